@@ -541,7 +541,7 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     const int width = s.width, height = s.height;
     ImageBitmap image(width, height, s.backgroundArgb);
     if (!image.bitmap() || !image.graphics()) return kStatusOutOfMemory;
-    attachGraphics(image.graphics(), width, height);
+    attachGraphics(image.graphics(), width, height, image.pixels());
 
     WzRxDynamicLinker* pLinker = rxDynamicLinker();
     const WzRxModulePtr pModuleObject =

@@ -129,7 +129,8 @@ CIMGRenderSurface::~CIMGRenderSurface()
     attachGraphics(nullptr, 0, 0);
 }
 
-void CIMGRenderSurface::attachGraphics(GpGraphics* pGraphics, int imageWidth, int imageHeight)
+void CIMGRenderSurface::attachGraphics(GpGraphics* pGraphics, int imageWidth, int imageHeight,
+                                       std::uint32_t* pPixels)
 {
     releaseKept();
     clearSavedClips();
@@ -141,6 +142,8 @@ void CIMGRenderSurface::attachGraphics(GpGraphics* pGraphics, int imageWidth, in
     m_pGraphics = pGraphics;
     m_imageWidth = pGraphics ? imageWidth : 0;
     m_imageHeight = pGraphics ? imageHeight : 0;
+    m_pPixels = pGraphics ? pPixels : nullptr;
+    m_clipIsWholeImage = true;
     if (m_pGraphics)
         check(GdipSetSmoothingMode(m_pGraphics, WzGdipSmoothingModeNone));
 }
@@ -176,6 +179,7 @@ void CIMGRenderSurface::clearSavedClips() noexcept
     for (GpRegion* pRegion : m_savedClips)
         GdipDeleteRegion(pRegion);
     m_savedClips.clear();
+    m_savedClipIsWholeImage.clear();
 }
 
 GpPen* CIMGRenderSurface::penFor(std::uint32_t colorRef, float width)
@@ -345,6 +349,21 @@ void CIMGRenderSurface::fillImageDot(const GpPoint& at, std::uint32_t colorRef, 
     const std::int64_t x0 = std::int64_t(at.X) - (side - 1) / 2, y0 = std::int64_t(at.Y) - (side - 1) / 2;
     if (x0 + side <= 0 || y0 + side <= 0 || x0 >= m_imageWidth || y0 >= m_imageHeight)
         return;
+    if (m_pPixels && m_clipIsWholeImage)
+    {
+        // The pixels GDI+ would fill (an opaque colour on whole pixels, no
+        // smoothing), without a call per dot: drawings at small scales are
+        // mostly dots.
+        const ARGB argb = CIMGRenderSettings::argbOf(colorRef);
+        const int left = static_cast<int>(std::max<std::int64_t>(x0, 0));
+        const int right = static_cast<int>(std::min<std::int64_t>(x0 + side, m_imageWidth));
+        const int top = static_cast<int>(std::max<std::int64_t>(y0, 0));
+        const int bottom = static_cast<int>(std::min<std::int64_t>(y0 + side, m_imageHeight));
+        for (int y = top; y < bottom; ++y)
+            std::fill(m_pPixels + std::size_t(y) * std::size_t(m_imageWidth) + left,
+                      m_pPixels + std::size_t(y) * std::size_t(m_imageWidth) + right, argb);
+        return;
+    }
     if (GpBrush* pBrush = brushFor(colorRef))
         check(GdipFillRectangle(m_pGraphics, pBrush, static_cast<REAL>(x0), static_cast<REAL>(y0),
                                 static_cast<REAL>(side), static_cast<REAL>(side)));
@@ -470,7 +489,10 @@ void CIMGRenderSurface::gdipPolygonSet(std::uint32_t pointCount, const WzGePoint
         first += static_cast<std::uint32_t>(n);
     }
     if (clip)
+    {
         check(GdipSetClipPath(m_pGraphics, m_pPath, WzGdipCombineModeIntersect));
+        m_clipIsWholeImage = false;
+    }
     else if (fill)
     {
         if (GpBrush* pBrush = brushFor(takeFillColor()))
@@ -494,6 +516,7 @@ void CIMGRenderSurface::gdipSaveClip()
     }
     try
     {
+        m_savedClipIsWholeImage.reserve(m_savedClips.size() + 1);
         m_savedClips.push_back(pRegion);
     }
     catch (...)
@@ -501,6 +524,7 @@ void CIMGRenderSurface::gdipSaveClip()
         GdipDeleteRegion(pRegion);
         throw;
     }
+    m_savedClipIsWholeImage.push_back(m_clipIsWholeImage);
 }
 
 void CIMGRenderSurface::gdipRestoreClip()
@@ -512,15 +536,18 @@ void CIMGRenderSurface::gdipRestoreClip()
     }
     GpRegion* pRegion = m_savedClips.back();
     m_savedClips.pop_back();
-    if (m_pGraphics)
-        check(GdipSetClipRegion(m_pGraphics, pRegion, WzGdipCombineModeReplace));
+    m_clipIsWholeImage = m_savedClipIsWholeImage.back();
+    m_savedClipIsWholeImage.pop_back();
+    if (m_pGraphics && !check(GdipSetClipRegion(m_pGraphics, pRegion, WzGdipCombineModeReplace)))
+        m_clipIsWholeImage = false;
     GdipDeleteRegion(pRegion);
 }
 
 void CIMGRenderSurface::gdipResetClip()
 {
     if (m_pGraphics)
-        check(GdipSetClipRectI(m_pGraphics, 0, 0, m_imageWidth, m_imageHeight, WzGdipCombineModeReplace));
+        m_clipIsWholeImage =
+            check(GdipSetClipRectI(m_pGraphics, 0, 0, m_imageWidth, m_imageHeight, WzGdipCombineModeReplace));
 }
 
 GpBitmap* CIMGRenderSurface::convertToGray(GpBitmap* pSource)

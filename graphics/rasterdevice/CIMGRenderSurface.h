@@ -47,7 +47,11 @@ public:
 
     // The graphics of the bitmap drawn into, of that many pixels; null
     // detaches. Kept pens, brushes and saved clips go with the old graphics.
-    void attachGraphics(GpGraphics* pGraphics, int imageWidth, int imageHeight);
+    // pPixels, when given, is that bitmap's memory (rows of imageWidth
+    // 32-bit pixels from the top, which GDI+ draws into as they are): dots
+    // are then written there directly while nothing clips them.
+    void attachGraphics(GpGraphics* pGraphics, int imageWidth, int imageHeight,
+                        std::uint32_t* pPixels = nullptr);
     GpGraphics* graphics() const noexcept { return m_pGraphics; }
     int imageWidth() const noexcept { return m_imageWidth; }
     int imageHeight() const noexcept { return m_imageHeight; }
@@ -145,6 +149,10 @@ private:
     std::vector<KeptPen> m_pens;
     std::vector<KeptBrush> m_brushes;
     std::vector<GpRegion*> m_savedClips;
+    // Whether the clip is the whole image, now and with each saved clip.
+    bool m_clipIsWholeImage = true;
+    std::vector<bool> m_savedClipIsWholeImage;
+    std::uint32_t* m_pPixels = nullptr;
     GpPath* m_pPath = nullptr;
     // Scratch reused from call to call.
     std::vector<double> m_xy;

@@ -450,3 +450,118 @@ TEST_F(RenderSurfaceTest, FillsGiveThePixelsOfARegionFill)
     GdipDeleteBrush(pBrush);
 }
 }  // namespace
+
+namespace
+{
+// An image whose memory is ours, as a conversion's is: the surface is given
+// the pixels GDI+ draws into and writes dots there itself.
+class OwnPixelsImage
+{
+public:
+    OwnPixelsImage(int width, int height) : m_width(width), m_pixels(std::size_t(width) * std::size_t(height), kBlack)
+    {
+        if (GdipCreateBitmapFromScan0(width, height, width * 4, WzGdipPixelFormat32bppPARGB,
+                                      reinterpret_cast<std::uint8_t*>(m_pixels.data()), &m_pBitmap) == WzGdipOk)
+            GdipGetImageGraphicsContext(m_pBitmap, &m_pGraphics);
+    }
+    ~OwnPixelsImage()
+    {
+        if (m_pGraphics) GdipDeleteGraphics(m_pGraphics);
+        if (m_pBitmap) GdipDisposeImage(m_pBitmap);
+    }
+    OwnPixelsImage(const OwnPixelsImage&) = delete;
+    OwnPixelsImage& operator=(const OwnPixelsImage&) = delete;
+    GpGraphics* graphics() const noexcept { return m_pGraphics; }
+    std::uint32_t* pixels() noexcept { return m_pixels.data(); }
+    std::uint32_t at(int x, int y) const { return m_pixels[std::size_t(y) * std::size_t(m_width) + std::size_t(x)]; }
+
+private:
+    int m_width;
+    std::vector<std::uint32_t> m_pixels;
+    GpBitmap* m_pBitmap = nullptr;
+    GpGraphics* m_pGraphics = nullptr;
+};
+
+struct DirectDotCase
+{
+    const char* name;
+    double x, y;  // device point of the dot
+    std::int32_t penWidth;
+    std::uint32_t color;  // COLORREF
+};
+
+TEST_F(RenderSurfaceTest, DotsWrittenIntoTheImageMemoryAreThePixelsGdiplusFills)
+{
+    // The same strokes through a surface that writes dots into the image's
+    // memory and through the fixture's, where GDI+ fills every dot; clips
+    // set, nested and restored between them.
+    OwnPixelsImage own(kWidth, kHeight);
+    ASSERT_NE(own.graphics(), nullptr);
+    CIMGRenderSurface direct;
+    direct.attachGraphics(own.graphics(), kWidth, kHeight, own.pixels());
+    direct.setBackgroundIndex(0);
+    const DirectDotCase cases[] = {
+        {"one pixel", 23.3, 17.8, 1, colorRef(255, 0, 0)},
+        {"one pixel, half way", 10.5, 40.5, 1, colorRef(0, 255, 0)},
+        {"one pixel, just below half", 11.49, 40.49, 1, colorRef(0, 0, 255)},
+        {"three pixel pen", 30.0, 30.0, 3, colorRef(255, 255, 0)},
+        {"four pixel pen", 40.2, 10.7, 4, colorRef(0, 255, 255)},
+        {"seven pixel pen on the left edge", 1.0, 24.0, 7, colorRef(255, 0, 255)},
+        {"three pixel pen on the image corner", 0.0, 48.0, 3, colorRef(255, 0, 0)},
+        {"four pixel pen on the far corner", 63.6, 0.4, 4, colorRef(0, 255, 0)},
+        {"last pixel", 63.0, 1.0, 1, colorRef(0, 0, 255)},
+        {"one past the last row", 20.0, 0.0, 1, colorRef(255, 0, 0)},
+        {"outside", -40.0, 17.0, 5, colorRef(255, 0, 0)},
+        {"the background colour", 50.0, 20.0, 1, colorRef(0, 0, 0)},
+    };
+    const auto dots = [&](CIMGRenderSurface& s, double dx) {
+        for (const DirectDotCase& c : cases)
+        {
+            CIMGRenderSettings::setPenWidth(1, c.penWidth);
+            s.currentColor = c.color;
+            const auto p = pts({{c.x + dx, c.y}, {c.x + dx, c.y}});
+            s.gdipDrawPolyline(2, p.data());
+        }
+    };
+    const auto inner = pts({{20, 20}, {44, 20}, {44, 44}, {20, 44}});
+    const auto band = pts({{0, 5}, {64, 5}, {64, 30}, {0, 30}});
+    const std::int32_t four[] = {4};
+    const std::int32_t savedWidth = CIMGRenderSettings::penWidth(1);
+    surface.settings().useLineweights = 0;
+    direct.settings().useLineweights = 0;
+    for (CIMGRenderSurface* s : {&direct, &surface})
+    {
+        s->currentColorIndex = 1;
+        dots(*s, 0.0);
+        s->gdipSaveClip();
+        s->gdipPolygonSet(4, band.data(), 1, four, true);
+        dots(*s, 0.6);
+        s->gdipSaveClip();
+        s->gdipPolygonSet(4, inner.data(), 1, four, true);
+        dots(*s, 1.2);
+        s->gdipRestoreClip();
+        dots(*s, 1.8);
+        s->gdipRestoreClip();
+        dots(*s, 2.4);
+        s->gdipPolygonSet(4, inner.data(), 1, four, true);
+        s->gdipResetClip();
+        dots(*s, 3.0);
+    }
+    CIMGRenderSettings::setPenWidth(1, savedWidth);
+    direct.attachGraphics(nullptr, 0, 0);
+    int differing = 0, painted = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            differing += own.at(x, y) != image(x, y);
+            painted += own.at(x, y) != kBlack;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(painted, 100);
+    // Image row 8 holds the one-pixel dots at device y 40.49 and 40.5, outside
+    // the band: column 12 had them only while a clip was set.
+    EXPECT_EQ(own.at(12, 8), kBlack);
+    EXPECT_EQ(own.at(11, 8), kBlue);
+    EXPECT_EQ(own.at(14, 8), kBlue);
+}
+}  // namespace
