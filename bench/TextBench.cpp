@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "BenchEngine.h"
 #include "graphics/gi/WzGiModule.h"
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
@@ -19,13 +20,9 @@ namespace
 {
 void startTextRuntime()
 {
-    static WzStaticRxObject<RxSystemServicesImpl> s_services;
-    static const bool s_started = [] {
-        rxInitialize(&s_services);
-        wzGiModuleEntry();
-        registerFontServices();
-        return true;
-    }();
+    // The engine's database module has registered the font services.
+    wzBenchEngine();
+    static const bool s_started = wzGiModuleEntry() != nullptr;
     (void)s_started;
 }
 
