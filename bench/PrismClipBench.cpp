@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "BenchEngine.h"
 #include "graphics/gi/WzGiModule.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/clip/WzGiOrthoClipper.h"
@@ -38,8 +39,9 @@ public:
 
 bool prismBenchRuntime()
 {
-    static WzStaticRxObject<RxSystemServicesImpl> s_services;
-    static const bool s_started = rxInitialize(&s_services) && wzGiModuleEntry() != nullptr;
+    // Under the bench program's engine (a second start only counts a reference).
+    wzBenchEngine();
+    static const bool s_started = wzGiModuleEntry() != nullptr;
     return s_started;
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "BenchEngine.h"
 #include "graphics/gi/WzGiImageBGRA32.h"
 #include "graphics/gi/WzGiModule.h"
 #include "graphics/gi/metafile/WzGiMetafiler.h"
@@ -23,8 +24,9 @@ namespace
 {
 bool startVectorizerBench()
 {
-    static WzStaticRxObject<RxSystemServicesImpl> s_services;
-    static const bool s_started = rxInitialize(&s_services) && wzGiModuleEntry() != nullptr;
+    // Under the bench program's engine (a second start only counts a reference).
+    wzBenchEngine();
+    static const bool s_started = wzGiModuleEntry() != nullptr;
     return s_started;
 }
 
