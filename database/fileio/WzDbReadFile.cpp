@@ -30,6 +30,7 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/scene/WzDbMaterialDefaults.h"
 #include "database/scene/WzDbStylesAfterLoad.h"
+#include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
@@ -233,6 +234,7 @@ void WzDbDatabase::readFile(WzStreamBuf* pStream, bool partialLoad, WzDbAuditInf
         if (!partial) wzRestoreDynamicBlockNamesAfterLoad(this);
         if (!partial) wzRestoreCurvesAfterLoad(this);
         if (!partial) wzRestoreEntityRoundTripDataAfterLoad(this);
+        if (!partial) wzRestoreSymbolTablesAfterLoad(this);
         if (!partial) composeNamedObjectsAfterLoad(this);
         if (!partial) wzRestoreMaterialsAfterLoad(this);
         {
@@ -314,6 +316,7 @@ void WzDbDatabase::closeInput()
     wzRestoreDynamicBlockNamesAfterLoad(this);
     wzRestoreCurvesAfterLoad(this);
     wzRestoreEntityRoundTripDataAfterLoad(this);
+    wzRestoreSymbolTablesAfterLoad(this);
     composeNamedObjectsAfterLoad(this);
     wzRestoreMaterialsAfterLoad(this);
     wzRestoreStylesAfterLoad(this);

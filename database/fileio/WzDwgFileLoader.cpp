@@ -185,9 +185,13 @@ std::uint32_t WzDwgFileLoader::readSectionSize()
 {
     WzStreamBuf* pStream = stream();
     const std::uint32_t size = loaderLe32(pStream);
-    // The 2010 and later files have a second size word (every such file
-    // carries it, whatever its maintenance release).
-    if (version() >= 29) loaderLe32(pStream);
+    // Files of 2010 and later past their third maintenance release, and all
+    // of 2018, give the size in 64 bits: the second word is its high half. A
+    // section of 4 GiB or more cannot be one this file holds.
+    int maintenance = 0;
+    const int code = version(&maintenance);
+    if ((code > 27 && maintenance > 3) || code >= 33)
+        if (loaderLe32(pStream) != 0) throw WzError(eDwgNeedsRecovery);
     return size;
 }
 

@@ -148,7 +148,6 @@ void WzDbDatabaseImpl::upgradeFromVersion(WzDbDatabase* pDb, int /*dxfFlag*/, in
     if (version <= 23) pDb->readVariableDictionaryR15();
     // Releases before 13 had one precision for linear units and dimensions.
     if (version < 19) pImpl->m_DIMDEC = pImpl->m_DIMTDEC = pImpl->m_LUPREC;
-    if (version < 23) pImpl->m_DIMTMOVE = 2;
     takeTextSizeFromStyle(pDb);
     if (version <= 16) renameRelease12Spaces(pDb);
 }

@@ -399,6 +399,11 @@ void WzDbBlockTableRecordImpl::restoreAfterLoad(WzDbObject* pObject, int format,
                 pData->removeByKey(WzString(u"Edit"));
             }
         }
+    }
+    if (version <= 25)
+    {
+        // These files keep the insertion units in the record's extended
+        // data, whether or not it has an extension dictionary.
         m_insertUnits = 0;
         const WzResBufPtr pAcad = pObject->xData(WzString(u"ACAD"));
         for (const WzResBuf* p = pAcad.get(); p; p = p->next())

@@ -96,6 +96,15 @@ protected:
     void addReadRecord(WzDbDxfFiler* pFiler, WzDbSymbolTableRecord* pRecord);
 };
 
+// After a drawing is read whole: the records of the block, layer, linetype,
+// text style, UCS and application tables run their load conversions (long
+// names kept for release 14, what older files keep in round-trip data,
+// special layer names, block data of older files and, through the block
+// records, the conversions of every entity not converted yet), then each
+// table its own. A record that cannot convert costs only itself (the host is
+// warned). The dimension-style and view tables have passes of their own.
+void wzRestoreSymbolTablesAfterLoad(WzDbDatabase* pDb);
+
 class WzDbLayerTable : public WzDbSymbolTable
 {
     WZ_RX_DECLARE_MEMBERS(WzDbLayerTable)

@@ -7,6 +7,8 @@
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
 
 void WzDbSymbolTableImpl::decomposeForSave(WzDbObject* pTable, int format, int version)
 {
@@ -67,4 +69,41 @@ void WzDbBlockTableImpl::decomposeForSave(WzDbObject* pTable, int format, int ve
         }
     }
     WzDbSymbolTableImpl::decomposeForSave(pTable, format, version);
+}
+
+void wzRestoreSymbolTablesAfterLoad(WzDbDatabase* pDb)
+{
+    if (!pDb || pDb->impl()->m_pFilerController) return;
+    const int format = pDb->sourceFileType() == 1 ? 1 : 0;
+    const int version = pDb->sourceFileVersion();
+    auto compose = [&](const WzDbObjectId& id) {
+        try
+        {
+            WzDbObjectPtr pObject;
+            if (id.openObject(pObject, WzDb::kForWrite, false) == eOk && pObject)
+                pObject->composeForLoad(format, version);
+        }
+        catch (const WzError& error)
+        {
+            if (WzDbHostAppServices* pServices = pDb->appServices()) pServices->warning(id.stub(), error.code());
+        }
+    };
+    for (const WzDbObjectId& tableId : {pDb->blockTableId(), pDb->layerTableId(), pDb->linetypeTableId(),
+                                        pDb->textStyleTableId(), pDb->ucsTableId(), pDb->regAppTableId()})
+    {
+        // The ids first: a conversion may rename a record, which reorders
+        // the table's name index.
+        WzDbObjectIdArray ids;
+        {
+            WzDbObjectPtr pObject;
+            if (tableId.isNull() || tableId.openObject(pObject, WzDb::kForRead, false) != eOk) continue;
+            const WzDbSymbolTable* pTable = tryCast<WzDbSymbolTable>(pObject.get()).get();
+            if (!pTable) continue;
+            for (const WzDbSymbolTableIteratorPtr pIt = pTable->newIterator(true, true); !pIt->done(); pIt->step(true, true))
+                ids.append(pIt->getRecordId());
+        }
+        for (std::uint32_t i = 0; i < ids.length(); ++i) compose(ids[i]);
+        // The table's own step finds its records converted already.
+        compose(tableId);
+    }
 }

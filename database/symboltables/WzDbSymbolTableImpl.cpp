@@ -165,6 +165,20 @@ WzDbObjectId WzDbSymbolTableImpl::liveRecordOfName(const WzString& name)
     return id;
 }
 
+bool WzDbSymbolTableImpl::hasOtherLiveRecordOfName(const WzString& name, const WzDbObjectId& except)
+{
+    std::uint32_t position = 0;
+    if (!findName(name, &position, false)) return false;
+    // Records of one name lie side by side in the sorted index.
+    for (std::uint32_t i = position, count = m_sortedIndex.length(); i < count; ++i)
+    {
+        const WzDbObjectId id = m_recordIds[m_sortedIndex[i]];
+        if (i > position && symbolRecordNameOf(id).compareNoCase(name) != 0) break;
+        if (id != except && !id.isNull() && !id.isErased()) return true;
+    }
+    return false;
+}
+
 WzDbObjectId WzDbSymbolTableImpl::idAt(std::int16_t entry) const
 {
     if (entry < 0 || std::uint32_t(entry) >= m_recordIds.length()) throw WzError_InvalidIndex();

@@ -90,6 +90,9 @@ public:
     // The live record findName answers for the name (null for none), through
     // the cache of names answered before.
     WzDbObjectId liveRecordOfName(const WzString& name);
+    // Whether a live record other than the one given bears the name (names
+    // compared without regard to case, as every look-up compares them).
+    bool hasOtherLiveRecordOfName(const WzString& name, const WzDbObjectId& except);
     // Appends the id and inserts its entry number in the index before position.
     std::uint32_t insertEntry(const WzDbObjectId& id, std::uint32_t position);
     // The index position of the element referring to id; false when none.

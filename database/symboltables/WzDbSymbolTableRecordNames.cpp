@@ -176,10 +176,13 @@ void WzDbSymbolTableRecordImpl::restoreAfterLoad(WzDbObject* pRecord, int format
     cutFromMarker(pLong->next());
     // A long name another live record of the table bears by now stays with
     // it: two live records of one name would leave the look-ups to chance.
+    // (The first record a look-up finds may be this one, when the names
+    // differ only by case.)
     const WzDbObjectPtr pOwner = pRecord->ownerId().open(WzDb::kForRead);
     const WzSmartPtr<WzDbSymbolTable> pTable = tryCast<WzDbSymbolTable>(pOwner.get());
-    const WzDbObjectId holder = pTable ? pTable->getAt(pLong->stringValue(), false) : WzDbObjectId();
-    if (pShort->stringValue() == m_name && (holder.isNull() || holder == m_id))
+    auto* pTableImpl = pTable ? dynamic_cast<WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable.get())) : nullptr;
+    const bool taken = pTableImpl && pTableImpl->hasOtherLiveRecordOfName(pLong->stringValue(), m_id);
+    if (pShort->stringValue() == m_name && !taken)
     {
         try
         {

@@ -38,4 +38,28 @@ inline std::string upperAscii(std::string text)
         if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
     return text;
 }
+// A record name as releases 13 and 14 store it, for comparing a read with
+// a twin saved by another release: capitals, and every character those
+// releases refuse (other than letters, digits, "_", "-" and "$") made "_".
+// The special layers the read renames ("*ADSK_SYSTEM_LIGHTS",
+// "*ADSK_CONSTRAINTS") lose their "*", as older files keep them.
+inline std::string shortRecordName(std::string name)
+{
+    if (name == "*ADSK_SYSTEM_LIGHTS" || name == "*ADSK_CONSTRAINTS") name.erase(0, 1);
+    for (char& ch : name)
+    {
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+        const bool kept = (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '-' ||
+                          ch == '$' || ch == '*';
+        if (!kept) ch = '_';
+    }
+    return name;
+}
+
+// True for the special layers that files before 2007 keep frozen and
+// locked under a name without "*", and that a read thaws and unlocks.
+inline bool isSavedSpecialLayer(const std::string& twinName)
+{
+    return twinName == "ADSK_SYSTEM_LIGHTS" || twinName == "ADSK_CONSTRAINTS";
+}
 } // namespace wztest

@@ -133,7 +133,10 @@ TEST_F(CommonDataLoadReviewTest, EntitiesOfEveryReleaseMatchTheirDxfTwins)
                     EXPECT_EQ(dict.isNull() ? 0 : dict.handleRef().value(), e.extensionDictionary) << where;
                 }
 
-                EXPECT_EQ(wztest::narrow(p->layerName()), text(8)) << where;
+                // Or the long or current form of the name the twin stores.
+                const std::string layer = wztest::narrow(p->layerName());
+                EXPECT_TRUE(layer == text(8) || wztest::shortRecordName(layer) == text(8))
+                    << where << " " << layer << " " << text(8);
                 const std::string linetype = has(6) ? text(6) : "ByLayer";
                 EXPECT_EQ(p->linetypeName().compareNoCase(WzString(linetype.c_str(), kCodePageAnsi1252)), 0)
                     << where << " " << wztest::narrow(p->linetypeName());

@@ -263,7 +263,12 @@ TEST_F(DwgLoadFixture, TableRecordNamesMatchTheDxfTwins)
             // The twin of 2018/Leader holds a layer "0 @ 1" that its DWG does
             // not (the name is nowhere in the DWG's bytes).
             if (path.find("2018/Leader.dwg") != std::string::npos) want.erase("0 @ 1");
-            EXPECT_EQ(recordNames(id), want) << name;
+            // Long names of release 13 and 14 and the special layers'
+            // current names come back from the DWG: the twin holds their
+            // stored form.
+            std::set<std::string> got;
+            for (const std::string& n : recordNames(id)) got.insert(want.count(n) ? n : wztest::shortRecordName(n));
+            EXPECT_EQ(got, want) << name;
         }
         ++compared;
     }

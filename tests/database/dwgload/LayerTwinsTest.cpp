@@ -81,7 +81,11 @@ TEST_F(DwgLoadFixture, LayersOfEveryDrawingMatchTheirDxfTwins)
             WzDbObjectPtr pObject = it->getRecordId().open(WzDb::kForRead);
             const auto* pLayer = dynamic_cast<const WzDbLayerTableRecord*>(pObject.get());
             ASSERT_TRUE(pLayer);
-            const std::string name = upper(pLayer->getName());
+            // Long names of release 13 and 14 come back from the DWG only,
+            // and the special layers take their current form on a read: the
+            // twin holds the stored form of such a name.
+            std::string name = upper(pLayer->getName());
+            if (!want.count(name)) name = wztest::shortRecordName(wztest::narrow(pLayer->getName()));
             seen[name] = true;
             const auto found = want.find(name);
             // Every layer of the drawing is in its twin.
@@ -110,8 +114,10 @@ TEST_F(DwgLoadFixture, LayersOfEveryDrawingMatchTheirDxfTwins)
             {
                 EXPECT_EQ(pLayer->isPlottable(), t.plottable == 1);
             }
-            EXPECT_EQ(pLayer->isFrozen(), (t.flags & 1) != 0);
-            EXPECT_EQ(pLayer->isLocked(), (t.flags & 4) != 0);
+            // A special layer renamed by the read is thawed and unlocked.
+            const bool renamed = wztest::isSavedSpecialLayer(name) && upper(pLayer->getName()) != name;
+            EXPECT_EQ(pLayer->isFrozen(), !renamed && (t.flags & 1) != 0);
+            EXPECT_EQ(pLayer->isLocked(), !renamed && (t.flags & 4) != 0);
             ++layers;
         }
         // Every layer of the twin is in the drawing, bar one: the twin of

@@ -47,6 +47,10 @@ std::vector<std::string> blocksOf(WzDbDatabase* pDb)
         std::string name = wztest::narrow(pBlock->getName());
         while (name.size() > 1 && name[0] == '*' && std::isdigit(static_cast<unsigned char>(name.back())))
             name.pop_back();
+        // Release 14 keeps a second paper block as "*PAPER_SPACE" with its
+        // long name in round-trip data: the read gives it back, recover
+        // keeps the stored capitals.
+        if (wztest::upperAscii(name) == "*PAPER_SPACE") name = "*Paper_Space";
         std::string line = name + ":";
         for (WzDbObjectIteratorPtr e = pBlock->newIterator(); !e->done(); e->step())
         {

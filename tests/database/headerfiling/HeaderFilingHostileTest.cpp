@@ -283,13 +283,13 @@ TEST_F(HeaderFilingFixture, DwgAndDxfTwinsAgreeOnHeaderDataKeptInObjects)
     {
         const char* dwg;
         std::vector<const char*> dxf;
-        // Variables that differ by the file kind: a DXF or release 12 read
-        // is converted (DIMTMOVE 2 below release 2000), a DWG read is not;
-        // the R14 DWG's round-trip data holds DIMDSEP, its DXF's does not.
+        // Variables that differ by what each file holds: the R14 DWG's
+        // round-trip data holds DIMDSEP, its DXF's does not. (Both hold
+        // DIMFIT 3, which gives DIMTMOVE 0 to either read.)
         std::vector<std::string> byKind;
     };
     const Twins twins[] = {
-        {"example_r14.dwg", {"example_r14.dwg", "example_r14.dxf"}, {"DIMTMOVE", "DIMDSEP"}},
+        {"example_r14.dwg", {"example_r14.dwg", "example_r14.dxf"}, {"DIMDSEP"}},
         {"example_2000.dwg", {"example_2000.dxf"}, {}},
         {"example_2004.dwg", {"example_2004.dxf"}, {}},
         {"example_2007.dwg", {"example_2007.dxf"}, {}},

@@ -3,7 +3,9 @@
 
 #include "HeaderFilingFixture.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace version_conversion_test
 {
@@ -21,6 +23,29 @@ std::vector<std::string> dxfAndR12Drawings()
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// The DIMTMOVE a DXF file's $DIMFIT stands for; 0 without one (and for DWGs).
+int tmoveOfDimfit(const std::string& path)
+{
+    if (std::filesystem::path(path).extension() != ".dxf") return 0;
+    std::ifstream in(path);
+    std::string line;
+    auto trimmed = [](std::string text) {
+        while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
+        const std::size_t first = text.find_first_not_of(' ');
+        return first == std::string::npos ? std::string() : text.substr(first);
+    };
+    while (std::getline(in, line))
+    {
+        if (trimmed(line) == "ENDSEC") return 0;
+        if (trimmed(line) != "$DIMFIT") continue;
+        std::string code, value;
+        if (!std::getline(in, code) || !std::getline(in, value)) return 0;
+        const int fit = std::atoi(trimmed(value).c_str());
+        return fit == 4 ? 1 : fit == 5 ? 2 : 0;
+    }
+    return 0;
 }
 
 TEST_F(HeaderFilingFixture, DxfAndRelease12DrawingsEndAtTheCurrentVersion)
@@ -54,9 +79,12 @@ TEST_F(HeaderFilingFixture, DxfAndRelease12DrawingsEndAtTheCurrentVersion)
             EXPECT_EQ(pDb->dimdec(), pDb->getLUPREC());
             EXPECT_EQ(pDb->dimtdec(), pDb->getLUPREC());
         }
+        // No file before 2000 holds DIMTMOVE: R13 and R14 files give it by
+        // their DIMFIT (4 gives 1, 5 gives 2, anything else 0), older ones
+        // keep the default 0.
         if (source < 23)
         {
-            EXPECT_EQ(pDb->dimtmove(), 2);
+            EXPECT_EQ(pDb->dimtmove(), tmoveOfDimfit(std::string(WZ_TESTDATA) + "/drawings/" + path));
         }
     }
     EXPECT_GE(r12, 5);

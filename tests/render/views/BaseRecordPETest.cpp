@@ -285,9 +285,13 @@ TEST_F(BaseRecordPETest, LayersOfTheExampleDrawingsMatchTheirTwins)
             SCOPED_TRACE(layerName);
             const WzDbObjectPtr pLayer = openHandle(db.get(), group(twin, 5));
             ASSERT_TRUE(pLayer);
-            EXPECT_EQ(narrow(pe->layerName(pLayer.get())), layerName);
+            // The name, or its long or current form where the twin keeps
+            // the stored one; a special layer so renamed is thawed.
+            const std::string read = narrow(pe->layerName(pLayer.get()));
+            EXPECT_TRUE(read == layerName || wztest::shortRecordName(read) == layerName) << read;
+            const bool renamed = read != layerName && wztest::isSavedSpecialLayer(layerName);
             EXPECT_EQ(pe->isOff(pLayer.get()), number(twin, 62, 7) < 0);
-            EXPECT_EQ(pe->isFrozen(pLayer.get()), (std::stoi(group(twin, 70, "0")) & 1) != 0);
+            EXPECT_EQ(pe->isFrozen(pLayer.get()), !renamed && (std::stoi(group(twin, 70, "0")) & 1) != 0);
 
             // The pattern of the twin's line type of the layer, by name.
             const auto lt = linetypes.find(group(twin, 6));
