@@ -28,6 +28,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "database/registry/WzRxEvent.h"
 #include "database/scene/WzDbMaterialDefaults.h"
 #include "database/scene/WzDbStylesAfterLoad.h"
 #include "database/symboltables/WzDbSymbolTable.h"
@@ -217,6 +218,8 @@ void WzDbDatabase::readFile(WzStreamBuf* pStream, bool partialLoad, WzDbAuditInf
         const bool partial = partialLoad && pLoader->supportsPartialLoad() && !pAuditInfo;
         pLoader->setPartialLoad(partial);
         setLoadOnDemand(partial);
+        if (partial)
+            if (const WzSmartPtr<WzRxEventImpl> pEvents = rxEventServiceImpl()) pEvents->firePartialOpenNotice(this);
         const bool fromDxf = dynamic_cast<WzDbDxfLoader*>(pLoader.get()) != nullptr;
         pImpl->m_sourceFileType = fromDxf ? 1 : 0;
         pLoader->startLoading(this, nullptr);
@@ -257,6 +260,7 @@ void WzDbDatabase::readFile(WzStreamBuf* pStream, bool partialLoad, WzDbAuditInf
         // Files before 2013 keep the wipeout frame setting only in their
         // wipeout variables object (none: frames shown).
         if (sourceFileVersion() <= 29) takeWipeoutFrameAfterLoad(this);
+        if (const WzSmartPtr<WzRxEventImpl> pEvents = rxEventServiceImpl()) pEvents->fireOpenComplete(this);
     }
     catch (...)
     {

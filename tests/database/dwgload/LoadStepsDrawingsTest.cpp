@@ -11,6 +11,7 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/audit/WzDbDatabaseAudit.h"
 #include "database/fileio/WzDwgFileLoader.h"
+#include "database/registry/WzRxEvent.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/text/WzDbAttribute.h"
@@ -273,6 +274,60 @@ TEST_F(LoadStepsDrawingsTest, SectionSizesOf2010AndLaterReadTheirSecondWord)
         }
         EXPECT_EQ(pStream->position(), c.position);
     }
+}
+
+// The event service's reactors hear of each read: a partial read says so
+// when it starts, and every read says when it has finished, once.
+class ReadEventCounter : public WzRxEventReactor
+{
+public:
+    int m_partial = 0;
+    int m_complete = 0;
+    WzDbDatabase* m_pLast = nullptr;
+    void partialOpenNotice(WzDbDatabase* pDb) override
+    {
+        ++m_partial;
+        m_pLast = pDb;
+    }
+    void openComplete(WzDbDatabase* pDb) override
+    {
+        ++m_complete;
+        m_pLast = pDb;
+    }
+};
+
+TEST_F(LoadStepsDrawingsTest, ReadsTellTheEventReactorsWhenTheyStartPartialAndWhenTheyEnd)
+{
+    const WzSmartPtr<WzRxEventImpl> pEvents = rxEventServiceImpl();
+    ASSERT_TRUE(pEvents);
+    WzStaticRxObject<ReadEventCounter> counter;
+    pEvents->addReactor(&counter);
+    struct Case
+    {
+        const char* file;
+        int flags;  // 1: partial
+        int partial;
+    };
+    const Case cases[] = {{"example_2000.dwg", 0, 0}, {"example_2000.dwg", 1, 1}, {"example_2018.dwg", 1, 1},
+                          {"example_r14.dxf", 1, 0}, {"example_r12.dxf", 0, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        counter.m_partial = counter.m_complete = 0;
+        const std::string path = testdata() + "/drawings/" + c.file;
+        const WzRxObjectPtr pObject = m_services.readFile(
+            WzString(reinterpret_cast<const char16_t*>(std::u16string(path.begin(), path.end()).c_str())), c.flags);
+        const auto* pDb = dynamic_cast<WzDbDatabase*>(pObject.get());
+        ASSERT_TRUE(pDb);
+        EXPECT_EQ(counter.m_partial, c.partial);
+        EXPECT_EQ(counter.m_complete, 1);
+        EXPECT_EQ(counter.m_pLast, pDb);
+    }
+    // A read that fails has not finished.
+    counter.m_partial = counter.m_complete = 0;
+    EXPECT_NE(wztest::thrownCode([&] { m_services.readFile(WzString(u"/nonexistent/missing.dwg")); }), 0);
+    EXPECT_EQ(counter.m_complete, 0);
+    pEvents->removeReactor(&counter);
 }
 
 } // namespace load_steps_drawings_test
