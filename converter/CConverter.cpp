@@ -206,24 +206,8 @@ WzSmartPtr<WzDbDatabase> CConverter::readOrRecover(const std::u16string& path)
             if (!m_context.importDwf(path, pDb)) pDb = nullptr;
             return pDb;
         }
-        const WzRxObjectPtr pObject = services.readFile(toWzString(path), 0, false, 0x40, WzString());
-        pDb = WzSmartPtr<WzDbDatabase>(dynamic_cast<WzDbDatabase*>(pObject.get()));
-        return pDb;
-    }
-    catch (const WzError&)
-    {
-    }
-    catch (...)
-    {
-        return WzSmartPtr<WzDbDatabase>();
-    }
-    try
-    {
-        WzRxSystemServices* pSystem = rxSystemServices();
-        if (!pSystem) return WzSmartPtr<WzDbDatabase>();
-        const WzSmartPtr<WzStreamBuf> pStream = pSystem->createFile(toWzString(path), 0x80000000u, 0x40, 3);
-        if (!pStream) return WzSmartPtr<WzDbDatabase>();
-        const WzRxObjectPtr pObject = services.recoverFile(pStream.get(), nullptr, WzString());
+        // The read entry the client's summary uses too: both give one verdict.
+        const WzRxObjectPtr pObject = services.readFileOrRecover(toWzString(path));
         pDb = WzSmartPtr<WzDbDatabase>(dynamic_cast<WzDbDatabase*>(pObject.get()));
     }
     catch (...)

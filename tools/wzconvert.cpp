@@ -68,10 +68,13 @@ int info(const char* path)
         services.setMeterQuiet(true);
         try
         {
-            WzRxObjectPtr pObject = services.readFile(widen(path));
+            // Read as the converter reads: a failed read is recovered.
+            WzResult readError = eOk;
+            WzRxObjectPtr pObject = services.readFileOrRecover(widen(path), WzString(), &readError);
             WzDbDatabase* pDb = dynamic_cast<WzDbDatabase*>(pObject.get());
             if (!pDb) throw WzError(eUnknownFileType);
-            const std::string text = formatDrawingSummary(summarizeDrawing(pDb));
+            std::string text = formatDrawingSummary(summarizeDrawing(pDb));
+            if (readError != eOk) text += "recovered after error " + std::to_string(int(readError)) + "\n";
             std::fwrite(text.data(), 1, text.size(), stdout);
         }
         catch (const WzError& e)

@@ -292,6 +292,16 @@ class WzDbDxfFiler : public WzDbFiler
     void writeObjectIdIfNotNull(int groupCode, const WzDbObjectId& id);
     void writeStringIfNotEmpty(int groupCode, const WzString& value);
 
+    // A group a reader cannot take (out of its place, or of no kind the
+    // reader holds) is passed over and counted here; the loader reports the
+    // record that held it as read short.
+    void passOverGroup() noexcept { ++m_groupsPassedOver; }
+    std::uint32_t groupsPassedOver() const noexcept { return m_groupsPassedOver; }
+    void setGroupsPassedOver(std::uint32_t count) noexcept { m_groupsPassedOver = count; }
+
 protected:
     WzDbDxfFiler() = default;
+
+private:
+    std::uint32_t m_groupsPassedOver = 0;
 };

@@ -79,6 +79,15 @@ void dropLoader(WzDbDatabaseImpl* pImpl) noexcept
 static_assert((std::uint32_t(WzDbFilerController::kLoadMarks) & std::uint32_t(WzDbStub::kAsRead)) != 0,
               "load marks include the as-read bit");
 
+// What the loader found stays with the database.
+void takeLoadCounts(WzDbDatabaseImpl* pImpl, WzDbFilerController* pLoader)
+{
+    if (auto* pDwg = dynamic_cast<WzDwgFileLoader*>(pLoader))
+        pImpl->m_loadCounts = pDwg->counts();
+    else if (auto* pDxf = dynamic_cast<WzDbDxfLoader*>(pLoader))
+        pImpl->m_loadCounts = pDxf->counts();
+}
+
 WzRxObjectPtr readFromStreamHook(WzDbHostAppServices* pServices, WzStreamBuf* pStream, int flags, bool,
                                  const WzString& password)
 {
@@ -286,11 +295,11 @@ void WzDbDatabase::finishLoading()
     }
     catch (...)
     {
-        if (auto* pDwg = dynamic_cast<WzDwgFileLoader*>(pLoader)) pImpl->m_loadCounts = pDwg->counts();
+        takeLoadCounts(pImpl, pLoader);
         dropLoader(pImpl);
         throw;
     }
-    if (auto* pDwg = dynamic_cast<WzDwgFileLoader*>(pLoader)) pImpl->m_loadCounts = pDwg->counts();
+    takeLoadCounts(pImpl, pLoader);
     setLoadOnDemand(false);
     dropLoader(pImpl);
 }

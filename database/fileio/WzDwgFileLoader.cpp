@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/fileio/WzDbProxyData.h"
 #include "database/fileio/WzDwgFileStream.h"
 #include "database/fileio/WzDwgModularNumbers.h"
 #include "database/fileio/WzProxyClass.h"
@@ -20,6 +21,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/summaryinfo/WzDbSummaryInfoImpl.h"
+#include "platform/WzFileSystem.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 #include "runtime/WzStreamBuf.h"
@@ -435,6 +437,19 @@ void WzDwgFileLoader::readSummaryInfo()
 
 // --- records -------------------------------------------------------------------------
 
+std::string wzLoadCountClassName(const WzDbObject* pObject)
+{
+    if (!pObject) return "?";
+    const WzRxClass* pClass = pObject->dynamicClass();
+    // (Only read: the owner hands out its record without const.)
+    if (auto* pProxy = dynamic_cast<WzDbProxyDataOwner*>(const_cast<WzDbObject*>(pObject)); pProxy && pProxy->proxyData().m_pClass)
+        pClass = pProxy->proxyData().m_pClass.get();
+    if (!pClass) return "?";
+    WzString name = pClass->dxfClassName();
+    if (name.isEmpty()) name = pClass->className();
+    return wz::platform::utf16ToUtf8(std::u16string(name.chars(), std::size_t(name.getLength())));
+}
+
 void WzDwgFileLoader::reportRecord(WzResult code, WzDbStub* pStub)
 {
     if (WzDbAuditInfo* pAudit = auditInfo())
@@ -560,7 +575,7 @@ WzResult WzDwgFileLoader::createObjectFromRecord(WzDwgFileSplitStream& s, WzDbSt
     ++m_counts.m_read;
     if (result != eOk)
     {
-        ++m_counts.m_incomplete;
+        m_counts.countIncomplete(wzLoadCountClassName(pObject.get()));
         reportRecord(result, pStub);
     }
     else
@@ -621,7 +636,7 @@ void WzDwgFileLoader::checkRecordEnd(WzDwgFileSplitStream& s, WzDbStub* pStub)
         }
     }
     if (!bShort) return;
-    ++m_counts.m_incomplete;
+    m_counts.countIncomplete(wzLoadCountClassName(pStub ? pStub->realObject() : nullptr));
     reportRecord(eObjectImproperlyRead, pStub);
 }
 

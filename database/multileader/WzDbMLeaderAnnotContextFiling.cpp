@@ -380,11 +380,12 @@ WzMLeaderLine& lastLine(WzArray<WzMLeaderRoot>& roots)
     return lines[lines.length() - 1];
 }
 
-// A break point before the break it belongs to: 28.
-WzMLeaderLineBreak& lastBreak(WzMLeaderLine& line)
+// The break a break point belongs to; null for a point before any break,
+// which the reader passes over.
+WzMLeaderLineBreak* lastBreak(WzMLeaderLine& line)
 {
-    if (line.m_breaks.isEmpty()) throw WzError_InvalidIndex();
-    return line.m_breaks[line.m_breaks.length() - 1];
+    if (line.m_breaks.isEmpty()) return nullptr;
+    return &line.m_breaks[line.m_breaks.length() - 1];
 }
 } // namespace
 
@@ -604,8 +605,13 @@ WzResult WzDbMLeaderAnnotContextImpl::readDxfBlock(WzDbDxfFiler* pFiler, bool in
                 line.m_breaks.append(b);
                 break;
             }
-            case 11: lastBreak(line).m_startPoints.append(pFiler->readPoint3d()); break;
-            case 12: lastBreak(line).m_endPoints.append(pFiler->readPoint3d()); break;
+            case 11:
+            case 12:
+                if (WzMLeaderLineBreak* pBreak = lastBreak(line))
+                    (code == 11 ? pBreak->m_startPoints : pBreak->m_endPoints).append(pFiler->readPoint3d());
+                else
+                    pFiler->passOverGroup();
+                break;
             case 40: line.m_arrowheadSize = pFiler->readDouble(); break;
             case 91: line.m_index = pFiler->readInt32(); break;
             case 92: setColorFromDxfValue(line.m_lineColor, pFiler->readUInt32()); break;

@@ -269,9 +269,11 @@ WzResult WzDbMLeaderImpl::readDxfData(WzDbDxfFiler* pFiler, WzDbMLeaderAnnotCont
             break;
         }
         case 345:
-            // An arrowhead before its entry.
-            if (m_arrowheads.isEmpty()) throw WzError_InvalidIndex();
-            m_arrowheads[m_arrowheads.length() - 1].m_arrowheadId = pFiler->readObjectId();
+            // An arrowhead before its entry has no place: passed over.
+            if (m_arrowheads.isEmpty())
+                pFiler->passOverGroup();
+            else
+                m_arrowheads[m_arrowheads.length() - 1].m_arrowheadId = pFiler->readObjectId();
             break;
         case 330:
         {

@@ -110,6 +110,10 @@ WzDbDrawingSummary summarizeDrawing(WzDbDatabase* pDb)
     out.m_read = counts.m_read;
     out.m_incomplete = counts.m_incomplete;
     out.m_failed = counts.m_failed;
+    out.m_skippedGroups = counts.m_skippedGroups;
+    out.m_incompleteByClass.assign(counts.m_incompleteByClass.begin(), counts.m_incompleteByClass.end());
+    std::stable_sort(out.m_incompleteByClass.begin(), out.m_incompleteByClass.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
 
     std::vector<WzDbStub*> stubs;
     WzStubBTree::Iterator it;
@@ -215,7 +219,10 @@ std::string formatDrawingSummary(const WzDbDrawingSummary& s)
     text += "objects read " + std::to_string(s.m_read) + "\n";
     text += "objects unread " + std::to_string(s.m_unread) + "\n";
     text += "objects read incompletely " + std::to_string(s.m_incomplete) + "\n";
+    for (const auto& [name, count] : s.m_incompleteByClass)
+        text += "objects read incompletely " + name + " " + std::to_string(count) + "\n";
     text += "objects failed " + std::to_string(s.m_failed) + "\n";
+    text += "groups skipped " + std::to_string(s.m_skippedGroups) + "\n";
     return text;
 }
 

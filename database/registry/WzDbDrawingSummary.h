@@ -31,7 +31,11 @@ struct WzDbDrawingSummary
     std::uint32_t m_read = 0;
     std::uint32_t m_unread = 0;
     std::uint32_t m_incomplete = 0;
+    // m_incomplete by class (DXF name), most first
+    std::vector<std::pair<std::string, std::uint32_t>> m_incompleteByClass;
     std::uint32_t m_failed = 0;
+    // groups a DXF read passed over between records
+    std::uint32_t m_skippedGroups = 0;
 };
 
 // Summarises a database; the object counts are taken first, then every id
@@ -39,5 +43,7 @@ struct WzDbDrawingSummary
 // counts cover every block.
 WzDbDrawingSummary summarizeDrawing(WzDbDatabase* pDb);
 // The summary as text lines; entity lines are exactly
-// "entities <block name> <record name> <count>", sorted.
+// "entities <block name> <record name> <count>", sorted; after the total of
+// records read short, one line per class, "objects read incompletely
+// <class> <count>", the most first.
 std::string formatDrawingSummary(const WzDbDrawingSummary& summary);

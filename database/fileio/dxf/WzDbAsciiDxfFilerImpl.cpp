@@ -41,6 +41,8 @@ constexpr int kAsciiFirstUtf8Version = 26;
 constexpr double kAsciiDegreesPerRadian = 180.0 / 3.14159265358979323846;
 // Bytes per binary-chunk line.
 constexpr std::uint32_t kAsciiChunkBytesPerLine = 127;
+// The last group code the format has.
+constexpr int kLastDxfGroupCode = 1071;
 
 bool isDxfBlank(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
@@ -381,6 +383,8 @@ void WzDbAsciiDxfFilerImpl::readGroup()
         m_valueLineNumber = ++m_lineCount;
         if (m_value.size() > kMaxValueBytes) fail(eStringTooLong, m_valueLineNumber);
     } while (m_code == 999);  // comments are never seen by callers
+    // No group of the format has a code past 1071: whoever reads it passes it over.
+    if (m_code > kLastDxfGroupCode) passOverGroup();
     m_pending = true;
 }
 

@@ -519,7 +519,12 @@ void WzDbDxfLoader::readHeaderVariables()
     {
         while (!f->atEndOfSubclass())
         {
-            if (f->nextGroupCode() != 9) throw WzError(eInvalidGroupCode);
+            if (const int code = f->nextGroupCode(); code != 9)
+            {
+                // A group out of place between variables: passed over.
+                skipStrayGroup(code);
+                continue;
+            }
             m_headerName.assign(f->readTextUnits());
             f->nextGroupCode();  // the value's group
             // The name as a string only for messages.

@@ -14,6 +14,7 @@
 
 #include "database/fileio/DxfLoadResolver.h"
 #include "database/fileio/WzDbFilerController.h"
+#include "database/fileio/WzDwgLoadCounts.h"
 #include "database/fileio/WzDwgPreview.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
@@ -60,6 +61,11 @@ class WzDbDxfLoader : public WzDbFilerController
     // loading; nothing when the file has none there. (A load keeps the
     // section it meets as the database's thumbnail.)
     void readThumbnail(WzDwgPreview& preview);
+
+    // What the read found: records read short (groups their readers passed
+    // over) and records passed over, by class, and groups skipped between
+    // records.
+    const WzDwgLoadCounts& counts() const noexcept { return m_counts; }
 
     // The id of the record being read; null between records.
     const WzDbObjectId& currentObjectId() const noexcept { return m_currentObjectId; }
@@ -140,6 +146,18 @@ private:
     const std::u16string& recordStart();
     // Groups up to the next code 0, which is pushed back.
     void skipToNextRecord();
+    // A group out of place where a record or a header variable must begin:
+    // reported, counted and passed over with its value.
+    void skipStrayGroup(int code);
+    // A record out of place in its section (named by its group 0, just
+    // read): reported, counted and passed over up to the next record.
+    // "SECTION" and "EOF" there mean the section's end is missing (see
+    // sectionEndMissing): true when the section ends there.
+    bool skipStrayRecord(const std::u16string& word);
+    // A section without ENDSEC (its group 0 "SECTION" or "EOF" just read):
+    // 69 for a read; in recover mode reported, the group pushed back, and
+    // true: the section ends there.
+    bool sectionEndMissing();
     // The id of the next record's handle (a new handle when it has none).
     WzDbObjectId readRecordHandle();
     // Appends an entity read in BLOCKS or ENTITIES to a block record; 25 is
@@ -152,6 +170,7 @@ private:
 
     WzDbCommonDxfFilerImpl* m_pFiler = nullptr;
     WzRxObjectPtr m_filerRef;
+    WzDwgLoadCounts m_counts;
     DxfLoadResolverChain m_resolvers;
     HeldHeaderValues m_held;
     std::unordered_map<std::u16string, WzRxClass*> m_classMap;  // keys upper-cased

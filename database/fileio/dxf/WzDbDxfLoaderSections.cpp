@@ -4,6 +4,7 @@
 // image found from the end of the file without loading.
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,9 @@ constexpr std::uint32_t kMsgLoadingDxf = 835;
 constexpr std::uint32_t kMsgDxfHeaderFailure = 841;
 constexpr std::uint32_t kMsgDxfSectionFailure = 842;
 constexpr std::uint32_t kMsgObjectInvalidData = 778;
+// Groups and records out of place reported one by one, at most; the rest are
+// only counted (a file of nothing else gives no flood of reports).
+constexpr std::uint32_t kDxfMaxSkipReports = 100;
 // Version code of a version text that is none.
 constexpr int kDxfNoVersion = 32766;
 // The last version code of the older section form.
@@ -174,6 +178,15 @@ bool isStrayEntityCode(int code)
     default:
         return false;
     }
+}
+
+// Whether an error leaves the filer without the groups that follow: the file
+// ends, a code line is no number, a value is longer than any. Anything else a
+// reader throws concerns its one record, and the next record is found.
+bool dxfGroupsLost(const WzError& e)
+{
+    return e.code() == eUnexpectedEndOfFile || e.code() == eStringTooLong ||
+           (e.code() == eInvalidGroupCode && dxfErrorPlace(e) >= 0);
 }
 
 // The PNG signature: a preview that begins with it is PNG data.
@@ -416,9 +429,52 @@ void WzDbDxfLoader::readSections(bool newerForm)
 
 const std::u16string& WzDbDxfLoader::recordStart()
 {
-    if (m_pFiler->nextGroupCode() != 0) throw WzError(eInvalidGroupCode);
+    for (int code = m_pFiler->nextGroupCode(); code != 0; code = m_pFiler->nextGroupCode()) skipStrayGroup(code);
     dxfUpperInto(m_pFiler->readTextUnits(), m_recordWord);
     return m_recordWord;
+}
+
+void WzDbDxfLoader::skipStrayGroup(int code)
+{
+    const std::uint32_t skipped = ++m_counts.m_skippedGroups;
+    if (skipped + m_counts.m_failed > kDxfMaxSkipReports) return;
+    const std::int64_t place = m_pFiler->groupPlace();
+    WzString value;
+    value.format(u"Group %d on line/offset %d", code, int(std::min<std::int64_t>(place, INT_MAX)));
+    reportRecordProblem(nullptr, WzString(u"DXF group"), value, WzString(u"Invalid"), WzString(u"Skipped"),
+                        formatMessage(eInvalidGroupCode) + u": " + value + u" skipped");
+}
+
+bool WzDbDxfLoader::sectionEndMissing()
+{
+    // The next section's records are none of this one's: the file's
+    // structure is damaged, which a read refuses and recover mode reports,
+    // ending the section there.
+    if (!auditInfo()) throw WzError(eBadDxfSequence);
+    WzString value;
+    value.format(u"ENDSEC missing before line/offset %d",
+                 int(std::min<std::int64_t>(m_pFiler->groupPlace(), INT_MAX)));
+    reportRecordProblem(nullptr, WzString(u"DXF section"), value, WzString(u"Invalid"), WzString(u"Section ended"),
+                        value);
+    m_pFiler->pushBackGroup();
+    return true;
+}
+
+bool WzDbDxfLoader::skipStrayRecord(const std::u16string& word)
+{
+    if ((word == u"SECTION" || word == u"EOF") && sectionEndMissing()) return true;
+    const std::uint32_t failed = ++m_counts.m_failed;
+    if (failed + m_counts.m_skippedGroups <= kDxfMaxSkipReports)
+    {
+        const std::int64_t place = m_pFiler->groupPlace();
+        WzString value;
+        value.format(u"Record %ls on line/offset %d out of place", WzString(word.c_str()).chars(),
+                     int(std::min<std::int64_t>(place, INT_MAX)));
+        reportRecordProblem(nullptr, WzString(u"DXF record"), value, WzString(u"Invalid"), WzString(u"Skipped"),
+                            formatMessage(eBadDxfSequence) + u": " + value + u", skipped");
+    }
+    skipToNextRecord();
+    return false;
 }
 
 void WzDbDxfLoader::skipToNextRecord()
@@ -440,7 +496,11 @@ void WzDbDxfLoader::readClasses()
     {
         const std::u16string& word = recordStart();
         if (word == u"ENDSEC") return;
-        if (word != u"CLASS") throw WzError(eBadDxfSequence);
+        if (word != u"CLASS")
+        {
+            if (skipStrayRecord(word)) return;
+            continue;
+        }
         WzProxyClassPtr pClass = WzRxObjectImpl<WzProxyClass>::createObject();
         bool isEntity = false;
         for (int code = f->nextGroupCode(); code != 0; code = f->nextGroupCode())
@@ -608,7 +668,14 @@ WzDbObjectPtr WzDbDxfLoader::readNextObject(WzDbDxfFiler*)
         WzRxObject* pAsObject = pMade ? pMade->queryProtocol(WzDbObject::desc()) : nullptr;
         if (!pAsObject)
         {
-            // A name without class: the record is passed over.
+            // A name without class: the record is passed over, and counted.
+            if (++m_counts.m_failed + m_counts.m_skippedGroups <= kDxfMaxSkipReports)
+            {
+                WzString value;
+                value.format(u"Record %ls of no class known", dxfName().chars());
+                reportRecordProblem(nullptr, dxfName(), dxfHandleText(id), WzString(u"Unknown"), WzString(u"Skipped"),
+                                    value + u", skipped");
+            }
             skipToNextRecord();
             return WzDbObjectPtr();
         }
@@ -620,17 +687,24 @@ WzDbObjectPtr WzDbDxfLoader::readNextObject(WzDbDxfFiler*)
     const WzDbObjectId previous = m_currentObjectId;
     m_currentObjectId = id;
     m_recordsBeingRead.push_back(pStub);
+    // The groups this record's readers pass over are its own: those of the
+    // record around it are counted on when it is done.
+    const std::uint32_t passedAround = f->groupsPassedOver();
+    f->setGroupsPassedOver(0);
     struct CurrentGuard
     {
         WzDbObjectId& slot;
         WzDbObjectId previous;
         std::vector<WzDbStub*>& reading;
+        WzDbDxfFiler* pFiler;
+        std::uint32_t passedAround;
         ~CurrentGuard()
         {
             slot = previous;
             reading.pop_back();
+            pFiler->setGroupsPassedOver(passedAround);
         }
-    } guard{m_currentObjectId, previous, m_recordsBeingRead};
+    } guard{m_currentObjectId, previous, m_recordsBeingRead, f, passedAround};
 
     const std::int64_t position = f->tell();
     const int line = f->lineNumber();
@@ -655,9 +729,13 @@ WzDbObjectPtr WzDbDxfLoader::readNextObject(WzDbDxfFiler*)
             result = pObject->readDxf(f);
         }
     }
-    catch (const WzError&)
+    catch (const WzError& e)
     {
-        if (!auditInfo()) throw;
+        // One record the reader cannot take is passed over; only groups the
+        // filer cannot find any more (the file ends, a code line that is no
+        // number, a value longer than any) end the read, where recover mode
+        // goes on at the section.
+        if (dxfGroupsLost(e) && !auditInfo()) throw;
         result = eInvalidInput;
     }
     // A dispatcher hands the id to the object it made.
@@ -669,16 +747,30 @@ WzDbObjectPtr WzDbDxfLoader::readNextObject(WzDbDxfFiler*)
         m_bLastReadAgain = !placedOwner.isNull() && pStub->realObject() == pObject.get();
         if (m_bLastReadAgain) WzDbObjectImpl::getImpl(pObject.get())->setOwnerIdRaw(placedOwner);
         pDb->recordObjectClass(pObject.get());
+        if (const std::uint32_t passed = f->groupsPassedOver())
+        {
+            // Kept with what its reader could take; reported as read short.
+            m_counts.countIncomplete(wzLoadCountClassName(pObject.get()));
+            const WzString handleText = dxfHandleText(id);
+            WzString validation;
+            validation.format(u"%u groups passed over", unsigned(passed));
+            reportRecordProblem(nullptr, dxfName(), handleText, validation, WzString(u"Kept"),
+                                formatMessage(eObjectImproperlyRead) + u" " + pObject->dynamicClass()->className() +
+                                    u" " + handleText);
+        }
         advanceProgress();
         return pObject;
     }
+    ++m_counts.m_failed;
     const WzString handleText = dxfHandleText(id);
     reportRecordProblem(nullptr, dxfName(), handleText, WzString(u"Invalid"), WzString(u"Skip"),
                         formatMessageArgs(kMsgObjectInvalidData,
                                           (pObject->dynamicClass()->className() + u" " + handleText).chars()));
     m_bLastReadAgain = false;
-    pObject.release();
+    // Erased while this reference still holds it, so that the id lets it go
+    // (with the id's reference alone, the object would stay bound).
     pStub->markPermanentlyErased();
+    pObject.release();
     // The rest of the record is passed over.
     if (!f->atEndOfFile()) skipToNextRecord();
     advanceProgress();
@@ -696,7 +788,11 @@ void WzDbDxfLoader::readTables()
     {
         const std::u16string& word = recordStart();
         if (word == u"ENDSEC") return;
-        if (word != u"TABLE") throw WzError(eBadDxfSequence);
+        if (word != u"TABLE")
+        {
+            if (skipStrayRecord(word)) return;
+            continue;
+        }
         while (f->nextGroupCode() != 2)
         {
         }
@@ -717,6 +813,8 @@ void WzDbDxfLoader::readTables()
                                     WzString(u"Invalid"), WzString(u"Ignored"));
                 pAudit->errorsFixed(1);
             }
+            else
+                dxfWarn(pDb, WzString(u"Database: Unknown Symbol Table ") + tableName + u" - Ignored");
             for (;;)
             {
                 if (f->nextGroupCode() == 0 && isDxfWord(f->readStringValue(), u"ENDTAB")) break;
@@ -809,7 +907,12 @@ void WzDbDxfLoader::readBlocks()
         if (!pushedBack) word = recordStart();
         pushedBack = false;
         if (word == u"ENDSEC") return;
-        if (word != u"BLOCK") throw WzError(eBadDxfSequence);
+        if (word != u"BLOCK")
+        {
+            // A block's end without its begin, or an entity outside any block.
+            if (skipStrayRecord(word)) return;
+            continue;
+        }
 
         WzDbObjectId beginId;
         WzDbObjectId namedRecord;
@@ -854,10 +957,14 @@ void WzDbDxfLoader::readBlocks()
             {
                 pBegin->readDxf(f);
             }
-            catch (const WzError&)
+            catch (const WzError& e)
             {
                 m_currentObjectId = previous;
-                if (!auditInfo()) throw;
+                if (dxfGroupsLost(e) && !auditInfo()) throw;
+                // What the begin read stays: its entities still find their block.
+                reportRecordProblem(nullptr, WzString(u"BLOCK"), dxfHandleText(beginId), WzString(u"Invalid"),
+                                    WzString(u"Kept"),
+                                    formatMessage(eObjectImproperlyRead) + u" " + dxfHandleText(beginId));
             }
             m_currentObjectId = previous;
         }
@@ -924,10 +1031,14 @@ void WzDbDxfLoader::readBlocks()
                 {
                     pEnd->readDxf(f);
                 }
-                catch (const WzError&)
+                catch (const WzError& e)
                 {
                     m_currentObjectId = previous;
-                    if (!auditInfo()) throw;
+                    if (dxfGroupsLost(e) && !auditInfo()) throw;
+                    // The end mark keeps what it read; the block is whole.
+                    reportRecordProblem(nullptr, WzString(u"ENDBLK"), dxfHandleText(endId), WzString(u"Invalid"),
+                                        WzString(u"Kept"),
+                                        formatMessage(eObjectImproperlyRead) + u" " + dxfHandleText(endId));
                 }
                 m_currentObjectId = previous;
                 skipToNextRecord();
@@ -944,7 +1055,7 @@ void WzDbDxfLoader::readBlocks()
                 pushedBack = true;
                 break;
             }
-            if (word == u"EOF") throw WzError(eBadDxfSequence);
+            if ((word == u"EOF" || word == u"SECTION") && sectionEndMissing()) return;
             f->pushBackGroup();
             WzDbObjectPtr pObject = readNextObject(f);
             if (f->atEndOfFile()) throw WzError(eUnexpectedEndOfFile);
@@ -1007,11 +1118,14 @@ void WzDbDxfLoader::readEntities()
         const int code = f->nextGroupCode();
         if (code != 0)
         {
-            // Passed over with its value, whatever its kind.
-            if (!isStrayEntityCode(code)) throw WzError(eInvalidGroupCode);
+            // Passed over with its value, whatever its kind; those no entity
+            // has are reported too.
+            if (!isStrayEntityCode(code)) skipStrayGroup(code);
             continue;
         }
-        if (isDxfWord(f->readTextUnits(), u"ENDSEC")) return;
+        const std::u16string_view word = f->readTextUnits();
+        if (isDxfWord(word, u"ENDSEC")) return;
+        if (isDxfWord(word, u"SECTION") && sectionEndMissing()) return;
         f->pushBackGroup();
         WzDbObjectPtr pObject = readNextObject(f);
         const bool readAgain = lastObjectReadAgain();
@@ -1055,7 +1169,9 @@ void WzDbDxfLoader::readObjectsSection()
     bool first = true;
     for (;;)
     {
-        if (recordStart() == u"ENDSEC") return;
+        const std::u16string& word = recordStart();
+        if (word == u"ENDSEC") return;
+        if (word == u"SECTION" && sectionEndMissing()) return;
         f->pushBackGroup();
         WzDbObjectPtr pObject = readNextObject(f);
         if (!f->atEndOfFile()) skipToNextRecord();

@@ -444,11 +444,19 @@ TEST_F(MLeaderContextDataTest, DxfReadingOfDamagedOrUnusualBlocks)
         EXPECT_DOUBLE_EQ(r.m_contextScale, 3.0);
         EXPECT_DOUBLE_EQ(r.m_textHeight, 2.0);
     }
-    // A break point before its break: 28.
+    // Break points before any break have no place: passed over and counted,
+    // and the vertex after them still read.
     {
-        auto f = groups({str(302, u"LEADER{"), str(304, u"LEADER_LINE{"), pt(11, 1.0)});
+        auto f = groups({str(302, u"LEADER{"), str(304, u"LEADER_LINE{"), pt(11, 1.0), pt(12, 2.0), pt(10, 3.0)});
         WzDbMLeaderAnnotContextImpl r;
-        EXPECT_EQ(thrownCode([&] { r.readDxfBlock(f.get(), true); }), eInvalidIndex);
+        EXPECT_EQ(r.readDxfBlock(f.get(), true), eOk);
+        EXPECT_EQ(f->groupsPassedOver(), 2u);
+        ASSERT_EQ(r.m_leaderRoots.length(), 1u);
+        ASSERT_EQ(r.m_leaderRoots[0].m_leaderLines.length(), 1u);
+        const WzMLeaderLine& line = r.m_leaderRoots[0].m_leaderLines[0];
+        EXPECT_TRUE(line.m_breaks.isEmpty());
+        ASSERT_EQ(line.m_vertices.length(), 1u);
+        EXPECT_DOUBLE_EQ(line.m_vertices[0].x, 3.0);
     }
     // Text without a following 296 takes every group as a text group (the
     // root groups are ignored); a background scale past the float range
@@ -783,8 +791,13 @@ TEST_F(MLeaderContextDataTest, EntityRecordsOfOtherFormatsOrDamaged)
         EXPECT_DOUBLE_EQ(rec(pBack.get())->m_blockContentRotation, 0.5);
     }
     {
-        auto f = entityGroups(27, {scaleGroup, closeGroup, WzResBuf::newBuffer(345)});
-        EXPECT_EQ(thrownCode([&] { resident<WzDbMLeader>()->readDxfFields(f.get()); }), eInvalidIndex);
+        // An arrowhead before its entry: passed over and counted.
+        auto f = entityGroups(27, {scaleGroup, closeGroup, WzResBuf::newBuffer(345), WzResBuf::newDoubleBuffer(43, 0.25)});
+        const WzSmartPtr<WzDbMLeader> pBack = resident<WzDbMLeader>();
+        ASSERT_EQ(pBack->readDxfFields(f.get()), eOk);
+        EXPECT_EQ(f->groupsPassedOver(), 1u);
+        EXPECT_TRUE(rec(pBack.get())->m_arrowheads.isEmpty());
+        EXPECT_DOUBLE_EQ(rec(pBack.get())->m_blockContentRotation, 0.25);
     }
     {
         auto f = entityGroups(27, {scaleGroup});

@@ -147,21 +147,14 @@ TEST_F(DxfHeaderReaderTest, UnknownAndRefusedValuesAreReportedAndPassedOver)
     EXPECT_TRUE(sawUnknown);
 }
 
-TEST_F(DxfHeaderReaderTest, AGroupOtherThanNineFailsNamingTheLine)
+TEST_F(DxfHeaderReaderTest, AGroupOtherThanNineIsPassedOverAndAValueThatDoesNotParseFails)
 {
-    try
-    {
-        readVariables("  9\n$LTSCALE\n 40\n2\n 70\n1\n");
-        ADD_FAILURE() << "no error";
-    }
-    catch (const WzError& e)
-    {
-        EXPECT_EQ(e.code(), eInvalidGroupCode);
-        EXPECT_EQ(dxfErrorPlace(e), 6);
-        EXPECT_NE(text(e.description()).find("Error in drawing header on line/offset 6."), std::string::npos)
-            << text(e.description());
-    }
-    // A number that does not parse ends the reading the same way.
+    // The stray group between two variables is counted; both variables read.
+    readVariables("  9\n$LTSCALE\n 40\n2\n 70\n1\n  9\n$TEXTSIZE\n 40\n0.25\n");
+    EXPECT_EQ(m_pDb->getLTSCALE(), 2.0);
+    EXPECT_EQ(m_pDb->getTEXTSIZE(), 0.25);
+    EXPECT_EQ(m_loader.counts().m_skippedGroups, 1u);
+    // A number that does not parse ends the reading, naming its line.
     try
     {
         readVariables("  9\n$LTSCALE\n 40\nabc\n");

@@ -202,7 +202,9 @@ TEST_F(DxfLoadHostileTest, CodesAndValuesOfTheWrongKindNameTheirLine)
     {
         const char* what;
         std::string groups;  // after the record's subclass marker
-        int badLine;         // 0: loads; else the line named (from the record's end)
+        // 0: loads; -1: the record is passed over and reported; else the
+        // line the failed read names (from the record's end)
+        int badLine;
     };
     const Case cases[] = {
         // Codes without a value kind are passed over with their line, and a
@@ -213,25 +215,35 @@ TEST_F(DxfLoadHostileTest, CodesAndValuesOfTheWrongKindNameTheirLine)
         {"integer with a fraction", " 62\n1.5\n", 0},
         {"handle not hex", "340\nXYZ\n", 0},
         {"handle too long", "340\n1234567890ABCDEF1\n", 0},
-        // Everything else names its line.
+        // A code line that is no number loses the groups after it: the
+        // read fails naming its line.
         {"code far past", "99999999999\nx\n", 1},
         {"negative code", " -5\nx\n", 1},
         {"code with a sign", "+10\n1\n", 1},
         {"empty code line", "\n1\n", 1},
-        {"real not a number", " 10\nabc\n", 2},
-        {"real too large", " 10\n1e999\n", 2},
-        {"real nan", " 10\nnan\n", 2},
-        {"integer not a number", " 62\nred\n", 2},
+        // A value its reader cannot take loses that one record.
+        {"real not a number", " 10\nabc\n", -1},
+        {"real too large", " 10\n1e999\n", -1},
+        {"real nan", " 10\nnan\n", -1},
+        {"integer not a number", " 62\nred\n", -1},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         const std::string file = head + record + c.groups + g(0, "ENDSEC") + g(0, "EOF");
+        services().m_warnings.clear();
         const ReadResult r = readBytes(file);
-        if (!c.badLine)
+        if (c.badLine <= 0)
         {
             ASSERT_TRUE(r.db) << r.text;
-            EXPECT_EQ(modelSpaceCount(r.db.get()), 1u);
+            EXPECT_EQ(modelSpaceCount(r.db.get()), c.badLine == 0 ? 1u : 0u);
+            if (c.badLine < 0)
+            {
+                EXPECT_EQ(r.db->impl()->m_loadCounts.m_failed, 1u);
+                ASSERT_EQ(services().m_warnings.size(), 1u);
+                EXPECT_NE(services().m_warnings[0].find("AcDbLine 2A has invalid data"), std::string::npos)
+                    << services().m_warnings[0];
+            }
             continue;
         }
         EXPECT_FALSE(r.db);

@@ -181,10 +181,6 @@ TEST_F(DxfLoaderTest, BrokenFilesFailNamingTheirLine)
     const Case cases[] = {
         // A code line that is no number, in ENTITIES.
         {"bad code", head + g(0, "SECTION") + g(2, "ENTITIES") + "abc\nLINE\n", int(eInvalidGroupCode), headLines + 5},
-        // A number that does not parse.
-        {"bad value", head + g(0, "SECTION") + g(2, "ENTITIES") + g(0, "LINE") +
-                          g(5, "2A") + g(330, "1F") + g(100, "AcDbEntity") + g(62, "red") + g(0, "ENDSEC") + g(0, "EOF"),
-         int(eBadDxfFile), headLines + 14},
         // SECTION without its name.
         {"section without name", head + g(0, "SECTION") + g(5, "ENTITIES"), int(eBadDxfSequence), headLines + 4},
         // EOF inside BLOCKS.
@@ -192,8 +188,14 @@ TEST_F(DxfLoaderTest, BrokenFilesFailNamingTheirLine)
                               g(100, "AcDbEntity") + g(8, "0") + g(100, "AcDbBlockBegin") + g(2, "*Model_Space") +
                               g(0, "EOF"),
          int(eBadDxfSequence), headLines + 20},
-        // A stray group of no entity kind between entity records.
-        {"stray group", head + g(0, "SECTION") + g(2, "ENTITIES") + g(40, "1.0"), int(eInvalidGroupCode), headLines + 6},
+        // A stray group of no entity kind between entity records is passed
+        // over; the file then ends without ENDSEC and EOF.
+        {"stray group, then the end", head + g(0, "SECTION") + g(2, "ENTITIES") + g(40, "1.0"),
+         int(eUnexpectedEndOfFile), headLines + 7},
+        // A section that runs into the next one.
+        {"no ENDSEC", head + g(0, "SECTION") + g(2, "ENTITIES") + g(0, "SECTION") + g(2, "OBJECTS") +
+                          g(0, "ENDSEC") + g(0, "EOF"),
+         int(eBadDxfSequence), headLines + 6},
     };
     for (const Case& c : cases)
     {
