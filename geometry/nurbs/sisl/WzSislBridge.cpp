@@ -232,9 +232,15 @@ bool paramRange(const SISLCurve* c, double* start, double* end)
 {
     if (!validCurve(c))
         return false;
-    int stat = 0;
-    s1363(mut(c), start, end, &stat);
-    return stat >= 0;
+    // Read from the knot vector: SISL's own query checks every knot first, which
+    // made each point evaluation cost as much as the whole curve. Every curve
+    // here passed the definition check when it was made.
+    const double a = c->et[c->ik - 1], b = c->et[c->in];
+    if (!std::isfinite(a) || !std::isfinite(b) || !(a < b))
+        return false;
+    *start = a;
+    *end = b;
+    return true;
 }
 
 int closedTest(const SISLCurve* c, double tol)
