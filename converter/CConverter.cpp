@@ -217,17 +217,47 @@ WzSmartPtr<WzDbDatabase> CConverter::readOrRecover(const std::u16string& path)
     return pDb;
 }
 
+bool CConverter::stampOf(const std::u16string& path, const std::u16string& password, FileStamp& stamp)
+{
+    const std::filesystem::path native(nativePath(path));
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(native, error);
+    if (error) return false;
+    const std::filesystem::file_time_type modified = std::filesystem::last_write_time(native, error);
+    if (error) return false;
+    stamp.path = path;
+    stamp.password = password;
+    stamp.size = size;
+    stamp.modified = static_cast<std::int64_t>(modified.time_since_epoch().count());
+    return true;
+}
+
+WzSmartPtr<WzDbDatabase> CConverter::takeDatabase()
+{
+    WzSmartPtr<WzDbDatabase> pDb = std::move(m_pKeptDb);
+    m_pKeptDb = nullptr;
+    FileStamp now;
+    if (pDb && stampOf(m_inputPath, m_password, now) && now == m_keptStamp) return pDb;
+    // Released before the new read: two drawings are never held at once.
+    pDb = nullptr;
+    return readOrRecover(m_inputPath);
+}
+
 ConvResult CConverter::loadDrawingViews()
 {
     m_loaded = 0;
     m_viewNames.clear();
     m_viewSizes.clear();
+    m_pKeptDb = nullptr;
     const std::string native = nativePath(m_inputPath);
     if (m_inputPath.empty() || !pathExists(native))
         return fail(formatPrompt(u"The file %s is not existence!", m_inputPath));
     // Directories, pipes and devices are never opened: nothing may block on them.
     if (!wz::platform::isReadableRegularFile(native))
         return fail(formatPrompt(u"Load file %s failure!", m_inputPath));
+    // Taken before the read: a file changed while it is read is not kept.
+    FileStamp before;
+    const bool stamped = stampOf(m_inputPath, m_password, before);
     WzSmartPtr<WzDbDatabase> pDb = readOrRecover(m_inputPath);
     if (!pDb) return fail(formatPrompt(u"Load file %s failure!", m_inputPath));
     try
@@ -254,6 +284,12 @@ ConvResult CConverter::loadDrawingViews()
             m_viewSizes.insert(m_viewSizes.begin(), size);
         }
         m_loaded = 1;
+        FileStamp after;
+        if (stamped && stampOf(m_inputPath, m_password, after) && after == before)
+        {
+            m_pKeptDb = pDb;
+            m_keptStamp = before;
+        }
     }
     catch (const WzError&)
     {
@@ -576,7 +612,7 @@ ConvResult CConverter::Convert(const std::u16string& outputFileName, const ConvV
     m_context.setBackgroundIndex(m_backgroundCopy);
     try
     {
-        WzSmartPtr<WzDbDatabase> pDb = readOrRecover(m_inputPath);
+        WzSmartPtr<WzDbDatabase> pDb = takeDatabase();
         if (!pDb) return fail(formatPrompt(u"Load file %s failure!", m_inputPath));
         // Every drawing is audited, DXF input like DWG input.
         auditForConversion(pDb.get());

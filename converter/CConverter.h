@@ -1,8 +1,10 @@
 #pragma once
 // The converter object: loads a drawing (InputFile), lists its layouts as
 // views with their sizes, keeps the output options in its render context
-// and converts one layout to an image file per Convert call. No drawing
-// database is kept between calls: Convert reads the file again.
+// and converts one layout to an image file per Convert call. The database
+// read for the list is kept for the next Convert while the file stays as it
+// was (same path, size and modification time); a conversion changes the
+// database it draws, so it is released then and later calls read anew.
 
 #include <cstdint>
 #include <string>
@@ -106,6 +108,23 @@ private:
     std::int32_t m_backgroundCopy = 0;
     std::u16string m_inputPath;
     std::u16string m_password;
+
+    // What identifies the file a kept database was read from.
+    struct FileStamp
+    {
+        std::u16string path;
+        std::u16string password;
+        std::uintmax_t size = 0;
+        std::int64_t modified = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static bool stampOf(const std::u16string& path, const std::u16string& password, FileStamp& stamp);
+    // The kept database when the file is unchanged (handed over: the caller
+    // owns it), else a new read.
+    WzSmartPtr<WzDbDatabase> takeDatabase();
+
+    WzSmartPtr<WzDbDatabase> m_pKeptDb;
+    FileStamp m_keptStamp;
 };
 
 // "%s" of a prompt text replaced by the argument.

@@ -1,0 +1,137 @@
+// The drawing read for the list of views serves the next conversion while
+// the file is unchanged (path, size, modification time); any change, a new
+// input or a conversion (which changes the drawing it draws) makes the next
+// conversion read the file again.
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "converter/CConverter.h"
+#include "tests/converter/ConverterFixture.h"
+
+using namespace convtest;
+
+namespace
+{
+// A line from (3, 7) to (13, 2) in the colour given (one digit, so that
+// every variant has the same size).
+std::string keptLineDxf(int colour)
+{
+    return "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nENDSEC\n"
+           "  0\nSECTION\n  2\nENTITIES\n"
+           "  0\nLINE\n100\nAcDbEntity\n  8\n0\n 62\n" +
+           std::to_string(colour) +
+           "\n100\nAcDbLine\n 10\n3.0\n 20\n7.0\n 30\n0.0\n 11\n13.0\n 21\n2.0\n 31\n0.0\n"
+           "  0\nENDSEC\n  0\nEOF\n";
+}
+
+// The colour (RGB) of the middle of the line.
+std::uint32_t keptLineColour(const std::string& png)
+{
+    const DecodedImage image = decodeImage(png);
+    if (!image.ok()) return 0xDEADu;
+    // The line's midpoint sits in the image's centre; the first lit pixel
+    // of the centre column.
+    for (int y = 290; y <= 310; ++y)
+        if ((image.at(400, y) & 0xFFFFFFu) != 0) return image.at(400, y) & 0xFFFFFFu;
+    return 0;
+}
+
+class KeptDrawingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        write(1);
+        ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+        ASSERT_EQ(c->put_InputFile(u16(input)), ConvResult::kOk) << u8(prompt(*c));
+        loadedTime = std::filesystem::last_write_time(input);
+    }
+    void write(int colour) { std::ofstream(input, std::ios::binary | std::ios::trunc) << keptLineDxf(colour); }
+    std::uint32_t convert()
+    {
+        const std::string out = scratch.file("image" + std::to_string(n++));
+        EXPECT_EQ(c->Convert(u16(out), nullptr), ConvResult::kOk) << u8(prompt(*c));
+        return keptLineColour(out + ".png");
+    }
+
+    ScratchFolder scratch;
+    const std::string input = scratch.file("line.dxf");
+    IConverterPtr c = createConverter();
+    std::filesystem::file_time_type loadedTime;
+    int n = 0;
+};
+
+constexpr std::uint32_t kKeptRed = 0xFF0000u;
+constexpr std::uint32_t kKeptBlue = 0x0000FFu;
+
+TEST_F(KeptDrawingTest, AnUnchangedFileIsNotReadAgainForTheConversion)
+{
+    // Rewritten with the same size and given back its time: the file looks
+    // as it was, so what was read for the list is drawn.
+    write(5);
+    std::filesystem::last_write_time(input, loadedTime);
+    EXPECT_EQ(convert(), kKeptRed);
+    // The conversion used that drawing up: the next one reads the file.
+    EXPECT_EQ(convert(), kKeptBlue);
+}
+
+TEST_F(KeptDrawingTest, AChangedFileIsReadAgain)
+{
+    struct Case
+    {
+        const char* name;
+        int colour;
+        bool sameSize;
+        bool sameTime;
+    };
+    const Case cases[] = {
+        {"a later time, the same size", 5, true, false},
+        {"the same time, another size", 15, false, true},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        ASSERT_EQ(c->put_InputFile(u16(input)), ConvResult::kOk);
+        loadedTime = std::filesystem::last_write_time(input);
+        write(k.colour);
+        if (k.sameTime)
+            std::filesystem::last_write_time(input, loadedTime);
+        else
+            std::filesystem::last_write_time(input, loadedTime + std::chrono::seconds(2));
+        ASSERT_EQ(std::filesystem::file_size(input) == keptLineDxf(1).size(), k.sameSize);
+        const std::uint32_t colour = convert();
+        EXPECT_NE(colour, kKeptRed);
+        EXPECT_NE(colour, 0u);
+        write(1);
+    }
+}
+
+TEST_F(KeptDrawingTest, ANewInputOrAFailedLoadDropsTheKeptDrawing)
+{
+    const std::string other = scratch.file("other.dxf");
+    std::ofstream(other, std::ios::binary) << keptLineDxf(5);
+    ASSERT_EQ(c->put_InputFile(u16(other)), ConvResult::kOk);
+    EXPECT_EQ(convert(), kKeptBlue);
+    // A missing file fails the load; the earlier drawing is not converted.
+    ASSERT_EQ(c->put_InputFile(u16(input)), ConvResult::kOk);
+    EXPECT_NE(c->put_InputFile(u16(scratch.file("missing.dxf"))), ConvResult::kOk);
+    EXPECT_NE(c->Convert(u16(scratch.file("none")), nullptr), ConvResult::kOk);
+    EXPECT_FALSE(std::filesystem::exists(scratch.file("none.png")));
+}
+
+TEST_F(KeptDrawingTest, ASecondConverterOnTheSameFileDrawsTheSame)
+{
+    IConverterPtr fresh = createConverter();
+    ASSERT_EQ(fresh->put_ImageFormat(3), ConvResult::kOk);
+    ASSERT_EQ(fresh->put_InputFile(u16(input)), ConvResult::kOk);
+    ASSERT_EQ(fresh->Convert(u16(scratch.file("fresh")), nullptr), ConvResult::kOk);
+    ASSERT_EQ(c->Convert(u16(scratch.file("kept")), nullptr), ConvResult::kOk);
+    std::ifstream a(scratch.file("fresh.png"), std::ios::binary), b(scratch.file("kept.png"), std::ios::binary);
+    const std::string bytesA((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+    const std::string bytesB((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+    EXPECT_GT(bytesA.size(), 100u);
+    EXPECT_EQ(bytesA, bytesB);
+}
+} // namespace
