@@ -8,6 +8,7 @@
 #include "database/dbcontext/WzAbstractViewPE.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/layouts/WzDbLayout.h"
+#include "database/layouts/WzDbViewport.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
@@ -15,10 +16,13 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "dwfimport/HvDwfImportModule.h"
 #include "geometry/base/WzGeExtents3d.h"
+#include "geometry/curves/WzGeBoundBlock3d.h"
 #include "runtime/WzArray.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
+#include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"
+#include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
 #include "graphics/rasterdevice/HvWinGDIModuleImage.h"
 #include "platform/WzFileSystem.h"
 #include "platform/imagefile/WzImageFile.h"
@@ -456,13 +460,77 @@ void CIMGRender::hideViewportBorders(WzGsDevice* pHelper, bool modelSpace)
     }
 }
 
+namespace
+{
+// Widens the eye box by the bounds of every viewport of the paper layout
+// that is on (the overall viewport, which is the sheet's own view, left
+// out): what the viewports show belongs to the layout's extents.
+void addViewportBounds(WzDbDatabase* pDb, const WzGeMatrix3d& worldToEye, WzGeExtents3d& eye, bool& any)
+{
+    const WzDbObjectPtr pBlockObject = pDb->paperSpaceBlockId().open(WzDb::kForRead);
+    const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pBlockObject.get());
+    if (!pBlock) return;
+    const WzDbObjectPtr pLayoutObject = pBlock->getLayoutId().open(WzDb::kForRead);
+    const auto* pLayout = dynamic_cast<const WzDbLayout*>(pLayoutObject.get());
+    if (!pLayout) return;
+    const WzDbObjectId overall = pLayout->overallViewportId();
+    const WzDbObjectIdArray ids = pLayout->viewportIds();
+    for (std::uint32_t i = 0; i < ids.length(); ++i)
+    {
+        if (ids[i] == overall) continue;
+        WzDbObjectPtr pObject;
+        try
+        {
+            pObject = ids[i].open(WzDb::kForRead);
+        }
+        catch (const WzError&)
+        {
+            continue;  // a viewport that cannot be opened shows nothing
+        }
+        const auto* pViewport = dynamic_cast<const WzDbViewport*>(pObject.get());
+        WzGeExtents3d box;
+        if (!pViewport || !pViewport->isOn() || !finiteExtents(pViewport, box)) continue;
+        const WzGePoint3d lo = box.minPoint(), hi = box.maxPoint();
+        for (int k = 0; k < 8; ++k)
+        {
+            WzGePoint3d corner((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z);
+            corner.transformBy(worldToEye);
+            if (!any)
+                eye.set(corner, corner);
+            else
+                eye.addPoint(corner);
+            any = true;
+        }
+    }
+}
+} // namespace
+
 void CIMGRender::zoomExtents(WzDbDatabase* pDb, WzGsDevice* pHelper)
 {
     try
     {
         WzGsView* pView = pHelper->viewAt(0);
         if (!pView) return;
-        checkedAbstractViewOf(pView)->zoomExtents(pView, nullptr, 1.02);
+        const WzSmartPtr<WzAbstractViewPE> pViewPE = checkedAbstractViewOf(pView);
+        auto* pMeasured = dynamic_cast<WzGsBaseVectorizeView*>(pView);
+        if (!pMeasured)
+        {
+            pViewPE->zoomExtents(pView, nullptr, 1.02);
+        }
+        else
+        {
+            // Measured without making the device's geometry first: the zoom
+            // changes the view, so the update makes it again anyway.
+            WzGeExtents3d eye;
+            bool any = pMeasured->measureExtents(eye);
+            if (!pDb->getTILEMODE()) addViewportBounds(pDb, pMeasured->viewingMatrix(), eye, any);
+            if (any)
+            {
+                WzGeBoundBlock3d block;
+                block.set(eye.minPoint(), eye.maxPoint());
+                pViewPE->zoomExtents(pView, &block, 1.02);
+            }
+        }
     }
     catch (const WzError&)
     {
@@ -550,7 +618,11 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     if (!pModule) return kStatusNoView;
     const WzGsDevicePtr pDevice = pModule->createDevice();
     if (!pDevice) return kStatusNoView;
-    enableGsModel(true);
+    // One image from one drawing: every drawable is vectorized once, straight
+    // into the bitmap, and no graphics cache or display list is kept.
+    const bool straight = drawStraightThrough();
+    if (auto* pRaster = dynamic_cast<HvGsGDIVectorizeDevicePDF*>(pDevice.get())) pRaster->setDrawStraightThrough(straight);
+    enableGsModel(!straight);
     const WzGsLayoutHelperPtr pHelper = buildActiveLayoutViews(pDevice.get(), this);
     if (!pHelper) return kStatusNoView;
     hideViewportBorders(pHelper.get(), pDb->getTILEMODE());

@@ -103,6 +103,12 @@ public:
 
     const CIMGRenderTimings& lastTimings() const noexcept { return m_timings; }
 
+    // On (the default): a conversion draws straight through, keeping no
+    // graphics cache; off: it draws through the graphics system's node
+    // cache, recording each entity and playing the recordings back.
+    void setDrawStraightThrough(bool on) noexcept { m_straightThrough = on; }
+    bool drawStraightThrough() const noexcept { return m_straightThrough; }
+
     // --- the plot window and paper (kept from conversion to conversion) ----------------
     WzGePoint3d plotWindowMin;
     WzGePoint3d plotWindowMax;
@@ -112,6 +118,7 @@ public:
 private:
     CIMGRenderTimings m_timings;
     std::u16string m_saveFailure;
+    bool m_straightThrough = true;
 };
 
 // The file name an image of the format is saved under: the last '.' and

@@ -31,8 +31,12 @@ public:
     // Views remove hidden lines only with this option, which stays off.
     bool hiddenLineOption() const noexcept { return false; }
 
-    // Updates run the geometry pass and then the screen pass.
-    bool supportsPartialUpdate() const override { return true; }
+    // Updates run the geometry pass and then the screen pass, unless the
+    // device draws straight through: then each view is drawn in one step,
+    // each drawable vectorized once into the output and nothing recorded.
+    bool supportsPartialUpdate() const override { return !m_straightThrough; }
+    void setDrawStraightThrough(bool on) noexcept { m_straightThrough = on; }
+    bool drawsStraightThrough() const noexcept { return m_straightThrough; }
     bool setBackgroundColor(std::uint32_t color) override;
     void setLogicalPalette(const std::uint32_t* pColors, std::uint32_t count) override;
     void onSize(const WzGsDCRect& rect) override;
@@ -83,6 +87,7 @@ private:
     wz::gdi::Handle m_createdPalette = 0;
     std::uint32_t m_colorDepth = 24;
     std::uint32_t m_compositeSwitches = 0;
+    bool m_straightThrough = false;
     std::uint32_t m_windowDcChanges = 0;
     bool m_paletteNeeded = false;
     bool m_prepared = false;

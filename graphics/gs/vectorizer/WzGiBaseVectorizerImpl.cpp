@@ -829,7 +829,7 @@ void WzGiBaseVectorizerImpl::fitInfiniteLineClipper()
 
 void WzGiBaseVectorizerImpl::infiniteLine(const WzGePoint3d& first, const WzGePoint3d& second, bool isRay)
 {
-    if (!effectivelyVisible() || regenAbort()) return;
+    if (m_skipInfiniteLines || !effectivelyVisible() || regenAbort()) return;
     m_viewDependencies |= kDepInfiniteLine | kDepPixelDensity | kDepMatrices;
     onTraitsModified();
     fitInfiniteLineClipper();

@@ -162,6 +162,11 @@ public:
     void xline(const WzGePoint3d& first, const WzGePoint3d& second) override;
     void ray(const WzGePoint3d& base, const WzGePoint3d& through) override;
     void setExtents(const WzGeExtents3d& extents) override;
+    // While on, construction lines and rays draw nothing: clipped to the
+    // view they would stretch extents measured for framing to the view's
+    // own size.
+    void setSkipInfiniteLines(bool on) noexcept { m_skipInfiniteLines = on; }
+    bool skipsInfiniteLines() const noexcept { return m_skipInfiniteLines; }
 
 protected:
     // The dependencies a matrix query sets.
@@ -199,4 +204,5 @@ private:
     ViewportImpl* m_pViewport = nullptr;
     mutable bool m_traitsApplied = false;
     bool m_routeAuxiliary = false;
+    bool m_skipInfiniteLines = false;
 };

@@ -125,6 +125,12 @@ bool WzGsBaseVectorizeView::viewExtents(WzGeExtents3d& extents)
 {
     WzGsBaseVectorizeDevice* pDevice = device();
     if (pDevice && !pDevice->isValid() && pDevice->supportsPartialUpdate()) prepareGeometry();
+    return measureExtents(extents);
+}
+
+bool WzGsBaseVectorizeView::measureExtents(WzGeExtents3d& extents)
+{
+    WzGsBaseVectorizeDevice* pDevice = device();
     const bool deviceWasValid = pDevice && !(pDevice->flags() & kGsDeviceInvalid);
     std::vector<std::pair<std::size_t, DrawableHolder>> aside;
     struct Restore

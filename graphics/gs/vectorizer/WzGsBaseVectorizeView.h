@@ -26,6 +26,10 @@ public:
     // are of noticeable size. Drawables standing for another layout object
     // are left out.
     virtual bool viewExtents(WzGeExtents3d& extents);
+    // The same measure without bringing the device's geometry up to date
+    // first: for a caller that changes the view next, so that geometry
+    // made now would be made again.
+    bool measureExtents(WzGeExtents3d& extents);
     bool overlayDepthRange(double& maxZ, double& minZ, std::uint32_t overlay) const override;
     using WzGsViewImpl::overlayDepthRange;
     virtual void clearLinetypeCache() = 0;

@@ -716,14 +716,19 @@ bool WzGsBaseVectorizer::measureViewExtents(WzGeExtents3d& extents)
         std::uint32_t flags;
         bool overlay;
         const WzGeExtents3d& overlay0;
+        bool skipped;
         ~Restore()
         {
             main.setDestination(savedMain);
             if (overlay) v.m_pView->setOverlayExtents(0, overlay0, false);
             v.m_flags = flags;
+            v.setSkipInfiniteLines(skipped);
         }
-    } restore{*this, main, savedMain, savedFlags, saveOverlay, savedOverlay0};
+    } restore{*this, main, savedMain, savedFlags, saveOverlay, savedOverlay0, skipsInfiniteLines()};
     main.setDestination(WzGiEmptyGeometry::kVoid());
+    // Construction lines and rays have no extents: they never widen the
+    // extents a view is fitted to.
+    setSkipInfiniteLines(true);
     m_flags = kOptMainRenderTypeOnly | kOptNodeDrawing;
     beginViewPass();
     struct End
