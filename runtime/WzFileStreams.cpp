@@ -196,7 +196,20 @@ void WzRdFileBuf::open(const WzString& path, std::uint32_t shareMode, std::uint3
     // goes wrong here leaves the stream reading through the descriptor.
     if (!pf::fileIsRegular(m_fd)) return;
     const std::int64_t nSize = pf::fileSize(m_fd);
-    if (nSize <= 0 || static_cast<std::uint64_t>(nSize) > kMaxInMemorySize) return;
+    if (nSize <= 0) return;
+    if (static_cast<std::uint64_t>(nSize) > kMaxInMemorySize)
+    {
+        // Large files are streamed: holding them whole would double the
+        // memory a load needs.
+        std::unique_ptr<std::uint8_t[]> pWindow(new (std::nothrow) std::uint8_t[kWindowSize]);
+        if (!pWindow) return;
+        m_pData = std::move(pWindow);
+        m_windowed = true;
+        m_nSize = static_cast<std::uint64_t>(nSize);
+        m_nPos = 0;
+        m_windowStart = m_windowLength = 0;
+        return;
+    }
     std::unique_ptr<std::uint8_t[]> pData(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(nSize)]);
     if (!pData) return;
     const std::int64_t nRead = pf::fileRead(m_fd, pData.get(), static_cast<std::size_t>(nSize));
@@ -215,7 +228,29 @@ void WzRdFileBuf::close()
     m_pData.reset();
     m_nSize = 0;
     m_nPos = 0;
+    m_windowed = false;
+    m_windowStart = m_windowLength = 0;
     WzBaseFileBuf::close();
+}
+
+bool WzRdFileBuf::moveWindow(std::uint64_t at)
+{
+    m_windowStart = at;
+    m_windowLength = 0;
+    if (at >= m_nSize) return false;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kWindowSize, m_nSize - at));
+    if (pf::fileSeek(m_fd, static_cast<std::int64_t>(at), kSeekFromStart) != static_cast<std::int64_t>(at))
+        throwFileError(eFileInternalError);
+    std::size_t got = 0;
+    while (got < want)
+    {
+        const std::int64_t n = pf::fileRead(m_fd, m_pData.get() + got, want - got);
+        if (n < 0) throwFileError(eFileInternalError);
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    m_windowLength = got;
+    return got > 0;
 }
 
 bool WzRdFileBuf::atEnd() { return m_pData ? m_nPos == m_nSize : WzBaseFileBuf::atEnd(); }
@@ -252,7 +287,11 @@ std::uint8_t WzRdFileBuf::readByte()
 {
     if (!m_pData) return WzBaseFileBuf::readByte();
     if (m_nPos >= m_nSize) throwFileError(eUnexpectedEndOfFile);
-    return m_pData[m_nPos++];
+    if (!m_windowed) return m_pData[m_nPos++];
+    if (!inWindow(m_nPos, 1) && !moveWindow(m_nPos)) throwFileError(eUnexpectedEndOfFile);
+    const std::uint8_t b = m_pData[m_nPos - m_windowStart];
+    ++m_nPos;
+    return b;
 }
 
 void WzRdFileBuf::readBytes(void* pDest, std::uint32_t nCount)
@@ -263,13 +302,37 @@ void WzRdFileBuf::readBytes(void* pDest, std::uint32_t nCount)
         return;
     }
     if (nCount > m_nSize - m_nPos) throwFileError(eUnexpectedEndOfFile);
-    if (nCount) std::memcpy(pDest, m_pData.get() + m_nPos, nCount);
-    m_nPos += nCount;
+    if (!m_windowed)
+    {
+        if (nCount) std::memcpy(pDest, m_pData.get() + m_nPos, nCount);
+        m_nPos += nCount;
+        return;
+    }
+    // Piece by piece through the window; the position moves only when all
+    // of it was read.
+    auto* p = static_cast<std::uint8_t*>(pDest);
+    std::uint64_t at = m_nPos;
+    std::uint64_t left = nCount;
+    while (left > 0)
+    {
+        if (!inWindow(at, 1) && !moveWindow(at)) throwFileError(eUnexpectedEndOfFile);
+        const std::uint64_t step = std::min(left, m_windowStart + m_windowLength - at);
+        std::memcpy(p, m_pData.get() + (at - m_windowStart), static_cast<std::size_t>(step));
+        p += step;
+        at += step;
+        left -= step;
+    }
+    m_nPos = at;
 }
 
 const std::uint8_t* WzRdFileBuf::contiguousBytes(std::uint64_t nBytes)
 {
-    return m_pData && nBytes <= m_nSize - m_nPos ? m_pData.get() + m_nPos : nullptr;
+    if (!m_pData || nBytes > m_nSize - m_nPos) return nullptr;
+    if (!m_windowed) return m_pData.get() + m_nPos;
+    // Bytes the window can hold are handed out from it.
+    if (nBytes > kWindowSize) return nullptr;
+    if (!inWindow(m_nPos, nBytes) && (!moveWindow(m_nPos) || !inWindow(m_nPos, nBytes))) return nullptr;
+    return m_pData.get() + (m_nPos - m_windowStart);
 }
 
 void WzRdFileBuf::writeByte(std::uint8_t) { throwFileError(eFileWriteError); }
@@ -293,6 +356,14 @@ void WzRdFileBuf::copyRangeTo(WzStreamBuf* pDest, std::uint64_t start, std::uint
     if (end > m_nSize) throwFileError(eUnexpectedEndOfFile);
     while (start < end)
     {
+        if (m_windowed)
+        {
+            if (!inWindow(start, 1) && !moveWindow(start)) throwFileError(eUnexpectedEndOfFile);
+            const std::uint64_t n = std::min(end - start, m_windowStart + m_windowLength - start);
+            pDest->writeBytes(m_pData.get() + (start - m_windowStart), static_cast<std::uint32_t>(n));
+            start += n;
+            continue;
+        }
         const std::uint32_t n = static_cast<std::uint32_t>(
             std::min<std::uint64_t>(end - start, std::numeric_limits<std::uint32_t>::max()));
         pDest->writeBytes(m_pData.get() + start, n);

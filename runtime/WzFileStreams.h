@@ -3,8 +3,10 @@
 //
 // WzRdFileBuf reads a regular file into memory when it is opened (so later
 // reads and seeks cost no system call and a file cut short by another process
-// cannot fault the reader); other files (empty, special, or very large ones)
-// are read through the descriptor. WzWrFileBuf collects small writes in an
+// cannot fault the reader); a larger regular file is read through a window
+// of kWindowSize bytes that moves with the reads (a file cut short then
+// reads as ending early); other files (empty or special ones) are read
+// through the descriptor. WzWrFileBuf collects small writes in an
 // 8192-byte buffer. Failures are WzError_FileException with the file name:
 // 46 reading past the end, 48 when the file cannot be opened, 55 when the
 // system fails a read, seek or truncation, 50 for writes.
@@ -57,8 +59,10 @@ protected:
 class WzRdFileBuf : public WzBaseFileBuf
 {
 public:
-    // Regular files up to this size are read into memory at open.
-    static constexpr std::uint64_t kMaxInMemorySize = std::uint64_t(1) << 30;
+    // Regular files up to this size are read into memory at open; larger
+    // ones through the window.
+    static constexpr std::uint64_t kMaxInMemorySize = std::uint64_t(32) << 20;
+    static constexpr std::size_t kWindowSize = std::size_t(1) << 20;
 
     ~WzRdFileBuf() override;
 
@@ -80,12 +84,26 @@ public:
     void close() override;
 
     // True when the content was read into memory.
-    bool isInMemory() const noexcept { return m_pData != nullptr; }
+    bool isInMemory() const noexcept { return m_pData != nullptr && !m_windowed; }
+    // True when the file is read through the window.
+    bool isWindowed() const noexcept { return m_windowed; }
 
 private:
+    // The window moved to hold the file from offset at; false when the file
+    // ends there (it was cut short).
+    bool moveWindow(std::uint64_t at);
+    bool inWindow(std::uint64_t at, std::uint64_t n) const noexcept
+    {
+        return at >= m_windowStart && n <= m_windowLength && at - m_windowStart <= m_windowLength - n;
+    }
+
+    // The whole file, or the window's bytes.
     std::unique_ptr<std::uint8_t[]> m_pData;
     std::uint64_t m_nSize = 0;
     std::uint64_t m_nPos = 0;
+    bool m_windowed = false;
+    std::uint64_t m_windowStart = 0;
+    std::uint64_t m_windowLength = 0;
 };
 
 class WzWrFileBuf : public WzBaseFileBuf

@@ -89,6 +89,82 @@ TEST_F(FileStreamTest, InMemoryReadStreamSeeksWithinTheFile)
     EXPECT_EQ(p->readByte(), '0');
 }
 
+// A file too large to hold is read through the moving window: every read,
+// seek and in-place request gives the file's own bytes wherever it falls
+// against the window's edges, reads past the end fail and leave the
+// position, and a file cut short after opening reads as ending early.
+TEST_F(FileStreamTest, LargeFilesAreReadThroughAWindow)
+{
+    constexpr std::uint64_t kWindow = WzRdFileBuf::kWindowSize;
+    const std::uint64_t size = WzRdFileBuf::kMaxInMemorySize + kWindow * 3 / 2 + 7;
+    const auto byteAt = [](std::uint64_t i) { return static_cast<char>((i * 2654435761u) >> 13); };
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    for (std::uint64_t i = 0; i < size; ++i) bytes[static_cast<std::size_t>(i)] = byteAt(i);
+    writeFile("large.bin", bytes);
+    WzSmartPtr<WzStreamBuf> p = openRead("large.bin");
+    ASSERT_TRUE(p);
+    auto* pFile = static_cast<WzRdFileBuf*>(p.get());
+    ASSERT_TRUE(pFile->isWindowed());
+    EXPECT_FALSE(pFile->isInMemory());
+    EXPECT_EQ(p->size(), size);
+
+    struct Case
+    {
+        std::uint64_t at;
+        std::uint64_t n;
+    };
+    const Case reads[] = {
+        {0, 1},                   {kWindow - 3, 10},        {size - 5, 5},       {5, 3 * kWindow + 11},
+        {kWindow, kWindow},       {size - kWindow - 1, kWindow + 1}, {17, 0},    {2 * kWindow - 1, 2},
+    };
+    for (const Case& c : reads)
+    {
+        SCOPED_TRACE(c.at);
+        p->seek(static_cast<std::int64_t>(c.at), kSeekFromStart);
+        std::string got(static_cast<std::size_t>(c.n), '\0');
+        p->readBytes(got.data(), static_cast<std::uint32_t>(c.n));
+        EXPECT_TRUE(got == bytes.substr(static_cast<std::size_t>(c.at), static_cast<std::size_t>(c.n)));
+        EXPECT_EQ(p->position(), c.at + c.n);
+        // Byte by byte, going back over the same stretch.
+        p->seek(static_cast<std::int64_t>(c.at), kSeekFromStart);
+        if (c.n > 0)
+        {
+            EXPECT_EQ(static_cast<char>(p->readByte()), byteAt(c.at));
+        }
+        // In place: what the window can hold, never the whole rest.
+        p->seek(static_cast<std::int64_t>(c.at), kSeekFromStart);
+        const std::uint64_t inPlace = std::min<std::uint64_t>(c.n, kWindow);
+        const std::uint8_t* q = p->contiguousBytes(inPlace);
+        ASSERT_NE(q, nullptr);
+        EXPECT_TRUE(std::string(reinterpret_cast<const char*>(q), static_cast<std::size_t>(inPlace)) ==
+                    bytes.substr(static_cast<std::size_t>(c.at), static_cast<std::size_t>(inPlace)));
+        EXPECT_EQ(p->position(), c.at);
+    }
+    p->seek(0, kSeekFromStart);
+    EXPECT_EQ(p->contiguousBytes(size), nullptr);
+    EXPECT_EQ(p->contiguousBytes(kWindow + 1), nullptr);
+
+    // Past the end: refused, the position kept.
+    p->seek(-4, kSeekFromEnd);
+    char tail[5];
+    EXPECT_EQ(thrownCode([&] { p->readBytes(tail, 5); }), eUnexpectedEndOfFile);
+    EXPECT_EQ(p->position(), size - 4);
+    p->seek(0, kSeekFromEnd);
+    EXPECT_TRUE(p->atEnd());
+    EXPECT_EQ(thrownCode([&] { p->readByte(); }), eUnexpectedEndOfFile);
+    EXPECT_EQ(thrownCode([&] { p->seek(1, kSeekFromEnd); }), eFileInternalError);
+
+    // Cut short after opening: what lies past the new end cannot be read.
+    fs::resize_file(m_dir / "large.bin", kWindow / 2);
+    p->seek(static_cast<std::int64_t>(kWindow * 4), kSeekFromStart);
+    EXPECT_EQ(thrownCode([&] { p->readByte(); }), eUnexpectedEndOfFile);
+    char some[8];
+    EXPECT_EQ(thrownCode([&] { p->readBytes(some, 8); }), eUnexpectedEndOfFile);
+    EXPECT_EQ(p->position(), kWindow * 4);
+    p->seek(3, kSeekFromStart);
+    EXPECT_EQ(static_cast<char>(p->readByte()), byteAt(3));
+}
+
 // A file read into memory hands out its bytes in place from the position,
 // never past its end, and never moves; one read through the descriptor
 // hands out none.
