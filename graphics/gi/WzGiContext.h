@@ -8,6 +8,7 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "graphics/gi/WzGiDrawable.h"
+#include "runtime/WzResultCodes.h"
 
 class WzDbDatabase;
 class WzGiCommonDraw;
@@ -38,6 +39,16 @@ class WzGiContext : public WzRxObject
                            std::int32_t, const WzGiTextStyle*, const WzGeVector3d*) const {}
     virtual void textExtentsBox(const WzGiTextStyle&, const char16_t*, std::int32_t, std::uint32_t, WzGePoint3d&,
                                 WzGePoint3d&, WzGePoint3d*) const {}
+    // The same measurement, telling as well whether every glyph could be
+    // built: eOk, or the first failure of a glyph whose shape data is broken
+    // (the box is then of what the other glyphs hold).
+    virtual WzResult checkedTextExtentsBox(const WzGiTextStyle& style, const char16_t* pText, std::int32_t length,
+                                           std::uint32_t flags, WzGePoint3d& minPoint, WzGePoint3d& maxPoint,
+                                           WzGePoint3d* pEndPos) const
+    {
+        textExtentsBox(style, pText, length, flags, minPoint, maxPoint, pEndPos);
+        return eOk;
+    }
     virtual void shapeExtentsBox(const WzGiTextStyle&, std::int32_t, WzGePoint3d&, WzGePoint3d&) const {}
     // 13: of the viewport object (100 when the id opens nothing).
     virtual std::int32_t circleZoomPercent(WzDbObjectId) const { return 100; }

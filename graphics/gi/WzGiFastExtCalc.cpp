@@ -354,7 +354,7 @@ void WzGiFastExtCalc::text(const WzGePoint3d& position, const WzGeVector3d& norm
 {
     if (ignoring()) return;
     WzGePoint3d lo(1e20, 1e20, 1e20), hi(-1e20, -1e20, -1e20);
-    context()->textExtentsBox(style, pMsg, length, raw ? 4u : 0u, lo, hi, nullptr);
+    const WzResult status = context()->checkedTextExtentsBox(style, pMsg, length, raw ? 4u : 0u, lo, hi, nullptr);
     if (!wzGiIsFinite(lo) || !wzGiIsFinite(hi) || lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) return;
     // Backward and upside-down glyphs are drawn mirrored about the start of
     // the baseline, so their box is too (not about its own edge, which
@@ -371,7 +371,10 @@ void WzGiFastExtCalc::text(const WzGePoint3d& position, const WzGeVector3d& norm
         lo.y = -hi.y;
         hi.y = -y;
     }
-    if (!(hi.x - lo.x > kFastExtTol || hi.y - lo.y > kFastExtTol || hi.z - lo.z > kFastExtTol)) return;
+    // Text whose glyphs could not be built keeps its place even when nothing
+    // of it measured, so that it is drawn (and its failure told) there.
+    if (status == eOk && !(hi.x - lo.x > kFastExtTol || hi.y - lo.y > kFastExtTol || hi.z - lo.z > kFastExtTol))
+        return;
     if (!wzGiIsFinite(position) || !wzGiIsFinite(normal) || !wzGiIsFinite(direction) || normal.isZeroLength() ||
         direction.isZeroLength())
         return;

@@ -77,6 +77,8 @@ struct WzGiTextExtentsValue
     WzGePoint3d minPoint;
     WzGePoint3d maxPoint;
     WzGePoint3d endPosition;
+    // eOk, or the first failure of a glyph that could not be built.
+    std::int32_t status = 0;
 };
 
 // One bounded table, most recently used first.

@@ -273,17 +273,17 @@ void WzGiDefaultContext::drawShape(WzGiConveyorGeometry* pDestination, const WzG
     drawText(pDestination, position, u, v, text, 1, true, pStyle, pExtrusion);
 }
 
-void WzGiDefaultContext::textExtents(WzGiCommonDraw* pDraw, WzGePoint3d& endPos, const char16_t* pText,
-                                     std::int32_t length, const WzGiTextStyle& style, std::uint32_t flags) const
+WzResult WzGiDefaultContext::textExtents(WzGiCommonDraw* pDraw, WzGePoint3d& endPos, const char16_t* pText,
+                                         std::int32_t length, const WzGiTextStyle& style, std::uint32_t flags) const
 {
-    if (!pText || length == 0 || !pDraw || !hasFiniteScales(style)) return;
+    if (!pText || length == 0 || !pDraw || !hasFiniteScales(style)) return eOk;
     length = textLength(pText, length);
-    if (length == 0) return;
+    if (length == 0) return eOk;
     WzGiGeometry* pGeometry = pDraw->rawGeometry();
-    if (!pGeometry) return;
+    if (!pGeometry) return eOk;
     WzFontPtr pFont, pBig;
     textStyleFonts(style, pFont, pBig, database());
-    if (!pFont) return;
+    if (!pFont) return eOk;
 
     WzGiSubEntityTraits& traits = pDraw->subEntityTraits();
     const WzDbObjectId linetype = traits.lineType();
@@ -334,17 +334,22 @@ void WzGiDefaultContext::textExtents(WzGiCommonDraw* pDraw, WzGePoint3d& endPos,
     }
     if (WzGiContext* pContext = pDraw->context()) props.textQuality = std::uint16_t(pContext->textQuality());
 
+    // Glyphs that fail are measured as far as they were built, as drawing
+    // draws them; the first failure is told as drawing tells it.
+    WzResult firstFailure = eOk;
     auto emitInContext = [&](WzFont* pUse, SequenceHandle* pHandle, const WzGeMatrix3d& m, char16_t c,
                              char16_t partner) {
         pGeometry->pushModelTransform(m);
         WzGeVector2d adv;
+        WzResult result = eOk;
         if (partner)
-            pUse->emitSurrogatePairInContext(c, partner, adv, pDraw, props);
+            result = pUse->emitSurrogatePairInContext(c, partner, adv, pDraw, props);
         else if (auto* pShx = dynamic_cast<WzShxFont*>(pUse))
-            pShx->emitGlyphInContextSeq(c, adv, pDraw, props, pHandle);
+            result = pShx->emitGlyphInContextSeq(c, adv, pDraw, props, pHandle);
         else
-            pUse->emitGlyphInContext(c, adv, pDraw, props);
+            result = pUse->emitGlyphInContext(c, adv, pDraw, props);
         pGeometry->popModelTransform();
+        if (result != eOk && result != eCharacterNotFound && firstFailure == eOk) firstFailure = result;
         return adv;
     };
 
@@ -377,6 +382,7 @@ void WzGiDefaultContext::textExtents(WzGiCommonDraw* pDraw, WzGePoint3d& endPos,
 
     if (changeThickness) traits.setThickness(thickness);
     traits.setLineType(linetype);
+    return firstFailure;
 }
 
 void WzGiDefaultContext::shapeExtents(WzGiCommonDraw* pDraw, WzGePoint3d& endPos, std::int32_t shapeNumber,
@@ -387,8 +393,8 @@ void WzGiDefaultContext::shapeExtents(WzGiCommonDraw* pDraw, WzGePoint3d& endPos
 }
 
 template <class Draw>
-WzGePoint3d WzGiDefaultContext::measure(const WzGiTextStyle& style, WzGePoint3d& minPoint, WzGePoint3d& maxPoint,
-                                        Draw&& draw) const
+WzResult WzGiDefaultContext::measure(const WzGiTextStyle& style, WzGePoint3d& minPoint, WzGePoint3d& maxPoint,
+                                     WzGePoint3d& end, Draw&& draw) const
 {
     WzStaticRxObject<WzGiFastExtCalc> calc;
     calc.setContext(const_cast<WzGiDefaultContext*>(this));
@@ -396,8 +402,8 @@ WzGePoint3d WzGiDefaultContext::measure(const WzGiTextStyle& style, WzGePoint3d&
     WzGiTextStyle copy = style;
     copy.setBackward(false);
     copy.setUpsideDown(false);
-    WzGePoint3d end(0.0, 0.0, 0.0);
-    draw(&calc, end, copy);
+    end = WzGePoint3d(0.0, 0.0, 0.0);
+    const WzResult status = draw(&calc, end, copy);
     const WzGeExtents3d& ext = calc.extents();
     if (ext.isValidExtents())
     {
@@ -408,16 +414,23 @@ WzGePoint3d WzGiDefaultContext::measure(const WzGiTextStyle& style, WzGePoint3d&
     {
         minPoint = maxPoint = WzGePoint3d(0.0, 0.0, 0.0);
     }
-    return end;
+    return status;
 }
 
 void WzGiDefaultContext::textExtentsBox(const WzGiTextStyle& style, const char16_t* pText, std::int32_t length,
                                         std::uint32_t flags, WzGePoint3d& minPoint, WzGePoint3d& maxPoint,
                                         WzGePoint3d* pEndPos) const
 {
+    checkedTextExtentsBox(style, pText, length, flags, minPoint, maxPoint, pEndPos);
+}
+
+WzResult WzGiDefaultContext::checkedTextExtentsBox(const WzGiTextStyle& style, const char16_t* pText,
+                                                   std::int32_t length, std::uint32_t flags, WzGePoint3d& minPoint,
+                                                   WzGePoint3d& maxPoint, WzGePoint3d* pEndPos) const
+{
     minPoint = maxPoint = WzGePoint3d(0.0, 0.0, 0.0);
     if (pEndPos) *pEndPos = WzGePoint3d(0.0, 0.0, 0.0);
-    if (!pText || !hasFiniteScales(style)) return;
+    if (!pText || !hasFiniteScales(style)) return eOk;
     length = textLength(pText, length);
     const WzGiTextExtentsKey key = textExtentsKey(style, pText, length, flags);
     WzGiTextExtentsValue value;
@@ -426,26 +439,29 @@ void WzGiDefaultContext::textExtentsBox(const WzGiTextStyle& style, const char16
         minPoint = value.minPoint;
         maxPoint = value.maxPoint;
         if (pEndPos) *pEndPos = value.endPosition;
-        return;
+        return value.status;
     }
-    value.endPosition = measure(style, value.minPoint, value.maxPoint, [&](WzGiCommonDraw* pDraw, WzGePoint3d& end,
-                                                                        const WzGiTextStyle& copy) {
-        textExtents(pDraw, end, pText, length, copy, flags);
-    });
+    value.status = measure(style, value.minPoint, value.maxPoint, value.endPosition,
+                           [&](WzGiCommonDraw* pDraw, WzGePoint3d& end, const WzGiTextStyle& copy) {
+                               return textExtents(pDraw, end, pText, length, copy, flags);
+                           });
     // Sizes so large that the placement overflows measure nothing.
-    if (!isFinitePoint(value.minPoint) || !isFinitePoint(value.maxPoint) || !isFinitePoint(value.endPosition)) return;
-    const WzGePoint3d end = value.endPosition;
+    if (!isFinitePoint(value.minPoint) || !isFinitePoint(value.maxPoint) || !isFinitePoint(value.endPosition))
+        return value.status;
     WzGiTextExtentsCache::instance().store(key, value);
     minPoint = value.minPoint;
     maxPoint = value.maxPoint;
-    if (pEndPos) *pEndPos = end;
+    if (pEndPos) *pEndPos = value.endPosition;
+    return value.status;
 }
 
 void WzGiDefaultContext::shapeExtentsBox(const WzGiTextStyle& style, std::int32_t shapeNumber,
                                          WzGePoint3d& minPoint, WzGePoint3d& maxPoint) const
 {
-    measure(style, minPoint, maxPoint, [&](WzGiCommonDraw* pDraw, WzGePoint3d& end, const WzGiTextStyle& copy) {
-        shapeExtents(pDraw, end, shapeNumber, copy);
+    WzGePoint3d end;
+    measure(style, minPoint, maxPoint, end, [&](WzGiCommonDraw* pDraw, WzGePoint3d& endPos, const WzGiTextStyle& copy) {
+        shapeExtents(pDraw, endPos, shapeNumber, copy);
+        return WzResult(eOk);
     });
 }
 

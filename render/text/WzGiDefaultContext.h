@@ -33,11 +33,15 @@ class WzGiDefaultContext : public WzGiContext
                    const WzGeVector3d* pExtrusion) const override;
     void textExtentsBox(const WzGiTextStyle& style, const char16_t* pText, std::int32_t length, std::uint32_t flags,
                         WzGePoint3d& minPoint, WzGePoint3d& maxPoint, WzGePoint3d* pEndPos) const override;
+    WzResult checkedTextExtentsBox(const WzGiTextStyle& style, const char16_t* pText, std::int32_t length,
+                                   std::uint32_t flags, WzGePoint3d& minPoint, WzGePoint3d& maxPoint,
+                                   WzGePoint3d* pEndPos) const override;
     void shapeExtentsBox(const WzGiTextStyle& style, std::int32_t shapeNumber, WzGePoint3d& minPoint,
                          WzGePoint3d& maxPoint) const override;
 
-    // Draws the text into a draw context (its raw geometry) for measuring.
-    void textExtents(WzGiCommonDraw* pDraw, WzGePoint3d& endPos, const char16_t* pText, std::int32_t length,
+    // Draws the text into a draw context (its raw geometry) for measuring;
+    // eOk, or the first failure of a glyph that could not be built.
+    WzResult textExtents(WzGiCommonDraw* pDraw, WzGePoint3d& endPos, const char16_t* pText, std::int32_t length,
                      const WzGiTextStyle& style, std::uint32_t flags) const;
     void shapeExtents(WzGiCommonDraw* pDraw, WzGePoint3d& endPos, std::int32_t shapeNumber,
                       const WzGiTextStyle& style) const;
@@ -57,10 +61,12 @@ class WzGiDefaultContext : public WzGiContext
 private:
     mutable std::uint64_t m_missingGlyphs = 0;
 
-    // Runs `draw` (draw context, end position out, style) into a fast
-    // extents calculator; the box, or the origin twice when nothing was drawn.
+    // Runs `draw` (draw context, end position out, style; answers a status)
+    // into a fast extents calculator; the box, or the origin twice when
+    // nothing was drawn, and what `draw` answered.
     template <class Draw>
-    WzGePoint3d measure(const WzGiTextStyle& style, WzGePoint3d& minPoint, WzGePoint3d& maxPoint, Draw&& draw) const;
+    WzResult measure(const WzGiTextStyle& style, WzGePoint3d& minPoint, WzGePoint3d& maxPoint, WzGePoint3d& end,
+                     Draw&& draw) const;
 };
 
 // Forwards the curve primitives with the node's extrusion; drops the rest.

@@ -84,25 +84,31 @@ class BrokenFontConversionTest : public ::testing::TestWithParam<BrokenFont>
 TEST_P(BrokenFontConversionTest, TheTextCountsAmongTheObjectsThatCouldNotBeDrawn)
 {
     const BrokenFont& k = GetParam();
-    ScratchFolder scratch;
-    const Bytes font = k.make();
-    std::ofstream(scratch.file("broken.shx"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(font.data()), std::streamsize(font.size()));
-    std::ofstream(scratch.file("text.dxf"), std::ios::binary) << textDrawing("broken.shx", "CABAB");
+    // One good glyph before the failing ones, and failing glyphs alone: a
+    // text with nothing to measure is not culled as empty and lost.
+    for (const char* text : {"CABAB", "ABAB", "A"})
+    {
+        ScratchFolder scratch;
+        const Bytes font = k.make();
+        std::ofstream(scratch.file("broken.shx"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(font.data()), std::streamsize(font.size()));
+        std::ofstream(scratch.file("text.dxf"), std::ios::binary) << textDrawing("broken.shx", text);
 
-    IConverterPtr c = createConverter();
-    ASSERT_EQ(c->put_InputFile(u16(scratch.file("text.dxf"))), ConvResult::kOk) << u8(prompt(*c));
-    ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
-    const std::string out = scratch.file("text");
-    EXPECT_EQ(c->Convert(u16(out), nullptr), ConvResult::kPartial);
-    EXPECT_EQ(u8(prompt(*c)), std::string("The image was saved, but drawing it failed: 1 object(s) could not be "
-                                          "drawn (first: ") + k.firstError + ")");
-    // The rest of the drawing is there: the line below the text.
-    const DecodedImage image = decodeImage(out + ".png");
-    ASSERT_TRUE(image.ok());
-    std::size_t ink = 0;
-    for (const std::uint32_t p : image.pixels) ink += (p & 0xFFFFFFu) != 0;
-    EXPECT_GT(ink, image.width / 2);
+        IConverterPtr c = createConverter();
+        ASSERT_EQ(c->put_InputFile(u16(scratch.file("text.dxf"))), ConvResult::kOk) << u8(prompt(*c));
+        ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+        const std::string out = scratch.file("text");
+        EXPECT_EQ(c->Convert(u16(out), nullptr), ConvResult::kPartial) << text;
+        EXPECT_EQ(u8(prompt(*c)), std::string("The image was saved, but drawing it failed: 1 object(s) could not be "
+                                              "drawn (first: ") + k.firstError + ")")
+            << text;
+        // The rest of the drawing is there: the line below the text.
+        const DecodedImage image = decodeImage(out + ".png");
+        ASSERT_TRUE(image.ok()) << text;
+        std::size_t ink = 0;
+        for (const std::uint32_t p : image.pixels) ink += (p & 0xFFFFFFu) != 0;
+        EXPECT_GT(ink, image.width / 2) << text;
+    }
 }
 
 const BrokenFont kBrokenFonts[] = {

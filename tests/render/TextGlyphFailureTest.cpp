@@ -143,6 +143,48 @@ TEST_P(HostileTextTest, TextWhoseGlyphsFailIsDrawnAsFarAsItCanBeAndThenFails)
     EXPECT_TRUE(std::isfinite(lo.x) && std::isfinite(hi.x) && std::isfinite(lo.y) && std::isfinite(hi.y));
 }
 
+TEST_P(HostileTextTest, MeasuringTellsTheFailureAndMeasuresWhatTheOtherGlyphsHold)
+{
+    const HostileFont& k = GetParam();
+    const Bytes bytes = k.make();
+    WzFontPtr pFont = fontFromBytes(bytes);
+    ASSERT_TRUE(pFont);
+    const WzGiTextStyle style = styleOf(pFont.get());
+    // 'C' is one stroke two units east, in a font six units high.
+    const WzGePoint3d origin(0, 0, 0), strokeEnd(2.0 / 6.0, 0, 0);
+    struct Row
+    {
+        const char16_t* text;
+        WzResult status;
+        WzGePoint3d lo, hi;
+    } rows[] = {
+        {u"AB", k.expected, origin, origin},
+        {u"CAB", k.expected, origin, strokeEnd},
+        {u"ABC", k.expected, origin, strokeEnd},
+        // Good text and no text measure as they always did.
+        {u"C", eOk, origin, strokeEnd},
+        {u"", eOk, origin, origin},
+    };
+    for (const Row& row : rows)
+    {
+        // The second time from the cache: the failure is kept with the box.
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            WzGePoint3d lo(9, 9, 9), hi(-9, -9, -9), checkedLo(9, 9, 9), checkedHi(-9, -9, -9);
+            EXPECT_EQ(ctx.checkedTextExtentsBox(style, row.text, -1, 0, checkedLo, checkedHi, nullptr), row.status)
+                << k.name << " pass " << pass;
+            ctx.textExtentsBox(style, row.text, -1, 0, lo, hi, nullptr);
+            for (const auto& [got, want] : {std::pair{lo, row.lo}, std::pair{hi, row.hi},
+                                            std::pair{checkedLo, row.lo}, std::pair{checkedHi, row.hi}})
+            {
+                EXPECT_NEAR(got.x, want.x, 1e-12) << k.name << " pass " << pass;
+                EXPECT_NEAR(got.y, want.y, 1e-12) << k.name << " pass " << pass;
+                EXPECT_NEAR(got.z, want.z, 1e-12) << k.name << " pass " << pass;
+            }
+        }
+    }
+}
+
 const HostileFont kHostileFonts[] = {
     {"NegativeRecordLengths", negativeRecordLengths, eInvalidIndex},
     {"SelfCallingSubshapes", selfCallingSubshapes, eKeyNotFound},

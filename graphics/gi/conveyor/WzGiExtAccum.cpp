@@ -30,12 +30,12 @@ WzRxObjectPtr wzGiCreateExtAccum()
     return rxCreateCounted<WzGiExtAccumImpl>();
 }
 
-void wzGiTextExtentsWithFontHeight(const WzGiContext& context, const WzGiTextStyle& style, const char16_t* pText,
-                                   std::int32_t length, std::uint32_t flags, WzGePoint3d& minPoint,
-                                   WzGePoint3d& maxPoint, WzGePoint3d* pEndPosition, WzGePoint3d* pRawBox)
+WzResult wzGiTextExtentsWithFontHeight(const WzGiContext& context, const WzGiTextStyle& style, const char16_t* pText,
+                                       std::int32_t length, std::uint32_t flags, WzGePoint3d& minPoint,
+                                       WzGePoint3d& maxPoint, WzGePoint3d* pEndPosition, WzGePoint3d* pRawBox)
 {
     WzGePoint3d end;
-    context.textExtentsBox(style, pText, length, flags, minPoint, maxPoint, &end);
+    const WzResult status = context.checkedTextExtentsBox(style, pText, length, flags, minPoint, maxPoint, &end);
     if (pRawBox)
     {
         pRawBox[0] = minPoint;
@@ -43,6 +43,7 @@ void wzGiTextExtentsWithFontHeight(const WzGiContext& context, const WzGiTextSty
     }
     if (pEndPosition) *pEndPosition = end;
     // The font's full heights replace the ink once the fonts can tell them.
+    return status;
 }
 
 WzGiExtAccumImpl::~WzGiExtAccumImpl()
@@ -259,9 +260,9 @@ void WzGiExtAccumImpl::ellipArcProc(const WzGeEllipArc3d& arc, const WzGePoint3d
 
 void WzGiExtAccumImpl::addTextBox(const WzGePoint3d& position, const WzGeVector3d& direction,
                                   const WzGeVector3d& upVector, const WzGePoint3d& minPoint,
-                                  const WzGePoint3d& maxPoint, const WzGeVector3d* pExtrusion)
+                                  const WzGePoint3d& maxPoint, const WzGeVector3d* pExtrusion, bool evenAPoint)
 {
-    if (sameExtAccumPoint(minPoint, maxPoint)) return;
+    if (!evenAPoint && sameExtAccumPoint(minPoint, maxPoint)) return;
     if (!wzGiIsFinite(position) || !wzGiIsFinite(direction) || !wzGiIsFinite(upVector)) return;
     WzGeMatrix3d cs;
     cs.setCoordSystem(position, direction, upVector, WzGeVector3d(0, 0, 0));
@@ -279,9 +280,12 @@ void WzGiExtAccumImpl::textProc(const WzGePoint3d& position, const WzGeVector3d&
 {
     if (!pStyle || !drawContext()) return;
     WzGePoint3d minPoint(1e20, 1e20, 1e20), maxPoint(-1e20, -1e20, -1e20);
-    wzGiTextExtentsWithFontHeight(drawContext()->giContext(), *pStyle, pMsg, length, raw ? 4u : 0u, minPoint,
-                                  maxPoint);
-    addTextBox(position, direction, upVector, minPoint, maxPoint, pExtrusion);
+    const WzResult status = wzGiTextExtentsWithFontHeight(drawContext()->giContext(), *pStyle, pMsg, length,
+                                                          raw ? 4u : 0u, minPoint, maxPoint);
+    // Text whose glyphs could not be built keeps its place even when nothing
+    // of it measured: it is then drawn (and its failure told) wherever the
+    // view shows that place, instead of being culled as empty.
+    addTextBox(position, direction, upVector, minPoint, maxPoint, pExtrusion, status != eOk);
 }
 
 void WzGiExtAccumImpl::textProc2(const WzGePoint3d& position, const WzGeVector3d& direction,

@@ -37,10 +37,11 @@ using WzGiExtAccumPtr = WzSmartPtr<WzGiExtAccum>;
 
 // The box of a text for the style, from the drawing context (flags 4: raw).
 // The end position and the box as measured go to the optional outputs.
-void wzGiTextExtentsWithFontHeight(const WzGiContext& context, const WzGiTextStyle& style, const char16_t* pText,
-                                   std::int32_t length, std::uint32_t flags, WzGePoint3d& minPoint,
-                                   WzGePoint3d& maxPoint, WzGePoint3d* pEndPosition = nullptr,
-                                   WzGePoint3d* pRawBox = nullptr);
+// Answers eOk, or the first failure of a glyph that could not be built.
+WzResult wzGiTextExtentsWithFontHeight(const WzGiContext& context, const WzGiTextStyle& style,
+                                       const char16_t* pText, std::int32_t length, std::uint32_t flags,
+                                       WzGePoint3d& minPoint, WzGePoint3d& maxPoint,
+                                       WzGePoint3d* pEndPosition = nullptr, WzGePoint3d* pRawBox = nullptr);
 
 class WzGiExtAccumImpl : public WzGiConveyorNodeImpl<WzGiExtAccumImpl, WzGiExtAccum>, public WzGiGeometrySimplifier
 {
@@ -124,9 +125,11 @@ public:
 private:
     // The local box of one primitive, swept and added.
     void add(WzGeExtents3d& local, const WzGeVector3d* pExtrusion);
-    // A text-space box placed at the position along direction and up.
+    // A text-space box placed at the position along direction and up; a box
+    // that is one point adds nothing unless `evenAPoint`.
     void addTextBox(const WzGePoint3d& position, const WzGeVector3d& direction, const WzGeVector3d& upVector,
-                    const WzGePoint3d& minPoint, const WzGePoint3d& maxPoint, const WzGeVector3d* pExtrusion);
+                    const WzGePoint3d& minPoint, const WzGePoint3d& maxPoint, const WzGeVector3d* pExtrusion,
+                    bool evenAPoint = false);
 
     WzGeExtents3d m_extents;
     WzGiConveyorContextWrapperItl m_contextWrapper;

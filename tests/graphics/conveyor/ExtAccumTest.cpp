@@ -219,6 +219,60 @@ TEST_F(ExtAccumTest, TextBoxesArePlacedAlongDirectionAndUp)
     expectBox(box(), {1, 1, 1}, {3, 2, 1});
 }
 
+TEST_F(ExtAccumTest, TextWhoseGlyphsFailKeepsItsPlaceWhenNothingOfItMeasures)
+{
+    auto& gi = static_cast<simplifier_test::FakeGiContext&>(context.giContext());
+    WzGiTextStyle style;
+    // Direction (3, 4)/5 scaled by 2, up (-4, 3)/5 scaled by 2: the text-space
+    // point (a, b) lands at position + a * direction + b * up.
+    const WzGePoint3d at(7, -3, 2);
+    const WzGeVector3d dir(1.2, 1.6, 0), up(-1.6, 1.2, 0), thick(0, 0, -4);
+    struct Row
+    {
+        const char* what;
+        WzResult status;
+        WzGePoint3d boxMin, boxMax;
+        const WzGeVector3d* pExtrusion;
+        bool counts;
+        WzGePoint3d lo, hi;
+    } rows[] = {
+        // Nothing measured (the origin twice), as every failed glyph leaves it.
+        {"failed, nothing measured", eKeyNotFound, {0, 0, 0}, {0, 0, 0}, nullptr, true, at, at},
+        {"failed, nothing measured, thick", eInvalidIndex, {0, 0, 0}, {0, 0, 0}, &thick, true, {7, -3, -2}, at},
+        // A point off the origin is placed like any box corner.
+        {"failed, one point", eKeyNotFound, {1, 1, 0}, {1, 1, 0}, nullptr, true, {7.0 - 0.4, -3 + 2.8, 2},
+         {7.0 - 0.4, -3 + 2.8, 2}},
+        // What the good glyphs hold is the box, failure or not.
+        {"failed, some measured", eKeyNotFound, {0, 0, 0}, {1, 0, 0}, nullptr, true, at, {8.2, -1.4, 2}},
+        {"good, measured", eOk, {0, 0, 0}, {1, 0, 0}, nullptr, true, at, {8.2, -1.4, 2}},
+        // Good text (or none) that measures nothing adds nothing.
+        {"good, nothing measured", eOk, {0, 0, 0}, {0, 0, 0}, nullptr, false, {}, {}},
+    };
+    for (const Row& row : rows)
+    {
+        reset();
+        gi.measureStatus = row.status;
+        gi.boxMin = row.boxMin;
+        gi.boxMax = row.boxMax;
+        g().textProc(at, dir, up, u"AB", 2, false, &style, row.pExtrusion);
+        WzGeExtents3d e;
+        ASSERT_EQ(accum->getExtents(e), row.counts) << row.what;
+        if (row.counts)
+        {
+            SCOPED_TRACE(row.what);
+            expectBox(e, row.lo, row.hi);
+        }
+    }
+    // A place that is not finite still never enters the box.
+    reset();
+    gi.measureStatus = eKeyNotFound;
+    gi.boxMin = gi.boxMax = WzGePoint3d(0, 0, 0);
+    g().textProc({std::numeric_limits<double>::quiet_NaN(), 0, 0}, dir, up, u"AB", 2, false, &style, nullptr);
+    WzGeExtents3d none;
+    EXPECT_FALSE(accum->getExtents(none));
+    gi.measureStatus = eOk;
+}
+
 TEST_F(ExtAccumTest, NonFinitePointsNeverEnterTheBox)
 {
     const double inf = std::numeric_limits<double>::infinity();

@@ -138,6 +138,32 @@ TEST_F(FastExtCalcTest, TextBoxesMirrorForBackwardAndUpsideDown)
     EXPECT_EQ(gi.lastExtentsFlags, 4u);
 }
 
+TEST_F(FastExtCalcTest, TextWhoseGlyphsFailKeepsItsPlaceWhenNothingOfItMeasures)
+{
+    WzGiTextStyle style;
+    // Normal (0, -1, 0), direction (0, 0, 1): the text-space x runs along
+    // world z, the thickness along world -y.
+    const WzGeVector3d n(0, -1, 0), x(0, 0, 2);
+    auto textAt = [&](double thickness) {
+        return measure([&](WzGiWorldDraw* w) {
+            w->subEntityTraits().setThickness(thickness);
+            w->geometry().text({4, 5, 6}, n, x, u"AB", 2, false, style);
+        });
+    };
+    gi.boxMin = gi.boxMax = WzGePoint3d(0, 0, 0);
+    gi.measureStatus = eKeyNotFound;
+    expectBox(textAt(0.0), {4, 5, 6}, {4, 5, 6});
+    expectBox(textAt(3.0), {4, 2, 6}, {4, 5, 6});
+    // Good text that measures nothing (an empty string, blanks) adds nothing.
+    gi.measureStatus = eOk;
+    EXPECT_FALSE(textAt(0.0).isValidExtents());
+    // With something measured, the box is that of the good glyphs.
+    gi.boxMax = WzGePoint3d(1, 0, 0);
+    gi.measureStatus = eInvalidIndex;
+    expectBox(textAt(0.0), {4, 5, 6}, {4, 5, 7});
+    gi.measureStatus = eOk;
+}
+
 TEST_F(FastExtCalcTest, NestedDrawablesFlagsAndGuards)
 {
     WzStaticRxObject<FunctionDrawable> inner;

@@ -131,6 +131,13 @@ public:
         lo = boxMin;
         hi = boxMax;
     }
+    WzResult checkedTextExtentsBox(const WzGiTextStyle& style, const char16_t* pText, std::int32_t length,
+                                   std::uint32_t flags, WzGePoint3d& lo, WzGePoint3d& hi,
+                                   WzGePoint3d* pEnd) const override
+    {
+        textExtentsBox(style, pText, length, flags, lo, hi, pEnd);
+        return measureStatus;
+    }
 
     bool fill = true;
     bool quickText = false;
@@ -141,6 +148,8 @@ public:
     mutable std::uint32_t lastExtentsFlags = 0;
     WzGePoint3d boxMin{0, 0, 0};
     WzGePoint3d boxMax{1, 1, 0};
+    // What measuring says of the glyphs (a failure: some could not be built).
+    WzResult measureStatus = eOk;
     std::function<void(WzGiConveyorGeometry*, const WzGePoint3d&, const WzGeVector3d&, const WzGeVector3d&,
                        const char16_t*, std::int32_t, bool, const WzGiTextStyle*, const WzGeVector3d*)>
         onText;
