@@ -185,11 +185,11 @@ const std::vector<std::string>& systemFontFolders()
     static std::vector<std::string> folders;
     static std::once_flag once;
     std::call_once(once, [] {
-        // The process's configuration, which GDI+ has loaded when it
-        // started (or which fontconfig makes now as its default): parsing a
-        // private copy would cost as much again on every conversion. It is
-        // only read.
-        FcConfig* config = FcConfigReference(nullptr);
+        // A private configuration, made once per process (a few
+        // milliseconds) and destroyed at once: the process-wide one belongs
+        // to GDI+, which ends it itself, and a reference taken here would
+        // outlive that end.
+        FcConfig* config = FcInitLoadConfigAndFonts();
         if (!config)
             return;
         if (FcStrList* list = FcConfigGetFontDirs(config))

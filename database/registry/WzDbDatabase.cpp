@@ -12,6 +12,7 @@
 #include "database/objectmodel/WzStubBTree.h"
 #include "database/filedependencies/WzFileDependencyManager.h"
 #include "database/filedependencies/WzFileDependencyManagerImpl.h"
+#include "database/fileio/WzDbFilerController.h"
 #include "database/headerfiling/WzDbLayerStateManager.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbClassTable.h"
@@ -375,6 +376,10 @@ void WzDbDatabase::releaseReference()
         wzDbReportNotificationFailure(this);
     }
     count.fetch_sub(1);
+    // A partial read that was never closed: its loader, and the file it
+    // holds, go with the database.
+    if (WzDbFilerController* pLoader = std::exchange(m_pDbImpl->m_pFilerController, nullptr))
+        pLoader->releaseReference();
     // The transaction list and the undo records go while the stubs still exist.
     m_pDbImpl->clearTransactionList();
     m_pDbImpl->m_pUndoFiler = nullptr;
