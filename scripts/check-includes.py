@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""Lists the include lines of the engine's sources that break the library order.
+
+Each source file belongs to one library (by its folder, as the CMake files
+build them). A file may include headers of its own library and of the
+libraries it depends on; an include of a library above it or beside it runs
+up the order. A private record (a header named ...Impl.h) may be included only
+inside its own library. Tests, benchmarks, fuzz harnesses and tools are not
+checked: they sit above everything.
+
+Prints one line per fault and a count per pair of libraries; exits with 1 when
+there is any fault (0 otherwise). --summary prints the counts alone.
+"""
+import os
+import re
+import sys
+
+# Library of a path below the project root: the first matching prefix wins.
+FOLDERS = [
+    ("platform/", "platform"),
+    ("runtime/", "runtime"),
+    ("geometry/", "geometry"),
+    ("graphics/gi/vectorizer/", "graphics"),
+    ("graphics/gi/metafile/", "graphics"),
+    ("graphics/gi/", "gi"),
+    ("graphics/gs/", "gs"),
+    ("graphics/rasterdevice/", "rasterdevice"),
+    ("database/", "database"),
+    ("render/", "render"),
+    ("modeler/", "modeler"),
+    ("dwfimport/", "dwfimport"),
+    ("converter/", "converter"),
+]
+
+# What each library links directly (the CMake files' dependencies).
+DEPENDS = {
+    "platform": [],
+    "runtime": ["platform"],
+    "geometry": ["runtime"],
+    "gi": ["runtime", "geometry"],
+    "database": ["runtime", "geometry", "gi"],
+    "graphics": ["gi", "database"],
+    "gs": ["graphics"],
+    "rasterdevice": ["gs", "platform"],
+    "render": ["runtime", "geometry", "gi", "database", "gs"],
+    "modeler": ["database"],
+    "dwfimport": ["database"],
+    "converter": ["render", "rasterdevice", "gs", "graphics", "database", "runtime", "platform", "dwfimport"],
+}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+SOURCE = re.compile(r"\.(cpp|h|inc|def)$")
+
+
+def library_of(path):
+    for prefix, lib in FOLDERS:
+        if path.startswith(prefix):
+            return lib
+    return None
+
+
+def below(lib):
+    seen, work = set(), [lib]
+    while work:
+        for dep in DEPENDS.get(work.pop(), []):
+            if dep not in seen:
+                seen.add(dep)
+                work.append(dep)
+    return seen
+
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    summary = "--summary" in sys.argv[1:]
+    allowed = {lib: below(lib) | {lib} for lib in DEPENDS}
+    faults, counts = [], {}
+    for prefix, _ in FOLDERS:
+        top = os.path.join(root, prefix)
+        if not os.path.isdir(top):
+            continue
+        for folder, _dirs, files in os.walk(top):
+            for name in sorted(files):
+                if not SOURCE.search(name):
+                    continue
+                path = os.path.relpath(os.path.join(folder, name), root)
+                lib = library_of(path)
+                if lib is None or library_of(path) != library_of(prefix):
+                    continue
+                with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+                    for number, line in enumerate(f, 1):
+                        m = INCLUDE.match(line)
+                        if not m:
+                            continue
+                        target = library_of(m.group(1))
+                        if target is None or target == lib:
+                            continue
+                        if target not in allowed[lib]:
+                            kind = "up"
+                        elif os.path.basename(m.group(1)).endswith("Impl.h"):
+                            kind = "private"
+                        else:
+                            continue
+                        faults.append(f"{path}:{number}: {kind}: {lib} includes {m.group(1)} ({target})")
+                        key = (kind, lib, target)
+                        counts[key] = counts.get(key, 0) + 1
+    if not summary:
+        for fault in faults:
+            print(fault)
+    for (kind, lib, target), n in sorted(counts.items()):
+        print(f"{n:5d} {kind:7s} {lib} -> {target}")
+    print(f"{len(faults)} include(s) break the library order")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
