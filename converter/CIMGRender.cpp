@@ -490,17 +490,9 @@ void addViewportBounds(WzDbDatabase* pDb, const WzGeMatrix3d& worldToEye, WzGeEx
         const auto* pViewport = dynamic_cast<const WzDbViewport*>(pObject.get());
         WzGeExtents3d box;
         if (!pViewport || !pViewport->isOn() || !finiteExtents(pViewport, box)) continue;
-        const WzGePoint3d lo = box.minPoint(), hi = box.maxPoint();
-        for (int k = 0; k < 8; ++k)
-        {
-            WzGePoint3d corner((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z);
-            corner.transformBy(worldToEye);
-            if (!any)
-                eye.set(corner, corner);
-            else
-                eye.addPoint(corner);
-            any = true;
-        }
+        if (!any) eye = WzGeExtents3d();
+        eye.addTransformedCorners(box, worldToEye);
+        any = true;
     }
 }
 } // namespace

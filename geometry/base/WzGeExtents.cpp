@@ -59,6 +59,13 @@ void WzGeExtents3d::transformBy(const WzGeMatrix3d& m) noexcept
             addSweep(m.multiplyVector(axes[i] * d[i]));
 }
 
+void WzGeExtents3d::addTransformedCorners(const WzGeExtents3d& box, const WzGeMatrix3d& m) noexcept
+{
+    const WzGePoint3d lo = box.m_min, hi = box.m_max;
+    for (int k = 0; k < 8; ++k)
+        addPoint(m.multiplyPoint(WzGePoint3d((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z)));
+}
+
 WzGeExtentsRelation WzGeExtents3d::intersectWith(const WzGeExtents3d& other,
                                                  WzGeExtents3d* result) const noexcept
 {

@@ -30,6 +30,9 @@ public:
     void addSweep(const WzGeVector3d& v) noexcept;
     // Becomes the bounding box of the transformed box.
     void transformBy(const WzGeMatrix3d& m) noexcept;
+    // Adds the eight corners of the box, each transformed by m (a box taken
+    // into another space, corner by corner).
+    void addTransformedCorners(const WzGeExtents3d& box, const WzGeMatrix3d& m) noexcept;
 
     // Without a result box the relation is judged within the default point
     // tolerance; with one, the result receives the intersection.

@@ -281,24 +281,18 @@ bool WzAbstractViewPeForGsView::viewExtents(const WzRxObject* obj, WzGeBoundBloc
     }
     // A plain view: the bounds of its drawables.
     const WzGeMatrix3d toEye = pView->viewingMatrix();
+    WzGeExtents3d eye;
     bool any = false;
     for (const auto& holder : pView->drawables())
     {
         const WzGiDrawablePtr pDrawable = pView->drawableOf(holder);
         WzGeExtents3d box;
         if (!drawableExtents(pDrawable.get(), box)) continue;
-        const WzGePoint3d lo = box.minPoint(), hi = box.maxPoint();
-        for (int i = 0; i < 8; ++i)
-        {
-            WzGePoint3d corner((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
-            corner.transformBy(toEye);
-            if (!any)
-                extents.set(corner, corner);
-            else
-                extents.extend(corner);
-            any = true;
-        }
+        if (!any) eye = WzGeExtents3d();
+        eye.addTransformedCorners(box, toEye);
+        any = true;
     }
+    if (any) extents.set(eye.minPoint(), eye.maxPoint());
     return any;
 }
 

@@ -10,27 +10,12 @@
 
 #include "graphics/rasterdevice/CIMGRenderSettings.h"
 #include "tests/converter/ConverterFixture.h"
+#include "tests/support/WzTestSupport.h"
 
 using namespace convtest;
 
 namespace pen_width_test
 {
-// DXF groups from "code value|code value|...".
-std::string dxfGroups(const std::string& compact)
-{
-    std::string out;
-    std::size_t from = 0;
-    while (from <= compact.size())
-    {
-        std::size_t to = compact.find('|', from);
-        if (to == std::string::npos) to = compact.size();
-        const std::string pair = compact.substr(from, to - from);
-        const std::size_t space = pair.find(' ');
-        if (space != std::string::npos) out += pair.substr(0, space) + "\n" + pair.substr(space + 1) + "\n";
-        from = to + 1;
-    }
-    return out;
-}
 
 std::string line(const std::string& layer, const std::string& color, int y)
 {
@@ -72,7 +57,7 @@ std::string penDrawing()
     s += line("L1", "7", 40);
     s += insert("L10", "", 20);
     s += insert("L7", "1", 0);
-    return dxfGroups(s + "0 ENDSEC|0 EOF");
+    return wztest::dxfGroups(s + "0 ENDSEC|0 EOF");
 }
 
 // The heights of the ink runs down one column, from the top.

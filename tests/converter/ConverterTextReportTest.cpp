@@ -8,32 +8,18 @@
 
 #include "tests/converter/ConverterFixture.h"
 #include "tests/render/ShxWriter.h"
+#include "tests/support/WzTestSupport.h"
 
 using namespace convtest;
 using namespace shxtest;
 
 namespace text_report_test
 {
-std::string groupsOf(const std::string& compact)
-{
-    std::string out;
-    std::size_t from = 0;
-    while (from <= compact.size())
-    {
-        std::size_t to = compact.find('|', from);
-        if (to == std::string::npos) to = compact.size();
-        const std::string pair = compact.substr(from, to - from);
-        const std::size_t space = pair.find(' ');
-        if (space != std::string::npos) out += pair.substr(0, space) + "\n" + pair.substr(space + 1) + "\n";
-        from = to + 1;
-    }
-    return out;
-}
 
 // A line and one text in the style "S", whose font is the file `font`.
 std::string textDrawing(const std::string& font, const std::string& text)
 {
-    return groupsOf("0 SECTION|2 HEADER|9 $ACADVER|1 AC1009|0 ENDSEC|0 SECTION|2 TABLES|0 TABLE|2 STYLE|70 1|"
+    return wztest::dxfGroups("0 SECTION|2 HEADER|9 $ACADVER|1 AC1009|0 ENDSEC|0 SECTION|2 TABLES|0 TABLE|2 STYLE|70 1|"
                     "0 STYLE|2 S|70 0|40 0|41 1|50 0|71 0|42 1|3 " + font + "|4 |0 ENDTAB|0 ENDSEC|"
                     "0 SECTION|2 ENTITIES|0 LINE|8 0|10 0|20 -10|30 0|11 100|21 -10|31 0|"
                     "0 TEXT|8 0|7 S|10 0|20 0|30 0|40 10|1 " + text + "|0 ENDSEC|0 EOF");

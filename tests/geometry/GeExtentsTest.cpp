@@ -51,6 +51,14 @@ TEST(GeExtents3d, TransformedBoxesBoundTheirCorners)
     e.transformBy(WzGeMatrix3d::rotation(std::numbers::pi / 4, WzGeVector3d::kZAxis));
     const double h = std::sqrt(2.0) / 2;
     EXPECT_TRUE(sameBox(e, {{-h, 0, 0}, {h, 2 * h, 0}}));
+    // Corner by corner into an empty box, and into one already there (the union).
+    const WzGeMatrix3d turn = WzGeMatrix3d::rotation(std::numbers::pi / 4, WzGeVector3d::kZAxis);
+    WzGeExtents3d corners;
+    corners.addTransformedCorners({{0, 0, 0}, {1, 1, 0}}, turn);
+    EXPECT_TRUE(sameBox(corners, {{-h, 0, 0}, {h, 2 * h, 0}}));
+    WzGeExtents3d more({5, 5, 5}, {6, 6, 6});
+    more.addTransformedCorners({{0, 0, 0}, {1, 1, 0}}, turn);
+    EXPECT_TRUE(sameBox(more, {{-h, 0, 0}, {6, 6, 6}}));
 
     std::mt19937 rng(3);
     std::uniform_real_distribution<double> d(-5.0, 5.0);

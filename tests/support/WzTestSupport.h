@@ -62,4 +62,22 @@ inline bool isSavedSpecialLayer(const std::string& twinName)
 {
     return twinName == "ADSK_SYSTEM_LIGHTS" || twinName == "ADSK_CONSTRAINTS";
 }
+
+// ASCII DXF group lines from "code value|code value|...": a drawing small
+// enough to read in the test that builds it.
+inline std::string dxfGroups(const std::string& compact)
+{
+    std::string out;
+    std::size_t from = 0;
+    while (from <= compact.size())
+    {
+        std::size_t to = compact.find('|', from);
+        if (to == std::string::npos) to = compact.size();
+        const std::string pair = compact.substr(from, to - from);
+        const std::size_t space = pair.find(' ');
+        if (space != std::string::npos) out += pair.substr(0, space) + "\n" + pair.substr(space + 1) + "\n";
+        from = to + 1;
+    }
+    return out;
+}
 } // namespace wztest

@@ -21,27 +21,12 @@
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "database/xrefs/WzDbXrefResolver.h"
 #include "database/text/WzDbAttribute.h"
+#include "tests/support/WzTestSupport.h"
 
 namespace block_reference_dxf_test
 {
 constexpr double kDxfRefPi = 3.14159265358979323846;
 
-// Group lines from "code value" pairs separated by '|'.
-std::string groups(const std::string& compact)
-{
-    std::string out;
-    std::size_t from = 0;
-    while (from <= compact.size())
-    {
-        std::size_t to = compact.find('|', from);
-        if (to == std::string::npos) to = compact.size();
-        const std::string pair = compact.substr(from, to - from);
-        const std::size_t space = pair.find(' ');
-        if (space != std::string::npos) out += pair.substr(0, space) + "\n" + pair.substr(space + 1) + "\n";
-        from = to + 1;
-    }
-    return out;
-}
 
 class BlockReferenceDxfTest : public DwgLoadFixture
 {
@@ -60,7 +45,7 @@ protected:
         std::filesystem::create_directories(m_folder);
         const std::filesystem::path path = m_folder / ("case" + std::to_string(++m_count) + ".dxf");
         std::ofstream out(path, std::ios::binary);
-        out << groups("0 SECTION|2 HEADER|9 $ACADVER|1 AC1009|0 ENDSEC|0 SECTION|2 BLOCKS|" + blocks +
+        out << wztest::dxfGroups("0 SECTION|2 HEADER|9 $ACADVER|1 AC1009|0 ENDSEC|0 SECTION|2 BLOCKS|" + blocks +
                       "0 ENDSEC|0 SECTION|2 ENTITIES|" + entities + "0 ENDSEC|0 EOF");
         out.close();
         return read(path.string());
@@ -228,7 +213,7 @@ protected:
         std::filesystem::create_directories(m_folder);
         const std::filesystem::path path = m_folder / name;
         std::ofstream out(path, std::ios::binary);
-        out << groups("0 SECTION|2 HEADER|9 $ACADVER|1 AC1009|0 ENDSEC|0 SECTION|2 BLOCKS|0 BLOCK|8 0|2 X|70 4|"
+        out << wztest::dxfGroups("0 SECTION|2 HEADER|9 $ACADVER|1 AC1009|0 ENDSEC|0 SECTION|2 BLOCKS|0 BLOCK|8 0|2 X|70 4|"
                       "10 0|20 0|30 0|3 X|1 " + other + "|0 ENDBLK|8 0|0 ENDSEC|0 SECTION|2 ENTITIES|"
                       "0 INSERT|8 0|2 X|10 0|20 0|30 0|0 LINE|8 0|10 0|20 0|11 1|21 1|0 ENDSEC|0 EOF");
         return path.string();
