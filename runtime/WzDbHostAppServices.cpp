@@ -3,6 +3,7 @@
 #include "platform/WzFileSystem.h"
 #include "platform/WzProfileSettings.h"
 #include "runtime/WzDbLibraryInfo.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzFileSearch.h"
 #include "runtime/WzFontServices.h"
@@ -413,18 +414,10 @@ void HvHostAppServices::meterProgress()
 
 int dwgVersionFromString(const char* versionText)
 {
-    struct Entry { const char* text; int code; };
-    static constexpr Entry kVersions[] = {
-        {"AC1.2", 0}, {"AC1.40", 0}, {"AC1.50", 0}, {"AC2.10", 5}, {"AC2.21", 6}, {"AC2.22", 7},
-        {"AC1001", 8}, {"AC1002", 9}, {"AC1003", 10}, {"AC1004", 11}, {"AC1005", 12}, {"AC1006", 13},
-        {"AC1007", 14}, {"AC1008", 15}, {"AC1009", 16}, {"AC1010", 17}, {"AC1011", 18}, {"AC1012", 19},
-        {"AC1013", 20}, {"AC1014", 21}, {"AC1500", 22}, {"AC1015", 23}, {"AC402b", 25}, {"AC1018", 25},
-        {"AC701a", 26}, {"AC1021", 27}, {"AC1024", 29}, {"AC1027", 31}, {"AC1032", 33},
-    };
     if (!versionText)
-        return 32766;
-    for (const Entry& e : kVersions)
+        return dwgCode(WzDwgVersion::Unknown);
+    for (const WzDwgVersionText& e : kWzDwgVersionTexts)
         if (std::strcmp(versionText, e.text) == 0)
-            return e.code;
-    return 32766;
+            return dwgCode(e.version);
+    return dwgCode(WzDwgVersion::Unknown);
 }

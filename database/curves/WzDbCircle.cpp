@@ -12,6 +12,7 @@
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "graphics/gi/WzGiWorldDraw.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 using namespace wzcurves;
@@ -154,7 +155,7 @@ void WzDbCircleImpl::writeDxfR12(WzDbDxfFiler* pFiler, bool withAngles) const
 {
     if (m_thickness != 0.0) pFiler->writeDouble(39, m_thickness);
     const WzGePoint3d c = worldToEcs(m_normal, m_center);
-    if (pFiler->fileVersion() < 12)
+    if (before(pFiler->fileVersion(), WzDwgVersion::AC1005))
         pFiler->writePoint2d(10, WzGePoint2d(c.x, c.y));
     else
         pFiler->writePoint3d(10, c);
@@ -165,7 +166,7 @@ void WzDbCircleImpl::writeDxfR12(WzDbDxfFiler* pFiler, bool withAngles) const
         pFiler->writeAngle(50, pArc->m_startAngle);
         pFiler->writeAngle(51, pArc->m_endAngle);
     }
-    if (pFiler->fileVersion() > 11 && isNonDefaultNormal(m_normal)) pFiler->writeVector3d(210, m_normal, 16);
+    if (since(pFiler->fileVersion(), WzDwgVersion::AC1005) && isNonDefaultNormal(m_normal)) pFiler->writeVector3d(210, m_normal, 16);
 }
 
 // --- accessors --------------------------------------------------------------------------

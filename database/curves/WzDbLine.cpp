@@ -10,6 +10,7 @@
 #include "geometry/curves/WzGeLineSeg3d.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "graphics/gi/WzGiWorldDraw.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 using namespace wzcurves;
@@ -26,8 +27,6 @@ namespace
 {
 // Lines shorter than this have no direction.
 constexpr double kLineMinLength = 1e-300;
-// The compact DWG form of R2000 and later file streams.
-constexpr int kFirstCompactLineVersion = 22;
 
 WzDbLineImpl* lineRead(const WzDbLine* p) { return readable<WzDbLineImpl>(p); }
 WzDbLineImpl* lineWrite(const WzDbLine* p) { return writable<WzDbLineImpl>(p); }
@@ -224,7 +223,7 @@ WzResult WzDbLine::readDwgFields(WzDbDwgFiler* pFiler)
     const int version = pFiler->fileVersion();
     WzDwgStream* pBits = dynamic_cast<WzDwgStream*>(pFiler);
     WzGePoint3d start, end;
-    if (version >= kFirstCompactLineVersion && pFiler->kind() == WzDbFiler::FileFiler && pBits)
+    if (since(version, WzDwgVersion::R2000) && pFiler->kind() == WzDbFiler::FileFiler && pBits)
     {
         const bool zIsZero = pBits->readBool();
         start.x = pBits->readRawDouble();
@@ -254,7 +253,7 @@ void WzDbLine::writeDwgFields(WzDbDwgFiler* pFiler) const
     WzDbEntity::writeDwgFields(pFiler);
     const WzDbLineImpl* p = lineRead(this);
     WzDwgStream* pBits = dynamic_cast<WzDwgStream*>(pFiler);
-    if (pFiler->fileVersion() >= kFirstCompactLineVersion && pFiler->kind() == WzDbFiler::FileFiler && pBits)
+    if (since(pFiler->fileVersion(), WzDwgVersion::R2000) && pFiler->kind() == WzDbFiler::FileFiler && pBits)
     {
         const bool zIsZero = p->m_startPoint.z == 0.0 && p->m_endPoint.z == 0.0;
         pBits->writeBool(zIsZero);
@@ -359,7 +358,7 @@ void WzDbLine::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
     WzDbEntity::writeDxfFieldsR12(pFiler);
     const WzDbLineImpl* p = lineRead(this);
     if (p->m_thickness != 0.0) pFiler->writeDouble(39, p->m_thickness);
-    if (pFiler->fileVersion() < 12)
+    if (before(pFiler->fileVersion(), WzDwgVersion::AC1005))
     {
         pFiler->writePoint2d(10, WzGePoint2d(p->m_startPoint.x, p->m_startPoint.y));
         pFiler->writePoint2d(11, WzGePoint2d(p->m_endPoint.x, p->m_endPoint.y));

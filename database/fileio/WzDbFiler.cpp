@@ -3,6 +3,7 @@
 #include "database/fileio/WzDbFilerController.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 WZ_RX_DEFINE_MEMBERS(WzDbFiler, WzRxObject)
@@ -36,15 +37,10 @@ void WzDbDwgFiler::addReference(const WzDbObjectId& id, WzDb::ReferenceType type
     if (WzDbFilerController* pController = controller()) pController->handleReference(id, type);
 }
 
-// Version codes: 21 is R14, 22 the first 2000 format.
-namespace
-{
-constexpr int kLastVersionWithoutFlags = 21;
-}
-
+// Thickness and extrusion carry a default flag from R2000 on.
 double WzDbDwgFiler::readThickness()
 {
-    if (fileVersion() > kLastVersionWithoutFlags && readBool()) return 0.0;
+    if (since(fileVersion(), WzDwgVersion::R2000) && readBool()) return 0.0;
     return readDouble();
 }
 
@@ -57,13 +53,13 @@ WzGeVector3d WzDbDwgFiler::readNormalDirection()
 
 WzGeVector3d WzDbDwgFiler::readExtrusion()
 {
-    if (fileVersion() > kLastVersionWithoutFlags && readBool()) return WzGeVector3d(0.0, 0.0, 1.0);
+    if (since(fileVersion(), WzDwgVersion::R2000) && readBool()) return WzGeVector3d(0.0, 0.0, 1.0);
     return readNormalDirection();
 }
 
 void WzDbDwgFiler::writeThickness(double value)
 {
-    if (fileVersion() > kLastVersionWithoutFlags)
+    if (since(fileVersion(), WzDwgVersion::R2000))
     {
         if (value > 1e-10 || value < -1e-10)
         {
@@ -87,7 +83,7 @@ void WzDbDwgFiler::writeNormalDirection(const WzGeVector3d& normal)
 
 void WzDbDwgFiler::writeExtrusion(const WzGeVector3d& normal)
 {
-    if (fileVersion() > kLastVersionWithoutFlags)
+    if (since(fileVersion(), WzDwgVersion::R2000))
     {
         const bool bDefault = normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0;
         writeBool(bDefault);

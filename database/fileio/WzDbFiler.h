@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzRxClass.h"
 
 class WzString;
@@ -31,7 +32,7 @@ enum ReferenceType : int
 };
 
 // Version code of the newest file format, answered by filers without controller.
-inline constexpr int kCurrentFileVersion = 33;
+inline constexpr int kCurrentFileVersion = dwgCode(WzDwgVersion::Current);
 inline constexpr int kCurrentMaintenance = 4;
 } // namespace WzDb
 

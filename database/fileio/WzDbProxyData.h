@@ -7,6 +7,7 @@
 
 #include "database/fileio/WzBitBuffer.h"
 #include "database/fileio/WzDbFiler.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzRxClass.h"
 
 struct WzDbProxyReference
@@ -44,7 +45,7 @@ public:
     bool chooseWrittenForm(int filerKind, bool dxfFiler, int targetVersion) const
     {
         m_bWriteAsRead = filerKind == 0 && dxfFiler == m_bDxfData &&
-                         (targetVersion == m_fileVersion || (m_fileVersion < targetVersion && targetVersion <= 21));
+                         (targetVersion == m_fileVersion || (m_fileVersion < targetVersion && before(targetVersion, WzDwgVersion::R2000)));
         return m_bWriteAsRead;
     }
     // The class a record is filed under: the class stood for while writing

@@ -34,6 +34,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzRxSystemServices.h"
 #include "runtime/WzStreamBuf.h"
@@ -164,17 +165,17 @@ WzDbFilerControllerPtr createLoaderForStream(WzStreamBuf* pStream, bool recover)
         std::memcpy(text, head, 6);
         text[6] = '\0';
         code = dwgVersionFromString(text);
-        if (code == 32766) throw WzError(eInvalidFileVersion);
-        if (code <= 7) throw WzError(eUnsupportedEarlyDwgVersion);
-        if (code >= 28)
+        if (code == WzDwgVersion::Unknown) throw WzError(eInvalidFileVersion);
+        if (before(code, WzDwgVersion::AC1001)) throw WzError(eUnsupportedEarlyDwgVersion);
+        if (since(code, WzDwgVersion::R2010))
             pLoader = createLoaderOfRow(WzDbClass::WzDwgR24FileLoader);
-        else if (code >= 26)
+        else if (since(code, WzDwgVersion::R2007))
             pLoader = createLoaderOfRow(WzDbClass::WzDwgR21FileLoader);
-        else if (code >= 24)
+        else if (since(code, WzDwgVersion::R2004))
             pLoader = createLoaderOfRow(WzDbClass::WzDwgR18FileLoader);
-        else if (code >= 17 && !recover)
+        else if (since(code, WzDwgVersion::R13) && !recover)
             pLoader = createLoaderOfRow(WzDbClass::WzDwgFileLoader);
-        else if (code >= 17)
+        else if (since(code, WzDwgVersion::R13))
             pLoader = createLoaderOfRow(WzDbClass::WzDwgRecover);
         else if (!recover)
             pLoader = createLoaderOfRow(WzDbClass::WzDwgR12Loader);
@@ -252,10 +253,10 @@ void WzDbDatabase::readFile(WzStreamBuf* pStream, bool partialLoad, WzDbAuditInf
         {
             int maintenance = 0;
             const int code = sourceFileVersion(&maintenance);
-            const WzDbLoaderKind kind = fromDxf                     ? WzDbLoaderKind::kDxf
-                                        : code <= 16                ? WzDbLoaderKind::kR12
-                                        : pAuditInfo && code <= 23 ? WzDbLoaderKind::kDwgRecover
-                                                                    : WzDbLoaderKind::kDwg;
+            const WzDbLoaderKind kind = fromDxf                                          ? WzDbLoaderKind::kDxf
+                                        : before(code, WzDwgVersion::R13)                 ? WzDbLoaderKind::kR12
+                                        : pAuditInfo && before(code, WzDwgVersion::R2004) ? WzDbLoaderKind::kDwgRecover
+                                                                                          : WzDbLoaderKind::kDwg;
             applyHeaderFilingAfterRead(this, kind, code, maintenance, pAuditInfo);
         }
         // Before the data store drops the recompose list the styles consult.
@@ -263,12 +264,12 @@ void WzDbDatabase::readFile(WzStreamBuf* pStream, bool partialLoad, WzDbAuditInf
         if (pAuditInfo) auditAfterRead(this, pAuditInfo);
         if (!partial) repairLayouts();
         // Files older than layouts had theirs made before the header was read.
-        if (!partial && sourceFileVersion() <= 16) refreshStandardLayoutsFromHeader(this);
+        if (!partial && before(sourceFileVersion(), WzDwgVersion::R13)) refreshStandardLayoutsFromHeader(this);
         // Last: the layouts above took their thumbnails from the data store.
         if (!partial) WzDs::finishLoading(this);
         // Files before 2013 keep the wipeout frame setting only in their
         // wipeout variables object (none: frames shown).
-        if (sourceFileVersion() <= 29) takeWipeoutFrameAfterLoad(this);
+        if (before(sourceFileVersion(), WzDwgVersion::R2013)) takeWipeoutFrameAfterLoad(this);
         if (const WzSmartPtr<WzRxEventImpl> pEvents = rxEventServiceImpl()) pEvents->fireOpenComplete(this);
     }
     catch (...)

@@ -23,6 +23,7 @@
 #include "database/summaryinfo/WzDbSummaryInfoImpl.h"
 #include "platform/WzFileSystem.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzStreamBuf.h"
 
@@ -62,7 +63,7 @@ WzDbHostAppServices* servicesOf(WzDbDatabase* pDb)
 
 // The record stream of a version: 2007 has a string part, 2010 and later a
 // data end from the record header.
-bool isR21Record(int version) { return version == 26 || version == 27; }
+bool isR21Record(int version) { return version == WzDwgVersion::AC701a || version == WzDwgVersion::AC1021; }
 } // namespace
 
 // --- resolver ---------------------------------------------------------------------
@@ -125,7 +126,7 @@ void WzDwgFileLoader::startLoading(WzDbDatabase* pDb, WzDbHostAppProgressMeter* 
     // The 13-2000 file is read through a CRC stream; the paged loaders wrap
     // their sections instead.
     const int code = version();
-    if (code <= 23 && stream() && !dynamic_cast<WzStreamWithCrc16*>(stream()))
+    if (before(code, WzDwgVersion::R2004) && stream() && !dynamic_cast<WzStreamWithCrc16*>(stream()))
     {
         setDatabase(pDb);
         if (wantsCrc()) setStream(newCrcStream(stream()).get());
@@ -145,7 +146,7 @@ void WzDwgFileLoader::readFileHeader()
     WzDwgR13FileHeader header;
     readDwgR13FileHeader(pStream, header);
     int code = version();
-    if (code < 17 || code > 23) code = header.m_version;
+    if (before(code, WzDwgVersion::R13) || since(code, WzDwgVersion::R2004)) code = header.m_version;
     setVersion(code, header.m_maintenance);
     static_cast<WzDwgFileSectionsInfo&>(*this) = header.m_sections;
     m_previewAddress = header.m_previewAddress;
@@ -172,7 +173,7 @@ void WzDwgFileLoader::loadDrawing()
     loadObjectMap();
     loadClasses();
     loadHeader();
-    if (version() <= 21) resolveDimensionBlocks(database());
+    if (before(version(), WzDwgVersion::R2000)) resolveDimensionBlocks(database());
     if (m_locators[kTemplate].m_address && m_locators[kTemplate].m_size) loadTemplate();
     readPreview();
 }
@@ -192,7 +193,7 @@ std::uint32_t WzDwgFileLoader::readSectionSize()
     // section of 4 GiB or more cannot be one this file holds.
     int maintenance = 0;
     const int code = version(&maintenance);
-    if ((code > 27 && maintenance > 3) || code >= 33)
+    if ((since(code, WzDwgVersion::R2010) && maintenance > 3) || since(code, WzDwgVersion::AC1032))
         if (loaderLe32(pStream) != 0) throw WzError(eDwgNeedsRecovery);
     return size;
 }
@@ -271,7 +272,7 @@ void WzDwgFileLoader::loadClasses()
     WzDwgFileStream plain;
     WzDwgFileStream* pS = &plain;
     std::uint64_t end = 0;
-    if (code >= 26)
+    if (since(code, WzDwgVersion::R2007))
     {
         split.openRead(m_buffer, this);
         split.partition();
@@ -284,7 +285,7 @@ void WzDwgFileLoader::loadClasses()
         end = (std::uint64_t(size) - 1) * 8;
     }
     WzDwgFileStream& s = *pS;
-    if (code > 23)
+    if (since(code, WzDwgVersion::R2004))
     {
         s.readInt32();  // largest class number
         s.readBool();
@@ -307,7 +308,7 @@ void WzDwgFileLoader::loadClasses()
         pClass->setProxyFlags(proxyFlags);
         pClass->setWasAProxy(wasZombie);
         pClass->setItemClassId(itemClassId);
-        if (code > 23)
+        if (since(code, WzDwgVersion::R2004))
         {
             pClass->setInstanceCount(s.readInt32());
             const std::int32_t dwgVersion = s.readInt32();
@@ -349,7 +350,7 @@ void WzDwgFileLoader::loadHeader()
     std::uint8_t crc[2];
     pStream->readBytes(crc, 2);
     checkCrc(pStream);
-    if (version() >= 26)
+    if (since(version(), WzDwgVersion::R2007))
     {
         WzDwgR21FileSplitStream s;
         s.openRead(m_buffer, this);
@@ -466,7 +467,7 @@ WzDbObjectPtr WzDwgFileLoader::readObjectRecord(std::uint64_t address, WzDbStub*
 {
     const int code = version();
     if (isR21Record(code)) return readRecordWith<WzDwgR21FileSplitStream>(address, pExpected);
-    if (code >= 28) return readRecordWith<WzDwgR24FileSplitStream>(address, pExpected);
+    if (since(code, WzDwgVersion::R2010)) return readRecordWith<WzDwgR24FileSplitStream>(address, pExpected);
     return readRecordWith<WzDwgFileSplitStream>(address, pExpected);
 }
 
@@ -488,9 +489,9 @@ WzDbObjectPtr WzDwgFileLoader::readRecordWith(std::uint64_t address, WzDbStub* p
 
     pStream->seek(std::int64_t(address), 0);
     seedCrc(pStream, kDwgSectionCrcSeed);
-    std::uint64_t size = readModularShort(pStream, code >= 28 ? 5 : 2);
+    std::uint64_t size = readModularShort(pStream, since(code, WzDwgVersion::R2010) ? 5 : 2);
     std::uint64_t handleBits = 0;
-    if (code >= 28) handleBits = ::readModularChar(pStream);
+    if (since(code, WzDwgVersion::R2010)) handleBits = ::readModularChar(pStream);
     const std::uint64_t left = std::min(loaderBytesLeft(pStream), dataLimit());
     if (size + 2 > left)
     {
@@ -512,7 +513,7 @@ WzDbObjectPtr WzDwgFileLoader::readRecordWith(std::uint64_t address, WzDbStub* p
 
     Stream s;
     s.openRead(bytes, this);
-    if (code >= 28) s.setDataEnd(size * 8 - handleBits);
+    if (since(code, WzDwgVersion::R2010)) s.setDataEnd(size * 8 - handleBits);
     WzDbObjectPtr pObject;
     createObjectFromRecord(s, pExpected, pObject);
     return pObject;
@@ -523,7 +524,7 @@ WzResult WzDwgFileLoader::createObjectFromRecord(WzDwgFileSplitStream& s, WzDbSt
     WzDbDatabase* pDb = database();
     const int code = version();
     const int type = s.readObjectType();
-    if (code >= 22) s.partition();
+    if (since(code, WzDwgVersion::R2000)) s.partition();
     const std::uint64_t handle = s.readHandle();
     const WzDbObjectId id = handle ? pDb->objectIdForHandle(WzDbHandle(handle), false) : WzDbObjectId();
     WzDbStub* pStub = id.stub();
@@ -596,14 +597,14 @@ WzResult WzDwgFileLoader::readObjectData(WzDwgFileSplitStream& s, WzDbObject* pO
             // From 2010 on the size is a 64-bit count (3-bit length, then
             // that many bytes); before, a raw 32-bit value.
             const std::uint64_t size =
-                code > 27 ? std::uint64_t(s.readInt64()) : std::uint64_t(std::uint32_t(s.readRawLong()));
+                since(code, WzDwgVersion::R2010) ? std::uint64_t(s.readInt64()) : std::uint64_t(std::uint32_t(s.readRawLong()));
             // Graphics must fit the record before they are allocated.
             if (size > s.bitsLeft() / 8) throw WzError_DwgObjectImproperlyRead();
             std::uint8_t* pData = pEntity->setGraphicsDataSize(std::uint32_t(size));
             if (size) s.readBytes(pData, std::uint32_t(size));
         }
     }
-    if (code <= 21) s.partition();
+    if (before(code, WzDwgVersion::R2000)) s.partition();
     return pObject->readDwgFields(&s);
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "database/registry/WzDbDatabase.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzStreamBuf.h"
 
@@ -51,14 +52,13 @@ std::uint16_t wzDwgCrc16(std::uint16_t seed, const std::uint8_t* pBytes, std::ui
 
 int dwgR13VersionCode(const char* pSignature6)
 {
-    static const struct
+    // Releases 13 to 2000 only; 0 for any other text.
+    for (const WzDwgVersionText& c : kWzDwgVersionTexts)
     {
-        const char* text;
-        int code;
-    } kCodes[] = {{"AC1010", 17}, {"AC1011", 18}, {"AC1012", 19}, {"AC1013", 20},
-                  {"AC1014", 21}, {"AC1500", 22}, {"AC1015", 23}};
-    for (const auto& c : kCodes)
-        if (std::memcmp(pSignature6, c.text, 6) == 0) return c.code;
+        const int code = dwgCode(c.version);
+        if (since(code, WzDwgVersion::R13) && before(code, WzDwgVersion::R2004) && std::memcmp(pSignature6, c.text, 6) == 0)
+            return code;
+    }
     return 0;
 }
 

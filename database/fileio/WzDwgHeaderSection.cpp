@@ -11,6 +11,7 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -136,6 +137,7 @@ int WzDbDatabase::readDwgHeaderVariables(WzDbDwgFiler* f, WzString* pArrowNames)
     WzDbDatabaseImpl& d = *impl();
     const int k = f->kind();
     const int v = f->fileVersion();
+    using enum WzDwgVersion;
 #define WZ_DWGH(COND, WHO, CODE, TARGET) \
     if (COND) WZ_RD_##CODE(TARGET);
 #include "database/fileio/WzDwgHeaderVars.def"
@@ -155,7 +157,7 @@ int WzDbDatabase::readDwgHeaderVariables(WzDbDwgFiler* f, WzString* pArrowNames)
 #define WZ_WR_RC(t) f->writeUInt8(static_cast<std::uint8_t>(t))
 #define WZ_WR_RCS(t) f->writeInt8(static_cast<std::int8_t>(t))
 #define WZ_WR_RCB(t) f->writeUInt8(t != 0 ? 1 : 0)
-#define WZ_WR_XCLIP(t) f->writeInt8(static_cast<std::int8_t>(v < 29 ? (t & 1) : t))
+#define WZ_WR_XCLIP(t) f->writeInt8(static_cast<std::int8_t>(before(v, WzDwgVersion::AC1024) ? (t & 1) : t))
 #define WZ_WR_T(t) f->writeString(t)
 #define WZ_WR_H(t) f->writeHardPointerId(t)
 #define WZ_WR_HO(t) f->writeHardOwnershipId(t)
@@ -187,6 +189,7 @@ void WzDbDatabase::writeDwgHeaderVariables(WzDbDwgFiler* f) const
     const WzDbDatabaseImpl& d = *impl();
     const int k = f->kind();
     const int v = f->fileVersion();
+    using enum WzDwgVersion;
     // Id and purge filers see only the references.
     const bool values = k != WzDbFiler::IdFiler && k != WzDbFiler::PurgeFiler;
     const WzDbHostAppServices* pServices = appServices();
@@ -208,11 +211,12 @@ void WzDbDatabase::writeDwgHeaderVariables(WzDbDwgFiler* f) const
 void WzDbDatabase::readDwgHeaderTail(WzDbDwgFiler* f)
 {
     const int v = f->fileVersion();
-    if (v <= 19) return;
+    using enum WzDwgVersion;
+    if (before(v, WzDwgVersion::AC1013)) return;
     try
     {
         for (int i = 0; i < 4; ++i) (void)f->readInt16();
-        if (v >= 24)
+        if (since(v, WzDwgVersion::R2004))
         {
             (void)f->readInt32();
             (void)f->readInt32();

@@ -12,6 +12,7 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzDwgModule.h"
 #include "runtime/WzCharMapper.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzStreamBuf.h"
 
@@ -216,7 +217,7 @@ WzRxClass* WzDwgInController::classForType(int type) const
     else if (type == 83)
     {
         int maintenance = 0;
-        if (version(&maintenance) == 25 && maintenance == 0) pClass = WzDbColor::desc();
+        if (version(&maintenance) == WzDwgVersion::AC1018 && maintenance == 0) pClass = WzDbColor::desc();
     }
     else if (type == WzDbDwgClassMap::kProxyEntityType)
         pClass = wzDbClassDesc(WzDbClass::AcDbProxyEntity);

@@ -3,6 +3,7 @@
 #include "database/entities/WzDbEntity.h"
 #include "database/fileio/WzDwgProxyFiler.h"
 #include "database/objectmodel/WzXDataBuffer.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzResBuf.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
@@ -13,9 +14,6 @@
 
 namespace
 {
-// Text has a part of its own from the 2007 format on.
-constexpr int kLastVersionWithoutStringPart = 25;
-
 // Fills the proxy's record from the object's DWG write: the data after the
 // common part (written by the base class alone) and the references after
 // those of the common part.
@@ -27,7 +25,7 @@ void fillProxyData(const WzDbObject* pObject, WzDbProxyData& data, int fileVersi
     data.m_maintenance = maintenance;
     data.m_state = 0;
 
-    const bool bStrings = fileVersion > kLastVersionWithoutStringPart;
+    const bool bStrings = since(fileVersion, WzDwgVersion::R2007);
     WzDwgProxyFiler filer(pObject->database(), &data);
     WzBitBuffer bits;
     // The common part (owner, reactors, extension dictionary and, for

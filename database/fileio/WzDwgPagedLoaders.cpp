@@ -13,6 +13,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzRxDictionary.h"
 #include "runtime/WzStreamBuf.h"
@@ -126,7 +127,7 @@ void WzDwgFileLoader::readPagedFileHeader(PagedFileHeader& header)
     const std::uint64_t fileSize = m_pRawStream->size();
     setDataLimit(fileSize > UINT64_MAX / kWzDwgMaxExpansion ? UINT64_MAX : fileSize * kWzDwgMaxExpansion);
     int code = version();
-    if (code < 24) code = plain.m_version;
+    if (before(code, WzDwgVersion::R2004)) code = plain.m_version;
     setVersion(code, plain.m_maintenance);
     m_previewAddress = std::int32_t(plain.m_previewAddress);
     header.m_securityFlags = std::int32_t(plain.m_securityFlags);
@@ -270,7 +271,7 @@ void WzDwgFileLoader::runPagedSequence(const PagedFileHeader& header, bool bIs20
             setStream(p);
             loadObjFreeSpace();
         }
-        if (version() >= 31)
+        if (since(version(), WzDwgVersion::AC1027))
             if (WzStreamBuf* p = optional(u"AcDb:AcDsPrototype_1b")) WzDs::readDataStorageSection(database(), auditInfo(), p);
     }
     setStream(pRaw.get());

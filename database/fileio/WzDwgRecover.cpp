@@ -12,6 +12,7 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzRxClassesDictionaryImpl.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzStreamBuf.h"
 
@@ -142,7 +143,7 @@ void WzDwgRecover::loadObjects()
         recoverTables(kBlockTable, kDimStyleTable);
         recoverRootDictionaries();
         recoverStandardRecords();
-        if (version() <= 21)
+        if (before(version(), WzDwgVersion::R2000))
         {
             try
             {
@@ -162,7 +163,7 @@ void WzDwgRecover::loadObjects()
         {
             reattachEntities();
             pDb->repairLayouts();
-            if (version() > 21) ensureLayouts();
+            if (since(version(), WzDwgVersion::R2000)) ensureLayouts();
         }
         // Every entry still pending is read now: the controller goes at the
         // end of the read, after which such ids could never be read.
@@ -204,7 +205,7 @@ void WzDwgRecover::recoverFileHeader()
     pStream->readBytes(signature, sizeof(signature));
     const int maintenance = recoverRc(pStream);
     int code = version();
-    if (code < 17 || code > 23) code = dwgR13VersionCode(reinterpret_cast<const char*>(signature));
+    if (before(code, WzDwgVersion::R13) || since(code, WzDwgVersion::R2004)) code = dwgR13VersionCode(reinterpret_cast<const char*>(signature));
     setVersion(code, maintenance);
     recoverRc(pStream);
     m_previewAddress = std::int32_t(recoverRl(pStream));
@@ -403,7 +404,7 @@ void WzDwgRecover::readSecondHeader(std::uint64_t address)
     const std::int64_t size = std::int32_t(recoverRl(pStream));
     int maintenance = 0;
     const int code = version(&maintenance);
-    const bool bLong = code > 20 || (code == 20 && maintenance >= 6);
+    const bool bLong = since(code, WzDwgVersion::AC1014) || (code == WzDwgVersion::AC1013 && maintenance >= 6);
     const std::int64_t body = size - 6 - (bLong ? 8 : 0);
     // A negative length, or a header with almost nothing after it, is no
     // header: that try ends with its report (never a negative read).
@@ -518,7 +519,7 @@ void WzDwgRecover::recoverClasses()
             {
             }
         }
-        if (version() > 21)
+        if (since(version(), WzDwgVersion::R2000))
         {
             checkStandardClass(wzDbClassDesc(WzDbClass::AcDbDictionaryWithDefault));
             checkStandardClass(wzDbClassDesc(WzDbClass::AcDbPlaceHolder));

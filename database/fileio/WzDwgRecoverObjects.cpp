@@ -22,6 +22,7 @@
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzStreamBuf.h"
 
@@ -283,7 +284,7 @@ void WzDwgRecover::rebuildObjectMap()
                 s.openRead(bytes, this);
                 const int type = s.readObjectType();
                 WzRxClass* pClass = classForType(type);
-                if (version() > 21) s.readRawLong();
+                if (since(version(), WzDwgVersion::R2000)) s.readRawLong();
                 const std::uint64_t handle = s.readHandle();
                 const WzDbObjectId id = pDb->objectIdForHandle(WzDbHandle(handle), true);
                 Entry entry;
@@ -473,7 +474,7 @@ WzDbObjectPtr WzDwgRecover::readEntry(std::uint32_t index)
         pStub->clearFlags(WzDbStub::kResolverLoad);
         pStub->bindObject(pMade.get());
         pResult = pMade;
-        if (code > 21) s.partition();
+        if (since(code, WzDwgVersion::R2000)) s.partition();
         const std::uint64_t handle = s.readHandle();
         if (handle != id.handleRef())
         {
@@ -512,7 +513,7 @@ WzDbObjectPtr WzDwgRecover::readEntry(std::uint32_t index)
                     }
                 }
             }
-            if (code <= 21) s.partition();
+            if (before(code, WzDwgVersion::R2000)) s.partition();
             return pObject->readDwgFields(&s);
         };
         WzResult status = readParts(pMade.get());
@@ -686,7 +687,7 @@ void WzDwgRecover::placeTableRecord(WzDbObject* pObject)
                                          describeObject(pTable), describeObject(pTable));
         WzDbObjectImpl::getImpl(pObject)->setOwnerIdRaw(tableId);
     }
-    if (version() > 21 && t == kBlockTable && recordName(pObject).left(12) == WzString(u"*Paper_Space"))
+    if (since(version(), WzDwgVersion::R2000) && t == kBlockTable && recordName(pObject).left(12) == WzString(u"*Paper_Space"))
         m_paperSpaceBlocks.push_back(id);
 }
 

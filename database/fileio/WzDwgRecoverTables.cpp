@@ -18,6 +18,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -298,7 +299,7 @@ void WzDwgRecover::recoverRootDictionaries()
         }
     }
     const int code = version();
-    if (code > 21 || !pImpl->m_plotStyleNameDictId.isNull() || pRoot->has(WzString(u"ACAD_PLOTSTYLENAME")))
+    if (since(code, WzDwgVersion::R2000) || !pImpl->m_plotStyleNameDictId.isNull() || pRoot->has(WzString(u"ACAD_PLOTSTYLENAME")))
     {
         if (pImpl->m_plotStyleNameDictId.isNull()) pImpl->m_plotStyleNameDictId = pRoot->getAt(WzString(u"ACAD_PLOTSTYLENAME"));
         checkStandardClass(wzDbClassDesc(WzDbClass::AcDbDictionaryWithDefault));
@@ -324,9 +325,9 @@ void WzDwgRecover::recoverRootDictionaries()
             }
         }
     }
-    if (code > 21 || !pImpl->m_plotSettingsDictId.isNull() || pRoot->has(WzString(u"ACAD_PLOTSETTINGS")))
+    if (since(code, WzDwgVersion::R2000) || !pImpl->m_plotSettingsDictId.isNull() || pRoot->has(WzString(u"ACAD_PLOTSETTINGS")))
         ensureDictionaryEntry(pRoot, &WzDbDatabaseImpl::m_plotSettingsDictId, dictionary, WzString(u"ACAD_PLOTSETTINGS"));
-    if (code > 21 || !pImpl->m_layoutDictId.isNull() || pRoot->has(WzString(u"ACAD_LAYOUT")))
+    if (since(code, WzDwgVersion::R2000) || !pImpl->m_layoutDictId.isNull() || pRoot->has(WzString(u"ACAD_LAYOUT")))
         ensureDictionaryEntry(pRoot, &WzDbDatabaseImpl::m_layoutDictId, dictionary, WzString(u"ACAD_LAYOUT"));
     pRootObject.release();
     loadQueuedObjects();
@@ -452,7 +453,7 @@ void WzDwgRecover::recoverStandardRecords()
             {
                 pImpl->m_filedPaperSpaceBlockId = pPaper->objectId();
                 if (pTableImpl->m_paperSpaceId.isNull()) pTableImpl->m_paperSpaceId = pPaper->objectId();
-                if (code > 21 && layoutOf(pPaper.get()).isNull()) reportRecoverError(791, kMsgCreated);
+                if (since(code, WzDwgVersion::R2000) && layoutOf(pPaper.get()).isNull()) reportRecoverError(791, kMsgCreated);
             }
             else
             {
@@ -466,7 +467,7 @@ void WzDwgRecover::recoverStandardRecords()
             if (dynamic_cast<WzDbBlockTableRecord*>(pModel.get()))
             {
                 pTableImpl->m_modelSpaceId = pImpl->m_modelSpaceId;
-                if (code > 21 && layoutOf(pModel.get()).isNull()) reportRecoverError(792, kMsgCreated);
+                if (since(code, WzDwgVersion::R2000) && layoutOf(pModel.get()).isNull()) reportRecoverError(792, kMsgCreated);
             }
             else
             {

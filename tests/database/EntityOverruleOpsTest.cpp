@@ -17,6 +17,7 @@
 #include "geometry/base/WzGeScale3d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "geometry/surfaces/WzGePlane.h"
+#include "graphics/gi/WzGiDummyDraw.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "runtime/WzRxOverrule.h"
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <vector>
+#include "runtime/WzDwgVersion.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -34,10 +35,6 @@ namespace
 {
 // A code line longer than this goes on as the next line.
 constexpr std::size_t kAsciiCodeLineLimit = 256;
-// Version codes up to this one bring angles into 0 to 360 and keep
-// extended-data points in the older form.
-constexpr int kAsciiLastR12Version = 16;
-constexpr int kAsciiFirstUtf8Version = 26;
 constexpr double kAsciiDegreesPerRadian = 180.0 / 3.14159265358979323846;
 // Bytes per binary-chunk line.
 constexpr std::uint32_t kAsciiChunkBytesPerLine = 127;
@@ -618,7 +615,7 @@ double WzDbAsciiDxfFilerImpl::readDouble()
 double WzDbAsciiDxfFilerImpl::readAngle()
 {
     double degrees = doubleValue();
-    if (fileVersion() <= kAsciiLastR12Version) degrees -= std::floor(degrees / 360.0) * 360.0;
+    if (before(fileVersion(), WzDwgVersion::R13)) degrees -= std::floor(degrees / 360.0) * 360.0;
     return degrees / kAsciiDegreesPerRadian;
 }
 
@@ -735,7 +732,7 @@ std::string WzDbAsciiDxfFilerImpl::readAnsiString()
     bool sevenBit = true;
     for (char c : m_value) sevenBit = sevenBit && static_cast<unsigned char>(c) < 0x80;
     std::string out;
-    if (fileVersion() < kAsciiFirstUtf8Version || sevenBit)
+    if (before(fileVersion(), WzDwgVersion::R2007) || sevenBit)
     {
         for (std::size_t i = 0; i < m_value.size(); ++i)
         {
@@ -781,7 +778,7 @@ void WzDbAsciiDxfFilerImpl::readFollowing(double& y, double& z, bool wantZ, bool
     if (!take(code + 20)) return;
     z = doubleValue();
     hadZ = true;
-    if (extendedRule && fileVersion() <= kAsciiLastR12Version && code + 10 > 1000 && take(code + 10))
+    if (extendedRule && before(fileVersion(), WzDwgVersion::R13) && code + 10 > 1000 && take(code + 10))
     {
         // Old extended-data points may repeat y and z.
         y = doubleValue();
@@ -943,7 +940,7 @@ void WzDbAsciiDxfFilerImpl::writeName(int code, const WzString& value) { writeSt
 void WzDbAsciiDxfFilerImpl::writeAnsiString(int code, const std::string& text)
 {
     putCode(code);
-    const WzCodePageId codePage = fileVersion() < kAsciiFirstUtf8Version ? textCodePage() : kCodePageUtf8;
+    const WzCodePageId codePage = before(fileVersion(), WzDwgVersion::R2007) ? textCodePage() : kCodePageUtf8;
     for (std::size_t i = 0; i < text.size(); ++i)
     {
         const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -1052,7 +1049,7 @@ void WzDbAsciiDxfFilerImpl::writePoint3d(int code, const WzGePoint3d& value, int
     putDouble(value.y, precision);
     putCode(code + 20);
     putDouble(value.z, precision);
-    if (fileVersion() <= kAsciiLastR12Version && code >= 1011)
+    if (before(fileVersion(), WzDwgVersion::R13) && code >= 1011)
     {
         // Old extended-data points carry y and z twice.
         putCode(code + 10);

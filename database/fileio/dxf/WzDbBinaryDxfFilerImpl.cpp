@@ -15,6 +15,7 @@
 #include "geometry/base/WzGeVector2d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "runtime/WzCharMapper.h"
+#include "runtime/WzDwgVersion.h"
 
 static_assert(std::endian::native == std::endian::little, "binary DXF values are copied as little-endian");
 
@@ -22,9 +23,6 @@ WZ_RX_DEFINE_MEMBERS(WzDbBinaryDxfFilerImpl, WzDbCommonDxfFilerImpl)
 
 namespace
 {
-constexpr int kBinaryLastR12Version = 16;
-// Up to this version code a code takes one byte (255 escaping to two).
-constexpr int kLastOneByteCodeVersion = 18;
 constexpr double kBinaryDegreesPerRadian = 180.0 / 3.14159265358979323846;
 constexpr std::uint32_t kBinaryChunkBytesPerGroup = 127;
 
@@ -54,7 +52,7 @@ int binaryKindOf(int code) noexcept
 
 WzDbBinaryDxfFilerImpl::WzDbBinaryDxfFilerImpl() = default;
 
-bool WzDbBinaryDxfFilerImpl::oneCoordinatePerGroup() const { return fileVersion() <= kBinaryLastR12Version; }
+bool WzDbBinaryDxfFilerImpl::oneCoordinatePerGroup() const { return before(fileVersion(), WzDwgVersion::R13); }
 
 // --- reading --------------------------------------------------------------------------
 
@@ -413,7 +411,7 @@ void WzDbBinaryDxfFilerImpl::flush()
 
 void WzDbBinaryDxfFilerImpl::putCode(int code)
 {
-    if (fileVersion() > kLastOneByteCodeVersion)
+    if (since(fileVersion(), WzDwgVersion::AC1012))
     {
         const std::int16_t c = std::int16_t(code);
         putRaw(&c, 2);

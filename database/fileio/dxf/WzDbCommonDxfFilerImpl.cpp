@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <limits>
+#include "runtime/WzDwgVersion.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -25,8 +26,6 @@ namespace
 {
 // Input is read in blocks of this size: one virtual stream call per block.
 constexpr std::size_t kCommonDxfBlockSize = 64 * 1024;
-// First version code whose text is UTF-8.
-constexpr int kCommonFirstUtf8Version = 26;
 // Message "Syntax error or premature end of file on line/offset %d.".
 constexpr std::uint32_t kMsgDxfSyntaxError = 842;
 // Value kinds of the soft-owner and hard-owner group codes.
@@ -279,7 +278,7 @@ void WzDbCommonDxfFilerImpl::badValue(std::int64_t place)
 
 WzCodePageId WzDbCommonDxfFilerImpl::textCodePage() const
 {
-    if (fileVersion() >= kCommonFirstUtf8Version) return kCodePageUtf8;
+    if (since(fileVersion(), WzDwgVersion::R2007)) return kCodePageUtf8;
     const WzDbDatabase* pDb = database();
     return pDb ? WzCodePageId(pDb->getDWGCODEPAGE()) : kCodePageUndefined;
 }

@@ -22,15 +22,12 @@
 #include "runtime/WzCharMapper.h"
 #include "runtime/WzCmColor.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 
 namespace
 {
 // Message "Error in drawing header on line/offset %d.".
 constexpr std::uint32_t kMsgDxfHeaderError = 841;
-// Version code from which $ACADMAINTVER is a 32-bit value.
-constexpr int kFirst32BitMaintenanceVersion = 32;
-// Version code above which $XCLIPFRAME is an 8-bit value.
-constexpr int kLastBoolXclipFrameVersion = 28;
 
 // --- reads of the table rows -------------------------------------------------------
 
@@ -138,7 +135,7 @@ struct WzDxfHeaderReader
     static void maintenance(WzDbDxfLoader& l, WzDbDatabase* d, WzDbDxfFiler* f)
     {
         const int version = l.version();
-        const std::int32_t m = version < kFirst32BitMaintenanceVersion ? f->readInt16() : f->readInt32();
+        const std::int32_t m = before(version, WzDwgVersion::R2018) ? f->readInt16() : f->readInt32();
         d->setLoadedFileVersion(version, m);
         d->impl()->m_originalMaintenance = m;
         l.setVersion(version, m);
@@ -254,7 +251,7 @@ struct WzDxfHeaderReader
     }
     static void xclipFrame(WzDbDxfLoader& l, WzDbDatabase* d, WzDbDxfFiler* f)
     {
-        d->impl()->m_XCLIPFRAME = l.version() > kLastBoolXclipFrameVersion ? f->readInt8() : (f->readBool() ? 1 : 0);
+        d->impl()->m_XCLIPFRAME = since(l.version(), WzDwgVersion::AC1024) ? f->readInt8() : (f->readBool() ? 1 : 0);
     }
     static void projectName(WzDbDxfLoader&, WzDbDatabase* d, WzDbDxfFiler* f)
     {

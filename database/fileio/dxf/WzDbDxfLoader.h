@@ -18,6 +18,7 @@
 #include "database/fileio/WzDwgPreview.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzString.h"
 
 class WzDbCommonDxfFilerImpl;
@@ -89,7 +90,7 @@ class WzDbDxfLoader : public WzDbFilerController
     // --- header section --------------------------------------------------------------
     struct HeaderStart
     {
-        int version = 16;              // from $ACADVER (16 without it)
+        int version = dwgCode(WzDwgVersion::AC1009);  // from $ACADVER (R12 without it)
         std::uint64_t handleSeed = 0;  // from $HANDSEED
         bool found = false;            // a HEADER section was met
         std::int64_t position = 0;     // where its groups begin

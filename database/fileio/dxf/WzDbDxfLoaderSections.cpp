@@ -29,6 +29,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 #include "runtime/WzRxDictionary.h"
@@ -43,10 +44,6 @@ constexpr std::uint32_t kMsgObjectInvalidData = 778;
 // Groups and records out of place reported one by one, at most; the rest are
 // only counted (a file of nothing else gives no flood of reports).
 constexpr std::uint32_t kDxfMaxSkipReports = 100;
-// Version code of a version text that is none.
-constexpr int kDxfNoVersion = 32766;
-// The last version code of the older section form.
-constexpr int kDxfLastOlderForm = 16;
 // Symbol table record flag: dependent on an external reference.
 constexpr std::int16_t kDxfXrefDependentFlag = 16;
 // Records read inside the record being read, at most: a vertex or an
@@ -275,7 +272,7 @@ void WzDbDxfLoader::loadObjects()
     }
     f->seek(start, 0);
     f->setLineNumber(startLine);
-    if (header.version == kDxfNoVersion)
+    if (header.version == WzDwgVersion::Unknown)
     {
         // A $ACADVER that names no version: the header fails at its value.
         stopProgressMeter();
@@ -284,7 +281,7 @@ void WzDbDxfLoader::loadObjects()
         throw dxfLocatedError(WzError(eInvalidFileVersion), header.versionPlace, kMsgDxfHeaderFailure);
     }
     setVersion(header.version, 0);
-    m_bOlderForm = header.version <= kDxfLastOlderForm && !m_bExisting;
+    m_bOlderForm = before(header.version, WzDwgVersion::R13) && !m_bExisting;
 
     if (!m_bExisting)
     {
@@ -295,7 +292,7 @@ void WzDbDxfLoader::loadObjects()
         pDb->setLoadedFileVersion(header.version, 0);
         // A seed that leaves too few handles after it cannot serve.
         if (header.handleSeed && header.handleSeed < kDxfFirstReservedHandle) pImpl->m_HANDSEED = header.handleSeed;
-        if (header.version <= kDxfLastOlderForm) pDb->createDefaultObjects(0);
+        if (before(header.version, WzDwgVersion::R13)) pDb->createDefaultObjects(0);
         if (header.found)
         {
             f->seek(header.position, 0);
@@ -539,7 +536,7 @@ WzDbObjectId WzDbDxfLoader::readRecordHandle()
     WzDbCommonDxfFilerImpl* f = m_pFiler;
     WzDbDatabase* pDb = database();
     std::uint64_t handle = 0;
-    if (version() > kDxfLastOlderForm)
+    if (since(version(), WzDwgVersion::R13))
     {
         const int code = f->nextGroupCode();
         if (code == 5 || code == 105)
@@ -1079,7 +1076,7 @@ void WzDbDxfLoader::readEntities()
     WzDbCommonDxfFilerImpl* f = m_pFiler;
     WzDbDatabase* pDb = database();
     WzDbDatabaseImpl* pImpl = pDb->impl();
-    const bool older = version() < 17;
+    const bool older = before(version(), WzDwgVersion::R13);
     const WzString modelName(older ? u"$MODEL_SPACE" : u"*Model_Space");
     const WzString paperName(older ? u"$PAPER_SPACE" : u"*Paper_Space");
 

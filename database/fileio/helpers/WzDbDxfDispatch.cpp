@@ -12,6 +12,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTreeImpl.h"
 #include "database/registry/WzDbDatabase.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 class WzDbDxfBaseImpl : public WzDbEntityImpl
@@ -33,9 +34,6 @@ WZ_DB_DEFINE_CREATOR(WzDbDxfVertex, (&wzCreateObjectWithImpl<WzDbDxfVertex, WzDb
 
 namespace
 {
-// Files of this version code and older are R12 DXF.
-constexpr int kLastR12DispatchVersion = 16;
-
 WzDbDxfBaseImpl* dispatchImpl(const WzDbDxfBase* p) noexcept
 {
     return static_cast<WzDbDxfBaseImpl*>(WzDbObjectImpl::getImpl(p));
@@ -93,7 +91,7 @@ WzResult WzDbDxfBase::readDxf(WzDbDxfFiler* pFiler)
     const int startLine = pLines ? pLines->lineNumber() : 0;
 
     const WzResult result =
-        pFiler->fileVersion() <= kLastR12DispatchVersion ? readDxfFieldsR12(pFiler) : readDxfFields(pFiler);
+        before(pFiler->fileVersion(), WzDwgVersion::R13) ? readDxfFieldsR12(pFiler) : readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!createEntity(pImpl->m_pCreated) || !pImpl->m_pCreated) return eBadDxfSequence;
 

@@ -13,6 +13,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbClassTreeImpl.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -96,7 +97,7 @@ void readR12TextOptions(WzDwgR12FileLoader* pContext, WzR12DwgFiler* pFiler, WzD
     if (has(5)) pImpl->m_horizontalMode = pFiler->readUInt8();
     if (has(6)) pImpl->m_alignmentPoint = readR12Point2d(pContext, pFiler, pText, u"Alignment point");
     unsigned next = 7;
-    if (v >= 12)
+    if (since(v, WzDwgVersion::AC1005))
     {
         if (has(7))
         {
@@ -106,7 +107,7 @@ void readR12TextOptions(WzDwgR12FileLoader* pContext, WzR12DwgFiler* pFiler, WzD
         }
         next = 8;
     }
-    if (v > 13 && has(next)) pImpl->m_verticalMode = pFiler->readUInt8();
+    if (since(v, WzDwgVersion::AC1007) && has(next)) pImpl->m_verticalMode = pFiler->readUInt8();
 }
 
 void readR12InsertFields(WzDwgR12FileLoader* pContext, WzR12DwgFiler* pFiler, WzDbBlockReference* pReference)
@@ -143,7 +144,7 @@ void readR12InsertFields(WzDwgR12FileLoader* pContext, WzR12DwgFiler* pFiler, Wz
 
 void readR12InsertExtrusion(WzDwgR12FileLoader* pContext, WzR12DwgFiler* pFiler, WzDbBlockReference* pReference)
 {
-    if (pContext->fileVersion() <= 11 || !(pContext->entity.opts & 0x100)) return;
+    if (before(pContext->fileVersion(), WzDwgVersion::AC1005) || !(pContext->entity.opts & 0x100)) return;
     WzGeVector3d normal;
     validateNormal(normal, pFiler->readVector3d());
     r12ImplOf<WzDbBlockReferenceImpl>(pReference)->m_normal = normal;
@@ -174,22 +175,22 @@ WzSmartPtr<WzDbEntity> readR12Line(WzDwgR12FileLoader* pContext, WzR12DwgFiler* 
     const int v = pContext->fileVersion();
     const std::uint16_t opts = pContext->entity.opts;
     const bool line3d = pContext->line3dMode;
-    const bool noZ = v >= 12 && (pContext->entity.flags & 0x04);
+    const bool noZ = since(v, WzDwgVersion::AC1005) && (pContext->entity.flags & 0x04);
     const double elevation = pContext->entity.elevation;
     WzGePoint3d start(0.0, 0.0, elevation), end(0.0, 0.0, elevation);
     const std::uint32_t nonFiniteBefore = pFiler->nonFiniteCount();
-    if (!line3d || v >= 10)
+    if (!line3d || since(v, WzDwgVersion::AC1003))
     {
         start.x = pFiler->readDouble();
         start.y = pFiler->readDouble();
-        if (v >= 12 ? !noZ : (line3d && (opts & 0x01))) start.z = pFiler->readDouble();
+        if (since(v, WzDwgVersion::AC1005) ? !noZ : (line3d && (opts & 0x01))) start.z = pFiler->readDouble();
         end.x = pFiler->readDouble();
         end.y = pFiler->readDouble();
-        if (v >= 12 ? !noZ : (line3d && (opts & 0x02))) end.z = pFiler->readDouble();
+        if (since(v, WzDwgVersion::AC1005) ? !noZ : (line3d && (opts & 0x02))) end.z = pFiler->readDouble();
         // Coordinates that were not numbers read as 0, the points' default.
         if (pFiler->nonFiniteCount() != nonFiniteBefore) reportR12FieldDefault(pContext, pLine, u"End points", u"0");
     }
-    if (v >= 12 && (opts & 0x01))
+    if (since(v, WzDwgVersion::AC1005) && (opts & 0x01))
     {
         WzGeVector3d normal;
         validateNormal(normal, pFiler->readVector3d());

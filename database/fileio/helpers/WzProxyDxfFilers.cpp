@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "database/fileio/WzDwgStream.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -401,7 +402,7 @@ void WzProxy2OrigDxfFiler::openForWriting(WzDbDatabase* pDb, WzDbProxyData& data
     m_pDataStream = std::make_unique<WzDwgStream>();
     m_pDataStream->openWrite(data.m_data.bytes());
     m_pStringStream.reset();
-    if (data.m_fileVersion >= 26)
+    if (since(data.m_fileVersion, WzDwgVersion::R2007))
     {
         m_pStringStream = std::make_unique<WzDwgR21Stream>();
         m_pStringStream->openWrite(data.m_strings.bytes());

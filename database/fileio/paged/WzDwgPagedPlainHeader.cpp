@@ -3,19 +3,17 @@
 #include <cstring>
 
 #include "database/fileio/paged/WzDwgPagedStream.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzStreamBuf.h"
 
 int dwgPagedVersionCode(const char* s) noexcept
 {
-    static const struct
-    {
-        const char* text;
-        int code;
-    } kCodes[] = {{"AC402b", 24}, {"AC1018", 25}, {"AC701a", 26}, {"AC1021", 27},
-                  {"AC1024", 29}, {"AC1027", 31}, {"AC1032", 33}};
-    for (const auto& c : kCodes)
-        if (std::memcmp(s, c.text, 6) == 0) return c.code;
+    // Releases 2004 to 2018 only; 0 for any other text. The paged layout reads
+    // "AC402b" as the pre-release code that begins the 2004 range.
+    if (std::memcmp(s, "AC402b", 6) == 0) return dwgCode(WzDwgVersion::R2004);
+    for (const WzDwgVersionText& c : kWzDwgVersionTexts)
+        if (since(dwgCode(c.version), WzDwgVersion::R2004) && std::memcmp(s, c.text, 6) == 0) return dwgCode(c.version);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 // loaders read it before the paged layout's own header.
 
 #include <cstdint>
+#include "runtime/WzDwgVersion.h"
 
 class WzStreamBuf;
 
@@ -23,7 +24,7 @@ struct WzDwgPagedPlainHeader
 // Version code of a paged-format signature; 0 for any other text.
 int dwgPagedVersionCode(const char* pSignature6) noexcept;
 // True for the codes of the 2007 layout (26 and 27).
-inline bool isDwgR21Layout(int version) noexcept { return version == 26 || version == 27; }
+inline bool isDwgR21Layout(int version) noexcept { return version == WzDwgVersion::AC701a || version == WzDwgVersion::AC1021; }
 // Reads the plain header from byte 0: another signature gives 5 ("Invalid
 // input"), a file shorter than the header 169.
 void readDwgPagedPlainHeader(WzStreamBuf* pStream, WzDwgPagedPlainHeader& header);

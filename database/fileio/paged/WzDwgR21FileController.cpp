@@ -6,6 +6,7 @@
 #include "database/fileio/paged/WzDwgPagedLimits.h"
 #include "database/fileio/paged/WzDwgPagedPlainHeader.h"
 #include "database/fileio/paged/WzDwgR21Codes.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -46,7 +47,7 @@ WzDwgR21FileHeader::WzDwgR21FileHeader()
     m_fields[kStreamVersion] = 0x60100;
 }
 
-std::uint64_t wzDwgR21HeaderSize(int version) noexcept { return version == 26 ? 232 : 272; }
+std::uint64_t wzDwgR21HeaderSize(int version) noexcept { return version == WzDwgVersion::AC701a ? 232 : 272; }
 
 const WzDwgR21PageEntry& WzDwgR21FileInfo::page(std::int64_t id) const
 {
@@ -215,7 +216,7 @@ void WzDwgR21FileController::open(WzStreamBuf* pFile)
 void WzDwgR21FileController::readFileHeader()
 {
     WzDwgR21FileInfo& info = *m_pInfo;
-    const bool v27 = info.m_version != 26;
+    const bool v27 = info.m_version != WzDwgVersion::AC701a;
     std::vector<std::uint8_t> coded(kR21CodedHeaderSize);
     info.m_pFile->readAt(0x80, coded.data(), coded.size());
     std::uint8_t b[717];

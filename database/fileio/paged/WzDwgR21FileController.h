@@ -16,6 +16,7 @@
 #include "database/fileio/WzDwgFileSecurity.h"
 #include "database/fileio/paged/WzDwgPagedStream.h"
 #include "database/fileio/paged/WzDwgR21Compression.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzRxDictionary.h"
 #include "runtime/WzString.h"
 
@@ -53,7 +54,7 @@ struct WzDwgR21PageEntry
 class WzDwgR21FileInfo
 {
 public:
-    int m_version = 27;
+    int m_version = dwgCode(WzDwgVersion::AC1021);
     int m_maintenance = 0;
     WzDwgR21FileHeader m_header;
     // Only the records read: a header's largest id sizes nothing.

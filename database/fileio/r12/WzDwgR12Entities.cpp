@@ -23,6 +23,7 @@
 #include "database/symboltables/WzDbBlockTableRecordImpl.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -87,7 +88,7 @@ WzDbObjectIdArray* followerList(WzDbEntity* pParent, WzDbObjectId** ppSeqEnd)
 bool WzDwgR12FileLoader::flagsMeanNoZ() const noexcept
 {
     const int t = entity.type;
-    return version() >= 12 && (t == 1 || t == 2 || t == 21 || t == 22);
+    return since(version(), WzDwgVersion::AC1005) && (t == 1 || t == 2 || t == 21 || t == 22);
 }
 
 void WzDwgR12FileLoader::readCommonEntityFields(WzR12DwgFiler* pFiler)
@@ -98,7 +99,7 @@ void WzDwgR12FileLoader::readCommonEntityFields(WzR12DwgFiler* pFiler)
     if (h.flags & 0x02)
     {
         WzDbDatabaseImpl* p = database()->impl();
-        if (v >= 14)
+        if (since(v, WzDwgVersion::AC1007))
         {
             const std::int16_t index = pFiler->readInt16();
             if (index == 0x7FFE)
@@ -116,7 +117,7 @@ void WzDwgR12FileLoader::readCommonEntityFields(WzR12DwgFiler* pFiler)
     }
     if ((h.flags & 0x04) && !flagsMeanNoZ()) h.elevation = pFiler->readDouble();
     if (h.flags & 0x08) h.thickness = pFiler->readDouble();
-    if ((h.flags & 0x20) && v >= 12)
+    if ((h.flags & 0x20) && since(v, WzDwgVersion::AC1005))
     {
         const std::uint8_t n = pFiler->readUInt8();
         if (n > 8) throw WzError(eInvalidInput);
@@ -124,7 +125,7 @@ void WzDwgR12FileLoader::readCommonEntityFields(WzR12DwgFiler* pFiler)
         for (std::uint8_t i = 0; i < n; ++i) handle = (handle << 8) | pFiler->readUInt8();
         h.handle = handle;
     }
-    if (v >= 14 && (h.extraFlags & 0x04)) h.paperSpace = (pFiler->readInt16() & 1) != 0;
+    if (since(v, WzDwgVersion::AC1007) && (h.extraFlags & 0x04)) h.paperSpace = (pFiler->readInt16() & 1) != 0;
 }
 
 void WzDwgR12FileLoader::addReadEntity(WzDbEntity* pEntity)
@@ -229,9 +230,9 @@ WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
         pResult = newR12Entity(WzDbClass::AcDbPoint);
         auto* p = r12EntityImpl<WzDbPointImpl>(pResult.get());
         WzGePoint3d at = r12Point2(pFiler, elev);
-        if (v >= 12 && !(entity.flags & 0x04)) at.z = pFiler->readDouble();
-        if (v >= 12 && (opts & 0x01)) p->m_normal = r12Extrusion(pFiler);
-        if (v >= 12 && (opts & 0x02)) p->m_xAxisAngle = pFiler->readDouble();
+        if (since(v, WzDwgVersion::AC1005) && !(entity.flags & 0x04)) at.z = pFiler->readDouble();
+        if (since(v, WzDwgVersion::AC1005) && (opts & 0x01)) p->m_normal = r12Extrusion(pFiler);
+        if (since(v, WzDwgVersion::AC1005) && (opts & 0x02)) p->m_xAxisAngle = pFiler->readDouble();
         p->m_position = at;
         p->m_thickness = entity.thickness;
         break;
@@ -250,7 +251,7 @@ WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
             pArc->m_startAngle = pFiler->readDouble();
             pArc->m_endAngle = pFiler->readDouble();
         }
-        if (v >= 12 && (opts & 0x01)) p->m_normal = r12Extrusion(pFiler);
+        if (since(v, WzDwgVersion::AC1005) && (opts & 0x01)) p->m_normal = r12Extrusion(pFiler);
         p->m_thickness = entity.thickness;
         break;
     }
@@ -266,7 +267,7 @@ WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
         p->m_styleId = recordIdByIndex(kR12Style, pFiler->readUInt8());
         if (opts & 0x04) p->m_widthFactor = pFiler->readDouble();
         if (opts & 0x08) p->m_oblique = pFiler->readDouble();
-        if (v >= 12 && (opts & 0x10)) p->m_normal = r12Extrusion(pFiler);
+        if (since(v, WzDwgVersion::AC1005) && (opts & 0x10)) p->m_normal = r12Extrusion(pFiler);
         p->m_thickness = entity.thickness;
         break;
     }
@@ -300,7 +301,7 @@ WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
         pResult = newR12Entity(type == 9 ? WzDbClass::AcDbTrace : WzDbClass::AcDbSolid);
         auto* p = r12EntityImpl<WzDbTraceImpl>(pResult.get());
         for (WzGePoint3d& corner : p->m_corners) corner = r12Point2(pFiler, elev);
-        if (v >= 12 && (opts & 0x01)) p->m_normal = r12Extrusion(pFiler);
+        if (since(v, WzDwgVersion::AC1005) && (opts & 0x01)) p->m_normal = r12Extrusion(pFiler);
         p->m_thickness = entity.thickness;
         break;
     }
@@ -313,9 +314,9 @@ WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
         if (type == 12)
         {
             base = r12Point2(pFiler, elev);
-            if (v >= 12 && (opts & 0x01)) pFiler->readDouble();
-            if (v >= 14 && (opts & 0x02)) path = pFiler->readString();
-            if (v >= 14 && (opts & 0x04)) pFiler->readString();
+            if (since(v, WzDwgVersion::AC1005) && (opts & 0x01)) pFiler->readDouble();
+            if (since(v, WzDwgVersion::AC1007) && (opts & 0x02)) path = pFiler->readString();
+            if (since(v, WzDwgVersion::AC1007) && (opts & 0x04)) pFiler->readString();
         }
         addReadEntity(pResult.get());
         // Only a block definition's own list sets its begin and end.
@@ -373,7 +374,7 @@ WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
         if (opts & 0x01) flags = pFiler->readUInt8();
         if (opts & 0x02) startWidth = pFiler->readDouble();
         if (opts & 0x04) endWidth = pFiler->readDouble();
-        if (v >= 12)
+        if (since(v, WzDwgVersion::AC1005))
         {
             if (opts & 0x08) normal = r12Extrusion(pFiler);
             if (opts & 0x10) m = pFiler->readInt16();
@@ -427,9 +428,9 @@ WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
     {
         WzDbEntity* pParent = pFollowerParent;
         WzDbObjectImpl* pParentImpl = pParent ? WzDbObjectImpl::getImpl(pParent) : nullptr;
-        const bool face = v >= 14 && (opts & 0x4000);
+        const bool face = since(v, WzDwgVersion::AC1007) && (opts & 0x4000);
         WzGePoint3d at(0.0, 0.0, elev);
-        if (!(face && v >= 16)) at = r12Point2(pFiler, elev);
+        if (!(face && since(v, WzDwgVersion::AC1009))) at = r12Point2(pFiler, elev);
         double startWidth = 0.0, endWidth = 0.0, bulge = 0.0, tangent = 0.0;
         std::uint8_t flags = 0;
         if (opts & 0x01) startWidth = pFiler->readDouble();
@@ -437,7 +438,7 @@ WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
         if (opts & 0x04) bulge = pFiler->readDouble();
         if (opts & 0x08) flags = std::uint8_t(pFiler->readUInt8() & 0x1F);
         if (opts & 0x10) tangent = pFiler->readDouble();
-        if ((opts & 0x20) && (v == 12 || v == 13 || (v >= 14 && !(opts & 0x4000)))) pFiler->readVector3d();
+        if ((opts & 0x20) && (v == WzDwgVersion::AC1005 || v == WzDwgVersion::AC1006 || (since(v, WzDwgVersion::AC1007) && !(opts & 0x4000)))) pFiler->readVector3d();
         std::int16_t indexes[4] = {0, 0, 0, 0};
         if (face)
             for (int i = 0; i < 4; ++i)
@@ -506,17 +507,17 @@ WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
         pResult = newR12Entity(WzDbClass::AcDbFace);
         auto* p = r12EntityImpl<WzDbFaceImpl>(pResult.get());
         WzGePoint3d c[4];
-        if (v >= 10)
+        if (since(v, WzDwgVersion::AC1003))
         {
             const bool noZ = (entity.flags & 0x04) != 0;
             for (int i = 0; i < 4; ++i)
             {
                 c[i].x = pFiler->readDouble();
                 c[i].y = pFiler->readDouble();
-                const bool z = v < 13 ? (opts & (1u << i)) != 0 : !noZ;
+                const bool z = before(v, WzDwgVersion::AC1006) ? (opts & (1u << i)) != 0 : !noZ;
                 if (z) c[i].z = pFiler->readDouble();
             }
-            if (v >= 13 && (opts & 0x01)) p->m_invisibleEdges = std::uint8_t(pFiler->readInt16());
+            if (since(v, WzDwgVersion::AC1006) && (opts & 0x01)) p->m_invisibleEdges = std::uint8_t(pFiler->readInt16());
         }
         for (int i = 0; i < 4; ++i) p->m_corners[i] = c[i];
         break;
@@ -527,31 +528,31 @@ WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
         std::int16_t block = pFiler->readInt16();
         if (block >= 0) data.m_blockId = recordIdByIndex(kR12Block, block);
         data.m_definitionPoint = r12Point2(pFiler, 0.0);
-        if (v >= 12) data.m_definitionPoint.z = pFiler->readDouble();
+        if (since(v, WzDwgVersion::AC1005)) data.m_definitionPoint.z = pFiler->readDouble();
         data.m_textPosition = r12Point2(pFiler, elev);
         if (opts & 0x01) data.m_cloneInsertion = r12Point2(pFiler, 0.0);
         if (opts & 0x02) data.m_dimensionType = pFiler->readUInt8();
         if (opts & 0x04) data.m_text = pFiler->readString();
         WzGePoint3d points[4];
         for (int i = 0; i < 3; ++i)
-            if (opts & (0x08u << i)) points[i] = v >= 12 ? r12Point3(pFiler) : r12Point2(pFiler, 0.0);
-        if (opts & 0x40) points[3] = r12Point2(pFiler, v >= 12 ? elev : 0.0);
+            if (opts & (0x08u << i)) points[i] = since(v, WzDwgVersion::AC1005) ? r12Point3(pFiler) : r12Point2(pFiler, 0.0);
+        if (opts & 0x40) points[3] = r12Point2(pFiler, since(v, WzDwgVersion::AC1005) ? elev : 0.0);
         double leader = 0.0, rotation = 0.0, oblique = 0.0;
         if (opts & 0x80) leader = pFiler->readDouble();
         if (opts & 0x100) rotation = pFiler->readDouble();
-        if (v >= 14)
+        if (since(v, WzDwgVersion::AC1007))
         {
             if (opts & 0x200) oblique = pFiler->readDouble();
             if (opts & 0x400) data.m_textRotation = pFiler->readDouble();
             if (opts & 0x800) pFiler->readDouble();
             if (opts & 0x1000) data.m_insertionRotation = pFiler->readDouble();
         }
-        if (v >= 12)
+        if (since(v, WzDwgVersion::AC1005))
         {
             if (opts & 0x2000) data.m_horizontalRotation = pFiler->readDouble();
             if (opts & 0x4000) data.m_normal = r12Extrusion(pFiler);
         }
-        if (v >= 14 && (opts & 0x8000))
+        if (since(v, WzDwgVersion::AC1007) && (opts & 0x8000))
         {
             const std::int16_t style = pFiler->readInt16();
             if (style >= 0) data.m_styleId = recordIdByIndex(kR12DimStyle, style);

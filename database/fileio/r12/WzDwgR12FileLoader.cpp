@@ -24,6 +24,7 @@
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
 #include "runtime/WzCharMapper.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzStreamBuf.h"
 
@@ -137,7 +138,7 @@ WzDbDatabase* WzR12DwgFiler::database() const { return m_pLoader ? m_pLoader->da
 int WzR12DwgFiler::fileVersion(int* pMaintenance) const
 {
     if (pMaintenance) *pMaintenance = 0;
-    return m_pLoader ? m_pLoader->fileVersion() : 16;
+    return m_pLoader ? m_pLoader->fileVersion() : dwgCode(WzDwgVersion::AC1009);
 }
 
 std::uint64_t WzR12DwgFiler::bytesLeft() const { return m_pStream ? r12BytesLeft(m_pStream.get()) : 0; }
@@ -182,8 +183,8 @@ void WzDwgR12FileLoader::startLoading(WzDbDatabase* pDb, WzDbHostAppProgressMete
     pStream->readBytes(text, std::uint32_t(std::min<std::uint64_t>(6, pStream->size())));
     if (text[0] != 'A' || text[1] != 'C') throw WzError(eBadDwgFile);
     const int code = dwgVersionFromString(text);
-    if (code <= 7) throw WzError(eUnsupportedEarlyDwgVersion);
-    if (code > 16) throw WzError(eBadDwgFile);
+    if (before(code, WzDwgVersion::AC1001)) throw WzError(eUnsupportedEarlyDwgVersion);
+    if (since(code, WzDwgVersion::R13)) throw WzError(eBadDwgFile);
     setVersion(code, 0);
     if (pDb)
     {
@@ -247,7 +248,7 @@ void WzDwgR12FileLoader::readHeader()
     }
     r12Skip(pStream, 11);
     std::int16_t n = f.readInt16();
-    if ((v == 12 || v == 13) && n < 160) n = 160;
+    if ((v == WzDwgVersion::AC1005 || v == WzDwgVersion::AC1006) && n < 160) n = 160;
     headerVarCount = n;
     r12Skip(pStream, 1);
     entitiesStart = f.readInt32();
@@ -267,7 +268,7 @@ void WzDwgR12FileLoader::readHeader()
         d.itemSize = f.readInt16();
         d.count = f.readInt32();
         d.address = f.readInt32();
-        if (v <= 10) d.count &= 0xFFFF;
+        if (before(v, WzDwgVersion::AC1004)) d.count &= 0xFFFF;
     };
     readDescriptor(kR12Block);
     readDescriptor(kR12Layer);
@@ -278,7 +279,7 @@ void WzDwgR12FileLoader::readHeader()
     p->m_INSBASE = f.readPoint3d();
     {
         const bool plinegen = r12Flag(f);
-        if (v >= 14) p->m_PLINEGEN = plinegen;
+        if (since(v, WzDwgVersion::AC1007)) p->m_PLINEGEN = plinegen;
     }
     p->m_EXTMIN = f.readPoint3d();
     p->m_EXTMAX = f.readPoint3d();
@@ -311,12 +312,12 @@ void WzDwgR12FileLoader::readHeader()
     r12Skip(pStream, 10);
     {
         const bool psltscale = f.readInt8() != 0;
-        p->m_PSLTSCALE = v >= 16 ? psltscale : false;
+        p->m_PSLTSCALE = since(v, WzDwgVersion::AC1009) ? psltscale : false;
     }
     f.readInt8();
     {
         std::int16_t depth = f.readInt16();
-        if (v < 16) depth = 0;
+        if (before(v, WzDwgVersion::AC1009)) depth = 0;
         p->m_TREEDEPTH = depth == 0 ? std::int16_t(3020) : depth;
     }
     r12Skip(pStream, 10);
@@ -380,7 +381,7 @@ void WzDwgR12FileLoader::readHeader()
     p->m_PDMODE = f.readInt16();
     p->m_PDSIZE = f.readDouble();
     p->m_PLINEWID = f.readDouble();
-    if (v <= 9 && n <= 104)
+    if (before(v, WzDwgVersion::AC1003) && n <= 104)
     {
         // The user variables are missing from these files.
         r12Skip(pStream, 50);
@@ -400,7 +401,7 @@ void WzDwgR12FileLoader::readHeader()
         p->m_USERR4 = f.readDouble();
         p->m_USERR5 = f.readDouble();
     }
-    if (v < 10)
+    if (before(v, WzDwgVersion::AC1003))
         r12Skip(pStream, 52);
     else
     {
@@ -413,7 +414,7 @@ void WzDwgR12FileLoader::readHeader()
         p->m_DIMALTF = f.readDouble();
         p->m_DIMLFAC = f.readDouble();
     }
-    if (v >= 11)
+    if (since(v, WzDwgVersion::AC1004))
     {
         p->m_SPLINESEGS = f.readInt16();
         p->m_SPLFRAME = r12Flag(f);
@@ -424,12 +425,12 @@ void WzDwgR12FileLoader::readHeader()
         const bool mirr = r12Flag(f);
         if (n > 80) p->m_MIRRTEXT = mirr;
     }
-    if (v >= 12)
+    if (since(v, WzDwgVersion::AC1005))
     {
         readDescriptor(kR12Ucs);
         {
             const std::int16_t page = f.readInt16();
-            if (v >= 14 && page >= 1 && page <= 45) p->m_DWGCODEPAGE = page;
+            if (since(v, WzDwgVersion::AC1007) && page >= 1 && page <= 45) p->m_DWGCODEPAGE = page;
         }
         p->m_UCSORG = f.readPoint3d();
         p->m_UCSXDIR = f.readVector3d();
@@ -473,7 +474,7 @@ void WzDwgR12FileLoader::readHeader()
             appIds.itemSize = f.readInt16();
             appIds.count = f.readInt32();
             appIds.address = f.readInt32();
-            if (v >= 14 && n >= 160)
+            if (since(v, WzDwgVersion::AC1007) && n >= 160)
             {
                 tables[kR12AppId].itemSize = appIds.itemSize;
                 tables[kR12AppId].count = appIds.count;
@@ -482,7 +483,7 @@ void WzDwgR12FileLoader::readHeader()
         }
         f.readInt16();
     }
-    if (v >= 14)
+    if (since(v, WzDwgVersion::AC1007))
     {
         f.readInt16();
         f.readInt16();
@@ -765,9 +766,9 @@ void WzDwgR12FileLoader::resolveHeaderReferences()
     {
         const int v = version();
         const std::int16_t lt = celtypeIndex;
-        if (lt == 0x7FFE || (v <= 13 && lt == 255))
+        if (lt == 0x7FFE || (before(v, WzDwgVersion::AC1007) && lt == 255))
             p->m_CELTYPE = p->m_linetypeByBlockId;
-        else if (lt == 0x7FFF || lt < 0 || (v <= 13 && lt == 256))
+        else if (lt == 0x7FFF || lt < 0 || (before(v, WzDwgVersion::AC1007) && lt == 256))
             p->m_CELTYPE = p->m_linetypeByLayerId;
         else
         {
@@ -963,7 +964,7 @@ bool WzDwgR12FileLoader::readEntity(WzDbObjectPtr& pObject)
             target = offset;
             listEnd = entitiesEnd;
         }
-        if (v >= 14) r12Skip(pStream, std::min<std::uint64_t>(2, r12BytesLeft(pStream)));
+        if (since(v, WzDwgVersion::AC1007)) r12Skip(pStream, std::min<std::uint64_t>(2, r12BytesLeft(pStream)));
         // A target visited before would loop: the list ends there.
         if (std::find(m_jumpTargets.begin(), m_jumpTargets.end(), target) != m_jumpTargets.end()) return false;
         m_jumpTargets.push_back(target);
@@ -972,12 +973,12 @@ bool WzDwgR12FileLoader::readEntity(WzDbObjectPtr& pObject)
     if (!isR12EntityType(entity.type)) throw WzError(eIllegalEntityType);
     readEntityHeader(&f);
     std::int64_t rest = recordStart + entity.length - std::int64_t(pStream->position());
-    if (v >= 14) rest -= 2;
+    if (since(v, WzDwgVersion::AC1007)) rest -= 2;
     if (rest < 0) throw WzError(eInvalidInput);
     if (std::uint64_t(rest) > r12BytesLeft(pStream)) throw WzError(eUnexpectedEndOfFile);
     recordBuffer.setLogicalLength(std::uint32_t(rest));
     if (rest) pStream->readBytes(recordBuffer.asArrayPtr(), std::uint32_t(rest));
-    if (v >= 14)
+    if (since(v, WzDwgVersion::AC1007))
     {
         std::uint8_t crc[2];
         pStream->readBytes(crc, 2);
@@ -988,7 +989,7 @@ bool WzDwgR12FileLoader::readEntity(WzDbObjectPtr& pObject)
         WzR12StackFiler body(pBody.get(), this);
         pObject = readEntityBody(&body);
     }
-    if (v >= 14) checkCrc(WzString(u"Object"));
+    if (since(v, WzDwgVersion::AC1007)) checkCrc(WzString(u"Object"));
     progressLeft -= entity.length;
     if (progressLeft < 1) progressLeft = std::int64_t(progressStep) + progressLeft;
     return true;

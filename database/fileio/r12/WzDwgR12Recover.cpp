@@ -12,6 +12,7 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 #include "runtime/WzStreamBuf.h"
@@ -136,7 +137,7 @@ void WzDwgR12Recover::readHeader()
     {
         reportSkip(formatMessage(800));
     }
-    if (version() < 14) return;
+    if (before(version(), WzDwgVersion::AC1007)) return;
     WzStreamBuf* pStream = stream();
     const std::uint64_t at = findSentinel(pStream, kR12SecondHeaderSentinel, sizeof(kR12SecondHeaderSentinel));
     if (!at) return;
@@ -245,7 +246,7 @@ bool WzDwgR12Recover::findNextEntity()
     const std::int64_t length = entity.length;
     // A negative length would step back into records already read, and loop.
     if (start != 0 && length > 0) return seekTo(start + length, WzString(u"NextEntity"));
-    if (version() < 14) return false;
+    if (before(version(), WzDwgVersion::AC1007)) return false;
     auto* pCrc = dynamic_cast<WzStreamWithCrc16*>(pStream);
     if (!pCrc) return false;
     if (!m_scanBudgetSet)

@@ -21,6 +21,7 @@
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbRecordReadChecks.h"
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -72,7 +73,7 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
     pImpl->m_flags = std::uint8_t(pFiler->readUInt8() & ~0x20);
     WzString name = readFixedName(pFiler, 32);
     std::int16_t xrefIndex = -1;
-    if (v >= 14) xrefIndex = pFiler->readInt16();
+    if (since(v, WzDwgVersion::AC1007)) xrefIndex = pFiler->readInt16();
     if (xrefIndex >= 0 && name.find(u'|') >= 0)
     {
         const WzDbObjectId block = readRecordId(kR12Block, xrefIndex);
@@ -166,7 +167,7 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
         auto* pLayerImpl = static_cast<WzDbLayerTableRecordImpl*>(pImpl);
         std::int16_t colour = pFiler->readInt16();
         const std::int16_t linetype = pFiler->readInt16();
-        if (v >= 14) pFiler->readInt16();
+        if (since(v, WzDwgVersion::AC1007)) pFiler->readInt16();
         if (colour < 0)
         {
             pLayerImpl->m_bOff = true;
@@ -224,7 +225,7 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
         pView->m_center = pFiler->readPoint2d();
         pView->m_width = pFiler->readDouble();
         pView->m_viewDirection = pFiler->readVector3d();
-        if (v >= 12)
+        if (since(v, WzDwgVersion::AC1005))
         {
             pView->m_viewMode = std::uint8_t((pFiler->readInt16() ^ 0x10) & 0xFF);
             pView->m_target = pFiler->readPoint3d();
