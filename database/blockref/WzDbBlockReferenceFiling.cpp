@@ -13,7 +13,6 @@
 #include "database/fileio/DxfLoadResolver.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/WzDwgStream.h"
 #include "database/fileio/dxf/WzDbDxfLoader.h"
 #include "database/objectmodel/WzDbErrors.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -179,36 +178,12 @@ void WzDbBlockReference::readBlockReferenceDwg(WzDbDwgFiler* pFiler)
     WzDbBlockReferenceImpl* p = filedRef(this);
     const WzDbFiler::Kind kind = pFiler->kind();
     const WzGePoint3d plane = pFiler->readPoint3d();
-    WzDwgStream* pBits = dynamic_cast<WzDwgStream*>(pFiler);
-    if (kind == WzDbFiler::FileFiler && pFiler->fileVersion() >= kFirstCodedScaleVersion && pBits)
-    {
-        const bool first = pBits->readBool();
-        const bool second = pBits->readBool();
-        double x = 1.0, y = 1.0, z = 1.0;
-        if (!first && !second)
-        {
-            x = pBits->readRawDouble();
-            y = pBits->readDoubleWithDefault(x);
-            z = pBits->readDoubleWithDefault(x);
-        }
-        else if (!first)
-        {
-            y = pBits->readDoubleWithDefault(1.0);
-            z = pBits->readDoubleWithDefault(1.0);
-        }
-        else if (!second)
-            x = y = z = pBits->readRawDouble();
-        p->m_scale[0] = x;
-        p->m_scale[1] = y;
-        p->m_scale[2] = z;
-    }
-    else
-    {
-        const WzGeScale3d s = pFiler->readScale3d();
-        p->m_scale[0] = s.sx;
-        p->m_scale[1] = s.sy;
-        p->m_scale[2] = s.sz;
-    }
+    const WzGeScale3d s = kind == WzDbFiler::FileFiler && pFiler->fileVersion() >= kFirstCodedScaleVersion
+                              ? pFiler->readScaleWithDefaults()
+                              : pFiler->readScale3d();
+    p->m_scale[0] = s.sx;
+    p->m_scale[1] = s.sy;
+    p->m_scale[2] = s.sz;
     p->validateScaleFactors(this, filerAudit(pFiler));
     double rotation = pFiler->readDouble();
     normalizeRotationAngle(rotation);
@@ -254,37 +229,8 @@ void WzDbBlockReference::writeBlockReferenceDwg(WzDbDwgFiler* pFiler) const
 {
     WzDbBlockReferenceImpl* p = static_cast<WzDbBlockReferenceImpl*>(requireReadOpen());
     pFiler->writePoint3d(p->planePosition());
-    WzDwgStream* pBits = dynamic_cast<WzDwgStream*>(pFiler);
-    const double x = p->m_scale[0], y = p->m_scale[1], z = p->m_scale[2];
-    if (pFiler->kind() == WzDbFiler::FileFiler && pFiler->fileVersion() >= kFirstCodedScaleVersion && pBits)
-    {
-        if (x == 1.0 && y == 1.0 && z == 1.0)
-        {
-            pBits->writeBool(true);
-            pBits->writeBool(true);
-        }
-        else if (x == 1.0)
-        {
-            pBits->writeBool(false);
-            pBits->writeBool(true);
-            pBits->writeDoubleWithDefault(y, 1.0);
-            pBits->writeDoubleWithDefault(z, 1.0);
-        }
-        else if (y == x && z == x)
-        {
-            pBits->writeBool(true);
-            pBits->writeBool(false);
-            pBits->writeRawDouble(x);
-        }
-        else
-        {
-            pBits->writeBool(false);
-            pBits->writeBool(false);
-            pBits->writeRawDouble(x);
-            pBits->writeDoubleWithDefault(y, x);
-            pBits->writeDoubleWithDefault(z, x);
-        }
-    }
+    if (pFiler->kind() == WzDbFiler::FileFiler && pFiler->fileVersion() >= kFirstCodedScaleVersion)
+        pFiler->writeScaleWithDefaults(WzGeScale3d(p->m_scale[0], p->m_scale[1], p->m_scale[2]));
     else
         pFiler->writeScale3d(p->scale());
     pFiler->writeDouble(p->m_rotation);

@@ -5,7 +5,6 @@
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/WzDbFilerController.h"
 #include "database/fileio/WzDwgMakeProxy.h"
-#include "database/fileio/WzDwgStream.h"
 #include "runtime/WzError.h"
 
 namespace wzcurves
@@ -80,10 +79,5 @@ void copyPlanarPart(WzDb2dEntityImpl* pTarget, const WzDb2dEntityImpl* pSource)
 {
     pTarget->m_normal = pSource->m_normal;
     pTarget->m_thickness = pSource->m_thickness;
-}
-
-bool isDwgBitStream(const WzDbDwgFiler* pFiler) noexcept
-{
-    return dynamic_cast<const WzDwgStream*>(pFiler) != nullptr;
 }
 } // namespace wzcurves

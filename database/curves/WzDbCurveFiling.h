@@ -102,10 +102,6 @@ void ensureTwoVertices(WzDbPolylineImpl* p);
 // polyline does not have.
 WzSmartPtr<WzDbEntity> polylineSegmentEntity(const WzDbPolyline* pPolyline, std::uint32_t segment);
 
-// Whether the DWG filer lays values out as bits (the compact line and the
-// R2000 polyline vertices need it).
-bool isDwgBitStream(const WzDbDwgFiler* pFiler) noexcept;
-
 // The copy a circle (sweep 0 to 2 pi) or an arc gives when the matrix does not
 // keep it one: an ellipse over the same sweep, or, when it is too small for
 // one, a line (the centre twice, or the arc's end points).

@@ -3,7 +3,6 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
 #include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDwgStream.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "geometry/base/WzGeExtents3d.h"
@@ -221,21 +220,9 @@ WzResult WzDbLine::readDwgFields(WzDbDwgFiler* pFiler)
     if (result != eOk) return result;
     WzDbLineImpl* p = static_cast<WzDbLineImpl*>(WzDbObjectImpl::getImpl(this));
     const int version = pFiler->fileVersion();
-    WzDwgStream* pBits = dynamic_cast<WzDwgStream*>(pFiler);
     WzGePoint3d start, end;
-    if (since(version, WzDwgVersion::R2000) && pFiler->kind() == WzDbFiler::FileFiler && pBits)
-    {
-        const bool zIsZero = pBits->readBool();
-        start.x = pBits->readRawDouble();
-        end.x = pBits->readDoubleWithDefault(start.x);
-        start.y = pBits->readRawDouble();
-        end.y = pBits->readDoubleWithDefault(start.y);
-        if (!zIsZero)
-        {
-            start.z = pBits->readRawDouble();
-            end.z = pBits->readDoubleWithDefault(start.z);
-        }
-    }
+    if (since(version, WzDwgVersion::R2000) && pFiler->kind() == WzDbFiler::FileFiler)
+        pFiler->readLinePoints(start, end);
     else
     {
         start = pFiler->readPoint3d();
@@ -252,21 +239,8 @@ void WzDbLine::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbEntity::writeDwgFields(pFiler);
     const WzDbLineImpl* p = lineRead(this);
-    WzDwgStream* pBits = dynamic_cast<WzDwgStream*>(pFiler);
-    if (since(pFiler->fileVersion(), WzDwgVersion::R2000) && pFiler->kind() == WzDbFiler::FileFiler && pBits)
-    {
-        const bool zIsZero = p->m_startPoint.z == 0.0 && p->m_endPoint.z == 0.0;
-        pBits->writeBool(zIsZero);
-        pBits->writeRawDouble(p->m_startPoint.x);
-        pBits->writeDoubleWithDefault(p->m_endPoint.x, p->m_startPoint.x);
-        pBits->writeRawDouble(p->m_startPoint.y);
-        pBits->writeDoubleWithDefault(p->m_endPoint.y, p->m_startPoint.y);
-        if (!zIsZero)
-        {
-            pBits->writeRawDouble(p->m_startPoint.z);
-            pBits->writeDoubleWithDefault(p->m_endPoint.z, p->m_startPoint.z);
-        }
-    }
+    if (since(pFiler->fileVersion(), WzDwgVersion::R2000) && pFiler->kind() == WzDbFiler::FileFiler)
+        pFiler->writeLinePoints(p->m_startPoint, p->m_endPoint);
     else
     {
         pFiler->writePoint3d(p->m_startPoint);

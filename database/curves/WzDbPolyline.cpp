@@ -9,7 +9,6 @@
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPolylineFromGeCurve.h"
 #include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDwgStream.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
@@ -990,17 +989,14 @@ bool skipsPolylineData(const WzDbFiler* pFiler)
     return kind == 4 || kind == 7 || kind == 8;
 }
 
-// A count read from the record, checked against the bits left when the
-// filer is a bit stream: each element takes at least minBits.
+// A count read from the record, checked against the bits left (a filer
+// that cannot tell holds any number): each element takes at least minBits.
 std::uint32_t checkedCount(WzDbDwgFiler* pFiler, std::int32_t count, std::uint64_t minBits, std::uint64_t& budget)
 {
     if (count < 0) throw WzError_DwgObjectImproperlyRead();
     const std::uint64_t need = std::uint64_t(count) * minBits;
-    if (const auto* pBits = dynamic_cast<const WzDwgStream*>(pFiler))
-    {
-        if (need > pBits->bitsLeft() || need > budget) throw WzError_DwgObjectImproperlyRead();
-        budget -= need;
-    }
+    if (need > pFiler->bitsLeft() || need > budget) throw WzError_DwgObjectImproperlyRead();
+    budget -= need;
     return std::uint32_t(count);
 }
 } // namespace
@@ -1012,7 +1008,6 @@ WzResult WzDbPolyline::readDwgFields(WzDbDwgFiler* pFiler)
     if (skipsPolylineData(pFiler)) return eOk;
     auto* p = static_cast<PlineImpl*>(WzDbObjectImpl::getImpl(this));
     const int version = pFiler->fileVersion();
-    WzDwgStream* pBits = dynamic_cast<WzDwgStream*>(pFiler);
     const std::uint16_t flags = std::uint16_t(pFiler->readInt16());
     const double constantWidth = flags & kPlHasConstWidth ? pFiler->readDouble() : 0.0;
     const double elevation = flags & kPlHasElevation ? pFiler->readDouble() : 0.0;
@@ -1020,18 +1015,18 @@ WzResult WzDbPolyline::readDwgFields(WzDbDwgFiler* pFiler)
     WzGeVector3d normal(0.0, 0.0, 1.0);
     if (flags & kPlHasNormal) normal = pFiler->readNormalDirection();
     requireFinite(isFinite(constantWidth) && isFinite(elevation) && isFinite(thickness) && isFinite(normal));
-    const bool ddVertices = version >= kFirstPlineDdVersion && pBits;
+    const bool ddVertices = version >= kFirstPlineDdVersion;
     // Every count is checked against what the bits left can hold before
     // anything is sized: a vertex takes at least 4 bits (two DD), the first
     // 128, a bulge and an identifier 2, a width pair 4.
-    std::uint64_t budget = pBits ? pBits->bitsLeft() : ~std::uint64_t(0);
+    std::uint64_t budget = pFiler->bitsLeft();
     const std::int32_t rawVertices = pFiler->readInt32();
     const std::int32_t rawBulges = flags & kPlHasBulges ? pFiler->readInt32() : 0;
     const std::int32_t rawIds = version > 27 && (flags & kPlHasIds) ? pFiler->readInt32() : 0;
     const std::int32_t rawWidths = flags & kPlHasWidths ? pFiler->readInt32() : 0;
-    if (pBits) budget = pBits->bitsLeft();
+    budget = pFiler->bitsLeft();
     const std::uint32_t nVertices = checkedCount(pFiler, rawVertices, ddVertices ? 4 : 128, budget);
-    if (ddVertices && nVertices && pBits)
+    if (ddVertices && nVertices)
     {
         if (budget < 124) throw WzError_DwgObjectImproperlyRead();
         budget -= 124;
@@ -1050,20 +1045,14 @@ WzResult WzDbPolyline::readDwgFields(WzDbDwgFiler* pFiler)
     {
         if (ddVertices && i > 0)
         {
-            const double x = pBits->readDoubleWithDefault(pV[i - 1].x);
-            const double y = pBits->readDoubleWithDefault(pV[i - 1].y);
-            pV[i] = WzGePoint2d(x, y);
-        }
-        else if (pBits)
-        {
-            const double x = pBits->readRawDouble();
-            const double y = pBits->readRawDouble();
+            const double x = pFiler->readDoubleWithDefault(pV[i - 1].x);
+            const double y = pFiler->readDoubleWithDefault(pV[i - 1].y);
             pV[i] = WzGePoint2d(x, y);
         }
         else
         {
-            const double x = pFiler->readDouble();
-            const double y = pFiler->readDouble();
+            const double x = pFiler->readRawDouble();
+            const double y = pFiler->readRawDouble();
             pV[i] = WzGePoint2d(x, y);
         }
         requireFinite(isFinite(pV[i]));
@@ -1133,25 +1122,19 @@ void WzDbPolyline::writeDwgFields(WzDbDwgFiler* pFiler) const
     if (flags & kPlHasBulges) pFiler->writeInt32(std::int32_t(nBulges));
     if (version > 27 && (flags & kPlHasIds)) pFiler->writeInt32(std::int32_t(nIds));
     if (flags & kPlHasWidths) pFiler->writeInt32(std::int32_t(nWidths));
-    WzDwgStream* pBits = dynamic_cast<WzDwgStream*>(pFiler);
-    const bool ddVertices = version >= kFirstPlineDdVersion && pBits;
+    const bool ddVertices = version >= kFirstPlineDdVersion;
     for (std::uint32_t i = 0; i < n; ++i)
     {
         const WzGePoint2d& v = p->m_vertices[i];
         if (ddVertices && i > 0)
         {
-            pBits->writeDoubleWithDefault(v.x, p->m_vertices[i - 1].x);
-            pBits->writeDoubleWithDefault(v.y, p->m_vertices[i - 1].y);
-        }
-        else if (pBits)
-        {
-            pBits->writeRawDouble(v.x);
-            pBits->writeRawDouble(v.y);
+            pFiler->writeDoubleWithDefault(v.x, p->m_vertices[i - 1].x);
+            pFiler->writeDoubleWithDefault(v.y, p->m_vertices[i - 1].y);
         }
         else
         {
-            pFiler->writeDouble(v.x);
-            pFiler->writeDouble(v.y);
+            pFiler->writeRawDouble(v.x);
+            pFiler->writeRawDouble(v.y);
         }
     }
     for (std::uint32_t i = 0; i < nBulges; ++i) pFiler->writeDouble(bulgeOf(p, i));

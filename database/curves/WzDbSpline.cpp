@@ -7,7 +7,6 @@
 #include "database/curves/WzDbCurvesImpl.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/WzDwgStream.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "geometry/base/WzGeExtents3d.h"
@@ -661,8 +660,7 @@ bool skipsSplineData(const WzDbFiler* pFiler)
 std::uint32_t splineCount(WzDbDwgFiler* pFiler, std::int32_t count, std::uint64_t minBits)
 {
     if (count < 0) throw WzError_DwgObjectImproperlyRead();
-    if (const auto* pBits = dynamic_cast<const WzDwgStream*>(pFiler))
-        if (std::uint64_t(count) * minBits > pBits->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
+    if (std::uint64_t(count) * minBits > pFiler->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
     return std::uint32_t(count);
 }
 

@@ -1,7 +1,11 @@
 #include "database/fileio/WzDbFiler.h"
 
+#include "database/fileio/WzBitBuffer.h"
 #include "database/fileio/WzDbFilerController.h"
+#include "database/fileio/WzDbProxyData.h"
+#include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeScale3d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
@@ -36,6 +40,44 @@ void WzDbDwgFiler::addReference(const WzDbObjectId& id, WzDb::ReferenceType type
 {
     if (WzDbFilerController* pController = controller()) pController->handleReference(id, type);
 }
+
+double WzDbDwgFiler::readRawDouble() { return readDouble(); }
+void WzDbDwgFiler::writeRawDouble(double value) { writeDouble(value); }
+double WzDbDwgFiler::readDoubleWithDefault(double) { return readDouble(); }
+void WzDbDwgFiler::writeDoubleWithDefault(double value, double) { writeDouble(value); }
+WzGePoint2d WzDbDwgFiler::readRawPoint2d() { return readPoint2d(); }
+void WzDbDwgFiler::writeRawPoint2d(const WzGePoint2d& value) { writePoint2d(value); }
+
+void WzDbDwgFiler::readLinePoints(WzGePoint3d& start, WzGePoint3d& end)
+{
+    start = readPoint3d();
+    end = readPoint3d();
+}
+
+void WzDbDwgFiler::writeLinePoints(const WzGePoint3d& start, const WzGePoint3d& end)
+{
+    writePoint3d(start);
+    writePoint3d(end);
+}
+
+WzGeScale3d WzDbDwgFiler::readScaleWithDefaults() { return readScale3d(); }
+void WzDbDwgFiler::writeScaleWithDefaults(const WzGeScale3d& value) { writeScale3d(value); }
+std::uint8_t WzDbDwgFiler::readRawChar() { return readUInt8(); }
+void WzDbDwgFiler::writeRawChar(std::uint8_t value) { writeUInt8(value); }
+
+std::uint64_t WzDbDwgFiler::bitsLeft() const noexcept { return ~std::uint64_t(0); }
+
+void WzDbDwgFiler::readRecordRest(WzBitBuffer&, WzBitBuffer&, WzArray<WzDbProxyReference>&) {}
+
+void WzDbDwgFiler::writeBits(const WzBitBuffer& bits)
+{
+    const std::uint64_t n = bits.validBitCount();
+    const WzUInt8Array& bytes = bits.bytes();
+    for (std::uint64_t i = 0; i < n; ++i)
+        writeBool(((bytes[WzUInt8Array::size_type(i / 8)] >> (7 - i % 8)) & 1) != 0);
+}
+
+void WzDbDwgFiler::writeStringPartBits(const WzBitBuffer&) {}
 
 // Thickness and extrusion carry a default flag from R2000 on.
 double WzDbDwgFiler::readThickness()

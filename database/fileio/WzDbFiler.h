@@ -18,6 +18,7 @@ class WzGePoint3d;
 class WzGeVector2d;
 class WzGeVector3d;
 class WzGeScale3d;
+class WzBitBuffer;
 
 namespace WzDb
 {
@@ -35,6 +36,13 @@ enum ReferenceType : int
 inline constexpr int kCurrentFileVersion = dwgCode(WzDwgVersion::Current);
 inline constexpr int kCurrentMaintenance = 4;
 } // namespace WzDb
+
+// A reference of a record kept as it stands (proxies), with its kind.
+struct WzDbProxyReference
+{
+    WzDbObjectId m_id;
+    WzDb::ReferenceType m_type = WzDb::kSoftPointerRef;
+};
 
 class WzDbFiler : public WzRxObject
 {
@@ -142,6 +150,44 @@ class WzDbDwgFiler : public WzDbFiler
     void writeThickness(double value);
     void writeNormalDirection(const WzGeVector3d& normal);
     void writeExtrusion(const WzGeVector3d& normal);
+
+    // The compact codings of the DWG bit streams. A filer without bit codes
+    // files each in its plain form, as the values it is made of: a raw double
+    // (RD) and a double with default (DD) as doubles, a raw pair as a 2D point,
+    // line points as two 3D points, a scale with defaults as a scale, a raw
+    // char (RC) as an 8-bit integer. Whether a record uses the compact form at
+    // all (release, filer kind) stays the record's own decision.
+    virtual double readRawDouble();
+    virtual void writeRawDouble(double value);
+    virtual double readDoubleWithDefault(double defaultValue);
+    virtual void writeDoubleWithDefault(double value, double defaultValue);
+    virtual WzGePoint2d readRawPoint2d();
+    virtual void writeRawPoint2d(const WzGePoint2d& value);
+    // The line entity's pair: a flag for both z zero, then each coordinate of
+    // the start as RD and of the end as DD with the start's as default.
+    virtual void readLinePoints(WzGePoint3d& start, WzGePoint3d& end);
+    virtual void writeLinePoints(const WzGePoint3d& start, const WzGePoint3d& end);
+    // The insert scale: two flag bits (x is 1, all three equal), then x as RD
+    // and y and z as DD defaulting to x, or y and z defaulting to 1.
+    virtual WzGeScale3d readScaleWithDefaults();
+    virtual void writeScaleWithDefaults(const WzGeScale3d& value);
+    virtual std::uint8_t readRawChar();
+    virtual void writeRawChar(std::uint8_t value);
+
+    // The bits still to read, against which a count from the record is
+    // checked before anything is sized. A filer that cannot tell answers the
+    // largest number: it carries data the system wrote itself.
+    virtual std::uint64_t bitsLeft() const noexcept;
+    // The rest of the record as it stands, for an object that keeps what it
+    // cannot read: the data bits, the string part and the handle references
+    // (owning and hard ones reported as references). A filer without bit
+    // codes has none of them and leaves the three empty.
+    virtual void readRecordRest(WzBitBuffer& data, WzBitBuffer& strings, WzArray<WzDbProxyReference>& references);
+    // Bits written as they stand; a filer without bit codes writes each valid
+    // bit (those the array holds) as a bool.
+    virtual void writeBits(const WzBitBuffer& bits);
+    // Bits for the string part of a record; a filer without one drops them.
+    virtual void writeStringPartBits(const WzBitBuffer& bits);
 
 protected:
     WzDbDwgFiler() = default;

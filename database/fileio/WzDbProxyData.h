@@ -10,12 +10,6 @@
 #include "runtime/WzDwgVersion.h"
 #include "runtime/WzRxClass.h"
 
-struct WzDbProxyReference
-{
-    WzDbObjectId m_id;
-    WzDb::ReferenceType m_type = WzDb::kSoftPointerRef;
-};
-
 class WzDbProxyData
 {
 public:

@@ -1,6 +1,8 @@
 #include "database/fileio/WzDwgFileStream.h"
 
+#include "database/fileio/WzBitBuffer.h"
 #include "database/fileio/WzDbFilerController.h"
+#include "database/fileio/WzDbProxyData.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzError.h"
@@ -194,6 +196,33 @@ void WzDwgFileSplitStream::restorePositions(const Positions& positions)
 }
 
 WzDwgStream* WzDwgFileSplitStream::stringStream() { return nullptr; }
+
+void WzDwgFileSplitStream::readRecordRest(WzBitBuffer& data, WzBitBuffer& strings,
+                                          WzArray<WzDbProxyReference>& references)
+{
+    readRemainingBits(data);
+    if (WzDwgStream* pStrings = stringStream(); pStrings && pStrings->bitsLeft() > 0)
+        pStrings->readRemainingBits(strings);
+    if (!isSplitMode()) return;
+    WzDwgFileStream& handles = handlePart();
+    // Padding bits after the last handle are never read as one.
+    const std::uint64_t end = handles.bitPosition() + handles.bitsLeft() / 8 * 8;
+    while (handles.bitPosition() < end)
+    {
+        int kind = 0;
+        const WzDbObjectId id = readReference(&kind);
+        WzDbProxyReference reference;
+        reference.m_id = id;
+        reference.m_type = WzDb::ReferenceType(kind & 3);
+        references.append(reference);
+        if (!id.isNull() && reference.m_type != WzDb::kSoftPointerRef) addReference(id, reference.m_type);
+    }
+}
+
+void WzDwgFileSplitStream::writeStringPartBits(const WzBitBuffer& bits)
+{
+    if (WzDwgStream* pStrings = stringStream()) pStrings->writeBits(bits);
+}
 
 WzDbObjectId WzDwgFileSplitStream::readSplitReference(int* pType)
 {

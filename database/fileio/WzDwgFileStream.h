@@ -85,6 +85,10 @@ class WzDwgFileSplitStream : public WzDwgFileStream
     virtual void restorePositions(const Positions& positions);
     // The string part; none before the 2007 format.
     virtual WzDwgStream* stringStream();
+    // The data bits, the string part and, in split mode, every reference of
+    // the handle part up to its last whole byte.
+    void readRecordRest(WzBitBuffer& data, WzBitBuffer& strings, WzArray<WzDbProxyReference>& references) override;
+    void writeStringPartBits(const WzBitBuffer& bits) override;
 
     // On (the default) references come from the handle part; off they are read
     // inline and partition does nothing (the header section).

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "database/fileio/WzDbFilerController.h"
+#include "database/fileio/WzDbProxyData.h"
 #include "database/objectmodel/WzDbObjectId.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzCharMapper.h"
@@ -130,7 +131,7 @@ std::int64_t WzDwgStream::tell() const { return std::int64_t(m_pos); }
 
 void WzDwgStream::requireBits(std::uint64_t n) const
 {
-    if (n > bitsLeft()) throw WzError_DwgObjectImproperlyRead();
+    if (n > WzDwgStream::bitsLeft()) throw WzError_DwgObjectImproperlyRead();
 }
 
 void WzDwgStream::growTo(std::uint64_t nBytes)
@@ -176,14 +177,14 @@ std::uint8_t WzDwgStream::readRawChar()
 
 void WzDwgStream::readRawBytes(std::uint8_t* pDest, std::uint64_t count)
 {
-    if (count > bitsLeft() / 8) throw WzError_DwgObjectImproperlyRead();
+    if (count > WzDwgStream::bitsLeft() / 8) throw WzError_DwgObjectImproperlyRead();
     if ((m_pos & 7) == 0)
     {
         if (count) std::memcpy(pDest, data() + (m_pos >> 3), std::size_t(count));
         m_pos += count * 8;
         return;
     }
-    for (std::uint64_t i = 0; i < count; ++i) pDest[i] = readRawChar();
+    for (std::uint64_t i = 0; i < count; ++i) pDest[i] = WzDwgStream::readRawChar();
 }
 
 std::int16_t WzDwgStream::readRawShort()
@@ -219,15 +220,15 @@ void WzDwgStream::readBytes(void* pBuffer, std::uint32_t count)
 
 // --- value reads ------------------------------------------------------------------
 
-std::int8_t WzDwgStream::readInt8() { return std::int8_t(readRawChar()); }
-std::uint8_t WzDwgStream::readUInt8() { return readRawChar(); }
+std::int8_t WzDwgStream::readInt8() { return std::int8_t(WzDwgStream::readRawChar()); }
+std::uint8_t WzDwgStream::readUInt8() { return WzDwgStream::readRawChar(); }
 
 std::int16_t WzDwgStream::readInt16()
 {
     switch (readBits2())
     {
     case 0: return readRawShort();
-    case 1: return std::int16_t(readRawChar());
+    case 1: return std::int16_t(WzDwgStream::readRawChar());
     case 2: return 0;
     default: return 256;
     }
@@ -238,7 +239,7 @@ std::int32_t WzDwgStream::readInt32()
     switch (readBits2())
     {
     case 0: return readRawLong();
-    case 1: return std::int32_t(readRawChar());
+    case 1: return std::int32_t(WzDwgStream::readRawChar());
     case 2: return 0;
     default: throw WzError_DwgObjectImproperlyRead();
     }
@@ -249,7 +250,7 @@ std::int64_t WzDwgStream::readInt64()
     unsigned n = readBits3();
     if (n == 7) n = 8;
     std::uint64_t v = 0;
-    for (unsigned i = 0; i < n; ++i) v |= std::uint64_t(readRawChar()) << (8 * i);
+    for (unsigned i = 0; i < n; ++i) v |= std::uint64_t(WzDwgStream::readRawChar()) << (8 * i);
     return std::int64_t(v);
 }
 
@@ -290,9 +291,9 @@ double WzDwgStream::readDoubleWithDefault(double defaultValue)
 WzGePoint3d WzDwgStream::readPoint3dWithDefault(const WzGePoint3d& d)
 {
     WzGePoint3d p;
-    p.x = readDoubleWithDefault(d.x);
-    p.y = readDoubleWithDefault(d.y);
-    p.z = readDoubleWithDefault(d.z);
+    p.x = WzDwgStream::readDoubleWithDefault(d.x);
+    p.y = WzDwgStream::readDoubleWithDefault(d.y);
+    p.z = WzDwgStream::readDoubleWithDefault(d.z);
     return p;
 }
 
@@ -300,16 +301,44 @@ void WzDwgStream::readLinePoints(WzGePoint3d& start, WzGePoint3d& end)
 {
     const bool bFlat = readBool();
     start.x = readRawDouble();
-    end.x = readDoubleWithDefault(start.x);
+    end.x = WzDwgStream::readDoubleWithDefault(start.x);
     start.y = readRawDouble();
-    end.y = readDoubleWithDefault(start.y);
+    end.y = WzDwgStream::readDoubleWithDefault(start.y);
     if (bFlat)
     {
         start.z = end.z = 0.0;
         return;
     }
     start.z = readRawDouble();
-    end.z = readDoubleWithDefault(start.z);
+    end.z = WzDwgStream::readDoubleWithDefault(start.z);
+}
+
+WzGePoint2d WzDwgStream::readRawPoint2d()
+{
+    const double x = readRawDouble();
+    const double y = readRawDouble();
+    return WzGePoint2d(x, y);
+}
+
+WzGeScale3d WzDwgStream::readScaleWithDefaults()
+{
+    const bool first = readBool();
+    const bool second = readBool();
+    double x = 1.0, y = 1.0, z = 1.0;
+    if (!first && !second)
+    {
+        x = readRawDouble();
+        y = WzDwgStream::readDoubleWithDefault(x);
+        z = WzDwgStream::readDoubleWithDefault(x);
+    }
+    else if (!first)
+    {
+        y = WzDwgStream::readDoubleWithDefault(1.0);
+        z = WzDwgStream::readDoubleWithDefault(1.0);
+    }
+    else if (!second)
+        x = y = z = readRawDouble();
+    return WzGeScale3d(x, y, z);
 }
 
 WzGePoint2d WzDwgStream::readPoint2d()
@@ -352,12 +381,12 @@ WzGeScale3d WzDwgStream::readScale3d()
 
 std::uint64_t WzDwgStream::readHandleWithCode(std::uint8_t& code)
 {
-    const std::uint8_t header = readRawChar();
+    const std::uint8_t header = WzDwgStream::readRawChar();
     code = std::uint8_t(header >> 4);
     const unsigned n = header & 0x0F;
     if (n > 8) throw WzError_DwgObjectImproperlyRead();
     std::uint64_t v = 0;
-    for (unsigned i = 0; i < n; ++i) v = (v << 8) | readRawChar();
+    for (unsigned i = 0; i < n; ++i) v = (v << 8) | WzDwgStream::readRawChar();
     return v;
 }
 
@@ -399,7 +428,7 @@ WzString WzDwgStream::readString()
 {
     const std::uint16_t n = std::uint16_t(readInt16());
     if (n == 0) return WzString();
-    if (n > bitsLeft() / 8) throw WzError_DwgObjectImproperlyRead();
+    if (n > WzDwgStream::bitsLeft() / 8) throw WzError_DwgObjectImproperlyRead();
     // The bytes pass through the stack unless the text is long: the string is
     // the only allocation of a read.
     std::uint8_t local[512];
@@ -441,10 +470,15 @@ WzString WzDwgStream::eightBitTextRead(const char* bytes, std::size_t n, WzCodeP
     return text;
 }
 
+void WzDwgStream::readRecordRest(WzBitBuffer& data, WzBitBuffer&, WzArray<WzDbProxyReference>&)
+{
+    readRemainingBits(data);
+}
+
 void WzDwgStream::readRemainingBits(WzBitBuffer& buffer)
 {
     // Read into a buffer of its own: the target may share the bound array.
-    const std::uint64_t n = bitsLeft();
+    const std::uint64_t n = WzDwgStream::bitsLeft();
     WzBitBuffer out;
     out.bytes().setLogicalLength(WzUInt8Array::size_type((n + 7) / 8));
     out.setBitCount(n);
@@ -513,7 +547,7 @@ void WzDwgStream::writeRawBytes(const std::uint8_t* pSource, std::uint64_t count
         if (m_pos > m_end) m_end = m_pos;
         return;
     }
-    for (std::uint64_t i = 0; i < count; ++i) writeRawChar(pSource[i]);
+    for (std::uint64_t i = 0; i < count; ++i) WzDwgStream::writeRawChar(pSource[i]);
 }
 
 void WzDwgStream::writeRawShort(std::int16_t value)
@@ -544,8 +578,8 @@ void WzDwgStream::writeBytes(const void* pBuffer, std::uint32_t count)
     writeRawBytes(static_cast<const std::uint8_t*>(pBuffer), count);
 }
 
-void WzDwgStream::writeInt8(std::int8_t value) { writeRawChar(std::uint8_t(value)); }
-void WzDwgStream::writeUInt8(std::uint8_t value) { writeRawChar(value); }
+void WzDwgStream::writeInt8(std::int8_t value) { WzDwgStream::writeRawChar(std::uint8_t(value)); }
+void WzDwgStream::writeUInt8(std::uint8_t value) { WzDwgStream::writeRawChar(value); }
 
 void WzDwgStream::writeInt16(std::int16_t value)
 {
@@ -555,7 +589,7 @@ void WzDwgStream::writeInt16(std::int16_t value)
     else if (v < 256)
     {
         writeBits2(1);
-        writeRawChar(std::uint8_t(v));
+        WzDwgStream::writeRawChar(std::uint8_t(v));
     }
     else if (v == 256)
         writeBits2(3);
@@ -574,7 +608,7 @@ void WzDwgStream::writeInt32(std::int32_t value)
     else if (v < 256)
     {
         writeBits2(1);
-        writeRawChar(std::uint8_t(v));
+        WzDwgStream::writeRawChar(std::uint8_t(v));
     }
     else
     {
@@ -590,7 +624,7 @@ void WzDwgStream::writeInt64(std::int64_t value)
     if (n >= 7) n = 7;
     writeBits3(std::uint8_t(n));
     const unsigned count = n == 7 ? 8 : n;
-    for (unsigned i = 0; i < count; ++i) writeRawChar(std::uint8_t(v >> (8 * i)));
+    for (unsigned i = 0; i < count; ++i) WzDwgStream::writeRawChar(std::uint8_t(v >> (8 * i)));
 }
 
 void WzDwgStream::writeAddress(std::uint64_t value) { writeRawUInt64(value); }
@@ -638,9 +672,9 @@ void WzDwgStream::writeDoubleWithDefault(double value, double defaultValue)
 
 void WzDwgStream::writePoint3dWithDefault(const WzGePoint3d& value, const WzGePoint3d& d)
 {
-    writeDoubleWithDefault(value.x, d.x);
-    writeDoubleWithDefault(value.y, d.y);
-    writeDoubleWithDefault(value.z, d.z);
+    WzDwgStream::writeDoubleWithDefault(value.x, d.x);
+    WzDwgStream::writeDoubleWithDefault(value.y, d.y);
+    WzDwgStream::writeDoubleWithDefault(value.z, d.z);
 }
 
 void WzDwgStream::writeLinePoints(const WzGePoint3d& start, const WzGePoint3d& end)
@@ -648,12 +682,49 @@ void WzDwgStream::writeLinePoints(const WzGePoint3d& start, const WzGePoint3d& e
     const bool bFlat = start.z == 0.0 && end.z == 0.0;
     writeBool(bFlat);
     writeRawDouble(start.x);
-    writeDoubleWithDefault(end.x, start.x);
+    WzDwgStream::writeDoubleWithDefault(end.x, start.x);
     writeRawDouble(start.y);
-    writeDoubleWithDefault(end.y, start.y);
+    WzDwgStream::writeDoubleWithDefault(end.y, start.y);
     if (bFlat) return;
     writeRawDouble(start.z);
-    writeDoubleWithDefault(end.z, start.z);
+    WzDwgStream::writeDoubleWithDefault(end.z, start.z);
+}
+
+void WzDwgStream::writeRawPoint2d(const WzGePoint2d& value)
+{
+    writeRawDouble(value.x);
+    writeRawDouble(value.y);
+}
+
+void WzDwgStream::writeScaleWithDefaults(const WzGeScale3d& value)
+{
+    const double x = value.sx, y = value.sy, z = value.sz;
+    if (x == 1.0 && y == 1.0 && z == 1.0)
+    {
+        writeBool(true);
+        writeBool(true);
+    }
+    else if (x == 1.0)
+    {
+        writeBool(false);
+        writeBool(true);
+        WzDwgStream::writeDoubleWithDefault(y, 1.0);
+        WzDwgStream::writeDoubleWithDefault(z, 1.0);
+    }
+    else if (y == x && z == x)
+    {
+        writeBool(true);
+        writeBool(false);
+        writeRawDouble(x);
+    }
+    else
+    {
+        writeBool(false);
+        writeBool(false);
+        writeRawDouble(x);
+        WzDwgStream::writeDoubleWithDefault(y, x);
+        WzDwgStream::writeDoubleWithDefault(z, x);
+    }
 }
 
 void WzDwgStream::writePoint2d(const WzGePoint2d& value)
@@ -692,8 +763,8 @@ void WzDwgStream::writeScale3d(const WzGeScale3d& value)
 void WzDwgStream::writeHandleWithCode(std::uint8_t code, std::uint64_t handle)
 {
     const unsigned n = significantBytes(handle);
-    writeRawChar(std::uint8_t((code << 4) | n));
-    for (unsigned i = n; i > 0; --i) writeRawChar(std::uint8_t(handle >> (8 * (i - 1))));
+    WzDwgStream::writeRawChar(std::uint8_t((code << 4) | n));
+    for (unsigned i = n; i > 0; --i) WzDwgStream::writeRawChar(std::uint8_t(handle >> (8 * (i - 1))));
 }
 
 void WzDwgStream::writeHandle(std::uint64_t value) { writeHandleWithCode(0, value); }
@@ -832,13 +903,13 @@ WzString WzDwgR21Stream::readString()
 {
     const std::uint16_t k = std::uint16_t(readInt16());
     if (k == 0) return WzString();
-    if (std::uint64_t(k) * 16 > bitsLeft()) throw WzError_DwgObjectImproperlyRead();
+    if (std::uint64_t(k) * 16 > WzDwgStream::bitsLeft()) throw WzError_DwgObjectImproperlyRead();
     WzString text;
     char16_t* p = text.getBufferSetLength(k);
     for (std::uint16_t i = 0; i < k; ++i)
     {
-        const std::uint8_t lo = readRawChar();
-        const std::uint8_t hi = readRawChar();
+        const std::uint8_t lo = WzDwgStream::readRawChar();
+        const std::uint8_t hi = WzDwgStream::readRawChar();
         p[i] = char16_t(lo | (hi << 8));
     }
     return text;
@@ -852,7 +923,7 @@ void WzDwgR21Stream::writeString(const WzString& value)
     const char16_t* p = value.chars();
     for (int i = 0; i < k; ++i)
     {
-        writeRawChar(std::uint8_t(p[i]));
-        writeRawChar(std::uint8_t(p[i] >> 8));
+        WzDwgStream::writeRawChar(std::uint8_t(p[i]));
+        WzDwgStream::writeRawChar(std::uint8_t(p[i] >> 8));
     }
 }

@@ -105,34 +105,41 @@ class WzDwgStream : public WzDbDwgFiler
     // Handle 0 and handles the filer's database does not know give the null
     // id; without a database 4 "Not applicable".
     virtual WzDbObjectId idForHandle(std::uint64_t handle);
-    virtual double readRawDouble();
-    virtual void writeRawDouble(double value);
+    double readRawDouble() override;
+    void writeRawDouble(double value) override;
     // The bits from the position to the end, left-aligned.
     virtual void readRemainingBits(WzBitBuffer& buffer);
+    // The data bits from the position to the end; a single stream has no
+    // string or handle part.
+    void readRecordRest(WzBitBuffer& data, WzBitBuffer& strings, WzArray<WzDbProxyReference>& references) override;
     // The buffer's valid bits; an array too short for its bit count throws
     // WzError_InvalidIndex.
-    virtual void writeBits(const WzBitBuffer& buffer);
+    void writeBits(const WzBitBuffer& buffer) override;
 
     // --- bit codes ------------------------------------------------------------
     std::uint8_t readBits2();
     std::uint8_t readBits3();
-    std::uint8_t readRawChar();
+    std::uint8_t readRawChar() override;
     std::int16_t readRawShort();
     std::int32_t readRawLong();
-    double readDoubleWithDefault(double defaultValue);
+    double readDoubleWithDefault(double defaultValue) override;
     WzGePoint3d readPoint3dWithDefault(const WzGePoint3d& defaultValue);
-    void readLinePoints(WzGePoint3d& start, WzGePoint3d& end);
+    void readLinePoints(WzGePoint3d& start, WzGePoint3d& end) override;
+    WzGePoint2d readRawPoint2d() override;
+    WzGeScale3d readScaleWithDefaults() override;
     // A handle with its reference code (high four bits of the header byte).
     std::uint64_t readHandleWithCode(std::uint8_t& code);
 
     void writeBits2(std::uint8_t value);
     void writeBits3(std::uint8_t value);
-    void writeRawChar(std::uint8_t value);
+    void writeRawChar(std::uint8_t value) override;
     void writeRawShort(std::int16_t value);
     void writeRawLong(std::int32_t value);
-    void writeDoubleWithDefault(double value, double defaultValue);
+    void writeDoubleWithDefault(double value, double defaultValue) override;
     void writePoint3dWithDefault(const WzGePoint3d& value, const WzGePoint3d& defaultValue);
-    void writeLinePoints(const WzGePoint3d& start, const WzGePoint3d& end);
+    void writeLinePoints(const WzGePoint3d& start, const WzGePoint3d& end) override;
+    void writeRawPoint2d(const WzGePoint2d& value) override;
+    void writeScaleWithDefaults(const WzGeScale3d& value) override;
     void writeHandleWithCode(std::uint8_t code, std::uint64_t handle);
     // A soft pointer as a handle relative to `base` (codes 4, 6, 8, 10, 12).
     void writeRelativeHandle(std::uint64_t base, std::uint64_t target);
@@ -143,7 +150,7 @@ class WzDwgStream : public WzDbDwgFiler
     // Lowers (never raises) the end in read mode, so that reads cannot run
     // into what follows; false when `end` lies beyond the array.
     bool limitEnd(std::uint64_t end) noexcept;
-    std::uint64_t bitsLeft() const noexcept { return m_pos < m_end ? m_end - m_pos : 0; }
+    std::uint64_t bitsLeft() const noexcept override { return m_pos < m_end ? m_end - m_pos : 0; }
     const WzUInt8Array* boundArray() const noexcept { return m_pArray; }
 
     // The bytes an 8-bit text of files before 2007 holds in `codePage`, such

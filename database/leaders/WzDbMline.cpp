@@ -8,7 +8,6 @@
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDwgStream.h"
 #include "database/leaders/WzDbMlineStyle.h"
 #include "database/leaders/WzDbMlineStyleImpl.h"
 #include "database/registry/WzDbDatabase.h"
@@ -25,8 +24,7 @@ WzDbMlineImpl* mlineImpl(const WzDbObject* p) { return static_cast<WzDbMlineImpl
 std::uint32_t fittingCount(WzDbDwgFiler* pFiler, std::int64_t count, std::uint64_t minBits)
 {
     if (count < 0) throw WzError_DwgObjectImproperlyRead();
-    if (const auto* pBits = dynamic_cast<const WzDwgStream*>(pFiler))
-        if (std::uint64_t(count) * minBits > pBits->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
+    if (std::uint64_t(count) * minBits > pFiler->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
     return std::uint32_t(count);
 }
 

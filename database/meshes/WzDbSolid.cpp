@@ -7,7 +7,6 @@
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDwgStream.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTreeImpl.h"
@@ -54,20 +53,11 @@ WzResult readTraceDwg(WzDbEntity* pEntity, WzDbDwgFiler* pFiler)
     const double thickness = pFiler->readThickness();
     const double elevation = pFiler->readDouble();
     WzGePoint3d corners[4];
-    auto* pBits = dynamic_cast<WzDwgStream*>(pFiler);
     for (WzGePoint3d& corner : corners)
     {
-        if (pBits)
-        {
-            corner.x = pBits->readRawDouble();
-            corner.y = pBits->readRawDouble();
-        }
-        else
-        {
-            const WzGePoint2d xy = pFiler->readPoint2d();
-            corner.x = xy.x;
-            corner.y = xy.y;
-        }
+        const WzGePoint2d xy = pFiler->readRawPoint2d();
+        corner.x = xy.x;
+        corner.y = xy.y;
         corner.z = elevation;
     }
     const WzGeVector3d extrusion = pFiler->readExtrusion();
@@ -86,18 +76,11 @@ void writeTraceDwg(const WzDbEntity* pEntity, WzDbDwgFiler* pFiler)
     pEntity->WzDbEntity::writeDwgFields(pFiler);
     const WzDbTraceImpl* p = readable<WzDbTraceImpl>(pEntity);
     pFiler->writeThickness(p->m_thickness);
-    auto* pBits = dynamic_cast<WzDwgStream*>(pFiler);
     for (int i = 0; i < 4; ++i)
     {
         const WzGePoint3d ocs = worldToEcs(p->m_normal, p->m_corners[i]);
         if (i == 0) pFiler->writeDouble(ocs.z);
-        if (pBits)
-        {
-            pBits->writeRawDouble(ocs.x);
-            pBits->writeRawDouble(ocs.y);
-        }
-        else
-            pFiler->writePoint2d(WzGePoint2d(ocs.x, ocs.y));
+        pFiler->writeRawPoint2d(WzGePoint2d(ocs.x, ocs.y));
     }
     pFiler->writeExtrusion(p->m_normal);
 }

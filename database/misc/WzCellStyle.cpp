@@ -1,7 +1,6 @@
 #include "database/misc/WzCellStyle.h"
 
 #include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDwgStream.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -25,8 +24,7 @@ void cellNormaliseIndex(WzCmColor& color)
 void cellCheckCount(WzDbDwgFiler* pFiler, std::int32_t count, std::uint64_t minBits)
 {
     if (count < 0) throw WzError_DwgObjectImproperlyRead();
-    if (const auto* pStream = dynamic_cast<const WzDwgStream*>(pFiler))
-        if (std::uint64_t(count) * minBits > pStream->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
+    if (std::uint64_t(count) * minBits > pFiler->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
 }
 
 bool cellTextIs(WzDbDxfFiler* pFiler, const char16_t* text)

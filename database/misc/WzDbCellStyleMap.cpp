@@ -1,7 +1,6 @@
 #include "database/misc/WzDbCellStyleMap.h"
 
 #include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDwgStream.h"
 #include "database/misc/WzDbCellStyleMapImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -51,8 +50,7 @@ WzResult WzDbCellStyleMap::readDwgFields(WzDbDwgFiler* pFiler)
     const std::int32_t count = pFiler->readInt32();
     // An entry holds at least four numbers of two bits each.
     if (count < 0) throw WzError_DwgObjectImproperlyRead();
-    if (const auto* pStream = dynamic_cast<const WzDwgStream*>(pFiler))
-        if (std::uint64_t(count) * 8 > pStream->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
+    if (std::uint64_t(count) * 8 > pFiler->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
     for (std::int32_t i = 0; i < count; ++i)
     {
         WzCellStyle style;

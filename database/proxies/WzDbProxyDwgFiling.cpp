@@ -9,7 +9,8 @@
 #include <string>
 
 #include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/WzDwgFileStream.h"
+#include "database/fileio/WzBitBuffer.h"
+#include "database/fileio/WzDbProxyData.h"
 #include "database/fileio/WzDwgInController.h"
 #include "database/fileio/helpers/WzProxyDxfFilers.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
@@ -92,27 +93,7 @@ void readRecordRest(WzDbDwgFiler* pFiler, WzDbProxyData& data)
     data.m_data.clear();
     data.m_strings.clear();
     data.m_references.setLogicalLength(0);
-    auto* pStream = dynamic_cast<WzDwgStream*>(pFiler);
-    if (!pStream) return;
-    pStream->readRemainingBits(data.m_data);
-    auto* pSplit = dynamic_cast<WzDwgFileSplitStream*>(pFiler);
-    if (!pSplit) return;
-    if (WzDwgStream* pStrings = pSplit->stringStream(); pStrings && pStrings->bitsLeft() > 0)
-        pStrings->readRemainingBits(data.m_strings);
-    if (!pSplit->isSplitMode()) return;
-    WzDwgFileStream& handles = pSplit->handlePart();
-    // Padding bits after the last handle are never read as one.
-    const std::uint64_t end = handles.bitPosition() + handles.bitsLeft() / 8 * 8;
-    while (handles.bitPosition() < end)
-    {
-        int kind = 0;
-        const WzDbObjectId id = pSplit->readReference(&kind);
-        WzDbProxyReference reference;
-        reference.m_id = id;
-        reference.m_type = WzDb::ReferenceType(kind & 3);
-        data.m_references.append(reference);
-        if (!id.isNull() && reference.m_type != WzDb::kSoftPointerRef) pFiler->addReference(id, reference.m_type);
-    }
+    pFiler->readRecordRest(data.m_data, data.m_strings, data.m_references);
 }
 
 void readProxyFileData(WzDbObject* pProxy, WzDbDwgFiler* pFiler, WzDbProxyData& data, bool hadClass)
@@ -152,19 +133,11 @@ void readProxyFileData(WzDbObject* pProxy, WzDbDwgFiler* pFiler, WzDbProxyData& 
         WzBitBuffer::splitStringPart(data.m_data, data.m_strings);
 }
 
-// The bits of a buffer, through the stream's bit copy when there is one.
-void writeStoredBits(WzDbDwgFiler* pFiler, WzDwgStream* pStream, const WzBitBuffer& bits)
+// The bits of a buffer as they stand; a count past the bytes (hostile data)
+// writes the bytes there are.
+void writeStoredBits(WzDbDwgFiler* pFiler, const WzBitBuffer& bits)
 {
-    if (pStream)
-    {
-        // A count past the bytes (hostile data) writes the bytes there are.
-        pStream->writeBits(WzBitBuffer(bits.bytes(), bits.validBitCount()));
-        return;
-    }
-    const std::uint64_t n = bits.validBitCount();
-    const WzUInt8Array& bytes = bits.bytes();
-    for (std::uint64_t i = 0; i < n; ++i)
-        pFiler->writeBool(((bytes[WzUInt8Array::size_type(i / 8)] >> (7 - i % 8)) & 1) != 0);
+    pFiler->writeBits(WzBitBuffer(bits.bytes(), bits.validBitCount()));
 }
 
 // --- in-memory layout -----------------------------------------------------------------------
@@ -325,22 +298,18 @@ void proxyWriteDwgFileData(WzDbDwgFiler* pFiler, const WzDbProxyData& data, bool
         // the data's own version fields). Text of 2007-and-later data goes
         // to the target's string part, or back into the bits for an older
         // target.
-        auto* pStream = dynamic_cast<WzDwgStream*>(pFiler);
-        WzDwgStream* pStrings = nullptr;
-        if (auto* pSplit = dynamic_cast<WzDwgFileSplitStream*>(pFiler); pSplit && v > kLastWithoutStringPart)
-            pStrings = pSplit->stringStream();
         if (!data.m_bDxfData && v <= kLastWithoutStringPart && data.m_fileVersion > kLastWithoutStringPart)
         {
             WzBitBuffer merged(data.m_data.bytes(), data.m_data.validBitCount());
             WzBitBuffer::appendStringPart(merged,
                                           WzBitBuffer(data.m_strings.bytes(), data.m_strings.validBitCount()));
-            writeStoredBits(pFiler, pStream, merged);
+            writeStoredBits(pFiler, merged);
         }
         else
         {
-            writeStoredBits(pFiler, pStream, data.m_data);
-            if (pStrings && data.m_strings.validBitCount() > 0)
-                pStrings->writeBits(WzBitBuffer(data.m_strings.bytes(), data.m_strings.validBitCount()));
+            writeStoredBits(pFiler, data.m_data);
+            if (v > kLastWithoutStringPart && data.m_strings.validBitCount() > 0)
+                pFiler->writeStringPartBits(WzBitBuffer(data.m_strings.bytes(), data.m_strings.validBitCount()));
         }
     }
     for (const WzDbProxyReference& r : data.m_references)

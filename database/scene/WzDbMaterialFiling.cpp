@@ -2,7 +2,6 @@
 // textures its maps carry.
 
 #include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDwgStream.h"
 #include "database/scene/WzDbMaterial.h"
 #include "runtime/WzCmColor.h"
 #include "runtime/WzError.h"
@@ -85,8 +84,7 @@ void matReadVariantDwgAt(WzDbDwgFiler* pFiler, WzGiVariant& value, int depth)
         // Every element holds at least its type, two bits, in the data
         // stream (names may stand in a string stream of their own): a count
         // the data left cannot hold is damage.
-        if (const auto* pStream = dynamic_cast<const WzDwgStream*>(pFiler))
-            if (count > 0 && std::uint64_t(count) * 2 > pStream->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
+        if (count > 0 && std::uint64_t(count) * 2 > pFiler->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
         for (int i = 0; i < count; ++i)
         {
             const WzString name = pFiler->readString();

@@ -3,7 +3,6 @@
 // cell styles kept in a cell style map and the table template.
 
 #include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDwgStream.h"
 #include "database/misc/WzDbCellStyleMap.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
@@ -114,8 +113,7 @@ WzResult WzDbTableStyle::readDwgFields(WzDbDwgFiler* pFiler)
     const std::int32_t count = pFiler->readInt32();
     // An entry holds at least five numbers of two bits each.
     if (count < 0) throw WzError_DwgObjectImproperlyRead();
-    if (const auto* pStream = dynamic_cast<const WzDwgStream*>(pFiler))
-        if (std::uint64_t(count) * 10 > pStream->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
+    if (std::uint64_t(count) * 10 > pFiler->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
     s.m_cellStyles.setLogicalLength(3);
     for (std::int32_t i = 0; i < count; ++i)
     {

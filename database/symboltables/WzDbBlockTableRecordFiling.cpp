@@ -8,7 +8,6 @@
 #include "database/entities/WzDbEntity.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/WzDwgStream.h"
 #include "database/objectmodel/WzDbCloneFilers.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzDbStub.h"
@@ -48,8 +47,7 @@ void readPreviewBytes(WzDbDwgFiler* pFiler, std::int32_t size, WzArray<std::uint
 {
     out.setLogicalLength(0);
     if (size < 0) throw WzError(eObjectImproperlyRead);
-    if (const WzDwgStream* pStream = dynamic_cast<const WzDwgStream*>(pFiler))
-        if (std::uint64_t(size) * 8 > pStream->bitsLeft()) throw WzError(eObjectImproperlyRead);
+    if (std::uint64_t(size) * 8 > pFiler->bitsLeft()) throw WzError(eObjectImproperlyRead);
     std::uint8_t chunk[4096];
     for (std::uint32_t left = std::uint32_t(size); left > 0;)
     {

@@ -4,7 +4,6 @@
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDwgStream.h"
 #include "database/mtext/WzDbTextStyleRef.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/text/WzDbText.h"
@@ -36,11 +35,10 @@ WzDbTextImpl* filedText(const WzDbText* p)
     return static_cast<WzDbTextImpl*>(WzDbObjectImpl::getImpl(p));
 }
 
-// The compact form needs the raw codes of a DWG bit stream.
-WzDwgStream* compactTextStream(WzDbDwgFiler* pFiler)
+// Files from 2000 on hold the compact form.
+bool usesCompactText(const WzDbDwgFiler* pFiler)
 {
-    if (pFiler->fileVersion() < kFirstCompactTextVersion || pFiler->kind() != WzDbFiler::FileFiler) return nullptr;
-    return dynamic_cast<WzDwgStream*>(pFiler);
+    return pFiler->fileVersion() >= kFirstCompactTextVersion && pFiler->kind() == WzDbFiler::FileFiler;
 }
 
 // Files before 2007 hold the text's 8-bit form (the stream writes the bytes
@@ -115,23 +113,23 @@ WzResult WzDbText::readDwgFields(WzDbDwgFiler* pFiler)
     const WzResult result = WzDbEntity::readDwgFields(pFiler);
     if (result != eOk) return result;
     WzDbTextImpl* p = filedText(this);
-    if (WzDwgStream* pBits = compactTextStream(pFiler))
+    if (usesCompactText(pFiler))
     {
-        const std::uint8_t flags = pBits->readRawChar();
-        p->m_elevation = (flags & kNoElevation) ? 0.0 : pBits->readRawDouble();
-        p->m_position.x = pBits->readRawDouble();
-        p->m_position.y = pBits->readRawDouble();
+        const std::uint8_t flags = pFiler->readRawChar();
+        p->m_elevation = (flags & kNoElevation) ? 0.0 : pFiler->readRawDouble();
+        p->m_position.x = pFiler->readRawDouble();
+        p->m_position.y = pFiler->readRawDouble();
         if (!(flags & kNoAlignmentPoint))
         {
-            p->m_alignmentPoint.x = pBits->readDoubleWithDefault(p->m_position.x);
-            p->m_alignmentPoint.y = pBits->readDoubleWithDefault(p->m_position.y);
+            p->m_alignmentPoint.x = pFiler->readDoubleWithDefault(p->m_position.x);
+            p->m_alignmentPoint.y = pFiler->readDoubleWithDefault(p->m_position.y);
         }
         p->m_normal = wzcurves::validatedNormal(pFiler->readExtrusion(), pFiler, p);
         p->m_thickness = pFiler->readThickness();
-        if (!(flags & kNoOblique)) p->m_oblique = pBits->readRawDouble();
-        if (!(flags & kNoRotation)) p->m_rotation = wztext::fileRotation(pBits->readRawDouble());
-        p->m_height = pBits->readRawDouble();
-        p->m_widthFactor = (flags & kNoWidthFactor) ? 1.0 : pBits->readRawDouble();
+        if (!(flags & kNoOblique)) p->m_oblique = pFiler->readRawDouble();
+        if (!(flags & kNoRotation)) p->m_rotation = wztext::fileRotation(pFiler->readRawDouble());
+        p->m_height = pFiler->readRawDouble();
+        p->m_widthFactor = (flags & kNoWidthFactor) ? 1.0 : pFiler->readRawDouble();
         p->m_textString = pFiler->readString();
         if (!(flags & kNoGenerationFlags)) takeGenerationFlags(p, pFiler->readInt16());
         if (!(flags & kNoHorizontalMode)) p->m_horizontalMode = std::uint8_t(pFiler->readInt16());
@@ -163,24 +161,24 @@ void WzDbText::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbEntity::writeDwgFields(pFiler);
     WzDbTextImpl* p = static_cast<WzDbTextImpl*>(WzDbObject::requireReadOpen(this));
-    if (WzDwgStream* pBits = compactTextStream(pFiler))
+    if (usesCompactText(pFiler))
     {
         const std::uint8_t flags = compactFlags(p);
-        pBits->writeRawChar(flags);
-        if (!(flags & kNoElevation)) pBits->writeRawDouble(p->m_elevation);
-        pBits->writeRawDouble(p->m_position.x);
-        pBits->writeRawDouble(p->m_position.y);
+        pFiler->writeRawChar(flags);
+        if (!(flags & kNoElevation)) pFiler->writeRawDouble(p->m_elevation);
+        pFiler->writeRawDouble(p->m_position.x);
+        pFiler->writeRawDouble(p->m_position.y);
         if (!(flags & kNoAlignmentPoint))
         {
-            pBits->writeDoubleWithDefault(p->m_alignmentPoint.x, p->m_position.x);
-            pBits->writeDoubleWithDefault(p->m_alignmentPoint.y, p->m_position.y);
+            pFiler->writeDoubleWithDefault(p->m_alignmentPoint.x, p->m_position.x);
+            pFiler->writeDoubleWithDefault(p->m_alignmentPoint.y, p->m_position.y);
         }
         pFiler->writeExtrusion(p->m_normal);
         pFiler->writeThickness(p->m_thickness);
-        if (!(flags & kNoOblique)) pBits->writeRawDouble(p->m_oblique);
-        if (!(flags & kNoRotation)) pBits->writeRawDouble(p->m_rotation);
-        pBits->writeRawDouble(p->m_height);
-        if (!(flags & kNoWidthFactor)) pBits->writeRawDouble(p->m_widthFactor);
+        if (!(flags & kNoOblique)) pFiler->writeRawDouble(p->m_oblique);
+        if (!(flags & kNoRotation)) pFiler->writeRawDouble(p->m_rotation);
+        pFiler->writeRawDouble(p->m_height);
+        if (!(flags & kNoWidthFactor)) pFiler->writeRawDouble(p->m_widthFactor);
         pFiler->writeString(fileText(pFiler, p));
         if (!(flags & kNoGenerationFlags)) pFiler->writeInt16(std::int16_t(p->m_generationFlags & WzDbTextImpl::kMirrorBits));
         if (!(flags & kNoHorizontalMode)) pFiler->writeInt16(p->m_horizontalMode);
