@@ -2,6 +2,7 @@
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -214,39 +215,33 @@ bool WzDbLine::subWorldDraw(WzGiWorldDraw* pWd)
 
 // --- filing ---------------------------------------------------------------------------------
 
+namespace
+{
+// The rows of WzDbLine.fields.def as one visit.
+struct LineFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#include "database/curves/WzDbLine.fields.def"
+#undef WZ_FIELD
+    }
+};
+constexpr int kLineDxfRanks = 4;
+} // namespace
+
 WzResult WzDbLine::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbEntity::readDwgFields(pFiler);
     if (result != eOk) return result;
-    WzDbLineImpl* p = static_cast<WzDbLineImpl*>(WzDbObjectImpl::getImpl(this));
-    const int version = pFiler->fileVersion();
-    WzGePoint3d start, end;
-    if (since(version, WzDwgVersion::R2000) && pFiler->kind() == WzDbFiler::FileFiler)
-        pFiler->readLinePoints(start, end);
-    else
-    {
-        start = pFiler->readPoint3d();
-        end = pFiler->readPoint3d();
-    }
-    requireFinite(isFinite(start) && isFinite(end));
-    readPlanarDwg(pFiler, p);
-    p->m_startPoint = start;
-    p->m_endPoint = end;
+    wzfields::readDwgTable(pFiler, *static_cast<WzDbLineImpl*>(WzDbObjectImpl::getImpl(this)), LineFieldRows{});
     return eOk;
 }
 
 void WzDbLine::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbEntity::writeDwgFields(pFiler);
-    const WzDbLineImpl* p = lineRead(this);
-    if (since(pFiler->fileVersion(), WzDwgVersion::R2000) && pFiler->kind() == WzDbFiler::FileFiler)
-        pFiler->writeLinePoints(p->m_startPoint, p->m_endPoint);
-    else
-    {
-        pFiler->writePoint3d(p->m_startPoint);
-        pFiler->writePoint3d(p->m_endPoint);
-    }
-    writePlanarDwg(pFiler, p);
+    wzfields::writeDwgTable(pFiler, *lineRead(this), LineFieldRows{});
 }
 
 WzResult WzDbLine::readDxfFields(WzDbDxfFiler* pFiler)
@@ -255,76 +250,23 @@ WzResult WzDbLine::readDxfFields(WzDbDxfFiler* pFiler)
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbLine"))) return eOk;
     WzDbLineImpl* p = static_cast<WzDbLineImpl*>(WzDbObjectImpl::getImpl(this));
-    WzGePoint3d start, end;
-    while (!pFiler->atEndOfSubclass())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        switch (code)
-        {
-        case 10: start = pFiler->readPoint3d(); break;
-        case 11: end = pFiler->readPoint3d(); break;
-        case 39: p->setThickness(pFiler->readDouble()); break;
-        case 210: p->m_normal = validatedNormal(pFiler->readVector3d(), pFiler, p); break;
-        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
-        }
-    }
-    if (!isFinite(start) || !isFinite(end) || !isFinite(p->m_thickness)) return eObjectImproperlyRead;
-    p->m_startPoint = start;
-    p->m_endPoint = end;
-    return eOk;
+    return wzfields::readDxfTable(pFiler, *p, LineFieldRows{},
+                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
 }
 
 void WzDbLine::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
-    const WzDbLineImpl* p = lineRead(this);
     pFiler->writeSubclassMarker(WzString(u"AcDbLine"));
-    writeDxfThickness(pFiler, p->m_thickness);
-    pFiler->writePoint3d(10, p->m_startPoint);
-    pFiler->writePoint3d(11, p->m_endPoint);
-    writeDxfNormal(pFiler, p->m_normal);
+    wzfields::writeDxfTable(pFiler, *lineRead(this), LineFieldRows{}, kLineDxfRanks);
 }
 
 WzResult WzDbLine::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 {
     requireWriteOpen(true, true);
     WzDbLineImpl* p = static_cast<WzDbLineImpl*>(WzDbObjectImpl::getImpl(this));
-    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
-    WzGePoint3d start, end;
-    WzGeVector3d normal(0.0, 0.0, 0.0);
-    double elevation = 0.0;
-    bool zCame = false;
-    for (;;)
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        if (code == 0 || code == 1001)
-        {
-            pFiler->pushBackGroup();
-            break;
-        }
-        switch (code)
-        {
-        case 10: if (bag) { start = pFiler->readPoint3d(); zCame = true; } else start.x = pFiler->readDouble(); break;
-        case 20: start.y = pFiler->readDouble(); break;
-        case 30: start.z = pFiler->readDouble(); zCame = true; break;
-        case 11: if (bag) { end = pFiler->readPoint3d(); zCame = true; } else end.x = pFiler->readDouble(); break;
-        case 21: end.y = pFiler->readDouble(); break;
-        case 31: end.z = pFiler->readDouble(); zCame = true; break;
-        case 38: elevation = pFiler->readDouble(); break;
-        case 210: if (bag) normal = pFiler->readVector3d(); else normal.x = pFiler->readDouble(); break;
-        case 220: normal.y = pFiler->readDouble(); break;
-        case 230: normal.z = pFiler->readDouble(); break;
-        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
-        }
-    }
-    if (!isFinite(start) || !isFinite(end) || !isFinite(normal) || !isFinite(elevation)) return eObjectImproperlyRead;
-    if (normal.x != 0.0 || normal.y != 0.0 || normal.z != 0.0) p->m_normal = validatedNormal(normal, pFiler, p);
-    if (std::fabs(elevation) > 1e-10 && !zCame) start.z = end.z = elevation;
-    p->m_startPoint = start;
-    p->m_endPoint = end;
-    return eOk;
+    return wzfields::readR12Table(pFiler, *p, LineFieldRows{},
+                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
 }
 
 void WzDbLine::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const

@@ -2,6 +2,7 @@
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -207,28 +208,33 @@ void WzDbPoint::subViewportDraw(WzGiViewportDraw* pVd)
 
 // --- filing ----------------------------------------------------------------------------------
 
+namespace
+{
+// The rows of WzDbPoint.fields.def as one visit.
+struct PointFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#include "database/curves/WzDbPoint.fields.def"
+#undef WZ_FIELD
+    }
+};
+constexpr int kPointDxfRanks = 4;
+} // namespace
+
 WzResult WzDbPoint::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbEntity::readDwgFields(pFiler);
     if (result != eOk) return result;
-    auto* p = static_cast<WzDbPointImpl*>(WzDbObjectImpl::getImpl(this));
-    const WzGePoint3d position = pFiler->readPoint3d();
-    requireFinite(isFinite(position));
-    readPlanarDwg(pFiler, p);
-    const double angle = pFiler->readDouble();
-    requireFinite(isFinite(angle));
-    p->m_position = position;
-    p->m_xAxisAngle = angle;
+    wzfields::readDwgTable(pFiler, *static_cast<WzDbPointImpl*>(WzDbObjectImpl::getImpl(this)), PointFieldRows{});
     return eOk;
 }
 
 void WzDbPoint::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbEntity::writeDwgFields(pFiler);
-    const WzDbPointImpl* p = pointRead(this);
-    pFiler->writePoint3d(p->m_position);
-    writePlanarDwg(pFiler, p);
-    pFiler->writeDouble(p->m_xAxisAngle);
+    wzfields::writeDwgTable(pFiler, *pointRead(this), PointFieldRows{});
 }
 
 WzResult WzDbPoint::readDxfFields(WzDbDxfFiler* pFiler)
@@ -237,74 +243,23 @@ WzResult WzDbPoint::readDxfFields(WzDbDxfFiler* pFiler)
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbPoint"))) return eOk;
     auto* p = static_cast<WzDbPointImpl*>(WzDbObjectImpl::getImpl(this));
-    while (!pFiler->atEndOfSubclass())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        switch (code)
-        {
-        case 10: p->m_position = pFiler->readPoint3d(); break;
-        case 39: p->setThickness(pFiler->readDouble()); break;
-        case 50: p->m_xAxisAngle = pFiler->readAngle(); break;
-        case 210: p->m_normal = validatedNormal(pFiler->readVector3d(), pFiler, p); break;
-        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
-        }
-    }
-    if (!isFinite(p->m_position) || !isFinite(p->m_thickness) || !isFinite(p->m_xAxisAngle))
-        return eObjectImproperlyRead;
-    return eOk;
+    return wzfields::readDxfTable(pFiler, *p, PointFieldRows{},
+                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
 }
 
 void WzDbPoint::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
-    const WzDbPointImpl* p = pointRead(this);
-    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
     pFiler->writeSubclassMarker(WzString(u"AcDbPoint"));
-    pFiler->writePoint3d(10, p->m_position);
-    if (p->m_thickness != 0.0) pFiler->writeDouble(39, p->m_thickness);
-    if (bag || isNonDefaultNormal(p->m_normal)) pFiler->writeVector3d(210, p->m_normal, 16);
-    if (bag || p->m_xAxisAngle != 0.0) pFiler->writeAngle(50, p->m_xAxisAngle);
+    wzfields::writeDxfTable(pFiler, *pointRead(this), PointFieldRows{}, kPointDxfRanks);
 }
 
 WzResult WzDbPoint::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 {
     requireWriteOpen(true, true);
     auto* p = static_cast<WzDbPointImpl*>(WzDbObjectImpl::getImpl(this));
-    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
-    WzGePoint3d position = p->m_position;
-    WzGeVector3d normal(0.0, 0.0, 0.0);
-    double elevation = 0.0, angle = p->m_xAxisAngle;
-    bool zCame = false;
-    for (;;)
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        if (code == 0 || code == 1001)
-        {
-            pFiler->pushBackGroup();
-            break;
-        }
-        switch (code)
-        {
-        case 10: if (bag) { position = pFiler->readPoint3d(); zCame = true; } else position.x = pFiler->readDouble(); break;
-        case 20: position.y = pFiler->readDouble(); break;
-        case 30: position.z = pFiler->readDouble(); zCame = true; break;
-        case 38: elevation = pFiler->readDouble(); break;
-        case 50: angle = pFiler->readAngle(); break;
-        case 210: if (bag) normal = pFiler->readVector3d(); else normal.x = pFiler->readDouble(); break;
-        case 220: normal.y = pFiler->readDouble(); break;
-        case 230: normal.z = pFiler->readDouble(); break;
-        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
-        }
-    }
-    if (!isFinite(position) || !isFinite(normal) || !isFinite(elevation) || !isFinite(angle))
-        return eObjectImproperlyRead;
-    if (normal.x != 0.0 || normal.y != 0.0 || normal.z != 0.0) p->m_normal = validatedNormal(normal, pFiler, p);
-    if (std::fabs(elevation) > 1e-10 && !zCame) position.z = elevation;
-    p->m_position = position;
-    p->m_xAxisAngle = angle;
-    return eOk;
+    return wzfields::readR12Table(pFiler, *p, PointFieldRows{},
+                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
 }
 
 void WzDbPoint::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -27,13 +28,7 @@ WzDbRayImpl* rayRead(const WzDbObject* p) { return readable<WzDbRayImpl>(p); }
 WzDbRayImpl* rayWrite(const WzDbObject* p) { return writable<WzDbRayImpl>(p); }
 
 // The unit vector of a direction; false when it has none (too short, not finite).
-bool rayUnit(const WzGeVector3d& v, WzGeVector3d& unit)
-{
-    const double length = std::hypot(std::hypot(v.x, v.y), v.z);
-    if (!std::isfinite(length) || !(length > 1e-10)) return false;
-    unit = v / length;
-    return true;
-}
+bool rayUnit(const WzGeVector3d& v, WzGeVector3d& unit) { return wzfields::unitDirection(v, unit); }
 } // namespace
 
 WzDbInfiniteLine::WzDbInfiniteLine(WzDbEntityImpl* pImpl) noexcept : WzDbCurve(pImpl) {}
@@ -97,26 +92,33 @@ void WzDbInfiniteLine::copyContentsFrom(const WzRxObject* pSource)
 
 // --- filing ----------------------------------------------------------------------------------
 
+namespace
+{
+// The rows of WzDbRay.fields.def as one visit.
+struct RayFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#include "database/curves/WzDbRay.fields.def"
+#undef WZ_FIELD
+    }
+};
+constexpr int kRayDxfRanks = 2;
+} // namespace
+
 WzResult WzDbInfiniteLine::readLineDwg(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbEntity::readDwgFields(pFiler);
     if (result != eOk) return result;
-    const WzGePoint3d base = pFiler->readPoint3d();
-    const WzGeVector3d direction = pFiler->readVector3d();
-    WzGeVector3d unit;
-    requireFinite(isFinite(base) && rayUnit(direction, unit));
-    WzDbRayImpl* p = static_cast<WzDbRayImpl*>(WzDbObjectImpl::getImpl(this));
-    p->m_basePoint = base;
-    p->m_unitDirection = unit;
+    wzfields::readDwgTable(pFiler, *static_cast<WzDbRayImpl*>(WzDbObjectImpl::getImpl(this)), RayFieldRows{});
     return eOk;
 }
 
 void WzDbInfiniteLine::writeLineDwg(WzDbDwgFiler* pFiler) const
 {
     WzDbEntity::writeDwgFields(pFiler);
-    const WzDbRayImpl* p = rayRead(this);
-    pFiler->writePoint3d(p->m_basePoint);
-    pFiler->writeVector3d(p->m_unitDirection);
+    wzfields::writeDwgTable(pFiler, *rayRead(this), RayFieldRows{});
 }
 
 WzResult WzDbInfiniteLine::readLineDxf(WzDbDxfFiler* pFiler, const char16_t* pSubclass)
@@ -125,33 +127,15 @@ WzResult WzDbInfiniteLine::readLineDxf(WzDbDxfFiler* pFiler, const char16_t* pSu
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(pSubclass))) return eOk;
     WzDbRayImpl* p = static_cast<WzDbRayImpl*>(WzDbObjectImpl::getImpl(this));
-    WzGePoint3d base = p->m_basePoint;
-    WzGeVector3d direction = p->m_unitDirection;
-    while (!pFiler->atEndOfSubclass())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        switch (code)
-        {
-        case 10: base = pFiler->readPoint3d(); break;
-        case 11: direction = pFiler->readVector3d(); break;
-        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
-        }
-    }
-    WzGeVector3d unit;
-    if (!isFinite(base) || !rayUnit(direction, unit)) return eObjectImproperlyRead;
-    p->m_basePoint = base;
-    p->m_unitDirection = unit;
-    return eOk;
+    return wzfields::readDxfTable(pFiler, *p, RayFieldRows{},
+                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
 }
 
 void WzDbInfiniteLine::writeLineDxf(WzDbDxfFiler* pFiler, const char16_t* pSubclass) const
 {
     WzDbEntity::writeDxfFields(pFiler);
-    const WzDbRayImpl* p = rayRead(this);
     pFiler->writeSubclassMarker(WzString(pSubclass));
-    pFiler->writePoint3d(10, p->m_basePoint);
-    pFiler->writeVector3d(11, p->m_unitDirection);
+    wzfields::writeDxfTable(pFiler, *rayRead(this), RayFieldRows{}, kRayDxfRanks);
 }
 
 WzResult WzDbRay::readDwgFields(WzDbDwgFiler* pFiler) { return readLineDwg(pFiler); }

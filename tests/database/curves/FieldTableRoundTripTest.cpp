@@ -1,0 +1,333 @@
+// Every class filed from its field table, written and read back through each
+// kind of filer (DWG file streams of several releases, the copy filer that
+// has no bit codes, a stream of the copy and id kinds, ASCII and binary DXF,
+// R12 DXF) and compared field by field with what was written.
+
+#include "CurveFixture.h"
+#include "database/curves/WzDbCurveFiling.h"
+#include "database/curves/WzDbRay.h"
+#include "database/fileio/WzFlatFiler.h"
+#include "database/registry/WzDbClassTreeImpl.h"
+
+namespace field_table_round_trip_test
+{
+using namespace curve_test;
+
+// The fields a table files, read straight from the class's record.
+struct Fields
+{
+    std::vector<WzGePoint3d> points;
+    std::vector<WzGeVector3d> vectors;
+    std::vector<double> numbers;
+};
+
+class FieldTableRoundTripTest : public CurveTest
+{
+public:
+    static void SetUpTestSuite()
+    {
+        CurveTest::SetUpTestSuite();
+        for (WzDbClass::Id id : {WzDbClass::AcDbRay, WzDbClass::AcDbXline})
+            if (!wzDbClassDesc(id))
+            {
+                wzDbRegisterClass(id);
+                registered().push_back(id);
+            }
+    }
+    static void TearDownTestSuite()
+    {
+        for (auto it = registered().rbegin(); it != registered().rend(); ++it) wzDbUnregisterClass(*it);
+        registered().clear();
+        CurveTest::TearDownTestSuite();
+    }
+    static std::vector<WzDbClass::Id>& registered()
+    {
+        static std::vector<WzDbClass::Id> s_ids;
+        return s_ids;
+    }
+
+    WzDbDatabase* db() const { return m_pDb.get(); }
+    template <class T>
+    WzDbEntityPtr fresh()
+    {
+        return WzDbEntityPtr(make<T>().get());
+    }
+};
+
+struct ClassCase
+{
+    const char* name;
+    // A resident entity of the class with the case's values, and an empty
+    // one to read into.
+    WzDbEntityPtr (*make)(FieldTableRoundTripTest& t, bool empty);
+    Fields (*fields)(const WzDbEntity* p);
+    bool r12;  // whether R12 files have the class
+};
+
+// A normal of no special direction, as unit vector.
+WzGeVector3d oddNormal() { return WzGeVector3d(0.36, -0.48, 0.8); }
+
+WzDbLineImpl* lineOf(const WzDbEntity* p) { return static_cast<WzDbLineImpl*>(WzDbObjectImpl::getImpl(p)); }
+WzDbPointImpl* pointOf(const WzDbEntity* p) { return static_cast<WzDbPointImpl*>(WzDbObjectImpl::getImpl(p)); }
+
+
+// Values that take the compact codes' every path: an end sharing the start's
+// x (DD default), a z off zero, a thickness and a slanted normal.
+WzDbEntityPtr makeLine(FieldTableRoundTripTest& t, bool empty)
+{
+    WzDbEntityPtr p = t.fresh<WzDbLine>();
+    if (empty) return p;
+    WzDbLineImpl* r = lineOf(p.get());
+    r->m_startPoint = WzGePoint3d(12.5, -3.25, 7.0);
+    r->m_endPoint = WzGePoint3d(12.5, 1e-7, -2.0e5);
+    r->m_thickness = -0.75;
+    r->m_normal = oddNormal();
+    return p;
+}
+
+// A flat line (z zero: the compact flag) of the plain normal.
+WzDbEntityPtr makeFlatLine(FieldTableRoundTripTest& t, bool empty)
+{
+    WzDbEntityPtr p = t.fresh<WzDbLine>();
+    if (empty) return p;
+    WzDbLineImpl* r = lineOf(p.get());
+    r->m_startPoint = WzGePoint3d(-1.0 / 3.0, 2.0, 0.0);
+    r->m_endPoint = WzGePoint3d(4.0, 2.0, 0.0);
+    return p;
+}
+
+Fields lineFields(const WzDbEntity* p)
+{
+    const WzDbLineImpl* r = lineOf(p);
+    return {{r->m_startPoint, r->m_endPoint}, {r->m_normal}, {r->m_thickness}};
+}
+
+WzDbEntityPtr makePoint(FieldTableRoundTripTest& t, bool empty)
+{
+    WzDbEntityPtr p = t.fresh<WzDbPoint>();
+    if (empty) return p;
+    WzDbPointImpl* r = pointOf(p.get());
+    r->m_position = WzGePoint3d(-8.5, 1e6, 0.125);
+    r->m_thickness = 3.5;
+    r->m_normal = oddNormal();
+    r->m_xAxisAngle = 2.0;
+    return p;
+}
+
+Fields pointFields(const WzDbEntity* p)
+{
+    const WzDbPointImpl* r = pointOf(p);
+    return {{r->m_position}, {r->m_normal}, {r->m_thickness, r->m_xAxisAngle}};
+}
+
+WzDbRayImpl* rayOf(const WzDbEntity* p) { return static_cast<WzDbRayImpl*>(WzDbObjectImpl::getImpl(p)); }
+
+// A direction of no special kind (unit, as every reader leaves it).
+template <class T>
+WzDbEntityPtr makeInfiniteLine(FieldTableRoundTripTest& t, bool empty)
+{
+    WzDbEntityPtr p = t.fresh<T>();
+    if (empty) return p;
+    WzDbRayImpl* r = rayOf(p.get());
+    r->m_basePoint = WzGePoint3d(3e-9, -7.5, 1234.5);
+    r->m_unitDirection = WzGeVector3d(-2.0 / 7.0, 3.0 / 7.0, 6.0 / 7.0);
+    return p;
+}
+
+Fields rayFields(const WzDbEntity* p)
+{
+    const WzDbRayImpl* r = rayOf(p);
+    return {{r->m_basePoint}, {r->m_unitDirection}, {}};
+}
+
+const ClassCase kClasses[] = {
+    {"line", makeLine, lineFields, true},
+    {"flat line", makeFlatLine, lineFields, true},
+    {"point", makePoint, pointFields, true},
+    {"ray", makeInfiniteLine<WzDbRay>, rayFields, false},
+    {"construction line", makeInfiniteLine<WzDbXline>, rayFields, false},
+};
+
+// Copies the source's fields into the target through one kind of filer;
+// `exact` when the filer keeps doubles bit for bit.
+struct FilerCase
+{
+    const char* name;
+    bool exact;
+    WzResult (*copy)(FieldTableRoundTripTest& t, const WzDbEntity* pFrom, WzDbEntity* pTo);
+};
+
+template <WzDbFiler::Kind K, int V>
+WzResult copyByStream(FieldTableRoundTripTest& t, const WzDbEntity* pFrom, WzDbEntity* pTo)
+{
+    KindDwgFiler w(K, V, t.db());
+    WzUInt8Array bytes;
+    w.openWrite(bytes);
+    pFrom->writeDwgFields(&w);
+    w.closeWrite();
+    KindDwgFiler r(K, V, t.db());
+    r.openRead(bytes);
+    const WzResult result = pTo->readDwgFields(&r);
+    // Every bit written is read again.
+    if (result == eOk && r.bitsLeft() >= 8) return eInvalidInput;
+    return result;
+}
+
+WzResult copyByCopyFiler(FieldTableRoundTripTest& t, const WzDbEntity* pFrom, WzDbEntity* pTo)
+{
+    WzStaticRxObject<WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>> filer(nullptr, t.db());
+    pFrom->writeDwgFields(&filer);
+    filer.seek(0, 0);
+    return pTo->readDwgFields(&filer);
+}
+
+template <class Impl>
+WzResult copyByDxf(FieldTableRoundTripTest& t, const WzDbEntity* pFrom, WzDbEntity* pTo, int version)
+{
+    WzStaticRxObject<CurveTest::DxfController> controller;
+    controller.setStream(CurveTest::streamOf("").get());
+    controller.setVersion(version, 0);
+    controller.setDatabase(t.db());
+    WzStaticRxObject<Impl> out;
+    out.setController(&controller);
+    if (version <= 16)
+        pFrom->writeDxfFieldsR12(&out);
+    else
+        pFrom->writeDxfFields(&out);
+    out.writeInt16(0, 0);
+    WzStreamBuf* s = controller.stream();
+    std::string text(std::size_t(s->size()), '\0');
+    s->rewind();
+    if (!text.empty()) s->readBytes(text.data(), std::uint32_t(text.size()));
+
+    WzStaticRxObject<CurveTest::DxfController> back;
+    back.setStream(CurveTest::streamOf(text).get());
+    back.setVersion(version, 0);
+    back.setDatabase(t.db());
+    WzStaticRxObject<Impl> in;
+    in.setController(&back);
+    return pTo->readDxf(&in);
+}
+
+const FilerCase kFilers[] = {
+    {"R14 file stream", true, copyByStream<WzDbFiler::FileFiler, 21>},
+    {"2000 file stream", true, copyByStream<WzDbFiler::FileFiler, 23>},
+    {"2018 file stream", true, copyByStream<WzDbFiler::FileFiler, 33>},
+    {"copy-kind stream", true, copyByStream<WzDbFiler::CopyFiler, 33>},
+    {"id-kind stream", true, copyByStream<WzDbFiler::IdFiler, 33>},
+    {"copy filer", true, copyByCopyFiler},
+    {"ASCII DXF", false,
+     [](FieldTableRoundTripTest& t, const WzDbEntity* a, WzDbEntity* b) {
+         return copyByDxf<WzDbAsciiDxfFilerImpl>(t, a, b, 33);
+     }},
+    {"binary DXF", true,
+     [](FieldTableRoundTripTest& t, const WzDbEntity* a, WzDbEntity* b) {
+         return copyByDxf<WzDbBinaryDxfFilerImpl>(t, a, b, 33);
+     }},
+    {"R12 DXF", false,
+     [](FieldTableRoundTripTest& t, const WzDbEntity* a, WzDbEntity* b) {
+         return copyByDxf<WzDbAsciiDxfFilerImpl>(t, a, b, 12);
+     }},
+};
+
+template <class T> double coordinate(const T& p, int k) { return k == 0 ? p.x : k == 1 ? p.y : p.z; }
+
+::testing::AssertionResult near(double a, double b, bool exact)
+{
+    const double tolerance = exact ? 0.0 : 1e-12 * std::max(1.0, std::fabs(b));
+    if (std::fabs(a - b) <= tolerance && (exact ? a == b : true)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << a << " read for " << b;
+}
+
+TEST_F(FieldTableRoundTripTest, EveryFilerKindGivesEveryFieldBack)
+{
+    for (const FilerCase& filer : kFilers)
+        for (const ClassCase& c : kClasses)
+        {
+            if (std::string(filer.name) == "R12 DXF" && !c.r12) continue;
+            SCOPED_TRACE(std::string(c.name) + " through " + filer.name);
+            const WzDbEntityPtr pFrom = c.make(*this, false);
+            const WzDbEntityPtr pTo = c.make(*this, true);
+            WzResult result = eOk;
+            try
+            {
+                result = filer.copy(*this, pFrom.get(), pTo.get());
+            }
+            catch (const WzError& e)
+            {
+                result = e.code();
+            }
+            ASSERT_EQ(result, eOk);
+            const Fields want = c.fields(pFrom.get());
+            const Fields got = c.fields(pTo.get());
+            ASSERT_EQ(got.points.size(), want.points.size());
+            for (std::size_t i = 0; i < want.points.size(); ++i)
+                for (int k = 0; k < 3; ++k) EXPECT_TRUE(near(coordinate(got.points[i], k), coordinate(want.points[i], k), filer.exact));
+            for (std::size_t i = 0; i < want.vectors.size(); ++i)
+                for (int k = 0; k < 3; ++k) EXPECT_TRUE(near(coordinate(got.vectors[i], k), coordinate(want.vectors[i], k), false));
+            for (std::size_t i = 0; i < want.numbers.size(); ++i)
+                EXPECT_TRUE(near(got.numbers[i], want.numbers[i], filer.exact));
+        }
+}
+
+// A number that is not finite never reaches a record: the copy filer keeps
+// it as written and the table's reader refuses the record (83), the bit
+// streams replace it when read, the DXF filers refuse the group text, and
+// whatever a reader lets through is finite.
+TEST_F(FieldTableRoundTripTest, NonFiniteNumbersNeverReachARecord)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Damage
+    {
+        const char* name;
+        ClassCase c;
+        void (*spoil)(WzDbEntity* p, double bad);
+        // Whether the copy filer hands the bad value to the reader (a
+        // thickness that is no number is written as the default flag).
+        bool carried = true;
+    };
+    const Damage damages[] = {
+        {"line start", kClasses[0], [](WzDbEntity* p, double bad) { lineOf(p)->m_startPoint.y = bad; }},
+        {"line end", kClasses[0], [](WzDbEntity* p, double bad) { lineOf(p)->m_endPoint.z = bad; }},
+        {"line thickness", kClasses[0], [](WzDbEntity* p, double bad) { lineOf(p)->m_thickness = bad; }, false},
+        {"point position", kClasses[2], [](WzDbEntity* p, double bad) { pointOf(p)->m_position.x = bad; }},
+        {"point angle", kClasses[2], [](WzDbEntity* p, double bad) { pointOf(p)->m_xAxisAngle = bad; }},
+        {"ray base", kClasses[3], [](WzDbEntity* p, double bad) { rayOf(p)->m_basePoint.z = bad; }},
+        {"xline direction", kClasses[4], [](WzDbEntity* p, double bad) { rayOf(p)->m_unitDirection.y = bad; }},
+    };
+    for (const Damage& d : damages)
+        for (double bad : {nan, inf, -inf})
+            for (const FilerCase& filer : kFilers)
+            {
+                if (std::string(filer.name) == "R12 DXF" && !d.c.r12) continue;
+                SCOPED_TRACE(std::string(d.name) + " through " + filer.name);
+                const WzDbEntityPtr pFrom = d.c.make(*this, false);
+                d.spoil(pFrom.get(), bad);
+                const WzDbEntityPtr pTo = d.c.make(*this, true);
+                WzResult result = eOk;
+                try
+                {
+                    result = filer.copy(*this, pFrom.get(), pTo.get());
+                }
+                catch (const WzError& e)
+                {
+                    result = e.code();
+                }
+                if (std::string(filer.name) == "copy filer" && d.carried)
+                {
+                    EXPECT_EQ(result, eObjectImproperlyRead);
+                    continue;
+                }
+                if (result != eOk)
+                {
+                    EXPECT_TRUE(result == eObjectImproperlyRead || result == eBadDxfFile) << result;
+                    continue;
+                }
+                const Fields got = d.c.fields(pTo.get());
+                for (const WzGePoint3d& q : got.points) EXPECT_TRUE(wzcurves::isFinite(q));
+                for (const WzGeVector3d& v : got.vectors) EXPECT_TRUE(wzcurves::isFinite(v));
+                for (double x : got.numbers) EXPECT_TRUE(std::isfinite(x));
+            }
+}
+} // namespace field_table_round_trip_test
