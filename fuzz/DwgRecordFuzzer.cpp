@@ -1,16 +1,22 @@
 // Feeds arbitrary bytes to the DWG bit-stream reads, the object record streams
 // and the modular-number readers. Layout of an input: one byte choosing the
 // stream, one byte giving the number of operations (at most 64), the operation
-// bytes, then the record's bytes.
+// bytes, then the record's bytes. The two high bits of the first byte choose
+// an entity (line, point or ray) whose fields are read from where the
+// operations left the stream, through the class's field table.
 
 #include <cstddef>
 #include <cstdint>
 
+#include "database/curves/WzDbLine.h"
+#include "database/curves/WzDbPoint.h"
+#include "database/curves/WzDbRay.h"
 #include "database/fileio/WzBitBuffer.h"
 #include "database/fileio/WzDbFilerController.h"
 #include "database/fileio/WzDwgFileStream.h"
 #include "database/fileio/WzDwgModularNumbers.h"
 #include "database/objectmodel/WzDbObject.h"
+#include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzError.h"
 #include "runtime/WzStreamBuf.h"
@@ -72,8 +78,29 @@ void readOne(WzDwgFileSplitStream& s, std::uint8_t op)
 }
 
 // bBitBuffer: the bit-buffer open, whose bit count may claim more than the bytes.
+// The fields of an entity of the chosen kind (0: none) read from the stream.
+void readEntity(WzDwgFileSplitStream& s, int entity)
+{
+    WzDbEntityPtr p;
+    switch (entity)
+    {
+    case 1: p = WzDbLine::createObject(); break;
+    case 2: p = WzDbPoint::createObject(); break;
+    case 3: p = WzDbRay::createObject(); break;
+    default: return;
+    }
+    try
+    {
+        p->readDwgFields(&s);
+    }
+    catch (const WzError&)
+    {
+        // A damaged record: the read reports it, nothing else to check.
+    }
+}
+
 void runStream(WzDwgFileSplitStream& s, const WzUInt8Array& record, const std::uint8_t* ops, std::size_t nOps,
-               bool bBitBuffer = false)
+               int entity, bool bBitBuffer = false)
 {
     const WzBitBuffer bits(record, std::uint64_t(record.length()) * 8 + (nOps ? ops[0] % 16 : 0));
     if (bBitBuffer)
@@ -99,6 +126,7 @@ void runStream(WzDwgFileSplitStream& s, const WzUInt8Array& record, const std::u
         {
         }
     }
+    readEntity(s, entity);
     s.closeWrite();
 }
 } // namespace
@@ -108,6 +136,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     WzDbObject::rxInit();
     WzDbDatabase::rxInit();
     WzDbFilerController::rxInit();
+    for (WzDbClass::Id id : {WzDbClass::AcDbEntity, WzDbClass::AcDbCurve, WzDbClass::AcDbLine, WzDbClass::AcDbPoint,
+                             WzDbClass::AcDbRay, WzDbClass::AcDbXline})
+        wzDbRegisterClass(id);
     WzDbDatabasePtr pDb = WzDbDatabase::createObject();
     // A few known handles, so references resolve and owners get set.
     for (std::uint64_t h = 1; h <= 16; ++h) pDb->getObjectId(true, WzDbHandle(h));
@@ -138,20 +169,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         WzDwgFileSplitStream s;
         s.setSplitMode((kind & 0x10) == 0);
-        runStream(s, record, ops, nOps);
+        runStream(s, record, ops, nOps, kind >> 6);
         break;
     }
     case 1:
     {
         WzDwgR21FileSplitStream s;
-        runStream(s, record, ops, nOps, (kind & 0x20) != 0);
+        runStream(s, record, ops, nOps, kind >> 6, (kind & 0x20) != 0);
         break;
     }
     case 2:
     {
         WzDwgR24FileSplitStream s;
         s.setDataEnd(nOps ? std::uint64_t(ops[0]) * 8 : 0);
-        runStream(s, record, ops, nOps);
+        runStream(s, record, ops, nOps, kind >> 6);
         break;
     }
     default:

@@ -12,7 +12,9 @@
 // background and the column object; polyface.dxf: polyface meshes, one cut
 // short by a line, in a model space saved as "*U" with its true name;
 // handles.dxf: a vertex filed with its mesh's handle, a vertex and a sequence
-// end filed twice, a table with the handle of another table).
+// end filed twice, a table with the handle of another table; curves.dxf and
+// curves12.dxf: lines, points, rays and construction lines of a 2000 and an
+// R12 file, with thickness, elevation, normals and a zero direction).
 
 #include <cstddef>
 #include <cstdint>
