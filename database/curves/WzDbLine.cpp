@@ -217,7 +217,8 @@ bool WzDbLine::subWorldDraw(WzGiWorldDraw* pWd)
 
 namespace
 {
-// The rows of WzDbLine.fields.def as one visit.
+// The rows of WzDbLine.fields.def as one visit. A DXF read starts both points
+// from the origin, so a point whose groups are missing is the origin.
 struct LineFieldRows
 {
     template <class V, class R> void operator()(V& visit, R& r) const
@@ -250,8 +251,9 @@ WzResult WzDbLine::readDxfFields(WzDbDxfFiler* pFiler)
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbLine"))) return eOk;
     WzDbLineImpl* p = static_cast<WzDbLineImpl*>(WzDbObjectImpl::getImpl(this));
-    return wzfields::readDxfTable(pFiler, *p, LineFieldRows{},
-                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
+    return wzfields::readDxfTable(
+        pFiler, *p, LineFieldRows{}, [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); },
+        [p] { p->m_startPoint = p->m_endPoint = WzGePoint3d(); });
 }
 
 void WzDbLine::writeDxfFields(WzDbDxfFiler* pFiler) const
@@ -265,8 +267,9 @@ WzResult WzDbLine::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 {
     requireWriteOpen(true, true);
     WzDbLineImpl* p = static_cast<WzDbLineImpl*>(WzDbObjectImpl::getImpl(this));
-    return wzfields::readR12Table(pFiler, *p, LineFieldRows{},
-                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
+    return wzfields::readR12Table(
+        pFiler, *p, LineFieldRows{}, [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); },
+        [p] { p->m_startPoint = p->m_endPoint = WzGePoint3d(); });
 }
 
 void WzDbLine::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const

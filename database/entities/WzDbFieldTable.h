@@ -486,12 +486,20 @@ void writeDwgTable(WzDbDwgFiler* pFiler, const Impl& record, Fields fields)
     fields(writer, record);
 }
 
+// What a DXF read starts from: the fields as they are, unless the class
+// gives a start (a line's points start from the origin).
+struct KeepFields
+{
+    void operator()() const noexcept {}
+};
+
 // The groups up to the end of the subclass; those no row takes go to
 // `other` (the entity's common groups).
-template <class Impl, class Fields, class Other>
-WzResult readDxfTable(WzDbDxfFiler* pFiler, Impl& record, Fields fields, Other other)
+template <class Impl, class Fields, class Other, class Start = KeepFields>
+WzResult readDxfTable(WzDbDxfFiler* pFiler, Impl& record, Fields fields, Other other, Start start = {})
 {
     return readOrRestore(record, fields, [&] {
+        start();
         DxfGroupReader reader(pFiler, &record);
         while (!pFiler->atEndOfSubclass())
         {
@@ -520,10 +528,11 @@ void writeDxfTable(WzDbDxfFiler* pFiler, const Impl& record, Fields fields, int 
 
 // An R12 entity's groups up to the next record or extended data (left
 // unread); groups no row takes go to `other`.
-template <class Impl, class Fields, class Other>
-WzResult readR12Table(WzDbDxfFiler* pFiler, Impl& record, Fields fields, Other other)
+template <class Impl, class Fields, class Other, class Start = KeepFields>
+WzResult readR12Table(WzDbDxfFiler* pFiler, Impl& record, Fields fields, Other other, Start start = {})
 {
     return readOrRestore(record, fields, [&] {
+        start();
         R12GroupReader reader(pFiler, &record);
         for (;;)
         {

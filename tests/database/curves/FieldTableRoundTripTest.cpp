@@ -330,4 +330,47 @@ TEST_F(FieldTableRoundTripTest, NonFiniteNumbersNeverReachARecord)
                 for (double x : got.numbers) EXPECT_TRUE(std::isfinite(x));
             }
 }
+// A DXF read of a line starts both points from the origin, so a point whose
+// groups are missing is the origin even for a line that had one; a point
+// entity's position is stored as it comes and stays when no group gives it.
+TEST_F(FieldTableRoundTripTest, MissingGroupsGiveTheOriginForLinesAndKeepAPointsPosition)
+{
+    struct Case
+    {
+        const char* name;
+        int version;
+        bool line;
+        const char* groups;
+        WzGePoint3d first, second;  // start and end, or the position
+    };
+    const Case cases[] = {
+        {"2000 line without 11", 23, true, "100\nAcDbEntity\n8\n0\n100\nAcDbLine\n10\n1\n20\n2\n30\n3\n",
+         WzGePoint3d(1.0, 2.0, 3.0), WzGePoint3d()},
+        {"2000 line without 10", 23, true, "100\nAcDbEntity\n8\n0\n100\nAcDbLine\n11\n-1\n21\n5\n31\n0\n",
+         WzGePoint3d(), WzGePoint3d(-1.0, 5.0, 0.0)},
+        {"R12 line without 11", 12, true, "8\n0\n10\n1\n20\n2\n", WzGePoint3d(1.0, 2.0, 0.0), WzGePoint3d()},
+        {"R12 line, elevation without z", 12, true, "8\n0\n38\n7\n10\n1\n20\n2\n11\n4\n21\n6\n",
+         WzGePoint3d(1.0, 2.0, 7.0), WzGePoint3d(4.0, 6.0, 7.0)},
+        {"2000 point without 10", 23, false, "100\nAcDbEntity\n8\n0\n100\nAcDbPoint\n50\n90\n",
+         WzGePoint3d(-8.5, 1e6, 0.125), WzGePoint3d()},
+        {"R12 point without 10", 12, false, "8\n0\n50\n90\n", WzGePoint3d(-8.5, 1e6, 0.125), WzGePoint3d()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const WzDbEntityPtr p = c.line ? makeLine(*this, false) : makePoint(*this, false);
+        ASSERT_EQ(readDxf(p.get(), c.groups, c.version), eOk);
+        if (c.line)
+        {
+            EXPECT_EQ(lineOf(p.get())->m_startPoint, c.first);
+            EXPECT_EQ(lineOf(p.get())->m_endPoint, c.second);
+        }
+        else
+        {
+            EXPECT_EQ(pointOf(p.get())->m_position, c.first);
+            EXPECT_NEAR(pointOf(p.get())->m_xAxisAngle, kPi / 2.0, 1e-12);
+        }
+    }
+}
+
 } // namespace field_table_round_trip_test
