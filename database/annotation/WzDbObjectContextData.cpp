@@ -8,6 +8,7 @@
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbObjectContextData, WzDbObject, AcDbObjectContextData)
@@ -152,7 +153,7 @@ void WzDbObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbObject::writeDxfFields(pFiler);
     auto* p = static_cast<WzDbObjectContextDataImpl*>(dataImpl(this));
     // Releases after 2010 know version 4; older ones read at most 3.
-    if (pFiler->fileVersion() > 27)
+    if (since(pFiler->fileVersion(), WzDwgVersion::R2010))
         p->m_version = 4;
     else if (p->m_version >= 4)
         p->m_version = 3;
@@ -201,7 +202,7 @@ void WzDbObjectContextDataImpl::restoreAfterLoad(WzDbObject* pObject, int format
 
 WzDbObjectPtr WzDbObjectContextDataImpl::decomposeForSave(WzDbObject* pObject, int format, int version)
 {
-    if (version > 21 || !pObject) return nullptr;
+    if (since(version, WzDwgVersion::R2000) || !pObject) return nullptr;
     const WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr;
     if (pServices && !pServices->getSAVEROUNDTRIP())
     {

@@ -16,6 +16,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbScale, WzDbObject, AcDbScale)
@@ -304,10 +305,10 @@ void WzDbScale::appendToOwner(WzDbIdPair& pair, WzDbObject* pOwner, WzDbIdMappin
 
 WzDbObjectPtr WzDbScaleImpl::decomposeForSave(WzDbObject* pObject, int flag, int version)
 {
-    if (version > 21) return nullptr;
+    if (since(version, WzDwgVersion::R2000)) return nullptr;
     const WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr;
     if (!pObject->isWriteEnabled()) pObject->upgradeOpen();
-    if (version <= 16 || (pServices && !pServices->getSAVEROUNDTRIP()))
+    if (before(version, WzDwgVersion::R13) || (pServices && !pServices->getSAVEROUNDTRIP()))
     {
         const WzResult erased = pObject->erase(true);
         if (erased != eOk) throw WzError(erased);

@@ -30,6 +30,7 @@
 #include "graphics/gi/WzGiDrawObjectForExplode.h"
 #include "database/objectmodel/WzDbErrors.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzResBuf.h"
 #include "runtime/WzError.h"
 
@@ -403,8 +404,8 @@ void WzDbBlockReferenceImpl::restoreOwnData(WzDbObject* pObject, int format, int
 WzDbObjectId WzDbBlockReferenceImpl::scaleSavedFor(const WzDbObject* pReference, int format, int version) const
 {
     // The targets the entity's save step converts annotative entities for.
-    if (m_id.isNull() || !m_pDatabase || version <= 16 || (format == 0 && version >= 29) ||
-        (format != 0 && version <= 21))
+    if (m_id.isNull() || !m_pDatabase || before(version, WzDwgVersion::R13) || (format == 0 && since(version, WzDwgVersion::AC1024)) ||
+        (format != 0 && before(version, WzDwgVersion::R2000)))
         return WzDbObjectId();
     if (!isAnnotative()) return WzDbObjectId();
     // A copy on a layer made for one scale is converted already.
@@ -447,7 +448,7 @@ void WzDbBlockReferenceImpl::restoreScaleData(WzDbObject* pReference, int format
             dropDuplicateScaleContexts(pReference, format);
             return;
         }
-        if (format == 0 && version > 30)
+        if (format == 0 && since(version, WzDwgVersion::AC1027))
         {
             const WzSmartPtr<WzDbAnnotationScale> pScale = m_pDatabase->currentAnnotationScale();
             double r = 0.0;

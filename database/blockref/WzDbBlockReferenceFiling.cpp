@@ -24,6 +24,7 @@
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "database/text/WzDbAttribute.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 using namespace wzcurves;
@@ -31,9 +32,7 @@ using namespace wzcurves;
 namespace
 {
 // The bit-coded scale of DWG file streams starts with this version code.
-constexpr int kFirstCodedScaleVersion = 22;
 // DXF files of this version code and older put 50 before 43 for array inserts.
-constexpr int kLastR12OrderVersion = 16;
 
 WzDbBlockReferenceImpl* filedRef(const WzDbObject* p)
 {
@@ -178,7 +177,7 @@ void WzDbBlockReference::readBlockReferenceDwg(WzDbDwgFiler* pFiler)
     WzDbBlockReferenceImpl* p = filedRef(this);
     const WzDbFiler::Kind kind = pFiler->kind();
     const WzGePoint3d plane = pFiler->readPoint3d();
-    const WzGeScale3d s = kind == WzDbFiler::FileFiler && pFiler->fileVersion() >= kFirstCodedScaleVersion
+    const WzGeScale3d s = kind == WzDbFiler::FileFiler && since(pFiler->fileVersion(), WzDwgVersion::R2000)
                               ? pFiler->readScaleWithDefaults()
                               : pFiler->readScale3d();
     p->m_scale[0] = s.sx;
@@ -229,7 +228,7 @@ void WzDbBlockReference::writeBlockReferenceDwg(WzDbDwgFiler* pFiler) const
 {
     WzDbBlockReferenceImpl* p = static_cast<WzDbBlockReferenceImpl*>(requireReadOpen());
     pFiler->writePoint3d(p->planePosition());
-    if (pFiler->kind() == WzDbFiler::FileFiler && pFiler->fileVersion() >= kFirstCodedScaleVersion)
+    if (pFiler->kind() == WzDbFiler::FileFiler && since(pFiler->fileVersion(), WzDwgVersion::R2000))
         pFiler->writeScaleWithDefaults(WzGeScale3d(p->m_scale[0], p->m_scale[1], p->m_scale[2]));
     else
         pFiler->writeScale3d(p->scale());
@@ -516,7 +515,7 @@ void WzDbMInsertBlock::writeDxfFields(WzDbDxfFiler* pFiler) const
     pFiler->writePoint3d(10, p->planePosition());
     pFiler->writeDoubleIfNotDefault(41, p->m_scale[0], 1.0);
     pFiler->writeDoubleIfNotDefault(42, p->m_scale[1], 1.0);
-    if (pFiler->fileVersion() <= kLastR12OrderVersion)
+    if (before(pFiler->fileVersion(), WzDwgVersion::R13))
     {
         pFiler->writeAngleIfNotDefault(50, p->m_rotation, 0.0);
         pFiler->writeDoubleIfNotDefault(43, p->m_scale[2], 1.0);

@@ -14,6 +14,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 using namespace wzcurves;
@@ -67,7 +68,7 @@ void WzDb2dPolylineImpl::restoreAfterLoad(WzDbObject* pObject, int format, int v
     auto* pPolyline = static_cast<WzDb2dPolyline*>(pObject);
     if (!pPolyline->isWriteEnabled()) pPolyline->upgradeOpen();
     pPolyline->fixTooFewVertices(nullptr);
-    if (format != 0 && version <= 27)
+    if (format != 0 && before(version, WzDwgVersion::R2010))
     {
         const WzDbObjectIteratorPtr pIterator = newIterator(true, true);
         for (; !pIterator->done(); pIterator->step(true, true))
@@ -78,7 +79,7 @@ void WzDb2dPolylineImpl::restoreAfterLoad(WzDbObject* pObject, int format, int v
         }
     }
     WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr;
-    if (version <= 21 && !m_id.isNull() && (!pServices || pServices->getPLINETYPE() == 2) &&
+    if (before(version, WzDwgVersion::R2000) && !m_id.isNull() && (!pServices || pServices->getPLINETYPE() == 2) &&
         replaceByLightweightPolyline(pPolyline))
         return;
     if (pServices && pServices->getPLINECACHE() && !m_id.isNull()) buildCache(pPolyline);
@@ -493,12 +494,12 @@ void WzDb2dPolyline::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
     const WzDb2dPolylineImpl* p = p2Read(this);
     const int version = pFiler->fileVersion();
     pFiler->writeInt16(66, 1);
-    if (version > 11) pFiler->writePoint3d(10, WzGePoint3d(0.0, 0.0, p->m_elevation));
-    if (version > 13) pFiler->writeDoubleIfNotDefault(39, p->m_thickness, 0.0);
+    if (since(version, WzDwgVersion::AC1005)) pFiler->writePoint3d(10, WzGePoint3d(0.0, 0.0, p->m_elevation));
+    if (since(version, WzDwgVersion::AC1007)) pFiler->writeDoubleIfNotDefault(39, p->m_thickness, 0.0);
     pFiler->writeInt16IfNotDefault(70, std::int16_t(p->m_polyFlags), 0);
     pFiler->writeDoubleIfNotDefault(40, p->m_defaultStartWidth, 0.0);
     pFiler->writeDoubleIfNotDefault(41, p->m_defaultEndWidth, 0.0);
-    if (version < 12) return;
+    if (before(version, WzDwgVersion::AC1005)) return;
     for (int code = 71; code <= 74; ++code) pFiler->writeInt16IfNotDefault(code, 0, 0);
     pFiler->writeVector3dIfNotDefault(210, p->m_normal, WzGeVector3d(0.0, 0.0, 1.0));
     pFiler->writeInt16IfNotDefault(75, p->m_curveType, 0);

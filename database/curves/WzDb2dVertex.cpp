@@ -7,6 +7,7 @@
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbClassTable.h"
 #include "geometry/base/WzGeMatrix3d.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -26,8 +27,6 @@ namespace
 {
 const char16_t* const kVertexRoundTripKey = u"ACAD_XREC_ROUNDTRIP";
 const char16_t* const kVertexIdentifierTag = u"VERTEXIDENTIFIER";
-// The identifier field is filed from version code 28 on.
-constexpr int kFirstVertexIdVersion = 28;
 
 WzDb2dVertexImpl* v2Read(const WzDb2dVertex* p) { return readable<WzDb2dVertexImpl>(p); }
 WzDb2dVertexImpl* v2Write(const WzDb2dVertex* p) { return writable<WzDb2dVertexImpl>(p); }
@@ -133,7 +132,7 @@ WzResult WzDb2dVertex::readDwgFields(WzDbDwgFiler* pFiler)
         end = pFiler->readDouble();
     const double bulge = pFiler->readDouble();
     std::int32_t identifier = 0;
-    if (pFiler->fileVersion() >= kFirstVertexIdVersion) identifier = pFiler->readInt32();
+    if (since(pFiler->fileVersion(), WzDwgVersion::R2010)) identifier = pFiler->readInt32();
     const double tangent = pFiler->readDouble();
     requireFinite(isFinite(position) && isFinite(start) && isFinite(end) && isFinite(bulge) && isFinite(tangent));
     p->m_flags = flags;
@@ -160,7 +159,7 @@ void WzDb2dVertex::writeDwgFields(WzDbDwgFiler* pFiler) const
         pFiler->writeDouble(p->m_endWidth);
     }
     pFiler->writeDouble(p->m_bulge);
-    if (pFiler->fileVersion() >= kFirstVertexIdVersion) pFiler->writeInt32(p->m_vertexIdentifier);
+    if (since(pFiler->fileVersion(), WzDwgVersion::R2010)) pFiler->writeInt32(p->m_vertexIdentifier);
     pFiler->writeDouble(p->m_tangent);
 }
 
@@ -195,7 +194,7 @@ void WzDb2dVertexImpl::writeVertexDxfFields(const WzDbObject* pVertex, WzDbDxfFi
 {
     const WzDb2dPolylinePtr pOwner = vertexOwner(pVertex);
     pFiler->writePoint3d(10, WzGePoint3d(m_position.x, m_position.y, pOwner->elevation()));
-    const bool withId = pFiler->fileVersion() >= kFirstVertexIdVersion && m_vertexIdentifier != 0;
+    const bool withId = since(pFiler->fileVersion(), WzDwgVersion::R2010) && m_vertexIdentifier != 0;
     if (pFiler->kind() == WzDbFiler::BagFiler)
     {
         pFiler->writeDouble(40, m_startWidth);
@@ -258,7 +257,7 @@ void WzDb2dVertex::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
     WzDbEntity::writeDxfFieldsR12(pFiler);
     const WzDb2dVertexImpl* p = v2Read(this);
     const WzDb2dPolylinePtr pOwner = vertexOwner(this);
-    if (pFiler->fileVersion() < 12)
+    if (before(pFiler->fileVersion(), WzDwgVersion::AC1005))
         pFiler->writePoint2d(10, WzGePoint2d(p->m_position.x, p->m_position.y));
     else
         pFiler->writePoint3d(10, WzGePoint3d(p->m_position.x, p->m_position.y, pOwner->elevation()));

@@ -12,6 +12,7 @@
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 using namespace wzcurves;
@@ -244,7 +245,7 @@ void WzDb3dPolyline::writeDxfFields(WzDbDxfFiler* pFiler) const
     const int version = pFiler->fileVersion();
     pFiler->writeSubclassMarker(WzString(u"AcDb3dPolyline"));
     pFiler->writeInt16(66, 1);
-    if (version > 11) pFiler->writePoint3d(10, WzGePoint3d(0.0, 0.0, 0.0));
+    if (since(version, WzDwgVersion::AC1005)) pFiler->writePoint3d(10, WzGePoint3d(0.0, 0.0, 0.0));
     pFiler->writeInt16(70, std::int16_t(p->m_polyFlags | Base3d::k3dPolyline));
     if (pFiler->kind() == WzDbFiler::BagFiler)
     {
@@ -257,7 +258,7 @@ void WzDb3dPolyline::writeDxfFields(WzDbDxfFiler* pFiler) const
     }
     pFiler->writeDoubleIfNotDefault(40, 0.0, 0.0);
     pFiler->writeDoubleIfNotDefault(41, 0.0, 0.0);
-    if (version < 12) return;
+    if (before(version, WzDwgVersion::AC1005)) return;
     for (int code = 71; code <= 74; ++code) pFiler->writeInt16IfNotDefault(code, 0, 0);
     pFiler->writeInt16IfNotDefault(75, p->m_curveType, 0);
     pFiler->writeVector3dIfNotDefault(210, WzGeVector3d(0.0, 0.0, 1.0), WzGeVector3d(0.0, 0.0, 1.0));

@@ -23,6 +23,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -151,7 +152,7 @@ WzDb2dPolylinePtr oldFormOf(WzDbPolyline* pPolyline, const WzDbPolylineImpl* p)
 void WzDbPolylineImpl::writeRoundTripData(WzDbObject* pObject, int version)
 {
     if (m_id.isNull()) return;
-    if (version < 20)
+    if (before(version, WzDwgVersion::AC1013))
     {
         // No lightweight polylines there: a 2D polyline takes the place, or,
         // for a polyline of the sketching application, a proxy of it.
@@ -164,7 +165,7 @@ void WzDbPolylineImpl::writeRoundTripData(WzDbObject* pObject, int version)
         if (pReplacement) pObject->transferIdentityTo(pReplacement.get(), true, true);
         return;
     }
-    if (version > 27) return;
+    if (since(version, WzDwgVersion::R2010)) return;
     const WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr;
     if (pServices && !pServices->getSAVEROUNDTRIP()) return;
     bool any = false;
@@ -235,7 +236,7 @@ void WzDbPolylineImpl::restoreAfterLoad(WzDbObject* pObject, int format, int ver
 
 void WzDbSplineImpl::writeRoundTripData(WzDbObject* pObject, int saveKind, int version)
 {
-    if (saveKind != 0 || version >= 30 || m_id.isNull() || !m_pDatabase) return;
+    if (saveKind != 0 || since(version, WzDwgVersion::R2013) || m_id.isNull() || !m_pDatabase) return;
     const bool closed = (m_splineFlags & kClosed) != 0;
     const bool fitWithParameterization = (m_splineFlags & kFitMethod) && m_knotParameterization != 0;
     if ((closed || fitWithParameterization) && !pObject->xData(WzString(kSplineDataApp)))
@@ -249,7 +250,7 @@ void WzDbSplineImpl::writeRoundTripData(WzDbObject* pObject, int saveKind, int v
 
 void WzDbSplineImpl::restoreRoundTripData(WzDbObject* pObject, int loadKind, int version)
 {
-    if (loadKind != 0 || version > 29) return;
+    if (loadKind != 0 || since(version, WzDwgVersion::R2013)) return;
     if (const WzResBufPtr pItems = xdataItems(pObject, kSplineDataApp))
     {
         if (pItems->typeCode() == 1070)
@@ -288,7 +289,7 @@ void WzDbSplineImpl::restoreAfterLoad(WzDbObject* pObject, int format, int versi
 WzDbObjectPtr WzDbSpline::subDecomposeForSave(int version, WzDbObjectId& replacementId, bool& exchangeXData)
 {
     WzDbObjectPtr none = WzDbCurve::subDecomposeForSave(version, replacementId, exchangeXData);
-    if (version > 16 || objectId().isNull()) return none;
+    if (since(version, WzDwgVersion::R13) || objectId().isNull()) return none;
     const WzResult result = explodeEntityIntoOwner(this, version);
     if (result != eOk)
         if (WzDbHostAppServices* pServices = database()->appServices()) pServices->warning(result, objectId().stub());

@@ -12,6 +12,7 @@
 #include "geometry/surfaces/WzGePlane.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 using namespace wzcurves;
@@ -462,7 +463,7 @@ WzResult WzDbEllipse::readDxfFields(WzDbDxfFiler* pFiler)
 void WzDbEllipse::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
-    if (pFiler->fileVersion() < 17) return;
+    if (before(pFiler->fileVersion(), WzDwgVersion::R13)) return;
     const WzGeEllipArc3d& arc = ellipseRead(this)->m_arc;
     pFiler->writeSubclassMarker(WzString(u"AcDbEllipse"));
     pFiler->writePoint3d(10, arc.center());

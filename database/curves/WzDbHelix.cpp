@@ -5,6 +5,7 @@
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
+#include "runtime/WzDwgVersion.h"
 
 using namespace wzcurves;
 
@@ -149,7 +150,7 @@ WzResult WzDbHelix::readDxfFields(WzDbDxfFiler* pFiler)
 void WzDbHelix::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbSpline::writeDxfFields(pFiler);
-    if (pFiler->fileVersion() < 17) return;
+    if (before(pFiler->fileVersion(), WzDwgVersion::R13)) return;
     const WzDbHelixImpl* p = helixRead(this);
     pFiler->writeSubclassMarker(WzString(u"AcDbHelix"));
     pFiler->writeInt32(90, p->m_majorRelease);

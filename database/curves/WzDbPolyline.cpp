@@ -24,6 +24,7 @@
 #include "graphics/gi/WzGiPolyline.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiWorldDraw.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 using namespace wzcurves;
@@ -52,10 +53,6 @@ constexpr std::uint16_t kPlHasWidths = 0x20;
 constexpr std::uint16_t kPlPlinegen = 0x100;
 constexpr std::uint16_t kPlClosed = 0x200;
 constexpr std::uint16_t kPlHasIds = 0x400;
-// The vertex identifiers are filed from version code 28 on; the R2000
-// vertex form from 22 on.
-constexpr int kFirstPlineIdVersion = 28;
-constexpr int kFirstPlineDdVersion = 22;
 // Bulges of this size or more are absurd.
 constexpr double kMaxBulge = 1e16;
 // DXF 90 is a reserve hint only: at most this many vertices are reserved.
@@ -1015,14 +1012,14 @@ WzResult WzDbPolyline::readDwgFields(WzDbDwgFiler* pFiler)
     WzGeVector3d normal(0.0, 0.0, 1.0);
     if (flags & kPlHasNormal) normal = pFiler->readNormalDirection();
     requireFinite(isFinite(constantWidth) && isFinite(elevation) && isFinite(thickness) && isFinite(normal));
-    const bool ddVertices = version >= kFirstPlineDdVersion;
+    const bool ddVertices = since(version, WzDwgVersion::R2000);
     // Every count is checked against what the bits left can hold before
     // anything is sized: a vertex takes at least 4 bits (two DD), the first
     // 128, a bulge and an identifier 2, a width pair 4.
     std::uint64_t budget = pFiler->bitsLeft();
     const std::int32_t rawVertices = pFiler->readInt32();
     const std::int32_t rawBulges = flags & kPlHasBulges ? pFiler->readInt32() : 0;
-    const std::int32_t rawIds = version > 27 && (flags & kPlHasIds) ? pFiler->readInt32() : 0;
+    const std::int32_t rawIds = since(version, WzDwgVersion::R2010) && (flags & kPlHasIds) ? pFiler->readInt32() : 0;
     const std::int32_t rawWidths = flags & kPlHasWidths ? pFiler->readInt32() : 0;
     budget = pFiler->bitsLeft();
     const std::uint32_t nVertices = checkedCount(pFiler, rawVertices, ddVertices ? 4 : 128, budget);
@@ -1098,7 +1095,7 @@ void WzDbPolyline::writeDwgFields(WzDbDwgFiler* pFiler) const
     const bool anyBulge = std::any_of(p->m_bulges.begin(), p->m_bulges.end(), [](double b) { return !(b == 0.0); });
     const bool anyWidth = std::any_of(p->m_widths.begin(), p->m_widths.end(),
                                       [](const WzDbPolylineWidths& w) { return !(w.start == 0.0) || !(w.end == 0.0); });
-    const bool anyId = version >= kFirstPlineIdVersion &&
+    const bool anyId = since(version, WzDwgVersion::R2010) &&
                        std::any_of(p->m_vertexIds.begin(), p->m_vertexIds.end(), [](std::int32_t id) { return id != 0; });
     const std::uint32_t nBulges = anyBulge ? n : 0, nWidths = anyWidth ? n : 0, nIds = anyId ? n : 0;
     std::uint16_t flags = 0;
@@ -1120,9 +1117,9 @@ void WzDbPolyline::writeDwgFields(WzDbDwgFiler* pFiler) const
     if (flags & kPlHasNormal) pFiler->writeNormalDirection(p->m_normal);
     pFiler->writeInt32(std::int32_t(n));
     if (flags & kPlHasBulges) pFiler->writeInt32(std::int32_t(nBulges));
-    if (version > 27 && (flags & kPlHasIds)) pFiler->writeInt32(std::int32_t(nIds));
+    if (since(version, WzDwgVersion::R2010) && (flags & kPlHasIds)) pFiler->writeInt32(std::int32_t(nIds));
     if (flags & kPlHasWidths) pFiler->writeInt32(std::int32_t(nWidths));
-    const bool ddVertices = version >= kFirstPlineDdVersion;
+    const bool ddVertices = since(version, WzDwgVersion::R2000);
     for (std::uint32_t i = 0; i < n; ++i)
     {
         const WzGePoint2d& v = p->m_vertices[i];
@@ -1322,7 +1319,7 @@ void WzDbPolyline::writeDxfFields(WzDbDxfFiler* pFiler) const
         }
         const double b = bulgeOf(p, i);
         if (bag || b != 0.0) pFiler->writeDouble(42, b);
-        if (pFiler->fileVersion() > 27)
+        if (since(pFiler->fileVersion(), WzDwgVersion::R2010))
         {
             const std::int32_t id = i < p->m_vertexIds.length() ? p->m_vertexIds[i] : 0;
             if (id != 0 || bag) pFiler->writeInt32(91, id);

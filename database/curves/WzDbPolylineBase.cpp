@@ -15,6 +15,7 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 using namespace wzcurves;
@@ -122,7 +123,7 @@ void WzDbVertex::writeDxfFields(WzDbDxfFiler* pFiler) const
     const WzDbVertexImpl* p = vertexImplOf(this);
     if (!p) return;
     requireReadOpen();
-    if (pFiler->fileVersion() > 16)
+    if (since(pFiler->fileVersion(), WzDwgVersion::R13))
     {
         pFiler->writeSubclassMarker(WzString(u"AcDbVertex"));
         pFiler->writeSubclassMarker(dynamicClass()->className());

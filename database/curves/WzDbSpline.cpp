@@ -17,6 +17,7 @@
 #include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "graphics/gi/WzGiWorldDraw.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 using namespace wzcurves;
@@ -35,8 +36,6 @@ using SplImpl = WzDbSplineImpl;
 // Fit points beyond these are absurd.
 constexpr double kMaxFitDistance = 1e31;
 constexpr double kMaxFitStep = 1e16;
-// The version code from which the flags and knot parameterisation are filed.
-constexpr int kLastOldSplineVersion = 29;
 constexpr std::int32_t kNoKnotParameterization = 15;
 
 SplImpl* splRead(const WzDbSpline* p) { return readable<SplImpl>(p); }
@@ -690,7 +689,7 @@ WzResult WzDbSpline::readDwgFields(WzDbDwgFiler* pFiler)
     std::uint32_t flags = p->m_splineFlags;
     std::int32_t knotParam = p->m_knotParameterization;
     bool closed = false, periodic = false, rational = false;
-    if (version > kLastOldSplineVersion)
+    if (since(version, WzDwgVersion::R2013))
     {
         flags = std::uint32_t(pFiler->readInt32());
         knotParam = pFiler->readInt32();
@@ -765,7 +764,7 @@ WzResult WzDbSpline::readDwgFields(WzDbDwgFiler* pFiler)
             if (scenario == 2 && (flags & SplImpl::kFitDataStored)) c.setFitKnotParameterization(knotParam);
             if (scenario == 1 && (flags & SplImpl::kFitMethod)) c.setFitKnotParameterization(knotParam);
             // A closed spline is closed (nothing changes when its ends already meet).
-            const bool closeFit = version > kLastOldSplineVersion && scenario == 2 &&
+            const bool closeFit = since(version, WzDwgVersion::R2013) && scenario == 2 &&
                                   (flags & (SplImpl::kClosed | SplImpl::kFitMethod)) ==
                                       (SplImpl::kClosed | SplImpl::kFitMethod);
             if (closeFit || (scenario == 1 && closed)) c.makeClosed();
@@ -801,7 +800,7 @@ void WzDbSpline::writeDwgFields(WzDbDwgFiler* pFiler) const
     const bool fit = c.numFitPoints() > 0;
     int scenario = 1;
     std::int32_t knotParam = p->m_knotParameterization;
-    if (version > kLastOldSplineVersion)
+    if (since(version, WzDwgVersion::R2013))
     {
         scenario = knotParam != kNoKnotParameterization && fit ? 2 : 1;
         if (scenario == 1) knotParam = kNoKnotParameterization;
@@ -952,7 +951,7 @@ WzResult WzDbSpline::readDxfFields(WzDbDxfFiler* pFiler)
 
 void WzDbSpline::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
-    if (pFiler->fileVersion() < 17) return;
+    if (before(pFiler->fileVersion(), WzDwgVersion::R13)) return;
     WzDbEntity::writeDxfFields(pFiler);
     SplImpl* p = splRead(this);
     pFiler->writeSubclassMarker(WzString(u"AcDbSpline"));

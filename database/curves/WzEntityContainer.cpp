@@ -13,6 +13,7 @@
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -490,7 +491,7 @@ void WzEntityContainer::copyFrom(WzEntityContainer& source)
 void WzEntityContainer::readDwgIds(WzDbDwgFiler* pFiler)
 {
     const WzDbFiler::Kind kind = pFiler->kind();
-    if (kind == WzDbFiler::FileFiler && pFiler->fileVersion() <= 23)
+    if (kind == WzDbFiler::FileFiler && before(pFiler->fileVersion(), WzDwgVersion::R2004))
     {
         clearList();
         const WzDbObjectId first = pFiler->readSoftPointerId();
@@ -557,7 +558,7 @@ void WzEntityContainer::writeDwgIds(WzDbDwgFiler* pFiler)
             if (keepErased || !id.isErased()) written.append(id);
         }
     }
-    if (kind == WzDbFiler::FileFiler && pFiler->fileVersion() <= 23)
+    if (kind == WzDbFiler::FileFiler && before(pFiler->fileVersion(), WzDwgVersion::R2004))
     {
         const WzDbObjectId none;
         pFiler->writeSoftPointerId(written.isEmpty() ? none : written[0]);

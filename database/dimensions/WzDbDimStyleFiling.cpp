@@ -12,14 +12,11 @@
 #include "database/objects/WzCmColorFiling.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 namespace
 {
-constexpr int kR14 = 21;
-constexpr int kR2007 = 26;
-constexpr int kR2007Last = 27;
-
 WzDbObjectId* arrowSlot(WzDbDimStyleTableRecordImpl* pImpl, int which)
 {
     return which == 0 ? &pImpl->m_DIMBLK : which == 1 ? &pImpl->m_DIMBLK1 : &pImpl->m_DIMBLK2;
@@ -107,7 +104,7 @@ void WzDbDimStyleTableRecordImpl::readDwgKindFields(WzDbObject*, WzDbDwgFiler* p
     const int kind = pFiler->kind();
     if (kind <= WzDbFiler::BagFiler) markVariablesChanged();
     const int v = pFiler->fileVersion();
-    if (v <= kR14)
+    if (before(v, WzDwgVersion::R2000))
     {
         const std::uint8_t flags = pFiler->readUInt8();
         m_DIMTOL = (flags >> 7) & 1;
@@ -167,7 +164,7 @@ void WzDbDimStyleTableRecordImpl::readDwgKindFields(WzDbObject*, WzDbDwgFiler* p
     for (double* p : {&m_DIMSCALE, &m_DIMASZ, &m_DIMEXO, &m_DIMDLI, &m_DIMEXE, &m_DIMRND, &m_DIMDLE, &m_DIMTP,
                       &m_DIMTM})
         *p = pFiler->readDouble();
-    if (v >= kR2007)
+    if (since(v, WzDwgVersion::R2007))
     {
         m_DIMFXL = pFiler->readDouble();
         m_DIMJOGANG = pFiler->readDouble();
@@ -183,7 +180,7 @@ void WzDbDimStyleTableRecordImpl::readDwgKindFields(WzDbObject*, WzDbDwgFiler* p
     m_DIMTAD = pFiler->readInt16();
     m_DIMZIN = std::uint8_t(pFiler->readInt16());
     m_DIMAZIN = pFiler->readInt16();
-    if (v >= kR2007) m_DIMARCSYM = pFiler->readInt16();
+    if (since(v, WzDwgVersion::R2007)) m_DIMARCSYM = pFiler->readInt16();
     for (double* p : {&m_DIMTXT, &m_DIMCEN, &m_DIMTSZ, &m_DIMALTF, &m_DIMLFAC, &m_DIMTVP, &m_DIMTFAC, &m_DIMGAP,
                       &m_DIMALTRND})
         *p = pFiler->readDouble();
@@ -204,8 +201,8 @@ void WzDbDimStyleTableRecordImpl::readDwgKindFields(WzDbObject*, WzDbDwgFiler* p
     for (std::uint8_t* p : {&m_DIMTOLJ, &m_DIMTZIN, &m_DIMALTZ, &m_DIMALTTZ}) *p = std::uint8_t(pFiler->readInt16());
     m_DIMUPT = pFiler->readBool();
     m_DIMATFIT = pFiler->readInt16();
-    if (v >= kR2007) m_DIMFXLON = pFiler->readBool();
-    if (v > kR2007Last)
+    if (since(v, WzDwgVersion::R2007)) m_DIMFXLON = pFiler->readBool();
+    if (since(v, WzDwgVersion::R2010))
     {
         m_DIMTXTDIRECTION = pFiler->readBool();
         m_DIMALTMZF = pFiler->readDouble();
@@ -218,14 +215,14 @@ void WzDbDimStyleTableRecordImpl::readDwgKindFields(WzDbObject*, WzDbDwgFiler* p
     pFiler->readBool();
     m_DIMTXSTY = pFiler->readHardPointerId();
     for (WzDbObjectId* p : {&m_DIMLDRBLK, &m_DIMBLK, &m_DIMBLK1, &m_DIMBLK2}) *p = pFiler->readHardPointerId();
-    if (v >= kR2007)
+    if (since(v, WzDwgVersion::R2007))
         for (WzDbObjectId* p : {&m_DIMLTYPE, &m_DIMLTEX1, &m_DIMLTEX2}) *p = pFiler->readHardPointerId();
 }
 
 void WzDbDimStyleTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDbDwgFiler* pFiler) const
 {
     const int v = pFiler->fileVersion();
-    if (v <= kR14)
+    if (before(v, WzDwgVersion::R2000))
     {
         const std::uint8_t flags = std::uint8_t((m_DIMTOL ? 0x80 : 0) | (m_DIMLIM ? 0x40 : 0) | (m_DIMTIH ? 0x20 : 0) |
                                                 (m_DIMTOH ? 0x10 : 0) | (m_DIMSE1 ? 0x08 : 0) | (m_DIMSE2 ? 0x04 : 0) |
@@ -263,7 +260,7 @@ void WzDbDimStyleTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDbDwgF
     pFiler->writeString(m_DIMAPOST);
     for (double value : {m_DIMSCALE, m_DIMASZ, m_DIMEXO, m_DIMDLI, m_DIMEXE, m_DIMRND, m_DIMDLE, m_DIMTP, m_DIMTM})
         pFiler->writeDouble(value);
-    if (v >= kR2007)
+    if (since(v, WzDwgVersion::R2007))
     {
         pFiler->writeDouble(m_DIMFXL);
         pFiler->writeDouble(m_DIMJOGANG);
@@ -274,7 +271,7 @@ void WzDbDimStyleTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDbDwgF
     pFiler->writeInt16(m_DIMTAD);
     pFiler->writeInt16(m_DIMZIN);
     pFiler->writeInt16(m_DIMAZIN);
-    if (v >= kR2007) pFiler->writeInt16(m_DIMARCSYM);
+    if (since(v, WzDwgVersion::R2007)) pFiler->writeInt16(m_DIMARCSYM);
     for (double value : {m_DIMTXT, m_DIMCEN, m_DIMTSZ, m_DIMALTF, m_DIMLFAC, m_DIMTVP, m_DIMTFAC, m_DIMGAP, m_DIMALTRND})
         pFiler->writeDouble(value);
     pFiler->writeBool(m_DIMALT != 0);
@@ -294,8 +291,8 @@ void WzDbDimStyleTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDbDwgF
     for (std::uint8_t value : {m_DIMTOLJ, m_DIMTZIN, m_DIMALTZ, m_DIMALTTZ}) pFiler->writeInt16(value);
     pFiler->writeBool(m_DIMUPT != 0);
     pFiler->writeInt16(m_DIMATFIT);
-    if (v >= kR2007) pFiler->writeBool(m_DIMFXLON != 0);
-    if (v > kR2007Last)
+    if (since(v, WzDwgVersion::R2007)) pFiler->writeBool(m_DIMFXLON != 0);
+    if (since(v, WzDwgVersion::R2010))
     {
         pFiler->writeBool(m_DIMTXTDIRECTION != 0);
         pFiler->writeDouble(m_DIMALTMZF);
@@ -308,7 +305,7 @@ void WzDbDimStyleTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDbDwgF
     pFiler->writeBool(false);
     pFiler->writeSoftPointerId(m_DIMTXSTY);
     for (const WzDbObjectId& id : {m_DIMLDRBLK, m_DIMBLK, m_DIMBLK1, m_DIMBLK2}) pFiler->writeSoftPointerId(id);
-    if (v >= kR2007)
+    if (since(v, WzDwgVersion::R2007))
         for (const WzDbObjectId& id : {m_DIMLTYPE, m_DIMLTEX1, m_DIMLTEX2}) pFiler->writeSoftPointerId(id);
 }
 
@@ -319,7 +316,7 @@ void WzDbDimStyleTableRecordImpl::startDxfKindGroups(WzDbObject*, WzDbDxfFiler* 
     for (WzString& name : m_dxfArrowNames) name = WzString();
     m_bDxfTextStyleGiven = false;
     m_lastDxfCode = 0;
-    if (pFiler->fileVersion() > 16) markVariablesChanged();
+    if (since(pFiler->fileVersion(), WzDwgVersion::R13)) markVariablesChanged();
 }
 
 void WzDbDimStyleTableRecordImpl::readDxfKindGroup(WzDbObject*, WzDbDxfFiler* pFiler, int groupCode)
@@ -334,7 +331,7 @@ void WzDbDimStyleTableRecordImpl::readDxfKindGroup(WzDbObject*, WzDbDxfFiler* pF
         // Names wait for the loader's end, when the blocks are read; outside
         // a load they resolve at once.
         WzDbFilerController* pController = pFiler->controller();
-        if (pFiler->fileVersion() > 16 && m_pDatabase && !(pController && pController->dxfResolverChain()))
+        if (since(pFiler->fileVersion(), WzDwgVersion::R13) && m_pDatabase && !(pController && pController->dxfResolverChain()))
             *arrowSlot(this, groupCode - 5) = getOrCreateArrowheadBlock(name, m_pDatabase);
         else
             m_dxfArrowNames[groupCode - 5] = name;
@@ -394,7 +391,7 @@ void WzDbDimStyleTableRecordImpl::readDxfKindGroup(WzDbObject*, WzDbDxfFiler* pF
 
 void WzDbDimStyleTableRecordImpl::endDxfKindGroups(WzDbObject* pRecord, WzDbDxfFiler* pFiler)
 {
-    const bool r12 = pFiler->fileVersion() <= 16;
+    const bool r12 = before(pFiler->fileVersion(), WzDwgVersion::R13);
     const bool names = !m_dxfArrowNames[0].isEmpty() || !m_dxfArrowNames[1].isEmpty() || !m_dxfArrowNames[2].isEmpty();
     int mode = DimStyleDxfLoadResolver::kCurrentTextStyle;
     if (!r12)
@@ -410,7 +407,7 @@ void WzDbDimStyleTableRecordImpl::writeDxfKindFields(const WzDbObject*, WzDbDxfF
 {
     const int v = pFiler->fileVersion();
     const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
-    if (v <= kR14)
+    if (before(v, WzDwgVersion::R2000))
     {
         pFiler->writeString(3, m_DIMPOST);
         pFiler->writeString(4, m_DIMAPOST);
@@ -470,7 +467,7 @@ void WzDbDimStyleTableRecordImpl::writeDxfKindFields(const WzDbObject*, WzDbDxfF
         pFiler->writeDoubleIfNotDefault(46, m_DIMDLE, 0.0);
         pFiler->writeDoubleIfNotDefault(47, m_DIMTP, 0.0);
         pFiler->writeDoubleIfNotDefault(48, m_DIMTM, 0.0);
-        if (v >= kR2007)
+        if (since(v, WzDwgVersion::R2007))
         {
             pFiler->writeDoubleIfNotDefault(49, m_DIMFXL, 1.0);
             pFiler->writeDoubleIfNotDefault(50, m_DIMJOGANG, 0.7853981633974483);
@@ -508,7 +505,7 @@ void WzDbDimStyleTableRecordImpl::writeDxfKindFields(const WzDbObject*, WzDbDxfF
     }
     pFiler->writeInt16(178, colorIndexOf(m_DIMCLRT));
     pFiler->writeInt16IfNotDefault(179, m_DIMADEC, 0);
-    if (v <= kR14)
+    if (before(v, WzDwgVersion::R2000))
     {
         pFiler->writeInt16(270, dimunit());
         pFiler->writeInt16(271, m_DIMDEC);
@@ -547,7 +544,7 @@ void WzDbDimStyleTableRecordImpl::writeDxfKindFields(const WzDbObject*, WzDbDxfF
     pFiler->writeInt8IfNotDefault(286, std::int8_t(m_DIMALTTZ), 0);
     pFiler->writeInt8IfNotDefault(288, std::int8_t(m_DIMUPT), 0);
     pFiler->writeInt8IfNotDefault(289, std::int8_t(m_DIMATFIT), 3);
-    if (v > kR2007Last)
+    if (since(v, WzDwgVersion::R2010))
     {
         pFiler->writeBoolIfNotDefault(294, m_DIMTXTDIRECTION != 0, false);
         pFiler->writeDoubleIfNotDefault(295, m_DIMALTMZF, 100.0);
@@ -562,7 +559,7 @@ void WzDbDimStyleTableRecordImpl::writeDxfKindFields(const WzDbObject*, WzDbDxfF
     pFiler->writeObjectIdIfNotNull(344, m_DIMBLK2);
     pFiler->writeInt16IfNotDefault(371, std::int16_t(m_DIMLWD), -2);
     pFiler->writeInt16IfNotDefault(372, std::int16_t(m_DIMLWE), -2);
-    if (v >= kR2007)
+    if (since(v, WzDwgVersion::R2007))
     {
         pFiler->writeObjectIdIfNotNull(345, m_DIMLTYPE);
         pFiler->writeObjectIdIfNotNull(346, m_DIMLTEX1);

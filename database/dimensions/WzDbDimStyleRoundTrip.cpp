@@ -15,6 +15,7 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -137,13 +138,13 @@ void WzDbDimStyleTableRecordImpl::restoreAfterLoad(WzDbObject* pObject, int form
     // With the dictionary and the xrecord closed again.
     if (dropDictionary) pObject->dropEmptyExtensionDictionary();
 
-    if (!r14Block && version <= 21)
+    if (!r14Block && before(version, WzDwgVersion::R2000))
     {
         m_DIMLDRBLK = !m_DIMBLK.isNull() ? m_DIMBLK : m_DIMBLK1;
-        if (version <= 16 && pDb) setDimunit(pDb->impl()->m_LUNITS);
+        if (before(version, WzDwgVersion::R13) && pDb) setDimunit(pDb->impl()->m_LUNITS);
     }
 
-    if (version <= 25)
+    if (before(version, WzDwgVersion::R2007))
     {
         restoreExtendedVariable(pObject, u"ACAD_DSTYLE_DIMTEXT_FILL", [&](int code, const WzResBuf* v) {
             if (code == 376 && v->typeCode() == 1070) m_DIMTFILL = v->int16Value();
@@ -320,7 +321,7 @@ void WzDbDimStyleTableRecordImpl::decomposeForSave(WzDbObject* pObject, int form
     if (!pDb) return;
     const WzDbHostAppServices* pServices = pDb->appServices();
     if (pServices && !pServices->getSAVEROUNDTRIP()) return;
-    if (version >= 22 && version <= 25)
+    if (since(version, WzDwgVersion::R2000) && before(version, WzDwgVersion::R2007))
     {
         if (m_DIMTFILL != 0 || !m_DIMTFILLCLR.isByBlock())
         {
@@ -363,7 +364,7 @@ void WzDbDimStyleTableRecordImpl::decomposeForSave(WzDbObject* pObject, int form
                                       {{lt.code, WzResBuf::newStringBuffer(1005, handleToHexText(lt.id.handleRef().value()))}});
     }
     if (format != 0) return;
-    if (version <= 21)
+    if (before(version, WzDwgVersion::R2000))
     {
         ChainBuilder r14;
         auto int16Pair = [&](int code, int value, int skip) {
@@ -385,7 +386,7 @@ void WzDbDimStyleTableRecordImpl::decomposeForSave(WzDbObject* pObject, int form
         int16Pair(372, m_DIMLWE, -2);
         appendRoundTripBlock(pObject, u"ACADR14ROUNDTRIP", r14);
     }
-    if (version <= 27)
+    if (before(version, WzDwgVersion::R2010))
     {
         ChainBuilder r2010;
         if (m_DIMTXTDIRECTION) r2010.pair(294, int16Item(70, 1));

@@ -30,6 +30,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/text/WzDbAttribute.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzNumberFormat.h"
 #include "runtime/WzResBuf.h"
@@ -272,17 +273,17 @@ void WzDbEntity::putOnScaleLayer(const WzDbObjectId& scaleId)
 
 bool WzDbEntityImpl::decomposeAnnotative(WzDbObject* pObject, int format, int version)
 {
-    if (m_id.isNull() || !m_pDatabase || (version >= 29 && format == 0)) return false;
+    if (m_id.isNull() || !m_pDatabase || (since(version, WzDwgVersion::AC1024) && format == 0)) return false;
     auto* pEntity = dynamic_cast<WzDbEntity*>(pObject);
     if (!pEntity) return false;
-    if (version <= 16)
+    if (before(version, WzDwgVersion::R13))
     {
         const bool graphicsChanged = isSet(kGraphicsChanged);
         removeAnnotativeXData(pObject);
         if (!graphicsChanged) clearFlags(kGraphicsChanged);
         return false;
     }
-    if (format != 0 && version <= 21) return false;
+    if (format != 0 && before(version, WzDwgVersion::R2000)) return false;
 
     // A per-scale layer holds decomposed copies already.
     const WzDbObjectPtr pLayer = openAs<WzDbObject>(layerId());

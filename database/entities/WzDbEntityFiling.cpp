@@ -23,25 +23,17 @@
 #include "database/symboltables/WzDbSymbolTableLookup.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 namespace
 {
-// Version codes where the common entity data changes.
-constexpr int kLastR14Version = 21;        // layer and linetype before the links; no plot style
-constexpr int kLastLinksVersion = 23;      // previous and next entity
-constexpr int kFirstColorFlagsVersion = 24;
-constexpr int kFirstMaterialVersion = 26;  // material and shadows
-constexpr int kFirstVisualStyleVersion = 29;
-constexpr int kFirstUpperCaseFreeVersion = 22;
-
 WzDbEntityImpl* implOf(const WzDbEntity* pEntity) noexcept
 {
     return static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pEntity));
 }
 
-// AC1009, and the last DWG object type such a file knows.
-constexpr int kLastR12FileVersion = 16;
+// The last DWG object type an R12 file knows.
 constexpr int kLastR12EntityType = 37;
 
 WzDbObjectId modelSpaceOf(const WzDbDatabase* pDb) { return pDb ? pDb->impl()->m_modelSpaceId : WzDbObjectId(); }
@@ -103,10 +95,6 @@ bool isByLayerLinetype(WzDbEntityImpl* pImpl)
     if (pImpl->m_linetypeId.isNull()) return true;
     return pImpl->m_pDatabase && pImpl->m_linetypeId == pImpl->m_pDatabase->byLayerLinetypeId();
 }
-
-// Sizes of proxy graphics up to this version code are 32-bit (92), later
-// 64-bit (160).
-constexpr int kLastInt32SizeVersion = 27;
 
 // A DXF record carries proxy graphics for a class that is no proxy, is listed
 // among the drawing's classes and is not one of the built-in DWG classes.
@@ -183,7 +171,7 @@ void WzDbEntity::writeDwgFields(WzDbDwgFiler* pFiler) const
         WzDbObject::writeDwgFields(pFiler);
     }
     // 2. Layer and linetype of the R13 and R14 forms.
-    if (version <= kLastR14Version)
+    if (before(version, WzDwgVersion::R2000))
     {
         pFiler->writeHardPointerId(filedLayer(pImpl));
         const bool byLayer = isByLayerLinetype(pImpl);
@@ -191,7 +179,7 @@ void WzDbEntity::writeDwgFields(WzDbDwgFiler* pFiler) const
         if (!byLayer) pFiler->writeHardPointerId(pImpl->m_linetypeId);
     }
     // 3. Neighbours; the pair is handed over to the file and not kept.
-    if (version <= kLastLinksVersion)
+    if (before(version, WzDwgVersion::R2004))
     {
         if (!pImpl->m_id.isNull())
         {
@@ -215,7 +203,7 @@ void WzDbEntity::writeDwgFields(WzDbDwgFiler* pFiler) const
         }
     }
     // 4. Colour.
-    if (version < kFirstColorFlagsVersion)
+    if (before(version, WzDwgVersion::R2004))
         pFiler->writeInt16(std::int16_t(pImpl->m_entityColor.colorIndex()));
     else
     {
@@ -237,7 +225,7 @@ void WzDbEntity::writeDwgFields(WzDbDwgFiler* pFiler) const
     // 5. Linetype scale.
     pFiler->writeDouble(pImpl->m_linetypeScale);
     // 6. The R13 and R14 forms end with the invisibility.
-    if (version <= kLastR14Version)
+    if (before(version, WzDwgVersion::R2000))
     {
         pFiler->writeInt16(std::int16_t((pImpl->m_entityFlags & WzDbEntityImpl::kInvisible) ? 1 : 0));
         return;
@@ -254,7 +242,7 @@ void WzDbEntity::writeDwgFields(WzDbDwgFiler* pFiler) const
     writePair(pFiler, linetypeCode);
     if (linetypeCode == 3) pFiler->writeHardPointerId(pImpl->m_linetypeId);
     // 8. Material and shadows.
-    if (version >= kFirstMaterialVersion)
+    if (since(version, WzDwgVersion::R2007))
     {
         int kind = pImpl->materialMode();
         const WzDbObjectId material = pImpl->m_materialId;
@@ -281,7 +269,7 @@ void WzDbEntity::writeDwgFields(WzDbDwgFiler* pFiler) const
     pFiler->writeBool((type & 2) != 0);
     if (type == 3) pFiler->writeHardPointerId(pImpl->m_plotStyleNameId);
     // 10. Visual styles.
-    if (version >= kFirstVisualStyleVersion)
+    if (since(version, WzDwgVersion::AC1024))
         for (const WzDbObjectId& id : pImpl->m_visualStyleIds)
         {
             pFiler->writeBool(!id.isNull());
@@ -368,14 +356,14 @@ WzResult WzDbEntity::readDwgFields(WzDbDwgFiler* pFiler)
     // Continuous are implied by codes).
     bool linetypeByHandle = false;
     // 2. Layer and linetype of the R13 and R14 forms.
-    if (version <= kLastR14Version)
+    if (before(version, WzDwgVersion::R2000))
     {
         layer = pFiler->readHardPointerId();
         linetypeByHandle = !pFiler->readBool();
         linetype = linetypeByHandle ? pFiler->readHardPointerId() : (pDb ? pDb->byLayerLinetypeId() : WzDbObjectId());
     }
     // 3. Neighbours.
-    if (version <= kLastLinksVersion)
+    if (before(version, WzDwgVersion::R2004))
     {
         if (!pImpl->m_id.isNull())
         {
@@ -406,10 +394,10 @@ WzResult WzDbEntity::readDwgFields(WzDbDwgFiler* pFiler)
     // 4. Colour.
     {
         const std::uint16_t word = std::uint16_t(pFiler->readInt16());
-        std::int16_t index = std::int16_t(version < kFirstColorFlagsVersion ? word : (word & 0x1FF));
+        std::int16_t index = std::int16_t(before(version, WzDwgVersion::R2004) ? word : (word & 0x1FF));
         checkColorIndexOnRead(index, pFiler, this);
         pImpl->m_entityColor.setColorIndex(std::uint16_t(index));
-        if (version >= kFirstColorFlagsVersion)
+        if (since(version, WzDwgVersion::R2004))
         {
             if (word & 0x8000)
             {
@@ -434,7 +422,7 @@ WzResult WzDbEntity::readDwgFields(WzDbDwgFiler* pFiler)
         else if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
             pServices->warning(eInvalidInput, pImpl->m_id.stub());
     }
-    if (version <= kLastR14Version)
+    if (before(version, WzDwgVersion::R2000))
     {
         // 6. Invisibility ends the R13 and R14 forms.
         if (std::uint16_t(pFiler->readInt16()) & 1)
@@ -457,7 +445,7 @@ WzResult WzDbEntity::readDwgFields(WzDbDwgFiler* pFiler)
             break;
         }
         // 8. Material and shadows.
-        if (version >= kFirstMaterialVersion)
+        if (since(version, WzDwgVersion::R2007))
         {
             const int kind = readPair(pFiler);
             pImpl->setMaterialMode(WzDbEntityImpl::MaterialMode(kind));
@@ -473,7 +461,7 @@ WzResult WzDbEntity::readDwgFields(WzDbDwgFiler* pFiler)
         pImpl->m_plotStyleNameId = type == 3 ? pFiler->readHardPointerId() : WzDbObjectId();
         pImpl->m_setFlags |= WzDbEntityImpl::kPlotStyleSet;
         // 10. Visual styles.
-        if (version >= kFirstVisualStyleVersion)
+        if (since(version, WzDwgVersion::AC1024))
             for (WzDbObjectId& id : pImpl->m_visualStyleIds)
                 if (pFiler->readBool()) id = pFiler->readHardPointerId();
         // 11. Invisibility, 12. lineweight.
@@ -669,7 +657,7 @@ WzResult WzDbEntity::readDxfFields(WzDbDxfFiler* pFiler)
 
 void WzDbEntity::writeDxf(WzDbDxfFiler* pFiler) const
 {
-    if (pFiler->fileVersion() <= kLastR12FileVersion)
+    if (before(pFiler->fileVersion(), WzDwgVersion::R13))
     {
         const WzRxClass* pClass = dynamicClass();
         const WzDbClass::Id id = pClass ? wzDbClassIdOf(pClass->className()) : WzDbClass::kCount;
@@ -714,7 +702,7 @@ void WzDbEntity::writeDxfFields(WzDbDxfFiler* pFiler) const
     if (!layer.isNull() && !layer.isErased()) pFiler->writeString(8, symbolRecordName(layer));
     if (!pImpl->m_linetypeId.isNull() && !isByLayerLinetype(pImpl))
     {
-        const bool upper = version < kFirstUpperCaseFreeVersion;
+        const bool upper = before(version, WzDwgVersion::R2000);
         if (pDb && pImpl->m_linetypeId == pDb->impl()->m_linetypeContinuousId)
             pFiler->writeString(6, WzString(upper ? u"CONTINUOUS" : u"Continuous"));
         else if (pDb && pImpl->m_linetypeId == pDb->impl()->m_linetypeByBlockId)
@@ -722,7 +710,7 @@ void WzDbEntity::writeDxfFields(WzDbDxfFiler* pFiler) const
         else
             pFiler->writeString(6, symbolRecordName(pImpl->m_linetypeId));
     }
-    if (version >= kFirstMaterialVersion)
+    if (since(version, WzDwgVersion::R2007))
     {
         const bool set = !pImpl->m_materialId.isNull() || pImpl->materialMode() != 0;
         const WzDbObjectId material = pImpl->materialId();
@@ -734,18 +722,18 @@ void WzDbEntity::writeDxfFields(WzDbDxfFiler* pFiler) const
     const bool byLayer = color.colorMethod() == WzCmEntityColor::kByLayer ||
                          (color.colorMethod() == WzCmEntityColor::kByACI && color.colorIndex() == 256);
     if (!byLayer || pFiler->wantsDefaultValues()) color.writeDxf(pFiler);
-    if (version >= kFirstColorFlagsVersion && pImpl->m_transparency > 0xFFFFFF)
+    if (since(version, WzDwgVersion::R2004) && pImpl->m_transparency > 0xFFFFFF)
         pFiler->writeInt32(440, std::int32_t(pImpl->m_transparency));
     if (pImpl->m_entityFlags & WzDbEntityImpl::kInvisible) pFiler->writeInt16(60, 1);
     if (pImpl->m_linetypeScale != 1.0 || pFiler->wantsDefaultValues()) pFiler->writeDouble(48, pImpl->m_linetypeScale);
-    if (version >= kFirstUpperCaseFreeVersion)
+    if (since(version, WzDwgVersion::R2000))
     {
         if (pImpl->m_lineWeightIndex != 29 || pFiler->wantsDefaultValues())
             pFiler->writeInt16(370, std::int16_t(lineweightFromIndex(pImpl->m_lineWeightIndex)));
         if (pImpl->m_plotStyleNameType == 1 || pImpl->m_plotStyleNameType == 2)
             pFiler->writeInt16(380, pImpl->m_plotStyleNameType);
         if (pImpl->m_plotStyleNameType == 3) pFiler->writeObjectId(390, pImpl->m_plotStyleNameId);
-        if (version >= kFirstMaterialVersion && ((pImpl->m_entityFlags & 3) || pFiler->wantsDefaultValues()))
+        if (since(version, WzDwgVersion::R2007) && ((pImpl->m_entityFlags & 3) || pFiler->wantsDefaultValues()))
             pFiler->writeInt8(284, std::int8_t(pImpl->m_entityFlags & 3));
     }
     // A class other programs may not know carries a picture of itself.
@@ -755,7 +743,7 @@ void WzDbEntity::writeDxfFields(WzDbDxfFiler* pFiler) const
         pImpl->makeProxyGraphics(const_cast<WzDbEntity*>(this), graphics, version);
         if (!graphics.isEmpty())
         {
-            if (version <= kLastInt32SizeVersion)
+            if (before(version, WzDwgVersion::R2010))
                 pFiler->writeInt32(92, std::int32_t(graphics.length()));
             else
                 pFiler->writeInt64(160, std::int64_t(graphics.length()));
@@ -769,7 +757,7 @@ void WzDbEntity::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
     WzDbEntityImpl* pImpl = static_cast<WzDbEntityImpl*>(requireReadOpen());
     WzDbDatabase* pDb = pImpl->m_pDatabase ? pImpl->m_pDatabase : pFiler->database();
     const int version = pFiler->fileVersion();
-    if (version > 11 && !((version == 12 || version == 13) && isSingleWriteRecord()) && !pImpl->m_id.isNull())
+    if (since(version, WzDwgVersion::AC1005) && !((version == WzDwgVersion::AC1005 || version == WzDwgVersion::AC1006) && isSingleWriteRecord()) && !pImpl->m_id.isNull())
         pFiler->writeHandle(5, pImpl->m_id.handleRef().value());
     // The owner chain decides the space; the walk ends at an id seen before.
     const WzDbObjectId modelSpace = modelSpaceOf(pDb), paperSpace = paperSpaceOf(pDb);

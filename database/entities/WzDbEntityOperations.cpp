@@ -14,6 +14,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/blockref/WzDbBlockReference.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzResBuf.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "geometry/base/WzGeExtents3d.h"
@@ -424,7 +425,7 @@ namespace
 // tessellating curves with the host's deviation (which needs the database).
 std::unique_ptr<WzGiDrawObjectForExplode> collectorForVersion(WzDbDatabase* pDb, int version)
 {
-    if (version > 16) return WzGiDrawObjectForExplode::create(WzGiDrawObjectForExplode::kPlain, pDb);
+    if (since(version, WzDwgVersion::R13)) return WzGiDrawObjectForExplode::create(WzGiDrawObjectForExplode::kPlain, pDb);
     if (!pDb) throw WzError(eNoDatabase);
     const WzDbHostAppServices* pServices = pDb->appServices();
     const double deviation = pServices ? pServices->getR12SaveDeviation() : 0.0;

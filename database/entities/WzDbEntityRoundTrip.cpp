@@ -20,6 +20,7 @@
 #include "database/symboltables/WzDbEveryBlockEntity.h"
 #include "runtime/WzCmEntityColor.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -291,16 +292,16 @@ WzString roundTripColorName(const WzCmColor& color)
 void WzDbEntityImpl::writeRoundTripData(WzDbObject* pObject, int format, int version)
 {
     if (decomposeAnnotative(pObject, format, version)) return;
-    if (format != 0 || version <= 16) return;
+    if (format != 0 || before(version, WzDwgVersion::R13)) return;
     const WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr;
     if (pServices && !pServices->getSAVEROUNDTRIP()) return;
     auto* pEntity = dynamic_cast<WzDbEntity*>(pObject);
     if (!pEntity) return;
     WzDbObject::requireWriteOpen(pObject, true, true);
-    if (version <= 21 && m_lineWeightIndex != 29)
+    if (before(version, WzDwgVersion::R2000) && m_lineWeightIndex != 29)
         insertAcadBlock(this, {WzResBuf::newStringBuffer(1000, WzString(u"RTLwPs")),
                                WzResBuf::newInt16Buffer(1070, std::int16_t(m_lineWeightIndex + 128))});
-    if (version <= 23 && m_entityColor.colorMethod() == WzCmEntityColor::kByColor)
+    if (before(version, WzDwgVersion::R2004) && m_entityColor.colorMethod() == WzCmEntityColor::kByColor)
     {
         const WzCmColor color = pEntity->colorWithColorBook();
         const bool bookColor = !m_colorBookColorId.isNull() && !color.colorName().isEmpty();
@@ -314,13 +315,13 @@ void WzDbEntityImpl::writeRoundTripData(WzDbObject* pObject, int format, int ver
                                WzResBuf::newInt16Buffer(1070, std::int16_t(word)), pColor,
                                WzResBuf::newStringBuffer(1000, roundTripColorName(color))});
     }
-    if (version <= 25 && materialMode() != kMaterialByLayer)
+    if (before(version, WzDwgVersion::R2007) && materialMode() != kMaterialByLayer)
         insertAcadBlock(this, {WzResBuf::newStringBuffer(1000, WzString(u"RTMaterial")), handleItem(materialId())});
-    if (version <= 25 && (m_entityFlags & 0x3) != 0)
+    if (before(version, WzDwgVersion::R2007) && (m_entityFlags & 0x3) != 0)
         insertAcadBlock(this, {WzResBuf::newStringBuffer(1000, WzString(u"RTShadowFlags")),
                                WzResBuf::newInt16Buffer(1070, std::int16_t(m_entityFlags & 0x3))});
     static const char16_t* const kStyleMarkers[3] = {u"RTVisualStyle", u"RTFaceStyle", u"RTEdgeStyle"};
-    for (int i = 0; i < 3 && version <= 27; ++i)
+    for (int i = 0; i < 3 && before(version, WzDwgVersion::R2010); ++i)
         if (!m_visualStyleIds[i].isNull())
             insertAcadBlock(this, {WzResBuf::newStringBuffer(1000, WzString(kStyleMarkers[i])),
                                    handleItem(m_visualStyleIds[i])});

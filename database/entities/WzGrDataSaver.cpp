@@ -13,6 +13,7 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/WzMaterialMapping.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzRxSystemServices.h"
 #include "runtime/WzString.h"
 
@@ -300,7 +301,7 @@ void WzGrDataSaver::polyline(std::uint32_t count, const WzGePoint3d* pPoints, co
                              std::int64_t)
 {
     if (!pPoints) count = 0;
-    const bool withNormal = pNormal && m_version >= 22;
+    const bool withNormal = pNormal && since(m_version, WzDwgVersion::R2000);
     beginPrimitive(withNormal ? kPolylineWithNormal : kPolyline);
     putInt32(std::int32_t(count));
     for (std::uint32_t i = 0; i < count; ++i) putPoint(pPoints[i]);
@@ -320,7 +321,7 @@ void WzGrDataSaver::polygon(std::uint32_t count, const WzGePoint3d* pPoints)
 void WzGrDataSaver::text(const WzGePoint3d& position, const WzGeVector3d& normal, const WzGeVector3d& direction,
                          double height, double width, double oblique, const WzString& text)
 {
-    const bool wide = m_version >= 26;
+    const bool wide = since(m_version, WzDwgVersion::R2007);
     beginPrimitive(wide ? kWideText : kText);
     putPoint(position);
     putVector(normal);
@@ -429,7 +430,7 @@ void WzDbEntityImpl::makeProxyGraphics(WzDbEntity* pEntity, WzArray<std::uint8_t
 {
     WzStaticRxObject<WzGrDataSaverR14> r14;
     WzStaticRxObject<WzGrDataSaver> plain;
-    WzGrDataSaver& recorder = version > 21 ? static_cast<WzGrDataSaver&>(plain) : r14;
+    WzGrDataSaver& recorder = since(version, WzDwgVersion::R2000) ? static_cast<WzGrDataSaver&>(plain) : r14;
     WzArray<std::uint8_t> block;
     appendLittle(block, 0, 8);  // total size and record count, filled in below
     recorder.prepare(&block, m_pDatabase, version);

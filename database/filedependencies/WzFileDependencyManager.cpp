@@ -9,6 +9,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "platform/WzFileSystem.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzRxSystemServices.h"
 
@@ -227,7 +228,7 @@ bool WzFileDependencyManagerImpl::refreshFileInfo(WzFileDependencyInfo* pEntry)
         const WzRxObjectPtr pObject = pServices->readFile(path, 1);
         auto* pDb = dynamic_cast<WzDbDatabase*>(pObject.get());
         const int version = pDb ? pDb->sourceFileVersion() : 0;
-        if (pDb && version > 20 && version <= 33)
+        if (pDb && since(version, WzDwgVersion::AC1014) && version <= dwgCode(WzDwgVersion::Current))
         {
             const WzString fingerprint = pDb->getFINGERPRINTGUID(), stamp = pDb->getVERSIONGUID();
             if (fingerprint != pEntry->fingerprint || stamp != pEntry->versionStamp)

@@ -5,6 +5,7 @@
 
 #include "database/fileio/WzDbFiler.h"
 #include "geometry/base/WzGeMatrix2d.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -90,7 +91,7 @@ void writeEdgeDwg(WzDbDwgFiler* pFiler, const WzDbHatchEdge& e)
             pFiler->writePoint2d(e.m_controlPoints[i]);
             if (e.m_rational) pFiler->writeDouble(i < e.m_weights.length() ? e.m_weights[i] : 1.0);
         }
-        if (pFiler->fileVersion() <= 27) break;
+        if (before(pFiler->fileVersion(), WzDwgVersion::R2010)) break;
         pFiler->writeInt32(std::int32_t(e.m_fitPoints.length()));
         if (e.m_fitPoints.isEmpty()) break;
         for (const WzGePoint2d& p : e.m_fitPoints) pFiler->writePoint2d(p);
@@ -138,7 +139,7 @@ void readEdgeDwg(WzDbDwgFiler* pFiler, WzDbHatchEdge& e)
             e.m_controlPoints.append(pFiler->readPoint2d());
             if (e.m_rational) e.m_weights.append(pFiler->readDouble());
         }
-        if (pFiler->fileVersion() <= 27) break;
+        if (before(pFiler->fileVersion(), WzDwgVersion::R2010)) break;
         const std::uint32_t fit = std::uint32_t(pFiler->readInt32());
         if (fit == 0) break;
         for (std::uint32_t i = 0; i < fit; ++i) e.m_fitPoints.append(pFiler->readPoint2d());
@@ -340,7 +341,7 @@ void wzWriteHatchEdgeDxf(WzDbDxfFiler* pFiler, const WzDbHatchEdge& e)
             pFiler->writePoint2d(10, e.m_controlPoints[i], kHatchDigits);
             if (e.m_rational) pFiler->writeDouble(42, i < e.m_weights.length() ? e.m_weights[i] : 1.0, kHatchDigits);
         }
-        if (pFiler->fileVersion() <= 27) break;
+        if (before(pFiler->fileVersion(), WzDwgVersion::R2010)) break;
         pFiler->writeInt32(97, std::int32_t(e.m_fitPoints.length()));
         if (e.m_fitPoints.isEmpty()) break;
         for (const WzGePoint2d& p : e.m_fitPoints) pFiler->writePoint2d(11, p, kHatchDigits);
@@ -392,7 +393,7 @@ void wzReadHatchEdgeDxf(WzDbDxfFiler* pFiler, std::int16_t type, WzDbHatchEdge& 
             e.m_controlPoints.append(nextPoint2d(pFiler));
             if (e.m_rational) e.m_weights.append(nextDouble(pFiler));
         }
-        if (pFiler->fileVersion() <= 27) break;
+        if (before(pFiler->fileVersion(), WzDwgVersion::R2010)) break;
         const std::uint32_t fit = std::uint32_t(nextInt32(pFiler));
         if (fit == 0) break;
         for (std::uint32_t i = 0; i < fit && !pFiler->atEndOfObject(); ++i) e.m_fitPoints.append(nextPoint2d(pFiler));

@@ -6,6 +6,8 @@
 // ends its read through one call, so they cannot drift apart.
 
 #include <cstdint>
+#include "runtime/WzDwgVersion.h"
+
 
 class WzDbDatabase;
 class WzDbAuditInfo;
@@ -24,7 +26,7 @@ enum class WzDbLoaderKind
 };
 
 // The file version the drawing reaches after a DXF or release 12 read.
-constexpr int kWzCurrentFileVersion = 33;
+constexpr int kWzCurrentFileVersion = dwgCode(WzDwgVersion::Current);
 constexpr int kWzCurrentMaintenance = 4;
 
 // Runs the steps of the loader kind for a file of that version and

@@ -21,6 +21,7 @@
 #include "database/symboltables/WzDbVXTable.h"
 #include "database/symboltables/WzDbViewRecordsImpl.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -28,7 +29,7 @@ namespace
 // Linetype scaling in model space came with 2007 maintenance 15.
 void applyModelSpaceLinetypeScaleRule(WzDbDatabase* pDb, int version, int maintenance)
 {
-    if (version < 27 || (version == 27 && maintenance < 15)) pDb->impl()->m_MSLTSCALE = false;
+    if (before(version, WzDwgVersion::AC1021) || (version == WzDwgVersion::AC1021 && maintenance < 15)) pDb->impl()->m_MSLTSCALE = false;
 }
 
 // Release 12 named its two spaces "$MODEL_SPACE" and "$PAPER_SPACE"; the
@@ -58,7 +59,7 @@ void renameRelease12Spaces(WzDbDatabase* pDb)
 // has a project.
 void addClassesForVersion(WzDbDatabase* pDb, int version)
 {
-    if (version <= 16) return;
+    if (before(version, WzDwgVersion::R13)) return;
     WzDbHostAppServices* pServices = pDb->appServices();
     const bool roundTrip = !pServices || pServices->getSAVEROUNDTRIP();
     auto add = [pDb](WzDbClass::Id cls)
@@ -67,19 +68,19 @@ void addClassesForVersion(WzDbDatabase* pDb, int version)
     };
     switch (version)
     {
-    case 19:
+    case dwgCode(WzDwgVersion::AC1012):
         add(WzDbClass::AcDbXrecord);
         if (roundTrip)
             for (WzDbClass::Id cls : {WzDbClass::AcDbPolyline, WzDbClass::AcDbHatch, WzDbClass::AcDbPlaceHolder,
                                   WzDbClass::AcDbLayout})
                 add(cls);
         break;
-    case 21:
+    case dwgCode(WzDwgVersion::AC1014):
         for (WzDbClass::Id cls : {WzDbClass::AcDbXrecord, WzDbClass::AcDbPolyline, WzDbClass::AcDbHatch}) add(cls);
         if (roundTrip)
             for (WzDbClass::Id cls : {WzDbClass::AcDbPlaceHolder, WzDbClass::AcDbLayout}) add(cls);
         break;
-    case 23:
+    case dwgCode(WzDwgVersion::AC1015):
         for (WzDbClass::Id cls : {WzDbClass::AcDbPlaceHolder, WzDbClass::AcDbLayout}) add(cls);
         break;
     default: break;
@@ -126,11 +127,11 @@ void writeConversionVariables(WzDbDatabase* pDb, int version, bool roundTrip)
     const WzDbObjectId varsId = pNamed->getAt(WzString(u"AcDbVariableDictionary"));
     if (!varsId.isNull()) pVars = checkedCast<WzDbDictionary>(varsId.openOrThrow(WzDb::kForRead).get());
     const WzRxObjectPtr pScaleObject = pDb->getCANNOSCALE();
-    if (auto* pScale = dynamic_cast<WzDbAnnotationScale*>(pScaleObject.get()); pScale && (version > 24 || roundTrip))
+    if (auto* pScale = dynamic_cast<WzDbAnnotationScale*>(pScaleObject.get()); pScale && (since(version, WzDwgVersion::AC1018) || roundTrip))
         writeDictionaryVar(pDb, pVars, WzString(u"CANNOSCALE"), pScale->name(), WzString());
-    if (version < 27 && roundTrip)
+    if (before(version, WzDwgVersion::AC1021) && roundTrip)
         writeDictionaryVar(pDb, pVars, WzString(u"MSLTSCALE"), pDb->getMSLTSCALE() != 0, false);
-    if (version >= 24 && version <= 28 && pDb->getXCLIPFRAME() == 2 && roundTrip)
+    if (since(version, WzDwgVersion::R2004) && before(version, WzDwgVersion::AC1024) && pDb->getXCLIPFRAME() == 2 && roundTrip)
     {
         // Present whatever its default: releases of these versions read 2
         // as something else when the entry is missing.
@@ -144,12 +145,12 @@ void writeConversionVariables(WzDbDatabase* pDb, int version, bool roundTrip)
 void WzDbDatabaseImpl::upgradeFromVersion(WzDbDatabase* pDb, int /*dxfFlag*/, int version)
 {
     WzDbDatabaseImpl* pImpl = pDb->impl();
-    if (version <= 21) pDb->resolveHeaderRoundTrip();
-    if (version <= 23) pDb->readVariableDictionaryR15();
+    if (before(version, WzDwgVersion::R2000)) pDb->resolveHeaderRoundTrip();
+    if (before(version, WzDwgVersion::R2004)) pDb->readVariableDictionaryR15();
     // Releases before 13 had one precision for linear units and dimensions.
-    if (version < 19) pImpl->m_DIMDEC = pImpl->m_DIMTDEC = pImpl->m_LUPREC;
+    if (before(version, WzDwgVersion::AC1012)) pImpl->m_DIMDEC = pImpl->m_DIMTDEC = pImpl->m_LUPREC;
     takeTextSizeFromStyle(pDb);
-    if (version <= 16) renameRelease12Spaces(pDb);
+    if (before(version, WzDwgVersion::R13)) renameRelease12Spaces(pDb);
 }
 
 void WzDbDatabaseImpl::downgradeToVersion(WzDbDatabase* pDb, int flag, int version)
@@ -160,20 +161,20 @@ void WzDbDatabaseImpl::downgradeToVersion(WzDbDatabase* pDb, int flag, int versi
     WzDbHostAppServices* pServices = pDb->appServices();
     const bool roundTrip = !pServices || pServices->getSAVEROUNDTRIP();
     // Dictionaries the target has no place for.
-    if (version <= 25 && !roundTrip) eraseNamedDictionary(pDb, pDb->visualStyleDictionaryId(false));
-    if (version <= 23 && !roundTrip)
+    if (before(version, WzDwgVersion::R2007) && !roundTrip) eraseNamedDictionary(pDb, pDb->visualStyleDictionaryId(false));
+    if (before(version, WzDwgVersion::R2004) && !roundTrip)
         for (const WzDbObjectId& id : {pDb->colorDictionaryId(false), pDb->materialDictionaryId(false),
                                         pDb->tableStyleDictionaryId(false), pDb->mleaderStyleDictionaryId(false)})
             eraseNamedDictionary(pDb, id);
-    if (version >= 17 && version <= 21 && !roundTrip)
+    if (since(version, WzDwgVersion::R13) && before(version, WzDwgVersion::R2000) && !roundTrip)
         for (const WzDbObjectId& id : {pDb->layoutDictionaryId(false), pDb->plotSettingsDictionaryId(false),
                                         pDb->plotStyleNameDictionaryId(false)})
             eraseNamedDictionary(pDb, id);
     // Header values the target keeps in objects. The variable dictionary's
     // entries are not written: no writer asks for them.
-    if (version >= 17 && version <= 21 && roundTrip && (flag == 0 || (flag == 1 && version >= 20)))
+    if (since(version, WzDwgVersion::R13) && before(version, WzDwgVersion::R2000) && roundTrip && (flag == 0 || (flag == 1 && since(version, WzDwgVersion::AC1013))))
         pDb->saveHeaderRoundTrip();
-    if (version >= 17 && version <= 23) saveDwgPropsXrecord(pDb);
+    if (since(version, WzDwgVersion::R13) && before(version, WzDwgVersion::R2004)) saveDwgPropsXrecord(pDb);
     const WzDbObjectId tables[] = {pDb->blockTableId(),    pDb->layerTableId(),    pDb->textStyleTableId(),
                                    pDb->linetypeTableId(), pDb->viewTableId(),     pDb->ucsTableId(),
                                    pDb->viewportTableId(), pDb->regAppTableId(),   pDb->dimStyleTableId(),
@@ -181,7 +182,7 @@ void WzDbDatabaseImpl::downgradeToVersion(WzDbDatabase* pDb, int flag, int versi
     // Release 14 and older: dependent records with long names shorten their
     // prefix; their xref blocks are marked for the save only.
     WzDbObjectIdArray longNameBlocks;
-    if (version <= 21)
+    if (before(version, WzDwgVersion::R2000))
         for (const WzDbObjectId& id : tables)
             if (const WzDbObjectPtr pTable = id.isNull() ? WzDbObjectPtr() : id.open(WzDb::kForRead))
                 if (dynamic_cast<WzDbSymbolTable*>(pTable.get()))
@@ -193,9 +194,9 @@ void WzDbDatabaseImpl::downgradeToVersion(WzDbDatabase* pDb, int flag, int versi
             pStub->clearFlags(WzDbSymbolTableRecordImpl::kStubLongDependentNames);
     // DWG files up to version code 23 keep a header record per paper-space
     // viewport; newer ones have no such table.
-    if (flag == 0 && version <= 23) updateVxTable(pDb);
+    if (flag == 0 && before(version, WzDwgVersion::R2004)) updateVxTable(pDb);
     decomposeVxTableForSave(pDb, flag, version);
-    if (version >= 17)
+    if (since(version, WzDwgVersion::R13))
     {
         writeConversionVariables(pDb, version, roundTrip);
         if (const WzDbObjectPtr pNamed = pDb->namedObjectsDictionaryId().open(WzDb::kForWrite))
@@ -203,7 +204,7 @@ void WzDbDatabaseImpl::downgradeToVersion(WzDbDatabase* pDb, int flag, int versi
                 pNamedImpl->decomposeForSave(pNamed.get(), flag, version);
     }
     pImpl->writeRecomposeData();
-    if (version >= 17 && version <= 29)
+    if (since(version, WzDwgVersion::R13) && before(version, WzDwgVersion::R2013))
     {
         const WzSmartPtr<WzDbWipeoutVariables> pExisting =
             WzDbWipeoutVariables::openWipeoutVariables(pDb, WzDb::kForRead);
@@ -266,12 +267,12 @@ int conversionMaintenance(int version) noexcept
 {
     switch (version)
     {
-    case 21: return 9;
-    case 23: return 6;
-    case 27: return 25;
-    case 29: return 6;
-    case 31: return 105;
-    case 33: return 4;
+    case dwgCode(WzDwgVersion::AC1014): return 9;
+    case dwgCode(WzDwgVersion::AC1015): return 6;
+    case dwgCode(WzDwgVersion::AC1021): return 25;
+    case dwgCode(WzDwgVersion::AC1024): return 6;
+    case dwgCode(WzDwgVersion::AC1027): return 105;
+    case dwgCode(WzDwgVersion::AC1032): return 4;
     default: return 0;
     }
 }
@@ -286,7 +287,7 @@ void WzDbDatabase::convertToVersion(int version, int dxfFlag, bool afterReading)
     {
         if (afterReading) WzDbDatabaseImpl::upgradeFromVersion(this, dxfFlag, loaded);
         else WzDbDatabaseImpl::downgradeToVersion(this, dxfFlag, version);
-        if (version > 16) addClassesForVersion(this, version);
+        if (since(version, WzDwgVersion::R13)) addClassesForVersion(this, version);
         setLoadedFileVersion(version, conversionMaintenance(version));
     }
     catch (...)
@@ -311,18 +312,18 @@ void applyHeaderFilingAfterRead(WzDbDatabase* pDb, WzDbLoaderKind kind, int vers
     {
     case WzDbLoaderKind::kDwg:
         applyModelSpaceLinetypeScaleRule(pDb, version, maintenance);
-        if (version <= 21) pDb->resolveHeaderRoundTrip();
-        if (version <= 23) pDb->readVariableDictionaryR15();
+        if (before(version, WzDwgVersion::R2000)) pDb->resolveHeaderRoundTrip();
+        if (before(version, WzDwgVersion::R2004)) pDb->readVariableDictionaryR15();
         else pDb->readVariableDictionaryR18();
-        if (version < 27) pDb->readRoundTrip2007Variables();
+        if (before(version, WzDwgVersion::AC1021)) pDb->readRoundTrip2007Variables();
         break;
     case WzDbLoaderKind::kDwgRecover:
-        if (version <= 21) pDb->resolveHeaderRoundTrip();
-        if (version <= 23) pDb->readVariableDictionaryR15();
+        if (before(version, WzDwgVersion::R2000)) pDb->resolveHeaderRoundTrip();
+        if (before(version, WzDwgVersion::R2004)) pDb->readVariableDictionaryR15();
         break;
     case WzDbLoaderKind::kDxf:
         applyModelSpaceLinetypeScaleRule(pDb, version, maintenance);
-        if (version > 23) pDb->readVariableDictionaryR18();
+        if (since(version, WzDwgVersion::R2004)) pDb->readVariableDictionaryR18();
         pDb->convertToVersion(kWzCurrentFileVersion, 1, true);
         break;
     case WzDbLoaderKind::kR12:

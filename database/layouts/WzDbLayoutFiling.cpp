@@ -16,6 +16,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -35,7 +36,7 @@ bool isModelBlock(const WzDbObjectId& blockId)
 // viewport table; making it so is best effort.
 void makeActiveViewportRecord(WzDbDatabase* pDb, const WzDbObjectId& id, int version)
 {
-    if (!pDb || id.isNull() || version <= 25) return;
+    if (!pDb || id.isNull() || before(version, WzDwgVersion::R2007)) return;
     try
     {
         const WzDbObjectPtr pObject = pDb->viewportTableId().open(WzDb::kForWrite);
@@ -119,7 +120,7 @@ WzResult WzDbLayout::readDwgFields(WzDbDwgFiler* pFiler)
     p->m_extentsMax = pFiler->readPoint3d();
     p->m_baseUcsId = pFiler->readHardPointerId();
     p->m_namedUcsId = pFiler->readHardPointerId();
-    if (version < 24)
+    if (before(version, WzDwgVersion::R2004))
     {
         // The lists of older files are rebuilt on the next refresh.
         p->m_listA.setLogicalLength(0);
@@ -183,7 +184,7 @@ void WzDbLayout::writeDwgFields(WzDbDwgFiler* pFiler) const
     pFiler->writePoint3d(p->m_extentsMax);
     pFiler->writeHardPointerId(p->m_baseUcsId);
     pFiler->writeHardPointerId(p->m_namedUcsId);
-    if (pFiler->fileVersion() < 24) return;
+    if (before(pFiler->fileVersion(), WzDwgVersion::R2004)) return;
     if (file)
     {
         writeLayoutIdList(pFiler, viewportIds());
@@ -338,12 +339,12 @@ void WzDbLayoutImpl::restoreAfterLoad(WzDbObject* pObject, int format, int versi
             }
         }
     WzDbDatabase* pDb = m_pDatabase;
-    if (format == 0 && version <= 23 && pDb && m_blockRecordId == pDb->paperSpaceBlockId())
+    if (format == 0 && before(version, WzDwgVersion::R2004) && pDb && m_blockRecordId == pDb->paperSpaceBlockId())
         pLayout->buildViewportListsFromHeaders();
-    if (version <= 21) pBlock->setLayoutId(pObject->objectId());
+    if (before(version, WzDwgVersion::R2000)) pBlock->setLayoutId(pObject->objectId());
     // Files of 2013 and later keep the thumbnail in their data storage under
     // the layout's handle; it is handed over once.
-    if (version > 29 && pDb)
+    if (since(version, WzDwgVersion::R2013) && pDb)
         if (const WzStreamBufPtr pPng =
                 pDb->impl()->m_dataStore.getData(WzDs::kThumbnailData, pObject->objectId().handleRef().value()))
             if (pPng->size() > 0) m_previewPng = layoutStreamBytes(pPng.get());
@@ -355,7 +356,7 @@ void WzDbLayoutImpl::restoreAfterLoad(WzDbObject* pObject, int format, int versi
     const WzDbObjectId thumbId = pDict->getAt(WzString(u"ADSK_XREC_LAYOUTTHUMBNAIL"));
     if (thumbId.isNull()) return;
     const WzDbObjectPtr pThumb = thumbId.open(WzDb::kForWrite);
-    if (auto* pXrec = dynamic_cast<WzDbXrecord*>(pThumb.get()); pXrec && version <= 29)
+    if (auto* pXrec = dynamic_cast<WzDbXrecord*>(pThumb.get()); pXrec && before(version, WzDwgVersion::R2013))
     {
         m_previewBitmap.setLogicalLength(0);
         WzResult status = eOk;
@@ -381,7 +382,7 @@ void WzDbLayoutImpl::decomposeForSave(WzDbObject* pObject, int format, int versi
     WzDbDatabase* pDb = m_pDatabase;
     const bool resident = pDb && !pObject->objectId().isNull();
     // R14 and older find a layout block's layout through this reference.
-    if (version <= 21 && resident)
+    if (before(version, WzDwgVersion::R2000) && resident)
         if (const WzDbObjectPtr pBlock = m_blockRecordId.open(WzDb::kForWrite))
             if (const WzDbXrecordPtr pSelf = getOrCreateXrecord(pBlock.get(), WzString(u"ACAD_LAYOUTSELFREF"), true, 1))
             {
@@ -391,7 +392,7 @@ void WzDbLayoutImpl::decomposeForSave(WzDbObject* pObject, int format, int versi
             }
     // No image codec exists to turn one preview form into the other: the
     // form the target needs is written when the layout holds it.
-    if (version < 30 && resident && !m_previewBitmap.isEmpty())
+    if (before(version, WzDwgVersion::R2013) && resident && !m_previewBitmap.isEmpty())
     {
         WzResBufPtr head, tail;
         const std::uint32_t total = m_previewBitmap.length();
@@ -413,7 +414,7 @@ void WzDbLayoutImpl::decomposeForSave(WzDbObject* pObject, int format, int versi
                 getOrCreateXrecord(pObject, WzString(u"ADSK_XREC_LAYOUTTHUMBNAIL"), true, 1))
             pThumb->setDataChain(head.get());
     }
-    else if (version >= 30 && pDb && !m_previewPng.isEmpty())
+    else if (since(version, WzDwgVersion::R2013) && pDb && !m_previewPng.isEmpty())
     {
         const std::uint64_t handle = pObject->objectId().handleRef().value();
         WzDsDataStore& store = pDb->impl()->m_dataStore;

@@ -13,6 +13,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -137,7 +138,7 @@ void WzDbDatabase::repairLayouts()
         const WzDbLayoutPtr pPaper = createDefaultPaperLayout(this, psBlock, 1);
         if (fromDxf)
             pPaper->rebuildViewportLists();
-        else if (sourceFileVersion() <= 23)
+        else if (before(sourceFileVersion(), WzDwgVersion::R2004))
             pPaper->buildViewportListsFromHeaders();
         layouts.push_back({pPaper->objectId(), pPaper->tabOrder()});
     }

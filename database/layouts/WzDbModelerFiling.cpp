@@ -4,17 +4,18 @@
 #include "database/objectmodel/WzDbObject.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 std::int32_t acisVersionForFileVersion(int version)
 {
-    if (version <= 21) return 106;
-    if (version <= 23) return 400;
-    if (version <= 25) return 20800;
-    if (version <= 27) return 21200;
-    if (version <= 30) return 21500;
-    if (version == 31) return 21800;
-    if (version == 33) return 22300;
+    if (before(version, WzDwgVersion::R2000)) return 106;
+    if (before(version, WzDwgVersion::R2004)) return 400;
+    if (before(version, WzDwgVersion::R2007)) return 20800;
+    if (before(version, WzDwgVersion::R2010)) return 21200;
+    if (before(version, WzDwgVersion::AC1027)) return 21500;
+    if (version == WzDwgVersion::AC1027) return 21800;
+    if (version == WzDwgVersion::AC1032) return 22300;
     throw WzError(eInvalidInput);
 }
 

@@ -7,6 +7,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbRoundTripChain.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -64,7 +65,7 @@ WzResult WzDbPlotSettings::readDwgFields(WzDbDwgFiler* pFiler)
     p->m_windowMin.y = pFiler->readDouble();
     p->m_windowMax.x = pFiler->readDouble();
     p->m_windowMax.y = pFiler->readDouble();
-    if (version < 24)
+    if (before(version, WzDwgVersion::R2004))
         p->resolvePlotViewName(pDb, pFiler->readString());
     else
         p->m_plotViewId = pFiler->readHardPointerId();
@@ -76,7 +77,7 @@ WzResult WzDbPlotSettings::readDwgFields(WzDbDwgFiler* pFiler)
     p->m_standardScaleFactor = pFiler->readDouble();
     p->m_imageOrigin.x = pFiler->readDouble();
     p->m_imageOrigin.y = pFiler->readDouble();
-    if (version >= 24)
+    if (since(version, WzDwgVersion::R2004))
     {
         p->m_shadePlotMode = pFiler->readInt16();
         p->m_shadePlotResLevel = pFiler->readInt16();
@@ -88,7 +89,7 @@ WzResult WzDbPlotSettings::readDwgFields(WzDbDwgFiler* pFiler)
         p->m_shadePlotResLevel = 2;
         p->m_shadePlotCustomDpi = 300;
     }
-    if (version >= 26) p->m_shadePlotId = pFiler->readSoftPointerId();
+    if (since(version, WzDwgVersion::R2007)) p->m_shadePlotId = pFiler->readSoftPointerId();
     return eOk;
 }
 
@@ -118,7 +119,7 @@ void WzDbPlotSettings::writeDwgFields(WzDbDwgFiler* pFiler) const
     pFiler->writeDouble(p->m_windowMin.y);
     pFiler->writeDouble(p->m_windowMax.x);
     pFiler->writeDouble(p->m_windowMax.y);
-    if (version < 24)
+    if (before(version, WzDwgVersion::R2004))
         pFiler->writeString(plotViewName());
     else
         pFiler->writeHardPointerId(p->m_plotViewId);
@@ -129,13 +130,13 @@ void WzDbPlotSettings::writeDwgFields(WzDbDwgFiler* pFiler) const
     pFiler->writeDouble(p->m_standardScaleFactor);
     pFiler->writeDouble(p->m_imageOrigin.x);
     pFiler->writeDouble(p->m_imageOrigin.y);
-    if (version >= 24)
+    if (since(version, WzDwgVersion::R2004))
     {
         pFiler->writeInt16(p->m_shadePlotMode);
         pFiler->writeInt16(p->m_shadePlotResLevel);
         pFiler->writeInt16(p->m_shadePlotCustomDpi);
     }
-    if (version >= 26) pFiler->writeSoftPointerId(p->m_shadePlotId);
+    if (since(version, WzDwgVersion::R2007)) pFiler->writeSoftPointerId(p->m_shadePlotId);
 }
 
 WzResult WzDbPlotSettings::readDxfFields(WzDbDxfFiler* pFiler)
@@ -235,7 +236,7 @@ void WzDbPlotSettings::writeDxfFields(WzDbDxfFiler* pFiler) const
     pFiler->writeInt16(74, p->m_plotAreaType);
     pFiler->writeString(7, p->m_styleSheet);
     pFiler->writeInt16(75, p->m_standardScaleType);
-    if (version > 23)
+    if (since(version, WzDwgVersion::R2004))
     {
         pFiler->writeInt16(76, p->m_shadePlotMode);
         pFiler->writeInt16(77, p->m_shadePlotResLevel);
@@ -244,7 +245,7 @@ void WzDbPlotSettings::writeDxfFields(WzDbDxfFiler* pFiler) const
     pFiler->writeDouble(147, p->m_standardScaleFactor);
     pFiler->writeDouble(148, p->m_imageOrigin.x);
     pFiler->writeDouble(149, p->m_imageOrigin.y);
-    if (version >= 26 && !p->m_shadePlotId.isNull()) pFiler->writeObjectId(333, p->m_shadePlotId);
+    if (since(version, WzDwgVersion::R2007) && !p->m_shadePlotId.isNull()) pFiler->writeObjectId(333, p->m_shadePlotId);
 }
 
 // --- conversions for older versions ------------------------------------------------------------
@@ -293,14 +294,14 @@ void WzDbPlotSettingsImpl::decomposeForSave(WzDbObject* pObject, int version)
             head = p;
         tail = p;
     };
-    if (version >= 17 && version <= 25 && !m_shadePlotId.isNull())
+    if (since(version, WzDwgVersion::R13) && before(version, WzDwgVersion::R2007) && !m_shadePlotId.isNull())
     {
         add(WzResBuf::newStringBuffer(102, WzString(u"SHADEPLOTID")));
         WzResBufPtr pId = WzResBuf::newBuffer(330);
         pId->setObjectId(m_shadePlotId);
         add(pId);
     }
-    if (version < 24 && (m_shadePlotMode != 0 || m_shadePlotResLevel != 2 || m_shadePlotCustomDpi != 300))
+    if (before(version, WzDwgVersion::R2004) && (m_shadePlotMode != 0 || m_shadePlotResLevel != 2 || m_shadePlotCustomDpi != 300))
     {
         add(WzResBuf::newStringBuffer(102, WzString(u"SHADEPLOT")));
         add(WzResBuf::newInt16Buffer(70, m_shadePlotMode));

@@ -18,6 +18,7 @@
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbRoundTripChain.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -434,7 +435,7 @@ void WzDbViewportImpl::writeRoundTripData(WzDbObject* pObject, int format, int v
 {
     auto* pViewport = static_cast<WzDbViewport*>(pObject);
     WzDbDatabase* pDb = m_pDatabase;
-    if (version <= 13)
+    if (before(version, WzDwgVersion::AC1007))
     {
         // R12 has viewports in layout blocks only.
         const WzDbObjectPtr pOwner = pObject->ownerId().open(WzDb::kForRead);
@@ -455,8 +456,8 @@ void WzDbViewportImpl::writeRoundTripData(WzDbObject* pObject, int format, int v
     const bool roundTrip = !pServices || pServices->getSAVEROUNDTRIP();
 
     // Older releases show layers of other annotation scales as frozen.
-    if (pDb && pServices && pServices->getSAVEFIDELITY() != 0 && version < 29 &&
-        (version > 21 || (version > 16 && format == 0)) && !pViewport->isOverallViewport())
+    if (pDb && pServices && pServices->getSAVEFIDELITY() != 0 && before(version, WzDwgVersion::AC1024) &&
+        (since(version, WzDwgVersion::R2000) || (since(version, WzDwgVersion::R13) && format == 0)) && !pViewport->isOverallViewport())
         if (const WzSmartPtr<WzDbScale> pScale = pViewport->annotationScale())
         {
             WzDbObjectIdArray layers, frozen;
@@ -476,7 +477,7 @@ void WzDbViewportImpl::writeRoundTripData(WzDbObject* pObject, int format, int v
             addFrozenLayers(frozen);
         }
 
-    if (version <= 21)
+    if (before(version, WzDwgVersion::R2000))
     {
         // The "MVIEW" group joins the stored "ACAD" data.
         const WzResBufPtr mview = buildMviewXData(false);
@@ -494,7 +495,7 @@ void WzDbViewportImpl::writeRoundTripData(WzDbObject* pObject, int format, int v
         WzDbObjectImpl::setXData(acad.get(), false, 16384, false);
         if (format != 0 || !roundTrip) return;
     }
-    if (!roundTrip || version > 25) return;
+    if (!roundTrip || since(version, WzDwgVersion::R2007)) return;
 
     Items sections;
     const auto section = [&](const char16_t* name, const WzResBufPtr& value) {
@@ -512,9 +513,9 @@ void WzDbViewportImpl::writeRoundTripData(WzDbObject* pObject, int format, int v
         p->setInt8Value(std::int8_t(value));
         return p;
     };
-    if (version <= 21)
+    if (before(version, WzDwgVersion::R2000))
     {
-        if (version >= 20)
+        if (since(version, WzDwgVersion::AC1013))
         {
             section(u"UCS", WzResBufPtr());
             sections.push_back(WzResBuf::newInt16Buffer(74, m_group74 ? 1 : 0));
@@ -533,7 +534,7 @@ void WzDbViewportImpl::writeRoundTripData(WzDbObject* pObject, int format, int v
                                                   (hasStatus(kViewControlB) ? 4 : 0));
         section(u"NEWVIEWCONTROL", byteItem(280, control));
     }
-    if (version <= 23 && m_shadePlotMode != 0) section(u"SHADEPLOT", WzResBuf::newInt16Buffer(70, m_shadePlotMode));
+    if (before(version, WzDwgVersion::R2004) && m_shadePlotMode != 0) section(u"SHADEPLOT", WzResBuf::newInt16Buffer(70, m_shadePlotMode));
     if (valid(m_backgroundId)) section(u"BACKGROUND", idItem(330, m_backgroundId));
     if (valid(m_visualStyleId)) section(u"VISUALSTYLE", idItem(340, m_visualStyleId));
     section(u"GRIDDISPLAY", WzResBuf::newInt16Buffer(70, std::int16_t((m_status >> 18) & 0xFu)));

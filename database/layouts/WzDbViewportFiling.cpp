@@ -5,6 +5,7 @@
 #include "database/fileio/WzDbFiler.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/registry/WzDbDatabase.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -50,7 +51,7 @@ WzResult WzDbViewport::readDwgFields(WzDbDwgFiler* pFiler)
     p->m_centerPoint = pFiler->readPoint3d();
     p->m_width = pFiler->readDouble();
     p->m_viewportHeight = pFiler->readDouble();
-    if (version <= 21)
+    if (before(version, WzDwgVersion::R2000))
     {
         p->m_vxRecordId = pFiler->readHardPointerId();
         return eOk;
@@ -62,7 +63,7 @@ WzResult WzDbViewport::readDwgFields(WzDbDwgFiler* pFiler)
     p->m_lensLength = pFiler->readDouble();
     p->m_frontClip = pFiler->readDouble();
     p->m_backClip = pFiler->readDouble();
-    if (version == 26)
+    if (version == WzDwgVersion::AC701a)
         p->m_center = pFiler->readPoint2d();
     else
     {
@@ -73,7 +74,7 @@ WzResult WzDbViewport::readDwgFields(WzDbDwgFiler* pFiler)
     p->m_snapIncrements = pFiler->readVector2d();
     p->m_gridIncrements = pFiler->readVector2d();
     p->m_circleZoom = std::uint16_t(pFiler->readInt16());
-    if (version >= 26) p->m_gridMajor = std::uint16_t(pFiler->readInt16());
+    if (since(version, WzDwgVersion::R2007)) p->m_gridMajor = std::uint16_t(pFiler->readInt16());
     p->m_frozenLayers.setLogicalLength(0);
     const std::int32_t count = pFiler->readInt32();
     if (count < 0) throw WzError(eObjectImproperlyRead);
@@ -82,7 +83,7 @@ WzResult WzDbViewport::readDwgFields(WzDbDwgFiler* pFiler)
         if (file && p->m_frozenLayers.length() == p->m_frozenLayers.physicalLength())
             p->m_frozenLayers.reserve(p->m_frozenLayers.length() +
                                       std::uint32_t(std::min(count - i, kFrozenLayerStep)));
-        const WzDbObjectId id = version <= 23 ? pFiler->readHardPointerId() : pFiler->readSoftPointerId();
+        const WzDbObjectId id = before(version, WzDwgVersion::R2004) ? pFiler->readHardPointerId() : pFiler->readSoftPointerId();
         if (file && id.isNull()) continue;
         p->m_frozenLayers.append(id);
     }
@@ -90,7 +91,7 @@ WzResult WzDbViewport::readDwgFields(WzDbDwgFiler* pFiler)
     // loading, once the ids can be opened.
     p->m_clipEntityId = pFiler->readHardPointerId();
     if (p->m_clipEntityId == objectId()) p->m_clipEntityId = WzDbObjectId();
-    if (version <= 23) p->m_vxRecordId = pFiler->readHardPointerId();
+    if (before(version, WzDwgVersion::R2004)) p->m_vxRecordId = pFiler->readHardPointerId();
     p->m_namedUcsId = pFiler->readHardPointerId();
     p->m_baseUcsId = pFiler->readHardPointerId();
     p->m_status = std::uint32_t(pFiler->readInt32());
@@ -104,8 +105,8 @@ WzResult WzDbViewport::readDwgFields(WzDbDwgFiler* pFiler)
     p->m_ucsYAxis = pFiler->readVector3d();
     p->m_elevation = pFiler->readDouble();
     p->m_orthographicUcsType = pFiler->readInt16();
-    if (version >= 24) p->m_shadePlotMode = pFiler->readInt16();
-    if (version >= 26)
+    if (since(version, WzDwgVersion::R2004)) p->m_shadePlotMode = pFiler->readInt16();
+    if (since(version, WzDwgVersion::R2007))
     {
         p->m_backgroundId = pFiler->readSoftPointerId();
         p->m_visualStyleId = pFiler->readHardPointerId();
@@ -132,7 +133,7 @@ void WzDbViewport::writeDwgFields(WzDbDwgFiler* pFiler) const
     pFiler->writePoint3d(p->m_centerPoint);
     pFiler->writeDouble(p->m_width);
     pFiler->writeDouble(p->m_viewportHeight);
-    if (version <= 21)
+    if (before(version, WzDwgVersion::R2000))
     {
         pFiler->writeHardPointerId(vxId);
         return;
@@ -144,7 +145,7 @@ void WzDbViewport::writeDwgFields(WzDbDwgFiler* pFiler) const
     pFiler->writeDouble(p->m_lensLength);
     pFiler->writeDouble(p->m_frontClip);
     pFiler->writeDouble(p->m_backClip);
-    if (version == 26)
+    if (version == WzDwgVersion::AC701a)
         pFiler->writePoint2d(p->m_center);
     else
     {
@@ -155,20 +156,20 @@ void WzDbViewport::writeDwgFields(WzDbDwgFiler* pFiler) const
     pFiler->writeVector2d(p->m_snapIncrements);
     pFiler->writeVector2d(p->m_gridIncrements);
     pFiler->writeInt16(std::int16_t(p->m_circleZoom));
-    if (version >= 26) pFiler->writeInt16(std::int16_t(p->m_gridMajor));
+    if (since(version, WzDwgVersion::R2007)) pFiler->writeInt16(std::int16_t(p->m_gridMajor));
     WzDbObjectIdArray layers;
     for (const WzDbObjectId& id : p->m_frozenLayers)
         if (!file || !id.isErased()) layers.append(id);
     pFiler->writeInt32(std::int32_t(layers.length()));
     for (const WzDbObjectId& id : layers)
     {
-        if (version <= 23)
+        if (before(version, WzDwgVersion::R2004))
             pFiler->writeHardPointerId(id);
         else
             pFiler->writeSoftPointerId(id);
     }
     pFiler->writeHardPointerId(p->m_clipEntityId);
-    if (version <= 23) pFiler->writeHardPointerId(vxId);
+    if (before(version, WzDwgVersion::R2004)) pFiler->writeHardPointerId(vxId);
     pFiler->writeHardPointerId(p->m_namedUcsId);
     pFiler->writeHardPointerId(p->m_baseUcsId);
     pFiler->writeInt32(std::int32_t(p->m_status));
@@ -181,8 +182,8 @@ void WzDbViewport::writeDwgFields(WzDbDwgFiler* pFiler) const
     pFiler->writeVector3d(p->m_ucsYAxis);
     pFiler->writeDouble(p->m_elevation);
     pFiler->writeInt16(std::int16_t(p->m_orthographicUcsType));
-    if (version >= 24) pFiler->writeInt16(p->m_shadePlotMode);
-    if (version >= 26)
+    if (since(version, WzDwgVersion::R2004)) pFiler->writeInt16(p->m_shadePlotMode);
+    if (since(version, WzDwgVersion::R2007))
     {
         pFiler->writeSoftPointerId(p->m_backgroundId);
         pFiler->writeHardPointerId(p->m_visualStyleId);
@@ -194,7 +195,7 @@ void WzDbViewport::writeDwgFields(WzDbDwgFiler* pFiler) const
         p->m_ambientLightColor.writeDwg(pFiler);
         pFiler->writeHardOwnershipId(p->m_sunId);
     }
-    else if (version >= 17 && !p->m_sunId.isNull())
+    else if (since(version, WzDwgVersion::R13) && !p->m_sunId.isNull())
         // The sun travels with the viewport in files that cannot hold it.
         pFiler->addReference(p->m_sunId, WzDb::kHardOwnershipRef);
 }
@@ -291,20 +292,20 @@ void WzDbViewport::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     requireReadOpen();
     const int version = pFiler->fileVersion();
-    if (version <= 13) return;
+    if (before(version, WzDwgVersion::AC1007)) return;
     WzDbEntity::writeDxfFields(pFiler);
     const WzDbViewportImpl* p = vpFiled(this);
     pFiler->writeSubclassMarker(WzString(u"AcDbViewport"));
     const std::int16_t status = std::int16_t(viewportStatusInLayout(this));
-    if (version <= 16) pFiler->writeInt16(68, status);
+    if (before(version, WzDwgVersion::R13)) pFiler->writeInt16(68, status);
     pFiler->writePoint3d(10, p->m_centerPoint);
     pFiler->writeDouble(40, p->m_width);
     pFiler->writeDouble(41, p->m_viewportHeight);
     // Versions 17 to 19 take it here once.
-    if (version >= 17 && version <= 21) pFiler->writeInt16(68, status);
-    if (version >= 22 && (status != 0 || pFiler->wantsDefaultValues())) pFiler->writeInt16(68, status);
+    if (since(version, WzDwgVersion::R13) && before(version, WzDwgVersion::R2000)) pFiler->writeInt16(68, status);
+    if (since(version, WzDwgVersion::R2000) && (status != 0 || pFiler->wantsDefaultValues())) pFiler->writeInt16(68, status);
     pFiler->writeInt16(69, number());
-    if (version >= 22) pFiler->writePoint2d(12, p->m_center);
+    if (since(version, WzDwgVersion::R2000)) pFiler->writePoint2d(12, p->m_center);
     pFiler->writePoint2d(13, p->m_snapBase);
     pFiler->writeVector2d(14, p->m_snapIncrements);
     pFiler->writeVector2d(15, p->m_gridIncrements);
@@ -318,7 +319,7 @@ void WzDbViewport::writeDxfFields(WzDbDxfFiler* pFiler) const
     pFiler->writeAngle(51, p->m_twist);
     pFiler->writeInt16(72, std::int16_t(p->m_circleZoom));
     for (const WzDbObjectId& id : p->m_frozenLayers)
-        if (!id.isErased()) pFiler->writeObjectId(version < 24 ? 341 : 331, id);
+        if (!id.isErased()) pFiler->writeObjectId(before(version, WzDwgVersion::R2004) ? 341 : 331, id);
     pFiler->writeInt32(90, std::int32_t(p->m_status));
     pFiler->writeObjectIdIfNotNull(340, p->m_clipEntityId);
     pFiler->writeString(1, p->m_plotStyleSheet);
@@ -332,8 +333,8 @@ void WzDbViewport::writeDxfFields(WzDbDxfFiler* pFiler) const
     pFiler->writeObjectIdIfNotNull(346, p->m_baseUcsId);
     pFiler->writeInt16(79, std::int16_t(p->m_orthographicUcsType));
     pFiler->writeDouble(146, p->m_elevation, 16);
-    if (version >= 24) pFiler->writeInt16(170, p->m_shadePlotMode);
-    if (version < 26) return;
+    if (since(version, WzDwgVersion::R2004)) pFiler->writeInt16(170, p->m_shadePlotMode);
+    if (before(version, WzDwgVersion::R2007)) return;
     pFiler->writeInt16(61, std::int16_t(p->m_gridMajor));
     pFiler->writeObjectIdIfNotNull(332, p->m_backgroundId);
     pFiler->writeObjectIdIfNotNull(333, p->m_shadePlotId);
@@ -385,12 +386,12 @@ void WzDbViewport::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
     WzDbEntity::writeDxfFieldsR12(pFiler);
     const WzDbViewportImpl* p = vpFiled(this);
     const int version = pFiler->fileVersion();
-    if (version < 12)
+    if (before(version, WzDwgVersion::AC1005))
         pFiler->writePoint2d(10, WzGePoint2d(p->m_centerPoint.x, p->m_centerPoint.y));
     else
         pFiler->writePoint3d(10, p->m_centerPoint);
     pFiler->writeDouble(40, p->m_width);
     pFiler->writeDouble(41, p->m_viewportHeight);
-    if (version > 13) pFiler->writeInt16(68, std::int16_t(viewportStatusInLayout(this)));
+    if (since(version, WzDwgVersion::AC1007)) pFiler->writeInt16(68, std::int16_t(viewportStatusInLayout(this)));
     pFiler->writeInt16(69, number());
 }

@@ -19,6 +19,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "runtime/WzCmEntityColor.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -27,7 +28,6 @@ WZ_DB_DEFINE_CREATOR(AcDbMlineStyle, &WzDbMlineStyle::pseudoConstructor)
 
 namespace
 {
-constexpr int kLastIndexedLinetypeVersion = 31;
 constexpr double kPi = 3.14159265358979323846;
 
 WzDbMlineStyleImpl* mlineImplOf(const WzDbObject* p)
@@ -379,7 +379,7 @@ WzResult WzDbMlineStyle::readDwgFields(WzDbDwgFiler* pFiler)
     pImpl->m_startAngle = pFiler->readDouble();
     pImpl->m_endAngle = pFiler->readDouble();
     const std::uint8_t count = pFiler->readUInt8();
-    const bool byIndex = pFiler->kind() == WzDbFiler::FileFiler && pFiler->fileVersion() <= kLastIndexedLinetypeVersion;
+    const bool byIndex = pFiler->kind() == WzDbFiler::FileFiler && before(pFiler->fileVersion(), WzDwgVersion::R2018);
     WzDbDatabase* pDb = pImpl->m_pDatabase ? pImpl->m_pDatabase : pFiler->database();
     pImpl->m_elements.setLogicalLength(0);
     // At most 255 elements (an 8-bit count); each read consumes its fields.
@@ -414,7 +414,7 @@ void WzDbMlineStyle::writeDwgFields(WzDbDwgFiler* pFiler) const
     pFiler->writeDouble(pImpl->m_endAngle);
     const std::uint32_t count = std::min<std::uint32_t>(pImpl->m_elements.length(), 255);
     pFiler->writeUInt8(std::uint8_t(count));
-    const bool byIndex = pFiler->kind() == WzDbFiler::FileFiler && pFiler->fileVersion() <= kLastIndexedLinetypeVersion;
+    const bool byIndex = pFiler->kind() == WzDbFiler::FileFiler && before(pFiler->fileVersion(), WzDwgVersion::R2018);
     const WzSmartPtr<WzDbSymbolTable> pTable = byIndex ? linetypeTableOf(pImpl->m_pDatabase) : nullptr;
     for (std::uint32_t i = 0; i < count; ++i)
     {

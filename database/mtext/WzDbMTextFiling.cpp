@@ -14,16 +14,11 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/text/WzDbTextImpl.h"
 #include "geometry/base/WzGeMatrix3d.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 namespace
 {
-// Version codes from which a field is filed.
-constexpr int kLastVersionWithoutLineSpacing = 21;  // before 2000
-constexpr int kLastVersionWithoutBackground = 23;   // before 2004
-constexpr int kLastVersionWithoutDefinedHeight = 25;  // before 2007
-constexpr int kLastVersionWithoutEmbeddedData = 31;   // before 2018
-
 constexpr double kMTextTolerance = 1e-10;
 // Longest piece of the contents in one DXF group.
 constexpr int kContentsPiece = 250;
@@ -94,7 +89,7 @@ void repairZeroHeight(WzDbMTextImpl* p, WzDbFiler* pFiler, const WzDbMText* pTex
 bool backgroundFiled(const WzDbMTextImpl* p, int version)
 {
     return (p->m_backgroundFlags & 0x01) != 0 ||
-           (version > kLastVersionWithoutEmbeddedData && (p->m_backgroundFlags & 0x10) != 0);
+           (since(version, WzDwgVersion::R2018) && (p->m_backgroundFlags & 0x10) != 0);
 }
 
 void readStyleReference(WzDbDwgFiler* pFiler, WzDbMTextImpl* p)
@@ -230,7 +225,7 @@ WzResult WzDbMText::readDwgFields(WzDbDwgFiler* pFiler)
     p->m_normal = wzcurves::validatedNormal(pFiler->readNormalDirection(), pFiler, p);
     setDirectionChecked(p, pFiler->readVector3d(), pAudit, this);
     p->m_width = pFiler->readDouble();
-    if (version > kLastVersionWithoutDefinedHeight) p->m_definedHeight = pFiler->readDouble();
+    if (since(version, WzDwgVersion::R2007)) p->m_definedHeight = pFiler->readDouble();
     p->m_textHeight = pFiler->readDouble();
     p->m_attachment = std::uint8_t(pFiler->readInt16());
     p->m_flowDirection = std::uint8_t(pFiler->readInt16());
@@ -238,13 +233,13 @@ WzResult WzDbMText::readDwgFields(WzDbDwgFiler* pFiler)
     p->m_actualWidth = pFiler->readDouble();
     p->m_contents = pFiler->readString();
     readStyleReference(pFiler, p);
-    if (version > kLastVersionWithoutLineSpacing)
+    if (since(version, WzDwgVersion::R2000))
     {
         p->m_lineSpacingStyle = pFiler->readInt16();
         p->m_lineSpacingFactor = pFiler->readDouble();
         pFiler->readBool();
     }
-    if (version > kLastVersionWithoutBackground)
+    if (since(version, WzDwgVersion::R2004))
     {
         p->m_backgroundFlags = std::uint8_t(pFiler->readInt32());
         if (backgroundFiled(p, version))
@@ -255,7 +250,7 @@ WzResult WzDbMText::readDwgFields(WzDbDwgFiler* pFiler)
         }
     }
     p->m_columnType = 0;
-    if (version > kLastVersionWithoutEmbeddedData && pFiler->readBool()) readEmbeddedDwgData(pFiler, p);
+    if (since(version, WzDwgVersion::R2018) && pFiler->readBool()) readEmbeddedDwgData(pFiler, p);
     if (pFiler->kind() == WzDbFiler::FileFiler) repairZeroHeight(p, pFiler, this);
     return eOk;
 }
@@ -269,7 +264,7 @@ void WzDbMText::writeDwgFields(WzDbDwgFiler* pFiler) const
     pFiler->writeNormalDirection(p->m_normal);
     pFiler->writeVector3d(p->m_direction);
     pFiler->writeDouble(p->m_width);
-    if (version > kLastVersionWithoutDefinedHeight) pFiler->writeDouble(p->m_definedHeight);
+    if (since(version, WzDwgVersion::R2007)) pFiler->writeDouble(p->m_definedHeight);
     pFiler->writeDouble(p->m_textHeight);
     pFiler->writeInt16(p->m_attachment);
     pFiler->writeInt16(p->m_flowDirection);
@@ -280,13 +275,13 @@ void WzDbMText::writeDwgFields(WzDbDwgFiler* pFiler) const
     pFiler->writeString(p->m_contents);
     if (p->m_textStyleId.isNull() && p->m_pDatabase) p->m_textStyleId = p->m_pDatabase->firstTextStyleId();
     pFiler->writeHardPointerId(p->m_textStyleId);
-    if (version > kLastVersionWithoutLineSpacing)
+    if (since(version, WzDwgVersion::R2000))
     {
         pFiler->writeInt16(p->m_lineSpacingStyle);
         pFiler->writeDouble(p->m_lineSpacingFactor);
         pFiler->writeBool(false);
     }
-    if (version > kLastVersionWithoutBackground)
+    if (since(version, WzDwgVersion::R2004))
     {
         pFiler->writeInt32(p->m_backgroundFlags);
         if (backgroundFiled(p, version))
@@ -296,7 +291,7 @@ void WzDbMText::writeDwgFields(WzDbDwgFiler* pFiler) const
             pFiler->writeInt32(p->m_backgroundTransparency);
         }
     }
-    if (version <= kLastVersionWithoutEmbeddedData) return;
+    if (before(version, WzDwgVersion::R2018)) return;
     // An annotative text's columns live in its scale data: a file holds none.
     if (pFiler->kind() == WzDbFiler::FileFiler && WzDbTextImpl::isAnnotative(p))
     {
@@ -398,7 +393,7 @@ void WzDbMText::writeDxfFields(WzDbDxfFiler* pFiler) const
     pFiler->writePoint3d(10, p->m_location);
     pFiler->writeDouble(40, p->m_textHeight < 1e-16 ? 0.0 : p->m_textHeight);
     pFiler->writeDouble(41, p->m_width);
-    if (bag || version > kLastVersionWithoutDefinedHeight) pFiler->writeDouble(46, p->m_definedHeight);
+    if (bag || since(version, WzDwgVersion::R2007)) pFiler->writeDouble(46, p->m_definedHeight);
     pFiler->writeInt16(71, p->m_attachment);
     pFiler->writeInt16(72, p->m_flowDirection);
     writeContents(pFiler, p->m_contents);
@@ -416,7 +411,7 @@ void WzDbMText::writeDxfFields(WzDbDxfFiler* pFiler) const
         pFiler->writeDouble(42, p->m_actualWidth);
         pFiler->writeDouble(43, p->m_actualHeight);
     }
-    if (version > kLastVersionWithoutLineSpacing)
+    if (since(version, WzDwgVersion::R2000))
     {
         pFiler->writeInt16(73, p->m_lineSpacingStyle);
         pFiler->writeDouble(44, p->m_lineSpacingFactor);
@@ -431,6 +426,6 @@ void WzDbMText::writeDxfFields(WzDbDxfFiler* pFiler) const
             }
         }
     }
-    if (version > kLastVersionWithoutEmbeddedData && p->m_columnType != 0 && kind == WzDbFiler::FileFiler)
+    if (since(version, WzDwgVersion::R2018) && p->m_columnType != 0 && kind == WzDbFiler::FileFiler)
         writeEmbeddedColumns(pFiler, p);
 }

@@ -4,6 +4,7 @@
 #include "database/fileio/WzDbFiler.h"
 #include "database/multileader/WzDbMLeaderAnnotContextImpl.h"
 #include "database/scene/WzDbMLeaderStyleColor.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -15,7 +16,6 @@ const WzString kClose(u"}");
 constexpr std::int32_t kByBlockValue = std::int32_t(0xC1000000u);
 // Larger background scale factors of a file read as none.
 constexpr double kMaxBackgroundScale = 3.4028234663852886e38;
-
 
 // --- DWG ---------------------------------------------------------------------------------
 
@@ -395,7 +395,7 @@ void mleaderWriteUInt16(WzDbDwgFiler* pFiler, std::uint16_t value) { pFiler->wri
 
 WzResult WzDbMLeaderAnnotContextImpl::readDwgData(WzDbDwgFiler* pFiler)
 {
-    const bool later = pFiler->fileVersion() > 27;
+    const bool later = since(pFiler->fileVersion(), WzDwgVersion::R2010);
     m_leaderRoots.setLogicalLength(0);
     m_hasTextContent = false;
     m_hasBlockContent = false;
@@ -437,7 +437,7 @@ WzResult WzDbMLeaderAnnotContextImpl::readDwgData(WzDbDwgFiler* pFiler)
 
 void WzDbMLeaderAnnotContextImpl::writeDwgData(WzDbDwgFiler* pFiler) const
 {
-    const bool later = pFiler->fileVersion() > 27;
+    const bool later = since(pFiler->fileVersion(), WzDwgVersion::R2010);
     pFiler->writeInt32(std::int32_t(m_leaderRoots.length()));
     for (const WzMLeaderRoot& root : m_leaderRoots) writeRootDwg(pFiler, root, later);
     pFiler->writeDouble(m_contextScale);
@@ -641,7 +641,7 @@ WzResult WzDbMLeaderAnnotContextImpl::readDxfBlock(WzDbDxfFiler* pFiler, bool in
 
 void WzDbMLeaderAnnotContextImpl::writeDxfBlock(WzDbDxfFiler* pFiler, bool inner) const
 {
-    const bool later = pFiler->fileVersion() > 27;
+    const bool later = since(pFiler->fileVersion(), WzDwgVersion::R2010);
     if (!inner) pFiler->writeString(300, kContextOpen);
     pFiler->writeDouble(40, m_contextScale);
     pFiler->writePoint3d(10, m_contentBasePoint);

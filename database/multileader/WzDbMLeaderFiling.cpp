@@ -9,6 +9,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/scene/WzDbMLeaderStyleColor.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 WZ_DB_DEFINE_CREATOR(AcDbMLeader, &WzDbMLeader::pseudoConstructor)
@@ -19,7 +20,6 @@ constexpr std::int16_t kFormatVersion = 2;
 const WzString kSubclass(u"AcDbMLeader");
 
 WzDbMLeaderImpl* mleaderFiledImpl(const WzDbMLeader* p) { return static_cast<WzDbMLeaderImpl*>(WzDbObjectImpl::getImpl(p)); }
-
 
 // The record the result-buffer filer shows of an annotative multileader: its
 // data of the current scale unless those are the default data.
@@ -40,7 +40,7 @@ WzDbMLeaderAnnotContextImpl* chosenRecord(const WzDbMLeader* pLeader, const WzDb
 WzResult WzDbMLeaderImpl::readDwgData(WzDbDwgFiler* pFiler)
 {
     const int version = pFiler->fileVersion();
-    if (version > 27 && pFiler->readInt16() != kFormatVersion) return eMakeMeProxy;
+    if (since(version, WzDwgVersion::R2010) && pFiler->readInt16() != kFormatVersion) return eMakeMeProxy;
     m_defaultContext.readDwgData(pFiler);
     m_arrowheads.setLogicalLength(0);
     m_blockAttributes.setLogicalLength(0);
@@ -70,7 +70,7 @@ WzResult WzDbMLeaderImpl::readDwgData(WzDbDwgFiler* pFiler)
     m_blockContentRotation = pFiler->readDouble();
     m_blockContentConnectionType = mleaderReadUInt16(pFiler);
     m_isAnnotative = pFiler->readBool();
-    if (version <= 27)
+    if (before(version, WzDwgVersion::R2010))
     {
         const std::int32_t arrowheads = pFiler->readInt32();
         for (std::int32_t i = 0; i < arrowheads; ++i)
@@ -98,20 +98,20 @@ WzResult WzDbMLeaderImpl::readDwgData(WzDbDwgFiler* pFiler)
     m_textAlignInIpe = mleaderReadUInt16(pFiler);
     m_textAttachmentPoint = mleaderReadUInt16(pFiler);
     m_scale = pFiler->readDouble();
-    if (version > 27)
+    if (since(version, WzDwgVersion::R2010))
     {
         m_textAttachmentDirection = mleaderReadUInt16(pFiler);
         m_defaultContext.m_textTopAttachment = mleaderReadUInt16(pFiler);
         m_defaultContext.m_textBottomAttachment = mleaderReadUInt16(pFiler);
     }
-    if (version > 29) m_extendLeaderToText = pFiler->readBool();
+    if (since(version, WzDwgVersion::R2013)) m_extendLeaderToText = pFiler->readBool();
     return eOk;
 }
 
 void WzDbMLeaderImpl::writeDwgData(WzDbDwgFiler* pFiler) const
 {
     const int version = pFiler->fileVersion();
-    if (version > 27) pFiler->writeInt16(kFormatVersion);
+    if (since(version, WzDwgVersion::R2010)) pFiler->writeInt16(kFormatVersion);
     m_defaultContext.writeDwgData(pFiler);
     pFiler->writeHardPointerId(m_styleId);
     pFiler->writeInt32(std::int32_t(m_overrideFlags));
@@ -138,7 +138,7 @@ void WzDbMLeaderImpl::writeDwgData(WzDbDwgFiler* pFiler) const
     pFiler->writeDouble(m_blockContentRotation);
     mleaderWriteUInt16(pFiler, m_blockContentConnectionType);
     pFiler->writeBool(m_isAnnotative);
-    if (version <= 27)
+    if (before(version, WzDwgVersion::R2010))
     {
         pFiler->writeInt32(std::int32_t(m_arrowheads.length()));
         for (const WzMLeaderArrowheadEntry& entry : m_arrowheads)
@@ -159,13 +159,13 @@ void WzDbMLeaderImpl::writeDwgData(WzDbDwgFiler* pFiler) const
     mleaderWriteUInt16(pFiler, m_textAlignInIpe);
     mleaderWriteUInt16(pFiler, m_textAttachmentPoint);
     pFiler->writeDouble(m_scale);
-    if (version > 27)
+    if (since(version, WzDwgVersion::R2010))
     {
         mleaderWriteUInt16(pFiler, m_textAttachmentDirection);
         mleaderWriteUInt16(pFiler, m_defaultContext.m_textTopAttachment);
         mleaderWriteUInt16(pFiler, m_defaultContext.m_textBottomAttachment);
     }
-    if (version > 29) pFiler->writeBool(m_extendLeaderToText);
+    if (since(version, WzDwgVersion::R2013)) pFiler->writeBool(m_extendLeaderToText);
 }
 
 void WzDbMLeaderImpl::relinkBlockAttributes()
@@ -223,7 +223,7 @@ void WzDbMLeader::writeDwgFields(WzDbDwgFiler* pFiler) const
 
 WzResult WzDbMLeaderImpl::readDxfData(WzDbDxfFiler* pFiler, WzDbMLeaderAnnotContextImpl* pRecord)
 {
-    if (pFiler->fileVersion() > 27)
+    if (since(pFiler->fileVersion(), WzDwgVersion::R2010))
     {
         if (pFiler->nextGroupCode() != 270) return eInvalidInput;
         if (pFiler->readInt16() != kFormatVersion) return eMakeMeProxy;
@@ -312,7 +312,7 @@ WzResult WzDbMLeaderImpl::readDxfData(WzDbDxfFiler* pFiler, WzDbMLeaderAnnotCont
 void WzDbMLeaderImpl::writeDxfData(WzDbDxfFiler* pFiler, const WzDbMLeaderAnnotContextImpl* pRecord) const
 {
     const int version = pFiler->fileVersion();
-    if (version > 27) pFiler->writeInt16(270, kFormatVersion);
+    if (since(version, WzDwgVersion::R2010)) pFiler->writeInt16(270, kFormatVersion);
     (pRecord ? *pRecord : m_defaultContext).writeDxfBlock(pFiler, false);
     pFiler->writeObjectId(340, m_styleId);
     pFiler->writeInt32(90, std::int32_t(m_overrideFlags));
@@ -339,7 +339,7 @@ void WzDbMLeaderImpl::writeDxfData(WzDbDxfFiler* pFiler, const WzDbMLeaderAnnotC
     pFiler->writeDouble(43, m_blockContentRotation);
     pFiler->writeInt16(176, std::int16_t(m_blockContentConnectionType));
     pFiler->writeBool(293, m_isAnnotative);
-    if (version <= 27)
+    if (before(version, WzDwgVersion::R2010))
         for (const WzMLeaderArrowheadEntry& entry : m_arrowheads)
         {
             pFiler->writeInt32(94, entry.m_isDefault ? 1 : 0);
@@ -356,13 +356,13 @@ void WzDbMLeaderImpl::writeDxfData(WzDbDxfFiler* pFiler, const WzDbMLeaderAnnotC
     pFiler->writeInt16(178, std::int16_t(m_textAlignInIpe));
     pFiler->writeInt16(179, std::int16_t(m_textAttachmentPoint));
     pFiler->writeDouble(45, m_scale);
-    if (version > 27)
+    if (since(version, WzDwgVersion::R2010))
     {
         pFiler->writeInt16(271, std::int16_t(m_textAttachmentDirection));
         pFiler->writeInt16(272, std::int16_t(m_defaultContext.m_textBottomAttachment));
         pFiler->writeInt16(273, std::int16_t(m_defaultContext.m_textTopAttachment));
     }
-    if (version > 29) pFiler->writeBool(295, m_extendLeaderToText);
+    if (since(version, WzDwgVersion::R2013)) pFiler->writeBool(295, m_extendLeaderToText);
 }
 
 WzResult WzDbMLeader::readDxfFields(WzDbDxfFiler* pFiler)

@@ -16,6 +16,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -23,10 +24,6 @@
 
 namespace
 {
-// Version codes of the common data's changes.
-constexpr int kFirstNoExtDictFlagVersion = 24;
-constexpr int kLastVersionWithoutStoredFlag = 29;
-constexpr int kLastR12DxfVersion = 16;
 // The stub's mark of an object written once to a DXF file.
 constexpr std::uint32_t kWrittenOnceMark = 0x20;
 // Reactor ids of a file are read in chunks, so nothing is sized from the count.
@@ -144,7 +141,7 @@ void WzDbObjectImpl::writeReactorsAndExtDict(WzDbDwgFiler* pFiler) const
     pFiler->writeSoftPointerIdArray(m_persistentReactors);
     const int version = pFiler->fileVersion();
     const WzDbObjectId extDict = m_id.isNull() ? WzDbObjectId() : m_extDictId;
-    if (version >= kFirstNoExtDictFlagVersion)
+    if (since(version, WzDwgVersion::R2004))
     {
         const bool none = extDict.isNull() || extDict.isErased();
         pFiler->writeBool(none);
@@ -152,21 +149,21 @@ void WzDbObjectImpl::writeReactorsAndExtDict(WzDbDwgFiler* pFiler) const
     }
     else
         pFiler->writeHardOwnershipId(extDict);
-    if (version > kLastVersionWithoutStoredFlag) pFiler->writeBool(isSet(kStoredFileFlag));
+    if (since(version, WzDwgVersion::R2013)) pFiler->writeBool(isSet(kStoredFileFlag));
 }
 
 void WzDbObjectImpl::readReactorsAndExtDict(WzDbDwgFiler* pFiler)
 {
     pFiler->readSoftPointerIdArray(m_persistentReactors, true);
     const int version = pFiler->fileVersion();
-    if (version < kFirstNoExtDictFlagVersion || !pFiler->readBool())
+    if (before(version, WzDwgVersion::R2004) || !pFiler->readBool())
     {
         const WzDbObjectId id = pFiler->readHardOwnershipId();
         m_extDictId = m_id.isNull() ? WzDbObjectId() : id;
     }
     else
         m_extDictId.setNull();
-    if (version > kLastVersionWithoutStoredFlag)
+    if (since(version, WzDwgVersion::R2013))
     {
         if (pFiler->readBool())
             setFlags(kStoredFileFlag);
@@ -438,7 +435,7 @@ WzResult WzDbObject::readDxf(WzDbDxfFiler* pFiler)
     const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
     if (bag) m_pImpl->readXDataDxf(this, pFiler, true);
     const WzResult result =
-        pFiler->fileVersion() <= kLastR12DxfVersion ? readDxfFieldsR12(pFiler) : readDxfFields(pFiler);
+        before(pFiler->fileVersion(), WzDwgVersion::R13) ? readDxfFieldsR12(pFiler) : readDxfFields(pFiler);
     if (result != eOk) return result;
     m_pImpl->readXDataDxf(this, pFiler, !bag);
     return eOk;
@@ -466,7 +463,7 @@ void WzDbObject::writeDxf(WzDbDxfFiler* pFiler) const
         }
     }
     pFiler->writeString(0, dynamicClass()->dxfClassName());
-    if (pFiler->fileVersion() <= kLastR12DxfVersion)
+    if (before(pFiler->fileVersion(), WzDwgVersion::R13))
         writeDxfFieldsR12(pFiler);
     else
         writeDxfFields(pFiler);
@@ -482,7 +479,7 @@ bool WzDbObject::isSingleWriteRecord() const { return false; }
 bool WzDbObjectImpl::hasXDataFor(int version, int) const
 {
     // Version 13 DXF and older files hold no extended data.
-    return m_pXData && !m_pXData->isEmpty() && version > 13;
+    return m_pXData && !m_pXData->isEmpty() && since(version, WzDwgVersion::AC1007);
 }
 
 WzDbObjectId WzDbObject::extensionDictionary() const

@@ -14,6 +14,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbEvalWatcherPE, WzRxObject, WzDbEvalWatcherPE)
@@ -185,7 +186,7 @@ void convertPending(std::vector<PendingConversion>& pending, WzDbDatabase* pDb)
 
 void WzDbObjectImpl::restoreAfterLoad(WzDbObject*, int format, int version)
 {
-    if (version <= 16 || m_extDictId.isNull()) return;
+    if (before(version, WzDwgVersion::R13) || m_extDictId.isNull()) return;
     if (m_pDatabase && m_pDatabase->impl()->m_pFilerController) return;
     {
         WzDbObjectPtr pOpened;

@@ -16,6 +16,7 @@
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -25,8 +26,6 @@ namespace
 constexpr std::uint32_t kSetXDataGroupLimit = 16384;
 // Groups read from DXF and DWG files of this size or more are dropped.
 constexpr std::uint32_t kFileGroupLimit = 32768;
-// DWG xdata items use the classic layout below this version code.
-constexpr int kFirstR21XDataVersion = 26;
 
 struct PendingGroup
 {
@@ -305,7 +304,7 @@ void WzDbObjectImpl::writeXDataDwg(WzDbDwgFiler* pFiler)
     if (m_pXData && !m_pXData->isEmpty())
     {
         WzDbDatabase* pDb = xdataDatabase();
-        m_pXData->convertLayout(pFiler->fileVersion() < kFirstR21XDataVersion, pDb);
+        m_pXData->convertLayout(before(pFiler->fileVersion(), WzDwgVersion::R2007), pDb);
         for (const WzXDataGroup& group : m_pXData->groups())
         {
             WzDbObjectId appId = group.m_appId;
@@ -328,7 +327,7 @@ void WzDbObjectImpl::readXDataDwg(WzDbObject* pObject, WzDbDwgFiler* pFiler)
     }
     WzXDataBuffer& buffer = ensureXData();
     buffer.clear();
-    buffer.setClassicLayout(pFiler->fileVersion() < kFirstR21XDataVersion);
+    buffer.setClassicLayout(before(pFiler->fileVersion(), WzDwgVersion::R2007));
     WzDbDatabase* pDb = m_pDatabase ? m_pDatabase : pFiler->database();
     const bool file = pFiler->kind() == WzDbFiler::FileFiler;
     WzArray<std::uint8_t> data;

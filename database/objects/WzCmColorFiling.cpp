@@ -7,6 +7,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzCmColor.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -14,8 +15,6 @@ namespace
 constexpr std::uint32_t kMsgColorIndex = 532;
 constexpr std::uint32_t kMsgColorIndexValidation = 534;
 constexpr std::uint32_t kMsgSetToByLayer = 559;
-// The last version code whose colours are a bare 16-bit index.
-constexpr int kLastIndexOnlyVersion = 23;
 
 // The object's class name and handle; the empty string without an object.
 WzString describe(const WzDbObject* pObject)
@@ -75,7 +74,7 @@ void writeTransparencyDwg(std::uint32_t transparency, WzDbDwgFiler* pFiler)
 
 void WzCmColor::writeDwg(WzDbDwgFiler* pFiler) const
 {
-    if (pFiler->fileVersion() <= kLastIndexOnlyVersion)
+    if (before(pFiler->fileVersion(), WzDwgVersion::R2004))
     {
         pFiler->writeInt16(std::int16_t(colorIndex()));
         return;
@@ -100,7 +99,7 @@ void WzCmColor::writeDwgFull(WzDbDwgFiler* pFiler) const
 
 void WzCmColor::readDwg(WzDbDwgFiler* pFiler)
 {
-    if (pFiler->fileVersion() <= kLastIndexOnlyVersion)
+    if (before(pFiler->fileVersion(), WzDwgVersion::R2004))
     {
         std::int16_t index = pFiler->readInt16();
         if (pFiler->kind() == WzDbFiler::FileFiler)
@@ -145,7 +144,7 @@ void WzCmColor::readDwgFull(WzDbDwgFiler* pFiler)
 void WzCmColor::writeDxf(WzDbDxfFiler* pFiler, int offset) const
 {
     pFiler->writeInt16(62 + offset, std::int16_t(colorIndex()));
-    if (pFiler->fileVersion() > kLastIndexOnlyVersion && isByColor())
+    if (since(pFiler->fileVersion(), WzDwgVersion::R2004) && isByColor())
     {
         pFiler->writeInt32(420 + offset, std::int32_t(color() & 0x00FFFFFFu));
         if (!m_colorName.isEmpty()) pFiler->writeString(430 + offset, dxfBookColorName());

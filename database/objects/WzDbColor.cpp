@@ -5,6 +5,7 @@
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbColorImpl.h"
 #include "database/registry/WzDbClassTable.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -59,7 +60,7 @@ void WzDbColor::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"AcDbColor"));
-    if (pFiler->fileVersion() > 23) static_cast<const WzDbColorImpl*>(m_pImpl)->m_color.writeDxf(pFiler, 0);
+    if (since(pFiler->fileVersion(), WzDwgVersion::R2004)) static_cast<const WzDbColorImpl*>(m_pImpl)->m_color.writeDxf(pFiler, 0);
 }
 
 WzResult WzDbColor::readDxfFields(WzDbDxfFiler* pFiler)
@@ -92,7 +93,7 @@ const char16_t kColorXDataMarker[] = u"DBColXD";
 
 void WzDbColorImpl::decomposeForSave(WzDbObject* pObject, int format, int version)
 {
-    if (version > 23 || format != 0) return;
+    if (since(version, WzDwgVersion::R2004) || format != 0) return;
     WzResBufPtr pChain = pObject->xData(WzString(kColorXDataApp));
     if (!pChain) pChain = WzResBuf::newStringBuffer(1001, WzString(kColorXDataApp));
     const std::uint16_t index = WzCmEntityColor::nearestColorIndex(m_color.red(), m_color.green(), m_color.blue());

@@ -18,6 +18,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -109,7 +110,7 @@ void walkDictionaries(WzDbObject* pFirst, TVisit&& visit, TOther&& visitOther)
 void decomposeOne(WzDbDictionary* pDict, int format, int version)
 {
     WzDbDictionaryImpl* pImpl = implOfDict(pDict);
-    if (version <= 21)
+    if (before(version, WzDwgVersion::R2000))
     {
         NamePairs pairs;
         std::vector<WzString> taken;
@@ -144,7 +145,7 @@ void decomposeOne(WzDbDictionary* pDict, int format, int version)
         }
         for (const auto& [shortName, fullName] : pairs) pDict->rename(fullName, shortName);
     }
-    if (version <= 19)
+    if (before(version, WzDwgVersion::AC1013))
     {
         const WzResBufPtr pAcad = pDict->xData(WzString(u"ACAD"));
         for (WzResBuf* p = pAcad ? pAcad->next().get() : nullptr; p; p = p->next().get())
@@ -266,7 +267,7 @@ void restoreOne(WzDbDictionary* pDict, int version)
     NamePairs pairs;
     if (!takeExtNames(pDict, pairs)) reportMalformed(pDict);
     for (const auto& [shortName, fullName] : pairs) pDict->rename(shortName, fullName);
-    if (version >= 17 && version <= 19 && !takeTreatAsHard(pDict)) reportMalformed(pDict);
+    if (since(version, WzDwgVersion::R13) && before(version, WzDwgVersion::AC1013) && !takeTreatAsHard(pDict)) reportMalformed(pDict);
     WzDbDictionaryImpl* pImpl = implOfDict(pDict);
     const WzDbObjectId ownerId = pImpl->ownerId();
     if (pImpl->isHard() || ownerId.isNull() || !ownerId.stub() || ownerId.isErased()) return;
@@ -279,7 +280,7 @@ void restoreOne(WzDbDictionary* pDict, int version)
 
 void WzDbDictionaryImpl::decomposeForSave(WzDbObject* pObject, int format, int version)
 {
-    if (version <= 16) return;
+    if (before(version, WzDwgVersion::R13)) return;
     // Other classes have no save-time step of their own yet.
     walkDictionaries(
         pObject, [&](WzDbDictionary* pDict) { decomposeOne(pDict, format, version); }, [](WzDbObject*) {});

@@ -5,6 +5,7 @@
 #include "database/objectmodel/WzDbCloneFilers.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objects/WzDbDictionary.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -62,8 +63,8 @@ void WzDbDictionary::writeDwgFields(WzDbDwgFiler* pFiler) const
         writeItems = hardMode;
     }
     pFiler->writeInt32(writeItems ? static_cast<std::int32_t>(pImpl->m_items.size()) : 0);
-    if (version > 21) pFiler->writeInt16(static_cast<std::int16_t>(pImpl->m_mergeStyle));
-    if (version > 19) pFiler->writeUInt8(pImpl->isHard() ? 1 : 0);
+    if (since(version, WzDwgVersion::R2000)) pFiler->writeInt16(static_cast<std::int16_t>(pImpl->m_mergeStyle));
+    if (since(version, WzDwgVersion::AC1013)) pFiler->writeUInt8(pImpl->isHard() ? 1 : 0);
     if (kind != WzDbFiler::FileFiler) pFiler->writeInt32(pImpl->m_anonymousCounter);
     if (!writeItems) return;
     const bool keepAll = kind == WzDbFiler::UndoFiler;
@@ -91,8 +92,8 @@ WzResult WzDbDictionary::readDwgFields(WzDbDwgFiler* pFiler)
     // Unsigned and never reserved from: every item is read from the data
     // left, and a read past it throws 83.
     const std::uint32_t count = static_cast<std::uint32_t>(pFiler->readInt32());
-    if (version > 21) pImpl->m_mergeStyle = pFiler->readInt16();
-    if (version > 19 && (version != 20 || maintenance > 4))
+    if (since(version, WzDwgVersion::R2000)) pImpl->m_mergeStyle = pFiler->readInt16();
+    if (since(version, WzDwgVersion::AC1013) && (version != WzDwgVersion::AC1013 || maintenance > 4))
     {
         if (pFiler->readUInt8() != 0)
             pImpl->m_dictFlags |= WzDbDictionaryImpl::kTreatAsHard;
@@ -126,8 +127,8 @@ void WzDbDictionary::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbDictionaryImpl* pImpl = filedImpl(this);
     const int version = pFiler->fileVersion();
     pFiler->writeString(100, WzString(u"AcDbDictionary"));
-    if (version > 19 && pImpl->isHard()) pFiler->writeInt8(280, 1);
-    if (version > 21 && (pImpl->m_mergeStyle != 0 || pFiler->wantsDefaultValues()))
+    if (since(version, WzDwgVersion::AC1013) && pImpl->isHard()) pFiler->writeInt8(280, 1);
+    if (since(version, WzDwgVersion::R2000) && (pImpl->m_mergeStyle != 0 || pFiler->wantsDefaultValues()))
         pFiler->writeInt8(281, static_cast<std::int8_t>(static_cast<std::uint8_t>(pImpl->m_mergeStyle)));
     pImpl->sortIfNeeded();
     for (const std::uint32_t index : pImpl->m_sortedIndex)

@@ -3,6 +3,7 @@
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbDictionaryWithDefault, WzDbDictionary, AcDbDictionaryWithDefault)
@@ -105,7 +106,7 @@ const WzRxClass* WzDbPlaceHolder::filedStateClass() const
 void WzDbPlaceHolder::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbObject::writeDxfFields(pFiler);
-    if (pFiler->fileVersion() <= 21) pFiler->writeString(100, WzString(u"AcDbPlaceHolder"));
+    if (before(pFiler->fileVersion(), WzDwgVersion::R2000)) pFiler->writeString(100, WzString(u"AcDbPlaceHolder"));
 }
 
 WzResult WzDbPlaceHolder::readDxfFields(WzDbDxfFiler* pFiler)

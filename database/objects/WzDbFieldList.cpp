@@ -9,6 +9,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbFieldList, WzDbObject, AcDbFieldList)
@@ -181,7 +182,7 @@ WzDbProxyObjectPtr WzDbFieldListImpl::convertForSave(WzDbObject* pObject, int sa
     WzDbDatabase* pDb = pObject->database();
     WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr;
     const bool roundTrip = !pServices || pServices->getSAVEROUNDTRIP();
-    if (version < 17 || (!roundTrip && version < 24))
+    if (before(version, WzDwgVersion::R13) || (!roundTrip && before(version, WzDwgVersion::R2004)))
     {
         WzDbObjectPtr pOwner;
         if (pObject->ownerId().openObject(pOwner, WzDb::kForWrite, false) == eOk)
@@ -191,6 +192,6 @@ WzDbProxyObjectPtr WzDbFieldListImpl::convertForSave(WzDbObject* pObject, int sa
         }
         return nullptr;
     }
-    if (version <= 21 && saveType != 0) return makeProxyObject(pObject, version, 0);
+    if (before(version, WzDwgVersion::R2000) && saveType != 0) return makeProxyObject(pObject, version, 0);
     return nullptr;
 }

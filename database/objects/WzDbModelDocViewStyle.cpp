@@ -2,6 +2,7 @@
 
 #include "database/fileio/WzDbFiler.h"
 #include "database/registry/WzDbClassTable.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzString.h"
 
@@ -9,9 +10,6 @@ WZ_DB_DEFINE_MEMBERS(WzDbModelDocViewStyle, WzDbObject, AcDbModelDocViewStyle)
 
 namespace
 {
-// Files of this version code and later carry the second text and the integer.
-constexpr int kFirstSecondTextVersion = 32;
-
 WzDbModelDocViewStyleImpl* styleImpl(const WzDbModelDocViewStyle* p) noexcept
 {
     return static_cast<WzDbModelDocViewStyleImpl*>(WzDbObjectImpl::getImpl(p));
@@ -38,7 +36,7 @@ WzResult WzDbModelDocViewStyle::readDwgFields(WzDbDwgFiler* pFiler)
     clearStyle(p);
     p->m_firstText = pFiler->readString();
     p->m_flag = pFiler->readBool();
-    if (pFiler->fileVersion() >= kFirstSecondTextVersion)
+    if (since(pFiler->fileVersion(), WzDwgVersion::R2018))
     {
         p->m_secondText = pFiler->readString();
         p->m_value = pFiler->readInt32();
@@ -54,7 +52,7 @@ void WzDbModelDocViewStyle::writeDwgFields(WzDbDwgFiler* pFiler) const
     pFiler->writeInt16(0);
     pFiler->writeString(p->m_firstText);
     pFiler->writeBool(p->m_flag);
-    if (pFiler->fileVersion() >= kFirstSecondTextVersion)
+    if (since(pFiler->fileVersion(), WzDwgVersion::R2018))
     {
         pFiler->writeString(p->m_secondText);
         pFiler->writeInt32(p->m_value);
@@ -74,7 +72,7 @@ WzResult WzDbModelDocViewStyle::readDxfFields(WzDbDxfFiler* pFiler)
     p->m_firstText = pFiler->readStringValue();
     if (pFiler->nextGroupCode() != 290) return eMakeMeProxy;
     p->m_flag = pFiler->readBool();
-    if (pFiler->fileVersion() < kFirstSecondTextVersion) return eOk;
+    if (before(pFiler->fileVersion(), WzDwgVersion::R2018)) return eOk;
     if (pFiler->nextGroupCode() != 300) return eMakeMeProxy;
     p->m_secondText = pFiler->readStringValue();
     if (pFiler->nextGroupCode() != 90) return eMakeMeProxy;
@@ -91,7 +89,7 @@ void WzDbModelDocViewStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
     pFiler->writeInt16(70, 0);
     pFiler->writeString(3, p->m_firstText);
     pFiler->writeBool(290, p->m_flag);
-    if (pFiler->fileVersion() >= kFirstSecondTextVersion)
+    if (since(pFiler->fileVersion(), WzDwgVersion::R2018))
     {
         pFiler->writeString(300, p->m_secondText);
         pFiler->writeInt32(90, p->m_value);

@@ -8,6 +8,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbVbaProject, WzDbObject, AcDbVbaProject)
@@ -15,8 +16,6 @@ WZ_DB_DEFINE_CREATOR(AcDbVbaProject, &WzDbVbaProject::pseudoConstructor)
 
 namespace
 {
-// From this version code a file keeps the bytes in their own section.
-constexpr int kFirstVbaSectionVersion = 24;
 // Bytes read per step: the data grows as it is read.
 constexpr std::uint32_t kVbaReadStep = 1u << 16;
 
@@ -55,7 +54,7 @@ void WzDbVbaProject::writeDwgFields(WzDbDwgFiler* pFiler) const
     WzDbObject::writeDwgFields(pFiler);
     const WzArray<std::uint8_t>& data = vbaImpl(this)->m_data;
     pFiler->writeInt32(static_cast<std::int32_t>(data.length()));
-    if (pFiler->kind() == WzDbFiler::FileFiler && pFiler->fileVersion() >= kFirstVbaSectionVersion) return;
+    if (pFiler->kind() == WzDbFiler::FileFiler && since(pFiler->fileVersion(), WzDwgVersion::R2004)) return;
     pFiler->writeBytes(data.asArrayPtr(), data.length());
 }
 
@@ -67,7 +66,7 @@ WzResult WzDbVbaProject::readDwgFields(WzDbDwgFiler* pFiler)
     WzArray<std::uint8_t>& data = vbaImpl(this)->m_data;
     data.setLogicalLength(0);
     const std::uint32_t n = static_cast<std::uint32_t>(pFiler->readInt32());
-    if (pFiler->kind() != WzDbFiler::FileFiler || pFiler->fileVersion() < kFirstVbaSectionVersion)
+    if (pFiler->kind() != WzDbFiler::FileFiler || before(pFiler->fileVersion(), WzDwgVersion::R2004))
     {
         for (std::uint32_t done = 0; done < n;)
         {
@@ -95,14 +94,14 @@ WzResult WzDbVbaProject::readDwgFields(WzDbDwgFiler* pFiler)
 void WzDbVbaProject::writeDxf(WzDbDxfFiler* pFiler) const
 {
     // Files before version code 22 get nothing of it, not even the base groups.
-    if (pFiler->fileVersion() < 22) return;
+    if (before(pFiler->fileVersion(), WzDwgVersion::R2000)) return;
     WzDbObject::writeDxf(pFiler);
 }
 
 void WzDbVbaProject::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     requireReadOpen();
-    if (pFiler->fileVersion() < 22) return;
+    if (before(pFiler->fileVersion(), WzDwgVersion::R2000)) return;
     WzDbObject::writeDxfFields(pFiler);
     const WzArray<std::uint8_t>& data = vbaImpl(this)->m_data;
     pFiler->writeString(100, WzString(u"AcDbVbaProject"));

@@ -6,6 +6,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbXrecord, WzDbObject, AcDbXrecord)
@@ -194,14 +195,14 @@ WzResult WzDbXrecord::appendDataChain(const WzResBuf* pChain)
 bool WzDbXrecord::isDataCompatible(int version) const
 {
     WzDbXrecordImpl* pImpl = xrecImpl(this);
-    if (version > 23) return true;
+    if (since(version, WzDwgVersion::R2004)) return true;
     std::unique_ptr<WzDbXrecordIteratorImpl> it(pImpl->newIteratorImpl(database()));
     try
     {
         for (; !it->done(); it->advance())
         {
             const int code = it->groupCode();
-            if (version <= 21 && ((code >= 290 && code <= 299) || (code >= 370 && code <= 998))) return false;
+            if (before(version, WzDwgVersion::R2000) && ((code >= 290 && code <= 299) || (code >= 370 && code <= 998))) return false;
             if (code >= 420 && code <= 998) return false;
         }
     }

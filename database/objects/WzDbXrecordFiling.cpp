@@ -15,12 +15,11 @@
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 namespace
 {
-// From this version code on the data is in the UTF-16 form.
-constexpr int kFirstR21XrecVersion = 26;
 // Bytes read per step: the data grows as it is read, never sized from the
 // length field alone.
 constexpr std::uint32_t kXrecReadStep = 1u << 16;
@@ -197,12 +196,12 @@ WzResult WzDbXrecord::readDwgFields(WzDbDwgFiler* pFiler)
     }
     else
     {
-        pImpl->m_bClassic = version < kFirstR21XrecVersion;
+        pImpl->m_bClassic = before(version, WzDwgVersion::R2007);
         const std::uint32_t n = static_cast<std::uint32_t>(pFiler->readInt32());
         readXrecBytes(pFiler, pImpl->m_data, n);
         if (pFiler->kind() == WzDbFiler::FileFiler) announceOwnedReferences(pFiler, pImpl, filingDatabase(pFiler, this));
     }
-    if (version <= 21)
+    if (before(version, WzDwgVersion::R2000))
         pImpl->m_mergeFlags = std::uint8_t((pImpl->m_mergeFlags & 0x81) | 1);
     else
         pImpl->m_mergeFlags =
@@ -249,7 +248,7 @@ void WzDbXrecord::writeDwgFields(WzDbDwgFiler* pFiler) const
     }
     else
     {
-        const bool wantClassic = version < kFirstR21XrecVersion;
+        const bool wantClassic = before(version, WzDwgVersion::R2007);
         if (pFiler->kind() == WzDbFiler::FileFiler) announceOwnedReferences(pFiler, pImpl, pDb);
         if (wantClassic == pImpl->m_bClassic)
         {
@@ -266,7 +265,7 @@ void WzDbXrecord::writeDwgFields(WzDbDwgFiler* pFiler) const
             pFiler->writeBytes(converted.asArrayPtr(), converted.length());
         }
     }
-    if (version > 21) pFiler->writeInt16(static_cast<std::int16_t>(pImpl->m_mergeFlags & 0x0F));
+    if (since(version, WzDwgVersion::R2000)) pFiler->writeInt16(static_cast<std::int16_t>(pImpl->m_mergeFlags & 0x0F));
 }
 
 WzResult WzDbXrecord::readDxfFields(WzDbDxfFiler* pFiler)
@@ -278,7 +277,7 @@ WzResult WzDbXrecord::readDxfFields(WzDbDxfFiler* pFiler)
     static const WzString kMarker(u"AcDbXrecord");
     if (!pFiler->atSubclassData(kMarker)) return eOk;
     WzDbXrecordImpl* pImpl = filedXrec(this);
-    if (pFiler->fileVersion() > 21)
+    if (since(pFiler->fileVersion(), WzDwgVersion::R2000))
     {
         const bool any = !pFiler->atEndOfFile();
         if (any && pFiler->nextGroupCode() == 280)
@@ -321,7 +320,7 @@ void WzDbXrecord::writeDxfFields(WzDbDxfFiler* pFiler) const
     const WzDbXrecordImpl* pImpl = filedXrec(this);
     pFiler->writeString(100, WzString(u"AcDbXrecord"));
     const int style = pImpl->m_mergeFlags & 0x0F;
-    if (pFiler->fileVersion() > 21 && style != 0) pFiler->writeInt8(280, std::int8_t(style));
+    if (since(pFiler->fileVersion(), WzDwgVersion::R2000) && style != 0) pFiler->writeInt8(280, std::int8_t(style));
     WzDbDatabase* pDb = filingDatabase(pFiler, this);
     const bool fileFiler = pFiler->kind() == WzDbFiler::FileFiler;
     std::unique_ptr<WzDbXrecordIteratorImpl> it(pImpl->newIteratorImpl(pDb));
@@ -394,13 +393,13 @@ void WzDbXrecordImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
 WzDbProxyObjectPtr WzDbXrecordImpl::convertForSave(WzDbObject* pObject, int saveType, int version)
 {
     auto* pXrec = static_cast<WzDbXrecord*>(pObject);
-    if (version < 17)
+    if (before(version, WzDwgVersion::R13))
     {
         const WzResult erased = pObject->erase(true);
         if (erased != eOk) throw WzError(erased);
         return nullptr;
     }
-    if (version > 23 || saveType == 0 || pXrec->isDataCompatible(version)) return nullptr;
+    if (since(version, WzDwgVersion::R2004) || saveType == 0 || pXrec->isDataCompatible(version)) return nullptr;
     WzDbDatabase* pDb = pObject->database();
     WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr;
     if (pServices && !pServices->getSAVEROUNDTRIP())

@@ -19,6 +19,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzRxClassesDictionaryImpl.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzRxDictionary.h"
 #include "database/objects/WzDbColor.h"
 #include "runtime/WzError.h"
@@ -27,12 +28,6 @@ namespace
 {
 constexpr std::int32_t kProxyEntityClassId = 498;
 constexpr std::int32_t kProxyObjectClassId = 499;
-constexpr int kLastSingleVersionField = 31;
-constexpr int kLastR14 = 21;
-constexpr int kLastWithoutClassName = 23;
-constexpr int kFirstSplitFile = 22;
-constexpr int kLastWithoutStringPart = 25;
-constexpr int kFirstDataWithStringPart = 27;
 // A class number the file lists; from 500 the drawing's class list, below
 // the built-in object types.
 WzRxClass* proxyClassForNumber(WzDbDwgFiler* pFiler, std::int32_t number, int dataVersion)
@@ -43,7 +38,7 @@ WzRxClass* proxyClassForNumber(WzDbDwgFiler* pFiler, std::int32_t number, int da
         const WzRxObjectPtr pEntry = pDb->drawingClasses().getAtIndex(std::uint32_t(number - 500));
         if (auto* pClass = dynamic_cast<WzRxClass*>(pEntry.get())) return pClass;
     }
-    if (number == 83 && dataVersion == 25) return WzDbColor::desc();
+    if (number == 83 && dataVersion == WzDwgVersion::AC1018) return WzDbColor::desc();
     throw WzError(eNoClassId);
 }
 
@@ -63,7 +58,7 @@ WzRxObjectPtr drawingClassNamed(WzDbDatabase* pDb, const WzString& name)
 
 void readVersionFields(WzDbDwgFiler* pFiler, WzDbProxyData& data)
 {
-    if (pFiler->fileVersion() <= kLastSingleVersionField)
+    if (before(pFiler->fileVersion(), WzDwgVersion::R2018))
     {
         const std::uint32_t both = std::uint32_t(pFiler->readInt32());
         data.m_fileVersion = int(both & 0xFFFF);
@@ -76,7 +71,7 @@ void readVersionFields(WzDbDwgFiler* pFiler, WzDbProxyData& data)
 
 void writeVersionFields(WzDbDwgFiler* pFiler, const WzDbProxyData& data)
 {
-    if (pFiler->fileVersion() <= kLastSingleVersionField)
+    if (before(pFiler->fileVersion(), WzDwgVersion::R2018))
     {
         pFiler->writeInt32(std::int32_t((std::uint32_t(data.m_maintenance) << 16) | (std::uint32_t(data.m_fileVersion) & 0xFFFF)));
         return;
@@ -84,7 +79,6 @@ void writeVersionFields(WzDbDwgFiler* pFiler, const WzDbProxyData& data)
     pFiler->writeInt16(std::int16_t(data.m_fileVersion));
     pFiler->writeInt32(data.m_maintenance);
 }
-
 
 // The record's rest: data bits to the data end, the string part, and the
 // handle references up to the last whole byte of the handle part.
@@ -102,7 +96,7 @@ void readProxyFileData(WzDbObject* pProxy, WzDbDwgFiler* pFiler, WzDbProxyData& 
     data.m_bDxfData = false;
     if (hadClass)
         data.m_fileVersion = pFiler->fileVersion(&data.m_maintenance);
-    else if (v <= kLastR14)
+    else if (before(v, WzDwgVersion::R2000))
     {
         pFiler->readInt32();  // the class id
         const std::int32_t number = pFiler->readInt32();
@@ -114,7 +108,7 @@ void readProxyFileData(WzDbObject* pProxy, WzDbDwgFiler* pFiler, WzDbProxyData& 
     else
     {
         std::int32_t number = pFiler->readInt32();
-        if (v > kLastWithoutClassName) pFiler->readString();
+        if (since(v, WzDwgVersion::R2004)) pFiler->readString();
         readVersionFields(pFiler, data);
         data.m_bDxfData = pFiler->readBool();
         if (data.m_bDxfData)
@@ -128,8 +122,8 @@ void readProxyFileData(WzDbObject* pProxy, WzDbDwgFiler* pFiler, WzDbProxyData& 
     readRecordRest(pFiler, data);
     // A 2000 or 2004 file keeps the text of 2007-and-later data inside the
     // data bits: it is taken out into the string part.
-    if (!data.m_bDxfData && v >= kFirstSplitFile && v <= kLastWithoutStringPart &&
-        data.m_fileVersion > kFirstDataWithStringPart - 1 && data.m_strings.bitCount() == 0)
+    if (!data.m_bDxfData && since(v, WzDwgVersion::R2000) && before(v, WzDwgVersion::R2007) &&
+        since(data.m_fileVersion, WzDwgVersion::AC1021) && data.m_strings.bitCount() == 0)
         WzBitBuffer::splitStringPart(data.m_data, data.m_strings);
 }
 
@@ -249,7 +243,7 @@ WzResult proxyReadDwgFields(WzDbObject* pProxy, WzDbDwgFiler* pFiler, WzDbProxyD
 bool writeRecodedDxfData(WzDbDwgFiler* pFiler, const WzDbProxyData& data, int v)
 {
     const bool hasStrings = data.m_strings.validBitCount() > 0;
-    if (!data.m_bDxfData || hasStrings == (v > kLastWithoutStringPart)) return false;
+    if (!data.m_bDxfData || hasStrings == (since(v, WzDwgVersion::R2007))) return false;
     WzDbProxyData stored = data;
     WzProxy2OrigDxfFiler in;
     in.openForReading(pFiler->database(), stored);
@@ -273,7 +267,7 @@ void proxyWriteDwgFileData(WzDbDwgFiler* pFiler, const WzDbProxyData& data, bool
             const std::uint32_t index = pDb->drawingClasses().indexOf(data.m_pClass->className());
             if (index < 0x7FFFFFFFu - 500) number = std::int32_t(500 + index);
         }
-        if (v <= kLastR14)
+        if (before(v, WzDwgVersion::R2000))
         {
             pFiler->writeInt32(classId);
             pFiler->writeInt32(number);
@@ -281,7 +275,7 @@ void proxyWriteDwgFileData(WzDbDwgFiler* pFiler, const WzDbProxyData& data, bool
         else
         {
             pFiler->writeInt32(number);
-            if (v > kLastWithoutClassName)
+            if (since(v, WzDwgVersion::R2004))
                 pFiler->writeString(WzString(u"cn:") + (data.m_pClass ? data.m_pClass->className() : WzString()));
             writeVersionFields(pFiler, data);
             pFiler->writeBool(data.m_bDxfData);
@@ -298,7 +292,7 @@ void proxyWriteDwgFileData(WzDbDwgFiler* pFiler, const WzDbProxyData& data, bool
         // the data's own version fields). Text of 2007-and-later data goes
         // to the target's string part, or back into the bits for an older
         // target.
-        if (!data.m_bDxfData && v <= kLastWithoutStringPart && data.m_fileVersion > kLastWithoutStringPart)
+        if (!data.m_bDxfData && before(v, WzDwgVersion::R2007) && since(data.m_fileVersion, WzDwgVersion::R2007))
         {
             WzBitBuffer merged(data.m_data.bytes(), data.m_data.validBitCount());
             WzBitBuffer::appendStringPart(merged,
@@ -308,7 +302,7 @@ void proxyWriteDwgFileData(WzDbDwgFiler* pFiler, const WzDbProxyData& data, bool
         else
         {
             writeStoredBits(pFiler, data.m_data);
-            if (v > kLastWithoutStringPart && data.m_strings.validBitCount() > 0)
+            if (since(v, WzDwgVersion::R2007) && data.m_strings.validBitCount() > 0)
                 pFiler->writeStringPartBits(WzBitBuffer(data.m_strings.bytes(), data.m_strings.validBitCount()));
         }
     }

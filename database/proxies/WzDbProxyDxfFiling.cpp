@@ -15,6 +15,7 @@
 #include "database/proxies/WzDbProxyEntityImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzRxClassesDictionaryImpl.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -183,7 +184,7 @@ WzResult proxyReadDxfRecord(WzDbObject* pProxy, WzDbProxyData& data, WzDbDxfFile
         // A 2000 or 2004 file keeps the text of 2007-and-later data inside
         // the bits; data whose end is no string part stays as read.
         const int v = pFiler->fileVersion();
-        if (!data.m_bWrapper && data.m_fileVersion >= 27 && v >= 22 && v <= 25 && data.m_strings.bitCount() == 0)
+        if (!data.m_bWrapper && since(data.m_fileVersion, WzDwgVersion::AC1021) && since(v, WzDwgVersion::R2000) && before(v, WzDwgVersion::R2007) && data.m_strings.bitCount() == 0)
         {
             try
             {
@@ -215,12 +216,6 @@ WzResult proxyReadDxfFields(WzDbObject* pProxy, WzDbProxyData& data, WzDbDxfFile
 // --- writing ----------------------------------------------------------------------------------
 
 constexpr std::uint32_t kDxfChunkBytes = 127;
-constexpr int kLastZombieVersion = 20;
-constexpr int kFirstVersionFields = 22;
-constexpr int kFirstSplitVersionFields = 32;
-constexpr int kLastInt32Sizes = 27;
-constexpr int kFirstStringPartData = 26;
-constexpr int kFirstStringPartTarget = 27;
 
 void proxyWriteChunks(WzDbDxfFiler* pFiler, int code, const WzUInt8Array& bytes, std::uint64_t count)
 {
@@ -233,7 +228,7 @@ void proxyWriteChunks(WzDbDxfFiler* pFiler, int code, const WzUInt8Array& bytes,
 // A size group: the 32-bit code up to version 27, the 64-bit one above.
 void proxyWriteSize(WzDbDxfFiler* pFiler, int v, int code32, int code64, std::uint64_t value)
 {
-    if (v <= kLastInt32Sizes)
+    if (before(v, WzDwgVersion::R2010))
         pFiler->writeInt32(code32, std::int32_t(value));
     else
         pFiler->writeInt64(code64, std::int64_t(value));
@@ -258,7 +253,7 @@ void proxyWriteDxfRecord(WzDbDxfFiler* pFiler, const WzDbProxyData& data, const 
     }
     const int v = pFiler->fileVersion();
     const bool entity = pEntity != nullptr;
-    const char16_t* pMarker = v <= kLastZombieVersion ? (entity ? u"AcDbZombieEntity" : u"AcDbZombieObject")
+    const char16_t* pMarker = before(v, WzDwgVersion::AC1014) ? (entity ? u"AcDbZombieEntity" : u"AcDbZombieObject")
                                                       : (entity ? u"AcDbProxyEntity" : u"AcDbProxyObject");
     pFiler->writeString(100, WzString(pMarker));
     pFiler->writeInt32(90, entity ? 498 : 499);
@@ -269,15 +264,15 @@ void proxyWriteDxfRecord(WzDbDxfFiler* pFiler, const WzDbProxyData& data, const 
         pFiler->writeInt32(91, std::int32_t(500 + index));
     else
         pFiler->writeString(1, data.m_pClass ? data.m_pClass->className() : WzString());
-    if (v >= kFirstVersionFields && v < kFirstSplitVersionFields)
+    if (since(v, WzDwgVersion::R2000) && before(v, WzDwgVersion::R2018))
         pFiler->writeInt32(95, std::int32_t((std::uint32_t(data.m_maintenance) << 16) |
                                             (std::uint32_t(data.m_fileVersion) & 0xFFFF)));
-    else if (v >= kFirstSplitVersionFields)
+    else if (since(v, WzDwgVersion::R2018))
     {
         pFiler->writeInt16(71, std::int16_t(data.m_fileVersion));
         pFiler->writeInt32(97, data.m_maintenance);
     }
-    if (v >= kFirstVersionFields) pFiler->writeInt16(70, data.m_bDxfData ? 1 : 0);
+    if (since(v, WzDwgVersion::R2000)) pFiler->writeInt16(70, data.m_bDxfData ? 1 : 0);
     if (entity)
     {
         std::uint32_t size = 0;
@@ -301,9 +296,9 @@ void proxyWriteDxfRecord(WzDbDxfFiler* pFiler, const WzDbProxyData& data, const 
     }
     WzBitBuffer bits(data.m_data.bytes(), data.m_data.validBitCount());
     const WzBitBuffer strings(data.m_strings.bytes(), data.m_strings.validBitCount());
-    if (v < kFirstStringPartTarget && data.m_fileVersion >= kFirstStringPartData)
+    if (before(v, WzDwgVersion::AC1021) && since(data.m_fileVersion, WzDwgVersion::R2007))
         WzBitBuffer::appendStringPart(bits, strings);
-    else if (v >= kFirstStringPartTarget && strings.bitCount() > 0)
+    else if (since(v, WzDwgVersion::AC1021) && strings.bitCount() > 0)
     {
         proxyWriteSize(pFiler, v, 96, 162, strings.bitCount());
         proxyWriteChunks(pFiler, 311, strings.bytes(), (strings.bitCount() + 7) / 8);
@@ -326,7 +321,7 @@ void WzDbProxyEntity::writeDxfFields(WzDbDxfFiler* pFiler) const
     requireReadOpen();
     const WzDbProxyData& data = static_cast<const WzDbProxyEntityImpl*>(m_pImpl)->m_data;
     // R12 has no proxies: nothing of the entity is written.
-    if (pFiler->fileVersion() <= 16)
+    if (before(pFiler->fileVersion(), WzDwgVersion::R13))
     {
         data.m_bWriteAsRead = false;
         return;

@@ -20,13 +20,11 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzDbPlaceholders.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 namespace
 {
-// Data of a newer format than this system reads stays a proxy.
-constexpr int kLastRestorableVersion = 33;
-
 // The in-memory stream through which the common data of the proxy (object
 // or entity base) goes over to the new object; ids travel as handles of the
 // proxy's database.
@@ -117,7 +115,7 @@ WzResult restoreProxiedClass(WzDbObject* pProxy, WzDbAuditInfo* pAudit)
     auto* pOwner = dynamic_cast<WzDbProxyDataOwner*>(pProxy);
     if (!pOwner) return eOk;
     WzDbProxyData& data = pOwner->proxyData();
-    if (!data.m_pClass || data.m_fileVersion > kLastRestorableVersion) return eOk;
+    if (!data.m_pClass || data.m_fileVersion > dwgCode(WzDwgVersion::Current)) return eOk;
     const WzString className = data.m_pClass->className();
     WzRxObjectPtr pMade;
     try

@@ -8,6 +8,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbRecordReadChecks.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 WzViInfo::WzViInfo() = default;
@@ -25,8 +26,8 @@ void WzViInfo::readDwgFields(WzDbDwgFiler* pFiler, const WzDbObject* pOwner)
     for (std::uint8_t bit : bits) m_viewMode = std::uint8_t(pFiler->readBool() ? (m_viewMode | bit) : (m_viewMode & ~bit));
     const int version = pFiler->fileVersion();
     // Files before 2000 have no render mode: they read as 0.
-    m_renderMode = version > 21 ? pFiler->readUInt8() : std::uint8_t(0);
-    if (version <= 25) return;
+    m_renderMode = since(version, WzDwgVersion::R2000) ? pFiler->readUInt8() : std::uint8_t(0);
+    if (before(version, WzDwgVersion::R2007)) return;
     m_backgroundId = pFiler->readSoftPointerId();
     m_visualStyleId = pFiler->readHardPointerId();
     m_defaultLightingOn = pFiler->readBool();
@@ -48,10 +49,10 @@ void WzViInfo::writeDwgFields(WzDbDwgFiler* pFiler) const
     pFiler->writeDouble(m_backClip);
     for (std::uint8_t bit : {kPerspective, kFrontClip, kBackClip, kFrontClipAtEye}) pFiler->writeBool((m_viewMode & bit) != 0);
     const int version = pFiler->fileVersion();
-    if (version > 21) pFiler->writeUInt8(m_renderMode);
-    if (version <= 25)
+    if (since(version, WzDwgVersion::R2000)) pFiler->writeUInt8(m_renderMode);
+    if (before(version, WzDwgVersion::R2007))
     {
-        if (version >= 17) pFiler->addReference(m_sunId, WzDb::kHardOwnershipRef);
+        if (since(version, WzDwgVersion::R13)) pFiler->addReference(m_sunId, WzDb::kHardOwnershipRef);
         return;
     }
     pFiler->writeSoftPointerId(m_backgroundId);
@@ -135,7 +136,7 @@ void WzViInfo::assignVisualStyle(const WzDbObject* pOwner, int version)
     if (!m_visualStyleId.isNull() || !pOwner || !pOwner->database()) return;
     static const char16_t* const kNames[] = {u"2dWireframe", u"Wireframe",     u"Hidden",          u"Flat",
                                              u"Gouraud",     u"FlatWithEdges", u"GouraudWithEdges"};
-    if (version < 26)
+    if (before(version, WzDwgVersion::R2007))
         m_visualStyleId = visualStyleIdByName(pOwner, kNames[m_renderMode <= 6 ? m_renderMode : 0]);
     else
     {

@@ -24,6 +24,7 @@
 #include "database/registry/WzRxEvent.h"
 #include "database/undo/WzDbUndoFiler.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzRxSystemServices.h"
 
@@ -859,7 +860,7 @@ WzDbObjectId WzDbDatabase::addObject(WzDbObject* pObject, const WzDbObjectId& ow
     // it names the next free handle again (an audit would report it low).
     if (fromSeed && m_pDbImpl->m_HANDSEED == handle.value() && handle.value() + 1 < kNoHandleLeft)
         m_pDbImpl->m_HANDSEED = handle.value() + 1;
-    if (!m_pDbImpl->m_bReadingFile || m_pDbImpl->m_nFileVersion > 16) pStub->setFlags(WzDbStub::kConverted);
+    if (!m_pDbImpl->m_bReadingFile || since(m_pDbImpl->m_nFileVersion, WzDwgVersion::R13)) pStub->setFlags(WzDbStub::kConverted);
 
     m_pDbImpl->m_stateFlags |= WzDbDatabaseImpl::kRecordAgain;
     requireWriteOpen(pObject, false, true);

@@ -18,6 +18,7 @@
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
 #include "database/leaders/WzDbMlineStyleImpl.h"
 #include "database/fileio/WzDbFilerController.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzRxSystemServices.h"
 
@@ -70,7 +71,7 @@ WzDbObjectId addDefaultSpace(WzDbDatabase* pDb, const char16_t* name, const char
 {
     const WzSmartPtr<WzDbBlockTableRecord> pBlock = newDefault<WzDbBlockTableRecord>(WzDbClass::AcDbBlockTableRecord);
     const WzDbObjectId id = addDefaultRecord(pDb->blockTableId(), pBlock.get(), name);
-    if (version <= 16) pBlock->setName(WzString(r12Name));
+    if (before(version, WzDwgVersion::R13)) pBlock->setName(WzString(r12Name));
     return id;
 }
 

@@ -12,6 +12,7 @@
 #include "database/scene/WzDbResBufChainBuilder.h"
 #include "database/symboltables/WzDbRoundTripChain.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -55,11 +56,11 @@ WzResult WzDbMLeaderStyle::readDwgFields(WzDbDwgFiler* pFiler)
     WzDbMLeaderStyleImpl& s = *mlsfImpl(this);
     int maintenance = 0;
     const int version = pFiler->fileVersion(&maintenance);
-    if (version > 27 && pFiler->readInt16() != kMlsFormatVersion) return eMakeMeProxy;
+    if (since(version, WzDwgVersion::R2010) && pFiler->readInt16() != kMlsFormatVersion) return eMakeMeProxy;
     // Two fields came with a maintenance release of 2007: older files have
     // them only when they carry the version marker.
     const bool laterFields =
-        version > 27 || (version == 27 && maintenance > 21) || bool(xData(WzString(kMlsVersionApp)));
+        since(version, WzDwgVersion::R2010) || (version == WzDwgVersion::AC1021 && maintenance > 21) || bool(xData(WzString(kMlsVersionApp)));
     s.m_contentType = pFiler->readInt16();
     s.m_drawMLeaderOrderType = pFiler->readInt16();
     s.m_drawLeaderOrderType = pFiler->readInt16();
@@ -101,13 +102,13 @@ WzResult WzDbMLeaderStyle::readDwgFields(WzDbDwgFiler* pFiler)
     s.m_annotative = pFiler->readBool();
     s.m_overwritePropertyValue = pFiler->readBool();
     s.m_breakGapSize = pFiler->readDouble();
-    if (version > 27)
+    if (since(version, WzDwgVersion::R2010))
     {
         s.m_textAttachmentDirection = pFiler->readInt16();
         s.m_topTextAttachmentType = pFiler->readInt16();
         s.m_bottomTextAttachmentType = pFiler->readInt16();
     }
-    if (version > 29) s.m_group298Flag = pFiler->readBool();
+    if (since(version, WzDwgVersion::R2013)) s.m_group298Flag = pFiler->readBool();
     if (pFiler->kind() == WzDbFiler::FileFiler) s.m_changed = true;
     return eOk;
 }
@@ -118,7 +119,7 @@ void WzDbMLeaderStyle::writeDwgFields(WzDbDwgFiler* pFiler) const
     WzDbObject::writeDwgFields(pFiler);
     const WzDbMLeaderStyleImpl& s = *mlsfImpl(this);
     const int version = pFiler->fileVersion();
-    if (version > 27) pFiler->writeInt16(kMlsFormatVersion);
+    if (since(version, WzDwgVersion::R2010)) pFiler->writeInt16(kMlsFormatVersion);
     pFiler->writeInt16(s.m_contentType);
     pFiler->writeInt16(s.m_drawMLeaderOrderType);
     pFiler->writeInt16(s.m_drawLeaderOrderType);
@@ -160,13 +161,13 @@ void WzDbMLeaderStyle::writeDwgFields(WzDbDwgFiler* pFiler) const
     pFiler->writeBool(s.m_annotative);
     pFiler->writeBool(s.m_overwritePropertyValue);
     pFiler->writeDouble(s.m_breakGapSize);
-    if (version > 27)
+    if (since(version, WzDwgVersion::R2010))
     {
         pFiler->writeInt16(s.m_textAttachmentDirection);
         pFiler->writeInt16(s.m_topTextAttachmentType);
         pFiler->writeInt16(s.m_bottomTextAttachmentType);
     }
-    if (version > 29) pFiler->writeBool(s.m_group298Flag);
+    if (since(version, WzDwgVersion::R2013)) pFiler->writeBool(s.m_group298Flag);
 }
 
 // --- DXF ---------------------------------------------------------------------------------
@@ -244,7 +245,7 @@ void WzDbMLeaderStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
     const WzDbMLeaderStyleImpl& s = *mlsfImpl(this);
     const int version = pFiler->fileVersion();
     pFiler->writeString(100, WzString(u"AcDbMLeaderStyle"));
-    if (version > 27) pFiler->writeInt16(179, kMlsFormatVersion);
+    if (since(version, WzDwgVersion::R2010)) pFiler->writeInt16(179, kMlsFormatVersion);
     pFiler->writeUInt16(170, std::uint16_t(s.m_contentType));
     pFiler->writeInt16(171, s.m_drawMLeaderOrderType);
     pFiler->writeInt16(172, s.m_drawLeaderOrderType);
@@ -286,13 +287,13 @@ void WzDbMLeaderStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
     pFiler->writeBool(295, s.m_overwritePropertyValue);
     pFiler->writeBool(296, s.m_annotative);
     pFiler->writeDouble(143, s.m_breakGapSize);
-    if (version > 27)
+    if (since(version, WzDwgVersion::R2010))
     {
         pFiler->writeInt16(271, s.m_textAttachmentDirection);
         pFiler->writeInt16(272, s.m_bottomTextAttachmentType);
         pFiler->writeInt16(273, s.m_topTextAttachmentType);
     }
-    if (version > 29) pFiler->writeBool(298, s.m_group298Flag);
+    if (since(version, WzDwgVersion::R2013)) pFiler->writeBool(298, s.m_group298Flag);
 }
 
 // --- what the load takes back ---------------------------------------------------------------
@@ -357,16 +358,16 @@ WzDbProxyObjectPtr WzDbMLeaderStyleImpl::writeRoundTripData(WzDbObject* pObject,
         if (erased != eOk) throw WzError(erased);
     };
     if (!pObject->isWriteEnabled()) pObject->upgradeOpen();
-    if (version < 17)
+    if (before(version, WzDwgVersion::R13))
     {
         eraseStyle();
         return nullptr;
     }
-    if (version <= 27) static_cast<WzDbMLeaderStyle*>(pObject)->ensureVersionXData();
+    if (before(version, WzDwgVersion::R2010)) static_cast<WzDbMLeaderStyle*>(pObject)->ensureVersionXData();
     WzDbDatabase* pDb = pObject->database();
     const WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr;
     const bool roundTrip = !pServices || pServices->getSAVEROUNDTRIP();
-    if (version <= 21)
+    if (before(version, WzDwgVersion::R2000))
     {
         if (!roundTrip)
         {
@@ -378,12 +379,12 @@ WzDbProxyObjectPtr WzDbMLeaderStyleImpl::writeRoundTripData(WzDbObject* pObject,
     if (!roundTrip) return nullptr;
     ResBufChainBuilder chain;
     auto add = [&chain](const WzResBufPtr& p) { chain.add(p); };
-    if (version <= 29 && m_group298Flag)
+    if (before(version, WzDwgVersion::R2013) && m_group298Flag)
     {
         add(WzResBuf::newStringBuffer(102, WzString(u"ACAD_ROUNDTRIP_2012_MLEADER_STYLE")));
         add(WzResBuf::newBoolBuffer(298, m_group298Flag));
     }
-    if (version <= 27 && (m_textAttachmentDirection != 0 || m_bottomTextAttachmentType != 9 ||
+    if (before(version, WzDwgVersion::R2010) && (m_textAttachmentDirection != 0 || m_bottomTextAttachmentType != 9 ||
                           m_topTextAttachmentType != 9))
     {
         add(WzResBuf::newStringBuffer(102, WzString(u"ACAD_ROUNDTRIP_2010_MLEADER_STYLE")));

@@ -4,6 +4,7 @@
 #include "database/fileio/WzDbFiler.h"
 #include "database/scene/WzDbMaterial.h"
 #include "runtime/WzCmColor.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -270,7 +271,7 @@ void matWriteMapDxf(WzDbDxfFiler* pFiler, const MatMapRecord& map, int channel, 
     const int version = pFiler->fileVersion();
     matWriteDoubleUnless(pFiler, c.blend, map.m_blendFactor, 1.0, all);
     const std::int32_t sourceDefault = channel == MatImpl::kRefraction ? 0 : 1;
-    if (channel == MatImpl::kDiffuse && version >= 26)
+    if (channel == MatImpl::kDiffuse && since(version, WzDwgVersion::R2007))
         pFiler->writeInt16(c.source, std::int16_t(map.m_source));
     else
         matWriteInt16Unless(pFiler, c.source, map.m_source, sourceDefault, all);
@@ -354,7 +355,7 @@ void matApplyTextureGroupDxf(WzDbDxfFiler* pFiler, int code, MatMapRecord& diffu
         return;
     }
     // Older files keep no texture colours.
-    if (pFiler->fileVersion() < 26) return;
+    if (before(pFiler->fileVersion(), WzDwgVersion::R2007)) return;
     pFiler->pushBackGroup();
     const bool second = code == 279 || code == 281;
     WzGiTextureColor color = woodGroup ? (second ? pWood->color2() : pWood->color1())
@@ -620,7 +621,7 @@ void WzDbMaterial::writeDwgFields(WzDbDwgFiler* pFiler) const
     matWriteMapDwg(pFiler, pImpl->m_stored[MatImpl::kBump]);
     pFiler->writeDouble(pImpl->m_refractionIndex);
     matWriteMapDwg(pFiler, pImpl->m_stored[MatImpl::kRefraction]);
-    if (pFiler->fileVersion() >= 26)
+    if (since(pFiler->fileVersion(), WzDwgVersion::R2007))
     {
         pFiler->writeDouble(pImpl->m_translucence);
         pFiler->writeDouble(pImpl->m_selfIllumination);
@@ -663,7 +664,7 @@ WzResult WzDbMaterial::readDwgFields(WzDbDwgFiler* pFiler)
     matReadMapDwg(pFiler, pImpl->m_stored[MatImpl::kBump]);
     pImpl->m_refractionIndex = pFiler->readDouble();
     matReadMapDwg(pFiler, pImpl->m_stored[MatImpl::kRefraction]);
-    if (pFiler->fileVersion() >= 26)
+    if (since(pFiler->fileVersion(), WzDwgVersion::R2007))
     {
         pImpl->m_translucence = pFiler->readDouble();
         pImpl->m_selfIllumination = pFiler->readDouble();
@@ -705,7 +706,7 @@ void WzDbMaterial::writeDxfFields(WzDbDxfFiler* pFiler) const
     matWriteColorDxf(pFiler, pImpl->m_ambient, 70, 40, 90, all);
     matWriteColorDxf(pFiler, pImpl->m_diffuse, 71, 41, 91, all);
     matWriteMapDxf(pFiler, pImpl->m_stored[MatImpl::kDiffuse], MatImpl::kDiffuse, all);
-    if (version >= 26 || copy) matWriteTextureIfAny(pFiler, pImpl->m_stored[MatImpl::kDiffuse], MatImpl::kDiffuse);
+    if (since(version, WzDwgVersion::R2007) || copy) matWriteTextureIfAny(pFiler, pImpl->m_stored[MatImpl::kDiffuse], MatImpl::kDiffuse);
     matWriteDoubleUnless(pFiler, 44, pImpl->m_specularGloss, 0.5, all);
     matWriteColorDxf(pFiler, pImpl->m_specular, 76, 45, 92, all);
     for (int channel = MatImpl::kSpecular; channel < MatImpl::kChannelCount; ++channel)
@@ -715,7 +716,7 @@ void WzDbMaterial::writeDxfFields(WzDbDxfFiler* pFiler) const
         matWriteMapDxf(pFiler, pImpl->m_stored[channel], channel, all);
         if (copy) matWriteTextureIfAny(pFiler, pImpl->m_stored[channel], channel);
     }
-    if (version >= 26)
+    if (since(version, WzDwgVersion::R2007))
     {
         matWriteDoubleUnless(pFiler, 148, pImpl->m_translucence, 0.0, all);
         matWriteDoubleUnless(pFiler, 149, pImpl->m_selfIllumination, 0.0, all);

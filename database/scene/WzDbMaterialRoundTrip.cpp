@@ -11,6 +11,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/scene/WzDbMaterial.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -308,7 +309,7 @@ void WzDbMaterialImpl::restoreRoundTripData(WzDbObject* pObject, int version)
     WzDbDictionaryPtr pDict = matExtensionDictionary(this);
     // A damaged chain ends only the chain: the other records and the
     // working maps are still taken.
-    if (version <= 25)
+    if (before(version, WzDwgVersion::R2007))
         if (const WzDbXrecordPtr pRecord = matRecordAt(pDict, WzString(kMatRoundTripKey)))
         {
             WzResult status = eOk;
@@ -372,7 +373,7 @@ void WzDbMaterialImpl::writeRoundTripData(WzDbObject* pObject, int version)
         MatMapRecord& stored = m_stored[channel];
         stored = m_working[channel];
         const bool procedural = stored.m_source == MatMapRecord::kProcedural && stored.m_pTexture;
-        if (version <= 16)
+        if (before(version, WzDwgVersion::R13))
         {
             if (procedural)
             {
@@ -411,7 +412,7 @@ void WzDbMaterialImpl::writeRoundTripData(WzDbObject* pObject, int version)
         stored.m_source = MatMapRecord::kFile;
         stored.m_pTexture = WzGiMaterialTexturePtr();
     }
-    if (version <= 16) return;
+    if (before(version, WzDwgVersion::R13)) return;
     for (int channel = 0; channel < kChannelCount; ++channel)
     {
         WzDbDictionaryPtr pDict = matExtensionDictionary(this);
@@ -446,7 +447,7 @@ void WzDbMaterialImpl::writeRoundTripData(WzDbObject* pObject, int version)
     }
     const WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr;
     const bool saveRoundTrip = !pServices || pServices->getSAVEROUNDTRIP();
-    if (version >= 17 && version <= 25 && saveRoundTrip)
+    if (since(version, WzDwgVersion::R13) && before(version, WzDwgVersion::R2007) && saveRoundTrip)
     {
         WzResBufPtr pHead, pLast;
         matAppendBuffer(pHead, pLast, WzResBuf::newStringBuffer(102, WzString(kMatRoundTripMarker)));
@@ -469,5 +470,5 @@ void WzDbMaterialImpl::writeRoundTripData(WzDbObject* pObject, int version)
             pRecord->setDataChain(pHead.get());
     }
     // The diffuse texture went into the round-trip record only.
-    if (version <= 25 && m_stored[kDiffuse].m_source == MatMapRecord::kProcedural) m_stored[kDiffuse].m_source = MatMapRecord::kFile;
+    if (before(version, WzDwgVersion::R2007) && m_stored[kDiffuse].m_source == MatMapRecord::kProcedural) m_stored[kDiffuse].m_source = MatMapRecord::kFile;
 }

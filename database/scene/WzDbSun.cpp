@@ -4,6 +4,7 @@
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/scene/WzDbSavedByVersion.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbSun, WzDbObject, AcDbSun)
@@ -36,19 +37,19 @@ WzDbSunImpl::WzDbSunImpl()
 
 void WzDbSunImpl::decomposeForSave(WzDbObject* pObject, int format, int version)
 {
-    if (version < 17 || (version <= 25 && format == 1))
+    if (before(version, WzDwgVersion::R13) || (before(version, WzDwgVersion::R2007) && format == 1))
     {
         if (!pObject->isWriteEnabled()) pObject->upgradeOpen();
         pObject->erase(true);
         return;
     }
-    if (version <= 25) appendSavedByObjectVersion(pObject);
+    if (before(version, WzDwgVersion::R2007)) appendSavedByObjectVersion(pObject);
 }
 
 void WzDbSunImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)
 {
     WzDbObjectImpl::restoreAfterLoad(pObject, format, version);
-    if (version <= 25) dropSavedByObjectVersion(pObject);
+    if (before(version, WzDwgVersion::R2007)) dropSavedByObjectVersion(pObject);
 }
 
 WzDbSun::WzDbSun(WzDbSunImpl* pImpl) noexcept : WzDbObject(pImpl) {}

@@ -15,13 +15,12 @@
 #include "database/symboltables/WzDbSymbolTableLookup.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
 namespace
 {
-// The first version code of the cell style layout.
-constexpr int kTsfCellStyleLayout = 29;
 const char16_t kTsfMapKey[] = u"ACAD_ROUNDTRIP_2008_TABLESTYLE_CELLSTYLEMAP";
 const char16_t kTsfTemplateKey[] = u"ACAD_ROUNDTRIP_2008_TABLESTYLE_TEMPLATE";
 const char16_t kTsfRoundTripKey[] = u"ACAD_XREC_ROUNDTRIP";
@@ -67,7 +66,7 @@ WzResult WzDbTableStyle::readDwgFields(WzDbDwgFiler* pFiler)
     if (result != eOk) return result;
     WzDbTableStyleImpl& s = *tsfImpl(this);
     const int version = pFiler->fileVersion();
-    if (version < kTsfCellStyleLayout)
+    if (before(version, WzDwgVersion::AC1024))
     {
         s.m_description = pFiler->readString();
         setFlowDirection(pFiler->readInt16());
@@ -91,7 +90,7 @@ WzResult WzDbTableStyle::readDwgFields(WzDbDwgFiler* pFiler)
                 grid.m_invisible = pFiler->readBool() ? 0 : 1;
                 grid.m_color.readDwgFull(pFiler);
             }
-            if (version > 25)
+            if (since(version, WzDwgVersion::R2007))
             {
                 cell.m_dataType = std::uint32_t(pFiler->readInt32());
                 cell.m_unitType = std::uint32_t(pFiler->readInt32());
@@ -136,7 +135,7 @@ void WzDbTableStyle::writeDwgFields(WzDbDwgFiler* pFiler) const
     const int version = pFiler->fileVersion();
     const WzCellStyle defaults;
     auto at = [&](std::uint32_t i) -> const WzCellStyle& { return i < s.m_cellStyles.length() ? s.m_cellStyles[i] : defaults; };
-    if (version < kTsfCellStyleLayout)
+    if (before(version, WzDwgVersion::AC1024))
     {
         pFiler->writeString(s.m_description);
         pFiler->writeInt16(std::int16_t(s.m_flowDirection));
@@ -160,7 +159,7 @@ void WzDbTableStyle::writeDwgFields(WzDbDwgFiler* pFiler) const
                 pFiler->writeBool(grid.m_invisible == 0);
                 grid.m_color.writeDwgFull(pFiler);
             }
-            if (version > 25)
+            if (since(version, WzDwgVersion::R2007))
             {
                 pFiler->writeInt32(std::int32_t(cell.m_dataType));
                 pFiler->writeInt32(std::int32_t(cell.m_unitType));
@@ -298,7 +297,7 @@ void WzDbTableStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
         cell.m_contentColor.writeDxf(pFiler, 0);
         cell.m_backgroundColor.writeDxf(pFiler, 1);
         pFiler->writeUInt8(283, cell.m_backgroundFilled ? 1 : 0);
-        if (version > 25)
+        if (since(version, WzDwgVersion::R2007))
         {
             pFiler->writeUInt32(90, cell.m_dataType);
             pFiler->writeUInt32(91, cell.m_unitType);
@@ -319,7 +318,7 @@ void WzDbTableStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
 void WzDbTableStyleImpl::applyLegacyMargins(int format, int version, bool metric)
 {
     if (m_cellStyles.length() < 3) m_cellStyles.setLogicalLength(3);
-    if (format == 1 || version <= 27)
+    if (format == 1 || before(version, WzDwgVersion::R2010))
     {
         const double spacing = metric ? 0.18 : 0.06;
         auto apply = [&](WzCellStyle& cell) {
@@ -401,7 +400,7 @@ void WzDbTableStyleImpl::restoreAfterLoad(WzDbObject* pObject, int format, int v
     if (!pObject->isWriteEnabled()) pObject->upgradeOpen();
     WzDbDatabase* pDb = pObject->database();
     const bool metric = pDb && pDb->getMEASUREMENT() != 0;
-    const bool olderLayout = format == 1 || version <= 27;
+    const bool olderLayout = format == 1 || before(version, WzDwgVersion::R2010);
     if (m_cellStyles.length() < 3) m_cellStyles.setLogicalLength(3);
     const WzDbObjectId extId = pObject->extensionDictionary();
     WzDbDictionaryPtr pExt =
@@ -516,19 +515,19 @@ void WzDbTableStyleImpl::decomposeForSave(WzDbObject* pObject, int format, int v
     WzDbDatabase* pDb = pObject->database();
     const WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr;
     const bool roundTrip = !pServices || pServices->getSAVEROUNDTRIP();
-    if (version <= 16 || (format == 1 && version <= 21) || (!roundTrip && version <= 23))
+    if (before(version, WzDwgVersion::R13) || (format == 1 && before(version, WzDwgVersion::R2000)) || (!roundTrip && before(version, WzDwgVersion::R2004)))
     {
         pObject->requireWriteOpen();
         const WzDbObjectPtr pOwner = pObject->ownerId().openOrThrow(WzDb::kForWrite);
         checkedCast<WzDbDictionary>(pOwner.get())->removeById(pObject->objectId());
         return;
     }
-    if (format == 1 && version <= 23) return;
+    if (format == 1 && before(version, WzDwgVersion::R2004)) return;
     if (!pObject->isWriteEnabled()) pObject->upgradeOpen();
     m_horizontalMargin = m_tableCellStyle.m_margins[1];
     m_verticalMargin = m_tableCellStyle.m_margins[0];
     if (m_cellStyles.length() < 3) m_cellStyles.setLogicalLength(3);
-    if (version <= 25)
+    if (before(version, WzDwgVersion::R2007))
     {
         ResBufChainBuilder chain;
         auto add = [&chain](const WzResBufPtr& p) { chain.add(p); };
@@ -544,7 +543,7 @@ void WzDbTableStyleImpl::decomposeForSave(WzDbObject* pObject, int format, int v
         if (const WzDbXrecordPtr pRoundTrip = getOrCreateXrecord(pObject, WzString(kTsfRoundTripKey), true, 1))
             pRoundTrip->setDataChain(chain.head().get());
     }
-    if (version < kTsfCellStyleLayout || format != 0)
+    if (before(version, WzDwgVersion::AC1024) || format != 0)
     {
         pObject->ensureExtensionDictionary();
         const WzDbDictionaryPtr pExt =
@@ -556,7 +555,7 @@ void WzDbTableStyleImpl::decomposeForSave(WzDbObject* pObject, int format, int v
     }
     // A DXF file keeps the style's table template in its extension
     // dictionary; the next load makes the style its owner again.
-    if (!m_templateId.isNull() && format == 1 && version >= 23)
+    if (!m_templateId.isNull() && format == 1 && since(version, WzDwgVersion::AC1015))
     {
         const WzDbObjectPtr pTemplate = m_templateId.openOrThrow(WzDb::kForWrite);
         const WzRxClass* pTemplateClass = wzDbClassDesc(WzDbClass::AcDbTableTemplate);

@@ -18,14 +18,12 @@
 #include "database/scene/WzDbVisualStyleImpl.h"
 #include "database/symboltables/WzDbRoundTripChain.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
 namespace
 {
-constexpr int kLastOldLayout = 27;
-constexpr int kFirstFullLayout = 31;
-
 WzDbVisualStyleImpl* vsfImpl(const WzDbVisualStyle* pStyle)
 {
     return static_cast<WzDbVisualStyleImpl*>(WzDbObjectImpl::getImpl(pStyle));
@@ -93,11 +91,11 @@ WzResult WzDbVisualStyle::readDwgFields(WzDbDwgFiler* pFiler)
     const int version = pFiler->fileVersion();
     pImpl->m_description = pFiler->readString();
     d.m_type = pFiler->readInt32();
-    if (version > kLastOldLayout)
+    if (since(version, WzDwgVersion::R2010))
     {
         pFiler->readInt16();  // layout number
         pImpl->m_internalUseOnly = pFiler->readBool();
-        const std::int32_t last = version >= kFirstFullLayout ? WzGiVisualStyle::kPropertyCount - 1 : 27;
+        const std::int32_t last = since(version, WzDwgVersion::AC1027) ? WzGiVisualStyle::kPropertyCount - 1 : 27;
         for (std::int32_t i = 0; i <= last; ++i) vsfReadDwgProperty(pFiler, d, i);
         return eOk;
     }
@@ -130,7 +128,7 @@ WzResult WzDbVisualStyle::readDwgFields(WzDbDwgFiler* pFiler)
     d.m_display.m_settings = pFiler->readInt32();
     d.m_display.m_brightness = pFiler->readInt32();
     d.m_display.m_shadowType = pFiler->readInt32();
-    if (version == kLastOldLayout) pImpl->m_extraDouble = pFiler->readDouble();
+    if (version == WzDwgVersion::AC1021) pImpl->m_extraDouble = pFiler->readDouble();
     pImpl->m_internalUseOnly = pFiler->readBool();
     return eOk;
 }
@@ -146,11 +144,11 @@ void WzDbVisualStyle::writeDwgFields(WzDbDwgFiler* pFiler) const
     const int version = pFiler->fileVersion();
     pFiler->writeString(pImpl->m_description);
     pFiler->writeInt32(d.m_type);
-    if (version > kLastOldLayout)
+    if (since(version, WzDwgVersion::R2010))
     {
         pFiler->writeInt16(2);
         pFiler->writeBool(pImpl->m_internalUseOnly);
-        const std::int32_t last = version >= kFirstFullLayout ? WzGiVisualStyle::kPropertyCount - 1 : 27;
+        const std::int32_t last = since(version, WzDwgVersion::AC1027) ? WzGiVisualStyle::kPropertyCount - 1 : 27;
         for (std::int32_t i = 0; i <= last; ++i) vsfWriteDwgProperty(pFiler, d, i);
         return;
     }
@@ -183,7 +181,7 @@ void WzDbVisualStyle::writeDwgFields(WzDbDwgFiler* pFiler) const
     pFiler->writeInt32(d.m_display.m_settings);
     pFiler->writeInt32(vsfTruncated(d.m_display.m_brightness));
     pFiler->writeInt32(d.m_display.m_shadowType);
-    if (version == kLastOldLayout) pFiler->writeDouble(pImpl->m_extraDouble);
+    if (version == WzDwgVersion::AC1021) pFiler->writeDouble(pImpl->m_extraDouble);
     pFiler->writeBool(pImpl->m_internalUseOnly);
 }
 
@@ -321,7 +319,7 @@ WzResult WzDbVisualStyle::readDxfFields(WzDbDxfFiler* pFiler)
     if (!pFiler->atSubclassData(WzString(u"AcDbVisualStyle"))) return eOk;
     WzDbVisualStyleImpl* pImpl = vsfImpl(this);
     WzGiVisualStyleImpl& d = pImpl->m_data;
-    const bool withOperations = pFiler->fileVersion() > kLastOldLayout;
+    const bool withOperations = since(pFiler->fileVersion(), WzDwgVersion::R2010);
     while (!pFiler->isAtEndOfData())
     {
         const int code = pFiler->nextGroupCode();
@@ -376,9 +374,9 @@ void WzDbVisualStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
                 pFiler->writeInt16(code, std::int16_t(pValue->asInt()));
             break;
         }
-        if (version > kLastOldLayout) pFiler->writeInt16(176, std::int16_t(operation));
+        if (since(version, WzDwgVersion::R2010)) pFiler->writeInt16(176, std::int16_t(operation));
     };
-    if (version >= kFirstFullLayout)
+    if (since(version, WzDwgVersion::AC1027))
     {
         pFiler->writeInt16(177, 3);
         pFiler->writeBool(291, pImpl->m_internalUseOnly);
@@ -395,7 +393,7 @@ void WzDbVisualStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
         }
         return;
     }
-    if (version > kLastOldLayout)
+    if (since(version, WzDwgVersion::R2010))
     {
         pFiler->writeInt16(177, 2);
         pFiler->writeBool(291, pImpl->m_internalUseOnly);
@@ -405,9 +403,9 @@ void WzDbVisualStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
         // A fixed colour index 5 stands before the mono colour.
         if (g.property == 6) pFiler->writeInt16(62, 5);
         writeValue(g.property, g.code);
-        if (g.property == 24 && version <= kLastOldLayout) pFiler->writeInt16(174, std::int16_t(d.m_edge.m_edgeStyleApply));
+        if (g.property == 24 && before(version, WzDwgVersion::R2010)) pFiler->writeInt16(174, std::int16_t(d.m_edge.m_edgeStyleApply));
     }
-    if (version <= kLastOldLayout)
+    if (before(version, WzDwgVersion::R2010))
     {
         pFiler->writeBool(291, pImpl->m_internalUseOnly);
         pFiler->writeDouble(45, pImpl->m_extraDouble);
@@ -531,7 +529,7 @@ WzResBufPtr vsfRoundTripChain(const WzGiVisualStyleImpl& data, int version)
 {
     ResBufChainBuilder chain;
     auto add = [&chain](const WzResBufPtr& p) { chain.add(p); };
-    if (version <= kLastOldLayout)
+    if (before(version, WzDwgVersion::R2010))
         for (std::int32_t i = 0; i < WzGiVisualStyle::kPropertyCount; ++i)
         {
             add(vsfKey(u"RTVSPropertyOp", i));
@@ -596,10 +594,10 @@ WzDbProxyObjectPtr WzDbVisualStyleImpl::decomposeForSave(WzDbObject* pObject, in
         vsfEraseOrThrow(pObject);
         return nullptr;
     }
-    if (version <= 25) appendSavedByObjectVersion(pObject);
+    if (before(version, WzDwgVersion::R2007)) appendSavedByObjectVersion(pObject);
     const WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr;
     const bool roundTrip = !pServices || pServices->getSAVEROUNDTRIP();
-    if (version <= 21)
+    if (before(version, WzDwgVersion::R2000))
     {
         if (!roundTrip)
         {
@@ -608,7 +606,7 @@ WzDbProxyObjectPtr WzDbVisualStyleImpl::decomposeForSave(WzDbObject* pObject, in
         }
         return format != 0 ? makeProxyObject(pObject, version, 0) : nullptr;
     }
-    if (version <= 29 && roundTrip)
+    if (before(version, WzDwgVersion::R2013) && roundTrip)
     {
         const WzResBufPtr pChain = vsfRoundTripChain(m_data, version);
         if (const WzDbXrecordPtr pRoundTrip = getOrCreateXrecord(pObject, WzString(u"ACAD_XREC_ROUNDTRIP"), true, 1))

@@ -10,6 +10,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "runtime/WzDwgVersion.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbBlockTable, WzDbSymbolTable, AcDbBlockTable)
 WZ_DB_DEFINE_CREATOR(AcDbBlockTable, &WzDbBlockTable::pseudoConstructor)
@@ -251,7 +252,7 @@ WzResult WzDbBlockTable::readDxf(WzDbDxfFiler* pFiler)
     const WzResult base = WzDbObject::readDxf(pFiler);
     if (base != eOk) return base;
     WzDbBlockTableImpl* pImpl = blocksImplOf(this);
-    const bool r12 = pFiler->fileVersion() <= 16;
+    const bool r12 = before(pFiler->fileVersion(), WzDwgVersion::R13);
     const WzString& model = r12 ? kModelSpaceR12 : kModelSpace;
     const WzString& paper = r12 ? kPaperSpaceR12 : kPaperSpace;
     WzDbFilerController* pController = pFiler->controller();
@@ -405,7 +406,7 @@ void WzDbBlockTableImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
         pBlockImpl->recomputeName(entry);
         pBlockImpl->m_blockRefIds.setLogicalLength(0);
     }
-    const bool r12 = m_pDatabase && m_pDatabase->impl()->m_loadedFileVersion <= 16;
+    const bool r12 = m_pDatabase && before(m_pDatabase->impl()->m_loadedFileVersion, WzDwgVersion::R13);
     struct Space
     {
         WzDbObjectId& id;

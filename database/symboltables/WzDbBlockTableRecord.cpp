@@ -29,6 +29,7 @@
 #include "graphics/gs/WzGsModel.h"
 #include "graphics/gs/WzGsNode.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -75,12 +76,12 @@ void requestNewUndoRecord(WzDbDatabase* pDb)
 
 bool isModelSpaceName(const WzString& name, int version)
 {
-    return name.compareNoCase(WzString(version > 16 ? u"*Model_Space" : u"$MODEL_SPACE")) == 0;
+    return name.compareNoCase(WzString(since(version, WzDwgVersion::R13) ? u"*Model_Space" : u"$MODEL_SPACE")) == 0;
 }
 
 bool isPaperSpaceName(const WzString& name, int version)
 {
-    return name.compareNoCase(WzString(version > 16 ? u"*Paper_Space" : u"$PAPER_SPACE")) == 0;
+    return name.compareNoCase(WzString(since(version, WzDwgVersion::R13) ? u"*Paper_Space" : u"$PAPER_SPACE")) == 0;
 }
 
 bool normalizeBlockName(WzString& name, WzString& fullName, int version)
@@ -89,8 +90,8 @@ bool normalizeBlockName(WzString& name, WzString& fullName, int version)
     if (name.isEmpty() || name.chars()[0] != u'*') return true;
     WzString upper(name);
     upper.makeUpper();
-    for (const char16_t* space : {version > 16 ? u"*PAPER_SPACE" : u"$PAPER_SPACE",
-                                  version > 16 ? u"*MODEL_SPACE" : u"$MODEL_SPACE"})
+    for (const char16_t* space : {since(version, WzDwgVersion::R13) ? u"*PAPER_SPACE" : u"$PAPER_SPACE",
+                                  since(version, WzDwgVersion::R13) ? u"*MODEL_SPACE" : u"$MODEL_SPACE"})
     {
         const WzString spaceName(space);
         if (upper.left(spaceName.getLength()) == spaceName)
@@ -118,7 +119,7 @@ bool normalizeBlockName(WzString& name, WzString& fullName, int version)
         name = name.left(2);
         return true;
     }
-    return version <= 16;
+    return before(version, WzDwgVersion::R13);
 }
 
 // --- attached drawings ----------------------------------------------------------------------

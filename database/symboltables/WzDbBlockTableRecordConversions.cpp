@@ -18,6 +18,7 @@
 #include "database/text/WzDbBlockBegin.h"
 #include "database/text/WzDbBlockEnd.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -110,7 +111,7 @@ void WzDbBlockTableRecordImpl::decomposeForSave(WzDbObject* pObject, int format,
 {
     auto* pBlock = static_cast<WzDbBlockTableRecord*>(pObject);
     // R12 DXF has no space blocks: they go.
-    if (version <= 16 && (format == 1 || format == 2) && isSpaceBlockName(m_name))
+    if (before(version, WzDwgVersion::R13) && (format == 1 || format == 2) && isSpaceBlockName(m_name))
     {
         openBlockForChange(pObject);
         pObject->erase(true);
@@ -127,7 +128,7 @@ void WzDbBlockTableRecordImpl::decomposeForSave(WzDbObject* pObject, int format,
     WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr;
     // Without host services the round trip is kept, as the other records keep theirs.
     const bool roundTrip = !pServices || pServices->getSAVEROUNDTRIP();
-    if (!anonymous && version >= 17 && version <= 25 && roundTrip && !isSpaceBlockName(m_name))
+    if (!anonymous && since(version, WzDwgVersion::R13) && before(version, WzDwgVersion::R2007) && roundTrip && !isSpaceBlockName(m_name))
     {
         if (!m_bExplodable || m_blockScaling != 0)
         {
@@ -140,7 +141,7 @@ void WzDbBlockTableRecordImpl::decomposeForSave(WzDbObject* pObject, int format,
             writeDesignCenterData(pObject, m_insertUnits);
         }
     }
-    if (!anonymous && version <= 27)
+    if (!anonymous && before(version, WzDwgVersion::R2010))
     {
         // A dynamic block is saved anonymous; its name travels in the
         // true-name extended data, which the load gives back.
@@ -160,7 +161,7 @@ void WzDbBlockTableRecordImpl::decomposeForSave(WzDbObject* pObject, int format,
     {
         // Attached external drawings convert themselves with the external
         // reference machinery; nothing of theirs is saved here.
-        if (stateSet(kUnloaded) && version <= 21)
+        if (stateSet(kUnloaded) && before(version, WzDwgVersion::R2000))
         {
             openBlockForChange(pObject);
             pObject->ensureExtensionDictionary();

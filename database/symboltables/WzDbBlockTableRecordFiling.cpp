@@ -23,6 +23,7 @@
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecordImpl.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -100,7 +101,7 @@ void WzDbBlockTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwgFil
     setFlag(kHasAttributeDefinitions, pFiler->readBool());
     setFlag(kExternalReference, pFiler->readBool());
     setFlag(kOverlay, pFiler->readBool());
-    if (version > 21) setState(kUnloaded, pFiler->readBool());
+    if (since(version, WzDwgVersion::R2000)) setState(kUnloaded, pFiler->readBool());
     m_blockBeginId = pFiler->readHardOwnershipId();
 
     if (!isXref())
@@ -145,7 +146,7 @@ void WzDbBlockTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwgFil
     const WzGePoint3d origin = pFiler->readPoint3d();
     if (std::isfinite(origin.x) && std::isfinite(origin.y) && std::isfinite(origin.z)) m_origin = origin;
     m_xrefPath.setTrackedFileName(pFiler->readString(), pFiler->database(), kind == WzDbFiler::FileFiler);
-    if (version > 21)
+    if (since(version, WzDwgVersion::R2000))
     {
         m_blockRefIds.setLogicalLength(0);
         m_nestedXrefIds.setLogicalLength(0);
@@ -168,7 +169,7 @@ void WzDbBlockTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwgFil
         const std::int32_t previewSize = pFiler->readInt32();
         readPreviewBytes(pFiler, previewSize, m_previewData);
     }
-    if (version > 25)
+    if (since(version, WzDwgVersion::R2007))
     {
         m_insertUnits = pFiler->readInt16();
         m_bExplodable = pFiler->readBool();
@@ -213,7 +214,7 @@ void WzDbBlockTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDbDwgFile
     pFiler->writeBool((m_flags & kHasAttributeDefinitions) != 0);
     pFiler->writeBool((m_flags & kExternalReference) != 0);
     pFiler->writeBool((m_flags & kOverlay) != 0);
-    if (version > 21) pFiler->writeBool(stateSet(kUnloaded));
+    if (since(version, WzDwgVersion::R2000)) pFiler->writeBool(stateSet(kUnloaded));
     pFiler->writeHardOwnershipId(m_blockBeginId);
     if (!isXref() && kind == WzDbFiler::WblockCloneFiler && !m_layoutId.isNull())
     {
@@ -245,7 +246,7 @@ void WzDbBlockTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDbDwgFile
     pFiler->writeHardOwnershipId(m_blockEndId);
     pFiler->writePoint3d(m_origin);
     pFiler->writeString(m_xrefPath.fileName());
-    if (version > 21)
+    if (since(version, WzDwgVersion::R2000))
     {
         const bool undo = kind == WzDbFiler::UndoFiler;
         for (std::uint32_t i = 0; i < m_blockRefIds.length(); ++i)
@@ -267,7 +268,7 @@ void WzDbBlockTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDbDwgFile
         pFiler->writeInt32(std::int32_t(m_previewData.length()));
         if (!m_previewData.isEmpty()) pFiler->writeBytes(m_previewData.asArrayPtr(), m_previewData.length());
     }
-    if (version > 25)
+    if (since(version, WzDwgVersion::R2007))
     {
         pFiler->writeInt16(m_insertUnits);
         pFiler->writeBool(m_bExplodable);
@@ -319,7 +320,7 @@ void WzDbBlockTableRecordImpl::readDxfKindGroup(WzDbObject*, WzDbDxfFiler* pFile
 void WzDbBlockTableRecordImpl::writeDxfKindFields(const WzDbObject*, WzDbDxfFiler* pFiler) const
 {
     const int version = pFiler->fileVersion();
-    if (version < 22) return;
+    if (before(version, WzDwgVersion::R2000)) return;
     if (pFiler->kind() == WzDbFiler::BagFiler) pFiler->writeObjectId(360, m_blockBeginId);
     pFiler->writeObjectId(340, m_layoutId);
     if (!m_previewData.isEmpty()) pFiler->writeBinaryChunk(310, m_previewData.asArrayPtr(), m_previewData.length());
@@ -330,7 +331,7 @@ void WzDbBlockTableRecordImpl::writeDxfKindFields(const WzDbObject*, WzDbDxfFile
         for (std::uint32_t i = 0; i < m_nestedXrefIds.length(); ++i) pFiler->writeObjectId(332, m_nestedXrefIds[i]);
         pFiler->writeString(102, WzString(u"}"));
     }
-    if (version > 25)
+    if (since(version, WzDwgVersion::R2007))
     {
         pFiler->writeInt16(70, m_insertUnits);
         pFiler->writeInt8(280, m_bExplodable ? 1 : 0);
@@ -348,7 +349,7 @@ void WzDbBlockTableRecordImpl::restoreAfterLoad(WzDbObject* pObject, int format,
         pBlock->openBlockBegin(WzDb::kForRead);
         pBlock->openBlockEnd(WzDb::kForRead);
     }
-    if (version <= 16)
+    if (before(version, WzDwgVersion::R13))
     {
         if (m_name.compareNoCase(WzString(u"$MODEL_SPACE")) == 0)
             assignName(WzString(u"*Model_Space"));
@@ -363,7 +364,7 @@ void WzDbBlockTableRecordImpl::restoreAfterLoad(WzDbObject* pObject, int format,
     const WzDbObjectPtr pDictObject =
         m_extDictId.isNull() ? WzDbObjectPtr() : m_extDictId.open(WzDb::kForWrite, false);
     WzDbDictionary* pDict = tryCast<WzDbDictionary>(pDictObject.get()).get();
-    if (pDict && version <= 21)
+    if (pDict && before(version, WzDwgVersion::R2000))
     {
         bool removed = false;
         for (const char16_t* key : {u"ACAD_BLKREFS", u"ACAD_UNLOAD"})
@@ -379,7 +380,7 @@ void WzDbBlockTableRecordImpl::restoreAfterLoad(WzDbObject* pObject, int format,
         }
         if (removed && pDict->numEntries() == 0) pDict->erase(true);
     }
-    if (pDict && !pDict->isErased() && version <= 25)
+    if (pDict && !pDict->isErased() && before(version, WzDwgVersion::R2007))
     {
         // Scaling and explodability kept by older files in an xrecord.
         const WzDbObjectPtr pDataObject = pDict->getAt(WzString(u"AcDbBlockTableRecordData")).open(WzDb::kForWrite);
@@ -398,7 +399,7 @@ void WzDbBlockTableRecordImpl::restoreAfterLoad(WzDbObject* pObject, int format,
             }
         }
     }
-    if (version <= 25)
+    if (before(version, WzDwgVersion::R2007))
     {
         // These files keep the insertion units in the record's extended
         // data, whether or not it has an extension dictionary.

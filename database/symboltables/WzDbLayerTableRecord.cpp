@@ -22,6 +22,7 @@
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -390,7 +391,7 @@ void WzDbLayerTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDbDwgFile
 {
     auto* pSelf = const_cast<WzDbLayerTableRecordImpl*>(this);
     const int version = pFiler->fileVersion();
-    if (version <= 21)
+    if (before(version, WzDwgVersion::R2000))
     {
         pFiler->writeBool((m_flags & kFrozen) != 0);
         pFiler->writeBool(m_bOff);
@@ -412,9 +413,9 @@ void WzDbLayerTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDbDwgFile
         pFiler->writeHardPointerId(pSelf->plotStyleNameId());
     }
     m_color.writeDwg(pFiler);
-    if (version >= 26) pFiler->writeHardPointerId(pSelf->materialId());
+    if (since(version, WzDwgVersion::R2007)) pFiler->writeHardPointerId(pSelf->materialId());
     pFiler->writeHardPointerId(pSelf->linetypeId());
-    if (version >= 30) pFiler->writeHardPointerId(m_extraReferenceId);
+    if (since(version, WzDwgVersion::R2013)) pFiler->writeHardPointerId(m_extraReferenceId);
 }
 
 void WzDbLayerTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwgFiler* pFiler)
@@ -423,7 +424,7 @@ void WzDbLayerTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwgFil
     auto setFlag = [this](std::uint8_t bit, bool on) {
         m_flags = std::uint8_t(on ? (m_flags | bit) : (m_flags & ~bit));
     };
-    if (version <= 21)
+    if (before(version, WzDwgVersion::R2000))
     {
         setFlag(kFrozen, pFiler->readBool());
         m_bOff = pFiler->readBool();
@@ -441,7 +442,7 @@ void WzDbLayerTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwgFil
         m_bOff = (word & 0x02) != 0;
         m_plotStyleNameId = pFiler->readHardPointerId();
     }
-    if (version <= 23)
+    if (before(version, WzDwgVersion::R2004))
     {
         // Files of these versions store an off layer's index negated (the
         // off state itself is read above).
@@ -458,7 +459,7 @@ void WzDbLayerTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwgFil
         m_color = WzCmColor();
         m_color.setColorIndex(7);
     }
-    if (version >= 26) m_materialId = pFiler->readHardPointerId();
+    if (since(version, WzDwgVersion::R2007)) m_materialId = pFiler->readHardPointerId();
     WzDbObjectId linetype = pFiler->readHardPointerId();
     if (linetype.isNull())
     {
@@ -478,7 +479,7 @@ void WzDbLayerTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwgFil
             linetype = pDb->impl()->m_linetypeByLayerId;
     }
     setLinetypeId(linetype, true);
-    if (version >= 30) m_extraReferenceId = pFiler->readHardPointerId();
+    if (since(version, WzDwgVersion::R2013)) m_extraReferenceId = pFiler->readHardPointerId();
 }
 
 // --- DXF filing ----------------------------------------------------------------------------------
@@ -506,7 +507,7 @@ std::int16_t validateDxfLayerColorIndex(std::int32_t value, WzDbDxfFiler* pFiler
 
 void WzDbLayerTableRecordImpl::readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFiler* pFiler, int code)
 {
-    if (m_bR12Read && code != 6 && code != 62) return;
+    if (m_bR12Read && code != WzDwgVersion::AC2_21 && code != 62) return;
     switch (code)
     {
     case 62:
@@ -566,13 +567,13 @@ void WzDbLayerTableRecordImpl::writeDxfKindFields(const WzDbObject*, WzDbDxfFile
     auto* pSelf = const_cast<WzDbLayerTableRecordImpl*>(this);
     const int version = pFiler->fileVersion();
     pFiler->writeInt16(62, std::int16_t(colorIndex(true)));
-    if (version > 23 && m_color.isByColor())
+    if (since(version, WzDwgVersion::R2004) && m_color.isByColor())
     {
         pFiler->writeInt32(420, std::int32_t(m_color.color() & 0x00FFFFFFu));
         if (!m_color.colorName().isEmpty()) pFiler->writeString(430, m_color.dxfBookColorName());
     }
     pFiler->writeString(6, pSelf->linetypeName());
-    if (version >= 22)
+    if (since(version, WzDwgVersion::R2000))
     {
         const bool plottable = isPlottable();
         if (pFiler->kind() == WzDbFiler::BagFiler || !plottable || pFiler->includesDefaultValues())
@@ -580,8 +581,8 @@ void WzDbLayerTableRecordImpl::writeDxfKindFields(const WzDbObject*, WzDbDxfFile
         pFiler->writeInt16(370, std::int16_t(layerLineweightOfIndex(m_lineweightIndex)));
         pFiler->writeObjectId(390, pSelf->plotStyleNameId());
     }
-    if (version >= 26) pFiler->writeObjectId(347, pSelf->materialId());
-    if (version >= 30) pFiler->writeObjectId(348, m_extraReferenceId);
+    if (since(version, WzDwgVersion::R2007)) pFiler->writeObjectId(347, pSelf->materialId());
+    if (since(version, WzDwgVersion::R2013)) pFiler->writeObjectId(348, m_extraReferenceId);
 }
 
 void WzDbLayerTableRecordImpl::writeDxfKindFieldsR12(const WzDbObject*, WzDbDxfFiler* pFiler) const

@@ -12,6 +12,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "runtime/WzCmEntityColor.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -90,7 +91,7 @@ WzResBufPtr takePair(WzResBufPtr& head, const char16_t* key)
 void WzDbLayerTableRecordImpl::decomposeForSave(WzDbObject* pRecord, int format, int version)
 {
     // Names beginning with "*" cannot be read by version code 25 and older.
-    if (version <= 25 && !m_name.isEmpty() && m_name.chars()[0] == u'*')
+    if (before(version, WzDwgVersion::R2007) && !m_name.isEmpty() && m_name.chars()[0] == u'*')
     {
         const WzString stripped = m_name.mid(1);
         if (stripped.isEmpty())
@@ -121,7 +122,7 @@ void WzDbLayerTableRecordImpl::decomposeForSave(WzDbObject* pRecord, int format,
     {
         WzResBufPtr head;
         WzResBuf* pLast = nullptr;
-        if (version <= 21)
+        if (before(version, WzDwgVersion::R2000))
         {
             if (m_lineweightIndex != kDefaultLineweightIndex)
                 appendPair(head, pLast, u"LINEWEIGHT", newByteBuffer(m_lineweightIndex));
@@ -130,7 +131,7 @@ void WzDbLayerTableRecordImpl::decomposeForSave(WzDbObject* pRecord, int format,
                 appendPair(head, pLast, u"PLOTSTYLENAMESTR", WzResBuf::newStringBuffer(1, plotStyle));
             if (!isPlottable()) appendPair(head, pLast, u"PLOTBIT", newByteBuffer(0));
         }
-        if (version <= 23 && m_color.isByColor())
+        if (before(version, WzDwgVersion::R2004) && m_color.isByColor())
         {
             const std::uint16_t nearest =
                 WzCmEntityColor::nearestColorIndex(m_color.red(), m_color.green(), m_color.blue());
@@ -139,7 +140,7 @@ void WzDbLayerTableRecordImpl::decomposeForSave(WzDbObject* pRecord, int format,
             if (!m_color.colorName().isEmpty())
                 appendPair(head, pLast, u"COLORNAME", WzResBuf::newStringBuffer(1, m_color.colorName()));
         }
-        if (version <= 25 && !m_materialId.isNull())
+        if (before(version, WzDwgVersion::R2007) && !m_materialId.isNull())
         {
             WzResBufPtr pMaterial = WzResBuf::newBuffer(340);
             pMaterial->setObjectId(m_materialId);
@@ -154,7 +155,7 @@ void WzDbLayerTableRecordImpl::decomposeForSave(WzDbObject* pRecord, int format,
     }
 
     WzDbSymbolTableRecordImpl::decomposeForSave(pRecord, format, version);
-    if (format != 0 && version <= 21)
+    if (format != 0 && before(version, WzDwgVersion::R2000))
     {
         const WzString exempt(u"ACAD_EXEMPT_FROM_CAD_STANDARDS");
         if (pRecord->xData(exempt))

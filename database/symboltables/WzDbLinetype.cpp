@@ -21,6 +21,7 @@
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "runtime/WzCodePage.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbLinetypeTable, WzDbSymbolTable, AcDbLinetypeTable)
 WZ_DB_DEFINE_CREATOR(AcDbLinetypeTable, &WzDbLinetypeTable::pseudoConstructor)
@@ -68,7 +69,7 @@ WzString groupText(const char16_t* what, int value)
 
 // The text area of DWG files: 256 bytes of 8-bit text up to version code 25,
 // 512 bytes of UTF-16 from 26 on.
-std::uint32_t textAreaSize(int version) { return version <= 25 ? 256u : 512u; }
+std::uint32_t textAreaSize(int version) { return before(version, WzDwgVersion::R2007) ? 256u : 512u; }
 
 WzString textFromArea(const std::uint8_t* pArea, std::uint32_t size, std::uint32_t position, bool wide)
 {
@@ -208,7 +209,7 @@ void WzDbLinetypeTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDbDwgF
         return;
     }
     const int version = pFiler->fileVersion();
-    const bool wide = version > 25;
+    const bool wide = since(version, WzDwgVersion::R2007);
     const std::uint32_t areaSize = textAreaSize(version);
     std::vector<std::uint8_t> area(areaSize, 0);
     std::vector<std::uint16_t> positions(count, 0);
@@ -321,7 +322,7 @@ void WzDbLinetypeTableRecordImpl::readDwgKindFields(WzDbObject*, WzDbDwgFiler* p
         dashes.push_back(dash);
     }
     const int version = pFiler->fileVersion();
-    const bool wide = version > 25;
+    const bool wide = since(version, WzDwgVersion::R2007);
     if (!wide || hasText)
     {
         const std::uint32_t areaSize = textAreaSize(version);
@@ -341,7 +342,7 @@ void WzDbLinetypeTableRecordImpl::readDwgKindFields(WzDbObject*, WzDbDwgFiler* p
 void WzDbLinetypeTableRecordImpl::startDxfKindGroups(WzDbObject*, WzDbDxfFiler* pFiler)
 {
     m_dxfDash = -1;
-    m_bR12Read = pFiler->fileVersion() <= 16;
+    m_bR12Read = before(pFiler->fileVersion(), WzDwgVersion::R13);
 }
 
 void WzDbLinetypeTableRecordImpl::readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFiler* pFiler, int code)
@@ -644,7 +645,6 @@ WzResult WzDbLinetypeTableRecord::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 
 // --- linetype table ----------------------------------------------------------------------------
 
-
 WzDbObjectId WzDbLinetypeTableImpl::idAt(std::int16_t entry) const
 {
     if (entry == kByLayerEntry) return m_byLayerId;
@@ -872,7 +872,7 @@ void WzDbLinetypeTable::writeDxf(WzDbDxfFiler* pFiler) const
     requireReadOpen();
     WzDbObject::writeDxf(pFiler);
     if (pFiler->kind() != WzDbFiler::FileFiler) return;
-    const bool r12 = pFiler->fileVersion() <= 16;
+    const bool r12 = before(pFiler->fileVersion(), WzDwgVersion::R13);
     const auto* pImpl = static_cast<WzDbLinetypeTableImpl*>(requireReadOpen());
     for (WzDbSymbolTableIteratorPtr pIt = newIterator(true, true); !pIt->done(); pIt->step(true, true))
     {

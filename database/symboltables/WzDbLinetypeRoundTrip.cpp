@@ -9,6 +9,7 @@
 #include "database/symboltables/WzDbRoundTripChain.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "runtime/WzDwgVersion.h"
 
 namespace
 {
@@ -32,12 +33,12 @@ void WzDbLinetypeTableRecordImpl::decomposeForSave(WzDbObject* pRecord, int form
 {
     WzDbSymbolTableRecordImpl::decomposeForSave(pRecord, format, version);
     if (format == 0) return;
-    if (version <= 21)
+    if (before(version, WzDwgVersion::R2000))
     {
         const WzString exempt(u"ACAD_EXEMPT_FROM_CAD_STANDARDS");
         if (pRecord->xData(exempt)) pRecord->setXData(WzResBuf::newStringBuffer(1001, exempt).get());
     }
-    if (version >= 31) return;
+    if (since(version, WzDwgVersion::AC1027)) return;
     bool upright = false;
     for (const WzLinetypeDash& dash : m_dashes) upright = upright || (dash.m_flags & WzLinetypeDash::kUpright);
     if (!upright) return;

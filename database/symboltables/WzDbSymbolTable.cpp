@@ -11,6 +11,7 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbSymbolTable, WzDbObject, AcDbSymbolTable)
 WZ_DB_DEFINE_MEMBERS(WzDbSymbolTableIterator, WzRxObject, WzDbSymbolTableIterator)
@@ -311,7 +312,7 @@ void WzDbSymbolTable::addReadRecord(WzDbDxfFiler* pFiler, WzDbSymbolTableRecord*
     {
         if (error.code() == eDuplicateRecordName)
         {
-            if (pFiler->fileVersion() > 16)
+            if (since(pFiler->fileVersion(), WzDwgVersion::R13))
             {
                 reportTableReadProblem(pFiler, pRecord, formatMessageArgs(631, pRecord->getName().chars()),
                                        WzString(messageText(657)));
@@ -416,5 +417,4 @@ WzRxObjectPtr WzDbLayerTable::pseudoConstructor()
 {
     return WzRxObjectPtr(createObject());
 }
-
 

@@ -8,6 +8,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 void WzDbSymbolTableImpl::decomposeForSave(WzDbObject* pTable, int format, int version)
@@ -50,7 +51,7 @@ void WzDbSymbolTableImpl::collectLongNames(const WzDbObject* pTable, WzDbObjectI
 
 void WzDbBlockTableImpl::decomposeForSave(WzDbObject* pTable, int format, int version)
 {
-    if (format != 0 && version <= 16)
+    if (format != 0 && before(version, WzDwgVersion::R13))
     {
         auto* pBlocks = static_cast<WzDbBlockTable*>(pTable);
         const struct

@@ -13,6 +13,7 @@
 #include "graphics/gi/WzGiLinetypeTraits.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "runtime/WzArray.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzString.h"
 
 class WzDbIdMapping;
@@ -215,7 +216,6 @@ class WzDbVXTableImpl : public WzDbSymbolTableImpl
 public:
     WzDbObjectId addRecord(WzDbSymbolTable* pTable, WzDbSymbolTableRecord* pRecord) override;
 };
-
 
 // Shape-file styles are kept by entry only: no name checks, no index element.
 class WzDbTextStyleTableImpl : public WzDbSymbolTableImpl
@@ -429,7 +429,7 @@ public:
     // older).
     bool hasXDataFor(int version, int filerKind) const override
     {
-        return version > 16 && WzDbObjectImpl::hasXDataFor(version, filerKind);
+        return since(version, WzDwgVersion::R13) && WzDbObjectImpl::hasXDataFor(version, filerKind);
     }
     // The owning table (when the owner is one) sorts its name index again
     // before its next lookup.

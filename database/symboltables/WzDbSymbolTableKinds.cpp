@@ -17,6 +17,7 @@
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
+#include "runtime/WzDwgVersion.h"
 
 const char16_t* WzDbRegAppTableImpl::tableName() const { return u"APPID"; }
 const char16_t* WzDbUCSTableImpl::tableName() const { return u"UCS"; }
@@ -160,7 +161,7 @@ WzDbObjectId WzDbDimStyleTableImpl::addRecord(WzDbSymbolTable* pTable, WzDbSymbo
 
 WzResult WzDbDimStyleTableImpl::readDwgKindFields(WzDbSymbolTable*, WzDbDwgFiler* pFiler)
 {
-    if (pFiler->fileVersion() <= 21) return eOk;
+    if (before(pFiler->fileVersion(), WzDwgVersion::R2000)) return eOk;
     // An 8-bit count bounds the list; it grows as ids are read.
     const std::uint8_t count = pFiler->readUInt8();
     WzDbObjectIdArray ids;
@@ -171,7 +172,7 @@ WzResult WzDbDimStyleTableImpl::readDwgKindFields(WzDbSymbolTable*, WzDbDwgFiler
 
 void WzDbDimStyleTableImpl::writeDwgKindFields(const WzDbSymbolTable*, WzDbDwgFiler* pFiler) const
 {
-    if (pFiler->fileVersion() > 21) pFiler->writeUInt8(0);
+    if (since(pFiler->fileVersion(), WzDwgVersion::R2000)) pFiler->writeUInt8(0);
 }
 
 void WzDbDimStyleTableImpl::readDxfKindFields(WzDbSymbolTable*, WzDbDxfFiler* pFiler)
@@ -206,7 +207,7 @@ void WzDbDimStyleTableImpl::readDxfKindFields(WzDbSymbolTable*, WzDbDxfFiler* pF
 
 void WzDbDimStyleTableImpl::writeDxfKindFields(const WzDbSymbolTable*, WzDbDxfFiler* pFiler) const
 {
-    if (pFiler->fileVersion() > 21) pFiler->writeString(100, WzString(u"AcDbDimStyleTable"));
+    if (since(pFiler->fileVersion(), WzDwgVersion::R2000)) pFiler->writeString(100, WzString(u"AcDbDimStyleTable"));
 }
 
 // --- text style record's shape-file rule -------------------------------------------------
@@ -250,7 +251,7 @@ void WzDbUCSTableRecordImpl::readDwgKindFields(WzDbObject*, WzDbDwgFiler* pFiler
     const WzGeVector3d y = pFiler->readVector3d();
     m_xAxis[0] = x.x, m_xAxis[1] = x.y, m_xAxis[2] = x.z;
     m_yAxis[0] = y.x, m_yAxis[1] = y.y, m_yAxis[2] = y.z;
-    if (pFiler->fileVersion() < 22) return;
+    if (before(pFiler->fileVersion(), WzDwgVersion::R2000)) return;
     m_elevation = pFiler->readDouble();
     m_baseUcsId = pFiler->readHardPointerId();
     m_secondUcsId = pFiler->readHardPointerId();
@@ -271,7 +272,7 @@ void WzDbUCSTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDbDwgFiler*
     pFiler->writePoint3d(pointOf(m_origin));
     pFiler->writeVector3d(vectorOf(m_xAxis));
     pFiler->writeVector3d(vectorOf(m_yAxis));
-    if (pFiler->fileVersion() < 22) return;
+    if (before(pFiler->fileVersion(), WzDwgVersion::R2000)) return;
     pFiler->writeDouble(m_elevation);
     pFiler->writeHardPointerId(m_baseUcsId);
     pFiler->writeHardPointerId(m_secondUcsId);
@@ -331,7 +332,7 @@ void WzDbUCSTableRecordImpl::writeDxfKindFields(const WzDbObject*, WzDbDxfFiler*
     pFiler->writePoint3d(11, pointOf(m_xAxis));
     pFiler->writePoint3d(12, pointOf(m_yAxis));
     const int version = pFiler->fileVersion();
-    const bool onlyNonZero = (version == 20 || version == 21) && !pFiler->wantsDefaultValues();
+    const bool onlyNonZero = (version == WzDwgVersion::AC1013 || version == WzDwgVersion::AC1014) && !pFiler->wantsDefaultValues();
     if (!onlyNonZero || m_orthographicType != 0) pFiler->writeInt16(79, m_orthographicType);
     if (!onlyNonZero || m_elevation != 0.0) pFiler->writeDouble(146, m_elevation);
     if (m_orthographicType != 0) pFiler->writeObjectId(346, m_baseUcsId);

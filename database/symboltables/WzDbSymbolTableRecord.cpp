@@ -11,6 +11,7 @@
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzRxObject.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbSymbolTableRecord, WzDbObject, AcDbSymbolTableRecord)
@@ -419,7 +420,7 @@ void WzDbSymbolTableRecord::writeDwgFields(WzDbDwgFiler* pFiler) const
     pFiler->writeString(pImpl->nameForDwg());
     if (pFiler->kind() != WzDbFiler::FileFiler)
         pFiler->writeUInt8(pImpl->m_flags);
-    else if (pFiler->fileVersion() > 25)
+    else if (since(pFiler->fileVersion(), WzDwgVersion::R2007))
         pFiler->writeInt16(pImpl->isXrefDependent() ? 0x100 : 0);
     else
     {
@@ -442,7 +443,7 @@ WzResult WzDbSymbolTableRecord::readDwgFields(WzDbDwgFiler* pFiler)
     using Impl = WzDbSymbolTableRecordImpl;
     if (!file)
         pImpl->m_flags = pFiler->readUInt8();
-    else if (pFiler->fileVersion() > 25)
+    else if (since(pFiler->fileVersion(), WzDwgVersion::R2007))
     {
         const bool dependent = (pFiler->readInt16() & 0x100) != 0;
         pImpl->m_flags = std::uint8_t((pImpl->m_flags & ~Impl::kXrefDependent) | (dependent ? Impl::kXrefDependent : 0));

@@ -12,6 +12,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzRxSystemServices.h"
 
@@ -114,7 +115,7 @@ WzString WzDbSymbolTableRecordImpl::shortNameForRelease14() const
 
 void WzDbSymbolTableRecordImpl::decomposeForSave(WzDbObject* pRecord, int format, int version)
 {
-    if (version > 21) return;
+    if (since(version, WzDwgVersion::R2000)) return;
     const WzString longName = m_name;
     WzString newName = shortNameForRelease14();
     if (newName != NameCursor::init(longName, kCodePageUndefined).upperCase())
@@ -136,7 +137,7 @@ void WzDbSymbolTableRecordImpl::decomposeForSave(WzDbObject* pRecord, int format
         pSymbol->setName(uniqueInTable(pTable.get(), newName));
     }
     WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr;
-    if (format != 0 || version <= 16 || (pServices && !pServices->getSAVEROUNDTRIP())) return;
+    if (format != 0 || before(version, WzDwgVersion::R13) || (pServices && !pServices->getSAVEROUNDTRIP())) return;
     const WzDbXrecordPtr pXrec = getOrCreateXrecord(pRecord, WzString(u"ACAD_XREC_ROUNDTRIP"), true, 1);
     const WzResBufPtr pHead = WzResBuf::newStringBuffer(102, WzString(kExtNamesEntry));
     const WzResBufPtr pShort = WzResBuf::newStringBuffer(1, m_name);

@@ -15,6 +15,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbRoundTripChain.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -278,7 +279,7 @@ void updateVxTable(WzDbDatabase* pDb)
 
 void decomposeVxTableForSave(WzDbDatabase* pDb, int format, int version)
 {
-    if (!pDb || format != 0 || version <= 23) return;
+    if (!pDb || format != 0 || before(version, WzDwgVersion::R2004)) return;
     const WzDbObjectPtr pTableObject = pDb->impl()->m_vxTableId.open(WzDb::kForWrite);
     const WzSmartPtr<WzDbSymbolTable> pTable = tryCast<WzDbSymbolTable>(pTableObject.get());
     if (!pTable) return;

@@ -11,6 +11,7 @@
 #include "database/symboltables/WzDbViewRecordsImpl.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzResBuf.h"
 
 #include <set>
@@ -71,7 +72,7 @@ void WzDbAbstractViewTableRecordImpl::restoreAfterLoad(WzDbObject* pRecord, int 
 void WzDbViewportTableRecordImpl::decomposeForSave(WzDbObject* pRecord, int format, int version)
 {
     WzDbAbstractViewTableRecordImpl::decomposeForSave(pRecord, format, version);
-    if (format == 0 && version >= 17 && version <= 21 && keepsRoundTrip(m_pDatabase))
+    if (format == 0 && since(version, WzDwgVersion::R13) && before(version, WzDwgVersion::R2000) && keepsRoundTrip(m_pDatabase))
     {
         ViewItemChain c;
         c.text(102, WzString(u"UCS"));
@@ -86,7 +87,7 @@ void WzDbViewportTableRecordImpl::decomposeForSave(WzDbObject* pRecord, int form
         c.int8(281, m_renderMode);
         roundTripXrecordOf(pRecord)->appendDataChain(c.head().get());
     }
-    if (version == 27 && m_pDatabase && m_pDatabase->sourceFileVersion() < 27)
+    if (version == WzDwgVersion::AC1021 && m_pDatabase && before(m_pDatabase->sourceFileVersion(), WzDwgVersion::AC1021))
     {
         pRecord->requireWriteOpen();
         m_ambientLightColor.setColorIndex(250);
@@ -96,7 +97,7 @@ void WzDbViewportTableRecordImpl::decomposeForSave(WzDbObject* pRecord, int form
 void WzDbViewportTableImpl::decomposeForSave(WzDbObject* pTable, int format, int version)
 {
     WzDbSymbolTableImpl::decomposeForSave(pTable, format, version);
-    if (version < 21 || version > 25 || !keepsRoundTrip(m_pDatabase)) return;
+    if (before(version, WzDwgVersion::AC1014) || since(version, WzDwgVersion::R2007) || !keepsRoundTrip(m_pDatabase)) return;
     ViewItemChain c;
     WzDbXrecordPtr pXrecord;
     std::set<std::u16string> seen;
@@ -146,7 +147,7 @@ void WzDbViewportTableImpl::decomposeForSave(WzDbObject* pTable, int format, int
 void WzDbViewTableRecordImpl::decomposeForSave(WzDbObject* pRecord, int format, int version)
 {
     WzDbAbstractViewTableRecordImpl::decomposeForSave(pRecord, format, version);
-    if (format != 0 || version > 25 || !keepsRoundTrip(m_pDatabase)) return;
+    if (format != 0 || since(version, WzDwgVersion::R2007) || !keepsRoundTrip(m_pDatabase)) return;
     ViewItemChain c;
     c.text(102, WzString(u"CAMERAPLOTTABLE"));
     c.int16(70, m_bCameraPlottable ? 1 : 0);
@@ -160,7 +161,7 @@ void WzDbViewTableRecordImpl::decomposeForSave(WzDbObject* pRecord, int format, 
     idEntry(u"VISUALSTYLE", 340, m_visualStyleId, !m_visualStyleId.isNull());
     const bool sunOpens = viewIdOpens(m_sunId);
     idEntry(u"SUNID", 360, m_sunId, sunOpens);
-    if (version <= 21)
+    if (before(version, WzDwgVersion::R2000))
     {
         c.text(102, WzString(u"UCS"));
         c.int16(72, m_ucsAssociated ? 1 : 0);

@@ -13,6 +13,7 @@
 #include "database/symboltables/WzDbRoundTripChain.h"
 #include "database/symboltables/WzDbViewRecordsImpl.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -43,7 +44,7 @@ void WzDbViewTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwgFile
     WzDbAbstractViewTableRecordImpl::readDwgKindFields(pRecord, pFiler);
     m_flags = std::uint8_t(pFiler->readBool() ? (m_flags | kPaperSpace) : (m_flags & ~kPaperSpace));
     const int version = pFiler->fileVersion();
-    if (version <= 21) return;
+    if (before(version, WzDwgVersion::R2000)) return;
     m_ucsAssociated = pFiler->readBool();
     if (m_ucsAssociated)
     {
@@ -55,7 +56,7 @@ void WzDbViewTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwgFile
         m_namedUcsId = pFiler->readHardPointerId();
         m_baseUcsId = pFiler->readHardPointerId();
     }
-    if (version <= 25) return;
+    if (before(version, WzDwgVersion::R2007)) return;
     m_bCameraPlottable = pFiler->readBool();
     m_liveSectionId = pFiler->readSoftPointerId();
 }
@@ -65,7 +66,7 @@ void WzDbViewTableRecordImpl::writeDwgKindFields(const WzDbObject* pRecord, WzDb
     WzDbAbstractViewTableRecordImpl::writeDwgKindFields(pRecord, pFiler);
     pFiler->writeBool((m_flags & kPaperSpace) != 0);
     const int version = pFiler->fileVersion();
-    if (version <= 21) return;
+    if (before(version, WzDwgVersion::R2000)) return;
     pFiler->writeBool(m_ucsAssociated);
     if (m_ucsAssociated)
     {
@@ -77,7 +78,7 @@ void WzDbViewTableRecordImpl::writeDwgKindFields(const WzDbObject* pRecord, WzDb
         pFiler->writeHardPointerId(m_namedUcsId);
         pFiler->writeHardPointerId(m_baseUcsId);
     }
-    if (version <= 25) return;
+    if (before(version, WzDwgVersion::R2007)) return;
     pFiler->writeBool(m_bCameraPlottable);
     pFiler->writeSoftPointerId(m_liveSectionId);
 }
@@ -129,20 +130,20 @@ void WzDbViewTableRecordImpl::writeDxfKindFields(const WzDbObject*, WzDbDxfFiler
     pFiler->writePoint2d(10, m_center);
     pFiler->writeDouble(41, m_width);
     pFiler->writeVector3d(11, m_viewDirection);
-    if (version > 11)
+    if (since(version, WzDwgVersion::AC1005))
     {
         pFiler->writePoint3d(12, m_target);
         pFiler->writeDouble(42, filedLensLength(this));
         pFiler->writeDouble(43, m_frontClip);
         pFiler->writeDouble(44, m_backClip);
         pFiler->writeAngle(50, m_twist);
-        if (version > 27) pFiler->writeObjectIdIfNotNull(361, m_sunId);
+        if (since(version, WzDwgVersion::R2010)) pFiler->writeObjectIdIfNotNull(361, m_sunId);
         pFiler->writeInt16(71, std::int16_t(m_viewMode ^ 0x10));
     }
-    if (version < 22) return;
+    if (before(version, WzDwgVersion::R2000)) return;
     pFiler->writeUInt8(281, m_renderMode);
     pFiler->writeInt16(72, m_ucsAssociated ? 1 : 0);
-    if (version > 25)
+    if (since(version, WzDwgVersion::R2007))
     {
         pFiler->writeInt16(73, m_bCameraPlottable ? 1 : 0);
         pFiler->writeObjectIdIfNotNull(332, m_backgroundId);

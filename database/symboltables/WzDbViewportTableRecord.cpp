@@ -13,6 +13,7 @@
 #include "database/symboltables/WzDbRoundTripChain.h"
 #include "database/symboltables/WzDbViewRecordsImpl.h"
 #include "database/symboltables/WzDbViewportCorners.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -101,13 +102,13 @@ void WzDbViewportTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwg
     m_snapOn = pFiler->readBool();
     m_isometricSnap = pFiler->readBool();
     m_snapIsoPair = pFiler->readInt16();
-    if (version != 26)
+    if (version != WzDwgVersion::AC701a)
     {
         m_snapAngle = finiteFieldValue(pFiler->readDouble(), 0.0, pRecord, pFiler, u"Snap angle");
         m_snapBase = pFiler->readPoint2d();
     }
     m_snapIncrements = pFiler->readVector2d();
-    if (version > 21)
+    if (since(version, WzDwgVersion::R2000))
     {
         m_ucsIconThirdFlag = pFiler->readBool();
         m_ucsAssociated = pFiler->readBool();
@@ -120,7 +121,7 @@ void WzDbViewportTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwg
         m_baseUcsId = pFiler->readHardPointerId();
     }
     checkTilemodeViewportCorners(pRecord, pFiler, m_lowerLeft, m_upperRight);
-    if (version > 25)
+    if (since(version, WzDwgVersion::R2007))
     {
         m_gridFlags = pFiler->readInt16();
         m_gridMajor = std::uint16_t(pFiler->readInt16());
@@ -149,13 +150,13 @@ void WzDbViewportTableRecordImpl::writeDwgKindFields(const WzDbObject* pRecord, 
     pFiler->writeBool(m_snapOn);
     pFiler->writeBool(m_isometricSnap);
     pFiler->writeInt16(m_snapIsoPair);
-    if (version != 26)
+    if (version != WzDwgVersion::AC701a)
     {
         pFiler->writeDouble(m_snapAngle);
         pFiler->writePoint2d(m_snapBase);
     }
     pFiler->writeVector2d(m_snapIncrements);
-    if (version > 21)
+    if (since(version, WzDwgVersion::R2000))
     {
         pFiler->writeBool(m_ucsIconThirdFlag);
         pFiler->writeBool(m_ucsAssociated);
@@ -167,7 +168,7 @@ void WzDbViewportTableRecordImpl::writeDwgKindFields(const WzDbObject* pRecord, 
         pFiler->writeSoftPointerId(m_namedUcsId);
         pFiler->writeSoftPointerId(m_baseUcsId);
     }
-    if (version > 25)
+    if (since(version, WzDwgVersion::R2007))
     {
         pFiler->writeInt16(m_gridFlags);
         pFiler->writeInt16(std::int16_t(m_gridMajor));
@@ -184,7 +185,7 @@ void WzDbViewportTableRecordImpl::startDxfKindGroups(WzDbObject*, WzDbDxfFiler* 
     m_dxfHeight = m_height;
     // The R12 layout has no UCS-per-viewport switch: such viewports follow
     // the drawing's UCS.
-    if (pFiler->fileVersion() <= 12) m_ucsAssociated = false;
+    if (before(pFiler->fileVersion(), WzDwgVersion::AC1006)) m_ucsAssociated = false;
 }
 
 void WzDbViewportTableRecordImpl::readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFiler* pFiler, int code)
@@ -240,7 +241,7 @@ void WzDbViewportTableRecordImpl::readDxfKindGroup(WzDbObject* pRecord, WzDbDxfF
         const std::int32_t value = pFiler->readInt16();
         setBit(m_ucsIconVisible, value, 1);
         setBit(m_ucsIconAtOrigin, value, 2);
-        if (pFiler->fileVersion() > 12) setBit(m_ucsIconThirdFlag, value, 4);
+        if (since(pFiler->fileVersion(), WzDwgVersion::AC1006)) setBit(m_ucsIconThirdFlag, value, 4);
         break;
     }
     case 75: m_snapOn = pFiler->readInt16() == 1; break;
@@ -280,7 +281,7 @@ void WzDbViewportTableRecordImpl::writeDxfKindFields(const WzDbObject* pRecord, 
 {
     writeDxfKindFieldsR12(pRecord, pFiler);
     const int version = pFiler->fileVersion();
-    if (version <= 21) return;
+    if (before(version, WzDwgVersion::R2000)) return;
     const bool defaults = pFiler->includesDefaultValues();
     auto writeId = [&](int code, const WzDbObjectId& id) {
         if (!id.isNull() || defaults) pFiler->writeObjectId(code, id);
@@ -294,7 +295,7 @@ void WzDbViewportTableRecordImpl::writeDxfKindFields(const WzDbObject* pRecord, 
     if (m_orthographicUcsType != 0 && !m_baseUcsId.isNull()) pFiler->writeObjectId(346, m_baseUcsId);
     pFiler->writeInt16(79, std::int16_t(m_orthographicUcsType));
     pFiler->writeDouble(146, m_elevation);
-    if (version < 26) return;
+    if (before(version, WzDwgVersion::R2007)) return;
     writeId(332, m_backgroundId);
     writeId(348, m_visualStyleId);
     pFiler->writeInt16(60, m_gridFlags);
@@ -309,7 +310,7 @@ void WzDbViewportTableRecordImpl::writeDxfKindFields(const WzDbObject* pRecord, 
 
 void WzDbViewportTableRecordImpl::writeDxfKindFieldsR12(const WzDbObject*, WzDbDxfFiler* pFiler) const
 {
-    const bool r12 = pFiler->fileVersion() <= 12;
+    const bool r12 = before(pFiler->fileVersion(), WzDwgVersion::AC1006);
     pFiler->writePoint2d(10, m_lowerLeft);
     pFiler->writePoint2d(11, m_upperRight);
     pFiler->writePoint2d(12, m_center);

@@ -11,6 +11,7 @@
 #include "database/text/WzDbTextImpl.h"
 #include "database/text/WzDbTextScale.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -47,8 +48,8 @@ void warnMultilineSkipped(WzDbDwgFiler* pFiler)
 bool readAttributeDwg(WzDbDwgFiler* pFiler, WzDbAttributeImpl* p)
 {
     const int version = pFiler->fileVersion();
-    if (version > 27) p->m_version = pFiler->readUInt8();
-    if (version > 31)
+    if (since(version, WzDwgVersion::R2010)) p->m_version = pFiler->readUInt8();
+    if (since(version, WzDwgVersion::R2018))
     {
         p->m_mtextType = pFiler->readUInt8();
         if (p->m_mtextType != 1)
@@ -61,20 +62,20 @@ bool readAttributeDwg(WzDbDwgFiler* pFiler, WzDbAttributeImpl* p)
     p->m_tag = pFiler->readString();
     p->m_fieldLength = pFiler->readInt16();
     takeLowFlags(p, pFiler->readUInt8());
-    if (version > 25) setLock(p, pFiler->readBool());
+    if (since(version, WzDwgVersion::R2007)) setLock(p, pFiler->readBool());
     return true;
 }
 
 void writeAttributeDwg(WzDbDwgFiler* pFiler, const WzDbAttributeImpl* p)
 {
     const int version = pFiler->fileVersion();
-    if (version > 27) pFiler->writeUInt8(p->m_version);
+    if (since(version, WzDwgVersion::R2010)) pFiler->writeUInt8(p->m_version);
     // Without the multiline text's fields every attribute is written single-line.
-    if (version > 31) pFiler->writeUInt8(1);
+    if (since(version, WzDwgVersion::R2018)) pFiler->writeUInt8(1);
     pFiler->writeString(p->m_tag);
     pFiler->writeInt16(p->m_fieldLength);
     pFiler->writeUInt8(std::uint8_t(p->m_flags & kLowFlags));
-    if (version > 25) pFiler->writeBool((p->m_flags & WzDbAttributeImpl::kLockPosition) != 0);
+    if (since(version, WzDwgVersion::R2007)) pFiler->writeBool((p->m_flags & WzDbAttributeImpl::kLockPosition) != 0);
 }
 
 // Skips the groups of an embedded multiline text (read with the multiline
@@ -91,8 +92,8 @@ void skipEmbeddedObject(WzDbDxfFiler* pFiler)
 void writeAttributeTail(WzDbDxfFiler* pFiler, const WzDbText* pText, const WzDbAttributeImpl* p)
 {
     const int version = pFiler->fileVersion();
-    if (version > 25) pFiler->writeInt8(280, (p->m_flags & WzDbAttributeImpl::kLockPosition) ? 1 : 0);
-    if (pFiler->kind() == WzDbFiler::FileFiler && version > 31)
+    if (since(version, WzDwgVersion::R2007)) pFiler->writeInt8(280, (p->m_flags & WzDbAttributeImpl::kLockPosition) ? 1 : 0);
+    if (pFiler->kind() == WzDbFiler::FileFiler && since(version, WzDwgVersion::R2018))
     {
         pFiler->writeInt16(71, 1);
         pFiler->writeInt16(72, 0);
@@ -251,14 +252,14 @@ WzResult WzDbAttribute::readDxfFields(WzDbDxfFiler* pFiler)
             }
             case 70: takeLowFlags(p, pFiler->readInt16()); break;
             case 71:
-                if (version < 32)
+                if (before(version, WzDwgVersion::R2018))
                     p->m_generationFlags = std::uint8_t((p->m_generationFlags & ~WzDbTextImpl::kMirrorBits) |
                                                         (pFiler->readInt16() & WzDbTextImpl::kMirrorBits));
                 else
                     p->m_mtextType = std::uint8_t(pFiler->readInt16());
                 break;
             case 72:
-                if (version < 32) p->m_horizontalMode = std::uint8_t(pFiler->readInt16());
+                if (before(version, WzDwgVersion::R2018)) p->m_horizontalMode = std::uint8_t(pFiler->readInt16());
                 break;
             case 73: p->m_fieldLength = pFiler->readInt16(); break;
             case 74: p->m_verticalMode = std::uint8_t(pFiler->readInt16()); break;
@@ -297,7 +298,7 @@ void WzDbAttribute::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
     const WzDbAttributeImpl* p = attributeRecord(this);
     pFiler->writeString(2, p->m_tag);
     pFiler->writeInt16(70, std::int16_t(p->m_flags & kLowFlags));
-    if (pFiler->fileVersion() > 11 && p->m_verticalMode != 0) pFiler->writeInt16(74, p->m_verticalMode);
+    if (since(pFiler->fileVersion(), WzDwgVersion::AC1005) && p->m_verticalMode != 0) pFiler->writeInt16(74, p->m_verticalMode);
 }
 
 // --- definition ------------------------------------------------------------------------------------
@@ -308,7 +309,7 @@ WzResult WzDbAttributeDefinition::readDwgFields(WzDbDwgFiler* pFiler)
     if (result != eOk) return result;
     auto* p = static_cast<WzDbAttributeDefinitionImpl*>(attributeRecord(this));
     if (!readAttributeDwg(pFiler, p)) return eOk;
-    if (pFiler->fileVersion() > 27) p->m_definitionVersion = pFiler->readUInt8();
+    if (since(pFiler->fileVersion(), WzDwgVersion::R2010)) p->m_definitionVersion = pFiler->readUInt8();
     p->m_prompt = pFiler->readString();
     return eOk;
 }
@@ -318,7 +319,7 @@ void WzDbAttributeDefinition::writeDwgFields(WzDbDwgFiler* pFiler) const
     WzDbText::writeDwgFields(pFiler);
     const auto* p = static_cast<const WzDbAttributeDefinitionImpl*>(attributeRecord(this));
     writeAttributeDwg(pFiler, p);
-    if (pFiler->fileVersion() > 27) pFiler->writeUInt8(p->m_definitionVersion);
+    if (since(pFiler->fileVersion(), WzDwgVersion::R2010)) pFiler->writeUInt8(p->m_definitionVersion);
     pFiler->writeString(p->m_prompt);
 }
 
@@ -361,8 +362,8 @@ void WzDbAttributeDefinition::writeDxfFields(WzDbDxfFiler* pFiler) const
     pFiler->writeString(3, p->m_prompt);
     pFiler->writeString(2, p->m_tag);
     pFiler->writeInt16(70, std::int16_t(p->m_flags & kLowFlags));
-    if (version > 19 && bag) pFiler->writeInt16(73, p->m_fieldLength);
-    if (version > 19 && (bag || p->m_verticalMode != 0 || pFiler->wantsDefaultValues()))
+    if (since(version, WzDwgVersion::AC1013) && bag) pFiler->writeInt16(73, p->m_fieldLength);
+    if (since(version, WzDwgVersion::AC1013) && (bag || p->m_verticalMode != 0 || pFiler->wantsDefaultValues()))
         pFiler->writeInt16(74, p->m_verticalMode);
     writeAttributeTail(pFiler, this, p);
 }
@@ -380,5 +381,5 @@ void WzDbAttributeDefinition::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
     pFiler->writeString(3, p->m_prompt);
     pFiler->writeString(2, p->m_tag);
     pFiler->writeInt16(70, std::int16_t(p->m_flags & kLowFlags));
-    if (pFiler->fileVersion() > 13 && p->m_verticalMode != 0) pFiler->writeInt16(74, p->m_verticalMode);
+    if (since(pFiler->fileVersion(), WzDwgVersion::AC1007) && p->m_verticalMode != 0) pFiler->writeInt16(74, p->m_verticalMode);
 }

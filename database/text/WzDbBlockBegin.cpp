@@ -19,6 +19,7 @@
 #include "database/text/WzDbBlockEnd.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbBlockBegin, WzDbEntity, AcDbBlockBegin)
@@ -38,13 +39,6 @@ constexpr std::uint8_t kResolvedFlag = 0x20;
 constexpr std::uint8_t kReferencedFlag = 0x40;
 // The unloaded bit of the block state, DXF group 71 bit 0.
 constexpr std::uint16_t kUnloadedState = 0x0002;
-
-// Version codes: R12 DXF and older, the last that writes no 3D base point,
-// the last without group 0x10 in R12 output, the last with space paths.
-constexpr int kLastR12Version = 16;
-constexpr int kLast2dBaseVersion = 11;
-constexpr int kLastOldR12FlagsVersion = 13;
-constexpr int kLastSpacePathVersion = 21;
 
 WzDbBlockTableRecordImpl* blockRecordImpl(const WzDbBlockTableRecord* p)
 {
@@ -225,7 +219,7 @@ void WzDbBlockBegin::writeDxfFields(WzDbDxfFiler* pFiler) const
     pFiler->writePoint3d(10, pImpl->m_origin);
     pFiler->writeName(3, name);
     WzDbDatabase* pDb = m_pImpl->m_pDatabase ? m_pImpl->m_pDatabase : pFiler->database();
-    const bool spacePathEmpty = pFiler->fileVersion() <= kLastSpacePathVersion && isSpaceBlock(pDb, ownerId);
+    const bool spacePathEmpty = before(pFiler->fileVersion(), WzDwgVersion::R2000) && isSpaceBlock(pDb, ownerId);
     pFiler->writeString(1, spacePathEmpty ? WzString() : pImpl->m_xrefPath.fileName());
     pFiler->writeString(4, pImpl->m_description);
 }
@@ -310,15 +304,15 @@ void WzDbBlockBegin::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
     const std::uint8_t f = pImpl->flags();
     std::uint8_t out = f & (kAnonymousFlag | kAttributesFlag);
     if (f & kXrefFlag) out |= f & (kXrefFlag | kResolvedFlag | kReferencedFlag);
-    if (version > kLastOldR12FlagsVersion) out |= f & kDependentFlag;
+    if (since(version, WzDwgVersion::AC1007)) out |= f & kDependentFlag;
     const WzString name = pBlock->getName();
     pFiler->writeName(2, name);
     pFiler->writeInt16(70, std::int16_t(out));
-    if (version <= kLast2dBaseVersion)
+    if (before(version, WzDwgVersion::AC1005))
         pFiler->writePoint2d(10, WzGePoint2d(pImpl->m_origin.x, pImpl->m_origin.y));
     else
         pFiler->writePoint3d(10, pImpl->m_origin);
-    if (version > kLastOldR12FlagsVersion)
+    if (since(version, WzDwgVersion::AC1007))
     {
         pFiler->writeName(3, name);
         pFiler->writeString(1, isSpaceBlock(pDb, ownerId) ? WzString() : pImpl->m_xrefPath.fileName());

@@ -9,6 +9,7 @@
 #include "database/text/WzDbText.h"
 #include "database/text/WzDbTextImpl.h"
 #include "database/text/WzDbTextScale.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -26,8 +27,6 @@ enum : std::uint8_t
     kNoVerticalMode = 0x80,
 };
 
-constexpr int kFirstCompactTextVersion = 22;
-constexpr int kLastEightBitTextVersion = 26;
 constexpr double kTextZero = 1e-10;
 
 WzDbTextImpl* filedText(const WzDbText* p)
@@ -38,14 +37,14 @@ WzDbTextImpl* filedText(const WzDbText* p)
 // Files from 2000 on hold the compact form.
 bool usesCompactText(const WzDbDwgFiler* pFiler)
 {
-    return pFiler->fileVersion() >= kFirstCompactTextVersion && pFiler->kind() == WzDbFiler::FileFiler;
+    return since(pFiler->fileVersion(), WzDwgVersion::R2000) && pFiler->kind() == WzDbFiler::FileFiler;
 }
 
 // Files before 2007 hold the text's 8-bit form (the stream writes the bytes
 // of a text made from one as they are); every other filer the text itself.
 WzString fileText(WzDbDwgFiler* pFiler, WzDbTextImpl* p)
 {
-    if (pFiler->kind() != WzDbFiler::FileFiler || pFiler->fileVersion() > kLastEightBitTextVersion)
+    if (pFiler->kind() != WzDbFiler::FileFiler || since(pFiler->fileVersion(), WzDwgVersion::AC1021))
         return p->m_textString;
     return WzString(p->textStringInCodePage());
 }
@@ -413,7 +412,7 @@ void WzDbText::writeTextR12Groups(WzDbDxfFiler* pFiler, bool withVertical) const
     WzDbTextImpl* p = static_cast<WzDbTextImpl*>(WzDbObject::requireReadOpen(this));
     const int v = pFiler->fileVersion();
     if (p->m_thickness != 0.0) pFiler->writeDouble(39, p->m_thickness);
-    if (v > 11)
+    if (since(v, WzDwgVersion::AC1005))
         pFiler->writePoint3d(10, WzGePoint3d(p->m_position.x, p->m_position.y, p->m_elevation));
     else
     {
@@ -436,13 +435,13 @@ void WzDbText::writeTextR12Groups(WzDbDxfFiler* pFiler, bool withVertical) const
     const WzGePoint3d alignment(p->m_alignmentPoint.x, p->m_alignmentPoint.y, p->m_elevation);
     if (p->m_horizontalMode != 0)
     {
-        if (v > 11)
+        if (since(v, WzDwgVersion::AC1005))
             pFiler->writePoint3d(11, alignment);
         else
             pFiler->writePoint2d(11, p->m_alignmentPoint);
     }
-    else if (p->m_verticalMode != 0 && v > 13)
+    else if (p->m_verticalMode != 0 && since(v, WzDwgVersion::AC1007))
         pFiler->writePoint3d(11, alignment);
-    if (v > 11 && wzcurves::isNonDefaultNormal(p->m_normal)) pFiler->writeVector3d(210, p->m_normal, 16);
-    if (withVertical && v > 13 && p->m_verticalMode != 0) pFiler->writeInt16(73, p->m_verticalMode);
+    if (since(v, WzDwgVersion::AC1005) && wzcurves::isNonDefaultNormal(p->m_normal)) pFiler->writeVector3d(210, p->m_normal, 16);
+    if (withVertical && since(v, WzDwgVersion::AC1007) && p->m_verticalMode != 0) pFiler->writeInt16(73, p->m_verticalMode);
 }

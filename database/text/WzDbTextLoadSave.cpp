@@ -15,6 +15,7 @@
 #include "database/text/WzDbTextImpl.h"
 #include "runtime/WzCharMapper.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -125,7 +126,7 @@ void WzDbTextImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version
         }
         if (collected)
         {
-            const double sum = version > 26 ? double(weightedSum(m_textString))
+            const double sum = since(version, WzDwgVersion::AC1021) ? double(weightedSum(m_textString))
                                             : double(weightedByteSum(eightBitForm(m_textString, drawingCodePage(m_pDatabase))));
             if (std::fabs(check - sum) <= kSumTol) m_textString = text;
         }
@@ -138,7 +139,7 @@ void WzDbTextImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version
     }
 
     // Older DWG text in a big font keeps the big font's code page.
-    if (format == 0 && version <= 25 && m_pDatabase && !isDoubleByteCodePage(m_pDatabase->getDWGCODEPAGE()))
+    if (format == 0 && before(version, WzDwgVersion::R2007) && m_pDatabase && !isDoubleByteCodePage(m_pDatabase->getDWGCODEPAGE()))
     {
         WzDbObjectPtr pStyleObject;
         const WzDbObjectId styleId = resolvedStyleId();
@@ -168,7 +169,7 @@ void WzDbTextImpl::decomposeForSave(WzDbObject* pObject, int format, int version
 {
     // The entity's own step may hand the text's id to a block reference.
     WzDbEntityImpl::decomposeForSave(pObject, format, version);
-    if (m_id.isNull() || version > 29 || m_textString.find(u"%%K") < 0) return;
+    if (m_id.isNull() || since(version, WzDwgVersion::R2013) || m_textString.find(u"%%K") < 0) return;
     // "%%%" is kept through the stripping of the strike-through codes.
     WzString stripped = m_textString;
     const char16_t* const kHold = u"\uE000\uE001\uE002";
