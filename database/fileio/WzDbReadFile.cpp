@@ -148,6 +148,97 @@ void auditAfterRead(WzDbDatabase* pDb, WzDbAuditInfo* pAuditInfo)
                                 auditMessage(pDb, 738));
     }
 }
+
+// What an after-load pass is told of the read it completes.
+struct AfterLoadRead
+{
+    WzDbDatabase* pDb;
+    WzDbAuditInfo* pAuditInfo;  // null at the end of a partial read
+    bool fromDxf;
+};
+
+// When a pass runs. Most need every object resident: they run at the end of
+// a whole read, or when a partial read is completed (closeInput). A few
+// concern the header alone and run within every read, partial or not.
+enum class AfterLoadWhen
+{
+    kObjectsResident,
+    kWithinRead,
+};
+
+struct AfterLoadPass
+{
+    AfterLoadWhen when;
+    void (*run)(const AfterLoadRead& read);
+};
+
+void applyHeaderFilingOfRead(const AfterLoadRead& read)
+{
+    int maintenance = 0;
+    const int code = read.pDb->sourceFileVersion(&maintenance);
+    const WzDbLoaderKind kind = read.fromDxf                                          ? WzDbLoaderKind::kDxf
+                                : before(code, WzDwgVersion::R13)                      ? WzDbLoaderKind::kR12
+                                : read.pAuditInfo && before(code, WzDwgVersion::R2004) ? WzDbLoaderKind::kDwgRecover
+                                                                                       : WzDbLoaderKind::kDwg;
+    applyHeaderFilingAfterRead(read.pDb, kind, code, maintenance, read.pAuditInfo);
+}
+
+// The passes after the objects are read, in the order they run.
+constexpr AfterLoadWhen kResident = AfterLoadWhen::kObjectsResident;
+constexpr AfterLoadPass kAfterLoadPasses[] = {
+    {kResident, [](const AfterLoadRead& r) { restoreProxiesAfterLoad(r.pDb, r.pAuditInfo); }},
+    {kResident, [](const AfterLoadRead& r) { wzSyncScalesAfterLoad(r.pDb, r.pAuditInfo); }},
+    {kResident, [](const AfterLoadRead& r) { restoreViewRecordsAfterLoad(r.pDb); }},
+    {kResident, [](const AfterLoadRead& r) { restoreDimStylesAfterLoad(r.pDb); }},
+    {kResident, [](const AfterLoadRead& r) { restoreMlineStylesAfterLoad(r.pDb); }},
+    {kResident, [](const AfterLoadRead& r) { restoreLayoutsAfterLoad(r.pDb); }},
+    {kResident, [](const AfterLoadRead& r) { wzRestoreBlockReferencesAfterLoad(r.pDb); }},
+    {kResident, [](const AfterLoadRead& r) { wzRecomposeAnnotativeObjects(r.pDb); }},
+    {kResident, [](const AfterLoadRead& r) { wzNumberBlocksAfterLoad(r.pDb); }},
+    {kResident, [](const AfterLoadRead& r) { wzRestoreDynamicBlockNamesAfterLoad(r.pDb); }},
+    {kResident, [](const AfterLoadRead& r) { wzRestoreCurvesAfterLoad(r.pDb); }},
+    {kResident, [](const AfterLoadRead& r) { wzRestoreEntityRoundTripDataAfterLoad(r.pDb); }},
+    {kResident, [](const AfterLoadRead& r) { wzRestoreSymbolTablesAfterLoad(r.pDb); }},
+    {kResident, [](const AfterLoadRead& r) { composeNamedObjectsAfterLoad(r.pDb); }},
+    {kResident, [](const AfterLoadRead& r) { wzRestoreMaterialsAfterLoad(r.pDb); }},
+    // The header values that older files keep in objects: the read needs
+    // them at once, also when it is partial.
+    {AfterLoadWhen::kWithinRead, &applyHeaderFilingOfRead},
+    // Before the data store drops the recompose list the styles consult.
+    {kResident, [](const AfterLoadRead& r) { wzRestoreStylesAfterLoad(r.pDb); }},
+    {kResident,
+     [](const AfterLoadRead& r)
+     {
+         if (r.pAuditInfo) auditAfterRead(r.pDb, r.pAuditInfo);
+     }},
+    {kResident, [](const AfterLoadRead& r) { r.pDb->repairLayouts(); }},
+    // Files older than layouts had theirs made before the header was read.
+    {kResident,
+     [](const AfterLoadRead& r)
+     {
+         if (before(r.pDb->sourceFileVersion(), WzDwgVersion::R13)) refreshStandardLayoutsFromHeader(r.pDb);
+     }},
+    // Last: the layouts above took their thumbnails from the data store.
+    {kResident, [](const AfterLoadRead& r) { WzDs::finishLoading(r.pDb); }},
+    // Files before 2013 keep the wipeout frame setting only in their wipeout
+    // variables object (none: frames shown).
+    {AfterLoadWhen::kWithinRead,
+     [](const AfterLoadRead& r)
+     {
+         if (before(r.pDb->sourceFileVersion(), WzDwgVersion::R2013)) takeWipeoutFrameAfterLoad(r.pDb);
+     }},
+};
+
+// A whole read runs every pass; a partial read runs those within the read,
+// and closeInput the rest when it completes the read.
+void runAfterLoadPasses(const AfterLoadRead& read, bool partial, bool completing)
+{
+    for (const AfterLoadPass& pass : kAfterLoadPasses)
+    {
+        const bool resident = pass.when == AfterLoadWhen::kObjectsResident;
+        if (completing ? resident : (!partial || !resident)) pass.run(read);
+    }
+}
 } // namespace
 
 WzDbFilerControllerPtr createLoaderForStream(WzStreamBuf* pStream, bool recover)
@@ -235,41 +326,7 @@ void WzDbDatabase::readFile(WzStreamBuf* pStream, bool partialLoad, WzDbAuditInf
         pLoader->startLoading(this, nullptr);
         pImpl->m_sourceFileType = fromDxf ? 1 : 0;
         if (!partial) finishLoading();
-        if (!partial) restoreProxiesAfterLoad(this, pAuditInfo);
-        if (!partial) wzSyncScalesAfterLoad(this, pAuditInfo);
-        if (!partial) restoreViewRecordsAfterLoad(this);
-        if (!partial) restoreDimStylesAfterLoad(this);
-        if (!partial) restoreMlineStylesAfterLoad(this);
-        if (!partial) restoreLayoutsAfterLoad(this);
-        if (!partial) wzRestoreBlockReferencesAfterLoad(this);
-        if (!partial) wzRecomposeAnnotativeObjects(this);
-        if (!partial) wzNumberBlocksAfterLoad(this);
-        if (!partial) wzRestoreDynamicBlockNamesAfterLoad(this);
-        if (!partial) wzRestoreCurvesAfterLoad(this);
-        if (!partial) wzRestoreEntityRoundTripDataAfterLoad(this);
-        if (!partial) wzRestoreSymbolTablesAfterLoad(this);
-        if (!partial) composeNamedObjectsAfterLoad(this);
-        if (!partial) wzRestoreMaterialsAfterLoad(this);
-        {
-            int maintenance = 0;
-            const int code = sourceFileVersion(&maintenance);
-            const WzDbLoaderKind kind = fromDxf                                          ? WzDbLoaderKind::kDxf
-                                        : before(code, WzDwgVersion::R13)                 ? WzDbLoaderKind::kR12
-                                        : pAuditInfo && before(code, WzDwgVersion::R2004) ? WzDbLoaderKind::kDwgRecover
-                                                                                          : WzDbLoaderKind::kDwg;
-            applyHeaderFilingAfterRead(this, kind, code, maintenance, pAuditInfo);
-        }
-        // Before the data store drops the recompose list the styles consult.
-        if (!partial) wzRestoreStylesAfterLoad(this);
-        if (pAuditInfo) auditAfterRead(this, pAuditInfo);
-        if (!partial) repairLayouts();
-        // Files older than layouts had theirs made before the header was read.
-        if (!partial && before(sourceFileVersion(), WzDwgVersion::R13)) refreshStandardLayoutsFromHeader(this);
-        // Last: the layouts above took their thumbnails from the data store.
-        if (!partial) WzDs::finishLoading(this);
-        // Files before 2013 keep the wipeout frame setting only in their
-        // wipeout variables object (none: frames shown).
-        if (before(sourceFileVersion(), WzDwgVersion::R2013)) takeWipeoutFrameAfterLoad(this);
+        runAfterLoadPasses({this, pAuditInfo, fromDxf}, partial, false);
         if (const WzSmartPtr<WzRxEventImpl> pEvents = rxEventServiceImpl()) pEvents->fireOpenComplete(this);
     }
     catch (...)
@@ -318,23 +375,7 @@ void WzDbDatabase::closeInput()
         throw;
     }
     // What readFile leaves to the end of a partial read.
-    restoreProxiesAfterLoad(this, nullptr);
-    wzSyncScalesAfterLoad(this, nullptr);
-    restoreViewRecordsAfterLoad(this);
-    restoreDimStylesAfterLoad(this);
-    restoreMlineStylesAfterLoad(this);
-    restoreLayoutsAfterLoad(this);
-    wzRestoreBlockReferencesAfterLoad(this);
-    wzRecomposeAnnotativeObjects(this);
-    wzNumberBlocksAfterLoad(this);
-    wzRestoreDynamicBlockNamesAfterLoad(this);
-    wzRestoreCurvesAfterLoad(this);
-    wzRestoreEntityRoundTripDataAfterLoad(this);
-    wzRestoreSymbolTablesAfterLoad(this);
-    composeNamedObjectsAfterLoad(this);
-    wzRestoreMaterialsAfterLoad(this);
-    wzRestoreStylesAfterLoad(this);
-    WzDs::finishLoading(this);
+    runAfterLoadPasses({this, nullptr, impl()->m_sourceFileType == 1}, false, true);
 }
 
 void WzDbDatabase::clearReferenceMarks()
