@@ -10,6 +10,7 @@
 #include "database/fileio/WzDbProxyData.h"
 #include "database/fileio/WzDwgFileStream.h"
 #include "database/fileio/WzDwgModularNumbers.h"
+#include "database/fileio/WzLittleEndian.h"
 #include "database/fileio/WzProxyClass.h"
 #include "database/fileio/WzStreamWithCrc.h"
 #include "database/entities/WzDbEntity.h"
@@ -41,13 +42,6 @@ std::uint64_t loaderBytesLeft(WzStreamBuf* pStream)
 {
     const std::uint64_t size = pStream->size(), pos = pStream->position();
     return pos < size ? size - pos : 0;
-}
-
-std::uint32_t loaderLe32(WzStreamBuf* pStream)
-{
-    std::uint8_t b[4];
-    pStream->readBytes(b, 4);
-    return std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24);
 }
 
 void skipBytes(WzStreamBuf* pStream, std::uint64_t n)
@@ -187,14 +181,14 @@ void WzDwgFileLoader::readPreview()
 std::uint32_t WzDwgFileLoader::readSectionSize()
 {
     WzStreamBuf* pStream = stream();
-    const std::uint32_t size = loaderLe32(pStream);
+    const std::uint32_t size = wzReadLe32(pStream);
     // Files of 2010 and later past their third maintenance release, and all
     // of 2018, give the size in 64 bits: the second word is its high half. A
     // section of 4 GiB or more cannot be one this file holds.
     int maintenance = 0;
     const int code = version(&maintenance);
     if ((since(code, WzDwgVersion::R2010) && maintenance > 3) || since(code, WzDwgVersion::AC1032))
-        if (loaderLe32(pStream) != 0) throw WzError(eDwgNeedsRecovery);
+        if (wzReadLe32(pStream) != 0) throw WzError(eDwgNeedsRecovery);
     return size;
 }
 
@@ -378,11 +372,11 @@ void WzDwgFileLoader::loadTemplate()
 void WzDwgFileLoader::loadObjFreeSpace()
 {
     WzStreamBuf* pStream = stream();
-    loaderLe32(pStream);
-    loaderLe32(pStream);
-    loaderLe32(pStream);  // date: day and time, read past
-    loaderLe32(pStream);
-    m_objectsBase = loaderLe32(pStream);
+    wzReadLe32(pStream);
+    wzReadLe32(pStream);
+    wzReadLe32(pStream);  // date: day and time, read past
+    wzReadLe32(pStream);
+    m_objectsBase = wzReadLe32(pStream);
     const std::uint8_t n = pStream->readByte();
     skipBytes(pStream, std::uint64_t(n) * 8);
 }
@@ -392,10 +386,7 @@ void WzDwgFileLoader::readAuxHeader()
     // 123 bytes; the database keeps the 32-bit values at offsets 7 and 83.
     std::uint8_t bytes[123];
     stream()->readBytes(bytes, sizeof bytes);
-    const auto le32 = [&](int at) {
-        return std::int32_t(std::uint32_t(bytes[at]) | (std::uint32_t(bytes[at + 1]) << 8) |
-                            (std::uint32_t(bytes[at + 2]) << 16) | (std::uint32_t(bytes[at + 3]) << 24));
-    };
+    const auto le32 = [&](int at) { return std::int32_t(wzLe32(bytes + at)); };
     if (WzDbDatabase* pDb = database())
     {
         pDb->impl()->m_auxHeaderValues[0] = le32(7);

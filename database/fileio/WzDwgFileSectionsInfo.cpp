@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "database/fileio/WzLittleEndian.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
@@ -13,12 +14,6 @@ constexpr std::uint64_t kFixedHeaderSize = 25;
 constexpr std::uint64_t kLocatorSize = 9;
 constexpr std::uint64_t kSentinelSize = 16;
 constexpr std::uint16_t kSectionCrcSeed = 0xC0C1;
-
-std::uint32_t le32(const std::uint8_t* p) noexcept
-{
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
-}
 
 // Reads count bytes at an absolute position, which must lie inside the stream.
 void readAt(WzStreamBuf* pStream, std::uint64_t position, std::uint8_t* pDest, std::uint64_t count)
@@ -68,7 +63,7 @@ void readDwgR13FileHeader(WzStreamBuf* pStream, WzDwgR13FileHeader& header)
     readAt(pStream, 0, fixed, kFixedHeaderSize);
     const int version = dwgR13VersionCode(reinterpret_cast<const char*>(fixed));
     if (version == 0) throw WzError(eInvalidInput);
-    const std::uint32_t count = le32(fixed + 21);
+    const std::uint32_t count = wzLe32(fixed + 21);
     // Six locators are known; a few more are read past. A count beyond what
     // the stream can hold fails before anything is allocated.
     const std::uint64_t size = pStream->size();
@@ -95,7 +90,7 @@ void readDwgR13FileHeader(WzStreamBuf* pStream, WzDwgR13FileHeader& header)
     WzDwgR13FileHeader h;
     h.m_version = version;
     h.m_maintenance = p[11];
-    h.m_previewAddress = std::int32_t(le32(p + 13));
+    h.m_previewAddress = std::int32_t(wzLe32(p + 13));
     h.m_writerVersion = p[17];
     h.m_writerMaintenance = p[18];
     h.m_codePage = std::int16_t(std::uint16_t(p[19] | (p[20] << 8)));
@@ -103,8 +98,8 @@ void readDwgR13FileHeader(WzStreamBuf* pStream, WzDwgR13FileHeader& header)
     {
         const std::uint8_t* r = p + kFixedHeaderSize + kLocatorSize * i;
         if (r[0] >= WzDwgFileSectionsInfo::kSectionCount) continue;
-        h.m_sections.m_locators[r[0]].m_address = le32(r + 1);
-        h.m_sections.m_locators[r[0]].m_size = le32(r + 5);
+        h.m_sections.m_locators[r[0]].m_address = wzLe32(r + 1);
+        h.m_sections.m_locators[r[0]].m_size = wzLe32(r + 5);
     }
     header = h;
 }
@@ -114,7 +109,7 @@ void readDwgR13SectionData(WzStreamBuf* pStream, const WzDwgFileSectionsInfo::Lo
 {
     std::uint8_t sizeBytes[4];
     readAt(pStream, std::uint64_t(locator.m_address) + kSentinelSize, sizeBytes, 4);
-    const std::uint32_t dataSize = le32(sizeBytes);
+    const std::uint32_t dataSize = wzLe32(sizeBytes);
     const std::uint64_t start = std::uint64_t(locator.m_address) + kSentinelSize + 4;
     const std::uint64_t streamSize = pStream->size();
     // The data and its CRC must lie inside the stream and inside the section.

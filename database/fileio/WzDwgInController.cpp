@@ -4,6 +4,7 @@
 #include <string>
 
 #include "database/fileio/WzDwgModularNumbers.h"
+#include "database/fileio/WzLittleEndian.h"
 #include "database/fileio/helpers/WzDbArrowheadBlocks.h"
 #include "database/fileio/WzStreamWithCrc.h"
 #include "database/objects/WzDbColor.h"
@@ -40,13 +41,7 @@ std::uint64_t bytesLeftIn(WzStreamBuf* pStream)
     return pos < size ? size - pos : 0;
 }
 
-std::int32_t readLe32(WzStreamBuf* pStream)
-{
-    std::uint8_t b[4];
-    pStream->readBytes(b, 4);
-    return std::int32_t(std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
-                        (std::uint32_t(b[3]) << 24));
-}
+std::int32_t readLe32(WzStreamBuf* pStream) { return std::int32_t(wzReadLe32(pStream)); }
 } // namespace
 
 std::uint64_t WzDwgFileController::bytesAvailable(WzStreamBuf* pStream) const

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/fileio/WzLittleEndian.h"
 #include "database/fileio/WzStreamWithCrc.h"
 #include "database/fileio/datastorage/WzDsFileController.h"
 #include "database/fileio/paged/WzDwgPagedLimits.h"
@@ -27,17 +28,23 @@ WZ_DB_DEFINE_CREATOR(WzDwgR21FileLoader, &WzDwgR21FileLoader::pseudoConstructor)
 
 namespace
 {
+// The named sections of the paged layouts.
+constexpr char16_t kSectionAuxHeader[] = u"AcDb:AuxHeader";
+constexpr char16_t kSectionHandles[] = u"AcDb:Handles";
+constexpr char16_t kSectionObjects[] = u"AcDb:AcDbObjects";
+constexpr char16_t kSectionClasses[] = u"AcDb:Classes";
+constexpr char16_t kSectionHeader[] = u"AcDb:Header";
+constexpr char16_t kSectionTemplate[] = u"AcDb:Template";
+constexpr char16_t kSectionSummaryInfo[] = u"AcDb:SummaryInfo";
+constexpr char16_t kSectionObjFreeSpace[] = u"AcDb:ObjFreeSpace";
+constexpr char16_t kSectionDataStorage[] = u"AcDb:AcDsPrototype_1b";
+constexpr char16_t kSectionVbaProject[] = u"AcDb:VBAProject";
+constexpr char16_t kSectionSecurity[] = u"AcDb:Security";
+
 std::uint64_t pagedBytesLeft(WzStreamBuf* pStream)
 {
     const std::uint64_t size = pStream->size(), pos = pStream->position();
     return pos < size ? size - pos : 0;
-}
-
-std::uint32_t pagedLe32(WzStreamBuf* pStream)
-{
-    std::uint8_t b[4];
-    pStream->readBytes(b, 4);
-    return std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24);
 }
 
 void pagedSkip(WzStreamBuf* pStream, std::uint64_t n)
@@ -75,7 +82,7 @@ WzString wzReadUtf16Text16(WzStreamBuf* pStream)
 
 WzString wzReadUtf16Text32(WzStreamBuf* pStream)
 {
-    const std::uint32_t bytes = pagedLe32(pStream);
+    const std::uint32_t bytes = wzReadLe32(pStream);
     if (bytes < 2) return WzString();
     return utf16Units(pStream, bytes / 2, false);
 }
@@ -86,7 +93,7 @@ WzStreamBuf* WzDwgFileLoader::pagedSection(const WzString&) { return nullptr; }
 
 WzResult WzDwgFileLoader::vbaProjectSectionData(WzArray<std::uint8_t>& data, std::uint32_t length)
 {
-    WzStreamBuf* pSection = pagedSection(WzString(u"AcDb:VBAProject"));
+    WzStreamBuf* pSection = pagedSection(WzString(kSectionVbaProject));
     // The project follows a 16-byte head.
     constexpr std::uint64_t kHead = 16;
     if (!pSection) return eDwgNeedsRecovery;
@@ -107,7 +114,7 @@ WzDbDatabasePtr WzDwgFileLoader::readPagedHeaderOnly(WzDbHostAppServices* pServi
     if (!pDb) throw WzError(eNotApplicable);
     setDatabase(pDb.get());
     openPaged();
-    WzStreamBuf* pSection = pagedSection(WzString(u"AcDb:Header"));
+    WzStreamBuf* pSection = pagedSection(WzString(kSectionHeader));
     if (!pSection || pSection->size() == 0) throw WzError(eDwgNeedsRecovery);
     WzStreamBufPtr p(pSection);
     if (pServices->wantsFullCrcCheck()) p = newCrcStream(pSection).get();
@@ -149,7 +156,7 @@ void WzDwgFileLoader::readPagedFileHeader(PagedFileHeader& header)
 void WzDwgFileLoader::checkSecurity(std::int32_t securityFlags)
 {
     if (securityFlags == 0) return;
-    WzStreamBuf* pSection = pagedSection(WzString(u"AcDb:Security"));
+    WzStreamBuf* pSection = pagedSection(WzString(kSectionSecurity));
     if (!pSection || pSection->size() == 0) return;
     // No decryption service is entered in this system.
     WzRxDictionaryPtr pRegistry = rxSystemRegistry();
@@ -199,80 +206,103 @@ void WzDwgFileLoader::runPagedSequence(const PagedFileHeader& header, bool bIs20
     WzStreamBufPtr pRaw = m_pRawStream;
     WzDbHostAppServices* pServices = database() ? database()->appServices() : nullptr;
     const bool hostCrc = !pServices || pServices->wantsFullCrcCheck();
+
+    // What the rows' readers share while the sequence runs.
+    struct Run
+    {
+        WzDwgFileLoader& loader;
+        WzStreamBufPtr pHandles;
+    };
+    using Reader = void (*)(Run& run, WzStreamBuf* pSection);
+    // The layouts a row applies to.
+    enum : std::uint8_t
+    {
+        k2004 = 1,  // 2004 and 2010 to 2018
+        k2007 = 2,
+        kBoth = k2004 | k2007,
+    };
+    struct SectionRow
+    {
+        const char16_t* pName;  // null: the file's own stream
+        std::uint8_t layouts;
+        bool required;          // missing: 169, or in recover mode an audit entry and 170
+        std::uint8_t recoveryGoesOn;  // layouts where a recover run goes on without it
+        WzDwgVersion since;     // read from this release on
+        bool stepped;           // a WzError in recover mode is reported and the load goes on
+        Reader read;
+    };
+    // The sections in the order they are read. The object map's addresses
+    // are positions in the objects section, checked against its size while
+    // the map is read: both are found before the map is read, and no record
+    // is read yet.
+    static constexpr WzDwgVersion kAny = WzDwgVersion::R12;
+    static constexpr SectionRow kRows[] = {
+        {kSectionAuxHeader, k2004, false, 0, kAny, true, [](Run& r, WzStreamBuf*) { r.loader.readAuxHeader(); }},
+        {kSectionHandles, kBoth, true, 0, kAny, false, [](Run& r, WzStreamBuf* p) { r.pHandles = p; }},
+        {kSectionObjects, kBoth, true, 0, kAny, false,
+         [](Run& r, WzStreamBuf* p)
+         {
+             WzDwgFileLoader& l = r.loader;
+             l.setObjectsStream(p, p->size());
+             l.setStream(r.pHandles.get());
+             l.m_locators[kObjectMap] = {0, std::uint32_t(std::min<std::uint64_t>(r.pHandles->size(), 0xFFFFFFFFu))};
+             l.sectionStep(kSectionHandles, [&] { l.loadObjectMap(); });
+         }},
+        {kSectionClasses, kBoth, true, k2004, kAny, true,
+         [](Run& r, WzStreamBuf*)
+         {
+             r.loader.m_locators[kClasses] = {0, 0};
+             r.loader.loadClasses();
+         }},
+        {kSectionHeader, kBoth, true, 0, kAny, true,
+         [](Run& r, WzStreamBuf*)
+         {
+             r.loader.m_locators[kHeaderVars] = {0, 0};
+             r.loader.loadHeader();
+         }},
+        {kSectionTemplate, kBoth, false, 0, kAny, true,
+         [](Run& r, WzStreamBuf* p)
+         {
+             const int value = readDwgTemplateMeasurementAt(p, 0, p->size());
+             if (value == 1 && r.loader.database()) r.loader.database()->setMEASUREMENT(1);
+         }},
+        {nullptr, kBoth, false, 0, kAny, false, [](Run& r, WzStreamBuf*) { r.loader.readPreview(); }},
+        {kSectionSummaryInfo, kBoth, false, 0, kAny, true, [](Run& r, WzStreamBuf*) { r.loader.readSummaryInfo(); }},
+        {kSectionObjFreeSpace, k2004, false, 0, kAny, false, [](Run& r, WzStreamBuf*) { r.loader.loadObjFreeSpace(); }},
+        {kSectionDataStorage, k2004, false, 0, WzDwgVersion::AC1027, false,
+         [](Run& r, WzStreamBuf* p) { WzDs::readDataStorageSection(r.loader.database(), r.loader.auditInfo(), p); }},
+    };
+
+    const std::uint8_t layout = bIs2007 ? k2007 : k2004;
     // 2004 and later: no CRC streams in recover mode; 2007 whenever the host asks.
     const bool crc = bIs2007 ? hostCrc : (hostCrc && !auditInfo());
-    auto wrap = [&](WzStreamBuf* pSection) {
-        WzStreamBufPtr p(pSection);
-        if (crc) p = newCrcStream(pSection).get();
-        p->seek(0, 0);
-        return p;
-    };
-    auto optional = [&](const char16_t* pName) -> WzStreamBuf* {
-        WzStreamBuf* p = pagedSection(WzString(pName));
-        if (!p || p->size() == 0) return nullptr;
-        p->seek(0, 0);
-        return p;
-    };
-
-    if (!bIs2007)
-        if (WzStreamBuf* p = optional(u"AcDb:AuxHeader"))
+    Run run{*this, nullptr};
+    for (const SectionRow& row : kRows)
+    {
+        if (!(row.layouts & layout) || before(version(), row.since)) continue;
+        WzStreamBufPtr pSection;
+        if (!row.pName)
+            pSection = pRaw;
+        else if (row.required)
         {
-            setStream(p);
-            sectionStep(u"AcDb:AuxHeader", [&] { readAuxHeader(); });
+            WzStreamBuf* p = requiredSection(row.pName, (row.recoveryGoesOn & layout) != 0);
+            if (!p) continue;
+            pSection = p;
+            // Required sections are read through CRC streams when asked.
+            if (crc) pSection = newCrcStream(p).get();
         }
-
-    // Object map addresses are positions in the objects section, checked
-    // against its size while the map is read: it is found first. No record
-    // is read yet.
-    WzStreamBuf* pHandlesSection = requiredSection(u"AcDb:Handles", false);
-    WzStreamBufPtr pObjects = wrap(requiredSection(u"AcDb:AcDbObjects", false));
-    setObjectsStream(pObjects.get(), pObjects->size());
-
-    WzStreamBufPtr pHandles = wrap(pHandlesSection);
-    setStream(pHandles.get());
-    m_locators[kObjectMap] = {0, std::uint32_t(std::min<std::uint64_t>(pHandles->size(), 0xFFFFFFFFu))};
-    sectionStep(u"AcDb:Handles", [&] { loadObjectMap(); });
-
-    if (WzStreamBuf* pClasses = requiredSection(u"AcDb:Classes", !bIs2007))
-    {
-        WzStreamBufPtr p = wrap(pClasses);
-        setStream(p.get());
-        m_locators[kClasses] = {0, 0};
-        sectionStep(u"AcDb:Classes", [&] { loadClasses(); });
-    }
-
-    WzStreamBufPtr pHeader = wrap(requiredSection(u"AcDb:Header", false));
-    setStream(pHeader.get());
-    m_locators[kHeaderVars] = {0, 0};
-    sectionStep(u"AcDb:Header", [&] { loadHeader(); });
-
-    if (WzStreamBuf* p = optional(u"AcDb:Template"))
-    {
-        setStream(p);
-        const std::uint64_t size = p->size();
-        sectionStep(u"AcDb:Template", [&] {
-            const int value = readDwgTemplateMeasurementAt(p, 0, size);
-            if (value == 1 && database()) database()->setMEASUREMENT(1);
-        });
-    }
-
-    setStream(pRaw.get());
-    readPreview();
-
-    if (WzStreamBuf* p = optional(u"AcDb:SummaryInfo"))
-    {
-        setStream(p);
-        sectionStep(u"AcDb:SummaryInfo", [&] { readSummaryInfo(); });
-    }
-    if (!bIs2007)
-    {
-        if (WzStreamBuf* p = optional(u"AcDb:ObjFreeSpace"))
+        else
         {
-            setStream(p);
-            loadObjFreeSpace();
+            WzStreamBuf* p = pagedSection(WzString(row.pName));
+            if (!p || p->size() == 0) continue;
+            pSection = p;
         }
-        if (since(version(), WzDwgVersion::AC1027))
-            if (WzStreamBuf* p = optional(u"AcDb:AcDsPrototype_1b")) WzDs::readDataStorageSection(database(), auditInfo(), p);
+        if (row.pName) pSection->seek(0, 0);
+        setStream(pSection.get());
+        if (row.stepped)
+            sectionStep(row.pName, [&] { row.read(run, pSection.get()); });
+        else
+            row.read(run, pSection.get());
     }
     setStream(pRaw.get());
 }
@@ -312,7 +342,7 @@ WzDbDatabasePtr WzDwgR18FileLoader::readHeaderOnly(WzDbHostAppServices* pService
 void WzDwgR18FileLoader::loadAppInfo()
 {
     readText16();
-    pagedLe32(stream());
+    wzReadLe32(stream());
     readText16();
     readText16();
     readText16();
@@ -321,7 +351,7 @@ void WzDwgR18FileLoader::loadAppInfo()
 void WzDwgR18FileLoader::loadRevHistory()
 {
     WzStreamBuf* p = stream();
-    for (int i = 0; i < 3; ++i) pagedLe32(p);
+    for (int i = 0; i < 3; ++i) wzReadLe32(p);
 }
 
 // --- 2010 to 2018 --------------------------------------------------------------------
@@ -337,8 +367,8 @@ WzString WzDwgR24FileLoader::readText32() { return wzReadUtf16Text32(stream()); 
 void WzDwgR24FileLoader::loadObjFreeSpace()
 {
     WzStreamBuf* p = stream();
-    const std::uint64_t lo = pagedLe32(p);
-    m_freeSpace = std::int64_t(lo | (std::uint64_t(pagedLe32(p)) << 32));
+    const std::uint64_t lo = wzReadLe32(p);
+    m_freeSpace = std::int64_t(lo | (std::uint64_t(wzReadLe32(p)) << 32));
     pagedSkip(p, 8 + 8);  // a value and a date, read past
     const std::uint8_t n = p->readByte();
     pagedSkip(p, std::uint64_t(n) * 16);
@@ -347,9 +377,9 @@ void WzDwgR24FileLoader::loadObjFreeSpace()
 void WzDwgR24FileLoader::loadAppInfo()
 {
     WzStreamBuf* p = stream();
-    pagedLe32(p);
+    wzReadLe32(p);
     readText16();
-    pagedLe32(p);
+    wzReadLe32(p);
     pagedSkip(p, 16);
     readText16();
     pagedSkip(p, 16);
@@ -362,9 +392,9 @@ void WzDwgR24FileLoader::loadRecordList()
 {
     WzStreamBuf* p = stream();
     pagedSkip(p, 32);
-    pagedLe32(p);
+    wzReadLe32(p);
     readText16();
-    const std::uint32_t count = pagedLe32(p);
+    const std::uint32_t count = wzReadLe32(p);
     for (std::uint32_t i = 0; i < count; ++i)
     {
         pagedSkip(p, 16);
@@ -375,7 +405,7 @@ void WzDwgR24FileLoader::loadRecordList()
 void WzDwgR24FileLoader::loadRevHistory()
 {
     WzStreamBuf* p = stream();
-    for (int i = 0; i < 4; ++i) pagedLe32(p);
+    for (int i = 0; i < 4; ++i) wzReadLe32(p);
 }
 
 // --- 2007 --------------------------------------------------------------------------

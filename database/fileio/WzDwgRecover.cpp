@@ -4,6 +4,7 @@
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/fileio/WzDwgStream.h"
+#include "database/fileio/WzLittleEndian.h"
 #include "database/fileio/WzProxyClass.h"
 #include "database/fileio/WzStreamWithCrc.h"
 #include "database/objectmodel/WzStubBTree.h"
@@ -47,20 +48,8 @@ void recoverSkip(WzStreamBuf* pStream, std::uint64_t n)
 
 std::uint8_t recoverRc(WzStreamBuf* pStream) { return pStream->readByte(); }
 
-std::uint16_t recoverRs(WzStreamBuf* pStream)
-{
-    std::uint8_t b[2];
-    pStream->readBytes(b, 2);
-    return std::uint16_t(b[0] | (b[1] << 8));
-}
-
-std::uint32_t recoverRl(WzStreamBuf* pStream)
-{
-    std::uint8_t b[4];
-    pStream->readBytes(b, 4);
-    return std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
-           (std::uint32_t(b[3]) << 24);
-}
+std::uint16_t recoverRs(WzStreamBuf* pStream) { return wzReadLe16(pStream); }
+std::uint32_t recoverRl(WzStreamBuf* pStream) { return wzReadLe32(pStream); }
 
 void recoverSetCrc(WzStreamBuf* pStream, std::uint16_t value)
 {

@@ -8,6 +8,7 @@
 
 #include "database/fileio/WzDbFilerController.h"
 #include "database/fileio/WzDbProxyData.h"
+#include "database/fileio/WzLittleEndian.h"
 #include "database/objectmodel/WzDbObjectId.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzCharMapper.h"
@@ -191,24 +192,21 @@ std::int16_t WzDwgStream::readRawShort()
 {
     std::uint8_t b[2];
     readRawBytes(b, 2);
-    return std::int16_t(std::uint16_t(b[0] | (b[1] << 8)));
+    return std::int16_t(wzLe16(b));
 }
 
 std::int32_t WzDwgStream::readRawLong()
 {
     std::uint8_t b[4];
     readRawBytes(b, 4);
-    return std::int32_t(std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
-                        (std::uint32_t(b[3]) << 24));
+    return std::int32_t(wzLe32(b));
 }
 
 std::uint64_t WzDwgStream::readRawUInt64()
 {
     std::uint8_t b[8];
     readRawBytes(b, 8);
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = (v << 8) | b[i];
-    return v;
+    return wzLe64(b);
 }
 
 double WzDwgStream::readRawDouble() { return filteredDouble(readRawUInt64()); }

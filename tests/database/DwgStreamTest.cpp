@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -10,6 +11,7 @@
 
 #include "DwgBitsTestSupport.h"
 #include "database/fileio/WzDwgStream.h"
+#include "database/fileio/WzLittleEndian.h"
 #include "runtime/WzCmColor.h"
 #include "runtime/WzError.h"
 #include "runtime/WzString.h"
@@ -605,5 +607,26 @@ TEST(DwgStreamTest, StreamWithoutControllerAnswersTheCurrentVersion)
     EXPECT_TRUE(s.usesReferences());
     EXPECT_EQ(thrownCode([&] { s.filerStatus(); }), eNotApplicable);
     EXPECT_EQ(thrownCode([&] { s.setController(nullptr); }), eNotApplicable);
+}
+// Little-endian values of every width, with the top bit of each byte set so
+// that a sign carried into the wider value shows; a stream read past its end
+// fails instead of answering a value.
+TEST(DwgLittleEndian, ValuesFromBytesAndStreams)
+{
+    const std::uint8_t bytes[8] = {0x81, 0xF2, 0x93, 0xE4, 0xA5, 0xD6, 0xB7, 0xC8};
+    EXPECT_EQ(wzLe16(bytes), 0xF281u);
+    EXPECT_EQ(wzLe32(bytes), 0xE493F281u);
+    EXPECT_EQ(wzLe64(bytes), 0xC8B7D6A5E493F281ull);
+    std::uint8_t out[8] = {};
+    wzPutLe64(out, 0xC8B7D6A5E493F281ull);
+    EXPECT_EQ(std::memcmp(out, bytes, 8), 0);
+    wzPutLe32(out, 0x01020304u);
+    EXPECT_EQ(wzLe32(out), 0x01020304u);
+
+    std::uint8_t data[7] = {0x81, 0xF2, 0x93, 0xE4, 0xA5, 0xD6, 0xB7};
+    WzFlatMemStreamPtr pStream = newFlatMemStream(data, sizeof data);
+    EXPECT_EQ(wzReadLe16(pStream.get()), 0xF281u);
+    EXPECT_EQ(wzReadLe32(pStream.get()), 0xD6A5E493u);
+    EXPECT_EQ(thrownCode([&] { wzReadLe16(pStream.get()); }), eUnexpectedEndOfFile);
 }
 } // namespace dwgstream

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "database/fileio/WzLittleEndian.h"
 #include "runtime/WzStreamBuf.h"
 
 // The file of a paged drawing, shared by its controller and its sections.
@@ -106,20 +107,3 @@ private:
     std::size_t m_current = 0;
 };
 
-// Little-endian reads from a byte range whose length the caller checked.
-inline std::uint32_t wzLe32(const std::uint8_t* p) noexcept
-{
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
-}
-inline std::uint64_t wzLe64(const std::uint8_t* p) noexcept
-{
-    return std::uint64_t(wzLe32(p)) | (std::uint64_t(wzLe32(p + 4)) << 32);
-}
-inline void wzPutLe32(std::uint8_t* p, std::uint32_t v) noexcept
-{
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-inline void wzPutLe64(std::uint8_t* p, std::uint64_t v) noexcept
-{
-    for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
