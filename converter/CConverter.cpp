@@ -621,9 +621,7 @@ ConvResult CConverter::Convert(const std::u16string& outputFileName, const ConvV
         const int status = m_context.renderAndSave(pDb.get(), outputFileName, drawError);
         switch (status)
         {
-        case 0:
-            m_prompt.clear();
-            break;
+        case 0: break;
         case CIMGRender::kStatusBadImageSize: return fail(drawError);
         case 3: return fail(u"OutOfMemory ");
         case 10: return fail(u"Output Path not Found!");
@@ -647,9 +645,13 @@ ConvResult CConverter::Convert(const std::u16string& outputFileName, const ConvV
         {
             m_prompt = u"The image was saved, but drawing it failed: " + drawError;
             if (!missingNote.empty()) m_prompt += u"; " + missingNote;
+            if (!m_context.budgetWarning().empty()) m_prompt += u"; " + m_context.budgetWarning();
             return ConvResult::kPartial;
         }
-        m_prompt = missingNote;
+        // A drawing cut short by the work budget is still a conversion; the
+        // prompt says what was left out.
+        m_prompt = m_context.budgetWarning();
+        if (!missingNote.empty()) m_prompt += (m_prompt.empty() ? u"" : u"; ") + missingNote;
         return ConvResult::kOk;
     }
     catch (const WzError& e)

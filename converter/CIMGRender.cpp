@@ -568,6 +568,18 @@ bool CIMGRender::zoomToPixelRect(WzGsDevice* pHelper, std::int32_t x0, std::int3
     return true;
 }
 
+bool CIMGRender::chargeDraw(std::uint64_t count)
+{
+    if (m_drawsLeft < count)
+    {
+        m_drawsLeft = 0;
+        m_overBudget = true;
+        return false;
+    }
+    m_drawsLeft -= count;
+    return true;
+}
+
 int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputName, std::u16string& drawError)
 {
     drawError.clear();
@@ -582,6 +594,12 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     fill = false;
     resetReport();
     resetMissingGlyphCount();
+    m_drawsLeft = m_drawBudget;
+    m_overBudget = false;
+    m_budgetWarning.clear();
+    // Nothing changes the drawing while it is measured and drawn: each
+    // block's extents are measured once for the whole image.
+    const WzDbBlockExtentsMemo blockExtentsOnce;
     // Bound before measuring: text measures through the context of its database.
     RenderBinding binding(*this);
     setDatabase(pDb, true);
@@ -627,6 +645,10 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     setPaletteBackground(background);
     pHelper->onSize(WzGsDCRect{{0, 0}, {width, height}});
     if (s.zoomType == 0) zoomExtents(pDb, pHelper.get());
+    // Measuring and drawing each have the whole budget.
+    bool spent = drawBudgetSpent();
+    m_drawsLeft = m_drawBudget;
+    m_overBudget = false;
     m_timings.setup = msSince(mark);
     mark = Clock::now();
     try
@@ -657,6 +679,14 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
                 }
             }
         }
+    }
+    spent = spent || drawBudgetSpent();
+    if (spent)
+    {
+        const std::string text = "The drawing asks for more than " + std::to_string(m_drawBudget) +
+                                 " objects to be drawn: the rest is not drawn";
+        m_budgetWarning = std::u16string(text.begin(), text.end());
+        if (WzDbHostAppServices* pServices = pDb->appServices()) pServices->warning(WzString(m_budgetWarning.c_str()));
     }
     m_timings.update = msSince(mark);
     mark = Clock::now();

@@ -109,6 +109,20 @@ public:
     void setDrawStraightThrough(bool on) noexcept { m_straightThrough = on; }
     bool drawStraightThrough() const noexcept { return m_straightThrough; }
 
+    // --- the work budget of one image ----------------------------------------------------
+    // Nested drawables one image may draw, in measuring its extents and again
+    // in drawing it: hostile drawings insert blocks into blocks until copies
+    // outnumber what any image can show. The richest shared drawing draws
+    // about 150,000.
+    static constexpr std::uint64_t kDefaultDrawBudget = 400000;
+    bool chargeDraw(std::uint64_t count) override;
+    bool drawBudgetSpent() const override { return m_overBudget; }
+    void setDrawBudget(std::uint64_t budget) noexcept { m_drawBudget = budget; }
+    std::uint64_t drawBudget() const noexcept { return m_drawBudget; }
+    // The warning of the last conversion when its budget was spent; empty
+    // when everything was drawn.
+    const std::u16string& budgetWarning() const noexcept { return m_budgetWarning; }
+
     // --- the plot window and paper (kept from conversion to conversion) ----------------
     WzGePoint3d plotWindowMin;
     WzGePoint3d plotWindowMax;
@@ -119,6 +133,10 @@ private:
     CIMGRenderTimings m_timings;
     std::u16string m_saveFailure;
     bool m_straightThrough = true;
+    std::uint64_t m_drawBudget = kDefaultDrawBudget;
+    std::uint64_t m_drawsLeft = kDefaultDrawBudget;
+    bool m_overBudget = false;
+    std::u16string m_budgetWarning;
 };
 
 // The file name an image of the format is saved under: the last '.' and

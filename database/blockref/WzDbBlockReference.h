@@ -163,6 +163,8 @@ class WzDbMInsertBlock : public WzDbBlockReference
     void setRowSpacing(double spacing);
 
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
+    // Every copy's extents with its attributes (the corner copies bound them).
+    WzResult subGetGeomExtents(WzGeExtents3d& extents) const override;
     WzResult subTransformBy(const WzGeMatrix3d& xform) override;
     WzResult subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr<WzDbEntity>& pCopy) const override;
     WzResult subExplode(WzArray<WzRxObjectPtr>& entities) const override;

@@ -3,6 +3,7 @@
 // in place of an external drawing that was not found), then the attributes;
 // and the reference's extents.
 
+#include <algorithm>
 #include <cmath>
 
 #include "database/annotation/WzDbBlkRefObjectContextData.h"
@@ -193,6 +194,143 @@ void drawAttributes(WzDbBlockReferenceImpl* p, WzGiCommonDraw* pDraw, WzGiGeomet
     }
 }
 
+bool refDrawOverBudget(WzGiCommonDraw* pDraw)
+{
+    WzGiContext* pContext = pDraw->context();
+    return pContext && pContext->drawBudgetSpent();
+}
+
+// The deviation kind of curves.
+constexpr std::int32_t kSpeckDeviationKind = 1;
+
+// A block drawn under m (after the geometry's own model transform) that
+// spans less than a pixel of the image: its box and centre, in the block's
+// drawing system, and the world size of a pixel there. Only images are
+// measured: an extents pass or an explode has no pixels (its deviation is 0)
+// and sees every copy.
+struct SubPixelBlock
+{
+    bool below = false;
+    WzGePoint3d lo, hi, centre;
+    double pixel = 0.0;
+};
+
+SubPixelBlock measureSubPixel(WzGiCommonDraw* pDraw, WzGiGeometry& geometry, const WzDbBlockTableRecord* pBlock,
+                              const WzGeMatrix3d& m)
+{
+    SubPixelBlock out;
+    if (pDraw->regenType() != kWzGiStandardDisplay || pBlock->isFromExternalReference()) return out;
+    WzGeExtents3d box;
+    // Frozen and switched-off layers draw nothing: they do not make a speck.
+    if (pBlock->blockExtents(box, 3) != eOk) return out;
+    const WzGeVector3d base = pBlock->origin() - WzGePoint3d::kOrigin;
+    const WzGePoint3d lo = box.minPoint() + base, hi = box.maxPoint() + base;
+    const WzGeMatrix3d toWorld = geometry.getModelToWorldTransform() * m;
+    WzGeExtents3d world;
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const WzGePoint3d p((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z);
+        world.addPoint(toWorld.multiplyPoint(p));
+    }
+    const WzGePoint3d centre = lo + (hi - lo) * 0.5;
+    const double size = world.maxPoint().distanceTo(world.minPoint());
+    // The deviation is half a pixel.
+    const double pixel = 2.0 * pDraw->deviation(kSpeckDeviationKind, toWorld.multiplyPoint(centre));
+    if (!std::isfinite(size) || !isFinite(lo) || !isFinite(hi) || !(pixel > 0.0) || !(pixel < 1e99)) return out;
+    out.below = size < pixel;
+    out.lo = lo;
+    out.hi = hi;
+    out.centre = centre;
+    out.pixel = pixel;
+    return out;
+}
+
+// A speck of a block: the edges of its box, moved by offset. Drawn, it is the
+// pixel the block would ink; measured, it has the block's extents.
+void drawBlockSpeck(WzGiGeometry& geometry, const SubPixelBlock& speck, const WzGeVector3d& offset)
+{
+    const WzGePoint3d& a = speck.lo;
+    const WzGePoint3d& b = speck.hi;
+    const WzGePoint3d path[8] = {{a.x, a.y, a.z}, {b.x, a.y, a.z}, {b.x, b.y, a.z}, {a.x, b.y, a.z},
+                                 {a.x, b.y, b.z}, {b.x, b.y, b.z}, {b.x, a.y, b.z}, {a.x, a.y, b.z}};
+    WzGePoint3d moved[8];
+    for (int i = 0; i < 8; ++i) moved[i] = path[i] + offset;
+    geometry.polyline(a.z == b.z ? 4 : 8, moved, nullptr, -1);
+}
+
+// The box of all copies of an array, as the speck of its corner copies.
+template <class OffsetOf>
+void drawGridBox(WzGiGeometry& geometry, const SubPixelBlock& speck, std::int64_t rows, std::int64_t columns,
+                 const OffsetOf& offsetOf)
+{
+    WzGeVector3d corner;
+    if (!offsetOf(rows - 1, columns - 1, corner)) return;
+    SubPixelBlock grid = speck;
+    grid.lo = WzGePoint3d(std::min(speck.lo.x, speck.lo.x + corner.x), std::min(speck.lo.y, speck.lo.y + corner.y),
+                          speck.lo.z);
+    grid.hi = WzGePoint3d(std::max(speck.hi.x, speck.hi.x + corner.x), std::max(speck.hi.y, speck.hi.y + corner.y),
+                          speck.hi.z);
+    drawBlockSpeck(geometry, grid, WzGeVector3d());
+}
+
+// The copies of an array that are each smaller than a pixel, as dots or the
+// segments rows of them make (offsetOf gives copy (i, j) in block units, or
+// false past what numbers hold). True when drawing was stopped (aborted, or
+// the work budget spent).
+template <class OffsetOf>
+bool drawSubPixelGrid(WzGiWorldDraw* pWd, WzGiGeometry& geometry, const SubPixelBlock& speck, std::int64_t rows,
+                      std::int64_t columns, const OffsetOf& offsetOf)
+{
+    const WzGeMatrix3d toWorld = geometry.getModelToWorldTransform();
+    WzGeVector3d unit, across;
+    offsetOf(0, columns > 1 ? 1 : 0, unit);
+    offsetOf(rows > 1 ? 1 : 0, 0, across);
+    const double columnPixels = toWorld.multiplyVector(unit).length() / speck.pixel;
+    const double rowPixels = toWorld.multiplyVector(across).length() / speck.pixel;
+    // Lines run along the denser direction; the other is stepped a pixel at a time.
+    const bool alongRows = !(columnPixels >= 1.0) || !(rowPixels < 1.0);
+    const std::int64_t lines = alongRows ? rows : columns, along = alongRows ? columns : rows;
+    const double linePixels = alongRows ? rowPixels : columnPixels;
+    const double alongPixels = alongRows ? columnPixels : rowPixels;
+    const std::int64_t lineStride =
+        linePixels >= 1.0 ? 1 : (linePixels > 1e-12 ? std::int64_t(std::ceil(1.0 / linePixels)) : lines);
+    const bool segments = along > 1 && !(alongPixels >= 1.0);
+    const auto copyAt = [&](std::int64_t line, std::int64_t k, WzGeVector3d& offset) {
+        return alongRows ? offsetOf(line, k, offset) : offsetOf(k, line, offset);
+    };
+    WzGiContext* pContext = pWd->context();
+    for (std::int64_t line = 0; line < lines;)
+    {
+        if (pWd->regenAbort()) return true;
+        if (segments)
+        {
+            // The specks of the line's first and last copies, joined by the
+            // line of their centres.
+            WzGeVector3d first, last;
+            if (copyAt(line, 0, first) && copyAt(line, along - 1, last))
+            {
+                if (pContext && !pContext->chargeDraw(3)) return true;
+                drawBlockSpeck(geometry, speck, first);
+                const WzGePoint3d ends[2] = {speck.centre + first, speck.centre + last};
+                geometry.polyline(2, ends, nullptr, -1);
+                drawBlockSpeck(geometry, speck, last);
+            }
+        }
+        else
+            for (std::int64_t k = 0; k < along; ++k)
+            {
+                if (pWd->regenAbort()) return true;
+                WzGeVector3d offset;
+                if (!copyAt(line, k, offset)) continue;
+                if (pContext && !pContext->chargeDraw(1)) return true;
+                drawBlockSpeck(geometry, speck, offset);
+            }
+        // The last line keeps its place: the grid keeps its size.
+        line = line + lineStride < lines ? line + lineStride : (line + 1 < lines ? lines - 1 : lines);
+    }
+    return false;
+}
+
 // The whole draw of a reference into the geometry.
 void drawBlock(WzDbBlockReference* pReference, WzGiCommonDraw* pDraw, WzGiGeometry& geometry,
                WzGiWorldGeometry* pWorld)
@@ -235,6 +373,14 @@ void drawBlock(WzDbBlockReference* pReference, WzGiCommonDraw* pDraw, WzGiGeomet
         {
             const bool shown = regen == 2 || regen == 3 || regen == 4 || regen == 7;
             if (shown && pDb) drawXrefPlaceholder(geometry, pDb, pBlock.get());
+        }
+        else if (const SubPixelBlock speck = measureSubPixel(pDraw, geometry, pBlock.get(), WzGeMatrix3d());
+                 speck.below || (speck.pixel > 0.0 && refDrawOverBudget(pDraw)))
+        {
+            // Smaller than a pixel: one speck shows all it can, whatever it
+            // nests. Past the work budget the speck keeps the block's place
+            // in the extents.
+            drawBlockSpeck(geometry, speck, WzGeVector3d());
         }
         else
             geometry.draw(pBlock.get());
@@ -303,6 +449,36 @@ WzResult WzDbBlockReference::subGetGeomExtents(WzGeExtents3d& extents) const
 
 // --- array insert ----------------------------------------------------------------------------------
 
+WzResult WzDbMInsertBlock::subGetGeomExtents(WzGeExtents3d& extents) const
+{
+    const WzResult first = WzDbBlockReference::subGetGeomExtents(extents);
+    if (first != eOk) return first;
+    auto* p = static_cast<WzDbMInsertBlockImpl*>(drawnRef(this));
+    const std::int64_t rows = p->m_rows < 1 ? 1 : p->m_rows;
+    const std::int64_t columns = p->m_columns < 1 ? 1 : p->m_columns;
+    const WzGeScale3d s = scaleFactors();
+    const double dx = p->m_columnSpacing / (scaleUsable(s.sx) ? s.sx : 1.0);
+    const double dy = p->m_rowSpacing / (scaleUsable(s.sy) ? s.sy : 1.0);
+    const WzGeMatrix3d m = p->currentBlockTransform(this);
+    // Copies are translations of the first in the array's plane: the corner
+    // copies bound them all. Copies past what numbers hold are not drawn.
+    const WzGeExtents3d copy = extents;
+    const std::int64_t lastRow = rows - 1, lastColumn = columns - 1;
+    const std::int64_t corners[3][2] = {{0, lastColumn}, {lastRow, 0}, {lastRow, lastColumn}};
+    for (const auto& corner : corners)
+    {
+        const WzGeVector3d offset(corner[1] ? double(corner[1]) * dx : 0.0, corner[0] ? double(corner[0]) * dy : 0.0,
+                                  0.0);
+        const WzGeVector3d step = m.multiplyVector(offset);
+        if (!isFinite(step)) continue;
+        const WzGePoint3d lo = copy.minPoint() + step, hi = copy.maxPoint() + step;
+        if (!isFinite(lo) || !isFinite(hi)) continue;
+        extents.addPoint(lo);
+        extents.addPoint(hi);
+    }
+    return eOk;
+}
+
 bool WzDbMInsertBlock::subWorldDraw(WzGiWorldDraw* pWd)
 {
     auto* p = static_cast<WzDbMInsertBlockImpl*>(drawnRef(this));
@@ -335,22 +511,40 @@ bool WzDbMInsertBlock::subWorldDraw(WzGiWorldDraw* pWd)
     {
         ModelTransformScope placed(geometry, m);
         clip.m_pushed = applyXrefClip(p, pWd, geometry);
-        std::int64_t drawn = 0;
-        for (std::int64_t i = 0; i < rows && !capped; ++i)
-            for (std::int64_t j = 0; j < columns; ++j)
-            {
-                if (pWd->regenAbort()) return true;
-                if (drawn == kMaxArrayCopies)
+        // Copies smaller than a pixel are dots; a row (or column) of them
+        // nearer each other than a pixel is the segment they make, and rows
+        // nearer than a pixel share one: what is drawn never outnumbers the
+        // pixels the grid covers.
+        const SubPixelBlock speck = measureSubPixel(pWd, geometry, pBlock.get(), WzGeMatrix3d());
+        if (speck.below)
+        {
+            if (drawSubPixelGrid(pWd, geometry, speck, rows, columns, offsetOf)) return true;
+        }
+        else
+        {
+            std::int64_t drawn = 0;
+            for (std::int64_t i = 0; i < rows && !capped; ++i)
+                for (std::int64_t j = 0; j < columns; ++j)
                 {
-                    capped = true;
-                    break;
+                    if (pWd->regenAbort()) return true;
+                    if (refDrawOverBudget(pWd))
+                    {
+                        // The copies not drawn keep their place in the extents.
+                        if (speck.pixel > 0.0) drawGridBox(geometry, speck, rows, columns, offsetOf);
+                        return true;
+                    }
+                    if (drawn == kMaxArrayCopies)
+                    {
+                        capped = true;
+                        break;
+                    }
+                    ++drawn;
+                    WzGeVector3d offset;
+                    if (!offsetOf(i, j, offset)) continue;
+                    ModelTransformScope copy(geometry, WzGeMatrix3d::translation(offset));
+                    geometry.draw(pBlock.get());
                 }
-                ++drawn;
-                WzGeVector3d offset;
-                if (!offsetOf(i, j, offset)) continue;
-                ModelTransformScope copy(geometry, WzGeMatrix3d::translation(offset));
-                geometry.draw(pBlock.get());
-            }
+        }
     }
     if (p->m_pDatabase)
         if (WzDbHostAppServices* pServices = p->m_pDatabase->appServices())
@@ -366,7 +560,7 @@ bool WzDbMInsertBlock::subWorldDraw(WzGiWorldDraw* pWd)
     for (std::int64_t i = 0; i < rows; ++i)
         for (std::int64_t j = 0; j < columns; ++j)
         {
-            if (pWd->regenAbort() || drawn++ == kMaxArrayCopies) return true;
+            if (pWd->regenAbort() || refDrawOverBudget(pWd) || drawn++ == kMaxArrayCopies) return true;
             WzGeVector3d offset;
             if (!offsetOf(i, j, offset)) continue;
             const WzGeVector3d step = m.multiplyVector(offset);

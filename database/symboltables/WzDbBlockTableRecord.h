@@ -143,6 +143,7 @@ class WzDbBlockTableRecord : public WzDbSymbolTableRecord
     // block is inside its own computation.
     WzResult getGeomExtents(WzGeExtents3d& extents) const;
     // filterMode: bit 1 passes over frozen layers, bit 2 layers that are off.
+    // Within one walk (see WzDbBlockExtentsMemo) a block is measured once.
     WzResult blockExtents(WzGeExtents3d& extents, int filterMode) const;
     const WzRxClass* filedStateClass() const override;
 
@@ -209,3 +210,18 @@ WzDbObjectId restoreSpaceSavedAnonymous(WzDbBlockTable* pTable, bool model, int 
 // After a drawing is read whole: dynamic blocks saved anonymous take back
 // their true names. A record that cannot costs only itself (the host is warned).
 void wzRestoreDynamicBlockNamesAfterLoad(WzDbDatabase* pDb);
+
+// While one lives on a thread, each block's extents (per layer filter) are
+// measured there once and then remembered, so that a block inserted by many
+// references, level below level, costs once and not once per path. Every
+// extents walk holds one for its length; a caller that asks many times while
+// the drawing does not change (a conversion drawing one image) may hold one
+// across its questions. Nothing may change a block while one lives.
+class WzDbBlockExtentsMemo
+{
+public:
+    WzDbBlockExtentsMemo();
+    ~WzDbBlockExtentsMemo();
+    WzDbBlockExtentsMemo(const WzDbBlockExtentsMemo&) = delete;
+    WzDbBlockExtentsMemo& operator=(const WzDbBlockExtentsMemo&) = delete;
+};

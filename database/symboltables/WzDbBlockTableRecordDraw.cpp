@@ -1,7 +1,8 @@
 // What a block record does when it is drawn and when its extents are asked:
 // each entity in draw order handed to the geometry as a nested drawable, the
 // entities' extents gathered less the origin. A block never draws or measures
-// itself twice on one path, and nesting past a fixed depth stops.
+// itself twice on one path, and nesting past a fixed depth stops; within one
+// walk a block's extents are measured once.
 
 #include <algorithm>
 #include <map>
@@ -38,6 +39,16 @@ public:
 private:
     int& m_depth;
 };
+
+// The remembered extents of the walks on this thread, by block and filter;
+// there while a WzDbBlockExtentsMemo lives.
+struct RememberedExtents
+{
+    WzResult result;
+    WzGeExtents3d extents;
+};
+thread_local int t_extentsMemoUsers = 0;
+thread_local std::map<std::pair<const WzDbStub*, int>, RememberedExtents>* t_extentsMemo = nullptr;
 
 // Blocks being drawn on this thread: with several threads regenerating one
 // drawing, each draw context runs on its own thread and keeps its own path
@@ -139,8 +150,11 @@ bool WzDbBlockTableRecord::subWorldDraw(WzGiWorldDraw* pWd)
     const WzDbObjectIteratorPtr pIterator = newSortedEntityIterator(true, true, sorted);
     const bool inherit = pImpl->m_id.stub() && pImpl->m_id.stub()->isSet(kInheritedStubFlag);
     const bool resident = !pImpl->m_id.isNull();
+    WzGiContext* pContext = pWd->context();
     for (; !pIterator->done() && !pWd->regenAbort(); pIterator->step(true, true))
     {
+        // The image's work budget is spent: nothing more of this block shows.
+        if (pContext && pContext->drawBudgetSpent()) break;
         if (inherit)
         {
             WzDbObjectId id = pIterator->objectId();
@@ -157,6 +171,24 @@ bool WzDbBlockTableRecord::subWorldDraw(WzGiWorldDraw* pWd)
 
 WzResult WzDbBlockTableRecord::getGeomExtents(WzGeExtents3d& extents) const { return blockExtents(extents, 0); }
 
+namespace
+{
+WzResult measureBlockEntities(WzDbBlockTableRecordImpl* pImpl, WzGeExtents3d& extents, int filterMode);
+}
+
+WzDbBlockExtentsMemo::WzDbBlockExtentsMemo()
+{
+    if (t_extentsMemoUsers++ == 0)
+        t_extentsMemo = new std::map<std::pair<const WzDbStub*, int>, RememberedExtents>();
+}
+
+WzDbBlockExtentsMemo::~WzDbBlockExtentsMemo()
+{
+    if (--t_extentsMemoUsers != 0) return;
+    delete t_extentsMemo;
+    t_extentsMemo = nullptr;
+}
+
 WzResult WzDbBlockTableRecord::blockExtents(WzGeExtents3d& extents, int filterMode) const
 {
     WzDbBlockTableRecordImpl* pImpl = static_cast<WzDbBlockTableRecordImpl*>(requireReadOpen());
@@ -164,6 +196,28 @@ WzResult WzDbBlockTableRecord::blockExtents(WzGeExtents3d& extents, int filterMo
     extents.set(emptyMin, emptyMax);
     if (pImpl->stateSet(WzDbBlockTableRecordImpl::kComputingExtents)) return eInvalidExtents;
     if (t_blockExtentsDepth >= WzDbBlockTableRecordImpl::kMaxBlockNesting) return eInvalidExtents;
+    // A block of no database has no stub to be remembered by.
+    const WzDbBlockExtentsMemo walk;
+    const std::pair<const WzDbStub*, int> key(pImpl->m_id.stub(), filterMode);
+    if (key.first)
+    {
+        const auto known = t_extentsMemo->find(key);
+        if (known != t_extentsMemo->end())
+        {
+            extents = known->second.extents;
+            return known->second.result;
+        }
+    }
+    const WzResult result = measureBlockEntities(pImpl, extents, filterMode);
+    if (key.first) t_extentsMemo->emplace(key, RememberedExtents{result, extents});
+    return result;
+}
+
+namespace
+{
+WzResult measureBlockEntities(WzDbBlockTableRecordImpl* pImpl, WzGeExtents3d& extents, int filterMode)
+{
+    const WzGePoint3d emptyMin(1e20, 1e20, 1e20), emptyMax(-1e20, -1e20, -1e20);
     BlockStateGuard computing(pImpl, WzDbBlockTableRecordImpl::kComputingExtents);
     BlockDepthGuard depth(t_blockExtentsDepth);
     WzResult result = eInvalidExtents;
@@ -186,3 +240,4 @@ WzResult WzDbBlockTableRecord::blockExtents(WzGeExtents3d& extents, int filterMo
     }
     return result;
 }
+} // namespace

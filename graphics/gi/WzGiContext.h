@@ -68,6 +68,12 @@ class WzGiContext : public WzRxObject
     virtual void plotStyleTable() {}
     virtual bool reservedFlag27() const { return false; }
     virtual bool contextRegenAbort() const { return false; }
+    // The work budget of one image: every nested drawable a vectorizer draws
+    // (and every copy of an array) costs one. Once it is spent the rest is
+    // passed over (not aborted: what was drawn stays) and the host reports
+    // it. Unbounded by default.
+    virtual bool chargeDraw(std::uint64_t) { return true; }
+    virtual bool drawBudgetSpent() const { return false; }
     // 0 without a plot style table, 1 colour-dependent, 2 named.
     virtual std::uint32_t plotStyleMode() const { return 0; }
     // 30, 31: fill a plot style record (the plot styles' own type).

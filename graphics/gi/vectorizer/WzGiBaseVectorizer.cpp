@@ -1176,6 +1176,13 @@ void WzGiBaseVectorizer::draw(WzGiDrawable* pDrawable)
         ++m_skippedTooDeep;
         return;
     }
+    // Nested drawables cost the context's work budget; the drawing's own
+    // entities are bounded by the file.
+    if (m_pTop && !m_pContext->chargeDraw(1))
+    {
+        ++m_skippedOverBudget;
+        return;
+    }
     const WzDbObjectId id = pDrawable->id();
     for (const WzGiDrawableDesc* p = m_pTop; p; p = p->m_pParent)
         if (id.isNull() ? (p->m_id.isNull() && p->m_pDrawable == pDrawable) : p->m_id.stub() == id.stub())

@@ -190,6 +190,8 @@ public:
     // Nested drawables left out: already being drawn (a cycle) or too deep.
     std::uint32_t skippedCycles() const noexcept { return m_skippedCycles; }
     std::uint32_t skippedTooDeep() const noexcept { return m_skippedTooDeep; }
+    // Drawables passed over because the context's work budget was spent.
+    std::uint64_t skippedOverBudget() const noexcept { return m_skippedOverBudget; }
     // Shells and meshes dropped because their data did not hold.
     std::uint32_t droppedShells() const noexcept { return m_droppedShells; }
 
@@ -394,6 +396,7 @@ protected:
     int m_depth = 0;
     std::uint32_t m_skippedCycles = 0;
     std::uint32_t m_skippedTooDeep = 0;
+    std::uint64_t m_skippedOverBudget = 0;
     std::uint32_t m_droppedShells = 0;
 
 private:

@@ -259,6 +259,15 @@ WzGiRegenType WzGiBaseVectorizerImpl::regenType() const
     return m_pView ? static_cast<WzGiRegenType>(m_pView->drawingMode()) : kWzGiStandardDisplay;
 }
 
+double WzGiBaseVectorizerImpl::deviation(std::int32_t type, const WzGePoint3d& point) const
+{
+    m_viewDependencies |= kDepPixelDensity;
+    if (!m_pView) return 0.0;
+    // Worked out at the point: the view keeps its own only once it is drawn.
+    const double value = m_pView->deviation(type, point, true);
+    return std::isfinite(value) && value > 0.0 ? value : 0.0;
+}
+
 std::int32_t WzGiBaseVectorizerImpl::viewRenderMode() const
 {
     m_viewDependencies |= kDepRenderMode;

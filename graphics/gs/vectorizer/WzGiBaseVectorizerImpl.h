@@ -95,6 +95,8 @@ public:
     bool isValidId(std::uint32_t viewportNumber) const override;
     bool isLayerVisible(WzDbObjectId layerId) const override;
     WzGiRegenType regenType() const override;
+    // The bound view's deviation in world units (half a pixel); 0 unbound.
+    double deviation(std::int32_t type, const WzGePoint3d& point) const override;
     // The view's render mode (dependency 0x4).
     std::int32_t viewRenderMode() const;
     // Copies of the modelling matrix and its inverse, no dependency.

@@ -1,0 +1,213 @@
+// Small drawings that ask for work without end: blocks nested with a wide
+// fan-out, arrays of arrays, huge arrays and deep chains of blocks. Each is written here into a scratch folder; each lists its views with
+// the size a closed form gives and converts to an image that shows ink, and a
+// conversion that spends its work budget says so in the prompt.
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "converter/CConverter.h"
+#include "converter/CIMGRender.h"
+#include "tests/converter/ConverterFixture.h"
+
+using namespace convtest;
+
+namespace
+{
+std::string grp(int code, const std::string& value) { return std::to_string(code) + "\n" + value + "\n"; }
+std::string num(double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+// An R12 drawing of these blocks and model-space entities.
+std::string r12Drawing(const std::string& blocks, const std::string& entities)
+{
+    return grp(0, "SECTION") + grp(2, "HEADER") + grp(9, "$ACADVER") + grp(1, "AC1009") + grp(0, "ENDSEC") +
+           grp(0, "SECTION") + grp(2, "BLOCKS") + blocks + grp(0, "ENDSEC") + grp(0, "SECTION") + grp(2, "ENTITIES") +
+           entities + grp(0, "ENDSEC") + grp(0, "EOF");
+}
+
+std::string block(const std::string& name, const std::string& body)
+{
+    return grp(0, "BLOCK") + grp(8, "0") + grp(2, name) + grp(70, "0") + grp(10, "0") + grp(20, "0") + grp(30, "0") +
+           grp(3, name) + body + grp(0, "ENDBLK") + grp(8, "0");
+}
+
+std::string line(double x0, double y0, double x1, double y1)
+{
+    return grp(0, "LINE") + grp(8, "0") + grp(10, num(x0)) + grp(20, num(y0)) + grp(30, "0") + grp(11, num(x1)) +
+           grp(21, num(y1)) + grp(31, "0");
+}
+
+std::string insert(const std::string& name, double x, double y, double scale = 1.0, int columns = 0, int rows = 0,
+                   double columnSpacing = 0.0, double rowSpacing = 0.0)
+{
+    std::string s = grp(0, "INSERT") + grp(8, "0") + grp(2, name) + grp(10, num(x)) + grp(20, num(y)) + grp(30, "0") +
+                    grp(41, num(scale)) + grp(42, num(scale)) + grp(43, num(scale));
+    if (columns > 0)
+        s += grp(70, std::to_string(columns)) + grp(71, std::to_string(rows)) + grp(44, num(columnSpacing)) +
+             grp(45, num(rowSpacing));
+    return s;
+}
+
+// Levels L0 (one unit line) to L(levels - 1), each holding `fanOut`
+// references to the level below at x = i * step, scaled by `scale`; the top
+// level inserted once at the origin.
+std::string fanOutDrawing(int levels, int fanOut, double step, double scale)
+{
+    std::string blocks = block("L0", line(0.0, 0.0, 1.0, 1.0));
+    for (int k = 1; k < levels; ++k)
+    {
+        std::string body;
+        for (int i = 0; i < fanOut; ++i) body += insert("L" + std::to_string(k - 1), i * step, 0.0, scale);
+        blocks += block("L" + std::to_string(k), body);
+    }
+    return r12Drawing(blocks, insert("L" + std::to_string(levels - 1), 0.0, 0.0));
+}
+
+// Each Ck a line and (but C0) one reference to C(k - 1) moved by (1, 0).
+std::string chainDrawing(int length)
+{
+    std::string blocks = block("C0", line(0.0, 0.0, 1.0, 1.0));
+    for (int k = 1; k < length; ++k)
+        blocks += block("C" + std::to_string(k),
+                        line(0.0, 0.0, 1.0, 1.0) + insert("C" + std::to_string(k - 1), 1.0, 0.0));
+    return r12Drawing(blocks, insert("C" + std::to_string(length - 1), 0.0, 0.0));
+}
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+double viewSide(IConverter& c, bool width)
+{
+    const ConvView first = std::int32_t(1);
+    double value = -1.0;
+    if (width)
+        c.get_ViewWidth(&first, &value);
+    else
+        c.get_ViewHeight(&first, &value);
+    return value;
+}
+
+// Pixels that differ from the top left corner (the background).
+std::size_t inkPixels(const DecodedImage& image)
+{
+    std::size_t n = 0;
+    const std::uint32_t background = image.at(0, 0);
+    for (std::uint32_t pixel : image.pixels)
+        if (pixel != background) ++n;
+    return n;
+}
+
+struct Converted
+{
+    ConvResult loaded = ConvResult::kFalse;
+    ConvResult result = ConvResult::kFalse;
+    std::string prompt;
+    double width = -1.0, height = -1.0;
+    std::size_t ink = 0;
+};
+
+Converted convertDrawing(const std::string& bytes, std::uint64_t budget = CIMGRender::kDefaultDrawBudget)
+{
+    ScratchFolder scratch;
+    const std::string input = scratch.file("drawing.dxf");
+    writeFile(input, bytes);
+    const IConverterPtr converter = createConverter();
+    CConverter& c = static_cast<CConverter&>(*converter);
+    c.context().setDrawBudget(budget);
+    c.put_Width(320);
+    c.put_Height(240);
+    c.put_ImageFormat(3);
+    Converted out;
+    out.loaded = c.put_InputFile(u16(input));
+    if (out.loaded != ConvResult::kOk) return out;
+    out.width = viewSide(c, true);
+    out.height = viewSide(c, false);
+    const std::string image = scratch.file("image");
+    out.result = c.Convert(u16(image), nullptr);
+    out.prompt = u8(prompt(c));
+    out.ink = inkPixels(decodeImage(image + ".png"));
+    return out;
+}
+} // namespace
+
+// 8^12 paths through twelve levels: the extents of the views are measured
+// once per block. Each level is 7 units wider than the one below.
+TEST(BoundedWorkTest, WideFanOutListsItsViewWithTheClosedFormSize)
+{
+    ScratchFolder scratch;
+    const std::string input = scratch.file("fanout.dxf");
+    writeFile(input, fanOutDrawing(12, 8, 1.0, 1.0));
+    const IConverterPtr converter = createConverter();
+    IConverter& c = *converter;
+    ASSERT_EQ(c.put_InputFile(u16(input)), ConvResult::kOk) << u8(prompt(c));
+    EXPECT_DOUBLE_EQ(viewSide(c, true), 1.0 + 7.0 * 11.0);
+    EXPECT_DOUBLE_EQ(viewSide(c, false), 1.0);
+}
+
+// Every copy of an overlapping fan-out is larger than a pixel: only the
+// budget ends the work, and the prompt says where.
+TEST(BoundedWorkTest, SpentBudgetStopsDrawingAndSaysSo)
+{
+    const Converted spent = convertDrawing(fanOutDrawing(12, 8, 0.01, 1.0), 5000);
+    ASSERT_EQ(spent.loaded, ConvResult::kOk);
+    EXPECT_EQ(spent.result, ConvResult::kOk);
+    EXPECT_NE(spent.prompt.find("more than 5000"), std::string::npos) << spent.prompt;
+    EXPECT_GT(spent.ink, 100u);
+    // Drawn within its budget the same drawing says nothing.
+    const Converted whole = convertDrawing(fanOutDrawing(3, 8, 0.01, 1.0), 5000);
+    EXPECT_EQ(whole.result, ConvResult::kOk);
+    EXPECT_EQ(whole.prompt, "");
+    EXPECT_GT(whole.ink, 100u);
+}
+
+// Drawings whose copies outnumber what any image shows: each converts with
+// its true extents as the view's size and ink in the image.
+TEST(BoundedWorkTest, HostileSmallDrawingsConvertWithTheirTrueSize)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<std::string()> drawing;
+        double width, height;
+    };
+    const std::string oneLine = block("A", line(0.0, 0.0, 1.0, 1.0));
+    const Case cases[] = {
+        // 1000 x 1000 copies of a block holding 1000 x 1000 copies.
+        {"array of arrays",
+         [&] { return r12Drawing(oneLine + block("B", insert("A", 0.0, 0.0, 1.0, 1000, 1000, 2.0, 2.0)),
+                                 insert("B", 0.0, 0.0, 1.0, 1000, 1000, 3000.0, 3000.0)); },
+         999.0 * 3000.0 + 999.0 * 2.0 + 1.0, 999.0 * 3000.0 + 999.0 * 2.0 + 1.0},
+        {"32767 x 32767 copies of a line",
+         [&] { return r12Drawing(oneLine, insert("A", 0.0, 0.0, 1.0, 32767, 32767, 2.0, 3.0)); },
+         32766.0 * 2.0 + 1.0, 32766.0 * 3.0 + 1.0},
+        // Each level an eighth of the one above: the lower levels are specks.
+        {"shrinking fan-out", [] { return fanOutDrawing(12, 8, 1.1, 0.125); },
+         7.7 * (1.0 - std::pow(0.125, 11)) / 0.875 + std::pow(0.125, 11), 0.0},
+        // Nesting stops at 64 levels, model space the first: the chain's
+        // outer 63 blocks are measured, a line each.
+        {"chain of 3000 blocks", [] { return chainDrawing(3000); }, 63.0, 1.0},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        // A small budget keeps the test quick; the work is cut the same way.
+        const Converted out = convertDrawing(k.drawing(), 20000);
+        ASSERT_EQ(out.loaded, ConvResult::kOk);
+        EXPECT_EQ(out.result, ConvResult::kOk) << out.prompt;
+        if (k.width > 0.0) EXPECT_NEAR(out.width, k.width, 1e-9 * k.width);
+        if (k.height > 0.0) EXPECT_NEAR(out.height, k.height, 1e-9 * k.height);
+        EXPECT_TRUE(std::isfinite(out.width) && std::isfinite(out.height));
+        EXPECT_GT(out.ink, 50u);
+    }
+}
