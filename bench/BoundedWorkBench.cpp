@@ -1,8 +1,9 @@
 // Work that must not grow with what a drawing asks for beyond what an image
 // shows: a point evaluation on splines of 10^4 to 10^6 control points (it
 // costs the same for each), their sampling at a pixel's deviation, and the
-// conversion of small hostile drawings (a twelve-level fan-out of eight, an
-// array of arrays, a 32767 x 32767 array) to a 800 x 600 PNG.
+// conversion of hostile drawings (a twelve-level fan-out of eight, an array
+// of arrays, a 32767 x 32767 array, a chain of 100,000 nested blocks, a TEXT
+// of 10^6 characters) to a 800 x 600 PNG.
 
 #include <benchmark/benchmark.h>
 
@@ -102,12 +103,25 @@ std::string bwHostileDrawing(int which)
     if (which == 1)
         return bwDrawing(bwBlock("A", line) + bwBlock("B", bwInsert("A", 0.0, 1000, 1000, 2.0)),
                          bwInsert("B", 0.0, 1000, 1000, 3000.0));
-    return bwDrawing(bwBlock("A", line), bwInsert("A", 0.0, 32767, 32767, 2.0));
+    if (which == 2) return bwDrawing(bwBlock("A", line), bwInsert("A", 0.0, 32767, 32767, 2.0));
+    if (which == 3)
+    {
+        // Each block a line and the block before, moved by a unit.
+        std::string blocks = bwBlock("C0", line);
+        for (int k = 1; k < 100000; ++k)
+            blocks += bwBlock("C" + std::to_string(k), line + bwInsert("C" + std::to_string(k - 1), 1.0));
+        return bwDrawing(blocks, bwInsert("C99999", 0.0));
+    }
+    std::string value;
+    for (int i = 0; i < 100000; ++i) value += "ABCDEFGHIJ";
+    return bwDrawing("", bwGroup(0, "TEXT") + bwGroup(8, "0") + bwGroup(10, "0") + bwGroup(20, "0") +
+                             bwGroup(30, "0") + bwGroup(40, "1") + bwGroup(1, value));
 }
 
 void BM_HostileDrawingConversion(benchmark::State& state)
 {
-    static const char* const kNames[] = {"fan-out 8^12", "array of arrays", "array 32767^2"};
+    static const char* const kNames[] = {"fan-out 8^12", "array of arrays", "array 32767^2", "chain of 100000",
+                                         "text of 10^6 characters"};
     state.SetLabel(kNames[state.range(0)]);
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "wzbench-boundedwork";
     std::filesystem::create_directories(folder);
@@ -122,8 +136,10 @@ void BM_HostileDrawingConversion(benchmark::State& state)
         c->put_Width(800);
         c->put_Height(600);
         c->put_ImageFormat(3);
+        // The chain nests past what is drawn: its image is saved, partial.
+        const ConvResult expected = state.range(0) == 3 ? ConvResult::kPartial : ConvResult::kOk;
         if (c->put_InputFile(wz::platform::utf8ToUtf16(input)) != ConvResult::kOk ||
-            c->Convert(wz::platform::utf8ToUtf16((folder / "image").string()), nullptr) != ConvResult::kOk)
+            c->Convert(wz::platform::utf8ToUtf16((folder / "image").string()), nullptr) != expected)
         {
             state.SkipWithError("the drawing does not convert");
             break;
@@ -132,5 +148,5 @@ void BM_HostileDrawingConversion(benchmark::State& state)
     std::error_code error;
     std::filesystem::remove_all(folder, error);
 }
-BENCHMARK(BM_HostileDrawingConversion)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileDrawingConversion)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -568,7 +568,7 @@ bool CIMGRender::zoomToPixelRect(WzGsDevice* pHelper, std::int32_t x0, std::int3
     return true;
 }
 
-bool CIMGRender::chargeDraw(std::uint64_t count)
+bool CIMGRender::chargeDraw(std::uint64_t count) const
 {
     if (m_drawsLeft < count)
     {

@@ -115,7 +115,7 @@ public:
     // outnumber what any image can show. The richest shared drawing draws
     // about 150,000.
     static constexpr std::uint64_t kDefaultDrawBudget = 400000;
-    bool chargeDraw(std::uint64_t count) override;
+    bool chargeDraw(std::uint64_t count) const override;
     bool drawBudgetSpent() const override { return m_overBudget; }
     void setDrawBudget(std::uint64_t budget) noexcept { m_drawBudget = budget; }
     std::uint64_t drawBudget() const noexcept { return m_drawBudget; }
@@ -134,8 +134,9 @@ private:
     std::u16string m_saveFailure;
     bool m_straightThrough = true;
     std::uint64_t m_drawBudget = kDefaultDrawBudget;
-    std::uint64_t m_drawsLeft = kDefaultDrawBudget;
-    bool m_overBudget = false;
+    // Spent by drawing, which holds the context const.
+    mutable std::uint64_t m_drawsLeft = kDefaultDrawBudget;
+    mutable bool m_overBudget = false;
     std::u16string m_budgetWarning;
 };
 

@@ -200,6 +200,10 @@ bool refDrawOverBudget(WzGiCommonDraw* pDraw)
     return pContext && pContext->drawBudgetSpent();
 }
 
+// The weight (entities to draw) from which a block or an array smaller than
+// a pixel is drawn as specks instead of whole.
+constexpr std::uint64_t kSpeckWeight = 4096;
+
 // The deviation kind of curves.
 constexpr std::int32_t kSpeckDeviationKind = 1;
 
@@ -211,6 +215,8 @@ constexpr std::int32_t kSpeckDeviationKind = 1;
 struct SubPixelBlock
 {
     bool below = false;
+    // The block's weight (see blockExtents): about what drawing it costs.
+    std::uint64_t weight = 0;
     WzGePoint3d lo, hi, centre;
     double pixel = 0.0;
 };
@@ -222,7 +228,8 @@ SubPixelBlock measureSubPixel(WzGiCommonDraw* pDraw, WzGiGeometry& geometry, con
     if (pDraw->regenType() != kWzGiStandardDisplay || pBlock->isFromExternalReference()) return out;
     WzGeExtents3d box;
     // Frozen and switched-off layers draw nothing: they do not make a speck.
-    if (pBlock->blockExtents(box, 3) != eOk) return out;
+    std::uint64_t weight = 0;
+    if (pBlock->blockExtents(box, 3, weight) != eOk) return out;
     const WzGeVector3d base = pBlock->origin() - WzGePoint3d::kOrigin;
     const WzGePoint3d lo = box.minPoint() + base, hi = box.maxPoint() + base;
     const WzGeMatrix3d toWorld = geometry.getModelToWorldTransform() * m;
@@ -238,6 +245,7 @@ SubPixelBlock measureSubPixel(WzGiCommonDraw* pDraw, WzGiGeometry& geometry, con
     const double pixel = 2.0 * pDraw->deviation(kSpeckDeviationKind, toWorld.multiplyPoint(centre));
     if (!std::isfinite(size) || !isFinite(lo) || !isFinite(hi) || !(pixel > 0.0) || !(pixel < 1e99)) return out;
     out.below = size < pixel;
+    out.weight = weight;
     out.lo = lo;
     out.hi = hi;
     out.centre = centre;
@@ -375,11 +383,11 @@ void drawBlock(WzDbBlockReference* pReference, WzGiCommonDraw* pDraw, WzGiGeomet
             if (shown && pDb) drawXrefPlaceholder(geometry, pDb, pBlock.get());
         }
         else if (const SubPixelBlock speck = measureSubPixel(pDraw, geometry, pBlock.get(), WzGeMatrix3d());
-                 speck.below || (speck.pixel > 0.0 && refDrawOverBudget(pDraw)))
+                 (speck.below && speck.weight >= kSpeckWeight) || (speck.pixel > 0.0 && refDrawOverBudget(pDraw)))
         {
-            // Smaller than a pixel: one speck shows all it can, whatever it
-            // nests. Past the work budget the speck keeps the block's place
-            // in the extents.
+            // Smaller than a pixel and heavy: one speck shows all it can,
+            // whatever it nests (a lighter block draws as it is). Past the
+            // work budget the speck keeps the block's place in the extents.
             drawBlockSpeck(geometry, speck, WzGeVector3d());
         }
         else
@@ -516,7 +524,9 @@ bool WzDbMInsertBlock::subWorldDraw(WzGiWorldDraw* pWd)
         // nearer than a pixel share one: what is drawn never outnumbers the
         // pixels the grid covers.
         const SubPixelBlock speck = measureSubPixel(pWd, geometry, pBlock.get(), WzGeMatrix3d());
-        if (speck.below)
+        // A light array draws its copies.
+        const double work = double(rows * columns) * double(std::max<std::uint64_t>(speck.weight, 1));
+        if (speck.below && work >= double(kSpeckWeight))
         {
             if (drawSubPixelGrid(pWd, geometry, speck, rows, columns, offsetOf)) return true;
         }

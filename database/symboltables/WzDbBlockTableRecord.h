@@ -145,6 +145,9 @@ class WzDbBlockTableRecord : public WzDbSymbolTableRecord
     // filterMode: bit 1 passes over frozen layers, bit 2 layers that are off.
     // Within one walk (see WzDbBlockExtentsMemo) a block is measured once.
     WzResult blockExtents(WzGeExtents3d& extents, int filterMode) const;
+    // The same, telling also the block's weight: the entities measured, those
+    // of a nested block counted once per reference to it (an array's once).
+    WzResult blockExtents(WzGeExtents3d& extents, int filterMode, std::uint64_t& weight) const;
     const WzRxClass* filedStateClass() const override;
 
     // --- after loading -------------------------------------------------------------------

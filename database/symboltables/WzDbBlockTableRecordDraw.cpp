@@ -46,8 +46,14 @@ struct RememberedExtents
 {
     WzResult result;
     WzGeExtents3d extents;
+    std::uint64_t weight;
 };
 thread_local int t_extentsMemoUsers = 0;
+// The weight of the blocks measured on this thread (see blockExtents): each
+// measure adds its own to the one running.
+thread_local std::uint64_t t_blockWeight = 0;
+constexpr std::uint64_t kMaxBlockWeight = std::uint64_t(1) << 62;
+std::uint64_t addWeights(std::uint64_t a, std::uint64_t b) { return a > kMaxBlockWeight - b ? kMaxBlockWeight : a + b; }
 thread_local std::map<std::pair<const WzDbStub*, int>, RememberedExtents>* t_extentsMemo = nullptr;
 
 // Blocks being drawn on this thread: with several threads regenerating one
@@ -176,6 +182,12 @@ namespace
 WzResult measureBlockEntities(WzDbBlockTableRecordImpl* pImpl, WzGeExtents3d& extents, int filterMode);
 }
 
+WzResult WzDbBlockTableRecord::blockExtents(WzGeExtents3d& extents, int filterMode) const
+{
+    std::uint64_t weight = 0;
+    return blockExtents(extents, filterMode, weight);
+}
+
 WzDbBlockExtentsMemo::WzDbBlockExtentsMemo()
 {
     if (t_extentsMemoUsers++ == 0)
@@ -189,8 +201,9 @@ WzDbBlockExtentsMemo::~WzDbBlockExtentsMemo()
     t_extentsMemo = nullptr;
 }
 
-WzResult WzDbBlockTableRecord::blockExtents(WzGeExtents3d& extents, int filterMode) const
+WzResult WzDbBlockTableRecord::blockExtents(WzGeExtents3d& extents, int filterMode, std::uint64_t& weight) const
 {
+    weight = 0;
     WzDbBlockTableRecordImpl* pImpl = static_cast<WzDbBlockTableRecordImpl*>(requireReadOpen());
     const WzGePoint3d emptyMin(1e20, 1e20, 1e20), emptyMax(-1e20, -1e20, -1e20);
     extents.set(emptyMin, emptyMax);
@@ -205,11 +218,26 @@ WzResult WzDbBlockTableRecord::blockExtents(WzGeExtents3d& extents, int filterMo
         if (known != t_extentsMemo->end())
         {
             extents = known->second.extents;
+            weight = known->second.weight;
+            t_blockWeight = addWeights(t_blockWeight, weight);
             return known->second.result;
         }
     }
-    const WzResult result = measureBlockEntities(pImpl, extents, filterMode);
-    if (key.first) t_extentsMemo->emplace(key, RememberedExtents{result, extents});
+    const std::uint64_t outer = t_blockWeight;
+    t_blockWeight = 0;
+    WzResult result = eInvalidExtents;
+    try
+    {
+        result = measureBlockEntities(pImpl, extents, filterMode);
+    }
+    catch (...)
+    {
+        t_blockWeight = outer;
+        throw;
+    }
+    weight = t_blockWeight;
+    t_blockWeight = addWeights(outer, weight);
+    if (key.first) t_extentsMemo->emplace(key, RememberedExtents{result, extents, weight});
     return result;
 }
 
@@ -228,6 +256,7 @@ WzResult measureBlockEntities(WzDbBlockTableRecordImpl* pImpl, WzGeExtents3d& ex
         const WzDbObjectPtr pObject = pIterator->objectId().openOrThrow(WzDb::kForRead, false);
         const WzDbEntity* pEntity = tryCast<WzDbEntity>(pObject.get()).get();
         if (!pEntity || filter.hides(pEntity)) continue;
+        t_blockWeight = addWeights(t_blockWeight, 1);
         WzGeExtents3d one(emptyMin, emptyMax);
         if (pEntity->getGeomExtents(one) != eOk) continue;
         extents.addExtents(one);

@@ -69,10 +69,10 @@ class WzGiContext : public WzRxObject
     virtual bool reservedFlag27() const { return false; }
     virtual bool contextRegenAbort() const { return false; }
     // The work budget of one image: every nested drawable a vectorizer draws
-    // (and every copy of an array) costs one. Once it is spent the rest is
-    // passed over (not aborted: what was drawn stays) and the host reports
-    // it. Unbounded by default.
-    virtual bool chargeDraw(std::uint64_t) { return true; }
+    // (and every copy of an array, every glyph of a text) costs one. Once it
+    // is spent the rest is passed over (not aborted: what was drawn stays)
+    // and the host reports it. Unbounded by default.
+    virtual bool chargeDraw(std::uint64_t) const { return true; }
     virtual bool drawBudgetSpent() const { return false; }
     // 0 without a plot style table, 1 colour-dependent, 2 named.
     virtual std::uint32_t plotStyleMode() const { return 0; }

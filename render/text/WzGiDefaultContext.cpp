@@ -75,6 +75,8 @@ struct TextPlacement
     double verticalRatio = 1.0;
     // Measuring leaves the spacing off after the last character.
     bool spacingAfterLast = true;
+    // Set by the emitter: the rest of the text is not drawn.
+    bool stopped = false;
 
     template <class Emit>
     void run(WzTextIterator& it, WzGlyphDrawOptions& props, Emit&& emit)
@@ -101,6 +103,7 @@ struct TextPlacement
             const bool big = it.isBigFontChar() && pBig;
             WzFont* pUse = big ? pBig : pFont;
             WzGeVector2d adv = emit(pUse, big ? hB.get() : hF.get(), big ? r : q, c, partner);
+            if (stopped) break;
             props.previousChar = c;
             if ((styleFlags & WzGiTextStyle::kFixedSpacing) && (spacingAfterLast || !it.endReached()))
             {
@@ -247,6 +250,13 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
     WzResult firstFailure = eOk;
     WzTextIterator it(pText, length, raw, pStyle->codePage(), pFont.get(), pBig.get());
     place.run(it, props, [&](WzFont* pUse, SequenceHandle* pHandle, const WzGeMatrix3d& m, char16_t c, char16_t partner) {
+        // Every glyph costs the image's work budget: a text of a million
+        // characters stops where the budget does.
+        if (!chargeDraw(1))
+        {
+            place.stopped = true;
+            return WzGeVector2d();
+        }
         xform.setTransform(m);
         WzGeVector2d adv;
         WzGiConveyorGeometry& target = entry.geometry();

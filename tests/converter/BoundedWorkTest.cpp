@@ -180,6 +180,9 @@ TEST(BoundedWorkTest, HostileSmallDrawingsConvertWithTheirTrueSize)
         const char* what;
         std::function<std::string()> drawing;
         double width, height;
+        // Nesting past 64 levels is refused as a drawing error: the image
+        // is saved and the result says it is partial.
+        ConvResult result = ConvResult::kOk;
     };
     const std::string oneLine = block("A", line(0.0, 0.0, 1.0, 1.0));
     const Case cases[] = {
@@ -196,7 +199,7 @@ TEST(BoundedWorkTest, HostileSmallDrawingsConvertWithTheirTrueSize)
          7.7 * (1.0 - std::pow(0.125, 11)) / 0.875 + std::pow(0.125, 11), 0.0},
         // Nesting stops at 64 levels, model space the first: the chain's
         // outer 63 blocks are measured, a line each.
-        {"chain of 3000 blocks", [] { return chainDrawing(3000); }, 63.0, 1.0},
+        {"chain of 3000 blocks", [] { return chainDrawing(3000); }, 63.0, 1.0, ConvResult::kPartial},
     };
     for (const Case& k : cases)
     {
@@ -204,10 +207,36 @@ TEST(BoundedWorkTest, HostileSmallDrawingsConvertWithTheirTrueSize)
         // A small budget keeps the test quick; the work is cut the same way.
         const Converted out = convertDrawing(k.drawing(), 20000);
         ASSERT_EQ(out.loaded, ConvResult::kOk);
-        EXPECT_EQ(out.result, ConvResult::kOk) << out.prompt;
+        EXPECT_EQ(out.result, k.result) << out.prompt;
+        if (k.result == ConvResult::kPartial) EXPECT_NE(out.prompt.find("could not be drawn"), std::string::npos);
         if (k.width > 0.0) EXPECT_NEAR(out.width, k.width, 1e-9 * k.width);
         if (k.height > 0.0) EXPECT_NEAR(out.height, k.height, 1e-9 * k.height);
         EXPECT_TRUE(std::isfinite(out.width) && std::isfinite(out.height));
         EXPECT_GT(out.ink, 50u);
     }
+}
+
+// Each glyph of a text costs the budget: a text far longer than the budget
+// draws its first glyphs and says the rest was left out; within the budget
+// the same text says nothing.
+TEST(BoundedWorkTest, LongTextStopsAtTheBudget)
+{
+    const auto textDrawing = [](std::size_t characters) {
+        std::string value;
+        while (value.size() < characters) value += "ABCDEFGHIJ";
+        value.resize(characters);
+        return r12Drawing("", grp(0, "TEXT") + grp(8, "0") + grp(10, "0") + grp(20, "0") + grp(30, "0") +
+                                  grp(40, "1") + grp(1, value));
+    };
+    const Converted spent = convertDrawing(textDrawing(200000), 20000);
+    ASSERT_EQ(spent.loaded, ConvResult::kOk);
+    EXPECT_EQ(spent.result, ConvResult::kOk) << spent.prompt;
+    EXPECT_NE(spent.prompt.find("more than 20000"), std::string::npos) << spent.prompt;
+    EXPECT_GT(spent.ink, 0u);
+    // Its view still spans the whole text: about a unit per character.
+    EXPECT_GT(spent.width, 100000.0);
+    const Converted whole = convertDrawing(textDrawing(19000), 20000);
+    EXPECT_EQ(whole.result, ConvResult::kOk);
+    EXPECT_EQ(whole.prompt, "");
+    EXPECT_GT(whole.ink, 50u);
 }
