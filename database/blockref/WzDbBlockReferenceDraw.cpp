@@ -234,11 +234,7 @@ SubPixelBlock measureSubPixel(WzGiCommonDraw* pDraw, WzGiGeometry& geometry, con
     const WzGePoint3d lo = box.minPoint() + base, hi = box.maxPoint() + base;
     const WzGeMatrix3d toWorld = geometry.getModelToWorldTransform() * m;
     WzGeExtents3d world;
-    for (int corner = 0; corner < 8; ++corner)
-    {
-        const WzGePoint3d p((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z);
-        world.addPoint(toWorld.multiplyPoint(p));
-    }
+    world.addTransformedCorners(WzGeExtents3d(lo, hi), toWorld);
     const WzGePoint3d centre = lo + (hi - lo) * 0.5;
     const double size = world.maxPoint().distanceTo(world.minPoint());
     // The deviation is half a pixel.
