@@ -8,6 +8,10 @@ set(WZ_PCH_HEADERS <cstdint> <cstring> <cmath> <string> <vector> <memory> <algor
 # geometry) go without it; add an area when a harness starts reading its input.
 set(WZ_FUZZ_AREAS database render)
 
+# The shared test drawings (README: "Test drawings").
+set(WZ_TESTDATA_DIR "${PROJECT_SOURCE_DIR}/../shared/testdata" CACHE PATH
+    "folder of the shared test drawings the test suites read")
+
 # wz_precompile(TARGET header...): precompiled headers when WZ_PCH is on.
 function(wz_precompile target)
   if(WZ_PCH)
@@ -51,17 +55,26 @@ function(wz_add_area_tests area)
   if(NOT _src)
     return()
   endif()
-  add_executable(test_${area} ${_src})
+  # Every test executable has the same main: GoogleTest's, with the guard that
+  # skips the tests wanting the shared drawings when their folder is missing.
+  set(_support ${PROJECT_SOURCE_DIR}/tests/support)
+  add_executable(test_${area} ${_src} ${_support}/WzTestMain.cpp ${_support}/WzTestdata.cpp
+                 ${_support}/WzTestdataGuard.cpp)
   target_include_directories(test_${area} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(test_${area} PRIVATE ${area} ${A_DEPS} GTest::gtest GTest::gtest_main)
-  target_compile_definitions(test_${area} PRIVATE WZ_TESTDATA="${PROJECT_SOURCE_DIR}/../shared/testdata")
+  target_link_libraries(test_${area} PRIVATE ${area} ${A_DEPS} GTest::gtest)
+  target_compile_definitions(test_${area} PRIVATE WZ_TESTDATA_DIR="${WZ_TESTDATA_DIR}")
   # g++ 12 reports false out-of-bounds copies inside std::string's operator+ on
   # rvalues (a chain like std::string(WZ_TESTDATA) + "/x" + name) once it
   # inlines at -O2; the tests build such paths everywhere.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(test_${area} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
   endif()
-  wz_precompile(test_${area} ${WZ_PCH_HEADERS} <gtest/gtest.h>)
+  # WZ_TESTDATA (tests/support/WzTestdata.h) is known to every test file.
+  if(WZ_PCH)
+    wz_precompile(test_${area} ${WZ_PCH_HEADERS} <gtest/gtest.h> ${_support}/WzTestdata.h)
+  else()
+    target_compile_options(test_${area} PRIVATE -include ${_support}/WzTestdata.h)
+  endif()
   # A process per test costs far more than most tests (sanitizer start-up and
   # exit checks): ctest runs each executable as WZ_TEST_SHARDS GoogleTest shards
   # instead, which keeps the cores busy. One test alone:

@@ -39,8 +39,14 @@ bool pathExists(const std::string& path)
     return std::filesystem::exists(std::filesystem::path(path), error);
 }
 
-// The path as the file system names it.
-std::string nativePath(const std::u16string& path) { return wz::platform::utf16ToUtf8(path); }
+// The path as the file system names it (bytes that are no UTF-8 kept).
+std::string nativePath(const std::u16string& path) { return wz::platform::pathToNative(path); }
+
+// "error N: text" of an engine error.
+std::u16string describeError(const WzError& e)
+{
+    return u"error " + decimal(static_cast<long long>(e.code())) + u": " + fromWzString(e.description());
+}
 
 // True for a path whose text after the last '.' (trailing blanks cut) is
 // "dwf" in any case.
@@ -52,7 +58,11 @@ bool isDwfPath(const std::u16string& path)
     return dot != std::u16string::npos && equalNoCase(copy.substr(dot + 1), u"dwf");
 }
 
-// Audits with fixing on; what the audit cannot do is left as it is.
+// Audits with fixing on; what the audit cannot do is left as it is. Every
+// drawing is audited, DXF input like DWG input and whatever its path holds:
+// a DXF is as likely to be damaged or crafted as a DWG, and the repairs
+// (zero-height text, degenerate curves, self-inserting blocks) are what keeps
+// such a drawing drawable.
 void auditForConversion(WzDbDatabase* pDb)
 {
     WzDbAuditInfo info;
@@ -63,6 +73,8 @@ void auditForConversion(WzDbDatabase* pDb)
     }
     catch (const WzError&)
     {
+        // What was repaired before the error stays repaired; the drawing is
+        // drawn as it stands.
     }
 }
 
@@ -197,6 +209,7 @@ WzSmartPtr<WzDbDatabase> CConverter::readOrRecover(const std::u16string& path)
     MyServices& services = CQuarvelApp::instance().services();
     services.setPassword(m_password);
     WzSmartPtr<WzDbDatabase> pDb;
+    WzResult readError = eOk;
     try
     {
         if (isDwfPath(path))
@@ -207,13 +220,30 @@ WzSmartPtr<WzDbDatabase> CConverter::readOrRecover(const std::u16string& path)
             return pDb;
         }
         // The read entry the client's summary uses too: both give one verdict.
-        const WzRxObjectPtr pObject = services.readFileOrRecover(toWzString(path));
+        const WzRxObjectPtr pObject = services.readFileOrRecover(toWzString(path), WzString(), &readError);
         pDb = WzSmartPtr<WzDbDatabase>(dynamic_cast<WzDbDatabase*>(pObject.get()));
+        if (!pDb) m_reason = u"the file holds no drawing";
+    }
+    catch (const WzError& e)
+    {
+        // The reading's reason says most; recovery adds its own when it differs.
+        const std::u16string recoverError = describeError(e);
+        if (readError == eOk || readError == e.code())
+            m_reason = recoverError;
+        else
+            m_reason = describeError(WzError(readError)) + u"; recovery: " + recoverError;
+        pDb = nullptr;
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_reason = u"out of memory";
+        pDb = nullptr;
     }
     catch (...)
     {
         pDb = nullptr;
     }
+    if (pDb) m_reason.clear();
     return pDb;
 }
 
@@ -254,7 +284,10 @@ ConvResult CConverter::loadDrawingViews()
         return fail(formatPrompt(u"The file %s is not existence!", m_inputPath));
     // Directories, pipes and devices are never opened: nothing may block on them.
     if (!wz::platform::isReadableRegularFile(native))
+    {
+        m_reason = wz::platform::isDirectory(native) ? u"it is a folder" : u"it is not a readable regular file";
         return fail(formatPrompt(u"Load file %s failure!", m_inputPath));
+    }
     // Taken before the read: a file changed while it is read is not kept.
     FileStamp before;
     const bool stamped = stampOf(m_inputPath, m_password, before);
@@ -302,6 +335,7 @@ ConvResult CConverter::loadDrawingViews()
 ConvResult CConverter::put_InputFile(const std::u16string& path)
 {
     m_inputPath = path;
+    m_reason.clear();
     try
     {
         return loadDrawingViews();
@@ -379,6 +413,13 @@ ConvResult CConverter::get_Prompt(std::u16string* pVal)
 {
     if (!pVal) return ConvResult::kPointer;
     *pVal = m_prompt;
+    return ConvResult::kOk;
+}
+
+ConvResult CConverter::get_Reason(std::u16string* pVal)
+{
+    if (!pVal) return ConvResult::kPointer;
+    *pVal = m_reason;
     return ConvResult::kOk;
 }
 
@@ -587,13 +628,34 @@ bool CConverter::selectLayout(WzDbDatabase* pDb, const std::u16string& viewName)
     return false;
 }
 
+std::u16string CConverter::checkOutputName(const std::u16string& outputFileName) const
+{
+    if (outputFileName.empty()) return u"The output file name is empty!";
+    // The name once its extension is cut must still name a file: "odir/"
+    // and "odir/.png" would save a hidden ".png" in the folder.
+    const std::u16string cut = imageOutputName(outputFileName, -1);
+    const std::size_t separator = cut.find_last_of(u"/\\");
+    const std::u16string last = separator == std::u16string::npos ? cut : cut.substr(separator + 1);
+    if (last.empty() || last == u"." || last == u"..")
+        return formatPrompt(u"The output file name %s names no file, only a folder!", outputFileName);
+    const std::u16string target = imageOutputName(outputFileName, m_context.settings().imageFormat);
+    std::error_code error;
+    if (std::filesystem::equivalent(std::filesystem::path(nativePath(target)),
+                                    std::filesystem::path(nativePath(m_inputPath)), error) &&
+        !error)
+        return formatPrompt(u"The output file %s is the input drawing!", target);
+    return std::u16string();
+}
+
 ConvResult CConverter::Convert(const std::u16string& outputFileName, const ConvView* pView)
 {
+    m_reason.clear();
     if (m_loaded == 0)
     {
         if (m_prompt.empty()) m_prompt = u"No drawing is loaded!";
         return ConvResult::kException;
     }
+    if (std::u16string refusal = checkOutputName(outputFileName); !refusal.empty()) return fail(std::move(refusal));
     std::u16string viewName;
     if (pView)
     {
@@ -614,7 +676,6 @@ ConvResult CConverter::Convert(const std::u16string& outputFileName, const ConvV
     {
         WzSmartPtr<WzDbDatabase> pDb = takeDatabase();
         if (!pDb) return fail(formatPrompt(u"Load file %s failure!", m_inputPath));
-        // Every drawing is audited, DXF input like DWG input.
         auditForConversion(pDb.get());
         if (!selectLayout(pDb.get(), viewName)) return ConvResult::kException;
         std::u16string drawError;

@@ -61,6 +61,7 @@ public:
     ConvResult get_RotateType(std::int16_t* pVal) override;
     ConvResult put_RotateType(std::int16_t type) override;
     ConvResult get_Prompt(std::u16string* pVal) override;
+    ConvResult get_Reason(std::u16string* pVal) override;
     ConvResult AddExcudeLayer(const std::u16string& layer) override;
     ConvResult get_UsePlotSize(std::int16_t* pVal) override;
     ConvResult put_UsePlotSize(std::int16_t on) override;
@@ -95,6 +96,9 @@ private:
     // Width or height after a change, checked against the limits.
     ConvResult setImageSize(std::int32_t width, std::int32_t height);
     ConvResult viewSize(const ConvView* pView, bool width, double* pVal);
+    // The prompt when the output name names no file the image can be saved
+    // as (empty, a folder, the input drawing itself); empty when it is sound.
+    std::u16string checkOutputName(const std::u16string& outputFileName) const;
 
     CQuarvelAppReference m_app;
     wz::gdiplus::Session m_gdiplus;
@@ -103,6 +107,7 @@ private:
     std::vector<std::pair<double, double>> m_viewSizes;
     std::u16string m_version;
     std::u16string m_prompt;
+    std::u16string m_reason;
     std::u16string m_units;
     std::int32_t m_loaded = 0;
     std::int32_t m_backgroundCopy = 0;

@@ -436,14 +436,29 @@ void CIMGRender::hideExcludedLayers(WzDbDatabase* pDb)
     const WzDbObjectPtr pTableObject = pDb->layerTableId().openOrThrow(WzDb::kForRead);
     const auto* pTable = dynamic_cast<const WzDbSymbolTable*>(pTableObject.get());
     if (!pTable) throw WzError(eNotThatKindOfClass);
+    const std::vector<std::string>& excluded = settings().excludedLayers;
+    std::vector<bool> matched(excluded.size(), false);
     for (WzDbSymbolTableIteratorPtr it = pTable->newIterator(true, true); !it->done(); it->step(true, true))
     {
         const WzDbObjectPtr pRecordObject = it->getRecordId().openOrThrow(WzDb::kForRead);
         const auto* pRecord = dynamic_cast<const WzDbLayerTableRecord*>(pRecordObject.get());
-        if (!pRecord || !isExcludedLayer(wzconv::fromWzString(pRecord->getName()))) continue;
+        if (!pRecord) continue;
+        const std::u16string name = wzconv::fromWzString(pRecord->getName());
+        bool hide = false;
+        for (std::size_t i = 0; i < excluded.size(); ++i)
+            if (wz::platform::compareNoCase(wz::platform::utf8ToUtf16(excluded[i]).c_str(), name.c_str()) == 0)
+                hide = matched[i] = true;
+        if (!hide) continue;
         const WzDbObjectPtr pWrite = it->getRecordId().openOrThrow(WzDb::kForWrite);
         if (auto* pLayer = dynamic_cast<WzDbLayerTableRecord*>(pWrite.get())) pLayer->setIsOff(true);
     }
+    // A name no layer has excludes nothing: most likely a typing error.
+    for (std::size_t i = 0; i < excluded.size(); ++i)
+        if (!matched[i])
+            CQuarvelApp::instance().services().reportWarning(
+                WzString(u"EXCLUDELAYER"),
+                wzconv::toWzString(u"No layer is named \"" + wz::platform::utf8ToUtf16(excluded[i]) +
+                                   u"\": nothing is excluded for it."));
 }
 
 void CIMGRender::hideViewportBorders(WzGsDevice* pHelper, bool modelSpace)
@@ -717,7 +732,7 @@ int CIMGRender::saveImage(const std::u16string& name, const std::uint32_t* pPixe
     options.dpi = s.dpiSizing == 1 && s.dpi > 0 ? s.dpi : 0;
     std::vector<std::string> warnings;
     const wz::platform::WzImageFileError error =
-        wz::platform::saveImageFile(wz::platform::utf16ToUtf8(name), static_cast<wz::platform::WzImageFormat>(s.imageFormat),
+        wz::platform::saveImageFile(wz::platform::pathToNative(name), static_cast<wz::platform::WzImageFormat>(s.imageFormat),
                                     wz::platform::WzImagePixels{pPixels, width, height}, options, &warnings);
     for (const std::string& warning : warnings)
         CQuarvelApp::instance().services().warning(WzString(wz::platform::utf8ToUtf16(warning).c_str()));

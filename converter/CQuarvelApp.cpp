@@ -45,9 +45,9 @@ std::u16string trimRight(std::u16string text)
 // The file under the folder (names matched without regard to case), or empty.
 std::u16string findInFolder(const std::u16string& folder, const std::u16string& name)
 {
-    const std::string found = wz::platform::findRegularFileNoCase(wz::platform::utf16ToUtf8(folder),
-                                                                  wz::platform::utf16ToUtf8(name));
-    return found.empty() ? std::u16string() : wz::platform::utf8ToUtf16(found);
+    const std::string found = wz::platform::findRegularFileNoCase(wz::platform::pathToNative(folder),
+                                                                  wz::platform::pathToNative(name));
+    return found.empty() ? std::u16string() : wz::platform::pathFromNative(found);
 }
 } // namespace
 
@@ -96,6 +96,11 @@ bool MyServices::getPassword(const WzString&, WzString& password)
     if (m_password.empty()) return false;
     password = wzconv::toWzString(m_password);
     return true;
+}
+
+void MyServices::reportWarning(const WzString&, const WzString& text)
+{
+    CQuarvelApp::instance().warn(wzconv::fromWzString(text));
 }
 
 void MyServices::setPassword(const std::u16string& password)
@@ -162,6 +167,22 @@ bool CQuarvelApp::addFontPath(const std::u16string& folder)
     if (known) return false;
     m_fontFolders.push_back(folder);
     return true;
+}
+
+void CQuarvelApp::setWarningSink(WarningSink sink)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_warningSink = std::move(sink);
+}
+
+void CQuarvelApp::warn(const std::u16string& text) const
+{
+    WarningSink sink;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        sink = m_warningSink;
+    }
+    if (sink) sink(text);
 }
 
 std::vector<std::u16string> CQuarvelApp::fontFolders() const

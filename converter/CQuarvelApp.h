@@ -6,6 +6,7 @@
 // search, the password of encrypted drawings) and the module map.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ public:
     WzString findFile(const WzString& fileName, WzRxObject* pDatabase = nullptr, int hint = 0) override;
     // No dialog: the password set on the converter, when there is one.
     bool getPassword(const WzString& drawingName, WzString& password) override;
+    // Warnings of a group (the font substitutions, layers to exclude that
+    // the drawing lacks) go to the application's warning sink; without one
+    // they are dropped, as the component writes nothing itself.
+    void reportWarning(const WzString& group, const WzString& text) override;
 
     void setPassword(const std::u16string& password);
     std::u16string password() const;
@@ -51,6 +56,12 @@ public:
     bool addFontPath(const std::u16string& folder);
     std::vector<std::u16string> fontFolders() const;
 
+    // Where the host wants the engine's warnings (one text per call); null
+    // drops them.
+    using WarningSink = std::function<void(const std::u16string& text)>;
+    void setWarningSink(WarningSink sink);
+    void warn(const std::u16string& text) const;
+
     MyServices& services() noexcept { return m_services; }
     WzRxSystemServices& systemServices() noexcept { return m_system; }
 
@@ -61,6 +72,7 @@ private:
     int m_count = 0;
     WzHostAppHooks m_savedHooks;
     std::vector<std::u16string> m_fontFolders;
+    WarningSink m_warningSink;
     WzStaticRxObject<RxSystemServicesImpl> m_system;
     WzStaticRxObject<MyServices> m_services;
 };

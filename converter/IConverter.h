@@ -53,6 +53,10 @@ public:
     virtual ConvResult get_RotateType(std::int16_t* pVal) = 0;
     virtual ConvResult put_RotateType(std::int16_t type) = 0;
     virtual ConvResult get_Prompt(std::u16string* pVal) = 0;
+    // What the engine said beyond the Prompt of the last failed load or
+    // conversion ("error 318: Unsupported early .dwg file version"); empty
+    // when it said nothing more, and after a success.
+    virtual ConvResult get_Reason(std::u16string* pVal) = 0;
     virtual ConvResult AddExcudeLayer(const std::u16string& layer) = 0;
     virtual ConvResult get_UsePlotSize(std::int16_t* pVal) = 0;
     virtual ConvResult put_UsePlotSize(std::int16_t on) = 0;

@@ -282,6 +282,43 @@ std::string utf16ToUtf8(std::u16string_view text)
     return out;
 }
 
+std::u16string pathFromNative(std::string_view name)
+{
+    std::u16string out;
+    out.reserve(name.size());
+    const auto* s = reinterpret_cast<const std::uint8_t*>(name.data());
+    const auto length = static_cast<std::int32_t>(name.size());
+    for (std::int32_t i = 0; i < length;)
+    {
+        const std::int32_t start = i;
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0)
+        {
+            // Only the first byte of a bad sequence is escaped; the next one
+            // starts over.
+            out.push_back(static_cast<char16_t>(0xDC00 + s[start]));
+            i = start + 1;
+        }
+        else if (U_IS_BMP(c))
+            out.push_back(static_cast<char16_t>(c));
+        else
+        {
+            out.push_back(U16_LEAD(c));
+            out.push_back(U16_TRAIL(c));
+        }
+    }
+    return out;
+}
+
+std::string pathToNative(std::u16string_view name)
+{
+    std::string out;
+    if (!pathUtf16ToNative(name.data(), name.size(), out, true))
+        out.clear();
+    return out;
+}
+
 bool equalNoCase(std::string_view a, std::string_view b)
 {
     return foldName(a) == foldName(b);

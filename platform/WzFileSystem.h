@@ -57,6 +57,14 @@ std::string environmentVariable(const char* name, bool* isSet = nullptr);
 std::u16string utf8ToUtf16(std::string_view text);
 std::string utf16ToUtf8(std::u16string_view text);
 
+// Lossless conversions of file names. A name need not be valid UTF-8: each
+// byte that is not part of a valid sequence becomes the lone surrogate
+// U+DC00 + byte (U+DC80..U+DCFF) and turns back into that byte, so a name
+// taken from the command line or a folder keeps its bytes on the way through
+// UTF-16. Other lone surrogates become U+FFFD.
+std::u16string pathFromNative(std::string_view name);
+std::string pathToNative(std::u16string_view name);
+
 // Equality of two UTF-8 names under Unicode case folding.
 bool equalNoCase(std::string_view a, std::string_view b);
 

@@ -11,43 +11,71 @@
 
 namespace wz::platform
 {
-bool utf16ToUtf8(const char16_t* pText, std::size_t nLength, std::string& out)
+namespace
+{
+// One code point as UTF-8.
+void appendUtf8Point(std::string& out, std::uint32_t c)
+{
+    if (c < 0x80)
+        out += static_cast<char>(c);
+    else if (c < 0x800)
+    {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    else if (c < 0x10000)
+    {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    else
+    {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// `bytes`: a lone U+DC80..U+DCFF is the byte it stands for; `replace`: any
+// other unpaired surrogate becomes U+FFFD instead of failing.
+bool convertUtf16Name(const char16_t* pText, std::size_t nLength, std::string& out, bool bytes, bool replace)
 {
     out.clear();
     out.reserve(nLength);
     for (std::size_t i = 0; i < nLength; ++i)
     {
         std::uint32_t c = pText[i];
-        if (c >= 0xD800 && c <= 0xDBFF)
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < nLength && pText[i + 1] >= 0xDC00 && pText[i + 1] <= 0xDFFF)
         {
-            if (i + 1 >= nLength || pText[i + 1] < 0xDC00 || pText[i + 1] > 0xDFFF) return false;
             c = 0x10000 + ((c - 0xD800) << 10) + (pText[i + 1] - 0xDC00u);
             ++i;
         }
-        else if (c >= 0xDC00 && c <= 0xDFFF)
-            return false;
-        if (c < 0x80)
-            out += static_cast<char>(c);
-        else if (c < 0x800)
+        else if (c >= 0xD800 && c <= 0xDFFF)
         {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            if (bytes && c >= 0xDC80 && c <= 0xDCFF)
+            {
+                out += static_cast<char>(c - 0xDC00);
+                continue;
+            }
+            if (!replace) return false;
+            c = 0xFFFD;
         }
-        else if (c < 0x10000)
-        {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else
-        {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        appendUtf8Point(out, c);
     }
     return true;
+}
+}  // namespace
+
+bool utf16ToUtf8(const char16_t* pText, std::size_t nLength, std::string& out)
+{
+    return convertUtf16Name(pText, nLength, out, false, false);
+}
+
+bool pathUtf16ToNative(const char16_t* pText, std::size_t nLength, std::string& out, bool replace)
+{
+    return convertUtf16Name(pText, nLength, out, true, replace);
 }
 
 namespace

@@ -11,6 +11,10 @@ namespace wz::platform
 {
 // UTF-16 text to UTF-8; false when the text holds an unpaired surrogate.
 bool utf16ToUtf8(const char16_t* pText, std::size_t nLength, std::string& out);
+// A file name in UTF-16 to the bytes the file system sees: as above, except
+// that a lone U+DC80..U+DCFF is the byte it escapes (see pathFromNative);
+// another unpaired surrogate fails, or becomes U+FFFD when `replace` is set.
+bool pathUtf16ToNative(const char16_t* pText, std::size_t nLength, std::string& out, bool replace = false);
 
 // Creation dispositions (the Windows codes the engine's callers use).
 enum FileDisposition : std::uint32_t

@@ -7,7 +7,7 @@
 
 namespace {
 
-using wz::platform::utf16ToUtf8;
+using wz::platform::pathToNative;
 
 std::u16string wideOf(const WzString& s)
 {
@@ -70,7 +70,7 @@ std::string confinedRelative(const std::u16string& name)
             out += u'/';
         out.append(part);
     }
-    return utf16ToUtf8(out);
+    return pathToNative(out);
 }
 
 std::string drawingFolderOf(const WzFileSearchContext& context);
@@ -164,19 +164,22 @@ std::string drawingFolderOf(const WzFileSearchContext& context)
 {
     if (!context.hasDatabase || !context.pDrawingFileName)
         return {};
-    std::string path = utf16ToUtf8(wideOf(*context.pDrawingFileName));
+    std::string path = pathToNative(wideOf(*context.pDrawingFileName));
+    if (path.empty())
+        return {};
     for (char& c : path)
         if (c == '\\')
             c = '/';
     const std::size_t slash = path.rfind('/');
+    // A bare file name lies in the current folder.
     if (slash == std::string::npos)
-        return {};
+        return ".";
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 WzString answer(const std::string& path)
 {
-    const std::u16string wide = wz::platform::utf8ToUtf16(path);
+    const std::u16string wide = wz::platform::pathFromNative(path);
     return WzString(wide.c_str(), static_cast<int>(wide.size()));
 }
 

@@ -16,7 +16,7 @@ namespace
 {
 bool toUtf8(const WzString& path, std::string& out)
 {
-    return pf::utf16ToUtf8(path.chars(), static_cast<std::size_t>(path.getLength()), out);
+    return pf::pathUtf16ToNative(path.chars(), static_cast<std::size_t>(path.getLength()), out);
 }
 
 // Reports a failure that a destructor cannot throw.

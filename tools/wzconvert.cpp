@@ -2,6 +2,7 @@
 // an image file, lists the layouts of a drawing, or summarises what the
 // engine read (--info).
 #include "converter/CIMGRender.h"
+#include "converter/CQuarvelApp.h"
 #include "converter/IConverter.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDrawingSummary.h"
@@ -13,6 +14,7 @@
 #include "runtime/WzVersion.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -22,38 +24,56 @@
 
 namespace
 {
+// Exit statuses: 0 done, 1 the conversion (or listing, or reading) failed,
+// 2 the command line is wrong.
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
 const char kUsage[] =
     "usage: wzconvert INPUT -o OUTPUT [options]   convert one layout to an image\n"
     "       wzconvert INPUT --list-views          list the layouts (views) of a drawing\n"
     "       wzconvert --info FILE                 summarise what the engine reads of a drawing\n"
-    "       wzconvert --help\n"
-    "options:\n"
-    "  --format bmp|jpeg|gif|png|tiff   image format (default gif; the extension is appended)\n"
-    "  --width N, --height N            image size in pixels (default 800 x 600)\n"
+    "       wzconvert --help | -h | --version\n"
+    "options (a value may also follow '=': --output=plan.png; '--' ends the options):\n"
+    "  -o, --output FILE                image file; an extension of exactly three characters is\n"
+    "                                   replaced by the format's own (.bmp .jpg .gif .png .tif)\n"
+    "  --format bmp|jpeg|jpg|gif|png|tiff|tif   image format, any case (default gif)\n"
+    "  --width N, --height N            image size in pixels, 1..32767 each (default 800 x 600),\n"
+    "                                   at most 268435456 pixels in all\n"
     "  --zoom extents|layout            zoom to the drawing's extents (default) or keep the layout's view\n"
     "  --view NAME|INDEX                layout by name or 1-based index (default: the current layout)\n"
     "  --background N                   background colour index 0..255 (default 0, black)\n"
     "  --color-mode N                   non-zero: black on white (BMP also turns grey)\n"
-    "  --pen-width INDEX=W              pen width in pixels of a colour index (repeatable)\n"
-    "  --dpi N                          size the image from the millimetre sizes at N dots per inch\n"
-    "  --width-mm X, --height-mm X      millimetre sizes used with --dpi (the pixel width follows\n"
-    "                                   --height-mm, the pixel height --width-mm)\n"
-    "  --use-plot-size                  take the size from the layout's plot settings\n"
+    "  --pen-width INDEX=W              pen width W 0..50 pixels of colour index INDEX 0..255\n"
+    "                                   (repeatable; drawing then ignores lineweights)\n"
+    "  --dpi N                          size the image from the millimetre sizes at N dots per inch,\n"
+    "                                   1..10000; without --dpi the next three options do nothing\n"
+    "  --width-mm X, --height-mm X      millimetre sizes (above 0) used with --dpi (the pixel width\n"
+    "                                   follows --height-mm, the pixel height --width-mm)\n"
+    "  --use-plot-size                  with --dpi: take the size from the layout's plot settings\n"
     "  --quality N                      JPEG quality 0..100 (default 100)\n"
-    "  --rotate N                       rotate and flip code 0..15\n"
-    "  --font-path DIR                  extra folder searched for fonts (repeatable)\n"
-    "  --exclude-layer NAME             layer left out of the image (repeatable)\n"
-    "  --password TEXT                  password of an encrypted drawing\n";
+    "  --rotate N                       rotate and flip code 0..15 (default 0)\n"
+    "  --font-path DIR                  extra folder searched for fonts (repeatable; must exist)\n"
+    "  --exclude-layer NAME             layer left out of the image (repeatable; a name the drawing\n"
+    "                                   lacks is warned about)\n"
+    "  --password TEXT                  password of an encrypted drawing\n"
+    "Warnings (missing fonts, unknown layers) go to stderr. Exit status: 0 done, 1 the drawing\n"
+    "could not be read or converted, 2 a wrong command line (the message says what is wrong).\n";
 
-std::string narrow(const std::u16string& s) { return wz::platform::utf16ToUtf8(s); }
-std::u16string wide(std::string_view s) { return wz::platform::utf8ToUtf16(s); }
+const char kTryHelp[] = "Try 'wzconvert --help' for the options.\n";
 
-WzString widen(const char* text) { return WzString(wz::platform::utf8ToUtf16(text).c_str()); }
+std::string narrow(const std::u16string& s) { return wz::platform::pathToNative(s); }
+std::u16string wide(std::string_view s) { return wz::platform::pathFromNative(s); }
+
+WzString widen(const char* text) { return WzString(wz::platform::pathFromNative(text).c_str()); }
 
 std::string narrowText(const WzString& s)
 {
     return wz::platform::utf16ToUtf8(std::u16string(s.chars(), std::size_t(s.getLength())));
 }
+
+// Text (not a path) for the terminal.
+std::string text8(const std::u16string& s) { return wz::platform::utf16ToUtf8(s); }
 
 int info(const char* path)
 {
@@ -95,13 +115,22 @@ bool parseNumber(std::string_view text, T& value)
     return r.ec == std::errc() && r.ptr == end && !text.empty();
 }
 
+enum class Mode
+{
+    kConvert,
+    kListViews,
+    kInfo
+};
+
 struct Options
 {
+    Mode mode = Mode::kConvert;
     std::string input;
     std::string output;
-    bool listViews = false;
+    bool outputGiven = false;
     int format = 2;
-    // Each applies one option to the converter; false stops with its message.
+    // Each applies one option to the converter; a refusal ends the run with
+    // the converter's prompt as a usage error.
     std::vector<std::function<ConvResult(IConverter&)>> settings;
     ConvView view;
 };
@@ -112,159 +141,238 @@ struct UsageError
     std::string text;
 };
 
-int fail(const std::string& text, int status = 1)
+int fail(const std::string& text, int status = kExitFailure)
 {
     std::fprintf(stderr, "wzconvert: %s\n", text.c_str());
     return status;
 }
 
-// The prompt of the converter after a failed call.
+// The prompt of the converter after a failed call, and the engine's reason
+// behind it when it knows more.
 std::string promptOf(IConverter& c)
 {
-    std::u16string prompt;
+    std::u16string prompt, reason;
     c.get_Prompt(&prompt);
-    return prompt.empty() ? std::string("the converter gave no reason") : narrow(prompt);
+    c.get_Reason(&reason);
+    std::string text = prompt.empty() ? std::string("the converter gave no reason") : narrow(prompt);
+    if (!reason.empty()) text += " (" + narrow(reason) + ")";
+    return text;
+}
+
+bool isHelp(std::string_view a) { return a == "--help" || a == "-h"; }
+
+// The options that take a value, by every name they go by.
+bool takesValue(std::string_view name)
+{
+    static const char* const kNames[] = {"-o",          "--output",     "--format",     "--width",         "--height",
+                                         "--zoom",      "--view",       "--background", "--color-mode",    "--pen-width",
+                                         "--dpi",       "--width-mm",   "--height-mm",  "--quality",       "--rotate",
+                                         "--font-path", "--exclude-layer", "--password", "--info"};
+    for (const char* n : kNames)
+        if (name == n) return true;
+    return false;
 }
 
 Options parse(int argc, char** argv)
 {
     Options o;
-    auto value = [&](int& i, const char* name) -> std::string_view {
-        if (i + 1 >= argc) throw UsageError{std::string(name) + " needs a value"};
-        return argv[++i];
-    };
-    auto integer = [&](int& i, const char* name, long long lo, long long hi) -> long long {
-        const std::string_view text = value(i, name);
+    bool listViews = false;
+    std::string info;
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    auto integer = [](std::string_view name, std::string_view text, long long lo, long long hi) -> long long {
         long long n = 0;
         if (!parseNumber(text, n) || n < lo || n > hi)
             throw UsageError{std::string(name) + ": '" + std::string(text) + "' is not a whole number in " +
                              std::to_string(lo) + ".." + std::to_string(hi)};
         return n;
     };
-    auto real = [&](int& i, const char* name) -> double {
-        const std::string_view text = value(i, name);
+    auto positive = [](std::string_view name, std::string_view text) -> double {
         double x = 0;
-        if (!parseNumber(text, x)) throw UsageError{std::string(name) + ": '" + std::string(text) + "' is not a number"};
+        if (!parseNumber(text, x) || !std::isfinite(x) || !(x > 0.0))
+            throw UsageError{std::string(name) + ": '" + std::string(text) + "' is not a number above 0"};
         return x;
     };
-    for (int i = 1; i < argc; ++i)
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i)
     {
-        const std::string_view a = argv[i];
-        if (a == "-o" || a == "--output")
-            o.output = value(i, "-o");
-        else if (a == "--list-views")
-            o.listViews = true;
-        else if (a == "--format")
+        std::string_view a = args[i];
+        auto positional = [&](std::string_view text) {
+            if (o.input.empty())
+                o.input = std::string(text);
+            else
+                throw UsageError{"more than one input file ('" + o.input + "', '" + std::string(text) + "')"};
+        };
+        if (optionsEnded || a == "-" || a.empty() || a[0] != '-')
         {
-            const std::string_view f = value(i, "--format");
-            static const char* const kFormats[] = {"bmp", "jpeg", "gif", "png", "tiff"};
+            positional(a);
+            continue;
+        }
+        if (a == "--")
+        {
+            optionsEnded = true;
+            continue;
+        }
+        // "--name=value" for the long options.
+        std::string_view name = a, value;
+        bool inlineValue = false;
+        if (a.size() > 2 && a[1] == '-')
+            if (const std::size_t eq = a.find('='); eq != std::string_view::npos)
+            {
+                name = a.substr(0, eq);
+                value = a.substr(eq + 1);
+                inlineValue = true;
+            }
+        if (takesValue(name))
+        {
+            if (!inlineValue)
+            {
+                if (i + 1 >= args.size()) throw UsageError{std::string(name) + " needs a value"};
+                value = args[++i];
+            }
+        }
+        else if (inlineValue)
+            throw UsageError{"option '" + std::string(name) + "' takes no value"};
+
+        if (name == "-o" || name == "--output")
+        {
+            if (o.outputGiven) throw UsageError{"the output is given twice ('" + o.output + "', '" + std::string(value) + "')"};
+            if (value.empty()) throw UsageError{std::string(name) + ": the output file name is empty"};
+            o.output = std::string(value);
+            o.outputGiven = true;
+        }
+        else if (name == "--list-views")
+            listViews = true;
+        else if (name == "--info")
+        {
+            if (!info.empty()) throw UsageError{"--info is given twice"};
+            info = std::string(value);
+        }
+        else if (name == "--format")
+        {
+            struct Format
+            {
+                const char* name;
+                int code;
+            };
+            static const Format kFormats[] = {{"bmp", 0}, {"jpeg", 1}, {"jpg", 1}, {"gif", 2},
+                                              {"png", 3}, {"tiff", 4}, {"tif", 4}};
             int format = -1;
-            for (int k = 0; k < 5; ++k)
-                if (wz::platform::equalNoCase(f, kFormats[k])) format = k;
-            if (f == "jpg" || f == "JPG") format = 1;
-            if (f == "tif" || f == "TIF") format = 4;
-            if (format < 0) throw UsageError{"--format: '" + std::string(f) + "' is not one of bmp, jpeg, gif, png, tiff"};
+            for (const Format& f : kFormats)
+                if (wz::platform::equalNoCase(value, f.name)) format = f.code;
+            if (format < 0)
+                throw UsageError{"--format: '" + std::string(value) + "' is not one of bmp, jpeg, jpg, gif, png, tiff, tif"};
             o.format = format;
             o.settings.push_back([format](IConverter& c) { return c.put_ImageFormat(std::int16_t(format)); });
         }
-        else if (a == "--width")
+        else if (name == "--width")
         {
-            const auto n = std::int32_t(integer(i, "--width", INT32_MIN, INT32_MAX));
+            const auto n = std::int32_t(integer(name, value, 1, CIMGRender::kMaxImageSide));
             o.settings.push_back([n](IConverter& c) { return c.put_Width(n); });
         }
-        else if (a == "--height")
+        else if (name == "--height")
         {
-            const auto n = std::int32_t(integer(i, "--height", INT32_MIN, INT32_MAX));
+            const auto n = std::int32_t(integer(name, value, 1, CIMGRender::kMaxImageSide));
             o.settings.push_back([n](IConverter& c) { return c.put_Height(n); });
         }
-        else if (a == "--zoom")
+        else if (name == "--zoom")
         {
-            const std::string_view z = value(i, "--zoom");
-            if (z != "extents" && z != "layout")
-                throw UsageError{"--zoom: '" + std::string(z) + "' is not extents or layout"};
-            const std::int16_t type = z == "extents" ? 0 : 1;
+            const bool extents = wz::platform::equalNoCase(value, "extents");
+            if (!extents && !wz::platform::equalNoCase(value, "layout"))
+                throw UsageError{"--zoom: '" + std::string(value) + "' is not extents or layout"};
+            const std::int16_t type = extents ? 0 : 1;
             o.settings.push_back([type](IConverter& c) { return c.put_ZoomType(type); });
         }
-        else if (a == "--view")
+        else if (name == "--view")
         {
-            const std::string_view v = value(i, "--view");
             std::int32_t index = 0;
-            if (parseNumber(v, index))
+            if (parseNumber(value, index))
                 o.view = index;
             else
-                o.view = wide(v);
+                o.view = wide(value);
         }
-        else if (a == "--background")
+        else if (name == "--background")
         {
-            const auto n = std::int32_t(integer(i, "--background", INT32_MIN, INT32_MAX));
+            const auto n = std::int32_t(integer(name, value, 0, 255));
             o.settings.push_back([n](IConverter& c) { return c.put_Background(n); });
         }
-        else if (a == "--color-mode")
+        else if (name == "--color-mode")
         {
-            const auto n = std::int32_t(integer(i, "--color-mode", INT32_MIN, INT32_MAX));
+            const auto n = std::int32_t(integer(name, value, INT32_MIN, INT32_MAX));
             o.settings.push_back([n](IConverter& c) { return c.put_ColorMode(n); });
         }
-        else if (a == "--pen-width")
+        else if (name == "--pen-width")
         {
-            const std::string_view v = value(i, "--pen-width");
-            const std::size_t eq = v.find('=');
-            std::int16_t index = 0, width = 0;
-            if (eq == std::string_view::npos || !parseNumber(v.substr(0, eq), index) ||
-                !parseNumber(v.substr(eq + 1), width))
-                throw UsageError{"--pen-width: '" + std::string(v) + "' is not INDEX=WIDTH"};
+            const std::size_t eq = value.find('=');
+            if (eq == std::string_view::npos)
+                throw UsageError{"--pen-width: '" + std::string(value) + "' is not INDEX=WIDTH"};
+            const auto index = std::int16_t(integer("--pen-width INDEX", value.substr(0, eq), 0, 255));
+            const auto width =
+                std::int16_t(integer("--pen-width WIDTH", value.substr(eq + 1), 0, CIMGRenderSettings::kMaxPenWidth));
             o.settings.push_back([index, width](IConverter& c) { return c.put_PenWidth(index, width); });
         }
-        else if (a == "--dpi")
+        else if (name == "--dpi")
         {
-            const auto n = std::int16_t(integer(i, "--dpi", INT16_MIN, INT16_MAX));
+            const auto n = std::int16_t(integer(name, value, 1, 10000));
             o.settings.push_back([n](IConverter& c) { return c.put_DPI(n); });
         }
-        else if (a == "--width-mm")
+        else if (name == "--width-mm")
         {
-            const double x = real(i, "--width-mm");
+            const double x = positive(name, value);
             o.settings.push_back([x](IConverter& c) { return c.put_Widthmm(x); });
         }
-        else if (a == "--height-mm")
+        else if (name == "--height-mm")
         {
-            const double x = real(i, "--height-mm");
+            const double x = positive(name, value);
             o.settings.push_back([x](IConverter& c) { return c.put_Heightmm(x); });
         }
-        else if (a == "--use-plot-size")
+        else if (name == "--use-plot-size")
             o.settings.push_back([](IConverter& c) { return c.put_UsePlotSize(1); });
-        else if (a == "--quality")
+        else if (name == "--quality")
         {
-            const auto n = std::int32_t(integer(i, "--quality", INT32_MIN, INT32_MAX));
+            const auto n = std::int32_t(integer(name, value, 0, 100));
             o.settings.push_back([n](IConverter& c) { return c.put_quality(n); });
         }
-        else if (a == "--rotate")
+        else if (name == "--rotate")
         {
-            const auto n = std::int16_t(integer(i, "--rotate", INT16_MIN, INT16_MAX));
+            const auto n = std::int16_t(integer(name, value, 0, 15));
             o.settings.push_back([n](IConverter& c) { return c.put_RotateType(n); });
         }
-        else if (a == "--font-path")
+        else if (name == "--font-path")
         {
-            const std::u16string dir = wide(value(i, "--font-path"));
+            if (!wz::platform::isDirectory(std::string(value)))
+                throw UsageError{"--font-path: '" + std::string(value) + "' is not a folder"};
+            const std::u16string dir = wide(value);
             o.settings.push_back([dir](IConverter& c) { return c.AddFontPath(dir); });
         }
-        else if (a == "--exclude-layer")
+        else if (name == "--exclude-layer")
         {
-            const std::u16string layer = wide(value(i, "--exclude-layer"));
+            const std::u16string layer = wide(value);
             o.settings.push_back([layer](IConverter& c) { return c.AddExcudeLayer(layer); });
         }
-        else if (a == "--password")
+        else if (name == "--password")
         {
-            const std::u16string password = wide(value(i, "--password"));
+            const std::u16string password = wide(value);
             o.settings.push_back([password](IConverter& c) { return c.put_Password(password); });
         }
-        else if (a.size() > 1 && a[0] == '-')
-            throw UsageError{"unknown option '" + std::string(a) + "'"};
-        else if (o.input.empty())
-            o.input = std::string(a);
         else
-            throw UsageError{"more than one input file ('" + o.input + "', '" + std::string(a) + "')"};
+            throw UsageError{"unknown option '" + std::string(a) + "'"};
+    }
+    if (!info.empty())
+    {
+        if (!o.input.empty() || o.outputGiven || listViews || !o.settings.empty())
+            throw UsageError{"--info takes one file and no other options"};
+        o.mode = Mode::kInfo;
+        o.input = info;
+        return o;
     }
     if (o.input.empty()) throw UsageError{"no input drawing given"};
-    if (!o.listViews && o.output.empty()) throw UsageError{"no output file given (-o OUTPUT)"};
+    if (listViews)
+    {
+        if (o.outputGiven) throw UsageError{"--list-views writes no image: -o does not go with it"};
+        o.mode = Mode::kListViews;
+        return o;
+    }
+    if (!o.outputGiven) throw UsageError{"no output file given (-o OUTPUT)"};
     return o;
 }
 
@@ -281,26 +389,76 @@ int listViews(IConverter& c)
         const ConvView view = i;
         c.get_ViewWidth(&view, &width);
         c.get_ViewHeight(&view, &height);
-        std::printf("ViewName %d %s\nViewWidth %d %.6g\nViewHeight %d %.6g\n", i, narrow(name.value_or(u"")).c_str(),
+        std::printf("ViewName %d %s\nViewWidth %d %.6g\nViewHeight %d %.6g\n", i, text8(name.value_or(u"")).c_str(),
                     i, width, i, height);
     }
     std::u16string version, units;
     c.get_Version(&version);
     c.get_Units(&units);
-    std::printf("Version %s\nUnits %s\n", narrow(version).c_str(), narrow(units).c_str());
+    std::printf("Version %s\nUnits %s\n", text8(version).c_str(), text8(units).c_str());
     return 0;
 }
+
+// Warnings of the engine (missing fonts, unknown layers), one line each on
+// stderr; an indented text continues the warning before it.
+class WarningPrinter
+{
+public:
+    WarningPrinter()
+    {
+        CQuarvelApp::instance().setWarningSink([this](const std::u16string& text) { add(text); });
+    }
+    ~WarningPrinter()
+    {
+        CQuarvelApp::instance().setWarningSink(nullptr);
+        flush();
+    }
+    WarningPrinter(const WarningPrinter&) = delete;
+    WarningPrinter& operator=(const WarningPrinter&) = delete;
+
+    void flush()
+    {
+        if (m_pending.empty()) return;
+        std::fprintf(stderr, "wzconvert: warning: %s\n", m_pending.c_str());
+        m_pending.clear();
+    }
+
+private:
+    void add(const std::u16string& text)
+    {
+        std::string line = text8(text);
+        for (char& ch : line)
+            if (ch == '\n' || ch == '\r') ch = ' ';
+        if (!m_pending.empty() && line.size() > 1 && line[0] == ' ')
+        {
+            m_pending += line.substr(line.find_first_not_of(' ') - 1);
+            return;
+        }
+        flush();
+        m_pending = line;
+    }
+
+    std::string m_pending;
+};
 
 int run(const Options& o)
 {
     const IConverterPtr c = createConverter();
+    WarningPrinter warnings;
     for (const auto& set : o.settings)
-        if (!convSucceeded(set(*c))) return fail(promptOf(*c), 2);
+        if (!convSucceeded(set(*c))) return fail(promptOf(*c), kExitUsage);
     if (c->put_InputFile(wide(o.input)) != ConvResult::kOk) return fail(promptOf(*c));
-    if (o.listViews) return listViews(*c);
+    if (o.mode == Mode::kListViews)
+    {
+        warnings.flush();
+        return listViews(*c);
+    }
     const ConvResult r = c->Convert(wide(o.output), &o.view);
+    warnings.flush();
     if (r != ConvResult::kOk && r != ConvResult::kPartial) return fail(promptOf(*c));
-    std::printf("%s\n", narrow(imageOutputName(wide(o.output), o.format)).c_str());
+    const std::string written = narrow(imageOutputName(wide(o.output), o.format));
+    std::fwrite(written.data(), 1, written.size(), stdout);
+    std::fputc('\n', stdout);
     if (r == ConvResult::kPartial) return fail(promptOf(*c));
     return 0;
 }
@@ -308,25 +466,34 @@ int run(const Options& o)
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+    // Help and the version win wherever they stand, before anything is checked.
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
     {
-        std::fputs(kUsage, stdout);
-        return 0;
+        if (isHelp(argv[i]))
+        {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0)
+        {
+            std::printf("wzconvert: %s\n", wzVersionLine());
+            return 0;
+        }
     }
-    if (argc == 3 && std::strcmp(argv[1], "--info") == 0) return info(argv[2]);
     if (argc == 1)
     {
-        std::printf("%s\n", wzVersionLine());
-        std::fputs(kUsage, stdout);
-        return 0;
+        std::fprintf(stderr, "wzconvert: no input drawing given\n%s", kTryHelp);
+        return kExitUsage;
     }
     try
     {
-        return run(parse(argc, argv));
+        const Options o = parse(argc, argv);
+        if (o.mode == Mode::kInfo) return info(o.input.c_str());
+        return run(o);
     }
     catch (const UsageError& e)
     {
-        std::fprintf(stderr, "wzconvert: %s\n%s", e.text.c_str(), kUsage);
-        return 2;
+        std::fprintf(stderr, "wzconvert: %s\n%s", e.text.c_str(), kTryHelp);
+        return kExitUsage;
     }
 }

@@ -41,6 +41,8 @@ struct CIMGRenderSettings
 
     // The process-wide pen widths of the 256 colour indexes (all 1 at load).
     static constexpr int kPenWidthCount = 256;
+    // Widest pen of the table that draws as set; a wider one draws thin.
+    static constexpr int kMaxPenWidth = 50;
     // Entry of an index; 0 outside 0..255.
     static std::int32_t penWidth(int index) noexcept;
     // False (nothing changed) outside 0..255.

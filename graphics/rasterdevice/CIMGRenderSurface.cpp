@@ -258,7 +258,7 @@ float CIMGRenderSurface::linePenWidth(bool closed) const noexcept
         width = currentColorIndex < CIMGRenderSettings::kPenWidthCount
                     ? static_cast<float>(CIMGRenderSettings::penWidth(currentColorIndex))
                     : 0.1f;
-    return width > 50.0f ? 0.1f : width;
+    return width > static_cast<float>(CIMGRenderSettings::kMaxPenWidth) ? 0.1f : width;
 }
 
 float CIMGRenderSurface::polygonSetPenWidth() const noexcept

@@ -10,7 +10,15 @@ ScratchFolder::ScratchFolder()
     static std::atomic<int> counter{0};
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = "wzconv-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    if (info) name += std::string("-") + info->name();
+    if (info)
+    {
+        // A parameterised test's name holds '/': one folder level only, so
+        // that removing it removes all.
+        std::string test = info->name();
+        for (char& ch : test)
+            if (ch == '/' || ch == '\\') ch = '_';
+        name += "-" + test;
+    }
     m_path = std::filesystem::temp_directory_path() / name;
     std::filesystem::create_directories(m_path);
 }

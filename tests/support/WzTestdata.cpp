@@ -1,0 +1,41 @@
+#include "tests/support/WzTestdata.h"
+
+#include "tests/support/WzTestdataGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace wztest
+{
+namespace
+{
+const std::string& folderName()
+{
+    static const std::string folder = [] {
+        const char* chosen = std::getenv("WZ_TESTDATA");
+        std::string text = chosen && *chosen ? chosen : WZ_TESTDATA_DIR;
+        while (text.size() > 1 && text.back() == '/') text.pop_back();
+        return text;
+    }();
+    return folder;
+}
+} // namespace
+
+bool testdataPresent()
+{
+    static const bool present = [] {
+        std::error_code error;
+        return std::filesystem::is_directory(folderName(), error);
+    }();
+    return present;
+}
+
+const char* testdataFolder()
+{
+    if (!testdataPresent()) noteTestdataWanted();
+    return folderName().c_str();
+}
+} // namespace wztest

@@ -1,0 +1,19 @@
+#pragma once
+// Where the shared test drawings are. Every test suite reads them through
+// WZ_TESTDATA; the folder comes from the build (WZ_TESTDATA_DIR) unless the
+// environment variable WZ_TESTDATA names another.
+//
+// A clone without the folder still runs its suites: a test that asks for the
+// folder while it is missing ends as skipped, with a line naming the folder,
+// whatever fails after the question (see WzTestMain.cpp). Under CI (CI=true)
+// the missing folder fails the run instead.
+
+namespace wztest
+{
+// The folder, without a trailing '/'.
+const char* testdataFolder();
+// Whether the folder exists.
+bool testdataPresent();
+} // namespace wztest
+
+#define WZ_TESTDATA (::wztest::testdataFolder())
