@@ -72,6 +72,8 @@ std::string drawingTestName(const ::testing::TestParamInfo<std::string>& info)
 
 INSTANTIATE_TEST_SUITE_P(SharedDrawings, EveryDrawingConvertTest, ::testing::ValuesIn(sharedDrawings()),
                          drawingTestName);
+// Without the shared drawings the list is empty.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EveryDrawingConvertTest);
 
 TEST(ConverterFormatTest, EveryFormatDecodesAtTheAskedSize)
 {

@@ -51,7 +51,7 @@ GuardRun runProbes(const std::string& environment, const std::string& filter)
     EXPECT_GT(n, 0);
     const std::string log =
         (std::filesystem::temp_directory_path() / ("wzguard-" + std::to_string(::getpid()) + ".txt")).string();
-    const std::string command = "env -u CI -u WZ_TESTDATA WZ_GUARD_PROBE=1 " + environment + " '" + self +
+    const std::string command = "env -u CI -u WZ_TESTDATA -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX WZ_GUARD_PROBE=1 " + environment + " '" + self +
                                 "' --gtest_filter='" + filter + "' >'" + log + "' 2>&1";
     const int raw = std::system(command.c_str());
     GuardRun run;

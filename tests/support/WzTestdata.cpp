@@ -24,6 +24,8 @@ const std::string& folderName()
 }
 } // namespace
 
+const char* testdataFolderName() { return folderName().c_str(); }
+
 bool testdataPresent()
 {
     static const bool present = [] {
@@ -35,7 +37,9 @@ bool testdataPresent()
 
 const char* testdataFolder()
 {
-    if (!testdataPresent()) noteTestdataWanted();
+    // A test that asks for the missing folder ends here (the listener turns
+    // that into a skip); set-up code and static initialisers get the name.
+    if (!testdataPresent() && noteTestdataWanted()) throw TestdataMissing{};
     return folderName().c_str();
 }
 } // namespace wztest

@@ -20,7 +20,8 @@ namespace dxf_load_hostile_test
 {
 using namespace wzdxf;
 
-const std::string kDrawings = std::string(WZ_TESTDATA) + "/drawings";
+// Asked for when a test runs: a run without the drawings then skips it.
+std::string drawingsFolder() { return std::string(WZ_TESTDATA) + "/drawings"; }
 
 std::string readFileBytes(const std::string& path)
 {
@@ -108,7 +109,7 @@ TEST_F(DxfLoadHostileTest, RealFilesCutShortFailAtTheirEnd)
 {
     for (const char* name : {"2000/TS1.dxf", "r12/Leader.dxf", "example_2018.dxfb"})
     {
-        const std::string path = kDrawings + "/" + name;
+        const std::string path = drawingsFolder() + "/" + name;
         const bool binary = std::string(name).find(".dxfb") != std::string::npos;
         const std::string bytes = readFileBytes(path);
         ASSERT_GT(bytes.size(), 1000u) << path;
@@ -125,7 +126,7 @@ TEST_F(DxfLoadHostileTest, RealFilesWithChangedBytesLoadOrFailInside)
 {
     for (const char* name : {"2000/TS1.dxf", "example_2018.dxfb"})
     {
-        const std::string path = kDrawings + "/" + name;
+        const std::string path = drawingsFolder() + "/" + name;
         const bool binary = std::string(name).find(".dxfb") != std::string::npos;
         const std::string bytes = readFileBytes(path);
         ASSERT_GT(bytes.size(), 1000u) << path;

@@ -27,7 +27,8 @@ namespace dxf_loader_review_test
 using namespace wzdxf;
 namespace fs = std::filesystem;
 
-const std::string kDrawings = std::string(WZ_TESTDATA) + "/drawings";
+// Asked for when a test runs: a run without the drawings then skips it.
+std::string drawingsFolder() { return std::string(WZ_TESTDATA) + "/drawings"; }
 
 std::string section(const char* name, const std::string& body)
 {
@@ -183,7 +184,7 @@ TEST_F(DxfLoaderReviewTest, ReleaseFourteenExampleKeepsItsModelSpaceRecord)
     // The R14 example names its model space "*U" with the true name in the
     // extended data; its entities name record 1F as their owner, as the DWG
     // twin keeps it.
-    const ReadResult r = readPath(kDrawings + "/example_r14.dxf");
+    const ReadResult r = readPath(drawingsFolder() + "/example_r14.dxf");
     ASSERT_TRUE(r.db) << r.text;
     WzDbDatabase* pDb = r.db.get();
     EXPECT_EQ(handleOf(pDb->modelSpaceBlockId()), 0x1Fu);
@@ -195,7 +196,7 @@ TEST_F(DxfLoaderReviewTest, ReleaseFourteenExampleKeepsItsModelSpaceRecord)
     // The owners the ENTITIES records name (the first 330 outside a 102
     // group), counted from the file's own groups: model space holds the
     // records of 1F, paper space those of 55.
-    std::istringstream in(readFileBytes(kDrawings + "/example_r14.dxf"));
+    std::istringstream in(readFileBytes(drawingsFolder() + "/example_r14.dxf"));
     std::string code, value, record;
     bool inEntities = false, inBraces = false, ownerSeen = false;
     std::map<std::string, std::size_t> owners;
@@ -238,12 +239,12 @@ TEST_F(DxfLoaderReviewTest, ReleaseFourteenExampleKeepsItsModelSpaceRecord)
     EXPECT_EQ(entityCount(pDb->modelSpaceBlockId()), owners["1F"]);
     // Read in recover mode, the same.
     WzDbAuditInfo recoverAudit;
-    const ReadResult recovered = readBytes(readFileBytes(kDrawings + "/example_r14.dxf"), &recoverAudit);
+    const ReadResult recovered = readBytes(readFileBytes(drawingsFolder() + "/example_r14.dxf"), &recoverAudit);
     ASSERT_TRUE(recovered.db) << recovered.text;
     EXPECT_EQ(handleOf(recovered.db->modelSpaceBlockId()), 0x1Fu);
     EXPECT_EQ(entityCount(recovered.db->modelSpaceBlockId()), owners["1F"]);
     // The DWG twin agrees on the space's handle.
-    const ReadResult d = readPath(kDrawings + "/example_r14.dwg");
+    const ReadResult d = readPath(drawingsFolder() + "/example_r14.dwg");
     ASSERT_TRUE(d.db) << d.text;
     EXPECT_EQ(handleOf(d.db->modelSpaceBlockId()), handleOf(pDb->modelSpaceBlockId()));
 }
@@ -412,7 +413,7 @@ TEST_F(DxfLoaderReviewTest, PolyfaceMeshesOfTheExampleDrawingsOwnTheirRecords)
     {
         SCOPED_TRACE(name);
         services().m_warnings.clear();
-        const std::string path = kDrawings + "/" + name;
+        const std::string path = drawingsFolder() + "/" + name;
         const ReadResult r = readPath(path);
         ASSERT_TRUE(r.db) << r.text;
         EXPECT_FALSE(anyWarningHas(services().m_warnings, "Invalid subentity"));
@@ -459,7 +460,7 @@ TEST_F(DxfLoaderReviewTest, PolygonMeshesOwnTheirVertices)
     for (const char* name : {"2000/TS1.dxf", "2018/TS1.dxf"})
     {
         SCOPED_TRACE(name);
-        const std::string path = kDrawings + "/" + name;
+        const std::string path = drawingsFolder() + "/" + name;
         const ReadResult r = readPath(path);
         ASSERT_TRUE(r.db) << r.text;
         std::istringstream in(readFileBytes(path));
@@ -502,7 +503,7 @@ TEST_F(DxfLoaderReviewTest, NoEntityOfTheTestDrawingsLosesItsOwner)
     // Every DXF and DXFB of the test data: no entity record is reported as
     // owned by something that is no block, nor refused by the block it went to.
     std::vector<std::string> paths;
-    for (const auto& e : fs::recursive_directory_iterator(kDrawings))
+    for (const auto& e : fs::recursive_directory_iterator(drawingsFolder()))
         if (e.path().extension() == ".dxf" || e.path().extension() == ".dxfb") paths.push_back(e.path().string());
     EXPECT_GT(paths.size(), 60u);
     for (const std::string& path : paths)
