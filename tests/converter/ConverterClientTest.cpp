@@ -262,7 +262,8 @@ TEST(ConverterClientTest, FontsBesideTheDrawingAreFoundWhateverItsPathAndMissing
     }
 }
 
-// Names are bytes: a drawing whose name is not UTF-8 is listed and converted.
+// Names are bytes: a drawing whose name is not UTF-8 is listed and converted,
+// and an image is saved under such a name.
 TEST(ConverterClientTest, DrawingNamesThatAreNotUtf8KeepTheirBytes)
 {
     ScratchFolder scratch;
@@ -276,6 +277,15 @@ TEST(ConverterClientTest, DrawingNamesThatAreNotUtf8KeepTheirBytes)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "img.png\n");
     EXPECT_EQ(decodeImage(scratch.file("img.png"), false).width, 800u);
+    // An output of such a name is written, and printed, under its very bytes.
+    const std::string output = "b\xFC\xFFro-\xC3";
+    const ClientRun named = runInFolder(scratch, scratch.path().string(),
+                                        quoted(input) + " -o " + quoted(output) + " --format png");
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(named.out, output + ".png\n");
+    ASSERT_TRUE(fs::is_regular_file(scratch.path() / (output + ".png")));
+    fs::copy_file(scratch.path() / (output + ".png"), scratch.file("plain.png"));
+    EXPECT_EQ(decodeImage(scratch.file("plain.png"), false).width, 800u);
     // A missing file of such a name is named by its bytes.
     const ClientRun missing = runInFolder(scratch, scratch.path().string(), "'gone-\xFF.dxf' -o img");
     EXPECT_EQ(missing.status, 1);
