@@ -364,3 +364,37 @@ TEST_F(ConverterEdgeTest, AfterAConversionTheContextHoldsNoDatabase)
     EXPECT_EQ(static_cast<CConverter&>(*c).context().graphics(), nullptr);
 }
 } // namespace
+
+// Every drawing is audited before it is drawn, DXF input like DWG input and
+// whatever its path holds: the audit takes the insert of a block out of that
+// block's own definition, so the drawing converts whole. Unaudited, the
+// self-insert is an object that could not be drawn.
+TEST(ConverterAuditTest, EveryDrawingIsRepairedBeforeItIsDrawnWhateverItsName)
+{
+    const char* const kGroups[] = {
+        "0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1009", "0", "ENDSEC",
+        "0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "8", "0", "2", "B", "70", "0", "10", "0", "20", "0", "30", "0",
+        "3", "B", "0", "LINE", "8", "0", "10", "0", "20", "0", "30", "0", "11", "5", "21", "5", "31", "0",
+        "0", "INSERT", "8", "0", "2", "B", "10", "10", "20", "0", "30", "0", "0", "ENDBLK", "8", "0", "0", "ENDSEC",
+        "0", "SECTION", "2", "ENTITIES", "0", "INSERT", "8", "0", "2", "B", "10", "0", "20", "0", "30", "0",
+        "0", "LINE", "8", "0", "10", "0", "20", "-20", "30", "0", "11", "100", "21", "-20", "31", "0",
+        "0", "ENDSEC", "0", "EOF"};
+    std::string dxf;
+    for (const char* group : kGroups) dxf += std::string(group) + "\n";
+    ScratchFolder scratch;
+    std::filesystem::create_directory(scratch.file("old.dxf.files"));
+    const char* const kNames[] = {"self.dxf", "SELF.DXF", "old.dxf.files/self.dxf"};
+    for (const char* name : kNames)
+    {
+        SCOPED_TRACE(name);
+        const std::string drawing = scratch.file(name);
+        std::ofstream(drawing, std::ios::binary) << dxf;
+        IConverterPtr c = createConverter();
+        ASSERT_EQ(c->put_InputFile(u16(drawing)), ConvResult::kOk) << u8(prompt(*c));
+        ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+        const std::string out = drawing + "-image";
+        EXPECT_EQ(c->Convert(u16(out), nullptr), ConvResult::kOk);
+        EXPECT_EQ(prompt(*c), u"");
+        EXPECT_TRUE(decodeImage(out + ".png", false).ok());
+    }
+}
