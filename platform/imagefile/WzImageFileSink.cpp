@@ -118,8 +118,17 @@ bool WzImageFileSink::open(const std::string& target)
             fail(WzImageFileError::kNotAFile, "the output " + m_final + " is not a regular file", 0);
             return false;
         }
-        // The replacement keeps the permissions the old file had.
-        mode = info.st_mode & 07777;
+        // A file its user may not write is not replaced behind its back,
+        // although the folder would allow a rename over it.
+        if (::faccessat(AT_FDCWD, m_final.c_str(), W_OK, AT_EACCESS) != 0)
+        {
+            const int error = errno;
+            fail(WzImageFileError::kSystem, "cannot replace " + m_final + ": " + systemErrorText(error), error);
+            return false;
+        }
+        // The replacement keeps the permissions the old file had, but not
+        // its set-id or sticky bits (writing into a file clears them too).
+        mode = info.st_mode & 0777;
         replacing = true;
     }
     try
@@ -130,6 +139,25 @@ bool WzImageFileSink::open(const std::string& target)
     {
         fail(WzImageFileError::kOutOfMemory, "out of memory", ENOMEM);
         return false;
+    }
+    m_folder = folder;
+    // An unnamed file where the file system has them: a process killed
+    // while writing leaves nothing behind. It gets its name at commit.
+    if (::access("/proc/self/fd", X_OK) == 0)
+    {
+        const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0)
+        {
+            if (replacing && ::fchmod(fd, mode) != 0)
+            {
+                // The new file keeps the umask's mode; the image is still sound.
+            }
+            m_fd = fd;
+            m_unnamed = true;
+            m_rename = true;
+            return true;
+        }
+        // Not supported here (or refused): a named file reports why.
     }
     for (unsigned attempt = 0; attempt < 64; ++attempt)
     {
@@ -232,6 +260,7 @@ bool WzImageFileSink::commit()
 {
     if (m_fd < 0 && !m_error) fail(WzImageFileError::kSystem, systemErrorText(EBADF), EBADF);
     if (!m_error) flushBuffer();
+    if (!m_error && m_unnamed && m_fd >= 0) nameUnnamedFile();
     if (m_fd >= 0)
     {
         // A network or full file system may report the failure only here.
@@ -259,6 +288,28 @@ bool WzImageFileSink::commit()
     return true;
 }
 
+void WzImageFileSink::nameUnnamedFile()
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+    for (unsigned attempt = 0; attempt < 64; ++attempt)
+    {
+        const std::string name = sinkTemporaryName(m_folder, attempt);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        {
+            m_temporary = name;
+            m_unnamed = false;
+            return;
+        }
+        if (errno == EEXIST || errno == EINTR) continue;
+        const int error = errno;
+        fail(WzImageFileError::kSystem, "cannot create a file in " + (m_folder.empty() ? std::string(".") : m_folder) +
+                                            ": " + systemErrorText(error),
+             error);
+        return;
+    }
+    fail(WzImageFileError::kSystem, "cannot create a temporary file in " + m_folder, EEXIST);
+}
+
 std::string WzImageFileSink::writeFailureText(int error) const
 {
     return "cannot write " + (m_final.empty() ? std::string("the image file") : m_final) + ": " + systemErrorText(error);
@@ -271,6 +322,7 @@ void WzImageFileSink::discard() noexcept
     if (m_rename && !m_temporary.empty()) ::unlink(m_temporary.c_str());
     m_temporary.clear();
     m_rename = false;
+    m_unnamed = false;
     m_used = 0;
     m_written = 0;
     m_buffer.reset();

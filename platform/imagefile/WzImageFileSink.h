@@ -1,7 +1,8 @@
 #pragma once
-// Where an image file is written: a new temporary file beside the target,
-// renamed over it only when every byte was written and the file closed
-// cleanly. Until then nothing at the target changes, and a failed save
+// Where an image file is written: a new temporary file beside the target
+// (unnamed until the end where the file system allows, so that a killed
+// process leaves nothing), renamed over it only when every byte was written
+// and the file closed cleanly. Until then nothing at the target changes, and a failed save
 // leaves no partial file behind. Every write is checked (a full disk or a
 // quota is a failure, never a short file reported as saved).
 
@@ -43,7 +44,8 @@ public:
     WzImageFileSink& operator=(const WzImageFileSink&) = delete;
 
     // Checks the target and creates the temporary file in its folder (mode
-    // 0666 less the umask, or the mode of the file being replaced). A target
+    // 0666 less the umask, or the permissions of the file being replaced; a
+    // file its user may not write is refused). A target
     // that is a symbolic link is followed: the file it leads to is replaced
     // and the link stays. False with error() set when that is not possible.
     bool open(const std::string& target);
@@ -69,11 +71,15 @@ public:
 
 private:
     bool flushBuffer();
+    // Links the unnamed file into the folder under a temporary name.
+    void nameUnnamedFile();
     std::string writeFailureText(int error) const;
     void discard() noexcept;
 
     int m_fd = -1;
     bool m_rename = false;
+    bool m_unnamed = false;  // the file has no name in the folder yet
+    std::string m_folder;
     std::string m_final;
     std::string m_temporary;
     std::unique_ptr<unsigned char[]> m_buffer;

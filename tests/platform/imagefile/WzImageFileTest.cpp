@@ -8,6 +8,7 @@
 #include <FreeImage.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/imagefile/WzImageFile.h"
@@ -492,5 +494,122 @@ TEST(ImageFileSinkTest, AnImmutableTargetIsReportedAndKeptAsItWas)
     EXPECT_EQ(bytesOf(path), good);
     EXPECT_EQ(small.names(), (std::set<std::string>{"locked.png"}));
     // The unmount discards the locked file with the file system.
+}
+// A replaced file keeps its permissions, but never the set-user, set-group
+// or sticky bits: an image is no program, and the new file may have another
+// owner than the old one.
+TEST(ImageFileSinkTest, AReplacedFileKeepsItsPermissionsWithoutSpecialBits)
+{
+    ImageScratch scratch;
+    const TestImage image = drawingLikeImage();
+    const struct
+    {
+        mode_t before, after;
+    } cases[] = {{04755, 0755}, {02640, 0640}, {06777, 0777}, {01600, 0600}};
+    for (const auto& c : cases)
+    {
+        const std::string path = scratch.file("special.bmp");
+        ASSERT_FALSE(saveImageFile(path, WzImageFormat::kBmp, image.view(), WzImageSaveOptions()));
+        ASSERT_EQ(::chmod(path.c_str(), c.before), 0);
+        ASSERT_FALSE(saveImageFile(path, WzImageFormat::kBmp, image.view(), WzImageSaveOptions()));
+        struct stat info{};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.after) << std::oct << c.before;
+        fs::remove(path);
+    }
+}
+
+// A file its user may not write (mode 0444) is not replaced, although the
+// folder would let a new file be renamed over it. Run as an ordinary user
+// (root is dropped to "nobody" in a child process).
+TEST(ImageFileSinkTest, AWriteProtectedTargetIsRefusedAndKept)
+{
+    ImageScratch scratch;
+    const uid_t nobody = 65534;
+    if (::geteuid() == 0 && ::chown(scratch.path().c_str(), nobody, nobody) != 0)
+        GTEST_SKIP() << "the scratch folder cannot be given to an ordinary user";
+    const std::string path = scratch.file("protected.png");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        // Exit codes: 0 refused as expected, 10 and up a failure.
+        if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) ::_exit(10);
+        const TestImage first = drawingLikeImage(), second = drawingLikeImage(5, 5);
+        if (saveImageFile(path, WzImageFormat::kPng, first.view(), WzImageSaveOptions())) ::_exit(11);
+        const std::string good = bytesOf(path);
+        if (::chmod(path.c_str(), 0444) != 0) ::_exit(12);
+        const WzImageFileError error = saveImageFile(path, WzImageFormat::kPng, second.view(), WzImageSaveOptions());
+        if (error.kind != WzImageFileError::kSystem || error.systemError != EACCES) ::_exit(13);
+        if (error.text.find("permission is denied") == std::string::npos) ::_exit(14);
+        if (bytesOf(path) != good) ::_exit(15);
+        struct stat info{};
+        if (::stat(path.c_str(), &info) != 0 || (info.st_mode & 0777) != 0444) ::_exit(16);
+        if (std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()) != 1) ::_exit(17);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 no ordinary user, 11 first save, 12 chmod, 13 wrong error, "
+                                         "14 wrong text, 15 target changed, 16 mode changed, 17 files left";
+}
+// While an image is written nothing new bears a name in the folder, so a
+// process killed mid-write leaves neither a partial image nor a temporary
+// file; the old image stays as it was.
+TEST(ImageFileSinkTest, AProcessKilledWhileWritingLeavesNothingBehind)
+{
+    ImageScratch scratch;
+    const std::string path = scratch.file("kept.bmp");
+    const TestImage image = drawingLikeImage(300, 200);
+    ASSERT_FALSE(saveImageFile(path, WzImageFormat::kBmp, drawingLikeImage(4, 4).view(), WzImageSaveOptions()));
+    const std::string good = bytesOf(path);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        WzImageFileSink sink;
+        if (!sink.open(path) || !encodeBmp(image.view(), WzImageSaveOptions(), sink)) ::_exit(1);
+        // Half the file on the disk, half in the buffer: then the process dies.
+        ::raise(SIGKILL);
+        ::_exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped early: " << WEXITSTATUS(status);
+    EXPECT_EQ(scratch.names(), (std::set<std::string>{"kept.bmp"}));
+    EXPECT_EQ(bytesOf(path), good);
+    // And in this process: open and written to, the file has no name yet.
+    WzImageFileSink sink;
+    ASSERT_TRUE(sink.open(scratch.file("new.bmp")));
+    ASSERT_TRUE(encodeBmp(image.view(), WzImageSaveOptions(), sink));
+    EXPECT_EQ(scratch.names(), (std::set<std::string>{"kept.bmp"}));
+    ASSERT_TRUE(sink.commit()) << sink.error().text;
+    EXPECT_EQ(scratch.names(), (std::set<std::string>{"kept.bmp", "new.bmp"}));
+    EXPECT_EQ(decode(scratch.file("new.bmp")).pixels, rgbOf(image));
+}
+
+// The mode of a new file is 0666 less whatever umask the process has.
+TEST(ImageFileSinkTest, NewFilesFollowTheUmask)
+{
+    ImageScratch scratch;
+    const TestImage image = drawingLikeImage();
+    for (const mode_t mask : {mode_t(077), mode_t(0), mode_t(027)})
+    {
+        const mode_t saved = ::umask(mask);
+        for (const FormatCase& fc : kLossless)
+        {
+            const std::string path = scratch.file("u" + std::to_string(mask) + fc.extension);
+            const WzImageFileError error = saveImageFile(path, fc.format, image.view(), WzImageSaveOptions());
+            struct stat info{};
+            const int statResult = ::stat(path.c_str(), &info);
+            ::umask(saved);
+            ASSERT_FALSE(error) << error.text;
+            ASSERT_EQ(statResult, 0);
+            EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask) << std::oct << mask << " " << fc.extension;
+            ::umask(mask);
+        }
+        ::umask(saved);
+    }
 }
 } // namespace
