@@ -34,6 +34,33 @@ std::string sinkTemporaryName(const std::string& folder, unsigned attempt)
                        "-" + std::to_string(attempt) + ".tmp";
     return folder.empty() ? name : (folder == "/" ? "/" + name : folder + "/" + name);
 }
+// The file a chain of symbolic links ends at, whether or not it exists (a
+// relative link reads from the link's own folder); ELOOP past 40 links.
+std::string sinkFollowLinks(const std::string& path, int& error)
+{
+    std::string current = path;
+    for (int step = 0; step < 40; ++step)
+    {
+        struct stat info{};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        std::string target(std::size_t(4096), '\0');
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n < 0 || std::size_t(n) >= target.size())
+        {
+            error = n < 0 ? errno : ENAMETOOLONG;
+            return current;
+        }
+        target.resize(std::size_t(n));
+        if (target.empty() || target[0] != '/')
+        {
+            const std::string folder = sinkFolderOf(current);
+            if (!folder.empty()) target = (folder == "/" ? "/" : folder + "/") + target;
+        }
+        current = target;
+    }
+    error = ELOOP;
+    return current;
+}
 } // namespace
 
 std::string systemErrorText(int error)
@@ -87,15 +114,15 @@ bool WzImageFileSink::open(const std::string& target)
     struct stat link{};
     if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
     {
-        // Replace what the link leads to, so that the link stays.
-        std::error_code ec;
-        const std::filesystem::path resolved = std::filesystem::weakly_canonical(target, ec);
-        if (ec)
+        // Replace what the link leads to, so that the link stays; a link
+        // that leads nowhere yet names the file to create.
+        int error = 0;
+        m_final = sinkFollowLinks(target, error);
+        if (error != 0)
         {
-            fail(WzImageFileError::kSystem, systemErrorText(ec.value()), ec.value());
+            fail(WzImageFileError::kSystem, systemErrorText(error), error);
             return false;
         }
-        m_final = resolved.string();
     }
     const std::string folder = sinkFolderOf(m_final);
     struct stat info{};

@@ -612,4 +612,44 @@ TEST(ImageFileSinkTest, NewFilesFollowTheUmask)
         ::umask(saved);
     }
 }
+// A link that leads nowhere yet names the file to create: the link stays,
+// through chains and relative links in other folders; a link into a missing
+// folder or a loop is refused and left as it was.
+TEST(ImageFileSinkTest, DanglingLinksAndChainsNameTheFileBehindThem)
+{
+    ImageScratch scratch;
+    fs::create_directories(scratch.path() / "sub");
+    fs::create_symlink("new.png", scratch.path() / "dangling.png");
+    fs::create_symlink("../chained.png", scratch.path() / "sub" / "hop");
+    fs::create_symlink("sub/hop", scratch.path() / "chain.png");
+    fs::create_symlink(scratch.file("absolute.png"), scratch.path() / "sub" / "abs");
+    fs::create_symlink("missing/x.png", scratch.path() / "nowhere.png");
+    fs::create_symlink("loop2.png", scratch.path() / "loop1.png");
+    fs::create_symlink("loop1.png", scratch.path() / "loop2.png");
+    struct Case
+    {
+        std::string link, file;  // file empty: refused
+        WzImageFileError::Kind kind;
+    } const cases[] = {
+        {"dangling.png", "new.png", WzImageFileError::kNone},
+        {"chain.png", "chained.png", WzImageFileError::kNone},
+        {"sub/abs", "absolute.png", WzImageFileError::kNone},
+        {"nowhere.png", "", WzImageFileError::kFolderMissing},
+        {"loop1.png", "", WzImageFileError::kSystem},
+    };
+    const TestImage image = drawingLikeImage();
+    for (const Case& c : cases)
+    {
+        const WzImageFileError error =
+            saveImageFile(scratch.file(c.link), WzImageFormat::kPng, image.view(), WzImageSaveOptions());
+        EXPECT_EQ(error.kind, c.kind) << c.link << ": " << error.text;
+        EXPECT_TRUE(fs::is_symlink(scratch.path() / c.link)) << c.link << " must stay a link";
+        if (!c.file.empty())
+        {
+            EXPECT_EQ(decode(scratch.file(c.file)).pixels, rgbOf(image)) << c.link;
+        }
+    }
+    EXPECT_EQ(scratch.names(), (std::set<std::string>{"absolute.png", "chain.png", "chained.png", "dangling.png",
+                                                      "loop1.png", "loop2.png", "new.png", "nowhere.png", "sub"}));
+}
 } // namespace
