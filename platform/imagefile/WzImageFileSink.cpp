@@ -287,6 +287,15 @@ bool WzImageFileSink::commit()
 {
     if (m_fd < 0 && !m_error) fail(WzImageFileError::kSystem, systemErrorText(EBADF), EBADF);
     if (!m_error) flushBuffer();
+    // The bytes reach the disk before the name does: a crash after the
+    // rename must not leave a named image whose content was never stored.
+    // A descriptor that cannot be synchronised (a pipe, a device) has
+    // nothing to lose that way.
+    if (!m_error && m_fd >= 0 && ::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
+    {
+        const int error = errno;
+        fail(WzImageFileError::kSystem, writeFailureText(error), error);
+    }
     if (!m_error && m_unnamed && m_fd >= 0) nameUnnamedFile();
     if (m_fd >= 0)
     {
@@ -304,6 +313,12 @@ bool WzImageFileSink::commit()
         fail(error == EISDIR ? WzImageFileError::kNotAFile : WzImageFileError::kSystem,
              "cannot replace " + m_final + ": " + systemErrorText(error), error);
     }
+    if (!m_error && m_rename)
+    {
+        // The temporary name is gone with the rename: nothing may unlink it.
+        m_temporary.clear();
+        syncFolder();
+    }
     if (m_error)
     {
         discard();
@@ -313,6 +328,22 @@ bool WzImageFileSink::commit()
     m_rename = false;
     m_buffer.reset();
     return true;
+}
+
+void WzImageFileSink::syncFolder()
+{
+    // The rename is an entry of the folder: stored only when the folder is.
+    const std::string folder = m_folder.empty() ? std::string(".") : m_folder;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0)
+    {
+        if (::fsync(fd) != 0) error = errno;
+        ::close(fd);
+    }
+    // Folders some file systems cannot synchronise hold the entry anyway.
+    if (error == 0 || error == EINVAL || error == EROFS) return;
+    fail(WzImageFileError::kSystem, "cannot store the name of " + m_final + ": " + systemErrorText(error), error);
 }
 
 void WzImageFileSink::nameUnnamedFile()

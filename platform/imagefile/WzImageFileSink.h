@@ -60,8 +60,11 @@ public:
     void fail(WzImageFileError::Kind kind, const std::string& text, int systemError = 0);
     std::uint64_t written() const noexcept { return m_written; }
 
-    // Flushes, closes and renames the temporary file over the target; false
-    // (and the temporary file removed) when any step or earlier write failed.
+    // Flushes, synchronises the file to the disk, closes and renames it over
+    // the target, then synchronises the folder; false (and the temporary
+    // file removed) when any step or earlier write failed. A failure to
+    // store the folder comes after the rename: the target then holds the
+    // new image, but the save is still reported as failed.
     bool commit();
 
     const WzImageFileError& error() const noexcept { return m_error; }
@@ -71,6 +74,8 @@ public:
 
 private:
     bool flushBuffer();
+    // Synchronises the target's folder after the rename (error() on failure).
+    void syncFolder();
     // Links the unnamed file into the folder under a temporary name.
     void nameUnnamedFile();
     std::string writeFailureText(int error) const;

@@ -15,12 +15,15 @@
 #include <iterator>
 #include <random>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +31,42 @@
 #include "platform/imagefile/WzImagePalette.h"
 
 using namespace wz::platform;
+
+// What each fsync of this executable saw, and the failure a test asks of
+// it: this definition comes before the C library's, so the sink's calls
+// reach it. Unarmed, it only passes the call on.
+namespace image_sync_probe
+{
+struct SyncProbe
+{
+    bool armed = false;
+    int fileError = 0;    // errno a file's sync answers, 0 for none
+    int folderError = 0;  // errno a folder's sync answers
+    std::string target;   // the file whose bytes each sync records
+    std::vector<std::string> seen;
+};
+SyncProbe g_syncProbe;
+} // namespace image_sync_probe
+
+extern "C" int fsync(int fd)
+{
+    image_sync_probe::SyncProbe& probe = image_sync_probe::g_syncProbe;
+    if (probe.armed)
+    {
+        struct stat info{};
+        const bool folder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+        std::ifstream in(probe.target, std::ios::binary);
+        probe.seen.push_back(std::string(folder ? "folder:" : "file:") +
+                             std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        const int error = folder ? probe.folderError : probe.fileError;
+        if (error != 0)
+        {
+            errno = error;
+            return -1;
+        }
+    }
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 namespace
 {
@@ -651,5 +690,55 @@ TEST(ImageFileSinkTest, DanglingLinksAndChainsNameTheFileBehindThem)
     }
     EXPECT_EQ(scratch.names(), (std::set<std::string>{"absolute.png", "chain.png", "chained.png", "dangling.png",
                                                       "loop1.png", "loop2.png", "new.png", "nowhere.png", "sub"}));
+}
+// The image reaches the disk before its name does, and its name after:
+// the file is synchronised while the target still holds the old image,
+// the folder once the rename is made. A failure of either is a failed save.
+TEST(ImageFileSinkTest, TheImageIsStoredBeforeItsNameAndEitherFailureFailsTheSave)
+{
+    struct Case
+    {
+        const char* name;
+        int fileError, folderError;
+        int expected;          // errno of the failed save, 0 for success
+        bool targetReplaced;   // whether the target then holds the new image
+        std::size_t syncs;
+    };
+    const Case cases[] = {
+        {"both stored", 0, 0, 0, true, 2},
+        {"file not stored", EIO, 0, EIO, false, 1},
+        {"disk full at the sync", ENOSPC, 0, ENOSPC, false, 1},
+        {"folder not stored", 0, EIO, EIO, true, 2},
+        // Neither can be synchronised where the system says it cannot.
+        {"not synchronisable", EINVAL, EINVAL, 0, true, 2},
+    };
+    const TestImage image = drawingLikeImage();
+    image_sync_probe::SyncProbe& probe = image_sync_probe::g_syncProbe;
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        ImageScratch scratch;
+        const std::string target = scratch.file("stored.bmp");
+        std::ofstream(target, std::ios::binary) << "old";
+        probe = image_sync_probe::SyncProbe{true, k.fileError, k.folderError, target, {}};
+        const WzImageFileError error = saveImageFile(target, WzImageFormat::kBmp, image.view(), WzImageSaveOptions());
+        probe.armed = false;
+        EXPECT_EQ(error.systemError, k.expected) << error.text;
+        EXPECT_EQ(error.kind, k.expected ? WzImageFileError::kSystem : WzImageFileError::kNone);
+        ASSERT_EQ(probe.seen.size(), k.syncs);
+        EXPECT_EQ(probe.seen[0], "file:old");
+        const std::string now = bytesOf(target);
+        if (k.syncs > 1)
+        {
+            EXPECT_EQ(probe.seen[1], "folder:" + now);
+        }
+        EXPECT_EQ(now != "old", k.targetReplaced);
+        if (k.targetReplaced)
+        {
+            EXPECT_EQ(decode(target).pixels, rgbOf(image));
+        }
+        EXPECT_EQ(scratch.names(), (std::set<std::string>{"stored.bmp"})) << "no temporary file may stay behind";
+    }
+    probe = image_sync_probe::SyncProbe{};
 }
 } // namespace
