@@ -35,6 +35,7 @@
 #include "runtime/WzRxDynamicLinker.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -67,6 +68,21 @@ std::int32_t roundSaturated(double value)
     return truncateSaturated(value < 0.0 ? value - 0.5 : value + 0.5);
 }
 
+// Buffers the image buffers may still take before they fail (negative:
+// no limit); see failImageBuffersAfter.
+std::atomic<int> g_imageBuffersLeft{-1};
+
+// A pixel buffer of `count` pixels, null when the memory cannot be had.
+std::unique_ptr<std::uint32_t[]> newImageBuffer(std::size_t count)
+{
+    for (int left = g_imageBuffersLeft.load(); left >= 0;)
+    {
+        if (left == 0) return nullptr;
+        if (g_imageBuffersLeft.compare_exchange_weak(left, left - 1)) break;
+    }
+    return std::unique_ptr<std::uint32_t[]>(new (std::nothrow) std::uint32_t[count]);
+}
+
 // The image of one conversion: its pixels (32-bit ARGB, rows from the top)
 // are ours, shown to GDI+ as a bitmap with a graphics to draw with, and
 // encoded straight from this buffer.
@@ -78,7 +94,7 @@ public:
     ImageBitmap(int width, int height, std::uint32_t background)
     {
         const std::size_t count = std::size_t(width) * std::size_t(height);
-        std::unique_ptr<std::uint32_t[]> pixels(new (std::nothrow) std::uint32_t[count]);
+        std::unique_ptr<std::uint32_t[]> pixels = newImageBuffer(count);
         if (!pixels) return;
         const bool opaque = (background >> 24) == 0xFFu;
         std::fill(pixels.get(), pixels.get() + count, opaque ? background : 0u);
@@ -101,15 +117,17 @@ public:
     int height() const noexcept { return m_height; }
 
     // Turns and flips the pixels (rotate-and-flip type 0..7: none, 90, 180
-    // or 270 degrees clockwise, the same then mirrored left to right).
-    void rotateFlip(int type)
+    // or 270 degrees clockwise, the same then mirrored left to right); false
+    // when the turned image's memory cannot be had (the pixels stay as they
+    // are).
+    bool rotateFlip(int type)
     {
-        if (type <= 0 || type > 7 || !m_pBitmap) return;
+        if (type <= 0 || type > 7 || !m_pixels) return true;
         const int w = m_width, h = m_height;
         const bool quarter = (type & 1) != 0;
         const int nw = quarter ? h : w, nh = quarter ? w : h;
-        std::unique_ptr<std::uint32_t[]> turned(new (std::nothrow) std::uint32_t[pixelCount()]);
-        if (!turned) return;
+        std::unique_ptr<std::uint32_t[]> turned = newImageBuffer(pixelCount());
+        if (!turned) return false;
         for (int y = 0; y < nh; ++y)
         {
             for (int x = 0; x < nw; ++x)
@@ -128,6 +146,7 @@ public:
         }
         detach();
         attach(nw, nh, std::move(turned));
+        return true;
     }
 
 private:
@@ -707,7 +726,8 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     mark = Clock::now();
     attachGraphics(nullptr, 0, 0);
     image.deleteGraphics();
-    image.rotateFlip(rotateFlipType(s.rotateType));
+    // An image that cannot be turned is not saved unturned.
+    if (!image.rotateFlip(rotateFlipType(s.rotateType))) return kStatusOutOfMemory;
 
     const std::u16string name = imageOutputName(outputName, s.imageFormat);
     int status = 0;
@@ -797,6 +817,8 @@ const char16_t* imageMimeType(int imageFormat)
     static const char16_t* const kTypes[] = {u"image/bmp", u"image/jpeg", u"image/gif", u"image/png", u"image/tiff"};
     return imageFormat >= 0 && imageFormat <= 4 ? kTypes[imageFormat] : nullptr;
 }
+
+void failImageBuffersAfter(int allowed) { g_imageBuffersLeft.store(allowed < 0 ? -1 : allowed); }
 
 int rotateFlipType(int rotateType)
 {

@@ -149,3 +149,7 @@ std::u16string imageOutputName(const std::u16string& name, int imageFormat);
 const char16_t* imageMimeType(int imageFormat);
 // The GDI+ rotate-and-flip type of a rotate code (0 for unknown codes).
 int rotateFlipType(int rotateType);
+// Makes every pixel buffer of an image after the next `allowed` ones fail
+// as memory that cannot be had (a negative count: none fail). For tests of
+// a conversion that runs out of memory.
+void failImageBuffersAfter(int allowed);

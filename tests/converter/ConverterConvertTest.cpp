@@ -215,6 +215,46 @@ TEST_F(ConverterEdgeTest, RotationTurnsAndFlipsTheImage)
     }
 }
 
+// A turned image takes a second pixel buffer: when it cannot be had, the
+// conversion fails as out of memory and writes nothing, instead of saving
+// the image unturned as a success.
+TEST_F(ConverterEdgeTest, AnImageThatCannotBeTurnedFailsAsOutOfMemory)
+{
+    struct Case
+    {
+        std::int16_t rotate;
+        int buffers;  // pixel buffers that can be had
+        bool converts;
+    };
+    const Case cases[] = {{1, 1, false}, {2, 1, false}, {5, 1, false}, {11, 1, false}, {0, 1, true},
+                          {16, 1, true}, {1, 2, true},  {0, 0, false}};
+    struct Unlimit
+    {
+        ~Unlimit() { failImageBuffersAfter(-1); }
+    } unlimit;
+    int serial = 0;
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "rotate " << k.rotate << ", buffers " << k.buffers);
+        ASSERT_EQ(c->put_RotateType(k.rotate), ConvResult::kOk);
+        const std::string out = scratch.file("turned" + std::to_string(serial++));
+        failImageBuffersAfter(k.buffers);
+        const ConvResult result = c->Convert(u16(out), nullptr);
+        failImageBuffersAfter(-1);
+        if (k.converts)
+        {
+            EXPECT_EQ(result, ConvResult::kOk) << u8(prompt(*c));
+            EXPECT_TRUE(decodeImage(out + ".png", false).ok());
+        }
+        else
+        {
+            EXPECT_EQ(result, ConvResult::kException);
+            EXPECT_EQ(prompt(*c), u"OutOfMemory ");
+            EXPECT_FALSE(std::filesystem::exists(out + ".png"));
+        }
+    }
+}
+
 TEST_F(ConverterEdgeTest, OutputNamesGetTheFormatsExtension)
 {
     struct Case
