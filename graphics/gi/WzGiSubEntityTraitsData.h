@@ -62,4 +62,8 @@ public:
     // Flags the vectorizer keeps with the traits for its own drawing; no
     // trait setter reaches them.
     std::uint32_t m_extraFlags = 0;
+    // Once resolved: the layer whose colour m_color is (through ByLayer, and
+    // through ByBlock from the insert that handed it on); null for a colour
+    // of the entity's own. Set by the vectorizer only.
+    WzDbObjectId m_colorLayerId;
 };

@@ -428,8 +428,9 @@ std::uint16_t HvGDIVectorizeViewPDF::penIndexOfTrueColor(std::uint32_t rgb)
 {
     rgb &= 0xFFFFFFu;
     // Several indexes share one RGB (1 and 10 are both red): the layer the
-    // colour came from tells which. A cached index whose RGB differs is
-    // asked again, so a changed layer is never read stale.
+    // colour came from (through ByLayer and any ByBlock) tells which. A
+    // cached index whose RGB differs is asked again, so a changed layer is
+    // never read stale.
     const auto fromLayer = [&](const WzDbObjectId& id) -> std::int32_t {
         std::int32_t index = layerColorIndex(id);
         if (index >= 1 && index <= 255 && WzCmEntityColor::indexToRgb(std::uint8_t(index)) != rgb && !id.isNull())
@@ -439,9 +440,7 @@ std::uint16_t HvGDIVectorizeViewPDF::penIndexOfTrueColor(std::uint32_t rgb)
         }
         return index >= 1 && index <= 255 && WzCmEntityColor::indexToRgb(std::uint8_t(index)) == rgb ? index : -1;
     };
-    std::int32_t index = fromLayer(effectiveTraits().m_layerId);
-    if (index < 0)
-        if (const WzGiSubEntityTraitsData* pByBlock = byBlockTraits()) index = fromLayer(pByBlock->m_layerId);
+    const std::int32_t index = fromLayer(effectiveTraits().m_colorLayerId);
     if (index >= 0) return std::uint16_t(index);
     return WzCmEntityColor::nearestColorIndex(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
 }

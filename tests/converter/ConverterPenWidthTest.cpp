@@ -1,6 +1,6 @@
 // Pen widths follow the colour an entity is drawn in, after ByLayer and
 // ByBlock: layers hand their colour on as RGB, and indexes sharing one RGB
-// (1 and 10 are both red) still take their own pens. Each case draws six
+// (1 and 10 are both red) still take their own pens. Each case draws eight
 // horizontal lines and measures their strokes down the image's middle
 // column.
 
@@ -24,13 +24,18 @@ std::string line(const std::string& layer, const std::string& color, int y)
            "|31 0|";
 }
 
-std::string insert(const std::string& layer, const std::string& color, int y)
+std::string insert(const std::string& layer, const std::string& color, int y, const std::string& block = "B")
 {
     const std::string c = color.empty() ? "" : "62 " + color + "|";
-    return "0 INSERT|8 " + layer + "|" + c + "2 B|10 0|20 " + std::to_string(y) + "|30 0|";
+    return "0 INSERT|8 " + layer + "|" + c + "2 " + block + "|10 0|20 " + std::to_string(y) + "|30 0|";
 }
 
-// Rows from the top of the image down (the drawing's y from 100 down to 0).
+std::string block(const std::string& name, const std::string& contents)
+{
+    return "0 BLOCK|8 0|2 " + name + "|70 0|10 0|20 0|30 0|3 " + name + "|" + contents + "0 ENDBLK|8 0|";
+}
+
+// Rows from the top of the image down (the drawing's y from 100 down to -40).
 enum Row
 {
     kByLayerWhite,      // ByLayer on a layer of colour 7
@@ -39,6 +44,10 @@ enum Row
     kOwnWhiteOnRed,     // colour 7 of its own on the colour-1 layer
     kByBlockInRed10,    // ByBlock in an insert drawn ByLayer on the colour-10 layer
     kByBlockInOwnRed1,  // ByBlock in an insert of colour 1 on the colour-7 layer
+    // ByBlock two inserts deep: the inner insert is ByBlock on a layer of
+    // the other red, the outer one ByLayer, so the colour is the outer's.
+    kByBlockUnderRed1,   // outer on the colour-1 layer, inner on the colour-10 one
+    kByBlockUnderRed10,  // outer on the colour-10 layer, inner on the colour-1 one
     kRows
 };
 
@@ -47,8 +56,9 @@ std::string penDrawing()
     std::string s = "0 SECTION|2 HEADER|9 $ACADVER|1 AC1009|0 ENDSEC|0 SECTION|2 TABLES|0 TABLE|2 LAYER|70 3|"
                     "0 LAYER|2 L7|70 0|62 7|6 CONTINUOUS|0 LAYER|2 L1|70 0|62 1|6 CONTINUOUS|"
                     "0 LAYER|2 L10|70 0|62 10|6 CONTINUOUS|0 ENDTAB|0 ENDSEC|"
-                    "0 SECTION|2 BLOCKS|0 BLOCK|8 0|2 B|70 0|10 0|20 0|30 0|3 B|" +
-                    line("0", "0", 0) + "0 ENDBLK|8 0|0 ENDSEC|0 SECTION|2 ENTITIES|";
+                    "0 SECTION|2 BLOCKS|" +
+                    block("B", line("0", "0", 0)) + block("C1", insert("L10", "0", 0)) +
+                    block("C10", insert("L1", "0", 0)) + "0 ENDSEC|0 SECTION|2 ENTITIES|";
     // The red line comes first: a colour index left over from the entity
     // before must not decide the next one's pen.
     s += line("L1", "", 80);
@@ -57,6 +67,8 @@ std::string penDrawing()
     s += line("L1", "7", 40);
     s += insert("L10", "", 20);
     s += insert("L7", "1", 0);
+    s += insert("L1", "", -20, "C1");
+    s += insert("L10", "", -40, "C10");
     return wztest::dxfGroups(s + "0 ENDSEC|0 EOF");
 }
 
@@ -113,7 +125,7 @@ TEST_P(PenWidthByColorTest, EachLineTakesThePenOfTheColourItIsDrawnIn)
     ASSERT_EQ(c->put_InputFile(u16(drawing)), ConvResult::kOk) << u8(prompt(*c));
     ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
     ASSERT_EQ(c->put_Width(240), ConvResult::kOk);
-    ASSERT_EQ(c->put_Height(360), ConvResult::kOk);
+    ASSERT_EQ(c->put_Height(480), ConvResult::kOk);
     const std::string out = scratch.file("pens");
     ASSERT_EQ(c->Convert(u16(out), nullptr), ConvResult::kOk) << u8(prompt(*c));
     const DecodedImage image = decodeImage(out + ".png");
@@ -136,13 +148,14 @@ TEST_P(PenWidthByColorTest, EachLineTakesThePenOfTheColourItIsDrawnIn)
 }
 
 // Rows: ByLayer white, ByLayer red 1, ByLayer red 10, own 7 on layer 1,
-// ByBlock in an insert ByLayer on layer 10, ByBlock in an insert of colour 1.
+// ByBlock in an insert ByLayer on layer 10, ByBlock in an insert of colour 1,
+// ByBlock two deep under an insert on layer 1, the same under layer 10.
 const PenCase kPenCases[] = {
-    {"Index1", {{1, 5}}, {false, true, false, false, false, true}},
-    {"Index7", {{7, 5}}, {true, false, false, true, false, false}},
-    {"Index10", {{10, 5}}, {false, false, true, false, true, false}},
-    {"Indexes7And10", {{7, 5}, {10, 5}}, {true, false, true, true, true, false}},
-    {"NoPen", {}, {false, false, false, false, false, false}},
+    {"Index1", {{1, 5}}, {false, true, false, false, false, true, true, false}},
+    {"Index7", {{7, 5}}, {true, false, false, true, false, false, false, false}},
+    {"Index10", {{10, 5}}, {false, false, true, false, true, false, false, true}},
+    {"Indexes7And10", {{7, 5}, {10, 5}}, {true, false, true, true, true, false, false, true}},
+    {"NoPen", {}, {false, false, false, false, false, false, false, false}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pens, PenWidthByColorTest, ::testing::ValuesIn(kPenCases),

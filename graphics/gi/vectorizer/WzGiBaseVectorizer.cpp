@@ -217,8 +217,15 @@ void WzGiBaseVectorizer::affectTraits(const WzGiSubEntityTraitsData* pB, WzGiSub
         t.m_layerId = pB->m_layerId;
         layerVisibility(t);
     }
+    // The layer a colour comes from travels with it through ByBlock, however
+    // deep: the colour alone cannot tell two indexes of one RGB apart.
     if (vectIsByBlockColor(t.m_color))
+    {
         t.m_color = pB ? pB->m_color : WzCmEntityColor(WzGiSubEntityTraitsData::kDefaultColor);
+        t.m_colorLayerId = pB ? pB->m_colorLayerId : WzDbObjectId();
+    }
+    else
+        t.m_colorLayerId = WzDbObjectId();
     if (t.m_lineWeight == -2) t.m_lineWeight = pB ? pB->m_lineWeight : -3;
     if (t.m_plotStyleNameType == 1)
     {
@@ -235,7 +242,11 @@ void WzGiBaseVectorizer::affectTraits(const WzGiSubEntityTraitsData* pB, WzGiSub
 
     const WzGiLayerTraitsData& L = m_layerTaker.data();
     const bool x = (m_drawingFlags & kXrefOverride) != 0;
-    if (x || vectIsByLayerColor(t.m_color)) t.m_color = L.m_color;
+    if (x || vectIsByLayerColor(t.m_color))
+    {
+        t.m_color = L.m_color;
+        t.m_colorLayerId = t.m_layerId;
+    }
     if (x || t.m_lineWeight == -1) t.m_lineWeight = L.m_lineweight == -1 ? -3 : L.m_lineweight;
     if (t.m_lineWeight == -3) t.m_lineWeight = m_pContext->defaultLineweight();
     if (x || t.m_plotStyleNameType == 0)
