@@ -50,6 +50,14 @@ class WzGiContext : public WzRxObject
         return eOk;
     }
     virtual void shapeExtentsBox(const WzGiTextStyle&, std::int32_t, WzGePoint3d&, WzGePoint3d&) const {}
+    // The shape's box, telling as well whether its glyph could be built (as
+    // checkedTextExtentsBox does for text).
+    virtual WzResult checkedShapeExtentsBox(const WzGiTextStyle& style, std::int32_t shapeNumber,
+                                            WzGePoint3d& minPoint, WzGePoint3d& maxPoint) const
+    {
+        shapeExtentsBox(style, shapeNumber, minPoint, maxPoint);
+        return eOk;
+    }
     // 13: of the viewport object (100 when the id opens nothing).
     virtual std::int32_t circleZoomPercent(WzDbObjectId) const { return 100; }
     virtual bool isPlotGeneration() const { return false; }

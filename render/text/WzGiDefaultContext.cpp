@@ -395,11 +395,11 @@ WzResult WzGiDefaultContext::textExtents(WzGiCommonDraw* pDraw, WzGePoint3d& end
     return firstFailure;
 }
 
-void WzGiDefaultContext::shapeExtents(WzGiCommonDraw* pDraw, WzGePoint3d& endPos, std::int32_t shapeNumber,
-                                      const WzGiTextStyle& style) const
+WzResult WzGiDefaultContext::shapeExtents(WzGiCommonDraw* pDraw, WzGePoint3d& endPos, std::int32_t shapeNumber,
+                                          const WzGiTextStyle& style) const
 {
     const char16_t text[2] = {char16_t(shapeNumber), 0};
-    textExtents(pDraw, endPos, text, 1, style, kMeasureFirstShape | kMeasureRaw);
+    return textExtents(pDraw, endPos, text, 1, style, kMeasureFirstShape | kMeasureRaw);
 }
 
 template <class Draw>
@@ -468,11 +468,17 @@ WzResult WzGiDefaultContext::checkedTextExtentsBox(const WzGiTextStyle& style, c
 void WzGiDefaultContext::shapeExtentsBox(const WzGiTextStyle& style, std::int32_t shapeNumber,
                                          WzGePoint3d& minPoint, WzGePoint3d& maxPoint) const
 {
+    checkedShapeExtentsBox(style, shapeNumber, minPoint, maxPoint);
+}
+
+WzResult WzGiDefaultContext::checkedShapeExtentsBox(const WzGiTextStyle& style, std::int32_t shapeNumber,
+                                                    WzGePoint3d& minPoint, WzGePoint3d& maxPoint) const
+{
     WzGePoint3d end;
-    measure(style, minPoint, maxPoint, end, [&](WzGiCommonDraw* pDraw, WzGePoint3d& endPos, const WzGiTextStyle& copy) {
-        shapeExtents(pDraw, endPos, shapeNumber, copy);
-        return WzResult(eOk);
-    });
+    return measure(style, minPoint, maxPoint, end,
+                   [&](WzGiCommonDraw* pDraw, WzGePoint3d& endPos, const WzGiTextStyle& copy) {
+                       return shapeExtents(pDraw, endPos, shapeNumber, copy);
+                   });
 }
 
 void WzGiDefaultContext::drawPlainText(WzGiCommonDraw* pDraw, const WzGePoint3d& position, double height,

@@ -38,13 +38,15 @@ class WzGiDefaultContext : public WzGiContext
                                    WzGePoint3d* pEndPos) const override;
     void shapeExtentsBox(const WzGiTextStyle& style, std::int32_t shapeNumber, WzGePoint3d& minPoint,
                          WzGePoint3d& maxPoint) const override;
+    WzResult checkedShapeExtentsBox(const WzGiTextStyle& style, std::int32_t shapeNumber, WzGePoint3d& minPoint,
+                                    WzGePoint3d& maxPoint) const override;
 
     // Draws the text into a draw context (its raw geometry) for measuring;
     // eOk, or the first failure of a glyph that could not be built.
     WzResult textExtents(WzGiCommonDraw* pDraw, WzGePoint3d& endPos, const char16_t* pText, std::int32_t length,
                      const WzGiTextStyle& style, std::uint32_t flags) const;
-    void shapeExtents(WzGiCommonDraw* pDraw, WzGePoint3d& endPos, std::int32_t shapeNumber,
-                      const WzGiTextStyle& style) const;
+    WzResult shapeExtents(WzGiCommonDraw* pDraw, WzGePoint3d& endPos, std::int32_t shapeNumber,
+                          const WzGiTextStyle& style) const;
     // Raw text of the given height through the draw context's raw geometry.
     void drawPlainText(WzGiCommonDraw* pDraw, const WzGePoint3d& position, double height,
                        const WzString& text) const;

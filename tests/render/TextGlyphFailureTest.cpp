@@ -185,6 +185,38 @@ TEST_P(HostileTextTest, MeasuringTellsTheFailureAndMeasuresWhatTheOtherGlyphsHol
     }
 }
 
+// A shape is measured as its one glyph is: a broken one tells its failure.
+TEST_P(HostileTextTest, MeasuringAShapeTellsTheFailureOfItsGlyph)
+{
+    const HostileFont& k = GetParam();
+    const Bytes bytes = k.make();
+    WzFontPtr pFont = fontFromBytes(bytes);
+    ASSERT_TRUE(pFont);
+    WzGiTextStyle style = styleOf(pFont.get());
+    style.setShapeFile(true);
+    const WzGePoint3d origin(0, 0, 0), strokeEnd(2.0 / 6.0, 0, 0);
+    struct Row
+    {
+        std::int32_t shape;
+        WzResult status;
+        WzGePoint3d hi;
+    } rows[] = {{'A', k.expected, origin}, {'B', k.expected, origin}, {'C', eOk, strokeEnd}};
+    for (const Row& row : rows)
+    {
+        WzGePoint3d lo(9, 9, 9), hi(-9, -9, -9), checkedLo(9, 9, 9), checkedHi(-9, -9, -9);
+        EXPECT_EQ(ctx.checkedShapeExtentsBox(style, row.shape, checkedLo, checkedHi), row.status)
+            << k.name << " shape " << row.shape;
+        ctx.shapeExtentsBox(style, row.shape, lo, hi);
+        for (const auto& [got, want] : {std::pair{lo, origin}, std::pair{hi, row.hi}, std::pair{checkedLo, origin},
+                                        std::pair{checkedHi, row.hi}})
+        {
+            EXPECT_NEAR(got.x, want.x, 1e-12) << k.name << " shape " << row.shape;
+            EXPECT_NEAR(got.y, want.y, 1e-12) << k.name << " shape " << row.shape;
+            EXPECT_NEAR(got.z, want.z, 1e-12) << k.name << " shape " << row.shape;
+        }
+    }
+}
+
 const HostileFont kHostileFonts[] = {
     {"NegativeRecordLengths", negativeRecordLengths, eInvalidIndex},
     {"SelfCallingSubshapes", selfCallingSubshapes, eKeyNotFound},

@@ -260,9 +260,12 @@ void WzGiExtAccumImpl::ellipArcProc(const WzGeEllipArc3d& arc, const WzGePoint3d
 
 void WzGiExtAccumImpl::addTextBox(const WzGePoint3d& position, const WzGeVector3d& direction,
                                   const WzGeVector3d& upVector, const WzGePoint3d& minPoint,
-                                  const WzGePoint3d& maxPoint, const WzGeVector3d* pExtrusion, bool evenAPoint)
+                                  const WzGePoint3d& maxPoint, const WzGeVector3d* pExtrusion, WzResult measured)
 {
-    if (!evenAPoint && sameExtAccumPoint(minPoint, maxPoint)) return;
+    // Text or a shape whose glyphs could not be built keeps its place even
+    // when nothing of it measured: it is then drawn (and its failure told)
+    // wherever the view shows that place, instead of being culled as empty.
+    if (measured == eOk && sameExtAccumPoint(minPoint, maxPoint)) return;
     if (!wzGiIsFinite(position) || !wzGiIsFinite(direction) || !wzGiIsFinite(upVector)) return;
     WzGeMatrix3d cs;
     cs.setCoordSystem(position, direction, upVector, WzGeVector3d(0, 0, 0));
@@ -282,10 +285,7 @@ void WzGiExtAccumImpl::textProc(const WzGePoint3d& position, const WzGeVector3d&
     WzGePoint3d minPoint(1e20, 1e20, 1e20), maxPoint(-1e20, -1e20, -1e20);
     const WzResult status = wzGiTextExtentsWithFontHeight(drawContext()->giContext(), *pStyle, pMsg, length,
                                                           raw ? 4u : 0u, minPoint, maxPoint);
-    // Text whose glyphs could not be built keeps its place even when nothing
-    // of it measured: it is then drawn (and its failure told) wherever the
-    // view shows that place, instead of being culled as empty.
-    addTextBox(position, direction, upVector, minPoint, maxPoint, pExtrusion, status != eOk);
+    addTextBox(position, direction, upVector, minPoint, maxPoint, pExtrusion, status);
 }
 
 void WzGiExtAccumImpl::textProc2(const WzGePoint3d& position, const WzGeVector3d& direction,
@@ -308,8 +308,9 @@ void WzGiExtAccumImpl::shapeProc(const WzGePoint3d& position, const WzGeVector3d
 {
     if (!pStyle || !drawContext()) return;
     WzGePoint3d minPoint(1e20, 1e20, 1e20), maxPoint(-1e20, -1e20, -1e20);
-    drawContext()->giContext().shapeExtentsBox(*pStyle, shapeNumber, minPoint, maxPoint);
-    addTextBox(position, direction, upVector, minPoint, maxPoint, pExtrusion);
+    const WzResult status =
+        drawContext()->giContext().checkedShapeExtentsBox(*pStyle, shapeNumber, minPoint, maxPoint);
+    addTextBox(position, direction, upVector, minPoint, maxPoint, pExtrusion, status);
 }
 
 void WzGiExtAccumImpl::extentsProc(const WzGeExtents3d& extents, bool)

@@ -126,10 +126,10 @@ private:
     // The local box of one primitive, swept and added.
     void add(WzGeExtents3d& local, const WzGeVector3d* pExtrusion);
     // A text-space box placed at the position along direction and up; a box
-    // that is one point adds nothing unless `evenAPoint`.
+    // that is one point adds nothing unless measuring it failed (`measured`).
     void addTextBox(const WzGePoint3d& position, const WzGeVector3d& direction, const WzGeVector3d& upVector,
                     const WzGePoint3d& minPoint, const WzGePoint3d& maxPoint, const WzGeVector3d* pExtrusion,
-                    bool evenAPoint = false);
+                    WzResult measured = eOk);
 
     WzGeExtents3d m_extents;
     WzGiConveyorContextWrapperItl m_contextWrapper;

@@ -219,6 +219,7 @@ TEST_F(ExtAccumTest, TextBoxesArePlacedAlongDirectionAndUp)
     expectBox(box(), {1, 1, 1}, {3, 2, 1});
 }
 
+// Text and shapes alike.
 TEST_F(ExtAccumTest, TextWhoseGlyphsFailKeepsItsPlaceWhenNothingOfItMeasures)
 {
     auto& gi = static_cast<simplifier_test::FakeGiContext&>(context.giContext());
@@ -248,19 +249,26 @@ TEST_F(ExtAccumTest, TextWhoseGlyphsFailKeepsItsPlaceWhenNothingOfItMeasures)
         // Good text (or none) that measures nothing adds nothing.
         {"good, nothing measured", eOk, {0, 0, 0}, {0, 0, 0}, nullptr, false, {}, {}},
     };
-    for (const Row& row : rows)
+    for (const bool shape : {false, true})
     {
-        reset();
-        gi.measureStatus = row.status;
-        gi.boxMin = row.boxMin;
-        gi.boxMax = row.boxMax;
-        g().textProc(at, dir, up, u"AB", 2, false, &style, row.pExtrusion);
-        WzGeExtents3d e;
-        ASSERT_EQ(accum->getExtents(e), row.counts) << row.what;
-        if (row.counts)
+        for (const Row& row : rows)
         {
-            SCOPED_TRACE(row.what);
-            expectBox(e, row.lo, row.hi);
+            SCOPED_TRACE(shape ? "shape" : "text");
+            reset();
+            gi.measureStatus = row.status;
+            gi.boxMin = row.boxMin;
+            gi.boxMax = row.boxMax;
+            if (shape)
+                g().shapeProc(at, dir, up, 65, &style, row.pExtrusion);
+            else
+                g().textProc(at, dir, up, u"AB", 2, false, &style, row.pExtrusion);
+            WzGeExtents3d e;
+            ASSERT_EQ(accum->getExtents(e), row.counts) << row.what;
+            if (row.counts)
+            {
+                SCOPED_TRACE(row.what);
+                expectBox(e, row.lo, row.hi);
+            }
         }
     }
     // A place that is not finite still never enters the box.
@@ -268,6 +276,7 @@ TEST_F(ExtAccumTest, TextWhoseGlyphsFailKeepsItsPlaceWhenNothingOfItMeasures)
     gi.measureStatus = eKeyNotFound;
     gi.boxMin = gi.boxMax = WzGePoint3d(0, 0, 0);
     g().textProc({std::numeric_limits<double>::quiet_NaN(), 0, 0}, dir, up, u"AB", 2, false, &style, nullptr);
+    g().shapeProc({std::numeric_limits<double>::quiet_NaN(), 0, 0}, dir, up, 65, &style, nullptr);
     WzGeExtents3d none;
     EXPECT_FALSE(accum->getExtents(none));
     gi.measureStatus = eOk;

@@ -138,6 +138,13 @@ public:
         textExtentsBox(style, pText, length, flags, lo, hi, pEnd);
         return measureStatus;
     }
+    WzResult checkedShapeExtentsBox(const WzGiTextStyle&, std::int32_t, WzGePoint3d& lo,
+                                    WzGePoint3d& hi) const override
+    {
+        lo = boxMin;
+        hi = boxMax;
+        return measureStatus;
+    }
 
     bool fill = true;
     bool quickText = false;
