@@ -96,6 +96,39 @@ std::string matchInFolder(const std::string& folder, std::string_view component,
     return best;
 }
 
+
+// UTF-8 to UTF-16; a bad sequence becomes U+FFFD, or with escapeBadBytes
+// its first byte becomes U+DC00 + byte (a lone low surrogate no valid text
+// holds, so the bytes come back unchanged) and the next byte starts over.
+std::u16string fsDecodeUtf8(std::string_view text, bool escapeBadBytes)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    for (std::int32_t i = 0; i < length;)
+    {
+        const std::int32_t start = i;
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0 && escapeBadBytes)
+        {
+            out.push_back(static_cast<char16_t>(0xDC00 + s[start]));
+            i = start + 1;
+            continue;
+        }
+        if (c < 0)
+            c = 0xFFFD;
+        if (U_IS_BMP(c))
+            out.push_back(static_cast<char16_t>(c));
+        else
+        {
+            out.push_back(U16_LEAD(c));
+            out.push_back(U16_TRAIL(c));
+        }
+    }
+    return out;
+}
 } // namespace
 
 bool isReadableRegularFile(const std::string& path)
@@ -241,28 +274,7 @@ std::string environmentVariable(const char* name, bool* isSet)
     return value ? std::string(value) : std::string();
 }
 
-std::u16string utf8ToUtf16(std::string_view text)
-{
-    std::u16string out;
-    out.reserve(text.size());
-    const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    for (std::int32_t i = 0; i < length;)
-    {
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
-        if (c < 0)
-            c = 0xFFFD;
-        if (U_IS_BMP(c))
-            out.push_back(static_cast<char16_t>(c));
-        else
-        {
-            out.push_back(U16_LEAD(c));
-            out.push_back(U16_TRAIL(c));
-        }
-    }
-    return out;
-}
+std::u16string utf8ToUtf16(std::string_view text) { return fsDecodeUtf8(text, false); }
 
 std::string utf16ToUtf8(std::u16string_view text)
 {
@@ -282,34 +294,7 @@ std::string utf16ToUtf8(std::u16string_view text)
     return out;
 }
 
-std::u16string pathFromNative(std::string_view name)
-{
-    std::u16string out;
-    out.reserve(name.size());
-    const auto* s = reinterpret_cast<const std::uint8_t*>(name.data());
-    const auto length = static_cast<std::int32_t>(name.size());
-    for (std::int32_t i = 0; i < length;)
-    {
-        const std::int32_t start = i;
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
-        if (c < 0)
-        {
-            // Only the first byte of a bad sequence is escaped; the next one
-            // starts over.
-            out.push_back(static_cast<char16_t>(0xDC00 + s[start]));
-            i = start + 1;
-        }
-        else if (U_IS_BMP(c))
-            out.push_back(static_cast<char16_t>(c));
-        else
-        {
-            out.push_back(U16_LEAD(c));
-            out.push_back(U16_TRAIL(c));
-        }
-    }
-    return out;
-}
+std::u16string pathFromNative(std::string_view name) { return fsDecodeUtf8(name, true); }
 
 std::string pathToNative(std::u16string_view name)
 {
