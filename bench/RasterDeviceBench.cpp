@@ -1,7 +1,8 @@
 // The raster device's drawing: primitives per second through the geometry
 // output into 800 x 600 and 4000 x 3000 bitmaps (short and full-width lines,
 // 50-point polylines, filled triangles, 100-point polygons, a clip push and
-// pop every 100 primitives), and the making and clearing of bitmaps.
+// pop every 100 primitives), lines and dots through a view, and the making
+// and clearing of bitmaps.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,8 @@
 #include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
 #include "graphics/rasterdevice/HvRasterBitmap.h"
 #include "graphics/rasterdevice/HvWinGDIModuleImage.h"
+#include "platform/gdiplus/WzGdiPlus.h"
+#include "platform/gdiplus/WzGdiPlusSession.h"
 #include "runtime/WzFileStreams.h"
 #include "runtime/WzRxInit.h"
 
@@ -131,7 +134,8 @@ public:
         {
             const double x = rasterBenchSpread(i, width) - width / 2.0;
             const double y = rasterBenchSpread(i + 13, height) - height / 2.0;
-            const WzGePoint3d p[2] = {{x, y, 0}, {x + 10, y + 3, 0}};
+            // A dot is a stroke of no length, as drawings at small scales are full of.
+            const WzGePoint3d p[2] = {{x, y, 0}, dots ? WzGePoint3d(x, y, 0) : WzGePoint3d(x + 10, y + 3, 0)};
             pWd->geometry().polyline(2, p, nullptr, -1);
         }
         return true;
@@ -139,22 +143,36 @@ public:
     static constexpr int kLines = 1000;
     int width = 800;
     int height = 600;
+    bool dots = false;
 
 private:
     WzGsCache* m_pNode = nullptr;
 };
 
-void BM_RasterLinesThroughAView(benchmark::State& state)
+// Lines, or dots written into the image's own memory as a conversion's
+// image is, through a view whose clip rectangle holds the whole image.
+void rasterBenchThroughAView(benchmark::State& state, bool dots)
 {
     const int width = static_cast<int>(state.range(0));
     const int height = width * 3 / 4;
     static WzStaticRxObject<RxSystemServicesImpl> s_services;
     rxInitialize(&s_services);
     {
-        HvRasterBitmap bitmap;
-        bitmap.create(width, height);
+        const wz::gdiplus::Session gdiplus;
+        std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height), 0xFF000000u);
+        GpBitmap* pBitmap = nullptr;
+        GpGraphics* pGraphics = nullptr;
+        if (GdipCreateBitmapFromScan0(width, height, width * 4, WzGdipPixelFormat32bppPARGB,
+                                      reinterpret_cast<std::uint8_t*>(pixels.data()), &pBitmap) != WzGdipOk ||
+            GdipGetImageGraphicsContext(pBitmap, &pGraphics) != WzGdipOk)
+        {
+            if (pBitmap) GdipDisposeImage(pBitmap);
+            state.SkipWithError("no bitmap");
+            rxUninitialize();
+            return;
+        }
         CIMGRenderSurface surface;
-        surface.attachGraphics(bitmap.graphics(), width, height);
+        surface.attachGraphics(pGraphics, width, height, pixels.data());
         surface.setBackgroundIndex(0);
         HvWinGDIModuleImage* pModule = hvLoadWinGDIModule();
         WzGsDevicePtr pDevice = pModule->createDevice();
@@ -171,6 +189,7 @@ void BM_RasterLinesThroughAView(benchmark::State& state)
         WzSmartPtr<RasterBenchDrawable> pDrawable(WzRxObjectImpl<RasterBenchDrawable>::createObject());
         pDrawable->width = width;
         pDrawable->height = height;
+        pDrawable->dots = dots;
         pGdiView->addDrawable(pDrawable.get(), nullptr);
         std::int64_t primitives = 0;
         for (auto _ : state)
@@ -186,10 +205,15 @@ void BM_RasterLinesThroughAView(benchmark::State& state)
         pDevice = nullptr;
         hvUnloadWinGDIModule();
         surface.attachGraphics(nullptr, 0, 0);
+        GdipDeleteGraphics(pGraphics);
+        GdipDisposeImage(pBitmap);
     }
     rxUninitialize();
 }
+void BM_RasterLinesThroughAView(benchmark::State& s) { rasterBenchThroughAView(s, false); }
+void BM_RasterDotsThroughAView(benchmark::State& s) { rasterBenchThroughAView(s, true); }
 BENCHMARK(BM_RasterLinesThroughAView)->Arg(800)->Arg(4000);
+BENCHMARK(BM_RasterDotsThroughAView)->Arg(800)->Arg(4000);
 
 void BM_RasterBitmapCreate(benchmark::State& state)
 {

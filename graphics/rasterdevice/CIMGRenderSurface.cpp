@@ -473,25 +473,56 @@ void CIMGRenderSurface::gdipFillDevicePolygon(std::uint32_t count, const std::in
         strokeImagePoints(m_xy, false, color, 0.01f);
 }
 
+bool CIMGRenderSurface::rectangleCoversImage(const std::vector<double>& xy) const noexcept
+{
+    // Four corners in order, each edge along an axis, the box holding every
+    // pixel of the image.
+    if (xy.size() != 8)
+        return false;
+    double minX = xy[0], maxX = xy[0], minY = xy[1], maxY = xy[1];
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        const std::size_t j = (i + 1) % 4;
+        if (xy[2 * i] != xy[2 * j] && xy[2 * i + 1] != xy[2 * j + 1])
+            return false;
+        minX = std::min(minX, xy[2 * i]);
+        maxX = std::max(maxX, xy[2 * i]);
+        minY = std::min(minY, xy[2 * i + 1]);
+        maxY = std::max(maxY, xy[2 * i + 1]);
+    }
+    return minX <= 0.0 && minY <= 0.0 && maxX >= double(m_imageWidth) && maxY >= double(m_imageHeight);
+}
+
 void CIMGRenderSurface::gdipPolygonSet(std::uint32_t pointCount, const WzGePoint3d* pPoints, std::uint32_t loopCount,
                                        const std::int32_t* pCounts, bool clip)
 {
     if (!m_pGraphics || !scratchPath())
         return;
     std::uint32_t first = 0;
+    bool coversImage = loopCount == 1;
     for (std::uint32_t loop = 0; loop < loopCount; ++loop)
     {
         const std::int64_t n = pCounts[loop] > 0 ? pCounts[loop] : 0;
         if (first + n > pointCount)
+        {
+            coversImage = false;
             break;
+        }
         if (n >= 3 && toImage(static_cast<std::uint32_t>(n), pPoints + first, m_xy))
-            addImagePolygon(m_xy.data(), m_xy.size() / 2);
+        {
+            const bool added = addImagePolygon(m_xy.data(), m_xy.size() / 2);
+            coversImage = coversImage && added && rectangleCoversImage(m_xy);
+        }
+        else
+            coversImage = false;
         first += static_cast<std::uint32_t>(n);
     }
     if (clip)
     {
-        check(GdipSetClipPath(m_pGraphics, m_pPath, WzGdipCombineModeIntersect));
-        m_clipIsWholeImage = false;
+        // A view's rectangle reaching past every side of the image (the
+        // usual clip of a whole-image view) leaves the clip as it was.
+        if (!check(GdipSetClipPath(m_pGraphics, m_pPath, WzGdipCombineModeIntersect)) || !coversImage)
+            m_clipIsWholeImage = false;
     }
     else if (fill)
     {

@@ -136,6 +136,7 @@ private:
     void strokeImagePoints(const std::vector<double>& xy, bool closed, std::uint32_t colorRef, float width);
     // One polygon of image coordinates, cut to the guard band, into the path.
     bool addImagePolygon(const double* pXy, std::size_t count);
+    bool rectangleCoversImage(const std::vector<double>& xy) const noexcept;
     // The square a pen of `width` leaves at a pixel.
     void fillImageDot(const GpPoint& at, std::uint32_t colorRef, float width);
     void fillImagePolygon(const std::vector<double>& xy, std::uint32_t colorRef);

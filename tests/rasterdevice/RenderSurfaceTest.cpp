@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "RasterFixture.h"
+#include "platform/gdiplus/WzGdiPlusSession.h"
 #include "runtime/WzError.h"
 
 using namespace rastertest;
@@ -563,5 +564,73 @@ TEST_F(RenderSurfaceTest, DotsWrittenIntoTheImageMemoryAreThePixelsGdiplusFills)
     EXPECT_EQ(own.at(12, 8), kBlack);
     EXPECT_EQ(own.at(11, 8), kBlue);
     EXPECT_EQ(own.at(14, 8), kBlue);
+}
+TEST(RenderSurfaceClipTest, DotsUnderAClipAroundTheWholeImageOrShortOfItAreThePixelsGdiplusFills)
+{
+    // A clip reaching past every side leaves dots to be written into the
+    // image's memory; one short of a side by a pixel, or not a rectangle
+    // along the axes, leaves them to GDI+. Either way the pixels are GDI+'s.
+    constexpr int kW = 64, kH = 48;
+    const wz::gdiplus::Session gdiplus;  // outlives the images
+    ASSERT_TRUE(gdiplus.ok());
+    struct ClipCase
+    {
+        const char* name;
+        std::vector<WzGePoint3d> clip;  // device points, y up
+        int paintedDots;
+    };
+    const ClipCase cases[] = {
+        {"the view's rectangle grown by a pixel", pts({{-1, -1}, {-1, 49}, {65, 49}, {65, -1}}), 5},
+        {"exactly the image", pts({{0, 0}, {64, 0}, {64, 48}, {0, 48}}), 5},
+        {"far past the image", pts({{-1e6, -1e6}, {1e6, -1e6}, {1e6, 1e6}, {-1e6, 1e6}}), 5},
+        {"a pixel short on the right", pts({{0, 0}, {63, 0}, {63, 48}, {0, 48}}), 3},
+        {"a pixel short at the top", pts({{-1, -1}, {65, -1}, {65, 47}, {-1, 47}}), 3},
+        {"a pixel short on the left", pts({{1, -1}, {65, -1}, {65, 49}, {1, 49}}), 3},
+        {"slanted, around the image", pts({{-10, -1}, {70, -1}, {75, 49}, {-5, 49}}), 5},
+        {"slanted, cutting a corner", pts({{-1, -1}, {65, -1}, {65, 40}, {56, 49}, {-1, 49}}), 4},
+        {"a pixel short at the bottom", pts({{-1, 1}, {65, 1}, {65, 49}, {-1, 49}}), 3},
+    };
+    // Device points of the dots: the four corner pixels and one inside.
+    const double dots[][2] = {{0.2, 0.6}, {63.2, 0.6}, {0.2, 47.6}, {63.2, 47.6}, {30.0, 20.0}};
+    const std::int32_t savedWidth = CIMGRenderSettings::penWidth(1);
+    CIMGRenderSettings::setPenWidth(1, 1);
+    for (const ClipCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OwnPixelsImage direct(kW, kH), filled(kW, kH);
+        ASSERT_NE(direct.graphics(), nullptr);
+        ASSERT_NE(filled.graphics(), nullptr);
+        CIMGRenderSurface toMemory, throughGdiplus;
+        toMemory.attachGraphics(direct.graphics(), kW, kH, direct.pixels());
+        throughGdiplus.attachGraphics(filled.graphics(), kW, kH);
+        const std::int32_t count[] = {std::int32_t(c.clip.size())};
+        for (CIMGRenderSurface* s : {&toMemory, &throughGdiplus})
+        {
+            s->setBackgroundIndex(0);
+            s->settings().useLineweights = 0;
+            s->currentColorIndex = 1;
+            s->currentColor = colorRef(255, 255, 0);
+            s->gdipSaveClip();
+            s->gdipPolygonSet(std::uint32_t(c.clip.size()), c.clip.data(), 1, count, true);
+            for (const auto& d : dots)
+            {
+                const auto p = pts({{d[0], d[1]}, {d[0], d[1]}});
+                s->gdipDrawPolyline(2, p.data());
+            }
+            s->gdipRestoreClip();
+        }
+        toMemory.attachGraphics(nullptr, 0, 0);
+        throughGdiplus.attachGraphics(nullptr, 0, 0);
+        int differing = 0, painted = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+            {
+                differing += direct.at(x, y) != filled.at(x, y);
+                painted += filled.at(x, y) != kBlack;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(painted, c.paintedDots);
+    }
+    CIMGRenderSettings::setPenWidth(1, savedWidth);
 }
 }  // namespace
