@@ -300,6 +300,7 @@ void HvGDIVectorizeViewPDF::beginViewPass()
     if (pDevice && pDevice->userGiContext() && pDevice->userGiContext()->isPlotGeneration())
         pDevice->plotGenerator();
     WzGsBaseViewVectorizer::beginViewPass();
+    m_drawnClasses.clear();
     if (!pDevice || (vectFlags() & kHvMainRenderTypeOnly))
         return;
     HvGiGDIGeometryPDF& geometry = pDevice->geometry();
@@ -558,6 +559,20 @@ void HvGDIVectorizeViewPDF::onTraitsApplied()
     geometry.selectPenAndBrush(highlighted);
 }
 
+bool HvGDIVectorizeViewPDF::isLeftOutClass(const WzRxClass* pClass)
+{
+    for (const auto& [pKnown, leftOut] : m_drawnClasses)
+        if (pKnown == pClass)
+            return leftOut;
+    const WzString name = pClass->className();
+    const bool leftOut =
+        name.compareNoCase(WzString(u"AcDbLayout")) == 0 || name.compareNoCase(WzString(u"AcDbViewport")) == 0;
+    // A drawing holds few classes; past the bound each name is compared as before.
+    if (m_drawnClasses.size() < 64)
+        m_drawnClasses.emplace_back(pClass, leftOut);
+    return leftOut;
+}
+
 void HvGDIVectorizeViewPDF::draw(WzGiDrawable* pDrawable)
 {
     if (pDrawable)
@@ -565,9 +580,7 @@ void HvGDIVectorizeViewPDF::draw(WzGiDrawable* pDrawable)
         // Layouts and viewports met inside another drawable are not drawn.
         if (const WzRxClass* pClass = pDrawable->dynamicClass())
         {
-            const WzString name = pClass->className();
-            if (name.compareNoCase(WzString(u"AcDbLayout")) == 0 ||
-                name.compareNoCase(WzString(u"AcDbViewport")) == 0)
+            if (isLeftOutClass(pClass))
                 return;
         }
     }

@@ -11,6 +11,7 @@
 // list is played and the text is under one pixel high, the box is drawn
 // filled instead of the glyphs.
 
+#include <utility>
 #include <vector>
 
 #include "graphics/gi/WzGiVisualStyle.h"
@@ -21,6 +22,7 @@
 #include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
 
 class CIMGRenderSurface;
+class WzRxClass;
 class HvGiGDIGeometryPDF;
 class HvGsGDIVectorizeDevicePDF;
 
@@ -93,12 +95,16 @@ private:
     std::uint16_t penIndexOfTrueColor(std::uint32_t rgb);
     // The index of the layer's colour when it is an indexed colour, else -1.
     std::int32_t layerColorIndex(const WzDbObjectId& layerId);
+    bool isLeftOutClass(const WzRxClass* pClass);
 
     CIMGRenderSurface* m_pRenderContext = nullptr;
     std::vector<WzSmartPtr<HvGDIVectorizeViewPDF>> m_extraViews;
     // Handed out and not given back, in the order handed out.
     std::vector<WzGsBaseVectorizer*> m_heldVectorizers;
     bool m_clipPushed = false;
+    // The classes met by draw this pass and whether each is one left out
+    // (layouts and viewports), so that each name is compared once a pass.
+    std::vector<std::pair<const WzRxClass*, bool>> m_drawnClasses;
     bool m_recordsDisplayLists = false;
     WzGiMetafilerPtr m_pMetafiler;
     WzGiGeometryMetafile* m_pRecording = nullptr;
