@@ -161,3 +161,46 @@ const PenCase kPenCases[] = {
 INSTANTIATE_TEST_SUITE_P(Pens, PenWidthByColorTest, ::testing::ValuesIn(kPenCases),
                          [](const ::testing::TestParamInfo<PenCase>& info) { return std::string(info.param.name); });
 } // namespace pen_width_test
+
+namespace layer_switch_test
+{
+using wztest::dxfGroups;
+using pen_width_test::insert;
+using pen_width_test::line;
+
+TEST(LayerTraitsDuringADrawTest, LayerZeroLinesOfABlockTakeTheLayerOfEachInsertInTurn)
+{
+    // One block's ByLayer line on layer 0, inserted on three layers in an
+    // order that goes back and forth between them, and a line of its own on
+    // the last: each row shows the colour of the layer it was drawn through.
+    const std::string drawing =
+        "0 SECTION|2 HEADER|9 $ACADVER|1 AC1009|0 ENDSEC|0 SECTION|2 TABLES|0 TABLE|2 LAYER|70 3|"
+        "0 LAYER|2 L1|70 0|62 1|6 CONTINUOUS|0 LAYER|2 L3|70 0|62 3|6 CONTINUOUS|"
+        "0 LAYER|2 L5|70 0|62 5|6 CONTINUOUS|0 ENDTAB|0 ENDSEC|"
+        "0 SECTION|2 BLOCKS|0 BLOCK|8 0|2 B|70 0|10 0|20 0|30 0|3 B|" +
+        line("0", "", 0) + "0 ENDBLK|8 0|0 ENDSEC|0 SECTION|2 ENTITIES|" + insert("L1", "", 100) +
+        insert("L3", "", 80) + insert("L1", "", 60) + insert("L5", "", 40) + insert("L3", "", 20) + line("L5", "", 0) +
+        "0 ENDSEC|0 EOF";
+    ScratchFolder scratch;
+    const std::string path = scratch.file("layers.dxf");
+    std::ofstream(path, std::ios::binary) << dxfGroups(drawing);
+    IConverterPtr c = createConverter();
+    ASSERT_EQ(c->put_InputFile(u16(path)), ConvResult::kOk) << u8(prompt(*c));
+    ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+    ASSERT_EQ(c->put_Width(240), ConvResult::kOk);
+    ASSERT_EQ(c->put_Height(360), ConvResult::kOk);
+    const std::string out = scratch.file("layers");
+    ASSERT_EQ(c->Convert(u16(out), nullptr), ConvResult::kOk) << u8(prompt(*c));
+    const DecodedImage image = decodeImage(out + ".png");
+    ASSERT_TRUE(image.ok());
+    std::vector<std::uint32_t> rows;
+    const int x = int(image.width) / 2;
+    for (int y = 0; y < int(image.height); ++y)
+    {
+        const std::uint32_t rgb = image.at(x, y) & 0xFFFFFFu;
+        if (rgb != 0 && (y == 0 || (image.at(x, y - 1) & 0xFFFFFFu) == 0)) rows.push_back(rgb);
+    }
+    const std::vector<std::uint32_t> expected = {0xFF0000u, 0x00FF00u, 0xFF0000u, 0x0000FFu, 0x00FF00u, 0x0000FFu};
+    EXPECT_EQ(rows, expected);
+}
+} // namespace layer_switch_test

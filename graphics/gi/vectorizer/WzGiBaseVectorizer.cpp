@@ -112,6 +112,7 @@ WzGiBaseVectorizer::WzGiBaseVectorizer()
     connectConveyor();
     m_pViewportDraw = new ViewportDraw(*this);
     m_effective = m_traits;
+    m_layerTraitsCache.setEnabled(false);
 }
 
 WzGiBaseVectorizer::~WzGiBaseVectorizer()
@@ -165,12 +166,20 @@ WzDbObjectId WzGiBaseVectorizer::refreshLayerTraits(WzDbObjectId layerId)
 {
     m_layerTaker.reset();
     if (layerId.isNull()) return WzDbObjectId();
+    const WzDbObjectId viewport = viewportObjectId();
+    if (const LayerTraitsMemo* pKept = m_layerTraitsCache.find(layerId); pKept && pKept->viewport == viewport)
+    {
+        m_layerTaker.data() = pKept->data;
+        return pKept->answered;
+    }
     WzGiDrawablePtr pLayer = m_pContext->openDrawable(layerId);
     if (!pLayer) return WzDbObjectId();
     m_layerTaker.data().m_flags = pLayer->setAttributes(&m_layerTaker);
     m_layerTaker.setServed(this);
     if (!pLayer->worldDraw(&m_layerTaker.worldDraw())) pLayer->viewportDraw(&m_layerTaker.viewportDraw());
-    return pLayer->id();
+    const WzDbObjectId answered = pLayer->id();
+    m_layerTraitsCache.put(layerId, LayerTraitsMemo{m_layerTaker.data(), answered, viewport});
+    return answered;
 }
 
 const WzGiLayerTraitsData& WzGiBaseVectorizer::layerTraitsData() const
@@ -315,6 +324,10 @@ void WzGiBaseVectorizer::beginViewVectorization()
     m_currentLayer = WzDbObjectId();
     m_answeredLayer = WzDbObjectId();
     m_layerTaker.reset();
+    // Layer records are read afresh each pass, so a changed record shows then;
+    // outside a pass nothing is kept.
+    m_layerTraitsCache.clear();
+    m_layerTraitsCache.setEnabled(true);
     m_pModelToView->setDrawContext(this);
     m_pXform->setDrawContext(this);
     m_pTop = nullptr;
@@ -337,6 +350,8 @@ void WzGiBaseVectorizer::beginViewVectorization()
 
 void WzGiBaseVectorizer::endViewVectorization()
 {
+    m_layerTraitsCache.clear();
+    m_layerTraitsCache.setEnabled(false);
     m_materialCache.setEnabled(false);
     m_materialCache.clear();
     m_pModelToView->setDrawContext(nullptr);

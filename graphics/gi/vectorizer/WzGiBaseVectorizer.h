@@ -368,6 +368,15 @@ protected:
     WzDbObjectId m_currentLayer;
     WzDbObjectId m_answeredLayer;
     WzGiLayerTraitsTaker m_layerTaker;
+    // Each layer's traits as read for the viewport drawn, kept for the pass:
+    // entities of a block on layer 0 switch between it and the block's layer.
+    struct LayerTraitsMemo
+    {
+        WzGiLayerTraitsData data;
+        WzDbObjectId answered;
+        WzDbObjectId viewport;
+    };
+    WzGiTraitsCache<LayerTraitsMemo, 0> m_layerTraitsCache;
     WzDbObjectId m_lastMaterial;
     WzDbObjectId m_byLayerMaterial;
     WzDbObjectId m_byBlockMaterial;
