@@ -1,6 +1,9 @@
 #include "database/audit/WzAuditInfo.h"
 
+#include <functional>
 #include <limits>
+#include <unordered_set>
+#include <utility>
 
 #include "runtime/WzRxClass.h"
 
@@ -16,6 +19,14 @@ struct WzAuditInfo::Data
     WzAuditLastReport last;
     std::vector<WzAuditReportLine> lines;
     std::size_t dropped = 0;
+    struct SoundKeyHash
+    {
+        std::size_t operator()(const std::pair<const void*, const char16_t*>& k) const noexcept
+        {
+            return std::hash<const void*>()(k.first) * 31u + std::hash<const void*>()(k.second);
+        }
+    };
+    std::unordered_set<std::pair<const void*, const char16_t*>, SoundKeyHash> sound;
 };
 
 namespace
@@ -52,6 +63,18 @@ void WzAuditInfo::countAuditedObject() noexcept { m_pData->audited = addCount(m_
 std::int32_t WzAuditInfo::auditedObjectCount() const noexcept { return m_pData->audited; }
 void WzAuditInfo::noteViewReset() noexcept { m_pData->changed = true; }
 bool WzAuditInfo::viewResetNoted() const noexcept { return m_pData->changed; }
+
+bool WzAuditInfo::isKnownSound(const void* pRecordKey, const char16_t* className) const noexcept
+{
+    return pRecordKey && m_pData->sound.count({pRecordKey, className}) != 0;
+}
+
+void WzAuditInfo::noteSound(const void* pRecordKey, const char16_t* className)
+{
+    // A bound on what is kept: past it, records are opened as before.
+    constexpr std::size_t kMaxKept = 1u << 16;
+    if (pRecordKey && m_pData->sound.size() < kMaxKept) m_pData->sound.insert({pRecordKey, className});
+}
 
 void WzAuditInfo::reportError(const WzRxObject* pObject, const WzString& value, const WzString& validation,
                               const WzString& defaultValue)

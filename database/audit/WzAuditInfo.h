@@ -64,6 +64,12 @@ public:
     // Set by an audit that reset a view (the changed flag).
     void noteViewReset() noexcept;
     bool viewResetNoted() const noexcept;
+    // Records found sound for a class during this audit (keyed by the record's
+    // stub and the class name's text), so that the many entities naming one
+    // layer or linetype open it once. Callers still check the record is not
+    // erased since.
+    bool isKnownSound(const void* pRecordKey, const char16_t* className) const noexcept;
+    void noteSound(const void* pRecordKey, const char16_t* className);
 
     // Names the object by its class descriptor's name ("Null" for none) and
     // reports the four texts.

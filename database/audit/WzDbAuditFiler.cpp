@@ -148,7 +148,17 @@ void WzDbAuditFiler::beginObject(WzDbObject* pObject)
     if (pClass)
     {
         const WzString name = pClass->className();
-        m_bCheckDoubles = name.getLength() >= 4 && name.left(4).compareNoCase(WzString(u"AcDb")) == 0;
+        const char16_t* c = name.chars();
+        const auto ascii = [](char16_t ch) { return ch < 0x80; };
+        if (name.getLength() >= 4 && ascii(c[0]) && ascii(c[1]) && ascii(c[2]) && ascii(c[3]))
+        {
+            // Plain ASCII compares without case as its letters fold: no
+            // strings made for every object audited.
+            const auto lower = [](char16_t ch) { return ch >= u'A' && ch <= u'Z' ? char16_t(ch + 32) : ch; };
+            m_bCheckDoubles = lower(c[0]) == u'a' && lower(c[1]) == u'c' && lower(c[2]) == u'd' && lower(c[3]) == u'b';
+        }
+        else
+            m_bCheckDoubles = name.getLength() >= 4 && name.left(4).compareNoCase(WzString(u"AcDb")) == 0;
     }
 }
 

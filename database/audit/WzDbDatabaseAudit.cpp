@@ -107,16 +107,15 @@ WzString auditMessageArgs(const WzDbDatabase* pDatabase, std::uint32_t code, ...
 
 bool isOfClassNamed(const WzRxObject* pObject, const char16_t* className)
 {
-    const WzString name(className);
     // The class tree is shallow; the bound only guards a damaged parent chain.
     int depth = 0;
     for (const WzRxClass* pClass = pObject ? pObject->dynamicClass() : nullptr; pClass && depth < 64;
          pClass = pClass->parentClass(), ++depth)
-        if (pClass->className() == name) return true;
+        if (pClass->className() == className) return true;
     // A proxy stands for an object of a class not built here: it is of the
     // class it keeps the data of, so no audit removes it for its class.
     if (const auto* pProxy = dynamic_cast<const WzDbProxyObject*>(pObject))
-        return pProxy->proxiedClassName() == name;
+        return pProxy->proxiedClassName() == className;
     return false;
 }
 

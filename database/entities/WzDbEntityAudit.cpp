@@ -29,13 +29,18 @@ constexpr std::uint32_t kEaMsgPlotByLayer = 560;    // "Set to ByLayer"
 constexpr std::uint32_t kEaMsgMaterialByLayer = 562;
 
 // Whether the id opens (not erased) as a record of the class; errors while
-// opening count as no.
-bool opensAs(const WzDbObjectId& id, const char16_t* className)
+// opening count as no. A record found sound once in this audit and not
+// erased since is not opened again.
+bool opensAs(const WzDbObjectId& id, const char16_t* className, WzAuditInfo* pAuditInfo)
 {
+    if (id.isNull()) return false;
+    if (pAuditInfo->isKnownSound(id.stub(), className) && !id.isErased()) return true;
     try
     {
-        const WzDbObjectPtr pObject = id.isNull() ? WzDbObjectPtr() : id.open(WzDb::kForRead);
-        return pObject && !pObject->isErased() && isOfClassNamed(pObject.get(), className);
+        const WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+        const bool sound = pObject && !pObject->isErased() && isOfClassNamed(pObject.get(), className);
+        if (sound) pAuditInfo->noteSound(id.stub(), className);
+        return sound;
     }
     catch (const WzError&)
     {
@@ -48,6 +53,16 @@ bool dictionaryHolds(const WzDbObjectId& dictionaryId, const WzDbObjectId& id)
     if (dictionaryId.isNull()) return false;
     const WzSmartPtr<WzDbDictionary> pDictionary = tryCast<WzDbDictionary>(dictionaryId.open(WzDb::kForRead).get());
     return pDictionary && pDictionary->hasObject(id);
+}
+// A material record the material dictionary holds; remembered like opensAs.
+bool soundMaterial(WzDbDatabase* pDb, const WzDbObjectId& material, WzAuditInfo* pAuditInfo)
+{
+    static constexpr char16_t kHeldMaterial[] = u"AcDbMaterial in the material dictionary";
+    if (pAuditInfo->isKnownSound(material.stub(), kHeldMaterial) && !material.isErased()) return true;
+    const bool sound =
+        opensAs(material, u"AcDbMaterial", pAuditInfo) && dictionaryHolds(pDb->materialDictionaryId(false), material);
+    if (sound) pAuditInfo->noteSound(material.stub(), kHeldMaterial);
+    return sound;
 }
 } // namespace
 
@@ -64,7 +79,8 @@ void WzDbEntityImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
         ++found;
         pAuditInfo->reportError(pObject, value, validation, defaultText);
     };
-    const WzString invalid = auditMessage(pDb, kEaMsgInvalid);
+    // Made only when something is reported: most entities are sound.
+    const auto invalid = [pDb] { return auditMessage(pDb, kEaMsgInvalid); };
 
     if (m_plotStyleNameType == 3)
     {
@@ -80,7 +96,7 @@ void WzDbEntityImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
         }
         if (!sound)
         {
-            report(auditMessageArgs(pDb, kEaMsgPlotStyleId, WzDbObjectId::handleText(id).chars()), invalid,
+            report(auditMessageArgs(pDb, kEaMsgPlotStyleId, WzDbObjectId::handleText(id).chars()), invalid(),
                    auditMessage(pDb, kEaMsgPlotByLayer));
             if (fix)
             {
@@ -111,26 +127,25 @@ void WzDbEntityImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
     }
 
     const WzDbObjectId linetype = linetypeId();
-    if (!opensAs(linetype, u"AcDbLinetypeTableRecord"))
+    if (!opensAs(linetype, u"AcDbLinetypeTableRecord", pAuditInfo))
     {
-        report(auditMessageArgs(pDb, kEaMsgLinetypeId, WzDbObjectId::handleText(linetype).chars()), invalid,
+        report(auditMessageArgs(pDb, kEaMsgLinetypeId, WzDbObjectId::handleText(linetype).chars()), invalid(),
                auditMessageArgs(pDb, kEaMsgSetLinetype, u"ByLayer"));
         if (fix) pEntity->setLinetype(pDb->byLayerLinetypeId(), true);
     }
 
     const WzDbObjectId layer = layerId();
-    if (!opensAs(layer, u"AcDbLayerTableRecord"))
+    if (!opensAs(layer, u"AcDbLayerTableRecord", pAuditInfo))
     {
-        report(auditMessageArgs(pDb, kEaMsgLayerId, WzDbObjectId::handleText(layer).chars()), invalid,
+        report(auditMessageArgs(pDb, kEaMsgLayerId, WzDbObjectId::handleText(layer).chars()), invalid(),
                auditMessageArgs(pDb, kEaMsgSetLayer, u"0"));
         if (fix) pEntity->setLayer(pDb->layerZeroId(), true, true);
     }
 
     const WzDbObjectId material = materialId();
-    if (!material.isNull() &&
-        !(opensAs(material, u"AcDbMaterial") && dictionaryHolds(pDb->materialDictionaryId(false), material)))
+    if (!material.isNull() && !soundMaterial(pDb, material, pAuditInfo))
     {
-        report(auditMessageArgs(pDb, kEaMsgMaterialId, WzDbObjectId::handleText(material).chars()), invalid,
+        report(auditMessageArgs(pDb, kEaMsgMaterialId, WzDbObjectId::handleText(material).chars()), invalid(),
                auditMessage(pDb, kEaMsgMaterialByLayer));
         if (fix)
         {

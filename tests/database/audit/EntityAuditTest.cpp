@@ -129,4 +129,37 @@ TEST_F(EntityAuditTest, AColourOfNoneIsReportedTwiceAndBecomesByLayer)
                   fix ? WzCmEntityColor::kByLayer : WzCmEntityColor::kNone);
     }
 }
+TEST_F(EntityAuditTest, ARecordFoundSoundAndErasedLaterInTheSameAuditIsReported)
+{
+    // One report serves many entities, as in a whole-database audit: a layer
+    // and a linetype found sound for the first line and erased before the
+    // second is audited make the second a finding, each time it is met.
+    WzSmartPtr<WzDbLayerTableRecord> pLayer = WzDbLayerTableRecord::createObject();
+    pLayer->setName(WzString(u"SOON GONE"));
+    const WzDbObjectId layer =
+        checkedCast<WzDbSymbolTable>(m_pDb->layerTableId().openOrThrow(WzDb::kForWrite).get())->add(pLayer.get());
+    pLayer = nullptr;
+    const WzDbObjectId linetype = m_pDb->continuousLinetypeId();
+    ASSERT_FALSE(linetype.isNull());
+    const WzDbObjectId first = addLine(), second = addLine(), third = addLine();
+    for (const WzDbObjectId& id : {first, second, third})
+    {
+        WzDbEntityImpl* p = impl(id.openOrThrow(WzDb::kForWrite));
+        p->m_layerId = layer;
+        p->m_linetypeId = linetype;
+    }
+    WzDbAuditInfo report;
+    report.setFixErrors(false);
+    first.openOrThrow()->audit(&report);
+    ASSERT_EQ(report.errorCount(), 0);
+    second.openOrThrow()->audit(&report);
+    EXPECT_EQ(report.errorCount(), 0);
+    WzDbObjectImpl::getImpl(layer.openOrThrow(WzDb::kForWrite).get())->setErasedFlag(true);
+    for (const WzDbObjectId& id : {second, third})
+        id.openOrThrow()->audit(&report);
+    ASSERT_EQ(report.reportLines().size(), 2u);
+    for (const WzAuditReportLine& line : report.reportLines())
+        EXPECT_EQ(narrow(line.value), "Layer Id " + narrow(WzDbObjectId::handleText(layer)));
+    EXPECT_EQ(report.errorCount(), 2);
+}
 } // namespace entity_audit_test
