@@ -27,21 +27,33 @@ void readAt(WzStreamBuf* pStream, std::uint64_t position, std::uint8_t* pDest, s
 
 std::uint16_t wzDwgCrc16(std::uint16_t seed, const std::uint8_t* pBytes, std::uint64_t count) noexcept
 {
-    static const auto kTable = [] {
-        struct Table
+    // Four tables: table k gives a byte's share of the CRC k bytes further on,
+    // so four bytes are taken at a time (every object record is summed).
+    static const auto kTables = [] {
+        struct Tables
         {
-            std::uint16_t v[256];
+            std::uint16_t v[4][256];
         } t{};
         for (unsigned i = 0; i < 256; ++i)
         {
             std::uint16_t c = std::uint16_t(i);
             for (int k = 0; k < 8; ++k) c = (c & 1) ? std::uint16_t((c >> 1) ^ 0xA001) : std::uint16_t(c >> 1);
-            t.v[i] = c;
+            t.v[0][i] = c;
         }
+        for (int k = 1; k < 4; ++k)
+            for (unsigned i = 0; i < 256; ++i)
+                t.v[k][i] = std::uint16_t((t.v[k - 1][i] >> 8) ^ t.v[0][t.v[k - 1][i] & 0xFF]);
         return t;
     }();
     std::uint16_t crc = seed;
-    for (std::uint64_t i = 0; i < count; ++i) crc = std::uint16_t((crc >> 8) ^ kTable.v[(crc ^ pBytes[i]) & 0xFF]);
+    std::uint64_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const unsigned x = crc ^ (unsigned(pBytes[i]) | (unsigned(pBytes[i + 1]) << 8));
+        crc = std::uint16_t(kTables.v[3][x & 0xFF] ^ kTables.v[2][x >> 8] ^ kTables.v[1][pBytes[i + 2]] ^
+                            kTables.v[0][pBytes[i + 3]]);
+    }
+    for (; i < count; ++i) crc = std::uint16_t((crc >> 8) ^ kTables.v[0][(crc ^ pBytes[i]) & 0xFF]);
     return crc;
 }
 

@@ -16,10 +16,17 @@ std::uint64_t keyOf(const WzDbStub* pStub) noexcept
 // when it exists, is the first key not below it.
 int positionIn(const WzStubBTree::Node* pNode, std::uint64_t handle) noexcept
 {
-    int p = pNode->n;
-    while (p > 0 && keyOf(pNode->keys[p]) >= handle)
-        --p;
-    return p;
+    // Halving: every key read is a stub elsewhere in memory.
+    int lo = 0, hi = pNode->n;
+    while (lo < hi)
+    {
+        const int mid = (lo + hi + 1) / 2;
+        if (keyOf(pNode->keys[mid]) < handle)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
 }
 } // namespace
 

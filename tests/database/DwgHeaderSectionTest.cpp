@@ -956,3 +956,46 @@ TEST_F(DwgHeaderSectionTest, TruncatedCopiesOfEveryReleaseFailOrReadTheSameHeade
     std::remove(folder.c_str());
 }
 } // namespace dwgheader_test
+
+namespace dwg_crc16_test
+{
+// The checksum bit by bit, as the format defines it (reflected, 0xA001).
+std::uint16_t crc16BitByBit(std::uint16_t crc, const std::vector<std::uint8_t>& bytes, std::size_t from, std::size_t count)
+{
+    for (std::size_t i = from; i < from + count; ++i)
+    {
+        crc ^= bytes[i];
+        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? std::uint16_t((crc >> 1) ^ 0xA001) : std::uint16_t(crc >> 1);
+    }
+    return crc;
+}
+
+TEST(DwgCrc16Test, EveryLengthSeedAndSplitGivesTheBitByBitChecksum)
+{
+    std::vector<std::uint8_t> bytes(1031);
+    std::uint32_t state = 0x9E3779B9u;
+    for (std::uint8_t& b : bytes)
+    {
+        state = state * 1664525u + 1013904223u;
+        b = std::uint8_t(state >> 24);
+    }
+    bytes[5] = 0x00;
+    bytes[6] = 0xFF;
+    for (const std::uint16_t seed : {std::uint16_t(0), std::uint16_t(0xC0C1), std::uint16_t(0xFFFF), std::uint16_t(0x8001)})
+    {
+        SCOPED_TRACE(seed);
+        // Lengths around the four-byte steps, from every alignment.
+        for (std::size_t from : {0u, 1u, 2u, 3u})
+            for (std::size_t count = 0; count <= 41; ++count)
+                ASSERT_EQ(wzDwgCrc16(seed, bytes.data() + from, count), crc16BitByBit(seed, bytes, from, count))
+                    << from << " " << count;
+        EXPECT_EQ(wzDwgCrc16(seed, bytes.data(), bytes.size()), crc16BitByBit(seed, bytes, 0, bytes.size()));
+        // Summed in two calls, the first ending off a four-byte step.
+        const std::uint16_t head = wzDwgCrc16(seed, bytes.data(), 7);
+        EXPECT_EQ(wzDwgCrc16(head, bytes.data() + 7, bytes.size() - 7), crc16BitByBit(seed, bytes, 0, bytes.size()));
+    }
+    // A known value: "123456789" under this polynomial from a zero seed.
+    const std::uint8_t digits[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    EXPECT_EQ(wzDwgCrc16(0, digits, sizeof digits), 0xBB3D);
+}
+} // namespace dwg_crc16_test
