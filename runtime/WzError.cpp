@@ -7,7 +7,7 @@ namespace {
 // The message table, in id order.
 constexpr const char16_t* kMessages[] = {
 #define WZ_MESSAGE(id, name, text) text,
-#define WZ_MESSAGE_TEXT(id, text) text,
+#define WZ_MESSAGE_TEXT(id, name, text) text,
 #include "runtime/WzMessages.def"
 #undef WZ_MESSAGE
 #undef WZ_MESSAGE_TEXT
@@ -19,7 +19,7 @@ constexpr bool idsAreInOrder()
 {
     std::uint32_t expected = 0;
 #define WZ_MESSAGE(id, name, text) if (id != expected++) return false;
-#define WZ_MESSAGE_TEXT(id, text) if (id != expected++) return false;
+#define WZ_MESSAGE_TEXT(id, name, text) if (id != expected++) return false;
 #include "runtime/WzMessages.def"
 #undef WZ_MESSAGE
 #undef WZ_MESSAGE_TEXT
@@ -111,7 +111,7 @@ WzString WzFileExceptionContext::description() const
 
 WzString WzError_NotThatKindOfClassContext::description() const
 {
-    return formatMessageArgs(811, m_objectClassName.chars(), m_requiredClassName.chars());
+    return formatMessageArgs(eObjectOfClassCantBeCastTo, m_objectClassName.chars(), m_requiredClassName.chars());
 }
 
 // ---------------------------------------------------------------------------

@@ -11,9 +11,6 @@
 
 namespace
 {
-// "Null Ptr": the thread table is missing.
-constexpr WzResult kNullPtrResult = 417;
-
 // Serialises creation of lazy sections while threads run in parallel.
 std::mutex& creationLock()
 {
@@ -44,7 +41,7 @@ void notifyReactors(F&& f)
 
 std::map<std::uint32_t, std::uint32_t>& requireTable()
 {
-    if (!state().table) throw WzError(kNullPtrResult);
+    if (!state().table) throw WzError(eNullPtr);
     return *state().table;
 }
 } // namespace
@@ -156,7 +153,7 @@ void threadsStarted(std::uint32_t nThreads, const std::uint32_t* pThreadIds, std
     std::lock_guard<std::recursive_mutex> guard(state().lock);
     if (nThreads)
     {
-        if (!pThreadIds) throw WzError(kNullPtrResult);
+        if (!pThreadIds) throw WzError(eNullPtr);
         if (!state().table) state().table = std::make_unique<std::map<std::uint32_t, std::uint32_t>>();
         for (std::uint32_t i = 0; i < nThreads; ++i) (*state().table)[pThreadIds[i]] = flags;
     }
@@ -170,7 +167,7 @@ void threadsStopped(std::uint32_t nThreads, const std::uint32_t* pThreadIds)
     if (nThreads)
     {
         auto& table = requireTable();
-        if (!pThreadIds) throw WzError(kNullPtrResult);
+        if (!pThreadIds) throw WzError(eNullPtr);
         for (std::uint32_t i = 0; i < nThreads; ++i)
         {
             auto it = table.find(pThreadIds[i]);

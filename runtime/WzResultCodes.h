@@ -1,12 +1,24 @@
 #pragma once
-// Names of the result codes (the first entries of the message table).
+// Names of the message table's entries: the result codes come first, the other
+// messages follow in WzMessageId. Both share one numbering.
 
 #include <cstdint>
 
 enum WzResultCode : std::int32_t
 {
 #define WZ_MESSAGE(id, name, text) name = id,
-#define WZ_MESSAGE_TEXT(id, text)
+#define WZ_MESSAGE_TEXT(id, name, text)
+#include "runtime/WzMessages.def"
+#undef WZ_MESSAGE
+#undef WZ_MESSAGE_TEXT
+};
+
+// The other messages: audit, recovery and progress texts, and the codes of
+// the later services (plotting, signatures, modelling).
+enum WzMessageId : std::int32_t
+{
+#define WZ_MESSAGE(id, name, text)
+#define WZ_MESSAGE_TEXT(id, name, text) name = id,
 #include "runtime/WzMessages.def"
 #undef WZ_MESSAGE
 #undef WZ_MESSAGE_TEXT

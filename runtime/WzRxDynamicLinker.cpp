@@ -257,7 +257,7 @@ bool WzRxDynamicLinkerImpl::unloadModule(const WzString& moduleName)
     {
         notify([&](WzRxDLinkerReactor* r) { r->moduleUnloadAborted(pModule); });
         const WzString description = e.description();
-        m_pServices->warning(m_pServices->formatMessageArgs(810, name.chars(), description.chars()));
+        m_pServices->warning(m_pServices->formatMessageArgs(eErrorUnloadingModule, name.chars(), description.chars()));
     }
     catch (...)
     {

@@ -488,8 +488,8 @@ void syncScaleCollections(const WzDbObjectId& scaleListId, WzDbAuditInfo* pAudit
         pAuditInfo->errorsFixed(1);
         pEntry = nullptr;
         if (id.openObject(pEntry, WzDb::kForWrite, false) != eOk) continue;
-        pAuditInfo->reportError(pEntry.get(), formatMessageArgs(700, proxied.chars()), WzString(),
-                                WzString(messageText(527)));
+        pAuditInfo->reportError(pEntry.get(), formatMessageArgs(eInvalidUseOfEntity, proxied.chars()), WzString(),
+                                WzString(messageText(eRemoved)));
         // A proxy whose class forbids erasing leaves the list all the same.
         if (pEntry->erase(true) != eOk) stale.push_back(id);
     }

@@ -5,15 +5,11 @@
 
 WZ_RX_DEFINE_MEMBERS(WzDbAuditController, WzDbFilerController)
 
-namespace {
-constexpr std::uint32_t kMsgAuditing = 825;
-}
-
 void WzDbAuditController::beginAudit(WzDbDatabase* pDatabase, WzDbAuditInfo* pAuditInfo)
 {
     setDatabase(pDatabase);
     setAuditInfo(pAuditInfo);
     WzDbHostAppServices* pServices = pDatabase ? pDatabase->appServices() : nullptr;
     if (!pServices) return;
-    startProgressMeter(pDatabase, pServices->formatMessage(kMsgAuditing));
+    startProgressMeter(pDatabase, pServices->formatMessage(eAuditing));
 }

@@ -20,15 +20,6 @@
 
 namespace
 {
-constexpr std::uint32_t kMsgValueName = 539;       // "%ls - %g"
-constexpr std::uint32_t kMsgInvalid = 508;         // "Invalid"
-constexpr std::uint32_t kMsgSetTo = 513;           // "Set to %g"
-constexpr std::uint32_t kMsgSetToText = 515;       // "Set to %ls"
-constexpr std::uint32_t kMsgRemoved = 527;         // "Removed"
-constexpr std::uint32_t kMsgIgnored = 657;         // "Ignored"
-constexpr std::uint32_t kMsgOwnerId = 548;         // "Owner Id %ls"
-constexpr std::uint32_t kMsgAuditFailed = 815;     // "Audit Failed"
-constexpr std::uint32_t kMsgDuplicateOwner = 840;  // "Duplicate ownership of reference %ls"
 constexpr double kLargestValidMagnitude = 1e100;
 constexpr double kZeroScale = 1e-10;
 
@@ -180,8 +171,8 @@ void WzDbAuditFiler::reportAuditFailure(WzDbObject* pObject, int code)
     // Only data that is bad goes: an error saying that code or resources are
     // missing must not cost the drawing its objects.
     const bool erasable = isBadDataError(code);
-    pInfo->reportError(pObject, auditMessage(pDb, kMsgAuditFailed), auditMessage(pDb, kMsgInvalid),
-                       auditMessage(pDb, erasable ? kMsgRemoved : kMsgIgnored));
+    pInfo->reportError(pObject, auditMessage(pDb, eAuditFailed), auditMessage(pDb, eInvalid),
+                       auditMessage(pDb, erasable ? eRemoved : eIgnored));
     if (!pInfo->fixErrors() || !erasable) return;
     try
     {
@@ -251,9 +242,9 @@ void WzDbAuditFiler::reportInvalidValue(const char16_t* name, double value, doub
     ++m_invalidDoubles;
     pInfo->errorsFound(1);
     WzString valueText, fixText;
-    valueText.format(auditMessage(pDb, kMsgValueName).chars(), name, value);
-    fixText.format(auditMessage(pDb, kMsgSetTo).chars(), repairValue);
-    pInfo->reportError(m_pCurrent, valueText, auditMessage(pDb, kMsgInvalid), fixText);
+    valueText.format(auditMessage(pDb, eNameValueReal).chars(), name, value);
+    fixText.format(auditMessage(pDb, eSetToReal).chars(), repairValue);
+    pInfo->reportError(m_pCurrent, valueText, auditMessage(pDb, eInvalid), fixText);
 }
 
 void WzDbAuditFiler::writeDouble(double value) { checkValue(u"Double", value, 0.0); }
@@ -315,8 +306,8 @@ void WzDbAuditFiler::reportDuplicateOwnership(const WzDbObjectId& id)
     WzDbDatabase* pDb = database();
     pInfo->errorsFound(1);
     WzString text;
-    text.format(auditMessage(pDb, kMsgDuplicateOwner).chars(), WzDbObjectId::handleText(id).chars());
-    pInfo->reportError(m_pCurrent, text, auditMessage(pDb, kMsgInvalid), auditMessage(pDb, kMsgRemoved));
+    text.format(auditMessage(pDb, eDuplicateOwnershipOfReference).chars(), WzDbObjectId::handleText(id).chars());
+    pInfo->reportError(m_pCurrent, text, auditMessage(pDb, eInvalid), auditMessage(pDb, eRemoved));
 }
 
 void WzDbAuditFiler::reportWrongOwner(WzDbObject* pOwned)
@@ -326,9 +317,9 @@ void WzDbAuditFiler::reportWrongOwner(WzDbObject* pOwned)
     WzDbDatabase* pDb = database();
     pInfo->errorsFound(1);
     WzString ownerText, fixText;
-    ownerText.format(auditMessage(pDb, kMsgOwnerId).chars(), WzDbObjectId::handleText(pOwned->ownerId()).chars());
-    fixText.format(auditMessage(pDb, kMsgSetToText).chars(), describeObject(m_pCurrent).chars());
-    pInfo->reportError(pOwned, ownerText, auditMessage(pDb, kMsgInvalid), fixText);
+    ownerText.format(auditMessage(pDb, eOwnerId).chars(), WzDbObjectId::handleText(pOwned->ownerId()).chars());
+    fixText.format(auditMessage(pDb, eSetToString).chars(), describeObject(m_pCurrent).chars());
+    pInfo->reportError(pOwned, ownerText, auditMessage(pDb, eInvalid), fixText);
 }
 
 void WzDbAuditFiler::removeDuplicateReferences(WzDbObject* pObject)

@@ -24,9 +24,6 @@
 
 namespace
 {
-constexpr std::uint32_t kMsgCyclic = 816;  // "Reference to Block %ls is cyclic"
-constexpr std::uint32_t kMsgInvalidText = 508;
-constexpr std::uint32_t kMsgRemovedText = 527;
 constexpr int kNoNode = -1;
 
 } // namespace
@@ -261,9 +258,9 @@ void BlockReferenceAuditGraph::reportCyclicReference(int reference)
         checkedCast<WzDbBlockTableRecord>(pReference->blockTableRecord().openOrThrow(WzDb::kForRead).get());
     m_pAuditInfo->errorsFound(1);
     WzString text;
-    text.format(auditMessage(m_pDatabase, kMsgCyclic).chars(), pBlock->getName().chars());
-    m_pAuditInfo->reportError(pReference.get(), text, auditMessage(m_pDatabase, kMsgInvalidText),
-                              auditMessage(m_pDatabase, kMsgRemovedText));
+    text.format(auditMessage(m_pDatabase, eReferenceToBlockIsCyclic).chars(), pBlock->getName().chars());
+    m_pAuditInfo->reportError(pReference.get(), text, auditMessage(m_pDatabase, eInvalid),
+                              auditMessage(m_pDatabase, eRemoved));
     if (!fix) return;
     if (pReference->erase(true) == eOk) m_pAuditInfo->errorsFixed(1);
 }

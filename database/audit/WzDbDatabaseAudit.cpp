@@ -18,15 +18,6 @@
 
 namespace
 {
-constexpr std::uint32_t kMsgObjectsAudited = 463;  // "%d objects audited"
-constexpr std::uint32_t kMsgTotalErrors = 464;     // "Total errors found during audit %d, fixed %d"
-constexpr std::uint32_t kMsgDictionary = 465;      // "%ls Dictionary"
-constexpr std::uint32_t kMsgGenerated = 494;       // "$HV_AUDIT_GENERATED"
-constexpr std::uint32_t kMsgRemovedEntry = 527;    // "Removed"
-constexpr std::uint32_t kMsgEntryObject = 696;     // "Entry object %ls"
-constexpr std::uint32_t kMsgKeyedClass = 782;      // "%ls (%ls)"
-constexpr std::uint32_t kMsgCannotCast = 811;      // "Object of class %ls can't be cast to %ls."
-
 int openModeFor(const WzAuditInfo* pAuditInfo) { return pAuditInfo->fixErrors() ? WzDb::kForWrite : WzDb::kForRead; }
 
 WzString classNameOf(const WzRxObject* pObject)
@@ -121,7 +112,7 @@ bool isOfClassNamed(const WzRxObject* pObject, const char16_t* className)
 
 WzString auditGeneratedPrefix(WzDbHostAppServices* pServices)
 {
-    if (pServices) return pServices->formatMessage(kMsgGenerated);
+    if (pServices) return pServices->formatMessage(eAuditGeneratedName);
     return WzString(u"$HV_AUDIT_GENERATED");
 }
 
@@ -172,8 +163,8 @@ bool checkRootEntryClass(const WzString& key, const char16_t* className, WzDbDic
     WzDbDatabase* pDb = pDictionary->database();
     pAuditInfo->errorsFound(1);
     WzString value;
-    value.format(auditMessage(pDb, kMsgKeyedClass).chars(), classNameOf(pEntry.get()).chars(), key.chars());
-    pAuditInfo->reportError(pEntry.get(), value, WzString(className), auditMessage(pDb, kMsgRemovedEntry));
+    value.format(auditMessage(pDb, eQualifiedName).chars(), classNameOf(pEntry.get()).chars(), key.chars());
+    pAuditInfo->reportError(pEntry.get(), value, WzString(className), auditMessage(pDb, eRemoved));
     if (pAuditInfo->fixErrors() && pEntry->erase(true) == eOk) pAuditInfo->errorsFixed(1);
     return false;
 }
@@ -198,10 +189,11 @@ void checkRootDictionaryEntries(const WzString& key, const char16_t* entryClassN
         if (!pEntry || isOfClassNamed(pEntry.get(), entryClassName)) continue;
         pAuditInfo->errorsFound(1);
         WzString dictionaryText, entryText, castText;
-        dictionaryText.format(auditMessage(pDb, kMsgDictionary).chars(), key.chars());
-        entryText.format(auditMessage(pDb, kMsgEntryObject).chars(), it->name().chars());
-        castText.format(auditMessage(pDb, kMsgCannotCast).chars(), classNameOf(pEntry.get()).chars(), entryClassName);
-        pAuditInfo->reportError(dictionaryText, entryText, castText, auditMessage(pDb, kMsgRemovedEntry));
+        dictionaryText.format(auditMessage(pDb, eDictionary).chars(), key.chars());
+        entryText.format(auditMessage(pDb, eEntryObject).chars(), it->name().chars());
+        castText.format(auditMessage(pDb, eObjectOfClassCantBeCastTo).chars(), classNameOf(pEntry.get()).chars(),
+                        entryClassName);
+        pAuditInfo->reportError(dictionaryText, entryText, castText, auditMessage(pDb, eRemoved));
         if (pAuditInfo->fixErrors()) wrong.append(it->objectId());
     }
     for (std::uint32_t i = 0; i < wrong.length(); ++i)
@@ -330,8 +322,8 @@ void auditDatabaseWithController(WzDbDatabase* pDatabase, WzDbAuditInfo* pAuditI
     WzStaticRxObject<WzDbAuditController> controller;
     auditDatabase(&controller, pDatabase, pAuditInfo);
     WzString objects, totals;
-    objects.format(auditMessage(pDatabase, kMsgObjectsAudited).chars(), int(pAuditInfo->auditedObjectCount()));
-    totals.format(auditMessage(pDatabase, kMsgTotalErrors).chars(), int(pAuditInfo->errorCount()),
+    objects.format(auditMessage(pDatabase, eObjectsAudited).chars(), int(pAuditInfo->auditedObjectCount()));
+    totals.format(auditMessage(pDatabase, eTotalErrorsFoundDuringAuditFixed).chars(), int(pAuditInfo->errorCount()),
                   int(pAuditInfo->fixCount()));
     pAuditInfo->reportInfo(objects);
     pAuditInfo->reportInfo(totals);

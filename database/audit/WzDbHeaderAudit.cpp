@@ -21,19 +21,6 @@
 
 namespace
 {
-constexpr std::uint32_t kHaMsgHeaderWhere = 462;      // "Database header"
-constexpr std::uint32_t kHaMsgDictionaryWhere = 465;  // "%ls Dictionary"
-constexpr std::uint32_t kHaMsgLayoutId = 484;         // "Layout Id %ls"
-constexpr std::uint32_t kHaMsgLayoutBadBlock = 485;   // "Layout %ls associated with invalid BlockTableRecord"
-constexpr std::uint32_t kHaMsgLayoutNoPointBack = 486;
-constexpr std::uint32_t kHaMsgVariableText = 487;     // System Variable "%ls"
-constexpr std::uint32_t kHaMsgNotPositiveText = 498;  // "Not >0"
-constexpr std::uint32_t kHaMsgInvalidText = 508;      // "Invalid"
-constexpr std::uint32_t kHaMsgSetRealText = 513;      // "Set to %g"
-constexpr std::uint32_t kHaMsgRemovedText = 527;      // "Removed"
-constexpr std::uint32_t kHaMsgRepairedText = 529;     // "Repaired"
-constexpr std::uint32_t kHaMsgInvalidClass = 783;     // "Invalid class type of %ls"
-
 // The defaults of every header variable for one measurement system: what the
 // fixes store.
 struct HeaderFixValues
@@ -70,11 +57,11 @@ private:
     WzString message(std::uint32_t code) const { return auditMessage(m_pDb, code); }
     WzString variableText(const char16_t* pName) const
     {
-        return WzString().format(message(kHaMsgVariableText).chars(), pName);
+        return WzString().format(message(eSystemVariable).chars(), pName);
     }
     WzString dictionaryText(const char16_t* pKey) const
     {
-        return WzString().format(message(kHaMsgDictionaryWhere).chars(), pKey);
+        return WzString().format(message(eDictionary).chars(), pKey);
     }
     void tailReport(const WzString& where, const WzString& what, const WzString& wrong, const WzString& done)
     {
@@ -112,7 +99,7 @@ void HeaderAuditRun::checkVariables(const HeaderFixValues& fixValues)
         }                                                                                                    \
         catch (const WzError& e)                                                                             \
         {                                                                                                    \
-            c.reportAndFix(e.description(), message(kHaMsgInvalidText));                                       \
+            c.reportAndFix(e.description(), message(eInvalid));                                       \
         }                                                                                                    \
     }
 #include "database/header/WzHeaderAuditVars.def"
@@ -135,7 +122,7 @@ void HeaderAuditRun::checkPlotStyleName()
         bad = id.isNull() || !id.open(WzDb::kForRead) || !pNames->hasObject(id);
     }
     if (!bad) return;
-    tailReport(message(kHaMsgHeaderWhere), variableText(u"PlotStyleNameId"), message(kHaMsgInvalidText),
+    tailReport(message(eDatabaseHeader), variableText(u"PlotStyleNameId"), message(eInvalid),
                WzString(u"ByLayer"));
     if (!m_fix) return;
     m_pImpl->m_CEPSNTYPE = 0;
@@ -165,8 +152,8 @@ void HeaderAuditRun::checkDimlfac()
     // Within 1e-7 of zero, or not a number: no length could be measured.
     const double v = m_pImpl->m_DIMLFAC;
     if ((v > 1e-7 || v < -1e-7) && std::isfinite(v)) return;
-    tailReport(message(kHaMsgHeaderWhere), variableText(u"Dimlfac"), message(kHaMsgNotPositiveText),
-               WzString().format(message(kHaMsgSetRealText).chars(), 1.0));
+    tailReport(message(eDatabaseHeader), variableText(u"Dimlfac"), message(eNotPositive),
+               WzString().format(message(eSetToReal).chars(), 1.0));
     if (m_fix) m_pImpl->m_DIMLFAC = 1.0;
 }
 
@@ -191,8 +178,8 @@ void HeaderAuditRun::checkLayouts()
         const WzSmartPtr<WzDbLayout> pLayout = tryCast<WzDbLayout>(layoutId.open(WzDb::kForWrite).get());
         if (!pLayout)
         {
-            tailReport(where, WzString().format(message(kHaMsgLayoutId).chars(), layoutText.chars()),
-                       message(kHaMsgInvalidText), message(kHaMsgRemovedText));
+            tailReport(where, WzString().format(message(eLayoutId).chars(), layoutText.chars()),
+                       message(eInvalid), message(eRemoved));
             if (m_fix) pLayouts->removeById(layoutId);
             continue;
         }
@@ -201,8 +188,9 @@ void HeaderAuditRun::checkLayouts()
             tryCast<WzDbBlockTableRecord>(blockId.open(WzDb::kForRead).get());
         if (!pBlock)
         {
-            tailReport(where, WzString().format(message(kHaMsgLayoutBadBlock).chars(), layoutText.chars()),
-                       message(kHaMsgInvalidText), message(kHaMsgRemovedText));
+            tailReport(where,
+                       WzString().format(message(eLayoutWithInvalidBlockTableRecord).chars(), layoutText.chars()),
+                       message(eInvalid), message(eRemoved));
             if (m_fix) pLayouts->removeById(layoutId);
             continue;
         }
@@ -214,9 +202,9 @@ void HeaderAuditRun::checkLayouts()
         if (!pointedBack.isNull() && pLayouts->hasObject(pointedBack))
             otherFound = tryCast<WzDbLayout>(pointedBack.open(WzDb::kForRead).get()) != nullptr;
         tailReport(where,
-                   WzString().format(message(kHaMsgLayoutNoPointBack).chars(), layoutText.chars(),
+                   WzString().format(message(eLayoutBlockTableRecordDoesntPointBack).chars(), layoutText.chars(),
                                      WzDbObjectId::handleText(blockId).chars()),
-                   message(kHaMsgInvalidText), message(otherFound ? kHaMsgRemovedText : kHaMsgRepairedText));
+                   message(eInvalid), message(otherFound ? eRemoved : eRepaired));
         if (!m_fix) continue;
         if (otherFound)
         {
@@ -237,8 +225,8 @@ void HeaderAuditRun::checkVariableDictionary()
     const WzDbObjectPtr pEntry = pRoot->openAt(key, WzDb::kForRead);
     if (!pEntry || tryCast<WzDbDictionary>(pEntry.get())) return;
     tailReport(dictionaryText(key.chars()),
-               WzString().format(message(kHaMsgInvalidClass).chars(), describeObject(pEntry.get()).chars()),
-               message(kHaMsgInvalidText), message(kHaMsgRemovedText));
+               WzString().format(message(eInvalidClassTypeOf).chars(), describeObject(pEntry.get()).chars()),
+               message(eInvalid), message(eRemoved));
     if (!m_fix) return;
     const WzResult upgraded = pRoot->upgradeOpen();
     if (upgraded != eOk) throw WzError(upgraded);

@@ -328,12 +328,13 @@ bool WzDbBlockReferenceImpl::validateScaleFactors(WzDbObject* pReference, WzAudi
 {
     if (scaleInRange(m_scale[0]) && scaleInRange(m_scale[1]) && scaleInRange(m_scale[2])) return false;
     WzString message;
-    message.format(messageText(710), m_scale[0], m_scale[1], m_scale[2]);
+    message.format(messageText(eScaleHasZeroComponent), m_scale[0], m_scale[1], m_scale[2]);
     if (pAuditInfo)
     {
         pAuditInfo->errorsFound(1);
         pAuditInfo->errorsFixed(1);
-        pAuditInfo->reportError(pReference, message, WzString(messageText(711)), WzString(u"1.0"));
+        pAuditInfo->reportError(pReference, message, WzString(messageText(eScaleMustHaveNoZeroComponents)),
+                                WzString(u"1.0"));
     }
     else if (WzDbDatabase* pDb = m_pDatabase)
     {
@@ -506,11 +507,12 @@ void WzDbBlockReferenceImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
                             hasProtocol<WzDbBlockTableRecord>(pErased.get()) && pErased->isErased();
         const WzString handle = WzDbObjectId::handleText(m_blockRecordId);
         if (erased)
-            pAuditInfo->reportError(pObject, formatMessageArgs(707, describeObject(pErased.get()).chars()),
-                                    WzString(messageText(508)), WzString(messageText(530)));
+            pAuditInfo->reportError(pObject,
+                                    formatMessageArgs(eBlockTableRecordIsErased, describeObject(pErased.get()).chars()),
+                                    WzString(messageText(eInvalid)), WzString(messageText(eUnErased)));
         else
-            pAuditInfo->reportError(pObject, formatMessageArgs(708, handle.chars()), WzString(messageText(508)),
-                                    WzString(messageText(526)));
+            pAuditInfo->reportError(pObject, formatMessageArgs(eBlockTableRecord, handle.chars()),
+                                    WzString(messageText(eInvalid)), WzString(messageText(eCreated)));
         pAuditInfo->errorsFound(1);
         if (fix)
         {
@@ -521,7 +523,7 @@ void WzDbBlockReferenceImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
             }
             else if (m_pDatabase)
             {
-                WzString name(messageText(494));
+                WzString name(messageText(eAuditGeneratedName));
                 name += WzString(u"_");
                 name += handle;
                 WzDbObjectPtr pTableObject;

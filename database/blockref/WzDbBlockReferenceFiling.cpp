@@ -113,11 +113,12 @@ public:
             if (name.getLength() > 2 && name.chars()[0] == u'*') name = name.left(2);
             pNew->setName(name);
             blockId = pTable->add(pNew.get());
-            const WzString message = formatMessageArgs(709, m_name.chars());
+            const WzString message = formatMessageArgs(eBlockTableRecordIsMissing, m_name.chars());
             WzDbFilerController* pController = m_pFiler ? m_pFiler->controller() : nullptr;
             if (WzAuditInfo* pAudit = pController ? pController->auditInfo() : nullptr)
             {
-                pAudit->reportError(pReference, message, WzString(messageText(508)), WzString(messageText(526)));
+                pAudit->reportError(pReference, message, WzString(messageText(eInvalid)),
+                                    WzString(messageText(eCreated)));
                 pAudit->errorsFound(1);
                 pAudit->errorsFixed(1);
             }
@@ -127,7 +128,7 @@ public:
                 text += WzString(u": ");
                 text += message;
                 text += WzString(u" - ");
-                text += WzString(messageText(526));
+                text += WzString(messageText(eCreated));
                 pServices->warning(text);
             }
         }

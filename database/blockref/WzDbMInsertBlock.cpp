@@ -32,8 +32,8 @@ WzDbMInsertBlockImpl* arrayWrite(const WzDbMInsertBlock* p) { return writable<Wz
 bool auditCount(WzDbObject* pObject, WzAuditInfo* pAuditInfo, std::int16_t& count, std::uint32_t message)
 {
     if (count > 0) return false;
-    pAuditInfo->reportError(pObject, formatMessageArgs(message, int(count)), WzString(messageText(498)),
-                            formatMessageArgs(514, 1));
+    pAuditInfo->reportError(pObject, formatMessageArgs(message, int(count)), WzString(messageText(eNotPositive)),
+                            formatMessageArgs(eSetToInteger, 1));
     if (pAuditInfo->fixErrors()) count = 1;
     return true;
 }
@@ -88,8 +88,8 @@ void WzDbMInsertBlockImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
     WzDbBlockReferenceImpl::audit(pObject, pAuditInfo);
     if (!pAuditInfo) return;
     int found = 0;
-    if (auditCount(pObject, pAuditInfo, m_rows, 727)) ++found;
-    if (auditCount(pObject, pAuditInfo, m_columns, 728)) ++found;
+    if (auditCount(pObject, pAuditInfo, m_rows, eNumberOfRows)) ++found;
+    if (auditCount(pObject, pAuditInfo, m_columns, eNumberOfColumns)) ++found;
     if (!found) return;
     pAuditInfo->errorsFound(found);
     if (pAuditInfo->fixErrors()) pAuditInfo->errorsFixed(found);

@@ -222,12 +222,12 @@ void WzDb2dPolyline::fixTooFewVertices(WzAuditInfo* pAuditInfo)
         }
     }
     if (count >= 2) return;
-    const WzString only = formatMessageArgs(679, count);
-    const WzString added = formatMessageArgs(680, 2 - count);
+    const WzString only = formatMessageArgs(eHasOnlyVertices, count);
+    const WzString added = formatMessageArgs(eVerticesAdded, 2 - count);
     if (pAuditInfo)
     {
         pAuditInfo->errorsFound(1);
-        pAuditInfo->reportError(this, only, formatMessageArgs(506, 2), added);
+        pAuditInfo->reportError(this, only, formatMessageArgs(eNotAtLeast, 2), added);
         if (!pAuditInfo->fixErrors()) return;
     }
     else if (WzDbHostAppServices* pServices = p->m_pDatabase ? p->m_pDatabase->appServices() : nullptr)

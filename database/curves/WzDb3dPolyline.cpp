@@ -88,8 +88,8 @@ void WzDb3dPolylineImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
     if ((m_polyFlags & kSplineFit) && count > 0 && allSimple)
     {
         pAuditInfo->errorsFound(1);
-        pAuditInfo->reportError(pObject, WzString(messageText(695)), WzString(messageText(508)),
-                                formatMessageArgs(515, u"k3dSimplePoly"));
+        pAuditInfo->reportError(pObject, WzString(messageText(eFitType)), WzString(messageText(eInvalid)),
+                                formatMessageArgs(eSetToString, u"k3dSimplePoly"));
         if (fix)
         {
             m_polyFlags = std::uint16_t(m_polyFlags & ~kSplineFit);
@@ -98,8 +98,8 @@ void WzDb3dPolylineImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
     }
     if (count >= 2) return;
     pAuditInfo->errorsFound(1);
-    pAuditInfo->reportError(pObject, formatMessageArgs(679, count), formatMessageArgs(506, 2),
-                            formatMessageArgs(680, 2 - count));
+    pAuditInfo->reportError(pObject, formatMessageArgs(eHasOnlyVertices, count), formatMessageArgs(eNotAtLeast, 2),
+                            formatMessageArgs(eVerticesAdded, 2 - count));
     if (!fix) return;
     for (int i = count; i < 2; ++i)
     {

@@ -70,8 +70,8 @@ void reportPerpendicularity(WzDbFiler* pFiler, const WzDbEllipse* pEllipse, cons
     if (!pAudit || arc.majorAxis().isPerpendicularTo(normal)) return;
     pAudit->errorsFound(1);
     pAudit->errorsFixed(1);
-    pAudit->reportError(pEllipse, formatMessageArgs(716, normal.x, normal.y, normal.z),
-                        WzString(messageText(717)), WzString(messageText(718)));
+    pAudit->reportError(pEllipse, formatMessageArgs(eNormalDirection, normal.x, normal.y, normal.z),
+                        WzString(messageText(eMustBePerpendicularToMajorAxis)), WzString(messageText(eAdjusted)));
 }
 } // namespace
 
@@ -339,7 +339,8 @@ void WzDbEllipse::audit(WzAuditInfo* pAuditInfo)
     if (a == 0.0)
     {
         pAuditInfo->errorsFound(1);
-        pAuditInfo->reportError(this, WzString(u"Zero radius is invalid"), WzString(messageText(498)), WzString(messageText(527)));
+        pAuditInfo->reportError(this, WzString(u"Zero radius is invalid"), WzString(messageText(eNotPositive)),
+                                WzString(messageText(eRemoved)));
         if (pAuditInfo->fixErrors())
         {
             pAuditInfo->errorsFixed(1);
@@ -353,8 +354,8 @@ void WzDbEllipse::audit(WzAuditInfo* pAuditInfo)
     {
         const double fixed = k > 1.0 ? 1.0 : kMinRatio;
         pAuditInfo->errorsFound(1);
-        pAuditInfo->reportError(this, formatMessageArgs(719, k),
-                                formatMessageArgs(504, kMinRatio, 1.0), formatMessageArgs(513, fixed));
+        pAuditInfo->reportError(this, formatMessageArgs(eRatio, k),
+                                formatMessageArgs(eNotRealRange, kMinRatio, 1.0), formatMessageArgs(eSetToReal, fixed));
         if (pAuditInfo->fixErrors())
         {
             pAuditInfo->errorsFixed(1);
@@ -366,8 +367,8 @@ void WzDbEllipse::audit(WzAuditInfo* pAuditInfo)
     {
         pAuditInfo->errorsFound(1);
         pAuditInfo->reportError(
-            this, formatMessageArgs(720, p->m_arc.startAng()),
-            WzString(messageText(508)), WzString(messageText(527)));
+            this, formatMessageArgs(eStartAngleEqualsEndAngle, p->m_arc.startAng()),
+            WzString(messageText(eInvalid)), WzString(messageText(eRemoved)));
         if (pAuditInfo->fixErrors())
         {
             pAuditInfo->errorsFixed(1);

@@ -933,8 +933,8 @@ void WzDbPolyline::audit(WzAuditInfo* pAuditInfo)
     if (n < 2)
     {
         pAuditInfo->errorsFound(1);
-        pAuditInfo->reportError(this, formatMessageArgs(679, int(n)), formatMessageArgs(506, 2),
-                                formatMessageArgs(680, int(2 - n)));
+        pAuditInfo->reportError(this, formatMessageArgs(eHasOnlyVertices, int(n)), formatMessageArgs(eNotAtLeast, 2),
+                                formatMessageArgs(eVerticesAdded, int(2 - n)));
         if (fix)
         {
             ensureTwoVertices(p);
@@ -954,9 +954,12 @@ void WzDbPolyline::audit(WzAuditInfo* pAuditInfo)
             pAuditInfo->errorsFixed(1);
         }
     };
-    check(p->m_bulges.length(), 686, 687, 688, [&] { p->m_bulges.setLogicalLength(count); });
-    check(p->m_widths.length(), 689, 690, 691, [&] { p->m_widths.setLogicalLength(count); });
-    check(p->m_vertexIds.length(), 692, 693, 694, [&] { p->m_vertexIds.setLogicalLength(count); });
+    check(p->m_bulges.length(), eHasVerticesButBulges, eMoreBulgesThanVertices, eSetNumBulgesToNumVertices,
+          [&] { p->m_bulges.setLogicalLength(count); });
+    check(p->m_widths.length(), eHasVerticesButWidths, eMoreWidthsThanVertices, eSetNumWidthsToNumVertices,
+          [&] { p->m_widths.setLogicalLength(count); });
+    check(p->m_vertexIds.length(), eHasVerticesButVertexIdentifiers, eMoreIdentifiersThanVertices,
+          eSetNumIdentifiersToNumVertices, [&] { p->m_vertexIds.setLogicalLength(count); });
 }
 
 void WzDbPolyline::copyContentsFrom(const WzRxObject* pSource)

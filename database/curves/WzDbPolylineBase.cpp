@@ -46,7 +46,7 @@ void reportSequenceCut(WzDbObject* pPolyline, WzDbDxfFiler* pFiler, const WzStri
     {
         pAudit->errorsFound(1);
         pAudit->errorsFixed(1);
-        pAudit->reportError(pPolyline, value, WzString(messageText(508)), WzString(messageText(fix)));
+        pAudit->reportError(pPolyline, value, WzString(messageText(eInvalid)), WzString(messageText(fix)));
         return;
     }
     WzDbDatabase* pDb = pPolyline->database();
@@ -160,9 +160,10 @@ void WzPolylineBaseImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
         if (layer != ownerLayer)
         {
             ++found;
-            pAuditInfo->reportError(pVertex, formatMessageArgs(681, WzDbObjectId::handleText(layer).chars()),
-                                    WzString(messageText(684)),
-                                    formatMessageArgs(518, pPolyline->layerName().chars()));
+            pAuditInfo->reportError(
+                pVertex, formatMessageArgs(eLayerDoesntMatchToOwner, WzDbObjectId::handleText(layer).chars()),
+                WzString(messageText(eShouldMatchToOwner)),
+                formatMessageArgs(eSetToDefaultLayer, pPolyline->layerName().chars()));
             if (fix) pVertexImpl->setLayerId(ownerLayer);
         }
         const WzDbObjectId linetype = pVertex->linetypeId();
@@ -170,24 +171,26 @@ void WzPolylineBaseImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
         if (linetype != ownerLinetype)
         {
             ++found;
-            pAuditInfo->reportError(pVertex, formatMessageArgs(682, WzDbObjectId::handleText(linetype).chars()),
-                                    WzString(messageText(684)),
-                                    formatMessageArgs(519, pPolyline->linetypeName().chars()));
+            pAuditInfo->reportError(
+                pVertex, formatMessageArgs(eLineTypeDoesntMatchToOwner, WzDbObjectId::handleText(linetype).chars()),
+                WzString(messageText(eShouldMatchToOwner)),
+                formatMessageArgs(eSetToDefaultLineType, pPolyline->linetypeName().chars()));
             if (fix) pVertexImpl->m_linetypeId = ownerLinetype;
         }
         if (pVertexImpl->m_entityColor != m_entityColor)
         {
             ++found;
-            pAuditInfo->reportError(pVertex, formatMessageArgs(683, int(pVertex->colorIndex())),
-                                    WzString(messageText(684)), formatMessageArgs(514, int(pPolyline->colorIndex())));
+            pAuditInfo->reportError(pVertex, formatMessageArgs(eColorDoesntMatchToOwner, int(pVertex->colorIndex())),
+                                    WzString(messageText(eShouldMatchToOwner)),
+                                    formatMessageArgs(eSetToInteger, int(pPolyline->colorIndex())));
             if (fix) pVertexImpl->m_entityColor = m_entityColor;
         }
     }
     if (m_curveType != 0 && m_curveType != 5 && m_curveType != 6 && m_curveType != 8)
     {
         ++found;
-        pAuditInfo->reportError(pObject, formatMessageArgs(685, int(m_curveType)), formatMessageArgs(511, 0, 5, 6, 8),
-                                formatMessageArgs(514, 0));
+        pAuditInfo->reportError(pObject, formatMessageArgs(eCurvesAndSmoothSurfaceType, int(m_curveType)),
+                                formatMessageArgs(eNotOneOfFour, 0, 5, 6, 8), formatMessageArgs(eSetToInteger, 0));
         if (fix) m_curveType = 0;
     }
     if (!found) return;
@@ -200,7 +203,7 @@ void rejectSequenceEntity(WzDbObject* pOwner, WzDbDxfFiler* pFiler, WzDbEntity* 
     WzString what;
     what.format(u"%ls %ls", pEntity->dynamicClass()->className().chars(),
                 WzDbObjectId::handleText(pEntity->objectId()).chars());
-    reportSequenceCut(pOwner, pFiler, formatMessageArgs(701, what.chars()), 527);
+    reportSequenceCut(pOwner, pFiler, formatMessageArgs(eInvalidSubentityType, what.chars()), eRemoved);
     if (!pEntity->objectId().isNull() && !pEntity->isErased())
     {
         if (!pEntity->isWriteEnabled()) pEntity->upgradeOpen();
@@ -252,7 +255,8 @@ bool readMeshSequence(WzDbEntity* pMesh, WzDbDxfFiler* pFiler, WzDbObjectIdArray
         }
         ids.append(pEntity->objectId());
     }
-    if (pFiler->kind() != WzDbFiler::BagFiler) reportSequenceCut(pMesh, pFiler, formatMessageArgs(696, u"SEQEND"), 526);
+    if (pFiler->kind() != WzDbFiler::BagFiler)
+        reportSequenceCut(pMesh, pFiler, formatMessageArgs(eEntryObject, u"SEQEND"), eCreated);
     return true;
 }
 
@@ -265,7 +269,7 @@ void WzPolylineBaseImpl::readVertexSequence(WzDbObject* pPolyline, WzDbDxfFiler*
         if (pFiler->atEndOfFile())
         {
             if (pFiler->kind() == WzDbFiler::BagFiler) return;
-            reportSequenceCut(pPolyline, pFiler, formatMessageArgs(696, u"SEQEND"), 526);
+            reportSequenceCut(pPolyline, pFiler, formatMessageArgs(eEntryObject, u"SEQEND"), eCreated);
             ensureSequenceEnd(static_cast<const WzDbEntity*>(pPolyline));
             return;
         }
@@ -278,7 +282,7 @@ void WzPolylineBaseImpl::readVertexSequence(WzDbObject* pPolyline, WzDbDxfFiler*
         pFiler->pushBackGroup();
         if (type.compareNoCase(WzString(u"ENDSEC")) == 0 || type.compareNoCase(WzString(u"EOF")) == 0 || !pController)
         {
-            reportSequenceCut(pPolyline, pFiler, formatMessageArgs(696, u"SEQEND"), 526);
+            reportSequenceCut(pPolyline, pFiler, formatMessageArgs(eEntryObject, u"SEQEND"), eCreated);
             ensureSequenceEnd(static_cast<const WzDbEntity*>(pPolyline));
             return;
         }

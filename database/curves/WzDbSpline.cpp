@@ -610,8 +610,8 @@ void WzDbSpline::audit(WzAuditInfo* pAuditInfo)
             if (c.knotAt(i) < c.knotAt(i - 1))
             {
                 pAuditInfo->errorsFound(1);
-                pAuditInfo->reportError(this, WzString(messageText(722)), WzString(messageText(508)),
-                                        WzString(messageText(527)));
+                pAuditInfo->reportError(this, WzString(messageText(eKnotVectorOfSpline)),
+                                        WzString(messageText(eInvalid)), WzString(messageText(eRemoved)));
                 reported = true;
                 break;
             }
@@ -619,8 +619,8 @@ void WzDbSpline::audit(WzAuditInfo* pAuditInfo)
     else
     {
         pAuditInfo->errorsFound(1);
-        pAuditInfo->reportError(this, WzString(messageText(721)), WzString(messageText(508)),
-                                WzString(messageText(527)));
+        pAuditInfo->reportError(this, WzString(messageText(eControlPointsOfSplineAreCoincident)),
+                                WzString(messageText(eInvalid)), WzString(messageText(eRemoved)));
         reported = true;
     }
     if (reported && pAuditInfo->fixErrors())

@@ -391,9 +391,10 @@ void WzEntityContainer::resolveLinks(WzAuditInfo* pAuditInfo)
     pAuditInfo->errorsFixed(1);
     const WzDbObjectPtr pOwnerObject = pOwner ? pOwner->m_id.open(WzDb::kForRead, true) : WzDbObjectPtr();
     pAuditInfo->reportError(pOwnerObject.get(),
-                            formatMessageArgs(699, WzDbObjectId::handleText(last).chars(),
+                            formatMessageArgs(eLastEntityDoesNotMatchLastReference,
+                                              WzDbObjectId::handleText(last).chars(),
                                               WzDbObjectId::handleText(reached).chars()),
-                            WzString(messageText(508)), WzString(messageText(529)));
+                            WzString(messageText(eInvalid)), WzString(messageText(eRepaired)));
     // The backward walk from the declared last entity fills in the rest:
     // each id goes before those it found so far, after the forward part.
     Page* pInsertPage = nullptr;
@@ -617,19 +618,19 @@ void WzEntityContainer::auditIds(WzAuditInfo* pAuditInfo, const WzDbObject* pOwn
             if (id.isErased()) continue;
             WzString value;
             if (!marks.visit(id.stub()))
-                value = formatMessageArgs(698, WzDbObjectId::handleText(id).chars());
+                value = formatMessageArgs(eMultipleEntriesOfReference, WzDbObjectId::handleText(id).chars());
             else if (const WzDbObjectPtr pObject = id.open(WzDb::kForRead, false))
             {
                 if (!isValidSubentityClass(pObject->dynamicClass()))
                 {
                     WzString what;
                     what.format(u"%ls %ls", pObject->dynamicClass()->className().chars(), WzDbObjectId::handleText(id).chars());
-                    value = formatMessageArgs(701, what.chars());
+                    value = formatMessageArgs(eInvalidSubentityType, what.chars());
                 }
             }
             if (value.isEmpty()) continue;
             ++found;
-            pAuditInfo->reportError(pOwner, value, WzString(messageText(508)), WzString(messageText(527)));
+            pAuditInfo->reportError(pOwner, value, WzString(messageText(eInvalid)), WzString(messageText(eRemoved)));
             if (fix)
             {
                 pPage->m_slots[i] = 0;

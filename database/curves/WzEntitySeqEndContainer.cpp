@@ -59,8 +59,8 @@ void WzEntitySeqEndContainer::auditSequence(WzAuditInfo* pAuditInfo, const WzDbE
     }
     if (valid) return;
     pAuditInfo->errorsFound(1);
-    pAuditInfo->reportError(pOwnerEntity, formatMessageArgs(696, u"SEQEND"), WzString(messageText(508)),
-                            WzString(messageText(526)));
+    pAuditInfo->reportError(pOwnerEntity, formatMessageArgs(eEntryObject, u"SEQEND"), WzString(messageText(eInvalid)),
+                            WzString(messageText(eCreated)));
     if (!pAuditInfo->fixErrors() || !pOwner || pOwner->m_id.isNull()) return;
     m_sequenceEndId = WzDbObjectId();
     ensureSequenceEnd(pOwnerEntity);

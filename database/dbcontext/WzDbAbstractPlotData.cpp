@@ -320,13 +320,12 @@ void WzDbAbstractPlotDataForDbPlotSettings::setModelType(WzRxObject* obj, bool o
 
 namespace
 {
-constexpr WzResult kNullPtrResult = 417;
 
-// Stores through the write-open step; 417 for no object.
+// Stores through the write-open step; eNullPtr for no object.
 template <class F>
 WzResult storeRaw(WzRxObject* obj, F&& store)
 {
-    if (!obj) return kNullPtrResult;
+    if (!obj) return eNullPtr;
     WzDbPlotSettings* p = plotSettingsOf(obj);
     store(p, plotSettingsForWrite(p));
     return eOk;

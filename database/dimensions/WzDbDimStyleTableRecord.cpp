@@ -199,8 +199,8 @@ WzResult WzDbDimStyleTableRecord::readDwgFields(WzDbDwgFiler* pFiler)
     {
         pAudit->errorsFound(1);
         pAudit->errorsFixed(1);
-        pAudit->reportError(this, formatMessageArgs(631, pImpl->m_name.chars()), WzString(messageText(508)),
-                            WzString(messageText(527)));
+        pAudit->reportError(this, formatMessageArgs(eDuplicateRecordName2, pImpl->m_name.chars()),
+                            WzString(messageText(eInvalid)), WzString(messageText(eRemoved)));
     }
     erase(true);
     return eObjectWasErased;
@@ -215,7 +215,8 @@ void WzDbDimStyleTableRecordImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit
     auditDimensionVariables(*this, pAuditInfo, m_pDatabase, pObject);
     if (m_DIMLFAC != 0.0) return;
     pAuditInfo->errorsFound(1);
-    pAuditInfo->reportError(pObject, WzString(u"Dimlfac"), WzString(messageText(498)), formatMessageArgs(513, 1.0));
+    pAuditInfo->reportError(pObject, WzString(u"Dimlfac"), WzString(messageText(eNotPositive)),
+                            formatMessageArgs(eSetToReal, 1.0));
     if (!pAuditInfo->fixErrors()) return;
     pAuditInfo->errorsFixed(1);
     m_DIMLFAC = 1.0;

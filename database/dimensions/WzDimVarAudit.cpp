@@ -21,12 +21,6 @@
 
 namespace
 {
-constexpr std::uint32_t kMsgInvalid = 508;
-constexpr std::uint32_t kMsgRemoved = 527;
-constexpr std::uint32_t kMsgSetDefault = 525;
-constexpr std::uint32_t kMsgOverrideCode = 658;  // "Dimension overrides data with group code %d"
-constexpr std::uint32_t kMsgOverrides = 659;
-
 // Only the three colour variables with an index are audited: an index above
 // 256 goes through the colour audit, which counts and fixes; the line here
 // only names the variable.
@@ -60,7 +54,7 @@ void auditDimTableId(HeaderVarChecker<WzDbObjectId>& c, SysVarIdCheck::Table tab
     if (!c.database())
     {
         c.reportAndFix(c.message(eNoDatabase), table == SysVarIdCheck::kTextStyleTable ? WzString(u"Standard")
-                                                                                       : c.message(kMsgInvalid));
+                                                                                       : c.message(eInvalid));
         return;
     }
     switch (table)
@@ -172,8 +166,8 @@ void auditDimVarOverrides(WzAuditInfo* pAuditInfo, WzDbObject* pObject)
     int found = 0;
     auto removeAll = [&] {
         ++found;
-        pAuditInfo->reportError(pObject, WzString(messageText(kMsgOverrides)), WzString(messageText(kMsgInvalid)),
-                                WzString(messageText(kMsgRemoved)));
+        pAuditInfo->reportError(pObject, WzString(messageText(eDimensionOverrides)), WzString(messageText(eInvalid)),
+                                WzString(messageText(eRemoved)));
         pData->setNextBuffer(nullptr);
     };
     WzResBufPtr pCursor;
@@ -200,8 +194,8 @@ void auditDimVarOverrides(WzAuditInfo* pAuditInfo, WzDbObject* pObject)
         catch (const WzError_InvalidSysvarValue& e)
         {
             ++found;
-            pAuditInfo->reportError(pObject, formatMessageArgs(kMsgOverrideCode, code), e.description(),
-                                    WzString(messageText(kMsgSetDefault)));
+            pAuditInfo->reportError(pObject, formatMessageArgs(eDimensionOverridesDataWithGroupCode, code),
+                                    e.description(), WzString(messageText(eSetToDefault)));
             if (fix)
                 if (const WzResBufPtr pDefault = defaults.dimVarAsXdata(code))
                     pValue->copyContentsFrom(pDefault.get());

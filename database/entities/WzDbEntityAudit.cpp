@@ -14,20 +14,6 @@
 
 namespace
 {
-constexpr std::uint32_t kEaMsgSetLayer = 518;       // Set to default Layer "%ls"
-constexpr std::uint32_t kEaMsgSetLinetype = 519;    // Set to default LineType "%ls"
-constexpr std::uint32_t kEaMsgNamedValue = 539;     // "%ls - %g"
-constexpr std::uint32_t kEaMsgColorValue = 541;     // "Color value"
-constexpr std::uint32_t kEaMsgLayerId = 542;        // "Layer Id %ls"
-constexpr std::uint32_t kEaMsgLinetypeId = 543;     // "LineType Id %ls"
-constexpr std::uint32_t kEaMsgPlotStyleId = 545;    // "PlotStyleName Id %ls"
-constexpr std::uint32_t kEaMsgMaterialId = 561;     // "Material Id %ls"
-constexpr std::uint32_t kEaMsgNotPositive = 498;    // "Not >0"
-constexpr std::uint32_t kEaMsgInvalid = 508;        // "Invalid"
-constexpr std::uint32_t kEaMsgSetReal = 513;        // "Set to %g"
-constexpr std::uint32_t kEaMsgPlotByLayer = 560;    // "Set to ByLayer"
-constexpr std::uint32_t kEaMsgMaterialByLayer = 562;
-
 // Whether the id opens (not erased) as a record of the class; errors while
 // opening count as no. A record found sound once in this audit and not
 // erased since is not opened again.
@@ -80,7 +66,7 @@ void WzDbEntityImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
         pAuditInfo->reportError(pObject, value, validation, defaultText);
     };
     // Made only when something is reported: most entities are sound.
-    const auto invalid = [pDb] { return auditMessage(pDb, kEaMsgInvalid); };
+    const auto invalid = [pDb] { return auditMessage(pDb, eInvalid); };
 
     if (m_plotStyleNameType == 3)
     {
@@ -96,8 +82,8 @@ void WzDbEntityImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
         }
         if (!sound)
         {
-            report(auditMessageArgs(pDb, kEaMsgPlotStyleId, WzDbObjectId::handleText(id).chars()), invalid(),
-                   auditMessage(pDb, kEaMsgPlotByLayer));
+            report(auditMessageArgs(pDb, ePlotStyleNameId, WzDbObjectId::handleText(id).chars()), invalid(),
+                   auditMessage(pDb, eSetToByLayer2));
             if (fix)
             {
                 m_plotStyleNameType = 0;
@@ -114,39 +100,39 @@ void WzDbEntityImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
         WzCmEntityColor indexed((std::uint32_t(WzCmEntityColor::kByACI) << 24) | m_entityColor.colorIndex());
         if (!auditColorIndex(indexed, pAuditInfo, pDb->appServices(), pObject))
         {
-            pAuditInfo->reportError(pObject, auditMessage(pDb, kEaMsgColorValue), WzString(), WzString());
+            pAuditInfo->reportError(pObject, auditMessage(pDb, eColorValue), WzString(), WzString());
             if (fix) m_entityColor = indexed;
         }
     }
 
     if (!(m_linetypeScale > 0.0) || !std::isfinite(m_linetypeScale))
     {
-        report(auditMessageArgs(pDb, kEaMsgNamedValue, u"LinetypeScale", m_linetypeScale),
-               auditMessage(pDb, kEaMsgNotPositive), auditMessageArgs(pDb, kEaMsgSetReal, 1.0));
+        report(auditMessageArgs(pDb, eNameValueReal, u"LinetypeScale", m_linetypeScale),
+               auditMessage(pDb, eNotPositive), auditMessageArgs(pDb, eSetToReal, 1.0));
         if (fix) m_linetypeScale = 1.0;
     }
 
     const WzDbObjectId linetype = linetypeId();
     if (!opensAs(linetype, u"AcDbLinetypeTableRecord", pAuditInfo))
     {
-        report(auditMessageArgs(pDb, kEaMsgLinetypeId, WzDbObjectId::handleText(linetype).chars()), invalid(),
-               auditMessageArgs(pDb, kEaMsgSetLinetype, u"ByLayer"));
+        report(auditMessageArgs(pDb, eLineTypeId, WzDbObjectId::handleText(linetype).chars()), invalid(),
+               auditMessageArgs(pDb, eSetToDefaultLineType, u"ByLayer"));
         if (fix) pEntity->setLinetype(pDb->byLayerLinetypeId(), true);
     }
 
     const WzDbObjectId layer = layerId();
     if (!opensAs(layer, u"AcDbLayerTableRecord", pAuditInfo))
     {
-        report(auditMessageArgs(pDb, kEaMsgLayerId, WzDbObjectId::handleText(layer).chars()), invalid(),
-               auditMessageArgs(pDb, kEaMsgSetLayer, u"0"));
+        report(auditMessageArgs(pDb, eLayerId, WzDbObjectId::handleText(layer).chars()), invalid(),
+               auditMessageArgs(pDb, eSetToDefaultLayer, u"0"));
         if (fix) pEntity->setLayer(pDb->layerZeroId(), true, true);
     }
 
     const WzDbObjectId material = materialId();
     if (!material.isNull() && !soundMaterial(pDb, material, pAuditInfo))
     {
-        report(auditMessageArgs(pDb, kEaMsgMaterialId, WzDbObjectId::handleText(material).chars()), invalid(),
-               auditMessage(pDb, kEaMsgMaterialByLayer));
+        report(auditMessageArgs(pDb, eMaterialId, WzDbObjectId::handleText(material).chars()), invalid(),
+               auditMessage(pDb, eSetToByLayer3));
         if (fix)
         {
             m_materialId = pDb->byLayerMaterialId();

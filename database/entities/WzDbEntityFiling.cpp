@@ -70,7 +70,7 @@ void reportMissingReference(WzDbFiler* pFiler, const WzDbEntity* pEntity, std::u
     if (WzDbAuditInfo* pAudit = controllerAudit(pFiler))
     {
         pAudit->reportError(pEntity, formatMessageArgs(valueMessage, WzDbObjectId::handleText(pImpl->m_id).chars()),
-                            WzString(messageText(508)), formatMessageArgs(defaultMessage, defaultName));
+                            WzString(messageText(eInvalid)), formatMessageArgs(defaultMessage, defaultName));
         pAudit->errorsFound(1);
         pAudit->errorsFixed(1);
         return;
@@ -79,12 +79,6 @@ void reportMissingReference(WzDbFiler* pFiler, const WzDbEntity* pEntity, std::u
     if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
         pServices->warning(warning, pImpl->m_id.stub());
 }
-
-// Messages of those reports.
-constexpr std::uint32_t kMsgLayerId = 542;
-constexpr std::uint32_t kMsgSetToDefaultLayer = 518;
-constexpr std::uint32_t kMsgLinetypeId = 543;
-constexpr std::uint32_t kMsgSetToDefaultLinetype = 519;
 
 // The layer filed for an entity: its own, else layer "0" (kept when it is of
 // the entity's database).
@@ -480,14 +474,14 @@ WzResult WzDbEntity::readDwgFields(WzDbDwgFiler* pFiler)
     else if (resident)
     {
         pImpl->m_layerId.setNull();
-        reportMissingReference(pFiler, this, kMsgLayerId, kMsgSetToDefaultLayer, u"0", eInvalidLayer);
+        reportMissingReference(pFiler, this, eLayerId, eSetToDefaultLayer, u"0", eInvalidLayer);
     }
     if (!linetype.isNull() && linetype.isValid() && !linetype.isErased())
         pImpl->setLinetypeId(linetype);
     else
     {
         if (resident && linetypeByHandle)
-            reportMissingReference(pFiler, this, kMsgLinetypeId, kMsgSetToDefaultLinetype, u"ByLayer",
+            reportMissingReference(pFiler, this, eLineTypeId, eSetToDefaultLineType, u"ByLayer",
                                    eUndefinedLineType);
         pImpl->m_linetypeId = pDb ? pDb->byLayerLinetypeId() : WzDbObjectId();
     }
@@ -513,8 +507,9 @@ void WzDbEntityImpl::readDxfGroup(WzDbObject* pObject, WzDbDxfFiler* pFiler, int
             id = pDb ? pDb->byLayerLinetypeId() : WzDbObjectId();
             if (WzDbAuditInfo* pAudit = controllerAudit(pFiler))
             {
-                pAudit->reportError(pEntity, formatMessageArgs(544, name.chars()), WzString(messageText(508)),
-                                    formatMessageArgs(kMsgSetToDefaultLinetype, u"ByLayer"));
+                pAudit->reportError(pEntity, formatMessageArgs(eLineTypeName, name.chars()),
+                                    WzString(messageText(eInvalid)),
+                                    formatMessageArgs(eSetToDefaultLineType, u"ByLayer"));
                 pAudit->errorsFound(1);
                 pAudit->errorsFixed(1);
             }

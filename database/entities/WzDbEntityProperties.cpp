@@ -16,8 +16,6 @@
 
 namespace
 {
-constexpr WzResult kHiddenLayerNotAllowed = 448;
-
 WzDbEntityImpl* entityImpl(const WzDbEntity* pEntity) noexcept
 {
     return static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pEntity));
@@ -159,7 +157,7 @@ WzResult WzDbEntity::setLayer(const WzDbObjectId& layerId, bool doSubents, bool 
     if (!allowHidden)
     {
         const WzDbEntityImpl* pImpl = readImpl(this);
-        if (isHiddenLayer(pImpl->m_layerId) || isHiddenLayer(layerId)) return kHiddenLayerNotAllowed;
+        if (isHiddenLayer(pImpl->m_layerId) || isHiddenLayer(layerId)) return eHiddenLayerNotAllowed;
     }
     writeImpl(this)->setLayerId(layerId);
     if (WzEntityContainer* pList = subentitiesOf(this, doSubents)) pList->setLayer(layerId);

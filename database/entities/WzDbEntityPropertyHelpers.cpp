@@ -224,8 +224,9 @@ bool auditColorIndex(WzCmEntityColor& color, WzAuditInfo* pAudit, WzDbHostAppSer
         {
             WzString name = describeObject(pObject);
             if (messageId) name += WzString(u": ") + formatMessageArgs(messageId, messageArg);
-            pAudit->reportError(name, formatMessageArgs(532, index), WzString(messageText(534)),
-                                WzString(messageText(559)));
+            pAudit->reportError(name, formatMessageArgs(eColorIndex, index),
+                                WzString(messageText(eNotColorIndexOrByBlockByLayer)),
+                                WzString(messageText(eSetToByLayer)));
         }
         if (pAudit->fixErrors())
         {

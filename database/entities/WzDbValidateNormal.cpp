@@ -12,20 +12,16 @@
 
 namespace
 {
-constexpr std::uint32_t kMsgSetToZZOne = 520;
-constexpr std::uint32_t kMsgNormalDirection = 716;
-constexpr std::uint32_t kMsgNormalized = 729;
-
 void reportNormal(const WzDbObjectId* pId, WzAuditInfo* pAudit, const WzGeVector3d& shown, std::uint32_t fix)
 {
     if (!pId || pId->isNull()) return;
-    const WzString value = formatMessageArgs(kMsgNormalDirection, shown.x, shown.y, shown.z);
+    const WzString value = formatMessageArgs(eNormalDirection, shown.x, shown.y, shown.z);
     const WzDbObjectPtr pObject = pId->open(WzDb::kForRead, true);
     if (pAudit)
     {
         pAudit->errorsFound(1);
         if (pAudit->fixErrors()) pAudit->errorsFixed(1);
-        pAudit->reportError(pObject.get(), value, WzString(messageText(508)), WzString(messageText(fix)));
+        pAudit->reportError(pObject.get(), value, WzString(messageText(eInvalid)), WzString(messageText(fix)));
         return;
     }
     WzDbDatabase* pDb = pId->database();
@@ -40,7 +36,7 @@ void validateNormal(WzGeVector3d& out, const WzGeVector3d& given, WzAuditInfo* p
     if (!std::isfinite(given.x) || !std::isfinite(given.y) || !std::isfinite(given.z))
     {
         out = WzGeVector3d(0.0, 0.0, 1.0);
-        reportNormal(pId, pAudit, given, kMsgSetToZZOne);
+        reportNormal(pId, pAudit, given, eSetToZAxis);
         return;
     }
     WzGeVector3d v = given;
@@ -66,9 +62,9 @@ void validateNormal(WzGeVector3d& out, const WzGeVector3d& given, WzAuditInfo* p
     if (length < 2e-8)
     {
         out = WzGeVector3d(0.0, 0.0, 1.0);
-        reportNormal(pId, pAudit, given, kMsgSetToZZOne);
+        reportNormal(pId, pAudit, given, eSetToZAxis);
         return;
     }
     out = WzGeVector3d(given.x / length, given.y / length, given.z / length);
-    reportNormal(pId, pAudit, pAudit ? given : v, kMsgNormalized);
+    reportNormal(pId, pAudit, pAudit ? given : v, eNormalized);
 }

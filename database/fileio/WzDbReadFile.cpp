@@ -136,7 +136,7 @@ void takeWipeoutFrameAfterLoad(WzDbDatabase* pDb)
 // as a failed audit: the drawing read so far stays.
 void auditAfterRead(WzDbDatabase* pDb, WzDbAuditInfo* pAuditInfo)
 {
-    pAuditInfo->reportInfo(auditMessage(pDb, 743));
+    pAuditInfo->reportInfo(auditMessage(pDb, eAuditRecoveredDatabase));
     try
     {
         auditDatabaseWithController(pDb, pAuditInfo);
@@ -144,8 +144,8 @@ void auditAfterRead(WzDbDatabase* pDb, WzDbAuditInfo* pAuditInfo)
     catch (const WzError& error)
     {
         pAuditInfo->errorsFound(1);
-        pAuditInfo->reportError(auditMessage(pDb, 461), auditMessage(pDb, 815), error.description(),
-                                auditMessage(pDb, 738));
+        pAuditInfo->reportError(auditMessage(pDb, eDatabase), auditMessage(pDb, eAuditFailed), error.description(),
+                                auditMessage(pDb, eSkip));
     }
 }
 

@@ -9,20 +9,6 @@
 #include "runtime/WzError.h"
 #include "runtime/WzStreamBuf.h"
 
-namespace
-{
-constexpr std::uint32_t kMsgDwgFile = 460;
-constexpr std::uint32_t kMsgRecoverStart = 732;
-constexpr std::uint32_t kMsgCrc = 737;
-constexpr std::uint32_t kMsgSkip = 738;
-constexpr std::uint32_t kMsgAddress = 739;
-constexpr std::uint32_t kMsgFileTooShort = 740;
-constexpr std::uint32_t kMsgFailed = 741;
-constexpr std::uint32_t kMsgTotalObjects = 745;
-constexpr std::uint32_t kMsgLoadedObjects = 746;
-constexpr std::uint32_t kMsgTotalErrors = 747;
-} // namespace
-
 WzDbRecover::~WzDbRecover() = default;
 
 void WzDbRecover::startRecover(WzDbDatabase* pDb)
@@ -31,7 +17,7 @@ void WzDbRecover::startRecover(WzDbDatabase* pDb)
     if (m_pRecoverAudit)
     {
         m_pRecoverAudit->setFixErrors(true);
-        m_pRecoverAudit->reportInfo(formatMessage(kMsgRecoverStart));
+        m_pRecoverAudit->reportInfo(formatMessage(eRecoverDwgFile));
     }
 }
 
@@ -49,15 +35,15 @@ void WzDbRecover::endRecover()
         else if (e.m_error)
             ++invalid;
     }
-    m_pRecoverAudit->reportInfo(formatMessageArgs(kMsgTotalObjects, int(m_entries.size())));
-    m_pRecoverAudit->reportInfo(formatMessageArgs(kMsgLoadedObjects, loaded, loadedWithErrors, invalid));
-    m_pRecoverAudit->reportInfo(formatMessageArgs(kMsgTotalErrors, int(m_errorCount)));
+    m_pRecoverAudit->reportInfo(formatMessageArgs(eTotalObjectsInHandleTable, int(m_entries.size())));
+    m_pRecoverAudit->reportInfo(formatMessageArgs(eLoadedObjects, loaded, loadedWithErrors, invalid));
+    m_pRecoverAudit->reportInfo(formatMessageArgs(eTotalErrorsFoundDuringRecover, int(m_errorCount)));
 }
 
 void WzDbRecover::reportRecoverError(const WzString& value, const WzString& defaultValue, const WzString& validation)
 {
     ++m_errorCount;
-    if (m_pRecoverAudit) m_pRecoverAudit->reportError(formatMessage(kMsgDwgFile), value, validation, defaultValue);
+    if (m_pRecoverAudit) m_pRecoverAudit->reportError(formatMessage(eDwgFile), value, validation, defaultValue);
 }
 
 void WzDbRecover::reportRecoverError(std::uint32_t valueMessage, std::uint32_t defaultMessage)
@@ -84,8 +70,8 @@ bool WzDbRecover::seekSection(WzStreamBuf* pStream, std::uint64_t address, const
     }
     catch (const WzError&)
     {
-        reportRecoverError(formatMessageArgs(kMsgAddress, name.chars(), unsigned(std::uint32_t(address))),
-                           formatMessage(kMsgSkip));
+        reportRecoverError(formatMessageArgs(eSectionAddress, name.chars(), unsigned(std::uint32_t(address))),
+                           formatMessage(eSkip));
         pStream->seek(old < pStream->size() ? std::int64_t(old) : 0, kSeekFromStart);
         return false;
     }
@@ -94,7 +80,7 @@ bool WzDbRecover::seekSection(WzStreamBuf* pStream, std::uint64_t address, const
 void WzDbRecover::checkSectionCrc(WzStreamBuf* pStream, const WzString& name)
 {
     const WzStreamWithCrc16* pCrc = dynamic_cast<const WzStreamWithCrc16*>(pStream);
-    if (pCrc && pCrc->crc() != 0) reportRecoverError(formatMessageArgs(kMsgCrc, name.chars()), WzString());
+    if (pCrc && pCrc->crc() != 0) reportRecoverError(formatMessageArgs(eCrcDoesNotMatchIn, name.chars()), WzString());
 }
 
 std::uint64_t WzDbRecover::findSentinel(WzStreamBuf* pStream, const std::uint8_t* pPattern, std::size_t length)
@@ -105,7 +91,7 @@ std::uint64_t WzDbRecover::findSentinel(WzStreamBuf* pStream, const std::uint8_t
         const std::uint64_t size = pStream->size();
         if (size == 0)
         {
-            reportRecoverError(kMsgFileTooShort, kMsgFailed);
+            reportRecoverError(eFileTooShort, eFailed);
             throw WzError(eRecoveryFailed);
         }
         const std::uint64_t old = pStream->position();

@@ -127,7 +127,7 @@ void WzDwgRecover::loadObjects()
         while (takeQueued(dropped))
         {
         }
-        startProgressMeter(pDb, recoverMsg(832));
+        startProgressMeter(pDb, recoverMsg(eRecoveringObjects));
         if (WzDbHostAppProgressMeter* pMeter = progressMeter()) pMeter->setLimit(int(std::min<std::size_t>(m_entries.size(), 0x7FFFFFFF)));
         recoverTables(kBlockTable, kDimStyleTable);
         recoverRootDictionaries();
@@ -140,7 +140,7 @@ void WzDwgRecover::loadObjects()
             }
             catch (const WzError&)
             {
-                reportRecoverError(748, 738);
+                reportRecoverError(eDatabaseHeaderHasErrors, eSkip);
             }
         }
         if (m_errorCount == 0)
@@ -177,7 +177,7 @@ void WzDwgRecover::loadObjects()
     {
         stopProgressMeter();
         endRecover();
-        reportRecoverInfo(recoverMsg(742));
+        reportRecoverInfo(recoverMsg(eRecoveryFailed2));
         throw;
     }
 }
@@ -214,7 +214,7 @@ void WzDwgRecover::recoverFileHeader()
     }
     catch (const WzError&)
     {
-        reportRecoverError(736, 738);
+        reportRecoverError(eSectionLocatorRecords, eSkip);
     }
 
     std::uint64_t freeSpaceEnd = 0;
@@ -224,7 +224,7 @@ void WzDwgRecover::recoverFileHeader()
         try
         {
             const Locator& loc = m_locators[kObjFreeSpace];
-            if (seekSection(pStream, loc.m_address, recoverMsg(757)))
+            if (seekSection(pStream, loc.m_address, recoverMsg(eObjFreeSpaceSection)))
             {
                 recoverRl(pStream);
                 recoverRl(pStream);
@@ -235,12 +235,13 @@ void WzDwgRecover::recoverFileHeader()
                 recoverSkip(pStream, std::uint64_t(n) * 8);
                 freeSpaceEnd = pStream->position();
                 bFreeSpaceEnd = true;
-                if (freeSpaceEnd != std::uint64_t(loc.m_address) + loc.m_size) reportRecoverError(756, 738);
+                if (freeSpaceEnd != std::uint64_t(loc.m_address) + loc.m_size)
+                    reportRecoverError(eObjFreeSpaceSizeMismatch, eSkip);
             }
         }
         catch (const WzError&)
         {
-            reportRecoverError(757, 738);
+            reportRecoverError(eObjFreeSpaceSection, eSkip);
         }
     }
 
@@ -251,13 +252,13 @@ void WzDwgRecover::recoverFileHeader()
     try
     {
         locateSection(m_locators[kHeaderVars].m_address, m_secondLocators.m_locators[kHeaderVars].m_address,
-                      recoverMsg(751), kHeaderStartSentinel);
+                      recoverMsg(eHeader), kHeaderStartSentinel);
         recoverSkip(pStream, 16);
         recoverSetCrc(pStream, kRecoverCrcSeed);
         const std::uint32_t size = recoverRl(pStream);
         readCheckedBytes(m_buffer, std::int64_t(size));
         recoverRs(pStream);
-        checkSectionCrc(pStream, recoverMsg(751));
+        checkSectionCrc(pStream, recoverMsg(eHeader));
         WzDwgFileStream s;
         s.openRead(m_buffer, this);
         pDb->readDwgHeaderVariables(&s, m_dimBlockNames);
@@ -265,20 +266,21 @@ void WzDwgRecover::recoverFileHeader()
         WzDbDatabaseImpl* pImpl = pDb->impl();
         const std::uint64_t mapNext = pImpl->m_pHandleTree ? pImpl->m_pHandleTree->handseed() : 1;
         if (pImpl->m_HANDSEED < mapNext)
-            reportRecoverError(formatMessageArgs(754, WzDbHandle(pImpl->m_HANDSEED).toHexString().chars(),
+            reportRecoverError(formatMessageArgs(eHandseedLessThanNextHandle,
+                                                 WzDbHandle(pImpl->m_HANDSEED).toHexString().chars(),
                                                  WzDbHandle(mapNext).toHexString().chars()),
                                WzString());
     }
     catch (const WzError&)
     {
-        reportRecoverError(748, 738);
+        reportRecoverError(eDatabaseHeaderHasErrors, eSkip);
     }
 
     if (m_locators[kTemplate].m_address && m_locators[kTemplate].m_size)
     {
         try
         {
-            if (seekSection(pStream, m_locators[kTemplate].m_address, recoverMsg(758)))
+            if (seekSection(pStream, m_locators[kTemplate].m_address, recoverMsg(eTemplateSection)))
             {
                 const std::uint16_t n = recoverRs(pStream);
                 recoverSkip(pStream, n);
@@ -288,7 +290,7 @@ void WzDwgRecover::recoverFileHeader()
         }
         catch (const WzError&)
         {
-            reportRecoverError(758, 738);
+            reportRecoverError(eTemplateSection, eSkip);
         }
     }
 
@@ -299,7 +301,7 @@ void WzDwgRecover::recoverFileHeader()
     }
     catch (const WzError&)
     {
-        reportRecoverError(759, 738);
+        reportRecoverError(ePreviewImage, eSkip);
     }
 
     if (m_locators[kAuxHeader].m_address)
@@ -307,11 +309,12 @@ void WzDwgRecover::recoverFileHeader()
         try
         {
             // Nothing of the auxiliary header is kept: 123 bytes of values.
-            if (seekSection(pStream, m_locators[kAuxHeader].m_address, recoverMsg(760))) recoverSkip(pStream, 123);
+            if (seekSection(pStream, m_locators[kAuxHeader].m_address, recoverMsg(eUnknownSection)))
+                recoverSkip(pStream, 123);
         }
         catch (const WzError&)
         {
-            reportRecoverError(760, 738);
+            reportRecoverError(eUnknownSection, eSkip);
         }
     }
     clearFileImage();
@@ -337,11 +340,11 @@ void WzDwgRecover::readSectionLocators()
     }
     static const std::uint16_t kXor[4] = {0xA598, 0x8101, 0x3CC4, 0x8461};
     if (count >= 3 && count <= 6) recoverSetCrc(pStream, std::uint16_t(recoverCrc(pStream) ^ kXor[count - 3]));
-    if (m_locators[kHeaderVars].m_address == 0) reportRecoverError(733, 738);
-    if (m_locators[kClasses].m_address == 0) reportRecoverError(734, 738);
-    if (m_locators[kObjectMap].m_address == 0) reportRecoverError(735, 738);
+    if (m_locators[kHeaderVars].m_address == 0) reportRecoverError(eHeaderSectionLocator, eSkip);
+    if (m_locators[kClasses].m_address == 0) reportRecoverError(eClassesSectionLocator, eSkip);
+    if (m_locators[kObjectMap].m_address == 0) reportRecoverError(eObjectMapSectionLocator, eSkip);
     recoverRs(pStream);
-    checkSectionCrc(pStream, recoverMsg(749));
+    checkSectionCrc(pStream, recoverMsg(eSections));
 }
 
 void WzDwgRecover::findSecondHeader(std::uint64_t endOfObjFreeSpace, bool bKnown)
@@ -355,7 +358,7 @@ void WzDwgRecover::findSecondHeader(std::uint64_t endOfObjFreeSpace, bool bKnown
         }
         catch (const WzError&)
         {
-            reportRecoverError(761, 738);
+            reportRecoverError(eSecondHeaderAfterObjFreeSpaceData, eSkip);
         }
     }
     const std::uint64_t a = std::uint64_t(m_locators[kObjFreeSpace].m_address) + m_locators[kObjFreeSpace].m_size;
@@ -368,7 +371,7 @@ void WzDwgRecover::findSecondHeader(std::uint64_t endOfObjFreeSpace, bool bKnown
         }
         catch (const WzError&)
         {
-            reportRecoverError(762, 738);
+            reportRecoverError(eSecondHeaderByFileHeaderAddress, eSkip);
         }
     }
     const std::uint64_t b = findSentinel(stream(), kSecondHeaderSentinel, sizeof(kSecondHeaderSentinel));
@@ -379,14 +382,14 @@ void WzDwgRecover::findSecondHeader(std::uint64_t endOfObjFreeSpace, bool bKnown
     }
     catch (const WzError&)
     {
-        reportRecoverError(763, 738);
+        reportRecoverError(eStartSentinelOfSecondHeaderNotFound, eSkip);
     }
 }
 
 void WzDwgRecover::readSecondHeader(std::uint64_t address)
 {
     WzStreamBuf* pStream = stream();
-    if (!seekSection(pStream, address, recoverMsg(763))) throw WzError(eInvalidInput);
+    if (!seekSection(pStream, address, recoverMsg(eStartSentinelOfSecondHeaderNotFound))) throw WzError(eInvalidInput);
     const std::uint64_t start = pStream->position();
     recoverSkip(pStream, 16);
     recoverSetCrc(pStream, kRecoverCrcSeed);
@@ -402,7 +405,7 @@ void WzDwgRecover::readSecondHeader(std::uint64_t address)
     WzUInt8Array bytes;
     readCheckedBytes(bytes, body);
     recoverRs(pStream);
-    checkSectionCrc(pStream, recoverMsg(752));
+    checkSectionCrc(pStream, recoverMsg(eSecondHeader));
 
     WzDwgStream s;
     s.openRead(bytes);
@@ -447,7 +450,7 @@ void WzDwgRecover::locateSection(std::uint64_t fileHeaderAddress, std::uint64_t 
         const std::uint64_t pos = findSentinel(pStream, pSentinel, 16);
         if (pos && seekSection(pStream, pos, name)) return;
     }
-    reportRecoverError(formatMessageArgs(795, name.chars()), recoverMsg(741));
+    reportRecoverError(formatMessageArgs(eUnableToRecoverAddressOfSection, name.chars()), recoverMsg(eFailed));
     throw WzError(eRecoveryFailed);
 }
 
@@ -461,7 +464,7 @@ void WzDwgRecover::recoverClasses()
     try
     {
         locateSection(m_locators[kClasses].m_address, m_secondLocators.m_locators[kClasses].m_address,
-                      recoverMsg(753), kClassesStartSentinel);
+                      recoverMsg(eClasses), kClassesStartSentinel);
         recoverSkip(pStream, 16);
         const std::uint32_t size = recoverRl(pStream);
         if (size == 0) return;
@@ -492,7 +495,7 @@ void WzDwgRecover::recoverClasses()
     }
     catch (const WzError&)
     {
-        reportRecoverError(772, 738);
+        reportRecoverError(eClassesList, eSkip);
         if (!appName.isEmpty() && !className.isEmpty())
         {
             WzProxyClassPtr pClass = WzRxObjectImpl<WzProxyClass>::createObject();
@@ -522,6 +525,6 @@ void WzDwgRecover::checkStandardClass(WzRxClass* pClass)
     WzDbDatabase* pDb = database();
     if (!pClass || !pDb) return;
     if (pDb->drawingClasses().has(pClass->className())) return;
-    reportRecoverError(formatMessageArgs(770, pClass->className().chars()), recoverMsg(771));
+    reportRecoverError(formatMessageArgs(eClassIsMissing, pClass->className().chars()), recoverMsg(eAddClass));
     pDb->addDrawingClass(pClass);
 }

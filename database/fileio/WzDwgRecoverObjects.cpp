@@ -172,11 +172,11 @@ void WzDwgRecover::recoverObjectMap()
     {
         const Locator& first = m_locators[kObjectMap];
         const Locator& second = m_secondLocators.m_locators[kObjectMap];
-        locateSection(first.m_address, second.m_address, formatMessage(750), nullptr);
+        locateSection(first.m_address, second.m_address, formatMessage(eObjectMap), nullptr);
         // The map ends at the size of the locator its address came from.
         const Locator& used = pStream->position() == first.m_address ? first : second;
         const std::uint64_t end = std::uint64_t(pStream->position()) + used.m_size;
-        startProgressMeter(pDb, formatMessage(834));
+        startProgressMeter(pDb, formatMessage(eLoadingObjectMap));
         pMeter = progressMeter();
         if (pMeter) pMeter->setLimit(int(used.m_size / kProgressStep + 1));
         ByteProgress progress{pMeter};
@@ -209,7 +209,8 @@ void WzDwgRecover::recoverObjectMap()
             pStream->readBytes(b, 2);
             if (crc != ((std::uint16_t(b[0]) << 8) | b[1]))
             {
-                reportRecoverError(formatMessageArgs(737, formatMessage(750).chars()), WzString());
+                reportRecoverError(formatMessageArgs(eCrcDoesNotMatchIn, formatMessage(eObjectMap).chars()),
+                                   WzString());
                 throw WzError(eInvalidInput);
             }
             progress.add(pageSize);
@@ -220,7 +221,7 @@ void WzDwgRecover::recoverObjectMap()
     catch (const WzError&)
     {
         stopProgressMeter();
-        reportRecoverError(766, 765);
+        reportRecoverError(eObjectMapHasErrors, eReconstruct);
         rebuildObjectMap();
     }
     classifyEntries();
@@ -231,7 +232,7 @@ void WzDwgRecover::rebuildObjectMap()
     WzStreamBuf* pStream = stream();
     WzDbDatabase* pDb = database();
     m_bMapRebuilt = true;
-    reportRecoverInfo(formatMessage(744));
+    reportRecoverInfo(formatMessage(eHandleTableReconstructed));
     std::uint64_t start = 0;
     for (const Entry& e : m_entries)
         if (e.m_offset && (start == 0 || e.m_offset < start)) start = e.m_offset;
@@ -248,7 +249,7 @@ void WzDwgRecover::rebuildObjectMap()
     for (const Entry& e : m_entries) dropResolver(e.m_id);
     m_entries.clear();
 
-    startProgressMeter(pDb, formatMessage(833));
+    startProgressMeter(pDb, formatMessage(eLoadingObjectMapFromObjects));
     WzDbHostAppProgressMeter* pMeter = progressMeter();
     if (pMeter && stop > start) pMeter->setLimit(int(std::min<std::uint64_t>((stop - start) / kProgressStep + 1, 0x7FFFFFFF)));
     ByteProgress progress{pMeter};
@@ -264,14 +265,17 @@ void WzDwgRecover::rebuildObjectMap()
             const std::uint64_t left = recordBytesLeft(pStream);
             if (left < size + 2)
             {
-                reportRecoverError(formatMessageArgs(776, unsigned(std::uint32_t(pos)), int(size)), formatMessage(764));
+                reportRecoverError(
+                    formatMessageArgs(eObjectAtAddressHasInvalidSize, unsigned(std::uint32_t(pos)), int(size)),
+                    formatMessage(eResize));
                 // Fewer than 3 bytes left hold no record: never a negative read.
                 if (left < 3) throw WzError(eInvalidInput);
                 size = left - 2;
             }
             if (size == 0)
             {
-                reportRecoverError(formatMessageArgs(776, unsigned(std::uint32_t(pos)), 0), formatMessage(738));
+                reportRecoverError(formatMessageArgs(eObjectAtAddressHasInvalidSize, unsigned(std::uint32_t(pos)), 0),
+                                   formatMessage(eSkip));
                 throw WzError(eInvalidInput);
             }
             bytes.setLogicalLength(std::uint32_t(size));
@@ -371,10 +375,11 @@ void WzDwgRecover::classifyEntries()
         {
             const WzString handle = WzDbObjectId::handleText(entry.m_id);
             if (mapAddress() == 0 || entry.m_offset < mapAddress())
-                reportRecoverError(formatMessageArgs(773, handle.chars()), formatMessage(738));
+                reportRecoverError(formatMessageArgs(eObject2, handle.chars()), formatMessage(eSkip));
             else
-                reportRecoverError(formatMessageArgs(774, handle.chars(), unsigned(std::uint32_t(entry.m_offset))),
-                                   formatMessage(738));
+                reportRecoverError(
+                    formatMessageArgs(eObjectHasInvalidOffset, handle.chars(), unsigned(std::uint32_t(entry.m_offset))),
+                    formatMessage(eSkip));
             dropResolver(entry.m_id);
             entry.m_error = true;
         }
@@ -435,8 +440,9 @@ WzDbObjectPtr WzDwgRecover::readEntry(std::uint32_t index)
         const std::uint64_t offset = m_entries[index].m_offset;
         if (mapAddress() && offset >= mapAddress())
         {
-            reportRecoverError(formatMessageArgs(774, handleText.chars(), unsigned(std::uint32_t(offset))),
-                               formatMessage(738));
+            reportRecoverError(
+                formatMessageArgs(eObjectHasInvalidOffset, handleText.chars(), unsigned(std::uint32_t(offset))),
+                formatMessage(eSkip));
             throw WzError(eDwgNeedsRecovery);
         }
         const std::uint64_t length = pStream->size();
@@ -449,7 +455,8 @@ WzDbObjectPtr WzDwgRecover::readEntry(std::uint32_t index)
         const std::uint64_t room = limit > pos ? limit - pos : 0;
         if (room < size)
         {
-            reportRecoverError(formatMessageArgs(775, handleText.chars(), int(size)), formatMessage(764));
+            reportRecoverError(formatMessageArgs(eObjectHasInvalidSize, handleText.chars(), int(size)),
+                               formatMessage(eResize));
             // Fewer than 3 bytes before the limit hold no record.
             if (room < 3) throw WzError(eDwgNeedsRecovery);
             size = room - 2;
@@ -459,7 +466,7 @@ WzDbObjectPtr WzDwgRecover::readEntry(std::uint32_t index)
         if (size) pStream->readBytes(bytes.asArrayPtr(), std::uint32_t(size));
         std::uint8_t crc[2];
         pStream->readBytes(crc, 2);
-        checkSectionCrc(pStream, formatMessageArgs(773, handleText.chars()));
+        checkSectionCrc(pStream, formatMessageArgs(eObject2, handleText.chars()));
 
         WzObjectDwgRecoverStream s(this);
         s.openRead(bytes, this);
@@ -479,7 +486,8 @@ WzDbObjectPtr WzDwgRecover::readEntry(std::uint32_t index)
         if (handle != id.handleRef())
         {
             const WzString recordHandle = WzString(u"(") + WzDbHandle(handle).toHexString() + u")";
-            reportRecoverError(formatMessageArgs(777, describeObject(pMade.get()).chars(), recordHandle.chars()),
+            reportRecoverError(formatMessageArgs(eObjectHandleDiffersFromObjectMap, describeObject(pMade.get()).chars(),
+                                                 recordHandle.chars()),
                                handleText, handleText);
         }
         const WzDwgFileSplitStream::Positions saved = s.savePositions();
@@ -501,8 +509,9 @@ WzDbObjectPtr WzDwgRecover::readEntry(std::uint32_t index)
                     const std::uint64_t grLength = std::uint32_t(s.readRawLong());
                     if (grLength >= size)
                     {
-                        reportRecoverError(formatMessageArgs(796, describeObject(pObject).chars(), int(grLength)),
-                                           formatMessage(738));
+                        reportRecoverError(formatMessageArgs(eGrDataOfEntityHasInvalidLength,
+                                                             describeObject(pObject).chars(), int(grLength)),
+                                           formatMessage(eSkip));
                         throw WzError(eInvalidInput);
                     }
                     if (grLength > s.bitsLeft() / 8) throw WzError(eObjectImproperlyRead);
@@ -554,7 +563,7 @@ WzDbObjectPtr WzDwgRecover::readEntry(std::uint32_t index)
         const WzRxClass* pClass = pObject ? pObject->dynamicClass() : nullptr;
         if (!pObject)
         {
-            reportRecoverError(formatMessageArgs(773, handleText.chars()), formatMessage(738));
+            reportRecoverError(formatMessageArgs(eObject2, handleText.chars()), formatMessage(eSkip));
             dropResolver(id);
             entry.m_error = true;
             return WzDbObjectPtr();
@@ -562,7 +571,8 @@ WzDbObjectPtr WzDwgRecover::readEntry(std::uint32_t index)
         if (classIs(pClass, WzDbClass::AcDbProxyEntity) || classIs(pClass, WzDbClass::AcDbRegion) ||
             classIs(pClass, WzDbClass::AcDbMline) || classIs(pClass, WzDbClass::AcDbOle2Frame))
         {
-            reportRecoverError(formatMessageArgs(778, describeObject(pObject).chars()), formatMessage(527));
+            reportRecoverError(formatMessageArgs(eObjectHasInvalidData, describeObject(pObject).chars()),
+                               formatMessage(eRemoved));
             WzDbObjectPtr pText = makeObjectOfClass(WzString(u"AcDbText"));
             if (WzDbText* pT = dynamic_cast<WzDbText*>(pText.get())) pT->setTextString(pClass->className());
             auto* pOld = dynamic_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pObject));
@@ -590,14 +600,16 @@ WzDbObjectPtr WzDwgRecover::readEntry(std::uint32_t index)
         else if (classIs(pClass, WzDbClass::AcDbProxyObject) || classIs(pClass, WzDbClass::AcDbXrecord) ||
                  classDerives(pClass, WzDbClass::AcDbSpatialIndex) || classDerives(pClass, WzDbClass::AcDbLayerIndex))
         {
-            reportRecoverError(formatMessageArgs(778, describeObject(pObject).chars()), formatMessage(527));
+            reportRecoverError(formatMessageArgs(eObjectHasInvalidData, describeObject(pObject).chars()),
+                               formatMessage(eRemoved));
             pStub->markPermanentlyErased();
             entry.m_error = true;
             return WzDbObjectPtr();
         }
         else
         {
-            reportRecoverError(formatMessageArgs(778, describeObject(pObject).chars()), formatMessage(767));
+            reportRecoverError(formatMessageArgs(eObjectHasInvalidData, describeObject(pObject).chars()),
+                               formatMessage(eRecover));
             entry.m_loaded = true;
             entry.m_error = true;
         }
@@ -652,7 +664,7 @@ void WzDwgRecover::placeTableRecord(WzDbObject* pObject)
     const WzDbObjectId id = WzDbObjectImpl::getImpl(pObject)->m_id;
     if (!pTable->has(id))
     {
-        reportRecoverError(formatMessageArgs(779, describeObject(pObject).chars()), formatMessage(768));
+        reportRecoverError(formatMessageArgs(eRecordIsSkipped, describeObject(pObject).chars()), formatMessage(eAdd));
         const WzString name = recordName(pObject);
         const bool isBlock = t == kBlockTable;
         const bool isSpace = isBlock && (name.compareNoCase(WzString(u"*Model_Space")) == 0 || name.compareNoCase(WzString(u"*Paper_Space")) == 0);
@@ -683,7 +695,8 @@ void WzDwgRecover::placeTableRecord(WzDbObject* pObject)
     {
         ++m_errorCount;
         if (m_pRecoverAudit)
-            m_pRecoverAudit->reportError(pObject, formatMessageArgs(548, WzDbObjectId::handleText(ownerId).chars()),
+            m_pRecoverAudit->reportError(pObject,
+                                         formatMessageArgs(eOwnerId, WzDbObjectId::handleText(ownerId).chars()),
                                          describeObject(pTable), describeObject(pTable));
         WzDbObjectImpl::getImpl(pObject)->setOwnerIdRaw(tableId);
     }
@@ -716,7 +729,7 @@ void WzDwgRecover::reattachEntities()
         }
         catch (const WzError&)
         {
-            reportRecoverError(769, 738);
+            reportRecoverError(eRemainsEntry, eSkip);
         }
     }
     QueuedId dropped;

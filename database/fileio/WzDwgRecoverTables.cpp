@@ -23,8 +23,6 @@
 
 namespace
 {
-constexpr std::uint32_t kMsgCreated = 526;
-
 bool recoverOpens(const WzDbObjectId& id)
 {
     if (id.isNull()) return false;
@@ -112,7 +110,8 @@ WzDbObjectId WzDwgRecover::createRootObject(const WzDbObjectId& given, WzRxClass
     WzDbDatabase* pDb = database();
     WzDbObjectId id = given;
     if (id.isNull()) id = pDb->objectIdForHandle(pDb->nextHandle(), true);
-    reportRecoverError(formatMessageArgs(780, pClass ? pClass->className().chars() : u""), formatMessage(kMsgCreated));
+    reportRecoverError(formatMessageArgs(eRootObject, pClass ? pClass->className().chars() : u""),
+                       formatMessage(eCreated));
     WzDbObjectPtr pObject = newObjectOfClass(pClass);
     dropResolver(id);
     id.bindObject(pObject.get());
@@ -150,8 +149,8 @@ void WzDwgRecover::recoverTables(int first, int last)
                     dropResolver(slot);
                     slot.bindObject(pFound.get());
                     noted.stub()->setObject(nullptr);
-                    reportRecoverError(formatMessageArgs(780, d.m_pTableClass->className().chars()),
-                                       formatMessage(kMsgCreated));
+                    reportRecoverError(formatMessageArgs(eRootObject, d.m_pTableClass->className().chars()),
+                                       formatMessage(eCreated));
                 }
                 else
                     slot = createRootObject(slot, d.m_pTableClass);
@@ -163,7 +162,7 @@ void WzDwgRecover::recoverTables(int first, int last)
             if (!recoverOpensAs(slot, d.m_pTableClass))
             {
                 m_bTablesInRepair = false;
-                reportRecoverError(781, 741);
+                reportRecoverError(eUnableToRecoverRootTables, eFailed);
                 throw WzError(eRecoveryFailed);
             }
         }
@@ -210,7 +209,8 @@ void WzDwgRecover::checkTableRecords(int descriptor, bool bLoad)
         auto* pRecord = dynamic_cast<WzDbSymbolTableRecord*>(pObject.get());
         if (!pRecord || pRecord->dynamicClass() == d.m_pRecordClass) continue;
         const WzString className = d.m_pRecordClass->className();
-        reportRecoverError(formatMessageArgs(783, describeObject(pRecord).chars()), className, className);
+        reportRecoverError(formatMessageArgs(eInvalidClassTypeOf, describeObject(pRecord).chars()), className,
+                           className);
         const WzString name = pRecord->getName();
         WzDbObjectPtr pNew = newObjectOfClass(d.m_pRecordClass);
         recordImpl(pNew.get())->assignName(name);
@@ -244,7 +244,7 @@ void WzDwgRecover::ensureDictionaryEntry(WzDbDictionary* pRoot, WzDbObjectId WzD
         cached = entry;
         return;
     }
-    reportRecoverError(formatMessageArgs(782, className.chars(), key.chars()), formatMessage(kMsgCreated));
+    reportRecoverError(formatMessageArgs(eQualifiedName, className.chars(), key.chars()), formatMessage(eCreated));
     WzDbObjectPtr pNew = newObjectOfClassName(className);
     const WzDbObjectId target = !cached.isNull() ? cached : entry;
     if (!target.isNull())
@@ -268,7 +268,7 @@ void WzDwgRecover::recoverRootDictionaries()
     auto* pRoot = dynamic_cast<WzDbDictionary*>(pRootObject.get());
     if (!pRoot)
     {
-        reportRecoverError(781, 741);
+        reportRecoverError(eUnableToRecoverRootTables, eFailed);
         throw WzError(eRecoveryFailed);
     }
     const WzString dictionary(u"AcDbDictionary");
@@ -288,7 +288,7 @@ void WzDwgRecover::recoverRootDictionaries()
             }
             if (!pStandard)
             {
-                reportRecoverError(784, kMsgCreated);
+                reportRecoverError(eMLineStyleStandard, eCreated);
                 // The multiline style's own data are not built: an empty style
                 // stands under the name.
                 WzDbObjectPtr pStyle = newObjectOfClass(wzDbClassDesc(WzDbClass::AcDbMlineStyle));
@@ -311,7 +311,7 @@ void WzDwgRecover::recoverRootDictionaries()
             const WzDbObjectId defaultId = pDict->defaultId();
             if (!recoverOpens(defaultId))
             {
-                reportRecoverError(785, kMsgCreated);
+                reportRecoverError(ePlotStyleNormal, eCreated);
                 WzDbObjectPtr pNormal = createStandardObject(wzDbClassDesc(WzDbClass::AcDbPlaceHolder));
                 if (!defaultId.isNull())
                 {
@@ -345,7 +345,7 @@ void WzDwgRecover::recoverStandardRecords()
         {
             if (pTable->getAt(WzString(u"ACAD")).isNull())
             {
-                reportRecoverError(786, kMsgCreated);
+                reportRecoverError(eRegAppACAD, eCreated);
                 const auto* pTableImpl = static_cast<WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable));
                 const WzDbObjectId firstId = pTableImpl->m_recordIds.isEmpty() ? WzDbObjectId() : pTableImpl->m_recordIds[0];
                 if (!firstId.isNull() && !recoverOpens(firstId))
@@ -373,8 +373,10 @@ void WzDwgRecover::recoverStandardRecords()
                 std::uint32_t m_message;
                 const char16_t* m_name;
             } specials[2] = {
-                {&WzDbDatabaseImpl::m_linetypeByBlockId, &WzDbLinetypeTableImpl::m_byBlockId, 787, u"ByBlock"},
-                {&WzDbDatabaseImpl::m_linetypeByLayerId, &WzDbLinetypeTableImpl::m_byLayerId, 788, u"ByLayer"},
+                {&WzDbDatabaseImpl::m_linetypeByBlockId, &WzDbLinetypeTableImpl::m_byBlockId, eLineTypeByBlock,
+                 u"ByBlock"},
+                {&WzDbDatabaseImpl::m_linetypeByLayerId, &WzDbLinetypeTableImpl::m_byLayerId, eLineTypeByLayer,
+                 u"ByLayer"},
             };
             // A damaged record read as an object of another class is no
             // linetype: every entity naming the id would keep pointing at it.
@@ -389,7 +391,7 @@ void WzDwgRecover::recoverStandardRecords()
                     dbId = tableOwn;
                     continue;
                 }
-                reportRecoverError(s.m_message, kMsgCreated);
+                reportRecoverError(s.m_message, eCreated);
                 dbId = bindOrAddRecord(pDb, WzDbClass::AcDbLinetypeTableRecord, WzString(s.m_name), dbId,
                                        pImpl->m_linetypeTableId);
                 tableOwn = dbId;
@@ -399,7 +401,7 @@ void WzDwgRecover::recoverStandardRecords()
                 pImpl->m_linetypeContinuousId = pTable->getAt(WzString(u"Continuous"));
                 if (pImpl->m_linetypeContinuousId.isNull())
                 {
-                    reportRecoverError(789, kMsgCreated);
+                    reportRecoverError(eLineTypeContinuous, eCreated);
                     WzDbObjectPtr pRecord = newObjectOfClass(wzDbClassDesc(WzDbClass::AcDbLinetypeTableRecord));
                     recordImpl(pRecord.get())->assignName(WzString(u"Continuous"));
                     if (auto* pLt = dynamic_cast<WzDbLinetypeTableRecord*>(pRecord.get()))
@@ -416,7 +418,7 @@ void WzDwgRecover::recoverStandardRecords()
         {
             if (!recoverOpens(pTable->getAt(WzString(u"0"))))
             {
-                reportRecoverError(790, kMsgCreated);
+                reportRecoverError(eLayerZero, eCreated);
                 WzDbObjectPtr pRecord = newObjectOfClass(wzDbClassDesc(WzDbClass::AcDbLayerTableRecord));
                 recordImpl(pRecord.get())->assignName(WzString(u"0"));
                 pImpl->m_layerZeroId = pTable->add(static_cast<WzDbSymbolTableRecord*>(pRecord.get()));
@@ -453,11 +455,12 @@ void WzDwgRecover::recoverStandardRecords()
             {
                 pImpl->m_filedPaperSpaceBlockId = pPaper->objectId();
                 if (pTableImpl->m_paperSpaceId.isNull()) pTableImpl->m_paperSpaceId = pPaper->objectId();
-                if (since(code, WzDwgVersion::R2000) && layoutOf(pPaper.get()).isNull()) reportRecoverError(791, kMsgCreated);
+                if (since(code, WzDwgVersion::R2000) && layoutOf(pPaper.get()).isNull())
+                    reportRecoverError(ePaperSpaceHasNoLayout, eCreated);
             }
             else
             {
-                reportRecoverError(793, kMsgCreated);
+                reportRecoverError(ePaperSpace, eCreated);
                 pTableImpl->m_paperSpaceId = bindOrAddRecord(pDb, WzDbClass::AcDbBlockTableRecord,
                                                              WzString(u"*Paper_Space"), pTableImpl->m_paperSpaceId,
                                                              pImpl->m_blockTableId);
@@ -467,11 +470,12 @@ void WzDwgRecover::recoverStandardRecords()
             if (dynamic_cast<WzDbBlockTableRecord*>(pModel.get()))
             {
                 pTableImpl->m_modelSpaceId = pImpl->m_modelSpaceId;
-                if (since(code, WzDwgVersion::R2000) && layoutOf(pModel.get()).isNull()) reportRecoverError(792, kMsgCreated);
+                if (since(code, WzDwgVersion::R2000) && layoutOf(pModel.get()).isNull())
+                    reportRecoverError(eModelSpaceHasNoLayout, eCreated);
             }
             else
             {
-                reportRecoverError(794, kMsgCreated);
+                reportRecoverError(eModelSpace, eCreated);
                 WzDbObjectPtr pOwn = recoverOpenWrite(pTableImpl->m_modelSpaceId);
                 if (dynamic_cast<WzDbBlockTableRecord*>(pOwn.get()))
                     pImpl->m_modelSpaceId = pTableImpl->m_modelSpaceId;
@@ -506,9 +510,9 @@ void WzDwgRecover::ensureLayouts()
         if (recoverOpens(layoutId) && pDict->hasObject(layoutId)) continue;
         // The first free "Layout<n>", counting from the number of layouts.
         std::uint32_t n = pDict->numEntries();
-        WzString name = formatMessageArgs(459, int(n));
+        WzString name = formatMessageArgs(eLayoutName, int(n));
         for (std::uint32_t tries = 0; pDict->has(name) && tries <= pDict->numEntries(); ++tries)
-            name = formatMessageArgs(459, int(++n));
+            name = formatMessageArgs(eLayoutName, int(++n));
         createLayoutObject(pDb, name, blockId);
     }
 }

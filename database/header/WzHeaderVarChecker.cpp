@@ -18,34 +18,16 @@
 
 namespace
 {
-constexpr std::uint32_t kHvcMsgHeader = 462;        // "Database header"
-constexpr std::uint32_t kHvcMsgVariable = 487;      // System Variable "%ls"
-constexpr std::uint32_t kHvcMsgNotInTable = 491;    // "Is not in Table"
-constexpr std::uint32_t kHvcMsgShapeFile = 492;     // "Is Shape file"
-constexpr std::uint32_t kHvcMsgNotPositive = 498;   // "Not >0"
-constexpr std::uint32_t kHvcMsgNegative = 499;      // "Not >=0"
-constexpr std::uint32_t kHvcMsgZero = 502;          // "Equal to 0"
-constexpr std::uint32_t kHvcMsgIntRange = 503;      // "Not %d..%d"
-constexpr std::uint32_t kHvcMsgRealRange = 504;     // "Not %g..%g"
-constexpr std::uint32_t kHvcMsgInvalid = 508;       // "Invalid"
-constexpr std::uint32_t kHvcMsgSetReal = 513;       // "Set to %g"
-constexpr std::uint32_t kHvcMsgSetInt = 514;        // "Set to %d"
-constexpr std::uint32_t kHvcMsgSetText = 515;       // "Set to %ls"
-constexpr std::uint32_t kHvcMsgSetFalse = 522;      // "Set to False"
-constexpr std::uint32_t kHvcMsgSetTrue = 523;       // "Set to True"
-constexpr std::uint32_t kHvcMsgSetNull = 524;       // "Set to Null"
-constexpr std::uint32_t kHvcMsgBareName = 537;      // "%ls"
-constexpr std::uint32_t kHvcMsgSetByLayer = 559;    // "Set to ByLayer"
-
 template <class T>
 void reportIntRange(HeaderVarChecker<T>& c, std::int32_t lower, std::int32_t upper, std::int32_t fixShown)
 {
-    c.reportAndFix(auditMessageArgs(c.database(), kHvcMsgIntRange, int(lower), int(upper)), auditMessageArgs(c.database(), kHvcMsgSetInt, int(fixShown)));
+    c.reportAndFix(auditMessageArgs(c.database(), eNotIntegerRange, int(lower), int(upper)),
+                   auditMessageArgs(c.database(), eSetToInteger, int(fixShown)));
 }
 
 void reportReal(HeaderVarChecker<double>& c, const WzString& validation)
 {
-    c.reportAndFix(validation, auditMessageArgs(c.database(), kHvcMsgSetReal, c.fixValue()));
+    c.reportAndFix(validation, auditMessageArgs(c.database(), eSetToReal, c.fixValue()));
 }
 
 // An object of the class (or derived) named by the id; anything else throws.
@@ -81,7 +63,7 @@ void checkIdWith(HeaderVarChecker<WzDbObjectId>& c, const WzString& defaultText,
         {
         }
     }
-    c.reportAndFix(c.message(kHvcMsgInvalid), defaultText);
+    c.reportAndFix(c.message(eInvalid), defaultText);
 }
 
 void checkTableRecord(HeaderVarChecker<WzDbObjectId>& c, SysVarIdCheck::Table table, bool allowNull,
@@ -104,7 +86,7 @@ void checkDictionaryEntry(HeaderVarChecker<WzDbObjectId>& c, SysVarIdCheck::Dict
 {
     if (c.value().isNull()) return;
     checkIdWith(
-        c, c.message(kHvcMsgSetNull),
+        c, c.message(eSetToNull),
         [&]
         {
             (c.database()->*dictionaryId)(true);
@@ -140,13 +122,13 @@ WzHeaderVarCheckerBase::WzHeaderVarCheckerBase(WzDbDatabase* pDb, const char16_t
 
 WzString WzHeaderVarCheckerBase::nameText() const
 {
-    return m_pObject ? describeObject(m_pObject) : message(kHvcMsgHeader);
+    return m_pObject ? describeObject(m_pObject) : message(eDatabaseHeader);
 }
 
 WzString WzHeaderVarCheckerBase::valueText() const
 {
     WzString text;
-    text.format(message(m_pObject ? kHvcMsgBareName : kHvcMsgVariable).chars(), m_pName);
+    text.format(message(m_pObject ? eStringValue2 : eSystemVariable).chars(), m_pName);
     return text;
 }
 
@@ -177,7 +159,7 @@ namespace WzHvAudit
 void checkBoolean(HeaderVarChecker<std::uint8_t>& c)
 {
     if (c.value() == 0 || c.value() == 1) return;
-    c.reportAndFix(c.message(kHvcMsgInvalid), c.message(c.fixValue() == 0 ? kHvcMsgSetFalse : kHvcMsgSetTrue));
+    c.reportAndFix(c.message(eInvalid), c.message(c.fixValue() == 0 ? eSetToFalse : eSetToTrue));
 }
 
 void checkRangeInt8(HeaderVarChecker<std::uint8_t>& c, std::int32_t lower, std::int32_t upper)
@@ -217,7 +199,7 @@ void checkRangeDouble(HeaderVarChecker<double>& c, double lower, double upper)
 {
     const double v = c.value();
     if (std::isfinite(v) && v >= lower && v <= upper) return;
-    reportReal(c, auditMessageArgs(c.database(), kHvcMsgRealRange, lower, upper));
+    reportReal(c, auditMessageArgs(c.database(), eNotRealRange, lower, upper));
 }
 
 void checkRangeDoubleTolerant(HeaderVarChecker<double>& c, double lower, double upper)
@@ -225,7 +207,7 @@ void checkRangeDoubleTolerant(HeaderVarChecker<double>& c, double lower, double 
     constexpr double kTolerance = 1e-10;
     const double v = c.value();
     if (std::isfinite(v) && v >= lower - kTolerance && v <= upper + kTolerance) return;
-    reportReal(c, auditMessageArgs(c.database(), kHvcMsgRealRange, lower, upper));
+    reportReal(c, auditMessageArgs(c.database(), eNotRealRange, lower, upper));
 }
 
 void checkPositive(HeaderVarChecker<double>& c)
@@ -237,45 +219,46 @@ void checkGreaterThan(HeaderVarChecker<double>& c, double limit)
 {
     const double v = c.value();
     if (std::isfinite(v) && v > limit) return;
-    reportReal(c, c.message(kHvcMsgNotPositive));
+    reportReal(c, c.message(eNotPositive));
 }
 
 void checkNotLess(HeaderVarChecker<double>& c, double limit)
 {
     const double v = c.value();
     if (std::isfinite(v) && v >= limit) return;
-    reportReal(c, c.message(kHvcMsgNegative));
+    reportReal(c, c.message(eNotNonNegative));
 }
 
 void checkNonZero(HeaderVarChecker<std::int16_t>& c)
 {
     if (c.value() != 0) return;
-    c.reportAndFix(c.message(kHvcMsgZero), auditMessageArgs(c.database(), kHvcMsgSetInt, int(c.fixValue())));
+    c.reportAndFix(c.message(eEqualToZero), auditMessageArgs(c.database(), eSetToInteger, int(c.fixValue())));
 }
 
 void checkPointDisplayMode(HeaderVarChecker<std::int16_t>& c)
 {
     const std::uint32_t base = static_cast<std::uint32_t>(std::int32_t(c.value()) & ~std::int32_t(0x20 | 0x40));
     if (base <= 4) return;
-    c.reportAndFix(c.message(kHvcMsgInvalid), auditMessageArgs(c.database(), kHvcMsgSetInt, int(c.fixValue())));
+    c.reportAndFix(c.message(eInvalid), auditMessageArgs(c.database(), eSetToInteger, int(c.fixValue())));
 }
 
 void checkColor(HeaderVarChecker<WzCmColor>& c)
 {
     if (c.value().colorMethod() != WzCmEntityColor::kNone) return;
-    c.reportAndFix(c.message(kHvcMsgInvalid), auditMessageArgs(c.database(), kHvcMsgSetText, formatColorText(c.fixValue()).chars()));
+    c.reportAndFix(c.message(eInvalid),
+                   auditMessageArgs(c.database(), eSetToString, formatColorText(c.fixValue()).chars()));
 }
 
 void checkLineweight(HeaderVarChecker<std::int32_t>& c, bool onlyRealWeights)
 {
     if (wzIsValidLineweight(c.value(), onlyRealWeights)) return;
-    c.reportAndFix(c.message(kHvcMsgInvalid), auditMessageArgs(c.database(), kHvcMsgSetInt, int(c.fixValue())));
+    c.reportAndFix(c.message(eInvalid), auditMessageArgs(c.database(), eSetToInteger, int(c.fixValue())));
 }
 
 void checkTransparency(HeaderVarChecker<std::uint32_t>& c)
 {
     if ((c.value() >> 24) != 3) return;
-    c.reportAndFix(c.message(kHvcMsgInvalid), c.message(kHvcMsgSetByLayer));
+    c.reportAndFix(c.message(eInvalid), c.message(eSetToByLayer));
 }
 
 void checkFinite(HeaderVarChecker<WzGePoint3d>& c)
@@ -284,7 +267,7 @@ void checkFinite(HeaderVarChecker<WzGePoint3d>& c)
     if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) return;
     WzString fix;
     fix.format(u"(%g,%g,%g)", c.fixValue().x, c.fixValue().y, c.fixValue().z);
-    c.reportAndFix(c.message(kHvcMsgInvalid), auditMessageArgs(c.database(), kHvcMsgSetText, fix.chars()));
+    c.reportAndFix(c.message(eInvalid), auditMessageArgs(c.database(), eSetToString, fix.chars()));
 }
 
 void checkMLeaderScale(HeaderVarChecker<double>& c)
@@ -313,14 +296,14 @@ void checkTextStyleId(HeaderVarChecker<WzDbObjectId>& c, bool allowNull)
     {
         const WzDbObjectPtr pObject = c.value().openOrThrow(WzDb::kForRead);
         const WzSmartPtr<WzDbTextStyleTableRecord> pStyle = checkedCast<WzDbTextStyleTableRecord>(pObject.get());
-        if (pStyle->isShapeFile()) validation = c.message(kHvcMsgShapeFile);
+        if (pStyle->isShapeFile()) validation = c.message(eIsShapeFile);
         try
         {
             SysVarIdCheck(c.name(), c.database(), c.value()).inSymbolTable(SysVarIdCheck::kTextStyleTable, allowNull);
         }
         catch (const WzError_InvalidSysvarValue&)
         {
-            validation = c.message(kHvcMsgNotInTable);
+            validation = c.message(eIsNotInTable);
         }
     }
     catch (const WzError& e)
@@ -354,7 +337,7 @@ void checkDimStyleId(HeaderVarChecker<WzDbObjectId>& c)
 void checkBlockId(HeaderVarChecker<WzDbObjectId>& c)
 {
     if (c.value().isNull()) return;
-    checkTableRecord(c, SysVarIdCheck::kBlockTable, true, u"AcDbBlockTableRecord", c.message(kHvcMsgSetNull),
+    checkTableRecord(c, SysVarIdCheck::kBlockTable, true, u"AcDbBlockTableRecord", c.message(eSetToNull),
                      [](WzDbDatabase*) { return WzDbObjectId(); });
 }
 
@@ -375,7 +358,7 @@ void checkUcsId(HeaderVarChecker<WzDbObjectId>& c)
 {
     if (c.value().isNull()) return;
     checkIdWith(
-        c, c.message(kHvcMsgSetNull),
+        c, c.message(eSetToNull),
         [&]
         {
             SysVarIdCheck(c.name(), c.database(), c.value()).inSymbolTable(SysVarIdCheck::kUCSTable, true);

@@ -1,27 +1,15 @@
 #include "database/header/WzSysVarErrors.h"
 
-namespace
-{
-enum : std::uint32_t
-{
-    kMsgUnknownSysvar = 655,
-    kMsgIntegerRange = 818,
-    kMsgRealRange = 819,
-    kMsgEitherOr = 820,
-    kMsgCannotSet = 839,
-};
-} // namespace
-
 WzString WzInvalidSysvarValueErrCtx::description() const
 {
     switch (m_bounds)
     {
     case Bounds::kInteger:
         if (std::int64_t(m_lowerInt) == std::int64_t(m_upperInt) - 1)
-            return formatMessageArgs(kMsgEitherOr, int(m_lowerInt), int(m_upperInt));
-        return formatMessageArgs(kMsgIntegerRange, int(m_lowerInt), int(m_upperInt));
+            return formatMessageArgs(eRequiresOrOnly, int(m_lowerInt), int(m_upperInt));
+        return formatMessageArgs(eRequiresIntegerBetween, int(m_lowerInt), int(m_upperInt));
     case Bounds::kReal:
-        return formatMessageArgs(kMsgRealRange, m_lowerReal, m_upperReal);
+        return formatMessageArgs(eRequiresRealBetween, m_lowerReal, m_upperReal);
     case Bounds::kNone:
         break;
     }
@@ -30,7 +18,7 @@ WzString WzInvalidSysvarValueErrCtx::description() const
 
 WzString WzInvalidSysvarValueDefErrCtx::description() const
 {
-    return formatMessageArgs(kMsgCannotSet, name().chars());
+    return formatMessageArgs(eCannotSetToThatValue, name().chars());
 }
 
 WzError_InvalidSysvarValue::WzError_InvalidSysvarValue(const WzString& name)
@@ -50,7 +38,7 @@ WzError_InvalidSysvarValue::WzError_InvalidSysvarValue(const WzString& name, dou
 
 WzString WzErrorContextUnknownSysvar::description() const
 {
-    return formatMessageArgs(kMsgUnknownSysvar, m_name.chars());
+    return formatMessageArgs(eUnknownSystemVariable, m_name.chars());
 }
 
 WzError_UnknownSysvar::WzError_UnknownSysvar(const WzString& name)

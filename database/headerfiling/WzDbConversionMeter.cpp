@@ -5,11 +5,6 @@
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzDbHostAppServices.h"
 
-namespace
-{
-constexpr std::uint32_t kConversionMessage = 838;
-}
-
 void WzDbConversionMeter::start(const WzString&)
 {
     WzDbHostAppServices* pServices = m_pOwner ? m_pOwner->appServices() : nullptr;
@@ -23,7 +18,7 @@ void WzDbConversionMeter::start(const WzString&)
         m_reserve = m_totalTicks - m_phaseTicks;
         m_phaseEnd = std::int32_t(m_pOwner->objectIdCount());
         m_pHostMeter->setLimit(m_totalTicks);
-        m_pHostMeter->start(pServices->formatMessage(kConversionMessage));
+        m_pHostMeter->start(pServices->formatMessage(eDatabaseConversion));
     }
     m_bRunning = true;
 }

@@ -23,8 +23,6 @@
 namespace
 {
 const char16_t* const kRoundTripKey = u"ACDBHEADERROUNDTRIPXREC";
-constexpr WzResult kInvalidRoundTripData = 70;
-constexpr WzResult kInvalidDimStyleData = 312;
 
 enum class RtKind
 {
@@ -157,7 +155,7 @@ bool applyDimStyleData(WzDbDatabase* pDb, const WzResBuf* pChain)
         catch (const WzError& error)
         {
             if (error.code() != eInvalidResBuf) throw;
-            warnRoundTrip(pDb, kInvalidDimStyleData);
+            warnRoundTrip(pDb, eInvalidDimStyleResBuf);
         }
         pAt = pValue->next();
     }
@@ -270,7 +268,7 @@ void takeRoundTripEntry(WzDbDatabase* pDb, WzDbDictionary* pRoundTrip, const RtE
     }
     if (!applied)
     {
-        warnRoundTrip(pDb, kInvalidRoundTripData);
+        warnRoundTrip(pDb, eInvalidRoundTripR14Data);
         return;
     }
     pRoundTrip->removeByKey(key);
@@ -290,7 +288,7 @@ void WzDbDatabase::resolveHeaderRoundTrip()
     if (!pRoundTrip)
     {
         // Older data never fails a load: reported, left as it is.
-        warnRoundTrip(this, kInvalidRoundTripData);
+        warnRoundTrip(this, eInvalidRoundTripR14Data);
         return;
     }
     for (const RtEntry& entry : kRtEntries) takeRoundTripEntry(this, pRoundTrip, entry);

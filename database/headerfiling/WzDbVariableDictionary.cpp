@@ -384,8 +384,8 @@ void WzDbDatabase::reportInvalidDictionaryVar(const WzString& name, WzDbObject* 
     if (pAudit)
     {
         pAudit->errorsFound(1);
-        pAudit->reportError(auditMessage(this, 462), formatMessageArgs(487, name.chars()), auditMessage(this, 508),
-                            auditMessage(this, 657));
+        pAudit->reportError(auditMessage(this, eDatabaseHeader), formatMessageArgs(eSystemVariable, name.chars()),
+                            auditMessage(this, eInvalid), auditMessage(this, eIgnored));
         if (!pAudit->fixErrors()) return;
         if (pEntry && pEntry->isWriteEnabled()) pEntry->erase(true);
         pAudit->errorsFixed(1);

@@ -63,7 +63,7 @@ void addLayoutToDictionary(WzDbLayout* pLayout, WzDbDictionary* pDict)
     // Each try takes a new number, so the walk ends within the entry count.
     while (pDict->has(pLayout->layoutName()))
     {
-        pLayout->setLayoutName(formatMessageArgs(459, int(n)));
+        pLayout->setLayoutName(formatMessageArgs(eLayoutName, int(n)));
         ++n;
     }
     pDict->setAt(pLayout->layoutName(), pLayout);

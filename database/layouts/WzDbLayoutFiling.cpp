@@ -290,8 +290,9 @@ void WzDbLayoutImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
         if (!found)
         {
             ++errors;
-            pAuditInfo->reportError(pObject, formatMessageArgs(488, WzDbObjectId::handleText(first).chars()),
-                                          formatMessage(508), formatMessage(528));
+            pAuditInfo->reportError(pObject,
+                                    formatMessageArgs(eOverallViewportId, WzDbObjectId::handleText(first).chars()),
+                                    formatMessage(eInvalid), formatMessage(eUpdated));
             if (fix)
             {
                 pLayout->upgradeOpen();
@@ -303,8 +304,8 @@ void WzDbLayoutImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
     if (model != ((m_plotFlags & kModelType) != 0))
     {
         ++errors;
-        pAuditInfo->reportError(pObject, formatMessage(843), formatMessage(508),
-                                      formatMessage(model ? 523 : 522));
+        pAuditInfo->reportError(pObject, formatMessage(eLayoutHasInvalidModelTypeFlag), formatMessage(eInvalid),
+                                      formatMessage(model ? eSetToTrue : eSetToFalse));
         if (fix)
         {
             pLayout->upgradeOpen();

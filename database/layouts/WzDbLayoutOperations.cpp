@@ -115,7 +115,7 @@ WzDbLayoutPtr createModelLayout(WzDbDatabase* pDb, const WzDbObjectId& modelBloc
 
 WzDbLayoutPtr createDefaultPaperLayout(WzDbDatabase* pDb, const WzDbObjectId& blockId, std::int32_t tabOrder)
 {
-    WzDbLayoutPtr pLayout = createLayoutObject(pDb, formatMessageArgs(459, int(tabOrder)), blockId);
+    WzDbLayoutPtr pLayout = createLayoutObject(pDb, formatMessageArgs(eLayoutName, int(tabOrder)), blockId);
     pLayout->setTabOrder(std::int16_t(tabOrder));
     if (tabOrder == 1) copyPaperHeaderIntoLayout(pDb, pLayout.get());
     return pLayout;

@@ -112,7 +112,7 @@ void WzDbViewportImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
     // 2, 3: sizes that are no positive numbers.
     if (!(m_width > 1e-10))
     {
-        report(formatMessageArgs(610, m_width), formatMessage(498), formatMessageArgs(513, 1.0));
+        report(formatMessageArgs(eWidth, m_width), formatMessage(eNotPositive), formatMessageArgs(eSetToReal, 1.0));
         if (fix)
         {
             writable();
@@ -121,7 +121,8 @@ void WzDbViewportImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
     }
     if (!(m_viewportHeight > 1e-10))
     {
-        report(formatMessageArgs(609, m_viewportHeight), formatMessage(498), formatMessageArgs(513, 1.0));
+        report(formatMessageArgs(eHeight, m_viewportHeight), formatMessage(eNotPositive),
+               formatMessageArgs(eSetToReal, 1.0));
         if (fix)
         {
             writable();
@@ -134,7 +135,8 @@ void WzDbViewportImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
     const double d = pDb && pDb->getMEASUREMENT() == 1 ? 10.0 : 0.5;
     if (!(m_snapIncrements.x >= 1e-13))
     {
-        report(formatMessageArgs(598, m_snapIncrements.x), formatMessage(498), formatMessageArgs(513, d));
+        report(formatMessageArgs(eSnapXIncrement, m_snapIncrements.x), formatMessage(eNotPositive),
+               formatMessageArgs(eSetToReal, d));
         if (fix)
         {
             writable();
@@ -143,7 +145,8 @@ void WzDbViewportImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
     }
     if (!(m_snapIncrements.y >= 1e-13))
     {
-        report(formatMessageArgs(599, m_snapIncrements.y), formatMessage(498), formatMessageArgs(513, d));
+        report(formatMessageArgs(eSnapYIncrement, m_snapIncrements.y), formatMessage(eNotPositive),
+               formatMessageArgs(eSetToReal, d));
         if (fix)
         {
             writable();
@@ -158,8 +161,8 @@ void WzDbViewportImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
         const WzDbObjectId layer = layerId().isNull() ? zero : layerId();
         if (layer != zero)
         {
-            const WzString toZero = formatMessageArgs(518, u"0");
-            report(formatMessageArgs(542, WzDbObjectId::handleText(layer).chars()), toZero, toZero);
+            const WzString toZero = formatMessageArgs(eSetToDefaultLayer, u"0");
+            report(formatMessageArgs(eLayerId, WzDbObjectId::handleText(layer).chars()), toZero, toZero);
             if (fix)
             {
                 writable();
@@ -171,7 +174,7 @@ void WzDbViewportImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
     // 6: a saved UCS needs two axes.
     if (m_ucsPerViewport && (m_ucsXAxis.isZeroLength() || m_ucsYAxis.isZeroLength()))
     {
-        report(formatMessage(611), formatMessage(508), WzString());
+        report(formatMessage(eViewportSavedUCS), formatMessage(eInvalid), WzString());
         if (fix)
         {
             writable();

@@ -165,18 +165,19 @@ void WzDbMlineStyleImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
         ++found;
         pAudit->reportError(pObject, value, validation, fixText);
     };
-    auditStyleColor(m_fillColor, pAudit, pObject, 586, 0);
+    auditStyleColor(m_fillColor, pAudit, pObject, eFillColor, 0);
     for (double* pAngle : {&m_startAngle, &m_endAngle})
     {
         const double degrees = *pAngle / kPi * 180.0;
         if (degrees >= 10.0 && degrees <= 170.0) continue;
-        report(formatMessageArgs(pAngle == &m_startAngle ? 587 : 588, degrees), formatMessageArgs(505, 10.0, 170.0),
-               formatMessageArgs(516, 90.0));
+        report(formatMessageArgs(pAngle == &m_startAngle ? eStartAngle : eEndAngle, degrees),
+               formatMessageArgs(eNotAngleRange, 10.0, 170.0), formatMessageArgs(eSetToAngle, 90.0));
         if (fix) *pAngle = kRightAngle;
     }
     if (m_elements.isEmpty())
     {
-        report(formatMessageArgs(589, 0), formatMessageArgs(503, 1, 16), formatMessageArgs(514, 1));
+        report(formatMessageArgs(eSegmentsAmount, 0), formatMessageArgs(eNotIntegerRange, 1, 16),
+               formatMessageArgs(eSetToInteger, 1));
         if (fix)
         {
             WzMlineStyleElement e;
@@ -192,11 +193,11 @@ void WzDbMlineStyleImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
         if (e.linetypeId.isNull() || e.linetypeId.openObject(pLinetype, WzDb::kForRead, false) != eOk)
         {
             const std::uint64_t handle = e.linetypeId.isNull() ? 0 : e.linetypeId.handleRef().value();
-            report(formatMessageArgs(590, int(j), handleToHexText(handle).chars()), WzString(messageText(508)),
-                   WzString(u"ByLayer"));
+            report(formatMessageArgs(eElementLineTypeId, int(j), handleToHexText(handle).chars()),
+                   WzString(messageText(eInvalid)), WzString(u"ByLayer"));
             if (fix) e.linetypeId = m_pDatabase ? m_pDatabase->byLayerLinetypeId() : WzDbObjectId();
         }
-        auditStyleColor(e.color, pAudit, pObject, 591, int(j));
+        auditStyleColor(e.color, pAudit, pObject, eElementHasInvalidColor, int(j));
     }
     if (found)
     {
@@ -215,8 +216,8 @@ void repairMlineStyleName(WzDbMlineStyle* pStyle, WzAuditInfo* pAudit)
     if (pAudit)
     {
         pAudit->errorsFound(1);
-        pAudit->reportError(pStyle, formatMessageArgs(592, pImpl->m_name.chars()), WzString(messageText(508)),
-                            WzString(messageText(529)));
+        pAudit->reportError(pStyle, formatMessageArgs(eMLineStyleName, pImpl->m_name.chars()),
+                            WzString(messageText(eInvalid)), WzString(messageText(eRepaired)));
         if (!pAudit->fixErrors()) return;
         pAudit->errorsFixed(1);
     }

@@ -23,13 +23,6 @@ constexpr double kMTextTolerance = 1e-10;
 // Longest piece of the contents in one DXF group.
 constexpr int kContentsPiece = 250;
 
-constexpr std::uint32_t kMsgInvalid = 508;
-constexpr std::uint32_t kMsgNotAboveZero = 498;
-constexpr std::uint32_t kMsgSetTo = 513;
-constexpr std::uint32_t kMsgHeight = 672;
-constexpr std::uint32_t kMsgXAxisDirection = 580;
-constexpr std::uint32_t kMsgNormalized = 729;
-
 WzDbMTextImpl* filedMText(const WzDbMText* p)
 {
     return static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(p));
@@ -63,14 +56,14 @@ void setDirectionChecked(WzDbMTextImpl* p, const WzGeVector3d& v, WzDbAuditInfo*
     {
         p->m_direction = WzGeVector3d(1.0, 0.0, 0.0);
         if (pAudit)
-            reportFixed(pAudit, pText, WzString(messageText(kMsgXAxisDirection)), WzString(messageText(kMsgInvalid)),
+            reportFixed(pAudit, pText, WzString(messageText(eXAxisDirection)), WzString(messageText(eInvalid)),
                         WzString(u"1.0 0.0 0.0"));
         return;
     }
     p->m_direction = WzGeVector3d(v.x / l, v.y / l, v.z / l);
     if (pAudit)
-        reportFixed(pAudit, pText, WzString(messageText(kMsgXAxisDirection)), WzString(messageText(kMsgInvalid)),
-                    WzString(messageText(kMsgNormalized)));
+        reportFixed(pAudit, pText, WzString(messageText(eXAxisDirection)), WzString(messageText(eInvalid)),
+                    WzString(messageText(eNormalized)));
 }
 
 // A file's zero height becomes the drawing's TEXTSIZE.
@@ -81,8 +74,8 @@ void repairZeroHeight(WzDbMTextImpl* p, WzDbFiler* pFiler, const WzDbMText* pTex
     if (!pDb) return;
     const double size = pDb->getTEXTSIZE();
     if (WzDbAuditInfo* pAudit = filerAudit(pFiler))
-        reportFixed(pAudit, pText, formatMessageArgs(kMsgHeight, p->m_textHeight),
-                    WzString(messageText(kMsgNotAboveZero)), formatMessageArgs(kMsgSetTo, size));
+        reportFixed(pAudit, pText, formatMessageArgs(eHeight2, p->m_textHeight),
+                    WzString(messageText(eNotPositive)), formatMessageArgs(eSetToReal, size));
     p->m_textHeight = size;
 }
 

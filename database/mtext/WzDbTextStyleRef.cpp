@@ -33,8 +33,8 @@ bool TextStyleRef::setTextStyleName(WzDbObjectId& styleId, WzDbObjectImpl* pReco
         if (WzDbAuditInfo* pAudit = pController ? pController->auditInfo() : nullptr)
         {
             const WzString current = styleId.isNull() ? WzString() : symbolRecordName(styleId);
-            pAudit->reportError(WzString(u"AcDbText"), formatMessageArgs(675, name.chars()), WzString(messageText(508)),
-                                current);
+            pAudit->reportError(WzString(u"AcDbText"), formatMessageArgs(eTextStyle, name.chars()),
+                                WzString(messageText(eInvalid)), current);
             pAudit->errorsFound(1);
             pAudit->errorsFixed(1);
         }

@@ -24,20 +24,6 @@
 
 namespace
 {
-constexpr std::uint32_t kOaMsgReactor = 546;        // "Reactor Id %ls"
-constexpr std::uint32_t kOaMsgExtDict = 547;        // "Extension dictionary Id %ls"
-constexpr std::uint32_t kOaMsgRegApp = 550;         // XData item RegApp "%ls"
-constexpr std::uint32_t kOaMsgHandle = 551;         // "XData handle %ls"
-constexpr std::uint32_t kOaMsgGroupCode = 552;      // "XData contains invalid groupcode (%d)"
-constexpr std::uint32_t kOaMsgPoint = 554;          // "XData %d (%g,%g,%g)"
-constexpr std::uint32_t kOaMsgReal = 555;           // "XData %d (%g)"
-constexpr std::uint32_t kOaMsgBrackets = 556;       // unpaired brackets
-constexpr std::uint32_t kOaMsgInvalid = 508;        // "Invalid"
-constexpr std::uint32_t kOaMsgSetReal = 513;        // "Set to %g"
-constexpr std::uint32_t kOaMsgSetNull = 524;        // "Set to Null"
-constexpr std::uint32_t kOaMsgCreated = 526;        // "Created"
-constexpr std::uint32_t kOaMsgRemoved = 527;        // "Removed"
-
 // Magnitudes from here on are taken for damage.
 constexpr double kXDataValueLimit = 1e100;
 
@@ -57,7 +43,7 @@ public:
     void report(const WzString& value, std::uint32_t defaultCode, const WzString& defaultText = WzString())
     {
         ++m_found;
-        m_pAuditInfo->reportError(m_pObject, value, text(kOaMsgInvalid),
+        m_pAuditInfo->reportError(m_pObject, value, text(eInvalid),
                                   defaultText.isEmpty() ? text(defaultCode) : defaultText);
     }
     // Adds the counted findings (and, fixing, as many fixes).
@@ -142,7 +128,7 @@ bool auditGroupItems(const WzXDataBuffer& buffer, AuditedGroup& group, ObjectAud
         }
         catch (const WzError&)
         {
-            r.report(auditMessageArgs(r.database(), kOaMsgGroupCode, code), kOaMsgRemoved);
+            r.report(auditMessageArgs(r.database(), eXDataContainsInvalidGroupcode, code), eRemoved);
             cut = true;
             cutAt = pIt->position();
             break;
@@ -154,7 +140,8 @@ bool auditGroupItems(const WzXDataBuffer& buffer, AuditedGroup& group, ObjectAud
             auto bad = [](double v) { return !(std::fabs(v) < kXDataValueLimit); };
             if (bad(x) || bad(y) || bad(z))
             {
-                r.report(auditMessageArgs(r.database(), kOaMsgPoint, code, x, y, z), kOaMsgSetReal, auditMessageArgs(r.database(), kOaMsgSetReal, 0.0));
+                r.report(auditMessageArgs(r.database(), eXDataPoint, code, x, y, z), eSetToReal,
+                         auditMessageArgs(r.database(), eSetToReal, 0.0));
                 if (fix)
                 {
                     pIt->setPoint(code, bad(x) ? 0.0 : x, bad(y) ? 0.0 : y, bad(z) ? 0.0 : z);
@@ -167,7 +154,8 @@ bool auditGroupItems(const WzXDataBuffer& buffer, AuditedGroup& group, ObjectAud
             const double v = pIt->readDouble();
             if (!(std::fabs(v) < kXDataValueLimit))
             {
-                r.report(auditMessageArgs(r.database(), kOaMsgReal, code, v), kOaMsgSetReal, auditMessageArgs(r.database(), kOaMsgSetReal, 0.0));
+                r.report(auditMessageArgs(r.database(), eXDataReal, code, v), eSetToReal,
+                         auditMessageArgs(r.database(), eSetToReal, 0.0));
                 if (fix)
                 {
                     pIt->setDouble(code, 0.0);
@@ -184,7 +172,8 @@ bool auditGroupItems(const WzXDataBuffer& buffer, AuditedGroup& group, ObjectAud
                 const WzDbObjectId id = pDb->objectIdForHandle(WzDbHandle(handle), false);
                 if (id.isNull() || !id.open(WzDb::kForRead, true))
                 {
-                    r.report(auditMessageArgs(r.database(), kOaMsgHandle, WzDbHandle(handle).toHexString().chars()), kOaMsgSetNull);
+                    r.report(auditMessageArgs(r.database(), eXDataHandle, WzDbHandle(handle).toHexString().chars()),
+                             eSetToNull);
                     if (fix)
                     {
                         pIt->writeHandle(code, 0);
@@ -212,7 +201,7 @@ bool auditGroupItems(const WzXDataBuffer& buffer, AuditedGroup& group, ObjectAud
         if (!pIt->next()) break;
     }
     if (depth != 0) unpaired = true;
-    if (unpaired) r.report(r.text(kOaMsgBrackets), kOaMsgRemoved);
+    if (unpaired) r.report(r.text(eXDataContainsUnpairedBrackets), eRemoved);
     if (!fix) return false;
     // What comes before a bad item is kept (brackets and all); a group whose
     // brackets do not pair is removed.
@@ -241,7 +230,7 @@ void auditExtensionDictionary(WzDbObject* pObject, WzDbObjectImpl* pImpl, Object
         !(pDb && id == pDb->namedObjectsDictionaryId()))
         return;
     const WzString named = pDictionary ? describeObject(pDictionary.get()) : WzDbObjectId::handleText(id);
-    r.report(auditMessageArgs(r.database(), kOaMsgExtDict, named.chars()), kOaMsgSetNull);
+    r.report(auditMessageArgs(r.database(), eExtensionDictionaryId, named.chars()), eSetToNull);
     if (r.fixing()) pImpl->m_extDictId = WzDbObjectId();
 }
 
@@ -257,7 +246,7 @@ void auditPersistentReactors(WzDbObjectImpl* pImpl, ObjectAuditReport& r)
             ++i;
             continue;
         }
-        r.report(auditMessageArgs(r.database(), kOaMsgReactor, WzDbObjectId::handleText(id).chars()), kOaMsgRemoved);
+        r.report(auditMessageArgs(r.database(), eReactorId, WzDbObjectId::handleText(id).chars()), eRemoved);
         if (r.fixing())
             reactors.removeAt(i);
         else
@@ -300,7 +289,9 @@ void WzDbObjectImpl::auditXData(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
                                          : !group.appName.isEmpty() && !findSymbolRecord(tableId, group.appName).isNull();
             if (!sound)
             {
-                r.report(auditMessageArgs(r.database(), kOaMsgRegApp, WzDbObjectId::handleText(group.appId).chars()), kOaMsgCreated);
+                r.report(
+                    auditMessageArgs(r.database(), eXDataItemRegApp, WzDbObjectId::handleText(group.appId).chars()),
+                    eCreated);
                 if (fix)
                 {
                     changed = true;

@@ -456,7 +456,8 @@ void WzDbObject::writeDxf(WzDbDxfFiler* pFiler) const
                     throw WzError_WithId(eDwgNeedsRecovery, pImpl->m_id, dynamicClass()->className());
                 if (WzDbDatabase* pDb = pImpl->m_pDatabase)
                     if (WzDbHostAppServices* pServices = pDb->appServices())
-                        pServices->warning(formatMessageArgs(840, WzDbObjectId::handleText(pImpl->m_id).chars()));
+                        pServices->warning(formatMessageArgs(eDuplicateOwnershipOfReference,
+                                                             WzDbObjectId::handleText(pImpl->m_id).chars()));
                 return;
             }
             pStub->setFlags(kWrittenOnceMark);

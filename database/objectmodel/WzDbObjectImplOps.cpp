@@ -21,10 +21,6 @@ WZ_DB_DEFINE_MEMBERS(WzDbEvalWatcherPE, WzRxObject, WzDbEvalWatcherPE)
 
 namespace
 {
-constexpr std::uint32_t kMsgOwnerId = 548;
-constexpr std::uint32_t kMsgInvalid = 508;
-constexpr std::uint32_t kMsgSetTo = 515;
-
 // Restores the graphics-changed bit when the scope ends.
 class GraphicsBitKeeper
 {
@@ -133,8 +129,8 @@ WzSmartPtr<WzDbDictionary> WzDbObjectImpl::auditedExtensionDictionary(WzDbObject
             pAuditInfo->errorsFixed(1);
             const WzString ownerText = WzDbObjectId::handleText(ownerId);
             const WzString selfText = WzDbObjectId::handleText(m_id);
-            pAuditInfo->reportError(pDict.get(), formatMessageArgs(kMsgOwnerId, ownerText.chars()),
-                                    formatMessage(kMsgInvalid), formatMessageArgs(kMsgSetTo, selfText.chars()));
+            pAuditInfo->reportError(pDict.get(), formatMessageArgs(eOwnerId, ownerText.chars()),
+                                    formatMessage(eInvalid), formatMessageArgs(eSetToString, selfText.chars()));
         }
         else if (WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr)
         {

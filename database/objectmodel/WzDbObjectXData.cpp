@@ -226,16 +226,16 @@ void WzDbObjectImpl::readXDataDxf(WzDbObject* pObject, WzDbDxfFiler* pFiler, boo
             registerRegApp(pDb, appName, &added);
             if (added)
             {
-                const WzString value = formatMessageArgs(550, appName.chars());
+                const WzString value = formatMessageArgs(eXDataItemRegApp, appName.chars());
                 if (pAudit)
                 {
-                    pAudit->reportError(pObject, value, messageText(508), messageText(526));
+                    pAudit->reportError(pObject, value, messageText(eInvalid), messageText(eCreated));
                     pAudit->errorsFound(1);
                     pAudit->errorsFixed(1);
                 }
                 else
                     warnHostText(pDb, describeObject(pObject) + WzString(u": ") + value + WzString(u" ") +
-                                          WzString(messageText(508)));
+                                          WzString(messageText(eInvalid)));
             }
         }
         WzArray<std::uint8_t> scratch;
@@ -260,7 +260,8 @@ void WzDbObjectImpl::readXDataDxf(WzDbObject* pObject, WzDbDxfFiler* pFiler, boo
             {
                 if (pAudit)
                 {
-                    pAudit->reportError(pObject, formatMessageArgs(552, code), messageText(508), messageText(527));
+                    pAudit->reportError(pObject, formatMessageArgs(eXDataContainsInvalidGroupcode, code),
+                                        messageText(eInvalid), messageText(eRemoved));
                     pAudit->errorsFound(1);
                     pAudit->errorsFixed(1);
                 }
@@ -272,8 +273,8 @@ void WzDbObjectImpl::readXDataDxf(WzDbObject* pObject, WzDbDxfFiler* pFiler, boo
         {
             if (pAudit)
             {
-                pAudit->reportError(pObject, formatMessageArgs(553, int(scratch.length())),
-                                    formatMessageArgs(507, int(kFileGroupLimit)), messageText(527));
+                pAudit->reportError(pObject, formatMessageArgs(eXDataSizeExceeded2, int(scratch.length())),
+                                    formatMessageArgs(eNotAtMost, int(kFileGroupLimit)), messageText(eRemoved));
                 pAudit->errorsFound(1);
                 pAudit->errorsFixed(1);
             }
@@ -345,16 +346,16 @@ void WzDbObjectImpl::readXDataDwg(WzDbObject* pObject, WzDbDwgFiler* pFiler)
                 const WzString handleText = handleToHexText(handle);
                 bool added = false;
                 appId = registerRegApp(pDb, WzString(u"_APP") + handleText, &added);
-                const WzString value = formatMessageArgs(550, handleText.chars());
+                const WzString value = formatMessageArgs(eXDataItemRegApp, handleText.chars());
                 if (WzDbAuditInfo* pAudit = auditInfoOf(pFiler))
                 {
-                    pAudit->reportError(pObject, value, messageText(508), messageText(526));
+                    pAudit->reportError(pObject, value, messageText(eInvalid), messageText(eCreated));
                     pAudit->errorsFound(1);
                     pAudit->errorsFixed(1);
                 }
                 else
                     warnHostText(pDb, describeObject(pObject) + WzString(u": ") + value + WzString(u" ") +
-                                          WzString(messageText(508)));
+                                          WzString(messageText(eInvalid)));
             }
         }
         else
@@ -364,8 +365,8 @@ void WzDbObjectImpl::readXDataDwg(WzDbObject* pObject, WzDbDwgFiler* pFiler)
         {
             if (WzDbAuditInfo* pAudit = auditInfoOf(pFiler))
             {
-                pAudit->reportError(pObject, formatMessageArgs(553, int(size)),
-                                    formatMessageArgs(507, int(kFileGroupLimit)), messageText(527));
+                pAudit->reportError(pObject, formatMessageArgs(eXDataSizeExceeded2, int(size)),
+                                    formatMessageArgs(eNotAtMost, int(kFileGroupLimit)), messageText(eRemoved));
                 pAudit->errorsFound(1);
                 pAudit->errorsFixed(1);
             }

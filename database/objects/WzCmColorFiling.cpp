@@ -12,10 +12,6 @@
 
 namespace
 {
-constexpr std::uint32_t kMsgColorIndex = 532;
-constexpr std::uint32_t kMsgColorIndexValidation = 534;
-constexpr std::uint32_t kMsgSetToByLayer = 559;
-
 // The object's class name and handle; the empty string without an object.
 WzString describe(const WzDbObject* pObject)
 {
@@ -31,7 +27,7 @@ WzAuditInfo* controllerAuditInfo(const WzDbFiler* pFiler)
 
 WzString colorIndexText(int index)
 {
-    return formatMessageArgs(kMsgColorIndex, index);
+    return formatMessageArgs(eColorIndex, index);
 }
 } // namespace
 
@@ -41,8 +37,8 @@ void checkColorIndexOnRead(std::int16_t& index, WzDbFiler* pFiler, const WzDbObj
     WzAuditInfo* pAudit = controllerAuditInfo(pFiler);
     if (pAudit)
     {
-        pAudit->reportError(describe(pObject), colorIndexText(index), formatMessage(kMsgColorIndexValidation),
-                            formatMessage(kMsgSetToByLayer));
+        pAudit->reportError(describe(pObject), colorIndexText(index), formatMessage(eNotColorIndexOrByBlockByLayer),
+                            formatMessage(eSetToByLayer));
         pAudit->errorsFound(1);
         pAudit->errorsFixed(1);
     }

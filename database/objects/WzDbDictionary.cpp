@@ -31,14 +31,6 @@ WzDbDictionaryImpl* dictImpl(const WzDbDictionary* p)
     return static_cast<WzDbDictionaryImpl*>(WzDbObject::requireReadOpen(p));
 }
 
-constexpr std::uint32_t kMsgMergeFlag = 558;
-constexpr std::uint32_t kMsgNotRange = 503;
-constexpr std::uint32_t kMsgSetTo = 514;
-constexpr std::uint32_t kMsgInvalid = 508;
-constexpr std::uint32_t kMsgRemoved = 527;
-constexpr std::uint32_t kMsgEntryObject = 696;
-constexpr std::uint32_t kMsgMultipleEntries = 698;
-constexpr std::uint32_t kMsgDuplicateName = 631;
 } // namespace
 
 // --- the container ---------------------------------------------------------------
@@ -595,8 +587,8 @@ void WzDbDictionaryImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
     if (m_mergeStyle < 0 || m_mergeStyle > 5)
     {
         n = 1;
-        pAuditInfo->reportError(pSubject, formatMessageArgs(kMsgMergeFlag, int(m_mergeStyle)),
-                                formatMessageArgs(kMsgNotRange, 0, 5), formatMessageArgs(kMsgSetTo, 1));
+        pAuditInfo->reportError(pSubject, formatMessageArgs(eDuplicateRecordCloningMergeFlag, int(m_mergeStyle)),
+                                formatMessageArgs(eNotIntegerRange, 0, 5), formatMessageArgs(eSetToInteger, 1));
         if (fix) m_mergeStyle = 1;
     }
 
@@ -614,8 +606,9 @@ void WzDbDictionaryImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
             continue;
         }
         ++n;
-        pAuditInfo->reportError(pSubject, formatMessageArgs(kMsgMultipleEntries, WzDbObjectId::handleText(id).chars()),
-                                formatMessage(kMsgInvalid), formatMessage(kMsgRemoved));
+        pAuditInfo->reportError(pSubject,
+                                formatMessageArgs(eMultipleEntriesOfReference, WzDbObjectId::handleText(id).chars()),
+                                formatMessage(eInvalid), formatMessage(eRemoved));
         if (fix) makeHole(index);
     }
 
@@ -635,8 +628,8 @@ void WzDbDictionaryImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
         WzDbObjectPtr pErased;
         const WzString text = id.openObject(pErased, WzDb::kForRead, true) == eOk ? describeObject(pErased.get())
                                                                                  : WzDbObjectId::handleText(id);
-        pAuditInfo->reportError(pSubject, formatMessageArgs(kMsgEntryObject, text.chars()), formatMessage(kMsgInvalid),
-                                formatMessage(kMsgRemoved));
+        pAuditInfo->reportError(pSubject, formatMessageArgs(eEntryObject, text.chars()), formatMessage(eInvalid),
+                                formatMessage(eRemoved));
         if (fix) makeHole(m_sortedIndex[pos]);
     }
 
@@ -681,8 +674,8 @@ void WzDbDictionaryImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
             generated.format(u"%ls_%u", base.chars(), unsigned(k));
         }
         ++n;
-        pAuditInfo->reportError(pSubject, formatMessageArgs(kMsgDuplicateName, entry.key.chars()),
-                                formatMessage(kMsgInvalid), generated);
+        pAuditInfo->reportError(pSubject, formatMessageArgs(eDuplicateRecordName2, entry.key.chars()),
+                                formatMessage(eInvalid), generated);
         if (!fix) continue;
         entry.key = generated;
         m_bSorted = false;

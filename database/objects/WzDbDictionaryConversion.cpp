@@ -50,7 +50,7 @@ void reportMalformed(WzDbObject* pDict)
     if (WzAuditInfo* pInfo = pController ? pController->auditInfo() : nullptr)
     {
         pInfo->errorsFound(1);
-        pInfo->reportError(pDict, formatMessage(eInvalidResBuf), formatMessage(508), WzString());
+        pInfo->reportError(pDict, formatMessage(eInvalidResBuf), formatMessage(eInvalid), WzString());
         return;
     }
     if (WzDbHostAppServices* pServices = pDb->appServices()) pServices->warning(pDict->id().stub(), eInvalidResBuf);

@@ -203,8 +203,8 @@ void WzDbSortentsTableImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
     if (!pBlock || !hasProtocol<WzDbBlockTableRecord>(pBlock.get()))
     {
         pAudit->errorsFound(1);
-        pAudit->reportError(pObject, formatMessageArgs(708, WzDbObjectId::handleText(m_block).chars()),
-                            WzString(messageText(508)), WzString(messageText(529)));
+        pAudit->reportError(pObject, formatMessageArgs(eBlockTableRecord, WzDbObjectId::handleText(m_block).chars()),
+                            WzString(messageText(eInvalid)), WzString(messageText(eRepaired)));
         if (!fix) return;
         const WzDbObjectPtr pOwner = ownerId().openOrThrow(WzDb::kForRead, false);
         if (!hasProtocol<WzDbDictionary>(pOwner.get()))
@@ -233,9 +233,10 @@ void WzDbSortentsTableImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
         }
         if (end - i > 1)
         {
-            pAudit->reportError(pObject, formatMessageArgs(509, sortHandleText(m_drawOrder[i + 1].m_sortHandle).chars()),
-                                WzString(messageText(564)),
-                                formatMessageArgs(509, sortHandleText(next).chars()));
+            pAudit->reportError(
+                pObject, formatMessageArgs(eStringValue, sortHandleText(m_drawOrder[i + 1].m_sortHandle).chars()),
+                WzString(messageText(eDuplicateKeysWereFound)),
+                formatMessageArgs(eStringValue, sortHandleText(next).chars()));
             ++duplicateRuns;
             if (fix)
                 for (std::size_t k = i + 1; k < end; ++k) m_drawOrder[k].m_sortHandle = after(m_drawOrder[k - 1].m_sortHandle);

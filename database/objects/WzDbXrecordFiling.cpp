@@ -26,12 +26,6 @@ constexpr std::uint32_t kXrecReadStep = 1u << 16;
 // DXF file filers write longer strings in pieces of this many characters.
 constexpr int kLongStringLimit = 2048;
 constexpr int kStringPiece = 255;
-constexpr std::uint32_t kMsgXrecMergeFlag = 558;
-constexpr std::uint32_t kMsgXrecNotRange = 503;
-constexpr std::uint32_t kMsgXrecSetTo = 514;
-constexpr std::uint32_t kMsgXrecInvalidCode = 723;
-constexpr std::uint32_t kMsgXrecInvalid = 508;
-constexpr std::uint32_t kMsgXrecRemoved = 527;
 
 WzDbXrecordImpl* filedXrec(const WzDbXrecord* p)
 {
@@ -300,8 +294,8 @@ WzResult WzDbXrecord::readDxfFields(WzDbDxfFiler* pFiler)
         // Not storable readably: reported and left out, the object loads.
         if (WzDbAuditInfo* pAudit = pFiler->controller() ? pFiler->controller()->auditInfo() : nullptr)
         {
-            pAudit->reportError(this, formatMessageArgs(552, code), formatMessage(kMsgXrecInvalid),
-                                formatMessage(kMsgXrecRemoved));
+            pAudit->reportError(this, formatMessageArgs(eXDataContainsInvalidGroupcode, code), formatMessage(eInvalid),
+                                formatMessage(eRemoved));
             pAudit->errorsFound(1);
             pAudit->errorsFixed(1);
         }
@@ -361,8 +355,8 @@ void WzDbXrecordImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
     if (style > 5)
     {
         ++n;
-        pAuditInfo->reportError(pObject, formatMessageArgs(kMsgXrecMergeFlag, style),
-                                formatMessageArgs(kMsgXrecNotRange, 0, 5), formatMessageArgs(kMsgXrecSetTo, 1));
+        pAuditInfo->reportError(pObject, formatMessageArgs(eDuplicateRecordCloningMergeFlag, style),
+                                formatMessageArgs(eNotIntegerRange, 0, 5), formatMessageArgs(eSetToInteger, 1));
         if (fix)
         {
             pXrec->requireWriteOpen(true, true);
@@ -375,8 +369,9 @@ void WzDbXrecordImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
     {
         ++n;
         pAuditInfo->reportError(pObject,
-                                status == eInvalidGroupCode ? formatMessage(kMsgXrecInvalidCode) : formatMessage(status),
-                                formatMessage(kMsgXrecInvalid), formatMessage(kMsgXrecRemoved));
+                                status == eInvalidGroupCode ? formatMessage(eXRecordContainsInvalidGroupcode)
+                                                            : formatMessage(status),
+                                formatMessage(eInvalid), formatMessage(eRemoved));
         if (fix)
         {
             pXrec->requireWriteOpen(true, true);

@@ -97,14 +97,14 @@ WzResult reportNotRestored(WzDbObject* pProxy, const WzString& className, WzDbAu
     if (pAudit)
     {
         pAudit->errorsFound(1);
-        pAudit->reportError(pProxy, formatMessageArgs(797, className.chars()), WzString(messageText(508)),
-                            WzString(messageText(remove ? 527 : 738)));
+        pAudit->reportError(pProxy, formatMessageArgs(eCantRestoreFromProxy, className.chars()),
+                            WzString(messageText(eInvalid)), WzString(messageText(remove ? eRemoved : eSkip)));
         if (pAudit->fixErrors()) pAudit->errorsFixed(1);
     }
     else if (WzDbDatabase* pDb = pProxy->database())
     {
         if (WzDbHostAppServices* pServices = pDb->appServices())
-            pServices->warning(nullptr, formatMessageArgs(797, className.chars()));
+            pServices->warning(nullptr, formatMessageArgs(eCantRestoreFromProxy, className.chars()));
     }
     return remove ? eObjectToBeDeleted : eOk;
 }

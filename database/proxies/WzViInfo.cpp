@@ -77,35 +77,41 @@ void WzViInfo::audit(WzDbObject* pOwner, WzAuditInfo* pAudit)
     // Negated tests let NaN fail them too.
     if (!(m_height > 1e-10))
     {
-        report(formatMessageArgs(603, m_height), WzString(messageText(498)), formatMessageArgs(513, 1.0));
+        report(formatMessageArgs(eViewHeight, m_height), WzString(messageText(eNotPositive)),
+               formatMessageArgs(eSetToReal, 1.0));
         if (fix) m_height = 1.0;
     }
     if (!(m_lensLength > 1e-10))
     {
-        report(formatMessageArgs(604, m_lensLength), WzString(messageText(498)), formatMessageArgs(513, 50.0));
+        report(formatMessageArgs(eLensLength, m_lensLength), WzString(messageText(eNotPositive)),
+               formatMessageArgs(eSetToReal, 50.0));
         if (fix) m_lensLength = 50.0;
     }
     const WzGeVector3d& d = m_viewDirection;
     const bool huge = !(std::fabs(d.x) <= 1e100 && std::fabs(d.y) <= 1e100 && std::fabs(d.z) <= 1e100);
     if (huge || d.length() <= 0.001)
     {
-        report(WzString(messageText(605)), WzString(messageText(508)), WzString(messageText(520)));
+        report(WzString(messageText(eViewDirection)), WzString(messageText(eInvalid)),
+               WzString(messageText(eSetToZAxis)));
         if (fix) m_viewDirection = WzGeVector3d(0.0, 0.0, 1.0);
     }
     if (m_viewMode >= 32)
     {
         const int fixed = m_viewMode & 0x1F;
-        report(formatMessageArgs(606, int(m_viewMode)), WzString(messageText(508)), formatMessageArgs(521, fixed));
+        report(formatMessageArgs(eViewMode, int(m_viewMode)), WzString(messageText(eInvalid)),
+               formatMessageArgs(eSetToHex, fixed));
         if (fix) m_viewMode = std::uint8_t(fixed);
     }
     if (m_renderMode > 6)
     {
-        report(formatMessageArgs(607, int(m_renderMode)), formatMessageArgs(503, 0, 6), formatMessageArgs(514, 0));
+        report(formatMessageArgs(eRenderMode, int(m_renderMode)), formatMessageArgs(eNotIntegerRange, 0, 6),
+               formatMessageArgs(eSetToInteger, 0));
         if (fix) m_renderMode = 0;
     }
     if (!(std::fabs(m_twist) <= 1e100))
     {
-        report(formatMessageArgs(608, m_twist), WzString(messageText(508)), formatMessageArgs(513, 0.0));
+        report(formatMessageArgs(eTwistAngle, m_twist), WzString(messageText(eInvalid)),
+               formatMessageArgs(eSetToReal, 0.0));
         if (fix) m_twist = 0.0;
     }
     if (failed == 0) return;

@@ -171,7 +171,9 @@ std::uint64_t WzDbDatabaseImpl::nextFreeHandle()
         const std::uint64_t bad = m_HANDSEED;
         m_HANDSEED = mapNext;
         WzDbHostAppServices* pServices = m_pAppServices;
-        if (pServices) pServices->warning(formatMessageArgs(754, handleHex(bad).chars(), handleHex(mapNext).chars()));
+        if (pServices)
+            pServices->warning(
+                formatMessageArgs(eHandseedLessThanNextHandle, handleHex(bad).chars(), handleHex(mapNext).chars()));
     }
     return std::max(m_HANDSEED, mapNext);
 }
@@ -183,9 +185,10 @@ bool WzDbDatabaseImpl::auditHandseed(WzAuditInfo* pAuditInfo)
     if (m_HANDSEED >= mapNext && m_HANDSEED < kNoHandleLeft) return false;
     if (!pAuditInfo) return true;
     pAuditInfo->errorsFound(1);
-    pAuditInfo->reportError(formatMessage(462),
-                            formatMessageArgs(754, handleHex(m_HANDSEED).chars(), handleHex(mapNext).chars()),
-                            formatMessage(508), handleHex(mapNext));
+    pAuditInfo->reportError(
+        formatMessage(eDatabaseHeader),
+        formatMessageArgs(eHandseedLessThanNextHandle, handleHex(m_HANDSEED).chars(), handleHex(mapNext).chars()),
+        formatMessage(eInvalid), handleHex(mapNext));
     if (pAuditInfo->fixErrors())
     {
         m_HANDSEED = mapNext;

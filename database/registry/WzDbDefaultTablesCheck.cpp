@@ -24,9 +24,9 @@ void reportMissing(WzAuditInfo* pAudit, bool repair, const WzRxObject* pWhere, c
 {
     if (!pAudit) return;
     if (pWhere)
-        pAudit->reportError(pWhere, what, wrong, WzString(messageText(526)));
+        pAudit->reportError(pWhere, what, wrong, WzString(messageText(eCreated)));
     else
-        pAudit->reportError(WzString(messageText(461)), what, wrong, WzString(messageText(526)));
+        pAudit->reportError(WzString(messageText(eDatabase)), what, wrong, WzString(messageText(eCreated)));
     pAudit->errorsFound(1);
     if (repair) pAudit->errorsFixed(1);
 }
@@ -74,7 +74,7 @@ WzSmartPtr<WzDbSymbolTable> WzDbDatabaseImpl::ensureSymbolTable(WzDbDatabase* pD
         return checkedCast<WzDbSymbolTable>(pObject.get());
     if (pAudit)
         reportMissing(pAudit, repair, nullptr,
-                      formatMessageArgs(471, pClass ? pClass->className().chars() : u""));
+                      formatMessageArgs(eMissingSymbolTable2, pClass ? pClass->className().chars() : u""));
     if (!repair) throw WzError(eMissingSymbolTable);
     const WzDbObjectPtr pTable = newCheckedObject(WzDbClass::Id(classId));
     pImpl->*member = pDb->addObject(pTable.get());
@@ -86,7 +86,7 @@ WzDbObjectId WzDbDatabaseImpl::ensureLinetypeRecord(WzAuditInfo* pAudit, bool re
                                                     const WzString& description)
 {
     if (pAudit) repair = pAudit->fixErrors();
-    reportMissing(pAudit, repair, pLinetypes, formatMessageArgs(469, name.chars()));
+    reportMissing(pAudit, repair, pLinetypes, formatMessageArgs(eLineTypeMissing, name.chars()));
     if (!repair) return WzDbObjectId();
     const WzSmartPtr<WzDbLinetypeTableRecord> pRecord =
         checkedCast<WzDbLinetypeTableRecord>(newCheckedObject(WzDbClass::AcDbLinetypeTableRecord).get());
@@ -125,8 +125,8 @@ void WzDbDatabaseImpl::checkDefaultTables(WzDbDatabase* pDb, WzAuditInfo* pAudit
             const std::int16_t index = pLinetypes->indexOfId(continuousId);
             if (pAudit)
             {
-                pAudit->reportError(pLinetypes.get(), formatMessageArgs(470, int(index)), formatMessageArgs(497, 0),
-                                    formatMessageArgs(514, 0));
+                pAudit->reportError(pLinetypes.get(), formatMessageArgs(eLineTypeContinuousHasInvalidIndex, int(index)),
+                                    formatMessageArgs(eNotInteger, 0), formatMessageArgs(eSetToInteger, 0));
                 pAudit->errorsFound(1);
                 if (repair) pAudit->errorsFixed(1);
             }
@@ -151,7 +151,7 @@ void WzDbDatabaseImpl::checkDefaultTables(WzDbDatabase* pDb, WzAuditInfo* pAudit
     WzDbObjectId standardId = pStyles->getAt(WzString(u"Standard"));
     if (standardId.isNull())
     {
-        reportMissing(pAudit, repair, nullptr, WzString(messageText(474)));
+        reportMissing(pAudit, repair, nullptr, WzString(messageText(eTextStyleStandardMissing)));
         if (repair)
         {
             const WzSmartPtr<WzDbSymbolTableRecord> pStyle =
@@ -178,7 +178,7 @@ void WzDbDatabaseImpl::checkDefaultTables(WzDbDatabase* pDb, WzAuditInfo* pAudit
     if (dimStyleId.isNull()) dimStyleId = firstLiveRecord(pDimStyles.get());
     if (dimStyleId.isNull())
     {
-        reportMissing(pAudit, repair, pDimStyles.get(), WzString(messageText(475)));
+        reportMissing(pAudit, repair, pDimStyles.get(), WzString(messageText(eDimensionStyleStandardMissing)));
         if (repair)
         {
             const WzSmartPtr<WzDbSymbolTableRecord> pDim =
@@ -201,7 +201,7 @@ void WzDbDatabaseImpl::checkDefaultTables(WzDbDatabase* pDb, WzAuditInfo* pAudit
                                                                      WzDbClass::AcDbViewportTable);
     if (!pViewports->has(WzString(u"*Active")))
     {
-        reportMissing(pAudit, repair, pViewports.get(), WzString(messageText(477)));
+        reportMissing(pAudit, repair, pViewports.get(), WzString(messageText(eViewportActiveMissing)));
         if (repair)
         {
             const WzSmartPtr<WzDbSymbolTableRecord> pActive =
@@ -231,7 +231,7 @@ void WzDbDatabaseImpl::checkDefaultDictionaries(WzDbDatabase* pDb, WzAuditInfo* 
 
     if (!isValidObject(pImpl->m_namedObjectsDictId))
     {
-        reportMissing(pAudit, repair, nullptr, WzString(messageText(482)));
+        reportMissing(pAudit, repair, nullptr, WzString(messageText(eNamedObjectsDictionaryMissing)));
         if (!repair) return;
         pImpl->m_namedObjectsDictId = pDb->addObject(newCheckedObject(WzDbClass::AcDbDictionary).get());
     }
@@ -241,7 +241,7 @@ void WzDbDatabaseImpl::checkDefaultDictionaries(WzDbDatabase* pDb, WzAuditInfo* 
 
     if (pDb->groupDictionaryId(true).isNull())
     {
-        reportMissing(pAudit, repair, nullptr, formatMessageArgs(483, u"ACAD_GROUP"));
+        reportMissing(pAudit, repair, nullptr, formatMessageArgs(eDictionaryMissing, u"ACAD_GROUP"));
         if (repair)
         {
             const WzDbObjectPtr pGroups = newCheckedObject(WzDbClass::AcDbDictionary);
@@ -255,7 +255,7 @@ void WzDbDatabaseImpl::checkDefaultDictionaries(WzDbDatabase* pDb, WzAuditInfo* 
     WzDbDictionaryPtr pStyles = tryCast<WzDbDictionary>(stylesId.open(WzDb::kForWrite).get());
     if (!pStyles)
     {
-        reportMissing(pAudit, repair, nullptr, formatMessageArgs(483, mlineKey.chars()));
+        reportMissing(pAudit, repair, nullptr, formatMessageArgs(eDictionaryMissing, mlineKey.chars()));
         if (repair)
         {
             const WzDbDictionaryPtr pNamed = openNamed();
@@ -277,7 +277,7 @@ void WzDbDatabaseImpl::checkDefaultDictionaries(WzDbDatabase* pDb, WzAuditInfo* 
         standardId = pStyles->getAt(standard);
         if (!tryCast<WzDbMlineStyle>(standardId.open(WzDb::kForRead).get()))
         {
-            reportMissing(pAudit, repair, pStyles.get(), WzString(messageText(476)));
+            reportMissing(pAudit, repair, pStyles.get(), WzString(messageText(eMLineStyleStandardMissing)));
             standardId = WzDbObjectId();
             if (repair)
             {

@@ -271,14 +271,14 @@ void WzDbMLeaderStyleImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
     {
         if (!pColor->isByACI() || pColor->colorIndex() <= 256) continue;
         ++problems;
-        pAuditInfo->reportError(pObject, formatMessage(541), WzString(), WzString());
+        pAuditInfo->reportError(pObject, formatMessage(eColorValue), WzString(), WzString());
         if (fix) pColor->setColorMethod(WzCmEntityColor::kByLayer);
     }
     if (m_maxLeaderSegmentPoints < 0 || m_maxLeaderSegmentPoints > 5000)
     {
         ++problems;
-        pAuditInfo->reportError(pObject, formatMessageArgs(589, m_maxLeaderSegmentPoints),
-                                formatMessageArgs(503, 0, 5000), formatMessageArgs(514, 2));
+        pAuditInfo->reportError(pObject, formatMessageArgs(eSegmentsAmount, m_maxLeaderSegmentPoints),
+                                formatMessageArgs(eNotIntegerRange, 0, 5000), formatMessageArgs(eSetToInteger, 2));
         if (fix) m_maxLeaderSegmentPoints = 2;
     }
     if (!problems) return;

@@ -647,8 +647,8 @@ void WzDbTableStyleImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
         }
         if (sound) continue;
         ++problems;
-        pAuditInfo->reportError(pObject, formatMessageArgs(675, WzDbObjectId::handleText(id).chars()),
-                                formatMessage(508), formatMessage(525));
+        pAuditInfo->reportError(pObject, formatMessageArgs(eTextStyle, WzDbObjectId::handleText(id).chars()),
+                                formatMessage(eInvalid), formatMessage(eSetToDefault));
         if (fix)
         {
             pObject->requireWriteOpen();

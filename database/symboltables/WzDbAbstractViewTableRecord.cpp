@@ -58,8 +58,8 @@ void WzDbAbstractViewTableRecordImpl::audit(WzDbObject* pRecord, WzAuditInfo* pA
     WzViInfo::audit(pRecord, pAudit);
     if (!pAudit || m_width > 1e-10) return;
     pAudit->errorsFound(1);
-    pAudit->reportError(pRecord, formatMessageArgs(602, m_width), WzString(messageText(498)),
-                        formatMessageArgs(513, 1.0));
+    pAudit->reportError(pRecord, formatMessageArgs(eViewWidth, m_width), WzString(messageText(eNotPositive)),
+                        formatMessageArgs(eSetToReal, 1.0));
     if (!pAudit->fixErrors()) return;
     m_width = 1.0;
     pAudit->errorsFixed(1);

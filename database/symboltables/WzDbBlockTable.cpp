@@ -271,9 +271,9 @@ WzResult WzDbBlockTable::readDxf(WzDbDxfFiler* pFiler)
         WzString name = pBlockImpl->m_name;
         if (name.isEmpty())
         {
-            name.format(u"%ls_%d", messageText(494), 0);
+            name.format(u"%ls_%d", messageText(eAuditGeneratedName), 0);
             pBlockImpl->assignName(name);
-            reportTableReadProblem(pFiler, pBlock, WzString(messageText(628)), name);
+            reportTableReadProblem(pFiler, pBlock, WzString(messageText(eRecordNameIsEmpty)), name);
         }
         if (sameNoCase(name, model) || sameNoCase(name, paper))
             add(pBlock);
@@ -281,8 +281,8 @@ WzResult WzDbBlockTable::readDxf(WzDbDxfFiler* pFiler)
         {
             if (WzSmartPtr<WzDbSymbolTableRecord> pExisting = getAt(name, WzDb::kForWrite, false))
             {
-                reportTableReadProblem(pFiler, pBlock, formatMessageArgs(631, name.chars()),
-                                       WzString(messageText(657)));
+                reportTableReadProblem(pFiler, pBlock, formatMessageArgs(eDuplicateRecordName2, name.chars()),
+                                       WzString(messageText(eIgnored)));
                 continue;
             }
             WzDbSymbolTable::add(pBlock);
@@ -370,7 +370,7 @@ namespace
 void reportOnBlockTable(WzAuditInfo* pAudit, const WzDbObject* pTable, const WzString& value,
                         const WzString& defaultText)
 {
-    pAudit->reportError(pTable, value, WzString(messageText(508)), defaultText);
+    pAudit->reportError(pTable, value, WzString(messageText(eInvalid)), defaultText);
     pAudit->errorsFound(1);
     if (pAudit->fixErrors()) pAudit->errorsFixed(1);
 }
@@ -388,14 +388,15 @@ void WzDbBlockTableImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
         const WzDbObjectPtr pRecord = id.open(WzDb::kForRead);
         WzString value;
         if (!pRecord || !hasProtocol<WzDbBlockTableRecord>(pRecord.get()))
-            value = formatMessageArgs(696, (pRecord ? describeObject(pRecord.get()) : WzDbObjectId::handleText(id)).chars());
+            value = formatMessageArgs(eEntryObject,
+                                      (pRecord ? describeObject(pRecord.get()) : WzDbObjectId::handleText(id)).chars());
         else if (id == m_modelSpaceId)
-            value = formatMessageArgs(626, kModelSpace.chars());
+            value = formatMessageArgs(eDuplicateEntryInBlockRecordTable, kModelSpace.chars());
         else if (id == m_paperSpaceId)
-            value = formatMessageArgs(626, kPaperSpace.chars());
+            value = formatMessageArgs(eDuplicateEntryInBlockRecordTable, kPaperSpace.chars());
         if (!value.isEmpty())
         {
-            reportOnBlockTable(pAudit, pObject, value, WzString(messageText(527)));
+            reportOnBlockTable(pAudit, pObject, value, WzString(messageText(eRemoved)));
             if (fix) clearEntry(entry);
             continue;
         }
@@ -424,8 +425,8 @@ void WzDbBlockTableImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
             // No block behind the space (gone, or another class): one bad
             // record, reported; fixing makes a new block of the reserved
             // name the space, and leaves what the id named alone.
-            reportOnBlockTable(pAudit, pObject, formatMessageArgs(627, space.reserved.chars(), u""),
-                               WzString(messageText(526)));
+            reportOnBlockTable(pAudit, pObject, formatMessageArgs(eRecordName, space.reserved.chars(), u""),
+                               WzString(messageText(eCreated)));
             if (!fix) continue;
             if (!pObject->isWriteEnabled()) pObject->upgradeOpen();
             space.id.setNull();
@@ -441,8 +442,9 @@ void WzDbBlockTableImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
             pBlockImpl->m_blockRefIds.setLogicalLength(0);
         }
         if (sameNoCase(pBlockImpl->m_name, space.expected)) continue;
-        reportOnBlockTable(pAudit, pObject, formatMessageArgs(627, space.reserved.chars(), pBlockImpl->m_name.chars()),
-                           WzString(messageText(529)));
+        reportOnBlockTable(pAudit, pObject,
+                           formatMessageArgs(eRecordName, space.reserved.chars(), pBlockImpl->m_name.chars()),
+                           WzString(messageText(eRepaired)));
         if (!fix) continue;
         if (!pObject2->isWriteEnabled()) pObject2->upgradeOpen();
         pObject2->requireWriteOpen(true, true);

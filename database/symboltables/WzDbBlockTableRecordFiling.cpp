@@ -190,10 +190,10 @@ void WzDbBlockTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwgFil
     const WzDbObjectPtr pBegin = m_blockBeginId.open(WzDb::kForRead, true);
     const WzDbObjectId beginOwner = pBegin ? pBegin->ownerId() : WzDbObjectId();
     if (beginOwner.isNull() || beginOwner == m_id) return;
-    const WzString value = formatMessageArgs(621, WzDbObjectId::handleText(beginOwner).chars());
+    const WzString value = formatMessageArgs(eBlockBeginOwnerIdIsInvalid, WzDbObjectId::handleText(beginOwner).chars());
     if (WzDbAuditInfo* pAudit = pController->auditInfo())
     {
-        pAudit->reportError(pRecord, value, WzString(messageText(508)), WzString(messageText(529)));
+        pAudit->reportError(pRecord, value, WzString(messageText(eInvalid)), WzString(messageText(eRepaired)));
         pAudit->errorsFound(1);
         pAudit->errorsFixed(1);
     }
@@ -451,8 +451,10 @@ void WzDbBlockTableRecordImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
         const WzDbObjectPtr pBoundary = slot.isNull() ? WzDbObjectPtr() : slot.open(WzDb::kForRead, true);
         const WzRxClass* pRow = wzDbClassDesc(row);
         const bool right = pBoundary && pRow && pBoundary->dynamicClass()->isDerivedFrom(pRow);
-        auto remake = [&](std::uint32_t message, const WzString& value) {
-            reportBlockProblem(pAudit, pObject, value.isEmpty() ? WzString(messageText(message)) : value, 508, 526);
+        auto remake = [&](std::uint32_t message, const WzString& value)
+        {
+            reportBlockProblem(pAudit, pObject, value.isEmpty() ? WzString(messageText(message)) : value, eInvalid,
+                               eCreated);
             if (!fix) return;
             openForFix();
             slot = WzDbObjectId();
@@ -464,12 +466,14 @@ void WzDbBlockTableRecordImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
         };
         if (!right)
         {
-            remake(begin ? 619 : 622, WzString());
+            remake(begin ? eBlockBeginId : eBlockEndId, WzString());
             continue;
         }
         if (slot.isErased())
         {
-            reportBlockProblem(pAudit, pObject, WzString(messageText(begin ? 620 : 623)), 508, 530);
+            reportBlockProblem(pAudit, pObject,
+                               WzString(messageText(begin ? eBlockBeginIdIsErased : eBlockEndIdIsErased)), eInvalid,
+                               eUnErased);
             if (fix)
             {
                 slot.openOrThrow(WzDb::kForWrite, true)->erase(false);
@@ -478,7 +482,8 @@ void WzDbBlockTableRecordImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
         }
         const WzDbObjectId owner = pBoundary->ownerId();
         if (!owner.isNull() && owner != m_id)
-            remake(0, formatMessageArgs(begin ? 621 : 624, WzDbObjectId::handleText(owner).chars()));
+            remake(eOk, formatMessageArgs(begin ? eBlockBeginOwnerIdIsInvalid : eBlockEndOwnerIdIsInvalid,
+                                          WzDbObjectId::handleText(owner).chars()));
     }
     auditIds(pAudit, pObject);
     // The attribute-definition flag follows the entities.
@@ -493,8 +498,10 @@ void WzDbBlockTableRecordImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
         }
         if (hasDefinitions != ((m_flags & kHasAttributeDefinitions) != 0))
         {
-            reportBlockProblem(pAudit, pObject, WzString(messageText(hasDefinitions ? 642 : 643)), 512,
-                               hasDefinitions ? 523 : 522);
+            reportBlockProblem(
+                pAudit, pObject,
+                WzString(messageText(hasDefinitions ? eAttributeDefinitionsFlagFalse : eAttributeDefinitionsFlagTrue)),
+                eDisparity, hasDefinitions ? eSetToTrue : eSetToFalse);
             if (fix)
             {
                 openForFix();
@@ -513,8 +520,9 @@ void WzDbBlockTableRecordImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
             const WzDbObjectPtr pEntry = entry.isNull() ? WzDbObjectPtr() : entry.open(WzDb::kForRead, true);
             if (!entry.isNull() && !(pEntry && hasProtocol<WzDbSortentsTable>(pEntry.get())))
             {
-                reportBlockProblem(pAudit, pObject, formatMessageArgs(625, WzDbObjectId::handleText(entry).chars()),
-                                   508, 527);
+                reportBlockProblem(pAudit, pObject,
+                                   formatMessageArgs(eNotSortentsTableObject, WzDbObjectId::handleText(entry).chars()),
+                                   eInvalid, eRemoved);
                 if (fix)
                 {
                     pDict->upgradeOpen();
@@ -531,8 +539,8 @@ void WzDbBlockTableRecordImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
     if (expected != ((m_flags & kAnonymous) != 0))
     {
         reportBlockProblem(pAudit, pObject,
-                           formatMessageArgs(627, u"<Invalid Anonymous Flag>", m_name.chars()), 508,
-                           expected ? 523 : 522);
+                           formatMessageArgs(eRecordName, u"<Invalid Anonymous Flag>", m_name.chars()), eInvalid,
+                           expected ? eSetToTrue : eSetToFalse);
         if (fix)
         {
             openForFix();
@@ -561,7 +569,8 @@ void WzDbBlockTableRecordImpl::auditName(WzDbObject* pObject, WzAuditInfo* pAudi
     else if (name.getLength() >= 3 && name.chars()[2] != u'|')
         newName = name.left(2);
     if (newName.isEmpty()) return;
-    pAudit->reportError(pObject, WzString(messageText(629)), WzString(messageText(508)), newName);
+    pAudit->reportError(pObject, WzString(messageText(eCharactersInRecordName)), WzString(messageText(eInvalid)),
+                        newName);
     pAudit->errorsFound(1);
     if (!pAudit->fixErrors()) return;
     if (!pObject->isWriteEnabled()) pObject->upgradeOpen();

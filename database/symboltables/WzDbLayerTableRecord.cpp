@@ -465,8 +465,8 @@ void WzDbLayerTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwgFil
     {
         if (WzDbAuditInfo* pAudit = filerAuditInfo(pFiler))
         {
-            pAudit->reportError(pRecord, formatMessageArgs(543, WzDbObjectId::handleText(linetype).chars()),
-                                WzString(messageText(508)), formatMessageArgs(519, u"ByLayer"));
+            pAudit->reportError(pRecord, formatMessageArgs(eLineTypeId, WzDbObjectId::handleText(linetype).chars()),
+                                WzString(messageText(eInvalid)), formatMessageArgs(eSetToDefaultLineType, u"ByLayer"));
             pAudit->errorsFound(1);
             pAudit->errorsFixed(1);
         }
@@ -490,10 +490,10 @@ std::int16_t validateDxfLayerColorIndex(std::int32_t value, WzDbDxfFiler* pFiler
     pImpl->m_bOff = value < 0;
     const std::int32_t magnitude = value < 0 ? -value : value;
     if (magnitude >= 1 && magnitude <= 255) return std::int16_t(magnitude);
-    const WzString what = formatMessageArgs(532, int(value));
+    const WzString what = formatMessageArgs(eColorIndex, int(value));
     if (WzDbAuditInfo* pAudit = filerAuditInfo(pFiler))
     {
-        pAudit->reportError(pLayer, what, WzString(messageText(535)), formatMessageArgs(514, 7));
+        pAudit->reportError(pLayer, what, WzString(messageText(eNotColorIndex)), formatMessageArgs(eSetToInteger, 7));
         pAudit->errorsFound(1);
         pAudit->errorsFixed(1);
     }
@@ -613,9 +613,9 @@ void WzDbLayerTableRecordImpl::audit(WzDbObject* pRecord, WzAuditInfo* pAudit)
         const int index = m_color.colorIndex();
         if (index < 1 || index > 255)
         {
-            value = formatMessageArgs(532, index);
-            validation = WzString(messageText(535));
-            defaultText = formatMessageArgs(514, 7);
+            value = formatMessageArgs(eColorIndex, index);
+            validation = WzString(messageText(eNotColorIndex));
+            defaultText = formatMessageArgs(eSetToInteger, 7);
         }
     }
     else if (method == WzCmEntityColor::kForeground)
@@ -623,16 +623,16 @@ void WzDbLayerTableRecordImpl::audit(WzDbObject* pRecord, WzAuditInfo* pAudit)
         const int index = m_color.colorIndex();
         if (index != 7)
         {
-            value = formatMessageArgs(532, index);
+            value = formatMessageArgs(eColorIndex, index);
             validation = WzString(u"kACIforeground");
-            defaultText = formatMessageArgs(514, 7);
+            defaultText = formatMessageArgs(eSetToInteger, 7);
         }
     }
     else if (method != WzCmEntityColor::kByColor)
     {
-        value = formatMessageArgs(533, int(method));
-        validation = WzString(messageText(536));
-        defaultText = WzString(messageText(531));
+        value = formatMessageArgs(eColorMethod, int(method));
+        validation = WzString(messageText(eNotColorMethod));
+        defaultText = WzString(messageText(eSetToByACI));
     }
     if (!value.isEmpty())
     {
@@ -673,8 +673,8 @@ void WzDbLayerTableRecordImpl::audit(WzDbObject* pRecord, WzAuditInfo* pAudit)
     }
     if (badLinetype)
     {
-        pAudit->reportError(pRecord, formatMessageArgs(543, WzDbObjectId::handleText(linetype).chars()),
-                            WzString(messageText(508)), formatMessageArgs(519, u"Continuous"));
+        pAudit->reportError(pRecord, formatMessageArgs(eLineTypeId, WzDbObjectId::handleText(linetype).chars()),
+                            WzString(messageText(eInvalid)), formatMessageArgs(eSetToDefaultLineType, u"Continuous"));
         ++errors;
         if (fix && pDb)
         {
@@ -705,8 +705,9 @@ void WzDbLayerTableRecordImpl::audit(WzDbObject* pRecord, WzAuditInfo* pAudit)
         }
         if (!valid)
         {
-            pAudit->reportError(pRecord, formatMessageArgs(545, WzDbObjectId::handleText(plotStyle).chars()),
-                                WzString(messageText(508)), WzString(messageText(524)));
+            pAudit->reportError(pRecord,
+                                formatMessageArgs(ePlotStyleNameId, WzDbObjectId::handleText(plotStyle).chars()),
+                                WzString(messageText(eInvalid)), WzString(messageText(eSetToNull)));
             ++errors;
             if (fix)
             {
@@ -738,9 +739,9 @@ void WzDbLayerTableRecordImpl::audit(WzDbObject* pRecord, WzAuditInfo* pAudit)
         if (!valid)
         {
             const WzDbObjectId global = pDb ? pDb->impl()->m_materialGlobalId : WzDbObjectId();
-            pAudit->reportError(pRecord, formatMessageArgs(561, WzDbObjectId::handleText(material).chars()),
-                                WzString(messageText(508)),
-                                WzString(messageText(isLiveLayerRef(global) ? 563 : 524)));
+            pAudit->reportError(pRecord, formatMessageArgs(eMaterialId, WzDbObjectId::handleText(material).chars()),
+                                WzString(messageText(eInvalid)),
+                                WzString(messageText(isLiveLayerRef(global) ? eSetToGlobal : eSetToNull)));
             ++errors;
             if (fix)
             {

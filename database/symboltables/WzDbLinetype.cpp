@@ -51,7 +51,7 @@ void reportLinetypeRead(WzDbFiler* pFiler, const WzDbObject* pRecord, const WzSt
     const WzDbFilerController* pController = pFiler->controller();
     if (WzDbAuditInfo* pAudit = pController ? pController->auditInfo() : nullptr)
     {
-        pAudit->reportError(pRecord, what, WzString(messageText(508)), WzString(messageText(657)));
+        pAudit->reportError(pRecord, what, WzString(messageText(eInvalid)), WzString(messageText(eIgnored)));
         pAudit->errorsFound(1);
         pAudit->errorsFixed(1);
         return;
@@ -454,7 +454,7 @@ void WzDbLinetypeTableRecordImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit
     };
     if (m_dashes.size() == 1)
     {
-        report(WzString(messageText(645)), WzString(messageText(508)), kContinuous);
+        report(WzString(messageText(eDashCountLessThan2)), WzString(messageText(eInvalid)), kContinuous);
         if (fix)
         {
             m_dashes.clear();
@@ -467,13 +467,15 @@ void WzDbLinetypeTableRecordImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit
         for (WzLinetypeDash& dash : m_dashes)
         {
             if (dash.m_flags >= 0 && dash.m_flags <= 15) continue;
-            report(WzString(messageText(646)), formatMessageArgs(507, 15), formatMessageArgs(514, 0));
+            report(WzString(messageText(eBadComplexLineTypeElementType)), formatMessageArgs(eNotAtMost, 15),
+                   formatMessageArgs(eSetToInteger, 0));
             if (fix) dash = WzLinetypeDash();
         }
     }
     if (m_dashes.empty() && patternLength() != 0.0)
     {
-        report(WzString(messageText(647)), formatMessageArgs(496, 0.0), formatMessageArgs(513, 0.0));
+        report(WzString(messageText(eContinuousPatternLengthIsNotZero)), formatMessageArgs(eNotReal, 0.0),
+               formatMessageArgs(eSetToReal, 0.0));
         if (fix)
         {
             m_patternLength = 0.0;
@@ -493,7 +495,7 @@ void WzDbLinetypeTableRecordImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit
     if (unprintable)
     {
         if (fix) m_description = cleaned;
-        report(WzString(messageText(648)), m_description, WzString());
+        report(WzString(messageText(eDescriptionUnprintable)), m_description, WzString());
     }
     pAudit->errorsFound(errors);
     if (fix) pAudit->errorsFixed(errors);
@@ -736,7 +738,9 @@ void WzDbLinetypeTableImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
         place.listedId = listed(place.name);
         const bool byBlock = &place == &places[0];
         if (!place.listedId.isNull())
-            report(WzString(messageText(byBlock ? 479 : 481)), WzString(messageText(508)), WzString(messageText(527)));
+            report(WzString(messageText(byBlock ? eLineTypeByBlockPlacedInOrdinaryList
+                                                : eLineTypeByLayerPlacedInOrdinaryList)),
+                   WzString(messageText(eInvalid)), WzString(messageText(eRemoved)));
         if (place.pId->isNull()) continue;
         // A place that does not open as a linetype (unopenable, or another
         // class) is repaired like a misnamed one: emptied and filled below,
@@ -749,7 +753,9 @@ void WzDbLinetypeTableImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
             name = linetypeImplOf(pRecord.get())->nameCopy();
             if (isName(name, place.name)) continue;
         }
-        report(formatMessageArgs(byBlock ? 478 : 480, name.chars()), place.name, place.name);
+        report(
+            formatMessageArgs(byBlock ? eLineTypeByBlockHasInvalidName : eLineTypeByLayerHasInvalidName, name.chars()),
+            place.name, place.name);
         if (!fix) continue;
         if (pRecord && isName(name, place.other))
             places[byBlock ? 1 : 0].candidate = *place.pId;
@@ -788,7 +794,8 @@ void WzDbLinetypeTableImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
     const WzDbObjectId continuous = listed(kContinuous);
     if (continuous.isNull())
     {
-        report(formatMessageArgs(469, kContinuous.chars()), WzString(messageText(508)), WzString(messageText(526)));
+        report(formatMessageArgs(eLineTypeMissing, kContinuous.chars()), WzString(messageText(eInvalid)),
+               WzString(messageText(eCreated)));
         if (fix)
         {
             const WzSmartPtr<WzDbLinetypeTableRecord> pNew = WzDbLinetypeTableRecord::createObject();
@@ -799,7 +806,8 @@ void WzDbLinetypeTableImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
     }
     else if (m_recordIds.length() > 0 && m_recordIds[0] != continuous)
     {
-        report(formatMessageArgs(470, int(entryOf(continuous))), formatMessageArgs(497, 0), formatMessageArgs(514, 0));
+        report(formatMessageArgs(eLineTypeContinuousHasInvalidIndex, int(entryOf(continuous))),
+               formatMessageArgs(eNotInteger, 0), formatMessageArgs(eSetToInteger, 0));
         if (fix) moveToFront(continuous);
     }
     pAudit->errorsFound(errors);

@@ -17,8 +17,8 @@ double finiteFieldValue(double value, double fallback, const WzRxObject* pRecord
     {
         pAudit->errorsFound(1);
         pAudit->errorsFixed(1);
-        pAudit->reportError(pRecord, formatMessageArgs(509, what), WzString(messageText(508)),
-                            formatMessageArgs(513, fallback));
+        pAudit->reportError(pRecord, formatMessageArgs(eStringValue, what), WzString(messageText(eInvalid)),
+                            formatMessageArgs(eSetToReal, fallback));
     }
     return fallback;
 }

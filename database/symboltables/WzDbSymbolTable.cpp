@@ -50,7 +50,7 @@ void reportTableReadProblem(WzDbFiler* pFiler, const WzDbObject* pRecord, const 
 {
     if (WzDbAuditInfo* pAudit = filerAuditOf(pFiler))
     {
-        pAudit->reportError(pRecord, message, WzString(messageText(508)), defaultText);
+        pAudit->reportError(pRecord, message, WzString(messageText(eInvalid)), defaultText);
         pAudit->errorsFound(1);
         pAudit->errorsFixed(1);
         return;
@@ -314,8 +314,9 @@ void WzDbSymbolTable::addReadRecord(WzDbDxfFiler* pFiler, WzDbSymbolTableRecord*
         {
             if (since(pFiler->fileVersion(), WzDwgVersion::R13))
             {
-                reportTableReadProblem(pFiler, pRecord, formatMessageArgs(631, pRecord->getName().chars()),
-                                       WzString(messageText(657)));
+                reportTableReadProblem(pFiler, pRecord,
+                                       formatMessageArgs(eDuplicateRecordName2, pRecord->getName().chars()),
+                                       WzString(messageText(eIgnored)));
                 return;
             }
             // In R12 DXF the later of two records of a name wins.
@@ -330,7 +331,8 @@ void WzDbSymbolTable::addReadRecord(WzDbDxfFiler* pFiler, WzDbSymbolTableRecord*
         }
         if (error.code() == eEmptyRecordName)
         {
-            reportTableReadProblem(pFiler, pRecord, WzString(messageText(628)), WzString(messageText(657)));
+            reportTableReadProblem(pFiler, pRecord, WzString(messageText(eRecordNameIsEmpty)),
+                                   WzString(messageText(eIgnored)));
             return;
         }
         throw;

@@ -33,7 +33,7 @@ constexpr std::uint32_t kLast16BitEntry = 32767;
 
 void reportOnTable(WzAuditInfo* pAudit, const WzDbObject* pTable, const WzString& value, std::uint32_t defaultMessage)
 {
-    pAudit->reportError(pTable, value, WzString(messageText(508)), WzString(messageText(defaultMessage)));
+    pAudit->reportError(pTable, value, WzString(messageText(eInvalid)), WzString(messageText(defaultMessage)));
     pAudit->errorsFound(1);
     if (pAudit->fixErrors()) pAudit->errorsFixed(1);
 }
@@ -376,7 +376,9 @@ void WzDbSymbolTableImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
         WzDbObjectPtr pRecordObject;
         if (!seen.insert(id.stub()).second)
         {
-            reportOnTable(pAudit, pObject, formatMessageArgs(698, WzDbObjectId::handleText(id).chars()), 527);
+            reportOnTable(pAudit, pObject,
+                          formatMessageArgs(eMultipleEntriesOfReference, WzDbObjectId::handleText(id).chars()),
+                          eRemoved);
             bad = true;
         }
         else
@@ -386,7 +388,7 @@ void WzDbSymbolTableImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
             {
                 const WzString what =
                     pRecordObject ? describeObject(pRecordObject.get()) : WzDbObjectId::handleText(id);
-                reportOnTable(pAudit, pObject, formatMessageArgs(696, what.chars()), 527);
+                reportOnTable(pAudit, pObject, formatMessageArgs(eEntryObject, what.chars()), eRemoved);
                 bad = true;
             }
         }
@@ -438,8 +440,8 @@ void WzDbSymbolTableImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
         }
         auto* pVictimImpl = static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pVictim));
         const WzString newName = pVictimImpl->generatedName();
-        pAudit->reportError(pVictim, formatMessageArgs(631, pVictimImpl->m_name.chars()), WzString(messageText(508)),
-                            newName);
+        pAudit->reportError(pVictim, formatMessageArgs(eDuplicateRecordName2, pVictimImpl->m_name.chars()),
+                            WzString(messageText(eInvalid)), newName);
         pAudit->errorsFound(1);
         if (!fix) continue;
         pAudit->errorsFixed(1);

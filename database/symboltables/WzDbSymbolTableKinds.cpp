@@ -55,8 +55,8 @@ void ensureDefaultRecord(WzDbSymbolTable* pTable, WzAuditInfo* pAudit, const WzS
     if (pTable->getAt(name, true).isNull())
     {
         if (pAudit)
-            reportTableFinding(pAudit, pTable, WzString(messageText(createdMessage)), WzString(messageText(508)),
-                               WzString(messageText(526)), fix);
+            reportTableFinding(pAudit, pTable, WzString(messageText(createdMessage)), WzString(messageText(eInvalid)),
+                               WzString(messageText(eCreated)), fix);
         if (fix)
         {
             if (!pTable->isWriteEnabled()) pTable->upgradeOpen();
@@ -69,7 +69,7 @@ void ensureDefaultRecord(WzDbSymbolTable* pTable, WzAuditInfo* pAudit, const WzS
     if (id.isNull() || (pImpl->m_recordIds.length() > 0 && pImpl->m_recordIds[0] == id)) return;
     if (pAudit)
         reportTableFinding(pAudit, pTable, formatMessageArgs(movedMessage, int(pImpl->entryOf(id))),
-                           formatMessageArgs(497, 0), formatMessageArgs(514, 0), fix);
+                           formatMessageArgs(eNotInteger, 0), formatMessageArgs(eSetToInteger, 0), fix);
     if (!fix) return;
     if (!pTable->isWriteEnabled()) pTable->upgradeOpen();
     pTable->moveToFront(id);
@@ -95,18 +95,21 @@ void WzDbLayerTableImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
 {
     WzDbSymbolTableImpl::audit(pObject, pAudit);
     if (!pAudit) return;
-    ensureDefaultRecord(static_cast<WzDbSymbolTable*>(pObject), pAudit, WzString(u"0"), 467, 468, [&] {
-        WzDbLayerTableRecordPtr pLayer = WzDbLayerTableRecord::createObject();
-        // The new layer's plot style name is the default entry of the
-        // database's plot style names (made when missing).
-        if (WzDbDatabase* pDb = pObject->database())
+    ensureDefaultRecord(
+        static_cast<WzDbSymbolTable*>(pObject), pAudit, WzString(u"0"), eLayer0Missing, eLayer0HasInvalidIndex,
+        [&]
         {
-            const WzDbObjectPtr pNames = pDb->plotStyleNameDictionaryId(true).open(WzDb::kForRead);
-            if (const auto* pDefaults = dynamic_cast<const WzDbDictionaryWithDefault*>(pNames.get()))
-                pLayer->setPlotStyleNameId(pDefaults->defaultId());
-        }
-        return WzSmartPtr<WzDbSymbolTableRecord>(pLayer);
-    });
+            WzDbLayerTableRecordPtr pLayer = WzDbLayerTableRecord::createObject();
+            // The new layer's plot style name is the default entry of the
+            // database's plot style names (made when missing).
+            if (WzDbDatabase* pDb = pObject->database())
+            {
+                const WzDbObjectPtr pNames = pDb->plotStyleNameDictionaryId(true).open(WzDb::kForRead);
+                if (const auto* pDefaults = dynamic_cast<const WzDbDictionaryWithDefault*>(pNames.get()))
+                    pLayer->setPlotStyleNameId(pDefaults->defaultId());
+            }
+            return WzSmartPtr<WzDbSymbolTableRecord>(pLayer);
+        });
 }
 
 // --- registered application table ----------------------------------------------------------
@@ -115,7 +118,7 @@ void ensureAcadApplication(WzDbSymbolTable* pRegApps, WzAuditInfo* pAudit)
 {
     if (!pRegApps) return;
     pRegApps->requireReadOpen();
-    ensureDefaultRecord(pRegApps, pAudit, WzString(u"ACAD"), 472, 473, [] {
+    ensureDefaultRecord(pRegApps, pAudit, WzString(u"ACAD"), eRegAppACADMissing, eRegAppACADHasInvalidIndex, [] {
         return checkedCast<WzDbSymbolTableRecord>(wzDbCreate_AcDbRegAppTableRecord().get());
     });
 }
@@ -310,7 +313,7 @@ void WzDbUCSTableRecordImpl::readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFiler*
             {
                 WzDbAuditInfo* pAudit = pController->auditInfo();
                 pAudit->reportError(pRecord, WzString(messageText(std::uint32_t(eBadDxfSequence))),
-                                    WzString(messageText(508)), WzString(messageText(657)));
+                                    WzString(messageText(eInvalid)), WzString(messageText(eIgnored)));
                 pAudit->errorsFound(1);
                 pAudit->errorsFixed(1);
             }

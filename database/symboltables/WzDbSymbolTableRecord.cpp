@@ -47,7 +47,7 @@ int barIndex(const WzString& name) { return name.find(u'|'); }
 void reportRecordFinding(WzAuditInfo* pAudit, const WzDbObject* pRecord, const WzString& value,
                          const WzString& defaultText)
 {
-    pAudit->reportError(pRecord, value, WzString(messageText(508)), defaultText);
+    pAudit->reportError(pRecord, value, WzString(messageText(eInvalid)), defaultText);
     pAudit->errorsFound(1);
     if (pAudit->fixErrors()) pAudit->errorsFixed(1);
 }
@@ -175,7 +175,7 @@ WzString WzDbSymbolTableRecordImpl::generatedName() const { return generatedName
 
 WzString WzDbSymbolTableRecordImpl::generatedName(const WzDbObjectId& id)
 {
-    WzString text(messageText(494));
+    WzString text(messageText(eAuditGeneratedName));
     text += u'_';
     text += WzDbObjectId::handleText(id);
     return text;
@@ -202,12 +202,12 @@ void WzDbSymbolTableRecordImpl::auditName(WzDbObject* pRecord, WzAuditInfo* pAud
     WzString value;
     WzString fixedName = generatedName();
     if (m_name.isEmpty())
-        value = WzString(messageText(628));
+        value = WzString(messageText(eRecordNameIsEmpty));
     else
     {
         const int k = firstInvalidCharacter(m_name, false);
         if (k < 0) return;
-        value = WzString(messageText(629));
+        value = WzString(messageText(eCharactersInRecordName));
         const int bar = barIndex(m_name);
         if (bar > 0 && bar < k) fixedName = m_name.left(bar + 1) + fixedName;
     }
@@ -238,9 +238,10 @@ void WzDbSymbolTableRecordImpl::auditXrefDependency(WzDbObject* pRecord, WzAudit
         const WzSmartPtr<WzDbBlockTableRecord> pBlock = tryCast<WzDbBlockTableRecord>(pObject.get());
         if (pBlock && bar >= 1 && pBlock->getName() == prefix)
         {
-            reportRecordFinding(pAudit, pRecord,
-                                withArg(messageText(635), describeObject(pBlock.get())),
-                                WzString(messageText(523)));
+            reportRecordFinding(
+                pAudit, pRecord,
+                withArg(messageText(eNotXrefDependentButNameHasVerticalBar), describeObject(pBlock.get())),
+                WzString(messageText(eSetToTrue)));
             if (fix)
             {
                 openRecordForFix(pRecord);
@@ -251,9 +252,10 @@ void WzDbSymbolTableRecordImpl::auditXrefDependency(WzDbObject* pRecord, WzAudit
         }
         else if (!m_xrefBlockId.isNull())
         {
-            reportRecordFinding(pAudit, pRecord,
-                                withArg(messageText(633), WzDbObjectId::handleText(m_xrefBlockId)),
-                                WzString(messageText(524)));
+            reportRecordFinding(
+                pAudit, pRecord,
+                withArg(messageText(eNotXrefDependentButXRefBlockIdNotNull), WzDbObjectId::handleText(m_xrefBlockId)),
+                WzString(messageText(eSetToNull)));
             if (fix)
             {
                 openRecordForFix(pRecord);
@@ -267,9 +269,10 @@ void WzDbSymbolTableRecordImpl::auditXrefDependency(WzDbObject* pRecord, WzAudit
             const WzSmartPtr<WzDbBlockTableRecord> pXref = tryCast<WzDbBlockTableRecord>(pFound.get());
             if (pXref && (pXref->isFromExternalReference() || pXref->isFromOverlayReference()))
             {
-                reportRecordFinding(pAudit, pRecord,
-                                    withArg(messageText(635), describeObject(pXref.get())),
-                                    WzString(messageText(523)));
+                reportRecordFinding(
+                    pAudit, pRecord,
+                    withArg(messageText(eNotXrefDependentButNameHasVerticalBar), describeObject(pXref.get())),
+                    WzString(messageText(eSetToTrue)));
                 if (fix)
                 {
                     openRecordForFix(pRecord);
@@ -299,8 +302,8 @@ void WzDbSymbolTableRecordImpl::auditXrefDependency(WzDbObject* pRecord, WzAudit
         if (usable && lost && bar >= 1)
         {
             reportRecordFinding(pAudit, pRecord,
-                                withArg(messageText(634), prefix),
-                                WzString(messageText(526)));
+                                withArg(messageText(eXrefDependentButXRefBlockId), prefix),
+                                WzString(messageText(eCreated)));
             if (fix)
             {
                 openRecordForFix(pRecord);
@@ -310,9 +313,10 @@ void WzDbSymbolTableRecordImpl::auditXrefDependency(WzDbObject* pRecord, WzAudit
         }
         else if (!usable)
         {
-            reportRecordFinding(pAudit, pRecord,
-                                withArg(messageText(632), WzDbObjectId::handleText(m_xrefBlockId)),
-                                WzString(messageText(641)));
+            reportRecordFinding(
+                pAudit, pRecord,
+                withArg(messageText(eXrefDependentButXrefBlockRecord), WzDbObjectId::handleText(m_xrefBlockId)),
+                WzString(messageText(eRemovedDependence)));
             if (fix)
             {
                 openRecordForFix(pRecord);
@@ -328,7 +332,7 @@ void WzDbSymbolTableRecordImpl::auditXrefDependency(WzDbObject* pRecord, WzAudit
     {
         const WzString fixedName = symbolRecordName(knownBlock) + WzString(u"|") + m_name;
         reportRecordFinding(pAudit, pRecord,
-                            withArg(messageText(636), m_name),
+                            withArg(messageText(eXrefDependentButNameHasNoVerticalBar), m_name),
                             fixedName);
         if (fix)
         {
@@ -339,7 +343,7 @@ void WzDbSymbolTableRecordImpl::auditXrefDependency(WzDbObject* pRecord, WzAudit
     else if (!dependent && bar > 0)
     {
         const WzString fixedName = generatedName();
-        reportRecordFinding(pAudit, pRecord, WzString(messageText(640)),
+        reportRecordFinding(pAudit, pRecord, WzString(messageText(eNonXrefDependentRecordHasVerticalBar)),
                             fixedName);
         if (fix)
         {

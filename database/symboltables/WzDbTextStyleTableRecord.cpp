@@ -322,25 +322,25 @@ void WzDbTextStyleTableRecordImpl::audit(WzDbObject* pRecord, WzAuditInfo* pAudi
     const bool fix = pAudit->fixErrors();
     auto report = [&](const WzString& value, const WzString& validation, double fixedValue) {
         pAudit->errorsFound(1);
-        pAudit->reportError(pRecord, value, validation, formatMessageArgs(513, fixedValue));
+        pAudit->reportError(pRecord, value, validation, formatMessageArgs(eSetToReal, fixedValue));
         if (fix) pAudit->errorsFixed(1);
     };
     // Negated tests let NaN fail them too.
     if (!(m_priorSize >= 0.0))
     {
-        report(formatMessageArgs(649, m_priorSize), WzString(messageText(499)), 0.0);
+        report(formatMessageArgs(eLastHeight, m_priorSize), WzString(messageText(eNotNonNegative)), 0.0);
         if (fix) m_priorSize = 0.0;
     }
     const double width = m_style.xScale();
     if (!(width >= 0.01 && width <= 100.0))
     {
-        report(formatMessageArgs(650, width), formatMessageArgs(504, 0.01, 100.0), 1.0);
+        report(formatMessageArgs(eScaleFactorNotInRange, width), formatMessageArgs(eNotRealRange, 0.01, 100.0), 1.0);
         if (fix) m_style.setXScale(1.0);
     }
     const double height = m_style.textSize();
     if (height != 0.0 && !(height > 1e-10))
     {
-        report(formatMessageArgs(651, height), WzString(messageText(499)), 0.0);
+        report(formatMessageArgs(eTextSizeNotInRange, height), WzString(messageText(eNotNonNegative)), 0.0);
         if (fix) m_style.setTextSize(0.0);
     }
 }

@@ -32,7 +32,8 @@ double filedLensLength(const WzDbViewTableRecordImpl* pImpl)
     if (pImpl->isModelSpaceView() || pImpl->m_lensLength == 50.0) return pImpl->m_lensLength;
     if (pImpl->m_pDatabase)
         if (WzDbHostAppServices* pServices = pImpl->m_pDatabase->appServices())
-            pServices->warning(nullptr, formatMessageArgs(812, pImpl->m_name.chars(), pImpl->m_lensLength));
+            pServices->warning(
+                nullptr, formatMessageArgs(ePaperSpaceViewLensLength, pImpl->m_name.chars(), pImpl->m_lensLength));
     return 50.0;
 }
 } // namespace
@@ -180,8 +181,8 @@ void WzDbViewTableRecordImpl::audit(WzDbObject* pRecord, WzAuditInfo* pAudit)
     WzDbAbstractViewTableRecordImpl::audit(pRecord, pAudit);
     if (!pAudit || isModelSpaceView() || m_lensLength == 50.0) return;
     pAudit->errorsFound(1);
-    pAudit->reportError(pRecord, formatMessageArgs(604, m_lensLength), formatMessageArgs(496, 50.0),
-                        formatMessageArgs(513, 50.0));
+    pAudit->reportError(pRecord, formatMessageArgs(eLensLength, m_lensLength), formatMessageArgs(eNotReal, 50.0),
+                        formatMessageArgs(eSetToReal, 50.0));
     if (!pAudit->fixErrors()) return;
     m_lensLength = 50.0;
     pAudit->errorsFixed(1);

@@ -9,10 +9,6 @@
 
 namespace
 {
-constexpr std::uint32_t kMsgCorners = 595;
-constexpr std::uint32_t kMsgNotWithin = 596;
-constexpr std::uint32_t kMsgSetToUnit = 597;
-
 bool inUnit(double v)
 {
     return v >= 0.0 && v <= 1.0;
@@ -30,9 +26,9 @@ bool checkTilemodeViewportCorners(const WzRxObject* pSubject, WzDbFiler* pFiler,
     {
         pInfo->errorsFound(1);
         pInfo->errorsFixed(1);
-        pInfo->reportError(pSubject,
-                           formatMessageArgs(kMsgCorners, lowerLeft.x, lowerLeft.y, upperRight.x, upperRight.y),
-                           formatMessage(kMsgNotWithin), formatMessage(kMsgSetToUnit));
+        pInfo->reportError(
+            pSubject, formatMessageArgs(eTilemodeViewportCorners, lowerLeft.x, lowerLeft.y, upperRight.x, upperRight.y),
+            formatMessage(eNotWithinUnitSquare), formatMessage(eSetToUnitSquare));
     }
     lowerLeft = WzGePoint2d(0.0, 0.0);
     upperRight = WzGePoint2d(1.0, 1.0);

@@ -376,41 +376,46 @@ void WzDbViewportTableRecordImpl::audit(WzDbObject* pRecord, WzAuditInfo* pAudit
     // Negated tests let NaN fail them too.
     if (!(m_snapIncrements.x >= 1e-13))
     {
-        report(formatMessageArgs(598, m_snapIncrements.x), WzString(messageText(498)), formatMessageArgs(513, d));
+        report(formatMessageArgs(eSnapXIncrement, m_snapIncrements.x), WzString(messageText(eNotPositive)),
+               formatMessageArgs(eSetToReal, d));
         if (fix) m_snapIncrements.x = m_snapIncrements.y >= 1e-13 ? m_snapIncrements.y : d;
     }
     if (!(m_snapIncrements.y >= 1e-13))
     {
-        report(formatMessageArgs(599, m_snapIncrements.y), WzString(messageText(498)), formatMessageArgs(513, d));
+        report(formatMessageArgs(eSnapYIncrement, m_snapIncrements.y), WzString(messageText(eNotPositive)),
+               formatMessageArgs(eSetToReal, d));
         if (fix) m_snapIncrements.y = m_snapIncrements.x;
     }
     if (!(m_gridIncrements.x >= 0.0))
     {
-        report(formatMessageArgs(600, m_gridIncrements.x), WzString(messageText(499)), formatMessageArgs(513, 0.0));
+        report(formatMessageArgs(eGridXIncrement, m_gridIncrements.x), WzString(messageText(eNotNonNegative)),
+               formatMessageArgs(eSetToReal, 0.0));
         if (fix) m_gridIncrements.x = 0.0;
     }
     if (!(m_gridIncrements.y >= 0.0))
     {
-        report(formatMessageArgs(601, m_gridIncrements.y), WzString(messageText(499)), formatMessageArgs(513, 0.0));
+        report(formatMessageArgs(eGridYIncrement, m_gridIncrements.y), WzString(messageText(eNotNonNegative)),
+               formatMessageArgs(eSetToReal, 0.0));
         if (fix) m_gridIncrements.y = 0.0;
     }
     auto auditAxis = [&](WzGeVector3d& axis, std::uint32_t message, const WzGeVector3d& unit) {
         const double length = axis.length();
         const bool zero = !(length > 1e-10);
         if (!zero && std::fabs(length - 1.0) <= 1e-10) return;
-        report(WzString(messageText(message)), WzString(), WzString(messageText(617)));
+        report(WzString(messageText(message)), WzString(), WzString(messageText(eResized)));
         if (fix) axis = zero ? unit : axis / length;
     };
-    auditAxis(m_ucsXAxis, 612, WzGeVector3d(1.0, 0.0, 0.0));
-    auditAxis(m_ucsYAxis, 613, WzGeVector3d(0.0, 1.0, 0.0));
+    auditAxis(m_ucsXAxis, eUCSXAxisNonUnitLength, WzGeVector3d(1.0, 0.0, 0.0));
+    auditAxis(m_ucsYAxis, eUCSYAxisNonUnitLength, WzGeVector3d(0.0, 1.0, 0.0));
     if (!(std::fabs(m_ucsXAxis.dotProduct(m_ucsYAxis)) <= 1e-10))
     {
-        report(WzString(messageText(613)), WzString(), WzString(messageText(729)));
+        report(WzString(messageText(eUCSYAxisNonUnitLength)), WzString(), WzString(messageText(eNormalized)));
         if (fix) m_ucsYAxis = m_ucsXAxis.perpVector();
     }
     if (!(std::fabs(m_center.x) <= 1e100 && std::fabs(m_center.y) <= 1e100))
     {
-        report(formatMessageArgs(615, m_center.x, m_center.y), WzString(messageText(508)), WzString(messageText(616)));
+        report(formatMessageArgs(eViewportCenter, m_center.x, m_center.y), WzString(messageText(eInvalid)),
+               WzString(messageText(eSetToOrigin)));
         if (fix)
         {
             m_center = WzGePoint2d();
@@ -422,8 +427,8 @@ void WzDbViewportTableRecordImpl::audit(WzDbObject* pRecord, WzAuditInfo* pAudit
     if (const WzDbObjectPtr pSun = m_sunId.isNull() ? WzDbObjectPtr() : m_sunId.open(WzDb::kForRead, true);
         pSun && !isSunObject(pSun.get()))
     {
-        report(WzString().format(messageText(783), describeObject(pSun.get()).chars()), WzString(messageText(508)),
-               WzString(messageText(526)));
+        report(WzString().format(messageText(eInvalidClassTypeOf), describeObject(pSun.get()).chars()),
+               WzString(messageText(eInvalid)), WzString(messageText(eCreated)));
         if (fix)
         {
             WzDbObjectPtr pWrong;

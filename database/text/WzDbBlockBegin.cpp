@@ -75,7 +75,7 @@ void reportFixed(const WzDbObject* pObject, WzDbDatabase* pDb, const WzDbFiler* 
 {
     if (WzDbAuditInfo* pAudit = filerAudit(pFiler))
     {
-        pAudit->reportError(pObject, value, WzString(messageText(508)), defaultValue);
+        pAudit->reportError(pObject, value, WzString(messageText(eInvalid)), defaultValue);
         pAudit->errorsFound(1);
         pAudit->errorsFixed(1);
         return;
@@ -141,8 +141,9 @@ WzString WzDbBlockBegin::nameForEmpty(WzDbDatabase* pDb, const WzDbFiler* pFiler
                                    : tryCast<WzDbBlockTableRecord>(ownerId.open(WzDb::kForRead, true).get());
     WzString name;
     if (pOwner) name = pOwner->getName();
-    if (name.isEmpty()) name = WzString(messageText(494)) + WzString(u"_") + WzDbObjectId::handleText(m_pImpl->m_id);
-    reportFixed(this, pDb, pFiler, WzString(messageText(628)), name, name);
+    if (name.isEmpty())
+        name = WzString(messageText(eAuditGeneratedName)) + WzString(u"_") + WzDbObjectId::handleText(m_pImpl->m_id);
+    reportFixed(this, pDb, pFiler, WzString(messageText(eRecordNameIsEmpty)), name, name);
     return name;
 }
 
@@ -186,7 +187,8 @@ WzResult WzDbBlockBegin::readDwgFields(WzDbDwgFiler* pFiler)
     if (!pBlock) return eOk;
     const WzString current = pBlock->getName();
     if (current.isEmpty() || current.chars()[0] != u'*')
-        warnHost(pFiler->database(), describeObject(this) + WzString(u": ") + WzString(messageText(103)));
+        warnHost(pFiler->database(),
+                 describeObject(this) + WzString(u": ") + WzString(messageText(eInvalidBlockTableRecordName)));
     pBlock->setNameFromFile(name, pFiler->fileVersion());
     return eOk;
 }
@@ -273,8 +275,8 @@ WzResult WzDbBlockBegin::readDxfFields(WzDbDxfFiler* pFiler)
         const WzDbBlockTableRecordPtr pNew = WzDbBlockTableRecord::createObject();
         pNew->setNameFromFile(in.name, version);
         blockId = pTable->add(pNew.get());
-        const WzString value = formatMessageArgs(709, in.name.chars());
-        reportFixed(this, pDb, pFiler, value, WzString(messageText(526)), WzString());
+        const WzString value = formatMessageArgs(eBlockTableRecordIsMissing, in.name.chars());
+        reportFixed(this, pDb, pFiler, value, WzString(messageText(eCreated)), WzString());
     }
     // 3, 4. The begin belongs to it; it takes the values read.
     if (!m_pImpl->m_id.isNull()) setOwnerId(blockId);
@@ -374,7 +376,8 @@ WzResult WzDbBlockBegin::readDxfFieldsR12(WzDbDxfFiler* pFiler)
         catch (const WzError& e)
         {
             if (e.code() != eDuplicateRecordName) throw;
-            reportFixed(this, pDb, pFiler, WzString(messageText(619)), WzString(messageText(527)), WzString());
+            reportFixed(this, pDb, pFiler, WzString(messageText(eBlockBeginId)), WzString(messageText(eRemoved)),
+                        WzString());
             if (!m_pImpl->m_id.isNull())
                 if (const WzResult erased = erase(true); erased != eOk) return erased;
             return eObjectWasErased;

@@ -326,12 +326,14 @@ void WzDbTextImpl::audit(WzDbObject* pObject, WzAuditInfo* pInfo)
         // The report names the value the repair sets.
         const double size = m_pDatabase ? m_pDatabase->getTEXTSIZE() : 0.0;
         const double repaired = size > 0.0 ? size : 1.0;
-        report(formatMessageArgs(672, m_height), WzString(messageText(498)), formatMessageArgs(513, repaired));
+        report(formatMessageArgs(eHeight2, m_height), WzString(messageText(eNotPositive)),
+               formatMessageArgs(eSetToReal, repaired));
         if (fix) m_height = repaired;
     }
     if (!(m_widthFactor > 1e-10))
     {
-        report(formatMessageArgs(673, m_widthFactor), WzString(messageText(498)), formatMessageArgs(513, 1.0));
+        report(formatMessageArgs(eWidthFactor, m_widthFactor), WzString(messageText(eNotPositive)),
+               formatMessageArgs(eSetToReal, 1.0));
         if (fix) m_widthFactor = 1.0;
     }
     if (std::isfinite(m_oblique))
@@ -340,14 +342,15 @@ void WzDbTextImpl::audit(WzDbObject* pObject, WzAuditInfo* pInfo)
         if (reduced > kTextPi) reduced -= kTextTwoPi;
         if (std::fabs(reduced) > kMaxOblique)
         {
-            report(formatMessageArgs(674, m_oblique * 180.0 / kTextPi), formatMessageArgs(505, -85.0, 85.0),
-                   formatMessageArgs(516, 0.0));
+            report(formatMessageArgs(eObliqueAngle, m_oblique * 180.0 / kTextPi),
+                   formatMessageArgs(eNotAngleRange, -85.0, 85.0), formatMessageArgs(eSetToAngle, 0.0));
             if (fix) m_oblique = 0.0;
         }
     }
     else
     {
-        report(formatMessageArgs(674, m_oblique), formatMessageArgs(505, -85.0, 85.0), formatMessageArgs(516, 0.0));
+        report(formatMessageArgs(eObliqueAngle, m_oblique), formatMessageArgs(eNotAngleRange, -85.0, 85.0),
+               formatMessageArgs(eSetToAngle, 0.0));
         if (fix) m_oblique = 0.0;
     }
     const WzDbObjectId styleId = resolvedStyleId();
@@ -365,8 +368,8 @@ void WzDbTextImpl::audit(WzDbObject* pObject, WzAuditInfo* pInfo)
     }
     if (!validStyle)
     {
-        report(formatMessageArgs(675, WzDbObjectId::handleText(styleId).chars()), WzString(messageText(508)),
-               WzString(messageText(525)));
+        report(formatMessageArgs(eTextStyle, WzDbObjectId::handleText(styleId).chars()),
+               WzString(messageText(eInvalid)), WzString(messageText(eSetToDefault)));
         if (fix && m_pDatabase)
         {
             m_textStyleId = m_pDatabase->getTEXTSTYLE();

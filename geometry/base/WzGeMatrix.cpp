@@ -15,7 +15,7 @@ constexpr std::int32_t kMaxDimension = 4096;
 WzGeMatrix::WzGeMatrix(std::int32_t n) : m_n(n)
 {
     if (n < 0 || n > kMaxDimension)
-        throw WzError(WzResult(5));
+        throw WzError(eInvalidInput);
     setLogicalLength(static_cast<std::uint32_t>(n) * static_cast<std::uint32_t>(n));
 }
 
@@ -143,7 +143,7 @@ bool WzGeMatrix::multiply(const WzArray<WzGePoint3d>& points, WzArray<WzGePoint3
 void WzGeTridiagonalMatrix::setDimension(std::int32_t count)
 {
     if (count < 0 || count > (1 << 21))
-        throw WzError(WzResult(5));
+        throw WzError(eInvalidInput);
     n = count;
     coefficients.setLogicalLength(count > 0 ? static_cast<std::uint32_t>(3 * count - 2) : 0u);
     for (std::uint32_t i = 0; i < coefficients.length(); ++i)

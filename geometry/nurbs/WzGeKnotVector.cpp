@@ -39,7 +39,7 @@ WzGeKnotVector& WzGeKnotVector::operator=(const WzGeKnotVector& source)
 WzGeKnotVector& WzGeKnotVector::set(int count, const double* values, double tolerance)
 {
     if (count < 0 || count > kMaxKnots || (count > 0 && !values))
-        throw WzError(WzResult(5));
+        throw WzError(eInvalidInput);
     WzArray<double> knots;
     knots.setLogicalLength(static_cast<std::uint32_t>(count));
     if (count > 0)
@@ -129,7 +129,7 @@ double* WzGeKnotVector::asArrayPtr() { return m_knots.asArrayPtr(); }
 WzGeKnotVector& WzGeKnotVector::setLogicalLength(int count)
 {
     if (count < 0 || count > kMaxKnots)
-        throw WzError(WzResult(5));
+        throw WzError(eInvalidInput);
     m_knots.setLogicalLength(static_cast<std::uint32_t>(count));
     return *this;
 }
@@ -143,11 +143,11 @@ int WzGeKnotVector::append(double value)
 WzGeKnotVector& WzGeKnotVector::insertAt(int index, double value, int multiplicity)
 {
     if (index < 0 || index > length())
-        throw WzError(WzResult(28));
+        throw WzError(eInvalidIndex);
     if (multiplicity < 1)
         return *this;
     if (multiplicity > kMaxKnots - length())
-        throw WzError(WzResult(5));
+        throw WzError(eInvalidInput);
     WzArray<double> copies;
     copies.resize(static_cast<std::uint32_t>(multiplicity), value);
     m_knots.detach();

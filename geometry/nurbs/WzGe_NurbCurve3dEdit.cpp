@@ -20,7 +20,7 @@ WzGe_NurbCurve3dImpl& WzGe_NurbCurve3dImpl::insertKnot(double param)
     WzSisl::CurvePtr result = WzSisl::insertKnot(m_curve.get(), param);
     if (!result)
     {
-        WzGeNurb::report(std::isfinite(param) ? WzGeNurb::kInvalidInput : WzGeNurb::kInvalidInput);
+        WzGeNurb::report(std::isfinite(param) ? eInvalidInput : eInvalidInput);
         return *this;
     }
     m_curve = std::move(result);
@@ -48,13 +48,13 @@ WzGe_NurbCurve3dImpl& WzGe_NurbCurve3dImpl::elevateDegree(int increase)
     const long long newOrder = static_cast<long long>(WzSisl::order(m_curve.get())) + increase;
     if (increase < 0 || newOrder > WzSisl::kMaxOrder)
     {
-        WzGeNurb::report(WzGeNurb::kInvalidInput);
+        WzGeNurb::report(eInvalidInput);
         return *this;
     }
     WzSisl::CurvePtr result = WzSisl::raiseOrder(m_curve.get(), static_cast<int>(newOrder));
     if (!result)
     {
-        WzGeNurb::report(WzGeNurb::kModelingFailure);
+        WzGeNurb::report(eGeneralModelingFailure);
         return *this;
     }
     m_curve = std::move(result);
@@ -68,7 +68,7 @@ WzGe_NurbCurve3dImpl& WzGe_NurbCurve3dImpl::setWeightAt(int index, double weight
         throw WzError_InvalidIndex();
     if (!std::isfinite(weight) || !(weight > 0.0))
     {
-        WzGeNurb::report(WzGeNurb::kInvalidInput);
+        WzGeNurb::report(eInvalidInput);
         return *this;
     }
     dropFitData();
@@ -93,7 +93,7 @@ WzGe_NurbCurve3dImpl& WzGe_NurbCurve3dImpl::makeRational(double weight)
         return *this;
     if (!std::isfinite(weight) || !(weight > 0.0))
     {
-        WzGeNurb::report(WzGeNurb::kInvalidInput);
+        WzGeNurb::report(eInvalidInput);
         return *this;
     }
     int deg;
@@ -189,7 +189,7 @@ WzGeCurve3dImpl& WzGe_NurbCurve3dImpl::reverseParam()
         return *this;
     if (!WzSisl::reverse(m_curve.get()))
     {
-        WzGeNurb::report(WzGeNurb::kModelingFailure);
+        WzGeNurb::report(eGeneralModelingFailure);
         return *this;
     }
     std::swap(m_startTangent, m_endTangent);
@@ -212,7 +212,7 @@ WzGe_NurbCurve3dImpl& WzGe_NurbCurve3dImpl::trimByParams(double a, double b)
         return *this;
     if (s > a || e < b || !std::isfinite(a) || !std::isfinite(b) || a > b)
     {
-        WzGeNurb::report(WzGeNurb::kInvalidInput);
+        WzGeNurb::report(eInvalidInput);
         return *this;
     }
     if (std::fabs(a - b) <= 1e-10)
@@ -225,7 +225,7 @@ WzGe_NurbCurve3dImpl& WzGe_NurbCurve3dImpl::trimByParams(double a, double b)
         WzSisl::CurvePtr first, second;
         if (!WzSisl::split(m_curve.get(), a, first, second) || !second)
         {
-            WzGeNurb::report(WzGeNurb::kModelingFailure);
+            WzGeNurb::report(eGeneralModelingFailure);
             return *this;
         }
         m_curve = std::move(second);
@@ -236,7 +236,7 @@ WzGe_NurbCurve3dImpl& WzGe_NurbCurve3dImpl::trimByParams(double a, double b)
         WzSisl::CurvePtr first, second;
         if (!WzSisl::split(m_curve.get(), b, first, second) || !first)
         {
-            WzGeNurb::report(WzGeNurb::kModelingFailure);
+            WzGeNurb::report(eGeneralModelingFailure);
             return *this;
         }
         m_curve = std::move(first);
@@ -262,13 +262,13 @@ void WzGe_NurbCurve3dImpl::getSplitCurves(double x, WzGe_NurbCurve3dImpl*& first
         x = e;
     else if (!(x >= s && x <= e))
     {
-        WzGeNurb::report(WzGeNurb::kInvalidInput);
+        WzGeNurb::report(eInvalidInput);
         return;
     }
     WzSisl::CurvePtr a, b;
     if (!WzSisl::split(m_curve.get(), x, a, b))
     {
-        WzGeNurb::report(WzGeNurb::kModelingFailure);
+        WzGeNurb::report(eGeneralModelingFailure);
         return;
     }
     auto makePiece = [&](WzSisl::CurvePtr piece) -> WzGe_NurbCurve3dImpl* {
@@ -310,13 +310,13 @@ WzGe_NurbCurve3dImpl& WzGe_NurbCurve3dImpl::joinAtEnd(const WzGe_NurbCurve3dImpl
     if (!m_curve || !other.m_curve || &other == this || isClosed(WzGeNurb::defaultTol()) ||
         other.isClosed(WzGeNurb::defaultTol()) || !other.startPoint().isEqualTo(endPoint(), WzGeNurb::defaultTol()))
     {
-        WzGeNurb::report(WzGeNurb::kInvalidInput);
+        WzGeNurb::report(eInvalidInput);
         return *this;
     }
     WzSisl::CurvePtr joined = WzSisl::joinEndToStart(m_curve.get(), other.m_curve.get());
     if (!joined)
     {
-        WzGeNurb::report(WzGeNurb::kModelingFailure);
+        WzGeNurb::report(eGeneralModelingFailure);
         return *this;
     }
     m_curve = std::move(joined);
@@ -346,7 +346,7 @@ WzGe_NurbCurve3dImpl& WzGe_NurbCurve3dImpl::makeClosed()
                              m_fitPoints[static_cast<std::uint32_t>(m - 1)];
             if (t.isZeroLength(WzGeNurb::defaultTol()))
             {
-                WzGeNurb::report(WzGeNurb::kInvalidInput);
+                WzGeNurb::report(eInvalidInput);
                 return *this;
             }
             t.normalize(WzGeNurb::defaultTol());

@@ -202,13 +202,13 @@ WzGe_NurbCurve3dImpl& WzGe_NurbCurve3dImpl::setFitData(const WzArray<WzGePoint3d
     for (std::uint32_t i = 0; i < fitPoints.length(); ++i)
         if (!WzGeNurb::finitePoint(fitPoints[i]))
         {
-            WzGeNurb::report(WzGeNurb::kInvalidInput);
+            WzGeNurb::report(eInvalidInput);
             return *this;
         }
     if (fitPoints.length() > static_cast<std::uint32_t>(WzGeNurb::kMaxFitPoints) ||
         !std::isfinite(startTangent.lengthSqrd()) || !std::isfinite(endTangent.lengthSqrd()))
     {
-        WzGeNurb::report(WzGeNurb::kInvalidInput);
+        WzGeNurb::report(eInvalidInput);
         return *this;
     }
     if (m_knotParameterization == CustomKnots)
@@ -248,12 +248,12 @@ WzGe_NurbCurve3dImpl& WzGe_NurbCurve3dImpl::setFitData(int, const WzArray<WzGePo
     for (std::uint32_t i = 0; i < fitPoints.length(); ++i)
         if (!WzGeNurb::finitePoint(fitPoints[i]))
         {
-            WzGeNurb::report(WzGeNurb::kInvalidInput);
+            WzGeNurb::report(eInvalidInput);
             return *this;
         }
     if (fitPoints.length() > static_cast<std::uint32_t>(WzGeNurb::kMaxFitPoints))
     {
-        WzGeNurb::report(WzGeNurb::kInvalidInput);
+        WzGeNurb::report(eInvalidInput);
         return *this;
     }
     if (m_knotParameterization == CustomKnots)
@@ -280,7 +280,7 @@ WzGe_NurbCurve3dImpl& WzGe_NurbCurve3dImpl::setFitData(const WzGeKnotVector& kno
 {
     if (static_cast<std::int64_t>(knotVector.length()) != std::int64_t(fitPoints.length()) + 6)
     {
-        WzGeNurb::report(WzGeNurb::kInvalidInput);
+        WzGeNurb::report(eInvalidInput);
         return *this;
     }
     m_knotCache = knotVector;
@@ -315,7 +315,7 @@ void WzGe_NurbCurve3dImpl::set(int degreeValue, const WzArray<WzGePoint3d>& cont
     for (std::uint32_t i = 0; i < fitPoints.length(); ++i)
         if (!WzGeNurb::finitePoint(fitPoints[i]))
         {
-            WzGeNurb::report(WzGeNurb::kInvalidInput);
+            WzGeNurb::report(eInvalidInput);
             return;
         }
     setFitPointsUnique(fitPoints);
@@ -384,14 +384,14 @@ void WzGe_NurbCurve3dImpl::interpolateFitData()
     }
     if (work.isEmpty() && !fitParameters(work))
     {
-        WzGeNurb::report(WzGeNurb::kModelingFailure);
+        WzGeNurb::report(eGeneralModelingFailure);
         return;
     }
     // Custom knots come from outside: they must be usable numbers in order.
     for (int i = 0; i < work.length(); ++i)
         if (!std::isfinite(work[i]) || (i > 0 && work[i] < work[i - 1]))
         {
-            WzGeNurb::report(WzGeNurb::kModelingFailure);
+            WzGeNurb::report(eGeneralModelingFailure);
             return;
         }
 
@@ -454,7 +454,7 @@ void WzGe_NurbCurve3dImpl::interpolateFitData()
 
     if (!sys.solve(rhs, result))
     {
-        WzGeNurb::report(WzGeNurb::kModelingFailure);
+        WzGeNurb::report(eGeneralModelingFailure);
         return;
     }
     setDefinition(3, work.getPtr(), work.length(), work.tolerance(), result.asArrayPtr(), n,
@@ -661,7 +661,7 @@ void WzGe_NurbCurve3dImpl::interpolatePeriodic()
     // The dense system costs m^3; a spline with more points than this is refused.
     if (m > WzGeNurb::kMaxPeriodicFitPoints)
     {
-        WzGeNurb::report(WzGeNurb::kModelingFailure);
+        WzGeNurb::report(eGeneralModelingFailure);
         return;
     }
     WzGeKnotVector kv(1e-10);
@@ -672,7 +672,7 @@ void WzGe_NurbCurve3dImpl::interpolatePeriodic()
     }
     else if (!fitParameters(kv))
     {
-        WzGeNurb::report(WzGeNurb::kModelingFailure);
+        WzGeNurb::report(eGeneralModelingFailure);
         return;
     }
     const int L = kv.length();
@@ -684,7 +684,7 @@ void WzGe_NurbCurve3dImpl::interpolatePeriodic()
     for (int i = 0; i < L; ++i)
         if (!std::isfinite(kv[i]) || (i > 0 && kv[i] < kv[i - 1]))
         {
-            WzGeNurb::report(WzGeNurb::kModelingFailure);
+            WzGeNurb::report(eGeneralModelingFailure);
             return;
         }
     const int n = m + 2;
@@ -709,7 +709,7 @@ void WzGe_NurbCurve3dImpl::interpolatePeriodic()
     }
     if (!mat.invert())
     {
-        WzGeNurb::report(WzGeNurb::kModelingFailure);
+        WzGeNurb::report(eGeneralModelingFailure);
         return;
     }
     mat.multiply(rhs, result);

@@ -37,7 +37,7 @@ WzGe_NurbCurve3dImpl::WzGe_NurbCurve3dImpl(int dimension, const WzGeCurve3dImpl&
     WzGePoint3d start, end;
     if (!interval.isBounded() || !lineSegment.hasStartPoint(start) || !lineSegment.hasEndPoint(end))
     {
-        WzGeNurb::report(WzGeNurb::kInvalidInput);
+        WzGeNurb::report(eInvalidInput);
         return;
     }
     const double p0[3] = {start.x, start.y, start.z};
@@ -46,7 +46,7 @@ WzGe_NurbCurve3dImpl::WzGe_NurbCurve3dImpl(int dimension, const WzGeCurve3dImpl&
     if (!line || !std::isfinite(interval.upperBound()) ||
         !(interval.upperBound() > interval.lowerBound()))
     {
-        WzGeNurb::report(WzGeNurb::kModelingFailure);
+        WzGeNurb::report(eGeneralModelingFailure);
         return;
     }
     double* t = WzSisl::knots(line.get());
@@ -90,7 +90,7 @@ WzGe_NurbCurve3dImpl::WzGe_NurbCurve3dImpl(int dimension, int degree, const WzGe
         numWeights > WzSisl::kMaxControlPoints || (numControlPoints > 0 && !controlPoints) ||
         (numWeights > 0 && !weights))
     {
-        WzGeNurb::report(WzGeNurb::kModelingFailure);
+        WzGeNurb::report(eGeneralModelingFailure);
         return;
     }
     WzArray<WzGePoint3d> points;
@@ -157,7 +157,7 @@ void WzGe_NurbCurve3dImpl::fromArcHelper(const WzGePoint3d& centre, const WzGeVe
     if (!std::isfinite(s) || !(s > 0.0) || !std::isfinite(majorRadius) ||
         !std::isfinite(minorRadius) || !WzGeNurb::finitePoint(centre))
     {
-        WzGeNurb::report(WzGeNurb::kInvalidInput);
+        WzGeNurb::report(eInvalidInput);
         return;
     }
     const double pi = 3.14159265358979323846;
@@ -167,7 +167,7 @@ void WzGe_NurbCurve3dImpl::fromArcHelper(const WzGePoint3d& centre, const WzGeVe
     constexpr int kMaxSegments = 1024;
     if (s > kMaxSegments * pi / 2)
     {
-        WzGeNurb::report(WzGeNurb::kInvalidInput);
+        WzGeNurb::report(eInvalidInput);
         return;
     }
     int m = s <= pi / 2 ? 1 : (s <= pi ? 2 : (s <= 3 * pi / 2 ? 3 : 4));
@@ -257,7 +257,7 @@ bool WzGe_NurbCurve3dImpl::checkSetCounts(int c, int K, int degree, int numWeigh
         const bool countsFit = c == K - degree - 1 || c == K || (c == K - 1 && periodic);
         if (!countsFit || (numWeights != 0 && numWeights != c))
         {
-            WzGeNurb::report(WzGeNurb::kModelingFailure);
+            WzGeNurb::report(eGeneralModelingFailure);
             return false;
         }
     }
@@ -305,7 +305,7 @@ void WzGe_NurbCurve3dImpl::setDefinition(int degree, const double* knotValues, i
         valid = WzGeNurb::finitePoint(controlPoints[i]) && (!weights || (std::isfinite(weights[i]) && weights[i] > 0.0));
     if (!valid)
     {
-        WzGeNurb::report(WzGeNurb::kModelingFailure);
+        WzGeNurb::report(eGeneralModelingFailure);
         return;
     }
 
@@ -316,7 +316,7 @@ void WzGe_NurbCurve3dImpl::setDefinition(int degree, const double* knotValues, i
     {
         if (c < p)
         {
-            WzGeNurb::report(WzGeNurb::kModelingFailure);
+            WzGeNurb::report(eGeneralModelingFailure);
             return;
         }
         pts.resize(std::size_t(c) + p);
@@ -350,7 +350,7 @@ void WzGe_NurbCurve3dImpl::setDefinition(int degree, const double* knotValues, i
         {
             if (c < p + 1)
             {
-                WzGeNurb::report(WzGeNurb::kModelingFailure);
+                WzGeNurb::report(eGeneralModelingFailure);
                 return;
             }
             t.assign(std::size_t(c) + p + 1, 0.0);
@@ -365,7 +365,7 @@ void WzGe_NurbCurve3dImpl::setDefinition(int degree, const double* knotValues, i
             t.assign(knotValues, knotValues + numKnots);
         else
         {
-            WzGeNurb::report(WzGeNurb::kModelingFailure);
+            WzGeNurb::report(eGeneralModelingFailure);
             return;
         }
     }
@@ -388,7 +388,7 @@ void WzGe_NurbCurve3dImpl::setDefinition(int degree, const double* knotValues, i
     m_curve.reset();
     if (!built)
     {
-        WzGeNurb::report(WzGeNurb::kModelingFailure);
+        WzGeNurb::report(eGeneralModelingFailure);
         return;
     }
     m_curve = std::move(built);
@@ -410,7 +410,7 @@ void WzGe_NurbCurve3dImpl::setDefinition(int degree, const double* knotValues, i
         m_curve = std::move(clamped);
         if (!m_curve)
         {
-            WzGeNurb::report(WzGeNurb::kModelingFailure);
+            WzGeNurb::report(eGeneralModelingFailure);
             return;
         }
     }
@@ -537,7 +537,7 @@ WzGeSplineEnt3dImpl& WzGe_NurbCurve3dImpl::setKnotAt(int index, double value)
     if (!WzSisl::isValidCurve(m_curve.get()))
     {
         t[index] = saved;
-        WzGeNurb::report(WzGeNurb::kInvalidInput);
+        WzGeNurb::report(eInvalidInput);
     }
     return *this;
 }
@@ -557,7 +557,7 @@ WzGeSplineEnt3dImpl& WzGe_NurbCurve3dImpl::setControlPointAt(int index, const Wz
         throw WzError_InvalidIndex();
     if (!WzGeNurb::finitePoint(point))
     {
-        WzGeNurb::report(WzGeNurb::kInvalidInput);
+        WzGeNurb::report(eInvalidInput);
         return *this;
     }
     dropFitData();

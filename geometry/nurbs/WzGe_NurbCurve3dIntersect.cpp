@@ -55,7 +55,7 @@ bool WzGe_NurbCurve3dImpl::intersectWithCurve(const WzGeCurve3d& curve, WzArray<
     WzSisl::CurveIntersections found;
     if (!WzSisl::intersectCurves(m_curve.get(), other->m_curve.get(), tol.pointValue, found))
     {
-        WzGeNurb::report(WzGeNurb::kModelingFailure);
+        WzGeNurb::report(eGeneralModelingFailure);
         return false;
     }
     for (double t : found.pointsOnA)

@@ -77,7 +77,7 @@ double WzGe_NurbCurve3dImpl::normalizeParam(double x) const
         sislRange(a, b);
     if (a > b)
     {
-        WzGeNurb::report(WzGeNurb::kNotApplicable);
+        WzGeNurb::report(eNotApplicable);
         return 0.0;
     }
     if ((x < a || x > b) && b > a && std::isfinite(x) && isClosedOrPeriodic(m_fitTolerance))
@@ -112,7 +112,7 @@ WzGePoint3d WzGe_NurbCurve3dImpl::evaluateAt(double x, int hint) const
     double out[3] = {0.0, 0.0, 0.0};
     if (!WzSisl::evaluate(m_curve.get(), 0, x, &hint, out))
     {
-        WzGeNurb::report(std::isnan(x) ? WzGeNurb::kInvalidInput : WzGeNurb::kModelingFailure);
+        WzGeNurb::report(std::isnan(x) ? eInvalidInput : eGeneralModelingFailure);
         return WzGePoint3d::kOrigin;
     }
     return WzGePoint3d(out[0], out[1], m_dimension == 3 ? out[2] : 0.0);
@@ -130,7 +130,7 @@ WzGePoint3d WzGe_NurbCurve3dImpl::evalPoint(double param, int numDerivs,
     if (numDerivs < 0 || numDerivs > WzSisl::kMaxDerivatives || std::isnan(param))
     {
         derivs.setLogicalLength(0);
-        WzGeNurb::report(WzGeNurb::kInvalidInput);
+        WzGeNurb::report(eInvalidInput);
         return WzGePoint3d::kOrigin;
     }
     const double x = normalizeParam(param);
@@ -140,7 +140,7 @@ WzGePoint3d WzGe_NurbCurve3dImpl::evalPoint(double param, int numDerivs,
     if (!WzSisl::evaluate(m_curve.get(), numDerivs, x, &hint, out))
     {
         derivs.setLogicalLength(0);
-        WzGeNurb::report(WzGeNurb::kModelingFailure);
+        WzGeNurb::report(eGeneralModelingFailure);
         return WzGePoint3d::kOrigin;
     }
     derivs.setLogicalLength(static_cast<std::uint32_t>(numDerivs));
@@ -157,7 +157,7 @@ WzGePoint3d WzGe_NurbCurve3dImpl::evalPoint(double param) const
     ensureDefinition();
     if (std::isnan(param))
     {
-        WzGeNurb::report(WzGeNurb::kInvalidInput);
+        WzGeNurb::report(eInvalidInput);
         return WzGePoint3d::kOrigin;
     }
     return evaluateAt(param, 0);
@@ -215,7 +215,7 @@ double WzGe_NurbCurve3dImpl::paramOf(const WzGePoint3d& point, const WzGeToleran
     if (!finitePoint || !sislRange(s, e))
     {
         // No answer: that is a failure, not parameter 0.
-        WzGeNurb::report(finitePoint ? WzGeNurb::kModelingFailure : WzGeNurb::kInvalidInput);
+        WzGeNurb::report(finitePoint ? eGeneralModelingFailure : eInvalidInput);
         return 0.0;
     }
     // The whole curve is searched by our own sampling and refinement: SISL's global
@@ -328,7 +328,7 @@ double WzGe_NurbCurve3dImpl::lengthBetween(double from, double to, const WzGeTol
     double len = 0.0;
     if (!WzSisl::length(piece.m_curve.get(), tol.pointValue, &len))
     {
-        WzGeNurb::report(WzGeNurb::kModelingFailure);
+        WzGeNurb::report(eGeneralModelingFailure);
         return 0.0;
     }
     return len;
@@ -342,7 +342,7 @@ bool WzGe_NurbCurve3dImpl::isDegenerate(WzGeEntity3d*& entity, const WzGeToleran
     const int r = WzSisl::degenerateTest(m_curve.get(), tol.pointValue);
     if (r < 0)
     {
-        WzGeNurb::report(WzGeNurb::kModelingFailure);
+        WzGeNurb::report(eGeneralModelingFailure);
         return false;
     }
     if (r == 0)
@@ -529,7 +529,7 @@ WzGeEntity3dImpl& WzGe_NurbCurve3dImpl::transformBy(const WzGeMatrix3d& m)
             const double v = out[3];
             if (!(v > 0.0) || !std::isfinite(v))
             {
-                WzGeNurb::report(WzGeNurb::kInvalidInput);
+                WzGeNurb::report(eInvalidInput);
                 return *this;
             }
             double* nh = newH.data() + std::size_t(i) * (dim + 1);

@@ -5,13 +5,10 @@
 
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeSettings.h"
+#include "runtime/WzResultCodes.h"
 
 namespace WzGeNurb
 {
-constexpr WzResult kNotApplicable = 4;
-constexpr WzResult kInvalidInput = 5;
-constexpr WzResult kModelingFailure = 144;
-
 // Fit point counts beyond these are refused: the interpolation systems are
 // tridiagonal (linear cost) or, for periodic curves, dense (cubic cost).
 constexpr int kMaxFitPoints = 1 << 20;

@@ -83,8 +83,9 @@ void reportSubstitution(WzDbHostAppServices* pHost, const WzString& missing, con
                         const WzString& path)
 {
     if (!pHost || missing.isEmpty() || wasFontNameReported(missing)) return;
-    pHost->reportWarning(WzString(u"FNTSUBST"), formatMessageArgs(844, missing.chars(), substitute.chars()));
-    pHost->reportWarning(WzString(u"FNTSUBST"), formatMessageArgs(845, path.chars()));
+    pHost->reportWarning(WzString(u"FNTSUBST"),
+                         formatMessageArgs(eSubstitutingFontByFont, missing.chars(), substitute.chars()));
+    pHost->reportWarning(WzString(u"FNTSUBST"), formatMessageArgs(eFontPath, path.chars()));
 }
 }  // namespace
 
@@ -417,7 +418,9 @@ void WzDbFontServices::loadFontsLocked(WzFontTable& table, WzGiTextStyle& style,
             style.setFontsLoaded(true);
             const WzString n = style.fileName().isEmpty() ? typeface : style.fileName();
             if (pHost && !n.isEmpty() && !wasFontNameReported(n))
-                pHost->reportWarning(WzString(u"FNTSUBST"), formatMessageArgs(gdt ? 847 : 846, n.chars()));
+                pHost->reportWarning(WzString(u"FNTSUBST"), formatMessageArgs(gdt ? eSubstitutingFontByDefaultGdtFont
+                                                                                  : eSubstitutingFontByDefaultFont,
+                                                                              n.chars()));
             pTable->add(key, pDefault.get(), style.loadedFontPath());
             found = true;
         }

@@ -110,6 +110,46 @@ TEST(WzResultCodes, NamesMatchTheirTexts)
     EXPECT_EQ(std::u16string(messageText(eExtendedError)), u"Extended error");
 }
 
+// The numbers that leave the engine: result codes a caller tests, ids a host
+// translates through its own message services, names of new layouts. The
+// names must keep them.
+TEST(WzMessageIds, NamesKeepTheNumbersCallersSee)
+{
+    static_assert(eDirectoryFull == eCreateInternetSessionFailed + 1, "the messages follow the result codes");
+    static_assert(std::uint32_t(eInvalidDefinitionID) + 1 == kWzMessageCount, "every row has a name");
+    const struct
+    {
+        std::int32_t name;
+        std::uint32_t number;
+        const char16_t* text;
+    } cases[] = {
+        {eDirectoryFull, 345, u"DirectoryFull              "},
+        {eOk2, 386, u"OK                             "},
+        {eNullPtr, 417, u"Null Ptr"},
+        {eHiddenLayerNotAllowed, 448, u"Hidden Layer not allowed"},
+        {eEmptyText, 449, u""},
+        {eLayoutName, 459, u"Layout%d"},
+        {eObjectsAudited, 463, u"%d objects audited"},
+        {eTotalErrorsFoundDuringAuditFixed, 464, u"Total errors found during audit %d, fixed %d"},
+        {eInvalid, 508, u"Invalid"},
+        {eSetToInteger, 514, u"Set to %d"},
+        {eSetToInteger2, 517, u"Set to %d"},
+        {eSetToByLayer3, 562, u"Set to ByLayer"},
+        {eObjectOfClassCantBeCastTo, 811, u"Object of class %ls can't be cast to %ls."},
+        {eAuditing, 825, u"Auditing..."},
+        {eLoadingDxfFile, 835, u"Loading .dxf file..."},
+        {eDxfHeaderError, 841, u"Error in drawing header on line/offset %d."},
+        {eDxfSyntaxError, 842, u"Syntax error or premature end of file on line/offset %d."},
+        {eInvalidDefinitionID, 855, u"Invalid Definition ID"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(std::uint32_t(c.name), c.number);
+        ASSERT_NE(messageText(c.number), nullptr);
+        EXPECT_EQ(std::u16string(messageText(c.number)), c.text);
+    }
+}
+
 TEST(WzError, CodesAndDescriptionsOfTheErrorClasses)
 {
     const WzError byCode(28);

@@ -26,8 +26,6 @@ namespace
 {
 // Input is read in blocks of this size: one virtual stream call per block.
 constexpr std::size_t kCommonDxfBlockSize = 64 * 1024;
-// Message "Syntax error or premature end of file on line/offset %d.".
-constexpr std::uint32_t kMsgDxfSyntaxError = 842;
 // Value kinds of the soft-owner and hard-owner group codes.
 constexpr int kCommonSoftOwnerKind = 16;
 constexpr int kCommonHardOwnerKind = 17;
@@ -86,10 +84,10 @@ bool widenPlainDxfText(const char* p, std::size_t n, char16_t* out)
 WzString WzDxfErrorContext::description() const
 {
     const int place = m_place > INT_MAX ? INT_MAX : int(m_place);
-    if (m_messageId != kMsgDxfSyntaxError) return formatMessageArgs(m_messageId, place);
+    if (m_messageId != eDxfSyntaxError) return formatMessageArgs(m_messageId, place);
     WzString text(formatMessage(std::uint32_t(m_code)));
     text += u": ";
-    text += formatMessageArgs(kMsgDxfSyntaxError, place);
+    text += formatMessageArgs(eDxfSyntaxError, place);
     return text;
 }
 
@@ -271,7 +269,8 @@ void WzDbCommonDxfFilerImpl::badValue(std::int64_t place)
     WzAuditInfo* pAudit = m_pController ? m_pController->auditInfo() : nullptr;
     if (!pAudit) fail(eBadDxfFile, place);
     pAudit->errorsFound(1);
-    pAudit->reportError(WzString(u"DXF value"), formatMessageArgs(kMsgDxfSyntaxError, place > INT_MAX ? INT_MAX : int(place)),
+    pAudit->reportError(WzString(u"DXF value"),
+                        formatMessageArgs(eDxfSyntaxError, place > INT_MAX ? INT_MAX : int(place)),
                         WzString(u"Invalid"), WzString(u"0"));
     pAudit->errorsFixed(1);
 }

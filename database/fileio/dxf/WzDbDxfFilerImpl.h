@@ -36,8 +36,7 @@ void readDxfGroupValue(WzDbDxfFiler* pFiler, int code, WzResBuf* pBuffer);
 class WzDxfErrorContext : public WzErrorContext
 {
 public:
-    static constexpr std::uint32_t kSyntaxMessage = 842;
-    WzDxfErrorContext(WzResult code, std::int64_t place, std::uint32_t messageId = kSyntaxMessage) noexcept
+    WzDxfErrorContext(WzResult code, std::int64_t place, std::uint32_t messageId = eDxfSyntaxError) noexcept
         : m_code(code), m_place(place), m_messageId(messageId) {}
     WzString description() const override;
     WzResult code() const override { return m_code; }

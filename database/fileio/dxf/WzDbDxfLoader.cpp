@@ -26,9 +26,6 @@
 
 namespace
 {
-// Message "Error in drawing header on line/offset %d.".
-constexpr std::uint32_t kMsgDxfHeaderError = 841;
-
 // --- reads of the table rows -------------------------------------------------------
 
 double readAs_Double(WzDbDxfFiler* f) { return f->readDouble(); }
@@ -568,7 +565,7 @@ void WzDbDxfLoader::readHeaderVariables()
     }
     catch (const WzError& e)
     {
-        throw dxfLocatedError(e, f->groupPlace(), kMsgDxfHeaderError);
+        throw dxfLocatedError(e, f->groupPlace(), eDxfHeaderError);
     }
 }
 

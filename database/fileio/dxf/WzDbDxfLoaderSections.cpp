@@ -37,10 +37,6 @@
 
 namespace
 {
-constexpr std::uint32_t kMsgLoadingDxf = 835;
-constexpr std::uint32_t kMsgDxfHeaderFailure = 841;
-constexpr std::uint32_t kMsgDxfSectionFailure = 842;
-constexpr std::uint32_t kMsgObjectInvalidData = 778;
 // Groups and records out of place reported one by one, at most; the rest are
 // only counted (a file of nothing else gives no flood of reports).
 constexpr std::uint32_t kDxfMaxSkipReports = 100;
@@ -49,8 +45,6 @@ constexpr std::int16_t kDxfXrefDependentFlag = 16;
 // Records read inside the record being read, at most: a vertex or an
 // attribute inside its owner is two deep.
 constexpr std::size_t kDxfMaxNestedRecords = 16;
-// Result of a read asking to be kept as a proxy.
-constexpr WzResult kDxfMakeMeProxy = WzResult(1);
 
 // A name in upper case (DXF names are ASCII; other characters stay), into a
 // buffer the caller keeps.
@@ -249,7 +243,7 @@ void WzDbDxfLoader::loadObjects()
     WzDbDatabaseImpl* pImpl = pDb->impl();
     DxfInputEvents events(pDb);
 
-    startProgressMeter(pDb, WzString(messageText(kMsgLoadingDxf)));
+    startProgressMeter(pDb, WzString(messageText(eLoadingDxfFile)));
     if (WzDbHostAppProgressMeter* pMeter = progressMeter()) pMeter->setLimit(100);
     m_progressCount = 0;
     m_progressStep = std::max<std::int64_t>(1, std::int64_t(stream()->size() / 100));
@@ -267,8 +261,8 @@ void WzDbDxfLoader::loadObjects()
     catch (const WzError& e)
     {
         stopProgressMeter();
-        dxfWarn(pDb, formatMessageArgs(kMsgDxfHeaderFailure, int(f->groupPlace())));
-        throw dxfLocatedError(e, f->groupPlace(), kMsgDxfHeaderFailure);
+        dxfWarn(pDb, formatMessageArgs(eDxfHeaderError, int(f->groupPlace())));
+        throw dxfLocatedError(e, f->groupPlace(), eDxfHeaderError);
     }
     f->seek(start, 0);
     f->setLineNumber(startLine);
@@ -277,8 +271,8 @@ void WzDbDxfLoader::loadObjects()
         // A $ACADVER that names no version: the header fails at its value.
         stopProgressMeter();
         if (header.versionPlace < 0) throw WzError(eInvalidFileVersion);
-        dxfWarn(pDb, formatMessageArgs(kMsgDxfHeaderFailure, int(header.versionPlace)));
-        throw dxfLocatedError(WzError(eInvalidFileVersion), header.versionPlace, kMsgDxfHeaderFailure);
+        dxfWarn(pDb, formatMessageArgs(eDxfHeaderError, int(header.versionPlace)));
+        throw dxfLocatedError(WzError(eInvalidFileVersion), header.versionPlace, eDxfHeaderError);
     }
     setVersion(header.version, 0);
     m_bOlderForm = before(header.version, WzDwgVersion::R13) && !m_bExisting;
@@ -304,7 +298,7 @@ void WzDbDxfLoader::loadObjects()
             catch (const WzError&)
             {
                 stopProgressMeter();
-                dxfWarn(pDb, formatMessageArgs(kMsgDxfHeaderFailure, int(f->groupPlace())));
+                dxfWarn(pDb, formatMessageArgs(eDxfHeaderError, int(f->groupPlace())));
                 throw;
             }
         }
@@ -323,9 +317,9 @@ void WzDbDxfLoader::loadObjects()
         {
             stopProgressMeter();
             const std::int64_t place = dxfErrorPlace(e) >= 0 ? dxfErrorPlace(e) : f->groupPlace();
-            dxfWarn(pDb, formatMessageArgs(kMsgDxfSectionFailure, int(place)));
+            dxfWarn(pDb, formatMessageArgs(eDxfSyntaxError, int(place)));
             if (dxfErrorPlace(e) >= 0) throw;
-            throw dxfLocatedError(e, place, kMsgDxfSectionFailure);
+            throw dxfLocatedError(e, place, eDxfSyntaxError);
         }
         pAudit->errorsFound(1);
         pAudit->reportError(WzString(u".dwg file"), WzString(u"File too short"), WzString(), WzString());
@@ -570,7 +564,7 @@ WzDbObjectId WzDbDxfLoader::readRecordHandle()
     {
         const WzString handleText = handleToHexText(handle);
         reportRecordProblem(nullptr, WzString(u"Handle"), handleText, WzString(u"Invalid"), WzString(u"New handle"),
-                            formatMessageArgs(kMsgObjectInvalidData, handleText.chars()));
+                            formatMessageArgs(eObjectHasInvalidData, handleText.chars()));
         handle = 0;
     }
     if (handle) return pDb->objectIdForHandle(WzDbHandle(handle), true);
@@ -607,8 +601,9 @@ void WzDbDxfLoader::reportReservedHandle(std::uint64_t handle, int code)
     const WzString handleText = handleToHexText(handle);
     WzString value;
     value.format(u"%d %ls", code, handleText.chars());
-    reportRecordProblem(nullptr, WzString(u"Reference"), value, WzString(u"Invalid"), WzString(u"Null"),
-                        formatMessageArgs(kMsgObjectInvalidData, (dxfHandleText(m_currentObjectId) + u" (" + value + u")").chars()));
+    reportRecordProblem(
+        nullptr, WzString(u"Reference"), value, WzString(u"Invalid"), WzString(u"Null"),
+        formatMessageArgs(eObjectHasInvalidData, (dxfHandleText(m_currentObjectId) + u" (" + value + u")").chars()));
 }
 
 WzDbObjectPtr WzDbDxfLoader::readNextObject(WzDbDxfFiler*)
@@ -646,7 +641,7 @@ WzDbObjectPtr WzDbDxfLoader::readNextObject(WzDbDxfFiler*)
         {
             const WzString handleText = dxfHandleText(id);
             reportRecordProblem(nullptr, dxfName(), handleText, WzString(u"Invalid"), WzString(u"New handle"),
-                                formatMessageArgs(kMsgObjectInvalidData,
+                                formatMessageArgs(eObjectHasInvalidData,
                                                   ((pClass ? pClass->className() : dxfName()) + u" " + handleText)
                                                       .chars()));
             id = pDb->objectIdForHandle(pDb->impl()->nextFreeHandle(), true);
@@ -709,7 +704,7 @@ WzDbObjectPtr WzDbDxfLoader::readNextObject(WzDbDxfFiler*)
     try
     {
         result = pObject->readDxf(f);
-        if (result == kDxfMakeMeProxy)
+        if (result == eMakeMeProxy)
         {
             const bool entity = dxfIsKind(pObject, WzDbEntity::desc());
             WzRxClass* pFiledClass = pClass ? pClass : pObject->dynamicClass();
@@ -761,7 +756,7 @@ WzDbObjectPtr WzDbDxfLoader::readNextObject(WzDbDxfFiler*)
     ++m_counts.m_failed;
     const WzString handleText = dxfHandleText(id);
     reportRecordProblem(nullptr, dxfName(), handleText, WzString(u"Invalid"), WzString(u"Skip"),
-                        formatMessageArgs(kMsgObjectInvalidData,
+                        formatMessageArgs(eObjectHasInvalidData,
                                           (pObject->dynamicClass()->className() + u" " + handleText).chars()));
     m_bLastReadAgain = false;
     // Erased while this reference still holds it, so that the id lets it go
@@ -838,7 +833,7 @@ void WzDbDxfLoader::readTables()
                 const WzString handleText = dxfHandleText(tableId);
                 reportRecordProblem(nullptr, WzString(u"TABLE"), handleText, WzString(u"Invalid"),
                                     WzString(u"New handle"),
-                                    formatMessageArgs(kMsgObjectInvalidData,
+                                    formatMessageArgs(eObjectHasInvalidData,
                                                       (pRowClass->className() + u" " + handleText).chars()));
                 tableId = pDb->objectIdForHandle(pImpl->nextFreeHandle(), true);
                 pStub = tableId.stub();

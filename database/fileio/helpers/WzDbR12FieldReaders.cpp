@@ -39,12 +39,12 @@ void reportR12FieldDefault(WzDwgR12FileLoader* pContext, WzDbObject* pObject, co
 {
     WzString message(field);
     message += u": ";
-    message += WzString(messageText(508));
+    message += WzString(messageText(eInvalid));
     if (WzDbAuditInfo* pAudit = pContext->auditInfo())
     {
         pAudit->errorsFound(1);
         pAudit->errorsFixed(1);
-        pAudit->reportError(pObject, message, WzString(messageText(508)), WzString(fallback));
+        pAudit->reportError(pObject, message, WzString(messageText(eInvalid)), WzString(fallback));
         return;
     }
     WzDbDatabase* pDb = pContext->database();
@@ -126,7 +126,7 @@ void readR12InsertFields(WzDwgR12FileLoader* pContext, WzR12DwgFiler* pFiler, Wz
     if (!usableScale(scale[0]) || !usableScale(scale[1]) || !usableScale(scale[2]))
     {
         WzString message;
-        message.format(messageText(710), scale[0], scale[1], scale[2]);
+        message.format(messageText(eScaleHasZeroComponent), scale[0], scale[1], scale[2]);
         for (double& s : scale)
             if (!usableScale(s)) s = 1.0;
         WzDbDatabase* pDb = pContext->database();
@@ -134,7 +134,8 @@ void readR12InsertFields(WzDwgR12FileLoader* pContext, WzR12DwgFiler* pFiler, Wz
         {
             pAudit->errorsFound(1);
             pAudit->errorsFixed(1);
-            pAudit->reportError(pReference, message, WzString(messageText(508)), WzString(messageText(711)));
+            pAudit->reportError(pReference, message, WzString(messageText(eInvalid)),
+                                WzString(messageText(eScaleMustHaveNoZeroComponents)));
         }
         else if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
             pServices->warning(message);

@@ -452,8 +452,8 @@ WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
             {
                 pAudit->errorsFound(1);
                 pAudit->errorsFixed(1);
-                pAudit->reportError(WzString(u"AcDb2dVertex"), WzString(messageText(684)), WzString(messageText(508)),
-                                    WzString(messageText(657)));
+                pAudit->reportError(WzString(u"AcDb2dVertex"), WzString(messageText(eShouldMatchToOwner)),
+                                    WzString(messageText(eInvalid)), WzString(messageText(eIgnored)));
             }
             return WzDbObjectPtr();
         }

@@ -102,12 +102,12 @@ void WzDwgR12Recover::startLoading(WzDbDatabase* pDb, WzDbHostAppProgressMeter* 
 
 void WzDwgR12Recover::endRecover()
 {
-    reportRecoverInfo(formatMessageArgs(747, int(recoverErrorCount())));
+    reportRecoverInfo(formatMessageArgs(eTotalErrorsFoundDuringRecover, int(recoverErrorCount())));
 }
 
 void WzDwgR12Recover::loadObjects()
 {
-    startProgressMeter(database(), formatMessage(830));
+    startProgressMeter(database(), formatMessage(eRecoveringDwgFile));
     try
     {
         runLoad();
@@ -116,7 +116,7 @@ void WzDwgR12Recover::loadObjects()
     {
         stopProgressMeter();
         clearFileImage();
-        reportRecoverInfo(formatMessage(742));
+        reportRecoverInfo(formatMessage(eRecoveryFailed2));
         throw;
     }
     stopProgressMeter();
@@ -124,7 +124,7 @@ void WzDwgR12Recover::loadObjects()
     endRecover();
 }
 
-void WzDwgR12Recover::reportSkip(const WzString& message) { reportRecoverError(message, formatMessage(738)); }
+void WzDwgR12Recover::reportSkip(const WzString& message) { reportRecoverError(message, formatMessage(eSkip)); }
 
 void WzDwgR12Recover::readHeader()
 {
@@ -135,7 +135,7 @@ void WzDwgR12Recover::readHeader()
     }
     catch (const WzError&)
     {
-        reportSkip(formatMessage(800));
+        reportSkip(formatMessage(eFileHeaderHasErrors));
     }
     if (before(version(), WzDwgVersion::AC1007)) return;
     WzStreamBuf* pStream = stream();
@@ -148,7 +148,7 @@ void WzDwgR12Recover::readHeader()
     }
     catch (const WzError&)
     {
-        reportSkip(formatMessage(801));
+        reportSkip(formatMessage(eSecondFileHeaderHasErrors));
     }
     if (entitiesStart == 0)
     {
@@ -207,7 +207,7 @@ void WzDwgR12Recover::readTable(int tableIndex)
     }
     catch (const WzError&)
     {
-        reportSkip(formatMessageArgs(802, r12RecordClassName(tableIndex).chars()));
+        reportSkip(formatMessageArgs(eTableRecordsSectionHasErrors, r12RecordClassName(tableIndex).chars()));
     }
 }
 
@@ -221,7 +221,8 @@ void WzDwgR12Recover::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, WzD
     catch (const WzError& e)
     {
         const WzString text = e.description();
-        reportSkip(formatMessageArgs(803, r12RecordClassName(tableIndex).chars(), int(number), text.chars()));
+        reportSkip(
+            formatMessageArgs(eRecordIndexHasError, r12RecordClassName(tableIndex).chars(), int(number), text.chars()));
     }
 }
 
@@ -234,7 +235,8 @@ bool WzDwgR12Recover::readEntity(WzDbObjectPtr& pObject)
     catch (const WzError&)
     {
         pObject = WzDbObjectPtr();
-        reportSkip(formatMessageArgs(804, r12EntityClassName(entity.type), unsigned(recordStart)));
+        reportSkip(
+            formatMessageArgs(eLoadEntityOnAddressError, r12EntityClassName(entity.type), unsigned(recordStart)));
     }
     return findNextEntity();
 }
@@ -306,7 +308,7 @@ void WzDwgR12Recover::addObjectWithHandle(WzDbObject* pObject, std::uint64_t han
     }
     database()->addObject(pObject, WzDbObjectId::kNull);
     const WzString text = handleToHexText(pObject->objectId().handleRef().value());
-    reportRecoverError(formatMessageArgs(805, handleToHexText(handle).chars()), text, text);
+    reportRecoverError(formatMessageArgs(eDuplicateOrInvalidHandle, handleToHexText(handle).chars()), text, text);
 }
 
 bool WzDwgR12Recover::seekTo(std::int64_t position, const WzString& label)
@@ -327,8 +329,8 @@ WzDbObjectId WzDwgR12Recover::recordIdByIndex(int tableIndex, std::int32_t index
         if (tableIndex <= 0 || tableIndex >= kR12TableCount) throw;
     }
     WzString name;
-    name.format(u"%ls_%d", formatMessage(494).chars(), int(index));
-    reportRecoverError(formatMessageArgs(806, int(index)), name, name);
+    name.format(u"%ls_%d", formatMessage(eAuditGeneratedName).chars(), int(index));
+    reportRecoverError(formatMessageArgs(eInvalidRecordIndex, int(index)), name, name);
     WzSmartPtr<WzDbSymbolTable> pTable = openTableOfIndex(tableIndex, WzDb::kForWrite);
     const WzDbObjectId existing = pTable->getAt(name);
     if (!existing.isNull()) return existing;

@@ -130,8 +130,8 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
             if (!(oldFlags & 0x80) && !(pImpl->m_flags & 0x80))
             {
                 WzString message;
-                message.format(messageText(631), name.chars());
-                reportFix(pRecord, message, WzString(messageText(508)), WzString(messageText(529)));
+                message.format(messageText(eDuplicateRecordName2), name.chars());
+                reportFix(pRecord, message, WzString(messageText(eInvalid)), WzString(messageText(eRepaired)));
             }
         }
     }
@@ -178,10 +178,10 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
         else if (colour < 1 || colour > 255)
         {
             WzString message, fix;
-            message.format(messageText(532), int(colour));
-            fix.format(messageText(517), 7);
+            message.format(messageText(eColorIndex), int(colour));
+            fix.format(messageText(eSetToInteger2), 7);
             colour = 7;
-            reportFix(pRecord, message, WzString(messageText(535)), fix);
+            reportFix(pRecord, message, WzString(messageText(eNotColorIndex)), fix);
         }
         pLayerImpl->m_color.setColorIndex(std::uint16_t(colour));
         const bool retain = pDb->impl()->m_VISRETAIN != 0;
@@ -289,10 +289,11 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
             if (WzDbAuditInfo* pAudit = auditInfo())
             {
                 WzString message;
-                message.format(messageText(595), lower.x, lower.y, upper.x, upper.y);
+                message.format(messageText(eTilemodeViewportCorners), lower.x, lower.y, upper.x, upper.y);
                 pAudit->errorsFound(1);
                 pAudit->errorsFixed(1);
-                pAudit->reportError(pRecord, message, WzString(messageText(596)), WzString(messageText(597)));
+                pAudit->reportError(pRecord, message, WzString(messageText(eNotWithinUnitSquare)),
+                                    WzString(messageText(eSetToUnitSquare)));
             }
             lower = WzGePoint2d(0.0, 0.0);
             upper = WzGePoint2d(1.0, 1.0);
