@@ -1,6 +1,45 @@
 #include "graphics/gi/conveyor/WzGiConveyorNode.h"
 
+// --- defaults of the conveyor geometry -------------------------------------------------
 
+void WzGiConveyorGeometry::textProc2(const WzGePoint3d& position, const WzGeVector3d& direction,
+                                     const WzGeVector3d& upVector, const char16_t* pMsg, std::int32_t length,
+                                     bool raw, const WzGiTextStyle* pStyle, const WzGeVector3d* pExtrusion,
+                                     const WzGePoint3d*)
+{
+    textProc(position, direction, upVector, pMsg, length, raw, pStyle, pExtrusion);
+}
+
+void WzGiConveyorGeometry::xlineDirProc(const WzGePoint3d& base, const WzGeVector3d& direction)
+{
+    xlineProc(base, WzGePoint3d(base.x + direction.x, base.y + direction.y, base.z + direction.z));
+}
+
+void WzGiConveyorGeometry::rayDirProc(const WzGePoint3d& base, const WzGeVector3d& direction)
+{
+    rayProc(base, WzGePoint3d(base.x + direction.x, base.y + direction.y, base.z + direction.z));
+}
+
+void WzGiConveyorGeometry::ttfPolyDrawProc(std::uint32_t numVertices, const WzGePoint3d* pVertices,
+                                           std::uint32_t faceListSize, const std::int32_t* pFaceList,
+                                           const std::uint8_t*, const WzGiFaceData* pFaceData)
+{
+    // A size the shell's signed count cannot carry describes no list.
+    if (faceListSize > 0x7FFFFFFFu) return;
+    shellProc(numVertices, pVertices, std::int32_t(faceListSize), pFaceList, nullptr, pFaceData, nullptr);
+}
+
+void WzGiConveyorGeometry::placeholderProc() {}
+
+void WzGiConveyorGeometry::extentsProc(const WzGeExtents3d&, bool) {}
+
+std::int32_t WzGiConveyorGeometry::queryProc(std::int32_t, void*) { return 0; }
+
+bool WzGiConveyorGeometry::ttfCharProc(char16_t, const WzGePoint3d&, const WzGeBoundBlock3d*) { return false; }
+
+void WzGiConveyorGeometry::boundaryInfoProc(const WzGeBoundBlock3d&, std::uint32_t&) {}
+
+// --- the empty geometry ----------------------------------------------------------------
 
 WzGiEmptyGeometry& WzGiEmptyGeometry::kVoid() noexcept
 {

@@ -272,24 +272,33 @@ bool WzGiGeometryPlayerTraits::playTrait(WzGiGeometryPlayer::Source& src, std::u
     }
 }
 
-void WzGiGeometryPlayer::playGeometry(Source& src, std::uint32_t kind, WzGiShellDataCopy* pScratch)
+// The decoding of one geometry record: a member per record kind of
+// graphics/gi/WzGiPrimitives.def (play + the kind), each reading the
+// arguments in the order the recorder wrote them and making the one call.
+struct WzGiGeometryPlayer::Records
 {
-    using R = WzGiGeometryRecorder;
-    WzGiConveyorGeometry& geom = m_destination;
-    auto extrusion = [&](WzGeVector3d& v) -> const WzGeVector3d* {
+    Source& src;
+    WzGiConveyorGeometry& geom;
+    // Arrays of polylines, polygons, meshes, shells and outlines go here when given.
+    WzGiShellDataCopy* s;
+    WzArray<WzGeCurve2d*>& curves;
+
+    const WzGeVector3d* extrusion(WzGeVector3d& v)
+    {
         v = src.vector();
         return isRecordedZero(v) ? nullptr : &v;
-    };
-    auto ptr = [&] { return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(src.get<std::uint64_t>())); };
+    }
+    const void* ptr() { return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(src.get<std::uint64_t>())); }
     // A block of per-element data: its count is 0 or the element count, so
     // that the destination never reads past an array.
-    auto blockCount = [&](std::uint64_t expected) -> std::uint32_t {
+    std::uint32_t blockCount(std::uint64_t expected)
+    {
         const std::uint32_t count = src.get<std::uint32_t>();
         if (count != 0 && count != expected) throw WzError(eInvalidInput);
         return count;
-    };
-    WzGiShellDataCopy* s = pScratch;
-    auto edgeBlock = [&](std::uint64_t expected, WzGiEdgeData& d) -> const WzGiEdgeData* {
+    }
+    const WzGiEdgeData* edgeBlock(std::uint64_t expected, WzGiEdgeData& d)
+    {
         const std::uint32_t n = blockCount(expected);
         if (!n) return nullptr;
         const std::uint16_t m = src.get<std::uint16_t>();
@@ -300,8 +309,9 @@ void WzGiGeometryPlayer::playGeometry(Source& src, std::uint32_t kind, WzGiShell
         if (m & kEdgeMarkers) d.setSelectionMarkers(src.array(n, s ? &s->edgeSelectionMarkers : nullptr));
         if (m & kEdgeVisibility) d.setVisibility(src.array(n, s ? &s->edgeVisibility : nullptr));
         return &d;
-    };
-    auto faceBlock = [&](std::uint64_t expected, WzGiFaceData& d) -> const WzGiFaceData* {
+    }
+    const WzGiFaceData* faceBlock(std::uint64_t expected, WzGiFaceData& d)
+    {
         const std::uint32_t n = blockCount(expected);
         if (!n) return nullptr;
         const std::uint16_t m = src.get<std::uint16_t>();
@@ -316,8 +326,9 @@ void WzGiGeometryPlayer::playGeometry(Source& src, std::uint32_t kind, WzGiShell
         if (m & kFaceMappers) d.setMappers(src.array(n, s ? &s->faceMappers : nullptr));
         if (m & kFaceTransparency) d.setTransparency(src.array(n, s ? &s->faceTransparencies : nullptr));
         return &d;
-    };
-    auto vertexBlock = [&](std::uint64_t expected, WzGiVertexData& d) -> const WzGiVertexData* {
+    }
+    const WzGiVertexData* vertexBlock(std::uint64_t expected, WzGiVertexData& d)
+    {
         const std::uint32_t n = blockCount(expected);
         if (!n) return nullptr;
         const std::uint16_t m = src.get<std::uint16_t>();
@@ -326,13 +337,15 @@ void WzGiGeometryPlayer::playGeometry(Source& src, std::uint32_t kind, WzGiShell
         if (m & kVertexTrueColors) d.setTrueColors(src.array(n, s ? &s->vertexTrueColors : nullptr));
         if (m & kVertexMappingCoords) d.setMappingCoords(src.array(n, s ? &s->vertexMappingCoords : nullptr));
         return &d;
-    };
-    auto points = [&](std::int64_t n) -> const WzGePoint3d* {
+    }
+    const WzGePoint3d* points(std::int64_t n)
+    {
         src.need(n, sizeof(WzGePoint3d));
         return src.array(std::uint64_t(n), s ? &s->vertices : nullptr);
-    };
+    }
     // Text: a negative stored length plays back as -1 with the stored characters.
-    auto text = [&](std::int32_t& length) -> const char16_t* {
+    const char16_t* text(std::int32_t& length)
+    {
         const std::int32_t stored = src.get<std::int32_t>();
         const std::int64_t n = stored < 0 ? -static_cast<std::int64_t>(stored) : stored;
         src.need(n, 2);
@@ -341,25 +354,23 @@ void WzGiGeometryPlayer::playGeometry(Source& src, std::uint32_t kind, WzGiShell
         p[n] = 0;
         length = stored < 0 ? -1 : stored;
         return p;
-    };
+    }
     // Arrays that are always copied.
-    auto copied = [&](std::uint64_t n, std::uint32_t size) -> void* {
+    void* copied(std::uint64_t n, std::uint32_t size)
+    {
         src.need(static_cast<std::int64_t>(n), size);
         void* p = src.buffer(n * size);
         src.read(p, n * size);
         return p;
-    };
+    }
 
-    switch (kind)
-    {
-    case R::kExtents:
+    void playExtents()
     {
         const WzGePoint3d a = src.point(), b = src.point();
         const bool flag = src.get<std::uint8_t>() != 0;
         geom.extentsProc(WzGeExtents3d(a, b), flag);
-        return;
     }
-    case R::kCircle:
+    void playCircle()
     {
         const WzGePoint3d c = src.point();
         const double r = src.get<double>();
@@ -367,38 +378,34 @@ void WzGiGeometryPlayer::playGeometry(Source& src, std::uint32_t kind, WzGiShell
         WzGeVector3d e;
         const WzGeVector3d* pE = extrusion(e);
         geom.circleProc(c, r, n, pE);
-        return;
     }
-    case R::kCircle3pt:
+    void playCircle3pt()
     {
         const WzGePoint3d a = src.point(), b = src.point(), c = src.point();
         WzGeVector3d e;
         const WzGeVector3d* pE = extrusion(e);
         geom.circle3ptProc(a, b, c, pE);
-        return;
     }
-    case R::kCircArc:
+    void playCircArc()
     {
         const WzGePoint3d c = src.point();
         const double r = src.get<double>();
-        const WzGeVector3d n = src.vector(), s = src.vector();
+        const WzGeVector3d n = src.vector(), start = src.vector();
         const double sweep = src.get<double>();
         const std::uint16_t type = src.get<std::uint16_t>();
         WzGeVector3d e;
         const WzGeVector3d* pE = extrusion(e);
-        geom.circArcProc(c, r, n, s, sweep, type, pE);
-        return;
+        geom.circArcProc(c, r, n, start, sweep, type, pE);
     }
-    case R::kCircArc3pt:
+    void playCircArc3pt()
     {
         const WzGePoint3d a = src.point(), b = src.point(), c = src.point();
         const std::uint16_t type = src.get<std::uint16_t>();
         WzGeVector3d e;
         const WzGeVector3d* pE = extrusion(e);
         geom.circArc3ptProc(a, b, c, type, pE);
-        return;
     }
-    case R::kPolyline:
+    void playPolyline()
     {
         const std::uint32_t n = src.get<std::uint32_t>();
         const WzGePoint3d* p = points(n);
@@ -408,9 +415,8 @@ void WzGiGeometryPlayer::playGeometry(Source& src, std::uint32_t kind, WzGiShell
         if (m & kPolyExtrusion) ev = src.vector();
         const std::int64_t marker = (m & kPolyMarker) ? src.get<std::int64_t>() : -1;
         geom.polylineProc(n, p, (m & kPolyNormal) ? &nv : nullptr, (m & kPolyExtrusion) ? &ev : nullptr, marker);
-        return;
     }
-    case R::kPline:
+    void playPline()
     {
         WzGiRPlPlineProc pl;
         src.readPolyline(pl);
@@ -420,9 +426,8 @@ void WzGiGeometryPlayer::playGeometry(Source& src, std::uint32_t kind, WzGiShell
         const std::uint32_t from = src.get<std::uint32_t>();
         const std::uint32_t count = src.get<std::uint32_t>();
         geom.plineProc(pl, bXfm ? &m : nullptr, from, count);
-        return;
     }
-    case R::kPolygon:
+    void playPolygon()
     {
         const std::uint32_t n = src.get<std::uint32_t>();
         const WzGePoint3d* p = points(n);
@@ -431,9 +436,8 @@ void WzGiGeometryPlayer::playGeometry(Source& src, std::uint32_t kind, WzGiShell
         if (m & kPolyNormal) nv = src.vector();
         if (m & kPolyExtrusion) ev = src.vector();
         geom.polygonProc(n, p, (m & kPolyNormal) ? &nv : nullptr, (m & kPolyExtrusion) ? &ev : nullptr);
-        return;
     }
-    case R::kMesh:
+    void playMesh()
     {
         const std::uint64_t rows = src.get<std::uint32_t>(), cols = src.get<std::uint32_t>();
         const std::uint64_t nVerts = rows * cols;
@@ -448,58 +452,86 @@ void WzGiGeometryPlayer::playGeometry(Source& src, std::uint32_t kind, WzGiShell
         const WzGiFaceData* pF = faceBlock(nFaces, fd);
         const WzGiVertexData* pV = vertexBlock(nVerts, vd);
         geom.meshProc(static_cast<std::uint32_t>(rows), static_cast<std::uint32_t>(cols), p, pE, pF, pV);
-        return;
     }
-    case R::kShell:
-    case R::kTtfPolyDraw:
+    // What shells and glyph outlines share: vertices, then the face list.
+    struct FaceList
     {
-        const std::uint32_t nv = src.get<std::uint32_t>();
-        const WzGePoint3d* p = points(nv);
-        const std::uint32_t size = src.get<std::uint32_t>();
-        if (size > 0x7FFFFFFFu) throw WzError(eInvalidInput);
-        const std::int32_t* pList = src.array(size, s ? &s->faceList : nullptr);
-        const WzGiFaceListCounts counts = wzGiCountFaceList(size, pList);
+        std::uint32_t numVertices;
+        const WzGePoint3d* pVertices;
+        std::uint32_t size;
+        const std::int32_t* pList;
+        WzGiFaceListCounts counts;
+    };
+    FaceList faceList()
+    {
+        FaceList f{};
+        f.numVertices = src.get<std::uint32_t>();
+        f.pVertices = points(f.numVertices);
+        f.size = src.get<std::uint32_t>();
+        if (f.size > 0x7FFFFFFFu) throw WzError(eInvalidInput);
+        f.pList = src.array(f.size, s ? &s->faceList : nullptr);
+        f.counts = wzGiCountFaceList(f.size, f.pList);
+        return f;
+    }
+    void playShell()
+    {
+        const FaceList f = faceList();
         WzGiFaceData fd;
-        if (kind == R::kTtfPolyDraw)
-        {
-            const std::uint8_t* pTypes = src.array<std::uint8_t>(nv, nullptr);
-            const WzGiFaceData* pF = faceBlock(counts.faces, fd);
-            geom.ttfPolyDrawProc(nv, p, size, pList, pTypes, pF);
-            return;
-        }
         WzGiEdgeData ed;
         WzGiVertexData vd;
-        const WzGiEdgeData* pE = edgeBlock(counts.edges, ed);
-        const WzGiFaceData* pF = faceBlock(counts.faces, fd);
-        const WzGiVertexData* pV = vertexBlock(nv, vd);
-        geom.shellProc(nv, p, static_cast<std::int32_t>(size), pList, pE, pF, pV);
-        return;
+        const WzGiEdgeData* pE = edgeBlock(f.counts.edges, ed);
+        const WzGiFaceData* pF = faceBlock(f.counts.faces, fd);
+        const WzGiVertexData* pV = vertexBlock(f.numVertices, vd);
+        geom.shellProc(f.numVertices, f.pVertices, static_cast<std::int32_t>(f.size), f.pList, pE, pF, pV);
     }
-    case R::kTextBox:
-    case R::kText:
+    void playTtfPolyDraw()
     {
-        const WzGePoint3d pos = src.point();
-        const WzGeVector3d dir = src.vector(), up = src.vector();
+        const FaceList f = faceList();
+        WzGiFaceData fd;
+        const std::uint8_t* pTypes = src.array<std::uint8_t>(f.numVertices, nullptr);
+        const WzGiFaceData* pF = faceBlock(f.counts.faces, fd);
+        geom.ttfPolyDrawProc(f.numVertices, f.pVertices, f.size, f.pList, pTypes, pF);
+    }
+    // What both text records start with.
+    struct TextHead
+    {
+        WzGePoint3d position;
+        WzGeVector3d direction, up;
         std::int32_t length = 0;
-        const char16_t* pMsg = text(length);
-        const bool raw = src.get<std::uint8_t>() != 0;
-        const auto* pStyle = static_cast<const WzGiTextStyle*>(ptr());
+        const char16_t* pMsg = nullptr;
+        bool raw = false;
+        const WzGiTextStyle* pStyle = nullptr;
+    };
+    TextHead textHead()
+    {
+        TextHead t;
+        t.position = src.point();
+        t.direction = src.vector();
+        t.up = src.vector();
+        t.pMsg = text(t.length);
+        t.raw = src.get<std::uint8_t>() != 0;
+        t.pStyle = static_cast<const WzGiTextStyle*>(ptr());
+        return t;
+    }
+    void playText()
+    {
+        const TextHead t = textHead();
         WzGeVector3d e;
-        if (kind == R::kText)
-        {
-            const WzGeVector3d* pE = extrusion(e);
-            geom.textProc(pos, dir, up, pMsg, length, raw, pStyle, pE);
-            return;
-        }
+        const WzGeVector3d* pE = extrusion(e);
+        geom.textProc(t.position, t.direction, t.up, t.pMsg, t.length, t.raw, t.pStyle, pE);
+    }
+    void playTextBox()
+    {
+        const TextHead t = textHead();
+        WzGeVector3d e;
         const std::uint16_t m = src.get<std::uint16_t>();
         if (m & kTextExtrusion) e = src.vector();
         WzGePoint3d box[2];
         if (m & kTextExtentsBox) src.read(box, 48);
-        geom.textProc2(pos, dir, up, pMsg, length, raw, pStyle, (m & kTextExtrusion) ? &e : nullptr,
-                       (m & kTextExtentsBox) ? box : nullptr);
-        return;
+        geom.textProc2(t.position, t.direction, t.up, t.pMsg, t.length, t.raw, t.pStyle,
+                       (m & kTextExtrusion) ? &e : nullptr, (m & kTextExtentsBox) ? box : nullptr);
     }
-    case R::kShape:
+    void playShape()
     {
         const WzGePoint3d pos = src.point();
         const WzGeVector3d dir = src.vector(), up = src.vector();
@@ -508,9 +540,8 @@ void WzGiGeometryPlayer::playGeometry(Source& src, std::uint32_t kind, WzGiShell
         WzGeVector3d e;
         const WzGeVector3d* pE = extrusion(e);
         geom.shapeProc(pos, dir, up, number, pStyle, pE);
-        return;
     }
-    case R::kNurbs:
+    void playNurbs()
     {
         const std::int32_t degree = src.get<std::int32_t>();
         const std::int32_t nKnots = src.get<std::int32_t>();
@@ -522,9 +553,8 @@ void WzGiGeometryPlayer::playGeometry(Source& src, std::uint32_t kind, WzGiShell
         const WzGeKnotVector knots(nKnots, pKnots, 1e-9);
         const WzGeNurbCurve3d curve(degree, knots, pCtrl, nCtrl, nWeights ? pWeights : nullptr, nWeights, false);
         geom.nurbsProc(curve);
-        return;
     }
-    case R::kEllipArc:
+    void playEllipArc()
     {
         const WzGePoint3d c = src.point();
         const WzGeVector3d major = src.vector(), minor = src.vector();
@@ -541,9 +571,8 @@ void WzGiGeometryPlayer::playGeometry(Source& src, std::uint32_t kind, WzGiShell
         const WzGeVector3d uMinor = rMinor > 0 ? minor / rMinor : uMajor.perpVector();
         const WzGeEllipArc3d arc(c, uMajor, uMinor, rMajor, rMinor, start, end);
         geom.ellipArcProc(arc, (m & kEllipEndPoints) ? ends : nullptr, type, (m & kEllipExtrusion) ? &e : nullptr);
-        return;
     }
-    case R::kRaster:
+    void playRaster()
     {
         const WzGePoint3d o = src.point();
         const WzGeVector3d u = src.vector(), v = src.vector();
@@ -553,9 +582,8 @@ void WzGiGeometryPlayer::playGeometry(Source& src, std::uint32_t kind, WzGiShell
         const bool transparency = src.get<std::uint8_t>() != 0;
         const double a = src.get<double>(), b = src.get<double>(), f = src.get<double>();
         geom.rasterProc(o, u, v, pImage, pBoundary, n, transparency, a, b, f);
-        return;
     }
-    case R::kMetafile:
+    void playMetafile()
     {
         const WzGePoint3d o = src.point();
         const WzGeVector3d u = src.vector(), v = src.vector();
@@ -563,26 +591,30 @@ void WzGiGeometryPlayer::playGeometry(Source& src, std::uint32_t kind, WzGiShell
         const bool f1 = src.get<std::uint8_t>() != 0;
         const bool f2 = src.get<std::uint8_t>() != 0;
         geom.metafileProc(o, u, v, pMeta, f1, f2);
-        return;
     }
-    case R::kXline:
-    case R::kRay:
+    void playXline()
     {
         const WzGePoint3d a = src.point(), b = src.point();
-        if (kind == R::kXline) geom.xlineProc(a, b);
-        else geom.rayProc(a, b);
-        return;
+        geom.xlineProc(a, b);
     }
-    case R::kXlineDir:
-    case R::kRayDir:
+    void playRay()
+    {
+        const WzGePoint3d a = src.point(), b = src.point();
+        geom.rayProc(a, b);
+    }
+    void playXlineDir()
     {
         const WzGePoint3d a = src.point();
         const WzGeVector3d d = src.vector();
-        if (kind == R::kXlineDir) geom.xlineDirProc(a, d);
-        else geom.rayDirProc(a, d);
-        return;
+        geom.xlineDirProc(a, d);
     }
-    case R::kPolypoint:
+    void playRayDir()
+    {
+        const WzGePoint3d a = src.point();
+        const WzGeVector3d d = src.vector();
+        geom.rayDirProc(a, d);
+    }
+    void playPolypoint()
     {
         const std::uint32_t n = src.get<std::uint32_t>();
         const std::int32_t size = src.get<std::int32_t>();
@@ -595,29 +627,41 @@ void WzGiGeometryPlayer::playGeometry(Source& src, std::uint32_t kind, WzGiShell
         const auto* pExtr = any && (m & kPointExtrusions) ? src.array<WzGeVector3d>(n, nullptr) : nullptr;
         const auto* pMarkers = any && (m & kPointMarkers) ? src.array<std::int64_t>(n, nullptr) : nullptr;
         geom.polypointProc(n, p, pColors, pTransp, pNormals, pExtr, pMarkers, size);
-        return;
     }
-    case R::kRowOfDots:
+    void playRowOfDots()
     {
         const std::int32_t n = src.get<std::int32_t>();
-        const WzGePoint3d s = src.point();
+        const WzGePoint3d start = src.point();
         const WzGeVector3d step = src.vector();
-        geom.rowOfDotsProc(static_cast<std::uint32_t>(n), s, step);
-        return;
+        geom.rowOfDotsProc(static_cast<std::uint32_t>(n), start, step);
     }
-    case R::kEdges:
+    void playEdges()
     {
         const std::uint32_t n = src.get<std::uint32_t>();
         src.need(n, 8);
-        m_curves.setLogicalLength(0);
+        curves.setLogicalLength(0);
         for (std::uint32_t i = 0; i < n; ++i)
-            m_curves.append(reinterpret_cast<WzGeCurve2d*>(static_cast<std::uintptr_t>(src.get<std::uint64_t>())));
+            curves.append(reinterpret_cast<WzGeCurve2d*>(static_cast<std::uintptr_t>(src.get<std::uint64_t>())));
         const bool bXfm = src.get<std::uint8_t>() != 0;
         WzGeMatrix3d m;
         if (bXfm) src.read(&m, 128);
-        geom.edgeProc(m_curves, bXfm ? &m : nullptr);
-        return;
+        geom.edgeProc(curves, bXfm ? &m : nullptr);
     }
+};
+
+void WzGiGeometryPlayer::playGeometry(Source& src, std::uint32_t kind, WzGiShellDataCopy* pScratch)
+{
+    using R = WzGiGeometryRecorder;
+    Records records{src, m_destination, pScratch, m_curves};
+    switch (kind)
+    {
+#define WZ_GI_PRIMITIVE(name, params, args, Kind, number) \
+    case R::k##Kind: records.play##Kind(); return;
+#define WZ_GI_PRIMITIVE_DEFAULTED(name, params, args, Kind, number) \
+    case R::k##Kind: records.play##Kind(); return;
+#define WZ_GI_OPERATION_RECORDED(name, params, args, Kind, number) \
+    case R::k##Kind: records.play##Kind(); return;
+#include "graphics/gi/WzGiPrimitives.def"
     default: throw WzError(eInvalidInput);
     }
 }

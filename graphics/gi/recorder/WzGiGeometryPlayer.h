@@ -39,6 +39,7 @@ public:
 private:
     friend class WzGiGeometryPlayerTraits;
     struct Source;
+    struct Records;
     // Plays one geometry record whose kind was read; arrays of polylines,
     // polygons, meshes, shells and outlines go to the scratch holder when
     // one is given.

@@ -14,6 +14,7 @@
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "graphics/conveyor/GiModuleFixture.h"
 #include "runtime/WzError.h"
+#include "graphics/gi/conveyor/WzGiConveyorPassing.h"
 #include "graphics/gi/recorder/WzGiGeometryRecorderPlayer.h"
 #include "graphics/gi/recorder/WzGiGeometryRecorderTraits.h"
 #include "graphics/gi/recorder/WzGiRecordLayout.h"
@@ -258,6 +259,38 @@ TEST(GeometryRecorderTest, EveryRecordKindReplaysAsTheSameCall)
         ASSERT_EQ(back.lines.size(), 1u) << c.name;
         EXPECT_EQ(back.lines[0], one.lines[0]) << c.name;
     }
+}
+
+namespace
+{
+// Owner of a pass-through geometry: names the log as the geometry to pass to.
+struct PassingOwner
+{
+    RecorderCallLog log;
+    WzGiConveyorGeometry& passGeometry() { return log; }
+};
+}  // namespace
+
+// The pass-through base gets its forwarders from the list of primitives: each
+// must reach the destination with every argument in its place; the extents,
+// no primitive, stay with the base and go nowhere.
+TEST(GeometryRecorderTest, PassThroughBaseForwardsEveryPrimitiveUnchanged)
+{
+    const std::vector<RecorderCase> cases = recorderCases();
+    RecorderCallLog direct;
+    PassingOwner owner;
+    WzGiConveyorPassingImpl<PassingOwner> passing(owner);
+    for (const RecorderCase& c : cases)
+    {
+        c.call(direct);
+        c.call(passing);
+    }
+    std::vector<std::string> expected;
+    for (const std::string& line : direct.lines)
+        if (line.rfind("extents", 0) != 0) expected.push_back(line);
+    ASSERT_LT(expected.size(), direct.lines.size());
+    ASSERT_EQ(owner.log.lines.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(owner.log.lines[i], expected[i]);
 }
 
 TEST(GeometryRecorderTest, RecordedBytesOfChosenCalls)
