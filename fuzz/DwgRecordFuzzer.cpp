@@ -84,9 +84,9 @@ void readEntity(WzDwgFileSplitStream& s, int entity)
     WzDbEntityPtr p;
     switch (entity)
     {
-    case 1: p = WzDbLine::createObject(); break;
-    case 2: p = WzDbPoint::createObject(); break;
-    case 3: p = WzDbRay::createObject(); break;
+    case 1: p = WzDbEntityPtr(WzDbLine::createObject().get()); break;
+    case 2: p = WzDbEntityPtr(WzDbPoint::createObject().get()); break;
+    case 3: p = WzDbEntityPtr(WzDbRay::createObject().get()); break;
     default: return;
     }
     try
