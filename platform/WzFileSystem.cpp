@@ -21,6 +21,18 @@ namespace {
 constexpr std::size_t kMaxFolderEntries = 65536;
 constexpr std::size_t kMaxFontFolders = 4096;
 
+// A code point appended as UTF-16 (a surrogate pair above the BMP).
+void appendCodePoint(std::u16string& out, UChar32 c)
+{
+    if (U_IS_BMP(c))
+    {
+        out.push_back(static_cast<char16_t>(c));
+        return;
+    }
+    out.push_back(U16_LEAD(c));
+    out.push_back(U16_TRAIL(c));
+}
+
 std::string joinPath(const std::string& base, std::string_view name)
 {
     std::string out = base;
@@ -51,13 +63,7 @@ std::u16string foldName(std::string_view name)
         UChar32 c;
         U16_NEXT(wide.data(), i, wide.size(), c);
         c = u_foldCase(c, U_FOLD_CASE_DEFAULT);
-        if (U_IS_BMP(c))
-            out.push_back(static_cast<char16_t>(c));
-        else
-        {
-            out.push_back(U16_LEAD(c));
-            out.push_back(U16_TRAIL(c));
-        }
+        appendCodePoint(out, c);
     }
     return out;
 }
@@ -119,13 +125,7 @@ std::u16string fsDecodeUtf8(std::string_view text, bool escapeBadBytes)
         }
         if (c < 0)
             c = 0xFFFD;
-        if (U_IS_BMP(c))
-            out.push_back(static_cast<char16_t>(c));
-        else
-        {
-            out.push_back(U16_LEAD(c));
-            out.push_back(U16_TRAIL(c));
-        }
+        appendCodePoint(out, c);
     }
     return out;
 }
