@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
@@ -196,4 +197,31 @@ inline WzResBufPtr handleBuffer(int code, std::uint64_t handle)
     p->setHandleValue(handle);
     return p;
 }
+
+// The classes a suite registers for itself: those not registered when it
+// starts, unregistered again, last first, when it ends.
+class SuiteClasses
+{
+public:
+    template <class Ids>
+    void registerMissing(const Ids& ids)
+    {
+        m_ids.clear();
+        for (WzDbClass::Id id : ids)
+            if (!wzDbClassDesc(id))
+            {
+                wzDbRegisterClass(id);
+                m_ids.push_back(id);
+            }
+    }
+    void registerMissing(std::initializer_list<WzDbClass::Id> ids) { registerMissing<>(ids); }
+    void unregister()
+    {
+        for (auto it = m_ids.rbegin(); it != m_ids.rend(); ++it) wzDbUnregisterClass(*it);
+        m_ids.clear();
+    }
+
+private:
+    std::vector<WzDbClass::Id> m_ids;
+};
 } // namespace common_data_test

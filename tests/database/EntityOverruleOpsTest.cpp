@@ -31,25 +31,14 @@ protected:
     static void SetUpTestSuite()
     {
         CommonDataTest::SetUpTestSuite();
-        registered().clear();
-        for (WzDbClass::Id id : kExtra)
-            if (!wzDbClassDesc(id))
-            {
-                wzDbRegisterClass(id);
-                registered().push_back(id);
-            }
+        s_classes.registerMissing(kExtra);
     }
     static void TearDownTestSuite()
     {
-        for (auto it = registered().rbegin(); it != registered().rend(); ++it) wzDbUnregisterClass(*it);
-        registered().clear();
+        s_classes.unregister();
         CommonDataTest::TearDownTestSuite();
     }
-    static std::vector<WzDbClass::Id>& registered()
-    {
-        static std::vector<WzDbClass::Id> s_ids;
-        return s_ids;
-    }
+    static inline common_data_test::SuiteClasses s_classes;
     static constexpr WzDbClass::Id kExtra[] = {WzDbClass::WzDbOsnapOverrule, WzDbClass::WzDbSubentityOverrule,
                                                WzDbClass::WzDbPropertiesOverrule, WzDbClass::WzDbGeometryOverrule,
                                                WzDbClass::WzDbEntityIntersectionPE, WzDbClass::WzDbDgnLSModifiersPE,

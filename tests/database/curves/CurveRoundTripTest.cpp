@@ -27,24 +27,14 @@ protected:
     static void SetUpTestSuite()
     {
         CurveTest::SetUpTestSuite();
-        for (WzDbClass::Id id : kRoundTripClasses)
-            if (!wzDbClassDesc(id))
-            {
-                wzDbRegisterClass(id);
-                registered().push_back(id);
-            }
+        s_classes.registerMissing(kRoundTripClasses);
     }
     static void TearDownTestSuite()
     {
-        for (auto it = registered().rbegin(); it != registered().rend(); ++it) wzDbUnregisterClass(*it);
-        registered().clear();
+        s_classes.unregister();
         CurveTest::TearDownTestSuite();
     }
-    static std::vector<WzDbClass::Id>& registered()
-    {
-        static std::vector<WzDbClass::Id> s_ids;
-        return s_ids;
-    }
+    static inline common_data_test::SuiteClasses s_classes;
     void SetUp() override
     {
         CurveTest::SetUp();

@@ -27,24 +27,14 @@ public:
     static void SetUpTestSuite()
     {
         CurveTest::SetUpTestSuite();
-        for (WzDbClass::Id id : {WzDbClass::AcDbRay, WzDbClass::AcDbXline})
-            if (!wzDbClassDesc(id))
-            {
-                wzDbRegisterClass(id);
-                registered().push_back(id);
-            }
+        s_classes.registerMissing({WzDbClass::AcDbRay, WzDbClass::AcDbXline});
     }
     static void TearDownTestSuite()
     {
-        for (auto it = registered().rbegin(); it != registered().rend(); ++it) wzDbUnregisterClass(*it);
-        registered().clear();
+        s_classes.unregister();
         CurveTest::TearDownTestSuite();
     }
-    static std::vector<WzDbClass::Id>& registered()
-    {
-        static std::vector<WzDbClass::Id> s_ids;
-        return s_ids;
-    }
+    static inline common_data_test::SuiteClasses s_classes;
 
     WzDbDatabase* db() const { return m_pDb.get(); }
     template <class T>

@@ -28,25 +28,14 @@ protected:
     static void SetUpTestSuite()
     {
         CurveTest::SetUpTestSuite();
-        added().clear();
-        for (WzDbClass::Id id : kReviewPolylineClasses)
-            if (!wzDbClassDesc(id))
-            {
-                wzDbRegisterClass(id);
-                added().push_back(id);
-            }
+        s_classes.registerMissing(kReviewPolylineClasses);
     }
     static void TearDownTestSuite()
     {
-        for (auto it = added().rbegin(); it != added().rend(); ++it) wzDbUnregisterClass(*it);
-        added().clear();
+        s_classes.unregister();
         CurveTest::TearDownTestSuite();
     }
-    static std::vector<WzDbClass::Id>& added()
-    {
-        static std::vector<WzDbClass::Id> s_ids;
-        return s_ids;
-    }
+    static inline common_data_test::SuiteClasses s_classes;
 
     WzDb2dPolylinePtr flat(const std::vector<WzGePoint2d>& points, bool closed, const std::vector<double>& bulges = {})
     {

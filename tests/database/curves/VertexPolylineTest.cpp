@@ -41,25 +41,14 @@ protected:
     static void SetUpTestSuite()
     {
         CurveTest::SetUpTestSuite();
-        registered().clear();
-        for (WzDbClass::Id id : kPolylineClasses)
-            if (!wzDbClassDesc(id))
-            {
-                wzDbRegisterClass(id);
-                registered().push_back(id);
-            }
+        s_classes.registerMissing(kPolylineClasses);
     }
     static void TearDownTestSuite()
     {
-        for (auto it = registered().rbegin(); it != registered().rend(); ++it) wzDbUnregisterClass(*it);
-        registered().clear();
+        s_classes.unregister();
         CurveTest::TearDownTestSuite();
     }
-    static std::vector<WzDbClass::Id>& registered()
-    {
-        static std::vector<WzDbClass::Id> s_ids;
-        return s_ids;
-    }
+    static inline common_data_test::SuiteClasses s_classes;
 
     // A resident 2D polyline with simple vertices at the points (ECS x, y).
     WzDb2dPolylinePtr polyline2d(const std::vector<WzGePoint2d>& points, bool closed = false,
