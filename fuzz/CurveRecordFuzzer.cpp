@@ -7,7 +7,8 @@
 // (SCALE) and the base of the per-scale context data (choices 12 and 13), and
 // the per-scale data of annotative block references (choice 21), multiline
 // texts and attributes, leaders, tolerance frames, hatches (scale and view)
-// and dimensions (choices 22 to 31).
+// and dimensions (choices 22 to 31). Multiline text (choice 34) must read a
+// finite location and height.
 // Single-line text, attributes and attribute definitions (choices 18 to 20)
 // also align, measure their bounding points and transform, mirrored too, and
 // give a transformed copy. Layout of an input: one byte choosing the version code (19
@@ -42,6 +43,7 @@
 #include "database/curves/WzDbPoint.h"
 #include "database/curves/WzDbPolyline.h"
 #include "database/curves/WzDbSpline.h"
+#include "database/mtext/WzDbMText.h"
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -64,6 +66,7 @@ WzDbObjectPtr newRecordObject(int which)
     {
     case 32: return WzDbMLeaderObjectContextData::createObject().get();
     case 33: return WzDbMLeader::createObject().get();
+    case 34: return WzDbMText::createObject().get();
     case 21: return WzDbBlkRefObjectContextData::createObject().get();
     case 22: return WzDbMTextObjectContextData::createObject().get();
     case 23: return WzDbMTextAttributeObjectContextData::createObject().get();
@@ -250,7 +253,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                              WzDbClass::AcDb3dPolylineVertex, WzDbClass::AcDbSequenceEnd, WzDbClass::AcDbSymbolTableRecord,
                              WzDbClass::AcDbBlockTableRecord, WzDbClass::AcDbText, WzDbClass::AcDbAttribute,
                              WzDbClass::AcDbBlockReference, WzDbClass::AcDbMInsertBlock, WzDbClass::AcDbFrame,
-                             WzDbClass::AcDbOleFrame, WzDbClass::AcDbMLeader})
+                             WzDbClass::AcDbOleFrame, WzDbClass::AcDbMLeader, WzDbClass::AcDbMText})
         wzDbRegisterClass(id);
     for (WzDbClass::Id id : {WzDbClass::AcDbDictionary, WzDbClass::AcDbScale, WzDbClass::AcDbObjectContextData,
                              WzDbClass::AcDbAnnotScaleObjectContextData, WzDbClass::AcDbTextObjectContextData,
@@ -292,6 +295,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {
             if (auto* pCurve = dynamic_cast<WzDbCurve*>(pEntity.get())) useCurve(pCurve);
             if (auto* pText = dynamic_cast<WzDbText*>(pEntity.get())) useText(pText);
+            if (auto* pMText = dynamic_cast<WzDbMText*>(pEntity.get()))
+            {
+                requireFinite(pMText->location());
+                if (!std::isfinite(pMText->textHeight())) std::abort();
+            }
             if (auto* pDrawn = dynamic_cast<WzDbEntity*>(pEntity.get()))
             {
                 WzGeExtents3d extents;

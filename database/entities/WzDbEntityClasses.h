@@ -14,7 +14,6 @@ class WzDbFcfImpl;
 class WzDbHatchImpl;
 class WzDbLeaderImpl;
 class WzDbMlineImpl;
-class WzDbMTextImpl;
 class WzDbOle2FrameImpl;
 class WzDbOrdinateDimensionImpl;
 class WzDbPolyFaceMeshImpl;
@@ -92,36 +91,6 @@ class WzDbMline : public WzDbEntity
     // vertices, cut into the dashes their parameters give, and the lines
     // across the bundle that the style asks for at the ends and joints.
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
-};
-
-// Multiline text: its text style, raw contents (with format codes) and text
-// height; its other file fields are kept as read and written back.
-class WzDbMText : public WzDbEntity
-{
-    WZ_DB_ONE_BLOCK_MEMBERS(WzDbMText)
-
-    // The "AcDbMText" fields of DWG records and DXF groups. Reading repairs
-    // what cannot stand (a zero height of a file becomes TEXTSIZE, a direction
-    // is made a unit vector, an unknown style name keeps the style) and
-    // reports it to the loader's audit when there is one.
-    WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
-    void writeDwgFields(WzDbDwgFiler* pFiler) const override;
-    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
-    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
-
-    WzDbObjectId textStyle() const;
-    void setTextStyle(const WzDbObjectId& styleId);
-    WzString contents() const;
-    void setContents(const WzString& text);
-    double textHeight() const;
-    // WzError 5 for a height not above 0 (NaN too); the height stays.
-    void setTextHeight(double height);
-
-    // The text's lines in the drawing style of its text style record;
-    // annotative text declines the world draw of display passes and draws
-    // per viewport at the viewport's annotation scale.
-    bool subWorldDraw(WzGiWorldDraw* pWd) override;
-    void subViewportDraw(WzGiViewportDraw* pVd) override;
 };
 
 class WzDbOle2Frame : public WzDbOleFrame

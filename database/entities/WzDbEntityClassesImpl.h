@@ -64,48 +64,6 @@ public:
     WzDbLeaderGeometry m_geometry;
 };
 
-class WzDbMTextImpl : public WzDbEntityImpl
-{
-public:
-    WzDbMTextImpl() { makeContextDataSet(); }
-    // Multiline text data give the text their layout and column fields.
-    void applyContextData(WzDbObject* pEntity, const WzDbObjectContextData* pData,
-                          const WzDbObjectContextData* pPrevious) override;
-
-    WzDbObjectId m_textStyleId;
-    WzString m_contents;
-    double m_textHeight = 0.2;
-
-    // What the drawing files hold of the text beyond its style, contents and
-    // height (kept as read, written back as they are).
-    WzGePoint3d m_location;
-    WzGeVector3d m_normal{0.0, 0.0, 1.0};
-    WzGeVector3d m_direction{1.0, 0.0, 0.0};
-    double m_width = 0.0;
-    double m_definedHeight = 0.0;
-    double m_actualWidth = 0.0;
-    double m_actualHeight = 0.0;
-    std::uint8_t m_attachment = 1;     // 1..9, top left to bottom right
-    std::uint8_t m_flowDirection = 1;  // 1 left to right, 3 top to bottom, 5 by style
-    std::int16_t m_lineSpacingStyle = 1;
-    double m_lineSpacingFactor = 1.0;
-    std::uint8_t m_backgroundFlags = 0;  // 0x1 fill, 0x2 drawing background, 0x10 frame
-    double m_backgroundScaleFactor = 1.5;
-    WzCmColor m_backgroundFillColor = WzCmColor::constructFromMethod(0xC8);
-    std::int32_t m_backgroundTransparency = 0;
-    std::int32_t m_columnType = 0;  // 0 none, 1 static, 2 dynamic
-    std::int32_t m_columnCount = 0;
-    double m_columnWidth = 0.0;
-    double m_columnGutter = 0.0;
-    bool m_columnAutoHeight = false;
-    bool m_columnFlowReversed = false;
-    std::vector<double> m_columnHeights;
-    // The 2018 files' embedded data: only carried from reading to writing.
-    WzDbObjectId m_embeddedDataAppId;
-    std::int16_t m_embeddedDataVersion = 4;
-    std::uint8_t m_embeddedDataDefaultFlag = 1;
-};
-
 class WzDbOle2FrameImpl : public WzDbEntityImpl
 {
 };

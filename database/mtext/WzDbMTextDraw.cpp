@@ -5,8 +5,7 @@
 
 #include <cmath>
 
-#include "database/entities/WzDbEntityClasses.h"
-#include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/mtext/WzDbMTextImpl.h"
 #include "database/mtext/WzDbMTextLayout.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"

@@ -1,13 +1,13 @@
 // DWG and DXF fields of the multiline text ("AcDbMText").
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbEntityClasses.h"
-#include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/mtext/WzDbMTextImpl.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/WzDbFilerController.h"
 #include "database/mtext/WzDbTextStyleRef.h"
@@ -22,6 +22,8 @@ namespace
 constexpr double kMTextTolerance = 1e-10;
 // Longest piece of the contents in one DXF group.
 constexpr int kContentsPiece = 250;
+// The most columns a text has.
+constexpr std::int32_t kMaxColumns = 100;
 
 WzDbMTextImpl* filedMText(const WzDbMText* p)
 {
@@ -42,34 +44,10 @@ void reportFixed(WzDbAuditInfo* pAudit, const WzDbMText* pText, const WzString& 
     pAudit->errorsFixed(1);
 }
 
-// A direction from a file as a unit vector: a degenerate one (or one with a
-// component that is no number) becomes the X axis, any other not of unit
-// length is normalised; both are reported to the audit.
-void setDirectionChecked(WzDbMTextImpl* p, const WzGeVector3d& v, WzDbAuditInfo* pAudit, const WzDbMText* pText)
-{
-    p->m_direction = v;
-    const double s = v.x * v.x + v.y * v.y + v.z * v.z;
-    if (std::fabs(s - 1.0) <= kMTextTolerance * kMTextTolerance) return;
-    const double l = std::sqrt(s);
-    if (std::fabs(l - 1.0) <= kMTextTolerance) return;
-    if (!std::isfinite(l) || l < kMTextTolerance * kMTextTolerance)
-    {
-        p->m_direction = WzGeVector3d(1.0, 0.0, 0.0);
-        if (pAudit)
-            reportFixed(pAudit, pText, WzString(messageText(eXAxisDirection)), WzString(messageText(eInvalid)),
-                        WzString(u"1.0 0.0 0.0"));
-        return;
-    }
-    p->m_direction = WzGeVector3d(v.x / l, v.y / l, v.z / l);
-    if (pAudit)
-        reportFixed(pAudit, pText, WzString(messageText(eXAxisDirection)), WzString(messageText(eInvalid)),
-                    WzString(messageText(eNormalized)));
-}
-
-// A file's zero height becomes the drawing's TEXTSIZE.
+// A file's zero (or non-finite) height becomes the drawing's TEXTSIZE.
 void repairZeroHeight(WzDbMTextImpl* p, WzDbFiler* pFiler, const WzDbMText* pText)
 {
-    if (p->m_textHeight != 0.0) return;
+    if (p->m_textHeight != 0.0 && std::isfinite(p->m_textHeight)) return;
     WzDbDatabase* pDb = p->m_pDatabase ? p->m_pDatabase : pFiler->database();
     if (!pDb) return;
     const double size = pDb->getTEXTSIZE();
@@ -77,6 +55,63 @@ void repairZeroHeight(WzDbMTextImpl* p, WzDbFiler* pFiler, const WzDbMText* pTex
         reportFixed(pAudit, pText, formatMessageArgs(eHeight2, p->m_textHeight),
                     WzString(messageText(eNotPositive)), formatMessageArgs(eSetToReal, size));
     p->m_textHeight = size;
+}
+
+// Sizes that are no finite number become 0 (the spacing factor 1, the
+// background scale 1.5), reported to the loader's audit.
+void repairNonFinite(WzDbMTextImpl* p, WzDbAuditInfo* pAudit, const WzDbMText* pText)
+{
+    struct Row
+    {
+        double* value;
+        double fallback;
+        std::uint32_t message;
+    };
+    const Row rows[] = {{&p->m_width, 0.0, eWidth},
+                        {&p->m_definedHeight, 0.0, eHeight},
+                        {&p->m_actualWidth, 0.0, eWidth},
+                        {&p->m_actualHeight, 0.0, eHeight},
+                        {&p->m_columnWidth, 0.0, eWidth},
+                        {&p->m_columnGutter, 0.0, eWidth},
+                        {&p->m_lineSpacingFactor, 1.0, eLineSpacingFactor},
+                        {&p->m_backgroundScaleFactor, 1.5, eScale}};
+    for (const Row& row : rows)
+    {
+        if (std::isfinite(*row.value)) continue;
+        if (pAudit)
+            reportFixed(pAudit, pText, formatMessageArgs(row.message, *row.value), WzString(messageText(eInvalid)),
+                        formatMessageArgs(eSetToReal, row.fallback));
+        *row.value = row.fallback;
+    }
+    for (double& h : p->m_columnHeights)
+        if (!std::isfinite(h))
+        {
+            if (pAudit)
+                reportFixed(pAudit, pText, formatMessageArgs(eHeight, h), WzString(messageText(eInvalid)),
+                            formatMessageArgs(eSetToReal, 0.0));
+            h = 0.0;
+        }
+}
+
+// A column count of a file held to 0..100, reported to the loader's audit.
+std::int32_t clampedColumnCount(std::int64_t count, WzDbAuditInfo* pAudit, const WzDbMText* pText)
+{
+    if (count >= 0 && count <= kMaxColumns) return std::int32_t(count);
+    const std::int32_t clamped = count < 0 ? 0 : kMaxColumns;
+    if (pAudit)
+        reportFixed(pAudit, pText, WzString(messageText(eExcessiveItemCount)),
+                    formatMessageArgs(eNotIntegerRange, 0, kMaxColumns), formatMessageArgs(eSetToInteger, clamped));
+    return clamped;
+}
+
+// A value read goes through the setter (a bag's reads, so that the current
+// scale's data take it too) or straight into the field.
+void storeRead(WzDbMText* pText, void (WzDbMText::*setter)(double), double& field, double value)
+{
+    if (setter)
+        (pText->*setter)(value);
+    else
+        field = value;
 }
 
 bool backgroundFiled(const WzDbMTextImpl* p, int version)
@@ -92,7 +127,7 @@ void readStyleReference(WzDbDwgFiler* pFiler, WzDbMTextImpl* p)
     if (!p->m_pDatabase && !id.isNull()) p->m_pDatabase = id.database();
 }
 
-void readEmbeddedDwgData(WzDbDwgFiler* pFiler, WzDbMTextImpl* p)
+void readEmbeddedDwgData(WzDbDwgFiler* pFiler, WzDbMTextImpl* p, WzDbAuditInfo* pAudit, const WzDbMText* pText)
 {
     p->m_embeddedDataVersion = pFiler->readInt16();
     p->m_embeddedDataDefaultFlag = pFiler->readBool() ? 1 : 0;
@@ -105,17 +140,15 @@ void readEmbeddedDwgData(WzDbDwgFiler* pFiler, WzDbMTextImpl* p)
     for (int i = 0; i < 4; ++i) pFiler->readDouble();
     p->m_columnType = pFiler->readInt16();
     if (p->m_columnType == 0) return;
-    p->m_columnCount = pFiler->readInt32();
+    p->m_columnCount = clampedColumnCount(pFiler->readInt32(), pAudit, pText);
     p->m_columnWidth = pFiler->readDouble();
     p->m_columnGutter = pFiler->readDouble();
     p->m_columnAutoHeight = pFiler->readBool();
     p->m_columnFlowReversed = pFiler->readBool();
+    p->m_columnHeights.clear();
     if (p->m_columnAutoHeight || p->m_columnType != 2) return;
-    // The low 16 bits of the count, as a signed number, give the heights.
-    const int n = std::int16_t(std::uint16_t(std::uint32_t(p->m_columnCount) & 0xFFFF));
-    if (n <= 0) return;
-    p->m_columnHeights.resize(std::size_t(n));
-    for (double& h : p->m_columnHeights) h = pFiler->readDouble();
+    // One height per column, appended as read: a short record ends the read.
+    for (std::int32_t i = 0; i < p->m_columnCount; ++i) p->m_columnHeights.push_back(pFiler->readDouble());
 }
 
 void writeEmbeddedDwgData(WzDbDwgFiler* pFiler, const WzDbMTextImpl* p)
@@ -144,7 +177,7 @@ void writeEmbeddedDwgData(WzDbDwgFiler* pFiler, const WzDbMTextImpl* p)
 }
 
 // The DXF column object after the "Embedded Object" marker.
-void readEmbeddedColumns(WzDbDxfFiler* pFiler, WzDbMTextImpl* p)
+void readEmbeddedColumns(WzDbDxfFiler* pFiler, WzDbMTextImpl* p, WzDbAuditInfo* pAudit, const WzDbMText* pText)
 {
     while (!pFiler->atEndOfSubclass())
     {
@@ -154,10 +187,16 @@ void readEmbeddedColumns(WzDbDxfFiler* pFiler, WzDbMTextImpl* p)
         {
         case 44: p->m_columnWidth = pFiler->readDouble(); break;
         case 45: p->m_columnGutter = pFiler->readDouble(); break;
-        case 46: p->m_columnHeights.push_back(pFiler->readDouble()); break;
+        case 46:
+        {
+            const double h = pFiler->readDouble();
+            // Heights beyond the most columns are read and dropped.
+            if (p->m_columnHeights.size() < std::size_t(kMaxColumns)) p->m_columnHeights.push_back(h);
+            break;
+        }
         case 71: p->m_columnType = pFiler->readInt16(); break;
         case 72:
-            p->m_columnCount = pFiler->readUInt16();
+            p->m_columnCount = clampedColumnCount(pFiler->readUInt16(), pAudit, pText);
             p->m_columnHeights.clear();
             break;
         case 73: p->m_columnAutoHeight = pFiler->readInt16() != 0; break;
@@ -205,6 +244,22 @@ void writeContents(WzDbDxfFiler* pFiler, const WzString& contents)
 }
 } // namespace
 
+void WzMTextRendererData::setDirectionChecked(const WzGeVector3d& v, WzAuditInfo* pAudit, const WzDbObject* pEntity)
+{
+    m_direction = v;
+    const double s = v.x * v.x + v.y * v.y + v.z * v.z;
+    if (std::fabs(s - 1.0) <= kMTextTolerance * kMTextTolerance) return;
+    const double l = std::sqrt(s);
+    if (std::fabs(l - 1.0) <= kMTextTolerance) return;
+    const bool degenerate = !std::isfinite(l) || l < kMTextTolerance * kMTextTolerance;
+    m_direction = degenerate ? WzGeVector3d(1.0, 0.0, 0.0) : WzGeVector3d(v.x / l, v.y / l, v.z / l);
+    if (!pAudit) return;
+    pAudit->reportError(pEntity, WzString(messageText(eXAxisDirection)), WzString(messageText(eInvalid)),
+                        degenerate ? WzString(u"1.0 0.0 0.0") : WzString(messageText(eNormalized)));
+    pAudit->errorsFound(1);
+    pAudit->errorsFixed(1);
+}
+
 // --- DWG -----------------------------------------------------------------------------------------
 
 WzResult WzDbMText::readDwgFields(WzDbDwgFiler* pFiler)
@@ -212,11 +267,12 @@ WzResult WzDbMText::readDwgFields(WzDbDwgFiler* pFiler)
     const WzResult result = WzDbEntity::readDwgFields(pFiler);
     if (result != eOk) return result;
     WzDbMTextImpl* p = filedMText(this);
+    p->clearLayoutCache();
     const int version = pFiler->fileVersion();
     WzDbAuditInfo* pAudit = filerAudit(pFiler);
     p->m_location = pFiler->readPoint3d();
     p->m_normal = wzcurves::validatedNormal(pFiler->readNormalDirection(), pFiler, p);
-    setDirectionChecked(p, pFiler->readVector3d(), pAudit, this);
+    p->setDirectionChecked(pFiler->readVector3d(), pAudit, this);
     p->m_width = pFiler->readDouble();
     if (since(version, WzDwgVersion::R2007)) p->m_definedHeight = pFiler->readDouble();
     p->m_textHeight = pFiler->readDouble();
@@ -243,7 +299,10 @@ WzResult WzDbMText::readDwgFields(WzDbDwgFiler* pFiler)
         }
     }
     p->m_columnType = 0;
-    if (since(version, WzDwgVersion::R2018) && pFiler->readBool()) readEmbeddedDwgData(pFiler, p);
+    if (since(version, WzDwgVersion::R2018) && pFiler->readBool()) readEmbeddedDwgData(pFiler, p, pAudit, this);
+    // A location that is no point damages the record.
+    if (!wzcurves::isFinite(p->m_location)) return eObjectImproperlyRead;
+    repairNonFinite(p, pAudit, this);
     if (pFiler->kind() == WzDbFiler::FileFiler) repairZeroHeight(p, pFiler, this);
     return eOk;
 }
@@ -307,6 +366,7 @@ WzResult WzDbMText::readDxfFields(WzDbDxfFiler* pFiler)
     WzDbMTextImpl* p = filedMText(this);
     WzDbAuditInfo* pAudit = filerAudit(pFiler);
     const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
+    double sink = 0.0;
     // The pieces gather here: one string grows by doubling, however many.
     std::u16string contents;
     while (!pFiler->atEndOfSubclass())
@@ -326,21 +386,48 @@ WzResult WzDbMText::readDxfFields(WzDbDxfFiler* pFiler)
             break;
         }
         case 7: TextStyleRef::setTextStyleName(p->m_textStyleId, p, pFiler->readStringValue(), pFiler); break;
-        case 10: p->m_location = pFiler->readPoint3d(); break;
-        case 11: setDirectionChecked(p, pFiler->readVector3d(), pAudit, this); break;
-        case 40: p->m_textHeight = pFiler->readDouble(); break;
-        case 41: p->m_width = pFiler->readDouble(); break;
-        case 42: p->m_actualWidth = pFiler->readDouble(); break;
-        case 43: p->m_actualHeight = pFiler->readDouble(); break;
+        case 10:
+        {
+            const WzGePoint3d point = pFiler->readPoint3d();
+            if (bag && wzcurves::isFinite(point))
+                setLocation(point);
+            else
+                p->m_location = point;
+            break;
+        }
+        case 11:
+        {
+            const WzGeVector3d d = pFiler->readVector3d();
+            if (bag)
+                setDirection(d);
+            else
+                p->setDirectionChecked(d, pAudit, this);
+            break;
+        }
+        case 40:
+            storeRead(this, bag ? &WzDbMText::setTextHeight : nullptr, p->m_textHeight, pFiler->readDouble());
+            break;
+        case 41: storeRead(this, bag ? &WzDbMText::setWidth : nullptr, p->m_width, pFiler->readDouble()); break;
+        // A bag's sizes of the layout are made again by the layout.
+        case 42: storeRead(this, nullptr, bag ? sink : p->m_actualWidth, pFiler->readDouble()); break;
+        case 43: storeRead(this, nullptr, bag ? sink : p->m_actualHeight, pFiler->readDouble()); break;
         case 44: p->m_lineSpacingFactor = pFiler->readDouble(); break;
         case 45: p->m_backgroundScaleFactor = pFiler->readDouble(); break;
-        case 46: p->m_definedHeight = pFiler->readDouble(); break;
+        case 46:
+            storeRead(this, bag ? &WzDbMText::setDefinedHeight : nullptr, p->m_definedHeight, pFiler->readDouble());
+            break;
         case 50:
         {
             const double a = pFiler->readAngle();
-            WzGeVector3d d(std::cos(a), std::sin(a), 0.0);
+            if (bag)
+            {
+                setRotation(a);
+                break;
+            }
+            const double reduced = std::isfinite(a) ? std::remainder(a, 2.0 * M_PI) : 0.0;
+            WzGeVector3d d(std::cos(reduced), std::sin(reduced), 0.0);
             d.transformBy(WzGeMatrix3d::planeToWorld(p->m_normal));
-            setDirectionChecked(p, d, pAudit, this);
+            p->setDirectionChecked(d, pAudit, this);
             break;
         }
         case 63:
@@ -350,7 +437,11 @@ WzResult WzDbMText::readDxfFields(WzDbDxfFiler* pFiler)
         case 71:
         {
             const int value = pFiler->readInt16();
-            p->m_attachment = std::uint8_t(value >= 1 && value <= 9 ? value : 1);
+            const int attachment = value >= 1 && value <= 9 ? value : 1;
+            if (bag)
+                setAttachment(attachment);
+            else
+                p->m_attachment = std::uint8_t(attachment);
             break;
         }
         case 72:
@@ -369,7 +460,9 @@ WzResult WzDbMText::readDxfFields(WzDbDxfFiler* pFiler)
     p->m_contents = WzString(contents.data(), int(contents.size()));
     if (!wzcurves::isFinite(p->m_location)) return eObjectImproperlyRead;
     if (bag) return eOk;
-    if (pFiler->kind() == WzDbFiler::FileFiler && pFiler->atEmbeddedObjectStart()) readEmbeddedColumns(pFiler, p);
+    if (pFiler->kind() == WzDbFiler::FileFiler && pFiler->atEmbeddedObjectStart())
+        readEmbeddedColumns(pFiler, p, pAudit, this);
+    repairNonFinite(p, pAudit, this);
     repairZeroHeight(p, pFiler, this);
     return eOk;
 }
@@ -383,11 +476,13 @@ void WzDbMText::writeDxfFields(WzDbDxfFiler* pFiler) const
     const bool bag = kind == WzDbFiler::BagFiler;
     const bool defaults = pFiler->wantsDefaultValues();
     pFiler->writeSubclassMarker(WzString(u"AcDbMText"));
-    pFiler->writePoint3d(10, p->m_location);
-    pFiler->writeDouble(40, p->m_textHeight < 1e-16 ? 0.0 : p->m_textHeight);
-    pFiler->writeDouble(41, p->m_width);
-    if (bag || since(version, WzDwgVersion::R2007)) pFiler->writeDouble(46, p->m_definedHeight);
-    pFiler->writeInt16(71, p->m_attachment);
+    // A bag holds the values of the current annotation scale.
+    const double height = bag ? textHeight() : p->m_textHeight;
+    pFiler->writePoint3d(10, bag ? location() : p->m_location);
+    pFiler->writeDouble(40, height < 1e-16 ? 0.0 : height);
+    pFiler->writeDouble(41, bag ? width() : p->m_width);
+    if (bag || since(version, WzDwgVersion::R2007)) pFiler->writeDouble(46, bag ? definedHeight() : p->m_definedHeight);
+    pFiler->writeInt16(71, bag ? std::int16_t(attachment()) : std::int16_t(p->m_attachment));
     pFiler->writeInt16(72, p->m_flowDirection);
     writeContents(pFiler, p->m_contents);
     WzDbDatabase* pDb = p->m_pDatabase ? p->m_pDatabase : pFiler->database();
@@ -398,11 +493,12 @@ void WzDbMText::writeDxfFields(WzDbDxfFiler* pFiler) const
     }
     if (bag || defaults || wzcurves::isNonDefaultNormal(p->m_normal)) pFiler->writeVector3d(210, p->m_normal, 16);
     const WzGeVector3d xAxis(1.0, 0.0, 0.0);
-    if (bag || defaults || p->m_direction != xAxis) pFiler->writeVector3d(11, p->m_direction);
+    if (bag || defaults || p->m_direction != xAxis) pFiler->writeVector3d(11, bag ? direction() : p->m_direction);
     if (bag)
     {
         pFiler->writeDouble(42, p->m_actualWidth);
         pFiler->writeDouble(43, p->m_actualHeight);
+        pFiler->writeDouble(50, rotation());
     }
     if (since(version, WzDwgVersion::R2000))
     {

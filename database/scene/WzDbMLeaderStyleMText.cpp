@@ -2,6 +2,7 @@
 // MText, and making the default MText of the style.
 
 #include "database/entities/WzDbEntityClasses.h"
+#include "database/mtext/WzDbMText.h"
 #include "database/fields/WzDbFieldCopy.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/scene/WzDbMLeaderStyle.h"

@@ -8,6 +8,7 @@
 #include "database/curves/WzDbPoint.h"
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/mtext/WzDbMTextImpl.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/modelerapi/WzModelerGeometry.h"
 #include "database/objectmodel/WzObjectWithImpl.h"

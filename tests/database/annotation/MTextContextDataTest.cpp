@@ -10,9 +10,11 @@
 
 #include "../blockref/BlockRefDrawingFixture.h"
 #include "PerClassDataFixture.h"
+#include "database/annotation/WzDbAnnotativeObjectPE.h"
 #include "database/annotation/WzDbMTextObjectContextData.h"
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/mtext/WzDbMTextImpl.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/text/WzDbAttribute.h"
 #include "runtime/WzResBuf.h"
@@ -265,6 +267,59 @@ TEST_F(MTextContextDataTest, CopiesFromAMultilineTextAndGivesBack)
     EXPECT_EQ(m->m_width, 40.0);
     EXPECT_TRUE(m->m_location.isEqualTo(WzGePoint3d(-1.0, 0.0, 0.0)));
     EXPECT_EQ(m->m_actualWidth, 9.5);
+}
+
+// At a scale other than the default one an annotative text reads its height
+// scaled by default / current scale and stores the inverse; its location
+// goes to that scale's data alone.
+TEST_F(MTextContextDataTest, AnnotativeTextReadsAndWritesItsCurrentScale)
+{
+    setCurrentScale(u"1:1");
+    const WzSmartPtr<WzDbMText> pText = newMText();
+    mrec(pText.get())->m_textHeight = 2.5;
+    const WzDbObjectContextPEPtr pPE = checkedCast<WzDbObjectContextPE>(queryObjectContextInterface(pText.get()).get());
+    ASSERT_EQ(pPE->addContext(pText.get(), scale(u"1:1").get()), eOk);
+    ASSERT_EQ(pPE->addContext(pText.get(), scale(u"1:50").get()), eOk);
+    writeAnnotativeXData(pText.get(), true);
+    setCurrentScale(u"1:50");
+    EXPECT_DOUBLE_EQ(pText->textHeight(), 125.0);
+    pText->setTextHeight(250.0);
+    EXPECT_DOUBLE_EQ(mrec(pText.get())->m_textHeight, 5.0);
+    pText->setLocation(WzGePoint3d(5.0, 6.0, 0.0));
+    EXPECT_EQ(pText->location(), WzGePoint3d(5.0, 6.0, 0.0));
+    EXPECT_EQ(mrec(pText.get())->m_location, WzGePoint3d());
+    pText->setAttachment(9);
+    EXPECT_EQ(pText->attachment(), 9);
+    EXPECT_EQ(mrec(pText.get())->m_attachment, 1);
+    setCurrentScale(u"1:1");
+    EXPECT_DOUBLE_EQ(pText->textHeight(), 5.0);
+    EXPECT_EQ(pText->location(), WzGePoint3d());
+    EXPECT_EQ(pText->attachment(), 1);
+}
+
+// Loading a scale's data converts the height from the scale it was at; a
+// second data whose scale cannot be read leaves it. Static columns keep no
+// heights.
+TEST_F(MTextContextDataTest, LoadingScaleDataConvertsTheHeight)
+{
+    const WzSmartPtr<WzDbMText> pText = newMText();
+    WzDbMTextImpl* m = mrec(pText.get());
+    m->m_textHeight = 2.0;
+    m->m_columnHeights = {1.0, 2.0};
+    const WzDbMTextObjectContextDataPtr pHalf = columnsData(1, 2, false);
+    const WzDbMTextObjectContextDataPtr pOne = WzDbMTextObjectContextData::createInstance();
+    pOne->setContext(scale(u"1:1").get());
+    m->applyContextData(pText.get(), pHalf.get(), pOne.get());
+    EXPECT_DOUBLE_EQ(m->m_textHeight, 4.0);
+    EXPECT_EQ(m->m_columnType, 1);
+    EXPECT_TRUE(m->m_columnHeights.empty());
+    const WzDbMTextObjectContextDataPtr pUnscaled = WzDbMTextObjectContextData::createInstance();
+    m->applyContextData(pText.get(), pHalf.get(), pUnscaled.get());
+    EXPECT_DOUBLE_EQ(m->m_textHeight, 4.0);
+    // Dynamic columns of manual height take the data's heights.
+    const WzDbMTextObjectContextDataPtr pDynamic = columnsData(2, 3, false);
+    m->applyContextData(pText.get(), pDynamic.get(), nullptr);
+    EXPECT_EQ(m->m_columnHeights, (std::vector<double>{1.0, 2.0, 3.0}));
 }
 
 TEST_F(MTextContextDataTest, AddingAScaleCarriesTheBoxFromTheDefault)

@@ -6,6 +6,7 @@
 #include "../CommonDataFixture.h"
 
 #include "database/entities/WzDbEntityClasses.h"
+#include "database/mtext/WzDbMText.h"
 #include "database/fields/WzDbField.h"
 #include "database/fields/WzDbFieldContainer.h"
 #include "database/objects/WzDbDictionary.h"

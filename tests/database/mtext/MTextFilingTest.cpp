@@ -5,12 +5,14 @@
 // into pieces and put together again, and damaged or oversized input.
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "MTextFixture.h"
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/mtext/WzDbMTextImpl.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "runtime/WzResBuf.h"
 
@@ -18,6 +20,7 @@ namespace mtext_filing_test
 {
 using common_data_test::KindDwgFiler;
 using wztest::thrownCode;
+using text_test::kTextTestPi;
 
 class AuditingController : public WzDbFilerController
 {
@@ -61,6 +64,56 @@ protected:
         r->m_columnHeights = {1.0, 2.5, 3.25};
         r->m_embeddedDataVersion = 7;
         r->m_embeddedDataDefaultFlag = 0;
+    }
+
+    // A group filer of 2018 over the test's drawing, at the entity's and the
+    // subclass's first groups.
+    void startGroups(WzDxfGroupFiler& f, WzDbFiler::Kind kind = WzDbFiler::FileFiler)
+    {
+        f.setDatabase(m_pDb.get());
+        f.setFileVersion(33);
+        f.setKind(kind);
+        f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbEntity")));
+        f.append(WzResBuf::newStringBuffer(8, WzString(u"0")));
+        f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbMText")));
+    }
+
+    // A 2018 record whose embedded data hold the column values given.
+    void writeColumnRecord(KindDwgFiler& w, bool present, int type, std::int32_t count, bool autoHeight, int heights)
+    {
+        w.writePoint3d(WzGePoint3d(1.0, 2.0, 3.0));
+        w.writeNormalDirection(WzGeVector3d(0.0, 0.0, 1.0));
+        w.writeVector3d(WzGeVector3d(1.0, 0.0, 0.0));
+        w.writeDouble(10.0);  // width
+        w.writeDouble(0.0);   // defined height
+        w.writeDouble(2.5);   // height
+        w.writeInt16(5);
+        w.writeInt16(1);
+        w.writeDouble(3.0);
+        w.writeDouble(4.0);
+        w.writeString(WzString(u"cols"));
+        w.writeHardPointerId(m_standard);
+        w.writeInt16(1);
+        w.writeDouble(1.0);
+        w.writeBool(false);
+        w.writeInt32(0);  // no background
+        w.writeBool(present);
+        if (!present) return;
+        w.writeInt16(4);
+        w.writeBool(true);
+        w.writeHardPointerId(WzDbObjectId());
+        w.writeInt32(9);                                    // attachment, not taken
+        w.writeVector3d(WzGeVector3d(0.0, 1.0, 0.0));       // not taken
+        w.writePoint3d(WzGePoint3d(-7.0, -7.0, -7.0));      // not taken
+        for (int i = 0; i < 4; ++i) w.writeDouble(99.0);    // not taken
+        w.writeInt16(std::int16_t(type));
+        if (type == 0) return;
+        w.writeInt32(count);
+        w.writeDouble(6.0);
+        w.writeDouble(0.25);
+        w.writeBool(autoHeight);
+        w.writeBool(false);
+        for (int i = 0; i < heights; ++i) w.writeDouble(1.5 + i);
     }
 
     // A DXF read through a controller that has an audit (when given).
@@ -172,45 +225,11 @@ TEST_F(MTextFilingTest, EmbeddedColumnsOf2018RecordsReadTheHeightsTheirTypeAndCo
         {"static", true, 1, 3, false, 0},
         {"dynamic, auto height", true, 2, 3, true, 0},
         {"dynamic, manual height", true, 2, 3, false, 3},
-        {"count with high bits", true, 2, 0x00050002, false, 2},
-        {"negative low half", true, 2, 0x8003, false, 0},
     };
     for (const auto& c : cases)
     {
         const WzUInt8Array bytes = handMade(WzDbFiler::FileFiler, 33, [&](KindDwgFiler& w) {
-            w.writePoint3d(WzGePoint3d(1.0, 2.0, 3.0));
-            w.writeNormalDirection(WzGeVector3d(0.0, 0.0, 1.0));
-            w.writeVector3d(WzGeVector3d(1.0, 0.0, 0.0));
-            w.writeDouble(10.0);  // width
-            w.writeDouble(0.0);   // defined height
-            w.writeDouble(2.5);   // height
-            w.writeInt16(5);
-            w.writeInt16(1);
-            w.writeDouble(3.0);
-            w.writeDouble(4.0);
-            w.writeString(WzString(u"cols"));
-            w.writeHardPointerId(m_standard);
-            w.writeInt16(1);
-            w.writeDouble(1.0);
-            w.writeBool(false);
-            w.writeInt32(0);  // no background
-            w.writeBool(c.present);
-            if (!c.present) return;
-            w.writeInt16(4);
-            w.writeBool(true);
-            w.writeHardPointerId(WzDbObjectId());
-            w.writeInt32(9);                                    // attachment, not taken
-            w.writeVector3d(WzGeVector3d(0.0, 1.0, 0.0));       // not taken
-            w.writePoint3d(WzGePoint3d(-7.0, -7.0, -7.0));      // not taken
-            for (int i = 0; i < 4; ++i) w.writeDouble(99.0);    // not taken
-            w.writeInt16(std::int16_t(c.type));
-            if (c.type == 0) return;
-            w.writeInt32(c.count);
-            w.writeDouble(6.0);
-            w.writeDouble(0.25);
-            w.writeBool(c.autoHeight);
-            w.writeBool(false);
-            for (int i = 0; i < c.heights; ++i) w.writeDouble(1.5 + i);
+            writeColumnRecord(w, c.present, c.type, c.count, c.autoHeight, c.heights);
         });
         WzSmartPtr<WzDbMText> q = newMText();
         ASSERT_EQ(readDwg(q.get(), bytes, WzDbFiler::FileFiler, 33), eOk) << c.name;
@@ -227,6 +246,79 @@ TEST_F(MTextFilingTest, EmbeddedColumnsOf2018RecordsReadTheHeightsTheirTypeAndCo
         EXPECT_EQ(b->m_width, 10.0) << c.name;
         EXPECT_EQ(b->m_actualWidth, 4.0) << c.name;
         EXPECT_EQ(b->m_contents, WzString(u"cols")) << c.name;
+    }
+}
+
+// A column count of a file is held to 0..100 before any height is read:
+// a huge count with few bits left ends in the filer, never in an
+// allocation of its size.
+TEST_F(MTextFilingTest, DwgColumnCountsAreClampedBeforeHeightsAreRead)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t count;
+        int written;
+        bool fails;
+        std::int32_t kept;
+    } cases[] = {
+        {"huge", 0x7FFFFFFF, 2, true, 100},
+        {"high bits", 0x00050002, 2, true, 100},
+        {"negative", -5, 0, false, 0},
+        {"exactly 100", 100, 100, false, 100},
+        {"101", 101, 100, false, 100},
+    };
+    for (const Case& c : cases)
+    {
+        const WzUInt8Array bytes = handMade(WzDbFiler::FileFiler, 33, [&](KindDwgFiler& w) {
+            writeColumnRecord(w, true, 2, c.count, false, c.written);
+        });
+        WzSmartPtr<WzDbMText> q = newMText();
+        WzResult got = eOk;
+        const int thrown = thrownCode([&] { got = readDwg(q.get(), bytes, WzDbFiler::FileFiler, 33); });
+        EXPECT_EQ(thrown != 0, c.fails) << c.name;
+        if (!c.fails)
+        {
+            EXPECT_EQ(got, eOk) << c.name;
+        }
+        const WzDbMTextImpl* b = rec(q.get());
+        EXPECT_EQ(b->m_columnCount, c.kept) << c.name;
+        EXPECT_LE(b->m_columnHeights.size(), 100u) << c.name;
+    }
+}
+
+// Values of a DWG record that are no number end finite: the stream holds
+// coordinates to its range, the text repairs its height, direction and sizes.
+TEST_F(MTextFilingTest, NonFiniteDwgValuesAreRefusedOrRepaired)
+{
+    m_pDb->setTEXTSIZE(1.25);
+    const double n = std::nan("");
+    struct Case
+    {
+        const char* name;
+        std::function<void(WzDbMTextImpl*)> spoil;
+        WzResult expected;
+    } cases[] = {
+        {"location", [n](WzDbMTextImpl* r) { r->m_location.y = n; }, eOk},
+        {"height", [n](WzDbMTextImpl* r) { r->m_textHeight = n; }, eOk},
+        {"direction", [n](WzDbMTextImpl* r) { r->m_direction = WzGeVector3d(n, 0.0, 0.0); }, eOk},
+        {"width", [](WzDbMTextImpl* r) { r->m_width = INFINITY; }, eOk},
+    };
+    for (const Case& c : cases)
+    {
+        WzSmartPtr<WzDbMText> p = newMText();
+        setEverything(p.get());
+        rec(p.get())->m_columnType = 0;
+        c.spoil(rec(p.get()));
+        const WzUInt8Array bytes = dwgBytes(p.get(), WzDbFiler::FileFiler, 33);
+        WzSmartPtr<WzDbMText> q = newMText();
+        EXPECT_EQ(readDwg(q.get(), bytes, WzDbFiler::FileFiler, 33), c.expected) << c.name;
+        if (c.expected != eOk) continue;
+        const WzDbMTextImpl* b = rec(q.get());
+        EXPECT_TRUE(std::isfinite(b->m_textHeight) && b->m_textHeight > 0.0) << c.name;
+        EXPECT_TRUE(std::isfinite(b->m_width)) << c.name;
+        EXPECT_TRUE(std::isfinite(b->m_location.y)) << c.name;
+        EXPECT_NEAR(b->m_direction.length(), 1.0, 1e-12) << c.name;
     }
 }
 
@@ -534,11 +626,7 @@ TEST_F(MTextFilingTest, DxfValuesThatAreNotNumbersFailOrAreReplaced)
     for (const Case& c : cases)
     {
         WzDxfGroupFiler f;
-        f.setDatabase(m_pDb.get());
-        f.setFileVersion(33);
-        f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbEntity")));
-        f.append(WzResBuf::newStringBuffer(8, WzString(u"0")));
-        f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbMText")));
+        startGroups(f);
         f.append(WzResBuf::newPointBuffer(10, 1.0, 2.0, 3.0));
         f.append(WzResBuf::newDoubleBuffer(40, 1.0));
         f.append(WzResBuf::newPointBuffer(c.code, n, 0.0, n));
@@ -552,5 +640,101 @@ TEST_F(MTextFilingTest, DxfValuesThatAreNotNumbersFailOrAreReplaced)
         EXPECT_EQ(r->m_direction, WzGeVector3d(1.0, 0.0, 0.0)) << c.code;
         EXPECT_EQ(r->m_normal, WzGeVector3d(0.0, 0.0, 1.0)) << c.code;
     }
+}
+// Sizes that are no number become 0, the spacing factor 1 and the
+// background scale 1.5; a NaN or infinite height is repaired like 0.
+TEST_F(MTextFilingTest, NonFiniteDxfSizesAreReplaced)
+{
+    m_pDb->setTEXTSIZE(1.75);
+    const double n = std::nan("");
+    struct Case
+    {
+        int code;
+        double value;
+    } cases[] = {{40, n}, {40, INFINITY}, {41, n}, {42, -INFINITY}, {43, n}, {44, n}, {45, n}, {46, INFINITY}};
+    for (const Case& c : cases)
+    {
+        WzDxfGroupFiler f;
+        startGroups(f);
+        f.append(WzResBuf::newPointBuffer(10, 1.0, 2.0, 3.0));
+        f.append(WzResBuf::newDoubleBuffer(40, 1.0));
+        f.append(WzResBuf::newDoubleBuffer(c.code, c.value));
+        f.append(WzResBuf::newStringBuffer(1, WzString(u"text")));
+        WzSmartPtr<WzDbMText> p = newMText();
+        EXPECT_EQ(p->readDxf(&f), eOk) << c.code;
+        const WzDbMTextImpl* r = rec(p.get());
+        for (double v : {r->m_textHeight, r->m_width, r->m_actualWidth, r->m_actualHeight, r->m_lineSpacingFactor,
+                         r->m_backgroundScaleFactor, r->m_definedHeight})
+            EXPECT_TRUE(std::isfinite(v)) << c.code;
+        EXPECT_EQ(r->m_textHeight, c.code == 40 ? 1.75 : 1.0) << c.code;
+        if (c.code == 44)
+        {
+            EXPECT_EQ(r->m_lineSpacingFactor, 1.0);
+        }
+        if (c.code == 45)
+        {
+            EXPECT_EQ(r->m_backgroundScaleFactor, 1.5);
+        }
+        if (c.code == 41)
+        {
+            EXPECT_EQ(r->m_width, 0.0);
+        }
+    }
+}
+
+// The embedded column object's count is held to 0..100; a 46 group before
+// the 72 group is lost, and the heights stay bounded.
+TEST_F(MTextFilingTest, DxfEmbeddedColumnCountsAreClamped)
+{
+    struct Case
+    {
+        const char* name;
+        std::string columns;
+        std::int32_t count;
+        std::vector<double> heights;
+    } cases[] = {
+        {"46 before 72", "46\n9\n72\n1\n46\n2\n", 1, {2.0}},
+        {"72 of 5000", "72\n5000\n46\n1\n46\n2\n", 100, {1.0, 2.0}},
+        {"72 of 0", "72\n0\n", 0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        WzSmartPtr<WzDbMText> p = newMText();
+        const std::string groups =
+            mtextGroups("10\n0\n20\n0\n30\n0\n40\n1\n1\ncols\n101\nEmbedded Object\n70\n1\n71\n2\n" + c.columns);
+        ASSERT_EQ(readDxf(p.get(), groups, 33), eOk) << c.name;
+        const WzDbMTextImpl* r = rec(p.get());
+        EXPECT_EQ(r->m_columnCount, c.count) << c.name;
+        EXPECT_EQ(r->m_columnHeights, c.heights) << c.name;
+    }
+}
+
+// A bag of groups goes through the setters: the values of the current
+// scale are set, and a height the setter refuses fails the read.
+TEST_F(MTextFilingTest, BagFilerReadsThroughTheSetters)
+{
+    WzDxfGroupFiler f;
+    startGroups(f, WzDbFiler::BagFiler);
+    f.append(WzResBuf::newPointBuffer(10, 1.0, 2.0, 3.0));
+    f.append(WzResBuf::newDoubleBuffer(40, 2.5));
+    f.append(WzResBuf::newDoubleBuffer(41, 1e-12));
+    f.append(WzResBuf::newDoubleBuffer(42, 77.0));
+    f.append(WzResBuf::newInt16Buffer(71, 12));
+    f.append(WzResBuf::newDoubleBuffer(50, kTextTestPi / 2.0));
+    f.append(WzResBuf::newStringBuffer(1, WzString(u"bag")));
+    WzSmartPtr<WzDbMText> p = newMText();
+    ASSERT_EQ(p->readDxf(&f), eOk);
+    EXPECT_EQ(p->location(), WzGePoint3d(1.0, 2.0, 3.0));
+    EXPECT_EQ(p->textHeight(), 2.5);
+    EXPECT_EQ(p->width(), 0.0);
+    EXPECT_EQ(p->actualWidth(), 0.0);
+    EXPECT_EQ(p->attachment(), 1);
+    EXPECT_NEAR(p->direction().y, 1.0, 1e-12);
+
+    WzDxfGroupFiler g;
+    startGroups(g, WzDbFiler::BagFiler);
+    g.append(WzResBuf::newDoubleBuffer(40, 0.0));
+    WzSmartPtr<WzDbMText> q = newMText();
+    EXPECT_EQ(thrownCode([&] { q->readDxf(&g); }), eInvalidInput);
 }
 } // namespace mtext_filing_test

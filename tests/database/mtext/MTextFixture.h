@@ -6,6 +6,7 @@
 
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/mtext/WzDbMTextImpl.h"
 
 namespace mtext_test
 {

@@ -8,6 +8,7 @@
 // form.
 
 #include "../dwgload/DwgLoadFixture.h"
+#include "MTextDrawings.h"
 
 #include <cmath>
 #include <filesystem>
@@ -17,6 +18,7 @@
 
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/mtext/WzDbMTextImpl.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "platform/WzFileSystem.h"
 
@@ -27,7 +29,11 @@ struct TwinMText
 {
     std::uint64_t handle = 0;
     std::uint64_t owner = 0;
+    std::uint64_t extensionDictionary = 0;
     std::vector<std::pair<int, std::string>> groups;
+    // The full contents an older release kept in the "ACAD_MTEXT_RT" record,
+    // which the load restores.
+    std::optional<std::string> roundTripContents;
 
     std::optional<std::string> text(int code) const
     {
@@ -84,12 +90,41 @@ Twin twinOf(const std::string& path)
         for (std::size_t j = i + 1; j < pairs.size() && pairs[j].first != 0 && pairs[j].first != 1001; ++j)
         {
             if (pairs[j].first == 5 && t.handle == 0) t.handle = std::stoull(pairs[j].second, nullptr, 16);
+            if (pairs[j].first == 360 && !inOwn && t.extensionDictionary == 0)
+                t.extensionDictionary = std::stoull(pairs[j].second, nullptr, 16);
             if (pairs[j].first == 330 && t.owner == 0) t.owner = std::stoull(pairs[j].second, nullptr, 16);
             if (pairs[j].first == 100) inOwn = pairs[j].second == "AcDbMText";
             if (pairs[j].first == 101) break;
             if (inOwn) t.groups.push_back(pairs[j]);
         }
         twin.texts.push_back(std::move(t));
+    }
+    // Dictionaries by handle with their "ACAD_MTEXT_RT" entry, and the text
+    // of every xrecord.
+    std::map<std::uint64_t, std::uint64_t> roundTripEntry;
+    std::map<std::uint64_t, std::string> recordText;
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+    {
+        if (pairs[i].first != 0 || (pairs[i].second != "DICTIONARY" && pairs[i].second != "XRECORD")) continue;
+        const bool dictionary = pairs[i].second == "DICTIONARY";
+        std::uint64_t handle = 0;
+        std::string text, key;
+        for (std::size_t j = i + 1; j < pairs.size() && pairs[j].first != 0; ++j)
+        {
+            if (pairs[j].first == 5 && handle == 0) handle = std::stoull(pairs[j].second, nullptr, 16);
+            if (dictionary && pairs[j].first == 3) key = pairs[j].second;
+            if (dictionary && (pairs[j].first == 350 || pairs[j].first == 360) && key == "ACAD_MTEXT_RT")
+                roundTripEntry[handle] = std::stoull(pairs[j].second, nullptr, 16);
+            if (!dictionary && pairs[j].first == 1) text += pairs[j].second;
+        }
+        if (!dictionary) recordText[handle] = text;
+    }
+    for (TwinMText& t : twin.texts)
+    {
+        const auto entry = roundTripEntry.find(t.extensionDictionary);
+        if (entry == roundTripEntry.end()) continue;
+        const auto record = recordText.find(entry->second);
+        if (record != recordText.end()) t.roundTripContents = record->second;
     }
     return twin;
 }
@@ -145,29 +180,13 @@ std::string upper(std::string s)
 class MTextTwinsTest : public DwgLoadFixture
 {
 protected:
-    static std::map<std::uint64_t, WzDbObjectPtr> mtextsOf(WzDbDatabase* pDb)
-    {
-        std::map<std::uint64_t, WzDbObjectPtr> out;
-        const std::uint64_t seed = std::uint64_t(pDb->handleSeed());
-        for (std::uint64_t h = 1; h < seed && h < 2000000; ++h)
-        {
-            const WzDbObjectId id = pDb->getObjectId(false, WzDbHandle(h));
-            if (id.isNull()) continue;
-            WzDbObjectPtr p;
-            if (id.openObject(p, WzDb::kForRead, false) != eOk) continue;
-            if (dynamic_cast<WzDbMText*>(p.get())) out[h] = p;
-        }
-        return out;
-    }
-    static const WzDbMTextImpl* rec(const WzDbObject* p)
-    {
-        return static_cast<const WzDbMTextImpl*>(WzDbObjectImpl::getImpl(p));
-    }
+    static std::map<std::uint64_t, WzDbObjectPtr> mtextsOf(WzDbDatabase* pDb) { return mtext_test::mtextsOf(pDb); }
+    static const WzDbMTextImpl* rec(const WzDbObject* p) { return mtext_test::mtextRecord(p); }
 
     static void compare(const TwinMText& twin, const WzDbMTextImpl* p, bool utf8, const std::string& where)
     {
         EXPECT_EQ(withoutEscapes(std::u16string(p->m_contents.chars(), std::size_t(p->m_contents.getLength()))),
-                  withoutEscapes(twinCharacters(twin.contents(), utf8)))
+                  withoutEscapes(twinCharacters(twin.roundTripContents.value_or(twin.contents()), utf8)))
             << where << " contents " << wztest::narrow(p->m_contents);
         const auto near = [&](double ours, double want, const char* what) {
             EXPECT_NEAR(ours, want, 1e-9 * std::max(1.0, std::fabs(want))) << where << " " << what;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "database/entities/WzDbEntityClasses.h"
+#include "database/mtext/WzDbMText.h"
 #include "database/fields/WzDbFieldCopy.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"
@@ -83,7 +84,8 @@ TEST_F(MLeaderStyleMTextTest, MTextPropertiesAndTheirRefusals)
     const WzSmartPtr<WzDbMText> p = WzDbMText::createObject();
     EXPECT_TRUE(p->textStyle().isNull());
     EXPECT_TRUE(p->contents().isEmpty());
-    EXPECT_DOUBLE_EQ(p->textHeight(), 0.2);
+    // A new text has no height until a database gives it TEXTSIZE.
+    EXPECT_DOUBLE_EQ(p->textHeight(), 0.0);
     p->setContents(WzString(u"{\\fArial|b1;Up}\\PDown"));
     p->setTextHeight(1e-9);
     EXPECT_EQ(p->contents(), WzString(u"{\\fArial|b1;Up}\\PDown"));

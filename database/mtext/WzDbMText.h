@@ -1,0 +1,145 @@
+#pragma once
+// The multiline text entity: formatted contents placed at a point in a plane,
+// wrapped to a reference width, optionally in columns, with a background fill
+// and a text frame.
+
+#include "database/entities/WzDbEntity.h"
+#include "geometry/base/WzGeVector3d.h"
+#include "runtime/WzCmColor.h"
+
+class WzString;
+class WzDbMTextImpl;
+
+class WzDbMText : public WzDbEntity
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbMText)
+    static WzSmartPtr<WzDbMText> createObject();
+    static WzRxObjectPtr pseudoConstructor();
+    // Through the class descriptor: 255 "Not initialized yet" while the class
+    // is not registered.
+    static WzSmartPtr<WzDbMText> createInstance();
+    // Null for null or for an object of another class.
+    static WzSmartPtr<WzDbMText> tryCast(const WzRxObject* pObject);
+
+protected:
+    explicit WzDbMText(WzDbMTextImpl* pImpl) noexcept;
+
+public:
+    // The "AcDbMText" fields of DWG records and DXF groups. Reading repairs
+    // what cannot stand (a zero or non-finite height of a file becomes
+    // TEXTSIZE, a direction is made a unit vector, an unknown style name
+    // keeps the style, counts are clamped to 0..100) and reports it to the
+    // loader's audit when there is one. A bag filer goes through the setters.
+    WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
+    void writeDwgFields(WzDbDwgFiler* pFiler) const override;
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+
+    // Getters need read access (61), setters the write-open step (62).
+    // Context-aware ones read the current annotation scale's data when it is
+    // not the default data; setters write the own data and/or that data.
+    // Every setter but the background ones empties the kept layout. Values
+    // that are no finite number are refused with 5 "Invalid input".
+    WzGePoint3d location() const;
+    void setLocation(const WzGePoint3d& point);
+    WzGeVector3d normal() const;
+    // Stored as a unit vector; 5 for a length not above 1e-10.
+    void setNormal(const WzGeVector3d& normal);
+    WzGeVector3d direction() const;
+    void setDirection(const WzGeVector3d& direction);
+    // Radians in [0, 2 pi) in the plane of the normal.
+    double rotation() const;
+    void setRotation(double angle);
+    // With columns: (count - 1) x gutter + count x column width.
+    double width() const;
+    // A value not above 1e-10 becomes 0; nothing changes while columns are on.
+    void setWidth(double width);
+    // Scaled by default scale / current scale for annotative text.
+    double textHeight() const;
+    // 5 for a height not above 0; nothing stored.
+    void setTextHeight(double height);
+    double definedHeight() const;
+    void setDefinedHeight(double height);
+    // 1..9, top left to bottom right.
+    int attachment() const;
+    void setAttachment(int attachment);
+    // 0 left, 1 centre, 2 right; 1 bottom, 2 middle, 3 top.
+    int horizontalMode() const;
+    int verticalMode() const;
+    // Moves the attachment within its row; 4 "Not applicable" for a mode
+    // other than 0, 1, 2.
+    void setHorizontalMode(int mode);
+    // 1 left to right, 3 top to bottom, 5 by style.
+    int flowDirection() const;
+    void setFlowDirection(int direction);
+    // 1 at least, 2 exactly.
+    int lineSpacingStyle() const;
+    void setLineSpacingStyle(int style);
+    double lineSpacingFactor() const;
+    // 0.25 to 4.
+    void setLineSpacingFactor(double factor);
+    double actualWidth() const;
+    double actualHeight() const;
+    // The raw contents with their format codes.
+    WzString contents() const;
+    // Decodes "\U+XXXX" escapes and drops the "TEXT" field; answers the
+    // stored length in characters.
+    int setContents(const WzString& text);
+    // A null style of a resident text becomes the database's first text style.
+    WzDbObjectId textStyle() const;
+    void setTextStyle(const WzDbObjectId& styleId);
+
+    bool backgroundFillOn() const;
+    void setBackgroundFill(bool on);
+    WzCmColor backgroundFillColor() const;
+    void setBackgroundFillColor(const WzCmColor& color);
+    double backgroundScaleFactor() const;
+    // 1 to 5, or one of the codes -1.1, -2.2, -1.25, -2.5.
+    void setBackgroundScaleFactor(double factor);
+    std::uint32_t backgroundTransparency() const;
+    void setBackgroundTransparency(std::uint32_t transparency);
+    bool useBackgroundColor() const;
+    void setUseBackgroundColor(bool on);
+    std::uint8_t backgroundFlags() const;
+
+    // 0 none, 1 static, 2 dynamic.
+    int columnType() const;
+    void setColumnType(int type);
+    int columnCount() const;
+    // 1..100 (5 otherwise); 4 without columns.
+    void setColumnCount(int count);
+    double columnWidth() const;
+    double columnGutter() const;
+    bool columnAutoHeight() const;
+    bool columnFlowReversed() const;
+    // 4 without columns.
+    void setColumnFlowReversed(bool reversed);
+    void setDynamicColumns(double columnWidth, double gutter, bool autoHeight);
+    // The count is checked before anything is stored.
+    void setStaticColumns(double columnWidth, double gutter, std::int16_t count);
+
+    // The plane through the location spanned by the direction and normal x
+    // direction; planarity 1.
+    WzResult getPlane(WzGePlane& plane, int& planarity) const override;
+    void getEcs(WzGeMatrix3d& ecs) const override;
+    // TEXTSTYLE for a null style, TEXTSIZE for a height not above 0.
+    void subSetDatabaseDefaults(WzDbDatabase* pDb, bool doSubents) override;
+    // Location, direction, normal, height, width and column width follow the
+    // matrix, each scale's data too; a mirror reads forward with MIRRTEXT 0.
+    // 122 "No Database" for a text of no database.
+    WzResult subTransformBy(const WzGeMatrix3d& xform) override;
+    // 135 "Explode before transform" for a matrix that is not uniformly
+    // scaled and orthogonal.
+    WzResult subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr<WzDbEntity>& pCopy) const override;
+    // A new text without style takes TEXTSTYLE; a modified one drops its
+    // kept layout and converted contents.
+    void subClose() override;
+
+    // The text's lines in the drawing style of its text style record;
+    // annotative text declines the world draw of display passes and draws
+    // per viewport at the viewport's annotation scale.
+    bool subWorldDraw(WzGiWorldDraw* pWd) override;
+    void subViewportDraw(WzGiViewportDraw* pVd) override;
+};
+
+using WzDbMTextPtr = WzSmartPtr<WzDbMText>;

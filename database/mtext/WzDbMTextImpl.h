@@ -1,0 +1,138 @@
+#pragma once
+// The data record of the multiline text: the renderer data that layout,
+// extents, drawing and filing pass around, the background and column records
+// and the kept layout.
+
+#include <cstdint>
+#include <vector>
+
+#include "database/mtext/WzDbMText.h"
+#include "database/mtext/WzDbMTextLayout.h"
+#include "database/objectmodel/WzDbEntityImpl.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeVector3d.h"
+#include "runtime/WzArray.h"
+#include "runtime/WzCmColor.h"
+#include "runtime/WzString.h"
+
+class WzAuditInfo;
+class WzDbDxfFiler;
+class WzDbFiler;
+class WzGiViewport;
+class WzResBuf;
+
+// The text properties, contents and layout results the layout engines, the
+// extents and the drawing code take as their input; a plain record, copied
+// and adjusted while drawing.
+struct WzMTextRendererData
+{
+    double m_width = 0.0;              // DXF 41; 0: no wrapping
+    double m_definedHeight = 0.0;      // DXF 46
+    double m_textHeight = 0.0;         // DXF 40
+    double m_lineSpacingFactor = 1.0;  // DXF 44
+    double m_actualHeight = 0.0;       // DXF 43, written back after layout
+    double m_actualWidth = 0.0;        // DXF 42, written back after layout
+    double m_firstLineAscent = 0.0;    // layout result
+    double m_lastLineDescent = 0.0;    // layout result
+    // Checksum of the contents the column texts of an older file were made
+    // for; the load-time restore keeps the 8-bit checksum here meanwhile.
+    double m_contentsChecksum = 0.0;
+    WzGePoint3d m_location;            // DXF 10, world
+    WzGePoint3d m_extentsMin;          // laid-out box in the text's own axes
+    WzGePoint3d m_extentsMax;
+    WzGeVector3d m_direction{1.0, 0.0, 0.0};  // DXF 11
+    WzGeVector3d m_normal{0.0, 0.0, 1.0};     // DXF 210
+    WzString m_contents;               // DXF 1 and 3, with format codes
+    WzAnsiString m_ansiText;           // travels with the record only
+    // Set only on a temporary copy drawn per viewport.
+    const WzGiViewport* m_pAxesView = nullptr;
+    std::uint8_t m_axesViewValue = 1;  // TILEMODE on that copy
+    bool m_axesFollowView = false;
+    // 1 after the plain layouts, columns used - 1 after the column layout.
+    std::int32_t m_columnBreaks = 1;
+    std::int16_t m_lineSpacingStyle = 1;  // DXF 73: 1 at least, 2 exactly
+    std::uint8_t m_attachment = 1;        // DXF 71: 1..9, top left to bottom right
+    std::uint8_t m_flowDirection = 1;     // DXF 72: 1 left to right, 3 top to bottom, 5 by style
+    bool m_hasFieldText = false;
+    bool m_verticalLayout = false;
+    bool m_breakLongWords = false;
+
+    // Stores a direction read from a file as a unit vector: a degenerate or
+    // non-finite one becomes the X axis, any other not of unit length is
+    // normalised; both are reported to the audit when there is one.
+    void setDirectionChecked(const WzGeVector3d& direction, WzAuditInfo* pAudit, const WzDbObject* pEntity);
+};
+
+struct WzMTextBackgroundData
+{
+    // Bits of m_backgroundFlags.
+    static constexpr std::uint8_t kFillOn = 0x01;
+    static constexpr std::uint8_t kUseDrawingBackground = 0x02;
+    static constexpr std::uint8_t kTextFrame = 0x10;
+
+    double m_backgroundScaleFactor = 1.5;  // DXF 45
+    WzCmColor m_backgroundFillColor = WzCmColor::constructFromMethod(0xC8);  // DXF 63, 421, 431
+    std::uint32_t m_backgroundTransparency = 0;  // DXF 441
+    std::uint8_t m_backgroundFlags = 0;           // DXF 90
+};
+
+struct WzMTextColumnsData
+{
+    double m_columnGutter = 0.0;
+    double m_columnWidth = 0.0;
+    double m_lastColumnHeight = 0.0;
+    std::vector<double> m_columnHeights;       // one per column (dynamic, manual height)
+    std::vector<double> m_columnWidthsUsed;    // filled by the column layout
+    std::vector<double> m_columnHeightsUsed;   // filled by the column layout
+    WzDbObjectIdArray m_columnTextIds;         // column texts 2.. of older files
+    std::vector<WzString> m_columnContents;    // contents of each column
+    std::int32_t m_columnCount = 0;
+    std::int32_t m_columnType = 0;             // 0 none, 1 static, 2 dynamic
+    bool m_columnAutoHeight = false;
+    bool m_columnFlowReversed = false;
+};
+
+class WzDbMTextImpl : public WzDbEntityImpl,
+                      public WzMTextRendererData,
+                      public WzMTextBackgroundData,
+                      public WzMTextColumnsData
+{
+public:
+    WzDbMTextImpl() { makeContextDataSet(); }
+
+    // The scale's data give the text their layout and column fields; with a
+    // previous scale data the height is converted by previous / loaded scale.
+    void applyContextData(WzDbObject* pEntity, const WzDbObjectContextData* pData,
+                          const WzDbObjectContextData* pPrevious) override;
+    // The entity audit, then line spacing style, attachment, drawing
+    // direction, text style (none, of another class or a shape file) and an
+    // "ACAD_MTEXT_RT" entry that is no xrecord.
+    void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
+    // After a load: the round-trip data of older files become properties
+    // again (restoreRoundTripData), then the object's own conversion.
+    void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+    void restoreRoundTripData(WzDbObject* pObject, int format, int version);
+
+    // Location, direction and normal by the matrix; height, width and column
+    // width by its scale; a mirror either stays (mirrorText) or reads forward
+    // with the attachment moved.
+    void transformData(const WzGeMatrix3d& xform, bool mirrorText);
+    // The kept layout goes; the next draw lays the text out again.
+    void clearLayoutCache() noexcept
+    {
+        m_layoutCache.clear();
+        m_layoutStyleStamp = 0;
+    }
+
+    WzDbObjectId m_textStyleId;
+    // The lines of the last world-space layout and the style's change stamp
+    // when it was made.
+    std::vector<wzmtext::PlainLine> m_layoutCache;
+    std::uint32_t m_layoutStyleStamp = 0;
+    // Contents rebuilt for files of release 2004 and older.
+    WzString m_convertedContents;
+    // The 2018 files' embedded data: only carried from reading to writing.
+    WzDbObjectId m_embeddedDataAppId;
+    std::int16_t m_embeddedDataVersion = 4;
+    std::uint8_t m_embeddedDataDefaultFlag = 1;
+};

@@ -1,0 +1,645 @@
+// The load-time restore of multiline text: what an older file kept as
+// round-trip data (extended-data blocks of "ACAD", contents xrecords, column
+// texts, border and strike-through entities) becomes properties again.
+
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "database/annotation/WzDbContextDataSet.h"
+#include "database/annotation/WzDbMTextObjectContextData.h"
+#include "database/curves/WzDb2dPolyline.h"
+#include "database/curves/WzDbLine.h"
+#include "database/curves/WzDbPolyline.h"
+#include "database/fileio/WzDwgStream.h"
+#include "database/mtext/WzDbMTextImpl.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbXrecord.h"
+#include "database/registry/WzDbDatabase.h"
+#include "runtime/WzCharMapper.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
+#include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
+
+namespace
+{
+constexpr double kChecksumTolerance = 1e-10;
+using RtItems = std::vector<WzResBufPtr>;
+
+bool isMarker(const WzResBufPtr& p, const char16_t* marker)
+{
+    return p && p->typeCode() == 1000 && p->stringValue() == WzString(marker);
+}
+
+// The position of the end marker from `from` on; the chain's last item when
+// there is none.
+std::size_t endOfBlock(const RtItems& items, std::size_t from, const char16_t* endMarker)
+{
+    for (std::size_t i = from; i < items.size(); ++i)
+        if (isMarker(items[i], endMarker)) return i;
+    return items.size() - 1;
+}
+
+const WzResBufPtr& itemAt(const RtItems& items, std::size_t i)
+{
+    if (i >= items.size()) throw WzError(eInvalidResBuf);
+    return items[i];
+}
+
+std::int16_t codeOf(const RtItems& items, std::size_t i)
+{
+    const WzResBufPtr& p = itemAt(items, i);
+    if (p->typeCode() != 1070) throw WzError(eInvalidResBuf);
+    return p->int16Value();
+}
+
+double realAt(const RtItems& items, std::size_t i)
+{
+    const WzResBufPtr& p = itemAt(items, i);
+    if (p->typeCode() != 1040) throw WzError(eInvalidResBuf);
+    const double v = p->doubleValue();
+    if (!std::isfinite(v)) throw WzError(eInvalidResBuf);
+    return v;
+}
+
+std::int32_t integerAt(const RtItems& items, std::size_t i)
+{
+    const WzResBufPtr& p = itemAt(items, i);
+    if (p->typeCode() == 1070) return p->int16Value();
+    if (p->typeCode() == 1071) return p->int32Value();
+    throw WzError(eInvalidResBuf);
+}
+
+WzString stringAt(const RtItems& items, std::size_t i)
+{
+    const WzResBufPtr& p = itemAt(items, i);
+    if (p->typeCode() != 1000) throw WzError(eInvalidResBuf);
+    return p->stringValue();
+}
+
+// Whether the object is an entity of the block and of one of the classes.
+template <class... Kinds>
+bool isEntityOfBlock(const WzDbObject* pObject, const WzDbObjectId& blockId)
+{
+    return pObject && !blockId.isNull() && pObject->ownerId() == blockId &&
+           (... || (dynamic_cast<const Kinds*>(pObject) != nullptr));
+}
+
+void warnKept(WzDbDatabase* pDb, const WzDbObjectId& id)
+{
+    if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
+        pServices->warning(id.stub(), eNotThatKindOfClass);
+}
+
+// Erases what a round-trip record names when it is of the kinds and of the
+// block, each id once; anything else named stays and is reported.
+template <class... Kinds>
+void eraseNamed(WzDbDatabase* pDb, const WzDbObjectId& id, const WzDbObjectId& blockId, const WzDbObjectId& self,
+                std::set<WzDbStub*>& done)
+{
+    if (id.isNull() || id.isErased() || id == self || !done.insert(id.stub()).second) return;
+    WzDbObjectPtr pObject;
+    if (id.openObject(pObject, WzDb::kForWrite, false) != eOk || !pObject) return;
+    if (isEntityOfBlock<Kinds...>(pObject.get(), blockId))
+        pObject->erase();
+    else
+        warnKept(pDb, id);
+}
+
+WzCodePageId codePageOf(const WzDbDatabase* pDb)
+{
+    return pDb ? WzCodePageId(pDb->getDWGCODEPAGE()) : WzCodePageId(0);
+}
+
+double eightBitChecksum(const WzString& text, WzCodePageId codePage)
+{
+    const std::string bytes = WzDwgStream::eightBitText(text, codePage);
+    return textChecksum(WzAnsiString(bytes.data(), int(bytes.size()), codePage));
+}
+
+bool matches(double a, double b) { return std::fabs(a - b) <= kChecksumTolerance; }
+} // namespace
+
+// The readers of the extended-data blocks; each reads from the begin marker
+// at `at` and answers the position of its end marker.
+struct WzMTextRoundTripReader
+{
+    WzDbMTextImpl& t;
+    WzDbObject* pObject;
+    std::set<WzDbStub*>& erased;
+
+    std::size_t lineSpacing(const RtItems& items, std::size_t at, bool apply)
+    {
+        if (!apply) return endOfBlock(items, at + 1, u"MTEXTEND");
+        std::size_t i = at + 1;
+        while (i < items.size() && !isMarker(items[i], u"MTEXTEND"))
+        {
+            const std::int16_t code = codeOf(items, i);
+            if (code == 44)
+            {
+                const double f = realAt(items, i + 1);
+                t.m_lineSpacingFactor = f >= 0.25 && f <= 4.0 ? f : 1.0;
+            }
+            else if (code == 73)
+                t.m_lineSpacingStyle = std::int16_t(integerAt(items, i + 1));
+            i += 2;
+        }
+        return std::min(i, items.size() - 1);
+    }
+
+    std::size_t background(const RtItems& items, std::size_t at, bool apply)
+    {
+        if (!apply) return endOfBlock(items, at + 1, u"ACAD_MTEXT_BERT");
+        WzString colorName, bookName;
+        bool colorSet = false;
+        std::size_t i = at + 1;
+        while (i < items.size() && !isMarker(items[i], u"ACAD_MTEXT_BERT"))
+        {
+            switch (codeOf(items, i))
+            {
+            case 46: t.m_backgroundScaleFactor = realAt(items, i + 1); break;
+            case 64:
+                t.m_backgroundFillColor.setColor(std::uint32_t(integerAt(items, i + 1)));
+                colorSet = true;
+                break;
+            case 65: colorName = stringAt(items, i + 1); break;
+            case 66: bookName = stringAt(items, i + 1); break;
+            case 91: t.m_backgroundFlags = std::uint8_t(integerAt(items, i + 1)); break;
+            case 442: t.m_backgroundTransparency = std::uint32_t(integerAt(items, i + 1)); break;
+            default: break;
+            }
+            i += 2;
+        }
+        if (colorSet && !colorName.isEmpty()) t.m_backgroundFillColor.setNames(colorName, bookName);
+        return std::min(i, items.size() - 1);
+    }
+
+    std::size_t definedHeight(const RtItems& items, std::size_t at, bool apply)
+    {
+        if (!apply) return endOfBlock(items, at + 1, u"ACAD_MTEXT_DEFINED_HEIGHT_END");
+        std::size_t i = at + 1;
+        while (i < items.size() && !isMarker(items[i], u"ACAD_MTEXT_DEFINED_HEIGHT_END"))
+        {
+            if (items[i]->typeCode() == 1070 && items[i]->int16Value() == 46)
+            {
+                t.m_definedHeight = realAt(items, i + 1);
+                i += 2;
+            }
+            else
+                ++i;
+        }
+        return std::min(i, items.size() - 1);
+    }
+
+    std::size_t textBorders(const RtItems& items, std::size_t at, bool apply)
+    {
+        if (!apply) return endOfBlock(items, at + 1, u"ACAD_MTEXT_TEXT_BORDERS_END");
+        std::size_t i = at + 1;
+        while (i < items.size() && !isMarker(items[i], u"ACAD_MTEXT_TEXT_BORDERS_END"))
+        {
+            switch (codeOf(items, i))
+            {
+            case 5:
+            {
+                const WzResBufPtr& p = itemAt(items, i + 1);
+                if (p->typeCode() != 1005) throw WzError(eInvalidResBuf);
+                eraseNamed<WzDbPolyline>(t.m_pDatabase, p->objectId(t.m_pDatabase), pObject->ownerId(), t.m_id,
+                                         erased);
+                break;
+            }
+            case 80:
+            {
+                const std::int32_t v = integerAt(items, i + 1);
+                if (v & WzMTextBackgroundData::kTextFrame)
+                    t.m_backgroundFlags |= WzMTextBackgroundData::kTextFrame;
+                else
+                    t.m_backgroundFlags &= std::uint8_t(~WzMTextBackgroundData::kTextFrame);
+                break;
+            }
+            case 46:
+            {
+                const double f = realAt(items, i + 1);
+                if (t.m_backgroundFlags == WzMTextBackgroundData::kTextFrame) t.m_backgroundScaleFactor = f;
+                break;
+            }
+            case 81: integerAt(items, i + 1); break;
+            default: throw WzError(eInvalidResBuf);
+            }
+            i += 2;
+        }
+        return std::min(i, items.size() - 1);
+    }
+
+    std::size_t columnInfo(const RtItems& items, std::size_t at, bool apply)
+    {
+        if (!apply) return endOfBlock(items, at + 1, u"ACAD_MTEXT_COLUMN_INFO_END");
+        std::size_t i = at + 1;
+        while (i < items.size() && !isMarker(items[i], u"ACAD_MTEXT_COLUMN_INFO_END"))
+        {
+            if (items[i]->typeCode() == 1000)
+            {
+                ++i;
+                continue;
+            }
+            switch (codeOf(items, i))
+            {
+            case 48: t.m_columnWidth = realAt(items, i + 1); break;
+            case 49: t.m_columnGutter = realAt(items, i + 1); break;
+            case 50:
+            {
+                const std::int32_t n = integerAt(items, i + 1);
+                // Heights are appended as they stand, at most the most columns.
+                for (std::int32_t k = 0; k < n; ++k)
+                {
+                    const double h = realAt(items, i + 2 + std::size_t(k));
+                    if (t.m_columnHeights.size() < 100) t.m_columnHeights.push_back(h);
+                }
+                i += std::size_t(std::max(n, 0));
+                break;
+            }
+            case 75: t.m_columnType = std::clamp(integerAt(items, i + 1), 0, 2); break;
+            case 76: t.m_columnCount = std::clamp(integerAt(items, i + 1), 0, 100); break;
+            case 78: t.m_columnFlowReversed = integerAt(items, i + 1) == 1; break;
+            case 79: t.m_columnAutoHeight = integerAt(items, i + 1) == 1; break;
+            default: itemAt(items, i + 1); break;
+            }
+            i += 2;
+        }
+        return std::min(i, items.size() - 1);
+    }
+
+    std::size_t columns(const RtItems& items, std::size_t at, bool apply)
+    {
+        if (!apply) return endOfBlock(items, at + 1, u"ACAD_MTEXT_COLUMNS_END");
+        std::size_t i = at + 1;
+        while (i < items.size() && !isMarker(items[i], u"ACAD_MTEXT_COLUMNS_END"))
+        {
+            const WzResBufPtr& p = items[i];
+            if (p->typeCode() == 1070 && p->int16Value() == 47)
+            {
+                itemAt(items, i + 1);
+                i += 2;
+                continue;
+            }
+            if (p->typeCode() != 1005) throw WzError(eInvalidResBuf);
+            const WzDbObjectId id = p->objectId(t.m_pDatabase);
+            if (!id.isNull() && t.m_columnTextIds.length() < 100) t.m_columnTextIds.append(id);
+            ++i;
+        }
+        return std::min(i, items.size() - 1);
+    }
+};
+
+namespace
+{
+enum class RtBlock
+{
+    kLineSpacing,
+    kBackground,
+    kDefinedHeight,
+    kTextBorders,
+    kColumnInfo,
+    kColumns,
+};
+
+struct RtBlockRow
+{
+    const char16_t* begin;
+    RtBlock kind;
+};
+
+constexpr RtBlockRow kRtBlocks[] = {
+    {u"MTEXTBEGIN", RtBlock::kLineSpacing},
+    {u"ACAD_MTEXT_BBRT", RtBlock::kBackground},
+    {u"ACAD_MTEXT_DEFINED_HEIGHT_BEGIN", RtBlock::kDefinedHeight},
+    {u"ACAD_MTEXT_TEXT_BORDERS_BEGIN", RtBlock::kTextBorders},
+    {u"ACAD_MTEXT_COLUMN_INFO_BEGIN", RtBlock::kColumnInfo},
+    {u"ACAD_MTEXT_COLUMNS_BEGIN", RtBlock::kColumns},
+};
+
+std::size_t readBlock(WzMTextRoundTripReader& r, RtBlock kind, const RtItems& items, std::size_t at, bool apply)
+{
+    switch (kind)
+    {
+    case RtBlock::kLineSpacing: return r.lineSpacing(items, at, apply);
+    case RtBlock::kBackground: return r.background(items, at, apply);
+    case RtBlock::kDefinedHeight: return r.definedHeight(items, at, apply);
+    case RtBlock::kTextBorders: return r.textBorders(items, at, apply);
+    case RtBlock::kColumnInfo: return r.columnInfo(items, at, apply);
+    case RtBlock::kColumns: return r.columns(items, at, apply);
+    }
+    return at;
+}
+
+// What a block governs after it proved malformed.
+void resetAfterError(WzDbMTextImpl& t, RtBlock kind)
+{
+    switch (kind)
+    {
+    case RtBlock::kLineSpacing:
+        t.m_lineSpacingStyle = 1;
+        t.m_lineSpacingFactor = 1.0;
+        break;
+    case RtBlock::kBackground:
+        static_cast<WzMTextBackgroundData&>(t) = WzMTextBackgroundData();
+        t.m_backgroundFillColor = WzCmColor();
+        break;
+    case RtBlock::kColumnInfo: static_cast<WzMTextColumnsData&>(t) = WzMTextColumnsData(); break;
+    case RtBlock::kColumns: t.m_columnTextIds.setLogicalLength(0); break;
+    case RtBlock::kDefinedHeight:
+    case RtBlock::kTextBorders: break;
+    }
+}
+} // namespace
+
+// A contents record: true when it is to be removed.
+static bool restoreContentsFromRecord(WzDbMTextImpl& t, const WzResBuf* pChain, int version)
+{
+    if (!pChain) return false;
+    WzString restored;
+    double stored = 0.0;
+    for (const WzResBuf* p = pChain; p; p = p->next().get())
+    {
+        if (p->typeCode() == 40)
+            stored = p->doubleValue();
+        else if (p->typeCode() == 1)
+            restored += p->stringValue();
+    }
+    while (restored.getLength() > 0 && restored.chars()[restored.getLength() - 1] == 0)
+        restored = WzString(restored.chars(), restored.getLength() - 1);
+    if (restored.isEmpty()) return true;
+    if (since(version, WzDwgVersion::AC1021))
+    {
+        if (matches(stored, textChecksumWide(t.m_contents))) t.m_contents = restored;
+        return true;
+    }
+    const WzCodePageId codePage = codePageOf(t.m_pDatabase);
+    const double e = t.m_contentsChecksum != 0.0 ? t.m_contentsChecksum : eightBitChecksum(t.m_contents, codePage);
+    if (matches(stored, e) || matches(stored, textChecksumWide(t.m_contents)))
+    {
+        t.m_convertedContents = t.m_contents;
+        if (restored != t.m_contents) t.m_contents = restored;
+    }
+    // A checksum that matches nothing: the text edited in the older release wins.
+    return true;
+}
+
+namespace
+{
+// Handles one contents record of the extension dictionary; true when it
+// existed.
+bool handleContentsRecord(WzDbMTextImpl& t, WzDbObject* pObject, const char16_t* key, int version)
+{
+    const WzDbObjectId dictId = pObject->extensionDictionary();
+    if (dictId.isNull()) return false;
+    WzDbObjectPtr pDictObject;
+    if (dictId.openObject(pDictObject, WzDb::kForRead, false) != eOk) return false;
+    const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(pDictObject.get());
+    WzDbObjectId recordId;
+    if (!pDict || !pDict->getAt(WzString(key), recordId) || recordId.isNull()) return false;
+    WzDbObjectPtr pRecordObject;
+    if (recordId.openObject(pRecordObject, WzDb::kForWrite, false) != eOk || !pRecordObject) return true;
+    const WzSmartPtr<WzDbXrecord> pRecord = tryCast<WzDbXrecord>(pRecordObject.get());
+    if (!pRecord) return true;
+    const WzResBufPtr pChain = pRecord->dataChain();
+    if (restoreContentsFromRecord(t, pChain.get(), version))
+    {
+        pRecordObject->erase();
+        pRecordObject = nullptr;
+        pDictObject = nullptr;
+        pObject->dropEmptyExtensionDictionary();
+    }
+    return true;
+}
+
+void eraseStrikeEntities(WzDbMTextImpl& t, WzDbObject* pObject, std::set<WzDbStub*>& done)
+{
+    const WzDbObjectId dictId = pObject->extensionDictionary();
+    if (dictId.isNull()) return;
+    WzDbObjectPtr pDictObject;
+    if (dictId.openObject(pDictObject, WzDb::kForRead, false) != eOk) return;
+    const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(pDictObject.get());
+    WzDbObjectId recordId;
+    if (!pDict || !pDict->getAt(WzString(u"ACAD_MTEXT_STRIKE_RT"), recordId) || recordId.isNull()) return;
+    WzDbObjectPtr pRecordObject;
+    if (recordId.openObject(pRecordObject, WzDb::kForWrite, false) != eOk || !pRecordObject) return;
+    if (const WzSmartPtr<WzDbXrecord> pRecord = tryCast<WzDbXrecord>(pRecordObject.get()))
+    {
+        const WzResBufPtr pChain = pRecord->dataChain();
+        for (const WzResBuf* p = pChain.get(); p; p = p->next().get())
+            if (p->typeCode() == 340)
+                eraseNamed<WzDbLine, WzDbPolyline, WzDb2dPolyline>(t.m_pDatabase, p->objectId(t.m_pDatabase),
+                                                                   pObject->ownerId(), t.m_id, done);
+    }
+    pRecordObject->erase();
+    pRecordObject = nullptr;
+    pDictObject = nullptr;
+    pObject->dropEmptyExtensionDictionary();
+}
+} // namespace
+
+// Column texts whose own restore is running: their columns block is not
+// followed, so texts naming each other end.
+static thread_local std::set<WzDbStub*>* t_pMergingColumns = nullptr;
+
+namespace
+{
+void mergeColumns(WzDbMTextImpl& t, WzDbObject* pObject, int format, int version, std::set<WzDbStub*>& done)
+{
+    const WzDbObjectIdArray ids = t.m_columnTextIds;
+    t.m_columnTextIds.setLogicalLength(0);
+    t.m_columnContents.clear();
+    t.m_columnContents.push_back(t.m_contents);
+    std::set<WzDbStub*> merging;
+    std::set<WzDbStub*>* pOuter = t_pMergingColumns;
+    t_pMergingColumns = &merging;
+    const WzDbObjectId blockId = pObject->ownerId();
+    try
+    {
+        for (std::uint32_t i = 0; i < ids.length(); ++i)
+        {
+            const WzDbObjectId id = ids[i];
+            if (id.isNull() || id.isErased() || id == t.m_id || !done.insert(id.stub()).second)
+            {
+                if (id == t.m_id) warnKept(t.m_pDatabase, id);
+                continue;
+            }
+            WzDbObjectPtr pColumnObject;
+            if (id.openObject(pColumnObject, WzDb::kForWrite, false) != eOk || !pColumnObject) continue;
+            const WzSmartPtr<WzDbMText> pColumn = WzDbMText::tryCast(pColumnObject.get());
+            if (!pColumn || pColumn->ownerId() != blockId)
+            {
+                warnKept(t.m_pDatabase, id);
+                continue;
+            }
+            merging.insert(id.stub());
+            pColumn->composeForLoad(format, version);
+            const WzString columnText =
+                static_cast<const WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pColumn.get()))->m_contents;
+            t.m_columnContents.push_back(columnText);
+            pColumnObject->erase();
+            t.m_contents += columnText;
+        }
+    }
+    catch (...)
+    {
+        t_pMergingColumns = pOuter;
+        throw;
+    }
+    t_pMergingColumns = pOuter;
+    // The save moved a centred or right-attached text by its extra columns.
+    const int a = t.m_attachment;
+    const bool centre = a == 2 || a == 5 || a == 8, right = a == 3 || a == 6 || a == 9;
+    if (!centre && !right) return;
+    const double total = double(t.m_columnCount - 1) * t.m_columnGutter + double(t.m_columnCount) * t.m_columnWidth;
+    double shift = total - t.m_columnWidth;
+    if (centre) shift /= 2.0;
+    if (!std::isfinite(shift)) return;
+    const double l = t.m_direction.length();
+    if (!(l > 1e-10)) return;
+    const WzGeVector3d unit(t.m_direction.x / l, t.m_direction.y / l, t.m_direction.z / l);
+    t.m_location = t.m_location + unit * shift;
+}
+} // namespace
+
+void WzDbMTextImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)
+{
+    WzDbEntityImpl::restoreAfterLoad(pObject, format, version);
+    // One bad record never fails the load: the text stays as read.
+    try
+    {
+        restoreRoundTripData(pObject, format, version);
+    }
+    catch (const WzError& error)
+    {
+        if (WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr)
+            pServices->warning(m_id.stub(), error.code());
+    }
+}
+
+void WzDbMTextImpl::restoreRoundTripData(WzDbObject* pObject, int format, int version)
+{
+    if (since(version, WzDwgVersion::R2018))
+    {
+        dropDuplicateScaleContexts(pObject, format);
+        const WzDbContextDataList* pList =
+            m_pContextDataSet ? m_pContextDataSet->findCollection(WzString(kWzAnnotationScalesCollection)) : nullptr;
+        const WzDbObjectContextDataPtr pDefault = pList ? pList->defaultData() : nullptr;
+        const auto* pData = dynamic_cast<const WzDbMTextObjectContextData*>(pDefault.get());
+        if (!pData) return;
+        const auto* c = static_cast<const WzDbMTextObjectContextDataImpl*>(WzDbObjectImpl::getImpl(pData));
+        m_columnType = c->m_columnType;
+        if (m_columnType == 0) return;
+        m_columnAutoHeight = c->m_columnAutoHeight;
+        m_columnCount = std::clamp(c->m_columnCount, 0, 100);
+        m_columnFlowReversed = c->m_columnFlowReversed;
+        m_columnGutter = c->m_columnGutter;
+        m_columnWidth = c->m_columnWidth;
+        if (m_columnType == 2 && !m_columnAutoHeight)
+        {
+            m_columnHeights.assign(std::size_t(m_columnCount), 0.0);
+            for (std::size_t i = 0; i < m_columnHeights.size() && i < c->m_columnHeights.size(); ++i)
+                m_columnHeights[i] = c->m_columnHeights[i];
+        }
+        return;
+    }
+    std::set<WzDbStub*> done;
+    done.insert(m_id.stub());
+    if (format == 0 && before(version, WzDwgVersion::AC1021))
+        m_contentsChecksum = eightBitChecksum(m_contents, codePageOf(m_pDatabase));
+    if (!pObject->extensionDictionary().isNull())
+    {
+        if (handleContentsRecord(*this, pObject, u"ACAD_MTEXT_2013_RT", version))
+            eraseStrikeEntities(*this, pObject, done);
+        else
+        {
+            handleContentsRecord(*this, pObject, u"ACAD_MTEXT_RT", version);
+            handleContentsRecord(*this, pObject, u"ACAD_MTEXT_2008_RT", version);
+        }
+    }
+    m_contentsChecksum = 0.0;
+
+    const WzResBufPtr pChain = pObject->xData(WzString(u"ACAD"));
+    if (pChain)
+    {
+        RtItems items;
+        for (WzResBufPtr p = pChain; p; p = p->next()) items.push_back(p);
+        const bool asColumn = t_pMergingColumns && t_pMergingColumns->count(m_id.stub()) != 0;
+        const std::int16_t spacingStyle = m_lineSpacingStyle;
+        const double spacingFactor = m_lineSpacingFactor;
+        WzMTextRoundTripReader reader{*this, pObject, done};
+        bool lineSpacingSeen = false, backgroundSeen = false, cut = false;
+        for (std::size_t i = 1; i < items.size();)
+        {
+            const RtBlockRow* pRow = nullptr;
+            for (const RtBlockRow& row : kRtBlocks)
+                if (isMarker(items[i], row.begin)) pRow = &row;
+            if (!pRow)
+            {
+                ++i;
+                continue;
+            }
+            bool apply = true;
+            switch (pRow->kind)
+            {
+            case RtBlock::kLineSpacing: apply = !lineSpacingSeen; break;
+            case RtBlock::kBackground: apply = !backgroundSeen && !since(version, WzDwgVersion::R2004); break;
+            case RtBlock::kDefinedHeight: apply = !since(version, WzDwgVersion::R2007); break;
+            case RtBlock::kColumns: apply = !asColumn; break;
+            default: break;
+            }
+            if (pRow->kind == RtBlock::kLineSpacing) lineSpacingSeen = true;
+            if (pRow->kind == RtBlock::kBackground) backgroundSeen = true;
+            std::size_t end;
+            try
+            {
+                end = readBlock(reader, pRow->kind, items, i, apply);
+            }
+            catch (const WzError&)
+            {
+                // A malformed block goes, and what it governs is reset.
+                end = readBlock(reader, pRow->kind, items, i, false);
+                resetAfterError(*this, pRow->kind);
+            }
+            if (pRow->kind == RtBlock::kLineSpacing && (since(version, WzDwgVersion::R2000) || format != 0))
+            {
+                m_lineSpacingStyle = spacingStyle;
+                m_lineSpacingFactor = spacingFactor;
+            }
+            items.erase(items.begin() + std::ptrdiff_t(i), items.begin() + std::ptrdiff_t(end) + 1);
+            cut = true;
+        }
+        if (m_columnType == 2 && !m_columnAutoHeight && m_columnTextIds.isEmpty() &&
+            !since(version, WzDwgVersion::R2004) &&
+            (m_columnHeights.empty() || m_columnHeights.front() < m_textHeight / 2.0))
+            m_columnType = 0;
+        if (m_columnType != 0 && !m_columnTextIds.isEmpty()) mergeColumns(*this, pObject, format, version, done);
+        m_columnTextIds.setLogicalLength(0);
+        m_contentsChecksum = textChecksumWide(m_contents);
+        if (cut)
+        {
+            WzResBufPtr pHead = items.front();
+            WzResBuf* pLast = pHead.get();
+            for (std::size_t k = 1; k < items.size(); ++k) pLast = pLast->setNextBuffer(items[k].get()).get();
+            pLast->setNextBuffer(nullptr);
+            pObject->setXData(pHead.get());
+        }
+    }
+    if (m_columnType == 2 && std::fabs(m_width - m_columnWidth) > 1e-10)
+    {
+        double d = m_width - m_columnWidth;
+        const int a = m_attachment;
+        if (a == 2 || a == 5 || a == 8)
+            d /= 2.0;
+        else if (!(a == 3 || a == 6 || a == 9))
+            d = 0.0;
+        m_width = m_columnWidth;
+        const double l = m_direction.length();
+        if (std::fabs(d) > 1e-10 && l > 1e-10 && std::isfinite(d))
+            m_location = m_location - WzGeVector3d(m_direction.x / l, m_direction.y / l, m_direction.z / l) * d;
+    }
+    if (m_contents.find(u"\\U+") >= 0) m_contents = WzCharMapper::decodeUnicodeEscapes(m_contents);
+    dropDuplicateScaleContexts(pObject, format);
+    clearLayoutCache();
+}
