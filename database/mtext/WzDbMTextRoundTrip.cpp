@@ -100,8 +100,8 @@ void eraseNamed(WzDbDatabase* pDb, const WzDbObjectId& id, const WzDbObjectId& b
 {
     if (id.isNull() || id.isErased() || id == self || !done.insert(id.stub()).second) return;
     WzDbObjectPtr pObject;
-    if (id.openObject(pObject, WzDb::kForWrite, false) != eOk || !pObject) return;
-    if (isEntityOfBlock<Kinds...>(pObject.get(), blockId))
+    if (id.openObject(pObject, WzDb::kForRead, false) != eOk || !pObject) return;
+    if (isEntityOfBlock<Kinds...>(pObject.get(), blockId) && pObject->upgradeOpen() == eOk)
         pObject->erase();
     else
         warnKept(pDb, id);
@@ -466,9 +466,9 @@ void mergeColumns(WzDbMTextImpl& t, WzDbObject* pObject, int format, int version
                 continue;
             }
             WzDbObjectPtr pColumnObject;
-            if (id.openObject(pColumnObject, WzDb::kForWrite, false) != eOk || !pColumnObject) continue;
+            if (id.openObject(pColumnObject, WzDb::kForRead, false) != eOk || !pColumnObject) continue;
             const WzSmartPtr<WzDbMText> pColumn = WzDbMText::tryCast(pColumnObject.get());
-            if (!pColumn || pColumn->ownerId() != blockId)
+            if (!pColumn || pColumn->ownerId() != blockId || pColumnObject->upgradeOpen() != eOk)
             {
                 warnKept(t.m_pDatabase, id);
                 continue;

@@ -1,0 +1,319 @@
+// The load-time restore of hand-made round-trip data: which blocks a version
+// applies and which it only removes, malformed and unterminated blocks, the
+// contents records with matching and stale checksums, a text saved as three
+// columns merged back, and handles that name the text itself, a layer, texts
+// naming each other or an entity of another block.
+
+#include <string>
+#include <vector>
+
+#include "MTextFixture.h"
+#include "database/curves/WzDbLine.h"
+#include "database/curves/WzDbPolyline.h"
+#include "database/mtext/WzDbMTextImpl.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbXrecord.h"
+#include "runtime/WzCharMapper.h"
+#include "runtime/WzResBuf.h"
+
+namespace mtext_restore_test
+{
+using common_data_test::chain;
+
+// One item of an "ACAD" chain: a type code and its value.
+struct RtItem
+{
+    int code;
+    double value;
+    std::u16string text;
+};
+
+RtItem s(const char16_t* text) { return {1000, 0.0, text}; }
+RtItem i16(int v) { return {1070, double(v), {}}; }
+RtItem i32(int v) { return {1071, double(v), {}}; }
+RtItem real(double v) { return {1040, v, {}}; }
+
+class MTextRestoreTest : public mtext_test::MTextTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        MTextTest::SetUpTestSuite();
+        s_classes.registerMissing({WzDbClass::AcDbXrecord, WzDbClass::AcDbLine});
+    }
+    static void TearDownTestSuite()
+    {
+        s_classes.unregister();
+        MTextTest::TearDownTestSuite();
+    }
+    static inline common_data_test::SuiteClasses s_classes;
+
+    WzResBufPtr itemOf(const RtItem& item)
+    {
+        switch (item.code)
+        {
+        case 1070: return WzResBuf::newInt16Buffer(1070, std::int16_t(item.value));
+        case 1071: return WzResBuf::newInt32Buffer(1071, std::int32_t(item.value));
+        case 1040: return WzResBuf::newDoubleBuffer(1040, item.value);
+        default: return WzResBuf::newStringBuffer(1000, WzString(item.text.data(), int(item.text.size())));
+        }
+    }
+    static WzResBufPtr handleItem(const WzDbObjectId& id)
+    {
+        WzResBufPtr p = WzResBuf::newBuffer(1005);
+        p->setObjectId(id);
+        return p;
+    }
+    // Stores the items (and handle items) as the text's "ACAD" data.
+    void setAcad(WzDbMText* p, const std::vector<RtItem>& items, const std::vector<WzResBufPtr>& extra = {})
+    {
+        WzResBufPtr head = WzResBuf::newStringBuffer(1001, WzString(u"ACAD"));
+        WzResBuf* tail = head.get();
+        for (const RtItem& item : items) tail = tail->setNextBuffer(itemOf(item).get()).get();
+        for (const WzResBufPtr& item : extra) tail = tail->setNextBuffer(item.get()).get();
+        p->setXData(head.get());
+    }
+    static void restore(WzDbMText* p, int format, int version)
+    {
+        WzDbObjectImpl::getImpl(p)->restoreAfterLoad(p, format, version);
+    }
+    static std::vector<std::string> acadStrings(const WzDbObject* p)
+    {
+        std::vector<std::string> out;
+        const WzResBufPtr pChain = p->xData(WzString(u"ACAD"));
+        for (const WzResBuf* q = pChain.get(); q; q = q->next().get())
+            if (q->typeCode() == 1000) out.push_back(wztest::narrow(q->stringValue()));
+        return out;
+    }
+    WzDbObjectId addContentsRecord(WzDbMText* p, const char16_t* key, double checksum, const char16_t* text)
+    {
+        if (p->extensionDictionary().isNull())
+        {
+            EXPECT_EQ(WzDbObjectImpl::getImpl(p)->createExtensionDictionary(p), eOk);
+        }
+        const WzDbDictionaryPtr pDict =
+            checkedCast<WzDbDictionary>(p->extensionDictionary().openOrThrow(WzDb::kForWrite).get());
+        const WzSmartPtr<WzDbXrecord> pRecord = WzDbXrecord::createObject();
+        const WzDbObjectId id = pDict->setAt(WzString(key), pRecord.get());
+        pRecord->setDataChain(
+            chain({WzResBuf::newDoubleBuffer(40, checksum), WzResBuf::newStringBuffer(1, WzString(text))}).get());
+        return id;
+    }
+    template <class T>
+    WzDbObjectId addTo(const WzDbObjectId& block)
+    {
+        const WzSmartPtr<T> p = T::createObject();
+        return m_pDb->addObject(p.get(), block);
+    }
+};
+
+TEST_F(MTextRestoreTest, EachBlockIsAppliedOrOnlyRemovedByVersion)
+{
+    const std::vector<RtItem> spacing = {s(u"MTEXTBEGIN"), i16(73), i16(2), i16(44), real(1.5), s(u"MTEXTEND")};
+    const std::vector<RtItem> background = {s(u"ACAD_MTEXT_BBRT"), i16(91), i32(3),   i16(46),
+                                            real(2.0),              i16(442), i32(7), s(u"ACAD_MTEXT_BERT")};
+    const std::vector<RtItem> height = {s(u"ACAD_MTEXT_DEFINED_HEIGHT_BEGIN"), i16(46), real(4.5),
+                                        s(u"ACAD_MTEXT_DEFINED_HEIGHT_END")};
+    struct Case
+    {
+        const char* name;
+        const std::vector<RtItem>* block;
+        int format, version;
+        bool applied;
+    } cases[] = {
+        {"spacing R14 DWG", &spacing, 0, 21, true},   {"spacing R2000 DWG", &spacing, 0, 23, false},
+        {"spacing R14 DXF", &spacing, 1, 21, false},  {"background R2000", &background, 0, 23, true},
+        {"background 2004", &background, 0, 25, false}, {"height 2004", &height, 0, 25, true},
+        {"height 2007", &height, 0, 27, false},
+    };
+    for (const Case& c : cases)
+    {
+        const auto p = newMText();
+        std::vector<RtItem> items = *c.block;
+        items.push_back(s(u"kept"));
+        setAcad(p.get(), items);
+        restore(p.get(), c.format, c.version);
+        const WzDbMTextImpl* r = rec(p.get());
+        const bool spacingApplied = r->m_lineSpacingStyle == 2 && r->m_lineSpacingFactor == 1.5;
+        const bool backgroundApplied =
+            r->m_backgroundFlags == 3 && r->m_backgroundScaleFactor == 2.0 && r->m_backgroundTransparency == 7;
+        const bool heightApplied = r->m_definedHeight == 4.5;
+        EXPECT_EQ(spacingApplied || backgroundApplied || heightApplied, c.applied) << c.name;
+        EXPECT_EQ(acadStrings(p.get()), std::vector<std::string>{"kept"}) << c.name;
+    }
+    // Of two line spacing blocks only the first applies; both go.
+    const auto p = newMText();
+    std::vector<RtItem> two = spacing;
+    two.insert(two.end(), {s(u"MTEXTBEGIN"), i16(73), i16(1), i16(44), real(3.0), s(u"MTEXTEND")});
+    setAcad(p.get(), two);
+    restore(p.get(), 0, 21);
+    EXPECT_EQ(rec(p.get())->m_lineSpacingStyle, 2);
+    EXPECT_EQ(rec(p.get())->m_lineSpacingFactor, 1.5);
+    EXPECT_TRUE(acadStrings(p.get()).empty());
+}
+
+TEST_F(MTextRestoreTest, MalformedBlocksResetWhatTheyGovernAndGo)
+{
+    // A background whose 46 is followed by a string: the background is new,
+    // the block goes, and the column info after it still applies.
+    const auto p = newMText();
+    rec(p.get())->m_backgroundFlags = 5;
+    rec(p.get())->m_backgroundScaleFactor = 3.0;
+    setAcad(p.get(), {s(u"ACAD_MTEXT_BBRT"), i16(46), s(u"bad"), s(u"ACAD_MTEXT_BERT"),
+                      s(u"ACAD_MTEXT_COLUMN_INFO_BEGIN"), i16(75), i16(2), i16(79), i16(1), i16(76), i16(2),
+                      i16(48), real(6.0), i16(49), real(1.0), s(u"ACAD_MTEXT_COLUMN_INFO_END")});
+    restore(p.get(), 0, 23);
+    const WzDbMTextImpl* r = rec(p.get());
+    EXPECT_EQ(r->m_backgroundFlags, 0);
+    EXPECT_EQ(r->m_backgroundScaleFactor, 1.5);
+    EXPECT_EQ(r->m_columnType, 2);
+    EXPECT_EQ(r->m_columnCount, 2);
+    EXPECT_TRUE(r->m_columnAutoHeight);
+    EXPECT_TRUE(acadStrings(p.get()).empty());
+
+    // A line spacing block with a value where a code belongs, and one without
+    // its end marker.
+    struct SpacingCase
+    {
+        const char* name;
+        std::vector<RtItem> items;
+        int style;
+        double factor;
+    } spacingCases[] = {
+        {"value for a code", {s(u"MTEXTBEGIN"), real(2.0), s(u"MTEXTEND"), s(u"kept")}, 1, 1.0},
+        {"code without value", {s(u"MTEXTBEGIN"), i16(73), i16(2), i16(44)}, 1, 1.0},
+        {"no end marker", {s(u"MTEXTBEGIN"), i16(73), i16(2), i16(44), real(1.5)}, 2, 1.5},
+    };
+    for (const SpacingCase& c : spacingCases)
+    {
+        const auto q = newMText();
+        rec(q.get())->m_lineSpacingStyle = 2;
+        rec(q.get())->m_lineSpacingFactor = 3.0;
+        setAcad(q.get(), c.items);
+        restore(q.get(), 0, 21);
+        EXPECT_EQ(rec(q.get())->m_lineSpacingStyle, c.style) << c.name;
+        EXPECT_EQ(rec(q.get())->m_lineSpacingFactor, c.factor) << c.name;
+        const std::vector<std::string> left = acadStrings(q.get());
+        EXPECT_EQ(left, c.items.back().text == u"kept" ? std::vector<std::string>{"kept"} : std::vector<std::string>{})
+            << c.name;
+    }
+
+    // A column count of 32767 heights with few items: bounded, no crash.
+    const auto t = newMText();
+    setAcad(t.get(), {s(u"ACAD_MTEXT_COLUMN_INFO_BEGIN"), i16(75), i16(2), i16(50), i16(32767), real(1.0),
+                      s(u"ACAD_MTEXT_COLUMN_INFO_END")});
+    restore(t.get(), 0, 27);
+    EXPECT_LE(rec(t.get())->m_columnHeights.size(), 100u);
+    EXPECT_TRUE(acadStrings(t.get()).empty());
+}
+
+TEST_F(MTextRestoreTest, ContentsRecordsRestoreOnlyWhatStillMatches)
+{
+    // "abc": 1 x 97 + 2 x 98 + 3 x 99.
+    const double sum = 590.0;
+    struct Case
+    {
+        const char* name;
+        int format, version;
+        double checksum;
+        const char* expected;
+    } cases[] = {
+        {"R2000 DWG match", 0, 23, sum, "full {\\Lcontents}"},
+        {"R2000 DWG edited since", 0, 23, sum + 1.0, "abc"},
+        {"2007 DXF match", 1, 27, sum, "full {\\Lcontents}"},
+    };
+    for (const Case& c : cases)
+    {
+        const auto p = newMText();
+        rec(p.get())->m_contents = WzString(u"abc");
+        const WzDbObjectId recordId = addContentsRecord(p.get(), u"ACAD_MTEXT_RT", c.checksum, u"full {\\Lcontents}");
+        const WzDbObjectId dictId = p->extensionDictionary();
+        restore(p.get(), c.format, c.version);
+        EXPECT_EQ(wztest::narrow(rec(p.get())->m_contents), c.expected) << c.name;
+        EXPECT_TRUE(recordId.isErased()) << c.name;
+        EXPECT_TRUE(dictId.isErased()) << c.name;
+    }
+    // After the restore escapes are characters.
+    const auto p = newMText();
+    rec(p.get())->m_contents = WzString(u"\\U+0041BC");
+    restore(p.get(), 0, 23);
+    EXPECT_EQ(rec(p.get())->m_contents, WzString(u"ABC"));
+}
+
+TEST_F(MTextRestoreTest, ThreeColumnTextIsMergedBack)
+{
+    const auto pMain = newMText();
+    const WzDbObjectId second = addTo<WzDbMText>(m_otherOwner), third = addTo<WzDbMText>(m_otherOwner);
+    for (const auto& [id, text] : {std::pair{second, u"two "}, std::pair{third, u"three"}})
+    {
+        const WzDbObjectPtr pColumn = id.openOrThrow(WzDb::kForWrite);
+        static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pColumn.get()))->m_contents = WzString(text);
+    }
+    WzDbMTextImpl* r = rec(pMain.get());
+    r->m_contents = WzString(u"one ");
+    r->m_attachment = 2;
+    r->m_location = WzGePoint3d(100.0, 50.0, 0.0);
+    r->m_width = 10.0;
+    setAcad(pMain.get(),
+            {s(u"ACAD_MTEXT_COLUMN_INFO_BEGIN"), i16(75), i16(1), i16(79), i16(0), i16(76), i16(3), i16(78), i16(0),
+             i16(48), real(10.0), i16(49), real(2.0), s(u"ACAD_MTEXT_COLUMN_INFO_END"), s(u"ACAD_MTEXT_COLUMNS_BEGIN"),
+             i16(47), i16(3)},
+            {handleItem(second), handleItem(third), WzResBuf::newStringBuffer(1000, WzString(u"ACAD_MTEXT_COLUMNS_END"))});
+    restore(pMain.get(), 0, 31);
+    EXPECT_EQ(r->m_contents, WzString(u"one two three"));
+    EXPECT_EQ(r->m_columnCount, 3);
+    EXPECT_EQ(r->m_columnType, 1);
+    EXPECT_TRUE(second.isErased());
+    EXPECT_TRUE(third.isErased());
+    EXPECT_TRUE(r->m_columnTextIds.isEmpty());
+    // A centred text moves back by half of (3 - 1) x 2 + 3 x 10 - 10.
+    EXPECT_DOUBLE_EQ(r->m_location.x, 112.0);
+    EXPECT_DOUBLE_EQ(r->m_location.y, 50.0);
+    EXPECT_DOUBLE_EQ(r->m_contentsChecksum, textChecksumWide(r->m_contents));
+    EXPECT_TRUE(acadStrings(pMain.get()).empty());
+}
+
+TEST_F(MTextRestoreTest, HandlesNamingOtherThingsAreKept)
+{
+    const WzDbObjectId modelSpace = m_pDb->modelSpaceBlockId();
+    const auto pMain = newMText();
+    const WzDbObjectId self = pMain->objectId();
+    const WzDbObjectId other = addTo<WzDbMText>(m_otherOwner);
+    const WzDbObjectId foreignLine = addTo<WzDbLine>(modelSpace);
+    const WzDbObjectId ownBorder = addTo<WzDbPolyline>(m_otherOwner);
+    const WzDbObjectId foreignBorder = addTo<WzDbPolyline>(modelSpace);
+    {
+        // The column text names the main text back.
+        const WzDbObjectPtr pOther = other.openOrThrow(WzDb::kForWrite);
+        auto* q = static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pOther.get()));
+        q->m_contents = WzString(u"b");
+        WzResBufPtr head = WzResBuf::newStringBuffer(1001, WzString(u"ACAD"));
+        head->setNextBuffer(itemOf(s(u"ACAD_MTEXT_COLUMN_INFO_BEGIN")).get())
+            ->setNextBuffer(itemOf(i16(75)).get())
+            ->setNextBuffer(itemOf(i16(1)).get())
+            ->setNextBuffer(itemOf(s(u"ACAD_MTEXT_COLUMN_INFO_END")).get())
+            ->setNextBuffer(itemOf(s(u"ACAD_MTEXT_COLUMNS_BEGIN")).get())
+            ->setNextBuffer(handleItem(self).get())
+            ->setNextBuffer(itemOf(s(u"ACAD_MTEXT_COLUMNS_END")).get());
+        pOther->setXData(head.get());
+    }
+    rec(pMain.get())->m_contents = WzString(u"a");
+    setAcad(pMain.get(),
+            {s(u"ACAD_MTEXT_COLUMN_INFO_BEGIN"), i16(75), i16(1), i16(76), i16(2), s(u"ACAD_MTEXT_COLUMN_INFO_END"),
+             s(u"ACAD_MTEXT_COLUMNS_BEGIN")},
+            {handleItem(self), handleItem(m_layerA), handleItem(other), handleItem(other),
+             WzResBuf::newStringBuffer(1000, WzString(u"ACAD_MTEXT_COLUMNS_END")),
+             WzResBuf::newStringBuffer(1000, WzString(u"ACAD_MTEXT_TEXT_BORDERS_BEGIN")),
+             WzResBuf::newInt16Buffer(1070, 5), handleItem(foreignLine), WzResBuf::newInt16Buffer(1070, 5),
+             handleItem(foreignBorder), WzResBuf::newInt16Buffer(1070, 5), handleItem(ownBorder),
+             WzResBuf::newStringBuffer(1000, WzString(u"ACAD_MTEXT_TEXT_BORDERS_END"))});
+    restore(pMain.get(), 0, 23);
+    EXPECT_FALSE(self.isErased());
+    EXPECT_FALSE(m_layerA.isErased());
+    EXPECT_TRUE(other.isErased());
+    EXPECT_EQ(rec(pMain.get())->m_contents, WzString(u"ab"));
+    EXPECT_FALSE(foreignLine.isErased());
+    EXPECT_FALSE(foreignBorder.isErased());
+    EXPECT_TRUE(ownBorder.isErased());
+}
+} // namespace mtext_restore_test
