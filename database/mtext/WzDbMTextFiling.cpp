@@ -23,7 +23,7 @@ constexpr double kMTextTolerance = 1e-10;
 // Longest piece of the contents in one DXF group.
 constexpr int kContentsPiece = 250;
 // The most columns a text has.
-constexpr std::int32_t kMaxColumns = 100;
+constexpr std::int32_t kMtMaxColumns = 100;
 
 WzDbMTextImpl* filedMText(const WzDbMText* p)
 {
@@ -59,7 +59,7 @@ void repairZeroHeight(WzDbMTextImpl* p, WzDbFiler* pFiler, const WzDbMText* pTex
 
 // Sizes that are no finite number become 0 (the spacing factor 1, the
 // background scale 1.5), reported to the loader's audit.
-void repairNonFinite(WzDbMTextImpl* p, WzDbAuditInfo* pAudit, const WzDbMText* pText)
+void mtRepairNonFinite(WzDbMTextImpl* p, WzDbAuditInfo* pAudit, const WzDbMText* pText)
 {
     struct Row
     {
@@ -94,19 +94,19 @@ void repairNonFinite(WzDbMTextImpl* p, WzDbAuditInfo* pAudit, const WzDbMText* p
 }
 
 // A column count of a file held to 0..100, reported to the loader's audit.
-std::int32_t clampedColumnCount(std::int64_t count, WzDbAuditInfo* pAudit, const WzDbMText* pText)
+std::int32_t mtClampedColumnCount(std::int64_t count, WzDbAuditInfo* pAudit, const WzDbMText* pText)
 {
-    if (count >= 0 && count <= kMaxColumns) return std::int32_t(count);
-    const std::int32_t clamped = count < 0 ? 0 : kMaxColumns;
+    if (count >= 0 && count <= kMtMaxColumns) return std::int32_t(count);
+    const std::int32_t clamped = count < 0 ? 0 : kMtMaxColumns;
     if (pAudit)
         reportFixed(pAudit, pText, WzString(messageText(eExcessiveItemCount)),
-                    formatMessageArgs(eNotIntegerRange, 0, kMaxColumns), formatMessageArgs(eSetToInteger, clamped));
+                    formatMessageArgs(eNotIntegerRange, 0, kMtMaxColumns), formatMessageArgs(eSetToInteger, clamped));
     return clamped;
 }
 
 // A value read goes through the setter (a bag's reads, so that the current
 // scale's data take it too) or straight into the field.
-void storeRead(WzDbMText* pText, void (WzDbMText::*setter)(double), double& field, double value)
+void mtStoreRead(WzDbMText* pText, void (WzDbMText::*setter)(double), double& field, double value)
 {
     if (setter)
         (pText->*setter)(value);
@@ -140,7 +140,7 @@ void readEmbeddedDwgData(WzDbDwgFiler* pFiler, WzDbMTextImpl* p, WzDbAuditInfo* 
     for (int i = 0; i < 4; ++i) pFiler->readDouble();
     p->m_columnType = pFiler->readInt16();
     if (p->m_columnType == 0) return;
-    p->m_columnCount = clampedColumnCount(pFiler->readInt32(), pAudit, pText);
+    p->m_columnCount = mtClampedColumnCount(pFiler->readInt32(), pAudit, pText);
     p->m_columnWidth = pFiler->readDouble();
     p->m_columnGutter = pFiler->readDouble();
     p->m_columnAutoHeight = pFiler->readBool();
@@ -191,12 +191,12 @@ void readEmbeddedColumns(WzDbDxfFiler* pFiler, WzDbMTextImpl* p, WzDbAuditInfo* 
         {
             const double h = pFiler->readDouble();
             // Heights beyond the most columns are read and dropped.
-            if (p->m_columnHeights.size() < std::size_t(kMaxColumns)) p->m_columnHeights.push_back(h);
+            if (p->m_columnHeights.size() < std::size_t(kMtMaxColumns)) p->m_columnHeights.push_back(h);
             break;
         }
         case 71: p->m_columnType = pFiler->readInt16(); break;
         case 72:
-            p->m_columnCount = clampedColumnCount(pFiler->readUInt16(), pAudit, pText);
+            p->m_columnCount = mtClampedColumnCount(pFiler->readUInt16(), pAudit, pText);
             p->m_columnHeights.clear();
             break;
         case 73: p->m_columnAutoHeight = pFiler->readInt16() != 0; break;
@@ -302,7 +302,7 @@ WzResult WzDbMText::readDwgFields(WzDbDwgFiler* pFiler)
     if (since(version, WzDwgVersion::R2018) && pFiler->readBool()) readEmbeddedDwgData(pFiler, p, pAudit, this);
     // A location that is no point damages the record.
     if (!wzcurves::isFinite(p->m_location)) return eObjectImproperlyRead;
-    repairNonFinite(p, pAudit, this);
+    mtRepairNonFinite(p, pAudit, this);
     if (pFiler->kind() == WzDbFiler::FileFiler) repairZeroHeight(p, pFiler, this);
     return eOk;
 }
@@ -405,16 +405,16 @@ WzResult WzDbMText::readDxfFields(WzDbDxfFiler* pFiler)
             break;
         }
         case 40:
-            storeRead(this, bag ? &WzDbMText::setTextHeight : nullptr, p->m_textHeight, pFiler->readDouble());
+            mtStoreRead(this, bag ? &WzDbMText::setTextHeight : nullptr, p->m_textHeight, pFiler->readDouble());
             break;
-        case 41: storeRead(this, bag ? &WzDbMText::setWidth : nullptr, p->m_width, pFiler->readDouble()); break;
+        case 41: mtStoreRead(this, bag ? &WzDbMText::setWidth : nullptr, p->m_width, pFiler->readDouble()); break;
         // A bag's sizes of the layout are made again by the layout.
-        case 42: storeRead(this, nullptr, bag ? sink : p->m_actualWidth, pFiler->readDouble()); break;
-        case 43: storeRead(this, nullptr, bag ? sink : p->m_actualHeight, pFiler->readDouble()); break;
+        case 42: mtStoreRead(this, nullptr, bag ? sink : p->m_actualWidth, pFiler->readDouble()); break;
+        case 43: mtStoreRead(this, nullptr, bag ? sink : p->m_actualHeight, pFiler->readDouble()); break;
         case 44: p->m_lineSpacingFactor = pFiler->readDouble(); break;
         case 45: p->m_backgroundScaleFactor = pFiler->readDouble(); break;
         case 46:
-            storeRead(this, bag ? &WzDbMText::setDefinedHeight : nullptr, p->m_definedHeight, pFiler->readDouble());
+            mtStoreRead(this, bag ? &WzDbMText::setDefinedHeight : nullptr, p->m_definedHeight, pFiler->readDouble());
             break;
         case 50:
         {
@@ -462,7 +462,7 @@ WzResult WzDbMText::readDxfFields(WzDbDxfFiler* pFiler)
     if (bag) return eOk;
     if (pFiler->kind() == WzDbFiler::FileFiler && pFiler->atEmbeddedObjectStart())
         readEmbeddedColumns(pFiler, p, pAudit, this);
-    repairNonFinite(p, pAudit, this);
+    mtRepairNonFinite(p, pAudit, this);
     repairZeroHeight(p, pFiler, this);
     return eOk;
 }

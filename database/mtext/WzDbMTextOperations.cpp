@@ -19,10 +19,10 @@
 
 namespace
 {
-WzDbMTextImpl* mtextOf(const WzDbMText* p) { return static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(p)); }
+WzDbMTextImpl* mtMtextOf(const WzDbMText* p) { return static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(p)); }
 
 // Left and right swap in a row of the attachment, centre stays.
-std::uint8_t swappedColumn(std::uint8_t a)
+std::uint8_t mtSwappedColumn(std::uint8_t a)
 {
     if (a < 1 || a > 9) return a;
     const int row = (a - 1) / 3, column = (a - 1) % 3;
@@ -30,14 +30,14 @@ std::uint8_t swappedColumn(std::uint8_t a)
 }
 
 // Top and bottom swap in a column of the attachment, middle stays.
-std::uint8_t swappedRow(std::uint8_t a)
+std::uint8_t mtSwappedRow(std::uint8_t a)
 {
     if (a < 1 || a > 9) return a;
     const int row = (a - 1) / 3, column = (a - 1) % 3;
     return std::uint8_t((2 - row) * 3 + column + 1);
 }
 
-WzGeVector3d unitOrSelf(const WzGeVector3d& v)
+WzGeVector3d mtUnitOrSelf(const WzGeVector3d& v)
 {
     const double l = v.length();
     return l > 1e-10 && std::isfinite(l) ? WzGeVector3d(v.x / l, v.y / l, v.z / l) : v;
@@ -62,8 +62,8 @@ void WzDbMTextImpl::transformData(const WzGeMatrix3d& xform, bool mirrorText)
         m_width *= scale;
         if (m_columnType != 0) m_columnWidth *= scale;
     }
-    tx = unitOrSelf(tx);
-    tn = unitOrSelf(tn);
+    tx = mtUnitOrSelf(tx);
+    tn = mtUnitOrSelf(tn);
     m_direction = tx;
     m_normal = tn;
     const bool mirrored = tx.crossProduct(ty).dotProduct(tn) < 0.0;
@@ -82,10 +82,10 @@ void WzDbMTextImpl::transformData(const WzGeMatrix3d& xform, bool mirrorText)
     if (reversed)
     {
         m_direction = -tx;
-        m_attachment = swappedColumn(m_attachment);
+        m_attachment = mtSwappedColumn(m_attachment);
     }
     else
-        m_attachment = swappedRow(m_attachment);
+        m_attachment = mtSwappedRow(m_attachment);
 }
 
 WzResult WzDbMText::getPlane(WzGePlane& plane, int& planarity) const
@@ -106,7 +106,7 @@ void WzDbMText::subSetDatabaseDefaults(WzDbDatabase* pDb, bool doSubents)
 {
     WzDbEntity::subSetDatabaseDefaults(pDb, doSubents);
     if (!pDb) return;
-    if (mtextOf(this)->m_textStyleId.isNull()) setTextStyle(pDb->getTEXTSTYLE());
+    if (mtMtextOf(this)->m_textStyleId.isNull()) setTextStyle(pDb->getTEXTSTYLE());
     const double size = pDb->getTEXTSIZE();
     if (!(textHeight() > 0.0) && size > 0.0 && std::isfinite(size)) setTextHeight(size);
 }
@@ -114,7 +114,7 @@ void WzDbMText::subSetDatabaseDefaults(WzDbDatabase* pDb, bool doSubents)
 namespace
 {
 // Each scale's data and then the own data follow the matrix.
-void transformMText(WzDbMText* pText, WzDbMTextImpl* p, const WzGeMatrix3d& xform, bool mirrorText)
+void mtTransformMText(WzDbMText* pText, WzDbMTextImpl* p, const WzGeMatrix3d& xform, bool mirrorText)
 {
     p->clearLayoutCache();
     WzDbContextDataList* pList =
@@ -147,10 +147,10 @@ void transformMText(WzDbMText* pText, WzDbMTextImpl* p, const WzGeMatrix3d& xfor
 
 WzResult WzDbMText::subTransformBy(const WzGeMatrix3d& xform)
 {
-    WzDbMTextImpl* p = mtextOf(this);
+    WzDbMTextImpl* p = mtMtextOf(this);
     requireWriteOpen(true, true);
     if (!p->m_pDatabase) return eNoDatabase;
-    transformMText(this, p, xform, p->m_pDatabase->getMIRRTEXT());
+    mtTransformMText(this, p, xform, p->m_pDatabase->getMIRRTEXT());
     return eOk;
 }
 
@@ -161,7 +161,7 @@ WzResult WzDbMText::subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr<
     const WzSmartPtr<WzDbMText> pText = checkedCast<WzDbMText>(cloneObject().get());
     if (!pText) return eNotApplicable;
     // The copy belongs to no database yet: it mirrors as this text would.
-    transformMText(pText.get(), mtextOf(pText.get()), xform, p->m_pDatabase && p->m_pDatabase->getMIRRTEXT());
+    mtTransformMText(pText.get(), mtMtextOf(pText.get()), xform, p->m_pDatabase && p->m_pDatabase->getMIRRTEXT());
     pCopy = WzSmartPtr<WzDbEntity>(pText.get());
     return eOk;
 }
@@ -169,7 +169,7 @@ WzResult WzDbMText::subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr<
 void WzDbMText::subClose()
 {
     WzDbEntity::subClose();
-    WzDbMTextImpl* p = mtextOf(this);
+    WzDbMTextImpl* p = mtMtextOf(this);
     WzDbDatabase* pDb = p->m_pDatabase;
     // A new text of a database takes the current style.
     if (pDb && !pDb->isReadingFile() && p->isSet(WzDbObjectImpl::kNewlyCreated) && !isUndoing() &&

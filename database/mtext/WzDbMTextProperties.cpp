@@ -35,14 +35,14 @@ WzSmartPtr<WzDbMText> WzDbMText::tryCast(const WzRxObject* pObject)
 
 namespace
 {
-constexpr double kMTextZero = 1e-10;
+constexpr double kMtMTextZero = 1e-10;
 
-const WzDbMTextImpl* readMText(const WzDbMText* p)
+const WzDbMTextImpl* mtReadMText(const WzDbMText* p)
 {
     return static_cast<const WzDbMTextImpl*>(WzDbObject::requireReadOpen(p));
 }
 
-WzDbMTextImpl* writeMText(const WzDbMText* p)
+WzDbMTextImpl* mtWriteMText(const WzDbMText* p)
 {
     WzDbObject::requireWriteOpen(p, true, true);
     return static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(p));
@@ -50,7 +50,7 @@ WzDbMTextImpl* writeMText(const WzDbMText* p)
 
 // The data of the current annotation scale (else the default data); another
 // class is refused.
-WzDbMTextObjectContextDataPtr scaleData(const WzDbMText* pText, const WzDbMTextImpl* p)
+WzDbMTextObjectContextDataPtr mtScaleData(const WzDbMText* pText, const WzDbMTextImpl* p)
 {
     const WzDbObjectContextDataPtr pData = p->currentScaleContextData(pText);
     if (!pData) return nullptr;
@@ -59,56 +59,56 @@ WzDbMTextObjectContextDataPtr scaleData(const WzDbMText* pText, const WzDbMTextI
 
 // What getters read instead of the own data: the current scale's data when
 // it is not the default data.
-const WzDbMTextObjectContextDataImpl* readableScaleData(const WzDbMText* pText, const WzDbMTextImpl* p,
+const WzDbMTextObjectContextDataImpl* mtReadableScaleData(const WzDbMText* pText, const WzDbMTextImpl* p,
                                                         WzDbMTextObjectContextDataPtr& holder)
 {
-    holder = scaleData(pText, p);
+    holder = mtScaleData(pText, p);
     if (!holder || holder->isDefault()) return nullptr;
     return static_cast<const WzDbMTextObjectContextDataImpl*>(WzDbObject::requireReadOpen(holder.get()));
 }
 
-WzDbMTextObjectContextDataImpl* writableScaleData(const WzDbMTextObjectContextData* pData)
+WzDbMTextObjectContextDataImpl* mtWritableScaleData(const WzDbMTextObjectContextData* pData)
 {
     WzDbObject::requireWriteOpen(pData, true, true);
     return static_cast<WzDbMTextObjectContextDataImpl*>(WzDbObjectImpl::getImpl(pData));
 }
 
-bool ownSide(const WzDbMTextObjectContextData* pData) { return !pData || pData->isDefault(); }
+bool mtOwnSide(const WzDbMTextObjectContextData* pData) { return !pData || pData->isDefault(); }
 
-void requireFinite(double v)
+void mtRequireFinite(double v)
 {
     if (!std::isfinite(v)) throw WzError(eInvalidInput);
 }
 
-void requireFinite(const WzGeVector3d& v)
+void mtRequireFinite(const WzGeVector3d& v)
 {
     if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) throw WzError(eInvalidInput);
 }
 
 // A unit vector of v; 5 for a vector of no length or with a component that
 // is no number.
-WzGeVector3d unitOf(const WzGeVector3d& v)
+WzGeVector3d mtUnitOf(const WzGeVector3d& v)
 {
-    requireFinite(v);
+    mtRequireFinite(v);
     const double l = v.length();
-    if (!(l > kMTextZero) || !std::isfinite(l)) throw WzError(eInvalidInput);
+    if (!(l > kMtMTextZero) || !std::isfinite(l)) throw WzError(eInvalidInput);
     return WzGeVector3d(v.x / l, v.y / l, v.z / l);
 }
 
-void storeDirection(const WzDbMText* pText, WzDbMTextImpl* p, const WzGeVector3d& d)
+void mtStoreDirection(const WzDbMText* pText, WzDbMTextImpl* p, const WzGeVector3d& d)
 {
-    const WzDbMTextObjectContextDataPtr pData = scaleData(pText, p);
-    if (ownSide(pData.get()))
+    const WzDbMTextObjectContextDataPtr pData = mtScaleData(pText, p);
+    if (mtOwnSide(pData.get()))
     {
         p->m_direction = d;
         p->clearLayoutCache();
     }
-    if (pData) writableScaleData(pData.get())->m_direction = d;
+    if (pData) mtWritableScaleData(pData.get())->m_direction = d;
 }
 
 // Whether the height is scaled for the current annotation scale: s the
 // current scale, d the default data's scale.
-bool heightScales(const WzDbMText* pText, const WzDbMTextImpl* p, double& s, double& d)
+bool mtHeightScales(const WzDbMText* pText, const WzDbMTextImpl* p, double& s, double& d)
 {
     if (!WzDbTextImpl::isAnnotative(p)) return false;
     const WzDbObjectContextInterfacePtr pInterface = queryObjectContextInterface(pText);
@@ -120,40 +120,40 @@ bool heightScales(const WzDbMText* pText, const WzDbMTextImpl* p, double& s, dou
     WzDbObjectContextDataPtr pData = p->currentScaleContextData(pText);
     if (!pData) pData = pPE->getDefaultContextData(pText, scales);
     if (!pData || pData->isDefault()) return false;
-    if (pData->getScale(s) != eOk || !(std::fabs(s) > kMTextZero)) return false;
+    if (pData->getScale(s) != eOk || !(std::fabs(s) > kMtMTextZero)) return false;
     d = 1.0;
     const WzDbObjectContextDataPtr pDefault = pPE->getDefaultContextData(pText, scales);
     if (!pDefault || pDefault->getScale(d) != eOk || !std::isfinite(d)) d = 1.0;
     return true;
 }
 
-using OwnRec = WzDbMTextImpl;
-using ScaleRec = WzDbMTextObjectContextDataImpl;
+using MTextOwnRec = WzDbMTextImpl;
+using MTextScaleRec = WzDbMTextObjectContextDataImpl;
 
 // A context-aware value: the current scale's data when they are not the
 // default data, else the own field.
 template <class T, class Own, class Scaled>
-T scaledValue(const WzDbMText* pText, T Own::*own, T Scaled::*scaled)
+T mtScaledValue(const WzDbMText* pText, T Own::*own, T Scaled::*scaled)
 {
-    const WzDbMTextImpl* p = readMText(pText);
+    const WzDbMTextImpl* p = mtReadMText(pText);
     WzDbMTextObjectContextDataPtr holder;
-    const WzDbMTextObjectContextDataImpl* c = readableScaleData(pText, p, holder);
+    const WzDbMTextObjectContextDataImpl* c = mtReadableScaleData(pText, p, holder);
     return c ? c->*scaled : p->*own;
 }
 
 // 0 top, 1 middle, 2 bottom (any other attachment counts as top).
-int rowOf(int attachment)
+int mtRowOf(int attachment)
 {
     return attachment >= 4 && attachment <= 6 ? 1 : attachment >= 7 && attachment <= 9 ? 2 : 0;
 }
 
-struct ColumnValues
+struct MTextColumnValues
 {
     std::int32_t type, count;
     double width, gutter, reference;
 };
 
-double totalWidth(const ColumnValues& c)
+double mtTotalWidth(const MTextColumnValues& c)
 {
     if (c.type == 0) return c.reference;
     return double(c.count - 1) * c.gutter + double(c.count) * c.width;
@@ -162,97 +162,102 @@ double totalWidth(const ColumnValues& c)
 
 // --- placement -----------------------------------------------------------------------------------
 
-WzGePoint3d WzDbMText::location() const { return scaledValue(this, &OwnRec::m_location, &ScaleRec::m_location); }
+WzGePoint3d WzDbMText::location() const
+{
+    return mtScaledValue(this, &MTextOwnRec::m_location, &MTextScaleRec::m_location);
+}
 
 void WzDbMText::setLocation(const WzGePoint3d& point)
 {
-    requireFinite(WzGeVector3d(point.x, point.y, point.z));
-    WzDbMTextImpl* p = writeMText(this);
-    const WzDbMTextObjectContextDataPtr pData = scaleData(this, p);
-    if (ownSide(pData.get()))
+    mtRequireFinite(WzGeVector3d(point.x, point.y, point.z));
+    WzDbMTextImpl* p = mtWriteMText(this);
+    const WzDbMTextObjectContextDataPtr pData = mtScaleData(this, p);
+    if (mtOwnSide(pData.get()))
     {
         p->m_location = point;
         p->clearLayoutCache();
     }
     else
-        writableScaleData(pData.get())->m_location = point;
+        mtWritableScaleData(pData.get())->m_location = point;
 }
 
-WzGeVector3d WzDbMText::normal() const { return readMText(this)->m_normal; }
+WzGeVector3d WzDbMText::normal() const { return mtReadMText(this)->m_normal; }
 
 void WzDbMText::setNormal(const WzGeVector3d& normal)
 {
-    const WzGeVector3d n = unitOf(normal);
-    WzDbMTextImpl* p = writeMText(this);
+    const WzGeVector3d n = mtUnitOf(normal);
+    WzDbMTextImpl* p = mtWriteMText(this);
     p->m_normal = n;
     p->clearLayoutCache();
 }
 
-WzGeVector3d WzDbMText::direction() const { return scaledValue(this, &OwnRec::m_direction, &ScaleRec::m_direction); }
+WzGeVector3d WzDbMText::direction() const
+{
+    return mtScaledValue(this, &MTextOwnRec::m_direction, &MTextScaleRec::m_direction);
+}
 
 void WzDbMText::setDirection(const WzGeVector3d& direction)
 {
-    const WzGeVector3d d = unitOf(direction);
-    storeDirection(this, writeMText(this), d);
+    const WzGeVector3d d = mtUnitOf(direction);
+    mtStoreDirection(this, mtWriteMText(this), d);
 }
 
 double WzDbMText::rotation() const
 {
-    const WzDbMTextImpl* p = readMText(this);
+    const WzDbMTextImpl* p = mtReadMText(this);
     WzGeVector3d d = direction();
     d.transformBy(WzGeMatrix3d::worldToPlane(p->m_normal));
     double a = std::atan2(d.y, d.x);
-    if (a < -kMTextZero) a += 2.0 * M_PI;
+    if (a < -kMtMTextZero) a += 2.0 * M_PI;
     return a;
 }
 
 void WzDbMText::setRotation(double angle)
 {
-    requireFinite(angle);
-    WzDbMTextImpl* p = writeMText(this);
+    mtRequireFinite(angle);
+    WzDbMTextImpl* p = mtWriteMText(this);
     angle = std::remainder(angle, 2.0 * M_PI);
     WzGeVector3d d(std::cos(angle), std::sin(angle), 0.0);
     d.transformBy(WzGeMatrix3d::planeToWorld(p->m_normal));
-    storeDirection(this, p, d);
+    mtStoreDirection(this, p, d);
 }
 
 // --- sizes ---------------------------------------------------------------------------------------
 
 double WzDbMText::width() const
 {
-    const WzDbMTextImpl* p = readMText(this);
+    const WzDbMTextImpl* p = mtReadMText(this);
     WzDbMTextObjectContextDataPtr holder;
-    const WzDbMTextObjectContextDataImpl* c = readableScaleData(this, p, holder);
-    const ColumnValues v = c ? ColumnValues{c->m_columnType, c->m_columnCount, c->m_columnWidth, c->m_columnGutter,
-                                            c->m_definedWidth}
-                             : ColumnValues{p->m_columnType, p->m_columnCount, p->m_columnWidth, p->m_columnGutter,
-                                            p->m_width};
-    return totalWidth(v);
+    const WzDbMTextObjectContextDataImpl* c = mtReadableScaleData(this, p, holder);
+    const MTextColumnValues v =
+        c ? MTextColumnValues{c->m_columnType, c->m_columnCount, c->m_columnWidth, c->m_columnGutter, c->m_definedWidth}
+          : MTextColumnValues{p->m_columnType, p->m_columnCount, p->m_columnWidth, p->m_columnGutter, p->m_width};
+    return mtTotalWidth(v);
 }
 
 void WzDbMText::setWidth(double width)
 {
-    requireFinite(width);
-    if (!(width > kMTextZero)) width = 0.0;
-    WzDbMTextImpl* p = writeMText(this);
-    const WzDbMTextObjectContextDataPtr pData = scaleData(this, p);
-    if (ownSide(pData.get()) && p->m_columnType == 0)
+    mtRequireFinite(width);
+    if (!(width > kMtMTextZero)) width = 0.0;
+    WzDbMTextImpl* p = mtWriteMText(this);
+    const WzDbMTextObjectContextDataPtr pData = mtScaleData(this, p);
+    if (mtOwnSide(pData.get()) && p->m_columnType == 0)
     {
         p->m_width = width;
         p->clearLayoutCache();
     }
     if (pData)
     {
-        WzDbMTextObjectContextDataImpl* c = writableScaleData(pData.get());
+        WzDbMTextObjectContextDataImpl* c = mtWritableScaleData(pData.get());
         if (c->m_columnType == 0) c->m_definedWidth = width;
     }
 }
 
 double WzDbMText::textHeight() const
 {
-    const WzDbMTextImpl* p = readMText(this);
+    const WzDbMTextImpl* p = mtReadMText(this);
     double s = 0.0, d = 1.0;
-    if (!heightScales(this, p, s, d)) return p->m_textHeight;
+    if (!mtHeightScales(this, p, s, d)) return p->m_textHeight;
     return p->m_textHeight * d / s;
 }
 
@@ -260,9 +265,9 @@ void WzDbMText::setTextHeight(double height)
 {
     // NaN and infinities are refused with the heights not above 0.
     if (!(height > 0.0) || !std::isfinite(height)) throw WzError(eInvalidInput);
-    WzDbMTextImpl* p = writeMText(this);
+    WzDbMTextImpl* p = mtWriteMText(this);
     double s = 0.0, d = 1.0;
-    const double stored = heightScales(this, p, s, d) ? s * height / d : height;
+    const double stored = mtHeightScales(this, p, s, d) ? s * height / d : height;
     if (!std::isfinite(stored)) throw WzError(eInvalidInput);
     p->m_textHeight = stored;
     p->clearLayoutCache();
@@ -270,42 +275,45 @@ void WzDbMText::setTextHeight(double height)
 
 double WzDbMText::definedHeight() const
 {
-    return scaledValue(this, &OwnRec::m_definedHeight, &ScaleRec::m_definedHeight);
+    return mtScaledValue(this, &MTextOwnRec::m_definedHeight, &MTextScaleRec::m_definedHeight);
 }
 
 void WzDbMText::setDefinedHeight(double height)
 {
-    requireFinite(height);
-    if (!(height > kMTextZero)) height = 0.0;
-    WzDbMTextImpl* p = writeMText(this);
-    const WzDbMTextObjectContextDataPtr pData = scaleData(this, p);
-    if (ownSide(pData.get()))
+    mtRequireFinite(height);
+    if (!(height > kMtMTextZero)) height = 0.0;
+    WzDbMTextImpl* p = mtWriteMText(this);
+    const WzDbMTextObjectContextDataPtr pData = mtScaleData(this, p);
+    if (mtOwnSide(pData.get()))
     {
         p->m_definedHeight = height;
         p->clearLayoutCache();
     }
     else
-        writableScaleData(pData.get())->m_definedHeight = height;
+        mtWritableScaleData(pData.get())->m_definedHeight = height;
 }
 
-double WzDbMText::actualWidth() const { return readMText(this)->m_actualWidth; }
-double WzDbMText::actualHeight() const { return readMText(this)->m_actualHeight; }
+double WzDbMText::actualWidth() const { return mtReadMText(this)->m_actualWidth; }
+double WzDbMText::actualHeight() const { return mtReadMText(this)->m_actualHeight; }
 
 // --- attachment and flow -------------------------------------------------------------------------
 
-int WzDbMText::attachment() const { return scaledValue(this, &OwnRec::m_attachment, &ScaleRec::m_attachment); }
+int WzDbMText::attachment() const
+{
+    return mtScaledValue(this, &MTextOwnRec::m_attachment, &MTextScaleRec::m_attachment);
+}
 
 void WzDbMText::setAttachment(int attachment)
 {
     if (attachment < 1 || attachment > 9) throw WzError(eInvalidInput);
-    WzDbMTextImpl* p = writeMText(this);
-    const WzDbMTextObjectContextDataPtr pData = scaleData(this, p);
-    if (ownSide(pData.get()))
+    WzDbMTextImpl* p = mtWriteMText(this);
+    const WzDbMTextObjectContextDataPtr pData = mtScaleData(this, p);
+    if (mtOwnSide(pData.get()))
     {
         p->m_attachment = std::uint8_t(attachment);
         p->clearLayoutCache();
     }
-    if (pData) writableScaleData(pData.get())->m_attachment = std::uint8_t(attachment);
+    if (pData) mtWritableScaleData(pData.get())->m_attachment = std::uint8_t(attachment);
 }
 
 int WzDbMText::horizontalMode() const
@@ -322,49 +330,49 @@ int WzDbMText::verticalMode() const
 
 void WzDbMText::setHorizontalMode(int mode)
 {
-    WzDbMTextImpl* p = writeMText(this);
+    WzDbMTextImpl* p = mtWriteMText(this);
     p->clearLayoutCache();
     if (mode < 0 || mode > 2) throw WzError(eNotApplicable);
-    p->m_attachment = std::uint8_t(3 * rowOf(p->m_attachment) + 1 + mode);
+    p->m_attachment = std::uint8_t(3 * mtRowOf(p->m_attachment) + 1 + mode);
 }
 
-int WzDbMText::flowDirection() const { return readMText(this)->m_flowDirection; }
+int WzDbMText::flowDirection() const { return mtReadMText(this)->m_flowDirection; }
 
 void WzDbMText::setFlowDirection(int direction)
 {
     if (direction != 1 && direction != 3 && direction != 5) throw WzError(eInvalidInput);
-    WzDbMTextImpl* p = writeMText(this);
+    WzDbMTextImpl* p = mtWriteMText(this);
     p->m_flowDirection = std::uint8_t(direction);
     p->clearLayoutCache();
 }
 
-int WzDbMText::lineSpacingStyle() const { return readMText(this)->m_lineSpacingStyle; }
+int WzDbMText::lineSpacingStyle() const { return mtReadMText(this)->m_lineSpacingStyle; }
 
 void WzDbMText::setLineSpacingStyle(int style)
 {
     if (style != 1 && style != 2) throw WzError(eInvalidInput);
-    WzDbMTextImpl* p = writeMText(this);
+    WzDbMTextImpl* p = mtWriteMText(this);
     p->m_lineSpacingStyle = std::int16_t(style);
     p->clearLayoutCache();
 }
 
-double WzDbMText::lineSpacingFactor() const { return readMText(this)->m_lineSpacingFactor; }
+double WzDbMText::lineSpacingFactor() const { return mtReadMText(this)->m_lineSpacingFactor; }
 
 void WzDbMText::setLineSpacingFactor(double factor)
 {
     if (!(factor >= 0.25 && factor <= 4.0)) throw WzError(eInvalidInput);
-    WzDbMTextImpl* p = writeMText(this);
+    WzDbMTextImpl* p = mtWriteMText(this);
     p->m_lineSpacingFactor = factor;
     p->clearLayoutCache();
 }
 
 // --- contents and style --------------------------------------------------------------------------
 
-WzString WzDbMText::contents() const { return readMText(this)->m_contents; }
+WzString WzDbMText::contents() const { return mtReadMText(this)->m_contents; }
 
 int WzDbMText::setContents(const WzString& text)
 {
-    WzDbMTextImpl* p = writeMText(this);
+    WzDbMTextImpl* p = mtWriteMText(this);
     p->clearLayoutCache();
     p->m_contents = text;
     if (p->m_contents.find(u"\\U+") >= 0) p->m_contents = WzCharMapper::decodeUnicodeEscapes(p->m_contents);
@@ -375,7 +383,7 @@ int WzDbMText::setContents(const WzString& text)
 
 WzDbObjectId WzDbMText::textStyle() const
 {
-    const WzDbMTextImpl* p = readMText(this);
+    const WzDbMTextImpl* p = mtReadMText(this);
     if (p->m_textStyleId.isNull() && p->m_pDatabase)
         const_cast<WzDbMTextImpl*>(p)->m_textStyleId = p->m_pDatabase->firstTextStyleId();
     return p->m_textStyleId;
@@ -383,7 +391,7 @@ WzDbObjectId WzDbMText::textStyle() const
 
 void WzDbMText::setTextStyle(const WzDbObjectId& styleId)
 {
-    WzDbMTextImpl* p = writeMText(this);
+    WzDbMTextImpl* p = mtWriteMText(this);
     p->m_textStyleId = styleId;
     if (!p->m_pDatabase && !styleId.isNull()) p->m_pDatabase = styleId.database();
     p->clearLayoutCache();
@@ -393,12 +401,12 @@ void WzDbMText::setTextStyle(const WzDbObjectId& styleId)
 
 bool WzDbMText::backgroundFillOn() const
 {
-    return (readMText(this)->m_backgroundFlags & WzMTextBackgroundData::kFillOn) != 0;
+    return (mtReadMText(this)->m_backgroundFlags & WzMTextBackgroundData::kFillOn) != 0;
 }
 
 void WzDbMText::setBackgroundFill(bool on)
 {
-    WzDbMTextImpl* p = writeMText(this);
+    WzDbMTextImpl* p = mtWriteMText(this);
     if (!on)
     {
         p->m_backgroundFlags &= std::uint8_t(~WzMTextBackgroundData::kFillOn);
@@ -412,11 +420,11 @@ void WzDbMText::setBackgroundFill(bool on)
     }
 }
 
-WzCmColor WzDbMText::backgroundFillColor() const { return readMText(this)->m_backgroundFillColor; }
+WzCmColor WzDbMText::backgroundFillColor() const { return mtReadMText(this)->m_backgroundFillColor; }
 
 void WzDbMText::setBackgroundFillColor(const WzCmColor& color)
 {
-    WzDbMTextImpl* p = writeMText(this);
+    WzDbMTextImpl* p = mtWriteMText(this);
     p->m_backgroundFillColor = color;
     if (color.colorMethod() == 0xC8)
         p->m_backgroundFlags |= WzMTextBackgroundData::kFillOn | WzMTextBackgroundData::kUseDrawingBackground;
@@ -427,80 +435,92 @@ void WzDbMText::setBackgroundFillColor(const WzCmColor& color)
     }
 }
 
-double WzDbMText::backgroundScaleFactor() const { return readMText(this)->m_backgroundScaleFactor; }
+double WzDbMText::backgroundScaleFactor() const { return mtReadMText(this)->m_backgroundScaleFactor; }
 
 void WzDbMText::setBackgroundScaleFactor(double factor)
 {
     // The negative values are the box codes of an arc-length dimension's text.
     static constexpr double kCodes[] = {-1.1, -2.2, -1.25, -2.5};
     bool accepted = factor >= 1.0 && factor <= 5.0;
-    for (double c : kCodes) accepted = accepted || std::fabs(factor - c) <= kMTextZero;
+    for (double c : kCodes) accepted = accepted || std::fabs(factor - c) <= kMtMTextZero;
     if (!accepted) throw WzError(eInvalidInput);
-    writeMText(this)->m_backgroundScaleFactor = factor;
+    mtWriteMText(this)->m_backgroundScaleFactor = factor;
 }
 
-std::uint32_t WzDbMText::backgroundTransparency() const { return readMText(this)->m_backgroundTransparency; }
+std::uint32_t WzDbMText::backgroundTransparency() const { return mtReadMText(this)->m_backgroundTransparency; }
 
 void WzDbMText::setBackgroundTransparency(std::uint32_t transparency)
 {
-    writeMText(this)->m_backgroundTransparency = transparency;
+    mtWriteMText(this)->m_backgroundTransparency = transparency;
 }
 
 bool WzDbMText::useBackgroundColor() const
 {
-    return (readMText(this)->m_backgroundFlags & WzMTextBackgroundData::kUseDrawingBackground) != 0;
+    return (mtReadMText(this)->m_backgroundFlags & WzMTextBackgroundData::kUseDrawingBackground) != 0;
 }
 
 void WzDbMText::setUseBackgroundColor(bool on)
 {
-    WzDbMTextImpl* p = writeMText(this);
+    WzDbMTextImpl* p = mtWriteMText(this);
     if (on)
         p->m_backgroundFlags |= WzMTextBackgroundData::kUseDrawingBackground;
     else
         p->m_backgroundFlags &= std::uint8_t(~WzMTextBackgroundData::kUseDrawingBackground);
 }
 
-std::uint8_t WzDbMText::backgroundFlags() const { return readMText(this)->m_backgroundFlags; }
+std::uint8_t WzDbMText::backgroundFlags() const { return mtReadMText(this)->m_backgroundFlags; }
 
 // --- columns -------------------------------------------------------------------------------------
 
-int WzDbMText::columnType() const { return scaledValue(this, &OwnRec::m_columnType, &ScaleRec::m_columnType); }
+int WzDbMText::columnType() const
+{
+    return mtScaledValue(this, &MTextOwnRec::m_columnType, &MTextScaleRec::m_columnType);
+}
 
-int WzDbMText::columnCount() const { return scaledValue(this, &OwnRec::m_columnCount, &ScaleRec::m_columnCount); }
+int WzDbMText::columnCount() const
+{
+    return mtScaledValue(this, &MTextOwnRec::m_columnCount, &MTextScaleRec::m_columnCount);
+}
 
-double WzDbMText::columnWidth() const { return scaledValue(this, &OwnRec::m_columnWidth, &ScaleRec::m_columnWidth); }
+double WzDbMText::columnWidth() const
+{
+    return mtScaledValue(this, &MTextOwnRec::m_columnWidth, &MTextScaleRec::m_columnWidth);
+}
 
-double WzDbMText::columnGutter() const { return scaledValue(this, &OwnRec::m_columnGutter, &ScaleRec::m_columnGutter); }
+double WzDbMText::columnGutter() const
+{
+    return mtScaledValue(this, &MTextOwnRec::m_columnGutter, &MTextScaleRec::m_columnGutter);
+}
 
 bool WzDbMText::columnAutoHeight() const
 {
-    return scaledValue(this, &OwnRec::m_columnAutoHeight, &ScaleRec::m_columnAutoHeight);
+    return mtScaledValue(this, &MTextOwnRec::m_columnAutoHeight, &MTextScaleRec::m_columnAutoHeight);
 }
 
 bool WzDbMText::columnFlowReversed() const
 {
-    return scaledValue(this, &OwnRec::m_columnFlowReversed, &ScaleRec::m_columnFlowReversed);
+    return mtScaledValue(this, &MTextOwnRec::m_columnFlowReversed, &MTextScaleRec::m_columnFlowReversed);
 }
 
 void WzDbMText::setColumnType(int type)
 {
     if (type < 0 || type > 2) throw WzError(eInvalidInput);
-    WzDbMTextImpl* p = writeMText(this);
+    WzDbMTextImpl* p = mtWriteMText(this);
     const double total = width();
-    const WzDbMTextObjectContextDataPtr pData = scaleData(this, p);
-    if (ownSide(pData.get()))
+    const WzDbMTextObjectContextDataPtr pData = mtScaleData(this, p);
+    if (mtOwnSide(pData.get()))
     {
         p->m_columnType = type;
         p->clearLayoutCache();
     }
-    if (pData) writableScaleData(pData.get())->m_columnType = type;
+    if (pData) mtWritableScaleData(pData.get())->m_columnType = type;
     // Switched off, the text stays as wide as its columns were.
     if (type == 0) setWidth(total);
 }
 
 namespace
 {
-void storeOwnColumnCount(WzDbMTextImpl* p, int count)
+void mtStoreOwnColumnCount(WzDbMTextImpl* p, int count)
 {
     if (p->m_columnType == 0) throw WzError(eNotApplicable);
     const std::size_t from = p->m_columnCount > 0 ? std::size_t(p->m_columnCount) : 0;
@@ -514,21 +534,21 @@ void storeOwnColumnCount(WzDbMTextImpl* p, int count)
 void WzDbMText::setColumnCount(int count)
 {
     if (count < 1 || count > 100) throw WzError(eInvalidInput);
-    WzDbMTextImpl* p = writeMText(this);
-    const WzDbMTextObjectContextDataPtr pData = scaleData(this, p);
-    if (ownSide(pData.get())) storeOwnColumnCount(p, count);
+    WzDbMTextImpl* p = mtWriteMText(this);
+    const WzDbMTextObjectContextDataPtr pData = mtScaleData(this, p);
+    if (mtOwnSide(pData.get())) mtStoreOwnColumnCount(p, count);
     if (pData)
     {
-        if (writableScaleData(pData.get())->m_columnType == 0) throw WzError(eNotApplicable);
+        if (mtWritableScaleData(pData.get())->m_columnType == 0) throw WzError(eNotApplicable);
         pData->setColumnCount(count);
     }
 }
 
 void WzDbMText::setColumnFlowReversed(bool reversed)
 {
-    WzDbMTextImpl* p = writeMText(this);
-    const WzDbMTextObjectContextDataPtr pData = scaleData(this, p);
-    if (ownSide(pData.get()))
+    WzDbMTextImpl* p = mtWriteMText(this);
+    const WzDbMTextObjectContextDataPtr pData = mtScaleData(this, p);
+    if (mtOwnSide(pData.get()))
     {
         if (p->m_columnType == 0) throw WzError(eNotApplicable);
         p->m_columnFlowReversed = reversed;
@@ -536,7 +556,7 @@ void WzDbMText::setColumnFlowReversed(bool reversed)
     }
     if (pData)
     {
-        WzDbMTextObjectContextDataImpl* c = writableScaleData(pData.get());
+        WzDbMTextObjectContextDataImpl* c = mtWritableScaleData(pData.get());
         if (c->m_columnType == 0) throw WzError(eNotApplicable);
         c->m_columnFlowReversed = reversed;
     }
@@ -544,11 +564,11 @@ void WzDbMText::setColumnFlowReversed(bool reversed)
 
 void WzDbMText::setDynamicColumns(double columnWidth, double gutter, bool autoHeight)
 {
-    requireFinite(columnWidth);
-    requireFinite(gutter);
-    WzDbMTextImpl* p = writeMText(this);
-    const WzDbMTextObjectContextDataPtr pData = scaleData(this, p);
-    if (ownSide(pData.get()))
+    mtRequireFinite(columnWidth);
+    mtRequireFinite(gutter);
+    WzDbMTextImpl* p = mtWriteMText(this);
+    const WzDbMTextObjectContextDataPtr pData = mtScaleData(this, p);
+    if (mtOwnSide(pData.get()))
     {
         p->m_columnType = 2;
         p->m_columnGutter = gutter;
@@ -558,7 +578,7 @@ void WzDbMText::setDynamicColumns(double columnWidth, double gutter, bool autoHe
     }
     if (pData)
     {
-        WzDbMTextObjectContextDataImpl* c = writableScaleData(pData.get());
+        WzDbMTextObjectContextDataImpl* c = mtWritableScaleData(pData.get());
         c->m_columnType = 2;
         c->m_columnGutter = gutter;
         c->m_columnWidth = columnWidth;
@@ -568,22 +588,22 @@ void WzDbMText::setDynamicColumns(double columnWidth, double gutter, bool autoHe
 
 void WzDbMText::setStaticColumns(double columnWidth, double gutter, std::int16_t count)
 {
-    requireFinite(columnWidth);
-    requireFinite(gutter);
+    mtRequireFinite(columnWidth);
+    mtRequireFinite(gutter);
     // Checked before anything is stored.
     if (count < 1 || count > 100) throw WzError(eInvalidInput);
-    WzDbMTextImpl* p = writeMText(this);
-    const WzDbMTextObjectContextDataPtr pData = scaleData(this, p);
-    if (ownSide(pData.get()))
+    WzDbMTextImpl* p = mtWriteMText(this);
+    const WzDbMTextObjectContextDataPtr pData = mtScaleData(this, p);
+    if (mtOwnSide(pData.get()))
     {
         p->m_columnType = 1;
         p->m_columnGutter = gutter;
         p->m_columnWidth = columnWidth;
-        storeOwnColumnCount(p, count);
+        mtStoreOwnColumnCount(p, count);
     }
     if (pData)
     {
-        WzDbMTextObjectContextDataImpl* c = writableScaleData(pData.get());
+        WzDbMTextObjectContextDataImpl* c = mtWritableScaleData(pData.get());
         c->m_columnType = 1;
         c->m_columnGutter = gutter;
         c->m_columnWidth = columnWidth;

@@ -24,69 +24,69 @@
 
 namespace
 {
-constexpr double kChecksumTolerance = 1e-10;
-using RtItems = std::vector<WzResBufPtr>;
+constexpr double kMtChecksumTolerance = 1e-10;
+using MTextRtItems = std::vector<WzResBufPtr>;
 
-bool isMarker(const WzResBufPtr& p, const char16_t* marker)
+bool mtIsMarker(const WzResBufPtr& p, const char16_t* marker)
 {
     return p && p->typeCode() == 1000 && p->stringValue() == WzString(marker);
 }
 
 // The position of the end marker from `from` on; the chain's last item when
 // there is none.
-std::size_t endOfBlock(const RtItems& items, std::size_t from, const char16_t* endMarker)
+std::size_t mtEndOfBlock(const MTextRtItems& items, std::size_t from, const char16_t* endMarker)
 {
     for (std::size_t i = from; i < items.size(); ++i)
-        if (isMarker(items[i], endMarker)) return i;
+        if (mtIsMarker(items[i], endMarker)) return i;
     return items.size() - 1;
 }
 
-const WzResBufPtr& itemAt(const RtItems& items, std::size_t i)
+const WzResBufPtr& mtItemAt(const MTextRtItems& items, std::size_t i)
 {
     if (i >= items.size()) throw WzError(eInvalidResBuf);
     return items[i];
 }
 
-std::int16_t codeOf(const RtItems& items, std::size_t i)
+std::int16_t mtCodeOf(const MTextRtItems& items, std::size_t i)
 {
-    const WzResBufPtr& p = itemAt(items, i);
+    const WzResBufPtr& p = mtItemAt(items, i);
     if (p->typeCode() != 1070) throw WzError(eInvalidResBuf);
     return p->int16Value();
 }
 
-double realAt(const RtItems& items, std::size_t i)
+double mtRealAt(const MTextRtItems& items, std::size_t i)
 {
-    const WzResBufPtr& p = itemAt(items, i);
+    const WzResBufPtr& p = mtItemAt(items, i);
     if (p->typeCode() != 1040) throw WzError(eInvalidResBuf);
     const double v = p->doubleValue();
     if (!std::isfinite(v)) throw WzError(eInvalidResBuf);
     return v;
 }
 
-std::int32_t integerAt(const RtItems& items, std::size_t i)
+std::int32_t mtIntegerAt(const MTextRtItems& items, std::size_t i)
 {
-    const WzResBufPtr& p = itemAt(items, i);
+    const WzResBufPtr& p = mtItemAt(items, i);
     if (p->typeCode() == 1070) return p->int16Value();
     if (p->typeCode() == 1071) return p->int32Value();
     throw WzError(eInvalidResBuf);
 }
 
-WzString stringAt(const RtItems& items, std::size_t i)
+WzString mtStringAt(const MTextRtItems& items, std::size_t i)
 {
-    const WzResBufPtr& p = itemAt(items, i);
+    const WzResBufPtr& p = mtItemAt(items, i);
     if (p->typeCode() != 1000) throw WzError(eInvalidResBuf);
     return p->stringValue();
 }
 
 // Whether the object is an entity of the block and of one of the classes.
 template <class... Kinds>
-bool isEntityOfBlock(const WzDbObject* pObject, const WzDbObjectId& blockId)
+bool mtIsEntityOfBlock(const WzDbObject* pObject, const WzDbObjectId& blockId)
 {
     return pObject && !blockId.isNull() && pObject->ownerId() == blockId &&
            (... || (dynamic_cast<const Kinds*>(pObject) != nullptr));
 }
 
-void warnKept(WzDbDatabase* pDb, const WzDbObjectId& id)
+void mtWarnKept(WzDbDatabase* pDb, const WzDbObjectId& id)
 {
     if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
         pServices->warning(id.stub(), eNotThatKindOfClass);
@@ -95,30 +95,30 @@ void warnKept(WzDbDatabase* pDb, const WzDbObjectId& id)
 // Erases what a round-trip record names when it is of the kinds and of the
 // block, each id once; anything else named stays and is reported.
 template <class... Kinds>
-void eraseNamed(WzDbDatabase* pDb, const WzDbObjectId& id, const WzDbObjectId& blockId, const WzDbObjectId& self,
+void mtEraseNamed(WzDbDatabase* pDb, const WzDbObjectId& id, const WzDbObjectId& blockId, const WzDbObjectId& self,
                 std::set<WzDbStub*>& done)
 {
     if (id.isNull() || id.isErased() || id == self || !done.insert(id.stub()).second) return;
     WzDbObjectPtr pObject;
     if (id.openObject(pObject, WzDb::kForRead, false) != eOk || !pObject) return;
-    if (isEntityOfBlock<Kinds...>(pObject.get(), blockId) && pObject->upgradeOpen() == eOk)
+    if (mtIsEntityOfBlock<Kinds...>(pObject.get(), blockId) && pObject->upgradeOpen() == eOk)
         pObject->erase();
     else
-        warnKept(pDb, id);
+        mtWarnKept(pDb, id);
 }
 
-WzCodePageId codePageOf(const WzDbDatabase* pDb)
+WzCodePageId mtCodePageOf(const WzDbDatabase* pDb)
 {
     return pDb ? WzCodePageId(pDb->getDWGCODEPAGE()) : WzCodePageId(0);
 }
 
-double eightBitChecksum(const WzString& text, WzCodePageId codePage)
+double mtEightBitChecksum(const WzString& text, WzCodePageId codePage)
 {
     const std::string bytes = WzDwgStream::eightBitText(text, codePage);
     return textChecksum(WzAnsiString(bytes.data(), int(bytes.size()), codePage));
 }
 
-bool matches(double a, double b) { return std::fabs(a - b) <= kChecksumTolerance; }
+bool mtMatches(double a, double b) { return std::fabs(a - b) <= kMtChecksumTolerance; }
 } // namespace
 
 // The readers of the extended-data blocks; each reads from the begin marker
@@ -129,44 +129,44 @@ struct WzMTextRoundTripReader
     WzDbObject* pObject;
     std::set<WzDbStub*>& erased;
 
-    std::size_t lineSpacing(const RtItems& items, std::size_t at, bool apply)
+    std::size_t lineSpacing(const MTextRtItems& items, std::size_t at, bool apply)
     {
-        if (!apply) return endOfBlock(items, at + 1, u"MTEXTEND");
+        if (!apply) return mtEndOfBlock(items, at + 1, u"MTEXTEND");
         std::size_t i = at + 1;
-        while (i < items.size() && !isMarker(items[i], u"MTEXTEND"))
+        while (i < items.size() && !mtIsMarker(items[i], u"MTEXTEND"))
         {
-            const std::int16_t code = codeOf(items, i);
+            const std::int16_t code = mtCodeOf(items, i);
             if (code == 44)
             {
-                const double f = realAt(items, i + 1);
+                const double f = mtRealAt(items, i + 1);
                 t.m_lineSpacingFactor = f >= 0.25 && f <= 4.0 ? f : 1.0;
             }
             else if (code == 73)
-                t.m_lineSpacingStyle = std::int16_t(integerAt(items, i + 1));
+                t.m_lineSpacingStyle = std::int16_t(mtIntegerAt(items, i + 1));
             i += 2;
         }
         return std::min(i, items.size() - 1);
     }
 
-    std::size_t background(const RtItems& items, std::size_t at, bool apply)
+    std::size_t background(const MTextRtItems& items, std::size_t at, bool apply)
     {
-        if (!apply) return endOfBlock(items, at + 1, u"ACAD_MTEXT_BERT");
+        if (!apply) return mtEndOfBlock(items, at + 1, u"ACAD_MTEXT_BERT");
         WzString colorName, bookName;
         bool colorSet = false;
         std::size_t i = at + 1;
-        while (i < items.size() && !isMarker(items[i], u"ACAD_MTEXT_BERT"))
+        while (i < items.size() && !mtIsMarker(items[i], u"ACAD_MTEXT_BERT"))
         {
-            switch (codeOf(items, i))
+            switch (mtCodeOf(items, i))
             {
-            case 46: t.m_backgroundScaleFactor = realAt(items, i + 1); break;
+            case 46: t.m_backgroundScaleFactor = mtRealAt(items, i + 1); break;
             case 64:
-                t.m_backgroundFillColor.setColor(std::uint32_t(integerAt(items, i + 1)));
+                t.m_backgroundFillColor.setColor(std::uint32_t(mtIntegerAt(items, i + 1)));
                 colorSet = true;
                 break;
-            case 65: colorName = stringAt(items, i + 1); break;
-            case 66: bookName = stringAt(items, i + 1); break;
-            case 91: t.m_backgroundFlags = std::uint8_t(integerAt(items, i + 1)); break;
-            case 442: t.m_backgroundTransparency = std::uint32_t(integerAt(items, i + 1)); break;
+            case 65: colorName = mtStringAt(items, i + 1); break;
+            case 66: bookName = mtStringAt(items, i + 1); break;
+            case 91: t.m_backgroundFlags = std::uint8_t(mtIntegerAt(items, i + 1)); break;
+            case 442: t.m_backgroundTransparency = std::uint32_t(mtIntegerAt(items, i + 1)); break;
             default: break;
             }
             i += 2;
@@ -175,15 +175,15 @@ struct WzMTextRoundTripReader
         return std::min(i, items.size() - 1);
     }
 
-    std::size_t definedHeight(const RtItems& items, std::size_t at, bool apply)
+    std::size_t definedHeight(const MTextRtItems& items, std::size_t at, bool apply)
     {
-        if (!apply) return endOfBlock(items, at + 1, u"ACAD_MTEXT_DEFINED_HEIGHT_END");
+        if (!apply) return mtEndOfBlock(items, at + 1, u"ACAD_MTEXT_DEFINED_HEIGHT_END");
         std::size_t i = at + 1;
-        while (i < items.size() && !isMarker(items[i], u"ACAD_MTEXT_DEFINED_HEIGHT_END"))
+        while (i < items.size() && !mtIsMarker(items[i], u"ACAD_MTEXT_DEFINED_HEIGHT_END"))
         {
             if (items[i]->typeCode() == 1070 && items[i]->int16Value() == 46)
             {
-                t.m_definedHeight = realAt(items, i + 1);
+                t.m_definedHeight = mtRealAt(items, i + 1);
                 i += 2;
             }
             else
@@ -192,25 +192,25 @@ struct WzMTextRoundTripReader
         return std::min(i, items.size() - 1);
     }
 
-    std::size_t textBorders(const RtItems& items, std::size_t at, bool apply)
+    std::size_t textBorders(const MTextRtItems& items, std::size_t at, bool apply)
     {
-        if (!apply) return endOfBlock(items, at + 1, u"ACAD_MTEXT_TEXT_BORDERS_END");
+        if (!apply) return mtEndOfBlock(items, at + 1, u"ACAD_MTEXT_TEXT_BORDERS_END");
         std::size_t i = at + 1;
-        while (i < items.size() && !isMarker(items[i], u"ACAD_MTEXT_TEXT_BORDERS_END"))
+        while (i < items.size() && !mtIsMarker(items[i], u"ACAD_MTEXT_TEXT_BORDERS_END"))
         {
-            switch (codeOf(items, i))
+            switch (mtCodeOf(items, i))
             {
             case 5:
             {
-                const WzResBufPtr& p = itemAt(items, i + 1);
+                const WzResBufPtr& p = mtItemAt(items, i + 1);
                 if (p->typeCode() != 1005) throw WzError(eInvalidResBuf);
-                eraseNamed<WzDbPolyline>(t.m_pDatabase, p->objectId(t.m_pDatabase), pObject->ownerId(), t.m_id,
+                mtEraseNamed<WzDbPolyline>(t.m_pDatabase, p->objectId(t.m_pDatabase), pObject->ownerId(), t.m_id,
                                          erased);
                 break;
             }
             case 80:
             {
-                const std::int32_t v = integerAt(items, i + 1);
+                const std::int32_t v = mtIntegerAt(items, i + 1);
                 if (v & WzMTextBackgroundData::kTextFrame)
                     t.m_backgroundFlags |= WzMTextBackgroundData::kTextFrame;
                 else
@@ -219,11 +219,11 @@ struct WzMTextRoundTripReader
             }
             case 46:
             {
-                const double f = realAt(items, i + 1);
+                const double f = mtRealAt(items, i + 1);
                 if (t.m_backgroundFlags == WzMTextBackgroundData::kTextFrame) t.m_backgroundScaleFactor = f;
                 break;
             }
-            case 81: integerAt(items, i + 1); break;
+            case 81: mtIntegerAt(items, i + 1); break;
             default: throw WzError(eInvalidResBuf);
             }
             i += 2;
@@ -231,54 +231,54 @@ struct WzMTextRoundTripReader
         return std::min(i, items.size() - 1);
     }
 
-    std::size_t columnInfo(const RtItems& items, std::size_t at, bool apply)
+    std::size_t columnInfo(const MTextRtItems& items, std::size_t at, bool apply)
     {
-        if (!apply) return endOfBlock(items, at + 1, u"ACAD_MTEXT_COLUMN_INFO_END");
+        if (!apply) return mtEndOfBlock(items, at + 1, u"ACAD_MTEXT_COLUMN_INFO_END");
         std::size_t i = at + 1;
-        while (i < items.size() && !isMarker(items[i], u"ACAD_MTEXT_COLUMN_INFO_END"))
+        while (i < items.size() && !mtIsMarker(items[i], u"ACAD_MTEXT_COLUMN_INFO_END"))
         {
             if (items[i]->typeCode() == 1000)
             {
                 ++i;
                 continue;
             }
-            switch (codeOf(items, i))
+            switch (mtCodeOf(items, i))
             {
-            case 48: t.m_columnWidth = realAt(items, i + 1); break;
-            case 49: t.m_columnGutter = realAt(items, i + 1); break;
+            case 48: t.m_columnWidth = mtRealAt(items, i + 1); break;
+            case 49: t.m_columnGutter = mtRealAt(items, i + 1); break;
             case 50:
             {
-                const std::int32_t n = integerAt(items, i + 1);
+                const std::int32_t n = mtIntegerAt(items, i + 1);
                 // Heights are appended as they stand, at most the most columns.
                 for (std::int32_t k = 0; k < n; ++k)
                 {
-                    const double h = realAt(items, i + 2 + std::size_t(k));
+                    const double h = mtRealAt(items, i + 2 + std::size_t(k));
                     if (t.m_columnHeights.size() < 100) t.m_columnHeights.push_back(h);
                 }
                 i += std::size_t(std::max(n, 0));
                 break;
             }
-            case 75: t.m_columnType = std::clamp(integerAt(items, i + 1), 0, 2); break;
-            case 76: t.m_columnCount = std::clamp(integerAt(items, i + 1), 0, 100); break;
-            case 78: t.m_columnFlowReversed = integerAt(items, i + 1) == 1; break;
-            case 79: t.m_columnAutoHeight = integerAt(items, i + 1) == 1; break;
-            default: itemAt(items, i + 1); break;
+            case 75: t.m_columnType = std::clamp(mtIntegerAt(items, i + 1), 0, 2); break;
+            case 76: t.m_columnCount = std::clamp(mtIntegerAt(items, i + 1), 0, 100); break;
+            case 78: t.m_columnFlowReversed = mtIntegerAt(items, i + 1) == 1; break;
+            case 79: t.m_columnAutoHeight = mtIntegerAt(items, i + 1) == 1; break;
+            default: mtItemAt(items, i + 1); break;
             }
             i += 2;
         }
         return std::min(i, items.size() - 1);
     }
 
-    std::size_t columns(const RtItems& items, std::size_t at, bool apply)
+    std::size_t columns(const MTextRtItems& items, std::size_t at, bool apply)
     {
-        if (!apply) return endOfBlock(items, at + 1, u"ACAD_MTEXT_COLUMNS_END");
+        if (!apply) return mtEndOfBlock(items, at + 1, u"ACAD_MTEXT_COLUMNS_END");
         std::size_t i = at + 1;
-        while (i < items.size() && !isMarker(items[i], u"ACAD_MTEXT_COLUMNS_END"))
+        while (i < items.size() && !mtIsMarker(items[i], u"ACAD_MTEXT_COLUMNS_END"))
         {
             const WzResBufPtr& p = items[i];
             if (p->typeCode() == 1070 && p->int16Value() == 47)
             {
-                itemAt(items, i + 1);
+                mtItemAt(items, i + 1);
                 i += 2;
                 continue;
             }
@@ -293,7 +293,7 @@ struct WzMTextRoundTripReader
 
 namespace
 {
-enum class RtBlock
+enum class MTextRtBlock
 {
     kLineSpacing,
     kBackground,
@@ -303,58 +303,59 @@ enum class RtBlock
     kColumns,
 };
 
-struct RtBlockRow
+struct MTextRtBlockRow
 {
     const char16_t* begin;
-    RtBlock kind;
+    MTextRtBlock kind;
 };
 
-constexpr RtBlockRow kRtBlocks[] = {
-    {u"MTEXTBEGIN", RtBlock::kLineSpacing},
-    {u"ACAD_MTEXT_BBRT", RtBlock::kBackground},
-    {u"ACAD_MTEXT_DEFINED_HEIGHT_BEGIN", RtBlock::kDefinedHeight},
-    {u"ACAD_MTEXT_TEXT_BORDERS_BEGIN", RtBlock::kTextBorders},
-    {u"ACAD_MTEXT_COLUMN_INFO_BEGIN", RtBlock::kColumnInfo},
-    {u"ACAD_MTEXT_COLUMNS_BEGIN", RtBlock::kColumns},
+constexpr MTextRtBlockRow kMtRtBlocks[] = {
+    {u"MTEXTBEGIN", MTextRtBlock::kLineSpacing},
+    {u"ACAD_MTEXT_BBRT", MTextRtBlock::kBackground},
+    {u"ACAD_MTEXT_DEFINED_HEIGHT_BEGIN", MTextRtBlock::kDefinedHeight},
+    {u"ACAD_MTEXT_TEXT_BORDERS_BEGIN", MTextRtBlock::kTextBorders},
+    {u"ACAD_MTEXT_COLUMN_INFO_BEGIN", MTextRtBlock::kColumnInfo},
+    {u"ACAD_MTEXT_COLUMNS_BEGIN", MTextRtBlock::kColumns},
 };
 
-std::size_t readBlock(WzMTextRoundTripReader& r, RtBlock kind, const RtItems& items, std::size_t at, bool apply)
+std::size_t mtReadBlock(WzMTextRoundTripReader& r, MTextRtBlock kind, const MTextRtItems& items, std::size_t at,
+                        bool apply)
 {
     switch (kind)
     {
-    case RtBlock::kLineSpacing: return r.lineSpacing(items, at, apply);
-    case RtBlock::kBackground: return r.background(items, at, apply);
-    case RtBlock::kDefinedHeight: return r.definedHeight(items, at, apply);
-    case RtBlock::kTextBorders: return r.textBorders(items, at, apply);
-    case RtBlock::kColumnInfo: return r.columnInfo(items, at, apply);
-    case RtBlock::kColumns: return r.columns(items, at, apply);
+    case MTextRtBlock::kLineSpacing: return r.lineSpacing(items, at, apply);
+    case MTextRtBlock::kBackground: return r.background(items, at, apply);
+    case MTextRtBlock::kDefinedHeight: return r.definedHeight(items, at, apply);
+    case MTextRtBlock::kTextBorders: return r.textBorders(items, at, apply);
+    case MTextRtBlock::kColumnInfo: return r.columnInfo(items, at, apply);
+    case MTextRtBlock::kColumns: return r.columns(items, at, apply);
     }
     return at;
 }
 
 // What a block governs after it proved malformed.
-void resetAfterError(WzDbMTextImpl& t, RtBlock kind)
+void mtResetAfterError(WzDbMTextImpl& t, MTextRtBlock kind)
 {
     switch (kind)
     {
-    case RtBlock::kLineSpacing:
+    case MTextRtBlock::kLineSpacing:
         t.m_lineSpacingStyle = 1;
         t.m_lineSpacingFactor = 1.0;
         break;
-    case RtBlock::kBackground:
+    case MTextRtBlock::kBackground:
         static_cast<WzMTextBackgroundData&>(t) = WzMTextBackgroundData();
         t.m_backgroundFillColor = WzCmColor();
         break;
-    case RtBlock::kColumnInfo: static_cast<WzMTextColumnsData&>(t) = WzMTextColumnsData(); break;
-    case RtBlock::kColumns: t.m_columnTextIds.setLogicalLength(0); break;
-    case RtBlock::kDefinedHeight:
-    case RtBlock::kTextBorders: break;
+    case MTextRtBlock::kColumnInfo: static_cast<WzMTextColumnsData&>(t) = WzMTextColumnsData(); break;
+    case MTextRtBlock::kColumns: t.m_columnTextIds.setLogicalLength(0); break;
+    case MTextRtBlock::kDefinedHeight:
+    case MTextRtBlock::kTextBorders: break;
     }
 }
 } // namespace
 
 // A contents record: true when it is to be removed.
-static bool restoreContentsFromRecord(WzDbMTextImpl& t, const WzResBuf* pChain, int version)
+static bool mtRestoreContentsFromRecord(WzDbMTextImpl& t, const WzResBuf* pChain, int version)
 {
     if (!pChain) return false;
     WzString restored;
@@ -371,17 +372,17 @@ static bool restoreContentsFromRecord(WzDbMTextImpl& t, const WzResBuf* pChain, 
     if (restored.isEmpty()) return true;
     if (since(version, WzDwgVersion::AC1021))
     {
-        if (matches(stored, textChecksumWide(t.m_contents))) t.m_contents = restored;
+        if (mtMatches(stored, textChecksumWide(t.m_contents))) t.m_contents = restored;
         return true;
     }
-    const WzCodePageId codePage = codePageOf(t.m_pDatabase);
-    const double e = t.m_contentsChecksum != 0.0 ? t.m_contentsChecksum : eightBitChecksum(t.m_contents, codePage);
-    if (matches(stored, e) || matches(stored, textChecksumWide(t.m_contents)))
+    const WzCodePageId codePage = mtCodePageOf(t.m_pDatabase);
+    const double e = t.m_contentsChecksum != 0.0 ? t.m_contentsChecksum : mtEightBitChecksum(t.m_contents, codePage);
+    if (mtMatches(stored, e) || mtMatches(stored, textChecksumWide(t.m_contents)))
     {
         t.m_convertedContents = t.m_contents;
         if (restored != t.m_contents) t.m_contents = restored;
     }
-    // A checksum that matches nothing: the text edited in the older release wins.
+    // A checksum that mtMatches nothing: the text edited in the older release wins.
     return true;
 }
 
@@ -389,7 +390,7 @@ namespace
 {
 // Handles one contents record of the extension dictionary; true when it
 // existed.
-bool handleContentsRecord(WzDbMTextImpl& t, WzDbObject* pObject, const char16_t* key, int version)
+bool mtHandleContentsRecord(WzDbMTextImpl& t, WzDbObject* pObject, const char16_t* key, int version)
 {
     const WzDbObjectId dictId = pObject->extensionDictionary();
     if (dictId.isNull()) return false;
@@ -403,7 +404,7 @@ bool handleContentsRecord(WzDbMTextImpl& t, WzDbObject* pObject, const char16_t*
     const WzSmartPtr<WzDbXrecord> pRecord = tryCast<WzDbXrecord>(pRecordObject.get());
     if (!pRecord) return true;
     const WzResBufPtr pChain = pRecord->dataChain();
-    if (restoreContentsFromRecord(t, pChain.get(), version))
+    if (mtRestoreContentsFromRecord(t, pChain.get(), version))
     {
         pRecordObject->erase();
         pRecordObject = nullptr;
@@ -413,7 +414,7 @@ bool handleContentsRecord(WzDbMTextImpl& t, WzDbObject* pObject, const char16_t*
     return true;
 }
 
-void eraseStrikeEntities(WzDbMTextImpl& t, WzDbObject* pObject, std::set<WzDbStub*>& done)
+void mtEraseStrikeEntities(WzDbMTextImpl& t, WzDbObject* pObject, std::set<WzDbStub*>& done)
 {
     const WzDbObjectId dictId = pObject->extensionDictionary();
     if (dictId.isNull()) return;
@@ -429,7 +430,7 @@ void eraseStrikeEntities(WzDbMTextImpl& t, WzDbObject* pObject, std::set<WzDbStu
         const WzResBufPtr pChain = pRecord->dataChain();
         for (const WzResBuf* p = pChain.get(); p; p = p->next().get())
             if (p->typeCode() == 340)
-                eraseNamed<WzDbLine, WzDbPolyline, WzDb2dPolyline>(t.m_pDatabase, p->objectId(t.m_pDatabase),
+                mtEraseNamed<WzDbLine, WzDbPolyline, WzDb2dPolyline>(t.m_pDatabase, p->objectId(t.m_pDatabase),
                                                                    pObject->ownerId(), t.m_id, done);
     }
     pRecordObject->erase();
@@ -441,19 +442,19 @@ void eraseStrikeEntities(WzDbMTextImpl& t, WzDbObject* pObject, std::set<WzDbStu
 
 // Column texts whose own restore is running: their columns block is not
 // followed, so texts naming each other end.
-static thread_local std::set<WzDbStub*>* t_pMergingColumns = nullptr;
+static thread_local std::set<WzDbStub*>* t_pMTextMergingColumns = nullptr;
 
 namespace
 {
-void mergeColumns(WzDbMTextImpl& t, WzDbObject* pObject, int format, int version, std::set<WzDbStub*>& done)
+void mtMergeColumns(WzDbMTextImpl& t, WzDbObject* pObject, int format, int version, std::set<WzDbStub*>& done)
 {
     const WzDbObjectIdArray ids = t.m_columnTextIds;
     t.m_columnTextIds.setLogicalLength(0);
     t.m_columnContents.clear();
     t.m_columnContents.push_back(t.m_contents);
     std::set<WzDbStub*> merging;
-    std::set<WzDbStub*>* pOuter = t_pMergingColumns;
-    t_pMergingColumns = &merging;
+    std::set<WzDbStub*>* pOuter = t_pMTextMergingColumns;
+    t_pMTextMergingColumns = &merging;
     const WzDbObjectId blockId = pObject->ownerId();
     try
     {
@@ -462,7 +463,7 @@ void mergeColumns(WzDbMTextImpl& t, WzDbObject* pObject, int format, int version
             const WzDbObjectId id = ids[i];
             if (id.isNull() || id.isErased() || id == t.m_id || !done.insert(id.stub()).second)
             {
-                if (id == t.m_id) warnKept(t.m_pDatabase, id);
+                if (id == t.m_id) mtWarnKept(t.m_pDatabase, id);
                 continue;
             }
             WzDbObjectPtr pColumnObject;
@@ -470,7 +471,7 @@ void mergeColumns(WzDbMTextImpl& t, WzDbObject* pObject, int format, int version
             const WzSmartPtr<WzDbMText> pColumn = WzDbMText::tryCast(pColumnObject.get());
             if (!pColumn || pColumn->ownerId() != blockId || pColumnObject->upgradeOpen() != eOk)
             {
-                warnKept(t.m_pDatabase, id);
+                mtWarnKept(t.m_pDatabase, id);
                 continue;
             }
             merging.insert(id.stub());
@@ -484,10 +485,10 @@ void mergeColumns(WzDbMTextImpl& t, WzDbObject* pObject, int format, int version
     }
     catch (...)
     {
-        t_pMergingColumns = pOuter;
+        t_pMTextMergingColumns = pOuter;
         throw;
     }
-    t_pMergingColumns = pOuter;
+    t_pMTextMergingColumns = pOuter;
     // The save moved a centred or right-attached text by its extra columns.
     const int a = t.m_attachment;
     const bool centre = a == 2 || a == 5 || a == 8, right = a == 3 || a == 6 || a == 9;
@@ -547,15 +548,15 @@ void WzDbMTextImpl::restoreRoundTripData(WzDbObject* pObject, int format, int ve
     std::set<WzDbStub*> done;
     done.insert(m_id.stub());
     if (format == 0 && before(version, WzDwgVersion::AC1021))
-        m_contentsChecksum = eightBitChecksum(m_contents, codePageOf(m_pDatabase));
+        m_contentsChecksum = mtEightBitChecksum(m_contents, mtCodePageOf(m_pDatabase));
     if (!pObject->extensionDictionary().isNull())
     {
-        if (handleContentsRecord(*this, pObject, u"ACAD_MTEXT_2013_RT", version))
-            eraseStrikeEntities(*this, pObject, done);
+        if (mtHandleContentsRecord(*this, pObject, u"ACAD_MTEXT_2013_RT", version))
+            mtEraseStrikeEntities(*this, pObject, done);
         else
         {
-            handleContentsRecord(*this, pObject, u"ACAD_MTEXT_RT", version);
-            handleContentsRecord(*this, pObject, u"ACAD_MTEXT_2008_RT", version);
+            mtHandleContentsRecord(*this, pObject, u"ACAD_MTEXT_RT", version);
+            mtHandleContentsRecord(*this, pObject, u"ACAD_MTEXT_2008_RT", version);
         }
     }
     m_contentsChecksum = 0.0;
@@ -563,18 +564,18 @@ void WzDbMTextImpl::restoreRoundTripData(WzDbObject* pObject, int format, int ve
     const WzResBufPtr pChain = pObject->xData(WzString(u"ACAD"));
     if (pChain)
     {
-        RtItems items;
+        MTextRtItems items;
         for (WzResBufPtr p = pChain; p; p = p->next()) items.push_back(p);
-        const bool asColumn = t_pMergingColumns && t_pMergingColumns->count(m_id.stub()) != 0;
+        const bool asColumn = t_pMTextMergingColumns && t_pMTextMergingColumns->count(m_id.stub()) != 0;
         const std::int16_t spacingStyle = m_lineSpacingStyle;
         const double spacingFactor = m_lineSpacingFactor;
         WzMTextRoundTripReader reader{*this, pObject, done};
         bool lineSpacingSeen = false, backgroundSeen = false, cut = false;
         for (std::size_t i = 1; i < items.size();)
         {
-            const RtBlockRow* pRow = nullptr;
-            for (const RtBlockRow& row : kRtBlocks)
-                if (isMarker(items[i], row.begin)) pRow = &row;
+            const MTextRtBlockRow* pRow = nullptr;
+            for (const MTextRtBlockRow& row : kMtRtBlocks)
+                if (mtIsMarker(items[i], row.begin)) pRow = &row;
             if (!pRow)
             {
                 ++i;
@@ -583,26 +584,26 @@ void WzDbMTextImpl::restoreRoundTripData(WzDbObject* pObject, int format, int ve
             bool apply = true;
             switch (pRow->kind)
             {
-            case RtBlock::kLineSpacing: apply = !lineSpacingSeen; break;
-            case RtBlock::kBackground: apply = !backgroundSeen && !since(version, WzDwgVersion::R2004); break;
-            case RtBlock::kDefinedHeight: apply = !since(version, WzDwgVersion::R2007); break;
-            case RtBlock::kColumns: apply = !asColumn; break;
+            case MTextRtBlock::kLineSpacing: apply = !lineSpacingSeen; break;
+            case MTextRtBlock::kBackground: apply = !backgroundSeen && !since(version, WzDwgVersion::R2004); break;
+            case MTextRtBlock::kDefinedHeight: apply = !since(version, WzDwgVersion::R2007); break;
+            case MTextRtBlock::kColumns: apply = !asColumn; break;
             default: break;
             }
-            if (pRow->kind == RtBlock::kLineSpacing) lineSpacingSeen = true;
-            if (pRow->kind == RtBlock::kBackground) backgroundSeen = true;
+            if (pRow->kind == MTextRtBlock::kLineSpacing) lineSpacingSeen = true;
+            if (pRow->kind == MTextRtBlock::kBackground) backgroundSeen = true;
             std::size_t end;
             try
             {
-                end = readBlock(reader, pRow->kind, items, i, apply);
+                end = mtReadBlock(reader, pRow->kind, items, i, apply);
             }
             catch (const WzError&)
             {
                 // A malformed block goes, and what it governs is reset.
-                end = readBlock(reader, pRow->kind, items, i, false);
-                resetAfterError(*this, pRow->kind);
+                end = mtReadBlock(reader, pRow->kind, items, i, false);
+                mtResetAfterError(*this, pRow->kind);
             }
-            if (pRow->kind == RtBlock::kLineSpacing && (since(version, WzDwgVersion::R2000) || format != 0))
+            if (pRow->kind == MTextRtBlock::kLineSpacing && (since(version, WzDwgVersion::R2000) || format != 0))
             {
                 m_lineSpacingStyle = spacingStyle;
                 m_lineSpacingFactor = spacingFactor;
@@ -614,7 +615,7 @@ void WzDbMTextImpl::restoreRoundTripData(WzDbObject* pObject, int format, int ve
             !since(version, WzDwgVersion::R2004) &&
             (m_columnHeights.empty() || m_columnHeights.front() < m_textHeight / 2.0))
             m_columnType = 0;
-        if (m_columnType != 0 && !m_columnTextIds.isEmpty()) mergeColumns(*this, pObject, format, version, done);
+        if (m_columnType != 0 && !m_columnTextIds.isEmpty()) mtMergeColumns(*this, pObject, format, version, done);
         m_columnTextIds.setLogicalLength(0);
         m_contentsChecksum = textChecksumWide(m_contents);
         if (cut)
