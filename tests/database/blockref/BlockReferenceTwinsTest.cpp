@@ -111,20 +111,11 @@ class BlockReferenceTwinsTest : public DwgLoadFixture
 public:
     static std::map<std::uint64_t, WzDbObjectPtr> referencesOf(WzDbDatabase* pDb)
     {
-        std::map<std::uint64_t, WzDbObjectPtr> out;
-        const std::uint64_t seed = std::uint64_t(pDb->handleSeed());
-        for (std::uint64_t h = 1; h < seed && h < 2000000; ++h)
-        {
-            const WzDbObjectId id = pDb->getObjectId(false, WzDbHandle(h));
-            if (id.isNull()) continue;
-            WzDbObjectPtr p;
-            if (id.openObject(p, WzDb::kForRead, false) != eOk) continue;
-            if (dynamic_cast<WzDbBlockReference*>(p.get()) && p->dynamicClass() &&
-                (p->dynamicClass()->className() == WzString(u"AcDbBlockReference") ||
-                 p->dynamicClass()->className() == WzString(u"AcDbMInsertBlock")))
-                out[h] = p;
-        }
-        return out;
+        return objectsByHandle(pDb, [](const WzDbObject* p) {
+            return dynamic_cast<const WzDbBlockReference*>(p) && p->dynamicClass() &&
+                   (p->dynamicClass()->className() == WzString(u"AcDbBlockReference") ||
+                    p->dynamicClass()->className() == WzString(u"AcDbMInsertBlock"));
+        });
     }
 
     static std::string classAt(WzDbDatabase* pDb, std::uint64_t handle)

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,23 @@ protected:
     }
 
     static std::string testdata() { return std::string(WZ_TESTDATA); }
+    // The objects of a drawing by handle (every handle below the seed) that
+    // keep(object) accepts.
+    template <class Keep>
+    static std::map<std::uint64_t, WzDbObjectPtr> objectsByHandle(WzDbDatabase* pDb, Keep&& keep)
+    {
+        std::map<std::uint64_t, WzDbObjectPtr> out;
+        const std::uint64_t seed = std::uint64_t(pDb->handleSeed());
+        for (std::uint64_t h = 1; h < seed && h < 2000000; ++h)
+        {
+            const WzDbObjectId id = pDb->getObjectId(false, WzDbHandle(h));
+            if (id.isNull()) continue;
+            WzDbObjectPtr p;
+            if (id.openObject(p, WzDb::kForRead, false) != eOk) continue;
+            if (keep(p.get())) out[h] = p;
+        }
+        return out;
+    }
 
     // A new drawing with its default objects, made through the host services.
     WzDbDatabasePtr newDrawing()

@@ -1,31 +1,28 @@
 #pragma once
-// The multiline texts of a drawing read from a file, by handle.
+// What the tests of multiline text read from drawings share: a text's record
+// and the strings of its "ACAD" extended data.
 
-#include <cstdint>
-#include <map>
+#include <string>
+#include <vector>
 
 #include "database/mtext/WzDbMTextImpl.h"
-#include "database/registry/WzDbDatabase.h"
+#include "runtime/WzResBuf.h"
+#include "support/WzTestSupport.h"
 
 namespace mtext_test
 {
-inline std::map<std::uint64_t, WzDbObjectPtr> mtextsOf(WzDbDatabase* pDb)
-{
-    std::map<std::uint64_t, WzDbObjectPtr> out;
-    const std::uint64_t seed = std::uint64_t(pDb->handleSeed());
-    for (std::uint64_t h = 1; h < seed && h < 2000000; ++h)
-    {
-        const WzDbObjectId id = pDb->getObjectId(false, WzDbHandle(h));
-        if (id.isNull()) continue;
-        WzDbObjectPtr p;
-        if (id.openObject(p, WzDb::kForRead, false) != eOk) continue;
-        if (dynamic_cast<WzDbMText*>(p.get())) out[h] = p;
-    }
-    return out;
-}
-
 inline const WzDbMTextImpl* mtextRecord(const WzDbObject* p)
 {
     return static_cast<const WzDbMTextImpl*>(WzDbObjectImpl::getImpl(p));
+}
+
+// The 1000 strings of the object's "ACAD" extended data.
+inline std::vector<std::string> acadStrings(const WzDbObject* p)
+{
+    std::vector<std::string> out;
+    const WzResBufPtr pChain = p->xData(WzString(u"ACAD"));
+    for (const WzResBuf* q = pChain.get(); q; q = q->next().get())
+        if (q->typeCode() == 1000) out.push_back(wztest::narrow(q->stringValue()));
+    return out;
 }
 } // namespace mtext_test

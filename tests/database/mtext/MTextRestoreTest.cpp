@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "MTextDrawings.h"
 #include "MTextFixture.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPolyline.h"
@@ -77,14 +78,7 @@ protected:
     {
         WzDbObjectImpl::getImpl(p)->restoreAfterLoad(p, format, version);
     }
-    static std::vector<std::string> acadStrings(const WzDbObject* p)
-    {
-        std::vector<std::string> out;
-        const WzResBufPtr pChain = p->xData(WzString(u"ACAD"));
-        for (const WzResBuf* q = pChain.get(); q; q = q->next().get())
-            if (q->typeCode() == 1000) out.push_back(wztest::narrow(q->stringValue()));
-        return out;
-    }
+    static std::vector<std::string> acadStrings(const WzDbObject* p) { return mtext_test::acadStrings(p); }
     WzDbObjectId addContentsRecord(WzDbMText* p, const char16_t* key, double checksum, const char16_t* text)
     {
         if (p->extensionDictionary().isNull())
@@ -238,6 +232,33 @@ TEST_F(MTextRestoreTest, ContentsRecordsRestoreOnlyWhatStillMatches)
     rec(p.get())->m_contents = WzString(u"\\U+0041BC");
     restore(p.get(), 0, 23);
     EXPECT_EQ(rec(p.get())->m_contents, WzString(u"ABC"));
+}
+
+// A 2013 contents record puts the strike-through codes back, and the strike
+// record's lines of the text's own block go; a line of another block stays.
+TEST_F(MTextRestoreTest, StrikeRecordErasesOnlyLinesOfTheOwnBlock)
+{
+    const auto p = newMText();
+    rec(p.get())->m_contents = WzString(u"abc");
+    addContentsRecord(p.get(), u"ACAD_MTEXT_2013_RT", 590.0, u"{\\Kabc}");
+    const WzDbObjectId own = addTo<WzDbLine>(m_otherOwner), foreign = addTo<WzDbLine>(m_pDb->modelSpaceBlockId());
+    {
+        const WzDbDictionaryPtr pDict =
+            checkedCast<WzDbDictionary>(p->extensionDictionary().openOrThrow(WzDb::kForWrite).get());
+        const WzSmartPtr<WzDbXrecord> pRecord = WzDbXrecord::createObject();
+        pDict->setAt(WzString(u"ACAD_MTEXT_STRIKE_RT"), pRecord.get());
+        WzResBufPtr a = WzResBuf::newBuffer(340), b = WzResBuf::newBuffer(340), c = WzResBuf::newBuffer(340);
+        a->setObjectId(own);
+        b->setObjectId(foreign);
+        c->setObjectId(own);
+        pRecord->setDataChain(chain({WzResBuf::newInt32Buffer(90, 1), a, b, c}).get());
+    }
+    const WzDbObjectId dictId = p->extensionDictionary();
+    restore(p.get(), 0, 29);
+    EXPECT_EQ(rec(p.get())->m_contents, WzString(u"{\\Kabc}"));
+    EXPECT_TRUE(own.isErased());
+    EXPECT_FALSE(foreign.isErased());
+    EXPECT_TRUE(dictId.isErased());
 }
 
 TEST_F(MTextRestoreTest, ThreeColumnTextIsMergedBack)

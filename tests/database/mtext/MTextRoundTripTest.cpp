@@ -17,17 +17,12 @@ namespace mtext_round_trip_test
 class MTextRoundTripTest : public DwgLoadFixture
 {
 protected:
-    static std::map<std::uint64_t, WzDbObjectPtr> mtextsOf(WzDbDatabase* pDb) { return mtext_test::mtextsOf(pDb); }
-    static const WzDbMTextImpl* rec(const WzDbObject* p) { return mtext_test::mtextRecord(p); }
-    // The 1000 strings of the object's "ACAD" extended data.
-    static std::vector<std::string> acadStrings(const WzDbObject* p)
+    static std::map<std::uint64_t, WzDbObjectPtr> mtextsOf(WzDbDatabase* pDb)
     {
-        std::vector<std::string> out;
-        const WzResBufPtr pChain = p->xData(WzString(u"ACAD"));
-        for (const WzResBuf* q = pChain.get(); q; q = q->next().get())
-            if (q->typeCode() == 1000) out.push_back(wztest::narrow(q->stringValue()));
-        return out;
+        return objectsByHandle(pDb, [](const WzDbObject* p) { return dynamic_cast<const WzDbMText*>(p) != nullptr; });
     }
+    static const WzDbMTextImpl* rec(const WzDbObject* p) { return mtext_test::mtextRecord(p); }
+    static std::vector<std::string> acadStrings(const WzDbObject* p) { return mtext_test::acadStrings(p); }
 };
 
 TEST_F(MTextRoundTripTest, ColumnInfoOfOlderFilesEqualsWhatTheNewestHoldsNatively)

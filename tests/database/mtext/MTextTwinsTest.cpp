@@ -180,7 +180,10 @@ std::string upper(std::string s)
 class MTextTwinsTest : public DwgLoadFixture
 {
 protected:
-    static std::map<std::uint64_t, WzDbObjectPtr> mtextsOf(WzDbDatabase* pDb) { return mtext_test::mtextsOf(pDb); }
+    static std::map<std::uint64_t, WzDbObjectPtr> mtextsOf(WzDbDatabase* pDb)
+    {
+        return objectsByHandle(pDb, [](const WzDbObject* p) { return dynamic_cast<const WzDbMText*>(p) != nullptr; });
+    }
     static const WzDbMTextImpl* rec(const WzDbObject* p) { return mtext_test::mtextRecord(p); }
 
     static void compare(const TwinMText& twin, const WzDbMTextImpl* p, bool utf8, const std::string& where)

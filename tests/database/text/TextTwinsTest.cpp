@@ -132,17 +132,7 @@ protected:
     // The texts of a database by handle (all handles below the seed).
     static std::map<std::uint64_t, WzDbObjectPtr> textsOf(WzDbDatabase* pDb)
     {
-        std::map<std::uint64_t, WzDbObjectPtr> out;
-        const std::uint64_t seed = std::uint64_t(pDb->handleSeed());
-        for (std::uint64_t h = 1; h < seed && h < 2000000; ++h)
-        {
-            const WzDbObjectId id = pDb->getObjectId(false, WzDbHandle(h));
-            if (id.isNull()) continue;
-            WzDbObjectPtr p;
-            if (id.openObject(p, WzDb::kForRead, false) != eOk) continue;
-            if (dynamic_cast<WzDbText*>(p.get())) out[h] = p;
-        }
-        return out;
+        return objectsByHandle(pDb, [](const WzDbObject* p) { return dynamic_cast<const WzDbText*>(p) != nullptr; });
     }
 
     static void compare(const TwinRecord& twin, const WzDbText* pText, bool utf8, const std::string& where)
