@@ -204,6 +204,19 @@ protected:
         near(p->m_direction.x, twin.number(11, 1.0), "direction x");
         near(p->m_direction.y, twin.number(21, 0.0), "direction y");
         near(p->m_normal.z, twin.number(230, 1.0), "normal z");
+        // What the twin's release files as groups of its own: line spacing,
+        // defined height and background.
+        if (twin.text(73))
+        {
+            EXPECT_EQ(p->m_lineSpacingStyle, int(twin.number(73, 1.0))) << where;
+        }
+        if (twin.text(44)) near(p->m_lineSpacingFactor, twin.number(44, 1.0), "line spacing factor");
+        if (twin.text(46)) near(p->m_definedHeight, twin.number(46, 0.0), "defined height");
+        if (twin.text(90))
+        {
+            EXPECT_EQ(p->m_backgroundFlags, int(twin.number(90, 0.0)) & 0xFF) << where;
+        }
+        if (twin.text(45)) near(p->m_backgroundScaleFactor, twin.number(45, 1.5), "background scale");
         WzDbDatabase* pDb = p->m_pDatabase;
         ASSERT_TRUE(pDb) << where;
         const WzDbObjectId style = p->m_textStyleId.isNull() ? pDb->firstTextStyleId() : p->m_textStyleId;
