@@ -47,6 +47,23 @@ void appendFolders(const std::string& value, std::vector<std::string>& out)
     }
 }
 
+// "Name=Family" pieces; a piece without both parts is ignored.
+void appendSubstitutes(const std::string& value, std::vector<std::pair<std::string, std::string>>& out)
+{
+    std::stringstream pieces(value);
+    std::string piece;
+    while (std::getline(pieces, piece, ';'))
+    {
+        const std::size_t eq = piece.find('=');
+        if (eq == std::string::npos)
+            continue;
+        std::string name = trim(piece.substr(0, eq));
+        std::string family = trim(piece.substr(eq + 1));
+        if (!name.empty() && !family.empty() && out.size() < kMaxFolders)
+            out.emplace_back(std::move(name), std::move(family));
+    }
+}
+
 } // namespace
 
 std::string profileSettingsPath()
@@ -96,6 +113,8 @@ WzProfileSettings readProfileSettings(const std::string& path)
             appendFolders(value, settings.fontFolders);
         else if (sameKey(key, "SupportPaths"))
             appendFolders(value, settings.supportFolders);
+        else if (sameKey(key, "FontSubstitutes"))
+            appendSubstitutes(value, settings.fontSubstitutes);
     }
     return settings;
 }

@@ -3,6 +3,7 @@
 // the system registry). Location and format: README.md, "Host settings file".
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wz::platform {
@@ -11,6 +12,9 @@ struct WzProfileSettings
 {
     std::vector<std::string> fontFolders;     // "FontPaths"
     std::vector<std::string> supportFolders;  // "SupportPaths"
+    // "FontSubstitutes=Name=Family;Name=Family": faces standing in for
+    // missing ones, before the compiled-in table (at most 256 entries).
+    std::vector<std::pair<std::string, std::string>> fontSubstitutes;
 };
 
 // $WZ_PROFILE when set, else $XDG_CONFIG_HOME/wzengine/profile.ini, else

@@ -137,14 +137,18 @@ WzString WzDbHostAppServices::substituteFont(const WzString& fontName, int fontK
 }
 
 namespace {
-// The font services registered under "WzDbFontServices", or null; a registry
-// entry of another class throws WzError_NotThatKindOfClass.
+// The font services registered under "WzDbFontServices" in the system
+// registry, else in the service dictionary (where the drawing module puts
+// them), or null; an entry of another class throws WzError_NotThatKindOfClass.
 WzFontServicesPtr registeredFontServices()
 {
     const WzRxDictionaryPtr pRegistry = rxSystemRegistry();
     if (!pRegistry)
         return nullptr;
-    const WzRxObjectPtr pEntry = pRegistry->getAt(rxFontServicesKey());
+    WzRxObjectPtr pEntry = pRegistry->getAt(rxFontServicesKey());
+    if (!pEntry)
+        if (const WzRxDictionaryPtr pServices = rxServiceDictionary())
+            pEntry = pServices->getAt(rxFontServicesKey());
     return checkedCast<WzFontServices>(pEntry.get());
 }
 } // namespace

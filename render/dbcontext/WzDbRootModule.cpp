@@ -9,6 +9,7 @@
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "render/layout/WzGsLayoutHelper.h"
 #include "render/text/WzDbFontServices.h"
+#include "render/text/truetype/WzTrueTypeFont.h"
 #include "render/views/WzAbstractViewPeForGsView.h"
 #include "render/views/WzDbDatabasePE.h"
 #include "render/views/WzViewExtentsMeasurer.h"

@@ -1,10 +1,17 @@
 #include "render/text/WzDbFontServices.h"
 
+#include <algorithm>
+
 #include "database/registry/WzDbDatabase.h"
 #include "graphics/gi/WzGiTextStyle.h"
+#include "platform/WzFileSystem.h"
+#include "platform/WzFontCatalogue.h"
+#include "platform/WzSfntNames.h"
+#include "render/text/truetype/WzTrueTypeFont.h"
 #include "render/text/WzShxFont.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
+#include "runtime/WzFileSearch.h"
 #include "runtime/WzRxDictionary.h"
 #include "runtime/WzRxInit.h"
 
@@ -76,7 +83,83 @@ bool isShapeFontObject(const WzFont* pFont)
 
 void setFontPath(WzFont* pFont, const WzString& name)
 {
-    if (auto* pShx = dynamic_cast<WzShxFont*>(pFont)) pShx->setFileName(name);
+    if (auto* pShx = dynamic_cast<WzShxFont*>(pFont))
+        pShx->setFileName(name);
+    else if (auto* pTrueType = dynamic_cast<WzTrueTypeFont*>(pFont))
+        pTrueType->setFontFilePath(name);
+}
+
+std::u16string wideOf(const WzString& s)
+{
+    return std::u16string(s.chars(), std::size_t(s.getLength()));
+}
+
+WzString stringOf(const std::u16string& s)
+{
+    return WzString(s.c_str(), int(s.size()));
+}
+
+// Removes every `part` from `text`; answers how many there were.
+int removeAll(std::u16string& text, std::u16string_view part, std::u16string_view with = u"")
+{
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::u16string::npos; at = text.find(part, at + with.size()))
+    {
+        text.replace(at, part.size(), with);
+        ++n;
+    }
+    return n;
+}
+
+std::u16string withoutSpaces(std::u16string s)
+{
+    s.erase(std::remove(s.begin(), s.end(), u' '), s.end());
+    return wz::platform::familyKey(s);
+}
+
+// The installed-fonts list the catalogue stands in for: one value
+// "family[ Bold][ Italic] (TrueType)" per face, its file as data.
+std::vector<std::pair<std::u16string, std::string>> installedFontValues()
+{
+    std::vector<std::pair<std::u16string, std::string>> values;
+    for (const wz::platform::WzFontCatalogueFace& f : wz::platform::fontCatalogue().faces())
+    {
+        std::u16string name = f.families.front();
+        if (f.bold) name += u" Bold";
+        if (f.italic) name += u" Italic";
+        values.emplace_back(name + u" (TrueType)", f.path);
+    }
+    return values;
+}
+
+// The file of the installed face named q (" BT" and " Extra Bold " read as
+// the installed names write them); empty when none.
+std::string installedFontFile(std::u16string q, bool wantBold, bool wantItalic)
+{
+    const int h = removeAll(q, u" BT", u" ");
+    const std::u16string qs = withoutSpaces(q);
+    std::string fallback;
+    for (auto& [name, file] : installedFontValues())
+    {
+        std::u16string v = name;
+        if (v.find(u"(TrueType)") == std::u16string::npos) continue;
+        removeAll(v, u"(TrueType)");
+        if (removeAll(v, u" BT") != h) continue;
+        bool bold = false;
+        if (h != 0)
+            removeAll(v, u" Extra Bold ", u" XBd ");
+        else if (v.find(u" Extra Bold ") == std::u16string::npos)
+            bold = removeAll(v, u" Bold ", u" ") > 0 || removeAll(v, u" Bold", u" ") > 0;
+        const bool italic = removeAll(v, u" Italic ", u" ") > 0 || removeAll(v, u" Italic", u" ") > 0;
+        const std::u16string vs = withoutSpaces(v);
+        if (vs == qs)
+        {
+            if (fallback.empty()) fallback = file;
+            if (bold == wantBold && italic == wantItalic) return file;
+        }
+        if (vs.find(qs + u"&") != std::u16string::npos || vs.find(u"&" + qs) != std::u16string::npos) return file;
+    }
+    return fallback;
 }
 
 void reportSubstitution(WzDbHostAppServices* pHost, const WzString& missing, const WzString& substitute,
@@ -86,6 +169,15 @@ void reportSubstitution(WzDbHostAppServices* pHost, const WzString& missing, con
     pHost->reportWarning(WzString(u"FNTSUBST"),
                          formatMessageArgs(eSubstitutingFontByFont, missing.chars(), substitute.chars()));
     pHost->reportWarning(WzString(u"FNTSUBST"), formatMessageArgs(eFontPath, path.chars()));
+}
+// A TrueType face that stands in for the one a style names is reported
+// once per name, as the font-map and alternate-font substitutions are.
+void reportStandIn(WzDbHostAppServices* pHost, const WzFont& font, const WzString& wanted, const WzString& path)
+{
+    WzTypefaceDescriptor actual;
+    font.fillTypeface(actual);
+    if (actual.typeface.isEmpty() || actual.typeface.compareNoCase(wanted) == 0) return;
+    reportSubstitution(pHost, wanted, actual.typeface, path);
 }
 }  // namespace
 
@@ -107,10 +199,110 @@ WzRxObjectPtr WzDbFontServices::defaultFont()
     return pTable ? WzRxObjectPtr(pTable->defaultTextFont().get()) : WzRxObjectPtr();
 }
 
-bool WzDbFontServices::fontFileForDescriptor(const WzTypefaceDescriptor&, WzString&, WzDbHostAppServices*)
+bool WzDbFontServices::readFaceNames(const WzString& path, WzTypefaceDescriptor& descriptor) const
 {
-    // No TrueType faces are known without the TrueType work.
-    return false;
+    if (path.isEmpty()) return false;
+    const std::unique_ptr<wz::platform::WzByteSource> pSource =
+        wz::platform::openFontFile(wz::platform::utf16ToUtf8(wideOf(path)));
+    if (!pSource) return false;
+    std::u16string names;
+    bool bold = false, italic = false;
+    if (!wz::platform::readSfntJoinedNames(*pSource, names, bold, italic)) return false;
+    descriptor.typeface = stringOf(names);
+    descriptor.flags &= ~(WzTypefaceDescriptor::kBold | WzTypefaceDescriptor::kItalic);
+    if (bold) descriptor.flags |= WzTypefaceDescriptor::kBold;
+    if (italic) descriptor.flags |= WzTypefaceDescriptor::kItalic;
+    return true;
+}
+
+std::vector<WzTypefaceDescriptor> WzDbFontServices::knownFaces()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_knownFaces;
+}
+
+bool WzDbFontServices::fontFileForDescriptor(const WzTypefaceDescriptor& descriptor, WzString& path,
+                                             WzDbHostAppServices* pServices)
+{
+    constexpr std::uint32_t kStyle = WzTypefaceDescriptor::kBold | WzTypefaceDescriptor::kItalic;
+    // 1. A file without typeface: its faces are learnt, nothing is answered.
+    if (descriptor.typeface.isEmpty())
+    {
+        // Searched as a TrueType file, so that the font folders count.
+        const WzString found =
+            pServices && !path.isEmpty() ? pServices->findFile(path, nullptr, kTrueTypeFontFile) : WzString();
+        if (!found.isEmpty())
+        {
+            WzTypefaceDescriptor copy = descriptor;
+            if (readFaceNames(found, copy))
+            {
+                copy.fileName = found;
+                std::lock_guard<std::mutex> guard(m_lock);
+                const bool known = std::any_of(m_knownFaces.begin(), m_knownFaces.end(), [&](const auto& k) {
+                    return k.fileName == copy.fileName && k.typeface == copy.typeface &&
+                           (k.flags & kStyle) == (copy.flags & kStyle);
+                });
+                if (!known) m_knownFaces.insert(m_knownFaces.begin(), copy);
+            }
+            return false;
+        }
+    }
+    // 2. Faces learnt from files.
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const WzTypefaceDescriptor* pAnswer = nullptr;
+        for (const WzTypefaceDescriptor& k : m_knownFaces)
+        {
+            if (k.typeface.find(u" & ") < 0)
+            {
+                if (k.typeface.compareNoCase(descriptor.typeface) == 0 && (k.flags & kStyle) == (descriptor.flags & kStyle))
+                {
+                    pAnswer = &k;
+                    break;
+                }
+            }
+            else
+            {
+                std::u16string all = wz::platform::familyKey(u" & " + wideOf(k.typeface) + u" & ");
+                const std::u16string one = wz::platform::familyKey(u" & " + wideOf(descriptor.typeface) + u" & ");
+                if (all.find(one) != std::u16string::npos)
+                {
+                    pAnswer = &k;
+                    break;
+                }
+            }
+        }
+        if (!pAnswer && (descriptor.flags & kStyle))
+            for (const WzTypefaceDescriptor& k : m_knownFaces)
+                if (k.typeface.compareNoCase(descriptor.typeface) == 0)
+                {
+                    pAnswer = &k;
+                    break;
+                }
+        if (pAnswer)
+        {
+            path = pAnswer->fileName;
+            return true;
+        }
+    }
+    // 3. The substitutes, then the installed faces of the catalogue.
+    std::u16string q = wideOf(descriptor.typeface);
+    bool bold = (descriptor.flags & WzTypefaceDescriptor::kBold) != 0;
+    bool italic = (descriptor.flags & WzTypefaceDescriptor::kItalic) != 0;
+    wz::platform::WzFontSubstitute sub;
+    if (!q.empty() && !wz::platform::fontCatalogue().hasFamily(q) && wz::platform::fontSubstituteFor(q, sub))
+    {
+        q = sub.family;
+        if (sub.styled)
+        {
+            bold = sub.bold;
+            italic = sub.italic;
+        }
+    }
+    if (q.empty()) return !path.isEmpty();
+    const std::string file = installedFontFile(q, bold, italic);
+    path = stringOf(wz::platform::utf8ToUtf16(file));
+    return !path.isEmpty();
 }
 
 bool WzDbFontServices::findTextStyleFontFile(const WzGiTextStyle& style, WzDbDatabase* pDb, WzString& path)
@@ -351,6 +543,7 @@ void WzDbFontServices::loadFontsLocked(WzFontTable& table, WzGiTextStyle& style,
                 pFont = pTable->createTrueTypeFont(descriptor, q);
                 if (pFont)
                 {
+                    reportStandIn(pHost, *pFont, typeface, q);
                     int cut = std::max(file.findLast(u'\\'), file.findLast(u'/'));
                     style.setDescriptorFileName(file.mid(cut + 1));
                     fontPath = q;
@@ -368,7 +561,11 @@ void WzDbFontServices::loadFontsLocked(WzFontTable& table, WzGiTextStyle& style,
             WzString file;
             pHost->findTrueTypeFile(face, file);
             pFont = pTable->createTrueTypeFont(face, file);
-            if (pFont) found = true;
+            if (pFont)
+            {
+                reportStandIn(pHost, *pFont, name, file);
+                found = true;
+            }
         }
         // 5.5 The host's alternate font.
         if (!found && pHost)

@@ -23,6 +23,12 @@ class WzDbFontServices : public WzFontServices
     bool fontFileForDescriptor(const WzTypefaceDescriptor& descriptor, WzString& path,
                                WzDbHostAppServices* pServices) override;
 
+    // The family names (joined by " & ") and the bold and italic bits of a
+    // TrueType, OpenType or collection file; false when it has none.
+    bool readFaceNames(const WzString& path, WzTypefaceDescriptor& descriptor) const;
+    // Faces learnt from files, newest first (a copy).
+    std::vector<WzTypefaceDescriptor> knownFaces();
+
     WzString findTextStyleFontFile(const WzGiTextStyle& style, WzDbDatabase* pDb);
     WzString findBigFontFile(const WzGiTextStyle& style, WzDbDatabase* pDb);
     // The same with the host services given (null: no database, no search);

@@ -1,0 +1,75 @@
+#pragma once
+// The faces of the TrueType, OpenType and collection files in the font
+// folders, read once and keyed by every family name without regard to case,
+// and the table of faces that stand in for missing ones.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wz::platform {
+
+struct WzFontCatalogueFace
+{
+    std::string path;  // native path of the file
+    std::int32_t index = 0;  // face in a collection
+    std::vector<std::u16string> families;
+    // From the OS/2 table when the font has one, else from the subfamily.
+    bool bold = false;
+    bool italic = false;
+    std::uint32_t codePages = 0;  // OS/2 code-page bits
+};
+
+class WzFontCatalogue
+{
+public:
+    // At most this many font files are read.
+    static constexpr std::size_t kMaxFiles = 20000;
+
+    // Reads every font file directly in the folder (not below it).
+    void addFolder(const std::string& folder);
+    // Reads one file; a file already read, or one that is no font, adds nothing.
+    void addFile(const std::string& path);
+
+    const std::vector<WzFontCatalogueFace>& faces() const noexcept { return m_faces; }
+    // Indices into faces() of the faces of a family, in catalogue order.
+    std::vector<std::size_t> facesOfFamily(std::u16string_view family) const;
+    bool hasFamily(std::u16string_view family) const;
+
+private:
+    std::vector<WzFontCatalogueFace> m_faces;
+    std::map<std::u16string, std::vector<std::size_t>> m_byFamily;
+    std::map<std::string, bool> m_files;
+};
+
+// The process-wide catalogue: the host's font folders ("FontPaths" of the
+// settings file), then the system's font folders, read on first use.
+const WzFontCatalogue& fontCatalogue();
+
+// Family names compare in this form.
+std::u16string familyKey(std::u16string_view family);
+
+// What stands in for a missing face: a family and, for the file names of
+// the common faces, their style.
+struct WzFontSubstitute
+{
+    std::u16string family;
+    bool styled = false;  // bold and italic below apply
+    bool bold = false;
+    bool italic = false;
+};
+
+// The substitute for a typeface or a font file name (case ignored, a leading
+// "@" of vertical faces ignored): the settings file's "FontSubstitutes"
+// entries first, then the compiled-in table. False when none applies.
+bool fontSubstituteFor(std::u16string_view name, WzFontSubstitute& substitute);
+// The same over the compiled-in table and the given entries ("name=family").
+bool fontSubstituteFor(std::u16string_view name, const std::vector<std::pair<std::string, std::string>>& entries,
+                       WzFontSubstitute& substitute);
+
+// The faces that hold characters a face lacks, in the order they are tried.
+const std::vector<std::u16string>& linkedFallbackFamilies();
+
+} // namespace wz::platform

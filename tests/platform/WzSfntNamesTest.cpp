@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/WzFontCatalogue.h"
+#include "platform/WzSfntNames.h"
+#include "tests/platform/SfntWriter.h"
+
+using namespace wz::platform;
+using sfnt_writer::Name;
+
+namespace {
+
+bool readAll(const std::vector<std::uint8_t>& bytes, std::vector<WzSfntFaceNames>& faces)
+{
+    // A copy of exactly the bytes, so that a read past them is an overread
+    // the sanitizer sees.
+    std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[bytes.size() ? bytes.size() : 1]);
+    std::copy(bytes.begin(), bytes.end(), copy.get());
+    WzMemoryByteSource source(copy.get(), bytes.size());
+    return readSfntFile(source, faces);
+}
+
+bool joined(const std::vector<std::uint8_t>& bytes, std::u16string& names, bool& bold, bool& italic)
+{
+    WzMemoryByteSource source(bytes.data(), bytes.size());
+    return readSfntJoinedNames(source, names, bold, italic);
+}
+
+} // namespace
+
+TEST(SfntNames, FamilyAndStyleFromUtf16AndEightBitNames)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Name> names;
+        std::u16string families;
+        bool bold;
+        bool italic;
+    };
+    const std::vector<Case> cases = {
+        {"UTF-16 regular", {{1, u"Liberation Sans"}, {2, u"Regular"}}, u"Liberation Sans", false, false},
+        {"8-bit family", {{1, u"Mac Face", 0}, {2, u"Bold", 0}}, u"Mac Face", true, false},
+        {"three languages",
+         {{1, u"Gothic", 1, 0x409}, {1, u"Gotik", 1, 0x407}, {1, u"Gothic", 1, 0x40C}, {1, u"Gotico", 1, 0x410}},
+         u"Gothic & Gotik & Gotico",
+         false,
+         false},
+        {"bold italic", {{1, u"F"}, {2, u"Bold Italic"}}, u"F", true, true},
+        {"oblique sets neither", {{1, u"F"}, {2, u"Oblique"}}, u"F", false, false},
+        {"bold i counts as italic", {{1, u"F"}, {2, u"Bold I"}}, u"F", true, true},
+        {"encoding 10 is passed over", {{1, u"Skipped", 10}, {1, u"Kept"}}, u"Kept", false, false},
+        {"a name inside an earlier one is not repeated", {{1, u"Sans Serif"}, {1, u"Sans"}}, u"Sans Serif", false,
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        std::u16string names;
+        bool bold = false, italic = false;
+        ASSERT_TRUE(joined(sfnt_writer::font(c.names), names, bold, italic)) << c.what;
+        EXPECT_EQ(names, c.families) << c.what;
+        EXPECT_EQ(bold, c.bold) << c.what;
+        EXPECT_EQ(italic, c.italic) << c.what;
+    }
+}
+
+TEST(SfntNames, CollectionListsEachFontsNamesAndSharesTheStyle)
+{
+    const std::vector<std::uint8_t> ttc =
+        sfnt_writer::collection({{{1, u"Micro"}, {2, u"Regular"}}, {{1, u"Micro"}, {2, u"Bold"}}});
+    std::vector<WzSfntFaceNames> faces;
+    ASSERT_TRUE(readAll(ttc, faces));
+    ASSERT_EQ(faces.size(), 2u);
+    EXPECT_FALSE(faces[0].bold);
+    EXPECT_TRUE(faces[1].bold);
+    std::u16string names;
+    bool bold = false, italic = false;
+    ASSERT_TRUE(joined(ttc, names, bold, italic));
+    // Fonts of a collection are not compared with each other.
+    EXPECT_EQ(names, u"Micro & Micro");
+    EXPECT_TRUE(bold);
+    EXPECT_FALSE(italic);
+}
+
+TEST(SfntNames, CodePageBitsGiveTheCharacterSets)
+{
+    std::vector<WzSfntFaceNames> faces;
+    // 1252 and 1255: ANSI and Hebrew.
+    ASSERT_TRUE(readAll(sfnt_writer::font({{1, u"H"}}, 0, 0x21, true), faces));
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_EQ(faces[0].codePages, 0x21u);
+    EXPECT_TRUE(charsetHeld(faces[0].codePages, 0));
+    EXPECT_TRUE(charsetHeld(faces[0].codePages, 177));
+    EXPECT_FALSE(charsetHeld(faces[0].codePages, 178));
+    EXPECT_TRUE(charsetHeld(faces[0].codePages, 1));
+    // No bits: ANSI only.
+    EXPECT_TRUE(charsetHeld(0, 0));
+    EXPECT_FALSE(charsetHeld(0, 128));
+}
+
+TEST(SfntNames, TruncatedOrCraftedFilesGiveFalse)
+{
+    const std::vector<std::uint8_t> good = sfnt_writer::font({{1, u"Family"}, {2, u"Regular"}});
+    std::vector<WzSfntFaceNames> faces;
+    // Every cut before the family's last byte loses the name.
+    const std::size_t lastByte = good.size();
+    for (std::size_t n = 0; n + 1 < lastByte; ++n)
+    {
+        std::vector<std::uint8_t> cut(good.begin(), good.begin() + std::ptrdiff_t(n));
+        faces.clear();
+        std::vector<WzSfntFaceNames> got;
+        const bool ok = readAll(cut, got);
+        if (ok)
+        {
+            // Only a cut inside the subfamily's string may still read the family.
+            ASSERT_EQ(got.size(), 1u) << n;
+            EXPECT_EQ(got[0].families.front(), u"Family") << n;
+        }
+    }
+
+    struct Case
+    {
+        const char* what;
+        std::size_t at;
+        std::vector<std::uint8_t> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"table count past the end", 4, {0xFF, 0xFF}},
+        {"name count past the end", 12 + 16 + 2, {0xFF, 0xFF}},
+        {"name table offset past the end", 12 + 8, {0x7F, 0xFF, 0xFF, 0xFF}},
+        {"wrong version", 0, {'x', 'y', 'z', 'w'}},
+        {"empty tag ends the walk", 12, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::uint8_t> bad = good;
+        std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + std::ptrdiff_t(c.at));
+        faces.clear();
+        EXPECT_FALSE(readAll(bad, faces)) << c.what;
+    }
+
+    // A string offset past the end: the name is lost, nothing is read outside.
+    std::vector<std::uint8_t> farString = good;
+    farString[12 + 16 + 6 + 10] = 0x7F;
+    faces.clear();
+    EXPECT_FALSE(readAll(farString, faces));
+
+    // A collection claiming more fonts than fit, or than allowed.
+    std::vector<std::uint8_t> ttc = sfnt_writer::collection({{{1, u"A"}}, {{1, u"B"}}});
+    for (std::uint32_t count : {1000u, 0xFFFFFFFFu})
+    {
+        std::vector<std::uint8_t> bad = ttc;
+        sfnt_writer::set32(bad, 8, count);
+        faces.clear();
+        EXPECT_FALSE(readAll(bad, faces)) << count;
+    }
+    std::vector<std::uint8_t> badVersion = ttc;
+    badVersion[5] = 3;
+    faces.clear();
+    EXPECT_FALSE(readAll(badVersion, faces));
+}
+
+TEST(SfntNames, ManyFamilyNamesAreCapped)
+{
+    std::vector<Name> names;
+    for (int i = 0; i < 200; ++i)
+    {
+        std::u16string n = u"Name";
+        n += char16_t(u'A' + i / 26);
+        n += char16_t(u'a' + i % 26);
+        names.push_back({1, n});
+    }
+    std::vector<WzSfntFaceNames> faces;
+    ASSERT_TRUE(readAll(sfnt_writer::font(names), faces));
+    EXPECT_EQ(faces[0].families.size(), kMaxFamilyNames);
+}
+
+TEST(FontSubstitutes, CommonFacesHaveMetricCompatibleStandIns)
+{
+    struct Case
+    {
+        const char16_t* name;
+        const char16_t* family;
+        bool styled;
+        bool bold;
+        bool italic;
+    };
+    const Case cases[] = {
+        {u"Arial", u"Liberation Sans", false, false, false},
+        {u"ARIAL", u"Liberation Sans", false, false, false},
+        {u"Swis721 BT", u"Liberation Sans", false, false, false},
+        {u"Times New Roman", u"Liberation Serif", false, false, false},
+        {u"Courier New", u"Liberation Mono", false, false, false},
+        {u"Tahoma", u"DejaVu Sans", false, false, false},
+        {u"FrankRuehl", u"DejaVu Sans", false, false, false},
+        {u"Georgia", u"DejaVu Serif", false, false, false},
+        {u"Consolas", u"DejaVu Sans Mono", false, false, false},
+        {u"SimSun", u"WenQuanYi Micro Hei", false, false, false},
+        {u"@SimSun", u"WenQuanYi Micro Hei", false, false, false},
+        {u"arialbd.ttf", u"Liberation Sans", true, true, false},
+        {u"ARIALBI.TTF", u"Liberation Sans", true, true, true},
+        {u"frank.ttf", u"DejaVu Sans", true, false, false},
+    };
+    const std::vector<std::pair<std::string, std::string>> none;
+    for (const Case& c : cases)
+    {
+        WzFontSubstitute s;
+        ASSERT_TRUE(fontSubstituteFor(c.name, none, s)) << std::string(c.name, c.name + 3);
+        EXPECT_EQ(s.family, c.family);
+        EXPECT_EQ(s.styled, c.styled);
+        EXPECT_EQ(s.bold, c.bold);
+        EXPECT_EQ(s.italic, c.italic);
+    }
+    WzFontSubstitute s;
+    EXPECT_FALSE(fontSubstituteFor(u"ISOCPEUR", none, s));
+    EXPECT_FALSE(fontSubstituteFor(u"", none, s));
+    // The settings file's entries override and extend the table.
+    const std::vector<std::pair<std::string, std::string>> entries = {{"arial", "DejaVu Sans"},
+                                                                      {"ISOCPEUR", "DejaVu Sans Condensed"}};
+    ASSERT_TRUE(fontSubstituteFor(u"Arial", entries, s));
+    EXPECT_EQ(s.family, u"DejaVu Sans");
+    ASSERT_TRUE(fontSubstituteFor(u"isocpeur", entries, s));
+    EXPECT_EQ(s.family, u"DejaVu Sans Condensed");
+}
+
+TEST(FontCatalogue, FolderFacesAreKeyedByEveryFamilyIgnoringCase)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "wz-catalogue-test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    struct Cleanup
+    {
+        std::filesystem::path p;
+        ~Cleanup() { std::filesystem::remove_all(p); }
+    } cleanup{dir};
+    auto write = [&](const char* name, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                          std::streamsize(bytes.size()));
+    };
+    write("a.ttf", sfnt_writer::font({{1, u"Alpha"}, {1, u"Alfa", 1, 0x407}, {2, u"Regular"}}));
+    write("b.TTC", sfnt_writer::collection({{{1, u"Beta"}, {2, u"Regular"}}, {{1, u"Beta"}, {2, u"Bold"}}}));
+    write("c.txt", sfnt_writer::font({{1, u"NotAFont"}}));
+    write("d.otf", {1, 2, 3});
+
+    WzFontCatalogue cat;
+    cat.addFolder(dir.string());
+    cat.addFolder(dir.string());  // read once
+    ASSERT_EQ(cat.faces().size(), 3u);
+    EXPECT_EQ(cat.facesOfFamily(u"ALPHA"), cat.facesOfFamily(u"alfa"));
+    ASSERT_EQ(cat.facesOfFamily(u"beta").size(), 2u);
+    const WzFontCatalogueFace& bold = cat.faces()[cat.facesOfFamily(u"beta")[1]];
+    EXPECT_TRUE(bold.bold);
+    EXPECT_EQ(bold.index, 1);
+    EXPECT_FALSE(cat.hasFamily(u"NotAFont"));
+}

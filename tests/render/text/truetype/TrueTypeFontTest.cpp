@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "graphics/gi/WzGiTextStyle.h"
+#include "platform/WzFileSystem.h"
+#include "platform/WzFontCatalogue.h"
+#include "render/text/WzDbFontServices.h"
+#include "render/text/truetype/WzTrueTypeFont.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzRxDictionary.h"
+#include "runtime/WzTypefaceDescriptor.h"
+#include "tests/render/RenderFixture.h"
+
+namespace
+{
+// Finds files as the default search does and records the warnings.
+struct TrueTypeHost : HvHostAppServices
+{
+    std::vector<std::u16string> warnings;
+    void reportWarning(const WzString&, const WzString& text) override
+    {
+        warnings.emplace_back(std::u16string(text.chars()));
+    }
+    WzString substituteFont(const WzString&, int) override { return WzString(); }
+};
+
+bool haveFamilies(std::initializer_list<const char16_t*> families)
+{
+    for (const char16_t* f : families)
+        if (!wz::platform::fontCatalogue().hasFamily(f)) return false;
+    return true;
+}
+
+std::string fileNameOf(const std::string& path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
+
+struct ShellSink : WzGiEmptyGeometry
+{
+    std::vector<WzGePoint3d> points;
+    std::vector<std::int32_t> faces;
+    std::size_t shells = 0;
+    std::size_t polylines = 0;
+    void shellProc(std::uint32_t n, const WzGePoint3d* p, std::int32_t size, const std::int32_t* f,
+                   const WzGiEdgeData*, const WzGiFaceData*, const WzGiVertexData*) override
+    {
+        ++shells;
+        points.assign(p, p + n);
+        faces.assign(f, f + size);
+    }
+    void polylineProc(std::uint32_t, const WzGePoint3d*, const WzGeVector3d*, const WzGeVector3d*,
+                      std::int64_t) override
+    {
+        ++polylines;
+    }
+};
+
+std::size_t holesIn(const std::vector<std::int32_t>& faces, std::size_t& outer)
+{
+    std::size_t holes = 0;
+    outer = 0;
+    for (std::size_t i = 0; i < faces.size(); i += std::size_t(std::abs(faces[i])) + 1) (faces[i] < 0 ? holes : outer)++;
+    return holes;
+}
+
+std::uint16_t be16(const std::uint8_t* p)
+{
+    return std::uint16_t((p[0] << 8) | p[1]);
+}
+}  // namespace
+
+class TrueTypeFontTest : public RenderRuntimeTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        RenderRuntimeTest::SetUpTestSuite();
+        registerTrueTypeClasses();
+    }
+    static void TearDownTestSuite()
+    {
+        unregisterTrueTypeClasses();
+        RenderRuntimeTest::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        clearReportedFontNames();
+        if (!haveFamilies({u"DejaVu Sans", u"Liberation Sans", u"WenQuanYi Micro Hei"}))
+            GTEST_SKIP() << "the DejaVu, Liberation and WenQuanYi fonts are not installed";
+    }
+
+    static WzSmartPtr<WzTrueTypeFontFt> open(const char16_t* typeface, std::uint32_t flags = 0)
+    {
+        WzTypefaceDescriptor d;
+        d.typeface = WzString(typeface);
+        d.flags = flags;
+        WzStaticRxObject<WzTrueTypeEngineFt> engine;
+        WzFontPtr p = engine.createFont(WzString(), d);
+        return WzSmartPtr<WzTrueTypeFontFt>(dynamic_cast<WzTrueTypeFontFt*>(p.get()));
+    }
+
+    static WzDbFontServices* services()
+    {
+        return dynamic_cast<WzDbFontServices*>(rxServiceDictionary()->getAt(rxFontServicesKey()).get());
+    }
+};
+
+TEST_F(TrueTypeFontTest, EngineIsRegisteredUnderItsName)
+{
+    WzRxObjectPtr p = rxSystemRegistry()->getAt(WzString(u"TT_FONT_ENGINE"));
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(dynamic_cast<WzTrueTypeEngineFt*>(p.get()));
+    WzTypefaceDescriptor d;
+    d.typeface = WzString(u"DejaVu Sans");
+    WzFontPtr pFont = fontTable()->createTrueTypeFont(d, WzString());
+    ASSERT_TRUE(pFont);
+    EXPECT_EQ(pFont->kindFlags(), std::uint32_t(kFontTrueType));
+    EXPECT_FALSE(pFont->isShapeFont());
+}
+
+TEST_F(TrueTypeFontTest, DejaVuSansGlyphsAndMetrics)
+{
+    WzSmartPtr<WzTrueTypeFontFt> pFont = open(u"DejaVu Sans");
+    ASSERT_TRUE(pFont);
+    EXPECT_EQ(fileNameOf(pFont->faceFile()), "DejaVuSans.ttf");
+    // The reference capital is 1000 units high.
+    EXPECT_NEAR(pFont->heightAbove(), 1000.0, 1e-6);
+
+    ShellSink sink;
+    WzGlyphDrawOptions props;
+    WzGeVector2d adv;
+    // A space: an advance, no contours.
+    EXPECT_EQ(pFont->emitGlyph(u' ', adv, &sink, props), eOk);
+    EXPECT_GT(adv.x, 100.0);
+    EXPECT_EQ(sink.shells, 0u);
+    // 'O': one outer contour and one hole.
+    for (std::uint16_t quality : {50, 75, 100})
+    {
+        props.textQuality = quality;
+        sink = ShellSink();
+        EXPECT_EQ(pFont->emitGlyph(u'O', adv, &sink, props), eOk);
+        ASSERT_EQ(sink.shells, 1u) << quality;
+        std::size_t outer = 0;
+        EXPECT_EQ(holesIn(sink.faces, outer), 1u) << quality;
+        EXPECT_EQ(outer, 1u) << quality;
+        double top = -1e9, bottom = 1e9;
+        for (const WzGePoint3d& p : sink.points)
+        {
+            top = std::max(top, p.y);
+            bottom = std::min(bottom, p.y);
+        }
+        // Round letters overshoot the capital a little, above and below.
+        EXPECT_GT(top, 1000.0) << quality;
+        EXPECT_LT(top, 1040.0) << quality;
+        EXPECT_LT(bottom, 0.0) << quality;
+        EXPECT_GT(bottom, -40.0) << quality;
+    }
+    // The finer the quality, the more points.
+    std::vector<WzGePoint3d> coarse, fine;
+    std::vector<std::int32_t> faces;
+    ASSERT_TRUE(pFont->glyphShell(u'O', 50, coarse, faces));
+    ASSERT_TRUE(pFont->glyphShell(u'O', 100, fine, faces));
+    EXPECT_GT(fine.size(), coarse.size());
+
+    EXPECT_TRUE(pFont->holdsGlyph(0x2205));
+    // An ideograph is in no DejaVu face: it comes from the CJK face.
+    EXPECT_FALSE(pFont->holdsGlyph(0x4E2D));
+    EXPECT_EQ(pFont->faceFamilyFor(0x4E2D), WzString(u"WenQuanYi Micro Hei"));
+    EXPECT_EQ(pFont->faceFamilyFor(u'A'), WzString(u"DejaVu Sans"));
+    sink = ShellSink();
+    props.textQuality = 50;
+    EXPECT_EQ(pFont->emitGlyph(0x4E2D, adv, &sink, props), eOk);
+    EXPECT_EQ(sink.shells, 1u);
+    EXPECT_GT(adv.x, 500.0);
+
+    // The underline lies at the face's descent below the baseline, as the
+    // OS/2 table gives it against the capital's height (DejaVu Sans's 'A'
+    // is 1493 of its 2048 units high).
+    std::uint8_t os2[96] = {};
+    const std::uint32_t tag = ('O' << 24) | ('S' << 16) | ('/' << 8) | '2';
+    ASSERT_GE(pFont->fontTableBytes(tag, 0, os2, sizeof os2), 78);
+    const double capHeight = 1493.0, winDescent = be16(os2 + 76);
+    EXPECT_NEAR(pFont->underlineLevel(10.0), -10.0 * winDescent / capHeight, 1e-3);
+    // Codes below 32 draw nothing and leave the advance alone.
+    WzGeVector2d untouched(7.0, 7.0);
+    EXPECT_EQ(pFont->emitGlyph(u'\t', untouched, &sink, props), eOk);
+    EXPECT_EQ(untouched.x, 7.0);
+}
+
+TEST_F(TrueTypeFontTest, ArialStandInKeepsArialsAdvanceWidths)
+{
+    WzSmartPtr<WzTrueTypeFontFt> pFont = open(u"Arial");
+    ASSERT_TRUE(pFont);
+    EXPECT_EQ(fileNameOf(pFont->faceFile()), "LiberationSans-Regular.ttf");
+    auto advance = [&](char16_t c) {
+        WzGeVector2d adv;
+        pFont->emitGlyph(c, adv, nullptr, WzGlyphDrawOptions());
+        return adv.x;
+    };
+    // Arial's widths in its 2048-unit em: space 569, i 455, W 1933, A 1366.
+    const double space = advance(u' ');
+    EXPECT_NEAR(advance(u'i') / space, 455.0 / 569.0, 1e-9);
+    EXPECT_NEAR(advance(u'W') / space, 1933.0 / 569.0, 1e-9);
+    EXPECT_NEAR(advance(u'A') / space, 1366.0 / 569.0, 1e-9);
+    // Tracking adds the average width times (tracking - 1).
+    WzGlyphDrawOptions wide;
+    wide.tracking = 1.5;
+    WzGeVector2d adv;
+    pFont->emitGlyph(u'A', adv, nullptr, wide);
+    EXPECT_NEAR(adv.x, advance(u'A') + 0.5 * pFont->meanAdvance(), 1e-9);
+}
+
+TEST_F(TrueTypeFontTest, StylesAreMatchedOrMadeUp)
+{
+    struct Case
+    {
+        const char16_t* typeface;
+        std::uint32_t flags;
+        const char* file;
+        bool synthBold;
+        bool synthItalic;
+    };
+    const std::uint32_t b = WzTypefaceDescriptor::kBold, i = WzTypefaceDescriptor::kItalic;
+    const Case cases[] = {
+        {u"Arial", 0, "LiberationSans-Regular.ttf", false, false},
+        {u"Arial", b, "LiberationSans-Bold.ttf", false, false},
+        {u"Arial", i, "LiberationSans-Italic.ttf", false, false},
+        {u"Arial", b | i, "LiberationSans-BoldItalic.ttf", false, false},
+        {u"times new roman", 0, "LiberationSerif-Regular.ttf", false, false},
+        {u"Courier New", b, "LiberationMono-Bold.ttf", false, false},
+        {u"Tahoma", 0, "DejaVuSans.ttf", false, false},
+        {u"FrankRuehl", 177 << 8, "DejaVuSans.ttf", false, false},
+        // WenQuanYi has no bold or italic face: both are made up.
+        {u"SimSun", b | i, "wqy-microhei.ttc", true, true},
+        // A character set no variant holds is retried with ANSI.
+        {u"Arial", 128 << 8, "LiberationSans-Regular.ttf", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        WzSmartPtr<WzTrueTypeFontFt> pFont = open(c.typeface, c.flags);
+        ASSERT_TRUE(pFont) << fileNameOf(c.file);
+        EXPECT_EQ(fileNameOf(pFont->faceFile()), c.file);
+        EXPECT_EQ(pFont->synthesisedBold(), c.synthBold) << c.file;
+        EXPECT_EQ(pFont->synthesisedItalic(), c.synthItalic) << c.file;
+        WzTypefaceDescriptor filled;
+        pFont->fillTypeface(filled);
+        EXPECT_EQ((filled.flags & b) != 0, (c.flags & b) != 0) << c.file;
+        EXPECT_EQ((filled.flags & i) != 0, (c.flags & i) != 0) << c.file;
+    }
+    // A made-up bold is wider than the regular face.
+    WzSmartPtr<WzTrueTypeFontFt> pRegular = open(u"SimSun");
+    WzSmartPtr<WzTrueTypeFontFt> pBold = open(u"SimSun", b);
+    ASSERT_TRUE(pRegular && pBold);
+    WzGeVector2d r, w;
+    pRegular->emitGlyph(0x4E2D, r, nullptr, WzGlyphDrawOptions());
+    pBold->emitGlyph(0x4E2D, w, nullptr, WzGlyphDrawOptions());
+    EXPECT_GT(w.x, r.x);
+    // No face at all for an unknown typeface.
+    EXPECT_FALSE(open(u"ISOCPEUR"));
+    EXPECT_FALSE(open(u""));
+}
+
+TEST_F(TrueTypeFontTest, StylesResolveThroughTheFontServices)
+{
+    struct Case
+    {
+        const char16_t* typeface;
+        const char16_t* file;
+        bool bold;
+        bool italic;
+        const char* face;
+        // The warnings of the first load (the second gives none).
+        std::vector<std::u16string> warnings;
+    };
+    const std::vector<Case> cases = {
+        {u"Arial", u"", false, false, "LiberationSans-Regular.ttf",
+         {u"Substituting font \"Arial\" by font \"Liberation Sans\""}},
+        {u"Arial", u"", true, false, "LiberationSans-Bold.ttf", {}},
+        {u"Arial", u"", false, true, "LiberationSans-Italic.ttf", {}},
+        {u"Tahoma", u"", false, false, "DejaVuSans.ttf", {u"Substituting font \"Tahoma\" by font \"DejaVu Sans\""}},
+        {u"", u"arial.ttf", false, false, "LiberationSans-Regular.ttf",
+         {u"Substituting font \"arial.ttf\" by font \"Liberation Sans\""}},
+        {u"DejaVu Serif", u"", false, false, "DejaVuSerif.ttf", {}},
+        {u"ISOCPEUR", u"", false, false, "", {u"Substituting font \"ISOCPEUR\" by default font."}},
+    };
+    for (const Case& c : cases)
+    {
+        for (int round = 0; round < 2; ++round)
+        {
+            WzStaticRxObject<TrueTypeHost> host;
+            WzGiTextStyle style;
+            if (*c.typeface)
+                style.setFont(WzString(c.typeface), c.bold, c.italic, 0, 34);
+            else
+                style.set(WzString(c.file), WzString(), 1.0, 1.0, 0.0, 1.0, false, false, false, false, false);
+            ASSERT_TRUE(services()->loadTextStyleFonts(style, &host, nullptr));
+            auto* pFont = dynamic_cast<WzTrueTypeFontFt*>(style.loadedFont().get());
+            const std::string label = std::string(c.face) + " round " + std::to_string(round);
+            if (*c.face)
+            {
+                ASSERT_TRUE(pFont) << label;
+                EXPECT_EQ(fileNameOf(pFont->faceFile()), c.face) << label;
+                EXPECT_FALSE(style.isShxFont()) << label;
+            }
+            else
+            {
+                EXPECT_FALSE(pFont) << label;
+                EXPECT_EQ(style.loadedFont().get(), fontTable()->defaultTextFont().get()) << label;
+            }
+            std::vector<std::u16string> expected = round == 0 ? c.warnings : std::vector<std::u16string>();
+            // Each substitution names the file it took.
+            std::vector<std::u16string> got;
+            for (const std::u16string& w : host.warnings)
+                if (w.find(u"(font path:") == std::u16string::npos) got.push_back(w);
+            EXPECT_EQ(got, expected) << label;
+            EXPECT_EQ(host.warnings.size(), got.size() * (got.empty() || got[0].find(u"default") != std::u16string::npos ? 1 : 2))
+                << label;
+        }
+    }
+}
+
+TEST_F(TrueTypeFontTest, FaceNamesOfFilesAreLearntOnce)
+{
+    WzStaticRxObject<TrueTypeHost> host;
+    WzTypefaceDescriptor d;
+    d.fileName = WzString(u"DejaVuSans-Bold.ttf");
+    WzString path(u"DejaVuSans-Bold.ttf");
+    const std::size_t before = services()->knownFaces().size();
+    for (int i = 0; i < 2; ++i)
+    {
+        WzString p = path;
+        // A file without typeface only teaches its faces.
+        EXPECT_FALSE(services()->fontFileForDescriptor(d, p, &host));
+    }
+    const std::vector<WzTypefaceDescriptor> known = services()->knownFaces();
+    ASSERT_EQ(known.size(), before + 1);
+    EXPECT_EQ(known.front().typeface, WzString(u"DejaVu Sans"));
+    EXPECT_TRUE(known.front().flags & WzTypefaceDescriptor::kBold);
+    // Asked by typeface and style, the learnt file answers.
+    WzTypefaceDescriptor bold;
+    bold.typeface = WzString(u"dejavu sans");
+    bold.flags = WzTypefaceDescriptor::kBold;
+    WzString answer;
+    ASSERT_TRUE(services()->fontFileForDescriptor(bold, answer, &host));
+    EXPECT_EQ(answer, known.front().fileName);
+}
