@@ -1,9 +1,10 @@
 // Pixel probes of the drawings that hold only multiline text or only a
 // multiline. The one MTEXT of Text (height 0.2, top left attachment,
-// reference width 13.03, about a hundred characters) shows, in the default
-// layout and in the model layout, as two white lines of ink wrapped at its
-// width, left-aligned, one line pitch (5/3 of the height) apart, fitted to the
-// width of the image and centred by the zoom to extents. The one MLINE of
+// reference width 13.03, about a hundred characters, style "Standard" in
+// Arial) shows, in the default layout and in the model layout, as one white
+// line of ink: Arial's stand-in keeps Arial's widths, so the text fits its
+// width as it did where it was made. The zoom to extents fits the line to the
+// width of the image and centres it. The one MLINE of
 // Multiline (style "Standard": elements at +0.5 and -0.5, top justification,
 // scale 1) shows as its two element lines where the zoom puts them.
 
@@ -71,7 +72,7 @@ class MTextProbeTest : public ::testing::TestWithParam<TextCase>
 {
 };
 
-TEST_P(MTextProbeTest, TheTextShowsAsTwoWrappedLinesFittedToTheImage)
+TEST_P(MTextProbeTest, TheTextShowsAsOneLineFittedToTheImage)
 {
     const TextCase k = GetParam();
     ScratchFolder scratch;
@@ -96,28 +97,22 @@ TEST_P(MTextProbeTest, TheTextShowsAsTwoWrappedLinesFittedToTheImage)
     // Layer 0 draws in colour 7: white on the black background.
     EXPECT_GT(white, ink * 9 / 10);
 
-    // Two lines: the line pitch is 5/3 x 0.2 in the drawing, a glyph's
-    // height at most 0.2 plus its descender, so lines stay apart.
+    // One line: rows of ink with no gap a second line would leave.
     const auto bands = inkBands(image, 2);
-    ASSERT_EQ(bands.size(), 2u);
-    const Band& first = bands[0];
-    const Band& second = bands[1];
-    // The first line is the widest; with the margin of 2 per cent it spans
-    // the image's width and the block is centred across it.
+    ASSERT_EQ(bands.size(), 1u);
+    const Band& line = bands[0];
+    // With the margin of 2 per cent it spans the image's width, centred.
     const int fitted = int(kWidth / 1.02);
-    EXPECT_NEAR(first.right - first.left, fitted, 6);
-    EXPECT_NEAR((first.left + first.right) / 2.0, kWidth / 2.0, 3);
-    EXPECT_NEAR((first.top + second.bottom) / 2.0, kHeight / 2.0, 12);
-    // Left-aligned lines; the second holds the few words left over.
-    EXPECT_NEAR(second.left, first.left, 3);
-    EXPECT_LT(second.right - second.left, (first.right - first.left) / 2);
-    // The pitch (top to top: both lines start with ascenders) against the
-    // first line's width: that width is at most the reference width 13.03
-    // and, since the rest wrapped, more than two thirds of it.
-    const double pitch = second.top - first.top;
-    const double lineWidth = first.right - first.left;
-    EXPECT_GE(pitch / lineWidth, (0.2 * 5.0 / 3.0) / 13.0319 * 0.95);
-    EXPECT_LE(pitch / lineWidth, (0.2 * 5.0 / 3.0) / (13.0319 * 2.0 / 3.0));
+    EXPECT_NEAR(line.right - line.left, fitted, 6);
+    EXPECT_NEAR((line.left + line.right) / 2.0, kWidth / 2.0, 3);
+    EXPECT_NEAR((line.top + line.bottom) / 2.0, kHeight / 2.0, 12);
+    // The ink's height against its width: from the ascenders (a little above
+    // the capital's height 0.2) to the descenders (under a third of it below),
+    // over a line at most the reference width 13.03 (else it would wrap) and
+    // more than 4/5 of it (Arial's widths give 11.6).
+    const double ratio = double(line.bottom - line.top + 1) / double(line.right - line.left + 1);
+    EXPECT_GE(ratio, 0.2 / 13.0319);
+    EXPECT_LE(ratio, 0.2 * 1.5 / (13.0319 * 0.8));
 }
 
 const TextCase kTextCases[] = {
