@@ -1,6 +1,7 @@
 // Text in the built-in text font: a string of 1000 characters drawn through
 // the default drawing context with warm glyph caches (characters per second),
-// and the cost of a text extents request answered from the cache.
+// and the cost of a text extents request answered from the cache. The same
+// string in Arial (drawn in its stand-in, Liberation Sans) for comparison.
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +14,9 @@
 #include "render/text/WzDbFontServices.h"
 #include "render/text/WzFontTable.h"
 #include "render/text/WzGiDefaultContext.h"
+#include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzFileStreams.h"
+#include "runtime/WzRxDictionary.h"
 #include "runtime/WzRxInit.h"
 
 namespace
@@ -75,6 +78,46 @@ static void BM_TextDraw1000(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * std::int64_t(text.size()));
 }
 BENCHMARK(BM_TextDraw1000);
+
+// Counts the shells TrueType glyphs arrive as.
+class ShellCountingSink : public WzGiEmptyGeometry
+{
+public:
+    void shellProc(std::uint32_t n, const WzGePoint3d*, std::int32_t, const std::int32_t*, const WzGiEdgeData*,
+                   const WzGiFaceData*, const WzGiVertexData*) override
+    {
+        points += n;
+    }
+    std::uint64_t points = 0;
+};
+
+static void BM_TextDraw1000LiberationSans(benchmark::State& state)
+{
+    startTextRuntime();
+    const std::u16string text = thousandCharacters();
+    WzGiTextStyle style;
+    style.setFont(WzString(u"Arial"), false, false, 0, 34);
+    style.setTextSize(2.5);
+    // Loaded through a host that searches the font folders.
+    WzStaticRxObject<HvHostAppServices> host;
+    auto* pServices = dynamic_cast<WzDbFontServices*>(rxServiceDictionary()->getAt(rxFontServicesKey()).get());
+    if (!pServices || !pServices->loadTextStyleFonts(style, &host, nullptr))
+    {
+        state.SkipWithError("no font services");
+        return;
+    }
+    WzStaticRxObject<WzGiDefaultContext> ctx;
+    ShellCountingSink sink;
+    const WzGeVector3d u(2.5 * 0.8, 2.5 * 0.6, 0), v(-2.5 * 0.6, 2.5 * 0.8, 0);
+    ctx.drawText(&sink, WzGePoint3d(0, 0, 0), u, v, text.c_str(), -1, false, &style, nullptr);  // warm the glyphs
+    for (auto _ : state)
+    {
+        ctx.drawText(&sink, WzGePoint3d(0, 0, 0), u, v, text.c_str(), -1, false, &style, nullptr);
+        benchmark::DoNotOptimize(sink.points);
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(text.size()));
+}
+BENCHMARK(BM_TextDraw1000LiberationSans);
 
 static void BM_TextExtentsBoxCached(benchmark::State& state)
 {

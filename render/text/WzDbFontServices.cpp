@@ -9,6 +9,7 @@
 #include "platform/WzSfntNames.h"
 #include "render/text/truetype/WzTrueTypeFont.h"
 #include "render/text/WzShxFont.h"
+#include "render/text/WzTextCodes.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 #include "runtime/WzFileSearch.h"
@@ -676,6 +677,7 @@ void unregisterFontServices()
     if (pServices) pServices->remove(rxFontServicesKey());
     WzDbFontServices::rxUninit();
     clearReportedFontNames();
+    releaseProcessFontMap();
     unregisterFontClasses();
 }
 

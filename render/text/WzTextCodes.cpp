@@ -1,5 +1,7 @@
 #include "render/text/WzTextCodes.h"
 
+#include "render/text/WzFontMapper.h"
+
 #include <mutex>
 
 #include "graphics/gi/WzGiTextStyle.h"
@@ -112,13 +114,21 @@ bool isCjkCharacter(char16_t c)
            (c >= 0xFF40 && c <= 0xFF5A);
 }
 
-WzString lookupFontMap(const WzString&, WzDbHostAppServices* pServices, bool)
+WzString lookupFontMap(const WzString& fontName, WzDbHostAppServices* pServices, bool extended)
 {
     std::lock_guard<std::mutex> guard(fontMapLock());
-    // Without a parser of font map files no map is ever loaded: the host's
-    // map name is asked again at every call, and nothing maps.
-    if (pServices) (void)pServices->fontMapFileName();
-    return WzString();
+    // The host names the map; it is read once, by the first call that finds it.
+    const WzString file = pServices ? pServices->fontMapFileName() : WzString();
+    if (!fontMapper() && !file.isEmpty()) loadFontMapFile(file);
+    const WzFontMapper* pMapper = fontMapper();
+    if (!pMapper) return WzString();
+    return extended ? pMapper->resolve(fontName) : pMapper->lookup(fontName);
+}
+
+void releaseProcessFontMap()
+{
+    std::lock_guard<std::mutex> guard(fontMapLock());
+    releaseFontMap();
 }
 
 TextExtentsStyleData& fillTextExtentsStyleData(TextExtentsStyleData& record, const WzGiTextStyle& style,

@@ -25,10 +25,13 @@ std::int32_t codePageOfEscapeDigit(char16_t digit);
 std::int32_t ansiCodePageOf(std::int32_t id);
 bool isCjkCharacter(char16_t ch);
 
-// The font map's entry for a font name, empty when no map is loaded or the
-// name has none. No font map parser exists yet: the host is asked for the
-// map's file name on every call, and the answer is empty.
+// The font map's entry for a font name (extended: the full resolution),
+// empty when no map is loaded or the name has none. The host is asked for
+// the map's file name on every call; the first readable one is loaded.
 WzString lookupFontMap(const WzString& fontName, WzDbHostAppServices* pServices, bool extended);
+// Releases the process-wide font map under the map's lock (the drawing
+// module's end).
+void releaseProcessFontMap();
 
 // The style part of a text extents cache key.
 using TextExtentsStyleData = WzGiTextExtentsKey::Metrics;
