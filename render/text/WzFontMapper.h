@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "runtime/WzRxClass.h"
 #include "runtime/WzRxObject.h"
 #include "runtime/WzString.h"
 
