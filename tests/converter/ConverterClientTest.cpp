@@ -313,3 +313,36 @@ TEST_P(ConverterScratchFolderTest, LeavesNothingBehind)
 
 INSTANTIATE_TEST_SUITE_P(Names, ConverterScratchFolderTest, ::testing::Values(1, 2));
 } // namespace
+
+// The TrueType text of the shared drawings draws in the free faces standing
+// in for the ones they name (Arial keeps its widths in Liberation Sans; the
+// Hebrew FrankRuehl draws in DejaVu Sans), each stand-in said once.
+TEST(ConverterClientTest, TrueTypeTextDrawsInTheStandInFaces)
+{
+    struct Case
+    {
+        const char* drawing;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"drawings/2000/Text.dwg", "Substituting font \"Arial\" by font \"Liberation Sans\""},
+        {"drawings/2007/Text.dxf", "Substituting font \"Arial\" by font \"Liberation Sans\""},
+        {"drawings/2018/Text.dwg", "Substituting font \"Arial\" by font \"Liberation Sans\""},
+        {"drawings/2000/Leader.dwg", "Substituting font \"Arial\" by font \"Liberation Sans\""},
+        {"drawings/2018/Leader.dwg", "Substituting font \"Arial\" by font \"Liberation Sans\""},
+        {"drawings/2018/LiveSection1.dwg", "Substituting font \"Arial\" by font \"Liberation Sans\""},
+        {"drawings/2010/gh209_1.dwg", "Substituting font \"FrankRuehl\" by font \"DejaVu Sans\""},
+    };
+    ScratchFolder scratch;
+    for (const Case& k : cases)
+    {
+        const ClientRun run =
+            runInFolder(scratch, scratch.path().string(),
+                        quoted(testdata(k.drawing)) + " -o " + quoted(scratch.file("img")) + " --format png");
+        ASSERT_EQ(run.status, 0) << k.drawing << "\n" << run.err;
+        EXPECT_EQ(occurrences(run.err, k.warning), 1u) << k.drawing << "\n" << run.err;
+        // The font path names the file that drew.
+        EXPECT_NE(run.err.find("(font path: \"/"), std::string::npos) << k.drawing << "\n" << run.err;
+        EXPECT_EQ(run.err.find("\"Arial\" by default font"), std::string::npos) << k.drawing << "\n" << run.err;
+    }
+}
