@@ -167,4 +167,5 @@ void wzRenderSetHostAppHooks(WzHostAppHooks& hooks) noexcept
 {
     hooks.loadRootModule = &loadRootModule;
     hooks.unloadRootModule = &unloadRootModule;
+    hooks.fontForCharacter = &trueTypeFontForCharacter;
 }

@@ -9,6 +9,8 @@
 #include <map>
 #include <mutex>
 
+#include "database/registry/WzDbDatabase.h"
+#include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
 #include "platform/WzFileSystem.h"
@@ -793,6 +795,27 @@ bool WzTrueTypeFontFt::glyphShell(char16_t ch, std::uint16_t quality, std::vecto
     points.assign(pGlyph->polygons.points.begin(), pGlyph->polygons.points.begin() + pGlyph->vertexCount);
     faceList = pGlyph->faceList;
     return true;
+}
+
+WzString trueTypeFontForCharacter(WzRxObject* pFontObject, char32_t character, WzRxObject* pDatabase)
+{
+    auto* pFont = dynamic_cast<WzFont*>(pFontObject);
+    // Fonts hold 16-bit codes only.
+    if (!pFont || character > 0xFFFF) return WzString();
+    const char16_t c = char16_t(character);
+    WzGiTextStyle style;
+    style.setFont(WzString(u"Arial"), false, false, 0, 34);
+    style.loadFonts(dynamic_cast<WzDbDatabase*>(pDatabase));
+    WzFont* pArial = dynamic_cast<WzFont*>(style.loadedFont().get());
+    if (pArial && pArial->holdsGlyph(c))
+    {
+        WzTypefaceDescriptor d;
+        pArial->fillTypeface(d);
+        if (!d.typeface.isEmpty()) return d.typeface;
+    }
+    // The face the TrueType font links to; a shape font asks Arial's.
+    auto* pLinking = dynamic_cast<WzTrueTypeFontFt*>(pFont->isShapeFont() ? pArial : pFont);
+    return pLinking ? pLinking->faceFamilyFor(c) : WzString();
 }
 
 // ---- engine ----

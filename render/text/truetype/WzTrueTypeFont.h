@@ -85,6 +85,12 @@ class WzTrueTypeEngineFt : public WzTrueTypeEngine
     WzFontPtr createFont(const WzString& path, const WzTypefaceDescriptor& descriptor) override;
 };
 
+// The typeface of a TrueType face that can draw a character the font lacks
+// (the host's question): Arial's stand-in when it holds the character, else
+// the face a TrueType font links to for it; empty when none. `pDatabase`
+// is the database whose host services find the fonts (null: none).
+WzString trueTypeFontForCharacter(WzRxObject* pFont, char32_t character, WzRxObject* pDatabase);
+
 // Registers the TrueType classes and puts the engine under "TT_FONT_ENGINE"
 // (the font classes must be registered); the reverse.
 void registerTrueTypeClasses();

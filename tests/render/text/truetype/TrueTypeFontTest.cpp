@@ -347,3 +347,34 @@ TEST_F(TrueTypeFontTest, FaceNamesOfFilesAreLearntOnce)
     ASSERT_TRUE(services()->fontFileForDescriptor(bold, answer, &host));
     EXPECT_EQ(answer, known.front().fileName);
 }
+
+TEST_F(TrueTypeFontTest, FontForCharacterNamesAFaceHoldingIt)
+{
+    WzSmartPtr<WzTrueTypeFontFt> pFont = open(u"DejaVu Sans");
+    ASSERT_TRUE(pFont);
+    // Arial's style, once loaded through a host, is kept by the font table
+    // and found again without one.
+    WzStaticRxObject<TrueTypeHost> host;
+    WzGiTextStyle arial;
+    arial.setFont(WzString(u"Arial"), false, false, 0, 34);
+    ASSERT_TRUE(services()->loadTextStyleFonts(arial, &host, nullptr));
+    WzFontPtr pBuiltIn = fontTable()->defaultTextFont();
+    struct Case
+    {
+        WzRxObject* pFont;
+        char32_t character;
+        const char16_t* face;
+    };
+    const Case cases[] = {
+        {pFont.get(), u'A', u"Liberation Sans"},
+        // Not in Liberation Sans: the face DejaVu Sans links to.
+        {pFont.get(), 0x4E2D, u"WenQuanYi Micro Hei"},
+        // A shape font asks Arial's stand-in, and its links.
+        {pBuiltIn.get(), u'A', u"Liberation Sans"},
+        {pBuiltIn.get(), 0x4E2D, u"WenQuanYi Micro Hei"},
+        {pFont.get(), 0x1F600, u""},
+        {nullptr, u'A', u""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(trueTypeFontForCharacter(c.pFont, c.character, nullptr), WzString(c.face)) << std::uint32_t(c.character);
+}
