@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "graphics/gi/WzGiTextStyle.h"
@@ -12,6 +14,7 @@
 #include "runtime/WzRxDictionary.h"
 #include "runtime/WzTypefaceDescriptor.h"
 #include "tests/render/RenderFixture.h"
+#include "tests/render/text/truetype/SeedFonts.h"
 
 namespace
 {
@@ -377,4 +380,61 @@ TEST_F(TrueTypeFontTest, FontForCharacterNamesAFaceHoldingIt)
     };
     for (const Case& c : cases)
         EXPECT_EQ(trueTypeFontForCharacter(c.pFont, c.character, nullptr), WzString(c.face)) << std::uint32_t(c.character);
+}
+
+// Fonts a drawing's folder may hold, named by file: the family and style come
+// from the file's own name table; quadratic and cubic outlines both draw,
+// holes nested in their outer contours.
+TEST_F(TrueTypeFontTest, FontFilesOutsideTheCatalogueDrawFromTheirOutlines)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "wz-seed-fonts";
+    std::filesystem::create_directories(dir);
+    struct Cleanup
+    {
+        std::filesystem::path p;
+        ~Cleanup() { std::filesystem::remove_all(p); }
+    } cleanup{dir};
+    struct Case
+    {
+        const char* file;
+        const std::uint8_t* bytes;
+        std::size_t size;
+    } cases[] = {{"seed.ttf", seed_fonts::kGlyf, sizeof seed_fonts::kGlyf},
+                 {"seed.otf", seed_fonts::kCff, sizeof seed_fonts::kCff}};
+    for (const Case& c : cases)
+    {
+        const std::filesystem::path p = dir / c.file;
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes), std::streamsize(c.size));
+        const std::string native = p.string();
+        WzStaticRxObject<WzTrueTypeEngineFt> engine;
+        WzFontPtr pFont = engine.createFont(WzString(std::u16string(native.begin(), native.end()).c_str()),
+                                            WzTypefaceDescriptor());
+        auto* pSeed = dynamic_cast<WzTrueTypeFontFt*>(pFont.get());
+        ASSERT_TRUE(pSeed) << c.file;
+        EXPECT_EQ(pSeed->faceFile(), native);
+        WzTypefaceDescriptor filled;
+        pSeed->fillTypeface(filled);
+        EXPECT_EQ(filled.typeface, WzString(u"Seed")) << c.file;
+        for (std::uint16_t quality : {50, 75, 100})
+        {
+            std::vector<WzGePoint3d> points;
+            std::vector<std::int32_t> faces;
+            ASSERT_TRUE(pSeed->glyphShell(u'O', quality, points, faces)) << c.file;
+            std::size_t outer = 0;
+            EXPECT_EQ(holesIn(faces, outer), 1u) << c.file << " " << quality;
+            EXPECT_EQ(outer, 1u) << c.file << " " << quality;
+            // The square's corners, scaled by 1000 / the capital's top.
+            double top = -1e9;
+            for (const WzGePoint3d& q : points) top = std::max(top, q.y);
+            EXPECT_GT(top, 900.0) << c.file;
+            EXPECT_LT(top, 1100.0) << c.file;
+            ASSERT_TRUE(pSeed->glyphShell(u'A', quality, points, faces)) << c.file;
+            EXPECT_EQ(faces.size(), points.size() + 1) << c.file;
+        }
+        // A code the face lacks draws its missing glyph, with an advance.
+        WzGeVector2d adv;
+        ShellSink sink;
+        EXPECT_EQ(pSeed->emitGlyph(u'Z', adv, &sink, WzGlyphDrawOptions()), eOk);
+        EXPECT_GT(adv.x, 0.0);
+    }
 }
