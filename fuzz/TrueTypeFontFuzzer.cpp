@@ -44,7 +44,7 @@ public:
         for (std::int32_t i = 0; i < size;)
         {
             const std::int32_t count = std::abs(faces[i]);
-            if (count == 0 || i + count >= size + 1) fail();
+            if (count == 0 || i + count >= size) fail();
             for (std::int32_t k = 1; k <= count; ++k)
                 if (faces[i + k] < 0 || std::uint32_t(faces[i + k]) >= n) fail();
             i += count + 1;
