@@ -1,8 +1,9 @@
 // Reads arbitrary bytes as a TrueType, OpenType or collection file: first
 // its name tables (family names and style), then, written to a scratch file,
-// as the font file a text style names. When a face opens, codes 32 to 255
-// are drawn at the coarse, the middle and the finest deviation and in path
-// form, and measured. Every advance and point must be finite.
+// as the font file a text style names. When a face opens, the codes 32 to
+// 255 it holds are drawn at the coarse, the middle and the finest deviation
+// and in path form. Every advance and point must be finite and every face
+// list index inside its points.
 
 #include <unistd.h>
 
@@ -128,6 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         props.flags = std::uint16_t(pass.flags | WzGlyphDrawOptions::kUnderline);
         for (char16_t c = 32; c <= 255; ++c)
         {
+            // Codes the face lacks come from the installed faces, not the input.
+            if (!pFont->holdsGlyph(c)) continue;
             WzGeVector2d adv;
             pFont->emitGlyph(c, adv, &sink, props);
             if (!std::isfinite(adv.x) || !std::isfinite(adv.y)) fail();

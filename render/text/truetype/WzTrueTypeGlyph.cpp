@@ -357,16 +357,27 @@ bool pointInContour(const WzGePoint3d& p, const WzGePoint3d* pts, std::int32_t n
 
 namespace
 {
+// The crossing search tests every pair of a contour's edges: contours
+// above this many points, and those past this many pair tests in one
+// glyph, are drawn as they are (real outlines seldom cross themselves).
+constexpr std::int64_t kMaxSplitContour = 2048;
+constexpr std::int64_t kMaxSplitPairs = std::int64_t(1) << 24;
+
 // Splits the self-crossings of every contour in place.
 void splitCrossings(WzPolyPolygon3d& polygons)
 {
     WzArray<WzGePoint3d> all;
     for (const WzGePoint3d& p : polygons.points) all.append(p);
-    std::int64_t first = 0;
+    std::int64_t first = 0, pairs = 0;
     const WzGeTolerance tol;
     for (std::int32_t& count : polygons.counts)
     {
-        count = std::int32_t(insertSelfCrossings(all, first, count, tol));
+        const std::int64_t n = count;
+        if (n <= kMaxSplitContour && pairs + n * n <= kMaxSplitPairs)
+        {
+            pairs += n * n;
+            count = std::int32_t(insertSelfCrossings(all, first, count, tol));
+        }
         first += count;
     }
     polygons.points.assign(all.begin(), all.end());
