@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "geometry/base/WzGeMatrix3d.h"
 #include "graphics/gi/WzGiFastExtCalc.h"
@@ -249,6 +250,28 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
     // the rest of it is drawn: the caller reports the entity.
     WzResult firstFailure = eOk;
     WzTextIterator it(pText, length, raw, pStyle->codePage(), pFont.get(), pBig.get());
+    if (pFont->needsPlacement())
+    {
+        // The font places the whole string (reordering and shaping it into
+        // glyph codes); the codes are drawn one after the other.
+        std::vector<char16_t> chars;
+        for (char16_t c = it.nextChar(); c != 0; c = it.nextChar())
+            if (it.charReady()) chars.push_back(c);
+        std::vector<std::uint32_t> glyphs;
+        std::vector<WzGeVector2d> advances;
+        pFont->placeGlyphs(chars, glyphs, advances);
+        for (const std::uint32_t code : glyphs)
+        {
+            if (!chargeDraw(1)) break;
+            xform.setTransform(place.q);
+            WzGeVector2d adv;
+            const WzResult result = pFont->emitGlyph(char16_t(code), adv, &entry.geometry(), props);
+            if (result != eOk && result != eCharacterNotFound && firstFailure == eOk) firstFailure = result;
+            place.q = place.q * translationOf(adv.x, adv.y);
+        }
+        if (firstFailure != eOk) throw WzError(firstFailure);
+        return;
+    }
     place.run(it, props, [&](WzFont* pUse, SequenceHandle* pHandle, const WzGeMatrix3d& m, char16_t c, char16_t partner) {
         // Every glyph costs the image's work budget: a text of a million
         // characters stops where the budget does.
@@ -385,7 +408,23 @@ WzResult WzGiDefaultContext::textExtents(WzGiCommonDraw* pDraw, WzGePoint3d& end
         place.verticalRatio = wf;
         place.spacingAfterLast = false;
         WzTextIterator it(pText, length, raw, style.codePage(), pFont.get(), pBig.get());
-        place.run(it, props, emitInContext);
+        if (pFont->needsPlacement())
+        {
+            // Measured as drawn: the glyph codes the font places the string as.
+            std::vector<char16_t> chars;
+            for (char16_t c = it.nextChar(); c != 0; c = it.nextChar())
+                if (it.charReady()) chars.push_back(c);
+            std::vector<std::uint32_t> glyphs;
+            std::vector<WzGeVector2d> advances;
+            pFont->placeGlyphs(chars, glyphs, advances);
+            for (const std::uint32_t code : glyphs)
+            {
+                const WzGeVector2d adv = emitInContext(pFont.get(), nullptr, place.q, char16_t(code), 0);
+                place.q = place.q * translationOf(adv.x, adv.y);
+            }
+        }
+        else
+            place.run(it, props, emitInContext);
         s = place.q;
     }
     endPos = WzGePoint3d(s(0, 3), s(1, 3), s(2, 3));

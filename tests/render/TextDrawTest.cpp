@@ -333,3 +333,64 @@ TEST_F(TextDrawTest, LengthsRunningPastTheTerminatingZeroAreCutThere)
                  &style, nullptr);
     EXPECT_EQ(sink.polylines.size(), 1u);
 }
+
+namespace
+{
+// A font that places whole strings: it reverses them and draws each code as
+// a one-unit stroke with an advance of 2 units (its capital is 1 unit high).
+class PlacingFont : public WzFont
+{
+public:
+    PlacingFont() { setKindFlags(kFontTrueType); }
+    bool needsPlacement() const override { return true; }
+    bool isShapeFont() const override { return false; }
+    double heightAbove() const override { return 1.0; }
+    void placeGlyphs(const std::vector<char16_t>& chars, std::vector<std::uint32_t>& glyphs,
+                     std::vector<WzGeVector2d>&) override
+    {
+        placed = chars;
+        glyphs.assign(chars.rbegin(), chars.rend());
+    }
+    WzResult emitGlyph(char16_t code, WzGeVector2d& advance, WzGiConveyorGeometry* pSink,
+                       const WzGlyphDrawOptions&) override
+    {
+        drawn.push_back(code);
+        const WzGePoint3d stroke[2] = {WzGePoint3d(0, 0, 0), WzGePoint3d(0, 1, 0)};
+        if (pSink) pSink->polylineProc(2, stroke, nullptr, nullptr, -1);
+        advance = WzGeVector2d(2.0, 0.0);
+        return eOk;
+    }
+    WzResult emitGlyphInContext(char16_t code, WzGeVector2d& advance, WzGiCommonDraw*,
+                                const WzGlyphDrawOptions&) override
+    {
+        drawn.push_back(code);
+        advance = WzGeVector2d(2.0, 0.0);
+        return eOk;
+    }
+    std::vector<char16_t> placed;
+    std::vector<char16_t> drawn;
+};
+}  // namespace
+
+TEST_F(TextDrawTest, FontsThatPlaceWholeStringsDrawTheirGlyphCodesInTurn)
+{
+    WzStaticRxObject<PlacingFont> font;
+    WzGiTextStyle style = styleWith(&font);
+    style.setShxFont(false);
+    RecordingSink sink;
+    ctx.drawText(&sink, WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), u"ab%%uc", -1, false,
+                 &style, nullptr);
+    // The iterator's characters (the control code consumed), then the codes
+    // the font made of them, each one advance further.
+    EXPECT_EQ(std::u16string(font.placed.begin(), font.placed.end()), u"abc");
+    EXPECT_EQ(std::u16string(font.drawn.begin(), font.drawn.end()), u"cba");
+    ASSERT_EQ(sink.polylines.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) expectPoint(sink.polylines[i].points.front(), WzGePoint3d(2.0 * double(i), 0, 0));
+
+    // Measured as drawn: three advances of 2 at size 1.
+    font.drawn.clear();
+    WzGePoint3d lo, hi, end;
+    ctx.textExtentsBox(style, u"ab%%uc", -1, 0, lo, hi, &end);
+    EXPECT_NEAR(end.x, 6.0, 1e-9);
+    EXPECT_EQ(std::u16string(font.drawn.begin(), font.drawn.end()), u"cba");
+}
