@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "render/text/WzFontMapper.h"
+#include "render/text/WzTextCodes.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "tests/render/RenderFixture.h"
 #include "runtime/WzRxObject.h"
 
 namespace
@@ -116,5 +121,44 @@ TEST(FontMapper, ProcessWideMapLoadsAndReleases)
     EXPECT_EQ(fontMapper(), nullptr);
     EXPECT_FALSE(loadFontMapFile(WzString(u"/nonexistent/fonts.fmp")));
     EXPECT_FALSE(loadFontMapFile(WzString(u"/dev/zero")));
+    EXPECT_EQ(fontMapper(), nullptr);
+}
+
+class FontMapLookupTest : public RenderRuntimeTest
+{
+};
+
+// The host names the map file; it is read once and maps names from then on.
+TEST_F(FontMapLookupTest, TheHostsMapFileIsReadOnceAndMapsNames)
+{
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "wz-fontmap-test.fmp";
+    struct Cleanup
+    {
+        std::filesystem::path p;
+        ~Cleanup()
+        {
+            std::filesystem::remove(p);
+            releaseProcessFontMap();
+        }
+    } cleanup{file};
+    std::ofstream(file, std::ios::binary) << "txt;simplex\nsimplex;romans.shx\n";
+    struct MapHost : HvHostAppServices
+    {
+        WzString name;
+        WzString fontMapFileName() const override { return name; }
+    };
+    WzStaticRxObject<MapHost> host;
+    const std::string native = file.string();
+    host.name = WzString(std::u16string(native.begin(), native.end()).c_str());
+    releaseProcessFontMap();
+    EXPECT_EQ(narrow(lookupFontMap(WzString(u"TXT"), &host, false)), "simplex");
+    EXPECT_EQ(narrow(lookupFontMap(WzString(u"TXT"), &host, true)), "romans.shx");
+    // Read once: a changed file is not read again.
+    std::ofstream(file, std::ios::binary) << "txt;other\n";
+    EXPECT_EQ(narrow(lookupFontMap(WzString(u"txt"), &host, false)), "simplex");
+    // A map file too large is not read.
+    releaseProcessFontMap();
+    std::ofstream(file, std::ios::binary) << std::string(kMaxFontMapSize + 1, 'x');
+    EXPECT_TRUE(lookupFontMap(WzString(u"txt"), &host, false).isEmpty());
     EXPECT_EQ(fontMapper(), nullptr);
 }
