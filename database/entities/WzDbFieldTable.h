@@ -23,6 +23,39 @@
 //          (a bag filer) and dflt (the filer wants default values)
 // MEMBER   the member of the class record that holds the field
 //
+// More codings: PE a point kept in world coordinates and filed in the entity
+// coordinates of the record's normal (m_normal; the class takes it back to
+// world coordinates in a step after the read; a bag filer's elevation, 38,
+// replaces its z), D16 a DXF double written with 16 digits, V a vector as
+// it is (V16 in DXF: written with 16 digits), ND a DWG normal direction
+// (3BD; one along z read as exactly (0, 0, +-1)).
+//
+// A table may be expanded for a record of filed values rather than the
+// class's record (when the class keeps its fields in another form): such a
+// record gives the object the read reports against through filedObject(),
+// and with `static constexpr bool kChecksItsNumbers = true` it takes the
+// numbers as they come, its own step checking them in the class's order.
+//
+// What a row cannot say is a named step in its place, so that the file order
+// stays in one list:
+//
+//   WZ_STEP(WHEN, RANK, STEP)
+//
+// STEP is a type with static hooks, each optional; a visitor calls the ones
+// it has (R is the record type the table is expanded for):
+//   void readDwg(WzDbDwgFiler*, R&)        the DWG read, when WHEN holds; may
+//                                          answer a WzResult instead: anything
+//                                          but eOk ends the read with it
+//   void writeDwg(WzDbDwgFiler*, const R&) the DWG write, when WHEN holds
+//   bool readDxf(WzDbDxfFiler*, int, R&)   takes the DXF group of that code
+//   void writeDxf(WzDbDxfFiler*, const R&) writes its DXF groups at RANK
+//   bool readR12(WzDbDxfFiler*, int, R&)   takes the R12 group of that code
+//   WzResult endDxf(WzDbDxfFiler*, R&)     after the groups of a DXF or R12
+//                                          read, once the numbers are checked
+//   void keep(Snapshot&, R&)               hands Snapshot::member the members
+//                                          the step changes that no row has
+// A class expands WZ_STEP with WZ_STEP_VISIT beside WZ_FIELD_VISIT.
+//
 // Every number read is refused when it is not finite: a DWG read throws
 // WzError_DwgObjectImproperlyRead, a DXF read answers eObjectImproperlyRead.
 // A class expands its table once into a visiting function (WZ_FIELD_VISIT)
@@ -56,6 +89,49 @@ struct D {};
 struct A {};
 struct N {};
 struct U {};
+struct PE {};
+struct D16 {};
+struct V {};
+struct V16 {};
+struct ND {};
+
+// A DXF or R12 coding that holds a point.
+// The object a read reports against: the record, or what a record of filed
+// values names.
+template <class R> const WzDbObjectImpl* filedObject(const R& record) noexcept
+{
+    if constexpr (requires { record.filedObject(); })
+        return record.filedObject();
+    else
+        return &record;
+}
+// Whether the rows' readers leave the numbers unchecked for the record.
+template <class R> constexpr bool checksItsNumbers() noexcept
+{
+    if constexpr (requires { R::kChecksItsNumbers; })
+        return R::kChecksItsNumbers;
+    else
+        return false;
+}
+
+template <class Dxf> inline constexpr bool kIsPointCoding = std::is_same_v<Dxf, P3> || std::is_same_v<Dxf, PE>;
+// A DXF or R12 coding that holds a number.
+template <class Dxf>
+inline constexpr bool kIsNumberCoding =
+    std::is_same_v<Dxf, D> || std::is_same_v<Dxf, A> || std::is_same_v<Dxf, D16>;
+
+// The normal of a planar record for the PE coding; null for other records.
+template <class R> const WzGeVector3d* recordNormal(const R& record) noexcept
+{
+    if constexpr (requires { record.m_normal; })
+        return &record.m_normal;
+    else
+        return nullptr;
+}
+inline WzGePoint3d inEntityCoordinates(const WzGeVector3d* pNormal, const WzGePoint3d& point)
+{
+    return pNormal ? wzcurves::worldToEcs(*pNormal, point) : point;
+}
 
 inline bool finiteValue(double x) noexcept { return std::isfinite(x); }
 inline bool finiteValue(const WzGePoint3d& p) noexcept { return wzcurves::isFinite(p); }
@@ -75,20 +151,38 @@ inline bool unitDirection(const WzGeVector3d& v, WzGeVector3d& unit)
 class DwgReader
 {
 public:
-    DwgReader(WzDbDwgFiler* pFiler, const WzDbObjectImpl* pImpl)
-        : m_pFiler(pFiler), m_pImpl(pImpl), m_version(pFiler->fileVersion()), m_kind(pFiler->kind())
+    DwgReader(WzDbDwgFiler* pFiler, const WzDbObjectImpl* pImpl, bool bCheck = true)
+        : m_pFiler(pFiler), m_pImpl(pImpl), m_version(pFiler->fileVersion()), m_kind(pFiler->kind()),
+          m_bCheck(bCheck)
     {
     }
 
     template <class Dwg, class Dxf, class When, class T, class Cond>
     void field(When when, int, int, T& member, Cond)
     {
-        if (when(m_version, m_kind)) read(Dwg{}, member);
+        if (m_result == eOk && when(m_version, m_kind)) read(Dwg{}, member);
     }
+
+    template <class Step, class When, class R>
+    void step(When when, int, R& record)
+    {
+        if constexpr (requires { Step::readDwg(m_pFiler, record); })
+        {
+            if (m_result != eOk || !when(m_version, m_kind)) return;
+            if constexpr (std::is_same_v<decltype(Step::readDwg(m_pFiler, record)), WzResult>)
+                m_result = Step::readDwg(m_pFiler, record);
+            else
+                Step::readDwg(m_pFiler, record);
+        }
+    }
+
+    // eOk, or what a step answered that ended the read.
+    WzResult result() const noexcept { return m_result; }
 
 private:
     template <class T> void read(NONE, T&) {}
     void read(P3, WzGePoint3d& m) { m = checked(m_pFiler->readPoint3d()); }
+    void read(PE, WzGePoint3d& m) { read(P3{}, m); }
     void read(BD, double& m) { m = checked(m_pFiler->readDouble()); }
     void read(BT, double& m) { m = checked(m_pFiler->readThickness()); }
     void read(BE, WzGeVector3d& m)
@@ -107,6 +201,8 @@ private:
         wzcurves::requireFinite(finiteValue(m) && finiteValue(m_pairEnd));
     }
     void read(LPE, WzGePoint3d& m) { m = m_pairEnd; }
+    void read(V, WzGeVector3d& m) { m = checked(m_pFiler->readVector3d()); }
+    void read(ND, WzGeVector3d& m) { m = checked(m_pFiler->readNormalDirection()); }
     void read(U, WzGeVector3d& m)
     {
         WzGeVector3d unit;
@@ -114,9 +210,9 @@ private:
         m = unit;
     }
 
-    template <class T> static const T& checked(const T& value)
+    template <class T> const T& checked(const T& value) const
     {
-        wzcurves::requireFinite(finiteValue(value));
+        if (m_bCheck) wzcurves::requireFinite(finiteValue(value));
         return value;
     }
 
@@ -125,14 +221,16 @@ private:
     int m_version;
     WzDbFiler::Kind m_kind;
     WzGePoint3d m_pairEnd;
+    bool m_bCheck;
+    WzResult m_result = eOk;
 };
 
 // Writes the fields of a DWG record.
 class DwgWriter
 {
 public:
-    explicit DwgWriter(WzDbDwgFiler* pFiler)
-        : m_pFiler(pFiler), m_version(pFiler->fileVersion()), m_kind(pFiler->kind())
+    explicit DwgWriter(WzDbDwgFiler* pFiler, const WzGeVector3d* pNormal = nullptr)
+        : m_pFiler(pFiler), m_pNormal(pNormal), m_version(pFiler->fileVersion()), m_kind(pFiler->kind())
     {
     }
 
@@ -142,13 +240,25 @@ public:
         if (when(m_version, m_kind)) write(Dwg{}, member);
     }
 
+    template <class Step, class When, class R>
+    void step(When when, int, const R& record)
+    {
+        if constexpr (requires { Step::writeDwg(m_pFiler, record); })
+        {
+            if (when(m_version, m_kind)) Step::writeDwg(m_pFiler, record);
+        }
+    }
+
 private:
     template <class T> void write(NONE, const T&) {}
     void write(P3, const WzGePoint3d& m) { m_pFiler->writePoint3d(m); }
+    void write(PE, const WzGePoint3d& m) { m_pFiler->writePoint3d(inEntityCoordinates(m_pNormal, m)); }
     void write(BD, double m) { m_pFiler->writeDouble(m); }
     void write(BT, double m) { m_pFiler->writeThickness(m); }
     void write(BE, const WzGeVector3d& m) { m_pFiler->writeExtrusion(m); }
     void write(U, const WzGeVector3d& m) { m_pFiler->writeVector3d(m); }
+    void write(V, const WzGeVector3d& m) { m_pFiler->writeVector3d(m); }
+    void write(ND, const WzGeVector3d& m) { m_pFiler->writeNormalDirection(m); }
     void write(LP, const WzGePoint3d& m) { m_pairStart = m; }
     void write(LPE, const WzGePoint3d& m)
     {
@@ -162,6 +272,7 @@ private:
     }
 
     WzDbDwgFiler* m_pFiler;
+    const WzGeVector3d* m_pNormal;
     int m_version;
     WzDbFiler::Kind m_kind;
     WzGePoint3d m_pairStart;
@@ -172,7 +283,10 @@ private:
 class DxfGroupReader
 {
 public:
-    DxfGroupReader(WzDbDxfFiler* pFiler, const WzDbObjectImpl* pImpl) : m_pFiler(pFiler), m_pImpl(pImpl) {}
+    DxfGroupReader(WzDbDxfFiler* pFiler, const WzDbObjectImpl* pImpl)
+        : m_pFiler(pFiler), m_pImpl(pImpl), m_bBag(pFiler->kind() == WzDbFiler::BagFiler)
+    {
+    }
 
     void setCode(int code) noexcept
     {
@@ -180,27 +294,61 @@ public:
         m_bTaken = false;
     }
     bool taken() const noexcept { return m_bTaken; }
+    // After the groups: the elevation a bag filer gave goes into the PE
+    // points.
+    void beginFinish() noexcept { m_bFinishing = true; }
 
     template <class Dwg, class Dxf, class When, class T, class Cond>
     void field(When, int groupCode, int, T& member, Cond)
     {
-        if (m_bTaken || groupCode != m_code || std::is_same_v<Dxf, NONE>) return;
+        if constexpr (std::is_same_v<Dxf, PE>)
+        {
+            if (m_bFinishing)
+            {
+                if (m_bElevationCame) member.z = m_elevation;
+                return;
+            }
+            if (!m_bTaken && m_bBag && m_code == 38)
+            {
+                m_elevation = m_pFiler->readDouble();
+                m_bElevationCame = m_bTaken = true;
+                return;
+            }
+        }
+        if (m_bFinishing || m_bTaken || groupCode != m_code || std::is_same_v<Dxf, NONE>) return;
         read(Dxf{}, member);
         m_bTaken = true;
+    }
+
+    template <class Step, class When, class R>
+    void step(When, int, R& record)
+    {
+        if constexpr (requires { Step::readDxf(m_pFiler, m_code, record); })
+        {
+            if (!m_bFinishing && !m_bTaken) m_bTaken = Step::readDxf(m_pFiler, m_code, record);
+        }
     }
 
 private:
     template <class T> void read(NONE, T&) {}
     void read(P3, WzGePoint3d& m) { m = m_pFiler->readPoint3d(); }
+    void read(PE, WzGePoint3d& m) { m = m_pFiler->readPoint3d(); }
     void read(D, double& m) { m = m_pFiler->readDouble(); }
+    void read(D16, double& m) { m = m_pFiler->readDouble(); }
     void read(A, double& m) { m = m_pFiler->readAngle(); }
     void read(N, WzGeVector3d& m) { m = wzcurves::validatedNormal(m_pFiler->readVector3d(), m_pFiler, m_pImpl); }
     void read(U, WzGeVector3d& m) { m = m_pFiler->readVector3d(); }
+    void read(V, WzGeVector3d& m) { m = m_pFiler->readVector3d(); }
+    void read(V16, WzGeVector3d& m) { m = m_pFiler->readVector3d(); }
 
     WzDbDxfFiler* m_pFiler;
     const WzDbObjectImpl* m_pImpl;
+    bool m_bBag;
     int m_code = 0;
     bool m_bTaken = false;
+    bool m_bFinishing = false;
+    bool m_bElevationCame = false;
+    double m_elevation = 0.0;
 };
 
 // Whether every number the DXF side holds is finite (normals are validated
@@ -211,7 +359,8 @@ public:
     template <class Dwg, class Dxf, class When, class T, class Cond>
     void field(When, int, int, T& member, Cond)
     {
-        if constexpr (std::is_same_v<Dxf, P3> || std::is_same_v<Dxf, D> || std::is_same_v<Dxf, A>)
+        if constexpr (kIsPointCoding<Dxf> || kIsNumberCoding<Dxf> || std::is_same_v<Dxf, V> ||
+                      std::is_same_v<Dxf, V16>)
             m_bFinite = m_bFinite && finiteValue(member);
         else if constexpr (std::is_same_v<Dxf, U>)
         {
@@ -222,18 +371,42 @@ public:
                 m_bFinite = false;
         }
     }
+    template <class Step, class When, class R> void step(When, int, R&) {}
     bool finite() const noexcept { return m_bFinite; }
 
 private:
     bool m_bFinite = true;
 };
 
+// The steps' end of a DXF or R12 read, in table order; the first answer that
+// is not eOk ends it.
+class DxfEnd
+{
+public:
+    explicit DxfEnd(WzDbDxfFiler* pFiler) : m_pFiler(pFiler) {}
+    template <class Dwg, class Dxf, class When, class T, class Cond> void field(When, int, int, T&, Cond) {}
+    template <class Step, class When, class R>
+    void step(When, int, R& record)
+    {
+        if constexpr (requires { Step::endDxf(m_pFiler, record); })
+        {
+            if (m_result == eOk) m_result = Step::endDxf(m_pFiler, record);
+        }
+    }
+    WzResult result() const noexcept { return m_result; }
+
+private:
+    WzDbDxfFiler* m_pFiler;
+    WzResult m_result = eOk;
+};
+
 // Writes the DXF groups of one rank; the caller runs the ranks in order.
 class DxfWriter
 {
 public:
-    explicit DxfWriter(WzDbDxfFiler* pFiler)
-        : m_pFiler(pFiler), m_bBag(pFiler->kind() == WzDbFiler::BagFiler), m_bDefaults(pFiler->wantsDefaultValues())
+    explicit DxfWriter(WzDbDxfFiler* pFiler, const WzGeVector3d* pNormal = nullptr)
+        : m_pFiler(pFiler), m_pNormal(pNormal), m_bBag(pFiler->kind() == WzDbFiler::BagFiler),
+          m_bDefaults(pFiler->wantsDefaultValues())
     {
     }
 
@@ -246,15 +419,29 @@ public:
         write(Dxf{}, groupCode, member);
     }
 
+    template <class Step, class When, class R>
+    void step(When, int rank, const R& record)
+    {
+        if constexpr (requires { Step::writeDxf(m_pFiler, record); })
+        {
+            if (rank == m_rank) Step::writeDxf(m_pFiler, record);
+        }
+    }
+
 private:
     template <class T> void write(NONE, int, const T&) {}
     void write(P3, int gc, const WzGePoint3d& m) { m_pFiler->writePoint3d(gc, m); }
+    void write(PE, int gc, const WzGePoint3d& m) { m_pFiler->writePoint3d(gc, inEntityCoordinates(m_pNormal, m)); }
     void write(D, int gc, double m) { m_pFiler->writeDouble(gc, m); }
+    void write(D16, int gc, double m) { m_pFiler->writeDouble(gc, m, 16); }
     void write(A, int gc, double m) { m_pFiler->writeAngle(gc, m); }
     void write(N, int gc, const WzGeVector3d& m) { m_pFiler->writeVector3d(gc, m, 16); }
     void write(U, int gc, const WzGeVector3d& m) { m_pFiler->writeVector3d(gc, m); }
+    void write(V, int gc, const WzGeVector3d& m) { m_pFiler->writeVector3d(gc, m); }
+    void write(V16, int gc, const WzGeVector3d& m) { m_pFiler->writeVector3d(gc, m, 16); }
 
     WzDbDxfFiler* m_pFiler;
+    const WzGeVector3d* m_pNormal;
     bool m_bBag;
     bool m_bDefaults;
     int m_rank = 0;
@@ -290,6 +477,15 @@ public:
         if (!m_bTaken) take(Dxf{}, groupCode, member);
     }
 
+    template <class Step, class When, class R>
+    void step(When, int, R& record)
+    {
+        if constexpr (requires { Step::readR12(m_pFiler, m_code, record); })
+        {
+            if (!m_bTaken) m_bTaken = Step::readR12(m_pFiler, m_code, record);
+        }
+    }
+
     // The second pass: 0 checks, 1 applies. Answers false for a number that
     // is not finite.
     template <class Dwg, class Dxf, class When, class T, class Cond>
@@ -300,12 +496,12 @@ public:
             if (m_pass == 1 && (m_normal.x != 0.0 || m_normal.y != 0.0 || m_normal.z != 0.0))
                 member = wzcurves::validatedNormal(m_normal, m_pFiler, m_pImpl);
         }
-        else if constexpr (std::is_same_v<Dxf, P3>)
+        else if constexpr (kIsPointCoding<Dxf>)
         {
             if (m_pass == 0) m_bFinite = m_bFinite && finiteValue(member);
             else if (std::fabs(m_elevation) > 1e-10 && !m_bZCame) member.z = m_elevation;
         }
-        else if constexpr (std::is_same_v<Dxf, D> || std::is_same_v<Dxf, A>)
+        else if constexpr (kIsNumberCoding<Dxf>)
         {
             if (m_pass == 0) m_bFinite = m_bFinite && finiteValue(member);
         }
@@ -319,6 +515,8 @@ public:
 
 private:
     template <class T> void take(NONE, int, T&) {}
+    void take(PE, int gc, WzGePoint3d& m) { take(P3{}, gc, m); }
+    void take(D16, int gc, double& m) { take(D{}, gc, m); }
     void take(P3, int gc, WzGePoint3d& m)
     {
         if (m_code == gc)
@@ -394,6 +592,7 @@ public:
     {
         m_reader.finishField<Dwg, Dxf>(when, gc, rank, member, cond);
     }
+    template <class Step, class When, class R> void step(When, int, R&) {}
 
 private:
     R12GroupReader& m_reader;
@@ -412,10 +611,23 @@ public:
         else
             keep(member);
     }
+    template <class Step, class When, class R>
+    void step(When, int, R& record)
+    {
+        if constexpr (requires { Step::keep(*this, record); }) Step::keep(*this, record);
+    }
     void beginRestore() noexcept
     {
         m_bRestore = true;
         m_used = 0;
+    }
+    // A member a step changes beyond the rows (a double, point or vector).
+    template <class T> void member(T& value)
+    {
+        if (m_bRestore)
+            take(value);
+        else
+            keep(value);
     }
 
 private:
@@ -469,20 +681,21 @@ WzResult readOrRestore(Impl& record, Fields fields, Read read)
 // The shared loops. Fields(visitor, record) is the class's expanded table;
 // every read leaves the record as it was when it fails.
 
+// Answers eOk, or what a step answered that ended the read.
 template <class Impl, class Fields>
-void readDwgTable(WzDbDwgFiler* pFiler, Impl& record, Fields fields)
+WzResult readDwgTable(WzDbDwgFiler* pFiler, Impl& record, Fields fields)
 {
-    readOrRestore(record, fields, [&] {
-        DwgReader reader(pFiler, &record);
+    return readOrRestore(record, fields, [&]() -> WzResult {
+        DwgReader reader(pFiler, filedObject(record), !checksItsNumbers<Impl>());
         fields(reader, record);
-        return eOk;
+        return reader.result();
     });
 }
 
 template <class Impl, class Fields>
 void writeDwgTable(WzDbDwgFiler* pFiler, const Impl& record, Fields fields)
 {
-    DwgWriter writer(pFiler);
+    DwgWriter writer(pFiler, recordNormal(record));
     fields(writer, record);
 }
 
@@ -498,9 +711,9 @@ struct KeepFields
 template <class Impl, class Fields, class Other, class Start = KeepFields>
 WzResult readDxfTable(WzDbDxfFiler* pFiler, Impl& record, Fields fields, Other other, Start start = {})
 {
-    return readOrRestore(record, fields, [&] {
+    return readOrRestore(record, fields, [&]() -> WzResult {
         start();
-        DxfGroupReader reader(pFiler, &record);
+        DxfGroupReader reader(pFiler, filedObject(record));
         while (!pFiler->atEndOfSubclass())
         {
             const int code = pFiler->nextGroupCode();
@@ -509,16 +722,24 @@ WzResult readDxfTable(WzDbDxfFiler* pFiler, Impl& record, Fields fields, Other o
             fields(reader, record);
             if (!reader.taken()) other(code);
         }
-        DxfFiniteCheck check;
-        fields(check, record);
-        return check.finite() ? eOk : eObjectImproperlyRead;
+        reader.beginFinish();
+        fields(reader, record);
+        if constexpr (!checksItsNumbers<Impl>())
+        {
+            DxfFiniteCheck check;
+            fields(check, record);
+            if (!check.finite()) return eObjectImproperlyRead;
+        }
+        DxfEnd end(pFiler);
+        fields(end, record);
+        return end.result();
     });
 }
 
 template <class Impl, class Fields>
 void writeDxfTable(WzDbDxfFiler* pFiler, const Impl& record, Fields fields, int ranks)
 {
-    DxfWriter writer(pFiler);
+    DxfWriter writer(pFiler, recordNormal(record));
     for (int rank = 1; rank <= ranks; ++rank)
     {
         writer.setRank(rank);
@@ -531,9 +752,9 @@ void writeDxfTable(WzDbDxfFiler* pFiler, const Impl& record, Fields fields, int 
 template <class Impl, class Fields, class Other, class Start = KeepFields>
 WzResult readR12Table(WzDbDxfFiler* pFiler, Impl& record, Fields fields, Other other, Start start = {})
 {
-    return readOrRestore(record, fields, [&] {
+    return readOrRestore(record, fields, [&]() -> WzResult {
         start();
-        R12GroupReader reader(pFiler, &record);
+        R12GroupReader reader(pFiler, filedObject(record));
         for (;;)
         {
             const int code = pFiler->nextGroupCode();
@@ -553,7 +774,9 @@ WzResult readR12Table(WzDbDxfFiler* pFiler, Impl& record, Fields fields, Other o
         if (!reader.finite()) return eObjectImproperlyRead;
         reader.beginFinish(1);
         fields(finish, record);
-        return eOk;
+        DxfEnd end(pFiler);
+        fields(end, record);
+        return end.result();
     });
 }
 } // namespace wzfields
@@ -573,3 +796,13 @@ WzResult readR12Table(WzDbDxfFiler* pFiler, Impl& record, Fields fields, Other o
             (void)dflt;                                                                                     \
             return bool(DXFWHEN);                                                                           \
         });
+
+// One named step of a table as a visit (see WZ_STEP above).
+#define WZ_STEP_VISIT(WHEN, RANK, STEP)                                                                      \
+    visit.template step<STEP>(                                                                              \
+        [&](int v, WzDbFiler::Kind k) {                                                                     \
+            (void)v;                                                                                        \
+            (void)k;                                                                                        \
+            return bool(WHEN);                                                                              \
+        },                                                                                                  \
+        RANK, r);
