@@ -2,6 +2,7 @@
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -279,19 +280,46 @@ bool WzDbArc::subWorldDraw(WzGiWorldDraw* pWd)
     return true;
 }
 
+namespace
+{
+// The circle's rows and the arc's as one visit (the DWG record and R12), and
+// the arc's alone (its DXF subclass).
+struct ArcFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/curves/WzDbCircle.fields.def"
+#include "database/curves/WzDbArc.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+struct ArcOwnFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#include "database/curves/WzDbArc.fields.def"
+#undef WZ_FIELD
+    }
+};
+constexpr int kArcDxfRanks = 2;
+} // namespace
+
 WzResult WzDbArc::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbEntity::readDwgFields(pFiler);
     if (result != eOk) return result;
-    return static_cast<WzDbArcImpl*>(WzDbObjectImpl::getImpl(this))->readDwgCircle(pFiler, true);
+    return wzfields::readDwgTable(pFiler, *static_cast<WzDbArcImpl*>(WzDbObjectImpl::getImpl(this)),
+                                  ArcFieldRows{});
 }
 
 void WzDbArc::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
-    WzDbCircle::writeDwgFields(pFiler);
-    const WzDbArcImpl* p = arcRead(this);
-    pFiler->writeDouble(p->m_startAngle);
-    pFiler->writeDouble(p->m_endAngle);
+    WzDbEntity::writeDwgFields(pFiler);
+    wzfields::writeDwgTable(pFiler, *arcRead(this), ArcFieldRows{});
 }
 
 WzResult WzDbArc::readDxfFields(WzDbDxfFiler* pFiler)
@@ -300,34 +328,25 @@ WzResult WzDbArc::readDxfFields(WzDbDxfFiler* pFiler)
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbArc"))) return eOk;
     auto* p = static_cast<WzDbArcImpl*>(WzDbObjectImpl::getImpl(this));
-    while (!pFiler->atEndOfSubclass())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        switch (code)
-        {
-        case 50: p->m_startAngle = pFiler->readAngle(); break;
-        case 51: p->m_endAngle = pFiler->readAngle(); break;
-        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
-        }
-    }
-    if (!isFinite(p->m_startAngle) || !isFinite(p->m_endAngle)) return eObjectImproperlyRead;
-    return eOk;
+    return wzfields::readDxfTable(pFiler, *p, ArcOwnFieldRows{},
+                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
 }
 
 void WzDbArc::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbCircle::writeDxfFields(pFiler);
-    const WzDbArcImpl* p = arcRead(this);
     pFiler->writeSubclassMarker(WzString(u"AcDbArc"));
-    pFiler->writeAngle(50, p->m_startAngle);
-    pFiler->writeAngle(51, p->m_endAngle);
+    wzfields::writeDxfTable(pFiler, *arcRead(this), ArcOwnFieldRows{}, kArcDxfRanks);
 }
 
+// An R12 arc's centre whose groups are missing is the origin.
 WzResult WzDbArc::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 {
     requireWriteOpen(true, true);
-    return static_cast<WzDbArcImpl*>(WzDbObjectImpl::getImpl(this))->readDxfR12(this, pFiler, true);
+    auto* p = static_cast<WzDbArcImpl*>(WzDbObjectImpl::getImpl(this));
+    return wzfields::readR12Table(
+        pFiler, *p, ArcFieldRows{}, [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); },
+        [p] { p->m_center = WzGePoint3d(); });
 }
 
 void WzDbArc::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const

@@ -6,6 +6,7 @@
 #include "database/curves/WzDbCurvesImpl.h"
 #include "database/curves/WzDbEllipse.h"
 #include "database/curves/WzDbLine.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -58,96 +59,6 @@ WzResult WzDbCircleImpl::transformPlanar(const WzGeMatrix3d& matrix)
     transformNormal(matrix);
     m_center.transformBy(matrix);
     m_radius *= a;
-    return eOk;
-}
-
-WzResult WzDbCircleImpl::readDxfCircleData(WzDbObject* pObject, WzDbDxfFiler* pFiler)
-{
-    if (!pFiler->atSubclassData(WzString(u"AcDbCircle"))) return eOk;
-    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
-    bool elevationCame = false;
-    double elevation = 0.0;
-    while (!pFiler->atEndOfSubclass())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        switch (code)
-        {
-        case 10: m_center = pFiler->readPoint3d(); break;
-        case 39: setThickness(pFiler->readDouble()); break;
-        case 40: m_radius = pFiler->readDouble(); break;
-        case 210: m_normal = validatedNormal(pFiler->readVector3d(), pFiler, this); break;
-        case 38:
-            if (bag)
-            {
-                elevation = pFiler->readDouble();
-                elevationCame = true;
-                break;
-            }
-            [[fallthrough]];
-        default: readDxfGroup(pObject, pFiler, code, nullptr); break;
-        }
-    }
-    if (elevationCame) m_center.z = elevation;
-    if (!isFinite(m_center) || !isFinite(m_radius) || !isFinite(m_thickness)) return eObjectImproperlyRead;
-    centerToWorld();
-    return eOk;
-}
-
-void WzDbCircleImpl::writeDxfCircleData(WzDbDxfFiler* pFiler) const
-{
-    pFiler->writeSubclassMarker(WzString(u"AcDbCircle"));
-    writeDxfThickness(pFiler, m_thickness);
-    pFiler->writePoint3d(10, worldToEcs(m_normal, m_center));
-    pFiler->writeDouble(40, m_radius, 16);
-    writeDxfNormal(pFiler, m_normal);
-}
-
-WzResult WzDbCircleImpl::readDxfR12(WzDbObject* pObject, WzDbDxfFiler* pFiler, bool withAngles)
-{
-    auto* pArc = withAngles ? static_cast<WzDbArcImpl*>(this) : nullptr;
-    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
-    WzGePoint3d center;
-    WzGeVector3d normal(0.0, 0.0, 0.0);
-    double elevation = 0.0;
-    bool zCame = false;
-    for (;;)
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        if (code == 0 || code == 1001)
-        {
-            pFiler->pushBackGroup();
-            break;
-        }
-        switch (code)
-        {
-        case 10: if (bag) { center = pFiler->readPoint3d(); zCame = true; } else center.x = pFiler->readDouble(); break;
-        case 20: center.y = pFiler->readDouble(); break;
-        case 30: center.z = pFiler->readDouble(); zCame = true; break;
-        case 38: elevation = pFiler->readDouble(); break;
-        case 40: m_radius = pFiler->readDouble(); break;
-        case 210: if (bag) normal = pFiler->readVector3d(); else normal.x = pFiler->readDouble(); break;
-        case 220: normal.y = pFiler->readDouble(); break;
-        case 230: normal.z = pFiler->readDouble(); break;
-        case 50:
-        case 51:
-            if (pArc)
-            {
-                (code == 50 ? pArc->m_startAngle : pArc->m_endAngle) = pFiler->readAngle();
-                break;
-            }
-            [[fallthrough]];
-        default: readDxfGroup(pObject, pFiler, code, nullptr); break;
-        }
-    }
-    if (!isFinite(center) || !isFinite(normal) || !isFinite(elevation) || !isFinite(m_radius) ||
-        (pArc && !(isFinite(pArc->m_startAngle) && isFinite(pArc->m_endAngle))))
-        return eObjectImproperlyRead;
-    if (normal.x != 0.0 || normal.y != 0.0 || normal.z != 0.0) m_normal = validatedNormal(normal, pFiler, this);
-    if (std::fabs(elevation) > 1e-10 && !zCame) center.z = elevation;
-    m_center = center;
-    centerToWorld();
     return eOk;
 }
 
@@ -371,61 +282,74 @@ bool WzDbCircle::subWorldDraw(WzGiWorldDraw* pWd)
 
 // --- filing -------------------------------------------------------------------------------------
 
-WzResult WzDbCircleImpl::readDwgCircle(WzDbDwgFiler* pFiler, bool withAngles)
+void WzDbCircleImpl::CentreToWorld::readDwg(WzDbDwgFiler*, WzDbCircleImpl& record)
 {
-    const WzGePoint3d center = pFiler->readPoint3d();
-    const double radius = pFiler->readDouble();
-    requireFinite(isFinite(center) && isFinite(radius));
-    readPlanarDwg(pFiler, this);
-    double start = 0.0, end = 0.0;
-    if (withAngles)
-    {
-        start = pFiler->readDouble();
-        end = pFiler->readDouble();
-        requireFinite(isFinite(start) && isFinite(end));
-        auto* pArc = static_cast<WzDbArcImpl*>(this);
-        pArc->m_startAngle = start;
-        pArc->m_endAngle = end;
-    }
-    m_center = center;
-    m_radius = radius < 0.0 ? 0.0 : radius;
-    centerToWorld();
+    if (record.m_radius < 0.0) record.m_radius = 0.0;
+    record.centerToWorld();
+}
+
+WzResult WzDbCircleImpl::CentreToWorld::endDxf(WzDbDxfFiler*, WzDbCircleImpl& record)
+{
+    record.centerToWorld();
     return eOk;
 }
+
+namespace
+{
+// The rows of WzDbCircle.fields.def as one visit.
+struct CircleFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/curves/WzDbCircle.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kCircleDxfRanks = 4;
+} // namespace
 
 WzResult WzDbCircle::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbEntity::readDwgFields(pFiler);
     if (result != eOk) return result;
-    return static_cast<WzDbCircleImpl*>(WzDbObjectImpl::getImpl(this))->readDwgCircle(pFiler, false);
+    return wzfields::readDwgTable(pFiler, *static_cast<WzDbCircleImpl*>(WzDbObjectImpl::getImpl(this)),
+                                  CircleFieldRows{});
 }
 
 void WzDbCircle::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbEntity::writeDwgFields(pFiler);
-    const WzDbCircleImpl* p = circleRead(this);
-    pFiler->writePoint3d(worldToEcs(p->m_normal, p->m_center));
-    pFiler->writeDouble(p->m_radius);
-    writePlanarDwg(pFiler, p);
+    wzfields::writeDwgTable(pFiler, *circleRead(this), CircleFieldRows{});
 }
 
 WzResult WzDbCircle::readDxfFields(WzDbDxfFiler* pFiler)
 {
     const WzResult result = WzDbEntity::readDxfFields(pFiler);
     if (result != eOk) return result;
-    return static_cast<WzDbCircleImpl*>(WzDbObjectImpl::getImpl(this))->readDxfCircleData(this, pFiler);
+    if (!pFiler->atSubclassData(WzString(u"AcDbCircle"))) return eOk;
+    auto* p = static_cast<WzDbCircleImpl*>(WzDbObjectImpl::getImpl(this));
+    return wzfields::readDxfTable(pFiler, *p, CircleFieldRows{},
+                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
 }
 
 void WzDbCircle::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
-    circleRead(this)->writeDxfCircleData(pFiler);
+    pFiler->writeSubclassMarker(WzString(u"AcDbCircle"));
+    wzfields::writeDxfTable(pFiler, *circleRead(this), CircleFieldRows{}, kCircleDxfRanks);
 }
 
+// An R12 circle's centre whose groups are missing is the origin.
 WzResult WzDbCircle::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 {
     requireWriteOpen(true, true);
-    return static_cast<WzDbCircleImpl*>(WzDbObjectImpl::getImpl(this))->readDxfR12(this, pFiler, false);
+    auto* p = static_cast<WzDbCircleImpl*>(WzDbObjectImpl::getImpl(this));
+    return wzfields::readR12Table(
+        pFiler, *p, CircleFieldRows{}, [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); },
+        [p] { p->m_center = WzGePoint3d(); });
 }
 
 void WzDbCircle::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const

@@ -35,13 +35,15 @@ public:
     virtual WzResult transformPlanar(const WzGeMatrix3d& matrix);
     // The centre read in entity coordinates taken to world coordinates.
     void centerToWorld();
-    // The circle's DWG fields after the common ones (the arc's with its angles).
-    WzResult readDwgCircle(WzDbDwgFiler* pFiler, bool withAngles);
-    // The circle's DXF subclass data ("AcDbCircle"), shared by the arc.
-    virtual WzResult readDxfCircleData(WzDbObject* pObject, WzDbDxfFiler* pFiler);
-    virtual void writeDxfCircleData(WzDbDxfFiler* pFiler) const;
-    // The R12 groups of circle and arc (the arc also takes 50 and 51).
-    WzResult readDxfR12(WzDbObject* pObject, WzDbDxfFiler* pFiler, bool withAngles);
+    // The step of the field table after the planar part: the centre, filed
+    // in entity coordinates, taken to world coordinates (a radius below 0 in
+    // a DWG record is read as 0).
+    struct CentreToWorld
+    {
+        static void readDwg(WzDbDwgFiler* pFiler, WzDbCircleImpl& record);
+        static WzResult endDxf(WzDbDxfFiler* pFiler, WzDbCircleImpl& record);
+    };
+    // The R12 groups of circle and arc (the arc also writes 50 and 51).
     void writeDxfR12(WzDbDxfFiler* pFiler, bool withAngles) const;
     // World points of the ECS point (r cos a, r sin a) about the centre, and
     // the ECS vector (r cos a, r sin a, 0) in world coordinates.

@@ -3,6 +3,7 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/entities/WzDbEllipseAngles.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/WzDbFilerController.h"
@@ -380,45 +381,114 @@ void WzDbEllipse::audit(WzAuditInfo* pAuditInfo)
 
 // --- filing -------------------------------------------------------------------------------------------
 
+namespace
+{
+// The ellipse's fields as the files hold them: the major axis as a vector
+// and the minor as the ratio. A DXF read starts from the defaults below.
+struct EllipseFiledValues
+{
+    static constexpr bool kChecksItsNumbers = true;
+
+    EllipseFiledValues(WzDbEllipse* pObject, WzDbEllipseImpl* pRecord) : pEllipse(pObject), pImpl(pRecord) {}
+    explicit EllipseFiledValues(const WzGeEllipArc3d& arc)
+        : m_center(arc.center()), m_majorAxis(arc.majorAxis() * arc.majorRadius()), m_normal(arc.normal()),
+          m_ratio(arc.minorRadius() / arc.majorRadius()), m_startParam(arc.startAng()), m_endParam(arc.endAng())
+    {
+    }
+    const WzDbObjectImpl* filedObject() const noexcept { return pImpl; }
+
+    WzDbEllipse* pEllipse = nullptr;
+    WzDbEllipseImpl* pImpl = nullptr;
+    WzGePoint3d m_center;
+    WzGeVector3d m_majorAxis{0.0, 0.0, 0.0};
+    WzGeVector3d m_normal{0.0, 0.0, 1.0};
+    double m_ratio = 0.0;
+    double m_startParam = 0.0;
+    double m_endParam = kCurveTwoPi;
+};
+
+bool ellipseRecovering(const WzDbFiler* pFiler)
+{
+    const WzDbFilerController* pController = pFiler->controller();
+    return pController && pController->auditInfo();
+}
+
+bool ellipseValuesFinite(const EllipseFiledValues& v)
+{
+    return isFinite(v.m_center) && isFinite(v.m_majorAxis) && isFinite(v.m_startParam) && isFinite(v.m_endParam);
+}
+
+void setEllipseFromValues(WzDbFiler* pFiler, const EllipseFiledValues& v)
+{
+    setEllipseArc(v.pImpl->m_arc, v.m_center, v.m_majorAxis, v.m_normal, v.m_ratio, v.m_startParam, v.m_endParam);
+    reportPerpendicularity(pFiler, v.pEllipse, v.pImpl->m_arc, v.m_normal);
+}
+
+// The step after the values: outside a recover a DWG ratio out of range is
+// reported and the ellipse erased (83); a DXF one, or a zero major axis,
+// throws 5; a value that is not finite is 83.
+struct EllipseArcFromValues
+{
+    static WzResult readDwg(WzDbDwgFiler* pFiler, EllipseFiledValues& v)
+    {
+        if (!ellipseRecovering(pFiler) && !ratioInRange(v.m_ratio))
+        {
+            WzDbDatabase* pDb = v.pImpl->m_pDatabase ? v.pImpl->m_pDatabase : pFiler->database();
+            if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
+                pServices->warning(formatMessageArgs(eObjectImproperlyRead));
+            if (v.pEllipse->isDatabaseResident()) v.pEllipse->erase();
+            return eObjectImproperlyRead;
+        }
+        requireFinite(ellipseValuesFinite(v) && isFinite(v.m_normal) && isFinite(v.m_ratio));
+        if (v.m_majorAxis.length() == 0.0) throw WzError(eInvalidInput);
+        setEllipseFromValues(pFiler, v);
+        return eOk;
+    }
+
+    static WzResult endDxf(WzDbDxfFiler* pFiler, EllipseFiledValues& v)
+    {
+        if (v.m_ratio < 0.0)
+        {
+            v.m_ratio = -v.m_ratio;
+            v.m_normal.negate();
+        }
+        // A NaN ratio is out of range before it is a bad number.
+        if (!(ellipseRecovering(pFiler) || ratioInRange(v.m_ratio)) || !(v.m_majorAxis.length() != 0.0) ||
+            !isFinite(v.m_ratio))
+            throw WzError(eInvalidInput);
+        if (!ellipseValuesFinite(v)) return eObjectImproperlyRead;
+        setEllipseFromValues(pFiler, v);
+        return eOk;
+    }
+};
+
+// The rows of WzDbEllipse.fields.def as one visit.
+struct EllipseFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/curves/WzDbEllipse.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kEllipseDxfRanks = 6;
+} // namespace
+
 WzResult WzDbEllipse::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbEntity::readDwgFields(pFiler);
     if (result != eOk) return result;
-    auto* p = static_cast<WzDbEllipseImpl*>(WzDbObjectImpl::getImpl(this));
-    const WzGePoint3d center = pFiler->readPoint3d();
-    const WzGeVector3d major = pFiler->readVector3d();
-    const WzGeVector3d normal = pFiler->readNormalDirection();
-    const double ratio = pFiler->readDouble();
-    const double start = pFiler->readDouble();
-    const double end = pFiler->readDouble();
-    const WzDbFilerController* pController = pFiler->controller();
-    const bool recovering = pController && pController->auditInfo();
-    if (!recovering && !ratioInRange(ratio))
-    {
-        WzDbDatabase* pDb = p->m_pDatabase ? p->m_pDatabase : pFiler->database();
-        if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
-            pServices->warning(formatMessageArgs(eObjectImproperlyRead));
-        if (isDatabaseResident()) erase();
-        return eObjectImproperlyRead;
-    }
-    requireFinite(isFinite(center) && isFinite(major) && isFinite(normal) && isFinite(ratio) && isFinite(start) &&
-                  isFinite(end));
-    if (major.length() == 0.0) throw WzError(eInvalidInput);
-    setEllipseArc(p->m_arc, center, major, normal, ratio, start, end);
-    reportPerpendicularity(pFiler, this, p->m_arc, normal);
-    return eOk;
+    EllipseFiledValues values(this, static_cast<WzDbEllipseImpl*>(WzDbObjectImpl::getImpl(this)));
+    return wzfields::readDwgTable(pFiler, values, EllipseFieldRows{});
 }
 
 void WzDbEllipse::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbEntity::writeDwgFields(pFiler);
-    const WzGeEllipArc3d& arc = ellipseRead(this)->m_arc;
-    pFiler->writePoint3d(arc.center());
-    pFiler->writeVector3d(arc.majorAxis() * arc.majorRadius());
-    pFiler->writeNormalDirection(arc.normal());
-    pFiler->writeDouble(arc.minorRadius() / arc.majorRadius());
-    pFiler->writeDouble(arc.startAng());
-    pFiler->writeDouble(arc.endAng());
+    wzfields::writeDwgTable(pFiler, EllipseFiledValues(ellipseRead(this)->m_arc), EllipseFieldRows{});
 }
 
 WzResult WzDbEllipse::readDxfFields(WzDbDxfFiler* pFiler)
@@ -427,52 +497,18 @@ WzResult WzDbEllipse::readDxfFields(WzDbDxfFiler* pFiler)
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbEllipse"))) return eOk;
     auto* p = static_cast<WzDbEllipseImpl*>(WzDbObjectImpl::getImpl(this));
-    WzGePoint3d center;
-    WzGeVector3d major(0.0, 0.0, 0.0), normal(0.0, 0.0, 1.0);
-    double ratio = 0.0, start = 0.0, end = kCurveTwoPi;
-    while (!pFiler->atEndOfSubclass())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        switch (code)
-        {
-        case 10: center = pFiler->readPoint3d(); break;
-        case 11: major = pFiler->readVector3d(); break;
-        case 40: ratio = pFiler->readDouble(); break;
-        case 41: start = pFiler->readDouble(); break;
-        case 42: end = pFiler->readDouble(); break;
-        case 210: normal = validatedNormal(pFiler->readVector3d(), pFiler, p); break;
-        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
-        }
-    }
-    if (ratio < 0.0)
-    {
-        ratio = -ratio;
-        normal.negate();
-    }
-    const WzDbFilerController* pController = pFiler->controller();
-    const bool recovering = pController && pController->auditInfo();
-    // A NaN ratio is out of range before it is a bad number.
-    if (!(recovering || ratioInRange(ratio)) || !(major.length() != 0.0) || !isFinite(ratio))
-        throw WzError(eInvalidInput);
-    if (!isFinite(center) || !isFinite(major) || !isFinite(start) || !isFinite(end)) return eObjectImproperlyRead;
-    setEllipseArc(p->m_arc, center, major, normal, ratio, start, end);
-    reportPerpendicularity(pFiler, this, p->m_arc, normal);
-    return eOk;
+    EllipseFiledValues values(this, p);
+    return wzfields::readDxfTable(pFiler, values, EllipseFieldRows{},
+                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
 }
 
 void WzDbEllipse::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
     if (before(pFiler->fileVersion(), WzDwgVersion::R13)) return;
-    const WzGeEllipArc3d& arc = ellipseRead(this)->m_arc;
     pFiler->writeSubclassMarker(WzString(u"AcDbEllipse"));
-    pFiler->writePoint3d(10, arc.center());
-    pFiler->writeVector3d(11, arc.majorAxis() * arc.majorRadius(), 16);
-    pFiler->writeVector3d(210, arc.normal(), 16);
-    pFiler->writeDouble(40, arc.minorRadius() / arc.majorRadius());
-    pFiler->writeDouble(41, arc.startAng(), 16);
-    pFiler->writeDouble(42, arc.endAng(), 16);
+    wzfields::writeDxfTable(pFiler, EllipseFiledValues(ellipseRead(this)->m_arc), EllipseFieldRows{},
+                            kEllipseDxfRanks);
 }
 
 void WzDbEllipse::copyContentsFrom(const WzRxObject* pSource)

@@ -6,6 +6,7 @@
 #include "CurveFixture.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbRay.h"
+#include "database/fileio/WzDxfGroupFiler.h"
 #include "database/fileio/WzFlatFiler.h"
 #include "database/registry/WzDbClassTreeImpl.h"
 
@@ -52,6 +53,9 @@ struct ClassCase
     WzDbEntityPtr (*make)(FieldTableRoundTripTest& t, bool empty);
     Fields (*fields)(const WzDbEntity* p);
     bool r12;  // whether R12 files have the class
+    // Whether the class keeps what it files bit for bit (a circle files its
+    // centre in entity coordinates, an ellipse its axes as vector and ratio).
+    bool keepsBits = true;
 };
 
 // A normal of no special direction, as unit vector.
@@ -111,6 +115,65 @@ Fields pointFields(const WzDbEntity* p)
 }
 
 WzDbRayImpl* rayOf(const WzDbEntity* p) { return static_cast<WzDbRayImpl*>(WzDbObjectImpl::getImpl(p)); }
+WzDbArcImpl* arcOf(const WzDbEntity* p) { return static_cast<WzDbArcImpl*>(WzDbObjectImpl::getImpl(p)); }
+WzDbEllipseImpl* ellipseOf(const WzDbEntity* p)
+{
+    return static_cast<WzDbEllipseImpl*>(WzDbObjectImpl::getImpl(p));
+}
+
+// A centre off the entity plane through the origin, a slanted normal and a
+// thickness: the centre is filed in entity coordinates.
+template <class T>
+WzDbEntityPtr makeCircle(FieldTableRoundTripTest& t, bool empty)
+{
+    WzDbEntityPtr p = t.fresh<T>();
+    if (empty) return p;
+    auto* r = static_cast<WzDbCircleImpl*>(WzDbObjectImpl::getImpl(p.get()));
+    r->m_center = WzGePoint3d(-40.25, 3.5e3, 17.0);
+    r->m_radius = 0.03125;
+    r->m_thickness = 2.5;
+    r->m_normal = oddNormal();
+    if constexpr (std::is_same_v<T, WzDbArc>)
+    {
+        arcOf(p.get())->m_startAngle = 5.5;
+        arcOf(p.get())->m_endAngle = 0.25;
+    }
+    return p;
+}
+
+Fields circleFields(const WzDbEntity* p)
+{
+    const auto* r = static_cast<const WzDbCircleImpl*>(WzDbObjectImpl::getImpl(p));
+    return {{r->m_center}, {r->m_normal}, {r->m_radius, r->m_thickness}};
+}
+
+Fields arcFields(const WzDbEntity* p)
+{
+    Fields f = circleFields(p);
+    f.numbers.push_back(arcOf(p)->m_startAngle);
+    f.numbers.push_back(arcOf(p)->m_endAngle);
+    return f;
+}
+
+// An elliptical arc of a slanted plane, its parameters across 0.
+WzDbEntityPtr makeEllipse(FieldTableRoundTripTest& t, bool empty)
+{
+    WzDbEntityPtr p = t.fresh<WzDbEllipse>();
+    if (empty) return p;
+    const WzGeVector3d n = oddNormal();
+    const WzGeVector3d x = n.perpVector().normal();
+    ellipseOf(p.get())->m_arc.set(WzGePoint3d(7.0, -0.5, 1e4), x, n.crossProduct(x), 12.0, 12.0 * 0.375);
+    ellipseOf(p.get())->m_arc.setAngles(-1.0, 4.0);
+    return p;
+}
+
+Fields ellipseFields(const WzDbEntity* p)
+{
+    const WzGeEllipArc3d& a = ellipseOf(p)->m_arc;
+    return {{a.center()},
+            {a.majorAxis() * a.majorRadius(), a.normal()},
+            {a.minorRadius() / a.majorRadius(), a.startAng(), a.endAng()}};
+}
 
 // A direction of no special kind (unit, as every reader leaves it).
 template <class T>
@@ -136,6 +199,9 @@ const ClassCase kClasses[] = {
     {"point", makePoint, pointFields, true},
     {"ray", makeInfiniteLine<WzDbRay>, rayFields, false},
     {"construction line", makeInfiniteLine<WzDbXline>, rayFields, false},
+    {"circle", makeCircle<WzDbCircle>, circleFields, true, false},
+    {"arc", makeCircle<WzDbArc>, arcFields, true, false},
+    {"ellipse", makeEllipse, ellipseFields, false, false},
 };
 
 // Copies the source's fields into the target through one kind of filer;
@@ -252,11 +318,15 @@ TEST_F(FieldTableRoundTripTest, EveryFilerKindGivesEveryFieldBack)
             const Fields got = c.fields(pTo.get());
             ASSERT_EQ(got.points.size(), want.points.size());
             for (std::size_t i = 0; i < want.points.size(); ++i)
-                for (int k = 0; k < 3; ++k) EXPECT_TRUE(near(coordinate(got.points[i], k), coordinate(want.points[i], k), filer.exact));
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_TRUE(near(coordinate(got.points[i], k), coordinate(want.points[i], k),
+                                     filer.exact && c.keepsBits));
+            ASSERT_EQ(got.vectors.size(), want.vectors.size());
             for (std::size_t i = 0; i < want.vectors.size(); ++i)
                 for (int k = 0; k < 3; ++k) EXPECT_TRUE(near(coordinate(got.vectors[i], k), coordinate(want.vectors[i], k), false));
+            ASSERT_EQ(got.numbers.size(), want.numbers.size());
             for (std::size_t i = 0; i < want.numbers.size(); ++i)
-                EXPECT_TRUE(near(got.numbers[i], want.numbers[i], filer.exact));
+                EXPECT_TRUE(near(got.numbers[i], want.numbers[i], filer.exact && c.keepsBits));
         }
 }
 
@@ -285,6 +355,9 @@ TEST_F(FieldTableRoundTripTest, NonFiniteNumbersNeverReachARecord)
         {"point angle", kClasses[2], [](WzDbEntity* p, double bad) { pointOf(p)->m_xAxisAngle = bad; }},
         {"ray base", kClasses[3], [](WzDbEntity* p, double bad) { rayOf(p)->m_basePoint.z = bad; }},
         {"xline direction", kClasses[4], [](WzDbEntity* p, double bad) { rayOf(p)->m_unitDirection.y = bad; }},
+        {"circle centre", kClasses[5], [](WzDbEntity* p, double bad) { arcOf(p)->m_center.x = bad; }},
+        {"circle radius", kClasses[5], [](WzDbEntity* p, double bad) { arcOf(p)->m_radius = bad; }},
+        {"arc end angle", kClasses[6], [](WzDbEntity* p, double bad) { arcOf(p)->m_endAngle = bad; }},
     };
     for (const Damage& d : damages)
         for (double bad : {nan, inf, -inf})
@@ -360,6 +433,77 @@ TEST_F(FieldTableRoundTripTest, MissingGroupsGiveTheOriginForLinesAndKeepAPoints
             EXPECT_EQ(pointOf(p.get())->m_position, c.first);
             EXPECT_NEAR(pointOf(p.get())->m_xAxisAngle, kPi / 2.0, 1e-12);
         }
+    }
+}
+
+// A DWG read that fails at the arc's last field, after the circle's rows and
+// the step that takes the centre to world coordinates, leaves every field of
+// the arc as it was.
+TEST_F(FieldTableRoundTripTest, AnArcRefusedAtItsLastFieldKeepsItsCentre)
+{
+    const WzDbEntityPtr pFrom = makeCircle<WzDbArc>(*this, false);
+    arcOf(pFrom.get())->m_endAngle = std::numeric_limits<double>::quiet_NaN();
+    const WzDbEntityPtr pTo = makeCircle<WzDbArc>(*this, true);
+    WzDbArcImpl* r = arcOf(pTo.get());
+    r->m_center = WzGePoint3d(1.0, -2.0, 3.0);
+    r->m_radius = 4.0;
+    r->m_thickness = -5.0;
+    r->m_normal = WzGeVector3d(0.0, -0.6, 0.8);
+    r->m_startAngle = 0.5;
+    r->m_endAngle = 1.5;
+    const Fields before = arcFields(pTo.get());
+    WzResult result = eOk;
+    try
+    {
+        result = copyByCopyFiler(*this, pFrom.get(), pTo.get());
+    }
+    catch (const WzError& e)
+    {
+        result = e.code();
+    }
+    EXPECT_EQ(result, eObjectImproperlyRead);
+    const Fields after = arcFields(pTo.get());
+    EXPECT_EQ(after.points[0], before.points[0]);
+    EXPECT_EQ(after.vectors[0], before.vectors[0]);
+    EXPECT_EQ(after.numbers, before.numbers);
+}
+
+// The centre of a circle is filed in entity coordinates; the elevation a bag
+// gives (38) is its z there whichever group comes first, and the centre read
+// is in world coordinates.
+TEST_F(FieldTableRoundTripTest, ABagsElevationIsTheCentresEntityZ)
+{
+    const WzGeVector3d n = oddNormal();
+    for (bool elevationFirst : {true, false})
+    {
+        SCOPED_TRACE(elevationFirst ? "38 before 10" : "38 after 10");
+        WzDxfGroupFiler f;
+        f.setDatabase(db());
+        f.setFileVersion(33);
+        f.setKind(WzDbFiler::BagFiler);
+        f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbEntity")));
+        f.append(WzResBuf::newStringBuffer(8, WzString(u"0")));
+        f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbCircle")));
+        if (elevationFirst) f.append(WzResBuf::newDoubleBuffer(38, 6.5));
+        f.append(WzResBuf::newPointBuffer(10, 2.0, -3.0, 100.0));
+        if (!elevationFirst) f.append(WzResBuf::newDoubleBuffer(38, 6.5));
+        f.append(WzResBuf::newDoubleBuffer(40, 1.25));
+        f.append(WzResBuf::newPointBuffer(210, n.x, n.y, n.z));
+        const WzDbEntityPtr p = makeCircle<WzDbCircle>(*this, true);
+        ASSERT_EQ(p->readDxf(&f), eOk);
+        const auto* r = static_cast<const WzDbCircleImpl*>(WzDbObjectImpl::getImpl(p.get()));
+        // The entity axes of the normal by the arbitrary-axis rule, built here
+        // independently of the class.
+        const WzGeVector3d ax = (std::fabs(n.x) < 1.0 / 64.0 && std::fabs(n.y) < 1.0 / 64.0
+                                     ? WzGeVector3d(0.0, 1.0, 0.0).crossProduct(n)
+                                     : WzGeVector3d(0.0, 0.0, 1.0).crossProduct(n))
+                                    .normal();
+        const WzGeVector3d ay = n.crossProduct(ax).normal();
+        const WzGeVector3d want = ax * 2.0 + ay * -3.0 + n * 6.5;
+        EXPECT_NEAR(r->m_center.x, want.x, 1e-12);
+        EXPECT_NEAR(r->m_center.y, want.y, 1e-12);
+        EXPECT_NEAR(r->m_center.z, want.z, 1e-12);
+        EXPECT_EQ(r->m_radius, 1.25);
     }
 }
 
