@@ -8,6 +8,7 @@
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzResBuf.h"
 
 namespace
@@ -67,7 +68,7 @@ void readAndWalk(benchmark::State& state, int version)
 {
     static XrecSetup s_setup;
     const WzDbXrecordPtr pSource = WzDbXrecord::createObject();
-    static_cast<WzDbXrecordImpl*>(WzDbObjectImpl::getImpl(pSource.get()))->m_bClassic = version < 26;
+    static_cast<WzDbXrecordImpl*>(WzDbObjectImpl::getImpl(pSource.get()))->m_bClassic = before(version, WzDwgVersion::R2007);
     pSource->setDataChain(benchChain().get());
     WzUInt8Array bytes;
     {

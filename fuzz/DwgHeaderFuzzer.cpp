@@ -11,6 +11,7 @@
 #include "database/fileio/WzDwgFileStream.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/registry/WzDbDatabase.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzString.h"
 
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g_pLoader->setVersion(version, 0);
     try
     {
-        if ((mode & 1) && version >= 27)
+        if ((mode & 1) && since(version, WzDwgVersion::AC1021))
         {
             WzDwgR21FileSplitStream s;
             readRecord(s, record);

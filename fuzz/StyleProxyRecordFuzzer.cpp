@@ -26,6 +26,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzRxClassesDictionaryImpl.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -215,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (record % 4 == 0) f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbSymbolTableRecord")));
             if (!(data[1] & 0x40)) f.append(WzResBuf::newStringBuffer(100, WzString(kMarkers[record % 4])));
             appendStyleGroups(f, data + 2, size - 2);
-            if (version <= 16 && record % 4 == 0)
+            if (before(version, WzDwgVersion::R13) && record % 4 == 0)
                 pObject->readDxfFieldsR12(&f);
             else
                 pObject->readDxfFields(&f);
