@@ -28,13 +28,16 @@
 // world coordinates in a step after the read; a bag filer's elevation, 38,
 // replaces its z), D16 a DXF double written with 16 digits, V a vector as
 // it is (V16 in DXF: written with 16 digits), ND a DWG normal direction
-// (3BD; one along z read as exactly (0, 0, +-1)).
+// (3BD; one along z read as exactly (0, 0, +-1)), RC a DWG byte, BS a DWG
+// 16-bit integer (I16 in DXF), H a DWG hard pointer (ID an object id in
+// DXF). Points and vectors may be held as double[3].
 //
 // A table may be expanded for a record of filed values rather than the
 // class's record (when the class keeps its fields in another form): such a
 // record gives the object the read reports against through filedObject(),
 // and with `static constexpr bool kChecksItsNumbers = true` it takes the
-// numbers as they come, its own step checking them in the class's order.
+// numbers as they come, its own step checking them in the class's order (or
+// nothing checking them, for a class that never refused them).
 //
 // What a row cannot say is a named step in its place, so that the file order
 // stays in one list:
@@ -64,6 +67,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 #include "database/curves/WzDbCurveFiling.h"
@@ -94,6 +98,11 @@ struct D16 {};
 struct V {};
 struct V16 {};
 struct ND {};
+struct RC {};
+struct BS {};
+struct I16 {};
+struct H {};
+struct ID {};
 
 // A DXF or R12 coding that holds a point.
 // The object a read reports against: the record, or what a record of filed
@@ -136,6 +145,18 @@ inline WzGePoint3d inEntityCoordinates(const WzGeVector3d* pNormal, const WzGePo
 inline bool finiteValue(double x) noexcept { return std::isfinite(x); }
 inline bool finiteValue(const WzGePoint3d& p) noexcept { return wzcurves::isFinite(p); }
 inline bool finiteValue(const WzGeVector3d& v) noexcept { return wzcurves::isFinite(v); }
+inline bool finiteValue(const double (&a)[3]) noexcept
+{
+    return std::isfinite(a[0]) && std::isfinite(a[1]) && std::isfinite(a[2]);
+}
+inline void toTriple(double (&a)[3], double x, double y, double z) noexcept
+{
+    a[0] = x;
+    a[1] = y;
+    a[2] = z;
+}
+inline WzGePoint3d pointOfTriple(const double (&a)[3]) { return WzGePoint3d(a[0], a[1], a[2]); }
+inline WzGeVector3d vectorOfTriple(const double (&a)[3]) { return WzGeVector3d(a[0], a[1], a[2]); }
 
 // The unit vector of a direction; false when it has none (too short, not
 // finite).
@@ -203,6 +224,19 @@ private:
     void read(LPE, WzGePoint3d& m) { m = m_pairEnd; }
     void read(V, WzGeVector3d& m) { m = checked(m_pFiler->readVector3d()); }
     void read(ND, WzGeVector3d& m) { m = checked(m_pFiler->readNormalDirection()); }
+    void read(P3, double (&m)[3])
+    {
+        const WzGePoint3d p = checked(m_pFiler->readPoint3d());
+        toTriple(m, p.x, p.y, p.z);
+    }
+    void read(V, double (&m)[3])
+    {
+        const WzGeVector3d u = checked(m_pFiler->readVector3d());
+        toTriple(m, u.x, u.y, u.z);
+    }
+    void read(RC, std::uint8_t& m) { m = m_pFiler->readUInt8(); }
+    void read(BS, std::int16_t& m) { m = m_pFiler->readInt16(); }
+    void read(H, WzDbObjectId& m) { m = m_pFiler->readHardPointerId(); }
     void read(U, WzGeVector3d& m)
     {
         WzGeVector3d unit;
@@ -259,6 +293,11 @@ private:
     void write(U, const WzGeVector3d& m) { m_pFiler->writeVector3d(m); }
     void write(V, const WzGeVector3d& m) { m_pFiler->writeVector3d(m); }
     void write(ND, const WzGeVector3d& m) { m_pFiler->writeNormalDirection(m); }
+    void write(P3, const double (&m)[3]) { m_pFiler->writePoint3d(pointOfTriple(m)); }
+    void write(V, const double (&m)[3]) { m_pFiler->writeVector3d(vectorOfTriple(m)); }
+    void write(RC, std::uint8_t m) { m_pFiler->writeUInt8(m); }
+    void write(BS, std::int16_t m) { m_pFiler->writeInt16(m); }
+    void write(H, const WzDbObjectId& m) { m_pFiler->writeHardPointerId(m); }
     void write(LP, const WzGePoint3d& m) { m_pairStart = m; }
     void write(LPE, const WzGePoint3d& m)
     {
@@ -340,6 +379,13 @@ private:
     void read(U, WzGeVector3d& m) { m = m_pFiler->readVector3d(); }
     void read(V, WzGeVector3d& m) { m = m_pFiler->readVector3d(); }
     void read(V16, WzGeVector3d& m) { m = m_pFiler->readVector3d(); }
+    void read(P3, double (&m)[3])
+    {
+        const WzGePoint3d p = m_pFiler->readPoint3d();
+        toTriple(m, p.x, p.y, p.z);
+    }
+    void read(I16, std::int16_t& m) { m = m_pFiler->readInt16(); }
+    void read(ID, WzDbObjectId& m) { m = m_pFiler->readObjectId(); }
 
     WzDbDxfFiler* m_pFiler;
     const WzDbObjectImpl* m_pImpl;
@@ -439,6 +485,9 @@ private:
     void write(U, int gc, const WzGeVector3d& m) { m_pFiler->writeVector3d(gc, m); }
     void write(V, int gc, const WzGeVector3d& m) { m_pFiler->writeVector3d(gc, m); }
     void write(V16, int gc, const WzGeVector3d& m) { m_pFiler->writeVector3d(gc, m, 16); }
+    void write(P3, int gc, const double (&m)[3]) { m_pFiler->writePoint3d(gc, pointOfTriple(m)); }
+    void write(I16, int gc, std::int16_t m) { m_pFiler->writeInt16(gc, m); }
+    void write(ID, int gc, const WzDbObjectId& m) { m_pFiler->writeObjectId(gc, m); }
 
     WzDbDxfFiler* m_pFiler;
     const WzGeVector3d* m_pNormal;
@@ -632,6 +681,12 @@ public:
 
 private:
     void keep(double x) { push(x); }
+    void keep(std::uint8_t x) { push(x); }
+    void keep(std::int16_t x) { push(x); }
+    void keep(const double (&a)[3]) { push(a[0]), push(a[1]), push(a[2]); }
+    void take(std::uint8_t& x) { x = std::uint8_t(pop()); }
+    void take(std::int16_t& x) { x = std::int16_t(pop()); }
+    void take(double (&a)[3]) { a[0] = pop(), a[1] = pop(), a[2] = pop(); }
     void keep(const WzGePoint3d& p) { push(p.x), push(p.y), push(p.z); }
     void keep(const WzGeVector3d& v) { push(v.x), push(v.y), push(v.z); }
     void take(double& x) { x = pop(); }
@@ -690,6 +745,28 @@ WzResult readDwgTable(WzDbDwgFiler* pFiler, Impl& record, Fields fields)
         fields(reader, record);
         return reader.result();
     });
+}
+
+// The DWG rows of a record whose class leaves what a failed read set (the
+// symbol-table records' own parts): no values are put back.
+template <class Impl, class Fields>
+WzResult readDwgRows(WzDbDwgFiler* pFiler, Impl& record, Fields fields)
+{
+    DwgReader reader(pFiler, filedObject(record), !checksItsNumbers<Impl>());
+    fields(reader, record);
+    return reader.result();
+}
+
+// One DXF group of a record whose class runs the group loop itself (the
+// symbol-table records): whether a row or a step took it. Nothing is checked
+// or put back here; the class's loop owns the record.
+template <class Impl, class Fields>
+bool readDxfGroupRows(WzDbDxfFiler* pFiler, int code, Impl& record, Fields fields)
+{
+    DxfGroupReader reader(pFiler, filedObject(record));
+    reader.setCode(code);
+    fields(reader, record);
+    return reader.taken();
 }
 
 template <class Impl, class Fields>

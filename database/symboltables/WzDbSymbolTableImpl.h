@@ -519,6 +519,18 @@ public:
     void readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFiler* pFiler, int groupCode) override;
     void writeDxfKindFields(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const override;
 
+    // The step of the field table after the fixed fields: the orthographic
+    // origins of a DWG record (count and entries, from 2000 on), and the DXF
+    // groups 79, 146 and 346 under their conditions with 71 and 13 per entry.
+    struct OrthographicOrigins
+    {
+        static void readDwg(WzDbDwgFiler* pFiler, WzDbUCSTableRecordImpl& record);
+        static void writeDwg(WzDbDwgFiler* pFiler, const WzDbUCSTableRecordImpl& record);
+        static void writeDxf(WzDbDxfFiler* pFiler, const WzDbUCSTableRecordImpl& record);
+    };
+    // The record takes its numbers as they come: nothing refuses them.
+    static constexpr bool kChecksItsNumbers = true;
+
     double m_origin[3] = {0.0, 0.0, 0.0};
     double m_xAxis[3] = {1.0, 0.0, 0.0};
     double m_yAxis[3] = {0.0, 1.0, 0.0};

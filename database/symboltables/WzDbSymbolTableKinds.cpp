@@ -5,6 +5,7 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/WzDbFilerController.h"
 #include "database/objects/WzDbDictionaryWithDefault.h"
@@ -222,79 +223,99 @@ int WzDbTextStyleTableRecordImpl::firstInvalidCharacter(const WzString& name, bo
 
 // --- registered application record ---------------------------------------------------------
 
+namespace
+{
+// The rows of WzDbRegAppTableRecord.fields.def and of
+// WzDbUCSTableRecord.fields.def as visits.
+struct RegAppFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#include "database/symboltables/WzDbRegAppTableRecord.fields.def"
+#undef WZ_FIELD
+    }
+};
+struct UcsFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/symboltables/WzDbUCSTableRecord.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kUcsDxfRanks = 4;
+} // namespace
+
 void WzDbRegAppTableRecordImpl::readDwgKindFields(WzDbObject*, WzDbDwgFiler* pFiler)
 {
-    m_trailingByte = pFiler->readUInt8();
+    wzfields::readDwgRows(pFiler, *this, RegAppFieldRows{});
 }
 
 void WzDbRegAppTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDbDwgFiler* pFiler) const
 {
-    pFiler->writeUInt8(m_trailingByte);
+    wzfields::writeDwgTable(pFiler, *this, RegAppFieldRows{});
 }
 
 // --- UCS record ------------------------------------------------------------------------------
 
-namespace
+void WzDbUCSTableRecordImpl::OrthographicOrigins::readDwg(WzDbDwgFiler* pFiler, WzDbUCSTableRecordImpl& record)
 {
-void toArray(const WzGePoint3d& p, double* pOut)
-{
-    pOut[0] = p.x;
-    pOut[1] = p.y;
-    pOut[2] = p.z;
-}
-WzGePoint3d pointOf(const double* p) { return WzGePoint3d(p[0], p[1], p[2]); }
-WzGeVector3d vectorOf(const double* p) { return WzGeVector3d(p[0], p[1], p[2]); }
-} // namespace
-
-void WzDbUCSTableRecordImpl::readDwgKindFields(WzDbObject*, WzDbDwgFiler* pFiler)
-{
-    m_orthographicOrigins.setLogicalLength(0);
-    toArray(pFiler->readPoint3d(), m_origin);
-    const WzGeVector3d x = pFiler->readVector3d();
-    const WzGeVector3d y = pFiler->readVector3d();
-    m_xAxis[0] = x.x, m_xAxis[1] = x.y, m_xAxis[2] = x.z;
-    m_yAxis[0] = y.x, m_yAxis[1] = y.y, m_yAxis[2] = y.z;
-    if (before(pFiler->fileVersion(), WzDwgVersion::R2000)) return;
-    m_elevation = pFiler->readDouble();
-    m_baseUcsId = pFiler->readHardPointerId();
-    m_secondUcsId = pFiler->readHardPointerId();
-    m_orthographicType = pFiler->readInt16();
     const std::int16_t count = pFiler->readInt16();
     // Entries are appended as they are read; the count reserves nothing.
     for (std::int16_t i = 0; i < count; ++i)
     {
         OrthographicOrigin entry;
         entry.m_type = pFiler->readInt16();
-        toArray(pFiler->readPoint3d(), entry.m_origin);
-        m_orthographicOrigins.append(entry);
+        const WzGePoint3d origin = pFiler->readPoint3d();
+        wzfields::toTriple(entry.m_origin, origin.x, origin.y, origin.z);
+        record.m_orthographicOrigins.append(entry);
     }
+}
+
+void WzDbUCSTableRecordImpl::OrthographicOrigins::writeDwg(WzDbDwgFiler* pFiler, const WzDbUCSTableRecordImpl& record)
+{
+    pFiler->writeInt16(std::int16_t(record.m_orthographicOrigins.length()));
+    for (const OrthographicOrigin& entry : record.m_orthographicOrigins)
+    {
+        pFiler->writeInt16(entry.m_type);
+        pFiler->writePoint3d(wzfields::pointOfTriple(entry.m_origin));
+    }
+}
+
+void WzDbUCSTableRecordImpl::OrthographicOrigins::writeDxf(WzDbDxfFiler* pFiler, const WzDbUCSTableRecordImpl& record)
+{
+    const int version = pFiler->fileVersion();
+    const bool onlyNonZero = (version == WzDwgVersion::AC1013 || version == WzDwgVersion::AC1014) && !pFiler->wantsDefaultValues();
+    if (!onlyNonZero || record.m_orthographicType != 0) pFiler->writeInt16(79, record.m_orthographicType);
+    if (!onlyNonZero || record.m_elevation != 0.0) pFiler->writeDouble(146, record.m_elevation);
+    if (record.m_orthographicType != 0) pFiler->writeObjectId(346, record.m_baseUcsId);
+    for (const OrthographicOrigin& entry : record.m_orthographicOrigins)
+    {
+        pFiler->writeInt16(71, entry.m_type);
+        pFiler->writePoint3d(13, wzfields::pointOfTriple(entry.m_origin));
+    }
+}
+
+void WzDbUCSTableRecordImpl::readDwgKindFields(WzDbObject*, WzDbDwgFiler* pFiler)
+{
+    m_orthographicOrigins.setLogicalLength(0);
+    wzfields::readDwgRows(pFiler, *this, UcsFieldRows{});
 }
 
 void WzDbUCSTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDbDwgFiler* pFiler) const
 {
-    pFiler->writePoint3d(pointOf(m_origin));
-    pFiler->writeVector3d(vectorOf(m_xAxis));
-    pFiler->writeVector3d(vectorOf(m_yAxis));
-    if (before(pFiler->fileVersion(), WzDwgVersion::R2000)) return;
-    pFiler->writeDouble(m_elevation);
-    pFiler->writeHardPointerId(m_baseUcsId);
-    pFiler->writeHardPointerId(m_secondUcsId);
-    pFiler->writeInt16(m_orthographicType);
-    pFiler->writeInt16(std::int16_t(m_orthographicOrigins.length()));
-    for (const OrthographicOrigin& entry : m_orthographicOrigins)
-    {
-        pFiler->writeInt16(entry.m_type);
-        pFiler->writePoint3d(pointOf(entry.m_origin));
-    }
+    wzfields::writeDwgTable(pFiler, *this, UcsFieldRows{});
 }
 
 void WzDbUCSTableRecordImpl::readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFiler* pFiler, int groupCode)
 {
+    if (wzfields::readDxfGroupRows(pFiler, groupCode, *this, UcsFieldRows{})) return;
     switch (groupCode)
     {
-    case 10: toArray(pFiler->readPoint3d(), m_origin); break;
-    case 11: toArray(pFiler->readPoint3d(), m_xAxis); break;
-    case 12: toArray(pFiler->readPoint3d(), m_yAxis); break;
     case 71:
     {
         OrthographicOrigin entry;
@@ -319,31 +340,17 @@ void WzDbUCSTableRecordImpl::readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFiler*
             }
             break;
         }
-        toArray(origin, m_orthographicOrigins[m_orthographicOrigins.length() - 1].m_origin);
+        wzfields::toTriple(m_orthographicOrigins[m_orthographicOrigins.length() - 1].m_origin, origin.x, origin.y,
+                           origin.z);
         break;
     }
-    case 79: m_orthographicType = pFiler->readInt16(); break;
-    case 146: m_elevation = pFiler->readDouble(); break;
-    case 346: m_baseUcsId = pFiler->readObjectId(); break;
     default: break;
     }
 }
 
 void WzDbUCSTableRecordImpl::writeDxfKindFields(const WzDbObject*, WzDbDxfFiler* pFiler) const
 {
-    pFiler->writePoint3d(10, pointOf(m_origin));
-    pFiler->writePoint3d(11, pointOf(m_xAxis));
-    pFiler->writePoint3d(12, pointOf(m_yAxis));
-    const int version = pFiler->fileVersion();
-    const bool onlyNonZero = (version == WzDwgVersion::AC1013 || version == WzDwgVersion::AC1014) && !pFiler->wantsDefaultValues();
-    if (!onlyNonZero || m_orthographicType != 0) pFiler->writeInt16(79, m_orthographicType);
-    if (!onlyNonZero || m_elevation != 0.0) pFiler->writeDouble(146, m_elevation);
-    if (m_orthographicType != 0) pFiler->writeObjectId(346, m_baseUcsId);
-    for (const OrthographicOrigin& entry : m_orthographicOrigins)
-    {
-        pFiler->writeInt16(71, entry.m_type);
-        pFiler->writePoint3d(13, pointOf(entry.m_origin));
-    }
+    wzfields::writeDxfTable(pFiler, *this, UcsFieldRows{}, kUcsDxfRanks);
 }
 
 // --- registered application and UCS records -------------------------------------------------
@@ -378,24 +385,14 @@ const WzDbUCSTableRecordImpl* ucsImplOf(const WzDbUCSTableRecord* pRecord)
 
 } // namespace
 
-WzGePoint3d WzDbUCSTableRecord::origin() const { return pointOf(ucsImplOf(this)->m_origin); }
-
-WzGeVector3d WzDbUCSTableRecord::xAxis() const
-{
-    const double* v = ucsImplOf(this)->m_xAxis;
-    return WzGeVector3d(v[0], v[1], v[2]);
-}
-
-WzGeVector3d WzDbUCSTableRecord::yAxis() const
-{
-    const double* v = ucsImplOf(this)->m_yAxis;
-    return WzGeVector3d(v[0], v[1], v[2]);
-}
+WzGePoint3d WzDbUCSTableRecord::origin() const { return wzfields::pointOfTriple(ucsImplOf(this)->m_origin); }
+WzGeVector3d WzDbUCSTableRecord::xAxis() const { return wzfields::vectorOfTriple(ucsImplOf(this)->m_xAxis); }
+WzGeVector3d WzDbUCSTableRecord::yAxis() const { return wzfields::vectorOfTriple(ucsImplOf(this)->m_yAxis); }
 
 WzGePoint3d WzDbUCSTableRecord::originForOrthographicType(int type) const
 {
     const WzDbUCSTableRecordImpl* pImpl = ucsImplOf(this);
     for (std::uint32_t i = 0; i < pImpl->m_orthographicOrigins.length(); ++i)
-        if (pImpl->m_orthographicOrigins[i].m_type == type) return pointOf(pImpl->m_orthographicOrigins[i].m_origin);
-    return pointOf(pImpl->m_origin);
+        if (pImpl->m_orthographicOrigins[i].m_type == type) return wzfields::pointOfTriple(pImpl->m_orthographicOrigins[i].m_origin);
+    return wzfields::pointOfTriple(pImpl->m_origin);
 }

@@ -1,0 +1,195 @@
+// The symbol-table records filed from field tables (the UCS record and the
+// registered application): written and read back through each kind of filer
+// and compared field by field with what was written.
+
+#include "SymbolTableFixture.h"
+
+#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/fileio/WzFlatFiler.h"
+#include "database/objectmodel/WzDbCloneFilers.h"
+#include "database/symboltables/WzDbUCSTableRecord.h"
+
+namespace symbol_record_field_table_test
+{
+using namespace symbol_table_test;
+
+WzDbUCSTableRecordImpl* ucsOf(const WzDbObject* p)
+{
+    return static_cast<WzDbUCSTableRecordImpl*>(WzDbObjectImpl::getImpl(p));
+}
+
+struct FilerCase
+{
+    const char* name;
+    // The release written, and whether the release has the fields of 2000 on.
+    int version;
+    bool hasLaterFields;
+    WzResult (*copy)(WzDbDatabase* pDb, const WzDbObject* pFrom, WzDbObject* pTo, int version);
+};
+
+template <WzDbFiler::Kind K>
+WzResult copyByStream(WzDbDatabase* pDb, const WzDbObject* pFrom, WzDbObject* pTo, int version)
+{
+    KindDwgFiler w(K, version, pDb);
+    WzUInt8Array bytes;
+    w.openWrite(bytes);
+    pFrom->writeDwgFields(&w);
+    w.closeWrite();
+    KindDwgFiler r(K, version, pDb);
+    r.openRead(bytes);
+    const WzResult result = pTo->readDwgFields(&r);
+    // Every bit written is read again.
+    if (result == eOk && r.bitsLeft() >= 8) return eInvalidInput;
+    return result;
+}
+
+WzResult copyByCopyFiler(WzDbDatabase* pDb, const WzDbObject* pFrom, WzDbObject* pTo, int)
+{
+    WzStaticRxObject<WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>> filer(nullptr, pDb);
+    pFrom->writeDwgFields(&filer);
+    filer.seek(0, 0);
+    return pTo->readDwgFields(&filer);
+}
+
+WzResult copyByDxf(WzDbDatabase* pDb, const WzDbObject* pFrom, WzDbObject* pTo, int version)
+{
+    WzDxfGroupFiler f;
+    f.setDatabase(pDb);
+    f.setFileVersion(version);
+    pFrom->writeDxfFields(&f);
+    f.seek(0, 0);
+    return pTo->readDxfFields(&f);
+}
+
+const FilerCase kFilers[] = {
+    {"R14 file stream", 21, false, copyByStream<WzDbFiler::FileFiler>},
+    {"2000 file stream", 23, true, copyByStream<WzDbFiler::FileFiler>},
+    {"2018 file stream", 33, true, copyByStream<WzDbFiler::FileFiler>},
+    {"copy-kind stream", 33, true, copyByStream<WzDbFiler::CopyFiler>},
+    {"copy filer", 33, true, copyByCopyFiler},
+    {"R14 DXF", 21, true, copyByDxf},
+    {"2018 DXF", 33, true, copyByDxf},
+};
+
+class SymbolRecordFieldTableTest : public SymbolTableTest
+{
+};
+
+// Values of no special kind: slanted axes, an elevation, a base UCS, an
+// orthographic type and two orthographic origins (one at the origin).
+WzDbUCSTableRecordPtr makeUcs(WzDbDatabase* pDb, bool empty)
+{
+    const WzDbUCSTableRecordPtr p = checkedCast<WzDbUCSTableRecord>(wzDbCreate_AcDbUCSTableRecord().get());
+    p->setName(WzString(u"Slanted"));
+    if (empty) return p;
+    WzDbUCSTableRecordImpl* r = ucsOf(p.get());
+    const double origin[3] = {12.5, -3.0e4, 0.0625};
+    const double x[3] = {0.36, -0.48, 0.8};
+    const double y[3] = {0.8, 0.6, 0.0};
+    std::copy(std::begin(origin), std::end(origin), r->m_origin);
+    std::copy(std::begin(x), std::end(x), r->m_xAxis);
+    std::copy(std::begin(y), std::end(y), r->m_yAxis);
+    r->m_elevation = -7.25;
+    r->m_baseUcsId = pDb->layerTableId();
+    r->m_orthographicType = 3;
+    for (const auto& [type, z] : {std::pair{1, 0.0}, std::pair{5, -2.5}})
+    {
+        WzDbUCSTableRecordImpl::OrthographicOrigin entry;
+        entry.m_type = std::int16_t(type);
+        entry.m_origin[0] = 1.0 / 3.0;
+        entry.m_origin[2] = z;
+        r->m_orthographicOrigins.append(entry);
+    }
+    return p;
+}
+
+TEST_F(SymbolRecordFieldTableTest, EveryFilerKindGivesTheUcsFieldsBack)
+{
+    for (const FilerCase& filer : kFilers)
+    {
+        SCOPED_TRACE(filer.name);
+        const WzDbUCSTableRecordPtr pFrom = makeUcs(m_pDb.get(), false);
+        const WzDbUCSTableRecordPtr pTo = makeUcs(m_pDb.get(), true);
+        WzResult result = eOk;
+        const WzResult thrown = codeOf([&] { result = filer.copy(m_pDb.get(), pFrom.get(), pTo.get(), filer.version); });
+        ASSERT_EQ(thrown, eOk);
+        ASSERT_EQ(result, eOk);
+        const WzDbUCSTableRecordImpl* a = ucsOf(pFrom.get());
+        const WzDbUCSTableRecordImpl* b = ucsOf(pTo.get());
+        // What a file of an older release does not have stays the default.
+        const WzDbUCSTableRecordImpl* want = filer.hasLaterFields ? a : ucsOf(makeUcs(m_pDb.get(), true).get());
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_EQ(b->m_origin[k], a->m_origin[k]);
+            EXPECT_EQ(b->m_xAxis[k], a->m_xAxis[k]);
+            EXPECT_EQ(b->m_yAxis[k], a->m_yAxis[k]);
+        }
+        EXPECT_EQ(b->m_elevation, want->m_elevation);
+        EXPECT_EQ(b->m_baseUcsId, want->m_baseUcsId);
+        EXPECT_EQ(b->m_orthographicType, want->m_orthographicType);
+        ASSERT_EQ(b->m_orthographicOrigins.length(), want->m_orthographicOrigins.length());
+        for (std::uint32_t i = 0; i < want->m_orthographicOrigins.length(); ++i)
+        {
+            EXPECT_EQ(b->m_orthographicOrigins[i].m_type, want->m_orthographicOrigins[i].m_type);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(b->m_orthographicOrigins[i].m_origin[k], want->m_orthographicOrigins[i].m_origin[k]);
+        }
+    }
+}
+
+// R14 DXF leaves out a zero orthographic type and elevation (and so the base
+// UCS); 2000 on writes them; a bag write always does.
+TEST_F(SymbolRecordFieldTableTest, UcsDxfGroupsOfZeroValuesByRelease)
+{
+    struct Case
+    {
+        int version;
+        bool defaults;
+        bool written;
+    };
+    const Case cases[] = {{21, false, false}, {20, false, false}, {21, true, true}, {23, false, true}, {33, false, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        const WzDbUCSTableRecordPtr p = makeUcs(m_pDb.get(), true);
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setFileVersion(c.version);
+        f.setWantsDefaultValues(c.defaults);
+        p->writeDxfFields(&f);
+        int count79 = 0, count146 = 0, count346 = 0;
+        for (const WzResBufPtr& g : f.groups())
+        {
+            count79 += g->typeCode() == 79;
+            count146 += g->typeCode() == 146;
+            count346 += g->typeCode() == 346;
+        }
+        EXPECT_EQ(count79, c.written ? 1 : 0);
+        EXPECT_EQ(count146, c.written ? 1 : 0);
+        EXPECT_EQ(count346, 0);
+    }
+}
+
+// The registered application's trailing byte goes through every DWG filer;
+// DXF files do not have it.
+TEST_F(SymbolRecordFieldTableTest, TheApplicationsTrailingByteGoesThroughEveryDwgFiler)
+{
+    for (const FilerCase& filer : kFilers)
+    {
+        SCOPED_TRACE(filer.name);
+        const WzDbRegAppTableRecordPtr pFrom =
+            checkedCast<WzDbRegAppTableRecord>(wzDbCreate_AcDbRegAppTableRecord().get());
+        pFrom->setName(WzString(u"APP"));
+        static_cast<WzDbRegAppTableRecordImpl*>(WzDbObjectImpl::getImpl(pFrom.get()))->m_trailingByte = 0xA5;
+        const WzDbRegAppTableRecordPtr pTo =
+            checkedCast<WzDbRegAppTableRecord>(wzDbCreate_AcDbRegAppTableRecord().get());
+        WzResult result = eOk;
+        ASSERT_EQ(codeOf([&] { result = filer.copy(m_pDb.get(), pFrom.get(), pTo.get(), filer.version); }), eOk);
+        ASSERT_EQ(result, eOk);
+        const bool dxf = std::string(filer.name).find("DXF") != std::string::npos;
+        EXPECT_EQ(static_cast<WzDbRegAppTableRecordImpl*>(WzDbObjectImpl::getImpl(pTo.get()))->m_trailingByte,
+                  dxf ? 0 : 0xA5);
+        EXPECT_EQ(pTo->getName(), WzString(u"APP"));
+    }
+}
+} // namespace symbol_record_field_table_test
