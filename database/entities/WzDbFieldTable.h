@@ -384,6 +384,11 @@ private:
         const WzGePoint3d p = m_pFiler->readPoint3d();
         toTriple(m, p.x, p.y, p.z);
     }
+    void read(V16, double (&m)[3])
+    {
+        const WzGeVector3d u = m_pFiler->readVector3d();
+        toTriple(m, u.x, u.y, u.z);
+    }
     void read(I16, std::int16_t& m) { m = m_pFiler->readInt16(); }
     void read(ID, WzDbObjectId& m) { m = m_pFiler->readObjectId(); }
 
@@ -486,6 +491,7 @@ private:
     void write(V, int gc, const WzGeVector3d& m) { m_pFiler->writeVector3d(gc, m); }
     void write(V16, int gc, const WzGeVector3d& m) { m_pFiler->writeVector3d(gc, m, 16); }
     void write(P3, int gc, const double (&m)[3]) { m_pFiler->writePoint3d(gc, pointOfTriple(m)); }
+    void write(V16, int gc, const double (&m)[3]) { m_pFiler->writeVector3d(gc, vectorOfTriple(m), 16); }
     void write(I16, int gc, std::int16_t m) { m_pFiler->writeInt16(gc, m); }
     void write(ID, int gc, const WzDbObjectId& m) { m_pFiler->writeObjectId(gc, m); }
 

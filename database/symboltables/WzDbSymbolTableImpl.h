@@ -516,8 +516,10 @@ public:
 
     void readDwgKindFields(WzDbObject* pRecord, WzDbDwgFiler* pFiler) override;
     void writeDwgKindFields(const WzDbObject* pRecord, WzDbDwgFiler* pFiler) const override;
+    void startDxfKindGroups(WzDbObject* pRecord, WzDbDxfFiler* pFiler) override;
     void readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFiler* pFiler, int groupCode) override;
     void writeDxfKindFields(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const override;
+    void writeDxfKindFieldsR12(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const override;
 
     // The step of the field table after the fixed fields: the orthographic
     // origins of a DWG record (count and entries, from 2000 on), and the DXF

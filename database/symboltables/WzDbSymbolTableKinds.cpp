@@ -248,6 +248,8 @@ struct UcsFieldRows
     }
 };
 constexpr int kUcsDxfRanks = 4;
+// R12 DXF has the origin and the axes.
+constexpr int kUcsR12DxfRanks = 3;
 } // namespace
 
 void WzDbRegAppTableRecordImpl::readDwgKindFields(WzDbObject*, WzDbDwgFiler* pFiler)
@@ -311,6 +313,9 @@ void WzDbUCSTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDbDwgFiler*
     wzfields::writeDwgTable(pFiler, *this, UcsFieldRows{});
 }
 
+// A DXF read gives the orthographic origins whole.
+void WzDbUCSTableRecordImpl::startDxfKindGroups(WzDbObject*, WzDbDxfFiler*) { m_orthographicOrigins.setLogicalLength(0); }
+
 void WzDbUCSTableRecordImpl::readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFiler* pFiler, int groupCode)
 {
     if (wzfields::readDxfGroupRows(pFiler, groupCode, *this, UcsFieldRows{})) return;
@@ -351,6 +356,11 @@ void WzDbUCSTableRecordImpl::readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFiler*
 void WzDbUCSTableRecordImpl::writeDxfKindFields(const WzDbObject*, WzDbDxfFiler* pFiler) const
 {
     wzfields::writeDxfTable(pFiler, *this, UcsFieldRows{}, kUcsDxfRanks);
+}
+
+void WzDbUCSTableRecordImpl::writeDxfKindFieldsR12(const WzDbObject*, WzDbDxfFiler* pFiler) const
+{
+    wzfields::writeDxfTable(pFiler, *this, UcsFieldRows{}, kUcsR12DxfRanks);
 }
 
 // --- registered application and UCS records -------------------------------------------------

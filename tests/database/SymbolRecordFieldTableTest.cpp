@@ -170,6 +170,42 @@ TEST_F(SymbolRecordFieldTableTest, UcsDxfGroupsOfZeroValuesByRelease)
     }
 }
 
+// A DXF read, R12 or later, gives the orthographic origins whole (a record
+// read into keeps none of its own), and R12 DXF keeps the origin and the axes.
+TEST_F(SymbolRecordFieldTableTest, UcsDxfReadsGiveTheOriginsWholeAndR12KeepsTheAxes)
+{
+    for (int version : {12, 21, 33})
+    {
+        SCOPED_TRACE(version);
+        const WzDbUCSTableRecordPtr pFrom = makeUcs(m_pDb.get(), false);
+        const WzDbUCSTableRecordPtr pTo = makeUcs(m_pDb.get(), true);
+        WzDbUCSTableRecordImpl::OrthographicOrigin stale;
+        stale.m_type = 6;
+        ucsOf(pTo.get())->m_orthographicOrigins.append(stale);
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setFileVersion(version);
+        if (version <= 16)
+            pFrom->writeDxfFieldsR12(&f);
+        else
+            pFrom->writeDxfFields(&f);
+        f.seek(0, 0);
+        ASSERT_EQ(version <= 16 ? pTo->readDxfFieldsR12(&f) : pTo->readDxfFields(&f), eOk);
+        const WzDbUCSTableRecordImpl* a = ucsOf(pFrom.get());
+        const WzDbUCSTableRecordImpl* b = ucsOf(pTo.get());
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_EQ(b->m_origin[k], a->m_origin[k]);
+            EXPECT_EQ(b->m_xAxis[k], a->m_xAxis[k]);
+            EXPECT_EQ(b->m_yAxis[k], a->m_yAxis[k]);
+        }
+        const std::uint32_t entries = version <= 16 ? 0u : a->m_orthographicOrigins.length();
+        ASSERT_EQ(b->m_orthographicOrigins.length(), entries);
+        for (std::uint32_t i = 0; i < entries; ++i)
+            EXPECT_EQ(b->m_orthographicOrigins[i].m_type, a->m_orthographicOrigins[i].m_type);
+    }
+}
+
 // The registered application's trailing byte goes through every DWG filer;
 // DXF files do not have it.
 TEST_F(SymbolRecordFieldTableTest, TheApplicationsTrailingByteGoesThroughEveryDwgFiler)
