@@ -2,12 +2,16 @@
 // and the modular-number readers. Layout of an input: one byte choosing the
 // stream, one byte giving the number of operations (at most 64), the operation
 // bytes, then the record's bytes. The two high bits of the first byte choose
-// an entity (line, point or ray) whose fields are read from where the
-// operations left the stream, through the class's field table.
+// an entity (line, point or ray), or with the top bit of the second byte an
+// object of the second set (UCS record, registered application, arc or
+// ellipse), whose fields are read from where the operations left the stream,
+// through the class's field table.
 
 #include <cstddef>
 #include <cstdint>
 
+#include "database/curves/WzDbArc.h"
+#include "database/curves/WzDbEllipse.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPoint.h"
 #include "database/curves/WzDbRay.h"
@@ -78,17 +82,30 @@ void readOne(WzDwgFileSplitStream& s, std::uint8_t op)
 }
 
 // bBitBuffer: the bit-buffer open, whose bit count may claim more than the bytes.
-// The fields of an entity of the chosen kind (0: none) read from the stream.
+// An object of a registered class, or null.
+WzDbObjectPtr newOfClass(WzDbClass::Id id)
+{
+    WzRxClass* pClass = wzDbClassDesc(id);
+    const WzRxObjectPtr pMade = pClass ? pClass->createObject() : WzRxObjectPtr();
+    return WzDbObjectPtr(dynamic_cast<WzDbObject*>(pMade.get()));
+}
+
+// The fields of an object of the chosen kind (0: none) read from the stream.
 void readEntity(WzDwgFileSplitStream& s, int entity)
 {
-    WzDbEntityPtr p;
+    WzDbObjectPtr p;
     switch (entity)
     {
-    case 1: p = WzDbEntityPtr(WzDbLine::createObject().get()); break;
-    case 2: p = WzDbEntityPtr(WzDbPoint::createObject().get()); break;
-    case 3: p = WzDbEntityPtr(WzDbRay::createObject().get()); break;
+    case 1: p = WzDbObjectPtr(WzDbLine::createObject().get()); break;
+    case 2: p = WzDbObjectPtr(WzDbPoint::createObject().get()); break;
+    case 3: p = WzDbObjectPtr(WzDbRay::createObject().get()); break;
+    case 4: p = newOfClass(WzDbClass::AcDbUCSTableRecord); break;
+    case 5: p = newOfClass(WzDbClass::AcDbRegAppTableRecord); break;
+    case 6: p = WzDbObjectPtr(WzDbArc::createObject().get()); break;
+    case 7: p = WzDbObjectPtr(WzDbEllipse::createObject().get()); break;
     default: return;
     }
+    if (!p) return;
     try
     {
         p->readDwgFields(&s);
@@ -137,7 +154,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     WzDbDatabase::rxInit();
     WzDbFilerController::rxInit();
     for (WzDbClass::Id id : {WzDbClass::AcDbEntity, WzDbClass::AcDbCurve, WzDbClass::AcDbLine, WzDbClass::AcDbPoint,
-                             WzDbClass::AcDbRay, WzDbClass::AcDbXline})
+                             WzDbClass::AcDbRay, WzDbClass::AcDbXline, WzDbClass::AcDbCircle, WzDbClass::AcDbArc,
+                             WzDbClass::AcDbEllipse, WzDbClass::AcDbSymbolTableRecord,
+                             WzDbClass::AcDbUCSTableRecord, WzDbClass::AcDbRegAppTableRecord})
         wzDbRegisterClass(id);
     WzDbDatabasePtr pDb = WzDbDatabase::createObject();
     // A few known handles, so references resolve and owners get set.
@@ -162,6 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     record.setLogicalLength(WzUInt8Array::size_type(nRec));
     for (std::size_t i = 0; i < nRec; ++i) record[WzUInt8Array::size_type(i)] = rec[i];
 
+    const int objectKind = (kind >> 6) | ((data[1] & 0x80) >> 5);
     g_pLoader->setVersion((kind >> 2) % 2 ? 27 : 23, 0);
     switch (kind & 3)
     {
@@ -169,20 +189,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         WzDwgFileSplitStream s;
         s.setSplitMode((kind & 0x10) == 0);
-        runStream(s, record, ops, nOps, kind >> 6);
+        runStream(s, record, ops, nOps, objectKind);
         break;
     }
     case 1:
     {
         WzDwgR21FileSplitStream s;
-        runStream(s, record, ops, nOps, kind >> 6, (kind & 0x20) != 0);
+        runStream(s, record, ops, nOps, objectKind, (kind & 0x20) != 0);
         break;
     }
     case 2:
     {
         WzDwgR24FileSplitStream s;
         s.setDataEnd(nOps ? std::uint64_t(ops[0]) * 8 : 0);
-        runStream(s, record, ops, nOps, kind >> 6);
+        runStream(s, record, ops, nOps, objectKind);
         break;
     }
     default:
