@@ -1,7 +1,7 @@
 #include "database/annotation/WzDbDimensionObjectContextData.h"
 
 #include "database/dimensions/WzDimVarAudit.h"
-#include "database/entities/WzDbCoreClassesImpl.h"
+#include "database/dimensions/kinds/WzDbDimensionKindsImpl.h"
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/fileio/WzDbFiler.h"
@@ -192,15 +192,15 @@ void WzDbDimensionObjectContextData::copyContentsFrom(const WzRxObject* pSource)
         auto* s = static_cast<WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(pDimension));
         WzDbObject::requireReadOpen(pDimension);
         // The block is now shared with this data.
-        s->m_data.m_dimensionType = std::uint8_t(s->m_data.m_dimensionType & ~0x20);
+        // The block is now shared with this data.
+        s->m_singleUseBlock = false;
         p->m_pDimensionBlock = nullptr;
-        p->m_dimensionBlockId = s->m_data.m_blockId;
-        p->m_useDefaultTextLocation = (s->m_data.m_dimensionType & 0x80) == 0;
-        // The dimension keeps no arrow flips of its own yet: both unflipped.
-        p->m_arrowFirstFlipped = false;
-        p->m_arrowSecondFlipped = false;
-        p->m_textLocation = WzGePoint2d(s->m_data.m_textPosition.x, s->m_data.m_textPosition.y);
-        p->m_textRotation = s->m_data.m_textRotation;
+        p->m_dimensionBlockId = s->m_dimBlockId;
+        p->m_useDefaultTextLocation = !s->m_userDefinedTextPosition;
+        p->m_arrowFirstFlipped = s->m_flipArrow1;
+        p->m_arrowSecondFlipped = s->m_flipArrow2;
+        p->m_textLocation = s->m_textPosition;
+        p->m_textRotation = s->m_textRotation;
         p->m_dimsoxd = p->m_dimtofl = p->m_dimtix = false;
         p->m_dimatfit = p->m_dimtmove = 0;
         p->m_overrideFlags = 0;
@@ -426,9 +426,9 @@ const R* dimensionRecordOf(const WzDbDimension* pDimension)
     return dynamic_cast<const R*>(WzDbObjectImpl::getImpl(pDimension));
 }
 
-const WzDbDimensionData& commonOf(const WzDbDimension* pDimension)
+const WzDbDimensionImpl& commonOf(const WzDbDimension* pDimension)
 {
-    return static_cast<const WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(pDimension))->m_data;
+    return *static_cast<const WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(pDimension));
 }
 } // namespace
 
@@ -463,7 +463,7 @@ void WzDbDiametricDimensionObjectContextData::takePoints(const WzDbDimension* pD
 {
     if (const auto* r = dimensionRecordOf<WzDbDiametricDimensionImpl>(pDimension))
     {
-        setPoint(0, r->m_data.m_definitionPoint);
+        setPoint(0, r->m_definitionPoint);
         setPoint(1, r->m_chordPoint);
     }
 }
@@ -472,7 +472,7 @@ void WzDbOrdinateDimensionObjectContextData::takePoints(const WzDbDimension* pDi
 {
     if (const auto* r = dimensionRecordOf<WzDbOrdinateDimensionImpl>(pDimension))
     {
-        setPoint(0, r->m_data.m_definitionPoint);
+        setPoint(0, r->m_definitionPoint);
         setPoint(1, r->m_leaderEndPoint);
     }
 }
@@ -482,6 +482,12 @@ void WzDbRadialDimensionObjectContextData::takePoints(const WzDbDimension* pDime
     if (const auto* r = dimensionRecordOf<WzDbRadialDimensionImpl>(pDimension)) setPoint(0, r->m_chordPoint);
 }
 
-// The jogged radial dimension's class is not built yet: its data copy the
-// common part only.
-void WzDbRadialDimensionLargeObjectContextData::takePoints(const WzDbDimension*) {}
+void WzDbRadialDimensionLargeObjectContextData::takePoints(const WzDbDimension* pDimension)
+{
+    if (const auto* r = dimensionRecordOf<WzDbRadialDimensionLargeImpl>(pDimension))
+    {
+        setPoint(0, r->m_chordPoint);
+        setPoint(1, r->m_centerOverride);
+        setPoint(2, r->m_jogPoint);
+    }
+}

@@ -11,9 +11,5 @@
 
 WZ_DB_CORE_CREATOR(AcDbBody, WzDbBody, WzDbBodyImpl)
 WZ_DB_CORE_CREATOR(AcDb3dSolid, WzDb3dSolid, WzDb3dSolidImpl)
-WZ_DB_CORE_CREATOR(AcDbAlignedDimension, WzDbAlignedDimension, WzDbAlignedDimensionImpl)
-WZ_DB_CORE_CREATOR(AcDb3PointAngularDimension, WzDb3PointAngularDimension, WzDb3PointAngularDimensionImpl)
-WZ_DB_CORE_CREATOR(AcDb2LineAngularDimension, WzDb2LineAngularDimension, WzDb2LineAngularDimensionImpl)
-WZ_DB_CORE_CREATOR(AcDbDiametricDimension, WzDbDiametricDimension, WzDbDiametricDimensionImpl)
 WZ_DB_CORE_CREATOR(AcDbDimStyleTable, WzDbDimStyleTable, WzDbDimStyleTableImpl)
 WZ_DB_CORE_CREATOR(AcDbDimStyleTableRecord, WzDbDimStyleTableRecord, WzDbDimStyleTableRecordImpl)

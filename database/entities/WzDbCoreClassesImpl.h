@@ -16,26 +16,3 @@ public:
     WzRxObjectPtr m_pHeld;
 };
 
-class WzDb3PointAngularDimensionImpl : public WzDbDimensionImpl
-{
-public:
-    WzGePoint3d m_points[3];
-};
-
-class WzDb2LineAngularDimensionImpl : public WzDbDimensionImpl
-{
-public:
-    // The last step of every read: the arc point (DXF 16) comes in the
-    // dimension's plane coordinates and is kept in world coordinates.
-    void arcPointToWorld();
-
-    WzGePoint3d m_points[4];
-    WzGePoint3d m_arcPoint;
-};
-
-class WzDbDiametricDimensionImpl : public WzDbDimensionImpl
-{
-public:
-    WzGePoint3d m_chordPoint;
-    double m_leaderLength = 0.0;
-};

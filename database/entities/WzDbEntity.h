@@ -11,7 +11,6 @@
 #include "runtime/WzCmColor.h"
 
 class WzDbEntityImpl;
-class WzDbDimensionImpl;
 class WzMaterialMapping;
 class WzAuditInfo;
 class WzGeMatrix3d;
@@ -364,14 +363,6 @@ protected:
     void subHandOverTo(WzDbObject* pNew) override;
 
     explicit WzDbEntity(WzDbEntityImpl* pImpl) noexcept;
-};
-
-class WzDbDimension : public WzDbEntity
-{
-    WZ_RX_DECLARE_MEMBERS(WzDbDimension)
-
-protected:
-    explicit WzDbDimension(WzDbDimensionImpl* pImpl) noexcept;
 };
 
 class WzDbVertex : public WzDbEntity

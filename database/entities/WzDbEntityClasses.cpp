@@ -13,13 +13,11 @@
 
 // Descriptors and registration values come from the class table.
 WZ_DB_DEFINE_MEMBERS(WzDbEntity, WzDbObject, AcDbEntity)
-WZ_DB_DEFINE_MEMBERS(WzDbDimension, WzDbEntity, AcDbDimension)
 WZ_DB_DEFINE_MEMBERS(WzDbVertex, WzDbEntity, AcDbVertex)
 WZ_DB_DEFINE_MEMBERS(WzDbFrame, WzDbEntity, AcDbFrame)
 WZ_DB_DEFINE_MEMBERS(WzDbOleFrame, WzDbFrame, AcDbOleFrame)
 
 WzDbEntity::WzDbEntity(WzDbEntityImpl* pImpl) noexcept : WzDbObject(pImpl) {}
-WzDbDimension::WzDbDimension(WzDbDimensionImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
 WzDbVertex::WzDbVertex(WzDbEntityImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
 WzDbFrame::WzDbFrame(WzDbEntityImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
 WzDbOleFrame::WzDbOleFrame(WzDbEntityImpl* pImpl) noexcept : WzDbFrame(pImpl) {}
@@ -43,7 +41,6 @@ WZ_DB_ONE_BLOCK_DEFINE(WzDbHatch, WzDbEntity, AcDbHatch)
 WZ_DB_ONE_BLOCK_DEFINE(WzDbLeader, WzDbCurve, AcDbLeader)
 WZ_DB_ONE_BLOCK_DEFINE(WzDbMline, WzDbEntity, AcDbMline)
 WZ_DB_ONE_BLOCK_DEFINE(WzDbOle2Frame, WzDbOleFrame, AcDbOle2Frame)
-WZ_DB_ONE_BLOCK_DEFINE(WzDbOrdinateDimension, WzDbDimension, AcDbOrdinateDimension)
 WZ_DB_ONE_BLOCK_DEFINE(WzDbPolyFaceMesh, WzDbEntity, AcDbPolyFaceMesh)
 WZ_DB_ONE_BLOCK_DEFINE(WzDbPolyFaceMeshVertex, WzDbVertex, AcDbPolyFaceMeshVertex)
 #undef WZ_DB_ONE_BLOCK_DEFINE

@@ -6,6 +6,7 @@
 // each class's own code.
 
 #include "database/curves/WzDbCurve.h"
+#include "database/dimensions/kinds/WzDbOrdinateDimension.h"
 
 class WzString;
 class WzDbFaceImpl;
@@ -15,7 +16,6 @@ class WzDbHatchImpl;
 class WzDbLeaderImpl;
 class WzDbMlineImpl;
 class WzDbOle2FrameImpl;
-class WzDbOrdinateDimensionImpl;
 class WzDbPolyFaceMeshImpl;
 class WzDbPolyFaceMeshVertexImpl;
 
@@ -96,11 +96,6 @@ class WzDbMline : public WzDbEntity
 class WzDbOle2Frame : public WzDbOleFrame
 {
     WZ_DB_ONE_BLOCK_MEMBERS(WzDbOle2Frame)
-};
-
-class WzDbOrdinateDimension : public WzDbDimension
-{
-    WZ_DB_ONE_BLOCK_MEMBERS(WzDbOrdinateDimension)
 };
 
 // Polyface mesh with its vertex container.

@@ -68,37 +68,6 @@ class WzDbOle2FrameImpl : public WzDbEntityImpl
 {
 };
 
-// What every dimension kind shares (the part the R12 reader fills; the
-// dimension's own code adds the rest).
-struct WzDbDimensionData
-{
-    WzDbObjectId m_blockId;             // DXF 2
-    WzGePoint3d m_definitionPoint;      // DXF 10
-    WzGePoint3d m_textPosition;         // DXF 11
-    WzGePoint3d m_cloneInsertion;       // DXF 12
-    std::uint8_t m_dimensionType = 0;   // DXF 70
-    WzString m_text;                    // DXF 1
-    double m_textRotation = 0.0;        // DXF 53
-    double m_insertionRotation = 0.0;   // DXF 54
-    double m_horizontalRotation = 0.0;  // DXF 51
-    WzGeVector3d m_normal{0.0, 0.0, 1.0};
-    WzDbObjectId m_styleId;             // DXF 3
-};
-
-class WzDbDimensionImpl : public WzDbEntityImpl
-{
-public:
-    WzDbDimensionImpl() { makeContextDataSet(); }
-    WzDbDimensionData m_data;
-};
-
-class WzDbOrdinateDimensionImpl : public WzDbDimensionImpl
-{
-public:
-    WzGePoint3d m_definingPoint;
-    WzGePoint3d m_leaderEndPoint;
-};
-
 class WzDbPolyFaceMeshImpl : public WzDbEntityImpl
 {
 public:

@@ -11,12 +11,15 @@
 //          the extrusion (validated as a normal when read), LP and LPE the
 //          line's point pair (LP on the start's row, LPE on the end's row
 //          right after it; compact from 2000 on in files), U a direction
-//          kept as unit vector (refused when it has none), NONE not filed
+//          kept as unit vector (refused when it has none), B a bit kept as
+//          bool, RCB a byte whose bit 0 is kept as bool (written 1 or 0),
+//          NONE not filed
 // GC       the DXF group code; points and normals of R12 files come as x, y
 //          and z at GC, GC + 10 and GC + 20
 // DXF      the DXF coding: P3 a point, D a double, A an angle (degrees in
 //          the file), N a normal (validated when read, 16 digits written),
-//          U a direction kept as unit vector, NONE not in DXF
+//          U a direction kept as unit vector, BI a 16-bit group kept as
+//          bool (not 0; written 1 or 0), NONE not in DXF
 // RANK     the place of the group when DXF is written (from 1; the DXF order
 //          is not the DWG order)
 // DXFWHEN  whether the group is written: an expression of x (the value), bag
@@ -141,6 +144,9 @@ inline WzGePoint3d inEntityCoordinates(const WzGeVector3d* pNormal, const WzGePo
 {
     return pNormal ? wzcurves::worldToEcs(*pNormal, point) : point;
 }
+struct B {};
+struct RCB {};
+struct BI {};
 
 inline bool finiteValue(double x) noexcept { return std::isfinite(x); }
 inline bool finiteValue(const WzGePoint3d& p) noexcept { return wzcurves::isFinite(p); }
@@ -237,6 +243,8 @@ private:
     void read(RC, std::uint8_t& m) { m = m_pFiler->readUInt8(); }
     void read(BS, std::int16_t& m) { m = m_pFiler->readInt16(); }
     void read(H, WzDbObjectId& m) { m = m_pFiler->readHardPointerId(); }
+    void read(B, bool& m) { m = m_pFiler->readBool(); }
+    void read(RCB, bool& m) { m = (m_pFiler->readUInt8() & 0x01) != 0; }
     void read(U, WzGeVector3d& m)
     {
         WzGeVector3d unit;
@@ -298,6 +306,8 @@ private:
     void write(RC, std::uint8_t m) { m_pFiler->writeUInt8(m); }
     void write(BS, std::int16_t m) { m_pFiler->writeInt16(m); }
     void write(H, const WzDbObjectId& m) { m_pFiler->writeHardPointerId(m); }
+    void write(B, bool m) { m_pFiler->writeBool(m); }
+    void write(RCB, bool m) { m_pFiler->writeUInt8(m ? 1 : 0); }
     void write(LP, const WzGePoint3d& m) { m_pairStart = m; }
     void write(LPE, const WzGePoint3d& m)
     {
@@ -391,6 +401,7 @@ private:
     }
     void read(I16, std::int16_t& m) { m = m_pFiler->readInt16(); }
     void read(ID, WzDbObjectId& m) { m = m_pFiler->readObjectId(); }
+    void read(BI, bool& m) { m = m_pFiler->readInt16() != 0; }
 
     WzDbDxfFiler* m_pFiler;
     const WzDbObjectImpl* m_pImpl;
@@ -494,6 +505,7 @@ private:
     void write(V16, int gc, const double (&m)[3]) { m_pFiler->writeVector3d(gc, vectorOfTriple(m), 16); }
     void write(I16, int gc, std::int16_t m) { m_pFiler->writeInt16(gc, m); }
     void write(ID, int gc, const WzDbObjectId& m) { m_pFiler->writeObjectId(gc, m); }
+    void write(BI, int gc, bool m) { m_pFiler->writeInt16(gc, m ? 1 : 0); }
 
     WzDbDxfFiler* m_pFiler;
     const WzGeVector3d* m_pNormal;
@@ -572,6 +584,12 @@ private:
     template <class T> void take(NONE, int, T&) {}
     void take(PE, int gc, WzGePoint3d& m) { take(P3{}, gc, m); }
     void take(D16, int gc, double& m) { take(D{}, gc, m); }
+    void take(BI, int gc, bool& m)
+    {
+        if (m_code != gc) return;
+        m = m_pFiler->readInt16() != 0;
+        m_bTaken = true;
+    }
     void take(P3, int gc, WzGePoint3d& m)
     {
         if (m_code == gc)
@@ -693,9 +711,11 @@ private:
     void take(std::uint8_t& x) { x = std::uint8_t(pop()); }
     void take(std::int16_t& x) { x = std::int16_t(pop()); }
     void take(double (&a)[3]) { a[0] = pop(), a[1] = pop(), a[2] = pop(); }
+    void keep(bool b) { push(b ? 1.0 : 0.0); }
     void keep(const WzGePoint3d& p) { push(p.x), push(p.y), push(p.z); }
     void keep(const WzGeVector3d& v) { push(v.x), push(v.y), push(v.z); }
     void take(double& x) { x = pop(); }
+    void take(bool& b) { b = pop() != 0.0; }
     void take(WzGePoint3d& p) { p.x = pop(), p.y = pop(), p.z = pop(); }
     void take(WzGeVector3d& v) { v.x = pop(), v.y = pop(), v.z = pop(); }
     void push(double x)

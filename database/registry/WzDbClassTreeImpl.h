@@ -8,6 +8,7 @@
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
 #include "database/symboltables/WzDbViewRecordsImpl.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/dimensions/kinds/WzDbDimensionKindsImpl.h"
 #include "database/text/WzDbTextImpl.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
 #include "geometry/base/WzGePoint2d.h"
@@ -22,27 +23,6 @@ public:
     // The model as read (SAT or SAB bytes), kept until the modeler makes a
     // body of it; files of 2013 and later keep it in their data storage.
     WzStreamBufPtr m_pModelData;
-};
-
-class WzDbAlignedDimensionImpl : public WzDbDimensionImpl
-{
-public:
-    WzGePoint3d m_xLine1Point;  // DXF 13
-    WzGePoint3d m_xLine2Point;  // DXF 14
-    double m_oblique = 0.0;     // DXF 52
-};
-
-class WzDbRotatedDimensionImpl : public WzDbAlignedDimensionImpl
-{
-public:
-    double m_rotation = 0.0;  // DXF 50
-};
-
-class WzDbRadialDimensionImpl : public WzDbDimensionImpl
-{
-public:
-    WzGePoint3d m_chordPoint;     // DXF 15
-    double m_leaderLength = 0.0;  // DXF 40
 };
 
 class WzDbRayImpl : public WzDbCurveImpl

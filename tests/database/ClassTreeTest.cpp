@@ -113,8 +113,8 @@ TEST_F(ClassTreeTest, RecordsAtCreation)
     EXPECT_TRUE(recordOf<WzDbRadialDimensionImpl>(pRadial)->m_chordPoint.isEqualTo(origin));
     EXPECT_EQ(recordOf<WzDbRadialDimensionImpl>(pRadial)->m_leaderLength, 0.0);
     const auto pRotated = make<WzDbRotatedDimension, WzDbRotatedDimensionImpl>();
-    EXPECT_TRUE(recordOf<WzDbRotatedDimensionImpl>(pRotated)->m_xLine1Point.isEqualTo(origin));
-    EXPECT_TRUE(recordOf<WzDbRotatedDimensionImpl>(pRotated)->m_xLine2Point.isEqualTo(origin));
+    EXPECT_TRUE(recordOf<WzDbRotatedDimensionImpl>(pRotated)->m_extLine1Origin.isEqualTo(origin));
+    EXPECT_TRUE(recordOf<WzDbRotatedDimensionImpl>(pRotated)->m_extLine2Origin.isEqualTo(origin));
     EXPECT_EQ(recordOf<WzDbRotatedDimensionImpl>(pRotated)->m_rotation, 0.0);
 
     const auto pView = make<WzDbViewTableRecord, WzDbViewTableRecordImpl>();

@@ -285,16 +285,16 @@ TEST(AngularDimensionArcPoint, PlaneCoordinatesBecomeWorldCoordinates)
     d.m_arcPoint = WzGePoint3d(3, -4, 5);
     d.arcPointToWorld();
     EXPECT_TRUE(d.m_arcPoint.isEqualTo(WzGePoint3d(3, -4, 5)));  // normal (0, 0, 1): unchanged
-    d.m_data.m_normal = WzGeVector3d(0, 0, -1);
+    d.m_normal = WzGeVector3d(0, 0, -1);
     d.arcPointToWorld();
     EXPECT_TRUE(d.m_arcPoint.isEqualTo(WzGePoint3d(-3, -4, -5)));
     // A tilted normal: the height above the plane and the distance from the
     // origin are kept.
-    d.m_data.m_normal = WzGeVector3d(2, -1, 2) / 3.0;
+    d.m_normal = WzGeVector3d(2, -1, 2) / 3.0;
     d.m_arcPoint = WzGePoint3d(1.5, 2.5, -0.75);
     d.arcPointToWorld();
     const WzGeVector3d w = d.m_arcPoint - WzGePoint3d(0, 0, 0);
-    EXPECT_NEAR(w.dotProduct(d.m_data.m_normal), -0.75, 1e-12);
+    EXPECT_NEAR(w.dotProduct(d.m_normal), -0.75, 1e-12);
     EXPECT_NEAR(w.length(), std::sqrt(1.5 * 1.5 + 2.5 * 2.5 + 0.75 * 0.75), 1e-12);
 }
 } // namespace subd_mesh_test

@@ -6,6 +6,8 @@
 #include "database/entities/WzDbCoreClassesImpl.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/dimensions/WzDbDimension.h"
+#include "database/dimensions/WzDbDimensionImpl.h"
 #include "database/fileio/r12/WzDwgR12FileLoader.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -155,7 +157,7 @@ void copyDimensionData(WzDbDimension* pTarget, const WzDbDimension* pSource)
 {
     auto* pTo = r12ImplOf<WzDbDimensionImpl>(pTarget);
     const auto* pFrom = static_cast<const WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(pSource));
-    pTo->m_data = pFrom->m_data;
+    pTo->copyDimensionFields(*pFrom);
 }
 
 WzSmartPtr<WzDbShape> newR12Shape()

@@ -524,47 +524,58 @@ WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
     }
     case 23:
     {
-        WzDbDimensionData data;
+        // The shared part is read into a rotated dimension first; the kind,
+        // known only from the type byte, then takes it.
+        WzSmartPtr<WzDbEntity> pRotated = newR12Entity(WzDbClass::AcDbRotatedDimension);
+        auto* d = r12EntityImpl<WzDbDimensionImpl>(pRotated.get());
+        std::uint8_t type = 0;
         std::int16_t block = pFiler->readInt16();
-        if (block >= 0) data.m_blockId = recordIdByIndex(kR12Block, block);
-        data.m_definitionPoint = r12Point2(pFiler, 0.0);
-        if (since(v, WzDwgVersion::AC1005)) data.m_definitionPoint.z = pFiler->readDouble();
-        data.m_textPosition = r12Point2(pFiler, elev);
-        if (opts & 0x01) data.m_cloneInsertion = r12Point2(pFiler, 0.0);
-        if (opts & 0x02) data.m_dimensionType = pFiler->readUInt8();
-        if (opts & 0x04) data.m_text = pFiler->readString();
+        if (block >= 0) d->m_dimBlockId = recordIdByIndex(kR12Block, block);
+        d->m_definitionPoint = r12Point2(pFiler, 0.0);
+        if (since(v, WzDwgVersion::AC1005)) d->m_definitionPoint.z = pFiler->readDouble();
+        const WzGePoint3d text = r12Point2(pFiler, elev);
+        d->m_textPosition = WzGePoint2d(text.x, text.y);
+        d->m_elevation = text.z;
+        if (opts & 0x01)
+        {
+            const WzGePoint3d at = r12Point2(pFiler, 0.0);
+            d->m_blockPosition = WzGePoint2d(at.x, at.y);
+        }
+        if (opts & 0x02) type = pFiler->readUInt8();
+        if (opts & 0x04) d->m_dimensionText = pFiler->readString();
         WzGePoint3d points[4];
         for (int i = 0; i < 3; ++i)
             if (opts & (0x08u << i)) points[i] = since(v, WzDwgVersion::AC1005) ? r12Point3(pFiler) : r12Point2(pFiler, 0.0);
         if (opts & 0x40) points[3] = r12Point2(pFiler, since(v, WzDwgVersion::AC1005) ? elev : 0.0);
-        double leader = 0.0, rotation = 0.0, oblique = 0.0;
+        double leader = 0.0, rotation = 0.0;
         if (opts & 0x80) leader = pFiler->readDouble();
         if (opts & 0x100) rotation = pFiler->readDouble();
         if (since(v, WzDwgVersion::AC1007))
         {
-            if (opts & 0x200) oblique = pFiler->readDouble();
-            if (opts & 0x400) data.m_textRotation = pFiler->readDouble();
+            if (opts & 0x200) d->m_obliqueAngle = pFiler->readDouble();
+            if (opts & 0x400) d->m_textRotation = pFiler->readDouble();
             if (opts & 0x800) pFiler->readDouble();
-            if (opts & 0x1000) data.m_insertionRotation = pFiler->readDouble();
+            if (opts & 0x1000) d->m_blockRotation = pFiler->readDouble();
         }
         if (since(v, WzDwgVersion::AC1005))
         {
-            if (opts & 0x2000) data.m_horizontalRotation = pFiler->readDouble();
-            if (opts & 0x4000) data.m_normal = r12Extrusion(pFiler);
+            if (opts & 0x2000) d->m_horizontalRotation = pFiler->readDouble();
+            if (opts & 0x4000) d->m_normal = r12Extrusion(pFiler);
         }
         if (since(v, WzDwgVersion::AC1007) && (opts & 0x8000))
         {
             const std::int16_t style = pFiler->readInt16();
-            if (style >= 0) data.m_styleId = recordIdByIndex(kR12DimStyle, style);
+            if (style >= 0) d->m_dimStyleId = recordIdByIndex(kR12DimStyle, style);
         }
-        const int kind = data.m_dimensionType & 0x1F;
+        d->m_singleUseBlock = (type & 0x20) != 0;
+        d->m_xTypeOrdinate = (type & 0x40) != 0;
+        d->m_userDefinedTextPosition = (type & 0x80) != 0;
+        const int kind = type & 0x1F;
         if (kind > 6) throw WzError(eInvalidIndex);
         static const WzDbClass::Id kRows[7] = {
             WzDbClass::AcDbRotatedDimension,     WzDbClass::AcDbAlignedDimension, WzDbClass::AcDb2LineAngularDimension,
             WzDbClass::AcDbDiametricDimension,   WzDbClass::AcDbRadialDimension,
             WzDbClass::AcDb3PointAngularDimension, WzDbClass::AcDbOrdinateDimension};
-        WzSmartPtr<WzDbEntity> pRotated = newR12Entity(WzDbClass::AcDbRotatedDimension);
-        r12EntityImpl<WzDbDimensionImpl>(pRotated.get())->m_data = data;
         pResult = kind == 0 ? pRotated : newR12Entity(kRows[kind]);
         if (kind != 0)
             copyDimensionData(static_cast<WzDbDimension*>(pResult.get()), static_cast<WzDbDimension*>(pRotated.get()));
@@ -575,25 +586,25 @@ WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
         case 1:
         {
             auto* p = static_cast<WzDbAlignedDimensionImpl*>(pImpl);
-            p->m_xLine1Point = points[0];
-            p->m_xLine2Point = points[1];
-            p->m_oblique = oblique;
+            p->m_extLine1Origin = points[0];
+            p->m_extLine2Origin = points[1];
             if (kind == 0) static_cast<WzDbRotatedDimensionImpl*>(pImpl)->m_rotation = rotation;
             break;
         }
         case 2:
         {
+            // Both lines' ends, the end of the second line being the
+            // definition point's place in these files; the arc point is the
+            // fourth point, in plane coordinates.
             auto* p = static_cast<WzDb2LineAngularDimensionImpl*>(pImpl);
-            for (int i = 0; i < 4; ++i) p->m_points[i] = points[i];
+            p->m_extLine1Origin = points[0];
+            p->m_extLine2Origin = points[1];
+            p->m_angleVertex = points[2];
+            p->m_arcPoint = points[3];
+            p->arcPointToWorld();
             break;
         }
         case 3:
-        {
-            auto* p = static_cast<WzDbDiametricDimensionImpl*>(pImpl);
-            p->m_chordPoint = points[2];
-            p->m_leaderLength = leader;
-            break;
-        }
         case 4:
         {
             auto* p = static_cast<WzDbRadialDimensionImpl*>(pImpl);
@@ -604,13 +615,15 @@ WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
         case 5:
         {
             auto* p = static_cast<WzDb3PointAngularDimensionImpl*>(pImpl);
-            for (int i = 0; i < 3; ++i) p->m_points[i] = points[i];
+            p->m_extLine1Origin = points[0];
+            p->m_extLine2Origin = points[1];
+            p->m_angleVertex = points[2];
             break;
         }
         case 6:
         {
             auto* p = static_cast<WzDbOrdinateDimensionImpl*>(pImpl);
-            p->m_definingPoint = points[0];
+            p->m_featurePoint = points[0];
             p->m_leaderEndPoint = points[1];
             break;
         }

@@ -10,9 +10,9 @@
 
 #include "PerClassDataFixture.h"
 #include "database/annotation/WzDbDimensionObjectContextData.h"
-#include "database/entities/WzDbCoreClassesImpl.h"
+#include "database/dimensions/kinds/WzDbDimensionKindsImpl.h"
 #include "database/entities/WzDbEntityClasses.h"
-#include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/registry/WzDbClassTree.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "geometry/base/WzGeMatrix3d.h"
@@ -80,12 +80,15 @@ TEST_F(DimensionContextDataTest, FitVariablesAndTheirOverrideFlags)
 TEST_F(DimensionContextDataTest, CopyTakesTheDimensionsOwnOverrides)
 {
     const WzSmartPtr<WzDbDimension> pDim = newDimension(WzDbClass::AcDbRotatedDimension);
-    WzDbDimensionData& d = drec(pDim.get())->m_data;
+    WzDbDimensionImpl& d = *drec(pDim.get());
     d.m_definitionPoint = WzGePoint3d(1.0, 2.0, 0.0);
-    d.m_textPosition = WzGePoint3d(4.0, 5.0, 6.0);
+    d.m_textPosition = WzGePoint2d(4.0, 5.0);
+    d.m_elevation = 6.0;
     d.m_textRotation = 0.3;
-    d.m_dimensionType = 0x20 | 0x80 | 1;
-    d.m_blockId = newBlock(u"*D7");
+    d.m_singleUseBlock = true;
+    d.m_userDefinedTextPosition = true;
+    d.m_flipArrow2 = true;
+    d.m_dimBlockId = newBlock(u"*D7");
     // DIMATFIT 2 and DIMTOFL 1 overridden; DIMSCALE (40) is no fit variable.
     WzResBufPtr pX = WzResBuf::newStringBuffer(1001, WzString(u"ACAD"));
     WzResBufPtr pTail = pX;
@@ -117,10 +120,13 @@ TEST_F(DimensionContextDataTest, CopyTakesTheDimensionsOwnOverrides)
     EXPECT_FALSE(p->useDefaultTextLocation());
     EXPECT_TRUE(p->textLocation().isEqualTo(WzGePoint2d(4.0, 5.0)));
     EXPECT_EQ(p->textRotation(), 0.3);
-    EXPECT_EQ(p->dimensionBlockId(), d.m_blockId);
+    EXPECT_EQ(p->dimensionBlockId(), d.m_dimBlockId);
     EXPECT_TRUE(p->dimLinePoint().isEqualTo(WzGePoint3d(1.0, 2.0, 0.0)));
+    EXPECT_FALSE(p->arrowFirstFlipped());
+    EXPECT_TRUE(p->arrowSecondFlipped());
     // The block is shared now: the dimension's own-block flag is cleared.
-    EXPECT_EQ(d.m_dimensionType, 0x80 | 1);
+    EXPECT_FALSE(d.m_singleUseBlock);
+    EXPECT_TRUE(d.m_userDefinedTextPosition);
 
     // DWG keeps only 0 or 1 of DIMATFIT; DXF keeps the value.
     EXPECT_EQ(dwgRoundTrip(p.get())->dimatfit(), 1);
@@ -130,7 +136,7 @@ TEST_F(DimensionContextDataTest, CopyTakesTheDimensionsOwnOverrides)
     const std::vector<int> codes(written.begin(), written.end());
     EXPECT_EQ(pDxf->dimatfit(), 2);
     // The block goes by its name and comes back as the same record.
-    EXPECT_EQ(pDxf->dimensionBlockId(), d.m_blockId);
+    EXPECT_EQ(pDxf->dimensionBlockId(), d.m_dimBlockId);
     EXPECT_NE(std::find(codes.begin(), codes.end(), 2), codes.end());
     p->setDimensionBlockId(WzDbObjectId());
     WzDxfGroupFiler without;
@@ -213,7 +219,7 @@ TEST_F(DimensionContextDataTest, EachKindFilesAndTakesItsPoints)
 
     // The points each kind takes from its dimensions.
     const WzSmartPtr<WzDbDimension> pDiametric = newDimension(WzDbClass::AcDbDiametricDimension);
-    drec(pDiametric.get())->m_data.m_definitionPoint = a;
+    drec(pDiametric.get())->m_definitionPoint = a;
     static_cast<WzDbDiametricDimensionImpl*>(drec(pDiametric.get()))->m_chordPoint = b;
     const auto pDm = WzDbDiametricDimensionObjectContextData::createInstance();
     pDm->copyContentsFrom(pDiametric.get());
@@ -222,9 +228,9 @@ TEST_F(DimensionContextDataTest, EachKindFilesAndTakesItsPoints)
 
     const WzSmartPtr<WzDbDimension> pTwoLine = newDimension(WzDbClass::AcDb2LineAngularDimension);
     static_cast<WzDb2LineAngularDimensionImpl*>(drec(pTwoLine.get()))->m_arcPoint = c;
-    drec(pTwoLine.get())->m_data.m_definitionPoint = a;
+    drec(pTwoLine.get())->m_definitionPoint = a;
     const WzSmartPtr<WzDbDimension> pThree = newDimension(WzDbClass::AcDb3PointAngularDimension);
-    drec(pThree.get())->m_data.m_definitionPoint = b;
+    drec(pThree.get())->m_definitionPoint = b;
     const auto pAng = WzDbAngularDimensionObjectContextData::createInstance();
     pAng->copyContentsFrom(pTwoLine.get());
     EXPECT_TRUE(pAng->arcPoint().isEqualTo(c));
@@ -232,7 +238,7 @@ TEST_F(DimensionContextDataTest, EachKindFilesAndTakesItsPoints)
     EXPECT_TRUE(pAng->arcPoint().isEqualTo(b));
 
     const WzSmartPtr<WzDbDimension> pOrdinate = newDimension(WzDbClass::AcDbOrdinateDimension);
-    drec(pOrdinate.get())->m_data.m_definitionPoint = c;
+    drec(pOrdinate.get())->m_definitionPoint = c;
     static_cast<WzDbOrdinateDimensionImpl*>(drec(pOrdinate.get()))->m_leaderEndPoint = a;
     const auto pOrd = WzDbOrdinateDimensionObjectContextData::createInstance();
     pOrd->copyContentsFrom(pOrdinate.get());
@@ -277,7 +283,7 @@ TEST_F(DimensionContextDataTest, AddingAScaleAppendsDataWithoutABlock)
 {
     const WzSmartPtr<WzDbDimension> pDim = newDimension(WzDbClass::AcDbAlignedDimension);
     const WzDbObjectId block = newBlock(u"*D3");
-    drec(pDim.get())->m_data.m_blockId = block;
+    drec(pDim.get())->m_dimBlockId = block;
     const WzDbObjectContextInterfacePtr pInterface = queryObjectContextInterface(pDim.get());
     ASSERT_EQ(pInterface->addContext(pDim.get(), scale(u"1:2").get()), eOk);
     ASSERT_EQ(pInterface->addContext(pDim.get(), scale(u"1:4").get()), eOk);

@@ -1,0 +1,123 @@
+// How a dimension draws: its anonymous block as one nested drawable under the
+// block transform, like a block reference of that block. Annotative
+// dimensions draw per viewport with the block of the viewport's scale;
+// dimensional constraints are not drawn through their stored block.
+
+#include <cmath>
+
+#include "database/annotation/WzDbDimensionObjectContextData.h"
+#include "database/dimensions/WzDbDimension.h"
+#include "database/dimensions/WzDbDimensionImpl.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTableRecord.h"
+#include "database/text/WzDbTextDraw.h"
+#include "graphics/gi/WzGiContext.h"
+#include "graphics/gi/WzGiDrawable.h"
+#include "graphics/gi/WzGiGeometry.h"
+#include "graphics/gi/WzGiViewport.h"
+#include "graphics/gi/WzGiWorldDraw.h"
+
+namespace
+{
+const WzDbDimensionImpl* drawnDimension(const WzDbDimension* p)
+{
+    return static_cast<const WzDbDimensionImpl*>(WzDbObject::requireReadOpen(p));
+}
+
+// Pops the block transform when the draw ends, also when it throws.
+class DimBlockTransformScope
+{
+public:
+    DimBlockTransformScope(WzGiGeometry& geometry, const WzGeMatrix3d& xform)
+        : m_geometry(geometry), m_pushed(!xform.isEqualTo(WzGeMatrix3d::kIdentity))
+    {
+        if (m_pushed) m_geometry.pushModelTransform(xform);
+    }
+    ~DimBlockTransformScope()
+    {
+        if (m_pushed) m_geometry.popModelTransform();
+    }
+    DimBlockTransformScope(const DimBlockTransformScope&) = delete;
+    DimBlockTransformScope& operator=(const DimBlockTransformScope&) = delete;
+
+private:
+    WzGiGeometry& m_geometry;
+    bool m_pushed;
+};
+
+// Layer "*ADSK_CONSTRAINTS" (exact case) marks a dimensional constraint.
+bool isConstraintDimension(const WzDbDimension* pDimension)
+{
+    const WzDbObjectId layer = pDimension->layerId();
+    return !layer.isNull() && symbolRecordName(layer) == WzString(u"*ADSK_CONSTRAINTS");
+}
+
+// The block record an id names, or null: an id that opens no block record
+// is a missing block, which draws nothing.
+WzSmartPtr<WzDbBlockTableRecord> openDimBlock(const WzDbObjectId& blockId)
+{
+    if (blockId.isNull()) return WzSmartPtr<WzDbBlockTableRecord>();
+    WzDbObjectPtr pObject;
+    if (blockId.openObject(pObject, WzDb::kForRead, false) != eOk || !pObject)
+        return WzSmartPtr<WzDbBlockTableRecord>();
+    return tryCast<WzDbBlockTableRecord>(pObject.get());
+}
+
+// The block under the block transform; a block that is or holds its owner
+// ends in the nested-draw guard of the geometry.
+void drawDimBlock(const WzDbDimension* pDimension, WzGiGeometry& geometry, const WzDbObjectId& blockId)
+{
+    const WzSmartPtr<WzDbBlockTableRecord> pBlock = openDimBlock(blockId);
+    if (!pBlock) return;
+    DimBlockTransformScope placed(geometry, pDimension->blockTransform());
+    geometry.draw(pBlock.get());
+}
+
+// The block of the draw's annotation scale; null when the scale has none.
+bool contextBlockForDraw(WzGiCommonDraw* pDraw, const WzDbDimension* pDimension, WzDbObjectId& blockId)
+{
+    WzDbObjectContextDataPtr pData;
+    if (!wztext::contextDataForDraw(pDraw, pDimension, pData, nullptr, true)) return false;
+    if (const auto* pDimData = dynamic_cast<const WzDbDimensionObjectContextData*>(pData.get()))
+        blockId = pDimData->dimensionBlockId();
+    else
+        blockId = drawnDimension(pDimension)->m_dimBlockId;
+    return true;
+}
+} // namespace
+
+std::uint32_t WzDbDimension::subSetAttributes(WzGiDrawableTraits* pTraits)
+{
+    return WzDbEntity::subSetAttributes(pTraits) | WzGiDrawable::kDrawableIsAnEntity |
+           WzGiDrawable::kDrawableIsCompoundObject | WzGiDrawable::kDrawableIsDimension;
+}
+
+bool WzDbDimension::subWorldDraw(WzGiWorldDraw* pWd)
+{
+    const WzDbDimensionImpl* p = drawnDimension(this);
+    if (!pWd) return true;
+    const bool annotative = isAnnotative();
+    if (annotative && int(pWd->regenType()) < int(kWzGiForExtents)) return false;
+    if (isConstraintDimension(this))
+    {
+        // Drawn in the viewport pass only while constraints are displayed.
+        WzDbDatabase* pDb = database();
+        return !(pDb && pDb->getDYNCONSTRAINTDISPLAY());
+    }
+    WzDbObjectId blockId = p->m_dimBlockId;
+    if (annotative && !contextBlockForDraw(pWd, this, blockId)) return true;
+    drawDimBlock(this, pWd->geometry(), blockId);
+    return true;
+}
+
+void WzDbDimension::subViewportDraw(WzGiViewportDraw* pVd)
+{
+    if (!pVd) return;
+    // A constraint is drawn at a fixed screen size from a rebuilt block,
+    // which needs the block recompute: until then it draws nothing.
+    if (isConstraintDimension(this)) return;
+    WzDbObjectId blockId = drawnDimension(this)->m_dimBlockId;
+    if (isAnnotative() && !contextBlockForDraw(pVd, this, blockId)) return;
+    drawDimBlock(this, pVd->geometry(), blockId);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The record every dimension kind shares: style, block, definition point,
+// text, plane, the transform under which the block is drawn and the flags.
+// Each kind's record (kinds/WzDbDimensionKindsImpl.h) appends its own points.
+
+#include <cstdint>
+
+#include "database/objectmodel/WzDbEntityImpl.h"
+#include "geometry/base/WzGePoint2d.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeVector3d.h"
+#include "runtime/WzString.h"
+
+class WzDbDxfFiler;
+class WzDbObject;
+
+class WzDbDimensionImpl : public WzDbEntityImpl
+{
+public:
+    WzDbDimensionImpl() { makeContextDataSet(); }
+
+    // The code of the kind in the low bits of DXF group 70.
+    virtual std::uint8_t kindCode() const noexcept { return 0; }
+    // One group of an R12 DIMENSION record that belongs to the kind (its
+    // points and values); false for a code the kind does not take.
+    virtual bool readR12KindGroup(WzDbDxfFiler*, WzDbObject*, int, bool) { return false; }
+    // After the R12 groups: what the kind converts (the 2-line arc point).
+    virtual void finishR12Kind() {}
+    // Whether the kind reads the whole R12 record itself (the seven classic
+    // kinds: 54 then goes to the common groups).
+    virtual bool hasOwnR12Reader() const noexcept { return false; }
+
+    // Every field of this record (not those of the entity or the kind).
+    void copyDimensionFields(const WzDbDimensionImpl& from);
+
+    // The block position as a world point: plane of the normal, z the elevation.
+    WzGePoint3d blockPositionInWorld() const;
+    // Stores x and y of a world point taken into the plane of the normal.
+    void setBlockPositionFromWorld(const WzGePoint3d& world);
+
+    WzDbObjectId m_dimStyleId;
+    WzDbObjectId m_dimBlockId;
+    WzGePoint3d m_definitionPoint;
+    WzGePoint2d m_blockPosition;
+    WzString m_dimensionText;
+    double m_horizontalRotation = 0.0;
+    double m_textRotation = 0.0;
+    WzGeVector3d m_normal{0.0, 0.0, 1.0};
+    double m_blockScale[3] = {1.0, 1.0, 1.0};
+    double m_blockRotation = 0.0;
+    double m_measurement = -1.0;
+    std::int32_t m_textLineSpacingStyle = 1;
+    double m_textLineSpacingFactor = 1.0;
+    std::int32_t m_textAttachment = 5;
+    double m_obliqueAngle = 0.0;
+    bool m_userDefinedTextPosition = false;
+    bool m_singleUseBlock = true;
+    // Bit 6 of the DWG flag byte, kept only to be written back.
+    bool m_dwgFlag64 = false;
+    bool m_xTypeOrdinate = false;
+    bool m_flipArrow1 = false;
+    bool m_flipArrow2 = false;
+    double m_storedTextWidth = 0.0;
+    double m_storedTextHeight = 0.0;
+    WzGePoint2d m_textPosition;
+    double m_elevation = 0.0;
+    std::uint8_t m_classVersion = 0;
+};

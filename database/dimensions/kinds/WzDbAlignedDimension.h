@@ -1,0 +1,32 @@
+#pragma once
+// The linear dimension measuring the distance between its two extension-line origins: its own points and
+// values and its DWG and DXF sections (the shared part is WzDbDimension).
+
+#include "database/dimensions/WzDbDimension.h"
+
+class WzDbAlignedDimensionImpl;
+
+class WzDbAlignedDimension : public WzDbDimension
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbAlignedDimension)
+
+    // A new dimension with one reference, open for write.
+    static WzSmartPtr<WzDbAlignedDimension> createObject();
+    static WzRxObjectPtr pseudoConstructor();
+
+    // 61 unless open for read.
+    WzGePoint3d extLine1Origin() const;
+    WzGePoint3d extLine2Origin() const;
+    WzGePoint3d dimLinePoint() const;
+    double obliqueAngle() const;
+
+    WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
+    void writeDwgFields(WzDbDwgFiler* pFiler) const override;
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+
+protected:
+    explicit WzDbAlignedDimension(WzDbAlignedDimensionImpl* pImpl) noexcept;
+};
+
+using WzDbAlignedDimensionPtr = WzSmartPtr<WzDbAlignedDimension>;

@@ -1,0 +1,36 @@
+#pragma once
+// The length of a circular arc, or of a part of it, along the arc: its own points and
+// values and its DWG and DXF sections (the shared part is WzDbDimension).
+
+#include "database/dimensions/WzDbDimension.h"
+
+class WzDbArcDimensionImpl;
+
+class WzDbArcDimension : public WzDbDimension
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbArcDimension)
+
+    // A new dimension with one reference, open for write.
+    static WzSmartPtr<WzDbArcDimension> createObject();
+    static WzRxObjectPtr pseudoConstructor();
+
+    // 61 unless open for read.
+    WzGePoint3d arcPoint() const;
+    WzGePoint3d extLine1Origin() const;
+    WzGePoint3d extLine2Origin() const;
+    WzGePoint3d arcCenter() const;
+    bool isPartial() const;
+    double arcStartParam() const;
+    double arcEndParam() const;
+    bool hasLeader() const;
+
+    WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
+    void writeDwgFields(WzDbDwgFiler* pFiler) const override;
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+
+protected:
+    explicit WzDbArcDimension(WzDbArcDimensionImpl* pImpl) noexcept;
+};
+
+using WzDbArcDimensionPtr = WzSmartPtr<WzDbArcDimension>;

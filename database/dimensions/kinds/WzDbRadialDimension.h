@@ -1,0 +1,31 @@
+#pragma once
+// The radius, from the centre to a point on the curve: its own points and
+// values and its DWG and DXF sections (the shared part is WzDbDimension).
+
+#include "database/dimensions/WzDbDimension.h"
+
+class WzDbRadialDimensionImpl;
+
+class WzDbRadialDimension : public WzDbDimension
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbRadialDimension)
+
+    // A new dimension with one reference, open for write.
+    static WzSmartPtr<WzDbRadialDimension> createObject();
+    static WzRxObjectPtr pseudoConstructor();
+
+    // 61 unless open for read.
+    WzGePoint3d center() const;
+    WzGePoint3d chordPoint() const;
+    double leaderLength() const;
+
+    WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
+    void writeDwgFields(WzDbDwgFiler* pFiler) const override;
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+
+protected:
+    explicit WzDbRadialDimension(WzDbRadialDimensionImpl* pImpl) noexcept;
+};
+
+using WzDbRadialDimensionPtr = WzSmartPtr<WzDbRadialDimension>;

@@ -1,0 +1,33 @@
+#pragma once
+// The linear dimension measured along its rotation angle: its own points and
+// values and its DWG and DXF sections (the shared part is WzDbDimension).
+
+#include "database/dimensions/WzDbDimension.h"
+
+class WzDbRotatedDimensionImpl;
+
+class WzDbRotatedDimension : public WzDbDimension
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbRotatedDimension)
+
+    // A new dimension with one reference, open for write.
+    static WzSmartPtr<WzDbRotatedDimension> createObject();
+    static WzRxObjectPtr pseudoConstructor();
+
+    // 61 unless open for read.
+    WzGePoint3d extLine1Origin() const;
+    WzGePoint3d extLine2Origin() const;
+    WzGePoint3d dimLinePoint() const;
+    double obliqueAngle() const;
+    double rotation() const;
+
+    WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
+    void writeDwgFields(WzDbDwgFiler* pFiler) const override;
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+
+protected:
+    explicit WzDbRotatedDimension(WzDbRotatedDimensionImpl* pImpl) noexcept;
+};
+
+using WzDbRotatedDimensionPtr = WzSmartPtr<WzDbRotatedDimension>;
