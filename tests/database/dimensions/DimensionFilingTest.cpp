@@ -1,0 +1,378 @@
+// The filing of dimensions: the shared DWG fields through every release and
+// filer kind they depend on, the DXF and R12 groups' edge cases (flips, the
+// block position, group 70, values that are not numbers), each kind's own
+// section and the R12 reader's style and elevation rules.
+
+#include "../CommonDataFixture.h"
+#include "../dwgload/DwgLoadFixture.h"
+
+#include <cmath>
+#include <limits>
+
+#include "database/dimensions/kinds/WzDb2LineAngularDimension.h"
+#include "database/dimensions/kinds/WzDbAlignedDimension.h"
+#include "database/dimensions/kinds/WzDbArcDimension.h"
+#include "database/dimensions/kinds/WzDbDimensionKindsImpl.h"
+#include "database/dimensions/kinds/WzDbOrdinateDimension.h"
+#include "database/dimensions/kinds/WzDbRadialDimensionLarge.h"
+#include "database/dimensions/kinds/WzDbRotatedDimension.h"
+#include "database/fileio/WzDxfGroupFiler.h"
+#include "runtime/WzResBuf.h"
+
+namespace dimension_filing_test
+{
+WzDbDimensionImpl* rec(const WzDbObject* p) { return static_cast<WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(p)); }
+template <class R> R* kindRec(const WzDbObject* p) { return static_cast<R*>(WzDbObjectImpl::getImpl(p)); }
+
+class DimensionFilingTest : public DwgLoadFixture
+{
+protected:
+    void SetUp() override
+    {
+        DwgLoadFixture::SetUp();
+        m_pDb = newDrawing();
+        ASSERT_TRUE(m_pDb);
+    }
+    void TearDown() override
+    {
+        m_pDb = nullptr;
+        DwgLoadFixture::TearDown();
+    }
+
+    // A new dimension of a kind in model space, open for write.
+    template <class T> WzSmartPtr<T> resident()
+    {
+        const WzSmartPtr<T> p = T::createObject();
+        m_pDb->addObject(p.get(), m_pDb->modelSpaceBlockId());
+        return p;
+    }
+
+    // Writes with one filer kind and version and reads into a new object of
+    // the same class; the reader takes exactly what was written.
+    template <class T> WzSmartPtr<T> dwgCopy(const T* p, WzDbFiler::Kind kind, int version)
+    {
+        WzUInt8Array bytes;
+        common_data_test::KindDwgFiler w(kind, version, m_pDb.get());
+        w.openWrite(bytes);
+        p->writeDwgFields(&w);
+        const std::int64_t written = w.tell();
+        w.closeWrite();
+        common_data_test::KindDwgFiler r(kind, version, m_pDb.get());
+        r.openRead(bytes);
+        const WzSmartPtr<T> pBack = checkedCast<T>(p->dynamicClass()->createObject().get());
+        m_pDb->addObject(pBack.get(), m_pDb->modelSpaceBlockId());
+        EXPECT_EQ(pBack->readDwgFields(&r), eOk);
+        EXPECT_EQ(r.tell(), written);
+        return pBack;
+    }
+
+    // The DXF groups a dimension writes.
+    WzArray<WzResBufPtr> dxfGroups(const WzDbObject* p)
+    {
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        p->writeDxfFields(&f);
+        return f.groups();
+    }
+
+    // Reads groups into a new object of a class (the groups as given).
+    template <class T> WzSmartPtr<T> fromDxf(const WzArray<WzResBufPtr>& groups, WzResult expected = eOk)
+    {
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        for (const WzResBufPtr& g : groups) f.append(g);
+        f.rewind();
+        const WzSmartPtr<T> pBack = T::createObject();
+        m_pDb->addObject(pBack.get(), m_pDb->modelSpaceBlockId());
+        EXPECT_EQ(pBack->readDxfFields(&f), expected);
+        return pBack;
+    }
+
+    // Groups with one inserted after the first group of a code (and value).
+    static WzArray<WzResBufPtr> withAfter(const WzArray<WzResBufPtr>& groups, int afterCode, const WzString& afterText,
+                                          std::vector<WzResBufPtr> added)
+    {
+        WzArray<WzResBufPtr> out;
+        bool done = false;
+        for (const WzResBufPtr& g : groups)
+        {
+            out.append(g);
+            if (done || g->typeCode() != afterCode || (!afterText.isEmpty() && g->stringValue() != afterText)) continue;
+            for (const WzResBufPtr& a : added) out.append(a);
+            done = true;
+        }
+        EXPECT_TRUE(done);
+        return out;
+    }
+    static WzArray<WzResBufPtr> without(const WzArray<WzResBufPtr>& groups, int code)
+    {
+        WzArray<WzResBufPtr> out;
+        for (const WzResBufPtr& g : groups)
+            if (g->typeCode() != code) out.append(g);
+        return out;
+    }
+
+    WzDbDatabasePtr m_pDb;
+};
+
+TEST_F(DimensionFilingTest, SharedDwgFieldsSurviveEachReleaseAndFilerKind)
+{
+    struct Case
+    {
+        const char* name;
+        int version;
+        WzDbFiler::Kind kind;
+    };
+    const Case cases[] = {
+        {"R14", 21, WzDbFiler::UndoFiler},    {"2000", 23, WzDbFiler::UndoFiler}, {"2004", 25, WzDbFiler::UndoFiler},
+        {"2007", 27, WzDbFiler::UndoFiler},   {"2010", 29, WzDbFiler::UndoFiler}, {"2018", 33, WzDbFiler::UndoFiler},
+        {"2018 file", 33, WzDbFiler::FileFiler},
+    };
+    const WzSmartPtr<WzDbRotatedDimension> pDim = resident<WzDbRotatedDimension>();
+    WzDbRotatedDimensionImpl* p = kindRec<WzDbRotatedDimensionImpl>(pDim.get());
+    p->m_normal = WzGeVector3d(2.0, -1.0, 2.0) / 3.0;
+    p->m_textPosition = WzGePoint2d(-3.25, 7.5);
+    p->m_elevation = 0.125;
+    p->m_dimensionText = WzString(u"<> mm");
+    p->m_textRotation = 0.3;
+    p->m_horizontalRotation = -0.2;
+    p->m_blockScale[0] = 2.0, p->m_blockScale[1] = 3.0, p->m_blockScale[2] = 4.0;
+    p->m_blockRotation = 1.1;
+    p->m_textAttachment = 7;
+    p->m_textLineSpacingStyle = 2;
+    p->m_textLineSpacingFactor = 1.5;
+    p->m_measurement = 12.75;
+    p->m_flipArrow1 = false;
+    p->m_flipArrow2 = true;
+    p->m_userDefinedTextPosition = true;
+    p->m_singleUseBlock = false;
+    p->m_dwgFlag64 = true;
+    p->m_blockPosition = WzGePoint2d(5.0, -6.0);
+    p->m_dimStyleId = m_pDb->firstDimStyleId();
+    p->m_classVersion = 3;
+    p->m_extLine1Origin = WzGePoint3d(1, 2, 3);
+    p->m_extLine2Origin = WzGePoint3d(-4, 5, -6);
+    p->m_definitionPoint = WzGePoint3d(7, -8, 9);
+    p->m_obliqueAngle = 0.4;
+    p->m_rotation = -0.9;
+    for (const Case& c : cases)
+    {
+        const WzSmartPtr<WzDbRotatedDimension> pBack = dwgCopy(pDim.get(), c.kind, c.version);
+        const WzDbRotatedDimensionImpl* q = kindRec<WzDbRotatedDimensionImpl>(pBack.get());
+        EXPECT_TRUE(q->m_normal.isEqualTo(p->m_normal)) << c.name;
+        EXPECT_TRUE(q->m_textPosition.isEqualTo(p->m_textPosition)) << c.name;
+        EXPECT_EQ(q->m_elevation, p->m_elevation) << c.name;
+        EXPECT_EQ(q->m_dimensionText, p->m_dimensionText) << c.name;
+        EXPECT_EQ(q->m_textRotation, 0.3) << c.name;
+        EXPECT_EQ(q->m_horizontalRotation, -0.2) << c.name;
+        EXPECT_EQ(q->m_blockScale[2], 4.0) << c.name;
+        EXPECT_EQ(q->m_blockRotation, 1.1) << c.name;
+        EXPECT_TRUE(q->m_userDefinedTextPosition) << c.name;
+        EXPECT_FALSE(q->m_singleUseBlock) << c.name;
+        EXPECT_TRUE(q->m_dwgFlag64) << c.name;
+        EXPECT_TRUE(q->m_blockPosition.isEqualTo(p->m_blockPosition)) << c.name;
+        EXPECT_EQ(q->m_dimStyleId, p->m_dimStyleId) << c.name;
+        EXPECT_TRUE(q->m_extLine2Origin.isEqualTo(p->m_extLine2Origin)) << c.name;
+        EXPECT_TRUE(q->m_definitionPoint.isEqualTo(p->m_definitionPoint)) << c.name;
+        EXPECT_EQ(q->m_obliqueAngle, 0.4) << c.name;
+        EXPECT_EQ(q->m_rotation, -0.9) << c.name;
+        // What older releases do not file keeps its default.
+        const bool r2000 = c.version >= 23, r2007 = c.version >= 27, r2010 = c.version >= 29;
+        EXPECT_EQ(q->m_textAttachment, r2000 ? 7 : 5) << c.name;
+        EXPECT_EQ(q->m_textLineSpacingFactor, r2000 ? 1.5 : 1.0) << c.name;
+        EXPECT_EQ(q->m_measurement, r2000 ? 12.75 : -1.0) << c.name;
+        EXPECT_EQ(q->m_flipArrow2, r2007) << c.name;
+        EXPECT_EQ(q->m_classVersion, r2010 ? 3 : 0) << c.name;
+    }
+    // A deep clone never shares the block; a copy drops it and keeps the
+    // stored text size.
+    p->m_singleUseBlock = true;
+    p->m_dimBlockId = m_pDb->modelSpaceBlockId();
+    p->m_storedTextWidth = 8.5;
+    p->m_storedTextHeight = 2.25;
+    EXPECT_FALSE(rec(dwgCopy(pDim.get(), WzDbFiler::DeepCloneFiler, 33).get())->m_singleUseBlock);
+    const WzSmartPtr<WzDbRotatedDimension> pCopy = dwgCopy(pDim.get(), WzDbFiler::CopyFiler, 33);
+    EXPECT_TRUE(rec(pCopy.get())->m_dimBlockId.isNull());
+    EXPECT_EQ(rec(pCopy.get())->m_storedTextWidth, 8.5);
+    EXPECT_EQ(rec(pCopy.get())->m_storedTextHeight, 2.25);
+}
+
+TEST_F(DimensionFilingTest, DxfGroupsOfTheSharedSection)
+{
+    const WzSmartPtr<WzDbAlignedDimension> pDim = resident<WzDbAlignedDimension>();
+    rec(pDim.get())->m_blockPosition = WzGePoint2d(3.0, 4.0);
+    const WzArray<WzResBufPtr> groups = dxfGroups(pDim.get());
+    const WzString marker(u"AcDbDimension");
+    const auto int16 = [](int code, int v) { return WzResBuf::newInt16Buffer(code, std::int16_t(v)); };
+
+    // The second flip is inverted only by a 73 that came before it.
+    {
+        const WzArray<WzResBufPtr> noFlips = without(without(without(groups, 73), 74), 75);
+        const auto pBefore = fromDxf<WzDbAlignedDimension>(withAfter(noFlips, 100, marker, {int16(73, 1), int16(75, 1)}));
+        EXPECT_FALSE(rec(pBefore.get())->m_flipArrow2);
+        const auto pAfter = fromDxf<WzDbAlignedDimension>(withAfter(noFlips, 100, marker, {int16(75, 1), int16(73, 1)}));
+        EXPECT_TRUE(rec(pAfter.get())->m_flipArrow2);
+    }
+    // Without 12 the block stands at the origin, whatever it held.
+    {
+        const WzArray<WzResBufPtr> no12 = without(groups, 12);
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        for (const WzResBufPtr& g : no12) f.append(g);
+        f.rewind();
+        const WzSmartPtr<WzDbAlignedDimension> pBack = resident<WzDbAlignedDimension>();
+        rec(pBack.get())->m_blockPosition = WzGePoint2d(9.0, 9.0);
+        EXPECT_EQ(pBack->readDxfFields(&f), eOk);
+        EXPECT_TRUE(rec(pBack.get())->m_blockPosition.isEqualTo(WzGePoint2d(0.0, 0.0)));
+        // With it, the point comes back.
+        EXPECT_TRUE(rec(fromDxf<WzDbAlignedDimension>(groups).get())->m_blockPosition.isEqualTo(WzGePoint2d(3.0, 4.0)));
+    }
+    // 70 = 38: kind 6 plus the single-use bit; the kind is not taken from it.
+    {
+        WzArray<WzResBufPtr> g38 = without(groups, 70);
+        g38 = withAfter(g38, 100, marker, {int16(70, 38)});
+        const auto pBack = fromDxf<WzDbAlignedDimension>(g38);
+        EXPECT_TRUE(rec(pBack.get())->m_singleUseBlock);
+        EXPECT_FALSE(rec(pBack.get())->m_xTypeOrdinate);
+        EXPECT_FALSE(rec(pBack.get())->m_userDefinedTextPosition);
+        EXPECT_EQ(rec(pBack.get())->kindCode(), 1);
+    }
+    // A value that is not a number takes the field's default.
+    {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const auto pBack = fromDxf<WzDbAlignedDimension>(withAfter(
+            groups, 100, marker,
+            {WzResBuf::newPointBuffer(10, nan, 1.0, 2.0), WzResBuf::newDoubleBuffer(42, std::numeric_limits<double>::infinity()),
+             WzResBuf::newDoubleBuffer(54, nan)}));
+        // The written 10 and 42 follow the inserted ones and win; the 54
+        // (not written for 0) stays at its default.
+        EXPECT_EQ(rec(pBack.get())->m_blockRotation, 0.0);
+        const auto pOnly = fromDxf<WzDbAlignedDimension>(withAfter(without(without(groups, 10), 42), 100, marker,
+                                                                   {WzResBuf::newPointBuffer(10, nan, 1.0, 2.0),
+                                                                    WzResBuf::newDoubleBuffer(42, -nan)}));
+        EXPECT_TRUE(rec(pOnly.get())->m_definitionPoint.isEqualTo(WzGePoint3d::kOrigin));
+        EXPECT_EQ(rec(pOnly.get())->m_measurement, -1.0);
+    }
+}
+
+TEST_F(DimensionFilingTest, EachKindsSectionTakesItsOwnGroups)
+{
+    // The aligned section passes unknown codes over; the rotated one hands
+    // them to the common groups (here the colour).
+    const WzString alignedMarker(u"AcDbAlignedDimension");
+    {
+        const WzSmartPtr<WzDbAlignedDimension> pDim = resident<WzDbAlignedDimension>();
+        kindRec<WzDbAlignedDimensionImpl>(pDim.get())->m_extLine1Origin = WzGePoint3d(1, 2, 3);
+        const auto pBack = fromDxf<WzDbAlignedDimension>(
+            withAfter(dxfGroups(pDim.get()), 100, alignedMarker, {WzResBuf::newInt16Buffer(62, 5)}));
+        EXPECT_TRUE(kindRec<WzDbAlignedDimensionImpl>(pBack.get())->m_extLine1Origin.isEqualTo(WzGePoint3d(1, 2, 3)));
+        EXPECT_NE(pBack->colorIndex(), 5);
+    }
+    {
+        const WzSmartPtr<WzDbRotatedDimension> pDim = resident<WzDbRotatedDimension>();
+        kindRec<WzDbRotatedDimensionImpl>(pDim.get())->m_rotation = 0.5;
+        const auto pBack = fromDxf<WzDbRotatedDimension>(
+            withAfter(dxfGroups(pDim.get()), 100, alignedMarker, {WzResBuf::newInt16Buffer(62, 5)}));
+        EXPECT_EQ(pBack->colorIndex(), 5);
+        EXPECT_NEAR(kindRec<WzDbRotatedDimensionImpl>(pBack.get())->m_rotation, 0.5, 1e-12);
+        // A rotation of 0 is not written to a file filer.
+        kindRec<WzDbRotatedDimensionImpl>(pDim.get())->m_rotation = 0.0;
+        for (const WzResBufPtr& g : dxfGroups(pDim.get())) EXPECT_NE(g->typeCode(), 50);
+    }
+    // The 2-line arc point is kept in world coordinates, filed in the plane's.
+    {
+        const WzSmartPtr<WzDb2LineAngularDimension> pDim = resident<WzDb2LineAngularDimension>();
+        auto* p = kindRec<WzDb2LineAngularDimensionImpl>(pDim.get());
+        // DWG files keep the arc point's x and y in the plane, at the elevation.
+        p->m_normal = WzGeVector3d(1, 0, 0);
+        p->m_elevation = 0.5;
+        p->m_arcPoint = WzGePoint3d(0.5, -2.0, 3.0);
+        const WzArray<WzResBufPtr> groups = dxfGroups(pDim.get());
+        const auto pBack = fromDxf<WzDb2LineAngularDimension>(groups);
+        EXPECT_TRUE(kindRec<WzDb2LineAngularDimensionImpl>(pBack.get())->m_arcPoint.isEqualTo(p->m_arcPoint));
+        EXPECT_TRUE(dwgCopy(pDim.get(), WzDbFiler::UndoFiler, 33)->arcPoint().isEqualTo(p->m_arcPoint));
+        // The file's 16 is not the world point.
+        for (const WzResBufPtr& g : groups)
+            if (g->typeCode() == 16) EXPECT_FALSE(g->point3dValue<WzGePoint3d>().isEqualTo(p->m_arcPoint));
+    }
+    // Ordinate: the x/y byte in DWG.
+    {
+        const WzSmartPtr<WzDbOrdinateDimension> pDim = resident<WzDbOrdinateDimension>();
+        for (bool x : {true, false})
+        {
+            rec(pDim.get())->m_xTypeOrdinate = x;
+            EXPECT_EQ(dwgCopy(pDim.get(), WzDbFiler::UndoFiler, 23)->isUsingXAxis(), x);
+        }
+    }
+    // Arc length: its own 70 and 71; the arc point is the definition point.
+    {
+        const WzSmartPtr<WzDbArcDimension> pDim = resident<WzDbArcDimension>();
+        auto* p = kindRec<WzDbArcDimensionImpl>(pDim.get());
+        p->m_arcPoint = p->m_definitionPoint = WzGePoint3d(4, 5, 0);
+        p->m_isPartial = true;
+        p->m_arcStartParam = 0.25;
+        p->m_leaderPoint2 = WzGePoint3d(-1, -2, 0);
+        const WzSmartPtr<WzDbArcDimension> pDwg = dwgCopy(pDim.get(), WzDbFiler::UndoFiler, 25);
+        const WzSmartPtr<WzDbArcDimension> pDxf = fromDxf<WzDbArcDimension>(dxfGroups(pDim.get()));
+        for (const WzDbArcDimension* q : {pDwg.get(), pDxf.get()})
+        {
+            EXPECT_TRUE(q->isPartial());
+            EXPECT_FALSE(q->hasLeader());
+            EXPECT_EQ(q->arcStartParam(), 0.25);
+            EXPECT_TRUE(q->arcPoint().isEqualTo(WzGePoint3d(4, 5, 0)));
+            EXPECT_TRUE(kindRec<WzDbArcDimensionImpl>(q)->m_leaderPoint2.isEqualTo(WzGePoint3d(-1, -2, 0)));
+        }
+        // The shared 70 keeps the kind code; the section's own 70 is 1.
+        int seventies = 0;
+        for (const WzResBufPtr& g : dxfGroups(pDim.get()))
+            if (g->typeCode() == 70) EXPECT_EQ(g->int16Value(), seventies++ == 0 ? 8 + 32 : 1);
+        EXPECT_EQ(seventies, 2);
+    }
+    // Jogged radial: the centre is the definition point; the leader slot is dropped.
+    {
+        const WzSmartPtr<WzDbRadialDimensionLarge> pDim = resident<WzDbRadialDimensionLarge>();
+        auto* p = kindRec<WzDbRadialDimensionLargeImpl>(pDim.get());
+        p->m_center = p->m_definitionPoint = WzGePoint3d(10, 0, 0);
+        p->m_jogPoint = WzGePoint3d(3, 3, 0);
+        const WzSmartPtr<WzDbRadialDimensionLarge> pDwg = dwgCopy(pDim.get(), WzDbFiler::UndoFiler, 33);
+        EXPECT_TRUE(pDwg->center().isEqualTo(WzGePoint3d(10, 0, 0)));
+        EXPECT_TRUE(rec(pDwg.get())->m_definitionPoint.isEqualTo(WzGePoint3d(10, 0, 0)));
+        EXPECT_TRUE(pDwg->jogPoint().isEqualTo(WzGePoint3d(3, 3, 0)));
+        EXPECT_TRUE(fromDxf<WzDbRadialDimensionLarge>(dxfGroups(pDim.get()))->center().isEqualTo(WzGePoint3d(10, 0, 0)));
+    }
+}
+
+TEST_F(DimensionFilingTest, R12RecordsTakeTheFirstStyleAndTheElevation)
+{
+    // A bag filer gives each point whole, under its first code.
+    const auto d = [](int code, double v) { return WzResBuf::newDoubleBuffer(code, v); };
+    const auto pt = [](int code, double x, double y, double z) { return WzResBuf::newPointBuffer(code, x, y, z); };
+    struct Case
+    {
+        const char* name;
+        std::vector<WzResBufPtr> groups;
+        double definitionZ;
+        bool styled;
+    };
+    const Case cases[] = {
+        {"no style, 38 with 30 = 0",
+         {pt(10, 1.0, 2.0, 0.0), d(38, 0.5), pt(13, 4.0, 5.0, 0.0), pt(14, 6.0, 7.0, 0.0)}, 0.5, true},
+        {"no elevation", {pt(10, 1.0, 2.0, 0.25), pt(13, 4.0, 5.0, 0.0)}, 0.25, true},
+    };
+    for (const Case& c : cases)
+    {
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setFileVersion(16);
+        f.setKind(WzDbFiler::BagFiler);
+        for (const WzResBufPtr& g : c.groups) f.append(g);
+        f.rewind();
+        const WzSmartPtr<WzDbAlignedDimension> pDim = resident<WzDbAlignedDimension>();
+        EXPECT_EQ(pDim->readDxfFieldsR12(&f), eOk) << c.name;
+        const auto* p = kindRec<WzDbAlignedDimensionImpl>(pDim.get());
+        EXPECT_EQ(p->m_definitionPoint.z, c.definitionZ) << c.name;
+        EXPECT_TRUE(p->m_extLine1Origin.isEqualTo(WzGePoint3d(4, 5, 0))) << c.name;
+        EXPECT_EQ(p->m_dimStyleId, m_pDb->firstDimStyleId()) << c.name;
+    }
+}
+} // namespace dimension_filing_test
