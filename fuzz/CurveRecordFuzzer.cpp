@@ -8,7 +8,8 @@
 // the per-scale data of annotative block references (choice 21), multiline
 // texts and attributes, leaders, tolerance frames, hatches (scale and view)
 // and dimensions (choices 22 to 31). Multiline text (choice 34) must read a
-// finite location and height.
+// finite location and height. The nine dimension kinds (choices 35 to
+// 43) also give a finite block transform.
 // Single-line text, attributes and attribute definitions (choices 18 to 20)
 // also align, measure their bounding points and transform, mirrored too, and
 // give a transformed copy. Layout of an input: one byte choosing the version code (19
@@ -44,6 +45,15 @@
 #include "database/curves/WzDbPolyline.h"
 #include "database/curves/WzDbSpline.h"
 #include "database/mtext/WzDbMText.h"
+#include "database/dimensions/kinds/WzDb2LineAngularDimension.h"
+#include "database/dimensions/kinds/WzDb3PointAngularDimension.h"
+#include "database/dimensions/kinds/WzDbAlignedDimension.h"
+#include "database/dimensions/kinds/WzDbArcDimension.h"
+#include "database/dimensions/kinds/WzDbDiametricDimension.h"
+#include "database/dimensions/kinds/WzDbOrdinateDimension.h"
+#include "database/dimensions/kinds/WzDbRadialDimension.h"
+#include "database/dimensions/kinds/WzDbRadialDimensionLarge.h"
+#include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -67,6 +77,15 @@ WzDbObjectPtr newRecordObject(int which)
     case 32: return WzDbMLeaderObjectContextData::createObject().get();
     case 33: return WzDbMLeader::createObject().get();
     case 34: return WzDbMText::createObject().get();
+    case 35: return WzDbRotatedDimension::createObject().get();
+    case 36: return WzDbAlignedDimension::createObject().get();
+    case 37: return WzDb2LineAngularDimension::createObject().get();
+    case 38: return WzDbDiametricDimension::createObject().get();
+    case 39: return WzDbRadialDimension::createObject().get();
+    case 40: return WzDb3PointAngularDimension::createObject().get();
+    case 41: return WzDbOrdinateDimension::createObject().get();
+    case 42: return WzDbArcDimension::createObject().get();
+    case 43: return WzDbRadialDimensionLarge::createObject().get();
     case 21: return WzDbBlkRefObjectContextData::createObject().get();
     case 22: return WzDbMTextObjectContextData::createObject().get();
     case 23: return WzDbMTextAttributeObjectContextData::createObject().get();
@@ -299,6 +318,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             {
                 requireFinite(pMText->location());
                 if (!std::isfinite(pMText->textHeight())) std::abort();
+            }
+            if (auto* pDim = dynamic_cast<WzDbDimension*>(pEntity.get()))
+            {
+                const WzGeMatrix3d placed = pDim->blockTransform();
+                for (unsigned r = 0; r < 4; ++r)
+                    for (unsigned c = 0; c < 4; ++c)
+                        if (!std::isfinite(placed(r, c))) std::abort();
             }
             if (auto* pDrawn = dynamic_cast<WzDbEntity*>(pEntity.get()))
             {

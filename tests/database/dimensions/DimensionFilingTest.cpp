@@ -7,7 +7,10 @@
 #include "../dwgload/DwgLoadFixture.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <unistd.h>
 
 #include "database/dimensions/kinds/WzDb2LineAngularDimension.h"
 #include "database/dimensions/kinds/WzDbAlignedDimension.h"
@@ -16,6 +19,7 @@
 #include "database/dimensions/kinds/WzDbOrdinateDimension.h"
 #include "database/dimensions/kinds/WzDbRadialDimensionLarge.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
+#include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "runtime/WzResBuf.h"
 
@@ -374,5 +378,73 @@ TEST_F(DimensionFilingTest, R12RecordsTakeTheFirstStyleAndTheElevation)
         EXPECT_TRUE(p->m_extLine1Origin.isEqualTo(WzGePoint3d(4, 5, 0))) << c.name;
         EXPECT_EQ(p->m_dimStyleId, m_pDb->firstDimStyleId()) << c.name;
     }
+}
+// A drawing written for one test into a folder of its own, removed again
+// also when the test fails.
+class ScratchDxf
+{
+public:
+    explicit ScratchDxf(const std::string& text)
+    {
+        m_folder = std::filesystem::temp_directory_path() / ("wz-dimension-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_folder);
+        m_path = (m_folder / "drawing.dxf").string();
+        std::ofstream(m_path, std::ios::binary) << text;
+    }
+    ~ScratchDxf()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+    ScratchDxf(const ScratchDxf&) = delete;
+    ScratchDxf& operator=(const ScratchDxf&) = delete;
+    const std::string& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_folder;
+    std::string m_path;
+};
+
+std::string dxfText(const std::vector<std::pair<int, std::string>>& pairs)
+{
+    std::string out;
+    for (const auto& [code, value] : pairs) out += std::to_string(code) + "\n" + value + "\n";
+    return out;
+}
+
+TEST_F(DimensionFilingTest, R12DimensionsFindBlocksThatFollowThemInTheFile)
+{
+    // Entities before blocks: the block is bound once the file is read; a
+    // name that no block has leaves the dimension without one.
+    const ScratchDxf file(dxfText({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1009"}, {0, "ENDSEC"},
+                                   {0, "SECTION"}, {2, "ENTITIES"},
+                                   {0, "DIMENSION"}, {8, "0"}, {2, "*D1"}, {10, "5"}, {20, "1"}, {11, "2.5"}, {21, "2"},
+                                   {70, "33"}, {13, "0"}, {23, "0"}, {14, "5"}, {24, "0"},
+                                   {0, "DIMENSION"}, {8, "0"}, {2, "*D7"}, {10, "1"}, {20, "1"}, {70, "2"}, {13, "0"},
+                                   {23, "0"}, {14, "1"}, {24, "0"}, {15, "0"}, {25, "1"}, {16, "2"}, {26, "2"},
+                                   {210, "0"}, {220, "0"}, {230, "-1"},
+                                   {0, "ENDSEC"}, {0, "SECTION"}, {2, "BLOCKS"},
+                                   {0, "BLOCK"}, {8, "0"}, {2, "*D1"}, {70, "1"}, {10, "0"}, {20, "0"},
+                                   {0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "5"}, {21, "0"},
+                                   {0, "ENDBLK"}, {0, "ENDSEC"}, {0, "EOF"}}));
+    const WzDbDatabasePtr pDb = read(file.path());
+    ASSERT_TRUE(pDb);
+    std::vector<WzDbObjectPtr> dims;
+    for (const WzDbObjectPtr& p : modelEntities(pDb.get()))
+        if (dynamic_cast<WzDbDimension*>(p.get())) dims.push_back(p);
+    ASSERT_EQ(dims.size(), 2u);
+    const auto* pAligned = dynamic_cast<WzDbAlignedDimension*>(dims[0].get());
+    ASSERT_TRUE(pAligned);
+    ASSERT_FALSE(pAligned->dimBlockId().isNull());
+    EXPECT_EQ(wztest::narrow(symbolRecordName(pAligned->dimBlockId())).substr(0, 2), "*D");
+    EXPECT_TRUE(pAligned->isSingleUseBlock());
+    EXPECT_TRUE(pAligned->extLine2Origin().isEqualTo(WzGePoint3d(5, 0, 0)));
+    EXPECT_EQ(pAligned->dimensionStyle(), pDb->firstDimStyleId());
+    const auto* pTwoLine = dynamic_cast<WzDb2LineAngularDimension*>(dims[1].get());
+    ASSERT_TRUE(pTwoLine);
+    EXPECT_TRUE(pTwoLine->dimBlockId().isNull());
+    // The arc point (2, 2) of the plane of (0, 0, -1) is (-2, 2, 0) in the world.
+    EXPECT_TRUE(pTwoLine->arcPoint().isEqualTo(WzGePoint3d(-2, 2, 0))) << pTwoLine->arcPoint().x;
+    EXPECT_TRUE(pTwoLine->line2Start().isEqualTo(WzGePoint3d(0, 1, 0)));
 }
 } // namespace dimension_filing_test
