@@ -1,0 +1,111 @@
+// The override group's pairs and the effective style of an object with
+// overrides.
+
+#include "database/dimensions/overrides/WzDimVarOverrides.h"
+
+#include "database/dimensions/WzDbDimStyleTableRecord.h"
+#include "database/dimensions/WzDbDimStyleTableRecordImpl.h"
+#include "database/dimensions/WzDbDimension.h"
+#include "database/dimensions/WzDimVarAudit.h"
+#include "database/registry/WzDbDatabase.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
+
+namespace
+{
+// The "{" item of the object's override group; null without one, or for a
+// damaged group (*pDamaged set).
+WzResBufPtr overrideGroupStart(const WzDbObject* pObject, WzResBufPtr& pData, bool* pDamaged)
+{
+    pData = pObject ? pObject->xData(WzString(u"ACAD")) : WzResBufPtr();
+    if (!pData) return WzResBufPtr();
+    try
+    {
+        return findOverrideGroup(pData.get());
+    }
+    catch (const WzError&)
+    {
+        // A "DSTYLE" item without its "{": the caller counts it as refused.
+        if (pDamaged) *pDamaged = true;
+        return WzResBufPtr();
+    }
+}
+
+// The database whose records and host services a style id and entity use.
+WzDbDatabase* workingDatabase(const WzDbObjectId& styleId, const WzDbObject* pEntity)
+{
+    if (!styleId.isNull() && styleId.resolvedDatabase()) return styleId.resolvedDatabase();
+    return pEntity ? pEntity->database() : nullptr;
+}
+} // namespace
+
+WzResBufPtr getDimVarOverride(const WzDbObject* pObject, int groupCode)
+{
+    WzResBufPtr pData;
+    const WzResBufPtr pStart = overrideGroupStart(pObject, pData, nullptr);
+    // Each pair takes two items of the chain; the scan ends at the first
+    // item in a code position that is no 1070.
+    for (WzResBufPtr p = pStart ? pStart->next() : WzResBufPtr(); p && p->typeCode() == 1070;)
+    {
+        const WzResBufPtr pValue = p->next();
+        if (!pValue) break;
+        if (p->int16Value() == groupCode) return pValue;
+        p = pValue->next();
+    }
+    return WzResBufPtr();
+}
+
+WzResult mergeDimVarOverrides(const WzDbObjectId& styleId, const WzDbObject* pEntity, WzDbDimStyleTableRecord* pRecord)
+{
+    WzDbObject::requireWriteOpen(pRecord);
+    auto* pInfo = static_cast<WzDbDimStyleTableRecordImpl*>(WzDbObjectImpl::getImpl(pRecord));
+    WzDbDatabase* pDb = workingDatabase(styleId, pEntity);
+    const WzDbObjectId baseId = !styleId.isNull() ? styleId : (pDb ? pDb->firstDimStyleId() : WzDbObjectId());
+    WzDbObjectPtr pBase;
+    if (!baseId.isNull() && baseId.openObject(pBase, WzDb::kForRead, false) == eOk && pBase)
+    {
+        const WzSmartPtr<WzDbDimStyleTableRecord> pStyle = checkedCast<WzDbDimStyleTableRecord>(pBase.get());
+        pInfo->assign(*static_cast<const WzDbDimStyleTableRecordImpl*>(WzDbObjectImpl::getImpl(pStyle.get())));
+    }
+    bool damaged = false;
+    WzResBufPtr pData;
+    const WzResBufPtr pStart = overrideGroupStart(pEntity, pData, &damaged);
+    WzResult result = damaged ? WzResult(eInvalidDimStyleResBuf) : WzResult(eOk);
+    for (WzResBufPtr p = pStart ? pStart->next() : WzResBufPtr(); p && p->typeCode() == 1070;)
+    {
+        const WzResBufPtr pValue = p->next();
+        if (!pValue)
+        {
+            result = eInvalidDimStyleResBuf;
+            break;
+        }
+        try
+        {
+            pInfo->setDimVar(p->int16Value(), pValue.get(), pDb);
+        }
+        catch (const WzError&)
+        {
+            // Any refused value (of the wrong kind, a handle without a
+            // database) is passed over: the variable keeps the style's value.
+            result = eInvalidDimStyleResBuf;
+        }
+        p = pValue->next();
+    }
+    pInfo->markVariablesChanged();
+    return result;
+}
+
+void applyDimVarOverrides(const WzDbObjectId& styleId, const WzDbObject* pEntity, WzDbDimStyleTableRecord* pRecord)
+{
+    const WzResult result = mergeDimVarOverrides(styleId, pEntity, pRecord);
+    if (result == eOk) return;
+    WzDbDatabase* pDb = workingDatabase(styleId, pEntity);
+    if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
+        pServices->warning(result, pEntity ? pEntity->objectId().stub() : nullptr);
+}
+
+void getDimstyleData(const WzDbDimension* pDimension, WzDbDimStyleTableRecord* pRecord)
+{
+    applyDimVarOverrides(pDimension->dimensionStyle(), pDimension, pRecord);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Per-object overrides of the dimension variables, kept in the "DSTYLE"
+// group of an object's "ACAD" extended data as (1070 code, value item)
+// pairs, and the effective style they give: the variables of the object's
+// dimension style record with every override laid over them.
+
+#include "runtime/WzRxObject.h"
+
+class WzDbDimension;
+class WzDbDimStyleTableRecord;
+class WzDbObject;
+class WzDbObjectId;
+class WzResBuf;
+template <class T> class WzSmartPtr;
+
+// The value item of the first override pair of a group code, or null (also
+// for a damaged group).
+WzSmartPtr<WzResBuf> getDimVarOverride(const WzDbObject* pObject, int groupCode);
+
+// Fills the record (write-open step) with the variables of the style (a null
+// style id: the first style of the entity's database; none that opens: the
+// record keeps its own), then with the override pairs in chain order. A
+// value its variable refuses, whatever its kind, is passed over and makes
+// the result 312; so does a damaged group. Never throws for override data.
+WzResult mergeDimVarOverrides(const WzDbObjectId& styleId, const WzDbObject* pEntity, WzDbDimStyleTableRecord* pRecord);
+// The same, a non-zero result reported as a warning of the database's host
+// services with the entity's id.
+void applyDimVarOverrides(const WzDbObjectId& styleId, const WzDbObject* pEntity, WzDbDimStyleTableRecord* pRecord);
+// The dimension's effective style into the record (61 unless the dimension
+// is open for read).
+void getDimstyleData(const WzDbDimension* pDimension, WzDbDimStyleTableRecord* pRecord);

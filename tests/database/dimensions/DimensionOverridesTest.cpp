@@ -1,0 +1,141 @@
+// The effective style of a dimension: its style's variables with the
+// override pairs of its "DSTYLE" group laid over them in chain order; bad
+// override data is refused pair by pair, counted as 312 and warned once, and
+// never throws.
+
+#include "../dwgload/DwgLoadFixture.h"
+
+#include <vector>
+
+#include "database/dimensions/WzDbDimStyleTableRecord.h"
+#include "database/dimensions/kinds/WzDbRotatedDimension.h"
+#include "database/dimensions/overrides/WzDimVarOverrides.h"
+#include "database/registry/WzDbClassTable.h"
+#include "runtime/WzResBuf.h"
+
+namespace dimension_overrides_test
+{
+// Host services that keep the warnings reported with a code.
+class RecordingServices : public HvHostAppServices
+{
+public:
+    using HvHostAppServices::warning;
+    void warning(const void*, WzResult code, WzDbStub*) override { codes.push_back(code); }
+    std::vector<WzResult> codes;
+};
+
+class DimensionOverridesTest : public DwgLoadFixture
+{
+protected:
+    void SetUp() override
+    {
+        DwgLoadFixture::SetUp();
+        m_recording.setMeterQuiet(true);
+        m_pDb = WzDbDatabasePtr(static_cast<WzDbDatabase*>(wzCreateDatabase(&m_recording, true, 0).get()));
+        m_pDb->createDefaultObjects(0);
+        // The style's DIMSCALE and DIMTXT, to tell them from the defaults.
+        WzDbObjectPtr pStyle = m_pDb->firstDimStyleId().openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbDimStyleTableRecord>(pStyle.get())->setDIMSCALE(4.0);
+        checkedCast<WzDbDimStyleTableRecord>(pStyle.get())->setDIMTXT(0.3);
+    }
+    void TearDown() override
+    {
+        m_pDb = nullptr;
+        DwgLoadFixture::TearDown();
+    }
+
+    // A dimension of model space with the given items after 1001 "ACAD".
+    WzSmartPtr<WzDbRotatedDimension> withOverrides(const std::vector<WzResBufPtr>& items, bool styled = true)
+    {
+        const WzSmartPtr<WzDbRotatedDimension> p = WzDbRotatedDimension::createObject();
+        m_pDb->addObject(p.get(), m_pDb->modelSpaceBlockId());
+        if (styled) p->setDimensionStyle(m_pDb->firstDimStyleId());
+        WzResBufPtr pHead = WzResBuf::newStringBuffer(1001, WzString(u"ACAD"));
+        WzResBufPtr pTail = pHead;
+        for (const WzResBufPtr& item : items)
+        {
+            pTail->setNextBuffer(item.get());
+            pTail = item;
+        }
+        p->setXData(pHead.get());
+        return p;
+    }
+    static WzResBufPtr code(int c) { return WzResBuf::newInt16Buffer(1070, std::int16_t(c)); }
+    static WzResBufPtr real(double v) { return WzResBuf::newDoubleBuffer(1040, v); }
+    static WzResBufPtr text(const char16_t* s) { return WzResBuf::newStringBuffer(1000, WzString(s)); }
+    static WzResBufPtr brace(const char16_t* s) { return WzResBuf::newStringBuffer(1002, WzString(s)); }
+    static WzResBufPtr dstyle() { return text(u"DSTYLE"); }
+
+    WzDbDimStyleTableRecordPtr newRecord()
+    {
+        WzRxObjectPtr p = wzDbClassDesc(WzDbClass::AcDbDimStyleTableRecord)->createObject();
+        return checkedCast<WzDbDimStyleTableRecord>(p.get());
+    }
+
+    WzStaticRxObject<RecordingServices> m_recording;
+    WzDbDatabasePtr m_pDb;
+};
+
+TEST_F(DimensionOverridesTest, PairsAreLaidOverTheStyleAndBadOnesAreRefusedOneByOne)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<WzResBufPtr> items;
+        double dimscale, dimtxt;
+        WzResult result;
+    };
+    const Case cases[] = {
+        {"none", {}, 4.0, 0.3, eOk},
+        {"DIMSCALE alone", {dstyle(), brace(u"{"), code(40), real(2.0), brace(u"}")}, 2.0, 0.3, eOk},
+        {"a string for DIMTXT", {dstyle(), brace(u"{"), code(40), real(2.0), code(140), text(u"x"), brace(u"}")},
+         2.0, 0.3, eInvalidDimStyleResBuf},
+        {"two pairs of a code: the later wins here",
+         {dstyle(), brace(u"{"), code(40), real(2.0), code(40), real(3.0), brace(u"}")}, 3.0, 0.3, eOk},
+        {"a real for a colour", {dstyle(), brace(u"{"), code(176), real(1.0), code(140), real(0.5), brace(u"}")},
+         4.0, 0.5, eInvalidDimStyleResBuf},
+        {"no value after the last code", {dstyle(), brace(u"{"), code(140), real(0.5), code(40)}, 4.0, 0.5,
+         eInvalidDimStyleResBuf},
+        {"DSTYLE without its brace", {dstyle(), code(40), real(2.0), brace(u"}")}, 4.0, 0.3, eInvalidDimStyleResBuf},
+    };
+    for (const Case& c : cases)
+    {
+        const WzSmartPtr<WzDbRotatedDimension> pDim = withOverrides(c.items);
+        const WzDbDimStyleTableRecordPtr pRecord = newRecord();
+        EXPECT_EQ(mergeDimVarOverrides(pDim->dimensionStyle(), pDim.get(), pRecord.get()), c.result) << c.name;
+        EXPECT_EQ(pRecord->dimscale(), c.dimscale) << c.name;
+        EXPECT_EQ(pRecord->dimtxt(), c.dimtxt) << c.name;
+
+        // The effective style warns once for what was refused, and never throws.
+        m_recording.codes.clear();
+        const WzDbDimStyleTableRecordPtr pEffective = newRecord();
+        getDimstyleData(pDim.get(), pEffective.get());
+        EXPECT_EQ(pEffective->dimscale(), c.dimscale) << c.name;
+        const std::vector<WzResult> warned =
+            c.result == eOk ? std::vector<WzResult>{} : std::vector<WzResult>{eInvalidDimStyleResBuf};
+        EXPECT_EQ(m_recording.codes, warned) << c.name;
+    }
+}
+
+TEST_F(DimensionOverridesTest, TheFirstPairOfACodeIsTheOverride)
+{
+    const WzSmartPtr<WzDbRotatedDimension> pDim =
+        withOverrides({dstyle(), brace(u"{"), code(40), real(2.0), code(40), real(3.0), brace(u"}")});
+    const WzResBufPtr pValue = getDimVarOverride(pDim.get(), 40);
+    ASSERT_TRUE(pValue);
+    EXPECT_EQ(pValue->doubleValue(), 2.0);
+    EXPECT_FALSE(getDimVarOverride(pDim.get(), 140));
+    // The closing brace is no pair: a scan never reads past it.
+    EXPECT_FALSE(getDimVarOverride(withOverrides({dstyle(), brace(u"{"), brace(u"}"), code(40), real(9.0)}).get(), 40));
+}
+
+TEST_F(DimensionOverridesTest, WithoutAStyleTheFirstStyleOfTheDrawingServes)
+{
+    const WzSmartPtr<WzDbRotatedDimension> pDim = withOverrides({}, false);
+    ASSERT_TRUE(pDim->dimensionStyle().isNull());
+    const WzDbDimStyleTableRecordPtr pRecord = newRecord();
+    EXPECT_EQ(mergeDimVarOverrides(WzDbObjectId(), pDim.get(), pRecord.get()), eOk);
+    EXPECT_EQ(pRecord->dimscale(), 4.0);
+    EXPECT_EQ(pRecord->dimtxt(), 0.3);
+}
+} // namespace dimension_overrides_test
