@@ -4,6 +4,7 @@
 // anonymous block under the block transform. The kinds are in kinds/.
 
 #include "database/entities/WzDbEntity.h"
+#include "database/header/WzDbHeaderVarTypes.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
@@ -52,6 +53,12 @@ class WzDbDimension : public WzDbEntity
     void getEcs(WzGeMatrix3d& ecs) const override;
     // Planar, through the definition point with the dimension's normal.
     WzResult getPlane(WzGePlane& plane, int& planarity) const override;
+
+    // The effective value of each dimension variable: the override, else the
+    // style's (resolve<Name> of overrides/WzDimVarResolvers.h).
+#define WZ_DVR(NAME, Name, TYPE) WzHv::TYPE get##Name() const;
+#include "database/dimensions/overrides/WzDimVarResolvers.def"
+#undef WZ_DVR
 
     // --- drawing: the block as one nested drawable -----------------------------
     // The entity's traits with the dimension and compound-object flags.

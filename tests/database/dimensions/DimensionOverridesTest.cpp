@@ -10,6 +10,8 @@
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
+#include "database/dimensions/overrides/WzDimVarResolvers.h"
+#include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "database/registry/WzDbClassTable.h"
 #include "runtime/WzResBuf.h"
 
@@ -137,5 +139,63 @@ TEST_F(DimensionOverridesTest, WithoutAStyleTheFirstStyleOfTheDrawingServes)
     EXPECT_EQ(mergeDimVarOverrides(WzDbObjectId(), pDim.get(), pRecord.get()), eOk);
     EXPECT_EQ(pRecord->dimscale(), 4.0);
     EXPECT_EQ(pRecord->dimtxt(), 0.3);
+}
+TEST_F(DimensionOverridesTest, ResolversTakeTheOverrideElseTheStyleElseTheDefault)
+{
+    // The style's value, without a warning.
+    m_recording.codes.clear();
+    const WzSmartPtr<WzDbRotatedDimension> pPlain = withOverrides({});
+    EXPECT_EQ(pPlain->getDimscale(), 4.0);
+    EXPECT_EQ(resolveDimtxt(pPlain->dimensionStyle(), pPlain.get()), 0.3);
+    EXPECT_TRUE(m_recording.codes.empty());
+
+    // The first pair of a code wins; a value of the wrong kind gives the
+    // default, not the style's value, with one warning.
+    const WzSmartPtr<WzDbRotatedDimension> pTwice =
+        withOverrides({dstyle(), brace(u"{"), code(40), real(2.0), code(40), real(3.0), brace(u"}")});
+    EXPECT_EQ(pTwice->getDimscale(), 2.0);
+    const WzSmartPtr<WzDbRotatedDimension> pWrong =
+        withOverrides({dstyle(), brace(u"{"), code(40), text(u"2"), brace(u"}")});
+    m_recording.codes.clear();
+    EXPECT_EQ(pWrong->getDimscale(), 1.0);
+    EXPECT_EQ(m_recording.codes, std::vector<WzResult>{eInvalidDimStyleResBuf});
+    EXPECT_EQ(pWrong->getDimtxt(), 0.3);
+
+    // A metric drawing's defaults.
+    m_pDb->setMEASUREMENT(1);
+    const WzSmartPtr<WzDbRotatedDimension> pMetric = withOverrides(
+        {dstyle(), brace(u"{"), code(271), real(1.0), code(140), text(u"x"), code(73), real(1.0), brace(u"}")});
+    EXPECT_EQ(pMetric->getDimdec(), 2);
+    EXPECT_EQ(pMetric->getDimtxt(), 2.5);
+    EXPECT_FALSE(pMetric->getDimtih());
+}
+
+TEST_F(DimensionOverridesTest, WithoutStyleOrDatabaseTheImperialDefaultsServe)
+{
+    const WzSmartPtr<WzDbRotatedDimension> pLoose = WzDbRotatedDimension::createObject();
+    m_recording.codes.clear();
+    EXPECT_EQ(resolveDimtxt(WzDbObjectId(), pLoose.get()), 0.18);
+    EXPECT_EQ(resolveDimzin(WzDbObjectId(), pLoose.get()), 0);
+    EXPECT_TRUE(resolveDimclrd(WzDbObjectId(), pLoose.get()).isByBlock());
+    EXPECT_TRUE(resolveDimaltmzs(WzDbObjectId(), pLoose.get()).isEmpty());
+    EXPECT_TRUE(resolveDimblk(WzDbObjectId(), pLoose.get()).isNull());
+    EXPECT_TRUE(m_recording.codes.empty());
+}
+
+TEST_F(DimensionOverridesTest, ArrowsTakeTheHandlePairThenTheNamedPair)
+{
+    const WzDbObjectId space = m_pDb->modelSpaceBlockId();
+    const WzResBufPtr handle = WzResBuf::newStringBuffer(1005, space.handleRef().toHexString());
+    const WzSmartPtr<WzDbRotatedDimension> pNamed =
+        withOverrides({dstyle(), brace(u"{"), code(5), text(u"_Dot"), brace(u"}")});
+    const WzDbObjectId dot = pNamed->getDimblk();
+    ASSERT_FALSE(dot.isNull());
+    EXPECT_EQ(wztest::narrow(symbolRecordName(dot)), "_Dot");
+    const WzSmartPtr<WzDbRotatedDimension> pBoth =
+        withOverrides({dstyle(), brace(u"{"), code(5), text(u"_Dot"), code(342), handle, brace(u"}")});
+    EXPECT_EQ(pBoth->getDimblk(), space);
+    EXPECT_TRUE(withOverrides({})->getDimblk().isNull());
+    // The second arrow has its own pairs.
+    EXPECT_TRUE(pNamed->getDimblk1().isNull());
 }
 } // namespace dimension_overrides_test
