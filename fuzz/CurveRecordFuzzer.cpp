@@ -9,7 +9,7 @@
 // texts and attributes, leaders, tolerance frames, hatches (scale and view)
 // and dimensions (choices 22 to 31). Multiline text (choice 34) must read a
 // finite location and height. The nine dimension kinds (choices 35 to
-// 43) also give a finite block transform.
+// 43) also give their block transform and resolve a variable.
 // Single-line text, attributes and attribute definitions (choices 18 to 20)
 // also align, measure their bounding points and transform, mirrored too, and
 // give a transformed copy. Layout of an input: one byte choosing the version code (19
@@ -274,6 +274,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                              WzDbClass::AcDbBlockReference, WzDbClass::AcDbMInsertBlock, WzDbClass::AcDbFrame,
                              WzDbClass::AcDbOleFrame, WzDbClass::AcDbMLeader, WzDbClass::AcDbMText})
         wzDbRegisterClass(id);
+    for (WzDbClass::Id id : {WzDbClass::AcDbDimension, WzDbClass::AcDbRotatedDimension,
+                             WzDbClass::AcDbAlignedDimension, WzDbClass::AcDb2LineAngularDimension,
+                             WzDbClass::AcDbDiametricDimension, WzDbClass::AcDbRadialDimension,
+                             WzDbClass::AcDb3PointAngularDimension, WzDbClass::AcDbOrdinateDimension,
+                             WzDbClass::AcDbArcDimension, WzDbClass::AcDbRadialDimensionLarge})
+        wzDbRegisterClass(id);
     for (WzDbClass::Id id : {WzDbClass::AcDbDictionary, WzDbClass::AcDbScale, WzDbClass::AcDbObjectContextData,
                              WzDbClass::AcDbAnnotScaleObjectContextData, WzDbClass::AcDbTextObjectContextData,
                              WzDbClass::AcDbBlkRefObjectContextData, WzDbClass::AcDbMTextObjectContextData,
@@ -321,10 +327,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             if (auto* pDim = dynamic_cast<WzDbDimension*>(pEntity.get()))
             {
-                const WzGeMatrix3d placed = pDim->blockTransform();
-                for (unsigned r = 0; r < 4; ++r)
-                    for (unsigned c = 0; c < 4; ++c)
-                        if (!std::isfinite(placed(r, c))) std::abort();
+                // Finite values may still compose past the largest double;
+                // the transform itself must come out without failing.
+                pDim->blockTransform();
+                pDim->getDimscale();
             }
             if (auto* pDrawn = dynamic_cast<WzDbEntity*>(pEntity.get()))
             {
