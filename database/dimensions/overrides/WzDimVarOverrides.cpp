@@ -109,3 +109,67 @@ void getDimstyleData(const WzDbDimension* pDimension, WzDbDimStyleTableRecord* p
 {
     applyDimVarOverrides(pDimension->dimensionStyle(), pDimension, pRecord);
 }
+
+namespace
+{
+// Reals differ unless exactly equal (a NaN always differs).
+template <class T> bool dimVarDiffers(const T& a, const T& b) { return !(a == b); }
+
+// Removes the "DSTYLE" item and what follows it up to and including the
+// first "}" (to the end when there is none); true when there was a group.
+bool removeOverrideGroup(const WzResBufPtr& pHead)
+{
+    WzResBufPtr pBefore = pHead;
+    for (WzResBufPtr p = pHead ? pHead->next() : WzResBufPtr(); p; pBefore = p, p = p->next())
+    {
+        if (p->typeCode() != 1000 || p->stringValue() != WzString(u"DSTYLE")) continue;
+        WzResBufPtr pEnd = p->next();
+        while (pEnd && !(pEnd->typeCode() == 1002 && pEnd->stringValue() == WzString(u"}"))) pEnd = pEnd->next();
+        pBefore->setNextBuffer(pEnd ? pEnd->next().get() : nullptr);
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+void setDimstyleData(const WzDbObjectId& styleId, WzDbDimension* pDimension, const WzDbDimStyleTableRecord* pRecord)
+{
+    WzDbObject::requireReadOpen(pRecord);
+    const WzDbObjectPtr pStyleObject = styleId.openOrThrow(WzDb::kForRead);
+    const WzSmartPtr<WzDbDimStyleTableRecord> pStyle = checkedCast<WzDbDimStyleTableRecord>(pStyleObject.get());
+    WzDbObject::requireWriteOpen(pDimension);
+    const auto& style = *static_cast<const WzDbDimStyleTableRecordImpl*>(WzDbObjectImpl::getImpl(pStyle.get()));
+    const auto& wanted = *static_cast<const WzDbDimStyleTableRecordImpl*>(WzDbObjectImpl::getImpl(pRecord));
+
+    // The new group's pairs, in the order of the variables.
+    const WzResBufPtr pGroup = WzResBuf::newStringBuffer(1000, WzString(u"DSTYLE"));
+    WzResBufPtr pTail = WzResBuf::newStringBuffer(1002, WzString(u"{"));
+    pGroup->setNextBuffer(pTail.get());
+    bool anyPair = false;
+    const auto addPair = [&](int code) {
+        const WzResBufPtr pCode = WzResBuf::newInt16Buffer(1070, std::int16_t(code));
+        const WzResBufPtr pValue = wanted.dimVarAsXdata(code);
+        if (!pValue) return;
+        pTail->setNextBuffer(pCode.get());
+        pCode->setNextBuffer(pValue.get());
+        pTail = pValue;
+        anyPair = true;
+    };
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE) \
+    if (dimVarDiffers(wanted.m_##NAME, style.m_##NAME)) addPair(DXF);
+#include "database/dimensions/WzDimVars.def"
+#undef WZ_DV
+
+    WzResBufPtr pHead = pDimension->xData(WzString(u"ACAD"));
+    const bool removed = pHead && removeOverrideGroup(pHead);
+    if (!anyPair && !removed) return;
+    if (anyPair)
+    {
+        const WzResBufPtr pClose = WzResBuf::newStringBuffer(1002, WzString(u"}"));
+        pTail->setNextBuffer(pClose.get());
+        if (!pHead) pHead = WzResBuf::newStringBuffer(1001, WzString(u"ACAD"));
+        pClose->setNextBuffer(pHead->next().get());
+        pHead->setNextBuffer(pGroup.get());
+    }
+    pDimension->setXData(pHead.get());
+}

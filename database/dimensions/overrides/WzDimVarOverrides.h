@@ -29,3 +29,10 @@ void applyDimVarOverrides(const WzDbObjectId& styleId, const WzDbObject* pEntity
 // The dimension's effective style into the record (61 unless the dimension
 // is open for read).
 void getDimstyleData(const WzDbDimension* pDimension, WzDbDimStyleTableRecord* pRecord);
+// The reverse: every variable in which the record differs from the style
+// becomes an override pair of a new group placed right after 1001 "ACAD"
+// (the old group removed); no difference and no old group leaves the
+// extended data untouched. The style must open as a dimension style record
+// (its open error, or WzError_NotThatKindOfClass, with the dimension
+// unchanged); the record is not changed.
+void setDimstyleData(const WzDbObjectId& styleId, WzDbDimension* pDimension, const WzDbDimStyleTableRecord* pRecord);

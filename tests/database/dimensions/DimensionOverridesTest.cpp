@@ -198,4 +198,67 @@ TEST_F(DimensionOverridesTest, ArrowsTakeTheHandlePairThenTheNamedPair)
     // The second arrow has its own pairs.
     EXPECT_TRUE(pNamed->getDimblk1().isNull());
 }
+// The items after 1001 "ACAD" as (code, text) pairs, for comparing chains.
+std::vector<std::pair<int, std::string>> acadItems(const WzDbObject* p)
+{
+    std::vector<std::pair<int, std::string>> out;
+    const WzResBufPtr pHead = p->xData(WzString(u"ACAD"));
+    for (WzResBufPtr i = pHead ? pHead->next() : WzResBufPtr(); i; i = i->next())
+    {
+        const int code = i->typeCode();
+        std::string value;
+        if (code == 1070) value = std::to_string(i->int16Value());
+        else if (code == 1040) value = std::to_string(i->doubleValue());
+        else value = wztest::narrow(i->stringValue());
+        out.emplace_back(code, value);
+    }
+    return out;
+}
+
+TEST_F(DimensionOverridesTest, SetStyleDataWritesOnlyTheDifferencesAndRoundTrips)
+{
+    const WzDbObjectId styleId = m_pDb->firstDimStyleId();
+    // A record equal to the style removes the old group and adds none; the
+    // application's other items stay.
+    const WzSmartPtr<WzDbRotatedDimension> pDim = withOverrides(
+        {dstyle(), brace(u"{"), code(40), real(2.0), brace(u"}"), text(u"kept")});
+    WzDbDimStyleTableRecordPtr pRecord = newRecord();
+    EXPECT_EQ(mergeDimVarOverrides(styleId, withOverrides({}).get(), pRecord.get()), eOk);
+    setDimstyleData(styleId, pDim.get(), pRecord.get());
+    EXPECT_EQ(acadItems(pDim.get()), (std::vector<std::pair<int, std::string>>{{1000, "kept"}}));
+
+    // DIMSCALE alone: exactly one pair, right after the application item.
+    pRecord->setDIMSCALE(2.5);
+    setDimstyleData(styleId, pDim.get(), pRecord.get());
+    EXPECT_EQ(acadItems(pDim.get()),
+              (std::vector<std::pair<int, std::string>>{{1000, "DSTYLE"}, {1002, "{"}, {1070, "40"},
+                                                        {1040, std::to_string(2.5)}, {1002, "}"}, {1000, "kept"}}));
+    EXPECT_EQ(pDim->getDimscale(), 2.5);
+
+    // A true colour is written as its index; get(set(R)) gives R back.
+    WzCmColor red;
+    red.setRGB(255, 0, 0);
+    pRecord->setDIMCLRD(red);
+    pRecord->setDIMTAD(3);
+    pRecord->setDIMPOST(WzString(u"<> mm"));
+    pRecord->setDIMSAH(true);
+    setDimstyleData(styleId, pDim.get(), pRecord.get());
+    const WzResBufPtr pColour = getDimVarOverride(pDim.get(), 176);
+    ASSERT_TRUE(pColour);
+    EXPECT_EQ(pColour->typeCode(), 1070);
+    EXPECT_EQ(pColour->int16Value(), 1);
+    const WzDbDimStyleTableRecordPtr pBack = newRecord();
+    getDimstyleData(pDim.get(), pBack.get());
+    EXPECT_EQ(pBack->dimscale(), 2.5);
+    EXPECT_EQ(pBack->dimtad(), 3);
+    EXPECT_EQ(wztest::narrow(pBack->dimpost()), "<> mm");
+    EXPECT_TRUE(pBack->dimsah());
+    EXPECT_EQ(pBack->dimclrd().colorIndex(), 1);
+    EXPECT_EQ(pBack->dimtxt(), 0.3);
+
+    // A style id that is no dimension style changes nothing.
+    const std::vector<std::pair<int, std::string>> before = acadItems(pDim.get());
+    EXPECT_ANY_THROW(setDimstyleData(m_pDb->layerZeroId(), pDim.get(), pRecord.get()));
+    EXPECT_EQ(acadItems(pDim.get()), before);
+}
 } // namespace dimension_overrides_test
