@@ -5,6 +5,9 @@
 
 #include "../dwgload/DwgLoadFixture.h"
 
+#include <iterator>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
@@ -260,5 +263,66 @@ TEST_F(DimensionOverridesTest, SetStyleDataWritesOnlyTheDifferencesAndRoundTrips
     const std::vector<std::pair<int, std::string>> before = acadItems(pDim.get());
     EXPECT_ANY_THROW(setDimstyleData(m_pDb->layerZeroId(), pDim.get(), pRecord.get()));
     EXPECT_EQ(acadItems(pDim.get()), before);
+}
+TEST_F(DimensionOverridesTest, ArbitraryOverrideChainsAreBoundedAndNeverThrowFromTheStyleOperations)
+{
+    // A fixed sequence of chains built from every item kind, damaged groups,
+    // codes of variables and others, values of every kind and none.
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    const auto next = [&state]() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return std::uint32_t(state >> 33);
+    };
+    const int codes[] = {40, 140, 176, 177, 178, 342, 343, 344, 5, 6, 7, 271, 73, 279, 371, 341, 289, 1, 9999};
+    const double reals[] = {2.0, -1.0, 0.0, 1e308, std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::infinity()};
+    const WzDbObjectId styleId = m_pDb->firstDimStyleId();
+    for (int round = 0; round < 300; ++round)
+    {
+        std::vector<WzResBufPtr> items;
+        const int count = int(next() % 12);
+        if (next() % 4) items.push_back(dstyle());
+        if (next() % 4) items.push_back(brace(u"{"));
+        for (int i = 0; i < count; ++i)
+        {
+            switch (next() % 7)
+            {
+            case 0: items.push_back(code(codes[next() % std::size(codes)])); break;
+            case 1: items.push_back(real(reals[next() % std::size(reals)])); break;
+            case 2: items.push_back(text(next() % 2 ? u"_Dot" : u"DSTYLE")); break;
+            case 3: items.push_back(brace(next() % 2 ? u"{" : u"}")); break;
+            case 4: items.push_back(WzResBuf::newStringBuffer(1005, WzString(next() % 2 ? u"1F" : u"ZZ"))); break;
+            case 5: items.push_back(WzResBuf::newInt16Buffer(1070, std::int16_t(next()))); break;
+            default: items.push_back(WzResBuf::newPointBuffer(1010, 1.0, 2.0, 3.0)); break;
+            }
+        }
+        const WzSmartPtr<WzDbRotatedDimension> pDim = withOverrides(items);
+        const WzDbDimStyleTableRecordPtr pRecord = newRecord();
+        const WzResult result = mergeDimVarOverrides(styleId, pDim.get(), pRecord.get());
+        EXPECT_TRUE(result == eOk || result == eInvalidDimStyleResBuf) << round;
+        EXPECT_NO_THROW(getDimstyleData(pDim.get(), newRecord().get())) << round;
+        // Every resolver answers; only the arrows may refuse a pair of the
+        // wrong kind.
+#define WZ_DVR(NAME, Name, TYPE)                                                            \
+        if (std::string(#NAME).find("DIMBLK") == std::string::npos)                         \
+            EXPECT_NO_THROW(resolve##Name(styleId, pDim.get())) << round << " " #NAME;      \
+        else                                                                                \
+            try                                                                             \
+            {                                                                               \
+                resolve##Name(styleId, pDim.get());                                         \
+            }                                                                               \
+            catch (const WzError&)                                                          \
+            {                                                                               \
+            }
+#include "database/dimensions/overrides/WzDimVarResolvers.def"
+#undef WZ_DVR
+        // Writing the record back as overrides and reading them again gives
+        // the record's DIMSCALE.
+        setDimstyleData(styleId, pDim.get(), pRecord.get());
+        const WzDbDimStyleTableRecordPtr pBack = newRecord();
+        getDimstyleData(pDim.get(), pBack.get());
+        const double want = pRecord->dimscale();
+        if (want == want) EXPECT_EQ(pBack->dimscale(), want) << round;
+    }
 }
 } // namespace dimension_overrides_test
