@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "database/audit/WzAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/dimensions/WzDimVarAudit.h"
 #include "database/dimensions/WzDbDimensionImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "geometry/base/WzGeScale3d.h"
@@ -135,4 +137,37 @@ WzResult WzDbDimension::getPlane(WzGePlane& plane, int& planarity) const
     planarity = 1;
     plane.set(p->m_definitionPoint, p->m_normal);
     return eOk;
+}
+
+void WzDbDimension::audit(WzAuditInfo* pAuditInfo)
+{
+    WzDbEntity::audit(pAuditInfo);
+    if (!pAuditInfo) return;
+    auditDimVarOverrides(pAuditInfo, this);
+    auto* p = static_cast<WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(this));
+    struct Angle
+    {
+        double* field;
+        std::uint32_t text;
+    };
+    const Angle angles[] = {{&p->m_blockRotation, eDimensionBlockRotation},
+                            {&p->m_obliqueAngle, eDimensionObliqueAngle},
+                            {&p->m_textRotation, eDimensionTextRotation}};
+    std::int32_t found = 0;
+    for (const Angle& a : angles)
+    {
+        // Not a number counts as beyond the bound.
+        if (std::fabs(*a.field) <= 1e10) continue;
+        ++found;
+        pAuditInfo->reportError(this, formatMessageArgs(a.text, *a.field), WzString(messageText(eInvalid)),
+                                WzString(messageText(eSetToZero)));
+    }
+    if (found == 0) return;
+    pAuditInfo->errorsFound(found);
+    if (!pAuditInfo->fixErrors()) return;
+    if (!isWriteEnabled() && upgradeOpen() != eOk) return;
+    requireWriteOpen();
+    for (const Angle& a : angles)
+        if (!(std::fabs(*a.field) <= 1e10)) *a.field = 0.0;
+    pAuditInfo->errorsFixed(found);
 }

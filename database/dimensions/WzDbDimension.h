@@ -60,6 +60,11 @@ class WzDbDimension : public WzDbEntity
 #include "database/dimensions/overrides/WzDimVarResolvers.def"
 #undef WZ_DVR
 
+    // The entity audit and that of the overrides, then the block rotation,
+    // oblique angle and text rotation: one beyond 1e10 in magnitude (or not
+    // a number) is an error, set to 0 when fixing.
+    void audit(WzAuditInfo* pAuditInfo) override;
+
     // --- drawing: the block as one nested drawable -----------------------------
     // The entity's traits with the dimension and compound-object flags.
     std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override;

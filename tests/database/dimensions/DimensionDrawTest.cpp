@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "database/audit/WzDbAuditInfo.h"
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDbLine.h"
 #include "database/dimensions/kinds/WzDbDimensionKindsImpl.h"
@@ -190,6 +191,31 @@ TEST_F(DimensionDrawTest, TheBlockIsOneNestedDrawPushedOnlyWhenPlaced)
         wd.ctx.pDb = m_pDb.get();
         EXPECT_TRUE(pDim->worldDraw(&wd));
         EXPECT_TRUE(wd.geometry_.calls.empty());
+    }
+}
+
+TEST_F(DimensionDrawTest, AuditReportsAnglesPastTheBoundAndFixesThemWhenAsked)
+{
+    const WzSmartPtr<WzDbRotatedDimension> pDim = newDimension(WzDbObjectId());
+    for (bool fix : {false, true})
+    {
+        WzDbDimensionImpl* p = dimRecord(pDim.get());
+        p->m_blockRotation = 1e11;
+        p->m_obliqueAngle = std::numeric_limits<double>::quiet_NaN();
+        p->m_textRotation = 0.5;
+        WzDbAuditInfo audit;
+        audit.setFixErrors(fix);
+        pDim->audit(&audit);
+        EXPECT_EQ(audit.errorCount(), 2) << fix;
+        EXPECT_EQ(audit.fixCount(), fix ? 2 : 0) << fix;
+        ASSERT_GE(audit.reportLines().size(), 2u) << fix;
+        bool rotationLine = false;
+        for (const auto& line : audit.reportLines())
+            rotationLine = rotationLine || wztest::narrow(line.value) == "Dimension block rotation (1e+11)";
+        EXPECT_TRUE(rotationLine) << fix;
+        EXPECT_EQ(p->m_blockRotation, fix ? 0.0 : 1e11) << fix;
+        EXPECT_EQ(std::isnan(p->m_obliqueAngle), !fix) << fix;
+        EXPECT_EQ(p->m_textRotation, 0.5) << fix;
     }
 }
 
