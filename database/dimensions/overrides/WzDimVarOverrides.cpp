@@ -56,6 +56,67 @@ WzResBufPtr getDimVarOverride(const WzDbObject* pObject, int groupCode)
     return WzResBufPtr();
 }
 
+void setDimVarOverride(WzDbObject* pObject, int groupCode, const WzResBuf* pValue)
+{
+    if (!pValue) throw WzError(eNullObjectPointer);
+    WzDbObject::requireWriteOpen(pObject);
+    WzResBufPtr pHead = pObject->xData(WzString(u"ACAD"));
+    if (!pHead) pHead = WzResBuf::newStringBuffer(1001, WzString(u"ACAD"));
+    WzResBufPtr pStart = findOverrideGroup(pHead.get());
+    if (!pStart)
+    {
+        const WzResBufPtr pName = WzResBuf::newStringBuffer(1000, WzString(u"DSTYLE"));
+        pStart = WzResBuf::newStringBuffer(1002, WzString(u"{"));
+        const WzResBufPtr pClose = WzResBuf::newStringBuffer(1002, WzString(u"}"));
+        pClose->setNextBuffer(pHead->next().get());
+        pStart->setNextBuffer(pClose.get());
+        pName->setNextBuffer(pStart.get());
+        pHead->setNextBuffer(pName.get());
+    }
+    const WzResBufPtr pCopy = WzResBuf::newBuffer(pValue->typeCode());
+    pCopy->copyContentsFrom(pValue);
+    for (WzResBufPtr p = pStart->next(); p && p->typeCode() == 1070;)
+    {
+        const WzResBufPtr pOld = p->next();
+        if (!pOld) break;
+        if (p->int16Value() == groupCode)
+        {
+            pCopy->setNextBuffer(pOld->next().get());
+            p->setNextBuffer(pCopy.get());
+            pObject->setXData(pHead.get());
+            return;
+        }
+        p = pOld->next();
+    }
+    const WzResBufPtr pCode = WzResBuf::newInt16Buffer(1070, std::int16_t(groupCode));
+    pCopy->setNextBuffer(pStart->next().get());
+    pCode->setNextBuffer(pCopy.get());
+    pStart->setNextBuffer(pCode.get());
+    pObject->setXData(pHead.get());
+}
+
+bool removeDimVarOverride(WzDbObject* pObject, int groupCode)
+{
+    WzResBufPtr pData;
+    const WzResBufPtr pStart = overrideGroupStart(pObject, pData, nullptr);
+    WzResBufPtr pBefore = pStart;
+    for (WzResBufPtr p = pStart ? pStart->next() : WzResBufPtr(); p && p->typeCode() == 1070;)
+    {
+        const WzResBufPtr pValue = p->next();
+        if (!pValue) break;
+        if (p->int16Value() == groupCode)
+        {
+            WzDbObject::requireWriteOpen(pObject);
+            pBefore->setNextBuffer(pValue->next().get());
+            pObject->setXData(pData.get());
+            return true;
+        }
+        pBefore = pValue;
+        p = pValue->next();
+    }
+    return false;
+}
+
 WzResult mergeDimVarOverrides(const WzDbObjectId& styleId, const WzDbObject* pEntity, WzDbDimStyleTableRecord* pRecord)
 {
     WzDbObject::requireWriteOpen(pRecord);

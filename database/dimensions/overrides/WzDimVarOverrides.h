@@ -17,6 +17,14 @@ template <class T> class WzSmartPtr;
 // for a damaged group).
 WzSmartPtr<WzResBuf> getDimVarOverride(const WzDbObject* pObject, int groupCode);
 
+// Stores a copy of the value item as the override of a group code (write-open
+// step): a pair of that code keeps its place and takes the value; a new pair
+// goes first in the group; a missing group is made right after 1001 "ACAD".
+// The value is not checked here. A damaged group throws 312.
+void setDimVarOverride(WzDbObject* pObject, int groupCode, const WzResBuf* pValue);
+// Removes the first pair of a group code; false when there is none.
+bool removeDimVarOverride(WzDbObject* pObject, int groupCode);
+
 // Fills the record (write-open step) with the variables of the style (a null
 // style id: the first style of the entity's database; none that opens: the
 // record keeps its own), then with the override pairs in chain order. A

@@ -325,4 +325,34 @@ TEST_F(DimensionOverridesTest, ArbitraryOverrideChainsAreBoundedAndNeverThrowFro
         if (want == want) EXPECT_EQ(pBack->dimscale(), want) << round;
     }
 }
+TEST_F(DimensionOverridesTest, SettingAnOverrideKeepsItsPlaceOrGoesFirst)
+{
+    using Items = std::vector<std::pair<int, std::string>>;
+    // No extended data yet: the group is made after the application item.
+    const WzSmartPtr<WzDbRotatedDimension> pDim = WzDbRotatedDimension::createObject();
+    m_pDb->addObject(pDim.get(), m_pDb->modelSpaceBlockId());
+    setDimVarOverride(pDim.get(), 40, real(2.0).get());
+    EXPECT_EQ(acadItems(pDim.get()), (Items{{1000, "DSTYLE"}, {1002, "{"}, {1070, "40"}, {1040, std::to_string(2.0)},
+                                            {1002, "}"}}));
+    // A new code goes first; a code set again keeps its place.
+    setDimVarOverride(pDim.get(), 77, WzResBuf::newInt16Buffer(1070, 3).get());
+    setDimVarOverride(pDim.get(), 40, real(5.0).get());
+    EXPECT_EQ(acadItems(pDim.get()), (Items{{1000, "DSTYLE"}, {1002, "{"}, {1070, "77"}, {1070, "3"}, {1070, "40"},
+                                            {1040, std::to_string(5.0)}, {1002, "}"}}));
+    EXPECT_EQ(pDim->getDimscale(), 5.0);
+    EXPECT_EQ(pDim->getDimtad(), 3);
+    // Removing a pair leaves the others; the last one leaves the empty group.
+    EXPECT_TRUE(removeDimVarOverride(pDim.get(), 77));
+    EXPECT_FALSE(removeDimVarOverride(pDim.get(), 77));
+    EXPECT_TRUE(removeDimVarOverride(pDim.get(), 40));
+    EXPECT_EQ(acadItems(pDim.get()), (Items{{1000, "DSTYLE"}, {1002, "{"}, {1002, "}"}}));
+    EXPECT_EQ(pDim->getDimscale(), 4.0);
+    // Other items of the application stay after the group.
+    const WzSmartPtr<WzDbRotatedDimension> pOther = withOverrides({text(u"kept")});
+    setDimVarOverride(pOther.get(), 40, real(2.0).get());
+    EXPECT_EQ(acadItems(pOther.get()).back(), (std::pair<int, std::string>{1000, "kept"}));
+    // A damaged group is refused.
+    const WzSmartPtr<WzDbRotatedDimension> pDamaged = withOverrides({dstyle(), code(40), real(1.0)});
+    EXPECT_THROW(setDimVarOverride(pDamaged.get(), 40, real(2.0).get()), WzError);
+}
 } // namespace dimension_overrides_test
