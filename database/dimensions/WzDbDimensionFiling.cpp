@@ -76,6 +76,14 @@ void takeR12DimBlockName(WzDbDimensionImpl* p, const WzString& name, WzDbDxfFile
     pResolver->apply(pFiler);
 }
 
+// Group 70 without its kind bits, which the class already tells.
+void takeDimensionFlags(WzDbDimensionImpl* p, std::int16_t flags)
+{
+    p->m_singleUseBlock = (flags & 32) != 0;
+    p->m_xTypeOrdinate = (flags & 64) != 0;
+    p->m_userDefinedTextPosition = (flags & 128) != 0;
+}
+
 // --- DWG steps, in file order
 
 void readDimPlaneAndText(WzDbDwgFiler* pFiler, WzDbDimension* pDim, WzDbDimensionImpl* p)
@@ -244,14 +252,7 @@ WzResult WzDbDimension::readDxfFields(WzDbDxfFiler* pFiler)
         case 52: p->m_obliqueAngle = finiteOr(pFiler->readAngle(), 0.0, pFiler, this, u"Oblique angle"); break;
         case 53: p->m_textRotation = finiteOr(pFiler->readAngle(), 0.0, pFiler, this, u"Text rotation"); break;
         case 54: p->m_blockRotation = finiteOr(pFiler->readAngle(), 0.0, pFiler, this, u"Block rotation"); break;
-        case 70:
-        {
-            const std::int16_t flags = pFiler->readInt16();
-            p->m_singleUseBlock = (flags & 32) != 0;
-            p->m_xTypeOrdinate = (flags & 64) != 0;
-            p->m_userDefinedTextPosition = (flags & 128) != 0;
-            break;
-        }
+        case 70: takeDimensionFlags(p, pFiler->readInt16()); break;
         case 71: p->m_textAttachment = pFiler->readInt16(); break;
         case 72: p->m_textLineSpacingStyle = pFiler->readInt16(); break;
         case 73: inverted = pFiler->readInt16() != 0; break;
@@ -373,14 +374,7 @@ WzResult WzDbDimension::readDxfFieldsR12(WzDbDxfFiler* pFiler)
         case 38: elevation = pFiler->readDouble(); break;
         case 51: p->m_horizontalRotation = pFiler->readAngle(); break;
         case 53: p->m_textRotation = pFiler->readAngle(); break;
-        case 70:
-        {
-            const std::int16_t flags = pFiler->readInt16();
-            p->m_singleUseBlock = (flags & 32) != 0;
-            p->m_xTypeOrdinate = (flags & 64) != 0;
-            p->m_userDefinedTextPosition = (flags & 128) != 0;
-            break;
-        }
+        case 70: takeDimensionFlags(p, pFiler->readInt16()); break;
         case 210: if (bag) normal = pFiler->readVector3d(); else normal.x = pFiler->readDouble(); break;
         case 220: normal.y = pFiler->readDouble(); break;
         case 230: normal.z = pFiler->readDouble(); break;

@@ -4,7 +4,7 @@
 // drawings reads completely.
 
 #include "../blockref/BlockRefFixture.h"
-#include "../dwgload/DwgLoadFixture.h"
+#include "DimensionFixture.h"
 
 #include <cmath>
 #include <filesystem>
@@ -50,20 +50,9 @@ bool samePoint(const WzGePoint3d& a, const WzGePoint3d& b, double scale)
     return a.distanceTo(b) <= 1e-9 * std::max(1.0, scale);
 }
 
-class DimensionDrawTest : public DwgLoadFixture
+class DimensionDrawTest : public dimension_test::DimensionDrawingTest
 {
 protected:
-    void SetUp() override
-    {
-        DwgLoadFixture::SetUp();
-        m_pDb = newDrawing();
-        ASSERT_TRUE(m_pDb);
-    }
-    void TearDown() override
-    {
-        m_pDb = nullptr;
-        DwgLoadFixture::TearDown();
-    }
 
     // An anonymous block of the block table holding one line.
     WzDbObjectId lineBlock(const WzGePoint3d& a, const WzGePoint3d& b)
@@ -93,7 +82,6 @@ protected:
         return pDim;
     }
 
-    WzDbDatabasePtr m_pDb;
 };
 
 struct Placement

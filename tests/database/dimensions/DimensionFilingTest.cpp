@@ -4,7 +4,7 @@
 // section and the R12 reader's style and elevation rules.
 
 #include "../CommonDataFixture.h"
-#include "../dwgload/DwgLoadFixture.h"
+#include "DimensionFixture.h"
 
 #include <cmath>
 #include <filesystem>
@@ -28,20 +28,9 @@ namespace dimension_filing_test
 WzDbDimensionImpl* rec(const WzDbObject* p) { return static_cast<WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(p)); }
 template <class R> R* kindRec(const WzDbObject* p) { return static_cast<R*>(WzDbObjectImpl::getImpl(p)); }
 
-class DimensionFilingTest : public DwgLoadFixture
+class DimensionFilingTest : public dimension_test::DimensionDrawingTest
 {
 protected:
-    void SetUp() override
-    {
-        DwgLoadFixture::SetUp();
-        m_pDb = newDrawing();
-        ASSERT_TRUE(m_pDb);
-    }
-    void TearDown() override
-    {
-        m_pDb = nullptr;
-        DwgLoadFixture::TearDown();
-    }
 
     // A new dimension of a kind in model space, open for write.
     template <class T> WzSmartPtr<T> resident()
@@ -116,7 +105,6 @@ protected:
         return out;
     }
 
-    WzDbDatabasePtr m_pDb;
 };
 
 TEST_F(DimensionFilingTest, SharedDwgFieldsSurviveEachReleaseAndFilerKind)
