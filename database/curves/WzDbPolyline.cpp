@@ -1006,6 +1006,12 @@ WzResult WzDbPolyline::readDwgFields(WzDbDwgFiler* pFiler)
     const WzResult result = WzDbEntity::readDwgFields(pFiler);
     if (result != eOk) return result;
     if (skipsPolylineData(pFiler)) return eOk;
+    readOwnDwgFields(pFiler);
+    return eOk;
+}
+
+void WzDbPolyline::readOwnDwgFields(WzDbDwgFiler* pFiler)
+{
     auto* p = static_cast<PlineImpl*>(WzDbObjectImpl::getImpl(this));
     const int version = pFiler->fileVersion();
     const std::uint16_t flags = std::uint16_t(pFiler->readInt16());
@@ -1085,7 +1091,6 @@ WzResult WzDbPolyline::readDwgFields(WzDbDwgFiler* pFiler)
     p->m_vertexIds = ids;
     p->m_widths = widths;
     if (pFiler->kind() == WzDbFiler::FileFiler) ensureTwoVertices(p);
-    return eOk;
 }
 
 void WzDbPolyline::writeDwgFields(WzDbDwgFiler* pFiler) const

@@ -126,6 +126,9 @@ class WzDbPolyline : public WzDbCurve
     void copyContentsFrom(const WzRxObject* pSource) override;
 
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
+    // The polyline's own fields alone (no entity part), as a lightweight
+    // polyline record holds them; throws WzError for a damaged record.
+    void readOwnDwgFields(WzDbDwgFiler* pFiler);
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
     void writeDxfFields(WzDbDxfFiler* pFiler) const override;

@@ -33,33 +33,10 @@ public:
     // Record opcodes.
     enum Opcode : std::int32_t
     {
-        kExtents = 1,
-        kCircle = 2,
-        kCircle3Points = 3,
-        kCircularArc = 4,
-        kCircularArc3Points = 5,
-        kPolyline = 6,
-        kPolygon = 7,
-        kText = 10,
-        kXline = 12,
-        kRay = 13,
-        kColor = 14,
-        kLayer = 16,
-        kLinetype = 18,
-        kMarker = 19,
-        kFillType = 20,
-        kTrueColor = 22,
-        kLineweight = 23,
-        kLinetypeScale = 24,
-        kThickness = 25,
-        kPlotStyleName = 26,
-        kPushModelTransform = 29,
-        kPushModelTransformNormal = 30,
-        kPopModelTransform = 31,
-        kPolylineWithNormal = 32,
-        kWideText = 36,
-        kMaterial = 34,
-        kMapper = 35,
+#define WZ_GRDATA_OP(code, name, read) k##name = code,
+#include "database/proxies/WzGrDataOpcodes.def"
+#undef WZ_GRDATA_OP
+        kOpcodeCount
     };
     // Nested drawables deeper than this are not drawn.
     static constexpr int kMaxNesting = 64;
