@@ -404,6 +404,14 @@ std::uint32_t WzGiBaseVectorizer::drawableAttributes(WzGiDrawable* pDrawable)
             m_traits.m_plotStyleNameId = WzDbObjectId();
             m_changed |= kWzGiPlotStyleChanged;
         }
+        // A material a drawable set between its primitives is its own: the
+        // attribute step sets one only when asked for it, so it would pass on
+        // to the next drawable.
+        if (!m_traits.m_materialId.isNull())
+        {
+            m_traits.m_materialId = WzDbObjectId();
+            m_changed |= kWzGiMaterialChanged;
+        }
     }
     return pDrawable->setAttributes(static_cast<WzGiSubEntityTraits*>(this));
 }

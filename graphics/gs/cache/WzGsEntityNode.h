@@ -168,6 +168,9 @@ class WzGsEntityNode : public WzGsNode, public WzSiEntity
         // The layers the drawable drew on are not known (no layer nodes): a
         // change of frozen layers drops the recording.
         bool layersUnknown = true;
+        // Lists per run of a layer: the drawable's own layer, which hides
+        // every run when frozen (null when the recording is not split).
+        const WzGsLayerNode* pOwnLayer = nullptr;
         // The state byte the device's update manager keeps for the recording.
         std::uint8_t updateManagerState = 0;
         bool hasGeometry() const;

@@ -282,9 +282,11 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::filterFrozen(const MetafilePtr& pMet
 {
     if (!pMetafile || frozen.empty()) return pMetafile;
     const LayerEntries& entries = pMetafile->entries;
-    if (!entries.hasFurther())
+    // A drawable on a frozen layer is not drawn, whatever layers its parts lie on.
+    const bool ownFrozen = pMetafile->pOwnLayer && entFrozenIn(frozen, pMetafile->pOwnLayer->layerId());
+    if (!entries.hasFurther() || ownFrozen)
     {
-        if (!entFrozenIn(frozen, entLayerId(entries.front().pLayer))) return pMetafile;
+        if (!ownFrozen && !entFrozenIn(frozen, entLayerId(entries.front().pLayer))) return pMetafile;
         const std::uint32_t aware = pMetafile->aware | kAwareFrozenFiltered;
         MetafilePtr empty = sharedEmptyMetafile(aware, nullptr);
         if (!empty)
@@ -310,6 +312,7 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::filterFrozen(const MetafilePtr& pMet
     copy->aware = pMetafile->aware | kAwareFrozenFiltered;
     copy->stamp = pMetafile->stamp;
     copy->layersUnknown = pMetafile->layersUnknown;
+    copy->pOwnLayer = pMetafile->pOwnLayer;
     copy->entries.assign(kept.data(), kept.size());
     if (copy->entries.front().geometry) copy->extents = pMetafile->extents;
     return copy;
@@ -802,6 +805,13 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::regenerate(WzGsUpdateContext& contex
                 }
                 m->entries.assign(runs.data(), runs.size());
                 m->layersUnknown = false;
+                // The drawable's own layer, resolved from its attributes.
+                const std::vector<WzDbObjectId>* pOwn = vect.recordedLayers();
+                WzGsBaseModel* pModel = baseModel();
+                if (pOwn && !pOwn->empty() && !(*pOwn)[0].isNull() && pModel && context.view())
+                    m->pOwnLayer = pModel->gsLayerNode((*pOwn)[0], context.view());
+                if (m->pOwnLayer && entFrozenIn(context.view()->frozenLayers(), m->pOwnLayer->layerId()))
+                    m->aware |= kAwareFrozenFiltered;
             }
         }
     }
