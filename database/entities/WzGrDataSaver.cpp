@@ -334,8 +334,11 @@ void WzGrDataSaver::text(const WzGePoint3d& position, const WzGeVector3d& normal
         for (int i = 0; i < text.getLength(); ++i) appendLittle(*m_pOut, text.chars()[i], 2);
     else
     {
+        // In the drawing's code page, the one its readers convert from.
         WzRxSystemServices* pServices = rxSystemServices();
-        const WzAnsiString ansi(text, pServices ? pServices->systemCodePage() : kCodePageUndefined);
+        const WzCodePageId codePage =
+            m_pDb ? WzCodePageId(m_pDb->getDWGCODEPAGE()) : pServices ? pServices->systemCodePage() : kCodePageUndefined;
+        const WzAnsiString ansi(text, codePage);
         for (int i = 0; i < ansi.getLength(); ++i) m_pOut->append(std::uint8_t(ansi.chars()[i]));
     }
     m_pOut->append(0);

@@ -13,6 +13,9 @@
 
 #include "database/curves/WzDbLine.h"
 #include "database/entities/WzGrDataSaver.h"
+#include "database/proxies/WzGrDataDrawer.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "graphics/gi/WzGiDummyDraw.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
@@ -230,6 +233,48 @@ TEST_F(ProxyGraphicsTest, TextIsEightBitBeforeVersion26AndWideAfter)
         EXPECT_EQ(records.back().data.at(96), 'A');
         EXPECT_DOUBLE_EQ(doubleAt(records.back().data, 72), 2.0);  // height
     }
+}
+
+// Eight-bit text is written in the drawing's code page and reads back
+// through the drawer as the same characters, whatever the system's.
+TEST_F(ProxyGraphicsTest, EightBitTextRoundTripsInTheDrawingsCodePage)
+{
+    const WzString cyrillic(u"\u0416\u0438\u0442\u043E");
+    const WzSmartPtr<ScriptedEntity> p = entity();
+    p->m_draw = [&](WzGiWorldGeometry& g) {
+        g.text(WzGePoint3d(1, 2, 0), WzGeVector3d::kZAxis, WzGeVector3d::kXAxis, 2.0, 1.0, 0.0, cyrillic);
+    };
+    m_pDb->impl()->m_DWGCODEPAGE = kCodePageAnsi1251;
+    const WzArray<std::uint8_t> block = graphicsOf(p.get(), 25);
+    const std::vector<Record> records = recordsOf(block);
+    ASSERT_FALSE(records.empty());
+    ASSERT_EQ(records.back().opcode, WzGrDataSaver::kText);
+    EXPECT_EQ(records.back().data.at(96), 0xC6);  // the letter's byte in code page 1251
+    class TextDraw : public WzGiDummySubEntityTraits,
+                     public WzGiDummyCommonDraw<WzGiWorldDraw>,
+                     public WzGiDummyGeometry<WzGiWorldGeometry>
+    {
+    public:
+        using WzGiSubEntityTraits::addReference;
+        using WzGiSubEntityTraits::releaseReference;
+        using WzGiSubEntityTraits::referenceCount;
+        WzGiSubEntityTraits& subEntityTraits() const override { return *const_cast<TextDraw*>(this); }
+        WzGiGeometry* rawGeometry() const override { return const_cast<TextDraw*>(this); }
+        WzGiWorldGeometry& geometry() const override { return *const_cast<TextDraw*>(this); }
+        void setExtents(const WzGeExtents3d&) override {}
+        void text(const WzGePoint3d&, const WzGeVector3d&, const WzGeVector3d&, double, double, double,
+                  const WzString& msg) override
+        {
+            m_texts.push_back(msg);
+        }
+        std::vector<WzString> m_texts;
+    };
+    WzStaticRxObject<TextDraw> wd;
+    GrDataDrawer drawer(block.asArrayPtr(), block.length(), m_pDb.get());
+    drawer.draw(&wd);
+    EXPECT_FALSE(drawer.damaged());
+    ASSERT_EQ(wd.m_texts.size(), 1u);
+    EXPECT_EQ(wd.m_texts[0], cyrillic);
 }
 
 TEST_F(ProxyGraphicsTest, DxfRecordsCarryGraphicsOnlyForClassesOthersMayNotKnow)
