@@ -642,11 +642,18 @@ void readRowOfDots(const GrDataAccess& a)
     const WzGePoint3d first = a.point();
     const WzGeVector3d step = a.vector();
     if (n > GrDataDrawer::kMaxDots) grDataInvalid();
-    a.spend(n > 0 ? std::uint64_t(n) : 0);
+    // Dots past the largest double make the record damaged before any is drawn.
+    std::vector<WzGePoint3d> dots;
     for (std::int32_t i = 0; i < n; ++i)
     {
         const double k = double(i);
         const WzGePoint3d pt(first.x + k * step.x, first.y + k * step.y, first.z + k * step.z);
+        if (!std::isfinite(pt.x) || !std::isfinite(pt.y) || !std::isfinite(pt.z)) grDataInvalid();
+        dots.push_back(pt);
+    }
+    a.spend(dots.size());
+    for (const WzGePoint3d& pt : dots)
+    {
         const WzGePoint3d pair[2] = {pt, pt};
         a.geometry().polyline(2, pair, nullptr, -1);
     }

@@ -385,6 +385,8 @@ TEST(GrDataDrawerTest, CountsThatTheRecordCannotHoldAreRefused)
         {"lightweight polyline count past its record", Stream().begin(33).i32(64).i32(0).i32(0).end().bytes},
         {"string without terminator", Stream().begin(36).p(0, 0, 0).p(0, 0, 1).p(1, 0, 0).d(1).d(1).d(0)
                                           .u8('a').u8(0).u8('b').u8(0).end().bytes},
+        {"row of dots running past the largest double",
+         Stream().begin(43).i32(3).p(1e308, 0, 0).p(1e308, 0, 0).end().bytes},
         {"text with zero normal", Stream().begin(10).p(0, 0, 0).p(0, 0, 0).p(1, 0, 0).d(1).d(1).d(0).str("a").end()
                                       .bytes},
     };
