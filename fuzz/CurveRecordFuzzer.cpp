@@ -9,7 +9,8 @@
 // texts and attributes, leaders, tolerance frames, hatches (scale and view)
 // and dimensions (choices 22 to 31). Multiline text (choice 34) must read a
 // finite location and height. The nine dimension kinds (choices 35 to
-// 43) also give their block transform and resolve a variable.
+// 43) also give their block transform and resolve a variable. The hatch
+// (choice 44; bit 0x08 of the second byte reads it through an id filer).
 // Single-line text, attributes and attribute definitions (choices 18 to 20)
 // also align, measure their bounding points and transform, mirrored too, and
 // give a transformed copy. Layout of an input: one byte choosing the version code (19
@@ -54,6 +55,7 @@
 #include "database/dimensions/kinds/WzDbRadialDimension.h"
 #include "database/dimensions/kinds/WzDbRadialDimensionLarge.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
+#include "database/hatch/WzDbHatch.h"
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -74,6 +76,7 @@ WzDbObjectPtr newRecordObject(int which)
 {
     switch (which)
     {
+    case 44: return WzDbHatch::createObject().get();
     case 32: return WzDbMLeaderObjectContextData::createObject().get();
     case 33: return WzDbMLeader::createObject().get();
     case 34: return WzDbMText::createObject().get();
@@ -293,6 +296,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                              WzDbClass::AcDbRadialDimensionLargeObjectContextData, WzDbClass::AcDbAttributeDefinition,
                              WzDbClass::AcDbMLeaderObjectContextData})
         wzDbRegisterClass(id);
+    wzDbRegisterClass(WzDbClass::AcDbHatch);
     return 0;
 }
 
@@ -312,6 +316,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Bits 0-2, 5-6 and 7 of the second byte choose the kind.
     const int which = (data[1] & 0x7) | ((data[1] & 0x60) >> 2) | ((data[1] & 0x80) >> 2);
+    if (which == 44 && (data[1] & 0x08)) s.m_kind = WzDbFiler::IdFiler;
     WzDbObjectPtr pEntity = newRecordObject(which);
     g_pDb->addObject(pEntity.get());
     try

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "database/annotation/WzDbScale.h"
-#include "database/entities/WzDbEntityClasses.h"
+#include "database/hatch/WzDbHatch.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/hatch/WzDbHatchBoundaryFiling.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -108,12 +108,12 @@ WzSmartPtr<WzDbHatchScaleContextData> WzDbHatchScaleContextData::createInstance(
     return checkedCast<WzDbHatchScaleContextData>(pClass->createObject().get());
 }
 
-const std::vector<WzDbHatchPatternLine>& WzDbHatchScaleContextData::patternLines() const
+const std::vector<WzHatchPatternLine>& WzDbHatchScaleContextData::patternLines() const
 {
     return hatchDataRead(this)->m_patternLines;
 }
 
-void WzDbHatchScaleContextData::setPatternLines(const std::vector<WzDbHatchPatternLine>& lines)
+void WzDbHatchScaleContextData::setPatternLines(const std::vector<WzHatchPatternLine>& lines)
 {
     hatchDataWrite(this)->m_patternLines = lines;
 }
@@ -156,7 +156,7 @@ void WzDbHatchScaleContextData::transformBy(const WzGeMatrix2d& xform)
         p->m_strokeStarts[i] = xform.multiplyPoint(p->m_strokeStarts[i]);
     for (std::uint32_t i = 0; i < p->m_strokeEnds.length(); ++i)
         p->m_strokeEnds[i] = xform.multiplyPoint(p->m_strokeEnds[i]);
-    for (WzDbHatchPatternLine& line : p->m_patternLines) wzTransformHatchPatternLine(line, xform);
+    for (WzHatchPatternLine& line : p->m_patternLines) wzTransformHatchPatternLine(line, xform);
     for (WzDbHatchLoop& loop : p->m_loops) wzTransformHatchLoop(loop, xform);
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "database/annotation/WzDbObjectContextData.h"
-#include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/hatch/WzDbHatchImpl.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "runtime/WzArray.h"
@@ -17,7 +17,7 @@ class WzGeMatrix2d;
 class WzDbHatchScaleContextDataImpl : public WzDbObjectContextDataImpl
 {
 public:
-    std::vector<WzDbHatchPatternLine> m_patternLines;   // DXF from 78
+    std::vector<WzHatchPatternLine> m_patternLines;   // DXF from 78
     double m_patternScale = 1.0;                        // DXF 40
     WzGeVector3d m_patternDirection{1.0, 0.0, 0.0};     // DXF 10
     std::vector<WzDbHatchLoop> m_loops;                 // DXF 90 and loop data
@@ -50,8 +50,8 @@ class WzDbHatchScaleContextData : public WzDbAnnotScaleObjectContextData
     static WzSmartPtr<WzDbHatchScaleContextData> createInstance();
 
     // Getters need read access (61); setters run the write-open step (62).
-    const std::vector<WzDbHatchPatternLine>& patternLines() const;
-    void setPatternLines(const std::vector<WzDbHatchPatternLine>& lines);
+    const std::vector<WzHatchPatternLine>& patternLines() const;
+    void setPatternLines(const std::vector<WzHatchPatternLine>& lines);
     WzGeVector3d patternDirection() const;
     void setPatternDirection(const WzGeVector3d& direction);
     std::uint32_t numLoops() const;

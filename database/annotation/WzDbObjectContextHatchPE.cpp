@@ -37,15 +37,15 @@ WzResult WzDbObjectContextHatchPE::addContext(WzDbObject* pObject, WzDbObjectCon
     const WzDbObjectContextDataPtr pMade = createAgainstDefault(pObject, pList, pContext);
     if (!pMade) return eNotApplicable;
     const WzDbHatchScaleContextDataPtr pData = checkedCast<WzDbHatchScaleContextData>(pMade.get());
-    std::vector<WzDbHatchPatternLine> lines = pData->patternLines();
+    std::vector<WzHatchPatternLine> lines = pData->patternLines();
     double scale = 0.0;
     // The pattern is drawn 1 / scale larger; a data without a usable scale
     // keeps it as copied.
     if (!lines.empty() && pData->getScale(scale) == eOk && std::isfinite(scale) && std::fabs(scale) > 1e-10)
     {
         WzGeMatrix2d enlarge;
-        enlarge.setToScaling(1.0 / scale, lines.front().m_base);
-        for (WzDbHatchPatternLine& line : lines) wzTransformHatchPatternLine(line, enlarge);
+        enlarge.setToScaling(1.0 / scale, lines.front().basePoint);
+        for (WzHatchPatternLine& line : lines) wzTransformHatchPatternLine(line, enlarge);
         pData->setPatternLines(lines);
     }
     if (pList->isEmpty()) pData->setIsDefault(true);

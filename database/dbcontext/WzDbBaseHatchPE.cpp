@@ -1,7 +1,7 @@
 #include "database/dbcontext/WzDbBaseProtocolExtensions.h"
 
-#include "database/entities/WzDbEntityClasses.h"
-#include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/hatch/WzDbHatch.h"
+#include "database/hatch/WzDbHatchImpl.h"
 #include "database/hatch/WzDbHatchEdgeCurves.h"
 #include "runtime/WzError.h"
 

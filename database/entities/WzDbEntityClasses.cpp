@@ -37,7 +37,6 @@ WzDbOleFrame::WzDbOleFrame(WzDbEntityImpl* pImpl) noexcept : WzDbFrame(pImpl) {}
 WZ_DB_ONE_BLOCK_DEFINE(WzDbFace, WzDbEntity, AcDbFace)
 WZ_DB_ONE_BLOCK_DEFINE(WzDbFaceRecord, WzDbEntity, AcDbFaceRecord)
 WZ_DB_ONE_BLOCK_DEFINE(WzDbFcf, WzDbEntity, AcDbFcf)
-WZ_DB_ONE_BLOCK_DEFINE(WzDbHatch, WzDbEntity, AcDbHatch)
 WZ_DB_ONE_BLOCK_DEFINE(WzDbLeader, WzDbCurve, AcDbLeader)
 WZ_DB_ONE_BLOCK_DEFINE(WzDbMline, WzDbEntity, AcDbMline)
 WZ_DB_ONE_BLOCK_DEFINE(WzDbOle2Frame, WzDbOleFrame, AcDbOle2Frame)
@@ -74,21 +73,3 @@ void WzDbFcf::audit(WzAuditInfo* pAuditInfo)
     WzDbEntity::audit(pAuditInfo);
     auditDimVarOverrides(pAuditInfo, this);
 }
-
-// --- hatch ------------------------------------------------------------------------
-
-namespace
-{
-const WzDbHatchImpl* hatchImpl(const WzDbHatch* pHatch)
-{
-    return static_cast<const WzDbHatchImpl*>(WzDbObject::requireReadOpen(pHatch));
-}
-} // namespace
-
-WzString WzDbHatch::patternName() const { return hatchImpl(this)->m_patternName; }
-double WzDbHatch::patternScale() const { return hatchImpl(this)->m_patternScale; }
-double WzDbHatch::patternAngle() const { return hatchImpl(this)->m_patternAngle; }
-bool WzDbHatch::associative() const { return hatchImpl(this)->m_associative != 0; }
-bool WzDbHatch::isSolidFill() const { return hatchImpl(this)->m_solidFill != 0; }
-bool WzDbHatch::isGradient() const { return hatchImpl(this)->m_gradientFill != 0; }
-std::uint32_t WzDbHatch::numLoops() const { return std::uint32_t(hatchImpl(this)->m_loops.size()); }

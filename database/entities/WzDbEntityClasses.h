@@ -12,7 +12,6 @@ class WzString;
 class WzDbFaceImpl;
 class WzDbFaceRecordImpl;
 class WzDbFcfImpl;
-class WzDbHatchImpl;
 class WzDbLeaderImpl;
 class WzDbMlineImpl;
 class WzDbOle2FrameImpl;
@@ -48,20 +47,6 @@ class WzDbFcf : public WzDbEntity
 
     // The entity audit, then the frame's per-object dimension overrides.
     void audit(WzAuditInfo* pAuditInfo) override;
-};
-
-class WzDbHatch : public WzDbEntity
-{
-    WZ_DB_ONE_BLOCK_MEMBERS(WzDbHatch)
-
-    // 61 unless open.
-    WzString patternName() const;
-    double patternScale() const;
-    double patternAngle() const;
-    bool associative() const;
-    bool isSolidFill() const;
-    bool isGradient() const;
-    std::uint32_t numLoops() const;
 };
 
 class WzDbLeader : public WzDbCurve

@@ -131,8 +131,8 @@ void readEdgeDwg(WzDbDwgFiler* pFiler, WzDbHatchEdge& e)
         e.m_degree = pFiler->readInt32();
         e.m_rational = pFiler->readBool();
         e.m_periodic = pFiler->readBool();
-        const std::uint32_t knots = std::uint32_t(pFiler->readInt32());
-        const std::uint32_t points = std::uint32_t(pFiler->readInt32());
+        const std::uint32_t knots = wzHatchFittingCount(pFiler, pFiler->readInt32(), 2);
+        const std::uint32_t points = wzHatchFittingCount(pFiler, pFiler->readInt32(), 128);
         for (std::uint32_t i = 0; i < knots; ++i) e.m_knots.append(pFiler->readDouble());
         for (std::uint32_t i = 0; i < points; ++i)
         {
@@ -140,7 +140,7 @@ void readEdgeDwg(WzDbDwgFiler* pFiler, WzDbHatchEdge& e)
             if (e.m_rational) e.m_weights.append(pFiler->readDouble());
         }
         if (before(pFiler->fileVersion(), WzDwgVersion::R2010)) break;
-        const std::uint32_t fit = std::uint32_t(pFiler->readInt32());
+        const std::uint32_t fit = wzHatchFittingCount(pFiler, pFiler->readInt32(), 128);
         if (fit == 0) break;
         for (std::uint32_t i = 0; i < fit; ++i) e.m_fitPoints.append(pFiler->readPoint2d());
         e.m_startTangent = pFiler->readVector2d();
@@ -162,71 +162,77 @@ void dropRepeatedLastVertex(WzDbHatchLoop& loop)
 WzGeVector2d directionOf(double angle) { return WzGeVector2d(std::cos(angle), std::sin(angle)); }
 } // namespace
 
+std::uint32_t wzHatchFittingCount(WzDbDwgFiler* pFiler, std::int64_t count, std::uint64_t minBits)
+{
+    if (count < 0 || std::uint64_t(count) * minBits > pFiler->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
+    return std::uint32_t(count);
+}
+
 // --- pattern lines ---------------------------------------------------------------------------
 
-void wzWriteHatchPatternLinesDwg(WzDbDwgFiler* pFiler, const std::vector<WzDbHatchPatternLine>& lines)
+void wzWriteHatchPatternLinesDwg(WzDbDwgFiler* pFiler, const std::vector<WzHatchPatternLine>& lines)
 {
     pFiler->writeInt16(std::int16_t(lines.size()));
-    for (const WzDbHatchPatternLine& l : lines)
+    for (const WzHatchPatternLine& l : lines)
     {
-        pFiler->writeDouble(l.m_angle);
-        pFiler->writeDouble(l.m_base.x);
-        pFiler->writeDouble(l.m_base.y);
-        pFiler->writeDouble(l.m_offset.x);
-        pFiler->writeDouble(l.m_offset.y);
-        pFiler->writeInt16(std::int16_t(l.m_dashes.length()));
-        for (double d : l.m_dashes) pFiler->writeDouble(d);
+        pFiler->writeDouble(l.angle);
+        pFiler->writeDouble(l.basePoint.x);
+        pFiler->writeDouble(l.basePoint.y);
+        pFiler->writeDouble(l.offset.x);
+        pFiler->writeDouble(l.offset.y);
+        pFiler->writeInt16(std::int16_t(l.dashes.length()));
+        for (double d : l.dashes) pFiler->writeDouble(d);
     }
 }
 
-void wzReadHatchPatternLinesDwg(WzDbDwgFiler* pFiler, std::vector<WzDbHatchPatternLine>& lines)
+void wzReadHatchPatternLinesDwg(WzDbDwgFiler* pFiler, std::vector<WzHatchPatternLine>& lines)
 {
     lines.clear();
-    // Counts of a file: grown while reading (a read past the record throws).
-    const std::uint16_t count = std::uint16_t(pFiler->readInt16());
-    for (std::uint16_t i = 0; i < count; ++i)
+    // Counts of a file: checked against the bits left, grown while reading.
+    const std::uint32_t count = wzHatchFittingCount(pFiler, std::uint16_t(pFiler->readInt16()), 12);
+    for (std::uint32_t i = 0; i < count; ++i)
     {
-        WzDbHatchPatternLine l;
-        l.m_angle = pFiler->readDouble();
-        l.m_base.x = pFiler->readDouble();
-        l.m_base.y = pFiler->readDouble();
-        l.m_offset.x = pFiler->readDouble();
-        l.m_offset.y = pFiler->readDouble();
-        const std::uint16_t dashes = std::uint16_t(pFiler->readInt16());
-        for (std::uint16_t k = 0; k < dashes; ++k) l.m_dashes.append(pFiler->readDouble());
+        WzHatchPatternLine l;
+        l.angle = pFiler->readDouble();
+        l.basePoint.x = pFiler->readDouble();
+        l.basePoint.y = pFiler->readDouble();
+        l.offset.x = pFiler->readDouble();
+        l.offset.y = pFiler->readDouble();
+        const std::uint32_t dashes = wzHatchFittingCount(pFiler, std::uint16_t(pFiler->readInt16()), 2);
+        for (std::uint32_t k = 0; k < dashes; ++k) l.dashes.append(pFiler->readDouble());
         lines.push_back(std::move(l));
     }
 }
 
-void wzWriteHatchPatternLinesDxf(WzDbDxfFiler* pFiler, const std::vector<WzDbHatchPatternLine>& lines)
+void wzWriteHatchPatternLinesDxf(WzDbDxfFiler* pFiler, const std::vector<WzHatchPatternLine>& lines)
 {
     pFiler->writeInt16(78, std::int16_t(lines.size()));
-    for (const WzDbHatchPatternLine& l : lines)
+    for (const WzHatchPatternLine& l : lines)
     {
-        pFiler->writeAngle(53, l.m_angle, kHatchDigits);
-        pFiler->writeDouble(43, l.m_base.x, kHatchDigits);
-        pFiler->writeDouble(44, l.m_base.y, kHatchDigits);
-        pFiler->writeDouble(45, l.m_offset.x, kHatchDigits);
-        pFiler->writeDouble(46, l.m_offset.y, kHatchDigits);
-        pFiler->writeInt16(79, std::int16_t(l.m_dashes.length()));
-        for (double d : l.m_dashes) pFiler->writeDouble(49, d, kHatchDigits);
+        pFiler->writeAngle(53, l.angle, kHatchDigits);
+        pFiler->writeDouble(43, l.basePoint.x, kHatchDigits);
+        pFiler->writeDouble(44, l.basePoint.y, kHatchDigits);
+        pFiler->writeDouble(45, l.offset.x, kHatchDigits);
+        pFiler->writeDouble(46, l.offset.y, kHatchDigits);
+        pFiler->writeInt16(79, std::int16_t(l.dashes.length()));
+        for (double d : l.dashes) pFiler->writeDouble(49, d, kHatchDigits);
     }
 }
 
-void wzReadHatchPatternLinesDxf(WzDbDxfFiler* pFiler, std::vector<WzDbHatchPatternLine>& lines)
+void wzReadHatchPatternLinesDxf(WzDbDxfFiler* pFiler, std::vector<WzHatchPatternLine>& lines)
 {
     lines.clear();
     const std::uint16_t count = std::uint16_t(pFiler->readInt16());
     for (std::uint16_t i = 0; i < count && !pFiler->atEndOfObject(); ++i)
     {
-        WzDbHatchPatternLine l;
-        l.m_angle = nextAngle(pFiler);
-        l.m_base.x = nextDouble(pFiler);
-        l.m_base.y = nextDouble(pFiler);
-        l.m_offset.x = nextDouble(pFiler);
-        l.m_offset.y = nextDouble(pFiler);
+        WzHatchPatternLine l;
+        l.angle = nextAngle(pFiler);
+        l.basePoint.x = nextDouble(pFiler);
+        l.basePoint.y = nextDouble(pFiler);
+        l.offset.x = nextDouble(pFiler);
+        l.offset.y = nextDouble(pFiler);
         const std::uint16_t dashes = std::uint16_t(nextInt16(pFiler));
-        for (std::uint16_t k = 0; k < dashes && !pFiler->atEndOfObject(); ++k) l.m_dashes.append(nextDouble(pFiler));
+        for (std::uint16_t k = 0; k < dashes && !pFiler->atEndOfObject(); ++k) l.dashes.append(nextDouble(pFiler));
         lines.push_back(std::move(l));
     }
 }
@@ -275,7 +281,8 @@ void wzReadHatchLoopDwg(WzDbDwgFiler* pFiler, WzDbHatchLoop& loop)
     {
         loop.m_hasBulges = pFiler->readBool();
         loop.m_closed = pFiler->readBool();
-        const std::uint32_t count = std::uint32_t(pFiler->readInt32());
+        const std::uint32_t count =
+            wzHatchFittingCount(pFiler, pFiler->readInt32(), loop.m_hasBulges ? 128 + 2 : 128);
         for (std::uint32_t i = 0; i < count; ++i)
         {
             loop.m_vertices.append(pFiler->readPoint2d());
@@ -285,7 +292,8 @@ void wzReadHatchLoopDwg(WzDbDwgFiler* pFiler, WzDbHatchLoop& loop)
     }
     else
     {
-        const std::uint32_t count = std::uint32_t(pFiler->readInt32());
+        // A type byte and at least two raw points (a line) per edge.
+        const std::uint32_t count = wzHatchFittingCount(pFiler, pFiler->readInt32(), 8);
         for (std::uint32_t i = 0; i < count; ++i)
         {
             WzDbHatchEdge e;
@@ -297,7 +305,8 @@ void wzReadHatchLoopDwg(WzDbDwgFiler* pFiler, WzDbHatchLoop& loop)
         }
     }
     const bool file = pFiler->kind() == WzDbFiler::FileFiler;
-    const std::uint32_t sources = std::uint32_t(pFiler->readInt32());
+    // References may sit in a stream of their own: a read past its end throws.
+    const std::uint32_t sources = wzHatchFittingCount(pFiler, pFiler->readInt32(), 0);
     for (std::uint32_t i = 0; i < sources; ++i)
     {
         const WzDbObjectId id = pFiler->readSoftPointerId();
@@ -435,14 +444,14 @@ void wzReadHatchPolylineDxf(WzDbDxfFiler* pFiler, WzDbHatchLoop& loop)
 
 // --- transformation ----------------------------------------------------------------------------
 
-void wzTransformHatchPatternLine(WzDbHatchPatternLine& line, const WzGeMatrix2d& xform)
+void wzTransformHatchPatternLine(WzHatchPatternLine& line, const WzGeMatrix2d& xform)
 {
-    const WzGeVector2d direction = xform.multiplyVector(directionOf(line.m_angle));
-    line.m_base = xform.multiplyPoint(line.m_base);
-    line.m_offset = xform.multiplyVector(line.m_offset);
-    line.m_angle = std::atan2(direction.y, direction.x);
+    const WzGeVector2d direction = xform.multiplyVector(directionOf(line.angle));
+    line.basePoint = xform.multiplyPoint(line.basePoint);
+    line.offset = xform.multiplyVector(line.offset);
+    line.angle = std::atan2(direction.y, direction.x);
     const double stretch = direction.length();
-    for (std::uint32_t i = 0; i < line.m_dashes.length(); ++i) line.m_dashes[i] *= stretch;
+    for (std::uint32_t i = 0; i < line.dashes.length(); ++i) line.dashes[i] *= stretch;
 }
 
 void wzTransformHatchLoop(WzDbHatchLoop& loop, const WzGeMatrix2d& xform)

@@ -5,21 +5,25 @@
 
 #include <vector>
 
-#include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/hatch/WzDbHatchImpl.h"
 
 class WzDbDwgFiler;
 class WzDbDxfFiler;
 class WzGeMatrix2d;
 
+// A count of a DWG record that the bits left can hold at minBits each;
+// WzError 83 otherwise (a negative count too).
+std::uint32_t wzHatchFittingCount(WzDbDwgFiler* pFiler, std::int64_t count, std::uint64_t minBits);
+
 // DWG: BS count; per line BD angle, BD base x, y, BD offset x, y, BS dash
 // count and a BD per dash.
-void wzWriteHatchPatternLinesDwg(WzDbDwgFiler* pFiler, const std::vector<WzDbHatchPatternLine>& lines);
-void wzReadHatchPatternLinesDwg(WzDbDwgFiler* pFiler, std::vector<WzDbHatchPatternLine>& lines);
+void wzWriteHatchPatternLinesDwg(WzDbDwgFiler* pFiler, const std::vector<WzHatchPatternLine>& lines);
+void wzReadHatchPatternLinesDwg(WzDbDwgFiler* pFiler, std::vector<WzHatchPatternLine>& lines);
 // DXF: 78 count; per line 53 angle (degrees), 43, 44 base, 45, 46 offset, 79
 // dash count and a 49 per dash. The reader starts after group 78 and takes
 // the values by position.
-void wzWriteHatchPatternLinesDxf(WzDbDxfFiler* pFiler, const std::vector<WzDbHatchPatternLine>& lines);
-void wzReadHatchPatternLinesDxf(WzDbDxfFiler* pFiler, std::vector<WzDbHatchPatternLine>& lines);
+void wzWriteHatchPatternLinesDxf(WzDbDxfFiler* pFiler, const std::vector<WzHatchPatternLine>& lines);
+void wzReadHatchPatternLinesDxf(WzDbDxfFiler* pFiler, std::vector<WzHatchPatternLine>& lines);
 
 // DWG loop record: BL flags; a polyline (B bulges, B closed, BL count, 2RD
 // and BD bulge per vertex) or BL edge count and per edge RC type and its
@@ -40,7 +44,7 @@ void wzReadHatchPolylineDxf(WzDbDxfFiler* pFiler, WzDbHatchLoop& loop);
 // A pattern line by a 2D matrix: base point and offset transformed; the
 // angle becomes that of the transformed unit direction, whose length scales
 // every dash.
-void wzTransformHatchPatternLine(WzDbHatchPatternLine& line, const WzGeMatrix2d& xform);
+void wzTransformHatchPatternLine(WzHatchPatternLine& line, const WzGeMatrix2d& xform);
 // A loop by a 2D matrix taken as a similarity: points, centres, axes and
 // vectors transformed, circular radii scaled, arc angles and elliptical
 // parameters carried so that each arc covers its image (a mirroring matrix

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/hatch/WzDbHatchImpl.h"
 #include "geometry/curves/WzGeCurve2d.h"
 
 // The curve of an edge; WzError 5 for data that make no curve (a radius or

@@ -24,6 +24,7 @@
 #include "database/dimensions/kinds/WzDbDiametricDimension.h"
 #include "database/dimensions/kinds/WzDbRadialDimension.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
+#include "database/hatch/WzDbHatch.h"
 #include "database/objects/WzDbObjectClasses.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"

@@ -9,6 +9,8 @@
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/mtext/WzDbMTextImpl.h"
+#include "database/hatch/WzDbHatch.h"
+#include "database/hatch/WzDbHatchImpl.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/modelerapi/WzModelerGeometry.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -320,7 +322,7 @@ TEST_F(EntityClassTest, NewHatchDefaults)
     EXPECT_EQ(p->patternAngle(), 0.0);
     const auto* pImpl = static_cast<const WzDbHatchImpl*>(WzDbObjectImpl::getImpl(p.get()));
     EXPECT_EQ(pImpl->m_normal, WzGeVector3d(0.0, 0.0, 1.0));
-    EXPECT_EQ(pImpl->m_singleColorGradient, 1);
+    EXPECT_EQ(pImpl->m_gradientOneColorMode, 1);
     EXPECT_EQ(pImpl->m_hatchStyle, 0);
     EXPECT_EQ(pImpl->m_patternType, 0);
     EXPECT_TRUE(pImpl->m_seedPoints.isEmpty() && pImpl->m_patternLines.empty() && pImpl->m_gradientColors.isEmpty());

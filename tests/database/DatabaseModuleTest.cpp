@@ -10,6 +10,7 @@
 
 #include "database/entities/WzDbEntity.h"
 #include "database/entities/WzDbEntityClasses.h"
+#include "database/hatch/WzDbHatch.h"
 #include "database/objects/WzDbObjectClasses.h"
 #include "database/entities/WzDbCoreClassesImpl.h"
 #include "database/curves/WzDbPolylinesImpl.h"

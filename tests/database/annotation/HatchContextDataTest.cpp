@@ -12,8 +12,8 @@
 #include "database/annotation/WzDbHatchContextData.h"
 #include "database/annotation/WzDbObjectContext.h"
 #include "database/annotation/WzDbScale.h"
-#include "database/entities/WzDbEntityClasses.h"
-#include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/hatch/WzDbHatch.h"
+#include "database/hatch/WzDbHatchImpl.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/hatch/WzDbHatchBoundaryFiling.h"
 #include "database/objects/WzDbDictionary.h"
@@ -36,14 +36,14 @@ protected:
     {
         return static_cast<WzDbHatchScaleContextDataImpl*>(WzDbObjectImpl::getImpl(p));
     }
-    static WzDbHatchPatternLine patternLine(double angle, WzGePoint2d base, WzGeVector2d offset,
+    static WzHatchPatternLine patternLine(double angle, WzGePoint2d base, WzGeVector2d offset,
                                             std::initializer_list<double> dashes)
     {
-        WzDbHatchPatternLine l;
-        l.m_angle = angle;
-        l.m_base = base;
-        l.m_offset = offset;
-        for (double d : dashes) l.m_dashes.append(d);
+        WzHatchPatternLine l;
+        l.angle = angle;
+        l.basePoint = base;
+        l.offset = offset;
+        for (double d : dashes) l.dashes.append(d);
         return l;
     }
     // One loop of each kind: an edge loop with all four edge types, a
@@ -174,7 +174,7 @@ TEST_F(HatchContextDataTest, CopyFromAHatchTakesThePatternAndTheScale)
     // Without a scale the pattern scale stays 1.
     p->copyContentsFrom(pHatch.get());
     ASSERT_EQ(p->patternLines().size(), 1u);
-    EXPECT_EQ(p->patternLines()[0].m_dashes[1], -0.5);
+    EXPECT_EQ(p->patternLines()[0].dashes[1], -0.5);
     EXPECT_EQ(drec(p.get())->m_patternScale, 1.0);
     // 1:50 (paper 1, drawing 50): 50.
     p->setContext(scale(u"1:50").get());
@@ -200,8 +200,8 @@ TEST_F(HatchContextDataTest, BothFileFormsKeepPatternAndLoops)
         SCOPED_TRACE(version);
         const WzDbHatchScaleContextDataPtr pDwg = dwgRoundTrip(p.get(), version);
         ASSERT_EQ(pDwg->patternLines().size(), 2u);
-        EXPECT_NEAR(pDwg->patternLines()[0].m_angle, kHatchTestPi / 4.0, 1e-15);
-        EXPECT_EQ(pDwg->patternLines()[0].m_dashes.length(), 2u);
+        EXPECT_NEAR(pDwg->patternLines()[0].angle, kHatchTestPi / 4.0, 1e-15);
+        EXPECT_EQ(pDwg->patternLines()[0].dashes.length(), 2u);
         EXPECT_EQ(drec(pDwg.get())->m_patternScale, 4.0);
         EXPECT_TRUE(pDwg->patternDirection().isEqualTo(WzGeVector3d(0.0, 1.0, 0.0)));
         std::vector<WzDbHatchLoop> want = sampleLoops();
@@ -216,8 +216,8 @@ TEST_F(HatchContextDataTest, BothFileFormsKeepPatternAndLoops)
     WzDxfGroupFiler f;
     const WzDbHatchScaleContextDataPtr pDxf = dxfRoundTrip(p.get(), &f);
     ASSERT_EQ(pDxf->patternLines().size(), 2u);
-    EXPECT_NEAR(pDxf->patternLines()[0].m_angle, kHatchTestPi / 4.0, 1e-12);
-    EXPECT_NEAR(pDxf->patternLines()[0].m_offset.x, -0.5, 1e-15);
+    EXPECT_NEAR(pDxf->patternLines()[0].angle, kHatchTestPi / 4.0, 1e-12);
+    EXPECT_NEAR(pDxf->patternLines()[0].offset.x, -0.5, 1e-15);
     EXPECT_EQ(drec(pDxf.get())->m_patternScale, 4.0);
     // A polyline loop without flag 512 files no geometry.
     expectSameLoops(drec(pDxf.get())->m_loops, sampleLoops(), false);
@@ -364,12 +364,12 @@ TEST_F(HatchContextDataTest, TransformCarriesPatternLoopsAndStrokes)
     WzGeMatrix2d s;
     s.setToScaling(2.0, WzGePoint2d(0.0, 0.0));
     p->transformBy(m * s);
-    const WzDbHatchPatternLine& line = p->patternLines()[0];
-    EXPECT_NEAR(line.m_angle, kHatchTestPi / 2.0, 1e-12);
-    EXPECT_TRUE(line.m_base.isEqualTo(WzGePoint2d(0.0, 2.0)));
-    EXPECT_TRUE(line.m_offset.isEqualTo(WzGeVector2d(-2.0, 0.0)));
-    EXPECT_NEAR(line.m_dashes[0], 4.0, 1e-12);
-    EXPECT_NEAR(line.m_dashes[1], -2.0, 1e-12);
+    const WzHatchPatternLine& line = p->patternLines()[0];
+    EXPECT_NEAR(line.angle, kHatchTestPi / 2.0, 1e-12);
+    EXPECT_TRUE(line.basePoint.isEqualTo(WzGePoint2d(0.0, 2.0)));
+    EXPECT_TRUE(line.offset.isEqualTo(WzGeVector2d(-2.0, 0.0)));
+    EXPECT_NEAR(line.dashes[0], 4.0, 1e-12);
+    EXPECT_NEAR(line.dashes[1], -2.0, 1e-12);
     WzGePoint2d a, b;
     p->strokeAt(0, a, b);
     EXPECT_TRUE(b.isEqualTo(WzGePoint2d(0.0, 4.0)));
@@ -411,14 +411,14 @@ TEST_F(HatchContextDataTest, AddingAScaleEnlargesThePattern)
     EXPECT_FALSE(pList->entry(1).m_pData->isDefault());
     // The copy runs before the data has its scale: the pattern scale stays.
     EXPECT_EQ(drec(pData.get())->m_patternScale, 1.0);
-    const std::vector<WzDbHatchPatternLine>& lines = pData->patternLines();
-    EXPECT_TRUE(lines[0].m_base.isEqualTo(WzGePoint2d(1.0, 1.0)));
-    EXPECT_TRUE(lines[0].m_offset.isEqualTo(WzGeVector2d(0.0, 2.0)));
-    EXPECT_NEAR(lines[0].m_dashes[0], 1.0, 1e-12);
-    EXPECT_TRUE(lines[1].m_base.isEqualTo(WzGePoint2d(9.0, 1.0)));
-    EXPECT_NEAR(lines[1].m_angle, kHatchTestPi / 2.0, 1e-12);
+    const std::vector<WzHatchPatternLine>& lines = pData->patternLines();
+    EXPECT_TRUE(lines[0].basePoint.isEqualTo(WzGePoint2d(1.0, 1.0)));
+    EXPECT_TRUE(lines[0].offset.isEqualTo(WzGeVector2d(0.0, 2.0)));
+    EXPECT_NEAR(lines[0].dashes[0], 1.0, 1e-12);
+    EXPECT_TRUE(lines[1].basePoint.isEqualTo(WzGePoint2d(9.0, 1.0)));
+    EXPECT_NEAR(lines[1].angle, kHatchTestPi / 2.0, 1e-12);
     // The hatch's own pattern is untouched; the storage holds both entries.
-    EXPECT_NEAR(hrec(pHatch.get())->m_patternLines[0].m_dashes[0], 0.25, 1e-15);
+    EXPECT_NEAR(hrec(pHatch.get())->m_patternLines[0].dashes[0], 0.25, 1e-15);
     EXPECT_FALSE(pHatch->extensionDictionary().isNull());
 
     // The view collection makes view data; an unknown collection none.

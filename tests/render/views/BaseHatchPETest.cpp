@@ -10,8 +10,8 @@
 
 #include "database/curves/WzDbLine.h"
 #include "database/dbcontext/WzDbBaseProtocolExtensions.h"
-#include "database/entities/WzDbEntityClasses.h"
-#include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/hatch/WzDbHatch.h"
+#include "database/hatch/WzDbHatchImpl.h"
 #include "database/hatch/WzDbHatchEdgeCurves.h"
 #include "geometry/base/WzGeInterval.h"
 #include "geometry/curves/WzGeCurve2d.h"
