@@ -2,8 +2,12 @@
 // The hatch entity: an area of a plane, enclosed by boundary loops, filled
 // with a line pattern, a solid colour or a colour gradient.
 
+#include <vector>
+
 #include "database/entities/WzDbEntity.h"
+#include "database/hatch/WzDbHatchLoop.h"
 #include "geometry/base/WzGePoint2d.h"
+#include "geometry/tess/WzHatchPatternLine.h"
 #include "runtime/WzString.h"
 
 class WzCmColor;
@@ -66,6 +70,39 @@ public:
     // values, 3 for more; 4 unless the hatch is a gradient.
     void setGradientColors(std::uint32_t count, const WzCmColor* pColors, const double* pValues);
 
+    // Pattern editing. A solid fill refuses with 4 (the spacing with 5); a
+    // value equal to the stored one changes nothing; otherwise the caches
+    // go and the pattern lines are made again.
+    void setPatternAngle(double angle);
+    void setPatternScale(double scale);
+    void setPatternSpace(double space);
+    // 5 unless the pattern is user-defined, then 4 for a solid fill.
+    void setPatternDouble(bool isDouble);
+    // The name without ",_I" or ",_O" (hatch style 2 or 1); "SOLID" makes a
+    // solid fill (5 with a type other than predefined, and every loop not
+    // flagged kNotClosed is closed into a chain). The pattern lines are made:
+    // 304 when none come (type and name stay), 122 without a database.
+    void setPattern(PatternType type, const WzString& name);
+    // Line `index` of the pattern (made when there are none): 4 for a solid
+    // fill, 28 for an index past the lines.
+    void getPatternDefinitionAt(std::uint32_t index, double& angle, double& baseX, double& baseY, double& offsetX,
+                                double& offsetY, WzArray<double>& dashes);
+
+    // Loop editing; 28 for an index out of range.
+    std::int32_t loopTypeAt(int index) const;
+    // The loop as it is kept.
+    WzDbHatchLoop getLoopAt(int index) const;
+    // An edge loop (4 when the flags hold kPolyline); closed into a chain
+    // when the hatch is solid.
+    void appendLoop(std::int32_t loopType, const std::vector<WzDbHatchEdge>& edges);
+    // A polyline loop (4 without kPolyline, 28 without a vertex); a last
+    // vertex repeating the first is dropped. index == numLoops() appends.
+    void appendLoop(std::int32_t loopType, const WzArray<WzGePoint2d>& vertices, const WzArray<double>& bulges);
+    void insertLoopAt(int index, std::int32_t loopType, const WzArray<WzGePoint2d>& vertices,
+                      const WzArray<double>& bulges);
+    // 4 without loops.
+    void removeLoopAt(int index);
+
     // The hatch's own fields of DWG records and DXF groups: loops, pattern
     // lines, seed points and the gradient. Counts only announce what
     // follows; an edge, vertex or pattern line that is not finite (or an
@@ -87,3 +124,9 @@ struct WzHatchPatternNameParts
     bool solid = false;
 };
 WzHatchPatternNameParts parsePatternName(const WzString& text, int patternType);
+
+// Pattern lines placed in the hatch plane: each line turned by `angle`, its
+// offset (along and across the line) rotated into the line's direction and
+// scaled, its base point scaled, rotated and moved to the origin, its dashes
+// scaled.
+void placePatternLines(WzArray<WzHatchPatternLine>& lines, const WzGePoint2d& origin, double scale, double angle);

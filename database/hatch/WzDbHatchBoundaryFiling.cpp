@@ -158,8 +158,6 @@ void dropRepeatedLastVertex(WzDbHatchLoop& loop)
     loop.m_vertices.removeLast();
     if (loop.m_bulges.length() == n) loop.m_bulges.removeLast();
 }
-
-WzGeVector2d directionOf(double angle) { return WzGeVector2d(std::cos(angle), std::sin(angle)); }
 } // namespace
 
 std::uint32_t wzHatchFittingCount(WzDbDwgFiler* pFiler, std::int64_t count, std::uint64_t minBits)
@@ -444,15 +442,7 @@ void wzReadHatchPolylineDxf(WzDbDxfFiler* pFiler, WzDbHatchLoop& loop)
 
 // --- transformation ----------------------------------------------------------------------------
 
-void wzTransformHatchPatternLine(WzHatchPatternLine& line, const WzGeMatrix2d& xform)
-{
-    const WzGeVector2d direction = xform.multiplyVector(directionOf(line.angle));
-    line.basePoint = xform.multiplyPoint(line.basePoint);
-    line.offset = xform.multiplyVector(line.offset);
-    line.angle = std::atan2(direction.y, direction.x);
-    const double stretch = direction.length();
-    for (std::uint32_t i = 0; i < line.dashes.length(); ++i) line.dashes[i] *= stretch;
-}
+void wzTransformHatchPatternLine(WzHatchPatternLine& line, const WzGeMatrix2d& xform) { line.transformBy(xform); }
 
 void wzTransformHatchLoop(WzDbHatchLoop& loop, const WzGeMatrix2d& xform)
 {

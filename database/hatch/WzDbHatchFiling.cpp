@@ -575,6 +575,13 @@ WzResult WzDbHatch::readDxfFields(WzDbDxfFiler* pFiler)
         read = e.code();
     }
     finishHatchRead(pFiler, this, *p);
+    // A hatch made from a group list takes its lines from the pattern file.
+    if (read == eOk && pFiler->kind() == WzDbFiler::BagFiler && !p->m_patternName.isEmpty() &&
+        p->m_patternType == WzDbHatchImpl::kPreDefined && p->m_solidFill == 0)
+    {
+        p->m_patternLines.clear();
+        p->makePatternLines();
+    }
     return read;
 }
 

@@ -2,6 +2,7 @@
 
 #include "database/registry/WzDwgModule.h"
 
+#include "database/hatch/WzHatchPatternManager.h"
 #include "database/layouts/WzDbPlotSettingsValidator.h"
 #include "database/fileio/WzDbReadFile.h"
 
@@ -382,5 +383,6 @@ void wzDbSetHostAppHooks(WzHostAppHooks& hooks) noexcept
         return pDb ? pDb->getFilename() : WzString();
     };
     hooks.createPlotSettingsValidator = [] { return WzRxObjectPtr(newPlotSettingsValidator().get()); };
+    hooks.attachHatchPatternManager = &wzAttachHatchPatternManager;
     wzDbSetReadFileHooks(hooks);
 }

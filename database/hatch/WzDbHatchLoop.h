@@ -1,0 +1,84 @@
+#pragma once
+// A boundary loop of a hatch and its edges, as values: the hatch keeps them,
+// its per-scale data too, and callers hand them in and get them back.
+
+#include <cstdint>
+#include <vector>
+
+#include "database/objectmodel/WzDbObjectId.h"
+#include "geometry/base/WzGePoint2d.h"
+#include "geometry/base/WzGeVector2d.h"
+#include "runtime/WzArray.h"
+
+// One edge of a hatch boundary loop.
+struct WzDbHatchEdge
+{
+    enum Type : std::int16_t
+    {
+        kLine = 1,
+        kCircularArc = 2,
+        kEllipticalArc = 3,
+        kSpline = 4,
+    };
+    std::int16_t m_type = kLine;
+    // Line: start and end. Arcs: the centre (m_start); an elliptical arc's
+    // major axis (m_majorAxis, from the centre to its end).
+    WzGePoint2d m_start;
+    WzGePoint2d m_end;
+    WzGeVector2d m_majorAxis;
+    // A circular arc's radius, an elliptical arc's minor-to-major ratio.
+    double m_radius = 0.0;
+    // Angles of a circular arc, parameters of an elliptical arc.
+    double m_startAngle = 0.0;
+    double m_endAngle = 0.0;
+    bool m_ccw = true;
+    // Spline.
+    std::int32_t m_degree = 3;
+    bool m_rational = false;
+    bool m_periodic = false;
+    WzArray<double> m_knots;
+    WzArray<WzGePoint2d> m_controlPoints;
+    WzArray<double> m_weights;
+    WzArray<WzGePoint2d> m_fitPoints;
+    WzGeVector2d m_startTangent;
+    WzGeVector2d m_endTangent;
+
+    // The same points run the other way (a clockwise arc becomes a
+    // counter-clockwise one and the other way round).
+    void reverse();
+};
+
+// One boundary loop of a hatch: a polyline (loop flag 2) or a list of edges,
+// and the objects it was made from.
+struct WzDbHatchLoop
+{
+    static constexpr std::int32_t kPolyline = 2;
+    // Loop flags.
+    static constexpr std::int32_t kExternal = 1;
+    static constexpr std::int32_t kDerived = 4;       // the hatch files its pixel size
+    static constexpr std::int32_t kTextbox = 8;
+    static constexpr std::int32_t kOutermost = 16;
+    static constexpr std::int32_t kNotClosed = 32;
+
+    std::int32_t m_loopType = 0;
+    // Whether the loop holds a polyline or an edge list at all.
+    bool m_hasGeometry = false;
+    bool m_hasBulges = false;
+    bool m_closed = false;
+    WzArray<WzGePoint2d> m_vertices;
+    WzArray<double> m_bulges;
+    std::vector<WzDbHatchEdge> m_edges;
+    WzArray<WzDbObjectId> m_sourceIds;
+
+    bool isPolyline() const { return (m_loopType & kPolyline) != 0; }
+    // Whether anything would draw: a polyline, or an edge list with edges.
+    bool carriesGeometry() const { return m_hasGeometry && (isPolyline() || !m_edges.empty()); }
+
+    // The point tolerance of the loop's chain: 1e-6, or 1e-6 times width
+    // plus height of its box when that exceeds 1.
+    double chainTolerance() const;
+    // Orders and orients the edges into one closed chain (a polyline must
+    // be closed); WzError 5 when that cannot be done (the edges may be
+    // partly reordered then).
+    void closeChain();
+};
