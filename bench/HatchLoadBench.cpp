@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include "database/fileio/WzDwgStream.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/hatch/WzDbHatch.h"

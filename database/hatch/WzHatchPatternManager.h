@@ -8,6 +8,7 @@
 
 #include "geometry/tess/WzHatchPatternLine.h"
 #include "runtime/WzArray.h"
+#include "runtime/WzRxClass.h"
 #include "runtime/WzRxObject.h"
 #include "runtime/WzString.h"
 

@@ -1,0 +1,32 @@
+// Feeds arbitrary bytes as the text of a hatch pattern file (.pat): the line
+// reader picks the encoding, the pattern reader takes the headers and data
+// lines. Every pattern read must hold finite numbers within the limits.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "database/hatch/WzHatchPatternManager.h"
+#include "runtime/WzStringBuf.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    WzStringBuf text(data, size);
+    WzArray<WzHatchPatternText> patterns;
+    wzReadHatchPatternText(text, patterns);
+    for (const WzHatchPatternText& p : patterns)
+    {
+        if (p.lines.length() > kMaxHatchPatternLines || (p.refused && !p.lines.isEmpty())) std::abort();
+        for (const WzHatchPatternLine& line : p.lines)
+        {
+            if (!std::isfinite(line.angle) || !std::isfinite(line.basePoint.x) || !std::isfinite(line.basePoint.y) ||
+                !std::isfinite(line.offset.x) || !std::isfinite(line.offset.y))
+                std::abort();
+            if (line.dashes.length() > kMaxHatchPatternDashes) std::abort();
+            for (double d : line.dashes)
+                if (!std::isfinite(d)) std::abort();
+        }
+    }
+    return 0;
+}
