@@ -77,10 +77,8 @@ void WzDbHatchEdge::reverse()
     }
 }
 
-double WzDbHatchLoop::chainTolerance() const
+void WzDbHatchLoop::extendBox(double box[4]) const
 {
-    const double inf = std::numeric_limits<double>::infinity();
-    double box[4] = {inf, inf, -inf, -inf};
     if (isPolyline())
         for (const WzGePoint2d& p : m_vertices) includePoint(box, p);
     else
@@ -97,6 +95,13 @@ double WzDbHatchLoop::chainTolerance() const
                 // An edge without ends adds nothing to the box; closeChain refuses it.
             }
         }
+}
+
+double WzDbHatchLoop::chainTolerance() const
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    double box[4] = {inf, inf, -inf, -inf};
+    extendBox(box);
     const double size = box[2] >= box[0] ? (box[2] - box[0]) + (box[3] - box[1]) : 0.0;
     return size > 1.0 && std::isfinite(size) ? size * 1e-6 : 1e-6;
 }

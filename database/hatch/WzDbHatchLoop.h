@@ -59,6 +59,9 @@ struct WzDbHatchLoop
     static constexpr std::int32_t kTextbox = 8;
     static constexpr std::int32_t kOutermost = 16;
     static constexpr std::int32_t kNotClosed = 32;
+    static constexpr std::int32_t kTextIsland = 0x80;
+    static constexpr std::int32_t kExcluded = 0x100;
+    static constexpr std::int32_t kAnnotative = 0x200;
 
     std::int32_t m_loopType = 0;
     // Whether the loop holds a polyline or an edge list at all.
@@ -74,6 +77,9 @@ struct WzDbHatchLoop
     // Whether anything would draw: a polyline, or an edge list with edges.
     bool carriesGeometry() const { return m_hasGeometry && (isPolyline() || !m_edges.empty()); }
 
+    // Widens the box (min x, min y, max x, max y) by the polyline vertices
+    // or the edges' end points (edges without a curve add nothing).
+    void extendBox(double box[4]) const;
     // The point tolerance of the loop's chain: 1e-6, or 1e-6 times width
     // plus height of its box when that exceeds 1.
     double chainTolerance() const;
