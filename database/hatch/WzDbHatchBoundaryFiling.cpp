@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "database/fileio/WzDbFiler.h"
+#include "database/hatch/HatchXDataFiler.h"
 #include "geometry/base/WzGeMatrix2d.h"
 #include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
@@ -55,6 +56,12 @@ WzGeVector2d nextVector2d(WzDbDxfFiler* pFiler)
     return WzGeVector2d(p.x, p.y);
 }
 
+bool isHatchXDataFiler(const WzDbDwgFiler* pFiler)
+{
+    const WzRxClass* pClass = HatchXDataFiler::desc();
+    return pClass && hasProtocol<HatchXDataFiler>(pFiler);
+}
+
 void writeEdgeDwg(WzDbDwgFiler* pFiler, const WzDbHatchEdge& e)
 {
     switch (e.m_type)
@@ -80,7 +87,12 @@ void writeEdgeDwg(WzDbDwgFiler* pFiler, const WzDbHatchEdge& e)
         break;
     default:
     {
-        pFiler->writeInt32(e.m_degree);
+        // The extended-data filer carries the degree as 16 bits and no fit data.
+        const bool xdata = isHatchXDataFiler(pFiler);
+        if (xdata)
+            pFiler->writeInt16(std::int16_t(e.m_degree));
+        else
+            pFiler->writeInt32(e.m_degree);
         pFiler->writeBool(e.m_rational);
         pFiler->writeBool(e.m_periodic);
         pFiler->writeInt32(std::int32_t(e.m_knots.length()));
@@ -91,7 +103,7 @@ void writeEdgeDwg(WzDbDwgFiler* pFiler, const WzDbHatchEdge& e)
             pFiler->writePoint2d(e.m_controlPoints[i]);
             if (e.m_rational) pFiler->writeDouble(i < e.m_weights.length() ? e.m_weights[i] : 1.0);
         }
-        if (before(pFiler->fileVersion(), WzDwgVersion::R2010)) break;
+        if (xdata || before(pFiler->fileVersion(), WzDwgVersion::R2010)) break;
         pFiler->writeInt32(std::int32_t(e.m_fitPoints.length()));
         if (e.m_fitPoints.isEmpty()) break;
         for (const WzGePoint2d& p : e.m_fitPoints) pFiler->writePoint2d(p);
@@ -128,7 +140,8 @@ void readEdgeDwg(WzDbDwgFiler* pFiler, WzDbHatchEdge& e)
     default:
     {
         // The arrays grow while reading: a read past the record throws.
-        e.m_degree = pFiler->readInt32();
+        const bool xdata = isHatchXDataFiler(pFiler);
+        e.m_degree = xdata ? pFiler->readInt16() : pFiler->readInt32();
         e.m_rational = pFiler->readBool();
         e.m_periodic = pFiler->readBool();
         const std::uint32_t knots = wzHatchFittingCount(pFiler, pFiler->readInt32(), 2);
@@ -139,7 +152,7 @@ void readEdgeDwg(WzDbDwgFiler* pFiler, WzDbHatchEdge& e)
             e.m_controlPoints.append(pFiler->readPoint2d());
             if (e.m_rational) e.m_weights.append(pFiler->readDouble());
         }
-        if (before(pFiler->fileVersion(), WzDwgVersion::R2010)) break;
+        if (xdata || before(pFiler->fileVersion(), WzDwgVersion::R2010)) break;
         const std::uint32_t fit = wzHatchFittingCount(pFiler, pFiler->readInt32(), 128);
         if (fit == 0) break;
         for (std::uint32_t i = 0; i < fit; ++i) e.m_fitPoints.append(pFiler->readPoint2d());
