@@ -2,9 +2,13 @@
 
 #include "database/hatch/WzDbHatchImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbClassTable.h"
 #include "runtime/WzCmColor.h"
+#include "geometry/surfaces/WzGePlane.h"
+#include "runtime/WzCmEntityColor.h"
 #include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbHatch, WzDbEntity, AcDbHatch)
 WZ_DB_DEFINE_CREATOR(AcDbHatch, &WzDbHatch::pseudoConstructor)
@@ -121,4 +125,85 @@ WzHatchPatternNameParts parsePatternName(const WzString& text, int patternType)
     parts.solid = parts.name.compareNoCase(WzString(u"SOLID")) == 0 || parts.name.compareNoCase(WzString(u"_SOLID")) == 0;
     if (parts.solid && patternType != WzDbHatchImpl::kPreDefined) throw WzError(eInvalidInput);
     return parts;
+}
+
+namespace
+{
+const WzString& hatchBackgroundApp()
+{
+    static const WzString name(u"HATCHBACKGROUNDCOLOR");
+    return name;
+}
+} // namespace
+
+WzCmColor WzDbHatch::backgroundColor() const
+{
+    WzCmColor color;
+    color.setColorMethod(WzCmEntityColor::kNone);
+    const WzResBufPtr pChain = xData(hatchBackgroundApp());
+    WzResBufPtr p = pChain ? pChain->next() : WzResBufPtr();
+    if (!p || p->typeCode() != 1071) return color;
+    color.setColor(std::uint32_t(p->int32Value()));
+    const WzResBufPtr pName = p->next();
+    const WzResBufPtr pBook = pName ? pName->next() : WzResBufPtr();
+    if (pName && pBook && pName->typeCode() == 1000 && pBook->typeCode() == 1000)
+        color.setNames(pName->stringValue(), pBook->stringValue());
+    return color;
+}
+
+void WzDbHatch::setBackgroundColor(const WzCmColor& color)
+{
+    WzDbHatchImpl* p = hatchWrite(this);
+    if (p->m_pDatabase) p->m_pDatabase->registerAppName(hatchBackgroundApp());
+    const WzResBufPtr pChain = WzResBuf::newStringBuffer(1001, hatchBackgroundApp());
+    const WzResBufPtr pValue = WzResBuf::newInt32Buffer(1071, std::int32_t(color.color()));
+    const WzResBufPtr pName = WzResBuf::newStringBuffer(1000, color.colorName());
+    const WzResBufPtr pBook = WzResBuf::newStringBuffer(1000, color.bookName());
+    pChain->setNextBuffer(pValue.get());
+    pValue->setNextBuffer(pName.get());
+    pName->setNextBuffer(pBook.get());
+    setXData(pChain.get());
+    if (p->m_solidFill == 0) p->m_strokesValid = false;
+}
+
+WzGePoint2d WzDbHatch::patternOrigin() const
+{
+    for (WzResBufPtr p = xData(WzString(u"ACAD")); p; p = p->next())
+        if (p->typeCode() == 1010)
+        {
+            double x = 0.0, y = 0.0, z = 0.0;
+            p->point3dValue(x, y, z);
+            return WzGePoint2d(x, y);
+        }
+    return WzGePoint2d(0.0, 0.0);
+}
+
+void WzDbHatch::gradientColorsRgb(std::uint32_t rgb[6]) const
+{
+    const WzDbHatchImpl* p = hatchRead(this);
+    const auto fill = [&](const WzCmColor& c, std::uint32_t* out) {
+        std::uint32_t value = 0;
+        if (c.colorMethod() == WzCmEntityColor::kByColor)
+            value = c.color() & 0xFFFFFFu;
+        else if (c.colorMethod() == WzCmEntityColor::kByACI)
+            value = WzCmEntityColor::indexToRgb(std::uint8_t(c.colorIndex()));
+        else
+            return;
+        out[0] = (value >> 16) & 0xFF;
+        out[1] = (value >> 8) & 0xFF;
+        out[2] = value & 0xFF;
+    };
+    if (p->m_gradientColors.isEmpty()) throw WzError(eInvalidIndex);
+    fill(p->m_gradientColors[0], rgb);
+    if (p->m_gradientColors.length() < 2) throw WzError(eInvalidIndex);
+    fill(p->m_gradientColors[1], rgb + 3);
+}
+
+WzResult WzDbHatch::getPlane(WzGePlane& plane, int& planarity) const
+{
+    const WzDbHatchImpl* p = hatchRead(this);
+    const WzGeVector3d n = p->m_normal;
+    plane = WzGePlane(WzGePoint3d(n.x * p->m_elevation, n.y * p->m_elevation, n.z * p->m_elevation), n);
+    planarity = 1;
+    return eOk;
 }

@@ -11,6 +11,7 @@
 #include "runtime/WzString.h"
 
 class WzCmColor;
+class WzGePlane;
 class WzDbHatchImpl;
 
 class WzDbHatch : public WzDbEntity
@@ -59,6 +60,20 @@ public:
     double gradientShift() const;
     double gradientTint() const;
     bool gradientOneColorMode() const;
+
+    // The background colour, kept in the extended data of
+    // "HATCHBACKGROUNDCOLOR" (1071 packed value, 1000 colour name, 1000
+    // book name); colour method 200 (none) without it.
+    WzCmColor backgroundColor() const;
+    void setBackgroundColor(const WzCmColor& color);
+    // The first 1010 point of the "ACAD" extended data, else (0, 0).
+    WzGePoint2d patternOrigin() const;
+    // Red, green and blue of gradient colours 0 and 1 (true colours as they
+    // are, index colours from the standard table; other methods leave their
+    // values): 28 without two colours (after colour 0's values).
+    void gradientColorsRgb(std::uint32_t rgb[6]) const;
+    // The hatch plane: through elevation times normal, with the normal.
+    WzResult getPlane(WzGePlane& plane, int& planarity) const override;
 
     // Type 1 makes a gradient (solid, predefined, named "SOLID"); 0 only
     // clears the gradient flag. Caches and pattern lines stay.

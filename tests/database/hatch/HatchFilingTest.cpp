@@ -11,6 +11,8 @@
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/hatch/WzDbHatch.h"
 #include "database/hatch/WzDbHatchImpl.h"
+#include "geometry/surfaces/WzGePlane.h"
+#include "runtime/WzCmEntityColor.h"
 #include "runtime/WzResBuf.h"
 
 namespace hatch_filing_test
@@ -707,5 +709,68 @@ TEST(HatchPatternNameTest, SuffixesAndSolidNames)
         EXPECT_EQ(parts.outer, c.outer);
         EXPECT_EQ(parts.solid, c.solid);
     }
+}
+} // namespace hatch_filing_test
+
+namespace hatch_filing_test
+{
+// Background colour and pattern origin live in the extended data.
+TEST_F(HatchFilingTest, BackgroundColourAndOriginFromExtendedData)
+{
+    const WzSmartPtr<WzDbHatch> p = resident<WzDbHatch>();
+    EXPECT_EQ(p->backgroundColor().colorMethod(), WzCmEntityColor::kNone);
+    EXPECT_TRUE(p->patternOrigin().isEqualTo(WzGePoint2d(0.0, 0.0)));
+    m_pDb->registerAppName(WzString(u"HATCHBACKGROUNDCOLOR"));
+    m_pDb->registerAppName(WzString(u"ACAD"));
+    // Only a 1071 item: the colour, no names.
+    WzCmColor blue;
+    blue.setRGB(0, 0, 255);
+    const WzResBufPtr pOnly = WzResBuf::newStringBuffer(1001, WzString(u"HATCHBACKGROUNDCOLOR"));
+    pOnly->setNextBuffer(WzResBuf::newInt32Buffer(1071, std::int32_t(blue.color())).get());
+    p->setXData(pOnly.get());
+    EXPECT_EQ(p->backgroundColor().color(), blue.color());
+    EXPECT_TRUE(p->backgroundColor().colorName().isEmpty());
+    // Written by the setter: value and names come back.
+    WzCmColor named;
+    named.setRGB(10, 20, 30);
+    named.setNames(WzString(u"Ink"), WzString(u"Book"));
+    p->setBackgroundColor(named);
+    EXPECT_EQ(p->backgroundColor(), named);
+    // The first 1010 point of "ACAD" is the origin.
+    const WzResBufPtr pAcad = WzResBuf::newStringBuffer(1001, WzString(u"ACAD"));
+    pAcad->setNextBuffer(WzResBuf::newPointBuffer(1010, 3.0, 4.0, 5.0).get());
+    pAcad->next()->setNextBuffer(WzResBuf::newPointBuffer(1010, 7.0, 8.0, 9.0).get());
+    p->setXData(pAcad.get());
+    EXPECT_TRUE(p->patternOrigin().isEqualTo(WzGePoint2d(3.0, 4.0)));
+}
+
+TEST_F(HatchFilingTest, GradientRgbAndPlane)
+{
+    const WzSmartPtr<WzDbHatch> p = resident<WzDbHatch>();
+    std::uint32_t rgb[6] = {9, 9, 9, 9, 9, 9};
+    EXPECT_EQ(thrownCode([&] { p->gradientColorsRgb(rgb); }), eInvalidIndex);
+    WzDbHatchImpl* r = rec(p.get());
+    WzCmColor c0, c1;
+    c0.setRGB(1, 2, 3);
+    c1.setColorIndex(1);
+    r->m_gradientColors.append(c0);
+    EXPECT_EQ(thrownCode([&] { p->gradientColorsRgb(rgb); }), eInvalidIndex);
+    EXPECT_EQ(rgb[0], 1u);
+    EXPECT_EQ(rgb[2], 3u);
+    EXPECT_EQ(rgb[3], 9u);
+    r->m_gradientColors.append(c1);
+    p->gradientColorsRgb(rgb);
+    // Index 1 of the standard table is red.
+    EXPECT_EQ(rgb[3], 255u);
+    EXPECT_EQ(rgb[4], 0u);
+    EXPECT_EQ(rgb[5], 0u);
+    r->m_normal = WzGeVector3d(0.0, 0.6, 0.8);
+    r->m_elevation = 5.0;
+    WzGePlane plane;
+    int planarity = 0;
+    ASSERT_EQ(p->getPlane(plane, planarity), eOk);
+    EXPECT_EQ(planarity, 1);
+    EXPECT_TRUE(plane.isOn(WzGePoint3d(0.0, 3.0, 4.0)));
+    EXPECT_TRUE(plane.normal().isEqualTo(WzGeVector3d(0.0, 0.6, 0.8)));
 }
 } // namespace hatch_filing_test
