@@ -41,10 +41,10 @@ using WzHatchPatternManagerPtr = WzSmartPtr<WzHatchPatternManager>;
 
 // Limits of one pattern of a file: a pattern with more lines, or a line with
 // more dashes, is refused (304 when nothing else matched).
-constexpr std::uint32_t kMaxHatchPatternLines = 4096;
-constexpr std::uint32_t kMaxHatchPatternDashes = 256;
+inline constexpr std::uint32_t kMaxHatchPatternLines = 4096;
+inline constexpr std::uint32_t kMaxHatchPatternDashes = 256;
 // Pattern files larger than this are not read.
-constexpr std::uint64_t kMaxHatchPatternFileSize = std::uint64_t(16) << 20;
+inline constexpr std::uint64_t kMaxHatchPatternFileSize = std::uint64_t(16) << 20;
 
 // One pattern of a ".pat" text: its name and lines (angles in radians), or
 // refused for a limit above.
