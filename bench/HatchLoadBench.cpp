@@ -1,7 +1,8 @@
 // Loading hatches: the DWG and DXF reads of one hatch whose loop has 10,000
 // line edges, and of 10,000 small hatches (one loop of four lines, one
 // pattern line). Reported per hatch (items_per_second gives hatches per
-// second; edges per second for the large loop).
+// second; edges per second for the large loop). Then the loop intersection
+// check on 10,000 segments (segments per second).
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/hatch/WzDbHatch.h"
 #include "database/hatch/WzDbHatchImpl.h"
+#include "database/hatch/WzDbHatchLoopChecks.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzResBuf.h"
@@ -122,6 +124,29 @@ void hatchDxfRead(benchmark::State& state, int edges, int hatches)
     state.SetItemsProcessed(state.iterations() * std::int64_t(hatches) * (hatches == 1 ? edges : 1));
 }
 
+// 100 nested rings of 100 segments each: nothing crosses, so every segment
+// is checked.
+void BM_HatchLoopIntersections10000Segments(benchmark::State& state)
+{
+    std::vector<WzDbHatchLoop> loops(100);
+    WzArray<WzGeLineSeg2d> segments;
+    WzArray<std::int32_t> loopOf;
+    for (int j = 0; j < 100; ++j)
+    {
+        loops[std::size_t(j)].m_loopType = j == 0 ? 1 : 0;
+        const double r = 10.0 + j;
+        for (int i = 0; i < 100; ++i)
+        {
+            const double a0 = 6.283185307179586 * i / 100, a1 = 6.283185307179586 * (i + 1) / 100;
+            segments.append(WzGeLineSeg2d(WzGePoint2d(r * std::cos(a0), r * std::sin(a0)),
+                                          WzGePoint2d(r * std::cos(a1), r * std::sin(a1))));
+            loopOf.append(j);
+        }
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(checkLoopIntersections(loops, segments, loopOf).valid);
+    state.SetItemsProcessed(state.iterations() * std::int64_t(segments.length()));
+}
+
 void BM_HatchDwgReadLargeLoop(benchmark::State& state) { hatchDwgRead(state, 10000, 1); }
 void BM_HatchDwgReadSmallHatches(benchmark::State& state) { hatchDwgRead(state, 4, 10000); }
 void BM_HatchDxfReadLargeLoop(benchmark::State& state) { hatchDxfRead(state, 10000, 1); }
@@ -132,3 +157,4 @@ BENCHMARK(BM_HatchDwgReadLargeLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HatchDwgReadSmallHatches)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HatchDxfReadLargeLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HatchDxfReadSmallHatches)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HatchLoopIntersections10000Segments)->Unit(benchmark::kMillisecond);
