@@ -117,7 +117,8 @@ TEST_F(SymbolRecordFieldTableTest, EveryFilerKindGivesTheUcsFieldsBack)
         const WzDbUCSTableRecordImpl* a = ucsOf(pFrom.get());
         const WzDbUCSTableRecordImpl* b = ucsOf(pTo.get());
         // What a file of an older release does not have stays the default.
-        const WzDbUCSTableRecordImpl* want = filer.hasLaterFields ? a : ucsOf(makeUcs(m_pDb.get(), true).get());
+        const WzDbUCSTableRecordPtr pDefaults = makeUcs(m_pDb.get(), true);
+        const WzDbUCSTableRecordImpl* want = filer.hasLaterFields ? a : ucsOf(pDefaults.get());
         for (int k = 0; k < 3; ++k)
         {
             EXPECT_EQ(b->m_origin[k], a->m_origin[k]);

@@ -115,6 +115,10 @@ Fields pointFields(const WzDbEntity* p)
 }
 
 WzDbRayImpl* rayOf(const WzDbEntity* p) { return static_cast<WzDbRayImpl*>(WzDbObjectImpl::getImpl(p)); }
+WzDbCircleImpl* circleOf(const WzDbEntity* p)
+{
+    return static_cast<WzDbCircleImpl*>(WzDbObjectImpl::getImpl(p));
+}
 WzDbArcImpl* arcOf(const WzDbEntity* p) { return static_cast<WzDbArcImpl*>(WzDbObjectImpl::getImpl(p)); }
 WzDbEllipseImpl* ellipseOf(const WzDbEntity* p)
 {
@@ -355,8 +359,8 @@ TEST_F(FieldTableRoundTripTest, NonFiniteNumbersNeverReachARecord)
         {"point angle", kClasses[2], [](WzDbEntity* p, double bad) { pointOf(p)->m_xAxisAngle = bad; }},
         {"ray base", kClasses[3], [](WzDbEntity* p, double bad) { rayOf(p)->m_basePoint.z = bad; }},
         {"xline direction", kClasses[4], [](WzDbEntity* p, double bad) { rayOf(p)->m_unitDirection.y = bad; }},
-        {"circle centre", kClasses[5], [](WzDbEntity* p, double bad) { arcOf(p)->m_center.x = bad; }},
-        {"circle radius", kClasses[5], [](WzDbEntity* p, double bad) { arcOf(p)->m_radius = bad; }},
+        {"circle centre", kClasses[5], [](WzDbEntity* p, double bad) { circleOf(p)->m_center.x = bad; }},
+        {"circle radius", kClasses[5], [](WzDbEntity* p, double bad) { circleOf(p)->m_radius = bad; }},
         {"arc end angle", kClasses[6], [](WzDbEntity* p, double bad) { arcOf(p)->m_endAngle = bad; }},
     };
     for (const Damage& d : damages)
