@@ -392,7 +392,12 @@ void WzDb3dPolylineVertexImpl::writeVertexDxfFields(const WzDbObject*, WzDbDxfFi
 
 WzResult WzDb3dPolylineVertex::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 {
-    WzDb3dPolylineVertexImpl* p = v3Write(this);
+    return v3Write(this)->readVertexDxfR12(this, pFiler);
+}
+
+WzResult WzDb3dPolylineVertexImpl::readVertexDxfR12(WzDbEntity* pVertex, WzDbDxfFiler* pFiler)
+{
+    WzDb3dPolylineVertexImpl* p = this;
     const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
     WzGePoint3d position = p->m_position;
     double elevation = 0.0;
@@ -425,7 +430,7 @@ WzResult WzDb3dPolylineVertex::readDxfFieldsR12(WzDbDxfFiler* pFiler)
         case 38: elevation = pFiler->readDouble(); break;
         case 67: pFiler->readInt16(); break;
         case 70: p->m_vertexFlags = std::uint8_t(pFiler->readInt16()); break;
-        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
+        default: p->readDxfGroup(pVertex, pFiler, code, nullptr); break;
         }
     }
     if (!isFinite(position) || !isFinite(elevation)) return eObjectImproperlyRead;

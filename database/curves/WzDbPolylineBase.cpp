@@ -211,13 +211,13 @@ void rejectSequenceEntity(WzDbObject* pOwner, WzDbDxfFiler* pFiler, WzDbEntity* 
     }
 }
 
-bool readMeshSequence(WzDbEntity* pMesh, WzDbDxfFiler* pFiler, WzDbObjectIdArray& ids, WzDbObjectId& seqEnd,
+bool readMeshSequence(WzDbEntity* pMesh, WzDbDxfFiler* pFiler, WzEntitySeqEndContainer& list,
                       bool (*accept)(const WzDbEntity*))
 {
     WzDbFilerController* pController = pFiler->controller();
     if (!pController) return false;
-    ids.setLogicalLength(0);
-    seqEnd = WzDbObjectId();
+    list.clearList();
+    list.setSequenceEndId(WzDbObjectId());
     // Every record read is one group 0 further: the walk ends with the file.
     while (!pFiler->atEndOfFile())
     {
@@ -247,13 +247,14 @@ bool readMeshSequence(WzDbEntity* pMesh, WzDbDxfFiler* pFiler, WzDbObjectIdArray
             continue;
         }
         if (!pEntity->isWriteEnabled()) pEntity->upgradeOpen();
-        WzDbObjectImpl::getImpl(pEntity)->setOwnerIdRaw(pMesh->objectId());
         if (end)
         {
-            seqEnd = pEntity->objectId();
+            WzDbObjectImpl::getImpl(pEntity)->setOwnerIdRaw(pMesh->objectId());
+            list.setSequenceEndId(pEntity->objectId());
             return true;
         }
-        ids.append(pEntity->objectId());
+        WzDbObjectImpl::getImpl(pEntity)->setOwnerIdRaw(WzDbObjectId());
+        list.appendSubentity(pEntity);
     }
     if (pFiler->kind() != WzDbFiler::BagFiler)
         reportSequenceCut(pMesh, pFiler, formatMessageArgs(eEntryObject, u"SEQEND"), eCreated);

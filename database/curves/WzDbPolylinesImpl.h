@@ -76,6 +76,8 @@ public:
     void writeVertexDxfFields(const WzDbObject* pVertex, WzDbDxfFiler* pFiler) const override;
     std::uint8_t flags() const override { return m_vertexFlags; }
     void setFlags(std::uint8_t flags) override { m_vertexFlags = flags; }
+    // The R12 groups of the vertex (also those of the mesh vertices).
+    WzResult readVertexDxfR12(WzDbEntity* pVertex, WzDbDxfFiler* pFiler);
     std::uint8_t vertexFlags() const noexcept { return m_vertexFlags; }
     void setVertexFlags(std::uint8_t flags) noexcept { m_vertexFlags = flags; }
     // 1 control, 2 fit, 0 simple.
@@ -95,12 +97,12 @@ void reportSequenceCut(WzDbObject* pPolyline, WzDbDxfFiler* pFiler, const WzStri
 // An entity in a DXF sequence that its owner cannot take: reported (701) and
 // erased.
 void rejectSequenceEntity(WzDbObject* pOwner, WzDbDxfFiler* pFiler, WzDbEntity* pEntity);
-// The records after a DXF mesh record up to its SEQEND (any case), for the
-// meshes that keep their vertices as a list of ids: the entities accept takes
-// join ids with the mesh as their owner, the SEQEND goes to seqEnd. Another
+// The records after a DXF mesh record up to its SEQEND (any case): the
+// entities accept takes join the mesh's list, the SEQEND closes it. Another
 // record ends the sequence where it stands (reported); an entity accept
 // refuses is rejected. False when the filer has no controller to read with.
-bool readMeshSequence(WzDbEntity* pMesh, WzDbDxfFiler* pFiler, WzDbObjectIdArray& ids, WzDbObjectId& seqEnd,
+class WzEntitySeqEndContainer;
+bool readMeshSequence(WzDbEntity* pMesh, WzDbDxfFiler* pFiler, WzEntitySeqEndContainer& list,
                       bool (*accept)(const WzDbEntity*));
 
 // The base of the polylines with vertex entities: the owned vertices closed by

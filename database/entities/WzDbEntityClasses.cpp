@@ -34,37 +34,11 @@ WzDbOleFrame::WzDbOleFrame(WzDbEntityImpl* pImpl) noexcept : WzDbFrame(pImpl) {}
     WzSmartPtr<X> X::createObject() { return wzCreateObjectWithImpl<X, X##Impl>(); } \
     WzRxObjectPtr X::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
 
-WZ_DB_ONE_BLOCK_DEFINE(WzDbFace, WzDbEntity, AcDbFace)
-WZ_DB_ONE_BLOCK_DEFINE(WzDbFaceRecord, WzDbEntity, AcDbFaceRecord)
 WZ_DB_ONE_BLOCK_DEFINE(WzDbFcf, WzDbEntity, AcDbFcf)
 WZ_DB_ONE_BLOCK_DEFINE(WzDbLeader, WzDbCurve, AcDbLeader)
 WZ_DB_ONE_BLOCK_DEFINE(WzDbMline, WzDbEntity, AcDbMline)
 WZ_DB_ONE_BLOCK_DEFINE(WzDbOle2Frame, WzDbOleFrame, AcDbOle2Frame)
-WZ_DB_ONE_BLOCK_DEFINE(WzDbPolyFaceMesh, WzDbEntity, AcDbPolyFaceMesh)
-WZ_DB_ONE_BLOCK_DEFINE(WzDbPolyFaceMeshVertex, WzDbVertex, AcDbPolyFaceMeshVertex)
 #undef WZ_DB_ONE_BLOCK_DEFINE
-
-// --- polyface mesh ------------------------------------------------------------------
-
-WzResult WzDbPolyFaceMesh::readDxf(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbEntity::readDxf(pFiler);
-    if (result != eOk) return result;
-    auto* pImpl = static_cast<WzDbPolyFaceMeshImpl*>(WzDbObjectImpl::getImpl(this));
-    const bool read = readMeshSequence(this, pFiler, pImpl->m_vertexIds, pImpl->m_seqEndId, [](const WzDbEntity* p) {
-        return hasProtocol<WzDbPolyFaceMeshVertex>(p) || hasProtocol<WzDbFaceRecord>(p);
-    });
-    if (!read) return eOk;
-    pImpl->m_numVertices = pImpl->m_numFaces = 0;
-    for (const WzDbObjectId& id : pImpl->m_vertexIds)
-    {
-        const WzDbObjectPtr pOwned = id.open(WzDb::kForRead, false);
-        if (!pOwned) continue;
-        std::int16_t& count = hasProtocol<WzDbPolyFaceMeshVertex>(pOwned.get()) ? pImpl->m_numVertices : pImpl->m_numFaces;
-        if (count < INT16_MAX) ++count;
-    }
-    return eOk;
-}
 
 // --- feature control frame ----------------------------------------------------------
 

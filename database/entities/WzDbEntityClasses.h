@@ -9,14 +9,10 @@
 #include "database/dimensions/kinds/WzDbOrdinateDimension.h"
 
 class WzString;
-class WzDbFaceImpl;
-class WzDbFaceRecordImpl;
 class WzDbFcfImpl;
 class WzDbLeaderImpl;
 class WzDbMlineImpl;
 class WzDbOle2FrameImpl;
-class WzDbPolyFaceMeshImpl;
-class WzDbPolyFaceMeshVertexImpl;
 
 #define WZ_DB_ONE_BLOCK_MEMBERS(ClassName)                 \
     WZ_RX_DECLARE_MEMBERS(ClassName)                       \
@@ -27,18 +23,6 @@ protected:                                                 \
     explicit ClassName(ClassName##Impl* pImpl) noexcept;   \
                                                            \
 public:
-
-// 3D face.
-class WzDbFace : public WzDbEntity
-{
-    WZ_DB_ONE_BLOCK_MEMBERS(WzDbFace)
-};
-
-// Face record of a polyface mesh.
-class WzDbFaceRecord : public WzDbEntity
-{
-    WZ_DB_ONE_BLOCK_MEMBERS(WzDbFaceRecord)
-};
 
 // Feature control frame (tolerance).
 class WzDbFcf : public WzDbEntity
@@ -81,21 +65,6 @@ class WzDbMline : public WzDbEntity
 class WzDbOle2Frame : public WzDbOleFrame
 {
     WZ_DB_ONE_BLOCK_MEMBERS(WzDbOle2Frame)
-};
-
-// Polyface mesh with its vertex container.
-class WzDbPolyFaceMesh : public WzDbEntity
-{
-    WZ_DB_ONE_BLOCK_MEMBERS(WzDbPolyFaceMesh)
-
-    // The record, then the records that follow it up to the SEQEND: the
-    // vertices and face records the mesh owns, counted.
-    WzResult readDxf(WzDbDxfFiler* pFiler) override;
-};
-
-class WzDbPolyFaceMeshVertex : public WzDbVertex
-{
-    WZ_DB_ONE_BLOCK_MEMBERS(WzDbPolyFaceMeshVertex)
 };
 
 #undef WZ_DB_ONE_BLOCK_MEMBERS

@@ -17,20 +17,6 @@
 #include "runtime/WzCmColor.h"
 #include "runtime/WzString.h"
 
-class WzDbFaceImpl : public WzDbEntityImpl
-{
-public:
-    WzGePoint3d m_corners[4];
-    std::uint16_t m_invisibleEdges = 0;
-};
-
-class WzDbFaceRecordImpl : public WzDbEntityImpl
-{
-public:
-    std::int16_t m_vertexIndices[4] = {0, 0, 0, 0};
-    std::uint8_t m_vertexFlags = 128;
-};
-
 class WzDbFcfImpl : public WzDbEntityImpl
 {
 public:
@@ -66,28 +52,6 @@ public:
 
 class WzDbOle2FrameImpl : public WzDbEntityImpl
 {
-};
-
-class WzDbPolyFaceMeshImpl : public WzDbEntityImpl
-{
-public:
-    // The vertex and face record entities the mesh owns.
-    WzDbObjectIdArray m_vertexIds;
-    WzDbObjectId m_seqEndId;
-    std::int16_t m_numVertices = 0;
-    std::int16_t m_numFaces = 0;
-    std::int16_t m_polylineFlags = 64;
-    std::int16_t m_curveType = 0;
-};
-
-class WzDbPolyFaceMeshVertexImpl : public WzDbEntityImpl
-{
-public:
-    // The polyface-mesh vertex flags of the DXF standard.
-    static constexpr std::uint8_t kPolyFaceMeshVertexFlags = 192;
-
-    WzGePoint3d m_position;
-    std::uint8_t m_vertexFlags = kPolyFaceMeshVertexFlags;
 };
 
 // The parameters of one element of a multiline at one vertex: [0] the

@@ -1,7 +1,9 @@
-// The 2D solid's corners, their DWG and DXF fields and their drawing as
-// filled or hollow shells (flat, or a prism along the normal).
+// The 2D solid's and the trace's corners, their DWG and DXF fields, their
+// transform and their drawing as filled or hollow shells (flat, or a prism
+// along the normal).
 
 #include "database/meshes/WzDbSolid.h"
+#include "database/meshes/WzDbTrace.h"
 
 #include <cmath>
 
@@ -9,11 +11,13 @@
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
-#include "database/registry/WzDbClassTreeImpl.h"
+#include "database/meshes/WzDbMeshesImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "geometry/base/WzGeExtents3d.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/surfaces/WzGePlane.h"
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiGeometry.h"
 #include "graphics/gi/WzGiPathNode.h"
@@ -21,16 +25,18 @@
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiViewport.h"
 #include "graphics/gi/WzGiWorldDraw.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 using namespace wzcurves;
 
 WZ_DB_DEFINE_MEMBERS(WzDbSolid, WzDbEntity, AcDbSolid)
 WZ_DB_DEFINE_CREATOR(AcDbSolid, (&wzCreateObjectWithImpl<WzDbSolid, WzDbSolidImpl>))
+WZ_DB_DEFINE_MEMBERS(WzDbTrace, WzDbEntity, AcDbTrace)
+WZ_DB_DEFINE_CREATOR(AcDbTrace, (&wzCreateObjectWithImpl<WzDbTrace, WzDbTraceImpl>))
 
 namespace
 {
-WzDbSolidImpl* solidRecord(WzDbObjectImpl* pImpl) { return static_cast<WzDbSolidImpl*>(pImpl); }
 WzDbTraceImpl* traceRecord(const WzDbObject* p) { return static_cast<WzDbTraceImpl*>(WzDbObjectImpl::getImpl(p)); }
 
 constexpr double kFlatThickness = 1e-10;
@@ -128,6 +134,111 @@ void writeTraceDxf(const WzDbEntity* pEntity, WzDbDxfFiler* pFiler)
     for (int i = 0; i < 4; ++i) pFiler->writePoint3d(10 + i, worldToEcs(p->m_normal, p->m_corners[i]));
     writeDxfThickness(pFiler, p->m_thickness);
     writeDxfNormal(pFiler, p->m_normal);
+}
+
+// R12 groups: coordinates one group at a time, an elevation (38) that lifts
+// every corner, the normal by its components.
+WzResult readTraceDxfR12(WzDbEntity* pEntity, WzDbDxfFiler* pFiler)
+{
+    pEntity->requireWriteOpen(true, true);
+    WzDbTraceImpl* p = traceRecord(pEntity);
+    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
+    WzGePoint3d corners[4] = {p->m_corners[0], p->m_corners[1], p->m_corners[2], p->m_corners[3]};
+    WzGeVector3d normal(0.0, 0.0, 0.0);
+    double elevation = 0.0;
+    double thickness = p->m_thickness;
+    for (;;)
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        if (code == 0 || code == 1001)
+        {
+            pFiler->pushBackGroup();
+            break;
+        }
+        if (code >= 10 && code <= 13)
+        {
+            if (bag)
+                corners[code - 10] = pFiler->readPoint3d();
+            else
+                corners[code - 10].x = pFiler->readDouble();
+        }
+        else if (code >= 20 && code <= 23)
+            corners[code - 20].y = pFiler->readDouble();
+        else if (code >= 30 && code <= 33)
+            corners[code - 30].z = pFiler->readDouble();
+        else if (code == 38)
+            elevation = pFiler->readDouble();
+        else if (code == 39)
+            thickness = pFiler->readDouble();
+        else if (code == 210)
+            normal = bag ? pFiler->readVector3d() : WzGeVector3d(pFiler->readDouble(), normal.y, normal.z);
+        else if (code == 220)
+            normal.y = pFiler->readDouble();
+        else if (code == 230)
+            normal.z = pFiler->readDouble();
+        else
+            p->readDxfGroup(pEntity, pFiler, code, nullptr);
+    }
+    bool finite = isFinite(elevation) && isFinite(thickness) && isFinite(normal);
+    for (const WzGePoint3d& corner : corners) finite = finite && isFinite(corner);
+    if (!finite) return eObjectImproperlyRead;
+    if (normal.x != 0.0 || normal.y != 0.0 || normal.z != 0.0) p->m_normal = validatedNormal(normal, pFiler, p);
+    p->m_thickness = thickness;
+    for (int i = 0; i < 4; ++i)
+    {
+        p->m_corners[i] = corners[i];
+        if (std::fabs(elevation) > 1e-10) p->m_corners[i].z = elevation;
+    }
+    cornersToWorld(p);
+    return eOk;
+}
+
+void writeTraceDxfR12(const WzDbEntity* pEntity, WzDbDxfFiler* pFiler)
+{
+    pEntity->WzDbEntity::writeDxfFieldsR12(pFiler);
+    const WzDbTraceImpl* p = readable<WzDbTraceImpl>(pEntity);
+    if (p->m_thickness != 0.0) pFiler->writeDouble(39, p->m_thickness);
+    if (since(pFiler->fileVersion(), WzDwgVersion::AC1005))
+    {
+        for (int i = 0; i < 4; ++i) pFiler->writePoint3d(10 + i, worldToEcs(p->m_normal, p->m_corners[i]));
+        if (isNonDefaultNormal(p->m_normal)) pFiler->writeVector3d(210, p->m_normal, 16);
+        return;
+    }
+    if (p->m_corners[0].z != 0.0) pFiler->writeDouble(38, p->m_corners[0].z);
+    for (int i = 0; i < 4; ++i) pFiler->writePoint2d(10 + i, WzGePoint2d(p->m_corners[i].x, p->m_corners[i].y));
+}
+
+WzResult transformTrace(WzDbEntity* pEntity, const WzGeMatrix3d& xform)
+{
+    pEntity->requireWriteOpen(true, true);
+    WzDbTraceImpl* p = traceRecord(pEntity);
+    p->transformNormal(xform);
+    for (WzGePoint3d& corner : p->m_corners) corner.transformBy(xform);
+    transformXData(pEntity, xform);
+    return eOk;
+}
+
+WzResult tracePlane(const WzDbEntity* pEntity, WzGePlane& plane, int& planarity)
+{
+    const WzDbTraceImpl* p = readable<WzDbTraceImpl>(pEntity);
+    plane.set(p->m_corners[0], p->m_normal);
+    planarity = 1;
+    return eOk;
+}
+
+WzGePoint3d cornerAt(const WzDbEntity* pEntity, std::uint16_t index)
+{
+    const WzDbTraceImpl* p = readable<WzDbTraceImpl>(pEntity);
+    if (index > 3) throw WzError_InvalidIndex();
+    return p->m_corners[index];
+}
+
+void setCornerAt(WzDbEntity* pEntity, std::uint16_t index, const WzGePoint3d& point)
+{
+    pEntity->requireWriteOpen();
+    if (index > 3) throw WzError_InvalidIndex();
+    traceRecord(pEntity)->m_corners[index] = point;
 }
 
 // --- drawing shared by solids and traces
@@ -380,27 +491,37 @@ WzDbSolid::WzDbSolid(WzDbSolidImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
 
 WzSmartPtr<WzDbSolid> WzDbSolid::createObject() { return wzCreateObjectWithImpl<WzDbSolid, WzDbSolidImpl>(); }
 
-WzGePoint3d WzDbSolid::getPointAt(std::uint16_t index) const
-{
-    WzDbSolidImpl* pImpl = solidRecord(requireReadOpen());
-    if (index > 3) throw WzError_InvalidIndex();
-    return pImpl->m_corners[index];
-}
-
-void WzDbSolid::setPointAt(std::uint16_t index, const WzGePoint3d& point)
-{
-    requireWriteOpen();
-    if (index > 3) throw WzError_InvalidIndex();
-    solidRecord(m_pImpl)->m_corners[index] = point;
-}
-
-WzGeVector3d WzDbSolid::normal() const { return solidRecord(requireReadOpen())->m_normal; }
+WzGePoint3d WzDbSolid::getPointAt(std::uint16_t index) const { return cornerAt(this, index); }
+void WzDbSolid::setPointAt(std::uint16_t index, const WzGePoint3d& point) { setCornerAt(this, index, point); }
+WzGeVector3d WzDbSolid::normal() const { return readable<WzDbTraceImpl>(this)->m_normal; }
 
 WzResult WzDbSolid::readDwgFields(WzDbDwgFiler* pFiler) { return readTraceDwg(this, pFiler); }
 void WzDbSolid::writeDwgFields(WzDbDwgFiler* pFiler) const { writeTraceDwg(this, pFiler); }
 WzResult WzDbSolid::readDxfFields(WzDbDxfFiler* pFiler) { return readTraceDxf(this, pFiler); }
 void WzDbSolid::writeDxfFields(WzDbDxfFiler* pFiler) const { writeTraceDxf(this, pFiler); }
-
+WzResult WzDbSolid::readDxfFieldsR12(WzDbDxfFiler* pFiler) { return readTraceDxfR12(this, pFiler); }
+void WzDbSolid::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const { writeTraceDxfR12(this, pFiler); }
+WzResult WzDbSolid::getPlane(WzGePlane& plane, int& planarity) const { return tracePlane(this, plane, planarity); }
+void WzDbSolid::getEcs(WzGeMatrix3d& ecs) const { ecs = WzGeMatrix3d::planeToWorld(normal()); }
+WzResult WzDbSolid::subTransformBy(const WzGeMatrix3d& xform) { return transformTrace(this, xform); }
 bool WzDbSolid::subWorldDraw(WzGiWorldDraw* pWd) { return drawTraceExtents(readable<WzDbTraceImpl>(this), pWd); }
-
 void WzDbSolid::subViewportDraw(WzGiViewportDraw* pVd) { drawTraceShells(this, readable<WzDbTraceImpl>(this), pVd); }
+
+// --- trace
+
+WzDbTrace::WzDbTrace(WzDbTraceImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
+WzSmartPtr<WzDbTrace> WzDbTrace::createObject() { return wzCreateObjectWithImpl<WzDbTrace, WzDbTraceImpl>(); }
+WzGePoint3d WzDbTrace::getPointAt(std::uint16_t index) const { return cornerAt(this, index); }
+void WzDbTrace::setPointAt(std::uint16_t index, const WzGePoint3d& point) { setCornerAt(this, index, point); }
+WzGeVector3d WzDbTrace::normal() const { return readable<WzDbTraceImpl>(this)->m_normal; }
+WzResult WzDbTrace::readDwgFields(WzDbDwgFiler* pFiler) { return readTraceDwg(this, pFiler); }
+void WzDbTrace::writeDwgFields(WzDbDwgFiler* pFiler) const { writeTraceDwg(this, pFiler); }
+WzResult WzDbTrace::readDxfFields(WzDbDxfFiler* pFiler) { return readTraceDxf(this, pFiler); }
+void WzDbTrace::writeDxfFields(WzDbDxfFiler* pFiler) const { writeTraceDxf(this, pFiler); }
+WzResult WzDbTrace::readDxfFieldsR12(WzDbDxfFiler* pFiler) { return readTraceDxfR12(this, pFiler); }
+void WzDbTrace::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const { writeTraceDxfR12(this, pFiler); }
+WzResult WzDbTrace::getPlane(WzGePlane& plane, int& planarity) const { return tracePlane(this, plane, planarity); }
+void WzDbTrace::getEcs(WzGeMatrix3d& ecs) const { ecs = WzGeMatrix3d::planeToWorld(normal()); }
+WzResult WzDbTrace::subTransformBy(const WzGeMatrix3d& xform) { return transformTrace(this, xform); }
+bool WzDbTrace::subWorldDraw(WzGiWorldDraw* pWd) { return drawTraceExtents(readable<WzDbTraceImpl>(this), pWd); }
+void WzDbTrace::subViewportDraw(WzGiViewportDraw* pVd) { drawTraceShells(this, readable<WzDbTraceImpl>(this), pVd); }

@@ -25,6 +25,14 @@ class WzDbSolid : public WzDbEntity
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
     void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+    WzResult readDxfFieldsR12(WzDbDxfFiler* pFiler) override;
+    void writeDxfFieldsR12(WzDbDxfFiler* pFiler) const override;
+    // The plane through corner 0 with the normal (planar, also for
+    // collinear corners); not planar by isPlanar.
+    WzResult getPlane(WzGePlane& plane, int& planarity) const override;
+    void getEcs(WzGeMatrix3d& ecs) const override;
+    // Corners as points, the normal as a direction scaling the thickness.
+    WzResult subTransformBy(const WzGeMatrix3d& xform) override;
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
     void subViewportDraw(WzGiViewportDraw* pVd) override;
 

@@ -33,22 +33,6 @@ public:
 };
 class WzDbXlineImpl : public WzDbRayImpl {};
 
-class WzDbPolygonMeshImpl : public WzDbEntityImpl
-{
-public:
-    std::int16_t m_polylineFlags = 0;
-    std::int16_t m_mCount = 0, m_nCount = 0, m_mDensity = 0, m_nDensity = 0;
-    std::int16_t m_curveType = 0;
-    // The vertices the mesh owns and its sequence end.
-    WzDbObjectIdArray m_vertexIds;
-    WzDbObjectId m_seqEndId;
-};
-class WzDbPolygonMeshVertexImpl : public WzDbEntityImpl
-{
-public:
-    WzGePoint3d m_position;
-    std::uint8_t m_vertexFlags = 64;
-};
 class WzDbSequenceEndImpl : public WzDbEntityImpl {};
 class WzDbShapeImpl : public WzDb2dEntityImpl
 {
@@ -61,12 +45,6 @@ public:
     std::int16_t m_shapeNumber = 0;
     WzDbObjectId m_styleId;
 };
-class WzDbTraceImpl : public WzDb2dEntityImpl
-{
-public:
-    WzGePoint3d m_corners[4];
-};
-class WzDbSolidImpl : public WzDbTraceImpl {};
 class WzDbRegionImpl : public WzDbModelerGeometryImpl {};
 class WzDbBodyImpl : public WzDbModelerGeometryImpl {};
 

@@ -4,6 +4,9 @@
 
 #include "ObjectModelFixture.h"
 
+#include "database/meshes/WzDbMeshesImpl.h"
+#include "database/meshes/WzDbFace.h"
+#include "database/meshes/WzDbPolyFaceMesh.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPoint.h"
 #include "database/entities/WzDbEntityClasses.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "database/meshes/WzDbPolyFaceMesh.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/hatch/WzDbHatch.h"

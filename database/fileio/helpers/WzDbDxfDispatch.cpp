@@ -104,15 +104,6 @@ WzResult WzDbDxfBase::readDxf(WzDbDxfFiler* pFiler)
     pFiler->seek(start, 0);
     if (pLines) pLines->setLineNumber(startLine);
     const WzResult read = pImpl->m_pCreated->readDxf(pFiler);
-    // A polygon mesh keeps its vertices as a list of ids that its own read
-    // leaves alone: the records after it are read here.
-    if (read == eOk)
-        if (auto* pMesh = dynamic_cast<WzDbPolygonMeshImpl*>(WzDbObjectImpl::getImpl(pImpl->m_pCreated.get())))
-            readMeshSequence(pImpl->m_pCreated.get(), pFiler, pMesh->m_vertexIds, pMesh->m_seqEndId,
-                             [](const WzDbEntity* pEntity) {
-                                 const WzRxClass* pVertex = wzDbClassDesc(WzDbClass::AcDbPolygonMeshVertex);
-                                 return pVertex && pEntity->dynamicClass()->isDerivedFrom(pVertex);
-                             });
     return read;
 }
 

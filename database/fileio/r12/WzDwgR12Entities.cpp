@@ -6,6 +6,7 @@
 #include "database/fileio/r12/WzDwgR12FileLoader.h"
 
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbPolylinesImpl.h"
 #include "database/entities/WzDbCoreClassesImpl.h"
 #include "database/entities/WzDbEntity.h"
@@ -13,6 +14,7 @@
 #include "database/fileio/helpers/WzDbR12FieldReaders.h"
 #include "database/fileio/r12/WzDwgR12XDataIterator.h"
 #include "database/layouts/WzDbViewport.h"
+#include "database/meshes/WzDbMeshesImpl.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTree.h"
@@ -64,23 +66,6 @@ WzGeVector3d r12Extrusion(WzR12DwgFiler* pFiler)
     WzGeVector3d normal;
     validateNormal(normal, pFiler->readVector3d());
     return normal;
-}
-
-WzDbObjectIdArray* followerList(WzDbEntity* pParent, WzDbObjectId** ppSeqEnd)
-{
-    WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pParent);
-    if (auto* p = dynamic_cast<WzDbPolygonMeshImpl*>(pImpl))
-    {
-        *ppSeqEnd = &p->m_seqEndId;
-        return &p->m_vertexIds;
-    }
-    if (auto* p = dynamic_cast<WzDbPolyFaceMeshImpl*>(pImpl))
-    {
-        *ppSeqEnd = &p->m_seqEndId;
-        return &p->m_vertexIds;
-    }
-    *ppSeqEnd = nullptr;
-    return nullptr;
 }
 
 } // namespace
@@ -192,23 +177,14 @@ void WzDwgR12FileLoader::appendR12Follower(WzDbEntity* pParent, WzDbEntity* pChi
         pLine->appendSubentity(pChild);
         return;
     }
-    WzDbObjectId* pSeqEnd = nullptr;
-    WzDbObjectIdArray* pList = followerList(pParent, &pSeqEnd);
     WzDbObjectImpl::getImpl(pChild)->setOwnerIdRaw(pParent->objectId());
-    if (pList) pList->append(pChild->objectId());
 }
 
 void WzDwgR12FileLoader::setR12SequenceEnd(WzDbEntity* pParent, WzDbEntity* pSeqEnd)
 {
     WzDbObjectImpl::getImpl(pSeqEnd)->setOwnerIdRaw(pParent->objectId());
     if (auto* pLine = dynamic_cast<WzEntitySeqEndContainer*>(WzDbObjectImpl::getImpl(pParent)))
-    {
         pLine->setSequenceEndId(pSeqEnd->objectId());
-        return;
-    }
-    WzDbObjectId* pSlot = nullptr;
-    followerList(pParent, &pSlot);
-    if (pSlot) *pSlot = pSeqEnd->objectId();
 }
 
 WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
@@ -303,6 +279,8 @@ WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
         for (WzGePoint3d& corner : p->m_corners) corner = r12Point2(pFiler, elev);
         if (since(v, WzDwgVersion::AC1005) && (opts & 0x01)) p->m_normal = r12Extrusion(pFiler);
         p->m_thickness = entity.thickness;
+        // The file holds the corners in the normal's plane.
+        for (WzGePoint3d& corner : p->m_corners) corner = wzcurves::ecsToWorld(p->m_normal, corner);
         break;
     }
     case 12:
@@ -387,7 +365,7 @@ WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
         {
             pResult = newR12Entity(WzDbClass::AcDbPolyFaceMesh);
             auto* p = r12EntityImpl<WzDbPolyFaceMeshImpl>(pResult.get());
-            p->m_polylineFlags = flags;
+            p->m_polyFlags = flags;
             p->m_numVertices = m;
             p->m_numFaces = n;
             p->m_curveType = curve;
@@ -396,7 +374,7 @@ WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
         {
             pResult = newR12Entity(WzDbClass::AcDbPolygonMesh);
             auto* p = r12EntityImpl<WzDbPolygonMeshImpl>(pResult.get());
-            p->m_polylineFlags = flags;
+            p->m_polyFlags = flags;
             p->m_mCount = m;
             p->m_nCount = n;
             p->m_mDensity = mDensity;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 
+#include "database/meshes/WzDbMeshesImpl.h"
 #include "database/curves/WzDbPolylinesImpl.h"
 #include "database/entities/WzDbCoreClassesImpl.h"
 #include "database/entities/WzDbEntity.h"
@@ -307,8 +308,8 @@ TEST_F(R12TablesTest, PolylineKindsAndTheirVertices)
             for (WzDbObjectIteratorPtr it = p->newIterator(); !it->done(); it->step()) ids.append(it->objectId());
             seqEnd = p->sequenceEndId();
         }
-        if (auto* p = dynamic_cast<WzDbPolygonMeshImpl*>(pImpl)) ids = p->m_vertexIds, seqEnd = p->m_seqEndId;
-        if (auto* p = dynamic_cast<WzDbPolyFaceMeshImpl*>(pImpl)) ids = p->m_vertexIds, seqEnd = p->m_seqEndId;
+        if (auto* p = dynamic_cast<WzDbPolygonMeshImpl*>(pImpl)) ids = p->ids(), seqEnd = p->sequenceEndId();
+        if (auto* p = dynamic_cast<WzDbPolyFaceMeshImpl*>(pImpl)) ids = p->ids(), seqEnd = p->sequenceEndId();
         // A 2D polyline of one vertex gets a second one at the same place
         // after the load.
         ASSERT_EQ(ids.length(), std::string(c.vertex) == "AcDb2dVertex" ? 2u : 1u);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DxfLoadFixture.h"
+#include "database/meshes/WzDbMeshesImpl.h"
 #include "database/curves/WzEntityContainer.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
@@ -115,15 +116,16 @@ TEST_F(DxfInputReviewTest, RecordsInsideARecordOfTheirOwnHandleGetHandlesOfTheir
             EXPECT_EQ(handleOf(model[0]), 0x2Au);
             EXPECT_EQ(handleOf(model[1]), 0x2Du);
             const WzDbObjectPtr pMesh = model[0].openOrThrow(WzDb::kForRead);
-            const WzDbObjectIdArray* pIds = nullptr;
+            WzDbObjectIdArray ids;
+            bool mesh = false;
             if (auto* pFace = dynamic_cast<WzDbPolyFaceMeshImpl*>(WzDbObjectImpl::getImpl(pMesh.get())))
-                pIds = &pFace->m_vertexIds;
+                ids = pFace->ids(), mesh = true;
             if (auto* pGrid = dynamic_cast<WzDbPolygonMeshImpl*>(WzDbObjectImpl::getImpl(pMesh.get())))
-                pIds = &pGrid->m_vertexIds;
-            ASSERT_NE(pIds, nullptr);
-            ASSERT_EQ(int(pIds->length()), c.vertices);
+                ids = pGrid->ids(), mesh = true;
+            ASSERT_TRUE(mesh);
+            ASSERT_EQ(int(ids.length()), c.vertices);
             std::set<std::uint64_t> handles;
-            for (const WzDbObjectId& id : *pIds)
+            for (const WzDbObjectId& id : ids)
             {
                 const WzDbObjectPtr pVertex = id.openOrThrow(WzDb::kForRead);
                 EXPECT_EQ(pVertex->ownerId(), model[0]);
@@ -144,7 +146,7 @@ TEST_F(DxfInputReviewTest, RecordsInsideARecordOfTheirOwnHandleGetHandlesOfTheir
 }
 
 // Every entity listed by the spaces, the blocks and the sequences of their
-// entities, by handle: the owners listing it (one, if the drawing is sound).
+// entities (polylines, meshes, attributes), by handle: the owners listing it (one, if the drawing is sound).
 std::map<std::uint64_t, std::vector<std::uint64_t>> listings(WzDbDatabase* pDb, const std::vector<WzDbObjectId>& blocks)
 {
     std::map<std::uint64_t, std::vector<std::uint64_t>> out;
@@ -156,10 +158,6 @@ std::map<std::uint64_t, std::vector<std::uint64_t>> listings(WzDbDatabase* pDb, 
         WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pOwner.get());
         if (auto* pList = dynamic_cast<WzEntityContainer*>(pImpl))
             for (WzDbObjectIteratorPtr it = pList->newIterator(); !it->done(); it->step()) listed.push_back(it->objectId());
-        if (auto* pFace = dynamic_cast<WzDbPolyFaceMeshImpl*>(pImpl))
-            listed.insert(listed.end(), pFace->m_vertexIds.begin(), pFace->m_vertexIds.end());
-        if (auto* pGrid = dynamic_cast<WzDbPolygonMeshImpl*>(pImpl))
-            listed.insert(listed.end(), pGrid->m_vertexIds.begin(), pGrid->m_vertexIds.end());
         for (const WzDbObjectId& id : listed)
         {
             out[handleOf(id)].push_back(handleOf(owners[k]));

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "DxfLoadFixture.h"
+#include "database/meshes/WzDbMeshesImpl.h"
+#include "database/meshes/WzDbPolyFaceMesh.h"
 #include "database/audit/WzDbDatabaseAudit.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/entities/WzDbEntityClasses.h"
@@ -290,16 +292,16 @@ MeshState meshState(WzDbDatabase* pDb, std::uint64_t handle)
     EXPECT_NE(dynamic_cast<const WzDbPolyFaceMesh*>(pObject.get()), nullptr);
     const auto* pImpl = dynamic_cast<const WzDbPolyFaceMeshImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
     if (!pImpl) return out;
-    for (const WzDbObjectId& id : pImpl->m_vertexIds)
+    for (const WzDbObjectId& id : const_cast<WzDbPolyFaceMeshImpl*>(pImpl)->ids())
     {
         out.owned.push_back(handleOf(id));
         // Each one names the mesh as its owner.
         EXPECT_EQ(id.openOrThrow(WzDb::kForRead, true)->ownerId(), pObject->objectId());
     }
-    out.seqEnd = handleOf(pImpl->m_seqEndId);
-    if (!pImpl->m_seqEndId.isNull())
+    out.seqEnd = handleOf(pImpl->sequenceEndId());
+    if (!pImpl->sequenceEndId().isNull())
     {
-        EXPECT_EQ(pImpl->m_seqEndId.openOrThrow()->ownerId(), pObject->objectId());
+        EXPECT_EQ(pImpl->sequenceEndId().openOrThrow()->ownerId(), pObject->objectId());
     }
     out.vertices = pImpl->m_numVertices;
     out.faces = pImpl->m_numFaces;
@@ -308,6 +310,7 @@ MeshState meshState(WzDbDatabase* pDb, std::uint64_t handle)
 
 TEST_F(DxfLoaderReviewTest, PolyfaceMeshesOwnTheirVerticesFacesAndSequenceEnd)
 {
+    constexpr std::uint64_t kNewSeqEnd = ~std::uint64_t(0);
     struct Case
     {
         const char* what;
@@ -326,10 +329,11 @@ TEST_F(DxfLoaderReviewTest, PolyfaceMeshesOwnTheirVerticesFacesAndSequenceEnd)
         {"an empty mesh", seqEnd("35", "30"), {}, 0x35, 0, 0, 0, 1},
         {"SEQEND in lower case", three + g(0, "seqend") + g(5, "35") + g(330, "30") + g(100, "AcDbEntity") + g(8, "0"),
          {0x31, 0x32, 0x33}, 0x35, 3, 0, 0, 1},
-        // The section ends before the SEQEND: the mesh keeps what it has.
-        {"no SEQEND", three, {0x31, 0x32, 0x33}, 0, 3, 0, 1, 1},
+        // The section ends before the SEQEND: the mesh keeps what it has
+        // and gets a SEQEND of its own (kNewSeqEnd: any new handle).
+        {"no SEQEND", three, {0x31, 0x32, 0x33}, kNewSeqEnd, 3, 0, 1, 1},
         // Another record ends the sequence; it is read where it stands.
-        {"a line instead of SEQEND", three + line("36", "1F"), {0x31, 0x32, 0x33}, 0, 3, 0, 1, 2},
+        {"a line instead of SEQEND", three + line("36", "1F"), {0x31, 0x32, 0x33}, kNewSeqEnd, 3, 0, 1, 2},
         // A vertex of a 2D polyline has no place in a mesh.
         {"a 2D vertex inside", polyfaceVertex("31", "30", 192) +
                                        g(0, "VERTEX") + g(5, "37") + g(330, "30") + g(100, "AcDbEntity") + g(8, "0") +
@@ -349,7 +353,14 @@ TEST_F(DxfLoaderReviewTest, PolyfaceMeshesOwnTheirVerticesFacesAndSequenceEnd)
         ASSERT_TRUE(r.db) << r.text;
         const MeshState m = meshState(r.db.get(), 0x30);
         EXPECT_EQ(m.owned, c.owned);
-        EXPECT_EQ(m.seqEnd, c.seqEnd);
+        if (c.seqEnd == kNewSeqEnd)
+        {
+            EXPECT_GT(m.seqEnd, 0x40u);
+            const WzDbObjectPtr pEnd = r.db->objectIdForHandle(WzDbHandle(m.seqEnd)).openOrThrow();
+            EXPECT_EQ(pEnd->ownerId(), r.db->objectIdForHandle(WzDbHandle(0x30)));
+        }
+        else
+            EXPECT_EQ(m.seqEnd, c.seqEnd);
         EXPECT_EQ(m.vertices, c.vertices);
         EXPECT_EQ(m.faces, c.faces);
         EXPECT_EQ(services().m_warnings.size(), c.warnings);
@@ -488,13 +499,13 @@ TEST_F(DxfLoaderReviewTest, PolygonMeshesOwnTheirVertices)
         const auto* pImpl = dynamic_cast<const WzDbPolygonMeshImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
         ASSERT_NE(pImpl, nullptr);
         std::vector<std::uint64_t> owned;
-        for (const WzDbObjectId& id : pImpl->m_vertexIds)
+        for (const WzDbObjectId& id : const_cast<WzDbPolygonMeshImpl*>(pImpl)->ids())
         {
             owned.push_back(handleOf(id));
             EXPECT_EQ(id.openOrThrow()->ownerId(), pObject->objectId());
         }
         EXPECT_EQ(owned, vertices);
-        EXPECT_EQ(handleOf(pImpl->m_seqEndId), seqEnd);
+        EXPECT_EQ(handleOf(pImpl->sequenceEndId()), seqEnd);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../curves/CurveFixture.h"
+#include "database/meshes/WzDbMeshesImpl.h"
 #include "database/meshes/WzDbSolid.h"
 #include "database/registry/WzDbClassTreeImpl.h"
 #include "database/registry/WzDbDatabaseImpl.h"

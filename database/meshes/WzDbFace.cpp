@@ -1,0 +1,317 @@
+// The 3D face: its corners and edge visibility, their DWG and DXF fields, its
+// plane, its markers and its drawing as a 2 x 2 mesh.
+
+#include "database/meshes/WzDbFace.h"
+
+#include <cmath>
+
+#include "database/curves/WzDbCurveFiling.h"
+#include "database/entities/WzDbFieldTable.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/meshes/WzDbMeshesImpl.h"
+#include "database/objectmodel/WzDbSubentityPath.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "geometry/base/WzGeExtents3d.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/surfaces/WzGePlane.h"
+#include "graphics/gi/WzGiContext.h"
+#include "graphics/gi/WzGiGeometry.h"
+#include "graphics/gi/WzGiShellData.h"
+#include "graphics/gi/WzGiSubEntityTraits.h"
+#include "graphics/gi/WzGiWorldDraw.h"
+#include "runtime/WzDwgVersion.h"
+#include "runtime/WzError.h"
+
+using namespace wzcurves;
+
+WZ_DB_DEFINE_MEMBERS(WzDbFace, WzDbEntity, AcDbFace)
+WZ_DB_DEFINE_CREATOR(AcDbFace, &WzDbFace::pseudoConstructor)
+
+namespace
+{
+struct FaceFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#include "database/meshes/WzDbFace.fields.def"
+#undef WZ_FIELD
+    }
+};
+constexpr int kFaceDxfRanks = 4;
+
+WzDbFaceImpl* faceRecord(const WzDbObject* p) { return static_cast<WzDbFaceImpl*>(WzDbObjectImpl::getImpl(p)); }
+
+bool compactFaceForm(const WzDbDwgFiler* pFiler)
+{
+    return since(pFiler->fileVersion(), WzDwgVersion::R2000) && pFiler->kind() == WzDbFiler::FileFiler;
+}
+
+void checkFaceIndex(std::uint16_t index)
+{
+    if (index > 3) throw WzError_InvalidIndex();
+}
+
+// The group 70 of the subclass: the low 8 bits are the edges.
+template <class Other> auto faceGroups(WzDbFaceImpl* p, WzDbDxfFiler* pFiler, Other other)
+{
+    return [p, pFiler, other](int code) {
+        if (code == 70)
+            p->m_invisibleEdges = std::uint16_t(std::uint16_t(pFiler->readInt16()) & 0xFFu);
+        else
+            other(code);
+    };
+}
+} // namespace
+
+WzDbFace::WzDbFace(WzDbFaceImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
+WzSmartPtr<WzDbFace> WzDbFace::createObject() { return wzCreateObjectWithImpl<WzDbFace, WzDbFaceImpl>(); }
+WzRxObjectPtr WzDbFace::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+WzResult WzDbFace::getVertexAt(std::uint16_t index, WzGePoint3d& point) const
+{
+    checkFaceIndex(index);
+    point = readable<WzDbFaceImpl>(this)->m_corners[index];
+    return eOk;
+}
+
+WzResult WzDbFace::setVertexAt(std::uint16_t index, const WzGePoint3d& point)
+{
+    checkFaceIndex(index);
+    requireWriteOpen();
+    faceRecord(this)->m_corners[index] = point;
+    return eOk;
+}
+
+WzResult WzDbFace::isEdgeVisibleAt(std::uint16_t index, bool& visible) const
+{
+    checkFaceIndex(index);
+    visible = !(readable<WzDbFaceImpl>(this)->m_invisibleEdges & (1u << index));
+    return eOk;
+}
+
+WzResult WzDbFace::makeEdgeVisibleAt(std::uint16_t index)
+{
+    checkFaceIndex(index);
+    requireWriteOpen();
+    faceRecord(this)->m_invisibleEdges &= std::uint16_t(~(1u << index));
+    return eOk;
+}
+
+WzResult WzDbFace::makeEdgeInvisibleAt(std::uint16_t index)
+{
+    checkFaceIndex(index);
+    requireWriteOpen();
+    faceRecord(this)->m_invisibleEdges |= std::uint16_t(1u << index);
+    return eOk;
+}
+
+WzResult WzDbFace::getPlane(WzGePlane& plane, int& planarity) const
+{
+    const WzDbFaceImpl* p = readable<WzDbFaceImpl>(this);
+    const WzGePoint3d* c = p->m_corners;
+    const WzGeTolerance& tol = WzGeSettings::defaultTolerance;
+    const WzGePoint3d centre((c[0].x + c[1].x + c[2].x + c[3].x) * 0.25, (c[0].y + c[1].y + c[2].y + c[3].y) * 0.25,
+                             (c[0].z + c[1].z + c[2].z + c[3].z) * 0.25);
+    const WzGeVector3d edges[3] = {c[1] - c[0], c[2] - c[1], c[3] - c[2]};
+    int first = -1, second = -1;
+    for (int i = 0; i < 3 && second < 0; ++i)
+    {
+        if (edges[i].isZeroLength(tol)) continue;
+        if (first < 0)
+        {
+            // u is taken only from the first two edges.
+            if (i < 2) first = i;
+        }
+        else
+            second = i;
+    }
+    WzGeVector3d n;
+    if (first >= 0 && second >= 0) n = edges[first].crossProduct(edges[second]);
+    if (first < 0 || second < 0 || n.isZeroLength(tol))
+    {
+        planarity = 2;
+        return eOk;
+    }
+    n = n.normal();
+    WzGeVector3d xAxis(1.0, 0.0, 0.0), yAxis(0.0, 1.0, 0.0);
+    if (!n.isParallelTo(WzGeVector3d(0.0, 0.0, 1.0), tol))
+    {
+        xAxis = n.perpVector();
+        yAxis = n.crossProduct(xAxis);
+    }
+    plane.set(centre, xAxis, yAxis);
+    planarity = 1;
+    if (first == 0 && second == 1)
+    {
+        const WzGeVector3d off = c[3] - centre;
+        if (std::fabs(off.dotProduct(n)) > tol.pointValue) planarity = 0;
+    }
+    return eOk;
+}
+
+WzResult WzDbFace::subTransformBy(const WzGeMatrix3d& xform)
+{
+    requireWriteOpen(true, true);
+    for (WzGePoint3d& corner : faceRecord(this)->m_corners) corner.transformBy(xform);
+    transformXData(this, xform);
+    return eOk;
+}
+
+WzResult WzDbFace::getSubentPathsAtGsMarker(int kind, std::int64_t gsMarker, const WzGePoint3d&, const WzGeMatrix3d&,
+                                            WzDbSubentityPathArray& paths, const WzDbObjectIdArray*) const
+{
+    requireReadOpen();
+    if ((kind != WzDbSubentityId::kEdge && kind != WzDbSubentityId::kVertex) || gsMarker < 1 || gsMarker > 4)
+        return eInvalidInput;
+    paths.append(WzDbSubentityPath(objectId(), WzDbSubentityId(kind, gsMarker)));
+    return eOk;
+}
+
+WzResult WzDbFace::getGsMarkersAtSubentPath(const WzDbSubentityPath& path, WzArray<std::int64_t>& markers) const
+{
+    requireReadOpen();
+    const std::int32_t kind = path.subentId().type();
+    const std::int64_t index = path.subentId().index();
+    if ((kind != WzDbSubentityId::kEdge && kind != WzDbSubentityId::kVertex) || index < 1 || index > 4)
+        return eInvalidInput;
+    markers.append(index);
+    return eOk;
+}
+
+bool WzDbFace::subWorldDraw(WzGiWorldDraw* pWd)
+{
+    const WzDbFaceImpl* p = readable<WzDbFaceImpl>(this);
+    const WzGePoint3d* c = p->m_corners;
+    if (pWd->regenType() == kWzGiForExtents)
+    {
+        WzGeExtents3d box;
+        for (int i = 0; i < 4; ++i) box.addPoint(c[i]);
+        pWd->geometry().setExtents(box);
+        return true;
+    }
+    WzDbDatabase* pDb = database();
+    if (!pDb && pWd->context()) pDb = pWd->context()->database();
+    if (pDb) pWd->subEntityTraits().setLineType(pDb->continuousLinetypeId());
+    // The mesh's rows are corners 0-1 and 3-2; its edges run 0-1, 3-2 (rows),
+    // then 0-3, 1-2 (columns).
+    const WzGePoint3d grid[4] = {c[0], c[1], c[3], c[2]};
+    static constexpr std::int64_t kMarkers[4] = {1, 2, 3, 4};
+    const std::uint16_t hidden = p->m_invisibleEdges;
+    const std::uint8_t visibility[4] = {std::uint8_t((hidden & 1) ? 0 : 1), std::uint8_t((hidden & 4) ? 0 : 1),
+                                        std::uint8_t((hidden & 8) ? 0 : 1), std::uint8_t((hidden & 2) ? 0 : 1)};
+    WzGiEdgeData edges;
+    edges.setSelectionMarkers(kMarkers);
+    if (!pDb || !pDb->impl()->m_SPLFRAME) edges.setVisibility(visibility);
+    pWd->geometry().mesh(2, 2, grid, &edges);
+    return true;
+}
+
+// --- filing
+
+WzResult WzDbFace::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbEntity::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    WzDbFaceImpl* p = faceRecord(this);
+    WzGePoint3d c[4];
+    std::uint16_t hidden = p->m_invisibleEdges;
+    if (compactFaceForm(pFiler))
+    {
+        const bool noFlags = pFiler->readBool();
+        const bool zZero = pFiler->readBool();
+        c[0].x = pFiler->readRawDouble();
+        c[0].y = pFiler->readRawDouble();
+        c[0].z = zZero ? 0.0 : pFiler->readRawDouble();
+        for (int i = 1; i < 4; ++i)
+        {
+            c[i].x = pFiler->readDoubleWithDefault(c[i - 1].x);
+            c[i].y = pFiler->readDoubleWithDefault(c[i - 1].y);
+            c[i].z = pFiler->readDoubleWithDefault(c[i - 1].z);
+        }
+        if (!noFlags) hidden = std::uint16_t(std::uint16_t(pFiler->readInt16()) & 0xFFu);
+    }
+    else
+    {
+        for (WzGePoint3d& corner : c) corner = pFiler->readPoint3d();
+        hidden = std::uint16_t(std::uint16_t(pFiler->readInt16()) & 0xFFu);
+    }
+    bool finite = true;
+    for (const WzGePoint3d& corner : c) finite = finite && isFinite(corner);
+    requireFinite(finite);
+    for (int i = 0; i < 4; ++i) p->m_corners[i] = c[i];
+    p->m_invisibleEdges = hidden;
+    return eOk;
+}
+
+void WzDbFace::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbEntity::writeDwgFields(pFiler);
+    const WzDbFaceImpl* p = readable<WzDbFaceImpl>(this);
+    const WzGePoint3d* c = p->m_corners;
+    if (compactFaceForm(pFiler))
+    {
+        pFiler->writeBool(p->m_invisibleEdges == 0);
+        pFiler->writeBool(c[0].z == 0.0);
+        pFiler->writeRawDouble(c[0].x);
+        pFiler->writeRawDouble(c[0].y);
+        if (c[0].z != 0.0) pFiler->writeRawDouble(c[0].z);
+        for (int i = 1; i < 4; ++i)
+        {
+            pFiler->writeDoubleWithDefault(c[i].x, c[i - 1].x);
+            pFiler->writeDoubleWithDefault(c[i].y, c[i - 1].y);
+            pFiler->writeDoubleWithDefault(c[i].z, c[i - 1].z);
+        }
+        if (p->m_invisibleEdges != 0) pFiler->writeInt16(std::int16_t(p->m_invisibleEdges));
+        return;
+    }
+    for (int i = 0; i < 4; ++i) pFiler->writePoint3d(c[i]);
+    pFiler->writeInt16(std::int16_t(p->m_invisibleEdges));
+}
+
+WzResult WzDbFace::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    const WzResult result = WzDbEntity::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(u"AcDbFace"))) return eOk;
+    WzDbFaceImpl* p = faceRecord(this);
+    return wzfields::readDxfTable(pFiler, *p, FaceFieldRows{}, faceGroups(p, pFiler, [this, p, pFiler](int code) {
+                                      p->readDxfGroup(this, pFiler, code, nullptr);
+                                  }));
+}
+
+void WzDbFace::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    WzDbEntity::writeDxfFields(pFiler);
+    const WzDbFaceImpl* p = readable<WzDbFaceImpl>(this);
+    pFiler->writeSubclassMarker(WzString(u"AcDbFace"));
+    wzfields::writeDxfTable(pFiler, *p, FaceFieldRows{}, kFaceDxfRanks);
+    if (p->m_invisibleEdges != 0 || pFiler->kind() == WzDbFiler::BagFiler || pFiler->wantsDefaultValues())
+        pFiler->writeInt16(70, std::int16_t(p->m_invisibleEdges));
+}
+
+WzResult WzDbFace::readDxfFieldsR12(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    WzDbFaceImpl* p = faceRecord(this);
+    return wzfields::readR12Table(pFiler, *p, FaceFieldRows{}, faceGroups(p, pFiler, [this, p, pFiler](int code) {
+                                      p->readDxfGroup(this, pFiler, code, nullptr);
+                                  }));
+}
+
+void WzDbFace::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
+{
+    WzDbEntity::writeDxfFieldsR12(pFiler);
+    const WzDbFaceImpl* p = readable<WzDbFaceImpl>(this);
+    if (since(pFiler->fileVersion(), WzDwgVersion::AC1005))
+    {
+        for (int i = 0; i < 4; ++i) pFiler->writePoint3d(10 + i, p->m_corners[i]);
+        if (p->m_invisibleEdges != 0) pFiler->writeInt16(70, std::int16_t(p->m_invisibleEdges));
+        return;
+    }
+    for (int i = 0; i < 4; ++i) pFiler->writePoint2d(10 + i, WzGePoint2d(p->m_corners[i].x, p->m_corners[i].y));
+}

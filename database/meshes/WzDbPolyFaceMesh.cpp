@@ -1,0 +1,600 @@
+// The polyface mesh, its vertices and face records: filing, the shell it
+// draws, its transform, extents and explode into 3D faces.
+
+#include "database/meshes/WzDbPolyFaceMesh.h"
+
+#include <cmath>
+#include <vector>
+
+#include "database/curves/WzDbCurveFiling.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/meshes/WzDbFace.h"
+#include "database/meshes/WzDbMeshesImpl.h"
+#include "database/objectmodel/WzDbObjectIterator.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "geometry/base/WzGeExtents3d.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "graphics/gi/WzGiContext.h"
+#include "graphics/gi/WzGiGeometry.h"
+#include "graphics/gi/WzGiShellData.h"
+#include "graphics/gi/WzGiSubEntityTraits.h"
+#include "graphics/gi/WzGiWorldDraw.h"
+#include "runtime/WzDwgVersion.h"
+#include "runtime/WzError.h"
+
+using namespace wzcurves;
+
+WZ_DB_DEFINE_MEMBERS(WzDbPolyFaceMesh, WzDbEntity, AcDbPolyFaceMesh)
+WZ_DB_DEFINE_CREATOR(AcDbPolyFaceMesh, &WzDbPolyFaceMesh::pseudoConstructor)
+WZ_DB_DEFINE_MEMBERS(WzDbPolyFaceMeshVertex, WzDbVertex, AcDbPolyFaceMeshVertex)
+WZ_DB_DEFINE_CREATOR(AcDbPolyFaceMeshVertex, &WzDbPolyFaceMeshVertex::pseudoConstructor)
+WZ_DB_DEFINE_MEMBERS(WzDbFaceRecord, WzDbEntity, AcDbFaceRecord)
+WZ_DB_DEFINE_CREATOR(AcDbFaceRecord, &WzDbFaceRecord::pseudoConstructor)
+
+namespace
+{
+WzDbPolyFaceMeshImpl* pfaceRecord(const WzDbObject* p)
+{
+    return static_cast<WzDbPolyFaceMeshImpl*>(WzDbObjectImpl::getImpl(p));
+}
+
+bool derivesFrom(const WzRxClass* pClass, WzDbClass::Id row)
+{
+    const WzRxClass* pBase = wzDbClassDesc(row);
+    return pClass && pBase && pClass->isDerivedFrom(pBase);
+}
+
+// The number of vertex numbers a face record uses, in order: 0 when its
+// first is 0 (no face); a fourth equal to the third is left out.
+int usedIndexes(const std::int16_t v[4]) noexcept
+{
+    if (v[0] == 0) return 0;
+    if (v[1] == 0) return 1;
+    if (v[2] == 0) return 2;
+    return (v[3] != 0 && v[3] != v[2]) ? 4 : 3;
+}
+
+int absIndex(std::int16_t v) noexcept { return v < 0 ? -int(v) : int(v); }
+
+// The owned entities in order (erased ones skipped), each opened for read.
+template <class Fn> void forEachOwned(const WzDbPolyFaceMesh* pMesh, Fn fn)
+{
+    const WzDbObjectIteratorPtr pIterator = pfaceRecord(pMesh)->newIterator(true, true);
+    for (; !pIterator->done(); pIterator->step(true, true))
+    {
+        const WzDbObjectPtr pObject = pIterator->entity(WzDb::kForRead, false);
+        if (!pObject) continue;
+        if (!fn(pObject.get())) return;
+    }
+}
+} // namespace
+
+bool WzDbPolyFaceMeshImpl::isValidSubentityClass(const WzRxClass* pClass) const
+{
+    return derivesFrom(pClass, WzDbClass::AcDbPolyFaceMeshVertex) || derivesFrom(pClass, WzDbClass::AcDbFaceRecord);
+}
+
+// --- mesh
+
+WzDbPolyFaceMesh::WzDbPolyFaceMesh(WzDbPolyFaceMeshImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
+WzSmartPtr<WzDbPolyFaceMesh> WzDbPolyFaceMesh::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbPolyFaceMesh, WzDbPolyFaceMeshImpl>();
+}
+WzRxObjectPtr WzDbPolyFaceMesh::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+std::int16_t WzDbPolyFaceMesh::numVertices() const { return readable<WzDbPolyFaceMeshImpl>(this)->m_numVertices; }
+std::int16_t WzDbPolyFaceMesh::numFaces() const { return readable<WzDbPolyFaceMeshImpl>(this)->m_numFaces; }
+
+WzResult WzDbPolyFaceMesh::getPlane(WzGePlane&, int& planarity) const
+{
+    requireReadOpen();
+    planarity = 0;
+    return eNonCoplanarGeometry;
+}
+
+WzResult WzDbPolyFaceMesh::subTransformBy(const WzGeMatrix3d& xform)
+{
+    requireWriteOpen();
+    const WzDbObjectIteratorPtr pIterator = pfaceRecord(this)->newIterator(true, true);
+    for (; !pIterator->done(); pIterator->step(true, true))
+    {
+        const WzDbObjectPtr pObject = pIterator->entity(WzDb::kForWrite, false);
+        auto* pVertex = dynamic_cast<WzDbPolyFaceMeshVertex*>(pObject.get());
+        // A vertex that cannot move stays; the others still follow.
+        if (pVertex) (void)pVertex->transformBy(xform);
+    }
+    transformXData(this, xform);
+    return eOk;
+}
+
+WzResult WzDbPolyFaceMesh::subGetGeomExtents(WzGeExtents3d& extents) const
+{
+    requireReadOpen();
+    extents = WzGeExtents3d();
+    forEachOwned(this, [&](WzDbObject* pObject) {
+        if (auto* pVertex = dynamic_cast<WzDbPolyFaceMeshVertex*>(pObject)) extents.addPoint(pVertex->position());
+        return true;
+    });
+    return eOk;
+}
+
+WzResult WzDbPolyFaceMesh::subExplode(WzArray<WzRxObjectPtr>& entities) const
+{
+    requireReadOpen();
+    std::vector<WzGePoint3d> positions;
+    WzResult result = eOk;
+    forEachOwned(this, [&](WzDbObject* pObject) {
+        if (auto* pVertex = dynamic_cast<WzDbPolyFaceMeshVertex*>(pObject))
+        {
+            positions.push_back(pVertex->position());
+            return true;
+        }
+        const auto* pRecord = dynamic_cast<WzDbFaceRecord*>(pObject);
+        if (!pRecord) return true;
+        const std::int16_t* v = readable<WzDbFaceRecordImpl>(pRecord)->m_vertexIndices;
+        if (v[0] == 0) return true;
+        const WzDbFacePtr pFace = WzDbFace::createObject();
+        pFace->copyPropertiesFrom(pRecord);
+        pFace->setMaterial(materialId(), false);
+        int used = 0;
+        while (used < 4 && v[used] != 0)
+        {
+            if (absIndex(v[used]) > int(positions.size()))
+            {
+                result = eInvalidIndex;
+                return false;
+            }
+            ++used;
+        }
+        // The corners after the last number used repeat it, with its edge.
+        for (int i = 0; i < 4; ++i)
+        {
+            const std::int16_t index = v[i < used ? i : used - 1];
+            pFace->setVertexAt(std::uint16_t(i), positions[std::size_t(absIndex(index) - 1)]);
+            if (index < 1) pFace->makeEdgeInvisibleAt(std::uint16_t(i));
+        }
+        pFace->copyPropertiesFrom(this);
+        pFace->setMaterial(materialId(), false);
+        entities.append(WzRxObjectPtr(pFace));
+        return true;
+    });
+    return result;
+}
+
+void WzDbPolyFaceMesh::subClose()
+{
+    WzDbEntity::subClose();
+    pfaceRecord(this)->finishClose(this);
+}
+
+void WzDbPolyFaceMesh::audit(WzAuditInfo* pAuditInfo) { WzDbEntity::audit(pAuditInfo); }
+
+bool WzDbPolyFaceMesh::subWorldDraw(WzGiWorldDraw* pWd)
+{
+    requireReadOpen();
+    if (pWd->regenAbort()) return true;
+    WzDbDatabase* pDb = database();
+    if (!pDb && pWd->context()) pDb = pWd->context()->database();
+    const bool frame = pDb && pDb->impl()->m_SPLFRAME;
+    const bool markers = !pWd->isDragging();
+    // The lists grow as the owned list is walked: the counts the mesh keeps
+    // come from the file and are not trusted.
+    std::vector<WzGePoint3d> vertices;
+    std::vector<std::int32_t> faceList;
+    std::vector<std::uint8_t> edgeVisibility;
+    std::vector<std::int64_t> edgeMarkers, faceMarkers;
+    std::vector<std::int16_t> faceColors;
+    std::vector<WzDbObjectId> faceLayers;
+    std::vector<std::uint8_t> faceVisibility;
+    std::int64_t edgeMarker = 6, faceMarker = 5;
+    bool aborted = false;
+    forEachOwned(this, [&](WzDbObject* pObject) {
+        if (auto* pVertex = dynamic_cast<WzDbPolyFaceMeshVertex*>(pObject))
+            vertices.push_back(pVertex->position());
+        else if (const auto* pRecord = dynamic_cast<WzDbFaceRecord*>(pObject))
+        {
+            const std::int16_t* v = readable<WzDbFaceRecordImpl>(pRecord)->m_vertexIndices;
+            const int used = usedIndexes(v);
+            bool known = used > 0;
+            for (int i = 0; i < used; ++i) known = known && absIndex(v[i]) <= int(vertices.size());
+            if (known)
+            {
+                faceList.push_back(used);
+                for (int i = 0; i < used; ++i)
+                {
+                    faceList.push_back(absIndex(v[i]) - 1);
+                    edgeVisibility.push_back(std::uint8_t(frame ? v[i] != 0 : v[i] > 0));
+                    if (markers) edgeMarkers.push_back(edgeMarker);
+                    edgeMarker += 4;
+                }
+                if (markers) faceMarkers.push_back(faceMarker);
+                faceColors.push_back(std::int16_t(pRecord->colorIndex()));
+                faceLayers.push_back(pRecord->layerId());
+                faceVisibility.push_back(std::uint8_t(pRecord->visibility() == 1 ? 0 : 1));
+            }
+            else
+                // A face naming a vertex not met yet is left out; its
+                // numbers stay taken so that the markers after it still
+                // name their own faces.
+                edgeMarker += 4 * used;
+            if (used > 0) faceMarker += 4;
+        }
+        aborted = pWd->regenAbort();
+        return !aborted;
+    });
+    if (aborted || vertices.size() <= 2 || faceList.empty()) return true;
+    WzGiSubEntityTraits& traits = pWd->subEntityTraits();
+    if (pDb) traits.setLineType(pDb->continuousLinetypeId());
+    const std::int32_t regen = pWd->regenType();
+    traits.setFillType((regen == 3 || regen == 4) ? 1 : WzGiSubEntityTraits::kFillNever);
+    WzGiEdgeData edges;
+    edges.setVisibility(edgeVisibility.data());
+    if (markers) edges.setSelectionMarkers(edgeMarkers.data());
+    WzGiFaceData faces;
+    faces.setColors(faceColors.data());
+    faces.setLayers(faceLayers.data());
+    faces.setVisibility(faceVisibility.data());
+    if (markers) faces.setSelectionMarkers(faceMarkers.data());
+    pWd->geometry().shell(std::uint32_t(vertices.size()), vertices.data(), std::uint32_t(faceList.size()),
+                          faceList.data(), &edges, &faces);
+    return true;
+}
+
+WzResult WzDbPolyFaceMesh::readDxf(WzDbDxfFiler* pFiler)
+{
+    const WzResult result = WzDbEntity::readDxf(pFiler);
+    if (result != eOk) return result;
+    WzDbPolyFaceMeshImpl* p = pfaceRecord(this);
+    if (!readMeshSequence(this, pFiler, *p, [](const WzDbEntity* pEntity) {
+            return derivesFrom(pEntity->dynamicClass(), WzDbClass::AcDbPolyFaceMeshVertex) ||
+                   derivesFrom(pEntity->dynamicClass(), WzDbClass::AcDbFaceRecord);
+        }))
+        return eOk;
+    std::int32_t vertexCount = 0, faceCount = 0;
+    for (const WzDbObjectId& id : p->ids())
+    {
+        const WzDbObjectPtr pOwned = id.open(WzDb::kForRead, false);
+        if (!pOwned) continue;
+        if (dynamic_cast<const WzDbPolyFaceMeshVertex*>(pOwned.get()))
+            ++vertexCount;
+        else if (dynamic_cast<const WzDbFaceRecord*>(pOwned.get()))
+            ++faceCount;
+    }
+    p->m_numVertices = std::int16_t(vertexCount > INT16_MAX ? INT16_MAX : vertexCount);
+    p->m_numFaces = std::int16_t(faceCount > INT16_MAX ? INT16_MAX : faceCount);
+    return eOk;
+}
+
+void WzDbPolyFaceMesh::writeDxf(WzDbDxfFiler* pFiler) const
+{
+    WzDbEntity::writeDxf(pFiler);
+    readable<WzDbPolyFaceMeshImpl>(this)->writeSequenceDxf(pFiler);
+}
+
+WzResult WzDbPolyFaceMesh::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbEntity::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    WzDbPolyFaceMeshImpl* p = pfaceRecord(this);
+    p->m_numVertices = pFiler->readInt16();
+    p->m_numFaces = pFiler->readInt16();
+    p->WzEntitySeqEndContainer::readDwgFields(pFiler);
+    return eOk;
+}
+
+void WzDbPolyFaceMesh::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbEntity::writeDwgFields(pFiler);
+    WzDbPolyFaceMeshImpl* p = readable<WzDbPolyFaceMeshImpl>(this);
+    pFiler->writeInt16(p->m_numVertices);
+    pFiler->writeInt16(p->m_numFaces);
+    p->WzEntitySeqEndContainer::writeDwgFields(pFiler);
+}
+
+WzResult WzDbPolyFaceMesh::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbEntity::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(u"AcDbPolyFaceMesh"))) return eOk;
+    WzDbPolyFaceMeshImpl* p = pfaceRecord(this);
+    while (!pFiler->atEndOfSubclass())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        switch (code)
+        {
+        case 10: pFiler->readPoint3d(); break;
+        case 20:
+        case 30:
+        case 40:
+        case 41: pFiler->readDouble(); break;
+        case 66: pFiler->readInt16(); break;
+        case 70: p->m_polyFlags = std::uint16_t(pFiler->readInt16()); break;
+        // The counts are those of the owned list.
+        case 71:
+        case 72:
+        case 73:
+        case 74: pFiler->readInt16(); break;
+        case 75: p->m_curveType = pFiler->readInt16(); break;
+        case 210: pFiler->readVector3d(); break;
+        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
+        }
+    }
+    return eOk;
+}
+
+void WzDbPolyFaceMesh::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    WzDbEntity::writeDxfFields(pFiler);
+    const WzDbPolyFaceMeshImpl* p = readable<WzDbPolyFaceMeshImpl>(this);
+    pFiler->writeSubclassMarker(WzString(u"AcDbPolyFaceMesh"));
+    pFiler->writeInt16(66, 1);
+    const bool modern = since(pFiler->fileVersion(), WzDwgVersion::AC1005);
+    if (modern) pFiler->writePoint3d(10, WzGePoint3d());
+    pFiler->writeInt16(70, std::int16_t(p->m_polyFlags | 64));
+    if (pFiler->kind() == WzDbFiler::BagFiler)
+    {
+        pFiler->writeDouble(40, 0.0);
+        pFiler->writeDouble(41, 0.0);
+        pFiler->writeVector3d(210, WzGeVector3d(0.0, 0.0, 1.0));
+        pFiler->writeInt16(71, p->m_numVertices);
+        pFiler->writeInt16(72, p->m_numFaces);
+        pFiler->writeInt16(73, 0);
+        pFiler->writeInt16(74, 0);
+        pFiler->writeInt16(75, p->m_curveType);
+        return;
+    }
+    if (!modern) return;
+    if (pFiler->wantsDefaultValues()) pFiler->writeVector3d(210, WzGeVector3d(0.0, 0.0, 1.0));
+    pFiler->writeInt16IfNotDefault(71, p->m_numVertices, 0);
+    pFiler->writeInt16IfNotDefault(72, p->m_numFaces, 0);
+    pFiler->writeInt16IfNotDefault(75, p->m_curveType, 0);
+}
+
+WzResult WzDbPolyFaceMesh::readDxfFieldsR12(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    WzDbPolyFaceMeshImpl* p = pfaceRecord(this);
+    for (;;)
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        if (code == 0 || code == 1001)
+        {
+            pFiler->pushBackGroup();
+            break;
+        }
+        switch (code)
+        {
+        case 40:
+        case 41:
+        case 220:
+        case 230: pFiler->readDouble(); break;
+        case 210:
+            if (pFiler->kind() == WzDbFiler::BagFiler)
+                pFiler->readVector3d();
+            else
+                pFiler->readDouble();
+            break;
+        case 70: p->m_polyFlags = std::uint16_t(pFiler->readInt16()); break;
+        case 71:
+        case 72:
+        case 73:
+        case 74: pFiler->readInt16(); break;
+        case 75: p->m_curveType = pFiler->readInt16(); break;
+        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
+        }
+    }
+    return eOk;
+}
+
+void WzDbPolyFaceMesh::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
+{
+    WzDbEntity::writeDxfFieldsR12(pFiler);
+    const WzDbPolyFaceMeshImpl* p = readable<WzDbPolyFaceMeshImpl>(this);
+    pFiler->writeInt16(66, 1);
+    if (since(pFiler->fileVersion(), WzDwgVersion::AC1005)) pFiler->writePoint3d(10, WzGePoint3d());
+    pFiler->writeInt16(70, std::int16_t(p->m_polyFlags | 64));
+    pFiler->writeInt16IfNotDefault(71, p->m_numVertices, 0);
+    pFiler->writeInt16IfNotDefault(72, p->m_numFaces, 0);
+}
+
+// --- vertex
+
+WzDbPolyFaceMeshVertex::WzDbPolyFaceMeshVertex(WzDbPolyFaceMeshVertexImpl* pImpl) noexcept : WzDbVertex(pImpl) {}
+WzSmartPtr<WzDbPolyFaceMeshVertex> WzDbPolyFaceMeshVertex::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbPolyFaceMeshVertex, WzDbPolyFaceMeshVertexImpl>();
+}
+WzRxObjectPtr WzDbPolyFaceMeshVertex::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+WzGePoint3d WzDbPolyFaceMeshVertex::position() const
+{
+    return readable<WzDbPolyFaceMeshVertexImpl>(this)->m_position;
+}
+
+void WzDbPolyFaceMeshVertex::setPosition(const WzGePoint3d& position)
+{
+    writable<WzDbPolyFaceMeshVertexImpl>(this)->m_position = position;
+}
+
+WzResult readMeshVertexDwg(WzDbVertex* pVertex, WzDbDwgFiler* pFiler)
+{
+    const WzResult result = pVertex->WzDbEntity::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    auto* p = static_cast<WzDb3dPolylineVertexImpl*>(WzDbObjectImpl::getImpl(pVertex));
+    const std::uint8_t flags = std::uint8_t(pFiler->readInt8());
+    const WzGePoint3d position = pFiler->readPoint3d();
+    requireFinite(isFinite(position));
+    p->m_vertexFlags = flags;
+    p->m_position = position;
+    return eOk;
+}
+
+void writeMeshVertexDwg(const WzDbVertex* pVertex, WzDbDwgFiler* pFiler)
+{
+    pVertex->WzDbEntity::writeDwgFields(pFiler);
+    const auto* p = readable<WzDb3dPolylineVertexImpl>(pVertex);
+    pFiler->writeInt8(std::int8_t(p->m_vertexFlags));
+    pFiler->writePoint3d(p->m_position);
+}
+
+void writeMeshVertexDxfR12(const WzDbVertex* pVertex, WzDbDxfFiler* pFiler)
+{
+    pVertex->WzDbEntity::writeDxfFieldsR12(pFiler);
+    const auto* p = readable<WzDb3dPolylineVertexImpl>(pVertex);
+    if (since(pFiler->fileVersion(), WzDwgVersion::AC1005))
+        pFiler->writePoint3d(10, p->m_position);
+    else
+        pFiler->writePoint2d(10, WzGePoint2d(p->m_position.x, p->m_position.y));
+    pFiler->writeInt16IfNotDefault(70, std::int16_t(p->m_vertexFlags), 0);
+}
+
+WzResult WzDbPolyFaceMeshVertex::readDwgFields(WzDbDwgFiler* pFiler) { return readMeshVertexDwg(this, pFiler); }
+void WzDbPolyFaceMeshVertex::writeDwgFields(WzDbDwgFiler* pFiler) const { writeMeshVertexDwg(this, pFiler); }
+WzResult WzDbPolyFaceMeshVertex::readDxfFieldsR12(WzDbDxfFiler* pFiler)
+{
+    return writable<WzDbPolyFaceMeshVertexImpl>(this)->readVertexDxfR12(this, pFiler);
+}
+void WzDbPolyFaceMeshVertex::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const { writeMeshVertexDxfR12(this, pFiler); }
+
+// --- face record
+
+WzDbFaceRecord::WzDbFaceRecord(WzDbFaceRecordImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
+WzSmartPtr<WzDbFaceRecord> WzDbFaceRecord::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbFaceRecord, WzDbFaceRecordImpl>();
+}
+WzRxObjectPtr WzDbFaceRecord::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+std::int16_t WzDbFaceRecord::getVertexAt(std::uint16_t index) const
+{
+    const WzDbFaceRecordImpl* p = readable<WzDbFaceRecordImpl>(this);
+    if (index > 3) throw WzError_InvalidIndex();
+    return p->m_vertexIndices[index];
+}
+
+void WzDbFaceRecord::setVertexAt(std::uint16_t index, std::int16_t vertex)
+{
+    requireWriteOpen();
+    if (index > 3) throw WzError_InvalidIndex();
+    readable<WzDbFaceRecordImpl>(this)->m_vertexIndices[index] = vertex;
+}
+
+void WzDbFaceRecord::makeEdgeInvisibleAt(std::uint16_t index)
+{
+    requireWriteOpen();
+    if (index > 3) throw WzError_InvalidIndex();
+    std::int16_t& v = readable<WzDbFaceRecordImpl>(this)->m_vertexIndices[index];
+    v = std::int16_t(-absIndex(v));
+}
+
+WzResult WzDbFaceRecord::subGetGeomExtents(WzGeExtents3d&) const
+{
+    requireReadOpen();
+    return eInvalidExtents;
+}
+
+WzResult WzDbFaceRecord::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    const WzResult result = WzDbEntity::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    std::int16_t v[4];
+    for (std::int16_t& index : v) index = pFiler->readInt16();
+    WzDbFaceRecordImpl* p = readable<WzDbFaceRecordImpl>(this);
+    for (int i = 0; i < 4; ++i) p->m_vertexIndices[i] = v[i];
+    return eOk;
+}
+
+void WzDbFaceRecord::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbEntity::writeDwgFields(pFiler);
+    for (std::int16_t index : readable<WzDbFaceRecordImpl>(this)->m_vertexIndices) pFiler->writeInt16(index);
+}
+
+WzResult WzDbFaceRecord::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    const WzResult result = WzDbEntity::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    // Files put the vertex base's (empty) subclass first.
+    if (pFiler->atSubclassData(WzString(u"AcDbVertex"))) pFiler->skipToEndOfSubclass();
+    if (!pFiler->atSubclassData(WzString(u"AcDbFaceRecord"))) return eOk;
+    WzDbFaceRecordImpl* p = readable<WzDbFaceRecordImpl>(this);
+    while (!pFiler->atEndOfSubclass())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        switch (code)
+        {
+        case 10: pFiler->readPoint3d(); break;
+        case 40:
+        case 41:
+        case 42:
+        case 50: pFiler->readDouble(); break;
+        case 70: pFiler->readInt16(); break;
+        case 71:
+        case 72:
+        case 73:
+        case 74: p->m_vertexIndices[code - 71] = pFiler->readInt16(); break;
+        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
+        }
+    }
+    return eOk;
+}
+
+void WzDbFaceRecord::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    WzDbEntity::writeDxfFields(pFiler);
+    const WzDbFaceRecordImpl* p = readable<WzDbFaceRecordImpl>(this);
+    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
+    pFiler->writeSubclassMarker(WzString(u"AcDbVertex"));
+    pFiler->writeSubclassMarker(WzString(u"AcDbFaceRecord"));
+    if (since(pFiler->fileVersion(), WzDwgVersion::AC1005))
+        pFiler->writePoint3d(10, WzGePoint3d());
+    else
+        pFiler->writePoint2d(10, WzGePoint2d());
+    if (bag)
+        for (int code = 40; code <= 42; ++code) pFiler->writeDouble(code, 0.0);
+    pFiler->writeInt16(70, 128);
+    if (bag) pFiler->writeAngle(50, 0.0);
+    for (int i = 0; i < 3; ++i) pFiler->writeInt16(71 + i, p->m_vertexIndices[i]);
+    pFiler->writeInt16IfNotDefault(74, p->m_vertexIndices[3], 0);
+}
+
+WzResult WzDbFaceRecord::readDxfFieldsR12(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    WzDbFaceRecordImpl* p = readable<WzDbFaceRecordImpl>(this);
+    for (;;)
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        if (code == 0 || code == 1001)
+        {
+            pFiler->pushBackGroup();
+            break;
+        }
+        if (code == 67)
+            pFiler->readInt16();
+        else if (code >= 71 && code <= 74)
+            p->m_vertexIndices[code - 71] = pFiler->readInt16();
+        else
+            p->readDxfGroup(this, pFiler, code, nullptr);
+    }
+    return eOk;
+}
+
+void WzDbFaceRecord::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
+{
+    WzDbEntity::writeDxfFieldsR12(pFiler);
+    const WzDbFaceRecordImpl* p = readable<WzDbFaceRecordImpl>(this);
+    pFiler->writePoint3d(10, WzGePoint3d());
+    pFiler->writeInt16(70, 128);
+    for (int i = 0; i < 4; ++i) pFiler->writeInt16IfNotDefault(71 + i, p->m_vertexIndices[i], 0);
+}
