@@ -11,6 +11,8 @@
 // finite location and height. The nine dimension kinds (choices 35 to
 // 43) also give their block transform and resolve a variable. The hatch
 // (choice 44; bit 0x08 of the second byte reads it through an id filer).
+// Choices 45 to 52: 3D faces, solids, traces, polyface meshes with their
+// vertices and face records, polygon meshes and their vertices.
 // Single-line text, attributes and attribute definitions (choices 18 to 20)
 // also align, measure their bounding points and transform, mirrored too, and
 // give a transformed copy. Layout of an input: one byte choosing the version code (19
@@ -56,6 +58,11 @@
 #include "database/dimensions/kinds/WzDbRadialDimensionLarge.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/hatch/WzDbHatch.h"
+#include "database/meshes/WzDbFace.h"
+#include "database/meshes/WzDbPolyFaceMesh.h"
+#include "database/meshes/WzDbPolygonMesh.h"
+#include "database/meshes/WzDbSolid.h"
+#include "database/meshes/WzDbTrace.h"
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -77,6 +84,14 @@ WzDbObjectPtr newRecordObject(int which)
     switch (which)
     {
     case 44: return WzDbHatch::createObject().get();
+    case 45: return WzDbFace::createObject().get();
+    case 46: return WzDbSolid::createObject().get();
+    case 47: return WzDbTrace::createObject().get();
+    case 48: return WzDbPolyFaceMesh::createObject().get();
+    case 49: return WzDbPolyFaceMeshVertex::createObject().get();
+    case 50: return WzDbFaceRecord::createObject().get();
+    case 51: return WzDbPolygonMesh::createObject().get();
+    case 52: return WzDbPolygonMeshVertex::createObject().get();
     case 32: return WzDbMLeaderObjectContextData::createObject().get();
     case 33: return WzDbMLeader::createObject().get();
     case 34: return WzDbMText::createObject().get();
@@ -283,6 +298,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                              WzDbClass::AcDb3PointAngularDimension, WzDbClass::AcDbOrdinateDimension,
                              WzDbClass::AcDbArcDimension, WzDbClass::AcDbRadialDimensionLarge})
         wzDbRegisterClass(id);
+    for (WzDbClass::Id id : {WzDbClass::AcDbFace,
+                             WzDbClass::AcDbSolid, WzDbClass::AcDbTrace, WzDbClass::AcDbPolyFaceMesh,
+                             WzDbClass::AcDbPolyFaceMeshVertex, WzDbClass::AcDbFaceRecord,
+                             WzDbClass::AcDbPolygonMesh, WzDbClass::AcDbPolygonMeshVertex})
+        wzDbRegisterClass(id);
     for (WzDbClass::Id id : {WzDbClass::AcDbDictionary, WzDbClass::AcDbScale, WzDbClass::AcDbObjectContextData,
                              WzDbClass::AcDbAnnotScaleObjectContextData, WzDbClass::AcDbTextObjectContextData,
                              WzDbClass::AcDbBlkRefObjectContextData, WzDbClass::AcDbMTextObjectContextData,
@@ -344,6 +364,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 WzStaticRxObject<WzGiDummySubEntityTraits> traits;
                 WzStaticRxObject<WzGiDummyWorldDraw> draw(traits);
                 pDrawn->worldDraw(&draw);
+                // The meshes' explode walks what was read (3D faces).
+                if (which == 48 || which == 51)
+                {
+                    WzArray<WzRxObjectPtr> pieces;
+                    pDrawn->explode(pieces);
+                }
                 pDrawn->transformBy(WzGeMatrix3d::rotation(0.5, WzGeVector3d(1, 2, 3), WzGePoint3d(1, 1, 1)));
             }
             useObject(pEntity.get());

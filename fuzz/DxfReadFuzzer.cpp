@@ -16,7 +16,10 @@
 // handles.dxf: a vertex filed with its mesh's handle, a vertex and a sequence
 // end filed twice, a table with the handle of another table; curves.dxf and
 // curves12.dxf: lines, points, rays and construction lines of a 2000 and an
-// R12 file, with thickness, elevation, normals and a zero direction).
+// R12 file, with thickness, elevation, normals and a zero direction;
+// meshes12.dxf: an R12 solid lifted by its elevation, a tilted trace, a 3D
+// face with hidden edges, a 3 x 3 polygon mesh closed both ways with 7
+// vertices, a polyface mesh with a face naming vertex 9 of 4).
 
 #include <cstddef>
 #include <cstdint>
