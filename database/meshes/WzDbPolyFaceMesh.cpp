@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/meshes/WzDbFace.h"
@@ -171,7 +172,72 @@ void WzDbPolyFaceMesh::subClose()
     pfaceRecord(this)->finishClose(this);
 }
 
-void WzDbPolyFaceMesh::audit(WzAuditInfo* pAuditInfo) { WzDbEntity::audit(pAuditInfo); }
+void WzDbPolyFaceMesh::audit(WzAuditInfo* pAuditInfo)
+{
+    WzDbEntity::audit(pAuditInfo);
+    if (!pAuditInfo || isErased()) return;
+    const bool fix = pAuditInfo->fixErrors();
+    const auto report = [&](const WzRxObject* pObject, const WzString& value, std::uint32_t validation,
+                            std::uint32_t defaultText) {
+        pAuditInfo->errorsFound(1);
+        pAuditInfo->reportError(pObject, value, WzString(messageText(validation)),
+                                WzString(messageText(defaultText)));
+        if (fix) pAuditInfo->errorsFixed(1);
+    };
+    const auto erased = [&](WzDbObject* pObject) {
+        if (!fix) return;
+        if (!pObject->isWriteEnabled()) pObject->upgradeOpen();
+        pObject->erase(true);
+    };
+    std::int32_t vertices = 0, faces = 0;
+    const WzDbObjectIteratorPtr pIterator = pfaceRecord(this)->newIterator(true, true);
+    for (; !pIterator->done(); pIterator->step(true, true))
+    {
+        const WzDbObjectPtr pObject = pIterator->entity(WzDb::kForRead, false);
+        if (!pObject) continue;
+        if (dynamic_cast<WzDbPolyFaceMeshVertex*>(pObject.get()))
+        {
+            if (faces == 0)
+            {
+                ++vertices;
+                continue;
+            }
+            report(this, formatMessageArgs(eEntryObject, describeObject(pObject.get()).chars()),
+                   ePolyfaceMeshVertexAfterFace2, eRemoved);
+            erased(pObject.get());
+        }
+        else if (const auto* pRecord = dynamic_cast<WzDbFaceRecord*>(pObject.get()))
+        {
+            bool known = true;
+            for (std::int16_t v : readable<WzDbFaceRecordImpl>(pRecord)->m_vertexIndices)
+                known = known && absIndex(v) <= vertices;
+            if (known)
+            {
+                ++faces;
+                continue;
+            }
+            report(this, formatMessageArgs(eEntryObject, describeObject(pObject.get()).chars()),
+                   eInvalidVertexIndex2, eRemoved);
+            erased(pObject.get());
+        }
+    }
+    if (faces == 0)
+    {
+        report(this, WzString(messageText(ePolyfaceMeshHasNoValidFaces)), eInvalid, eRemoved);
+        erased(this);
+        return;
+    }
+    WzDbPolyFaceMeshImpl* p = pfaceRecord(this);
+    const auto counted = [&](std::int16_t& count, std::int32_t value, std::uint32_t what) {
+        if (count == value) return;
+        report(this, WzString(messageText(what)), eInvalid, eUpdated);
+        if (!fix) return;
+        if (!isWriteEnabled()) upgradeOpen();
+        count = std::int16_t(value > INT16_MAX ? INT16_MAX : value);
+    };
+    counted(p->m_numVertices, vertices, ePolyfaceMeshVertexsNumber);
+    counted(p->m_numFaces, faces, ePolyfaceMeshFacesNumber);
+}
 
 bool WzDbPolyFaceMesh::subWorldDraw(WzGiWorldDraw* pWd)
 {

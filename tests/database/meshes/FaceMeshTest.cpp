@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../curves/CurveFixture.h"
+#include "database/audit/WzDbAuditInfo.h"
 #include "database/meshes/WzDbFace.h"
 #include "database/meshes/WzDbMeshesImpl.h"
 #include "database/meshes/WzDbPolyFaceMesh.h"
@@ -453,6 +454,67 @@ TEST_F(FaceMeshTest, PolyfaceRecordsComeBackThroughDwg)
                   eOk);
         EXPECT_EQ(pVertexBack->position(), WzGePoint3d(-1.5, 1e8, 0.25));
     }
+}
+
+TEST_F(FaceMeshTest, PolyfaceAuditRemovesBadRecordsAndCorrectsCounts)
+{
+    const std::vector<WzGePoint3d> positions = {{0, 0, 0}, {4, 0, 1}, {4, 3, 2}, {0, 3, 1}};
+    struct Case
+    {
+        const char* name;
+        std::vector<std::vector<std::int16_t>> faces;
+        bool vertexAfterFace;
+        std::vector<std::string> validations;  // in report order
+        bool meshErased;
+        std::int16_t vertices, faceCount;      // after fixing
+    };
+    const Case cases[] = {
+        {"sound", {{1, 2, 3}}, false, {"Polyface Mesh vertex's number", "Polyface Mesh face's number"}, false, 4, 1},
+        // The only face names vertex 9 of 4: it goes, then the mesh.
+        {"only face index 9 of 4", {{1, 9, 3}}, false, {"Invalid vertex index", "Polyface Mesh has no valid faces"},
+         true, 0, 0},
+        {"a vertex after a face", {{1, 2, 3}}, true,
+         {"Polyface Mesh vertex after face", "Polyface Mesh vertex's number", "Polyface Mesh face's number"}, false, 4,
+         1},
+    };
+    for (const Case& c : cases)
+        for (const bool fix : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (fix ? ", fixing" : ""));
+            WzDbPolyFaceMeshPtr pMesh = polyface(positions, c.faces);
+            auto* pImpl = static_cast<WzDbPolyFaceMeshImpl*>(WzDbObjectImpl::getImpl(pMesh.get()));
+            WzDbObjectId late;
+            if (c.vertexAfterFace)
+            {
+                WzDbPolyFaceMeshVertexPtr pVertex = WzDbPolyFaceMeshVertex::createObject();
+                late = pImpl->appendSubentity(pVertex.get());
+            }
+            WzDbAuditInfo audit;
+            audit.setFixErrors(fix);
+            ASSERT_EQ(wztest::thrownCode([&] { pMesh->audit(&audit); }), eOk);
+            std::vector<std::string> validations;
+            for (const WzAuditReportLine& line : audit.reportLines())
+                if (line.kind == WzAuditReportLine::kError)
+                    // Wrong counts and a mesh without faces say what in the value.
+                    validations.push_back(wztest::narrow(line.validation == u"Invalid" ? line.value : line.validation));
+            // The counts were never set: they are reported too.
+            EXPECT_EQ(validations, c.validations);
+            EXPECT_EQ(audit.errorCount(), std::int32_t(c.validations.size()));
+            EXPECT_EQ(audit.fixCount(), fix ? audit.errorCount() : 0);
+            // A new object erased without undo leaves the database at once.
+            const auto gone = [](const WzDbObject* p) { return p->objectId().isNull() || p->isErased(); };
+            EXPECT_EQ(gone(pMesh.get()), fix && c.meshErased);
+            if (fix && !c.meshErased)
+            {
+                EXPECT_EQ(pMesh->numVertices(), c.vertices);
+                EXPECT_EQ(pMesh->numFaces(), c.faceCount);
+            }
+            if (!late.isNull())
+            {
+                const WzDbObjectPtr pLate = late.open(WzDb::kForRead, true);
+                EXPECT_EQ(!pLate || gone(pLate.get()), fix);
+            }
+        }
 }
 
 // --- polygon mesh
