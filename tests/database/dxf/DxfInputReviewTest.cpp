@@ -83,18 +83,25 @@ TEST_F(DxfInputReviewTest, RecordsInsideARecordOfTheirOwnHandleGetHandlesOfTheir
     const std::string polygonVertex = g(0, "VERTEX") + g(5, "2A") + g(330, "2A") + g(100, "AcDbEntity") + g(8, "0") +
                                       g(100, "AcDbVertex") + g(100, "AcDbPolygonMeshVertex") + g(10, "1") +
                                       g(20, "2") + g(30, "3") + g(70, "64");
+    // A face on the first vertex, so that the recovering audit keeps the mesh.
+    const std::string faceRecord = g(0, "VERTEX") + g(5, "2B") + g(330, "2A") + g(100, "AcDbEntity") + g(8, "0") +
+                                   g(100, "AcDbVertex") + g(100, "AcDbFaceRecord") + g(10, "0") + g(20, "0") +
+                                   g(30, "0") + g(70, "128") + g(71, "1") + g(72, "1") + g(73, "1");
+    const std::string noRecord;
     struct Case
     {
         const char* what;
         const std::string* pMesh;
         const std::string* pVertex;
         int vertices;
+        const std::string* pFaces;
+        int faces;
     };
     const Case cases[] = {
-        {"polyface, one vertex", &polyface, &polyfaceVertex, 1},
-        {"polyface, many vertices", &polyface, &polyfaceVertex, 3000},
-        {"polygon mesh, one vertex", &polygonMesh, &polygonVertex, 1},
-        {"polygon mesh, many vertices", &polygonMesh, &polygonVertex, 3000},
+        {"polyface, one vertex", &polyface, &polyfaceVertex, 1, &faceRecord, 1},
+        {"polyface, many vertices", &polyface, &polyfaceVertex, 3000, &faceRecord, 1},
+        {"polygon mesh, one vertex", &polygonMesh, &polygonVertex, 1, &noRecord, 0},
+        {"polygon mesh, many vertices", &polygonMesh, &polygonVertex, 3000, &noRecord, 0},
     };
     for (const Case& c : cases)
         for (bool recover : {false, true})
@@ -102,7 +109,7 @@ TEST_F(DxfInputReviewTest, RecordsInsideARecordOfTheirOwnHandleGetHandlesOfTheir
             SCOPED_TRACE(std::string(c.what) + (recover ? ", recover" : ""));
             std::string entities = *c.pMesh;
             for (int i = 0; i < c.vertices; ++i) entities += *c.pVertex;
-            entities += seqend("2C", "2A") + line("2D");
+            entities += *c.pFaces + seqend("2C", "2A") + line("2D");
             const std::string file = kHeader + section("TABLES", blockRecordTable()) + section("ENTITIES", entities) +
                                      g(0, "EOF");
             services().m_warnings.clear();
@@ -123,7 +130,7 @@ TEST_F(DxfInputReviewTest, RecordsInsideARecordOfTheirOwnHandleGetHandlesOfTheir
             if (auto* pGrid = dynamic_cast<WzDbPolygonMeshImpl*>(WzDbObjectImpl::getImpl(pMesh.get())))
                 ids = pGrid->ids(), mesh = true;
             ASSERT_TRUE(mesh);
-            ASSERT_EQ(int(ids.length()), c.vertices);
+            ASSERT_EQ(int(ids.length()), c.vertices + c.faces);
             std::set<std::uint64_t> handles;
             for (const WzDbObjectId& id : ids)
             {
@@ -131,7 +138,7 @@ TEST_F(DxfInputReviewTest, RecordsInsideARecordOfTheirOwnHandleGetHandlesOfTheir
                 EXPECT_EQ(pVertex->ownerId(), model[0]);
                 handles.insert(handleOf(id));
             }
-            EXPECT_EQ(int(handles.size()), c.vertices);
+            EXPECT_EQ(int(handles.size()), c.vertices + c.faces);
             EXPECT_EQ(handles.count(0x2A), 0u);
             // Each vertex reported once (to the audit in recover mode).
             if (!recover)
@@ -224,10 +231,12 @@ TEST_F(DxfInputReviewTest, RecordsOfAHandleReadBeforeStayWhereTheyWereTaken)
          polyline("2A", "AcDb2dPolyline", 0) + vertex("2B", "2A", v2d.c_str(), 0) + vertex("2C", "2A", v2d.c_str(), 0) +
              vertex("2B", "2A", v2d.c_str(), 0) + seqend("2E", "2A"),
          {{0x2A, 0x1F}, {0x2B, 0x2A}, {0x2C, 0x2A}}},
+        // The face record (no vertex numbers) keeps the mesh through the recovering audit.
         {"a vertex twice in its polyface mesh", "",
          polyline("2A", "AcDbPolyFaceMesh", 64) + vertex("2B", "2A", vFace.c_str(), 192) +
-             vertex("2C", "2A", vFace.c_str(), 192) + vertex("2B", "2A", vFace.c_str(), 192) + seqend("2E", "2A"),
-         {{0x2A, 0x1F}, {0x2B, 0x2A}, {0x2C, 0x2A}}},
+             vertex("2C", "2A", vFace.c_str(), 192) + vertex("2B", "2A", vFace.c_str(), 192) +
+             vertex("2D", "2A", "AcDbFaceRecord", 128) + seqend("2E", "2A"),
+         {{0x2A, 0x1F}, {0x2B, 0x2A}, {0x2C, 0x2A}, {0x2D, 0x2A}}},
         {"a vertex twice in its polygon mesh", "",
          polyline("2A", "AcDbPolygonMesh", 16) + vertex("2B", "2A", vGrid.c_str(), 64) +
              vertex("2C", "2A", vGrid.c_str(), 64) + vertex("2B", "2A", vGrid.c_str(), 64) + seqend("2E", "2A"),
