@@ -3,6 +3,7 @@
 
 #include "database/curves/WzDbRay.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "database/curves/WzDbCurveFiling.h"
@@ -12,7 +13,10 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTreeImpl.h"
 #include "geometry/base/WzGeExtents3d.h"
+#include "geometry/curves/WzGeLinearEnt3d.h"
+#include "geometry/surfaces/WzGePlane.h"
 #include "graphics/gi/WzGiWorldDraw.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 using namespace wzcurves;
@@ -127,15 +131,141 @@ WzResult WzDbInfiniteLine::readLineDxf(WzDbDxfFiler* pFiler, const char16_t* pSu
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(pSubclass))) return eOk;
     WzDbRayImpl* p = static_cast<WzDbRayImpl*>(WzDbObjectImpl::getImpl(this));
-    return wzfields::readDxfTable(pFiler, *p, RayFieldRows{},
-                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
+    // A ray passes over the groups it does not know; a construction line
+    // takes the entity's common ones among them.
+    const bool ray = isHalfLine();
+    return wzfields::readDxfTable(pFiler, *p, RayFieldRows{}, [&](int code) {
+        if (!ray) p->readDxfGroup(this, pFiler, code, nullptr);
+    });
 }
 
 void WzDbInfiniteLine::writeLineDxf(WzDbDxfFiler* pFiler, const char16_t* pSubclass) const
 {
+    // Files of R14 and before have no infinite lines.
+    if (!since(pFiler->fileVersion(), WzDwgVersion::R2000)) return;
     WzDbEntity::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(pSubclass));
     wzfields::writeDxfTable(pFiler, *rayRead(this), RayFieldRows{}, kRayDxfRanks);
+}
+
+// --- curve queries
+
+namespace
+{
+constexpr double kRayTolerance = 1e-10;
+}
+
+WzResult WzDbInfiniteLine::getStartParam(double& param) const
+{
+    requireReadOpen();
+    if (!isHalfLine()) return eNotApplicable;
+    param = 0.0;
+    return eOk;
+}
+
+WzResult WzDbInfiniteLine::getEndParam(double&) const
+{
+    requireReadOpen();
+    return eNotApplicable;
+}
+
+WzResult WzDbInfiniteLine::getStartPoint(WzGePoint3d& point) const
+{
+    const WzDbRayImpl* p = rayRead(this);
+    if (!isHalfLine()) return eNotApplicable;
+    point = p->m_basePoint;
+    return eOk;
+}
+
+WzResult WzDbInfiniteLine::getEndPoint(WzGePoint3d&) const
+{
+    requireReadOpen();
+    return eNotApplicable;
+}
+
+WzResult WzDbInfiniteLine::getPointAtParam(double param, WzGePoint3d& point) const
+{
+    const WzDbRayImpl* p = rayRead(this);
+    if (!std::isfinite(param) || (isHalfLine() && param < -kRayTolerance)) return eInvalidInput;
+    point = p->m_basePoint + p->m_unitDirection * param;
+    return eOk;
+}
+
+WzResult WzDbInfiniteLine::getParamAtPoint(const WzGePoint3d& point, double& param) const
+{
+    const WzDbRayImpl* p = rayRead(this);
+    const WzGeVector3d d = point - p->m_basePoint;
+    const WzGeVector3d& u = p->m_unitDirection;
+    if (!wzcurves::isFinite(d)) return eInvalidInput;
+    // The distance along the direction; the point must lie on the line
+    // (and, for a ray, not behind the base point).
+    const double along = d.dotProduct(u);
+    const WzGeVector3d off = d - u * along;
+    const double tol = kRayTolerance * std::max(1.0, d.length());
+    if (off.length() > tol) return eInvalidInput;
+    if (isHalfLine() && along < -tol) return eInvalidInput;
+    param = (isHalfLine() && along < 0.0) ? 0.0 : along;
+    return eOk;
+}
+
+WzResult WzDbInfiniteLine::getDistAtParam(double param, double& dist) const
+{
+    requireReadOpen();
+    if (!std::isfinite(param)) return eInvalidInput;
+    dist = std::fabs(param);
+    return eOk;
+}
+
+WzResult WzDbInfiniteLine::getParamAtDist(double dist, double& param) const
+{
+    requireReadOpen();
+    if (!std::isfinite(dist)) return eInvalidInput;
+    param = dist;
+    return eOk;
+}
+
+WzResult WzDbInfiniteLine::getFirstDeriv(double, WzGeVector3d& deriv) const
+{
+    deriv = rayRead(this)->m_unitDirection;
+    return eOk;
+}
+
+WzResult WzDbInfiniteLine::getSecondDeriv(double, WzGeVector3d& deriv) const
+{
+    requireReadOpen();
+    deriv = WzGeVector3d(0.0, 0.0, 0.0);
+    return eOk;
+}
+
+WzResult WzDbInfiniteLine::getGeCurve(WzGeCurve3d*& pCurve) const
+{
+    const WzDbRayImpl* p = rayRead(this);
+    if (isHalfLine())
+        pCurve = new WzGeRay3d(p->m_basePoint, p->m_unitDirection);
+    else
+        pCurve = new WzGeLine3d(p->m_basePoint, p->m_unitDirection);
+    return eOk;
+}
+
+WzResult WzDbInfiniteLine::setFromGeCurve(const WzGeCurve3d& curve, const WzGeVector3d*)
+{
+    WzDbRayImpl* p = writable<WzDbRayImpl>(this);
+    if (curve.type() != (isHalfLine() ? kRay3d : kLine3d)) return eWrongObjectType;
+    const auto& line = static_cast<const WzGeLinearEnt3d&>(curve);
+    WzGeVector3d unit;
+    const WzGePoint3d base = line.pointOnLine();
+    if (!wzcurves::isFinite(base) || !rayUnit(line.direction(), unit)) return eInvalidInput;
+    p->m_basePoint = base;
+    p->m_unitDirection = unit;
+    return eOk;
+}
+
+WzResult WzDbInfiniteLine::getPlane(WzGePlane& plane, int& planarity) const
+{
+    const WzDbRayImpl* p = rayRead(this);
+    plane.set(p->m_basePoint, p->m_unitDirection.perpVector());
+    planarity = 2;
+    return eOk;
 }
 
 WzResult WzDbRay::readDwgFields(WzDbDwgFiler* pFiler) { return readLineDwg(pFiler); }

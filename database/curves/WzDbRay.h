@@ -23,6 +23,27 @@ public:
 
     bool isClosed() const override { return false; }
     bool isPeriodic() const override { return false; }
+    // Parameters are distances from the base point along the direction: a
+    // ray starts at 0, a construction line has no start; neither has an end
+    // (4 "Not applicable"). A ray has no point behind its base point (5).
+    WzResult getStartParam(double& param) const override;
+    WzResult getEndParam(double& param) const override;
+    WzResult getStartPoint(WzGePoint3d& point) const override;
+    WzResult getEndPoint(WzGePoint3d& point) const override;
+    WzResult getPointAtParam(double param, WzGePoint3d& point) const override;
+    // 5 for a point off the line (for a ray, also behind the base point).
+    WzResult getParamAtPoint(const WzGePoint3d& point, double& param) const override;
+    WzResult getDistAtParam(double param, double& dist) const override;
+    WzResult getParamAtDist(double dist, double& param) const override;
+    WzResult getFirstDeriv(double param, WzGeVector3d& deriv) const override;
+    WzResult getSecondDeriv(double param, WzGeVector3d& deriv) const override;
+    // A new ray or line of the geometry library; setFromGeCurve answers 39
+    // "Wrong object type" for another kind and changes nothing.
+    WzResult getGeCurve(WzGeCurve3d*& pCurve) const override;
+    WzResult setFromGeCurve(const WzGeCurve3d& curve, const WzGeVector3d* pNormal = nullptr) override;
+    bool isPlanar() const override { return true; }
+    // The plane through the base point across the direction; linear (2).
+    WzResult getPlane(WzGePlane& plane, int& planarity) const override;
     WzResult subTransformBy(const WzGeMatrix3d& xform) override;
     // No box holds an infinite line: 35 "Invalid extents".
     WzResult subGetGeomExtents(WzGeExtents3d& extents) const override;
@@ -30,6 +51,8 @@ public:
 
 protected:
     explicit WzDbInfiniteLine(WzDbEntityImpl* pImpl) noexcept;
+    // A ray (from the base point on) rather than a construction line.
+    virtual bool isHalfLine() const noexcept = 0;
     // The DWG and DXF fields after the entity's: base point and direction.
     WzResult readLineDwg(WzDbDwgFiler* pFiler);
     void writeLineDwg(WzDbDwgFiler* pFiler) const;
@@ -50,6 +73,7 @@ class WzDbRay : public WzDbInfiniteLine
 
 protected:
     explicit WzDbRay(WzDbEntityImpl* pImpl) noexcept;
+    bool isHalfLine() const noexcept override { return true; }
 };
 
 class WzDbXline : public WzDbInfiniteLine
@@ -65,6 +89,7 @@ class WzDbXline : public WzDbInfiniteLine
 
 protected:
     explicit WzDbXline(WzDbEntityImpl* pImpl) noexcept;
+    bool isHalfLine() const noexcept override { return false; }
 };
 
 using WzDbRayPtr = WzSmartPtr<WzDbRay>;

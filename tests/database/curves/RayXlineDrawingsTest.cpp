@@ -4,7 +4,9 @@
 // graphics interface's ray and xline, transform, and refuse what has no
 // direction.
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,6 +15,8 @@
 #include "../dwgload/DwgLoadFixture.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/curves/WzGeLinearEnt3d.h"
+#include "geometry/surfaces/WzGePlane.h"
 #include "support/ListingSupport.h"
 
 namespace
@@ -114,4 +118,73 @@ TEST_F(RayXlineDrawingsTest, TransformsMoveTheBaseAndTurnTheDirection)
     flat.entry[1][1] = 0;
     EXPECT_NE(p->transformBy(flat), eOk);
     EXPECT_NEAR(p->unitDir().y, 1, 1e-12);
+}
+
+// Parameters are distances from the base point: a ray has nothing behind it,
+// a construction line runs both ways, neither has an end.
+TEST_F(RayXlineDrawingsTest, CurveQueriesMeasureFromTheBasePoint)
+{
+    const WzDbRayPtr pRay = WzDbRay::createObject();
+    const WzDbXlinePtr pLine = WzDbXline::createObject();
+    // An odd direction through an odd base point.
+    const WzGeVector3d u = WzGeVector3d(2, -3, 6).normal();
+    const WzGePoint3d base(1, 2, 3);
+    for (WzDbInfiniteLine* p : {static_cast<WzDbInfiniteLine*>(pRay.get()), static_cast<WzDbInfiniteLine*>(pLine.get())})
+    {
+        p->setBasePoint(base);
+        p->setUnitDir(u);
+    }
+    struct Case
+    {
+        const char* what;
+        double along;  // the point base + along * u (+ an offset across when off)
+        bool off;
+        WzResult ray, line;
+    };
+    const Case cases[] = {
+        {"ahead", 4.0, false, eOk, eOk},
+        {"behind", -2.0, false, eInvalidInput, eOk},
+        {"the base point", 0.0, false, eOk, eOk},
+        {"far ahead", 1e6, false, eOk, eOk},
+        {"beside the line", 4.0, true, eInvalidInput, eInvalidInput},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WzGePoint3d at = base + u * c.along;
+        if (c.off) at += u.perpVector() * 1e-3;
+        double param = -99.0;
+        EXPECT_EQ(pRay->getParamAtPoint(at, param), c.ray);
+        if (c.ray == eOk) EXPECT_NEAR(param, c.along, 1e-9 * std::max(1.0, c.along));
+        param = -99.0;
+        EXPECT_EQ(pLine->getParamAtPoint(at, param), c.line);
+        if (c.line == eOk) EXPECT_NEAR(param, c.along, 1e-9 * std::max(1.0, c.along));
+    }
+    double s = 0.0;
+    WzGePoint3d p;
+    EXPECT_EQ(pRay->getStartParam(s), eOk);
+    EXPECT_EQ(pRay->getEndParam(s), eNotApplicable);
+    EXPECT_EQ(pLine->getStartParam(s), eNotApplicable);
+    EXPECT_EQ(pLine->getStartPoint(p), eNotApplicable);
+    EXPECT_EQ(pRay->getPointAtParam(-1.0, p), eInvalidInput);
+    EXPECT_EQ(pLine->getPointAtParam(-1.0, p), eOk);
+    EXPECT_LT(p.distanceTo(base - u), 1e-12);
+    double d = 0.0;
+    EXPECT_EQ(pLine->getDistAtParam(-2.5, d), eOk);
+    EXPECT_DOUBLE_EQ(d, 2.5);
+    WzGePlane plane;
+    int planarity = -1;
+    EXPECT_EQ(pRay->getPlane(plane, planarity), eOk);
+    EXPECT_EQ(planarity, 2);
+    EXPECT_NEAR(plane.normal().dotProduct(u), 0.0, 1e-12);
+    // A ray's geometry sets a ray, not a construction line.
+    WzGeCurve3d* pCurve = nullptr;
+    ASSERT_EQ(pRay->getGeCurve(pCurve), eOk);
+    const std::unique_ptr<WzGeCurve3d> owned(pCurve);
+    EXPECT_EQ(pLine->setFromGeCurve(*pCurve), eWrongObjectType);
+    EXPECT_LT(pLine->basePoint().distanceTo(base), 1e-12);
+    const WzDbRayPtr pOther = WzDbRay::createObject();
+    EXPECT_EQ(pOther->setFromGeCurve(*pCurve), eOk);
+    EXPECT_LT(pOther->basePoint().distanceTo(base), 1e-12);
+    EXPECT_LT((pOther->unitDir() - u).length(), 1e-12);
 }
