@@ -12,6 +12,7 @@
 #include "database/meshes/WzDbFace.h"
 #include "database/meshes/WzDbMeshesImpl.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
+#include "database/objectmodel/WzDbSubentityPath.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
@@ -308,6 +309,50 @@ bool WzDbPolyFaceMesh::subWorldDraw(WzGiWorldDraw* pWd)
     pWd->geometry().shell(std::uint32_t(vertices.size()), vertices.data(), std::uint32_t(faceList.size()),
                           faceList.data(), &edges, &faces);
     return true;
+}
+
+// --- selection markers
+
+bool WzDbPolyFaceMesh::hasSubentity(int kind, std::int64_t index) const
+{
+    if (index < 1) return false;
+    if (kind == 1) return index <= readable<WzDbPolyFaceMeshImpl>(this)->m_numFaces && !pfaceRecord(this)->firstSubentityId().isNull();
+    // Edges and vertices: the face records' edges counted in order.
+    std::int64_t edges = 0;
+    bool found = false;
+    forEachOwned(this, [&](WzDbObject* pObject) {
+        if (const auto* pRecord = dynamic_cast<WzDbFaceRecord*>(pObject))
+        {
+            const std::int16_t* v = readable<WzDbFaceRecordImpl>(pRecord)->m_vertexIndices;
+            edges += v[3] != 0 ? 4 : (v[2] != 0 ? 3 : 2);
+            found = edges >= index;
+        }
+        return !found;
+    });
+    return found;
+}
+
+WzResult WzDbPolyFaceMesh::getSubentPathsAtGsMarker(int, std::int64_t gsMarker, const WzGePoint3d&, const WzGeMatrix3d&,
+                                       WzDbSubentityPathArray& paths, const WzDbObjectIdArray*) const
+{
+    requireReadOpen();
+    if (gsMarker <= 4 || gsMarker % 4 == 0) return eInvalidInput;
+    const int kind = int(gsMarker % 4);
+    const std::int64_t index = (gsMarker - kind) / 4;
+    if (!hasSubentity(kind, index)) return eInvalidInput;
+    paths.append(WzDbSubentityPath(objectId(), WzDbSubentityId(kind, index)));
+    return eOk;
+}
+
+WzResult WzDbPolyFaceMesh::getGsMarkersAtSubentPath(const WzDbSubentityPath& path, WzArray<std::int64_t>& markers) const
+{
+    requireReadOpen();
+    const int kind = int(path.subentId().type());
+    const std::int64_t index = path.subentId().index();
+    if (kind < 1 || kind > 3) return eWrongSubentityType;
+    if (!hasSubentity(kind, index)) return eInvalidInput;
+    markers.append(kind + 4 * index);
+    return eOk;
 }
 
 WzResult WzDbPolyFaceMesh::readDxf(WzDbDxfFiler* pFiler)

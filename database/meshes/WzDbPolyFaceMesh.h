@@ -24,6 +24,13 @@ class WzDbPolyFaceMesh : public WzDbEntity
     std::int16_t numFaces() const;
 
     WzResult getPlane(WzGePlane& plane, int& planarity) const override;
+    // Markers are kind + 4 x index (kinds 1 face, 2 edge, 3 vertex; indexes
+    // from 1): 189 "Wrong subentity type" for another kind, 5 for a marker
+    // or an index the mesh does not have.
+    WzResult getSubentPathsAtGsMarker(int kind, std::int64_t gsMarker, const WzGePoint3d& pickPoint,
+                                      const WzGeMatrix3d& viewXform, WzDbSubentityPathArray& paths,
+                                      const WzDbObjectIdArray* pEntityPath = nullptr) const override;
+    WzResult getGsMarkersAtSubentPath(const WzDbSubentityPath& path, WzArray<std::int64_t>& markers) const override;
     WzResult subTransformBy(const WzGeMatrix3d& xform) override;
     WzResult subGetGeomExtents(WzGeExtents3d& extents) const override;
     // One 3D face per face record that names a vertex, with the mesh's
@@ -52,6 +59,8 @@ class WzDbPolyFaceMesh : public WzDbEntity
 
 protected:
     explicit WzDbPolyFaceMesh(WzDbPolyFaceMeshImpl* pImpl) noexcept;
+    // Whether the mesh has the face, edge or vertex of the 1-based index.
+    bool hasSubentity(int kind, std::int64_t index) const;
 };
 
 class WzDbPolyFaceMeshVertex : public WzDbVertex

@@ -8,6 +8,7 @@
 #include "database/meshes/WzDbFace.h"
 #include "database/meshes/WzDbMeshesImpl.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
+#include "database/objectmodel/WzDbSubentityPath.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
@@ -219,6 +220,53 @@ bool WzDbPolygonMesh::subWorldDraw(WzGiWorldDraw* pWd)
     edgeData.setSelectionMarkers(edgeMarkers.data());
     pWd->geometry().mesh(grid.rows, grid.columns, grid.points.data(), &edgeData, &faceData);
     return true;
+}
+
+// --- selection markers
+
+bool WzDbPolygonMesh::hasSubentity(int kind, std::int64_t index) const
+{
+    const WzDbPolygonMeshImpl* p = readable<WzDbPolygonMeshImpl>(this);
+    std::int64_t rows = std::uint16_t(p->m_mCount), cols = std::uint16_t(p->m_nCount);
+    if (p->m_curveType != 0)
+    {
+        // A smoothed surface's markers follow what its drawing shows.
+        const WzDbDatabase* pDb = database();
+        if (!pDb) return false;
+        if (!pDb->impl()->m_SPLFRAME) rows = std::uint16_t(p->m_mDensity), cols = std::uint16_t(p->m_nDensity);
+    }
+    if (p->m_polyFlags & kMeshClosedN) ++cols;
+    if (p->m_polyFlags & kMeshClosedM) ++rows;
+    if (index < 1 || rows < 1 || cols < 1) return false;
+    switch (kind)
+    {
+    case 1: return index <= (cols - 1) * (rows - 1);
+    case 2: return index <= cols * (rows - 1) + rows * (cols - 1);
+    default: return index <= cols * rows;
+    }
+}
+
+WzResult WzDbPolygonMesh::getSubentPathsAtGsMarker(int, std::int64_t gsMarker, const WzGePoint3d&, const WzGeMatrix3d&,
+                                       WzDbSubentityPathArray& paths, const WzDbObjectIdArray*) const
+{
+    requireReadOpen();
+    if (gsMarker <= 4 || gsMarker % 4 == 0) return eInvalidInput;
+    const int kind = int(gsMarker % 4);
+    const std::int64_t index = (gsMarker - kind) / 4;
+    if (!hasSubentity(kind, index)) return eInvalidInput;
+    paths.append(WzDbSubentityPath(objectId(), WzDbSubentityId(kind, index)));
+    return eOk;
+}
+
+WzResult WzDbPolygonMesh::getGsMarkersAtSubentPath(const WzDbSubentityPath& path, WzArray<std::int64_t>& markers) const
+{
+    requireReadOpen();
+    const int kind = int(path.subentId().type());
+    const std::int64_t index = path.subentId().index();
+    if (kind < 1 || kind > 3) return eWrongSubentityType;
+    if (!hasSubentity(kind, index)) return eInvalidInput;
+    markers.append(kind + 4 * index);
+    return eOk;
 }
 
 // --- filing

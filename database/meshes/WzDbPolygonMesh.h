@@ -41,6 +41,13 @@ class WzDbPolygonMesh : public WzDbEntity
     WzResult buildVertexGrid(int surfaceType, Grid& grid) const;
 
     WzResult getPlane(WzGePlane& plane, int& planarity) const override;
+    // Markers are kind + 4 x index (kinds 1 face, 2 edge, 3 vertex; indexes
+    // from 1): 189 "Wrong subentity type" for another kind, 5 for a marker
+    // or an index the mesh does not have.
+    WzResult getSubentPathsAtGsMarker(int kind, std::int64_t gsMarker, const WzGePoint3d& pickPoint,
+                                      const WzGeMatrix3d& viewXform, WzDbSubentityPathArray& paths,
+                                      const WzDbObjectIdArray* pEntityPath = nullptr) const override;
+    WzResult getGsMarkersAtSubentPath(const WzDbSubentityPath& path, WzArray<std::int64_t>& markers) const override;
     WzResult subTransformBy(const WzGeMatrix3d& xform) override;
     WzResult subExplode(WzArray<WzRxObjectPtr>& entities) const override;
     void subClose() override;
@@ -57,6 +64,8 @@ class WzDbPolygonMesh : public WzDbEntity
 
 protected:
     explicit WzDbPolygonMesh(WzDbPolygonMeshImpl* pImpl) noexcept;
+    // Whether the grid has the face, edge or vertex of the 1-based index.
+    bool hasSubentity(int kind, std::int64_t index) const;
 };
 
 class WzDbPolygonMeshVertex : public WzDbVertex

@@ -13,6 +13,7 @@
 #include "../curves/CurveFixture.h"
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/meshes/WzDbFace.h"
+#include "database/objectmodel/WzDbSubentityPath.h"
 #include "database/meshes/WzDbMeshesImpl.h"
 #include "database/meshes/WzDbPolyFaceMesh.h"
 #include "database/meshes/WzDbPolygonMesh.h"
@@ -624,5 +625,61 @@ TEST_F(FaceMeshTest, PolygonMeshFieldsComeBackThroughDwgAndDxf)
     ASSERT_EQ(readDxf(pColour.get(), "100\nAcDbEntity\n8\n0\n100\nAcDbPolygonMesh\n62\n3\n71\n2\n", 23), eOk);
     EXPECT_EQ(pColour->colorIndex(), colour);
     EXPECT_EQ(pColour->mSize(), 2);
+}
+} // namespace face_mesh_test
+
+namespace face_mesh_test
+{
+// Markers are kind + 4 x index: the index must name a face, edge or vertex
+// the mesh has.
+TEST_F(FaceMeshTest, MeshMarkersNameTheirFacesEdgesAndVertices)
+{
+    WzDbPolygonMeshPtr pGrid = grid(2, 2, 0, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+    WzDbPolyFaceMeshPtr pFaces = polyface({{0, 0, 0}, {4, 0, 1}, {4, 3, 2}, {0, 3, 1}}, {{1, 2, 3}, {1, 3, 4}});
+    static_cast<WzDbPolyFaceMeshImpl*>(WzDbObjectImpl::getImpl(pFaces.get()))->m_numFaces = 2;
+    struct Case
+    {
+        const char* what;
+        bool grid;
+        std::int64_t marker;
+        WzResult result;
+        std::int32_t kind;
+        std::int64_t index;
+    };
+    const Case cases[] = {
+        {"grid face 1", true, 5, eOk, 1, 1},
+        {"grid face 2 of 1", true, 9, eInvalidInput, 0, 0},
+        {"grid edge 4 of 4", true, 18, eOk, 2, 4},
+        {"grid edge 5 of 4", true, 22, eInvalidInput, 0, 0},
+        {"grid vertex 4", true, 19, eOk, 3, 4},
+        {"marker 4", true, 4, eInvalidInput, 0, 0},
+        {"polyface face 2", false, 9, eOk, 1, 2},
+        {"polyface marker 8", false, 8, eInvalidInput, 0, 0},
+        {"polyface face 3 of 2", false, 13, eInvalidInput, 0, 0},
+        {"polyface edge 6 of 6", false, 26, eOk, 2, 6},
+        {"polyface edge 7 of 6", false, 30, eInvalidInput, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const WzDbEntity* p = c.grid ? static_cast<WzDbEntity*>(pGrid.get()) : static_cast<WzDbEntity*>(pFaces.get());
+        WzDbSubentityPathArray paths;
+        EXPECT_EQ(p->getSubentPathsAtGsMarker(0, c.marker, WzGePoint3d(), WzGeMatrix3d(), paths), c.result);
+        if (c.result != eOk)
+        {
+            EXPECT_TRUE(paths.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(paths.length(), 1u);
+        EXPECT_EQ(paths[0].subentId().type(), c.kind);
+        EXPECT_EQ(paths[0].subentId().index(), c.index);
+        WzArray<std::int64_t> markers;
+        EXPECT_EQ(p->getGsMarkersAtSubentPath(paths[0], markers), eOk);
+        ASSERT_EQ(markers.length(), 1u);
+        EXPECT_EQ(markers[0], c.marker);
+    }
+    WzArray<std::int64_t> markers;
+    EXPECT_EQ(pGrid->getGsMarkersAtSubentPath(WzDbSubentityPath(pGrid->objectId(), WzDbSubentityId(4, 1)), markers),
+              eWrongSubentityType);
 }
 } // namespace face_mesh_test
