@@ -103,13 +103,14 @@ protected:
     static void SetUpTestSuite()
     {
         CurveTest::SetUpTestSuite();
-        for (WzDbClass::Id id : kClasses) wzDbRegisterClass(id);
+        s_classes.registerMissing(kClasses);
     }
     static void TearDownTestSuite()
     {
-        for (auto it = std::rbegin(kClasses); it != std::rend(kClasses); ++it) wzDbUnregisterClass(*it);
+        s_classes.unregister();
         CurveTest::TearDownTestSuite();
     }
+    static inline common_data_test::SuiteClasses s_classes;
 
     std::vector<Primitive> drawn(WzDbEntity* p)
     {
