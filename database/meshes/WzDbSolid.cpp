@@ -9,6 +9,7 @@
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/fileio/WzDbFiler.h"
+#include "database/objectmodel/WzDbSubentityPath.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/meshes/WzDbMeshesImpl.h"
@@ -239,6 +240,24 @@ void setCornerAt(WzDbEntity* pEntity, std::uint16_t index, const WzGePoint3d& po
     pEntity->requireWriteOpen();
     if (index > 3) throw WzError_InvalidIndex();
     traceRecord(pEntity)->m_corners[index] = point;
+}
+
+// Edge k of the outline is marker k (1 to 4).
+WzResult traceEdgePath(const WzDbEntity* pEntity, int kind, std::int64_t marker, WzDbSubentityPathArray& paths)
+{
+    pEntity->requireReadOpen();
+    if (kind != WzDbSubentityId::kEdge || marker < 1 || marker > 4) return eInvalidInput;
+    paths.append(WzDbSubentityPath(pEntity->objectId(), WzDbSubentityId(kind, marker)));
+    return eOk;
+}
+
+WzResult traceEdgeMarker(const WzDbEntity* pEntity, const WzDbSubentityPath& path, WzArray<std::int64_t>& markers)
+{
+    pEntity->requireReadOpen();
+    const std::int64_t index = path.subentId().index();
+    if (path.subentId().type() != WzDbSubentityId::kEdge || index < 1 || index > 4) return eInvalidInput;
+    markers.append(index);
+    return eOk;
 }
 
 // --- drawing shared by solids and traces
@@ -525,3 +544,23 @@ void WzDbTrace::getEcs(WzGeMatrix3d& ecs) const { ecs = WzGeMatrix3d::planeToWor
 WzResult WzDbTrace::subTransformBy(const WzGeMatrix3d& xform) { return transformTrace(this, xform); }
 bool WzDbTrace::subWorldDraw(WzGiWorldDraw* pWd) { return drawTraceExtents(readable<WzDbTraceImpl>(this), pWd); }
 void WzDbTrace::subViewportDraw(WzGiViewportDraw* pVd) { drawTraceShells(this, readable<WzDbTraceImpl>(this), pVd); }
+
+WzResult WzDbSolid::getSubentPathsAtGsMarker(int kind, std::int64_t gsMarker, const WzGePoint3d&, const WzGeMatrix3d&,
+                                       WzDbSubentityPathArray& paths, const WzDbObjectIdArray*) const
+{
+    return traceEdgePath(this, kind, gsMarker, paths);
+}
+WzResult WzDbSolid::getGsMarkersAtSubentPath(const WzDbSubentityPath& path, WzArray<std::int64_t>& markers) const
+{
+    return traceEdgeMarker(this, path, markers);
+}
+
+WzResult WzDbTrace::getSubentPathsAtGsMarker(int kind, std::int64_t gsMarker, const WzGePoint3d&, const WzGeMatrix3d&,
+                                       WzDbSubentityPathArray& paths, const WzDbObjectIdArray*) const
+{
+    return traceEdgePath(this, kind, gsMarker, paths);
+}
+WzResult WzDbTrace::getGsMarkersAtSubentPath(const WzDbSubentityPath& path, WzArray<std::int64_t>& markers) const
+{
+    return traceEdgeMarker(this, path, markers);
+}

@@ -33,6 +33,11 @@ class WzDbSolid : public WzDbEntity
     void getEcs(WzGeMatrix3d& ecs) const override;
     // Corners as points, the normal as a direction scaling the thickness.
     WzResult subTransformBy(const WzGeMatrix3d& xform) override;
+    // Edge markers 1..4 (kind 2); 5 "Invalid input" for anything else.
+    WzResult getSubentPathsAtGsMarker(int kind, std::int64_t gsMarker, const WzGePoint3d& pickPoint,
+                                      const WzGeMatrix3d& viewXform, WzDbSubentityPathArray& paths,
+                                      const WzDbObjectIdArray* pEntityPath = nullptr) const override;
+    WzResult getGsMarkersAtSubentPath(const WzDbSubentityPath& path, WzArray<std::int64_t>& markers) const override;
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
     void subViewportDraw(WzGiViewportDraw* pVd) override;
 

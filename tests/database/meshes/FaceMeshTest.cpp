@@ -351,6 +351,23 @@ TEST_F(FaceMeshTest, TracesShareTheSolidsFilingAndAnswerAsPlanar)
         EXPECT_EQ(pImpl->m_corners[3], WzGePoint3d(7, 8, 5));
         EXPECT_DOUBLE_EQ(pImpl->m_thickness, 1.5);
     }
+    // Edges 1 to 4 are markers of their own; nothing else is.
+    for (const WzDbEntity* p : {static_cast<WzDbEntity*>(pTrace.get()), static_cast<WzDbEntity*>(pSolid.get())})
+        for (const std::int64_t marker : {0, 1, 4, 5})
+        {
+            WzDbSubentityPathArray paths;
+            const bool edge = marker >= 1 && marker <= 4;
+            EXPECT_EQ(p->getSubentPathsAtGsMarker(WzDbSubentityId::kEdge, marker, WzGePoint3d(), WzGeMatrix3d(), paths),
+                      edge ? eOk : eInvalidInput);
+            EXPECT_EQ(p->getSubentPathsAtGsMarker(WzDbSubentityId::kVertex, marker, WzGePoint3d(), WzGeMatrix3d(), paths),
+                      eInvalidInput);
+            ASSERT_EQ(paths.length(), edge ? 1u : 0u);
+            if (!edge) continue;
+            WzArray<std::int64_t> markers;
+            EXPECT_EQ(p->getGsMarkersAtSubentPath(paths[0], markers), eOk);
+            EXPECT_EQ(markers.length(), 1u);
+            EXPECT_EQ(markers[0], marker);
+        }
     // A NaN corner makes the record damaged; what it had stays.
     pSolid->setPointAt(0, WzGePoint3d(1, 1, 1));
     EXPECT_EQ(wztest::thrownCode([&] { readDxf(pSolid.get(), "8\n0\n10\n4\n20\nnan\n", 12); }), eBadDxfFile);
