@@ -526,7 +526,9 @@ public:
     {
     }
 
-    void setCode(int code) noexcept
+    // The elevation is read here: a value that is no number throws the
+    // filer's error out of the record's read.
+    void setCode(int code)
     {
         m_code = code;
         m_bTaken = false;

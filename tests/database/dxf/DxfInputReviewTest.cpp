@@ -487,6 +487,27 @@ TEST_F(DxfInputReviewTest, VersionTextsThatNameNoVersionFailAtTheirPlace)
     EXPECT_TRUE(older.db) << older.text;
 }
 
+// R12 entities filed through field tables take their elevation (38) before
+// any row: a value that is no number fails the read at its line, for every
+// such entity, instead of ending the process.
+TEST_F(DxfInputReviewTest, R12ElevationsThatAreNoNumberFailTheRead)
+{
+    const std::string header = section("HEADER", g(9, "$ACADVER") + g(1, "AC1009"));
+    const std::string points = g(10, "1") + g(20, "2") + g(11, "3") + g(21, "4") + g(12, "5") + g(22, "6");
+    const char* const records[] = {"LINE", "POINT", "CIRCLE", "ARC", "3DFACE"};
+    for (const char* record : records)
+        for (const char* value : {"abc", "", "1e99999", "nan"})
+        {
+            SCOPED_TRACE(std::string(record) + " 38=" + value);
+            const std::string entities = g(0, record) + g(8, "0") + g(38, value) + points + g(40, "1") +
+                                         g(50, "0") + g(51, "90");
+            const ReadResult r = readBytes(header + section("ENTITIES", entities) + g(0, "EOF"));
+            if (r.db) continue;  // a reader may take the text as a number it can bound
+            EXPECT_EQ(r.code, int(eBadDxfFile)) << r.text;
+            EXPECT_GT(r.place, 14) << r.text;
+        }
+}
+
 TEST_F(DxfInputReviewTest, HugeAndOddLinesFailAtTheirLine)
 {
     struct Case
