@@ -1,5 +1,6 @@
 #include "platform/WzSfntNames.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/WzFileSystem.h"
@@ -118,8 +119,20 @@ std::unique_ptr<WzByteSource> openFontFile(const std::string& path)
     return std::make_unique<FileByteSource>(fd, static_cast<std::uint64_t>(size));
 }
 
+namespace {
+bool readFaceWithin(const WzByteSource& s, std::uint64_t offset, WzSfntFaceNames& face, std::uint64_t& budget);
+}
+
 bool readSfntFace(const WzByteSource& s, std::uint64_t offset, WzSfntFaceNames& face)
 {
+    std::uint64_t budget = kMaxNameBytesPerFont;
+    return readFaceWithin(s, offset, face, budget);
+}
+
+namespace {
+bool readFaceWithin(const WzByteSource& s, std::uint64_t offset, WzSfntFaceNames& face, std::uint64_t& fileBudget)
+{
+    std::uint64_t budget = std::min(fileBudget, kMaxNameBytesPerFont);
     std::uint8_t head[12];
     if (!s.read(offset, head, sizeof head))
         return false;
@@ -177,6 +190,10 @@ bool readSfntFace(const WzByteSource& s, std::uint64_t offset, WzSfntFaceNames& 
         const std::uint16_t at = std::uint16_t((rec[10] << 8) | rec[11]);
         if ((nameId != 1 && nameId != 2) || encoding == 10)
             continue;
+        if (length > budget)
+            break;
+        budget -= length;
+        fileBudget -= length;
         std::vector<std::uint8_t> bytes(length);
         // A string outside the file ends the walk; what was read still counts.
         if (!s.read(nameOffset + storage + at, bytes.data(), bytes.size()))
@@ -218,16 +235,18 @@ bool readSfntFace(const WzByteSource& s, std::uint64_t offset, WzSfntFaceNames& 
     }
     return found || !face.families.empty();
 }
+} // namespace
 
 bool readSfntFile(const WzByteSource& s, std::vector<WzSfntFaceNames>& faces)
 {
     std::uint8_t head[4];
     if (!s.read(0, head, 4))
         return false;
+    std::uint64_t budget = kMaxNameBytesPerFile;
     if (tagText(head) != "ttcf")
     {
         WzSfntFaceNames face;
-        if (!readSfntFace(s, 0, face))
+        if (!readFaceWithin(s, 0, face, budget))
             return false;
         faces.push_back(std::move(face));
         return true;
@@ -247,7 +266,7 @@ bool readSfntFile(const WzByteSource& s, std::vector<WzSfntFaceNames>& faces)
         if (!readU32(s, 12 + std::uint64_t(i) * 4, at))
             return false;
         WzSfntFaceNames face;
-        if (readSfntFace(s, at, face))
+        if (readFaceWithin(s, at, face, budget))
             any = true;
         else
             face = WzSfntFaceNames();

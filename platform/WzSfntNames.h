@@ -40,6 +40,11 @@ constexpr std::uint64_t kMaxFontFileSize = std::uint64_t(64) << 20;
 // At most this many fonts of a collection and family names of one font.
 constexpr std::uint32_t kMaxCollectionFonts = 256;
 constexpr std::size_t kMaxFamilyNames = 64;
+// Name text read for one font and for a whole file: crafted records may all
+// name one long string, and the walk stops at these sums (what was read
+// still counts). Real fonts hold a few kilobytes of family and style names.
+constexpr std::uint64_t kMaxNameBytesPerFont = std::uint64_t(256) << 10;
+constexpr std::uint64_t kMaxNameBytesPerFile = std::uint64_t(4) << 20;
 
 // A regular, readable file of at most kMaxFontFileSize bytes; null otherwise.
 std::unique_ptr<WzByteSource> openFontFile(const std::string& path);

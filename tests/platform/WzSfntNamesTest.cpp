@@ -256,3 +256,73 @@ TEST(FontCatalogue, FolderFacesAreKeyedByEveryFamilyIgnoringCase)
     EXPECT_EQ(bold.index, 1);
     EXPECT_FALSE(cat.hasFamily(u"NotAFont"));
 }
+
+// A name table whose records all name one string of 65,535 bytes (300 MB of
+// name text for one walk): the walk stops once the text read passes its
+// bound, keeping the family read before it (the style record at the end is
+// never reached), and a collection of such fonts shares one bound.
+TEST(SfntNames, NameRecordsNamingOneLongStringStopAtTheBound)
+{
+    using sfnt_writer::put16;
+    using sfnt_writer::put32;
+    // As many records as leave the strings addressable (16-bit offsets).
+    const std::uint16_t records = 5000;
+    const std::u16string family = u"Crafted";
+    std::vector<std::uint8_t> name;
+    put16(name, 0);
+    put16(name, records);
+    put16(name, 6 + 12u * records);
+    const auto record = [&](std::uint16_t nameId, std::uint16_t length, std::uint16_t at) {
+        put16(name, 3);
+        put16(name, 1);
+        put16(name, 0x409);
+        put16(name, nameId);
+        put16(name, length);
+        put16(name, at);
+    };
+    record(1, std::uint16_t(2 * family.size()), 0);
+    const std::uint16_t zeros = std::uint16_t(2 * (family.size() + 4));  // after the family and "Bold"
+    for (std::uint32_t i = 1; i + 1 < records; ++i) record(2, 65535, zeros);
+    record(2, 8, std::uint16_t(2 * family.size()));  // "Bold", past the bound
+    for (char16_t c : family + u"Bold") put16(name, c);
+    name.resize(name.size() + 65535, 0);
+
+    std::vector<std::uint8_t> font;
+    put32(font, 0x00010000);
+    put16(font, 1);
+    put16(font, 16);
+    put16(font, 0);
+    put16(font, 0);
+    font.insert(font.end(), {'n', 'a', 'm', 'e'});
+    put32(font, 0);
+    put32(font, 28);
+    put32(font, std::uint32_t(name.size()));
+    font.insert(font.end(), name.begin(), name.end());
+
+    std::vector<WzSfntFaceNames> faces;
+    ASSERT_TRUE(readAll(font, faces));
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_EQ(faces[0].families, std::vector<std::u16string>{family});
+    EXPECT_FALSE(faces[0].bold);
+
+    // 256 fonts of a collection, every one this font, share one bound for
+    // the file: each still gives the family it names first.
+    std::vector<std::uint8_t> ttc;
+    ttc.insert(ttc.end(), {'t', 't', 'c', 'f'});
+    put16(ttc, 1);
+    put16(ttc, 0);
+    put32(ttc, kMaxCollectionFonts);
+    const std::uint32_t base = 12 + 4 * kMaxCollectionFonts;
+    for (std::uint32_t i = 0; i < kMaxCollectionFonts; ++i) put32(ttc, base);
+    std::vector<std::uint8_t> moved = font;
+    sfnt_writer::set32(moved, 20, 28 + base);  // the name table's offset, from the file's start
+    ttc.insert(ttc.end(), moved.begin(), moved.end());
+    faces.clear();
+    ASSERT_TRUE(readAll(ttc, faces));
+    ASSERT_EQ(faces.size(), std::size_t(kMaxCollectionFonts));
+    for (const WzSfntFaceNames& f : faces)
+    {
+        EXPECT_EQ(f.families, std::vector<std::u16string>{family});
+        EXPECT_FALSE(f.bold);
+    }
+}
