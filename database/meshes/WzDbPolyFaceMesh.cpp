@@ -10,6 +10,7 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/meshes/WzDbFace.h"
+#include "database/meshes/WzDbMeshMarkers.h"
 #include "database/meshes/WzDbMeshesImpl.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/objectmodel/WzDbSubentityPath.h"
@@ -336,23 +337,15 @@ WzResult WzDbPolyFaceMesh::getSubentPathsAtGsMarker(int, std::int64_t gsMarker, 
                                        WzDbSubentityPathArray& paths, const WzDbObjectIdArray*) const
 {
     requireReadOpen();
-    if (gsMarker <= 4 || gsMarker % 4 == 0) return eInvalidInput;
-    const int kind = int(gsMarker % 4);
-    const std::int64_t index = (gsMarker - kind) / 4;
-    if (!hasSubentity(kind, index)) return eInvalidInput;
-    paths.append(WzDbSubentityPath(objectId(), WzDbSubentityId(kind, index)));
-    return eOk;
+    return wzmeshes::pathsAtMarker(objectId(), gsMarker, paths,
+                                   [this](int kind, std::int64_t index) { return hasSubentity(kind, index); });
 }
 
 WzResult WzDbPolyFaceMesh::getGsMarkersAtSubentPath(const WzDbSubentityPath& path, WzArray<std::int64_t>& markers) const
 {
     requireReadOpen();
-    const int kind = int(path.subentId().type());
-    const std::int64_t index = path.subentId().index();
-    if (kind < 1 || kind > 3) return eWrongSubentityType;
-    if (!hasSubentity(kind, index)) return eInvalidInput;
-    markers.append(kind + 4 * index);
-    return eOk;
+    return wzmeshes::markersAtPath(path, markers,
+                                   [this](int kind, std::int64_t index) { return hasSubentity(kind, index); });
 }
 
 WzResult WzDbPolyFaceMesh::readDxf(WzDbDxfFiler* pFiler)
