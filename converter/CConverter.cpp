@@ -243,7 +243,15 @@ WzSmartPtr<WzDbDatabase> CConverter::readOrRecover(const std::u16string& path)
     {
         pDb = nullptr;
     }
-    if (pDb) m_reason.clear();
+    if (pDb)
+    {
+        m_reason.clear();
+        // A drawing that only recovery could read may lack what the damage
+        // took: the user hears of it even though the conversion goes on.
+        if (readError != eOk)
+            CQuarvelApp::instance().warn(u"the drawing could not be read as it stands (" +
+                                         describeError(WzError(readError)) + u") and was recovered");
+    }
     return pDb;
 }
 

@@ -148,3 +148,36 @@ TEST(ConverterInfoTest, SummaryAndConversionGiveOneVerdictOnHostileFiles)
         EXPECT_FALSE(linesStartingWith(info.out, "entities *Model_Space LINE").empty()) << info.out;
     }
 }
+
+TEST(ConverterInfoTest, ADrawingOnlyRecoveryReadsConvertsWithAWarning)
+{
+    ScratchFolder scratch;
+    const std::string bytes = infoReadText(kInfoDrawings + "2000/TS1.dxf");
+    ASSERT_GT(bytes.size(), 600000u);
+    struct Case
+    {
+        const char* name;
+        std::size_t length;
+        bool warned;
+    };
+    // Cut inside the entities, and cut inside the code line of the closing
+    // EOF record; the whole file reads without recovery and says nothing.
+    const std::size_t whole = bytes.size();
+    const std::size_t eof = bytes.rfind("EOF");
+    ASSERT_NE(eof, std::string::npos);
+    for (const Case& c : {Case{"entities", 500000, true}, Case{"end", eof - 4, true}, Case{"whole", whole, false}})
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = scratch.file(std::string(c.name) + ".dxf");
+        infoWriteText(path, bytes.substr(0, c.length));
+        const InfoRun run = infoRunClient(scratch, "'" + path + "' -o '" + scratch.file("out.png") +
+                                                       "' --width 64 --height 48");
+        EXPECT_EQ(run.status, 0) << run.err;
+        const bool warned = run.err.find("was recovered") != std::string::npos;
+        EXPECT_EQ(warned, c.warned) << run.err;
+        if (c.warned)
+        {
+            EXPECT_NE(run.err.find("error "), std::string::npos) << run.err;
+        }
+    }
+}

@@ -367,7 +367,9 @@ void WzDbAsciiDxfFilerImpl::readGroup()
         int digits[6];
         int n = 0;
         while (p < e && *p >= '0' && *p <= '9' && n < 6) digits[n++] = *p++ - '0';
-        if (n == 0 || n > 5) fail(eInvalidGroupCode, codeLine);
+        // A code line cut by the end of the file is a short file, which
+        // recovery can take, not a damaged group.
+        if (n == 0 || n > 5) fail(atInputEnd() ? eUnexpectedEndOfFile : eInvalidGroupCode, codeLine);
         static constexpr int kPlace[4] = {1, 10, 100, 1000};
         int sum = 0;
         for (int k = 0; k < n; ++k)
