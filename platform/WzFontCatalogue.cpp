@@ -272,11 +272,16 @@ bool fontSubstituteFor(std::u16string_view name, const std::vector<std::pair<std
     if (key.empty())
         return false;
     for (const auto& [from, to] : entries)
-        if (familyKey(utf8ToUtf16(from)) == key)
-        {
-            substitute = WzFontSubstitute{utf8ToUtf16(to), false, false, false};
-            return true;
-        }
+    {
+        if (familyKey(utf8ToUtf16(from)) != key) continue;
+        // An entry naming nothing, the missing face itself or a face this
+        // machine lacks would only hide the compiled-in stand-in.
+        const std::u16string family = utf8ToUtf16(to);
+        const std::u16string familyAsKey = familyKey(family);
+        if (familyAsKey.empty() || familyAsKey == key || !fontCatalogue().hasFamily(family)) continue;
+        substitute = WzFontSubstitute{family, false, false, false};
+        return true;
+    }
     for (const SubstituteRow& row : kSubstituteRows)
         if (familyKey(row.name) == key)
         {

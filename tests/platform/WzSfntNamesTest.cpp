@@ -224,6 +224,17 @@ TEST(FontSubstitutes, CommonFacesHaveMetricCompatibleStandIns)
     EXPECT_EQ(s.family, u"DejaVu Sans");
     ASSERT_TRUE(fontSubstituteFor(u"isocpeur", entries, s));
     EXPECT_EQ(s.family, u"DejaVu Sans Condensed");
+    // Entries naming no face, the face itself or a face not installed leave
+    // the compiled-in stand-in in force.
+    const std::vector<std::pair<std::string, std::string>> unusable = {
+        {"arial", ""}, {"Times New Roman", "times new roman"}, {"Courier New", "No Such Family Installed"}};
+    for (const auto& [name, family] : std::vector<std::pair<std::u16string, std::u16string>>{
+             {u"Arial", u"Liberation Sans"}, {u"Times New Roman", u"Liberation Serif"}, {u"Courier New", u"Liberation Mono"}})
+    {
+        ASSERT_TRUE(fontSubstituteFor(name, unusable, s));
+        EXPECT_EQ(s.family, family);
+    }
+    EXPECT_FALSE(fontSubstituteFor(u"ISOCPEUR", {{"isocpeur", "No Such Family Installed"}}, s));
 }
 
 TEST(FontCatalogue, FolderFacesAreKeyedByEveryFamilyIgnoringCase)
