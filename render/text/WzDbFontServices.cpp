@@ -506,6 +506,10 @@ void WzDbFontServices::loadFontsLocked(WzFontTable& table, WzGiTextStyle& style,
                     }
                     if (pFont)
                     {
+                        // A file of the name that holds no usable face of
+                        // the typeface leaves a stand-in, said as in 5.3.
+                        const WzString actualPath = pFont->fontFilePath();
+                        reportStandIn(pHost, *pFont, typeface, actualPath.isEmpty() ? p : actualPath);
                         fontPath = p;
                         found = true;
                     }

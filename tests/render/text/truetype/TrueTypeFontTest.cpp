@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include "graphics/gi/WzGiTextStyle.h"
 #include "platform/WzFileSystem.h"
@@ -322,6 +323,64 @@ TEST_F(TrueTypeFontTest, StylesResolveThroughTheFontServices)
             EXPECT_EQ(host.warnings.size(), got.size() * (got.empty() || got[0].find(u"default") != std::u16string::npos ? 1 : 2))
                 << label;
         }
+    }
+}
+
+TEST_F(TrueTypeFontTest, AFileUnderTheLookedForNameThatHoldsNoUsableFaceStillReportsTheStandIn)
+{
+    if (!haveFamilies({u"DejaVu Serif", u"DejaVu Sans Mono"})) GTEST_SKIP() << "DejaVu faces are not installed";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("wz-damaged-font-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    struct Cleanup
+    {
+        std::filesystem::path p;
+        ~Cleanup() { std::filesystem::remove_all(p); }
+    } cleanup{dir};
+    // A host that finds the style's file in the folder, as --font-path does.
+    struct FolderHost : TrueTypeHost
+    {
+        std::string folder;
+        WzString findFile(const WzString& name, WzRxObject*, int) override
+        {
+            const std::filesystem::path p =
+                std::filesystem::path(folder) / wz::platform::utf16ToUtf8(std::u16string(name.chars()));
+            return std::filesystem::is_regular_file(p)
+                       ? WzString(wz::platform::utf8ToUtf16(p.string()).c_str())
+                       : WzString();
+        }
+    };
+    // Each case its own name: the font table keeps what a style loaded.
+    struct Case
+    {
+        const char* file;
+        const char16_t* typeface;
+        std::string bytes;
+        const char* face;
+        const char16_t* warning;
+    };
+    const std::vector<Case> cases = {
+        {"georgia.ttf", u"Georgia", std::string(4096, 'Z'), "DejaVuSerif.ttf",
+         u"Substituting font \"Georgia\" by font \"DejaVu Serif\""},
+        {"consola.ttf", u"Consolas", std::string("\x00\x01\x00\x00\x00\x0c\x00\x80", 8), "DejaVuSansMono.ttf",
+         u"Substituting font \"Consolas\" by font \"DejaVu Sans Mono\""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        std::ofstream(dir / c.file, std::ios::binary) << c.bytes;
+        clearReportedFontNames();
+        WzStaticRxObject<FolderHost> host;
+        host.folder = dir.string();
+        WzGiTextStyle style;
+        style.setFont(WzString(c.typeface), false, false, 0, 34);
+        style.setDescriptorFileName(WzString(c.file));
+        ASSERT_TRUE(services()->loadTextStyleFonts(style, &host, nullptr));
+        auto* pFont = dynamic_cast<WzTrueTypeFontFt*>(style.loadedFont().get());
+        ASSERT_TRUE(pFont);
+        EXPECT_EQ(fileNameOf(pFont->faceFile()), c.face);
+        ASSERT_FALSE(host.warnings.empty());
+        EXPECT_EQ(host.warnings[0], c.warning);
     }
 }
 
