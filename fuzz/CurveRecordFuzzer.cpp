@@ -334,8 +334,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.m_pDb = g_pDb;
     s.openRead(record);
 
-    // Bits 0-2, 5-6 and 7 of the second byte choose the kind.
-    const int which = (data[1] & 0x7) | ((data[1] & 0x60) >> 2) | ((data[1] & 0x80) >> 2);
+    // Bits 0-2, 5-6 and 7 of the second byte, and the top bit of the first,
+    // choose the kind (0 to 127).
+    const int which =
+        (data[1] & 0x7) | ((data[1] & 0x60) >> 2) | ((data[1] & 0x80) >> 2) | ((data[0] & 0x80) >> 1);
     if (which == 44 && (data[1] & 0x08)) s.m_kind = WzDbFiler::IdFiler;
     WzDbObjectPtr pEntity = newRecordObject(which);
     g_pDb->addObject(pEntity.get());
