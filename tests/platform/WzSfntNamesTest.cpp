@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
+#include <string>
 
 #include "platform/WzFontCatalogue.h"
 #include "platform/WzSfntNames.h"
@@ -239,7 +241,7 @@ TEST(FontSubstitutes, CommonFacesHaveMetricCompatibleStandIns)
 
 TEST(FontCatalogue, FolderFacesAreKeyedByEveryFamilyIgnoringCase)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "wz-catalogue-test";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("wz-catalogue-test-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     struct Cleanup

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <unistd.h>
+#include <string>
 
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
@@ -321,8 +323,13 @@ TEST_F(MTextTwinsTest, UnknownOrOtherCodePagesStillReadTheTexts)
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::size_t at = bytes.find("ANSI_1252");
     ASSERT_NE(at, std::string::npos);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "mtext_twins_code_pages";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("mtext_twins_code_pages-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
+    struct Cleanup
+    {
+        std::filesystem::path p;
+        ~Cleanup() { std::filesystem::remove_all(p); }
+    } cleanup{dir};
     for (const char* page : {"ANSI_9999", "", "ANSI_1251", "DOS932", "\x01\xFF"})
     {
         SCOPED_TRACE(page);
@@ -344,6 +351,5 @@ TEST_F(MTextTwinsTest, UnknownOrOtherCodePagesStillReadTheTexts)
         // The escape names its character whatever the page.
         EXPECT_EQ(static_cast<const WzDbMText*>(texts.at(0x1F7).get())->contents(), WzString(u"\\A1;\u22052.3794"));
     }
-    std::filesystem::remove_all(dir);
 }
 } // namespace mtext_twins_test

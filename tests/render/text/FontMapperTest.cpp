@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include "render/text/WzFontMapper.h"
 #include "render/text/WzTextCodes.h"
@@ -131,7 +132,8 @@ class FontMapLookupTest : public RenderRuntimeTest
 // The host names the map file; it is read once and maps names from then on.
 TEST_F(FontMapLookupTest, TheHostsMapFileIsReadOnceAndMapsNames)
 {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "wz-fontmap-test.fmp";
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("wz-fontmap-test-" + std::to_string(::getpid()) + ".fmp");
     struct Cleanup
     {
         std::filesystem::path p;

@@ -446,7 +446,7 @@ TEST_F(TrueTypeFontTest, FontForCharacterNamesAFaceHoldingIt)
 // holes nested in their outer contours.
 TEST_F(TrueTypeFontTest, FontFilesOutsideTheCatalogueDrawFromTheirOutlines)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "wz-seed-fonts";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("wz-seed-fonts-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     struct Cleanup
     {
