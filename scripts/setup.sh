@@ -7,7 +7,7 @@ WZ_PACKAGES=(cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev zlib1g-dev libpng-dev libjpeg-dev libfreeimage-dev libsisl-dev libexpat1-dev libsqlite3-dev
   libfreetype-dev libfontconfig-dev libpolyclipping-dev libgdiplus
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra fonts-wqy-microhei)
 
 wz_install_packages() {
