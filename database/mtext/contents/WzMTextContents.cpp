@@ -167,9 +167,9 @@ private:
     bool fieldStart()
     {
         if (!m_options.fields || m_inField || m_i + 1 >= m_s.size() || m_s[m_i + 1] != u'<') return false;
-        const std::size_t end = m_s.find(u">%", m_i + 2);
+        const std::size_t end = nextFrom(u">%", m_i + 2, m_endCache);
         if (end == std::u16string::npos) return false;
-        const std::size_t next = m_s.find(u"%<", m_i + 2);
+        const std::size_t next = nextFrom(u"%<", m_i + 2, m_startCache);
         if (next != std::u16string::npos && next < end) return false;
         closeRun();
         m_inField = true;
@@ -177,6 +177,16 @@ private:
         m_i += 2;
         return true;
     }
+
+    // The next occurrence of a two-character pattern at or after `from`; the
+    // reading only moves forward, so one search serves until it is passed.
+    std::size_t nextFrom(const char16_t* pattern, std::size_t from, std::size_t& cache) const
+    {
+        if (cache != kUnsearched && (cache == std::u16string::npos || cache >= from)) return cache;
+        cache = m_s.find(pattern, from, 2);
+        return cache;
+    }
+    static constexpr std::size_t kUnsearched = std::size_t(-2);
 
     void endField()
     {
@@ -713,6 +723,7 @@ private:
     std::u16string m_run;
     std::size_t m_i = 0;
     std::size_t m_fieldEnd = 0;
+    std::size_t m_endCache = kUnsearched, m_startCache = kUnsearched;
     double m_baseHeight = 0.2;
     int m_spacingStyle = 0;
     int m_fontLoads = 0;

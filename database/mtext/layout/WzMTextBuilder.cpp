@@ -237,30 +237,44 @@ private:
                 current.fragments.push_back(index);
                 continue;
             }
-            std::u16string left = m_list[index].text;
-            while (!left.empty())
+            // A copy: pieces appended to the list may move its elements.
+            const std::u16string all = m_list[index].text;
+            const std::size_t count = all.size();
+            // Pieces are searched among at most about twice the characters of
+            // the fragment's average advance that fit: long words cost few
+            // and short measurements.
+            const double average = m_list[index].advance / double(count);
+            std::size_t pos = 0;
+            while (pos < count)
             {
+                const std::size_t left = count - pos;
                 const double room = m_limit - m_pen;
-                // The longest head of the characters left whose ink fits (at
-                // least one character), found by bisection.
-                std::size_t lo = 1, hi = left.size();
+                std::size_t hi = left;
+                if (average > 1e-12 && std::isfinite(room))
+                {
+                    const double guess = std::max(0.0, room) * 2.0 / average + 8.0;
+                    if (guess < double(left)) hi = std::max<std::size_t>(1, std::size_t(guess));
+                }
+                // The longest head whose ink fits (at least one character),
+                // found by bisection.
+                std::size_t lo = 1;
                 while (lo < hi)
                 {
                     const std::size_t mid = lo + (hi - lo + 1) / 2;
-                    if (inkOf(index, left.substr(0, mid)) <= room + 1e-10)
+                    if (inkOf(index, all.substr(pos, mid)) <= room + 1e-10)
                         lo = mid;
                     else
                         hi = mid - 1;
                 }
-                if (lo == 1 && inkOf(index, left.substr(0, 1)) > room + 1e-10 && !m_line.empty())
+                if (lo == 1 && !m_line.empty() && inkOf(index, all.substr(pos, 1)) > room + 1e-10)
                 {
                     closeLine();
                     continue;
                 }
-                const std::size_t piece = appendPiece(index, left.substr(0, lo));
-                left.erase(0, lo);
+                const std::size_t piece = appendPiece(index, all.substr(pos, lo));
+                pos += lo;
                 current.fragments.push_back(piece);
-                if (left.empty()) break;
+                if (pos >= count) break;
                 wzmtext::computeMetrics(current, m_list, m_line.empty());
                 add(current);
                 closeLine();

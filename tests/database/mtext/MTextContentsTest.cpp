@@ -356,6 +356,12 @@ TEST_F(MTextContentsTest, HostileContentsStayBounded)
     EXPECT_EQ(big.droppedFragments, 11u);
     EXPECT_TRUE(big.fragments.back().isLast);
 
+    // Many field starts without an end read as text, each looked at once.
+    std::u16string starts;
+    for (int i = 0; i < 50000; ++i) starts += u"%<";
+    const auto open = read(starts + u">", 1.0, true);
+    EXPECT_EQ(plainText(open), starts + u">");
+
     // Codes cut short by the end of the contents.
     for (const char16_t* s : {u"\\H", u"\\S1/", u"\\pxt", u"\\f", u"\\c", u"\\pxsa", u"{\\C", u"\\Q1e400"})
     {

@@ -101,6 +101,22 @@ TEST_F(MTextLayoutTest, LinesWrapAtBlanksAgainstTheWidth)
     }
 }
 
+TEST_F(MTextLayoutTest, AVeryLongWordBreaksIntoFullLinesWithFewMeasurements)
+{
+    LayoutData data;
+    data.breakLongWords = true;
+    const std::u16string word(5001, u'w');
+    const int before = m_boxes.boxes.calls;
+    const auto got = texts(layout(word + u" end", 4.0, 1, &data));
+    const int calls = m_boxes.boxes.calls - before;
+    ASSERT_EQ(got.size(), 1252u);
+    for (std::size_t i = 0; i + 2 < got.size(); ++i) EXPECT_EQ(got[i].text.size(), 4u) << i;
+    EXPECT_EQ(got[1250].text, u"w");
+    EXPECT_EQ(got[1251].text, u"end");
+    // A handful of measurements per piece, not one per character left.
+    EXPECT_LT(calls, 1251 * 8);
+}
+
 TEST_F(MTextLayoutTest, TabsGoToTheirStops)
 {
     struct Case
