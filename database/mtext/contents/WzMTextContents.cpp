@@ -835,6 +835,90 @@ std::u16string trimNumber(const std::u16string& number)
     return s + u",";
 }
 
+std::u16string writeParagraphCode(const ParagraphProps& p, bool plain)
+{
+    const double h = p.defaultTabSize > 1e-10 && std::isfinite(p.defaultTabSize) ? p.defaultTabSize / 4.0 : 1.0;
+    const double unit = plain ? 1.0 : h;
+    auto num = [](double v) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%f", std::isfinite(v) ? v : 0.0);
+        return trimNumber(ascii(buffer));
+    };
+    std::u16string out = plain ? u"\\p" : u"\\px";
+    if (p.hasIndents || p.firstLineIndent != 0.0) out += u"i" + num(p.firstLineIndent / unit);
+    if (p.hasIndents || p.leftIndent != 0.0) out += u"l" + num(p.leftIndent / unit);
+    if (!plain)
+    {
+        if (p.rightIndent != 0.0) out += u"r" + num(p.rightIndent / h);
+        if (p.hasSpaceBefore) out += u"b" + num(p.spaceBefore / h);
+        if (p.hasSpaceAfter) out += u"a" + num(p.spaceAfter / h);
+        if (p.hasLineSpacing)
+        {
+            static const char16_t kStyles[] = u"*eam";
+            out += u"s";
+            out.push_back(p.lineSpacingStyle >= 0 && p.lineSpacingStyle <= 3 ? kStyles[p.lineSpacingStyle] : u'*');
+            out += num(p.lineSpacingFactor);
+        }
+        if (p.hasAlignment)
+        {
+            static const char16_t kAlignments[] = u"*lcrjd";
+            out += u"q";
+            out.push_back(p.alignment >= 0 && p.alignment <= 5 ? kAlignments[p.alignment] : u'*');
+            out += u",";
+        }
+    }
+    bool tabs = false;
+    for (const TabStop& stop : p.tabStops)
+    {
+        if (plain && stop.kind != 0) continue;
+        if (!tabs) out += u"t";
+        tabs = true;
+        out += num(stop.position / unit);
+    }
+    if (!out.empty() && out.back() == u',') out.back() = u';';
+    return out.size() < 4 ? std::u16string() : out;
+}
+
+std::u16string rescaleHeightCodes(const std::u16string& s, double textHeight)
+{
+    std::u16string out;
+    out.reserve(s.size());
+    const bool usable = std::isfinite(textHeight) && textHeight > 0.0;
+    std::size_t i = 0;
+    while (i < s.size())
+    {
+        if (s[i] != u'\\' || i + 1 >= s.size())
+        {
+            out.push_back(s[i++]);
+            continue;
+        }
+        if (s[i + 1] != u'H' || !usable)
+        {
+            // An escaped backslash is copied whole, so "\\H" is no code.
+            out.append(s, i, 2);
+            i += 2;
+            continue;
+        }
+        std::size_t j = i + 2;
+        std::string digits;
+        while (j < s.size() && ((s[j] >= u'0' && s[j] <= u'9') || s[j] == u'.' || s[j] == u'-' || s[j] == u'+' ||
+                                s[j] == u'e' || s[j] == u'E'))
+            digits.push_back(char(s[j++]));
+        char* end = nullptr;
+        const double v = std::strtod(digits.c_str(), &end);
+        if (digits.empty() || end == digits.c_str() || (j < s.size() && (s[j] == u'x' || s[j] == u'X')) ||
+            !std::isfinite(v))
+        {
+            out.append(s, i, j - i);
+            i = j;
+            continue;
+        }
+        out += u"\\H" + formatFixed5(v / textHeight) + u"x;";
+        i = j < s.size() && s[j] == u';' ? j + 1 : j;
+    }
+    return out;
+}
+
 std::u16string writeStackCode(const std::u16string& upper, char16_t type, const std::u16string& lower)
 {
     return u"\\S" + upper + std::u16string(1, type) + lower + u";";

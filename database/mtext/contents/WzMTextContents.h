@@ -127,6 +127,12 @@ void expandSpecialCodes(std::u16string& text, const WzGiTextStyle& style);
 // Writers of codes.
 std::u16string trimNumber(const std::u16string& number);
 std::u16string writeStackCode(const std::u16string& upper, char16_t type, const std::u16string& lower);
+// The paragraph code of a record: "\p" (plain: drawing units, left tab stops
+// only) or "\px" (multiples of the record's text height, a quarter of its
+// default tab interval); empty when nothing is to be written.
+std::u16string writeParagraphCode(const ParagraphProps& paragraph, bool plain);
+// Every absolute "\H" code as a ratio to the text height ("\H...x;").
+std::u16string rescaleHeightCodes(const std::u16string& contents, double textHeight);
 // "\H" + ratio + "x;" (and the other changed properties) of `now` against `before`.
 std::u16string writePropertyChanges(const TextProps& now, const TextProps& before);
 } // namespace wzmtext

@@ -394,6 +394,51 @@ TEST_F(MTextContentsTest, WritersReadBackToTheirProperties)
     EXPECT_TRUE(t[0].style.isUnderlined());
     EXPECT_EQ(t[0].color.color(), 0xC2FF0000u);
     EXPECT_TRUE(writePropertyChanges(before, before).empty());
+
+    // Height codes as ratios to the text height; ratios and escaped codes stay.
+    EXPECT_EQ(rescaleHeightCodes(u"a\\H5;b\\H2x;c\\\\H4;d\\H1.5", 2.0),
+              u"a\\H2.50000x;b\\H2x;c\\\\H4;d\\H0.75000x;");
+}
+
+TEST_F(MTextContentsTest, ParagraphCodesWrittenReadBackToTheirRecords)
+{
+    ParagraphProps p;
+    p.defaultTabSize = 8.0;  // text height 2
+    p.firstLineIndent = -2.0;
+    p.leftIndent = 4.0;
+    p.rightIndent = 1.0;
+    p.hasIndents = true;
+    p.tabStops = {{6.0, 0}, {10.0, 1}};
+    p.alignment = 2;
+    p.hasAlignment = true;
+    p.lineSpacingStyle = 1;
+    p.lineSpacingFactor = 1.5;
+    p.hasLineSpacing = true;
+    p.spaceBefore = 3.0;
+    p.hasSpaceBefore = true;
+    const std::u16string code = writeParagraphCode(p, false);
+    EXPECT_EQ(code, u"\\pxi-1,l2,r0.5,b1.5,se1.5,qc,t3,5;");
+    const ParagraphProps q = read(code + u"x", 2.0).paragraphs[0];
+    EXPECT_DOUBLE_EQ(q.firstLineIndent, -2.0);
+    EXPECT_DOUBLE_EQ(q.leftIndent, 4.0);
+    EXPECT_DOUBLE_EQ(q.rightIndent, 1.0);
+    EXPECT_DOUBLE_EQ(q.spaceBefore, 3.0);
+    EXPECT_EQ(q.alignment, 2);
+    EXPECT_EQ(q.lineSpacingStyle, 1);
+    EXPECT_DOUBLE_EQ(q.lineSpacingFactor, 1.5);
+    ASSERT_EQ(q.tabStops.size(), 2u);
+    EXPECT_DOUBLE_EQ(q.tabStops[1].position, 10.0);
+
+    // The plain form: drawing units and left stops only.
+    const std::u16string plainCode = writeParagraphCode(p, true);
+    EXPECT_EQ(plainCode, u"\\pi-2,l4,t6;");
+    const ParagraphProps r = read(plainCode + u"x", 2.0).paragraphs[0];
+    EXPECT_DOUBLE_EQ(r.firstLineIndent, -2.0);
+    EXPECT_DOUBLE_EQ(r.leftIndent, 4.0);
+    ASSERT_EQ(r.tabStops.size(), 1u);
+    EXPECT_DOUBLE_EQ(r.tabStops[0].position, 6.0);
+    // Nothing to write.
+    EXPECT_TRUE(writeParagraphCode(ParagraphProps(), true).empty());
 }
 
 // Size 1 TrueType boxes: each character advances 1, ink from -0.05 to the
