@@ -78,7 +78,8 @@ public:
 
     void run(std::vector<TextWord>& words)
     {
-        for (TextWord& word : words) place(word);
+        m_pWords = &words;
+        for (m_index = 0; m_index < words.size(); ++m_index) place(words[m_index]);
         if (!m_line.empty()) closeLine();
         if (!m_paragraph.lines.empty()) m_paragraph.lines.back().lastLine = true;
     }
@@ -149,9 +150,9 @@ private:
         {
             wzmtext::computeMetrics(rest, m_list, false);
             if (kind == 1)
-                start = stop - rest.visibleWidth / 2.0;
+                start = stop - centredTextWidth(rest) / 2.0;
             else if (kind == 2)
-                start = stop - rest.visibleWidth;
+                start = stop - centredTextWidth(rest);
             else if (kind == 3 || kind == 4)
                 start = stop - widthBeforeSeparator(rest, kind == 3 ? u'.' : u',');
             else if (kind == 5)
@@ -163,6 +164,27 @@ private:
         tab.endX = start;
         tab.boxMinX = tab.boxMaxX = 0.0;
         return true;
+    }
+
+    // The text a centre or right stop aligns: this word and the following
+    // ones up to the next tab or line end that fit before the right limit,
+    // less the trailing blanks of the last one taken.
+    double centredTextWidth(const TextWord& rest)
+    {
+        double total = rest.width, trailing = rest.width - rest.visibleWidth;
+        for (std::size_t k = m_index + 1; m_pWords && k < m_pWords->size(); ++k)
+        {
+            TextWord& next = (*m_pWords)[k];
+            if (next.fragments.empty() || first(next).isTab || isLineEnd(next)) break;
+            const bool hasText = std::any_of(next.fragments.begin(), next.fragments.end(),
+                                             [&](std::size_t i) { return m_list[i].hasText(); });
+            if (!hasText) continue;
+            wzmtext::computeMetrics(next, m_list, false);
+            if (m_wrap && m_pen + total + next.visibleWidth > m_limit + 1e-10) break;
+            total += next.width;
+            trailing = next.width - next.visibleWidth;
+        }
+        return total - trailing;
     }
 
     double widthBeforeSeparator(const TextWord& word, char16_t separator)
@@ -308,6 +330,8 @@ private:
     std::vector<TextProps>& m_list;
     wzmtext::TextParagraph& m_paragraph;
     TextLine m_line;
+    std::vector<TextWord>* m_pWords = nullptr;
+    std::size_t m_index = 0;
     double m_height, m_limit = 0.0, m_pen = 0.0, m_textEnd = 0.0;
     bool m_wrap = false, m_breakLong = false, m_hangingTabUsed = false;
 };

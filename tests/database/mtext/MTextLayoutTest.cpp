@@ -131,6 +131,8 @@ TEST_F(MTextLayoutTest, TabsGoToTheirStops)
         {"left stop at 10", u"\\pxt10;\tabc", 10.0 + 0.05},
         {"default stops: 4 height units", u"ab\tc", 4.0 + 0.05},
         {"a second default stop", u"abcd\tc", 8.0 + 0.05},
+        // The words after the tab up to the line's end align together.
+        {"right stop at 10 before two words", u"\\pxtr10;\tab cd", 10.0 - 5.05 + 0.05},
         {"decimal stop at the point", u"\\pxtD.10;\t12.5", 10.0 - 2.0 + 0.05},
     };
     for (const Case& k : cases)
