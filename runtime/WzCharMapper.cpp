@@ -858,6 +858,19 @@ WzResult WzCharMapper::unicodeToCodePageLinked(char16_t ch, WzCodePageId id, std
     return unicodeToCodePage(ch, id, out, true);
 }
 
+int WzCharMapper::readUnicodeEscape(const char16_t* p, std::size_t n, char16_t& out)
+{
+    if (n < 7 || p[0] != u'\\' || (p[1] != u'U' && p[1] != u'u') || p[2] != u'+') return 0;
+    int v = 0;
+    for (int k = 3; k < 7; ++k) {
+        const int h = hexValue16(p[k]);
+        if (h < 0) return 0;
+        v = v * 16 + h;
+    }
+    out = escapedChar(v);
+    return 7;
+}
+
 WzString WzCharMapper::decodeUnicodeEscapes(const WzString& text)
 {
     const char16_t* p = text.chars();
@@ -867,19 +880,11 @@ WzString WzCharMapper::decodeUnicodeEscapes(const WzString& text)
     out.reserve(static_cast<std::size_t>(n));
     int i = 0;
     while (i < n) {
-        if (p[i] == u'\\' && n - i >= 7 && (p[i + 1] == u'U' || p[i + 1] == u'u') && p[i + 2] == u'+') {
-            int v = 0;
-            bool ok = true;
-            for (int k = 3; k < 7 && ok; ++k) {
-                const int h = hexValue16(p[i + k]);
-                ok = h >= 0;
-                v = v * 16 + h;
-            }
-            if (ok) {
-                out.push_back(escapedChar(v));
-                i += 7;
-                continue;
-            }
+        char16_t c = 0;
+        if (const int used = readUnicodeEscape(p + i, std::size_t(n - i), c)) {
+            out.push_back(c);
+            i += used;
+            continue;
         }
         out.push_back(p[i++]);
     }

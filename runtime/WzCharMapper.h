@@ -66,6 +66,9 @@ public:
 
     // A copy of `text` with every "\U+XXXX" escape replaced by its character.
     static WzString decodeUnicodeEscapes(const WzString& text);
+    // One "\U+XXXX" (or "\u+XXXX") escape at p (n units left): its
+    // character in `out` and the units it takes (7), or 0 when p holds none.
+    static int readUnicodeEscape(const char16_t* p, std::size_t n, char16_t& out);
     // Code-page id of a big-font file by its name (".shx" assumed when the name
     // has no extension), 0 when unknown.
     static WzCodePageId bigFontCodePage(const WzString& path);

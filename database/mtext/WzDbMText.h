@@ -82,6 +82,9 @@ public:
     double actualHeight() const;
     // The raw contents with their format codes.
     WzString contents() const;
+    // The contents without codes: stacks as upper "/" lower, tabs as U+0009,
+    // line ends as U+000D U+000A.
+    WzString text() const;
     // Decodes "\U+XXXX" escapes and drops the "TEXT" field; answers the
     // stored length in characters.
     int setContents(const WzString& text);

@@ -5,26 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "database/mtext/contents/WzMTextContents.h"
 #include "runtime/WzString.h"
 
 namespace
 {
-int hexDigit(char16_t c)
-{
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    return -1;
-}
-
-// The index after the ";" that ends an argument starting at i (the end of the
-// text when no ";" follows).
-std::size_t afterArgument(const std::u16string& s, std::size_t i)
-{
-    const std::size_t end = s.find(u';', i);
-    return end == std::u16string::npos ? s.size() : end + 1;
-}
-
 bool finitePoint(const WzGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 // A unit vector of v, or the fallback for a zero or non-finite one.
@@ -40,121 +25,20 @@ namespace wzmtext
 {
 std::vector<std::u16string> plainParagraphs(const WzString& contents)
 {
-    const std::u16string s(contents.chars(), std::size_t(contents.getLength()));
+    const WzString prepared = prepareMTextContents(contents);
+    const ContentsReading reading =
+        readContents(std::u16string(prepared.chars(), std::size_t(prepared.getLength())), TextProps(), ReadOptions());
     std::vector<std::u16string> out(1);
-    const std::size_t n = s.size();
-    std::size_t i = 0;
-    while (i < n)
+    for (const TextProps& f : reading.fragments)
     {
-        const char16_t c = s[i];
-        if (c == u'{' || c == u'}' || c == u'\r')
-        {
-            ++i;
-            continue;
-        }
-        if (c == u'\n')
-        {
+        if (f.isStacked)
+            out.back() += f.stack.upper + u"/" + f.stack.lower;
+        else if (f.isTab)
+            out.back() += u' ';
+        else if (f.lineBreak)
             out.emplace_back();
-            ++i;
-            continue;
-        }
-        if (c != u'\\' || i + 1 >= n)
-        {
-            out.back() += c == u'\t' ? u' ' : c;
-            ++i;
-            continue;
-        }
-        const char16_t d = s[i + 1];
-        switch (d)
-        {
-        case u'P':
-        case u'N':
-            out.emplace_back();
-            i += 2;
-            break;
-        case u'~':
-            out.back() += char16_t(0xA0);
-            i += 2;
-            break;
-        case u'L':
-        case u'l':
-        case u'O':
-        case u'o':
-        case u'K':
-        case u'k':
-            i += 2;
-            break;
-        case u'S':
-        {
-            const std::size_t end = afterArgument(s, i + 2);
-            for (std::size_t k = i + 2; k < end && s[k] != u';'; ++k)
-            {
-                if (s[k] == u'\\' && k + 1 < end && s[k + 1] != u';') ++k;
-                out.back() += (s[k] == u'^' || s[k] == u'#') ? u'/' : s[k];
-            }
-            i = end;
-            break;
-        }
-        case u'U':
-        case u'u':
-        {
-            int value = 0;
-            bool ok = i + 6 < n && s[i + 2] == u'+';
-            for (std::size_t k = 0; ok && k < 4; ++k)
-            {
-                const int h = hexDigit(s[i + 3 + k]);
-                ok = h >= 0;
-                value = value * 16 + h;
-            }
-            if (ok)
-            {
-                out.back() += char16_t(value);
-                i += 7;
-            }
-            else
-            {
-                out.back() += d;
-                i += 2;
-            }
-            break;
-        }
-        case u'M':
-        case u'm':
-            // A double-byte character of a code page: "\M+nXXXX" names it
-            // by number only, shown as the replacement character.
-            if (i + 7 < n && s[i + 2] == u'+')
-            {
-                out.back() += char16_t(0xFFFD);
-                i += 8;
-            }
-            else
-            {
-                out.back() += d;
-                i += 2;
-            }
-            break;
-        case u'A':
-        case u'C':
-        case u'c':
-        case u'f':
-        case u'F':
-        case u'H':
-        case u'h':
-        case u'Q':
-        case u'q':
-        case u'T':
-        case u't':
-        case u'W':
-        case u'w':
-        case u'p':
-            i = afterArgument(s, i + 2);
-            break;
-        default:
-            // "\\", "\{", "\}" and any other escaped character stand for themselves.
-            out.back() += d;
-            i += 2;
-            break;
-        }
+        else
+            out.back() += f.text;
     }
     return out;
 }

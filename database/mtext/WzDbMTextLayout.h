@@ -1,9 +1,10 @@
 #pragma once
-// The plain layout a multiline text draws with until the full formatted
-// layout exists: the contents read into paragraphs of plain characters (format
-// codes read and dropped, escapes turned into their characters), each
-// paragraph wrapped into lines against the reference width, the lines stacked
-// with the text's line spacing and placed by the attachment.
+// A plain layout of multiline text for callers that draw its characters in one
+// style: the contents read into paragraphs of plain characters (format codes
+// read and dropped, escapes turned into their characters), each paragraph
+// wrapped into lines against the reference width, the lines stacked with the
+// text's line spacing and placed by the attachment. Multiline text itself
+// draws through the formatted layout (layout/WzMTextLayoutEngine.h).
 
 #include <functional>
 #include <string>
@@ -16,13 +17,9 @@ class WzString;
 
 namespace wzmtext
 {
-// The paragraphs of raw contents: "\P" (and a column break "\N" or a line
-// feed) starts a new one; "\~" is a no-break space, "\\", "\{" and "\}" the
-// characters themselves, "\U+XXXX" a character, a stacked fraction "\Sa^b;"
-// reads "a/b"; codes with an argument up to ";" (font, height, width,
-// tracking, obliquing, colour, alignment, paragraph) and the toggles
-// (underline, overline, strike-through) are dropped, as are the braces that
-// group them.
+// The paragraphs of raw contents as the contents reader sees them: "\P" (and
+// a column break "\N" or a line feed) starts a new one; a stacked fraction
+// reads upper "/" lower, a tab a blank; codes and braces are dropped.
 std::vector<std::u16string> plainParagraphs(const WzString& contents);
 
 // What the placement of the lines needs of the text.

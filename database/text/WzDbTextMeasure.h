@@ -25,6 +25,9 @@ public:
     // True when the style's loaded font is a TrueType font (false while its
     // fonts are not loaded).
     virtual bool isTrueTypeFont(const WzGiTextStyle&) const { return false; }
+    // 1 when the style's loaded font holds the character, 0 when it lacks
+    // it, -1 when that cannot be told (no font loaded).
+    virtual int holdsCharacter(const WzGiTextStyle&, char16_t) const { return -1; }
 };
 
 // The measurer in use (one that measures nothing while none is registered).

@@ -46,6 +46,11 @@ public:
         const WzFontPtr pFont = tryCast<WzFont>(style.loadedFont().get());
         return pFont && (pFont->kindFlags() & kFontTrueType) != 0;
     }
+    int holdsCharacter(const WzGiTextStyle& style, char16_t ch) const override
+    {
+        const WzFontPtr pFont = tryCast<WzFont>(style.loadedFont().get());
+        return pFont ? (pFont->holdsGlyph(ch) ? 1 : 0) : -1;
+    }
 };
 
 const ContextTextMeasurer g_textMeasurer;

@@ -53,7 +53,9 @@ TEST_F(MTextDrawTest, LinesAreWrappedStackedAndPlacedByTheAttachmentAlongTheDire
 {
     // Text height 1, one unit per character; depth below the baseline 0.25.
     // Lines step down by 1 for the first and 5/3 x factor for each next one;
-    // the block's height adds the last line's depth.
+    // the block's height adds the last line's depth. The style counts as a
+    // TrueType font: a line's ink starts (left), is centred (centre) or ends
+    // (right) at the location.
     const double two = 1.0 + 5.0 / 3.0, blockTwo = two + 0.25;
     const PlacementCase cases[] = {
         {"one line, top left", u"abc", 0.0, 1, 1.0, {{u"abc", {0.0, -1.0}}}},
@@ -77,12 +79,7 @@ TEST_F(MTextDrawTest, LinesAreWrappedStackedAndPlacedByTheAttachmentAlongTheDire
          1,
          2.0,
          {{u"abcdefgh", {0.0, -1.0}}, {u"ij", {0.0, -1.0 - 10.0 / 3.0}}}},
-        {"format codes dropped, escapes read",
-         u"{\\fArial|b1;\\H2x;\\LHi}\\~a\\\\b\\{\\U+00B0\\S1^2;",
-         0.0,
-         1,
-         1.0,
-         {{u"Hi\u00A0a\\b{\u00B01/2", {0.0, -1.0}}}},
+        {"escapes read", u"\\~a\\\\b\\{\\U+00B0", 0.0, 1, 1.0, {{u"\u00A0a\\b{\u00B0", {0.0, -1.0}}}},
         {"empty paragraphs take their room", u"a\\P\\Pb", 0.0, 1, 1.0,
          {{u"a", {0.0, -1.0}}, {u"b", {0.0, -1.0 - 10.0 / 3.0}}}},
     };
@@ -162,7 +159,37 @@ TEST_F(MTextDrawTest, BadFieldsStillDrawFinitePrimitives)
     EXPECT_NEAR(prims[1].points[0].y, -1.0 - 5.0 / 3.0, 1e-12);
     // Codes cut short at the end of the contents end the text.
     EXPECT_EQ(wzmtext::plainParagraphs(WzString(u"ab\\fArial")), std::vector<std::u16string>{u"ab"});
-    EXPECT_EQ(wzmtext::plainParagraphs(WzString(u"ab\\U+00")), std::vector<std::u16string>{u"abU+00"});
+    // A backslash before what is no code stays.
+    EXPECT_EQ(wzmtext::plainParagraphs(WzString(u"ab\\U+00")), std::vector<std::u16string>{u"ab\\U+00"});
     EXPECT_EQ(wzmtext::plainParagraphs(WzString(u"ab\\")), std::vector<std::u16string>{u"ab\\"});
+}
+TEST_F(MTextDrawTest, FragmentsDrawInTheirOwnFormatWithTheirLines)
+{
+    // "Hi" twice as high in bold Arial, underlined; the rest in the text's
+    // style; a fraction as its two parts with its bar; a colour of its own
+    // only on its fragment.
+    WzSmartPtr<WzDbMText> p = textOf(u"{\\fArial|b1;\\H2x;\\LHi}x\\S1/2;{\\C1;r}", 1.0);
+    const auto prims = drawn(p.get());
+    std::vector<std::string> kinds;
+    std::vector<std::u16string> texts;
+    for (const auto& prim : prims)
+    {
+        kinds.push_back(prim.kind);
+        if (prim.kind == "text") texts.emplace_back(prim.text.chars(), std::size_t(prim.text.getLength()));
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"text", "polyline", "text", "text", "polyline", "text", "text"}));
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"Hi", u"x", u"1", u"2", u"r"}));
+    ASSERT_EQ(prims.size(), 7u);
+    EXPECT_DOUBLE_EQ(prims[0].style.textSize(), 2.0);
+    EXPECT_FALSE(prims[0].style.isUnderlined());
+    EXPECT_EQ(std::u16string(prims[0].style.typeface().chars(), std::size_t(prims[0].style.typeface().getLength())),
+              u"Arial");
+    EXPECT_DOUBLE_EQ(prims[2].style.textSize(), 1.0);
+    // The underline runs under "Hi" at the underline level of its height.
+    EXPECT_NEAR(prims[1].points[0].y, prims[0].points[0].y - 0.4, 1e-12);
+    EXPECT_NEAR(prims[1].points[1].x - prims[1].points[0].x, 4.0, 1e-12);
+    // The bar lies between the fraction's parts.
+    EXPECT_GT(prims[3].points[0].y, prims[4].points[0].y);
+    EXPECT_LT(prims[5].points[0].y, prims[4].points[0].y);
 }
 } // namespace mtext_draw_test

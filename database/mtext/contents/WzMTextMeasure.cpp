@@ -1,0 +1,206 @@
+// Measuring fragments of multiline text.
+
+#include "database/mtext/contents/WzMTextMeasure.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "database/text/WzDbTextMeasure.h"
+#include "geometry/base/WzGePoint3d.h"
+
+namespace
+{
+bool isBlankChar(char16_t c) { return c == u' '; }
+
+double finiteOr0(double v) { return std::isfinite(v) ? v : 0.0; }
+
+// Tangent of the style's obliquing angle, 0 below 1e-10 radians of slant.
+double obliqueTangent(const WzGiTextStyle& style)
+{
+    double a = style.obliquingAngle();
+    if (a > 3.14159265358979323846) a -= 2.0 * 3.14159265358979323846;
+    return std::fabs(a) > 1e-10 ? std::tan(a) : 0.0;
+}
+
+void measureStack(wzmtext::TextProps& f, WzDbDatabase* pDb)
+{
+    wzmtext::TextProps upper = f, lower = f;
+    upper.isStacked = lower.isStacked = false;
+    upper.measured = lower.measured = false;
+    upper.text = f.stack.upper;
+    lower.text = f.stack.lower;
+    wzmtext::measureFragment(upper, pDb);
+    wzmtext::measureFragment(lower, pDb);
+    // Halves that begin with a blank get no left extent.
+    if (!upper.text.empty() && isBlankChar(upper.text[0])) upper.boxMinX = 0.0;
+    if (!lower.text.empty() && isBlankChar(lower.text[0])) lower.boxMinX = 0.0;
+    const double h = f.style.textSize();
+    const double t = obliqueTangent(f.style);
+    wzmtext::StackProps& s = f.stack;
+    s.upperWidth = upper.boxMaxX - upper.boxMinX;
+    s.lowerWidth = lower.boxMaxX - lower.boxMinX;
+    s.upperLeft = upper.boxMinX;
+    s.lowerLeft = lower.boxMinX;
+    s.upperHeight = upper.text.empty() ? 0.0 : upper.height;
+    s.lowerHeight = lower.text.empty() ? 0.0 : lower.height;
+    s.height = s.upperHeight + s.lowerHeight;
+    s.alignShift = 0.0;
+    if (s.type == u'#')
+    {
+        f.inkWidth = upper.advance + s.lowerWidth;
+        f.advance = upper.boxMaxX - upper.boxMinX + lower.advance + h / 3.0 - lower.boxMinX;
+        if (t < 0.0)
+            f.advance += 1.4 / 3.0 * h;
+        else if (t > 0.0)
+            f.advance += 1.4 / 12.0 * h + t * h;
+    }
+    else
+    {
+        double overhang = 0.0, aligned = 0.0;
+        if (s.alignChar != 0)
+        {
+            const std::size_t iu = upper.text.find(s.alignChar), il = lower.text.find(s.alignChar);
+            if (iu != std::u16string::npos && il != std::u16string::npos)
+            {
+                double a0, a1, a2, a3, ue, le;
+                wzmtext::measureString(pDb, f.style, upper.text.substr(0, iu + 1), a0, a1, a2, a3, ue);
+                wzmtext::measureString(pDb, f.style, lower.text.substr(0, il + 1), a0, a1, a2, a3, le);
+                s.alignShift = ue - le;
+                // The shifted halves: the lower moves right by a positive shift.
+                const double upperEnd = (s.alignShift < 0.0 ? -s.alignShift : 0.0) + upper.advance;
+                const double lowerEnd = (s.alignShift > 0.0 ? s.alignShift : 0.0) + lower.advance;
+                aligned = std::max(upperEnd, lowerEnd);
+                overhang = std::max(0.0, aligned - std::max(upper.advance, lower.advance));
+            }
+        }
+        f.inkWidth = std::max(s.upperWidth, s.lowerWidth) + overhang;
+        const bool upperDecides = upper.advance >= lower.advance;
+        f.advance = std::max(std::max(upper.advance, lower.advance) - (upperDecides ? upper.boxMinX : lower.boxMinX),
+                             aligned);
+        if (t != 0.0) f.advance += std::fabs(t) * h;
+        s.height += h / 3.0;
+    }
+    f.boxMinX = 0.0;
+    f.boxMaxX = f.inkWidth;
+    f.endX = f.advance;
+    f.height = s.height;
+    // The stack stands on the baseline; its lower half's bottom may reach below.
+    f.boxMinY = std::min(0.0, lower.text.empty() ? 0.0 : lower.boxMinY);
+    f.boxMaxY = s.height;
+    f.trailingBlankWidth = 0.0;
+}
+} // namespace
+
+namespace wzmtext
+{
+void measureString(WzDbDatabase* pDb, const WzGiTextStyle& style, const std::u16string& text, double& minX,
+                   double& minY, double& maxX, double& maxY, double& endX)
+{
+    WzGePoint3d lo, hi, end;
+    textMeasurer().extents(pDb, style, WzString(text.data(), int(text.size())), lo, hi, &end);
+    minX = finiteOr0(lo.x);
+    minY = finiteOr0(lo.y);
+    maxX = finiteOr0(hi.x);
+    maxY = finiteOr0(hi.y);
+    endX = finiteOr0(end.x);
+}
+
+void measureFragment(TextProps& f, WzDbDatabase* pDb)
+{
+    if (f.measured) return;
+    f.measured = true;
+    f.obliqueLeft = f.obliqueRight = 0.0;
+    f.lineFromX = f.lineToX = 0.0;
+    if (f.isStacked)
+    {
+        measureStack(f, pDb);
+        return;
+    }
+    f.advance = f.endX = f.boxMinX = f.boxMaxX = f.boxMinY = f.boxMaxY = 0.0;
+    f.inkWidth = f.height = f.trailingBlankWidth = 0.0;
+    if (f.text.empty()) return;
+    const WzGiTextStyle& style = f.style;
+    const double h = style.textSize();
+    measureString(pDb, style, f.text, f.boxMinX, f.boxMinY, f.boxMaxX, f.boxMaxY, f.endX);
+    f.advance = std::max(f.endX, f.boxMaxX);
+    if (style.isOverlined()) f.boxMaxY = std::max(f.boxMaxY, overlineLevel(h));
+    if (style.isUnderlined()) f.boxMinY = std::min(f.boxMinY, underlineLevel(h));
+    if (!style.isShxFont())
+    {
+        if (f.boxMaxY > h && f.boxMinY > h / 3.0) f.boxMaxY = h;
+        if (f.text[0] == 0x3000) f.boxMaxX = 0.0;
+    }
+    f.height = f.boxMaxY - f.boxMinY;
+
+    // Trailing blanks add advance, not ink.
+    std::size_t inked = f.text.size();
+    while (inked > 0 && isBlankChar(f.text[inked - 1])) --inked;
+    if (inked < f.text.size())
+    {
+        if (inked == 0)
+        {
+            f.trailingBlankWidth = f.advance;
+            f.boxMaxX = f.boxMinX = 0.0;
+        }
+        else
+        {
+            double a, b, c, d, e;
+            measureString(pDb, style, f.text.substr(0, inked), a, b, c, d, e);
+            f.boxMaxX = c;
+            f.trailingBlankWidth = std::max(0.0, f.advance - std::max(e, c));
+        }
+    }
+    const double t = obliqueTangent(style);
+    if (!style.isShxFont() && t != 0.0) f.boxMinX = 0.0;
+    if (f.text[0] == 0xA0) f.boxMinX = 0.0;
+    f.inkWidth = f.boxMaxX - f.boxMinX;
+
+    if (!(style.isUnderlined() || style.isOverlined() || style.isStriked())) return;
+    if (t != 0.0)
+    {
+        const double lean = t * h;
+        if (lean < 0.0)
+            f.obliqueLeft = -lean;
+        else if (style.isShxFont())
+            f.obliqueRight = std::max(0.0, f.boxMaxX - f.endX);
+        else
+            f.obliqueRight = lean;
+        if (!style.isShxFont()) f.advance += std::fabs(lean);
+    }
+    if (style.isShxFont())
+    {
+        f.lineFromX = f.boxMinX < 0.0 ? f.boxMinX : 0.0;
+        f.lineToX = f.endX;
+    }
+    else
+    {
+        f.lineFromX = t * underlineLevel(h);
+        f.lineToX = f.lineFromX + std::max(f.endX, f.boxMaxX);
+    }
+}
+
+double nextTabStop(double at, double previous, double interval, const std::vector<TabStop>& stops, bool defaultOnly,
+                   int* kind)
+{
+    if (kind) *kind = 0;
+    double f;
+    if (std::isfinite(interval) && interval > 1e-5)
+    {
+        f = (std::trunc(previous / interval) + 1.0) * interval;
+        if (at > f || (std::fabs(at - previous) < 1e-10 && std::fabs(previous - f) < 1e-10)) f += interval;
+    }
+    else
+        f = at + 1e-5;
+    if (!std::isfinite(f)) f = at;
+    if (defaultOnly) return f;
+    if (stops.empty()) return at + 1e-5 < 0.0 ? 0.0 : f;
+    for (const TabStop& stop : stops)
+    {
+        if (!(stop.position > previous)) continue;
+        if (!(stop.position > at + 1e-5)) return f;
+        if (kind) *kind = stop.kind;
+        return stop.position;
+    }
+    return f;
+}
+} // namespace wzmtext

@@ -1,0 +1,234 @@
+// The horizontal layout of multiline text: reading, building lines, line
+// spacing, paragraph spacing, anchoring by the attachment and the transform
+// into the text's plane.
+
+#include <algorithm>
+#include <cmath>
+
+#include "database/mtext/contents/WzMTextMeasure.h"
+#include "database/mtext/layout/WzMTextLines.h"
+
+namespace
+{
+using wzmtext::LayoutData;
+using wzmtext::TextLine;
+using wzmtext::TextParagraph;
+using wzmtext::TextProps;
+
+bool finitePoint(const WzGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+WzGeVector3d unitOr(const WzGeVector3d& v, const WzGeVector3d& fallback)
+{
+    const double len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (!std::isfinite(len) || len < 1e-12) return fallback;
+    return WzGeVector3d(v.x / len, v.y / len, v.z / len);
+}
+
+void measureWithTextSpacing(TextLine& line, bool first, const LayoutData& data, const TextLine* prev)
+{
+    const double h = data.textHeight, F = data.lineSpacingFactor;
+    if (data.lineSpacingStyle == 1)
+    {
+        line.spacingMode = 1;
+        line.spacingHeight = line.maxTextHeight;
+        line.baselineOffset = first || !prev ? std::max(line.ascent, line.stackHeight)
+                                             : h / 3.0 * F + prev->gapAfter(F) + std::max(line.stackHeight, line.ascent);
+    }
+    else
+    {
+        line.spacingMode = data.lineSpacingStyle;
+        line.baselineOffset = first ? h : 5.0 / 3.0 * F * h;
+    }
+}
+
+void measureLine(TextLine& line, bool first, const LayoutData& data, const TextLine* prev,
+                 const TextParagraph& paragraph, const std::vector<TextProps>& list)
+{
+    // Adjustment: the line's ink starts at its first fragment's left bearing.
+    line.leftBearing = 0.0;
+    if (!line.runs.empty() && !line.runs.front().fragments.empty())
+    {
+        const TextProps& f = list[line.runs.front().fragments.front()];
+        if (!f.isStacked) line.leftBearing = f.style.isShxFont() ? f.boxMinX : std::max(0.0, f.boxMinX);
+    }
+    line.advance -= line.trailingBearing + line.leftBearing;
+    line.inkWidth = line.inkRight - line.leftBearing;
+
+    const double h = data.textHeight, F = data.lineSpacingFactor;
+    const wzmtext::ParagraphProps& p = paragraph.props;
+    if (!p.hasLineSpacing)
+    {
+        measureWithTextSpacing(line, first, data, prev);
+        line.gapBelow = (line.maxTextHeight / 2.0 + h / 2.0) * (F - 1.0) + (line.maxTextHeight + h) / 3.0;
+        return;
+    }
+    const int s = p.lineSpacingStyle;
+    const double d = p.lineSpacingFactor;
+    line.paragraphSpacingStyle = s;
+    const double previousGap = first || !prev ? 0.0 : prev->gapBelow;
+    if (s == 1)
+    {
+        line.baselineOffset = d * h + previousGap;
+        line.gapBelow = d * h * 2.0 / 3.0;
+    }
+    else if (s == 3)
+    {
+        const double m = std::max(line.ascent, line.stackHeight);
+        line.baselineOffset = m + previousGap;
+        line.gapBelow = line.maxTextHeight * 2.0 / 3.0 * d + (d - 1.0) * m;
+    }
+    else if (s == 2)
+    {
+        const double f = h * d, mt = line.maxTextHeight;
+        if (first || !prev)
+            line.baselineOffset = mt >= f ? mt : mt > h ? (f - mt) * 4.0 / 3.0 + mt : h * 4.0 / 3.0 * (d - 1.0) + h;
+        else
+        {
+            const double q = prev->maxTextHeight;
+            const double above = q >= f ? q * 2.0 / 3.0
+                                 : (q > h && q < f) ? 5.0 / 3.0 * h * d - q - (f - q) * 4.0 / 3.0
+                                                    : (d + 1.0) * h / 3.0;
+            const double own = mt >= f ? 0.0 : mt > h ? (f - mt) * 4.0 / 3.0 : h * 4.0 / 3.0 * (d - 1.0);
+            line.baselineOffset = own + above + std::max(line.stackHeight, mt);
+        }
+        line.gapBelow = (d + 1.0) * h / 3.0;
+    }
+    line.spacingMode = 1;
+    line.spacingHeight = line.maxTextHeight;
+}
+
+// The paragraph's x from the block's alignment to its own; the flags follow.
+void alignOrigin(const TextParagraph& paragraph, WzGePoint3d& origin, bool& centred, bool& rightAligned, double width)
+{
+    const wzmtext::ParagraphProps& p = paragraph.props;
+    const double right = std::isfinite(p.rightIndent) ? p.rightIndent : 0.0;
+    const double halfIndent = (right - p.leftIndentClamped()) / 2.0;
+    if (p.hasAlignment && p.alignment >= 1 && p.alignment <= 3)
+    {
+        const double left = origin.x - (centred ? width / 2.0 : rightAligned ? width : 0.0);
+        centred = p.alignment == 2;
+        rightAligned = p.alignment == 3;
+        origin.x = left + (centred ? width / 2.0 : rightAligned ? width : 0.0);
+        if (centred) origin.x -= halfIndent;
+        if (rightAligned) origin.x -= right;
+        return;
+    }
+    if (p.hasAlignment) return;
+    if (p.firstLineIndent >= 0.0)
+    {
+        if (centred) origin.x -= halfIndent;
+        if (rightAligned) origin.x -= right;
+    }
+}
+
+double placeParagraph(TextParagraph& paragraph, WzGePoint3d& origin, bool centred, bool rightAligned, double width,
+                      std::vector<TextProps>& list, WzDbDatabase* pDb, std::vector<wzmtext::TextFragment>& out)
+{
+    origin.y -= paragraph.spaceBeforeValue();
+    WzGePoint3d pen = origin;
+    alignOrigin(paragraph, pen, centred, rightAligned, width);
+    for (std::size_t i = 0; i < paragraph.lines.size(); ++i)
+        wzmtext::placeLine(paragraph.lines[i], pen, centred, rightAligned, i == 0, paragraph.props, list, pDb, width,
+                           out);
+    origin.y = pen.y - paragraph.spaceAfterValue();
+    return origin.y;
+}
+
+WzGePoint3d toWorld(const WzGePoint3d& p, const WzGePoint3d& o, const WzGeVector3d& x, const WzGeVector3d& y,
+                    const WzGeVector3d& z)
+{
+    return WzGePoint3d(o.x + x.x * p.x + y.x * p.y + z.x * p.z, o.y + x.y * p.x + y.y * p.y + z.y * p.z,
+                       o.z + x.z * p.x + y.z * p.y + z.z * p.z);
+}
+} // namespace
+
+namespace wzmtext
+{
+void layoutMText(LayoutData& data, const WzString& contents, const WzGiTextStyle& baseStyle, WzDbDatabase* pDb,
+                 std::vector<TextFragment>& out)
+{
+    if (!(std::isfinite(data.textHeight) && data.textHeight > 0.0)) data.textHeight = 0.2;
+    if (!(std::isfinite(data.lineSpacingFactor) && data.lineSpacingFactor > 0.0)) data.lineSpacingFactor = 1.0;
+    if (!(std::isfinite(data.width) && data.width > 1e-10)) data.width = 0.0;
+    const double h = data.textHeight;
+
+    TextProps bottom;
+    bottom.style = baseStyle;
+    bottom.style.setTextSize(h);
+    ReadOptions options;
+    options.pDb = pDb;
+    options.fields = data.hasFieldText;
+    const WzString prepared = prepareMTextContents(contents);
+    ContentsReading reading =
+        readContents(std::u16string(prepared.chars(), std::size_t(prepared.getLength())), bottom, options);
+    data.droppedFragments = reading.droppedFragments;
+    std::vector<TextProps>& list = reading.fragments;
+    std::vector<TextParagraph> paragraphs = buildParagraphs(pDb, data, list, reading.paragraphs);
+    data.columnBreaks = 1;
+
+    double S = 0.0, W = 0.0, g = 0.0;
+    const TextLine* prev = nullptr;
+    const TextLine* last = nullptr;
+    const TextParagraph* lastParagraph = nullptr;
+    for (TextParagraph& paragraph : paragraphs)
+        for (TextLine& line : paragraph.lines)
+        {
+            measureLine(line, prev == nullptr, data, prev, paragraph, list);
+            if (!prev) data.firstLineAscent = line.ascent;
+            S += line.baselineOffset;
+            W = std::max(W, lineWidth(line, list));
+            g = line.descent;
+            prev = last = &line;
+            lastParagraph = &paragraph;
+        }
+    data.lastLineDescent = std::fabs(g);
+    if (last)
+    {
+        // An empty last line does not count.
+        if (lineWidth(*last, list) == 0.0 && lastParagraph->lines.size() > 1) S -= last->baselineOffset;
+        if (last->paragraphSpacingStyle == 1)
+            S += last->gapBelow;
+        else if (data.lineSpacingStyle == 2)
+            S += h / 3.0;
+        else
+            S += g < 0.0 ? -g : 0.0;
+    }
+    data.actualWidth = W;
+    data.actualHeight = S;
+
+    const int attachment = data.attachment >= 1 && data.attachment <= 9 ? data.attachment : 1;
+    const int row = (attachment - 1) / 3, column = (attachment - 1) % 3;
+    WzGePoint3d origin(0.0, row == 0 ? 0.0 : row == 1 ? S / 2.0 : S, 0.0);
+    const bool centred = column == 1, rightAligned = column == 2;
+    const std::size_t firstOut = out.size();
+    for (TextParagraph& paragraph : paragraphs)
+    {
+        origin.x = 0.0;
+        placeParagraph(paragraph, origin, centred, rightAligned, data.width, list, pDb, out);
+    }
+
+    // Into the text's plane: a direction out of the plane is taken into it.
+    const WzGeVector3d z = unitOr(data.normal, WzGeVector3d(0.0, 0.0, 1.0));
+    WzGeVector3d x = unitOr(data.direction, WzGeVector3d(1.0, 0.0, 0.0));
+    const double along = x.x * z.x + x.y * z.y + x.z * z.z;
+    x = unitOr(WzGeVector3d(x.x - along * z.x, x.y - along * z.y, x.z - along * z.z),
+               std::fabs(z.x) < 0.9 ? WzGeVector3d(1.0, 0.0, 0.0).crossProduct(z).crossProduct(z) * -1.0
+                                    : WzGeVector3d(0.0, 1.0, 0.0));
+    x = unitOr(x, WzGeVector3d(1.0, 0.0, 0.0));
+    const WzGeVector3d y = z.crossProduct(x);
+    data.xAxis = x;
+    data.yAxis = y;
+    data.zAxis = z;
+    const WzGePoint3d o = finitePoint(data.location) ? data.location : WzGePoint3d();
+    for (std::size_t i = firstOut; i < out.size(); ++i)
+    {
+        TextFragment& f = out[i];
+        for (WzGePoint3d* p : {&f.position, &f.underlineStart, &f.underlineEnd, &f.overlineStart, &f.overlineEnd,
+                               &f.strikeStart, &f.strikeEnd, &f.barStart, &f.barEnd})
+        {
+            *p = toWorld(*p, o, x, y, z);
+            if (!finitePoint(*p)) *p = o;
+        }
+    }
+}
+} // namespace wzmtext

@@ -1,0 +1,64 @@
+#pragma once
+// The layout of multiline text: its contents read into fragments, measured,
+// grouped into words, wrapped into lines of paragraphs, the lines spaced by
+// the text's and the paragraphs' line spacing, placed by alignment, indents
+// and tab stops, the block anchored by the attachment and carried into the
+// text's plane. The result is the positioned fragments that drawing and
+// extents use, with the text's actual size.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "database/mtext/contents/WzMTextContents.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeVector3d.h"
+
+class WzDbDatabase;
+
+namespace wzmtext
+{
+// One positioned piece of text of one format, in world coordinates.
+struct TextFragment
+{
+    WzGiTextStyle style;
+    WzGePoint3d position;
+    std::u16string text;
+    WzCmEntityColor color{kEntityColor};
+    double endX = 0.0;  // the pen advance along the direction
+    int verticalAlignment = 0;
+    bool isStackTop = false, isStackBottom = false;
+    bool underlined = false, overlined = false, strikethrough = false, hasBar = false;
+    WzGePoint3d underlineStart, underlineEnd, overlineStart, overlineEnd, strikeStart, strikeEnd;
+    WzGePoint3d barStart, barEnd;  // a fraction's bar, with the part that has text
+    bool lineBreak = false, isTab = false, paragraphBreak = false, columnBreak = false, isField = false;
+};
+
+// What the layout reads of a text and what it writes back.
+struct LayoutData
+{
+    WzGePoint3d location;
+    WzGeVector3d normal{0.0, 0.0, 1.0};
+    WzGeVector3d direction{1.0, 0.0, 0.0};
+    double width = 0.0;  // 0: no wrapping
+    double textHeight = 0.2;
+    double lineSpacingFactor = 1.0;
+    int lineSpacingStyle = 1;  // 1 at least, 2 exactly
+    int attachment = 1;        // 1..9, top left to bottom right
+    bool hasFieldText = false;
+    bool breakLongWords = false;
+
+    // Written by the layout.
+    double actualWidth = 0.0, actualHeight = 0.0;
+    double firstLineAscent = 0.0, lastLineDescent = 0.0;
+    int columnBreaks = 0;
+    std::size_t droppedFragments = 0;
+    // The text's own axes, once laid out.
+    WzGeVector3d xAxis{1.0, 0.0, 0.0}, yAxis{0.0, 1.0, 0.0}, zAxis{0.0, 0.0, 1.0};
+};
+
+// Lays the contents out in the base style (its text size the text height)
+// and appends the positioned fragments (markers included) to `out`.
+void layoutMText(LayoutData& data, const WzString& contents, const WzGiTextStyle& baseStyle, WzDbDatabase* pDb,
+                 std::vector<TextFragment>& out);
+} // namespace wzmtext

@@ -1,0 +1,242 @@
+// Multiline texts of real drawings laid out with their real fonts (the
+// measurer of the converter's engine): every text gets finite positions and
+// keeps every character of its plain text; the one text of Text fits one
+// line and, narrowed to a width of 6, wraps at blanks into lines no wider
+// than 6 that the next word would not still fit on; a diameter sign that the
+// contents hold stays; ideographs after a big-font code read as fragments of
+// their own.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "converter/CConverter.h"
+#include "database/mtext/WzDbMText.h"
+#include "database/mtext/WzDbMTextLaidOut.h"
+#include "database/mtext/contents/WzMTextContents.h"
+#include "database/mtext/contents/WzMTextMeasure.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTable.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "tests/converter/ConverterFixture.h"
+
+using namespace convtest;
+
+namespace mtext_layout_drawings_test
+{
+// The multiline texts of every block of the drawing (layouts included).
+std::vector<WzDbObjectPtr> mtextsOf(WzDbDatabase* pDb)
+{
+    std::vector<WzDbObjectPtr> out;
+    const WzDbObjectPtr pTableObject = pDb->blockTableId().open(WzDb::kForRead);
+    const auto* pTable = dynamic_cast<const WzDbBlockTable*>(pTableObject.get());
+    if (!pTable) return out;
+    for (WzDbSymbolTableIteratorPtr it = pTable->newIterator(); !it->done(); it->step())
+    {
+        const WzDbObjectPtr pBlockObject = it->getRecordId().open(WzDb::kForRead);
+        const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pBlockObject.get());
+        if (!pBlock) continue;
+        for (WzDbObjectIteratorPtr e = pBlock->newIterator(true, true); !e->done(); e->step(true, true))
+        {
+            WzDbObjectPtr pObject = e->entity(WzDb::kForRead, false);
+            if (dynamic_cast<const WzDbMText*>(pObject.get())) out.push_back(pObject);
+        }
+    }
+    return out;
+}
+
+std::u16string withoutBlanks(const std::u16string& s, bool dropSlashes)
+{
+    std::u16string out;
+    for (char16_t c : s)
+        if (c != u' ' && c != u'\r' && c != u'\n' && c != u'\t' && c != 0xA0 && !(dropSlashes && c == u'/'))
+            out.push_back(c);
+    return out;
+}
+
+std::string u8of(const std::u16string& s) { return u8(s); }
+
+class MTextLayoutDrawingsTest : public ::testing::Test
+{
+protected:
+    WzSmartPtr<WzDbDatabase> load(const char* drawing)
+    {
+        ASSERT_OK_LOAD(drawing);
+        return m_impl->readOrRecover(u16(testdata(drawing)));
+    }
+    void ASSERT_OK_LOAD(const char* drawing)
+    {
+        m_c = createConverter();
+        m_impl = &static_cast<CConverter&>(*m_c);
+        ASSERT_EQ(m_c->put_InputFile(u16(testdata(drawing))), ConvResult::kOk) << u8(prompt(*m_c));
+    }
+    IConverterPtr m_c;
+    CConverter* m_impl = nullptr;
+};
+
+TEST_F(MTextLayoutDrawingsTest, EveryTextLaysOutFinitelyAndKeepsItsCharacters)
+{
+    for (const char* drawing : {"drawings/2000/Text.dwg", "drawings/2018/Text.dwg", "drawings/example_2018.dwg",
+                                "drawings/2018/TS1.dxf", "drawings/2013/gh109_1.dwg", "drawings/2007/Text.dxf"})
+    {
+        SCOPED_TRACE(drawing);
+        WzSmartPtr<WzDbDatabase> pDb = load(drawing);
+        ASSERT_TRUE(pDb);
+        std::size_t texts = 0;
+        for (const WzDbObjectPtr& pObject : mtextsOf(pDb.get()))
+        {
+            const auto* pText = static_cast<const WzDbMText*>(pObject.get());
+            ++texts;
+            wzmtext::LayoutData data;
+            std::vector<wzmtext::TextFragment> fragments;
+            wzmtext::layoutEntity(pText, pDb.get(), 1.0, data, fragments);
+            std::u16string laidOut;
+            for (const wzmtext::TextFragment& f : fragments)
+            {
+                for (const WzGePoint3d& p : {f.position, f.underlineEnd, f.barStart, f.barEnd})
+                    ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+                laidOut += f.text;
+            }
+            EXPECT_TRUE(std::isfinite(data.actualWidth) && std::isfinite(data.actualHeight));
+            const WzString plain = pText->text();
+            const std::u16string plainText(plain.chars(), std::size_t(plain.getLength()));
+            // Stacks lay out as two parts without their '/'.
+            EXPECT_EQ(u8of(withoutBlanks(laidOut, true)), u8of(withoutBlanks(plainText, true)));
+            EXPECT_EQ(plainText.find(u"\\P"), std::u16string::npos);
+        }
+        EXPECT_GT(texts, 0u);
+    }
+}
+
+TEST_F(MTextLayoutDrawingsTest, TextFitsOneLineAndWrapsAtBlanksWhenNarrowed)
+{
+    for (const char* drawing : {"drawings/2000/Text.dwg", "drawings/2010/Text.dwg", "drawings/2018/Text.dwg"})
+    {
+        SCOPED_TRACE(drawing);
+        WzSmartPtr<WzDbDatabase> pDb = load(drawing);
+        ASSERT_TRUE(pDb);
+        const auto texts = mtextsOf(pDb.get());
+        ASSERT_EQ(texts.size(), 1u);
+        const auto* pText = static_cast<const WzDbMText*>(texts[0].get());
+
+        wzmtext::LayoutData data;
+        std::vector<wzmtext::TextFragment> fragments;
+        wzmtext::layoutEntity(pText, pDb.get(), 1.0, data, fragments);
+        std::size_t lineEnds = 0;
+        for (const auto& f : fragments) lineEnds += f.lineBreak;
+        EXPECT_EQ(lineEnds, 1u);
+        EXPECT_LT(data.actualWidth, 13.0319);
+        EXPECT_GT(data.actualWidth, 11.0);
+        EXPECT_NEAR(data.actualHeight, 0.2 + 0.2 * 0.25, 0.06);
+
+        // Narrowed to 6: lines of whole words, none wider than 6, and none
+        // that the first word of the next line would still fit on.
+        wzmtext::LayoutData narrow;
+        std::vector<wzmtext::TextFragment> wrapped;
+        wzmtext::layoutEntity(pText, pDb.get(), 1.0, narrow, wrapped, 6.0);
+        std::vector<std::u16string> lines(1);
+        std::vector<const wzmtext::TextFragment*> starts{wrapped.empty() ? nullptr : &wrapped.front()};
+        for (const auto& f : wrapped)
+        {
+            lines.back() += f.text;
+            if (f.lineBreak)
+            {
+                lines.emplace_back();
+                starts.push_back(&f + 1);
+            }
+        }
+        lines.pop_back();
+        ASSERT_GE(lines.size(), 2u);
+        const WzGiTextStyle& style = wrapped.front().style;
+        auto width = [&](const std::u16string& s) {
+            double a, b, c, d, e;
+            wzmtext::measureString(pDb.get(), style, s, a, b, c, d, e);
+            return c - std::max(0.0, a);
+        };
+        for (std::size_t i = 0; i < lines.size(); ++i)
+        {
+            SCOPED_TRACE(u8of(lines[i]));
+            EXPECT_LE(width(lines[i]), 6.0 + 1e-9);
+            EXPECT_NE(lines[i].back(), u' ');
+            if (i + 1 == lines.size()) continue;
+            const std::u16string next = lines[i + 1].substr(0, lines[i + 1].find(u' '));
+            EXPECT_GT(width(lines[i] + u" " + next), 6.0);
+        }
+        EXPECT_LE(narrow.actualWidth, 6.0 + 1e-9);
+    }
+}
+
+// The texts whose contents hold `part` (at their start when `atStart`); they
+// stay open while `texts` lives.
+std::vector<const WzDbMText*> textsHolding(const std::vector<WzDbObjectPtr>& texts, const std::u16string& part,
+                                           bool atStart)
+{
+    std::vector<const WzDbMText*> out;
+    for (const WzDbObjectPtr& pObject : texts)
+    {
+        const auto* pText = static_cast<const WzDbMText*>(pObject.get());
+        const WzString contents = pText->contents();
+        const std::size_t at = std::u16string(contents.chars(), std::size_t(contents.getLength())).find(part);
+        if (atStart ? at == 0 : at != std::u16string::npos) out.push_back(pText);
+    }
+    return out;
+}
+
+TEST_F(MTextLayoutDrawingsTest, DiameterSignsParagraphsAndIdeographsReadAsTheyShould)
+{
+    {
+        WzSmartPtr<WzDbDatabase> pDb = load("drawings/2018/TS1.dxf");
+        ASSERT_TRUE(pDb);
+        const auto all = mtextsOf(pDb.get());
+        const auto texts = textsHolding(all, u"\\A1;\u2205", true);
+        EXPECT_FALSE(texts.empty());
+        for (const WzDbMText* pText : texts)
+        {
+            const WzString plain = pText->text();
+            EXPECT_EQ(std::u16string(plain.chars(), std::size_t(plain.getLength())).substr(0, 1), u"\u2205");
+        }
+    }
+    {
+        // Three paragraphs that each fit one line.
+        WzSmartPtr<WzDbDatabase> pDb = load("drawings/example_2018.dwg");
+        ASSERT_TRUE(pDb);
+        const auto all = mtextsOf(pDb.get());
+        const auto texts = textsHolding(all, u"Teksto granda", true);
+        ASSERT_EQ(texts.size(), 1u);
+        wzmtext::LayoutData data;
+        std::vector<wzmtext::TextFragment> fragments;
+        wzmtext::layoutEntity(texts[0], pDb.get(), 1.0, data, fragments);
+        std::vector<std::u16string> lines(1);
+        for (const auto& f : fragments)
+        {
+            lines.back() += f.text;
+            if (f.lineBreak) lines.emplace_back();
+        }
+        lines.pop_back();
+        EXPECT_EQ(lines,
+                  (std::vector<std::u16string>{u"Teksto granda nur por testi.", u"Alia linio.", u"Alia pli."}));
+    }
+    {
+        WzSmartPtr<WzDbDatabase> pDb = load("drawings/2013/gh109_1.dwg");
+        ASSERT_TRUE(pDb);
+        const auto all = mtextsOf(pDb.get());
+        const auto texts = textsHolding(all, u"\u623F\u95F4", false);
+        EXPECT_FALSE(texts.empty());
+        for (const WzDbMText* pText : texts)
+        {
+            const WzString contents = pText->contents();
+            const std::u16string s(contents.chars(), std::size_t(contents.getLength()));
+            wzmtext::TextProps base;
+            base.style.setTextSize(1.0);
+            const wzmtext::ContentsReading r = wzmtext::readContents(s, base, wzmtext::ReadOptions());
+            bool room = false, between = false;
+            for (const auto& f : r.fragments)
+            {
+                room = room || (f.text == u"\u623F" && f.breakAfter);
+                between = between || (f.text == u"\u95F4" && f.breakAfter);
+            }
+            EXPECT_TRUE(room && between) << u8of(s);
+        }
+    }
+}
+} // namespace mtext_layout_drawings_test
