@@ -39,6 +39,17 @@ class WzDbMLeader : public WzDbEntity
     void writeDxfFields(WzDbDxfFiler* pFiler) const override;
     const WzRxClass* filedStateClass() const override;
 
+    // The content (marker 15001 text, 15004 block), the text's frame or rules
+    // (15002), then root by root (10001 + root index) each leader line (5001 +
+    // line index) with its arrowhead (1 + line index), and the landing. The
+    // extents pass reports the box of the content, leader lines and
+    // arrowheads. An annotative multileader draws per viewport.
+    bool subWorldDraw(WzGiWorldDraw* pWd) override;
+    void subViewportDraw(WzGiViewportDraw* pVd) override;
+    // The content's box with the leader lines and their arrowheads; 0 also
+    // for an empty box.
+    WzResult subGetGeomExtents(WzGeExtents3d& extents) const override;
+
 protected:
     explicit WzDbMLeader(WzDbMLeaderImpl* pImpl) noexcept;
 };
