@@ -24,15 +24,17 @@ WzDbLineIntersector setLineIntersector(WzDbLineIntersector intersector) noexcept
 }
 
 WzGePoint3d intersectLineWithEntity(const WzDbEntity* pEntity, const WzGePoint3d& origin,
-                                    const WzGeVector3d& direction)
+                                    const WzGeVector3d& direction, WzDbDatabase* pDb)
 {
     const bool usable = std::isfinite(direction.x) && std::isfinite(direction.y) && std::isfinite(direction.z) &&
                         direction.length() > 0.0 && std::isfinite(origin.x) && std::isfinite(origin.y) &&
                         std::isfinite(origin.z);
     if (!pEntity || !usable) return origin;
-    if (const WzDbLineIntersector intersector = s_lineIntersector.load()) return intersector(pEntity, origin, direction);
+    if (!pDb) pDb = pEntity->database();
+    if (const WzDbLineIntersector intersector = s_lineIntersector.load())
+        return intersector(pEntity, pDb, origin, direction);
     if (!s_lineIntersectorWarned.exchange(true))
-        if (WzDbDatabase* pDb = pEntity->database())
+        if (pDb)
             if (WzDbHostAppServices* pServices = pDb->appServices())
                 pServices->warning(WzString(u"Line intersection with drawn geometry is not available: the line's "
                                             u"origin stands for the crossing"));

@@ -452,7 +452,7 @@ void drawLine(MlDraw& d, const WzMLeaderRoot& root, std::size_t r, const WzMLead
             if (d.pRecord->m_blockConnectionType != 0)
             {
                 const WzGePoint3d origin = d.pBlock->position();
-                pts.push_back(intersectLineWithEntity(d.pBlock.get(), origin, pts.back() - origin));
+                pts.push_back(intersectLineWithEntity(d.pBlock.get(), origin, pts.back() - origin, d.pDb));
             }
             else
             {
@@ -460,7 +460,7 @@ void drawLine(MlDraw& d, const WzMLeaderRoot& root, std::size_t r, const WzMLead
                 if (d.pBlock->getGeomExtents(box) != eOk || !box.isValidExtents())
                     box = WzGeExtents3d(d.pBlock->position(), d.pBlock->position());
                 const WzGePoint3d centre = box.minPoint() + (box.maxPoint() - box.minPoint()) * 0.5;
-                pts.push_back(intersectLineWithEntity(d.pBlock.get(), centre, -root.m_doglegDirection));
+                pts.push_back(intersectLineWithEntity(d.pBlock.get(), centre, -root.m_doglegDirection, d.pDb));
             }
         }
     }
