@@ -17,6 +17,7 @@
 #include "database/scene/WzDbMLeaderStyle.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
+#include "database/text/WzDbAttribute.h"
 #include "database/fileio/helpers/WzDbArrowheadBlocks.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
@@ -155,11 +156,68 @@ WzSmartPtr<WzDbBlockReference> makeBlockContentReference(const WzDbMLeaderImpl* 
     return pRef;
 }
 
+// Half a turn: upside down and backward, bottom and top, left and right
+// justification swapped.
+void turnTextHalfTurn(WzDbText* pText)
+{
+    pText->setMirroredInX(true);
+    pText->setMirroredInY(true);
+    const int v = pText->verticalMode();
+    if (v == 1 || v == 3) pText->setVerticalMode(4 - v);
+    const int h = pText->horizontalMode();
+    if (h == 0 || h == 2) pText->setHorizontalMode(2 - h);
+}
+
+// The attribute values of the block content, each made from its definition
+// in the block and drawn after the block under its marker. An entry whose
+// definition does not open as one is left out.
+void drawBlockAttributes(MlDraw& d)
+{
+    if (d.p->m_blockAttributes.isEmpty()) return;
+    WzGeMatrix3d m = d.pBlock->blockTransform();
+    const WzDbMLeaderAnnotContextImpl& r = *d.pRecord;
+    WzGeMatrix3d plane;
+    plane.setCoordSystem(r.m_planeOrigin, r.m_planeXAxis, r.m_planeYAxis, r.m_planeXAxis.crossProduct(r.m_planeYAxis));
+    if (d.regen != 5) m = plane.inverse() * m;
+    const bool mirrorText = d.pDb && d.pDb->impl()->m_MIRRTEXT;
+    const WzCmEntityColor own = d.p->m_entityColor;
+    for (const WzMLeaderBlockAttribute& entry : d.p->m_blockAttributes)
+    {
+        try
+        {
+            WzDbObjectPtr pObject;
+            if (entry.m_attributeDefinitionId.openObject(pObject, WzDb::kForRead, false) != eOk || !pObject) continue;
+            const WzSmartPtr<WzDbAttributeDefinition> pDefinition = tryCast<WzDbAttributeDefinition>(pObject.get());
+            if (!pDefinition) continue;
+            const WzSmartPtr<WzDbAttribute> pAttribute = WzDbAttribute::createObject();
+            if (d.pDb) pAttribute->applyDatabaseDefaults(d.pDb);
+            pAttribute->setAttributeFromBlock(pDefinition.get(), WzGeMatrix3d::kIdentity);
+            pAttribute->setTextString(entry.m_text);
+            if (d.regen != 5 && d.p->m_textDirectionNegative && m.det() > 0.0 && !mirrorText)
+                turnTextHalfTurn(pAttribute.get());
+            pAttribute->transformBy(m);
+            if (d.regen != 5) pAttribute->transformBy(plane);
+            pAttribute->adjustAlignment(d.pDb);
+            if (!mlIsByLayer(own) && !mlIsByBlock(own))
+            {
+                WzCmColor c;
+                c.setColor(own.color());
+                pAttribute->setColor(c, false);
+            }
+            d.pTraits->setSelectionMarker(15004);
+            d.pGeometry->draw(pAttribute.get());
+        }
+        catch (const WzError&)
+        {
+            // An attribute that cannot be placed is left out; the others draw.
+        }
+    }
+}
+
 void drawBlockContent(MlDraw& d)
 {
     d.pBlock = makeBlockContentReference(d.p, d.pLeader, *d.pRecord, d.pStyle.get());
     if (!d.pBlock) return;
-    if (mlIsByBlock(d.pBlock->color())) d.pBlock->setColor(WzCmColor::constructFromBase(WzCmColor()), false);
     if (mlIsByBlock(d.pBlock->color()))
     {
         WzCmColor c;
@@ -169,6 +227,7 @@ void drawBlockContent(MlDraw& d)
     if (d.regen == 5) d.pBlock->setTransparency(d.pLeader->transparency(), false);
     d.pTraits->setSelectionMarker(15004);
     d.pGeometry->draw(d.pBlock.get());
+    drawBlockAttributes(d);
 }
 
 // Edges of the text box widened by the gap; mask 15 the closed frame, else

@@ -17,7 +17,9 @@
 #include "database/multileader/WzDbMLeaderImpl.h"
 #include "database/mtext/WzDbMText.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/blockref/WzDbBlockReference.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/text/WzDbAttribute.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
@@ -495,6 +497,54 @@ TEST_F(MLeaderDrawTest, ExtentsHoldTheArrowheadAndTheLandingStartRule)
     WzGeExtents3d none;
     EXPECT_EQ(empty->getGeomExtents(none), eOk);
     EXPECT_FALSE(none.isValidExtents());
+}
+
+TEST_F(MLeaderDrawTest, BlockAttributesTurnHalfATurnForANegativeTextDirectionUnlessTextMirrors)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    WzDbObjectId blockId, definitionId;
+    {
+        const WzSmartPtr<WzDbBlockTableRecord> pBlock = WzDbBlockTableRecord::createObject();
+        blockId = pDb->addObject(pBlock.get());
+        const WzSmartPtr<WzDbAttributeDefinition> pDefinition = WzDbAttributeDefinition::createObject();
+        pDefinition->setTag(WzString(u"T"));
+        pDefinition->setHorizontalMode(0);
+        definitionId = pBlock->appendEntity(pDefinition.get());
+    }
+    ASSERT_FALSE(definitionId.isNull());
+    auto p = makeLeader(WzGePoint3d(4.0, 0.0, 0.0), WzGeVector3d::kXAxis, 1.0, {WzGePoint3d(9.0, 3.0, 0.0)});
+    WzDbMLeaderImpl* m = impl(p.get());
+    m->m_contentType = 1;
+    static_cast<MLContent_Block*>(m->m_defaultContext.setContentType(1))->m_blockRecordId = blockId;
+    m->m_textDirectionNegative = true;
+    // Entries whose definition is of another class or does not open are left out.
+    m->m_blockAttributes.append({definitionId, WzString(u"VAL"), 1, 0.0});
+    m->m_blockAttributes.append({pDb->layerZeroId(), WzString(u"X"), 2, 0.0});
+    m->m_blockAttributes.append({WzDbObjectId(), WzString(u"Y"), 3, 0.0});
+    for (const bool mirrorText : {false, true})
+    {
+        SCOPED_TRACE(mirrorText);
+        pDb->impl()->m_MIRRTEXT = mirrorText;
+        MlWorldDraw wd;
+        wd.ctx.pDb = pDb.get();
+        ASSERT_TRUE(p->worldDraw(&wd));
+        std::vector<WzSmartPtr<WzDbAttribute>> attributes;
+        int blocks = 0;
+        for (std::size_t i = 0; i < wd.geometry_.nested.size(); ++i)
+        {
+            EXPECT_EQ(wd.geometry_.nestedMarkers[i], 15004);
+            if (const auto pAttribute = tryCast<WzDbAttribute>(wd.geometry_.nested[i].get()))
+                attributes.push_back(pAttribute);
+            else if (tryCast<WzDbBlockReference>(wd.geometry_.nested[i].get()))
+                ++blocks;
+        }
+        EXPECT_EQ(blocks, 1);
+        ASSERT_EQ(attributes.size(), 1u);
+        EXPECT_EQ(attributes[0]->textString(), WzString(u"VAL"));
+        EXPECT_EQ(attributes[0]->isMirroredInX(), !mirrorText);
+        EXPECT_EQ(attributes[0]->isMirroredInY(), !mirrorText);
+        EXPECT_EQ(attributes[0]->horizontalMode(), mirrorText ? 0 : 2);
+    }
 }
 
 // ---------------------------------------------------------------- text
