@@ -760,6 +760,48 @@ TEST_F(MLeaderDrawTest, DxfGroupsWithoutTheirPlaceAreIgnoredAndBreaksReadInPairs
     EXPECT_DOUBLE_EQ(m->m_scale, 2.0);
 }
 
+TEST_F(MLeaderDrawTest, DxfBlockWithoutItsCloseAndNonFinitePointsReadAndDrawFinite)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const WzDbDatabasePtr pDb = newDrawing();
+    WzDxfGroupFiler f;
+    f.setDatabase(pDb.get());
+    f.setFileVersion(dwgCode(WzDwgVersion::AC1021));
+    f.writeString(300, WzString(u"CONTEXT_DATA{"));
+    f.writeDouble(40, 1.0);
+    f.writeDouble(140, 0.5);
+    f.writeString(302, WzString(u"LEADER{"));
+    f.writePoint3d(10, WzGePoint3d(nan, 0.0, 0.0));
+    f.writePoint3d(11, WzGePoint3d(1.0, 0.0, 0.0));
+    f.writeDouble(40, 1.0);
+    f.writeString(304, WzString(u"LEADER_LINE{"));
+    f.writePoint3d(10, WzGePoint3d(-4.0, 2.0, 0.0));
+    f.writePoint3d(10, WzGePoint3d(inf, 2.0, 0.0));
+    f.writeDouble(45, 2.0);  // the entity's scale, taken inside the open line
+    f.writeString(0, WzString(u"SEQEND"));
+    f.rewind();
+    auto p = WzDbMLeader::createObject();
+    WzDbMLeaderImpl* m = impl(p.get());
+    ASSERT_EQ(m->readDxfData(&f, nullptr), eOk);
+    ASSERT_EQ(m->m_defaultContext.m_leaderRoots.length(), 1u);
+    EXPECT_EQ(m->m_defaultContext.m_leaderRoots[0].m_leaderLines[0].m_vertices.length(), 2u);
+    EXPECT_DOUBLE_EQ(m->m_scale, 1.0);
+    MarkingWorldDraw wd;
+    wd.ctx.pDb = pDb.get();
+    ASSERT_TRUE(p->worldDraw(&wd));
+    for (const Primitive& q : wd.geometry_.prims)
+        for (const WzGePoint3d& x : q.points) EXPECT_TRUE(std::isfinite(x.x) && std::isfinite(x.y));
+    EXPECT_TRUE(wd.geometry_.polygons.empty());
+    WzGeExtents3d box;
+    ASSERT_EQ(p->getGeomExtents(box), eOk);
+    if (box.isValidExtents())
+    {
+        EXPECT_TRUE(std::isfinite(box.minPoint().x) && std::isfinite(box.maxPoint().x));
+        EXPECT_DOUBLE_EQ(box.minPoint().x, -4.0);
+    }
+}
+
 // ---------------------------------------------------------------- intersection
 
 TEST_F(MLeaderDrawTest, WithoutAnIntersectorTheLineOriginStands)
