@@ -145,6 +145,43 @@ void requireFinite(const WzGePoint3d& p)
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) std::abort();
 }
 
+// A multileader read draws and answers its extents with finite boxes only:
+// its box by query and the one its extents pass reports.
+class MLeaderExtentsGeometry : public WzGiDummyWorldGeometry
+{
+public:
+    void setExtents(const WzGeExtents3d& box) override
+    {
+        requireFinite(box.minPoint());
+        requireFinite(box.maxPoint());
+    }
+};
+
+class MLeaderExtentsDraw : public WzGiDummyCommonDraw<WzGiWorldDraw>
+{
+public:
+    WzGiRegenType regenType() const override { return kWzGiForExtents; }
+    WzGiSubEntityTraits& subEntityTraits() const override { return m_traits; }
+    WzGiGeometry* rawGeometry() const override { return &m_geometry; }
+    WzGiWorldGeometry& geometry() const override { return m_geometry; }
+
+private:
+    mutable WzStaticRxObject<WzGiDummySubEntityTraits> m_traits;
+    mutable WzStaticRxObject<MLeaderExtentsGeometry> m_geometry;
+};
+
+void drawMLeaderForExtents(WzDbMLeader* pLeader)
+{
+    WzStaticRxObject<MLeaderExtentsDraw> draw;
+    pLeader->worldDraw(&draw);
+    WzGeExtents3d box;
+    if (pLeader->getGeomExtents(box) == eOk && box.isValidExtents())
+    {
+        requireFinite(box.minPoint());
+        requireFinite(box.maxPoint());
+    }
+}
+
 // What a scale or context data read must answer without failing.
 void useObject(WzDbObject* pObject)
 {
@@ -359,6 +396,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 pDim->blockTransform();
                 pDim->getDimscale();
             }
+            if (auto* pLeader = dynamic_cast<WzDbMLeader*>(pEntity.get())) drawMLeaderForExtents(pLeader);
             if (auto* pDrawn = dynamic_cast<WzDbEntity*>(pEntity.get()))
             {
                 WzGeExtents3d extents;

@@ -4,7 +4,14 @@
 // annotation context record of its own; an annotative multileader keeps one
 // more per annotation scale in its per-scale context data.
 
+#include <cstdint>
+
 #include "database/entities/WzDbEntity.h"
+#include "database/multileader/WzMLeaderLineBreak.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeVector3d.h"
+#include "runtime/WzArray.h"
+#include "runtime/WzCmColor.h"
 
 class WzDbMLeaderImpl;
 
@@ -26,6 +33,51 @@ class WzDbMLeader : public WzDbEntity
     // (un-erasing) its database's count of annotative objects.
     WzResult subErase(bool erasing) override;
 
+    // Properties (61 unless open). scale: 0 for an annotative multileader;
+    // enableDogleg: false for vertical text attachment whatever is stored;
+    // contentType and blockConnectionType: of the record in force.
+    WzDbObjectId styleId() const;
+    std::uint16_t leaderType() const;
+    WzCmColor leaderLineColor() const;
+    WzCmColor textColor() const;
+    WzDbObjectId blockContentId() const;
+    std::uint16_t textAttachmentDirection() const;
+    double scale() const;
+    bool enableDogleg() const;
+    std::uint16_t contentType() const;
+    std::uint16_t blockConnectionType() const;
+    // 225 "Invalid context of execution" without a block content.
+    WzGePoint3d blockPosition() const;
+    // (0,0,0) for a text multileader whose record has no text yet; 225 for
+    // any other record without text.
+    WzGePoint3d textLocation() const;
+
+    // Leader queries and edits on the record in force, by root index and
+    // leader line index (28 "Invalid index" when none has it). A line's last
+    // vertex follows from its root: the connection point, or past the
+    // landing when the line has no dogleg.
+    void getLeaderIndexes(WzArray<std::int32_t>& indexes) const;
+    void getLeaderLineIndexes(std::int32_t rootIndex, WzArray<std::int32_t>& indexes) const;
+    WzResult numVertices(std::int32_t lineIndex, int& count) const;
+    // Vertex 0 up to the stored count (the last vertex); 72 outside.
+    WzGePoint3d getVertex(std::int32_t lineIndex, int vertexIndex) const;
+    WzResult getLastVertex(std::int32_t lineIndex, WzGePoint3d& point) const;
+    // The point goes into the plane; the last vertex moves the content.
+    WzResult setVertex(std::int32_t lineIndex, int vertexIndex, const WzGePoint3d& point);
+    WzResult setLastVertex(std::int32_t lineIndex, const WzGePoint3d& point);
+    WzGeVector3d getDoglegDirection(std::int32_t rootIndex) const;
+    void setDoglegLength(std::int32_t rootIndex, double length);
+    // 5 "Invalid input" for an unknown root; 0 for vertical attachment.
+    double doglegLength(std::int32_t rootIndex) const;
+    double doglegLength() const;
+    // 5 when a break's segment is not a stored segment or its start and end
+    // counts differ: every break is checked before anything changes.
+    WzResult setLeaderLineBreaks(std::int32_t lineIndex, const WzArray<WzMLeaderLineBreak>& breaks);
+    WzResult setLandingBreaks(std::int32_t rootIndex, const WzArray<WzGePoint3d>& starts,
+                              const WzArray<WzGePoint3d>& ends);
+    // A grip stretch marks the geometry as stretched while it runs.
+    WzResult subMoveGripPointsByIndex(const WzArray<int>& indices, const WzGeVector3d& offset) override;
+
     // After the entity's data: the "AcDbMLeader" fields with the own
     // annotation context record. A 2010 or later record of another format
     // version than 2 asks to be kept as a proxy (1).
@@ -38,6 +90,17 @@ class WzDbMLeader : public WzDbEntity
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
     void writeDxfFields(WzDbDxfFiler* pFiler) const override;
     const WzRxClass* filedStateClass() const override;
+
+    // The content (marker 15001 text, 15004 block), the text's frame or rules
+    // (15002), then root by root (10001 + root index) each leader line (5001 +
+    // line index) with its arrowhead (1 + line index), and the landing. The
+    // extents pass reports the box of the content, leader lines and
+    // arrowheads. An annotative multileader draws per viewport.
+    bool subWorldDraw(WzGiWorldDraw* pWd) override;
+    void subViewportDraw(WzGiViewportDraw* pVd) override;
+    // The content's box with the leader lines and their arrowheads; 0 also
+    // for an empty box.
+    WzResult subGetGeomExtents(WzGeExtents3d& extents) const override;
 
 protected:
     explicit WzDbMLeader(WzDbMLeaderImpl* pImpl) noexcept;

@@ -2,6 +2,7 @@
 // copies, the plane and the change of overall scale.
 
 #include <cmath>
+#include <vector>
 
 #include "database/multileader/WzDbMLeaderAnnotContextImpl.h"
 #include "geometry/base/WzGeStatus.h"
@@ -203,4 +204,58 @@ void WzDbMLeaderAnnotContextImpl::setScale(double newScale, WzDbMLeaderImpl* pLe
     // layout of the multileader, which are not built.
     static_cast<void>(pLeader);
     static_cast<void>(adjustBlock);
+}
+
+WzMLeaderRoot* WzDbMLeaderAnnotContextImpl::findRoot(std::int32_t index)
+{
+    for (std::uint32_t i = 0; i < m_leaderRoots.length(); ++i)
+        if (m_leaderRoots[i].m_index == index) return &m_leaderRoots[i];
+    return nullptr;
+}
+
+WzMLeaderLine* WzDbMLeaderAnnotContextImpl::findLeaderLine(std::int32_t index)
+{
+    for (std::uint32_t i = 0; i < m_leaderRoots.length(); ++i)
+    {
+        WzArray<WzMLeaderLine>& lines = m_leaderRoots[i].m_leaderLines;
+        for (std::uint32_t k = 0; k < lines.length(); ++k)
+            if (lines[k].m_index == index) return &lines[k];
+    }
+    return nullptr;
+}
+
+WzMLeaderRoot& rootAt(WzArray<WzMLeaderRoot>& roots, std::uint32_t position)
+{
+    if (position >= roots.length()) throw WzError(eInvalidIndex);
+    return roots[position];
+}
+
+WzMLeaderRoot* firstRoot(WzArray<WzMLeaderRoot>& roots) { return roots.isEmpty() ? nullptr : &roots[0]; }
+
+WzMLeaderRoot& appendRoot(WzArray<WzMLeaderRoot>& roots)
+{
+    roots.append(WzMLeaderRoot());
+    return roots[roots.length() - 1];
+}
+
+WzMLeaderLine& appendLeaderLine(WzArray<WzMLeaderLine>& lines)
+{
+    lines.append(WzMLeaderLine());
+    return lines[lines.length() - 1];
+}
+
+void insertLeaderLines(WzArray<WzMLeaderLine>& lines, std::uint32_t position, const WzMLeaderLine* first,
+                       const WzMLeaderLine* last)
+{
+    if (position > lines.length() || last < first) throw WzError(eInvalidInput);
+    if (first == last) return;
+    // Copies first: the range may lie in the buffer the insertion moves.
+    const std::vector<WzMLeaderLine> copies(first, last);
+    for (std::size_t i = 0; i < copies.size(); ++i) lines.insertAt(position + std::uint32_t(i), copies[i]);
+}
+
+void appendLeaderLines(WzArray<WzMLeaderLine>& lines, const WzArray<WzMLeaderLine>& other)
+{
+    const std::vector<WzMLeaderLine> copies(other.begin(), other.end());
+    for (const WzMLeaderLine& line : copies) lines.append(line);
 }

@@ -1,7 +1,11 @@
 // The annotation context record in DWG records and DXF groups: the same
 // layout serves the multileader's own record and the per-scale data objects.
 
+#include <string>
+
 #include "database/fileio/WzDbFiler.h"
+#include "database/registry/WzDbDatabase.h"
+#include "runtime/WzDbHostAppServices.h"
 #include "database/multileader/WzDbMLeaderAnnotContextImpl.h"
 #include "database/scene/WzDbMLeaderStyleColor.h"
 #include "runtime/WzDwgVersion.h"
@@ -588,7 +592,15 @@ WzResult WzDbMLeaderAnnotContextImpl::readDxfBlock(WzDbDxfFiler* pFiler, bool in
             case 290: root.m_leaderStateFlag = pFiler->readBool(); break;
             case 291: root.m_landingFlag = pFiler->readBool(); break;
             case 271: root.m_attachmentDirection = pFiler->readUInt16(); break;
-            default: break;  // 12 and 13 too: the landing's breaks are not read back
+            case 12: root.m_breakStartPoints.append(pFiler->readPoint3d()); break;
+            case 13:
+                // An end belongs to the start before it.
+                if (root.m_breakEndPoints.length() < root.m_breakStartPoints.length())
+                    root.m_breakEndPoints.append(pFiler->readPoint3d());
+                else
+                    reportMisplacedMLeaderGroup(pFiler, code);
+                break;
+            default: break;
             }
             break;
         }
@@ -610,7 +622,7 @@ WzResult WzDbMLeaderAnnotContextImpl::readDxfBlock(WzDbDxfFiler* pFiler, bool in
                 if (WzMLeaderLineBreak* pBreak = lastBreak(line))
                     (code == 11 ? pBreak->m_startPoints : pBreak->m_endPoints).append(pFiler->readPoint3d());
                 else
-                    pFiler->passOverGroup();
+                    reportMisplacedMLeaderGroup(pFiler, code);
                 break;
             case 40: line.m_arrowheadSize = pFiler->readDouble(); break;
             case 91: line.m_index = pFiler->readInt32(); break;
@@ -635,8 +647,26 @@ WzResult WzDbMLeaderAnnotContextImpl::readDxfBlock(WzDbDxfFiler* pFiler, bool in
             break;
         }
     }
+    // A landing break start without its end is no break.
+    for (std::uint32_t i = 0; i < m_leaderRoots.length(); ++i)
+    {
+        WzMLeaderRoot& root = m_leaderRoots[i];
+        if (root.m_breakStartPoints.length() != root.m_breakEndPoints.length())
+            root.m_breakStartPoints.setLogicalLength(root.m_breakEndPoints.length());
+    }
     rebuildPlane();
     return eOk;
+}
+
+void reportMisplacedMLeaderGroup(WzDbDxfFiler* pFiler, int code)
+{
+    pFiler->passOverGroup();
+    WzDbDatabase* pDb = pFiler->database();
+    WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr;
+    if (!pServices) return;
+    const std::string text = "Multileader: group " + std::to_string(code) + " without the group it belongs to is ignored";
+    const std::u16string wide(text.begin(), text.end());
+    pServices->warning(WzString(wide.data(), int(wide.size())));
 }
 
 void WzDbMLeaderAnnotContextImpl::writeDxfBlock(WzDbDxfFiler* pFiler, bool inner) const

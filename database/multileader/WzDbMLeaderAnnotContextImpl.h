@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "database/annotation/WzDbObjectContextData.h"
+#include "database/multileader/WzMLeaderLineBreak.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeScale3d.h"
@@ -21,14 +22,6 @@
 class WzDbDwgFiler;
 class WzDbDxfFiler;
 class WzDbMLeaderImpl;
-
-// A break of the segment that starts at vertex segmentIndex.
-struct WzMLeaderLineBreak
-{
-    std::uint32_t m_segmentIndex = 0;
-    WzArray<WzGePoint3d> m_startPoints;
-    WzArray<WzGePoint3d> m_endPoints;
-};
 
 struct WzMLeaderLine
 {
@@ -150,6 +143,11 @@ public:
     // it) moves with them. pLeader: the multileader the record is for (or
     // null); adjustBlock: a block content follows its root.
     void setScale(double newScale, WzDbMLeaderImpl* pLeader, bool adjustBlock);
+    // The first root whose index is index, or null.
+    WzMLeaderRoot* findRoot(std::int32_t index);
+    // The first line, through the roots in order, whose index is index, or
+    // null.
+    WzMLeaderLine* findLeaderLine(std::int32_t index);
     // The plane through planeOrigin spanned by the axes (normalised; a
     // degenerate axis is replaced by the other's perpendicular).
     void rebuildPlane();
@@ -190,6 +188,24 @@ public:
 
 // The colour of new multileader records.
 WzCmColor mleaderByBlockColor();
+
+// Operations on the arrays of roots and lines (each copies a shared buffer
+// before it writes). rootAt: WzError 28 for a position at or past the end;
+// firstRoot: null for an empty array; insertLeaderLines: copies of the range
+// [first, last) before position, WzError 5 for a position past the end or a
+// reversed range (a range of the same array is copied whole first).
+WzMLeaderRoot& rootAt(WzArray<WzMLeaderRoot>& roots, std::uint32_t position);
+WzMLeaderRoot* firstRoot(WzArray<WzMLeaderRoot>& roots);
+WzMLeaderRoot& appendRoot(WzArray<WzMLeaderRoot>& roots);
+WzMLeaderLine& appendLeaderLine(WzArray<WzMLeaderLine>& lines);
+void insertLeaderLines(WzArray<WzMLeaderLine>& lines, std::uint32_t position, const WzMLeaderLine* first,
+                       const WzMLeaderLine* last);
+void appendLeaderLines(WzArray<WzMLeaderLine>& lines, const WzArray<WzMLeaderLine>& other);
+
+// A DXF group that has no place where it stands (an arrowhead before its
+// entry, a break point before its break): passed over and reported to the
+// host as a warning naming it.
+void reportMisplacedMLeaderGroup(WzDbDxfFiler* pFiler, int code);
 
 // The unsigned 16-bit fields go through the filer's BS.
 std::uint16_t mleaderReadUInt16(WzDbDwgFiler* pFiler);

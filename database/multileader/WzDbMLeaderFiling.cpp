@@ -271,7 +271,7 @@ WzResult WzDbMLeaderImpl::readDxfData(WzDbDxfFiler* pFiler, WzDbMLeaderAnnotCont
         case 345:
             // An arrowhead before its entry has no place: passed over.
             if (m_arrowheads.isEmpty())
-                pFiler->passOverGroup();
+                reportMisplacedMLeaderGroup(pFiler, 345);
             else
                 m_arrowheads[m_arrowheads.length() - 1].m_arrowheadId = pFiler->readObjectId();
             break;
@@ -280,10 +280,17 @@ WzResult WzDbMLeaderImpl::readDxfData(WzDbDxfFiler* pFiler, WzDbMLeaderAnnotCont
             WzMLeaderBlockAttribute attribute;
             attribute.m_attributeDefinitionId = pFiler->readObjectId();
             // Its three values follow in any order; other groups between
-            // them are passed over.
+            // them are passed over. The next entry's 330 ends an entry that
+            // lacks one of them, and is read again for that entry.
             for (int counted = 0; counted < 3 && !pFiler->atEndOfSubclass();)
             {
-                switch (pFiler->nextGroupCode())
+                const int code = pFiler->nextGroupCode();
+                if (code == 330)
+                {
+                    pFiler->pushBackGroup();
+                    break;
+                }
+                switch (code)
                 {
                 case 44: attribute.m_width = pFiler->readDouble(); break;
                 case 177: attribute.m_index = pFiler->readInt16(); break;

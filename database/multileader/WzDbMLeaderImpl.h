@@ -7,7 +7,12 @@
 #include "database/multileader/WzDbMLeaderAnnotContextImpl.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 
+class WzDbBlockReference;
 class WzDbMLeader;
+class WzDbMLeaderStyle;
+class WzGeExtents3d;
+class WzGiCommonDraw;
+class WzGiGeometry;
 
 // Values of the attributes of a block content.
 struct WzMLeaderBlockAttribute
@@ -48,6 +53,30 @@ public:
     // names in the content block (in block order, from 1); values naming
     // none, or all of them when the block does not open, are dropped.
     void relinkBlockAttributes();
+
+    // The record a draw uses: the own record unless the multileader is
+    // annotative; per-scale data of another kind give the own record too.
+    WzDbMLeaderAnnotContextImpl* recordForDraw(const WzDbMLeader* pLeader);
+    // The style, or the effective style when the style does not open as a
+    // multileader style.
+    WzSmartPtr<WzDbMLeaderStyle> styleForDraw(const WzDbMLeader* pLeader);
+    // A style outside any database: the database's current multileader style
+    // with the entity's overridden values written in.
+    WzSmartPtr<WzDbMLeaderStyle> effectiveStyle(const WzDbMLeader* pLeader);
+    // Content, frame or rules, leader lines, arrowheads and landings.
+    void draw(const WzDbMLeader* pLeader, WzGiCommonDraw* pDraw, WzGiGeometry& geometry);
+    // The block of a record's block content, placed; null without one.
+    WzSmartPtr<WzDbBlockReference> blockContentReference(const WzDbMLeader* pLeader,
+                                                         const WzDbMLeaderAnnotContextImpl& record,
+                                                         const WzDbMLeaderStyle* pStyle) const;
+    // The content's box (4 "Not applicable" for a block content without its
+    // record), then the leader lines with their arrowheads: what zoom to
+    // extents and the extents pass see. Non-finite points are left out.
+    WzResult contentExtents(const WzDbMLeader* pLeader, WzGeExtents3d& box, WzDbDatabase* pDb);
+    void leaderExtents(const WzDbMLeaderAnnotContextImpl& record, WzGeExtents3d& box, bool arrowheads) const;
+    void drawingExtents(const WzDbMLeader* pLeader, WzGeExtents3d& box, WzDbDatabase* pDb);
+    // The block's centre, the middle of the text or the first landing's end.
+    bool contentReferencePoint(const WzDbMLeader* pLeader, WzDbMLeaderAnnotContextImpl& record, WzGePoint3d& point);
 
     WzDbMLeaderAnnotContextImpl m_defaultContext;
     WzArray<WzMLeaderBlockAttribute> m_blockAttributes;

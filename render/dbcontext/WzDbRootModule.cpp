@@ -6,6 +6,7 @@
 #include "database/dbcontext/WzDbBaseProtocolExtensions.h"
 #include "database/objects/WzDbHyperlink.h"
 #include "database/objects/WzDbUnderlayItem.h"
+#include "render/dbcontext/WzDbLineIntersector.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "render/layout/WzGsLayoutHelper.h"
 #include "render/text/WzDbFontServices.h"

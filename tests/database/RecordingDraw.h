@@ -191,7 +191,9 @@ public:
     bool plotting = false;
 };
 
-class RecordingWorldDraw : public WzGiDummyCommonDraw<WzGiWorldDraw>
+// A world draw over the traits and geometry a test records with.
+template <class Traits, class Geometry>
+class WorldDrawOf : public WzGiDummyCommonDraw<WzGiWorldDraw>
 {
 public:
     WzGiRegenType regenType() const override { return regen; }
@@ -204,9 +206,13 @@ public:
     std::uint32_t referenceCount() const override { return 1; }
 
     WzGiRegenType regen = kWzGiStandardDisplay;
-    mutable WzStaticRxObject<RecordingTraits> traits;
-    mutable WzStaticRxObject<RecordingWorldGeometry> geometry_;
+    mutable WzStaticRxObject<Traits> traits;
+    mutable WzStaticRxObject<Geometry> geometry_;
     TestContext ctx;
+};
+
+class RecordingWorldDraw : public WorldDrawOf<RecordingTraits, RecordingWorldGeometry>
+{
 };
 
 // A viewport of a chosen view height (the eye-to-model transform is the identity).

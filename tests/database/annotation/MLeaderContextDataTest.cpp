@@ -142,9 +142,11 @@ protected:
         EXPECT_FALSE(root.m_landingFlag);
         EXPECT_TRUE(root.m_connectionPoint.isEqualTo(WzGePoint3d(7.0, 1.0, 0.0)));
         EXPECT_TRUE(root.m_doglegDirection.isEqualTo(WzGeVector3d(0.6, 0.8, 0.0)));
-        // The landing's breaks do not come back from DXF groups.
-        EXPECT_EQ(root.m_breakStartPoints.length(), dxf ? 0u : 1u);
-        EXPECT_EQ(root.m_breakEndPoints.length(), dxf ? 0u : 1u);
+        // The landing's breaks come back from both forms (DXF reads them in pairs).
+        EXPECT_EQ(root.m_breakStartPoints.length(), 1u);
+        ASSERT_EQ(root.m_breakEndPoints.length(), 1u);
+        EXPECT_TRUE(root.m_breakStartPoints[0].isEqualTo(WzGePoint3d(1.0, 1.0, 0.0)));
+        EXPECT_TRUE(root.m_breakEndPoints[0].isEqualTo(WzGePoint3d(2.0, 2.0, 0.0)));
         EXPECT_EQ(root.m_index, 3);
         EXPECT_DOUBLE_EQ(root.m_landingDistance, 0.72);
         EXPECT_EQ(root.m_attachmentDirection, later ? 1 : 0);
@@ -809,10 +811,15 @@ TEST_F(MLeaderContextDataTest, EntityRecordsOfOtherFormatsOrDamaged)
             f->append(g);
         const WzSmartPtr<WzDbMLeader> pBack = resident<WzDbMLeader>();
         ASSERT_EQ(pBack->readDxfFields(f.get()), eOk);
-        ASSERT_EQ(rec(pBack.get())->m_blockAttributes.length(), 1u);
+        // The entry that lacks its width ends at the next 330, which opens
+        // the second entry whole.
+        ASSERT_EQ(rec(pBack.get())->m_blockAttributes.length(), 2u);
         EXPECT_EQ(rec(pBack.get())->m_blockAttributes[0].m_text, WzString(u"first"));
-        EXPECT_DOUBLE_EQ(rec(pBack.get())->m_blockAttributes[0].m_width, 2.0);
+        EXPECT_DOUBLE_EQ(rec(pBack.get())->m_blockAttributes[0].m_width, 0.0);
         EXPECT_EQ(rec(pBack.get())->m_blockAttributes[0].m_index, 1);
+        EXPECT_EQ(rec(pBack.get())->m_blockAttributes[1].m_text, WzString(u"second"));
+        EXPECT_DOUBLE_EQ(rec(pBack.get())->m_blockAttributes[1].m_width, 2.0);
+        EXPECT_EQ(rec(pBack.get())->m_blockAttributes[1].m_index, 2);
     }
 }
 

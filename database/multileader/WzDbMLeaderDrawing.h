@@ -1,0 +1,57 @@
+#pragma once
+// What the multileader's drawing, extents and queries share inside the
+// database library: the multiline text built from a text content, the plain
+// measures of that text (its box, line widths and first-line descent), the
+// text attachment offset and the arrowhead block choice.
+
+#include <cstdint>
+#include <vector>
+
+#include "database/mtext/WzDbMText.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeVector3d.h"
+#include "database/multileader/WzDbMLeaderImpl.h"
+
+class WzDbDatabase;
+class WzDbMLeader;
+
+// The size of a multiline text as the plain layout lays it out: the box
+// (top left, top right, bottom right, bottom left), its width and height,
+// the width of each non-empty line and the depth of the first line below its
+// baseline (0 or more).
+struct WzMLeaderTextMeasures
+{
+    double width = 0.0;
+    double height = 0.0;
+    double textHeight = 0.0;
+    double firstDescent = 0.0;
+    std::vector<double> lineWidths;
+    WzGePoint3d corners[4];
+};
+
+// The measures of a text; pDb measures with its fonts (null: the text's own).
+WzMLeaderTextMeasures measureMLeaderText(const WzDbMText* pText, WzDbDatabase* pDb);
+
+// A new multiline text outside any database from the record's text content;
+// null when there is none to show. pLeader null: no entity values (colour,
+// layer, the underline rule and the text field). A value the text's setters
+// refuse keeps the text's default.
+WzSmartPtr<WzDbMText> makeMLeaderMText(const WzDbMLeader* pLeader, WzDbMLeaderAnnotContextImpl& record,
+                                       bool underline);
+
+// The point moved along -yDirection by the offset of the attachment kind
+// (0..8; other kinds leave it), measured from the top of the text.
+WzGePoint3d offsetByTextAttachment(const WzGePoint3d& point, const WzGeVector3d& yDirection, int attachment,
+                                   const WzMLeaderTextMeasures& text);
+
+// The arrowhead block id for a leader line index (before it is opened).
+WzDbObjectId arrowheadIdFor(std::int32_t lineIndex, const WzArray<WzMLeaderArrowheadEntry>& entries,
+                            const WzDbObjectId& defaultId);
+// The same id when it opens as a block table record, else null (the default
+// arrowhead).
+WzDbObjectId arrowheadBlockFor(std::int32_t lineIndex, const WzArray<WzMLeaderArrowheadEntry>& entries,
+                               const WzDbObjectId& defaultId);
+
+// The angle from the plane's x direction (the first column of the
+// plane-to-world matrix of the normal) to v about the normal, in [0, 2 pi).
+double mleaderAngleInPlane(const WzGeVector3d& v, const WzGeVector3d& normal);

@@ -1,0 +1,198 @@
+// The multiline text of a multileader's text content, its plain measures and
+// the offsets of the text attachment kinds.
+
+#include <algorithm>
+#include <cmath>
+
+#include "database/mtext/WzDbMTextImpl.h"
+#include "database/mtext/WzDbMTextLayout.h"
+#include "database/multileader/WzDbMLeader.h"
+#include "database/multileader/WzDbMLeaderDrawing.h"
+#include "database/multileader/WzDbMLeaderImpl.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbTextStyleTableRecord.h"
+#include "database/text/WzDbTextMeasure.h"
+#include "graphics/gi/WzGiTextStyle.h"
+#include "runtime/WzError.h"
+
+namespace
+{
+// A setter that refuses its value leaves the text's default.
+template <class F>
+void mleaderTrySet(F&& set)
+{
+    try
+    {
+        set();
+    }
+    catch (const WzError&)
+    {
+        // The default stays: one refused value never ends the drawing.
+    }
+}
+
+bool mleaderFiniteVector(const WzGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+} // namespace
+
+WzMLeaderTextMeasures measureMLeaderText(const WzDbMText* pText, WzDbDatabase* pDb)
+{
+    WzMLeaderTextMeasures out;
+    if (!pText) return out;
+    const auto* p = static_cast<const WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pText));
+    if (!pDb) pDb = p->m_pDatabase;
+    WzGiTextStyle style;
+    const WzDbObjectId styleId = p->m_textStyleId.isNull() && pDb ? pDb->firstTextStyleId() : p->m_textStyleId;
+    fillGiTextStyleFromId(styleId, style);
+    const double h = std::isfinite(p->m_textHeight) && p->m_textHeight > 0.0 ? p->m_textHeight : 0.2;
+    style.setUpsideDown(false);
+    style.setBackward(false);
+    style.setVertical(false);
+    style.setTextSize(h);
+    if (pDb) style.loadFonts(pDb);
+
+    wzmtext::PlainLayoutData data;
+    data.location = p->m_location;
+    data.normal = p->m_normal;
+    data.direction = p->m_direction;
+    data.width = p->m_width;
+    data.textHeight = h;
+    data.lineSpacingFactor = p->m_lineSpacingFactor;
+    data.lineSpacingStyle = p->m_lineSpacingStyle;
+    data.attachment = p->m_attachment;
+    const WzDbTextMeasurer& measurer = textMeasurer();
+    const auto measure = [&](const std::u16string& text, double& advance, double& descent) {
+        WzGePoint3d minPoint, maxPoint, end;
+        measurer.extents(pDb, style, WzString(text.data(), int(text.size())), minPoint, maxPoint, &end);
+        advance = std::isfinite(end.x) && end.x > 0.0 ? end.x : (std::isfinite(maxPoint.x) ? maxPoint.x : 0.0);
+        descent = std::isfinite(minPoint.y) ? std::min(0.0, minPoint.y) : 0.0;
+    };
+    const std::vector<wzmtext::PlainLine> lines =
+        wzmtext::layoutPlain(data, wzmtext::plainParagraphs(p->m_contents), measure, &out.width, &out.height);
+    out.textHeight = h;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+    {
+        double advance = 0.0, descent = 0.0;
+        measure(lines[i].text, advance, descent);
+        out.lineWidths.push_back(advance);
+        if (i == 0) out.firstDescent = -descent;
+    }
+    // The box of the laid-out block, placed by the attachment like its lines.
+    WzGeVector3d z = p->m_normal, x = p->m_direction;
+    if (!mleaderFiniteVector(z) || z.length() <= 1e-10) z = WzGeVector3d::kZAxis;
+    z.normalize();
+    x -= z * x.dotProduct(z);
+    if (!mleaderFiniteVector(x) || x.length() <= 1e-10) x = WzGeVector3d::kXAxis;
+    x.normalize();
+    const WzGeVector3d y = z.crossProduct(x);
+    const int attachment = p->m_attachment >= 1 && p->m_attachment <= 9 ? p->m_attachment : 1;
+    const int row = (attachment - 1) / 3, column = (attachment - 1) % 3;
+    const WzGePoint3d topLeft = p->m_location - x * (out.width * column / 2.0) + y * (out.height * row / 2.0);
+    out.corners[0] = topLeft;
+    out.corners[1] = topLeft + x * out.width;
+    out.corners[2] = topLeft + x * out.width - y * out.height;
+    out.corners[3] = topLeft - y * out.height;
+    return out;
+}
+
+WzGePoint3d offsetByTextAttachment(const WzGePoint3d& point, const WzGeVector3d& yDirection, int attachment,
+                                   const WzMLeaderTextMeasures& text)
+{
+    const double h = text.textHeight, H = text.height, e = text.firstDescent;
+    double offset = 0.0;
+    switch (attachment)
+    {
+    case 1: offset = (h + e) / 2.0; break;
+    case 2: offset = H / 2.0; break;
+    case 3: offset = H - (h + e) / 2.0; break;
+    case 4: offset = H; break;
+    case 5: offset = H + std::max(0.2 * h - e, 0.0); break;
+    case 6:
+    case 8: offset = h + std::max(e, 0.2 * h); break;
+    case 7: offset = h + e; break;
+    default: return point;
+    }
+    return point - yDirection * offset;
+}
+
+WzSmartPtr<WzDbMText> makeMLeaderMText(const WzDbMLeader* pLeader, WzDbMLeaderAnnotContextImpl& record,
+                                       bool underline)
+{
+    const WzDbMLeaderImpl* pImpl =
+        pLeader ? static_cast<const WzDbMLeaderImpl*>(WzDbObjectImpl::getImpl(pLeader)) : nullptr;
+    MLContent_Text* pContent = record.textContent();
+    bool temporary = false;
+    if (!pContent)
+    {
+        if (!pImpl || pImpl->m_contentType != 2 || record.m_hasTextContent) return WzSmartPtr<WzDbMText>();
+        pContent = static_cast<MLContent_Text*>(record.setContentType(2));
+        temporary = true;
+        if (!pContent) return WzSmartPtr<WzDbMText>();
+    }
+    // The record is left as it was found, also when a setter throws.
+    struct Restore
+    {
+        WzDbMLeaderAnnotContextImpl& record;
+        bool temporary;
+        ~Restore()
+        {
+            if (temporary) record.clearContent();
+        }
+    } restore{record, temporary};
+
+    const WzSmartPtr<WzDbMText> pText = WzDbMText::createObject();
+    const MLContent_Text& t = *pContent;
+    mleaderTrySet([&] { pText->setNormal(t.m_normal); });
+    mleaderTrySet([&] { pText->setDirection(t.m_direction); });
+    mleaderTrySet([&] { pText->setLocation(t.m_location); });
+    mleaderTrySet([&] { pText->setTextStyle(t.m_textStyleId); });
+    if (t.m_color.isByBlock() && pImpl)
+    {
+        WzCmColor own;
+        own.setColor(pImpl->m_entityColor.color());
+        mleaderTrySet([&] { pText->setColor(own); });
+    }
+    else
+        mleaderTrySet([&] { pText->setColor(t.m_color); });
+    if (t.m_attachment >= 1) mleaderTrySet([&] { pText->setHorizontalMode(int(t.m_attachment) - 1); });
+    if (record.m_textHeight > 1e-10) mleaderTrySet([&] { pText->setTextHeight(record.m_textHeight); });
+    mleaderTrySet([&] { pText->setFlowDirection(int(t.m_flowDirection)); });
+    mleaderTrySet([&] { pText->setLineSpacingFactor(t.m_lineSpacingFactor); });
+    mleaderTrySet([&] { pText->setLineSpacingStyle(int(t.m_lineSpacingStyle)); });
+    if (std::fabs(t.m_width) > 1e-10) mleaderTrySet([&] { pText->setWidth(t.m_width); });
+
+    WzString contents = t.m_contents;
+    if (underline && pImpl && pImpl->m_textAttachmentDirection == 0 &&
+        (record.m_textLeftAttachment == 8 || record.m_textRightAttachment == 8))
+        contents = WzString(u"\\L") + contents;
+    mleaderTrySet([&] { pText->setContents(contents); });
+
+    mleaderTrySet([&] { pText->setBackgroundFillColor(t.m_backgroundColor); });
+    if (t.m_backgroundScaleFactor > 0.0)
+        mleaderTrySet([&] { pText->setBackgroundScaleFactor(t.m_backgroundScaleFactor); });
+    mleaderTrySet([&] { pText->setBackgroundTransparency(t.m_backgroundTransparency); });
+    mleaderTrySet([&] { pText->setBackgroundFill(t.m_backgroundEnabled); });
+    mleaderTrySet([&] { pText->setUseBackgroundColor(t.m_backgroundMaskFill); });
+
+    if (pImpl && pLeader)
+    {
+        const WzDbObjectId layer = pLeader->layerId();
+        if (!layer.isNull()) mleaderTrySet([&] { pText->setLayer(layer, false); });
+    }
+
+    mleaderTrySet([&] { pText->setColumnType(int(t.m_columnType)); });
+    if (t.m_columnType != 0)
+    {
+        mleaderTrySet([&] { pText->setColumnFlowReversed(t.m_columnFlowReversed); });
+        if (t.m_columnType == 2)
+        {
+            mleaderTrySet([&] { pText->setDynamicColumns(t.m_columnWidth, t.m_columnGutter, t.m_autoHeight); });
+            if (!t.m_autoHeight)
+                mleaderTrySet([&] { pText->setColumnCount(int(t.m_columnSizes.length())); });
+        }
+        else if (t.m_columnType == 1)
+            mleaderTrySet([&] {
+                pText->setStaticColumns(t.m_columnWidth, t.m_columnGutter, std::int16_t(t.m_columnSizes.length()));
+            });
+    }
+    return pText;
+}
