@@ -1,0 +1,199 @@
+// Raster images, their definitions and reactors, wipeouts, OLE frames and
+// spatial filters of the test drawings: read from DWG and DXF alike, and
+// drawn as frames, names of missing files, masks and outlines.
+
+#include "../RecordingDraw.h"
+#include "../dwgload/DwgLoadFixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "database/blockref/WzDbOle2Frame.h"
+#include "database/blockref/WzDbSpatialFilter.h"
+#include "database/raster/WzDbRasterImage.h"
+#include "database/raster/WzDbRasterImageDef.h"
+#include "database/raster/WzDbRasterImageDefReactor.h"
+#include "database/raster/WzDbWipeout.h"
+
+namespace raster_drawings_test
+{
+using draw_test::RecordingViewportDraw;
+using draw_test::RecordingWorldDraw;
+
+class RasterDrawingsTest : public DwgLoadFixture
+{
+protected:
+    template <class T> static std::vector<WzSmartPtr<T>> objectsOf(WzDbDatabase* pDb)
+    {
+        std::vector<WzSmartPtr<T>> out;
+        for (const auto& [handle, p] : objectsByHandle(pDb, [](const WzDbObject* o) {
+                 return o->dynamicClass() == T::desc();
+             }))
+            out.push_back(checkedCast<T>(p.get()));
+        return out;
+    }
+};
+
+TEST_F(RasterDrawingsTest, LeaderImagesReadTheirClipsDefinitionAndReactorsAndDrawFrameAndName)
+{
+    const char* drawings[] = {"r14/Leader.dwg",  "2000/Leader.dwg", "2004/Leader.dwg", "2007/Leader.dwg",
+                              "2010/Leader.dwg", "2013/Leader.dwg", "2018/Leader.dwg", "2000/Leader.dxf",
+                              "2018/Leader.dxf"};
+    for (const char* name : drawings)
+    {
+        SCOPED_TRACE(name);
+        const WzDbDatabasePtr pDb = read(testdata() + "/drawings/" + name);
+        ASSERT_TRUE(pDb);
+        const auto images = objectsOf<WzDbRasterImage>(pDb.get());
+        const auto defs = objectsOf<WzDbRasterImageDef>(pDb.get());
+        const auto reactors = objectsOf<WzDbRasterImageDefReactor>(pDb.get());
+        ASSERT_EQ(images.size(), 5u);
+        ASSERT_EQ(defs.size(), 1u);
+        EXPECT_EQ(reactors.size(), 5u);
+        const WzGeVector2d size = defs[0]->size();
+        EXPECT_DOUBLE_EQ(size.x, 300.0);
+        EXPECT_DOUBLE_EQ(size.y, 168.0);
+        EXPECT_NEAR(defs[0]->pixelSize().x, 1.0 / 300.0, 1e-12);
+        std::vector<std::size_t> counts;
+        for (const auto& pImage : images)
+        {
+            counts.push_back(pImage->clipBoundary().length());
+            EXPECT_EQ(pImage->clipBoundaryType(), WzDbRasterImage::kPoly);
+            EXPECT_EQ(pImage->imageDefId(), defs[0]->objectId());
+            // Each reactor is owned by its image.
+            const WzDbObjectPtr pReactor = pImage->reactorId().open(WzDb::kForRead);
+            ASSERT_TRUE(pReactor);
+            EXPECT_EQ(pReactor->ownerId(), pImage->objectId());
+            // A polygon's stored closing point repeats its first.
+            const WzArray<WzGePoint2d> clip = pImage->clipBoundary();
+            EXPECT_EQ(clip[0].x, clip[clip.length() - 1].x);
+            EXPECT_EQ(clip[0].y, clip[clip.length() - 1].y);
+        }
+        std::sort(counts.begin(), counts.end());
+        // Stored counts, the closing point included (the DWG files one fewer).
+        EXPECT_EQ(counts, (std::vector<std::size_t>{4, 5, 6, 6, 7}));
+
+        // The file is nowhere in the confined folders: the first image's
+        // draw tries once, the others find the failure kept.
+        for (const auto& pImage : images)
+        {
+            RecordingWorldDraw world;
+            world.ctx.pDb = pDb.get();
+            EXPECT_FALSE(pImage->subWorldDraw(&world));
+            RecordingViewportDraw view;
+            view.ctx.pDb = pDb.get();
+            pImage->subViewportDraw(&view);
+            const auto& prims = view.geometry_.prims;
+            const auto frames = std::count_if(prims.begin(), prims.end(), [](const draw_test::Primitive& p) {
+                return p.kind == "polyline";
+            });
+            EXPECT_EQ(frames, 1);
+            const auto text = std::find_if(prims.begin(), prims.end(),
+                                           [](const draw_test::Primitive& p) { return p.kind == "text"; });
+            ASSERT_NE(text, prims.end());
+            EXPECT_EQ(text->text, defs[0]->sourceFileName());
+            // The frame is the clip polygon in model space, closed.
+            const auto frame = std::find_if(prims.begin(), prims.end(),
+                                            [](const draw_test::Primitive& p) { return p.kind == "polyline"; });
+            EXPECT_EQ(frame->points.size(), pImage->clipBoundary().length());
+        }
+        EXPECT_TRUE(defs[0]->loadFailed());
+        EXPECT_TRUE(defs[0]->activeFileName().isEmpty());
+        EXPECT_TRUE(defs[0]->isLoaded());
+    }
+}
+
+TEST_F(RasterDrawingsTest, WipeoutsOfTheExamplesReadTheirBoundariesAndFillWithTheBackground)
+{
+    const char* drawings[] = {"example_r13.dwg", "example_2000.dwg", "example_2018.dwg", "example_2018.dxf"};
+    for (const char* name : drawings)
+    {
+        SCOPED_TRACE(name);
+        const WzDbDatabasePtr pDb = read(testdata() + "/drawings/" + name);
+        ASSERT_TRUE(pDb);
+        const auto wipeouts = objectsOf<WzDbWipeout>(pDb.get());
+        ASSERT_EQ(wipeouts.size(), 2u);
+        for (const auto& pWipeout : wipeouts)
+        {
+            const std::uint64_t handle = pWipeout->handle().value();
+            const WzArray<WzGePoint2d> clip = pWipeout->clipBoundary();
+            if (handle == 0x258)
+            {
+                EXPECT_EQ(clip.length(), 13u);
+            }
+            else
+            {
+                EXPECT_EQ(handle, 0x75Au);
+                // Four corners and the closing point.
+                EXPECT_EQ(clip.length(), 5u);
+            }
+            EXPECT_DOUBLE_EQ(pWipeout->imageSize(true).x, 1.0);
+            RecordingWorldDraw world;
+            world.ctx.pDb = pDb.get();
+            EXPECT_TRUE(pWipeout->subWorldDraw(&world));
+            // One fill (the stored closing point left out) and the frame.
+            ASSERT_EQ(world.geometry_.polygons.size(), 1u);
+            EXPECT_EQ(world.geometry_.polygons[0].size(), clip.length() - 1);
+            EXPECT_EQ(world.traits.fill, 1);
+            ASSERT_EQ(world.geometry_.prims.size(), 1u);
+            EXPECT_EQ(world.geometry_.prims[0].points.size(), clip.length());
+        }
+    }
+}
+
+TEST_F(RasterDrawingsTest, TheOleFrameOfTs1KeepsItsCornersAndDataAndDrawsItsOutline)
+{
+    for (const char* name : {"2000/TS1.dwg", "2000/TS1.dxf"})
+    {
+        SCOPED_TRACE(name);
+        const WzDbDatabasePtr pDb = read(testdata() + "/drawings/" + name);
+        ASSERT_TRUE(pDb);
+        const auto frames = objectsOf<WzDbOle2Frame>(pDb.get());
+        ASSERT_EQ(frames.size(), 1u);
+        const WzDbOle2FramePtr& pFrame = frames[0];
+        EXPECT_EQ(pFrame->oleData().length(), 364672u);
+        WzGePoint3d corners[4];
+        pFrame->position(corners);
+        // The DXF twin's 10 and 11: upper left and lower right.
+        EXPECT_NEAR(corners[0].x, 30.13602472538446, 1e-9);
+        EXPECT_NEAR(corners[0].y, -18.98882829402869, 1e-9);
+        EXPECT_NEAR(corners[3].x, 35.27188116753285, 1e-9);
+        EXPECT_NEAR(corners[3].y, -22.39344715050545, 1e-9);
+        RecordingViewportDraw view;
+        view.ctx.pDb = pDb.get();
+        pFrame->subViewportDraw(&view);
+        ASSERT_EQ(view.geometry_.prims.size(), 1u);
+        EXPECT_EQ(view.geometry_.prims[0].points.size(), 5u);
+    }
+}
+
+TEST_F(RasterDrawingsTest, TheSpatialFilterOfGh44ReadsAndClipsItsReference)
+{
+    const WzDbDatabasePtr pDb = read(testdata() + "/drawings/2013/gh44-error.dwg");
+    ASSERT_TRUE(pDb);
+    const auto filters = objectsOf<WzDbSpatialFilter>(pDb.get());
+    ASSERT_EQ(filters.size(), 1u);
+    const WzDbSpatialFilterPtr& pFilter = filters[0];
+    EXPECT_GE(pFilter->boundary().length(), 2u);
+    EXPECT_TRUE(pFilter->isEnabled());
+    EXPECT_FALSE(pFilter->isInverted());
+    // Owned through "ACAD_FILTER" by the reference's extension dictionary.
+    const WzDbObjectPtr pFilters = pFilter->ownerId().open(WzDb::kForRead);
+    ASSERT_TRUE(pFilters);
+    const WzDbObjectPtr pExtension = pFilters->ownerId().open(WzDb::kForRead);
+    ASSERT_TRUE(pExtension);
+    const WzDbObjectPtr pReference = pExtension->ownerId().open(WzDb::kForRead);
+    ASSERT_TRUE(pReference);
+    const WzDbSpatialFilterPtr pFound = openSpatialFilterOf(pReference.get());
+    ASSERT_TRUE(pFound);
+    EXPECT_EQ(pFound->objectId(), pFilter->objectId());
+    WzGiClipBoundary record;
+    bool enabled = false;
+    pFilter->clipBoundaryRecord(record, enabled, false);
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(record.m_Points.length(), pFilter->boundary().length());
+    EXPECT_EQ(objectsOf<WzDbRasterImage>(pDb.get()).size(), 3u);
+}
+} // namespace raster_drawings_test
