@@ -16,11 +16,47 @@
 #include "database/raster/WzDbRasterImageDef.h"
 #include "database/raster/WzDbRasterImageDefReactor.h"
 #include "database/raster/WzDbWipeout.h"
+#include "database/blockref/WzDbBlockReference.h"
+#include "database/curves/WzDbLine.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "graphics/gi/WzGiClipBoundary.h"
+#include "graphics/gi/WzGiDummyDraw.h"
 
 namespace raster_drawings_test
 {
 using draw_test::RecordingViewportDraw;
 using draw_test::RecordingWorldDraw;
+
+// A world draw whose geometry counts the clips pushed and keeps the last.
+class ClipGeometry : public draw_test::RecordingWorldGeometry
+{
+public:
+    using draw_test::RecordingWorldGeometry::pushClipBoundary;
+    void pushClipBoundary(WzGiClipBoundary* pBoundary) override
+    {
+        ++pushed;
+        last = *pBoundary;
+    }
+    void popClipBoundary() override { ++popped; }
+    int pushed = 0, popped = 0;
+    WzGiClipBoundary last;
+};
+class ClipDraw : public WzGiDummyCommonDraw<WzGiWorldDraw>
+{
+public:
+    WzGiRegenType regenType() const override { return kWzGiStandardDisplay; }
+    WzGiSubEntityTraits& subEntityTraits() const override { return traits; }
+    WzGiGeometry* rawGeometry() const override { return &geometry_; }
+    WzGiWorldGeometry& geometry() const override { return geometry_; }
+    WzGiContext* context() override { return &ctx; }
+    void addReference() override {}
+    void releaseReference() override {}
+    std::uint32_t referenceCount() const override { return 1; }
+    mutable WzStaticRxObject<draw_test::RecordingTraits> traits;
+    mutable WzStaticRxObject<ClipGeometry> geometry_;
+    draw_test::TestContext ctx;
+};
 
 class RasterDrawingsTest : public DwgLoadFixture
 {
@@ -169,7 +205,7 @@ TEST_F(RasterDrawingsTest, TheOleFrameOfTs1KeepsItsCornersAndDataAndDrawsItsOutl
     }
 }
 
-TEST_F(RasterDrawingsTest, TheSpatialFilterOfGh44ReadsAndClipsItsReference)
+TEST_F(RasterDrawingsTest, TheSpatialFilterOfGh44ReadsAndLeavesItsMissingXrefUnclipped)
 {
     const WzDbDatabasePtr pDb = read(testdata() + "/drawings/2013/gh44-error.dwg");
     ASSERT_TRUE(pDb);
@@ -195,5 +231,74 @@ TEST_F(RasterDrawingsTest, TheSpatialFilterOfGh44ReadsAndClipsItsReference)
     EXPECT_TRUE(enabled);
     EXPECT_EQ(record.m_Points.length(), pFilter->boundary().length());
     EXPECT_EQ(objectsOf<WzDbRasterImage>(pDb.get()).size(), 3u);
+    // The external drawing is not found (status 4 once the draw looked for
+    // it): the reference shows its placeholder, which no clip may hide; the
+    // filter's clip is not pushed.
+    ClipDraw draw;
+    draw.ctx.pDb = pDb.get();
+    checkedCast<WzDbEntity>(pReference.get())->worldDraw(&draw);
+    EXPECT_EQ(draw.geometry_.pushed, 0);
+    EXPECT_EQ(draw.geometry_.popped, 0);
+    const WzDbObjectPtr pBlock =
+        checkedCast<WzDbBlockReference>(pReference.get())->blockTableRecord().open(WzDb::kForRead);
+    ASSERT_TRUE(pBlock);
+    EXPECT_EQ(checkedCast<WzDbBlockTableRecord>(pBlock.get())->xrefStatus(), 4);
+}
+
+TEST_F(RasterDrawingsTest, AReferenceClipsToItsFilterAndAnInvertedOneToItsKeyhole)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    const WzDbBlockTableRecordPtr pBlock = WzDbBlockTableRecord::createObject();
+    pBlock->setName(WzString(u"CLIPPED"));
+    {
+        const WzDbObjectPtr pTable = pDb->blockTableId().open(WzDb::kForWrite);
+        ASSERT_TRUE(pTable);
+        checkedCast<WzDbSymbolTable>(pTable.get())->add(pBlock.get());
+    }
+    const WzDbLinePtr pLine = WzDbLine::createObject();
+    pLine->setStartPoint(WzGePoint3d(-100, -100, 0));
+    pLine->setEndPoint(WzGePoint3d(100, 100, 0));
+    pBlock->appendEntity(pLine.get());
+    const WzDbBlockReferencePtr pRef = WzDbBlockReference::createObject();
+    pRef->setBlockTableRecord(pBlock->objectId());
+    {
+        const WzDbObjectPtr pSpace = pDb->modelSpaceBlockId().open(WzDb::kForWrite);
+        checkedCast<WzDbBlockTableRecord>(pSpace.get())->appendEntity(pRef.get());
+    }
+    pRef->ensureExtensionDictionary();
+    const WzDbSpatialFilterPtr pFilter = WzDbSpatialFilter::createObject();
+    WzArray<WzGePoint2d> corners;
+    corners.append(WzGePoint2d(0, 0));
+    corners.append(WzGePoint2d(10, 10));
+    pFilter->setDefinition(corners, WzGeMatrix3d(), 1e300, 1e300, true);
+    {
+        const WzDbObjectPtr pExt = pRef->extensionDictionary().open(WzDb::kForWrite);
+        const WzDbDictionaryPtr pFilters = WzDbDictionary::createObject();
+        checkedCast<WzDbDictionary>(pExt.get())->setAt(WzString(u"ACAD_FILTER"), pFilters.get());
+        pFilters->setAt(WzString(u"SPATIAL"), pFilter.get());
+    }
+    ClipDraw plain;
+    plain.ctx.pDb = pDb.get();
+    pRef->worldDraw(&plain);
+    EXPECT_EQ(plain.geometry_.pushed, 1);
+    EXPECT_EQ(plain.geometry_.popped, 1);
+    EXPECT_EQ(plain.geometry_.last.m_Points.length(), 2u);
+    // Inverted: the keyhole runs round the measured reference (the line's
+    // box widened) and round the rectangle's four corners.
+    pFilter->setInverted(true);
+    ClipDraw inverted;
+    inverted.ctx.pDb = pDb.get();
+    pRef->worldDraw(&inverted);
+    ASSERT_EQ(inverted.geometry_.pushed, 1);
+    const WzArray<WzGePoint2d>& keyhole = inverted.geometry_.last.m_Points;
+    EXPECT_EQ(keyhole.length(), 4u + 7u);
+    double low = 0.0, high = 0.0;
+    for (const WzGePoint2d& q : keyhole)
+    {
+        low = std::min(low, q.x);
+        high = std::max(high, q.x);
+    }
+    EXPECT_NEAR(low, -110.0, 1e-6);
+    EXPECT_NEAR(high, 110.0, 1e-6);
 }
 } // namespace raster_drawings_test
