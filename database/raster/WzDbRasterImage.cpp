@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 
+#include "database/audit/WzAuditInfo.h"
+#include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbLine.h"
 #include "database/entities/WzDbFieldTable.h"
@@ -17,6 +19,7 @@
 #include "database/objects/WzDbNamedSettingsObject.h"
 #include "database/objects/WzDbRasterVariables.h"
 #include "database/raster/WzDbRasterImageDef.h"
+#include "database/raster/WzDbRasterImageDefReactor.h"
 #include "database/raster/WzDbRasterImageImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
@@ -416,6 +419,42 @@ void WzDbRasterImage::copyContentsFrom(const WzRxObject* pSource)
     p->m_contrast = s->m_contrast;
     p->m_fade = s->m_fade;
     p->m_clipInverted = s->m_clipInverted;
+}
+
+void WzDbRasterImage::audit(WzAuditInfo* pAuditInfo)
+{
+    WzDbEntity::audit(pAuditInfo);
+    if (!pAuditInfo) return;
+    WzDbRasterImageImpl* p = imageRead(this);
+    const bool fix = pAuditInfo->fixErrors();
+    int errors = 0;
+    bool resetBoundary = false, dropReactor = false;
+    if (p->m_clipBoundary.length() < 2)
+    {
+        ++errors;
+        pAuditInfo->reportError(this, formatMessageArgs(eNumberOfPointsInClippingBoundary, int(p->m_clipBoundary.length())),
+                                formatMessageArgs(eNotAtLeast, 2), WzString(messageText(eSetToDefault)));
+        resetBoundary = fix;
+    }
+    if (!p->m_reactorId.isNull())
+    {
+        const WzDbObjectPtr pReactor = p->m_reactorId.open(WzDb::kForRead);
+        if (!pReactor || !hasProtocol<WzDbRasterImageDefReactor>(pReactor.get()))
+        {
+            ++errors;
+            const WzString named = pReactor ? describeObject(pReactor.get()) : describeObjectOrHandle(p->m_reactorId.stub());
+            pAuditInfo->reportError(this, formatMessageArgs(eImageEntityReactor, named.chars()),
+                                    WzString(messageText(eInvalid)), WzString(messageText(eSetToNull)));
+            dropReactor = fix;
+        }
+    }
+    if (errors == 0) return;
+    pAuditInfo->errorsFound(errors);
+    if (!fix) return;
+    WzDbRasterImageImpl* w = imageWrite(this);
+    if (resetBoundary) w->resetClipBoundary();
+    if (dropReactor) w->m_reactorId = WzDbObjectId();
+    pAuditInfo->errorsFixed(errors);
 }
 
 // --- drawing -----------------------------------------------------------------------------------

@@ -82,6 +82,10 @@ public:
     // The frame or clip boundary in model space, closed (appended).
     void worldBoundary(WzArray<WzGePoint3d>& points) const;
 
+    // The entity's audit, then a clip boundary of fewer than 2 points (reset
+    // to the whole image when fixing) and a reactor that does not open as
+    // one (set to null when fixing).
+    void audit(WzAuditInfo* pAuditInfo) override;
     WzResult subGetGeomExtents(WzGeExtents3d& extents) const override;
     WzResult subTransformBy(const WzGeMatrix3d& xform) override;
     WzResult subExplode(WzArray<WzRxObjectPtr>& entities) const override;

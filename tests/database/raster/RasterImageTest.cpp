@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "database/audit/WzDbAuditInfo.h"
 #include "database/blockref/WzDbOle2Frame.h"
 #include "database/blockref/WzDbSpatialFilter.h"
 #include "database/raster/WzDbRasterImage.h"
@@ -200,9 +201,20 @@ TEST_F(RasterImageTest, DwgPolygonsGainTheirClosingPointAndCountsAreChecked)
               }),
               eObjectImproperlyRead);
     EXPECT_EQ(q->clipBoundary().length(), 0u);
-    // Count 0: no boundary.
+    // Count 0: no boundary. The audit reports it and, fixing, sets the
+    // whole image (10 x 10 pixels as read) as the boundary.
     ASSERT_EQ(readDwg(q.get(), handMade(WzDbFiler::FileFiler, 23, record(0, 0)), WzDbFiler::FileFiler, 23), eOk);
     EXPECT_EQ(q->clipBoundaryType(), WzDbRasterImage::kInvalid);
+    for (bool fix : {false, true})
+    {
+        SCOPED_TRACE(fix);
+        WzDbAuditInfo audit;
+        audit.setFixErrors(fix);
+        q->audit(&audit);
+        EXPECT_EQ(audit.errorCount(), 1);
+        EXPECT_EQ(audit.fixCount(), fix ? 1 : 0);
+    }
+    expectPoints(q->clipBoundary(), {{-0.5, -0.5}, {9.5, 9.5}}, 0.0);
 }
 
 TEST_F(RasterImageTest, DxfCountOnlyAnnouncesAndBytesAreKeptAsRead)
