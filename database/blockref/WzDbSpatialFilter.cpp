@@ -12,10 +12,12 @@
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "geometry/tess/WzGePolygonPredicates.h"
 #include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbFilter, WzDbObject, AcDbFilter)
 WZ_DB_DEFINE_MEMBERS(WzDbSpatialFilter, WzDbFilter, AcDbSpatialFilter)
@@ -581,6 +583,70 @@ void WzDbSpatialFilter::writeDxfFields(WzDbDxfFiler* pFiler) const
                 pFiler->writePoint2d(12, q);
         }
     }
+}
+
+bool readInvertedClipRoundTrip(WzDbObject* pObject, const WzArray<WzGePoint2d>& current,
+                               WzArray<WzGePoint2d>& points)
+{
+    points.clear();
+    const WzDbObjectId dictId = pObject ? pObject->extensionDictionary() : WzDbObjectId();
+    if (dictId.isNull()) return false;
+    WzDbObjectPtr pOpened;
+    if (dictId.openObject(pOpened, WzDb::kForWrite, false) != eOk) return false;
+    WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(pOpened.get());
+    if (!pDict) return false;
+    const WzDbXrecordPtr pRecord =
+        tryCast<WzDbXrecord>(pDict->openAt(WzString(u"ACAD_XREC_ROUNDTRIP"), WzDb::kForWrite).get());
+    if (!pRecord) return false;
+    WzResult status = eOk;
+    WzResBufPtr pItem = pRecord->dataChain(&status);
+    bool compared = true;
+    if (status == eOk && pItem && pItem->typeCode() == 102 &&
+        pItem->stringValue() == WzString(u"ACAD_INVERTEDCLIP_ROUNDTRIP"))
+    {
+        for (pItem = pItem->next(); pItem && pItem->typeCode() == 10; pItem = pItem->next())
+        {
+            double x = 0, y = 0, z = 0;
+            pItem->point3dValue(x, y, z);
+            points.append(WzGePoint2d(x, y));
+        }
+        if (pItem && pItem->typeCode() == 102 &&
+            pItem->stringValue() == WzString(u"ACAD_INVERTEDCLIP_ROUNDTRIP_COMPARE"))
+        {
+            std::size_t index = 0;
+            for (pItem = pItem->next(); pItem && pItem->typeCode() == 10; pItem = pItem->next(), ++index)
+            {
+                double x = 0, y = 0, z = 0;
+                pItem->point3dValue(x, y, z);
+                if (index >= current.length() || std::fabs(current[index].x - x) > kKeyholeTolerance ||
+                    std::fabs(current[index].y - y) > kKeyholeTolerance)
+                    compared = false;
+            }
+            if (index != current.length()) compared = false;
+        }
+    }
+    pRecord->erase(true);
+    pDict = WzDbDictionaryPtr();
+    pOpened = WzDbObjectPtr();
+    pObject->dropEmptyExtensionDictionary();
+    return compared && !points.isEmpty();
+}
+
+void WzDbSpatialFilterImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)
+{
+    WzDbObjectImpl::restoreAfterLoad(pObject, format, version);
+    WzArray<WzGePoint2d> restored;
+    if (!readInvertedClipRoundTrip(pObject, m_boundary, restored)) return;
+    WzDbObject::requireWriteOpen(pObject, true, true);
+    m_inverted = true;
+    m_keyhole = m_boundary;
+    m_boundary = restored;
+    m_boundaryExtentsValid = false;
+    bool same = m_keyhole.length() == m_boundary.length();
+    for (std::size_t i = 0; same && i < m_boundary.length(); ++i)
+        same = std::fabs(m_keyhole[i].x - m_boundary[i].x) <= kKeyholeTolerance &&
+               std::fabs(m_keyhole[i].y - m_boundary[i].y) <= kKeyholeTolerance;
+    if (same) m_keyhole.clear();
 }
 
 WzDbSpatialFilterPtr openSpatialFilterOf(const WzDbObject* pObject)

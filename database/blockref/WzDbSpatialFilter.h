@@ -33,6 +33,10 @@ public:
     bool m_inverted = false;
     WzArray<WzGePoint2d> m_keyhole;
     bool m_enabled = true;
+
+    // An inverted clip written as its keyhole comes back: the round-trip
+    // record's boundary when its compare points are the boundary read.
+    void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
 };
 
 class WzDbSpatialFilter : public WzDbFilter
@@ -93,6 +97,13 @@ bool buildKeyholePolygon(const WzArray<WzGePoint2d>& boundary, const double rect
 // Whether two edges of the closed polygon of n points that are not
 // neighbours meet (within tol); only edges whose boxes overlap are tested.
 bool boundaryCrossesItself(const WzGePoint2d* pPoints, std::size_t n, double tol);
+
+// The true boundary of an inverted clip kept in the object's round-trip
+// record ("ACAD_XREC_ROUNDTRIP"): true with the points when the record's
+// compare points equal `current`. The record is erased either way, and the
+// extension dictionary when it is left empty.
+bool readInvertedClipRoundTrip(WzDbObject* pObject, const WzArray<WzGePoint2d>& current,
+                               WzArray<WzGePoint2d>& points);
 
 // The filter under "ACAD_FILTER"/"SPATIAL" of an object's extension
 // dictionary; null when there is none or the entry is of another class.

@@ -19,6 +19,8 @@
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDbLine.h"
 #include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbXrecord.h"
+#include "runtime/WzResBuf.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "graphics/gi/WzGiClipBoundary.h"
 #include "graphics/gi/WzGiDummyDraw.h"
@@ -300,5 +302,71 @@ TEST_F(RasterDrawingsTest, AReferenceClipsToItsFilterAndAnInvertedOneToItsKeyhol
     }
     EXPECT_NEAR(low, -110.0, 1e-6);
     EXPECT_NEAR(high, 110.0, 1e-6);
+}
+
+TEST_F(RasterDrawingsTest, AnInvertedFilterComesBackFromItsRoundTripRecordOnlyWhenItsKeyholeMatches)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    const auto chainOf = [](const std::vector<WzGePoint2d>& boundary, const std::vector<WzGePoint2d>& compare) {
+        WzResBufPtr pHead = WzResBuf::newBuffer(102);
+        pHead->setStringValue(WzString(u"ACAD_INVERTEDCLIP_ROUNDTRIP"));
+        WzResBufPtr pLast = pHead;
+        const auto add = [&](WzResBufPtr p) { pLast = pLast->setNextBuffer(p.get()); };
+        for (const WzGePoint2d& q : boundary)
+        {
+            WzResBufPtr p = WzResBuf::newBuffer(10);
+            p->setPoint3dValue(q.x, q.y, 0.0);
+            add(p);
+        }
+        WzResBufPtr pMarker = WzResBuf::newBuffer(102);
+        pMarker->setStringValue(WzString(u"ACAD_INVERTEDCLIP_ROUNDTRIP_COMPARE"));
+        add(pMarker);
+        for (const WzGePoint2d& q : compare)
+        {
+            WzResBufPtr p = WzResBuf::newBuffer(10);
+            p->setPoint3dValue(q.x, q.y, 0.0);
+            add(p);
+        }
+        return pHead;
+    };
+    const std::vector<WzGePoint2d> keyhole = {{0, 10}, {0, 110}, {-110, 110}, {-110, -110}, {110, -110},
+                                              {110, 110}, {0.00004, 110}, {0.00004, 10}, {10, 10}, {10, 0}, {0, 0}};
+    struct Case
+    {
+        const char* name;
+        std::vector<WzGePoint2d> compare;
+        bool inverted;
+    };
+    const Case cases[] = {
+        {"matching", keyhole, true},
+        {"one point moved", [&] { auto c = keyhole; c[3].x += 1.0; return c; }(), false},
+        {"one point short", std::vector<WzGePoint2d>(keyhole.begin(), keyhole.end() - 1), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const WzDbSpatialFilterPtr pFilter = WzDbSpatialFilter::createObject();
+        pDb->addObject(pFilter.get());
+        WzArray<WzGePoint2d> written;
+        for (const WzGePoint2d& q : keyhole) written.append(q);
+        pFilter->setDefinition(written, WzGeMatrix3d(), 1e300, 1e300, true);
+        const WzDbXrecordPtr pRecord =
+            getOrCreateExtensionXrecord(pFilter.get(), WzString(u"ACAD_XREC_ROUNDTRIP"), 1);
+        ASSERT_TRUE(pRecord);
+        ASSERT_EQ(pRecord->setDataChain(chainOf({{0, 0}, {10, 10}}, c.compare).get()), eOk);
+        const WzDbObjectId recordId = pRecord->objectId();
+        static_cast<WzDbSpatialFilterImpl*>(WzDbObjectImpl::getImpl(pFilter.get()))
+            ->restoreAfterLoad(pFilter.get(), 0, 23);
+        EXPECT_EQ(pFilter->isInverted(), c.inverted);
+        EXPECT_EQ(pFilter->boundary().length(), c.inverted ? 2u : keyhole.size());
+        // The record goes in every case.
+        EXPECT_TRUE(recordId.isErased());
+        if (c.inverted)
+        {
+            // The keyhole read stands until the definition changes.
+            const WzArray<WzGePoint2d> kept = pFilter->invertedBoundary();
+            EXPECT_EQ(kept.length(), keyhole.size());
+        }
+    }
 }
 } // namespace raster_drawings_test
