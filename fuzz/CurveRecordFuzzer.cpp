@@ -13,12 +13,14 @@
 // (choice 44; bit 0x08 of the second byte reads it through an id filer).
 // Choices 45 to 52: 3D faces, solids, traces, polyface meshes with their
 // vertices and face records, polygon meshes and their vertices.
+// Choices 67 to 72: raster images, wipeouts, image definitions and their reactors, spatial
+// filters and OLE frames.
 // Single-line text, attributes and attribute definitions (choices 18 to 20)
 // also align, measure their bounding points and transform, mirrored too, and
 // give a transformed copy. Layout of an input: one byte choosing the version code (19
 // to 33; up to 23 the owned vertices come as first/last links, later as an id
-// list), one byte choosing the class (low three bits, plus bits 0x20 and 0x40
-// for the classes after the seventh) and the filer kind (bit 0x10: copy, else
+// list; its top bit adds 64 to the class), one byte choosing the class (low
+// three bits, plus bits 0x20, 0x40 and 0x80 for the classes after the seventh) and the filer kind (bit 0x10: copy, else
 // file), then the record's bytes. A record read without error must give
 // finite geometry.
 
@@ -39,6 +41,8 @@
 #include "database/annotation/WzDbObjectContextData.h"
 #include "database/annotation/WzDbScale.h"
 #include "database/blockref/WzDbBlockReference.h"
+#include "database/blockref/WzDbOle2Frame.h"
+#include "database/blockref/WzDbSpatialFilter.h"
 #include "database/curves/WzDb2dPolyline.h"
 #include "database/curves/WzDb3dPolyline.h"
 #include "database/curves/WzDbArc.h"
@@ -48,6 +52,10 @@
 #include "database/curves/WzDbPolyline.h"
 #include "database/curves/WzDbSpline.h"
 #include "database/mtext/WzDbMText.h"
+#include "database/raster/WzDbRasterImage.h"
+#include "database/raster/WzDbRasterImageDef.h"
+#include "database/raster/WzDbRasterImageDefReactor.h"
+#include "database/raster/WzDbWipeout.h"
 #include "database/dimensions/kinds/WzDb2LineAngularDimension.h"
 #include "database/dimensions/kinds/WzDb3PointAngularDimension.h"
 #include "database/dimensions/kinds/WzDbAlignedDimension.h"
@@ -84,6 +92,12 @@ WzDbObjectPtr newRecordObject(int which)
     switch (which)
     {
     case 44: return WzDbHatch::createObject().get();
+    case 67: return WzDbRasterImage::createObject().get();
+    case 68: return WzDbWipeout::createObject().get();
+    case 69: return WzDbRasterImageDef::createObject().get();
+    case 70: return WzDbRasterImageDefReactor::createObject().get();
+    case 71: return WzDbSpatialFilter::createObject().get();
+    case 72: return WzDbOle2Frame::createObject().get();
     case 45: return WzDbFace::createObject().get();
     case 46: return WzDbSolid::createObject().get();
     case 47: return WzDbTrace::createObject().get();

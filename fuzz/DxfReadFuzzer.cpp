@@ -19,7 +19,10 @@
 // R12 file, with thickness, elevation, normals and a zero direction;
 // meshes12.dxf: an R12 solid lifted by its elevation, a tilted trace, a 3D
 // face with hidden edges, a 3 x 3 polygon mesh closed both ways with 7
-// vertices, a polyface mesh with a face naming vertex 9 of 4).
+// vertices, a polyface mesh with a face naming vertex 9 of 4); raster.dxf: a
+// clipped raster image, a wipeout of zero size, an OLE frame, an image
+// definition naming an absolute path with its reactor, and a spatial filter
+// whose matrices a 0 group cuts short).
 
 #include <cstddef>
 #include <cstdint>

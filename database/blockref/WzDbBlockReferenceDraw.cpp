@@ -9,6 +9,7 @@
 #include "database/annotation/WzDbBlkRefObjectContextData.h"
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
+#include "database/blockref/WzDbSpatialFilter.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
@@ -74,6 +75,8 @@ public:
     ClipScope(const ClipScope&) = delete;
     ClipScope& operator=(const ClipScope&) = delete;
     bool m_pushed = false;
+    // The record the pushed clip names, kept for as long as it is pushed.
+    WzGiClipBoundary m_record;
 
 private:
     WzGiGeometry& m_geometry;
@@ -154,9 +157,41 @@ WzGeMatrix3d paperOrientation(const WzGeMatrix3d& m, const WzGiViewport* pView)
     return WzGeMatrix3d::rotation(-a, WzGeVector3d(0.0, 0.0, 1.0), p);
 }
 
-// The clip of the reference's spatial filter. Spatial filters are not built
-// yet: a reference draws unclipped.
-bool applyXrefClip(const WzDbBlockReferenceImpl*, WzGiCommonDraw*, WzGiGeometry&) { return false; }
+// While a reference is measured for the keyhole of its inverted clip, its
+// own draw passes every clip by (the measurement must see it unclipped).
+thread_local int t_measuringForKeyhole = 0;
+
+// The clip of the reference's spatial filter, pushed into the geometry; an
+// inverted clip first measures the reference once (the filter keeps the
+// keyhole polygon).
+bool applyXrefClip(const WzDbBlockReference* pReference, WzGiCommonDraw* pDraw, WzGiGeometry& geometry,
+                   WzGiClipBoundary& record)
+{
+    if (t_measuringForKeyhole > 0) return false;
+    const WzDbSpatialFilterPtr pFilter = openSpatialFilterOf(pReference);
+    if (!pFilter) return false;
+    if (pFilter->isInverted())
+    {
+        ++t_measuringForKeyhole;
+        WzGeExtents3d box;
+        const WzResult measured = pReference->getGeomExtents(box);
+        --t_measuringForKeyhole;
+        if (measured == eOk && box.isValidExtents())
+        {
+            const WzGeMatrix3d toClip = pFilter->clipSpaceTransform() *
+                                        (drawnRef(pReference)->currentBlockTransform(pReference) *
+                                         pFilter->inverseBlockTransform())
+                                            .inverse();
+            box.transformBy(toClip);
+        }
+        pFilter->buildKeyholeAround(box);
+    }
+    bool enabled = false;
+    pFilter->clipBoundaryRecord(record, enabled, pDraw->context() && pDraw->context()->isPlotGeneration());
+    if (!enabled || record.m_Points.length() < 2) return false;
+    geometry.pushClipBoundary(&record);
+    return true;
+}
 
 // The text drawn in place of an external drawing that was not found:
 // "Xref " and its path, in the current text style at its fixed height (1.0
@@ -372,7 +407,7 @@ void drawBlock(WzDbBlockReference* pReference, WzGiCommonDraw* pDraw, WzGiGeomet
     ClipScope clip(geometry);
     {
         ModelTransformScope placed(geometry, m);
-        if (status == 0 || status == 1) clip.m_pushed = applyXrefClip(p, pDraw, geometry);
+        if (status == 0 || status == 1) clip.m_pushed = applyXrefClip(pReference, pDraw, geometry, clip.m_record);
         if (status > 3)
         {
             const bool shown = regen == 2 || regen == 3 || regen == 4 || regen == 7;
@@ -514,7 +549,7 @@ bool WzDbMInsertBlock::subWorldDraw(WzGiWorldDraw* pWd)
     bool capped = false;
     {
         ModelTransformScope placed(geometry, m);
-        clip.m_pushed = applyXrefClip(p, pWd, geometry);
+        clip.m_pushed = applyXrefClip(this, pWd, geometry, clip.m_record);
         // Copies smaller than a pixel are dots; a row (or column) of them
         // nearer each other than a pixel is the segment they make, and rows
         // nearer than a pixel share one: what is drawn never outnumbers the

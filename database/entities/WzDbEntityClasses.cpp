@@ -37,7 +37,6 @@ WzDbOleFrame::WzDbOleFrame(WzDbEntityImpl* pImpl) noexcept : WzDbFrame(pImpl) {}
 WZ_DB_ONE_BLOCK_DEFINE(WzDbFcf, WzDbEntity, AcDbFcf)
 WZ_DB_ONE_BLOCK_DEFINE(WzDbLeader, WzDbCurve, AcDbLeader)
 WZ_DB_ONE_BLOCK_DEFINE(WzDbMline, WzDbEntity, AcDbMline)
-WZ_DB_ONE_BLOCK_DEFINE(WzDbOle2Frame, WzDbOleFrame, AcDbOle2Frame)
 #undef WZ_DB_ONE_BLOCK_DEFINE
 
 // --- feature control frame ----------------------------------------------------------

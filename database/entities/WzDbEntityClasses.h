@@ -12,7 +12,6 @@ class WzString;
 class WzDbFcfImpl;
 class WzDbLeaderImpl;
 class WzDbMlineImpl;
-class WzDbOle2FrameImpl;
 
 #define WZ_DB_ONE_BLOCK_MEMBERS(ClassName)                 \
     WZ_RX_DECLARE_MEMBERS(ClassName)                       \
@@ -60,11 +59,6 @@ class WzDbMline : public WzDbEntity
     // vertices, cut into the dashes their parameters give, and the lines
     // across the bundle that the style asks for at the ends and joints.
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
-};
-
-class WzDbOle2Frame : public WzDbOleFrame
-{
-    WZ_DB_ONE_BLOCK_MEMBERS(WzDbOle2Frame)
 };
 
 #undef WZ_DB_ONE_BLOCK_MEMBERS

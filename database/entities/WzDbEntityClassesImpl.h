@@ -50,10 +50,6 @@ public:
     WzDbLeaderGeometry m_geometry;
 };
 
-class WzDbOle2FrameImpl : public WzDbEntityImpl
-{
-};
-
 // The parameters of one element of a multiline at one vertex: [0] the
 // distance along the miter from the vertex to the element, then the distances
 // along the segment's direction where the element's dashes start and end.

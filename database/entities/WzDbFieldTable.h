@@ -35,6 +35,12 @@
 // 16-bit integer (I16 in DXF), H a DWG hard pointer (ID an object id in
 // DXF). Points and vectors may be held as double[3].
 //
+// For the raster records: BL a DWG 32-bit integer (I32 in DXF), RD2 a DWG
+// pair of raw doubles held as double[2] (P2 a DXF 2D point), BSL a DWG
+// 16-bit integer of which the low 8 bits are kept (I16L in DXF), U8 a DXF
+// 8-bit group kept as it is, UB a DXF 8-bit group kept as bool (not 0;
+// written 1 or 0), HO a DWG hard owner.
+//
 // A table may be expanded for a record of filed values rather than the
 // class's record (when the class keeps its fields in another form): such a
 // record gives the object the read reports against through filedObject(),
@@ -75,6 +81,7 @@
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/fileio/WzDbFiler.h"
+#include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "runtime/WzDwgVersion.h"
@@ -106,6 +113,15 @@ struct BS {};
 struct I16 {};
 struct H {};
 struct ID {};
+struct BL {};
+struct I32 {};
+struct RD2 {};
+struct P2 {};
+struct BSL {};
+struct I16L {};
+struct U8 {};
+struct UB {};
+struct HO {};
 
 // A DXF or R12 coding that holds a point.
 // The object a read reports against: the record, or what a record of filed
@@ -151,6 +167,7 @@ struct BI {};
 inline bool finiteValue(double x) noexcept { return std::isfinite(x); }
 inline bool finiteValue(const WzGePoint3d& p) noexcept { return wzcurves::isFinite(p); }
 inline bool finiteValue(const WzGeVector3d& v) noexcept { return wzcurves::isFinite(v); }
+inline bool finiteValue(const double (&a)[2]) noexcept { return std::isfinite(a[0]) && std::isfinite(a[1]); }
 inline bool finiteValue(const double (&a)[3]) noexcept
 {
     return std::isfinite(a[0]) && std::isfinite(a[1]) && std::isfinite(a[2]);
@@ -243,6 +260,16 @@ private:
     void read(RC, std::uint8_t& m) { m = m_pFiler->readUInt8(); }
     void read(BS, std::int16_t& m) { m = m_pFiler->readInt16(); }
     void read(H, WzDbObjectId& m) { m = m_pFiler->readHardPointerId(); }
+    void read(HO, WzDbObjectId& m) { m = m_pFiler->readHardOwnershipId(); }
+    void read(BL, std::int32_t& m) { m = m_pFiler->readInt32(); }
+    void read(BSL, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readInt16() & 0xFF); }
+    void read(RD2, double (&m)[2])
+    {
+        const WzGePoint2d p = m_pFiler->readRawPoint2d();
+        m[0] = p.x;
+        m[1] = p.y;
+        checked(m);
+    }
     void read(B, bool& m) { m = m_pFiler->readBool(); }
     void read(RCB, bool& m) { m = (m_pFiler->readUInt8() & 0x01) != 0; }
     void read(U, WzGeVector3d& m)
@@ -306,6 +333,10 @@ private:
     void write(RC, std::uint8_t m) { m_pFiler->writeUInt8(m); }
     void write(BS, std::int16_t m) { m_pFiler->writeInt16(m); }
     void write(H, const WzDbObjectId& m) { m_pFiler->writeHardPointerId(m); }
+    void write(HO, const WzDbObjectId& m) { m_pFiler->writeHardOwnershipId(m); }
+    void write(BL, std::int32_t m) { m_pFiler->writeInt32(m); }
+    void write(BSL, std::uint8_t m) { m_pFiler->writeInt16(m); }
+    void write(RD2, const double (&m)[2]) { m_pFiler->writeRawPoint2d(WzGePoint2d(m[0], m[1])); }
     void write(B, bool m) { m_pFiler->writeBool(m); }
     void write(RCB, bool m) { m_pFiler->writeUInt8(m ? 1 : 0); }
     void write(LP, const WzGePoint3d& m) { m_pairStart = m; }
@@ -402,6 +433,16 @@ private:
     void read(I16, std::int16_t& m) { m = m_pFiler->readInt16(); }
     void read(ID, WzDbObjectId& m) { m = m_pFiler->readObjectId(); }
     void read(BI, bool& m) { m = m_pFiler->readInt16() != 0; }
+    void read(I32, std::int32_t& m) { m = m_pFiler->readInt32(); }
+    void read(I16L, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readInt16() & 0xFF); }
+    void read(U8, std::uint8_t& m) { m = m_pFiler->readUInt8(); }
+    void read(UB, bool& m) { m = m_pFiler->readUInt8() != 0; }
+    void read(P2, double (&m)[2])
+    {
+        const WzGePoint2d p = m_pFiler->readPoint2d();
+        m[0] = p.x;
+        m[1] = p.y;
+    }
 
     WzDbDxfFiler* m_pFiler;
     const WzDbObjectImpl* m_pImpl;
@@ -422,7 +463,7 @@ public:
     void field(When, int, int, T& member, Cond)
     {
         if constexpr (kIsPointCoding<Dxf> || kIsNumberCoding<Dxf> || std::is_same_v<Dxf, V> ||
-                      std::is_same_v<Dxf, V16>)
+                      std::is_same_v<Dxf, V16> || std::is_same_v<Dxf, P2>)
             m_bFinite = m_bFinite && finiteValue(member);
         else if constexpr (std::is_same_v<Dxf, U>)
         {
@@ -506,6 +547,11 @@ private:
     void write(I16, int gc, std::int16_t m) { m_pFiler->writeInt16(gc, m); }
     void write(ID, int gc, const WzDbObjectId& m) { m_pFiler->writeObjectId(gc, m); }
     void write(BI, int gc, bool m) { m_pFiler->writeInt16(gc, m ? 1 : 0); }
+    void write(I32, int gc, std::int32_t m) { m_pFiler->writeInt32(gc, m); }
+    void write(I16L, int gc, std::uint8_t m) { m_pFiler->writeInt16(gc, m); }
+    void write(U8, int gc, std::uint8_t m) { m_pFiler->writeUInt8(gc, m); }
+    void write(UB, int gc, bool m) { m_pFiler->writeUInt8(gc, m ? 1 : 0); }
+    void write(P2, int gc, const double (&m)[2]) { m_pFiler->writePoint2d(gc, WzGePoint2d(m[0], m[1])); }
 
     WzDbDxfFiler* m_pFiler;
     const WzGeVector3d* m_pNormal;
@@ -695,6 +741,7 @@ public:
     {
         m_bRestore = true;
         m_used = 0;
+        m_usedIds = 0;
     }
     // A member a step changes beyond the rows (a double, point or vector).
     template <class T> void member(T& value)
@@ -714,6 +761,16 @@ private:
     void take(std::int16_t& x) { x = std::int16_t(pop()); }
     void take(double (&a)[3]) { a[0] = pop(), a[1] = pop(), a[2] = pop(); }
     void keep(bool b) { push(b ? 1.0 : 0.0); }
+    void keep(std::int32_t x) { push(x); }
+    void take(std::int32_t& x) { x = std::int32_t(pop()); }
+    void keep(const double (&a)[2]) { push(a[0]), push(a[1]); }
+    void take(double (&a)[2]) { a[0] = pop(), a[1] = pop(); }
+    void keep(const WzDbObjectId& id)
+    {
+        if (m_usedIds == kIdCapacity) throw WzError(eOutOfMemory);
+        m_ids[m_usedIds++] = id;
+    }
+    void take(WzDbObjectId& id) { id = m_ids[m_usedIds++]; }
     void keep(const WzGePoint3d& p) { push(p.x), push(p.y), push(p.z); }
     void keep(const WzGeVector3d& v) { push(v.x), push(v.y), push(v.z); }
     void take(double& x) { x = pop(); }
@@ -732,6 +789,9 @@ private:
     static constexpr std::size_t kCapacity = 64;
     double m_values[kCapacity];
     std::size_t m_used = 0;
+    static constexpr std::size_t kIdCapacity = 4;
+    WzDbObjectId m_ids[kIdCapacity];
+    std::size_t m_usedIds = 0;
     bool m_bRestore = false;
 };
 

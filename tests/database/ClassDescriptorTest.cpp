@@ -9,6 +9,7 @@
 #include "database/meshes/WzDbPolyFaceMesh.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPoint.h"
+#include "database/blockref/WzDbOle2Frame.h"
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/mtext/WzDbMTextImpl.h"

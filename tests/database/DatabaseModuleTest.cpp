@@ -10,6 +10,7 @@
 
 #include "database/meshes/WzDbPolyFaceMesh.h"
 #include "database/entities/WzDbEntity.h"
+#include "database/blockref/WzDbOle2Frame.h"
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/hatch/WzDbHatch.h"
 #include "database/objects/WzDbObjectClasses.h"

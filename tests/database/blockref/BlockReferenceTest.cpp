@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/blockref/WzDbOle2Frame.h"
 #include "database/entities/WzDbEntityClasses.h"
 #include "geometry/surfaces/WzGePlane.h"
 

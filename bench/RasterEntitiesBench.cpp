@@ -1,0 +1,96 @@
+// Wipeouts and inverted clips: 10,000 wipeouts of 13 points drawn (fill and
+// frame), 100 wipeouts of 10,000 self-crossing points (the crossing test and
+// the triangulation of their fill), and the keyhole polygon of a simple
+// 100,000-point wavy circle (the crossing test of the result decides it).
+// Items are wipeouts, wipeouts and boundary points.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "bench/BenchEngine.h"
+#include "database/blockref/WzDbSpatialFilter.h"
+#include "database/raster/WzDbRasterImageImpl.h"
+#include "database/raster/WzDbWipeout.h"
+#include "graphics/gi/WzGiDummyDraw.h"
+
+namespace
+{
+WzArray<WzGePoint2d> starOf(int count, bool crossing)
+{
+    WzArray<WzGePoint2d> points;
+    for (int i = 0; i < count; ++i)
+    {
+        // A star with every other point pulled in stays simple; stepping by
+        // a third of the way round makes it cross itself.
+        const double a = (crossing ? 3.0 : 1.0) * 6.283185307179586 * i / count;
+        const double r = (i % 2) ? 0.45 : 0.3;
+        points.append(WzGePoint2d(r * std::cos(a), r * std::sin(a)));
+    }
+    points.append(WzGePoint2d(points[0]));
+    return points;
+}
+
+std::vector<WzDbWipeoutPtr> wipeoutsOf(int count, int points, bool crossing)
+{
+    std::vector<WzDbWipeoutPtr> out;
+    const WzArray<WzGePoint2d> boundary = starOf(points, crossing);
+    for (int i = 0; i < count; ++i)
+    {
+        WzDbWipeoutPtr p = WzDbWipeout::createObject();
+        p->setClipBoundary(boundary);
+        p->setDisplayOption(WzDbRasterImage::kClip, true);
+        out.push_back(p);
+    }
+    return out;
+}
+
+void drawAll(benchmark::State& state, const std::vector<WzDbWipeoutPtr>& wipeouts)
+{
+    WzStaticRxObject<WzGiDummySubEntityTraits> traits;
+    WzStaticRxObject<WzGiDummyWorldDraw> draw(traits);
+    for (auto _ : state)
+        for (const WzDbWipeoutPtr& p : wipeouts)
+            benchmark::DoNotOptimize(p->subWorldDraw(&draw));
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(wipeouts.size()));
+}
+
+void BM_WipeoutsOf13Points(benchmark::State& state)
+{
+    wzBenchEngine();
+    drawAll(state, wipeoutsOf(10000, 12, false));
+}
+BENCHMARK(BM_WipeoutsOf13Points)->Unit(benchmark::kMillisecond);
+
+void BM_WipeoutsOf10000SelfCrossingPoints(benchmark::State& state)
+{
+    wzBenchEngine();
+    drawAll(state, wipeoutsOf(100, 10000, true));
+}
+BENCHMARK(BM_WipeoutsOf10000SelfCrossingPoints)->Unit(benchmark::kMillisecond);
+
+// A wavy circle: a simple boundary of many short edges.
+WzArray<WzGePoint2d> wavyCircleOf(int count)
+{
+    WzArray<WzGePoint2d> points;
+    for (int i = 0; i < count; ++i)
+    {
+        const double a = 6.283185307179586 * i / count;
+        const double r = 0.4 + 0.01 * std::sin(50.0 * a);
+        points.append(WzGePoint2d(r * std::cos(a), r * std::sin(a)));
+    }
+    return points;
+}
+
+void BM_KeyholeOf100000Points(benchmark::State& state)
+{
+    const WzArray<WzGePoint2d> boundary = wavyCircleOf(100000);
+    const double rectangle[4] = {-10.0, -10.0, 10.0, 10.0};
+    WzArray<WzGePoint2d> keyhole;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(buildKeyholePolygon(boundary, rectangle, keyhole));
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(boundary.length()));
+}
+BENCHMARK(BM_KeyholeOf100000Points)->Unit(benchmark::kMillisecond);
+} // namespace

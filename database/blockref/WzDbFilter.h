@@ -1,0 +1,17 @@
+#pragma once
+// The base of the objects that filter what a block reference shows (spatial
+// and layer filters); it adds no data of its own.
+
+#include "database/objectmodel/WzDbObject.h"
+
+class WzDbFilter : public WzDbObject
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbFilter)
+
+protected:
+    explicit WzDbFilter(WzDbObjectImpl* pImpl) noexcept;
+    // The filter's part of the DXF groups: its marker, whose groups are
+    // passed over.
+    WzResult readFilterDxf(WzDbDxfFiler* pFiler);
+    void writeFilterDxf(WzDbDxfFiler* pFiler) const;
+};

@@ -1,0 +1,296 @@
+// OLE frames: the corners and item data filed in DWG and DXF, the outline
+// drawn through the image frame operation.
+
+#include "database/blockref/WzDbOle2Frame.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "database/curves/WzDbCurveFiling.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/raster/WzDbRasterImage.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "geometry/base/WzGeExtents3d.h"
+#include "graphics/gi/WzGiContext.h"
+#include "graphics/gi/WzGiWorldDraw.h"
+#include "runtime/WzDwgVersion.h"
+#include "runtime/WzError.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbOle2Frame, WzDbOleFrame, AcDbOle2Frame)
+WZ_DB_DEFINE_CREATOR(AcDbOle2Frame, &WzDbOle2Frame::pseudoConstructor)
+
+namespace
+{
+WzDbOle2FrameImpl* oleRecord(const WzDbObject* p) { return static_cast<WzDbOle2FrameImpl*>(WzDbObjectImpl::getImpl(p)); }
+WzDbOle2FrameImpl* oleRead(const WzDbObject* p) { return wzcurves::readable<WzDbOle2FrameImpl>(p); }
+
+// A little-endian double whose exponent is all zeros or all ones (zero,
+// subnormal, infinite, not a number) reads as 0.
+double oleCoordinate(const std::uint8_t* p)
+{
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+        bits = (bits << 8) | p[i];
+    const unsigned exponent = unsigned(bits >> 52) & 0x7FF;
+    if (exponent == 0 || exponent == 0x7FF) return 0.0;
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+WzGePoint3d olePoint(const std::uint8_t* p)
+{
+    return WzGePoint3d(oleCoordinate(p), oleCoordinate(p + 8), oleCoordinate(p + 16));
+}
+
+void appendLittleEndian(WzArray<std::uint8_t>& data, std::uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        data.append(std::uint8_t(value >> (8 * i)));
+}
+
+void appendPoint(WzArray<std::uint8_t>& data, const WzGePoint3d& p)
+{
+    for (double c : {p.x, p.y, p.z})
+    {
+        std::uint64_t bits;
+        std::memcpy(&bits, &c, sizeof bits);
+        appendLittleEndian(data, bits, 8);
+    }
+}
+
+bool ownedByModelSpace(const WzDbObject* pFrame)
+{
+    WzDbDatabase* pDb = pFrame->database();
+    return pDb && pFrame->ownerId() == pDb->modelSpaceBlockId();
+}
+
+constexpr std::uint32_t kOleChunk = 32;
+} // namespace
+
+bool WzDbOle2FrameImpl::readItemData(const std::uint8_t* pData, std::size_t size)
+{
+    if (!pData || size < kHeadBytes) return false;
+    m_leadByte1 = pData[0];
+    m_leadByte2 = pData[1];
+    m_upperLeft = olePoint(pData + 2);
+    m_upperRight = olePoint(pData + 26);
+    m_lowerRight = olePoint(pData + 50);
+    m_lowerLeft = olePoint(pData + 74);
+    m_headerWord1 = std::int16_t(pData[98] | (pData[99] << 8));
+    m_headerWord2 = std::int16_t(pData[100] | (pData[101] << 8));
+    m_itemData.clear();
+    m_itemData.reserve(size - kHeadBytes);
+    for (std::size_t i = kHeadBytes; i < size; ++i)
+        m_itemData.append(pData[i]);
+    return true;
+}
+
+void WzDbOle2FrameImpl::writeItemData(WzArray<std::uint8_t>& data, bool inModelSpace) const
+{
+    data.clear();
+    data.append(m_leadByte1);
+    data.append(m_leadByte2);
+    appendPoint(data, m_upperLeft);
+    appendPoint(data, m_upperRight);
+    appendPoint(data, m_lowerRight);
+    appendPoint(data, m_lowerLeft);
+    appendLittleEndian(data, std::uint16_t(m_headerWord1), 2);
+    appendLittleEndian(data, std::uint16_t(m_headerWord2), 2);
+    appendLittleEndian(data, inModelSpace ? 1 : 0, 4);
+    data.append(m_itemData);
+}
+
+WzDbOle2Frame::WzDbOle2Frame(WzDbOle2FrameImpl* pImpl) noexcept : WzDbOleFrame(pImpl) {}
+
+WzSmartPtr<WzDbOle2Frame> WzDbOle2Frame::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbOle2Frame, WzDbOle2FrameImpl>();
+}
+
+WzRxObjectPtr WzDbOle2Frame::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+void WzDbOle2Frame::position(WzGePoint3d corners[4]) const
+{
+    const WzDbOle2FrameImpl* p = oleRead(this);
+    corners[0] = p->m_upperLeft;
+    corners[1] = p->m_upperRight;
+    corners[2] = p->m_lowerLeft;
+    corners[3] = p->m_lowerRight;
+}
+
+WzString WzDbOle2Frame::userType() const { return oleRead(this)->m_userTypeName; }
+int WzDbOle2Frame::itemType() const { return oleRead(this)->m_itemType; }
+int WzDbOle2Frame::outputQuality() const { return oleRead(this)->m_outputQuality; }
+
+WzArray<std::uint8_t> WzDbOle2Frame::oleData() const
+{
+    WzArray<std::uint8_t> data;
+    oleRead(this)->writeItemData(data, ownedByModelSpace(this));
+    return data;
+}
+
+WzResult WzDbOle2Frame::subGetGeomExtents(WzGeExtents3d& extents) const
+{
+    const WzDbOle2FrameImpl* p = oleRead(this);
+    extents = WzGeExtents3d(p->m_upperLeft, p->m_upperLeft);
+    extents.addPoint(p->m_upperRight);
+    extents.addPoint(p->m_lowerRight);
+    extents.addPoint(p->m_lowerLeft);
+    return eOk;
+}
+
+bool WzDbOle2Frame::subWorldDraw(WzGiWorldDraw* pWd)
+{
+    WzGeExtents3d box;
+    subGetGeomExtents(box);
+    pWd->geometry().setExtents(box);
+    return pWd->regenType() == kWzGiForExtents;
+}
+
+void WzDbOle2Frame::subViewportDraw(WzGiViewportDraw* pVd)
+{
+    const WzDbOle2FrameImpl* p = oleRead(this);
+    // No handler draws OLE items here: the item's place stays empty and the
+    // outline shows where it is. Without a dictionary variable OLEFRAME the
+    // outline shows on screen but not in plot output.
+    WzGiContext* pContext = pVd->context();
+    const bool visible = !(pContext && pContext->isPlotGeneration());
+    const WzGePoint3d outline[5] = {p->m_lowerLeft, p->m_upperLeft, p->m_upperRight, p->m_lowerRight,
+                                    p->m_lowerLeft};
+    drawImageFrame(this, pVd->geometry(), pVd->subEntityTraits(), pVd->regenType(), outline, 5, visible, 1);
+}
+
+WzResult WzDbOle2Frame::subTransformBy(const WzGeMatrix3d& xform)
+{
+    oleRead(this);
+    WzGePoint3d corners[4] = {oleRecord(this)->m_upperLeft, oleRecord(this)->m_upperRight,
+                              oleRecord(this)->m_lowerRight, oleRecord(this)->m_lowerLeft};
+    for (WzGePoint3d& c : corners)
+    {
+        c.transformBy(xform);
+        if (!wzcurves::isFinite(c)) return eInvalidInput;
+    }
+    WzDbOle2FrameImpl* p = wzcurves::writable<WzDbOle2FrameImpl>(this);
+    p->m_upperLeft = corners[0];
+    p->m_upperRight = corners[1];
+    p->m_lowerRight = corners[2];
+    p->m_lowerLeft = corners[3];
+    transformXData(this, xform);
+    return eOk;
+}
+
+const WzRxClass* WzDbOle2Frame::filedStateClass() const
+{
+    return filedThrough(WzDbEntity::filedStateClass(), WzDbEntity::desc(), desc());
+}
+
+WzResult WzDbOle2Frame::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbEntity::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    WzDbOle2FrameImpl* p = oleRecord(this);
+    const bool since2000 = since(pFiler->fileVersion(), WzDwgVersion::R2000);
+    p->m_oleVersion = pFiler->readInt32();
+    p->m_dwgValue = since2000 ? pFiler->readInt32() : 0;
+    const std::int32_t n = pFiler->readInt32();
+    // The item's length is checked against the record before anything
+    // grows; a block shorter than the head cannot be read.
+    if (n < 0 || std::uint64_t(n) > pFiler->bitsLeft() / 8 || std::size_t(n) < WzDbOle2FrameImpl::kHeadBytes)
+        throw WzError(eObjectImproperlyRead);
+    WzArray<std::uint8_t> data;
+    data.resize(std::size_t(n));
+    pFiler->readBytes(data.asArrayPtr(), std::uint32_t(n));
+    p->readItemData(data.asArrayPtr(), data.length());
+    p->m_outputQuality = since2000 ? pFiler->readRawChar() : 1;
+    return eOk;
+}
+
+void WzDbOle2Frame::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbEntity::writeDwgFields(pFiler);
+    const WzDbOle2FrameImpl* p = oleRead(this);
+    const bool since2000 = since(pFiler->fileVersion(), WzDwgVersion::R2000);
+    pFiler->writeInt32(p->m_oleVersion);
+    if (since2000) pFiler->writeInt32(p->m_dwgValue);
+    WzArray<std::uint8_t> data;
+    p->writeItemData(data, ownedByModelSpace(this));
+    pFiler->writeInt32(std::int32_t(data.length()));
+    pFiler->writeBytes(data.asArrayPtr(), std::uint32_t(data.length()));
+    if (since2000) pFiler->writeRawChar(p->m_outputQuality);
+}
+
+WzResult WzDbOle2Frame::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbEntity::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(u"AcDbOle2Frame"))) return eOk;
+    WzDbOle2FrameImpl* p = oleRecord(this);
+    p->m_outputQuality = 1;
+    while (!pFiler->atEndOfSubclass())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        switch (code)
+        {
+        case 3: p->m_userTypeName = pFiler->readStringValue(); break;
+        case 70: p->m_oleVersion = pFiler->readInt16(); break;
+        case 71: p->m_itemType = std::uint8_t(pFiler->readInt16()); break;
+        case 73: p->m_outputQuality = std::uint8_t(pFiler->readInt16()); break;
+        case 90:
+        {
+            const std::int32_t n = pFiler->readInt32();
+            if (n < 0) return eUnexpectedEndOfFile;
+            // The data come only from 310 groups; the block grows chunk by
+            // chunk, never from the announced length alone. Another group
+            // before the announced bytes ends the frame's read (the group is
+            // left to the reader, so the rest of the file still reads).
+            WzArray<std::uint8_t> data;
+            while (data.length() < std::size_t(n))
+            {
+                const int next = pFiler->nextGroupCode();
+                if (next != 310)
+                {
+                    if (next != -1) pFiler->pushBackGroup();
+                    return eUnexpectedEndOfFile;
+                }
+                const WzArray<std::uint8_t> chunk = pFiler->readBinaryChunk();
+                if (chunk.length() > std::size_t(n) - data.length()) return eUnexpectedEndOfFile;
+                data.append(chunk);
+            }
+            if (!p->readItemData(data.asArrayPtr(), data.length())) return eUnexpectedEndOfFile;
+            break;
+        }
+        default: break;
+        }
+    }
+    return eOk;
+}
+
+void WzDbOle2Frame::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    WzDbEntity::writeDxfFields(pFiler);
+    const WzDbOle2FrameImpl* p = oleRead(this);
+    pFiler->writeSubclassMarker(WzString(u"AcDbOle2Frame"));
+    pFiler->writeInt16(70, std::int16_t(p->m_oleVersion));
+    pFiler->writeString(3, p->m_userTypeName);
+    pFiler->writePoint3d(10, p->m_upperLeft);
+    pFiler->writePoint3d(11, p->m_lowerRight);
+    if (p->m_itemType != 0 || pFiler->wantsDefaultValues()) pFiler->writeInt16(71, p->m_itemType);
+    const bool inModelSpace = ownedByModelSpace(this);
+    pFiler->writeInt16(72, inModelSpace ? 0 : 1);
+    if (since(pFiler->fileVersion(), WzDwgVersion::R2000)) pFiler->writeInt16(73, p->m_outputQuality);
+    WzArray<std::uint8_t> data;
+    p->writeItemData(data, inModelSpace);
+    pFiler->writeInt32(90, std::int32_t(data.length()));
+    for (std::size_t at = 0; at < data.length(); at += kOleChunk)
+    {
+        const std::size_t count = std::min<std::size_t>(kOleChunk, data.length() - at);
+        pFiler->writeBinaryChunk(310, data.asArrayPtr() + at, std::uint32_t(count));
+    }
+    pFiler->writeString(1, WzString(u"OLE"));
+}

@@ -1,0 +1,666 @@
+// Spatial filters: the clip of a block reference, its filing, the record
+// drawing is given and the keyhole polygon of an inverted clip.
+
+#include "database/blockref/WzDbSpatialFilter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "database/curves/WzDbCurveFiling.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbXrecord.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "geometry/tess/WzGePolygonPredicates.h"
+#include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbFilter, WzDbObject, AcDbFilter)
+WZ_DB_DEFINE_MEMBERS(WzDbSpatialFilter, WzDbFilter, AcDbSpatialFilter)
+WZ_DB_DEFINE_CREATOR(AcDbSpatialFilter, &WzDbSpatialFilter::pseudoConstructor)
+
+namespace
+{
+WzDbSpatialFilterImpl* filterRecord(const WzDbObject* p)
+{
+    return static_cast<WzDbSpatialFilterImpl*>(WzDbObjectImpl::getImpl(p));
+}
+WzDbSpatialFilterImpl* filterRead(const WzDbObject* p) { return wzcurves::readable<WzDbSpatialFilterImpl>(p); }
+WzDbSpatialFilterImpl* filterWrite(const WzDbObject* p) { return wzcurves::writable<WzDbSpatialFilterImpl>(p); }
+
+constexpr double kKeyholeTolerance = 1e-10;
+constexpr double kKeyholeCut = 4e-5;
+
+// One of the three axes of the 3x3 part has no length, or two are parallel.
+bool isSingularTransform(const WzGeMatrix3d& m)
+{
+    WzGeVector3d axes[3];
+    for (unsigned c = 0; c < 3; ++c)
+        axes[c] = WzGeVector3d(m(0, c), m(1, c), m(2, c));
+    for (const WzGeVector3d& a : axes)
+        if (!(a.length() > 1e-300)) return true;
+    for (unsigned i = 0; i < 3; ++i)
+        for (unsigned j = i + 1; j < 3; ++j)
+        {
+            const WzGeVector3d cross = axes[i].crossProduct(axes[j]);
+            if (!(cross.length() > 1e-300 * axes[i].length() * axes[j].length())) return true;
+        }
+    return false;
+}
+
+WzGeMatrix3d usableTransform(const WzGeMatrix3d& m) { return isSingularTransform(m) ? WzGeMatrix3d() : m; }
+
+void readMatrixRows(WzDbDwgFiler* pFiler, WzGeMatrix3d& m)
+{
+    WzGeMatrix3d read;
+    for (unsigned r = 0; r < 3; ++r)
+        for (unsigned c = 0; c < 4; ++c)
+            read(r, c) = pFiler->readDouble();
+    wzcurves::requireFinite(read.isFinite());
+    m = read;
+}
+
+void writeMatrixRows(WzDbDwgFiler* pFiler, const WzGeMatrix3d& m)
+{
+    for (unsigned r = 0; r < 3; ++r)
+        for (unsigned c = 0; c < 4; ++c)
+            pFiler->writeDouble(m(r, c));
+}
+
+// Points of a DWG count of 2RD pairs (128 bits each), checked against the
+// record before anything grows.
+void readDwgPoints(WzDbDwgFiler* pFiler, std::int64_t count, WzArray<WzGePoint2d>& points)
+{
+    points.clear();
+    if (count <= 0) return;
+    if (std::uint64_t(count) > pFiler->bitsLeft() / 128) throw WzError(eObjectImproperlyRead);
+    for (std::int64_t i = 0; i < count; ++i)
+    {
+        const WzGePoint2d q = pFiler->readRawPoint2d();
+        wzcurves::requireFinite(std::isfinite(q.x) && std::isfinite(q.y));
+        points.append(q);
+    }
+}
+
+double pointDistance(const WzGePoint2d& a, const WzGePoint2d& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// Distance from p to the segment a-b and the segment's nearest point.
+double distanceToEdge(const WzGePoint2d& p, const WzGePoint2d& a, const WzGePoint2d& b, WzGePoint2d& nearest)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    double t = 0.0;
+    if (len2 > kKeyholeTolerance * kKeyholeTolerance)
+        t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0);
+    nearest = WzGePoint2d(a.x + t * dx, a.y + t * dy);
+    return pointDistance(p, nearest);
+}
+
+// Where the segment a-b meets the infinite line through o along dir.
+bool segmentMeetsLine(const WzGePoint2d& a, const WzGePoint2d& b, const WzGePoint2d& o, const WzGeVector2d& dir,
+                      WzGePoint2d& at)
+{
+    const double ex = b.x - a.x, ey = b.y - a.y;
+    const double denom = ex * dir.y - ey * dir.x;
+    if (std::fabs(denom) <= kKeyholeTolerance * std::max(1.0, std::hypot(ex, ey))) return false;
+    const double t = ((o.x - a.x) * dir.y - (o.y - a.y) * dir.x) / denom;
+    if (t < -kKeyholeTolerance || t > 1.0 + kKeyholeTolerance) return false;
+    at = WzGePoint2d(a.x + t * ex, a.y + t * ey);
+    return true;
+}
+} // namespace
+
+// Whether two edges of the closed polygon that are not neighbours meet. The
+// edges are swept by x and only those whose boxes overlap are tested, so a
+// large simple boundary is decided without testing every pair.
+bool boundaryCrossesItself(const WzGePoint2d* p, std::size_t n, double tol)
+{
+    if (n <= 3) return false;
+    struct Edge
+    {
+        double minX, maxX, minY, maxY;
+        std::size_t index;
+    };
+    std::vector<Edge> edges;
+    edges.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const WzGePoint2d& a = p[i];
+        const WzGePoint2d& b = p[(i + 1) % n];
+        edges.push_back({std::min(a.x, b.x) - tol, std::max(a.x, b.x) + tol, std::min(a.y, b.y) - tol,
+                         std::max(a.y, b.y) + tol, i});
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.minX < r.minX; });
+    const WzGeTolerance tolerance(tol, tol);
+    std::vector<const Edge*> active;
+    for (const Edge& e : edges)
+    {
+        std::size_t kept = 0;
+        for (const Edge* a : active)
+            if (a->maxX >= e.minX) active[kept++] = a;
+        active.resize(kept);
+        for (const Edge* a : active)
+        {
+            if (a->maxY < e.minY || a->minY > e.maxY) continue;
+            const std::size_t i = std::min(a->index, e.index), j = std::max(a->index, e.index);
+            if (j == i + 1 || (i == 0 && j == n - 1)) continue;
+            if (segmentsIntersect(p[i], p[(i + 1) % n], p[j], p[(j + 1) % n], tolerance)) return true;
+        }
+        active.push_back(&e);
+    }
+    return false;
+}
+
+bool buildKeyholePolygon(const WzArray<WzGePoint2d>& given, const double rectangle[4], WzArray<WzGePoint2d>& output)
+{
+    output.clear();
+    WzArray<WzGePoint2d> b;
+    if (given.length() == 2)
+    {
+        const WzGePoint2d b0 = given[0], b1 = given[1];
+        b.append(WzGePoint2d(b0.x, b1.y));
+        b.append(b1);
+        b.append(WzGePoint2d(b1.x, b0.y));
+        b.append(b0);
+    }
+    else
+        b = given;
+    const std::size_t n = b.length();
+    if (n < 2) return false;
+    const WzGePoint2d corners[4] = {{rectangle[0], rectangle[1]},
+                                    {rectangle[0], rectangle[3]},
+                                    {rectangle[2], rectangle[3]},
+                                    {rectangle[2], rectangle[1]}};
+    std::size_t f = 0;
+    int k = 0;
+    double best = std::numeric_limits<double>::max();
+    WzGePoint2d q(0.0, 0.0);
+    for (std::size_t i = 0; i < n; ++i)
+        for (int edge = 0; edge < 4; ++edge)
+        {
+            WzGePoint2d nearest;
+            const double d = distanceToEdge(b[i], corners[edge], corners[(edge + 1) % 4], nearest);
+            if (d < best)
+            {
+                best = d;
+                f = i;
+                k = edge;
+                q = nearest;
+            }
+        }
+    WzGeVector2d e(corners[(k + 1) % 4].x - corners[k].x, corners[(k + 1) % 4].y - corners[k].y);
+    const double eLength = std::hypot(e.x, e.y);
+    if (eLength > 0.0) e = WzGeVector2d(e.x / eLength, e.y / eLength);
+    const WzGeVector2d across(-e.y, e.x);
+    const WzGeVector2d offsets[2] = {WzGeVector2d(-e.x * kKeyholeCut, -e.y * kKeyholeCut),
+                                     WzGeVector2d(e.x * kKeyholeCut, e.y * kKeyholeCut)};
+    WzGePoint2d h = b[f];
+    std::size_t m = 0;
+    WzGeVector2d d = offsets[0];
+    double nearestCrossing = std::numeric_limits<double>::max();
+    for (std::size_t g = 0; g < n; ++g)
+        for (const WzGeVector2d& offset : offsets)
+        {
+            WzGePoint2d x;
+            const WzGePoint2d through(b[f].x + offset.x, b[f].y + offset.y);
+            if (!segmentMeetsLine(b[g], b[(g + 1) % n], through, across, x)) continue;
+            const double distance = pointDistance(x, b[f]);
+            if (distance < nearestCrossing)
+            {
+                nearestCrossing = distance;
+                h = x;
+                m = g;
+                d = offset;
+            }
+        }
+    const WzGePoint2d qd(q.x + d.x, q.y + d.y);
+    for (std::size_t i = 0; i <= std::min(f, m); ++i)
+        output.append(b[i]);
+    WzGePoint2d ring[4];
+    for (int j = 0; j < 4; ++j)
+        ring[j] = corners[((k - j) % 4 + 4) % 4];
+    const WzGePoint2d before = m < f ? qd : q, after = m < f ? q : qd;
+    if (pointDistance(before, ring[0]) + pointDistance(ring[3], after) > pointDistance(ring[0], ring[3]))
+        std::reverse(ring, ring + 4);
+    if (m < f)
+    {
+        output.append(h);
+        output.append(qd);
+        for (const WzGePoint2d& c : ring)
+            output.append(c);
+        output.append(q);
+        output.append(b[f]);
+    }
+    else
+    {
+        output.append(q);
+        for (const WzGePoint2d& c : ring)
+            output.append(c);
+        output.append(qd);
+        output.append(h);
+    }
+    for (std::size_t i = std::max(f, m) + 1; i < n; ++i)
+        output.append(b[i]);
+    std::size_t count = output.length();
+    if (count > 1 && pointDistance(output[0], output[count - 1]) <= kKeyholeTolerance) --count;
+    if (count <= 2) return false;
+    return !boundaryCrossesItself(output.asArrayPtr(), count, kKeyholeTolerance);
+}
+
+// --- the filter ---------------------------------------------------------------------------------
+
+WzDbFilter::WzDbFilter(WzDbObjectImpl* pImpl) noexcept : WzDbObject(pImpl) {}
+
+WzResult WzDbFilter::readFilterDxf(WzDbDxfFiler* pFiler)
+{
+    const WzResult result = WzDbObject::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(u"AcDbFilter"))) return eOk;
+    while (!pFiler->atEndOfSubclass())
+        if (pFiler->nextGroupCode() == -1) break;
+    return eOk;
+}
+
+void WzDbFilter::writeFilterDxf(WzDbDxfFiler* pFiler) const
+{
+    WzDbObject::writeDxfFields(pFiler);
+    pFiler->writeSubclassMarker(WzString(u"AcDbFilter"));
+}
+
+WzDbSpatialFilter::WzDbSpatialFilter(WzDbSpatialFilterImpl* pImpl) noexcept : WzDbFilter(pImpl) {}
+
+WzSmartPtr<WzDbSpatialFilter> WzDbSpatialFilter::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbSpatialFilter, WzDbSpatialFilterImpl>();
+}
+
+WzRxObjectPtr WzDbSpatialFilter::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+void WzDbSpatialFilter::setDefinition(const WzArray<WzGePoint2d>& points, const WzGeMatrix3d& clipSpace,
+                                      double frontDistance, double backDistance, bool enabled)
+{
+    WzDbSpatialFilterImpl* p = filterWrite(this);
+    p->m_clipSpace = clipSpace;
+    const WzGeMatrix3d inverse = usableTransform(clipSpace).inverse();
+    p->m_origin = WzGePoint3d::kOrigin + inverse.translation();
+    p->m_normal = WzGeVector3d(inverse(0, 2), inverse(1, 2), inverse(2, 2));
+    p->m_boundary = points;
+    p->m_frontOn = frontDistance != 1e300;
+    p->m_backOn = backDistance != 1e300;
+    p->m_frontDistance = frontDistance;
+    p->m_backDistance = backDistance;
+    p->m_enabled = enabled;
+    p->m_boundaryExtentsValid = false;
+    p->m_keyhole.clear();
+}
+
+WzArray<WzGePoint2d> WzDbSpatialFilter::boundary() const { return filterRead(this)->m_boundary; }
+bool WzDbSpatialFilter::isEnabled() const { return filterRead(this)->m_enabled; }
+bool WzDbSpatialFilter::isInverted() const { return filterRead(this)->m_inverted; }
+double WzDbSpatialFilter::frontClipDistance() const { return filterRead(this)->m_frontDistance; }
+double WzDbSpatialFilter::backClipDistance() const { return filterRead(this)->m_backDistance; }
+bool WzDbSpatialFilter::isFrontClipOn() const { return filterRead(this)->m_frontOn; }
+bool WzDbSpatialFilter::isBackClipOn() const { return filterRead(this)->m_backOn; }
+
+void WzDbSpatialFilter::setInverted(bool inverted)
+{
+    WzDbSpatialFilterImpl* p = filterWrite(this);
+    p->m_inverted = inverted;
+    p->m_keyhole.clear();
+}
+
+WzGeMatrix3d WzDbSpatialFilter::clipSpaceTransform() const { return usableTransform(filterRead(this)->m_clipSpace); }
+
+WzGeMatrix3d WzDbSpatialFilter::inverseBlockTransform() const
+{
+    return usableTransform(filterRead(this)->m_inverseBlock);
+}
+
+void WzDbSpatialFilter::setInverseBlockTransform(const WzGeMatrix3d& xform) { filterWrite(this)->m_inverseBlock = xform; }
+
+WzGeExtents3d WzDbSpatialFilter::boundaryExtents() const
+{
+    WzDbSpatialFilterImpl* p = filterRead(this);
+    if (p->m_boundary.length() < 2) throw WzError(eNotInitializedYet);
+    if (!p->m_boundaryExtentsValid)
+    {
+        WzGeExtents3d box(WzGePoint3d(1e20, 1e20, 1e20), WzGePoint3d(-1e20, -1e20, -1e20));
+        for (const WzGePoint2d& q : p->m_boundary)
+            box.addPoint(WzGePoint3d(q.x, q.y, 0.0));
+        WzGePoint3d low = box.minPoint(), high = box.maxPoint();
+        low.z = p->m_backOn ? p->m_backDistance : -1e300;
+        high.z = p->m_frontOn ? p->m_frontDistance : 1e300;
+        p->m_boundaryExtents = WzGeExtents3d(low, high);
+        p->m_boundaryExtentsValid = true;
+    }
+    return p->m_boundaryExtents;
+}
+
+WzArray<WzGePoint2d> WzDbSpatialFilter::invertedBoundary() const
+{
+    WzDbSpatialFilterImpl* p = filterRead(this);
+    if (!p->m_keyhole.isEmpty()) return p->m_keyhole;
+    if (p->m_boundary.length() < 2) return p->m_boundary;
+    const WzGeExtents3d box = boundaryExtents();
+    // Round the boundary's own box, widened so that the keyhole keeps what
+    // lies near it; what lies further out than the widening is clipped.
+    const WzGePoint3d low = box.minPoint(), high = box.maxPoint();
+    const double dx = (high.x - low.x) * 0.05, dy = (high.y - low.y) * 0.05;
+    const double rectangle[4] = {low.x - dx, low.y - dy, high.x + dx, high.y + dy};
+    if (!buildKeyholePolygon(p->m_boundary, rectangle, p->m_keyhole)) p->m_keyhole = p->m_boundary;
+    return p->m_keyhole;
+}
+
+void WzDbSpatialFilter::buildKeyholeAround(const WzGeExtents3d& clipBox) const
+{
+    WzDbSpatialFilterImpl* p = filterRead(this);
+    if (!p->m_keyhole.isEmpty() || p->m_boundary.length() < 2) return;
+    WzGePoint3d low = clipBox.minPoint(), high = clipBox.maxPoint();
+    for (const WzGePoint2d& q : p->m_boundary)
+    {
+        low.x = std::min(low.x, q.x), low.y = std::min(low.y, q.y);
+        high.x = std::max(high.x, q.x), high.y = std::max(high.y, q.y);
+    }
+    if (!(low.x <= high.x) || !(low.y <= high.y) || !std::isfinite(low.x) || !std::isfinite(low.y) ||
+        !std::isfinite(high.x) || !std::isfinite(high.y))
+        return;
+    const double dx = (high.x - low.x) * 0.05, dy = (high.y - low.y) * 0.05;
+    const double rectangle[4] = {low.x - dx, low.y - dy, high.x + dx, high.y + dy};
+    if (!buildKeyholePolygon(p->m_boundary, rectangle, p->m_keyhole)) p->m_keyhole = p->m_boundary;
+}
+
+void WzDbSpatialFilter::clipBoundaryRecord(WzGiClipBoundary& record, bool& enabled, bool plotting) const
+{
+    const WzDbSpatialFilterImpl* p = filterRead(this);
+    record.m_vNormal = p->m_normal;
+    record.m_ptPoint = p->m_origin;
+    record.m_Points = p->m_inverted ? invertedBoundary() : p->m_boundary;
+    record.m_xToClipSpace = usableTransform(p->m_clipSpace);
+    record.m_xInverseBlockRefXForm = usableTransform(p->m_inverseBlock);
+    record.m_bClippingFront = p->m_frontOn;
+    record.m_dFrontClipZ = p->m_frontDistance;
+    record.m_bClippingBack = p->m_backOn;
+    record.m_dBackClipZ = p->m_backDistance;
+    record.m_bDrawBoundary = false;
+    if (WzDbDatabase* pDb = database())
+    {
+        const int frame = pDb->getXCLIPFRAME();
+        record.m_bDrawBoundary = plotting ? frame == 1 : frame != 0;
+    }
+    enabled = p->m_enabled;
+}
+
+// --- filing -------------------------------------------------------------------------------------
+
+const WzRxClass* WzDbSpatialFilter::filedStateClass() const
+{
+    return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
+}
+
+WzResult WzDbSpatialFilter::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbObject::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    WzDbSpatialFilterImpl* p = filterRecord(this);
+    const std::uint16_t count = std::uint16_t(pFiler->readInt16());
+    readDwgPoints(pFiler, count, p->m_boundary);
+    const WzGeVector3d normal = pFiler->readVector3d();
+    const WzGePoint3d origin = pFiler->readPoint3d();
+    wzcurves::requireFinite(wzcurves::isFinite(normal) && wzcurves::isFinite(origin));
+    p->m_normal = normal;
+    p->m_origin = origin;
+    p->m_enabled = pFiler->readInt16() != 0;
+    p->m_frontOn = pFiler->readInt16() != 0;
+    p->m_frontDistance = p->m_frontOn ? pFiler->readDouble() : 1e300;
+    p->m_backOn = pFiler->readInt16() != 0;
+    p->m_backDistance = p->m_backOn ? pFiler->readDouble() : 1e300;
+    wzcurves::requireFinite(std::isfinite(p->m_frontDistance) && std::isfinite(p->m_backDistance));
+    readMatrixRows(pFiler, p->m_inverseBlock);
+    readMatrixRows(pFiler, p->m_clipSpace);
+    p->m_keyhole.clear();
+    p->m_boundaryExtentsValid = false;
+    if (pFiler->kind() != WzDbFiler::FileFiler)
+    {
+        p->m_inverted = pFiler->readBool();
+        if (p->m_inverted) readDwgPoints(pFiler, std::uint16_t(pFiler->readInt16()), p->m_keyhole);
+    }
+    return eOk;
+}
+
+void WzDbSpatialFilter::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbObject::writeDwgFields(pFiler);
+    const WzDbSpatialFilterImpl* p = filterRecord(this);
+    pFiler->writeInt16(std::int16_t(p->m_boundary.length()));
+    for (const WzGePoint2d& q : p->m_boundary)
+        pFiler->writeRawPoint2d(q);
+    pFiler->writeVector3d(p->m_normal);
+    pFiler->writePoint3d(p->m_origin);
+    pFiler->writeInt16(p->m_enabled ? 1 : 0);
+    pFiler->writeInt16(p->m_frontOn ? 1 : 0);
+    if (p->m_frontOn) pFiler->writeDouble(p->m_frontDistance);
+    pFiler->writeInt16(p->m_backOn ? 1 : 0);
+    if (p->m_backOn) pFiler->writeDouble(p->m_backDistance);
+    writeMatrixRows(pFiler, p->m_inverseBlock);
+    writeMatrixRows(pFiler, p->m_clipSpace);
+    if (pFiler->kind() != WzDbFiler::FileFiler)
+    {
+        pFiler->writeBool(p->m_inverted);
+        if (p->m_inverted)
+        {
+            const WzArray<WzGePoint2d> keyhole = invertedBoundary();
+            pFiler->writeInt16(std::int16_t(keyhole.length()));
+            for (const WzGePoint2d& q : keyhole)
+                pFiler->writeRawPoint2d(q);
+        }
+    }
+}
+
+WzResult WzDbSpatialFilter::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult result = readFilterDxf(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(u"AcDbSpatialFilter"))) return eOk;
+    WzDbSpatialFilterImpl* p = filterRecord(this);
+    WzArray<WzGePoint2d>* pPoints = &p->m_boundary;
+    std::size_t expected = 0, next = 0;
+    int state40 = 0;
+    p->m_boundary.clear();
+    p->m_keyhole.clear();
+    p->m_boundaryExtentsValid = false;
+    while (!pFiler->atEndOfSubclass())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        switch (code)
+        {
+        case 70:
+        case 170:
+        {
+            const std::int16_t n = pFiler->readInt16();
+            pPoints = code == 70 ? &p->m_boundary : &p->m_keyhole;
+            expected = n > 0 ? std::size_t(n) : 0;
+            next = 0;
+            pPoints->clear();
+            break;
+        }
+        case 10:
+        case 12:
+        {
+            // Every point is announced by its count: one beyond it is refused.
+            if (next >= expected) throw WzError(eInvalidIndex);
+            const WzGePoint2d q = pFiler->readPoint2d();
+            if (!std::isfinite(q.x) || !std::isfinite(q.y)) return eObjectImproperlyRead;
+            pPoints->append(q);
+            ++next;
+            break;
+        }
+        case 11: p->m_origin = pFiler->readPoint3d(); break;
+        case 210: p->m_normal = pFiler->readVector3d(); break;
+        case 41: p->m_backDistance = pFiler->readDouble(); break;
+        case 71: p->m_enabled = pFiler->readInt16() != 0; break;
+        case 72: p->m_frontOn = pFiler->readInt16() != 0; break;
+        case 73:
+            p->m_backOn = pFiler->readInt16() != 0;
+            ++state40;
+            break;
+        case 280: p->m_inverted = (pFiler->readInt16() & 0xFF) != 0; break;
+        case 40:
+        {
+            if (state40 == 0)
+            {
+                p->m_frontDistance = pFiler->readDouble();
+                state40 = 1;
+                break;
+            }
+            // The two matrices' rows: 24 values, only from groups 40;
+            // another group ends them and is read as itself.
+            double values[24];
+            int taken = 0;
+            values[taken++] = pFiler->readDouble();
+            while (taken < 24)
+            {
+                const int more = pFiler->nextGroupCode();
+                if (more != 40)
+                {
+                    if (more != -1) pFiler->pushBackGroup();
+                    break;
+                }
+                values[taken++] = pFiler->readDouble();
+            }
+            for (int i = 0; i < taken; ++i)
+            {
+                if (!std::isfinite(values[i])) return eObjectImproperlyRead;
+                WzGeMatrix3d& m = i < 12 ? p->m_inverseBlock : p->m_clipSpace;
+                m(unsigned(i % 12) / 4, unsigned(i % 4)) = values[i];
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    if (!wzcurves::isFinite(p->m_origin) || !wzcurves::isFinite(p->m_normal) || !std::isfinite(p->m_frontDistance) ||
+        !std::isfinite(p->m_backDistance))
+        return eObjectImproperlyRead;
+    return eOk;
+}
+
+void WzDbSpatialFilter::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    requireReadOpen();
+    writeFilterDxf(pFiler);
+    const WzDbSpatialFilterImpl* p = filterRecord(this);
+    pFiler->writeSubclassMarker(WzString(u"AcDbSpatialFilter"));
+    pFiler->writeInt16(70, std::int16_t(p->m_boundary.length()));
+    for (const WzGePoint2d& q : p->m_boundary)
+        pFiler->writePoint2d(10, q);
+    pFiler->writeVector3d(210, p->m_normal);
+    pFiler->writePoint3d(11, p->m_origin);
+    pFiler->writeInt16(71, p->m_enabled ? 1 : 0);
+    pFiler->writeInt16(72, p->m_frontOn ? 1 : 0);
+    if (p->m_frontOn) pFiler->writeDouble(40, p->m_frontDistance);
+    pFiler->writeInt16(73, p->m_backOn ? 1 : 0);
+    if (p->m_backOn) pFiler->writeDouble(41, p->m_backDistance);
+    for (const WzGeMatrix3d* m : {&p->m_inverseBlock, &p->m_clipSpace})
+        for (unsigned r = 0; r < 3; ++r)
+            for (unsigned c = 0; c < 4; ++c)
+                pFiler->writeDouble(40, (*m)(r, c));
+    if (pFiler->kind() != WzDbFiler::FileFiler)
+    {
+        pFiler->writeInt16(280, p->m_inverted ? 1 : 0);
+        if (p->m_inverted)
+        {
+            const WzArray<WzGePoint2d> keyhole = invertedBoundary();
+            pFiler->writeInt16(170, std::int16_t(keyhole.length()));
+            for (const WzGePoint2d& q : keyhole)
+                pFiler->writePoint2d(12, q);
+        }
+    }
+}
+
+bool readInvertedClipRoundTrip(WzDbObject* pObject, const WzArray<WzGePoint2d>& current,
+                               WzArray<WzGePoint2d>& points)
+{
+    points.clear();
+    const WzDbObjectId dictId = pObject ? pObject->extensionDictionary() : WzDbObjectId();
+    if (dictId.isNull()) return false;
+    WzDbObjectPtr pOpened;
+    if (dictId.openObject(pOpened, WzDb::kForWrite, false) != eOk) return false;
+    WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(pOpened.get());
+    if (!pDict) return false;
+    const WzDbXrecordPtr pRecord =
+        tryCast<WzDbXrecord>(pDict->openAt(WzString(u"ACAD_XREC_ROUNDTRIP"), WzDb::kForWrite).get());
+    if (!pRecord) return false;
+    WzResult status = eOk;
+    WzResBufPtr pItem = pRecord->dataChain(&status);
+    bool compared = true;
+    if (status == eOk && pItem && pItem->typeCode() == 102 &&
+        pItem->stringValue() == WzString(u"ACAD_INVERTEDCLIP_ROUNDTRIP"))
+    {
+        for (pItem = pItem->next(); pItem && pItem->typeCode() == 10; pItem = pItem->next())
+        {
+            double x = 0, y = 0, z = 0;
+            pItem->point3dValue(x, y, z);
+            points.append(WzGePoint2d(x, y));
+        }
+        if (pItem && pItem->typeCode() == 102 &&
+            pItem->stringValue() == WzString(u"ACAD_INVERTEDCLIP_ROUNDTRIP_COMPARE"))
+        {
+            std::size_t index = 0;
+            for (pItem = pItem->next(); pItem && pItem->typeCode() == 10; pItem = pItem->next(), ++index)
+            {
+                double x = 0, y = 0, z = 0;
+                pItem->point3dValue(x, y, z);
+                if (index >= current.length() || std::fabs(current[index].x - x) > kKeyholeTolerance ||
+                    std::fabs(current[index].y - y) > kKeyholeTolerance)
+                    compared = false;
+            }
+            if (index != current.length()) compared = false;
+        }
+    }
+    pRecord->erase(true);
+    pDict = WzDbDictionaryPtr();
+    pOpened = WzDbObjectPtr();
+    pObject->dropEmptyExtensionDictionary();
+    return compared && !points.isEmpty();
+}
+
+void WzDbSpatialFilterImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)
+{
+    WzDbObjectImpl::restoreAfterLoad(pObject, format, version);
+    WzArray<WzGePoint2d> restored;
+    if (!readInvertedClipRoundTrip(pObject, m_boundary, restored)) return;
+    WzDbObject::requireWriteOpen(pObject, true, true);
+    m_inverted = true;
+    m_keyhole = m_boundary;
+    m_boundary = restored;
+    m_boundaryExtentsValid = false;
+    bool same = m_keyhole.length() == m_boundary.length();
+    for (std::size_t i = 0; same && i < m_boundary.length(); ++i)
+        same = std::fabs(m_keyhole[i].x - m_boundary[i].x) <= kKeyholeTolerance &&
+               std::fabs(m_keyhole[i].y - m_boundary[i].y) <= kKeyholeTolerance;
+    if (same) m_keyhole.clear();
+}
+
+WzDbSpatialFilterPtr openSpatialFilterOf(const WzDbObject* pObject)
+{
+    if (!pObject) return nullptr;
+    const WzDbObjectId dictId = pObject->extensionDictionary();
+    if (dictId.isNull()) return nullptr;
+    const WzDbObjectPtr pExt = dictId.open(WzDb::kForRead);
+    const WzDbDictionaryPtr pExtDict = tryCast<WzDbDictionary>(pExt.get());
+    if (!pExtDict) return nullptr;
+    const WzDbObjectPtr pFilters = pExtDict->getAt(WzString(u"ACAD_FILTER")).open(WzDb::kForRead);
+    const WzDbDictionaryPtr pFilterDict = tryCast<WzDbDictionary>(pFilters.get());
+    if (!pFilterDict) return nullptr;
+    const WzDbObjectPtr pSpatial = pFilterDict->getAt(WzString(u"SPATIAL")).open(WzDb::kForRead);
+    // An entry of another class means no clip.
+    return tryCast<WzDbSpatialFilter>(pSpatial.get());
+}

@@ -1,0 +1,110 @@
+#pragma once
+// A clip of a block reference: a rectangle or polygon in a plane of the
+// block, optional front and back planes, optionally inverted so that the
+// inside is cut away. It lives under "SPATIAL" in the "ACAD_FILTER"
+// dictionary of the reference's extension dictionary. An inverted clip is
+// handed to drawing as one keyhole polygon that runs round a rectangle about
+// everything the reference shows and, through a narrow cut, round the
+// boundary the other way.
+
+#include "database/blockref/WzDbFilter.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "geometry/base/WzGeExtents3d.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "graphics/gi/WzGiClipBoundary.h"
+#include "runtime/WzArray.h"
+
+class WzDbBlockReference;
+
+class WzDbSpatialFilterImpl : public WzDbObjectImpl
+{
+public:
+    WzGeVector3d m_normal{0.0, 0.0, 0.0};
+    WzGePoint3d m_origin;
+    WzArray<WzGePoint2d> m_boundary;
+    WzGeMatrix3d m_clipSpace;
+    WzGeMatrix3d m_inverseBlock;
+    double m_frontDistance = 1e300;
+    double m_backDistance = 1e300;
+    bool m_frontOn = false;
+    bool m_backOn = false;
+    WzGeExtents3d m_boundaryExtents;
+    bool m_boundaryExtentsValid = false;
+    bool m_inverted = false;
+    WzArray<WzGePoint2d> m_keyhole;
+    bool m_enabled = true;
+
+    // An inverted clip written as its keyhole comes back: the round-trip
+    // record's boundary when its compare points are the boundary read.
+    void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+};
+
+class WzDbSpatialFilter : public WzDbFilter
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbSpatialFilter)
+
+    static WzSmartPtr<WzDbSpatialFilter> createObject();
+    static WzRxObjectPtr pseudoConstructor();
+
+    // Stores the transform (origin and normal follow from it), the points
+    // and the planes (a distance of 1e300 turns a plane off); drops the
+    // derived boundary extents and keyhole polygon.
+    void setDefinition(const WzArray<WzGePoint2d>& points, const WzGeMatrix3d& clipSpace, double frontDistance,
+                       double backDistance, bool enabled);
+    WzArray<WzGePoint2d> boundary() const;
+    bool isEnabled() const;
+    bool isInverted() const;
+    void setInverted(bool inverted);
+    double frontClipDistance() const;
+    double backClipDistance() const;
+    bool isFrontClipOn() const;
+    bool isBackClipOn() const;
+    // The stored matrices, or the identity for a singular one.
+    WzGeMatrix3d clipSpaceTransform() const;
+    WzGeMatrix3d inverseBlockTransform() const;
+    void setInverseBlockTransform(const WzGeMatrix3d& xform);
+
+    // The record drawing uses: the keyhole polygon for an inverted filter,
+    // else the boundary; the frame is drawn as XCLIPFRAME says.
+    void clipBoundaryRecord(WzGiClipBoundary& record, bool& enabled, bool plotting) const;
+    // The keyhole polygon of an inverted filter, built once and kept; the
+    // boundary itself where no simple keyhole can be made.
+    WzArray<WzGePoint2d> invertedBoundary() const;
+    // Builds the keyhole polygon, when none is kept, round a box in clip
+    // coordinates (what the reference shows) joined with the boundary's.
+    void buildKeyholeAround(const WzGeExtents3d& clipBox) const;
+    // The box of the boundary with the z range of the planes; 255 "Not
+    // initialized yet" for fewer than 2 points.
+    WzGeExtents3d boundaryExtents() const;
+
+    WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
+    void writeDwgFields(WzDbDwgFiler* pFiler) const override;
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+    const WzRxClass* filedStateClass() const override;
+
+protected:
+    explicit WzDbSpatialFilter(WzDbSpatialFilterImpl* pImpl) noexcept;
+};
+
+using WzDbSpatialFilterPtr = WzSmartPtr<WzDbSpatialFilter>;
+
+// The keyhole polygon of boundary B around rectangle (min x, min y, max x,
+// max y): at most n + 7 points. True when the result is a simple polygon.
+bool buildKeyholePolygon(const WzArray<WzGePoint2d>& boundary, const double rectangle[4],
+                         WzArray<WzGePoint2d>& output);
+
+// Whether two edges of the closed polygon of n points that are not
+// neighbours meet (within tol); only edges whose boxes overlap are tested.
+bool boundaryCrossesItself(const WzGePoint2d* pPoints, std::size_t n, double tol);
+
+// The true boundary of an inverted clip kept in the object's round-trip
+// record ("ACAD_XREC_ROUNDTRIP"): true with the points when the record's
+// compare points equal `current`. The record is erased either way, and the
+// extension dictionary when it is left empty.
+bool readInvertedClipRoundTrip(WzDbObject* pObject, const WzArray<WzGePoint2d>& current,
+                               WzArray<WzGePoint2d>& points);
+
+// The filter under "ACAD_FILTER"/"SPATIAL" of an object's extension
+// dictionary; null when there is none or the entry is of another class.
+WzDbSpatialFilterPtr openSpatialFilterOf(const WzDbObject* pObject);

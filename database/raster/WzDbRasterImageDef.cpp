@@ -1,0 +1,335 @@
+#include "database/raster/WzDbRasterImageDef.h"
+
+#include <cmath>
+
+#include "database/curves/WzDbCurveFiling.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "graphics/gi/WzGiRasterImageLoaderPE.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+#include "runtime/WzFileSearch.h"
+#include "runtime/WzRxDictionary.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbRasterImageDef, WzDbObject, AcDbRasterImageDef)
+WZ_DB_DEFINE_CREATOR(AcDbRasterImageDef, &WzDbRasterImageDef::pseudoConstructor)
+
+namespace
+{
+WzDbRasterImageDefImpl* imageDefImpl(const WzDbRasterImageDef* p)
+{
+    return static_cast<WzDbRasterImageDefImpl*>(WzDbObjectImpl::getImpl(p));
+}
+
+constexpr double kMillimetresPerUnit[] = {
+    0.0, 1.0, 10.0, 1000.0, 1000000.0, 25.4, 304.79999999999995, 914.3999999999999, 1609343.9999999998,
+    2.5399999999999997e-05, 0.0254, 1.0000000000000001e-07, 1e-06, 0.001, 100.0, 10000.0, 100000.0, 1e12,
+    1.495978707e14, 9.4607304725808e18, 3.08567758146719e19,
+};
+
+// The loader the drawing context of a database attaches to its class: the
+// graphics side registers it, the definition only finds it by name.
+const WzGiRasterImageLoaderPE* registeredImageLoader()
+{
+    WzRxDictionary* pDict = rxClassDictionaryPointer();
+    if (!pDict || !WzGiRasterImageLoaderPE::desc()) return nullptr;
+    const WzRxObjectPtr pEntry = pDict->getAt(WzString(u"WzGiContextForDbDatabase"));
+    const WzRxClass* pClass = dynamic_cast<const WzRxClass*>(pEntry.get());
+    if (!pClass) return nullptr;
+    const WzRxObjectPtr pExt = pClass->protocolExtension(WzGiRasterImageLoaderPE::desc());
+    return dynamic_cast<const WzGiRasterImageLoaderPE*>(pExt.get());
+}
+} // namespace
+
+double millimetresPerUnit(int unitsCode)
+{
+    if (unitsCode == 0) throw WzError(eInvalidInput);
+    if (unitsCode < 0 || unitsCode > 20) return 1.0;
+    return kMillimetresPerUnit[unitsCode];
+}
+
+WzResult WzDbRasterImageDefImpl::loadImage(WzDbDatabase* pDb)
+{
+    if (m_image) return eOk;
+    m_loaded = true;
+    const WzString name = m_activeFileName.isEmpty() ? m_sourceFileName : m_activeFileName;
+    // Only the confined search: a name the drawing gives is never opened as
+    // it stands.
+    WzDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
+    m_activeFileName = (pHost && !name.isEmpty()) ? pHost->findFile(name, pDb, kEmbeddedImageFile) : WzString();
+    try
+    {
+        const WzGiRasterImageLoaderPE* pLoader = m_activeFileName.isEmpty() ? nullptr : registeredImageLoader();
+        if (pLoader)
+        {
+            const WzRxObjectPtr pLoaded = pLoader->loadImageFile(m_activeFileName, nullptr, kEmbeddedImageFile);
+            if (auto* pImage = dynamic_cast<WzGiRasterImage*>(pLoaded.get())) attachImage(pImage);
+        }
+    }
+    catch (const WzError& error)
+    {
+        m_loadFailed = true;
+        return error.code();
+    }
+    m_loadFailed = !m_image;
+    return m_image ? eOk : eInvalidInput;
+}
+
+void WzDbRasterImageDefImpl::attachImage(WzGiRasterImage* pImage)
+{
+    if (pImage != m_image.get()) m_image = WzGiRasterImagePtr(pImage);
+    if (!pImage) return;
+    m_loaded = true;
+    m_imageSize[0] = double(pImage->pixelWidth());
+    m_imageSize[1] = double(pImage->pixelHeight());
+    const double width = m_imageSize[0];
+    if (std::fabs(width) > 1e-10)
+        m_pixelSize[0] = m_pixelSize[1] = 1.0 / width;
+    else
+        m_pixelSize[0] = m_pixelSize[1] = 0.0;
+}
+
+WzDbRasterImageDef::WzDbRasterImageDef(WzDbRasterImageDefImpl* pImpl) noexcept : WzDbObject(pImpl) {}
+
+WzSmartPtr<WzDbRasterImageDef> WzDbRasterImageDef::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbRasterImageDef, WzDbRasterImageDefImpl>();
+}
+
+WzRxObjectPtr WzDbRasterImageDef::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+WzResult WzDbRasterImageDef::load(bool modifyDatabase)
+{
+    if (modifyDatabase)
+        requireWriteOpen();
+    else
+        requireReadOpen();
+    return imageDefImpl(this)->loadImage(database());
+}
+
+void WzDbRasterImageDef::unload(bool modifyDatabase)
+{
+    requireReadOpen();
+    WzDbRasterImageDefImpl* p = imageDefImpl(this);
+    if (!p->m_loaded && !p->m_image) return;
+    if (modifyDatabase) requireWriteOpen();
+    p->m_loaded = false;
+    p->m_loadFailed = false;
+    p->m_image = WzGiRasterImagePtr();
+}
+
+bool WzDbRasterImageDef::isLoaded() const
+{
+    requireReadOpen();
+    return imageDefImpl(this)->m_loaded;
+}
+
+WzGeVector2d WzDbRasterImageDef::size() const
+{
+    requireReadOpen();
+    const WzDbRasterImageDefImpl* p = imageDefImpl(this);
+    return WzGeVector2d(p->m_imageSize[0], p->m_imageSize[1]);
+}
+
+WzGeVector2d WzDbRasterImageDef::pixelSize() const
+{
+    requireReadOpen();
+    const WzDbRasterImageDefImpl* p = imageDefImpl(this);
+    return WzGeVector2d(p->m_pixelSize[0], p->m_pixelSize[1]);
+}
+
+void WzDbRasterImageDef::setPixelSize(const WzGeVector2d& size)
+{
+    requireWriteOpen();
+    imageDefImpl(this)->m_pixelSize[0] = size.x;
+    imageDefImpl(this)->m_pixelSize[1] = size.y;
+}
+
+std::uint8_t WzDbRasterImageDef::resolutionUnits() const
+{
+    requireReadOpen();
+    return imageDefImpl(this)->m_resolutionUnits;
+}
+
+void WzDbRasterImageDef::setResolutionUnits(std::uint8_t units)
+{
+    requireWriteOpen();
+    imageDefImpl(this)->m_resolutionUnits = units;
+}
+
+WzGiRasterImagePtr WzDbRasterImageDef::image(bool load)
+{
+    requireReadOpen();
+    WzDbRasterImageDefImpl* p = imageDefImpl(this);
+    if (load && p->m_loaded && !p->m_loadFailed && !p->m_image) p->loadImage(database());
+    return p->m_image;
+}
+
+void WzDbRasterImageDef::setImage(WzGiRasterImage* pImage, bool modifyDatabase)
+{
+    if (modifyDatabase)
+        requireWriteOpen();
+    else
+        requireReadOpen();
+    imageDefImpl(this)->attachImage(pImage);
+}
+
+WzString WzDbRasterImageDef::sourceFileName() const
+{
+    requireReadOpen();
+    return imageDefImpl(this)->m_sourceFileName;
+}
+
+WzString WzDbRasterImageDef::activeFileName() const
+{
+    requireReadOpen();
+    return imageDefImpl(this)->m_activeFileName;
+}
+
+bool WzDbRasterImageDef::loadFailed() const
+{
+    requireReadOpen();
+    return imageDefImpl(this)->m_loadFailed;
+}
+
+WzResult WzDbRasterImageDef::setSourceFileName(const WzString& name)
+{
+    requireWriteOpen();
+    WzDbRasterImageDefImpl* p = imageDefImpl(this);
+    WzDbDatabase* pDb = database();
+    WzDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
+    // Without a database there is no drawing folder to confine the name to:
+    // nothing is looked up.
+    p->m_activeFileName = pHost ? pHost->findFile(name, pDb, kEmbeddedImageFile) : WzString();
+    if (name != p->m_sourceFileName)
+    {
+        p->m_sourceFileName = name;
+        p->m_loadFailed = false;
+    }
+    return p->m_activeFileName.isEmpty() ? eFileAccessError : eOk;
+}
+
+WzDbObjectId WzDbRasterImageDef::imageDictionary(WzDbDatabase* pDb)
+{
+    if (!pDb) throw WzError(eNoDatabase);
+    const WzDbObjectPtr pNamed = pDb->namedObjectsDictionaryId().open(WzDb::kForRead);
+    const WzDbDictionaryPtr pDict = checkedCast<WzDbDictionary>(pNamed.get());
+    return pDict ? pDict->getAt(WzString(u"ACAD_IMAGE_DICT")) : WzDbObjectId();
+}
+
+WzDbObjectId WzDbRasterImageDef::createImageDictionary(WzDbDatabase* pDb)
+{
+    if (!pDb) throw WzError(eNoDatabase);
+    const WzDbObjectPtr pNamed = pDb->namedObjectsDictionaryId().openOrThrow(WzDb::kForWrite);
+    const WzDbDictionaryPtr pDict = checkedCast<WzDbDictionary>(pNamed.get());
+    WzDbObjectId id = pDict->getAt(WzString(u"ACAD_IMAGE_DICT"));
+    if (id.isNull())
+    {
+        const WzDbDictionaryPtr pNew = WzDbDictionary::createObject();
+        id = pDict->setAt(WzString(u"ACAD_IMAGE_DICT"), pNew.get());
+    }
+    return id;
+}
+
+const WzRxClass* WzDbRasterImageDef::filedStateClass() const
+{
+    return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
+}
+
+WzResult WzDbRasterImageDef::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbObject::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    WzDbRasterImageDefImpl* p = imageDefImpl(this);
+    p->m_classVersion = pFiler->readInt32();
+    const WzGeVector2d size = pFiler->readVector2d();
+    p->m_sourceFileName = pFiler->readString();
+    if (pFiler->kind() == WzDbFiler::UndoFiler)
+        p->m_activeFileName = pFiler->readString();
+    else
+        p->m_activeFileName = p->m_sourceFileName;
+    p->m_loaded = pFiler->readBool();
+    p->m_resolutionUnits = pFiler->readUInt8();
+    const WzGeVector2d pixel = pFiler->readVector2d();
+    if (!std::isfinite(size.x) || !std::isfinite(size.y) || !std::isfinite(pixel.x) || !std::isfinite(pixel.y))
+        wzcurves::requireFinite(false);
+    p->m_imageSize[0] = size.x;
+    p->m_imageSize[1] = size.y;
+    p->m_pixelSize[0] = pixel.x;
+    p->m_pixelSize[1] = pixel.y;
+    return eOk;
+}
+
+void WzDbRasterImageDef::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbObject::writeDwgFields(pFiler);
+    const WzDbRasterImageDefImpl* p = imageDefImpl(this);
+    pFiler->writeInt32(p->m_classVersion);
+    pFiler->writeVector2d(WzGeVector2d(p->m_imageSize[0], p->m_imageSize[1]));
+    pFiler->writeString(p->m_sourceFileName);
+    if (pFiler->kind() == WzDbFiler::UndoFiler) pFiler->writeString(p->m_activeFileName);
+    pFiler->writeBool(p->m_loaded);
+    pFiler->writeUInt8(p->m_resolutionUnits);
+    pFiler->writeVector2d(WzGeVector2d(p->m_pixelSize[0], p->m_pixelSize[1]));
+}
+
+WzResult WzDbRasterImageDef::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbObject::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(u"AcDbRasterImageDef"))) return eOk;
+    WzDbRasterImageDefImpl* p = imageDefImpl(this);
+    while (!pFiler->atEndOfSubclass())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        switch (code)
+        {
+        case 90: p->m_classVersion = pFiler->readInt32(); break;
+        case 1:
+            p->m_sourceFileName = pFiler->readStringValue();
+            p->m_activeFileName = p->m_sourceFileName;
+            break;
+        case 10:
+        {
+            const WzGePoint2d size = pFiler->readPoint2d();
+            if (!std::isfinite(size.x) || !std::isfinite(size.y)) return eObjectImproperlyRead;
+            p->m_imageSize[0] = size.x;
+            p->m_imageSize[1] = size.y;
+            break;
+        }
+        case 11:
+        {
+            const WzGePoint2d pixel = pFiler->readPoint2d();
+            if (!std::isfinite(pixel.x) || !std::isfinite(pixel.y)) return eObjectImproperlyRead;
+            p->m_pixelSize[0] = pixel.x;
+            p->m_pixelSize[1] = pixel.y;
+            break;
+        }
+        case 280: p->m_loaded = pFiler->readUInt8() != 0; break;
+        case 281: p->m_resolutionUnits = pFiler->readUInt8(); break;
+        default: break;
+        }
+    }
+    return eOk;
+}
+
+void WzDbRasterImageDef::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbObject::writeDxfFields(pFiler);
+    const WzDbRasterImageDefImpl* p = imageDefImpl(this);
+    pFiler->writeSubclassMarker(WzString(u"AcDbRasterImageDef"));
+    pFiler->writeInt32(90, p->m_classVersion);
+    pFiler->writeString(1, p->m_sourceFileName);
+    pFiler->writePoint2d(10, WzGePoint2d(p->m_imageSize[0], p->m_imageSize[1]));
+    pFiler->writePoint2d(11, WzGePoint2d(p->m_pixelSize[0], p->m_pixelSize[1]));
+    pFiler->writeUInt8(280, p->m_loaded ? 1 : 0);
+    pFiler->writeUInt8(281, p->m_resolutionUnits);
+}

@@ -1,0 +1,372 @@
+// Raster images, their definitions and reactors, wipeouts, OLE frames and
+// spatial filters of the test drawings: read from DWG and DXF alike, and
+// drawn as frames, names of missing files, masks and outlines.
+
+#include "../RecordingDraw.h"
+#include "../dwgload/DwgLoadFixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "database/blockref/WzDbOle2Frame.h"
+#include "database/blockref/WzDbSpatialFilter.h"
+#include "database/raster/WzDbRasterImage.h"
+#include "database/raster/WzDbRasterImageDef.h"
+#include "database/raster/WzDbRasterImageDefReactor.h"
+#include "database/raster/WzDbWipeout.h"
+#include "database/blockref/WzDbBlockReference.h"
+#include "database/curves/WzDbLine.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbXrecord.h"
+#include "runtime/WzResBuf.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "graphics/gi/WzGiClipBoundary.h"
+#include "graphics/gi/WzGiDummyDraw.h"
+
+namespace raster_drawings_test
+{
+using draw_test::RecordingViewportDraw;
+using draw_test::RecordingWorldDraw;
+
+// A world draw whose geometry counts the clips pushed and keeps the last.
+class ClipGeometry : public draw_test::RecordingWorldGeometry
+{
+public:
+    using draw_test::RecordingWorldGeometry::pushClipBoundary;
+    void pushClipBoundary(WzGiClipBoundary* pBoundary) override
+    {
+        ++pushed;
+        last = *pBoundary;
+    }
+    void popClipBoundary() override { ++popped; }
+    int pushed = 0, popped = 0;
+    WzGiClipBoundary last;
+};
+class ClipDraw : public WzGiDummyCommonDraw<WzGiWorldDraw>
+{
+public:
+    WzGiRegenType regenType() const override { return kWzGiStandardDisplay; }
+    WzGiSubEntityTraits& subEntityTraits() const override { return traits; }
+    WzGiGeometry* rawGeometry() const override { return &geometry_; }
+    WzGiWorldGeometry& geometry() const override { return geometry_; }
+    WzGiContext* context() override { return &ctx; }
+    void addReference() override {}
+    void releaseReference() override {}
+    std::uint32_t referenceCount() const override { return 1; }
+    mutable WzStaticRxObject<draw_test::RecordingTraits> traits;
+    mutable WzStaticRxObject<ClipGeometry> geometry_;
+    draw_test::TestContext ctx;
+};
+
+class RasterDrawingsTest : public DwgLoadFixture
+{
+protected:
+    template <class T> static std::vector<WzSmartPtr<T>> objectsOf(WzDbDatabase* pDb)
+    {
+        std::vector<WzSmartPtr<T>> out;
+        for (const auto& [handle, p] : objectsByHandle(pDb, [](const WzDbObject* o) {
+                 return o->dynamicClass() == T::desc();
+             }))
+            out.push_back(checkedCast<T>(p.get()));
+        return out;
+    }
+};
+
+TEST_F(RasterDrawingsTest, LeaderImagesReadTheirClipsDefinitionAndReactorsAndDrawFrameAndName)
+{
+    const char* drawings[] = {"r14/Leader.dwg",  "2000/Leader.dwg", "2004/Leader.dwg", "2007/Leader.dwg",
+                              "2010/Leader.dwg", "2013/Leader.dwg", "2018/Leader.dwg", "2000/Leader.dxf",
+                              "2018/Leader.dxf"};
+    for (const char* name : drawings)
+    {
+        SCOPED_TRACE(name);
+        const WzDbDatabasePtr pDb = read(testdata() + "/drawings/" + name);
+        ASSERT_TRUE(pDb);
+        const auto images = objectsOf<WzDbRasterImage>(pDb.get());
+        const auto defs = objectsOf<WzDbRasterImageDef>(pDb.get());
+        const auto reactors = objectsOf<WzDbRasterImageDefReactor>(pDb.get());
+        ASSERT_EQ(images.size(), 5u);
+        ASSERT_EQ(defs.size(), 1u);
+        EXPECT_EQ(reactors.size(), 5u);
+        const WzGeVector2d size = defs[0]->size();
+        EXPECT_DOUBLE_EQ(size.x, 300.0);
+        EXPECT_DOUBLE_EQ(size.y, 168.0);
+        EXPECT_NEAR(defs[0]->pixelSize().x, 1.0 / 300.0, 1e-12);
+        std::vector<std::size_t> counts;
+        for (const auto& pImage : images)
+        {
+            counts.push_back(pImage->clipBoundary().length());
+            EXPECT_EQ(pImage->clipBoundaryType(), WzDbRasterImage::kPoly);
+            EXPECT_EQ(pImage->imageDefId(), defs[0]->objectId());
+            // Each reactor is owned by its image.
+            const WzDbObjectPtr pReactor = pImage->reactorId().open(WzDb::kForRead);
+            ASSERT_TRUE(pReactor);
+            EXPECT_EQ(pReactor->ownerId(), pImage->objectId());
+            // A polygon's stored closing point repeats its first.
+            const WzArray<WzGePoint2d> clip = pImage->clipBoundary();
+            EXPECT_EQ(clip[0].x, clip[clip.length() - 1].x);
+            EXPECT_EQ(clip[0].y, clip[clip.length() - 1].y);
+        }
+        std::sort(counts.begin(), counts.end());
+        // Stored counts, the closing point included (the DWG files one fewer).
+        EXPECT_EQ(counts, (std::vector<std::size_t>{4, 5, 6, 6, 7}));
+
+        // The file is nowhere in the confined folders: the first image's
+        // draw tries once, the others find the failure kept.
+        for (const auto& pImage : images)
+        {
+            RecordingWorldDraw world;
+            world.ctx.pDb = pDb.get();
+            EXPECT_FALSE(pImage->subWorldDraw(&world));
+            RecordingViewportDraw view;
+            view.ctx.pDb = pDb.get();
+            pImage->subViewportDraw(&view);
+            const auto& prims = view.geometry_.prims;
+            const auto frames = std::count_if(prims.begin(), prims.end(), [](const draw_test::Primitive& p) {
+                return p.kind == "polyline";
+            });
+            EXPECT_EQ(frames, 1);
+            const auto text = std::find_if(prims.begin(), prims.end(),
+                                           [](const draw_test::Primitive& p) { return p.kind == "text"; });
+            ASSERT_NE(text, prims.end());
+            EXPECT_EQ(text->text, defs[0]->sourceFileName());
+            // The frame is the clip polygon in model space, closed.
+            const auto frame = std::find_if(prims.begin(), prims.end(),
+                                            [](const draw_test::Primitive& p) { return p.kind == "polyline"; });
+            EXPECT_EQ(frame->points.size(), pImage->clipBoundary().length());
+        }
+        EXPECT_TRUE(defs[0]->loadFailed());
+        EXPECT_TRUE(defs[0]->activeFileName().isEmpty());
+        EXPECT_TRUE(defs[0]->isLoaded());
+    }
+}
+
+TEST_F(RasterDrawingsTest, WipeoutsOfTheExamplesReadTheirBoundariesAndFillWithTheBackground)
+{
+    const char* drawings[] = {"example_r13.dwg", "example_2000.dwg", "example_2018.dwg", "example_2018.dxf"};
+    for (const char* name : drawings)
+    {
+        SCOPED_TRACE(name);
+        const WzDbDatabasePtr pDb = read(testdata() + "/drawings/" + name);
+        ASSERT_TRUE(pDb);
+        const auto wipeouts = objectsOf<WzDbWipeout>(pDb.get());
+        ASSERT_EQ(wipeouts.size(), 2u);
+        for (const auto& pWipeout : wipeouts)
+        {
+            const std::uint64_t handle = pWipeout->handle().value();
+            const WzArray<WzGePoint2d> clip = pWipeout->clipBoundary();
+            if (handle == 0x258)
+            {
+                EXPECT_EQ(clip.length(), 13u);
+            }
+            else
+            {
+                EXPECT_EQ(handle, 0x75Au);
+                // Four corners and the closing point.
+                EXPECT_EQ(clip.length(), 5u);
+            }
+            EXPECT_DOUBLE_EQ(pWipeout->imageSize(true).x, 1.0);
+            RecordingWorldDraw world;
+            world.ctx.pDb = pDb.get();
+            EXPECT_TRUE(pWipeout->subWorldDraw(&world));
+            // One fill (the stored closing point left out) and the frame.
+            ASSERT_EQ(world.geometry_.polygons.size(), 1u);
+            EXPECT_EQ(world.geometry_.polygons[0].size(), clip.length() - 1);
+            EXPECT_EQ(world.traits.fill, 1);
+            ASSERT_EQ(world.geometry_.prims.size(), 1u);
+            EXPECT_EQ(world.geometry_.prims[0].points.size(), clip.length());
+        }
+    }
+}
+
+TEST_F(RasterDrawingsTest, TheOleFrameOfTs1KeepsItsCornersAndDataAndDrawsItsOutline)
+{
+    for (const char* name : {"2000/TS1.dwg", "2000/TS1.dxf"})
+    {
+        SCOPED_TRACE(name);
+        const WzDbDatabasePtr pDb = read(testdata() + "/drawings/" + name);
+        ASSERT_TRUE(pDb);
+        const auto frames = objectsOf<WzDbOle2Frame>(pDb.get());
+        ASSERT_EQ(frames.size(), 1u);
+        const WzDbOle2FramePtr& pFrame = frames[0];
+        EXPECT_EQ(pFrame->oleData().length(), 364672u);
+        WzGePoint3d corners[4];
+        pFrame->position(corners);
+        // The DXF twin's 10 and 11: upper left and lower right.
+        EXPECT_NEAR(corners[0].x, 30.13602472538446, 1e-9);
+        EXPECT_NEAR(corners[0].y, -18.98882829402869, 1e-9);
+        EXPECT_NEAR(corners[3].x, 35.27188116753285, 1e-9);
+        EXPECT_NEAR(corners[3].y, -22.39344715050545, 1e-9);
+        RecordingViewportDraw view;
+        view.ctx.pDb = pDb.get();
+        pFrame->subViewportDraw(&view);
+        ASSERT_EQ(view.geometry_.prims.size(), 1u);
+        EXPECT_EQ(view.geometry_.prims[0].points.size(), 5u);
+    }
+}
+
+TEST_F(RasterDrawingsTest, TheSpatialFilterOfGh44ReadsAndLeavesItsMissingXrefUnclipped)
+{
+    const WzDbDatabasePtr pDb = read(testdata() + "/drawings/2013/gh44-error.dwg");
+    ASSERT_TRUE(pDb);
+    const auto filters = objectsOf<WzDbSpatialFilter>(pDb.get());
+    ASSERT_EQ(filters.size(), 1u);
+    const WzDbSpatialFilterPtr& pFilter = filters[0];
+    EXPECT_GE(pFilter->boundary().length(), 2u);
+    EXPECT_TRUE(pFilter->isEnabled());
+    EXPECT_FALSE(pFilter->isInverted());
+    // Owned through "ACAD_FILTER" by the reference's extension dictionary.
+    const WzDbObjectPtr pFilters = pFilter->ownerId().open(WzDb::kForRead);
+    ASSERT_TRUE(pFilters);
+    const WzDbObjectPtr pExtension = pFilters->ownerId().open(WzDb::kForRead);
+    ASSERT_TRUE(pExtension);
+    const WzDbObjectPtr pReference = pExtension->ownerId().open(WzDb::kForRead);
+    ASSERT_TRUE(pReference);
+    const WzDbSpatialFilterPtr pFound = openSpatialFilterOf(pReference.get());
+    ASSERT_TRUE(pFound);
+    EXPECT_EQ(pFound->objectId(), pFilter->objectId());
+    WzGiClipBoundary record;
+    bool enabled = false;
+    pFilter->clipBoundaryRecord(record, enabled, false);
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(record.m_Points.length(), pFilter->boundary().length());
+    EXPECT_EQ(objectsOf<WzDbRasterImage>(pDb.get()).size(), 3u);
+    // The external drawing is not found (status 4 once the draw looked for
+    // it): the reference shows its placeholder, which no clip may hide; the
+    // filter's clip is not pushed.
+    ClipDraw draw;
+    draw.ctx.pDb = pDb.get();
+    checkedCast<WzDbEntity>(pReference.get())->worldDraw(&draw);
+    EXPECT_EQ(draw.geometry_.pushed, 0);
+    EXPECT_EQ(draw.geometry_.popped, 0);
+    const WzDbObjectPtr pBlock =
+        checkedCast<WzDbBlockReference>(pReference.get())->blockTableRecord().open(WzDb::kForRead);
+    ASSERT_TRUE(pBlock);
+    EXPECT_EQ(checkedCast<WzDbBlockTableRecord>(pBlock.get())->xrefStatus(), 4);
+}
+
+TEST_F(RasterDrawingsTest, AReferenceClipsToItsFilterAndAnInvertedOneToItsKeyhole)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    const WzDbBlockTableRecordPtr pBlock = WzDbBlockTableRecord::createObject();
+    pBlock->setName(WzString(u"CLIPPED"));
+    {
+        const WzDbObjectPtr pTable = pDb->blockTableId().open(WzDb::kForWrite);
+        ASSERT_TRUE(pTable);
+        checkedCast<WzDbSymbolTable>(pTable.get())->add(pBlock.get());
+    }
+    const WzDbLinePtr pLine = WzDbLine::createObject();
+    pLine->setStartPoint(WzGePoint3d(-100, -100, 0));
+    pLine->setEndPoint(WzGePoint3d(100, 100, 0));
+    pBlock->appendEntity(pLine.get());
+    const WzDbBlockReferencePtr pRef = WzDbBlockReference::createObject();
+    pRef->setBlockTableRecord(pBlock->objectId());
+    {
+        const WzDbObjectPtr pSpace = pDb->modelSpaceBlockId().open(WzDb::kForWrite);
+        checkedCast<WzDbBlockTableRecord>(pSpace.get())->appendEntity(pRef.get());
+    }
+    pRef->ensureExtensionDictionary();
+    const WzDbSpatialFilterPtr pFilter = WzDbSpatialFilter::createObject();
+    WzArray<WzGePoint2d> corners;
+    corners.append(WzGePoint2d(0, 0));
+    corners.append(WzGePoint2d(10, 10));
+    pFilter->setDefinition(corners, WzGeMatrix3d(), 1e300, 1e300, true);
+    {
+        const WzDbObjectPtr pExt = pRef->extensionDictionary().open(WzDb::kForWrite);
+        const WzDbDictionaryPtr pFilters = WzDbDictionary::createObject();
+        checkedCast<WzDbDictionary>(pExt.get())->setAt(WzString(u"ACAD_FILTER"), pFilters.get());
+        pFilters->setAt(WzString(u"SPATIAL"), pFilter.get());
+    }
+    ClipDraw plain;
+    plain.ctx.pDb = pDb.get();
+    pRef->worldDraw(&plain);
+    EXPECT_EQ(plain.geometry_.pushed, 1);
+    EXPECT_EQ(plain.geometry_.popped, 1);
+    EXPECT_EQ(plain.geometry_.last.m_Points.length(), 2u);
+    // Inverted: the keyhole runs round the measured reference (the line's
+    // box widened) and round the rectangle's four corners.
+    pFilter->setInverted(true);
+    ClipDraw inverted;
+    inverted.ctx.pDb = pDb.get();
+    pRef->worldDraw(&inverted);
+    ASSERT_EQ(inverted.geometry_.pushed, 1);
+    const WzArray<WzGePoint2d>& keyhole = inverted.geometry_.last.m_Points;
+    EXPECT_EQ(keyhole.length(), 4u + 7u);
+    double low = 0.0, high = 0.0;
+    for (const WzGePoint2d& q : keyhole)
+    {
+        low = std::min(low, q.x);
+        high = std::max(high, q.x);
+    }
+    EXPECT_NEAR(low, -110.0, 1e-6);
+    EXPECT_NEAR(high, 110.0, 1e-6);
+}
+
+TEST_F(RasterDrawingsTest, AnInvertedFilterComesBackFromItsRoundTripRecordOnlyWhenItsKeyholeMatches)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    const auto chainOf = [](const std::vector<WzGePoint2d>& boundary, const std::vector<WzGePoint2d>& compare) {
+        WzResBufPtr pHead = WzResBuf::newBuffer(102);
+        pHead->setStringValue(WzString(u"ACAD_INVERTEDCLIP_ROUNDTRIP"));
+        WzResBufPtr pLast = pHead;
+        const auto add = [&](WzResBufPtr p) { pLast = pLast->setNextBuffer(p.get()); };
+        for (const WzGePoint2d& q : boundary)
+        {
+            WzResBufPtr p = WzResBuf::newBuffer(10);
+            p->setPoint3dValue(q.x, q.y, 0.0);
+            add(p);
+        }
+        WzResBufPtr pMarker = WzResBuf::newBuffer(102);
+        pMarker->setStringValue(WzString(u"ACAD_INVERTEDCLIP_ROUNDTRIP_COMPARE"));
+        add(pMarker);
+        for (const WzGePoint2d& q : compare)
+        {
+            WzResBufPtr p = WzResBuf::newBuffer(10);
+            p->setPoint3dValue(q.x, q.y, 0.0);
+            add(p);
+        }
+        return pHead;
+    };
+    const std::vector<WzGePoint2d> keyhole = {{0, 10}, {0, 110}, {-110, 110}, {-110, -110}, {110, -110},
+                                              {110, 110}, {0.00004, 110}, {0.00004, 10}, {10, 10}, {10, 0}, {0, 0}};
+    struct Case
+    {
+        const char* name;
+        std::vector<WzGePoint2d> compare;
+        bool inverted;
+    };
+    const Case cases[] = {
+        {"matching", keyhole, true},
+        {"one point moved", [&] { auto c = keyhole; c[3].x += 1.0; return c; }(), false},
+        {"one point short", std::vector<WzGePoint2d>(keyhole.begin(), keyhole.end() - 1), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const WzDbSpatialFilterPtr pFilter = WzDbSpatialFilter::createObject();
+        pDb->addObject(pFilter.get());
+        WzArray<WzGePoint2d> written;
+        for (const WzGePoint2d& q : keyhole) written.append(q);
+        pFilter->setDefinition(written, WzGeMatrix3d(), 1e300, 1e300, true);
+        const WzDbXrecordPtr pRecord =
+            getOrCreateExtensionXrecord(pFilter.get(), WzString(u"ACAD_XREC_ROUNDTRIP"), 1);
+        ASSERT_TRUE(pRecord);
+        ASSERT_EQ(pRecord->setDataChain(chainOf({{0, 0}, {10, 10}}, c.compare).get()), eOk);
+        const WzDbObjectId recordId = pRecord->objectId();
+        static_cast<WzDbSpatialFilterImpl*>(WzDbObjectImpl::getImpl(pFilter.get()))
+            ->restoreAfterLoad(pFilter.get(), 0, 23);
+        EXPECT_EQ(pFilter->isInverted(), c.inverted);
+        EXPECT_EQ(pFilter->boundary().length(), c.inverted ? 2u : keyhole.size());
+        // The record goes in every case.
+        EXPECT_TRUE(recordId.isErased());
+        if (c.inverted)
+        {
+            // The keyhole read stands until the definition changes.
+            const WzArray<WzGePoint2d> kept = pFilter->invertedBoundary();
+            EXPECT_EQ(kept.length(), keyhole.size());
+        }
+    }
+}
+} // namespace raster_drawings_test
