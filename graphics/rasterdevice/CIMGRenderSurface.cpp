@@ -473,6 +473,76 @@ void CIMGRenderSurface::gdipFillDevicePolygon(std::uint32_t count, const std::in
         strokeImagePoints(m_xy, false, color, 0.01f);
 }
 
+void CIMGRenderSurface::gdipFillGradientTriangle(const std::int32_t* pXy, const std::uint32_t* pColorRefs)
+{
+    if (!pXy || !pColorRefs || !m_pGraphics)
+        return;
+    struct Corner
+    {
+        double x, y, c[3];
+    };
+    struct Piece
+    {
+        Corner v[3];
+    };
+    Piece first;
+    for (int i = 0; i < 3; ++i)
+    {
+        first.v[i].x = pXy[2 * i];
+        first.v[i].y = static_cast<double>(m_imageHeight) - pXy[2 * i + 1];
+        for (int k = 0; k < 3; ++k)
+            first.v[i].c[k] = static_cast<double>((pColorRefs[i] >> (8 * k)) & 0xFFu);
+    }
+    // Pieces of at most a few pixels blend smoothly; past the budget the
+    // pieces left are filled as they are.
+    constexpr double kPieceEdge = 4.0;
+    int budget = 1 << 15;
+    std::vector<Piece> pending{first};
+    while (!pending.empty())
+    {
+        const Piece t = pending.back();
+        pending.pop_back();
+        double minX = t.v[0].x, maxX = minX, minY = t.v[0].y, maxY = minY;
+        for (const Corner& c : t.v)
+        {
+            minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
+            minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
+        }
+        if (maxX < -1.0 || minX > m_imageWidth + 1.0 || maxY < -1.0 || minY > m_imageHeight + 1.0)
+            continue;
+        int longest = 0;
+        double length = -1.0;
+        for (int i = 0; i < 3; ++i)
+        {
+            const Corner &a = t.v[i], &b = t.v[(i + 1) % 3];
+            const double l = std::hypot(b.x - a.x, b.y - a.y);
+            if (l > length)
+                length = l, longest = i;
+        }
+        if (length > kPieceEdge && budget > 0 && std::isfinite(length))
+        {
+            --budget;
+            const Corner &a = t.v[longest], &b = t.v[(longest + 1) % 3], &c = t.v[(longest + 2) % 3];
+            Corner m{(a.x + b.x) / 2.0, (a.y + b.y) / 2.0, {}};
+            for (int k = 0; k < 3; ++k)
+                m.c[k] = (a.c[k] + b.c[k]) / 2.0;
+            pending.push_back(Piece{{a, m, c}});
+            pending.push_back(Piece{{m, b, c}});
+            continue;
+        }
+        std::uint32_t color = 0;
+        for (int k = 0; k < 3; ++k)
+        {
+            const double mean = (t.v[0].c[k] + t.v[1].c[k] + t.v[2].c[k]) / 3.0;
+            color |= static_cast<std::uint32_t>(std::clamp(std::lround(mean), 0L, 255L)) << (8 * k);
+        }
+        if (m_settings.colorMode != 0)
+            color = CIMGRenderSettings::colorTableEntry(0);
+        m_xy.assign({t.v[0].x, t.v[0].y, t.v[1].x, t.v[1].y, t.v[2].x, t.v[2].y});
+        fillImagePolygon(m_xy, color);
+    }
+}
+
 bool CIMGRenderSurface::rectangleCoversImage(const std::vector<double>& xy) const noexcept
 {
     // Four corners in order, each edge along an axis, the box holding every
