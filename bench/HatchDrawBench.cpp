@@ -56,9 +56,9 @@ WzDbHatchLoop ringLoop(double cx, double cy, double radius, int segments, std::i
     return loop;
 }
 
-// ANSI31 (lines at 45 degrees) with the given spacing over a ring of 1,000
-// segments and radius 10.
-WzSmartPtr<WzDbHatch> patternHatch(double spacing)
+// ANSI31's lines (at 45 degrees) with the given spacing and dashes of the
+// given length (0: unbroken lines) over a ring of 1,000 segments and radius 10.
+WzSmartPtr<WzDbHatch> patternHatch(double spacing, double dash = 0.0)
 {
     WzSmartPtr<WzDbHatch> p = WzDbHatch::createObject();
     WzDbHatchImpl& r = recordOf(p);
@@ -68,6 +68,11 @@ WzSmartPtr<WzDbHatch> patternHatch(double spacing)
     WzHatchPatternLine line;
     line.angle = kDrawBenchTurn / 8.0;
     line.offset = WzGeVector2d(-spacing * std::sin(line.angle), spacing * std::cos(line.angle));
+    if (dash > 0.0)
+    {
+        line.dashes.append(dash);
+        line.dashes.append(-dash);
+    }
     r.m_patternLines.push_back(line);
     r.m_cachedFillTolerance = 0.001;
     return p;
@@ -76,9 +81,9 @@ WzSmartPtr<WzDbHatch> patternHatch(double spacing)
 void BM_HatchPatternDashes(benchmark::State& state)
 {
     hatchDrawSetup();
-    // Dashes are about the area over the spacing over the mean dash length.
-    const double spacing = state.range(0) == 0 ? 0.08 : 0.0004;
-    const WzSmartPtr<WzDbHatch> p = patternHatch(spacing);
+    // Dashes: about the area (314) over the spacing times twice the dash.
+    const bool dense = state.range(0) != 0;
+    const WzSmartPtr<WzDbHatch> p = dense ? patternHatch(0.004, 0.0785) : patternHatch(0.08, 0.196);
     WzDbHatchImpl& r = recordOf(p);
     std::uint64_t dashes = 0;
     for (auto _ : state)

@@ -61,12 +61,17 @@ bool isFinitePoint(const WzGePoint2d& p)
 
 // Samples of a curve over its whole interval at the deviation, the last one
 // replaced by the exact end; nothing for a curve that is not finite.
-void appendCurveSamples(const WzGeCurve2d& curve, double deviation, WzArray<WzGePoint2d>& points)
+void appendCurveSamples(const WzGeCurve2d& curve, double deviation, WzArray<WzGePoint2d>& points,
+                        bool oneTurn = false)
 {
     WzGeInterval interval;
     curve.getInterval(interval);
-    const double lo = interval.lowerBound(), hi = interval.upperBound();
+    const double lo = interval.lowerBound();
+    double hi = interval.upperBound();
     if (!std::isfinite(lo) || !std::isfinite(hi)) return;
+    // An arc sweeps one turn at most: more would only retrace it.
+    constexpr double kTurn = 6.283185307179586;
+    if (oneTurn && hi - lo > kTurn) hi = lo + kTurn;
     WzArray<WzGePoint2d> samples;
     curve.getSamplePoints(lo, hi, deviation, samples);
     if (samples.isEmpty()) return;
@@ -178,7 +183,7 @@ void WzDbHatchImpl::samplePoints(const WzDbHatchLoop& loop, double deviation, Wz
     {
         try
         {
-            appendCurveSamples(wzHatchEdgeCurve(e), deviation, points);
+            appendCurveSamples(wzHatchEdgeCurve(e), deviation, points, e.m_type != WzDbHatchEdge::kSpline);
         }
         catch (const WzError&)
         {
@@ -246,7 +251,7 @@ void WzDbHatchImpl::prepareLoopSegments(WzArray<WzGeHatchSegment2d>& segments, W
                 WzArray<WzGePoint2d> samples;
                 try
                 {
-                    appendCurveSamples(wzHatchEdgeCurve(e), deviation, samples);
+                    appendCurveSamples(wzHatchEdgeCurve(e), deviation, samples, e.m_type != WzDbHatchEdge::kSpline);
                 }
                 catch (const WzError&)
                 {
@@ -421,7 +426,7 @@ std::uint64_t WzDbHatchImpl::lineSegmentsOfLoops(std::vector<std::vector<WzGeHat
             WzArray<WzGePoint2d> samples;
             try
             {
-                appendCurveSamples(wzHatchEdgeCurve(e), 0.0, samples);
+                appendCurveSamples(wzHatchEdgeCurve(e), 0.0, samples, e.m_type != WzDbHatchEdge::kSpline);
             }
             catch (const WzError&)
             {

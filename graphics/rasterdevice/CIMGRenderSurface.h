@@ -71,10 +71,6 @@ public:
     void gdipFillWithBackground(std::uint32_t count, const WzGePoint3d* pPoints);
     // Integer device points, x and y in turn (2 * count values).
     void gdipFillDevicePolygon(std::uint32_t count, const std::int32_t* pXy);
-    // A triangle of integer device points (x and y in turn) whose corners
-    // carry COLORREF colours, filled in small pieces of blended colour: the
-    // gradient fill of a device without a context.
-    void gdipFillGradientTriangle(const std::int32_t* pXy, const std::uint32_t* pColorRefs);
     // Loops of counts[i] points each, taken in turn from the pointCount
     // points (a loop running past them ends the set). Loops of fewer than 3
     // points are passed over. With clip, the clip becomes its intersection

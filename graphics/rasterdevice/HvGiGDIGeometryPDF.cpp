@@ -743,37 +743,6 @@ void HvGiGDIGeometryPDF::collectGradientTriangle(const gdi::GradientTriangle& fi
 void HvGiGDIGeometryPDF::flushGradientTriangles()
 {
     const std::uint32_t count = static_cast<std::uint32_t>(m_gradientTriangles.size());
-    if (!m_dc && m_pRenderContext)
-    {
-        // Without a device context the gradient goes into the bitmap itself,
-        // so that a converted image shows it.
-        for (const gdi::GradientTriangle& t : m_gradientTriangles)
-        {
-            std::int32_t xy[6];
-            std::uint32_t colors[3];
-            const std::uint32_t idx[3] = {t.vertex1, t.vertex2, t.vertex3};
-            bool inRange = true;
-            for (int k = 0; k < 3; ++k)
-            {
-                if (idx[k] >= m_gradientVertices.size())
-                {
-                    inRange = false;
-                    break;
-                }
-                const gdi::TriVertex& v = m_gradientVertices[idx[k]];
-                xy[2 * k] = v.x;
-                xy[2 * k + 1] = v.y;
-                colors[k] = std::uint32_t(v.red >> 8) | (std::uint32_t(v.green >> 8) << 8) |
-                            (std::uint32_t(v.blue >> 8) << 16);
-            }
-            if (inRange)
-                m_pRenderContext->gdipFillGradientTriangle(xy, colors);
-        }
-        m_gradientVertices.clear();
-        m_gradientTriangles.clear();
-        m_triangleHandler = TriangleHandler::kAsPolygon;
-        return;
-    }
     if (gdi::deviceTechnology(m_dc) == 2 && count >= kGradientBatch)
     {
         std::vector<gdi::TriVertex> vertices;
