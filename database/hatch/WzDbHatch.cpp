@@ -181,22 +181,10 @@ WzGePoint2d WzDbHatch::patternOrigin() const
 void WzDbHatch::gradientColorsRgb(std::uint32_t rgb[6]) const
 {
     const WzDbHatchImpl* p = hatchRead(this);
-    const auto fill = [&](const WzCmColor& c, std::uint32_t* out) {
-        std::uint32_t value = 0;
-        if (c.colorMethod() == WzCmEntityColor::kByColor)
-            value = c.color() & 0xFFFFFFu;
-        else if (c.colorMethod() == WzCmEntityColor::kByACI)
-            value = WzCmEntityColor::indexToRgb(std::uint8_t(c.colorIndex()));
-        else
-            return;
-        out[0] = (value >> 16) & 0xFF;
-        out[1] = (value >> 8) & 0xFF;
-        out[2] = value & 0xFF;
-    };
     if (p->m_gradientColors.isEmpty()) throw WzError(eInvalidIndex);
-    fill(p->m_gradientColors[0], rgb);
+    WzDbHatchImpl::colorRgb(p->m_gradientColors[0], rgb);
     if (p->m_gradientColors.length() < 2) throw WzError(eInvalidIndex);
-    fill(p->m_gradientColors[1], rgb + 3);
+    WzDbHatchImpl::colorRgb(p->m_gradientColors[1], rgb + 3);
 }
 
 WzResult WzDbHatch::getPlane(WzGePlane& plane, int& planarity) const

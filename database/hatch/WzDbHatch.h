@@ -118,6 +118,28 @@ public:
     // 4 without loops.
     void removeLoopAt(int index);
 
+    // Extents: one polygon per loop. Otherwise the fill (one shell) and the
+    // pattern (one two-point polyline per dash, selection markers 1, 2, ...),
+    // evaluated once and again only for a finer deviation. Nothing with
+    // FILLMODE off; an annotative hatch is drawn per viewport.
+    bool subWorldDraw(WzGiWorldDraw* pWd) override;
+    void subViewportDraw(WzGiViewportDraw* pVd) override;
+    // The number of pattern dashes (0 for a solid fill), evaluating first
+    // when the caches are empty.
+    std::uint32_t strokeCount() const;
+    // The area inside the loops under the hatch style: 5 when the loops are
+    // not sound or no fill can be made.
+    WzResult getArea(double& area) const;
+    // Marker i names dash i (edge paths only): 5 for a solid fill, 189 for
+    // another kind, 28 for a marker past the dashes.
+    WzResult getSubentPathsAtGsMarker(int kind, std::int64_t gsMarker, const WzGePoint3d& pickPoint,
+                                      const WzGeMatrix3d& viewXform, WzDbSubentityPathArray& paths,
+                                      const WzDbObjectIdArray* pEntityPath = nullptr) const override;
+    // Boundary objects that lost the hatch, a missing pattern (made again
+    // from its definition when it can be), duplicated polyline vertices and
+    // no loops at all.
+    void audit(WzAuditInfo* pAuditInfo) override;
+
     // The hatch's own fields of DWG records and DXF groups: loops, pattern
     // lines, seed points and the gradient. Counts only announce what
     // follows; an edge, vertex or pattern line that is not finite (or an

@@ -474,7 +474,8 @@ WzResult readHatchGroupsDxf(WzDbDxfFiler* pFiler, WzDbHatch* pHatch, WzDbHatchIm
             if (pFiler->atEndOfObject()) break;
             const int next = pFiler->nextGroupCode();
             pFiler->pushBackGroup();
-            if (next == 63)
+            // Some writers give the true colour (421) without the index (63).
+            if (next == 63 || next == 421)
             {
                 WzCmColor color;
                 color.readDxf(pFiler, 1);

@@ -3,17 +3,36 @@
 // a hatch is made.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "database/hatch/WzDbHatchLoop.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "geometry/base/WzGePoint2d.h"
+#include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector2d.h"
 #include "geometry/base/WzGeVector3d.h"
+#include "geometry/tess/WzGeHatchStrokes.h"
 #include "geometry/tess/WzHatchPatternLine.h"
 #include "runtime/WzArray.h"
 #include "runtime/WzCmColor.h"
+#include "runtime/WzCmEntityColor.h"
 #include "runtime/WzString.h"
+
+class WzGeMatrix3d;
+class WzGeTolerance;
+class WzGeExtents2d;
+
+// The triangles that fill a hatch, in the hatch plane (z = 0): per face the
+// count 3 and three vertex indexes, one visibility byte per face edge, and
+// one colour per vertex for gradients (empty otherwise).
+struct WzDbHatchFillMesh
+{
+    WzArray<WzGePoint3d> vertices;
+    WzArray<std::int32_t> faces;
+    WzArray<std::uint8_t> edgeVisibility;
+    WzArray<WzCmEntityColor> vertexColors;
+};
 
 // Members in the order they are filed; the DXF group of each is noted.
 class WzDbHatchImpl : public WzDbEntityImpl
@@ -41,7 +60,68 @@ public:
         m_strokeStarts.setLogicalLength(0);
         m_strokeEnds.setLogicalLength(0);
         m_strokesValid = false;
+        m_cachedFill.reset();
     }
+
+    // Fills the stroke caches and the fill mesh from the loops and pattern
+    // lines: 0 done, 292 when the hatch came out as a fill instead of a
+    // pattern, otherwise the code of a failure of the line engine (the caches
+    // then stay empty). maxDashes bounds the dashes kept; rotation turns the
+    // pattern about the origin of the plane; withBackground asks for the
+    // fill mesh under a pattern.
+    int evaluateHatch(std::uint32_t maxDashes, double rotation, bool withBackground);
+    // The points of one loop at the deviation, appended (edge by edge for
+    // edge loops, shared end points twice); bad edges add nothing.
+    static void samplePoints(const WzDbHatchLoop& loop, double deviation, WzArray<WzGePoint2d>& points);
+    // The loops cut into segments at the cached deviation (appended), the
+    // loop number of each segment and the flags of each loop taken.
+    // pLoops replaces the record's loops; pTaken receives the index of each
+    // loop taken.
+    void prepareLoopSegments(WzArray<WzGeHatchSegment2d>& segments, WzArray<std::int32_t>& loopOf,
+                             WzArray<std::int32_t>& loopFlags, const std::vector<WzDbHatchLoop>* pLoops = nullptr,
+                             std::vector<std::uint32_t>* pTaken = nullptr) const;
+    // The colours of a gradient fill: the fill mesh is cut by the gradient's
+    // own mesh where its colour does not vary linearly, and every vertex
+    // gets its colour. WzError 28 without two colours, 5 for an unknown name.
+    void makeGradientColors();
+    // A triangle of the gradient's cut and its edge bytes (first-second,
+    // second-third, third-first).
+    struct ClippedTriangle
+    {
+        WzGePoint2d p[3];
+        std::uint8_t edge[3];
+    };
+    // The shape a gradient name gives (1 spherical, 2 hemispherical, 3
+    // curved, 4 linear, 5 cylinder, 0 unknown; case-sensitive) and whether a
+    // leading "INV" inverts it.
+    static int gradientShape(const WzString& name, bool& inverted);
+    // The gradient's value in [0, 1] at p for the box lo-hi; WzError 5 for an
+    // unknown shape. A box without width or height never divides.
+    static double gradientValue(const WzGePoint2d& lo, const WzGePoint2d& hi, const WzGePoint2d& p, int shape,
+                                bool inverted, double angle, double shift);
+    // Between the two colours (red, green, blue of each) by v, halves up.
+    static WzCmEntityColor gradientColorAt(double v, const std::uint32_t rgb[6]);
+    // The part of the triangle on the right of from-to, as up to two
+    // triangles appended to out; edges on the cutting line take edgeByte.
+    static void clipTriangleByEdge(const WzGePoint2d& from, const WzGePoint2d& to, std::uint8_t edgeByte,
+                                   const ClippedTriangle& triangle, WzArray<ClippedTriangle>& out);
+    // Replaces the fill mesh by the gradient triangles cut to it.
+    void clipGradientMesh(const WzArray<WzGePoint3d>& gradVertices, const WzArray<std::int32_t>& gradTriangles);
+    // Red, green and blue of a true or index colour; other methods leave out.
+    static void colorRgb(const WzCmColor& color, std::uint32_t* out);
+    // Gives kExcluded to every loop that repeats the outline of an earlier
+    // loop (either way round, from any segment), outlines compared as chains
+    // of segments (curves sampled).
+    void markDuplicateLoops();
+    // One chain of segments per loop, in edge order; answers their number.
+    std::uint64_t lineSegmentsOfLoops(std::vector<std::vector<WzGeHatchSegment2d>>& out) const;
+    // Solid hatches of files before R2004 have their repeated loops excluded.
+    void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+    // The hatch plane to world coordinates.
+    WzGeMatrix3d planeToWorld() const;
+    // The 2D box of every loop (arcs and ellipses by their bounds, splines by
+    // their control points); empty without loops.
+    WzGeExtents2d loopExtents() const;
 
     // The pattern lines from the pattern definition, placed by the pattern
     // scale and angle, when there are none (and the scale is not 0); user-
@@ -67,6 +147,12 @@ public:
     WzArray<WzGePoint2d> m_strokeStarts;
     WzArray<WzGePoint2d> m_strokeEnds;
     bool m_strokesValid = false;
+    // The fill mesh, shared with drawings in flight; null when none was made.
+    std::shared_ptr<WzDbHatchFillMesh> m_cachedFill;
+    // The finest deviation the caches were made for; 0 before any drawing.
+    double m_cachedFillTolerance = 0.0;
+    // Set by the evaluation when the hatch is filled instead of patterned.
+    bool m_fillAsSolid = false;
     std::int32_t m_gradientOneColorMode = 1;              // 452
     double m_gradientShift = 0.0;                         // 461
     double m_gradientTint = 0.0;                          // 462

@@ -1,0 +1,548 @@
+// The hatch drawn through a geometry that records every call: extents
+// polygons, the fill shell, the pattern dashes and their traits, the caches
+// and the gradient colours.
+
+#include "../annotation/PerClassDataFixture.h"
+#include "../RecordingDraw.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "database/hatch/WzDbHatch.h"
+#include "database/hatch/WzDbHatchImpl.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "graphics/gi/WzGiShellData.h"
+
+namespace hatch_draw_test
+{
+using per_class_data_test::PerClassDataTest;
+using wztest::thrownCode;
+
+constexpr double kDrawPi = std::numbers::pi;
+
+// Traits that keep the colour, flags and marker the hatch sets.
+class HatchTraits : public draw_test::RecordingTraits
+{
+public:
+    void setTrueColor(const WzCmEntityColor& c) override { color = c; }
+    WzCmEntityColor trueColor() const override { return color; }
+    void setDrawFlags(std::uint32_t f) override { flags = f; }
+    std::uint32_t drawFlags() const override { return flags; }
+    void setSelectionMarker(std::int64_t m) override { marker = m; }
+    WzCmEntityColor color;
+    std::uint32_t flags = 0;
+    std::int64_t marker = 0;
+};
+
+struct ShellCall
+{
+    std::vector<WzGePoint3d> vertices;
+    std::vector<std::int32_t> faces;
+    std::vector<std::uint8_t> visibility;
+    std::vector<WzCmEntityColor> colors;
+    WzCmEntityColor color;
+    std::uint32_t flags = 0;
+    std::int32_t fill = 0;
+};
+
+struct DashCall
+{
+    WzGePoint3d a, b;
+    std::int64_t marker = 0;
+    WzCmEntityColor color;
+    std::uint32_t flags = 0;
+};
+
+class HatchGeometry : public draw_test::RecordingGeometry<WzGiDummyWorldGeometry>
+{
+public:
+    HatchTraits* pTraits = nullptr;
+    std::vector<ShellCall> shells;
+    std::vector<DashCall> dashes;
+    std::vector<char> order; // 's' shell, 'd' dash, 'p' polygon
+    void shell(std::uint32_t nv, const WzGePoint3d* pv, std::uint32_t nf, const std::int32_t* pf,
+               const WzGiEdgeData* pEdges, const WzGiFaceData*, const WzGiVertexData* pVertexData) override
+    {
+        ShellCall c;
+        for (std::uint32_t i = 0; i < nv; ++i) c.vertices.push_back(WzGePoint3d(pv[i]).transformBy(current()));
+        c.faces.assign(pf, pf + nf);
+        const std::size_t edges = nf / 4 * 3;
+        if (pEdges && pEdges->visibility()) c.visibility.assign(pEdges->visibility(), pEdges->visibility() + edges);
+        if (pVertexData && pVertexData->trueColors())
+            c.colors.assign(pVertexData->trueColors(), pVertexData->trueColors() + nv);
+        c.color = pTraits->color;
+        c.flags = pTraits->flags;
+        c.fill = pTraits->fill;
+        shells.push_back(c);
+        order.push_back('s');
+    }
+    void polyline(std::uint32_t count, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal,
+                  std::int64_t base) override
+    {
+        RecordingGeometry::polyline(count, pPoints, pNormal, base);
+        if (count != 2) return;
+        dashes.push_back(DashCall{prims.back().points[0], prims.back().points[1], pTraits->marker, pTraits->color,
+                                  pTraits->flags});
+        order.push_back('d');
+    }
+    void polygon(std::uint32_t count, const WzGePoint3d* pPoints) override
+    {
+        RecordingGeometry::polygon(count, pPoints);
+        order.push_back('p');
+    }
+};
+
+class HatchWorldDraw : public WzGiDummyCommonDraw<WzGiWorldDraw>
+{
+public:
+    HatchWorldDraw() { geometry_.pTraits = &traits; }
+    WzGiRegenType regenType() const override { return regen; }
+    WzGiSubEntityTraits& subEntityTraits() const override { return traits; }
+    WzGiGeometry* rawGeometry() const override { return &geometry_; }
+    WzGiWorldGeometry& geometry() const override { return geometry_; }
+    WzGiContext* context() override { return &ctx; }
+    double deviation(std::int32_t, const WzGePoint3d&) const override { return dev; }
+    void addReference() override {}
+    void releaseReference() override {}
+    std::uint32_t referenceCount() const override { return 1; }
+
+    WzGiRegenType regen = kWzGiStandardDisplay;
+    double dev = 0.01;
+    mutable WzStaticRxObject<HatchTraits> traits;
+    mutable WzStaticRxObject<HatchGeometry> geometry_;
+    draw_test::TestContext ctx;
+};
+
+double shellArea(const ShellCall& s)
+{
+    double area = 0.0;
+    for (std::size_t f = 0; f + 3 < s.faces.size(); f += 4)
+    {
+        const WzGePoint3d& a = s.vertices[std::size_t(s.faces[f + 1])];
+        const WzGePoint3d& b = s.vertices[std::size_t(s.faces[f + 2])];
+        const WzGePoint3d& c = s.vertices[std::size_t(s.faces[f + 3])];
+        area += std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2.0;
+    }
+    return area;
+}
+
+WzArray<WzGePoint2d> squarePoints(double x0, double y0, double size)
+{
+    WzArray<WzGePoint2d> p;
+    p.append(WzGePoint2d(x0, y0));
+    p.append(WzGePoint2d(x0 + size, y0));
+    p.append(WzGePoint2d(x0 + size, y0 + size));
+    p.append(WzGePoint2d(x0, y0 + size));
+    return p;
+}
+
+WzCmColor trueColor(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    WzCmColor c;
+    c.setRGB(r, g, b);
+    return c;
+}
+
+std::uint32_t rgbOf(const WzCmEntityColor& c)
+{
+    return c.color() & 0xFFFFFFu;
+}
+
+class HatchDrawTest : public PerClassDataTest
+{
+protected:
+    static WzDbHatchImpl* rec(const WzDbHatch* p) { return static_cast<WzDbHatchImpl*>(WzDbObjectImpl::getImpl(p)); }
+
+    // A hatch over a square of 10 at (x0, y0) with a hole of 2 in its middle
+    // when asked; "SOLID" or a predefined pattern.
+    WzSmartPtr<WzDbHatch> square(const char16_t* pattern, double x0 = 0.0, double y0 = 0.0, bool hole = false)
+    {
+        WzSmartPtr<WzDbHatch> p = resident<WzDbHatch>();
+        p->setPattern(WzDbHatch::kPreDefined, WzString(pattern));
+        const WzArray<double> noBulges;
+        p->appendLoop(WzDbHatchLoop::kExternal | WzDbHatchLoop::kPolyline, squarePoints(x0, y0, 10.0), noBulges);
+        if (hole) p->appendLoop(WzDbHatchLoop::kPolyline, squarePoints(x0 + 4.0, y0 + 4.0, 2.0), noBulges);
+        return p;
+    }
+    WzSmartPtr<WzDbHatch> gradient(const char16_t* name, const WzCmColor& c0, const WzCmColor& c1,
+                                   const WzArray<WzGePoint2d>& outline)
+    {
+        WzSmartPtr<WzDbHatch> p = resident<WzDbHatch>();
+        p->setHatchObjectType(1);
+        p->setGradientName(WzString(name));
+        const WzCmColor colors[2] = {c0, c1};
+        const double values[2] = {0.0, 1.0};
+        p->setGradientColors(2, colors, values);
+        p->appendLoop(WzDbHatchLoop::kExternal | WzDbHatchLoop::kPolyline, outline, WzArray<double>());
+        return p;
+    }
+    void draw(WzDbHatch* p, HatchWorldDraw& wd)
+    {
+        wd.ctx.pDb = m_pDb.get();
+        p->subWorldDraw(&wd);
+    }
+};
+
+TEST_F(HatchDrawTest, WhatEachKindOfHatchEmits)
+{
+    struct Case
+    {
+        const char* what;
+        const char16_t* pattern;
+        bool background;
+        int maxDensity;
+        const char* order; // 's' shell, 'd' dashes (any number), 'p' polygon
+    };
+    const Case cases[] = {
+        {"solid", u"SOLID", false, 1000000, "s"},
+        {"pattern", u"ANSI31", false, 1000000, "d"},
+        {"pattern over a background", u"ANSI31", true, 1000000, "sd"},
+        {"too dense", u"ANSI31", false, 10, "s"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_services.setMAXHATCHDENSITY(c.maxDensity);
+        WzSmartPtr<WzDbHatch> p = square(c.pattern, 0.0, 0.0, true);
+        p->setColorIndex(3);
+        const WzCmEntityColor entity = p->color();
+        if (c.background) p->setBackgroundColor(trueColor(10, 20, 30));
+        HatchWorldDraw wd;
+        wd.traits.flags = 0x4;
+        draw(p.get(), wd);
+        std::string order;
+        for (char o : wd.geometry_.order)
+            if (order.empty() || order.back() != o) order.push_back(o);
+        EXPECT_EQ(order, c.order);
+        EXPECT_EQ(wd.traits.flags, 0x4u) << "flags are put back";
+        for (const ShellCall& s : wd.geometry_.shells)
+        {
+            // The square less its hole, filled, with the fill flags.
+            EXPECT_NEAR(shellArea(s), 96.0, 1e-9);
+            EXPECT_EQ(s.fill, 1);
+            EXPECT_EQ(s.flags, 0x4u | 0x1000010u);
+            EXPECT_TRUE(s.colors.empty());
+            EXPECT_EQ(s.visibility.size(), s.faces.size() / 4 * 3);
+            if (c.background)
+                EXPECT_EQ(rgbOf(s.color), 0x0A141Eu);
+            else
+                EXPECT_EQ(s.color, entity);
+        }
+        // Dashes: markers 1, 2, ... in order, the entity colour, flag 0x2,
+        // each inside the square and outside the hole; ANSI31's lines lie
+        // 0.125 apart, so together they are as long as the area / 0.125.
+        double total = 0.0;
+        for (std::size_t i = 0; i < wd.geometry_.dashes.size(); ++i)
+        {
+            const DashCall& d = wd.geometry_.dashes[i];
+            EXPECT_EQ(d.marker, std::int64_t(i) + 1);
+            EXPECT_EQ(d.color, entity);
+            EXPECT_EQ(d.flags, 0x4u | 0x2u);
+            for (const WzGePoint3d& q : {d.a, d.b})
+            {
+                EXPECT_TRUE(q.x > -1e-9 && q.x < 10 + 1e-9 && q.y > -1e-9 && q.y < 10 + 1e-9);
+                EXPECT_EQ(q.z, 0.0);
+            }
+            const WzGePoint3d mid((d.a.x + d.b.x) / 2, (d.a.y + d.b.y) / 2, 0);
+            EXPECT_FALSE(mid.x > 4 + 1e-9 && mid.x < 6 - 1e-9 && mid.y > 4 + 1e-9 && mid.y < 6 - 1e-9);
+            total += d.a.distanceTo(d.b);
+        }
+        if (!wd.geometry_.dashes.empty())
+        {
+            EXPECT_NEAR(total, 96.0 / 0.125, 2 * 10.0 * std::sqrt(2.0));
+            EXPECT_EQ(p->strokeCount(), wd.geometry_.dashes.size());
+        }
+    }
+}
+
+TEST_F(HatchDrawTest, ExtentsFillModeLinetypeAndTheCaches)
+{
+    {
+        // Extents: one polygon per loop, nothing evaluated.
+        WzSmartPtr<WzDbHatch> p = square(u"ANSI31", 0.0, 0.0, true);
+        HatchWorldDraw wd;
+        wd.regen = kWzGiForExtents;
+        draw(p.get(), wd);
+        EXPECT_EQ(wd.geometry_.order, (std::vector<char>{'p', 'p'}));
+        ASSERT_EQ(wd.geometry_.polygons.size(), 2u);
+        EXPECT_TRUE(wd.geometry_.polygons[1][0].isEqualTo(WzGePoint3d(4, 4, 0)));
+        EXPECT_FALSE(rec(p.get())->m_strokesValid);
+        EXPECT_FALSE(rec(p.get())->m_cachedFill);
+    }
+    {
+        // FILLMODE off: nothing at all, and world draw is done.
+        WzSmartPtr<WzDbHatch> p = square(u"SOLID");
+        m_pDb->impl()->m_FILLMODE = 0;
+        HatchWorldDraw wd;
+        wd.ctx.pDb = m_pDb.get();
+        EXPECT_TRUE(p->subWorldDraw(&wd));
+        EXPECT_TRUE(wd.geometry_.order.empty());
+        m_pDb->impl()->m_FILLMODE = 1;
+    }
+    for (const int hpLinetype : {0, 1})
+    {
+        m_services.setHPLINETYPE(std::int16_t(hpLinetype));
+        WzSmartPtr<WzDbHatch> p = square(u"ANSI31");
+        HatchWorldDraw wd;
+        draw(p.get(), wd);
+        EXPECT_EQ(wd.traits.linetypeSet, hpLinetype == 0);
+        if (hpLinetype == 0) EXPECT_EQ(wd.traits.linetype, m_pDb->continuousLinetypeId());
+    }
+    m_services.setHPLINETYPE(0);
+    {
+        // Same deviation: no new evaluation; half: a new one; double: none.
+        WzSmartPtr<WzDbHatch> p = square(u"SOLID");
+        HatchWorldDraw wd;
+        wd.dev = 0.1;
+        draw(p.get(), wd);
+        // Holding the meshes keeps a new one from taking an old one's address.
+        const std::shared_ptr<WzDbHatchFillMesh> firstHeld = rec(p.get())->m_cachedFill;
+        const WzDbHatchFillMesh* first = firstHeld.get();
+        ASSERT_TRUE(first);
+        draw(p.get(), wd);
+        EXPECT_EQ(rec(p.get())->m_cachedFill.get(), first);
+        wd.dev = 0.05;
+        draw(p.get(), wd);
+        const std::shared_ptr<WzDbHatchFillMesh> secondHeld = rec(p.get())->m_cachedFill;
+        const WzDbHatchFillMesh* second = secondHeld.get();
+        EXPECT_NE(second, first);
+        EXPECT_EQ(rec(p.get())->m_cachedFillTolerance, 0.05);
+        wd.dev = 0.2;
+        draw(p.get(), wd);
+        EXPECT_EQ(rec(p.get())->m_cachedFill.get(), second);
+        EXPECT_EQ(rec(p.get())->m_cachedFillTolerance, 0.05);
+        EXPECT_EQ(wd.geometry_.shells.size(), 4u);
+    }
+}
+
+TEST_F(HatchDrawTest, DashesFarFromTheOriginAndOnATiltedPlane)
+{
+    // At 1e7 the offset comes back once: the dashes lie on the square there.
+    WzSmartPtr<WzDbHatch> p = square(u"ANSI31", 1e7, -1e7);
+    HatchWorldDraw wd;
+    draw(p.get(), wd);
+    ASSERT_FALSE(wd.geometry_.dashes.empty());
+    double total = 0.0;
+    for (const DashCall& d : wd.geometry_.dashes)
+    {
+        for (const WzGePoint3d& q : {d.a, d.b})
+            EXPECT_TRUE(q.x > 1e7 - 1e-6 && q.x < 1e7 + 10 + 1e-6 && q.y > -1e7 - 1e-6 && q.y < -1e7 + 10 + 1e-6);
+        // Each dash runs at 45 degrees.
+        EXPECT_NEAR(std::fabs(d.b.x - d.a.x), std::fabs(d.b.y - d.a.y), 1e-6);
+        total += d.a.distanceTo(d.b);
+    }
+    EXPECT_NEAR(total, 100.0 / 0.125, 2 * 10.0 * std::sqrt(2.0));
+
+    // A hatch whose plane is tilted and raised draws through the plane's
+    // matrix: every point lies in the plane.
+    WzSmartPtr<WzDbHatch> q = square(u"SOLID");
+    WzGeVector3d n(1.0, -2.0, 3.0);
+    n.normalize();
+    rec(q.get())->m_normal = n;
+    rec(q.get())->m_elevation = 4.0;
+    HatchWorldDraw tilted;
+    draw(q.get(), tilted);
+    ASSERT_EQ(tilted.geometry_.shells.size(), 1u);
+    for (const WzGePoint3d& v : tilted.geometry_.shells[0].vertices)
+        EXPECT_NEAR(v.x * n.x + v.y * n.y + v.z * n.z, 4.0, 1e-9);
+    EXPECT_EQ(tilted.geometry_.pushes, tilted.geometry_.pops);
+    EXPECT_NEAR(shellArea(tilted.geometry_.shells[0]), 100.0 * std::fabs(n.z), 1e-9) << "seen from above";
+}
+
+TEST_F(HatchDrawTest, EvaluationEdgeCases)
+{
+    // No loops: nothing and 0.
+    WzSmartPtr<WzDbHatch> empty = resident<WzDbHatch>();
+    empty->setPattern(WzDbHatch::kPreDefined, WzString(u"SOLID"));
+    EXPECT_EQ(rec(empty.get())->evaluateHatch(100, 0.0, false), 0);
+    EXPECT_FALSE(rec(empty.get())->m_cachedFill);
+
+    // A pattern whose lines cannot be made is filled: 292.
+    WzSmartPtr<WzDbHatch> p = square(u"ANSI31");
+    WzDbHatchImpl& r = *rec(p.get());
+    r.m_patternLines.clear();
+    r.m_patternName = WzString(u"NOSUCHPATTERN");
+    r.m_fillAsSolid = false;
+    EXPECT_EQ(r.evaluateHatch(1000000, 0.0, false), eHatchTooDense);
+    ASSERT_TRUE(r.m_cachedFill);
+    EXPECT_NEAR(shellArea(ShellCall{{r.m_cachedFill->vertices.begin(), r.m_cachedFill->vertices.end()},
+                                    {r.m_cachedFill->faces.begin(), r.m_cachedFill->faces.end()}}),
+                100.0, 1e-9);
+    EXPECT_TRUE(r.m_strokeStarts.isEmpty());
+
+    // Missing lines of a known pattern come from its definition first.
+    r.m_patternName = WzString(u"ANSI31");
+    r.m_fillAsSolid = false;
+    EXPECT_EQ(r.evaluateHatch(1000000, 0.0, false), 0);
+    EXPECT_FALSE(r.m_strokeStarts.isEmpty());
+    EXPECT_EQ(r.m_patternLines.size(), 1u);
+
+    // Too many dashes: a mesh, no dashes, 292.
+    r.m_fillAsSolid = false;
+    EXPECT_EQ(r.evaluateHatch(5, 0.0, false), eHatchTooDense);
+    EXPECT_TRUE(r.m_strokeStarts.isEmpty());
+    EXPECT_TRUE(r.m_cachedFill && !r.m_cachedFill->faces.isEmpty());
+
+    // A solid of two line edges that do not meet: closed onto its start,
+    // a zero area; a single open spline edge gets a straight closing edge.
+    WzSmartPtr<WzDbHatch> s = resident<WzDbHatch>();
+    s->setPattern(WzDbHatch::kPreDefined, WzString(u"SOLID"));
+    WzDbHatchLoop loop;
+    loop.m_loopType = WzDbHatchLoop::kExternal;
+    loop.m_hasGeometry = true;
+    WzDbHatchEdge spline;
+    spline.m_type = WzDbHatchEdge::kSpline;
+    spline.m_degree = 2;
+    for (double k : {0.0, 0.0, 0.0, 1.0, 1.0, 1.0}) spline.m_knots.append(k);
+    spline.m_controlPoints.append(WzGePoint2d(0, 0));
+    spline.m_controlPoints.append(WzGePoint2d(5, 10));
+    spline.m_controlPoints.append(WzGePoint2d(10, 0));
+    loop.m_edges.push_back(spline);
+    WzDbHatchImpl& sr = *rec(s.get());
+    sr.m_loops.push_back(loop);
+    sr.m_cachedFillTolerance = 0.001;
+    EXPECT_EQ(sr.evaluateHatch(100, 0.0, false), 0);
+    ASSERT_TRUE(sr.m_cachedFill);
+    // The area under a quadratic Bezier of height 10 over 10: 2/3 * 10 * 5.
+    EXPECT_NEAR(shellArea(ShellCall{{sr.m_cachedFill->vertices.begin(), sr.m_cachedFill->vertices.end()},
+                                    {sr.m_cachedFill->faces.begin(), sr.m_cachedFill->faces.end()}}),
+                2.0 / 3.0 * 50.0, 0.05);
+}
+
+TEST_F(HatchDrawTest, GradientColoursAgainstClosedForms)
+{
+    const WzCmColor black = trueColor(0, 0, 0), white = trueColor(255, 255, 255);
+    // A rectangle with a vertex half way along its lower side.
+    WzArray<WzGePoint2d> outline;
+    for (const WzGePoint2d& q : {WzGePoint2d(0, 0), WzGePoint2d(5, 0), WzGePoint2d(10, 0), WzGePoint2d(10, 3),
+                                 WzGePoint2d(0, 3)})
+        outline.append(q);
+    for (const bool inverted : {false, true})
+    {
+        WzSmartPtr<WzDbHatch> p = gradient(inverted ? u"INVLINEAR" : u"LINEAR", black, white, outline);
+        HatchWorldDraw wd;
+        draw(p.get(), wd);
+        ASSERT_EQ(wd.geometry_.shells.size(), 1u);
+        const ShellCall& s = wd.geometry_.shells[0];
+        EXPECT_EQ(s.flags & 0x1000018u, 0x1000018u);
+        EXPECT_EQ(s.color.colorMethod(), WzCmEntityColor::kByColor);
+        ASSERT_EQ(s.colors.size(), s.vertices.size());
+        bool half = false;
+        for (std::size_t i = 0; i < s.vertices.size(); ++i)
+        {
+            const double x = s.vertices[i].x;
+            const std::uint32_t grey = rgbOf(s.colors[i]) & 0xFF;
+            const std::uint32_t expected = std::uint32_t(std::floor((inverted ? 10 - x : x) / 10.0 * 255.0 + 0.5));
+            EXPECT_EQ(grey, expected) << x;
+            EXPECT_EQ(rgbOf(s.colors[i]), grey * 0x010101u);
+            half = half || x == 5.0;
+        }
+        EXPECT_TRUE(half);
+        EXPECT_NEAR(shellArea(s), 30.0, 1e-9);
+    }
+    // 0.5 between 0 and 255 rounds up; the ends give the colours themselves.
+    const std::uint32_t rgb[6] = {0, 10, 255, 255, 11, 0};
+    EXPECT_EQ(rgbOf(WzDbHatchImpl::gradientColorAt(0.5, rgb)), 0x800B80u);
+    EXPECT_EQ(rgbOf(WzDbHatchImpl::gradientColorAt(0.0, rgb)), 0x000AFFu);
+    EXPECT_EQ(rgbOf(WzDbHatchImpl::gradientColorAt(1.0, rgb)), 0xFF0B00u);
+    // Spherical: 1 at the centre, 0 from R on; zero-sized boxes never divide.
+    const WzGePoint2d lo(2, 1), hi(10, 5);
+    EXPECT_NEAR(WzDbHatchImpl::gradientValue(lo, hi, WzGePoint2d(6, 3), 1, false, 0.7, 0.0), 1.0, 1e-12);
+    EXPECT_EQ(WzDbHatchImpl::gradientValue(lo, hi, WzGePoint2d(6, 7.01), 1, false, 0.7, 0.0), 0.0);
+    EXPECT_EQ(WzDbHatchImpl::gradientValue(lo, hi, WzGePoint2d(6, 7.01), 1, true, 0.7, 0.0), 1.0);
+    const double l = 3.0, r = 4.0;
+    EXPECT_NEAR(WzDbHatchImpl::gradientValue(lo, hi, WzGePoint2d(6 + l * std::cos(1.0), 3 + l * std::sin(1.0)), 1,
+                                             false, 0.0, 0.0),
+                (std::sqrt(2 * r * r - l * l) - r) / r / (std::sqrt(2.0) - 1), 1e-12);
+    for (int shape = 1; shape <= 5; ++shape)
+    {
+        const double v = WzDbHatchImpl::gradientValue(lo, WzGePoint2d(2, 5), WzGePoint2d(2, 3), shape, false, 0.3, 0.2);
+        EXPECT_TRUE(v >= 0.0 && v <= 1.0) << shape;
+        const double w = WzDbHatchImpl::gradientValue(lo, lo, lo, shape, false, 0.0, 0.0);
+        EXPECT_TRUE(w >= 0.0 && w <= 1.0) << shape;
+    }
+    EXPECT_EQ(thrownCode([&] { WzDbHatchImpl::gradientValue(lo, hi, lo, 6, false, 0, 0); }), eInvalidInput);
+}
+
+TEST_F(HatchDrawTest, GradientMeshesStayInsideTheFill)
+{
+    // An L shape: every gradient shape's cut covers exactly its area, every
+    // vertex lies on the fill, and only the outline's edges are shown.
+    WzArray<WzGePoint2d> outline;
+    for (const WzGePoint2d& q : {WzGePoint2d(0, 0), WzGePoint2d(8, 0), WzGePoint2d(8, 3), WzGePoint2d(3, 3),
+                                 WzGePoint2d(3, 7), WzGePoint2d(0, 7)})
+        outline.append(q);
+    const double area = 8 * 3 + 3 * 4;
+    auto onOutline = [](const WzGePoint3d& a, const WzGePoint3d& b) {
+        const WzGePoint2d m((a.x + b.x) / 2, (a.y + b.y) / 2);
+        const double eps = 1e-7;
+        return ((std::fabs(m.y) < eps || std::fabs(m.y - 3) < eps) && m.x > -eps && m.x < 8 + eps &&
+                (std::fabs(m.y - 3) >= eps || m.x > 3 - eps)) ||
+               (std::fabs(m.x - 8) < eps && m.y < 3 + eps) || (std::fabs(m.x - 3) < eps && m.y > 3 - eps) ||
+               std::fabs(m.y - 7) < eps || std::fabs(m.x) < eps;
+    };
+    for (const char16_t* name : {u"SPHERICAL", u"INVHEMISPHERICAL", u"CURVED", u"CYLINDER", u"INVCYLINDER"})
+        for (const double angle : {0.0, 0.6})
+        {
+            SCOPED_TRACE(wztest::narrow(WzString(name)) + " " + std::to_string(angle));
+            WzSmartPtr<WzDbHatch> p = gradient(name, trueColor(200, 0, 0), trueColor(0, 0, 200), outline);
+            p->setGradientAngle(angle);
+            HatchWorldDraw wd;
+            draw(p.get(), wd);
+            ASSERT_EQ(wd.geometry_.shells.size(), 1u);
+            const ShellCall& s = wd.geometry_.shells[0];
+            EXPECT_NEAR(shellArea(s), area, 1e-6);
+            ASSERT_EQ(s.colors.size(), s.vertices.size());
+            for (const WzGePoint3d& v : s.vertices)
+            {
+                const bool inL = v.x > -1e-7 && v.y > -1e-7 && ((v.x < 8 + 1e-7 && v.y < 3 + 1e-7) ||
+                                                                (v.x < 3 + 1e-7 && v.y < 7 + 1e-7));
+                EXPECT_TRUE(inL) << v.x << " " << v.y;
+            }
+            for (std::size_t f = 0, e = 0; f + 3 < s.faces.size(); f += 4, e += 3)
+                for (std::size_t k = 0; k < 3; ++k)
+                    if (s.visibility[e + k])
+                        EXPECT_TRUE(onOutline(s.vertices[std::size_t(s.faces[f + 1 + k])],
+                                              s.vertices[std::size_t(s.faces[f + 1 + (k + 1) % 3])]));
+        }
+}
+
+TEST_F(HatchDrawTest, GradientErrorsAndExplode)
+{
+    const WzCmColor red = trueColor(255, 0, 0), blue = trueColor(0, 0, 255);
+    {
+        // A lower-case name is no gradient: the drawing fails with 5.
+        WzSmartPtr<WzDbHatch> p = gradient(u"linear", red, blue, squarePoints(0, 0, 10));
+        HatchWorldDraw wd;
+        EXPECT_EQ(thrownCode([&] { draw(p.get(), wd); }), eInvalidInput);
+        // Fewer than two colours: 28.
+        WzSmartPtr<WzDbHatch> q = gradient(u"LINEAR", red, blue, squarePoints(0, 0, 10));
+        rec(q.get())->m_gradientColors.removeLast();
+        HatchWorldDraw wd2;
+        EXPECT_EQ(thrownCode([&] { draw(q.get(), wd2); }), eInvalidIndex);
+    }
+    {
+        // Explode gives a plain solid in the entity colour; the gradient and
+        // its mesh are back afterwards.
+        WzSmartPtr<WzDbHatch> p = gradient(u"SPHERICAL", red, blue, squarePoints(0, 0, 10));
+        p->setColorIndex(5);
+        const WzCmEntityColor entity = p->color();
+        HatchWorldDraw shown;
+        draw(p.get(), shown);
+        const WzDbHatchFillMesh* mesh = rec(p.get())->m_cachedFill.get();
+        ASSERT_TRUE(mesh);
+        HatchWorldDraw exploded;
+        exploded.regen = WzGiRegenType(5);
+        draw(p.get(), exploded);
+        ASSERT_EQ(exploded.geometry_.shells.size(), 1u);
+        const ShellCall& s = exploded.geometry_.shells[0];
+        EXPECT_TRUE(s.colors.empty());
+        EXPECT_EQ(s.flags & 0x8u, 0u);
+        EXPECT_EQ(s.color, entity);
+        EXPECT_NEAR(shellArea(s), 100.0, 1e-9);
+        EXPECT_TRUE(p->isGradient());
+        EXPECT_EQ(rec(p.get())->m_cachedFill.get(), mesh);
+        EXPECT_TRUE(rec(p.get())->m_strokesValid);
+    }
+}
+} // namespace hatch_draw_test
