@@ -1,7 +1,6 @@
 #include "database/entities/WzDbEntityClasses.h"
 
 #include "database/curves/WzDbPolylinesImpl.h"
-#include "database/dimensions/WzDimVarAudit.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/WzDbFilerController.h"
@@ -34,16 +33,5 @@ WzDbOleFrame::WzDbOleFrame(WzDbEntityImpl* pImpl) noexcept : WzDbFrame(pImpl) {}
     WzSmartPtr<X> X::createObject() { return wzCreateObjectWithImpl<X, X##Impl>(); } \
     WzRxObjectPtr X::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
 
-WZ_DB_ONE_BLOCK_DEFINE(WzDbFcf, WzDbEntity, AcDbFcf)
-WZ_DB_ONE_BLOCK_DEFINE(WzDbLeader, WzDbCurve, AcDbLeader)
-WZ_DB_ONE_BLOCK_DEFINE(WzDbMline, WzDbEntity, AcDbMline)
 WZ_DB_ONE_BLOCK_DEFINE(WzDbOle2Frame, WzDbOleFrame, AcDbOle2Frame)
 #undef WZ_DB_ONE_BLOCK_DEFINE
-
-// --- feature control frame ----------------------------------------------------------
-
-void WzDbFcf::audit(WzAuditInfo* pAuditInfo)
-{
-    WzDbEntity::audit(pAuditInfo);
-    auditDimVarOverrides(pAuditInfo, this);
-}

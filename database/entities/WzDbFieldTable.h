@@ -33,7 +33,9 @@
 // it is (V16 in DXF: written with 16 digits), ND a DWG normal direction
 // (3BD; one along z read as exactly (0, 0, +-1)), RC a DWG byte, BS a DWG
 // 16-bit integer (I16 in DXF), H a DWG hard pointer (ID an object id in
-// DXF). Points and vectors may be held as double[3].
+// DXF). Points and vectors may be held as double[3]. BSB a DWG 16-bit
+// integer kept as bool (not 0; written 1 or 0); BSC a DWG 16-bit integer and
+// I16C a 16-bit DXF group whose low byte is kept (in a std::uint8_t).
 //
 // A table may be expanded for a record of filed values rather than the
 // class's record (when the class keeps its fields in another form): such a
@@ -106,6 +108,9 @@ struct BS {};
 struct I16 {};
 struct H {};
 struct ID {};
+struct BSB {};
+struct BSC {};
+struct I16C {};
 
 // A DXF or R12 coding that holds a point.
 // The object a read reports against: the record, or what a record of filed
@@ -244,6 +249,8 @@ private:
     void read(BS, std::int16_t& m) { m = m_pFiler->readInt16(); }
     void read(H, WzDbObjectId& m) { m = m_pFiler->readHardPointerId(); }
     void read(B, bool& m) { m = m_pFiler->readBool(); }
+    void read(BSB, bool& m) { m = m_pFiler->readInt16() != 0; }
+    void read(BSC, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readInt16() & 0xFF); }
     void read(RCB, bool& m) { m = (m_pFiler->readUInt8() & 0x01) != 0; }
     void read(U, WzGeVector3d& m)
     {
@@ -308,6 +315,8 @@ private:
     void write(H, const WzDbObjectId& m) { m_pFiler->writeHardPointerId(m); }
     void write(B, bool m) { m_pFiler->writeBool(m); }
     void write(RCB, bool m) { m_pFiler->writeUInt8(m ? 1 : 0); }
+    void write(BSB, bool m) { m_pFiler->writeInt16(m ? 1 : 0); }
+    void write(BSC, std::uint8_t m) { m_pFiler->writeInt16(std::int16_t(m)); }
     void write(LP, const WzGePoint3d& m) { m_pairStart = m; }
     void write(LPE, const WzGePoint3d& m)
     {
@@ -402,6 +411,7 @@ private:
     void read(I16, std::int16_t& m) { m = m_pFiler->readInt16(); }
     void read(ID, WzDbObjectId& m) { m = m_pFiler->readObjectId(); }
     void read(BI, bool& m) { m = m_pFiler->readInt16() != 0; }
+    void read(I16C, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readInt16() & 0xFF); }
 
     WzDbDxfFiler* m_pFiler;
     const WzDbObjectImpl* m_pImpl;
@@ -506,6 +516,7 @@ private:
     void write(I16, int gc, std::int16_t m) { m_pFiler->writeInt16(gc, m); }
     void write(ID, int gc, const WzDbObjectId& m) { m_pFiler->writeObjectId(gc, m); }
     void write(BI, int gc, bool m) { m_pFiler->writeInt16(gc, m ? 1 : 0); }
+    void write(I16C, int gc, std::uint8_t m) { m_pFiler->writeInt16(gc, std::int16_t(m)); }
 
     WzDbDxfFiler* m_pFiler;
     const WzGeVector3d* m_pNormal;
@@ -695,6 +706,7 @@ public:
     {
         m_bRestore = true;
         m_used = 0;
+        m_idsUsed = 0;
     }
     // A member a step changes beyond the rows (a double, point or vector).
     template <class T> void member(T& value)
@@ -707,6 +719,12 @@ public:
 
 private:
     void keep(double x) { push(x); }
+    void keep(const WzDbObjectId& id)
+    {
+        if (m_idsUsed == kIdCapacity) throw WzError(eOutOfMemory);
+        m_ids[m_idsUsed++] = id;
+    }
+    void take(WzDbObjectId& id) { id = m_ids[m_idsUsed++]; }
     void keep(std::uint8_t x) { push(x); }
     void keep(std::int16_t x) { push(x); }
     void keep(const double (&a)[3]) { push(a[0]), push(a[1]), push(a[2]); }
@@ -732,6 +750,9 @@ private:
     static constexpr std::size_t kCapacity = 64;
     double m_values[kCapacity];
     std::size_t m_used = 0;
+    static constexpr std::size_t kIdCapacity = 8;
+    WzDbObjectId m_ids[kIdCapacity];
+    std::size_t m_idsUsed = 0;
     bool m_bRestore = false;
 };
 

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbEntityClasses.h"
-#include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/leaders/WzDbMline.h"
+#include "database/leaders/WzDbMlineImpl.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbClassTable.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/leaders/WzDbMlineStyle.h"
 #include "database/leaders/WzDbMlineStyleImpl.h"
@@ -15,6 +17,13 @@
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "runtime/WzError.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbMline, WzDbEntity, AcDbMline)
+WZ_DB_DEFINE_CREATOR(AcDbMline, &WzDbMline::pseudoConstructor)
+
+WzDbMline::WzDbMline(WzDbMlineImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
+WzSmartPtr<WzDbMline> WzDbMline::createObject() { return wzCreateObjectWithImpl<WzDbMline, WzDbMlineImpl>(); }
+WzRxObjectPtr WzDbMline::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
 
 namespace
 {

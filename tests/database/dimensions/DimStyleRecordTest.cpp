@@ -15,6 +15,7 @@
 #include "database/dimensions/WzDbDimStyleTableRecordImpl.h"
 #include "database/dimensions/WzDimVarAudit.h"
 #include "database/entities/WzDbEntityClasses.h"
+#include "database/leaders/WzDbFcf.h"
 #include "database/fileio/WzDwgStream.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/registry/WzDbClassTable.h"

@@ -10,6 +10,8 @@
 
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/leaders/WzDbMline.h"
+#include "database/leaders/WzDbMlineImpl.h"
 #include "database/leaders/WzDbMlineStyle.h"
 #include "database/leaders/WzDbMlineStyleImpl.h"
 #include "tests/support/WzTestSupport.h"
