@@ -14,6 +14,7 @@
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbDimAssoc, WzDbObject, AcDbDimAssoc)
 WZ_DB_DEFINE_CREATOR(AcDbDimAssoc, &WzDbDimAssoc::pseudoConstructor)

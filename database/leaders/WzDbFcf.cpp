@@ -151,8 +151,7 @@ void WzDbFcf::setLocation(const WzGePoint3d& point)
         double scale = 1.0;
         if (pData->getScale(scale) == eOk && std::fabs(scale) > 1e-10)
         {
-            WzDbFcfLayout& layout = p->layoutFor(1.0 / scale);
-            layout = WzDbFcfLayout{1.0 / scale};
+            p->layoutFor(1.0 / scale).clear();
         }
         if (!pData->isDefault()) return;
     }
@@ -181,8 +180,7 @@ void WzDbFcf::setOrientation(const WzGeVector3d& normal, const WzGeVector3d& dir
         double scale = 1.0;
         if (pData->getScale(scale) == eOk && std::fabs(scale) > 1e-10)
         {
-            WzDbFcfLayout& layout = p->layoutFor(1.0 / scale);
-            layout = WzDbFcfLayout{1.0 / scale};
+            p->layoutFor(1.0 / scale).clear();
         }
         if (!pData->isDefault()) return;
     }

@@ -27,6 +27,14 @@ struct WzDbFcfLayout
     WzArray<double> rowHalfHeights;
     bool firstColumnMerged = false;
     bool laidOut() const { return !rowEdges.isEmpty(); }
+    // Not laid out any more; the record stays in the cache.
+    void clear()
+    {
+        fragments.setLogicalLength(0);
+        rowEdges.setLogicalLength(0);
+        rowHalfHeights.setLogicalLength(0);
+        firstColumnMerged = false;
+    }
 };
 
 class WzDbFcfImpl : public WzDbEntityImpl

@@ -9,6 +9,7 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "graphics/gi/WzGiTextStyle.h"
+#include "runtime/WzArray.h"
 #include "runtime/WzString.h"
 
 struct WzDbFcfLayout;

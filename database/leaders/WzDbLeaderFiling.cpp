@@ -20,6 +20,7 @@
 namespace
 {
 using wzcurves::isFinite;
+using wzcurves::isNonDefaultNormal;
 
 struct LeaderDimStyleName
 {
