@@ -49,6 +49,12 @@ class WzDbLeader : public WzDbCurve
     double annotationHeight() const;
     double annotationWidth() const;
 
+    // Moves the last vertex next to the annotation (the annotation's own
+    // attachment may turn to face the leader): 4 "Not applicable" without
+    // annotation, for one of another class, out of the leader's plane or
+    // without size; 147 "Degenerate geometry" for fewer than two vertices.
+    WzResult followAnnotation();
+
     // Effective dimension variables: the override, else the style's value.
     double dimasz() const;
     WzCmColor dimclrd() const;

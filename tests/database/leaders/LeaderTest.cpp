@@ -11,6 +11,9 @@
 #include <limits>
 
 #include "database/audit/WzAuditInfo.h"
+#include "database/blockref/WzDbBlockReference.h"
+#include "database/mtext/WzDbMText.h"
+#include "database/mtext/WzDbMTextImpl.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
 #include "database/leaders/WzDbLeader.h"
 #include "database/leaders/WzDbLeaderImpl.h"
@@ -33,9 +36,13 @@ protected:
     {
         CurveTest::SetUpTestSuite();
         wzDbRegisterClass(WzDbClass::AcDbLeader);
+        wzDbRegisterClass(WzDbClass::AcDbMText);
+        wzDbRegisterClass(WzDbClass::AcDbBlockReference);
     }
     static void TearDownTestSuite()
     {
+        wzDbUnregisterClass(WzDbClass::AcDbBlockReference);
+        wzDbUnregisterClass(WzDbClass::AcDbMText);
         wzDbUnregisterClass(WzDbClass::AcDbLeader);
         CurveTest::TearDownTestSuite();
     }
@@ -356,5 +363,59 @@ TEST_F(LeaderTest, AuditReportsAndFixesTheAnnotationLink)
         EXPECT_EQ(r->m_annotationType, c.fixedType);
         EXPECT_TRUE(r->m_annotationId.isNull());
     }
+}
+TEST_F(LeaderTest, TheLastVertexFollowsItsAnnotation)
+{
+    // A block reference: position + block offset + annotation offset.
+    {
+        WzSmartPtr<WzDbLeader> p = newLeader({{0, 0, 0}, {3, 4, 0}, {5, 4, 0}});
+        WzSmartPtr<WzDbBlockReference> pRef = resident(WzDbBlockReference::createObject());
+        pRef->setPosition(WzGePoint3d(10.0, -2.0, 0.0));
+        WzDbLeaderImpl* r = rec(p.get());
+        r->m_annotationType = WzDbLeaderImpl::kBlockRef;
+        r->m_annotationId = pRef->objectId();
+        r->m_geometry.m_blockOffset = WzGeVector3d(-1.0, 0.5, 0.0);
+        r->m_geometry.m_annotationOffset = WzGeVector3d(0.25, 0.0, 0.0);
+        ASSERT_EQ(p->followAnnotation(), eOk);
+        EXPECT_EQ(p->numVertices(), 3);
+        EXPECT_TRUE(near3(p->lastVertex(), WzGePoint3d(9.25, -1.5, 0.0)));
+    }
+    // A left-attached text whose middle lies behind the second-to-last
+    // vertex turns to the right column and the hook runs along the text,
+    // unless the hook already ran along it.
+    for (bool alongBefore : {false, true})
+    {
+        SCOPED_TRACE(alongBefore);
+        WzSmartPtr<WzDbLeader> p = newLeader({{0, 0, 0}, {10, 5, 0}, {9, 5, 0}});
+        WzSmartPtr<WzDbMText> pText = resident(WzDbMText::createObject());
+        pText->setAttachment(1);
+        pText->setWidth(4.0);
+        pText->setLocation(WzGePoint3d(5.0, 5.0, 0.0));
+        // The size a laid-out text keeps (as read from a file).
+        auto* t = static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pText.get()));
+        t->m_actualWidth = 3.5;
+        t->m_actualHeight = 1.0;
+        WzDbLeaderImpl* r = rec(p.get());
+        r->m_annotationType = WzDbLeaderImpl::kMText;
+        r->m_annotationId = pText->objectId();
+        r->m_geometry.m_hookLineSameDirection = alongBefore;
+        setDouble(p.get(), 147, 0.5);
+        setDouble(p.get(), 77, 0.0);
+        ASSERT_EQ(p->followAnnotation(), eOk);
+        EXPECT_EQ(p->annotationWidth(), 3.5);
+        EXPECT_TRUE(p->hookLineAlongDirection());
+        EXPECT_EQ(pText->attachment(), alongBefore ? 1 : 3);
+        // The text stays where it was: a right attachment sits one width on.
+        EXPECT_TRUE(near3(pText->location(), WzGePoint3d(alongBefore ? 5.0 : 9.0, 5.0, 0.0)));
+    }
+    // Nothing to follow, or an annotation off the leader's plane.
+    WzSmartPtr<WzDbLeader> none = newLeader({{0, 0, 0}, {1, 0, 0}});
+    EXPECT_EQ(none->followAnnotation(), eNotApplicable);
+    WzSmartPtr<WzDbMText> pTilted = resident(WzDbMText::createObject());
+    pTilted->setNormal(WzGeVector3d(0.0, 1.0, 1.0).normal());
+    rec(none.get())->m_annotationType = WzDbLeaderImpl::kMText;
+    rec(none.get())->m_annotationId = pTilted->objectId();
+    EXPECT_EQ(none->followAnnotation(), eNotApplicable);
+    EXPECT_TRUE(near3(none->lastVertex(), WzGePoint3d(1, 0, 0)));
 }
 } // namespace leader_test
