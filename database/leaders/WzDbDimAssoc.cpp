@@ -65,7 +65,7 @@ WzDbDimAssocImpl* assocWrite(const WzDbDimAssoc* p)
     return static_cast<WzDbDimAssocImpl*>(WzDbObjectImpl::getImpl(p));
 }
 
-void readDwgPath(WzDbDwgFiler* pFiler, WzDbRefPath& path)
+void readDimAssocDwgPath(WzDbDwgFiler* pFiler, WzDbRefPath& path)
 {
     // Ids and handle texts grow one by one: a count beyond the record ends
     // in a read past its end.
@@ -80,7 +80,7 @@ void readDwgPath(WzDbDwgFiler* pFiler, WzDbRefPath& path)
     for (std::int32_t i = 0; i < handles; ++i) path.xrefHandles.append(dimAssocHandleOfText(pFiler->readString()));
 }
 
-void writeDwgPath(WzDbDwgFiler* pFiler, const WzDbRefPath& path)
+void writeDimAssocDwgPath(WzDbDwgFiler* pFiler, const WzDbRefPath& path)
 {
     pFiler->writeInt32(std::int32_t(path.ids.length()));
     for (const WzDbObjectId& id : path.ids) pFiler->writeSoftPointerId(id);
@@ -91,7 +91,7 @@ void writeDwgPath(WzDbDwgFiler* pFiler, const WzDbRefPath& path)
     for (const WzDbHandle& h : path.xrefHandles) pFiler->writeString(h.toHexString());
 }
 
-std::shared_ptr<WzDbOsnapPointRef> readDwgPointRef(WzDbDwgFiler* pFiler)
+std::shared_ptr<WzDbOsnapPointRef> readDimAssocPointRef(WzDbDwgFiler* pFiler)
 {
     const auto first = std::make_shared<WzDbOsnapPointRef>();
     WzDbOsnapPointRef* pRef = first.get();
@@ -99,11 +99,11 @@ std::shared_ptr<WzDbOsnapPointRef> readDwgPointRef(WzDbDwgFiler* pFiler)
     {
         pFiler->readString();
         pRef->osnapMode = pFiler->readUInt8();
-        readDwgPath(pFiler, pRef->mainPath);
+        readDimAssocDwgPath(pFiler, pRef->mainPath);
         pRef->geomParam = pFiler->readDouble();
         pRef->point = pFiler->readPoint3d();
         wzcurves::requireFinite(std::isfinite(pRef->geomParam) && wzcurves::isFinite(pRef->point));
-        if (pRef->hasIntersectPath()) readDwgPath(pFiler, pRef->intersectPath);
+        if (pRef->hasIntersectPath()) readDimAssocDwgPath(pFiler, pRef->intersectPath);
         if (!pFiler->readBool()) break;
         if (depth >= WzDbOsnapPointRef::kMaxPartnerDepth) throw WzError_DwgObjectImproperlyRead();
         pRef->partner = std::make_shared<WzDbOsnapPointRef>();
@@ -112,21 +112,21 @@ std::shared_ptr<WzDbOsnapPointRef> readDwgPointRef(WzDbDwgFiler* pFiler)
     return first;
 }
 
-void writeDwgPointRef(WzDbDwgFiler* pFiler, const WzDbOsnapPointRef& first)
+void writeDimAssocPointRef(WzDbDwgFiler* pFiler, const WzDbOsnapPointRef& first)
 {
     for (const WzDbOsnapPointRef* pRef = &first; pRef; pRef = pRef->partner.get())
     {
         pFiler->writeString(osnapClassName());
         pFiler->writeUInt8(std::uint8_t(pRef->osnapMode));
-        writeDwgPath(pFiler, pRef->mainPath);
+        writeDimAssocDwgPath(pFiler, pRef->mainPath);
         pFiler->writeDouble(pRef->geomParam);
         pFiler->writePoint3d(pRef->point);
-        if (pRef->hasIntersectPath()) writeDwgPath(pFiler, pRef->intersectPath);
+        if (pRef->hasIntersectPath()) writeDimAssocDwgPath(pFiler, pRef->intersectPath);
         pFiler->writeBool(pRef->partner != nullptr);
     }
 }
 
-void writeDxfPath(WzDbDxfFiler* pFiler, const WzDbRefPath& path, int idCode, int typeCode, int markerCode,
+void writeDimAssocDxfPath(WzDbDxfFiler* pFiler, const WzDbRefPath& path, int idCode, int typeCode, int markerCode,
                   int handleCode)
 {
     for (const WzDbObjectId& id : path.ids) pFiler->writeObjectId(idCode, id);
@@ -191,7 +191,7 @@ WzResult WzDbDimAssoc::readDwgFields(WzDbDwgFiler* pFiler)
     p->m_dimensionId = pFiler->readSoftPointerId();
     std::shared_ptr<WzDbOsnapPointRef> refs[4];
     for (int i = 0; i < 4; ++i)
-        if (flags & (1 << i)) refs[i] = readDwgPointRef(pFiler);
+        if (flags & (1 << i)) refs[i] = readDimAssocPointRef(pFiler);
     for (int i = 0; i < 4; ++i) p->m_pointRefs[i] = refs[i];
     return eOk;
 }
@@ -205,7 +205,7 @@ void WzDbDimAssoc::writeDwgFields(WzDbDwgFiler* pFiler) const
     pFiler->writeUInt8(p->m_rotatedDimType);
     pFiler->writeSoftPointerId(p->m_dimensionId);
     for (const auto& pRef : p->m_pointRefs)
-        if (pRef) writeDwgPointRef(pFiler, *pRef);
+        if (pRef) writeDimAssocPointRef(pFiler, *pRef);
 }
 
 WzResult WzDbDimAssoc::readDxfFields(WzDbDxfFiler* pFiler)
@@ -303,10 +303,10 @@ void WzDbDimAssoc::writeDxfFields(WzDbDxfFiler* pFiler) const
         {
             pFiler->writeString(1, osnapClassName());
             pFiler->writeInt16(72, std::int16_t(pRef->osnapMode));
-            writeDxfPath(pFiler, pRef->mainPath, 331, 73, 91, 301);
+            writeDimAssocDxfPath(pFiler, pRef->mainPath, 331, 73, 91, 301);
             pFiler->writeDouble(40, pRef->geomParam);
             pFiler->writePoint3d(10, pRef->point);
-            if (pRef->hasIntersectPath()) writeDxfPath(pFiler, pRef->intersectPath, 332, 74, 92, 302);
+            if (pRef->hasIntersectPath()) writeDimAssocDxfPath(pFiler, pRef->intersectPath, 332, 74, 92, 302);
             pFiler->writeInt16(75, pRef->partner ? 1 : 0);
         }
 }

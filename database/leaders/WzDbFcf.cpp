@@ -59,7 +59,7 @@ WzSmartPtr<WzDbFcfObjectContextData> currentFcfData(const WzDbFcf* pFcf, const W
     return checkedCast<WzDbFcfObjectContextData>(pData.get());
 }
 
-void setDoubleOverride(WzDbObject* pObject, int groupCode, double value)
+void setFcfDoubleOverride(WzDbObject* pObject, int groupCode, double value)
 {
     const WzResBufPtr pItem = WzResBuf::newBuffer(1040);
     pItem->setDoubleValue(value);
@@ -226,8 +226,8 @@ WzResult WzDbFcf::subTransformBy(const WzGeMatrix3d& xform)
         if (p->m_direction.length() > 1e-10) p->m_direction.normalize();
         if (p->m_normal.length() > 1e-10) p->m_normal.normalize();
     }
-    setDoubleOverride(this, 147, gap);
-    setDoubleOverride(this, 140, textHeight);
+    setFcfDoubleOverride(this, 147, gap);
+    setFcfDoubleOverride(this, 140, textHeight);
     transformXData(this, xform);
     return eOk;
 }

@@ -29,7 +29,7 @@ namespace wzfcf
 {
 namespace
 {
-struct FontState
+struct FcfFontState
 {
     WzString font;
     bool trueType = false;
@@ -39,7 +39,7 @@ struct FontState
 };
 
 // The argument of a code up to its ";" (the rest of the text without one).
-WzString codeArgument(const char16_t* p, int n, int& i)
+WzString fcfCodeArgument(const char16_t* p, int n, int& i)
 {
     const int start = i;
     while (i < n && p[i] != u';') ++i;
@@ -48,7 +48,7 @@ WzString codeArgument(const char16_t* p, int n, int& i)
     return value;
 }
 
-void takeFontCode(const WzString& spec, FontState& state)
+void takeFcfFontCode(const WzString& spec, FcfFontState& state)
 {
     const char16_t* p = spec.chars();
     const int n = int(spec.getLength());
@@ -65,7 +65,7 @@ void takeFontCode(const WzString& spec, FontState& state)
         }
 }
 
-void takeHeightCode(const WzString& spec, FontState& state)
+void takeFcfHeightCode(const WzString& spec, FcfFontState& state)
 {
     std::u16string digits(spec.chars(), spec.getLength());
     const bool relative = !digits.empty() && (digits.back() == u'x' || digits.back() == u'X');
@@ -84,8 +84,8 @@ void takeHeightCode(const WzString& spec, FontState& state)
 std::vector<Token> parseFrameText(const WzString& text)
 {
     std::vector<Token> tokens;
-    std::vector<FontState> stack;
-    FontState state;
+    std::vector<FcfFontState> stack;
+    FcfFontState state;
     std::u16string current;
     const auto flush = [&] {
         if (current.empty()) return;
@@ -162,11 +162,11 @@ std::vector<Token> parseFrameText(const WzString& text)
             case u'F':
             case u'f':
                 flush();
-                takeFontCode(codeArgument(p, n, i), state);
+                takeFcfFontCode(fcfCodeArgument(p, n, i), state);
                 break;
             case u'H':
                 flush();
-                takeHeightCode(codeArgument(p, n, i), state);
+                takeFcfHeightCode(fcfCodeArgument(p, n, i), state);
                 break;
             case u'W':
             case u'Q':
@@ -175,11 +175,11 @@ std::vector<Token> parseFrameText(const WzString& text)
             case u'C':
             case u'c':
             case u'p':
-                codeArgument(p, n, i);
+                fcfCodeArgument(p, n, i);
                 break;
             case u'S':
             {
-                const WzString stacked = codeArgument(p, n, i);
+                const WzString stacked = fcfCodeArgument(p, n, i);
                 for (int k = 0; k < int(stacked.getLength()); ++k)
                 {
                     const char16_t s = stacked.chars()[k];
@@ -217,14 +217,14 @@ WzGeMatrix3d frameMatrix(const LayoutInput& in)
     return WzGeMatrix3d::translation(at) * axes * WzGeMatrix3d::translation(-at);
 }
 
-WzGePoint3d onFrame(const WzGeMatrix3d& m, bool identity, double x, double y, double z)
+WzGePoint3d pointOnFrame(const WzGeMatrix3d& m, bool identity, double x, double y, double z)
 {
     WzGePoint3d point(x, y, z);
     if (!identity) point.transformBy(m);
     return point;
 }
 
-bool isIdentity(const WzGeMatrix3d& m) { return m.isEqualTo(WzGeMatrix3d::kIdentity); }
+bool frameIsIdentity(const WzGeMatrix3d& m) { return m.isEqualTo(WzGeMatrix3d::kIdentity); }
 } // namespace
 
 void layoutFrame(const LayoutInput& in, const std::vector<Token>& tokens, const Measurer& measure,
@@ -335,7 +335,7 @@ void layoutFrame(const LayoutInput& in, const std::vector<Token>& tokens, const 
     if (!lastRowHadBox && layout.rowEdges.length() > 1) layout.rowEdges.removeLast();
 
     const WzGeMatrix3d m = frameMatrix(in);
-    if (!isIdentity(m))
+    if (!frameIsIdentity(m))
         for (std::uint32_t k = 0; k < layout.fragments.length(); ++k) layout.fragments[k].position.transformBy(m);
 }
 
@@ -352,11 +352,11 @@ void frameCorners(const LayoutInput& in, const WzDbFcfLayout& layout, WzArray<Wz
     }
     const double xl = layout.rowEdges[0][0], z = in.location.z;
     const WzGeMatrix3d m = frameMatrix(in);
-    const bool identity = isIdentity(m);
-    corners.append(onFrame(m, identity, xl, y0, z));
-    corners.append(onFrame(m, identity, xr, y0, z));
-    corners.append(onFrame(m, identity, xr, yb, z));
-    corners.append(onFrame(m, identity, xl, yb, z));
+    const bool identity = frameIsIdentity(m);
+    corners.append(pointOnFrame(m, identity, xl, y0, z));
+    corners.append(pointOnFrame(m, identity, xr, y0, z));
+    corners.append(pointOnFrame(m, identity, xr, yb, z));
+    corners.append(pointOnFrame(m, identity, xl, yb, z));
 }
 
 void frameOutline(const LayoutInput& in, const WzDbFcfLayout& layout, WzArray<WzGePoint3d>& points)
@@ -384,8 +384,8 @@ void frameOutline(const LayoutInput& in, const WzDbFcfLayout& layout, WzArray<Wz
     }
     plane.append(WzGePoint3d(layout.rowEdges.last()[0], bottom, z));
     const WzGeMatrix3d m = frameMatrix(in);
-    const bool identity = isIdentity(m);
-    for (const WzGePoint3d& point : plane) points.append(onFrame(m, identity, point.x, point.y, point.z));
+    const bool identity = frameIsIdentity(m);
+    for (const WzGePoint3d& point : plane) points.append(pointOnFrame(m, identity, point.x, point.y, point.z));
 }
 
 void frameLines(const LayoutInput& in, const WzDbFcfLayout& layout, WzArray<WzGePoint3d>& pairs)
@@ -393,11 +393,11 @@ void frameLines(const LayoutInput& in, const WzDbFcfLayout& layout, WzArray<WzGe
     pairs.setLogicalLength(0);
     if (!layout.laidOut()) return;
     const WzGeMatrix3d m = frameMatrix(in);
-    const bool identity = isIdentity(m);
+    const bool identity = frameIsIdentity(m);
     const double z = in.location.z;
     const auto line = [&](double x0, double y0, double x1, double y1) {
-        pairs.append(onFrame(m, identity, x0, y0, z));
-        pairs.append(onFrame(m, identity, x1, y1, z));
+        pairs.append(pointOnFrame(m, identity, x0, y0, z));
+        pairs.append(pointOnFrame(m, identity, x1, y1, z));
     };
     double y = in.location.y + layout.rowHalfHeights[0];
     if (layout.fragments.isEmpty())

@@ -55,12 +55,12 @@ WzGePoint3d ontoLeaderPlane(const WzDbLeaderImpl* p, const WzGePoint3d& point)
     return point - n * d;
 }
 
-void requireVertex(const WzDbLeaderImpl* p, int index)
+void requireLeaderVertex(const WzDbLeaderImpl* p, int index)
 {
     if (index < 0 || std::uint32_t(index) >= p->m_geometry.m_vertices.length()) throw WzError(eInvalidIndex);
 }
 
-double segmentLength(const WzArray<WzGePoint3d>& v, std::uint32_t i) { return v[i].distanceTo(v[i + 1]); }
+double leaderSegmentLength(const WzArray<WzGePoint3d>& v, std::uint32_t i) { return v[i].distanceTo(v[i + 1]); }
 } // namespace
 
 void WzDbLeaderImpl::recomputeHookLine()
@@ -106,14 +106,14 @@ WzGePoint3d WzDbLeader::lastVertex() const
 WzGePoint3d WzDbLeader::vertexAt(int index) const
 {
     const WzDbLeaderImpl* p = leaderRead(this);
-    requireVertex(p, index);
+    requireLeaderVertex(p, index);
     return p->m_geometry.m_vertices[std::uint32_t(index)];
 }
 
 bool WzDbLeader::setVertexAt(int index, const WzGePoint3d& point)
 {
     WzDbLeaderImpl* p = leaderWrite(this);
-    requireVertex(p, index);
+    requireLeaderVertex(p, index);
     const WzGePoint3d projected = ontoLeaderPlane(p, point);
     WzArray<WzGePoint3d>& v = p->m_geometry.m_vertices;
     const std::uint32_t i = std::uint32_t(index);
@@ -194,7 +194,7 @@ WzResult WzDbLeader::getEndParam(double& param) const
         return eOk;
     }
     double length = 0.0;
-    for (std::uint32_t i = 0; i + 1 < v.length(); ++i) length += segmentLength(v, i);
+    for (std::uint32_t i = 0; i + 1 < v.length(); ++i) length += leaderSegmentLength(v, i);
     param = length;
     return eOk;
 }
@@ -229,7 +229,7 @@ WzResult WzDbLeader::getPointAtParam(double param, WzGePoint3d& point) const
         double rest = param;
         for (std::uint32_t i = 0; i + 1 < v.length(); ++i)
         {
-            const double a = segmentLength(v, i);
+            const double a = leaderSegmentLength(v, i);
             if (rest <= a + 1e-10 || i + 2 == v.length())
             {
                 point = a > 0.0 ? v[i] + (v[i + 1] - v[i]) * (std::fmin(rest, a) / a) : v[i];
@@ -292,7 +292,7 @@ WzResult WzDbLeader::getDistAtParam(double param, double& dist) const
     if (b > n + 1e-10) b = n;
     for (std::uint32_t i = 0; i + 1 < v.length(); ++i)
     {
-        const double a = segmentLength(v, i);
+        const double a = leaderSegmentLength(v, i);
         if (b <= 1.0000000001)
         {
             dist += a * b;
@@ -313,7 +313,7 @@ WzResult WzDbLeader::getParamAtDist(double dist, double& param) const
     if (p->m_isSpline)
     {
         double total = 0.0;
-        for (std::uint32_t i = 0; i + 1 < v.length(); ++i) total += segmentLength(v, i);
+        for (std::uint32_t i = 0; i + 1 < v.length(); ++i) total += leaderSegmentLength(v, i);
         if (dist > total + 1e-10) return eInvalidInput;
         param = dist;
         return eOk;
@@ -322,7 +322,7 @@ WzResult WzDbLeader::getParamAtDist(double dist, double& param) const
     double rest = dist;
     for (std::uint32_t i = 0; i + 1 < v.length(); ++i)
     {
-        const double a = segmentLength(v, i);
+        const double a = leaderSegmentLength(v, i);
         if (rest <= a + 1e-10)
         {
             param += a > 0.0 ? rest / a : 0.0;
@@ -347,7 +347,7 @@ WzResult WzDbLeader::getFirstDeriv(double param, WzGeVector3d& deriv) const
         double rest = param;
         for (std::uint32_t i = 0; i + 1 < v.length(); ++i)
         {
-            const double a = segmentLength(v, i);
+            const double a = leaderSegmentLength(v, i);
             if (rest <= a || i + 2 == v.length())
             {
                 deriv = a > 0.0 ? (v[i + 1] - v[i]) / a : WzGeVector3d();

@@ -38,7 +38,7 @@ bool isByBlockDimColor(const WzCmColor& color)
     return color.isByBlock() || (color.colorMethod() == WzCmEntityColor::kByACI && color.colorIndex() == 0);
 }
 
-double nonZeroScale(double scale) { return std::fabs(scale) <= 1e-10 ? 1.0 : scale; }
+double leaderScaleOrOne(double scale) { return std::fabs(scale) <= 1e-10 ? 1.0 : scale; }
 
 WzDbDatabase* leaderDrawDatabase(const WzDbLeader* pLeader, WzGiCommonDraw* pDraw)
 {
@@ -78,7 +78,7 @@ void adjustLeaderTail(const WzDbLeader* pLeader, const WzDbLeaderImpl* p, const 
 {
     const bool textAbove = pLeader->dimtad() != 0 && p->m_annotationType == WzDbLeaderImpl::kMText;
     if (!p->m_hasHookLine && !textAbove) return;
-    const double scale = nonZeroScale(pLeader->dimscale());
+    const double scale = leaderScaleOrOne(pLeader->dimscale());
     double width = p->m_annotationWidth;
     if (std::fabs(width) <= 1e-10 && p->m_annotationType == WzDbLeaderImpl::kMText)
     {
@@ -214,7 +214,7 @@ void drawLeader(const WzDbLeader* pLeader, WzGiCommonDraw* pDraw, WzGiGeometry& 
 
     const double dimasz = pLeader->dimasz();
     const double arrowSize =
-        pLeader->isAnnotative() ? dimasz / contextScale : dimasz * nonZeroScale(pLeader->dimscale());
+        pLeader->isAnnotative() ? dimasz / contextScale : dimasz * leaderScaleOrOne(pLeader->dimscale());
     adjustLeaderTail(pLeader, p, record, points, arrowSize);
     const WzDbObjectId arrowId = pLeader->dimldrblk();
     drawLeaderArrow(pLeader, p, pDraw, geometry, points, arrowSize, arrowId);

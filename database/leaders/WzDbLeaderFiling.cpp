@@ -188,20 +188,20 @@ struct LeaderFieldRows
 };
 constexpr int kLeaderDxfRanks = 15;
 
-bool isByBlockColor(const WzCmColor& color)
+bool isByBlockLeaderColor(const WzCmColor& color)
 {
     return color.isByBlock() || (color.colorMethod() == WzCmEntityColor::kByACI && color.colorIndex() == 0);
 }
 
 // The effective-style values the writers need.
-void prepareWrite(const WzDbLeader* pLeader, const WzDbLeaderImpl* p)
+void prepareLeaderWrite(const WzDbLeader* pLeader, const WzDbLeaderImpl* p)
 {
     WzDbLeaderImpl::WriteValues& w = p->m_write;
     w.arrowSize = pLeader->dimasz();
     w.scale = pLeader->dimscale();
     w.gapTimesScale = pLeader->dimgap() * w.scale;
     w.arrowKind = pLeader->dimldrblk().isNull() ? 0 : 8;
-    const bool byBlock = isByBlockColor(pLeader->dimclrd());
+    const bool byBlock = isByBlockLeaderColor(pLeader->dimclrd());
     w.colorIndex = p->m_byBlockColorIndex != -1 ? p->m_byBlockColorIndex : std::int16_t(pLeader->colorIndex());
     w.writes77 = p->m_byBlockColorIndex != -1 && byBlock;
 }
@@ -238,7 +238,7 @@ void WzDbLeader::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbCurve::writeDwgFields(pFiler);
     const auto* p = static_cast<const WzDbLeaderImpl*>(requireReadOpen());
-    prepareWrite(this, p);
+    prepareLeaderWrite(this, p);
     if (p->m_write.arrowKind != 0 && before(pFiler->fileVersion(), WzDwgVersion::AC1013)) p->m_write.arrowKind = 4;
     wzfields::writeDwgTable(pFiler, *p, LeaderFieldRows{});
 }
@@ -270,7 +270,7 @@ void WzDbLeader::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbCurve::writeDxfFields(pFiler);
     const auto* p = static_cast<const WzDbLeaderImpl*>(requireReadOpen());
-    prepareWrite(this, p);
+    prepareLeaderWrite(this, p);
     pFiler->writeSubclassMarker(WzString(u"AcDbLeader"));
     // A bag filer gets the hook line as it would be now.
     const bool bag = pFiler->kind() == WzDbFiler::BagFiler;

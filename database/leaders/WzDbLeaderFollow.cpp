@@ -22,7 +22,7 @@ bool onLeaderPlane(const WzDbLeaderImpl* p, const WzGeVector3d& normal, const Wz
                           WzGeSettings::defaultTolerance.pointValue;
 }
 
-void replaceLast(WzDbLeaderImpl* p, const WzGePoint3d& point)
+void replaceLastLeaderVertex(WzDbLeaderImpl* p, const WzGePoint3d& point)
 {
     WzArray<WzGePoint3d>& v = p->m_geometry.m_vertices;
     if (!v.isEmpty()) v.removeLast();
@@ -114,7 +114,7 @@ WzResult followText(WzDbLeader* pLeader, WzDbLeaderImpl* p, WzDbMText* pText)
         WzGeVector3d down = direction.crossProduct(p->m_normal);
         if (down.length() > 1e-10) q += down.normal() * t;
     }
-    replaceLast(p, q);
+    replaceLastLeaderVertex(p, q);
     return eOk;
 }
 
@@ -146,7 +146,7 @@ WzResult followFrame(WzDbLeaderImpl* p, WzDbFcf* pFcf)
     WzGePoint3d q = pFcf->location() + g.m_annotationOffset;
     g.m_hookLineSameDirection = lx <= 0.0;
     if (g.m_hookLineSameDirection) q += direction * l;
-    replaceLast(p, q);
+    replaceLastLeaderVertex(p, q);
     return eOk;
 }
 } // namespace
@@ -172,7 +172,7 @@ WzResult WzDbLeader::followAnnotation()
         if (auto* pRef = dynamic_cast<WzDbBlockReference*>(pAnnotation.get()))
         {
             p->m_annotationHeight = p->m_annotationWidth = 0.0;
-            replaceLast(p, pRef->position() + p->m_geometry.m_blockOffset + p->m_geometry.m_annotationOffset);
+            replaceLastLeaderVertex(p, pRef->position() + p->m_geometry.m_blockOffset + p->m_geometry.m_annotationOffset);
             result = eOk;
         }
         break;
