@@ -26,6 +26,8 @@
 #include "database/symboltables/WzDbSymbolTableLookup.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/base/WzGeInterval.h"
+#include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "runtime/WzCmColor.h"
 #include "runtime/WzDwgVersion.h"
@@ -61,6 +63,13 @@ void requireLeaderVertex(const WzDbLeaderImpl* p, int index)
 }
 
 double leaderSegmentLength(const WzArray<WzGePoint3d>& v, std::uint32_t i) { return v[i].distanceTo(v[i + 1]); }
+
+// The spline path's curve on a copy of the vertices; false when it cannot
+// be built.
+bool leaderSplineCurve(const WzDbLeaderImpl* p, WzGeNurbCurve3d& curve)
+{
+    return p->buildSplinePath(p->m_geometry, p->m_geometry.m_vertices, curve);
+}
 } // namespace
 
 void WzDbLeaderImpl::recomputeHookLine()
@@ -215,8 +224,8 @@ WzResult WzDbLeader::getEndPoint(WzGePoint3d& point) const
     return eOk;
 }
 
-// A spline path answers as the polyline through its vertices parameterised
-// by length: the fit curve through the points is not kept.
+// A spline path answers through its fit curve, built on a copy of the
+// vertices for each query.
 WzResult WzDbLeader::getPointAtParam(double param, WzGePoint3d& point) const
 {
     const WzDbLeaderImpl* p = leaderRead(this);
@@ -224,20 +233,10 @@ WzResult WzDbLeader::getPointAtParam(double param, WzGePoint3d& point) const
     if (v.isEmpty()) return eDegenerateGeometry;
     if (p->m_isSpline)
     {
-        double dist = 0.0;
-        if (getDistAtParam(param, dist) != eOk) return eInvalidInput;
-        double rest = param;
-        for (std::uint32_t i = 0; i + 1 < v.length(); ++i)
-        {
-            const double a = leaderSegmentLength(v, i);
-            if (rest <= a + 1e-10 || i + 2 == v.length())
-            {
-                point = a > 0.0 ? v[i] + (v[i + 1] - v[i]) * (std::fmin(rest, a) / a) : v[i];
-                return eOk;
-            }
-            rest -= a;
-        }
-        return eInvalidInput;
+        WzGeNurbCurve3d curve;
+        if (!leaderSplineCurve(p, curve)) return eDegenerateGeometry;
+        point = curve.evalPoint(param);
+        return eOk;
     }
     const double last = double(v.length() - 1);
     if (!(param >= 0.0) || param > last) return eInvalidInput;
@@ -255,6 +254,15 @@ WzResult WzDbLeader::getParamAtPoint(const WzGePoint3d& point, double& param) co
 {
     const WzDbLeaderImpl* p = leaderRead(this);
     const WzArray<WzGePoint3d>& v = p->m_geometry.m_vertices;
+    if (p->m_isSpline)
+    {
+        WzGeNurbCurve3d curve;
+        if (!leaderSplineCurve(p, curve)) return eDegenerateGeometry;
+        double t = 0.0;
+        if (!curve.isOn(point, t)) return eInvalidInput;
+        param = t;
+        return eOk;
+    }
     double before = 0.0;
     for (std::uint32_t i = 0; i + 1 < v.length(); ++i)
     {
@@ -282,7 +290,11 @@ WzResult WzDbLeader::getDistAtParam(double param, double& dist) const
     if (v.length() < 2) return eDegenerateGeometry;
     if (p->m_isSpline)
     {
-        dist = param < 0.0 ? 0.0 : param;
+        WzGeNurbCurve3d curve;
+        if (!leaderSplineCurve(p, curve)) return eDegenerateGeometry;
+        WzGeInterval interval;
+        curve.getInterval(interval);
+        dist = curve.lengthBetween(interval.lowerBound(), param, WzGeTolerance(0.0, 0.0));
         return eOk;
     }
     dist = 0.0;
@@ -312,10 +324,11 @@ WzResult WzDbLeader::getParamAtDist(double dist, double& param) const
     if (dist < -1e-10) return eInvalidInput;
     if (p->m_isSpline)
     {
-        double total = 0.0;
-        for (std::uint32_t i = 0; i + 1 < v.length(); ++i) total += leaderSegmentLength(v, i);
-        if (dist > total + 1e-10) return eInvalidInput;
-        param = dist;
+        WzGeNurbCurve3d curve;
+        if (!leaderSplineCurve(p, curve)) return eDegenerateGeometry;
+        WzGeInterval interval;
+        curve.getInterval(interval);
+        param = curve.paramAtLength(interval.lowerBound(), dist);
         return eOk;
     }
     param = 0.0;
@@ -344,17 +357,13 @@ WzResult WzDbLeader::getFirstDeriv(double param, WzGeVector3d& deriv) const
     if (param < -1e-10 || param > end + 1e-10) return eInvalidInput;
     if (p->m_isSpline)
     {
-        double rest = param;
-        for (std::uint32_t i = 0; i + 1 < v.length(); ++i)
-        {
-            const double a = leaderSegmentLength(v, i);
-            if (rest <= a || i + 2 == v.length())
-            {
-                deriv = a > 0.0 ? (v[i + 1] - v[i]) / a : WzGeVector3d();
-                return eOk;
-            }
-            rest -= a;
-        }
+        WzGeNurbCurve3d curve;
+        if (!leaderSplineCurve(p, curve)) return eDegenerateGeometry;
+        WzArray<WzGeVector3d> derivatives;
+        curve.evalPoint(param, 1, derivatives);
+        if (derivatives.isEmpty()) return eDegenerateGeometry;
+        deriv = derivatives[0];
+        return eOk;
     }
     std::uint32_t k = std::fabs(param - end) <= 1e-10 ? v.length() - 1 : std::uint32_t(param) + 1;
     if (k >= v.length()) k = v.length() - 1;

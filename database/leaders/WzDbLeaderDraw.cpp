@@ -164,35 +164,6 @@ void shortenLeaderAtArrow(const WzDbLeaderImpl* p, WzArray<WzGePoint3d>& points,
     points[0] += d * (arrowSize / length);
 }
 
-// The fit curve through the points, ending along the annotation.
-bool buildLeaderSpline(const WzDbLeaderImpl* p, const WzDbLeaderGeometry& record, WzArray<WzGePoint3d> points,
-                       WzGeNurbCurve3d& curve)
-{
-    if (points.length() < 2) return false;
-    WzGeVector3d endTangent = points[points.length() - 1] - points[points.length() - 2];
-    if (!p->m_annotationId.isNull())
-        endTangent = record.m_hookLineSameDirection ? -record.m_horizontalDirection : record.m_horizontalDirection;
-    for (std::uint32_t i = 1; i < points.length();)
-    {
-        if (points[i].isEqualTo(points[i - 1]))
-        {
-            points.removeAt(i);
-            ++i;
-        }
-        else
-            ++i;
-    }
-    if (points.length() < 2) return false;
-    WzGeVector3d startTangent = points[1] - points[0];
-    const double tol = WzGeSettings::defaultTolerance.pointValue;
-    if (startTangent.length() > tol) startTangent.normalize();
-    if (endTangent.length() > tol) endTangent.normalize();
-    for (const WzGePoint3d& point : points)
-        if (!wzcurves::isFinite(point)) return false;
-    curve.setFitData(points, startTangent, endTangent);
-    return true;
-}
-
 void drawLeader(const WzDbLeader* pLeader, WzGiCommonDraw* pDraw, WzGiGeometry& geometry)
 {
     const auto* p = static_cast<const WzDbLeaderImpl*>(WzDbObject::requireReadOpen(pLeader));
@@ -230,7 +201,7 @@ void drawLeader(const WzDbLeader* pLeader, WzGiCommonDraw* pDraw, WzGiGeometry& 
             points.setLogicalLength(count);
         }
         WzGeNurbCurve3d curve;
-        if (buildLeaderSpline(p, record, points, curve))
+        if (p->buildSplinePath(record, points, curve))
         {
             traits.setSelectionMarker(kLeaderFirstSegmentMarker);
             geometry.nurbs(curve);
@@ -278,3 +249,31 @@ bool WzDbLeader::subWorldDraw(WzGiWorldDraw* pWd)
 }
 
 void WzDbLeader::subViewportDraw(WzGiViewportDraw* pVd) { drawLeader(this, pVd, pVd->geometry()); }
+
+bool WzDbLeaderImpl::buildSplinePath(const WzDbLeaderGeometry& record, WzArray<WzGePoint3d> points,
+                                     WzGeNurbCurve3d& curve) const
+{
+    if (points.length() < 2) return false;
+    WzGeVector3d endTangent = points[points.length() - 1] - points[points.length() - 2];
+    if (!m_annotationId.isNull())
+        endTangent = record.m_hookLineSameDirection ? -record.m_horizontalDirection : record.m_horizontalDirection;
+    for (std::uint32_t i = 1; i < points.length();)
+    {
+        if (points[i].isEqualTo(points[i - 1]))
+        {
+            points.removeAt(i);
+            ++i;
+        }
+        else
+            ++i;
+    }
+    if (points.length() < 2) return false;
+    WzGeVector3d startTangent = points[1] - points[0];
+    const double tol = WzGeSettings::defaultTolerance.pointValue;
+    if (startTangent.length() > tol) startTangent.normalize();
+    if (endTangent.length() > tol) endTangent.normalize();
+    for (const WzGePoint3d& point : points)
+        if (!wzcurves::isFinite(point)) return false;
+    curve.setFitData(points, startTangent, endTangent);
+    return true;
+}

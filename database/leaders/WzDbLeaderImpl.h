@@ -12,6 +12,7 @@
 #include "runtime/WzString.h"
 
 class WzDbLeader;
+class WzGeNurbCurve3d;
 
 // The leader's geometry record: what one annotation scale changes of it.
 struct WzDbLeaderGeometry
@@ -62,6 +63,11 @@ public:
     bool m_arrowHeadOn = true;          // DXF 71
     bool m_hasHookLine = false;         // DXF 75
     WzDbLeaderGeometry m_geometry;
+
+    // The fit curve of a spline path through the points (repeated points
+    // dropped), leaving along the first segment and ending along the
+    // annotation; false for fewer than two distinct points.
+    bool buildSplinePath(const WzDbLeaderGeometry& record, WzArray<WzGePoint3d> points, WzGeNurbCurve3d& curve) const;
 
     // What the writers take from the effective style, set before each write.
     struct WriteValues

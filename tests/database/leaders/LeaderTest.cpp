@@ -418,4 +418,36 @@ TEST_F(LeaderTest, TheLastVertexFollowsItsAnnotation)
     EXPECT_EQ(none->followAnnotation(), eNotApplicable);
     EXPECT_TRUE(near3(none->lastVertex(), WzGePoint3d(1, 0, 0)));
 }
+TEST_F(LeaderTest, SplinePathAnswersThroughItsFitCurve)
+{
+    const std::vector<WzGePoint3d> points = {{1.0, 1.0, 0.0}, {4.0, 3.0, 0.0}, {7.0, 3.0, 0.0}, {9.0, 0.5, 0.0}};
+    WzSmartPtr<WzDbLeader> p = newLeader(points);
+    p->setSplinePath();
+    double end = 0.0, polyline = 0.0, dist = 0.0, param = 0.0;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) polyline += points[i].distanceTo(points[i + 1]);
+    ASSERT_EQ(p->getEndParam(end), eOk);
+    EXPECT_NEAR(end, polyline, 1e-12);
+    WzGePoint3d at;
+    ASSERT_EQ(p->getPointAtParam(0.0, at), eOk);
+    EXPECT_TRUE(near3(at, points[0], 1e-9));
+    // The curve runs through every vertex, and is longer than their chords.
+    for (const WzGePoint3d& v : points)
+    {
+        ASSERT_EQ(p->getParamAtPoint(v, param), eOk);
+        ASSERT_EQ(p->getPointAtParam(param, at), eOk);
+        EXPECT_TRUE(near3(at, v, 1e-6));
+    }
+    ASSERT_EQ(p->getDistAtParam(param, dist), eOk);
+    EXPECT_GT(dist, polyline);
+    double back = 0.0;
+    ASSERT_EQ(p->getParamAtDist(dist * 0.5, back), eOk);
+    double half = 0.0;
+    ASSERT_EQ(p->getDistAtParam(back, half), eOk);
+    EXPECT_NEAR(half, dist * 0.5, 1e-6 * dist);
+    // It leaves along the first segment.
+    WzGeVector3d deriv;
+    ASSERT_EQ(p->getFirstDeriv(0.0, deriv), eOk);
+    EXPECT_TRUE(deriv.isCodirectionalTo(points[1] - points[0], WzGeTolerance(1e-6, 1e-6)));
+    EXPECT_EQ(p->getSecondDeriv(0.0, deriv), eNotApplicable);
+}
 } // namespace leader_test
