@@ -410,6 +410,13 @@ WzResult WzDbLeader::subTransformBy(const WzGeMatrix3d& xform)
     return eOk;
 }
 
+WzResult WzDbLeader::subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr<WzDbEntity>& pCopy) const
+{
+    if (!xform.isUniScaledOrtho()) return eExplodeBeforeTransform;
+    requireReadOpen();
+    return WzDbCurve::subGetTransformedCopy(xform, pCopy);
+}
+
 // --- audit ----------------------------------------------------------------------------------------
 
 void WzDbLeader::audit(WzAuditInfo* pAuditInfo)

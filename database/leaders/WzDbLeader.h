@@ -82,6 +82,9 @@ class WzDbLeader : public WzDbCurve
     WzResult getPlane(WzGePlane& plane, int& planarity) const override;
 
     WzResult subTransformBy(const WzGeMatrix3d& xform) override;
+    // 135 "Explode before transform" unless the matrix is uniformly scaled
+    // and orthogonal.
+    WzResult subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr<WzDbEntity>& pCopy) const override;
     // The path, its arrowhead and hook line; annotative leaders draw per
     // viewport. The extents pass reports the vertices' box.
     bool subWorldDraw(WzGiWorldDraw* pWd) override;

@@ -129,6 +129,21 @@ TEST_F(LeaderTest, StraightPathAnswersCurveQueriesByVertexIndex)
         EXPECT_EQ(p->getParamAtPoint(at(5, 1), param), eInvalidInput);
         EXPECT_EQ(p->getSecondDeriv(0.5, deriv), eNotApplicable);
     }
+    // A copy under a matrix that is not uniformly scaled must be exploded first.
+    WzSmartPtr<WzDbLeader> two = newLeader({WzGePoint3d(0, 0, 0), WzGePoint3d(2, 1, 0)});
+    WzSmartPtr<WzDbEntity> pCopy;
+    EXPECT_EQ(two->getTransformedCopy(WzGeMatrix3d().setToScaling(WzGeScale3d(1.0, 3.0, 1.0)), pCopy),
+              eExplodeBeforeTransform);
+    EXPECT_FALSE(pCopy);
+    // A uniform scale doubles the sizes and keeps the direction a unit vector.
+    rec(two.get())->m_annotationWidth = 1.5;
+    rec(two.get())->m_annotationHeight = 0.5;
+    rec(two.get())->m_geometry.m_horizontalDirection = WzGeVector3d(0.6, 0.8, 0.0);
+    ASSERT_EQ(two->transformBy(WzGeMatrix3d().setToScaling(2.0)), eOk);
+    EXPECT_NEAR(two->annotationWidth(), 3.0, 1e-12);
+    EXPECT_NEAR(two->annotationHeight(), 1.0, 1e-12);
+    EXPECT_NEAR(two->annotationDirection().length(), 1.0, 1e-12);
+    EXPECT_TRUE(near3(two->lastVertex(), WzGePoint3d(4, 2, 0)));
     WzSmartPtr<WzDbLeader> one = newLeader({WzGePoint3d(1, 1, 0)});
     double param = 0.0;
     EXPECT_EQ(one->getEndParam(param), eDegenerateGeometry);
