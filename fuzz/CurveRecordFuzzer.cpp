@@ -13,6 +13,8 @@
 // (choice 44; bit 0x08 of the second byte reads it through an id filer).
 // Choices 45 to 52: 3D faces, solids, traces, polyface meshes with their
 // vertices and face records, polygon meshes and their vertices.
+// Choices 53 to 56: leaders, tolerance frames, dimension associations and
+// multilines.
 // Choices 67 to 72: raster images, wipeouts, image definitions and their reactors, spatial
 // filters and OLE frames.
 // Single-line text, attributes and attribute definitions (choices 18 to 20)
@@ -66,6 +68,10 @@
 #include "database/dimensions/kinds/WzDbRadialDimensionLarge.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/hatch/WzDbHatch.h"
+#include "database/leaders/WzDbDimAssoc.h"
+#include "database/leaders/WzDbFcf.h"
+#include "database/leaders/WzDbLeader.h"
+#include "database/leaders/WzDbMline.h"
 #include "database/meshes/WzDbFace.h"
 #include "database/meshes/WzDbPolyFaceMesh.h"
 #include "database/meshes/WzDbPolygonMesh.h"
@@ -106,6 +112,10 @@ WzDbObjectPtr newRecordObject(int which)
     case 50: return WzDbFaceRecord::createObject().get();
     case 51: return WzDbPolygonMesh::createObject().get();
     case 52: return WzDbPolygonMeshVertex::createObject().get();
+    case 53: return WzDbLeader::createObject().get();
+    case 54: return WzDbFcf::createObject().get();
+    case 55: return WzDbDimAssoc::createObject().get();
+    case 56: return WzDbMline::createObject().get();
     case 32: return WzDbMLeaderObjectContextData::createObject().get();
     case 33: return WzDbMLeader::createObject().get();
     case 34: return WzDbMText::createObject().get();

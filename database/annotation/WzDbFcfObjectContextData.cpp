@@ -1,7 +1,7 @@
 #include "database/annotation/WzDbFcfObjectContextData.h"
 
-#include "database/entities/WzDbEntityClasses.h"
-#include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/leaders/WzDbFcf.h"
+#include "database/leaders/WzDbFcfImpl.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"

@@ -1,7 +1,7 @@
 #include "database/annotation/WzDbLeaderObjectContextData.h"
 
-#include "database/entities/WzDbEntityClasses.h"
-#include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/leaders/WzDbLeader.h"
+#include "database/leaders/WzDbLeaderImpl.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"

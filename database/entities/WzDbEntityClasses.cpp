@@ -1,7 +1,6 @@
 #include "database/entities/WzDbEntityClasses.h"
 
 #include "database/curves/WzDbPolylinesImpl.h"
-#include "database/dimensions/WzDimVarAudit.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/WzDbFilerController.h"
@@ -21,28 +20,3 @@ WzDbEntity::WzDbEntity(WzDbEntityImpl* pImpl) noexcept : WzDbObject(pImpl) {}
 WzDbVertex::WzDbVertex(WzDbEntityImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
 WzDbFrame::WzDbFrame(WzDbEntityImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
 WzDbOleFrame::WzDbOleFrame(WzDbEntityImpl* pImpl) noexcept : WzDbFrame(pImpl) {}
-
-// --- classes made as one block ---------------------------------------------------
-
-// Descriptor (row Sym of the class table), creation function,
-// pseudo-constructor and constructor of a class X with record XImpl and C++
-// base Parent.
-#define WZ_DB_ONE_BLOCK_DEFINE(X, Parent, Sym)                             \
-    WZ_DB_DEFINE_MEMBERS(X, Parent, Sym)                                   \
-    WZ_DB_DEFINE_CREATOR(Sym, &X::pseudoConstructor)                       \
-    X::X(X##Impl* pImpl) noexcept : Parent(pImpl) {}                       \
-    WzSmartPtr<X> X::createObject() { return wzCreateObjectWithImpl<X, X##Impl>(); } \
-    WzRxObjectPtr X::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
-
-WZ_DB_ONE_BLOCK_DEFINE(WzDbFcf, WzDbEntity, AcDbFcf)
-WZ_DB_ONE_BLOCK_DEFINE(WzDbLeader, WzDbCurve, AcDbLeader)
-WZ_DB_ONE_BLOCK_DEFINE(WzDbMline, WzDbEntity, AcDbMline)
-#undef WZ_DB_ONE_BLOCK_DEFINE
-
-// --- feature control frame ----------------------------------------------------------
-
-void WzDbFcf::audit(WzAuditInfo* pAuditInfo)
-{
-    WzDbEntity::audit(pAuditInfo);
-    auditDimVarOverrides(pAuditInfo, this);
-}

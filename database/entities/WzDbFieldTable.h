@@ -33,9 +33,10 @@
 // it is (V16 in DXF: written with 16 digits), ND a DWG normal direction
 // (3BD; one along z read as exactly (0, 0, +-1)), RC a DWG byte, BS a DWG
 // 16-bit integer (I16 in DXF), H a DWG hard pointer (ID an object id in
-// DXF). Points and vectors may be held as double[3].
+// DXF). Points and vectors may be held as double[3]. BSB a DWG 16-bit
+// integer kept as bool (not 0; written 1 or 0).
 //
-// For the raster records: BL a DWG 32-bit integer (I32 in DXF), RD2 a DWG
+// BL a DWG 32-bit integer (I32 in DXF), RD2 a DWG
 // pair of raw doubles held as double[2] (P2 a DXF 2D point), BSL a DWG
 // 16-bit integer of which the low 8 bits are kept (I16L in DXF), U8 a DXF
 // 8-bit group kept as it is, UB a DXF 8-bit group kept as bool (not 0;
@@ -122,6 +123,7 @@ struct I16L {};
 struct U8 {};
 struct UB {};
 struct HO {};
+struct BSB {};
 
 // A DXF or R12 coding that holds a point.
 // The object a read reports against: the record, or what a record of filed
@@ -271,6 +273,7 @@ private:
         checked(m);
     }
     void read(B, bool& m) { m = m_pFiler->readBool(); }
+    void read(BSB, bool& m) { m = m_pFiler->readInt16() != 0; }
     void read(RCB, bool& m) { m = (m_pFiler->readUInt8() & 0x01) != 0; }
     void read(U, WzGeVector3d& m)
     {
@@ -339,6 +342,7 @@ private:
     void write(RD2, const double (&m)[2]) { m_pFiler->writeRawPoint2d(WzGePoint2d(m[0], m[1])); }
     void write(B, bool m) { m_pFiler->writeBool(m); }
     void write(RCB, bool m) { m_pFiler->writeUInt8(m ? 1 : 0); }
+    void write(BSB, bool m) { m_pFiler->writeInt16(m ? 1 : 0); }
     void write(LP, const WzGePoint3d& m) { m_pairStart = m; }
     void write(LPE, const WzGePoint3d& m)
     {
@@ -789,7 +793,7 @@ private:
     static constexpr std::size_t kCapacity = 64;
     double m_values[kCapacity];
     std::size_t m_used = 0;
-    static constexpr std::size_t kIdCapacity = 4;
+    static constexpr std::size_t kIdCapacity = 8;
     WzDbObjectId m_ids[kIdCapacity];
     std::size_t m_usedIds = 0;
     bool m_bRestore = false;

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbEntityClasses.h"
-#include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/leaders/WzDbMline.h"
+#include "database/leaders/WzDbMlineImpl.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbClassTable.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/leaders/WzDbMlineStyle.h"
 #include "database/leaders/WzDbMlineStyleImpl.h"
@@ -15,6 +17,13 @@
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "runtime/WzError.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbMline, WzDbEntity, AcDbMline)
+WZ_DB_DEFINE_CREATOR(AcDbMline, &WzDbMline::pseudoConstructor)
+
+WzDbMline::WzDbMline(WzDbMlineImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
+WzSmartPtr<WzDbMline> WzDbMline::createObject() { return wzCreateObjectWithImpl<WzDbMline, WzDbMlineImpl>(); }
+WzRxObjectPtr WzDbMline::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
 
 namespace
 {
@@ -154,12 +163,20 @@ WzResult WzDbMline::readDxfFields(WzDbDxfFiler* pFiler)
     WzDbMlineImpl* p = mlineImpl(this);
     WzArray<WzMlineVertex> vertices;
     WzMlineElementParams* pParams = nullptr;
-    // Reads the n values that follow a count group, whatever their codes.
-    const auto readValues = [&](WzArray<double>& values) {
+    // Reads up to n values of the value code that follow a count group; a
+    // group of another code ends the list early and is read as itself.
+    const auto readValues = [&](WzArray<double>& values, int valueCode) {
         const int n = pFiler->readInt16();
         for (int j = 0; j < n; ++j)
         {
-            if (pFiler->atEndOfSubclass() || pFiler->nextGroupCode() == -1) break;
+            if (pFiler->atEndOfSubclass()) break;
+            const int code = pFiler->nextGroupCode();
+            if (code == -1) break;
+            if (code != valueCode)
+            {
+                pFiler->pushBackGroup();
+                break;
+            }
             const double d = pFiler->readDouble();
             values.append(std::isfinite(d) ? d : 0.0);
         }
@@ -191,10 +208,10 @@ WzResult WzDbMline::readDxfFields(WzDbDxfFiler* pFiler)
             if (!pVertex) break;
             pVertex->elementParams.append(WzMlineElementParams());
             pParams = &pVertex->elementParams[pVertex->elementParams.length() - 1];
-            readValues(pParams->segmentParams);
+            readValues(pParams->segmentParams, 41);
             break;
         case 75:
-            if (pParams) readValues(pParams->areaFillParams);
+            if (pParams) readValues(pParams->areaFillParams, 42);
             break;
         case 210: p->m_normal = wzcurves::validatedNormal(pFiler->readVector3d(), pFiler, p); break;
         case 340: p->m_styleId = pFiler->readObjectId(); break;

@@ -14,6 +14,8 @@
 #include "converter/CConverter.h"
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/leaders/WzDbMline.h"
+#include "database/leaders/WzDbMlineImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "tests/converter/ConverterFixture.h"

@@ -16,6 +16,7 @@
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
 #include "database/entities/WzDbEntityClasses.h"
+#include "database/leaders/WzDbLeader.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "runtime/WzResBuf.h"
 

@@ -15,6 +15,7 @@
 #include "database/dimensions/WzDbDimStyleTableRecordImpl.h"
 #include "database/dimensions/WzDimVarAudit.h"
 #include "database/entities/WzDbEntityClasses.h"
+#include "database/leaders/WzDbFcf.h"
 #include "database/fileio/WzDwgStream.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/registry/WzDbClassTable.h"
@@ -564,11 +565,14 @@ TEST_F(DimStyleRecordTest, FeatureControlFrameAuditChecksItsOverrides)
             WzDbObjectPtr p = id.openOrThrow(fix ? WzDb::kForWrite : WzDb::kForRead);
             p->audit(&audit);
         }
-        EXPECT_EQ(audit.errorCount(), 2);
-        EXPECT_EQ(audit.fixCount(), fix ? 2 : 0);
-        ASSERT_EQ(audit.reportLines().size(), 2u);
-        EXPECT_EQ(wztest::narrow(audit.reportLines()[0].value), "Dimension overrides data with group code 273");
-        EXPECT_EQ(wztest::narrow(audit.reportLines()[1].value), "Dimension overrides data with group code 50");
+        // The frame names no dimension style: that is reported first and,
+        // when fixing, the drawing's first dimension style is given.
+        EXPECT_EQ(audit.errorCount(), 3);
+        EXPECT_EQ(audit.fixCount(), fix ? 3 : 0);
+        ASSERT_EQ(audit.reportLines().size(), 3u);
+        EXPECT_EQ(wztest::narrow(audit.reportLines()[0].value), "DimensionStyle (0)");
+        EXPECT_EQ(wztest::narrow(audit.reportLines()[1].value), "Dimension overrides data with group code 273");
+        EXPECT_EQ(wztest::narrow(audit.reportLines()[2].value), "Dimension overrides data with group code 50");
         const std::vector<double> v = values();
         ASSERT_EQ(v.size(), 3u);
         EXPECT_EQ(v[0], fix ? 2.0 : 0.0);

@@ -13,6 +13,7 @@
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/entities/WzDbEntityClasses.h"
+#include "database/leaders/WzDbMline.h"
 #include "database/text/WzDbText.h"
 #include "database/fileio/WzDbRecover.h"
 #include "database/fileio/WzDwgRecover.h"

@@ -10,6 +10,8 @@
 
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
+#include "database/leaders/WzDbMline.h"
+#include "database/leaders/WzDbMlineImpl.h"
 #include "database/leaders/WzDbMlineStyle.h"
 #include "database/leaders/WzDbMlineStyleImpl.h"
 #include "tests/support/WzTestSupport.h"
@@ -262,5 +264,27 @@ TEST_F(MlineTest, DwgAndDxfFieldsReadBackAndCutOrOverlongRecordsFail)
         ASSERT_EQ(readDxf(q.get(), text), eOk);
         same(q.get());
     }
+}
+TEST_F(MlineTest, DxfParameterListsTakeOnlyTheirOwnCodes)
+{
+    // A count that promises more values than follow: the next vertex (11)
+    // and the next entity (0) are not eaten as parameters.
+    const std::string vertex = "12\n1\n22\n0\n32\n0\n13\n0\n23\n1\n33\n0\n";
+    const std::string text = "100\nAcDbMline\n73\n1\n11\n0\n21\n0\n31\n0\n" + vertex +
+                             "74\n3\n41\n0.5\n75\n2\n42\n0.25\n11\n4\n21\n0\n31\n0\n" + vertex +
+                             "74\n9\n";
+    WzSmartPtr<WzDbMline> p = resident(WzDbMline::createObject());
+    ASSERT_EQ(readDxf(p.get(), text), eOk);
+    const WzDbMlineImpl* r = rec(p.get());
+    ASSERT_EQ(r->m_vertices.length(), 2u);
+    EXPECT_TRUE(r->m_vertices[1].position.isEqualTo(WzGePoint3d(4.0, 0.0, 0.0)));
+    ASSERT_EQ(r->m_vertices[0].elementParams.length(), 1u);
+    const WzMlineElementParams& params = r->m_vertices[0].elementParams[0];
+    ASSERT_EQ(params.segmentParams.length(), 1u);
+    EXPECT_EQ(params.segmentParams[0], 0.5);
+    ASSERT_EQ(params.areaFillParams.length(), 1u);
+    EXPECT_EQ(params.areaFillParams[0], 0.25);
+    ASSERT_EQ(r->m_vertices[1].elementParams.length(), 1u);
+    EXPECT_TRUE(r->m_vertices[1].elementParams[0].segmentParams.isEmpty());
 }
 } // namespace mline_test
