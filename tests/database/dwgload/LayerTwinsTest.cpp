@@ -70,7 +70,7 @@ TEST_F(DwgLoadFixture, LayersOfEveryDrawingMatchTheirDxfTwins)
         const auto pairs = wztest::readDxfPairs(dxf);
         const std::map<std::string, TwinLayer> want = twinLayers(pairs);
         ASSERT_FALSE(want.empty());
-        WzDbDatabasePtr pDb = read(path);
+        WzDbDatabasePtr pDb = sharedRead(path);
         ASSERT_TRUE(pDb);
         WzDbObjectPtr pTableObject = pDb->layerTableId().open(WzDb::kForRead);
         auto* pTable = dynamic_cast<WzDbSymbolTable*>(pTableObject.get());

@@ -37,7 +37,7 @@ TEST_F(DwgLoadFixture, OlderViewportsHoldTheViewDataOfTheirTwins)
         for (const char* ext : {".dwg", ".dxf"})
         {
             SCOPED_TRACE(std::string(name) + ext);
-            WzDbDatabasePtr pDb = read(base + ext);
+            WzDbDatabasePtr pDb = sharedRead(base + ext);
             ASSERT_TRUE(pDb);
             for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
             {
