@@ -73,7 +73,7 @@ TEST_F(DwgLoadFixture, ScaleListsOfDwgAndDxfTwinsAgree)
     {
         const std::string dxf = path.substr(0, path.size() - 4) + ".dxf";
         if (!std::filesystem::exists(dxf)) continue;
-        const auto pairs = wztest::readDxfPairs(dxf);
+        const auto& pairs = wztest::readDxfPairs(dxf);
         const Scales want = twinScales(pairs);
         if (want.empty()) continue;
         SCOPED_TRACE(path);

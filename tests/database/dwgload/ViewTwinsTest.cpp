@@ -177,7 +177,7 @@ TEST_F(DwgLoadFixture, OlderDrawingsBringTheirViewportRoundTripBack)
         SCOPED_TRACE(name);
         const std::string base = testdata() + "/drawings/" + name;
         // The twin keeps the 2007 fields under the whole-area corner key.
-        const auto pairs = wztest::readDxfPairs(base + ".dxf");
+        const auto& pairs = wztest::readDxfPairs(base + ".dxf");
         std::string visualStyle;
         for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
             if (pairs[i].first == 102 && pairs[i].second == "VTR_0.000_0.000_1.000_1.000_VISUALSTYLE")

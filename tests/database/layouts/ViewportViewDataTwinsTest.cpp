@@ -33,7 +33,7 @@ TEST_F(DwgLoadFixture, OlderViewportsHoldTheViewDataOfTheirTwins)
     for (const char* name : {"example_r13", "example_r14"})
     {
         const std::string base = testdata() + "/drawings/" + name;
-        const auto pairs = wztest::readDxfPairs(base + ".dxf");
+        const auto& pairs = wztest::readDxfPairs(base + ".dxf");
         for (const char* ext : {".dwg", ".dxf"})
         {
             SCOPED_TRACE(std::string(name) + ext);
