@@ -128,7 +128,7 @@ TEST_F(BlockRecordDrawingsTest, BlockRecordsMatchTheirDxfTwins)
 
         // The DXF twin's BLOCK_RECORD entries by handle.
         std::map<std::uint64_t, std::map<int, std::string>> dxf;
-        const auto pairs = wztest::readDxfPairs(drawingPath(std::string(name) + ".dxf"));
+        const auto& pairs = wztest::readDxfPairs(drawingPath(std::string(name) + ".dxf"));
         for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
         {
             if (pairs[i].first != 0 || pairs[i].second != "BLOCK_RECORD") continue;

@@ -4,9 +4,12 @@
 // handle: what the tests of real drawings need until the loader exists.
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,9 +32,29 @@ inline std::vector<std::uint8_t> readFileBytes(const std::string& path)
 // The object map of an R13, R14 or R2000 file: handle to file offset of the
 // record.
 // The groups of a DXF file read as pairs of lines: code and value, the
-// value without its leading blanks.
-inline std::vector<std::pair<int, std::string>> readDxfPairs(const std::string& path)
+// value without its leading blanks. Many tests compare against the same
+// files: each file is parsed once per process (again when its size or time
+// changes), and the pairs stay until the process ends.
+inline const std::vector<std::pair<int, std::string>>& readDxfPairs(const std::string& path)
 {
+    struct Parsed
+    {
+        std::uintmax_t size;
+        std::filesystem::file_time_type written;
+        std::vector<std::pair<int, std::string>> pairs;
+    };
+    static std::mutex s_lock;
+    static std::map<std::string, std::unique_ptr<Parsed>> s_parsed;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    const std::filesystem::file_time_type written = std::filesystem::last_write_time(path, error);
+    const std::lock_guard<std::mutex> guard(s_lock);
+    std::unique_ptr<Parsed>& pEntry = s_parsed[path];
+    if (pEntry && pEntry->size == size && pEntry->written == written) return pEntry->pairs;
+    // A file that changed gets an entry of its own: pairs handed out before
+    // stay valid.
+    if (pEntry) s_parsed[path + "\n" + std::to_string(s_parsed.size())] = std::move(pEntry);
+    // Kept only once read whole: a code that is no number throws each time.
     std::vector<std::pair<int, std::string>> pairs;
     std::ifstream in(path);
     std::string code, value;
@@ -42,7 +65,8 @@ inline std::vector<std::pair<int, std::string>> readDxfPairs(const std::string& 
         value = first == std::string::npos ? std::string() : value.substr(first);
         pairs.emplace_back(std::stoi(code), value);
     }
-    return pairs;
+    pEntry = std::make_unique<Parsed>(Parsed{size, written, std::move(pairs)});
+    return pEntry->pairs;
 }
 
 class DwgObjectMap

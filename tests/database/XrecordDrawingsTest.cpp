@@ -311,7 +311,7 @@ TEST_F(DwgLoadFixture, XrecordsOfEveryReleaseMatchTheirDxfTwins)
         WzCodePageId codePage = WzCharMapper::codePageIdByName(
             WzString(std::u16string(expected.codePage.begin(), expected.codePage.end()).c_str()));
         if (codePage == kCodePageUndefined) codePage = kCodePageAnsi1252;
-        WzDbDatabasePtr pDb = read(path);
+        WzDbDatabasePtr pDb = sharedRead(path);
         ASSERT_TRUE(pDb);
         const int version = pDb->impl()->m_loadedFileVersion;
         for (const auto& [handle, groups] : expected.items)

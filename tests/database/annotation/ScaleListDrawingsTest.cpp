@@ -73,12 +73,12 @@ TEST_F(DwgLoadFixture, ScaleListsOfDwgAndDxfTwinsAgree)
     {
         const std::string dxf = path.substr(0, path.size() - 4) + ".dxf";
         if (!std::filesystem::exists(dxf)) continue;
-        const auto pairs = wztest::readDxfPairs(dxf);
+        const auto& pairs = wztest::readDxfPairs(dxf);
         const Scales want = twinScales(pairs);
         if (want.empty()) continue;
         SCOPED_TRACE(path);
-        const WzDbDatabasePtr pDwg = read(path);
-        const WzDbDatabasePtr pDxf = read(dxf);
+        const WzDbDatabasePtr pDwg = sharedRead(path);
+        const WzDbDatabasePtr pDxf = sharedRead(dxf);
         ASSERT_TRUE(pDwg);
         ASSERT_TRUE(pDxf);
         const Scales fromDwg = databaseScales(pDwg.get());
@@ -184,7 +184,7 @@ TEST_F(DwgLoadFixture, LeaderDrawingsReadTheirLeaderData)
             const std::string path = testdata() + "/drawings/" + release + "/Leader" + extension;
             if (!std::filesystem::exists(path)) continue;
             SCOPED_TRACE(path);
-            const WzDbDatabasePtr pDb = read(path);
+            const WzDbDatabasePtr pDb = sharedRead(path);
             ASSERT_TRUE(pDb);
             const StoredContextData first = storedContextData(pDb.get());
             EXPECT_GE(first.owners, 1);

@@ -58,7 +58,7 @@ std::uint64_t recordHandle(const std::vector<std::pair<int, std::string>>& pairs
 // Every INSERT with the ATTRIB records and SEQEND that follow it.
 std::vector<TwinInsert> twinInserts(const std::string& path)
 {
-    const auto pairs = wztest::readDxfPairs(path);
+    const auto& pairs = wztest::readDxfPairs(path);
     std::vector<TwinInsert> out;
     for (std::size_t i = 0; i < pairs.size(); ++i)
     {

@@ -379,7 +379,7 @@ TEST_F(DwgLoadFixture, CurvesOfTheDrawingsOfEveryReleaseMatchTheirDumps)
         {
             const std::string base = std::string(release) + "/" + name;
             SCOPED_TRACE(base);
-            WzDbDatabasePtr pDb = read(drawingPath(base + ".dwg"));
+            WzDbDatabasePtr pDb = sharedRead(drawingPath(base + ".dwg"));
             ASSERT_TRUE(pDb);
             for (const Dump& dump : readDump(drawingPath(base + ".txt")))
             {
@@ -407,7 +407,7 @@ TEST_F(DwgLoadFixture, CurvesOfTheExampleDrawingsOf2004To2018EqualTheirDxfTwins)
     for (const char* name : {"example_2004", "example_2007", "example_2010", "example_2013", "example_2018"})
     {
         SCOPED_TRACE(name);
-        WzDbDatabasePtr pDb = read(drawingPath(std::string(name) + ".dwg"));
+        WzDbDatabasePtr pDb = sharedRead(drawingPath(std::string(name) + ".dwg"));
         ASSERT_TRUE(pDb);
         const int version = pDb->impl()->m_loadedFileVersion;
         const auto pairs = readDxfPairs(drawingPath(std::string(name) + ".dxf"));
@@ -456,8 +456,8 @@ TEST_F(DwgLoadFixture, CurvesOfTheDrawingsEqualTheirLoadedDxfAndBinaryDxfTwins)
     {
         const std::string base = drawingPath(pair.dwg);
         SCOPED_TRACE(base + pair.twin);
-        WzDbDatabasePtr pDwgDb = read(base + ".dwg");
-        WzDbDatabasePtr pTwinDb = read(base + pair.twin);
+        WzDbDatabasePtr pDwgDb = sharedRead(base + ".dwg");
+        WzDbDatabasePtr pTwinDb = sharedRead(base + pair.twin);
         ASSERT_TRUE(pDwgDb);
         ASSERT_TRUE(pTwinDb);
         const int version = pDwgDb->impl()->m_loadedFileVersion;

@@ -133,7 +133,7 @@ TEST_F(DwgLoadFixture, PolygonAndDonutOutlinesOfEveryReleaseTessellateToTheirAre
         for (const char* rel : kReleases)
         {
             SCOPED_TRACE(rel);
-            WzDbDatabasePtr pDb = read(root + rel + "/" + c.name + ".dwg");
+            WzDbDatabasePtr pDb = sharedRead(root + rel + "/" + c.name + ".dwg");
             ASSERT_TRUE(pDb);
             const auto verts = readLwPolyline(pDb.get());
             ASSERT_GE(verts.size(), 2u);

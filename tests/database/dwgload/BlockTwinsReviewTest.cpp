@@ -96,10 +96,10 @@ TEST_F(DwgLoadFixture, BlockRecordsOfEveryDrawingMatchTheirDxfTwins)
         const std::string dxf = path.substr(0, path.size() - 4) + ".dxf";
         if (!std::filesystem::exists(dxf)) continue;
         SCOPED_TRACE(path);
-        const auto pairs = wztest::readDxfPairs(dxf);
+        const auto& pairs = wztest::readDxfPairs(dxf);
         const std::map<std::uint64_t, TwinBlock> want = twinBlocks(pairs);
         ASSERT_FALSE(want.empty());
-        WzDbDatabasePtr pDb = read(path);
+        WzDbDatabasePtr pDb = sharedRead(path);
         ASSERT_TRUE(pDb);
         const int version = pDb->impl()->m_loadedFileVersion;
         // Twins of 2007 and later hold their texts in UTF-8.

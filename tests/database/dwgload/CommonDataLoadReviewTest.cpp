@@ -32,7 +32,7 @@ std::uint64_t hexValue(const std::string& text) { return std::stoull(text, nullp
 // The entities of the ENTITIES section of a DXF file.
 std::vector<TwinEntity> twinEntities(const std::string& path)
 {
-    const auto pairs = wztest::readDxfPairs(path);
+    const auto& pairs = wztest::readDxfPairs(path);
     std::vector<TwinEntity> out;
     bool inEntities = false;
     for (std::size_t i = 0; i < pairs.size(); ++i)

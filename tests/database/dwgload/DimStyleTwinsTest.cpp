@@ -134,7 +134,7 @@ TEST_F(DwgLoadFixture, DimensionStylesOfEveryDrawingMatchTheirDxfTwins)
         SCOPED_TRACE(path);
         const auto want = twinRecords(wztest::readDxfPairs(dxf));
         if (want.empty()) continue;
-        WzDbDatabasePtr pDb = read(path);
+        WzDbDatabasePtr pDb = sharedRead(path);
         ASSERT_TRUE(pDb);
         const int version = pDb->impl()->m_originalFileVersion;
         WzDbObjectPtr pTableObject = pDb->dimStyleTableId().open(WzDb::kForRead);

@@ -54,7 +54,7 @@ TEST_F(DwgLoadFixture, BlocksWalkInTheDrawOrderOfTheirTwinsSortentsTable)
         const std::string base = testdata() + "/drawings/" + name;
         const std::vector<TwinTable> twins = twinTables(wztest::readDxfPairs(base + ".dxf"));
         ASSERT_FALSE(twins.empty());
-        WzDbDatabasePtr pDb = read(base + ".dwg");
+        WzDbDatabasePtr pDb = sharedRead(base + ".dwg");
         ASSERT_TRUE(pDb);
         for (const TwinTable& twin : twins)
         {

@@ -31,7 +31,7 @@ TEST_F(DwgLoadFixture, EveryDrawingLoads)
         WzDbDatabasePtr pDb;
         try
         {
-            pDb = read(path);
+            pDb = sharedRead(path);
         }
         catch (const WzError& e)
         {
@@ -197,7 +197,7 @@ TEST_F(DwgLoadFixture, DumpedEntitiesExistWithTheirClassAndLayer)
                           layer = dumpValue(text, "Layer");
         if (handle.empty() || className.empty()) continue;
         SCOPED_TRACE(path);
-        WzDbDatabasePtr pDb = read(path);
+        WzDbDatabasePtr pDb = sharedRead(path);
         ASSERT_TRUE(pDb);
         const WzDbObjectId id =
             pDb->objectIdForHandle(WzDbHandle(std::stoull(handle, nullptr, 16)), false);
@@ -242,7 +242,7 @@ TEST_F(DwgLoadFixture, TableRecordNamesMatchTheDxfTwins)
         const std::string dxf = path.substr(0, path.size() - 4) + ".dxf";
         if (!std::filesystem::exists(dxf)) continue;
         SCOPED_TRACE(path);
-        WzDbDatabasePtr pDb = read(path);
+        WzDbDatabasePtr pDb = sharedRead(path);
         ASSERT_TRUE(pDb);
         const wztest::DxfTwin twin = wztest::scanDxfTwin(dxf);
         const std::pair<const char*, WzDbObjectId> tables[] = {
@@ -303,7 +303,7 @@ TEST_F(DwgLoadFixture, HeaderValuesOfLoadedDrawingsMatchTheDxfTwins)
         const std::string dxf = path.substr(0, path.size() - 4) + ".dxf";
         if (!std::filesystem::exists(dxf)) continue;
         SCOPED_TRACE(path);
-        WzDbDatabasePtr pDb = read(path);
+        WzDbDatabasePtr pDb = sharedRead(path);
         ASSERT_TRUE(pDb);
         const wztest::DxfTwin twin = wztest::scanDxfTwin(dxf);
         for (const auto& [name, get] : numbers)

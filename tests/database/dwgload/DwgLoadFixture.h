@@ -17,22 +17,25 @@
 #include "database/registry/WzDwgModule.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzFileStreams.h"
+#include "support/WzSharedDrawings.h"
 #include "support/WzTestSupport.h"
 
 class DwgLoadFixture : public ::testing::Test
 {
 protected:
+    static void SetUpTestSuite() { wztest::keepSharedDrawingsDuringSuite(); }
     void SetUp() override
     {
         m_savedHooks = hostAppHooks();
         WzHostAppHooks hooks = m_savedHooks;
         wzDbSetHostAppHooks(hooks);
         setHostAppHooks(hooks);
-        engineInitialize(&m_system);
+        engineInitialize(wztest::lastingSystemServices());
         m_services.setMeterQuiet(true);
     }
     void TearDown() override
     {
+        wztest::checkSharedDrawingsUnchanged();
         engineUninitialize();
         setHostAppHooks(m_savedHooks);
     }
@@ -44,6 +47,11 @@ protected:
             std::u16string(path.begin(), path.end()).c_str())));
         return WzDbDatabasePtr(dynamic_cast<WzDbDatabase*>(p.get()));
     }
+
+    // The drawing as read() gives it with the services' default settings,
+    // read once for the tests of a suite that only read it (see
+    // WzSharedDrawings.h): a test that changes it fails.
+    static WzDbDatabasePtr sharedRead(const std::string& path) { return wztest::sharedDrawing(path); }
 
     static std::string testdata() { return std::string(WZ_TESTDATA); }
     // The objects of a drawing by handle (every handle below the seed) that

@@ -67,10 +67,10 @@ TEST_F(DwgLoadFixture, LayersOfEveryDrawingMatchTheirDxfTwins)
         const std::string dxf = path.substr(0, path.size() - 4) + ".dxf";
         if (!std::filesystem::exists(dxf)) continue;
         SCOPED_TRACE(path);
-        const auto pairs = wztest::readDxfPairs(dxf);
+        const auto& pairs = wztest::readDxfPairs(dxf);
         const std::map<std::string, TwinLayer> want = twinLayers(pairs);
         ASSERT_FALSE(want.empty());
-        WzDbDatabasePtr pDb = read(path);
+        WzDbDatabasePtr pDb = sharedRead(path);
         ASSERT_TRUE(pDb);
         WzDbObjectPtr pTableObject = pDb->layerTableId().open(WzDb::kForRead);
         auto* pTable = dynamic_cast<WzDbSymbolTable*>(pTableObject.get());

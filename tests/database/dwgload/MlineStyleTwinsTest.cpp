@@ -96,7 +96,7 @@ TEST_F(DwgLoadFixture, MultilineStylesOfEveryDrawingMatchTheirDxfTwins)
         SCOPED_TRACE(path);
         const auto want = twinStyles(wztest::readDxfPairs(dxf));
         if (want.empty()) continue;
-        WzDbDatabasePtr pDb = read(path);
+        WzDbDatabasePtr pDb = sharedRead(path);
         ASSERT_TRUE(pDb);
         for (const auto& [handle, t] : want)
         {
@@ -138,7 +138,7 @@ TEST_F(DwgLoadFixture, MultilineDrawingsHaveTheStandardStyle)
     {
         const std::string path = testdata() + "/drawings/" + release + "/Multiline.dwg";
         SCOPED_TRACE(path);
-        WzDbDatabasePtr pDb = read(path);
+        WzDbDatabasePtr pDb = sharedRead(path);
         ASSERT_TRUE(pDb);
         WzDbObjectPtr pObject = pDb->impl()->m_CMLSTYLE.open(WzDb::kForRead);
         const auto* pStyle = dynamic_cast<const WzDbMlineStyle*>(pObject.get());

@@ -75,7 +75,7 @@ TEST_F(DwgLoadFixture, ProxiesOfEveryDrawingMatchTheirDxfTwins)
         const Twin twin = readTwin(wztest::readDxfPairs(dxf));
         if (twin.proxies.empty()) continue;
         SCOPED_TRACE(path);
-        WzDbDatabasePtr pDb = read(path);
+        WzDbDatabasePtr pDb = sharedRead(path);
         ASSERT_TRUE(pDb);
         for (const auto& [handle, t] : twin.proxies)
         {

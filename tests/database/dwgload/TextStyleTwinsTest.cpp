@@ -71,7 +71,7 @@ TEST_F(DwgLoadFixture, TextStylesOfEveryDrawingMatchTheirDxfTwins)
         SCOPED_TRACE(path);
         const std::map<std::string, TwinStyle> want = twinStyles(wztest::readDxfPairs(dxf));
         ASSERT_FALSE(want.empty());
-        WzDbDatabasePtr pDb = read(path);
+        WzDbDatabasePtr pDb = sharedRead(path);
         ASSERT_TRUE(pDb);
         WzDbObjectPtr pTableObject = pDb->textStyleTableId().open(WzDb::kForRead);
         auto* pTable = dynamic_cast<WzDbSymbolTable*>(pTableObject.get());

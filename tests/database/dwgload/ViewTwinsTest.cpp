@@ -69,7 +69,7 @@ TEST_F(DwgLoadFixture, NamedViewsMatchTheirTwins)
         SCOPED_TRACE(name);
         const std::string base = testdata() + "/drawings/" + name;
         const auto twins = twinRecords(wztest::readDxfPairs(base + ".dxf"), "VIEW");
-        WzDbDatabasePtr pDb = read(base + ".dwg");
+        WzDbDatabasePtr pDb = sharedRead(base + ".dwg");
         ASSERT_TRUE(pDb);
         for (const Groups& g : twins)
         {
@@ -130,7 +130,7 @@ TEST_F(DwgLoadFixture, ActiveViewportsMatchTheirTwins)
         // The twins were saved from windows of other sizes: the view window
         // (centre, height, aspect) differs and is not compared.
         const Groups& g = *pActive;
-        WzDbDatabasePtr pDb = read(path);
+        WzDbDatabasePtr pDb = sharedRead(path);
         ASSERT_TRUE(pDb);
         WzDbObjectPtr pTableObject = pDb->viewportTableId().open(WzDb::kForRead);
         auto* pTable = dynamic_cast<WzDbViewportTable*>(pTableObject.get());
@@ -177,13 +177,13 @@ TEST_F(DwgLoadFixture, OlderDrawingsBringTheirViewportRoundTripBack)
         SCOPED_TRACE(name);
         const std::string base = testdata() + "/drawings/" + name;
         // The twin keeps the 2007 fields under the whole-area corner key.
-        const auto pairs = wztest::readDxfPairs(base + ".dxf");
+        const auto& pairs = wztest::readDxfPairs(base + ".dxf");
         std::string visualStyle;
         for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
             if (pairs[i].first == 102 && pairs[i].second == "VTR_0.000_0.000_1.000_1.000_VISUALSTYLE")
                 visualStyle = pairs[i + 1].second;
         ASSERT_FALSE(visualStyle.empty());
-        WzDbDatabasePtr pDb = read(base + ".dwg");
+        WzDbDatabasePtr pDb = sharedRead(base + ".dwg");
         ASSERT_TRUE(pDb);
         WzDbObjectPtr pTableObject = pDb->viewportTableId().open(WzDb::kForRead);
         auto* pTable = dynamic_cast<WzDbViewportTable*>(pTableObject.get());
@@ -216,7 +216,7 @@ TEST_F(DwgLoadFixture, ViewportEntityHeaderRecordsSayWhichViewportsAreOn)
         std::map<std::uint64_t, bool> on;
         for (const Groups& g : twinRecords(wztest::readDxfPairs(base + ".dxf"), "VIEWPORT"))
             on[std::stoull(g.find(5)->second, nullptr, 16)] = number(g, 68) != 0.0;
-        WzDbDatabasePtr pDb = read(base + ".dwg");
+        WzDbDatabasePtr pDb = sharedRead(base + ".dwg");
         ASSERT_TRUE(pDb);
         const WzDbObjectId tableId = pDb->impl()->m_vxTableId;
         WzDbObjectPtr pTableObject = tableId.open(WzDb::kForRead);

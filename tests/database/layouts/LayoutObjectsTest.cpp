@@ -904,7 +904,7 @@ TEST_F(DwgLoadFixture, AnR12ViewportTakesItsViewFromItsMviewData)
     WzDbDatabasePtr pDb = read(testdata() + "/drawings/example_r12.dxf");
     ASSERT_TRUE(pDb);
     // The twin's MVIEW groups: the view height is the eighth item.
-    const auto pairs = wztest::readDxfPairs(testdata() + "/drawings/example_r12.dxf");
+    const auto& pairs = wztest::readDxfPairs(testdata() + "/drawings/example_r12.dxf");
     std::string handle;
     double viewHeight = 0.0;
     for (std::size_t i = 0; i + 1 < pairs.size(); ++i)

@@ -34,7 +34,7 @@ struct TwinRecord
 
 inline std::vector<TwinRecord> twinRecordsOf(const std::string& path, const std::string& kind)
 {
-    const auto pairs = wztest::readDxfPairs(path);
+    const auto& pairs = wztest::readDxfPairs(path);
     std::vector<TwinRecord> out;
     for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
     {

@@ -60,7 +60,7 @@ TEST_F(DwgLoadFixture, EveryTwinDrawingsLayoutsAndViewportsMatchTheirDxf)
         const auto layoutRecords = twinRecordsOf(input.twin, "LAYOUT");
         const auto viewportRecords = twinRecordsOf(input.twin, "VIEWPORT");
         if (layoutRecords.empty() && viewportRecords.empty()) continue;
-        WzDbDatabasePtr pDb = read(input.read);
+        WzDbDatabasePtr pDb = sharedRead(input.read);
         ASSERT_TRUE(pDb);
         ++drawings;
         for (const TwinRecord& r : layoutRecords)

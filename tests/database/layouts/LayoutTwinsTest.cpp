@@ -41,7 +41,7 @@ TEST_F(DwgLoadFixture, LayoutsAndPlotSettingsMatchTheirTwins)
     {
         SCOPED_TRACE(input.path);
         const std::string base = testdata() + "/drawings/" + input.name;
-        WzDbDatabasePtr pDb = read(testdata() + "/drawings/" + input.path);
+        WzDbDatabasePtr pDb = sharedRead(testdata() + "/drawings/" + input.path);
         ASSERT_TRUE(pDb);
         for (const TwinRecord& r : twinRecordsOf(base + ".dxf", "LAYOUT"))
         {
@@ -81,7 +81,7 @@ TEST_F(DwgLoadFixture, ViewportsMatchTheirTwins)
     {
         SCOPED_TRACE(input.path);
         const std::string base = testdata() + "/drawings/" + input.name;
-        WzDbDatabasePtr pDb = read(testdata() + "/drawings/" + input.path);
+        WzDbDatabasePtr pDb = sharedRead(testdata() + "/drawings/" + input.path);
         ASSERT_TRUE(pDb);
         const bool r14Dwg = input.path.find("_r1") != std::string::npos;
         for (const TwinRecord& r : twinRecordsOf(base + ".dxf", "VIEWPORT"))

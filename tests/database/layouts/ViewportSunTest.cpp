@@ -74,8 +74,8 @@ TEST_F(DwgLoadFixture, SunsOfRealDrawingsReadAlikeFromDwgAndDxf)
     int compared = 0;
     for (const char* name : {"example_2007", "example_2010", "example_2013", "example_2018"})
     {
-        const WzDbDatabasePtr pDwg = read(testdata() + "/drawings/" + name + ".dwg");
-        const WzDbDatabasePtr pDxf = read(testdata() + "/drawings/" + name + ".dxf");
+        const WzDbDatabasePtr pDwg = sharedRead(testdata() + "/drawings/" + name + ".dwg");
+        const WzDbDatabasePtr pDxf = sharedRead(testdata() + "/drawings/" + name + ".dxf");
         ASSERT_TRUE(pDwg && pDxf) << name;
         const WzDbSunPtr pA = activeRecordSun(pDwg.get()), pB = activeRecordSun(pDxf.get());
         if (!pA || !pB)

@@ -33,11 +33,11 @@ TEST_F(DwgLoadFixture, OlderViewportsHoldTheViewDataOfTheirTwins)
     for (const char* name : {"example_r13", "example_r14"})
     {
         const std::string base = testdata() + "/drawings/" + name;
-        const auto pairs = wztest::readDxfPairs(base + ".dxf");
+        const auto& pairs = wztest::readDxfPairs(base + ".dxf");
         for (const char* ext : {".dwg", ".dxf"})
         {
             SCOPED_TRACE(std::string(name) + ext);
-            WzDbDatabasePtr pDb = read(base + ext);
+            WzDbDatabasePtr pDb = sharedRead(base + ext);
             ASSERT_TRUE(pDb);
             for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
             {

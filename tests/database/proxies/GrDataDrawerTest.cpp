@@ -598,7 +598,7 @@ std::string comparable(const std::string& call, const std::string& expected)
 std::map<std::uint64_t, std::vector<std::uint8_t>> dxfGraphics(const std::string& path)
 {
     std::map<std::uint64_t, std::vector<std::uint8_t>> out;
-    const auto pairs = wztest::readDxfPairs(path);
+    const auto& pairs = wztest::readDxfPairs(path);
     for (std::size_t i = 0; i < pairs.size(); ++i)
     {
         if (pairs[i].first != 0 || pairs[i].second != "ACAD_PROXY_ENTITY") continue;

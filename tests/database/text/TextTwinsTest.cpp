@@ -77,7 +77,7 @@ struct TwinRecord
 
 std::vector<TwinRecord> twinTexts(const std::string& path)
 {
-    const auto pairs = wztest::readDxfPairs(path);
+    const auto& pairs = wztest::readDxfPairs(path);
     std::vector<TwinRecord> out;
     for (std::size_t i = 0; i < pairs.size(); ++i)
     {
