@@ -8,7 +8,11 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/dimensions/WzDimVarAudit.h"
 #include "database/dimensions/WzDbDimensionImpl.h"
+#include "database/dimensions/WzDbDimStyleTableRecord.h"
+#include "database/dimensions/overrides/WzDimVarOverrides.h"
 #include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "runtime/WzDbHostAppServices.h"
 #include "geometry/base/WzGeScale3d.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "runtime/WzError.h"
@@ -83,24 +87,108 @@ void WzDbDimension::setDimBlockId(const WzDbObjectId& blockId, bool singleUse)
 
 bool WzDbDimension::isSingleUseBlock() const { return dimRead(this)->m_singleUseBlock; }
 WzDbObjectId WzDbDimension::dimensionStyle() const { return dimRead(this)->m_dimStyleId; }
-void WzDbDimension::setDimensionStyle(const WzDbObjectId& styleId) { dimWrite(this)->m_dimStyleId = styleId; }
+namespace
+{
+// The style record of an id, open for write; null for the null id or one
+// that does not open (another class throws).
+WzSmartPtr<WzDbDimStyleTableRecord> styleForReactors(const WzDbObjectId& styleId)
+{
+    WzDbObjectPtr pObject;
+    if (styleId.isNull() || styleId.openObject(pObject, WzDb::kForWrite, false) != eOk || !pObject)
+        return WzSmartPtr<WzDbDimStyleTableRecord>();
+    return checkedCast<WzDbDimStyleTableRecord>(pObject.get());
+}
+
+WzSmartPtr<WzDbDimStyleTableRecord> styleForRead(const WzDbObjectId& styleId)
+{
+    WzDbObjectPtr pObject;
+    if (styleId.isNull() || styleId.openObject(pObject, WzDb::kForRead, false) != eOk || !pObject)
+        return WzSmartPtr<WzDbDimStyleTableRecord>();
+    return tryCast<WzDbDimStyleTableRecord>(pObject.get());
+}
+} // namespace
+
+void WzDbDimension::setDimensionStyle(const WzDbObjectId& styleId)
+{
+    const WzDbObjectId old = dimRead(this)->m_dimStyleId;
+    if (styleId == old) return;
+    if (!isNewlyCreated() && database())
+    {
+        const WzSmartPtr<WzDbDimStyleTableRecord> pNew = styleForReactors(styleId);
+        if (const WzSmartPtr<WzDbDimStyleTableRecord> pOld = styleForReactors(old))
+            pOld->removePersistentReactor(objectId());
+        if (pNew) pNew->addPersistentReactor(objectId());
+    }
+    dimWrite(this)->m_dimStyleId = styleId;
+}
+
+WzDbObjectId WzDbDimension::dimLineLinetype() const
+{
+    if (const WzDbObjectId id = getDimltype(); !id.isNull()) return id;
+    const WzSmartPtr<WzDbDimStyleTableRecord> p = styleForRead(dimensionStyle());
+    return p ? p->peekDimltype() : WzDbObjectId();
+}
+
+WzDbObjectId WzDbDimension::extLine1Linetype() const
+{
+    if (const WzDbObjectId id = getDimltex1(); !id.isNull()) return id;
+    const WzSmartPtr<WzDbDimStyleTableRecord> p = styleForRead(dimensionStyle());
+    return p ? p->peekDimltex1() : WzDbObjectId();
+}
+
+WzDbObjectId WzDbDimension::extLine2Linetype() const
+{
+    if (const WzDbObjectId id = getDimltex2(); !id.isNull()) return id;
+    const WzSmartPtr<WzDbDimStyleTableRecord> p = styleForRead(dimensionStyle());
+    return p ? p->peekDimltex2() : WzDbObjectId();
+}
+
+void WzDbDimension::subClose()
+{
+    WzDbDatabase* pDb = database();
+    if (isWriteEnabled() && pDb && !pDb->isReadingFile() && !isUndoing() && !isCloneInProgress())
+    {
+        // A failure here must not keep the dimension from closing: what it
+        // would have changed stays as it was.
+        try
+        {
+            const WzDbObjectId styleId = dimRead(this)->m_dimStyleId;
+            if (isErased())
+            {
+                if (eraseStatusChanged())
+                    if (const WzSmartPtr<WzDbDimStyleTableRecord> p = styleForReactors(styleId))
+                        p->removePersistentReactor(objectId());
+            }
+            else
+            {
+                if ((isNewlyCreated() || isModified()) && std::fabs(getDimscale()) <= 1e-10)
+                {
+                    auto* pImpl = static_cast<WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(this));
+                    const bool graphics = pImpl->isSet(WzDbObjectImpl::kGraphicsChanged);
+                    setDimscaleOverride(this, 1.0, false);
+                    if (!graphics) pImpl->clearFlags(WzDbObjectImpl::kGraphicsChanged);
+                }
+                if (isNewlyCreated() || eraseStatusChanged())
+                    if (const WzSmartPtr<WzDbDimStyleTableRecord> p = styleForReactors(styleId))
+                        if (!p->hasPersistentReactor(objectId())) p->addPersistentReactor(objectId());
+            }
+        }
+        catch (const WzError&)
+        {
+            if (WzDbHostAppServices* pServices = pDb->appServices()) pServices->warning(objectId().stub(), eInvalidInput);
+        }
+    }
+    WzDbEntity::subClose();
+}
 WzGeVector3d WzDbDimension::normal() const { return dimRead(this)->m_normal; }
 double WzDbDimension::elevation() const { return dimRead(this)->m_elevation; }
 WzString WzDbDimension::dimensionText() const { return dimRead(this)->m_dimensionText; }
 
-WzGePoint3d WzDbDimension::textPosition() const
-{
-    const WzDbDimensionImpl* p = dimRead(this);
-    return wzcurves::ecsToWorld(p->m_normal, WzGePoint3d(p->m_textPosition.x, p->m_textPosition.y, p->m_elevation));
-}
-
-double WzDbDimension::textRotation() const { return dimRead(this)->m_textRotation; }
 double WzDbDimension::horizontalRotation() const { return dimRead(this)->m_horizontalRotation; }
 double WzDbDimension::measurement() const { return dimRead(this)->m_measurement; }
 int WzDbDimension::textAttachment() const { return dimRead(this)->m_textAttachment; }
 int WzDbDimension::textLineSpacingStyle() const { return dimRead(this)->m_textLineSpacingStyle; }
 double WzDbDimension::textLineSpacingFactor() const { return dimRead(this)->m_textLineSpacingFactor; }
-bool WzDbDimension::isUsingDefaultTextPosition() const { return !dimRead(this)->m_userDefinedTextPosition; }
 
 void WzDbDimension::setBlockPosition(const WzGePoint3d& world) { dimWrite(this)->setBlockPositionFromWorld(world); }
 

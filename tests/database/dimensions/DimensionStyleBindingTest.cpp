@@ -1,0 +1,110 @@
+// A dimension's bond with its style: the style's persistent reactors follow
+// the dimension, a zero DIMSCALE becomes 1.0 when a new or changed dimension
+// is closed, and the linetypes of the block rebuild fall back to the style.
+
+#include "DimensionFixture.h"
+
+#include "database/dimensions/WzDbDimStyleTableRecord.h"
+#include "database/dimensions/kinds/WzDbRotatedDimension.h"
+#include "database/dimensions/overrides/WzDimVarOverrides.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "runtime/WzResBuf.h"
+
+namespace dimension_style_binding_test
+{
+class DimensionStyleBindingTest : public dimension_test::DimensionDrawingTest
+{
+protected:
+    WzDbObjectId newStyle(const char16_t* name, double dimscale)
+    {
+        WzRxObjectPtr p = wzDbClassDesc(WzDbClass::AcDbDimStyleTableRecord)->createObject();
+        const WzDbDimStyleTableRecordPtr pStyle = checkedCast<WzDbDimStyleTableRecord>(p.get());
+        pStyle->setName(WzString(name));
+        pStyle->setDIMSCALE(dimscale);
+        WzDbObjectPtr pTable = m_pDb->dimStyleTableId().openOrThrow(WzDb::kForWrite);
+        return checkedCast<WzDbSymbolTable>(pTable.get())->add(pStyle.get());
+    }
+    // A dimension of model space on a style, closed.
+    WzDbObjectId newDimension(const WzDbObjectId& styleId)
+    {
+        const WzSmartPtr<WzDbRotatedDimension> p = WzDbRotatedDimension::createObject();
+        const WzDbObjectId id = m_pDb->addObject(p.get(), m_pDb->modelSpaceBlockId());
+        p->setDimensionStyle(styleId);
+        return id;
+    }
+    static bool reacts(const WzDbObjectId& styleId, const WzDbObjectId& id)
+    {
+        return styleId.openOrThrow(WzDb::kForRead)->hasPersistentReactor(id);
+    }
+};
+
+TEST_F(DimensionStyleBindingTest, TheStylesReactorsFollowTheDimension)
+{
+    const WzDbObjectId first = newStyle(u"First", 1.0), second = newStyle(u"Second", 1.0);
+    const WzDbObjectId id = newDimension(first);
+    // A new dimension joins its style when it is closed.
+    EXPECT_TRUE(reacts(first, id));
+    {
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbDimension>(p.get())->setDimensionStyle(second);
+    }
+    EXPECT_FALSE(reacts(first, id));
+    EXPECT_TRUE(reacts(second, id));
+    {
+        // The same style again changes nothing.
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbDimension>(p.get())->setDimensionStyle(second);
+        EXPECT_TRUE(reacts(second, id));
+    }
+    {
+        // An id of another class is refused before anything changes.
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+        EXPECT_THROW(checkedCast<WzDbDimension>(p.get())->setDimensionStyle(m_pDb->layerZeroId()), WzError);
+        EXPECT_EQ(checkedCast<WzDbDimension>(p.get())->dimensionStyle(), second);
+    }
+    {
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+        EXPECT_EQ(p->erase(), eOk);
+    }
+    EXPECT_FALSE(reacts(second, id));
+}
+
+TEST_F(DimensionStyleBindingTest, AZeroDimscaleBecomesOneWhenANewOrChangedDimensionCloses)
+{
+    const WzDbObjectId zero = newStyle(u"Zero", 0.0);
+    const WzDbObjectId id = newDimension(zero);
+    {
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForRead);
+        const WzResBufPtr pOverride = getDimVarOverride(p.get(), 40);
+        ASSERT_TRUE(pOverride);
+        EXPECT_EQ(pOverride->doubleValue(), 1.0);
+    }
+    // A changed dimension gets it again when it closes.
+    {
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+        removeDimVarOverride(p.get(), 40);
+    }
+    {
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForRead);
+        EXPECT_EQ(checkedCast<WzDbDimension>(p.get())->getDimscale(), 1.0);
+    }
+}
+
+TEST_F(DimensionStyleBindingTest, RebuildLinetypesFallBackToTheStyle)
+{
+    const WzDbObjectId styleId = newStyle(u"Dashed", 1.0);
+    const WzDbObjectId continuous = m_pDb->continuousLinetypeId();
+    {
+        WzDbObjectPtr p = styleId.openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbDimStyleTableRecord>(p.get())->setDIMLTEX1(continuous);
+    }
+    const WzDbObjectId id = newDimension(styleId);
+    WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+    auto* pDim = checkedCast<WzDbDimension>(p.get()).get();
+    EXPECT_TRUE(pDim->dimLineLinetype().isNull());
+    EXPECT_EQ(pDim->extLine1Linetype(), continuous);
+    pDim->setDimltex2(m_pDb->byLayerLinetypeId());
+    EXPECT_EQ(pDim->extLine2Linetype(), m_pDb->byLayerLinetypeId());
+}
+} // namespace dimension_style_binding_test
