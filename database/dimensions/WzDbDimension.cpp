@@ -12,6 +12,7 @@
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "geometry/base/WzGeScale3d.h"
 #include "geometry/surfaces/WzGePlane.h"
@@ -227,6 +228,38 @@ WzResult WzDbDimension::getPlane(WzGePlane& plane, int& planarity) const
     return eOk;
 }
 
+namespace
+{
+// The effective text style: null, or an id that opens no text style record,
+// is one error; fixing makes it the drawing's first text style, written as
+// an override. Answers the errors found.
+std::int32_t auditDimensionTextStyle(WzDbDimension* pDim, WzAuditInfo* pAuditInfo)
+{
+    WzDbDatabase* pDb = pDim->database();
+    if (!pDb) return 0;
+    const WzRxObjectPtr pNew = wzDbClassDesc(WzDbClass::AcDbDimStyleTableRecord)->createObject();
+    const WzSmartPtr<WzDbDimStyleTableRecord> pEffective = checkedCast<WzDbDimStyleTableRecord>(pNew.get());
+    getDimstyleData(pDim, pEffective.get());
+    const WzDbObjectId textStyle = pEffective->dimtxsty();
+    std::uint32_t text = 0;
+    WzDbObjectPtr pObject;
+    if (textStyle.isNull())
+        text = eDimensionTextStyleIdIsNull;
+    else if (textStyle.openObject(pObject, WzDb::kForRead, false) != eOk ||
+             !dynamic_cast<const WzDbTextStyleTableRecord*>(pObject.get()))
+        text = eDimensionTextStyleTableRecord;
+    if (text == 0) return 0;
+    pAuditInfo->reportError(pDim, WzString(messageText(text)), WzString(messageText(eInvalid)),
+                            WzString(messageText(eSetToDefault)));
+    if (pAuditInfo->fixErrors() && (pDim->isWriteEnabled() || pDim->upgradeOpen() == eOk))
+    {
+        pEffective->setDIMTXSTY(pDb->firstTextStyleId());
+        setDimstyleData(pDim->dimensionStyle(), pDim, pEffective.get());
+    }
+    return 1;
+}
+} // namespace
+
 void WzDbDimension::audit(WzAuditInfo* pAuditInfo)
 {
     WzDbEntity::audit(pAuditInfo);
@@ -242,6 +275,17 @@ void WzDbDimension::audit(WzAuditInfo* pAuditInfo)
                             {&p->m_obliqueAngle, eDimensionObliqueAngle},
                             {&p->m_textRotation, eDimensionTextRotation}};
     std::int32_t found = 0;
+    // The text style last: a dimension whose style does not open keeps it.
+    std::int32_t textStyleErrors = 0;
+    try
+    {
+        textStyleErrors = auditDimensionTextStyle(this, pAuditInfo);
+    }
+    catch (const WzError&)
+    {
+        // A style that does not open as a dimension style: nothing to write
+        // the override against; the entity audit reports the style itself.
+    }
     for (const Angle& a : angles)
     {
         // Not a number counts as beyond the bound.
@@ -249,6 +293,11 @@ void WzDbDimension::audit(WzAuditInfo* pAuditInfo)
         ++found;
         pAuditInfo->reportError(this, formatMessageArgs(a.text, *a.field), WzString(messageText(eInvalid)),
                                 WzString(messageText(eSetToZero)));
+    }
+    if (textStyleErrors != 0)
+    {
+        pAuditInfo->errorsFound(textStyleErrors);
+        if (pAuditInfo->fixErrors()) pAuditInfo->errorsFixed(textStyleErrors);
     }
     if (found == 0) return;
     pAuditInfo->errorsFound(found);

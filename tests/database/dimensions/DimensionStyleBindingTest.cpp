@@ -4,6 +4,7 @@
 
 #include "DimensionFixture.h"
 
+#include "database/audit/WzDbAuditInfo.h"
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
@@ -29,6 +30,7 @@ protected:
     WzDbObjectId newDimension(const WzDbObjectId& styleId)
     {
         const WzSmartPtr<WzDbRotatedDimension> p = WzDbRotatedDimension::createObject();
+        p->applyDatabaseDefaults(m_pDb.get());
         const WzDbObjectId id = m_pDb->addObject(p.get(), m_pDb->modelSpaceBlockId());
         p->setDimensionStyle(styleId);
         return id;
@@ -106,5 +108,51 @@ TEST_F(DimensionStyleBindingTest, RebuildLinetypesFallBackToTheStyle)
     EXPECT_EQ(pDim->extLine1Linetype(), continuous);
     pDim->setDimltex2(m_pDb->byLayerLinetypeId());
     EXPECT_EQ(pDim->extLine2Linetype(), m_pDb->byLayerLinetypeId());
+}
+TEST_F(DimensionStyleBindingTest, AuditRepairsAnEffectiveTextStyleThatNamesNoTextStyle)
+{
+    const WzDbObjectId styleId = newStyle(u"NoText", 1.0);
+    {
+        WzDbObjectPtr p = styleId.openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbDimStyleTableRecord>(p.get())->setDIMTXSTY(WzDbObjectId());
+    }
+    // A layer as the text style override is refused by the override audit
+    // too (fixing it to null first); the text style check then reports the
+    // effective value it sees.
+    struct Case
+    {
+        const char* what;
+        bool layerOverride;
+        bool fix;
+        int errors;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"null", false, false, 1, "Dimension TextStyle Id is Null"},
+        {"null, fixed", false, true, 1, "Dimension TextStyle Id is Null"},
+        {"a layer", true, false, 2, "Dimension TextStyleTableRecord"},
+        {"a layer, fixed", true, true, 2, "Dimension TextStyle Id is Null"},
+    };
+    for (const Case& c : cases)
+    {
+        const WzDbObjectId id = newDimension(styleId);
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+        auto* pDim = checkedCast<WzDbDimension>(p.get()).get();
+        if (c.layerOverride) setDimtxstyOverride(pDim, m_pDb->layerZeroId(), false);
+        WzDbAuditInfo audit;
+        audit.setFixErrors(c.fix);
+        pDim->audit(&audit);
+        EXPECT_EQ(audit.errorCount(), c.errors) << c.what;
+        EXPECT_EQ(audit.fixCount(), c.fix ? c.errors : 0) << c.what;
+        ASSERT_EQ(audit.reportLines().size(), std::size_t(c.errors)) << c.what;
+        EXPECT_EQ(wztest::narrow(audit.reportLines().back().value), c.text) << c.what;
+        const WzDbObjectId expected =
+            c.fix ? m_pDb->firstTextStyleId() : (c.layerOverride ? m_pDb->layerZeroId() : WzDbObjectId());
+        EXPECT_EQ(pDim->getDimtxsty(), expected) << c.what;
+        // Once fixed, a second audit finds nothing.
+        WzDbAuditInfo again;
+        pDim->audit(&again);
+        EXPECT_EQ(again.errorCount(), c.fix ? 0 : c.errors) << c.what;
+    }
 }
 } // namespace dimension_style_binding_test
