@@ -264,8 +264,21 @@ void WzDbDimension::audit(WzAuditInfo* pAuditInfo)
 {
     WzDbEntity::audit(pAuditInfo);
     if (!pAuditInfo) return;
-    auditDimVarOverrides(pAuditInfo, this);
     auto* p = static_cast<WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(this));
+    const WzDbObjectId replacement = auditDimStyleReference(pAuditInfo, this, p->m_dimStyleId);
+    if (!replacement.isNull() && (isWriteEnabled() || upgradeOpen() == eOk))
+    {
+        // The drawing's variables as overrides against the new style, so the
+        // dimension looks as the drawing's current settings say.
+        const WzRxObjectPtr pNew = wzDbClassDesc(WzDbClass::AcDbDimStyleTableRecord)->createObject();
+        const WzSmartPtr<WzDbDimStyleTableRecord> pCurrent = checkedCast<WzDbDimStyleTableRecord>(pNew.get());
+        database()->getDimstyleData(pCurrent.get());
+        // The old id opens no style: nothing to leave; the new style reacts.
+        p->m_dimStyleId = WzDbObjectId();
+        setDimensionStyle(replacement);
+        setDimstyleData(replacement, this, pCurrent.get());
+    }
+    auditDimVarOverrides(pAuditInfo, this);
     struct Angle
     {
         double* field;

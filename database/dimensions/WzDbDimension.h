@@ -29,6 +29,9 @@ class WzDbDimension : public WzDbEntity
     void setDimensionStyle(const WzDbObjectId& styleId);
     WzGeVector3d normal() const;
     double elevation() const;
+    // Moves the definition point and the kind's points to the elevation in
+    // the plane of the normal (a non-finite elevation throws eInvalidInput).
+    void setElevation(double elevation);
     WzString dimensionText() const;
     // --- per annotation scale: an annotative dimension answers the context
     // data of the current scale when that is not the default one (a scale-own

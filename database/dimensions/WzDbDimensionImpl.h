@@ -47,6 +47,12 @@ public:
     // of a dimension outside a database and the per-scale data; each kind
     // then moves its own points.
     virtual WzResult transformBy(const WzGeMatrix3d& xform, bool rotateHorizontal);
+    // Moves the definition point to the elevation in the plane (world to
+    // object, new z, back) and stores the elevation; each kind then moves
+    // its own points the same way.
+    virtual void setElevation(double elevation, const WzGeMatrix3d& worldToObject, const WzGeMatrix3d& objectToWorld);
+    static void movePointToElevation(WzGePoint3d& point, double elevation, const WzGeMatrix3d& worldToObject,
+                                     const WzGeMatrix3d& objectToWorld);
 
     // Every field of this record (not those of the entity or the kind).
     void copyDimensionFields(const WzDbDimensionImpl& from);

@@ -7,6 +7,7 @@
 class WzDbAlignedDimensionImpl : public WzDbDimensionImpl
 {
 public:
+    void setElevation(double elevation, const WzGeMatrix3d& worldToObject, const WzGeMatrix3d& objectToWorld) override;
     std::uint8_t kindCode() const noexcept override { return 1; }
     WzResult transformBy(const WzGeMatrix3d& xform, bool rotateHorizontal) override;
     bool hasOwnR12Reader() const noexcept override { return true; }
@@ -29,6 +30,7 @@ public:
 class WzDb3PointAngularDimensionImpl : public WzDbDimensionImpl
 {
 public:
+    void setElevation(double elevation, const WzGeMatrix3d& worldToObject, const WzGeMatrix3d& objectToWorld) override;
     std::uint8_t kindCode() const noexcept override { return 5; }
     WzResult transformBy(const WzGeMatrix3d& xform, bool rotateHorizontal) override;
     bool hasOwnR12Reader() const noexcept override { return true; }
@@ -56,6 +58,7 @@ public:
 class WzDbRadialDimensionImpl : public WzDbDimensionImpl
 {
 public:
+    void setElevation(double elevation, const WzGeMatrix3d& worldToObject, const WzGeMatrix3d& objectToWorld) override;
     std::uint8_t kindCode() const noexcept override { return 4; }
     WzResult transformBy(const WzGeMatrix3d& xform, bool rotateHorizontal) override;
     bool hasOwnR12Reader() const noexcept override { return true; }
@@ -74,6 +77,7 @@ public:
 class WzDbOrdinateDimensionImpl : public WzDbDimensionImpl
 {
 public:
+    void setElevation(double elevation, const WzGeMatrix3d& worldToObject, const WzGeMatrix3d& objectToWorld) override;
     std::uint8_t kindCode() const noexcept override { return 6; }
     WzResult transformBy(const WzGeMatrix3d& xform, bool rotateHorizontal) override;
     bool hasOwnR12Reader() const noexcept override { return true; }

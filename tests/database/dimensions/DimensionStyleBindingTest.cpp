@@ -6,6 +6,7 @@
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
+#include "database/dimensions/WzDbDimensionImpl.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
 #include "database/registry/WzDbClassTable.h"
@@ -153,6 +154,64 @@ TEST_F(DimensionStyleBindingTest, AuditRepairsAnEffectiveTextStyleThatNamesNoTex
         WzDbAuditInfo again;
         pDim->audit(&again);
         EXPECT_EQ(again.errorCount(), c.fix ? 0 : c.errors) << c.what;
+    }
+}
+TEST_F(DimensionStyleBindingTest, AuditReplacesAStyleIdThatOpensNoStyleAndKeepsTheDrawingsLook)
+{
+    m_pDb->setDIMASZ(0.7);  // the drawing's current value; the first style keeps its own
+    const WzDbObjectId first = m_pDb->firstDimStyleId();
+    WzString firstName;
+    double firstDimasz = 0.0;
+    {
+        WzDbObjectPtr p = first.openOrThrow(WzDb::kForRead);
+        const auto* pFirst = checkedCast<WzDbDimStyleTableRecord>(p.get()).get();
+        firstName = pFirst->getName();
+        firstDimasz = pFirst->dimasz();
+    }
+    ASSERT_NE(firstDimasz, 0.7);
+    const WzDbObjectId erased = newStyle(u"Gone", 1.0);
+    erased.openOrThrow(WzDb::kForWrite)->erase();
+    struct Case
+    {
+        const char* what;
+        WzDbObjectId styleId;
+        bool fix;
+    };
+    const Case cases[] = {
+        {"null", WzDbObjectId(), false},      {"null, fixed", WzDbObjectId(), true},
+        {"a layer", m_pDb->layerZeroId(), false}, {"a layer, fixed", m_pDb->layerZeroId(), true},
+        {"erased, fixed", erased, true},
+    };
+    for (const Case& c : cases)
+    {
+        const WzDbObjectId id = newDimension(first);
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+        auto* pDim = checkedCast<WzDbDimension>(p.get()).get();
+        static_cast<WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(pDim))->m_dimStyleId = c.styleId;
+        WzDbAuditInfo audit;
+        audit.setFixErrors(c.fix);
+        pDim->audit(&audit);
+        EXPECT_EQ(audit.errorCount(), 1) << c.what;
+        EXPECT_EQ(audit.fixCount(), c.fix ? 1 : 0) << c.what;
+        ASSERT_EQ(audit.reportLines().size(), 1u) << c.what;
+        const auto& line = audit.reportLines()[0];
+        EXPECT_EQ(wztest::narrow(line.value), "DimensionStyle " + wztest::narrow(WzDbObjectId::handleText(c.styleId)))
+            << c.what;
+        EXPECT_EQ(wztest::narrow(line.validation), "Invalid") << c.what;
+        EXPECT_EQ(line.defaultValue, firstName) << c.what;
+        EXPECT_EQ(pDim->dimensionStyle(), c.fix ? first : c.styleId) << c.what;
+        if (!c.fix) continue;
+        // The drawing's variables became overrides against the new style.
+        EXPECT_EQ(pDim->getDimasz(), 0.7) << c.what;
+        {
+            WzDbObjectPtr pStyle = first.openOrThrow(WzDb::kForRead);
+            EXPECT_EQ(checkedCast<WzDbDimStyleTableRecord>(pStyle.get())->dimasz(), firstDimasz) << c.what;
+        }
+        EXPECT_TRUE(reacts(first, id)) << c.what;
+        WzDbAuditInfo again;
+        again.setFixErrors(true);
+        pDim->audit(&again);
+        EXPECT_EQ(again.errorCount(), 0) << c.what;
     }
 }
 } // namespace dimension_style_binding_test
