@@ -265,7 +265,10 @@ void WzDbDimension::audit(WzAuditInfo* pAuditInfo)
     WzDbEntity::audit(pAuditInfo);
     if (!pAuditInfo) return;
     auto* p = static_cast<WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(this));
-    const WzDbObjectId replacement = auditDimStyleReference(pAuditInfo, this, p->m_dimStyleId);
+    // A null style id is the drawing's first style (R12 drawings store none):
+    // only an id that names something else is an error.
+    const WzDbObjectId replacement =
+        p->m_dimStyleId.isNull() ? WzDbObjectId() : auditDimStyleReference(pAuditInfo, this, p->m_dimStyleId);
     if (!replacement.isNull() && (isWriteEnabled() || upgradeOpen() == eOk))
     {
         // The drawing's variables as overrides against the new style, so the

@@ -178,10 +178,22 @@ TEST_F(DimensionStyleBindingTest, AuditReplacesAStyleIdThatOpensNoStyleAndKeepsT
         bool fix;
     };
     const Case cases[] = {
-        {"null", WzDbObjectId(), false},      {"null, fixed", WzDbObjectId(), true},
-        {"a layer", m_pDb->layerZeroId(), false}, {"a layer, fixed", m_pDb->layerZeroId(), true},
+        {"a layer", m_pDb->layerZeroId(), false},
+        {"a layer, fixed", m_pDb->layerZeroId(), true},
         {"erased, fixed", erased, true},
     };
+    {
+        // A null id stands for the first style: nothing to report.
+        const WzDbObjectId id = newDimension(first);
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+        auto* pDim = checkedCast<WzDbDimension>(p.get()).get();
+        static_cast<WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(pDim))->m_dimStyleId = WzDbObjectId();
+        WzDbAuditInfo audit;
+        audit.setFixErrors(true);
+        pDim->audit(&audit);
+        EXPECT_EQ(audit.errorCount(), 0);
+        EXPECT_TRUE(pDim->dimensionStyle().isNull());
+    }
     for (const Case& c : cases)
     {
         const WzDbObjectId id = newDimension(first);
