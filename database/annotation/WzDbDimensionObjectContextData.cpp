@@ -457,6 +457,8 @@ void WzDbAngularDimensionObjectContextData::takePoints(const WzDbDimension* pDim
         setPoint(0, pTwoLine->m_arcPoint);
     else if (dynamic_cast<const WzDb3PointAngularDimension*>(pDimension))
         setPoint(0, commonOf(pDimension).m_definitionPoint);
+    else if (const auto* pArc = dimensionRecordOf<WzDbArcDimensionImpl>(pDimension))
+        setPoint(0, pArc->m_arcPoint);
 }
 
 void WzDbDiametricDimensionObjectContextData::takePoints(const WzDbDimension* pDimension)

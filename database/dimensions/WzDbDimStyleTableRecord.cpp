@@ -7,6 +7,7 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/dimensions/WzDbDimStyleTableRecordImpl.h"
 #include "database/dimensions/WzDimVarAudit.h"
+#include "database/dimensions/WzDimVarRules.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/WzDbFilerController.h"
 #include "database/header/WzHeaderVarChecks.h"
@@ -32,25 +33,6 @@ std::u16string recordVarName(const char16_t* pLower)
     std::u16string name(pLower);
     if (!name.empty() && name[0] >= u'a' && name[0] <= u'z') name[0] = char16_t(name[0] - u'a' + u'A');
     return name;
-}
-
-// The database an id setter checks against: the record's own, else the id's.
-// Without either the value is refused.
-const WzDbDatabase* idCheckDatabase(const WzDbDimStyleTableRecord* pRecord, const char16_t* pName,
-                                    const WzDbObjectId& id)
-{
-    const WzDbDatabase* pDb = pRecord->database();
-    if (!pDb) pDb = id.resolvedDatabase();
-    if (!pDb) throw WzError_InvalidSysvarValue(WzString(pName));
-    return pDb;
-}
-
-void checkRecordId(const WzDbDimStyleTableRecord* pRecord, const char16_t* pName, const WzDbObjectId& id,
-                   SysVarIdCheck::Table table)
-{
-    // Every id variable but the text style takes the null id without a database.
-    if (id.isNull() && table != SysVarIdCheck::kTextStyleTable) return;
-    SysVarIdCheck(pName, idCheckDatabase(pRecord, pName, id), id).inSymbolTable(table, true);
 }
 
 // The value of the (code, value) pair of an application's extended data laid
@@ -85,19 +67,19 @@ WzDbDimStyleTableRecord::WzDbDimStyleTableRecord(WzDbDimStyleTableRecordImpl* pI
 {
 }
 
+void checkDimVarRecordId(const WzDbObject* pObject, const char16_t* pName, const WzDbObjectId& id,
+                         SysVarIdCheck::Table table)
+{
+    if (id.isNull() && table != SysVarIdCheck::kTextStyleTable) return;
+    const WzDbDatabase* pDb = pObject ? pObject->database() : nullptr;
+    if (!pDb) pDb = id.resolvedDatabase();
+    if (!pDb) throw WzError_InvalidSysvarValue(WzString(pName));
+    SysVarIdCheck(pName, pDb, id).inSymbolTable(table, true);
+}
+
 // Setter checks: the header variables' rules, with the record's databases for
 // the ids and no database for the lineweights.
-#define HVR_None
-#define HVR_Flag WzHvCheck::flag(pName, value);
-#define HVR_Range(lo, hi) WzHvCheck::range(pName, value, lo, hi);
-#define HVR_URange(lo, hi) WzHvCheck::urange(pName, value, lo, hi);
-#define HVR_U8Range(lo, hi) WzHvCheck::u8range(pName, value, lo, hi);
-#define HVR_RealRange(lo, hi) WzHvCheck::realRange(pName, value, lo, hi);
-#define HVR_RealRangeTol(lo, hi, tol) WzHvCheck::realRangeTol(pName, value, lo, hi, tol);
-#define HVR_Positive WzHvCheck::positive(pName, value);
-#define HVR_NotNegative WzHvCheck::notNegative(pName, value);
-#define HVR_Lineweight SysVarLineWeightCheck(pName, nullptr, value).check(false);
-#define HVR_NullOrInTable(T) checkRecordId(this, pName, value, SysVarIdCheck::k##T##Table);
+#include "database/dimensions/WzDimVarRulesBegin.h"
 
 #define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE)                  \
     WzHv::TYPE WzDbDimStyleTableRecord::lower() const                                  \
@@ -108,6 +90,7 @@ WzDbDimStyleTableRecord::WzDbDimStyleTableRecord(WzDbDimStyleTableRecordImpl* pI
     {                                                                                  \
         static const std::u16string name = recordVarName(u"" #lower);                  \
         [[maybe_unused]] const char16_t* pName = name.c_str();                         \
+        [[maybe_unused]] const WzDbObject* pRuleObject = this;                         \
         if (!isUndoing())                                                              \
         {                                                                              \
             RULE                                                                       \

@@ -23,13 +23,33 @@ class WzDbDimension : public WzDbEntity
     void setDimBlockId(const WzDbObjectId& blockId, bool singleUse = true);
     bool isSingleUseBlock() const;
     WzDbObjectId dimensionStyle() const;
+    // Nothing for the current id; a dimension already in a drawing moves from
+    // the old style's persistent reactors to the new one's (a style id naming
+    // another class throws WzError_NotThatKindOfClass).
     void setDimensionStyle(const WzDbObjectId& styleId);
     WzGeVector3d normal() const;
     double elevation() const;
+    // Moves the definition point and the kind's points to the elevation in
+    // the plane of the normal (a non-finite elevation throws eInvalidInput).
+    void setElevation(double elevation);
     WzString dimensionText() const;
+    // --- per annotation scale: an annotative dimension answers the context
+    // data of the current scale when that is not the default one (a scale-own
+    // context); setters change the dimension's field unless a scale-own
+    // context is current, and a current context (the default one too). Context
+    // data of another class throws WzError_NotThatKindOfClass.
     // The text middle point in world coordinates.
     WzGePoint3d textPosition() const;
+    // The point taken into the plane: x and y the text position, z the elevation.
+    void setTextPosition(const WzGePoint3d& world);
     double textRotation() const;
+    void setTextRotation(double angle);
+    void useSetTextPosition();
+    void useDefaultTextPosition();
+    bool isFirstArrowFlipped() const;
+    bool isSecondArrowFlipped() const;
+    void setFirstArrowFlipped(bool on);
+    void setSecondArrowFlipped(bool on);
     double horizontalRotation() const;
     // The stored measurement; -1 when none is stored.
     double measurement() const;
@@ -51,14 +71,54 @@ class WzDbDimension : public WzDbEntity
     WzResult subGetCompoundObjectTransform(WzGeMatrix3d& xform) const override;
     // The plane-to-world matrix of the normal.
     void getEcs(WzGeMatrix3d& ecs) const override;
+    // Uniform scalings and rigid motions only (137 otherwise); the
+    // horizontal direction keeps its angle, a transformed copy turns it.
+    WzResult subTransformBy(const WzGeMatrix3d& xform) override;
+    WzResult subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr<WzDbEntity>& pCopy) const override;
     // Planar, through the definition point with the dimension's normal.
     WzResult getPlane(WzGePlane& plane, int& planarity) const override;
 
     // The effective value of each dimension variable: the override, else the
     // style's (resolve<Name> of overrides/WzDimVarResolvers.h).
-#define WZ_DVR(NAME, Name, TYPE) WzHv::TYPE get##Name() const;
+    // The setters check the value (WzError_InvalidSysvarValue) and write it as
+    // the dimension's override (set<Name>Override of overrides/WzDimVarOverrides.h).
+#define WZ_DVR(NAME, Name, TYPE) \
+    WzHv::TYPE get##Name() const; \
+    void set##Name(WzHv::TYPE##_In value);
 #include "database/dimensions/overrides/WzDimVarResolvers.def"
 #undef WZ_DVR
+
+    // --- properties kept in the extended data of "ACAD_DSTYLE_..." entries ------
+    // Read on demand: the default without the entry or its code; a value of
+    // the wrong kind throws WzError_InvalidResBuf.
+    bool inspection() const;          // DIMINSPECT 393 exactly 1
+    std::int16_t inspectionFlags() const;
+    WzString inspectionLabel() const;
+    WzString inspectionRate() const;
+    bool jogSymbolOn() const;         // DIMJAG_POSITION 387, bit 0
+    WzGePoint3d jogSymbolPosition() const;
+    // Stores the point (389) and records the jog symbol as on (387 | 2, or 3
+    // when there was no 387).
+    void setJogSymbolPosition(const WzGePoint3d& world);
+    double getDimjag() const;
+    bool angularExtArcOn() const;
+    bool radialExtArcOn() const;
+    double radialExtArcStartAngle() const;
+    double radialExtArcEndAngle() const;
+    // The entry's value, else the style's DIMTALN, else false.
+    bool getDimtaln() const;
+
+    // The linetypes the block rebuild uses: DIMLTYPE, DIMLTEX1, DIMLTEX2 (the
+    // override, else the style's), else the style record's value; else null.
+    WzDbObjectId dimLineLinetype() const;
+    WzDbObjectId extLine1Linetype() const;
+    WzDbObjectId extLine2Linetype() const;
+
+    // The close step of a write-opened dimension (not while a file is read,
+    // undo replays or a clone is made): an erased one leaves its style's
+    // reactors; a new or modified one whose DIMSCALE is 0 gets the override
+    // 1.0; a new one joins its style's reactors.
+    void subClose() override;
 
     // The entity audit and that of the overrides, then the block rotation,
     // oblique angle and text rotation: one beyond 1e10 in magnitude (or not

@@ -11,8 +11,16 @@
 #include "geometry/base/WzGeVector3d.h"
 #include "runtime/WzString.h"
 
+class WzDbDatabase;
 class WzDbDxfFiler;
+class WzGeMatrix3d;
 class WzDbObject;
+
+// The text weight of a dimension text: the sum of (i + 1) x code unit i; it
+// tells whether a text changed since a round-trip record was written.
+double dimensionTextWeight(const WzString& text);
+// The load-time conversion of every dimension of the drawing (blocks too).
+void restoreDimensionsAfterLoad(WzDbDatabase* pDb);
 
 class WzDbDimensionImpl : public WzDbEntityImpl
 {
@@ -29,6 +37,22 @@ public:
     // Whether the kind reads the whole R12 record itself (the seven classic
     // kinds: 54 then goes to the common groups).
     virtual bool hasOwnR12Reader() const noexcept { return false; }
+
+    // The load-time conversion of what older releases keep elsewhere; each
+    // step is guarded (a failure is reported with the dimension's id).
+    void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+
+    // The shared part of a transformation: the normal, definition point,
+    // text point, the horizontal direction when asked, the block placement
+    // of a dimension outside a database and the per-scale data; each kind
+    // then moves its own points.
+    virtual WzResult transformBy(const WzGeMatrix3d& xform, bool rotateHorizontal);
+    // Moves the definition point to the elevation in the plane (world to
+    // object, new z, back) and stores the elevation; each kind then moves
+    // its own points the same way.
+    virtual void setElevation(double elevation, const WzGeMatrix3d& worldToObject, const WzGeMatrix3d& objectToWorld);
+    static void movePointToElevation(WzGePoint3d& point, double elevation, const WzGeMatrix3d& worldToObject,
+                                     const WzGeMatrix3d& objectToWorld);
 
     // Every field of this record (not those of the entity or the kind).
     void copyDimensionFields(const WzDbDimensionImpl& from);

@@ -8,7 +8,7 @@ class WzAuditInfo;
 class WzDbDatabase;
 class WzDbObject;
 class WzDimensionInfo;
-class WzDbObjectId;
+#include "database/objectmodel/WzDbObjectId.h"
 class WzResBuf;
 template <class T> class WzSmartPtr;
 
@@ -30,3 +30,10 @@ void auditDimVarOverrides(WzAuditInfo* pAuditInfo, const WzDbObjectId& objectId)
 // The same on an object already open (the audit of an entity that keeps
 // overrides); fixing upgrades a read-open object.
 void auditDimVarOverrides(WzAuditInfo* pAuditInfo, WzDbObject* pObject);
+
+// The audit of an object's dimension style id (dimensions, leaders, frames):
+// an id that opens no dimension style record counts one error, reported
+// with the id's handle text and the name of the database's first dimension
+// style; when fixing and that style exists, one fix is counted and its id
+// returned for the caller to store. Null otherwise.
+WzDbObjectId auditDimStyleReference(WzAuditInfo* pAuditInfo, const WzDbObject* pObject, const WzDbObjectId& styleId);

@@ -15,6 +15,7 @@
 #include "database/annotation/WzDbObjectContextPE.h"
 #include "database/annotation/WzDbScale.h"
 #include "database/blockref/WzDbBlockReference.h"
+#include "database/dimensions/overrides/WzDimVarOverrides.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/objectmodel/WzDbCloneFilers.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
@@ -164,49 +165,8 @@ void overrideDimScale(WzDbObject* pObject, const WzDbScale* pScale)
     const double drawing = pScale->drawingUnits();
     const double factor = std::abs(drawing) < 1e-10 ? 0.0 : pScale->paperUnits() / drawing;
     if (factor == 0.0) return;
-    constexpr int kDimScaleCode = 40;
-    std::vector<WzResBufPtr> items;
-    for (WzResBufPtr p = pObject->xData(WzString(u"ACAD")); p; p = p->next())
-    {
-        if (!items.empty() && p->typeCode() == 1001) break;
-        items.push_back(p);
-    }
-    if (items.empty()) items.push_back(WzResBuf::newStringBuffer(1001, WzString(u"ACAD")));
-    std::size_t open = 0;
-    for (std::size_t i = 1; i + 1 < items.size() && open == 0; ++i)
-        if (items[i]->typeCode() == 1000 && items[i]->stringValue() == WzString(u"DSTYLE") &&
-            items[i + 1]->typeCode() == 1002 && items[i + 1]->stringValue() == WzString(u"{"))
-            open = i + 1;
-    if (open == 0)
-    {
-        items.push_back(WzResBuf::newStringBuffer(1000, WzString(u"DSTYLE")));
-        items.push_back(WzResBuf::newStringBuffer(1002, WzString(u"{")));
-        items.push_back(WzResBuf::newStringBuffer(1002, WzString(u"}")));
-        open = items.size() - 2;
-    }
-    WzResBufPtr pValue = WzResBuf::newBuffer(1040);
-    pValue->setDoubleValue(1.0 / factor);
-    // Pairs (1070 code, value) up to the closing "}".
-    std::size_t at = open + 1;
-    bool stored = false;
-    while (at + 1 < items.size() && items[at]->typeCode() == 1070)
-    {
-        if (items[at]->int16Value() == kDimScaleCode)
-        {
-            items[at + 1] = pValue;
-            stored = true;
-            break;
-        }
-        at += 2;
-    }
-    if (!stored)
-    {
-        const WzResBufPtr pCode = WzResBuf::newInt16Buffer(1070, kDimScaleCode);
-        items.insert(items.begin() + std::ptrdiff_t(open + 1), {pCode, pValue});
-    }
-    for (std::size_t i = 0; i + 1 < items.size(); ++i) items[i]->setNextBuffer(items[i + 1].get());
-    items.back()->setNextBuffer(nullptr);
-    pObject->setXData(items.front().get());
+    // Written as stored, unchecked: the scale itself was checked when it was made.
+    setDimscaleOverride(pObject, 1.0 / factor, false);
 }
 
 WzDbObjectId contextIdOf(const WzDbObjectContextData* pData)

@@ -10,6 +10,7 @@
 #include "database/blockref/WzDbBlockReferenceImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
+#include "database/dimensions/WzDbDimensionImpl.h"
 #include "database/leaders/WzDbMlineStyle.h"
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/curves/WzDbCurvesLoadSave.h"
@@ -190,6 +191,7 @@ constexpr AfterLoadPass kAfterLoadPasses[] = {
     {kResident, [](const AfterLoadRead& r) { wzSyncScalesAfterLoad(r.pDb, r.pAuditInfo); }},
     {kResident, [](const AfterLoadRead& r) { restoreViewRecordsAfterLoad(r.pDb); }},
     {kResident, [](const AfterLoadRead& r) { restoreDimStylesAfterLoad(r.pDb); }},
+    {kResident, [](const AfterLoadRead& r) { restoreDimensionsAfterLoad(r.pDb); }},
     {kResident, [](const AfterLoadRead& r) { restoreMlineStylesAfterLoad(r.pDb); }},
     {kResident, [](const AfterLoadRead& r) { restoreLayoutsAfterLoad(r.pDb); }},
     {kResident, [](const AfterLoadRead& r) { wzRestoreBlockReferencesAfterLoad(r.pDb); }},

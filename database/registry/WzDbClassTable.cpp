@@ -10,6 +10,7 @@
 #include "database/dbcontext/WzDbAbstractPlotData.h"
 #include "database/dbcontext/WzDbViewRecordsViewportData.h"
 #include "database/dbcontext/WzDbViewportViewportData.h"
+#include "database/dimensions/WzDbDimensionRecomputePE.h"
 #include "database/objects/WzDbHyperlink.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/filedependencies/WzFileDependencyManager.h"

@@ -21,6 +21,7 @@ class WzDbLayerStateManager;
 class WzLockPool;
 class WzRxClassesDictionaryImpl;
 class WzDbDatabaseSummaryInfo;
+class WzDbDimStyleTableRecord;
 class WzDbUnitsFormatter;
 class WzDbAuditInfo;
 class WzStreamBuf;
@@ -267,6 +268,9 @@ class WzDbDatabase : public WzDbObject
     // The first live record of the table; not cached.
     WzDbObjectId firstTextStyleId();
     WzDbObjectId firstDimStyleId();
+    // The drawing's current dimension variables into the record (its
+    // write-open step runs).
+    void getDimstyleData(WzDbDimStyleTableRecord* pRecord) const;
     WzDbObjectId modelSpaceBlockId();
     WzDbObjectId paperSpaceBlockId();
     // False when the name is registered already; else adds it.

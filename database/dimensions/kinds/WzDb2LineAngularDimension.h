@@ -20,6 +20,14 @@ class WzDb2LineAngularDimension : public WzDbDimension
     WzGePoint3d line2Start() const;
     WzGePoint3d line2End() const;
     WzGePoint3d arcPoint() const;
+    // A setter runs the write-open step; the arc point lives per annotation
+    // scale (a scale of its own current: that scale's point).
+    void setLine1Start(const WzGePoint3d& point);
+    void setLine1End(const WzGePoint3d& point);
+    void setLine2Start(const WzGePoint3d& point);
+    void setLine2End(const WzGePoint3d& point);
+    void setArcPoint(const WzGePoint3d& point);
+    bool extArcOn() const { return angularExtArcOn(); }
 
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;

@@ -19,6 +19,13 @@ class WzDb3PointAngularDimension : public WzDbDimension
     WzGePoint3d extLine2Origin() const;
     WzGePoint3d angleVertex() const;
     WzGePoint3d arcPoint() const;
+    // A setter runs the write-open step; the arc point lives per annotation
+    // scale (a scale of its own current: that scale's point).
+    void setExtLine1Origin(const WzGePoint3d& point);
+    void setExtLine2Origin(const WzGePoint3d& point);
+    void setAngleVertex(const WzGePoint3d& point);
+    void setArcPoint(const WzGePoint3d& point);
+    bool extArcOn() const { return angularExtArcOn(); }
 
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;

@@ -19,6 +19,14 @@ class WzDbAlignedDimension : public WzDbDimension
     WzGePoint3d extLine2Origin() const;
     WzGePoint3d dimLinePoint() const;
     double obliqueAngle() const;
+    // A setter runs the write-open step; the dimension line point lives per
+    // annotation scale (a scale of its own current: that scale's point).
+    void setExtLine1Origin(const WzGePoint3d& point);
+    void setExtLine2Origin(const WzGePoint3d& point);
+    void setDimLinePoint(const WzGePoint3d& point);
+    bool jogSymbolOn() const { return WzDbDimension::jogSymbolOn(); }
+    // DIMJAG of the dimension, else its style's jog height factor, else 1.5.
+    double jogSymbolHeight() const;
 
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;

@@ -23,6 +23,11 @@ class WzDbArcDimension : public WzDbDimension
     double arcStartParam() const;
     double arcEndParam() const;
     bool hasLeader() const;
+    // Runs the write-open step; the arc point (the definition point too)
+    // lives per annotation scale (a scale of its own current: its point).
+    void setArcPoint(const WzGePoint3d& point);
+    // The dimension's DIMARCSYM.
+    std::int16_t arcSymbolType() const;
 
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;

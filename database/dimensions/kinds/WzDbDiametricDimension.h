@@ -18,6 +18,14 @@ class WzDbDiametricDimension : public WzDbDimension
     WzGePoint3d chordPoint() const;
     WzGePoint3d farChordPoint() const;
     double leaderLength() const;
+    // A setter runs the write-open step; both chord points live per
+    // annotation scale (a scale of its own current: that scale's points).
+    void setChordPoint(const WzGePoint3d& point);
+    void setFarChordPoint(const WzGePoint3d& point);
+    void setLeaderLength(double length);
+    bool extArcOn() const { return radialExtArcOn(); }
+    double extArcStartAngle() const { return radialExtArcStartAngle(); }
+    double extArcEndAngle() const { return radialExtArcEndAngle(); }
 
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;

@@ -239,7 +239,6 @@ bool WzDbOrdinateDimensionImpl::readR12KindGroup(WzDbDxfFiler* pFiler, WzDbObjec
 
 WzGePoint3d WzDbRotatedDimension::extLine1Origin() const { return kindRead<WzDbRotatedDimensionImpl>(this)->m_extLine1Origin; }
 WzGePoint3d WzDbRotatedDimension::extLine2Origin() const { return kindRead<WzDbRotatedDimensionImpl>(this)->m_extLine2Origin; }
-WzGePoint3d WzDbRotatedDimension::dimLinePoint() const { return kindRead<WzDbRotatedDimensionImpl>(this)->m_definitionPoint; }
 double WzDbRotatedDimension::obliqueAngle() const { return kindRead<WzDbRotatedDimensionImpl>(this)->m_obliqueAngle; }
 double WzDbRotatedDimension::rotation() const { return kindRead<WzDbRotatedDimensionImpl>(this)->m_rotation; }
 
@@ -285,7 +284,6 @@ void WzDbRotatedDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
 
 WzGePoint3d WzDbAlignedDimension::extLine1Origin() const { return kindRead<WzDbAlignedDimensionImpl>(this)->m_extLine1Origin; }
 WzGePoint3d WzDbAlignedDimension::extLine2Origin() const { return kindRead<WzDbAlignedDimensionImpl>(this)->m_extLine2Origin; }
-WzGePoint3d WzDbAlignedDimension::dimLinePoint() const { return kindRead<WzDbAlignedDimensionImpl>(this)->m_definitionPoint; }
 double WzDbAlignedDimension::obliqueAngle() const { return kindRead<WzDbAlignedDimensionImpl>(this)->m_obliqueAngle; }
 
 WzResult WzDbAlignedDimension::readDwgFields(WzDbDwgFiler* pFiler)
@@ -320,7 +318,6 @@ void WzDbAlignedDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
 WzGePoint3d WzDb3PointAngularDimension::extLine1Origin() const { return kindRead<WzDb3PointAngularDimensionImpl>(this)->m_extLine1Origin; }
 WzGePoint3d WzDb3PointAngularDimension::extLine2Origin() const { return kindRead<WzDb3PointAngularDimensionImpl>(this)->m_extLine2Origin; }
 WzGePoint3d WzDb3PointAngularDimension::angleVertex() const { return kindRead<WzDb3PointAngularDimensionImpl>(this)->m_angleVertex; }
-WzGePoint3d WzDb3PointAngularDimension::arcPoint() const { return kindRead<WzDb3PointAngularDimensionImpl>(this)->m_definitionPoint; }
 
 WzResult WzDb3PointAngularDimension::readDwgFields(WzDbDwgFiler* pFiler)
 {
@@ -356,7 +353,6 @@ WzGePoint3d WzDb2LineAngularDimension::line1Start() const { return kindRead<WzDb
 WzGePoint3d WzDb2LineAngularDimension::line1End() const { return kindRead<WzDb2LineAngularDimensionImpl>(this)->m_extLine2Origin; }
 WzGePoint3d WzDb2LineAngularDimension::line2Start() const { return kindRead<WzDb2LineAngularDimensionImpl>(this)->m_angleVertex; }
 WzGePoint3d WzDb2LineAngularDimension::line2End() const { return kindRead<WzDb2LineAngularDimensionImpl>(this)->m_definitionPoint; }
-WzGePoint3d WzDb2LineAngularDimension::arcPoint() const { return kindRead<WzDb2LineAngularDimensionImpl>(this)->m_arcPoint; }
 
 WzResult WzDb2LineAngularDimension::readDwgFields(WzDbDwgFiler* pFiler)
 {
@@ -414,7 +410,6 @@ void WzDb2LineAngularDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
 // --- radial ------------------------------------------------------------------------------
 
 WzGePoint3d WzDbRadialDimension::center() const { return kindRead<WzDbRadialDimensionImpl>(this)->m_definitionPoint; }
-WzGePoint3d WzDbRadialDimension::chordPoint() const { return kindRead<WzDbRadialDimensionImpl>(this)->m_chordPoint; }
 double WzDbRadialDimension::leaderLength() const { return kindRead<WzDbRadialDimensionImpl>(this)->m_leaderLength; }
 
 WzResult WzDbRadialDimension::readDwgFields(WzDbDwgFiler* pFiler)
@@ -450,8 +445,6 @@ void WzDbRadialDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
 
 // --- diametric ---------------------------------------------------------------------------
 
-WzGePoint3d WzDbDiametricDimension::chordPoint() const { return kindRead<WzDbDiametricDimensionImpl>(this)->m_chordPoint; }
-WzGePoint3d WzDbDiametricDimension::farChordPoint() const { return kindRead<WzDbDiametricDimensionImpl>(this)->m_definitionPoint; }
 double WzDbDiametricDimension::leaderLength() const { return kindRead<WzDbDiametricDimensionImpl>(this)->m_leaderLength; }
 
 WzResult WzDbDiametricDimension::readDwgFields(WzDbDwgFiler* pFiler)
@@ -482,9 +475,7 @@ void WzDbDiametricDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
 
 // --- ordinate ----------------------------------------------------------------------------
 
-WzGePoint3d WzDbOrdinateDimension::origin() const { return kindRead<WzDbOrdinateDimensionImpl>(this)->m_definitionPoint; }
 WzGePoint3d WzDbOrdinateDimension::featurePoint() const { return kindRead<WzDbOrdinateDimensionImpl>(this)->m_featurePoint; }
-WzGePoint3d WzDbOrdinateDimension::leaderEndPoint() const { return kindRead<WzDbOrdinateDimensionImpl>(this)->m_leaderEndPoint; }
 bool WzDbOrdinateDimension::isUsingXAxis() const { return kindRead<WzDbOrdinateDimensionImpl>(this)->m_xTypeOrdinate; }
 
 WzResult WzDbOrdinateDimension::readDwgFields(WzDbDwgFiler* pFiler)
@@ -516,7 +507,6 @@ void WzDbOrdinateDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
 
 // --- arc length --------------------------------------------------------------------------
 
-WzGePoint3d WzDbArcDimension::arcPoint() const { return kindRead<WzDbArcDimensionImpl>(this)->m_arcPoint; }
 WzGePoint3d WzDbArcDimension::extLine1Origin() const { return kindRead<WzDbArcDimensionImpl>(this)->m_extLine1Origin; }
 WzGePoint3d WzDbArcDimension::extLine2Origin() const { return kindRead<WzDbArcDimensionImpl>(this)->m_extLine2Origin; }
 WzGePoint3d WzDbArcDimension::arcCenter() const { return kindRead<WzDbArcDimensionImpl>(this)->m_arcCenter; }
@@ -563,9 +553,6 @@ void WzDbArcDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
 // --- jogged radial -----------------------------------------------------------------------
 
 WzGePoint3d WzDbRadialDimensionLarge::center() const { return kindRead<WzDbRadialDimensionLargeImpl>(this)->m_center; }
-WzGePoint3d WzDbRadialDimensionLarge::chordPoint() const { return kindRead<WzDbRadialDimensionLargeImpl>(this)->m_chordPoint; }
-WzGePoint3d WzDbRadialDimensionLarge::centerOverride() const { return kindRead<WzDbRadialDimensionLargeImpl>(this)->m_centerOverride; }
-WzGePoint3d WzDbRadialDimensionLarge::jogPoint() const { return kindRead<WzDbRadialDimensionLargeImpl>(this)->m_jogPoint; }
 
 WzResult WzDbRadialDimensionLarge::readDwgFields(WzDbDwgFiler* pFiler)
 {

@@ -7,7 +7,9 @@
 class WzDbAlignedDimensionImpl : public WzDbDimensionImpl
 {
 public:
+    void setElevation(double elevation, const WzGeMatrix3d& worldToObject, const WzGeMatrix3d& objectToWorld) override;
     std::uint8_t kindCode() const noexcept override { return 1; }
+    WzResult transformBy(const WzGeMatrix3d& xform, bool rotateHorizontal) override;
     bool hasOwnR12Reader() const noexcept override { return true; }
     bool readR12KindGroup(WzDbDxfFiler* pFiler, WzDbObject* pSelf, int code, bool bag) override;
 
@@ -19,6 +21,7 @@ class WzDbRotatedDimensionImpl : public WzDbAlignedDimensionImpl
 {
 public:
     std::uint8_t kindCode() const noexcept override { return 0; }
+    WzResult transformBy(const WzGeMatrix3d& xform, bool rotateHorizontal) override;
     bool readR12KindGroup(WzDbDxfFiler* pFiler, WzDbObject* pSelf, int code, bool bag) override;
 
     double m_rotation = 0.0;  // DXF 50
@@ -27,7 +30,9 @@ public:
 class WzDb3PointAngularDimensionImpl : public WzDbDimensionImpl
 {
 public:
+    void setElevation(double elevation, const WzGeMatrix3d& worldToObject, const WzGeMatrix3d& objectToWorld) override;
     std::uint8_t kindCode() const noexcept override { return 5; }
+    WzResult transformBy(const WzGeMatrix3d& xform, bool rotateHorizontal) override;
     bool hasOwnR12Reader() const noexcept override { return true; }
     bool readR12KindGroup(WzDbDxfFiler* pFiler, WzDbObject* pSelf, int code, bool bag) override;
 
@@ -40,6 +45,7 @@ class WzDb2LineAngularDimensionImpl : public WzDb3PointAngularDimensionImpl
 {
 public:
     std::uint8_t kindCode() const noexcept override { return 2; }
+    WzResult transformBy(const WzGeMatrix3d& xform, bool rotateHorizontal) override;
     bool readR12KindGroup(WzDbDxfFiler* pFiler, WzDbObject* pSelf, int code, bool bag) override;
     void finishR12Kind() override { arcPointToWorld(); }
     // Files keep the arc point in the plane coordinates of the normal.
@@ -52,7 +58,9 @@ public:
 class WzDbRadialDimensionImpl : public WzDbDimensionImpl
 {
 public:
+    void setElevation(double elevation, const WzGeMatrix3d& worldToObject, const WzGeMatrix3d& objectToWorld) override;
     std::uint8_t kindCode() const noexcept override { return 4; }
+    WzResult transformBy(const WzGeMatrix3d& xform, bool rotateHorizontal) override;
     bool hasOwnR12Reader() const noexcept override { return true; }
     bool readR12KindGroup(WzDbDxfFiler* pFiler, WzDbObject* pSelf, int code, bool bag) override;
 
@@ -69,7 +77,9 @@ public:
 class WzDbOrdinateDimensionImpl : public WzDbDimensionImpl
 {
 public:
+    void setElevation(double elevation, const WzGeMatrix3d& worldToObject, const WzGeMatrix3d& objectToWorld) override;
     std::uint8_t kindCode() const noexcept override { return 6; }
+    WzResult transformBy(const WzGeMatrix3d& xform, bool rotateHorizontal) override;
     bool hasOwnR12Reader() const noexcept override { return true; }
     bool readR12KindGroup(WzDbDxfFiler* pFiler, WzDbObject* pSelf, int code, bool bag) override;
 
@@ -81,6 +91,7 @@ class WzDbArcDimensionImpl : public WzDbDimensionImpl
 {
 public:
     std::uint8_t kindCode() const noexcept override { return 8; }
+    WzResult transformBy(const WzGeMatrix3d& xform, bool rotateHorizontal) override;
 
     WzGePoint3d m_arcPoint;        // DXF 10, kept equal to the definition point
     WzGePoint3d m_extLine1Origin;  // DXF 13
@@ -98,6 +109,7 @@ class WzDbRadialDimensionLargeImpl : public WzDbDimensionImpl
 {
 public:
     std::uint8_t kindCode() const noexcept override { return 9; }
+    WzResult transformBy(const WzGeMatrix3d& xform, bool rotateHorizontal) override;
 
     WzGePoint3d m_center;          // DXF 10, kept equal to the definition point
     WzGePoint3d m_chordPoint;      // DXF 15

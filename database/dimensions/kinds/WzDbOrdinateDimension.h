@@ -19,6 +19,13 @@ class WzDbOrdinateDimension : public WzDbDimension
     WzGePoint3d featurePoint() const;
     WzGePoint3d leaderEndPoint() const;
     bool isUsingXAxis() const;
+    // A setter runs the write-open step; the origin and the leader end live
+    // per annotation scale (any current scale's data answer them).
+    void setOrigin(const WzGePoint3d& point);
+    void setFeaturePoint(const WzGePoint3d& point);
+    void setLeaderEndPoint(const WzGePoint3d& point);
+    void useXAxis();
+    void useYAxis();
 
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;

@@ -18,6 +18,14 @@ class WzDbRadialDimension : public WzDbDimension
     WzGePoint3d center() const;
     WzGePoint3d chordPoint() const;
     double leaderLength() const;
+    // A setter runs the write-open step; the chord point lives per
+    // annotation scale (any current scale's data answer it).
+    void setCenter(const WzGePoint3d& point);
+    void setChordPoint(const WzGePoint3d& point);
+    void setLeaderLength(double length);
+    bool extArcOn() const { return radialExtArcOn(); }
+    double extArcStartAngle() const { return radialExtArcStartAngle(); }
+    double extArcEndAngle() const { return radialExtArcEndAngle(); }
 
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;

@@ -19,6 +19,14 @@ class WzDbRadialDimensionLarge : public WzDbDimension
     WzGePoint3d chordPoint() const;
     WzGePoint3d centerOverride() const;
     WzGePoint3d jogPoint() const;
+    // A setter runs the write-open step; the three points live per
+    // annotation scale (any current scale's data answer them).
+    void setChordPoint(const WzGePoint3d& point);
+    void setCenterOverride(const WzGePoint3d& point);
+    void setJogPoint(const WzGePoint3d& point);
+    bool extArcOn() const { return radialExtArcOn(); }
+    double extArcStartAngle() const { return radialExtArcStartAngle(); }
+    double extArcEndAngle() const { return radialExtArcEndAngle(); }
 
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;

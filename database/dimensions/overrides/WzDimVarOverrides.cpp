@@ -3,10 +3,16 @@
 
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
 
+#include <cmath>
+
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/WzDbDimStyleTableRecordImpl.h"
 #include "database/dimensions/WzDbDimension.h"
 #include "database/dimensions/WzDimVarAudit.h"
+#include "database/dimensions/WzDbDimensionContext.h"
+#include "database/dimensions/WzDimVarRules.h"
+#include "database/dimensions/WzDimensionInfo.h"
+#include "database/header/WzSysVarErrors.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
@@ -100,10 +106,14 @@ bool removeDimVarOverride(WzDbObject* pObject, int groupCode)
     WzResBufPtr pData;
     const WzResBufPtr pStart = overrideGroupStart(pObject, pData, nullptr);
     WzResBufPtr pBefore = pStart;
-    for (WzResBufPtr p = pStart ? pStart->next() : WzResBufPtr(); p && p->typeCode() == 1070;)
+    for (WzResBufPtr p = pStart ? pStart->next() : WzResBufPtr(); p && p->next();)
     {
+        if (p->typeCode() != 1070)
+        {
+            if (p->typeCode() == 1002 && p->stringValue() == WzString(u"}")) return false;
+            throw WzError(eBadDxfSequence);
+        }
         const WzResBufPtr pValue = p->next();
-        if (!pValue) break;
         if (p->int16Value() == groupCode)
         {
             WzDbObject::requireWriteOpen(pObject);
@@ -116,6 +126,80 @@ bool removeDimVarOverride(WzDbObject* pObject, int groupCode)
     }
     return false;
 }
+
+void getEntityDimVarOverride(WzResBufPtr& pValue, const WzDbObject* pEntity, int groupCode)
+{
+    pValue = getDimVarOverride(pEntity, groupCode);
+}
+
+#define WZ_DIM_PRESENCE(Name, CODE) \
+    bool has##Name##Override(const WzDbObject* pObject) { return bool(getDimVarOverride(pObject, CODE)); }
+WZ_DIM_PRESENCE(Dimatfit, 289)
+WZ_DIM_PRESENCE(Dimsoxd, 175)
+WZ_DIM_PRESENCE(Dimtix, 174)
+WZ_DIM_PRESENCE(Dimtmove, 279)
+WZ_DIM_PRESENCE(Dimtofl, 172)
+WZ_DIM_PRESENCE(Dimclrd, 176)
+WZ_DIM_PRESENCE(Dimclrt, 178)
+WZ_DIM_PRESENCE(Dimgap, 147)
+WZ_DIM_PRESENCE(Dimscale, 40)
+WZ_DIM_PRESENCE(Dimtxsty, 340)
+WZ_DIM_PRESENCE(Dimtxt, 140)
+WZ_DIM_PRESENCE(Dimldrblk, 341)
+#undef WZ_DIM_PRESENCE
+
+namespace
+{
+// Reals that are not finite are refused by every checked setter, those
+// without a bound included: no variable has a meaning for them.
+void refuseNonFiniteOverride(const char16_t* pName, double value)
+{
+    if (!std::isfinite(value)) throw WzError_InvalidSysvarValue(WzString(pName));
+}
+template <class T> void refuseNonFiniteOverride(const char16_t*, const T&) {}
+
+// Per variable: its pair's group code and its setter's check.
+#include "database/dimensions/WzDimVarRulesBegin.h"
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE)                                           \
+    constexpr int kOverrideCode_##NAME = DXF;                                                                   \
+    void checkOverride_##NAME([[maybe_unused]] const WzDbObject* pRuleObject,                                   \
+                              [[maybe_unused]] const char16_t* pName, [[maybe_unused]] WzHv::TYPE##_In value) \
+    {                                                                                                           \
+        refuseNonFiniteOverride(pName, value);                                                                  \
+        RULE                                                                                                    \
+    }
+#include "database/dimensions/WzDimVars.def"
+#undef WZ_DV
+#include "database/dimensions/WzDimVarRulesEnd.h"
+
+// The value item of a variable: its extended-data form in a record.
+template <class T> WzResBufPtr overrideItemOf(int groupCode, T WzDimensionInfo::*pMember, const T& value)
+{
+    WzDimensionInfo info;
+    info.*pMember = value;
+    return info.dimVarAsXdata(groupCode);
+}
+} // namespace
+
+#define WZ_DVR(NAME, Name, TYPE)                                                                  \
+    void set##Name##Override(WzDbObject* pObject, WzHv::TYPE##_In value, bool validate)           \
+    {                                                                                             \
+        if (validate && !(pObject && pObject->isUndoing()))                                       \
+            checkOverride_##NAME(pObject, u"" #Name, value);                                      \
+        const WzResBufPtr pItem =                                                                 \
+            overrideItemOf<WzHv::TYPE>(kOverrideCode_##NAME, &WzDimensionInfo::m_##NAME, value);  \
+        if (kOverrideCode_##NAME >= 342 && kOverrideCode_##NAME <= 344)                           \
+            removeDimVarOverride(pObject, kOverrideCode_##NAME - 337);                            \
+        setDimVarOverride(pObject, kOverrideCode_##NAME, pItem.get());                            \
+    }                                                                                             \
+    void WzDbDimension::set##Name(WzHv::TYPE##_In value)                                          \
+    {                                                                                             \
+        requireWriteOpen();                                                                       \
+        if (setContextFitValue(this, kOverrideCode_##NAME, value))                                \
+            set##Name##Override(this, value, true);                                               \
+    }
+#include "database/dimensions/overrides/WzDimVarResolvers.def"
+#undef WZ_DVR
 
 WzResult mergeDimVarOverrides(const WzDbObjectId& styleId, const WzDbObject* pEntity, WzDbDimStyleTableRecord* pRecord)
 {

@@ -4,6 +4,7 @@
 // pairs, and the effective style they give: the variables of the object's
 // dimension style record with every override laid over them.
 
+#include "database/header/WzDbHeaderVarTypes.h"
 #include "runtime/WzRxObject.h"
 
 class WzDbDimension;
@@ -22,8 +23,37 @@ WzSmartPtr<WzResBuf> getDimVarOverride(const WzDbObject* pObject, int groupCode)
 // goes first in the group; a missing group is made right after 1001 "ACAD".
 // The value is not checked here. A damaged group throws 312.
 void setDimVarOverride(WzDbObject* pObject, int groupCode, const WzResBuf* pValue);
-// Removes the first pair of a group code; false when there is none.
+// Removes the first pair of a group code; false when there is none (nor a
+// group). An item in a code position that is neither a 1070 nor the closing
+// "}" throws eBadDxfSequence, nothing changed.
 bool removeDimVarOverride(WzDbObject* pObject, int groupCode);
+
+// The entity form of getDimVarOverride: the value item (or null) into pValue.
+void getEntityDimVarOverride(WzSmartPtr<WzResBuf>& pValue, const WzDbObject* pEntity, int groupCode);
+
+// One checked setter per dimension variable (setDimadecOverride ...): unless
+// validate is false or undo is replaying, the value is checked as the
+// variable's setters check it (WzError_InvalidSysvarValue naming "Dimadec",
+// nothing stored); then it is written as the variable's override pair. The
+// arrow setters first remove the older named pair (5, 6, 7) of their arrow.
+#define WZ_DVR(NAME, Name, TYPE) void set##Name##Override(WzDbObject* pObject, WzHv::TYPE##_In value, bool validate);
+#include "database/dimensions/overrides/WzDimVarResolvers.def"
+#undef WZ_DVR
+
+// Whether the object's override group holds a pair of the variable, of any
+// value kind.
+bool hasDimatfitOverride(const WzDbObject* pObject);
+bool hasDimsoxdOverride(const WzDbObject* pObject);
+bool hasDimtixOverride(const WzDbObject* pObject);
+bool hasDimtmoveOverride(const WzDbObject* pObject);
+bool hasDimtoflOverride(const WzDbObject* pObject);
+bool hasDimclrdOverride(const WzDbObject* pObject);
+bool hasDimclrtOverride(const WzDbObject* pObject);
+bool hasDimgapOverride(const WzDbObject* pObject);
+bool hasDimscaleOverride(const WzDbObject* pObject);
+bool hasDimtxstyOverride(const WzDbObject* pObject);
+bool hasDimtxtOverride(const WzDbObject* pObject);
+bool hasDimldrblkOverride(const WzDbObject* pObject);
 
 // Fills the record (write-open step) with the variables of the style (a null
 // style id: the first style of the entity's database; none that opens: the

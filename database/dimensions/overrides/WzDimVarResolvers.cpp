@@ -8,6 +8,7 @@
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/WzDbDimStyleTableRecordImpl.h"
 #include "database/dimensions/WzDbDimension.h"
+#include "database/dimensions/WzDbDimensionContext.h"
 #include "database/dimensions/WzDimensionInfo.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
 #include "database/registry/WzDbDatabase.h"
@@ -98,6 +99,11 @@ WzResBufPtr overrideOrStyleValue(const WzDbObjectId& styleId, int groupCode, con
         resolveInto(styleId, pEntity, kResolvedCode_##NAME, info);                       \
         return info.m_##NAME;                                                            \
     }                                                                                    \
-    WzHv::TYPE WzDbDimension::get##Name() const { return resolve##Name(dimensionStyle(), this); }
+    WzHv::TYPE WzDbDimension::get##Name() const                                          \
+    {                                                                                    \
+        WzHv::TYPE value{};                                                              \
+        if (contextFitValue(this, kResolvedCode_##NAME, value)) return value;            \
+        return resolve##Name(dimensionStyle(), this);                                    \
+    }
 #include "database/dimensions/overrides/WzDimVarResolvers.def"
 #undef WZ_DVR

@@ -185,6 +185,8 @@ TEST_F(DimensionDrawTest, TheBlockIsOneNestedDrawPushedOnlyWhenPlaced)
 TEST_F(DimensionDrawTest, AuditReportsAnglesPastTheBoundAndFixesThemWhenAsked)
 {
     const WzSmartPtr<WzDbRotatedDimension> pDim = newDimension(WzDbObjectId());
+    // A style of the drawing: the style id audit finds nothing.
+    pDim->setDimensionStyle(m_pDb->firstDimStyleId());
     for (bool fix : {false, true})
     {
         WzDbDimensionImpl* p = dimRecord(pDim.get());
