@@ -23,7 +23,8 @@
 // RANK     the place of the group when DXF is written (from 1; the DXF order
 //          is not the DWG order)
 // DXFWHEN  whether the group is written: an expression of x (the value), bag
-//          (a bag filer) and dflt (the filer wants default values)
+//          (a bag filer), dflt (the filer wants default values) and v (the
+//          DXF filer's version code)
 // MEMBER   the member of the class record that holds the field
 //
 // More codings: PE a point kept in world coordinates and filed in the entity
@@ -513,7 +514,7 @@ class DxfWriter
 public:
     explicit DxfWriter(WzDbDxfFiler* pFiler, const WzGeVector3d* pNormal = nullptr)
         : m_pFiler(pFiler), m_pNormal(pNormal), m_bBag(pFiler->kind() == WzDbFiler::BagFiler),
-          m_bDefaults(pFiler->wantsDefaultValues())
+          m_bDefaults(pFiler->wantsDefaultValues()), m_version(pFiler->fileVersion())
     {
     }
 
@@ -522,7 +523,7 @@ public:
     template <class Dwg, class Dxf, class When, class T, class Cond>
     void field(When, int groupCode, int rank, const T& member, Cond cond)
     {
-        if (rank != m_rank || !cond(member, m_bBag, m_bDefaults)) return;
+        if (rank != m_rank || !cond(member, m_bBag, m_bDefaults, m_version)) return;
         write(Dxf{}, groupCode, member);
     }
 
@@ -561,6 +562,7 @@ private:
     const WzGeVector3d* m_pNormal;
     bool m_bBag;
     bool m_bDefaults;
+    int m_version;
     int m_rank = 0;
 };
 
@@ -959,10 +961,11 @@ WzResult readR12Table(WzDbDxfFiler* pFiler, Impl& record, Fields fields, Other o
             (void)k;                                                                                        \
             return bool(WHEN);                                                                              \
         },                                                                                                  \
-        GC, RANK, r.MEMBER, [&](const auto& x, bool bag, bool dflt) {                                       \
+        GC, RANK, r.MEMBER, [&](const auto& x, bool bag, bool dflt, int v = 0) {                            \
             (void)x;                                                                                        \
             (void)bag;                                                                                      \
             (void)dflt;                                                                                     \
+            (void)v;                                                                                        \
             return bool(DXFWHEN);                                                                           \
         });
 

@@ -6,6 +6,7 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/fileio/DxfLoadResolver.h"
 #include "database/fileio/WzDbFiler.h"
@@ -385,104 +386,7 @@ std::uint32_t WzDbLayerTableRecordImpl::transparency(const WzDbObject* pRecord)
     return value;
 }
 
-// --- DWG filing --------------------------------------------------------------------------------
-
-void WzDbLayerTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDbDwgFiler* pFiler) const
-{
-    auto* pSelf = const_cast<WzDbLayerTableRecordImpl*>(this);
-    const int version = pFiler->fileVersion();
-    if (before(version, WzDwgVersion::R2000))
-    {
-        pFiler->writeBool((m_flags & kFrozen) != 0);
-        pFiler->writeBool(m_bOff);
-        pFiler->writeBool((m_flags & kFrozenInNewViewports) != 0);
-        pFiler->writeBool((m_flags & kLocked) != 0);
-    }
-    else
-    {
-        // An index outside the table (255) is written as ByLayer; the word
-        // keeps five bits for it.
-        const std::uint32_t index = m_lineweightIndex > 31 ? 29u : m_lineweightIndex;
-        std::uint32_t word = (index & 0x1F) << 5;
-        if (isPlottable()) word |= 0x10;
-        if (m_flags & kLocked) word |= 0x08;
-        if (m_flags & kFrozenInNewViewports) word |= 0x04;
-        if (m_bOff) word |= 0x02;
-        if (m_flags & kFrozen) word |= 0x01;
-        pFiler->writeInt16(std::int16_t(word));
-        pFiler->writeHardPointerId(pSelf->plotStyleNameId());
-    }
-    m_color.writeDwg(pFiler);
-    if (since(version, WzDwgVersion::R2007)) pFiler->writeHardPointerId(pSelf->materialId());
-    pFiler->writeHardPointerId(pSelf->linetypeId());
-    if (since(version, WzDwgVersion::R2013)) pFiler->writeHardPointerId(m_extraReferenceId);
-}
-
-void WzDbLayerTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwgFiler* pFiler)
-{
-    const int version = pFiler->fileVersion();
-    auto setFlag = [this](std::uint8_t bit, bool on) {
-        m_flags = std::uint8_t(on ? (m_flags | bit) : (m_flags & ~bit));
-    };
-    if (before(version, WzDwgVersion::R2000))
-    {
-        setFlag(kFrozen, pFiler->readBool());
-        m_bOff = pFiler->readBool();
-        setFlag(kFrozenInNewViewports, pFiler->readBool());
-        setFlag(kLocked, pFiler->readBool());
-    }
-    else
-    {
-        const std::uint32_t word = std::uint16_t(pFiler->readInt16());
-        m_lineweightIndex = std::uint8_t((word >> 5) & 0x1F);
-        m_bPlottable = (word & 0x10) != 0;
-        setFlag(kLocked, (word & 0x08) != 0);
-        setFlag(kFrozenInNewViewports, (word & 0x04) != 0);
-        setFlag(kFrozen, (word & 0x01) != 0);
-        m_bOff = (word & 0x02) != 0;
-        m_plotStyleNameId = pFiler->readHardPointerId();
-    }
-    if (before(version, WzDwgVersion::R2004))
-    {
-        // Files of these versions store an off layer's index negated (the
-        // off state itself is read above).
-        std::int16_t index = pFiler->readInt16();
-        if (index < 0 && index > -256) index = std::int16_t(-index);
-        if (index < 1 || index > 255) index = 7;
-        m_color = WzCmColor();
-        m_color.setColorIndex(std::uint16_t(index));
-    }
-    else
-        m_color.readDwg(pFiler);
-    if (m_color.colorMethod() == WzCmEntityColor::kByBlock || (m_color.isByACI() && m_color.colorIndex() == 0))
-    {
-        m_color = WzCmColor();
-        m_color.setColorIndex(7);
-    }
-    if (since(version, WzDwgVersion::R2007)) m_materialId = pFiler->readHardPointerId();
-    WzDbObjectId linetype = pFiler->readHardPointerId();
-    if (linetype.isNull())
-    {
-        if (WzDbAuditInfo* pAudit = filerAuditInfo(pFiler))
-        {
-            pAudit->reportError(pRecord, formatMessageArgs(eLineTypeId, WzDbObjectId::handleText(linetype).chars()),
-                                WzString(messageText(eInvalid)), formatMessageArgs(eSetToDefaultLineType, u"ByLayer"));
-            pAudit->errorsFound(1);
-            pAudit->errorsFixed(1);
-        }
-        else if (WzDbDatabase* pDb = pFiler->database())
-        {
-            if (WzDbHostAppServices* pServices = pDb->appServices())
-                pServices->warning(eUndefinedLineType, m_id.stub());
-        }
-        if (WzDbDatabase* pDb = m_pDatabase ? m_pDatabase : pFiler->database())
-            linetype = pDb->impl()->m_linetypeByLayerId;
-    }
-    setLinetypeId(linetype, true);
-    if (since(version, WzDwgVersion::R2013)) m_extraReferenceId = pFiler->readHardPointerId();
-}
-
-// --- DXF filing ----------------------------------------------------------------------------------
+// --- filing ------------------------------------------------------------------------------------
 
 std::int16_t validateDxfLayerColorIndex(std::int32_t value, WzDbDxfFiler* pFiler, WzDbObject* pLayer)
 {
@@ -505,30 +409,199 @@ std::int16_t validateDxfLayerColorIndex(std::int32_t value, WzDbDxfFiler* pFiler
     return 7;
 }
 
-void WzDbLayerTableRecordImpl::readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFiler* pFiler, int code)
+namespace
 {
-    if (m_bR12Read && code != WzDwgVersion::AC2_21 && code != 62) return;
-    switch (code)
+// What the layer's steps file: the record and the object reports name.
+struct LayerFiling
+{
+    WzDbLayerTableRecordImpl& self;
+    WzDbObject* pRecord;
+    const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+};
+
+// The state: four bits before 2000; from 2000 on a word with the lineweight
+// and the plot style name's pointer (in DXF 290, 370 and 390).
+struct LayerStateStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, LayerFiling& r)
     {
-    case 62:
-    {
-        const std::int16_t index = validateDxfLayerColorIndex(pFiler->readInt16(), pFiler, pRecord);
-        m_color = WzCmColor();
-        m_color.setColorIndex(std::uint16_t(index));
-        break;
+        WzDbLayerTableRecordImpl& m = r.self;
+        auto setFlag = [&m](std::uint8_t bit, bool on) {
+            m.m_flags = std::uint8_t(on ? (m.m_flags | bit) : (m.m_flags & ~bit));
+        };
+        if (before(pFiler->fileVersion(), WzDwgVersion::R2000))
+        {
+            setFlag(WzDbLayerTableRecordImpl::kFrozen, pFiler->readBool());
+            m.m_bOff = pFiler->readBool();
+            setFlag(WzDbLayerTableRecordImpl::kFrozenInNewViewports, pFiler->readBool());
+            setFlag(WzDbLayerTableRecordImpl::kLocked, pFiler->readBool());
+            return;
+        }
+        const std::uint32_t word = std::uint16_t(pFiler->readInt16());
+        m.m_lineweightIndex = std::uint8_t((word >> 5) & 0x1F);
+        m.m_bPlottable = (word & 0x10) != 0;
+        setFlag(WzDbLayerTableRecordImpl::kLocked, (word & 0x08) != 0);
+        setFlag(WzDbLayerTableRecordImpl::kFrozenInNewViewports, (word & 0x04) != 0);
+        setFlag(WzDbLayerTableRecordImpl::kFrozen, (word & 0x01) != 0);
+        m.m_bOff = (word & 0x02) != 0;
+        m.m_plotStyleNameId = pFiler->readHardPointerId();
     }
-    case 420:
+    static void writeDwg(WzDbDwgFiler* pFiler, const LayerFiling& r)
     {
+        const WzDbLayerTableRecordImpl& m = r.self;
+        if (before(pFiler->fileVersion(), WzDwgVersion::R2000))
+        {
+            pFiler->writeBool((m.m_flags & WzDbLayerTableRecordImpl::kFrozen) != 0);
+            pFiler->writeBool(m.m_bOff);
+            pFiler->writeBool((m.m_flags & WzDbLayerTableRecordImpl::kFrozenInNewViewports) != 0);
+            pFiler->writeBool((m.m_flags & WzDbLayerTableRecordImpl::kLocked) != 0);
+            return;
+        }
+        // An index outside the table (255) is written as ByLayer; the word
+        // keeps five bits for it.
+        const std::uint32_t index = m.m_lineweightIndex > 31 ? 29u : m.m_lineweightIndex;
+        std::uint32_t word = (index & 0x1F) << 5;
+        if (m.isPlottable()) word |= 0x10;
+        if (m.m_flags & WzDbLayerTableRecordImpl::kLocked) word |= 0x08;
+        if (m.m_flags & WzDbLayerTableRecordImpl::kFrozenInNewViewports) word |= 0x04;
+        if (m.m_bOff) word |= 0x02;
+        if (m.m_flags & WzDbLayerTableRecordImpl::kFrozen) word |= 0x01;
+        pFiler->writeInt16(std::int16_t(word));
+        pFiler->writeHardPointerId(r.self.plotStyleNameId());
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, LayerFiling& r)
+    {
+        switch (code)
+        {
+        case 290: r.self.m_bPlottable = pFiler->readBool(); return true;
+        case 370: r.self.m_lineweightIndex = layerLineweightIndexOf(pFiler->readInt16()); return true;
+        case 390: r.self.m_plotStyleNameId = pFiler->readObjectId(); return true;
+        default: return false;
+        }
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const LayerFiling& r)
+    {
+        if (before(pFiler->fileVersion(), WzDwgVersion::R2000)) return;
+        const bool plottable = r.self.isPlottable();
+        if (pFiler->kind() == WzDbFiler::BagFiler || !plottable || pFiler->includesDefaultValues())
+            pFiler->writeBool(290, plottable);
+        pFiler->writeInt16(370, std::int16_t(layerLineweightOfIndex(r.self.m_lineweightIndex)));
+        pFiler->writeObjectId(390, r.self.plotStyleNameId());
+    }
+};
+
+// The colour: an index before 2004 (negated for an off layer), the colour's
+// own form after; ByBlock and index 0 become 7.
+struct LayerColourStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, LayerFiling& r)
+    {
+        WzCmColor& color = r.self.m_color;
+        if (before(pFiler->fileVersion(), WzDwgVersion::R2004))
+        {
+            // The off state itself is read with the state.
+            std::int16_t index = pFiler->readInt16();
+            if (index < 0 && index > -256) index = std::int16_t(-index);
+            if (index < 1 || index > 255) index = 7;
+            color = WzCmColor();
+            color.setColorIndex(std::uint16_t(index));
+        }
+        else
+            color.readDwg(pFiler);
+        if (color.colorMethod() == WzCmEntityColor::kByBlock || (color.isByACI() && color.colorIndex() == 0))
+        {
+            color = WzCmColor();
+            color.setColorIndex(7);
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const LayerFiling& r) { r.self.m_color.writeDwg(pFiler); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, LayerFiling& r)
+    {
+        if (code == 62)
+        {
+            const std::int16_t index = validateDxfLayerColorIndex(pFiler->readInt16(), pFiler, r.pRecord);
+            r.self.m_color = WzCmColor();
+            r.self.m_color.setColorIndex(std::uint16_t(index));
+            return true;
+        }
+        if (code != 420) return false;
         // The colour's reader takes the true colour and an optional book name.
         pFiler->pushBackGroup();
-        m_color.readDxf(pFiler, 0);
-        break;
+        r.self.m_color.readDxf(pFiler, 0);
+        return true;
     }
-    case 6:
+    static void writeDxf(WzDbDxfFiler* pFiler, const LayerFiling& r)
     {
+        const WzCmColor& color = r.self.m_color;
+        pFiler->writeInt16(62, std::int16_t(r.self.colorIndex(true)));
+        if (since(pFiler->fileVersion(), WzDwgVersion::R2004) && color.isByColor())
+        {
+            pFiler->writeInt32(420, std::int32_t(color.color() & 0x00FFFFFFu));
+            if (!color.colorName().isEmpty()) pFiler->writeString(430, color.dxfBookColorName());
+        }
+    }
+};
+
+// The material: written through its defaulting getter.
+struct LayerMaterialStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, LayerFiling& r) { r.self.m_materialId = pFiler->readHardPointerId(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const LayerFiling& r)
+    {
+        pFiler->writeHardPointerId(r.self.materialId());
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, LayerFiling& r)
+    {
+        if (code != 347) return false;
+        r.self.m_materialId = pFiler->readObjectId();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const LayerFiling& r)
+    {
+        if (since(pFiler->fileVersion(), WzDwgVersion::R2007)) pFiler->writeObjectId(347, r.self.materialId());
+    }
+};
+
+// The linetype: a pointer in DWG (a null one is reported and becomes
+// ByLayer), a name in DXF (resolved once the linetypes are read when they
+// come later in the file).
+struct LayerLinetypeStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, LayerFiling& r)
+    {
+        WzDbLayerTableRecordImpl& m = r.self;
+        WzDbObjectId linetype = pFiler->readHardPointerId();
+        if (linetype.isNull())
+        {
+            if (WzDbAuditInfo* pAudit = filerAuditInfo(pFiler))
+            {
+                pAudit->reportError(r.pRecord,
+                                    formatMessageArgs(eLineTypeId, WzDbObjectId::handleText(linetype).chars()),
+                                    WzString(messageText(eInvalid)), formatMessageArgs(eSetToDefaultLineType, u"ByLayer"));
+                pAudit->errorsFound(1);
+                pAudit->errorsFixed(1);
+            }
+            else if (WzDbDatabase* pDb = pFiler->database())
+            {
+                if (WzDbHostAppServices* pServices = pDb->appServices())
+                    pServices->warning(eUndefinedLineType, m.m_id.stub());
+            }
+            if (WzDbDatabase* pDb = m.m_pDatabase ? m.m_pDatabase : pFiler->database())
+                linetype = pDb->impl()->m_linetypeByLayerId;
+        }
+        m.setLinetypeId(linetype, true);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const LayerFiling& r)
+    {
+        pFiler->writeHardPointerId(r.self.linetypeId());
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, LayerFiling& r)
+    {
+        if (code != 6) return false;
+        WzDbLayerTableRecordImpl& m = r.self;
         const WzString name = pFiler->readStringValue();
         WzDbDatabase* pDb = pFiler->database();
-        if (m_bR12Read)
+        if (m.m_bR12Read)
         {
             WzDbObjectId id;
             if (pDb)
@@ -537,59 +610,75 @@ void WzDbLayerTableRecordImpl::readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFile
                 if (const WzSmartPtr<WzDbSymbolTable> pLinetypes = tryCast<WzDbSymbolTable>(pTable.get()))
                     id = pLinetypes->getAt(name);
             }
-            setLinetypeId(id, true);
-            break;
+            m.setLinetypeId(id, true);
+            return true;
         }
         const WzDbObjectPtr pTable = pDb ? pDb->linetypeTableId().open(WzDb::kForRead) : WzDbObjectPtr();
         if (const WzSmartPtr<WzDbSymbolTable> pLinetypes = tryCast<WzDbSymbolTable>(pTable.get()))
         {
-            setLinetypeId(pLinetypes->getAt(name), true);
-            break;
+            m.setLinetypeId(pLinetypes->getAt(name), true);
+            return true;
         }
         // The linetypes come later in the file: the loader resolves the name
         // once everything is read.
         WzDbFilerController* pController = pFiler->controller();
         if (pController && pController->dxfResolverChain())
-            newLinetypeDxfLoadResolver(m_id, name)->apply(pFiler);
-        break;
+            newLinetypeDxfLoadResolver(m.m_id, name)->apply(pFiler);
+        return true;
     }
-    case 290: m_bPlottable = pFiler->readBool(); break;
-    case 370: m_lineweightIndex = layerLineweightIndexOf(pFiler->readInt16()); break;
-    case 390: m_plotStyleNameId = pFiler->readObjectId(); break;
-    case 347: m_materialId = pFiler->readObjectId(); break;
-    case 348: m_extraReferenceId = pFiler->readObjectId(); break;
-    default: break;
+    static void writeDxf(WzDbDxfFiler* pFiler, const LayerFiling& r) { pFiler->writeString(6, r.self.linetypeName()); }
+};
+
+// The rows of WzDbLayerTableRecord.fields.def as visits.
+struct LayerFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/symboltables/WzDbLayerTableRecord.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
     }
+};
+constexpr int kLayerDxfRanks = 5;
+// R12 DXF has the colour and the linetype.
+constexpr int kLayerR12DxfRanks = 2;
+
+LayerFiling layerFiling(const WzDbLayerTableRecordImpl* pSelf, const WzDbObject* pRecord)
+{
+    // The getters the writers call store their defaults, as they always did.
+    return LayerFiling{*const_cast<WzDbLayerTableRecordImpl*>(pSelf), const_cast<WzDbObject*>(pRecord)};
+}
+} // namespace
+
+void WzDbLayerTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwgFiler* pFiler)
+{
+    LayerFiling filing = layerFiling(this, pRecord);
+    wzfields::readDwgRows(pFiler, filing, LayerFieldRows{});
 }
 
-void WzDbLayerTableRecordImpl::writeDxfKindFields(const WzDbObject*, WzDbDxfFiler* pFiler) const
+void WzDbLayerTableRecordImpl::writeDwgKindFields(const WzDbObject* pRecord, WzDbDwgFiler* pFiler) const
 {
-    auto* pSelf = const_cast<WzDbLayerTableRecordImpl*>(this);
-    const int version = pFiler->fileVersion();
-    pFiler->writeInt16(62, std::int16_t(colorIndex(true)));
-    if (since(version, WzDwgVersion::R2004) && m_color.isByColor())
-    {
-        pFiler->writeInt32(420, std::int32_t(m_color.color() & 0x00FFFFFFu));
-        if (!m_color.colorName().isEmpty()) pFiler->writeString(430, m_color.dxfBookColorName());
-    }
-    pFiler->writeString(6, pSelf->linetypeName());
-    if (since(version, WzDwgVersion::R2000))
-    {
-        const bool plottable = isPlottable();
-        if (pFiler->kind() == WzDbFiler::BagFiler || !plottable || pFiler->includesDefaultValues())
-            pFiler->writeBool(290, plottable);
-        pFiler->writeInt16(370, std::int16_t(layerLineweightOfIndex(m_lineweightIndex)));
-        pFiler->writeObjectId(390, pSelf->plotStyleNameId());
-    }
-    if (since(version, WzDwgVersion::R2007)) pFiler->writeObjectId(347, pSelf->materialId());
-    if (since(version, WzDwgVersion::R2013)) pFiler->writeObjectId(348, m_extraReferenceId);
+    wzfields::writeDwgTable(pFiler, layerFiling(this, pRecord), LayerFieldRows{});
 }
 
-void WzDbLayerTableRecordImpl::writeDxfKindFieldsR12(const WzDbObject*, WzDbDxfFiler* pFiler) const
+void WzDbLayerTableRecordImpl::readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFiler* pFiler, int code)
 {
-    auto* pSelf = const_cast<WzDbLayerTableRecordImpl*>(this);
-    pFiler->writeInt16(62, std::int16_t(colorIndex(true)));
-    pFiler->writeString(6, pSelf->linetypeName());
+    // An R12 layer has its colour and its linetype only.
+    if (m_bR12Read && code != 6 && code != 62) return;
+    LayerFiling filing = layerFiling(this, pRecord);
+    wzfields::readDxfGroupRows(pFiler, code, filing, LayerFieldRows{});
+}
+
+void WzDbLayerTableRecordImpl::writeDxfKindFields(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const
+{
+    wzfields::writeDxfTable(pFiler, layerFiling(this, pRecord), LayerFieldRows{}, kLayerDxfRanks);
+}
+
+void WzDbLayerTableRecordImpl::writeDxfKindFieldsR12(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const
+{
+    wzfields::writeDxfTable(pFiler, layerFiling(this, pRecord), LayerFieldRows{}, kLayerR12DxfRanks);
 }
 
 // --- audit ---------------------------------------------------------------------------------------

@@ -1,12 +1,17 @@
-// The symbol-table records filed from field tables (the UCS record and the
-// registered application): written and read back through each kind of filer
+// The symbol-table records filed from field tables (the UCS record, the
+// registered application and the layer): written and read back through each kind of filer
 // and compared field by field with what was written.
 
 #include "SymbolTableFixture.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/fileio/WzFlatFiler.h"
 #include "database/objectmodel/WzDbCloneFilers.h"
+#include "database/symboltables/WzDbLayerTableRecord.h"
+#include "database/symboltables/WzDbLayerTableRecordImpl.h"
 #include "database/symboltables/WzDbUCSTableRecord.h"
 
 namespace symbol_record_field_table_test
@@ -227,6 +232,109 @@ TEST_F(SymbolRecordFieldTableTest, TheApplicationsTrailingByteGoesThroughEveryDw
         EXPECT_EQ(static_cast<WzDbRegAppTableRecordImpl*>(WzDbObjectImpl::getImpl(pTo.get()))->m_trailingByte,
                   dxf ? 0 : 0xA5);
         EXPECT_EQ(pTo->getName(), WzString(u"APP"));
+    }
+}
+WzDbLayerTableRecordImpl* layerOf(const WzDbObject* p)
+{
+    return static_cast<WzDbLayerTableRecordImpl*>(WzDbObjectImpl::getImpl(p));
+}
+
+// A layer whose every own field is away from its default: frozen, locked,
+// frozen in new viewports, off, colour 30, lineweight index 12, not
+// plottable, a material, a plot style name and an extra reference.
+WzDbLayerTableRecordPtr makeLayer(WzDbDatabase* pDb, bool empty)
+{
+    const WzDbLayerTableRecordPtr p = WzDbLayerTableRecord::createObject();
+    p->setName(WzString(u"Walls"));
+    if (empty) return p;
+    WzDbLayerTableRecordImpl* r = layerOf(p.get());
+    r->m_flags = std::uint8_t(r->m_flags | WzDbLayerTableRecordImpl::kFrozen | WzDbLayerTableRecordImpl::kLocked |
+                              WzDbLayerTableRecordImpl::kFrozenInNewViewports);
+    r->m_bOff = true;
+    r->m_color.setColorIndex(30);
+    r->m_lineweightIndex = 12;
+    r->m_bPlottable = false;
+    r->m_materialId = pDb->linetypeTableId();
+    r->m_plotStyleNameId = pDb->textStyleTableId();
+    r->m_extraReferenceId = pDb->layerTableId();
+    return p;
+}
+
+// Every filer gives the layer's own fields back; what a release does not
+// file stays the default: the word's lineweight and plottability and the
+// plot style from 2000 on, the material from 2007 on, the extra reference
+// from 2013 on.
+TEST_F(SymbolRecordFieldTableTest, EveryFilerKindGivesTheLayerFieldsBack)
+{
+    for (const FilerCase& filer : kFilers)
+    {
+        SCOPED_TRACE(filer.name);
+        const WzDbLayerTableRecordPtr pFrom = makeLayer(m_pDb.get(), false);
+        const WzDbLayerTableRecordPtr pTo = makeLayer(m_pDb.get(), true);
+        WzResult result = eOk;
+        ASSERT_EQ(codeOf([&] { result = filer.copy(m_pDb.get(), pFrom.get(), pTo.get(), filer.version); }), eOk);
+        ASSERT_EQ(result, eOk);
+        const WzDbLayerTableRecordImpl* a = layerOf(pFrom.get());
+        const WzDbLayerTableRecordImpl* b = layerOf(pTo.get());
+        const WzDbLayerTableRecordPtr pDefaults = makeLayer(m_pDb.get(), true);
+        const WzDbLayerTableRecordImpl* d = layerOf(pDefaults.get());
+        const WzDbLayerTableRecordImpl* since2000 = filer.version >= 23 ? a : d;
+        const WzDbLayerTableRecordImpl* since2007 = filer.version >= 26 ? a : d;
+        const WzDbLayerTableRecordImpl* since2013 = filer.version >= 30 ? a : d;
+        EXPECT_EQ(b->m_flags & 0x07, a->m_flags & 0x07);
+        EXPECT_TRUE(b->m_bOff);
+        EXPECT_TRUE(b->m_color.isByACI());
+        EXPECT_EQ(b->m_color.colorIndex(), 30);
+        EXPECT_EQ(b->m_lineweightIndex, since2000->m_lineweightIndex);
+        EXPECT_EQ(b->m_bPlottable, since2000->m_bPlottable);
+        EXPECT_EQ(b->m_plotStyleNameId, since2000->m_plotStyleNameId);
+        EXPECT_EQ(b->m_materialId, since2007->m_materialId);
+        EXPECT_EQ(b->m_extraReferenceId, since2013->m_extraReferenceId);
+    }
+}
+
+// R12 DXF has the colour (its sign the off state) and the linetype only; a
+// later DXF names its groups in their own order, the extra reference (348)
+// from 2013 on.
+TEST_F(SymbolRecordFieldTableTest, LayerDxfGroupsByRelease)
+{
+    struct Case
+    {
+        int version;
+        bool r12;
+        std::vector<int> codes;
+    };
+    const Case cases[] = {
+        {12, true, {62, 6}},
+        {21, false, {62, 6}},
+        {23, false, {62, 6, 290, 370, 390}},
+        {27, false, {62, 6, 290, 370, 390, 347}},
+        {33, false, {62, 6, 290, 370, 390, 347, 348}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        const WzDbLayerTableRecordPtr pFrom = makeLayer(m_pDb.get(), false);
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setFileVersion(c.version);
+        if (c.r12)
+            pFrom->writeDxfFieldsR12(&f);
+        else
+            pFrom->writeDxfFields(&f);
+        // The layer's own groups in the order written.
+        const int own[] = {62, 6, 290, 370, 390, 347, 348};
+        std::vector<int> codes;
+        for (const WzResBufPtr& g : f.groups())
+            if (std::find(std::begin(own), std::end(own), g->typeCode()) != std::end(own))
+                codes.push_back(g->typeCode());
+        EXPECT_EQ(codes, c.codes);
+        if (!c.r12) continue;
+        const WzDbLayerTableRecordPtr pTo = makeLayer(m_pDb.get(), true);
+        f.seek(0, 0);
+        ASSERT_EQ(pTo->readDxfFieldsR12(&f), eOk);
+        EXPECT_TRUE(layerOf(pTo.get())->m_bOff);
+        EXPECT_EQ(layerOf(pTo.get())->m_color.colorIndex(), 30);
     }
 }
 } // namespace symbol_record_field_table_test
