@@ -1,4 +1,4 @@
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 
 #include "database/objectmodel/WzDbErrors.h"
 #include "database/objectmodel/WzDbObject.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gs/filer/WzGsFiler.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "runtime/WzRxClass.h"
 #include "runtime/WzRxObject.h"

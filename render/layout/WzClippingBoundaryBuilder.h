@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "graphics/gi/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/gs/WzGsView.h"

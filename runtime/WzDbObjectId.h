@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "database/objectmodel/WzDbHandle.h"
+#include "runtime/WzDbHandle.h"
 #include "runtime/WzArray.h"
 #include "runtime/WzRxObject.h"
 
