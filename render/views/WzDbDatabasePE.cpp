@@ -23,7 +23,7 @@
 #include "database/symboltables/WzDbViewTableRecord.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "graphics/gi/linetype/WzGiLinetypeApplier.h"
-#include "graphics/gs/WzGsView.h"
+#include "graphics/gi/gsinterface/WzGsView.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "render/layout/WzDbLayoutViews.h"
 #include "render/layout/WzDbPlotArea.h"

@@ -18,7 +18,7 @@
 #include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gi/WzGiPathNode.h"
 #include "graphics/gs/WzGsFlags.h"
-#include "graphics/gs/WzGsView.h"
+#include "graphics/gi/gsinterface/WzGsView.h"
 #include "graphics/gs/culling/WzGsCullingVolume.h"
 #include "graphics/gs/device/WzGsOverlayDataContainer.h"
 #include "graphics/gs/properties/WzGsProperties.h"
