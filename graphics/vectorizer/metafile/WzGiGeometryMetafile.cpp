@@ -5,6 +5,8 @@
 #include "runtime/WzAllocator.h"
 #include "runtime/WzError.h"
 
+WZ_GI_UPPER_ROW_MEMBERS(WzGiGeometryMetafile, WzGiUpperRow::kGeometryMetafile, WzRxObject)
+
 namespace
 {
 IAllocator* metaPool(std::uint32_t index)

@@ -8,6 +8,8 @@
 #include "graphics/gi/gsinterface/WzGsView.h"
 #include "runtime/WzError.h"
 
+WZ_GI_UPPER_ROW_MEMBERS(WzGiMetafiler, WzGiUpperRow::kMetafiler, WzGiConveyorNode)
+
 namespace
 {
 bool metaSameOpt(const WzGiOptVector& a, const WzGeVector3d* b)
