@@ -65,10 +65,7 @@ WAITING = {
     ("render/layout/WzDbPlotArea.cpp", "graphics/gs/view/WzGsViewImpl.h"),
     ("render/layout/WzGsLayoutHelperBase.h", "graphics/gs/view/WzGsViewImpl.h"),
     ("render/layout/WzGsLayoutHelperImpl.cpp", "graphics/gs/view/WzGsViewImpl.h"),
-    ("render/text/WzGiDefaultContext.cpp", "graphics/gi/conveyor/WzGiXformImpl.h"),
     ("render/views/WzAbstractViewPeForGsView.cpp", "graphics/gs/view/WzGsViewImpl.h"),
-    ("render/views/WzDbDatabasePE.cpp", "database/objectmodel/WzDbObjectImpl.h"),
-    ("render/views/WzDbDatabasePE.cpp", "database/registry/WzDbDatabaseImpl.h"),
     ("render/views/WzViewExtentsMeasurer.cpp", "graphics/gs/view/WzGsViewImpl.h"),
 }
 
