@@ -53,7 +53,6 @@ DEPENDS = {
 
 # Private includes still to be removed: (including file, included header).
 WAITING = {
-    ("converter/CIMGRender.cpp", "graphics/gs/view/WzGsViewImpl.h"),
     ("database/curves/WzDbCurvesLoadSave.cpp", "geometry/nurbs/WzGe_NurbCurve3dImpl.h"),
     ("database/curves/WzDbSpline.cpp", "geometry/nurbs/WzGe_NurbCurve3dImpl.h"),
     ("database/registry/WzDwgModule.h", "runtime/WzRxClassImpl.h"),
