@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Sets everything up (idempotent), then builds and runs everything CI checks:
+# Sets everything up (idempotent), then checks the include lines against the
+# library order (scripts/check-includes.py) and builds and runs everything CI
+# checks:
 #  1. one clang build with AddressSanitizer and UndefinedBehaviorSanitizer
 #     (build-asan/): the test suites with ctest, then each fuzz harness of fuzz/
 #     for a fixed, short number of inputs on its seed corpus, from a fixed
@@ -18,6 +20,10 @@ source scripts/setup.sh
 wz_install_packages
 sanitize=${WZ_SANITIZE:-1}
 step() { printf '\n== %s\n' "$*"; }
+
+# Cheap, so first: no include may run up the library order.
+step "include order"
+python3 scripts/check-includes.py --summary
 
 # shellcheck disable=SC2046
 case "$sanitize" in

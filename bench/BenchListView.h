@@ -5,8 +5,8 @@
 // device of that module and one view.
 
 #include "graphics/gi/conveyor/WzGiCreateByClass.h"
-#include "graphics/gi/metafile/WzGiGeometryMetafile.h"
-#include "graphics/gi/metafile/WzGiMetafiler.h"
+#include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"
+#include "graphics/vectorizer/metafile/WzGiMetafiler.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/module/WzGsBaseModule.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"

@@ -14,7 +14,7 @@
 #include "bench/BenchListView.h"
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiWorldDraw.h"
-#include "graphics/gi/metafile/WzGiGeometryMetafile.h"
+#include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"

@@ -14,7 +14,7 @@
 #include "geometry/spatialindex/WzSiSpatialIndex.h"
 #include "geometry/spatialindex/WzSiVolume.h"
 #include "graphics/gi/WzGiWorldDraw.h"
-#include "graphics/gi/vectorizer/WzGiBaseVectorizer.h"
+#include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"

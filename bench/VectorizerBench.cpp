@@ -12,8 +12,8 @@
 #include "BenchEngine.h"
 #include "graphics/gi/WzGiImageBGRA32.h"
 #include "graphics/gi/WzGiModule.h"
-#include "graphics/gi/metafile/WzGiMetafiler.h"
-#include "graphics/gi/vectorizer/WzGiBaseVectorizer.h"
+#include "graphics/vectorizer/metafile/WzGiMetafiler.h"
+#include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "runtime/WzFileStreams.h"
 #include "runtime/WzRxInit.h"
 

@@ -11,7 +11,7 @@
 
 #include "bench/BenchListView.h"
 #include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/metafile/WzGiGeometryMetafile.h"
+#include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "runtime/WzFileStreams.h"
 #include "runtime/WzRxDynamicLinker.h"

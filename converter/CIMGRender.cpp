@@ -20,7 +20,8 @@
 #include "runtime/WzArray.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gi/gsinterface/WzGsView.h"
+#include "runtime/WzGsDevice.h"
 #include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"
 #include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
 #include "graphics/rasterdevice/HvWinGDIModuleImage.h"
@@ -487,7 +488,7 @@ void CIMGRender::hideViewportBorders(WzGsDevice* pHelper, bool modelSpace)
     const std::uint32_t border = WzCmEntityColor::outputPalette(CIMGRenderSettings::colorTableEntry(settings().backgroundIndex))[0];
     for (std::uint32_t i = modelSpace ? 0 : 1; i < count; ++i)
     {
-        auto* pView = dynamic_cast<WzGsViewImpl*>(pHelper->viewAt(i));
+        WzGsView* pView = pHelper->viewAt(i);
         if (!pView) continue;
         pView->setViewportBorderVisibility(false);
         pView->setViewportBorderProperties(border, 1);
@@ -579,7 +580,7 @@ void CIMGRender::applyPlotWindow(WzGsDevice* pHelper)
 bool CIMGRender::zoomToPixelRect(WzGsDevice* pHelper, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1)
 {
     if (std::int64_t(x1) - x0 < 3 || std::int64_t(y1) - y0 < 3) return false;
-    auto* pView = dynamic_cast<WzGsViewImpl*>(pHelper->viewAt(0));
+    WzGsView* pView = pHelper->viewAt(0);
     if (!pView) return false;
     WzGsDCRect device;
     pView->viewport(device);
@@ -593,8 +594,9 @@ bool CIMGRender::zoomToPixelRect(WzGsDevice* pHelper, std::int32_t x0, std::int3
     toWorld.invert();
     const WzGePoint3d wanted = mapped(toWorld, WzGePoint3d(double((std::int64_t(x0) + x1) / 2), double((std::int64_t(y0) + y1) / 2), 0.0));
     const WzGePoint3d centre = mapped(toWorld, WzGePoint3d(double((dx0 + dx1) / 2), double((dy0 + dy1) / 2), 0.0));
-    const WzGePoint3d eyeWanted = mapped(pView->worldToEye(), wanted);
-    const WzGePoint3d eyeCentre = mapped(pView->worldToEye(), centre);
+    const WzGeMatrix3d toEye = pView->viewingMatrix();
+    const WzGePoint3d eyeWanted = mapped(toEye, wanted);
+    const WzGePoint3d eyeCentre = mapped(toEye, centre);
     pView->dolly(eyeWanted.x - eyeCentre.x, eyeWanted.y - eyeCentre.y, 0.0);
     const double factor = std::min(double(dy1 - dy0) / double(std::int64_t(y1) - y0),
                                    double(dx1 - dx0) / double(std::int64_t(x1) - x0));

@@ -28,7 +28,7 @@
 #include "graphics/gi/WzGiSubEntityTraitsData.h"
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
 #include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
-#include "graphics/gs/WzGsView.h"
+#include "graphics/gi/gsinterface/WzGsView.h"
 #include "runtime/WzError.h"
 
 namespace

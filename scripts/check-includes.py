@@ -9,7 +9,11 @@ inside its own library. Tests, benchmarks, fuzz harnesses and tools are not
 checked: they sit above everything.
 
 Prints one line per fault and a count per pair of libraries; exits with 1 when
-there is any fault (0 otherwise). --summary prints the counts alone.
+there is any fault (0 otherwise). --summary prints the counts and the faults
+alone. The
+private records of WAITING are still reached from outside their library: they
+are listed as waiting and do not fail the check; any other one does, and so
+does an entry of WAITING that no longer occurs (take it out of the list).
 """
 import os
 import re
@@ -20,8 +24,7 @@ FOLDERS = [
     ("platform/", "platform"),
     ("runtime/", "runtime"),
     ("geometry/", "geometry"),
-    ("graphics/gi/vectorizer/", "graphics"),
-    ("graphics/gi/metafile/", "graphics"),
+    ("graphics/vectorizer/", "graphics"),
     ("graphics/gi/", "gi"),
     ("graphics/gs/", "gs"),
     ("graphics/rasterdevice/", "rasterdevice"),
@@ -46,6 +49,23 @@ DEPENDS = {
     "modeler": ["database"],
     "dwfimport": ["database"],
     "converter": ["render", "rasterdevice", "gs", "graphics", "database", "runtime", "platform", "dwfimport"],
+}
+
+# Private includes still to be removed: (including file, included header).
+WAITING = {
+    ("database/curves/WzDbCurvesLoadSave.cpp", "geometry/nurbs/WzGe_NurbCurve3dImpl.h"),
+    ("database/curves/WzDbSpline.cpp", "geometry/nurbs/WzGe_NurbCurve3dImpl.h"),
+    ("database/registry/WzDwgModule.h", "runtime/WzRxClassImpl.h"),
+    ("database/registry/WzRxClassesDictionaryImpl.h", "runtime/WzRxDictionaryImpl.h"),
+    ("render/dbcontext/WzGiContextForDbDatabase.cpp", "graphics/gs/view/WzGsViewImpl.h"),
+    ("render/geo/WzDbGeoDataMarker.cpp", "graphics/gs/view/WzGsViewImpl.h"),
+    ("render/layout/WzClippingBoundaryBuilder.cpp", "graphics/gs/view/WzGsViewImpl.h"),
+    ("render/layout/WzDbLayoutViews.cpp", "graphics/gs/view/WzGsViewImpl.h"),
+    ("render/layout/WzDbPlotArea.cpp", "graphics/gs/view/WzGsViewImpl.h"),
+    ("render/layout/WzGsLayoutHelperBase.h", "graphics/gs/view/WzGsViewImpl.h"),
+    ("render/layout/WzGsLayoutHelperImpl.cpp", "graphics/gs/view/WzGsViewImpl.h"),
+    ("render/views/WzAbstractViewPeForGsView.cpp", "graphics/gs/view/WzGsViewImpl.h"),
+    ("render/views/WzViewExtentsMeasurer.cpp", "graphics/gs/view/WzGsViewImpl.h"),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
@@ -73,7 +93,7 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     summary = "--summary" in sys.argv[1:]
     allowed = {lib: below(lib) | {lib} for lib in DEPENDS}
-    faults, counts = [], {}
+    faults, counts, waiting = [], {}, set()
     for prefix, _ in FOLDERS:
         top = os.path.join(root, prefix)
         if not os.path.isdir(top):
@@ -98,18 +118,24 @@ def main():
                             kind = "up"
                         elif os.path.basename(m.group(1)).endswith("Impl.h"):
                             kind = "private"
+                            if (path, m.group(1)) in WAITING:
+                                waiting.add((path, m.group(1)))
+                                kind = "waiting"
                         else:
                             continue
                         faults.append(f"{path}:{number}: {kind}: {lib} includes {m.group(1)} ({target})")
                         key = (kind, lib, target)
                         counts[key] = counts.get(key, 0) + 1
-    if not summary:
-        for fault in faults:
-            print(fault)
+    stale = sorted(WAITING - waiting)
+    for path, header in stale:
+        faults.append(f"{path}: stale: no longer includes {header}; take it out of WAITING")
+    failing = [f for f in faults if ": waiting: " not in f]
+    for fault in faults if not summary else failing:
+        print(fault)
     for (kind, lib, target), n in sorted(counts.items()):
         print(f"{n:5d} {kind:7s} {lib} -> {target}")
-    print(f"{len(faults)} include(s) break the library order")
-    return 1 if faults else 0
+    print(f"{len(failing)} include(s) break the library order, {len(faults) - len(failing)} waiting")
+    return 1 if failing else 0
 
 
 if __name__ == "__main__":

@@ -3,7 +3,7 @@
 # and builds build trees. Sourced by run.sh and test.sh.
 set -euo pipefail
 
-WZ_PACKAGES=(cmake ninja-build g++ pkg-config
+WZ_PACKAGES=(cmake ninja-build g++ pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev zlib1g-dev libpng-dev libjpeg-dev libfreeimage-dev libsisl-dev libexpat1-dev libsqlite3-dev
   libfreetype-dev libfontconfig-dev libpolyclipping-dev libgdiplus

@@ -8,7 +8,7 @@
 
 #include <map>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "runtime/WzRxClass.h"
 #include "runtime/WzRxObject.h"
 #include "runtime/WzString.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/objectmodel/WzLinkedArray.h"
 #include "runtime/WzArray.h"

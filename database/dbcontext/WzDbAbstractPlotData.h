@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "runtime/WzRxClass.h"
 #include "runtime/WzRxObject.h"

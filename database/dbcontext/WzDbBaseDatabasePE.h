@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "runtime/WzDateTime.h"
 #include "runtime/WzRxClass.h"

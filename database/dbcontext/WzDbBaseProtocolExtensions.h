@@ -11,7 +11,7 @@
 
 #include "database/dbcontext/WzAbstractViewPE.h"
 #include "database/dbcontext/WzDbBaseDatabasePE.h"
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"

@@ -8,7 +8,7 @@ class WzAuditInfo;
 class WzDbDatabase;
 class WzDbObject;
 class WzDimensionInfo;
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 class WzResBuf;
 template <class T> class WzSmartPtr;
 

@@ -22,8 +22,8 @@
 #include "graphics/gi/WzGiDrawObjectForExplode.h"
 #include "graphics/gi/WzGiFastExtCalc.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
-#include "graphics/gs/WzGsModel.h"
-#include "graphics/gs/WzGsNode.h"
+#include "graphics/gi/gsinterface/WzGsModel.h"
+#include "graphics/gi/gsinterface/WzGsNode.h"
 #include "runtime/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbVisibilityOverrule, WzRxOverrule, WzDbVisibilityOverrule)

@@ -3,7 +3,7 @@
 // and a colour-book colour whose colour object is read later.
 
 #include "database/fileio/DxfLoadResolver.h"
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "runtime/WzString.h"
 
 class MissingLayerReferenceResolver : public DxfLoadResolver

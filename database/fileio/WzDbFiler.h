@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "runtime/WzDwgVersion.h"
 #include "runtime/WzRxClass.h"
 

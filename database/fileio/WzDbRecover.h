@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "runtime/WzString.h"
 
 class WzDbAuditInfo;

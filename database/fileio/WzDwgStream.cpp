@@ -9,7 +9,7 @@
 #include "database/fileio/WzDbFilerController.h"
 #include "database/fileio/WzDbProxyData.h"
 #include "database/fileio/WzLittleEndian.h"
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzCharMapper.h"
 #include "runtime/WzError.h"

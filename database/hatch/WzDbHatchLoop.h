@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGeVector2d.h"
 #include "runtime/WzArray.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 
 class WzCmColor;
 class WzDbDatabase;

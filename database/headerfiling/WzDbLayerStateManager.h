@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "runtime/WzRxClass.h"
 
 class WzDbDatabase;

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "runtime/WzArray.h"
 #include "runtime/WzRxClass.h"
 #include "runtime/WzRxObject.h"

@@ -15,7 +15,7 @@
 #include "database/scene/WzDbVisualStyle.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
-#include "graphics/gs/WzGsView.h"
+#include "graphics/gi/gsinterface/WzGsView.h"
 #include "runtime/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbViewport, WzDbEntity, AcDbViewport)

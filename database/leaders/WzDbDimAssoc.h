@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "database/objectmodel/WzDbHandle.h"
+#include "runtime/WzDbHandle.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "runtime/WzArray.h"

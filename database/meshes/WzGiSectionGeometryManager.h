@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "database/entities/WzDbEntity.h"
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGePoint3d.h"

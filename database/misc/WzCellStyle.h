@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "runtime/WzArray.h"
 #include "runtime/WzCmColor.h"
 #include "runtime/WzString.h"

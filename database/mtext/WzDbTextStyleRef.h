@@ -3,7 +3,7 @@
 // text and their kin): the style's name, whether it is the database's first
 // text style, and setting it by the name a DXF group gives.
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "runtime/WzString.h"
 
 class WzDbDatabase;

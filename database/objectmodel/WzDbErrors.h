@@ -1,7 +1,7 @@
 #pragma once
 // Errors that name the object they concern.
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "runtime/WzError.h"
 
 // Context of an error about one object: its text is the code's message, then

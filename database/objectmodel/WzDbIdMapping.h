@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 
 class WzDbDatabase;
 class WzDbStub;

@@ -14,7 +14,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/undo/WzDbUndoFiler.h"
-#include "graphics/gs/WzGsNode.h"
+#include "graphics/gi/gsinterface/WzGsNode.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 #include "runtime/WzRxDictionary.h"

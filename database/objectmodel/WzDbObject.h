@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "graphics/gi/WzGiDrawable.h"
 #include "runtime/WzRxClass.h"
 

@@ -1,4 +1,4 @@
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 
 #include "database/objectmodel/WzDbErrors.h"
 #include "database/objectmodel/WzDbObject.h"
@@ -6,23 +6,9 @@
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzError.h"
 
-const WzDbObjectId WzDbObjectId::kNull;
-
 namespace
 {
 const WzDbHandle g_nullHandle;
-
-// The stub an id compares as: across databases a redirected stub stands for
-// its target (null without one).
-const WzDbStub* comparable(WzDbStub* pStub, bool bAcrossDatabases)
-{
-    return bAcrossDatabases ? pStub->resolved() : pStub;
-}
-
-bool acrossDatabases(const WzDbObjectId& a, const WzDbObjectId& b)
-{
-    return !a.isNull() && !b.isNull() && a.stub()->database() != b.stub()->database();
-}
 } // namespace
 
 WzDbDatabase* WzDbObjectId::database() const noexcept
@@ -78,20 +64,6 @@ void WzDbObjectId::resolveRedirection() noexcept
     if (m_pStub && m_pStub->isSet(WzDbStub::kRedirected)) m_pStub = m_pStub->resolved();
 }
 
-bool operator==(const WzDbObjectId& a, const WzDbObjectId& b) noexcept
-{
-    if (acrossDatabases(a, b)) return comparable(a.m_pStub, true) == comparable(b.m_pStub, true);
-    return a.m_pStub == b.m_pStub;
-}
-
-bool operator<(const WzDbObjectId& a, const WzDbObjectId& b) noexcept
-{
-    const bool bAcross = acrossDatabases(a, b);
-    const auto pa = reinterpret_cast<std::uintptr_t>(bAcross ? comparable(a.m_pStub, true) : a.m_pStub);
-    const auto pb = reinterpret_cast<std::uintptr_t>(bAcross ? comparable(b.m_pStub, true) : b.m_pStub);
-    return pa < pb;
-}
-
 WzResult WzDbObjectId::openObject(WzDbObjectPtr& result, int mode, bool openErased) const
 {
     result.release();
@@ -131,14 +103,4 @@ WzDbObjectPtr WzDbObjectId::openOrThrow(int mode, bool openErased) const
 void WzDbObjectId::bindObject(WzDbObject* pObject) const
 {
     if (m_pStub) m_pStub->bindObject(pObject);
-}
-
-bool WzDbObjectIdArray::removeFirst(const WzDbObjectId& id, size_type start)
-{
-    if (isEmpty()) return false;
-    if (start >= length()) throw WzError_InvalidIndex();
-    const size_type i = find(id, start);
-    if (i == size_type(-1)) return false;
-    removeAt(i);
-    return true;
 }

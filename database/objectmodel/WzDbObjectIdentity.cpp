@@ -14,8 +14,8 @@
 #include "database/objectmodel/WzXDataBuffer.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
-#include "graphics/gs/WzGsModel.h"
-#include "graphics/gs/WzGsNode.h"
+#include "graphics/gi/gsinterface/WzGsModel.h"
+#include "graphics/gi/gsinterface/WzGsNode.h"
 #include "runtime/WzError.h"
 
 namespace

@@ -4,7 +4,7 @@
 // out the kind that fits its state and starts it; an iterator does not keep
 // its container alive.
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "runtime/WzRxClass.h"
 
 class WzDbObject;

@@ -2,7 +2,7 @@
 // Transient reactors of database objects and the overrules of object
 // operations.
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "runtime/WzRxOverrule.h"
 
 class WzDbObject;

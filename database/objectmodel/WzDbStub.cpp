@@ -124,6 +124,23 @@ WzDbStub* WzDbStub::resolved() noexcept
     return static_cast<WzDbStub*>(extension(kExtKindRedirection));
 }
 
+namespace
+{
+// Ids of one database are equal only when they share the stub; across
+// databases a redirected stub stands for its target.
+void resolveStubsAcrossDatabases(WzDbStub*& pA, WzDbStub*& pB) noexcept
+{
+    if (pA->database() == pB->database()) return;
+    pA = pA->resolved();
+    pB = pB->resolved();
+}
+
+[[maybe_unused]] const bool g_stubResolverInstalled = [] {
+    WzDbObjectId::setStubResolver(&resolveStubsAcrossDatabases);
+    return true;
+}();
+} // namespace
+
 void WzDbStub::setRedirection(WzDbStub* pTarget)
 {
     setExtension(kExtKindRedirection, pTarget);

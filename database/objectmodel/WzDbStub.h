@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 
 class WzRxObject;
 

@@ -3,7 +3,7 @@
 
 #include "runtime/WzResBuf.h"
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzResultCodes.h"
 

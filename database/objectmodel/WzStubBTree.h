@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "database/objectmodel/WzDbHandle.h"
+#include "runtime/WzDbHandle.h"
 
 class WzDbStub;
 class WzDbStubFactory;

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "runtime/WzArray.h"
 #include "runtime/WzString.h"
 

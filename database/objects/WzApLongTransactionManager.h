@@ -3,7 +3,7 @@
 // "WzApLongTransactionManager" by the database module. The least of it:
 // which long transaction a database is in.
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "runtime/WzRxClass.h"
 #include "runtime/WzRxObject.h"
 

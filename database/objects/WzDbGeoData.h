@@ -2,7 +2,7 @@
 // Where a drawing keeps its geographic data: the object stored under
 // "ACAD_GEOGRAPHICDATA" in the extension dictionary of the model-space block.
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "runtime/WzRxObject.h"
 
 class WzDbDatabase;

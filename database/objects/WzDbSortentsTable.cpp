@@ -5,7 +5,7 @@
 #include "database/audit/WzAuditInfo.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/fileio/WzDbFiler.h"
-#include "database/objectmodel/WzDbHandle.h"
+#include "runtime/WzDbHandle.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"

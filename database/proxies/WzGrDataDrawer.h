@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 
 class WzDbDatabase;
 class WzDbEntity;

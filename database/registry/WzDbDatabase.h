@@ -11,6 +11,7 @@
 #include "database/objectmodel/WzDbObject.h"
 #include "database/header/WzDbHeaderVarTypes.h"
 
+class WzDateTime;
 class WzDbDatabaseImpl;
 class WzDbDatabaseReactor;
 class WzDbTransactionReactor;
@@ -206,6 +207,10 @@ class WzDbDatabase : public WzDbObject
     // editing time and user timer one millisecond; no setter, notification or
     // undo.
     void initializeDates();
+    // Creation and last update dates in local time (TDUCREATE and TDUUPDATE
+    // moved to the zone of this machine).
+    WzDateTime localCreationDate() const;
+    WzDateTime localUpdateDate() const;
     // The materials dictionary, looked up again while the cached id is null
     // or erased; with create a missing one is made with its default materials
     // (the default-materials hook), undo suspended meanwhile. Null when

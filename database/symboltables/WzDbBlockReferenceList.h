@@ -8,7 +8,7 @@
 #include <memory>
 #include <unordered_set>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 
 class WzDbBlockReferenceList
 {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 
 class WzDbDatabase;
 

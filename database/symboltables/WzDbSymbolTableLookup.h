@@ -3,7 +3,7 @@
 // and the entity filing need them: records are found by name without regard to
 // case, and a record added joins the table's database owned by the table.
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "runtime/WzString.h"
 
 class WzDbDatabase;

@@ -4,7 +4,7 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/fileio/WzDbFiler.h"
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"

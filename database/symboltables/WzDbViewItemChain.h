@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "database/scene/WzDbResBufChainBuilder.h"
 
 class ViewItemChain : public ResBufChainBuilder

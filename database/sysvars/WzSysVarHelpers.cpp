@@ -170,6 +170,16 @@ WzDateTime WzDbDatabaseImpl::localUpdateDate() const
     return localDate(m_TDUUPDATE);
 }
 
+WzDateTime WzDbDatabase::localCreationDate() const
+{
+    return impl()->localCreationDate();
+}
+
+WzDateTime WzDbDatabase::localUpdateDate() const
+{
+    return impl()->localUpdateDate();
+}
+
 void WzDbDatabase::initializeDates()
 {
     WzDbDatabaseImpl* pImpl = impl();

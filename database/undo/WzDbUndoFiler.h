@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "database/fileio/WzDbFiler.h"
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "runtime/WzString.h"
 
 class WzDbObject;

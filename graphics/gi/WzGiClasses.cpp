@@ -16,9 +16,9 @@
 #include "graphics/gi/WzGiViewportTraits.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/gi/WzGiClasses.h"
-#include "graphics/gs/WzGsModel.h"
-#include "graphics/gs/WzGsNode.h"
-#include "graphics/gs/WzGsView.h"
+#include "graphics/gi/gsinterface/WzGsModel.h"
+#include "graphics/gi/gsinterface/WzGsNode.h"
+#include "graphics/gi/gsinterface/WzGsView.h"
 #include "runtime/WzRxInit.h"
 
 namespace

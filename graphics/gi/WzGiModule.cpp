@@ -19,8 +19,6 @@
 #include "graphics/gi/hlr/WzGiHLRemover.h"
 #include "graphics/gi/linetype/WzGiLinetypeApplier.h"
 #include "graphics/gi/linetype/WzGiLinetyper.h"
-#include "graphics/gi/metafile/WzGiGeometryMetafile.h"
-#include "graphics/gi/metafile/WzGiMetafiler.h"
 #include "graphics/gi/perspective/WzGiPerspectivePreprocessor.h"
 #include "graphics/gi/recorder/WzGiGeometryRecorderPlayer.h"
 #include "geometry/spatialindex/WzSiModuleObject.h"
@@ -160,8 +158,32 @@ WZ_GI_MODULE_MEMBERS(WzGiSpatialFilter, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiHLRemover, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiPerspectivePreprocessor, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiSectionGeometryClipConnector, WzGiConveyorNode)
-WZ_GI_MODULE_MEMBERS(WzGiMetafiler, WzGiConveyorNode)
-WZ_GI_MODULE_MEMBERS(WzGiGeometryMetafile, WzRxObject)
+// The metafile classes are built by the library above the database, which
+// reaches their rows through these.
+namespace
+{
+int giUpperRowIndex(WzGiUpperRow row) noexcept
+{
+    return row == WzGiUpperRow::kMetafiler ? kGiRow_WzGiMetafiler : kGiRow_WzGiGeometryMetafile;
+}
+}  // namespace
+
+WzRxClass* wzGiUpperRowClass(WzGiUpperRow row) noexcept
+{
+    return g_giModuleSlots[giUpperRowIndex(row)];
+}
+
+void wzGiUpperRowInit(WzGiUpperRow row, WzRxClass* pParent)
+{
+    const int i = giUpperRowIndex(row);
+    const GiModuleRowDef& def = kGiModuleRows[i];
+    rxInitClass(g_giModuleSlots[i], def.name, pParent, def.create, 0, 0, 0, u"", u"", 0);
+}
+
+void wzGiUpperRowUninit(WzGiUpperRow row)
+{
+    rxUninitClass(g_giModuleSlots[giUpperRowIndex(row)]);
+}
 WZ_GI_MODULE_MEMBERS(WzGiGeometryRecorderPlayer, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiLinetypeApplier, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiLinetyper, WzGiConveyorNode)

@@ -10,6 +10,7 @@
 #include "geometry/base/WzGePoint2d.h"
 #include "runtime/WzArray.h"
 #include "runtime/WzMutex.h"
+#include "runtime/WzRxClass.h"
 #include "runtime/WzRxDynamicLinker.h"
 #include "runtime/WzRxModule.h"
 
@@ -38,6 +39,29 @@ WzGiModule* wzGiModule() noexcept;
 // The creation functions of the metafiler and the geometry metafile, handed
 // over by the library above the database that builds them.
 void wzGiBindMetafileClasses(WzPseudoConstructor metafiler, WzPseudoConstructor metafile) noexcept;
+
+// The module's rows of the classes that library builds: their descriptors,
+// registration under a parent, and removal.
+enum class WzGiUpperRow
+{
+    kMetafiler,
+    kGeometryMetafile,
+};
+WzRxClass* wzGiUpperRowClass(WzGiUpperRow row) noexcept;
+void wzGiUpperRowInit(WzGiUpperRow row, WzRxClass* pParent);
+void wzGiUpperRowUninit(WzGiUpperRow row);
+
+// The runtime members of a class C (parent P) of such a row.
+#define WZ_GI_UPPER_ROW_MEMBERS(C, ROW, P)                                                       \
+    WzRxClass* C::desc() { return wzGiUpperRowClass(ROW); }                                       \
+    WzRxClass* C::dynamicClass() const { return wzGiUpperRowClass(ROW); }                         \
+    void C::rxInit() { wzGiUpperRowInit(ROW, P::desc()); }                                        \
+    void C::rxUninit() { wzGiUpperRowUninit(ROW); }                                               \
+    WzRxObject* C::queryProtocol(const WzRxClass* pClass) const                                   \
+    {                                                                                             \
+        if (WzRxObject* p = rxQueryLevel(this, wzGiUpperRowClass(ROW), pClass)) return p;         \
+        return P::queryProtocol(pClass);                                                          \
+    }
 
 // The module's thread-counter reactor (no threads are ever reported here).
 class WzGiThreadCounterReactor : public ThreadsCounterReactor

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"

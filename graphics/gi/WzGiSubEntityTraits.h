@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "graphics/gi/WzMaterialMapping.h"
 #include "runtime/WzCmEntityColor.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "graphics/gi/WzMaterialMapping.h"
 #include "runtime/WzCmEntityColor.h"
 

@@ -17,8 +17,8 @@
 #include "graphics/gi/WzGiVisualStyle.h"
 #include "graphics/gi/clip/WzGiOrthoClipper.h"
 #include "graphics/gi/conveyor/WzGiXform.h"
-#include "graphics/gi/metafile/WzGiGeometryMetafile.h"
-#include "graphics/gi/metafile/WzGiMetafiler.h"
+#include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"
+#include "graphics/vectorizer/metafile/WzGiMetafiler.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
 
 class CIMGRenderSurface;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "graphics/gs/WzGsNode.h"
+#include "graphics/gi/gsinterface/WzGsNode.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "runtime/WzError.h"

@@ -11,7 +11,7 @@
 
 #include "geometry/base/WzGePoint2d.h"
 #include "graphics/gi/WzGiDrawable.h"
-#include "graphics/gs/WzGsView.h"
+#include "graphics/gi/gsinterface/WzGsView.h"
 
 class WzGsModel;
 class WzGsCache;

@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "geometry/base/WzGePoint3d.h"
-#include "graphics/gi/vectorizer/WzGiBaseVectorizer.h"
-#include "graphics/gs/WzGsView.h"
+#include "graphics/vectorizer/WzGiBaseVectorizer.h"
+#include "graphics/gi/gsinterface/WzGsView.h"
 
 class WzDbViewport;
 class WzGiDeviation;

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "runtime/WzGsDevice.h"
 #include "runtime/WzRxClass.h"

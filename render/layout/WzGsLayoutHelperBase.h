@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "database/objectmodel/WzDbObject.h"
-#include "graphics/gs/filer/WzGsFiler.h"
+#include "graphics/gi/gsinterface/WzGsFiler.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "render/layout/WzGsLayoutHelperImpl.h"
 #include "runtime/WzError.h"

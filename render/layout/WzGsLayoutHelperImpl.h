@@ -9,9 +9,9 @@
 
 #include "database/objectmodel/WzDbObjectReactor.h"
 #include "database/registry/WzDbDatabaseReactor.h"
-#include "graphics/gs/WzGsModel.h"
-#include "graphics/gs/WzGsNode.h"
-#include "graphics/gs/WzGsView.h"
+#include "graphics/gi/gsinterface/WzGsModel.h"
+#include "graphics/gi/gsinterface/WzGsNode.h"
+#include "graphics/gi/gsinterface/WzGsView.h"
 #include "render/layout/WzGsLayoutHelper.h"
 
 class WzDbDatabase;

@@ -12,7 +12,7 @@
 #include "graphics/gi/WzGiTextExtentsCache.h"
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/WzGiWorldDraw.h"
-#include "graphics/gi/conveyor/WzGiXformImpl.h"
+#include "graphics/gi/conveyor/WzGiXform.h"
 #include "render/text/WzFontTable.h"
 #include "render/text/WzShxFont.h"
 #include "render/text/WzTextCodes.h"
@@ -203,14 +203,15 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
 
     // entry point -> transform -> extrusion (shape fonts only) -> destination
     WzGiConveyorEntryPoint entry;
-    WzStaticRxObject<WzGiXformImpl> xform;
+    const WzRxObjectPtr pXformNode = wzGiCreateXform();
+    WzGiXform& xform = *static_cast<WzGiXform*>(pXformNode.get());
     WzStaticRxObject<AddExtrusion> extrusion(pStyle->isShxFont() ? pExtrusion : nullptr);
     extrusion.output().setDestination(*pDestination);
     xform.output().setDestination(extrusion.conveyorTarget());
     xform.input().addSource(entry);
     struct Unhook
     {
-        WzGiXformImpl& node;
+        WzGiXform& node;
         WzGiConveyorEntryPoint& entry;
         ~Unhook() { node.input().removeSource(entry); }
     } unhook{xform, entry};

@@ -7,12 +7,10 @@
 #include "database/dbcontext/WzAbstractViewPE.h"
 #include "database/dbcontext/WzDbDatabaseWalk.h"
 #include "database/dbcontext/WzDbLinetypeDescription.h"
-#include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/objects/WzApLongTransactionManager.h"
 #include "database/objects/WzDbDictionary.h"
-#include "database/registry/WzDbDatabaseImpl.h"
 #include "database/units/WzDbUnitsFormatter.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
@@ -23,7 +21,7 @@
 #include "database/symboltables/WzDbViewTableRecord.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "graphics/gi/linetype/WzGiLinetypeApplier.h"
-#include "graphics/gs/WzGsView.h"
+#include "graphics/gi/gsinterface/WzGsView.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "render/layout/WzDbLayoutViews.h"
 #include "render/layout/WzDbPlotArea.h"
@@ -390,12 +388,12 @@ WzDbObjectId WzDbDatabasePE::layoutOfViewport(WzRxObject* pDb, WzDbObjectId view
 
 WzDateTime WzDbDatabasePE::creationTime(WzRxObject* pDb) const
 {
-    return databaseOf(pDb)->impl()->localCreationDate();
+    return databaseOf(pDb)->localCreationDate();
 }
 
 WzDateTime WzDbDatabasePE::updateTime(WzRxObject* pDb) const
 {
-    return databaseOf(pDb)->impl()->localUpdateDate();
+    return databaseOf(pDb)->localUpdateDate();
 }
 
 WzString WzDbDatabasePE::fingerprintGuid(WzRxObject* pDb) const
@@ -526,8 +524,7 @@ void WzDbDatabasePE::setMultiThreadedMode(WzRxObject* pDb, bool on) const
 bool WzDbDatabasePE::objectHasOpenFlag1(const WzRxObject* pObject) const
 {
     const auto* p = dynamic_cast<const WzDbObject*>(pObject);
-    const WzDbObjectImpl* pImpl = p ? WzDbObjectImpl::getImpl(p) : nullptr;
-    return pImpl && pImpl->isSet(0x1);
+    return p && p->isProxy();
 }
 
 WzRxObjectPtr WzDbDatabasePE::openObject(WzDbObjectId id) const

@@ -8,8 +8,8 @@
 
 #include "database/entities/WzDbEntityOverrules.h"
 #include "database/entities/WzDbGsPath.h"
-#include "graphics/gs/WzGsModel.h"
-#include "graphics/gs/WzGsNode.h"
+#include "graphics/gi/gsinterface/WzGsModel.h"
+#include "graphics/gi/gsinterface/WzGsNode.h"
 #include "database/undo/WzDbUndoFiler.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"

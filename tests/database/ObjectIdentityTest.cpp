@@ -15,8 +15,8 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabaseReactor.h"
-#include "graphics/gs/WzGsModel.h"
-#include "graphics/gs/WzGsNode.h"
+#include "graphics/gi/gsinterface/WzGsModel.h"
+#include "graphics/gi/gsinterface/WzGsNode.h"
 #include "runtime/WzResBuf.h"
 
 namespace object_identity_test

@@ -13,7 +13,7 @@
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objects/WzDbColor.h"
 #include "database/objects/WzDbDictionary.h"
-#include "graphics/gs/WzGsNode.h"
+#include "graphics/gi/gsinterface/WzGsNode.h"
 
 namespace pager_test
 {

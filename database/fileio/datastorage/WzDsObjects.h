@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "runtime/WzResBuf.h"
 #include "runtime/WzRxClass.h"
 #include "runtime/WzString.h"

@@ -3,7 +3,7 @@
 // multileaders name arrowheads by block name; a standard name whose block the
 // drawing lacks gets its block made on the spot, in unit size.
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "runtime/WzString.h"
 
 class WzDbDatabase;

@@ -12,7 +12,7 @@
 
 #include "database/fileio/WzFlatFiler.h"
 #include "database/fileio/WzDwgInController.h"
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "database/registry/WzDbClassTable.h"
 #include "runtime/WzString.h"
 

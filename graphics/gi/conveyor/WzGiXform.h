@@ -25,6 +25,10 @@ class WzGiXform : public WzGiConveyorNode
 
 using WzGiXformPtr = WzSmartPtr<WzGiXform>;
 
+// A transform node of the module's own kind, made whether the module is
+// loaded or not.
+WzRxObjectPtr wzGiCreateXform();
+
 // A cheaper stand-in a transform node hands its geometry to while its matrix
 // is of one special kind.
 class WzGiXformOptimizer : public WzGiConveyorNode

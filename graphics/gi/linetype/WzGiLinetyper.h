@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "graphics/gi/conveyor/WzGiConveyorNode.h"
 #include "runtime/WzArray.h"
 

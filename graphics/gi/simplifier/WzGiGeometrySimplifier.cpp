@@ -14,7 +14,7 @@
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/WzGiSubEntityTraitsData.h"
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
-#include "graphics/gs/WzGsView.h"
+#include "graphics/gi/gsinterface/WzGsView.h"
 #include "runtime/WzError.h"
 
 struct WzGiGeometrySimplifier::CachedGeometry

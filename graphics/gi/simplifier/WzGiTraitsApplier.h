@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "graphics/gi/WzMaterialMapping.h"
 #include "runtime/WzCmEntityColor.h"
 

@@ -15,8 +15,8 @@
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "graphics/gi/WzGiDrawable.h"
-#include "graphics/gs/WzGsModel.h"
-#include "graphics/gs/WzGsNode.h"
+#include "graphics/gi/gsinterface/WzGsModel.h"
+#include "graphics/gi/gsinterface/WzGsNode.h"
 #include "graphics/gs/cache/WzGsBaseModelLocalIds.h"
 #include "graphics/gs/cache/WzGsModelHelper.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gs/cache/WzGsTransformClipLog.h"
 #include "runtime/WzRxObject.h"

@@ -6,7 +6,7 @@
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiDummyDraw.h"
 #include "graphics/gi/WzGiViewport.h"
-#include "graphics/gi/vectorizer/WzGiBaseVectorizer.h"
+#include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"

@@ -7,7 +7,7 @@
 
 #include "geometry/base/WzGeSettings.h"
 #include "geometry/spatialindex/WzSiSpatialIndex.h"
-#include "graphics/gi/vectorizer/WzGiBaseVectorizer.h"
+#include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"

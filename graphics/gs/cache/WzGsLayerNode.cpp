@@ -1,7 +1,7 @@
 #include "graphics/gs/cache/WzGsLayerNode.h"
 
 #include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/vectorizer/WzGiBaseVectorizer.h"
+#include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "runtime/WzError.h"

@@ -9,8 +9,8 @@
 #include <map>
 #include <vector>
 
-#include "graphics/gi/vectorizer/WzGiLayerTraitsTaker.h"
-#include "graphics/gs/WzGsNode.h"
+#include "graphics/vectorizer/WzGiLayerTraitsTaker.h"
+#include "graphics/gi/gsinterface/WzGsNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "runtime/WzMutex.h"
 

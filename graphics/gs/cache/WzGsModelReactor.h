@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 
 class WzGiDrawable;
 class WzGiPathNode;

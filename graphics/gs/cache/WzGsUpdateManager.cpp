@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "graphics/gs/WzGsNode.h"
+#include "graphics/gi/gsinterface/WzGsNode.h"
 #include "runtime/WzError.h"
 
 bool WzGsUpdateManagerBase::begin()

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "runtime/WzRxClass.h"
 #include "runtime/WzRxObject.h"
 

@@ -19,7 +19,7 @@
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiSubEntityTraitsData.h"
 #include "graphics/gi/WzMaterialMapping.h"
-#include "graphics/gi/vectorizer/WzGiBaseVectorizer.h"
+#include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/gs/cache/WzGsTransformClipLog.h"
 #include "runtime/WzRxObject.h"
 

@@ -12,7 +12,7 @@
 #include "graphics/gi/WzGiTransientManager.h"
 #include "graphics/gs/WzGsFlags.h"
 #include "graphics/gs/WzGsHelpers.h"
-#include "graphics/gs/WzGsView.h"
+#include "graphics/gi/gsinterface/WzGsView.h"
 #include "graphics/gs/cache/WzGsUpdateManager.h"
 #include "graphics/gs/device/WzGsOverlayDataContainer.h"
 #include "runtime/WzGsDevice.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
-#include "graphics/gs/filer/WzGsFiler.h"
+#include "graphics/gi/gsinterface/WzGsFiler.h"
 #include "runtime/WzError.h"
 
 namespace

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "graphics/gs/WzGsView.h"
+#include "graphics/gi/gsinterface/WzGsView.h"
 #include "runtime/WzGsModule.h"
 
 class WzGsBaseVectorizeDevice;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "graphics/gi/WzGiDummyDraw.h"
 #include "graphics/gi/WzGiRenderTraits.h"

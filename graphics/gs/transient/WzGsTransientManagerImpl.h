@@ -16,7 +16,7 @@
 
 #include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gi/WzGiTransientManager.h"
-#include "graphics/gs/WzGsModel.h"
+#include "graphics/gi/gsinterface/WzGsModel.h"
 
 class WzGsBaseVectorizeDevice;
 class WzGsDeviceSelfReference;

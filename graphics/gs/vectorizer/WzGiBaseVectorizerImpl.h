@@ -15,7 +15,7 @@
 #include "graphics/gi/clip/WzGiOrthoClipper.h"
 #include "graphics/gi/conveyor/WzGiConveyorEmbranchment.h"
 #include "graphics/gi/linetype/WzGiLinetyper.h"
-#include "graphics/gi/vectorizer/WzGiBaseVectorizer.h"
+#include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/gs/vectorizer/WzPsPlotStyleValues.h"
 
 class WzGsViewImpl;

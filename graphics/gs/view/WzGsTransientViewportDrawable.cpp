@@ -2,7 +2,7 @@
 
 #include "graphics/gi/WzGiRenderTraits.h"
 #include "graphics/gi/WzGiViewportTraits.h"
-#include "graphics/gs/WzGsNode.h"
+#include "graphics/gi/gsinterface/WzGsNode.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 
 WzGsTransientVisualStyleDrawable::~WzGsTransientVisualStyleDrawable()

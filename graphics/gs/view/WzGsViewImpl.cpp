@@ -11,7 +11,7 @@
 
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gs/WzGsHelpers.h"
-#include "graphics/gs/WzGsNode.h"
+#include "graphics/gi/gsinterface/WzGsNode.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsBaseModelLocalIds.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"

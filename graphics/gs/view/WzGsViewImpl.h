@@ -18,7 +18,7 @@
 #include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gi/WzGiPathNode.h"
 #include "graphics/gs/WzGsFlags.h"
-#include "graphics/gs/WzGsView.h"
+#include "graphics/gi/gsinterface/WzGsView.h"
 #include "graphics/gs/culling/WzGsCullingVolume.h"
 #include "graphics/gs/device/WzGsOverlayDataContainer.h"
 #include "graphics/gs/properties/WzGsProperties.h"
@@ -87,7 +87,7 @@ class WzGsViewImpl : public WzGsView
     virtual void setViewport(const WzGsDCRect& rect);
     virtual void setViewport(const WzGePoint2d& lowerLeft, const WzGePoint2d& upperRight);
     virtual void viewport(WzGsDCRectDouble& rect) const { rect = m_dcRect; }
-    virtual void viewport(WzGsDCRect& rect) const;
+    void viewport(WzGsDCRect& rect) const override;
     virtual void viewport(WzGePoint2d& lowerLeft, WzGePoint2d& upperRight) const;
     void setDeviceFlip(bool flipX, bool flipY) noexcept;
     bool deviceFlipX() const noexcept { return m_deviceFlipX; }
@@ -113,9 +113,9 @@ class WzGsViewImpl : public WzGsView
     virtual const WzGiClipBoundary* viewportClipBoundary(const WzGiAbstractClipBoundary** ppAbstract = nullptr) const;
 
     // --- border ---
-    virtual void setViewportBorderProperties(std::uint32_t color, std::int32_t weight);
+    void setViewportBorderProperties(std::uint32_t color, std::int32_t weight) override;
     virtual void viewportBorderProperties(std::uint32_t& color, std::int32_t& weight) const;
-    virtual void setViewportBorderVisibility(bool visible);
+    void setViewportBorderVisibility(bool visible) override;
     virtual bool isViewportBorderVisible() const { return (m_flags & kGsViewBorderVisible) != 0; }
 
     // --- camera ---
@@ -149,10 +149,10 @@ class WzGsViewImpl : public WzGsView
     virtual double backClip() const { return m_backClip; }
 
     // --- matrices ---
-    virtual WzGeMatrix3d viewingMatrix() const { return worldToEye(); }
+    WzGeMatrix3d viewingMatrix() const override { return worldToEye(); }
     virtual WzGeMatrix3d projectionMatrix() const { return projectionMatrix(0, 0xF); }
     virtual WzGeMatrix3d screenMatrix() const;
-    virtual WzGeMatrix3d worldToDeviceMatrix() const { return worldToDeviceMatrix(0); }
+    WzGeMatrix3d worldToDeviceMatrix() const override { return worldToDeviceMatrix(0); }
     using WzGsView::worldToDeviceMatrix;
     // The eye system's unit axes: x along xVector, y the up direction seen
     // on the screen (perpendicular to the view direction).
@@ -263,11 +263,11 @@ class WzGsViewImpl : public WzGsView
     const std::vector<WzDbObjectId>& frozenLayers() const noexcept { return m_frozenLayers; }
 
     // --- navigation ---
-    virtual void dolly(double dx, double dy, double dz);
+    void dolly(double dx, double dy, double dz) override;
     virtual void dolly(const WzGeVector3d& v) { dolly(v.x, v.y, v.z); }
     virtual void roll(double angle);
     virtual void orbit(double angleX, double angleY);
-    virtual void zoom(double factor);
+    void zoom(double factor) override;
     virtual void pivot(double angleX, double angleY);
     virtual void zoomExtents(const WzGePoint3d& minPt, const WzGePoint3d& maxPt);
     virtual void zoomWindow(const WzGePoint2d& lowerLeft, const WzGePoint2d& upperRight);

@@ -5,7 +5,7 @@
 #include "../dwgload/DwgLoadFixture.h"
 
 #include "database/layouts/WzDbViewport.h"
-#include "graphics/gs/WzGsView.h"
+#include "graphics/gi/gsinterface/WzGsView.h"
 
 namespace viewport_view_link_test
 {

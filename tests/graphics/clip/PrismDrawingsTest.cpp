@@ -13,7 +13,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "graphics/clip/PrismTestSink.h"
 #include "graphics/gi/clip/WzGiOrthoClipper.h"
-#include "graphics/gi/vectorizer/WzGiExtCalc.h"
+#include "graphics/vectorizer/WzGiExtCalc.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzFileStreams.h"
 

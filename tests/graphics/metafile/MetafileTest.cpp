@@ -11,8 +11,8 @@
 #include "graphics/gi/WzGiImageBGRA32.h"
 #include "graphics/gi/WzGiMetafile.h"
 #include "graphics/gi/WzGiVariant.h"
-#include "graphics/gi/metafile/WzGiMetafiler.h"
-#include "graphics/gs/WzGsView.h"
+#include "graphics/vectorizer/metafile/WzGiMetafiler.h"
+#include "graphics/gi/gsinterface/WzGsView.h"
 #include "graphics/simplifier/FakePolyline.h"
 
 namespace metafile_test

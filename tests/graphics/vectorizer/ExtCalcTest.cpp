@@ -4,7 +4,7 @@
 
 #include "VectorizerFixture.h"
 
-#include "graphics/gi/vectorizer/WzGiExtCalc.h"
+#include "graphics/vectorizer/WzGiExtCalc.h"
 
 namespace vect_test
 {

@@ -3,7 +3,7 @@
 
 #include "VectorizerFixture.h"
 
-#include "graphics/gi/vectorizer/WzGiSubEntityTraitsForData.h"
+#include "graphics/vectorizer/WzGiSubEntityTraitsForData.h"
 
 namespace vect_test
 {

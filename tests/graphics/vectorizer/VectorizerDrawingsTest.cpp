@@ -14,7 +14,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDwgModule.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
-#include "graphics/gi/vectorizer/WzGiExtCalc.h"
+#include "graphics/vectorizer/WzGiExtCalc.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzFileStreams.h"
 

@@ -22,7 +22,7 @@
 #include "graphics/gi/WzGiRasterImage.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/WzGiTextStyle.h"
-#include "graphics/gi/vectorizer/WzGiBaseVectorizer.h"
+#include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "runtime/WzError.h"
 
 namespace vect_test

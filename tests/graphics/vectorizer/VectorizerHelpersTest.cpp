@@ -5,7 +5,7 @@
 #include "VectorizerFixture.h"
 
 #include "graphics/gi/WzGiViewport.h"
-#include "graphics/gi/vectorizer/WzGiLayerTraitsTaker.h"
+#include "graphics/vectorizer/WzGiLayerTraitsTaker.h"
 
 namespace vect_test
 {

@@ -8,7 +8,7 @@
 
 #include "graphics/gi/conveyor/WzGiCreateByClass.h"
 #include "graphics/gs/WzGsFlags.h"
-#include "graphics/gs/WzGsNode.h"
+#include "graphics/gi/gsinterface/WzGsNode.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "gs/support/GsCacheVectorizer.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "graphics/gi/WzGiDummyDraw.h"
-#include "graphics/gi/vectorizer/WzGiBaseVectorizer.h"
+#include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "runtime/WzError.h"
 

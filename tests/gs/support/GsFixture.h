@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "gs/support/GsRecordingDevice.h"
 #include "runtime/WzFileStreams.h"
 #include "runtime/WzRxClass.h"

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "graphics/gs/filer/WzGsFiler.h"
+#include "graphics/gi/gsinterface/WzGsFiler.h"
 #include "runtime/WzError.h"
 
 namespace gstest

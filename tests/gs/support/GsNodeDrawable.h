@@ -8,7 +8,7 @@
 
 #include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gi/WzGiWorldDraw.h"
-#include "graphics/gs/WzGsNode.h"
+#include "graphics/gi/gsinterface/WzGsNode.h"
 
 namespace gstest
 {

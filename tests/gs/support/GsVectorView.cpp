@@ -7,8 +7,8 @@
 #include "runtime/WzError.h"
 
 #include "graphics/gi/conveyor/WzGiCreateByClass.h"
-#include "graphics/gi/metafile/WzGiGeometryMetafile.h"
-#include "graphics/gs/WzGsNode.h"
+#include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"
+#include "graphics/gi/gsinterface/WzGsNode.h"
 
 namespace gstest
 {

@@ -18,7 +18,7 @@
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
 #include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
-#include "graphics/gi/metafile/WzGiMetafiler.h"
+#include "graphics/vectorizer/metafile/WzGiMetafiler.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
 
 namespace gstest

@@ -13,7 +13,7 @@
 #include "gs/support/GsNodeDrawable.h"
 #include "gs/vectorizer/VectorizerFixture.h"
 #include "database/objectmodel/WzDbStub.h"
-#include "graphics/gi/vectorizer/WzGiLayerTraitsTaker.h"
+#include "graphics/vectorizer/WzGiLayerTraitsTaker.h"
 #include "runtime/WzError.h"
 
 using namespace gstest;

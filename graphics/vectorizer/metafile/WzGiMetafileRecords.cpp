@@ -1,4 +1,4 @@
-#include "graphics/gi/metafile/WzGiMetafileRecords.h"
+#include "graphics/vectorizer/metafile/WzGiMetafileRecords.h"
 
 #include <cstring>
 #include <new>
@@ -13,7 +13,7 @@
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
 #include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
 #include "graphics/gi/WzGiViewport.h"
-#include "graphics/gs/WzGsView.h"
+#include "graphics/gi/gsinterface/WzGsView.h"
 #include "runtime/WzCmEntityColor.h"
 #include "runtime/WzError.h"
 

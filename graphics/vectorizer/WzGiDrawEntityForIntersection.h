@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "graphics/gi/conveyor/WzGiLineIntersectCalculator.h"
-#include "graphics/gi/vectorizer/WzGiBaseVectorizer.h"
+#include "graphics/vectorizer/WzGiBaseVectorizer.h"
 
 class WzGiContext;
 class WzGiDrawable;

@@ -3,7 +3,7 @@
 // the drawable: made, it pushes itself on a descriptor stack; destroyed, it
 // pops itself, so the stack always matches the nesting of the C++ scopes.
 
-#include "graphics/gi/vectorizer/WzGiBaseVectorizer.h"
+#include "graphics/vectorizer/WzGiBaseVectorizer.h"
 
 class WzGiLocalDrawableDesc : public WzGiDrawableDesc
 {

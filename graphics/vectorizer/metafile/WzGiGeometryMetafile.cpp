@@ -1,9 +1,11 @@
-#include "graphics/gi/metafile/WzGiGeometryMetafile.h"
+#include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"
 
 #include "graphics/gi/WzGiModule.h"
-#include "graphics/gi/metafile/WzGiMetafiler.h"
+#include "graphics/vectorizer/metafile/WzGiMetafiler.h"
 #include "runtime/WzAllocator.h"
 #include "runtime/WzError.h"
+
+WZ_GI_UPPER_ROW_MEMBERS(WzGiGeometryMetafile, WzGiUpperRow::kGeometryMetafile, WzRxObject)
 
 namespace
 {

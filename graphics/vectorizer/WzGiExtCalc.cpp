@@ -1,4 +1,4 @@
-#include "graphics/gi/vectorizer/WzGiExtCalc.h"
+#include "graphics/vectorizer/WzGiExtCalc.h"
 
 WzGiExtCalc::WzGiExtCalc()
 {

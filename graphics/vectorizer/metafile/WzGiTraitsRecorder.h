@@ -12,8 +12,8 @@
 
 #include "geometry/base/WzGeVector3d.h"
 #include "graphics/gi/WzGiShellData.h"
-#include "graphics/gi/metafile/WzGiGeometryMetafile.h"
-#include "graphics/gi/vectorizer/WzGiSubEntityTraitsForData.h"
+#include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"
+#include "graphics/vectorizer/WzGiSubEntityTraitsForData.h"
 
 class WzGiMetafilerImpl;
 class WzGiConveyorContext;

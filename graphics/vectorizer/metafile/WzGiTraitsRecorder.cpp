@@ -1,11 +1,11 @@
-#include "graphics/gi/metafile/WzGiTraitsRecorder.h"
+#include "graphics/vectorizer/metafile/WzGiTraitsRecorder.h"
 
 #include <bit>
 
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
-#include "graphics/gi/metafile/WzGiMetafiler.h"
-#include "graphics/gi/vectorizer/WzGiBaseVectorizer.h"
+#include "graphics/vectorizer/metafile/WzGiMetafiler.h"
+#include "graphics/vectorizer/WzGiBaseVectorizer.h"
 
 namespace
 {

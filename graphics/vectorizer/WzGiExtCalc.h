@@ -8,7 +8,7 @@
 
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gi/conveyor/WzGiExtAccum.h"
-#include "graphics/gi/vectorizer/WzGiBaseVectorizer.h"
+#include "graphics/vectorizer/WzGiBaseVectorizer.h"
 
 class WzGiExtCalc : public WzGiBaseVectorizer
 {

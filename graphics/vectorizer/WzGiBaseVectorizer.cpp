@@ -1,4 +1,4 @@
-#include "graphics/gi/vectorizer/WzGiBaseVectorizer.h"
+#include "graphics/vectorizer/WzGiBaseVectorizer.h"
 
 #include <cmath>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "graphics/gi/WzGiImageBGRA32.h"
 #include "graphics/gi/WzGiViewport.h"
 #include "graphics/gi/simplifier/WzGiRasterImageBGRA32.h"
-#include "graphics/gs/WzGsView.h"
+#include "graphics/gi/gsinterface/WzGsView.h"
 #include "runtime/WzError.h"
 #include "runtime/WzString.h"
 

@@ -15,7 +15,7 @@
 #include "graphics/gi/WzGiPolyline.h"
 #include "graphics/gi/WzGiRasterImage.h"
 #include "graphics/gi/WzGiShellData.h"
-#include "graphics/gi/metafile/WzGiGeometryMetafile.h"
+#include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"
 #include "graphics/gi/recorder/WzGiRPlPlineProc.h"
 #include "runtime/WzArray.h"
 

@@ -1,12 +1,14 @@
-#include "graphics/gi/metafile/WzGiMetafiler.h"
+#include "graphics/vectorizer/metafile/WzGiMetafiler.h"
 
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gi/WzGiModule.h"
 #include "graphics/gi/WzGiViewport.h"
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
-#include "graphics/gi/vectorizer/WzGiBaseVectorizer.h"
-#include "graphics/gs/WzGsView.h"
+#include "graphics/vectorizer/WzGiBaseVectorizer.h"
+#include "graphics/gi/gsinterface/WzGsView.h"
 #include "runtime/WzError.h"
+
+WZ_GI_UPPER_ROW_MEMBERS(WzGiMetafiler, WzGiUpperRow::kMetafiler, WzGiConveyorNode)
 
 namespace
 {

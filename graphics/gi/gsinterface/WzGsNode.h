@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gi/WzGiDrawable.h"
-#include "graphics/gs/filer/WzGsFiler.h"
+#include "graphics/gi/gsinterface/WzGsFiler.h"
 #include "runtime/WzError.h"
 #include "runtime/WzRxClass.h"
 #include "runtime/WzRxObject.h"

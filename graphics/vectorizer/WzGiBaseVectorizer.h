@@ -23,7 +23,7 @@
 #include "graphics/gi/conveyor/WzGiConveyorNode.h"
 #include "graphics/gi/conveyor/WzGiModelToViewProc.h"
 #include "graphics/gi/conveyor/WzGiXform.h"
-#include "graphics/gi/vectorizer/WzGiLayerTraitsTaker.h"
+#include "graphics/vectorizer/WzGiLayerTraitsTaker.h"
 
 class WzGiBaseVectorizer;
 

@@ -6,12 +6,13 @@
 
 #include <cstdint>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "runtime/WzRxClass.h"
 #include "runtime/WzRxObject.h"
 
 class WzRxIterator;
+struct WzGsDCRect;
 
 class WzGsView : public WzRxObject
 {
@@ -42,6 +43,18 @@ class WzGsView : public WzRxObject
     virtual bool isVisible() const { return true; }
     virtual void show() {}
     virtual void hide() {}
+
+    // What a client sets on the views of its device: the border drawn around
+    // the viewport, the viewport in device pixels, the camera's matrices and
+    // its moves along the eye axes and its zoom. A view without a camera
+    // keeps nothing of them.
+    virtual void setViewportBorderVisibility(bool) {}
+    virtual void setViewportBorderProperties(std::uint32_t, std::int32_t) {}
+    virtual void viewport(WzGsDCRect&) const {}
+    virtual WzGeMatrix3d worldToDeviceMatrix() const { return WzGeMatrix3d(); }
+    virtual WzGeMatrix3d viewingMatrix() const { return WzGeMatrix3d(); }
+    virtual void dolly(double, double, double) {}
+    virtual void zoom(double) {}
 
 protected:
     WzGsView() = default;

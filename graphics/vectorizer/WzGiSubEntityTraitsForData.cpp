@@ -1,4 +1,4 @@
-#include "graphics/gi/vectorizer/WzGiSubEntityTraitsForData.h"
+#include "graphics/vectorizer/WzGiSubEntityTraitsForData.h"
 
 WzGiSubEntityTraitsForData::~WzGiSubEntityTraitsForData() = default;
 

@@ -1,6 +1,6 @@
-#include "graphics/gi/vectorizer/WzGiLayerTraitsTaker.h"
+#include "graphics/vectorizer/WzGiLayerTraitsTaker.h"
 
-#include "graphics/gi/vectorizer/WzGiBaseVectorizer.h"
+#include "graphics/vectorizer/WzGiBaseVectorizer.h"
 
 // The taker's draw contexts: they draw nothing and answer the served
 // vectorizer's regeneration type, abort test, context and viewport.

@@ -10,9 +10,9 @@
 
 #include "geometry/base/WzGeVector3d.h"
 #include "graphics/gi/conveyor/WzGiConveyorNode.h"
-#include "graphics/gi/metafile/WzGiGeometryMetafile.h"
-#include "graphics/gi/metafile/WzGiMetafileRecords.h"
-#include "graphics/gi/metafile/WzGiTraitsRecorder.h"
+#include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"
+#include "graphics/vectorizer/metafile/WzGiMetafileRecords.h"
+#include "graphics/vectorizer/metafile/WzGiTraitsRecorder.h"
 #include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
 
 class WzGiDeviation;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "database/objectmodel/WzDbObjectId.h"
+#include "runtime/WzDbObjectId.h"
 #include "runtime/WzRxObject.h"
 
 class WzDbDatabase;

@@ -2,10 +2,14 @@
 // Object ids: one pointer to the per-handle id stub of a database; the null
 // pointer is the null id. Ids are copied, compared and tested without taking a
 // lock or allocating.
+//
+// The value type and its comparisons sit below the graphics interface, whose
+// drawables and traits carry ids; what reads an object through its stub
+// (opening, validity, handles) is the database library's.
 
 #include <cstdint>
 
-#include "database/objectmodel/WzDbHandle.h"
+#include "runtime/WzDbHandle.h"
 #include "runtime/WzArray.h"
 #include "runtime/WzRxObject.h"
 
@@ -78,6 +82,12 @@ public:
     friend bool operator==(const WzDbObjectId& a, const WzDbObjectId& b) noexcept;
     friend bool operator!=(const WzDbObjectId& a, const WzDbObjectId& b) noexcept { return !(a == b); }
     friend bool operator<(const WzDbObjectId& a, const WzDbObjectId& b) noexcept;
+
+    // How two stubs of different databases compare: replaces each by the stub
+    // it stands for when they belong to different databases. The database
+    // library installs it; without it ids compare by their stubs.
+    using StubResolver = void (*)(WzDbStub*& pA, WzDbStub*& pB) noexcept;
+    static void setStubResolver(StubResolver pResolver) noexcept;
 
 private:
     WzDbStub* m_pStub = nullptr;

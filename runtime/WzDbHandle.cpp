@@ -1,4 +1,4 @@
-#include "database/objectmodel/WzDbHandle.h"
+#include "runtime/WzDbHandle.h"
 
 #include "runtime/WzString.h"
 
