@@ -1,4 +1,4 @@
-#include "graphics/gi/vectorizer/WzGiDrawEntityForIntersection.h"
+#include "graphics/vectorizer/WzGiDrawEntityForIntersection.h"
 
 #include "graphics/gi/WzGiDrawable.h"
 

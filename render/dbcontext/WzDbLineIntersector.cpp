@@ -4,7 +4,7 @@
 #include "database/entities/WzDbExtentsContext.h"
 #include "database/multileader/WzDbLineIntersection.h"
 #include "geometry/base/WzGePoint3d.h"
-#include "graphics/gi/vectorizer/WzGiDrawEntityForIntersection.h"
+#include "graphics/vectorizer/WzGiDrawEntityForIntersection.h"
 
 namespace
 {

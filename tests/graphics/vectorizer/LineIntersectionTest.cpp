@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "graphics/gi/vectorizer/WzGiDrawEntityForIntersection.h"
+#include "graphics/vectorizer/WzGiDrawEntityForIntersection.h"
 
 namespace vect_test
 {
