@@ -14,6 +14,7 @@
 #include "database/entities/WzDbFieldTable.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/header/WzSysVarErrors.h"
+#include "database/leaders/WzDbDimStyleNameStep.h"
 #include "database/leaders/WzDbFcfImpl.h"
 #include "database/leaders/WzDimVarOrDefault.h"
 #include "database/leaders/WzDimStyleRefAudit.h"
@@ -66,22 +67,7 @@ void setFcfDoubleOverride(WzDbObject* pObject, int groupCode, double value)
     setDimVarOverride(pObject, groupCode, pItem.get());
 }
 
-struct FcfDimStyleName
-{
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbFcfImpl& r)
-    {
-        if (code != 3) return false;
-        const WzString name = pFiler->readStringValue();
-        WzDbDatabase* pDb = r.m_pDatabase ? r.m_pDatabase : pFiler->database();
-        if (!pDb) throw WzError(eNoDatabase);
-        r.m_dimStyleId = name.isEmpty() ? WzDbObjectId() : findSymbolRecord(pDb->dimStyleTableId(), name);
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbFcfImpl& r)
-    {
-        pFiler->writeString(3, symbolRecordName(r.m_dimStyleId));
-    }
-};
+using FcfDimStyleName = WzDbDimStyleNameStep<WzDbFcfImpl>;
 
 struct FcfUnusedShort
 {

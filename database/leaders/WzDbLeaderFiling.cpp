@@ -8,6 +8,7 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/entities/WzDbFieldTable.h"
 #include "database/fileio/WzDbFiler.h"
+#include "database/leaders/WzDbDimStyleNameStep.h"
 #include "database/leaders/WzDbLeader.h"
 #include "database/leaders/WzDbLeaderImpl.h"
 #include "database/registry/WzDbDatabase.h"
@@ -22,22 +23,7 @@ namespace
 using wzcurves::isFinite;
 using wzcurves::isNonDefaultNormal;
 
-struct LeaderDimStyleName
-{
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbLeaderImpl& r)
-    {
-        if (code != 3) return false;
-        const WzString name = pFiler->readStringValue();
-        WzDbDatabase* pDb = r.m_pDatabase ? r.m_pDatabase : pFiler->database();
-        if (!pDb) throw WzError(eNoDatabase);
-        r.m_dimStyleId = name.isEmpty() ? WzDbObjectId() : findSymbolRecord(pDb->dimStyleTableId(), name);
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbLeaderImpl& r)
-    {
-        pFiler->writeString(3, symbolRecordName(r.m_dimStyleId));
-    }
-};
+using LeaderDimStyleName = WzDbDimStyleNameStep<WzDbLeaderImpl>;
 
 struct LeaderUnusedBit
 {
