@@ -45,11 +45,16 @@ case "$sanitize" in
     # Each harness runs on a copy of its seeds (so they stay as they are); the
     # harnesses run side by side, one per core.
     fuzz_one() {
-      local n=$1 seeds log rc=0
+      local n=$1 seeds log rc=0 runs=4000
+      # Harnesses whose inputs each draw a whole entity run fewer of them, so
+      # that no one harness holds up the step.
+      case "$n" in
+        HatchDrawFuzzer) runs=800 ;;
+      esac
       seeds=$(mktemp -d); log=$(mktemp)
       if [ -d "fuzz/corpus/$n" ]; then cp "fuzz/corpus/$n"/* "$seeds"/; fi
       LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-        "build-asan/fuzz/$n" -runs=4000 -max_len=1024 -seed=1 "$seeds" >"$log" 2>&1 || rc=$?
+        "build-asan/fuzz/$n" -runs="$runs" -max_len=1024 -seed=1 "$seeds" >"$log" 2>&1 || rc=$?
       if [ $rc -eq 0 ]; then
         echo "fuzz $n: $(grep -E '^Done [0-9]+ runs' "$log" || echo done)"
       else

@@ -14,6 +14,10 @@
 namespace
 {
 constexpr double kGradTol = 1e-10;
+// Cutting tries every gradient triangle against every fill triangle: past
+// this many pairs a fill keeps its own triangles, coloured at their
+// vertices, so that a boundary of many pieces cannot stall a drawing.
+constexpr double kMaxGradientCutPairs = 4.0e6;
 constexpr double kGradPi = std::numbers::pi;
 
 WzGeVector2d rotated(const WzGeVector2d& u, double t)
@@ -587,7 +591,8 @@ void WzDbHatchImpl::makeGradientColors()
         triangles.reserve(std::uint32_t(g.t.size()));
         for (const WzGePoint3d& p : g.v) vertices.append(p);
         for (const std::int32_t i : g.t) triangles.append(i);
-        clipGradientMesh(vertices, triangles);
+        const double pairs = double(m_cachedFill->faces.length()) / 4.0 * double(g.t.size()) / 3.0;
+        if (pairs <= kMaxGradientCutPairs) clipGradientMesh(vertices, triangles);
     }
     WzDbHatchFillMesh& mesh = *m_cachedFill;
     mesh.vertexColors.setLogicalLength(0);
