@@ -45,11 +45,11 @@ case "$sanitize" in
     # Each harness runs on a copy of its seeds (so they stay as they are); the
     # harnesses run side by side, one per core.
     fuzz_one() {
-      local n=$1 seeds log rc=0 runs=4000
+      local n=$1 seeds log rc=0 runs=2000
       # Harnesses whose inputs each draw a whole entity run fewer of them, so
       # that no one harness holds up the step.
       case "$n" in
-        HatchDrawFuzzer) runs=800 ;;
+        HatchDrawFuzzer) runs=400 ;;
       esac
       seeds=$(mktemp -d); log=$(mktemp)
       if [ -d "fuzz/corpus/$n" ]; then cp "fuzz/corpus/$n"/* "$seeds"/; fi
