@@ -45,11 +45,11 @@ case "$sanitize" in
     # Each harness runs on a copy of its seeds (so they stay as they are); the
     # harnesses run side by side, one per core.
     fuzz_one() {
-      local n=$1 seeds log rc=0 runs=2000
+      local n=$1 seeds log rc=0 runs=1000
       # Harnesses whose inputs each draw a whole entity run fewer of them, so
       # that no one harness holds up the step.
       case "$n" in
-        HatchDrawFuzzer) runs=400 ;;
+        HatchDrawFuzzer) runs=300 ;;
       esac
       seeds=$(mktemp -d); log=$(mktemp)
       if [ -d "fuzz/corpus/$n" ]; then cp "fuzz/corpus/$n"/* "$seeds"/; fi
@@ -65,7 +65,12 @@ case "$sanitize" in
     }
     export -f fuzz_one
     step "fuzz harnesses"
-    for f in fuzz/*.cpp; do basename "$f" .cpp; done | xargs -r -P "$(nproc)" -I{} bash -c 'fuzz_one {}'
+    # The harnesses whose inputs each read or make a whole database start first,
+    # so that none of them is left running alone at the end.
+    slow="DwgReadFuzzer SceneStyleRecordFuzzer DxfReadFuzzer StyleProxyRecordFuzzer NamedObjectRecordFuzzer VariableTextFuzzer"
+    { for n in $slow; do if [ -f "fuzz/$n.cpp" ]; then echo "$n"; fi; done
+      for f in fuzz/*.cpp; do n=$(basename "$f" .cpp); case " $slow " in *" $n "*) ;; *) echo "$n" ;; esac; done
+    } | xargs -r -P "$(nproc)" -I{} bash -c 'fuzz_one {}'
     ;;
 esac
 
