@@ -41,7 +41,8 @@
 // pair of raw doubles held as double[2] (P2 a DXF 2D point), BSL a DWG
 // 16-bit integer of which the low 8 bits are kept (I16L in DXF), U8 a DXF
 // 8-bit group kept as it is, UB a DXF 8-bit group kept as bool (not 0;
-// written 1 or 0), HO a DWG hard owner.
+// written 1 or 0), HO a DWG hard owner, TXT a text (a DWG string, a DXF
+// string group) held as WzString.
 //
 // A table may be expanded for a record of filed values rather than the
 // class's record (when the class keeps its fields in another form): such a
@@ -88,6 +89,7 @@
 #include "geometry/base/WzGeVector3d.h"
 #include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
+#include "runtime/WzString.h"
 
 class WzDbObjectImpl;
 
@@ -125,6 +127,7 @@ struct U8 {};
 struct UB {};
 struct HO {};
 struct BSB {};
+struct TXT {};
 
 // A DXF or R12 coding that holds a point.
 // The object a read reports against: the record, or what a record of filed
@@ -276,6 +279,7 @@ private:
     void read(B, bool& m) { m = m_pFiler->readBool(); }
     void read(BSB, bool& m) { m = m_pFiler->readInt16() != 0; }
     void read(RCB, bool& m) { m = (m_pFiler->readUInt8() & 0x01) != 0; }
+    void read(TXT, WzString& m) { m = m_pFiler->readString(); }
     void read(U, WzGeVector3d& m)
     {
         WzGeVector3d unit;
@@ -344,6 +348,7 @@ private:
     void write(B, bool m) { m_pFiler->writeBool(m); }
     void write(RCB, bool m) { m_pFiler->writeUInt8(m ? 1 : 0); }
     void write(BSB, bool m) { m_pFiler->writeInt16(m ? 1 : 0); }
+    void write(TXT, const WzString& m) { m_pFiler->writeString(m); }
     void write(LP, const WzGePoint3d& m) { m_pairStart = m; }
     void write(LPE, const WzGePoint3d& m)
     {
@@ -442,6 +447,7 @@ private:
     void read(I16L, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readInt16() & 0xFF); }
     void read(U8, std::uint8_t& m) { m = m_pFiler->readUInt8(); }
     void read(UB, bool& m) { m = m_pFiler->readUInt8() != 0; }
+    void read(TXT, WzString& m) { m = m_pFiler->readStringValue(); }
     void read(P2, double (&m)[2])
     {
         const WzGePoint2d p = m_pFiler->readPoint2d();
@@ -556,6 +562,7 @@ private:
     void write(I16L, int gc, std::uint8_t m) { m_pFiler->writeInt16(gc, m); }
     void write(U8, int gc, std::uint8_t m) { m_pFiler->writeUInt8(gc, m); }
     void write(UB, int gc, bool m) { m_pFiler->writeUInt8(gc, m ? 1 : 0); }
+    void write(TXT, int gc, const WzString& m) { m_pFiler->writeString(gc, m); }
     void write(P2, int gc, const double (&m)[2]) { m_pFiler->writePoint2d(gc, WzGePoint2d(m[0], m[1])); }
 
     WzDbDxfFiler* m_pFiler;
@@ -694,6 +701,12 @@ private:
     {
         if (m_code != gc) return;
         m = m_pFiler->readAngle();
+        m_bTaken = true;
+    }
+    void take(TXT, int gc, WzString& m)
+    {
+        if (m_code != gc) return;
+        m = m_pFiler->readStringValue();
         m_bTaken = true;
     }
 

@@ -7,6 +7,7 @@
 #include "database/annotation/WzDbObjectContext.h"
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/WzDbFilerController.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -182,161 +183,312 @@ void WzDbLinetypeTableRecordImpl::bindToXrefBlockByName(const WzDbObjectId& bloc
     }
 }
 
-void WzDbLinetypeTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDbDwgFiler* pFiler) const
+namespace
 {
-    auto* pSelf = const_cast<WzDbLinetypeTableRecordImpl*>(this);
-    const double length = pSelf->patternLength();
-    const std::uint32_t count = std::uint32_t(std::min<std::size_t>(m_dashes.size(), kMaxDashes));
-    if (pFiler->kind() != WzDbFiler::FileFiler)
+// What the linetype's steps file: the record, the object reports name, and
+// whether an R12 DXF is written.
+struct LinetypeFiling
+{
+    WzDbLinetypeTableRecordImpl& self;
+    WzDbObject* pRecord;
+    bool bR12Write = false;
+    const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+};
+
+// The pattern length: the stored one while valid, else the dashes' sum.
+struct LinetypeLengthStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, LinetypeFiling& r) { r.self.setPatternLength(pFiler->readDouble()); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const LinetypeFiling& r) { pFiler->writeDouble(r.self.patternLength()); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, LinetypeFiling& r)
     {
-        pFiler->writeString(m_description);
-        pFiler->writeDouble(length);
-        pFiler->writeUInt8(m_alignment);
-        pFiler->writeUInt8(std::uint8_t(count));
-        for (std::uint32_t i = 0; i < count; ++i)
-        {
-            const WzLinetypeDash& dash = m_dashes[i];
-            pFiler->writeDouble(dash.m_length);
-            pFiler->writeUInt8(std::uint8_t(dash.m_flags));
-            if (!(dash.m_flags & (WzLinetypeDash::kText | WzLinetypeDash::kShape))) continue;
-            pFiler->writeVector2d(WzGeVector2d(dash.m_offsetX, dash.m_offsetY));
-            pFiler->writeDouble(dash.m_shapeScale);
-            pFiler->writeDouble(dash.m_rotation);
-            pFiler->writeHardPointerId(WzDbObjectId(dash.m_pStyleId));
-            if (dash.m_flags & WzLinetypeDash::kShape) pFiler->writeInt16(std::int16_t(dash.m_shapeNumber));
-            if (dash.m_flags & WzLinetypeDash::kText) pFiler->writeString(dash.m_text);
-        }
-        return;
+        if (code != 40) return false;
+        r.self.setPatternLength(pFiler->readDouble());
+        return true;
     }
-    const int version = pFiler->fileVersion();
-    const bool wide = since(version, WzDwgVersion::R2007);
-    const std::uint32_t areaSize = textAreaSize(version);
-    std::vector<std::uint8_t> area(areaSize, 0);
-    std::vector<std::uint16_t> positions(count, 0);
-    std::uint32_t used = 0;
-    bool placed = false;
-    for (std::uint32_t i = 0; i < count; ++i)
+    static void writeDxf(WzDbDxfFiler* pFiler, const LinetypeFiling& r)
     {
-        const WzLinetypeDash& dash = m_dashes[i];
-        if (!(dash.m_flags & WzLinetypeDash::kText)) continue;
-        if (wide)
+        pFiler->writeDouble(40, r.self.patternLength());
+    }
+};
+
+// The dash count of DXF (73): it makes the dashes the 49 groups fill. In DWG
+// the count leads the dashes' step.
+struct LinetypeDashCountStep
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, LinetypeFiling& r)
+    {
+        if (code != 73) return false;
+        WzDbLinetypeTableRecordImpl& m = r.self;
+        const std::int32_t n = pFiler->readInt16();
+        if (n < 0 || std::uint32_t(n) > WzDbLinetypeTableRecordImpl::kMaxDashes)
         {
-            const std::uint32_t units = std::uint32_t(dash.m_text.getLength());
-            positions[i] = std::uint16_t(used / 2);
-            if (used + 2 * units + 2 <= areaSize)
-            {
-                for (std::uint32_t k = 0; k < units; ++k)
-                {
-                    area[used + 2 * k] = std::uint8_t(dash.m_text.chars()[k] & 0xFF);
-                    area[used + 2 * k + 1] = std::uint8_t(dash.m_text.chars()[k] >> 8);
-                }
-                used += 2 * units + 2;
-                placed = true;
-            }
+            reportLinetypeRead(pFiler, r.pRecord, groupText(u"Dash count out of range", n));
+            m.m_dashes.clear();
         }
         else
-        {
-            const WzDbDatabase* pDb = pFiler->database();
-            const int drawingCodePage = pDb ? int(pDb->impl()->m_DWGCODEPAGE) : 0;
-            const WzCodePageId codePage = drawingCodePage > 0 && drawingCodePage <= kCodePageCount
-                                              ? WzCodePageId(drawingCodePage)
-                                              : kCodePageSystem;
-            const WzAnsiString ansi(dash.m_text, codePage);
-            const std::uint32_t bytes = std::uint32_t(ansi.getLength());
-            positions[i] = std::uint16_t(used);
-            if (used + bytes + 1 <= areaSize)
-            {
-                std::memcpy(area.data() + used, ansi.chars(), bytes);
-                used += bytes + 1;
-                placed = true;
-            }
-        }
+            m.m_dashes.assign(std::uint32_t(n), WzLinetypeDash());
+        m.m_dxfDash = -1;
+        return true;
     }
-    pFiler->writeString(m_description);
-    pFiler->writeDouble(length);
-    pFiler->writeUInt8(m_alignment);
-    pFiler->writeUInt8(std::uint8_t(count));
-    for (std::uint32_t i = 0; i < count; ++i)
+    static void writeDxf(WzDbDxfFiler* pFiler, const LinetypeFiling& r)
     {
-        const WzLinetypeDash& dash = m_dashes[i];
-        pFiler->writeDouble(dash.m_length);
-        pFiler->writeInt16(std::int16_t((dash.m_flags & WzLinetypeDash::kText) ? positions[i] : dash.m_shapeNumber));
-        pFiler->writeBytes(&dash.m_offsetX, 8);
-        pFiler->writeBytes(&dash.m_offsetY, 8);
-        pFiler->writeDouble(dash.m_shapeScale);
-        pFiler->writeDouble(dash.m_rotation);
-        pFiler->writeInt16(dash.m_flags);
+        pFiler->writeInt16(73, std::int16_t(std::min<std::size_t>(r.self.m_dashes.size(), kMaxDxfDashes)));
     }
-    if (!wide || placed) pFiler->writeBytes(area.data(), areaSize);
-    for (std::uint32_t i = 0; i < count; ++i) pFiler->writeHardPointerId(WzDbObjectId(m_dashes[i].m_pStyleId));
-}
+};
 
-void WzDbLinetypeTableRecordImpl::readDwgKindFields(WzDbObject*, WzDbDwgFiler* pFiler)
+// The dashes. DWG files keep each dash's text in one text area after the
+// dashes (8-bit before 2007, UTF-16 from 2007 on, where a pattern without
+// text has no area) and the dashes' styles last; the copy filers keep each
+// dash whole. In DXF each dash starts at its length (49).
+struct LinetypeDashesStep
 {
-    auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
-    m_description = pFiler->readString();
-    setPatternLength(pFiler->readDouble());
-    m_alignment = pFiler->readUInt8();
-    const std::uint32_t count = pFiler->readUInt8();
-    // The pattern holds at most 127 dashes: a larger count is damage.
-    if (count > kMaxDashes) throw WzError_DwgObjectImproperlyRead();
-    std::vector<WzLinetypeDash> dashes;
-    if (pFiler->kind() != WzDbFiler::FileFiler)
+    static void readDwg(WzDbDwgFiler* pFiler, LinetypeFiling& r)
     {
+        WzDbLinetypeTableRecordImpl& m = r.self;
+        auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
+        const std::uint32_t count = pFiler->readUInt8();
+        // The pattern holds at most 127 dashes: a larger count is damage.
+        if (count > WzDbLinetypeTableRecordImpl::kMaxDashes) throw WzError_DwgObjectImproperlyRead();
+        std::vector<WzLinetypeDash> dashes;
+        if (pFiler->kind() != WzDbFiler::FileFiler)
+        {
+            for (std::uint32_t i = 0; i < count; ++i)
+            {
+                WzLinetypeDash dash;
+                dash.m_length = pFiler->readDouble();
+                dash.m_flags = std::int16_t(pFiler->readUInt8());
+                if (dash.m_flags & (WzLinetypeDash::kText | WzLinetypeDash::kShape))
+                {
+                    const WzGeVector2d offset = pFiler->readVector2d();
+                    dash.m_offsetX = offset.x;
+                    dash.m_offsetY = offset.y;
+                    dash.m_shapeScale = pFiler->readDouble();
+                    dash.m_rotation = pFiler->readDouble();
+                    dash.m_pStyleId = pFiler->readHardPointerId().stub();
+                    if (dash.m_flags & WzLinetypeDash::kShape) dash.m_shapeNumber = std::uint16_t(pFiler->readInt16());
+                    if (dash.m_flags & WzLinetypeDash::kText) dash.m_text = pFiler->readString();
+                }
+                dashes.push_back(dash);
+            }
+            m.m_dashes = std::move(dashes);
+            return;
+        }
+        bool hasText = false;
         for (std::uint32_t i = 0; i < count; ++i)
         {
             WzLinetypeDash dash;
-            dash.m_length = pFiler->readDouble();
-            dash.m_flags = std::int16_t(pFiler->readUInt8());
-            if (dash.m_flags & (WzLinetypeDash::kText | WzLinetypeDash::kShape))
-            {
-                const WzGeVector2d offset = pFiler->readVector2d();
-                dash.m_offsetX = offset.x;
-                dash.m_offsetY = offset.y;
-                dash.m_shapeScale = pFiler->readDouble();
-                dash.m_rotation = pFiler->readDouble();
-                dash.m_pStyleId = pFiler->readHardPointerId().stub();
-                if (dash.m_flags & WzLinetypeDash::kShape) dash.m_shapeNumber = std::uint16_t(pFiler->readInt16());
-                if (dash.m_flags & WzLinetypeDash::kText) dash.m_text = pFiler->readString();
-            }
+            dash.m_length = finite(pFiler->readDouble());
+            dash.m_shapeNumber = std::uint16_t(pFiler->readInt16());
+            double x = 0.0, y = 0.0;
+            pFiler->readBytes(&x, 8);
+            pFiler->readBytes(&y, 8);
+            dash.m_offsetX = finite(x);
+            dash.m_offsetY = finite(y);
+            dash.m_shapeScale = finite(pFiler->readDouble());
+            dash.m_rotation = finite(pFiler->readDouble());
+            dash.m_flags = pFiler->readInt16();
+            hasText = hasText || (dash.m_flags & WzLinetypeDash::kText);
             dashes.push_back(dash);
         }
-        m_dashes = std::move(dashes);
-        return;
+        const int version = pFiler->fileVersion();
+        const bool wide = since(version, WzDwgVersion::R2007);
+        if (!wide || hasText)
+        {
+            const std::uint32_t areaSize = textAreaSize(version);
+            std::vector<std::uint8_t> area(areaSize, 0);
+            pFiler->readBytes(area.data(), areaSize);
+            for (WzLinetypeDash& dash : dashes)
+            {
+                if (!(dash.m_flags & WzLinetypeDash::kText)) continue;
+                dash.m_text = textFromArea(area.data(), areaSize, dash.m_shapeNumber, wide);
+                dash.m_shapeNumber = 0;
+            }
+        }
+        for (WzLinetypeDash& dash : dashes) dash.m_pStyleId = pFiler->readHardPointerId().stub();
+        m.m_dashes = std::move(dashes);
     }
-    bool hasText = false;
-    for (std::uint32_t i = 0; i < count; ++i)
+
+    static void writeDwg(WzDbDwgFiler* pFiler, const LinetypeFiling& r)
     {
-        WzLinetypeDash dash;
-        dash.m_length = finite(pFiler->readDouble());
-        dash.m_shapeNumber = std::uint16_t(pFiler->readInt16());
-        double x = 0.0, y = 0.0;
-        pFiler->readBytes(&x, 8);
-        pFiler->readBytes(&y, 8);
-        dash.m_offsetX = finite(x);
-        dash.m_offsetY = finite(y);
-        dash.m_shapeScale = finite(pFiler->readDouble());
-        dash.m_rotation = finite(pFiler->readDouble());
-        dash.m_flags = pFiler->readInt16();
-        hasText = hasText || (dash.m_flags & WzLinetypeDash::kText);
-        dashes.push_back(dash);
-    }
-    const int version = pFiler->fileVersion();
-    const bool wide = since(version, WzDwgVersion::R2007);
-    if (!wide || hasText)
-    {
+        const WzDbLinetypeTableRecordImpl& m = r.self;
+        const std::uint32_t count =
+            std::uint32_t(std::min<std::size_t>(m.m_dashes.size(), WzDbLinetypeTableRecordImpl::kMaxDashes));
+        if (pFiler->kind() != WzDbFiler::FileFiler)
+        {
+            pFiler->writeUInt8(std::uint8_t(count));
+            for (std::uint32_t i = 0; i < count; ++i)
+            {
+                const WzLinetypeDash& dash = m.m_dashes[i];
+                pFiler->writeDouble(dash.m_length);
+                pFiler->writeUInt8(std::uint8_t(dash.m_flags));
+                if (!(dash.m_flags & (WzLinetypeDash::kText | WzLinetypeDash::kShape))) continue;
+                pFiler->writeVector2d(WzGeVector2d(dash.m_offsetX, dash.m_offsetY));
+                pFiler->writeDouble(dash.m_shapeScale);
+                pFiler->writeDouble(dash.m_rotation);
+                pFiler->writeHardPointerId(WzDbObjectId(dash.m_pStyleId));
+                if (dash.m_flags & WzLinetypeDash::kShape) pFiler->writeInt16(std::int16_t(dash.m_shapeNumber));
+                if (dash.m_flags & WzLinetypeDash::kText) pFiler->writeString(dash.m_text);
+            }
+            return;
+        }
+        const int version = pFiler->fileVersion();
+        const bool wide = since(version, WzDwgVersion::R2007);
         const std::uint32_t areaSize = textAreaSize(version);
         std::vector<std::uint8_t> area(areaSize, 0);
-        pFiler->readBytes(area.data(), areaSize);
-        for (WzLinetypeDash& dash : dashes)
+        std::vector<std::uint16_t> positions(count, 0);
+        std::uint32_t used = 0;
+        bool placed = false;
+        for (std::uint32_t i = 0; i < count; ++i)
         {
+            const WzLinetypeDash& dash = m.m_dashes[i];
             if (!(dash.m_flags & WzLinetypeDash::kText)) continue;
-            dash.m_text = textFromArea(area.data(), areaSize, dash.m_shapeNumber, wide);
-            dash.m_shapeNumber = 0;
+            if (wide)
+            {
+                const std::uint32_t units = std::uint32_t(dash.m_text.getLength());
+                positions[i] = std::uint16_t(used / 2);
+                if (used + 2 * units + 2 <= areaSize)
+                {
+                    for (std::uint32_t k = 0; k < units; ++k)
+                    {
+                        area[used + 2 * k] = std::uint8_t(dash.m_text.chars()[k] & 0xFF);
+                        area[used + 2 * k + 1] = std::uint8_t(dash.m_text.chars()[k] >> 8);
+                    }
+                    used += 2 * units + 2;
+                    placed = true;
+                }
+            }
+            else
+            {
+                const WzDbDatabase* pDb = pFiler->database();
+                const int drawingCodePage = pDb ? int(pDb->impl()->m_DWGCODEPAGE) : 0;
+                const WzCodePageId codePage = drawingCodePage > 0 && drawingCodePage <= kCodePageCount
+                                                  ? WzCodePageId(drawingCodePage)
+                                                  : kCodePageSystem;
+                const WzAnsiString ansi(dash.m_text, codePage);
+                const std::uint32_t bytes = std::uint32_t(ansi.getLength());
+                positions[i] = std::uint16_t(used);
+                if (used + bytes + 1 <= areaSize)
+                {
+                    std::memcpy(area.data() + used, ansi.chars(), bytes);
+                    used += bytes + 1;
+                    placed = true;
+                }
+            }
+        }
+        pFiler->writeUInt8(std::uint8_t(count));
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            const WzLinetypeDash& dash = m.m_dashes[i];
+            pFiler->writeDouble(dash.m_length);
+            pFiler->writeInt16(
+                std::int16_t((dash.m_flags & WzLinetypeDash::kText) ? positions[i] : dash.m_shapeNumber));
+            pFiler->writeBytes(&dash.m_offsetX, 8);
+            pFiler->writeBytes(&dash.m_offsetY, 8);
+            pFiler->writeDouble(dash.m_shapeScale);
+            pFiler->writeDouble(dash.m_rotation);
+            pFiler->writeInt16(dash.m_flags);
+        }
+        if (!wide || placed) pFiler->writeBytes(area.data(), areaSize);
+        for (std::uint32_t i = 0; i < count; ++i) pFiler->writeHardPointerId(WzDbObjectId(m.m_dashes[i].m_pStyleId));
+    }
+
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, LinetypeFiling& r)
+    {
+        WzDbLinetypeTableRecordImpl& m = r.self;
+        // Groups of a dash past the announced count are reported once and
+        // dropped.
+        WzLinetypeDash* pDash =
+            m.m_dxfDash >= 0 && std::uint32_t(m.m_dxfDash) < m.m_dashes.size() ? &m.m_dashes[m.m_dxfDash] : nullptr;
+        switch (code)
+        {
+        case 49:
+        {
+            const double length = pFiler->readDouble();
+            ++m.m_dxfDash;
+            if (std::uint32_t(m.m_dxfDash) >= m.m_dashes.size())
+            {
+                if (std::uint32_t(m.m_dxfDash) == m.m_dashes.size())
+                    reportLinetypeRead(pFiler, r.pRecord, groupText(u"Dash beyond the dash count", m.m_dxfDash));
+                break;
+            }
+            if (m.m_bR12Read)
+                m.setDashLengthR12(std::uint32_t(m.m_dxfDash), length);
+            else
+                m.m_dashes[m.m_dxfDash].m_length = std::isfinite(length) ? length : 0.0;
+            break;
+        }
+        case 74: if (pDash) pDash->m_flags = pFiler->readInt16(); break;
+        case 75: if (pDash) pDash->m_shapeNumber = std::uint16_t(pFiler->readInt16()); break;
+        case 340: if (pDash) pDash->m_pStyleId = pFiler->readObjectId().stub(); break;
+        case 46: if (pDash) pDash->m_shapeScale = pFiler->readDouble(); break;
+        case 50: if (pDash) pDash->m_rotation = pFiler->readAngle(); break;
+        case 44: if (pDash) pDash->m_offsetX = pFiler->readDouble(); break;
+        case 45: if (pDash) pDash->m_offsetY = pFiler->readDouble(); break;
+        case 9: if (pDash) pDash->m_text = pFiler->readStringValue(); break;
+        default: return false;
+        }
+        if (pDash)
+        {
+            for (double* p : {&pDash->m_shapeScale, &pDash->m_rotation, &pDash->m_offsetX, &pDash->m_offsetY})
+                if (!std::isfinite(*p)) *p = 0.0;
+        }
+        return true;
+    }
+
+    static void writeDxf(WzDbDxfFiler* pFiler, const LinetypeFiling& r)
+    {
+        const WzDbLinetypeTableRecordImpl& m = r.self;
+        const std::uint32_t count = std::uint32_t(std::min<std::size_t>(m.m_dashes.size(), kMaxDxfDashes));
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            const WzLinetypeDash& dash = m.m_dashes[i];
+            pFiler->writeDouble(49, dash.m_length);
+            if (r.bR12Write) continue;
+            pFiler->writeInt16(74, dash.m_flags);
+            if (!dash.m_flags) continue;
+            const bool text = (dash.m_flags & WzLinetypeDash::kText) != 0;
+            pFiler->writeInt16(75, std::int16_t(text ? 0 : dash.m_shapeNumber));
+            pFiler->writeObjectId(340, WzDbObjectId(dash.m_pStyleId));
+            pFiler->writeDouble(46, dash.m_shapeScale);
+            pFiler->writeAngle(50, dash.m_rotation);
+            pFiler->writeDouble(44, dash.m_offsetX);
+            pFiler->writeDouble(45, dash.m_offsetY);
+            if (text) pFiler->writeString(9, dash.m_text);
         }
     }
-    for (WzLinetypeDash& dash : dashes) dash.m_pStyleId = pFiler->readHardPointerId().stub();
-    m_dashes = std::move(dashes);
+};
+
+// The rows of WzDbLinetypeTableRecord.fields.def as visits.
+struct LinetypeFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/symboltables/WzDbLinetypeTableRecord.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kLinetypeDxfRanks = 5;
+
+LinetypeFiling linetypeFiling(const WzDbLinetypeTableRecordImpl* pSelf, const WzDbObject* pRecord)
+{
+    // The pattern length's getter stores what it computes, as it always did.
+    return LinetypeFiling{*const_cast<WzDbLinetypeTableRecordImpl*>(pSelf), const_cast<WzDbObject*>(pRecord)};
+}
+} // namespace
+
+void WzDbLinetypeTableRecordImpl::writeDwgKindFields(const WzDbObject* pRecord, WzDbDwgFiler* pFiler) const
+{
+    wzfields::writeDwgTable(pFiler, linetypeFiling(this, pRecord), LinetypeFieldRows{});
+}
+
+void WzDbLinetypeTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwgFiler* pFiler)
+{
+    LinetypeFiling filing = linetypeFiling(this, pRecord);
+    wzfields::readDwgRows(pFiler, filing, LinetypeFieldRows{});
 }
 
 void WzDbLinetypeTableRecordImpl::startDxfKindGroups(WzDbObject*, WzDbDxfFiler* pFiler)
@@ -347,57 +499,8 @@ void WzDbLinetypeTableRecordImpl::startDxfKindGroups(WzDbObject*, WzDbDxfFiler* 
 
 void WzDbLinetypeTableRecordImpl::readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFiler* pFiler, int code)
 {
-    // Groups of a dash past the announced count are reported once and dropped.
-    WzLinetypeDash* pDash = m_dxfDash >= 0 && std::uint32_t(m_dxfDash) < m_dashes.size() ? &m_dashes[m_dxfDash] : nullptr;
-    switch (code)
-    {
-    case 3: m_description = pFiler->readStringValue(); break;
-    case 72: m_alignment = std::uint8_t(pFiler->readInt16()); break;
-    case 73:
-    {
-        const std::int32_t n = pFiler->readInt16();
-        if (n < 0 || std::uint32_t(n) > kMaxDashes)
-        {
-            reportLinetypeRead(pFiler, pRecord, groupText(u"Dash count out of range", n));
-            m_dashes.clear();
-        }
-        else
-            m_dashes.assign(std::uint32_t(n), WzLinetypeDash());
-        m_dxfDash = -1;
-        break;
-    }
-    case 40: setPatternLength(pFiler->readDouble()); break;
-    case 49:
-    {
-        const double length = pFiler->readDouble();
-        ++m_dxfDash;
-        if (std::uint32_t(m_dxfDash) >= m_dashes.size())
-        {
-            if (std::uint32_t(m_dxfDash) == m_dashes.size())
-                reportLinetypeRead(pFiler, pRecord, groupText(u"Dash beyond the dash count", m_dxfDash));
-            break;
-        }
-        if (m_bR12Read)
-            setDashLengthR12(std::uint32_t(m_dxfDash), length);
-        else
-            m_dashes[m_dxfDash].m_length = std::isfinite(length) ? length : 0.0;
-        break;
-    }
-    case 74: if (pDash) pDash->m_flags = pFiler->readInt16(); break;
-    case 75: if (pDash) pDash->m_shapeNumber = std::uint16_t(pFiler->readInt16()); break;
-    case 340: if (pDash) pDash->m_pStyleId = pFiler->readObjectId().stub(); break;
-    case 46: if (pDash) pDash->m_shapeScale = pFiler->readDouble(); break;
-    case 50: if (pDash) pDash->m_rotation = pFiler->readAngle(); break;
-    case 44: if (pDash) pDash->m_offsetX = pFiler->readDouble(); break;
-    case 45: if (pDash) pDash->m_offsetY = pFiler->readDouble(); break;
-    case 9: if (pDash) pDash->m_text = pFiler->readStringValue(); break;
-    default: break;
-    }
-    if (pDash)
-    {
-        for (double* p : {&pDash->m_shapeScale, &pDash->m_rotation, &pDash->m_offsetX, &pDash->m_offsetY})
-            if (!std::isfinite(*p)) *p = 0.0;
-    }
+    LinetypeFiling filing = linetypeFiling(this, pRecord);
+    wzfields::readDxfGroupRows(pFiler, code, filing, LinetypeFieldRows{});
 }
 
 void WzDbLinetypeTableRecordImpl::endDxfKindGroups(WzDbObject*, WzDbDxfFiler* pFiler)
@@ -406,40 +509,16 @@ void WzDbLinetypeTableRecordImpl::endDxfKindGroups(WzDbObject*, WzDbDxfFiler* pF
     if (pFiler->kind() == WzDbFiler::FileFiler) dropDependencyWithoutBar();
 }
 
-void WzDbLinetypeTableRecordImpl::writeDxfKindFields(const WzDbObject*, WzDbDxfFiler* pFiler) const
+void WzDbLinetypeTableRecordImpl::writeDxfKindFields(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const
 {
-    auto* pSelf = const_cast<WzDbLinetypeTableRecordImpl*>(this);
-    const std::uint32_t count = std::uint32_t(std::min<std::size_t>(m_dashes.size(), kMaxDxfDashes));
-    pFiler->writeString(3, m_description);
-    pFiler->writeInt16(72, m_alignment);
-    pFiler->writeInt16(73, std::int16_t(count));
-    pFiler->writeDouble(40, pSelf->patternLength());
-    for (std::uint32_t i = 0; i < count; ++i)
-    {
-        const WzLinetypeDash& dash = m_dashes[i];
-        pFiler->writeDouble(49, dash.m_length);
-        pFiler->writeInt16(74, dash.m_flags);
-        if (!dash.m_flags) continue;
-        const bool text = (dash.m_flags & WzLinetypeDash::kText) != 0;
-        pFiler->writeInt16(75, std::int16_t(text ? 0 : dash.m_shapeNumber));
-        pFiler->writeObjectId(340, WzDbObjectId(dash.m_pStyleId));
-        pFiler->writeDouble(46, dash.m_shapeScale);
-        pFiler->writeAngle(50, dash.m_rotation);
-        pFiler->writeDouble(44, dash.m_offsetX);
-        pFiler->writeDouble(45, dash.m_offsetY);
-        if (text) pFiler->writeString(9, dash.m_text);
-    }
+    wzfields::writeDxfTable(pFiler, linetypeFiling(this, pRecord), LinetypeFieldRows{}, kLinetypeDxfRanks);
 }
 
-void WzDbLinetypeTableRecordImpl::writeDxfKindFieldsR12(const WzDbObject*, WzDbDxfFiler* pFiler) const
+void WzDbLinetypeTableRecordImpl::writeDxfKindFieldsR12(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const
 {
-    auto* pSelf = const_cast<WzDbLinetypeTableRecordImpl*>(this);
-    const std::uint32_t count = std::uint32_t(std::min<std::size_t>(m_dashes.size(), kMaxDxfDashes));
-    pFiler->writeString(3, m_description);
-    pFiler->writeInt16(72, m_alignment);
-    pFiler->writeInt16(73, std::int16_t(count));
-    pFiler->writeDouble(40, pSelf->patternLength());
-    for (std::uint32_t i = 0; i < count; ++i) pFiler->writeDouble(49, m_dashes[i].m_length);
+    LinetypeFiling filing = linetypeFiling(this, pRecord);
+    filing.bR12Write = true;
+    wzfields::writeDxfTable(pFiler, filing, LinetypeFieldRows{}, kLinetypeDxfRanks);
 }
 
 void WzDbLinetypeTableRecordImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)

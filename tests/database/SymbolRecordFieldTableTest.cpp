@@ -1,5 +1,5 @@
 // The symbol-table records filed from field tables (the UCS record, the
-// registered application and the layer): written and read back through each kind of filer
+// registered application, the layer and the linetype): written and read back through each kind of filer
 // and compared field by field with what was written.
 
 #include "SymbolTableFixture.h"
@@ -12,6 +12,7 @@
 #include "database/objectmodel/WzDbCloneFilers.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecordImpl.h"
+#include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbUCSTableRecord.h"
 
 namespace symbol_record_field_table_test
@@ -335,6 +336,119 @@ TEST_F(SymbolRecordFieldTableTest, LayerDxfGroupsByRelease)
         ASSERT_EQ(pTo->readDxfFieldsR12(&f), eOk);
         EXPECT_TRUE(layerOf(pTo.get())->m_bOff);
         EXPECT_EQ(layerOf(pTo.get())->m_color.colorIndex(), 30);
+    }
+}
+WzDbLinetypeTableRecordImpl* linetypeOf(const WzDbObject* p)
+{
+    return static_cast<WzDbLinetypeTableRecordImpl*>(WzDbObjectImpl::getImpl(p));
+}
+
+// A linetype of three dashes: a plain one, a shape (number 135, offsets,
+// scale and an absolute rotation) and a text with a character outside
+// ASCII, all naming a text style; a description, alignment 'A' and a pattern
+// length that is not the sum of the dashes.
+WzSmartPtr<WzDbLinetypeTableRecord> makeLinetype(WzDbDatabase* pDb, bool empty)
+{
+    const WzSmartPtr<WzDbLinetypeTableRecord> p = WzDbLinetypeTableRecord::createObject();
+    p->setName(WzString(u"Fence"));
+    if (empty) return p;
+    WzDbLinetypeTableRecordImpl* r = linetypeOf(p.get());
+    r->m_description = WzString(u"Fence ---X---\u00c4---");
+    r->m_alignment = 'A';
+    r->m_dashes.assign(3, WzLinetypeDash());
+    r->m_dashes[0].m_length = 0.75;
+    WzLinetypeDash& shape = r->m_dashes[1];
+    shape.m_length = -0.125;
+    shape.m_flags = WzLinetypeDash::kShape | WzLinetypeDash::kAbsoluteRotation;
+    shape.m_shapeNumber = 135;
+    shape.m_offsetX = -0.0625;
+    shape.m_offsetY = 0.03125;
+    shape.m_shapeScale = 0.5;
+    shape.m_rotation = 0.25;
+    shape.m_pStyleId = pDb->standardTextStyleId().stub();
+    WzLinetypeDash& text = r->m_dashes[2];
+    text.m_length = -0.5;
+    text.m_flags = WzLinetypeDash::kText;
+    text.m_text = WzString(u"\u00c4X");
+    text.m_offsetX = 0.1;
+    text.m_shapeScale = 0.2;
+    text.m_pStyleId = pDb->standardTextStyleId().stub();
+    r->setPatternLength(2.0);
+    return p;
+}
+
+// Every filer gives the linetype's own fields back: the description, the
+// alignment, the pattern length and each dash whole (a text's place in the
+// text area is no shape number once read).
+TEST_F(SymbolRecordFieldTableTest, EveryFilerKindGivesTheLinetypeFieldsBack)
+{
+    for (const FilerCase& filer : kFilers)
+    {
+        SCOPED_TRACE(filer.name);
+        const WzSmartPtr<WzDbLinetypeTableRecord> pFrom = makeLinetype(m_pDb.get(), false);
+        const WzSmartPtr<WzDbLinetypeTableRecord> pTo = makeLinetype(m_pDb.get(), true);
+        WzResult result = eOk;
+        ASSERT_EQ(codeOf([&] { result = filer.copy(m_pDb.get(), pFrom.get(), pTo.get(), filer.version); }), eOk);
+        ASSERT_EQ(result, eOk);
+        WzDbLinetypeTableRecordImpl* a = linetypeOf(pFrom.get());
+        WzDbLinetypeTableRecordImpl* b = linetypeOf(pTo.get());
+        EXPECT_EQ(b->m_description, a->m_description);
+        EXPECT_EQ(b->m_alignment, a->m_alignment);
+        EXPECT_DOUBLE_EQ(b->patternLength(), 2.0);
+        ASSERT_EQ(b->m_dashes.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            SCOPED_TRACE(i);
+            const WzLinetypeDash& x = a->m_dashes[i];
+            const WzLinetypeDash& y = b->m_dashes[i];
+            EXPECT_EQ(y.m_length, x.m_length);
+            EXPECT_EQ(y.m_flags, x.m_flags);
+            if (!x.m_flags) continue;
+            EXPECT_EQ(y.m_shapeNumber, x.m_shapeNumber);
+            EXPECT_EQ(y.m_offsetX, x.m_offsetX);
+            EXPECT_EQ(y.m_offsetY, x.m_offsetY);
+            EXPECT_EQ(y.m_shapeScale, x.m_shapeScale);
+            EXPECT_NEAR(y.m_rotation, x.m_rotation, 1e-12);
+            EXPECT_EQ(y.m_text, x.m_text);
+            EXPECT_EQ(y.m_pStyleId, x.m_pStyleId);
+        }
+    }
+}
+
+// DXF writes the description, alignment, count and length before the dashes;
+// R12 DXF gives each dash its length alone.
+TEST_F(SymbolRecordFieldTableTest, LinetypeDxfGroupsByRelease)
+{
+    const std::vector<int> head = {3, 72, 73, 40};
+    std::vector<int> later = head;
+    for (int c : {49, 74, 49, 74, 75, 340, 46, 50, 44, 45, 49, 74, 75, 340, 46, 50, 44, 45, 9}) later.push_back(c);
+    std::vector<int> r12 = head;
+    for (int i = 0; i < 3; ++i) r12.push_back(49);
+    for (bool isR12 : {true, false})
+    {
+        SCOPED_TRACE(isR12);
+        const WzSmartPtr<WzDbLinetypeTableRecord> pFrom = makeLinetype(m_pDb.get(), false);
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setFileVersion(isR12 ? 12 : 33);
+        if (isR12)
+            pFrom->writeDxfFieldsR12(&f);
+        else
+            pFrom->writeDxfFields(&f);
+        const int own[] = {3, 72, 73, 40, 49, 74, 75, 340, 46, 50, 44, 45, 9};
+        std::vector<int> codes;
+        for (const WzResBufPtr& g : f.groups())
+            if (std::find(std::begin(own), std::end(own), g->typeCode()) != std::end(own)) codes.push_back(g->typeCode());
+        EXPECT_EQ(codes, isR12 ? r12 : later);
+        if (!isR12) continue;
+        const WzSmartPtr<WzDbLinetypeTableRecord> pTo = makeLinetype(m_pDb.get(), true);
+        f.seek(0, 0);
+        ASSERT_EQ(pTo->readDxfFieldsR12(&f), eOk);
+        const WzDbLinetypeTableRecordImpl* b = linetypeOf(pTo.get());
+        ASSERT_EQ(b->m_dashes.size(), 3u);
+        EXPECT_EQ(b->m_dashes[1].m_length, -0.125);
+        EXPECT_EQ(b->m_dashes[1].m_flags, 0);
+        EXPECT_EQ(b->m_description, linetypeOf(pFrom.get())->m_description);
     }
 }
 } // namespace symbol_record_field_table_test
