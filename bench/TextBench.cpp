@@ -1,7 +1,8 @@
 // Text in the built-in text font: a string of 1000 characters drawn through
 // the default drawing context with warm glyph caches (characters per second),
 // and the cost of a text extents request answered from the cache. The same
-// string in Arial (drawn in its stand-in, Liberation Sans) for comparison.
+// string in Arial (drawn in its stand-in, Liberation Sans) for comparison,
+// and the start of a text style every text entity pays.
 
 #include <benchmark/benchmark.h>
 
@@ -151,3 +152,16 @@ static void BM_TextExtentsBoxMeasured(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * std::int64_t(text.size()));
 }
 BENCHMARK(BM_TextExtentsBoxMeasured);
+
+// What every text entity pays before its glyphs: a fresh style, which asks
+// for the registered font services and their default font.
+static void BM_TextStyleStart(benchmark::State& state)
+{
+    startTextRuntime();
+    for (auto _ : state)
+    {
+        WzGiTextStyle style;
+        benchmark::DoNotOptimize(style.loadedFont().get());
+    }
+}
+BENCHMARK(BM_TextStyleStart);

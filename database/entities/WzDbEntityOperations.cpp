@@ -25,6 +25,7 @@
 #include "graphics/gi/gsinterface/WzGsModel.h"
 #include "graphics/gi/gsinterface/WzGsNode.h"
 #include "runtime/WzError.h"
+#include "runtime/WzCachedCast.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbVisibilityOverrule, WzRxOverrule, WzDbVisibilityOverrule)
 WZ_DB_DEFINE_MEMBERS(WzDbTransformOverrule, WzRxOverrule, WzDbTransformOverrule)
@@ -324,7 +325,7 @@ void WzDbEntity::subHighlight(bool doIt, const WzDbSubentityPath* pSubId, bool) 
 std::uint32_t WzDbEntity::subSetAttributes(WzGiDrawableTraits* pTraits)
 {
     std::uint32_t flags = WzDbObject::subSetAttributes(pTraits) | 0x01u;
-    if (auto* pSub = dynamic_cast<WzGiSubEntityTraits*>(pTraits))
+    if (auto* pSub = wzCachedDynamicCast<WzGiSubEntityTraits>(pTraits))
     {
         WzDbEntityImpl* pImpl = static_cast<WzDbEntityImpl*>(requireReadOpen());
         const std::uint32_t wanted = pSub->traitsFlags();

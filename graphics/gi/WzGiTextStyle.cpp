@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "runtime/WzCachedCast.h"
 #include "runtime/WzError.h"
 #include "runtime/WzFontServices.h"
 #include "runtime/WzRxDictionary.h"
@@ -14,15 +15,68 @@ constexpr double kMaxOblique = 1.4835298641951802;     // 85 degrees
 constexpr double kMinBackOblique = 4.799655442984406;  // 275 degrees
 }  // namespace
 
-WzFontServices* registeredTextFontServices()
+namespace
 {
+// Where the font services were found last: the slot of the service
+// dictionary in the system registry and their slot in it. Every text asks,
+// and two lookups by name (compared without regard to case) cost more than
+// its glyphs; a slot still holding the same object answers the same.
+// The system registry's key of the service dictionary.
+constexpr const char16_t* kServiceDictionaryKey = u"ServiceDictionary";
+
+struct FontServicesSlots
+{
+    const WzRxObject* pRegistry = nullptr;
+    std::uint32_t servicesSlot = WzRxDictionary::kNoIndex;
+    const WzRxObject* pServices = nullptr;
+    std::uint32_t fontsSlot = WzRxDictionary::kNoIndex;
+    const WzRxObject* pFonts = nullptr;
+};
+
+WzFontServices* fontServicesByName(FontServicesSlots& slots)
+{
+    slots = FontServicesSlots();
     WzRxDictionaryPtr pServices = rxServiceDictionary();
     if (!pServices || rxFontServicesKey().isEmpty()) return nullptr;
     WzRxObjectPtr pObject = pServices->getAt(rxFontServicesKey());
     if (!pObject) return nullptr;
     auto* pFonts = dynamic_cast<WzFontServices*>(pObject.get());
     if (!pFonts) throw WzError(eNotThatKindOfClass);
+    const WzRxDictionaryPtr pRegistry = rxSystemRegistry();
+    const std::uint32_t servicesSlot =
+        pRegistry ? pRegistry->indexOf(WzString(kServiceDictionaryKey)) : WzRxDictionary::kNoIndex;
+    const std::uint32_t fontsSlot = pServices->indexOf(rxFontServicesKey());
+    if (servicesSlot != WzRxDictionary::kNoIndex && fontsSlot != WzRxDictionary::kNoIndex)
+    {
+        const WzRxObjectPtr pEntry = pRegistry->getAtIndex(servicesSlot);
+        // Only a registry entry that is the dictionary itself is remembered.
+        if (pEntry.get() == static_cast<WzRxObject*>(pServices.get()))
+            slots = FontServicesSlots{pRegistry.get(), servicesSlot, pEntry.get(), fontsSlot, pObject.get()};
+    }
     return pFonts;  // the dictionary keeps it alive
+}
+} // namespace
+
+WzFontServices* registeredTextFontServices()
+{
+    static thread_local FontServicesSlots slots;
+    const WzRxDictionaryPtr pRegistry = rxSystemRegistry();
+    if (pRegistry && pRegistry.get() == slots.pRegistry)
+    {
+        const WzRxObjectPtr pEntry = pRegistry->getAtIndex(slots.servicesSlot);
+        // Objects are cast anew (the casts remember their answers): an
+        // address may have been freed and taken by another object since.
+        // The keys are compared exactly: a key renamed in its slot is looked
+        // up again.
+        auto* pServices = pEntry && pEntry.get() == slots.pServices &&
+                                  pRegistry->keyAt(slots.servicesSlot) == kServiceDictionaryKey
+                              ? wzCachedDynamicCast<WzRxDictionary>(pEntry.get())
+                              : nullptr;
+        const WzRxObjectPtr pObject = pServices ? pServices->getAtIndex(slots.fontsSlot) : WzRxObjectPtr();
+        if (pObject && pObject.get() == slots.pFonts && pServices->keyAt(slots.fontsSlot) == rxFontServicesKey())
+            if (auto* pFonts = wzCachedDynamicCast<WzFontServices>(pObject.get())) return pFonts;
+    }
+    return fontServicesByName(slots);
 }
 
 WzGiTextStyle::WzGiTextStyle()

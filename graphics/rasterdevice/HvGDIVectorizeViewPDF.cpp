@@ -14,6 +14,7 @@
 #include "graphics/rasterdevice/HvDeviceRounding.h"
 #include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
 #include "runtime/WzError.h"
+#include "runtime/WzCachedCast.h"
 #include "runtime/WzResultCodes.h"
 #include "runtime/WzRxClass.h"
 #include "runtime/WzString.h"
@@ -227,7 +228,7 @@ HvGDIVectorizeViewPDF::~HvGDIVectorizeViewPDF()
 
 HvGsGDIVectorizeDevicePDF* HvGDIVectorizeViewPDF::gdiDevice() const
 {
-    return dynamic_cast<HvGsGDIVectorizeDevicePDF*>(device());
+    return wzCachedDynamicCast<HvGsGDIVectorizeDevicePDF>(device());
 }
 
 std::uint32_t HvGDIVectorizeViewPDF::maxRegenThreads() const

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "GiFixture.h"
 #include "graphics/gi/WzGiTextStyle.h"
+#include "runtime/WzFontServices.h"
 #include "runtime/WzRxDictionary.h"
 #include "support/WzTestSupport.h"
 
@@ -173,5 +175,67 @@ TEST_F(GiTextStyleServicesTest, AStrangerUnderTheFontServicesNameIsRefused)
     EXPECT_EQ(wztest::thrownCode([&] { before.loadFonts(nullptr); }), eNotThatKindOfClass);
     EXPECT_FALSE(before.fontsLoaded());
     rxServiceDictionary()->remove(rxFontServicesKey());
+}
+
+// Font services that tell themselves apart by the default font they give.
+class MarkedFontServices : public WzFontServices
+{
+public:
+    bool fontFileForDescriptor(const WzTypefaceDescriptor&, WzString&, WzDbHostAppServices*) override { return false; }
+    WzRxObjectPtr defaultFont() override { return m_pMark; }
+    WzRxObjectPtr m_pMark = WzRxObjectImpl<NotFontServices>::createObject();
+};
+
+// Every text asks for the font services; what it is told must follow each
+// change of the registration, whatever was answered before.
+TEST_F(GiTextStyleServicesTest, TheFontServicesFollowEveryChangeOfTheirRegistration)
+{
+    const WzRxDictionaryPtr pServices = rxServiceDictionary();
+    ASSERT_TRUE(pServices);
+    const WzSmartPtr<MarkedFontServices> pFirst = WzRxObjectImpl<MarkedFontServices>::createObject();
+    const WzSmartPtr<MarkedFontServices> pSecond = WzRxObjectImpl<MarkedFontServices>::createObject();
+    const WzRxObjectPtr pStranger = WzRxObjectImpl<NotFontServices>::createObject();
+    const auto fontOfFreshStyle = [] { return WzGiTextStyle().loadedFont().get(); };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        WzFontServices* expected;
+        const WzRxObject* expectedFont;
+    };
+    const WzString otherKey(u"WzGiTextStyleTestOther");
+    const Step steps[] = {
+        {"registered", [&] { pServices->putAt(rxFontServicesKey(), pFirst.get()); }, pFirst.get(), pFirst->m_pMark.get()},
+        {"asked again", [] {}, pFirst.get(), pFirst->m_pMark.get()},
+        {"replaced in its slot", [&] { pServices->putAt(rxFontServicesKey(), pSecond.get()); }, pSecond.get(),
+         pSecond->m_pMark.get()},
+        {"its slot renamed", [&] { pServices->setKeyAt(pServices->indexOf(rxFontServicesKey()), otherKey); }, nullptr,
+         nullptr},
+        {"registered anew", [&] { pServices->putAt(rxFontServicesKey(), pFirst.get()); }, pFirst.get(),
+         pFirst->m_pMark.get()},
+        {"removed", [&] {
+             pServices->remove(rxFontServicesKey());
+             pServices->remove(otherKey);
+         },
+         nullptr, nullptr},
+        {"the same object under another name",
+         [&] { pServices->putAt(otherKey, pFirst.get()); }, nullptr, nullptr},
+        {"back under its name", [&] {
+             pServices->remove(otherKey);
+             pServices->putAt(rxFontServicesKey(), pSecond.get());
+         },
+         pSecond.get(), pSecond->m_pMark.get()},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(registeredTextFontServices(), step.expected);
+        EXPECT_EQ(fontOfFreshStyle(), step.expectedFont);
+    }
+    pServices->putAt(rxFontServicesKey(), pStranger.get());
+    EXPECT_EQ(wztest::thrownCode([] { registeredTextFontServices(); }), eNotThatKindOfClass);
+    pServices->remove(rxFontServicesKey());
+    EXPECT_EQ(registeredTextFontServices(), nullptr);
 }
 }  // namespace gi_textstyle_test
