@@ -61,3 +61,7 @@ BENCHMARK_CAPTURE(readDrawing, example_2013, std::string("example_2013.dwg"))->U
 BENCHMARK_CAPTURE(readDrawing, example_2018, std::string("example_2018.dwg"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readDrawing, sample_2000, std::string("sample_2000.dwg"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readDrawing, sample_2018, std::string("sample_2018.dwg"))->Unit(benchmark::kMillisecond);
+// Releases whose visual styles keep round-trip entries in xrecords, read
+// off byte boundaries.
+BENCHMARK_CAPTURE(readDrawing, dynblocks_2018, std::string("2018/Dynblocks.dwg"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readDrawing, gh109_1_2013, std::string("2013/gh109_1.dwg"))->Unit(benchmark::kMillisecond);

@@ -51,3 +51,5 @@ BENCHMARK_CAPTURE(loadDxfOrTwin, example_2000_dxfb, std::string("example_2000.dx
 BENCHMARK_CAPTURE(loadDxfOrTwin, example_2000_dwg, std::string("example_2000.dwg"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(loadDxfOrTwin, example_2018_dxf, std::string("example_2018.dxf"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(loadDxfOrTwin, example_2018_dwg, std::string("example_2018.dwg"))->Unit(benchmark::kMillisecond);
+// A drawing with an embedded OLE object: its item data come in one piece.
+BENCHMARK_CAPTURE(loadDxfOrTwin, ts1_2018_dxf, std::string("2018/TS1.dxf"))->Unit(benchmark::kMillisecond);

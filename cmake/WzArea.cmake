@@ -76,8 +76,9 @@ function(wz_add_area_tests area)
     target_compile_options(test_${area} PRIVATE -include ${_support}/WzTestdata.h)
   endif()
   # A process per test costs far more than most tests (sanitizer start-up and
-  # exit checks): ctest runs each executable as WZ_TEST_SHARDS GoogleTest shards
-  # instead, which keeps the cores busy. One test alone:
+  # exit checks): ctest runs each executable as WZ_TEST_SHARDS shards instead,
+  # which keeps the cores busy; the test main deals whole suites to the shards
+  # (tests/support/WzTestMain.cpp). One test alone:
   # tests/test_<area> --gtest_filter='Suite.Name'.
   math(EXPR _last "${WZ_TEST_SHARDS} - 1")
   foreach(i RANGE ${_last})

@@ -82,9 +82,8 @@ bool WzDbOle2FrameImpl::readItemData(const std::uint8_t* pData, std::size_t size
     m_headerWord1 = std::int16_t(pData[98] | (pData[99] << 8));
     m_headerWord2 = std::int16_t(pData[100] | (pData[101] << 8));
     m_itemData.clear();
-    m_itemData.reserve(size - kHeadBytes);
-    for (std::size_t i = kHeadBytes; i < size; ++i)
-        m_itemData.append(pData[i]);
+    // One copy of the item's bytes: an embedded picture runs to megabytes.
+    m_itemData.insertRange(m_itemData.begin(), pData + kHeadBytes, pData + size);
     return true;
 }
 

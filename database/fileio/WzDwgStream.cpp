@@ -185,7 +185,13 @@ void WzDwgStream::readRawBytes(std::uint8_t* pDest, std::uint64_t count)
         m_pos += count * 8;
         return;
     }
-    for (std::uint64_t i = 0; i < count; ++i) pDest[i] = WzDwgStream::readRawChar();
+    // Off a byte boundary each byte is the tail of one stored byte and the
+    // head of the next; both lie inside the array (checked above).
+    const std::uint8_t* p = data() + (m_pos >> 3);
+    const unsigned shift = unsigned(m_pos & 7);
+    for (std::uint64_t i = 0; i < count; ++i)
+        pDest[i] = std::uint8_t((p[i] << shift) | (p[i + 1] >> (8 - shift)));
+    m_pos += count * 8;
 }
 
 std::int16_t WzDwgStream::readRawShort()

@@ -365,8 +365,7 @@ void WzDbLayoutImpl::restoreAfterLoad(WzDbObject* pObject, int format, int versi
         for (const WzResBuf* pItem = chain.get(); pItem; pItem = pItem->next().get())
             if (pItem->typeCode() == 310)
             {
-                const WzArray<std::uint8_t>& chunk = pItem->binaryChunkValue();
-                for (std::uint8_t b : chunk) m_previewBitmap.append(b);
+                m_previewBitmap.append(pItem->binaryChunkValue());
             }
     }
     if (pThumb) pThumb->erase(true);

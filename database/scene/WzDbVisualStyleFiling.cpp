@@ -420,24 +420,24 @@ namespace
 // after them. A number too large for 32 bits reads as the largest value.
 bool vsfKeyNumber(const WzString& key, int prefixLength, std::int64_t& number, WzString& rest)
 {
+    // The units are read through one pointer: every visual style of a drawing
+    // brings dozens of keys.
+    const char16_t* const chars = key.chars();
     const int length = key.getLength();
     int i = prefixLength;
     number = 0;
-    for (; i < length && key.charAt(i) >= u'0' && key.charAt(i) <= u'9'; ++i)
-        number = std::min<std::int64_t>(number * 10 + (key.charAt(i) - u'0'), std::numeric_limits<std::int32_t>::max());
+    for (; i < length && chars[i] >= u'0' && chars[i] <= u'9'; ++i)
+        number = std::min<std::int64_t>(number * 10 + (chars[i] - u'0'), std::numeric_limits<std::int32_t>::max());
     if (i == prefixLength) return false;
-    rest = WzString(key.chars() + i);
+    rest = WzString(chars + i);
     return true;
 }
 
 bool vsfStartsWith(const WzString& key, const char16_t* prefix, int& prefixLength)
 {
-    prefixLength = 0;
-    while (prefix[prefixLength]) ++prefixLength;
-    if (key.getLength() < prefixLength) return false;
-    for (int i = 0; i < prefixLength; ++i)
-        if (key.charAt(i) != prefix[i]) return false;
-    return true;
+    prefixLength = int(std::char_traits<char16_t>::length(prefix));
+    return key.getLength() >= prefixLength &&
+           std::char_traits<char16_t>::compare(key.chars(), prefix, std::size_t(prefixLength)) == 0;
 }
 
 // Applies one round-trip entry (a 102 key and its value); false stops the

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "database/fileio/WzBitBuffer.h"
+#include "support/WzTestdata.h"
 
 namespace wztest
 {
@@ -25,8 +26,7 @@ inline std::string drawingPath(const std::string& name)
 
 inline std::vector<std::uint8_t> readFileBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return readTestFile(path);
 }
 
 // The object map of an R13, R14 or R2000 file: handle to file offset of the

@@ -207,6 +207,31 @@ TEST(DwgStreamTest, RawCodesAtUnalignedPositions)
     EXPECT_EQ(r.readBits3(), 6);
 }
 
+TEST(DwgStreamTest, ByteRunsAtEveryBitOffsetEndExactlyAtTheStreamEnd)
+{
+    // A run of bytes after 0 to 7 leading bits, reaching the last valid bit:
+    // each byte is built from two stored ones, the last of which is the
+    // array's final byte. One byte more is refused and moves nothing.
+    const std::uint8_t run[9] = {0x80, 0x01, 0xFF, 0x00, 0x5A, 0xA5, 0x7E, 0xC3, 0x3C};
+    for (int lead = 0; lead < 8; ++lead)
+        for (std::size_t count = 0; count <= sizeof run; ++count)
+        {
+            SCOPED_TRACE("lead " + std::to_string(lead) + ", count " + std::to_string(count));
+            std::string bits(std::size_t(lead), '1');
+            for (std::size_t i = 0; i < count; ++i) bits += leBits(run[i], 1);
+            const WzBitBuffer in = bitsFrom(bits);
+            WzDwgStream r;
+            r.openRead(in);
+            for (int i = 0; i < lead; ++i) ASSERT_TRUE(r.readBool());
+            std::uint8_t got[sizeof run + 1] = {};
+            r.readBytes(got, std::uint32_t(count));
+            EXPECT_EQ(std::memcmp(got, run, count), 0);
+            EXPECT_EQ(r.bitsLeft(), 0u);
+            EXPECT_EQ(thrownCode([&] { r.readBytes(got, 1); }), eObjectImproperlyRead);
+            EXPECT_EQ(r.tell(), std::int64_t(bits.size()));
+        }
+}
+
 TEST(DwgStreamTest, UnalignedWritesKeepTheNeighbouringBits)
 {
     WzUInt8Array bytes;

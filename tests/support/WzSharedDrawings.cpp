@@ -4,6 +4,7 @@
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzRxDynamicLinker.h"
 #include "runtime/WzFileStreams.h"
+#include "support/WzSuiteGroups.h"
 #include "support/WzTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +79,8 @@ bool sameKey(const SharedKey& a, const SharedKey& b)
 SharedKey keyOf(const std::string& path)
 {
     SharedKey key;
-    key.path = path;
+    // "a/./b" and "a/b" are one drawing.
+    key.path = std::filesystem::path(path).lexically_normal().string();
     std::error_code error;
     key.size = std::filesystem::file_size(path, error);
     key.written = std::filesystem::last_write_time(path, error);
@@ -149,11 +151,15 @@ public:
     void keepDuringSuite() { m_keep = true; }
 
     // Another suite may set the engine up its own way (its SetUpTestSuite
-    // runs before its first test): nothing is kept from one suite to the next.
-    void OnTestSuiteStart(const testing::TestSuite&) override
+    // runs before its first test): nothing is kept from one suite to the
+    // next, unless both are named as sharing drawings (WzSuiteGroups.h).
+    void OnTestSuiteStart(const testing::TestSuite& suite) override
     {
+        const bool sharing = wztest::isDrawingSharingSuite(suite.name());
+        const bool carryOn = sharing && m_sharingSuiteRan;
+        m_sharingSuiteRan = sharing;
         m_keep = false;
-        release();
+        if (!carryOn) release();
     }
     void OnTestStart(const testing::TestInfo&) override
     {
@@ -181,6 +187,8 @@ private:
     std::unique_ptr<WzStaticRxObject<HvHostAppServices>> m_pServices;
     WzHostAppHooks m_engineHooks;
     bool m_keep = false;
+    // The suite that ran last was named as sharing drawings.
+    bool m_sharingSuiteRan = false;
     // WZ_TEST_READ_EACH_TIME=1 reads every drawing anew: to tell a fault of
     // sharing from a fault of the test, and to measure what sharing saves.
     const bool m_readEachTime = std::getenv("WZ_TEST_READ_EACH_TIME") != nullptr;

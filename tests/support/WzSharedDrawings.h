@@ -18,7 +18,8 @@
 // kept from one test to the next only inside a suite that asks for it
 // (keepSharedDrawingsDuringSuite() from the fixture's SetUpTestSuite), and
 // released, with the engine stopped, when the next suite starts, before a
-// test of a suite that did not ask, and at the end of the program.
+// test of a suite that did not ask, and at the end of the program. Suites
+// named in WzSuiteGroups.h keep them from one such suite to the next.
 
 #include "database/registry/WzDbDatabase.h"
 

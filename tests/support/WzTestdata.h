@@ -8,12 +8,20 @@
 // whatever fails after the question (see WzTestMain.cpp). Under CI (CI=true)
 // the missing folder fails the run instead.
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 namespace wztest
 {
 // The folder, without a trailing '/'.
 const char* testdataFolder();
 // Whether the folder exists.
 bool testdataPresent();
+// A whole file in one read (empty when it cannot be read): a test drawing
+// read byte by byte through a stream iterator costs seconds under the
+// sanitizers.
+std::vector<std::uint8_t> readTestFile(const std::string& path);
 } // namespace wztest
 
 #define WZ_TESTDATA (::wztest::testdataFolder())

@@ -174,6 +174,7 @@ protected:
         }
     }
 };
+WZTEST_SUITE_SHARES_DRAWINGS(DictionaryRoundTripDrawingsTest);
 
 TEST_F(DictionaryRoundTripDrawingsTest, EveryDictionaryOfEveryDrawingComesBackFromEachRelease)
 {

@@ -18,6 +18,7 @@
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzFileStreams.h"
 #include "support/WzSharedDrawings.h"
+#include "support/WzSuiteGroups.h"
 #include "support/WzTestSupport.h"
 
 class DwgLoadFixture : public ::testing::Test
@@ -114,3 +115,5 @@ protected:
     WzStaticRxObject<HvHostAppServices> m_services;
     WzHostAppHooks m_savedHooks;
 };
+
+WZTEST_SUITE_SHARES_DRAWINGS(DwgLoadFixture);

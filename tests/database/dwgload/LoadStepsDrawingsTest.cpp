@@ -39,6 +39,7 @@ protected:
         return nullptr;
     }
 };
+WZTEST_SUITE_SHARES_DRAWINGS(LoadStepsDrawingsTest);
 
 // Every save of the example drawing: releases that cannot hold a layer name
 // starting with "*" keep the lights layer as "ADSK_SYSTEM_LIGHTS", frozen

@@ -14,6 +14,7 @@
 
 #include "DwgLoadFixture.h"
 #include "database/audit/WzDbAuditInfo.h"
+#include "support/WzTestdata.h"
 
 namespace wztest
 {
@@ -70,8 +71,7 @@ struct RecoverOutcome
 // The whole file (empty when it cannot be read).
 inline std::vector<std::uint8_t> fileBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return readTestFile(path);
 }
 
 // Reads the bytes with an audit info, which asks the read for recover mode.

@@ -107,6 +107,7 @@ protected:
         return out;
     }
 };
+WZTEST_SUITE_SHARES_DRAWINGS(SymbolTableDrawingsTest);
 
 TEST_F(SymbolTableDrawingsTest, RecordsOfEveryDrawingAreFoundFiledAndAudited)
 {

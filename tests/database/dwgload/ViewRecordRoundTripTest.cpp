@@ -73,7 +73,7 @@ TEST_F(DwgLoadFixture, ViewViewportStyleAndDrawOrderRecordsAgreeWithTheirTwinsAn
         if (!std::filesystem::exists(twin)) continue;
         SCOPED_TRACE(path);
         WzDbDatabasePtr pDwg = read(path);
-        WzDbDatabasePtr pDxf = read(twin.string());
+        WzDbDatabasePtr pDxf = sharedRead(twin.string());
         ASSERT_TRUE(pDwg);
         ASSERT_TRUE(pDxf);
         ++drawings;

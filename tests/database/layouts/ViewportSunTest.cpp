@@ -193,6 +193,7 @@ protected:
     WzDbDatabasePtr m_pDb;
     WzDbObjectId m_overall, m_floating;
 };
+WZTEST_SUITE_SHARES_DRAWINGS(SunDrawingTest);
 
 TEST_F(SunDrawingTest, ViewportsWithoutSunGetOneFittingTheirPlace)
 {

@@ -42,7 +42,7 @@ TEST_F(DwgLoadFixture, MultileadersAgreeWithTheirTwinsAndReadBackWhatTheyWrite)
         if (!std::filesystem::exists(twin)) continue;
         SCOPED_TRACE(path);
         const WzDbDatabasePtr pDwg = read(path);
-        const WzDbDatabasePtr pDxf = read(twin.string());
+        const WzDbDatabasePtr pDxf = sharedRead(twin.string());
         ASSERT_TRUE(pDwg);
         ASSERT_TRUE(pDxf);
         const std::vector<WzSmartPtr<WzDbMLeader>> leaders = multileadersOf(pDwg.get());

@@ -13,13 +13,13 @@
 #include "database/fileio/paged/WzDwgR18FileController.h"
 #include "database/fileio/paged/WzDwgR21FileController.h"
 #include "tests/support/WzTestSupport.h"
+#include "tests/support/WzTestdata.h"
 
 namespace pagedreal_test
 {
 std::vector<std::uint8_t> readWholeFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return wztest::readTestFile(path);
 }
 
 std::vector<std::string> drawingsOf(const std::vector<std::string>& signatures)

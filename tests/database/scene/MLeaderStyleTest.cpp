@@ -97,6 +97,7 @@ protected:
 
     WzDbDatabasePtr m_pDb;
 };
+WZTEST_SUITE_SHARES_DRAWINGS(MLeaderStyleTest);
 
 TEST_F(MLeaderStyleTest, DefaultsByPlaceAndUnits)
 {
@@ -582,7 +583,7 @@ TEST_F(MLeaderStyleTest, DrawingsLoadTheirStyles)
             const std::string ext = e.path().extension().string();
             if (ext != ".dwg" && ext != ".dxf") continue;
             const std::string path = e.path().string();
-            const WzDbDatabasePtr pDb = read(path);
+            const WzDbDatabasePtr pDb = sharedRead(path);
             if (!pDb) continue;
             const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(pDb->mleaderStyleDictionaryId(false).open().get());
             if (!pDict) continue;

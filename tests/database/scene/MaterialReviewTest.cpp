@@ -50,6 +50,7 @@ protected:
         return pDict && pDict->has(WzString(key));
     }
 };
+WZTEST_SUITE_SHARES_DRAWINGS(MaterialReviewTest);
 
 // --- the normal map ---------------------------------------------------------------------------
 
@@ -148,8 +149,8 @@ TEST_F(MaterialReviewTest, EveryTwinHoldsTheSameMaterialsUnderTheSameHandles)
         WzDbDatabasePtr pDwg, pDxf;
         try
         {
-            pDwg = read(stem + ".dwg");
-            pDxf = read(stem + ".dxf");
+            pDwg = sharedRead(stem + ".dwg");
+            pDxf = sharedRead(stem + ".dxf");
         }
         catch (const WzError&)
         {

@@ -999,6 +999,7 @@ TEST_F(MaterialTest, ADamagedRoundTripChainEndsOnlyTheChain)
 class MaterialDrawingsTest : public DwgLoadFixture
 {
 };
+WZTEST_SUITE_SHARES_DRAWINGS(MaterialDrawingsTest);
 
 TEST_F(MaterialDrawingsTest, EveryDrawingEndsWithItsThreeDefaultMaterials)
 {
@@ -1011,7 +1012,7 @@ TEST_F(MaterialDrawingsTest, EveryDrawingEndsWithItsThreeDefaultMaterials)
         WzDbDatabasePtr pDb;
         try
         {
-            pDb = read(path);
+            pDb = sharedRead(path);
         }
         catch (const WzError&)
         {
@@ -1036,8 +1037,8 @@ TEST_F(MaterialDrawingsTest, DefaultMaterialsKeepTheHandlesOfTheDxfTwin)
 {
     for (const char* name : {"example_2007", "example_2013", "example_2018"})
     {
-        const WzDbDatabasePtr pDwg = read(testdata() + "/drawings/" + name + ".dwg");
-        const WzDbDatabasePtr pDxf = read(testdata() + "/drawings/" + name + ".dxf");
+        const WzDbDatabasePtr pDwg = sharedRead(testdata() + "/drawings/" + name + ".dwg");
+        const WzDbDatabasePtr pDxf = sharedRead(testdata() + "/drawings/" + name + ".dxf");
         ASSERT_TRUE(pDwg && pDxf) << name;
         EXPECT_EQ(pDwg->byLayerMaterialId().handleRef().value(), pDxf->byLayerMaterialId().handleRef().value()) << name;
         EXPECT_EQ(pDwg->globalMaterialId().handleRef().value(), pDxf->globalMaterialId().handleRef().value()) << name;
@@ -1061,8 +1062,8 @@ TEST_F(MaterialDrawingsTest, ExampleDrawingsReadTheSameMaterialsAsTheirTwins)
                              "example_2018"})
     {
         SCOPED_TRACE(name);
-        const WzDbDatabasePtr pDwg = read(testdata() + "/drawings/" + name + ".dwg");
-        const WzDbDatabasePtr pDxf = read(testdata() + "/drawings/" + name + ".dxf");
+        const WzDbDatabasePtr pDwg = sharedRead(testdata() + "/drawings/" + name + ".dwg");
+        const WzDbDatabasePtr pDxf = sharedRead(testdata() + "/drawings/" + name + ".dxf");
         ASSERT_TRUE(pDwg && pDxf);
         const auto dwg = materialsOf(pDwg.get()), dxf = materialsOf(pDxf.get());
         ASSERT_EQ(dwg.size(), dxf.size());
@@ -1078,8 +1079,8 @@ TEST_F(MaterialDrawingsTest, ExampleDrawingsReadTheSameMaterialsAsTheirTwins)
 
 TEST_F(MaterialDrawingsTest, MaterialDrawingReadsTheSameFromDwgAndDxf)
 {
-    const WzDbDatabasePtr pDwg = read(testdata() + "/drawings/2004/material.dwg");
-    const WzDbDatabasePtr pDxf = read(testdata() + "/drawings/2004/material.dxf");
+    const WzDbDatabasePtr pDwg = sharedRead(testdata() + "/drawings/2004/material.dwg");
+    const WzDbDatabasePtr pDxf = sharedRead(testdata() + "/drawings/2004/material.dxf");
     ASSERT_TRUE(pDwg && pDxf);
     const auto dwg = materialsOf(pDwg.get()), dxf = materialsOf(pDxf.get());
     ASSERT_EQ(dwg.size(), dxf.size());

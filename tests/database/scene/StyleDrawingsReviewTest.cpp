@@ -166,6 +166,7 @@ protected:
         return out;
     }
 };
+WZTEST_SUITE_SHARES_DRAWINGS(StyleDrawingsReviewTest);
 
 // The DWG, DXF and binary DXF saves of one drawing: the same multileader
 // styles under the same handles with the same values.
@@ -183,7 +184,7 @@ TEST_F(StyleDrawingsReviewTest, MultileaderStylesAgreeAcrossTheSavesOfADrawing)
         if (saves.size() < 2) continue;
         std::vector<std::pair<std::string, std::map<std::uint64_t, std::string>>> loaded;
         for (const std::string& path : saves)
-            if (const WzDbDatabasePtr pDb = read(path)) loaded.emplace_back(path, mleaderStyles(pDb.get()));
+            if (const WzDbDatabasePtr pDb = sharedRead(path)) loaded.emplace_back(path, mleaderStyles(pDb.get()));
         for (std::size_t k = 1; k < loaded.size(); ++k)
         {
             const auto& [pathA, a] = loaded[0];
@@ -221,7 +222,7 @@ TEST_F(StyleDrawingsReviewTest, EverySaveLoadsItsStylesAsTheirClasses)
     int drawings = 0, styles = 0;
     for (const std::string& path : sdrAllSaves())
     {
-        const WzDbDatabasePtr pDb = read(path);
+        const WzDbDatabasePtr pDb = sharedRead(path);
         if (!pDb) continue;
         SCOPED_TRACE(path);
         ++drawings;
@@ -287,8 +288,8 @@ TEST_F(StyleDrawingsReviewTest, BinaryDxfGivesTheStylesOfItsTextTwin)
         if (fs::path(binary).extension() != ".dxfb") continue;
         const std::string text = binary.substr(0, binary.size() - 1);
         if (!fs::exists(text)) continue;
-        const WzDbDatabasePtr pBinary = read(binary);
-        const WzDbDatabasePtr pText = read(text);
+        const WzDbDatabasePtr pBinary = sharedRead(binary);
+        const WzDbDatabasePtr pText = sharedRead(text);
         ASSERT_TRUE(pBinary && pText) << binary;
         const auto visualA = sdrStyles<WzDbVisualStyle>(pText->visualStyleDictionaryId(false));
         const auto visualB = sdrStyles<WzDbVisualStyle>(pBinary->visualStyleDictionaryId(false));
@@ -341,7 +342,7 @@ TEST_F(StyleDrawingsReviewTest, EveryReleaseOfOneDrawingGivesTheSameStyles)
         {
             Loaded l;
             l.path = std::string(WZ_TESTDATA) + "/drawings/" + year + "/Leader" + ext;
-            l.pDb = read(l.path);
+            l.pDb = sharedRead(l.path);
             ASSERT_TRUE(l.pDb) << l.path;
             l.version = std::atoi(year);
             const WzDbDictionaryPtr pDict =

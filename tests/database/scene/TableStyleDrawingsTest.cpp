@@ -96,7 +96,7 @@ protected:
     std::map<std::uint64_t, TsdStyle> styles(const std::string& path, int* pVersion = nullptr)
     {
         std::map<std::uint64_t, TsdStyle> out;
-        const WzDbDatabasePtr pDb = read(path);
+        const WzDbDatabasePtr pDb = sharedRead(path);
         EXPECT_TRUE(pDb) << path;
         if (!pDb) return out;
         expectCurrentStyles(pDb.get(), path);
@@ -128,6 +128,7 @@ protected:
         EXPECT_TRUE(tryCast<WzDbMLeaderStyle>(pMLeader.get())) << path;
     }
 };
+WZTEST_SUITE_SHARES_DRAWINGS(TableStyleDrawingsTest);
 
 // Differences the files hold:
 // - some DXF saves hold no table style at all (2000/entities-2d,
@@ -208,7 +209,7 @@ TEST_F(TableStyleDrawingsTest, OldDrawingsEndWithCurrentStyles)
     for (const char* name : {"example_r12.dxf", "example_r13.dwg", "example_r13.dxf", "example_r14.dwg", "example_r14.dxf"})
     {
         SCOPED_TRACE(name);
-        const WzDbDatabasePtr pDb = read(testdata() + "/drawings/" + name);
+        const WzDbDatabasePtr pDb = sharedRead(testdata() + "/drawings/" + name);
         ASSERT_TRUE(pDb);
         expectCurrentStyles(pDb.get(), name);
     }

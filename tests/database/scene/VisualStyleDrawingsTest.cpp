@@ -78,6 +78,7 @@ protected:
         return out;
     }
 };
+WZTEST_SUITE_SHARES_DRAWINGS(VisualStyleDrawingsTest);
 
 // Values in which the DWG and DXF saves of the test drawings differ: the
 // files hold them so (both readers agree with the other saves of each
@@ -102,8 +103,8 @@ TEST_F(VisualStyleDrawingsTest, TwinsGiveTheSameStyles)
     int compared = 0;
     for (const auto& [dwg, dxf] : twins())
     {
-        const WzDbDatabasePtr pDwg = read(dwg);
-        const WzDbDatabasePtr pDxf = read(dxf);
+        const WzDbDatabasePtr pDwg = sharedRead(dwg);
+        const WzDbDatabasePtr pDxf = sharedRead(dxf);
         ASSERT_TRUE(pDwg && pDxf) << dwg;
         const auto fromDwg = styles(pDwg.get(), dwg);
         const auto fromDxf = styles(pDxf.get(), dxf);
@@ -138,7 +139,7 @@ TEST_F(VisualStyleDrawingsTest, OlderDrawingsEndWithThePresets)
     for (const char* name : {"example_r12.dxf", "example_r13.dwg", "example_r13.dxf", "example_r14.dwg", "example_r14.dxf"})
     {
         const std::string path = (root / name).string();
-        const WzDbDatabasePtr pDb = read(path);
+        const WzDbDatabasePtr pDb = sharedRead(path);
         ASSERT_TRUE(pDb) << path;
         const auto found = styles(pDb.get(), path, true);
         const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(pDb->visualStyleDictionaryId(false).open().get());
