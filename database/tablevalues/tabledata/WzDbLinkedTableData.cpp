@@ -115,11 +115,17 @@ void ltdRangesAfterDelete(WzDbLinkedTableDataImpl* pImpl, const LtdAxis& axis, s
             ranges.removeAt(i - 1);
             continue;
         }
+        // A range that starts inside the deleted span starts where it was:
+        // the cells after the span move up to index.
+        const std::int64_t start = lo >= index ? std::int64_t(index) : lo;
         const std::int64_t shrunk = hi - count < index ? std::int64_t(index) - 1 : hi - count;
-        if (shrunk < lo)
+        if (shrunk < start)
             ranges.removeAt(i - 1);
         else
+        {
+            range.*axis.lo = std::int32_t(start);
             range.*axis.hi = std::int32_t(shrunk);
+        }
     }
 }
 
@@ -323,7 +329,7 @@ void WzDbLinkedTableData::deleteRows(std::int32_t index, std::int32_t count)
     if (index < 0 || index > rows - 1 || (index == 0 && count > rows - 1) || count < 1) throw WzError(eInvalidInput);
     requireWriteOpen(true, true);
     if (std::int64_t(index) + count > rows - 1) count = rows - index;
-    pImpl->m_rows.removeRange(std::uint32_t(index), std::uint32_t(index + count));
+    pImpl->m_rows.removeRange(std::uint32_t(index), std::uint32_t(index + count - 1));
     ltdRangesAfterDelete(pImpl, kLtdRowAxis, index, count);
 }
 
@@ -336,10 +342,10 @@ void WzDbLinkedTableData::deleteColumns(std::int32_t index, std::int32_t count)
     requireWriteOpen(true, true);
     if (std::int64_t(index) + count > columns - 1) count = columns - index;
     for (std::uint32_t r = 0; r < pImpl->m_rows.length(); ++r)
-        pImpl->m_rows[r].m_cells.removeRange(std::uint32_t(index), std::uint32_t(index + count));
+        pImpl->m_rows[r].m_cells.removeRange(std::uint32_t(index), std::uint32_t(index + count - 1));
     const std::uint32_t records = pImpl->m_columns.length();
     if (std::uint32_t(index) < records)
-        pImpl->m_columns.removeRange(std::uint32_t(index), std::min(records, std::uint32_t(index + count)));
+        pImpl->m_columns.removeRange(std::uint32_t(index), std::min(records, std::uint32_t(index + count)) - 1);
     ltdRangesAfterDelete(pImpl, kLtdColumnAxis, index, count);
 }
 
