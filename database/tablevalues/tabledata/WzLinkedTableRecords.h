@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "database/misc/WzCellStyle.h"
-#include "database/tablevalues/tabledata/WzTableDataValue.h"
+#include "database/tablevalues/tabledata/WzTableDataGeometryItem.h"
 #include "runtime/WzArray.h"
 #include "runtime/WzDbObjectId.h"
 #include "runtime/WzString.h"
