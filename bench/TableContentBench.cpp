@@ -5,11 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchEngine.h"
+
 #include "database/fileio/WzDwgStream.h"
 #include "database/fileio/WzDxfGroupFiler.h"
+#include "database/registry/WzDbDatabase.h"
 #include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
 #include "database/tablevalues/tabledata/WzDbTableContent.h"
-#include "runtime/WzResBuf.h"
 
 namespace
 {
@@ -27,12 +29,15 @@ public:
     }
 };
 
+// References in DXF groups resolve through a drawing.
 struct TcbSetup
 {
     TcbSetup()
     {
-        if (!WzResBuf::desc()) WzResBuf::rxInit();
+        const WzRxObjectPtr p = wzBenchEngine().services.createDatabase(true, 0);
+        db = WzDbDatabasePtr(dynamic_cast<WzDbDatabase*>(p.get()));
     }
+    WzDbDatabasePtr db;
 };
 
 void tcbFill(WzDbLinkedTableDataImpl& d)
@@ -84,6 +89,7 @@ void BM_TableContentDxfRead(benchmark::State& state)
     tcbFill(source);
     WzDxfGroupFiler filer;
     filer.setFileVersion(33);
+    filer.setDatabase(setup.db.get());
     source.writeDxfData(&filer);
     for (auto _ : state)
     {
