@@ -1,0 +1,67 @@
+#pragma once
+// A grid of table data: columns, rows, cells and their contents, with
+// custom data and data links. The formatted table data, the table content
+// and the table template share its data record.
+
+#include <cstdint>
+
+#include "database/tablevalues/tabledata/WzDbLinkedData.h"
+
+class WzDbLinkedTableDataImpl;
+struct WzCellRange;
+
+class WzDbLinkedTableData : public WzDbLinkedData
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbLinkedTableData)
+
+    static WzSmartPtr<WzDbLinkedTableData> createObject();
+    static WzRxObjectPtr pseudoConstructor();
+
+    // --- rows and columns
+    // Resizes the grid (new records at the end); a smaller row or column
+    // count removes every merged range. A negative count is 5.
+    virtual void setSize(std::int32_t rows, std::int32_t columns);
+    virtual std::int32_t numRows() const;
+    virtual std::int32_t numColumns() const;
+    // Empty for a column record that does not exist; the setter ignores it.
+    virtual WzString columnName(std::int32_t column) const;
+    virtual void setColumnName(std::int32_t column, const WzString& name);
+    // Appending answers the index of the first new row (column). Inserting
+    // before index (negative or past the end: appending) widens a merged
+    // range that starts just before index and moves ranges at or after it.
+    // A count below 1 is 5.
+    virtual std::int32_t appendRows(std::int32_t count);
+    virtual std::int32_t insertRows(std::int32_t index, std::int32_t count);
+    virtual std::int32_t appendColumns(std::int32_t count);
+    virtual std::int32_t insertColumns(std::int32_t index, std::int32_t count);
+    // Deletes count rows (columns) from index, at most to the end; at least
+    // one must stay when deleting from 0 (else 5). Ranges shrink or go.
+    virtual void deleteRows(std::int32_t index, std::int32_t count);
+    virtual void deleteColumns(std::int32_t index, std::int32_t count);
+
+    // --- data links (kept, copied and filed; never updated from outside)
+    virtual bool isLinked(std::int32_t row, std::int32_t column) const;
+    virtual WzDbObjectId dataLinkId(std::int32_t row, std::int32_t column) const;
+    virtual WzCellRange dataLinkRange(std::int32_t row, std::int32_t column) const;
+    // The cell anchors a link to the data link object id (5 for a null id
+    // or a missing cell, 63 for another class).
+    virtual void setDataLink(std::int32_t row, std::int32_t column, const WzDbObjectId& id);
+    virtual void removeDataLinks();
+    virtual void removeDataLink(std::int32_t row, std::int32_t column);
+
+    // --- copying (option bits: the copy options of table data)
+    // 5 for a source range outside the source grid.
+    virtual void copyFrom(const WzDbLinkedTableData* pSource, std::uint32_t options, const WzCellRange& sourceRange,
+                          std::int32_t targetRow, std::int32_t targetColumn);
+    virtual void copyFrom(const WzDbLinkedTableData* pSource, std::uint32_t options);
+
+    WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
+    void writeDwgFields(WzDbDwgFiler* pFiler) const override;
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+
+protected:
+    explicit WzDbLinkedTableData(WzDbLinkedTableDataImpl* pImpl) noexcept;
+};
+
+using WzDbLinkedTableDataPtr = WzSmartPtr<WzDbLinkedTableData>;
