@@ -107,11 +107,12 @@ void BM_TableDxfReadInlineCells(benchmark::State& state)
     f.setDatabase(pDb);
     f.setFileVersion(23);
     // Written without a block name (a copy filer allows it), read as a file:
-    // the owner group of the copy is dropped, the table being in no drawing.
+    // the owner and block name groups are dropped, the table and its block
+    // being in no drawing.
     f.setKind(WzDbFiler::CopyFiler);
     pSource->writeDxfFields(&f);
     for (std::uint32_t i = f.groups().length(); i-- > 0;)
-        if (f.groups()[i]->typeCode() == 330) f.groups().removeAt(i);
+        if (f.groups()[i]->typeCode() == 330 || f.groups()[i]->typeCode() == 2) f.groups().removeAt(i);
     f.setKind(WzDbFiler::FileFiler);
     const WzSmartPtr<WzDbTable> pTarget = WzDbTable::createObject();
     for (auto _ : state)
