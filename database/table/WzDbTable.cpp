@@ -64,7 +64,7 @@ namespace
 WzDbTableImpl* tableRead(const WzDbTable* p) { return readable<WzDbTableImpl>(p); }
 
 // The table's style opened for read; null when it does not open as one.
-WzSmartPtr<WzDbTableStyle> openTableStyle(const WzDbTableImpl* p)
+WzSmartPtr<WzDbTableStyle> openTableStyleOf(const WzDbTableImpl* p)
 {
     if (p->tableStyleId.isNull()) return WzSmartPtr<WzDbTableStyle>();
     WzDbObjectPtr pObject;
@@ -72,7 +72,7 @@ WzSmartPtr<WzDbTableStyle> openTableStyle(const WzDbTableImpl* p)
     return WzSmartPtr<WzDbTableStyle>(dynamic_cast<WzDbTableStyle*>(pObject.get()));
 }
 
-double sumOf(const WzArray<double>& values)
+double tableSumOf(const WzArray<double>& values)
 {
     double sum = 0.0;
     for (double v : values) sum += v;
@@ -95,8 +95,8 @@ WzResult WzDbTable::setHorizontalDirection(const WzGeVector3d& direction)
 
 std::int32_t WzDbTable::numRows() const { return tableRead(this)->numRows; }
 std::int32_t WzDbTable::numColumns() const { return tableRead(this)->numColumns; }
-double WzDbTable::width() const { return sumOf(tableRead(this)->columnWidths); }
-double WzDbTable::height() const { return sumOf(tableRead(this)->rowHeights); }
+double WzDbTable::width() const { return tableSumOf(tableRead(this)->columnWidths); }
+double WzDbTable::height() const { return tableSumOf(tableRead(this)->rowHeights); }
 
 double WzDbTable::columnWidth(std::uint32_t column) const
 {
@@ -116,7 +116,7 @@ std::int32_t WzDbTable::flowDirection() const
 {
     const WzDbTableImpl* p = tableRead(this);
     if (const WzTableOverride* o = wzFindTableOverride(p->tableOverrides, 3)) return o->value.i16;
-    if (const auto pStyle = openTableStyle(p)) return pStyle->flowDirection();
+    if (const auto pStyle = openTableStyleOf(p)) return pStyle->flowDirection();
     return 0;
 }
 
@@ -124,7 +124,7 @@ bool WzDbTable::isTitleSuppressed() const
 {
     const WzDbTableImpl* p = tableRead(this);
     if (const WzTableOverride* o = wzFindTableOverride(p->tableOverrides, 1)) return o->value.b;
-    const auto pStyle = openTableStyle(p);
+    const auto pStyle = openTableStyleOf(p);
     return pStyle && pStyle->isTitleSuppressed();
 }
 
@@ -132,7 +132,7 @@ bool WzDbTable::isHeaderSuppressed() const
 {
     const WzDbTableImpl* p = tableRead(this);
     if (const WzTableOverride* o = wzFindTableOverride(p->tableOverrides, 2)) return o->value.b;
-    const auto pStyle = openTableStyle(p);
+    const auto pStyle = openTableStyleOf(p);
     return pStyle && pStyle->isHeaderSuppressed();
 }
 
@@ -140,7 +140,7 @@ double WzDbTable::horzCellMargin() const
 {
     const WzDbTableImpl* p = tableRead(this);
     if (const WzTableOverride* o = wzFindTableOverride(p->tableOverrides, 4)) return o->value.d;
-    const auto pStyle = openTableStyle(p);
+    const auto pStyle = openTableStyleOf(p);
     return pStyle ? pStyle->horizontalMargin() : 0.06;
 }
 
@@ -148,7 +148,7 @@ double WzDbTable::vertCellMargin() const
 {
     const WzDbTableImpl* p = tableRead(this);
     if (const WzTableOverride* o = wzFindTableOverride(p->tableOverrides, 5)) return o->value.d;
-    const auto pStyle = openTableStyle(p);
+    const auto pStyle = openTableStyleOf(p);
     return pStyle ? pStyle->verticalMargin() : 0.06;
 }
 
@@ -157,8 +157,8 @@ WzGeMatrix3d WzDbTable::tableTransform() const { return tableRead(this)->tableTr
 WzResult WzDbTable::subGetGeomExtents(WzGeExtents3d& extents) const
 {
     const WzDbTableImpl* p = tableRead(this);
-    const double w = sumOf(p->columnWidths);
-    const double h = sumOf(p->rowHeights);
+    const double w = tableSumOf(p->columnWidths);
+    const double h = tableSumOf(p->rowHeights);
     // A table whose sizes are not held inline (the newer layouts keep them in
     // the content) is measured by its block.
     if (p->numRows <= 0 || p->numColumns <= 0 || !(w > 0.0) || !(h > 0.0) || !std::isfinite(w) ||

@@ -17,9 +17,6 @@
 
 using namespace wzcurves;
 
-WzDbObjectId wzTableTextStyleNamed(WzDbDatabase* pDb, const WzString& name);
-WzString wzTableRecordName(const WzDbObjectId& id);
-
 namespace
 {
 namespace tablecoding
@@ -47,7 +44,7 @@ struct TableFilingContext
 };
 
 // Numbers of a read that were not finite and took their defaults.
-struct ReadReport
+struct TableReadReport
 {
     std::uint32_t replaced = 0;
     double finiteOr(double x, double fallback)
@@ -83,13 +80,13 @@ void reportReplaced(const WzDbObject* pTable, WzDbFiler* pFiler, const WzDbTable
 
 // A count read from the record, refused when negative or when its items
 // (each at least minBits) cannot fit in what is left.
-std::uint32_t checkedCount(WzDbDwgFiler* pFiler, std::int64_t count, std::uint64_t minBits)
+std::uint32_t tableCheckedCount(WzDbDwgFiler* pFiler, std::int64_t count, std::uint64_t minBits)
 {
     if (count < 0 || std::uint64_t(count) * minBits > pFiler->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
     return std::uint32_t(count);
 }
 
-WzGeVector3d directionOrDefault(const WzGeVector3d& v, ReadReport& report)
+WzGeVector3d tableDirectionOrDefault(const WzGeVector3d& v, TableReadReport& report)
 {
     WzGeVector3d unit = v;
     WzGeStatus status = kGeOk;
@@ -104,7 +101,7 @@ WzGeVector3d directionOrDefault(const WzGeVector3d& v, ReadReport& report)
 
 // --- the table-level override blocks --------------------------------------------------------------
 
-void readTableOverridesDwg(WzDbDwgFiler* pFiler, WzDbTableImpl& r, ReadReport& report)
+void readTableOverridesDwg(WzDbDwgFiler* pFiler, WzDbTableImpl& r, TableReadReport& report)
 {
     if (!pFiler->readBool())
     {
@@ -187,38 +184,38 @@ void writeTableOverridesDwg(WzDbDwgFiler* pFiler, const WzDbTableImpl& r)
     }
 }
 
-enum class Border { Color, Lineweight, Visibility };
+enum class TableBorder { Color, Lineweight, Visibility };
 
-void readBorderDwg(WzDbDwgFiler* pFiler, WzDbTableImpl& r, Border kind)
+void readBorderDwg(WzDbDwgFiler* pFiler, WzDbTableImpl& r, TableBorder kind)
 {
     if (!pFiler->readBool()) return;
     const std::int32_t word = pFiler->readInt32();
     switch (kind)
     {
-    case Border::Color: r.borderColorOverrideFlags = word; break;
-    case Border::Lineweight: r.borderLineweightOverrideFlags = word; break;
-    case Border::Visibility: r.borderVisibilityOverrideFlags = word; break;
+    case TableBorder::Color: r.borderColorOverrideFlags = word; break;
+    case TableBorder::Lineweight: r.borderLineweightOverrideFlags = word; break;
+    case TableBorder::Visibility: r.borderVisibilityOverrideFlags = word; break;
     }
     for (int i = 0; i < 18; ++i)
     {
         if (!(word & (1 << i))) continue;
-        if (kind == Border::Color)
+        if (kind == TableBorder::Color)
         {
             WzCmColor color;
             color.readDwgFull(pFiler);
             r.setTableOverride(40 + i, WzTableOverrideValue::ofColor(color));
         }
-        else if (kind == Border::Lineweight)
+        else if (kind == TableBorder::Lineweight)
             r.setTableOverride(70 + i, WzTableOverrideValue::ofInt16(pFiler->readInt16()));
         else
             r.setTableOverride(100 + i, WzTableOverrideValue::ofBool(pFiler->readInt16() == 0));
     }
 }
 
-void writeBorderDwg(WzDbDwgFiler* pFiler, const WzDbTableImpl& r, Border kind)
+void writeBorderDwg(WzDbDwgFiler* pFiler, const WzDbTableImpl& r, TableBorder kind)
 {
-    const std::int32_t word = kind == Border::Color        ? r.borderColorOverrideFlags
-                              : kind == Border::Lineweight ? r.borderLineweightOverrideFlags
+    const std::int32_t word = kind == TableBorder::Color        ? r.borderColorOverrideFlags
+                              : kind == TableBorder::Lineweight ? r.borderLineweightOverrideFlags
                                                            : r.borderVisibilityOverrideFlags;
     pFiler->writeBool(word != 0);
     if (word == 0) return;
@@ -226,9 +223,9 @@ void writeBorderDwg(WzDbDwgFiler* pFiler, const WzDbTableImpl& r, Border kind)
     for (int i = 0; i < 18; ++i)
     {
         if (!(word & (1 << i))) continue;
-        if (kind == Border::Color)
+        if (kind == TableBorder::Color)
             tableOverrideOf(r, 40 + i).color.writeDwgFull(pFiler);
-        else if (kind == Border::Lineweight)
+        else if (kind == TableBorder::Lineweight)
             pFiler->writeInt16(tableOverrideOf(r, 70 + i).i16);
         else
             pFiler->writeInt16(tableOverrideOf(r, 100 + i).b ? 0 : 1);
@@ -239,12 +236,12 @@ void writeBorderDwg(WzDbDwgFiler* pFiler, const WzDbTableImpl& r, Border kind)
 
 // Bits a cell record takes at the least: type, edge byte, two bits, two
 // 32-bit counts, a double and the overrides bit.
-constexpr std::uint64_t kMinCellBits = 19;
+constexpr std::uint64_t kTableMinCellBits = 19;
 
 class TableDwgReader
 {
 public:
-    TableDwgReader(WzDbDwgFiler* pFiler, ReadReport& report) : m_pFiler(pFiler), m_report(report) {}
+    TableDwgReader(WzDbDwgFiler* pFiler, TableReadReport& report) : m_pFiler(pFiler), m_report(report) {}
 
     void field(bool when, tablecoding::BSX, std::int32_t& m)
     {
@@ -276,7 +273,7 @@ public:
     }
     void field(bool when, tablecoding::DIR, WzGeVector3d& m)
     {
-        if (go(when)) m = directionOrDefault(m_pFiler->readVector3d(), m_report);
+        if (go(when)) m = tableDirectionOrDefault(m_pFiler->readVector3d(), m_report);
     }
 
     void stepSizes(bool when, WzDbTableImpl& r)
@@ -284,12 +281,12 @@ public:
         if (!go(when)) return;
         const std::int32_t columns = m_pFiler->readInt32();
         const std::int32_t rows = m_pFiler->readInt32();
-        checkedCount(m_pFiler, columns, 2);
-        checkedCount(m_pFiler, rows, 2);
+        tableCheckedCount(m_pFiler, columns, 2);
+        tableCheckedCount(m_pFiler, rows, 2);
         // Every width and height is a double of two bits at the least.
-        checkedCount(m_pFiler, std::int64_t(columns) + std::int64_t(rows), 2);
+        tableCheckedCount(m_pFiler, std::int64_t(columns) + std::int64_t(rows), 2);
         // Every cell takes its record: the grid must fit what is left.
-        checkedCount(m_pFiler, std::int64_t(rows) * std::int64_t(columns), kMinCellBits);
+        tableCheckedCount(m_pFiler, std::int64_t(rows) * std::int64_t(columns), kTableMinCellBits);
         r.numColumns = columns;
         r.numRows = rows;
         r.columnWidths.clear();
@@ -311,15 +308,15 @@ public:
     }
     void stepBorderColors(bool when, WzDbTableImpl& r)
     {
-        if (go(when)) readBorderDwg(m_pFiler, r, Border::Color);
+        if (go(when)) readBorderDwg(m_pFiler, r, TableBorder::Color);
     }
     void stepBorderLineweights(bool when, WzDbTableImpl& r)
     {
-        if (go(when)) readBorderDwg(m_pFiler, r, Border::Lineweight);
+        if (go(when)) readBorderDwg(m_pFiler, r, TableBorder::Lineweight);
     }
     void stepBorderVisibility(bool when, WzDbTableImpl& r)
     {
-        if (go(when)) readBorderDwg(m_pFiler, r, Border::Visibility);
+        if (go(when)) readBorderDwg(m_pFiler, r, TableBorder::Visibility);
     }
     void stepKeptObjects(bool, WzDbTableImpl&) {}
     void stepContent(bool when, WzDbTableImpl&)
@@ -340,7 +337,7 @@ public:
         r.breakReserved1 = m_pFiler->readInt32();
         r.breakReserved2 = m_pFiler->readInt32();
         // A height record: a vector, a double and a 32-bit value.
-        const std::uint32_t n = checkedCount(m_pFiler, m_pFiler->readInt32(), 10);
+        const std::uint32_t n = tableCheckedCount(m_pFiler, m_pFiler->readInt32(), 10);
         r.breakHeights.clear();
         for (std::uint32_t i = 0; i < n; ++i)
         {
@@ -354,7 +351,7 @@ public:
     void stepRowRanges(bool when, WzDbTableImpl& r)
     {
         if (!go(when)) return;
-        const std::uint32_t m = checkedCount(m_pFiler, m_pFiler->readInt32(), 10);
+        const std::uint32_t m = tableCheckedCount(m_pFiler, m_pFiler->readInt32(), 10);
         r.breakRowRanges.clear();
         for (std::uint32_t i = 0; i < m; ++i)
         {
@@ -379,7 +376,7 @@ private:
         return WzGeVector3d();
     }
     WzDbDwgFiler* m_pFiler;
-    ReadReport& m_report;
+    TableReadReport& m_report;
     WzResult m_result = eOk;
 };
 
@@ -447,15 +444,15 @@ public:
     }
     void stepBorderColors(bool when, const WzDbTableImpl& r)
     {
-        if (when) writeBorderDwg(m_pFiler, r, Border::Color);
+        if (when) writeBorderDwg(m_pFiler, r, TableBorder::Color);
     }
     void stepBorderLineweights(bool when, const WzDbTableImpl& r)
     {
-        if (when) writeBorderDwg(m_pFiler, r, Border::Lineweight);
+        if (when) writeBorderDwg(m_pFiler, r, TableBorder::Lineweight);
     }
     void stepBorderVisibility(bool when, const WzDbTableImpl& r)
     {
-        if (when) writeBorderDwg(m_pFiler, r, Border::Visibility);
+        if (when) writeBorderDwg(m_pFiler, r, TableBorder::Visibility);
     }
     void stepKeptObjects(bool when, const WzDbTableImpl& r)
     {
@@ -526,7 +523,7 @@ template <class V, class R> void visitTableFields(V& visit, R& r, const TableFil
 #undef WZ_TABLE_FIELD
 }
 
-TableFilingContext contextOf(const WzDbFiler* pFiler)
+TableFilingContext tableFilingContextOf(const WzDbFiler* pFiler)
 {
     TableFilingContext c;
     c.v = pFiler->fileVersion();
@@ -542,9 +539,9 @@ WzResult WzDbTable::readDwgFields(WzDbDwgFiler* pFiler)
     if (result != eOk) return result;
     auto* r = static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(this));
     r->stateFlags &= std::uint8_t(~0x2);
-    ReadReport report;
+    TableReadReport report;
     TableDwgReader reader(pFiler, report);
-    visitTableFields(reader, *r, contextOf(pFiler));
+    visitTableFields(reader, *r, tableFilingContextOf(pFiler));
     if (r->hasBreakData != 0) r->hasBreakData = 1;
     reportReplaced(this, pFiler, *r, report.replaced);
     return reader.result();
@@ -555,7 +552,7 @@ void WzDbTable::writeDwgFields(WzDbDwgFiler* pFiler) const
     const auto* r = static_cast<const WzDbTableImpl*>(requireReadOpen());
     WzDbBlockReference::writeDwgFields(pFiler);
     TableDwgWriter writer(pFiler);
-    visitTableFields(writer, *r, contextOf(pFiler));
+    visitTableFields(writer, *r, tableFilingContextOf(pFiler));
 }
 
 // --- DXF ------------------------------------------------------------------------------------------------
@@ -564,7 +561,7 @@ namespace
 {
 // The first of the bits still pending in the word: its bit is cleared and
 // its index answered; -1 when none is.
-int takePending(std::int32_t& pending, std::initializer_list<int> bits)
+int takePendingTableBit(std::int32_t& pending, std::initializer_list<int> bits)
 {
     for (int bit : bits)
         if (pending & (1 << bit))
@@ -577,7 +574,7 @@ int takePending(std::int32_t& pending, std::initializer_list<int> bits)
 
 // The border bit of edge k in the first group (title, header, data) that
 // still has a pending bit; -1 when none has.
-int takePendingEdge(std::int32_t& pending, int k)
+int takePendingTableEdge(std::int32_t& pending, int k)
 {
     for (int g = 0; g < 3; ++g)
     {
@@ -600,7 +597,7 @@ WzCmColor readTableDxfColor(WzDbDxfFiler* pFiler, int offset)
 
 // What the DXF read skipped (counts beyond the grid, cells before the sizes,
 // values without a pending flag).
-struct DxfSkips
+struct TableDxfSkips
 {
     std::uint32_t count = 0;
 };
@@ -635,18 +632,18 @@ WzResult WzDbTable::readDxfFields(WzDbDxfFiler* pFiler)
     r->columnWidths.clear();
     std::int32_t pendingTable = 0, pendingColor = 0, pendingLineweight = 0, pendingVisibility = 0;
     std::int32_t dataType = 0, unitType = 0;
-    ReadReport report;
-    DxfSkips skips;
+    TableReadReport report;
+    TableDxfSkips skips;
     WzDbDatabase* pDb = pFiler->database();
     const auto takeTable = [&](std::initializer_list<int> bits, const WzTableOverrideValue& v) {
-        const int bit = takePending(pendingTable, bits);
+        const int bit = takePendingTableBit(pendingTable, bits);
         if (bit < 0)
             ++skips.count;
         else
             r->setTableOverride(bit + 1, v);
     };
     const auto takeBorderColor = [&](std::initializer_list<int> bits, const WzCmColor& color) {
-        const int bit = takePending(pendingColor, bits);
+        const int bit = takePendingTableBit(pendingColor, bits);
         if (bit < 0)
             ++skips.count;
         else
@@ -660,7 +657,7 @@ WzResult WzDbTable::readDxfFields(WzDbDxfFiler* pFiler)
         {
         case 342: r->tableStyleId = pFiler->readObjectId(); break;
         case 343: r->assignBlock(pFiler->readObjectId()); break;
-        case 11: r->horizontalDirection = directionOrDefault(pFiler->readVector3d(), report); break;
+        case 11: r->horizontalDirection = tableDirectionOrDefault(pFiler->readVector3d(), report); break;
         case 90: r->tableValueFlags = pFiler->readInt32(); break;
         case 91: r->numRows = pFiler->readInt32(); break;
         case 92: r->numColumns = pFiler->readInt32(); break;
@@ -676,7 +673,7 @@ WzResult WzDbTable::readDxfFields(WzDbDxfFiler* pFiler)
         case 64:
         {
             const WzCmColor color = readTableDxfColor(pFiler, 2);
-            const int bit = takePending(pendingTable, {7, 5, 6});
+            const int bit = takePendingTableBit(pendingTable, {7, 5, 6});
             if (bit >= 0)
                 r->setTableOverride(bit + 1, WzTableOverrideValue::ofColor(color));
             else
@@ -686,7 +683,7 @@ WzResult WzDbTable::readDxfFields(WzDbDxfFiler* pFiler)
         case 63:
         {
             const WzCmColor color = readTableDxfColor(pFiler, 1);
-            const int bit = takePending(pendingTable, {13, 11, 12});
+            const int bit = takePendingTableBit(pendingTable, {13, 11, 12});
             if (bit >= 0)
                 r->setTableOverride(bit + 1, WzTableOverrideValue::ofColor(color));
             else
@@ -722,7 +719,7 @@ WzResult WzDbTable::readDxfFields(WzDbDxfFiler* pFiler)
         case 279:
         {
             const std::int16_t weight = pFiler->readInt16();
-            const int bit = takePendingEdge(pendingLineweight, code - 274);
+            const int bit = takePendingTableEdge(pendingLineweight, code - 274);
             if (bit < 0)
                 ++skips.count;
             else
@@ -737,7 +734,7 @@ WzResult WzDbTable::readDxfFields(WzDbDxfFiler* pFiler)
         case 289:
         {
             const bool visible = pFiler->readInt8() == 0;
-            const int bit = takePendingEdge(pendingVisibility, code - 284);
+            const int bit = takePendingTableEdge(pendingVisibility, code - 284);
             if (bit < 0)
                 ++skips.count;
             else

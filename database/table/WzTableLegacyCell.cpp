@@ -148,10 +148,10 @@ bool operator==(const WzTableCellValue& a, const WzTableCellValue& b)
 
 namespace
 {
-constexpr std::int32_t kValueString = 4;
+constexpr std::int32_t kCellValueString = 4;
 
 // A byte count of the record checked against what is left to read.
-std::uint32_t checkedByteCount(WzDbDwgFiler* pFiler, std::int32_t n)
+std::uint32_t cellCheckedByteCount(WzDbDwgFiler* pFiler, std::int32_t n)
 {
     if (n < 0 || std::uint64_t(n) * 8 > pFiler->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
     return std::uint32_t(n);
@@ -173,7 +173,7 @@ void readCellValueDwg(WzDbDwgFiler* pFiler, WzTableCellValue& v)
         case 4:
         case 512:
         {
-            const std::uint32_t n = checkedByteCount(pFiler, pFiler->readInt32());
+            const std::uint32_t n = cellCheckedByteCount(pFiler, pFiler->readInt32());
             WzArray<std::uint8_t> bytes;
             bytes.setLogicalLength(n);
             if (n) pFiler->readBytes(bytes.asArrayPtr(), n);
@@ -184,7 +184,7 @@ void readCellValueDwg(WzDbDwgFiler* pFiler, WzTableCellValue& v)
                 if (c == 0) break;
                 s.push_back(c);
             }
-            v.dataType = kValueString;
+            v.dataType = kCellValueString;
             v.text = WzString(s.data(), int(s.size()));
             break;
         }
@@ -192,7 +192,7 @@ void readCellValueDwg(WzDbDwgFiler* pFiler, WzTableCellValue& v)
         case 16:
         case 32:
         {
-            const std::uint32_t n = checkedByteCount(pFiler, pFiler->readInt32());
+            const std::uint32_t n = cellCheckedByteCount(pFiler, pFiler->readInt32());
             v.bytes.setLogicalLength(n);
             if (n) pFiler->readBytes(v.bytes.asArrayPtr(), n);
             break;
@@ -261,7 +261,7 @@ void readCellValueDxf(WzDbDxfFiler* pFiler, WzTableCellValue& v)
         case 1:
             text += pFiler->readStringValue();
             v.text = text;
-            v.dataType = kValueString;
+            v.dataType = kCellValueString;
             break;
         case 2:
             text += pFiler->readStringValue();
@@ -303,14 +303,14 @@ void writeCellValueDxf(WzDbDxfFiler* pFiler, const WzTableCellValue& v)
 }
 
 // Cell records of version code 26 and later carry typed values.
-bool typedValues(int version) { return since(version, WzDwgVersion::R2007); }
+bool cellHasTypedValue(int version) { return since(version, WzDwgVersion::R2007); }
 
 // Visibility is filed inverted: 1 for a hidden border.
-std::int16_t visibilityCode(bool visible) { return visible ? 0 : 1; }
+std::int16_t cellVisibilityCode(bool visible) { return visible ? 0 : 1; }
 
 // The bits of the edges the cell does not own, cleared from the working copy
 // of the override word.
-std::int32_t ownedEdgeOverrides(const WzTableLegacyCell& c)
+std::int32_t cellOwnedEdgeOverrides(const WzTableLegacyCell& c)
 {
     std::int32_t word = c.overrideFlags;
     const std::int32_t mask = (c.virtualEdgeFlags | ~c.edgeFlags) & 0xF;
@@ -338,7 +338,7 @@ void WzTableLegacyCell::readDwg(WzDbDwgFiler* pFiler)
     if (cellType == 1)
     {
         contentId = pFiler->readHardPointerId();
-        if (contentId.isNull() && !typedValues(version)) value.setString(pFiler->readString());
+        if (contentId.isNull() && !cellHasTypedValue(version)) value.setString(pFiler->readString());
     }
     else if (cellType == 2)
     {
@@ -385,7 +385,7 @@ void WzTableLegacyCell::readDwg(WzDbDwgFiler* pFiler)
         }
         if (virtualEdgeFlags != 0 || edgeFlags != 0)
         {
-            const std::int32_t word = ownedEdgeOverrides(*this);
+            const std::int32_t word = cellOwnedEdgeOverrides(*this);
             for (int e = 0; e < 4; ++e)
             {
                 const int shift = 6 + e;
@@ -401,7 +401,7 @@ void WzTableLegacyCell::readDwg(WzDbDwgFiler* pFiler)
             }
         }
     }
-    if (typedValues(version))
+    if (cellHasTypedValue(version))
     {
         extendedFlags = pFiler->readInt32();
         readCellValueDwg(pFiler, value);
@@ -421,7 +421,7 @@ void WzTableLegacyCell::writeDwg(WzDbDwgFiler* pFiler) const
     if (cellType == 1)
     {
         pFiler->writeHardPointerId(contentId);
-        if (contentId.isNull() && !typedValues(version)) pFiler->writeString(valueText());
+        if (contentId.isNull() && !cellHasTypedValue(version)) pFiler->writeString(valueText());
     }
     else if (cellType == 2)
     {
@@ -444,7 +444,7 @@ void WzTableLegacyCell::writeDwg(WzDbDwgFiler* pFiler) const
     pFiler->writeBool(withOverrides);
     if (withOverrides)
     {
-        pFiler->writeInt32(typedValues(version) ? overrideFlags : (overrideFlags & 0x3FFFF));
+        pFiler->writeInt32(cellHasTypedValue(version) ? overrideFlags : (overrideFlags & 0x3FFFF));
         pFiler->writeUInt8(virtualEdgeFlags);
         const auto valueOf = [this](std::int32_t key) {
             const WzTableOverride* o = override_(key);
@@ -458,18 +458,18 @@ void WzTableLegacyCell::writeDwg(WzDbDwgFiler* pFiler) const
         if (overrideFlags & 0x20) pFiler->writeDouble(valueOf(135).d);
         if (virtualEdgeFlags != 0 || edgeFlags != 0)
         {
-            const std::int32_t word = ownedEdgeOverrides(*this);
+            const std::int32_t word = cellOwnedEdgeOverrides(*this);
             for (int e = 0; e < 4; ++e)
             {
                 const int shift = 6 + e;
                 if (!(word & ((0x111) << shift))) continue;
                 if (word & (0x1 << shift)) valueOf(136 + e).color.writeDwgFull(pFiler);
                 if (word & (0x10 << shift)) pFiler->writeInt16(valueOf(140 + e).i16);
-                if (word & (0x100 << shift)) pFiler->writeInt16(visibilityCode(valueOf(144 + e).b));
+                if (word & (0x100 << shift)) pFiler->writeInt16(cellVisibilityCode(valueOf(144 + e).b));
             }
         }
     }
-    if (typedValues(version))
+    if (cellHasTypedValue(version))
     {
         pFiler->writeInt32(extendedFlags);
         writeCellValueDwg(pFiler, value);
@@ -480,7 +480,7 @@ void WzTableLegacyCell::writeDwg(WzDbDwgFiler* pFiler) const
 
 namespace
 {
-WzDbObjectId textStyleNamed(WzDbDatabase* pDb, const WzString& name)
+WzDbObjectId cellTextStyleNamed(WzDbDatabase* pDb, const WzString& name)
 {
     if (!pDb || name.isEmpty()) return WzDbObjectId();
     WzDbObjectPtr pObject;
@@ -489,7 +489,7 @@ WzDbObjectId textStyleNamed(WzDbDatabase* pDb, const WzString& name)
     return pTable ? pTable->getAt(name) : WzDbObjectId();
 }
 
-WzString nameOfRecord(const WzDbObjectId& id)
+WzString cellRecordName(const WzDbObjectId& id)
 {
     WzDbObjectPtr pObject;
     if (id.isNull() || id.openObject(pObject, WzDb::kForRead, false) != eOk) return WzString();
@@ -497,7 +497,7 @@ WzString nameOfRecord(const WzDbObjectId& id)
     return pRecord ? pRecord->getName() : WzString();
 }
 
-WzCmColor readDxfColor(WzDbDxfFiler* pFiler, int offset)
+WzCmColor readCellDxfColor(WzDbDxfFiler* pFiler, int offset)
 {
     pFiler->pushBackGroup();
     WzCmColor color;
@@ -506,8 +506,8 @@ WzCmColor readDxfColor(WzDbDxfFiler* pFiler, int offset)
 }
 } // namespace
 
-WzDbObjectId wzTableTextStyleNamed(WzDbDatabase* pDb, const WzString& name) { return textStyleNamed(pDb, name); }
-WzString wzTableRecordName(const WzDbObjectId& id) { return nameOfRecord(id); }
+WzDbObjectId wzTableTextStyleNamed(WzDbDatabase* pDb, const WzString& name) { return cellTextStyleNamed(pDb, name); }
+WzString wzTableRecordName(const WzDbObjectId& id) { return cellRecordName(id); }
 
 void WzTableLegacyCell::readDxf(WzDbDxfFiler* pFiler, std::int16_t type, WzDbDatabase* pDb)
 {
@@ -526,13 +526,13 @@ void WzTableLegacyCell::readDxf(WzDbDxfFiler* pFiler, std::int16_t type, WzDbDat
             text += pFiler->readStringValue();
             sawText = true;
             break;
-        case 7: setOverride(134, WzTableOverrideValue::ofId(textStyleNamed(pDb, pFiler->readStringValue()))); break;
-        case 63: setOverride(132, WzTableOverrideValue::ofColor(readDxfColor(pFiler, 1))); break;
-        case 64: setOverride(133, WzTableOverrideValue::ofColor(readDxfColor(pFiler, 2))); break;
-        case 65: setOverride(137, WzTableOverrideValue::ofColor(readDxfColor(pFiler, 3))); break;
-        case 66: setOverride(138, WzTableOverrideValue::ofColor(readDxfColor(pFiler, 4))); break;
-        case 68: setOverride(139, WzTableOverrideValue::ofColor(readDxfColor(pFiler, 6))); break;
-        case 69: setOverride(136, WzTableOverrideValue::ofColor(readDxfColor(pFiler, 7))); break;
+        case 7: setOverride(134, WzTableOverrideValue::ofId(cellTextStyleNamed(pDb, pFiler->readStringValue()))); break;
+        case 63: setOverride(132, WzTableOverrideValue::ofColor(readCellDxfColor(pFiler, 1))); break;
+        case 64: setOverride(133, WzTableOverrideValue::ofColor(readCellDxfColor(pFiler, 2))); break;
+        case 65: setOverride(137, WzTableOverrideValue::ofColor(readCellDxfColor(pFiler, 3))); break;
+        case 66: setOverride(138, WzTableOverrideValue::ofColor(readCellDxfColor(pFiler, 4))); break;
+        case 68: setOverride(139, WzTableOverrideValue::ofColor(readCellDxfColor(pFiler, 6))); break;
+        case 69: setOverride(136, WzTableOverrideValue::ofColor(readCellDxfColor(pFiler, 7))); break;
         case 91: overrideFlags = pFiler->readInt32(); break;
         case 92: extendedFlags = pFiler->readInt32(); break;
         case 140:
@@ -599,7 +599,7 @@ void WzTableLegacyCell::readDxf(WzDbDxfFiler* pFiler, std::int16_t type, WzDbDat
         }
     }
 cellEnd:
-    if (sawText && !typedValues(pFiler->fileVersion())) value.setString(text);
+    if (sawText && !cellHasTypedValue(pFiler->fileVersion())) value.setString(text);
 }
 
 void WzTableLegacyCell::writeDxf(WzDbDxfFiler* pFiler, WzDbDatabase*) const
@@ -611,7 +611,7 @@ void WzTableLegacyCell::writeDxf(WzDbDxfFiler* pFiler, WzDbDatabase*) const
     pFiler->writeInt16(174, isAutoFit ? 1 : 0);
     pFiler->writeInt16(175, std::int16_t(mergedWidth));
     pFiler->writeInt16(176, std::int16_t(mergedHeight));
-    if (!typedValues(version))
+    if (!cellHasTypedValue(version))
         pFiler->writeInt16(177, std::int16_t(overrideFlags));
     else
         pFiler->writeInt32(91, overrideFlags);
@@ -620,7 +620,7 @@ void WzTableLegacyCell::writeDxf(WzDbDxfFiler* pFiler, WzDbDatabase*) const
     if (cellType == 1)
     {
         if (!contentId.isNull()) pFiler->writeObjectId(344, contentId);
-        if (!typedValues(version) && contentId.isNull())
+        if (!cellHasTypedValue(version) && contentId.isNull())
         {
             // Long texts go in pieces of 250 characters, the last under 1.
             const WzString text = valueText();
@@ -652,9 +652,9 @@ void WzTableLegacyCell::writeDxf(WzDbDxfFiler* pFiler, WzDbDatabase*) const
     if (overrideFlags & 0x2) pFiler->writeInt8(283, valueOf(131).b ? 1 : 0);
     if (overrideFlags & 0x4) valueOf(132).color.writeDxf(pFiler, 1);
     if (overrideFlags & 0x8) valueOf(133).color.writeDxf(pFiler, 2);
-    if (overrideFlags & 0x10) pFiler->writeString(7, nameOfRecord(valueOf(134).id));
+    if (overrideFlags & 0x10) pFiler->writeString(7, cellRecordName(valueOf(134).id));
     if (overrideFlags & 0x20) pFiler->writeDouble(140, valueOf(135).d);
-    const std::int32_t word = ownedEdgeOverrides(*this);
+    const std::int32_t word = cellOwnedEdgeOverrides(*this);
     if (word & 0x40) valueOf(136).color.writeDxf(pFiler, 7);
     if (word & 0x80) valueOf(137).color.writeDxf(pFiler, 3);
     if (word & 0x100) valueOf(138).color.writeDxf(pFiler, 4);
@@ -663,10 +663,10 @@ void WzTableLegacyCell::writeDxf(WzDbDxfFiler* pFiler, WzDbDatabase*) const
     if (word & 0x800) pFiler->writeInt16(275, valueOf(141).i16);
     if (word & 0x1000) pFiler->writeInt16(276, valueOf(142).i16);
     if (word & 0x2000) pFiler->writeInt16(278, valueOf(143).i16);
-    if (word & 0x4000) pFiler->writeInt8(289, std::int8_t(visibilityCode(valueOf(144).b)));
-    if (word & 0x8000) pFiler->writeInt8(285, std::int8_t(visibilityCode(valueOf(145).b)));
-    if (word & 0x10000) pFiler->writeInt8(286, std::int8_t(visibilityCode(valueOf(146).b)));
-    if (word & 0x20000) pFiler->writeInt8(288, std::int8_t(visibilityCode(valueOf(147).b)));
+    if (word & 0x4000) pFiler->writeInt8(289, std::int8_t(cellVisibilityCode(valueOf(144).b)));
+    if (word & 0x8000) pFiler->writeInt8(285, std::int8_t(cellVisibilityCode(valueOf(145).b)));
+    if (word & 0x10000) pFiler->writeInt8(286, std::int8_t(cellVisibilityCode(valueOf(146).b)));
+    if (word & 0x20000) pFiler->writeInt8(288, std::int8_t(cellVisibilityCode(valueOf(147).b)));
     if (cellType == 2 && attributeValues.length() > 0)
     {
         pFiler->writeInt16(179, std::int16_t(attributeValues.length()));
@@ -676,7 +676,7 @@ void WzTableLegacyCell::writeDxf(WzDbDxfFiler* pFiler, WzDbDatabase*) const
             pFiler->writeString(300, a.text);
         }
     }
-    if (typedValues(version))
+    if (cellHasTypedValue(version))
     {
         pFiler->writeInt32(92, extendedFlags);
         pFiler->writeString(301, WzString(u"CELL_VALUE"));

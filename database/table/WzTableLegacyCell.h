@@ -59,6 +59,12 @@ std::int32_t lowestBorderBitKey(std::int32_t flags) noexcept;
 // A single grid-line bit 2, 4, 8, 16, 32 as 1 to 5; anything else 0.
 std::int32_t gridLineIndex(std::int32_t gridLine) noexcept;
 
+// The text style record of the name in the drawing's text style table; null
+// for none (or no drawing).
+WzDbObjectId wzTableTextStyleNamed(WzDbDatabase* pDb, const WzString& name);
+// The name of a symbol table record; empty when the id names none.
+WzString wzTableRecordName(const WzDbObjectId& id);
+
 // The value a cell of the older layouts shows. The version 26 and later
 // layouts file a typed value; the older ones only the cell's text.
 struct WzTableCellValue
