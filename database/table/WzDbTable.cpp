@@ -178,3 +178,57 @@ WzResult WzDbTable::subGetGeomExtents(WzGeExtents3d& extents) const
     extents.addPoint(origin + v * h);
     return eOk;
 }
+
+namespace
+{
+// A stored size times the scale; a text height that would come out as 0 is
+// left as it is.
+void scaleTableOverride(WzArray<WzTableOverride>& list, std::int32_t key, double factor, bool keepZero)
+{
+    for (std::uint32_t i = 0; i < list.length(); ++i)
+    {
+        if (list[i].key != key || list[i].value.kind != WzTableOverrideValue::kDouble) continue;
+        const double scaled = list[i].value.d * factor;
+        if (keepZero && !(std::fabs(scaled) > 1e-10)) return;
+        list[i].value.d = scaled;
+        return;
+    }
+}
+} // namespace
+
+WzResult WzDbTable::subTransformBy(const WzGeMatrix3d& xform)
+{
+    if (!xform.isUniScaledOrtho()) return eCannotTransformByNonUniformScaling;
+    WzGeVector3d x = tableRead(this)->horizontalDirection;
+    x.transformBy(xform);
+    const double a = x.length();
+    if (!std::isfinite(a) || !(a > 1e-10)) return eInvalidInput;
+    const WzResult result = WzDbBlockReference::subTransformBy(xform);
+    if (result != eOk) return result;
+    WzDbTableImpl* p = writable<WzDbTableImpl>(this);
+    p->horizontalDirection = x / a;
+    if (!(std::fabs(1.0 - a) > 1e-10)) return eOk;
+    for (std::uint32_t i = 0; i < p->columnWidths.length(); ++i) p->columnWidths[i] *= a;
+    for (std::uint32_t i = 0; i < p->rowHeights.length(); ++i) p->rowHeights[i] *= a;
+    for (std::int32_t key : {4, 5}) scaleTableOverride(p->tableOverrides, key, a, false);
+    for (std::int32_t key : {21, 22, 23}) scaleTableOverride(p->tableOverrides, key, a, true);
+    for (std::uint32_t r = 0; r < p->legacyCells.length(); ++r)
+        for (std::uint32_t c = 0; c < p->legacyCells[r].length(); ++c)
+        {
+            WzTableLegacyCell& cell = p->legacyCells[r][c];
+            if (cell.cellType == 2)
+                cell.blockScale *= a;
+            else
+                scaleTableOverride(cell.overrides, 135, a, true);
+        }
+    if (p->breakOptions & 0x1)
+    {
+        p->breakSpacing *= a;
+        for (std::uint32_t i = 0; i < p->breakHeights.length(); ++i)
+        {
+            p->breakHeights[i].height *= a;
+            p->breakHeights[i].offset.transformBy(xform);
+        }
+    }
+    return eOk;
+}

@@ -49,6 +49,13 @@ class WzDbTable : public WzDbBlockReference
     // direction, Z along the normal.
     WzGeMatrix3d tableTransform() const;
 
+    // 137 for a matrix that is not uniformly scaled and orthogonal. The
+    // placement goes as a block reference's does (the stored block follows
+    // it); the direction turns with the matrix and the stored sizes (widths,
+    // heights, margins, text heights, block scales, break data) take its
+    // scale, so that the grid and its extents stay those of the block.
+    WzResult subTransformBy(const WzGeMatrix3d& xform) override;
+
     // --- filing ---------------------------------------------------------------------------
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;

@@ -15,6 +15,7 @@
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
 #include "geometry/base/WzGeExtents3d.h"
+#include "geometry/surfaces/WzGePlane.h"
 #include "runtime/WzResBuf.h"
 
 namespace table_filing_test
@@ -641,5 +642,92 @@ TEST_F(TableDwgHostileTest, NotFiniteSizesTakeTheirDefaults)
     EXPECT_EQ(r.rowHeights[0], 0.0);
     EXPECT_EQ(r.legacyCells.length(), 1u);
     EXPECT_EQ(r.legacyCells[0].length(), 2u);
+}
+} // namespace table_filing_test
+
+namespace table_filing_test
+{
+// The grid's corners as the table's extents give them, before and after a
+// matrix: the extents after are those of the corners taken by the matrix,
+// and the sizes take the matrix's scale.
+TEST_F(TableFilingTest, TransformsCarryTheGridAndScaleItsSizes)
+{
+    struct Case
+    {
+        const char* what;
+        WzGeMatrix3d m;
+        double scale;
+        bool mirrors = false;
+    };
+    const WzGePoint3d about(3.0, -1.0, 0.0);
+    WzGeMatrix3d mirror;
+    mirror.setToMirroring(WzGePlane(about, WzGeVector3d(1.0, 0.0, 0.0)));
+    WzGeMatrix3d doubling;
+    doubling.setToScaling(2.0, about);
+    const Case cases[] = {
+        {"translation", WzGeMatrix3d::translation(WzGeVector3d(5.0, -7.0, 0.0)), 1.0},
+        {"quarter turn", WzGeMatrix3d::rotation(std::numbers::pi / 2.0, WzGeVector3d::kZAxis, about), 1.0},
+        {"odd turn", WzGeMatrix3d::rotation(0.3, WzGeVector3d::kZAxis, about), 1.0},
+        {"scaling by 2", doubling, 2.0},
+        {"mirror", mirror, 1.0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const WzSmartPtr<WzDbTable> p = sampleTable(2, 3);
+        WzDbTableImpl* r = tableRec(p.get());
+        r->m_position = WzGePoint3d(10.0, 20.0, 0.0);
+        r->horizontalDirection = WzGeVector3d(0.6, 0.8, 0.0);
+        r->legacyCells[1][2].cellType = 2;
+        r->legacyCells[1][2].blockScale = 0.5;
+        r->breakOptions = 1;
+        WzTableBreakHeight height;
+        height.offset = WzGeVector3d(1.0, 0.0, 0.0);
+        height.height = 4.0;
+        r->breakHeights.append(height);
+        // Rows downward: the corners along d and across -v.
+        const WzGeVector3d d = r->horizontalDirection, v(0.8, -0.6, 0.0);
+        r->setTableOverride(3, WzTableOverrideValue::ofInt16(0));
+        std::vector<WzGePoint3d> corners = {r->m_position, r->m_position + d * 7.5, r->m_position + d * 7.5 + v * 1.75,
+                                            r->m_position + v * 1.75};
+        WzGeExtents3d expected;
+        if (!c.mirrors)
+            for (WzGePoint3d& q : corners) expected.addPoint(q.transformBy(c.m));
+        else
+        {
+            // A mirror keeps the grid readable: it starts at the mirrored
+            // position and runs along the mirrored direction, its rows still
+            // downward from there (the normal being the mirrored one).
+            WzGePoint3d at = r->m_position;
+            at.transformBy(c.m);
+            WzGeVector3d along = d, normal = WzGeVector3d::kZAxis;
+            along.transformBy(c.m);
+            normal.transformBy(c.m);
+            const WzGeVector3d down = along.crossProduct(normal);
+            for (const WzGePoint3d& q : {at, at + along * 7.5, at + along * 7.5 + down * 1.75, at + down * 1.75})
+                expected.addPoint(q);
+        }
+        ASSERT_EQ(p->transformBy(c.m), eOk);
+        WzGeExtents3d e;
+        ASSERT_EQ(p->getGeomExtents(e), eOk);
+        EXPECT_TRUE(e.minPoint().isEqualTo(expected.minPoint(), WzGeTolerance(1e-9, 1e-9)))
+            << e.minPoint().x << "," << e.minPoint().y << " vs " << expected.minPoint().x << "," << expected.minPoint().y;
+        EXPECT_TRUE(e.maxPoint().isEqualTo(expected.maxPoint(), WzGeTolerance(1e-9, 1e-9)));
+        EXPECT_NEAR(p->horizontalDirection().length(), 1.0, 1e-12);
+        EXPECT_NEAR(p->width(), 7.5 * c.scale, 1e-12);
+        EXPECT_NEAR(p->height(), 1.75 * c.scale, 1e-12);
+        EXPECT_NEAR(r->legacyCells[1][1].override_(135)->value.d, 0.3125 * c.scale, 1e-12);
+        EXPECT_NEAR(wzFindTableOverride(r->tableOverrides, 4)->value.d, 0.125 * c.scale, 1e-12);
+        EXPECT_NEAR(r->legacyCells[1][2].blockScale, 0.5 * c.scale, 1e-12);
+        EXPECT_NEAR(r->breakSpacing, 0.99 * c.scale, 1e-12);
+        EXPECT_NEAR(r->breakHeights[0].height, 4.0 * c.scale, 1e-12);
+    }
+    // A matrix that scales one axis only changes nothing.
+    const WzSmartPtr<WzDbTable> p = sampleTable(2, 3);
+    WzGeMatrix3d stretch;
+    stretch.setToScaling(WzGeScale3d(2.0, 1.0, 1.0));
+    EXPECT_EQ(p->transformBy(stretch), eCannotTransformByNonUniformScaling);
+    EXPECT_DOUBLE_EQ(p->width(), 7.5);
+    EXPECT_TRUE(p->horizontalDirection().isEqualTo(WzGeVector3d(0.6, 0.8, 0.0)));
 }
 } // namespace table_filing_test
