@@ -15,6 +15,8 @@
 // vertices and face records, polygon meshes and their vertices.
 // Choices 53 to 56: leaders, tolerance frames, dimension associations and
 // multilines.
+// Choices 57 to 60: tables (the version byte picks the older inline-cell
+// layout below code 28, the newer one from 28 on).
 // Choices 67 to 72: raster images, wipeouts, image definitions and their reactors, spatial
 // filters and OLE frames.
 // Single-line text, attributes and attribute definitions (choices 18 to 20)
@@ -81,6 +83,7 @@
 #include "database/multileader/WzDbMLeaderImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/table/WzDbTable.h"
 #include "database/text/WzDbAttribute.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
@@ -116,6 +119,10 @@ WzDbObjectPtr newRecordObject(int which)
     case 54: return WzDbFcf::createObject().get();
     case 55: return WzDbDimAssoc::createObject().get();
     case 56: return WzDbMline::createObject().get();
+    case 57:
+    case 58:
+    case 59:
+    case 60: return WzDbTable::createObject().get();
     case 32: return WzDbMLeaderObjectContextData::createObject().get();
     case 33: return WzDbMLeader::createObject().get();
     case 34: return WzDbMText::createObject().get();
@@ -421,6 +428,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 pDim->getDimscale();
             }
             if (auto* pLeader = dynamic_cast<WzDbMLeader*>(pEntity.get())) drawMLeaderForExtents(pLeader);
+            if (auto* pTable = dynamic_cast<WzDbTable*>(pEntity.get()))
+            {
+                // The grid spans finite sizes from a finite position.
+                WzGeExtents3d box;
+                if (pTable->getGeomExtents(box) == eOk && box.isValidExtents() && std::isfinite(pTable->width()) &&
+                    std::isfinite(pTable->height()))
+                {
+                    requireFinite(box.minPoint());
+                    requireFinite(box.maxPoint());
+                }
+                WzGePoint3d origin = WzGePoint3d::kOrigin;
+                requireFinite(origin.transformBy(pTable->tableTransform()));
+            }
             if (auto* pDrawn = dynamic_cast<WzDbEntity*>(pEntity.get()))
             {
                 WzGeExtents3d extents;

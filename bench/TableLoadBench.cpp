@@ -1,0 +1,128 @@
+// Loading tables: the DWG (version code 25, the inline-cell layout) and DXF
+// reads of one table of 1,000 rows by 20 columns whose cells hold short
+// texts. Reported per cell (items_per_second gives cells per second).
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "database/fileio/WzDwgStream.h"
+#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/table/WzDbTable.h"
+#include "database/table/WzDbTableImpl.h"
+#include "runtime/WzResBuf.h"
+
+namespace
+{
+constexpr int kTableBenchRows = 1000;
+constexpr int kTableBenchColumns = 20;
+
+class TableBenchStream : public WzDwgStream
+{
+public:
+    TableBenchStream(int version, WzDbDatabase* pDb) : m_version(version), m_pDb(pDb) {}
+    Kind kind() const override { return CopyFiler; }
+    int fileVersion(int* pMaint) const override
+    {
+        if (pMaint) *pMaint = 0;
+        return m_version;
+    }
+    WzDbDatabase* database() const override { return m_pDb; }
+
+private:
+    int m_version;
+    WzDbDatabase* m_pDb;
+};
+
+struct TableBenchSetup
+{
+    TableBenchSetup()
+    {
+        if (!WzDbObject::desc()) WzDbObject::rxInit();
+        if (!WzDbDatabase::desc()) WzDbDatabase::rxInit();
+        if (!WzResBuf::desc()) WzResBuf::rxInit();
+        for (WzDbClass::Id id : {WzDbClass::AcDbEntity, WzDbClass::AcDbBlockReference, WzDbClass::AcDbTable})
+            if (!wzDbClassDesc(id)) wzDbRegisterClass(id);
+        m_pDb = WzDbDatabase::createObject();
+    }
+    WzDbDatabasePtr m_pDb;
+};
+
+TableBenchSetup& tableSetup()
+{
+    static TableBenchSetup s;
+    return s;
+}
+
+WzSmartPtr<WzDbTable> benchTable()
+{
+    WzSmartPtr<WzDbTable> p = WzDbTable::createObject();
+    auto* r = static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(p.get()));
+    r->numRows = kTableBenchRows;
+    r->numColumns = kTableBenchColumns;
+    r->columnWidths.clear();
+    r->rowHeights.clear();
+    for (int c = 0; c < kTableBenchColumns; ++c) r->columnWidths.append(2.5);
+    for (int i = 0; i < kTableBenchRows; ++i) r->rowHeights.append(0.36);
+    r->resizeLegacyCells(kTableBenchRows, kTableBenchColumns);
+    for (int i = 0; i < kTableBenchRows; ++i)
+        for (int c = 0; c < kTableBenchColumns; ++c)
+        {
+            const std::u16string text = u"cell " + std::u16string(1, char16_t(u'A' + c % 26));
+            r->legacyCells[std::uint32_t(i)][std::uint32_t(c)].value.setString(WzString(text.c_str(), int(text.size())));
+        }
+    return p;
+}
+
+constexpr std::int64_t kTableBenchCells = std::int64_t(kTableBenchRows) * kTableBenchColumns;
+
+void BM_TableDwgReadInlineCells(benchmark::State& state)
+{
+    WzDbDatabase* pDb = tableSetup().m_pDb.get();
+    const WzSmartPtr<WzDbTable> pSource = benchTable();
+    WzUInt8Array bytes;
+    {
+        TableBenchStream w(25, pDb);
+        w.openWrite(bytes);
+        pSource->writeDwgFields(&w);
+        w.closeWrite();
+    }
+    const WzSmartPtr<WzDbTable> pTarget = WzDbTable::createObject();
+    for (auto _ : state)
+    {
+        TableBenchStream r(25, pDb);
+        r.openRead(bytes);
+        benchmark::DoNotOptimize(pTarget->readDwgFields(&r));
+    }
+    state.SetItemsProcessed(state.iterations() * kTableBenchCells);
+}
+
+void BM_TableDxfReadInlineCells(benchmark::State& state)
+{
+    WzDbDatabase* pDb = tableSetup().m_pDb.get();
+    const WzSmartPtr<WzDbTable> pSource = benchTable();
+    WzDxfGroupFiler f;
+    f.setDatabase(pDb);
+    f.setFileVersion(23);
+    // Written without a block name (a copy filer allows it), read as a file:
+    // the owner and block name groups are dropped, the table and its block
+    // being in no drawing.
+    f.setKind(WzDbFiler::CopyFiler);
+    pSource->writeDxfFields(&f);
+    for (std::uint32_t i = f.groups().length(); i-- > 0;)
+        if (f.groups()[i]->typeCode() == 330 || f.groups()[i]->typeCode() == 2) f.groups().removeAt(i);
+    f.setKind(WzDbFiler::FileFiler);
+    const WzSmartPtr<WzDbTable> pTarget = WzDbTable::createObject();
+    for (auto _ : state)
+    {
+        f.rewind();
+        benchmark::DoNotOptimize(pTarget->readDxfFields(&f));
+    }
+    state.SetItemsProcessed(state.iterations() * kTableBenchCells);
+}
+} // namespace
+
+BENCHMARK(BM_TableDwgReadInlineCells)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableDxfReadInlineCells)->Unit(benchmark::kMillisecond);

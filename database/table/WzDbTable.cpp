@@ -1,0 +1,234 @@
+// The table entity: its data, the size and style queries, its coordinate
+// system and its extents.
+
+#include "database/table/WzDbTable.h"
+
+#include <cmath>
+
+#include "database/curves/WzDbCurveFiling.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/scene/WzDbTableStyle.h"
+#include "database/table/WzDbTableImpl.h"
+#include "geometry/base/WzGeExtents3d.h"
+#include "runtime/WzError.h"
+
+using namespace wzcurves;
+
+WZ_DB_DEFINE_MEMBERS(WzDbTable, WzDbBlockReference, AcDbTable)
+WZ_DB_DEFINE_CREATOR(AcDbTable, &WzDbTable::pseudoConstructor)
+
+WzDbTable::WzDbTable(WzDbTableImpl* pImpl) noexcept : WzDbBlockReference(pImpl) {}
+WzSmartPtr<WzDbTable> WzDbTable::createObject() { return wzCreateObjectWithImpl<WzDbTable, WzDbTableImpl>(); }
+WzRxObjectPtr WzDbTable::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+WzDbTableImpl::WzDbTableImpl()
+{
+    columnWidths.append(0.0);
+    rowHeights.append(0.0);
+    legacyCells.append(WzArray<WzTableLegacyCell>());
+    legacyCells[0].append(WzTableLegacyCell());
+}
+
+void WzDbTableImpl::resizeLegacyCells(std::int32_t rows, std::int32_t columns)
+{
+    legacyCells.clear();
+    for (std::int32_t r = 0; r < rows; ++r)
+    {
+        WzArray<WzTableLegacyCell> row;
+        for (std::int32_t c = 0; c < columns; ++c) row.append(WzTableLegacyCell());
+        legacyCells.append(row);
+    }
+}
+
+WzGeMatrix3d WzDbTableImpl::tableTransform(std::int32_t flow) const
+{
+    const WzGeVector3d z = WzGeVector3d::kZAxis;
+    WzGeVector3d d = horizontalDirection;
+    d.transformBy(WzGeMatrix3d::worldToPlane(m_normal));
+    WzGeStatus status;
+    d.normalize(WzGeSettings::defaultTolerance, status);
+    if (status != kGeOk) d = WzGeVector3d::kXAxis;
+    WzGeVector3d p = flow == 1 ? z.crossProduct(d) : d.crossProduct(z);
+    p.normalize(WzGeSettings::defaultTolerance, status);
+    const WzGeVector3d r = d.crossProduct(p);
+    // r is +z for flow 1 and -z for flow 0: either way the turn about z
+    // that takes X to d.
+    const double angle = flow == 1 ? WzGeVector3d::kXAxis.angleTo(d, r) : d.angleTo(WzGeVector3d::kXAxis, r);
+    return WzGeMatrix3d::translation(m_position - WzGePoint3d::kOrigin) * WzGeMatrix3d::planeToWorld(m_normal) *
+           WzGeMatrix3d::rotation(angle, z);
+}
+
+namespace
+{
+WzDbTableImpl* tableRead(const WzDbTable* p) { return readable<WzDbTableImpl>(p); }
+
+// The table's style opened for read; null when it does not open as one.
+WzSmartPtr<WzDbTableStyle> openTableStyleOf(const WzDbTableImpl* p)
+{
+    if (p->tableStyleId.isNull()) return WzSmartPtr<WzDbTableStyle>();
+    WzDbObjectPtr pObject;
+    if (p->tableStyleId.openObject(pObject, WzDb::kForRead, false) != eOk) return WzSmartPtr<WzDbTableStyle>();
+    return WzSmartPtr<WzDbTableStyle>(dynamic_cast<WzDbTableStyle*>(pObject.get()));
+}
+
+double tableSumOf(const WzArray<double>& values)
+{
+    double sum = 0.0;
+    for (double v : values) sum += v;
+    return sum;
+}
+} // namespace
+
+WzDbObjectId WzDbTable::tableStyle() const { return tableRead(this)->tableStyleId; }
+WzGeVector3d WzDbTable::horizontalDirection() const { return tableRead(this)->horizontalDirection; }
+
+WzResult WzDbTable::setHorizontalDirection(const WzGeVector3d& direction)
+{
+    WzGeVector3d unit = direction;
+    WzGeStatus status;
+    unit.normalize(WzGeSettings::defaultTolerance, status);
+    if (status != kGeOk || !isFinite(unit)) return eInvalidInput;
+    writable<WzDbTableImpl>(this)->horizontalDirection = unit;
+    return eOk;
+}
+
+std::int32_t WzDbTable::numRows() const { return tableRead(this)->numRows; }
+std::int32_t WzDbTable::numColumns() const { return tableRead(this)->numColumns; }
+double WzDbTable::width() const { return tableSumOf(tableRead(this)->columnWidths); }
+double WzDbTable::height() const { return tableSumOf(tableRead(this)->rowHeights); }
+
+double WzDbTable::columnWidth(std::uint32_t column) const
+{
+    const WzDbTableImpl* p = tableRead(this);
+    if (column >= p->columnWidths.length()) throw WzError(eInvalidIndex);
+    return p->columnWidths[column];
+}
+
+double WzDbTable::rowHeight(std::uint32_t row) const
+{
+    const WzDbTableImpl* p = tableRead(this);
+    if (row >= p->rowHeights.length()) throw WzError(eInvalidIndex);
+    return p->rowHeights[row];
+}
+
+std::int32_t WzDbTable::flowDirection() const
+{
+    const WzDbTableImpl* p = tableRead(this);
+    if (const WzTableOverride* o = wzFindTableOverride(p->tableOverrides, 3)) return o->value.i16;
+    if (const auto pStyle = openTableStyleOf(p)) return pStyle->flowDirection();
+    return 0;
+}
+
+bool WzDbTable::isTitleSuppressed() const
+{
+    const WzDbTableImpl* p = tableRead(this);
+    if (const WzTableOverride* o = wzFindTableOverride(p->tableOverrides, 1)) return o->value.b;
+    const auto pStyle = openTableStyleOf(p);
+    return pStyle && pStyle->isTitleSuppressed();
+}
+
+bool WzDbTable::isHeaderSuppressed() const
+{
+    const WzDbTableImpl* p = tableRead(this);
+    if (const WzTableOverride* o = wzFindTableOverride(p->tableOverrides, 2)) return o->value.b;
+    const auto pStyle = openTableStyleOf(p);
+    return pStyle && pStyle->isHeaderSuppressed();
+}
+
+double WzDbTable::horzCellMargin() const
+{
+    const WzDbTableImpl* p = tableRead(this);
+    if (const WzTableOverride* o = wzFindTableOverride(p->tableOverrides, 4)) return o->value.d;
+    const auto pStyle = openTableStyleOf(p);
+    return pStyle ? pStyle->horizontalMargin() : 0.06;
+}
+
+double WzDbTable::vertCellMargin() const
+{
+    const WzDbTableImpl* p = tableRead(this);
+    if (const WzTableOverride* o = wzFindTableOverride(p->tableOverrides, 5)) return o->value.d;
+    const auto pStyle = openTableStyleOf(p);
+    return pStyle ? pStyle->verticalMargin() : 0.06;
+}
+
+WzGeMatrix3d WzDbTable::tableTransform() const { return tableRead(this)->tableTransform(flowDirection()); }
+
+WzResult WzDbTable::subGetGeomExtents(WzGeExtents3d& extents) const
+{
+    const WzDbTableImpl* p = tableRead(this);
+    const double w = tableSumOf(p->columnWidths);
+    const double h = tableSumOf(p->rowHeights);
+    // A table whose sizes are not held inline (the newer layouts keep them in
+    // the content) is measured by its block.
+    if (p->numRows <= 0 || p->numColumns <= 0 || !(w > 0.0) || !(h > 0.0) || !std::isfinite(w) ||
+        !std::isfinite(h))
+        return WzDbBlockReference::subGetGeomExtents(extents);
+    const std::int32_t flow = flowDirection();
+    const WzGeVector3d n = p->m_normal;
+    WzGeVector3d d = p->horizontalDirection;
+    WzGeVector3d v = flow == 1 ? n.crossProduct(d) : d.crossProduct(n);
+    WzGeStatus status;
+    d.normalize(WzGeSettings::defaultTolerance, status);
+    v.normalize(WzGeSettings::defaultTolerance, status);
+    const WzGePoint3d& origin = p->m_position;
+    extents.addPoint(origin);
+    extents.addPoint(origin + d * w);
+    extents.addPoint(origin + d * w + v * h);
+    extents.addPoint(origin + v * h);
+    return eOk;
+}
+
+namespace
+{
+// A stored size times the scale; a text height that would come out as 0 is
+// left as it is.
+void scaleTableOverride(WzArray<WzTableOverride>& list, std::int32_t key, double factor, bool keepZero)
+{
+    for (std::uint32_t i = 0; i < list.length(); ++i)
+    {
+        if (list[i].key != key || list[i].value.kind != WzTableOverrideValue::kDouble) continue;
+        const double scaled = list[i].value.d * factor;
+        if (keepZero && !(std::fabs(scaled) > 1e-10)) return;
+        list[i].value.d = scaled;
+        return;
+    }
+}
+} // namespace
+
+WzResult WzDbTable::subTransformBy(const WzGeMatrix3d& xform)
+{
+    if (!xform.isUniScaledOrtho()) return eCannotTransformByNonUniformScaling;
+    WzGeVector3d x = tableRead(this)->horizontalDirection;
+    x.transformBy(xform);
+    const double a = x.length();
+    if (!std::isfinite(a) || !(a > 1e-10)) return eInvalidInput;
+    const WzResult result = WzDbBlockReference::subTransformBy(xform);
+    if (result != eOk) return result;
+    WzDbTableImpl* p = writable<WzDbTableImpl>(this);
+    p->horizontalDirection = x / a;
+    if (!(std::fabs(1.0 - a) > 1e-10)) return eOk;
+    for (std::uint32_t i = 0; i < p->columnWidths.length(); ++i) p->columnWidths[i] *= a;
+    for (std::uint32_t i = 0; i < p->rowHeights.length(); ++i) p->rowHeights[i] *= a;
+    for (std::int32_t key : {4, 5}) scaleTableOverride(p->tableOverrides, key, a, false);
+    for (std::int32_t key : {21, 22, 23}) scaleTableOverride(p->tableOverrides, key, a, true);
+    for (std::uint32_t r = 0; r < p->legacyCells.length(); ++r)
+        for (std::uint32_t c = 0; c < p->legacyCells[r].length(); ++c)
+        {
+            WzTableLegacyCell& cell = p->legacyCells[r][c];
+            if (cell.cellType == 2)
+                cell.blockScale *= a;
+            else
+                scaleTableOverride(cell.overrides, 135, a, true);
+        }
+    if (p->breakOptions & 0x1)
+    {
+        p->breakSpacing *= a;
+        for (std::uint32_t i = 0; i < p->breakHeights.length(); ++i)
+        {
+            p->breakHeights[i].height *= a;
+            p->breakHeights[i].offset.transformBy(xform);
+        }
+    }
+    return eOk;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The table entity (ACAD_TABLE): a block reference whose "*T" block holds the
+// drawn grid of cells. A table read from a file draws its stored block; the
+// older file layouts keep the cells inline in the entity, and those records
+// are read, kept and written back.
+
+#include <cstdint>
+
+#include "database/blockref/WzDbBlockReference.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/base/WzGeVector3d.h"
+
+class WzDbTableImpl;
+
+class WzDbTable : public WzDbBlockReference
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbTable)
+
+    static WzSmartPtr<WzDbTable> createObject();
+    static WzRxObjectPtr pseudoConstructor();
+
+    // --- style and size -------------------------------------------------------------------
+    WzDbObjectId tableStyle() const;
+    WzGeVector3d horizontalDirection() const;
+    // Stored normalised; a vector too short to normalise answers 5 (eInvalidInput)
+    // and changes nothing.
+    WzResult setHorizontalDirection(const WzGeVector3d& direction);
+    std::int32_t numRows() const;
+    std::int32_t numColumns() const;
+    // The older layouts' widths and heights: the sums, and one by index
+    // (eInvalidIndex past the arrays).
+    double width() const;
+    double height() const;
+    double columnWidth(std::uint32_t column) const;
+    double rowHeight(std::uint32_t row) const;
+    // From the table's override, else its table style, else downward (0).
+    std::int32_t flowDirection() const;
+    bool isTitleSuppressed() const;
+    bool isHeaderSuppressed() const;
+    double horzCellMargin() const;
+    double vertCellMargin() const;
+
+    // --- drawing --------------------------------------------------------------------------
+    // The extents of the grid from the position along the direction (widths)
+    // and across it (heights, by the flow direction); a table without sizes
+    // answers the extents of its block as a block reference does.
+    WzResult subGetGeomExtents(WzGeExtents3d& extents) const override;
+    // Table coordinates to world: origin at the position, X along the
+    // direction, Z along the normal.
+    WzGeMatrix3d tableTransform() const;
+
+    // 137 for a matrix that is not uniformly scaled and orthogonal. The
+    // placement goes as a block reference's does (the stored block follows
+    // it); the direction turns with the matrix and the stored sizes (widths,
+    // heights, margins, text heights, block scales, break data) take its
+    // scale, so that the grid and its extents stay those of the block.
+    WzResult subTransformBy(const WzGeMatrix3d& xform) override;
+
+    // --- filing ---------------------------------------------------------------------------
+    WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
+    void writeDwgFields(WzDbDwgFiler* pFiler) const override;
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+
+protected:
+    explicit WzDbTable(WzDbTableImpl* pImpl) noexcept;
+};
+
+using WzDbTablePtr = WzSmartPtr<WzDbTable>;

@@ -1,0 +1,60 @@
+#pragma once
+// The data of the table entity after the block reference's: style, direction
+// and sizes, the older layouts' inline cells with the table-level overrides,
+// the break data and the fields the newer DWG layout keeps for round trip.
+
+#include <cstdint>
+
+#include "database/blockref/WzDbBlockReferenceImpl.h"
+#include "database/table/WzTableLegacyCell.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/base/WzGePoint3d.h"
+
+class WzDbTableImpl : public WzDbBlockReferenceImpl
+{
+public:
+    WzDbTableImpl();
+
+    // Table coordinates to world for the flow direction (0 rows downward,
+    // 1 upward; both give the same matrix for a direction in the plane).
+    WzGeMatrix3d tableTransform(std::int32_t flow) const;
+    void setTableOverride(std::int32_t key, const WzTableOverrideValue& v) { wzSetTableOverride(tableOverrides, key, v); }
+    // Sizes the inline cells to rows x columns of default cells.
+    void resizeLegacyCells(std::int32_t rows, std::int32_t columns);
+
+    WzDbObjectId tableStyleId;
+    WzGeVector3d horizontalDirection{1.0, 0.0, 0.0};
+    std::int32_t tableValueFlags = 0;
+    std::int32_t numColumns = 0;
+    std::int32_t numRows = 0;
+    WzArray<double> columnWidths;
+    WzArray<double> rowHeights;
+    std::int32_t tableOverrideFlags = 0;
+    std::int32_t borderColorOverrideFlags = 0;
+    std::int32_t borderLineweightOverrideFlags = 0;
+    std::int32_t borderVisibilityOverrideFlags = 0;
+    WzArray<WzTableOverride> tableOverrides;
+    WzArray<WzArray<WzTableLegacyCell>> legacyCells;
+    WzDbObjectId contentObjectId;
+    WzDbObjectId tableGeometryId;
+    std::int32_t breakOptions = 0;
+    std::int32_t breakFlowDirection = 1;
+    WzArray<WzTableBreakHeight> breakHeights;
+    double breakSpacing = 0.99;
+    WzArray<WzTableBreakRowRange> breakRowRanges;
+    WzDbObjectIdArray fragmentTableIds;
+    std::int32_t breakReserved1 = 0;
+    std::int32_t breakReserved2 = 0;
+    std::uint8_t reservedByte = 0;
+    WzDbObjectId reservedId;
+    std::int32_t reservedInt = 0;
+    bool reservedFlag = true;
+    std::int32_t reservedInt2 = 0;
+    std::int16_t reservedShort = 38;
+    std::int32_t hasBreakData = 0;
+    std::int32_t subSelection[4] = {-1, -1, -1, -1};
+    WzGePoint3d lastHitPoint;
+    // 0x1 a sub-selection is set; 0x2 a new table whose style is not applied
+    // yet; 0x4 the block came along in the last clone.
+    std::uint8_t stateFlags = 0x2;
+};

@@ -1,0 +1,208 @@
+// The tables of the test drawings: each loads as a table entity, the older
+// layouts' cells and overrides read from DWG equal those of the DXF twin,
+// the values of 2000/TS1 are those its listing gives, and every table draws
+// the primitives of an INSERT of its stored block.
+
+#include "../dwgload/DwgLoadFixture.h"
+#include "../blockref/BlockRefFixture.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "database/symboltables/WzDbSymbolTableRecord.h"
+#include "database/table/WzDbTable.h"
+#include "database/table/WzDbTableImpl.h"
+#include "geometry/base/WzGeExtents3d.h"
+
+namespace table_drawings_test
+{
+const WzDbTableImpl* rec(const WzDbTable* p) { return static_cast<const WzDbTableImpl*>(WzDbObjectImpl::getImpl(p)); }
+
+WzSmartPtr<WzDbTable> tableAt(WzDbDatabase* pDb, std::uint64_t handle)
+{
+    WzDbObjectPtr pObject;
+    const WzDbObjectId id = pDb->getObjectId(false, WzDbHandle(handle));
+    if (id.isNull() || id.openObject(pObject, WzDb::kForRead, false) != eOk) return WzSmartPtr<WzDbTable>();
+    return WzSmartPtr<WzDbTable>(dynamic_cast<WzDbTable*>(pObject.get()));
+}
+
+// What a draw of the drawable gives, nested drawables drawn into the same log.
+struct DrawnCounts
+{
+    int lines = 0, texts = 0, other = 0;
+    std::vector<WzGePoint3d> points;
+};
+
+DrawnCounts drawnBy(WzGiDrawable* pDrawable, WzDbDatabase* pDb)
+{
+    blockref_test::LogWorldDraw wd;
+    wd.ctx.pDb = pDb;
+    wd.geometry_.pRecurseInto = &wd;
+    pDrawable->worldDraw(&wd);
+    DrawnCounts out;
+    for (const auto& prim : wd.geometry_.prims)
+    {
+        if (prim.kind == "polyline" && prim.points.size() == 2)
+            ++out.lines;
+        else if (prim.kind == "text")
+            ++out.texts;
+        else
+            ++out.other;
+        out.points.insert(out.points.end(), prim.points.begin(), prim.points.end());
+    }
+    return out;
+}
+
+// An INSERT of the table's block at the table's placement.
+DrawnCounts drawnAsInsert(const WzDbTable* pTable, WzDbDatabase* pDb)
+{
+    const WzDbBlockReferencePtr pInsert = WzDbBlockReference::createObject();
+    pInsert->setBlockTableRecord(pTable->blockTableRecord());
+    pInsert->setNormal(pTable->normal());
+    pInsert->setPosition(pTable->position());
+    pInsert->setScaleFactors(pTable->scaleFactors());
+    pInsert->setRotation(pTable->rotation());
+    return drawnBy(pInsert.get(), pDb);
+}
+
+// The DXF of version code 25 and older files the cell override word in 16
+// bits (group 177): the bits above 0x3FFFF stay in DWG only.
+void expectSameCells(const WzDbTableImpl& a, const WzDbTableImpl& b, bool wideOverrideWord)
+{
+    const std::int32_t overrideMask = wideOverrideWord ? -1 : 0x3FFFF;
+    EXPECT_EQ(a.numRows, b.numRows);
+    EXPECT_EQ(a.numColumns, b.numColumns);
+    EXPECT_EQ(a.tableOverrideFlags, b.tableOverrideFlags);
+    EXPECT_EQ(a.borderColorOverrideFlags, b.borderColorOverrideFlags);
+    EXPECT_EQ(a.borderLineweightOverrideFlags, b.borderLineweightOverrideFlags);
+    EXPECT_EQ(a.borderVisibilityOverrideFlags, b.borderVisibilityOverrideFlags);
+    ASSERT_EQ(a.tableOverrides.length(), b.tableOverrides.length());
+    for (const WzTableOverride& o : a.tableOverrides)
+    {
+        const WzTableOverride* twin = wzFindTableOverride(b.tableOverrides, o.key);
+        ASSERT_NE(twin, nullptr) << o.key;
+        EXPECT_EQ(twin->value.kind, o.value.kind) << o.key;
+    }
+    ASSERT_EQ(a.rowHeights.length(), b.rowHeights.length());
+    for (std::uint32_t i = 0; i < a.rowHeights.length(); ++i) EXPECT_NEAR(a.rowHeights[i], b.rowHeights[i], 1e-9);
+    ASSERT_EQ(a.columnWidths.length(), b.columnWidths.length());
+    for (std::uint32_t i = 0; i < a.columnWidths.length(); ++i)
+        EXPECT_NEAR(a.columnWidths[i], b.columnWidths[i], 1e-9);
+    ASSERT_EQ(a.legacyCells.length(), b.legacyCells.length());
+    for (std::uint32_t r = 0; r < a.legacyCells.length(); ++r)
+    {
+        ASSERT_EQ(a.legacyCells[r].length(), b.legacyCells[r].length());
+        for (std::uint32_t c = 0; c < a.legacyCells[r].length(); ++c)
+        {
+            SCOPED_TRACE(std::to_string(r) + "," + std::to_string(c));
+            const WzTableLegacyCell& x = a.legacyCells[r][c];
+            const WzTableLegacyCell& y = b.legacyCells[r][c];
+            EXPECT_EQ(x.cellType, y.cellType);
+            EXPECT_EQ(x.edgeFlags, y.edgeFlags);
+            EXPECT_EQ(x.isMerged, y.isMerged);
+            EXPECT_EQ(x.mergedWidth, y.mergedWidth);
+            EXPECT_EQ(x.mergedHeight, y.mergedHeight);
+            EXPECT_EQ(x.overrideFlags & overrideMask, y.overrideFlags & overrideMask);
+            EXPECT_EQ(x.overrides.length(), y.overrides.length());
+            EXPECT_EQ(wztest::narrow(x.valueText()), wztest::narrow(y.valueText()));
+        }
+    }
+}
+
+class TableDrawingsTest : public DwgLoadFixture
+{
+};
+
+// 2000/TS1: handle 236 in DWG and DXF, against the values its listing gives.
+TEST_F(TableDrawingsTest, Ts1HoldsWhatItsListingGives)
+{
+    const std::string base = testdata() + "/drawings/2000/TS1";
+    const WzDbDatabasePtr pDwg = sharedRead(base + ".dwg");
+    const WzDbDatabasePtr pDxf = sharedRead(base + ".dxf");
+    const WzSmartPtr<WzDbTable> pTable = tableAt(pDwg.get(), 0x236);
+    const WzSmartPtr<WzDbTable> pTwin = tableAt(pDxf.get(), 0x236);
+    ASSERT_TRUE(pTable);
+    ASSERT_TRUE(pTwin);
+    for (const WzDbTable* p : {pTable.get(), pTwin.get()})
+    {
+        EXPECT_EQ(p->numRows(), 3);
+        EXPECT_EQ(p->numColumns(), 5);
+        EXPECT_NEAR(p->width(), 12.5, 1e-9);
+        EXPECT_NEAR(p->height(), 1.17333, 1e-5);
+        EXPECT_NEAR(p->rowHeight(0), 0.45333, 1e-5);
+        EXPECT_NEAR(p->rowHeight(1), 0.36, 1e-9);
+        EXPECT_NEAR(p->rowHeight(2), 0.36, 1e-9);
+        EXPECT_TRUE(p->horizontalDirection().isEqualTo(WzGeVector3d(1.0, 0.0, 0.0)));
+        EXPECT_NEAR(p->position().x, 24.0239, 1e-4);
+        EXPECT_NEAR(p->position().y, -4.93614, 1e-5);
+        EXPECT_EQ(p->position().z, 0.0);
+        EXPECT_NEAR(p->horzCellMargin(), 0.06, 1e-12);
+        EXPECT_NEAR(p->vertCellMargin(), 0.06, 1e-12);
+        EXPECT_EQ(p->flowDirection(), 0);
+        EXPECT_EQ(rec(p)->breakFlowDirection, 1);
+        EXPECT_EQ(rec(p)->breakSpacing, 0.99);
+        const WzDbObjectPtr pStyle = p->tableStyle().open(WzDb::kForRead);
+        ASSERT_TRUE(pStyle);
+        EXPECT_EQ(wztest::narrow(pStyle->dynamicClass()->className()), "AcDbTableStyle");
+        EXPECT_EQ(wztest::narrow(rec(p)->legacyCells[0][0].valueText()), "some text");
+        EXPECT_EQ(rec(p)->legacyCells[0][0].mergedWidth, 5);
+        EXPECT_EQ(wztest::narrow(rec(p)->legacyCells[1][0].valueText()), "some texst");
+        // The table enters the drawing's extents with its grid.
+        WzGeExtents3d e;
+        ASSERT_EQ(p->getGeomExtents(e), eOk);
+        EXPECT_NEAR(e.maxPoint().x - e.minPoint().x, 12.5, 1e-9);
+        EXPECT_NEAR(e.maxPoint().y, p->position().y, 1e-9);
+    }
+    expectSameCells(*rec(pTable.get()), *rec(pTwin.get()), false);
+    EXPECT_EQ(rec(pTable.get())->tableValueFlags, rec(pTwin.get())->tableValueFlags);
+    EXPECT_EQ(pTable->tableStyle().handleRef(), pTwin->tableStyle().handleRef());
+    const DrawnCounts drawn = drawnBy(pTable.get(), pDwg.get());
+    EXPECT_EQ(drawn.lines, 11);
+    EXPECT_EQ(drawn.texts, 2);
+    const DrawnCounts asInsert = drawnAsInsert(pTable.get(), pDwg.get());
+    EXPECT_EQ(asInsert.lines, drawn.lines);
+    EXPECT_EQ(asInsert.texts, drawn.texts);
+    ASSERT_EQ(asInsert.points.size(), drawn.points.size());
+    for (std::size_t i = 0; i < drawn.points.size(); ++i) EXPECT_TRUE(drawn.points[i].isEqualTo(asInsert.points[i]));
+}
+
+// Table 4F2 of the examples: every release loads it as a table that draws
+// its stored block; the older layouts equal their DXF twin's cells.
+TEST_F(TableDrawingsTest, ExampleTablesMatchTheirTwinsAndDrawTheirBlock)
+{
+    for (const char* year : {"2000", "2004", "2007", "2010", "2013", "2018"})
+    {
+        SCOPED_TRACE(year);
+        const std::string base = testdata() + "/drawings/example_" + year;
+        const WzDbDatabasePtr pDwg = sharedRead(base + ".dwg");
+        const WzDbDatabasePtr pDxf = sharedRead(base + ".dxf");
+        const WzSmartPtr<WzDbTable> pTable = tableAt(pDwg.get(), 0x4F2);
+        const WzSmartPtr<WzDbTable> pTwin = tableAt(pDxf.get(), 0x4F2);
+        ASSERT_TRUE(pTable);
+        ASSERT_TRUE(pTwin);
+        EXPECT_EQ(pTable->blockTableRecord().handleRef(), pTwin->blockTableRecord().handleRef());
+        EXPECT_TRUE(pTable->position().isEqualTo(pTwin->position(), WzGeTolerance(1e-9, 1e-9)));
+        EXPECT_EQ(pTwin->numRows(), 20);
+        EXPECT_EQ(pTwin->numColumns(), 9);
+        const bool older = std::string(year) < "2010";
+        if (older) expectSameCells(*rec(pTable.get()), *rec(pTwin.get()), std::string(year) == "2007");
+        const DrawnCounts drawn = drawnBy(pTable.get(), pDwg.get());
+        EXPECT_EQ(drawn.lines, 32);
+        EXPECT_EQ(drawn.texts, 7);
+        const DrawnCounts twinDrawn = drawnBy(pTwin.get(), pDxf.get());
+        EXPECT_EQ(twinDrawn.lines, drawn.lines);
+        EXPECT_EQ(twinDrawn.texts, drawn.texts);
+        WzGeExtents3d e, twinExtents;
+        ASSERT_EQ(pTable->getGeomExtents(e), eOk);
+        ASSERT_EQ(pTwin->getGeomExtents(twinExtents), eOk);
+        // The grid of the DXF twin lies within the block's extents of the DWG.
+        EXPECT_NEAR(twinExtents.maxPoint().x - twinExtents.minPoint().x, 9 * 63.5, 1e-6);
+    }
+    // The 2000 binary DXF holds the same table.
+    const WzDbDatabasePtr pBinary = sharedRead(testdata() + "/drawings/example_2000.dxfb");
+    const WzDbDatabasePtr pAscii = sharedRead(testdata() + "/drawings/example_2000.dxf");
+    const WzSmartPtr<WzDbTable> pFromBinary = tableAt(pBinary.get(), 0x4F2);
+    ASSERT_TRUE(pFromBinary);
+    expectSameCells(*rec(pFromBinary.get()), *rec(tableAt(pAscii.get(), 0x4F2).get()), true);
+}
+} // namespace table_drawings_test
