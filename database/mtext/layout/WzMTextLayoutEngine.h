@@ -32,6 +32,9 @@ struct TextFragment
     WzGePoint3d underlineStart, underlineEnd, overlineStart, overlineEnd, strikeStart, strikeEnd;
     WzGePoint3d barStart, barEnd;  // a fraction's bar, with the part that has text
     bool lineBreak = false, isTab = false, paragraphBreak = false, columnBreak = false, isField = false;
+    // The grey box behind field text, once computed.
+    bool hasFieldBox = false;
+    WzGePoint3d fieldBox[4];
 };
 
 // What the layout reads of a text and what it writes back.
