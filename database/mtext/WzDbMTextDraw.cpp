@@ -213,8 +213,7 @@ bool WzDbMTextImpl::isVerticalFlow(const WzGiTextStyle& style) const
 }
 
 void WzDbMTextImpl::layoutRendererData(WzDbDatabase* pDb, const WzGiTextStyle& base, WzMTextRendererData& r,
-                                       const WzMTextColumnsData* pColumns,
-                                       std::vector<wzmtext::TextFragment>& out) const
+                                       WzMTextColumnsData* pColumns, std::vector<wzmtext::TextFragment>& out) const
 {
     wzmtext::LayoutData data;
     data.location = r.m_location;
@@ -227,8 +226,24 @@ void WzDbMTextImpl::layoutRendererData(WzDbDatabase* pDb, const WzGiTextStyle& b
     data.attachment = r.m_attachment;
     data.hasFieldText = r.m_hasFieldText;
     data.breakLongWords = r.m_breakLongWords;
-    (void)pColumns;
-    wzmtext::layoutMText(data, r.m_contents, base, pDb, out);
+    if (pColumns && pColumns->m_columnType != 0)
+    {
+        wzmtext::ColumnSettings columns;
+        columns.type = pColumns->m_columnType;
+        columns.count = pColumns->m_columnCount;
+        columns.width = pColumns->m_columnWidth;
+        columns.gutter = pColumns->m_columnGutter;
+        columns.autoHeight = pColumns->m_columnAutoHeight;
+        columns.heights = pColumns->m_columnHeights;
+        columns.definedHeight = r.m_definedHeight;
+        wzmtext::layoutMTextColumns(data, columns, r.m_contents, base, pDb, out);
+        pColumns->m_columnWidthsUsed = std::move(columns.widthsUsed);
+        pColumns->m_columnHeightsUsed = std::move(columns.heightsUsed);
+        pColumns->m_lastColumnHeight = columns.lastColumnHeight;
+        r.m_width = data.width;
+    }
+    else
+        wzmtext::layoutMText(data, r.m_contents, base, pDb, out);
     r.m_actualWidth = data.actualWidth;
     r.m_actualHeight = data.actualHeight;
     r.m_firstLineAscent = data.firstLineAscent;
@@ -722,8 +737,8 @@ void WzDbMText::subViewportDraw(WzGiViewportDraw* pVd)
         copy.m_axesFollowView = true;
         copy.m_axesViewValue = pDb && pDb->impl()->m_TILEMODE ? 1 : 0;
     }
-    WzMTextColumnsData columns;
-    const WzMTextColumnsData* pColumns = p;
+    WzMTextColumnsData columns = *p;
+    WzMTextColumnsData* pColumns = &columns;
     if (c)
     {
         columns.m_columnType = c->m_columnType;
@@ -737,7 +752,8 @@ void WzDbMText::subViewportDraw(WzGiViewportDraw* pVd)
             copy.m_width = c->m_columnWidth;
             if (c->m_columnType == 2 && !c->m_columnAutoHeight) columns.m_columnHeights = c->m_columnHeights;
         }
-        pColumns = &columns;
+        else
+            columns = WzMTextColumnsData();
     }
     std::vector<wzmtext::TextFragment> fragments;
     p->layoutRendererData(pDb, style, copy, pColumns, fragments);

@@ -171,7 +171,7 @@ bool WzDbMTextImpl::layoutForScale(const WzDbMText* pText, const WzDbMTextObject
     style.setVertical(vertical);
     // Columns: the scale's own settings when it has any, else the text's.
     WzMTextColumnsData columns;
-    const WzMTextColumnsData* pColumns = nullptr;
+    WzMTextColumnsData* pColumns = nullptr;
     if (!vertical && c->m_columnType != 0)
     {
         columns.m_columnType = c->m_columnType;
@@ -185,7 +185,11 @@ bool WzDbMTextImpl::layoutForScale(const WzDbMText* pText, const WzDbMTextObject
         pColumns = &columns;
     }
     else if (!vertical && m_columnType != 0)
-        pColumns = this;
+    {
+        // The text's own settings, but the used sizes stay the kept layout's.
+        columns = *this;
+        pColumns = &columns;
+    }
     std::vector<wzmtext::TextFragment> discarded;
     layoutRendererData(pDb, style, copy, pColumns, discarded);
     copy.m_verticalLayout = vertical;

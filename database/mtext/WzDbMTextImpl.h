@@ -160,9 +160,9 @@ public:
                         WzMTextRendererData& copy) const;
     // Lays the renderer data r out into `out` (appended) in the base style
     // and writes the measures back into r; pColumns: the column settings
-    // (none or type 0: no columns).
+    // (none or type 0: no columns), which receive the columns' used sizes.
     void layoutRendererData(WzDbDatabase* pDb, const WzGiTextStyle& base, WzMTextRendererData& r,
-                            const WzMTextColumnsData* pColumns, std::vector<wzmtext::TextFragment>& out) const;
+                            WzMTextColumnsData* pColumns, std::vector<wzmtext::TextFragment>& out) const;
     // The layout flow: true for vertical text (flow 0, 3, 4; 5 and above by
     // the style's vertical flag).
     bool isVerticalFlow(const WzGiTextStyle& style) const;
