@@ -454,8 +454,9 @@ void WzAlignedDimRecomputor::buildDimBlock(WzDimEntityList& entities, WzDbDimSty
         if (textAttachment >= 1 && textAttachment <= 9) t1->setAttachment(textAttachment);
     }
 
-    // 22. Definition points.
-    addDefinitionPoint(engine.xLine1Point, entities);
-    addDefinitionPoint(engine.xLine2Point, entities);
+    // 22. Definition points; the origins keep their elevation in the plane.
+    const WzGeMatrix3d toPlane = wzDimWorldToPlane(normal);
+    addDefinitionPoint(inPlane(xLine1Point, toPlane), entities);
+    addDefinitionPoint(inPlane(xLine2Point, toPlane), entities);
     addDefinitionPoint(engine.dimLineEnd, entities);
 }
