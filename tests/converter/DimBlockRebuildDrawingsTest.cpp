@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,114 @@ TEST_F(DimBlockRebuildDrawingsTest, LinearDimensionsRebuildToTheirStoredBlocks)
         // The dimension line's gap and the text's offset follow the text's
         // size in the stand-in font: those blocks are listed.
         RecordProperty(c.drawing, t.differing.empty() ? "all blocks as stored" : "font differences " + t.differing);
+    }
+}
+} // namespace dim_block_rebuild_drawings_test
+
+namespace dim_block_rebuild_drawings_test
+{
+// A DXF copy whose dimensions name no block: group 2 dropped from every
+// DIMENSION of the entities section.
+void copyWithoutDimensionBlocks(const std::string& from, const std::string& to)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const auto trimmed = [](std::string s) {
+        while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.pop_back();
+        std::size_t b = 0;
+        while (b < s.size() && s[b] == ' ') ++b;
+        return s.substr(b);
+    };
+    std::ofstream out(to, std::ios::binary);
+    bool entities = false, dimension = false;
+    for (std::size_t i = 0; i + 1 < lines.size(); i += 2)
+    {
+        const std::string code = trimmed(lines[i]), value = trimmed(lines[i + 1]);
+        if (code == "2" && (value == "ENTITIES" || value == "BLOCKS" || value == "OBJECTS")) entities = value == "ENTITIES";
+        if (code == "0") dimension = entities && value == "DIMENSION";
+        if (dimension && code == "2") continue;
+        out << lines[i] << '\n' << lines[i + 1] << '\n';
+    }
+    if (lines.size() % 2) out << lines.back() << '\n';
+}
+
+// Ink: pixels that differ from the corner's colour.
+std::vector<bool> inkOf(const DecodedImage& image)
+{
+    std::vector<bool> ink(std::size_t(image.width) * image.height, false);
+    const std::uint32_t background = image.at(0, 0);
+    for (std::uint32_t y = 0; y < image.height; ++y)
+        for (std::uint32_t x = 0; x < image.width; ++x)
+            ink[std::size_t(y) * image.width + x] = image.at(int(x), int(y)) != background;
+    return ink;
+}
+
+// The share of a's ink that b inks within two pixels.
+double covered(const std::vector<bool>& a, const std::vector<bool>& b, int width, int height)
+{
+    std::size_t total = 0, hit = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            if (!a[std::size_t(y) * width + x]) continue;
+            ++total;
+            bool found = false;
+            for (int dy = -2; dy <= 2 && !found; ++dy)
+                for (int dx = -2; dx <= 2 && !found; ++dx)
+                {
+                    const int xx = x + dx, yy = y + dy;
+                    found = xx >= 0 && yy >= 0 && xx < width && yy < height && b[std::size_t(yy) * width + xx];
+                }
+            hit += found;
+        }
+    return total ? double(hit) / double(total) : 1.0;
+}
+
+std::string convertedImage(const std::string& drawing, const std::string& out)
+{
+    IConverterPtr c = createConverter();
+    c->put_Width(800);
+    c->put_Height(600);
+    c->put_ImageFormat(3);
+    if (c->put_InputFile(u16(drawing)) != ConvResult::kOk) return std::string();
+    const ConvResult r = c->Convert(u16(out), nullptr);
+    return (r == ConvResult::kOk || r == ConvResult::kPartial) ? out + ".png" : std::string();
+}
+
+TEST(DimBlockRebuildImageTest, DxfWithoutDimensionBlocksDrawsLikeTheOriginal)
+{
+    for (const char* drawing : {"drawings/2013/gh109_1.dxf", "drawings/2000/entities-2d.dxf"})
+    {
+        SCOPED_TRACE(drawing);
+        ScratchFolder scratch;
+        const std::string copy = scratch.file("copy.dxf");
+        copyWithoutDimensionBlocks(testdata(drawing), copy);
+        {
+            // The copy's linear dimensions come without blocks.
+            IConverterPtr c = createConverter();
+            ASSERT_EQ(c->put_InputFile(u16(copy)), ConvResult::kOk);
+            WzSmartPtr<WzDbDatabase> pDb = static_cast<CConverter&>(*c).readOrRecover(u16(copy));
+            ASSERT_TRUE(pDb);
+            const std::vector<WzDbObjectPtr> dimensions = linearDimensions(pDb.get());
+            ASSERT_FALSE(dimensions.empty());
+            for (const WzDbObjectPtr& p : dimensions)
+                EXPECT_TRUE(static_cast<const WzDbDimension*>(p.get())->dimBlockId().isNull());
+        }
+        const std::string original = convertedImage(testdata(drawing), scratch.file("original"));
+        const std::string rebuilt = convertedImage(copy, scratch.file("rebuilt"));
+        ASSERT_FALSE(original.empty());
+        ASSERT_FALSE(rebuilt.empty());
+        const DecodedImage a = decodeImage(original), b = decodeImage(rebuilt);
+        ASSERT_TRUE(a.ok() && b.ok());
+        ASSERT_EQ(a.width, b.width);
+        const std::vector<bool> inkA = inkOf(a), inkB = inkOf(b);
+        const double recall = covered(inkA, inkB, int(a.width), int(a.height));
+        const double precision = covered(inkB, inkA, int(a.width), int(a.height));
+        const double f1 = recall + precision > 0.0 ? 2.0 * recall * precision / (recall + precision) : 0.0;
+        EXPECT_GE(f1, 0.95) << "recall " << recall << " precision " << precision;
+        // Without the rebuild the copy would lose every dimension's ink.
+        EXPECT_GT(recall, 0.95);
     }
 }
 } // namespace dim_block_rebuild_drawings_test
