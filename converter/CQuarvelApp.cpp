@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "database/dimrecompute/WzRecomputeDimBlockModule.h"
 #include "database/registry/WzDwgModule.h"
 #include "graphics/rasterdevice/HvWinGDIModuleImage.h"
 #include "platform/WzFileSystem.h"
@@ -19,6 +20,7 @@ namespace
 // null entry.
 const WzStaticModuleEntry kConverterModules[] = {
     {HvWinGDIModuleImage::kModuleName, &wzCreateStaticModule<HvWinGDIModuleImage>},
+    {WzRecomputeDimBlockModule::kModuleName, &wzRecomputeDimBlockModuleEntry},
     {nullptr, nullptr},
 };
 
@@ -135,6 +137,8 @@ bool CQuarvelApp::InitInstance()
         setHostAppHooks(hooks);
         setStaticModuleMap(kConverterModules);
         engineInitialize(&m_system);
+        // Dimension blocks are rebuilt for every drawing read, DXF too.
+        if (m_services.recomputeDimBlocksRequired()) wzLoadRecomputeDimBlockModule();
     }
     ++m_count;
     return true;
@@ -147,6 +151,7 @@ void CQuarvelApp::ExitInstance()
     if (--m_count == 0)
     {
         hvUnloadWinGDIModule();
+        wzUnloadRecomputeDimBlockModule();
         engineUninitialize();
         setStaticModuleMap(nullptr);
         setHostAppHooks(m_savedHooks);

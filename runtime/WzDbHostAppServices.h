@@ -164,6 +164,9 @@ class WzDbHostAppServices : public WzDbBaseHostAppServices
 
     // Whether DWG loaders check the CRC of every section and record (yes).
     virtual bool wantsFullCrcCheck() { return true; }
+    // Whether dimension blocks are rebuilt (the module "RecomputeDimBlock"
+    // is loaded); yes.
+    virtual bool recomputeDimBlocksRequired() { return true; }
 
     virtual WzResult createBrepBuilder(WzRxObjectPtr& rBuilder, int kind);
     virtual WzRxClass* databaseClass();

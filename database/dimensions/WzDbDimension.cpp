@@ -184,6 +184,7 @@ void WzDbDimension::subClose()
 WzGeVector3d WzDbDimension::normal() const { return dimRead(this)->m_normal; }
 double WzDbDimension::elevation() const { return dimRead(this)->m_elevation; }
 WzString WzDbDimension::dimensionText() const { return dimRead(this)->m_dimensionText; }
+void WzDbDimension::setDimensionText(const WzString& text) { dimWrite(this)->m_dimensionText = text; }
 
 double WzDbDimension::horizontalRotation() const { return dimRead(this)->m_horizontalRotation; }
 double WzDbDimension::measurement() const { return dimRead(this)->m_measurement; }

@@ -33,6 +33,8 @@ class WzDbDimension : public WzDbEntity
     // the plane of the normal (a non-finite elevation throws eInvalidInput).
     void setElevation(double elevation);
     WzString dimensionText() const;
+    // Empty: the measurement alone; "<>" marks it; a single space: no text.
+    void setDimensionText(const WzString& text);
     // --- per annotation scale: an annotative dimension answers the context
     // data of the current scale when that is not the default one (a scale-own
     // context); setters change the dimension's field unless a scale-own

@@ -8,6 +8,7 @@
 #include "database/annotation/WzDbDimensionObjectContextData.h"
 #include "database/dimensions/WzDbDimension.h"
 #include "database/dimensions/WzDbDimensionImpl.h"
+#include "database/dimensions/WzDbDimensionRecomputePE.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
@@ -64,11 +65,26 @@ WzSmartPtr<WzDbBlockTableRecord> openDimBlock(const WzDbObjectId& blockId)
     return tryCast<WzDbBlockTableRecord>(pObject.get());
 }
 
+// A missing block is rebuilt once through the kind's recompute protocol
+// (none without the module): the rebuilt block is then drawn.
+WzSmartPtr<WzDbBlockTableRecord> rebuiltDimBlock(const WzDbDimension* pDimension)
+{
+    const WzSmartPtr<WzDbDimensionRecomputePE> pRecompute = dimensionRecomputePE(pDimension);
+    if (!pRecompute || !pDimension->isDatabaseResident()) return WzSmartPtr<WzDbBlockTableRecord>();
+    auto* pWritable = const_cast<WzDbDimension*>(pDimension);
+    const bool wasWritable = pWritable->isWriteEnabled();
+    pRecompute->rebuildDimBlock(pWritable, nullptr);
+    if (!wasWritable && pWritable->isWriteEnabled()) pWritable->downgradeOpen();
+    return openDimBlock(pWritable->dimBlockId());
+}
+
 // The block under the block transform; a block that is or holds its owner
 // ends in the nested-draw guard of the geometry.
-void drawDimBlock(const WzDbDimension* pDimension, WzGiGeometry& geometry, const WzDbObjectId& blockId)
+void drawDimBlock(const WzDbDimension* pDimension, WzGiGeometry& geometry, const WzDbObjectId& blockId,
+                  bool rebuildMissing = false)
 {
-    const WzSmartPtr<WzDbBlockTableRecord> pBlock = openDimBlock(blockId);
+    WzSmartPtr<WzDbBlockTableRecord> pBlock = openDimBlock(blockId);
+    if (!pBlock && rebuildMissing) pBlock = rebuiltDimBlock(pDimension);
     if (!pBlock) return;
     DimBlockTransformScope placed(geometry, pDimension->blockTransform());
     geometry.draw(pBlock.get());
@@ -107,7 +123,7 @@ bool WzDbDimension::subWorldDraw(WzGiWorldDraw* pWd)
     }
     WzDbObjectId blockId = p->m_dimBlockId;
     if (annotative && !contextBlockForDraw(pWd, this, blockId)) return true;
-    drawDimBlock(this, pWd->geometry(), blockId);
+    drawDimBlock(this, pWd->geometry(), blockId, !annotative);
     return true;
 }
 

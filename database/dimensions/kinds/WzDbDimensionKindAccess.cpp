@@ -144,6 +144,10 @@ void WzDbDimension::setElevation(double elevation)
 
 // --- rotated and aligned -----------------------------------------------------
 
+void WzDbRotatedDimension::setRotation(double angle)
+{
+    accessWrite<WzDbRotatedDimensionImpl>(this)->m_rotation = angle;
+}
 void WzDbRotatedDimension::setExtLine1Origin(const WzGePoint3d& p)
 {
     accessWrite<WzDbRotatedDimensionImpl>(this)->m_extLine1Origin = p;

@@ -25,6 +25,7 @@ class WzDbRotatedDimension : public WzDbDimension
     void setExtLine1Origin(const WzGePoint3d& point);
     void setExtLine2Origin(const WzGePoint3d& point);
     void setDimLinePoint(const WzGePoint3d& point);
+    void setRotation(double angle);
     bool jogSymbolOn() const { return WzDbDimension::jogSymbolOn(); }
     // DIMJAG of the dimension, else its style's jog height factor, else 1.5.
     double jogSymbolHeight() const;

@@ -1,0 +1,259 @@
+// The recompute module, the kinds' protocol extensions and the rebuild of a
+// dimension block: effective style, the recomputor's steps, the target
+// block, the hand-over of the old entities' handles and the block transform.
+
+#include "database/dimrecompute/WzRecomputeDimBlockModule.h"
+
+#include <cmath>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "database/dimensions/WzDbDimStyleTableRecord.h"
+#include "database/dimensions/WzDbDimension.h"
+#include "database/dimensions/WzDbDimensionImpl.h"
+#include "database/dimensions/kinds/WzDbAlignedDimension.h"
+#include "database/dimensions/kinds/WzDbRotatedDimension.h"
+#include "database/dimensions/overrides/WzDimVarOverrides.h"
+#include "database/dimrecompute/recomputors/WzRotatedDimRecomputor.h"
+#include "database/curves/WzDbPoint.h"
+#include "database/mtext/WzDbMText.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTable.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+#include "runtime/WzRxDynamicLinker.h"
+
+namespace
+{
+WzSmartPtr<WzDbDimStyleTableRecord> newEffectiveStyle()
+{
+    const WzRxObjectPtr pNew = wzDbClassDesc(WzDbClass::AcDbDimStyleTableRecord)->createObject();
+    return checkedCast<WzDbDimStyleTableRecord>(pNew.get());
+}
+
+void reportAbandoned(const WzDbDimension* pDimension, WzResult code)
+{
+    WzDbDatabase* pDb = pDimension->database();
+    if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
+        pServices->warning(code, pDimension->objectId().stub());
+}
+
+// The dimension's single-use block, else a new anonymous "*D" block of the
+// block table; null for a dimension outside a database.
+WzSmartPtr<WzDbBlockTableRecord> openTargetBlock(WzDbDimension* pDimension)
+{
+    WzSmartPtr<WzDbBlockTableRecord> pBlock;
+    const WzDbObjectId current = pDimension->dimBlockId();
+    if (!current.isNull() && pDimension->isSingleUseBlock())
+    {
+        WzDbObjectPtr pObject;
+        if (current.openObject(pObject, WzDb::kForWrite, false) == eOk)
+            pBlock = tryCast<WzDbBlockTableRecord>(pObject.get());
+    }
+    if (pBlock) return pBlock;
+    WzDbDatabase* pDb = pDimension->database();
+    if (!pDb) return pBlock;
+    WzDbObjectPtr pTableObject;
+    if (pDb->blockTableId().openObject(pTableObject, WzDb::kForWrite, false) != eOk) return pBlock;
+    const WzSmartPtr<WzDbBlockTable> pTable = tryCast<WzDbBlockTable>(pTableObject.get());
+    if (!pTable) return pBlock;
+    const WzRxObjectPtr pNew = wzDbClassDesc(WzDbClass::AcDbBlockTableRecord)->createObject();
+    pBlock = checkedCast<WzDbBlockTableRecord>(pNew.get());
+    pBlock->setName(WzString(u"*D"));
+    const WzDbObjectId id = pTable->add(pBlock.get());
+    pDimension->setDimBlockId(id, true);
+    return pBlock;
+}
+
+// The list into the block: existing entities hand their identity to the new
+// ones at the same place, the rest is appended, what is left over erased.
+void writeEntities(WzDbBlockTableRecord* pBlock, std::vector<WzSmartPtr<WzDbEntity>>& entities)
+{
+    std::vector<WzDbObjectId> existing;
+    for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step()) existing.push_back(it->objectId());
+    std::size_t i = 0;
+    for (; i < entities.size() && i < existing.size(); ++i)
+    {
+        WzDbObjectPtr pOld;
+        if (existing[i].openObject(pOld, WzDb::kForWrite, false) != eOk || !pOld) break;
+        pOld->transferIdentityTo(entities[i].get(), false, false);
+    }
+    for (std::size_t k = i; k < entities.size(); ++k) pBlock->appendEntity(entities[k].get());
+    for (std::size_t k = i; k < existing.size(); ++k)
+    {
+        WzDbObjectPtr pOld;
+        if (existing[k].openObject(pOld, WzDb::kForWrite, false) == eOk && pOld) pOld->erase(true);
+    }
+}
+
+std::unique_ptr<WzDimRecomputor> recomputorFor(const WzDbDimensionRecomputePE* pe)
+{
+    return std::unique_ptr<WzDimRecomputor>(pe->createRecomputor());
+}
+
+template <class T>
+bool isFiniteValue(const T& value)
+{
+    if constexpr (std::is_floating_point_v<T>)
+        return std::isfinite(value);
+    else
+        return true;
+}
+} // namespace
+
+int wzSanitizeRebuildStyle(WzDbDimStyleTableRecord* pStyle, bool metric)
+{
+    int replaced = 0;
+    // Each value goes through its own setter: one that is refused, or not a
+    // finite number, becomes the default of the drawing's measurement.
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE)                               \
+    if constexpr (!std::is_same_v<WzHv::TYPE, WzDbObjectId> && !std::is_same_v<WzHv::TYPE, WzString>) \
+    {                                                                                                \
+        const WzHv::TYPE value = pStyle->lower();                                                    \
+        bool bad = !isFiniteValue(value);                                                            \
+        if (!bad)                                                                                    \
+        {                                                                                            \
+            try                                                                                      \
+            {                                                                                        \
+                pStyle->set##NAME(value);                                                            \
+            }                                                                                        \
+            catch (const WzError&)                                                                   \
+            {                                                                                        \
+                bad = true;                                                                          \
+            }                                                                                        \
+        }                                                                                            \
+        if (bad)                                                                                     \
+        {                                                                                            \
+            const WzHv::TYPE fallback = metric ? WzHv::TYPE(METRIC) : WzHv::TYPE(IMPERIAL);          \
+            pStyle->set##NAME(fallback);                                                             \
+            ++replaced;                                                                              \
+        }                                                                                            \
+    }
+#include "database/dimensions/WzDimVars.def"
+#undef WZ_DV
+    return replaced;
+}
+
+void WzDbDimRecomputePEImpl::updateMeasurement(WzDbDimension* pDimension) const
+{
+    const WzSmartPtr<WzDbDimStyleTableRecord> pStyle = newEffectiveStyle();
+    getDimstyleData(pDimension, pStyle.get());
+    const std::unique_ptr<WzDimRecomputor> pRecomputor = recomputorFor(this);
+    pRecomputor->getDimParams(pDimension, nullptr);
+    pRecomputor->measurement = -1.0;
+    pRecomputor->preprocess(pStyle.get());
+    pRecomputor->computeMeasurement(pStyle.get());
+    pDimension->requireWriteOpen();
+    static_cast<WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(pDimension))->m_measurement = pRecomputor->measurement;
+    pRecomputor->setDimParams(pDimension, nullptr);
+}
+
+void WzDbDimRecomputePEImpl::formatMeasurement(WzDbDimension* pDimension, WzString& text, double value,
+                                               const WzString& textTemplate) const
+{
+    const WzSmartPtr<WzDbDimStyleTableRecord> pStyle = newEffectiveStyle();
+    getDimstyleData(pDimension, pStyle.get());
+    const std::unique_ptr<WzDimRecomputor> pRecomputor = recomputorFor(this);
+    pRecomputor->getDimParams(pDimension, nullptr);
+    pRecomputor->measurement = value;
+    pRecomputor->dimText = textTemplate;
+    const std::u16string contents = pRecomputor->buildMeasurementText(pStyle.get());
+    text = WzString(contents.data(), int(contents.size()));
+}
+
+void WzDbDimRecomputePEImpl::rebuildDimBlock(WzDbDimension* pDimension, WzDbDimensionObjectContextData*) const
+{
+    if (!pDimension) return;
+    const WzSmartPtr<WzDbDimStyleTableRecord> pStyle = newEffectiveStyle();
+    std::vector<WzSmartPtr<WzDbEntity>> entities;
+    try
+    {
+        getDimstyleData(pDimension, pStyle.get());
+        WzDbDatabase* pDb = pDimension->database();
+        if (wzSanitizeRebuildStyle(pStyle.get(), pDb && pDb->getMEASUREMENT() == 1) > 0)
+            reportAbandoned(pDimension, eInvalidInput);
+        if (!pDimension->isWriteEnabled() && pDimension->upgradeOpen() != eOk)
+            throw WzError(eNotOpenedForWrite);
+        const std::unique_ptr<WzDimRecomputor> pRecomputor = recomputorFor(this);
+        pRecomputor->splitForBreaks = false;
+        if (std::fabs(pStyle->dimscale()) < 1e-10) pStyle->setDIMSCALE(1.0);
+        pRecomputor->getDimParams(pDimension, nullptr);
+        pRecomputor->measurement = -1.0;
+        pRecomputor->preprocess(pStyle.get());
+        pRecomputor->computeMeasurement(pStyle.get());
+        pRecomputor->buildDimBlock(entities, pStyle.get());
+        pRecomputor->setDimParams(pDimension, nullptr);
+        static_cast<WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(pDimension))->m_measurement =
+            pRecomputor->measurement;
+        if (pStyle->dimtxtdirection())
+            for (const WzSmartPtr<WzDbEntity>& pEntity : entities)
+                if (auto* pText = dynamic_cast<WzDbMText*>(pEntity.get())) pText->setDirection(-pText->direction());
+        // Whatever the steps computed must be drawable.
+        for (const WzSmartPtr<WzDbEntity>& pEntity : entities)
+        {
+            if (const auto* pPoint = dynamic_cast<const WzDbPoint*>(pEntity.get()))
+            {
+                const WzGePoint3d at = pPoint->position();
+                if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) throw WzError(eInvalidInput);
+            }
+        }
+        const WzSmartPtr<WzDbBlockTableRecord> pBlock = openTargetBlock(pDimension);
+        if (!pBlock) throw WzError(eNoDatabase);
+        const WzDbObjectId layer = pDimension->layerId();
+        for (const WzSmartPtr<WzDbEntity>& pEntity : entities)
+        {
+            if (dynamic_cast<const WzDbPoint*>(pEntity.get())) continue;
+            if (!layer.isNull())
+                pEntity->setLayer(layer, true, true);
+            else if (pDb)
+                pEntity->setLayer(WzString(u"0"), true, true);
+        }
+        writeEntities(pBlock.get(), entities);
+        pDimension->resetBlockTransform();
+    }
+    catch (const WzError& error)
+    {
+        reportAbandoned(pDimension, error.code());
+    }
+}
+
+WzDimRecomputor* WzDbAlignedDimRecomputePEImpl::createRecomputor() const { return new WzAlignedDimRecomputor(); }
+WzDimRecomputor* WzDbRotatedDimRecomputePEImpl::createRecomputor() const { return new WzRotatedDimRecomputor(); }
+
+void WzRecomputeDimBlockModule::initApp()
+{
+    if (!WzDbDimension::desc()) throw WzError(eNotInitializedYet);
+    if (m_attached) return;
+    WzDbAlignedDimension::desc()->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_aligned);
+    WzDbRotatedDimension::desc()->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_rotated);
+    m_attached = true;
+}
+
+void WzRecomputeDimBlockModule::uninitApp()
+{
+    if (!m_attached) return;
+    if (WzRxClass* pClass = WzDbAlignedDimension::desc())
+        pClass->removeProtocolExtension(WzDbDimensionRecomputePE::desc());
+    if (WzRxClass* pClass = WzDbRotatedDimension::desc())
+        pClass->removeProtocolExtension(WzDbDimensionRecomputePE::desc());
+    m_attached = false;
+}
+
+WzRxModule* wzRecomputeDimBlockModuleEntry(const WzString& moduleName)
+{
+    return wzCreateStaticModule<WzRecomputeDimBlockModule>(moduleName);
+}
+
+WzRxModule* wzLoadRecomputeDimBlockModule()
+{
+    return getOrCreateModule(WzString(WzRecomputeDimBlockModule::kModuleName), &wzRecomputeDimBlockModuleEntry);
+}
+
+void wzUnloadRecomputeDimBlockModule()
+{
+    if (WzRxDynamicLinker* pLinker = rxDynamicLinker())
+        pLinker->unloadModule(WzString(WzRecomputeDimBlockModule::kModuleName));
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The module "RecomputeDimBlock": when initialised it attaches the recompute
+// protocol to the dimension kinds that have a recomputor (aligned and
+// rotated so far); a kind without one keeps the block it was loaded with.
+// Detaching gives every kind back what it had.
+
+#include "database/dimensions/WzDbDimensionRecomputePE.h"
+#include "runtime/WzRxModule.h"
+#include "runtime/WzString.h"
+
+class WzDbDimStyleTableRecord;
+
+// What the kinds' extensions share: the measurement update, the rebuild and
+// the formatting; each kind only makes its own recomputor. The extensions
+// live as long as the module: references change nothing.
+class WzDbDimRecomputePEImpl : public WzDbDimensionRecomputePE
+{
+public:
+    void addReference() override {}
+    void releaseReference() override {}
+    void updateMeasurement(WzDbDimension* pDimension) const override;
+    // Abandoned on an error of the geometry steps: the block keeps its
+    // contents and the host hears of it with the dimension's id.
+    void rebuildDimBlock(WzDbDimension* pDimension, WzDbDimensionObjectContextData* pContext) const override;
+    void formatMeasurement(WzDbDimension* pDimension, WzString& text, double value,
+                           const WzString& textTemplate) const override;
+};
+
+class WzDbAlignedDimRecomputePEImpl : public WzDbDimRecomputePEImpl
+{
+public:
+    WzDimRecomputor* createRecomputor() const override;
+};
+
+class WzDbRotatedDimRecomputePEImpl : public WzDbDimRecomputePEImpl
+{
+public:
+    WzDimRecomputor* createRecomputor() const override;
+};
+
+class WzRecomputeDimBlockModule : public WzRxModule
+{
+public:
+    static constexpr const char16_t* kModuleName = u"RecomputeDimBlock";
+
+    // 255 "Not initialized yet" while the dimension class is not registered.
+    void initApp() override;
+    void uninitApp() override;
+
+private:
+    WzDbAlignedDimRecomputePEImpl m_aligned;
+    WzDbRotatedDimRecomputePEImpl m_rotated;
+    bool m_attached = false;
+};
+
+// The entry function of the static module table.
+WzRxModule* wzRecomputeDimBlockModuleEntry(const WzString& moduleName);
+// Loads (and initialises) the module once; null when the runtime is not
+// running or the module cannot start.
+WzRxModule* wzLoadRecomputeDimBlockModule();
+void wzUnloadRecomputeDimBlockModule();
+
+// Replaces, in the effective style of a rebuild, every value that no
+// setter would accept (not finite, out of range) by its default; answers how
+// many were replaced.
+int wzSanitizeRebuildStyle(WzDbDimStyleTableRecord* pStyle, bool metric);

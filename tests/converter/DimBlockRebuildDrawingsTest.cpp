@@ -1,0 +1,373 @@
+// The rotated and aligned dimensions of real drawings rebuilt in memory and
+// compared with the blocks the drawings stored: the stored measurement, the
+// measurement text, and every line, solid, insert and point by class and
+// coordinates (order free); texts by contents and location within 1% of
+// their height. Dimensions whose geometry differs are listed by handle (text
+// widths of stand-in fonts move gaps and outside texts).
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "converter/CConverter.h"
+#include "database/blockref/WzDbBlockReference.h"
+#include "database/curves/WzDbLine.h"
+#include "database/curves/WzDbPoint.h"
+#include "database/dimensions/WzDbDimensionRecomputePE.h"
+#include "database/dimensions/kinds/WzDbAlignedDimension.h"
+#include "database/dimensions/kinds/WzDbRotatedDimension.h"
+#include "database/meshes/WzDbSolid.h"
+#include "database/mtext/WzDbMText.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTable.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "tests/converter/ConverterFixture.h"
+
+using namespace convtest;
+
+namespace dim_block_rebuild_drawings_test
+{
+// One entity of a block as compared: a class letter and its points.
+struct Piece
+{
+    char kind = '?';
+    std::vector<WzGePoint3d> points;
+    std::u16string contents;
+    double height = 0.0;
+};
+
+std::vector<Piece> piecesOf(const WzDbObjectId& blockId)
+{
+    std::vector<Piece> out;
+    WzDbObjectPtr pObject;
+    if (blockId.isNull() || blockId.openObject(pObject, WzDb::kForRead, false) != eOk) return out;
+    const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pObject.get());
+    if (!pBlock) return out;
+    for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+    {
+        const WzDbObjectPtr p = it->objectId().open(WzDb::kForRead);
+        Piece piece;
+        if (const auto* pLine = dynamic_cast<const WzDbLine*>(p.get()))
+        {
+            piece.kind = 'L';
+            piece.points = {pLine->startPoint(), pLine->endPoint()};
+        }
+        else if (const auto* pSolid = dynamic_cast<const WzDbSolid*>(p.get()))
+        {
+            piece.kind = 'S';
+            for (std::uint16_t i = 0; i < 4; ++i)
+            {
+                piece.points.push_back(pSolid->getPointAt(i));
+            }
+        }
+        else if (const auto* pRef = dynamic_cast<const WzDbBlockReference*>(p.get()))
+        {
+            piece.kind = 'I';
+            piece.points = {pRef->position()};
+        }
+        else if (const auto* pPoint = dynamic_cast<const WzDbPoint*>(p.get()))
+        {
+            piece.kind = 'P';
+            piece.points = {pPoint->position()};
+        }
+        else if (const auto* pText = dynamic_cast<const WzDbMText*>(p.get()))
+        {
+            piece.kind = 'T';
+            piece.points = {pText->location()};
+            const WzString contents = pText->contents();
+            piece.contents.assign(contents.chars(), std::size_t(contents.getLength()));
+            piece.height = pText->textHeight();
+        }
+        out.push_back(piece);
+    }
+    return out;
+}
+
+bool samePiece(const Piece& a, const Piece& b)
+{
+    if (a.kind != b.kind || a.points.size() != b.points.size()) return false;
+    const double tolerance = a.kind == 'T' ? 0.01 * std::max(a.height, 1e-9) : 1e-6;
+    if (a.kind == 'L')
+    {
+        const bool forward = a.points[0].distanceTo(b.points[0]) <= tolerance &&
+                             a.points[1].distanceTo(b.points[1]) <= tolerance;
+        const bool backward = a.points[0].distanceTo(b.points[1]) <= tolerance &&
+                              a.points[1].distanceTo(b.points[0]) <= tolerance;
+        return forward || backward;
+    }
+    std::vector<WzGePoint3d> q = b.points;
+    // A solid's first two corners in either order fill the same shape.
+    if (a.kind == 'S' && a.points[0].distanceTo(q[0]) > tolerance) std::swap(q[0], q[1]);
+    for (std::size_t i = 0; i < a.points.size(); ++i)
+        if (a.points[i].distanceTo(q[i]) > tolerance) return false;
+    return true;
+}
+
+// Every stored piece finds one rebuilt piece and none is left over.
+bool sameBlock(const std::vector<Piece>& stored, const std::vector<Piece>& rebuilt)
+{
+    if (stored.size() != rebuilt.size()) return false;
+    std::vector<bool> used(rebuilt.size(), false);
+    for (const Piece& s : stored)
+    {
+        bool found = false;
+        for (std::size_t i = 0; i < rebuilt.size() && !found; ++i)
+            if (!used[i] && samePiece(s, rebuilt[i])) used[i] = found = true;
+        if (!found) return false;
+    }
+    return true;
+}
+
+std::u16string textOf(const std::vector<Piece>& pieces)
+{
+    for (const Piece& p : pieces)
+        if (p.kind == 'T') return p.contents;
+    return std::u16string();
+}
+
+// %%c, %%d and %%p as the characters they stand for.
+std::u16string decodedPercents(std::u16string text)
+{
+    const struct
+    {
+        const char16_t* code;
+        char16_t c;
+    } codes[] = {{u"%%c", 0x2205}, {u"%%C", 0x2205}, {u"%%d", 0xB0}, {u"%%D", 0xB0}, {u"%%p", 0xB1}, {u"%%P", 0xB1}};
+    for (const auto& c : codes)
+        for (std::size_t at = text.find(c.code); at != std::u16string::npos; at = text.find(c.code))
+            text.replace(at, 3, 1, c.c);
+    return text;
+}
+
+std::vector<WzDbObjectPtr> linearDimensions(WzDbDatabase* pDb)
+{
+    std::vector<WzDbObjectPtr> out;
+    const WzDbObjectPtr pTableObject = pDb->blockTableId().open(WzDb::kForRead);
+    const auto* pTable = dynamic_cast<const WzDbBlockTable*>(pTableObject.get());
+    if (!pTable) return out;
+    for (WzDbSymbolTableIteratorPtr it = pTable->newIterator(); !it->done(); it->step())
+    {
+        const WzDbObjectPtr pBlockObject = it->getRecordId().open(WzDb::kForRead);
+        const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pBlockObject.get());
+        if (!pBlock) continue;
+        for (WzDbObjectIteratorPtr e = pBlock->newIterator(true, true); !e->done(); e->step(true, true))
+        {
+            WzDbObjectPtr pObject = e->entity(WzDb::kForRead, false);
+            if (dynamic_cast<const WzDbRotatedDimension*>(pObject.get()) ||
+                dynamic_cast<const WzDbAlignedDimension*>(pObject.get()))
+                out.push_back(pObject);
+        }
+    }
+    return out;
+}
+
+class DimBlockRebuildDrawingsTest : public ::testing::Test
+{
+protected:
+    WzSmartPtr<WzDbDatabase> load(const char* drawing)
+    {
+        m_c = createConverter();
+        m_impl = &static_cast<CConverter&>(*m_c);
+        if (m_c->put_InputFile(u16(testdata(drawing))) != ConvResult::kOk) return WzSmartPtr<WzDbDatabase>();
+        return m_impl->readOrRecover(u16(testdata(drawing)));
+    }
+    IConverterPtr m_c;
+    CConverter* m_impl = nullptr;
+};
+
+// Everything but the text and the dimension line pieces, which follow the
+// text's size: extension lines, arrowheads, inserts and points.
+bool sameFrame(const std::vector<Piece>& stored, const std::vector<Piece>& rebuilt)
+{
+    std::vector<Piece> a, b;
+    for (const Piece& p : stored)
+        if (p.kind != 'T' && p.kind != 'L') a.push_back(p);
+    for (const Piece& p : rebuilt)
+        if (p.kind != 'T' && p.kind != 'L') b.push_back(p);
+    std::size_t linesA = 0, linesB = 0;
+    for (const Piece& p : stored) linesA += p.kind == 'L';
+    for (const Piece& p : rebuilt) linesB += p.kind == 'L';
+    return linesA == linesB && sameBlock(a, b);
+}
+
+struct Tally
+{
+    int dimensions = 0, measured = 0, texts = 0, blocks = 0, frames = 0;
+    std::string differing;
+};
+
+Tally rebuildAll(WzDbDatabase* pDb)
+{
+    Tally tally;
+    for (const WzDbObjectPtr& pObject : linearDimensions(pDb))
+    {
+        auto* pDim = static_cast<WzDbDimension*>(pObject.get());
+        if (pDim->dimBlockId().isNull() || pDim->isAnnotative()) continue;
+        const std::vector<Piece> stored = piecesOf(pDim->dimBlockId());
+        if (stored.empty()) continue;
+        const double storedMeasurement = pDim->measurement();
+        const WzSmartPtr<WzDbDimensionRecomputePE> pe = dimensionRecomputePE(pDim);
+        if (!pe) continue;
+        ++tally.dimensions;
+        WzDbObjectPtr pWritable = pDim->objectId().open(WzDb::kForWrite);
+        auto* pW = static_cast<WzDbDimension*>(pWritable.get());
+        pe->rebuildDimBlock(pW, nullptr);
+        const std::vector<Piece> rebuilt = piecesOf(pW->dimBlockId());
+        // Older files store no measurement (-1).
+        if (storedMeasurement < 0.0 ||
+            std::fabs(pW->measurement() - storedMeasurement) <= 1e-9 * std::max(1.0, std::fabs(storedMeasurement)))
+            ++tally.measured;
+        if (decodedPercents(textOf(stored)) == decodedPercents(textOf(rebuilt))) ++tally.texts;
+        if (sameFrame(stored, rebuilt)) ++tally.frames;
+        if (sameBlock(stored, rebuilt))
+            ++tally.blocks;
+        else
+        {
+            char handle[32];
+            std::snprintf(handle, sizeof handle, "%llx ", static_cast<unsigned long long>(pW->handle().value()));
+            tally.differing += handle;
+        }
+    }
+    return tally;
+}
+
+TEST_F(DimBlockRebuildDrawingsTest, LinearDimensionsRebuildToTheirStoredBlocks)
+{
+    // Texts that differ: the alternate value of two dimensions of Dynblocks
+    // takes the decimal comma of DIMDSEP where the stored text has a point.
+    const struct
+    {
+        const char* drawing;
+        int dimensions, differingTexts;
+    } cases[] = {{"drawings/example_2000.dwg", 5, 0}, {"drawings/example_2018.dwg", 5, 0},
+                 {"drawings/example_r14.dwg", 5, 0},  {"drawings/2000/TS1.dwg", 1, 0},
+                 {"drawings/2018/TS1.dxf", 1, 0},     {"drawings/2013/gh109_1.dwg", 14, 0},
+                 {"drawings/2000/entities-2d.dwg", 1, 0}, {"drawings/2018/LiveSection1.dwg", 1, 0},
+                 {"drawings/2013/gh44-error.dwg", 0, 0}, {"drawings/2018/Dynblocks.dwg", 12, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.drawing);
+        WzSmartPtr<WzDbDatabase> pDb = load(c.drawing);
+        ASSERT_TRUE(pDb);
+        const Tally t = rebuildAll(pDb.get());
+        EXPECT_EQ(t.dimensions, c.dimensions);
+        EXPECT_EQ(t.measured, t.dimensions);
+        EXPECT_EQ(t.texts, t.dimensions - c.differingTexts);
+        // Extension lines, arrowheads, inserts and definition points as stored.
+        EXPECT_EQ(t.frames, t.dimensions);
+        // The dimension line's gap and the text's offset follow the text's
+        // size in the stand-in font: those blocks are listed.
+        RecordProperty(c.drawing, t.differing.empty() ? "all blocks as stored" : "font differences " + t.differing);
+    }
+}
+} // namespace dim_block_rebuild_drawings_test
+
+namespace dim_block_rebuild_drawings_test
+{
+// A DXF copy whose dimensions name no block: group 2 dropped from every
+// DIMENSION of the entities section.
+void copyWithoutDimensionBlocks(const std::string& from, const std::string& to)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const auto trimmed = [](std::string s) {
+        while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.pop_back();
+        std::size_t b = 0;
+        while (b < s.size() && s[b] == ' ') ++b;
+        return s.substr(b);
+    };
+    std::ofstream out(to, std::ios::binary);
+    bool entities = false, dimension = false;
+    for (std::size_t i = 0; i + 1 < lines.size(); i += 2)
+    {
+        const std::string code = trimmed(lines[i]), value = trimmed(lines[i + 1]);
+        if (code == "2" && (value == "ENTITIES" || value == "BLOCKS" || value == "OBJECTS")) entities = value == "ENTITIES";
+        if (code == "0") dimension = entities && value == "DIMENSION";
+        if (dimension && code == "2") continue;
+        out << lines[i] << '\n' << lines[i + 1] << '\n';
+    }
+    if (lines.size() % 2) out << lines.back() << '\n';
+}
+
+// Ink: pixels that differ from the corner's colour.
+std::vector<bool> inkOf(const DecodedImage& image)
+{
+    std::vector<bool> ink(std::size_t(image.width) * image.height, false);
+    const std::uint32_t background = image.at(0, 0);
+    for (std::uint32_t y = 0; y < image.height; ++y)
+        for (std::uint32_t x = 0; x < image.width; ++x)
+            ink[std::size_t(y) * image.width + x] = image.at(int(x), int(y)) != background;
+    return ink;
+}
+
+// The share of a's ink that b inks within two pixels.
+double covered(const std::vector<bool>& a, const std::vector<bool>& b, int width, int height)
+{
+    std::size_t total = 0, hit = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            if (!a[std::size_t(y) * width + x]) continue;
+            ++total;
+            bool found = false;
+            for (int dy = -2; dy <= 2 && !found; ++dy)
+                for (int dx = -2; dx <= 2 && !found; ++dx)
+                {
+                    const int xx = x + dx, yy = y + dy;
+                    found = xx >= 0 && yy >= 0 && xx < width && yy < height && b[std::size_t(yy) * width + xx];
+                }
+            hit += found;
+        }
+    return total ? double(hit) / double(total) : 1.0;
+}
+
+std::string convertedImage(const std::string& drawing, const std::string& out)
+{
+    IConverterPtr c = createConverter();
+    c->put_Width(800);
+    c->put_Height(600);
+    c->put_ImageFormat(3);
+    if (c->put_InputFile(u16(drawing)) != ConvResult::kOk) return std::string();
+    const ConvResult r = c->Convert(u16(out), nullptr);
+    return (r == ConvResult::kOk || r == ConvResult::kPartial) ? out + ".png" : std::string();
+}
+
+TEST(DimBlockRebuildImageTest, DxfWithoutDimensionBlocksDrawsLikeTheOriginal)
+{
+    for (const char* drawing : {"drawings/2013/gh109_1.dxf", "drawings/2000/entities-2d.dxf"})
+    {
+        SCOPED_TRACE(drawing);
+        ScratchFolder scratch;
+        const std::string copy = scratch.file("copy.dxf");
+        copyWithoutDimensionBlocks(testdata(drawing), copy);
+        {
+            // The copy's linear dimensions come without blocks.
+            IConverterPtr c = createConverter();
+            ASSERT_EQ(c->put_InputFile(u16(copy)), ConvResult::kOk);
+            WzSmartPtr<WzDbDatabase> pDb = static_cast<CConverter&>(*c).readOrRecover(u16(copy));
+            ASSERT_TRUE(pDb);
+            const std::vector<WzDbObjectPtr> dimensions = linearDimensions(pDb.get());
+            ASSERT_FALSE(dimensions.empty());
+            for (const WzDbObjectPtr& p : dimensions)
+                EXPECT_TRUE(static_cast<const WzDbDimension*>(p.get())->dimBlockId().isNull());
+        }
+        const std::string original = convertedImage(testdata(drawing), scratch.file("original"));
+        const std::string rebuilt = convertedImage(copy, scratch.file("rebuilt"));
+        ASSERT_FALSE(original.empty());
+        ASSERT_FALSE(rebuilt.empty());
+        const DecodedImage a = decodeImage(original), b = decodeImage(rebuilt);
+        ASSERT_TRUE(a.ok() && b.ok());
+        ASSERT_EQ(a.width, b.width);
+        const std::vector<bool> inkA = inkOf(a), inkB = inkOf(b);
+        const double recall = covered(inkA, inkB, int(a.width), int(a.height));
+        const double precision = covered(inkB, inkA, int(a.width), int(a.height));
+        const double f1 = recall + precision > 0.0 ? 2.0 * recall * precision / (recall + precision) : 0.0;
+        EXPECT_GE(f1, 0.95) << "recall " << recall << " precision " << precision;
+        // Without the rebuild the copy would lose every dimension's ink.
+        EXPECT_GT(recall, 0.95);
+    }
+}
+} // namespace dim_block_rebuild_drawings_test
