@@ -15,7 +15,8 @@
 // vertices and face records, polygon meshes and their vertices.
 // Choices 53 to 56: leaders, tolerance frames, dimension associations and
 // multilines.
-// Choice 61: text along an arc (drawn and laid out).
+// Choices 61 and 62: text along an arc (drawn and laid out) and cameras (a
+// copy-filer record carries the camera's view record).
 // Choices 67 to 72: raster images, wipeouts, image definitions and their reactors, spatial
 // filters and OLE frames.
 // Single-line text, attributes and attribute definitions (choices 18 to 20)
@@ -81,6 +82,7 @@
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
 #include "database/registry/WzDbClassTable.h"
+#include "database/scene/WzDbCamera.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/text/WzDbArcAlignedText.h"
 #include "database/text/WzDbAttribute.h"
@@ -119,6 +121,7 @@ WzDbObjectPtr newRecordObject(int which)
     case 55: return WzDbDimAssoc::createObject().get();
     case 56: return WzDbMline::createObject().get();
     case 61: return WzDbArcAlignedText::createObject().get();
+    case 62: return WzDbCamera::createObject().get();
     case 32: return WzDbMLeaderObjectContextData::createObject().get();
     case 33: return WzDbMLeader::createObject().get();
     case 34: return WzDbMText::createObject().get();
@@ -382,6 +385,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         wzDbRegisterClass(id);
     wzDbRegisterClass(WzDbClass::AcDbHatch);
     wzDbRegisterClass(WzDbClass::AcDbArcAlignedText);
+    wzDbRegisterClass(WzDbClass::AcDbCamera);
     return 0;
 }
 
