@@ -17,6 +17,8 @@
 // multilines.
 // Choices 57 to 60: tables (the version byte picks the older inline-cell
 // layout below code 28, the newer one from 28 on).
+// Choices 61 and 62: text along an arc (drawn and laid out) and cameras (a
+// copy-filer record carries the camera's view record).
 // Choices 67 to 72: raster images, wipeouts, image definitions and their reactors, spatial
 // filters and OLE frames.
 // Single-line text, attributes and attribute definitions (choices 18 to 20)
@@ -82,8 +84,10 @@
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
 #include "database/registry/WzDbClassTable.h"
+#include "database/scene/WzDbCamera.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/table/WzDbTable.h"
+#include "database/text/WzDbArcAlignedText.h"
 #include "database/text/WzDbAttribute.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
@@ -123,6 +127,8 @@ WzDbObjectPtr newRecordObject(int which)
     case 58:
     case 59:
     case 60: return WzDbTable::createObject().get();
+    case 61: return WzDbArcAlignedText::createObject().get();
+    case 62: return WzDbCamera::createObject().get();
     case 32: return WzDbMLeaderObjectContextData::createObject().get();
     case 33: return WzDbMLeader::createObject().get();
     case 34: return WzDbMText::createObject().get();
@@ -385,6 +391,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                              WzDbClass::AcDbMLeaderObjectContextData})
         wzDbRegisterClass(id);
     wzDbRegisterClass(WzDbClass::AcDbHatch);
+    wzDbRegisterClass(WzDbClass::AcDbArcAlignedText);
+    wzDbRegisterClass(WzDbClass::AcDbCamera);
     return 0;
 }
 

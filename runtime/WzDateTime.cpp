@@ -1,10 +1,12 @@
 #include "runtime/WzDateTime.h"
 
 #include "platform/WzPlatformTime.h"
+#include "runtime/WzClockHook.h"
 #include "runtime/WzCharMapper.h"
 #include "runtime/WzError.h"
 #include "runtime/WzString.h"
 
+#include <atomic>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -78,11 +80,11 @@ void defaultClock(WzDateTime& out)
                      static_cast<short>(now.second), static_cast<short>(now.millisecond));
 }
 
-using ClockFunction = void (*)(WzDateTime&);
+using ClockFunction = WzClockFunction;
+std::atomic<ClockFunction> g_clock{&defaultClock};
 ClockFunction clockFunction()
 {
-    static const ClockFunction clock = &defaultClock;
-    return clock;
+    return g_clock.load(std::memory_order_acquire);
 }
 
 // Seconds since 1970 of the value's calendar date and time of day, read
@@ -118,6 +120,11 @@ struct CLocale
     }
 };
 } // namespace
+
+WzClockFunction setClockFunction(WzClockFunction clock) noexcept
+{
+    return g_clock.exchange(clock ? clock : &defaultClock, std::memory_order_acq_rel);
+}
 
 WzDateTime::WzDateTime(InitialValue kind)
 {

@@ -7,7 +7,6 @@
 #include "database/entities/WzDbEntity.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/proxies/WzDbProxyEntityData.h"
-#include "database/registry/WzDwgModule.h"
 #include "runtime/WzCmColor.h"
 
 void WzEntityContainer::forEachOwnedForWrite(const std::function<void(WzDbEntity*, bool)>& fn, bool skipErased)
@@ -108,9 +107,7 @@ void WzEntityContainer::composeSubentitiesForLoad(int format, int version)
             p->composeForLoad(format, version);
             // An entity of an application's class may have been moved while it
             // was a proxy: it takes that move back.
-            const WzDbDwgClassMap* pMap = wzDbDwgClassMap();
-            if (!p->extensionDictionary().isNull() && !(pMap && pMap->isBuiltInClass(p->dynamicClass())))
-                WzDbProxyEntityData::applyProxyEntityData(p);
+            WzDbProxyEntityData::applyAfterLoad(p);
         },
         true);
 }

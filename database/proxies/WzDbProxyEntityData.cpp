@@ -6,6 +6,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDwgModule.h"
 #include "runtime/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbProxyEntityData, WzDbObject, AcDbProxyEntityData)
@@ -132,4 +133,12 @@ WzResult WzDbProxyEntityData::readDxfFields(WzDbDxfFiler* pFiler)
         m(unsigned(code - kFirstMatrixCode) / 4, unsigned(code - kFirstMatrixCode) % 4) = value;
     }
     return eOk;
+}
+
+void WzDbProxyEntityData::applyAfterLoad(WzDbEntity* pEntity)
+{
+    if (!pEntity || pEntity->extensionDictionary().isNull()) return;
+    const WzDbDwgClassMap* pMap = wzDbDwgClassMap();
+    if (pMap && pMap->isBuiltInClass(pEntity->dynamicClass())) return;
+    applyProxyEntityData(pEntity);
 }

@@ -36,6 +36,10 @@ class WzDbProxyEntityData : public WzDbObject
     // WzError_NotThatKindOfClass. A matrix that is not all numbers moves
     // nothing, its record is still removed.
     static void applyProxyEntityData(WzDbEntity* pEntity);
+    // After a load: applyProxyEntityData for an entity of an application's
+    // class (not one built into the file format) that has an extension
+    // dictionary.
+    static void applyAfterLoad(WzDbEntity* pEntity);
 
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;

@@ -10,7 +10,9 @@
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbIdBuffer.h"
+#include "database/entities/WzDbEntity.h"
 #include "database/objects/WzDbXrecord.h"
+#include "database/proxies/WzDbProxyEntityData.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTable.h"
@@ -208,7 +210,12 @@ void WzDbBlockTableRecord::composeEntitiesForLoad(int format, int version)
         try
         {
             const WzDbObjectPtr pEntity = ids[i].open(WzDb::kForWrite, false);
-            if (pEntity) pEntity->composeForLoad(format, version);
+            if (!pEntity) continue;
+            pEntity->composeForLoad(format, version);
+            // An entity of an application's class moved while it was a proxy
+            // takes that move back, once, after the read.
+            if (auto* pAsEntity = dynamic_cast<WzDbEntity*>(pEntity.get()))
+                WzDbProxyEntityData::applyAfterLoad(pAsEntity);
         }
         catch (const WzError& error)
         {

@@ -1,5 +1,7 @@
 #include "database/symboltables/WzDbViewTableRecord.h"
 
+#include "database/scene/WzDbCamera.h"
+
 #include <cmath>
 #include <utility>
 
@@ -371,9 +373,10 @@ void WzDbViewTableRecord::subClose()
     WzDbDatabase* pDb = pImpl->m_pDatabase;
     if (!pDb || !isWriteEnabled() || !(isNewlyCreated() || isModified())) return;
     if (pDb->isReadingFile() || pDb->suppressesDependentUpdates()) return;
+    // A live view gets, keeps or loses its camera with its perspective mode.
+    if (!isErased() && !isUndoing()) syncViewCamera(this);
     if (!isErased() || isUndoing() || pImpl->m_cameraId.isNull() || pImpl->m_cameraId.isErased()) return;
-    // The camera entity only shows this view. Keeping its own camera in step
-    // with a live view is the camera class's work.
+    // The camera entity only shows this view.
     WzDbObjectPtr pCamera;
     if (pImpl->m_cameraId.openObject(pCamera, WzDb::kForWrite) == eOk && pCamera) pCamera->erase(true);
 }

@@ -9,6 +9,7 @@
 #include "database/layouts/WzDbPlotSettingsValidator.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/scene/WzDbCamera.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/objects/WzAveModule.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
@@ -24,6 +25,20 @@
 
 namespace
 {
+// Perspective views get their cameras before they are drawn; a drawing
+// whose views cannot take one is still drawn, the failure reported.
+void syncCamerasForViews(WzDbDatabase* pDb)
+{
+    try
+    {
+        syncViewCameras(pDb);
+    }
+    catch (const WzError& e)
+    {
+        if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr) pServices->warning(nullptr, e.code());
+    }
+}
+
 WzGiContextForDbDatabase* layoutViewsContext(WzGiContext* pContext)
 {
     auto* p = dynamic_cast<WzGiContextForDbDatabase*>(pContext);
@@ -241,6 +256,7 @@ WzGsLayoutHelperPtr buildActiveLayoutViews(WzGsDevice* pDevice, WzGiContext* pCo
     WzGiContextForDbDatabase* pDbContext = layoutViewsContext(pContext);
     if (!pDevice) throw WzError(eNullObjectPointer);
     WzDbDatabase* pDb = pDbContext->database();
+    syncCamerasForViews(pDb);
     if (pDb->getTILEMODE()) return buildModelSpaceViews(pDevice, pDbContext);
     const WzDbObjectPtr pBlock = pDb->paperSpaceBlockId().open(WzDb::kForRead);
     const auto* pRecord = dynamic_cast<const WzDbBlockTableRecord*>(pBlock.get());
@@ -253,6 +269,7 @@ WzGsLayoutHelperPtr buildLayoutViews(const WzDbObjectId& layoutId, WzGsDevice* p
     WzGiContextForDbDatabase* pDbContext = layoutViewsContext(pContext);
     if (!pDevice) throw WzError(eNullObjectPointer);
     const WzSmartPtr<WzDbLayout> pLayout = openLayoutForViews(layoutId);
+    syncCamerasForViews(pDbContext->database());
     if (pLayout->blockTableRecordId() == pDbContext->database()->modelSpaceBlockId())
         return buildModelSpaceViews(pDevice, pDbContext);
     return buildPaperSpaceViews(pDevice, layoutId, pDbContext);

@@ -14,6 +14,7 @@
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/proxies/WzDbProxyEntityData.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/text/WzDbArcAlignedText.h"
 
 #include <limits>
 
@@ -280,6 +281,46 @@ TEST_F(ProxyEntityDataTest, OwnedEntitiesOfApplicationClassesTakeTheirMoveAtLoad
         EXPECT_TRUE(hasProxyData(pOpened.get()));
     }
     ReviewAppVertex::rxUninit();
+}
+
+TEST_F(ProxyEntityDataTest, LoadedEntitiesOfApplicationClassesInABlockTakeTheirMoveOnce)
+{
+    // Text along an arc is an application's class; a circle is built into the format.
+    {
+        WzDbArcAlignedTextPtr pText = WzDbArcAlignedText::createObject();
+        pText->setArcGeometry(WzGePoint3d(1.0, 2.0, 0.0), 5.0, 0.0, 1.0, WzGeVector3d(0.0, 0.0, 1.0));
+        const WzDbObjectId textId = modelSpaceAppend(pText.get());
+        keepMove(pText.get(), proxyDataMove());
+        pText = nullptr;
+        WzDbCirclePtr pCircle = WzDbCircle::createObject();
+        pCircle->setCenter(WzGePoint3d(1.0, 2.0, 0.0));
+        const WzDbObjectId circleId = modelSpaceAppend(pCircle.get());
+        keepMove(pCircle.get(), proxyDataMove());
+        pCircle = nullptr;
+
+        WzDbObjectPtr pOpened;
+        ASSERT_EQ(m_pDb->modelSpaceBlockId().openObject(pOpened, WzDb::kForWrite, false), eOk);
+        checkedCast<WzDbBlockTableRecord>(pOpened.get())->composeEntitiesForLoad(0, 33);
+        pOpened = nullptr;
+
+        WzGePoint3d moved(1.0, 2.0, 0.0);
+        moved.transformBy(proxyDataMove());
+        ASSERT_EQ(textId.openObject(pOpened, WzDb::kForRead, false), eOk);
+        EXPECT_LT(checkedCast<WzDbArcAlignedText>(pOpened.get())->center().distanceTo(moved), 1e-12);
+        EXPECT_TRUE(pOpened->extensionDictionaryId().isNull());
+        pOpened = nullptr;
+        ASSERT_EQ(circleId.openObject(pOpened, WzDb::kForRead, false), eOk);
+        EXPECT_TRUE(checkedCast<WzDbCircle>(pOpened.get())->center().isEqualTo(WzGePoint3d(1.0, 2.0, 0.0)));
+        EXPECT_TRUE(hasProxyData(pOpened.get()));
+        pOpened = nullptr;
+
+        // A second pass finds no record left: the text is not moved twice.
+        ASSERT_EQ(m_pDb->modelSpaceBlockId().openObject(pOpened, WzDb::kForWrite, false), eOk);
+        checkedCast<WzDbBlockTableRecord>(pOpened.get())->composeEntitiesForLoad(0, 33);
+        pOpened = nullptr;
+        ASSERT_EQ(textId.openObject(pOpened, WzDb::kForRead, false), eOk);
+        EXPECT_LT(checkedCast<WzDbArcAlignedText>(pOpened.get())->center().distanceTo(moved), 1e-12);
+    }
 }
 } // namespace
 } // namespace proxy_entity_data_test

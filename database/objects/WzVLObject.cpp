@@ -1,0 +1,208 @@
+// The VL object's DWG and DXF fields.
+
+#include "database/objects/WzVLObject.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "database/curves/WzDbCurveFiling.h"
+#include "database/entities/WzDbFieldTable.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbClassTreeImpl.h"
+#include "runtime/WzCodePage.h"
+#include "runtime/WzError.h"
+
+WZ_DB_DEFINE_MEMBERS(WzVLObject, WzDbObject, vlo_VL)
+WZ_DB_DEFINE_CREATOR(vlo_VL, &WzVLObject::pseudoConstructor)
+
+WzVLObject::WzVLObject(WzVLObjectImpl* pImpl) noexcept : WzDbObject(pImpl) {}
+WzSmartPtr<WzVLObject> WzVLObject::createObject() { return wzCreateObjectWithImpl<WzVLObject, WzVLObjectImpl>(); }
+WzRxObjectPtr WzVLObject::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+namespace
+{
+constexpr std::int32_t kVLMarker = -64512;
+
+// The text length of the record being filed (set by its step, used by the next).
+struct VLFiling
+{
+    static std::uint32_t& textLength()
+    {
+        thread_local std::uint32_t n = 0;
+        return n;
+    }
+};
+
+struct VLMarker
+{
+    static void readDwg(WzDbDwgFiler* pFiler, WzVLObjectImpl&) { pFiler->readInt32(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzVLObjectImpl&) { pFiler->writeInt32(kVLMarker); }
+};
+struct VLTextLength
+{
+    static WzResult readDwg(WzDbDwgFiler* pFiler, WzVLObjectImpl&)
+    {
+        const std::int32_t n = pFiler->readInt32();
+        // The text comes last: its bytes must be in what is left of the record.
+        if (n < 0 || std::uint64_t(n) > pFiler->bitsLeft() / 8) throw WzError_DwgObjectImproperlyRead();
+        VLFiling::textLength() = std::uint32_t(n);
+        return eOk;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzVLObjectImpl& r)
+    {
+        VLFiling::textLength() = std::uint32_t(r.m_text.getLength());
+        pFiler->writeInt32(std::int32_t(r.m_text.getLength()));
+    }
+};
+struct VLValues
+{
+    static WzResult readDwg(WzDbDwgFiler* pFiler, WzVLObjectImpl& r)
+    {
+        if (VLFiling::textLength() == 0) return eOk;
+        const std::int32_t count = pFiler->readInt32();
+        // Each value takes at least its kind byte and one bit of its value.
+        if (count < 0 || std::uint64_t(count) > pFiler->bitsLeft() / 9) throw WzError_DwgObjectImproperlyRead();
+        for (std::int32_t k = 0; k < count; ++k)
+        {
+            WzVLValue value;
+            const std::int8_t kind = pFiler->readInt8();
+            if (kind == 2)
+            {
+                value.real = pFiler->readDouble();
+                wzcurves::requireFinite(std::isfinite(value.real));
+            }
+            else if (kind == 1)
+            {
+                value.dataType = WzVLValue::kObjectId;
+                value.id = pFiler->readHardPointerId();
+            }
+            else
+                return eMakeMeProxy;
+            r.m_values.append(value);
+        }
+        return eOk;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzVLObjectImpl& r)
+    {
+        if (VLFiling::textLength() == 0) return;
+        pFiler->writeInt32(std::int32_t(r.m_values.length()));
+        for (const WzVLValue& v : r.m_values)
+        {
+            if (v.dataType == WzVLValue::kObjectId)
+            {
+                pFiler->writeInt8(1);
+                pFiler->writeHardPointerId(v.id);
+            }
+            else
+            {
+                pFiler->writeInt8(2);
+                pFiler->writeDouble(v.dataType == WzVLValue::kReal ? v.real : 0.0);
+            }
+        }
+    }
+};
+struct VLText
+{
+    static void readDwg(WzDbDwgFiler* pFiler, WzVLObjectImpl& r)
+    {
+        const std::uint32_t n = VLFiling::textLength();
+        if (n == 0) return;
+        std::vector<char> bytes(n + 1, 0);
+        pFiler->readBytes(bytes.data(), n);
+        // The text ends at its first zero byte.
+        r.m_text = WzAnsiString(bytes.data(), int(std::strlen(bytes.data())));
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzVLObjectImpl& r)
+    {
+        const std::uint32_t n = VLFiling::textLength();
+        if (n > 0) pFiler->writeBytes(r.m_text.chars(), n);
+    }
+};
+
+struct VLFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/objects/WzVLObject.fields.def"
+#undef WZ_STEP
+    }
+};
+} // namespace
+
+WzResult WzVLObject::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    const WzResult result = WzDbObject::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    WzVLObjectImpl* p = wzcurves::writable<WzVLObjectImpl>(this);
+    p->m_text = WzAnsiString();
+    p->m_values.setLogicalLength(0);
+    VLFiling::textLength() = 0;
+    wzfields::DwgReader reader(pFiler, p);
+    VLFieldRows{}(reader, *p);
+    return reader.result();
+}
+
+void WzVLObject::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbObject::writeDwgFields(pFiler);
+    const WzVLObjectImpl* p = wzcurves::readable<WzVLObjectImpl>(this);
+    wzfields::writeDwgTable(pFiler, *p, VLFieldRows{});
+}
+
+WzResult WzVLObject::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    const WzResult result = WzDbObject::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    WzVLObjectImpl* p = wzcurves::writable<WzVLObjectImpl>(this);
+    if (!pFiler->atSubclassData(WzString(u"vlo_VL"))) return eBadDxfSequence;
+    p->m_text = WzAnsiString();
+    p->m_values.setLogicalLength(0);
+    while (!pFiler->atEndOfSubclass())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        WzVLValue value;
+        switch (code)
+        {
+        case 40:
+            value.real = pFiler->readDouble();
+            if (!std::isfinite(value.real)) return eObjectImproperlyRead;
+            p->m_values.append(value);
+            break;
+        case 340:
+            value.dataType = WzVLValue::kObjectId;
+            value.id = pFiler->readObjectId();
+            p->m_values.append(value);
+            break;
+        case 300:
+            p->m_text = WzAnsiString(pFiler->readStringValue(), kCodePageUndefined);
+            break;
+        // 90, 91 and 92 (the count, which reserves nothing) are passed over.
+        default: break;
+        }
+    }
+    return eOk;
+}
+
+void WzVLObject::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    WzDbObject::writeDxfFields(pFiler);
+    const WzVLObjectImpl* p = wzcurves::readable<WzVLObjectImpl>(this);
+    pFiler->writeSubclassMarker(WzString(u"vlo_VL"));
+    pFiler->writeInt32(90, kVLMarker);
+    pFiler->writeInt32(91, std::int32_t(p->m_text.getLength()));
+    if (p->m_text.getLength() == 0) return;
+    pFiler->writeInt32(92, std::int32_t(p->m_values.length()));
+    for (const WzVLValue& v : p->m_values)
+    {
+        if (v.dataType == WzVLValue::kObjectId)
+            pFiler->writeObjectId(340, v.id);
+        else
+            pFiler->writeDouble(40, v.dataType == WzVLValue::kReal ? v.real : 0.0);
+    }
+    pFiler->writeString(300, WzString(p->m_text));
+}

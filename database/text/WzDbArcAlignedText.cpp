@@ -1,0 +1,519 @@
+// Text along an arc: its data, its DWG and DXF fields, following the arc and
+// its transform. The drawing and the character layout are in
+// WzDbArcAlignedTextDraw.cpp.
+
+#include "database/text/WzDbArcAlignedText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "database/curves/WzDbArc.h"
+#include "database/curves/WzDbCurveFiling.h"
+#include "database/entities/WzDbFieldTable.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/mtext/WzDbTextStyleRef.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbClassTreeImpl.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/text/WzDbArcAlignedTextImpl.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "graphics/gi/WzGiDrawObjectForExplode.h"
+#include "runtime/WzError.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbArcAlignedText, WzDbEntity, AcDbArcAlignedText)
+WZ_DB_DEFINE_CREATOR(AcDbArcAlignedText, &WzDbArcAlignedText::pseudoConstructor)
+
+WzDbArcAlignedText::WzDbArcAlignedText(WzDbArcAlignedTextImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
+WzSmartPtr<WzDbArcAlignedText> WzDbArcAlignedText::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbArcAlignedText, WzDbArcAlignedTextImpl>();
+}
+WzRxObjectPtr WzDbArcAlignedText::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+namespace
+{
+WzDbArcAlignedTextImpl* arcTextRead(const WzDbArcAlignedText* p) { return wzcurves::readable<WzDbArcAlignedTextImpl>(p); }
+WzDbArcAlignedTextImpl* arcTextWrite(const WzDbArcAlignedText* p) { return wzcurves::writable<WzDbArcAlignedTextImpl>(p); }
+} // namespace
+
+void WzDbArcAlignedTextImpl::copyArcGeometry(const WzDbArc* pArc)
+{
+    m_center = pArc->center();
+    m_radius = pArc->radius();
+    m_startAngle = pArc->startAngle();
+    m_endAngle = pArc->endAngle();
+    m_normal = pArc->normal();
+}
+
+// --- properties ------------------------------------------------------------------------------
+
+WzString WzDbArcAlignedText::textString() const { return arcTextRead(this)->m_textString; }
+void WzDbArcAlignedText::setTextString(const WzString& text) { arcTextWrite(this)->m_textString = text; }
+WzDbObjectId WzDbArcAlignedText::arcId() const { return arcTextRead(this)->m_arcId; }
+WzGePoint3d WzDbArcAlignedText::center() const { return arcTextRead(this)->m_center; }
+double WzDbArcAlignedText::radius() const { return arcTextRead(this)->m_radius; }
+double WzDbArcAlignedText::startAngle() const { return arcTextRead(this)->m_startAngle; }
+double WzDbArcAlignedText::endAngle() const { return arcTextRead(this)->m_endAngle; }
+WzGeVector3d WzDbArcAlignedText::normal() const { return arcTextRead(this)->m_normal; }
+double WzDbArcAlignedText::textHeight() const { return arcTextRead(this)->m_textHeight; }
+WzDbObjectId WzDbArcAlignedText::textStyle() const { return arcTextRead(this)->m_textStyleId; }
+void WzDbArcAlignedText::setTextStyle(const WzDbObjectId& styleId) { arcTextWrite(this)->m_textStyleId = styleId; }
+
+void WzDbArcAlignedText::setTextHeight(double height)
+{
+    if (!std::isfinite(height)) throw WzError(eInvalidInput);
+    arcTextWrite(this)->m_textHeight = height;
+}
+
+void WzDbArcAlignedText::setArcGeometry(const WzGePoint3d& center, double radius, double startAngle,
+                                        double endAngle, const WzGeVector3d& normal)
+{
+    const double length = normal.length();
+    if (!wzcurves::isFinite(center) || !std::isfinite(radius) || !std::isfinite(startAngle) ||
+        !std::isfinite(endAngle) || !std::isfinite(length) || length <= 1e-10)
+        throw WzError(eInvalidInput);
+    WzDbArcAlignedTextImpl* p = arcTextWrite(this);
+    p->m_center = center;
+    p->m_radius = radius;
+    p->m_startAngle = startAngle;
+    p->m_endAngle = endAngle;
+    p->m_normal = normal / length;
+}
+
+void WzDbArcAlignedText::setArcId(const WzDbObjectId& id)
+{
+    if (id == arcTextRead(this)->m_arcId) return;
+    WzSmartPtr<WzDbArc> pNew;
+    if (!id.isNull()) pNew = checkedCast<WzDbArc>(id.openOrThrow(WzDb::kForWrite).get());
+    WzDbArcAlignedTextImpl* p = arcTextWrite(this);
+    const WzDbObjectId self = objectId();
+    if (!p->m_arcId.isNull())
+    {
+        WzDbObjectPtr pOld;
+        if (p->m_arcId.openObject(pOld, WzDb::kForWrite) == eOk && pOld)
+            checkedCast<WzDbArc>(pOld.get())->removePersistentReactor(self);
+    }
+    p->m_arcId = id;
+    if (!pNew) return;
+    if (!self.isNull()) pNew->addPersistentReactor(self);
+    p->copyArcGeometry(pNew.get());
+}
+
+// --- reactions -------------------------------------------------------------------------------
+
+void WzDbArcAlignedText::onModify(const WzDbObject* pObject)
+{
+    requireNotifyOpen();
+    if (!pObject || pObject->isUndoing()) return;
+    WzDbArcAlignedTextImpl* p = arcTextWrite(this);
+    if (p->m_arcId.isNull() || pObject->objectId() != p->m_arcId) return;
+    // The notifier is the arc itself, still open while it notifies.
+    const auto* pArc = dynamic_cast<const WzDbArc*>(pObject);
+    if (!pArc) throw WzError_NotThatKindOfClass(pObject->dynamicClass(), WzDbArc::desc());
+    p->copyArcGeometry(pArc);
+    p->m_charLayout.setLogicalLength(0);
+}
+
+void WzDbArcAlignedText::onErase(const WzDbObject* pObject, bool erased)
+{
+    requireNotifyOpen();
+    if (!pObject || pObject->isUndoing()) return;
+    WzDbArcAlignedTextImpl* p = arcTextWrite(this);
+    // Un-erasing the arc does not bring the text back to it.
+    if (!erased || p->m_arcId.isNull() || pObject->objectId() != p->m_arcId) return;
+    setArcId(WzDbObjectId::kNull);
+}
+
+void WzDbArcAlignedText::subClose()
+{
+    WzDbEntity::subClose();
+    if (isModified()) static_cast<WzDbArcAlignedTextImpl*>(WzDbObjectImpl::getImpl(this))->m_charLayout.setLogicalLength(0);
+}
+
+WzResult WzDbArcAlignedText::subTransformBy(const WzGeMatrix3d& xform)
+{
+    if (!xform.isUniScaledOrtho()) return eCannotTransformByNonUniformScaling;
+    WzDbArcAlignedTextImpl* p = arcTextWrite(this);
+    WzGePoint3d center = p->m_center;
+    center.transformBy(xform);
+    WzGeVector3d normal = xform.multiplyVector(p->m_normal);
+    const double radius = p->m_radius * xform.scale();
+    const double length = normal.length();
+    if (!wzcurves::isFinite(center) || !std::isfinite(radius) || !std::isfinite(length) || length <= 1e-10)
+        return eInvalidInput;
+    p->m_center = center;
+    p->m_normal = normal / length;
+    p->m_radius = radius;
+    transformXData(this, xform);
+    return eOk;
+}
+
+WzResult WzDbArcAlignedText::subExplode(WzArray<WzRxObjectPtr>& entities) const
+{
+    const WzDbArcAlignedTextImpl* p = arcTextRead(this);
+    auto pCollector = WzGiDrawObjectForExplode::create(WzGiDrawObjectForExplode::kPlain, p->m_pDatabase);
+    if (!pCollector) return eCanNotExplodeEntity;
+    return pCollector->explodeEntity(const_cast<WzDbArcAlignedText*>(this), entities);
+}
+
+// --- filing ----------------------------------------------------------------------------------
+
+namespace
+{
+// A number filed as text: the shortest form with 7 significant digits.
+WzString arcTextNumber(double value)
+{
+    char buffer[40];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
+    WzString text;
+    for (const char* c = buffer; c != end.ptr; ++c) text += char16_t(*c);
+    return text;
+}
+// Reads a number filed as text, whatever the process locale; text that is
+// no finite number keeps the value.
+void parseArcTextNumber(const WzString& text, double& value)
+{
+    char buffer[64];
+    std::size_t n = 0;
+    for (int i = 0; i < text.getLength() && n + 1 < sizeof buffer; ++i)
+    {
+        const char16_t c = text.chars()[i];
+        if (n == 0 && (c == u' ' || c == u'\t')) continue;
+        buffer[n++] = c < 0x80 ? char(c) : '?';
+    }
+    const char* first = buffer;
+    if (n > 0 && buffer[0] == '+') ++first;
+    double parsed = 0.0;
+    const auto result = std::from_chars(first, buffer + n, parsed);
+    if (result.ec == std::errc() && result.ptr != first && std::isfinite(parsed)) value = parsed;
+}
+
+template <double WzDbArcAlignedTextImpl::*Member> struct ArcTextNumberStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, WzDbArcAlignedTextImpl& r)
+    {
+        parseArcTextNumber(pFiler->readString(), r.*Member);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbArcAlignedTextImpl& r)
+    {
+        pFiler->writeString(arcTextNumber(r.*Member));
+    }
+    template <class S> static void keep(S& s, WzDbArcAlignedTextImpl& r) { s.member(r.*Member); }
+};
+// The height as text; its DXF group is an ordinary number.
+struct ArcTextHeight : ArcTextNumberStep<&WzDbArcAlignedTextImpl::m_textHeight>
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbArcAlignedTextImpl& r)
+    {
+        if (code != 42) return false;
+        r.m_textHeight = pFiler->readDouble();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeDouble(42, r.m_textHeight); }
+};
+// Width factors not above 0 become 1.
+struct ArcTextWidth
+{
+    static void readDwg(WzDbDwgFiler* pFiler, WzDbArcAlignedTextImpl& r)
+    {
+        double factor = r.m_widthFactor;
+        parseArcTextNumber(pFiler->readString(), factor);
+        r.setWidthFactor(factor);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbArcAlignedTextImpl& r)
+    {
+        pFiler->writeString(arcTextNumber(r.m_widthFactor));
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbArcAlignedTextImpl& r)
+    {
+        if (code != 41) return false;
+        r.setWidthFactor(pFiler->readDouble());
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeDouble(41, r.m_widthFactor); }
+    template <class S> static void keep(S& s, WzDbArcAlignedTextImpl& r) { s.member(r.m_widthFactor); }
+};
+template <double WzDbArcAlignedTextImpl::*Member, int Code>
+struct ArcTextDistanceStep : ArcTextNumberStep<Member>
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbArcAlignedTextImpl& r)
+    {
+        if (code != Code) return false;
+        r.*Member = pFiler->readDouble();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeDouble(Code, r.*Member); }
+};
+using ArcTextSpacing = ArcTextDistanceStep<&WzDbArcAlignedTextImpl::m_charSpacing, 43>;
+using ArcTextOffset = ArcTextDistanceStep<&WzDbArcAlignedTextImpl::m_offsetFromArc, 44>;
+using ArcTextRightOffset = ArcTextDistanceStep<&WzDbArcAlignedTextImpl::m_rightOffset, 45>;
+using ArcTextLeftOffset = ArcTextDistanceStep<&WzDbArcAlignedTextImpl::m_leftOffset, 46>;
+
+struct ArcTextStyleName
+{
+    static void readDwg(WzDbDwgFiler* pFiler, WzDbArcAlignedTextImpl& r)
+    {
+        const WzString name = pFiler->readString();
+        TextStyleRef::setTextStyleName(r.m_textStyleId, &r, name, pFiler);
+    }
+    static WzString name(const WzDbArcAlignedTextImpl& r)
+    {
+        WzDbObjectId id = r.m_textStyleId;
+        return TextStyleRef::textStyleName(id, &r);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeString(name(r)); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbArcAlignedTextImpl& r)
+    {
+        if (code != 7) return false;
+        const WzString styleName = pFiler->readStringValue();
+        TextStyleRef::setTextStyleName(r.m_textStyleId, &r, styleName, pFiler);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeString(7, name(r)); }
+    template <class S> static void keep(S& s, WzDbArcAlignedTextImpl& r) { s.member(r.m_textStyleId); }
+};
+struct ArcTextFontName
+{
+    static void readDwg(WzDbDwgFiler* pFiler, WzDbArcAlignedTextImpl& r) { r.m_fontName = pFiler->readString(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeString(r.m_fontName); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbArcAlignedTextImpl& r)
+    {
+        if (code != 2) return false;
+        r.m_fontName = pFiler->readStringValue();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeString(2, r.m_fontName); }
+};
+struct ArcTextBigFontName
+{
+    static void readDwg(WzDbDwgFiler* pFiler, WzDbArcAlignedTextImpl& r) { r.m_bigFontName = pFiler->readString(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbArcAlignedTextImpl& r)
+    {
+        pFiler->writeString(r.m_bigFontName);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbArcAlignedTextImpl& r)
+    {
+        if (code != 3) return false;
+        r.setBigFontName(pFiler->readStringValue());
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbArcAlignedTextImpl& r)
+    {
+        pFiler->writeString(3, r.m_bigFontName);
+    }
+};
+struct ArcTextString
+{
+    static void readDwg(WzDbDwgFiler* pFiler, WzDbArcAlignedTextImpl& r) { r.m_textString = pFiler->readString(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbArcAlignedTextImpl& r)
+    {
+        pFiler->writeString(r.m_textString);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbArcAlignedTextImpl& r)
+    {
+        if (code != 1) return false;
+        r.m_textString = pFiler->readStringValue();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbArcAlignedTextImpl& r)
+    {
+        pFiler->writeString(1, r.m_textString);
+    }
+};
+struct ArcTextColor
+{
+    static void setIndex(WzDbArcAlignedTextImpl& r, std::int32_t index)
+    {
+        // An index no colour has keeps the colour.
+        if (index >= 0 && index <= 257) r.m_textColor.setColorIndex(std::uint16_t(index));
+    }
+    static void readDwg(WzDbDwgFiler* pFiler, WzDbArcAlignedTextImpl& r) { setIndex(r, pFiler->readInt32()); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbArcAlignedTextImpl& r)
+    {
+        pFiler->writeInt32(r.m_textColor.colorIndex());
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbArcAlignedTextImpl& r)
+    {
+        if (code != 90) return false;
+        setIndex(r, pFiler->readInt32());
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbArcAlignedTextImpl& r)
+    {
+        pFiler->writeInt32(90, r.m_textColor.colorIndex());
+    }
+};
+// A byte of the font descriptor, filed as a 16-bit value.
+template <int Shift, int Code> struct ArcTextDescriptorByte
+{
+    static void set(WzDbArcAlignedTextImpl& r, std::int16_t value)
+    {
+        r.m_fontDescriptor = (r.m_fontDescriptor & ~(0xFFu << Shift)) | (std::uint32_t(value & 0xFF) << Shift);
+    }
+    static std::int16_t get(const WzDbArcAlignedTextImpl& r) { return std::int16_t((r.m_fontDescriptor >> Shift) & 0xFF); }
+    static void readDwg(WzDbDwgFiler* pFiler, WzDbArcAlignedTextImpl& r) { set(r, pFiler->readInt16()); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeInt16(get(r)); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbArcAlignedTextImpl& r)
+    {
+        if (code != Code) return false;
+        set(r, pFiler->readInt16());
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeInt16(Code, get(r)); }
+};
+using ArcTextCharset = ArcTextDescriptorByte<8, 77>;
+using ArcTextPitchAndFamily = ArcTextDescriptorByte<0, 78>;
+// A switch filed as a 16-bit 0 or 1: a bit of the descriptor or of the style flags.
+template <bool Descriptor, std::uint32_t Bit, int Code> struct ArcTextSwitch
+{
+    static void set(WzDbArcAlignedTextImpl& r, bool on)
+    {
+        if constexpr (Descriptor)
+            r.setDescriptorBit(Bit, on);
+        else
+            r.setStyleFlag(std::uint16_t(Bit), on);
+    }
+    static bool get(const WzDbArcAlignedTextImpl& r)
+    {
+        if constexpr (Descriptor)
+            return (r.m_fontDescriptor & Bit) != 0;
+        else
+            return (r.m_styleFlags & Bit) != 0;
+    }
+    static void readDwg(WzDbDwgFiler* pFiler, WzDbArcAlignedTextImpl& r) { set(r, pFiler->readInt16() != 0); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeInt16(get(r) ? 1 : 0); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbArcAlignedTextImpl& r)
+    {
+        if (code != Code) return false;
+        set(r, pFiler->readInt16() != 0);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbArcAlignedTextImpl& r)
+    {
+        pFiler->writeInt16(Code, get(r) ? 1 : 0);
+    }
+};
+using ArcTextShapeFont = ArcTextSwitch<false, WzDbArcAlignedTextImpl::kShapeFont, 79>;
+using ArcTextBold = ArcTextSwitch<true, WzDbArcAlignedTextImpl::kBoldBit, 74>;
+using ArcTextItalic = ArcTextSwitch<true, WzDbArcAlignedTextImpl::kItalicBit, 75>;
+using ArcTextUnderlined = ArcTextSwitch<false, WzDbArcAlignedTextImpl::kUnderlined, 76>;
+// 16 bits in DWG, 8 in DXF.
+struct ArcTextAuxFlag
+{
+    static void readDwg(WzDbDwgFiler* pFiler, WzDbArcAlignedTextImpl& r)
+    {
+        r.m_auxFlag = std::uint8_t(pFiler->readInt16() & 0xFF);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeInt16(r.m_auxFlag); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbArcAlignedTextImpl& r)
+    {
+        if (code != 280) return false;
+        r.m_auxFlag = pFiler->readUInt8();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeUInt8(280, r.m_auxFlag); }
+    template <class S> static void keep(S& s, WzDbArcAlignedTextImpl& r) { s.member(r.m_auxFlag); }
+};
+struct ArcTextArcId
+{
+    static void readDwg(WzDbDwgFiler* pFiler, WzDbArcAlignedTextImpl& r) { r.m_arcId = pFiler->readSoftPointerId(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeSoftPointerId(r.m_arcId); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbArcAlignedTextImpl& r)
+    {
+        if (code != 330) return false;
+        r.m_arcId = pFiler->readObjectId();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeObjectId(330, r.m_arcId); }
+    template <class S> static void keep(S& s, WzDbArcAlignedTextImpl& r) { s.member(r.m_arcId); }
+};
+
+struct ArcTextFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/text/WzDbArcAlignedText.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kArcTextDxfRanks = 28;
+
+// The values the table's snapshot does not keep (texts and flag words), put
+// back when a read fails.
+class ArcTextTextsKept
+{
+public:
+    explicit ArcTextTextsKept(WzDbArcAlignedTextImpl& r)
+        : m_r(r), m_font(r.m_fontName), m_bigFont(r.m_bigFontName), m_text(r.m_textString),
+          m_descriptor(r.m_fontDescriptor), m_flags(r.m_styleFlags), m_color(r.m_textColor)
+    {
+    }
+    ~ArcTextTextsKept()
+    {
+        if (m_bKeep) return;
+        m_r.m_fontName = m_font;
+        m_r.m_bigFontName = m_bigFont;
+        m_r.m_textString = m_text;
+        m_r.m_fontDescriptor = m_descriptor;
+        m_r.m_styleFlags = m_flags;
+        m_r.m_textColor = m_color;
+    }
+    ArcTextTextsKept(const ArcTextTextsKept&) = delete;
+    ArcTextTextsKept& operator=(const ArcTextTextsKept&) = delete;
+    WzResult keepIf(WzResult result)
+    {
+        m_bKeep = result == eOk;
+        return result;
+    }
+
+private:
+    WzDbArcAlignedTextImpl& m_r;
+    WzString m_font, m_bigFont, m_text;
+    std::uint32_t m_descriptor;
+    std::uint16_t m_flags;
+    WzCmEntityColor m_color;
+    bool m_bKeep = false;
+};
+} // namespace
+
+WzResult WzDbArcAlignedText::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    const WzResult result = WzDbEntity::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    WzDbArcAlignedTextImpl* p = arcTextWrite(this);
+    ArcTextTextsKept kept(*p);
+    const WzResult read = kept.keepIf(wzfields::readDwgTable(pFiler, *p, ArcTextFieldRows{}));
+    if (read == eOk) p->m_charLayout.setLogicalLength(0);
+    return read;
+}
+
+void WzDbArcAlignedText::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbEntity::writeDwgFields(pFiler);
+    wzfields::writeDwgTable(pFiler, *arcTextRead(this), ArcTextFieldRows{});
+}
+
+WzResult WzDbArcAlignedText::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    const WzResult result = WzDbEntity::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    WzDbArcAlignedTextImpl* p = arcTextWrite(this);
+    if (!pFiler->atSubclassData(WzString(u"AcDbArcAlignedText"))) return eOk;
+    ArcTextTextsKept kept(*p);
+    const WzResult read = kept.keepIf(wzfields::readDxfTable(
+        pFiler, *p, ArcTextFieldRows{}, [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); }));
+    if (read == eOk) p->m_charLayout.setLogicalLength(0);
+    return read;
+}
+
+void WzDbArcAlignedText::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    WzDbEntity::writeDxfFields(pFiler);
+    pFiler->writeSubclassMarker(WzString(u"AcDbArcAlignedText"));
+    wzfields::writeDxfTable(pFiler, *arcTextRead(this), ArcTextFieldRows{}, kArcTextDxfRanks);
+}

@@ -1,0 +1,193 @@
+// Cameras of named views: unique names for view copies, the parameters taken
+// from a view, cameras following the views' perspective mode, the glyph's
+// size and parts, and the DWG link to the view.
+
+#include "../audit/NewDatabaseFixture.h"
+#include "../RecordingDraw.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "database/scene/WzDbCamera.h"
+#include "database/scene/WzDbCameraImpl.h"
+#include "database/symboltables/WzDbLayerTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbViewTableRecord.h"
+#include "tests/support/WzTestSupport.h"
+
+namespace camera_test
+{
+using wztest::narrow;
+
+const char16_t* const kLayer = u"*temporary_system_cameras_layer";
+
+// A viewport two pixels to the unit whose own camera is far away.
+class DenseViewport : public draw_test::TestViewport
+{
+public:
+    void pixelsPerUnit(const WzGePoint3d&, WzGePoint2d& pixels, bool) const override { pixels = WzGePoint2d(2.0, 2.0); }
+    WzGePoint3d cameraPosition() const override { return WzGePoint3d(1e6, 1e6, 1e6); }
+};
+using GlyphDraw = draw_test::ViewportDrawOf<draw_test::RecordingTraits, draw_test::RecordingViewportGeometry, DenseViewport>;
+
+class CameraTest : public NewDatabaseFixture
+{
+protected:
+    WzSmartPtr<WzDbSymbolTable> views(int mode = WzDb::kForWrite)
+    {
+        return checkedCast<WzDbSymbolTable>(m_pDb->viewTableId().openOrThrow(WzDb::OpenMode(mode)).get());
+    }
+    WzDbObjectId addView(const char16_t* name, bool perspective = false)
+    {
+        const WzSmartPtr<WzDbViewTableRecord> p =
+            checkedCast<WzDbViewTableRecord>(wzDbClassDesc(WzDbClass::AcDbViewTableRecord)->createObject().get());
+        p->setName(WzString(name));
+        p->setPerspectiveEnabled(perspective);
+        return views()->add(p.get());
+    }
+    WzSmartPtr<WzDbViewTableRecord> view(const WzDbObjectId& id, int mode = WzDb::kForRead)
+    {
+        return checkedCast<WzDbViewTableRecord>(id.openOrThrow(WzDb::OpenMode(mode)).get());
+    }
+    bool hasLayer(const char16_t* name)
+    {
+        return checkedCast<WzDbSymbolTable>(m_pDb->layerTableId().openOrThrow(WzDb::kForRead).get())->has(WzString(name));
+    }
+    static WzDbCameraImpl* rec(const WzDbCamera* p) { return static_cast<WzDbCameraImpl*>(WzDbObjectImpl::getImpl(p)); }
+};
+
+TEST_F(CameraTest, CopiesOfAViewGetTheNextFreeNumber)
+{
+    // '#' stands for the name of the record added, one per case.
+    struct Case
+    {
+        const char* name;
+        std::vector<std::u16string> present;
+        std::u16string erased;
+        std::u16string added;
+    } cases[] = {
+        {"free name", {u"Other", u"Copy of Other"}, u"", u"#"},
+        {"copy of", {u"#"}, u"", u"Copy of #"},
+        {"first number", {u"#", u"Copy of #"}, u"", u"Copy (1) of #"},
+        {"past the highest", {u"#", u"Copy of #", u"Copy (1) of #", u"Copy (4) of #"}, u"", u"Copy (5) of #"},
+        {"letter case counts", {u"#", u"Copy of #", u"copy (9) of #", u"Copy (9) of #x"}, u"", u"Copy (1) of #"},
+        {"erased copies do not count", {u"#", u"Copy of #", u"Copy (2) of #"}, u"Copy (7) of #", u"Copy (3) of #"},
+        {"no digits count as 0", {u"#", u"Copy of #", u"Copy (x) of #"}, u"", u"Copy (1) of #"},
+        {"numbers saturate", {u"#", u"Copy of #", u"Copy (99999999999999999999) of #"}, u"", u"Copy (2147483647) of #"},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::u16string base = u"F" + std::u16string(1, char16_t(u'a' + n++));
+        auto named = [&](std::u16string t) {
+            for (std::size_t at; (at = t.find(u'#')) != std::u16string::npos;) t.replace(at, 1, base);
+            return t;
+        };
+        for (const std::u16string& name : c.present)
+            if (name != u"Other" && name != u"Copy of Other") addView(named(name).c_str());
+        if (n == 1)
+            for (const std::u16string& name : c.present) addView(name.c_str());
+        if (!c.erased.empty()) view(addView(named(c.erased).c_str()), WzDb::kForWrite)->erase(true);
+        const WzSmartPtr<WzDbViewTableRecord> p =
+            checkedCast<WzDbViewTableRecord>(wzDbClassDesc(WzDbClass::AcDbViewTableRecord)->createObject().get());
+        p->setName(WzString(base.c_str()));
+        const WzDbObjectId id = addViewWithUniqueName(views().get(), p.get());
+        EXPECT_FALSE(id.isNull());
+        EXPECT_EQ(narrow(p->getName()), narrow(WzString(named(c.added).c_str())));
+    }
+}
+
+TEST_F(CameraTest, PerspectiveViewsGetACameraAndLoseIt)
+{
+    EXPECT_FALSE(hasLayer(kLayer));
+    const WzDbObjectId plain = addView(u"PLAN");
+    const WzDbObjectId id = addView(u"EYE", true);
+    {
+        const auto p = view(id, WzDb::kForWrite);
+        p->setTarget(WzGePoint3d(1.0, 2.0, 3.0));
+        p->setViewDirection(WzGeVector3d(0.0, -20.0, 5.0));
+        p->setLensLength(50.0);
+    }
+    EXPECT_TRUE(view(plain)->cameraId().isNull());
+    const WzDbObjectId cameraId = view(id)->cameraId();
+    ASSERT_FALSE(cameraId.isNull());
+    EXPECT_TRUE(hasLayer(kLayer));
+    {
+        const WzDbCameraPtr pCamera = checkedCast<WzDbCamera>(cameraId.openOrThrow(WzDb::kForRead).get());
+        EXPECT_EQ(pCamera->viewId(), id);
+        EXPECT_EQ(narrow(pCamera->layerName()), narrow(WzString(kLayer)));
+        EXPECT_TRUE(pCamera->target().isEqualTo(WzGePoint3d(1.0, 2.0, 3.0)));
+        EXPECT_TRUE(pCamera->position().isEqualTo(WzGePoint3d(1.0, -18.0, 8.0)));
+        EXPECT_NEAR(pCamera->horizontalFieldOfView(), 2.0 * std::atan(0.35), 1e-12);
+        EXPECT_NEAR(pCamera->verticalFieldOfView(), 2.0 * std::atan(0.24), 1e-12);
+        EXPECT_NEAR(2.0 * std::atan(0.35), 0.67335, 1e-5);
+    }
+    // Syncing again keeps the one camera.
+    syncViewCameras(m_pDb.get());
+    EXPECT_EQ(view(id)->cameraId(), cameraId);
+    // Out of perspective: the camera goes and the view forgets it.
+    view(id, WzDb::kForWrite)->setPerspectiveEnabled(false);
+    EXPECT_TRUE(view(id)->cameraId().isNull());
+    EXPECT_TRUE(cameraId.isErased());
+
+    const WzDbCameraPtr fresh = WzDbCamera::createObject();
+    EXPECT_DOUBLE_EQ(fresh->horizontalFieldOfView(), 40.0);
+    EXPECT_DOUBLE_EQ(fresh->verticalFieldOfView(), 30.0);
+}
+
+TEST_F(CameraTest, TheGlyphKeepsItsScreenSizeAndShowsTheFrustumWhenHighlighted)
+{
+    EXPECT_DOUBLE_EQ(cameraGlyphPixels(0), 3.0);
+    EXPECT_DOUBLE_EQ(cameraGlyphPixels(50), 10.0);
+    EXPECT_DOUBLE_EQ(cameraGlyphPixels(100), 18.0);
+    EXPECT_DOUBLE_EQ(cameraGlyphPixels(7), 4.0);  // 105 / 100 rounds down
+
+    const WzDbCameraPtr p = WzDbCamera::createObject();
+    WzDbCameraImpl* r = rec(p.get());
+    r->m_position = WzGePoint3d(0.0, 0.0, 0.0);
+    r->m_targetLocation = WzGePoint3d(0.0, 10.0, 0.0);
+    r->m_horizontalFieldOfView = 0.6;
+    r->m_verticalFieldOfView = 0.4;
+    // Not in a database: the frustum is drawn too.
+    GlyphDraw draw;
+    draw.ctx.pDb = m_pDb.get();
+    m_pDb->setCAMERADISPLAY(true);
+    p->viewportDraw(&draw);
+    int circles = 0, lines = 0;
+    for (const auto& prim : draw.geometry_.prims)
+    {
+        if (prim.kind == "circle")
+        {
+            ++circles;
+            // Ten pixels at two pixels to the unit.
+            EXPECT_NEAR(prim.radius, 5.0, 1e-12);
+        }
+        lines += prim.kind == "polyline";
+    }
+    EXPECT_EQ(circles, 2);
+    // 38 glyph edges, the axis, the target rectangle and four side edges.
+    EXPECT_EQ(lines, 38 + 1 + 4 + 4);
+    // The target rectangle spans tan(0.3) and tan(0.2) of the distance.
+    double widest = 0.0;
+    for (const auto& prim : draw.geometry_.prims)
+        if (prim.kind == "polyline")
+            for (const WzGePoint3d& q : prim.points)
+                if (std::fabs(q.y - 10.0) < 1e-9) widest = std::max(widest, std::fabs(q.x));
+    EXPECT_NEAR(widest, 10.0 * std::tan(0.3), 1e-9);
+
+    // CAMERADISPLAY 0 draws nothing; nor does a camera at its target.
+    m_pDb->setCAMERADISPLAY(false);
+    GlyphDraw hidden;
+    hidden.ctx.pDb = m_pDb.get();
+    p->viewportDraw(&hidden);
+    EXPECT_TRUE(hidden.geometry_.prims.empty());
+    m_pDb->setCAMERADISPLAY(true);
+    r->m_targetLocation = r->m_position;
+    GlyphDraw still;
+    still.ctx.pDb = m_pDb.get();
+    p->viewportDraw(&still);
+    EXPECT_TRUE(still.geometry_.prims.empty());
+}
+} // namespace camera_test
