@@ -15,7 +15,7 @@ namespace
 {
 // A dictionary of the system registry; null when there is none. An entry of
 // another kind throws.
-WzRxDictionaryPtr registryDictionary(const char16_t* key)
+WzRxDictionaryPtr dieselRegistryDictionary(const char16_t* key)
 {
     const WzRxDictionaryPtr pRegistry = rxSystemRegistry();
     if (!pRegistry) return nullptr;
@@ -39,7 +39,7 @@ WzDbDieselServiceImpl::~WzDbDieselServiceImpl()
 
 bool WzDbDieselServiceImpl::getVar(const WzString& name, WzString& value)
 {
-    const WzRxDictionaryPtr pVariables = registryDictionary(kSysVarDictionaryKey);
+    const WzRxDictionaryPtr pVariables = dieselRegistryDictionary(kSysVarDictionaryKey);
     if (!pVariables) return false;
     const WzRxObjectPtr pEntry = pVariables->getAt(name);
     auto* pInfo = dynamic_cast<WzSysVarInfo*>(pEntry.get());
@@ -48,7 +48,7 @@ bool WzDbDieselServiceImpl::getVar(const WzString& name, WzString& value)
     if (!pValue) return false;
     // The formatter dictionary must be a dictionary even though the default
     // text form serves every variable it does not list.
-    registryDictionary(kSetVarDictionaryKey);
+    dieselRegistryDictionary(kSetVarDictionaryKey);
     if (pInfo->formCallback) pInfo->formCallback(m_pDb, pValue.get(), 0);
     if (pValue->typeCode() == 5005)
         value = pValue->stringValue();

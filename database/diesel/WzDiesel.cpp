@@ -18,7 +18,9 @@
 #include "runtime/WzString.h"
 #include "runtime/WzUnitsText.h"
 
-namespace
+// A named namespace rather than an anonymous one: unity builds put this file
+// beside others, and its helpers have short names.
+namespace wzdiesel
 {
 using Text = std::u16string;
 using View = std::u16string_view;
@@ -714,7 +716,7 @@ int expand(DieselRun& run, View in, Text& out)
     }
     return quoted ? -1 : 0;
 }
-} // namespace
+} // namespace wzdiesel
 
 WzString dieselFormatReal(double value)
 {
@@ -737,9 +739,9 @@ int dieselExpand(WzDieselService& service, const char16_t* pText, char16_t* pOut
     if (!pOutput) return 0;
     pOutput[0] = 0;
     if (!pText) return 0;
-    DieselRun run{service};
-    Text out;
-    const int status = expand(run, View(pText), out);
+    wzdiesel::DieselRun run{service};
+    std::u16string out;
+    const int status = wzdiesel::expand(run, std::u16string_view(pText), out);
     const std::size_t n = std::min<std::size_t>(out.size(), std::size_t(kDieselBufferSize - 1));
     for (std::size_t k = 0; k < n; ++k) pOutput[k] = out[k];
     pOutput[n] = 0;

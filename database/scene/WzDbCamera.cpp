@@ -42,7 +42,7 @@ WzDbCameraImpl* cameraRecord(const WzDbCamera* p)
 }
 
 // A new view record through its registered class (255 while it is not).
-WzSmartPtr<WzDbViewTableRecord> newViewRecord()
+WzSmartPtr<WzDbViewTableRecord> newCameraViewRecord()
 {
     const WzRxClass* pClass = wzDbClassDesc(WzDbClass::AcDbViewTableRecord);
     const WzRxObjectPtr pNew = pClass ? pClass->createObject() : WzRxObjectPtr();
@@ -52,7 +52,7 @@ WzSmartPtr<WzDbViewTableRecord> newViewRecord()
 
 // The view record of an id in the mode; null when it does not open. Another
 // class throws when `checked`, else answers null.
-WzSmartPtr<WzDbViewTableRecord> openView(const WzDbObjectId& id, int openMode, bool checked)
+WzSmartPtr<WzDbViewTableRecord> openCameraView(const WzDbObjectId& id, int openMode, bool checked)
 {
     WzDbObjectPtr pObject;
     if (id.isNull() || id.openObject(pObject, WzDb::OpenMode(openMode)) != eOk || !pObject) return nullptr;
@@ -60,16 +60,16 @@ WzSmartPtr<WzDbViewTableRecord> openView(const WzDbObjectId& id, int openMode, b
     return tryCast<WzDbViewTableRecord>(pObject.get());
 }
 
-bool liveId(const WzDbObjectId& id) { return !id.isNull() && !id.isErased(); }
+bool isLiveCameraLink(const WzDbObjectId& id) { return !id.isNull() && !id.isErased(); }
 } // namespace
 
 // --- the record ------------------------------------------------------------------------------
 
 WzSmartPtr<WzDbViewTableRecord> WzDbCameraImpl::openViewRecord(const WzDbCamera* pCamera, int openMode)
 {
-    if (!m_viewId.isNull()) return openView(m_viewId, openMode, true);
+    if (!m_viewId.isNull()) return openCameraView(m_viewId, openMode, true);
     if (pCamera && pCamera->isDatabaseResident()) return m_pendingView;
-    if (!m_pendingView && pCamera) m_pendingView = newViewRecord();
+    if (!m_pendingView && pCamera) m_pendingView = newCameraViewRecord();
     return m_pendingView;
 }
 
@@ -78,7 +78,7 @@ void WzDbCameraImpl::setViewId(WzDbCamera* pCamera, const WzDbObjectId& viewId)
     if (viewId == m_viewId) return;
     m_viewId = viewId;
     m_pendingView = nullptr;
-    const WzSmartPtr<WzDbViewTableRecord> pView = openView(viewId, WzDb::kForWrite, true);
+    const WzSmartPtr<WzDbViewTableRecord> pView = openCameraView(viewId, WzDb::kForWrite, true);
     if (!pView) return;
     const WzDbObjectId self = pCamera->objectId();
     if (pView->cameraId() != self) pView->setCameraId(self);
@@ -159,7 +159,7 @@ void syncViewCamera(WzDbViewTableRecord* pView)
     const WzDbObjectId cameraId = pView->cameraId();
     if (pView->perspectiveEnabled())
     {
-        if (liveId(cameraId))
+        if (isLiveCameraLink(cameraId))
         {
             WzDbObjectPtr pObject;
             if (cameraId.openObject(pObject, WzDb::kForWrite) == eOk && pObject)
@@ -199,10 +199,13 @@ void syncViewCamera(WzDbViewTableRecord* pView)
         p->copyFromView(pView);
         return;
     }
-    if (!liveId(cameraId)) return;
+    if (!isLiveCameraLink(cameraId)) return;
     WzDbObjectPtr pObject;
     if (cameraId.openObject(pObject, WzDb::kForWrite) != eOk || !pObject) return;
-    const WzDbCameraPtr pCamera = checkedCast<WzDbCamera>(pObject.get());
+    // Another kind of object under the camera id is left alone: this runs
+    // while the view is closed, where a throw cannot be answered.
+    const WzDbCameraPtr pCamera = tryCast<WzDbCamera>(pObject.get());
+    if (!pCamera) return;
     if (!pView->isWriteEnabled()) pView->upgradeOpen();
     pView->setCameraId(WzDbObjectId::kNull);
     WzDbCameraImpl* p = cameraWrite(pCamera.get());
@@ -234,7 +237,7 @@ namespace
 {
 // The number after "Copy (" in a copy name of `name`, or -1 when the
 // record's name is no such copy name.
-std::int64_t copyNumber(const WzString& recordName, const WzString& name)
+std::int64_t viewCopyNumber(const WzString& recordName, const WzString& name)
 {
     const std::u16string_view s(recordName.chars(), recordName.getLength());
     const std::u16string_view head = u"Copy (", tail = u") of ";
@@ -268,7 +271,7 @@ WzDbObjectId addViewWithUniqueName(WzDbSymbolTable* pTable, WzDbViewTableRecord*
     {
         const WzSmartPtr<WzDbSymbolTableRecord> pOther = it->getRecord(WzDb::kForRead);
         if (!pOther) continue;
-        const std::int64_t n = copyNumber(pOther->getName(), name);
+        const std::int64_t n = viewCopyNumber(pOther->getName(), name);
         if (n >= 0) k = std::max(k, std::min<std::int64_t>(n + 1, std::numeric_limits<std::int32_t>::max()));
     }
     WzString numbered = WzString(u"Copy (");
@@ -301,7 +304,7 @@ void WzDbCamera::subClose()
         pDb->suppressesDependentUpdates())
         return;
     // Erasing a camera erases its view.
-    if (!liveId(p->m_viewId)) return;
+    if (!isLiveCameraLink(p->m_viewId)) return;
     WzDbObjectPtr pView;
     if (p->m_viewId.openObject(pView, WzDb::kForWrite) == eOk && pView) pView->erase(true);
 }
@@ -328,7 +331,7 @@ void WzDbCamera::subHighlight(bool doIt, const WzDbSubentityPath* pSubId, bool h
 WzResult WzDbCamera::subTransformBy(const WzGeMatrix3d& xform)
 {
     WzDbCameraImpl* p = cameraWrite(this);
-    if (liveId(p->m_viewId) || p->m_pendingView)
+    if (isLiveCameraLink(p->m_viewId) || p->m_pendingView)
     {
         const WzSmartPtr<WzDbViewTableRecord> pView = p->openViewRecord(this, WzDb::kForWrite);
         if (!pView) return eInvalidView;
@@ -360,7 +363,7 @@ WzResult WzDbCamera::readDwgFields(WzDbDwgFiler* pFiler)
         WzSmartPtr<WzDbViewTableRecord> pView = p->openViewRecord(this, WzDb::kForWrite);
         // A resident camera without any view: the record is read into a
         // scratch view and dropped, so the filer stays in step.
-        if (!pView) pView = newViewRecord();
+        if (!pView) pView = newCameraViewRecord();
         const WzResult viewResult = pView->readDwgFields(pFiler);
         if (viewResult != eOk) return viewResult;
         if (p->m_pendingView) p->updateFromView(this);
@@ -371,7 +374,7 @@ WzResult WzDbCamera::readDwgFields(WzDbDwgFiler* pFiler)
     if (kind == WzDbFiler::WblockCloneFiler) p->m_cameraFlags |= WzDbCameraImpl::kWblockCloned;
     p->m_viewId = pFiler->readHardPointerId();
     if (p->m_viewId.isNull()) return eOk;
-    const WzSmartPtr<WzDbViewTableRecord> pView = openView(p->m_viewId, WzDb::kForWrite, false);
+    const WzSmartPtr<WzDbViewTableRecord> pView = openCameraView(p->m_viewId, WzDb::kForWrite, false);
     const WzDbObjectId self = objectId();
     if (!pView || pView->cameraId() == self) return eOk;
     const WzDbObjectId other = pView->cameraId();

@@ -19,12 +19,12 @@
 namespace
 {
 // One segment of the glyph: (a, b, k) stands for P + c (a R + b U + k D).
-struct GlyphSegment
+struct CameraGlyphSegment
 {
     double from[3], to[3];
 };
 // The lens barrel, the body, the viewfinder and the button.
-const GlyphSegment kCameraGlyph[] = {
+const CameraGlyphSegment kCameraGlyph[] = {
     {{0, 1, 0}, {0, 1, 1}},           {{-1, 0, 0}, {-1, 0, 1}},         {{0, -1, 0}, {0, -1, 1}},
     {{1, 0, 0}, {1, 0, 1}},           {{-1.5, 1.3, 0}, {2.7, 1.3, 0}},  {{2.7, 1.3, 0}, {2.7, -1.3, 0}},
     {{2.7, -1.3, 0}, {-1.5, -1.3, 0}}, {{-1.5, -1.3, 0}, {-1.5, 1.3, 0}}, {{-1.5, 1.3, -1.4}, {2.7, 1.3, -1.4}},
@@ -55,10 +55,10 @@ struct CameraFrame
     WzGeVector3d D, U, R;
 };
 
-class GlyphPen
+class CameraGlyphPen
 {
 public:
-    GlyphPen(WzGiViewportGeometry& geometry, const WzGeMatrix3d& worldToModel)
+    CameraGlyphPen(WzGiViewportGeometry& geometry, const WzGeMatrix3d& worldToModel)
         : m_geometry(geometry), m_toModel(worldToModel)
     {
     }
@@ -142,9 +142,9 @@ void WzDbCamera::subViewportDraw(WzGiViewportDraw* pVd)
     traits.setFillType(2);
     geometry.circle(f.P, c, f.D);
     geometry.circle(f.P + f.D * c, c, f.D);
-    GlyphPen pen(geometry, geometry.getWorldToModelTransform());
+    CameraGlyphPen pen(geometry, geometry.getWorldToModelTransform());
     auto at = [&](const double (&v)[3]) { return f.P + (f.R * v[0] + f.U * v[1] + f.D * v[2]) * c; };
-    for (const GlyphSegment& s : kCameraGlyph) pen.line(at(s.from), at(s.to));
+    for (const CameraGlyphSegment& s : kCameraGlyph) pen.line(at(s.from), at(s.to));
 
     if ((p->m_cameraFlags & WzDbCameraImpl::kHighlighted) == 0 && isPersistent()) return;
     double nearDepth = 0.0, farDepth = Q, frontDepth = 0.0, backDepth = 0.0;

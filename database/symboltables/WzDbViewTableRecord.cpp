@@ -374,7 +374,19 @@ void WzDbViewTableRecord::subClose()
     if (!pDb || !isWriteEnabled() || !(isNewlyCreated() || isModified())) return;
     if (pDb->isReadingFile() || pDb->suppressesDependentUpdates()) return;
     // A live view gets, keeps or loses its camera with its perspective mode.
-    if (!isErased() && !isUndoing()) syncViewCamera(this);
+    if (!isErased() && !isUndoing())
+    {
+        // Closing never throws: a view whose camera cannot be made or removed
+        // (no layer table, a full model space) keeps what it has, reported.
+        try
+        {
+            syncViewCamera(this);
+        }
+        catch (const WzError& e)
+        {
+            if (WzDbHostAppServices* pServices = pDb->appServices()) pServices->warning(nullptr, e.code());
+        }
+    }
     if (!isErased() || isUndoing() || pImpl->m_cameraId.isNull() || pImpl->m_cameraId.isErased()) return;
     // The camera entity only shows this view.
     WzDbObjectPtr pCamera;

@@ -26,7 +26,7 @@ namespace
 constexpr double kArcTextTwoPi = 6.283185307179586;
 const WzGeVector3d kArcTextZ(0.0, 0.0, 1.0);
 
-double clampedAsin(double x) { return std::asin(std::clamp(x, -1.0, 1.0)); }
+double arcTextAsin(double x) { return std::asin(std::clamp(x, -1.0, 1.0)); }
 
 // Turns a vector of the arc plane about its z axis; the angle is reduced to
 // one turn first, so that angles of any size stay exact enough and finite.
@@ -62,7 +62,7 @@ WzDbDatabase* arcTextDrawDatabase(WzGiWorldDraw* pWd, const WzDbObjectImpl* p)
     return p->m_pDatabase;
 }
 
-void reportUnplaceable(const WzDbArcAlignedTextImpl* p, WzDbDatabase* pDb)
+void reportArcTextUnplaceable(const WzDbArcAlignedTextImpl* p, WzDbDatabase* pDb)
 {
     if (p->m_bReportedUnplaceable) return;
     p->m_bReportedUnplaceable = true;
@@ -115,12 +115,12 @@ bool layOutArcText(WzDbArcAlignedTextImpl* p, WzGiGeometry& geometry, const WzGi
         record.advance = std::isfinite(end.x) ? end.x : 0.0;
         record.leftBearing = std::isfinite(lo.x) ? lo.x : 0.0;
         record.cornerDistance = std::hypot(0.5 * record.inkWidth, R);
-        record.chordAngle = 2.0 * clampedAsin(record.inkWidth / (2.0 * record.cornerDistance));
+        record.chordAngle = 2.0 * arcTextAsin(record.inkWidth / (2.0 * record.cornerDistance));
         layout.append(record);
-        total += 2.0 * clampedAsin((record.inkWidth + s) / (2.0 * record.cornerDistance));
+        total += 2.0 * arcTextAsin((record.inkWidth + s) / (2.0 * record.cornerDistance));
     }
 
-    const double spacingAngle = 2.0 * clampedAsin(s / (2.0 * R));
+    const double spacingAngle = 2.0 * arcTextAsin(s / (2.0 * R));
     double first = 0.0, last = 0.0;
     switch (a)
     {
@@ -181,7 +181,7 @@ bool layOutArcText(WzDbArcAlignedTextImpl* p, WzGiGeometry& geometry, const WzGi
         if (a == 1)
             advance = j + 1 < n ? c.chordAngle / 2.0 - layout[j + 1].chordAngle / 2.0 + step : 0.0;
         else
-            advance = 2.0 * clampedAsin((s + c.inkWidth) / (2.0 * c.cornerDistance));
+            advance = 2.0 * arcTextAsin((s + c.inkWidth) / (2.0 * c.cornerDistance));
         turnAboutZ(v, sense * advance);
     }
     return true;
@@ -239,7 +239,7 @@ bool WzDbArcAlignedText::subWorldDraw(WzGiWorldDraw* pWd)
                              p->m_normal.length() > 1e-10;
     if (!finiteFrame)
     {
-        reportUnplaceable(p, pDb);
+        reportArcTextUnplaceable(p, pDb);
         return true;
     }
     WzGiGeometry& geometry = pWd->geometry();
@@ -250,7 +250,7 @@ bool WzDbArcAlignedText::subWorldDraw(WzGiWorldDraw* pWd)
     else if (!layOutArcText(p, geometry, style, h, pDb))
     {
         p->m_charLayout.setLogicalLength(0);
-        reportUnplaceable(p, pDb);
+        reportArcTextUnplaceable(p, pDb);
     }
     geometry.popModelTransform();
     return true;
