@@ -1,36 +1,38 @@
 #include "database/entities/WzDbEllipseAngles.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace
 {
-constexpr double kTwoPi = 6.28318530717958647692;
-constexpr double kPi = 3.14159265358979323846;
+// Named for this file: unity builds join it with others that name pi too.
+constexpr double kEllipseTwoPi = 2.0 * std::numbers::pi;
+constexpr double kEllipsePi = std::numbers::pi;
 } // namespace
 
 void normalizeEllipseParam(double& p, double s, double e)
 {
     if (p < s - e)
     {
-        p = s - std::fmod(s - p, kTwoPi);
-        if (p < s - e) p += kTwoPi;
+        p = s - std::fmod(s - p, kEllipseTwoPi);
+        if (p < s - e) p += kEllipseTwoPi;
     }
-    const double end = s + kTwoPi;
+    const double end = s + kEllipseTwoPi;
     if (p > end + e)
     {
-        p = std::fmod(p - end, kTwoPi) + end;
-        if (p > end + e) p -= kTwoPi;
+        p = std::fmod(p - end, kEllipseTwoPi) + end;
+        if (p > end + e) p -= kEllipseTwoPi;
     }
 }
 
 double ellipseParamOfAngle(double a, double r)
 {
     if (std::fabs(a) <= 1e-10) return 0.0;
-    if (std::fabs(a - kTwoPi) <= 1e-10) return kTwoPi;
+    if (std::fabs(a - kEllipseTwoPi) <= 1e-10) return kEllipseTwoPi;
     double t = std::atan2(std::sin(a), r * std::cos(a));
-    if (t < a && a - t >= kPi)
-        t += std::floor((a - t) / kTwoPi + 0.5) * kTwoPi;
-    else if (t > a && t - a >= kPi)
-        t -= std::floor((t - a) / kTwoPi + 0.5) * kTwoPi;
+    if (t < a && a - t >= kEllipsePi)
+        t += std::floor((a - t) / kEllipseTwoPi + 0.5) * kEllipseTwoPi;
+    else if (t > a && t - a >= kEllipsePi)
+        t -= std::floor((t - a) / kEllipseTwoPi + 0.5) * kEllipseTwoPi;
     return t;
 }
