@@ -4,6 +4,10 @@
 #include <vector>
 
 #include "database/fields/WzFdFieldEngine.h"
+#include "database/fields/WzFdFieldEvaluator.h"
+#include "database/fields/WzFdFieldEvaluatorLoader.h"
+#include "database/fields/WzFdFieldReactor.h"
+#include "database/fields/WzFdFieldResult.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"

@@ -4,10 +4,15 @@
 #include <vector>
 
 #include "database/fields/WzDbField.h"
+#include "database/fields/WzFdFieldEvaluator.h"
+#include "database/fields/WzFdFieldEvaluatorLoader.h"
+#include "database/fields/WzFdFieldReactor.h"
+#include "database/fields/WzFdFieldResult.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbFieldList.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
+#include "runtime/WzArray.h"
 #include "runtime/WzDbObjectId.h"
 #include "runtime/WzError.h"
 #include "runtime/WzRxDictionary.h"

@@ -6,8 +6,6 @@
 
 #include <cstdint>
 
-#include "database/tablevalues/WzValue.h"
-#include "runtime/WzArray.h"
 #include "runtime/WzRxClass.h"
 #include "runtime/WzString.h"
 
@@ -15,58 +13,9 @@ class WzDbDatabase;
 class WzDbField;
 class WzDbObjectId;
 class WzDbObjectIdArray;
-
-// What an evaluator reports its result through.
-class WzFdFieldResult : public WzRxObject
-{
-    WZ_RX_DECLARE_MEMBERS(WzFdFieldResult)
-
-    // Copies the value; null marks the value unknown.
-    virtual void setFieldValue(const WzValue* pValue) = 0;
-    virtual void setEvaluationStatus(std::int32_t status, std::int32_t errorCode, const WzString& errorMessage) = 0;
-};
-
-// The result one initialisation or evaluation request fills; lives on its
-// requester's stack.
-class WzFdFieldResultImpl : public WzFdFieldResult
-{
-public:
-    void addReference() override {}
-    void releaseReference() override {}
-    void setFieldValue(const WzValue* pValue) override;
-    void setEvaluationStatus(std::int32_t status, std::int32_t errorCode, const WzString& errorMessage) override;
-
-    WzFieldValue m_value;
-    std::int32_t m_status = 1;
-    std::int32_t m_errorCode = 0;
-    WzString m_errorMessage;
-};
-
-class WzFdFieldEvaluator : public WzRxObject
-{
-    WZ_RX_DECLARE_MEMBERS(WzFdFieldEvaluator)
-
-    virtual void initialize(WzDbField* pField) = 0;
-    virtual WzResult compile(WzDbField* pField, WzDbDatabase* pDb, WzFdFieldResult* pResult) = 0;
-    virtual WzResult evaluate(WzDbField* pField, std::int32_t context, WzDbDatabase* pDb, WzFdFieldResult* pResult) = 0;
-    virtual WzResult format(WzDbField* pField, WzString& text) = 0;
-};
-
-class WzFdFieldEvaluatorLoader : public WzRxObject
-{
-    WZ_RX_DECLARE_MEMBERS(WzFdFieldEvaluatorLoader)
-
-    virtual WzFdFieldEvaluator* getEvaluator(const WzString& evaluatorId) = 0;
-    virtual WzFdFieldEvaluator* findEvaluator(WzDbField* pField, WzString& evaluatorId) = 0;
-};
-
-class WzFdFieldReactor : public WzRxObject
-{
-    WZ_RX_DECLARE_MEMBERS(WzFdFieldReactor)
-
-    virtual void beginEvaluateFields(std::int32_t context, WzDbDatabase* pDb) = 0;
-    virtual void endEvaluateFields(std::int32_t context, WzDbDatabase* pDb) = 0;
-};
+class WzFdFieldEvaluator;
+class WzFdFieldEvaluatorLoader;
+class WzFdFieldReactor;
 
 // Loaders and reactors are plain pointers: whoever registers one removes it
 // before it goes away.

@@ -11,6 +11,10 @@
 
 #include "database/fields/WzDbField.h"
 #include "database/fields/WzFdFieldEngine.h"
+#include "database/fields/WzFdFieldEvaluator.h"
+#include "database/fields/WzFdFieldEvaluatorLoader.h"
+#include "database/fields/WzFdFieldReactor.h"
+#include "database/fields/WzFdFieldResult.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/text/WzDbText.h"
