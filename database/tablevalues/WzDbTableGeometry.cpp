@@ -7,6 +7,7 @@
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
+#include "geometry/base/WzGePoint3d.h"
 #include "runtime/WzError.h"
 
 class WzDbTableGeometryImpl : public WzDbObjectImpl
