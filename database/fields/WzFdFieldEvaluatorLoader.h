@@ -1,0 +1,17 @@
+#pragma once
+// What the evaluator component registers with the field engine: it hands
+// out the evaluators of evaluator ids, or one that recognises a field.
+
+#include "runtime/WzRxClass.h"
+#include "runtime/WzString.h"
+
+class WzDbField;
+class WzFdFieldEvaluator;
+
+class WzFdFieldEvaluatorLoader : public WzRxObject
+{
+    WZ_RX_DECLARE_MEMBERS(WzFdFieldEvaluatorLoader)
+
+    virtual WzFdFieldEvaluator* getEvaluator(const WzString& evaluatorId) = 0;
+    virtual WzFdFieldEvaluator* findEvaluator(WzDbField* pField, WzString& evaluatorId) = 0;
+};
