@@ -349,6 +349,208 @@ void WzDbLinkedTableData::deleteColumns(std::int32_t index, std::int32_t count)
     ltdRangesAfterDelete(pImpl, kLtdColumnAxis, index, count);
 }
 
+// --- cells, custom data and contents -----------------------------------------------------
+
+namespace
+{
+WzLinkedTableCell* ltdCellOrNull(WzDbLinkedTableDataImpl* pImpl, std::int32_t row, std::int32_t column)
+{
+    return row < 0 || column < 0 ? nullptr : pImpl->cellAt(row, column);
+}
+
+WzLinkedTableCell& ltdCell(WzDbLinkedTableDataImpl* pImpl, std::int32_t row, std::int32_t column)
+{
+    WzLinkedTableCell* pCell = ltdCellOrNull(pImpl, row, column);
+    if (!pCell) throw WzError(eInvalidInput);
+    return *pCell;
+}
+
+bool ltdEditable(const WzLinkedTableCell& cell)
+{
+    return (cell.m_state & (WzLinkedTableCell::kContentLocked | WzLinkedTableCell::kContentReadOnly)) == 0;
+}
+
+// The custom data of a column (row -1), a row (column -1) or a cell; null
+// for (-1, -1) and any address without a record.
+struct LtdCustomTarget
+{
+    std::int32_t* pNumber = nullptr;
+    WzCustomDataItemArray* pItems = nullptr;
+};
+
+LtdCustomTarget ltdCustomTarget(WzDbLinkedTableDataImpl* pImpl, std::int32_t row, std::int32_t column)
+{
+    LtdCustomTarget t;
+    if (row < -1 || column < -1 || (row == -1 && column == -1)) return t;
+    if (row == -1)
+    {
+        if (WzLinkedTableColumn* p = pImpl->columnAt(column))
+        {
+            t.pNumber = &p->m_customData;
+            t.pItems = &p->m_customDataItems;
+        }
+    }
+    else if (column == -1)
+    {
+        if (WzLinkedTableRow* p = pImpl->rowAt(row))
+        {
+            t.pNumber = &p->m_customData;
+            t.pItems = &p->m_customDataItems;
+        }
+    }
+    else if (WzLinkedTableCell* p = pImpl->cellAt(row, column))
+    {
+        t.pNumber = &p->m_customData;
+        t.pItems = &p->m_customDataItems;
+    }
+    return t;
+}
+} // namespace
+
+bool WzDbLinkedTableData::isContentEditable(std::int32_t row, std::int32_t column) const
+{
+    requireReadOpen();
+    const WzLinkedTableCell* pCell = ltdCellOrNull(ltdImplOf(this), row, column);
+    return pCell && ltdEditable(*pCell);
+}
+
+std::int32_t WzDbLinkedTableData::cellState(std::int32_t row, std::int32_t column) const
+{
+    requireReadOpen();
+    const WzLinkedTableCell* pCell = ltdCellOrNull(ltdImplOf(this), row, column);
+    return pCell ? pCell->m_state : 0;
+}
+
+void WzDbLinkedTableData::setCellState(std::int32_t row, std::int32_t column, std::int32_t state)
+{
+    requireWriteOpen(true, true);
+    WzLinkedTableCell& cell = ltdCell(ltdImplOf(this), row, column);
+    cell.m_state = (state & ~WzLinkedTableCell::kInLinkedRange) | (cell.m_state & WzLinkedTableCell::kInLinkedRange);
+}
+
+WzString WzDbLinkedTableData::note(std::int32_t row, std::int32_t column) const
+{
+    requireReadOpen();
+    const WzLinkedTableCell* pCell = ltdCellOrNull(ltdImplOf(this), row, column);
+    return pCell ? pCell->m_note : WzString();
+}
+
+void WzDbLinkedTableData::setNote(std::int32_t row, std::int32_t column, const WzString& text)
+{
+    requireWriteOpen(true, true);
+    ltdCell(ltdImplOf(this), row, column).m_note = text;
+}
+
+std::int32_t WzDbLinkedTableData::customData(std::int32_t row, std::int32_t column) const
+{
+    requireReadOpen();
+    const LtdCustomTarget t = ltdCustomTarget(ltdImplOf(this), row, column);
+    return t.pNumber ? *t.pNumber : 0;
+}
+
+void WzDbLinkedTableData::setCustomData(std::int32_t row, std::int32_t column, std::int32_t value)
+{
+    requireWriteOpen(true, true);
+    const LtdCustomTarget t = ltdCustomTarget(ltdImplOf(this), row, column);
+    if (!t.pNumber) throw WzError(eInvalidInput);
+    *t.pNumber = value;
+}
+
+WzValue WzDbLinkedTableData::customDataValue(std::int32_t row, std::int32_t column, const WzString& key) const
+{
+    requireReadOpen();
+    const LtdCustomTarget t = ltdCustomTarget(ltdImplOf(this), row, column);
+    if (!t.pItems) throw WzError(eInvalidInput);
+    const int i = findCustomDataItem(*t.pItems, key);
+    return i < 0 ? WzValue() : (*t.pItems)[std::uint32_t(i)].m_value;
+}
+
+void WzDbLinkedTableData::setCustomDataValue(std::int32_t row, std::int32_t column, const WzString& key,
+                                             const WzValue& value)
+{
+    requireWriteOpen(true, true);
+    const LtdCustomTarget t = ltdCustomTarget(ltdImplOf(this), row, column);
+    if (!t.pItems) return;
+    const int i = findCustomDataItem(*t.pItems, key);
+    if (i >= 0)
+    {
+        (*t.pItems)[std::uint32_t(i)].m_value = value;
+        return;
+    }
+    WzCustomDataItem item;
+    item.m_key = key;
+    item.m_value = value;
+    t.pItems->append(item);
+}
+
+std::int32_t WzDbLinkedTableData::numContents(std::int32_t row, std::int32_t column) const
+{
+    requireReadOpen();
+    return std::int32_t(ltdCell(ltdImplOf(this), row, column).m_contents.length());
+}
+
+std::int32_t WzDbLinkedTableData::createContent(std::int32_t row, std::int32_t column, std::int32_t index)
+{
+    requireWriteOpen(true, true);
+    WzLinkedTableCell& cell = ltdCell(ltdImplOf(this), row, column);
+    const std::uint32_t count = cell.m_contents.length();
+    const std::uint32_t at = index < 0 || std::uint32_t(index) >= count ? count : std::uint32_t(index);
+    cell.m_contents.insertAt(at, WzCellContent());
+    return std::int32_t(at);
+}
+
+void WzDbLinkedTableData::deleteContents(std::int32_t row, std::int32_t column)
+{
+    requireWriteOpen(true, true);
+    WzLinkedTableCell& cell = ltdCell(ltdImplOf(this), row, column);
+    if (!ltdEditable(cell)) throw WzError(eIsWriteProtected);
+    cell.m_contents.setLogicalLength(0);
+}
+
+void WzDbLinkedTableData::deleteContent(std::int32_t row, std::int32_t column, std::int32_t index)
+{
+    requireWriteOpen(true, true);
+    WzLinkedTableCell* pCell = ltdCellOrNull(ltdImplOf(this), row, column);
+    if (!pCell || !ltdEditable(*pCell)) throw WzError(eIsWriteProtected);
+    if (index >= 0 && std::uint32_t(index) < pCell->m_contents.length()) pCell->m_contents.removeAt(std::uint32_t(index));
+}
+
+std::int32_t WzDbLinkedTableData::contentType(std::int32_t row, std::int32_t column, std::int32_t index) const
+{
+    requireReadOpen();
+    const WzLinkedTableCell* pCell = ltdCellOrNull(ltdImplOf(this), row, column);
+    if (!pCell) return 0;
+    if (index >= 0 && std::uint32_t(index) < pCell->m_contents.length())
+        return pCell->m_contents[std::uint32_t(index)].m_contentType;
+    return index == 0 ? WzCellContent::kValue : 0;
+}
+
+WzValue WzDbLinkedTableData::value(std::int32_t row, std::int32_t column, std::int32_t index) const
+{
+    requireReadOpen();
+    const WzLinkedTableCell* pCell = ltdCellOrNull(ltdImplOf(this), row, column);
+    if (!pCell || index < 0 || std::uint32_t(index) >= pCell->m_contents.length()) return WzValue();
+    return pCell->m_contents[std::uint32_t(index)].m_value;
+}
+
+void WzDbLinkedTableData::setValue(std::int32_t row, std::int32_t column, std::int32_t index, const WzValue& value)
+{
+    requireWriteOpen(true, true);
+    WzLinkedTableCell& cell = ltdCell(ltdImplOf(this), row, column);
+    if (!ltdEditable(cell)) throw WzError(eIsWriteProtected);
+    if (cell.m_contents.isEmpty())
+    {
+        cell.m_contents.append(WzCellContent());
+        index = 0;
+    }
+    if (index < 0 || std::uint32_t(index) >= cell.m_contents.length()) throw WzError(eInvalidInput);
+    WzCellContent& content = cell.m_contents[std::uint32_t(index)];
+    content.m_value = value;
+    // A field content keeps its field; only its cached value changes.
+    if (!(content.m_contentType == WzCellContent::kField && !content.m_objectId.isNull()))
+        content.m_contentType = WzCellContent::kValue;
+}
+
 // --- data links --------------------------------------------------------------------------
 
 bool WzDbLinkedTableData::isLinked(std::int32_t row, std::int32_t column) const

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "database/tablevalues/WzValue.h"
 #include "database/tablevalues/tabledata/WzDbLinkedData.h"
 
 class WzDbLinkedTableDataImpl;
@@ -38,6 +39,36 @@ class WzDbLinkedTableData : public WzDbLinkedData
     // one must stay when deleting from 0 (else 5). Ranges shrink or go.
     virtual void deleteRows(std::int32_t index, std::int32_t count);
     virtual void deleteColumns(std::int32_t index, std::int32_t count);
+
+    // --- cells, custom data and contents; a modifier on a missing cell is
+    //     5, on a cell whose state locks its contents 99
+    virtual bool isContentEditable(std::int32_t row, std::int32_t column) const;
+    virtual std::int32_t cellState(std::int32_t row, std::int32_t column) const;
+    // Bit 0x4 (inside a linked range) keeps its former value.
+    virtual void setCellState(std::int32_t row, std::int32_t column, std::int32_t state);
+    virtual WzString note(std::int32_t row, std::int32_t column) const;
+    virtual void setNote(std::int32_t row, std::int32_t column, const WzString& text);
+    // A column (row -1), a row (column -1) or a cell.
+    virtual std::int32_t customData(std::int32_t row, std::int32_t column) const;
+    virtual void setCustomData(std::int32_t row, std::int32_t column, std::int32_t value);
+    // The value of the item with exactly that key (an empty value without
+    // one); 5 for an address with no record. The setter ignores such an
+    // address.
+    virtual WzValue customDataValue(std::int32_t row, std::int32_t column, const WzString& key) const;
+    virtual void setCustomDataValue(std::int32_t row, std::int32_t column, const WzString& key, const WzValue& value);
+    virtual std::int32_t numContents(std::int32_t row, std::int32_t column) const;
+    // Inserts a new value content before index (-1 or past the end: last);
+    // answers its index.
+    virtual std::int32_t createContent(std::int32_t row, std::int32_t column, std::int32_t index);
+    virtual void deleteContents(std::int32_t row, std::int32_t column);
+    virtual void deleteContent(std::int32_t row, std::int32_t column, std::int32_t index);
+    // 0 for no cell; an empty cell counts as one value content.
+    virtual std::int32_t contentType(std::int32_t row, std::int32_t column, std::int32_t index) const;
+    // A copy of the content's value; an empty value for no such content.
+    virtual WzValue value(std::int32_t row, std::int32_t column, std::int32_t index) const;
+    // An empty cell gets a content first. The content becomes a value
+    // content unless it is a field content with its field.
+    virtual void setValue(std::int32_t row, std::int32_t column, std::int32_t index, const WzValue& value);
 
     // --- data links (kept, copied and filed; never updated from outside)
     virtual bool isLinked(std::int32_t row, std::int32_t column) const;

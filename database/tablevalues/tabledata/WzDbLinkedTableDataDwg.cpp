@@ -119,12 +119,12 @@ void WzDbLinkedTableDataImpl::readDwgCell(WzDbDwgFiler* pFiler, WzLinkedTableCel
     cell.m_geometryValue91 = pFiler->readInt32();
     cell.m_geometryValue40 = pFiler->readDouble();
     cell.m_geometryValue41 = pFiler->readDouble();
-    const std::uint32_t items = ltdCheckedCount(pFiler, pFiler->readInt32(), WzTableDataGeometryItem::kMinDwgBits);
+    const std::uint32_t items = ltdCheckedCount(pFiler, pFiler->readInt32(), kWzTableGeometryItemMinBits);
     cell.m_geometryId330 = pFiler->readSoftPointerId();
     for (std::uint32_t i = 0; i < items; ++i)
     {
         WzTableDataGeometryItem item;
-        item.readDwg(pFiler);
+        readDwgGeometryItem(pFiler, item);
         cell.m_geometryItems.append(item);
     }
 }
@@ -171,7 +171,7 @@ void WzDbLinkedTableDataImpl::writeDwgCell(WzDbDwgFiler* pFiler, const WzLinkedT
     pFiler->writeDouble(cell.m_geometryValue41);
     pFiler->writeInt32(std::int32_t(cell.m_geometryItems.length()));
     pFiler->writeSoftPointerId(cell.m_geometryId330);
-    for (const WzTableDataGeometryItem& item : cell.m_geometryItems) item.writeDwg(pFiler);
+    for (const WzTableDataGeometryItem& item : cell.m_geometryItems) writeDwgGeometryItem(pFiler, item);
 }
 
 void WzDbLinkedTableDataImpl::readDwgData(WzDbDwgFiler* pFiler, bool withLinkedDataStrings)

@@ -2,24 +2,24 @@
 
 #include "database/fileio/WzDbFiler.h"
 
-void WzTableDataGeometryItem::readDwg(WzDbDwgFiler* pFiler)
+void readDwgGeometryItem(WzDbDwgFiler* pFiler, WzTableDataGeometryItem& item)
 {
-    m_vector10 = pFiler->readVector3d();
-    m_vector11 = pFiler->readVector3d();
-    m_value43 = pFiler->readDouble();
-    m_value44 = pFiler->readDouble();
-    m_value45 = pFiler->readDouble();
-    m_value46 = pFiler->readDouble();
-    m_value95 = pFiler->readInt32();
+    item.vector10 = pFiler->readVector3d();
+    item.vector11 = pFiler->readVector3d();
+    item.value43 = pFiler->readDouble();
+    item.value44 = pFiler->readDouble();
+    item.value45 = pFiler->readDouble();
+    item.value46 = pFiler->readDouble();
+    item.value95 = pFiler->readInt32();
 }
 
-void WzTableDataGeometryItem::writeDwg(WzDbDwgFiler* pFiler) const
+void writeDwgGeometryItem(WzDbDwgFiler* pFiler, const WzTableDataGeometryItem& item)
 {
-    pFiler->writeVector3d(m_vector10);
-    pFiler->writeVector3d(m_vector11);
-    pFiler->writeDouble(m_value43);
-    pFiler->writeDouble(m_value44);
-    pFiler->writeDouble(m_value45);
-    pFiler->writeDouble(m_value46);
-    pFiler->writeInt32(m_value95);
+    pFiler->writeVector3d(item.vector10);
+    pFiler->writeVector3d(item.vector11);
+    pFiler->writeDouble(item.value43);
+    pFiler->writeDouble(item.value44);
+    pFiler->writeDouble(item.value45);
+    pFiler->writeDouble(item.value46);
+    pFiler->writeInt32(item.value95);
 }

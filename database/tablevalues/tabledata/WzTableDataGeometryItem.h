@@ -1,32 +1,19 @@
 #pragma once
-// The typed value and the per-content geometry item as the table data records
-// hold them. The geometry item stands in for the content record of the table
-// geometry class until that class is built: it keeps and files the same
-// items, and the records reach it only through WzTableDataGeometryItem.
+// The content geometry records a cell keeps (the records of the table
+// geometry object), filed in a cell's DWG record as that object files them.
 
 #include <cstdint>
 
-#include "geometry/base/WzGeVector3d.h"
+#include "database/tablevalues/WzDbTableGeometry.h"
 #include "database/tablevalues/WzValue.h"
 
 class WzDbDwgFiler;
-class WzDbDxfFiler;
 
-// One content geometry record of a cell.
-struct WzTableDataGeometryItem
-{
-    WzGeVector3d m_vector10;
-    WzGeVector3d m_vector11;
-    double m_value43 = 0.0;
-    double m_value44 = 0.0;
-    double m_value45 = 0.0;
-    double m_value46 = 0.0;
-    std::int32_t m_value95 = 0;
-
-    void readDwg(WzDbDwgFiler* pFiler);
-    void writeDwg(WzDbDwgFiler* pFiler) const;
-    // The least number of bits one record takes in DWG.
-    static constexpr std::uint64_t kMinDwgBits = 6 * 2 + 4 * 2 + 2;
-};
-
+using WzTableDataGeometryItem = WzTableContentGeometry;
 using WzTableCellValue = WzValue;
+
+// The least number of bits one record takes in DWG.
+inline constexpr std::uint64_t kWzTableGeometryItemMinBits = 6 * 2 + 4 * 2 + 2;
+
+void readDwgGeometryItem(WzDbDwgFiler* pFiler, WzTableDataGeometryItem& item);
+void writeDwgGeometryItem(WzDbDwgFiler* pFiler, const WzTableDataGeometryItem& item);

@@ -136,8 +136,8 @@ WzLinkedTableCell tdfRichCell(const WzDbObjectId& someId)
     cell.m_geometryValue41 = 2.5;
     cell.m_geometryCount92 = 6;
     WzTableDataGeometryItem g;
-    g.m_value43 = 8.0;
-    g.m_value95 = 11;
+    g.value43 = 8.0;
+    g.value95 = 11;
     cell.m_geometryItems.append(g);
     cell.m_geometryItems.append(g);
     return cell;
@@ -194,7 +194,7 @@ void tdfExpectSameCell(const WzLinkedTableCell& a, const WzLinkedTableCell& b, b
     EXPECT_EQ(b.m_geometryItems.length(), dxf ? 0u : a.m_geometryItems.length());
     if (!dxf && b.m_geometryItems.length() == 2)
     {
-        EXPECT_EQ(b.m_geometryItems[1].m_value95, 11);
+        EXPECT_EQ(b.m_geometryItems[1].value95, 11);
     }
 }
 

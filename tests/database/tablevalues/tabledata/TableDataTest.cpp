@@ -405,4 +405,86 @@ TEST_F(TableDataTest, PropertyCascadesWithAndWithoutATableStyle)
         }
     }
 }
+TEST_F(TableDataTest, CellStatesNotesCustomDataAndContents)
+{
+    WzDbTableContentPtr p = grid(2, 3);
+    WzDbLinkedTableDataImpl* d = WzDbLinkedTableDataImpl::of(p.get());
+    // The linked-range bit keeps its value whatever the state set.
+    d->cellAt(1, 1)->m_state = WzLinkedTableCell::kInLinkedRange;
+    p->setCellState(1, 1, 0x12);
+    EXPECT_EQ(p->cellState(1, 1), 0x16);
+    p->setCellState(1, 1, WzLinkedTableCell::kInLinkedRange);
+    EXPECT_EQ(p->cellState(1, 1), 0x4);
+    EXPECT_EQ(p->cellState(5, 5), 0);
+    EXPECT_EQ(thrownCode([&] { p->setNote(-1, 0, WzString(u"x")); }), eInvalidInput);
+    p->setNote(0, 2, WzString(u"remark"));
+    EXPECT_EQ(p->note(0, 2), WzString(u"remark"));
+
+    // Custom data by address: column, row, cell; nothing at (-1, -1).
+    struct Target
+    {
+        std::int32_t row, column;
+        bool exists;
+    } targets[] = {{-1, 2, true}, {1, -1, true}, {1, 2, true}, {-1, -1, false}, {2, -1, false}, {-1, 3, false}};
+    std::int32_t n = 10;
+    for (const Target& t : targets)
+    {
+        SCOPED_TRACE(std::to_string(t.row) + "," + std::to_string(t.column));
+        if (!t.exists)
+        {
+            EXPECT_EQ(thrownCode([&] { p->setCustomData(t.row, t.column, 1); }), eInvalidInput);
+            EXPECT_EQ(p->customData(t.row, t.column), 0);
+            EXPECT_EQ(thrownCode([&] { p->customDataValue(t.row, t.column, WzString(u"k")); }), eInvalidInput);
+            p->setCustomDataValue(t.row, t.column, WzString(u"k"), WzValue(1.0));  // ignored
+            continue;
+        }
+        p->setCustomData(t.row, t.column, ++n);
+        EXPECT_EQ(p->customData(t.row, t.column), n);
+        p->setCustomDataValue(t.row, t.column, WzString(u"Key"), WzValue(std::int32_t(n)));
+        p->setCustomDataValue(t.row, t.column, WzString(u"Key"), WzValue(std::int32_t(n + 100)));
+        EXPECT_EQ(p->customDataValue(t.row, t.column, WzString(u"Key")).longValue(), n + 100);
+        EXPECT_FALSE(p->customDataValue(t.row, t.column, WzString(u"key")).isValid());
+    }
+    EXPECT_EQ(d->columnAt(2)->m_customDataItems.length(), 1u);
+
+    // Contents: an empty cell counts as one value content; setters make it.
+    EXPECT_EQ(p->contentType(0, 0, 0), 1);
+    EXPECT_EQ(p->contentType(0, 0, 1), 0);
+    EXPECT_EQ(p->contentType(9, 0, 0), 0);
+    p->setValue(0, 0, 7, WzValue(WzString(u"first")));
+    EXPECT_EQ(p->numContents(0, 0), 1);
+    EXPECT_EQ(p->value(0, 0, 0).stringValue(), WzString(u"first"));
+    EXPECT_EQ(p->createContent(0, 0, 0), 0);
+    EXPECT_EQ(p->createContent(0, 0, -1), 2);
+    EXPECT_EQ(p->value(0, 0, 1).stringValue(), WzString(u"first"));
+    EXPECT_EQ(thrownCode([&] { p->setValue(0, 0, 3, WzValue(1.0)); }), eInvalidInput);
+    // A field content with its field keeps its type; a block becomes a value.
+    const WzDbDatabasePtr pDb = newDrawing();
+    WzDbObjectId fieldId;
+    {
+        WzDbDataLinkPtr pSomeObject = WzDbDataLink::createObject();
+        fieldId = pDb->addObject(pSomeObject.get());
+    }
+    d->cellAt(0, 0)->m_contents[0].m_contentType = WzCellContent::kField;
+    d->cellAt(0, 0)->m_contents[0].m_objectId = fieldId;
+    d->cellAt(0, 0)->m_contents[2].m_contentType = WzCellContent::kBlock;
+    p->setValue(0, 0, 0, WzValue(std::int32_t(4)));
+    p->setValue(0, 0, 2, WzValue(2.5));
+    EXPECT_EQ(p->contentType(0, 0, 0), 2);
+    EXPECT_EQ(p->value(0, 0, 0).longValue(), 4);
+    EXPECT_EQ(p->contentType(0, 0, 2), 1);
+    EXPECT_EQ(p->value(0, 0, 2).doubleValue(), 2.5);
+    p->deleteContent(0, 0, 9);
+    p->deleteContent(0, 0, 1);
+    EXPECT_EQ(p->numContents(0, 0), 2);
+    p->setCellState(0, 0, WzLinkedTableCell::kContentReadOnly);
+    EXPECT_FALSE(p->isContentEditable(0, 0));
+    EXPECT_EQ(thrownCode([&] { p->deleteContents(0, 0); }), eIsWriteProtected);
+    EXPECT_EQ(thrownCode([&] { p->setValue(0, 0, 0, WzValue(1.0)); }), eIsWriteProtected);
+    EXPECT_EQ(thrownCode([&] { p->deleteContent(4, 0, 0); }), eIsWriteProtected);
+    EXPECT_EQ(thrownCode([&] { p->numContents(4, 0); }), eInvalidInput);
+    p->setCellState(0, 0, 0);
+    p->deleteContents(0, 0);
+    EXPECT_EQ(p->numContents(0, 0), 0);
+}
 } // namespace table_data_test
