@@ -659,6 +659,9 @@ void WzDbMTextImpl::drawFragments(WzGiGeometry& geometry, WzGiCommonDraw* pDraw,
                 mtDrawPolyline(geometry, 2, under);
             else if (f.isStackBottom && f.overlined)
                 mtDrawPolyline(geometry, 2, over);
+            // A fraction's bar has no text style flag to carry it.
+            const WzGePoint3d bar[2] = {f.barStart, f.barEnd};
+            if (f.hasBar) mtDrawPolyline(geometry, 2, bar);
         }
         else
         {

@@ -486,3 +486,37 @@ TEST_F(MTextBackgroundTest, TableBlocksAreStarTAndStarUOfOneReferenceInStarT)
     for (const Case& c : cases) EXPECT_EQ(isTableBlock(c.id), c.table) << c.name;
 }
 } // namespace mtext_background_test
+
+namespace mtext_background_test
+{
+TEST_F(MTextBackgroundTest, ExplodeDrawsRawTextsWithLinesInTheirStyles)
+{
+    struct Case
+    {
+        const char* name;
+        const char16_t* contents;
+        std::size_t texts, lines;
+        bool underlinedStyle;
+    };
+    const Case cases[] = {
+        {"two lines", u"ab\\Pcd", 2, 0, false},
+        {"an underlined word: the style carries the line", u"\\Lab\\l", 1, 0, true},
+        {"a fraction: two texts and its bar", u"\\S1/2;", 2, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzSmartPtr<WzDbMText> p = newMText();
+        p->setContents(WzString(c.contents));
+        p->setTextHeight(1.0);
+        p->setTextStyle(m_standard);
+        StateDraw<curve_test::TestContext> d;
+        d.regen = WzGiRegenType(5);
+        draw(p.get(), d);
+        EXPECT_EQ(count(d.geometry_, "text"), c.texts);
+        EXPECT_EQ(count(d.geometry_, "polyline", 2), c.lines);
+        for (const curve_test::Primitive& q : d.geometry_.prims)
+            if (q.kind == "text") EXPECT_EQ(q.style.isUnderlined(), c.underlinedStyle);
+    }
+}
+} // namespace mtext_background_test
