@@ -4,7 +4,9 @@
 // the background fill and the text frame; annotative text draws per viewport
 // from a private layout at the viewport's annotation scale.
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "database/annotation/WzDbMTextObjectContextData.h"
 #include "database/layouts/WzDbLayout.h"

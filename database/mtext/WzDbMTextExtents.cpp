@@ -4,6 +4,7 @@
 // location moved so that the text stays in place. Under a non-default
 // annotation scale every answer lays out a private copy.
 
+#include <algorithm>
 #include <cmath>
 
 #include "database/annotation/WzDbMTextObjectContextData.h"
