@@ -11,6 +11,7 @@ class WzString;
 class WzDbMTextImpl;
 class WzGeExtents3d;
 class WzGiCommonDraw;
+struct WzMTextFragment;
 
 class WzDbMText : public WzDbEntity
 {
@@ -105,6 +106,11 @@ public:
     // Changes the attachment and moves the location so that the text box
     // stays where it is; 5 for an attachment outside 1..9 (nothing changes).
     WzResult setAttachmentMovingLocation(int attachment);
+    // Hands every laid-out fragment, in order, to the function with the
+    // context pointer until it answers 0: the kept layout's, or under a
+    // non-default annotation scale a private layout for that scale.
+    void explodeFragments(std::int32_t (*pFunction)(WzMTextFragment*, void*), void* pContext,
+                          WzGiCommonDraw* pDraw = nullptr) const;
     // The raw contents with their format codes.
     WzString contents() const;
     // The contents without codes: stacks as upper "/" lower, tabs as U+0009,

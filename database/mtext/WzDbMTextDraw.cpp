@@ -4,7 +4,9 @@
 // the background fill and the text frame; annotative text draws per viewport
 // from a private layout at the viewport's annotation scale.
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "database/annotation/WzDbMTextObjectContextData.h"
 #include "database/layouts/WzDbLayout.h"
@@ -659,6 +661,9 @@ void WzDbMTextImpl::drawFragments(WzGiGeometry& geometry, WzGiCommonDraw* pDraw,
                 mtDrawPolyline(geometry, 2, under);
             else if (f.isStackBottom && f.overlined)
                 mtDrawPolyline(geometry, 2, over);
+            // A fraction's bar has no text style flag to carry it.
+            const WzGePoint3d bar[2] = {f.barStart, f.barEnd};
+            if (f.hasBar) mtDrawPolyline(geometry, 2, bar);
         }
         else
         {

@@ -4,6 +4,7 @@
 // location moved so that the text stays in place. Under a non-default
 // annotation scale every answer lays out a private copy.
 
+#include <algorithm>
 #include <cmath>
 
 #include "database/annotation/WzDbMTextObjectContextData.h"
@@ -154,6 +155,13 @@ void WzDbMTextImpl::ensureLayout(const WzDbMText* pText, WzGiCommonDraw* pDraw)
 bool WzDbMTextImpl::layoutForScale(const WzDbMText* pText, const WzDbMTextObjectContextData* pData,
                                    WzMTextRendererData& copy) const
 {
+    std::vector<wzmtext::TextFragment> discarded;
+    return layoutForScaleInto(pText, pData, copy, discarded);
+}
+
+bool WzDbMTextImpl::layoutForScaleInto(const WzDbMText* pText, const WzDbMTextObjectContextData* pData,
+                                       WzMTextRendererData& copy, std::vector<wzmtext::TextFragment>& out) const
+{
     WzDbDatabase* pDb = m_pDatabase;
     WzGiTextStyle style;
     const double height = pText->textHeight();
@@ -168,7 +176,6 @@ bool WzDbMTextImpl::layoutForScale(const WzDbMText* pText, const WzDbMTextObject
     copy.m_width = c->m_definedWidth;
     copy.m_textHeight = height;
     const bool vertical = isVerticalFlow(style);
-    style.setVertical(vertical);
     // Columns: the scale's own settings when it has any, else the text's.
     WzMTextColumnsData columns;
     WzMTextColumnsData* pColumns = nullptr;
@@ -190,9 +197,10 @@ bool WzDbMTextImpl::layoutForScale(const WzDbMText* pText, const WzDbMTextObject
         columns = *this;
         pColumns = &columns;
     }
-    std::vector<wzmtext::TextFragment> discarded;
-    layoutRendererData(pDb, style, copy, pColumns, discarded);
-    copy.m_verticalLayout = vertical;
+    if (pDb) style.loadFonts(pDb);
+    style.setVertical(false);
+    layoutRendererData(pDb, style, copy, pColumns, out);
+    copy.m_verticalLayout = false;
     return true;
 }
 

@@ -158,6 +158,9 @@ public:
     // data; the copy receives the measures, nothing is kept.
     bool layoutForScale(const WzDbMText* pText, const WzDbMTextObjectContextData* pData,
                         WzMTextRendererData& copy) const;
+    // The same, keeping the fragments.
+    bool layoutForScaleInto(const WzDbMText* pText, const WzDbMTextObjectContextData* pData,
+                            WzMTextRendererData& copy, std::vector<wzmtext::TextFragment>& out) const;
     // Lays the renderer data r out into `out` (appended) in the base style
     // and writes the measures back into r; pColumns: the column settings
     // (none or type 0: no columns), which receive the columns' used sizes.

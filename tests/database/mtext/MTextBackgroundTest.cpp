@@ -8,7 +8,12 @@
 
 #include <cmath>
 
+#include "database/blockref/WzDbBlockReference.h"
 #include "database/layouts/WzDbLayout.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/symboltables/WzDbBlockTable.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
 #include "runtime/WzDbHostAppServices.h"
 
 namespace mtext_background_test
@@ -413,5 +418,105 @@ TEST_F(MTextBackgroundTest, NonFiniteBoxesAreNotDrawnAndCounted)
     EXPECT_GT(rec(p.get())->m_nonFiniteSkipped, 0u);
     for (const curve_test::Primitive& q : d.geometry_.prims)
         for (const WzGePoint3d& pt : q.points) EXPECT_TRUE(std::isfinite(pt.x) && std::isfinite(pt.y));
+}
+} // namespace mtext_background_test
+
+namespace mtext_background_test
+{
+TEST_F(MTextBackgroundTest, TableBlocksAreStarTAndStarUOfOneReferenceInStarT)
+{
+    const WzDbClass::Id classes[] = {WzDbClass::AcDbBlockTable, WzDbClass::AcDbBlockTableRecord,
+                                     WzDbClass::AcDbBlockReference};
+    std::vector<WzDbClass::Id> registered;
+    for (WzDbClass::Id id : classes)
+        if (!wzDbClassDesc(id))
+        {
+            wzDbRegisterClass(id);
+            registered.push_back(id);
+        }
+    struct Unregister
+    {
+        std::vector<WzDbClass::Id>& ids;
+        ~Unregister()
+        {
+            for (auto it = ids.rbegin(); it != ids.rend(); ++it) wzDbUnregisterClass(*it);
+        }
+    } unregister{registered};
+    if (m_pDb->blockTableId().isNull())
+        m_pDb->impl()->m_blockTableId = m_pDb->addObject(WzDbBlockTable::createObject().get());
+    auto addBlock = [&](const char16_t* name) {
+        WzDbBlockTableRecordPtr p = WzDbBlockTableRecord::createObject();
+        p->setName(WzString(name));
+        const WzDbObjectId id =
+            checkedCast<WzDbBlockTable>(m_pDb->blockTableId().openOrThrow(WzDb::kForWrite).get())->add(p.get());
+        return id;
+    };
+    // A reference to `target` placed in the block `in`.
+    auto refer = [&](const WzDbObjectId& in, const WzDbObjectId& target) {
+        WzDbBlockReferencePtr pRef = WzDbBlockReference::createObject();
+        const WzDbObjectId refId =
+            checkedCast<WzDbBlockTableRecord>(in.openOrThrow(WzDb::kForWrite).get())->appendEntity(pRef.get());
+        pRef.release();
+        WzDbBlockTableRecord::addBlockReference(
+            checkedCast<WzDbBlockTableRecord>(target.openOrThrow(WzDb::kForWrite).get()).get(), refId);
+    };
+    // Anonymous blocks take their numbers from the table.
+    const WzDbObjectId table = addBlock(u"*T"), inTable = addBlock(u"*U"), twice = addBlock(u"*U"),
+                       loose = addBlock(u"*U"), outside = addBlock(u"*U"), plain = addBlock(u"Plain");
+    refer(table, inTable);
+    refer(table, twice);
+    refer(table, twice);
+    refer(plain, outside);
+    struct Case
+    {
+        const char* name;
+        WzDbObjectId id;
+        bool table;
+    };
+    const Case cases[] = {
+        {"*T block", table, true},
+        {"*U block of one reference in a *T block", inTable, true},
+        {"*U block of two references", twice, false},
+        {"*U block of no reference", loose, false},
+        {"*U block referred to from a plain block", outside, false},
+        {"a named block", plain, false},
+        {"no block", WzDbObjectId(), false},
+        {"a text style", m_standard, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isTableBlock(c.id), c.table) << c.name;
+}
+} // namespace mtext_background_test
+
+namespace mtext_background_test
+{
+TEST_F(MTextBackgroundTest, ExplodeDrawsRawTextsWithLinesInTheirStyles)
+{
+    struct Case
+    {
+        const char* name;
+        const char16_t* contents;
+        std::size_t texts, lines;
+        bool underlinedStyle;
+    };
+    const Case cases[] = {
+        {"two lines", u"ab\\Pcd", 2, 0, false},
+        {"an underlined word: the style carries the line", u"\\Lab\\l", 1, 0, true},
+        {"a fraction: two texts and its bar", u"\\S1/2;", 2, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzSmartPtr<WzDbMText> p = newMText();
+        p->setContents(WzString(c.contents));
+        p->setTextHeight(1.0);
+        p->setTextStyle(m_standard);
+        StateDraw<curve_test::TestContext> d;
+        d.regen = WzGiRegenType(5);
+        draw(p.get(), d);
+        EXPECT_EQ(count(d.geometry_, "text"), c.texts);
+        EXPECT_EQ(count(d.geometry_, "polyline", 2), c.lines);
+        for (const curve_test::Primitive& q : d.geometry_.prims)
+            if (q.kind == "text") EXPECT_EQ(q.style.isUnderlined(), c.underlinedStyle);
+    }
 }
 } // namespace mtext_background_test

@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "database/mtext/WzMTextFragment.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "runtime/WzArray.h"
@@ -200,5 +201,61 @@ TEST_F(MTextExtentsTest, TheLayoutIsKeptUntilTheTextOrItsStyleChanges)
     // A setter empties the kept layout.
     p->setContents(WzString(u"ab"));
     EXPECT_NEAR(p->actualWidth(), 2.0 * 2.0, 0.2);
+}
+} // namespace mtext_extents_test
+
+namespace mtext_extents_test
+{
+struct Collected
+{
+    std::vector<WzMTextFragment> records;
+    std::size_t stopAfter = 1000;
+};
+
+std::int32_t collectFragment(WzMTextFragment* pFragment, void* pContext)
+{
+    auto* pCollected = static_cast<Collected*>(pContext);
+    pCollected->records.push_back(*pFragment);
+    return pCollected->records.size() >= pCollected->stopAfter ? 0 : 1;
+}
+
+std::u16string textOfRecord(const WzMTextFragment& r) { return std::u16string(r.text.chars(), std::size_t(r.text.getLength())); }
+
+TEST_F(MTextExtentsTest, FragmentsAreHandedOutInOrderWithTheirFontChanges)
+{
+    WzSmartPtr<WzDbMText> p = textOf(u"a{\\Fother.shx;b}c\\Pd\tx", 1.0);
+    {
+        SCOPED_TRACE("every fragment");
+        Collected all;
+        p->explodeFragments(&collectFragment, &all);
+        std::vector<std::u16string> texts;
+        std::vector<std::int32_t> changes;
+        for (const WzMTextFragment& r : all.records)
+        {
+            texts.push_back(textOfRecord(r));
+            changes.push_back(r.fontChange);
+        }
+        ASSERT_GE(texts.size(), 5u);
+        EXPECT_EQ(texts[0], u"a");
+        EXPECT_EQ(texts[1], u"b");
+        EXPECT_EQ(texts[2], u"c");
+        EXPECT_EQ(changes[0], 0) << "the style's own font";
+        EXPECT_EQ(changes[1], 2) << "another font";
+        EXPECT_EQ(changes[2], 1) << "back to the style's font";
+        EXPECT_NE(std::find(texts.begin(), texts.end(), u"\t"), texts.end()) << "a tab is one TAB";
+        for (const WzMTextFragment& r : all.records)
+        {
+            EXPECT_EQ(r.textHeight, 1.0);
+            EXPECT_TRUE(std::isfinite(r.location.x) && std::isfinite(r.location.y));
+        }
+        EXPECT_EQ(all.records[0].color.colorMethod(), all.records[1].color.colorMethod());
+    }
+    {
+        SCOPED_TRACE("a function answering 0 sees one fragment");
+        Collected one;
+        one.stopAfter = 1;
+        p->explodeFragments(&collectFragment, &one);
+        EXPECT_EQ(one.records.size(), 1u);
+    }
 }
 } // namespace mtext_extents_test
