@@ -54,7 +54,7 @@ TEST_F(LoadStepsDrawingsTest, TheLightsLayerTakesItsCurrentFormInEverySave)
           "example_2007.dwg", "example_2007.dxf", "example_2010.dwg", "example_2018.dwg"})
     {
         SCOPED_TRACE(name);
-        const WzDbDatabasePtr pDb = read(testdata() + "/drawings/" + name);
+        const WzDbDatabasePtr pDb = sharedRead(testdata() + "/drawings/" + name);
         ASSERT_TRUE(pDb);
         EXPECT_FALSE(record(pDb->layerTableId(), u"ADSK_SYSTEM_LIGHTS"));
         const auto pLayer = record(pDb->layerTableId(), u"*ADSK_SYSTEM_LIGHTS");
@@ -80,7 +80,7 @@ TEST_F(LoadStepsDrawingsTest, BlockInsertionUnitsComeBackFromOlderFiles)
     for (const auto& [name, units] : cases)
     {
         SCOPED_TRACE(name);
-        const WzDbDatabasePtr pDb = read(testdata() + "/drawings/" + name);
+        const WzDbDatabasePtr pDb = sharedRead(testdata() + "/drawings/" + name);
         ASSERT_TRUE(pDb);
         for (const char16_t* block : {u"CIRKLO_PUNKTOJ", std::string(name).find("_r1") != std::string::npos &&
                                                               std::string(name).find(".dxf") != std::string::npos
@@ -114,7 +114,7 @@ TEST_F(LoadStepsDrawingsTest, LongNamesOfRelease13And14ComeBack)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.file);
-        const WzDbDatabasePtr pDb = read(testdata() + "/drawings/" + c.file);
+        const WzDbDatabasePtr pDb = sharedRead(testdata() + "/drawings/" + c.file);
         ASSERT_TRUE(pDb);
         EXPECT_TRUE(record(pDb->layerTableId(), c.layer));
         EXPECT_TRUE(record(pDb->blockTableId(), c.block));
@@ -145,7 +145,7 @@ TEST_F(LoadStepsDrawingsTest, HeaderValuesOfTwinsAreWhatEachFileHolds)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.file);
-        const WzDbDatabasePtr pDb = read(testdata() + "/drawings/" + c.file);
+        const WzDbDatabasePtr pDb = sharedRead(testdata() + "/drawings/" + c.file);
         ASSERT_TRUE(pDb);
         EXPECT_EQ(pDb->dimdsep(), c.dimdsep);
         EXPECT_EQ(pDb->dimtmove(), c.dimtmove);
