@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "database/registry/WzDbClassTable.h"
 #include "database/scene/WzDbCamera.h"
 #include "database/scene/WzDbCameraImpl.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
