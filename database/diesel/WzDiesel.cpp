@@ -644,7 +644,7 @@ int callFunction(DieselRun& run, const std::vector<Text>& fields, Text& result)
         for (std::size_t k = 1; k < fields.size(); ++k) args.push_back(fields[k]);
         const int status = f.handler(run, args, result);
         if (status != 0) return status;
-        result = u" $(" + name + u",??) ";
+        result = u" $(" + name + u",?\?) ";
         return 2;
     }
     result = u" $(" + name + u")?? ";

@@ -95,6 +95,41 @@ bool WzSi::Volume::setPyramid(const WzGePoint3d& apex, const WzGePoint3d (&corne
     return true;
 }
 
+bool WzSi::Volume::setView(const WzGePoint3d& eye, const WzGeVector3d& direction, const WzGeVector3d& up,
+                           const WzGeVector3d& right, double a, double b, bool aIsAspect, bool bIsAspect,
+                           bool frontOn, double frontDistance, bool backOn, double backDistance)
+{
+    clear();
+    if (!siFinite(eye) || !siFinite(direction) || !siFinite(up) || !siFinite(right) || !std::isfinite(a) ||
+        !std::isfinite(b) || !std::isfinite(frontDistance) || !std::isfinite(backDistance))
+        return false;
+    WzGeVector3d r = direction, y = up, x = right;
+    if (!(r.normalizeGetLength() > 1e-10) || !(y.normalizeGetLength() > 1e-10) || !(x.normalizeGetLength() > 1e-10))
+        return false;
+    const double u = frontDistance > 1.0 ? frontDistance : 1.0;
+    double width = aIsAspect ? 1.0 : 2.0 * std::tan(a / 2.0) * u;
+    const double spanUp = bIsAspect ? 1.0 : 2.0 * std::tan(b / 2.0) * u;
+    if (aIsAspect) width = spanUp * a;
+    const double height = bIsAspect ? width / b : spanUp;
+    if (!std::isfinite(width) || !std::isfinite(height)) return false;
+    const WzGePoint3d F = eye + r * u;
+    const double g = width / 2.0, h = height / 2.0;
+    const WzGePoint3d c[4] = {F - x * g - y * h, F + x * g - y * h, F + x * g + y * h, F - x * g + y * h};
+    for (int i = 0; i < 4; ++i)
+    {
+        WzGeVector3d sv = eye - c[i], tv = c[(i + 1) % 4] - c[i];
+        if (!(sv.normalizeGetLength() > 1e-100) || !(tv.normalizeGetLength() > 1e-100)) continue;
+        WzGeVector3d n = sv.crossProduct(tv);
+        if (!(n.normalizeGetLength() > 1e-10)) continue;
+        // A mirrored frame (right = up x direction) turns the sides outward.
+        if (n.dotProduct(F - c[i]) < 0.0) n = -n;
+        addPlane(c[i], n);
+    }
+    if (frontOn) addPlane(eye + r * frontDistance, r);
+    if (backOn) addPlane(eye + r * backDistance, -r);
+    return true;
+}
+
 bool WzSi::Volume::addPlane(const WzGePoint3d& point, const WzGeVector3d& normal)
 {
     if (!m_exact || m_planes.size() >= kMaxPlanes || !siFinite(point) || !siFinite(normal)) return false;

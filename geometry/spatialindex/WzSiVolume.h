@@ -36,6 +36,17 @@ public:
     // normal points to. False (nothing changes) for a zero or non-finite
     // normal or point, or when the volume already holds its most planes.
     bool addPlane(const WzGePoint3d& point, const WzGeVector3d& normal);
+    // The viewing pyramid of an eye at `eye` looking along `direction` (up
+    // and right across it, right = direction x up): openings a and b are the
+    // full angles across and up, or, flagged as aspects, a is width over
+    // height and b width over the height used. The sides span the rectangle
+    // at the front distance (at least 1); a side whose rectangle edge has no
+    // length is left out. Front and back planes cut at their distances along
+    // the direction. False, leaving all of space (nothing culled), for values
+    // that are not finite or directions without length.
+    bool setView(const WzGePoint3d& eye, const WzGeVector3d& direction, const WzGeVector3d& up,
+                 const WzGeVector3d& right, double a, double b, bool aIsAspect, bool bIsAspect, bool frontOn,
+                 double frontDistance, bool backOn, double backDistance);
 
     const std::vector<Plane>& planes() const noexcept { return m_planes; }
     // Corners of the enclosed solid (none when the planes leave a line or a

@@ -293,4 +293,64 @@ TEST(SpatialIndexVolumeTest, VolumeQueriesAgreeWithBruteForce)
         }
     }
 }
+
+// A view from the origin down -z, up +y, right +x: with openings of 90
+// degrees the sides are x = +-z and y = +-z (closed forms of the boxes below).
+TEST(SpatialIndexVolumeTest, ViewVolumesFromTheirOpeningsAndPlanes)
+{
+    const double quarter = 2.0 * std::atan(1.0);
+    const WzGePoint3d eye(0, 0, 0);
+    const WzGeVector3d down(0, 0, -2), up(0, 3, 0), right(0.5, 0, 0);
+    struct Case
+    {
+        const char* what;
+        double a, b;
+        bool aAspect, bAspect, front, back;
+        double frontAt, backAt;
+        std::size_t planes;
+        WzGeExtents3d box;
+        bool contains, intersects;
+    } cases[] = {
+        {"inside", quarter, quarter, false, false, false, false, 0, 0, 4, vBox(-1, -1, -5.5, 1, 1, -4.5), true, true},
+        {"across a side", quarter, quarter, false, false, false, false, 0, 0, 4, vBox(4, -0.5, -5.5, 6, 0.5, -4.5),
+         false, true},
+        {"behind the eye", quarter, quarter, false, false, false, false, 0, 0, 4, vBox(-0.5, -0.5, 4, 0.5, 0.5, 5),
+         false, false},
+        {"front at 0 keeps what is ahead", quarter, quarter, false, false, true, false, 0, 0, 5,
+         vBox(-0.1, -0.1, -0.5, 0.1, 0.1, -0.2), true, true},
+        {"beyond the back plane", quarter, quarter, false, false, false, true, 0, 10, 5,
+         vBox(-1, -1, -12, 1, 1, -11), false, false},
+        {"between front and back", quarter, quarter, false, false, true, true, 2, 10, 6,
+         vBox(-1, -1, -6, 1, 1, -5), true, true},
+        // Width 2 over height: the height is 2 tan 45 at the unit distance, so x reaches 2 z.
+        {"aspect across, inside", 2.0, quarter, true, false, false, false, 0, 0, 4,
+         vBox(1.85, -0.1, -1.0, 1.95, 0.1, -1.0), true, true},
+        {"aspect across, outside", 2.0, quarter, true, false, false, false, 0, 0, 4,
+         vBox(2.05, -0.1, -1.0, 2.15, 0.1, -1.0), false, false},
+        // No width: the sides across have no edge and are left out; the two
+        // others hold only the plane x = 0.
+        {"no opening across", 0.0, quarter, false, false, false, false, 0, 0, 2,
+         vBox(-0.5, -0.1, -5, 0.5, 0.1, -5), false, true},
+    };
+    for (const Case& c : cases)
+    {
+        WzSi::Volume v;
+        ASSERT_TRUE(v.setView(eye, down, up, right, c.a, c.b, c.aAspect, c.bAspect, c.front, c.frontAt, c.back,
+                              c.backAt))
+            << c.what;
+        EXPECT_EQ(v.planes().size(), c.planes) << c.what;
+        EXPECT_EQ(v.contains(c.box, false, kExact), c.contains) << c.what;
+        EXPECT_EQ(v.contains(c.box, true, kExact), c.contains) << c.what;
+        EXPECT_EQ(v.intersects(c.box, false, kExact), c.intersects) << c.what;
+    }
+
+    // Values that are not numbers, or a direction without length, cull nothing.
+    const double nan = std::nan("");
+    WzSi::Volume v;
+    EXPECT_FALSE(v.setView(eye, down, up, right, nan, quarter, false, false, false, 0, false, 0));
+    EXPECT_TRUE(v.planes().empty());
+    EXPECT_TRUE(v.intersects(vBox(100, 100, 100, 101, 101, 101), false, kExact));
+    EXPECT_FALSE(v.setView(eye, WzGeVector3d(0, 0, 0), up, right, quarter, quarter, false, false, false, 0, false, 0));
+    EXPECT_TRUE(v.intersects(vBox(100, 100, 100, 101, 101, 101), false, kExact));
+}
 }  // namespace

@@ -130,16 +130,16 @@ TEST_F(DieselTest, TextsCallsAndFailuresExpandAsSpecified)
         {u"$(strlen,\"a,b\")", u"3", 0},
         {u"$(index,1,\"a,b\")", u"b", 0},
         {u"$(index,5,\"a,b\")", u"", 0},
-        {u"$(index,-1,\"a,b\")", u" $(INDEX,??) ", kEnded},
+        {u"$(index,-1,\"a,b\")", u" $(INDEX,?\?) ", kEnded},
         {u"$(nth,1,a,b)", u"b", 0},
-        {u"$(nth,2,a,b)", u" $(NTH,??) ", kEnded},
-        {u"$(strlen)", u" $(STRLEN,??) ", kEnded},
+        {u"$(nth,2,a,b)", u" $(NTH,?\?) ", kEnded},
+        {u"$(strlen)", u" $(STRLEN,?\?) ", kEnded},
         {u"$(substr,abcdef,3,2)", u"ab", 0},
         {u"$(substr,abcdef,3)", u"abcdef", 0},
         {u"$(upper,été)", u"ÉTÉ", 0},
         {u"a$(foo)b", u"a $(FOO)?? ", kEnded},
         {u"$(+,1", u"$?", kEnded},
-        {u"$(+,1,x)", u" $(+,??) ", kEnded},
+        {u"$(+,1,x)", u" $(+,?\?) ", kEnded},
         {u"$(+,1,1,1,1,1,1,1,1,1)", u"9", 0},
         {u"$(+,1,1,1,1,1,1,1,1,1,1)", u"$?", kEnded},
         {u"$($(upper,str)len,abcd)", u"4", 0},
@@ -149,14 +149,14 @@ TEST_F(DieselTest, TextsCallsAndFailuresExpandAsSpecified)
         {u"$(strfill,,2000000000)", u"", 0},
         {u"$(strfill,a,-3)", u"", 0},
         {u"$(getvar,\" 'known' \")", u"value", 0},
-        {u"$(getvar,unknown)", u" $(GETVAR,??) ", kEnded},
+        {u"$(getvar,unknown)", u" $(GETVAR,?\?) ", kEnded},
         {u"$(getprop,title)", u"Plan", 0},
         {u"$(getenv,HOME)", u"/home/x", 0},
         {u"$(getenv,unset)", u"", 0},
         {u"$(rtos,2.5)", u"2.500", 0},
         {u"$(rtos,2.5,2,1)", u"2.5", 0},
-        {u"$(rtos,2.5,4)", u" $(RTOS,??) ", kEnded},
-        {u"$(rtos,x)", u" $(RTOS,??) ", kEnded},
+        {u"$(rtos,2.5,4)", u" $(RTOS,?\?) ", kEnded},
+        {u"$(rtos,x)", u" $(RTOS,?\?) ", kEnded},
     };
     service.vars["KNOWN"] = u"value";
     service.props["TITLE"] = u"Plan";
@@ -223,7 +223,7 @@ TEST_F(DieselTest, LongOutputsAndDeepNestingStayBounded)
     // EVAL of a value that evaluates itself again: 32 levels, then the failure.
     service.vars["SELF"] = u"$(eval,$(getvar,self))";
     e = run(service, u"$(eval,$(getvar,self))");
-    EXPECT_EQ(utf8(e.text), " $(EVAL,??) ");
+    EXPECT_EQ(utf8(e.text), " $(EVAL,?\?) ");
     EXPECT_GT(e.status, 0);
 
     // Each EVAL level nesting 40 calls deep: the depth cap ends it before
@@ -236,7 +236,7 @@ TEST_F(DieselTest, LongOutputsAndDeepNestingStayBounded)
     e = run(service, deep);
     EXPECT_GT(e.status, 0);
     EXPECT_LE(e.text.size(), 242u);
-    EXPECT_NE(e.text.find(u",??) "), std::u16string::npos);
+    EXPECT_NE(e.text.find(u",?\?) "), std::u16string::npos);
 
     // A service that throws leaves the evaluation; the next one starts afresh.
     service.throwOnVar = true;
@@ -259,7 +259,7 @@ TEST_F(DieselTest, DatesFollowThePicture)
         {u"$(edtime,2451545,DDDD MONTH D)", "Saturday January 1"},
         {u"$(edtime,2451546,ddd mon yy \"x\")", "Sun Jan 00 x"},
         {u"$(edtime,2451545.5,M/D/YYYY)", "1/1/2000"},
-        {u"$(edtime,1e300,YYYY)", " $(EDTIME,??) "},
+        {u"$(edtime,1e300,YYYY)", " $(EDTIME,?\?) "},
         {u"$(edtime,0,YYYY H:MM:SS)", "2000 18:30:05"},
     };
     const WzClockFunction previous = setClockFunction(&fixedClock);
@@ -297,7 +297,7 @@ TEST_F(DrawingDieselTest, VariablesUnitsAndPropertiesComeFromTheDrawing)
     EXPECT_EQ(evaluate(u"$(getvar,textstyle)"), "Standard");
     EXPECT_EQ(evaluate(u"$(getvar, \"AnnotativeDwg\" )"), "0");
     int status = 0;
-    EXPECT_EQ(evaluate(u"$(getvar,NoSuchVariable)", &status), " $(GETVAR,??) ");
+    EXPECT_EQ(evaluate(u"$(getvar,NoSuchVariable)", &status), " $(GETVAR,?\?) ");
     EXPECT_GT(status, 0);
     EXPECT_EQ(evaluate(u"$(rtos,1.25)"), narrow(formatLengthText(1.25, 2, 2, int(std::uint8_t(m_pDb->dimzin())), 0)));
     EXPECT_EQ(evaluate(u"$(angtos,1.5707963267949)"), narrow(formatAngleText(1.5707963267949, 0, 0, int(std::uint8_t(m_pDb->dimzin())), 0)));
@@ -308,8 +308,8 @@ TEST_F(DrawingDieselTest, VariablesUnitsAndPropertiesComeFromTheDrawing)
     putSummaryInfo(pInfo.get());
     EXPECT_EQ(evaluate(u"$(getprop,title)"), "Ground floor");
     EXPECT_EQ(evaluate(u"$(getprop,%CLIENT)"), "Acme");
-    EXPECT_EQ(evaluate(u"$(getprop,%nobody)"), " $(GETPROP,??) ");
-    EXPECT_EQ(evaluate(u"$(getprop,colour)"), " $(GETPROP,??) ");
+    EXPECT_EQ(evaluate(u"$(getprop,%nobody)"), " $(GETPROP,?\?) ");
+    EXPECT_EQ(evaluate(u"$(getprop,colour)"), " $(GETPROP,?\?) ");
     // The process environment never reaches a drawing's text.
     EXPECT_EQ(evaluate(u"[$(getenv,PATH)]", &status), "[]");
     EXPECT_EQ(status, 0);

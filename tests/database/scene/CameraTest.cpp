@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "database/registry/WzDbClassTable.h"
 #include "database/scene/WzDbCamera.h"
 #include "database/scene/WzDbCameraImpl.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
@@ -189,5 +190,57 @@ TEST_F(CameraTest, TheGlyphKeepsItsScreenSizeAndShowsTheFrustumWhenHighlighted)
     still.ctx.pDb = m_pDb.get();
     p->viewportDraw(&still);
     EXPECT_TRUE(still.geometry_.prims.empty());
+}
+} // namespace camera_test
+
+namespace camera_test
+{
+// Real drawings: their named views are not in perspective and get no camera
+// at set-up; a view switched into perspective gets one on the hidden layer,
+// which goes again when the view is switched back.
+class CameraDrawingsTest : public NewDatabaseFixture
+{
+protected:
+    static WzDbObjectId viewNamed(WzDbDatabase* pDb, const char16_t* name)
+    {
+        const auto pViews = checkedCast<WzDbSymbolTable>(pDb->viewTableId().openOrThrow(WzDb::kForRead).get());
+        return pViews->getAt(WzString(name));
+    }
+    static WzDbObjectId cameraOf(const WzDbObjectId& viewId)
+    {
+        return checkedCast<WzDbViewTableRecord>(viewId.openOrThrow(WzDb::kForRead).get())->cameraId();
+    }
+};
+
+TEST_F(CameraDrawingsTest, NamedViewsGetCamerasOnlyInPerspective)
+{
+    const WzDbDatabasePtr pLive = read(testdata() + "/drawings/2018/LiveSection1.dwg");
+    ASSERT_TRUE(pLive);
+    syncViewCameras(pLive.get());
+    for (const char16_t* name : {u"view", u"view1"})
+    {
+        SCOPED_TRACE(narrow(WzString(name)));
+        const WzDbObjectId id = viewNamed(pLive.get(), name);
+        ASSERT_FALSE(id.isNull());
+        EXPECT_TRUE(cameraOf(id).isNull());
+    }
+
+    const WzDbDatabasePtr pDb = read(testdata() + "/drawings/example_2000.dwg");
+    ASSERT_TRUE(pDb);
+    syncViewCameras(pDb.get());
+    const WzDbObjectId test = viewNamed(pDb.get(), u"TEST");
+    ASSERT_FALSE(test.isNull());
+    EXPECT_TRUE(cameraOf(test).isNull());
+    checkedCast<WzDbViewTableRecord>(test.openOrThrow(WzDb::kForWrite).get())->setPerspectiveEnabled(true);
+    const WzDbObjectId cameraId = cameraOf(test);
+    ASSERT_FALSE(cameraId.isNull());
+    {
+        const WzDbCameraPtr pCamera = checkedCast<WzDbCamera>(cameraId.openOrThrow(WzDb::kForRead).get());
+        EXPECT_EQ(narrow(pCamera->layerName()), narrow(WzString(kLayer)));
+        EXPECT_EQ(pCamera->ownerId(), pDb->modelSpaceBlockId());
+    }
+    checkedCast<WzDbViewTableRecord>(test.openOrThrow(WzDb::kForWrite).get())->setPerspectiveEnabled(false);
+    EXPECT_TRUE(cameraOf(test).isNull());
+    EXPECT_TRUE(cameraId.isErased());
 }
 } // namespace camera_test
