@@ -1,8 +1,17 @@
 #include "database/fields/WzDbField.h"
 
+#include <string>
+#include <vector>
+
+#include "database/fields/WzFdFieldEngine.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbFieldList.h"
 #include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/tablevalues/WzValueImpl.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbField, WzDbObject, AcDbField)
@@ -16,31 +25,305 @@ WzDbFieldImpl* fieldImplOf(const WzDbField* p)
 }
 } // namespace
 
+namespace
+{
+namespace field_object1
+{
+
+const char16_t kTextEvaluator[] = u"_text";
+const char16_t kChecksumKey[] = u"ACFD_FIELDTEXT_CHECKSUM";
+const char16_t kPropertyKey[] = u"ObjectPropertyId";
+
+bool olderFieldLayout(const WzDbFiler* pFiler)
+{
+    return !(pFiler->fileVersion() > dwgCode(WzDwgVersion::AC1018));
+}
+
+WzString placeholder(const char16_t* kind, std::uint64_t n)
+{
+    WzString s;
+    s.format(u"%%<\\%ls %I64u>%%", kind, static_cast<unsigned long long>(n));
+    return s;
+}
+
+std::uint64_t handleOf(const WzDbObjectId& id)
+{
+    return id.isNull() ? 0 : id.handleRef().value();
+}
+
+void replaceAll(WzString& text, const WzString& what, const WzString& with)
+{
+    if (what.isEmpty()) return;
+    std::u16string t(text.chars(), static_cast<std::size_t>(text.getLength()));
+    const std::u16string w(what.chars(), static_cast<std::size_t>(what.getLength()));
+    const std::u16string r(with.chars(), static_cast<std::size_t>(with.getLength()));
+    std::u16string out;
+    std::size_t at = 0;
+    for (std::size_t p = t.find(w); p != std::u16string::npos; p = t.find(w, at))
+    {
+        out.append(t, at, p - at);
+        out += r;
+        at = p + w.size();
+    }
+    out.append(t, at, std::u16string::npos);
+    text = WzString(out.c_str(), static_cast<int>(out.size()));
+}
+
+// The fields being expanded, so that a damaged file's child cycle or a chain
+// deeper than the cap leaves the placeholder standing.
+struct ExpansionPath
+{
+    std::vector<const WzDbField*> fields;
+    bool holds(const WzDbField* p) const
+    {
+        for (const WzDbField* q : fields)
+            if (q == p) return true;
+        return false;
+    }
+};
+
+WzString fieldCodeOf(const WzDbField* pField, std::int32_t options, ExpansionPath& path);
+
+void substituteChildren(const WzDbField* pField, WzString& result, std::int32_t childOptions, ExpansionPath& path)
+{
+    const WzDbFieldImpl* p = fieldImplOf(pField);
+    for (std::uint32_t i = 0; i < p->m_childIds.length(); ++i)
+    {
+        if (p->m_childIds[i].isNull()) continue;
+        const WzString mark = placeholder(u"_FldIdx", i);
+        if (result.find(mark.chars()) < 0) continue;
+        const WzDbObjectPtr pChildObject = p->m_childIds[i].openOrThrow(WzDb::kForRead);
+        const auto* pChild = dynamic_cast<const WzDbField*>(pChildObject.get());
+        if (!pChild || path.holds(pChild) || path.fields.size() >= WzDbField::kMaxChildDepth) continue;
+        replaceAll(result, mark, fieldCodeOf(pChild, childOptions, path));
+    }
+}
+
+WzString fieldCodeOf(const WzDbField* pField, std::int32_t o, ExpansionPath& path)
+{
+    const WzDbFieldImpl* p = fieldImplOf(pField);
+    path.fields.push_back(pField);
+    std::int32_t c = o;
+    if (o & WzDbField::kChildrenAsFieldIds)
+    {
+        c = (o & ~WzDbField::kChildrenAsFieldIds) | WzDbField::kFieldIdReference;
+        o &= ~WzDbField::kFieldIdReference;
+    }
+    else if ((o & WzDbField::kEvaluatedChildren) && !(o & WzDbField::kFieldIdReference))
+        c = (c & ~WzDbField::kEvaluatedChildren) | WzDbField::kEvaluatedText;
+    WzString result = p->m_fieldCode;
+    if (p->m_evaluatorId == kTextEvaluator)
+    {
+        substituteChildren(pField, result, c, path);
+        path.fields.pop_back();
+        return result;
+    }
+    if (!(o & WzDbField::kEvaluatedText))
+    {
+        if (o & WzDbField::kFieldIdReference)
+            result = placeholder(u"_FldId", handleOf(pField->objectId()));
+        else
+        {
+            if (o & WzDbField::kStripOptions)
+            {
+                replaceAll(result, WzString(u"\\") + p->m_evaluatorId + u" ", WzString());
+                const int f = result.find(u" \\f ");
+                if (f >= 0) result = result.left(f);
+                result.trimLeft();
+                result.trimRight();
+            }
+            for (std::uint32_t i = 0; i < p->m_objectIds.length(); ++i)
+            {
+                WzString value;
+                if (o & (WzDbField::kObjectReference | WzDbField::kChildrenAsFieldIds))
+                    value = placeholder(u"_ObjId", handleOf(p->m_objectIds[i]));
+                else
+                    value.format(u"%I64u", static_cast<unsigned long long>(handleOf(p->m_objectIds[i])));
+                replaceAll(result, placeholder(u"_ObjIdx", i), value);
+            }
+            substituteChildren(pField, result, c, path);
+        }
+    }
+    else if (p->m_evaluationStatus == WzDbField::kStatusEvaluatorNotFound)
+        result = p->m_valueString;
+    else if (o & WzDbField::kEditingText)
+        result = p->m_value.format(p->m_value.formatString(), WzValue::kFormatEditing, pField->database());
+    else
+    {
+        result = p->m_valueString;
+        if (result.isEmpty())
+        {
+            // A cache made on demand; the field's state is not changed for it.
+            WzFieldValue value(p->m_value);
+            result = value.formattedText(pField->database());
+        }
+        if (result.isEmpty()) result = WzString(u"----");
+    }
+    if ((o & WzDbField::kAddMarkers) && ((o & WzDbField::kEvaluatedText) || !(o & WzDbField::kChildrenAsFieldIds)))
+    {
+        const bool marked =
+            result.getLength() > 1 && (result.charAt(0) == u'%' || result.charAt(1) == u'<');
+        if (!marked) result = WzString(u"%<") + result + u">%";
+    }
+    path.fields.pop_back();
+    return result;
+}
+
+void initializeEvaluator(WzDbField* pField)
+{
+    WzDbFieldImpl* p = fieldImplOf(pField);
+    WzFdFieldEvaluator* pEvaluator = findFieldEvaluator(pField, p->m_evaluatorId);
+    if (!pEvaluator)
+    {
+        p->m_evaluationStatus = WzDbField::kStatusEvaluatorNotFound;
+        return;
+    }
+    pEvaluator->initialize(pField);
+    p->m_fieldState = WzDbField::kStateInitialized;
+    WzFdFieldResultImpl result;
+    const WzResult rc = pEvaluator->compile(pField, pField->database(), &result);
+    if (rc != eOk || result.m_status != WzDbField::kStatusSuccess)
+    {
+        p->m_evaluationErrorNumber = result.m_errorCode;
+        p->m_evaluationErrorMessage = result.m_errorMessage;
+    }
+    else
+        p->m_fieldState = WzDbField::kStateCompiled;
+    p->m_evaluationStatus = result.m_status;
+}
+
+// A count of the record, checked against the data left (each item takes at
+// least a bit) before the loop runs.
+std::uint32_t checkedCount(WzDbDwgFiler* pFiler)
+{
+    const auto n = static_cast<std::uint32_t>(pFiler->readInt32());
+    if (n > pFiler->bitsLeft()) throw WzError(eObjectImproperlyRead);
+    return n;
+}
+
+void writeDxfCode(WzDbDxfFiler* pFiler, const WzString& code)
+{
+    const char16_t* s = code.chars();
+    const int n = code.getLength();
+    if (n <= 249)
+    {
+        pFiler->writeString(2, code);
+        return;
+    }
+    int start = 0;
+    int i = 0;
+    while (i < n)
+    {
+        // Never part a surrogate pair or a \U+XXXX escape.
+        int step = 1;
+        if (s[i] >= 0xD800 && s[i] <= 0xDBFF && i + 1 < n) step = 2;
+        else if (s[i] == u'\\' && i + 6 < n && s[i + 1] == u'U' && s[i + 2] == u'+') step = 7;
+        i += step;
+        if (i - start >= 250 && i < n)
+        {
+            pFiler->writeString(3, WzString(s + start, i - start));
+            start = i;
+        }
+    }
+    pFiler->writeString(2, WzString(s + start, n - start));
+}
+} // namespace field_object1
+} // namespace
+
 void WzDbFieldImpl::bindToDatabase(WzDbDatabase* pDb) noexcept
 {
+    using namespace field_object1;
     if (m_id.isNull() && !m_pDatabase) m_pDatabase = pDb;
+}
+
+int WzDbFieldImpl::dataIndex(const WzString& key) const noexcept
+{
+    using namespace field_object1;
+    for (std::uint32_t i = 0; i < m_data.length(); ++i)
+        if (m_data[i].key.compare(key) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+void WzDbFieldImpl::setDataEntry(const WzString& key, const WzFieldValue& value)
+{
+    using namespace field_object1;
+    const int at = dataIndex(key);
+    if (!value.isValid())
+    {
+        if (at >= 0) m_data.removeAt(static_cast<std::uint32_t>(at));
+        return;
+    }
+    if (at >= 0)
+        m_data[static_cast<std::uint32_t>(at)].value = value;
+    else
+        m_data.append(WzFieldDataEntry{key, value});
+}
+
+namespace
+{
+namespace field_object2
+{
+// The quoted format of a code's " \f " option; empty without one.
+WzString formatInCode(const WzString& code)
+{
+    const int f = code.find(u"\\f");
+    if (f < 0) return WzString();
+    const int open = code.find(u'"', f + 2);
+    if (open < 0) return WzString();
+    for (int close = open + 1; close < code.getLength(); ++close)
+        if (code.charAt(close) == u'"' && code.charAt(close - 1) != u'\\') return code.mid(open + 1, close - open - 1);
+    return WzString();
+}
+} // namespace field_object2
+} // namespace
+
+void WzDbFieldImpl::makeValueFormat()
+{
+    using namespace field_object1; using namespace field_object2;
+    if (m_format.isEmpty()) m_format = formatInCode(m_fieldCode);
+    WzString format = m_format;
+    const std::int32_t type = m_value.dataType();
+    if ((type == WzValue::kDataDouble || type == WzValue::kDataPoint2d || type == WzValue::kDataPoint3d) &&
+        format.find(u"%pr") < 0 && m_pDatabase)
+    {
+        WzString precision;
+        precision.format(u"%%pr%d", m_value.unitType() == 2 ? int(m_pDatabase->getAUPREC()) : int(m_pDatabase->getLUPREC()));
+        format += precision;
+    }
+    m_value.setFormatString(format);
 }
 
 WzDbField::WzDbField(WzDbFieldImpl* pImpl) noexcept : WzDbObject(pImpl) {}
 
 WzSmartPtr<WzDbField> WzDbField::createObject()
 {
+    using namespace field_object1; using namespace field_object2;
     return wzCreateObjectWithImpl<WzDbField, WzDbFieldImpl>();
 }
 
 WzRxObjectPtr WzDbField::pseudoConstructor()
 {
+    using namespace field_object1; using namespace field_object2;
     return WzRxObjectPtr(createObject());
+}
+
+WzString WzDbField::evaluatorId() const
+{
+    using namespace field_object1; using namespace field_object2;
+    requireReadOpen();
+    return fieldImplOf(this)->m_evaluatorId;
 }
 
 std::uint32_t WzDbField::childCount() const
 {
+    using namespace field_object1; using namespace field_object2;
     requireReadOpen();
     return fieldImplOf(this)->m_childIds.length();
 }
 
 WzDbObjectPtr WzDbField::getChild(std::uint32_t index, WzDb::OpenMode mode) const
 {
+    using namespace field_object1; using namespace field_object2;
     requireReadOpen();
     const WzDbFieldImpl* pImpl = fieldImplOf(this);
     if (index >= pImpl->m_childIds.length()) return WzDbObjectPtr();
@@ -49,36 +332,403 @@ WzDbObjectPtr WzDbField::getChild(std::uint32_t index, WzDb::OpenMode mode) cons
     return id.openOrThrow(mode);
 }
 
+bool WzDbField::isTextField() const
+{
+    using namespace field_object1; using namespace field_object2;
+    requireReadOpen();
+    const WzDbFieldImpl* p = fieldImplOf(this);
+    return p->m_evaluatorId == kTextEvaluator && p->m_childIds.length() > 0;
+}
+
+std::int32_t WzDbField::fieldState() const { requireReadOpen(); return fieldImplOf(this)->m_fieldState; }
+std::int32_t WzDbField::evaluationStatus() const { requireReadOpen(); return fieldImplOf(this)->m_evaluationStatus; }
+std::int32_t WzDbField::evaluationErrorNumber() const { requireReadOpen(); return fieldImplOf(this)->m_evaluationErrorNumber; }
+WzString WzDbField::evaluationErrorMessage() const { requireReadOpen(); return fieldImplOf(this)->m_evaluationErrorMessage; }
+std::int32_t WzDbField::evaluationOption() const { requireReadOpen(); return fieldImplOf(this)->m_evaluationOption; }
+std::int32_t WzDbField::extraOptions() const { requireReadOpen(); return fieldImplOf(this)->m_extraOptions; }
+WzString WzDbField::valueString() const { requireReadOpen(); return fieldImplOf(this)->m_valueString; }
+std::uint32_t WzDbField::objectCount() const { requireReadOpen(); return fieldImplOf(this)->m_objectIds.length(); }
+
+WzDbObjectId WzDbField::objectIdAt(std::uint32_t index) const
+{
+    using namespace field_object1; using namespace field_object2;
+    requireReadOpen();
+    const WzDbFieldImpl* p = fieldImplOf(this);
+    return index < p->m_objectIds.length() ? p->m_objectIds[index] : WzDbObjectId();
+}
+
+WzString WzDbField::getFieldCode(std::int32_t options) const
+{
+    using namespace field_object1; using namespace field_object2;
+    requireReadOpen();
+    ExpansionPath path;
+    return fieldCodeOf(this, options, path);
+}
+
+WzResult WzDbField::setFieldCode(const WzString& code, std::int32_t options, const WzDbObjectIdArray* pChildren)
+{
+    using namespace field_object1; using namespace field_object2;
+    requireWriteOpen();
+    WzDbFieldImpl* p = fieldImplOf(this);
+    p->m_fieldCode = code;
+    if (options & kTextField) p->m_evaluatorId = WzString(kTextEvaluator);
+    if (!(options & kPreserveChildren)) p->m_childIds.setLogicalLength(0);
+    if (!(options & kTextField) && !pChildren && !code.isEmpty() && code.charAt(0) == u'\\')
+    {
+        int searchFrom = 0;
+        if (p->m_evaluatorId != kTextEvaluator)
+        {
+            const int space = code.find(u' ');
+            if (space >= 0)
+            {
+                WzString id = code.left(space);
+                id.remove(u'\\');
+                p->m_evaluatorId = id;
+                searchFrom = space;
+            }
+        }
+        const int f = code.find(u"\\f ", searchFrom);
+        if (f >= 0)
+        {
+            WzString format = code.mid(f + 3);
+            if (!format.isEmpty() && format.charAt(0) == u'"') format = format.mid(1);
+            if (!format.isEmpty() && format.charAt(format.getLength() - 1) == u'"') format = format.left(format.getLength() - 1);
+            p->m_format = format;
+            p->m_value.setFormatString(format);
+        }
+    }
+    for (std::uint32_t i = p->m_data.length(); i-- > 0;)
+        if (p->m_data[i].key != kPropertyKey) p->m_data.removeAt(i);
+    if (options & kTextField) p->setDataEntry(WzString(kChecksumKey), WzFieldValue(0.0));
+    if (pChildren)
+        for (const WzDbObjectId& childId : *pChildren)
+        {
+            const WzDbObjectPtr pChild = childId.openOrThrow(WzDb::kForWrite);
+            setField(WzString(), pChild.get());
+        }
+    p->m_fieldState = kStateModified;
+    initializeEvaluator(this);
+    return eOk;
+}
+
+WzResult WzDbField::getValue(WzFieldValue& value) const
+{
+    using namespace field_object1; using namespace field_object2;
+    requireReadOpen();
+    const WzDbFieldImpl* p = fieldImplOf(this);
+    if (p->m_value.dataType() == WzValue::kDataUnknown) return eNotApplicable;
+    value = p->m_value;
+    return eOk;
+}
+
+WzString WzDbField::getFormat() const
+{
+    using namespace field_object1; using namespace field_object2;
+    requireReadOpen();
+    const WzDbFieldImpl* p = fieldImplOf(this);
+    if (p->m_format.isEmpty()) return formatInCode(p->m_fieldCode);
+    return p->m_format;
+}
+
+WzResult WzDbField::setFormat(const WzString& format)
+{
+    using namespace field_object1; using namespace field_object2;
+    requireWriteOpen();
+    WzDbFieldImpl* p = fieldImplOf(this);
+    p->m_format = format;
+    p->m_value.setFormatString(format);
+    return eOk;
+}
+
+WzResult WzDbField::setEvaluationOption(std::int32_t option)
+{
+    using namespace field_object1; using namespace field_object2;
+    if (static_cast<std::uint32_t>(option) > 63u) return eNotApplicable;
+    requireWriteOpen();
+    fieldImplOf(this)->m_evaluationOption = option;
+    return eOk;
+}
+
+WzFieldValue WzDbField::getData(const WzString& key) const
+{
+    using namespace field_object1; using namespace field_object2;
+    requireReadOpen();
+    const WzDbFieldImpl* p = fieldImplOf(this);
+    const int at = p->dataIndex(key);
+    return at >= 0 ? p->m_data[static_cast<std::uint32_t>(at)].value : WzFieldValue();
+}
+
+WzResult WzDbField::setData(const WzString& key, const WzFieldValue& value)
+{
+    using namespace field_object1; using namespace field_object2;
+    requireWriteOpen();
+    fieldImplOf(this)->setDataEntry(key, value);
+    return eOk;
+}
+
+WzResult WzDbField::evaluate(std::int32_t context, WzDbDatabase* pDb, int* pFound, int* pEvaluated)
+{
+    using namespace field_object1; using namespace field_object2;
+    requireWriteOpen();
+    WzDbFieldImpl* p = fieldImplOf(this);
+    if (pFound) ++*pFound;
+    if (context != 0 && (context & p->m_evaluationOption) == 0) return eOk;
+    if (!pDb) pDb = database();
+    WzFdFieldEvaluator* pEvaluator = findFieldEvaluator(this, p->m_evaluatorId);
+    if (!pEvaluator)
+    {
+        p->m_evaluationStatus = kStatusEvaluatorNotFound;
+        return eOk;
+    }
+    WzFdFieldResultImpl result;
+    const WzResult rc = pEvaluator->evaluate(this, context, pDb, &result);
+    p->m_evaluationStatus = result.m_status;
+    p->m_evaluationErrorNumber = result.m_errorCode;
+    p->m_evaluationErrorMessage = result.m_errorMessage;
+    if (rc != eOk || result.m_status != kStatusSuccess)
+    {
+        p->m_valueString = formatEvaluationError(p->m_valueString);
+        return rc;
+    }
+    if (pEvaluated) ++*pEvaluated;
+    p->m_value.set(result.m_value);
+    p->m_fieldState = kStateEvaluated;
+    p->makeValueFormat();
+    p->m_value.setFormatString(p->m_format.isEmpty() ? p->m_value.formatString() : p->m_format);
+    pEvaluator->format(this, p->m_valueString);
+    if (!ownerId().isNull())
+        if (WzDbObjectPtr pOwner = ownerId().open(WzDb::kForWrite)) pOwner->requireWriteOpen();
+    return eOk;
+}
+
+WzResult WzDbField::postInDatabase(WzDbDatabase* pDb)
+{
+    using namespace field_object1; using namespace field_object2;
+    if (!objectId().isNull()) return eAlreadyInDatabase;
+    if (!pDb) return eNullObjectPointer;
+    pDb->addObject(this);
+    return eOk;
+}
+
+double wzFieldTextChecksum(const WzString& text)
+{
+    double sum = 0.0;
+    const char16_t* s = text.chars();
+    for (int i = 0; i < text.getLength(); ++i) sum += double(i + 1) * double(s[i]);
+    return sum;
+}
+
+void WzDbField::subClose()
+{
+    using namespace field_object1; using namespace field_object2;
+    WzDbObject::subClose();
+    WzDbDatabase* pDb = database();
+    if (!isWriteEnabled() || (pDb && pDb->isReadingFile()) || isUndoing() || !isModified() || isErased()) return;
+    WzDbFieldImpl* p = fieldImplOf(this);
+    if (isNewlyCreated() && pDb && !objectId().isNull())
+    {
+        WzDbObjectPtr pNod = pDb->namedObjectsDictionaryId().open(WzDb::kForWrite);
+        if (auto* pDict = dynamic_cast<WzDbDictionary*>(pNod.get()))
+        {
+            WzDbObjectId listId;
+            if (!pDict->getAt(WzString(u"ACAD_FIELDLIST"), listId))
+            {
+                const WzDbFieldListPtr pNew = WzDbFieldList::createObject();
+                listId = pDict->setAt(WzString(u"ACAD_FIELDLIST"), pNew.get());
+            }
+            WzDbObjectPtr pListObject = listId.open(WzDb::kForWrite);
+            if (auto* pList = dynamic_cast<WzDbFieldList*>(pListObject.get())) pList->addId(objectId());
+        }
+    }
+    if (p->m_evaluatorId == kTextEvaluator && p->m_childIds.length() > 0)
+    {
+        const WzString text = getFieldCode(kEvaluatedText);
+        p->m_valueString = text;
+        p->m_value.setString(text);
+        p->m_fieldState = kStateEvaluated;
+        p->setDataEntry(WzString(kChecksumKey), WzFieldValue(wzFieldTextChecksum(text)));
+    }
+}
+
 const WzRxClass* WzDbField::filedStateClass() const
 {
+    using namespace field_object1; using namespace field_object2;
     return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
 }
 
 void WzDbField::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
+    using namespace field_object1; using namespace field_object2;
     requireReadOpen();
     WzDbObject::writeDwgFields(pFiler);
-    if (pFiler->kind() == WzDbFiler::FileFiler) return;
-    const WzDbFieldImpl* pImpl = fieldImplOf(this);
-    pFiler->writeInt32(static_cast<std::int32_t>(pImpl->m_childIds.length()));
-    for (const WzDbObjectId& id : pImpl->m_childIds) pFiler->writeHardOwnershipId(id);
+    const WzDbFieldImpl* p = fieldImplOf(this);
+    const bool older = olderFieldLayout(pFiler);
+    pFiler->writeString(p->m_evaluatorId);
+    pFiler->writeString(p->m_fieldCode);
+    pFiler->writeInt32(static_cast<std::int32_t>(p->m_childIds.length()));
+    for (const WzDbObjectId& id : p->m_childIds) pFiler->writeHardOwnershipId(id);
+    pFiler->writeInt32(static_cast<std::int32_t>(p->m_objectIds.length()));
+    for (const WzDbObjectId& id : p->m_objectIds) pFiler->writeSoftPointerId(id);
+    if (older) pFiler->writeString(p->m_format);
+    pFiler->writeInt32(p->m_evaluationOption);
+    pFiler->writeInt32(p->m_extraOptions);
+    pFiler->writeInt32(p->m_fieldState);
+    pFiler->writeInt32(p->m_evaluationStatus);
+    pFiler->writeInt32(p->m_evaluationErrorNumber);
+    pFiler->writeString(p->m_evaluationErrorMessage);
+    p->m_value.writeDwgFields(pFiler);
+    pFiler->writeString(p->m_valueString);
+    pFiler->writeInt32(p->m_valueString.getLength());
+    pFiler->writeInt32(static_cast<std::int32_t>(p->m_data.length()));
+    for (const WzFieldDataEntry& e : p->m_data)
+    {
+        pFiler->writeString(e.key);
+        e.value.writeDwgFields(pFiler);
+    }
 }
 
 WzResult WzDbField::readDwgFields(WzDbDwgFiler* pFiler)
 {
+    using namespace field_object1; using namespace field_object2;
     requireWriteOpen(true, true);
     const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk || pFiler->kind() == WzDbFiler::FileFiler) return result;
-    WzDbFieldImpl* pImpl = fieldImplOf(this);
-    pImpl->m_childIds.setLogicalLength(0);
-    // Unsigned and never reserved from: a read past the data throws. A copy
-    // owns none of the original's children: the ids it reads are null.
-    const auto n = static_cast<std::uint32_t>(pFiler->readInt32());
+    if (result != eOk) return result;
+    WzDbFieldImpl* p = fieldImplOf(this);
+    const bool older = olderFieldLayout(pFiler);
+    p->m_evaluatorId = pFiler->readString();
+    p->m_fieldCode = pFiler->readString();
+    p->m_childIds.setLogicalLength(0);
+    // A copy owns none of the original's children: the ids it reads are null.
     const bool copying = pFiler->kind() == WzDbFiler::CopyFiler;
+    const std::uint32_t n = checkedCount(pFiler);
     for (std::uint32_t i = 0; i < n; ++i)
     {
         const WzDbObjectId id = pFiler->readHardOwnershipId();
-        if (!copying || !id.isNull()) pImpl->m_childIds.append(id);
+        if (!copying || !id.isNull()) p->m_childIds.append(id);
+    }
+    p->m_objectIds.setLogicalLength(0);
+    const std::uint32_t m = checkedCount(pFiler);
+    for (std::uint32_t i = 0; i < m; ++i) p->m_objectIds.append(pFiler->readSoftPointerId());
+    if (older) p->m_format = pFiler->readString();
+    p->m_evaluationOption = pFiler->readInt32();
+    p->m_extraOptions = pFiler->readInt32();
+    p->m_fieldState = pFiler->readInt32();
+    p->m_evaluationStatus = pFiler->readInt32();
+    p->m_evaluationErrorNumber = pFiler->readInt32();
+    p->m_evaluationErrorMessage = pFiler->readString();
+    p->m_value = WzFieldValue();
+    p->m_value.readDwgFields(pFiler);
+    p->m_valueKey = WzString(u"ACFD_FIELD_VALUE");
+    p->m_valueString = pFiler->readString();
+    pFiler->readInt32();  // the text's length, made again from the text
+    p->m_data.setLogicalLength(0);
+    const std::uint32_t k = checkedCount(pFiler);
+    for (std::uint32_t i = 0; i < k; ++i)
+    {
+        WzFieldDataEntry entry;
+        entry.key = pFiler->readString();
+        entry.value.readDwgFields(pFiler);
+        p->m_data.append(entry);
+    }
+    if (older && !p->m_format.isEmpty()) p->m_value.setFormatString(p->m_format);
+    return eOk;
+}
+
+void WzDbField::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    using namespace field_object1; using namespace field_object2;
+    requireReadOpen();
+    WzDbObject::writeDxfFields(pFiler);
+    const WzDbFieldImpl* p = fieldImplOf(this);
+    pFiler->writeString(100, WzString(u"AcDbField"));
+    pFiler->writeString(1, p->m_evaluatorId);
+    writeDxfCode(pFiler, p->m_fieldCode);
+    if (olderFieldLayout(pFiler) && (!p->m_format.isEmpty() || pFiler->wantsDefaultValues()))
+        pFiler->writeString(4, p->m_format);
+    pFiler->writeInt32(90, static_cast<std::int32_t>(p->m_childIds.length()));
+    for (const WzDbObjectId& id : p->m_childIds) pFiler->writeObjectId(360, id);
+    pFiler->writeInt32(97, static_cast<std::int32_t>(p->m_objectIds.length()));
+    for (const WzDbObjectId& id : p->m_objectIds) pFiler->writeObjectId(331, id);
+    pFiler->writeInt32(91, p->m_evaluationOption);
+    pFiler->writeInt32(92, p->m_extraOptions);
+    pFiler->writeInt32(94, p->m_fieldState);
+    pFiler->writeInt32(95, p->m_evaluationStatus);
+    pFiler->writeInt32(96, p->m_evaluationErrorNumber);
+    pFiler->writeString(300, p->m_evaluationErrorMessage);
+    pFiler->writeInt32(93, static_cast<std::int32_t>(p->m_data.length()));
+    for (const WzFieldDataEntry& e : p->m_data)
+    {
+        pFiler->writeString(6, e.key);
+        e.value.writeDxfFields(pFiler);
+    }
+    pFiler->writeString(7, p->m_valueKey);
+    p->m_value.writeDxfFields(pFiler);
+    pFiler->writeString(301, p->m_valueString);
+    pFiler->writeInt32(98, p->m_valueString.getLength());
+}
+
+WzResult WzDbField::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    using namespace field_object1; using namespace field_object2;
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbObject::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(u"AcDbField"))) return eOk;
+    WzDbFieldImpl* p = fieldImplOf(this);
+    const bool older = olderFieldLayout(pFiler);
+    p->m_childIds.setLogicalLength(0);
+    p->m_objectIds.setLogicalLength(0);
+    p->m_data.setLogicalLength(0);
+    p->m_fieldCode = WzString();
+    std::uint32_t childrenLeft = 0;
+    while (!pFiler->isAtEndOfData())
+    {
+        const int code = pFiler->nextGroupCode();
+        switch (code)
+        {
+        case 1: p->m_evaluatorId = pFiler->readStringValue(); break;
+        case 2:
+        case 3: p->m_fieldCode += pFiler->readStringValue(); break;
+        case 4: p->m_format = pFiler->readStringValue(); break;
+        case 6:
+        case 7:
+        {
+            const WzString key = pFiler->readStringValue();
+            WzFieldValue value;
+            if (value.readDxfFields(pFiler) != eOk) break;
+            if (code == 7)
+            {
+                p->m_value = value;
+                p->m_valueKey = key;
+                if (older && !p->m_format.isEmpty()) p->m_value.setFormatString(p->m_format);
+            }
+            else
+                p->m_data.append(WzFieldDataEntry{key, value});
+            break;
+        }
+        // The counts only bound what follows; nothing is reserved from them.
+        case 90: childrenLeft = static_cast<std::uint32_t>(pFiler->readInt32()); break;
+        case 360:
+        {
+            const WzDbObjectId id = pFiler->readObjectId();
+            if (childrenLeft > 0)
+            {
+                --childrenLeft;
+                p->m_childIds.append(id);
+            }
+            break;
+        }
+        case 97: pFiler->readInt32(); break;
+        case 331: p->m_objectIds.append(pFiler->readObjectId()); break;
+        case 91: p->m_evaluationOption = pFiler->readInt32(); break;
+        case 92: p->m_extraOptions = pFiler->readInt32(); break;
+        case 94: p->m_fieldState = pFiler->readInt32(); break;
+        case 95: p->m_evaluationStatus = pFiler->readInt32(); break;
+        case 96: p->m_evaluationErrorNumber = pFiler->readInt32(); break;
+        case 300: p->m_evaluationErrorMessage = pFiler->readStringValue(); break;
+        case 301: p->m_valueString = pFiler->readStringValue(); break;
+        default: break;
+        }
     }
     return eOk;
 }

@@ -51,30 +51,6 @@ void cellReadDxfColor(WzDbDxfFiler* pFiler, WzCmColor& color)
     color.readDxf(pFiler, 0);
 }
 
-void cellReadContentBlock(WzDbDxfFiler* pFiler, WzContentFormat& c)
-{
-    if (!cellEnterBlock(pFiler, u"CONTENTFORMAT_BEGIN")) return;
-    while (!pFiler->isAtEndOfData())
-    {
-        switch (pFiler->nextGroupCode())
-        {
-        case 309: pFiler->readStringValue(); return;
-        case 40: c.m_rotation = pFiler->readDouble(); break;
-        case 62: cellReadDxfColor(pFiler, c.m_contentColor); break;
-        case 90: c.m_overrideFlags = pFiler->readUInt32(); break;
-        case 91: c.m_propertyFlags = pFiler->readUInt32(); break;
-        case 92: c.m_dataType = pFiler->readUInt32(); break;
-        case 93: c.m_unitType = pFiler->readUInt32(); break;
-        case 94: c.m_alignment = pFiler->readUInt32(); break;
-        case 140: c.m_blockScale = pFiler->readDouble(); break;
-        case 144: c.m_textHeight = pFiler->readDouble(); break;
-        case 300: c.m_formatString = pFiler->readStringValue(); break;
-        case 340: c.m_textStyleId = pFiler->readObjectId(); break;
-        default: break;
-        }
-    }
-}
-
 void cellReadMarginBlock(WzDbDxfFiler* pFiler, double (&margins)[WzCellStyle::kMarginCount])
 {
     if (!cellEnterBlock(pFiler, u"CELLMARGIN_BEGIN")) return;
@@ -156,17 +132,8 @@ const WzGridFormat* WzCellStyle::findGridFormat(std::uint32_t kind) const
 
 // --- DWG ---------------------------------------------------------------------------------
 
-void WzCellStyle::readDwg(WzDbDwgFiler* pFiler)
+void WzContentFormat::readDwgContentFormat(WzDbDwgFiler* pFiler)
 {
-    m_kind = std::uint32_t(pFiler->readInt32());
-    m_hasData = pFiler->readInt16();
-    if (m_hasData == 0) return;
-    m_formatOverrideFlags = std::uint32_t(pFiler->readInt32());
-    m_formatFlags = std::uint32_t(pFiler->readInt32());
-    m_backgroundColor.readDwgFull(pFiler);
-    cellNormaliseIndex(m_backgroundColor);
-    if (m_backgroundColor.colorMethod() != WzCmEntityColor::kNone) m_backgroundFilled = true;
-    m_contentLayout = std::uint32_t(pFiler->readInt32());
     m_overrideFlags = std::uint32_t(pFiler->readInt32());
     m_propertyFlags = std::uint32_t(pFiler->readInt32());
     m_dataType = std::uint32_t(pFiler->readInt32());
@@ -179,6 +146,35 @@ void WzCellStyle::readDwg(WzDbDwgFiler* pFiler)
     cellNormaliseIndex(m_contentColor);
     m_textStyleId = pFiler->readHardPointerId();
     m_textHeight = pFiler->readDouble();
+}
+
+void WzContentFormat::writeDwgContentFormat(WzDbDwgFiler* pFiler) const
+{
+    pFiler->writeInt32(std::int32_t(m_overrideFlags));
+    pFiler->writeInt32(std::int32_t(m_propertyFlags));
+    pFiler->writeInt32(std::int32_t(m_dataType));
+    pFiler->writeInt32(std::int32_t(m_unitType));
+    pFiler->writeString(m_formatString);
+    pFiler->writeDouble(m_rotation);
+    pFiler->writeDouble(m_blockScale);
+    pFiler->writeInt32(std::int32_t(m_alignment));
+    m_contentColor.writeDwgFull(pFiler);
+    pFiler->writeHardPointerId(m_textStyleId);
+    pFiler->writeDouble(m_textHeight);
+}
+
+void WzCellStyle::readDwg(WzDbDwgFiler* pFiler)
+{
+    m_kind = std::uint32_t(pFiler->readInt32());
+    m_hasData = pFiler->readInt16();
+    if (m_hasData == 0) return;
+    m_formatOverrideFlags = std::uint32_t(pFiler->readInt32());
+    m_formatFlags = std::uint32_t(pFiler->readInt32());
+    m_backgroundColor.readDwgFull(pFiler);
+    cellNormaliseIndex(m_backgroundColor);
+    if (m_backgroundColor.colorMethod() != WzCmEntityColor::kNone) m_backgroundFilled = true;
+    m_contentLayout = std::uint32_t(pFiler->readInt32());
+    readDwgContentFormat(pFiler);
     m_marginOverride = pFiler->readInt16();
     if (m_marginOverride == 1)
         for (double& margin : m_margins) margin = pFiler->readDouble();
@@ -215,17 +211,7 @@ void WzCellStyle::writeDwg(WzDbDwgFiler* pFiler) const
     pFiler->writeInt32(std::int32_t(m_formatFlags));
     m_backgroundColor.writeDwgFull(pFiler);
     pFiler->writeInt32(std::int32_t(m_contentLayout));
-    pFiler->writeInt32(std::int32_t(m_overrideFlags));
-    pFiler->writeInt32(std::int32_t(m_propertyFlags));
-    pFiler->writeInt32(std::int32_t(m_dataType));
-    pFiler->writeInt32(std::int32_t(m_unitType));
-    pFiler->writeString(m_formatString);
-    pFiler->writeDouble(m_rotation);
-    pFiler->writeDouble(m_blockScale);
-    pFiler->writeInt32(std::int32_t(m_alignment));
-    m_contentColor.writeDwgFull(pFiler);
-    pFiler->writeHardPointerId(m_textStyleId);
-    pFiler->writeDouble(m_textHeight);
+    writeDwgContentFormat(pFiler);
     pFiler->writeInt16(std::int16_t(m_marginOverride));
     if (m_marginOverride == 1)
         for (const double margin : m_margins) pFiler->writeDouble(margin);
@@ -248,6 +234,49 @@ void WzCellStyle::writeDwg(WzDbDwgFiler* pFiler) const
 
 // --- DXF ---------------------------------------------------------------------------------
 
+void WzContentFormat::readDxfContentFormat(WzDbDxfFiler* pFiler)
+{
+    if (!cellEnterBlock(pFiler, u"CONTENTFORMAT_BEGIN")) return;
+    while (!pFiler->isAtEndOfData())
+    {
+        switch (pFiler->nextGroupCode())
+        {
+        case 309: pFiler->readStringValue(); return;
+        case 40: m_rotation = pFiler->readDouble(); break;
+        case 62: cellReadDxfColor(pFiler, m_contentColor); break;
+        case 90: m_overrideFlags = pFiler->readUInt32(); break;
+        case 91: m_propertyFlags = pFiler->readUInt32(); break;
+        case 92: m_dataType = pFiler->readUInt32(); break;
+        case 93: m_unitType = pFiler->readUInt32(); break;
+        case 94: m_alignment = pFiler->readUInt32(); break;
+        case 140: m_blockScale = pFiler->readDouble(); break;
+        case 144: m_textHeight = pFiler->readDouble(); break;
+        case 300: m_formatString = pFiler->readStringValue(); break;
+        case 340: m_textStyleId = pFiler->readObjectId(); break;
+        default: break;
+        }
+    }
+}
+
+void WzContentFormat::writeDxfContentFormat(WzDbDxfFiler* pFiler) const
+{
+    pFiler->writeString(300, WzString(u"CONTENTFORMAT"));
+    pFiler->writeString(1, WzString(u"CONTENTFORMAT_BEGIN"));
+    pFiler->writeUInt32(90, m_overrideFlags);
+    pFiler->writeUInt32(91, m_propertyFlags);
+    pFiler->writeUInt32(92, m_dataType);
+    pFiler->writeUInt32(93, m_unitType);
+    pFiler->writeString(300, m_formatString);
+    pFiler->writeDouble(40, m_rotation);
+    pFiler->writeDouble(140, m_blockScale);
+    pFiler->writeUInt32(94, m_alignment);
+    m_contentColor.writeDxf(pFiler, 0);
+    pFiler->writeObjectId(340, m_textStyleId);
+    pFiler->writeDouble(144, m_textHeight);
+    pFiler->writeString(309, WzString(u"CONTENTFORMAT_END"));
+}
+
+
 void WzCellStyle::readDxfTableFormat(WzDbDxfFiler* pFiler)
 {
     std::uint32_t currentKind = 0;
@@ -269,7 +298,7 @@ void WzCellStyle::readDxfTableFormat(WzDbDxfFiler* pFiler)
         case 170: m_hasData = pFiler->readInt16(); break;
         case 171: m_marginOverride = pFiler->readInt16(); break;
         case 300:
-            if (cellTextIs(pFiler, u"CONTENTFORMAT")) cellReadContentBlock(pFiler, *this);
+            if (cellTextIs(pFiler, u"CONTENTFORMAT")) readDxfContentFormat(pFiler);
             break;
         case 301:
             if (cellTextIs(pFiler, u"MARGIN")) cellReadMarginBlock(pFiler, m_margins);
@@ -299,20 +328,7 @@ void WzCellStyle::writeDxfTableFormat(WzDbDxfFiler* pFiler) const
         pFiler->writeUInt32(92, m_formatFlags);
         m_backgroundColor.writeDxf(pFiler, 0);
         pFiler->writeUInt32(93, m_contentLayout);
-        pFiler->writeString(300, WzString(u"CONTENTFORMAT"));
-        pFiler->writeString(1, WzString(u"CONTENTFORMAT_BEGIN"));
-        pFiler->writeUInt32(90, m_overrideFlags);
-        pFiler->writeUInt32(91, m_propertyFlags);
-        pFiler->writeUInt32(92, m_dataType);
-        pFiler->writeUInt32(93, m_unitType);
-        pFiler->writeString(300, m_formatString);
-        pFiler->writeDouble(40, m_rotation);
-        pFiler->writeDouble(140, m_blockScale);
-        pFiler->writeUInt32(94, m_alignment);
-        m_contentColor.writeDxf(pFiler, 0);
-        pFiler->writeObjectId(340, m_textStyleId);
-        pFiler->writeDouble(144, m_textHeight);
-        pFiler->writeString(309, WzString(u"CONTENTFORMAT_END"));
+        writeDxfContentFormat(pFiler);
         pFiler->writeInt16(171, std::int16_t(m_marginOverride));
         if (m_marginOverride != 0)
         {

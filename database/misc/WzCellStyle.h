@@ -53,6 +53,16 @@ struct WzContentFormat
     double m_blockScale = 1.0;
     // 0: only the kind and this flag are filed.
     std::int32_t m_hasData = 0;
+
+    // The eleven content-format items of DWG, from the override flags to
+    // the text height.
+    void readDwgContentFormat(WzDbDwgFiler* pFiler);
+    void writeDwgContentFormat(WzDbDwgFiler* pFiler) const;
+    // The "CONTENTFORMAT_BEGIN" block. The reader starts after the
+    // "CONTENTFORMAT" marker and leaves the format alone when the next group
+    // is no begin group; the writer writes the marker too.
+    void readDxfContentFormat(WzDbDxfFiler* pFiler);
+    void writeDxfContentFormat(WzDbDxfFiler* pFiler) const;
 };
 
 class WzCellStyle : public WzContentFormat

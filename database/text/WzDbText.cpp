@@ -7,6 +7,7 @@
 #include "database/annotation/WzDbTextObjectContextData.h"
 #include "database/audit/WzAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/fields/WzDbField.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
@@ -246,6 +247,55 @@ void WzDbText::subClose()
             pServices->warning(text);
         }
     }
+    if (!hasFields()) return;
+    try
+    {
+        const WzDbObjectPtr pObject = getField(WzString(u"TEXT"), WzDb::kForWrite);
+        if (const auto* pField = dynamic_cast<const WzDbField*>(pObject.get()))
+            p->m_textString = pField->getFieldCode(WzDbField::kEvaluatedText);
+    }
+    catch (const WzError& e)
+    {
+        // As above: the text keeps its string and the host is told.
+        if (WzDbHostAppServices* pServices = p->m_pDatabase->appServices())
+        {
+            WzString text(u"Text field not read: ");
+            text += e.description();
+            pServices->warning(text);
+        }
+    }
+}
+
+namespace
+{
+// A "_text" field with children, as the text fields of texts are.
+bool isTextFieldWithChildren(WzDbObject* pObject)
+{
+    const auto* pField = dynamic_cast<const WzDbField*>(pObject);
+    return pField && pField->isTextField();
+}
+} // namespace
+
+WzDbObjectId WzDbText::setField(const WzString& name, WzDbObject* pField)
+{
+    requireWriteOpen();
+    const WzDbObjectId id = WzDbObject::setField(name, pField);
+    if (isTextFieldWithChildren(pField))
+        static_cast<WzDbTextImpl*>(m_pImpl)->m_textString =
+            static_cast<const WzDbField*>(pField)->getFieldCode(WzDbField::kEvaluatedText);
+    return id;
+}
+
+WzResult WzDbText::removeField(const WzDbObjectId& fieldId)
+{
+    requireWriteOpen();
+    {
+        const WzDbObjectPtr pObject = fieldId.open(WzDb::kForWrite);
+        if (isTextFieldWithChildren(pObject.get()))
+            static_cast<WzDbTextImpl*>(m_pImpl)->m_textString =
+                static_cast<const WzDbField*>(pObject.get())->getFieldCode(WzDbField::kEvaluatedText);
+    }
+    return WzDbObject::removeFieldById(fieldId);
 }
 
 void WzDbText::copyContentsFrom(const WzRxObject* pSource)
@@ -275,10 +325,13 @@ void WzDbTextImpl::setPositionForContext(WzDbText*, const WzGePoint3d& ocsPoint,
     m_elevation = ocsPoint.z;
 }
 
-void WzDbTextImpl::setTextString(WzDbObject*, const WzString& text)
+void WzDbTextImpl::setTextString(WzDbObject* pObject, const WzString& text)
 {
-    // Fields are not kept yet, so there is no "TEXT" field to drop here.
     m_textString = text.find(u"\\U+") >= 0 ? WzCharMapper::decodeUnicodeEscapes(text) : text;
+    // A string set by hand replaces the field that made the text; the base
+    // removal keeps the new string.
+    if (pObject && pObject->hasFields() && !pObject->getFieldId(WzString(u"TEXT")).isNull())
+        pObject->WzDbObject::removeField(WzString(u"TEXT"));
 }
 
 bool WzDbTextImpl::isAnnotative(const WzDbEntityImpl* pRecord)

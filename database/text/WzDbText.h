@@ -97,7 +97,14 @@ class WzDbText : public WzDbEntity
     WzResult getPlane(WzGePlane& plane, int& planarity) const override;
     // A null style takes TEXTSTYLE; a height of 0 takes TEXTSIZE.
     void subSetDatabaseDefaults(WzDbDatabase* pDb, bool doSubents) override;
+    // After the object's close step and the alignment, a text with a "TEXT"
+    // field shows that field's evaluated code.
     void subClose() override;
+    // A text field with children given to the text makes its evaluated code
+    // the text string; removing such a field leaves that text behind.
+    WzDbObjectId setField(const WzString& name, WzDbObject* pField);
+    WzResult removeField(const WzDbObjectId& fieldId);
+    using WzDbObject::removeField;
     // Same class: common properties, extended data and the text's fields.
     void copyContentsFrom(const WzRxObject* pSource) override;
 

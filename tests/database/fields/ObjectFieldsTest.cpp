@@ -255,9 +255,8 @@ TEST_F(ObjectFieldsTest, ChildIdsTravelThroughMemoryFilersButNotIntoCopies)
         WzDbFiler::Kind kind;
         std::uint32_t children;
     };
-    // Drawing files keep the field's own layout, which the object data
-    // alone does not fill: only the memory filers carry the children.
-    for (const Case c : {Case{WzDbFiler::UndoFiler, 2}, Case{WzDbFiler::PageFiler, 2}, Case{WzDbFiler::FileFiler, 0}})
+    // Every filer carries the field's whole layout, children included.
+    for (const Case c : {Case{WzDbFiler::UndoFiler, 2}, Case{WzDbFiler::PageFiler, 2}, Case{WzDbFiler::FileFiler, 2}})
     {
         WzUInt8Array bytes;
         KindDwgFiler w(c.kind, 33, m_pDb.get());
@@ -283,6 +282,8 @@ TEST_F(ObjectFieldsTest, ChildIdsTravelThroughMemoryFilersButNotIntoCopies)
         KindDwgFiler f(WzDbFiler::UndoFiler, 33, m_pDb.get());
         f.openWrite(forged);
         WzDbField::createObject()->WzDbObject::writeDwgFields(&f);
+        f.writeString(WzString(u"_text"));  // evaluator and code come before the children
+        f.writeString(WzString());
         f.writeInt32(static_cast<std::int32_t>(count));
         f.closeWrite();
         const WzDbFieldPtr pRead = WzDbField::createObject();

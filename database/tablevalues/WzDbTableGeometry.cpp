@@ -1,0 +1,319 @@
+#include "database/tablevalues/WzDbTableGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "database/fileio/WzDbFiler.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "runtime/WzError.h"
+
+class WzDbTableGeometryImpl : public WzDbObjectImpl
+{
+public:
+    std::int32_t m_numRows = 0;
+    std::int32_t m_numColumns = 0;
+    WzArray<WzArray<WzTableCellGeometry>> m_cells;
+};
+
+WZ_DB_DEFINE_MEMBERS(WzDbTableGeometry, WzDbObject, AcDbTableGeometry)
+WZ_DB_DEFINE_CREATOR(AcDbTableGeometry, &WzDbTableGeometry::pseudoConstructor)
+
+namespace
+{
+namespace table_geometry1
+{
+WzDbTableGeometryImpl* geometryImpl(const WzDbTableGeometry* p)
+{
+    return static_cast<WzDbTableGeometryImpl*>(WzDbObjectImpl::getImpl(p));
+}
+
+void sizeGeometryGrid(WzDbTableGeometryImpl* p, std::uint32_t rows, std::uint32_t columns)
+{
+    p->m_cells = WzArray<WzArray<WzTableCellGeometry>>();
+    // A grid without cells holds no rows either: no count sizes anything
+    // that no data pays for.
+    if (rows == 0 || columns == 0) return;
+    for (std::uint32_t r = 0; r < rows; ++r)
+    {
+        WzArray<WzTableCellGeometry> row;
+        row.setLogicalLength(columns);
+        p->m_cells.append(row);
+    }
+}
+
+// A cell record's least size in the data bits: four numbers of 2 bits (its
+// handle is filed apart in newer records).
+constexpr std::uint64_t kLeastCellBits = 8;
+// A content record's: six 2-bit doubles times three, four doubles, a long.
+constexpr std::uint64_t kLeastContentBits = 10;
+
+// A DXF group value that cannot be a finite number reads as 0.
+double finiteOrZero(double x) { return std::isfinite(x) ? x : 0.0; }
+// The coordinates of a group read as a point (the point readers take the
+// 20 and 30 groups only when they follow).
+WzGeVector3d vectorOfPoint(const WzGePoint3d& p) { return WzGeVector3d(p.x, p.y, p.z); }
+WzGeVector3d finiteOrZero(const WzGeVector3d& v)
+{
+    return WzGeVector3d(finiteOrZero(v.x), finiteOrZero(v.y), finiteOrZero(v.z));
+}
+} // namespace table_geometry1
+} // namespace
+
+WzDbTableGeometry::WzDbTableGeometry(WzDbTableGeometryImpl* pImpl) noexcept : WzDbObject(pImpl) {}
+
+WzSmartPtr<WzDbTableGeometry> WzDbTableGeometry::createObject()
+{
+    using namespace table_geometry1;
+    return wzCreateObjectWithImpl<WzDbTableGeometry, WzDbTableGeometryImpl>();
+}
+
+WzRxObjectPtr WzDbTableGeometry::pseudoConstructor()
+{
+    using namespace table_geometry1;
+    return WzRxObjectPtr(createObject());
+}
+
+std::int32_t WzDbTableGeometry::numRows() const
+{
+    using namespace table_geometry1;
+    requireReadOpen();
+    return geometryImpl(this)->m_numRows;
+}
+
+std::int32_t WzDbTableGeometry::numColumns() const
+{
+    using namespace table_geometry1;
+    requireReadOpen();
+    return geometryImpl(this)->m_numColumns;
+}
+
+const WzTableCellGeometry& WzDbTableGeometry::cellAt(std::uint32_t row, std::uint32_t column) const
+{
+    using namespace table_geometry1;
+    requireReadOpen();
+    const WzDbTableGeometryImpl* p = geometryImpl(this);
+    if (row >= p->m_cells.length() || column >= p->m_cells[row].length()) throw WzError(eInvalidIndex);
+    return p->m_cells[row][column];
+}
+
+void WzDbTableGeometry::setSize(std::uint32_t rows, std::uint32_t columns)
+{
+    using namespace table_geometry1;
+    requireWriteOpen();
+    WzDbTableGeometryImpl* p = geometryImpl(this);
+    p->m_numRows = static_cast<std::int32_t>(rows);
+    p->m_numColumns = static_cast<std::int32_t>(columns);
+    sizeGeometryGrid(p, rows, columns);
+}
+
+void WzDbTableGeometry::setCellAt(std::uint32_t row, std::uint32_t column, const WzTableCellGeometry& cell)
+{
+    using namespace table_geometry1;
+    requireWriteOpen();
+    WzDbTableGeometryImpl* p = geometryImpl(this);
+    if (row >= p->m_cells.length() || column >= p->m_cells[row].length()) throw WzError(eInvalidIndex);
+    WzTableCellGeometry copy = cell;
+    copy.count94 = static_cast<std::int32_t>(copy.contents.length());
+    p->m_cells[row][column] = copy;
+}
+
+const WzRxClass* WzDbTableGeometry::filedStateClass() const
+{
+    using namespace table_geometry1;
+    return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
+}
+
+WzResult WzDbTableGeometry::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    using namespace table_geometry1;
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbObject::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    WzDbTableGeometryImpl* p = geometryImpl(this);
+    p->m_numRows = pFiler->readInt32();
+    p->m_numColumns = pFiler->readInt32();
+    pFiler->readInt32();  // the cell count, made again from rows and columns
+    const auto rows = static_cast<std::uint32_t>(p->m_numRows);
+    const auto columns = static_cast<std::uint32_t>(p->m_numColumns);
+    // The grid is checked against the data left before it is sized.
+    if (std::uint64_t(rows) * columns * kLeastCellBits > pFiler->bitsLeft()) throw WzError(eObjectImproperlyRead);
+    sizeGeometryGrid(p, rows, columns);
+    for (std::uint32_t r = 0; r < rows; ++r)
+        for (std::uint32_t c = 0; c < columns; ++c)
+        {
+            WzTableCellGeometry& cell = p->m_cells[r][c];
+            cell.value93 = pFiler->readInt32();
+            cell.value40 = pFiler->readDouble();
+            cell.value41 = pFiler->readDouble();
+            cell.id330 = pFiler->readSoftPointerId();
+            cell.count94 = pFiler->readInt32();
+            const auto n = static_cast<std::uint32_t>(cell.count94);
+            if (std::uint64_t(n) * kLeastContentBits > pFiler->bitsLeft()) throw WzError(eObjectImproperlyRead);
+            for (std::uint32_t k = 0; k < n; ++k)
+            {
+                WzTableContentGeometry content;
+                content.vector10 = pFiler->readVector3d();
+                content.vector11 = pFiler->readVector3d();
+                content.value43 = pFiler->readDouble();
+                content.value44 = pFiler->readDouble();
+                content.value45 = pFiler->readDouble();
+                content.value46 = pFiler->readDouble();
+                content.value95 = pFiler->readInt32();
+                cell.contents.append(content);
+            }
+        }
+    return eOk;
+}
+
+void WzDbTableGeometry::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    using namespace table_geometry1;
+    requireReadOpen();
+    WzDbObject::writeDwgFields(pFiler);
+    const WzDbTableGeometryImpl* p = geometryImpl(this);
+    pFiler->writeInt32(p->m_numRows);
+    pFiler->writeInt32(p->m_numColumns);
+    std::uint32_t cells = 0;
+    for (const auto& row : p->m_cells) cells += row.length();
+    pFiler->writeInt32(static_cast<std::int32_t>(cells));
+    for (const auto& row : p->m_cells)
+        for (const WzTableCellGeometry& cell : row)
+        {
+            pFiler->writeInt32(cell.value93);
+            pFiler->writeDouble(cell.value40);
+            pFiler->writeDouble(cell.value41);
+            pFiler->writeHardPointerId(cell.id330);
+            pFiler->writeInt32(static_cast<std::int32_t>(cell.contents.length()));
+            for (const WzTableContentGeometry& content : cell.contents)
+            {
+                pFiler->writeVector3d(content.vector10);
+                pFiler->writeVector3d(content.vector11);
+                pFiler->writeDouble(content.value43);
+                pFiler->writeDouble(content.value44);
+                pFiler->writeDouble(content.value45);
+                pFiler->writeDouble(content.value46);
+                pFiler->writeInt32(content.value95);
+            }
+        }
+}
+
+void WzDbTableGeometry::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    using namespace table_geometry1;
+    requireReadOpen();
+    WzDbObject::writeDxfFields(pFiler);
+    const WzDbTableGeometryImpl* p = geometryImpl(this);
+    pFiler->writeString(100, WzString(u"AcDbTableGeometry"));
+    pFiler->writeInt32(90, p->m_numRows);
+    pFiler->writeInt32(91, p->m_numColumns);
+    std::uint32_t cells = 0;
+    for (const auto& row : p->m_cells) cells += row.length();
+    pFiler->writeInt32(92, static_cast<std::int32_t>(cells));
+    for (const auto& row : p->m_cells)
+        for (const WzTableCellGeometry& cell : row)
+        {
+            pFiler->writeInt32(93, cell.value93);
+            pFiler->writeDouble(40, cell.value40);
+            pFiler->writeDouble(41, cell.value41);
+            pFiler->writeObjectId(330, cell.id330);
+            pFiler->writeInt32(94, static_cast<std::int32_t>(cell.contents.length()));
+            for (const WzTableContentGeometry& content : cell.contents)
+            {
+                pFiler->writeVector3d(10, content.vector10);
+                pFiler->writeVector3d(11, content.vector11);
+                pFiler->writeDouble(43, content.value43);
+                pFiler->writeDouble(44, content.value44);
+                pFiler->writeDouble(45, content.value45);
+                pFiler->writeDouble(46, content.value46);
+                pFiler->writeInt32(95, 0);
+            }
+        }
+}
+
+WzResult WzDbTableGeometry::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    using namespace table_geometry1;
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbObject::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(u"AcDbTableGeometry"))) return eOk;
+    WzDbTableGeometryImpl* p = geometryImpl(this);
+    // The grid grows with the records read, never from the counts alone: a
+    // row or cell is made only when its first group has come.
+    auto readContent = [&](WzTableContentGeometry& content) {
+        while (!pFiler->isAtEndOfData())
+        {
+            switch (pFiler->nextGroupCode())
+            {
+            case 10: content.vector10 = finiteOrZero(vectorOfPoint(pFiler->readPoint3d())); break;
+            case 11: content.vector11 = finiteOrZero(vectorOfPoint(pFiler->readPoint3d())); break;
+            case 43: content.value43 = finiteOrZero(pFiler->readDouble()); break;
+            case 44: content.value44 = finiteOrZero(pFiler->readDouble()); break;
+            case 45: content.value45 = finiteOrZero(pFiler->readDouble()); break;
+            case 46: content.value46 = finiteOrZero(pFiler->readDouble()); break;
+            case 95:
+                if (pFiler->readInt32() == 0) return;
+                break;
+            default: break;
+            }
+        }
+    };
+    auto readCell = [&](WzTableCellGeometry& cell) {
+        while (!pFiler->isAtEndOfData())
+        {
+            switch (pFiler->nextGroupCode())
+            {
+            case 93: cell.value93 = pFiler->readInt32(); break;
+            case 40: cell.value40 = finiteOrZero(pFiler->readDouble()); break;
+            case 41: cell.value41 = finiteOrZero(pFiler->readDouble()); break;
+            case 330: cell.id330 = pFiler->readObjectId(); break;
+            case 94:
+            {
+                const std::int32_t n = pFiler->readInt32();
+                cell.count94 = 0;
+                for (std::int32_t k = 0; k < n && !pFiler->isAtEndOfData(); ++k)
+                {
+                    WzTableContentGeometry content;
+                    readContent(content);
+                    cell.contents.append(content);
+                    ++cell.count94;
+                }
+                return;
+            }
+            default: break;
+            }
+        }
+    };
+    while (!pFiler->isAtEndOfData())
+    {
+        switch (pFiler->nextGroupCode())
+        {
+        case 90: p->m_numRows = pFiler->readInt32(); break;
+        case 91: p->m_numColumns = pFiler->readInt32(); break;
+        case 92:
+        {
+            pFiler->readInt32();
+            p->m_cells = WzArray<WzArray<WzTableCellGeometry>>();
+            const auto rows = static_cast<std::uint32_t>(std::max(p->m_numRows, 0));
+            const auto columns = static_cast<std::uint32_t>(std::max(p->m_numColumns, 0));
+            if (columns == 0) break;
+            for (std::uint32_t r = 0; r < rows && !pFiler->isAtEndOfData(); ++r)
+            {
+                WzArray<WzTableCellGeometry> row;
+                for (std::uint32_t c = 0; c < columns && !pFiler->isAtEndOfData(); ++c)
+                {
+                    WzTableCellGeometry cell;
+                    readCell(cell);
+                    row.append(cell);
+                }
+                p->m_cells.append(row);
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    return eOk;
+}

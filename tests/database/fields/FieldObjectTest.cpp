@@ -1,0 +1,301 @@
+// Field objects: their codes in every form, the code setter, data entries,
+// DXF filing of long codes and child counts, hostile child chains (a cycle
+// and a chain deeper than the cap), and the field engine's order of
+// evaluation with a recording evaluator.
+
+#include "../dwgload/DwgLoadFixture.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "database/fields/WzDbField.h"
+#include "database/fields/WzFdFieldEngine.h"
+#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/text/WzDbText.h"
+#include "runtime/WzResBuf.h"
+#include "support/WzTestSupport.h"
+
+namespace field_object_test
+{
+class FieldObjectTest : public DwgLoadFixture
+{
+protected:
+    void SetUp() override
+    {
+        DwgLoadFixture::SetUp();
+        m_pDb = newDrawing();
+    }
+    void TearDown() override
+    {
+        m_pDb = nullptr;
+        DwgLoadFixture::TearDown();
+    }
+    WzDbObjectId addField(const WzDbObjectId& owner = WzDbObjectId())
+    {
+        const WzDbFieldPtr p = WzDbField::createObject();
+        return m_pDb->addObject(p.get(), owner);
+    }
+    WzDbFieldPtr openField(const WzDbObjectId& id, WzDb::OpenMode mode = WzDb::kForWrite)
+    {
+        WzDbObjectPtr p = id.openOrThrow(mode);
+        return WzDbFieldPtr(dynamic_cast<WzDbField*>(p.get()));
+    }
+    // Reads DXF groups of a text field into an open field: the code, its
+    // children and objects.
+    void readGroups(WzDbField* p, const std::u16string& evaluator, const std::u16string& code,
+                    const std::vector<WzDbObjectId>& children, const std::vector<WzDbObjectId>& objects,
+                    int childCount = -1, int version = 27)
+    {
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setFileVersion(version);
+        f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbField")));
+        f.append(WzResBuf::newStringBuffer(1, WzString(evaluator.c_str())));
+        f.append(WzResBuf::newStringBuffer(2, WzString(code.c_str())));
+        f.append(WzResBuf::newInt32Buffer(90, childCount < 0 ? int(children.size()) : childCount));
+        for (const WzDbObjectId& id : children)
+        {
+            WzResBufPtr rb = WzResBuf::newBuffer(360);
+            rb->setObjectId(id);
+            f.append(rb);
+        }
+        f.append(WzResBuf::newInt32Buffer(97, int(objects.size())));
+        for (const WzDbObjectId& id : objects)
+        {
+            WzResBufPtr rb = WzResBuf::newBuffer(331);
+            rb->setObjectId(id);
+            f.append(rb);
+        }
+        f.append(WzResBuf::newInt32Buffer(95, 2));
+        f.append(WzResBuf::newStringBuffer(301, WzString(u"cached")));
+        ASSERT_EQ(p->readDxfFields(&f), 0);
+    }
+    WzDbDatabasePtr m_pDb;
+};
+
+TEST_F(FieldObjectTest, CodeSetterTakesEvaluatorAndFormat)
+{
+    const WzDbFieldPtr p = openField(addField());
+    ASSERT_EQ(p->setFieldCode(WzString(u"\\AcVar Date \\f \"M/d/yyyy\"")), 0);
+    EXPECT_EQ(wztest::narrow(p->evaluatorId()), "AcVar");
+    EXPECT_EQ(wztest::narrow(p->getFormat()), "M/d/yyyy");
+    // No evaluator registers in this system: not found, and the text stays.
+    EXPECT_EQ(p->evaluationStatus(), WzDbField::kStatusEvaluatorNotFound);
+    EXPECT_EQ(p->fieldState(), WzDbField::kStateModified);
+    EXPECT_EQ(wztest::narrow(p->getFieldCode(WzDbField::kEvaluatedText)), "");
+    EXPECT_EQ(wztest::narrow(p->getFieldCode(WzDbField::kAddMarkers)), "%<\\AcVar Date \\f \"M/d/yyyy\">%");
+    EXPECT_EQ(wztest::narrow(p->getFieldCode(WzDbField::kStripOptions)), "Date");
+    EXPECT_EQ(p->evaluate(4), 0);
+    EXPECT_EQ(p->setEvaluationOption(64), eNotApplicable);
+    EXPECT_EQ(p->setEvaluationOption(1), 0);
+    int found = 0, evaluated = 0;
+    EXPECT_EQ(p->evaluate(4, nullptr, &found, &evaluated), 0);  // no shared bit: only counted
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(evaluated, 0);
+    // Data entries: a valid value is set, an invalid one removes the key.
+    p->setData(WzString(u"Key"), WzFieldValue(5));
+    EXPECT_EQ(p->getData(WzString(u"Key")).longValue(), 5);
+    EXPECT_FALSE(p->getData(WzString(u"key")).isValid());
+    p->setData(WzString(u"Key"), WzFieldValue());
+    EXPECT_FALSE(p->getData(WzString(u"Key")).isValid());
+    WzFieldValue v;
+    EXPECT_EQ(p->getValue(v), eNotApplicable);
+}
+
+TEST_F(FieldObjectTest, CodeFormsSubstituteChildrenAndObjects)
+{
+    const WzDbObjectId parentId = addField();
+    const WzDbObjectId childId = addField(parentId);
+    const WzDbObjectId objectId = m_pDb->layerZeroId();
+    {
+        const WzDbFieldPtr c = openField(childId);
+        readGroups(c.get(), u"AcObjProp", u"\\AcObjProp Object(%<\\_ObjIdx 0>%).Name", {}, {objectId});
+    }
+    const WzDbFieldPtr p = openField(parentId);
+    readGroups(p.get(), u"_text", u"Layer: %<\\_FldIdx 0>%!", {childId}, {});
+    const std::string handle = std::to_string(std::uint64_t(objectId.handleRef().value()));
+    EXPECT_EQ(wztest::narrow(p->getFieldCode(0)), "Layer: \\AcObjProp Object(" + handle + ").Name!");
+    EXPECT_EQ(wztest::narrow(p->getFieldCode(WzDbField::kObjectReference)),
+              "Layer: \\AcObjProp Object(%<\\_ObjId " + handle + ">%).Name!");
+    EXPECT_EQ(wztest::narrow(p->getFieldCode(WzDbField::kEvaluatedText)), "Layer: cached!");
+    EXPECT_EQ(wztest::narrow(p->getFieldCode(WzDbField::kChildrenAsFieldIds)),
+              "Layer: %<\\_FldId " + std::to_string(std::uint64_t(childId.handleRef().value())) + ">%!");
+}
+
+TEST_F(FieldObjectTest, LongCodesAndChildCountsInDxf)
+{
+    std::u16string code(600, u'x');
+    const WzDbObjectId a = addField();
+    const WzDbObjectId b = addField(a);
+    const WzDbObjectId c = addField(a);
+    const WzDbObjectId d = addField(a);
+    const WzDbFieldPtr p = openField(a);
+    // The count says two: the third child group is ignored.
+    readGroups(p.get(), u"AcVar", code, {b, c, d}, {}, 2);
+    EXPECT_EQ(p->childCount(), 2u);
+    WzDxfGroupFiler out;
+    out.setDatabase(m_pDb.get());
+    p->writeDxfFields(&out);
+    std::vector<int> pieces;
+    for (const WzResBufPtr& g : out.groups())
+        if (g->typeCode() == 2 || g->typeCode() == 3) pieces.push_back(g->typeCode());
+    EXPECT_EQ(pieces, (std::vector<int>{3, 3, 2}));
+    out.rewind();
+    const WzDbFieldPtr q = openField(addField());
+    // The object base groups come first in what was written.
+    ASSERT_EQ(q->readDxfFields(&out), 0);
+    EXPECT_EQ(q->getFieldCode(0).getLength(), 600);
+    EXPECT_EQ(wztest::narrow(q->valueString()), "cached");
+}
+
+TEST_F(FieldObjectTest, ChildCyclesAndDeepChainsStayBounded)
+{
+    // Two text fields naming each other as children (a damaged file).
+    const WzDbObjectId a = addField();
+    const WzDbObjectId b = addField();
+    {
+        const WzDbFieldPtr pa = openField(a);
+        readGroups(pa.get(), u"_text", u"A(%<\\_FldIdx 0>%)", {b}, {});
+    }
+    {
+        const WzDbFieldPtr pb = openField(b);
+        readGroups(pb.get(), u"_text", u"B(%<\\_FldIdx 0>%)", {a}, {});
+    }
+    EXPECT_EQ(wztest::narrow(openField(a, WzDb::kForRead)->getFieldCode(0)), "A(B(%<\\_FldIdx 0>%))");
+    // A chain of 1,000 stops at the depth cap with the placeholder standing.
+    std::vector<WzDbObjectId> chain;
+    for (int i = 0; i < 1000; ++i) chain.push_back(addField());
+    for (int i = 0; i < 1000; ++i)
+    {
+        const WzDbFieldPtr p = openField(chain[i]);
+        if (i + 1 < 1000)
+            readGroups(p.get(), u"_text", u"<%<\\_FldIdx 0>%", {chain[i + 1]}, {});
+        else
+            readGroups(p.get(), u"_text", u"end", {}, {});
+    }
+    const std::string text = wztest::narrow(openField(chain[0], WzDb::kForRead)->getFieldCode(0));
+    EXPECT_EQ(std::count(text.begin(), text.end(), '<'), WzDbField::kMaxChildDepth + 1);
+    EXPECT_NE(text.find("%<\\_FldIdx 0>%"), std::string::npos);
+}
+
+// An evaluator that records the fields it evaluates and gives their code as text.
+class RecordingEvaluator : public WzFdFieldEvaluator
+{
+public:
+    void addReference() override {}
+    void releaseReference() override {}
+    void initialize(WzDbField*) override {}
+    WzResult compile(WzDbField*, WzDbDatabase*, WzFdFieldResult* pResult) override
+    {
+        pResult->setEvaluationStatus(WzDbField::kStatusSuccess, 0, WzString());
+        return eOk;
+    }
+    WzResult evaluate(WzDbField* pField, std::int32_t, WzDbDatabase*, WzFdFieldResult* pResult) override
+    {
+        order.push_back(pField->objectId());
+        const WzValue v(WzString(u"done"));
+        pResult->setFieldValue(&v);
+        pResult->setEvaluationStatus(WzDbField::kStatusSuccess, 0, WzString());
+        return eOk;
+    }
+    WzResult format(WzDbField*, WzString& text) override
+    {
+        text = WzString(u"done");
+        return eOk;
+    }
+    std::vector<WzDbObjectId> order;
+};
+
+class RecordingLoader : public WzFdFieldEvaluatorLoader
+{
+public:
+    void addReference() override {}
+    void releaseReference() override {}
+    WzFdFieldEvaluator* getEvaluator(const WzString& id) override
+    {
+        return id.compareNoCase(WzString(u"AcVar")) == 0 ? &evaluator : nullptr;
+    }
+    WzFdFieldEvaluator* findEvaluator(WzDbField*, WzString&) override { return nullptr; }
+    RecordingEvaluator evaluator;
+};
+
+TEST_F(FieldObjectTest, EngineEvaluatesChildrenBeforeOwners)
+{
+    WzFdFieldEngine* pEngine = fieldEngine();
+    ASSERT_NE(pEngine, nullptr);
+    RecordingLoader loader;
+    pEngine->registerEvaluatorLoader(&loader);
+    pEngine->registerEvaluatorLoader(&loader);
+    EXPECT_EQ(pEngine->evaluatorLoaderCount(), 1);
+    EXPECT_EQ(pEngine->getEvaluatorLoader(1), nullptr);
+    const WzDbObjectId parent = addField();
+    const WzDbObjectId child = addField(parent);
+    const WzDbObjectId grandchild = addField(child);
+    const WzDbObjectId other = addField();
+    for (const WzDbObjectId& id : {parent, child, grandchild})
+        openField(id)->setFieldCode(WzString(u"\\AcVar Date"), WzDbField::kPreserveChildren);
+    openField(other)->setFieldCode(WzString(u"\\AcExpr 1+1"));
+    {
+        WzDbFieldPtr p = openField(parent);
+        readGroups(p.get(), u"acvar", u"\\AcVar Date", {child}, {});
+        WzDbFieldPtr c = openField(child);
+        readGroups(c.get(), u"AcVar", u"\\AcVar Date", {grandchild}, {});
+    }
+    WzDbObjectIdArray ids;
+    ids.append(parent);
+    ids.append(other);
+    int found = 0, evaluated = 0;
+    ASSERT_EQ(evaluateFields(m_pDb.get(), 0, nullptr, &ids, WzString(u"AcVar"), 0x1, &found, &evaluated), 0);
+    EXPECT_EQ(loader.evaluator.order, (std::vector<WzDbObjectId>{grandchild, child, parent}));
+    EXPECT_EQ(evaluated, 3);
+    EXPECT_EQ(wztest::narrow(openField(parent, WzDb::kForRead)->valueString()), "done");
+    // Owners that own each other keep the list's order.
+    openField(child)->setOwnerId(grandchild);
+    openField(grandchild)->setOwnerId(child);
+    loader.evaluator.order.clear();
+    WzDbObjectIdArray cycle;
+    cycle.append(child);
+    cycle.append(grandchild);
+    ASSERT_EQ(evaluateFields(m_pDb.get(), 0, nullptr, &cycle, WzString(), 0, nullptr, nullptr), 0);
+    EXPECT_EQ(loader.evaluator.order.size(), 2u);
+    pEngine->unregisterEvaluatorLoader(&loader);
+    EXPECT_EQ(pEngine->evaluatorLoaderCount(), 0);
+    // Without a field list nothing can be gathered.
+    EXPECT_EQ(evaluateFields(nullptr, 0, nullptr, nullptr, WzString(), 0, nullptr, nullptr), eInvalidInput);
+}
+TEST_F(FieldObjectTest, TextsShowTheirTextFieldAndKeepItsTextWhenItGoes)
+{
+    WzSmartPtr<WzDbText> pText = WzDbText::createObject();
+    pText->applyDatabaseDefaults(m_pDb.get());
+    pText->setTextString(WzString(u"plain"));
+    {
+        WzDbObjectPtr pModel = m_pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        dynamic_cast<WzDbBlockTableRecord*>(pModel.get())->appendEntity(pText.get());
+    }
+    const WzDbObjectId textId = pText->objectId();
+    pText = nullptr;
+    // A text field whose one child shows "cached".
+    const WzDbObjectId childId = addField();
+    readGroups(openField(childId).get(), u"AcVar", u"\\AcVar Date", {}, {});
+    const WzDbFieldPtr pField = WzDbField::createObject();
+    {
+        WzDbObjectPtr pObject = textId.openOrThrow(WzDb::kForWrite);
+        auto* pWritable = dynamic_cast<WzDbText*>(pObject.get());
+        ASSERT_NE(pWritable, nullptr);
+        readGroups(pField.get(), u"_text", u"[%<\\_FldIdx 0>%]", {childId}, {});
+        pWritable->setField(WzString(u"TEXT"), pField.get());
+        EXPECT_EQ(wztest::narrow(pWritable->textString()), "[cached]");
+    }
+    {
+        WzDbObjectPtr pObject = textId.openOrThrow(WzDb::kForWrite);
+        auto* pWritable = dynamic_cast<WzDbText*>(pObject.get());
+        const WzDbObjectId fieldId = pWritable->getFieldId(WzString(u"TEXT"));
+        ASSERT_FALSE(fieldId.isNull());
+        pWritable->setTextString(WzString(u"by hand"));
+        EXPECT_TRUE(pWritable->getFieldId(WzString(u"TEXT")).isNull());
+        EXPECT_EQ(wztest::narrow(pWritable->textString()), "by hand");
+    }
+}
+} // namespace field_object_test

@@ -1,0 +1,540 @@
+// Filing of table data: the DWG cell record (content types, link items,
+// content formats, attribute positions, geometry), rows of unequal length
+// made rectangular, round trips through the copy filer, file filers of
+// several versions and DXF, hostile counts in DWG and DXF, and table
+// templates and data links written and read back.
+
+#include "../../dwgload/DwgLoadFixture.h"
+
+#include <functional>
+
+#include "database/fileio/WzDwgStream.h"
+#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/tablevalues/tabledata/WzDbDataLink.h"
+#include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
+#include "database/tablevalues/tabledata/WzDbTableContent.h"
+#include "database/tablevalues/tabledata/WzDbTableTemplate.h"
+#include "runtime/WzResBuf.h"
+
+namespace table_data_filing_test
+{
+using wztest::thrownCode;
+
+// A bit stream of a chosen kind and version. File filers write references
+// as handles and read them back through the database, as the file streams do.
+class TdfDwgFiler : public WzDwgStream
+{
+public:
+    TdfDwgFiler(Kind kind, int version, WzDbDatabase* pDb) : m_kind(kind), m_version(version), m_pDb(pDb) {}
+    Kind kind() const override { return m_kind; }
+    int fileVersion(int* pMaint) const override
+    {
+        if (pMaint) *pMaint = 0;
+        return m_version;
+    }
+    WzDbDatabase* database() const override { return m_pDb; }
+    void writeSoftOwnershipId(const WzDbObjectId& id) override { writeRef(3, id); }
+    void writeHardOwnershipId(const WzDbObjectId& id) override { writeRef(4, id); }
+    void writeSoftPointerId(const WzDbObjectId& id) override { writeRef(5, id); }
+    void writeHardPointerId(const WzDbObjectId& id) override { writeRef(6, id); }
+    WzDbObjectId readSoftOwnershipId() override { return readRef(3); }
+    WzDbObjectId readHardOwnershipId() override { return readRef(4); }
+    WzDbObjectId readSoftPointerId() override { return readRef(5); }
+    WzDbObjectId readHardPointerId() override { return readRef(6); }
+
+private:
+    void writeRef(int code, const WzDbObjectId& id)
+    {
+        if (m_kind != FileFiler)
+        {
+            WzDwgStream::writeHardPointerId(id);
+            return;
+        }
+        writeHandleWithCode(std::uint8_t(code), id.isNull() ? 0 : id.handleRef().value());
+    }
+    WzDbObjectId readRef(int)
+    {
+        if (m_kind != FileFiler) return WzDwgStream::readHardPointerId();
+        const std::uint64_t h = readHandle();
+        return h ? m_pDb->getObjectId(false, WzDbHandle(h)) : WzDbObjectId();
+    }
+
+    Kind m_kind;
+    int m_version;
+    WzDbDatabase* m_pDb;
+};
+
+WzUInt8Array tdfWrite(TdfDwgFiler& w, const std::function<void(WzDbDwgFiler*)>& write)
+{
+    WzUInt8Array bytes;
+    w.openWrite(bytes);
+    write(&w);
+    w.closeWrite();
+    return bytes;
+}
+
+void tdfRead(TdfDwgFiler& r, const WzUInt8Array& bytes, const std::function<void(WzDbDwgFiler*)>& read)
+{
+    r.openRead(bytes);
+    read(&r);
+}
+
+std::uint64_t tdfBits(int version, const std::function<void(WzDbDwgFiler*)>& write)
+{
+    TdfDwgFiler w(WzDbFiler::CopyFiler, version, nullptr);
+    WzUInt8Array bytes;
+    w.openWrite(bytes);
+    write(&w);
+    const std::uint64_t bits = w.endBit();
+    w.closeWrite();
+    return bits;
+}
+
+WzLinkedTableCell tdfRichCell(const WzDbObjectId& someId)
+{
+    WzLinkedTableCell cell;
+    cell.m_state = 0x21;
+    cell.m_note = WzString(u"note");
+    cell.m_customData = -5;
+    WzCustomDataItem item;
+    item.m_key = WzString(u"k");
+    item.m_value.setDouble(2.25);
+    cell.m_customDataItems.append(item);
+    cell.m_linkState = WzLinkedTableCell::kLinkAnchor;
+    cell.m_dataLinkId = someId;
+    cell.m_linkedRowCount = 2;
+    cell.m_linkedColumnCount = 3;
+    cell.m_linkOption = 9;
+    WzCellContent value;
+    value.m_value.setString(WzString(u"Caf\u00e9 total"));
+    value.m_format.m_textHeight = 0.35;
+    value.m_format.m_alignment = 5;
+    WzCellContent field;
+    field.m_contentType = WzCellContent::kField;
+    field.m_objectId = someId;
+    WzCellContent other;
+    other.m_contentType = 3;
+    other.m_hasContentFormat = 0;
+    other.m_format.m_textHeight = 9.0;  // not filed: read back as the default
+    WzCellContent block;
+    block.m_contentType = WzCellContent::kBlock;
+    block.m_objectId = someId;
+    WzCellAttributeValue a, b;
+    a.m_text = WzString(u"A");
+    a.m_ordinal = 3;
+    b.m_text = WzString(u"B");
+    b.m_ordinal = 7;
+    block.m_attributeValues.append(a);
+    block.m_attributeValues.append(b);
+    for (const WzCellContent& c : {value, field, other, block, field}) cell.m_contents.append(c);
+    cell.m_format.m_textHeight = 0.5;
+    cell.m_format.m_hasData = 1;
+    cell.m_cellStyleId = 3;
+    cell.m_hasGeometry = 1;
+    cell.m_geometryValue91 = 4;
+    cell.m_geometryValue40 = 1.5;
+    cell.m_geometryValue41 = 2.5;
+    cell.m_geometryCount92 = 6;
+    WzTableDataGeometryItem g;
+    g.m_value43 = 8.0;
+    g.m_value95 = 11;
+    cell.m_geometryItems.append(g);
+    cell.m_geometryItems.append(g);
+    return cell;
+}
+
+// What both formats keep of a cell.
+void tdfExpectSameCell(const WzLinkedTableCell& a, const WzLinkedTableCell& b, bool dxf)
+{
+    EXPECT_EQ(a.m_state, b.m_state);
+    EXPECT_EQ(a.m_note, b.m_note);
+    EXPECT_EQ(a.m_customData, b.m_customData);
+    ASSERT_EQ(a.m_customDataItems.length(), b.m_customDataItems.length());
+    for (std::uint32_t i = 0; i < a.m_customDataItems.length(); ++i)
+    {
+        EXPECT_EQ(a.m_customDataItems[i].m_key, b.m_customDataItems[i].m_key);
+        EXPECT_EQ(a.m_customDataItems[i].m_value.doubleValue(), b.m_customDataItems[i].m_value.doubleValue());
+    }
+    EXPECT_EQ(a.m_linkState, b.m_linkState);
+    EXPECT_EQ(a.m_dataLinkId, b.m_dataLinkId);
+    EXPECT_EQ(a.m_linkedRowCount, b.m_linkedRowCount);
+    EXPECT_EQ(a.m_linkedColumnCount, b.m_linkedColumnCount);
+    EXPECT_EQ(a.m_linkOption, b.m_linkOption);
+    ASSERT_EQ(a.m_contents.length(), b.m_contents.length());
+    for (std::uint32_t k = 0; k < a.m_contents.length(); ++k)
+    {
+        SCOPED_TRACE(k);
+        const WzCellContent& x = a.m_contents[k];
+        const WzCellContent& y = b.m_contents[k];
+        EXPECT_EQ(x.m_contentType, y.m_contentType);
+        EXPECT_EQ(x.m_value.stringValue(), y.m_value.stringValue());
+        if (x.m_contentType == 2 || x.m_contentType == 4)
+        {
+            EXPECT_EQ(x.m_objectId, y.m_objectId);
+        }
+        EXPECT_EQ(x.m_hasContentFormat, y.m_hasContentFormat);
+        EXPECT_EQ(y.m_format.m_textHeight, x.m_hasContentFormat ? x.m_format.m_textHeight : WzContentFormat().m_textHeight);
+        EXPECT_EQ(x.m_format.m_alignment, y.m_format.m_alignment);
+        ASSERT_EQ(x.m_attributeValues.length(), y.m_attributeValues.length());
+        for (std::uint32_t i = 0; i < x.m_attributeValues.length(); ++i)
+        {
+            EXPECT_EQ(x.m_attributeValues[i].m_text, y.m_attributeValues[i].m_text);
+            // Positions are filed, not the ordinals.
+            EXPECT_EQ(y.m_attributeValues[i].m_ordinal, std::int32_t(i + 1));
+        }
+    }
+    EXPECT_EQ(a.m_format.m_textHeight, b.m_format.m_textHeight);
+    EXPECT_EQ(a.m_cellStyleId, b.m_cellStyleId);
+    EXPECT_EQ(a.m_hasGeometry, b.m_hasGeometry);
+    EXPECT_EQ(a.m_geometryValue91, b.m_geometryValue91);
+    EXPECT_EQ(a.m_geometryValue40, b.m_geometryValue40);
+    EXPECT_EQ(a.m_geometryValue41, b.m_geometryValue41);
+    // DWG keeps the items and not the DXF count; DXF the count, not the items.
+    EXPECT_EQ(b.m_geometryCount92, dxf ? a.m_geometryCount92 : 0);
+    EXPECT_EQ(b.m_geometryItems.length(), dxf ? 0u : a.m_geometryItems.length());
+    if (!dxf && b.m_geometryItems.length() == 2)
+    {
+        EXPECT_EQ(b.m_geometryItems[1].m_value95, 11);
+    }
+}
+
+class TableDataFilingTest : public DwgLoadFixture
+{
+protected:
+    void SetUp() override
+    {
+        DwgLoadFixture::SetUp();
+        m_pDb = newDrawing();
+        WzDbTableContentPtr p = WzDbTableContent::createObject();
+        m_someId = m_pDb->addObject(p.get());
+    }
+    void TearDown() override
+    {
+        m_pDb = WzDbDatabasePtr();
+        DwgLoadFixture::TearDown();
+    }
+
+    // A 2 x 3 content with a rich cell, formats, ranges and a style id.
+    WzDbTableContentPtr richContent()
+    {
+        WzDbTableContentPtr p = WzDbTableContent::createObject();
+        p->setSize(2, 3);
+        WzDbLinkedTableDataImpl* d = WzDbLinkedTableDataImpl::of(p.get());
+        *d->cellAt(1, 2) = tdfRichCell(m_someId);
+        d->m_name = WzString(u"name");
+        d->m_description = WzString(u"description");
+        d->m_columns[1].m_name = WzString(u"second");
+        d->m_columns[1].m_width = 3.5;
+        d->m_rows[1].m_height = 0.8;
+        d->m_rows[0].m_cellStyleId = 2;
+        d->m_tableFormat.m_hasData = 1;
+        d->m_tableFormat.m_formatFlags = 0x10000;
+        d->m_tableStyleId = m_someId;
+        p->merge(tdfRange(0, 0, 0, 2));
+        p->merge(tdfRange(-1, 5, 7, 2147483647));
+        return p;
+    }
+
+    static WzCellRange tdfRange(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d)
+    {
+        WzCellRange r;
+        r.m_minRow = a;
+        r.m_minColumn = b;
+        r.m_maxRow = c;
+        r.m_maxColumn = d;
+        return r;
+    }
+
+    void expectSameContent(const WzDbObject* pA, const WzDbObject* pB, bool dxf)
+    {
+        WzDbLinkedTableDataImpl* a = WzDbLinkedTableDataImpl::of(pA);
+        WzDbLinkedTableDataImpl* b = WzDbLinkedTableDataImpl::of(pB);
+        EXPECT_EQ(a->m_name, b->m_name);
+        EXPECT_EQ(a->m_description, b->m_description);
+        ASSERT_EQ(a->numRows(), b->numRows());
+        ASSERT_EQ(a->numColumns(), b->numColumns());
+        ASSERT_EQ(a->m_columns.length(), b->m_columns.length());
+        for (std::uint32_t c = 0; c < a->m_columns.length(); ++c)
+        {
+            EXPECT_EQ(a->m_columns[c].m_name, b->m_columns[c].m_name);
+            EXPECT_EQ(a->m_columns[c].m_width, b->m_columns[c].m_width);
+        }
+        for (std::int32_t r = 0; r < a->numRows(); ++r)
+        {
+            EXPECT_EQ(a->m_rows[std::uint32_t(r)].m_height, b->m_rows[std::uint32_t(r)].m_height);
+            EXPECT_EQ(a->m_rows[std::uint32_t(r)].m_cellStyleId, b->m_rows[std::uint32_t(r)].m_cellStyleId);
+            for (std::int32_t c = 0; c < a->numColumns(); ++c)
+            {
+                SCOPED_TRACE(std::to_string(r) + "," + std::to_string(c));
+                tdfExpectSameCell(*a->cellAt(r, c), *b->cellAt(r, c), dxf);
+            }
+        }
+        EXPECT_EQ(a->m_tableFormat.m_formatFlags, b->m_tableFormat.m_formatFlags);
+        ASSERT_EQ(a->m_mergedRanges.length(), b->m_mergedRanges.length());
+        for (std::uint32_t i = 0; i < a->m_mergedRanges.length(); ++i)
+            EXPECT_TRUE(a->m_mergedRanges[i] == b->m_mergedRanges[i]);
+        EXPECT_EQ(a->m_tableStyleId, b->m_tableStyleId);
+    }
+
+    WzDbDatabasePtr m_pDb;
+    WzDbObjectId m_someId;
+};
+
+TEST_F(TableDataFilingTest, DwgRoundTripsAtEveryVersionAndKind)
+{
+    const WzDbTableContentPtr p = richContent();
+    struct Case
+    {
+        WzDbFiler::Kind kind;
+        int version;
+    } cases[] = {{WzDbFiler::CopyFiler, 33}, {WzDbFiler::FileFiler, 27}, {WzDbFiler::FileFiler, 29},
+                 {WzDbFiler::FileFiler, 31}, {WzDbFiler::FileFiler, 25}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.kind) + " at " + std::to_string(c.version));
+        TdfDwgFiler w(c.kind, c.version, m_pDb.get());
+        const WzUInt8Array bytes = tdfWrite(w, [&](WzDbDwgFiler* f) {
+            WzDbLinkedTableDataImpl::of(p.get())->writeDwgContentData(f, true);
+        });
+        const WzDbTableContentPtr back = WzDbTableContent::createObject();
+        TdfDwgFiler r(c.kind, c.version, m_pDb.get());
+        tdfRead(r, bytes, [&](WzDbDwgFiler* f) { WzDbLinkedTableDataImpl::of(back.get())->readDwgContentData(f, true); });
+        expectSameContent(p.get(), back.get(), false);
+        const WzLinkedTableCell& cell = *WzDbLinkedTableDataImpl::of(back.get())->cellAt(1, 2);
+        EXPECT_EQ(cell.m_fieldContentCount, 2);
+        // The table entity's record carries field ids only in the newer files.
+        const std::uint32_t ids = WzDbLinkedTableDataImpl::of(back.get())->m_fieldIds.length();
+        EXPECT_EQ(ids, c.kind == WzDbFiler::FileFiler && c.version > 29 ? 2u : 0u);
+    }
+}
+
+TEST_F(TableDataFilingTest, DwgCellRecordFilesOnlyWhatItsConditionsAsk)
+{
+    WzLinkedTableCell plain;
+    WzLinkedTableCell withOther = plain;
+    WzCellContent other;
+    other.m_contentType = 3;
+    other.m_hasContentFormat = 0;
+    withOther.m_contents.append(other);
+    WzDbTableContentPtr p = WzDbTableContent::createObject();
+    WzDbLinkedTableDataImpl* impl = WzDbLinkedTableDataImpl::of(p.get());
+    const auto bits = [&](const WzLinkedTableCell& cell) {
+        return tdfBits(33, [&](WzDbDwgFiler* f) { impl->writeDwgCell(f, cell); });
+    };
+    // A type 3 content: its type (BL 3: 10 bits), its attribute count (BL 0:
+    // 2), the int16 flag 0 (2), and the content count grows from BL 0 to BL 1
+    // (8 more).
+    EXPECT_EQ(bits(withOther) - bits(plain), 22u);
+    // A link adds its four items only with a link state.
+    WzLinkedTableCell linked = plain;
+    linked.m_linkedRowCount = 5;
+    EXPECT_EQ(bits(linked), bits(plain));
+    linked.m_linkState = WzLinkedTableCell::kLinkAnchor;
+    EXPECT_GT(bits(linked), bits(plain) + 8);
+    // No geometry: the record ends with the flag.
+    WzLinkedTableCell items = plain;
+    items.m_geometryItems.setLogicalLength(3);
+    items.m_geometryValue40 = 4.0;
+    EXPECT_EQ(bits(items), bits(plain));
+}
+
+TEST_F(TableDataFilingTest, DxfRoundTripKeepsTheBlocksAndDropsTheGeometryItems)
+{
+    const WzDbTableContentPtr p = richContent();
+    WzDxfGroupFiler filer;
+    filer.setDatabase(m_pDb.get());
+    p->writeDxfFields(&filer);
+    // Every column, row and cell carries its three blocks.
+    int cellBlocks = 0, linkAnchors = 0;
+    for (const WzResBufPtr& g : filer.groups())
+    {
+        if (g->typeCode() == 1 && g->stringValue() == WzString(u"TABLECELL_BEGIN")) ++cellBlocks;
+        if (g->typeCode() == 92 && g->int32Value() == 1) ++linkAnchors;
+    }
+    EXPECT_EQ(cellBlocks, 6);
+    EXPECT_GE(linkAnchors, 1);
+    filer.rewind();
+    const WzDbTableContentPtr back = WzDbTableContent::createObject();
+    EXPECT_EQ(back->readDxfFields(&filer), eOk);
+    expectSameContent(p.get(), back.get(), true);
+    EXPECT_EQ(WzDbLinkedTableDataImpl::of(back.get())->cellAt(1, 2)->m_linkState, 3);
+}
+
+// Rows of unequal length (left open by the formats) are completed at the end
+// of a read: the width is that of the longest row or the column records.
+TEST_F(TableDataFilingTest, RaggedRowsAreMadeRectangular)
+{
+    WzDbTableContentPtr p = WzDbTableContent::createObject();
+    WzDbLinkedTableDataImpl* d = WzDbLinkedTableDataImpl::of(p.get());
+    d->m_columns.setLogicalLength(2);
+    d->m_rows.setLogicalLength(3);
+    d->m_rows[0].m_cells.setLogicalLength(2);
+    d->m_rows[1].m_cells.setLogicalLength(3);
+    d->m_rows[2].m_cells.setLogicalLength(1);
+    d->m_rows[1].m_cells[2].m_note = WzString(u"kept");
+    // DWG writes the width of row 0 for every row: a longer row is refused.
+    {
+        TdfDwgFiler w(WzDbFiler::CopyFiler, 33, nullptr);
+        WzUInt8Array bytes;
+        w.openWrite(bytes);
+        EXPECT_EQ(thrownCode([&] { d->writeDwgData(&w, false); }), eInvalidIndex);
+    }
+    // The DXF blocks carry each row's own count.
+    WzDxfGroupFiler filer;
+    d->writeDxfData(&filer);
+    filer.rewind();
+    const WzDbTableContentPtr back = WzDbTableContent::createObject();
+    WzDbLinkedTableDataImpl* b = WzDbLinkedTableDataImpl::of(back.get());
+    b->readDxfData(&filer);
+    EXPECT_EQ(b->m_columns.length(), 3u);
+    for (std::uint32_t r = 0; r < 3; ++r) EXPECT_EQ(b->m_rows[r].m_cells.length(), 3u) << r;
+    EXPECT_EQ(b->cellAt(1, 2)->m_note, WzString(u"kept"));
+
+    // The same grid in DWG, row by row with its own counts.
+    TdfDwgFiler w(WzDbFiler::CopyFiler, 33, nullptr);
+    const WzUInt8Array bytes = tdfWrite(w, [&](WzDbDwgFiler* f) {
+        f->writeInt32(2);
+        for (int c = 0; c < 2; ++c)
+        {
+            f->writeString(WzString());
+            f->writeInt32(0);
+            f->writeInt32(0);
+            WzTableFormat().writeDwg(f);
+            f->writeInt32(0);
+            f->writeDouble(1.0);
+        }
+        f->writeInt32(3);
+        for (const std::uint32_t cells : {2u, 3u, 1u})
+        {
+            f->writeInt32(std::int32_t(cells));
+            for (std::uint32_t c = 0; c < cells; ++c) d->writeDwgCell(f, WzLinkedTableCell());
+            f->writeInt32(0);
+            f->writeInt32(0);
+            WzTableFormat().writeDwg(f);
+            f->writeInt32(0);
+            f->writeDouble(0.0);
+        }
+        f->writeInt32(0);
+    });
+    const WzDbTableContentPtr fromDwg = WzDbTableContent::createObject();
+    TdfDwgFiler r(WzDbFiler::CopyFiler, 33, nullptr);
+    tdfRead(r, bytes, [&](WzDbDwgFiler* f) { WzDbLinkedTableDataImpl::of(fromDwg.get())->readDwgData(f, false); });
+    WzDbLinkedTableDataImpl* g = WzDbLinkedTableDataImpl::of(fromDwg.get());
+    EXPECT_EQ(g->m_columns.length(), 3u);
+    for (std::uint32_t row = 0; row < 3; ++row) EXPECT_EQ(g->m_rows[row].m_cells.length(), 3u) << row;
+}
+
+TEST_F(TableDataFilingTest, HostileCountsEndInAReportedError)
+{
+    // DXF: a row count of 2147483647 sizes nothing; the one row given is read.
+    {
+        WzDxfGroupFiler filer;
+        filer.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbLinkedTableData")));
+        filer.append(WzResBuf::newInt32Buffer(90, std::int32_t(0)));
+        filer.append(WzResBuf::newInt32Buffer(91, std::int32_t(2147483647)));
+        filer.append(WzResBuf::newStringBuffer(301, WzString(u"ROW")));
+        filer.append(WzResBuf::newStringBuffer(1, WzString(u"LINKEDTABLEDATAROW_BEGIN")));
+        filer.append(WzResBuf::newInt32Buffer(90, std::int32_t(2147483647)));
+        filer.append(WzResBuf::newStringBuffer(1, WzString(u"TABLEROW_BEGIN")));
+        filer.append(WzResBuf::newDoubleBuffer(40, 2.0));
+        filer.append(WzResBuf::newStringBuffer(309, WzString(u"TABLEROW_END")));
+        const WzDbLinkedTableDataPtr p = WzDbLinkedTableData::createObject();
+        ASSERT_TRUE(filer.nextGroupCode() == 100);
+        filer.pushBackGroup();
+        ASSERT_TRUE(filer.atSubclassData(WzString(u"AcDbLinkedTableData")));
+        WzDbLinkedTableDataImpl* d = WzDbLinkedTableDataImpl::of(p.get());
+        d->readDxfData(&filer);
+        EXPECT_EQ(d->numRows(), 1);
+        EXPECT_EQ(d->m_rows[0].m_height, 2.0);
+    }
+    // DXF: a marker beyond its count is 28.
+    for (const char16_t* marker : {u"COLUMN", u"ROW"})
+    {
+        WzDxfGroupFiler filer;
+        filer.append(WzResBuf::newInt32Buffer(90, std::int32_t(0)));
+        filer.append(WzResBuf::newInt32Buffer(91, std::int32_t(0)));
+        filer.append(WzResBuf::newStringBuffer(marker[0] == u'C' ? 300 : 301, WzString(marker)));
+        const WzDbLinkedTableDataPtr p = WzDbLinkedTableData::createObject();
+        EXPECT_EQ(thrownCode([&] { WzDbLinkedTableDataImpl::of(p.get())->readDxfData(&filer); }), eInvalidIndex);
+    }
+    // DWG: counts above the bits left are 83 before anything is sized.
+    for (const std::int32_t count : {1000000, 2147483647, -1})
+    {
+        TdfDwgFiler w(WzDbFiler::CopyFiler, 33, nullptr);
+        const WzUInt8Array bytes = tdfWrite(w, [&](WzDbDwgFiler* f) {
+            f->writeInt32(0);
+            f->writeInt32(1);
+            f->writeInt32(count);  // cells of the one row
+        });
+        const WzDbLinkedTableDataPtr p = WzDbLinkedTableData::createObject();
+        TdfDwgFiler r(WzDbFiler::CopyFiler, 33, nullptr);
+        EXPECT_EQ(thrownCode([&] {
+                      tdfRead(r, bytes, [&](WzDbDwgFiler* f) { WzDbLinkedTableDataImpl::of(p.get())->readDwgData(f, false); });
+                  }),
+                  eObjectImproperlyRead)
+            << count;
+    }
+}
+
+TEST_F(TableDataFilingTest, TemplatesAndDataLinksWriteAndReadBack)
+{
+    // The template files as the table content does, then its own marker.
+    const WzDbTableContentPtr rich = richContent();
+    const WzDbTableTemplatePtr tpl = WzDbTableTemplate::createObject();
+    tpl->copyFrom(rich.get(), 0x1 | 0x1000000 | 0x2000000);
+    {
+        WzDxfGroupFiler filer;
+        filer.setDatabase(m_pDb.get());
+        tpl->writeDxfFields(&filer);
+        EXPECT_EQ(filer.groups()[filer.groups().length() - 1]->stringValue(), WzString(u"AcDbTableTemplate"));
+        filer.rewind();
+        const WzDbTableTemplatePtr back = WzDbTableTemplate::createObject();
+        EXPECT_EQ(back->readDxfFields(&filer), eOk);
+        EXPECT_EQ(back->numRows(), 2);
+        EXPECT_EQ(back->columnWidth(1), 3.5);
+    }
+
+    const WzDbDataLinkPtr link = WzDbDataLink::createObject();
+    WzDbDataLinkImpl* l = static_cast<WzDbDataLinkImpl*>(WzDbObjectImpl::getImpl(link.get()));
+    l->m_text1 = WzString(u"source");
+    l->m_text304 = WzString(u"range");
+    l->m_optionFlags = 0x8 | 0x2;
+    l->m_value92 = 17;
+    for (int i = 0; i < 8; ++i) l->m_values170[i] = std::int16_t(i * 3 - 4);
+    l->m_objectIds.append(m_someId);
+    l->m_objectIds.append(m_someId);
+    WzCustomDataItem item;
+    item.m_key = WzString(u"ADAPTER");
+    item.m_value.setString(WzString(u"csv"));
+    l->m_customDataItems.append(item);
+    const auto expectSameLink = [&](const WzDbDataLink* pBack) {
+        const WzDbDataLinkImpl* b = static_cast<const WzDbDataLinkImpl*>(WzDbObjectImpl::getImpl(pBack));
+        EXPECT_EQ(b->m_text1, l->m_text1);
+        EXPECT_EQ(b->m_text304, l->m_text304);
+        EXPECT_EQ(b->m_optionFlags, l->m_optionFlags);
+        EXPECT_EQ(b->m_value92, 17);
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(b->m_values170[i], l->m_values170[i]);
+        EXPECT_EQ(b->m_objectIds.length(), 2u);
+        ASSERT_EQ(b->m_customDataItems.length(), 1u);
+        EXPECT_EQ(b->m_customDataItems[0].m_value.stringValue(), WzString(u"csv"));
+    };
+    {
+        WzDxfGroupFiler filer;
+        filer.setDatabase(m_pDb.get());
+        link->writeDxfFields(&filer);
+        filer.rewind();
+        const WzDbDataLinkPtr back = WzDbDataLink::createObject();
+        EXPECT_EQ(back->readDxfFields(&filer), eOk);
+        // The custom data marker sets bit 0x8 again.
+        expectSameLink(back.get());
+    }
+    {
+        TdfDwgFiler w(WzDbFiler::CopyFiler, 33, m_pDb.get());
+        const WzUInt8Array bytes = tdfWrite(w, [&](WzDbDwgFiler* f) { link->writeDwgFields(f); });
+        const WzDbDataLinkPtr back = WzDbDataLink::createObject();
+        TdfDwgFiler r(WzDbFiler::CopyFiler, 33, m_pDb.get());
+        tdfRead(r, bytes, [&](WzDbDwgFiler* f) { EXPECT_EQ(back->readDwgFields(f), eOk); });
+        expectSameLink(back.get());
+    }
+}
+} // namespace table_data_filing_test
