@@ -126,20 +126,20 @@ std::int32_t gridLineIndex(std::int32_t gridLine) noexcept
 
 // --- cell value --------------------------------------------------------------------------------
 
-void WzTableCellValue::setString(const WzString& s)
+void WzTableLegacyValue::setString(const WzString& s)
 {
-    *this = WzTableCellValue();
+    *this = WzTableLegacyValue();
     dataType = 4;
     text = s;
 }
 
-WzString WzTableCellValue::displayText() const
+WzString WzTableLegacyValue::displayText() const
 {
     if (dataType == 4 && !text.isEmpty()) return text;
     return formattedText.isEmpty() ? text : formattedText;
 }
 
-bool operator==(const WzTableCellValue& a, const WzTableCellValue& b)
+bool operator==(const WzTableLegacyValue& a, const WzTableLegacyValue& b)
 {
     return a.valueFlags == b.valueFlags && a.dataType == b.dataType && a.unitType == b.unitType &&
            a.longValue == b.longValue && a.doubleValue == b.doubleValue && a.text == b.text &&
@@ -158,9 +158,9 @@ std::uint32_t cellCheckedByteCount(WzDbDwgFiler* pFiler, std::int32_t n)
 }
 
 // The value as the cell records of version code 26 and later file it.
-void readCellValueDwg(WzDbDwgFiler* pFiler, WzTableCellValue& v)
+void readCellValueDwg(WzDbDwgFiler* pFiler, WzTableLegacyValue& v)
 {
-    v = WzTableCellValue();
+    v = WzTableLegacyValue();
     v.valueFlags = pFiler->readInt32();
     v.dataType = pFiler->readInt32();
     if (!(v.valueFlags & 0x1))
@@ -206,7 +206,7 @@ void readCellValueDwg(WzDbDwgFiler* pFiler, WzTableCellValue& v)
     v.formattedText = pFiler->readString();
 }
 
-void writeCellValueDwg(WzDbDwgFiler* pFiler, const WzTableCellValue& v)
+void writeCellValueDwg(WzDbDwgFiler* pFiler, const WzTableLegacyValue& v)
 {
     pFiler->writeInt32(v.valueFlags);
     pFiler->writeInt32(v.dataType);
@@ -248,9 +248,9 @@ void writeCellValueDwg(WzDbDwgFiler* pFiler, const WzTableCellValue& v)
 }
 
 // The value's DXF groups after 301, up to its end marker (304).
-void readCellValueDxf(WzDbDxfFiler* pFiler, WzTableCellValue& v)
+void readCellValueDxf(WzDbDxfFiler* pFiler, WzTableLegacyValue& v)
 {
-    v = WzTableCellValue();
+    v = WzTableLegacyValue();
     WzString text;
     while (!pFiler->atEndOfSubclass())
     {
@@ -283,7 +283,7 @@ void readCellValueDxf(WzDbDxfFiler* pFiler, WzTableCellValue& v)
     }
 }
 
-void writeCellValueDxf(WzDbDxfFiler* pFiler, const WzTableCellValue& v)
+void writeCellValueDxf(WzDbDxfFiler* pFiler, const WzTableLegacyValue& v)
 {
     pFiler->writeInt32(93, v.valueFlags);
     pFiler->writeInt32(90, v.dataType);

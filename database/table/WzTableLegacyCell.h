@@ -67,7 +67,7 @@ WzString wzTableRecordName(const WzDbObjectId& id);
 
 // The value a cell of the older layouts shows. The version 26 and later
 // layouts file a typed value; the older ones only the cell's text.
-struct WzTableCellValue
+struct WzTableLegacyValue
 {
     std::int32_t valueFlags = 0;
     std::int32_t dataType = 0;
@@ -85,7 +85,7 @@ struct WzTableCellValue
     void setString(const WzString& s);
     // The text the value shows: its string, else its formatted text.
     WzString displayText() const;
-    friend bool operator==(const WzTableCellValue& a, const WzTableCellValue& b);
+    friend bool operator==(const WzTableLegacyValue& a, const WzTableLegacyValue& b);
 };
 
 struct WzTableAttributeValue
@@ -111,7 +111,7 @@ struct WzTableLegacyCell
     WzArray<WzTableAttributeValue> attributeValues;
     std::int32_t overrideFlags = 0;
     std::int32_t extendedFlags = 0;
-    WzTableCellValue value;
+    WzTableLegacyValue value;
     WzArray<WzTableOverride> overrides;
 
     void setOverride(std::int32_t key, const WzTableOverrideValue& v) { wzSetTableOverride(overrides, key, v); }

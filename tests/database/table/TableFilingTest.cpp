@@ -329,12 +329,12 @@ TEST_F(TableFilingTest, TypedCellValuesRoundTrip)
     const WzSmartPtr<WzDbTable> p = sampleTable(1, 3);
     WzDbTableImpl* a = tableRec(p.get());
     a->legacyCells[0][0].value.setString(WzString(u"caf\u00e9 \u4e2d"));
-    WzTableCellValue number;
+    WzTableLegacyValue number;
     number.dataType = 2;
     number.doubleValue = -2.5e-7;
     number.formattedText = WzString(u"-0.00");
     a->legacyCells[0][1].value = number;
-    WzTableCellValue empty;
+    WzTableLegacyValue empty;
     empty.valueFlags = 1;
     empty.dataType = 1;
     empty.format = WzString(u"%lu2");
