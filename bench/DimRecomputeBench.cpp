@@ -1,11 +1,12 @@
 // Dimension block rebuilds: 10,000 rotated dimensions with the text at its
 // default position and 1,000 with a moved text (DIMTMOVE 1), each rebuilt in
 // place in its own block (built-in font); items_per_second gives rebuilds
-// per second.
+// per second and allocs/rebuild the heap allocations of one rebuild.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "BenchEngine.h"
@@ -13,6 +14,9 @@
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/dimrecompute/WzRecomputeDimBlockModule.h"
 #include "database/registry/WzDbDatabase.h"
+
+// Counted by the global operator new of the conveyor benchmark.
+std::uint64_t wzBenchHeapAllocations() noexcept;
 
 namespace
 {
@@ -60,9 +64,15 @@ void rebuildAll(benchmark::State& state, int count, bool movedText)
         state.SkipWithError("no recompute protocol");
         return;
     }
+    std::uint64_t allocations = 0;
     for (auto _ : state)
+    {
+        const std::uint64_t before = wzBenchHeapAllocations();
         for (const WzSmartPtr<WzDbRotatedDimension>& p : set.dimensions) pe->rebuildDimBlock(p.get(), nullptr);
+        allocations += wzBenchHeapAllocations() - before;
+    }
     state.SetItemsProcessed(state.iterations() * std::int64_t(count));
+    state.counters["allocs/rebuild"] = double(allocations) / double(state.iterations() * count);
 }
 
 void BM_RebuildRotatedDefaultPosition(benchmark::State& state) { rebuildAll(state, 10000, false); }
