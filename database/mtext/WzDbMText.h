@@ -9,6 +9,9 @@
 
 class WzString;
 class WzDbMTextImpl;
+class WzGeExtents3d;
+class WzGiCommonDraw;
+struct WzMTextFragment;
 
 class WzDbMText : public WzDbEntity
 {
@@ -78,8 +81,36 @@ public:
     double lineSpacingFactor() const;
     // 0.25 to 4.
     void setLineSpacingFactor(double factor);
+    // The measures of the laid-out text: the kept layout is made current
+    // first (laid out again after a change of the text or of its text
+    // style's change stamp); under a non-default annotation scale a private
+    // copy is laid out for that scale and nothing is kept. pDraw: the draw
+    // pass whose database measures (none: the text's own).
     double actualWidth() const;
-    double actualHeight() const;
+    double actualHeight(WzGiCommonDraw* pDraw = nullptr) const;
+    // The depth of the last line below its baseline (own data only).
+    double lastLineDescent() const;
+    // The four world corners of the text box (the rectangle its width,
+    // defined height and measures give it, placed by the attachment and
+    // turned into its axes): top left, top right, bottom left, bottom right.
+    void getBoundingPoints(WzArray<WzGePoint3d>& points) const;
+    // The corners of the laid-out text inside that box, widened by the
+    // margins across and up; same order.
+    void getActualBoundingPoints(WzArray<WzGePoint3d>& points, double marginAcross = 0.0,
+                                 double marginUp = 0.0) const;
+    // The extents of the box's world corners (0). Corners that are no finite
+    // point are left out.
+    WzResult geomExtentsByBox(WzGeExtents3d& extents) const;
+    // The box's extents; 212 when no corner is finite.
+    WzResult subGetGeomExtents(WzGeExtents3d& extents) const override;
+    // Changes the attachment and moves the location so that the text box
+    // stays where it is; 5 for an attachment outside 1..9 (nothing changes).
+    WzResult setAttachmentMovingLocation(int attachment);
+    // Hands every laid-out fragment, in order, to the function with the
+    // context pointer until it answers 0: the kept layout's, or under a
+    // non-default annotation scale a private layout for that scale.
+    void explodeFragments(std::int32_t (*pFunction)(WzMTextFragment*, void*), void* pContext,
+                          WzGiCommonDraw* pDraw = nullptr) const;
     // The raw contents with their format codes.
     WzString contents() const;
     // The contents without codes: stacks as upper "/" lower, tabs as U+0009,

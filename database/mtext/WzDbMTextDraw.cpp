@@ -1,25 +1,42 @@
-// Drawing of multiline text: its laid-out fragments drawn as text primitives
-// in their own styles, heights and colours, with their decoration lines and
-// fraction bars, at the text height (scaled for the pass's annotation scale
-// when the text is annotative, which then draws per viewport).
+// Drawing of multiline text: the laid-out fragments kept with the entity and
+// drawn as text primitives in their own styles, heights and colours, with
+// their decoration lines and fraction bars, the grey boxes behind field text,
+// the background fill and the text frame; annotative text draws per viewport
+// from a private layout at the viewport's annotation scale.
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "database/annotation/WzDbMTextObjectContextData.h"
+#include "database/layouts/WzDbLayout.h"
 #include "database/mtext/WzDbMTextImpl.h"
 #include "database/mtext/WzDbMTextLaidOut.h"
 #include "database/mtext/layout/WzMTextLayoutEngine.h"
+#include "database/objectmodel/WzLockPool.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/text/WzDbTextDraw.h"
 #include "database/text/WzDbTextImpl.h"
+#include "database/text/WzDbTextMeasure.h"
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiGeometry.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/WzGiWorldDraw.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
 
 namespace
 {
+constexpr double kMtDrawZero = 1e-10;
+// The regeneration of explode by drawing.
+constexpr WzGiRegenType kMtDrawForExplode = WzGiRegenType(5);
+
+bool mtDrawFinite(const WzGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
 // A fragment's own colour on the traits; false when it keeps the text's.
 bool applyFragmentColor(WzGiSubEntityTraits& traits, const WzCmEntityColor& color)
 {
@@ -33,86 +50,727 @@ bool applyFragmentColor(WzGiSubEntityTraits& traits, const WzCmEntityColor& colo
     }
 }
 
-void drawLine(WzGiGeometry& geometry, const WzGePoint3d& a, const WzGePoint3d& b)
+WzCmEntityColor mtDrawRgb(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
-    const WzGePoint3d points[2] = {a, b};
-    geometry.polyline(2, points);
+    return WzCmEntityColor((std::uint32_t(WzCmEntityColor::kByColor) << 24) | (std::uint32_t(r) << 16) |
+                           (std::uint32_t(g) << 8) | b);
 }
 
-void layoutImpl(const WzDbMTextImpl* p, WzDbDatabase* pDb, double heightFactor, wzmtext::LayoutData& data,
-                std::vector<wzmtext::TextFragment>& fragments, double width)
+// A polyline of finite points only; false (nothing drawn) otherwise.
+bool mtDrawPolyline(WzGiGeometry& geometry, std::uint32_t n, const WzGePoint3d* points)
 {
-    if (!pDb) pDb = p->m_pDatabase;
-    WzGiTextStyle style;
-    const WzDbObjectId styleId = p->m_textStyleId.isNull() && pDb ? pDb->firstTextStyleId() : p->m_textStyleId;
-    fillGiTextStyleFromId(styleId, style);
-    if ((style.flags() & WzGiTextStyle::kShapeFile) && pDb) fillGiTextStyleFromId(pDb->firstTextStyleId(), style);
-    style.setUpsideDown(false);
-    style.setBackward(false);
-    style.setVertical(false);
-    const double height = heightFactor * p->m_textHeight;
-    style.setTextSize(height);
-    if (pDb) style.loadFonts(pDb);
-
-    data.location = p->m_location;
-    data.normal = p->m_normal;
-    data.direction = p->m_direction;
-    data.width = heightFactor * (width >= 0.0 ? width : p->m_width);
-    data.textHeight = height;
-    data.lineSpacingFactor = p->m_lineSpacingFactor;
-    data.lineSpacingStyle = p->m_lineSpacingStyle;
-    data.attachment = p->m_attachment;
-    wzmtext::layoutMText(data, p->m_contents, style, pDb, fragments);
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (!mtDrawFinite(points[i])) return false;
+    geometry.polyline(n, points);
+    return true;
 }
 
-void drawMText(const WzDbMTextImpl* p, WzGiGeometry& geometry, WzGiCommonDraw* pDraw, double heightFactor)
+bool mtDrawPolygon(WzGiGeometry& geometry, std::uint32_t n, const WzGePoint3d* points)
+{
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (!mtDrawFinite(points[i])) return false;
+    geometry.polygon(n, points);
+    return true;
+}
+
+WzDbDatabase* mtDrawDatabase(WzGiCommonDraw* pDraw, const WzDbMTextImpl* p)
 {
     WzGiContext* pContext = pDraw ? pDraw->context() : nullptr;
     WzDbDatabase* pDb = pContext ? pContext->database() : nullptr;
-    if (!pDb) pDb = p->m_pDatabase;
-    wzmtext::LayoutData data;
-    std::vector<wzmtext::TextFragment> fragments;
-    layoutImpl(p, pDb, heightFactor, data, fragments, -1.0);
+    return pDb ? pDb : p->m_pDatabase;
+}
 
+// The block the text lies in: the drawable the pass names as its parent,
+// else the text's owner.
+WzDbObjectId mtDrawParentBlock(WzGiCommonDraw* pDraw, const WzDbMTextImpl* p)
+{
+    const WzGiPathNode* pNode = pDraw ? pDraw->currentGiPath() : nullptr;
+    const WzGiPathNode* pParent = pNode ? pNode->parent() : nullptr;
+    if (pParent && !pParent->persistentDrawableId().isNull()) return pParent->persistentDrawableId();
+    return p->ownerId();
+}
+
+// Moves a point by the inverse of the text's axes about the location.
+WzGePoint3d mtDrawIntoTextFrame(const WzGePoint3d& q, const WzGePoint3d& o, const WzGeVector3d& x,
+                                const WzGeVector3d& y, const WzGeVector3d& z)
+{
+    const WzGeVector3d d = q - o;
+    return WzGePoint3d(o.x + d.dotProduct(x), o.y + d.dotProduct(y), o.z + d.dotProduct(z));
+}
+
+WzGePoint3d mtDrawOutOfTextFrame(const WzGePoint3d& q, const WzGePoint3d& o, const WzGeVector3d& x,
+                                 const WzGeVector3d& y, const WzGeVector3d& z)
+{
+    const double u = q.x - o.x, v = q.y - o.y, w = q.z - o.z;
+    return WzGePoint3d(o.x + x.x * u + y.x * v + z.x * w, o.y + x.y * u + y.y * v + z.y * w,
+                       o.z + x.z * u + y.z * v + z.z * w);
+}
+
+// Where two lines meet in the plane (z of the first point); false when they
+// are parallel.
+bool mtDrawMeet(const WzGePoint3d& a0, const WzGePoint3d& a1, const WzGePoint3d& b0, const WzGePoint3d& b1,
+                WzGePoint3d& at)
+{
+    const double dax = a1.x - a0.x, day = a1.y - a0.y, dbx = b1.x - b0.x, dby = b1.y - b0.y;
+    const double den = dax * dby - day * dbx;
+    const double scale = std::hypot(dax, day) * std::hypot(dbx, dby);
+    if (!(std::fabs(den) > 1e-12 * scale) || !std::isfinite(den)) return false;
+    const double t = ((b0.x - a0.x) * dby - (b0.y - a0.y) * dbx) / den;
+    at = WzGePoint3d(a0.x + t * dax, a0.y + t * day, a0.z);
+    return true;
+}
+
+// Held around the layout of a world draw, taken only in multi-threaded
+// regeneration.
+class MtDrawObjectLock
+{
+public:
+    MtDrawObjectLock(const WzDbMTextImpl* p)
+    {
+        if (!p->m_id.isNull() && p->m_pDatabase) WzLockPool::lockObject(m_guard, p->m_id.stub(), p->m_pDatabase);
+    }
+    ~MtDrawObjectLock() { WzLockPool::unlockObject(m_guard); }
+    MtDrawObjectLock(const MtDrawObjectLock&) = delete;
+    MtDrawObjectLock& operator=(const MtDrawObjectLock&) = delete;
+
+private:
+    WzLockPool::Guard m_guard;
+};
+} // namespace
+
+// --- table blocks ------------------------------------------------------------------------------
+
+bool isTableBlock(const WzDbObjectId& blockId)
+{
+    if (blockId.isNull()) return false;
+    WzDbObjectPtr pObject;
+    if (blockId.openObject(pObject, WzDb::kForRead) != eOk) return false;
+    auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pObject.get());
+    if (!pBlock) return false;
+    const WzString name = pBlock->getName();
+    if (name.getLength() < 2 || name.chars()[0] != u'*') return false;
+    const char16_t second = name.chars()[1];
+    if (second == u'T' || second == u't') return true;
+    if (second != u'U' && second != u'u') return false;
+    // An anonymous block is a table's when its one reference lies in one.
+    WzDbObjectIdArray references;
+    pBlock->getBlockReferenceIds(references, true);
+    if (references.length() != 1) return false;
+    WzDbObjectPtr pReference;
+    if (references[0].openObject(pReference, WzDb::kForRead) != eOk) return false;
+    WzDbObjectPtr pOwner;
+    if (pReference->ownerId().openObject(pOwner, WzDb::kForRead) != eOk) return false;
+    auto* pOwnerBlock = dynamic_cast<WzDbBlockTableRecord*>(pOwner.get());
+    if (!pOwnerBlock) return false;
+    const WzString ownerName = pOwnerBlock->getName();
+    return ownerName.getLength() >= 2 && ownerName.chars()[0] == u'*' &&
+           (ownerName.chars()[1] == u'T' || ownerName.chars()[1] == u't');
+}
+
+// --- layout ---------------------------------------------------------------------------------------
+
+WzDbObjectId WzDbMTextImpl::firstTextStyleOf(WzDbDatabase* pDb)
+{
+    if (!pDb) return WzDbObjectId();
+    try
+    {
+        return pDb->firstTextStyleId();
+    }
+    catch (const WzError&)
+    {
+        // A drawing without text styles: the text keeps the default style.
+        return WzDbObjectId();
+    }
+}
+
+bool WzDbMTextImpl::baseTextStyle(WzDbDatabase* pDb, double size, WzGiTextStyle& style) const
+{
+    if (!pDb) pDb = m_pDatabase;
+    const WzDbObjectId styleId = m_textStyleId.isNull() ? firstTextStyleOf(pDb) : m_textStyleId;
+    bool found = fillGiTextStyleFromId(styleId, style);
+    if (!found && !styleId.isNull() && pDb)
+    {
+        // A style id of another class draws with the drawing's first style.
+        found = fillGiTextStyleFromId(firstTextStyleOf(pDb), style);
+        auto* self = const_cast<WzDbMTextImpl*>(this);
+        if (!self->m_styleMismatchReported)
+        {
+            self->m_styleMismatchReported = true;
+            if (WzDbHostAppServices* pServices = pDb->appServices())
+                pServices->warning(WzString(u"Multiline text: its text style is no text style record; the first "
+                                            u"text style draws it"));
+        }
+    }
+    style.setUpsideDown(false);
+    style.setBackward(false);
+    style.setTextSize(size);
+    return found;
+}
+
+bool WzDbMTextImpl::isVerticalFlow(const WzGiTextStyle& style) const
+{
+    if (m_flowDirection == 0 || m_flowDirection == 3 || m_flowDirection == 4) return true;
+    if (m_flowDirection >= 5) return style.isVertical();
+    return false;
+}
+
+void WzDbMTextImpl::layoutRendererData(WzDbDatabase* pDb, const WzGiTextStyle& base, WzMTextRendererData& r,
+                                       WzMTextColumnsData* pColumns, std::vector<wzmtext::TextFragment>& out) const
+{
+    wzmtext::LayoutData data;
+    data.location = r.m_location;
+    data.normal = r.m_normal;
+    data.direction = r.m_direction;
+    data.width = r.m_width;
+    data.textHeight = r.m_textHeight;
+    data.lineSpacingFactor = r.m_lineSpacingFactor;
+    data.lineSpacingStyle = r.m_lineSpacingStyle;
+    data.attachment = r.m_attachment;
+    data.hasFieldText = r.m_hasFieldText;
+    data.breakLongWords = r.m_breakLongWords;
+    if (pColumns && pColumns->m_columnType != 0)
+    {
+        wzmtext::ColumnSettings columns;
+        columns.type = pColumns->m_columnType;
+        columns.count = pColumns->m_columnCount;
+        columns.width = pColumns->m_columnWidth;
+        columns.gutter = pColumns->m_columnGutter;
+        columns.autoHeight = pColumns->m_columnAutoHeight;
+        columns.heights = pColumns->m_columnHeights;
+        columns.definedHeight = r.m_definedHeight;
+        wzmtext::layoutMTextColumns(data, columns, r.m_contents, base, pDb, out);
+        pColumns->m_columnWidthsUsed = std::move(columns.widthsUsed);
+        pColumns->m_columnHeightsUsed = std::move(columns.heightsUsed);
+        pColumns->m_lastColumnHeight = columns.lastColumnHeight;
+        r.m_width = data.width;
+    }
+    else
+        wzmtext::layoutMText(data, r.m_contents, base, pDb, out);
+    r.m_actualWidth = data.actualWidth;
+    r.m_actualHeight = data.actualHeight;
+    r.m_firstLineAscent = data.firstLineAscent;
+    r.m_lastLineDescent = data.lastLineDescent;
+    r.m_columnBreaks = data.columnBreaks;
+}
+
+void WzDbMTextImpl::layoutAndDraw(WzGiCommonDraw* pDraw, const WzDbMText* pText, bool draw)
+{
+    if (m_textStyleId.isNull()) m_textStyleId = firstTextStyleOf(m_pDatabase);
+    WzDbObjectPtr pStyleObject;
+    if (!m_textStyleId.isNull() && m_textStyleId.openObject(pStyleObject, WzDb::kForRead, true) == eOk)
+        if (const auto pStyle = tryCast<WzDbTextStyleTableRecord>(pStyleObject.get()))
+        {
+            const std::uint32_t stamp = std::uint32_t(pStyle->changeCount());
+            if (stamp != m_layoutStyleStamp)
+            {
+                m_layoutCache.clear();
+                m_layoutValid = false;
+                m_layoutStyleStamp = stamp;
+            }
+        }
+    pStyleObject = nullptr;
+    WzDbDatabase* pDb = mtDrawDatabase(pDraw, this);
+
+    // While dragging a long text with a fixed box only the box's outline.
+    if (draw && pDraw && pDraw->isDragging() && m_contents.getLength() > 1000 && std::fabs(m_width) > kMtDrawZero &&
+        std::fabs(m_definedHeight) > kMtDrawZero)
+    {
+        WzMTextRendererData box = *this;
+        if (m_columnType != 0) box.m_width = (m_columnCount - 1) * m_columnGutter + m_columnCount * m_columnWidth;
+        WzGePoint3d c[4];
+        box.textBoxCorners(c);
+        std::swap(c[2], c[3]);
+        WzGeVector3d x, y, z;
+        box.getAxes(x, y, z);
+        WzGePoint3d ring[5];
+        for (int i = 0; i < 4; ++i) ring[i] = mtDrawOutOfTextFrame(c[i], m_location, x, y, z);
+        ring[4] = ring[0];
+        if (!mtDrawPolyline(*pDraw->rawGeometry(), 5, ring)) ++m_nonFiniteSkipped;
+        return;
+    }
+
+    if (!m_layoutValid)
+    {
+        if (!m_breakLongWords) m_breakLongWords = isTableBlock(mtDrawParentBlock(pDraw, this));
+        WzGiTextStyle style;
+        baseTextStyle(pDb, m_textHeight, style);
+        // A shape-file style has no letters: the first text style draws.
+        if ((style.flags() & WzGiTextStyle::kShapeFile) && pDb) fillGiTextStyleFromId(firstTextStyleOf(pDb), style);
+        const bool vertical = isVerticalFlow(style);
+        // Vertical text lays out by the horizontal engine for now.
+        style.setVertical(false);
+        style.setTextSize(m_textHeight);
+        if (pDb) style.loadFonts(pDb);
+        WzMTextRendererData copy = *this;
+        m_layoutCache.clear();
+        layoutRendererData(pDb, style, copy, this, m_layoutCache);
+        m_columnBreaks = copy.m_columnBreaks;
+        m_actualWidth = copy.m_actualWidth;
+        m_actualHeight = copy.m_actualHeight;
+        m_firstLineAscent = copy.m_firstLineAscent;
+        m_lastLineDescent = copy.m_lastLineDescent;
+        m_verticalLayout = false;
+        (void)vertical;
+        if ((m_backgroundFlags & (kFillOn | kTextFrame)) && m_textHeight >= 10.0 * m_width)
+            fragmentsExtents(m_layoutCache, *this);
+        if (copy.m_hasFieldText || hasFieldMarkers(m_layoutCache)) computeFieldBoxes(pDraw, pDb, *this, m_layoutCache);
+        m_layoutValid = true;
+    }
+    if (!draw || !pDraw) return;
+    WzGiGeometry& geometry = *pDraw->rawGeometry();
+    drawBackground(geometry, pDraw, *this, *this, *this);
+    drawFragments(geometry, pDraw, pText, *this, m_layoutCache);
+}
+
+// --- background and frame -----------------------------------------------------------------------
+
+void WzDbMTextImpl::fragmentsExtents(const std::vector<wzmtext::TextFragment>& fragments, WzMTextRendererData& r)
+{
+    WzGeVector3d x, y, z;
+    r.getAxes(x, y, z);
+    WzGePoint3d lo(1e20, 1e20, 1e20), hi(-1e20, -1e20, -1e20);
+    const WzDbTextMeasurer& measurer = textMeasurer();
+    for (const wzmtext::TextFragment& f : fragments)
+    {
+        if (f.text.empty()) continue;
+        const WzGePoint3d at = mtDrawIntoTextFrame(f.position, r.m_location, x, y, z);
+        WzGePoint3d minPoint, maxPoint;
+        measurer.extents(nullptr, f.style, WzString(f.text.data(), int(f.text.size())), minPoint, maxPoint, nullptr);
+        const WzGePoint3d a(at.x + minPoint.x, at.y + minPoint.y, at.z), b(at.x + maxPoint.x, at.y + maxPoint.y, at.z);
+        if (!mtDrawFinite(a) || !mtDrawFinite(b)) continue;
+        lo = WzGePoint3d(std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z));
+        hi = WzGePoint3d(std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z));
+    }
+    r.m_extentsMin = lo;
+    r.m_extentsMax = hi;
+}
+
+void WzDbMTextImpl::backgroundBoxes(const WzMTextBackgroundData& g, const WzMTextRendererData& r,
+                                    const WzMTextColumnsData& c, std::vector<WzGePoint3d>& boxes,
+                                    std::vector<WzGePoint3d>& outline)
+{
+    WzGeVector3d x, y, z;
+    r.getAxes(x, y, z);
+    const WzGePoint3d& o = r.m_location;
+    boxes.clear();
+    outline.clear();
+    const double h = r.m_textHeight;
+    if (c.m_columnType == 0 || r.m_verticalLayout)
+    {
+        double f = g.m_backgroundScaleFactor;
+        bool left = false, raised = false;
+        if (f < 0.0)
+        {
+            left = std::fabs(f + 1.1) < 1e-6 || std::fabs(f + 1.25) < 1e-6;
+            raised = std::fabs(f + 2.2) < 1e-6 || std::fabs(f + 2.5) < 1e-6;
+            f = std::fabs(f + 1.1) < 1e-6 || std::fabs(f + 2.2) < 1e-6 ? 1.1 : 1.25;
+        }
+        const double w = r.m_verticalLayout ? std::max(r.m_actualWidth, r.m_definedHeight)
+                                            : std::max(r.m_actualWidth, r.m_width);
+        const double hh = r.m_verticalLayout ? std::max(r.m_width, r.m_actualHeight)
+                                             : std::max(r.m_actualHeight, r.m_definedHeight);
+        WzGePoint3d k[4];
+        if (!r.m_verticalLayout && h >= 10.0 * r.m_width && r.m_definedHeight < r.m_actualHeight &&
+            r.m_extentsMin.x <= r.m_extentsMax.x)
+        {
+            k[0] = WzGePoint3d(r.m_extentsMin.x, r.m_extentsMax.y, o.z);
+            k[1] = WzGePoint3d(r.m_extentsMax.x, r.m_extentsMax.y, o.z);
+            k[2] = WzGePoint3d(r.m_extentsMin.x, r.m_extentsMin.y, o.z);
+            k[3] = WzGePoint3d(r.m_extentsMax.x, r.m_extentsMin.y, o.z);
+        }
+        else
+            r.cornersByAttachment(w, hh, k);
+        const double m = (f - 1.0) * h;
+        k[0] += WzGeVector3d(-m, m, 0.0);
+        k[1] += WzGeVector3d(m, m, 0.0);
+        k[2] += WzGeVector3d(-m, -m, 0.0);
+        k[3] += WzGeVector3d(m, -m, 0.0);
+        if (left)
+        {
+            k[0].x -= 1.8 * h;
+            k[2].x -= 1.8 * h;
+        }
+        if (raised)
+        {
+            k[0].y += 0.8 * h;
+            k[1].y += 0.8 * h;
+        }
+        for (const int i : {0, 1, 3, 2, 0}) boxes.push_back(mtDrawOutOfTextFrame(k[i], o, x, y, z));
+        return;
+    }
+
+    // One box per column.
+    const double cw = std::fabs(c.m_columnWidth) <= kMtDrawZero ? r.m_actualWidth : c.m_columnWidth;
+    const double gutter = c.m_columnGutter;
+    const int n = std::clamp(c.m_columnCount, 0, 100);
+    const double W = (n - 1) * gutter + n * cw;
+    const int a = r.m_attachment >= 1 && r.m_attachment <= 9 ? r.m_attachment : 1;
+    const int column = (a - 1) % 3, row = (a - 1) / 3;
+    double leftX = o.x - (column == 1 ? W / 2.0 : column == 2 ? W : 0.0);
+    double d = std::max(r.m_definedHeight, r.m_actualHeight);
+    const double m = (g.m_backgroundScaleFactor > 0.0 ? g.m_backgroundScaleFactor - 1.0 : 0.0) * h;
+    const int last = std::clamp(r.m_columnBreaks, 0, 100);
+    std::vector<WzGePoint3d> local;
+    for (int i = 0; i <= last; ++i)
+    {
+        if (c.m_columnType == 2 && !c.m_columnAutoHeight)
+        {
+            d = std::size_t(i) < c.m_columnHeights.size() ? c.m_columnHeights[std::size_t(i)] : 0.0;
+            if (i == last && std::fabs(d) <= 0.01 * h) d = c.m_lastColumnHeight;
+        }
+        if (std::size_t(i) < c.m_columnHeightsUsed.size() && c.m_columnHeightsUsed[std::size_t(i)] > d)
+            d = c.m_columnHeightsUsed[std::size_t(i)];
+        double e = cw, shift = 0.0;
+        if (std::size_t(i) < c.m_columnWidthsUsed.size() && c.m_columnWidthsUsed[std::size_t(i)] > cw)
+        {
+            e = c.m_columnWidthsUsed[std::size_t(i)];
+            shift = column == 1 ? (e - cw) / 2.0 : column == 2 ? e - cw : 0.0;
+        }
+        const double x0 = leftX - shift;
+        const double top = row == 0 ? o.y : row == 1 ? o.y + d / 2.0 : o.y + d;
+        local.push_back(WzGePoint3d(x0 - m, top + m, o.z));
+        local.push_back(WzGePoint3d(x0 - m, top - d - m, o.z));
+        local.push_back(WzGePoint3d(x0 + e + m, top - d - m, o.z));
+        local.push_back(WzGePoint3d(x0 + e + m, top + m, o.z));
+        local.push_back(local[local.size() - 4]);
+        leftX += cw + gutter;
+    }
+    if ((g.m_backgroundFlags & kTextFrame) && columnsOutline(local, outline))
+        for (WzGePoint3d& q : outline) q = mtDrawOutOfTextFrame(q, o, x, y, z);
+    for (const WzGePoint3d& q : local) boxes.push_back(mtDrawOutOfTextFrame(q, o, x, y, z));
+}
+
+bool WzDbMTextImpl::columnsOutline(const std::vector<WzGePoint3d>& boxes, std::vector<WzGePoint3d>& outline)
+{
+    // Each box: top left, bottom left, bottom right, top right, top left.
+    outline.clear();
+    const std::size_t count = boxes.size() / 5;
+    if (count == 0) return false;
+    auto at = [&](std::size_t box, int corner) { return boxes[box * 5 + std::size_t(corner)]; };
+    auto height = [&](std::size_t box) { return at(box, 0).distanceTo(at(box, 1)); };
+    outline.push_back(at(0, 0));
+    outline.push_back(at(0, 1));
+    std::size_t lastBox = 0;
+    bool lastStepFirstKind = false;
+    for (std::size_t i = 0; i + 1 < count; ++i)
+    {
+        WzGePoint3d meet;
+        if (height(i) < height(i + 1))
+        {
+            if (!mtDrawMeet(at(i, 1), at(i, 2), at(i + 1, 0), at(i + 1, 1), meet))
+            {
+                lastBox = i + 1;
+                break;
+            }
+            outline.push_back(meet);
+            outline.push_back(at(i + 1, 1));
+            lastStepFirstKind = true;
+        }
+        else
+        {
+            if (!mtDrawMeet(at(i, 2), at(i, 3), at(i + 1, 1), at(i + 1, 2), meet))
+            {
+                lastBox = i + 1;
+                break;
+            }
+            outline.push_back(at(i, 2));
+            outline.push_back(meet);
+            lastStepFirstKind = false;
+        }
+        lastBox = i + 1;
+    }
+    if (outline.size() == 2)
+    {
+        outline.clear();
+        return false;
+    }
+    if (lastStepFirstKind) outline.push_back(at(lastBox, 1));
+    outline.push_back(at(lastBox, 2));
+    outline.push_back(at(lastBox, 3));
+    outline.push_back(at(0, 0));
+    return true;
+}
+
+void WzDbMTextImpl::drawBackground(WzGiGeometry& geometry, WzGiCommonDraw* pDraw, const WzMTextBackgroundData& g,
+                                   const WzMTextRendererData& r, const WzMTextColumnsData& c)
+{
+    if (!(g.m_backgroundFlags & (kFillOn | kTextFrame))) return;
+    std::vector<WzGePoint3d> boxes, outline;
+    backgroundBoxes(g, r, c, boxes, outline);
+    const std::size_t count = boxes.size() / 5;
+    const bool outlineEach = outline.empty() && (g.m_backgroundFlags & kTextFrame);
+    WzGiSubEntityTraits& traits = pDraw->subEntityTraits();
+    const WzCmEntityColor remembered = traits.trueColor();
+    const WzGiRegenType regen = pDraw->regenType();
+    if (regen != kMtDrawForExplode)
+    {
+        std::uint32_t extra = 0;
+        if (regen != kWzGiForExtents)
+        {
+            WzGiContext* pContext = pDraw->context();
+            const auto* pPaper = dynamic_cast<const WzDbPaperBackgroundSource*>(pContext);
+            if ((g.m_backgroundFlags & kUseDrawingBackground) && pPaper)
+            {
+                const std::uint32_t bg = pPaper->paletteBackground();
+                traits.setTrueColor(mtDrawRgb(std::uint8_t(bg & 0xFF), std::uint8_t((bg >> 8) & 0xFF),
+                                              std::uint8_t((bg >> 16) & 0xFF)));
+                extra = 0x2110090;
+            }
+            else if (g.m_backgroundFlags & kUseDrawingBackground)
+                extra = 0x100010;
+            else
+            {
+                extra = 0x100010;
+                if (!applyFragmentColor(traits, g.m_backgroundFillColor.entityColor()))
+                    traits.setTrueColor(g.m_backgroundFillColor.entityColor());
+            }
+        }
+        else
+            traits.setTrueColor(mtDrawRgb(0, 0, 0));
+        traits.setFillType(1);
+        const std::uint32_t oldFlags = traits.drawFlags();
+        const bool changed = extra != 0 && (oldFlags & extra) != extra;
+        if (changed) traits.setDrawFlags(oldFlags | extra);
+        if (g.m_backgroundFlags & kFillOn)
+            for (std::size_t i = 0; i < count; ++i)
+                if (!mtDrawPolygon(geometry, 4, &boxes[i * 5])) ++m_nonFiniteSkipped;
+        if (changed) traits.setDrawFlags(oldFlags);
+    }
+    if (outlineEach)
+    {
+        traits.setTrueColor(remembered);
+        for (std::size_t i = 0; i < count; ++i)
+            if (!mtDrawPolyline(geometry, 5, &boxes[i * 5])) ++m_nonFiniteSkipped;
+    }
+    else if ((g.m_backgroundFlags & kTextFrame) && !outline.empty())
+    {
+        traits.setTrueColor(remembered);
+        if (!mtDrawPolyline(geometry, std::uint32_t(outline.size()), outline.data())) ++m_nonFiniteSkipped;
+    }
+    else
+        traits.setTrueColor(remembered);
+}
+
+// --- field boxes and fragments --------------------------------------------------------------------
+
+bool WzDbMTextImpl::hasFieldMarkers(const std::vector<wzmtext::TextFragment>& fragments)
+{
+    for (const wzmtext::TextFragment& f : fragments)
+        if (f.isField) return true;
+    return false;
+}
+
+void WzDbMTextImpl::computeFieldBoxes(WzGiCommonDraw* pDraw, WzDbDatabase* pDb, const WzMTextRendererData& r,
+                                      std::vector<wzmtext::TextFragment>& fragments)
+{
+    (void)pDraw;
+    if (!pDb) return;
+    WzGeVector3d x, y, z;
+    r.getAxes(x, y, z);
+    const WzDbTextMeasurer& measurer = textMeasurer();
+    for (wzmtext::TextFragment& f : fragments)
+    {
+        f.hasFieldBox = false;
+        if (f.isTab || f.text.empty() || !f.isField) continue;
+        std::u16string trimmed = f.text;
+        while (!trimmed.empty() && (trimmed.back() == u' ' || trimmed.back() == u'\t')) trimmed.pop_back();
+        WzGePoint3d lo, hi, end;
+        measurer.extents(pDb, f.style, WzString(trimmed.data(), int(trimmed.size())), lo, hi, &end);
+        const double minX = std::min(0.0, lo.x), maxX = end.x;
+        double bottom = 0.0, top = 0.0;
+        const double size = f.style.textSize();
+        if (f.style.isShxFont() && !measurer.isTrueTypeFont(f.style))
+        {
+            WzGePoint3d a, b;
+            measurer.extents(pDb, f.style, WzString(u"Ay/"), a, b, nullptr);
+            bottom = a.y;
+            top = b.y;
+        }
+        else
+        {
+            // Above the baseline 1, below it the font's descent ratio.
+            const double below = std::fabs(measurer.descentRatio(f.style, false));
+            bottom = -below * size;
+            top = (1.0 + below) * size + bottom;
+        }
+        WzGePoint3d k[4] = {{minX, bottom, 0.0}, {minX, top, 0.0}, {maxX, top, 0.0}, {maxX, bottom, 0.0}};
+        double a = std::fmod(f.style.obliquingAngle(), 2.0 * 3.14159265358979323846);
+        if (a < 0.0) a += 2.0 * 3.14159265358979323846;
+        if (a != 0.0 && (a < 1.4835298641951802 || 2.0 * 3.14159265358979323846 - a < 1.4835298641951802))
+            for (WzGePoint3d& q : k) q.x += std::tan(a) * q.y;
+        bool finite = true;
+        for (int i = 0; i < 4; ++i)
+        {
+            const WzGePoint3d& q = k[i];
+            f.fieldBox[i] = f.position + x * q.x + y * q.y + z * q.z;
+            finite = finite && mtDrawFinite(f.fieldBox[i]);
+        }
+        f.hasFieldBox = finite;
+    }
+}
+
+void WzDbMTextImpl::drawFragments(WzGiGeometry& geometry, WzGiCommonDraw* pDraw, const WzDbMText* pText,
+                                  const WzMTextRendererData& r, std::vector<wzmtext::TextFragment>& fragments)
+{
+    if (fragments.empty()) return;
+    (void)pText;
+    WzGeVector3d x, y, z;
+    r.getAxes(x, y, z);
+    WzDbDatabase* pDb = mtDrawDatabase(pDraw, this);
     WzGiSubEntityTraits* pTraits = pDraw ? &pDraw->subEntityTraits() : nullptr;
+    const WzDbObjectId oldLinetype = pTraits ? pTraits->lineType() : WzDbObjectId();
+    const bool setContinuous = pTraits && pDb;
+    if (setContinuous) pTraits->setLineType(pDb->continuousLinetypeId());
+    const WzGiRegenType regen = pDraw ? pDraw->regenType() : kWzGiStandardDisplay;
+    WzGiContext* pContext = pDraw ? pDraw->context() : nullptr;
+    const bool fieldBoxes = regen != kWzGiForExtents && !(pContext && pContext->isPlotGeneration()) && pDb &&
+                            pDb->appServices() && pDb->appServices()->getFIELDDISPLAY() != 0;
     const WzCmEntityColor textColor = pTraits ? pTraits->trueColor() : WzCmEntityColor();
     for (wzmtext::TextFragment& f : fragments)
     {
-        if (pDraw && pDraw->regenType() < kWzGiForExtents && pDraw->regenAbort()) break;
+        if (pDraw && regen < kWzGiForExtents && pDraw->regenAbort()) break;
         const bool lines = f.underlined || f.overlined || f.strikethrough || f.hasBar;
-        if (f.text.empty() && !lines) continue;
-        const bool colored = pTraits && applyFragmentColor(*pTraits, f.color);
-        if (!f.text.empty())
+        if (f.isTab || (f.text.empty() && !lines)) continue;
+        if (!mtDrawFinite(f.position))
         {
-            WzDbTextImpl::switchToCharsetOfText(f.style, WzString(f.text.data(), int(f.text.size())), pDb);
-            geometry.text(f.position, data.zAxis, data.xAxis, f.text.data(), std::int32_t(f.text.size()), false,
-                          f.style);
+            ++m_nonFiniteSkipped;
+            continue;
         }
-        if (f.underlined) drawLine(geometry, f.underlineStart, f.underlineEnd);
-        if (f.overlined) drawLine(geometry, f.overlineStart, f.overlineEnd);
-        if (f.strikethrough) drawLine(geometry, f.strikeStart, f.strikeEnd);
-        if (f.hasBar) drawLine(geometry, f.barStart, f.barEnd);
+        if (fieldBoxes && pTraits && f.isField && f.hasFieldBox)
+        {
+            pTraits->setTrueColor(mtDrawRgb(192, 192, 192));
+            const std::int32_t fill = pTraits->fillType();
+            pTraits->setFillType(1);
+            geometry.polygon(4, f.fieldBox);
+            pTraits->setFillType(fill);
+            pTraits->setTrueColor(textColor);
+        }
+        const bool colored = pTraits && applyFragmentColor(*pTraits, f.color);
+        if (regen == kMtDrawForExplode)
+        {
+            if (!f.text.empty())
+            {
+                WzGiTextStyle style = f.style;
+                if (!f.isStackTop) style.setUnderlined(f.underlined);
+                if (!f.isStackBottom) style.setOverlined(f.overlined);
+                geometry.text(f.position, z, x, f.text.data(), std::int32_t(f.text.size()), true, style);
+            }
+            const WzGePoint3d under[2] = {f.underlineStart, f.underlineEnd};
+            const WzGePoint3d over[2] = {f.overlineStart, f.overlineEnd};
+            if (f.isStackTop && f.underlined)
+                mtDrawPolyline(geometry, 2, under);
+            else if (f.isStackBottom && f.overlined)
+                mtDrawPolyline(geometry, 2, over);
+            // A fraction's bar has no text style flag to carry it.
+            const WzGePoint3d bar[2] = {f.barStart, f.barEnd};
+            if (f.hasBar) mtDrawPolyline(geometry, 2, bar);
+        }
+        else
+        {
+            if (!f.text.empty())
+            {
+                WzDbTextImpl::switchToCharsetOfText(f.style, WzString(f.text.data(), int(f.text.size())), pDb);
+                geometry.text(f.position, z, x, f.text.data(), std::int32_t(f.text.size()), false, f.style);
+            }
+            const WzGePoint3d under[2] = {f.underlineStart, f.underlineEnd};
+            const WzGePoint3d over[2] = {f.overlineStart, f.overlineEnd};
+            const WzGePoint3d strike[2] = {f.strikeStart, f.strikeEnd};
+            const WzGePoint3d bar[2] = {f.barStart, f.barEnd};
+            if (f.underlined) mtDrawPolyline(geometry, 2, under);
+            if (f.overlined) mtDrawPolyline(geometry, 2, over);
+            if (f.strikethrough) mtDrawPolyline(geometry, 2, strike);
+            if (f.hasBar) mtDrawPolyline(geometry, 2, bar);
+        }
         if (colored) pTraits->setTrueColor(textColor);
     }
+    if (setContinuous) pTraits->setLineType(oldLinetype);
 }
-} // namespace
+
+// --- the draw operations -------------------------------------------------------------------------
 
 bool WzDbMText::subWorldDraw(WzGiWorldDraw* pWd)
 {
-    const auto* p = static_cast<const WzDbMTextImpl*>(WzDbObject::requireReadOpen(this));
+    auto* p = const_cast<WzDbMTextImpl*>(static_cast<const WzDbMTextImpl*>(WzDbObject::requireReadOpen(this)));
     // Annotative text is drawn per viewport, at the viewport's scale.
     if (WzDbTextImpl::isAnnotative(p) && pWd->regenType() < kWzGiForExtents) return false;
-    drawMText(p, pWd->geometry(), pWd, 1.0);
+    MtDrawObjectLock lock(p);
+    p->layoutAndDraw(pWd, this, true);
     return true;
 }
 
 void WzDbMText::subViewportDraw(WzGiViewportDraw* pVd)
 {
-    const auto* p = static_cast<const WzDbMTextImpl*>(WzDbObject::requireReadOpen(this));
+    auto* p = const_cast<WzDbMTextImpl*>(static_cast<const WzDbMTextImpl*>(WzDbObject::requireReadOpen(this)));
     WzDbObjectContextDataPtr pData;
     double ratio = 1.0;
     if (!wztext::contextDataForDraw(pVd, this, pData, &ratio, false)) return;
-    drawMText(p, pVd->geometry(), pVd, std::isfinite(ratio) && ratio > 0.0 ? ratio : 1.0);
+    if (!(std::isfinite(ratio) && ratio > 0.0)) ratio = 1.0;
+    WzDbDatabase* pDb = mtDrawDatabase(pVd, p);
+    if (p->m_textStyleId.isNull()) p->m_textStyleId = WzDbMTextImpl::firstTextStyleOf(p->m_pDatabase);
+    WzGiTextStyle style;
+    p->baseTextStyle(pDb, ratio * p->m_textHeight, style);
+    if ((style.flags() & WzGiTextStyle::kShapeFile) && pDb) fillGiTextStyleFromId(WzDbMTextImpl::firstTextStyleOf(pDb), style);
+    style.setVertical(false);
+    style.setTextSize(ratio * p->m_textHeight);
+    if (pDb) style.loadFonts(pDb);
+
+    WzMTextRendererData copy = *p;
+    const auto pMTextData = ::tryCast<WzDbMTextObjectContextData>(pData.get());
+    const WzDbMTextObjectContextDataImpl* c =
+        pMTextData && !pMTextData->isDefault()
+            ? static_cast<const WzDbMTextObjectContextDataImpl*>(WzDbObject::requireReadOpen(pMTextData.get()))
+            : nullptr;
+    if (c)
+    {
+        copy.m_location = c->m_location;
+        copy.m_attachment = c->m_attachment;
+        copy.m_direction = c->m_direction;
+        copy.m_actualWidth = c->m_actualWidth;
+        copy.m_actualHeight = c->m_actualHeight;
+        copy.m_definedHeight = c->m_definedHeight;
+        copy.m_width = c->m_definedWidth;
+    }
+    else
+    {
+        copy.m_width = ratio * p->m_width;
+        copy.m_definedHeight = ratio * p->m_definedHeight;
+    }
+    copy.m_textHeight = ratio * p->m_textHeight;
+    if (wztext::hasPaperOrientation(this))
+    {
+        copy.m_pAxesView = &pVd->viewport();
+        copy.m_axesFollowView = true;
+        copy.m_axesViewValue = pDb && pDb->impl()->m_TILEMODE ? 1 : 0;
+    }
+    WzMTextColumnsData columns = *p;
+    WzMTextColumnsData* pColumns = &columns;
+    if (c)
+    {
+        columns.m_columnType = c->m_columnType;
+        if (c->m_columnType != 0)
+        {
+            columns.m_columnAutoHeight = c->m_columnAutoHeight;
+            columns.m_columnCount = c->m_columnCount;
+            columns.m_columnFlowReversed = c->m_columnFlowReversed;
+            columns.m_columnGutter = c->m_columnGutter;
+            columns.m_columnWidth = c->m_columnWidth;
+            copy.m_width = c->m_columnWidth;
+            if (c->m_columnType == 2 && !c->m_columnAutoHeight) columns.m_columnHeights = c->m_columnHeights;
+        }
+        else
+            columns = WzMTextColumnsData();
+    }
+    std::vector<wzmtext::TextFragment> fragments;
+    p->layoutRendererData(pDb, style, copy, pColumns, fragments);
+    copy.m_verticalLayout = false;
+    if ((p->m_backgroundFlags & (WzMTextBackgroundData::kFillOn | WzMTextBackgroundData::kTextFrame)) &&
+        copy.m_textHeight >= 10.0 * copy.m_width)
+        WzDbMTextImpl::fragmentsExtents(fragments, copy);
+    WzGiGeometry& geometry = *pVd->rawGeometry();
+    p->drawBackground(geometry, pVd, *p, copy, *pColumns);
+    if (copy.m_hasFieldText || WzDbMTextImpl::hasFieldMarkers(fragments))
+        WzDbMTextImpl::computeFieldBoxes(pVd, pDb, copy, fragments);
+    p->drawFragments(geometry, pVd, this, copy, fragments);
 }
 
 WzString WzDbMText::text() const
@@ -120,11 +778,7 @@ WzString WzDbMText::text() const
     const auto* p = static_cast<const WzDbMTextImpl*>(WzDbObject::requireReadOpen(this));
     WzDbDatabase* pDb = p->m_pDatabase;
     wzmtext::TextProps bottom;
-    const WzDbObjectId styleId = p->m_textStyleId.isNull() && pDb ? pDb->firstTextStyleId() : p->m_textStyleId;
-    fillGiTextStyleFromId(styleId, bottom.style);
-    bottom.style.setUpsideDown(false);
-    bottom.style.setBackward(false);
-    bottom.style.setTextSize(p->m_textHeight);
+    p->baseTextStyle(pDb, p->m_textHeight, bottom.style);
     wzmtext::ReadOptions options;
     options.pDb = pDb;
     const WzString prepared = wzmtext::prepareMTextContents(p->m_contents);
@@ -137,6 +791,22 @@ void wzmtext::layoutEntity(const WzDbMText* pText, WzDbDatabase* pDb, double hei
                            std::vector<TextFragment>& fragments, double width)
 {
     const auto* p = static_cast<const WzDbMTextImpl*>(WzDbObject::requireReadOpen(pText));
-    layoutImpl(p, pDb, std::isfinite(heightFactor) && heightFactor > 0.0 ? heightFactor : 1.0, data, fragments,
-               width);
+    if (!pDb) pDb = p->m_pDatabase;
+    if (!(std::isfinite(heightFactor) && heightFactor > 0.0)) heightFactor = 1.0;
+    WzGiTextStyle style;
+    const double height = heightFactor * p->m_textHeight;
+    p->baseTextStyle(pDb, height, style);
+    if ((style.flags() & WzGiTextStyle::kShapeFile) && pDb) fillGiTextStyleFromId(WzDbMTextImpl::firstTextStyleOf(pDb), style);
+    style.setVertical(false);
+    style.setTextSize(height);
+    if (pDb) style.loadFonts(pDb);
+    data.location = p->m_location;
+    data.normal = p->m_normal;
+    data.direction = p->m_direction;
+    data.width = heightFactor * (width >= 0.0 ? width : p->m_width);
+    data.textHeight = height;
+    data.lineSpacingFactor = p->m_lineSpacingFactor;
+    data.lineSpacingStyle = p->m_lineSpacingStyle;
+    data.attachment = p->m_attachment;
+    wzmtext::layoutMText(data, p->m_contents, style, pDb, fragments);
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "database/mtext/WzDbMText.h"
-#include "database/mtext/WzDbMTextLayout.h"
+#include "database/mtext/layout/WzMTextLayoutEngine.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
@@ -18,6 +18,10 @@
 class WzAuditInfo;
 class WzDbDxfFiler;
 class WzDbFiler;
+class WzDbMTextObjectContextData;
+class WzGiCommonDraw;
+class WzGiGeometry;
+class WzGiTextStyle;
 class WzGiViewport;
 class WzResBuf;
 
@@ -61,6 +65,16 @@ struct WzMTextRendererData
     // non-finite one becomes the X axis, any other not of unit length is
     // normalised; both are reported to the audit when there is one.
     void setDirectionChecked(const WzGeVector3d& direction, WzAuditInfo* pAudit, const WzDbObject* pEntity);
+    // The text's own axes: x along the direction taken into the plane of
+    // the normal, y = z x x; unit vectors, the world axes for degenerate data.
+    void getAxes(WzGeVector3d& x, WzGeVector3d& y, WzGeVector3d& z) const;
+    // The rectangle the text occupies by its settings (width W, height H by
+    // the text box rules), its corners around the location by the
+    // attachment: top left, top right, bottom left, bottom right.
+    void textBoxCorners(WzGePoint3d corners[4]) const;
+    // The corners of a w x h box placed at the location by the attachment
+    // (outside 1..9: top left), in the same order, at the location's z.
+    void cornersByAttachment(double w, double h, WzGePoint3d corners[4]) const;
 };
 
 struct WzMTextBackgroundData
@@ -121,14 +135,77 @@ public:
     void clearLayoutCache() noexcept
     {
         m_layoutCache.clear();
+        m_layoutValid = false;
         m_layoutStyleStamp = 0;
     }
 
+    // The drawing style layout starts from: the text style record's (a null
+    // id: the database's first text style), upside-down and backward off, at
+    // the given size. Answers false when the id names no text style record
+    // (the style then keeps its defaults).
+    bool baseTextStyle(WzDbDatabase* pDb, double size, WzGiTextStyle& style) const;
+    // The database's first text style; null without a database or a text
+    // style table.
+    static WzDbObjectId firstTextStyleOf(WzDbDatabase* pDb);
+    // Makes the kept layout and the measures of the renderer data current
+    // (laid out again when the text style record's change stamp moved).
+    // pDraw: the draw pass whose database measures; none: the text's own.
+    void ensureLayout(const WzDbMText* pText, WzGiCommonDraw* pDraw);
+    // Fills the kept layout when it is empty (or of an older style stamp)
+    // and, with `draw`, draws background, frame and text from it.
+    void layoutAndDraw(WzGiCommonDraw* pDraw, const WzDbMText* pText, bool draw);
+    // Lays out a copy of the renderer data with the values of a scale's
+    // data; the copy receives the measures, nothing is kept.
+    bool layoutForScale(const WzDbMText* pText, const WzDbMTextObjectContextData* pData,
+                        WzMTextRendererData& copy) const;
+    // The same, keeping the fragments.
+    bool layoutForScaleInto(const WzDbMText* pText, const WzDbMTextObjectContextData* pData,
+                            WzMTextRendererData& copy, std::vector<wzmtext::TextFragment>& out) const;
+    // Lays the renderer data r out into `out` (appended) in the base style
+    // and writes the measures back into r; pColumns: the column settings
+    // (none or type 0: no columns), which receive the columns' used sizes.
+    void layoutRendererData(WzDbDatabase* pDb, const WzGiTextStyle& base, WzMTextRendererData& r,
+                            WzMTextColumnsData* pColumns, std::vector<wzmtext::TextFragment>& out) const;
+    // The layout flow: true for vertical text (flow 0, 3, 4; 5 and above by
+    // the style's vertical flag).
+    bool isVerticalFlow(const WzGiTextStyle& style) const;
+
+    // Background fill and text frame of the boxes below.
+    void drawBackground(WzGiGeometry& geometry, WzGiCommonDraw* pDraw, const WzMTextBackgroundData& background,
+                        const WzMTextRendererData& r, const WzMTextColumnsData& columns);
+    // The background boxes (five points each, a closed ring: one box, or one
+    // per column) and, with columns and the frame flag, the columns' joint
+    // outline (empty when the boxes are outlined one by one).
+    static void backgroundBoxes(const WzMTextBackgroundData& background, const WzMTextRendererData& r,
+                                const WzMTextColumnsData& columns, std::vector<WzGePoint3d>& boxes,
+                                std::vector<WzGePoint3d>& outline);
+    // The outline around column boxes (top left, bottom left, bottom right,
+    // top right, top left each) walked left to right; stops at a pair of
+    // parallel edges. False when there is no outline (a single box).
+    static bool columnsOutline(const std::vector<WzGePoint3d>& boxes, std::vector<WzGePoint3d>& outline);
+    // The laid-out box of the fragments in the text's unturned frame about
+    // the location, into r's extents.
+    static void fragmentsExtents(const std::vector<wzmtext::TextFragment>& fragments, WzMTextRendererData& r);
+    static bool hasFieldMarkers(const std::vector<wzmtext::TextFragment>& fragments);
+    // The grey box behind each field fragment; nothing without a database.
+    static void computeFieldBoxes(WzGiCommonDraw* pDraw, WzDbDatabase* pDb, const WzMTextRendererData& r,
+                                  std::vector<wzmtext::TextFragment>& fragments);
+    // Field boxes, text strings and their lines; regeneration type 5 draws
+    // underline and overline through the text style.
+    void drawFragments(WzGiGeometry& geometry, WzGiCommonDraw* pDraw, const WzDbMText* pText,
+                       const WzMTextRendererData& r, std::vector<wzmtext::TextFragment>& fragments);
+
     WzDbObjectId m_textStyleId;
-    // The lines of the last world-space layout and the style's change stamp
-    // when it was made.
-    std::vector<wzmtext::PlainLine> m_layoutCache;
+    // The fragments of the last world-space layout (valid once laid out, an
+    // empty text lays out to none) and the style's change stamp when it was
+    // made.
+    std::vector<wzmtext::TextFragment> m_layoutCache;
+    bool m_layoutValid = false;
     std::uint32_t m_layoutStyleStamp = 0;
+    // Fragments, boxes or corners left out of drawing and extents for sizes
+    // that are no finite number.
+    std::uint32_t m_nonFiniteSkipped = 0;
+    bool m_styleMismatchReported = false;
     // Contents rebuilt for files of release 2004 and older.
     WzString m_convertedContents;
     // The 2018 files' embedded data: only carried from reading to writing.
@@ -136,3 +213,7 @@ public:
     std::int16_t m_embeddedDataVersion = 4;
     std::uint8_t m_embeddedDataDefaultFlag = 1;
 };
+
+// A block of table contents: "*T..." blocks, and "*U..." blocks of exactly
+// one reference that lies in a "*T..." block. Its texts break long words.
+bool isTableBlock(const WzDbObjectId& blockId);

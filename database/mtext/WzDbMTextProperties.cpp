@@ -293,8 +293,6 @@ void WzDbMText::setDefinedHeight(double height)
         mtWritableScaleData(pData.get())->m_definedHeight = height;
 }
 
-double WzDbMText::actualWidth() const { return mtReadMText(this)->m_actualWidth; }
-double WzDbMText::actualHeight() const { return mtReadMText(this)->m_actualHeight; }
 
 // --- attachment and flow -------------------------------------------------------------------------
 

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "database/mtext/WzDbMTextImpl.h"
-#include "database/mtext/WzDbMTextLayout.h"
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderDrawing.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
@@ -41,40 +40,62 @@ WzMLeaderTextMeasures measureMLeaderText(const WzDbMText* pText, WzDbDatabase* p
     const auto* p = static_cast<const WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pText));
     if (!pDb) pDb = p->m_pDatabase;
     WzGiTextStyle style;
-    const WzDbObjectId styleId = p->m_textStyleId.isNull() && pDb ? pDb->firstTextStyleId() : p->m_textStyleId;
-    fillGiTextStyleFromId(styleId, style);
     const double h = std::isfinite(p->m_textHeight) && p->m_textHeight > 0.0 ? p->m_textHeight : 0.2;
-    style.setUpsideDown(false);
-    style.setBackward(false);
+    p->baseTextStyle(pDb, h, style);
     style.setVertical(false);
-    style.setTextSize(h);
     if (pDb) style.loadFonts(pDb);
 
-    wzmtext::PlainLayoutData data;
-    data.location = p->m_location;
-    data.normal = p->m_normal;
-    data.direction = p->m_direction;
-    data.width = p->m_width;
-    data.textHeight = h;
-    data.lineSpacingFactor = p->m_lineSpacingFactor;
-    data.lineSpacingStyle = p->m_lineSpacingStyle;
-    data.attachment = p->m_attachment;
-    const WzDbTextMeasurer& measurer = textMeasurer();
-    const auto measure = [&](const std::u16string& text, double& advance, double& descent) {
-        WzGePoint3d minPoint, maxPoint, end;
-        measurer.extents(pDb, style, WzString(text.data(), int(text.size())), minPoint, maxPoint, &end);
-        advance = std::isfinite(end.x) && end.x > 0.0 ? end.x : (std::isfinite(maxPoint.x) ? maxPoint.x : 0.0);
-        descent = std::isfinite(minPoint.y) ? std::min(0.0, minPoint.y) : 0.0;
-    };
-    const std::vector<wzmtext::PlainLine> lines =
-        wzmtext::layoutPlain(data, wzmtext::plainParagraphs(p->m_contents), measure, &out.width, &out.height);
+    // The text's own layout, measured with the given database's fonts.
+    WzMTextRendererData copy = *p;
+    copy.m_textHeight = h;
+    std::vector<wzmtext::TextFragment> fragments;
+    p->layoutRendererData(pDb, style, copy, nullptr, fragments);
+    out.width = std::isfinite(copy.m_actualWidth) ? copy.m_actualWidth : 0.0;
+    out.height = std::isfinite(copy.m_actualHeight) ? copy.m_actualHeight : 0.0;
     out.textHeight = h;
-    for (std::size_t i = 0; i < lines.size(); ++i)
+
+    // The lines by their baselines, top down: their widths, and the depth of
+    // the first one below its baseline.
+    WzGeVector3d ax, ay, az;
+    copy.getAxes(ax, ay, az);
+    struct Line
     {
-        double advance = 0.0, descent = 0.0;
-        measure(lines[i].text, advance, descent);
-        out.lineWidths.push_back(advance);
-        if (i == 0) out.firstDescent = -descent;
+        double v, start, end;
+        std::vector<const wzmtext::TextFragment*> fragments;
+    };
+    std::vector<Line> lines;
+    for (const wzmtext::TextFragment& f : fragments)
+    {
+        if (f.text.empty() || f.isTab) continue;
+        const WzGeVector3d d = f.position - copy.m_location;
+        const double u = d.dotProduct(ax), v = d.dotProduct(ay);
+        if (!std::isfinite(u) || !std::isfinite(v) || !std::isfinite(f.endX)) continue;
+        Line* pLine = nullptr;
+        for (Line& line : lines)
+            if (std::fabs(line.v - v) <= 1e-6 * h) pLine = &line;
+        if (!pLine)
+        {
+            lines.push_back(Line{v, u, u + f.endX, {}});
+            pLine = &lines.back();
+        }
+        pLine->start = std::min(pLine->start, u);
+        pLine->end = std::max(pLine->end, u + f.endX);
+        pLine->fragments.push_back(&f);
+    }
+    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.v > b.v; });
+    for (const Line& line : lines) out.lineWidths.push_back(line.end - line.start);
+    if (!lines.empty())
+    {
+        const WzDbTextMeasurer& measurer = textMeasurer();
+        double descent = 0.0;
+        for (const wzmtext::TextFragment* f : lines.front().fragments)
+        {
+            WzGePoint3d minPoint, maxPoint;
+            measurer.extents(pDb, f->style, WzString(f->text.data(), int(f->text.size())), minPoint, maxPoint,
+                             nullptr);
+            if (std::isfinite(minPoint.y)) descent = std::min(descent, minPoint.y);
+        }
+        out.firstDescent = -descent;
     }
     // The box of the laid-out block, placed by the attachment like its lines.
     WzGeVector3d z = p->m_normal, x = p->m_direction;

@@ -18,6 +18,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "geometry/base/WzGeExtents3d.h"
 #include "tests/converter/ConverterFixture.h"
 
 using namespace convtest;
@@ -103,6 +104,21 @@ TEST_F(MTextLayoutDrawingsTest, EveryTextLaysOutFinitelyAndKeepsItsCharacters)
             // Stacks lay out as two parts without their '/'.
             EXPECT_EQ(u8of(withoutBlanks(laidOut, true)), u8of(withoutBlanks(plainText, true)));
             EXPECT_EQ(plainText.find(u"\\P"), std::u16string::npos);
+
+            // The text box holds what the text draws, within a tenth of its height.
+            WzGeExtents3d box, drawn;
+            EXPECT_EQ(pText->geomExtentsByBox(box), eOk);
+            ASSERT_TRUE(box.isValidExtents());
+            if (pText->geomExtentsByDrawing(drawn) == eOk)
+            {
+                const double tolerance = 0.1 * pText->textHeight();
+                const WzGePoint3d &lo = box.minPoint(), &hi = box.maxPoint();
+                const WzGePoint3d &a = drawn.minPoint(), &b = drawn.maxPoint();
+                EXPECT_TRUE(a.x >= lo.x - tolerance && a.y >= lo.y - tolerance && b.x <= hi.x + tolerance &&
+                            b.y <= hi.y + tolerance)
+                    << "box " << lo.x << ", " << lo.y << " .. " << hi.x << ", " << hi.y << "; drawn " << a.x << ", "
+                    << a.y << " .. " << b.x << ", " << b.y << "; " << u8of(plainText);
+            }
         }
         EXPECT_GT(texts, 0u);
     }

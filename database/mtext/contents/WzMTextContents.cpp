@@ -173,6 +173,8 @@ private:
         if (next != std::u16string::npos && next < end) return false;
         closeRun();
         m_inField = true;
+        // Field text is a run of its own, so that it keeps its field box.
+        m_pendingStart = true;
         m_fieldEnd = end;
         m_i += 2;
         return true;
@@ -192,6 +194,7 @@ private:
     {
         closeRun();
         m_inField = false;
+        m_pendingStart = true;
         m_i = m_fieldEnd + 2;
     }
 

@@ -142,19 +142,24 @@ WzGePoint3d toWorld(const WzGePoint3d& p, const WzGePoint3d& o, const WzGeVector
 }
 } // namespace
 
+
 namespace wzmtext
 {
-void layoutMText(LayoutData& data, const WzString& contents, const WzGiTextStyle& baseStyle, WzDbDatabase* pDb,
-                 std::vector<TextFragment>& out)
+namespace
+{
+void sanitizeLayoutData(LayoutData& data)
 {
     if (!(std::isfinite(data.textHeight) && data.textHeight > 0.0)) data.textHeight = 0.2;
     if (!(std::isfinite(data.lineSpacingFactor) && data.lineSpacingFactor > 0.0)) data.lineSpacingFactor = 1.0;
     if (!(std::isfinite(data.width) && data.width > 1e-10)) data.width = 0.0;
-    const double h = data.textHeight;
+}
 
+ContentsReading readForLayout(LayoutData& data, const WzString& contents, const WzGiTextStyle& baseStyle,
+                              WzDbDatabase* pDb)
+{
     TextProps bottom;
     bottom.style = baseStyle;
-    bottom.style.setTextSize(h);
+    bottom.style.setTextSize(data.textHeight);
     ReadOptions options;
     options.pDb = pDb;
     options.fields = data.hasFieldText;
@@ -162,6 +167,48 @@ void layoutMText(LayoutData& data, const WzString& contents, const WzGiTextStyle
     ContentsReading reading =
         readContents(std::u16string(prepared.chars(), std::size_t(prepared.getLength())), bottom, options);
     data.droppedFragments = reading.droppedFragments;
+    return reading;
+}
+
+// The fragments from `firstOut` on, placed in the text's own frame, into the
+// text's plane about its location.
+void carryIntoPlane(LayoutData& data, std::size_t firstOut, std::vector<TextFragment>& out)
+{
+    // Into the text's plane: a direction out of the plane is taken into it.
+    const WzGeVector3d z = unitOr(data.normal, WzGeVector3d(0.0, 0.0, 1.0));
+    WzGeVector3d x = unitOr(data.direction, WzGeVector3d(1.0, 0.0, 0.0));
+    const double along = x.x * z.x + x.y * z.y + x.z * z.z;
+    x = unitOr(WzGeVector3d(x.x - along * z.x, x.y - along * z.y, x.z - along * z.z),
+               std::fabs(z.x) < 0.9 ? WzGeVector3d(1.0, 0.0, 0.0).crossProduct(z).crossProduct(z) * -1.0
+                                    : WzGeVector3d(0.0, 1.0, 0.0));
+    x = unitOr(x, WzGeVector3d(1.0, 0.0, 0.0));
+    const WzGeVector3d y = z.crossProduct(x);
+    data.xAxis = x;
+    data.yAxis = y;
+    data.zAxis = z;
+    const WzGePoint3d o = finitePoint(data.location) ? data.location : WzGePoint3d();
+    for (std::size_t i = firstOut; i < out.size(); ++i)
+    {
+        TextFragment& f = out[i];
+        for (WzGePoint3d* p : {&f.position, &f.underlineStart, &f.underlineEnd, &f.overlineStart, &f.overlineEnd,
+                               &f.strikeStart, &f.strikeEnd, &f.barStart, &f.barEnd})
+        {
+            *p = toWorld(*p, o, x, y, z);
+            if (!finitePoint(*p)) *p = o;
+        }
+    }
+}
+} // namespace
+} // namespace wzmtext
+
+namespace wzmtext
+{
+void layoutMText(LayoutData& data, const WzString& contents, const WzGiTextStyle& baseStyle, WzDbDatabase* pDb,
+                 std::vector<TextFragment>& out)
+{
+    sanitizeLayoutData(data);
+    const double h = data.textHeight;
+    ContentsReading reading = readForLayout(data, contents, baseStyle, pDb);
     std::vector<TextProps>& list = reading.fragments;
     std::vector<TextParagraph> paragraphs = buildParagraphs(pDb, data, list, reading.paragraphs);
     data.columnBreaks = 1;
@@ -207,28 +254,153 @@ void layoutMText(LayoutData& data, const WzString& contents, const WzGiTextStyle
         placeParagraph(paragraph, origin, centred, rightAligned, data.width, list, pDb, out);
     }
 
-    // Into the text's plane: a direction out of the plane is taken into it.
-    const WzGeVector3d z = unitOr(data.normal, WzGeVector3d(0.0, 0.0, 1.0));
-    WzGeVector3d x = unitOr(data.direction, WzGeVector3d(1.0, 0.0, 0.0));
-    const double along = x.x * z.x + x.y * z.y + x.z * z.z;
-    x = unitOr(WzGeVector3d(x.x - along * z.x, x.y - along * z.y, x.z - along * z.z),
-               std::fabs(z.x) < 0.9 ? WzGeVector3d(1.0, 0.0, 0.0).crossProduct(z).crossProduct(z) * -1.0
-                                    : WzGeVector3d(0.0, 1.0, 0.0));
-    x = unitOr(x, WzGeVector3d(1.0, 0.0, 0.0));
-    const WzGeVector3d y = z.crossProduct(x);
-    data.xAxis = x;
-    data.yAxis = y;
-    data.zAxis = z;
-    const WzGePoint3d o = finitePoint(data.location) ? data.location : WzGePoint3d();
-    for (std::size_t i = firstOut; i < out.size(); ++i)
+    carryIntoPlane(data, firstOut, out);
+}
+
+void layoutMTextColumns(LayoutData& data, ColumnSettings& columns, const WzString& contents,
+                        const WzGiTextStyle& baseStyle, WzDbDatabase* pDb, std::vector<TextFragment>& out)
+{
+    // The entity's counts arrive clamped; a scale's data may hold more.
+    const int count = std::clamp(columns.count, 0, 100);
+    const bool isStatic = columns.type == 1, dynamic = columns.type == 2;
+    const bool manual = dynamic && !columns.autoHeight;
+    const double cw = std::isfinite(columns.width) && columns.width > 1e-10 ? columns.width : 0.0;
+    const double gutter = std::isfinite(columns.gutter) ? columns.gutter : 0.0;
+    data.width = cw;
+    sanitizeLayoutData(data);
+    const double h = data.textHeight;
+    if (manual && cw == 0.0) data.width = h;
+    ContentsReading reading = readForLayout(data, contents, baseStyle, pDb);
+    std::vector<TextProps>& list = reading.fragments;
+    std::vector<TextParagraph> paragraphs = buildParagraphs(pDb, data, list, reading.paragraphs);
+
+    const int attachment = data.attachment >= 1 && data.attachment <= 9 ? data.attachment : 1;
+    const int row = (attachment - 1) / 3, column = (attachment - 1) % 3;
+    const double total = (count - 1) * gutter + count * cw;
+    WzGePoint3d anchor(column == 1 ? -total / 2.0 + cw / 2.0 : column == 2 ? -total + cw : 0.0, 0.0, 0.0);
+    const double firstY = anchor.y;
+
+    auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
+    double K = finite(columns.definedHeight);
+    std::size_t N = count > 0 ? std::size_t(count - 1) : 0;
+    if (dynamic && columns.autoHeight) N = 65535;
+    if (manual)
     {
-        TextFragment& f = out[i];
-        for (WzGePoint3d* p : {&f.position, &f.underlineStart, &f.underlineEnd, &f.overlineStart, &f.overlineEnd,
-                               &f.strikeStart, &f.strikeEnd, &f.barStart, &f.barEnd})
+        if (columns.heights.empty())
+            N = 0;
+        else
         {
-            *p = toWorld(*p, o, x, y, z);
-            if (!finitePoint(*p)) *p = o;
+            K = finite(columns.heights.front()) < h / 5.0 ? -1.0 : finite(columns.heights.front());
+            if (count == 0) N = 65535;
         }
     }
+    double actualHeight = K;
+    columns.widthsUsed.clear();
+    columns.heightsUsed.clear();
+
+    std::vector<WzGePoint3d> anchors;
+    const TextLine* lastMeasured = nullptr;
+    auto allowance = [&]() {
+        if (data.lineSpacingStyle == 2) return h / 3.0;
+        return lastMeasured && lastMeasured->descent < 0.0 ? -lastMeasured->descent : 0.0;
+    };
+    auto record = [&](double& Q) {
+        Q += allowance();
+        WzGePoint3d at = anchor;
+        if (row == 1) at.y = firstY + Q / 2.0;
+        if (row == 2) at.y = firstY + Q;
+        anchors.push_back(at);
+    };
+
+    double Q = 0.0, W = 0.0;
+    std::size_t breaks = 0;
+    bool carried = false;
+    const TextLine* prev = nullptr;
+    for (TextParagraph& paragraph : paragraphs)
+    {
+        Q += paragraph.spaceBeforeValue();
+        for (TextLine& line : paragraph.lines)
+        {
+            const bool first = prev == nullptr;
+            measureLine(line, first, data, prev, paragraph, list);
+            if (first) data.firstLineAscent = line.ascent;
+            bool startsColumn = false;
+            if (carried && (!isStatic || breaks < N))
+                startsColumn = true;
+            else if (K >= -1e-10 && Q + line.baselineOffset - line.descent > K && breaks < N && !first)
+                startsColumn = true;
+            if (!startsColumn)
+            {
+                Q += line.baselineOffset;
+                W = std::max(W, lineWidth(line, list));
+                carried = line.columnBreakAfter;
+                line.columnBreakAfter = false;
+            }
+            else
+            {
+                ++breaks;
+                columns.widthsUsed.push_back(W);
+                columns.heightsUsed.push_back(Q);
+                carried = line.columnBreakAfter;
+                line.columnBreakAfter = true;
+                measureLine(line, true, data, nullptr, paragraph, list);
+                record(Q);
+                anchor.x += cw + gutter;
+                Q = line.baselineOffset;
+                W = lineWidth(line, list);
+                if (manual)
+                {
+                    K = breaks < columns.heights.size() ? finite(columns.heights[breaks]) : -1.0;
+                    actualHeight = std::max(actualHeight, K);
+                }
+            }
+            prev = lastMeasured = &line;
+        }
+        Q += paragraph.spaceAfterValue();
+    }
+    if (isStatic) breaks = count > 0 ? std::size_t(count - 1) : 0;
+    columns.widthsUsed.push_back(W);
+    columns.heightsUsed.push_back(Q);
+    data.lastLineDescent = lastMeasured ? std::fabs(lastMeasured->descent) : 0.0;
+    data.columnBreaks = int(breaks);
+    record(Q);
+    if (breaks > 0)
+        data.actualWidth = double(breaks + 1) * cw + double(breaks) * gutter;
+    else
+    {
+        data.actualWidth = W;
+        actualHeight = Q;
+    }
+    data.actualHeight = std::max(actualHeight, breaks > 0 ? 0.0 : Q);
+    columns.lastColumnHeight = Q;
+
+    // Placement from the recorded anchors.
+    const bool centredBlock = column == 1, rightBlock = column == 2;
+    std::size_t next = 0;
+    WzGePoint3d pen = anchors.empty() ? anchor : anchors[next++];
+    WzGePoint3d columnAnchor = pen;
+    const std::size_t firstOut = out.size();
+    for (TextParagraph& paragraph : paragraphs)
+    {
+        pen.x = columnAnchor.x;
+        pen.y -= paragraph.spaceBeforeValue();
+        bool centred = centredBlock, rightAligned = rightBlock;
+        alignOrigin(paragraph, pen, centred, rightAligned, cw);
+        for (std::size_t i = 0; i < paragraph.lines.size(); ++i)
+        {
+            TextLine& line = paragraph.lines[i];
+            if (line.columnBreakAfter && next < anchors.size())
+            {
+                pen = columnAnchor = anchors[next++];
+                if (i == 0) pen.y -= paragraph.spaceBeforeValue();
+                centred = centredBlock;
+                rightAligned = rightBlock;
+                alignOrigin(paragraph, pen, centred, rightAligned, cw);
+            }
+            placeLine(line, pen, centred, rightAligned, i == 0, paragraph.props, list, pDb, cw, out);
+        }
+        pen.y -= paragraph.spaceAfterValue();
+    }
+    carryIntoPlane(data, firstOut, out);
 }
 } // namespace wzmtext

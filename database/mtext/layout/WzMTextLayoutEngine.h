@@ -32,6 +32,9 @@ struct TextFragment
     WzGePoint3d underlineStart, underlineEnd, overlineStart, overlineEnd, strikeStart, strikeEnd;
     WzGePoint3d barStart, barEnd;  // a fraction's bar, with the part that has text
     bool lineBreak = false, isTab = false, paragraphBreak = false, columnBreak = false, isField = false;
+    // The grey box behind field text, once computed.
+    bool hasFieldBox = false;
+    WzGePoint3d fieldBox[4];
 };
 
 // What the layout reads of a text and what it writes back.
@@ -61,4 +64,27 @@ struct LayoutData
 // and appends the positioned fragments (markers included) to `out`.
 void layoutMText(LayoutData& data, const WzString& contents, const WzGiTextStyle& baseStyle, WzDbDatabase* pDb,
                  std::vector<TextFragment>& out);
+
+// The column settings the column layout reads, and what it leaves in them.
+struct ColumnSettings
+{
+    int type = 0;  // 1 static, 2 dynamic
+    int count = 0;  // clamped to 0..100 by the layout
+    double width = 0.0, gutter = 0.0;
+    bool autoHeight = false;
+    std::vector<double> heights;  // dynamic columns of manual height: one per column
+    double definedHeight = 0.0;
+    // Written: per filled column its widest line and its text's height, and
+    // the last column's height.
+    std::vector<double> widthsUsed, heightsUsed;
+    double lastColumnHeight = 0.0;
+};
+
+// Lays the contents out in columns of the settings' width side by side: a
+// column ends where the next line would pass its height limit or at a
+// column break; static columns never pass their count. `data.width`
+// becomes the column width; `columnBreaks` the columns filled less one
+// (static: the count less one).
+void layoutMTextColumns(LayoutData& data, ColumnSettings& columns, const WzString& contents,
+                        const WzGiTextStyle& baseStyle, WzDbDatabase* pDb, std::vector<TextFragment>& out);
 } // namespace wzmtext

@@ -5,6 +5,7 @@
 // annotation link.
 
 #include "../curves/CurveFixture.h"
+#include "../text/FixedBoxesMeasurer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -406,10 +407,10 @@ TEST_F(LeaderTest, TheLastVertexFollowsItsAnnotation)
         pText->setAttachment(1);
         pText->setWidth(4.0);
         pText->setLocation(WzGePoint3d(5.0, 5.0, 0.0));
-        // The size a laid-out text keeps (as read from a file).
-        auto* t = static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pText.get()));
-        t->m_actualWidth = 3.5;
-        t->m_actualHeight = 1.0;
+        // Laid out 3.5 wide: seven glyphs of one text size each.
+        text_test::FixedBoxesInUse boxes;
+        pText->setContents(WzString(u"abcdefg"));
+        pText->setTextHeight(0.5);
         WzDbLeaderImpl* r = rec(p.get());
         r->m_annotationType = WzDbLeaderImpl::kMText;
         r->m_annotationId = pText->objectId();
