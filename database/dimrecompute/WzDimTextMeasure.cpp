@@ -12,6 +12,13 @@
 bool wzdimtext::measureMText(const WzDbMText* pText, WzDbDatabase* pDb, WzGeExtents3d& extents)
 {
     if (!pText) return false;
+    // The text's own extents, from its laid-out box.
+    WzGeExtents3d own;
+    if (pText->getGeomExtents(own) == eOk && own.isValidExtents())
+    {
+        extents = own;
+        return true;
+    }
     wzmtext::LayoutData data;
     std::vector<wzmtext::TextFragment> fragments;
     wzmtext::layoutEntity(pText, pDb, 1.0, data, fragments);

@@ -1,7 +1,7 @@
 #pragma once
-// The one place where a dimension rebuild measures a multiline text: the box
-// of its laid-out lines in its own plane, placed by its attachment around
-// its location.
+// The one place where a dimension rebuild measures a multiline text: its own
+// geometric extents, else the box of its laid-out lines placed by its
+// attachment around its location.
 
 #include "geometry/base/WzGeExtents3d.h"
 

@@ -16,7 +16,10 @@
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
 #include "database/dimrecompute/recomputors/WzRotatedDimRecomputor.h"
+#include "database/blockref/WzDbBlockReference.h"
+#include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPoint.h"
+#include "database/meshes/WzDbSolid.h"
 #include "database/mtext/WzDbMText.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
@@ -92,6 +95,26 @@ void writeEntities(WzDbBlockTableRecord* pBlock, std::vector<WzSmartPtr<WzDbEnti
 std::unique_ptr<WzDimRecomputor> recomputorFor(const WzDbDimensionRecomputePE* pe)
 {
     return std::unique_ptr<WzDimRecomputor>(pe->createRecomputor());
+}
+
+bool finitePoint(const WzGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+bool hasFiniteGeometry(const WzDbEntity* pEntity)
+{
+    if (const auto* pLine = dynamic_cast<const WzDbLine*>(pEntity))
+        return finitePoint(pLine->startPoint()) && finitePoint(pLine->endPoint());
+    if (const auto* pPoint = dynamic_cast<const WzDbPoint*>(pEntity)) return finitePoint(pPoint->position());
+    if (const auto* pSolid = dynamic_cast<const WzDbSolid*>(pEntity))
+        return finitePoint(pSolid->getPointAt(0)) && finitePoint(pSolid->getPointAt(1)) &&
+               finitePoint(pSolid->getPointAt(2));
+    if (const auto* pText = dynamic_cast<const WzDbMText*>(pEntity))
+    {
+        const WzGeVector3d d = pText->direction();
+        return finitePoint(pText->location()) && std::isfinite(d.x) && std::isfinite(d.y);
+    }
+    if (const auto* pRef = dynamic_cast<const WzDbBlockReference*>(pEntity))
+        return finitePoint(pRef->position()) && std::isfinite(pRef->rotation());
+    return true;
 }
 
 template <class T>
@@ -193,13 +216,7 @@ void WzDbDimRecomputePEImpl::rebuildDimBlock(WzDbDimension* pDimension, WzDbDime
                 if (auto* pText = dynamic_cast<WzDbMText*>(pEntity.get())) pText->setDirection(-pText->direction());
         // Whatever the steps computed must be drawable.
         for (const WzSmartPtr<WzDbEntity>& pEntity : entities)
-        {
-            if (const auto* pPoint = dynamic_cast<const WzDbPoint*>(pEntity.get()))
-            {
-                const WzGePoint3d at = pPoint->position();
-                if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) throw WzError(eInvalidInput);
-            }
-        }
+            if (!hasFiniteGeometry(pEntity.get())) throw WzError(eInvalidInput);
         const WzSmartPtr<WzDbBlockTableRecord> pBlock = openTargetBlock(pDimension);
         if (!pBlock) throw WzError(eNoDatabase);
         const WzDbObjectId layer = pDimension->layerId();

@@ -236,7 +236,10 @@ Tally rebuildAll(WzDbDatabase* pDb)
 TEST_F(DimBlockRebuildDrawingsTest, LinearDimensionsRebuildToTheirStoredBlocks)
 {
     // Texts that differ: the alternate value of two dimensions of Dynblocks
-    // takes the decimal comma of DIMDSEP where the stored text has a point.
+    // takes the decimal comma of DIMDSEP where the stored text has a point;
+    // the R14 DXF copy's header reads DIMDSEP 46 where its DWG holds 44, so
+    // every text of it takes a point where the stored one has a comma (the
+    // DWG rebuilds them as stored).
     const struct
     {
         const char* drawing;
@@ -245,7 +248,8 @@ TEST_F(DimBlockRebuildDrawingsTest, LinearDimensionsRebuildToTheirStoredBlocks)
                  {"drawings/example_r14.dwg", 5, 0},  {"drawings/2000/TS1.dwg", 1, 0},
                  {"drawings/2018/TS1.dxf", 1, 0},     {"drawings/2013/gh109_1.dwg", 14, 0},
                  {"drawings/2000/entities-2d.dwg", 1, 0}, {"drawings/2018/LiveSection1.dwg", 1, 0},
-                 {"drawings/2013/gh44-error.dwg", 0, 0}, {"drawings/2018/Dynblocks.dwg", 12, 2}};
+                 {"drawings/2013/gh44-error.dwg", 0, 0}, {"drawings/2018/Dynblocks.dwg", 12, 2},
+                 {"drawings/example_r14.dxf", 5, 5}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.drawing);

@@ -260,10 +260,13 @@ TEST_F(LinearEngineTest, SplitAtTheLastLineBreak)
         const WzSmartPtr<WzDbMText> pText = WzDbMText::createObject();
         pText->setContents(WzString(c.contents));
         const WzSmartPtr<WzDbMText> pLower = engine.splitTextAtLineBreak(pText.get(), 1, c.userPositioned, 0.0);
-        const WzString name(c.contents);
+        SCOPED_TRACE(std::string(c.contents, c.contents + std::char_traits<char16_t>::length(c.contents)).c_str());
         EXPECT_EQ(pText->contents(), WzString(c.upper));
         ASSERT_EQ(bool(pLower), c.lower != nullptr);
-        if (pLower) EXPECT_EQ(pLower->contents(), WzString(c.lower));
+        if (pLower)
+        {
+            EXPECT_EQ(pLower->contents(), WzString(c.lower));
+        }
         EXPECT_EQ(engine.hasLowerText, c.lower != nullptr);
     }
 }
