@@ -38,8 +38,8 @@ struct TableFilingContext
     int v = 0;
     bool file = false;
     bool newLayout() const { return since(v, WzDwgVersion::R2010); }
-    // A filer that is not a file filer keeps the inline cells too: the
-    // content it would carry in the newer layout is not held by the table.
+    // A filer that is not a file filer keeps the inline cells too, beside
+    // the content of the newer layout.
     bool older() const { return !newLayout() || !file; }
     bool newer() const { return newLayout(); }
 };

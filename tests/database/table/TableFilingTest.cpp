@@ -324,9 +324,10 @@ TEST_F(TableFilingTest, DwgRoundTripsPerReleaseAndKind)
     }
 }
 
-// Files of the newer layout embed the table's content: its grid, sizes,
-// texts, numbers and merged ranges come back at every such version code, and
-// a table that never held one files an empty content of one cell.
+// Files of the newer layout embed the table's content, and copies and undo
+// records carry it: its grid, sizes, texts, numbers and merged ranges come
+// back at every such version code, and a table that never held one files an
+// empty content of one cell.
 TEST_F(TableFilingTest, NewerLayoutFilesEmbedTheTableContent)
 {
     const WzSmartPtr<WzDbTable> p = sampleTable();
@@ -354,39 +355,42 @@ TEST_F(TableFilingTest, NewerLayoutFilesEmbedTheTableContent)
     WzDbLinkedTableDataImpl::of(pContent)->addMergedRange(merged);
     for (int version : {29, 31, 33})
     {
-        SCOPED_TRACE(version);
-        const WzSmartPtr<WzDbTable> pBack = dwgBack(p.get(), version, WzDbFiler::FileFiler);
-        const WzDbTableImpl& b = *tableRec(pBack.get());
-        ASSERT_TRUE(b.content);
-        const WzDbTableContent* pGot = b.content.get();
-        ASSERT_EQ(pGot->numRows(), 3);
-        ASSERT_EQ(pGot->numColumns(), 5);
-        for (std::int32_t row = 0; row < 3; ++row)
+        for (WzDbFiler::Kind kind : {WzDbFiler::FileFiler, WzDbFiler::CopyFiler, WzDbFiler::UndoFiler})
         {
-            EXPECT_EQ(pGot->rowHeight(row), 0.5 + 0.125 * row);
-            for (std::int32_t column = 0; column < 5; ++column)
+            SCOPED_TRACE(std::to_string(version) + " kind " + std::to_string(kind));
+            const WzSmartPtr<WzDbTable> pBack = dwgBack(p.get(), version, kind);
+            const WzDbTableImpl& b = *tableRec(pBack.get());
+            ASSERT_TRUE(b.content);
+            const WzDbTableContent* pGot = b.content.get();
+            ASSERT_EQ(pGot->numRows(), 3);
+            ASSERT_EQ(pGot->numColumns(), 5);
+            for (std::int32_t row = 0; row < 3; ++row)
             {
-                SCOPED_TRACE(std::to_string(row) + "," + std::to_string(column));
-                EXPECT_EQ(pGot->numContents(row, column), pContent->numContents(row, column));
-                if (pContent->numContents(row, column) == 0) continue;
-                const WzValue want = pContent->value(row, column, 0);
-                const WzValue got = pGot->value(row, column, 0);
-                ASSERT_EQ(got.dataType(), want.dataType());
-                if (want.dataType() == WzValue::kDataString)
-                    EXPECT_EQ(got.stringValue(), want.stringValue());
-                else
-                    EXPECT_EQ(got.doubleValue(), want.doubleValue());
+                EXPECT_EQ(pGot->rowHeight(row), 0.5 + 0.125 * row);
+                for (std::int32_t column = 0; column < 5; ++column)
+                {
+                    SCOPED_TRACE(std::to_string(row) + "," + std::to_string(column));
+                    EXPECT_EQ(pGot->numContents(row, column), pContent->numContents(row, column));
+                    if (pContent->numContents(row, column) == 0) continue;
+                    const WzValue want = pContent->value(row, column, 0);
+                    const WzValue got = pGot->value(row, column, 0);
+                    ASSERT_EQ(got.dataType(), want.dataType());
+                    if (want.dataType() == WzValue::kDataString)
+                        EXPECT_EQ(got.stringValue(), want.stringValue());
+                    else
+                        EXPECT_EQ(got.doubleValue(), want.doubleValue());
+                }
             }
+            for (std::int32_t column = 0; column < 5; ++column) EXPECT_EQ(pGot->columnWidth(column), 2.0 + column);
+            const WzDbLinkedTableDataImpl* g = WzDbLinkedTableDataImpl::of(pGot);
+            ASSERT_EQ(g->m_mergedRanges.length(), 1u);
+            EXPECT_EQ(g->m_mergedRanges[0].m_maxRow, 2);
+            EXPECT_EQ(g->m_mergedRanges[0].m_maxColumn, 3);
+            // The fields after the content still line up.
+            EXPECT_EQ(b.reservedShort, a->reservedShort);
+            EXPECT_TRUE(b.horizontalDirection.isEqualTo(a->horizontalDirection));
+            EXPECT_EQ(b.breakRowRanges.length(), 1u);
         }
-        for (std::int32_t column = 0; column < 5; ++column) EXPECT_EQ(pGot->columnWidth(column), 2.0 + column);
-        const WzDbLinkedTableDataImpl* g = WzDbLinkedTableDataImpl::of(pGot);
-        ASSERT_EQ(g->m_mergedRanges.length(), 1u);
-        EXPECT_EQ(g->m_mergedRanges[0].m_maxRow, 2);
-        EXPECT_EQ(g->m_mergedRanges[0].m_maxColumn, 3);
-        // The fields after the content still line up.
-        EXPECT_EQ(b.reservedShort, a->reservedShort);
-        EXPECT_TRUE(b.horizontalDirection.isEqualTo(a->horizontalDirection));
-        EXPECT_EQ(b.breakRowRanges.length(), 1u);
     }
     const WzSmartPtr<WzDbTable> pPlain = sampleTable();
     const WzSmartPtr<WzDbTable> pPlainBack = dwgBack(pPlain.get(), 33, WzDbFiler::FileFiler);
@@ -663,8 +667,8 @@ TEST_F(TableDwgHostileTest, CountsBeyondTheRecordFailWith83)
     // The newer layout's break counts are checked the same way.
     const WzSmartPtr<WzDbTable> p = resident<WzDbTable>();
     const WzResult result = readBuilt(p.get(), 33, [&](common_data_test::KindDwgFiler& w) {
-        // The older rows a non-file filer carries, then the newer ones up to
-        // the break heights' count.
+        // The older rows a non-file filer carries, then the newer ones (an
+        // empty content among them) up to the break heights' count.
         w.writeInt16(0);
         w.writeHardPointerId(WzDbObjectId());
         w.writeVector3d(WzGeVector3d(1.0, 0.0, 0.0));
@@ -675,7 +679,9 @@ TEST_F(TableDwgHostileTest, CountsBeyondTheRecordFailWith83)
         w.writeSoftPointerId(WzDbObjectId());
         w.writeInt32(0);
         w.writeInt32(0);
-        w.writeInt16(38);
+        const WzDbTableContentPtr pEmpty = WzDbTableContent::createObject();
+        WzDbLinkedTableDataImpl::of(pEmpty.get())->writeDwgContentData(&w, true);
+        w.writeInt16(41);
         w.writeVector3d(WzGeVector3d(1.0, 0.0, 0.0));
         w.writeInt32(1);
         w.writeInt32(1);
@@ -686,6 +692,8 @@ TEST_F(TableDwgHostileTest, CountsBeyondTheRecordFailWith83)
         w.writeInt32(0x7FFFFFFF);
     });
     EXPECT_EQ(result, eObjectImproperlyRead);
+    // The read got past the content to the break heights.
+    EXPECT_EQ(tableRec(p.get())->reservedShort, 41);
     EXPECT_TRUE(tableRec(p.get())->breakHeights.isEmpty());
 }
 
