@@ -1,6 +1,7 @@
-// Loading tables: the DWG (version code 25, the inline-cell layout) and DXF
-// reads of one table of 1,000 rows by 20 columns whose cells hold short
-// texts. Reported per cell (items_per_second gives cells per second).
+// Loading tables: the DWG (version code 25, the inline-cell layout; version
+// code 31, the embedded content of a file) and DXF reads of one table of
+// 1,000 rows by 20 columns whose cells hold short texts. Reported per cell
+// (items_per_second gives cells per second).
 
 #include <benchmark/benchmark.h>
 
@@ -22,8 +23,11 @@ constexpr int kTableBenchColumns = 20;
 class TableBenchStream : public WzDwgStream
 {
 public:
-    TableBenchStream(int version, WzDbDatabase* pDb) : m_version(version), m_pDb(pDb) {}
-    Kind kind() const override { return CopyFiler; }
+    TableBenchStream(int version, WzDbDatabase* pDb, Kind kind = CopyFiler)
+        : m_version(version), m_pDb(pDb), m_kind(kind)
+    {
+    }
+    Kind kind() const override { return m_kind; }
     int fileVersion(int* pMaint) const override
     {
         if (pMaint) *pMaint = 0;
@@ -34,6 +38,7 @@ public:
 private:
     int m_version;
     WzDbDatabase* m_pDb;
+    Kind m_kind;
 };
 
 struct TableBenchSetup
@@ -43,7 +48,9 @@ struct TableBenchSetup
         if (!WzDbObject::desc()) WzDbObject::rxInit();
         if (!WzDbDatabase::desc()) WzDbDatabase::rxInit();
         if (!WzResBuf::desc()) WzResBuf::rxInit();
-        for (WzDbClass::Id id : {WzDbClass::AcDbEntity, WzDbClass::AcDbBlockReference, WzDbClass::AcDbTable})
+        for (WzDbClass::Id id : {WzDbClass::AcDbEntity, WzDbClass::AcDbBlockReference, WzDbClass::AcDbTable,
+                             WzDbClass::AcDbLinkedData, WzDbClass::AcDbLinkedTableData,
+                             WzDbClass::AcDbFormattedTableData, WzDbClass::AcDbTableContent})
             if (!wzDbClassDesc(id)) wzDbRegisterClass(id);
         m_pDb = WzDbDatabase::createObject();
     }
@@ -76,6 +83,19 @@ WzSmartPtr<WzDbTable> benchTable()
     return p;
 }
 
+// The same grid as the content of the newer layout.
+WzSmartPtr<WzDbTable> benchContentTable()
+{
+    WzSmartPtr<WzDbTable> p = benchTable();
+    auto* r = static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(p.get()));
+    r->content = WzDbTableContent::createObject();
+    r->content->setSize(kTableBenchRows, kTableBenchColumns);
+    for (int i = 0; i < kTableBenchRows; ++i)
+        for (int c = 0; c < kTableBenchColumns; ++c)
+            r->content->setValue(i, c, 0, WzValue(r->legacyCells[std::uint32_t(i)][std::uint32_t(c)].value.text));
+    return p;
+}
+
 constexpr std::int64_t kTableBenchCells = std::int64_t(kTableBenchRows) * kTableBenchColumns;
 
 void BM_TableDwgReadInlineCells(benchmark::State& state)
@@ -93,6 +113,36 @@ void BM_TableDwgReadInlineCells(benchmark::State& state)
     for (auto _ : state)
     {
         TableBenchStream r(25, pDb);
+        r.openRead(bytes);
+        benchmark::DoNotOptimize(pTarget->readDwgFields(&r));
+    }
+    state.SetItemsProcessed(state.iterations() * kTableBenchCells);
+}
+
+void BM_TableDwgReadContent(benchmark::State& state)
+{
+    WzDbDatabase* pDb = tableSetup().m_pDb.get();
+    const WzSmartPtr<WzDbTable> pSource = benchContentTable();
+    WzUInt8Array bytes;
+    {
+        TableBenchStream w(31, pDb, WzDbFiler::FileFiler);
+        w.openWrite(bytes);
+        pSource->writeDwgFields(&w);
+        w.closeWrite();
+    }
+    const WzSmartPtr<WzDbTable> pTarget = WzDbTable::createObject();
+    {
+        TableBenchStream r(31, pDb, WzDbFiler::FileFiler);
+        r.openRead(bytes);
+        if (pTarget->readDwgFields(&r) != eOk || r.bitsLeft() != 0)
+        {
+            state.SkipWithError("the table does not read back");
+            return;
+        }
+    }
+    for (auto _ : state)
+    {
+        TableBenchStream r(31, pDb, WzDbFiler::FileFiler);
         r.openRead(bytes);
         benchmark::DoNotOptimize(pTarget->readDwgFields(&r));
     }
@@ -125,4 +175,5 @@ void BM_TableDxfReadInlineCells(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_TableDwgReadInlineCells)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableDwgReadContent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableDxfReadInlineCells)->Unit(benchmark::kMillisecond);

@@ -11,6 +11,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
+#include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
@@ -37,8 +38,8 @@ struct TableFilingContext
     int v = 0;
     bool file = false;
     bool newLayout() const { return since(v, WzDwgVersion::R2010); }
-    // A filer that is not a file filer keeps the inline cells too: the
-    // content it would carry in the newer layout is not held by the table.
+    // A filer that is not a file filer keeps the inline cells too, beside
+    // the content of the newer layout.
     bool older() const { return !newLayout() || !file; }
     bool newer() const { return newLayout(); }
 };
@@ -319,12 +320,12 @@ public:
         if (go(when)) readBorderDwg(m_pFiler, r, TableBorder::Visibility);
     }
     void stepKeptObjects(bool, WzDbTableImpl&) {}
-    void stepContent(bool when, WzDbTableImpl&)
+    void stepContent(bool when, WzDbTableImpl& r)
     {
-        // The embedded table content is not read yet: the table keeps what it
-        // read so far (its block reference part draws) and counts as read
-        // short.
-        if (go(when)) m_result = eObjectImproperlyRead;
+        if (!go(when)) return;
+        // The content's reader checks its counts against the data left.
+        if (!r.content) r.content = WzDbTableContent::createObject();
+        WzDbLinkedTableDataImpl::of(r.content.get())->readDwgContentData(m_pFiler, true);
     }
     void stepBreaks(bool when, WzDbTableImpl& r)
     {
@@ -460,11 +461,11 @@ public:
         if (!r.contentObjectId.isNull()) m_pFiler->addReference(r.contentObjectId, WzDb::kHardPointerRef);
         if (!r.tableGeometryId.isNull()) m_pFiler->addReference(r.tableGeometryId, WzDb::kHardPointerRef);
     }
-    void stepContent(bool when, const WzDbTableImpl&)
+    void stepContent(bool when, const WzDbTableImpl& r)
     {
-        // The embedded content is not written yet: a file of the newer layout
-        // cannot be made.
-        if (when) throw WzError(eNotImplementedYet);
+        if (!when) return;
+        const WzDbTableContentPtr pContent = r.content ? r.content : WzDbTableContent::createObject();
+        WzDbLinkedTableDataImpl::of(pContent.get())->writeDwgContentData(m_pFiler, true);
     }
     void stepBreaks(bool when, const WzDbTableImpl& r)
     {

@@ -7,6 +7,7 @@
 
 #include "database/blockref/WzDbBlockReferenceImpl.h"
 #include "database/table/WzTableLegacyCell.h"
+#include "database/tablevalues/tabledata/WzDbTableContent.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGePoint3d.h"
 
@@ -35,6 +36,9 @@ public:
     std::int32_t borderVisibilityOverrideFlags = 0;
     WzArray<WzTableOverride> tableOverrides;
     WzArray<WzArray<WzTableLegacyCell>> legacyCells;
+    // The cell data a file of the newer layout embeds in the table record;
+    // null until such a file is read (a write then files an empty content).
+    WzDbTableContentPtr content;
     WzDbObjectId contentObjectId;
     WzDbObjectId tableGeometryId;
     std::int32_t breakOptions = 0;

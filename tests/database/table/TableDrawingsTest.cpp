@@ -9,9 +9,14 @@
 #include <cmath>
 #include <filesystem>
 
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbXrecord.h"
+#include "database/registry/WzDbDrawingSummary.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
+#include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
+#include "runtime/WzResBuf.h"
 #include "geometry/base/WzGeExtents3d.h"
 
 namespace table_drawings_test
@@ -166,6 +171,90 @@ TEST_F(TableDrawingsTest, Ts1HoldsWhatItsListingGives)
     for (std::size_t i = 0; i < drawn.points.size(); ++i) EXPECT_TRUE(drawn.points[i].isEqualTo(asInsert.points[i]));
 }
 
+// The table content a DXF table's "ACAD_XREC_ROUNDTRIP" record names (the
+// handle after "ACAD_ROUNDTRIP_2008_TABLE_ENTITY"); null when there is none.
+WzDbTableContentPtr roundTripContentOf(const WzDbTable* pTable, WzDbDatabase* pDb)
+{
+    WzDbObjectPtr pObject;
+    const WzDbObjectId dictId = pTable->extensionDictionary();
+    if (dictId.isNull() || dictId.openObject(pObject, WzDb::kForRead, false) != eOk) return WzDbTableContentPtr();
+    const WzSmartPtr<WzDbDictionary> pDict = tryCast<WzDbDictionary>(pObject.get());
+    const WzDbObjectId recordId = pDict ? pDict->getAt(WzString(u"ACAD_XREC_ROUNDTRIP")) : WzDbObjectId();
+    if (recordId.isNull() || recordId.openObject(pObject, WzDb::kForRead, false) != eOk) return WzDbTableContentPtr();
+    const WzSmartPtr<WzDbXrecord> pRecord = tryCast<WzDbXrecord>(pObject.get());
+    bool named = false;
+    for (WzResBufPtr p = pRecord ? pRecord->dataChain() : WzResBufPtr(); p; p = p->next())
+    {
+        if (p->typeCode() == 102 || (p->typeCode() >= 1 && p->typeCode() <= 9))
+            named = p->stringValue() == WzString(u"ACAD_ROUNDTRIP_2008_TABLE_ENTITY");
+        else if (named && p->typeCode() == 360)
+        {
+            if (p->objectId(pDb).openObject(pObject, WzDb::kForRead, false) != eOk) return WzDbTableContentPtr();
+            return tryCast<WzDbTableContent>(pObject.get());
+        }
+    }
+    return WzDbTableContentPtr();
+}
+
+// A cell content's value as text; a value flagged as holding nothing, of
+// any data type, reads as the empty text.
+std::string contentText(const WzValue& v)
+{
+    if (v.valueFlags() & WzValue::kFlagNoContent) return "";
+    switch (v.dataType())
+    {
+    case WzValue::kDataString: return wztest::narrow(v.stringValue());
+    case WzValue::kDataDouble: return std::to_string(v.doubleValue());
+    case WzValue::kDataLong: return std::to_string(v.longValue());
+    default: return "type " + std::to_string(v.dataType());
+    }
+}
+
+// The contents of a cell that show something: type and text each. The
+// embedded content of the 2018 save keeps empty value contents in cells
+// where the round-trip record has none, so empty ones are left out.
+std::vector<std::string> shownContents(const WzDbTableContent* p, std::int32_t row, std::int32_t column)
+{
+    std::vector<std::string> out;
+    for (std::int32_t k = 0; k < p->numContents(row, column); ++k)
+    {
+        const std::int32_t type = p->contentType(row, column, k);
+        const std::string text = type == WzCellContent::kValue ? contentText(p->value(row, column, k)) : "";
+        if (type != WzCellContent::kValue || !text.empty()) out.push_back(std::to_string(type) + " " + text);
+    }
+    return out;
+}
+
+// The grid, sizes, merged ranges and cell texts of two contents agree.
+void expectSameContent(const WzDbTableContent* pA, const WzDbTableContent* pB)
+{
+    const WzDbLinkedTableDataImpl* a = WzDbLinkedTableDataImpl::of(pA);
+    const WzDbLinkedTableDataImpl* b = WzDbLinkedTableDataImpl::of(pB);
+    ASSERT_EQ(pA->numRows(), pB->numRows());
+    ASSERT_EQ(pA->numColumns(), pB->numColumns());
+    ASSERT_EQ(a->m_mergedRanges.length(), b->m_mergedRanges.length());
+    for (std::uint32_t i = 0; i < a->m_mergedRanges.length(); ++i)
+    {
+        EXPECT_EQ(a->m_mergedRanges[i].m_minRow, b->m_mergedRanges[i].m_minRow);
+        EXPECT_EQ(a->m_mergedRanges[i].m_maxColumn, b->m_mergedRanges[i].m_maxColumn);
+    }
+    for (std::int32_t column = 0; column < pA->numColumns(); ++column)
+        EXPECT_NEAR(pA->columnWidth(column), pB->columnWidth(column), 1e-9);
+    int texts = 0;
+    for (std::int32_t row = 0; row < pA->numRows(); ++row)
+    {
+        EXPECT_NEAR(pA->rowHeight(row), pB->rowHeight(row), 1e-9);
+        for (std::int32_t column = 0; column < pA->numColumns(); ++column)
+        {
+            SCOPED_TRACE(std::to_string(row) + "," + std::to_string(column));
+            const std::vector<std::string> shown = shownContents(pA, row, column);
+            EXPECT_EQ(shown, shownContents(pB, row, column));
+            texts += int(shown.size());
+        }
+    }
+    EXPECT_GT(texts, 0);
+}
+
 // Table 4F2 of the examples: every release loads it as a table that draws
 // its stored block; the older layouts equal their DXF twin's cells.
 TEST_F(TableDrawingsTest, ExampleTablesMatchTheirTwinsAndDrawTheirBlock)
@@ -186,6 +275,19 @@ TEST_F(TableDrawingsTest, ExampleTablesMatchTheirTwinsAndDrawTheirBlock)
         EXPECT_EQ(pTwin->numColumns(), 9);
         const bool older = std::string(year) < "2010";
         if (older) expectSameCells(*rec(pTable.get()), *rec(pTwin.get()), std::string(year) == "2007");
+        if (!older)
+        {
+            // The newer layout embeds the content the twin keeps in its
+            // round-trip record, and the table record reads to its end.
+            ASSERT_TRUE(rec(pTable.get())->content);
+            const WzDbTableContentPtr pTwinContent = roundTripContentOf(pTwin.get(), pDxf.get());
+            ASSERT_TRUE(pTwinContent);
+            EXPECT_EQ(pTwinContent->numRows(), 20);
+            EXPECT_EQ(pTwinContent->numColumns(), 9);
+            expectSameContent(rec(pTable.get())->content.get(), pTwinContent.get());
+            for (const auto& [name, count] : summarizeDrawing(pDwg.get()).m_incompleteByClass)
+                EXPECT_NE(name, "ACAD_TABLE") << count;
+        }
         const DrawnCounts drawn = drawnBy(pTable.get(), pDwg.get());
         EXPECT_EQ(drawn.lines, 32);
         EXPECT_EQ(drawn.texts, 7);

@@ -14,6 +14,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
+#include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "runtime/WzResBuf.h"
@@ -258,7 +259,8 @@ TEST_F(TableFilingTest, DwgRoundTripsPerReleaseAndKind)
             for (WzDbFiler::Kind kind : {WzDbFiler::FileFiler, WzDbFiler::CopyFiler, WzDbFiler::UndoFiler})
             {
                 const bool newer = version >= 28;
-                // The content a file of the newer layout embeds is not written yet.
+                // A file of the newer layout carries the content in place of
+                // the inline cells (NewerLayoutFilesEmbedTheTableContent).
                 if (newer && kind == WzDbFiler::FileFiler) continue;
                 SCOPED_TRACE(std::to_string(version) + " kind " + std::to_string(kind) + " breaks " +
                              std::to_string(breakData));
@@ -320,6 +322,81 @@ TEST_F(TableFilingTest, DwgRoundTripsPerReleaseAndKind)
                 }
             }
     }
+}
+
+// Files of the newer layout embed the table's content, and copies and undo
+// records carry it: its grid, sizes, texts, numbers and merged ranges come
+// back at every such version code, and a table that never held one files an
+// empty content of one cell.
+TEST_F(TableFilingTest, NewerLayoutFilesEmbedTheTableContent)
+{
+    const WzSmartPtr<WzDbTable> p = sampleTable();
+    WzDbTableImpl* a = tableRec(p.get());
+    a->content = WzDbTableContent::createObject();
+    WzDbTableContent* pContent = a->content.get();
+    pContent->setSize(3, 5);
+    for (std::int32_t row = 0; row < 3; ++row)
+    {
+        pContent->setRowHeight(row, 0.5 + 0.125 * row);
+        for (std::int32_t column = 0; column < 5; ++column)
+        {
+            if (row == 2 && column == 4) continue; // left without contents
+            const WzValue v = (row + column) % 2 ? WzValue(double(row) - 0.25 * column)
+                                                 : WzValue(asciiText("c" + std::to_string(row) + std::to_string(column)));
+            pContent->setValue(row, column, 0, v);
+        }
+    }
+    for (std::int32_t column = 0; column < 5; ++column) pContent->setColumnWidth(column, 2.0 + column);
+    WzCellRange merged;
+    merged.m_minRow = 1;
+    merged.m_minColumn = 1;
+    merged.m_maxRow = 2;
+    merged.m_maxColumn = 3;
+    WzDbLinkedTableDataImpl::of(pContent)->addMergedRange(merged);
+    for (int version : {29, 31, 33})
+    {
+        for (WzDbFiler::Kind kind : {WzDbFiler::FileFiler, WzDbFiler::CopyFiler, WzDbFiler::UndoFiler})
+        {
+            SCOPED_TRACE(std::to_string(version) + " kind " + std::to_string(kind));
+            const WzSmartPtr<WzDbTable> pBack = dwgBack(p.get(), version, kind);
+            const WzDbTableImpl& b = *tableRec(pBack.get());
+            ASSERT_TRUE(b.content);
+            const WzDbTableContent* pGot = b.content.get();
+            ASSERT_EQ(pGot->numRows(), 3);
+            ASSERT_EQ(pGot->numColumns(), 5);
+            for (std::int32_t row = 0; row < 3; ++row)
+            {
+                EXPECT_EQ(pGot->rowHeight(row), 0.5 + 0.125 * row);
+                for (std::int32_t column = 0; column < 5; ++column)
+                {
+                    SCOPED_TRACE(std::to_string(row) + "," + std::to_string(column));
+                    EXPECT_EQ(pGot->numContents(row, column), pContent->numContents(row, column));
+                    if (pContent->numContents(row, column) == 0) continue;
+                    const WzValue want = pContent->value(row, column, 0);
+                    const WzValue got = pGot->value(row, column, 0);
+                    ASSERT_EQ(got.dataType(), want.dataType());
+                    if (want.dataType() == WzValue::kDataString)
+                        EXPECT_EQ(got.stringValue(), want.stringValue());
+                    else
+                        EXPECT_EQ(got.doubleValue(), want.doubleValue());
+                }
+            }
+            for (std::int32_t column = 0; column < 5; ++column) EXPECT_EQ(pGot->columnWidth(column), 2.0 + column);
+            const WzDbLinkedTableDataImpl* g = WzDbLinkedTableDataImpl::of(pGot);
+            ASSERT_EQ(g->m_mergedRanges.length(), 1u);
+            EXPECT_EQ(g->m_mergedRanges[0].m_maxRow, 2);
+            EXPECT_EQ(g->m_mergedRanges[0].m_maxColumn, 3);
+            // The fields after the content still line up.
+            EXPECT_EQ(b.reservedShort, a->reservedShort);
+            EXPECT_TRUE(b.horizontalDirection.isEqualTo(a->horizontalDirection));
+            EXPECT_EQ(b.breakRowRanges.length(), 1u);
+        }
+    }
+    const WzSmartPtr<WzDbTable> pPlain = sampleTable();
+    const WzSmartPtr<WzDbTable> pPlainBack = dwgBack(pPlain.get(), 33, WzDbFiler::FileFiler);
+    ASSERT_TRUE(tableRec(pPlainBack.get())->content);
+    EXPECT_EQ(tableRec(pPlainBack.get())->content->numRows(), 1);
+    EXPECT_EQ(tableRec(pPlainBack.get())->content->numColumns(), 1);
 }
 
 // The typed value of the version 26 and later cells: a string, a number,
@@ -538,16 +615,16 @@ class TableDwgHostileTest : public TableFilingTest
 {
 protected:
     template <class Body>
-    WzResult readBuilt(WzDbTable* pInto, int version, Body body)
+    WzResult readBuilt(WzDbTable* pInto, int version, Body body, WzDbFiler::Kind kind = WzDbFiler::UndoFiler)
     {
         WzUInt8Array bytes;
-        common_data_test::KindDwgFiler w(WzDbFiler::UndoFiler, version, m_pDb.get());
+        common_data_test::KindDwgFiler w(kind, version, m_pDb.get());
         w.openWrite(bytes);
         const WzSmartPtr<WzDbTable> pBlank = WzDbTable::createObject();
         pBlank->WzDbBlockReference::writeDwgFields(&w);
         body(w);
         w.closeWrite();
-        common_data_test::KindDwgFiler r(WzDbFiler::UndoFiler, version, m_pDb.get());
+        common_data_test::KindDwgFiler r(kind, version, m_pDb.get());
         r.openRead(bytes);
         try
         {
@@ -590,8 +667,8 @@ TEST_F(TableDwgHostileTest, CountsBeyondTheRecordFailWith83)
     // The newer layout's break counts are checked the same way.
     const WzSmartPtr<WzDbTable> p = resident<WzDbTable>();
     const WzResult result = readBuilt(p.get(), 33, [&](common_data_test::KindDwgFiler& w) {
-        // The older rows a non-file filer carries, then the newer ones up to
-        // the break heights' count.
+        // The older rows a non-file filer carries, then the newer ones (an
+        // empty content among them) up to the break heights' count.
         w.writeInt16(0);
         w.writeHardPointerId(WzDbObjectId());
         w.writeVector3d(WzGeVector3d(1.0, 0.0, 0.0));
@@ -602,7 +679,9 @@ TEST_F(TableDwgHostileTest, CountsBeyondTheRecordFailWith83)
         w.writeSoftPointerId(WzDbObjectId());
         w.writeInt32(0);
         w.writeInt32(0);
-        w.writeInt16(38);
+        const WzDbTableContentPtr pEmpty = WzDbTableContent::createObject();
+        WzDbLinkedTableDataImpl::of(pEmpty.get())->writeDwgContentData(&w, true);
+        w.writeInt16(41);
         w.writeVector3d(WzGeVector3d(1.0, 0.0, 0.0));
         w.writeInt32(1);
         w.writeInt32(1);
@@ -613,7 +692,52 @@ TEST_F(TableDwgHostileTest, CountsBeyondTheRecordFailWith83)
         w.writeInt32(0x7FFFFFFF);
     });
     EXPECT_EQ(result, eObjectImproperlyRead);
+    // The read got past the content to the break heights.
+    EXPECT_EQ(tableRec(p.get())->reservedShort, 41);
     EXPECT_TRUE(tableRec(p.get())->breakHeights.isEmpty());
+}
+
+// The embedded content of a newer-layout file: counts its data cannot hold
+// and a record that ends inside the content fail with 83, sizing nothing.
+TEST_F(TableDwgHostileTest, EmbeddedContentPastTheRecordFailsWith83)
+{
+    struct Case
+    {
+        const char* what;
+        int version;
+        std::int32_t columns; // 0: the record ends before the column count
+    };
+    const Case cases[] = {
+        {"2^31 - 1 columns", 33, 0x7FFFFFFF},
+        {"negative columns", 31, -5},
+        {"record ends in the content", 29, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const WzSmartPtr<WzDbTable> p = resident<WzDbTable>();
+        const WzResult result = readBuilt(
+            p.get(), c.version,
+            [&](common_data_test::KindDwgFiler& w) {
+                w.writeUInt8(0);
+                w.writeSoftPointerId(WzDbObjectId());
+                w.writeInt32(0);
+                if (c.version < 30)
+                    w.writeBool(true);
+                else
+                    w.writeInt32(0);
+                w.writeString(WzString(u"name"));
+                w.writeString(WzString(u"description"));
+                if (c.columns != 0) w.writeInt32(c.columns);
+            },
+            WzDbFiler::FileFiler);
+        EXPECT_EQ(result, eObjectImproperlyRead);
+        const WzDbTableImpl* r = tableRec(p.get());
+        if (r->content)
+        {
+            EXPECT_LE(WzDbLinkedTableDataImpl::of(r->content.get())->m_columns.length(), 1u);
+        }
+    }
 }
 
 TEST_F(TableDwgHostileTest, NotFiniteSizesTakeTheirDefaults)
