@@ -224,7 +224,8 @@ WzString WzValue::formattedText(WzDbDatabase* pDb)
     using namespace value_object1;
     m_pImpl->m_formattedText = WzString();
     WzString text;
-    m_pImpl->formatTo(m_pImpl->m_format, text, 0, pDb);
+    // A format that fails gives empty text, as the format passed in does.
+    if (!m_pImpl->formatTo(m_pImpl->m_format, text, 0, pDb)) text = WzString();
     m_pImpl->m_formattedText = text;
     return text;
 }

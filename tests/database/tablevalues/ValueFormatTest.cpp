@@ -123,6 +123,20 @@ TEST(ValueFormatTest, EditingFormWritesEveryDigitAndNoDecoration)
     EXPECT_EQ(wztest::narrow(v.lastFormattedText()), "L=2.50 m");
 }
 
+// A format that fails gives empty text whether it is passed in or is the
+// value's own (a point formatted with a length unit outside 1-6).
+TEST(ValueFormatTest, AFailingOwnFormatGivesTheEmptyTextOfThePassedFormat)
+{
+    for (const char16_t* format : {u"%lLu2%pr1%pt3%ls[;]", u"%lu7", u"%au9"})
+    {
+        WzValue v(1.5, -1.5, 0.0);
+        const WzString passed = v.format(WzString(format), 0, nullptr);
+        v.setFormatString(WzString(format));
+        EXPECT_EQ(wztest::narrow(v.formattedText(nullptr)), wztest::narrow(passed)) << wztest::narrow(WzString(format));
+        EXPECT_EQ(wztest::narrow(v.lastFormattedText()), wztest::narrow(passed));
+    }
+}
+
 TEST(ValueFormatTest, AnglesAreInDecimalDegreesWithoutADrawing)
 {
     WzValue v(M_PI / 2);
