@@ -33,7 +33,7 @@ std::vector<WzGePoint2d> crossingStar(int n, int step)
 void BM_HatchFillCrossingStar(benchmark::State& state)
 {
     const int n = int(state.range(0));
-    const std::vector<WzGePoint2d> star = crossingStar(n, int(state.range(1)));
+    const std::vector<WzGePoint2d> star = crossingStar(n, n / 2 - 1);
     WzArray<WzGeHatchSegment2d> segs;
     WzArray<std::int32_t> ids, flags;
     flags.append(1);
@@ -63,7 +63,7 @@ void BM_HatchFillCrossingStar(benchmark::State& state)
     }
     state.counters["triangles"] = double(faces);
 }
-BENCHMARK(BM_HatchFillCrossingStar)->Args({1001, 400})->Args({2001, 900})->Args({3001, 1300})->Args({4001, 1000})->Args({6001,500})->Args({10001,4000})->Args({20001,9000})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HatchFillCrossingStar)->Arg(1001)->Arg(4001)->Unit(benchmark::kMillisecond);
 
 void BM_WipeoutStripsCrossingStar(benchmark::State& state)
 {
