@@ -6,6 +6,7 @@
 
 #include "database/hatch/WzDbHatchEdgeCurves.h"
 #include "database/hatch/WzDbHatchImpl.h"
+#include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGeExtents2d.h"
 #include "geometry/base/WzGeInterval.h"
 #include "geometry/base/WzGeMatrix2d.h"
@@ -13,6 +14,7 @@
 #include "geometry/curves/WzGeCircArc2d.h"
 #include "geometry/tess/WzGeHatchPatternStrokes.h"
 #include "geometry/tess/WzGeHatchStrokes.h"
+#include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
@@ -373,11 +375,18 @@ int WzDbHatchImpl::evaluateHatch(std::uint32_t maxDashes, double rotation, bool 
             computeHatchStrokesX(segments, loopOf, loopFlags, noLines, m_hatchStyle, WzGeHatchOutput::kFillShell,
                                  unused, tol, nullptr, &shell);
         }
-        catch (const WzError&)
+        catch (const WzError& e)
         {
             // A boundary the sweep cannot fill keeps no triangles; the
-            // pattern, if any, still draws.
+            // pattern, if any, still draws. One given up at the work budget
+            // is told once, not at every drawing.
             shell = WzGeHatchFillShell();
+            if (e.code() == eHatchTooDense && !m_fillTooDenseReported)
+            {
+                m_fillTooDenseReported = true;
+                if (WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr)
+                    pServices->warning(eHatchTooDense, m_id.stub());
+            }
         }
         if (moved)
             for (std::uint32_t k = 0; k < shell.vertices.length(); ++k)

@@ -100,6 +100,7 @@ public:
 
     void onEvent(double position, const WzGeSwLnStatus& status)
     {
+        if (++m_stops > m_stopBudget) throw WzError(eHatchTooDense);
         if (m_firstEvent)
         {
             m_firstEvent = false;
@@ -135,6 +136,8 @@ private:
         m_selected.clear();
         m_excluded.clear();
         const int count = status.length();
+        m_bandEntries += std::uint64_t(count);
+        if (m_bandEntries > kWzGeHatchMaxBandEntries) throw WzError(eHatchTooDense);
         bool inside = false;
         std::int32_t b = -1;
         for (int i = 0; i < count; ++i)
@@ -282,6 +285,10 @@ private:
     int m_axis;
     bool m_extend;
     std::uint64_t m_lineSteps = 0;
+    std::uint64_t m_bandEntries = 0;
+    std::uint64_t m_stops = 0;
+    // Every start and end, and the crossings the budget allows.
+    std::uint64_t m_stopBudget = 2 * std::uint64_t(m_sweep.length()) + kWzGeHatchMaxCrossings;
     std::vector<Pair> m_selected;
     std::vector<std::int32_t> m_excluded;
 };

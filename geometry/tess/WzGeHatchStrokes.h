@@ -89,6 +89,13 @@ enum class WzGeHatchOutput
 // WzError 292 ("Hatch is too dense - ignoring").
 inline constexpr std::uint64_t kWzGeHatchMaxLineSteps = std::uint64_t(1) << 23;
 inline constexpr std::uint64_t kWzGeHatchMaxStrokes = std::uint64_t(1) << 22;
+// Crossings of boundary segments one call accepts beyond their starts and
+// ends, and active segments its bands may look at in all. Real boundaries
+// cross themselves a few times; one whose many segments all cross one another
+// (a quadratic number of crossings, each band scanning most of the segments)
+// stops here with 292 instead of running for seconds.
+inline constexpr std::uint64_t kWzGeHatchMaxCrossings = std::uint64_t(1) << 15;
+inline constexpr std::uint64_t kWzGeHatchMaxBandEntries = std::uint64_t(1) << 21;
 
 // Loop-selection modes: 0 every loop (odd parity inside), 1 only loops with
 // flag 1 or 0x10, 2 loops with flag 1 (with 8: exclusion loops). edgeIds has

@@ -9,6 +9,8 @@
 
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGeSettings.h"
+#include "geometry/sweep/WzGeSwLnEventCatcher.h"
+#include "geometry/sweep/WzGeSweepLineImpl.h"
 #include "geometry/tess/WzGeClipperPaths.h"
 #include "geometry/tess/WzGeTess2.h"
 #include "runtime/WzError.h"
@@ -187,6 +189,55 @@ std::int64_t insertSelfCrossings(WzArray<WzGePoint3d>& points, std::int64_t firs
     return std::int64_t(w.size());
 }
 
+namespace
+{
+// Counts the sweep's stops; past the budget it ends the sweep.
+class StripCrossingCounter : public WzGeSwLnEventCatcher
+{
+public:
+    struct Spent
+    {
+    };
+    explicit StripCrossingCounter(std::uint64_t budget) : m_left(budget) {}
+    void processEvent(const WzGePoint2d&, const WzGeSwLnStatus&, const WzGeSwLnEvent&) override
+    {
+        if (m_left == 0) throw Spent();
+        --m_left;
+    }
+
+private:
+    std::uint64_t m_left;
+};
+
+// Whether the outline crosses itself at most kWzGeMaxStripCrossings times: a
+// sweep over its edges that may stop at every vertex (where one edge ends and
+// the next starts) and at that many crossings; the sweep's own step budget
+// stops it earlier on a crafted set.
+bool stripCrossingsWithinBudget(const WzGePoint2d* points, std::int64_t count, double extent)
+{
+    WzArray<WzGeSwLnSegment> edges;
+    for (std::int64_t i = 0; i < count; ++i)
+    {
+        WzGePoint2d a = points[i], b = points[(i + 1) % count];
+        if (b.x < a.x) std::swap(a, b);
+        const double slope = b.x > a.x ? (b.y - a.y) / (b.x - a.x) : kWzGeSwLnVerticalSlope;
+        edges.append(WzGeSwLnSegment{a.x, a.y, b.x, b.y, std::isfinite(slope) ? slope : kWzGeSwLnVerticalSlope});
+    }
+    const double t = 1e-10 * std::max(1.0, extent);
+    WzGeSwLnLimits limits;
+    limits.maxSteps = kWzGeSwLnMinSteps;
+    StripCrossingCounter counter(std::uint64_t(count) + kWzGeMaxStripCrossings);
+    try
+    {
+        return runSweepLine(counter, edges, WzGeTolerance(t, t), limits);
+    }
+    catch (const StripCrossingCounter::Spent&)
+    {
+        return false;
+    }
+}
+} // namespace
+
 void polygonToStrips(WzGeTriangleStrips& strips, const WzGePoint2d* points, std::int64_t count)
 {
     strips.clear();
@@ -202,6 +253,8 @@ void polygonToStrips(WzGeTriangleStrips& strips, const WzGePoint2d* points, std:
     }
     WzGeClipperGrid grid;
     if (!grid.fit(x0, y0, x1, y1)) return;
+    if (!stripCrossingsWithinBudget(points, count, std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)})))
+        return;
     ClipperLib::Path path;
     path.reserve(std::size_t(count));
     for (std::int64_t i = 0; i < count; ++i) path.emplace_back(grid.toX(points[i].x), grid.toY(points[i].y));

@@ -41,8 +41,15 @@ std::int64_t insertSelfCrossings(WzArray<WzGePoint3d>& points, std::int64_t firs
 // Whether P lies within the point value of the segment A-B.
 bool isPointNearSegment(const WzGePoint2d& a, const WzGePoint2d& b, const WzGePoint2d& p, const WzGeTolerance& tol);
 
+// Proper crossings of the outline's own edges polygonToStrips accepts. The
+// even-odd union's work grows with the square of the crossings; an outline
+// crossing itself more often (a crafted star) gets no strips, as a degenerate
+// one does, and its caller falls back to the outline.
+inline constexpr std::uint64_t kWzGeMaxStripCrossings = std::uint64_t(1) << 12;
+
 // Triangle strips of the polygon's inside by the even-odd rule; every strip
-// here holds one triangle, all counter-clockwise.
+// here holds one triangle, all counter-clockwise. None past the crossing
+// budget above.
 using WzGeTriangleStrips = std::vector<std::vector<WzGePoint2d>>;
 void polygonToStrips(WzGeTriangleStrips& strips, const WzGePoint2d* points, std::int64_t count);
 

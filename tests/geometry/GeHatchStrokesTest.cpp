@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/tess/WzGeHatchPatternStrokes.h"
 #include "geometry/tess/WzGeHatchStrokes.h"
 #include "geometry/tess/WzGePolygonPredicates.h"
@@ -577,4 +578,98 @@ TEST(GeHatchStrokesTest, SolidLinesNearRightAngleOverDegenerateBoundary)
         EXPECT_EQ(computePatternStrokes(dense, l.segs, l.ids, l.flags, kHatchTol, 0, 1e9, none), code) << step;
         EXPECT_TRUE(none.pieces.empty());
     }
+}
+
+namespace
+{
+// Vertex i joined to vertex i + step of n on a circle of radius 50: n * (step - 1)
+// proper crossings for 2 * step < n.
+std::vector<WzGePoint2d> crossingStarLoop(int n, int step)
+{
+    std::vector<WzGePoint2d> out;
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = 2 * std::numbers::pi * double((std::int64_t(i) * step) % n) / n + 0.21;
+        out.emplace_back(50 * std::cos(t) - 4, 50 * std::sin(t) + 9);
+    }
+    return out;
+}
+} // namespace
+
+// Strokes of the vertical line x by the even-odd rule, straight from the
+// outline's edges.
+Intervals evenOddStrokes(const std::vector<WzGePoint2d>& p, double x)
+{
+    std::vector<double> ys;
+    for (std::size_t i = 0; i < p.size(); ++i)
+    {
+        const WzGePoint2d& a = p[i];
+        const WzGePoint2d& b = p[(i + 1) % p.size()];
+        if ((a.x < x) != (b.x < x)) ys.push_back(a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x));
+    }
+    std::sort(ys.begin(), ys.end());
+    Intervals out;
+    for (std::size_t i = 0; i + 1 < ys.size(); i += 2)
+        if (ys[i + 1] - ys[i] > 1e-10) out.emplace_back(ys[i], ys[i + 1]);
+    return out;
+}
+
+// A boundary crossing itself more often than the budget allows stops with 292,
+// as strokes and as a fill, instead of sweeping a quadratic number of
+// crossings. Stars just under the budget are still cut whole: the strokes are
+// the even-odd intervals of each line, the fill covers what the even-odd union
+// of the same outline covers.
+TEST(GeHatchStrokesTest, HeavilyCrossingBoundaryStopsAtTheBudget)
+{
+    WzGeEqualStepHatchStrokes lines(0.01, 0.5);
+    WzArray<WzGeHatchSegment2d> strokes;
+    // Stops: one per vertex and one per crossing (n * (step - 1)).
+    static_assert(257 + 257 * 127 < 2 * 257 + kWzGeHatchMaxCrossings);
+    static_assert(259 + 259 * 128 > 2 * 259 + kWzGeHatchMaxCrossings);
+    struct Case
+    {
+        int n, step;
+        WzGeHatchOutput form;
+        bool cut;
+    };
+    for (const Case& c : {Case{259, 129, WzGeHatchOutput::kStrokes, false}, Case{259, 129, WzGeHatchOutput::kFillShell, false},
+                          Case{257, 128, WzGeHatchOutput::kStrokes, true}})
+    {
+        SCOPED_TRACE(c.n);
+        const std::vector<WzGePoint2d> star = crossingStarLoop(c.n, c.step);
+        Loops l;
+        l.add(star, 1);
+        WzGeHatchFillShell sh;
+        try
+        {
+            computeHatchStrokesX(l.segs, l.ids, l.flags, lines, 0, c.form, strokes, kHatchTol, nullptr, &sh);
+            EXPECT_TRUE(c.cut) << "swept whole past the budget";
+        }
+        catch (const WzError& e)
+        {
+            EXPECT_FALSE(c.cut);
+            EXPECT_EQ(e.code(), 292);
+        }
+        if (!c.cut) continue;
+        for (double x = 0.01 - 54; x < 46; x += 0.5)
+            expectIntervals(strokesAt(strokes, x), evenOddStrokes(star, x), x);
+    }
+    Loops l;
+    const std::vector<WzGePoint2d> star = crossingStarLoop(91, 45);
+    l.add(star, 1);
+    WzGeHatchFillShell sh;
+    computeHatchStrokesX(l.segs, l.ids, l.flags, lines, 0, WzGeHatchOutput::kFillShell, strokes, kHatchTol, nullptr,
+                         &sh);
+    WzArray<std::int32_t> faces;
+    WzArray<WzGePoint3d> pts;
+    ASSERT_GT(triangulateByStrips(star.data(), std::int64_t(star.size()), faces, pts, WzGeMatrix3d()), 0);
+    double unionArea = 0;
+    for (std::uint32_t f = 0; f + 3 < faces.length(); f += 4)
+    {
+        const WzGePoint3d& a = pts[std::uint32_t(faces[f + 1])];
+        const WzGePoint3d& b = pts[std::uint32_t(faces[f + 2])];
+        const WzGePoint3d& c = pts[std::uint32_t(faces[f + 3])];
+        unionArea += 0.5 * std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+    }
+    EXPECT_NEAR(shellArea(sh), unionArea, 1e-6 * unionArea);
 }

@@ -264,3 +264,56 @@ TEST(GePolygonPredicatesTest, PentagramStripsAtEveryScale)
             EXPECT_NEAR(area, want * s * s, 1e-7 * want * s * s) << s << " " << shift;
         }
 }
+
+namespace
+{
+// Vertex i joined to vertex i + step of n on a circle: n * (step - 1) proper
+// crossings for 2 * step < n.
+std::vector<WzGePoint2d> crossingStarOutline(int n, int step)
+{
+    std::vector<WzGePoint2d> out;
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = 2 * 3.141592653589793 * double((std::int64_t(i) * step) % n) / n + 0.37;
+        out.emplace_back(40 * std::cos(t) + 7, 40 * std::sin(t) - 3);
+    }
+    return out;
+}
+} // namespace
+
+// An outline crossing itself more often than the budget gets no strips (the
+// caller draws the outline), one just under it is still cut whole.
+TEST(GePolygonPredicatesTest, StripsStopAtTheCrossingBudget)
+{
+    struct Case
+    {
+        int n, step;
+        bool cut;
+    };
+    static_assert(91 * 44 < kWzGeMaxStripCrossings && 93 * 45 > kWzGeMaxStripCrossings);
+    for (const Case& c : {Case{91, 45, true}, Case{93, 46, false}, Case{10001, 4999, false}})
+    {
+        SCOPED_TRACE(c.n);
+        const std::vector<WzGePoint2d> p = crossingStarOutline(c.n, c.step);
+        WzArray<std::int32_t> faces;
+        WzArray<WzGePoint3d> out;
+        faces.append(3);
+        out.append(WzGePoint3d(1, 2, 3));
+        const std::int64_t n = triangulateByStrips(p.data(), std::int64_t(p.size()), faces, out, WzGeMatrix3d());
+        if (!c.cut)
+        {
+            EXPECT_EQ(n, 0);
+            EXPECT_TRUE(faces.isEmpty());
+            EXPECT_TRUE(out.isEmpty());
+            continue;
+        }
+        // Every tip of the star is inside by the even-odd rule: a triangle at
+        // least each; all lie inside the circle and cover less than it.
+        EXPECT_GT(n, c.n);
+        bool one = false;
+        const double area = std::fabs(facesArea(faces, out, one));
+        EXPECT_GT(area, 0.0);
+        EXPECT_LT(area, 3.141592653589793 * 40 * 40);
+        for (const WzGePoint3d& q : out) EXPECT_LE(std::hypot(q.x - 7, q.y + 3), 40 * (1 + 1e-9));
+    }
+}

@@ -545,4 +545,41 @@ TEST_F(HatchDrawTest, GradientErrorsAndExplode)
         EXPECT_TRUE(rec(p.get())->m_strokesValid);
     }
 }
+
+// Host services that keep the warnings they get.
+class FillWarningRecorder : public HvHostAppServices
+{
+public:
+    using HvHostAppServices::warning;
+    void warning(const void*, const WzString& text) override { m_texts.push_back(text); }
+    std::vector<WzString> m_texts;
+};
+
+// A solid hatch whose boundary, a star, crosses itself more often than the
+// fill's budget allows draws no fill, and says so once however often it is
+// drawn again.
+TEST_F(HatchDrawTest, FillPastTheCrossingBudgetIsDroppedAndToldOnce)
+{
+    WzStaticRxObject<FillWarningRecorder> recorder;
+    m_pDb->setAppServices(&recorder);
+    WzSmartPtr<WzDbHatch> p = resident<WzDbHatch>();
+    p->setPattern(WzDbHatch::kPreDefined, WzString(u"SOLID"));
+    WzArray<WzGePoint2d> star;
+    for (int i = 0; i < 259; ++i)
+    {
+        const double t = 2 * std::numbers::pi * double((i * 129) % 259) / 259 + 0.3;
+        star.append(WzGePoint2d(20 * std::cos(t) + 5, 20 * std::sin(t) - 2));
+    }
+    p->appendLoop(WzDbHatchLoop::kExternal | WzDbHatchLoop::kPolyline, star, WzArray<double>());
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        rec(p.get())->resetCaches();
+        HatchWorldDraw wd;
+        draw(p.get(), wd);
+        EXPECT_TRUE(wd.geometry_.shells.empty());
+    }
+    m_pDb->setAppServices(&m_services);
+    ASSERT_EQ(recorder.m_texts.size(), 1u);
+    EXPECT_FALSE(recorder.m_texts[0].isEmpty());
+}
 } // namespace hatch_draw_test
