@@ -67,7 +67,7 @@ case "$sanitize" in
     step "fuzz harnesses"
     # The harnesses whose inputs each read or make a whole database start first,
     # so that none of them is left running alone at the end.
-    slow="DwgReadFuzzer SceneStyleRecordFuzzer DxfReadFuzzer StyleProxyRecordFuzzer NamedObjectRecordFuzzer VariableTextFuzzer"
+    slow="DimRecomputeFuzzer DwgReadFuzzer SceneStyleRecordFuzzer DxfReadFuzzer StyleProxyRecordFuzzer NamedObjectRecordFuzzer VariableTextFuzzer"
     { for n in $slow; do if [ -f "fuzz/$n.cpp" ]; then echo "$n"; fi; done
       for f in fuzz/*.cpp; do n=$(basename "$f" .cpp); case " $slow " in *" $n "*) ;; *) echo "$n" ;; esac; done
     } | xargs -r -P "$(nproc)" -I{} bash -c 'fuzz_one {}'

@@ -174,14 +174,20 @@ void WzDbTableGeometry::writeDwgFields(WzDbDwgFiler* pFiler) const
     requireReadOpen();
     WzDbObject::writeDwgFields(pFiler);
     const WzDbTableGeometryImpl* p = geometryImpl(this);
-    pFiler->writeInt32(p->m_numRows);
-    pFiler->writeInt32(p->m_numColumns);
-    std::uint32_t cells = 0;
-    for (const auto& row : p->m_cells) cells += row.length();
-    pFiler->writeInt32(static_cast<std::int32_t>(cells));
+    // The record holds rows x columns cells: the grid held is written, its
+    // short rows completed with empty cells, so that what a partial DXF read
+    // left reads back (the counts it announced may exceed what came).
+    const std::uint32_t rows = p->m_cells.length();
+    std::uint32_t columns = 0;
+    for (const auto& row : p->m_cells) columns = std::max<std::uint32_t>(columns, row.length());
+    pFiler->writeInt32(static_cast<std::int32_t>(rows));
+    pFiler->writeInt32(static_cast<std::int32_t>(columns));
+    pFiler->writeInt32(static_cast<std::int32_t>(std::uint64_t(rows) * columns));
+    const WzTableCellGeometry empty;
     for (const auto& row : p->m_cells)
-        for (const WzTableCellGeometry& cell : row)
+        for (std::uint32_t c = 0; c < columns; ++c)
         {
+            const WzTableCellGeometry& cell = c < row.length() ? row[c] : empty;
             pFiler->writeInt32(cell.value93);
             pFiler->writeDouble(cell.value40);
             pFiler->writeDouble(cell.value41);

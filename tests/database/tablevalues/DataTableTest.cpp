@@ -292,4 +292,41 @@ TEST_F(DataTableTest, TableGeometryFilesItsGridInRowMajorOrder)
         EXPECT_EQ(thrownCode([&] { h->readDwgFields(&hr); }), eObjectImproperlyRead);
     }
 }
+// A DXF geometry that announces more rows and columns than its cells give
+// keeps what came; written to DWG it reads back whole, its grid as held.
+TEST_F(DataTableTest, APartlyReadGeometryWritesTheGridItHolds)
+{
+    WzDxfGroupFiler f;
+    f.setDatabase(m_pDb.get());
+    f.writeString(100, WzString(u"AcDbTableGeometry"));
+    f.writeInt32(90, 13);
+    f.writeInt32(91, 6);
+    f.writeInt32(92, 78);
+    for (int k = 0; k < 3; ++k)
+    {
+        f.writeInt32(93, k);
+        f.writeDouble(40, 1.5);
+        f.writeDouble(41, 2.5);
+        f.writeInt32(94, 0);
+    }
+    f.rewind();
+    const WzDbTableGeometryPtr x = resident(WzDbTableGeometry::createObject());
+    ASSERT_EQ(x->readDxfFields(&f), 0);
+    WzUInt8Array bytes;
+    KindDwgFiler w(WzDbFiler::FileFiler, 27, m_pDb.get());
+    w.openWrite(bytes);
+    x->writeDwgFields(&w);
+    w.closeWrite();
+    const WzDbTableGeometryPtr d = resident(WzDbTableGeometry::createObject());
+    KindDwgFiler r(WzDbFiler::FileFiler, 27, m_pDb.get());
+    r.openRead(bytes);
+    WzResult result = eInvalidInput;
+    ASSERT_EQ(thrownCode([&] { result = d->readDwgFields(&r); }), eOk);
+    ASSERT_EQ(result, eOk);
+    for (std::uint32_t c = 0; c < 3; ++c)
+    {
+        EXPECT_EQ(d->cellAt(0, c).value93, int(c));
+        EXPECT_EQ(d->cellAt(0, c).value41, 2.5);
+    }
+}
 } // namespace data_table_test
