@@ -1,5 +1,7 @@
 #include "database/tablevalues/WzDbDataTable.h"
 
+#include <algorithm>
+
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -199,6 +201,8 @@ WzDbDataColumnPtr newColumn(std::int32_t type, const WzString& name, std::uint32
 }
 
 bool knownColumnType(std::int32_t type) { return type >= 1 && type <= 11; }
+// Empty cells of unknown types a record may make whatever its size.
+constexpr std::uint64_t kMaxUnfiledCells = std::uint64_t(1) << 18;
 } // namespace data_table2
 } // namespace
 
@@ -463,6 +467,27 @@ void writeDwgCell(WzDbDwgFiler* pFiler, std::int32_t type, const WzDbDataCell* p
     }
 }
 
+// The place of a cell a column lacks (a DXF read may leave columns short of
+// the first one): the empty value of the column's type, so that every column
+// files as many cells as the table has rows.
+void writeDwgEmptyCell(WzDbDwgFiler* pFiler, std::int32_t type)
+{
+    switch (type)
+    {
+    case 1: pFiler->writeInt32(0); break;
+    case 2: pFiler->writeDouble(0.0); break;
+    case 3: pFiler->writeString(WzString()); break;
+    case 4: pFiler->writePoint3d(WzGePoint3d()); break;
+    case 5: case 8: pFiler->writeHardPointerId(WzDbObjectId()); break;
+    case 6: pFiler->writeHardOwnershipId(WzDbObjectId()); break;
+    case 7: pFiler->writeSoftOwnershipId(WzDbObjectId()); break;
+    case 9: pFiler->writeSoftPointerId(WzDbObjectId()); break;
+    case 10: pFiler->writeBool(false); break;
+    case 11: pFiler->writeVector3d(WzGeVector3d()); break;
+    default: break;
+    }
+}
+
 WzDbDataCellPtr readDwgCell(WzDbDwgFiler* pFiler, std::int32_t type)
 {
     WzDbDataCellPtr cell = WzDbDataCell::createInstance();
@@ -533,8 +558,11 @@ void WzDbDataTable::writeDwgFields(WzDbDwgFiler* pFiler) const
         pFiler->writeString(c->columnName());
         for (std::uint32_t r = 0; r < static_cast<std::uint32_t>(p->m_numRows); ++r)
         {
-            const WzDbDataCellPtr cell = c->getCellAt(r);
-            if (cell) writeDwgCell(pFiler, c->columnType(), cell.get());
+            const WzDbDataCellPtr cell = r < c->numCells() ? c->getCellAt(r) : WzDbDataCellPtr();
+            if (cell)
+                writeDwgCell(pFiler, c->columnType(), cell.get());
+            else
+                writeDwgEmptyCell(pFiler, c->columnType());
         }
     }
 }
@@ -575,8 +603,11 @@ WzResult WzDbDataTable::readDwgFields(WzDbDwgFiler* pFiler)
         }
         else
         {
+            // Cells of unknown types file nothing: their number is bounded
+            // by the data, and by a floor that any table written here stays
+            // within, so that what was written reads back.
             emptyCells += rows;
-            if (emptyCells > bits) throw WzError(eObjectImproperlyRead);
+            if (emptyCells > std::max<std::uint64_t>(bits, kMaxUnfiledCells)) throw WzError(eObjectImproperlyRead);
         }
         for (std::uint32_t r = 0; r < rows; ++r) column->appendCell(readDwgCell(pFiler, type));
         p->m_columns.append(column);

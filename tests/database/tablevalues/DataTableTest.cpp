@@ -329,4 +329,51 @@ TEST_F(DataTableTest, APartlyReadGeometryWritesTheGridItHolds)
         EXPECT_EQ(d->cellAt(0, c).value41, 2.5);
     }
 }
+// What a DXF read leaves, written to DWG, reads back: columns short of the
+// first one file empty cells of their type, and columns of unknown types as
+// many empty cells as the table has rows, more than the record has bits.
+TEST_F(DataTableTest, ShortAndUnknownColumnsReadBackFromDwg)
+{
+    WzDxfGroupFiler f;
+    f.setDatabase(m_pDb.get());
+    f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbDataTable")));
+    f.append(WzResBuf::newInt32Buffer(90, 5));
+    f.append(WzResBuf::newInt32Buffer(91, 300));
+    f.append(WzResBuf::newInt32Buffer(92, 10));
+    f.append(WzResBuf::newStringBuffer(2, WzString(u"flags")));
+    for (int i = 0; i < 300; ++i) f.append(WzResBuf::newInt16Buffer(71, std::int16_t(i % 2)));
+    for (const char16_t* name : {u"u1", u"u2", u"u3"})
+    {
+        f.append(WzResBuf::newInt32Buffer(92, 77));
+        f.append(WzResBuf::newStringBuffer(2, WzString(name)));
+    }
+    f.append(WzResBuf::newInt32Buffer(92, 1));
+    f.append(WzResBuf::newStringBuffer(2, WzString(u"short")));
+    f.append(WzResBuf::newInt32Buffer(93, 42));
+    const WzDbDataTablePtr x = resident(WzDbDataTable::createObject());
+    ASSERT_EQ(x->readDxfFields(&f), 0);
+    ASSERT_EQ(x->numColumns(), 5u);
+    ASSERT_EQ(x->numRows(), 300u);
+    for (int version : {23, 27, 33})
+    {
+        SCOPED_TRACE(version);
+        WzUInt8Array bytes;
+        KindDwgFiler w(WzDbFiler::FileFiler, version, m_pDb.get());
+        w.openWrite(bytes);
+        x->writeDwgFields(&w);
+        w.closeWrite();
+        const WzDbDataTablePtr d = resident(WzDbDataTable::createObject());
+        KindDwgFiler r(WzDbFiler::FileFiler, version, m_pDb.get());
+        r.openRead(bytes);
+        WzResult result = eInvalidInput;
+        ASSERT_EQ(thrownCode([&] { result = d->readDwgFields(&r); }), eOk);
+        ASSERT_EQ(result, eOk);
+        ASSERT_EQ(d->numColumns(), 5u);
+        EXPECT_EQ(d->numRows(), 300u);
+        EXPECT_EQ(d->getCellAt(299, 0)->getBool(), true);
+        EXPECT_EQ(d->getCellAt(0, 4)->getInteger(), 42);
+        EXPECT_EQ(d->getCellAt(299, 4)->getInteger(), 0);
+        EXPECT_EQ(d->getColumnAt(2)->numCells(), 300u);
+    }
+}
 } // namespace data_table_test
