@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the DIESEL evaluator with a service whose variables
 // hold expressions of their own (so EVAL and nesting recurse). The output must
-// fit its buffer with at most 236 characters before a marker of 6, the status
+// fit its buffer with at most 237 characters (the one that overflows is
+// kept) before a marker of 6, the status
 // must be -1, 0 or at most the text's length, and a second expansion of the
 // same text must give the same output (no state survives an evaluation).
 // The clock stands still. Layout: each byte is a character, except that 0xFF takes the next two
@@ -78,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int again = dieselExpand(service, text.c_str(), second);
     if (first[kDieselBufferSize] != u'#' || second[kDieselBufferSize] != u'#') std::abort();
     const std::u16string out(first), out2(second);
-    if (out.size() > std::size_t(kDieselOutputLimit) + 6) std::abort();
+    if (out.size() > std::size_t(kDieselOutputLimit) + 1 + 6) std::abort();
     if (status < -1 || (status > 0 && std::size_t(status) > text.size())) std::abort();
     if (status != again || out != out2) std::abort();
     return 0;
