@@ -721,15 +721,7 @@ void WzDbMText::subViewportDraw(WzGiViewportDraw* pVd)
             ? static_cast<const WzDbMTextObjectContextDataImpl*>(WzDbObject::requireReadOpen(pMTextData.get()))
             : nullptr;
     if (c)
-    {
-        copy.m_location = c->m_location;
-        copy.m_attachment = c->m_attachment;
-        copy.m_direction = c->m_direction;
-        copy.m_actualWidth = c->m_actualWidth;
-        copy.m_actualHeight = c->m_actualHeight;
-        copy.m_definedHeight = c->m_definedHeight;
-        copy.m_width = c->m_definedWidth;
-    }
+        takeScaleLayout(copy, *c);
     else
     {
         copy.m_width = ratio * p->m_width;
@@ -746,17 +738,8 @@ void WzDbMText::subViewportDraw(WzGiViewportDraw* pVd)
     WzMTextColumnsData* pColumns = &columns;
     if (c)
     {
-        columns.m_columnType = c->m_columnType;
         if (c->m_columnType != 0)
-        {
-            columns.m_columnAutoHeight = c->m_columnAutoHeight;
-            columns.m_columnCount = c->m_columnCount;
-            columns.m_columnFlowReversed = c->m_columnFlowReversed;
-            columns.m_columnGutter = c->m_columnGutter;
-            columns.m_columnWidth = c->m_columnWidth;
-            copy.m_width = c->m_columnWidth;
-            if (c->m_columnType == 2 && !c->m_columnAutoHeight) columns.m_columnHeights = c->m_columnHeights;
-        }
+            takeScaleColumns(columns, copy, *c);
         else
             columns = WzMTextColumnsData();
     }

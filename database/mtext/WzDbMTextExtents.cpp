@@ -159,6 +159,30 @@ bool WzDbMTextImpl::layoutForScale(const WzDbMText* pText, const WzDbMTextObject
     return layoutForScaleInto(pText, pData, copy, discarded);
 }
 
+void takeScaleLayout(WzMTextRendererData& layout, const WzDbMTextObjectContextDataImpl& scale)
+{
+    layout.m_location = scale.m_location;
+    layout.m_attachment = scale.m_attachment;
+    layout.m_direction = scale.m_direction;
+    layout.m_actualHeight = scale.m_actualHeight;
+    layout.m_actualWidth = scale.m_actualWidth;
+    layout.m_definedHeight = scale.m_definedHeight;
+    layout.m_width = scale.m_definedWidth;
+}
+
+void takeScaleColumns(WzMTextColumnsData& columns, WzMTextRendererData& layout,
+                      const WzDbMTextObjectContextDataImpl& scale)
+{
+    columns.m_columnType = scale.m_columnType;
+    columns.m_columnAutoHeight = scale.m_columnAutoHeight;
+    columns.m_columnCount = scale.m_columnCount;
+    columns.m_columnFlowReversed = scale.m_columnFlowReversed;
+    columns.m_columnGutter = scale.m_columnGutter;
+    columns.m_columnWidth = scale.m_columnWidth;
+    layout.m_width = scale.m_columnWidth;
+    if (scale.m_columnType == 2 && !scale.m_columnAutoHeight) columns.m_columnHeights = scale.m_columnHeights;
+}
+
 bool WzDbMTextImpl::layoutForScaleInto(const WzDbMText* pText, const WzDbMTextObjectContextData* pData,
                                        WzMTextRendererData& copy, std::vector<wzmtext::TextFragment>& out) const
 {
@@ -167,13 +191,7 @@ bool WzDbMTextImpl::layoutForScaleInto(const WzDbMText* pText, const WzDbMTextOb
     const double height = pText->textHeight();
     baseTextStyle(pDb, height, style);
     const auto* c = static_cast<const WzDbMTextObjectContextDataImpl*>(WzDbObject::requireReadOpen(pData));
-    copy.m_location = c->m_location;
-    copy.m_attachment = c->m_attachment;
-    copy.m_direction = c->m_direction;
-    copy.m_actualHeight = c->m_actualHeight;
-    copy.m_actualWidth = c->m_actualWidth;
-    copy.m_definedHeight = c->m_definedHeight;
-    copy.m_width = c->m_definedWidth;
+    takeScaleLayout(copy, *c);
     copy.m_textHeight = height;
     const bool vertical = isVerticalFlow(style);
     // Columns: the scale's own settings when it has any, else the text's.
@@ -181,14 +199,7 @@ bool WzDbMTextImpl::layoutForScaleInto(const WzDbMText* pText, const WzDbMTextOb
     WzMTextColumnsData* pColumns = nullptr;
     if (!vertical && c->m_columnType != 0)
     {
-        columns.m_columnType = c->m_columnType;
-        columns.m_columnAutoHeight = c->m_columnAutoHeight;
-        columns.m_columnCount = c->m_columnCount;
-        columns.m_columnFlowReversed = c->m_columnFlowReversed;
-        columns.m_columnGutter = c->m_columnGutter;
-        columns.m_columnWidth = c->m_columnWidth;
-        copy.m_width = c->m_columnWidth;
-        if (c->m_columnType == 2 && !c->m_columnAutoHeight) columns.m_columnHeights = c->m_columnHeights;
+        takeScaleColumns(columns, copy, *c);
         pColumns = &columns;
     }
     else if (!vertical && m_columnType != 0)

@@ -106,6 +106,16 @@ struct WzMTextColumnsData
     bool m_columnFlowReversed = false;
 };
 
+class WzDbMTextObjectContextDataImpl;
+
+// What a scale's data give a text's layout: placement, actual and defined
+// sizes and the width.
+void takeScaleLayout(WzMTextRendererData& layout, const WzDbMTextObjectContextDataImpl& scale);
+// A scale's own column settings (its column type not 0); the column width
+// becomes the layout's width.
+void takeScaleColumns(WzMTextColumnsData& columns, WzMTextRendererData& layout,
+                      const WzDbMTextObjectContextDataImpl& scale);
+
 class WzDbMTextImpl : public WzDbEntityImpl,
                       public WzMTextRendererData,
                       public WzMTextBackgroundData,
