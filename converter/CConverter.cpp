@@ -63,7 +63,8 @@ bool isDwfPath(const std::u16string& path)
 // a DXF is as likely to be damaged or crafted as a DWG, and the repairs
 // (zero-height text, degenerate curves, self-inserting blocks) are what keeps
 // such a drawing drawable.
-void auditForConversion(WzDbDatabase* pDb)
+// Returns how many errors the audit repaired.
+std::int32_t auditForConversion(WzDbDatabase* pDb)
 {
     WzDbAuditInfo info;
     info.setFixErrors(true);
@@ -76,6 +77,7 @@ void auditForConversion(WzDbDatabase* pDb)
         // What was repaired before the error stays repaired; the drawing is
         // drawn as it stands.
     }
+    return info.fixCount();
 }
 
 // The block of the space TILEMODE makes active.
@@ -684,7 +686,12 @@ ConvResult CConverter::Convert(const std::u16string& outputFileName, const ConvV
     {
         WzSmartPtr<WzDbDatabase> pDb = takeDatabase();
         if (!pDb) return fail(formatPrompt(u"Load file %s failure!", m_inputPath));
-        auditForConversion(pDb.get());
+        // A repaired drawing (a block inserting itself, a stale reactor) is
+        // drawn as repaired; the host is told, the prompt stays the image's.
+        if (const std::int32_t repaired = auditForConversion(pDb.get()); repaired > 0)
+            CQuarvelApp::instance().services().reportWarning(
+                WzString(u"AUDIT"),
+                toWzString(decimal(repaired) + u" error(s) of the drawing were repaired by the audit"));
         if (!selectLayout(pDb.get(), viewName)) return ConvResult::kException;
         std::u16string drawError;
         const int status = m_context.renderAndSave(pDb.get(), outputFileName, drawError);

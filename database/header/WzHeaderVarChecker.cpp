@@ -107,7 +107,7 @@ WzDbObjectId standardMlineStyle(WzDbDatabase* pDb)
     if (!id.isNull()) return id;
     const WzResult upgraded = pStyles->upgradeOpen();
     if (upgraded != eOk) throw WzError(upgraded);
-    const WzSmartPtr<WzDbMlineStyle> pStyle = WzDbMlineStyle::createObject();
+    const WzSmartPtr<WzDbMlineStyle> pStyle = WzDbMlineStyle::createStandard(pDb->byLayerLinetypeId());
     return pStyles->setAt(standard, pStyle.get());
 }
 } // namespace

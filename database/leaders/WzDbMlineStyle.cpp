@@ -273,6 +273,13 @@ WzSmartPtr<WzDbMlineStyle> WzDbMlineStyle::createObject()
     return wzCreateObjectWithImpl<WzDbMlineStyle, WzDbMlineStyleImpl>();
 }
 
+WzSmartPtr<WzDbMlineStyle> WzDbMlineStyle::createStandard(const WzDbObjectId& byLayerLinetypeId)
+{
+    WzSmartPtr<WzDbMlineStyle> pStyle = createObject();
+    static_cast<WzDbMlineStyleImpl*>(WzDbObjectImpl::getImpl(pStyle.get()))->makeStandard(byLayerLinetypeId);
+    return pStyle;
+}
+
 WzRxObjectPtr WzDbMlineStyle::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
 
 WzString WzDbMlineStyle::name() const { return static_cast<WzDbMlineStyleImpl*>(requireReadOpen())->m_name; }

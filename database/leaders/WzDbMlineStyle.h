@@ -30,6 +30,9 @@ class WzDbMlineStyle : public WzDbObject
     };
 
     static WzSmartPtr<WzDbMlineStyle> createObject();
+    // The "Standard" style of a new drawing: two elements at +0.5 and -0.5,
+    // colour ByLayer, in the given (ByLayer) linetype.
+    static WzSmartPtr<WzDbMlineStyle> createStandard(const WzDbObjectId& byLayerLinetypeId);
     static WzRxObjectPtr pseudoConstructor();
 
     WzString name() const;

@@ -859,9 +859,11 @@ WzDbObjectId WzDbDatabase::addObject(WzDbObject* pObject, const WzDbObjectId& ow
         pStub->setFlags(WzDbStub::kPermanentlyErased);
         throw;
     }
-    // A stored seed that named the handle just given moves past it, so that
-    // it names the next free handle again (an audit would report it low).
-    if (fromSeed && m_pDbImpl->m_HANDSEED == handle.value() && handle.value() + 1 < kNoHandleLeft)
+    // A stored seed at or below the handle just given moves past it, so that
+    // it names the next free handle again (an audit would report it low). A
+    // file whose handles run past its seed gives new objects handles above
+    // the seed, and the seed follows them.
+    if (fromSeed && m_pDbImpl->m_HANDSEED <= handle.value() && handle.value() + 1 < kNoHandleLeft)
         m_pDbImpl->m_HANDSEED = handle.value() + 1;
     if (!m_pDbImpl->m_bReadingFile || since(m_pDbImpl->m_nFileVersion, WzDwgVersion::R13)) pStub->setFlags(WzDbStub::kConverted);
 

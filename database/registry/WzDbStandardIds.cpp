@@ -165,9 +165,7 @@ WzDbObjectId namedDictionaryId(WzDbDatabase* pDb, const NamedDictionary& row, bo
     {
     case Content::kStandardMlineStyle:
     {
-        // The style's own content (elements, ByLayer linetype) comes with
-        // the multiline style class.
-        const WzDbObjectPtr pStyle = newObjectOfClass(WzDbMlineStyle::desc());
+        const WzSmartPtr<WzDbMlineStyle> pStyle = WzDbMlineStyle::createStandard(pDb->byLayerLinetypeId());
         pNew->setAt(WzString(u"Standard"), pStyle.get());
         break;
     }

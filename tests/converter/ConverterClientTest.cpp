@@ -13,6 +13,7 @@
 
 #include "converter/CConverter.h"
 #include "tests/converter/ConverterFixture.h"
+#include "tests/support/WzTestSupport.h"
 
 using namespace convtest;
 
@@ -83,6 +84,13 @@ TEST(ConverterClientTest, CommandLinesGiveTheirExitStatusAndMessage)
     fs::copy_file(kClientSample, scratch.file("-dash.dxf"));
     fs::create_directory(scratch.file("odir"));
     const std::string s = quoted(kClientSample);
+    // A block that inserts itself: the audit removes the inner reference, and
+    // the conversion says that it repaired the drawing.
+    const std::string selfInsert = scratch.file("self-insert.dxf");
+    std::ofstream(selfInsert, std::ios::binary)
+        << wztest::dxfGroups("0 SECTION|2 BLOCKS|0 BLOCK|8 0|2 B|70 0|10 0|20 0|30 0|0 LINE|8 0|10 0|20 0|30 0|"
+                             "11 1|21 1|31 0|0 INSERT|8 0|2 B|10 2|20 0|30 0|0 ENDBLK|8 0|0 ENDSEC|"
+                             "0 SECTION|2 ENTITIES|0 INSERT|8 0|2 B|10 0|20 0|30 0|0 ENDSEC|0 EOF");
     enum Stream
     {
         kOut,
@@ -139,6 +147,8 @@ TEST(ConverterClientTest, CommandLinesGiveTheirExitStatusAndMessage)
         {"-o dash --format png -- -dash.dxf", 0, kOut, "dash.png\n", "dash.png"},
         {s + " -o warn --format png --exclude-layer NoSuchLayer", 0, kErr,
          "wzconvert: warning: No layer is named \"NoSuchLayer\": nothing is excluded for it.\n", "warn.png"},
+        {quoted(selfInsert) + " -o self --format png", 0, kErr,
+         "wzconvert: warning: 1 error(s) of the drawing were repaired by the audit\n", "self.png"},
         // Failures: stderr and status 1, with the engine's reason.
         {quoted(scratch.file("missing.dwg")) + " -o img", 1, kErr, "is not existence!", nullptr},
         {quoted(dir) + " -o img", 1, kErr, "failure! (it is a folder)", nullptr},

@@ -16,6 +16,10 @@
 
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/audit/WzDbDatabaseAudit.h"
+#include "database/leaders/WzDbMlineStyle.h"
+#include "database/objects/WzDbDictionary.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
@@ -363,5 +367,35 @@ TEST_F(ExternalDrawingTest, DrawingTwoDrawingsThatReferenceEachOtherEnds)
         if (id.database() && id.database() != pDb.get()) ++fromOther;
     EXPECT_EQ(fromOther, 2);
     EXPECT_EQ(std::count(wd.geometry_.calls.begin(), wd.geometry_.calls.end(), std::string("text")), 1);
+}
+} // namespace block_reference_dxf_test
+
+namespace block_reference_dxf_test
+{
+// An R12 drawing whose block inserts itself, and which lacks the multiline
+// style and a handle seed past its handles: the audit reports the cyclic
+// reference alone, not what the load made (the "Standard" multiline style,
+// the handles of new objects), and a second audit finds nothing.
+TEST_F(BlockReferenceDxfTest, AuditOfASelfInsertingR12DrawingReportsTheCycleAlone)
+{
+    WzDbDatabasePtr pDb = readR12("0 BLOCK|8 0|2 B|70 0|10 0|20 0|30 0|0 LINE|8 0|10 0|20 0|11 1|21 1|"
+                                  "0 INSERT|8 0|2 B|10 2|20 0|0 ENDBLK|8 0|",
+                                  "0 INSERT|8 0|2 B|10 0|20 0|");
+    ASSERT_TRUE(pDb);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        WzDbAuditInfo info;
+        info.setFixErrors(true);
+        auditDatabaseWithController(pDb.get(), &info);
+        EXPECT_EQ(info.errorCount(), pass == 0 ? 1 : 0) << pass;
+        EXPECT_EQ(info.fixCount(), pass == 0 ? 1 : 0) << pass;
+    }
+    WzDbObjectId standard;
+    {
+        const WzDbObjectPtr pStyles = pDb->mlineStyleDictionaryId(false).openOrThrow(WzDb::kForRead);
+        standard = checkedCast<WzDbDictionary>(pStyles.get())->getAt(WzString(u"Standard"));
+    }
+    const WzDbObjectPtr pStyle = standard.openOrThrow(WzDb::kForRead);
+    EXPECT_EQ(checkedCast<WzDbMlineStyle>(pStyle.get())->numElements(), 2);
 }
 } // namespace block_reference_dxf_test
