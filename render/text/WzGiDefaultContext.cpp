@@ -267,6 +267,7 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
             xform.setTransform(place.q);
             WzGeVector2d adv;
             const WzResult result = pFont->emitGlyph(char16_t(code), adv, &entry.geometry(), props);
+            if (result == eCharacterNotFound) ++m_missingGlyphs;
             if (result != eOk && result != eCharacterNotFound && firstFailure == eOk) firstFailure = result;
             place.q = place.q * translationOf(adv.x, adv.y);
         }
@@ -291,7 +292,10 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
             result = pShx->emitGlyphSeq(c, adv, &target, props, pHandle);
         else
             result = pUse->emitGlyph(c, adv, &target, props);
-        if (!partner && pUse->isShapeFont() && !pUse->holdsGlyph(c) && !(c == 160 && pUse->holdsGlyph(32)))
+        // A shape font's missing glyph draws its missing-glyph shape; an
+        // outline font answers not found for a glyph its data cannot give.
+        if (pUse->isShapeFont() ? !partner && !pUse->holdsGlyph(c) && !(c == 160 && pUse->holdsGlyph(32))
+                                : result == eCharacterNotFound)
             ++m_missingGlyphs;
         if (result != eOk && result != eCharacterNotFound && firstFailure == eOk) firstFailure = result;
         return adv;

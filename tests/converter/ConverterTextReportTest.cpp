@@ -8,6 +8,7 @@
 
 #include "tests/converter/ConverterFixture.h"
 #include "tests/render/ShxWriter.h"
+#include "tests/render/text/truetype/SeedFonts.h"
 #include "tests/support/WzTestSupport.h"
 
 using namespace convtest;
@@ -131,5 +132,24 @@ TEST(ConverterTextReportTest, CharactersNoFontHoldsAreCountedInThePromptOfASucce
         EXPECT_EQ(c->Convert(u16(scratch.file("again")), nullptr), ConvResult::kOk) << row.text;
         EXPECT_EQ(u8(prompt(*c)), row.prompt) << row.text;
     }
+}
+
+// A TrueType font in the font folder whose glyph locations are scrambled:
+// the characters it maps draw nothing, and the prompt counts them, as it
+// counts characters no font holds.
+TEST(ConverterTextReportTest, CharactersADamagedTrueTypeFontCannotDrawAreCounted)
+{
+    const std::vector<std::uint8_t> font = seed_fonts::withScrambledLocations();
+    ASSERT_FALSE(font.empty());
+    ScratchFolder scratch;
+    std::ofstream(scratch.file("scrambled.ttf"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(font.data()), std::streamsize(font.size()));
+    std::ofstream(scratch.file("text.dxf"), std::ios::binary) << textDrawing("scrambled.ttf", "AOA");
+    IConverterPtr c = createConverter();
+    c->AddFontPath(u16(scratch.path().string()));
+    ASSERT_EQ(c->put_InputFile(u16(scratch.file("text.dxf"))), ConvResult::kOk) << u8(prompt(*c));
+    ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+    EXPECT_EQ(c->Convert(u16(scratch.file("text")), nullptr), ConvResult::kOk);
+    EXPECT_EQ(u8(prompt(*c)), "3 character(s) that no font holds were drawn as the missing-glyph form");
 }
 } // namespace text_report_test

@@ -36,6 +36,12 @@ struct FtFace
     double scale = 1.0;
     bool symbolMap = false;
     std::u16string family;
+    // The glyph locations of a face with glyph data, read on the first empty
+    // outline: the loader takes a location past the data for an empty glyph,
+    // which here is damage. Empty when the face has none to check.
+    mutable bool locationsRead = false;
+    mutable std::vector<std::uint32_t> locations;
+    mutable std::uint32_t glyphDataLength = 0;
 };
 }  // namespace wz_truetype
 
@@ -283,6 +289,44 @@ struct WzTrueTypeFontFt::Data
         return &main;
     }
 
+    static void readLocations(const FtFace& f)
+    {
+        f.locationsRead = true;
+        FT_Face face = f.face;
+        if (!FT_IS_SFNT(face)) return;
+        const FT_ULong kHead = FT_MAKE_TAG('h', 'e', 'a', 'd'), kLoca = FT_MAKE_TAG('l', 'o', 'c', 'a'),
+                       kGlyf = FT_MAKE_TAG('g', 'l', 'y', 'f');
+        FT_Byte head[54];
+        FT_ULong headLength = sizeof head, locaLength = 0, glyfLength = 0;
+        if (FT_Load_Sfnt_Table(face, kHead, 0, head, &headLength) != 0 || headLength < sizeof head) return;
+        if (FT_Load_Sfnt_Table(face, kLoca, 0, nullptr, &locaLength) != 0) return;
+        if (FT_Load_Sfnt_Table(face, kGlyf, 0, nullptr, &glyfLength) != 0 || glyfLength > 0xFFFFFFFFu) return;
+        const bool longOffsets = ((head[50] << 8) | head[51]) != 0;
+        const std::size_t size = longOffsets ? 4 : 2;
+        // At most one location per glyph index and one past the last.
+        if (locaLength > size * 65537 || locaLength < 2 * size) return;
+        std::vector<FT_Byte> bytes(locaLength);
+        if (FT_Load_Sfnt_Table(face, kLoca, 0, bytes.data(), &locaLength) != 0) return;
+        f.locations.resize(locaLength / size);
+        for (std::size_t k = 0; k < f.locations.size(); ++k)
+        {
+            const FT_Byte* b = &bytes[k * size];
+            f.locations[k] = longOffsets ? (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) |
+                                               (std::uint32_t(b[2]) << 8) | b[3]
+                                         : ((std::uint32_t(b[0]) << 8) | b[1]) * 2;
+        }
+        f.glyphDataLength = std::uint32_t(glyfLength);
+    }
+
+    // Whether the glyph's location runs past the glyph data or backwards.
+    static bool locationDamaged(const FtFace& f, FT_UInt gi)
+    {
+        if (!f.locationsRead) readLocations(f);
+        if (std::size_t(gi) + 1 >= f.locations.size()) return false;
+        const std::uint32_t start = f.locations[gi], end = f.locations[gi + 1];
+        return start > f.glyphDataLength || end > f.glyphDataLength || end < start;
+    }
+
     // Reads the exact outline of the code into the glyph; false when the
     // face cannot give it or it passes the caps.
     bool readOutline(char16_t c, WzTrueTypeGlyph& g)
@@ -294,6 +338,8 @@ struct WzTrueTypeFontFt::Data
         FT_Face face = pFace->face;
         if (FT_Load_Glyph(face, gi, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return false;
         FT_GlyphSlot slot = face->glyph;
+        if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_contours == 0 && locationDamaged(*pFace, gi))
+            return false;
         double advance = double(slot->advance.x);
         if (slot->format == FT_GLYPH_FORMAT_OUTLINE)
         {
@@ -600,7 +646,10 @@ WzResult WzTrueTypeFontFt::emitGlyph(char16_t ch, WzGeVector2d& advance, WzGiCon
     advance = WzGeVector2d(0.0, 0.0);
     if (!d.main.face) return eOk;
     WzTrueTypeGlyph* pGlyph = nullptr;
-    d.prepare(ch, props, pGlyph);
+    // A glyph whose outline the face cannot give (damaged glyph data) draws
+    // nothing and is answered as not found, so that the text is known to
+    // have lost it; a C1 control code with no glyph is no character.
+    const bool unbuilt = d.prepare(ch, props, pGlyph) == eCharacterNotFound && pGlyph;
     if (pGlyph)
     {
         advance = pGlyph->advance;
@@ -618,7 +667,7 @@ WzResult WzTrueTypeFontFt::emitGlyph(char16_t ch, WzGeVector2d& advance, WzGiCon
     advance.x = (props.tracking - 1.0) * d.averageWidth + advance.x;
     if (pSink && (pGlyph || (props.flags & WzGlyphDrawOptions::kStrikethrough)))
         d.decorations(*pSink, advance.x, props);
-    return eOk;
+    return unbuilt ? eCharacterNotFound : eOk;
 }
 
 WzResult WzTrueTypeFontFt::emitGlyphInContext(char16_t ch, WzGeVector2d& advance, WzGiCommonDraw* pDraw,

@@ -5,6 +5,8 @@
 // side) and 'O' (a square ring whose hole has one curved side).
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace seed_fonts
 {
@@ -82,4 +84,35 @@ const std::uint8_t kCff[] = {
     0x15, 0xf7, 0xc0, 0x06, 0xbd, 0xf7, 0x5c, 0x8b, 0xef, 0x59, 0xf7, 0x5c, 0x08, 0xfb, 0xc0, 0x06, 0x0e, 0x00, 0x00, 0x00,
     0x02, 0x58, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
 };
+
+inline std::uint32_t be32Of(const std::uint8_t* p)
+{
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+// The TrueType seed with its glyph locations scrambled: the offsets run
+// backwards, from past the end of the glyph data. Empty if the seed has no
+// glyph locations (it always has).
+inline std::vector<std::uint8_t> withScrambledLocations()
+{
+    std::vector<std::uint8_t> b(kGlyf, kGlyf + sizeof kGlyf);
+    const std::uint16_t tables = std::uint16_t((b[4] << 8) | b[5]);
+    std::uint32_t loca = 0, locaLength = 0, head = 0;
+    for (std::uint16_t i = 0; i < tables; ++i)
+    {
+        const std::uint8_t* r = &b[12 + 16 * std::size_t(i)];
+        const std::string tag(reinterpret_cast<const char*>(r), 4);
+        if (tag == "loca") loca = be32Of(r + 8), locaLength = be32Of(r + 12);
+        if (tag == "head") head = be32Of(r + 8);
+    }
+    if (loca == 0 || head == 0) return {};
+    const bool longOffsets = ((b[head + 50] << 8) | b[head + 51]) != 0;
+    const std::size_t size = longOffsets ? 4 : 2, n = locaLength / size;
+    for (std::size_t k = 0; k < n; ++k)
+    {
+        const std::uint32_t v = longOffsets ? 0x7FFFFF00u - std::uint32_t(k) * 64 : 0xFFFFu - std::uint32_t(k) * 32;
+        for (std::size_t j = 0; j < size; ++j) b[loca + k * size + j] = std::uint8_t(v >> (8 * (size - 1 - j)));
+    }
+    return b;
+}
 }  // namespace seed_fonts

@@ -497,3 +497,39 @@ TEST_F(TrueTypeFontTest, FontFilesOutsideTheCatalogueDrawFromTheirOutlines)
         EXPECT_GT(adv.x, 0.0);
     }
 }
+
+// A face whose glyph data cannot be read draws nothing for the codes it maps
+// and answers them as not found, so that a text drawn in it is known to have
+// lost them.
+TEST_F(TrueTypeFontTest, GlyphsWhoseDataCannotBeReadAreAnsweredAsNotFound)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("wz-scrambled-font-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    struct Cleanup
+    {
+        std::filesystem::path p;
+        ~Cleanup() { std::filesystem::remove_all(p); }
+    } cleanup{dir};
+    const std::vector<std::uint8_t> bytes = seed_fonts::withScrambledLocations();
+    ASSERT_FALSE(bytes.empty());
+    const std::filesystem::path p = dir / "scrambled.ttf";
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const std::string native = p.string();
+    WzStaticRxObject<WzTrueTypeEngineFt> engine;
+    WzFontPtr pFont =
+        engine.createFont(WzString(std::u16string(native.begin(), native.end()).c_str()), WzTypefaceDescriptor());
+    auto* pScrambled = dynamic_cast<WzTrueTypeFontFt*>(pFont.get());
+    ASSERT_TRUE(pScrambled);
+    for (const char16_t c : {u'O', u'A'})
+    {
+        ASSERT_TRUE(pScrambled->holdsGlyph(c));
+        WzGeVector2d adv;
+        ShellSink sink;
+        // Asked twice: a failed glyph is read again, and fails again.
+        for (int pass = 0; pass < 2; ++pass)
+            EXPECT_EQ(pScrambled->emitGlyph(c, adv, &sink, WzGlyphDrawOptions()), eCharacterNotFound) << pass;
+        EXPECT_EQ(sink.shells, 0u);
+        EXPECT_TRUE(std::isfinite(adv.x));
+    }
+}
