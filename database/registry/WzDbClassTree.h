@@ -8,6 +8,7 @@
 
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/text/WzDbAttribute.h"
+#include "database/text/WzDbShape.h"
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbEllipse.h"

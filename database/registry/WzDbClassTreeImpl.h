@@ -9,6 +9,7 @@
 #include "database/symboltables/WzDbViewRecordsImpl.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/dimensions/kinds/WzDbDimensionKindsImpl.h"
+#include "database/text/WzDbShapeImpl.h"
 #include "database/text/WzDbTextImpl.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
 #include "geometry/base/WzGePoint2d.h"
@@ -34,17 +35,6 @@ public:
 class WzDbXlineImpl : public WzDbRayImpl {};
 
 class WzDbSequenceEndImpl : public WzDbEntityImpl {};
-class WzDbShapeImpl : public WzDb2dEntityImpl
-{
-public:
-    WzGePoint3d m_position;
-    double m_size = 1.0;
-    double m_rotation = 0.0;
-    double m_widthFactor = 1.0;
-    double m_oblique = 0.0;
-    std::int16_t m_shapeNumber = 0;
-    WzDbObjectId m_styleId;
-};
 class WzDbRegionImpl : public WzDbModelerGeometryImpl {};
 class WzDbBodyImpl : public WzDbModelerGeometryImpl {};
 

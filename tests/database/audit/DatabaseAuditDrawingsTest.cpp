@@ -38,9 +38,26 @@ std::map<WzDbStub*, std::string> builtObjects(WzDbDatabase* pDb)
     return out;
 }
 
+// Whether the audit reported the object as a shape without style or number.
+bool reportedAsShapeWithoutNumberOrStyle(const WzDbAuditInfo& report, const WzDbStub* pStub)
+{
+    const std::string handle = "(" + wztest::narrow(pStub->handle().toHexString()) + ")";
+    for (const WzAuditReportLine& line : report.reportLines())
+    {
+        if (line.kind != WzAuditReportLine::kError) continue;
+        const std::string value = wztest::narrow(line.value);
+        if (wztest::narrow(line.name) == "AcDbShape" + handle &&
+            (value == "Shape number is not set" || value == "Shape Style (font file) is not set"))
+            return true;
+    }
+    return false;
+}
+
 // Audits the drawing with fixing on: the audit ends without an exception,
-// no object of a built class is erased, and a second audit finds nothing
-// left to fix. True when the first audit found something.
+// no object of a built class is erased (but shapes whose shape file is not
+// in the test data: their names resolve to no number, and a shape without
+// style or number is removed), and a second audit finds nothing left to fix.
+// True when the first audit found something.
 bool auditKeepsEveryObject(WzDbDatabase* pDb, const std::string& path)
 {
     const auto before = builtObjects(pDb);
@@ -64,6 +81,7 @@ bool auditKeepsEveryObject(WzDbDatabase* pDb, const std::string& path)
     for (const auto& [pStub, className] : before)
     {
         if (!pStub->isSet(WzDbStub::kErasedMask)) continue;
+        if (className == "AcDbShape" && reportedAsShapeWithoutNumberOrStyle(report, pStub)) continue;
         if (++lost <= 5) ADD_FAILURE() << "erased: " << className << " " << wztest::narrow(pStub->handle().toHexString());
     }
     EXPECT_EQ(lost, 0u);
