@@ -1,4 +1,5 @@
 #include "database/curves/WzDbHelix.h"
+#include "database/curves/WzDbHelixImpl.h"
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
@@ -6,37 +7,80 @@
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "runtime/WzDwgVersion.h"
+#include "runtime/WzError.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "geometry/nurbs/WzGeKnotVector.h"
+#include "geometry/nurbs/WzGeNurbCurve3d.h"
+#include "graphics/gi/WzGiContext.h"
+#include "graphics/gi/WzGiSubEntityTraits.h"
+#include "graphics/gi/WzGiWorldDraw.h"
+
+#include <algorithm>
+#include <cmath>
 
 using namespace wzcurves;
 
-// The helix parameters behind the spline part.
-struct WzDbHelixParameters
+namespace
 {
-    static constexpr std::uint32_t kRightHanded = 0x1;
-    // Set by every read: the curve is the parameters' to rebuild.
-    static constexpr std::uint32_t kRebuildFromParameters = 0x2;
+constexpr double kHelixTwoPi = 6.28318530717958647692;
+} // namespace
 
-    std::int32_t m_majorRelease = 27;
-    std::int32_t m_maintenanceRelease = 1;
-    WzGePoint3d m_axisBasePoint;
-    WzGePoint3d m_startPoint;
-    WzGeVector3d m_axisVector = WzGeVector3d(0.0, 0.0, 1.0);
-    double m_radius = 1.0;
-    double m_turns = 1.0;
-    double m_turnHeight = 1.0;
-    std::uint8_t m_constraint = 0;
-    std::uint32_t m_helixFlags = kRightHanded;
-
-    bool parametersFinite() const
+void WzDbHelixImpl::rebuildCurve()
+{
+    if (!(m_helixFlags & kRebuildFromParameters)) return;
+    const WzGeMatrix3d toWorld = WzGeMatrix3d::planeToWorld(m_axisVector);
+    const WzGeMatrix3d toPlane = WzGeMatrix3d::worldToPlane(m_axisVector);
+    const double count = std::round(m_turns * 8.0 + 1.0);
+    // Turns far past what a curve can hold are refused before any array is made.
+    if (!(count >= -2147483648.0 && count <= 2147483647.0) || count > 1e6) throw WzError(eAnArithmeticOverflow);
+    const int n = int(count);
+    WzGePoint3d s = m_startPoint, b = m_axisBasePoint;
+    s.transformBy(toPlane);
+    b.transformBy(toPlane);
+    const double h = (m_helixFlags & kRightHanded) ? 1.0 : -1.0;
+    const double t0 = std::atan2((s.y - b.y) * h, s.x - b.x);
+    s.z = b.z;
+    const double d = s.distanceTo(b);
+    const double sweep = m_turns * kHelixTwoPi;
+    WzArray<WzGePoint3d> points;
+    points.setPhysicalLength(std::uint32_t(std::max(n, 0)));
+    for (int i = 0; i < n; ++i)
     {
-        return isFinite(m_axisBasePoint) && isFinite(m_startPoint) && isFinite(m_axisVector) && isFinite(m_radius) &&
-               isFinite(m_turns) && isFinite(m_turnHeight);
+        const double t = n > 1 ? t0 + double(i) * sweep / double(n - 1) : t0;
+        const double r = (m_radius - d) * (t - t0) / sweep + d;
+        WzGePoint3d q(b.x + r * std::cos(t), b.y + h * r * std::sin(t), b.z + (t - t0) * m_turnHeight / kHelixTwoPi);
+        q.transformBy(toWorld);
+        points.append(q);
     }
-};
-
-class WzDbHelixImpl : public WzDbSplineImpl, public WzDbHelixParameters
-{
-};
+    const double f = m_radius - d, g = sweep * d, t1 = t0 + sweep;
+    WzGeVector3d start(f * std::cos(t0) - g * std::sin(t0), g * std::cos(t0) + f * std::sin(t0), m_turns * m_turnHeight);
+    WzGeVector3d end(f * std::cos(t1) - (g + sweep * f) * std::sin(t1), (g + sweep * f) * std::cos(t1) + f * std::sin(t1),
+                     m_turns * m_turnHeight);
+    if (h < 0.0)
+    {
+        start.y = -start.y;
+        end.y = -end.y;
+    }
+    for (WzGeVector3d* v : {&start, &end})
+    {
+        v->transformBy(toWorld);
+        if (v->length() > 1e-10) v->normalize(WzGeTolerance(1e-10, 1e-10));
+    }
+    for (const WzGePoint3d& q : points)
+        if (!isFinite(q)) throw WzError(eAnArithmeticOverflow);
+    // Control points without fit data.
+    const WzGeNurbCurve3d fitted(points, start, end, true, true, 0);
+    int degree = 0;
+    bool rational = false, periodic = false;
+    WzGeKnotVector knots;
+    WzArray<WzGePoint3d> controlPoints;
+    WzArray<double> weights;
+    fitted.getDefinitionData(degree, rational, periodic, knots, controlPoints, weights);
+    m_curve.set(degree, knots, controlPoints, weights, periodic);
+    m_splineFlags &= ~(kFitMethod | kFitDataStored);
+    invalidatePlanarity();
+}
 
 WZ_DB_DEFINE_MEMBERS(WzDbHelix, WzDbSpline, AcDbHelix)
 WZ_DB_DEFINE_CREATOR(AcDbHelix, &WzDbHelix::pseudoConstructor)
@@ -92,6 +136,25 @@ WzResult WzDbHelix::readDwgFields(WzDbDwgFiler* pFiler)
     requireFinite(read.parametersFinite());
     static_cast<WzDbHelixParameters&>(*p) = read;
     p->m_helixFlags = (rightHanded ? WzDbHelixParameters::kRightHanded : 0u) | WzDbHelixParameters::kRebuildFromParameters;
+    if (pFiler->kind() != WzDbFiler::FileFiler) return eOk;
+    // A file's curve is made anew from the parameters, over the parameter
+    // range the file stored.
+    const WzGeKnotVector& stored = p->m_curve.knots();
+    if (stored.length() < 2) return eOk;
+    const double a0 = stored[0], a1 = stored[stored.length() - 1];
+    try
+    {
+        p->rebuildCurve();
+    }
+    catch (const WzError&)
+    {
+        // Parameters that give no curve leave the stored one.
+        return eOk;
+    }
+    const int count = p->m_curve.numKnots();
+    const double last = count > 0 ? p->m_curve.knotAt(count - 1) : 0.0;
+    if (count > 0 && last != 0.0 && std::isfinite(last))
+        for (int k = 0; k < count; ++k) p->m_curve.setKnotAt(k, p->m_curve.knotAt(k) * (a1 - a0) / last + a0);
     return eOk;
 }
 
@@ -163,4 +226,95 @@ void WzDbHelix::writeDxfFields(WzDbDxfFiler* pFiler) const
     pFiler->writeDouble(42, p->m_turnHeight);
     pFiler->writeBool(290, (p->m_helixFlags & WzDbHelixParameters::kRightHanded) != 0);
     pFiler->writeUInt8(280, p->m_constraint);
+}
+
+// --- geometry ------------------------------------------------------------------------------------
+
+WzSmartPtr<WzDbSpline> WzDbHelix::toSpline() const
+{
+    const WzDbHelixImpl* p = helixRead(this);
+    WzSmartPtr<WzDbSpline> pSpline = WzDbSpline::createObject();
+    pSpline->copyPropertiesFrom(this);
+    auto* q = static_cast<WzDbSplineImpl*>(WzDbObjectImpl::getImpl(pSpline.get()));
+    q->m_curve = p->m_curve;
+    q->m_splineFlags = p->m_splineFlags;
+    q->m_knotParameterization = p->m_knotParameterization;
+    q->m_controlPointTolerance = p->m_controlPointTolerance;
+    q->m_normal = p->m_normal;
+    q->invalidatePlanarity();
+    return pSpline;
+}
+
+WzResult WzDbHelix::subTransformBy(const WzGeMatrix3d& xform)
+{
+    if (!xform.isUniScaledOrtho()) return eCannotTransformByNonUniformScaling;
+    WzDbHelixImpl* p = helixWrite(this);
+    p->m_axisBasePoint.transformBy(xform);
+    p->m_startPoint.transformBy(xform);
+    WzGeVector3d axis = p->m_axisVector;
+    axis.normalizeGetLength(1e-300);
+    const bool climbs = std::fabs(p->m_turnHeight) > 1e-10;
+    if (climbs) axis *= p->m_turnHeight;
+    axis.transformBy(xform);
+    if (climbs) p->m_turnHeight = axis.length();
+    axis.normalizeGetLength(1e-300);
+    p->m_axisVector = axis;
+    if (axis.isZeroLength())
+    {
+        p->m_radius *= xform.scale();
+    }
+    else
+    {
+        WzGeVector3d across = axis.perpVector();
+        across.normalizeGetLength(1e-300);
+        across *= p->m_radius;
+        across.transformBy(xform);
+        p->m_radius = across.length();
+    }
+    if (xform.det() < 0.0) p->m_helixFlags ^= WzDbHelixParameters::kRightHanded;
+    if (p->m_helixFlags & WzDbHelixParameters::kRebuildFromParameters)
+        p->rebuildCurve();
+    else
+        p->m_curve.transformBy(xform);
+    transformXData(this, xform);
+    return eOk;
+}
+
+WzResult WzDbHelix::reverseCurve()
+{
+    WzDbHelixImpl* p = helixWrite(this);
+    WzGePoint3d end;
+    const WzResult result = getEndPoint(end);
+    if (result != eOk) return result;
+    p->m_radius = p->m_startPoint.distanceTo(p->m_axisBasePoint);
+    p->m_startPoint = end;
+    p->m_axisBasePoint += p->m_axisVector * (p->m_turnHeight * p->m_turns);
+    p->m_axisVector = -p->m_axisVector;
+    return WzDbSpline::reverseCurve();
+}
+
+WzResult WzDbHelix::subExplode(WzArray<WzRxObjectPtr>& entities) const
+{
+    entities.append(WzRxObjectPtr(toSpline()));
+    return eOk;
+}
+
+bool WzDbHelix::subWorldDraw(WzGiWorldDraw* pWd)
+{
+    WzDbSpline::subWorldDraw(pWd);
+    const WzDbHelixImpl* p = helixRead(this);
+    WzDbDatabase* pDb = p->m_pDatabase;
+    if (!pDb && pWd->context()) pDb = pWd->context()->database();
+    if (!pDb || !pDb->impl()->m_SPLFRAME) return true;
+    int degree = 0;
+    bool rational = false, closed = false, periodic = false;
+    WzArray<WzGePoint3d> points;
+    WzArray<double> knots, weights;
+    double controlTolerance = 0.0, knotTolerance = 0.0;
+    getNurbsData(degree, rational, closed, periodic, points, knots, weights, controlTolerance, knotTolerance);
+    if (points.isEmpty()) return true;
+    if (closed) points.append(points[0]);
+    pWd->subEntityTraits().setLineType(pDb->continuousLinetypeId());
+    pWd->geometry().polyline(points.length(), points.asArrayPtr(), nullptr, -1);
+    return true;
 }

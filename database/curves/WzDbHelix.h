@@ -28,7 +28,19 @@ class WzDbHelix : public WzDbSpline
     bool isRightHanded() const;
     std::uint8_t constraint() const;
 
+    // A new plain spline of the helix's curve and common properties.
+    WzSmartPtr<WzDbSpline> toSpline() const;
+
     void copyContentsFrom(const WzRxObject* pSource) override;
+    // 137 "Cannot transform by non-uniform scaling matrix" for a matrix that
+    // is not uniformly scaled and orthogonal; a mirror swaps the handedness.
+    WzResult subTransformBy(const WzGeMatrix3d& xform) override;
+    // The helix end for end: it starts at the top, turning the same way.
+    WzResult reverseCurve() override;
+    // One plain spline.
+    WzResult subExplode(WzArray<WzRxObjectPtr>& entities) const override;
+    // The spline, and its control frame when SPLFRAME is on.
+    bool subWorldDraw(WzGiWorldDraw* pWd) override;
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;

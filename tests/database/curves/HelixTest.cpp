@@ -2,12 +2,14 @@
 // and from DXF, checked against the stored curve (which must follow them),
 // and carried unchanged through DWG and DXF filing.
 
+#include <algorithm>
 #include <cmath>
 
 #include "../DwgObjectMap.h"
 #include "../dwgload/DwgLoadFixture.h"
 #include "CurveFixture.h"
 #include "database/curves/WzDbHelix.h"
+#include "database/curves/WzDbHelixImpl.h"
 #include "support/WzTestSupport.h"
 
 namespace helix_test
@@ -15,6 +17,8 @@ namespace helix_test
 using wztest::drawingPath;
 
 constexpr double kTwoPi = 6.283185307179586;
+
+void expectCurveFollowsParameters(const WzDbHelix* p);
 
 // The helix of the drawings Helix.dwg/.dxf as their dumps give it: axis
 // through (2.25405, 13.3778, 0) along z, base radius 1.36885, top radius
@@ -27,9 +31,13 @@ void expectDumpedHelix(const WzDbHelix* p)
     EXPECT_NEAR(p->radius(), 6.82783, 1e-5);
     EXPECT_NEAR(p->turns(), 3.0, 1e-12);
     EXPECT_NEAR(p->turnHeight(), 1.0 / 3.0, 1e-12);
+    expectCurveFollowsParameters(p);
+}
 
-    // The stored curve climbs and widens with the angle swept about the
-    // axis, turning the way the handedness says.
+// The curve climbs and widens with the angle swept about the axis, turning
+// the way the handedness says.
+void expectCurveFollowsParameters(const WzDbHelix* p)
+{
     double t0 = 0, t1 = 0;
     ASSERT_EQ(p->getStartParam(t0), eOk);
     ASSERT_EQ(p->getEndParam(t1), eOk);
@@ -48,7 +56,7 @@ void expectDumpedHelix(const WzDbHelix* p)
         last = a;
         const double turned = std::fabs(swept);
         const double r = std::hypot(q.x - b.x, q.y - b.y);
-        ASSERT_NEAR(r, d + (p->radius() - d) * turned / (p->turns() * kTwoPi), 0.01 * p->radius()) << i;
+        ASSERT_NEAR(r, d + (p->radius() - d) * turned / (p->turns() * kTwoPi), 0.01 * std::max(p->radius(), d)) << i;
         ASSERT_NEAR(q.z - b.z, turned * p->turnHeight() / kTwoPi, 0.01) << i;
     }
     EXPECT_NEAR(std::fabs(swept), p->turns() * kTwoPi, 1e-3);
@@ -142,6 +150,156 @@ TEST_F(HelixDrawingsTest, ParametersSurviveDwgAndDxfFiling)
         });
         EXPECT_EQ(thrown, eBadDxfFile);
         EXPECT_EQ(hostileResult, eOk);
+    }
+}
+
+// Helices made from their parameters: the curve is rebuilt when the
+// parameters are what it follows (as after any read).
+class HelixRebuildTest : public curve_test::CurveTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        CurveTest::SetUpTestSuite();
+        wzDbRegisterClass(WzDbClass::AcDbHelix);
+    }
+    static void TearDownTestSuite()
+    {
+        wzDbUnregisterClass(WzDbClass::AcDbHelix);
+        CurveTest::TearDownTestSuite();
+    }
+    static WzDbHelixImpl* rec(const WzDbHelix* p) { return static_cast<WzDbHelixImpl*>(WzDbObjectImpl::getImpl(p)); }
+    // Axis z through the origin, starting at (d, 0, 0).
+    WzDbHelixPtr helix(double d, double radius, double turns, double height, bool right)
+    {
+        WzDbHelixPtr p = make<WzDbHelix>();
+        WzDbHelixImpl* r = rec(p.get());
+        r->m_startPoint = WzGePoint3d(d, 0.0, 0.0);
+        r->m_radius = radius;
+        r->m_turns = turns;
+        r->m_turnHeight = height;
+        r->m_helixFlags = (right ? WzDbHelixParameters::kRightHanded : 0u) | WzDbHelixParameters::kRebuildFromParameters;
+        r->rebuildCurve();
+        return p;
+    }
+};
+
+TEST_F(HelixRebuildTest, TheCurveFollowsTheParametersEitherWay)
+{
+    const struct
+    {
+        double d, radius, turns, height;
+        bool right;
+    } cases[] = {{2.0, 2.0, 1.0, 3.0, true}, {2.0, 2.0, 1.0, 3.0, false}, {1.0, 4.0, 1.5, 0.5, true},
+                 {0.5, 3.0, 3.0, -1.0, false}, {2.0, 0.5, 0.25, 2.0, true}};
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << k.d << " " << k.radius << " " << k.turns << " " << k.height << " " << k.right);
+        WzDbHelixPtr p = helix(k.d, k.radius, k.turns, k.height, k.right);
+        if (k.height > 0.0) expectCurveFollowsParameters(p.get());
+        WzGePoint3d end;
+        ASSERT_EQ(p->getEndPoint(end), eOk);
+        const double t1 = k.turns * kTwoPi * (k.right ? 1.0 : -1.0);
+        EXPECT_LT(end.distanceTo(WzGePoint3d(k.radius * std::cos(t1), k.radius * std::sin(t1), k.turns * k.height)), 1e-6);
+        // The fit data is gone: the curve is held as control points.
+        EXPECT_EQ(rec(p.get())->m_curve.numFitPoints(), 0);
+    }
+}
+
+TEST_F(HelixRebuildTest, TransformKeepsAHelixAndRefusesNonUniformScaling)
+{
+    WzDbHelixPtr p = helix(2.0, 2.0, 1.0, 3.0, true);
+    const int controls = p->numControlPoints();
+    WzGeMatrix3d stretch;
+    stretch.setToScaling(WzGeScale3d(2.0, 1.0, 1.0));
+    EXPECT_EQ(p->transformBy(stretch), eCannotTransformByNonUniformScaling);
+    EXPECT_EQ(p->radius(), 2.0);
+    // Twice as big, moved: radii and the height of a turn double.
+    WzGeMatrix3d grow;
+    grow.setToScaling(2.0);
+    ASSERT_EQ(p->transformBy(WzGeMatrix3d::translation(WzGeVector3d(1.0, 2.0, 0.0)) * grow), eOk);
+    EXPECT_NEAR(p->radius(), 4.0, 1e-12);
+    EXPECT_NEAR(p->turnHeight(), 6.0, 1e-12);
+    EXPECT_LT(p->startPoint().distanceTo(WzGePoint3d(5.0, 2.0, 0.0)), 1e-12);
+    EXPECT_TRUE(p->isRightHanded());
+    expectCurveFollowsParameters(p.get());
+    EXPECT_EQ(p->numControlPoints(), controls);
+    // A mirror makes it left-handed, still on its cylinder.
+    ASSERT_EQ(p->transformBy(WzGeMatrix3d::mirroring(WzGePlane(WzGePoint3d(1.0, 0.0, 0.0), WzGeVector3d(1.0, 0.0, 0.0)))),
+              eOk);
+    EXPECT_FALSE(p->isRightHanded());
+    expectCurveFollowsParameters(p.get());
+}
+
+TEST_F(HelixRebuildTest, ReverseExplodeAndTheStoredKnotRange)
+{
+    WzDbHelixPtr p = helix(1.0, 3.0, 2.0, 1.0, true);
+    WzGePoint3d end;
+    ASSERT_EQ(p->getEndPoint(end), eOk);
+    ASSERT_EQ(p->reverseCurve(), eOk);
+    EXPECT_NEAR(p->radius(), 1.0, 1e-12);
+    EXPECT_LT(p->startPoint().distanceTo(end), 1e-12);
+    EXPECT_LT(p->axisPoint().distanceTo(WzGePoint3d(0.0, 0.0, 2.0)), 1e-12);
+    EXPECT_LT((p->axisVector() - WzGeVector3d(0.0, 0.0, -1.0)).length(), 1e-12);
+    EXPECT_TRUE(p->isRightHanded());
+    WzGePoint3d first;
+    ASSERT_EQ(p->getStartPoint(first), eOk);
+    EXPECT_LT(first.distanceTo(end), 1e-9);
+
+    // Exploded: one plain spline of the same curve.
+    WzArray<WzRxObjectPtr> pieces;
+    ASSERT_EQ(p->explode(pieces), eOk);
+    ASSERT_EQ(pieces.length(), 1u);
+    const auto* pSpline = dynamic_cast<const WzDbSpline*>(pieces[0].get());
+    ASSERT_NE(pSpline, nullptr);
+    EXPECT_EQ(dynamic_cast<const WzDbHelix*>(pSpline), nullptr);
+    EXPECT_EQ(pSpline->numControlPoints(), p->numControlPoints());
+
+    // A file's helix is rebuilt over the parameter range the file stored.
+    WzDbHelixPtr stored = helix(2.0, 2.0, 1.0, 3.0, true);
+    WzDbHelixImpl* r = rec(stored.get());
+    for (int k = 0; k < r->m_curve.numKnots(); ++k)
+        r->m_curve.setKnotAt(k, 10.0 * r->m_curve.knotAt(k) / r->m_curve.knotAt(r->m_curve.numKnots() - 1));
+    const WzUInt8Array bytes = dwgBytes(stored.get(), WzDbFiler::FileFiler, 27);
+    WzDbHelixPtr q = make<WzDbHelix>();
+    ASSERT_EQ(readDwg(q.get(), bytes, WzDbFiler::FileFiler, 27), eOk);
+    double t0 = -1.0, t1 = -1.0;
+    ASSERT_EQ(q->getStartParam(t0), eOk);
+    ASSERT_EQ(q->getEndParam(t1), eOk);
+    EXPECT_NEAR(t0, 0.0, 1e-12);
+    EXPECT_NEAR(t1, 10.0, 1e-12);
+    expectCurveFollowsParameters(q.get());
+}
+
+TEST_F(HelixRebuildTest, TurnsPastAnyCurveAreRefused)
+{
+    for (double turns : {1e300, 1e7})
+    {
+        WzDbHelixPtr p = make<WzDbHelix>();
+        WzDbHelixImpl* r = rec(p.get());
+        r->m_turns = turns;
+        r->m_helixFlags |= WzDbHelixParameters::kRebuildFromParameters;
+        EXPECT_EQ(wztest::thrownCode([&] { r->rebuildCurve(); }), int(eAnArithmeticOverflow)) << turns;
+    }
+}
+
+// SPLFRAME on draws the control frame after the curve; off, the curve alone.
+TEST_F(HelixRebuildTest, TheControlFrameFollowsSplframe)
+{
+    WzDbHelixPtr p = helix(2.0, 2.0, 1.0, 3.0, true);
+    for (bool frame : {false, true})
+    {
+        m_pDb->impl()->m_SPLFRAME = frame;
+        curve_test::RecordingWorldDraw wd;
+        wd.ctx.pDb = m_pDb.get();
+        ASSERT_TRUE(p->subWorldDraw(&wd));
+        const auto& drawn = wd.geometry_.prims;
+        ASSERT_EQ(drawn.size(), frame ? 2u : 1u) << frame;
+        EXPECT_EQ(drawn[0].kind, "nurbs");
+        if (!frame) continue;
+        EXPECT_EQ(drawn[1].kind, "polyline");
+        ASSERT_EQ(drawn[1].points.size(), std::size_t(p->numControlPoints()));
+        EXPECT_LT(drawn[1].points.front().distanceTo(WzGePoint3d(2.0, 0.0, 0.0)), 1e-9);
     }
 }
 } // namespace helix_test
