@@ -1,5 +1,6 @@
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
