@@ -172,3 +172,30 @@ TEST_F(RasterServicesTest, FilesThatMustNotBeReadGiveNull)
     EXPECT_FALSE(hvLoadImageFromFile(wide(write("t.tif", wz::platform::WzImageFormat::kTiff, 4, 4))));
 }
 } // namespace
+
+namespace
+{
+// The screenshots beside the test drawings are baseline JPEGs of two sizes.
+TEST(RasterServicesRealFiles, EveryScreenshotLoadsAtItsSizeIn24Bits)
+{
+    const fs::path root = fs::path(WZ_TESTDATA_DIR) / "drawings";
+    if (!fs::is_directory(root)) GTEST_SKIP() << "no test drawings";
+    int count = 0;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root))
+    {
+        if (!e.is_regular_file() || e.path().extension() != ".jpg") continue;
+        const std::string path = e.path().string();
+        const WzSmartPtr<WzHvGiRasterImage> pImage =
+            hvLoadImageFromFile(WzString(std::u16string(path.begin(), path.end()).c_str()));
+        ASSERT_TRUE(pImage) << path;
+        const bool small = pImage->pixelWidth() == 1264 && pImage->pixelHeight() == 506;
+        const bool large = pImage->pixelWidth() == 1272 && pImage->pixelHeight() == 514;
+        EXPECT_TRUE(small || large) << path << " " << pImage->pixelWidth() << " x " << pImage->pixelHeight();
+        EXPECT_EQ(pImage->colorDepth(), 24u) << path;
+        EXPECT_EQ(std::uint64_t(pImage->scanLineSize()) * pImage->pixelHeight(),
+                  std::uint64_t((pImage->pixelWidth() * 3 + 3) / 4 * 4) * pImage->pixelHeight());
+        ++count;
+    }
+    EXPECT_EQ(count, 75);
+}
+} // namespace
