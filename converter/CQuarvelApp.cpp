@@ -11,6 +11,8 @@
 #include "platform/WzPlatformText.h"
 #include "platform/WzProfileSettings.h"
 #include "render/dbcontext/WzDbRootModule.h"
+#include "render/plotstyles/WzPsPlotStyleServicesImpl.h"
+#include "render/raster/HvRasterModule.h"
 #include "runtime/WzFileSearch.h"
 #include "runtime/WzRxDynamicLinker.h"
 
@@ -21,6 +23,8 @@ namespace
 const WzStaticModuleEntry kConverterModules[] = {
     {HvWinGDIModuleImage::kModuleName, &wzCreateStaticModule<HvWinGDIModuleImage>},
     {WzRecomputeDimBlockModule::kModuleName, &wzRecomputeDimBlockModuleEntry},
+    {HvRasterModule::kModuleName, &wzCreateStaticModule<HvRasterModule>},
+    {WzPsPlotStyleServicesImpl::kModuleName, &wzCreateStaticModule<WzPsPlotStyleServicesImpl>},
     {nullptr, nullptr},
 };
 

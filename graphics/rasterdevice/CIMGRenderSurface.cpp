@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/gi/WzGiRasterImage.h"
 #include "graphics/rasterdevice/HvDeviceRounding.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResultCodes.h"
@@ -623,4 +624,233 @@ void CIMGRenderSurface::grayPixels(std::uint32_t* pPixels, std::size_t count)
         }
         pPixels[i] = lastGray;
     }
+}
+
+// --- raster images ---------------------------------------------------------------------
+
+namespace
+{
+// Images past this many pixels are drawn from every n-th pixel: what a
+// conversion can show of them stays, and the copy stays bounded.
+constexpr std::uint64_t kImgMaxDrawnPixels = std::uint64_t(1) << 24;
+// Image corners farther than this from the bitmap are not handed to GDI+.
+constexpr double kImgMaxCornerReach = 1 << 22;
+// Boundary edges times rows a picture's cut may cost.
+constexpr double kImgMaxBoundaryWork = 1e8;
+
+std::uint32_t imgChannel(std::uint32_t v, std::uint8_t offset, std::uint8_t bits)
+{
+    if (!bits || offset >= 32) return 0;
+    const std::uint32_t mask = bits >= 32 ? 0xFFFFFFFFu : ((1u << bits) - 1u);
+    const std::uint32_t c = (v >> offset) & mask;
+    if (bits >= 8) return c >> (bits - 8);
+    return mask ? c * 255u / mask : 0;
+}
+} // namespace
+
+bool CIMGRenderSurface::imageToArgb(const WzGiRasterImage& image, std::uint32_t step, bool transparency,
+                                    std::vector<std::uint32_t>& out)
+{
+    const std::uint32_t width = image.pixelWidth(), height = image.pixelHeight(), depth = image.colorDepth();
+    if (!width || !height || !step) return false;
+    if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32)
+        return false;
+    const std::uint64_t w = (std::uint64_t(width) + step - 1) / step, h = (std::uint64_t(height) + step - 1) / step;
+    if (w * h > kImgMaxDrawnPixels) return false;
+    const std::uint32_t lineBytes = image.scanLineSize();
+    std::vector<std::uint32_t> palette;
+    if (depth <= 8)
+    {
+        const std::uint32_t n = std::min<std::uint32_t>(image.numColors(), 256);
+        for (std::uint32_t i = 0; i < n; ++i)
+        {
+            // a << 24 | b << 16 | g << 8 | r; the reserved byte is no alpha.
+            const std::uint32_t c = image.color(i);
+            palette.push_back(0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF));
+        }
+        // Without a palette, grey levels.
+        if (palette.empty())
+            for (std::uint32_t i = 0, top = (1u << depth) - 1u; i <= top; ++i)
+            {
+                const std::uint32_t g = i * 255u / top;
+                palette.push_back(0xFF000000u | g << 16 | g << 8 | g);
+            }
+    }
+    const WzGiRasterImage::PixelFormat format = image.pixelFormat();
+    const bool knownLayout = format.numRedBits && format.numGreenBits && format.numBlueBits;
+    out.assign(std::size_t(w * h), 0xFF000000u);
+    const std::uint8_t* pAll = image.scanLinesPointer();
+    std::vector<std::uint8_t> row(lineBytes);
+    for (std::uint64_t oy = 0; oy < h; ++oy)
+    {
+        // Rows are stored bottom first; the output is top first.
+        const std::uint32_t srcRow = std::uint32_t(height - 1 - oy * step);
+        const std::uint8_t* pRow = pAll ? pAll + std::uint64_t(srcRow) * lineBytes : nullptr;
+        if (!pRow)
+        {
+            image.scanLines(row.data(), srcRow, 1);
+            pRow = row.data();
+        }
+        std::uint32_t* pOut = out.data() + oy * w;
+        for (std::uint64_t ox = 0; ox < w; ++ox)
+        {
+            const std::uint64_t x = ox * step;
+            if (depth <= 8)
+            {
+                const std::uint64_t bit = x * depth;
+                const std::uint32_t index = (pRow[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1u);
+                pOut[ox] = index < palette.size() ? palette[index] : 0xFF000000u;
+                continue;
+            }
+            const std::uint8_t* q = pRow + x * (depth / 8);
+            std::uint32_t v = 0;
+            for (std::uint32_t k = 0; k < depth / 8; ++k) v |= std::uint32_t(q[k]) << (8 * k);
+            std::uint32_t r, g, b, a = 255;
+            if (knownLayout)
+            {
+                r = imgChannel(v, format.redOffset, format.numRedBits);
+                g = imgChannel(v, format.greenOffset, format.numGreenBits);
+                b = imgChannel(v, format.blueOffset, format.numBlueBits);
+                if (transparency && format.numAlphaBits) a = imgChannel(v, format.alphaOffset, format.numAlphaBits);
+            }
+            else
+            {
+                // No stated layout: blue, green, red (, alpha) bytes.
+                b = v & 0xFF;
+                g = (v >> 8) & 0xFF;
+                r = (v >> 16) & 0xFF;
+                if (transparency && depth == 32) a = v >> 24;
+            }
+            pOut[ox] = a << 24 | r << 16 | g << 8 | b;
+        }
+    }
+    return true;
+}
+
+void CIMGRenderSurface::gdipDrawImage(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
+                                      const WzGiRasterImage& image, const WzGePoint2d* pBoundary,
+                                      std::uint32_t boundaryCount, bool transparency)
+{
+    const std::uint32_t width = image.pixelWidth(), height = image.pixelHeight();
+    if (!m_pGraphics || !width || !height || m_imageWidth <= 0 || m_imageHeight <= 0) return;
+    // Image coordinates of the origin and of one pixel's steps along the
+    // image's rows (du) and up its columns (dv).
+    const double ox = origin.x, oy = double(m_imageHeight) - origin.y;
+    const double dux = u.x, duy = -u.y, dvx = v.x, dvy = -v.y;
+    const double corners[4][2] = {{ox, oy},
+                                  {ox + dux * width, oy + duy * width},
+                                  {ox + dvx * height, oy + dvy * height},
+                                  {ox + dux * width + dvx * height, oy + duy * width + dvy * height}};
+    const double det = dux * dvy - duy * dvx;
+    bool placeable = std::isfinite(det) && std::fabs(det) > 1e-12;
+    double minX = corners[0][0], maxX = minX, minY = corners[0][1], maxY = minY;
+    for (const auto& c : corners)
+    {
+        placeable = placeable && std::fabs(c[0]) < kImgMaxCornerReach && std::fabs(c[1]) < kImgMaxCornerReach;
+        minX = std::min(minX, c[0]);
+        maxX = std::max(maxX, c[0]);
+        minY = std::min(minY, c[1]);
+        maxY = std::max(maxY, c[1]);
+    }
+    if (!placeable)
+    {
+        noteDroppedPrimitive();
+        return;
+    }
+    // Bitmap pixels whose centres the picture's box holds (pixel centres are
+    // the integer points).
+    const int x0 = std::max(0, int(std::ceil(minX))), x1 = std::min(m_imageWidth - 1, int(std::floor(maxX)));
+    const int y0 = std::max(0, int(std::ceil(minY))), y1 = std::min(m_imageHeight - 1, int(std::floor(maxY)));
+    if (x0 > x1 || y0 > y1) return;
+
+    // The boundary (pixel centres counted from the top-left pixel) in image
+    // coordinates; rows are cut to its inside (even-odd).
+    std::vector<double> outline;
+    if (pBoundary && boundaryCount >= 2)
+    {
+        const auto add = [&](double px, double py) {
+            const double a = px + 0.5, b = double(height) - 0.5 - py;
+            outline.push_back(ox + dux * a + dvx * b);
+            outline.push_back(oy + duy * a + dvy * b);
+        };
+        if (boundaryCount == 2)
+        {
+            const WzGePoint2d a = pBoundary[0], b = pBoundary[1];
+            add(a.x, a.y), add(a.x, b.y), add(b.x, b.y), add(b.x, a.y);
+        }
+        else
+            for (std::uint32_t i = 0; i < boundaryCount; ++i) add(pBoundary[i].x, pBoundary[i].y);
+        for (double c : outline)
+            if (!std::isfinite(c))
+            {
+                noteDroppedPrimitive();
+                return;
+            }
+        if (double(outline.size() / 2) * double(y1 - y0 + 1) > kImgMaxBoundaryWork)
+        {
+            noteDroppedPrimitive();
+            return;
+        }
+    }
+
+    std::uint32_t step = 1;
+    while (((std::uint64_t(width) + step - 1) / step) * ((std::uint64_t(height) + step - 1) / step) >
+           kImgMaxDrawnPixels)
+        ++step;
+    std::vector<std::uint32_t> source;
+    try
+    {
+        if (!imageToArgb(image, step, transparency, source)) return;
+    }
+    catch (const WzError& error)
+    {
+        noteSwallowedError(error.code());
+        return;
+    }
+    const std::uint64_t sourceWidth = (std::uint64_t(width) + step - 1) / step;
+    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+    std::vector<std::uint32_t> out(std::size_t(w) * std::size_t(h), 0);
+    std::vector<double> crossings;
+    for (int py = y0; py <= y1; ++py)
+    {
+        crossings.clear();
+        if (!outline.empty())
+        {
+            const std::size_t n = outline.size() / 2;
+            for (std::size_t k = 0; k < n; ++k)
+            {
+                const double ax = outline[2 * k], ay = outline[2 * k + 1];
+                const double bx = outline[2 * ((k + 1) % n)], by = outline[2 * ((k + 1) % n) + 1];
+                if ((ay < py) != (by < py)) crossings.push_back(ax + (py - ay) * (bx - ax) / (by - ay));
+            }
+            std::sort(crossings.begin(), crossings.end());
+        }
+        else
+            crossings = {double(x0), double(x1) + 1.0};
+        for (std::size_t k = 0; k + 1 < crossings.size(); k += 2)
+        {
+            const int from = std::max(x0, int(std::ceil(crossings[k])));
+            const int to = std::min(x1, int(std::ceil(crossings[k + 1])) - 1);
+            for (int px = from; px <= to; ++px)
+            {
+                // The picture's pixel under this pixel's centre; the lower
+                // and left edges belong to the picture.
+                const double rx = px - ox, ry = py - oy;
+                const double fi = (rx * dvy - ry * dvx) / det, fj = (dux * ry - duy * rx) / det;
+                if (!(fi >= 0 && fi < width && fj >= 0 && fj < height)) continue;
+                const std::uint64_t i = std::min<std::uint64_t>(std::uint64_t(fi), width - 1);
+                const std::uint64_t j = std::min<std::uint64_t>(std::uint64_t(fj), height - 1);
+                out[std::size_t(py - y0) * std::size_t(w) + std::size_t(px - x0)] =
+                    source[std::size_t((height - 1 - j) / step * sourceWidth + i / step)];
+            }
+        }
+    }
+    GpBitmap* pBitmap = nullptr;
+    if (!check(GdipCreateBitmapFromScan0(w, h, w * 4, WzGdipPixelFormat32bppARGB,
+                                         reinterpret_cast<std::uint8_t*>(out.data()), &pBitmap)) ||
+        !pBitmap)
+        return;
+    // At its own size: pixels land as they are, within the current clip.
+    check(GdipDrawImageI(m_pGraphics, pBitmap, x0, y0));
+    GdipDisposeImage(pBitmap);
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "graphics/rasterdevice/CIMGRenderSettings.h"
@@ -29,6 +30,8 @@ struct CIMGDrawReport
     std::uint32_t swallowedErrors = 0;    // errors the geometry output caught
     std::int32_t firstSwallowedError = 0;
 };
+
+class WzGiRasterImage;
 
 class CIMGRenderSurface
 {
@@ -77,6 +80,20 @@ public:
     // with the loops; else they are filled (fill set) or outlined.
     void gdipPolygonSet(std::uint32_t pointCount, const WzGePoint3d* pPoints, std::uint32_t loopCount,
                         const std::int32_t* pCounts, bool clip);
+
+    // A raster image placed by its origin and pixel vectors (device units),
+    // cut to its boundary (pixel coordinates from the top-left pixel's
+    // centre: none, two corners or a polygon). Each image pixel covers the
+    // device parallelogram origin + (i, j) · (u, v) to origin + (i+1, j+1) ·
+    // (u, v), rows counted from the bottom. Alpha counts only with
+    // transparency; a palette index past the palette reads opaque black.
+    void gdipDrawImage(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
+                       const WzGiRasterImage& image, const WzGePoint2d* pBoundary, std::uint32_t boundaryCount,
+                       bool transparency);
+    // The image as 0xAARRGGBB pixels, rows from the top, taking every step-th
+    // pixel of every step-th row (ceil(width / step) by ceil(height / step)).
+    static bool imageToArgb(const WzGiRasterImage& image, std::uint32_t step, bool transparency,
+                            std::vector<std::uint32_t>& out);
 
     // --- clipping ---------------------------------------------------------------
     // Saves the current clip on the clip stack.

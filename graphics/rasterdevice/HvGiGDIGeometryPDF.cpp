@@ -551,6 +551,14 @@ void HvGiGDIGeometryPDF::polylineProc(std::uint32_t numPoints, const WzGePoint3d
         m_pRenderContext->gdipDrawExtrudedPolyline(numPoints, pPoints, *pExtrusion);
 }
 
+void HvGiGDIGeometryPDF::rasterProc(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
+                                    const WzGiRasterImage* pImage, const WzGePoint2d* pBoundary,
+                                    std::uint32_t numBoundaryPoints, bool transparency, double, double, double)
+{
+    if (pImage && m_pRenderContext)
+        m_pRenderContext->gdipDrawImage(origin, u, v, *pImage, pBoundary, numBoundaryPoints, transparency);
+}
+
 void HvGiGDIGeometryPDF::polygonProc(std::uint32_t numPoints, const WzGePoint3d* pPoints,
                                      const WzGeVector3d* pNormal, const WzGeVector3d* pExtrusion)
 {

@@ -116,8 +116,11 @@ public:
     void shellProc(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::int32_t faceListSize,
                    const std::int32_t* pFaceList, const WzGiEdgeData* pEdgeData = nullptr,
                    const WzGiFaceData* pFaceData = nullptr, const WzGiVertexData* pVertexData = nullptr) override;
-    void rasterProc(const WzGePoint3d&, const WzGeVector3d&, const WzGeVector3d&, const WzGiRasterImage*,
-                    const WzGePoint2d*, std::uint32_t, bool, double, double, double) override {}
+    // Drawn into the image through GDI+ (a converter has no device context
+    // for the GDI path). Brightness, contrast and fade are not applied.
+    void rasterProc(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
+                    const WzGiRasterImage* pImage, const WzGePoint2d* pBoundary, std::uint32_t numBoundaryPoints,
+                    bool transparency, double, double, double) override;
     void metafileProc(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
                       const WzGiMetafile* pMetafile, bool, bool) override;
     void ttfPolyDrawProc(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::uint32_t faceListSize,

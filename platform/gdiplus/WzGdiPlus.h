@@ -181,6 +181,9 @@ GpStatus GdipFillPath(GpGraphics* graphics, GpBrush* brush, GpPath* path);
 GpStatus GdipFillRectangle(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width, REAL height);
 GpStatus GdipDrawPath(GpGraphics* graphics, GpPen* pen, GpPath* path);
 
+// An image drawn at its own size with its upper-left corner at (x, y).
+GpStatus GdipDrawImageI(GpGraphics* graphics, GpImage* image, int x, int y);
+
 GpStatus GdipSetClipPath(GpGraphics* graphics, GpPath* path, int combineMode);
 GpStatus GdipSetClipRegion(GpGraphics* graphics, GpRegion* region, int combineMode);
 GpStatus GdipSetClipRectI(GpGraphics* graphics, int x, int y, int width, int height, int combineMode);

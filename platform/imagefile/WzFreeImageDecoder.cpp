@@ -1,0 +1,166 @@
+#include <FreeImage.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "platform/imagefile/WzImageDecode.h"
+
+namespace wz::platform
+{
+namespace
+{
+struct FiBitmapFree
+{
+    void operator()(FIBITMAP* p) const noexcept { FreeImage_Unload(p); }
+};
+using FiBitmap = std::unique_ptr<FIBITMAP, FiBitmapFree>;
+
+struct FiMemoryClose
+{
+    void operator()(FIMEMORY* p) const noexcept { FreeImage_CloseMemory(p); }
+};
+using FiMemory = std::unique_ptr<FIMEMORY, FiMemoryClose>;
+
+WzImageKind fiKindOf(FREE_IMAGE_FORMAT fif)
+{
+    switch (fif)
+    {
+    case FIF_BMP: return WzImageKind::kBmp;
+    case FIF_JPEG: return WzImageKind::kJpeg;
+    case FIF_PNG: return WzImageKind::kPng;
+    case FIF_TIFF: return WzImageKind::kTiff;
+    case FIF_GIF: return WzImageKind::kGif;
+    case FIF_TARGA: return WzImageKind::kTga;
+    case FIF_PCX: return WzImageKind::kPcx;
+    case FIF_ICO: return WzImageKind::kIco;
+    case FIF_PBM:
+    case FIF_PBMRAW:
+    case FIF_PGM:
+    case FIF_PGMRAW:
+    case FIF_PPM:
+    case FIF_PPMRAW: return WzImageKind::kPnm;
+    default: return WzImageKind::kUnknown;
+    }
+}
+
+FiMemory fiOpen(const std::uint8_t* pData, std::size_t size)
+{
+    // FreeImage only reads a memory stream it is given for loading.
+    return FiMemory(FreeImage_OpenMemory(const_cast<BYTE*>(pData), DWORD(size)));
+}
+
+bool fiWithinCaps(std::uint64_t width, std::uint64_t height, std::uint64_t lineBytes, const WzImageCaps& caps)
+{
+    return width >= 1 && height >= 1 && width <= caps.maxSide && height <= caps.maxSide &&
+           width * height <= caps.maxPixels && lineBytes * height <= caps.maxBlockBytes;
+}
+
+// TIFF's EXIF orientation, turned as FreeImage turns (counterclockwise).
+FiBitmap fiApplyOrientation(FiBitmap dib)
+{
+    FITAG* pTag = nullptr;
+    if (!FreeImage_GetMetadata(FIMD_EXIF_MAIN, dib.get(), "Orientation", &pTag) || !pTag) return dib;
+    if (FreeImage_GetTagType(pTag) != FIDT_SHORT || !FreeImage_GetTagValue(pTag)) return dib;
+    const WORD orientation = *static_cast<const WORD*>(FreeImage_GetTagValue(pTag));
+    const auto rotate = [&](double angle) {
+        FiBitmap turned(FreeImage_Rotate(dib.get(), angle, nullptr));
+        if (turned) dib = std::move(turned);
+    };
+    switch (orientation)
+    {
+    case 2: FreeImage_FlipHorizontal(dib.get()); break;
+    case 3: rotate(180); break;
+    case 4: FreeImage_FlipVertical(dib.get()); break;
+    case 5: rotate(90); FreeImage_FlipVertical(dib.get()); break;
+    case 6: rotate(-90); break;
+    case 7: rotate(-90); FreeImage_FlipVertical(dib.get()); break;
+    case 8: rotate(90); break;
+    default: break;
+    }
+    return dib;
+}
+} // namespace
+
+WzImageKind detectImageKind(const std::uint8_t* pData, std::size_t size)
+{
+    if (!pData || size < 2) return WzImageKind::kUnknown;
+    if (pData[0] == 'B' && pData[1] == 'M') return WzImageKind::kBmp;
+    FiMemory mem = fiOpen(pData, size);
+    if (!mem) return WzImageKind::kUnknown;
+    return fiKindOf(FreeImage_GetFileTypeFromMemory(mem.get(), 0));
+}
+
+bool decodeWithFreeImage(const std::uint8_t* pData, std::size_t size, const WzImageCaps& caps, bool noExifTurn,
+                         WzDecodedImage& out, WzImageKind* pKind)
+{
+    if (!pData || size < 4 || size > 0xFFFFFFFFu || (caps.maxFileBytes && size > caps.maxFileBytes)) return false;
+    FiMemory mem = fiOpen(pData, size);
+    if (!mem) return false;
+    const FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromMemory(mem.get(), 0);
+    const WzImageKind kind = fiKindOf(fif);
+    // FreeImage's TIFF reader has libtiff print to the process's error stream
+    // for every EXIF tag it asks about; TIFF stays unread until that can be
+    // kept quiet without changing a process-wide setting.
+    if (kind == WzImageKind::kUnknown || kind == WzImageKind::kBmp || kind == WzImageKind::kTiff) return false;
+    // Sizes before pixels: from the header FreeImage reads alone, or for GIF
+    // (whose reader allocates its logical screen) from the file's own fields.
+    if (kind == WzImageKind::kGif)
+    {
+        if (size < 10) return false;
+        const std::uint64_t w = pData[6] | pData[7] << 8, h = pData[8] | pData[9] << 8;
+        if (!fiWithinCaps(w, h, imageLineBytes(w, 32), caps)) return false;
+    }
+    else
+    {
+        if (!FreeImage_FIFSupportsNoPixels(fif)) return false;
+        FreeImage_SeekMemory(mem.get(), 0, SEEK_SET);
+        FiBitmap header(FreeImage_LoadFromMemory(fif, mem.get(), FIF_LOAD_NOPIXELS));
+        if (!header) return false;
+        const std::uint64_t w = FreeImage_GetWidth(header.get()), h = FreeImage_GetHeight(header.get());
+        const std::uint64_t bpp = FreeImage_GetBPP(header.get());
+        // Conversion to 32 bits may follow: count the larger block.
+        if (!fiWithinCaps(w, h, imageLineBytes(w, bpp > 32 ? bpp : 32), caps)) return false;
+    }
+    FreeImage_SeekMemory(mem.get(), 0, SEEK_SET);
+    FiBitmap dib(FreeImage_LoadFromMemory(fif, mem.get(), 0));
+    if (!dib || !FreeImage_HasPixels(dib.get())) return false;
+    if (kind == WzImageKind::kTiff && !noExifTurn) dib = fiApplyOrientation(std::move(dib));
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(dib.get());
+    unsigned bpp = FreeImage_GetBPP(dib.get());
+    if (type != FIT_BITMAP || (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32))
+    {
+        FiBitmap standard(type == FIT_BITMAP || type == FIT_RGB16 || type == FIT_RGBA16
+                              ? FreeImage_ConvertTo32Bits(dib.get())
+                              : FreeImage_ConvertToStandardType(dib.get(), TRUE));
+        if (!standard) return false;
+        dib = std::move(standard);
+        bpp = FreeImage_GetBPP(dib.get());
+        if (FreeImage_GetImageType(dib.get()) != FIT_BITMAP || (bpp != 8 && bpp != 24 && bpp != 32)) return false;
+    }
+    const std::uint32_t w = FreeImage_GetWidth(dib.get()), h = FreeImage_GetHeight(dib.get());
+    const std::uint64_t line = imageLineBytes(w, bpp);
+    if (!fiWithinCaps(w, h, line, caps) || FreeImage_GetPitch(dib.get()) < line) return false;
+    WzDecodedImage image;
+    image.width = w;
+    image.height = h;
+    image.bitsPerPixel = std::uint16_t(bpp);
+    image.xResolution = FreeImage_GetDotsPerMeterX(dib.get());
+    image.yResolution = FreeImage_GetDotsPerMeterY(dib.get());
+    image.resolutionUnit = 3;
+    image.alphaMode = bpp >= 32 ? 2 : -1;
+    image.lineBytes = std::uint32_t(line);
+    if (bpp <= 8 && FreeImage_GetPalette(dib.get()))
+    {
+        const std::uint64_t colours = std::min<std::uint64_t>(FreeImage_GetColorsUsed(dib.get()), 256);
+        const auto* pPalette = reinterpret_cast<const std::uint8_t*>(FreeImage_GetPalette(dib.get()));
+        image.palette.assign(pPalette, pPalette + colours * 4);
+    }
+    image.pixels.resize(line * h);
+    for (std::uint32_t y = 0; y < h; ++y)
+        std::memcpy(image.pixels.data() + y * line, FreeImage_GetScanLine(dib.get(), int(y)), std::size_t(line));
+    out = std::move(image);
+    if (pKind) *pKind = kind;
+    return true;
+}
+} // namespace wz::platform

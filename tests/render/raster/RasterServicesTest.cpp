@@ -1,0 +1,201 @@
+// The raster services' loads: PNG and JPEG files written here and read back
+// through FreeImage, BMP through our reader, and files that must not be read
+// (not regular, past the caps, of a format outside the list).
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/imagefile/WzImageFile.h"
+#include "render/raster/HvRasterModule.h"
+#include "runtime/WzRxDynamicLinker.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// Two-by-two blocks of four colours, 0xAARRGGBB, rows from the top.
+std::uint32_t quadrantColour(int x, int y, int w, int h)
+{
+    static const std::uint32_t kColours[4] = {0xFFE01020u, 0xFF20C040u, 0xFF3050F0u, 0xFFF0F0F0u};
+    return kColours[(x * 2 / w) + 2 * (y * 2 / h)];
+}
+
+class RasterServicesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_folder = fs::temp_directory_path() / ("wz-raster-services-" + std::to_string(::getpid()));
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(m_folder, ec);
+    }
+    std::string write(const char* name, wz::platform::WzImageFormat format, int w, int h)
+    {
+        m_pixels.resize(std::size_t(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) m_pixels[std::size_t(y) * w + x] = quadrantColour(x, y, w, h);
+        const std::string path = (m_folder / name).string();
+        wz::platform::WzImagePixels image{m_pixels.data(), w, h};
+        EXPECT_TRUE(wz::platform::saveImageFile(path, format, image, {}).kind == wz::platform::WzImageFileError::kNone) << name;
+        return path;
+    }
+    std::string writeBytes(const char* name, const std::vector<std::uint8_t>& bytes)
+    {
+        const std::string path = (m_folder / name).string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path;
+    }
+    static WzString wide(const std::string& path) { return WzString(std::u16string(path.begin(), path.end()).c_str()); }
+
+    // The colour of a pixel of an 8-bit palette, 24- or 32-bit image, y
+    // from the top, as 0xRRGGBB.
+    static std::uint32_t rgbAt(const WzHvGiRasterImage& im, int x, int y)
+    {
+        const std::uint8_t* row = im.scanLinesPointer() + std::size_t(im.pixelHeight() - 1 - y) * im.scanLineSize();
+        if (im.colorDepth() == 8)
+        {
+            const std::uint32_t c = im.color(row[x]);  // red in the low byte
+            return (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF);
+        }
+        const std::uint8_t* p = row + x * (im.colorDepth() / 8);
+        return std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+    }
+
+    fs::path m_folder;
+    std::vector<std::uint32_t> m_pixels;
+};
+
+TEST_F(RasterServicesTest, PngJpegAndBmpLoadAtTheirSizeWithTheirPixels)
+{
+    struct Case
+    {
+        const char* name;
+        wz::platform::WzImageFormat format;
+        int tolerance;  // per channel: JPEG is lossy
+    };
+    const Case cases[] = {{"a.png", wz::platform::WzImageFormat::kPng, 0},
+                          {"a.jpg", wz::platform::WzImageFormat::kJpeg, 24},
+                          {"a.bmp", wz::platform::WzImageFormat::kBmp, 0}};
+    const int w = 37, h = 22;  // odd sizes: rows are padded
+    for (const Case& c : cases)
+    {
+        const std::string path = write(c.name, c.format, w, h);
+        const WzSmartPtr<WzHvGiRasterImage> pImage = hvLoadImageFromFile(wide(path));
+        ASSERT_TRUE(pImage) << c.name;
+        EXPECT_EQ(pImage->pixelWidth(), std::uint32_t(w)) << c.name;
+        EXPECT_EQ(pImage->pixelHeight(), std::uint32_t(h)) << c.name;
+        ASSERT_TRUE(pImage->colorDepth() == 8 || pImage->colorDepth() == 24 || pImage->colorDepth() == 32)
+            << c.name << " " << pImage->colorDepth();
+        if (c.format == wz::platform::WzImageFormat::kJpeg)
+        {
+            EXPECT_EQ(pImage->colorDepth(), 24u);
+        }
+        EXPECT_EQ(pImage->imageSource(), 0);
+        EXPECT_TRUE(pImage->sourceFileName() == wide(path)) << c.name;
+        EXPECT_EQ(pImage->scanLineSize() % 4, 0u);
+        int worst = 0;
+        // Away from the quadrant edges, where JPEG's blocks blur.
+        for (int y : {1, 4, 8, 13, 17, 20})
+            for (int x : {1, 5, 14, 22, 30, 35})
+            {
+                const std::uint32_t got = rgbAt(*pImage, x, y), want = quadrantColour(x, y, w, h) & 0xFFFFFF;
+                for (int shift : {0, 8, 16})
+                    worst = std::max(worst, std::abs(int((got >> shift) & 255) - int((want >> shift) & 255)));
+            }
+        EXPECT_LE(worst, c.tolerance) << c.name;
+    }
+}
+
+TEST_F(RasterServicesTest, TheModuleAnswersAnImageOrNull)
+{
+    WzRxStaticModule<HvRasterModule> module(HvRasterModule::kModuleName);
+    const std::string png = write("m.png", wz::platform::WzImageFormat::kPng, 3, 2);
+    const WzRxObjectPtr pLoaded = module.loadRasterImage(wide(png));
+    auto* pImage = dynamic_cast<WzGiRasterImage*>(pLoaded.get());
+    ASSERT_NE(pImage, nullptr);
+    EXPECT_EQ(pImage->pixelWidth(), 3u);
+    EXPECT_FALSE(module.loadRasterImage(wide((m_folder / "missing.png").string())));
+    EXPECT_FALSE(module.loadRasterImage(WzString()));
+}
+
+TEST_F(RasterServicesTest, FilesThatMustNotBeReadGiveNull)
+{
+    // A FIFO is refused before anything blocks on it; so is a folder.
+    const std::string fifo = (m_folder / "pipe.png").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(hvLoadImageFromFile(wide(fifo)));
+    EXPECT_FALSE(hvLoadImageFromFile(wide(m_folder.string())));
+
+    // A PNG header claiming 70,000 x 10 (past the side cap) and one within the
+    // side cap but past the pixel cap: refused from the header, before pixels.
+    std::vector<std::uint8_t> png(57, 0);
+    const std::string sig = "\x89PNG\r\n\x1a\n";
+    std::copy(sig.begin(), sig.end(), png.begin());
+    const std::uint8_t ihdr[] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    std::copy(std::begin(ihdr), std::end(ihdr), png.begin() + 8);
+    const auto setSize = [&](std::uint32_t w, std::uint32_t h) {
+        for (int k = 0; k < 4; ++k)
+        {
+            png[16 + k] = std::uint8_t(w >> (24 - 8 * k));
+            png[20 + k] = std::uint8_t(h >> (24 - 8 * k));
+        }
+        png[24] = 8;  // depth
+        png[25] = 2;  // RGB
+    };
+    setSize(70000, 10);
+    EXPECT_FALSE(hvLoadImageFromMemory(png.data(), png.size()));
+    setSize(60000, 60000);
+    EXPECT_FALSE(hvLoadImageFromMemory(png.data(), png.size()));
+
+    // Formats outside the list, and bytes of no format.
+    const std::vector<std::uint8_t> psd = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 4, 0, 8, 0, 3};
+    EXPECT_FALSE(hvLoadImageFromMemory(psd.data(), psd.size()));
+    const std::vector<std::uint8_t> text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'};
+    EXPECT_FALSE(hvLoadImageFromFile(wide(writeBytes("t.png", text))));
+    // A GIF whose logical screen is past the pixel cap.
+    const std::vector<std::uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, ';'};
+    EXPECT_FALSE(hvLoadImageFromMemory(gif.data(), gif.size()));
+    // TIFF is not read yet (its reader would write to the error stream).
+    EXPECT_FALSE(hvLoadImageFromFile(wide(write("t.tif", wz::platform::WzImageFormat::kTiff, 4, 4))));
+}
+} // namespace
+
+namespace
+{
+// The screenshots beside the test drawings are baseline JPEGs of two sizes.
+TEST(RasterServicesRealFiles, EveryScreenshotLoadsAtItsSizeIn24Bits)
+{
+    const fs::path root = fs::path(WZ_TESTDATA_DIR) / "drawings";
+    if (!fs::is_directory(root)) GTEST_SKIP() << "no test drawings";
+    int count = 0;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root))
+    {
+        if (!e.is_regular_file() || e.path().extension() != ".jpg") continue;
+        const std::string path = e.path().string();
+        const WzSmartPtr<WzHvGiRasterImage> pImage =
+            hvLoadImageFromFile(WzString(std::u16string(path.begin(), path.end()).c_str()));
+        ASSERT_TRUE(pImage) << path;
+        const bool small = pImage->pixelWidth() == 1264 && pImage->pixelHeight() == 506;
+        const bool large = pImage->pixelWidth() == 1272 && pImage->pixelHeight() == 514;
+        EXPECT_TRUE(small || large) << path << " " << pImage->pixelWidth() << " x " << pImage->pixelHeight();
+        EXPECT_EQ(pImage->colorDepth(), 24u) << path;
+        EXPECT_EQ(std::uint64_t(pImage->scanLineSize()) * pImage->pixelHeight(),
+                  std::uint64_t((pImage->pixelWidth() * 3 + 3) / 4 * 4) * pImage->pixelHeight());
+        ++count;
+    }
+    EXPECT_EQ(count, 75);
+}
+} // namespace
