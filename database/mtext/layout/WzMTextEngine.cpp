@@ -27,6 +27,26 @@ WzGeVector3d unitOr(const WzGeVector3d& v, const WzGeVector3d& fallback)
 void measureWithTextSpacing(TextLine& line, bool first, const LayoutData& data, const TextLine* prev)
 {
     const double h = data.textHeight, F = data.lineSpacingFactor;
+    if (line.vertical)
+    {
+        // The step from one column to the next.
+        line.spacingMode = data.lineSpacingStyle;
+        if (data.lineSpacingStyle != 1)
+            line.baselineOffset = 2.0 * h * F;
+        else if (line.stackHeight == 0.0 && (line.advance == 0.0 || !(line.columnWidth > line.advance)))
+        {
+            double v = line.columnWidth;
+            if (v == 0.0)
+            {
+                v = h;
+                line.maxTextHeight += h / 2.0;
+            }
+            line.baselineOffset = F * (line.maxTextHeight / 3.0 + v / 2.0 + 2.0 * h / 3.0);
+        }
+        else
+            line.baselineOffset = F * (0.9 * h + line.columnWidth);
+        return;
+    }
     if (data.lineSpacingStyle == 1)
     {
         line.spacingMode = 1;
@@ -160,12 +180,17 @@ ContentsReading readForLayout(LayoutData& data, const WzString& contents, const 
     TextProps bottom;
     bottom.style = baseStyle;
     bottom.style.setTextSize(data.textHeight);
+    bottom.style.setVertical(data.verticalLayout);
     ReadOptions options;
     options.pDb = pDb;
     options.fields = data.hasFieldText;
+    // A text as high as ten widths has no room to break between characters.
+    options.markBreaks = !(data.verticalLayout && data.textHeight >= 10.0 * data.width);
     const WzString prepared = prepareMTextContents(contents);
     ContentsReading reading =
         readContents(std::u16string(prepared.chars(), std::size_t(prepared.getLength())), bottom, options);
+    // Every fragment flows as the text does, whatever its font codes.
+    for (TextProps& f : reading.fragments) f.style.setVertical(data.verticalLayout);
     data.droppedFragments = reading.droppedFragments;
     return reading;
 }
@@ -207,6 +232,7 @@ void layoutMText(LayoutData& data, const WzString& contents, const WzGiTextStyle
                  std::vector<TextFragment>& out)
 {
     sanitizeLayoutData(data);
+    data.verticalLayout = false;
     const double h = data.textHeight;
     ContentsReading reading = readForLayout(data, contents, baseStyle, pDb);
     std::vector<TextProps>& list = reading.fragments;
@@ -268,6 +294,7 @@ void layoutMTextColumns(LayoutData& data, ColumnSettings& columns, const WzStrin
     const double gutter = std::isfinite(columns.gutter) ? columns.gutter : 0.0;
     data.width = cw;
     sanitizeLayoutData(data);
+    data.verticalLayout = false;
     const double h = data.textHeight;
     if (manual && cw == 0.0) data.width = h;
     ContentsReading reading = readForLayout(data, contents, baseStyle, pDb);
@@ -400,6 +427,47 @@ void layoutMTextColumns(LayoutData& data, ColumnSettings& columns, const WzStrin
             placeLine(line, pen, centred, rightAligned, i == 0, paragraph.props, list, pDb, cw, out);
         }
         pen.y -= paragraph.spaceAfterValue();
+    }
+    carryIntoPlane(data, firstOut, out);
+}
+
+void layoutMTextVertical(LayoutData& data, const WzString& contents, const WzGiTextStyle& baseStyle,
+                         WzDbDatabase* pDb, std::vector<TextFragment>& out)
+{
+    sanitizeLayoutData(data);
+    data.verticalLayout = true;
+    ContentsReading reading = readForLayout(data, contents, baseStyle, pDb);
+    std::vector<TextProps>& list = reading.fragments;
+    std::vector<TextParagraph> paragraphs = buildParagraphs(pDb, data, list, reading.paragraphs);
+    data.columnBreaks = 1;
+
+    // Paragraph line spacing does not apply to vertical text.
+    double S = 0.0, L = 0.0, g = 0.0;
+    const TextLine* prev = nullptr;
+    for (TextParagraph& paragraph : paragraphs)
+        for (TextLine& line : paragraph.lines)
+        {
+            measureWithTextSpacing(line, prev == nullptr, data, prev);
+            if (!prev) data.firstLineAscent = line.ascent;
+            S += line.baselineOffset;
+            L = std::max(L, line.advance - line.trailingBearing);
+            g = line.descent;
+            prev = &line;
+        }
+    data.lastLineDescent = std::fabs(g);
+    // The last column ends at its own width, not at the next column's start.
+    if (prev) S = S - prev->baselineOffset + prev->columnWidth;
+    data.actualWidth = S;
+    data.actualHeight = L;
+
+    const int attachment = data.attachment >= 1 && data.attachment <= 9 ? data.attachment : 1;
+    const int row = (attachment - 1) / 3, column = (attachment - 1) % 3;
+    WzGePoint3d pen(column == 1 ? -S / 2.0 : column == 2 ? -S : 0.0, 0.0, 0.0);
+    const std::size_t firstOut = out.size();
+    for (TextParagraph& paragraph : paragraphs)
+    {
+        pen.y = 0.0;
+        for (TextLine& line : paragraph.lines) placeVerticalLine(line, pen, row == 1, row == 2, list, out);
     }
     carryIntoPlane(data, firstOut, out);
 }
