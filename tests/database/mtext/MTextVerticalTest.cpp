@@ -13,6 +13,9 @@
 #include "MTextFixture.h"
 #include "database/mtext/layout/WzMTextLayoutEngine.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/base/WzGeTolerance.h"
+#include "graphics/gi/WzGiViewport.h"
 
 namespace mtext_vertical_test
 {
@@ -243,4 +246,49 @@ TEST_F(MTextVerticalEntityTest, FlowDirectionAndTheStylesVerticalFlagChooseTheEn
         EXPECT_EQ(rec(p.get())->m_verticalLayout, c.laidOutVertically) << c.name;
     }
 }
+// A view turned about a slanted axis and moved: its eye axes in model space.
+class TurnedView : public WzGiDummyViewport
+{
+public:
+    WzGeMatrix3d eyeToModelTransform() const override
+    {
+        return WzGeMatrix3d::translation(WzGeVector3d(5.0, -7.0, 2.0)) *
+               WzGeMatrix3d::rotation(0.7, WzGeVector3d(1.0, 2.0, 2.0) / 3.0, WzGePoint3d(1.0, 1.0, 1.0));
+    }
+};
+
+TEST_F(MTextVerticalEntityTest, TextFacingTheViewTakesTheViewsAxesInAModelView)
+{
+    WzStaticRxObject<TurnedView> view;
+    const WzGeMatrix3d m = view.eyeToModelTransform();
+    const WzGeVector3d eyeX = WzGeVector3d(1.0, 0.0, 0.0).transformBy(m), eyeZ = WzGeVector3d(0.0, 0.0, 1.0).transformBy(m);
+    struct Case
+    {
+        const char* name;
+        bool follow, withView;
+        int tileMode;
+        WzGeVector3d x, z;
+    };
+    const WzGeVector3d dir(0.0, 1.0, 0.0), worldX(1.0, 0.0, 0.0), worldZ(0.0, 0.0, 1.0);
+    const Case cases[] = {
+        {"its own axes", false, true, 0, dir, worldZ},
+        {"facing a model view", true, true, 0, eyeX, eyeZ},
+        {"facing the view of a tiled model", true, true, 1, worldX, worldZ},
+        {"facing no view", true, false, 0, worldX, worldZ},
+    };
+    for (const Case& c : cases)
+    {
+        WzMTextRendererData r;
+        r.m_direction = dir;
+        r.m_axesFollowView = c.follow;
+        r.m_pAxesView = c.withView ? &view : nullptr;
+        r.m_axesViewValue = std::uint8_t(c.tileMode);
+        WzGeVector3d x, y, z;
+        r.getAxes(x, y, z);
+        EXPECT_TRUE(x.isEqualTo(c.x, WzGeTolerance(1e-12, 1e-12))) << c.name;
+        EXPECT_TRUE(z.isEqualTo(c.z, WzGeTolerance(1e-12, 1e-12))) << c.name;
+        EXPECT_TRUE(y.isEqualTo(c.z.crossProduct(c.x), WzGeTolerance(1e-12, 1e-12))) << c.name;
+    }
+}
+
 } // namespace mtext_vertical_test
