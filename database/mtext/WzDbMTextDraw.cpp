@@ -208,6 +208,32 @@ bool WzDbMTextImpl::baseTextStyle(WzDbDatabase* pDb, double size, WzGiTextStyle&
     return found;
 }
 
+WzString WzDbMTextImpl::rebuildContents(WzDbDatabase* pDb, WzMTextRendererData& r, bool simple) const
+{
+    if (!pDb) throw WzError(eNullObjectPointer);
+    wzmtext::TextProps base;
+    baseTextStyle(pDb, r.m_textHeight, base.style);
+    if (pDb) base.style.loadFonts(pDb);
+    wzmtext::LayoutData data;
+    data.location = r.m_location;
+    data.normal = r.m_normal;
+    data.direction = r.m_direction;
+    data.width = r.m_width;
+    data.textHeight = r.m_textHeight;
+    data.lineSpacingFactor = r.m_lineSpacingFactor;
+    data.lineSpacingStyle = r.m_lineSpacingStyle;
+    data.attachment = r.m_attachment;
+    data.hasFieldText = r.m_hasFieldText;
+    data.breakLongWords = r.m_breakLongWords;
+    const WzString out = wzmtext::rebuildMTextContents(data, r.m_contents, base, pDb, simple);
+    r.m_actualWidth = data.actualWidth;
+    r.m_actualHeight = data.actualHeight;
+    r.m_firstLineAscent = data.firstLineAscent;
+    r.m_lastLineDescent = data.lastLineDescent;
+    r.m_columnBreaks = data.columnBreaks;
+    return out;
+}
+
 bool WzDbMTextImpl::fieldContents(const WzDbMText* pText, WzString& contents)
 {
     if (!pText || !pText->hasFields()) return false;

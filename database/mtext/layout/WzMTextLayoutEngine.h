@@ -73,6 +73,14 @@ void layoutMText(LayoutData& data, const WzString& contents, const WzGiTextStyle
 void layoutMTextVertical(LayoutData& data, const WzString& contents, const WzGiTextStyle& baseStyle,
                          WzDbDatabase* pDb, std::vector<TextFragment>& out);
 
+// The contents written again from the layout: per paragraph its older-form
+// paragraph code (not in the simple form) and per line an indent where the
+// line starts right of the block's left edge ("\\pi" codes, or blanks in
+// the simple form), then the line's text with codes for the runs that
+// differ from the base. Writes the measures as the horizontal engine does.
+WzString rebuildMTextContents(LayoutData& data, const WzString& contents, const TextProps& base, WzDbDatabase* pDb,
+                              bool simple);
+
 // The column settings the column layout reads, and what it leaves in them.
 struct ColumnSettings
 {

@@ -57,6 +57,11 @@ double lineWidth(const TextLine& line, const std::vector<TextProps>& list);
 void placeLine(TextLine& line, WzGePoint3d& pen, bool centred, bool rightAligned, bool firstLine,
                const ParagraphProps& paragraph, std::vector<TextProps>& list, WzDbDatabase* pDb, double blockWidth,
                std::vector<TextFragment>& out);
+// One laid-out line as contents: runs that differ from the base in groups,
+// tabs as TAB characters (as blanks of their advance when expanded).
+std::u16string lineToContents(const TextLine& line, const std::vector<TextProps>& list, const TextProps& base,
+                              WzDbDatabase* pDb, bool expandTabs);
+
 // Placement of one vertical line: its runs down from the pen's y (raised by
 // half or all of the line's length for the middle and bottom flags); the
 // pen's x moves on by the line's step.
