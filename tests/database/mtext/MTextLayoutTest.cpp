@@ -356,3 +356,25 @@ TEST_F(MTextLayoutTest, ContentsRebuiltFromTheLayoutReadBackToTheSameLines)
         }
 }
 } // namespace mtext_layout_test
+
+namespace mtext_layout_test
+{
+TEST_F(MTextLayoutTest, RebuiltLinesRightOfTheBlocksLeftEdgeGetAnIndent)
+{
+    // Top centre: the widest line (4) sets the block; "ab" starts 1 right
+    // of its left edge.
+    for (const bool simple : {false, true})
+    {
+        LayoutData data;
+        data.textHeight = 1.0;
+        data.width = 10.0;
+        data.attachment = 2;
+        TextProps base;
+        base.style.setTextSize(1.0);
+        const WzString rebuilt = rebuildMTextContents(data, WzString(u"abcd\\Pab"), base, nullptr, simple);
+        EXPECT_EQ(std::u16string(rebuilt.chars(), std::size_t(rebuilt.getLength())),
+                  std::u16string(simple ? u"abcd\\P ab" : u"abcd\\P\\pi1;ab"));
+        EXPECT_NEAR(data.actualWidth, 4.0, 1e-9);
+    }
+}
+} // namespace mtext_layout_test
