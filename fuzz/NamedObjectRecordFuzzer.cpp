@@ -1,13 +1,14 @@
 // Feeds arbitrary bytes as the small records of the named-objects dictionary:
 // the dictionary with a default, the placeholder, the dictionary variable,
-// the field list, the VBA project and the raster and wipeout variables, as
-// DWG record data of any version code and filer kind (older versions give
-// the dictionary with a default its own class's form) or as DXF groups. What
-// was read is queried, written back in DWG at several versions and kinds and
-// read again, written in DXF and audited. Layout of an input: one byte
-// choosing the version code (16 to 33), one byte choosing the record (low
-// three bits), the filer kind (next three bits) and DXF groups (bit 7), then
-// the bytes.
+// the field list, the VBA project, the raster and wipeout variables, the
+// group and the index, as DWG record data of any version code and filer kind
+// (older versions give the dictionary with a default its own class's form)
+// or as DXF groups. What was read is queried, written back in DWG at several
+// versions and kinds and read again, written in DXF and audited. Layout of an
+// input: one byte choosing the version code (16 to 33; its top bit picks the
+// index over the group for record 7), one byte choosing the record (low three
+// bits), the filer kind (next three bits) and DXF groups (bit 7), then the
+// bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,11 +18,13 @@
 #include "fuzz/FuzzDwgStream.h"
 #include "fuzz/FuzzGroupValues.h"
 #include "database/audit/WzAuditInfo.h"
+#include "database/blockref/WzDbIndex.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbDictionaryVar.h"
 #include "database/objects/WzDbDictionaryWithDefault.h"
 #include "database/objects/WzDbFieldList.h"
+#include "database/objects/WzDbGroup.h"
 #include "database/objects/WzDbRasterVariables.h"
 #include "database/objects/WzDbVbaProject.h"
 #include "database/objects/WzDbWipeoutVariables.h"
@@ -41,18 +44,28 @@ const WzDbFiler::Kind kNamedKinds[] = {WzDbFiler::FileFiler,  WzDbFiler::CopyFil
 const WzDbClass::Id kNamedClasses[] = {WzDbClass::AcDbDictionary,      WzDbClass::AcDbDictionaryWithDefault,
                                        WzDbClass::AcDbPlaceHolder,     WzDbClass::AcDbDictionaryVar,
                                        WzDbClass::AcDbFieldList,       WzDbClass::AcDbVbaProject,
-                                       WzDbClass::AcDbRasterVariables, WzDbClass::AcDbWipeoutVariables};
+                                       WzDbClass::AcDbRasterVariables, WzDbClass::AcDbWipeoutVariables,
+                                       WzDbClass::AcDbGroup,           WzDbClass::AcDbIndex};
 
 const char16_t* const kNamedMarkers[] = {u"AcDbDictionary",      u"AcDbPlaceHolder",     u"DictionaryVariables",
                                          u"AcDbIdSet",           u"AcDbVbaProject",      u"AcDbRasterVariables",
-                                         u"AcDbWipeoutVariables", u"AcDbDictionary"};
+                                         u"AcDbWipeoutVariables", u"AcDbGroup",          u"AcDbIndex"};
+constexpr int kNamedRecords = 9;
+
+// Record 7 is the group, or the index when the version byte's top bit is set.
+int namedRecordOf(std::uint8_t versionByte, std::uint8_t recordByte)
+{
+    const int record = recordByte & 7;
+    return record == 7 && (versionByte & 0x80) ? 8 : record;
+}
 
 WzDbObjectPtr makeNamedRecord(int record)
 {
     switch (record)
     {
-    case 0:
-    case 7: return WzDbObjectPtr(WzDbDictionaryWithDefault::createObject().get());
+    case 0: return WzDbObjectPtr(WzDbDictionaryWithDefault::createObject().get());
+    case 7: return WzDbObjectPtr(WzDbGroup::createObject().get());
+    case 8: return WzDbObjectPtr(WzDbIndex::createObject().get());
     case 1: return WzDbObjectPtr(WzDbPlaceHolder::createObject().get());
     case 2: return WzDbObjectPtr(WzDbDictionaryVar::createObject().get());
     case 3: return WzDbObjectPtr(WzDbFieldList::createObject().get());
@@ -66,7 +79,7 @@ WzDbObjectPtr makeNamedRecord(int record)
 // records' codes (or any code below 1100) and a small value.
 void appendNamedGroups(WzDxfGroupFiler& f, const std::uint8_t* data, std::size_t size)
 {
-    static const int kCodes[] = {1, 3, 70, 71, 72, 90, 100, 280, 281, 310, 330, 340, 350, 360};
+    static const int kCodes[] = {1, 3, 40, 70, 71, 72, 90, 100, 280, 281, 300, 310, 330, 340, 350, 360};
     for (std::size_t i = 0; i + 2 < size; i += 3)
     {
         const int pick = data[i];
@@ -81,7 +94,7 @@ void appendNamedGroups(WzDxfGroupFiler& f, const std::uint8_t* data, std::size_t
             // and the subclass markers when group 100 is picked.
             static const char16_t* const kTexts[] = {u"Normal", u"NORMAL", u"1.5;-2", u"1e400", u"-12abc", u"*A3", u"", u"1e-400;7"};
             if (code == 100)
-                p->setStringValue(WzString(kNamedMarkers[v % 8]));
+                p->setStringValue(WzString(kNamedMarkers[v % kNamedRecords]));
             else if (v < 160)
                 p->setStringValue(WzString(kTexts[v % 8]));
             else
@@ -129,6 +142,21 @@ void queryNamedRecord(WzDbObject* pObject)
         else if (auto* pWipeout = dynamic_cast<WzDbWipeoutVariables*>(pObject))
         {
             pWipeout->displayFrame();
+        }
+        else if (auto* pGroup = dynamic_cast<WzDbGroup*>(pObject))
+        {
+            const WzDbObjectIdArray ids = pGroup->allEntityIds();
+            if (ids.length() != pGroup->numEntityIds()) std::abort();
+            for (const WzDbObjectId& id : ids)
+                if (!pGroup->hasMember(id)) std::abort();
+            pGroup->isAnonymous();
+            pGroup->description();
+            pGroup->groupName();
+        }
+        else if (auto* pIndex = dynamic_cast<WzDbIndex*>(pObject))
+        {
+            if (pIndex->lastUpdatedAt().millisecondOfDay() >= 86400000u) std::abort();
+            pIndex->isUpToDate();
         }
     }
     catch (const WzError&)
@@ -231,7 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 2) return 0;
     const int version = 16 + data[0] % 18;
-    const int record = data[1] & 7;
+    const int record = namedRecordOf(data[0], data[1]);
     WzUInt8Array bytes;
     bytes.setLogicalLength(WzUInt8Array::size_type(size - 2));
     for (std::size_t i = 2; i < size; ++i) bytes[WzUInt8Array::size_type(i - 2)] = data[i];
@@ -247,7 +275,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             f.setFileVersion(version);
             if (!(data[1] & 0x40)) f.append(WzResBuf::newStringBuffer(100, WzString(kNamedMarkers[record])));
             // The dictionary with a default has a second marker of its own.
-            if ((record == 0 || record == 7) && !(data[1] & 0x20))
+            if (record == 0 && !(data[1] & 0x20))
             {
                 appendNamedGroups(f, data + 2, (size - 2) / 2);
                 f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbDictionaryWithDefault")));

@@ -6,15 +6,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "database/hatch/WzHatchPatternManager.h"
+#include "runtime/WzStreamBuf.h"
 #include "runtime/WzStringBuf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    WzStringBuf text(data, size);
+    std::vector<std::uint8_t> bytes(data, data + size);
+    const WzFlatMemStreamPtr pStream = newFlatMemStream(bytes.data(), bytes.size());
+    const WzStringBufPtr pText = WzStringBuf::createObject();
+    pText->setStream(pStream.get());
     WzArray<WzHatchPatternText> patterns;
-    wzReadHatchPatternText(text, patterns);
+    wzReadHatchPatternText(*pText, patterns);
     for (const WzHatchPatternText& p : patterns)
     {
         if (p.lines.length() > kMaxHatchPatternLines || (p.refused && !p.lines.isEmpty())) std::abort();

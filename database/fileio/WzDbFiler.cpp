@@ -66,6 +66,7 @@ std::uint8_t WzDbDwgFiler::readRawChar() { return readUInt8(); }
 void WzDbDwgFiler::writeRawChar(std::uint8_t value) { writeUInt8(value); }
 
 std::uint64_t WzDbDwgFiler::bitsLeft() const noexcept { return ~std::uint64_t(0); }
+std::uint64_t WzDbDwgFiler::referenceBitsLeft() const noexcept { return bitsLeft(); }
 
 void WzDbDwgFiler::readRecordRest(WzBitBuffer&, WzBitBuffer&, WzArray<WzDbProxyReference>&) {}
 

@@ -178,6 +178,9 @@ class WzDbDwgFiler : public WzDbFiler
     // checked before anything is sized. A filer that cannot tell answers the
     // largest number: it carries data the system wrote itself.
     virtual std::uint64_t bitsLeft() const noexcept;
+    // The bits still to read where handle references come from (the handle
+    // part of a record that keeps them apart); bitsLeft() here.
+    virtual std::uint64_t referenceBitsLeft() const noexcept;
     // The rest of the record as it stands, for an object that keeps what it
     // cannot read: the data bits, the string part and the handle references
     // (owning and hard ones reported as references). A filer without bit

@@ -101,6 +101,10 @@ class WzDwgFileSplitStream : public WzDwgFileStream
     std::uint64_t dataEnd() const noexcept { return m_dataEnd; }
     void setDataEnd(std::uint64_t end) noexcept { m_dataEnd = end; }
     WzDwgFileStream& handlePart() noexcept { return m_bSplit ? m_handles : *this; }
+    std::uint64_t referenceBitsLeft() const noexcept override
+    {
+        return m_bSplit ? m_handles.bitsLeft() : bitsLeft();
+    }
 
     // Relative handle codes 6, 8, 10 and 12 are resolved against the current
     // object; codes outside 2 to 6, 8, 10, 12 throw WzError 169.

@@ -39,9 +39,9 @@ public:
             line = m_pushed;
             return true;
         }
-        WzString raw;
-        while (m_text.readLine(raw))
+        while (!m_text.atEnd())
         {
+            const WzString raw = m_text.readLine();
             std::u16string text(raw.chars(), std::size_t(raw.getLength()));
             const std::size_t comment = text.find(u';');
             if (comment != std::u16string::npos) text.resize(comment);
@@ -291,7 +291,6 @@ private:
     {
         if (fileName.isEmpty() || !m_pServices || m_missingFiles.count(fileName) != 0) return false;
         const WzString path = m_pServices->findFile(fileName, nullptr, kPatternFile);
-        std::vector<std::uint8_t> bytes;
         if (!path.isEmpty())
         {
             // Only regular files are opened: a pipe or a device would block.
@@ -308,10 +307,9 @@ private:
                         pSystem->createFile(path, kWzFileRead, kWzShareDenyNone, kWzOpenExisting);
                     if (pStream)
                     {
-                        bytes.resize(std::size_t(size));
-                        if (size != 0) pStream->readBytes(bytes.data(), std::uint32_t(size));
-                        WzStringBuf text(bytes.data(), bytes.size());
-                        wzReadHatchPatternText(text, patterns);
+                        const WzStringBufPtr pText = WzStringBuf::createObject();
+                        pText->setStream(pStream.get());
+                        wzReadHatchPatternText(*pText, patterns);
                         return true;
                     }
                 }

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "database/dimensions/WzDbDimVarHelpers.h"
 #include "database/dimensions/WzDimensionInfo.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/objects/WzDbDictionary.h"
@@ -329,7 +330,12 @@ std::uint32_t lineweightUnion(const WzDbDatabase* pDb)
 WzResBufPtr dimValueBuffer(std::uint8_t v) { return WzResBuf::newInt16Buffer(70, std::int16_t(v)); }
 WzResBufPtr dimValueBuffer(std::int16_t v) { return WzResBuf::newInt16Buffer(70, v); }
 WzResBufPtr dimValueBuffer(std::int32_t v) { return WzResBuf::newInt16Buffer(70, std::int16_t(v)); }
-WzResBufPtr dimValueBuffer(const WzCmColor& v) { return WzResBuf::newInt16Buffer(70, std::int16_t(v.colorIndex())); }
+WzResBufPtr dimValueBuffer(const WzCmColor& v)
+{
+    const WzResBufPtr p = WzResBuf::newBuffer(5000);
+    putColorIndex(v, p.get(), kWzDbPlainDxfCodes);
+    return p;
+}
 WzResBufPtr dimValueBuffer(double v) { return WzResBuf::newDoubleBuffer(40, v); }
 WzResBufPtr dimValueBuffer(const WzString& v) { return WzResBuf::newStringBuffer(1, v); }
 WzResBufPtr dimValueBuffer(const WzDbObjectId& v) { return referenceBuffer(v); }

@@ -28,53 +28,121 @@ WzRxObjectPtr WzDbIdBuffer::pseudoConstructor() { return WzRxObjectPtr(createObj
 WzDbObjectIdArray WzDbIdBuffer::ids() const
 {
     requireReadOpen();
-    return idBufferImplOf(this)->m_ids;
+    return idBufferImplOf(this)->ids();
 }
 
 void WzDbIdBuffer::appendId(const WzDbObjectId& id)
 {
     requireWriteOpen(true, true);
+    idBufferImplOf(this)->closeGap();
     idBufferImplOf(this)->m_ids.append(id);
 }
 
 namespace
 {
+// A walk over the ids. Its removals leave a gap just before its position,
+// which moves along with it: an id stepped over is moved down across the gap.
 class IdBufferIteratorImpl : public WzDbIdBufferIterator
 {
 public:
     explicit IdBufferIteratorImpl(const WzDbIdBuffer* pBuffer) : m_pBuffer(const_cast<WzDbIdBuffer*>(pBuffer)) {}
-    void restart() override { m_index = 0; }
-    bool done() const override { return m_index >= ids().length(); }
+    ~IdBufferIteratorImpl() override
+    {
+        if (ownsGap()) impl()->closeGap();
+    }
+    void restart() override
+    {
+        if (ownsGap()) impl()->closeGap();
+        m_index = 0;
+    }
+    bool done() const override { return position() >= list().length(); }
     void advance() override
     {
-        if (m_index < ids().length()) ++m_index;
+        WzDbIdBufferImpl* p = impl();
+        if (!ownsGap())
+        {
+            if (m_index < list().length()) ++m_index;
+            return;
+        }
+        if (p->m_gapEnd >= p->m_ids.length()) return;
+        const WzDbObjectId id = p->m_ids[p->m_gapEnd++];
+        p->m_ids.setAt(p->m_gapBegin++, id);
     }
     WzDbObjectId currentId() const override
     {
-        if (m_index >= ids().length()) throw WzError_InvalidIndex();
-        return ids()[m_index];
+        const std::uint32_t at = position();
+        if (at >= list().length()) throw WzError_InvalidIndex();
+        return list()[at];
     }
     bool seekId(const WzDbObjectId& id) override
     {
-        const WzDbObjectIdArray& list = ids();
-        for (m_index = 0; m_index < list.length() && !(list[m_index] == id); ++m_index) {}
+        const WzDbObjectIdArray& ids = impl()->ids();
+        for (m_index = 0; m_index < ids.length() && !(ids[m_index] == id); ++m_index) {}
         return done();
     }
     void removeCurrent() override
     {
         m_pBuffer->requireWriteOpen(true, true);
-        WzDbObjectIdArray& list = idBufferImplOf(m_pBuffer.get())->m_ids;
-        if (m_index >= list.length()) throw WzError_InvalidIndex();
-        list.removeAt(m_index);
+        WzDbIdBufferImpl* p = impl();
+        if (!ownsGap())
+        {
+            // Another walk's gap closes first; this walk's begins here.
+            p->closeGap();
+            if (m_index >= p->m_ids.length()) throw WzError_InvalidIndex();
+            p->m_pGapOwner = this;
+            p->m_gapBegin = p->m_gapEnd = m_index;
+        }
+        if (p->m_gapEnd >= p->m_ids.length()) throw WzError_InvalidIndex();
+        ++p->m_gapEnd;
     }
+    // The gap closed by someone else: the walk goes on where it closed.
+    void gapClosedAt(std::uint32_t index) noexcept { m_index = index; }
 
 private:
-    const WzDbObjectIdArray& ids() const { return idBufferImplOf(m_pBuffer.get())->m_ids; }
+    WzDbIdBufferImpl* impl() const { return idBufferImplOf(m_pBuffer.get()); }
+    bool ownsGap() const { return impl()->m_pGapOwner == this; }
+    // The list as this walk sees it: another walk's gap is closed first.
+    const WzDbObjectIdArray& list() const
+    {
+        WzDbIdBufferImpl* p = impl();
+        if (p->m_pGapOwner && !ownsGap()) p->closeGap();
+        return p->m_ids;
+    }
+    std::uint32_t position() const
+    {
+        (void)list();
+        return ownsGap() ? impl()->m_gapEnd : m_index;
+    }
 
     WzDbIdBufferPtr m_pBuffer;
     std::uint32_t m_index = 0;
 };
 } // namespace
+
+const WzDbObjectIdArray& WzDbIdBufferImpl::ids()
+{
+    closeGap();
+    return m_ids;
+}
+
+void WzDbIdBufferImpl::closeGap()
+{
+    if (!m_pGapOwner) return;
+    const std::uint32_t removed = m_gapEnd - m_gapBegin;
+    if (removed != 0)
+    {
+        const std::uint32_t n = m_ids.length();
+        for (std::uint32_t from = m_gapEnd; from < n; ++from)
+        {
+            const WzDbObjectId id = m_ids[from];
+            m_ids.setAt(from - removed, id);
+        }
+        m_ids.setLogicalLength(n - removed);
+    }
+    static_cast<IdBufferIteratorImpl*>(m_pGapOwner)->gapClosedAt(m_gapBegin);
+    m_pGapOwner = nullptr;
+    m_gapBegin = m_gapEnd = 0;
+}
 
 WzDbIdBufferIteratorPtr WzDbIdBuffer::newIdIterator() const
 {
@@ -88,6 +156,7 @@ WzResult WzDbIdBuffer::readDwgFields(WzDbDwgFiler* pFiler)
     const WzResult base = WzDbObject::readDwgFields(pFiler);
     if (base != eOk) return base;
     WzDbIdBufferImpl* pImpl = idBufferImplOf(this);
+    pImpl->closeGap();
     pImpl->m_dwgByte = pFiler->readUInt8();
     const std::int32_t count = pFiler->readInt32();
     if (count < 0) throw WzError(eObjectImproperlyRead);
@@ -106,7 +175,8 @@ void WzDbIdBuffer::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDwgFields(pFiler);
-    const WzDbIdBufferImpl* pImpl = idBufferImplOf(this);
+    WzDbIdBufferImpl* pImpl = idBufferImplOf(this);
+    pImpl->closeGap();
     pFiler->writeUInt8(pImpl->m_dwgByte);
     WzDbObjectIdArray written;
     const bool file = pFiler->kind() == WzDbFiler::FileFiler;
@@ -123,6 +193,7 @@ WzResult WzDbIdBuffer::readDxfFields(WzDbDxfFiler* pFiler)
     if (base != eOk) return base;
     if (!pFiler->atSubclassData(WzString(u"AcDbIdBuffer"))) return eOk;
     WzDbIdBufferImpl* pImpl = idBufferImplOf(this);
+    pImpl->closeGap();
     while (!pFiler->atEndOfFile() && !pFiler->isAtEndOfData())
     {
         if (pFiler->nextGroupCode() == 330)
@@ -136,6 +207,7 @@ void WzDbIdBuffer::writeDxfFields(WzDbDxfFiler* pFiler) const
     requireReadOpen();
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbIdBuffer"));
-    const WzDbIdBufferImpl* pImpl = idBufferImplOf(this);
+    WzDbIdBufferImpl* pImpl = idBufferImplOf(this);
+    pImpl->closeGap();
     for (std::uint32_t i = 0; i < pImpl->m_ids.length(); ++i) pFiler->writeObjectId(330, pImpl->m_ids[i]);
 }

@@ -11,9 +11,20 @@
 class WzDbIdBufferImpl : public WzDbObjectImpl
 {
 public:
+    // The ids in order. While a walk removes ids, [m_gapBegin, m_gapEnd)
+    // holds the places removed so far, closed as the walk moves on (each
+    // removal costs the same however long the list): ids() gives the list
+    // with the gap closed.
+    const WzDbObjectIdArray& ids();
     WzDbObjectIdArray m_ids;
     // Carried by DWG filing only.
     std::uint8_t m_dwgByte = 0;
+    // The walk whose removals left the gap; null without one.
+    void* m_pGapOwner = nullptr;
+    std::uint32_t m_gapBegin = 0;
+    std::uint32_t m_gapEnd = 0;
+    // Moves the ids after the gap down once and tells the walk that left it.
+    void closeGap();
 };
 
 class WzDbIdBufferIterator;

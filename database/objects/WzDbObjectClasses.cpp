@@ -4,27 +4,8 @@
 #include "database/objects/WzDbObjectClassesImpl.h"
 #include "database/registry/WzDbClassTable.h"
 
-WZ_DB_DEFINE_MEMBERS(WzDbGroup, WzDbObject, AcDbGroup)
-WZ_DB_DEFINE_CREATOR(AcDbGroup, &WzDbGroup::pseudoConstructor)
 WZ_DB_DEFINE_MEMBERS(WzDbLongTransaction, WzDbObject, AcDbLongTransaction)
 WZ_DB_DEFINE_CREATOR(AcDbLongTransaction, &WzDbLongTransaction::pseudoConstructor)
-
-WzDbGroup::WzDbGroup(WzDbGroupImpl* pImpl) noexcept : WzDbObject(pImpl) {}
-
-WzSmartPtr<WzDbGroup> WzDbGroup::createObject()
-{
-    return wzCreateObjectWithImpl<WzDbGroup, WzDbGroupImpl>();
-}
-
-WzRxObjectPtr WzDbGroup::pseudoConstructor()
-{
-    return WzRxObjectPtr(createObject());
-}
-
-std::uint32_t WzDbGroup::numEntityIds() const
-{
-    return static_cast<WzDbGroupImpl*>(requireReadOpen())->m_entityIds.length();
-}
 
 WzDbLongTransaction::WzDbLongTransaction(WzDbLongTransactionImpl* pImpl) noexcept : WzDbObject(pImpl) {}
 

@@ -6,12 +6,6 @@
 
 #include "database/objectmodel/WzDbObjectImpl.h"
 
-class WzDbGroupImpl : public WzDbObjectImpl
-{
-public:
-    WzDbObjectIdArray m_entityIds;
-};
-
 class WzDbLongTransactionImpl : public WzDbObjectImpl
 {
 public:

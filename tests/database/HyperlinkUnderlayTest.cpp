@@ -7,13 +7,13 @@
 
 namespace hyperlink_underlay_test
 {
-TEST(Hyperlink, DisplayStringPrefersDescriptionThenNameWithSubLocation)
+TEST(Hyperlink, DisplayTextPrefersDescriptionThenNameWithLocation)
 {
     struct Case
     {
         const char16_t* name;
         const char16_t* description;
-        const char16_t* subLocation;
+        const char16_t* location;
         const char16_t* shown;
     } cases[] = {
         {u"a", u"", u"b", u"a - b"},
@@ -23,8 +23,8 @@ TEST(Hyperlink, DisplayStringPrefersDescriptionThenNameWithSubLocation)
     };
     for (const Case& c : cases)
     {
-        const WzDbHyperlink link(WzString(c.name), WzString(c.description), WzString(c.subLocation));
-        EXPECT_TRUE(link.displayString() == c.shown) << "case " << (&c - cases);
+        const WzDbHyperlink link(WzString(c.name), WzString(c.description), WzString(c.location));
+        EXPECT_TRUE(link.displayText() == c.shown) << "case " << (&c - cases);
         EXPECT_EQ(link.flags(), 0);
     }
 }

@@ -70,7 +70,7 @@ protected:
     }
 
     // The entity's DWG fields as a filer of the kind and version writes them.
-    WzUInt8Array dwgBytes(const WzDbEntity* p, WzDbFiler::Kind kind, int version)
+    WzUInt8Array dwgBytes(const WzDbObject* p, WzDbFiler::Kind kind, int version)
     {
         WzUInt8Array bytes;
         KindDwgFiler w(kind, version, m_pDb.get());
@@ -80,7 +80,7 @@ protected:
         return bytes;
     }
     // Reads the bytes into the entity with a filer of the kind and version.
-    WzResult readDwg(WzDbEntity* p, const WzUInt8Array& bytes, WzDbFiler::Kind kind, int version,
+    WzResult readDwg(WzDbObject* p, const WzUInt8Array& bytes, WzDbFiler::Kind kind, int version,
                      WzDbFilerController* pController = nullptr)
     {
         KindDwgFiler r(kind, version, m_pDb.get());
@@ -124,9 +124,9 @@ public:
     struct DxfController : WzDbFilerController
     {
     };
-    // Reads the entity's DXF groups (after its 0 group) from text of the
+    // Reads the object's DXF groups (after its 0 group) from text of the
     // version; the text ends with "0\nEOF\n" added here.
-    static WzResult readDxfText(WzDbEntity* p, const std::string& groups, int version, WzDbDatabase* pDb)
+    static WzResult readDxfText(WzDbObject* p, const std::string& groups, int version, WzDbDatabase* pDb)
     {
         WzStaticRxObject<DxfController> controller;
         controller.setStream(streamOf(groups + "0\nEOF\n").get());
@@ -137,7 +137,7 @@ public:
         return p->readDxf(&filer);
     }
     // The entity's DXF groups as the version writes them.
-    static std::string writtenDxfText(const WzDbEntity* p, int version, bool r12Form, WzDbDatabase* pDb)
+    static std::string writtenDxfText(const WzDbObject* p, int version, bool r12Form, WzDbDatabase* pDb)
     {
         WzStaticRxObject<DxfController> controller;
         controller.setStream(streamOf("").get());

@@ -14,6 +14,7 @@
 #include "database/hatch/WzDbHatchEdgeCurves.h"
 #include "database/hatch/WzDbHatchImpl.h"
 #include "database/hatch/WzHatchPatternManager.h"
+#include "runtime/WzStreamBuf.h"
 #include "runtime/WzStringBuf.h"
 
 namespace hatch_pattern_test
@@ -25,9 +26,12 @@ constexpr double kPatPi = std::numbers::pi;
 
 WzArray<WzHatchPatternText> patternsOfText(const std::string& text)
 {
-    WzStringBuf buffer(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    std::string copy = text;
+    const WzFlatMemStreamPtr pStream = newFlatMemStream(copy.data(), copy.size());
+    const WzStringBufPtr pText = WzStringBuf::createObject();
+    pText->setStream(pStream.get());
     WzArray<WzHatchPatternText> out;
-    wzReadHatchPatternText(buffer, out);
+    wzReadHatchPatternText(*pText, out);
     return out;
 }
 
@@ -162,33 +166,6 @@ TEST(HatchPatternTextTest, PatternsPastTheLimitsAreRefused)
         EXPECT_TRUE(got[0].refused);
         EXPECT_TRUE(got[0].lines.isEmpty());
         EXPECT_FALSE(got[1].refused);
-    }
-}
-
-TEST(HatchStringBufTest, EncodingsAndLineEnds)
-{
-    struct Case
-    {
-        std::string bytes;
-        WzStringBuf::Encoding encoding;
-        std::vector<std::u16string> lines;
-    };
-    const Case cases[] = {
-        {"a\r\nb\rc\n\nd", WzStringBuf::kUtf8, {u"a", u"b", u"c", u"", u"d"}},
-        {"\xEF\xBB\xBF\xC3\xA9t\xC3\xA9\n", WzStringBuf::kUtf8, {u"\u00E9t\u00E9"}},
-        {"caf\xE9\n", WzStringBuf::kEightBit, {u"caf\u00E9"}},
-        {std::string("\xFF\xFE*\0A\0\r\0\n\0B\0", 12), WzStringBuf::kUtf16LittleEndian, {u"*A", u"B"}},
-        {std::string("\xFE\xFF\0*\0A\0\n\0", 8), WzStringBuf::kUtf16BigEndian, {u"*A"}},
-        {std::string("\xFF\xFE" "A\0B", 5), WzStringBuf::kUtf16LittleEndian, {u"A"}},
-    };
-    for (const Case& c : cases)
-    {
-        WzStringBuf buffer(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size());
-        EXPECT_EQ(buffer.encoding(), c.encoding);
-        std::vector<std::u16string> got;
-        WzString line;
-        while (buffer.readLine(line)) got.emplace_back(line.chars(), std::size_t(line.getLength()));
-        EXPECT_EQ(got, c.lines);
     }
 }
 

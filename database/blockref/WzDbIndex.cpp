@@ -1,0 +1,127 @@
+// The index base: its update time, filed in DWG and DXF, and the filing of
+// filters in an object's extension dictionary.
+
+#include "database/blockref/WzDbIndex.h"
+
+#include <cmath>
+
+#include "database/blockref/WzDbFilter.h"
+#include "database/blockref/WzDbSpatialFilter.h"
+#include "database/curves/WzDbCurveFiling.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "runtime/WzError.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbIndex, WzDbObject, AcDbIndex)
+WZ_DB_DEFINE_CREATOR(AcDbIndex, &WzDbIndex::pseudoConstructor)
+
+WzDbIndex::WzDbIndex(WzDbIndexImpl* pImpl) noexcept : WzDbObject(pImpl) {}
+WzSmartPtr<WzDbIndex> WzDbIndex::createObject() { return wzCreateObjectWithImpl<WzDbIndex, WzDbIndexImpl>(); }
+WzRxObjectPtr WzDbIndex::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+namespace
+{
+constexpr std::uint32_t kIndexMillisecondsPerDay = 86400000u;
+}
+
+bool WzDbIndex::isUpToDate() const
+{
+    const WzDbIndexImpl* pImpl = static_cast<const WzDbIndexImpl*>(m_pImpl);
+    if (!pImpl->m_pDatabase) return false;
+    requireReadOpen();
+    return !(pImpl->m_lastUpdated < pImpl->m_pDatabase->localUpdateDate());
+}
+
+WzDateTime WzDbIndex::lastUpdatedAt() const { return wzcurves::readable<WzDbIndexImpl>(this)->m_lastUpdated; }
+void WzDbIndex::setLastUpdatedAt(const WzDateTime& time)
+{
+    wzcurves::writable<WzDbIndexImpl>(this)->m_lastUpdated = time;
+}
+
+WzResult WzDbIndex::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    WzDbIndexImpl* pImpl = wzcurves::writable<WzDbIndexImpl>(this);
+    const WzResult result = WzDbObject::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    const std::uint32_t day = std::uint32_t(pFiler->readInt32());
+    std::uint32_t msec = std::uint32_t(pFiler->readInt32());
+    if (msec >= kIndexMillisecondsPerDay) msec = kIndexMillisecondsPerDay - 1;
+    pImpl->m_lastUpdated.setDayAndMillisecond(day, msec);
+    return eOk;
+}
+
+void WzDbIndex::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    const WzDbIndexImpl* pImpl = wzcurves::readable<WzDbIndexImpl>(this);
+    WzDbObject::writeDwgFields(pFiler);
+    pFiler->writeInt32(std::int32_t(pImpl->m_lastUpdated.dayNumber()));
+    pFiler->writeInt32(std::int32_t(pImpl->m_lastUpdated.millisecondOfDay()));
+}
+
+WzResult WzDbIndex::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    WzDbIndexImpl* pImpl = wzcurves::writable<WzDbIndexImpl>(this);
+    const WzResult result = WzDbObject::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(u"AcDbIndex"))) return eOk;
+    while (!pFiler->atEndOfSubclass())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        if (code != 40) continue;
+        const double packed = pFiler->readDouble();
+        // A date that is no number, negative or past the last day number
+        // leaves the date as it was.
+        if (!(packed >= 0.0) || !(packed < 4294967296.0)) continue;
+        const double day = std::floor(packed);
+        std::uint32_t msec = std::uint32_t((packed - day) * double(kIndexMillisecondsPerDay));
+        if (msec >= kIndexMillisecondsPerDay) msec = kIndexMillisecondsPerDay - 1;
+        pImpl->m_lastUpdated.setDayAndMillisecond(std::uint32_t(day), msec);
+    }
+    return eOk;
+}
+
+void WzDbIndex::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    const WzDbIndexImpl* pImpl = wzcurves::readable<WzDbIndexImpl>(this);
+    WzDbObject::writeDxfFields(pFiler);
+    pFiler->writeSubclassMarker(WzString(u"AcDbIndex"));
+    pFiler->writeDouble(40, pImpl->m_lastUpdated.asDouble());
+}
+
+const WzRxClass* WzDbIndex::filedStateClass() const
+{
+    return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
+}
+
+WzRxObjectPtr WzDbIndex::newIterator(const WzDbFilter*) const { throw WzError(eNotApplicable); }
+void WzDbIndex::rebuildFull() {}
+void WzDbIndex::rebuildModified() {}
+
+void wzAttachFilterToObject(WzDbObject* pObject, WzDbFilter* pFilter)
+{
+    if (!pObject || !pFilter) throw WzError(eNullObjectPointer);
+    if (pObject->extensionDictionaryId().isNull()) pObject->ensureExtensionDictionary();
+    const WzDbObjectPtr pExtObject = pObject->extensionDictionaryId().openOrThrow(WzDb::kForWrite);
+    auto* pExt = dynamic_cast<WzDbDictionary*>(pExtObject.get());
+    if (!pExt) throw WzError_NotThatKindOfClass(pExtObject->dynamicClass(), WzDbDictionary::desc());
+    WzDbDictionaryPtr pFilters;
+    WzDbObjectId filtersId;
+    if (pExt->getAt(WzString(u"ACAD_FILTER"), filtersId) && !filtersId.isNull())
+    {
+        const WzDbObjectPtr pEntry = filtersId.openOrThrow(WzDb::kForWrite);
+        pFilters = WzDbDictionaryPtr(dynamic_cast<WzDbDictionary*>(pEntry.get()));
+        if (!pFilters) throw WzError_NotThatKindOfClass(pEntry->dynamicClass(), WzDbDictionary::desc());
+    }
+    else
+    {
+        pFilters = WzDbDictionary::createObject();
+        pFilters->setTreatElementsAsHard(true);
+        pExt->setAt(WzString(u"ACAD_FILTER"), pFilters.get());
+    }
+    const bool spatial = dynamic_cast<WzDbSpatialFilter*>(pFilter) != nullptr;
+    pFilters->setAt(WzString(spatial ? u"SPATIAL" : u"*A"), pFilter);
+}

@@ -1,0 +1,149 @@
+#include "database/registry/WzDbDatabaseCollection.h"
+
+#include <list>
+
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzRxEvent.h"
+#include "runtime/WzMutex.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbDatabaseCollection, WzRxObject, WzDbDatabaseCollection)
+WZ_DB_DEFINE_CREATOR(WzDbDatabaseCollection, &WzDbDatabaseCollection::pseudoConstructor)
+
+namespace
+{
+class DatabaseCollectionImpl;
+
+// An entry whose database went while a walk existed stays, empty, until the
+// last walk goes.
+struct DatabaseEntry
+{
+    WzDbDatabase* pDb;
+};
+
+// The event reactor inside the collection: the collection's life bounds it,
+// so its counting does nothing.
+class CollectionEventReactor : public WzRxEventReactor
+{
+public:
+    explicit CollectionEventReactor(DatabaseCollectionImpl& owner) : m_owner(owner) {}
+    void addReference() override {}
+    void releaseReference() override {}
+    std::uint32_t referenceCount() const override { return 1; }
+    void databaseCreated(WzDbDatabase* pDb) override;
+    void databaseDestroying(WzDbDatabase* pDb) override;
+
+private:
+    DatabaseCollectionImpl& m_owner;
+};
+
+class DatabaseCollectionImpl : public WzDbDatabaseCollection
+{
+public:
+    DatabaseCollectionImpl() : m_reactor(*this)
+    {
+        const std::lock_guard<std::recursive_mutex> hold(m_lock.section());
+        if (const WzSmartPtr<WzRxEvent> pEvents = rxEventService()) pEvents->addReactor(&m_reactor);
+    }
+    ~DatabaseCollectionImpl() override
+    {
+        const std::lock_guard<std::recursive_mutex> hold(m_lock.section());
+        if (const WzSmartPtr<WzRxEvent> pEvents = rxEventService()) pEvents->removeReactor(&m_reactor);
+    }
+
+    WzDbDatabaseIteratorPtr newIterator() override;
+    std::uint32_t count() override
+    {
+        const std::lock_guard<std::recursive_mutex> hold(m_lock.section());
+        std::uint32_t n = 0;
+        for (const DatabaseEntry& e : m_entries)
+            if (e.pDb) ++n;
+        return n;
+    }
+    void databaseCreated(WzDbDatabase* pDb) override
+    {
+        if (!pDb) return;
+        const std::lock_guard<std::recursive_mutex> hold(m_lock.section());
+        m_entries.push_back({pDb});
+    }
+    void databaseDestroying(WzDbDatabase* pDb) override
+    {
+        const std::lock_guard<std::recursive_mutex> hold(m_lock.section());
+        for (auto it = m_entries.begin(); it != m_entries.end();)
+        {
+            if (it->pDb != pDb)
+            {
+                ++it;
+                continue;
+            }
+            if (m_walks > 0)
+            {
+                it->pDb = nullptr;
+                ++it;
+            }
+            else
+                it = m_entries.erase(it);
+        }
+    }
+
+    // A walk begins and ends (under the lock the walk holds).
+    void walkStarted() noexcept { ++m_walks; }
+    void walkEnded()
+    {
+        if (--m_walks > 0) return;
+        m_entries.remove_if([](const DatabaseEntry& e) { return e.pDb == nullptr; });
+    }
+    std::list<DatabaseEntry>& entries() noexcept { return m_entries; }
+    WzMutex& lock() noexcept { return m_lock; }
+
+private:
+    WzMutex m_lock;
+    CollectionEventReactor m_reactor;
+    std::list<DatabaseEntry> m_entries;
+    std::uint32_t m_walks = 0;
+};
+
+void CollectionEventReactor::databaseCreated(WzDbDatabase* pDb) { m_owner.databaseCreated(pDb); }
+void CollectionEventReactor::databaseDestroying(WzDbDatabase* pDb) { m_owner.databaseDestroying(pDb); }
+
+class DatabaseIteratorImpl : public WzDbDatabaseIterator
+{
+public:
+    explicit DatabaseIteratorImpl(DatabaseCollectionImpl* pCollection)
+        : m_pCollection(pCollection), m_hold(pCollection->lock().section())
+    {
+        pCollection->walkStarted();
+        m_position = pCollection->entries().begin();
+    }
+    ~DatabaseIteratorImpl() override { m_pCollection->walkEnded(); }
+
+    bool done() const override { return m_position == m_pCollection->entries().end(); }
+    bool step() override
+    {
+        if (done()) return false;
+        ++m_position;
+        return true;
+    }
+    WzSmartPtr<WzDbDatabase> database() const override
+    {
+        if (done()) return WzSmartPtr<WzDbDatabase>();
+        return WzSmartPtr<WzDbDatabase>(m_position->pDb);
+    }
+
+private:
+    // The collection lives while a walk does.
+    WzSmartPtr<DatabaseCollectionImpl> m_pCollection;
+    std::unique_lock<std::recursive_mutex> m_hold;
+    std::list<DatabaseEntry>::iterator m_position;
+};
+
+WzDbDatabaseIteratorPtr DatabaseCollectionImpl::newIterator()
+{
+    return WzRxObjectImpl<DatabaseIteratorImpl, WzDbDatabaseIterator>::createObject(this);
+}
+} // namespace
+
+WzRxObjectPtr WzDbDatabaseCollection::pseudoConstructor()
+{
+    return WzRxObjectPtr(WzRxObjectImpl<DatabaseCollectionImpl, WzDbDatabaseCollection>::createObject());
+}
