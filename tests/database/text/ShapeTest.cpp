@@ -63,7 +63,10 @@ TEST_F(ShapeTest, FieldsReadBackThroughDwgAndDxf)
         EXPECT_DOUBLE_EQ(q->m_thickness, 1.5);
         EXPECT_EQ(q->m_shapeNumber, 135);
         EXPECT_TRUE(q->m_normal.isEqualTo(r->m_normal));
-        if (withStyle) EXPECT_EQ(q->m_styleId, m_other);
+        if (withStyle)
+        {
+            EXPECT_EQ(q->m_styleId, m_other);
+        }
     };
     for (int version : {15, 21, 27, 33})
     {
