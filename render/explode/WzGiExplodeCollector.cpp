@@ -51,24 +51,6 @@ double angleInPlane(const WzGeVector3d& normal, const WzGeVector3d& vector)
     return a;
 }
 
-// The fan normal of a loop: cross products summed in two groups by their
-// sense against the positive sum.
-WzGeVector3d fanNormal(std::uint32_t count, const WzGePoint3d* p)
-{
-    WzGeVector3d positive, negative;
-    for (std::uint32_t i = 1; i + 1 < count; ++i)
-    {
-        const WzGeVector3d c = (p[i] - p[0]).crossProduct(p[i + 1] - p[0]);
-        if (c.dotProduct(positive) >= 0.0)
-            positive += c;
-        else
-            negative += c;
-    }
-    WzGeVector3d n = positive + negative;
-    if (n.length() < kExplodeTol) n = negative;
-    return n;
-}
-
 // The normal of the plane holding every point, or false when they are
 // collinear or fit no plane.
 bool planeOfPoints(std::uint32_t count, const WzGePoint3d* p, WzGeVector3d& normal)

@@ -106,7 +106,10 @@ TEST_F(ExplodeDrawingsTest, DimensionsExplodeIntoTheirBlocksEntitiesWithoutDefin
                 ASSERT_TRUE(pPiece);
                 EXPECT_TRUE(pPiece->objectId().isNull());
                 // Block entities on layer 0 come out on the dimension's layer.
-                if (pDim->layerId() != db->layerZeroId()) EXPECT_NE(pPiece->layerId(), db->layerZeroId());
+                if (pDim->layerId() != db->layerZeroId())
+                {
+                    EXPECT_NE(pPiece->layerId(), db->layerZeroId());
+                }
             }
         });
         EXPECT_GT(dimensions, 0);
