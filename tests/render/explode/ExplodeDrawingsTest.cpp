@@ -8,6 +8,8 @@
 #include <cmath>
 #include <string>
 
+#include "database/blockref/WzDbBlockReference.h"
+#include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPoint.h"
 #include "database/dimensions/WzDbDimension.h"
 #include "database/meshes/WzDbFace.h"
@@ -16,6 +18,7 @@
 #include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "tests/render/dbcontext/DbContextFixture.h"
 #include "tests/support/WzTestSupport.h"
@@ -208,6 +211,48 @@ TEST_F(ExplodeDrawingsTest, EveryEntityExplodesInsideItsExtentsOrFails)
     });
     EXPECT_GT(exploded, 0);
     EXPECT_GT(asGeometry, exploded / 2);
+}
+
+TEST_F(ExplodeDrawingsTest, SelfInsertingBlockExplodesOnce)
+{
+    const WzDbDatabasePtr db = newDatabase();
+    ASSERT_TRUE(db);
+    // Block "SELF" holds a line and a reference to itself, moved by (10, 0).
+    const WzSmartPtr<WzDbBlockTableRecord> pBlock = WzDbBlockTableRecord::createObject();
+    pBlock->setName(WzString(u"SELF"));
+    WzDbObjectId blockId;
+    {
+        const WzDbObjectPtr pTable = db->blockTableId().openOrThrow(WzDb::kForWrite);
+        blockId = checkedCast<WzDbSymbolTable>(pTable.get())->add(pBlock.get());
+    }
+    const WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+    pLine->setStartPoint(WzGePoint3d(0, 0, 0));
+    pLine->setEndPoint(WzGePoint3d(1, 2, 0));
+    pBlock->appendEntity(pLine.get());
+    const WzSmartPtr<WzDbBlockReference> pInner = WzDbBlockReference::createObject();
+    ASSERT_EQ(pInner->setBlockTableRecord(blockId), eOk);
+    pInner->setPosition(WzGePoint3d(10, 0, 0));
+    pBlock->appendEntity(pInner.get());
+    // The reference exploded, at (5, 5): the line moved there and the inner
+    // reference as a moved copy of itself, not drawn again.
+    const WzSmartPtr<WzDbBlockReference> pOuter = WzDbBlockReference::createObject();
+    ASSERT_EQ(pOuter->setBlockTableRecord(blockId), eOk);
+    pOuter->setPosition(WzGePoint3d(5, 5, 0));
+    for (const bool geometry : {false, true})
+    {
+        SCOPED_TRACE(geometry);
+        WzArray<WzRxObjectPtr> pieces;
+        ASSERT_EQ(geometry ? pOuter->explodeGeometry(pieces) : pOuter->explode(pieces), eOk);
+        ASSERT_EQ(pieces.length(), 2u);
+        auto* pMovedLine = dynamic_cast<WzDbLine*>(pieces[0].get());
+        ASSERT_TRUE(pMovedLine);
+        EXPECT_NEAR(pMovedLine->startPoint().distanceTo(WzGePoint3d(5, 5, 0)), 0.0, 1e-12);
+        EXPECT_NEAR(pMovedLine->endPoint().distanceTo(WzGePoint3d(6, 7, 0)), 0.0, 1e-12);
+        auto* pMovedInner = dynamic_cast<WzDbBlockReference*>(pieces[1].get());
+        ASSERT_TRUE(pMovedInner);
+        EXPECT_NEAR(pMovedInner->position().distanceTo(WzGePoint3d(15, 5, 0)), 0.0, 1e-12);
+        EXPECT_EQ(pMovedInner->blockTableRecord(), blockId);
+    }
 }
 
 TEST_F(ExplodeDrawingsTest, PolyfaceMeshExplodedAsGeometryKeepsItsFaces)
