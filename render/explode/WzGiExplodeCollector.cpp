@@ -23,6 +23,8 @@
 #include "database/text/WzDbText.h"
 #include "geometry/base/WzGeSettings.h"
 #include "geometry/curves/WzGeCircArc3d.h"
+#include "geometry/curves/WzGeEllipArc3d.h"
+#include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "geometry/base/WzGeTolerance.h"
 #include "graphics/gi/WzGiPolyline.h"
 #include "graphics/gi/WzGiShellData.h"
@@ -168,6 +170,44 @@ public:
             return;
         }
         m_owner.arcOut(arc.center(), arc.radius(), arc.normal(), start - arc.center(), arc.endAng() - arc.startAng());
+    }
+
+    // A version code 16 drawing holds no ellipses or splines: they become
+    // polylines of 8 segments a quadrant, 8 a control point span.
+    void ellipArcProc(const WzGeEllipArc3d& arc, const WzGePoint3d* pEndPointOverrides, std::uint32_t arcType,
+                      const WzGeVector3d* pExtrusion) override
+    {
+        if (!m_owner.isR12() || arcType != 0 || pExtrusion)
+        {
+            WzGiGeometrySimplifier::ellipArcProc(arc, pEndPointOverrides, arcType, pExtrusion);
+            return;
+        }
+        const double sweep = std::min(std::fabs(arc.endAng() - arc.startAng()), 2.0 * M_PI);
+        const int count = std::max(2, int(8.0 * sweep / (M_PI / 2.0) + 1.5));
+        WzArray<WzGePoint3d> points;
+        arc.getSamplePoints(count, points);
+        // A closed curve's samples leave out the repeated end.
+        if (points.length() + 1 == std::uint32_t(count) && points.length() >= 2) points.append(points[0]);
+        if (pEndPointOverrides && points.length() >= 2)
+        {
+            points[0] = pEndPointOverrides[0];
+            points[points.length() - 1] = pEndPointOverrides[1];
+        }
+        polylineOut(points.length(), points.asArrayPtr());
+    }
+
+    void nurbsProc(const WzGeNurbCurve3d& curve) override
+    {
+        if (!m_owner.isR12())
+        {
+            WzGiGeometrySimplifier::nurbsProc(curve);
+            return;
+        }
+        const int controls = curve.numControlPoints();
+        if (controls <= 0) return;
+        WzArray<WzGePoint3d> points;
+        curve.getSamplePoints(std::max(2, std::min(8 * (controls - 1) + 1, 100000)), points);
+        polylineOut(points.length(), points.asArrayPtr());
     }
 
     void meshProc(std::uint32_t rows, std::uint32_t columns, const WzGePoint3d* pVertices, const WzGiEdgeData* pEdgeData,

@@ -19,6 +19,7 @@
 #include "database/meshes/WzDbSolid.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/text/WzDbText.h"
+#include "geometry/curves/WzGeEllipArc3d.h"
 #include "graphics/gi/WzGiDrawObjectForExplode.h"
 #include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gi/WzGiGeometry.h"
@@ -524,6 +525,28 @@ TEST_F(ExplodeCollectorTest, LinesWithoutEndFollowTheVersion)
                   out),
               eCanNotExplodeEntity);
     EXPECT_EQ(out.length(), 0u);
+}
+
+TEST_F(ExplodeCollectorTest, VersionSixteenSamplesEllipsesIntoPolylines)
+{
+    // A full ellipse: 8 segments a quadrant, 33 points, the first repeated
+    // last, so a closed polyline of 32 vertices on the ellipse.
+    const WzGeEllipArc3d ellipse(WzGePoint3d(1, 2, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), 4.0, 1.5);
+    WzArray<WzRxObjectPtr> out;
+    ASSERT_EQ(explode([&](WzGiWorldDraw* pWd) { pWd->geometry().ellipArc(ellipse, nullptr, 0); }, out,
+                      WzGiDrawObjectForExplode::kAsR12),
+              eOk);
+    ASSERT_EQ(out.length(), 1u);
+    auto* p2d = dynamic_cast<WzDb2dPolyline*>(out[0].get());
+    ASSERT_TRUE(p2d);
+    EXPECT_TRUE(p2d->isClosed());
+    const std::vector<WzGePoint3d> vertices = verticesOf(p2d);
+    ASSERT_EQ(vertices.size(), 32u);
+    for (const WzGePoint3d& v : vertices)
+    {
+        const double x = (v.x - 1.0) / 4.0, y = (v.y - 2.0) / 1.5;
+        EXPECT_NEAR(x * x + y * y, 1.0, 1e-12);
+    }
 }
 
 TEST_F(ExplodeCollectorTest, PrimitivesUnderAModelTransformAreTransformed)
