@@ -1,6 +1,8 @@
 // Replaying proxy graphics: the records of a real drawing's proxies (walls,
 // openings, stairs, texts) repeated into one stream of 100,000 records,
-// replayed into a draw that keeps nothing. Records per second.
+// replayed into a draw that keeps nothing; 10,000 primitives of the kinds
+// with records of their own recorded, replayed and exploded into entities.
+// Records, primitives and entities per second.
 
 #include <benchmark/benchmark.h>
 
@@ -9,12 +11,19 @@
 #include <vector>
 
 #include "bench/BenchEngine.h"
+#include "database/entities/WzGrDataSaver.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/proxies/WzGrDataDrawer.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "geometry/curves/WzGeEllipArc3d.h"
+#include "graphics/gi/WzGiDrawObjectForExplode.h"
+#include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gi/WzGiDummyDraw.h"
+#include "graphics/gi/WzGiGeometry.h"
+#include "graphics/gi/WzGiTextStyle.h"
+#include "graphics/gi/WzGiWorldDraw.h"
 
 namespace
 {
@@ -89,4 +98,121 @@ void BM_ProxyGraphicsReplay(benchmark::State& state)
         benchmark::Counter(double(s.records) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ProxyGraphicsReplay)->Unit(benchmark::kMillisecond);
+} // namespace
+
+namespace
+{
+constexpr std::uint32_t kPgPrimitives = 10000;
+
+// Draws 10,000 primitives of the recorded kinds: polylines, circles, shells,
+// styled text and elliptical arcs in turn.
+class PgScript : public WzGiDrawable
+{
+public:
+    void addReference() override {}
+    void releaseReference() override {}
+    std::uint32_t referenceCount() const override { return 1; }
+    bool isPersistent() const override { return false; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        WzGiWorldGeometry& g = pWd->geometry();
+        const WzGePoint3d quad[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+        const std::int32_t faces[5] = {4, 0, 1, 2, 3};
+        const std::u16string text = u"Room 101";
+        WzGiTextStyle style;
+        style.setTextSize(2.5);
+        const WzGeEllipArc3d ellipse(WzGePoint3d(5, 5, 0), WzGeVector3d::kXAxis, WzGeVector3d::kYAxis, 3.0, 1.0,
+                                     0.0, 3.0);
+        for (std::uint32_t i = 0; i < kPgPrimitives; ++i)
+        {
+            const double x = double(i);
+            switch (i % 5)
+            {
+            case 0:
+            {
+                const WzGePoint3d pts[3] = {{x, 0, 0}, {x + 1, 1, 0}, {x + 2, 0, 0}};
+                g.polyline(3, pts, nullptr, -1);
+                break;
+            }
+            case 1: g.circle(WzGePoint3d(x, 0, 0), 1.0, WzGeVector3d::kZAxis); break;
+            case 2: g.shell(4, quad, 5, faces, nullptr, nullptr, nullptr); break;
+            case 3:
+                g.text(WzGePoint3d(x, 0, 0), WzGeVector3d::kZAxis, WzGeVector3d::kXAxis, text.c_str(), -1, false,
+                       style);
+                break;
+            default: g.ellipArc(ellipse, nullptr, 0); break;
+            }
+        }
+        return true;
+    }
+};
+
+void pgRecord(WzArray<std::uint8_t>& block)
+{
+    WzStaticRxObject<WzGrDataSaver> saver;
+    block.setLogicalLength(0);
+    for (int i = 0; i < 8; ++i) block.append(0);
+    saver.prepare(&block, nullptr, 33);
+    PgScript script;
+    saver.draw(&script);
+}
+
+void BM_ProxyGraphicsRecord10k(benchmark::State& state)
+{
+    wzBenchEngine();
+    WzArray<std::uint8_t> block;
+    for (auto _ : state)
+    {
+        pgRecord(block);
+        benchmark::DoNotOptimize(block.asArrayPtr());
+    }
+    state.counters["primitives/s"] =
+        benchmark::Counter(double(kPgPrimitives) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["bytes"] = double(block.length());
+}
+BENCHMARK(BM_ProxyGraphicsRecord10k)->Unit(benchmark::kMillisecond);
+
+void BM_ProxyGraphicsReplay10k(benchmark::State& state)
+{
+    wzBenchEngine();
+    WzArray<std::uint8_t> block;
+    pgRecord(block);
+    WzStaticRxObject<WzGiDummySubEntityTraits> traits;
+    WzStaticRxObject<WzGiDummyWorldDraw> wd(traits);
+    for (auto _ : state)
+    {
+        GrDataDrawer drawer(block.asArrayPtr(), block.length(), nullptr);
+        drawer.draw(&wd);
+        benchmark::DoNotOptimize(drawer.recordsDrawn());
+    }
+    state.counters["primitives/s"] =
+        benchmark::Counter(double(kPgPrimitives) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ProxyGraphicsReplay10k)->Unit(benchmark::kMillisecond);
+
+// The same primitives exploded into new entities.
+void BM_ExplodeByDrawing10k(benchmark::State& state)
+{
+    wzBenchEngine();
+    PgScript script;
+    std::size_t made = 0;
+    for (auto _ : state)
+    {
+        auto pCollector = WzGiDrawObjectForExplode::create(WzGiDrawObjectForExplode::kPlain, nullptr);
+        if (!pCollector)
+        {
+            state.SkipWithError("no explode collectors registered");
+            return;
+        }
+        WzArray<WzRxObjectPtr> entities;
+        pCollector->explodeEntity(&script, entities);
+        made = entities.length();
+    }
+    state.counters["entities/s"] =
+        benchmark::Counter(double(made) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ExplodeByDrawing10k)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -27,7 +27,8 @@
 // filters and OLE frames.
 // Single-line text, attributes and attribute definitions (choices 18 to 20)
 // also align, measure their bounding points and transform, mirrored too, and
-// give a transformed copy. Layout of an input: one byte choosing the version code (19
+// give a transformed copy. Choices 89 to 92 (polyface mesh, polygon mesh,
+// lightweight polyline, ellipse) explode by drawing. Layout of an input: one byte choosing the version code (19
 // to 33; up to 23 the owned vertices come as first/last links, later as an id
 // list; its top bit adds 64 to the class), one byte choosing the class (low
 // three bits, plus bits 0x20, 0x40 and 0x80 for the classes after the seventh) and the filer kind (bit 0x10: copy, else
@@ -40,6 +41,7 @@
 #include <cstdlib>
 
 #include "fuzz/FuzzDwgStream.h"
+#include "render/explode/WzGiExplodeCollector.h"
 #include "database/annotation/WzDbBlkRefObjectContextData.h"
 #include "database/annotation/WzDbDimensionObjectContextData.h"
 #include "database/annotation/WzDbFcfObjectContextData.h"
@@ -109,6 +111,10 @@ WzDbObjectPtr newRecordObject(int which)
     switch (which)
     {
     case 44: return WzDbHatch::createObject().get();
+    case 89: return WzDbPolyFaceMesh::createObject().get();
+    case 90: return WzDbPolygonMesh::createObject().get();
+    case 91: return WzDbPolyline::createObject().get();
+    case 92: return WzDbEllipse::createObject().get();
     case 67: return WzDbRasterImage::createObject().get();
     case 68: return WzDbWipeout::createObject().get();
     case 69: return WzDbRasterImageDef::createObject().get();
@@ -238,6 +244,24 @@ void drawMLeaderForExtents(WzDbMLeader* pLeader)
     {
         requireFinite(box.minPoint());
         requireFinite(box.maxPoint());
+    }
+}
+
+void explodeByDrawing(WzDbEntity* pEntity)
+{
+    WzArray<WzRxObjectPtr> pieces;
+    const WzResult result = pEntity->explodeGeometry(pieces);
+    if (result != eOk && (result != eCanNotExplodeEntity || !pieces.isEmpty())) std::abort();
+    for (std::uint32_t i = 0; i < pieces.length(); ++i)
+    {
+        auto* pPiece = dynamic_cast<WzDbEntity*>(pieces[i].get());
+        if (!pPiece) std::abort();
+        WzGeExtents3d box;
+        if (pPiece->getGeomExtents(box) == eOk && box.isValidExtents())
+        {
+            requireFinite(box.minPoint());
+            requireFinite(box.maxPoint());
+        }
     }
 }
 
@@ -415,6 +439,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     wzDbRegisterClass(WzDbClass::AcDbHatch);
     wzDbRegisterClass(WzDbClass::AcDbArcAlignedText);
     wzDbRegisterClass(WzDbClass::AcDbCamera);
+    registerExplodeCollectors();
     return 0;
 }
 
@@ -485,6 +510,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     WzArray<WzRxObjectPtr> pieces;
                     pDrawn->explode(pieces);
                 }
+                // Explode by drawing: what was read becomes entities of
+                // finite extents, or the explode fails with its code.
+                if (which >= 89 && which <= 92) explodeByDrawing(pDrawn);
                 pDrawn->transformBy(WzGeMatrix3d::rotation(0.5, WzGeVector3d(1, 2, 3), WzGePoint3d(1, 1, 1)));
             }
             useObject(pEntity.get());

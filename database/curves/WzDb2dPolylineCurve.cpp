@@ -354,7 +354,7 @@ WzResult WzDb2dPolyline::reverseCurve()
             const WzSmartPtr<WzDb2dVertex> pVertex = checkedCast<WzDb2dVertex>(pObject.get());
             const auto* v = static_cast<const WzDb2dVertexImpl*>(WzDbObjectImpl::getImpl(pVertex.get()));
             const int kind = v->vertexType() == 3 ? 0 : v->vertexType();
-            groups[kind].push_back(SegmentData{pIterator->objectId(), v->m_position, v->m_bulge, v->m_startWidth,
+            groups[kind].push_back(SegmentData{pVertex->objectId(), v->m_position, v->m_bulge, v->m_startWidth,
                                                v->m_endWidth});
         }
     }

@@ -48,7 +48,7 @@ std::vector<Vertex3> liveVertices(const WzDb3dPolyline* pPolyline)
         if (!pObject) continue;
         const WzSmartPtr<WzDb3dPolylineVertex> pVertex = checkedCast<WzDb3dPolylineVertex>(pObject.get());
         const auto* v = static_cast<const WzDb3dPolylineVertexImpl*>(WzDbObjectImpl::getImpl(pVertex.get()));
-        out.push_back(Vertex3{v->m_position, v->vertexType(), pIterator->objectId()});
+        out.push_back(Vertex3{v->m_position, v->vertexType(), pVertex->objectId()});
     }
     return out;
 }

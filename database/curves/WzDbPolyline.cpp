@@ -1097,6 +1097,11 @@ void WzDbPolyline::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbEntity::writeDwgFields(pFiler);
     if (skipsPolylineData(pFiler)) return;
+    writeOwnDwgFields(pFiler);
+}
+
+void WzDbPolyline::writeOwnDwgFields(WzDbDwgFiler* pFiler) const
+{
     const PlineImpl* p = plRead(this);
     const int version = pFiler->fileVersion();
     const std::uint32_t n = vertexCountOf(p);

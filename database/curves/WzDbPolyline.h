@@ -129,6 +129,7 @@ class WzDbPolyline : public WzDbCurve
     // The polyline's own fields alone (no entity part), as a lightweight
     // polyline record holds them; throws WzError for a damaged record.
     void readOwnDwgFields(WzDbDwgFiler* pFiler);
+    void writeOwnDwgFields(WzDbDwgFiler* pFiler) const;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
     void writeDxfFields(WzDbDxfFiler* pFiler) const override;

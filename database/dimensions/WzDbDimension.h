@@ -132,6 +132,9 @@ class WzDbDimension : public WzDbEntity
     std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override;
     // Annotative dimensions draw per viewport (except for extents).
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
+    // What its block draws, without the definition points; 5 "Invalid
+    // input" for a dimensional constraint, 153 when nothing came out.
+    WzResult subExplode(WzArray<WzRxObjectPtr>& entities) const override;
     void subViewportDraw(WzGiViewportDraw* pVd) override;
 
     // --- filing of the shared part (each kind adds its own section) ------------

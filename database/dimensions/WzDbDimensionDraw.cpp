@@ -14,6 +14,7 @@
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "database/text/WzDbTextDraw.h"
 #include "graphics/gi/WzGiContext.h"
+#include "graphics/gi/WzGiDrawObjectForExplode.h"
 #include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gi/WzGiGeometry.h"
 #include "graphics/gi/WzGiViewport.h"
@@ -136,4 +137,13 @@ void WzDbDimension::subViewportDraw(WzGiViewportDraw* pVd)
     WzDbObjectId blockId = drawnDimension(this)->m_dimBlockId;
     if (isAnnotative() && !contextBlockForDraw(pVd, this, blockId)) return;
     drawDimBlock(this, pVd->geometry(), blockId);
+}
+
+WzResult WzDbDimension::subExplode(WzArray<WzRxObjectPtr>& entities) const
+{
+    const WzDbDimensionImpl* p = drawnDimension(this);
+    if (isConstraintDimension(this)) return eInvalidInput;
+    auto pCollector = WzGiDrawObjectForExplode::create(WzGiDrawObjectForExplode::kDimension, p->m_pDatabase);
+    if (!pCollector) return eCanNotExplodeEntity;
+    return pCollector->explodeEntity(const_cast<WzDbDimension*>(this), entities);
 }

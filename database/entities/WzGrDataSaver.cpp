@@ -3,14 +3,26 @@
 
 #include "database/entities/WzGrDataSaver.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "database/curves/WzDbPolyline.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objects/WzDbDictionary.h"
+#include "database/proxies/WzGrDataPolylineStream.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "geometry/base/WzGeExtents3d.h"
+#include "geometry/curves/WzGeCircArc3d.h"
+#include "geometry/curves/WzGeEllipArc3d.h"
+#include "geometry/curves/WzGeLineSeg3d.h"
+#include "geometry/nurbs/WzGeNurbCurve3d.h"
+#include "graphics/gi/WzGiClipBoundary.h"
+#include "graphics/gi/WzGiImageBGRA32.h"
+#include "graphics/gi/WzGiPolyline.h"
+#include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/WzMaterialMapping.h"
 #include "runtime/WzDwgVersion.h"
@@ -127,7 +139,7 @@ void WzGrDataSaver::begin(std::int32_t opcode)
 
 void WzGrDataSaver::end()
 {
-    const std::uint32_t size = m_pOut->length() - m_recordStart;
+    const std::uint32_t size = checkedSize(std::uint64_t(m_pOut->length()) - m_recordStart);
     std::uint8_t* p = m_pOut->asArrayPtr() + m_recordStart;
     for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(size >> (8 * i));
     ++m_count;
@@ -329,32 +341,355 @@ void WzGrDataSaver::text(const WzGePoint3d& position, const WzGeVector3d& normal
     putDouble(mapLength(height));
     putDouble(width);
     putDouble(oblique);
+    putString(text, wide);
+    end();
+}
+
+void WzGrDataSaver::putString(const WzString& text, bool wide)
+{
     // The string with a terminator, padded with zero bytes to whole words.
     if (wide)
         for (int i = 0; i < text.getLength(); ++i) appendLittle(*m_pOut, text.chars()[i], 2);
     else
     {
-        // In the drawing's code page, the one its readers convert from.
-        WzRxSystemServices* pServices = rxSystemServices();
-        const WzCodePageId codePage =
-            m_pDb ? WzCodePageId(m_pDb->getDWGCODEPAGE()) : pServices ? pServices->systemCodePage() : kCodePageUndefined;
-        const WzAnsiString ansi(text, codePage);
+        const WzAnsiString ansi = narrowForm(text);
         for (int i = 0; i < ansi.getLength(); ++i) m_pOut->append(std::uint8_t(ansi.chars()[i]));
     }
     m_pOut->append(0);
     if (wide) m_pOut->append(0);
     while ((m_pOut->length() - m_recordStart) % 4 != 0) m_pOut->append(0);
-    end();
+}
+
+WzAnsiString WzGrDataSaver::narrowForm(const WzString& text) const
+{
+    // In the drawing's code page, the one its readers convert from.
+    WzRxSystemServices* pServices = rxSystemServices();
+    const WzCodePageId codePage =
+        m_pDb ? WzCodePageId(m_pDb->getDWGCODEPAGE()) : pServices ? pServices->systemCodePage() : kCodePageUndefined;
+    return WzAnsiString(text, codePage);
 }
 
 void WzGrDataSaver::text(const WzGePoint3d& position, const WzGeVector3d& normal, const WzGeVector3d& direction,
-                         const char16_t* pText, std::int32_t length, bool, const WzGiTextStyle& style)
+                         const char16_t* pText, std::int32_t length, bool raw, const WzGiTextStyle& style)
 {
-    // Recorded as plain text with the style's height, width factor and
-    // obliquing angle.
     WzString string;
     if (pText) string = length < 0 ? WzString(pText) : WzString(pText, length);
-    text(position, normal, direction, style.textSize(), style.xScale(), style.obliquingAngle(), string);
+    const bool wide = since(m_version, WzDwgVersion::R2007);
+    beginPrimitive(wide ? kWideStyledText : kStyledText);
+    putPoint(position);
+    putVector(normal);
+    putVector(direction);
+    putString(string, wide);
+    putInt32(wide ? string.getLength() : narrowForm(string).getLength());
+    putInt32(raw ? 1 : 0);
+    putDouble(mapLength(style.textSize()));
+    putDouble(style.xScale());
+    putDouble(style.obliquingAngle());
+    putDouble(style.trackingPercent());
+    for (const bool flag : {style.isBackward(), style.isUpsideDown(), style.isVertical(), style.isUnderlined(),
+                            style.isOverlined()})
+        putInt32(flag ? 1 : 0);
+    if (wide)
+    {
+        WzString typeface;
+        bool bold = false, italic = false;
+        int charset = 0, pitch = 0;
+        style.font(typeface, bold, italic, charset, pitch);
+        putInt32(bold ? 1 : 0);
+        putInt32(italic ? 1 : 0);
+        putInt32(charset);
+        putInt32(pitch);
+        putString(typeface, true);
+        putString(style.fileName(), true);
+    }
+    else
+    {
+        // A TrueType style names its typeface where the font file goes.
+        const bool trueType = !style.isShxFont() && !style.typeface().isEmpty();
+        putString(trueType ? style.typeface() : style.fileName(), false);
+    }
+    putString(style.bigFontFileName(), wide);
+    end();
+}
+
+void WzGrDataSaver::pline(const WzGiPolyline& source, std::uint32_t fromIndex, std::uint32_t numSegs)
+{
+    // Newer versions keep the whole polyline as its own fields.
+    if (since(m_version, WzDwgVersion::R2000))
+    {
+        WzGiDrawable* pSource = source.sourceDrawable();
+        WzSmartPtr<WzGiDrawable> held;
+        held.attach(pSource);
+        if (auto* pLight = dynamic_cast<WzDbPolyline*>(pSource))
+        {
+            WzSmartPtr<WzDbPolyline> pRecorded(pLight);
+            if (!mappingMatrix().isEqualTo(WzGeMatrix3d::kIdentity))
+            {
+                const WzRxObjectPtr pClone = pLight->cloneObject();
+                auto* pCopy = dynamic_cast<WzDbPolyline*>(pClone.get());
+                if (!pCopy || pCopy->transformBy(mappingMatrix()) != eOk) pCopy = nullptr;
+                pRecorded = pCopy;
+            }
+            if (pRecorded)
+            {
+                WzUInt8Array bytes;
+                WzGrDataPolylineStream stream(m_version, m_pDb);
+                stream.openWrite(bytes);
+                pRecorded->writeOwnDwgFields(&stream);
+                const std::uint64_t bits = stream.bitPosition();
+                stream.closeWrite();
+                const std::uint64_t c = (bits + 7) / 8;
+                beginPrimitive(kLwPolyline);
+                putInt32(std::int32_t(checkedSize(c)));
+                for (std::uint64_t i = 0; i < c; ++i) m_pOut->append(i < bytes.length() ? bytes[std::uint32_t(i)] : 0);
+                for (int i = 0; i < 3; ++i) m_pOut->append(0);
+                end();
+                return;
+            }
+        }
+    }
+    // Otherwise its segments: straight runs as polylines, arcs as arcs.
+    const std::uint32_t n = source.numVerts();
+    const std::uint32_t last = source.isClosed() ? n : (n ? n - 1 : 0);
+    const std::uint32_t stop = numSegs ? std::min(last, fromIndex + numSegs) : last;
+    std::vector<WzGePoint3d> run;
+    const auto flush = [&] {
+        if (run.size() >= 2) polyline(std::uint32_t(run.size()), run.data(), nullptr, -1);
+        run.clear();
+    };
+    for (std::uint32_t i = fromIndex; i < stop; ++i)
+    {
+        const WzGiPolyline::SegType type = source.segType(i);
+        if (type == WzGiPolyline::kArc)
+        {
+            flush();
+            WzGeCircArc3d arc;
+            source.getArcSegAt(i, arc);
+            circularArc(arc.center(), arc.radius(), arc.normal(), arc.refVec(), arc.endAng() - arc.startAng(), 0);
+            continue;
+        }
+        if (type != WzGiPolyline::kLine && type != WzGiPolyline::kCoincident) continue;
+        WzGeLineSeg3d segment;
+        source.getLineSegAt(i, segment);
+        if (run.empty() || !run.back().isEqualTo(segment.startPoint()))
+        {
+            flush();
+            run.push_back(segment.startPoint());
+        }
+        run.push_back(segment.endPoint());
+    }
+    flush();
+}
+
+std::uint32_t WzGrDataSaver::checkedSize(std::uint64_t size)
+{
+    if (size > 0x7FFFFFFFull) throw WzError(eInvalidInput);
+    return std::uint32_t(size);
+}
+
+void WzGrDataSaver::putShellAttributes(std::uint64_t edges, std::uint64_t faces, std::uint64_t vertices,
+                                       const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData,
+                                       const WzGiVertexData* pVertexData)
+{
+    const auto shorts = [&](const std::int16_t* p, std::uint64_t n) {
+        for (std::uint64_t i = 0; i < n; ++i) appendLittle(*m_pOut, std::uint16_t(p[i]), 2);
+        if (n % 2) appendLittle(*m_pOut, 0, 2);
+    };
+    const auto indexes = [&](const WzDbObjectId* p, std::uint64_t n, bool layers) {
+        const WzDbObjectId table = m_pDb ? (layers ? m_pDb->layerTableId() : m_pDb->linetypeTableId()) : WzDbObjectId();
+        for (std::uint64_t i = 0; i < n; ++i)
+        {
+            const std::int32_t index = indexInTable(table, p[i]);
+            appendLittle(*m_pOut, std::uint16_t(index < 0 || index > 0x7FFF ? 0 : index), 2);
+        }
+        if (n % 2) appendLittle(*m_pOut, 0, 2);
+    };
+    const auto words = [&](auto p, std::uint64_t n) {
+        for (std::uint64_t i = 0; i < n; ++i) putInt32(std::int32_t(p[i]));
+    };
+    const auto normals = [&](const WzGeVector3d* p, std::uint64_t n) {
+        for (std::uint64_t i = 0; i < n; ++i)
+            for (const double d : {p[i].x, p[i].y, p[i].z}) putDouble(d);
+    };
+    std::uint32_t flags = 0;
+    if (pEdgeData)
+    {
+        if (pEdgeData->colors()) flags |= 1;
+        if (pEdgeData->layerIds()) flags |= 2;
+        if (pEdgeData->linetypeIds()) flags |= 4;
+        if (pEdgeData->selectionMarkers()) flags |= 0x20;
+        if (pEdgeData->visibility()) flags |= 0x40;
+    }
+    putInt32(std::int32_t(flags));
+    if (flags & 1) shorts(pEdgeData->colors(), edges);
+    if (flags & 2) indexes(pEdgeData->layerIds(), edges, true);
+    if (flags & 4) indexes(pEdgeData->linetypeIds(), edges, false);
+    if (flags & 0x20) words(pEdgeData->selectionMarkers(), edges);
+    if (flags & 0x40) words(pEdgeData->visibility(), edges);
+    flags = 0;
+    if (pFaceData)
+    {
+        if (pFaceData->colors()) flags |= 1;
+        if (pFaceData->layerIds()) flags |= 2;
+        if (pFaceData->selectionMarkers()) flags |= 0x20;
+        if (pFaceData->normals()) flags |= 0x80;
+        if (pFaceData->visibility()) flags |= 0x40;
+    }
+    putInt32(std::int32_t(flags));
+    if (flags & 1) shorts(pFaceData->colors(), faces);
+    if (flags & 2) indexes(pFaceData->layerIds(), faces, true);
+    if (flags & 0x20) words(pFaceData->selectionMarkers(), faces);
+    if (flags & 0x80) normals(pFaceData->normals(), faces);
+    if (flags & 0x40) words(pFaceData->visibility(), faces);
+    flags = 0;
+    if (pVertexData)
+    {
+        if (pVertexData->normals()) flags |= 0x80;
+        if (pVertexData->orientationFlag()) flags |= 0x400;
+    }
+    putInt32(std::int32_t(flags));
+    if (flags & 0x80) normals(pVertexData->normals(), vertices);
+    if (flags & 0x400) putInt32(pVertexData->orientationFlag());
+}
+
+void WzGrDataSaver::mesh(std::uint32_t rows, std::uint32_t columns, const WzGePoint3d* pVertices,
+                         const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData, const WzGiVertexData* pVertexData)
+{
+    if (!pVertices || rows == 0 || columns == 0) return;
+    const std::uint64_t r = rows, c = columns, n = r * c;
+    checkedSize(n * 24);
+    beginPrimitive(kMesh);
+    putInt32(std::int32_t(checkedSize(r)));
+    putInt32(std::int32_t(checkedSize(c)));
+    for (std::uint64_t i = 0; i < n; ++i) putPoint(pVertices[i]);
+    putShellAttributes(r * (c - 1) + c * (r - 1), (r - 1) * (c - 1), n, pEdgeData, pFaceData, pVertexData);
+    end();
+}
+
+void WzGrDataSaver::shell(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::uint32_t faceListSize,
+                          const std::int32_t* pFaceList, const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData,
+                          const WzGiVertexData* pVertexData)
+{
+    if (!pVertices || !pFaceList || numVertices == 0 || faceListSize == 0) return;
+    // Only a list that holds is recorded: its loops inside it, its indexes
+    // naming vertices.
+    std::uint64_t edges = 0, faces = 0;
+    for (std::uint64_t i = 0; i < faceListSize;)
+    {
+        const std::int64_t count = pFaceList[i];
+        const std::uint64_t m = std::uint64_t(count < 0 ? -count : count);
+        if (m == 0 || m > faceListSize - i - 1) return;
+        for (std::uint64_t k = 1; k <= m; ++k)
+            if (pFaceList[i + k] < 0 || std::uint32_t(pFaceList[i + k]) >= numVertices) return;
+        edges += m;
+        if (count > 0) ++faces;
+        i += m + 1;
+    }
+    checkedSize(std::uint64_t(numVertices) * 24 + std::uint64_t(faceListSize) * 4);
+    beginPrimitive(kShell);
+    putInt32(std::int32_t(checkedSize(numVertices)));
+    for (std::uint32_t i = 0; i < numVertices; ++i) putPoint(pVertices[i]);
+    putInt32(std::int32_t(checkedSize(faceListSize)));
+    for (std::uint32_t i = 0; i < faceListSize; ++i) putInt32(pFaceList[i]);
+    putShellAttributes(edges, faces, numVertices, pEdgeData, pFaceData, pVertexData);
+    end();
+}
+
+void WzGrDataSaver::nurbs(const WzGeNurbCurve3d& curve)
+{
+    // No record of its own: its samples, 8 a control point span.
+    const int controls = curve.numControlPoints();
+    if (controls <= 0) return;
+    WzArray<WzGePoint3d> points;
+    curve.getSamplePoints(std::max(2, std::min(8 * (controls - 1) + 1, 100000)), points);
+    if (points.length() >= 2) polyline(points.length(), points.asArrayPtr(), nullptr, -1);
+}
+
+void WzGrDataSaver::ellipArc(const WzGeEllipArc3d& arc, const WzGePoint3d* pEndPointOverrides, std::int32_t arcType)
+{
+    if (!since(m_version, WzDwgVersion::R2000) || pEndPointOverrides)
+    {
+        WzArray<WzGePoint3d> points;
+        const double sweep = std::fabs(arc.endAng() - arc.startAng());
+        const int count = std::max(2, int(std::min(8.0 * sweep / (M_PI / 2) + 1.5, 4096.0)));
+        arc.getSamplePoints(count, points);
+        if (pEndPointOverrides && points.length() >= 2)
+        {
+            points[0] = pEndPointOverrides[0];
+            points[points.length() - 1] = pEndPointOverrides[1];
+        }
+        if (points.length() >= 2) polyline(points.length(), points.asArrayPtr(), nullptr, -1);
+        return;
+    }
+    // Centre, normal, radii, angles, the major axis's angle from the
+    // normal's perpendicular, the arc type. The record's axes are recorded
+    // as mapped, so a transform that is no similarity skews nothing only
+    // for circles; radii scale by the mapping's scale.
+    WzGeVector3d normal = mapVector(arc.normal()), major = mapVector(arc.majorAxis());
+    if (normal.isZeroLength() || major.isZeroLength()) return;
+    normal = normal / normal.length();
+    major = major / major.length();
+    const WzGeVector3d reference = normal.perpVector();
+    const double rotation = std::atan2(normal.crossProduct(reference).dotProduct(major), reference.dotProduct(major));
+    beginPrimitive(kEllipticalArc);
+    putPoint(arc.center());
+    for (const double d : {normal.x, normal.y, normal.z}) putDouble(d);
+    putDouble(mapLength(arc.majorRadius()));
+    putDouble(mapLength(arc.minorRadius()));
+    putDouble(arc.startAng());
+    putDouble(arc.endAng());
+    putDouble(rotation);
+    putInt32(arcType);
+    end();
+}
+
+void WzGrDataSaver::pushClipBoundary(WzGiClipBoundary* pBoundary)
+{
+    if (!pBoundary) return;
+    const std::uint32_t n = pBoundary->m_Points.length();
+    checkedSize(std::uint64_t(n) * 16 + 344);
+    begin(kPushClipBoundary);
+    for (const double d : {pBoundary->m_vNormal.x, pBoundary->m_vNormal.y, pBoundary->m_vNormal.z}) putDouble(d);
+    for (const double d : {pBoundary->m_ptPoint.x, pBoundary->m_ptPoint.y, pBoundary->m_ptPoint.z}) putDouble(d);
+    putInt32(std::int32_t(n));
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        putDouble(pBoundary->m_Points[i].x);
+        putDouble(pBoundary->m_Points[i].y);
+    }
+    for (const WzGeMatrix3d* m : {&pBoundary->m_xToClipSpace, &pBoundary->m_xInverseBlockRefXForm})
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column) putDouble((*m)(row, column));
+    putInt32(pBoundary->m_bClippingFront ? 1 : 0);
+    putInt32(pBoundary->m_bClippingBack ? 1 : 0);
+    putDouble(pBoundary->m_dFrontClipZ);
+    putDouble(pBoundary->m_dBackClipZ);
+    putInt32(pBoundary->m_bDrawBoundary ? 1 : 0);
+    end();
+}
+
+void WzGrDataSaver::popClipBoundary()
+{
+    begin(kPopClipBoundary);
+    end();
+}
+
+void WzGrDataSaver::image(const WzGiImageBGRA32& img, const WzGePoint3d& origin, const WzGeVector3d& uVec,
+                          const WzGeVector3d& vVec, std::int32_t transparencyMode)
+{
+    const std::uint64_t w = img.width(), h = img.height();
+    if (!img.image() || w == 0 || h == 0) return;
+    checkedSize(w * h * 4 + 100);
+    beginPrimitive(kImage);
+    putInt32(std::int32_t(w));
+    putInt32(std::int32_t(h));
+    for (std::uint64_t i = 0; i < w * h; ++i) putInt32(std::int32_t(img.image()[i].value));
+    putPoint(origin);
+    // The record's vectors span the whole image.
+    putVector(uVec * double(w));
+    putVector(vVec * double(h));
+    putInt32(transparencyMode);
+    end();
 }
 
 void WzGrDataSaver::xline(const WzGePoint3d& first, const WzGePoint3d& second)

@@ -10,9 +10,12 @@
 // Records: a 32-bit size (its 8-byte header included), a 32-bit opcode, the
 // data; all little-endian, points and vectors three doubles. Traits are
 // written as records before the next primitive when they changed, so an
-// entity that draws nothing records nothing. Primitives with
-// no record of their own (meshes, shells, lightweight polylines, clip
-// boundaries, images, curves given as NURBS or ellipses) are not recorded.
+// entity that draws nothing records nothing. Meshes, shells, lightweight
+// polylines, clip boundaries, images and elliptical arcs have records of
+// their own (older versions get lightweight polylines and elliptical arcs as
+// polylines and arcs); NURBS curves are recorded as polylines through their
+// samples. A record that would pass 2^31 bytes fails the capture with 5
+// "Invalid input".
 
 #include <cstdint>
 #include <utility>
@@ -21,6 +24,7 @@
 #include "geometry/base/WzGeMatrix3d.h"
 #include "graphics/gi/WzGiDummyDraw.h"
 #include "runtime/WzArray.h"
+#include "runtime/WzString.h"
 
 class WzDbDatabase;
 class WzDbEntity;
@@ -94,6 +98,19 @@ public:
               const char16_t* pText, std::int32_t length, bool raw, const WzGiTextStyle& style) override;
     void xline(const WzGePoint3d& first, const WzGePoint3d& second) override;
     void ray(const WzGePoint3d& base, const WzGePoint3d& through) override;
+    void pline(const WzGiPolyline& polyline, std::uint32_t fromIndex, std::uint32_t numSegs) override;
+    void mesh(std::uint32_t rows, std::uint32_t columns, const WzGePoint3d* pVertices, const WzGiEdgeData* pEdgeData,
+              const WzGiFaceData* pFaceData, const WzGiVertexData* pVertexData) override;
+    void shell(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::uint32_t faceListSize,
+               const std::int32_t* pFaceList, const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData,
+               const WzGiVertexData* pVertexData) override;
+    void nurbs(const WzGeNurbCurve3d& curve) override;
+    void ellipArc(const WzGeEllipArc3d& arc, const WzGePoint3d* pEndPointOverrides, std::int32_t arcType) override;
+    using WzGiDummyGeometry<WzGiWorldGeometry>::pushClipBoundary;
+    void pushClipBoundary(WzGiClipBoundary* pBoundary) override;
+    void popClipBoundary() override;
+    void image(const WzGiImageBGRA32& img, const WzGePoint3d& origin, const WzGeVector3d& uVec,
+               const WzGeVector3d& vVec, std::int32_t transparencyMode) override;
     void draw(WzGiDrawable* pDrawable) override;
     void setExtents(const WzGeExtents3d& extents) override;
 
@@ -117,6 +134,19 @@ protected:
     void putDouble(double value);
     void putPoint(const WzGePoint3d& point);
     void putVector(const WzGeVector3d& vector);
+    // A string with a terminator, padded with zero bytes to whole words: in
+    // UTF-16 for wide records, else in the drawing's code page.
+    void putString(const WzString& text, bool wide);
+    WzAnsiString narrowForm(const WzString& text) const;
+    // A size that fits a record's 32-bit fields; 5 "Invalid input" thrown
+    // past them.
+    static std::uint32_t checkedSize(std::uint64_t size);
+    // The matrix the recorder maps points by (the identity for the plain one).
+    virtual WzGeMatrix3d mappingMatrix() const { return WzGeMatrix3d::kIdentity; }
+    // The edge, face and vertex arrays of a mesh or shell.
+    void putShellAttributes(std::uint64_t edges, std::uint64_t faces, std::uint64_t vertices,
+                            const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData,
+                            const WzGiVertexData* pVertexData);
     // The position of a record of a symbol table or dictionary entry; -1 when
     // it is not in the database.
     std::int32_t indexInTable(const WzDbObjectId& tableId, const WzDbObjectId& id) const;
@@ -143,6 +173,7 @@ protected:
     WzGePoint3d mapPoint(const WzGePoint3d& point) const override;
     WzGeVector3d mapVector(const WzGeVector3d& vector) const override;
     double mapLength(double length) const override;
+    WzGeMatrix3d mappingMatrix() const override { return m_xform; }
 
     WzGeMatrix3d m_xform;
 };

@@ -84,11 +84,23 @@ WzDbProxyEntityPtr makeProxyEntity(const WzDbEntity* pEntity, int fileVersion, i
     pProxy->copyPropertiesFrom(pEntity, false);
     fillProxyData(pEntity, pProxy->proxyData(), fileVersion, maintenance);
     copyXData(pEntity, pProxy.get());
-    // The entity's stored proxy graphics travel with the proxy.
-    auto* pFrom = static_cast<const WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pEntity));
+    // The entity's stored proxy graphics travel with the proxy; an entity
+    // without any records its drawing for the version.
+    auto* pFrom = static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pEntity));
     auto* pTo = static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pProxy.get()));
     std::uint32_t nBytes = 0;
     const std::uint8_t* pBytes = pFrom->graphicsData(nBytes);
+    WzArray<std::uint8_t> recorded;
+    if (!nBytes)
+    {
+        pFrom->makeProxyGraphics(const_cast<WzDbEntity*>(pEntity), recorded, fileVersion);
+        // The bare head (8 bytes) holds no record.
+        if (recorded.length() > 8)
+        {
+            pBytes = recorded.asArrayPtr();
+            nBytes = recorded.length();
+        }
+    }
     if (nBytes)
     {
         std::uint8_t* pDest = pTo->setGraphicsDataSize(nBytes);

@@ -92,6 +92,22 @@ WzRxObjectPtr WzDbPolyFaceMesh::pseudoConstructor() { return WzRxObjectPtr(creat
 std::int16_t WzDbPolyFaceMesh::numVertices() const { return readable<WzDbPolyFaceMeshImpl>(this)->m_numVertices; }
 std::int16_t WzDbPolyFaceMesh::numFaces() const { return readable<WzDbPolyFaceMeshImpl>(this)->m_numFaces; }
 
+WzDbObjectId WzDbPolyFaceMesh::appendVertex(WzDbPolyFaceMeshVertex* pVertex)
+{
+    auto* p = writable<WzDbPolyFaceMeshImpl>(this);
+    const WzDbObjectId id = p->appendSubentity(pVertex);
+    if (p->m_numVertices < INT16_MAX) ++p->m_numVertices;
+    return id;
+}
+
+WzDbObjectId WzDbPolyFaceMesh::appendFaceRecord(WzDbFaceRecord* pFace)
+{
+    auto* p = writable<WzDbPolyFaceMeshImpl>(this);
+    const WzDbObjectId id = p->appendSubentity(pFace);
+    if (p->m_numFaces < INT16_MAX) ++p->m_numFaces;
+    return id;
+}
+
 WzResult WzDbPolyFaceMesh::getPlane(WzGePlane&, int& planarity) const
 {
     requireReadOpen();

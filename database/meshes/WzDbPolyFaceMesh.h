@@ -12,6 +12,8 @@
 class WzDbPolyFaceMeshImpl;
 class WzDbPolyFaceMeshVertexImpl;
 class WzDbFaceRecordImpl;
+class WzDbPolyFaceMeshVertex;
+class WzDbFaceRecord;
 
 class WzDbPolyFaceMesh : public WzDbEntity
 {
@@ -22,6 +24,11 @@ class WzDbPolyFaceMesh : public WzDbEntity
 
     std::int16_t numVertices() const;
     std::int16_t numFaces() const;
+    // Appends a vertex or a face record to the owned list (vertices come
+    // before faces) and counts it; the new id, or the null id while the mesh
+    // is not resident.
+    WzDbObjectId appendVertex(WzDbPolyFaceMeshVertex* pVertex);
+    WzDbObjectId appendFaceRecord(WzDbFaceRecord* pFace);
 
     WzResult getPlane(WzGePlane& plane, int& planarity) const override;
     // Markers are kind + 4 x index (kinds 1 face, 2 edge, 3 vertex; indexes

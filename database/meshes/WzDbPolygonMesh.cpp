@@ -57,6 +57,11 @@ WzRxObjectPtr WzDbPolygonMesh::pseudoConstructor() { return WzRxObjectPtr(create
 std::int16_t WzDbPolygonMesh::mSize() const { return readable<WzDbPolygonMeshImpl>(this)->m_mCount; }
 std::int16_t WzDbPolygonMesh::nSize() const { return readable<WzDbPolygonMeshImpl>(this)->m_nCount; }
 void WzDbPolygonMesh::setMSize(std::int16_t size) { writable<WzDbPolygonMeshImpl>(this)->m_mCount = size; }
+
+WzDbObjectId WzDbPolygonMesh::appendVertex(WzDbPolygonMeshVertex* pVertex)
+{
+    return writable<WzDbPolygonMeshImpl>(this)->appendSubentity(pVertex);
+}
 void WzDbPolygonMesh::setNSize(std::int16_t size) { writable<WzDbPolygonMeshImpl>(this)->m_nCount = size; }
 bool WzDbPolygonMesh::isMClosed() const { return readable<WzDbPolygonMeshImpl>(this)->m_polyFlags & kMeshClosedM; }
 bool WzDbPolygonMesh::isNClosed() const { return readable<WzDbPolygonMeshImpl>(this)->m_polyFlags & kMeshClosedN; }

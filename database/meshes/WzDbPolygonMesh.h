@@ -11,6 +11,7 @@
 
 class WzDbPolygonMeshImpl;
 class WzDbPolygonMeshVertexImpl;
+class WzDbPolygonMeshVertex;
 
 class WzDbPolygonMesh : public WzDbEntity
 {
@@ -23,6 +24,9 @@ class WzDbPolygonMesh : public WzDbEntity
     std::int16_t nSize() const;
     void setMSize(std::int16_t size);
     void setNSize(std::int16_t size);
+    // Appends a vertex to the grid, row by row; the new id, or the null id
+    // while the mesh is not resident.
+    WzDbObjectId appendVertex(WzDbPolygonMeshVertex* pVertex);
     bool isMClosed() const;
     bool isNClosed() const;
 

@@ -244,7 +244,8 @@ void proxyReplayDxfData(WzDbDxfFiler* pFiler, const WzDbProxyData& data)
     while (!in.atEndOfObject()) pFiler->copyGroup(&in);
 }
 
-void proxyWriteDxfRecord(WzDbDxfFiler* pFiler, const WzDbProxyData& data, const WzDbEntityImpl* pEntity)
+void proxyWriteDxfRecord(WzDbDxfFiler* pFiler, const WzDbProxyData& data, const WzDbEntityImpl* pEntity,
+                         const WzDbEntity* pDrawn)
 {
     if (data.m_bWriteAsRead)
     {
@@ -278,13 +279,24 @@ void proxyWriteDxfRecord(WzDbDxfFiler* pFiler, const WzDbProxyData& data, const 
         std::uint32_t size = 0;
         const std::uint8_t* pBytes = pEntity->graphicsData(size);
         WzUInt8Array graphics;
-        if (size == 0)
+        // A file saved for an older release than it was read from gets the
+        // graphics recorded anew in that release's records (text, styled
+        // text and their strings differ).
+        const int source = pDb ? pDb->sourceFileVersion() : 0;
+        bool rerecorded = false;
+        if (size && pDrawn && pFiler->controller() && v > 23 && v < source)
+        {
+            const_cast<WzDbEntityImpl*>(pEntity)->makeProxyGraphics(const_cast<WzDbEntity*>(pDrawn), graphics, v);
+            rerecorded = graphics.length() > 8;
+            if (!rerecorded) graphics.setLogicalLength(0);
+        }
+        if (!rerecorded && size == 0)
         {
             // The head of an empty graphics stream: total size 8, no records.
             const std::uint8_t empty[8] = {8, 0, 0, 0, 0, 0, 0, 0};
             for (std::uint8_t b : empty) graphics.append(b);
         }
-        else
+        else if (!rerecorded)
             for (std::uint32_t i = 0; i < size; ++i) graphics.append(pBytes[i]);
         proxyWriteSize(pFiler, v, 92, 160, graphics.length());
         proxyWriteChunks(pFiler, 310, graphics, graphics.length());
@@ -309,10 +321,11 @@ void proxyWriteDxfRecord(WzDbDxfFiler* pFiler, const WzDbProxyData& data, const 
     if (!data.m_references.isEmpty()) pFiler->writeInt32(94, 0);
 }
 
-void proxyWriteDxfFields(WzDbDxfFiler* pFiler, const WzDbProxyData& data, const WzDbEntityImpl* pEntity)
+void proxyWriteDxfFields(WzDbDxfFiler* pFiler, const WzDbProxyData& data, const WzDbEntityImpl* pEntity,
+                         const WzDbEntity* pDrawn)
 {
     const WzProxyWriteAsReadReset reset{data};
-    proxyWriteDxfRecord(pFiler, data, pEntity);
+    proxyWriteDxfRecord(pFiler, data, pEntity, pDrawn);
 }
 } // namespace
 
@@ -327,14 +340,14 @@ void WzDbProxyEntity::writeDxfFields(WzDbDxfFiler* pFiler) const
         return;
     }
     WzDbEntity::writeDxfFields(pFiler);
-    proxyWriteDxfFields(pFiler, data, static_cast<const WzDbEntityImpl*>(m_pImpl));
+    proxyWriteDxfFields(pFiler, data, static_cast<const WzDbEntityImpl*>(m_pImpl), this);
 }
 
 void WzDbProxyObject::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDxfFields(pFiler);
-    proxyWriteDxfFields(pFiler, static_cast<const WzDbProxyObjectImpl*>(m_pImpl)->m_data, nullptr);
+    proxyWriteDxfFields(pFiler, static_cast<const WzDbProxyObjectImpl*>(m_pImpl)->m_data, nullptr, nullptr);
 }
 
 WzResult WzDbProxyObject::readDxf(WzDbDxfFiler* pFiler)

@@ -3,6 +3,7 @@
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/proxies/WzDbProxyEntityImpl.h"
 #include "database/registry/WzDbClassTable.h"
+#include "graphics/gi/WzGiDrawObjectForExplode.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbProxyEntity, WzDbEntity, AcDbProxyEntity)
 WZ_DB_DEFINE_CREATOR(AcDbProxyEntity, &WzDbProxyEntity::pseudoConstructor)
@@ -39,4 +40,12 @@ WzDbProxyData& WzDbProxyObject::proxyData() { return static_cast<WzDbProxyObject
 WzArray<WzDbProxyReference> WzDbProxyObject::getReferences() const
 {
     return static_cast<const WzDbProxyObjectImpl*>(m_pImpl)->m_data.m_references;
+}
+
+WzResult WzDbProxyEntity::subExplode(WzArray<WzRxObjectPtr>& entities) const
+{
+    const WzDbObjectImpl* p = requireReadOpen();
+    auto pCollector = WzGiDrawObjectForExplode::create(WzGiDrawObjectForExplode::kPlain, p->m_pDatabase);
+    if (!pCollector) return eCanNotExplodeEntity;
+    return pCollector->explodeEntity(const_cast<WzDbProxyEntity*>(this), entities);
 }

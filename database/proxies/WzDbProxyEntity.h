@@ -42,6 +42,9 @@ class WzDbProxyEntity : public WzDbEntity, public WzDbProxyDataOwner
     // Refused with 209 unless the proxy flags allow it.
     WzResult subErase(bool erasing) override;
     WzResult subTransformBy(const WzGeMatrix3d& xform) override;
+    // One new entity per primitive of the stored graphics (no proxy flag is
+    // asked); 153 when the graphics make none.
+    WzResult subExplode(WzArray<WzRxObjectPtr>& entities) const override;
     WzResult setColor(const WzCmColor& color, bool doSubents = true) override;
     WzResult setColorIndex(std::uint16_t index, bool doSubents = true) override;
     WzResult setColorId(const WzDbObjectId& colorId, bool doSubents = true) override;

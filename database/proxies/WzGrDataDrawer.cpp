@@ -13,6 +13,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbDictionaryWithDefault.h"
 #include "database/proxies/WzDbProxyEntity.h"
+#include "database/proxies/WzGrDataPolylineStream.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
@@ -44,25 +45,6 @@ bool isMultiByteGrDataCodePage(int id)
 {
     return id == 22 || id == 24 || id == 25 || id == 26 || id == 31 || (id >= 38 && id <= 42);
 }
-
-// The bit stream a lightweight polyline record's fields are read from: the
-// drawing's file version, no references.
-class GrDataPolylineStream : public WzDwgStream
-{
-public:
-    GrDataPolylineStream(int version, WzDbDatabase* pDb) : m_version(version), m_pDb(pDb) {}
-    Kind kind() const override { return CopyFiler; }
-    int fileVersion(int* pMaint) const override
-    {
-        if (pMaint) *pMaint = 0;
-        return m_version;
-    }
-    WzDbDatabase* database() const override { return m_pDb; }
-
-private:
-    int m_version;
-    WzDbDatabase* m_pDb;
-};
 
 // Shows a stored image: its viewport drawing hands the pixels to the device.
 class GrDataImageDrawable : public WzGiDrawable
@@ -619,7 +601,7 @@ void readLwPolyline(const GrDataAccess& a)
     WzDbDatabase* pDb = a.database();
     int version = pDb ? pDb->sourceFileVersion() : 0;
     if (version <= 0) version = pDb ? pDb->version() : 33;
-    GrDataPolylineStream stream(version, pDb);
+    WzGrDataPolylineStream stream(version, pDb);
     stream.openRead(bytes);
     const WzSmartPtr<WzDbPolyline> pPolyline = WzDbPolyline::createObject();
     try

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "runtime/WzArray.h"
+#include "runtime/WzDbObjectId.h"
 #include "runtime/WzRxObject.h"
 
 class WzGiDrawable;
@@ -20,6 +21,14 @@ public:
         kPlain = 0,     // for saving to version codes above 16
         kGeometry = 1,  // only geometry entities result
         kAsR12 = 2,     // entities a version code 16 drawing holds
+        kDimension = 3,         // a dimension's block without its definition points
+        kMText = 4,             // styled text becomes single-line text in one text style
+        kMTextGeometry = 5,     // the same, the text style looked up or created
+        kLeader = 6,            // NURBS curves become splines
+        kHatch = 7,             // the hatch's own shells
+        kPolylineGeometry = 8,  // segments become lines, wide segments 2D solids
+        kBlockRefGeometry = 9,  // block properties handed down, clip honoured
+        kViewportGeometry = 10, // as the block reference's, elliptical arcs kept
     };
     // Makes a collector of a kind for drawables of a database (an opaque
     // object the collector's drawing context binds to); deviation is the
@@ -32,6 +41,15 @@ public:
     // the array grew, 153 "Can not explode entity" otherwise (also when
     // anything was thrown while drawing).
     virtual WzResult explodeEntity(WzGiDrawable* pDrawable, WzArray<WzRxObjectPtr>& entities) = 0;
+
+    // Settings a caller may give between creation and explodeEntity; the
+    // collectors that do not use one ignore it.
+    // The regeneration type the drawable sees (5, explode, by default).
+    virtual void setRegenType(std::int32_t /*regenType*/) {}
+    // The viewport whose scale the drawable draws for.
+    virtual void setViewportId(const WzDbObjectId& /*viewportId*/) {}
+    // The text style single-line text takes (the MText kinds).
+    virtual void setTextStyleId(const WzDbObjectId& /*textStyleId*/) {}
 
     // The registered factory (null while none is).
     static Factory factory() noexcept { return s_factory; }

@@ -8,6 +8,7 @@
 #include "database/objects/WzDbUnderlayItem.h"
 #include "render/dbcontext/WzDbLineIntersector.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
+#include "render/explode/WzGiExplodeCollector.h"
 #include "render/layout/WzGsLayoutHelper.h"
 #include "render/text/WzDbFontServices.h"
 #include "render/text/truetype/WzTrueTypeFont.h"

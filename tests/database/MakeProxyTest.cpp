@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "ObjectModelFixture.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/fileio/WzDwgMakeProxy.h"
@@ -10,6 +12,8 @@
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/proxies/WzDbProxyEntity.h"
 #include "runtime/WzResBuf.h"
+#include "graphics/gi/WzGiGeometry.h"
+#include "graphics/gi/WzGiWorldDraw.h"
 
 namespace make_proxy_test
 {
@@ -135,6 +139,58 @@ TEST_F(MakeProxyTest, EntityKeepsItsGraphicsAndFailuresPassThrough)
     EXPECT_EQ(thrownCode([&] { makeProxyEntity(pEnt.get(), 27, 0); }), eOutOfMemory);
     EXPECT_EQ(thrownCode([&] { makeProxyObject(nullptr, 27, 0); }), eInvalidInput);
 }
+// An entity that draws one line and stores no graphics.
+class DrawnEntity : public FiledEntity
+{
+public:
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        const WzGePoint3d pair[2] = {{1, 2, 3}, {4, -5, 6}};
+        pWd->geometry().polyline(2, pair, nullptr, -1);
+        return true;
+    }
+};
+
+TEST_F(MakeProxyTest, EntityWithoutGraphicsGetsItsDrawingRecorded)
+{
+    WzSmartPtr<DrawnEntity> pEnt(new DrawnEntity(), kWzAttach);
+    pEnt->m_fields = fields();
+    WzDbProxyEntityPtr pProxy = makeProxyEntity(pEnt.get(), 27, 0);
+    ASSERT_TRUE(pProxy);
+    std::uint32_t n = 0;
+    const std::uint8_t* q = static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pProxy.get()))->graphicsData(n);
+    // The head (total size, record count), the entity's traits, then the
+    // last record: 6, the count and the two points.
+    ASSERT_GE(n, 8u + 60u);
+    const auto u32 = [&](std::uint32_t at) {
+        return std::uint32_t(q[at]) | std::uint32_t(q[at + 1]) << 8 | std::uint32_t(q[at + 2]) << 16 |
+               std::uint32_t(q[at + 3]) << 24;
+    };
+    EXPECT_EQ(u32(0), n);
+    std::uint32_t at = 8, records = 0, last = 0;
+    while (at + 8 <= n && u32(at) >= 8)
+    {
+        last = at;
+        at += u32(at);
+        ++records;
+    }
+    EXPECT_EQ(at, n);
+    EXPECT_EQ(u32(4), records);
+    EXPECT_EQ(u32(last), 60u);
+    EXPECT_EQ(u32(last + 4), 6u);
+    EXPECT_EQ(u32(last + 8), 2u);
+    double y = 0.0;
+    std::memcpy(&y, q + last + 12 + 32, 8);
+    EXPECT_EQ(y, -5.0);
+    // An entity that draws nothing keeps the proxy without graphics.
+    WzSmartPtr<FiledEntity> pBlank(new FiledEntity(), kWzAttach);
+    pBlank->m_fields = fields();
+    WzDbProxyEntityPtr pEmpty = makeProxyEntity(pBlank.get(), 27, 0);
+    ASSERT_TRUE(pEmpty);
+    static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pEmpty.get()))->graphicsData(n);
+    EXPECT_EQ(n, 0u);
+}
+
 TEST_F(MakeProxyTest, ProxyTakesTheCommonPropertiesAndTheXData)
 {
     WzSmartPtr<FiledEntity> pEnt(new FiledEntity(), kWzAttach);

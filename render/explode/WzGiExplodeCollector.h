@@ -1,0 +1,121 @@
+#pragma once
+// The explode collectors: a vectorizer an entity draws itself into as it
+// would for display, turning every primitive into a new, non-resident entity
+// that carries the traits in force. Nested entities become transformed copies
+// of themselves. Some primitives are answered on the world geometry (in model
+// coordinates, then transformed); the rest pass the conveyor and arrive at
+// the collector's own simplifier in world coordinates.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "geometry/base/WzGeMatrix3d.h"
+#include "graphics/gi/WzGiDrawObjectForExplode.h"
+#include "graphics/vectorizer/WzGiBaseVectorizer.h"
+#include "runtime/WzCmColor.h"
+#include "runtime/WzDbObjectId.h"
+
+class WzDbDatabase;
+class WzDbEntity;
+class WzDbPolyFaceMesh;
+class WzGiContextForDbDatabase;
+
+class WzGiExplodeCollector : public WzGiDrawObjectForExplode, public WzGiBaseVectorizer
+{
+public:
+    // New entities one explode makes at most.
+    static constexpr std::size_t kMaxEntities = 1000000;
+    // Vertices (and face-vertex references) of one polyface mesh or grid side.
+    static constexpr std::uint32_t kMaxMeshCount = 32766;
+
+    WzGiExplodeCollector(Kind kind, WzDbDatabase* pDb);
+    ~WzGiExplodeCollector() override;
+
+    // The factory WzDbRootModule registers.
+    static std::unique_ptr<WzGiDrawObjectForExplode> make(Kind kind, WzRxObject* pDatabase, double deviation);
+
+    WzResult explodeEntity(WzGiDrawable* pDrawable, WzArray<WzRxObjectPtr>& entities) override;
+    void setRegenType(std::int32_t regenType) override { m_regenType = regenType; }
+    void setViewportId(const WzDbObjectId& viewportId) override { m_viewportId = viewportId; }
+    void setTextStyleId(const WzDbObjectId& textStyleId) override { m_textStyleId = textStyleId; }
+
+    Kind kind() const noexcept { return m_kind; }
+
+    // --- draw context answers ---------------------------------------------------------------
+    WzGiRegenType regenType() const override { return static_cast<WzGiRegenType>(m_regenType); }
+    WzDbObjectId viewportObjectId() const override { return m_viewportId; }
+    bool doDraw(std::uint32_t flags, WzGiDrawable* pDrawable) override;
+
+    // --- the world geometry's own answers ---------------------------------------------------
+    void polyline(std::uint32_t count, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal,
+                  std::int64_t baseSubEntMarker) override;
+    void polygon(std::uint32_t count, const WzGePoint3d* pPoints) override;
+    void pline(const WzGiPolyline& polyline, std::uint32_t fromIndex, std::uint32_t numSegs) override;
+    void text(const WzGePoint3d& position, const WzGeVector3d& normal, const WzGeVector3d& direction,
+              const char16_t* pMsg, std::int32_t length, bool raw, const WzGiTextStyle& style) override;
+    void text(const WzGePoint3d& position, const WzGeVector3d& normal, const WzGeVector3d& direction, double height,
+              double width, double oblique, const WzString& msg) override;
+    void xline(const WzGePoint3d& first, const WzGePoint3d& second) override;
+    void ray(const WzGePoint3d& base, const WzGePoint3d& through) override;
+    void draw(WzGiDrawable* pDrawable) override;
+    // Clip boundaries are not honoured: what lies outside them explodes too.
+    void pushClipBoundary(WzGiClipBoundary*, WzGiAbstractClipBoundary*) override {}
+    void pushClipBoundary(WzGiClipBoundary*) override {}
+    void popClipBoundary() override {}
+
+    // --- builders (also used by the conveyor end) -------------------------------------------
+    // The common tail of every entity made: transformed by the model-to-world
+    // transform when asked (the world-geometry road), given the traits, kept.
+    void addCreatedEntity(WzDbEntity* pEntity, bool transform);
+    // Kept as it is (a nested entity's transformed copy).
+    void addEntity(WzDbEntity* pEntity);
+    void applyTraits(WzDbEntity* pEntity) const;
+    // A line for two points, else a 2D polyline in the points' plane or a 3D
+    // polyline; null below two points.
+    WzSmartPtr<WzDbEntity> makePolyline(std::uint32_t count, const WzGePoint3d* pPoints) const;
+    WzSmartPtr<WzDbEntity> makeCircle(const WzGePoint3d& center, double radius, const WzGeVector3d& normal) const;
+    WzSmartPtr<WzDbEntity> makeSolid(std::uint32_t count, const WzGePoint3d* pPoints) const;
+    void arcOut(const WzGePoint3d& center, double radius, const WzGeVector3d& normal, const WzGeVector3d& startVector,
+                double sweepAngle);
+    void meshOut(std::uint32_t rows, std::uint32_t columns, const WzGePoint3d* pVertices, const WzGiEdgeData* pEdgeData,
+                 const WzGiFaceData* pFaceData);
+    void shellOut(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::uint32_t faceListSize,
+                  const std::int32_t* pFaceList, const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData);
+    // The text style a single-line text of the drawing style takes.
+    WzDbObjectId textStyleIdFor(const WzGiTextStyle& style) const;
+
+private:
+    class Output;
+    struct ShellRun;
+    void polyfaceOut(const ShellRun& run);
+    void captureBlockProperties(WzDbEntity* pEntity);
+    void inheritBlockProperties(WzDbEntity* pEntity) const;
+    bool isSegmentKind() const noexcept { return m_kind == kPolylineGeometry; }
+    bool isR12() const noexcept { return m_kind == kAsR12; }
+
+    Kind m_kind;
+    WzDbDatabase* m_pDb;
+    WzSmartPtr<WzGiContextForDbDatabase> m_pContextPart;
+    std::unique_ptr<Output> m_pOutput;
+    std::vector<WzRxObjectPtr> m_results;
+    WzDbObjectId m_viewportId;
+    WzDbObjectId m_textStyleId;
+    std::int32_t m_regenType = 5;
+    int m_nestedExplodes = 0;
+    // The dimension's properties its block's entities inherit.
+    struct BlockProperties
+    {
+        bool captured = false;
+        WzDbObjectId layerId, linetypeId, materialId;
+        std::int32_t lineweight = -3;
+        WzCmColor color;
+        int visibility = 0;
+        WzDbObjectId layerZero, byBlockLinetype, byLayerLinetype, byBlockMaterial, byLayerMaterial;
+    } m_block;
+};
+
+// Registers the collectors' factory with WzGiDrawObjectForExplode and takes
+// it back out.
+void registerExplodeCollectors();
+void unregisterExplodeCollectors();

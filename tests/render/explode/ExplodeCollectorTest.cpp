@@ -1,0 +1,582 @@
+// The explode collectors against hand-made drawables: which entity each
+// primitive becomes, with closed forms for points, planes and angles.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "database/curves/WzDb2dPolyline.h"
+#include "database/curves/WzDb3dPolyline.h"
+#include "database/curves/WzDbArc.h"
+#include "database/curves/WzDbCircle.h"
+#include "database/curves/WzDbLine.h"
+#include "database/curves/WzDbRay.h"
+#include "database/meshes/WzDbFace.h"
+#include "database/meshes/WzDbPolyFaceMesh.h"
+#include "database/meshes/WzDbPolygonMesh.h"
+#include "database/meshes/WzDbSolid.h"
+#include "database/objectmodel/WzDbObjectIterator.h"
+#include "database/text/WzDbText.h"
+#include "geometry/curves/WzGeEllipArc3d.h"
+#include "graphics/gi/WzGiDrawObjectForExplode.h"
+#include "graphics/gi/WzGiDrawable.h"
+#include "graphics/gi/WzGiGeometry.h"
+#include "graphics/gi/WzGiShellData.h"
+#include "graphics/gi/WzGiSubEntityTraits.h"
+#include "graphics/gi/WzGiTextStyle.h"
+#include "graphics/gi/WzGiWorldDraw.h"
+#include "tests/render/dbcontext/DbContextFixture.h"
+
+namespace
+{
+// A drawable that draws what the test gives it.
+class ScriptedDrawable : public WzGiDrawable
+{
+public:
+    explicit ScriptedDrawable(std::function<void(WzGiWorldDraw*)> script) : m_script(std::move(script)) {}
+    void addReference() override {}
+    void releaseReference() override {}
+    std::uint32_t referenceCount() const override { return 1; }
+    bool isPersistent() const override { return false; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        m_script(pWd);
+        return true;
+    }
+
+private:
+    std::function<void(WzGiWorldDraw*)> m_script;
+};
+
+std::vector<WzGePoint3d> verticesOf(WzDbEntity* pEntity)
+{
+    std::vector<WzGePoint3d> points;
+    WzDbObjectIteratorPtr it;
+    auto* p2d = dynamic_cast<WzDb2dPolyline*>(pEntity);
+    if (p2d) it = p2d->vertexIterator();
+    if (auto* p3d = dynamic_cast<WzDb3dPolyline*>(pEntity)) it = p3d->vertexIterator();
+    if (!it) return points;
+    for (; !it->done(); it->step())
+    {
+        const WzDbObjectPtr pObject = it->entity(WzDb::kForRead, false);
+        if (auto* pVertex = dynamic_cast<WzDb2dVertex*>(pObject.get())) points.push_back(pVertex->position());
+        if (auto* pVertex = dynamic_cast<WzDb3dPolylineVertex*>(pObject.get())) points.push_back(pVertex->position());
+    }
+    return points;
+}
+
+void expectPoint(const WzGePoint3d& a, const WzGePoint3d& b, double tol = 1e-9)
+{
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+class ExplodeCollectorTest : public DbContextEngineTest
+{
+protected:
+    void SetUp() override
+    {
+        DbContextEngineTest::SetUp();
+        ASSERT_NE(WzGiDrawObjectForExplode::factory(), nullptr) << "the root module registers the collectors";
+        m_db = newDatabase();
+        ASSERT_TRUE(m_db);
+    }
+    void TearDown() override
+    {
+        m_db = nullptr;
+        DbContextEngineTest::TearDown();
+    }
+
+    // The entities the script's primitives make, and the explode's result.
+    WzResult explode(std::function<void(WzGiWorldDraw*)> script, WzArray<WzRxObjectPtr>& out,
+                     WzGiDrawObjectForExplode::Kind kind = WzGiDrawObjectForExplode::kPlain)
+    {
+        ScriptedDrawable drawable(std::move(script));
+        auto pCollector = WzGiDrawObjectForExplode::create(kind, m_db.get());
+        if (!pCollector) return eNotImplementedYet;
+        return pCollector->explodeEntity(&drawable, out);
+    }
+
+    WzDbDatabasePtr m_db;
+};
+
+TEST_F(ExplodeCollectorTest, PolylinesBecomeLinesAndPlanarOrSpacePolylines)
+{
+    // A tilted plane through the origin: normal (0, -1, 1) / sqrt 2.
+    const WzGeVector3d tilted = WzGeVector3d(0.0, -1.0, 1.0) / std::sqrt(2.0);
+    struct Case
+    {
+        const char* name;
+        std::vector<WzGePoint3d> points;
+        const char* kind;  // "line", "2d", "3d", "" for nothing
+        bool closed;
+        std::size_t vertices;
+    };
+    const std::vector<Case> cases = {
+        {"one point", {{1, 2, 3}}, "", false, 0},
+        {"two equal points", {{1, 2, 3}, {1, 2, 3}}, "line", false, 0},
+        {"closed square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}}, "2d", true, 3},
+        {"height 5", {{0, 0, 5}, {4, 0, 5}, {4, 3, 5}}, "2d", false, 3},
+        {"tilted", {{0, 0, 0}, {3, 0, 0}, {3, 1, 1}, {0, 2, 2}}, "2d", false, 4},
+        {"collinear", {{0, 0, 0}, {1, 1, 1}, {3, 3, 3}}, "3d", false, 3},
+        {"skew", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 1}}, "3d", false, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzArray<WzRxObjectPtr> out;
+        const WzResult result = explode(
+            [&](WzGiWorldDraw* pWd) {
+                pWd->geometry().polyline(std::uint32_t(c.points.size()), c.points.data(), nullptr, -1);
+            },
+            out);
+        if (*c.kind == 0)
+        {
+            EXPECT_EQ(result, eCanNotExplodeEntity);
+            EXPECT_EQ(out.length(), 0u);
+            continue;
+        }
+        ASSERT_EQ(result, eOk);
+        ASSERT_EQ(out.length(), 1u);
+        WzDbEntity* pEntity = dynamic_cast<WzDbEntity*>(out[0].get());
+        ASSERT_TRUE(pEntity);
+        if (std::string(c.kind) == "line")
+        {
+            auto* pLine = dynamic_cast<WzDbLine*>(pEntity);
+            ASSERT_TRUE(pLine);
+            expectPoint(pLine->startPoint(), c.points[0]);
+            expectPoint(pLine->endPoint(), c.points[1]);
+            continue;
+        }
+        const std::vector<WzGePoint3d> vertices = verticesOf(pEntity);
+        ASSERT_EQ(vertices.size(), c.vertices);
+        if (std::string(c.kind) == "3d")
+        {
+            auto* p3d = dynamic_cast<WzDb3dPolyline*>(pEntity);
+            ASSERT_TRUE(p3d);
+            EXPECT_EQ(p3d->isClosed(), c.closed);
+            for (std::size_t i = 0; i < vertices.size(); ++i) expectPoint(vertices[i], c.points[i]);
+            continue;
+        }
+        auto* p2d = dynamic_cast<WzDb2dPolyline*>(pEntity);
+        ASSERT_TRUE(p2d);
+        EXPECT_EQ(p2d->isClosed(), c.closed);
+        // Vertices lie in the plane (third coordinate 0) and map back onto
+        // the points through the polyline's own frame.
+        for (std::size_t i = 0; i < vertices.size(); ++i)
+        {
+            EXPECT_NEAR(vertices[i].z, 0.0, 1e-12);
+            WzGePoint3d back(vertices[i].x, vertices[i].y, p2d->elevation());
+            back.transformBy(WzGeMatrix3d::planeToWorld(p2d->normal()));
+            expectPoint(back, c.points[i]);
+        }
+        if (std::string(c.name) == "height 5")
+        {
+            EXPECT_EQ(p2d->normal().x, 0.0);
+            EXPECT_EQ(p2d->normal().y, 0.0);
+            EXPECT_EQ(p2d->normal().z, 1.0);
+            EXPECT_DOUBLE_EQ(p2d->elevation(), 5.0);
+        }
+        if (std::string(c.name) == "tilted")
+        {
+            const WzGeVector3d n = p2d->normal();
+            EXPECT_NEAR(std::fabs(n.dotProduct(tilted)), 1.0, 1e-12);
+        }
+    }
+}
+
+TEST_F(ExplodeCollectorTest, PolygonsFollowTheFillType)
+{
+    const WzGePoint3d triangle[3] = {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}};
+    const WzGePoint3d pentagon[5] = {{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, {1, 3, 0}, {-1, 1, 0}};
+    {
+        WzArray<WzRxObjectPtr> out;
+        ASSERT_EQ(explode(
+                      [&](WzGiWorldDraw* pWd) {
+                          pWd->subEntityTraits().setFillType(1);
+                          pWd->geometry().polygon(3, triangle);
+                      },
+                      out),
+                  eOk);
+        ASSERT_EQ(out.length(), 1u);
+        auto* pSolid = dynamic_cast<WzDbSolid*>(out[0].get());
+        ASSERT_TRUE(pSolid);
+        expectPoint(pSolid->getPointAt(0), triangle[0]);
+        expectPoint(pSolid->getPointAt(1), triangle[1]);
+        expectPoint(pSolid->getPointAt(2), triangle[2]);
+        expectPoint(pSolid->getPointAt(3), triangle[2]);
+    }
+    {
+        WzArray<WzRxObjectPtr> out;
+        ASSERT_EQ(explode(
+                      [&](WzGiWorldDraw* pWd) {
+                          pWd->subEntityTraits().setFillType(2);
+                          pWd->geometry().polygon(5, pentagon);
+                      },
+                      out),
+                  eOk);
+        ASSERT_EQ(out.length(), 1u);
+        auto* p2d = dynamic_cast<WzDb2dPolyline*>(out[0].get());
+        ASSERT_TRUE(p2d);
+        EXPECT_TRUE(p2d->isClosed());
+        EXPECT_EQ(verticesOf(p2d).size(), 5u);
+    }
+}
+
+TEST_F(ExplodeCollectorTest, ArcsAndCirclesKeepTheirCurve)
+{
+    struct Case
+    {
+        WzGeVector3d normal;
+        WzGeVector3d start;
+        double sweep;
+        double startAngle, endAngle;
+    };
+    const double pi = M_PI;
+    const std::vector<Case> cases = {
+        {{0, 0, 1}, {1, 0, 0}, -pi / 2, 3 * pi / 2, 0.0},
+        {{0, 0, 1}, {0, 1, 0}, pi / 4, pi / 2, 3 * pi / 4},
+        // Clockwise about -Z is anticlockwise about Z seen from below; the
+        // arbitrary-axis X of -Z is -X.
+        {{0, 0, -1}, {-1, 0, 0}, pi / 3, 0.0, pi / 3},
+    };
+    for (const Case& c : cases)
+    {
+        WzArray<WzRxObjectPtr> out;
+        ASSERT_EQ(explode(
+                      [&](WzGiWorldDraw* pWd) {
+                          pWd->geometry().circularArc(WzGePoint3d(1, 2, 0), 2.0, c.normal, c.start, c.sweep, 0);
+                      },
+                      out),
+                  eOk);
+        ASSERT_EQ(out.length(), 1u);
+        auto* pArc = dynamic_cast<WzDbArc*>(out[0].get());
+        ASSERT_TRUE(pArc);
+        EXPECT_DOUBLE_EQ(pArc->radius(), 2.0);
+        EXPECT_NEAR(pArc->startAngle(), c.startAngle, 1e-12);
+        EXPECT_NEAR(pArc->endAngle(), c.endAngle, 1e-12);
+    }
+    WzArray<WzRxObjectPtr> out;
+    ASSERT_EQ(explode(
+                  [&](WzGiWorldDraw* pWd) {
+                      pWd->subEntityTraits().setThickness(3.0);
+                      pWd->geometry().circle(WzGePoint3d(5, 5, 5), 1.5, WzGeVector3d(0, 0, 2));
+                  },
+                  out),
+              eOk);
+    ASSERT_EQ(out.length(), 1u);
+    auto* pCircle = dynamic_cast<WzDbCircle*>(out[0].get());
+    ASSERT_TRUE(pCircle);
+    EXPECT_DOUBLE_EQ(pCircle->thickness(), 3.0);
+    expectPoint(pCircle->center(), WzGePoint3d(5, 5, 5));
+    EXPECT_NEAR(pCircle->normal().z, 1.0, 1e-15);
+}
+
+TEST_F(ExplodeCollectorTest, MeshesBecomeFacesOrMeshes)
+{
+    // 2 by 2: one 3D face, vertices 0, 1, 3, 2.
+    {
+        const WzGePoint3d grid[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 1}};
+        WzArray<WzRxObjectPtr> out;
+        ASSERT_EQ(explode([&](WzGiWorldDraw* pWd) { pWd->geometry().mesh(2, 2, grid, nullptr, nullptr, nullptr); }, out),
+                  eOk);
+        ASSERT_EQ(out.length(), 1u);
+        auto* pFace = dynamic_cast<WzDbFace*>(out[0].get());
+        ASSERT_TRUE(pFace);
+        const int order[4] = {0, 1, 3, 2};
+        for (std::uint16_t i = 0; i < 4; ++i)
+        {
+            WzGePoint3d p;
+            ASSERT_EQ(pFace->getVertexAt(i, p), eOk);
+            expectPoint(p, grid[order[i]]);
+        }
+    }
+    // 1 by 5: a polyline of five points.
+    {
+        const WzGePoint3d row[5] = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 1, 0}, {4, 3, 0}};
+        WzArray<WzRxObjectPtr> out;
+        ASSERT_EQ(explode([&](WzGiWorldDraw* pWd) { pWd->geometry().mesh(1, 5, row, nullptr, nullptr, nullptr); }, out),
+                  eOk);
+        ASSERT_EQ(out.length(), 1u);
+        EXPECT_EQ(verticesOf(dynamic_cast<WzDbEntity*>(out[0].get())).size(), 5u);
+    }
+    // 3 by 3 with per-face colours: a polyface mesh whose first face is
+    // 1, 2, 5, 4.
+    {
+        std::vector<WzGePoint3d> grid;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) grid.emplace_back(c, r, 0.1 * r * c);
+        const std::int16_t colors[4] = {1, 2, 3, 4};
+        WzGiFaceData faces;
+        faces.setColors(colors);
+        WzArray<WzRxObjectPtr> out;
+        ASSERT_EQ(explode([&](WzGiWorldDraw* pWd) { pWd->geometry().mesh(3, 3, grid.data(), nullptr, &faces, nullptr); },
+                          out),
+                  eOk);
+        ASSERT_EQ(out.length(), 1u);
+        auto* pMesh = dynamic_cast<WzDbPolyFaceMesh*>(out[0].get());
+        ASSERT_TRUE(pMesh);
+        EXPECT_EQ(pMesh->numVertices(), 9);
+        EXPECT_EQ(pMesh->numFaces(), 4);
+        WzArray<WzRxObjectPtr> pieces;
+        ASSERT_EQ(pMesh->explode(pieces), eOk);
+        ASSERT_EQ(pieces.length(), 4u);
+        auto* pFirst = dynamic_cast<WzDbFace*>(pieces[0].get());
+        ASSERT_TRUE(pFirst);
+        const int first[4] = {0, 1, 4, 3};
+        for (std::uint16_t i = 0; i < 4; ++i)
+        {
+            WzGePoint3d p;
+            ASSERT_EQ(pFirst->getVertexAt(i, p), eOk);
+            expectPoint(p, grid[first[i]]);
+        }
+    }
+    // 4 by 3 without face data: a polygon mesh of M 4 and N 3.
+    {
+        std::vector<WzGePoint3d> grid;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c) grid.emplace_back(c, r, 0.0);
+        WzArray<WzRxObjectPtr> out;
+        ASSERT_EQ(explode([&](WzGiWorldDraw* pWd) { pWd->geometry().mesh(4, 3, grid.data(), nullptr, nullptr, nullptr); },
+                          out),
+                  eOk);
+        ASSERT_EQ(out.length(), 1u);
+        auto* pMesh = dynamic_cast<WzDbPolygonMesh*>(out[0].get());
+        ASSERT_TRUE(pMesh);
+        EXPECT_EQ(pMesh->mSize(), 4);
+        EXPECT_EQ(pMesh->nSize(), 3);
+        WzArray<WzRxObjectPtr> pieces;
+        ASSERT_EQ(pMesh->explode(pieces), eOk);
+        EXPECT_EQ(pieces.length(), 6u);
+    }
+}
+
+TEST_F(ExplodeCollectorTest, ShellsBecomeFacesOrPolyfaceMeshes)
+{
+    // A triangle: one face whose fourth vertex repeats the third.
+    {
+        const WzGePoint3d v[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        const std::int32_t faces[4] = {3, 0, 1, 2};
+        WzArray<WzRxObjectPtr> out;
+        ASSERT_EQ(explode([&](WzGiWorldDraw* pWd) { pWd->geometry().shell(3, v, 4, faces, nullptr, nullptr, nullptr); }, out),
+                  eOk);
+        ASSERT_EQ(out.length(), 1u);
+        auto* pFace = dynamic_cast<WzDbFace*>(out[0].get());
+        ASSERT_TRUE(pFace);
+        WzGePoint3d third, fourth;
+        pFace->getVertexAt(2, third);
+        pFace->getVertexAt(3, fourth);
+        expectPoint(third, v[2]);
+        expectPoint(fourth, v[2]);
+    }
+    // A cube: eight vertices, six faces of four.
+    {
+        std::vector<WzGePoint3d> v;
+        for (int i = 0; i < 8; ++i) v.emplace_back(i & 1, (i >> 1) & 1, (i >> 2) & 1);
+        const std::vector<std::int32_t> faces = {4, 0, 1, 3, 2, 4, 4, 6, 7, 5, 4, 0, 4, 5, 1,
+                                                 4, 2, 3, 7, 6, 4, 0, 2, 6, 4, 4, 1, 5, 7, 3};
+        WzArray<WzRxObjectPtr> out;
+        ASSERT_EQ(explode(
+                      [&](WzGiWorldDraw* pWd) {
+                          pWd->geometry().shell(8, v.data(), std::uint32_t(faces.size()), faces.data(), nullptr,
+                                                nullptr, nullptr);
+                      },
+                      out),
+                  eOk);
+        ASSERT_EQ(out.length(), 1u);
+        auto* pMesh = dynamic_cast<WzDbPolyFaceMesh*>(out[0].get());
+        ASSERT_TRUE(pMesh);
+        EXPECT_EQ(pMesh->numVertices(), 8);
+        EXPECT_EQ(pMesh->numFaces(), 6);
+    }
+    // A hexagon with a square beside it: four triangles whose inner edges
+    // are hidden, and the square as it is.
+    {
+        std::vector<WzGePoint3d> v;
+        for (int i = 0; i < 6; ++i) v.emplace_back(std::cos(i * M_PI / 3), std::sin(i * M_PI / 3), 0.0);
+        v.emplace_back(3, 0, 0);
+        v.emplace_back(4, 0, 0);
+        v.emplace_back(4, 1, 0);
+        v.emplace_back(3, 1, 0);
+        const std::vector<std::int32_t> faces = {6, 0, 1, 2, 3, 4, 5, 4, 6, 7, 8, 9};
+        WzArray<WzRxObjectPtr> out;
+        ASSERT_EQ(explode(
+                      [&](WzGiWorldDraw* pWd) {
+                          pWd->geometry().shell(10, v.data(), std::uint32_t(faces.size()), faces.data(), nullptr,
+                                                nullptr, nullptr);
+                      },
+                      out),
+                  eOk);
+        ASSERT_EQ(out.length(), 1u);
+        auto* pMesh = dynamic_cast<WzDbPolyFaceMesh*>(out[0].get());
+        ASSERT_TRUE(pMesh);
+        EXPECT_EQ(pMesh->numFaces(), 5);
+        WzArray<WzRxObjectPtr> pieces;
+        ASSERT_EQ(pMesh->explode(pieces), eOk);
+        ASSERT_EQ(pieces.length(), 5u);
+        // Visible edges over the triangles: the hexagon's six sides only.
+        int visible = 0;
+        for (std::uint32_t i = 0; i < 4; ++i)
+        {
+            auto* pFace = dynamic_cast<WzDbFace*>(pieces[i].get());
+            ASSERT_TRUE(pFace);
+            for (std::uint16_t e = 0; e < 3; ++e)
+            {
+                bool shown = false;
+                pFace->isEdgeVisibleAt(e, shown);
+                visible += shown ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(visible, 6);
+    }
+}
+
+TEST_F(ExplodeCollectorTest, LargeShellsAreCutIntoMeshesOfBoundedSize)
+{
+    // 40,000 vertices in a strip of triangles.
+    const std::uint32_t n = 40000;
+    std::vector<WzGePoint3d> v;
+    for (std::uint32_t i = 0; i < n; ++i) v.emplace_back(i / 2, i % 2, 0.0);
+    std::vector<std::int32_t> faces;
+    for (std::uint32_t i = 0; i + 2 < n; ++i)
+    {
+        faces.push_back(3);
+        faces.push_back(std::int32_t(i));
+        faces.push_back(std::int32_t(i + 1));
+        faces.push_back(std::int32_t(i + 2));
+    }
+    WzArray<WzRxObjectPtr> out;
+    ASSERT_EQ(explode(
+                  [&](WzGiWorldDraw* pWd) {
+                      pWd->geometry().shell(n, v.data(), std::uint32_t(faces.size()), faces.data(), nullptr, nullptr,
+                                            nullptr);
+                  },
+                  out),
+              eOk);
+    ASSERT_GE(out.length(), 4u);
+    std::uint32_t totalFaces = 0;
+    for (std::uint32_t i = 0; i < out.length(); ++i)
+    {
+        auto* pMesh = dynamic_cast<WzDbPolyFaceMesh*>(out[i].get());
+        ASSERT_TRUE(pMesh);
+        EXPECT_LT(3 * pMesh->numFaces(), 32767);
+        EXPECT_GT(pMesh->numVertices(), 0);
+        totalFaces += std::uint32_t(pMesh->numFaces());
+    }
+    EXPECT_EQ(totalFaces, n - 2);
+}
+
+TEST_F(ExplodeCollectorTest, TextTakesTheStyleAndDropsTrailingBlanks)
+{
+    WzGiTextStyle style;
+    style.setTextSize(2.5);
+    style.setUpsideDown(true);
+    const std::u16string raw = u"50%%d   ";
+    WzArray<WzRxObjectPtr> out;
+    ASSERT_EQ(explode(
+                  [&](WzGiWorldDraw* pWd) {
+                      pWd->geometry().text(WzGePoint3d(1, 1, 0), WzGeVector3d(0, 0, 1), WzGeVector3d(0, 1, 0),
+                                           raw.c_str(), -1, true, style);
+                      pWd->geometry().text(WzGePoint3d(0, 0, 0), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), 1.0, 1.0,
+                                           0.0, WzString(u"   "));
+                  },
+                  out),
+              eOk);
+    ASSERT_EQ(out.length(), 1u);
+    auto* pText = dynamic_cast<WzDbText*>(out[0].get());
+    ASSERT_TRUE(pText);
+    EXPECT_TRUE(pText->isMirroredInY());
+    EXPECT_FALSE(pText->isMirroredInX());
+    EXPECT_DOUBLE_EQ(pText->height(), 2.5);
+    EXPECT_NEAR(pText->rotation(), M_PI / 2, 1e-12);
+    EXPECT_EQ(pText->textString(), WzString(u"50%%%%d"));
+}
+
+TEST_F(ExplodeCollectorTest, LinesWithoutEndFollowTheVersion)
+{
+    const WzGePoint3d base(1, 2, 3), through(4, 6, 3);
+    WzArray<WzRxObjectPtr> out;
+    ASSERT_EQ(explode([&](WzGiWorldDraw* pWd) { pWd->geometry().xline(base, through); }, out), eOk);
+    ASSERT_EQ(out.length(), 1u);
+    EXPECT_TRUE(dynamic_cast<WzDbXline*>(out[0].get()));
+    // A version code 16 drawing holds none: a line of no length at the base.
+    out.setLogicalLength(0);
+    ASSERT_EQ(explode([&](WzGiWorldDraw* pWd) { pWd->geometry().xline(base, through); }, out,
+                      WzGiDrawObjectForExplode::kAsR12),
+              eOk);
+    ASSERT_EQ(out.length(), 1u);
+    auto* pLine = dynamic_cast<WzDbLine*>(out[0].get());
+    ASSERT_TRUE(pLine);
+    expectPoint(pLine->startPoint(), base);
+    expectPoint(pLine->endPoint(), base);
+    // Coinciding points are no line: the explode fails and adds nothing.
+    out.setLogicalLength(0);
+    EXPECT_EQ(explode(
+                  [&](WzGiWorldDraw* pWd) {
+                      pWd->geometry().polyline(2, std::vector<WzGePoint3d>{base, through}.data(), nullptr, -1);
+                      pWd->geometry().ray(base, base);
+                  },
+                  out),
+              eCanNotExplodeEntity);
+    EXPECT_EQ(out.length(), 0u);
+}
+
+TEST_F(ExplodeCollectorTest, VersionSixteenSamplesEllipsesIntoPolylines)
+{
+    // A full ellipse: 8 segments a quadrant, 33 points, the first repeated
+    // last, so a closed polyline of 32 vertices on the ellipse.
+    const WzGeEllipArc3d ellipse(WzGePoint3d(1, 2, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), 4.0, 1.5);
+    WzArray<WzRxObjectPtr> out;
+    ASSERT_EQ(explode([&](WzGiWorldDraw* pWd) { pWd->geometry().ellipArc(ellipse, nullptr, 0); }, out,
+                      WzGiDrawObjectForExplode::kAsR12),
+              eOk);
+    ASSERT_EQ(out.length(), 1u);
+    auto* p2d = dynamic_cast<WzDb2dPolyline*>(out[0].get());
+    ASSERT_TRUE(p2d);
+    EXPECT_TRUE(p2d->isClosed());
+    const std::vector<WzGePoint3d> vertices = verticesOf(p2d);
+    ASSERT_EQ(vertices.size(), 32u);
+    for (const WzGePoint3d& v : vertices)
+    {
+        const double x = (v.x - 1.0) / 4.0, y = (v.y - 2.0) / 1.5;
+        EXPECT_NEAR(x * x + y * y, 1.0, 1e-12);
+    }
+}
+
+TEST_F(ExplodeCollectorTest, PrimitivesUnderAModelTransformAreTransformed)
+{
+    WzGeMatrix3d xform = WzGeMatrix3d::translation(WzGeVector3d(10, 0, 0));
+    const WzGePoint3d pair[2] = {{0, 0, 0}, {1, 1, 0}};
+    WzArray<WzRxObjectPtr> out;
+    ASSERT_EQ(explode(
+                  [&](WzGiWorldDraw* pWd) {
+                      pWd->geometry().pushModelTransform(xform);
+                      pWd->geometry().polyline(2, pair, nullptr, -1);
+                      pWd->geometry().circle(WzGePoint3d(0, 0, 0), 1.0, WzGeVector3d(0, 0, 1));
+                      pWd->geometry().popModelTransform();
+                  },
+                  out),
+              eOk);
+    ASSERT_EQ(out.length(), 2u);
+    auto* pLine = dynamic_cast<WzDbLine*>(out[0].get());
+    ASSERT_TRUE(pLine);
+    expectPoint(pLine->startPoint(), WzGePoint3d(10, 0, 0));
+    expectPoint(pLine->endPoint(), WzGePoint3d(11, 1, 0));
+    auto* pCircle = dynamic_cast<WzDbCircle*>(out[1].get());
+    ASSERT_TRUE(pCircle);
+    expectPoint(pCircle->center(), WzGePoint3d(10, 0, 0));
+}
+
+TEST_F(ExplodeCollectorTest, NothingDrawnIsNoExplode)
+{
+    WzArray<WzRxObjectPtr> out;
+    EXPECT_EQ(explode([](WzGiWorldDraw*) {}, out), eCanNotExplodeEntity);
+    EXPECT_EQ(out.length(), 0u);
+}
+} // namespace
