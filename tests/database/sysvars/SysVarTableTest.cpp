@@ -14,6 +14,8 @@
 
 #include "../SysVarsFixture.h"
 #include "../dwgload/DwgLoadFixture.h"
+#include "database/diesel/WzDbDieselService.h"
+#include "database/diesel/WzDiesel.h"
 #include "database/header/WzSysVarErrors.h"
 #include "database/sysvars/WzSysVarRegistry.h"
 #include "database/units/WzDbUnitsFormatter.h"
@@ -404,6 +406,32 @@ TEST_F(SysVarTable, SpaceDependentVariablesFollowTilemode)
     WzResBufPtr ucs = getSysVarByName(m_pDb.get(), WzString(u"UCSXDIR"));
     EXPECT_EQ(ucs->typeCode(), 5009);
     EXPECT_TRUE(ucs->point3dValue<WzGePoint3d>().isEqualTo(WzGePoint3d(1.0, 0.0, 0.0)));
+}
+
+// DIESEL reaches every table's variables by name, in their display form.
+TEST_F(SysVarTable, DieselReadsVariablesOfEveryTable)
+{
+    m_pImpl->m_fileName = WzString(u"c:\\plans\\site.dwg");
+    setSysVarByName(m_pDb.get(), WzString(u"DIMUNIT"), shortBuffer(6).get());
+    struct Case
+    {
+        const char16_t* expression;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {u"$(getvar,dwgname)", "site.dwg"},
+        {u"$(getvar,DIMUNIT)", "6"},
+        {u"$(getvar,dimlunit)", "4"},
+        {u"$(getvar,clayer)", "0"},
+        {u"$(getvar,cecolor)", "BYLAYER"},
+        {u"$(getvar,cvport)", "2"},
+    };
+    for (const Case& c : cases)
+    {
+        char16_t out[kDieselBufferSize] = {};
+        dieselEvaluate(c.expression, out, m_pDb.get());
+        EXPECT_EQ(narrow(WzString(out)), c.expected) << narrow(c.expression);
+    }
 }
 
 // --- the header of real drawings, read by name as their DXF twins hold it -------------------
