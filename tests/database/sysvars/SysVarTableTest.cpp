@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/WzTestdata.h"
+// (the fixture below names the test-data folder)
 #include "../SysVarsFixture.h"
 #include "../dwgload/DwgLoadFixture.h"
 #include "database/diesel/WzDbDieselService.h"
@@ -24,7 +26,6 @@
 #include "runtime/WzDateTime.h"
 #include "runtime/WzRxDictionary.h"
 #include "support/WzSharedDrawings.h"
-#include "support/WzTestdata.h"
 
 namespace sysvar_table_test
 {
