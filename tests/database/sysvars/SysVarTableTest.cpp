@@ -282,7 +282,8 @@ TEST_F(SysVarTable, RefusedAndEqualValuesLeaveNoNotificationAndNoUndo)
     // are checked where they are stored by the original order of steps).
     const Case refused[] = {{u"DIMUNIT", 9},   {u"DIMUNIT", -1}, {u"FRAME", 4},    {u"PDFFRAME", -1},
                             {u"IMAGEFRAME", 3}, {u"OLEFRAME", 4}, {u"DWFFRAME", 7}, {u"LIMCHECK", 0},
-                            {u"CVPORT", 1}};
+                            {u"CVPORT", 1},     {u"GRIDDISPLAY", 16}, {u"GRIDMAJOR", 101}, {u"GRIDMAJOR", 0},
+                            {u"UCSICON", -1},   {u"NAVVCUBEDISPLAY", 4}};
     const std::size_t undoBefore = undoBytes();
     for (const Case& c : refused)
     {
@@ -290,7 +291,8 @@ TEST_F(SysVarTable, RefusedAndEqualValuesLeaveNoNotificationAndNoUndo)
         events().clear();
         const WzResBufPtr before = getSysVarByName(m_pDb.get(), WzString(c.name));
         const int code = thrownCode([&] { setSysVarByName(m_pDb.get(), WzString(c.name), shortBuffer(c.value).get()); });
-        if (std::u16string_view(c.name) == u"LIMCHECK")
+        const std::u16string_view name(c.name);
+        if (name == u"LIMCHECK")
             EXPECT_EQ(code, 0);  // equal: nothing to do
         else
             EXPECT_NE(code, 0);
@@ -304,6 +306,34 @@ TEST_F(SysVarTable, RefusedAndEqualValuesLeaveNoNotificationAndNoUndo)
     EXPECT_EQ(events().front(), "will DIMUNIT");
     EXPECT_EQ(events().back(), "changed DIMUNIT");
     EXPECT_GT(undoBytes(), undoBefore);
+}
+
+TEST_F(SysVarTable, ViewportVariablesReadAndWriteTheActiveViewport)
+{
+    // Any non-zero flag is on; the grid display bits go through four flags.
+    setSysVarByName(m_pDb.get(), WzString(u"GRIDMODE"), shortBuffer(0).get());
+    setSysVarByName(m_pDb.get(), WzString(u"GRIDMODE"), shortBuffer(7).get());
+    EXPECT_EQ(getSysVarByName(m_pDb.get(), WzString(u"GRIDMODE"))->int16Value(), 1);
+    for (std::int16_t bits : {0, 5, 10, 15, 3})
+    {
+        setSysVarByName(m_pDb.get(), WzString(u"GRIDDISPLAY"), shortBuffer(bits).get());
+        EXPECT_EQ(getSysVarByName(m_pDb.get(), WzString(u"GRIDDISPLAY"))->int16Value(), bits);
+    }
+    setSysVarByName(m_pDb.get(), WzString(u"UCSICON"), shortBuffer(2).get());
+    EXPECT_EQ(getSysVarByName(m_pDb.get(), WzString(u"UCSICON"))->int16Value(), 2);
+    setSysVarByName(m_pDb.get(), WzString(u"SNAPUNIT"), WzResBuf::newPointBuffer(5002, 0.25, 4.0, 9.0).get());
+    const WzGePoint3d snap = getSysVarByName(m_pDb.get(), WzString(u"SNAPUNIT"))->point3dValue<WzGePoint3d>();
+    EXPECT_TRUE(snap.isEqualTo(WzGePoint3d(0.25, 4.0, 0.0)));
+    events().clear();
+    EXPECT_NE(thrownCode([&] {
+                  setSysVarByName(m_pDb.get(), WzString(u"SNAPUNIT"),
+                                  WzResBuf::newPointBuffer(5002, 1.0, 0.0, 0.0).get());
+              }),
+              0);
+    EXPECT_TRUE(events().empty());
+    // The view of the model-space viewport of a new drawing looks down the Z axis.
+    const WzGePoint3d dir = getSysVarByName(m_pDb.get(), WzString(u"VIEWDIR"))->point3dValue<WzGePoint3d>();
+    EXPECT_TRUE(dir.isEqualTo(WzGePoint3d(0.0, 0.0, 1.0))) << dir.x << " " << dir.y << " " << dir.z;
 }
 
 TEST_F(SysVarTable, DimunitMapsOntoDimlunitAndDimfrac)
