@@ -19,6 +19,7 @@
 #include "database/layouts/WzDbViewport.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbDictionaryVar.h"
+#include "database/objects/WzDbDictionaryWithDefault.h"
 #include "database/objects/WzDbRasterVariables.h"
 #include "database/objects/WzDbWipeoutVariables.h"
 #include "database/registry/WzDbDatabase.h"
@@ -548,6 +549,70 @@ void applyFrameVar(WzDbDatabase* pDb, const WzResBuf* pValue)
 }
 
 
+
+// --- the current plot style -------------------------------------------------------------
+
+WzSmartPtr<WzResBuf> getCplotstyleVar(WzDbDatabase* pDb)
+{
+    if (!pDb) return nullptr;
+    if (pDb->getPSTYLEMODE() != 0)
+    {
+        WzSmartPtr<WzResBuf> p = vpText(WzString(u"ByColor"));
+        p->setNextBuffer(WzResBuf::newBuffer(5000).get());
+        return p;
+    }
+    switch (pDb->getCEPSNTYPE())
+    {
+    case 0: return vpText(WzString(u"ByLayer"));
+    case 1: return vpText(WzString(u"ByBlock"));
+    case 2:
+    case 3:
+    {
+        const WzSmartPtr<WzDbDictionaryWithDefault> pNames =
+            openVpAs<WzDbDictionaryWithDefault>(pDb->plotStyleNameDictionaryId(true), WzDb::kForRead);
+        const WzDbObjectId id = pDb->getCEPSNTYPE() == 2 ? pNames->defaultId() : pDb->getCEPSNID();
+        return vpText(pNames->nameAt(id));
+    }
+    default: throw WzError(eNotApplicable);
+    }
+}
+
+void applyCplotstyleVar(WzDbDatabase* pDb, const WzResBuf* pValue)
+{
+    WzString text = pValue->stringValue();
+    text.makeUpper();
+    const bool byColor = text == WzString(u"BYCOLOR");
+    if (pDb->getPSTYLEMODE() != 0)
+    {
+        if (!byColor) throw WzError(eNotApplicable);
+        return;
+    }
+    if (byColor) throw WzError(eNotApplicable);
+    if (text == WzString(u"BYLAYER") || text == WzString(u"BYBLOCK"))
+    {
+        pDb->setCEPSNTYPE(text == WzString(u"BYLAYER") ? 0 : 1);
+        pDb->setCEPSNID(WzDbObjectId());
+        return;
+    }
+    const WzSmartPtr<WzDbDictionaryWithDefault> pNames =
+        openVpAs<WzDbDictionaryWithDefault>(pDb->plotStyleNameDictionaryId(true), WzDb::kForWrite);
+    WzDbObjectId id;
+    pNames->getAt(text, id);
+    if (id == pNames->defaultId())
+    {
+        pDb->setCEPSNTYPE(2);
+        pDb->setCEPSNID(WzDbObjectId());
+        return;
+    }
+    if (id.isNull())
+    {
+        const WzSmartPtr<WzDbPlaceHolder> pHolder = WzDbPlaceHolder::createObject();
+        id = pNames->setAt(text, pHolder.get());
+    }
+    pDb->setCEPSNTYPE(3);
+    pDb->setCEPSNID(id);
+}
+
 // --- the active viewport ------------------------------------------------------------------
 
 // With TILEMODE on the "*Active" record, otherwise the current layout's
@@ -815,7 +880,8 @@ enum class VpRead
     Real,
     Point2d,
     Point3d,
-    Id
+    Id,
+    Text
 };
 
 struct VpRow
@@ -861,6 +927,7 @@ bool sameSysVarValue(const VpRow& row, WzDbDatabase* pDb, const WzResBuf* pCurre
     case VpRead::Point3d:
         return pValue->point3dValue<WzGePoint3d>().isEqualTo(pCurrent->point3dValue<WzGePoint3d>());
     case VpRead::Id: return pValue->objectId(pDb) == pCurrent->objectId(pDb);
+    case VpRead::Text: return pValue->stringValue() == pCurrent->stringValue();
     }
     return false;
 }

@@ -58,8 +58,8 @@ TEST_F(SysVarsByName, AnyLetterCaseFindsTheRecord)
     // 285 header, application and database variables, 78 dimension
     // variables and 91 of viewports, layouts and computed values, six names
     // of which the last table shares with the first; the 28 visual-style
-    // variables and CPLOTSTYLE of the last are not registered yet.
-    EXPECT_EQ(pDict->numEntries(), 419u);
+    // variables of the last are not registered yet.
+    EXPECT_EQ(pDict->numEntries(), 420u);
     auto* pFormatters = dynamic_cast<WzRxDictionary*>(pRegistry->getAt(WzString(kSetVarDictionaryKey)).get());
     ASSERT_NE(pFormatters, nullptr);
     EXPECT_EQ(pFormatters->numEntries(), 0u);

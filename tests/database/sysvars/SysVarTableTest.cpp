@@ -77,8 +77,8 @@ protected:
 TEST_F(SysVarTable, RegistersEveryNameOnceWithTheLaterRecordsOfSharedNames)
 {
     const std::vector<WzString> names = registeredNames();
-    // The visual-style variables and CPLOTSTYLE are not registered yet.
-    EXPECT_EQ(names.size(), 419u);
+    // The 28 visual-style variables are not registered yet.
+    EXPECT_EQ(names.size(), 420u);
     // Names the registration writes in lower or mixed case are kept in upper case.
     for (const char16_t* key : {u"DIMSCALE", u"DIMADEC", u"MTMODE", u"ACISPROXYMODE", u"3DDWFPREC", u"CVPORT",
                                 u"LOGINNAME", u"TDCREATE", u"UNDOMARKS", u"DIMLTEX2"})
@@ -334,6 +334,34 @@ TEST_F(SysVarTable, ViewportVariablesReadAndWriteTheActiveViewport)
     // The view of the model-space viewport of a new drawing looks down the Z axis.
     const WzGePoint3d dir = getSysVarByName(m_pDb.get(), WzString(u"VIEWDIR"))->point3dValue<WzGePoint3d>();
     EXPECT_TRUE(dir.isEqualTo(WzGePoint3d(0.0, 0.0, 1.0))) << dir.x << " " << dir.y << " " << dir.z;
+}
+
+TEST_F(SysVarTable, PlotStyleFollowsThePlotStyleMode)
+{
+    const bool colourDependent = m_pDb->getPSTYLEMODE() != 0;
+    const WzResBufPtr p = getSysVarByName(m_pDb.get(), WzString(u"CPLOTSTYLE"));
+    if (colourDependent)
+    {
+        EXPECT_EQ(narrow(p->stringValue()), "ByColor");
+        ASSERT_TRUE(p->next());
+        EXPECT_EQ(p->next()->typeCode(), 5000);
+        EXPECT_EQ(thrownCode([&] {
+                      setSysVarByName(m_pDb.get(), WzString(u"CPLOTSTYLE"),
+                                      WzResBuf::newStringBuffer(5005, WzString(u"bycolor")).get());
+                  }),
+                  0);
+        EXPECT_EQ(thrownCode([&] {
+                      setSysVarByName(m_pDb.get(), WzString(u"CPLOTSTYLE"),
+                                      WzResBuf::newStringBuffer(5005, WzString(u"Normal")).get());
+                  }),
+                  eNotApplicable);
+        return;
+    }
+    setSysVarByName(m_pDb.get(), WzString(u"CPLOTSTYLE"), WzResBuf::newStringBuffer(5005, WzString(u"byblock")).get());
+    EXPECT_EQ(m_pDb->getCEPSNTYPE(), 1);
+    setSysVarByName(m_pDb.get(), WzString(u"CPLOTSTYLE"), WzResBuf::newStringBuffer(5005, WzString(u"Thin")).get());
+    EXPECT_EQ(m_pDb->getCEPSNTYPE(), 3);
+    EXPECT_EQ(narrow(getSysVarByName(m_pDb.get(), WzString(u"CPLOTSTYLE"))->stringValue()), "THIN");
 }
 
 TEST_F(SysVarTable, DimunitMapsOntoDimlunitAndDimfrac)
