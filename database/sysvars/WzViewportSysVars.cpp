@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "database/annotation/WzDbAnnotationScaleState.h"
 #include "database/annotation/WzDbObjectContext.h"
 #include "database/dbcontext/WzDbAbstractViewportData.h"
 #include "database/header/WzSysVarConverters.h"
@@ -371,12 +372,6 @@ void applyAnnoAllVisibleVar(WzDbDatabase* pDb, const WzResBuf* pValue)
 }
 
 // --- header values with a form or a place of their own ------------------------------
-
-WzSmartPtr<WzResBuf> getDimAnnoVar(WzDbDatabase* pDb)
-{
-    if (!pDb) return nullptr;
-    return vpShort(pDb->isDimStyleAnnotative() ? 1 : 0);
-}
 
 // DIMUNIT d stores DIMLUNIT and DIMFRAC; 0 stands for 2.
 constexpr std::int16_t kDimUnitLunit[9] = {2, 1, 2, 3, 4, 5, 4, 5, 6};

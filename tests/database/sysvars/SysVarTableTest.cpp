@@ -94,6 +94,9 @@ TEST_F(SysVarTable, RegistersEveryNameOnceWithTheLaterRecordsOfSharedNames)
     setSysVarByName(m_pDb.get(), WzString(u"WIPEOUTFRAME"), shortBuffer(0).get());
     EXPECT_EQ(getSysVarByName(m_pDb.get(), WzString(u"FRAME"))->int16Value(), 3);
     EXPECT_EQ(getSysVarByName(m_pDb.get(), WzString(u"ANNOALLVISIBLE"))->typeCode(), 5003);
+    const WzResBufPtr dimanno = getSysVarByName(m_pDb.get(), WzString(u"DIMANNO"));
+    EXPECT_EQ(dimanno->typeCode(), 5003);
+    EXPECT_EQ(dimanno->int16Value(), 0);
     WzResBufPtr layer = WzResBuf::newBuffer(330);
     layer->setObjectId(m_pDb->getCLAYER());
     events().clear();
