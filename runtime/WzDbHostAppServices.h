@@ -211,6 +211,11 @@ class WzDbHostAppServices : public WzDbBaseHostAppServices
 #undef WZ_HOST_SYSVAR_ACCESS_Virtual
 #undef WZ_HOST_SYSVAR_ACCESS_Plain
 
+    // The user name the drawing's fields and LOGINNAME show: the host's
+    // setting, empty unless given (never the account the process runs under).
+    void setUserName(const WzString& name) { m_userName = name; }
+    const WzString& userName() const { return m_userName; }
+
     // Folders searched first for files a drawing names (native paths).
     void setSupportFolders(const std::vector<std::string>& folders) { m_supportFolders = folders; }
     const std::vector<std::string>& supportFolders() const { return m_supportFolders; }
@@ -223,6 +228,7 @@ private:
 #include "runtime/WzHostAppSysVars.def"
 #undef WZ_HOST_SYSVAR
     std::uint16_t m_multithreadingFlags = 0;
+    WzString m_userName;
 
     std::mutex m_layoutManagerLock;
     std::mutex m_validatorLock;

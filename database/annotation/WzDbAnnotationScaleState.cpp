@@ -134,9 +134,7 @@ bool WzDbDatabase::isDimStyleAnnotative()
 WzSmartPtr<WzResBuf> getDimannoVar(WzDbDatabase* pDb)
 {
     if (!pDb) return nullptr;
-    WzSmartPtr<WzResBuf> p = WzResBuf::newBuffer(290);
-    p->setBoolValue(pDb->isDimStyleAnnotative());
-    return p;
+    return WzResBuf::newInt16Buffer(5003, pDb->isDimStyleAnnotative() ? 1 : 0);
 }
 
 WzSmartPtr<WzResBuf> getCannoscaleVar(WzDbDatabase* pDb)

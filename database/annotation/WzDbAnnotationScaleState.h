@@ -11,7 +11,8 @@ class WzResBuf;
 
 // The manager with both scale collections, bound to the database.
 void wzMakeObjectContextManager(WzDbDatabase* pDb);
-// DIMANNO by name (read-only): whether the current dimension style is annotative.
+// DIMANNO by name (read-only): 1 when the current dimension style is
+// annotative, else 0 (5003).
 WzSmartPtr<WzResBuf> getDimannoVar(WzDbDatabase* pDb);
 // The name of the current annotation scale.
 WzSmartPtr<WzResBuf> getCannoscaleVar(WzDbDatabase* pDb);

@@ -11,6 +11,8 @@
 #include "runtime/WzCodePage.h"
 #include "runtime/WzResBuf.h"
 
+#include <string>
+
 namespace
 {
 enum : std::int32_t
@@ -246,4 +248,48 @@ void cviewsectionstyleConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32
     const WzString defaultName = metricOrImperialStyle(db);
     resolveDictionaryEntry(db.sectionViewStyleDictionaryId(true), &bufferOf(pBuffer), direction,
                            defaultName.chars());
+}
+
+void materialConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction)
+{
+    resolveDictionaryEntry(databaseOf(pDb).materialDictionaryId(true), &bufferOf(pBuffer), direction, nullptr);
+}
+
+void visualStyleConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction)
+{
+    resolveDictionaryEntry(databaseOf(pDb).visualStyleDictionaryId(true), &bufferOf(pBuffer), direction, nullptr);
+}
+
+void decimalSeparatorConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction)
+{
+    WzResBuf& buffer = bufferOf(pBuffer);
+    if (direction != 1)
+    {
+        const char16_t code = static_cast<char16_t>(buffer.int16Value());
+        const WzString text = code ? WzString(&code, 1) : WzString();
+        buffer.setTypeCode(kCodeString);
+        buffer.setStringValue(text);
+        return;
+    }
+    const WzString text = buffer.stringValue();
+    const char16_t* p = text.chars();
+    const int n = text.getLength();
+    bool ascii = true;
+    for (int i = 0; i < n && ascii; ++i) ascii = p[i] < 0x80;
+    WzString decoded;
+    if (ascii && pDb)
+    {
+        // Bytes of the drawing's code page: its escapes decode as a file's text would.
+        std::string bytes(p, p + n);
+        std::u16string wide;
+        WzCharMapper::multiByteToWide(static_cast<WzCodePageId>(databaseOf(pDb).getDWGCODEPAGE()), bytes.data(),
+                                      n, wide);
+        decoded = WzString(wide.data(), static_cast<int>(wide.size()));
+    }
+    else
+        decoded = WzCharMapper::decodeUnicodeEscapes(text);
+    if (decoded.getLength() != 1 || decoded.chars()[0] == 0) throw WzError(eInvalidInput);
+    const std::int16_t code = static_cast<std::int16_t>(decoded.chars()[0]);
+    buffer.setTypeCode(kCodeShort);
+    buffer.setInt16Value(code);
 }

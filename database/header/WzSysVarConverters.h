@@ -75,3 +75,15 @@ void cmleaderstyleConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t d
 // drawing (MEASUREMENT 1), else "Imperial24".
 void cviewdetailstyleConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction);
 void cviewsectionstyleConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction);
+// CMATERIAL: entries of the material dictionary (made with its defaults when
+// missing); no default name.
+void materialConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction);
+// INTERFEREOBJVS, INTERFEREVPVS, DRAGVS: entries of the visual-style
+// dictionary (made with its presets when missing); no default name.
+void visualStyleConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction);
+// DIMDSEP: direction 1 reads the text in the drawing's code page, its
+// "\U+XXXX" and "\M+nXXXX" escapes decoded and "%%" codes not; exactly one
+// character other than 0 gives 5003 with its code, anything else throws 5
+// "Invalid input". Any other direction: the code as a text of one character
+// (0: the empty text).
+void decimalSeparatorConverter(WzDbDatabase* pDb, WzResBuf* pBuffer, std::int32_t direction);

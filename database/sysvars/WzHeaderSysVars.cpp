@@ -1,9 +1,13 @@
-// The callbacks of the variables registered by name here, and their
-// registration: ANNOTATIVEDWG, the application variables of the host services
-// (generated from the host table), USERS1 to USERS5, BINDTYPE and WIPEOUTFRAME
-// (the transparencies and CANNOSCALE have theirs beside their helpers).
+// The callbacks of the header, dimension, application and database variables
+// registered by name, and their registration from the tables: the header
+// variables of WzHeaderSysVarTable.def through the database's typed accessors,
+// the dimension variables of WzDimVars.def, the application variables of the
+// host table, USERS1 to USERS5 and BINDTYPE (the transparencies and
+// CANNOSCALE have theirs beside their helpers).
 
+#include <cmath>
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 
 #include "database/annotation/WzDbAnnotationScaleState.h"
@@ -19,6 +23,7 @@
 #include "database/sysvars/WzSysVarHelpers.h"
 #include "database/sysvars/WzSysVarRegistry.h"
 #include "database/sysvars/WzSysVarValidator.h"
+#include "database/units/WzDbUnitsFormatter.h"
 #include "database/undo/WzDbUndoFiler.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzResBuf.h"
@@ -97,6 +102,8 @@ void recordSysVarUndo(WzDbDatabase* pDb, std::int16_t opcode, Write writeOld)
 }
 
 #define HVA_Any
+#define HVA_Finite \
+    if (!std::isfinite(value)) throw WzError_InvalidSysvarValue(WzString(pName));
 #define HVA_Range(lower, upper) checkSysVarRange(pName, value, lower, upper);
 #define HVA_RealRange(lower, upper) WzSysVarValidator(pName, pDb, value).validateRange(lower, upper);
 #define HVA_LineWeight WzSysVarValidator(pName, pDb, value).validateLineWeight(true);
@@ -115,6 +122,7 @@ void recordSysVarUndo(WzDbDatabase* pDb, std::int16_t opcode, Write writeOld)
         const auto value = readSysVar##READ(pValue);                                  \
         CHECK                                                                         \
         WzDbHostAppServices* pServices = sysVarServices(pDb);                         \
+        if (pServices->get##NAME() == static_cast<TYPE>(value)) return;               \
         const WzString notifyName = upperSysVarName(pName);                           \
         fireSysVarWillChange(pDb, notifyName);                                        \
         pServices->set##NAME(static_cast<TYPE>(value));                               \
@@ -123,6 +131,7 @@ void recordSysVarUndo(WzDbDatabase* pDb, std::int16_t opcode, Write writeOld)
 #include "runtime/WzHostAppSysVars.def"
 #undef WZ_HOST_SYSVAR
 #undef HVA_Any
+#undef HVA_Finite
 #undef HVA_Range
 #undef HVA_RealRange
 #undef HVA_LineWeight
@@ -130,12 +139,6 @@ void recordSysVarUndo(WzDbDatabase* pDb, std::int16_t opcode, Write writeOld)
 constexpr WzSysVarFormCallback hostFormOf(std::int32_t kind)
 {
     return kind == 280 ? &convertInt8SysVar : kind == 290 ? &convertBoolSysVar : nullptr;
-}
-
-WzSmartPtr<WzResBuf> getAnnotativeDwgVar(WzDbDatabase* pDb)
-{
-    if (!pDb) return nullptr;
-    return sysVarBuffer(280, pDb->getANNOTATIVEDWG());
 }
 
 void setAnnotativeDwgVar(WzDbDatabase* pDb, const WzResBuf* pValue)
@@ -160,8 +163,9 @@ void setUsersVar(WzDbDatabase* pDb, const WzResBuf* pValue)
     static constexpr char16_t kNotifyName[] = {u'*', u'U', u'S', u'E', u'R', u'S', char16_t(u'0' + N), 0};
     const WzString name(kNotifyName);
     const WzString text = pValue->stringValue();
-    WzDbObject::requireWriteOpen(pDb, false, true);
     WzString& member = pDb->impl()->m_USERS[N - 1];
+    if (member == text) return;
+    WzDbObject::requireWriteOpen(pDb, false, true);
     recordSysVarUndo(pDb, static_cast<std::int16_t>(kWzUndoUsers1 + N - 1),
                      [&](WzDbDwgFiler* pFiler) { pFiler->writeString(member); });
     fireSysVarWillChange(pDb, name);
@@ -180,38 +184,229 @@ void setBindTypeVar(WzDbDatabase* pDb, const WzResBuf* pValue)
     if (!pDb) return;
     const WzString name(u"BINDTYPE");
     checkSysVarRange(u"BINDTYPE", pValue->int16Value(), 0, 1);
-    WzDbObject::requireWriteOpen(pDb, false, true);
     std::int16_t& member = pDb->impl()->m_BINDTYPE;
+    if (member == pValue->int16Value()) return;
+    WzDbObject::requireWriteOpen(pDb, false, true);
     recordSysVarUndo(pDb, kWzUndoBindType, [&](WzDbDwgFiler* pFiler) { pFiler->writeInt16(member); });
     fireSysVarWillChange(pDb, name);
     member = pValue->int16Value();
     fireSysVarChanged(pDb, name);
 }
-// A variable whose value is an object id: read and stored as the id (330);
-// its converter gives and takes the name.
-template <WzDbObjectId (WzDbDatabase::*Get)() const>
-WzSmartPtr<WzResBuf> getIdVar(WzDbDatabase* pDb)
+// --- header and dimension variables through the typed accessors -------------
+
+template <class F>
+struct SvSetterArg;
+template <class R, class A>
+struct SvSetterArg<R (WzDbDatabase::*)(A)>
+{
+    using Type = std::remove_cvref_t<A>;
+    using Result = R;
+};
+
+// The value of a typed getter in a buffer of the variable's result code: the
+// byte of a flag as 0 or 1 (5003) or as a bool (290), of an 8-bit value as
+// 280; enumerations by their low 16 bits (5003); dates and durations as days.
+template <class T>
+void svStoreValue(WzResBuf* p, std::int32_t kind, const T& value)
+{
+    if constexpr (std::is_same_v<T, std::uint8_t> || std::is_same_v<T, bool>)
+    {
+        if (kind == 280)
+            p->setInt8Value(static_cast<std::int8_t>(value));
+        else if (kind == 290)
+            p->setBoolValue(value != 0);
+        else
+            p->setInt16Value(value != 0 ? 1 : 0);
+    }
+    else if constexpr (std::is_same_v<T, std::int16_t>)
+        p->setInt16Value(value);
+    else if constexpr (std::is_same_v<T, std::int32_t>)
+    {
+        if (kind == 5010)
+            p->setInt32Value(value);
+        else
+            p->setInt16Value(static_cast<std::int16_t>(value));
+    }
+    else if constexpr (std::is_same_v<T, std::uint64_t>)
+        p->setInt64Value(static_cast<std::int64_t>(value));
+    else if constexpr (std::is_same_v<T, double>)
+        p->setDoubleValue(value);
+    else if constexpr (std::is_same_v<T, WzString>)
+        p->setStringValue(value);
+    else if constexpr (std::is_same_v<T, WzDbObjectId>)
+        p->setObjectId(value);
+    else if constexpr (std::is_same_v<T, WzCmColor>)
+        p->setColorValue(value);
+    else if constexpr (std::is_same_v<T, WzDateTime>)
+        p->setDoubleValue(double(value.dayNumber()) + double(value.millisecondOfDay()) / 86400000.0);
+    else if constexpr (std::is_same_v<T, WzGePoint2d>)
+        p->setPoint3dValue(value.x, value.y, 0.0);
+    else
+        static_assert(sizeof(T) == 0, "no result kind for this accessor type");
+}
+
+template <auto Get, std::int32_t Kind>
+WzSmartPtr<WzResBuf> headerGetter(WzDbDatabase* pDb)
 {
     if (!pDb) return nullptr;
-    WzSmartPtr<WzResBuf> p = WzResBuf::newBuffer(330);
-    p->setObjectId((pDb->*Get)());
+    using T = std::remove_cvref_t<decltype((pDb->*Get)())>;
+    const T value = (pDb->*Get)();
+    WzSmartPtr<WzResBuf> p = WzResBuf::newBuffer(Kind);
+    svStoreValue<T>(p.get(), Kind, value);
     return p;
 }
 
-template <void (WzDbDatabase::*Set)(const WzDbObjectId&)>
-void setIdVar(WzDbDatabase* pDb, const WzResBuf* pValue)
+// The buffer's value in the typed setter's own type: a flag from a bool or a
+// 16-bit buffer, a byte by its low 8 bits, an enumeration from 16 bits with
+// their sign, a 2D point from a point's x and y (67 "Invalid group code" for
+// any other buffer), an id through the database.
+template <class T, std::int32_t Kind>
+T svReadValue(WzDbDatabase* pDb, const WzResBuf* pValue)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return pValue->boolValue();
+    else if constexpr (std::is_same_v<T, std::uint8_t>)
+    {
+        if constexpr (Kind == 280)
+            return static_cast<std::uint8_t>(pValue->int8Value());
+        else
+            return pValue->boolValue() ? 1 : 0;
+    }
+    else if constexpr (std::is_same_v<T, std::int16_t>)
+        return pValue->int16Value();
+    else if constexpr (std::is_same_v<T, std::int32_t>)
+        return static_cast<std::int32_t>(pValue->int16Value());
+    else if constexpr (std::is_same_v<T, double>)
+        return pValue->doubleValue();
+    else if constexpr (std::is_same_v<T, WzString>)
+        return pValue->stringValue();
+    else if constexpr (std::is_same_v<T, WzDbObjectId>)
+        return pValue->objectId(pDb);
+    else if constexpr (std::is_same_v<T, WzCmColor>)
+        return resBufColorValue(WzSmartPtr<WzResBuf>(const_cast<WzResBuf*>(pValue)));
+    else if constexpr (std::is_same_v<T, WzGePoint2d>)
+    {
+        double x = 0.0, y = 0.0, z = 0.0;
+        pValue->point3dValue(x, y, z);
+        return WzGePoint2d(x, y);
+    }
+    else
+        static_assert(sizeof(T) == 0, "no buffer reading for this accessor type");
+}
+
+template <auto Set, std::int32_t Kind>
+void headerSetter(WzDbDatabase* pDb, const WzResBuf* pValue)
 {
     if (!pDb) return;
-    (pDb->*Set)(pValue->objectId(pDb));
+    using Traits = SvSetterArg<decltype(Set)>;
+    const typename Traits::Type value = svReadValue<typename Traits::Type, Kind>(pDb, pValue);
+    if constexpr (std::is_void_v<typename Traits::Result>)
+        (pDb->*Set)(value);
+    else if (const WzResult result = (pDb->*Set)(value); result != eOk)
+        throw WzError(result);
+}
+
+// CMLEADERSTYLE: its typed setter stores (and notifies) even an unchanged
+// style; by name an unchanged value is no change.
+template <auto Get, auto Set>
+void changedIdSetter(WzDbDatabase* pDb, const WzResBuf* pValue)
+{
+    if (!pDb) return;
+    const WzDbObjectId id = pValue->objectId(pDb);
+    if (id == (pDb->*Get)()) return;
+    (pDb->*Set)(id);
+}
+
+// CANNOSCALE by name: the current scale's own name changes nothing.
+void setCannoscaleByName(WzDbDatabase* pDb, const WzResBuf* pValue)
+{
+    if (!pDb) return;
+    const WzString name = pValue->stringValue();
+    if (const WzSmartPtr<WzResBuf> pCurrent = getCannoscaleVar(pDb); pCurrent && pCurrent->stringValue() == name) return;
+    cannoscaleSetter(pDb, pValue);
+}
+
+// LOFTPARAM: the low byte of the buffer with its sign.
+template <auto Set>
+void signedByteSetter(WzDbDatabase* pDb, const WzResBuf* pValue)
+{
+    if (!pDb) return;
+    (pDb->*Set)(static_cast<std::int32_t>(pValue->int8Value()));
+}
+
+// DIMADEC: -1 to 8, -1 standing for the current DIMDEC.
+void dimadecSetter(WzDbDatabase* pDb, const WzResBuf* pValue)
+{
+    if (!pDb) return;
+    std::int16_t value = pValue->int16Value();
+    if (static_cast<std::uint16_t>(value + 1) > 9) throw WzError_InvalidSysvarValue(WzString(u"dimadec"), -1, 8);
+    if (value == -1) value = pDb->dimdec();
+    pDb->setDIMADEC(value);
+}
+
+enum class SvTag
+{
+    Double, Bool, Int8, Int16, Enum, Enum16, Int32, UInt64, Point2d, Point3d, Vector3d, Id, String, Color,
+    Transparency, Date, Scale
+};
+
+// The result code of a dimension variable: its type's, DIMJOGANG an angle.
+constexpr std::int32_t dimSysVarKind(SvTag tag, std::u16string_view name)
+{
+    switch (tag)
+    {
+    case SvTag::Bool: return 290;
+    case SvTag::Int8: return 280;
+    case SvTag::Double: return name == u"DIMJOGANG" ? 5008 : 5001;
+    case SvTag::String: return 5005;
+    case SvTag::Id: return 330;
+    case SvTag::Color: return 5011;
+    default: return 5003;
+    }
+}
+
+WzSysVarFormCallback dimSysVarForm(SvTag tag, std::u16string_view name)
+{
+    switch (tag)
+    {
+    case SvTag::Bool: return &convertBoolSysVar;
+    case SvTag::Int8: return &convertInt8SysVar;
+    case SvTag::Color: return &convertColorSysVar;
+    case SvTag::Id:
+        if (name == u"DIMTXSTY") return &textStyleConverter;
+        if (name.starts_with(u"DIMBLK") || name == u"DIMLDRBLK") return &dimblkConverter;
+        return &linetypeConverter;
+    default: return name == u"DIMDSEP" ? &decimalSeparatorConverter : nullptr;
+    }
 }
 } // namespace
 
+void registerDimSysVars()
+{
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE)                                          \
+    registerSysVar(WzString(u"" #lower), &headerGetter<&WzDbDatabase::lower, dimSysVarKind(SvTag::TYPE, u"" #NAME)>, \
+                   &headerSetter<&WzDbDatabase::set##NAME, dimSysVarKind(SvTag::TYPE, u"" #NAME)>,                 \
+                   dimSysVarForm(SvTag::TYPE, u"" #NAME));
+#include "database/dimensions/WzDimVars.def"
+#undef WZ_DV
+    // Once all are in, DIMADEC takes the setter that checks its range.
+    if (const WzSmartPtr<WzSysVarInfo> pInfo = findSysVarInfo(WzString(u"DIMADEC"))) pInfo->setter = &dimadecSetter;
+}
+
 void registerHeaderSysVars()
 {
-#define WZ_SYSVAR(NAME, GETTER, SETTER, FORM) registerSysVar(WzString(u"" #NAME), GETTER, SETTER, FORM);
-#define WZ_SYSVAR_HOST(NAME, KIND) \
+#define WZ_SVH(NAME, KIND, FORM) \
+    registerSysVar(WzString(u"" #NAME), &headerGetter<&WzDbDatabase::get##NAME, KIND>, \
+                   &headerSetter<&WzDbDatabase::set##NAME, KIND>, FORM);
+#define WZ_SVR(NAME, KIND, FORM) \
+    registerSysVar(WzString(u"" #NAME), &headerGetter<&WzDbDatabase::get##NAME, KIND>, nullptr, FORM);
+#define WZ_SVX(NAME, GETTER, SETTER, FORM) registerSysVar(WzString(u"" #NAME), GETTER, SETTER, FORM);
+#define WZ_HOST_SYSVAR(NAME, TYPE, DEFAULT, KIND, READ, CHECK, ACCESS) \
     registerSysVar(WzString(u"" #NAME), &getHostVar_##NAME, &setHostVar_##NAME, hostFormOf(KIND));
-#include "database/sysvars/WzSysVars.def"
-#undef WZ_SYSVAR
-#undef WZ_SYSVAR_HOST
+#include "database/sysvars/WzHeaderSysVarTable.def"
+#include "runtime/WzHostAppSysVars.def"
+#undef WZ_HOST_SYSVAR
+#undef WZ_SVH
+#undef WZ_SVR
+#undef WZ_SVX
 }

@@ -45,9 +45,9 @@ void registerSysVars()
     pRegistry->putAt(WzString(kSysVarDictionaryKey), pVariables.get());
     const WzRxDictionaryPtr pFormatters = newCaseInsensitiveDictionary();
     pRegistry->putAt(WzString(kSetVarDictionaryKey), pFormatters.get());
-    // The dimension variables and the computed variables join this table
-    // with their own work, before and after the header variables.
+    registerDimSysVars();
     registerHeaderSysVars();
+    registerViewportSysVars();
     if (const WzSmartPtr<WzSysVarInfo> pAnnotative = findSysVarInfo(WzString(u"ANNOTATIVEDWG")))
         g_annotativeDwgSetter = pAnnotative->setter;
 }

@@ -41,8 +41,13 @@ WzSmartPtr<WzSysVarInfo> newSysVarInfo();
 // Creates both dictionaries (an existing entry under either key is replaced)
 // and registers every variable.
 void registerSysVars();
-// The header and application variables, in the order of their table.
+// The 78 dimension variables, DIMADEC with its validating setter.
+void registerDimSysVars();
+// The header, application and database variables, in the order of their table.
 void registerHeaderSysVars();
+// The viewport, layout, space-dependent and computed variables; registered
+// last, they replace the header table's records of the names they share.
+void registerViewportSysVars();
 // Removes both dictionaries from the system registry.
 void unregisterSysVars();
 // Stores a record under the name in upper case; a record already stored

@@ -55,10 +55,11 @@ TEST_F(SysVarsByName, AnyLetterCaseFindsTheRecord)
     ASSERT_NE(pDict, nullptr);
     EXPECT_TRUE(pDict->has(WzString(u"PERSISTENTUNDOMODE")));
     EXPECT_EQ(pDict->keyAt(pDict->indexOf(WzString(u"acisproxymode"))), WzString(u"ACISPROXYMODE"));
-    // 82 application variables, six held by the database, ANNOTATIVEDWG, CANNOSCALE,
-    // WIPEOUTFRAME, HPTRANSPARENCY, CETRANSPARENCY, DIMANNO and 18 variables
-    // holding a record or dictionary entry.
-    EXPECT_EQ(pDict->numEntries(), 112u);
+    // 285 header, application and database variables, 78 dimension
+    // variables and 91 of viewports, layouts and computed values, six names
+    // of which the last table shares with the first; the 28 visual-style
+    // variables of the last are not registered yet.
+    EXPECT_EQ(pDict->numEntries(), 420u);
     auto* pFormatters = dynamic_cast<WzRxDictionary*>(pRegistry->getAt(WzString(kSetVarDictionaryKey)).get());
     ASSERT_NE(pFormatters, nullptr);
     EXPECT_EQ(pFormatters->numEntries(), 0u);
@@ -240,8 +241,12 @@ TEST_F(SysVarsByName, ApplicationVariablesReadAsTheirKind)
 
 TEST_F(SysVarsByName, NotificationNames)
 {
+    // The value it holds already is no change: nothing is notified.
     const WzResBufPtr same = int16Buffer(m_services.getGRIPCOLOR());
     setSysVarByName(m_pDb.get(), WzString(u"gripcolor"), same.get());
+    EXPECT_TRUE(events().empty());
+    const WzResBufPtr other = int16Buffer(m_services.getGRIPCOLOR() == 1 ? 2 : 1);
+    setSysVarByName(m_pDb.get(), WzString(u"gripcolor"), other.get());
     setSysVarByName(m_pDb.get(), WzString(u"AcisProxyMode"), int8Buffer(0).get());
     setSysVarByName(m_pDb.get(), WzString(u"USERS3"), textBuffer(u"x").get());
     setSysVarByName(m_pDb.get(), WzString(u"BINDTYPE"), int16Buffer(1).get());
