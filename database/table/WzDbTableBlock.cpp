@@ -212,8 +212,16 @@ WzGeVector3d textOffsetInCell(std::int32_t a, double w, double h, double mL, dou
 // Measures the text of cell (r, c) laid out in a cell of w x h (cell mode:
 // the margins count, the offset follows the alignment).
 void measureTableText(const TableCellLook& look, WzDbDatabase* pDb, std::int32_t r, std::int32_t c, double w,
-                      double h, WzCellContentLayout& out)
+                      double h, WzCellContentLayout& out, bool coveredAsEmpty = false)
 {
+    if (look.span(r, c).covered && coveredAsEmpty)
+    {
+        const double t = look.textHeight(r, c);
+        out.valid = false;
+        out.width = t + 2.0 * look.marginH();
+        out.height = t * 4.0 / 3.0 + 2.0 * look.marginV();
+        return;
+    }
     if (look.span(r, c).covered)
     {
         out.height = out.width = 0.0;
@@ -689,7 +697,10 @@ double WzDbTable::minimumColumnWidth(std::uint32_t column) const
     for (std::int32_t r = 0; r < look.rows(); ++r)
     {
         const WzTableLegacyCell* pCell = look.cell(r, std::int32_t(column));
-        if (!pCell || pCell->cellType == 1) measureTableText(look, database(), r, std::int32_t(column), 0.0, 0.0, rec);
+        // A cell a merge covers needs the room of an empty cell of its row,
+        // as the stored minimum sizes show.
+        if (!pCell || pCell->cellType == 1)
+            measureTableText(look, database(), r, std::int32_t(column), 0.0, 0.0, rec, true);
         result = std::max(result, rec.width);
     }
     return result;
@@ -709,7 +720,7 @@ double WzDbTable::minimumRowHeight(std::uint32_t row) const
         const double w = s.covered ? 0.0 : wzTableSpanSum(p->columnWidths, c, s.columns);
         const double h = s.covered ? 0.0 : wzTableSpanSum(p->rowHeights, std::int32_t(row), s.rows);
         const WzTableLegacyCell* pCell = look.cell(std::int32_t(row), c);
-        if (!pCell || pCell->cellType == 1) measureTableText(look, database(), std::int32_t(row), c, w, h, rec);
+        if (!pCell || pCell->cellType == 1) measureTableText(look, database(), std::int32_t(row), c, w, h, rec, true);
         result = std::max(result, rec.height);
     }
     return result;

@@ -3,6 +3,7 @@
 // of real drawings.
 
 #include "../dwgload/DwgLoadFixture.h"
+#include "../blockref/BlockRefFixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include "database/curves/WzDbLine.h"
 #include "database/mtext/WzDbMText.h"
+#include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
@@ -381,5 +383,174 @@ TEST_F(TableBlockDrawingsTest, RegenerationReproducesTheStoredBlocks)
         ASSERT_EQ(after.handles.size(), before.handles.size() - std::size_t(c.zeroLength));
         for (std::size_t i = 0; i < after.handles.size(); ++i) EXPECT_EQ(after.handles[i], before.handles[i]) << i;
     }
+}
+
+WzDbTableImpl* implOf(WzDbTable* p) { return static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(p)); }
+
+// A rows x columns table of text cells "r/c" with rows of 0.5 and columns
+// of 3, a title merged across the first row, on the drawing's table style.
+WzSmartPtr<WzDbTable> handMadeTable(WzDbDatabase* pDb, int rows, int columns)
+{
+    WzSmartPtr<WzDbTable> pTable = WzDbTable::createObject();
+    WzDbTableImpl* p = implOf(pTable.get());
+    p->tableStyleId = pDb ? pDb->currentTableStyleId() : WzDbObjectId();
+    p->numRows = rows;
+    p->numColumns = columns;
+    p->rowHeights.clear();
+    p->columnWidths.clear();
+    for (int r = 0; r < rows; ++r) p->rowHeights.append(0.5);
+    for (int c = 0; c < columns; ++c) p->columnWidths.append(3.0);
+    p->resizeLegacyCells(rows, columns);
+    p->legacyCells[0][0].mergedWidth = columns;
+    p->legacyCells[0][0].value.setString(WzString(u"Title"));
+    for (int r = 1; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+        {
+            const std::string text = std::to_string(r) + "/" + std::to_string(c);
+            p->legacyCells[std::uint32_t(r)][std::uint32_t(c)].value.setString(
+                WzString(std::u16string(text.begin(), text.end()).c_str()));
+        }
+    return pTable;
+}
+
+std::size_t blockCount(WzDbDatabase* pDb)
+{
+    std::size_t n = 0;
+    WzDbObjectPtr pObject = pDb->blockTableId().open(WzDb::kForRead);
+    const auto pTable = checkedCast<WzDbBlockTable>(pObject.get());
+    for (WzDbSymbolTableIteratorPtr it = pTable->newIterator(); !it->done(); it->step()) ++n;
+    return n;
+}
+
+class TableBlockTest : public DwgLoadFixture
+{
+};
+
+TEST_F(TableBlockTest, ANewTableGetsABlockThatLaterRegenerationsRefill)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    const std::size_t blocksBefore = blockCount(pDb.get());
+    const WzSmartPtr<WzDbTable> pTable = handMadeTable(pDb.get(), 4, 3);
+    pDb->addObject(pTable.get(), pDb->modelSpaceBlockId());
+    ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
+    const WzDbObjectId blockId = pTable->blockTableRecord();
+    ASSERT_FALSE(blockId.isNull());
+    EXPECT_EQ(blockCount(pDb.get()), blocksBefore + 1);
+    const BlockShape first = shapeOfBlock(blockId);
+    // The title merged across: 5 horizontal borders, 2 outer verticals and
+    // 2 inner ones below the title; one text per cell.
+    EXPECT_EQ(first.lines.size(), 9u);
+    EXPECT_EQ(first.texts.size(), 1u + 3u * 3u);
+    // The outer border spans the sizes, rows running down from the origin.
+    EXPECT_TRUE(first.lines.front().first.isEqualTo(WzGePoint3d(0.0, -2.0, 0.0)));
+    EXPECT_TRUE(first.lines.front().second.isEqualTo(WzGePoint3d(0.0, 0.0, 0.0)));
+    // Regenerating again changes no id and adds no block.
+    ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
+    EXPECT_EQ(pTable->blockTableRecord(), blockId);
+    EXPECT_EQ(blockCount(pDb.get()), blocksBefore + 1);
+    const BlockShape second = shapeOfBlock(blockId);
+    EXPECT_EQ(second.handles, first.handles);
+    // Fewer rows: the block ends with exactly the new entities, the first
+    // of them wearing the old handles; more rows append new handles.
+    implOf(pTable.get())->numRows = 2;
+    ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
+    const BlockShape fewer = shapeOfBlock(blockId);
+    EXPECT_EQ(fewer.texts.size(), 1u + 3u);
+    ASSERT_LT(fewer.handles.size(), first.handles.size());
+    for (std::size_t i = 0; i < fewer.handles.size(); ++i) EXPECT_EQ(fewer.handles[i], first.handles[i]) << i;
+    implOf(pTable.get())->numRows = 4;
+    ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
+    const BlockShape more = shapeOfBlock(blockId);
+    ASSERT_EQ(more.handles.size(), first.handles.size());
+    for (std::size_t i = 0; i < fewer.handles.size(); ++i) EXPECT_EQ(more.handles[i], fewer.handles[i]) << i;
+    // Without a forced run an unmodified table is left as it is.
+    EXPECT_EQ(pTable->recomputeTableBlock(false), eOk);
+    EXPECT_EQ(shapeOfBlock(blockId).handles, more.handles);
+}
+
+TEST_F(TableBlockTest, ABlockTheTableDoesNotOwnAloneIsNeverRefilled)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    // A line in model space, and a damaged table that names model space as
+    // its block (it lives there itself).
+    const WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+    pLine->setEndPoint(WzGePoint3d(1.0, 2.0, 0.0));
+    pDb->addObject(pLine.get(), pDb->modelSpaceBlockId());
+    const WzSmartPtr<WzDbTable> pTable = handMadeTable(pDb.get(), 2, 2);
+    pDb->addObject(pTable.get(), pDb->modelSpaceBlockId());
+    implOf(pTable.get())->m_blockRecordId = pDb->modelSpaceBlockId();
+    const std::size_t modelBefore = modelEntities(pDb.get()).size();
+    ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
+    EXPECT_NE(pTable->blockTableRecord(), pDb->modelSpaceBlockId());
+    EXPECT_EQ(modelEntities(pDb.get()).size(), modelBefore);
+    EXPECT_FALSE(pLine->isErased());
+    EXPECT_TRUE(pLine->endPoint().isEqualTo(WzGePoint3d(1.0, 2.0, 0.0)));
+    EXPECT_EQ(shapeOfBlock(pTable->blockTableRecord()).texts.size(), 3u);
+}
+
+TEST_F(TableBlockTest, TablesWithoutAStyleOrADatabase)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    {
+        // A new table without style makes nothing; a dangling style is 5.
+        const WzSmartPtr<WzDbTable> pTable = handMadeTable(nullptr, 2, 2);
+        EXPECT_EQ(pTable->recomputeTableBlock(true), eOk);
+        EXPECT_TRUE(pTable->blockTableRecord().isNull());
+    }
+    {
+        // Outside any database the table draws what its cells generate.
+        const WzSmartPtr<WzDbTable> pTable = handMadeTable(pDb.get(), 3, 2);
+        pTable->setPosition(WzGePoint3d(10.0, 20.0, 0.0));
+        blockref_test::LogWorldDraw wd;
+        wd.ctx.pDb = pDb.get();
+        wd.geometry_.pRecurseInto = &wd;
+        EXPECT_TRUE(pTable->worldDraw(&wd));
+        int texts = 0;
+        double minX = 1e300, maxY = -1e300;
+        for (const auto& prim : wd.geometry_.prims)
+        {
+            if (prim.kind == "text") ++texts;
+            // The grid lines are recorded in world coordinates.
+            if (prim.kind != "polyline") continue;
+            for (const WzGePoint3d& q : prim.points)
+            {
+                minX = std::min(minX, q.x);
+                maxY = std::max(maxY, q.y);
+            }
+        }
+        EXPECT_EQ(texts, 1 + 2 * 2);
+        EXPECT_NEAR(minX, 10.0, 1e-9);
+        EXPECT_NEAR(maxY, 20.0, 1e-9);
+        EXPECT_TRUE(pTable->blockTableRecord().isNull());
+    }
+}
+
+TEST_F(TableBlockTest, CellQueriesAndMinimumSizesOfTs1)
+{
+    const WzDbDatabasePtr pDb = sharedRead(testdata() + "/drawings/2000/TS1.dwg");
+    const WzSmartPtr<WzDbTable> pTable = firstTableOf(pDb.get(), WzDb::kForRead);
+    ASSERT_TRUE(pTable);
+    EXPECT_NEAR(pTable->minimumTableWidth(), 1.85, 1e-9);
+    EXPECT_NEAR(pTable->minimumTableHeight(), 1.17333, 1e-5);
+    // One past the last column or row: one character of the table's text.
+    EXPECT_GT(pTable->minimumColumnWidth(5), 0.12);
+    WzArray<WzGePoint3d> corners;
+    corners.setLogicalLength(4);
+    pTable->getCellExtents(2, 1, true, corners);
+    const WzGePoint3d origin = pTable->position();
+    EXPECT_TRUE(corners[0].isEqualTo(origin + WzGeVector3d(2.5, -0.813333, 0.0), WzGeTolerance(1e-5, 1e-5)));
+    EXPECT_TRUE(corners[3].isEqualTo(origin + WzGeVector3d(5.0, -1.173333, 0.0), WzGeTolerance(1e-5, 1e-5)));
+    pTable->getCellExtents(2, 1, false, corners);
+    EXPECT_TRUE(corners[0].isEqualTo(origin + WzGeVector3d(2.56, -0.873333, 0.0), WzGeTolerance(1e-5, 1e-5)));
+    // The title cell spans all five columns; its text is centred.
+    pTable->getCellExtents(0, 0, true, corners);
+    EXPECT_NEAR(corners[1].x - corners[0].x, 12.5, 1e-9);
+    const WzGePoint3d at = pTable->getCellAttachmentPoint(0, 0);
+    EXPECT_NEAR(at.x - origin.x, 6.25, 1e-9);
+    EXPECT_NEAR(at.y - origin.y, -0.453333 / 2.0, 1e-6);
+    EXPECT_THROW(pTable->getCellExtents(3, 0, true, corners), WzError);
+    WzArray<WzGePoint3d> tooShort;
+    tooShort.setLogicalLength(3);
+    EXPECT_THROW(pTable->getCellExtents(0, 0, true, tooShort), WzError);
 }
 } // namespace table_block_test
