@@ -10,6 +10,7 @@
 #include <random>
 
 #include "database/curves/WzDbLine.h"
+#include "geometry/base/WzGeExtents3d.h"
 #include "database/mtext/WzDbMText.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
@@ -466,6 +467,52 @@ TEST_F(TableBlockTest, ANewTableGetsABlockThatLaterRegenerationsRefill)
     // Without a forced run an unmodified table is left as it is.
     EXPECT_EQ(pTable->recomputeTableBlock(false), eOk);
     EXPECT_EQ(shapeOfBlock(blockId).handles, more.handles);
+}
+
+TEST_F(TableBlockTest, DirectionAndFlowTurnAndFlipTheBlock)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    const WzSmartPtr<WzDbTable> pTable = handMadeTable(pDb.get(), 3, 2);
+    pDb->addObject(pTable.get(), pDb->modelSpaceBlockId());
+    ASSERT_EQ(pTable->setHorizontalDirection(WzGeVector3d(0.0, 2.0, 0.0)), eOk);
+    ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
+    // Columns run along +Y; rows flowing down run along X x Z = +X.
+    WzDbObjectPtr pObject = pTable->blockTableRecord().open(WzDb::kForRead);
+    const auto pBlock = checkedCast<WzDbBlockTableRecord>(pObject.get());
+    int texts = 0;
+    WzGeExtents3d box;
+    for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+    {
+        WzDbObjectPtr pEntity = it->objectId().open(WzDb::kForRead);
+        if (const auto* pText = dynamic_cast<const WzDbMText*>(pEntity.get()))
+        {
+            ++texts;
+            EXPECT_TRUE(pText->direction().isEqualTo(WzGeVector3d(0.0, 1.0, 0.0)));
+        }
+        if (const auto* pLine = dynamic_cast<const WzDbLine*>(pEntity.get()))
+        {
+            box.addPoint(pLine->startPoint());
+            box.addPoint(pLine->endPoint());
+        }
+    }
+    EXPECT_EQ(texts, 1 + 2 * 2);
+    EXPECT_TRUE(box.minPoint().isEqualTo(WzGePoint3d(0.0, 0.0, 0.0)));
+    EXPECT_TRUE(box.maxPoint().isEqualTo(WzGePoint3d(1.5, 6.0, 0.0)));
+    pObject = nullptr;
+    // Rows flowing up (table override 3) lie above the first row's top.
+    ASSERT_EQ(pTable->setHorizontalDirection(WzGeVector3d(1.0, 0.0, 0.0)), eOk);
+    implOf(pTable.get())->setTableOverride(3, WzTableOverrideValue::ofInt16(1));
+    ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
+    const BlockShape up = shapeOfBlock(pTable->blockTableRecord());
+    double minY = 1e300, maxY = -1e300;
+    for (const auto& l : up.lines)
+    {
+        minY = std::min({minY, l.first.y, l.second.y});
+        maxY = std::max({maxY, l.first.y, l.second.y});
+    }
+    EXPECT_NEAR(minY, 0.0, 1e-12);
+    EXPECT_NEAR(maxY, 1.5, 1e-12);
+    EXPECT_EQ(implOf(pTable.get())->tableValueFlags, 6);
 }
 
 TEST_F(TableBlockTest, ABlockTheTableDoesNotOwnAloneIsNeverRefilled)
