@@ -1,4 +1,4 @@
-// Table block regeneration: a resident 20 x 9 and 200 x 20 table of text
+// Table block regeneration: resident tables of 20 x 9 up to 1,000 x 20 text
 // cells (a title row merged across all columns) regenerated in place;
 // the counter entities gives the size of the block made.
 
@@ -65,7 +65,12 @@ void regenerate(benchmark::State& state, int rows, int columns)
 
 void BM_TableRegenerate20x9(benchmark::State& state) { regenerate(state, 20, 9); }
 void BM_TableRegenerate200x20(benchmark::State& state) { regenerate(state, 200, 20); }
+// Twice the rows should take about twice as long.
+void BM_TableRegenerate500x20(benchmark::State& state) { regenerate(state, 500, 20); }
+void BM_TableRegenerate1000x20(benchmark::State& state) { regenerate(state, 1000, 20); }
 } // namespace
 
 BENCHMARK(BM_TableRegenerate20x9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableRegenerate200x20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableRegenerate500x20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableRegenerate1000x20)->Unit(benchmark::kMillisecond);
