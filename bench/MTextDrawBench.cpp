@@ -157,3 +157,14 @@ static void BM_MTextTenDynamicColumnsFirstDraw(benchmark::State& state)
     drawTexts(state, texts, true);
 }
 BENCHMARK(BM_MTextTenDynamicColumnsFirstDraw)->Unit(benchmark::kMicrosecond);
+
+static void BM_MTextVerticalFirstDraw(benchmark::State& state)
+{
+    // The same two paragraphs as columns running down, wrapped at 60.
+    DrawBenchDrawing drawing;
+    WzSmartPtr<WzDbMText> p = drawing.text(kParagraphs, 60.0);
+    p->setFlowDirection(3);
+    std::vector<WzSmartPtr<WzDbMText>> texts{p};
+    drawTexts(state, texts, true);
+}
+BENCHMARK(BM_MTextVerticalFirstDraw)->Unit(benchmark::kMicrosecond);

@@ -19,6 +19,10 @@
 // layout below code 28, the newer one from 28 on).
 // Choices 61 and 62: text along an arc (drawn and laid out) and cameras (a
 // copy-filer record carries the camera's view record).
+// Choices 63 to 66: multiline text read as choice 34, then laid out as
+// vertical text (flow top to bottom; by style; top to bottom in a width of a
+// tenth of the height; top to bottom at exactly spacing): its size and box
+// corners must be finite.
 // Choices 67 to 72: raster images, wipeouts, image definitions and their reactors, spatial
 // filters and OLE frames.
 // Single-line text, attributes and attribute definitions (choices 18 to 20)
@@ -87,6 +91,7 @@
 #include "database/scene/WzDbCamera.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/table/WzDbTable.h"
+#include "database/table/WzDbTableImpl.h"
 #include "database/text/WzDbArcAlignedText.h"
 #include "database/text/WzDbAttribute.h"
 #include "geometry/base/WzGeExtents3d.h"
@@ -126,12 +131,17 @@ WzDbObjectPtr newRecordObject(int which)
     case 57:
     case 58:
     case 59:
-    case 60: return WzDbTable::createObject().get();
+    case 60:
+    case 73: return WzDbTable::createObject().get();
     case 61: return WzDbArcAlignedText::createObject().get();
     case 62: return WzDbCamera::createObject().get();
     case 32: return WzDbMLeaderObjectContextData::createObject().get();
     case 33: return WzDbMLeader::createObject().get();
-    case 34: return WzDbMText::createObject().get();
+    case 34:
+    case 63:
+    case 64:
+    case 65:
+    case 66: return WzDbMText::createObject().get();
     case 35: return WzDbRotatedDimension::createObject().get();
     case 36: return WzDbAlignedDimension::createObject().get();
     case 37: return WzDb2LineAngularDimension::createObject().get();
@@ -175,6 +185,20 @@ WzDbObjectPtr newRecordObject(int which)
     case 6: return WzDbSpline::createObject().get();
     default: return WzDbLine::createObject().get();
     }
+}
+
+void requireFinite(const WzGePoint3d& p);
+
+// The text's vertical layout by a flow direction that chooses it.
+void layOutVertically(WzDbMText* pText, int which)
+{
+    pText->setFlowDirection(which == 64 ? 5 : 3);
+    if (which == 65 && std::isfinite(pText->textHeight())) pText->setWidth(pText->textHeight() / 10.0);
+    if (which == 66) pText->setLineSpacingStyle(2);
+    if (!std::isfinite(pText->actualWidth()) || !std::isfinite(pText->actualHeight())) std::abort();
+    WzArray<WzGePoint3d> corners;
+    pText->getBoundingPoints(corners);
+    for (const WzGePoint3d& p : corners) requireFinite(p);
 }
 
 void requireFinite(const WzGePoint3d& p)
@@ -427,6 +451,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             {
                 requireFinite(pMText->location());
                 if (!std::isfinite(pMText->textHeight())) std::abort();
+                if (which >= 63 && which <= 66) layOutVertically(pMText, which);
             }
             if (auto* pDim = dynamic_cast<WzDbDimension*>(pEntity.get()))
             {
@@ -448,6 +473,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 WzGePoint3d origin = WzGePoint3d::kOrigin;
                 requireFinite(origin.transformBy(pTable->tableTransform()));
+                if (which == 73)
+                {
+                    // The table draws what its cells generate: with the
+                    // drawing's style and no block, through the whole layout.
+                    auto* pImpl = static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(pTable));
+                    pImpl->tableStyleId = g_pDb->currentTableStyleId();
+                    pImpl->m_blockRecordId = WzDbObjectId();
+                    pImpl->cachedEntities.clear();
+                    if (pTable->numRows() > 0 && pTable->numColumns() > 0 && std::isfinite(pTable->width()) &&
+                        std::isfinite(pTable->height()))
+                    {
+                        WzArray<WzGePoint3d> corners;
+                        corners.setLogicalLength(4);
+                        pTable->getCellExtents(0, 0, false, corners);
+                        // Measured sizes are never NaN, whatever the cells hold.
+                        if (std::isnan(pTable->minimumTableWidth()) || std::isnan(pTable->minimumTableHeight()))
+                            std::abort();
+                    }
+                }
             }
             if (auto* pDrawn = dynamic_cast<WzDbEntity*>(pEntity.get()))
             {

@@ -1,7 +1,7 @@
 // Arbitrary UTF-16 multiline text contents through the contents reader
 // (normal and plain reading, fields on) and the layout (no width, a small
-// width, long-word breaking) against a measurer with fixed glyph boxes. The
-// first byte picks the mode and the width. Inputs of nine bytes or more also
+// width, long-word breaking; horizontal and vertical) against a measurer
+// with fixed glyph boxes. The first byte picks the mode and the width. Inputs of nine bytes or more also
 // run the column engine with settings from their last eight bytes (type,
 // count 0..32767, manual heights, auto height, attachment) and the
 // background boxes and columns outline of the result (background flags,
@@ -140,6 +140,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const wzmtext::TextFragment& f : out)
         if (!finite(f.position) || !finite(f.underlineEnd) || !finite(f.barEnd)) fail();
     if (!std::isfinite(layout.actualWidth) || !std::isfinite(layout.actualHeight)) fail();
+
+    // The same text flowing down in columns.
+    wzmtext::LayoutData down = layout;
+    out.clear();
+    style.setVertical(true);
+    wzmtext::layoutMTextVertical(down, WzString(contents.data(), int(contents.size())), style, nullptr, out);
+    for (const wzmtext::TextFragment& f : out)
+        if (!finite(f.position)) fail();
+    if (!std::isfinite(down.actualWidth) || !std::isfinite(down.actualHeight)) fail();
     if (size >= 9) runColumns(data + size - 8, contents);
     return 0;
 }

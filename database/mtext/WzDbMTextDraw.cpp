@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "database/annotation/WzDbMTextObjectContextData.h"
+#include "database/fields/WzDbField.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/mtext/WzDbMTextImpl.h"
 #include "database/mtext/WzDbMTextLaidOut.h"
@@ -207,6 +208,50 @@ bool WzDbMTextImpl::baseTextStyle(WzDbDatabase* pDb, double size, WzGiTextStyle&
     return found;
 }
 
+WzString WzDbMTextImpl::rebuildContents(WzDbDatabase* pDb, WzMTextRendererData& r, bool simple) const
+{
+    if (!pDb) throw WzError(eNullObjectPointer);
+    wzmtext::TextProps base;
+    baseTextStyle(pDb, r.m_textHeight, base.style);
+    if (pDb) base.style.loadFonts(pDb);
+    wzmtext::LayoutData data;
+    data.location = r.m_location;
+    data.normal = r.m_normal;
+    data.direction = r.m_direction;
+    data.width = r.m_width;
+    data.textHeight = r.m_textHeight;
+    data.lineSpacingFactor = r.m_lineSpacingFactor;
+    data.lineSpacingStyle = r.m_lineSpacingStyle;
+    data.attachment = r.m_attachment;
+    data.hasFieldText = r.m_hasFieldText;
+    data.breakLongWords = r.m_breakLongWords;
+    const WzString out = wzmtext::rebuildMTextContents(data, r.m_contents, base, pDb, simple);
+    r.m_actualWidth = data.actualWidth;
+    r.m_actualHeight = data.actualHeight;
+    r.m_firstLineAscent = data.firstLineAscent;
+    r.m_lastLineDescent = data.lastLineDescent;
+    r.m_columnBreaks = data.columnBreaks;
+    return out;
+}
+
+bool WzDbMTextImpl::fieldContents(const WzDbMText* pText, WzString& contents)
+{
+    if (!pText || !pText->hasFields()) return false;
+    try
+    {
+        // A "TEXT" entry that is no field means no field.
+        const WzDbObjectPtr pObject = pText->getField(WzString(u"TEXT"), WzDb::kForRead);
+        const auto pField = tryCast<WzDbField>(pObject.get());
+        if (!pField) return false;
+        contents = pField->getFieldCode(WzDbField::kEvaluatedText | WzDbField::kAddMarkers);
+        return true;
+    }
+    catch (const WzError&)
+    {
+        return false;
+    }
+}
+
 bool WzDbMTextImpl::isVerticalFlow(const WzGiTextStyle& style) const
 {
     if (m_flowDirection == 0 || m_flowDirection == 3 || m_flowDirection == 4) return true;
@@ -221,6 +266,14 @@ void WzDbMTextImpl::layoutRendererData(WzDbDatabase* pDb, const WzGiTextStyle& b
     data.location = r.m_location;
     data.normal = r.m_normal;
     data.direction = r.m_direction;
+    if (r.m_axesFollowView)
+    {
+        // Text that faces the view lays out in the view's axes.
+        WzGeVector3d x, y, z;
+        r.getAxes(x, y, z);
+        data.direction = x;
+        data.normal = z;
+    }
     data.width = r.m_width;
     data.textHeight = r.m_textHeight;
     data.lineSpacingFactor = r.m_lineSpacingFactor;
@@ -228,7 +281,10 @@ void WzDbMTextImpl::layoutRendererData(WzDbDatabase* pDb, const WzGiTextStyle& b
     data.attachment = r.m_attachment;
     data.hasFieldText = r.m_hasFieldText;
     data.breakLongWords = r.m_breakLongWords;
-    if (pColumns && pColumns->m_columnType != 0)
+    r.m_verticalLayout = base.isVertical();
+    if (r.m_verticalLayout)
+        wzmtext::layoutMTextVertical(data, r.m_contents, base, pDb, out);
+    else if (pColumns && pColumns->m_columnType != 0)
     {
         wzmtext::ColumnSettings columns;
         columns.type = pColumns->m_columnType;
@@ -296,12 +352,11 @@ void WzDbMTextImpl::layoutAndDraw(WzGiCommonDraw* pDraw, const WzDbMText* pText,
         baseTextStyle(pDb, m_textHeight, style);
         // A shape-file style has no letters: the first text style draws.
         if ((style.flags() & WzGiTextStyle::kShapeFile) && pDb) fillGiTextStyleFromId(firstTextStyleOf(pDb), style);
-        const bool vertical = isVerticalFlow(style);
-        // Vertical text lays out by the horizontal engine for now.
-        style.setVertical(false);
+        style.setVertical(isVerticalFlow(style));
         style.setTextSize(m_textHeight);
         if (pDb) style.loadFonts(pDb);
         WzMTextRendererData copy = *this;
+        if (fieldContents(pText, copy.m_contents)) copy.m_hasFieldText = true;
         m_layoutCache.clear();
         layoutRendererData(pDb, style, copy, this, m_layoutCache);
         m_columnBreaks = copy.m_columnBreaks;
@@ -309,9 +364,8 @@ void WzDbMTextImpl::layoutAndDraw(WzGiCommonDraw* pDraw, const WzDbMText* pText,
         m_actualHeight = copy.m_actualHeight;
         m_firstLineAscent = copy.m_firstLineAscent;
         m_lastLineDescent = copy.m_lastLineDescent;
-        m_verticalLayout = false;
-        (void)vertical;
-        if ((m_backgroundFlags & (kFillOn | kTextFrame)) && m_textHeight >= 10.0 * m_width)
+        m_verticalLayout = copy.m_verticalLayout;
+        if (!m_verticalLayout && (m_backgroundFlags & (kFillOn | kTextFrame)) && m_textHeight >= 10.0 * m_width)
             fragmentsExtents(m_layoutCache, *this);
         if (copy.m_hasFieldText || hasFieldMarkers(m_layoutCache)) computeFieldBoxes(pDraw, pDb, *this, m_layoutCache);
         m_layoutValid = true;
@@ -710,11 +764,12 @@ void WzDbMText::subViewportDraw(WzGiViewportDraw* pVd)
     WzGiTextStyle style;
     p->baseTextStyle(pDb, ratio * p->m_textHeight, style);
     if ((style.flags() & WzGiTextStyle::kShapeFile) && pDb) fillGiTextStyleFromId(WzDbMTextImpl::firstTextStyleOf(pDb), style);
-    style.setVertical(false);
+    style.setVertical(p->isVerticalFlow(style));
     style.setTextSize(ratio * p->m_textHeight);
     if (pDb) style.loadFonts(pDb);
 
     WzMTextRendererData copy = *p;
+    if (WzDbMTextImpl::fieldContents(this, copy.m_contents)) copy.m_hasFieldText = true;
     const auto pMTextData = ::tryCast<WzDbMTextObjectContextData>(pData.get());
     const WzDbMTextObjectContextDataImpl* c =
         pMTextData && !pMTextData->isDefault()
@@ -745,8 +800,8 @@ void WzDbMText::subViewportDraw(WzGiViewportDraw* pVd)
     }
     std::vector<wzmtext::TextFragment> fragments;
     p->layoutRendererData(pDb, style, copy, pColumns, fragments);
-    copy.m_verticalLayout = false;
-    if ((p->m_backgroundFlags & (WzMTextBackgroundData::kFillOn | WzMTextBackgroundData::kTextFrame)) &&
+    if (!copy.m_verticalLayout &&
+        (p->m_backgroundFlags & (WzMTextBackgroundData::kFillOn | WzMTextBackgroundData::kTextFrame)) &&
         copy.m_textHeight >= 10.0 * copy.m_width)
         WzDbMTextImpl::fragmentsExtents(fragments, copy);
     WzGiGeometry& geometry = *pVd->rawGeometry();
@@ -764,7 +819,9 @@ WzString WzDbMText::text() const
     p->baseTextStyle(pDb, p->m_textHeight, bottom.style);
     wzmtext::ReadOptions options;
     options.pDb = pDb;
-    const WzString prepared = wzmtext::prepareMTextContents(p->m_contents);
+    WzString contents = p->m_contents;
+    options.fields = WzDbMTextImpl::fieldContents(this, contents);
+    const WzString prepared = wzmtext::prepareMTextContents(contents);
     const std::u16string plain = wzmtext::plainText(wzmtext::readContents(
         std::u16string(prepared.chars(), std::size_t(prepared.getLength())), bottom, options));
     return WzString(plain.data(), int(plain.size()));

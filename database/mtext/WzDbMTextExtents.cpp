@@ -16,6 +16,7 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "graphics/gi/WzGiTextStyle.h"
+#include "graphics/gi/WzGiViewport.h"
 #include "runtime/WzArray.h"
 #include "runtime/WzError.h"
 
@@ -93,8 +94,24 @@ void mtExtWorldCorners(const WzDbMText* pText, WzGePoint3d out[4])
 
 void WzMTextRendererData::getAxes(WzGeVector3d& x, WzGeVector3d& y, WzGeVector3d& z) const
 {
-    z = mtExtUnitOr(m_normal, WzGeVector3d(0.0, 0.0, 1.0));
-    x = mtExtUnitOr(m_direction, WzGeVector3d(1.0, 0.0, 0.0));
+    if (m_axesFollowView)
+    {
+        // Text that faces the view: the eye's axes in model space (a model
+        // view's), else the world's.
+        x = WzGeVector3d(1.0, 0.0, 0.0);
+        z = WzGeVector3d(0.0, 0.0, 1.0);
+        if (m_pAxesView && m_axesViewValue == 0)
+        {
+            const WzGeMatrix3d m = m_pAxesView->eyeToModelTransform();
+            x = mtExtUnitOr(x.transformBy(m), WzGeVector3d(1.0, 0.0, 0.0));
+            z = mtExtUnitOr(z.transformBy(m), WzGeVector3d(0.0, 0.0, 1.0));
+        }
+    }
+    else
+    {
+        z = mtExtUnitOr(m_normal, WzGeVector3d(0.0, 0.0, 1.0));
+        x = mtExtUnitOr(m_direction, WzGeVector3d(1.0, 0.0, 0.0));
+    }
     const double along = x.x * z.x + x.y * z.y + x.z * z.z;
     // A direction along the normal falls back to the plane's own x axis.
     x = mtExtUnitOr(WzGeVector3d(x.x - along * z.x, x.y - along * z.y, x.z - along * z.z),
@@ -193,6 +210,7 @@ bool WzDbMTextImpl::layoutForScaleInto(const WzDbMText* pText, const WzDbMTextOb
     const auto* c = static_cast<const WzDbMTextObjectContextDataImpl*>(WzDbObject::requireReadOpen(pData));
     takeScaleLayout(copy, *c);
     copy.m_textHeight = height;
+    if (fieldContents(pText, copy.m_contents)) copy.m_hasFieldText = true;
     const bool vertical = isVerticalFlow(style);
     // Columns: the scale's own settings when it has any, else the text's.
     WzMTextColumnsData columns;
@@ -209,9 +227,8 @@ bool WzDbMTextImpl::layoutForScaleInto(const WzDbMText* pText, const WzDbMTextOb
         pColumns = &columns;
     }
     if (pDb) style.loadFonts(pDb);
-    style.setVertical(false);
+    style.setVertical(vertical);
     layoutRendererData(pDb, style, copy, pColumns, out);
-    copy.m_verticalLayout = false;
     return true;
 }
 

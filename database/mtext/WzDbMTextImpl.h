@@ -176,6 +176,21 @@ public:
     // (none or type 0: no columns), which receive the columns' used sizes.
     void layoutRendererData(WzDbDatabase* pDb, const WzGiTextStyle& base, WzMTextRendererData& r,
                             WzMTextColumnsData* pColumns, std::vector<wzmtext::TextFragment>& out) const;
+    // The contents written again from the layout of r for a file version
+    // that cannot keep all of its codes (simple: the form of the oldest
+    // versions, indents as blanks); r receives the measures.
+    WzString rebuildContents(WzDbDatabase* pDb, WzMTextRendererData& r, bool simple) const;
+    WzString rebuildContentsForAC1018(WzDbDatabase* pDb, WzMTextRendererData& r) const
+    {
+        return rebuildContents(pDb, r, false);
+    }
+    WzString rebuildContentsForAC1015(WzDbDatabase* pDb, WzMTextRendererData& r) const
+    {
+        return rebuildContents(pDb, r, true);
+    }
+    // The contents of the text's "TEXT" field (its evaluated text with the
+    // field markers kept), when it has one; false otherwise.
+    static bool fieldContents(const WzDbMText* pText, WzString& contents);
     // The layout flow: true for vertical text (flow 0, 3, 4; 5 and above by
     // the style's vertical flag).
     bool isVerticalFlow(const WzGiTextStyle& style) const;

@@ -5,6 +5,7 @@
 
 #include "database/mtext/WzMTextCodePage.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "database/objectmodel/WzDbObject.h"
@@ -14,6 +15,8 @@
 #include "runtime/WzCharMapper.h"
 #include "runtime/WzDbObjectId.h"
 #include "runtime/WzError.h"
+
+#include <vector>
 
 namespace
 {
@@ -61,4 +64,107 @@ WzAnsiString toCodePageText(const WzString& text, WzDbDatabase* pDb, const WzDbO
             plain += s[i];
     }
     return WzAnsiString(WzString(plain.c_str(), static_cast<int>(plain.size())), page);
+}
+
+WzCodePageId codePageOfFontCode(const std::string& code)
+{
+    std::string font, bigFont;
+    std::size_t i = 0;
+    auto name = [&](std::string& out) {
+        for (; i < code.size() && code[i] != ';' && code[i] != '|' && code[i] != ','; ++i)
+            if (code[i] != '\n' && code[i] != '\r') out.push_back(code[i]);
+    };
+    name(font);
+    if (i < code.size() && code[i] == ',')
+    {
+        ++i;
+        name(bigFont);
+    }
+    if (font.empty() && bigFont.empty()) return kCodePageUndefined;
+    int charset = 0;
+    while (i < code.size() && code[i] == '|')
+    {
+        const char letter = ++i < code.size() ? code[i++] : '\0';
+        std::string digits;
+        for (; i < code.size() && code[i] != '|' && code[i] != ';'; ++i) digits.push_back(code[i]);
+        if (letter == 'c') charset = std::atoi(digits.c_str());
+    }
+    if (charset != 0)
+    {
+        const WzCodePageId page = WzCharMapper::charsetToCodePage(charset);
+        if (page != kCodePageUndefined) return page;
+    }
+    for (const std::string* n : {&font, &bigFont})
+        if (!n->empty())
+        {
+            const WzCodePageId page = WzCharMapper::bigFontCodePage(WzString(n->c_str()));
+            if (page != kCodePageUndefined) return page;
+        }
+    return kCodePageUndefined;
+}
+
+namespace
+{
+WzString decodeIn(WzCodePageId page, const char* p, std::size_t n)
+{
+    if (n == 0) return WzString();
+    std::u16string wide;
+    WzCharMapper::multiByteToWide(page, p, int(n), wide);
+    return WzString(wide.data(), int(wide.size()));
+}
+
+// Where the font codes start: "\f" or "\F" not after an escaped backslash.
+std::vector<std::size_t> fontCodeStarts(const std::string& s)
+{
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i + 1 < s.size(); ++i)
+    {
+        if (s[i] != '\\') continue;
+        if (s[i + 1] == 'f' || s[i + 1] == 'F') starts.push_back(i);
+        ++i;
+    }
+    return starts;
+}
+} // namespace
+
+WzString convertLegacyContents(const std::string& contents, WzDbDatabase* pDb, const WzDbObjectId& textStyleId)
+{
+    const WzCodePageId drawingPage = pDb ? static_cast<WzCodePageId>(pDb->getDWGCODEPAGE()) : kCodePageUndefined;
+    const std::vector<std::size_t> starts = fontCodeStarts(contents);
+    if (starts.empty())
+    {
+        const bool escapes = contents.find("\\U+") != std::string::npos || contents.find("\\M+") != std::string::npos;
+        WzCodePageId page = drawingPage;
+        if (!escapes && pDb)
+        {
+            try
+            {
+                const WzDbObjectPtr pObject = openCodePageStyle(pDb, textStyleId);
+                if (const auto* pStyle = dynamic_cast<const WzDbTextStyleTableRecord*>(pObject.get()))
+                {
+                    WzString face;
+                    bool bold = false, italic = false;
+                    int charset = 0, pitch = 0;
+                    pStyle->font(face, bold, italic, charset, pitch);
+                    const WzString file = pStyle->fileName();
+                    const WzCodePageId filePage =
+                        !file.isEmpty() && face.isEmpty() ? WzCharMapper::bigFontCodePage(file) : kCodePageUndefined;
+                    if (filePage != kCodePageUndefined && filePage != drawingPage) page = filePage;
+                }
+            }
+            catch (const WzError&)
+            {
+                // Without a style the drawing's code page decodes.
+            }
+        }
+        return decodeIn(page, contents.data(), contents.size());
+    }
+    WzString out = decodeIn(drawingPage, contents.data(), starts.front());
+    for (std::size_t k = 0; k < starts.size(); ++k)
+    {
+        const std::size_t from = starts[k], to = k + 1 < starts.size() ? starts[k + 1] : contents.size();
+        const WzCodePageId named = codePageOfFontCode(contents.substr(from + 2, to - from - 2));
+        out += decodeIn(named != kCodePageUndefined ? named : drawingPage, contents.data() + from, to - from);
+    }
+    return out;
 }

@@ -2,6 +2,9 @@
 // Multiline-text contents as the 8-bit text older files keep: format codes
 // stay as they are, text is encoded in the code page its font needs.
 
+#include <string>
+
+#include "runtime/WzCodePage.h"
 #include "runtime/WzString.h"
 
 class WzDbDatabase;
@@ -11,3 +14,14 @@ class WzDbObjectId;
 // when that font names another one; a non-breaking space is written "\~".
 // A style that does not open falls back to the drawing's first text style.
 WzAnsiString toCodePageText(const WzString& text, WzDbDatabase* pDb, const WzDbObjectId& textStyleId);
+
+// The code page a font code names (the 8-bit text after "\f" or "\F"): its
+// character-set option when not 0, else the page its font or big-font name
+// maps to; 0 when it names none.
+WzCodePageId codePageOfFontCode(const std::string& code);
+
+// Contents kept 8-bit, decoded again: in the drawing's code page, except
+// that text without font codes and escapes takes the page its text style's
+// font file maps to, and text with font codes takes, piece by piece, the
+// page each font code names.
+WzString convertLegacyContents(const std::string& contents, WzDbDatabase* pDb, const WzDbObjectId& textStyleId);

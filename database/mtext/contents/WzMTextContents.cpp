@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "database/mtext/contents/WzMTextMeasure.h"
 #include "database/text/WzDbTextMeasure.h"
 #include "runtime/WzCharMapper.h"
 
@@ -927,6 +928,87 @@ std::u16string writeStackCode(const std::u16string& upper, char16_t type, const 
     return u"\\S" + upper + std::u16string(1, type) + lower + u";";
 }
 
+std::u16string writeFontCode(const WzGiTextStyle& s)
+{
+    const WzString& name = s.typeface().isEmpty() ? s.fileName() : s.typeface();
+    if (name.isEmpty()) return std::u16string();
+    const std::u16string n(name.chars(), std::size_t(name.getLength()));
+    if (s.isShxFont()) return u"\\F" + n + u";";
+    WzString face;
+    bool bold = false, italic = false;
+    int charset = 0, pitch = 0;
+    s.font(face, bold, italic, charset, pitch);
+    return u"\\f" + n + u"|b" + ascii(std::to_string(int(bold)).c_str()) + u"|i" +
+           ascii(std::to_string(int(italic)).c_str()) + u"|c" + ascii(std::to_string(charset).c_str()) + u"|p" +
+           ascii(std::to_string(pitch).c_str()) + u";";
+}
+
+std::u16string writeFragment(const TextProps& fragment, WrittenGroup& group, const TextProps& base)
+{
+    std::u16string out;
+    if (!(group.open && writePropertyChanges(fragment, group.opener).empty()))
+    {
+        if (group.open) out += u"}";
+        group.open = false;
+        const std::u16string changes = writePropertyChanges(fragment, base);
+        if (!changes.empty())
+        {
+            out += u"{" + changes;
+            group.open = true;
+            group.opener = fragment;
+        }
+    }
+    for (char16_t c : fragment.text)
+    {
+        out += c;
+        if (c == u'\\') out += c;
+    }
+    return out;
+}
+
+namespace
+{
+double blankAdvance(const TextProps& props, WzDbDatabase* pDb, std::size_t count)
+{
+    double a, b, c, d, e;
+    measureString(pDb, props.style, std::u16string(count, u' '), a, b, c, d, e);
+    return std::max(e, c);
+}
+} // namespace
+
+std::u16string padWithBlanks(const TextProps& props, double width, WzDbDatabase* pDb)
+{
+    const double blank = blankAdvance(props, pDb, 1);
+    std::u16string out;
+    if (!(blank > 1e-5) || !std::isfinite(width)) return out;
+    for (double sum = 0.0; sum < width - blank / 2.0 && out.size() < kMaxGapBlanks; sum += blank) out += u' ';
+    return out;
+}
+
+std::u16string writeGap(const TextProps& props, double width, WzDbDatabase* pDb, bool asText)
+{
+    if (!std::isfinite(width)) return std::u16string();
+    if (!asText)
+    {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%f", width);
+        std::u16string n = trimNumber(ascii(buffer));
+        if (!n.empty() && n.back() == u',') n.pop_back();
+        return u"\\pi" + n + u";";
+    }
+    const double blank = blankAdvance(props, pDb, 1);
+    if (!(blank > 1e-10)) return std::u16string();
+    const double ratio = width / blank;
+    if (!(ratio >= 0.1)) return std::u16string();
+    const std::u16string font = writeFontCode(props.style);
+    if (ratio < 10.0) return u"{" + font + u"\\W" + formatFixed5(ratio) + u"; }";
+    const std::size_t n = std::min<std::size_t>(kMaxGapBlanks, std::size_t(std::min(ratio, 1e9) / 10.0) + 1);
+    const double all = blankAdvance(props, pDb, n);
+    if (!(all > 1e-10)) return std::u16string();
+    // The width code reads back clamped to 10: a wider gap is written at that.
+    return u"{" + font + u"\\W" + formatFixed5(std::min(10.0, width / all)) + u";" + std::u16string(n, u' ') + u"}";
+}
+
 std::u16string writePropertyChanges(const TextProps& a, const TextProps& b)
 {
     std::u16string out;
@@ -934,25 +1016,7 @@ std::u16string writePropertyChanges(const TextProps& a, const TextProps& b)
     const WzGiTextStyle &s = a.style, &t = b.style;
     if (!(s.fileName() == t.fileName()) || !(s.typeface() == t.typeface()) ||
         !(s.bigFontFileName() == t.bigFontFileName()))
-    {
-        const WzString& name = s.typeface().isEmpty() ? s.fileName() : s.typeface();
-        if (!name.isEmpty())
-        {
-            const std::u16string n(name.chars(), std::size_t(name.getLength()));
-            if (s.isShxFont())
-                out += u"\\F" + n + u";";
-            else
-            {
-                WzString face;
-                bool bold = false, italic = false;
-                int charset = 0, pitch = 0;
-                s.font(face, bold, italic, charset, pitch);
-                out += u"\\f" + n + u"|b" + ascii(std::to_string(int(bold)).c_str()) + u"|i" +
-                       ascii(std::to_string(int(italic)).c_str()) + u"|c" + ascii(std::to_string(charset).c_str()) +
-                       u"|p" + ascii(std::to_string(pitch).c_str()) + u";";
-            }
-        }
-    }
+        out += writeFontCode(s);
     if (differs(s.textSize(), t.textSize()) && t.textSize() != 0.0)
         out += u"\\H" + formatFixed5(s.textSize() / t.textSize()) + u"x;";
     if (differs(s.obliquingAngle(), t.obliquingAngle()))

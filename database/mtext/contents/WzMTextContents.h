@@ -79,6 +79,9 @@ struct TextProps
     double trailingBlankWidth = 0.0;
     double obliqueLeft = 0.0, obliqueRight = 0.0;
     double lineFromX = 0.0, lineToX = 0.0;  // underline and strike-through span
+    // Vertical text (advance and ink run down the column): the size across
+    // the column and the left edge of the box.
+    double crossSize = 0.0, verticalLeft = 0.0;
     bool measured = false;
 
     bool hasText() const { return isStacked ? !(stack.upper.empty() && stack.lower.empty()) : !text.empty(); }
@@ -135,4 +138,27 @@ std::u16string writeParagraphCode(const ParagraphProps& paragraph, bool plain);
 std::u16string rescaleHeightCodes(const std::u16string& contents, double textHeight);
 // "\H" + ratio + "x;" (and the other changed properties) of `now` against `before`.
 std::u16string writePropertyChanges(const TextProps& now, const TextProps& before);
+// The font code of a style: "\F" and the name for a shape font, else "\f"
+// with the bold, italic, character set and pitch options; empty without a
+// font name.
+std::u16string writeFontCode(const WzGiTextStyle& style);
+
+// The group that fragments written one after another are in.
+struct WrittenGroup
+{
+    bool open = false;
+    TextProps opener;  // the fragment whose codes opened it
+};
+// A fragment as contents: its text (backslashes doubled), after "}" and a
+// new "{" with its changes against `base` when its format is not that of
+// the open group.
+std::u16string writeFragment(const TextProps& fragment, WrittenGroup& group, const TextProps& base);
+
+// Gaps are written with at most this many blanks.
+constexpr std::size_t kMaxGapBlanks = 1000;
+// Blanks in the fragment's format filling `width` to within half a blank.
+std::u16string padWithBlanks(const TextProps& props, double width, WzDbDatabase* pDb);
+// A gap of `width`: as text, one widened blank (or a few for a wide gap) in a
+// group of their own; otherwise an indent code.
+std::u16string writeGap(const TextProps& props, double width, WzDbDatabase* pDb, bool asText);
 } // namespace wzmtext

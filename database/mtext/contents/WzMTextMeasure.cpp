@@ -22,8 +22,75 @@ double obliqueTangent(const WzGiTextStyle& style)
     return std::fabs(a) > 1e-10 ? std::tan(a) : 0.0;
 }
 
+// Vertical text: the glyphs run down from the fragment's start. The advance
+// is the length down the column (trailing blanks included), the ink the box's
+// length (a shape font's from the start to its bottom), the cross size the
+// box's width. Decorations are not measured: vertical text draws none.
+void measureVertical(wzmtext::TextProps& f, WzDbDatabase* pDb)
+{
+    WzGiTextStyle style = f.style;
+    style.setUnderlined(false);
+    style.setOverlined(false);
+    double minX, minY, maxX, maxY, endX, endY;
+    wzmtext::measureVerticalString(pDb, style, f.text, minX, minY, maxX, maxY, endX, endY);
+    (void)endX;
+    f.boxMinX = minX;
+    f.boxMaxX = maxX;
+    f.boxMinY = minY;
+    f.boxMaxY = maxY;
+    f.advance = f.endX = std::max({maxY - minY, -endY, 0.0});
+    f.inkWidth = style.isShxFont() ? std::max(0.0, -minY) : maxY - minY;
+    f.crossSize = f.height = maxX - minX;
+    f.verticalLeft = minX;
+    std::size_t inked = f.text.size();
+    while (inked > 0 && isBlankChar(f.text[inked - 1])) --inked;
+    if (inked == 0)
+        f.trailingBlankWidth = f.advance;
+    else if (inked < f.text.size())
+    {
+        double a, b, c, d, ex, ey;
+        wzmtext::measureVerticalString(pDb, style, f.text.substr(0, inked), a, b, c, d, ex, ey);
+        f.trailingBlankWidth = std::max(0.0, f.advance - std::max({d - b, -ey, 0.0}));
+    }
+}
+
+// A vertical fraction: its upper half above its lower half down the column.
+void measureVerticalStack(wzmtext::TextProps& f, WzDbDatabase* pDb)
+{
+    wzmtext::TextProps upper = f, lower = f;
+    upper.isStacked = lower.isStacked = false;
+    upper.measured = lower.measured = false;
+    upper.text = f.stack.upper;
+    lower.text = f.stack.lower;
+    wzmtext::measureFragment(upper, pDb);
+    wzmtext::measureFragment(lower, pDb);
+    wzmtext::StackProps& s = f.stack;
+    s.upperWidth = upper.advance;
+    s.lowerWidth = lower.advance;
+    s.upperLeft = upper.verticalLeft;
+    s.lowerLeft = lower.verticalLeft;
+    s.upperHeight = upper.crossSize;
+    s.lowerHeight = lower.crossSize;
+    s.alignShift = 0.0;
+    s.height = std::max(s.upperHeight, s.lowerHeight);
+    f.advance = f.endX = f.inkWidth = upper.advance + lower.advance;
+    f.crossSize = f.height = s.height;
+    f.verticalLeft = std::min(upper.text.empty() ? 0.0 : upper.verticalLeft,
+                              lower.text.empty() ? 0.0 : lower.verticalLeft);
+    f.boxMinX = f.verticalLeft;
+    f.boxMaxX = f.verticalLeft + s.height;
+    f.boxMinY = -f.advance;
+    f.boxMaxY = 0.0;
+    f.trailingBlankWidth = 0.0;
+}
+
 void measureStack(wzmtext::TextProps& f, WzDbDatabase* pDb)
 {
+    if (f.style.isVertical())
+    {
+        measureVerticalStack(f, pDb);
+        return;
+    }
     wzmtext::TextProps upper = f, lower = f;
     upper.isStacked = lower.isStacked = false;
     upper.measured = lower.measured = false;
@@ -96,6 +163,13 @@ namespace wzmtext
 void measureString(WzDbDatabase* pDb, const WzGiTextStyle& style, const std::u16string& text, double& minX,
                    double& minY, double& maxX, double& maxY, double& endX)
 {
+    double endY;
+    measureVerticalString(pDb, style, text, minX, minY, maxX, maxY, endX, endY);
+}
+
+void measureVerticalString(WzDbDatabase* pDb, const WzGiTextStyle& style, const std::u16string& text, double& minX,
+                           double& minY, double& maxX, double& maxY, double& endX, double& endY)
+{
     WzGePoint3d lo, hi, end;
     textMeasurer().extents(pDb, style, WzString(text.data(), int(text.size())), lo, hi, &end);
     minX = finiteOr0(lo.x);
@@ -103,6 +177,7 @@ void measureString(WzDbDatabase* pDb, const WzGiTextStyle& style, const std::u16
     maxX = finiteOr0(hi.x);
     maxY = finiteOr0(hi.y);
     endX = finiteOr0(end.x);
+    endY = finiteOr0(end.y);
 }
 
 void measureFragment(TextProps& f, WzDbDatabase* pDb)
@@ -117,8 +192,13 @@ void measureFragment(TextProps& f, WzDbDatabase* pDb)
         return;
     }
     f.advance = f.endX = f.boxMinX = f.boxMaxX = f.boxMinY = f.boxMaxY = 0.0;
-    f.inkWidth = f.height = f.trailingBlankWidth = 0.0;
+    f.inkWidth = f.height = f.trailingBlankWidth = f.crossSize = f.verticalLeft = 0.0;
     if (f.text.empty()) return;
+    if (f.style.isVertical())
+    {
+        measureVertical(f, pDb);
+        return;
+    }
     const WzGiTextStyle& style = f.style;
     const double h = style.textSize();
     measureString(pDb, style, f.text, f.boxMinX, f.boxMinY, f.boxMaxX, f.boxMaxY, f.endX);

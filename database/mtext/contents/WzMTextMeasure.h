@@ -21,6 +21,11 @@ void measureFragment(TextProps& fragment, WzDbDatabase* pDb);
 void measureString(WzDbDatabase* pDb, const WzGiTextStyle& style, const std::u16string& text, double& minX,
                    double& minY, double& maxX, double& maxY, double& endX);
 
+// The same for vertical text, with the pen after it in both axes (it moves
+// down the column).
+void measureVerticalString(WzDbDatabase* pDb, const WzGiTextStyle& style, const std::u16string& text, double& minX,
+                           double& minY, double& maxX, double& maxY, double& endX, double& endY);
+
 // The next tab stop after `previous` for a pen at `at`: the default stops at
 // multiples of `interval`, an explicit stop beyond `previous` when there is
 // one; `kind` receives its kind (0 left for default stops).

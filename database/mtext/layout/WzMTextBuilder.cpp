@@ -22,8 +22,43 @@ double leftBearingOf(const TextProps& f)
     return f.style.isShxFont() ? f.boxMinX : std::max(0.0, f.boxMinX);
 }
 
+bool onlyBlanksOf(const TextProps& f)
+{
+    return !f.isStacked && std::all_of(f.text.begin(), f.text.end(), [](char16_t c) { return c == u' '; });
+}
+
+// Vertical text: the line's length runs down, its column width across.
+void addVerticalFragmentToLine(TextLine& line, const TextProps& f)
+{
+    const double h = f.textHeight();
+    const double top = std::max(f.boxMaxY, h);
+    if (top > line.ascent)
+    {
+        if (f.boxMaxY > line.ascent) line.ascentTextHeight = h;
+        line.ascent = top;
+    }
+    const double wf = f.style.xScale();
+    line.maxTextHeight = std::max(line.maxTextHeight, std::isfinite(wf) ? h * wf : h);
+    line.columnBreakAfter = line.columnBreakAfter || f.columnBreak;
+    if (f.isStacked) line.stackHeight = std::max(line.stackHeight, f.stack.height);
+    if (f.hasText())
+    {
+        const bool blanks = onlyBlanksOf(f);
+        line.lastTextHeight = h;
+        if (!f.isStacked) line.descent = std::min(line.descent, f.boxMinY);
+        line.trailingBearing = blanks ? 0.0 : f.advance - f.inkWidth;
+        const bool firstInked = line.columnWidth == 0.0;
+        line.columnWidth = std::max(line.columnWidth, f.crossSize);
+        if (h / 6.0 > line.columnWidth && !blanks) line.columnWidth += h / 3.0;
+        line.leftBearing = firstInked ? f.verticalLeft : std::min(line.leftBearing, f.verticalLeft);
+        if (!blanks) line.inkRight = line.advance + f.inkWidth;
+    }
+    line.advance += f.advance;
+}
+
 void addFragmentToLine(TextLine& line, const TextProps& f)
 {
+    if (line.vertical) return addVerticalFragmentToLine(line, f);
     const double h = f.textHeight();
     const double top = std::max(f.boxMaxY, h);
     if (top > line.ascent)
@@ -67,13 +102,15 @@ public:
     LineBreaker(WzDbDatabase* pDb, const wzmtext::LayoutData& data, std::vector<TextProps>& list,
                 wzmtext::TextParagraph& paragraph)
         : m_pDb(pDb), m_list(list), m_paragraph(paragraph), m_height(data.textHeight),
-          m_breakLong(data.breakLongWords)
+          m_breakLong(data.breakLongWords), m_vertical(data.verticalLayout)
     {
         const wzmtext::ParagraphProps& p = paragraph.props;
         m_wrap = std::isfinite(data.width) && data.width > 0.0 && !(data.textHeight >= 10.0 * data.width);
-        m_limit = data.width - (std::isfinite(p.rightIndent) ? p.rightIndent : 0.0);
-        const double start = std::max(0.0, finite(p.leftIndent) + finite(p.firstLineIndent));
+        // Vertical lines have no indents: they run the whole width.
+        m_limit = data.width - (m_vertical || !std::isfinite(p.rightIndent) ? 0.0 : p.rightIndent);
+        const double start = m_vertical ? 0.0 : std::max(0.0, finite(p.leftIndent) + finite(p.firstLineIndent));
         m_line.startX = m_pen = m_textEnd = start;
+        m_line.vertical = m_vertical;
     }
 
     void run(std::vector<TextWord>& words)
@@ -97,7 +134,8 @@ private:
     {
         m_paragraph.lines.push_back(std::move(m_line));
         m_line = TextLine();
-        m_line.startX = m_pen = m_textEnd = m_paragraph.props.leftIndentClamped();
+        m_line.startX = m_pen = m_textEnd = m_vertical ? 0.0 : m_paragraph.props.leftIndentClamped();
+        m_line.vertical = m_vertical;
     }
 
     void add(TextWord& word)
@@ -210,7 +248,8 @@ private:
     void place(TextWord& word)
     {
         if (word.fragments.empty()) return;
-        if (first(word).isTab && !resolveTab(word)) return;
+        // Vertical text has no tab stops.
+        if (first(word).isTab && !m_vertical && !resolveTab(word)) return;
         wzmtext::computeMetrics(word, m_list, m_line.empty());
         const bool lineEnd = isLineEnd(word);
         if (!lineEnd && (!m_wrap || m_pen + word.visibleWidth <= m_limit + 1e-10))
@@ -241,7 +280,7 @@ private:
                              m_line.runs[0].fragments.size() == 1;
         if ((onlyTab && !first(word).isTab) || word.visibleWidth <= 0.0) return add(word);
         closeLine();
-        if (first(word).isTab && !resolveTab(word)) return;
+        if (first(word).isTab && !m_vertical && !resolveTab(word)) return;
         wzmtext::computeMetrics(word, m_list, true);
         if (m_breakLong && m_wrap && word.visibleWidth > m_limit - m_pen) return breakLongWord(word);
         add(word);
@@ -312,6 +351,7 @@ private:
     {
         double a, b, c, d, e;
         wzmtext::measureString(m_pDb, m_list[index].style, text, a, b, c, d, e);
+        if (m_vertical) return m_list[index].style.isShxFont() ? std::max(0.0, -b) : d - b;
         return c - std::max(0.0, a);
     }
 
@@ -333,7 +373,7 @@ private:
     std::vector<TextWord>* m_pWords = nullptr;
     std::size_t m_index = 0;
     double m_height, m_limit = 0.0, m_pen = 0.0, m_textEnd = 0.0;
-    bool m_wrap = false, m_breakLong = false, m_hangingTabUsed = false;
+    bool m_wrap = false, m_breakLong = false, m_vertical = false, m_hangingTabUsed = false;
 };
 
 // Fragments merge into the word's last one when nothing separates them.
@@ -394,6 +434,27 @@ void computeMetrics(TextWord& word, const std::vector<TextProps>& list, bool atL
     word.width = word.visibleWidth = word.leftOffset = word.height = word.leftOverhang = 0.0;
     if (word.fragments.empty()) return;
     const TextProps& first = list[word.fragments.front()];
+    if (first.style.isVertical())
+    {
+        // Down the column: the left offset is the leftmost box edge.
+        word.height = first.crossSize;
+        word.verticalAlignment = first.verticalAlignment;
+        double trailing = 0.0;
+        bool any = false;
+        for (std::size_t index : word.fragments)
+        {
+            const TextProps& f = list[index];
+            word.width += f.advance;
+            if (!f.isTab) trailing = f.advance - f.inkWidth;
+            if (f.hasText())
+            {
+                word.leftOffset = any ? std::min(word.leftOffset, f.verticalLeft) : f.verticalLeft;
+                any = true;
+            }
+        }
+        word.visibleWidth = word.width - trailing;
+        return;
+    }
     if (!first.isStacked)
     {
         if (atLineStart)

@@ -27,6 +27,26 @@ WzGeVector3d unitOr(const WzGeVector3d& v, const WzGeVector3d& fallback)
 void measureWithTextSpacing(TextLine& line, bool first, const LayoutData& data, const TextLine* prev)
 {
     const double h = data.textHeight, F = data.lineSpacingFactor;
+    if (line.vertical)
+    {
+        // The step from one column to the next.
+        line.spacingMode = data.lineSpacingStyle;
+        if (data.lineSpacingStyle != 1)
+            line.baselineOffset = 2.0 * h * F;
+        else if (line.stackHeight == 0.0 && (line.advance == 0.0 || !(line.columnWidth > line.advance)))
+        {
+            double v = line.columnWidth;
+            if (v == 0.0)
+            {
+                v = h;
+                line.maxTextHeight += h / 2.0;
+            }
+            line.baselineOffset = F * (line.maxTextHeight / 3.0 + v / 2.0 + 2.0 * h / 3.0);
+        }
+        else
+            line.baselineOffset = F * (0.9 * h + line.columnWidth);
+        return;
+    }
     if (data.lineSpacingStyle == 1)
     {
         line.spacingMode = 1;
@@ -160,12 +180,17 @@ ContentsReading readForLayout(LayoutData& data, const WzString& contents, const 
     TextProps bottom;
     bottom.style = baseStyle;
     bottom.style.setTextSize(data.textHeight);
+    bottom.style.setVertical(data.verticalLayout);
     ReadOptions options;
     options.pDb = pDb;
     options.fields = data.hasFieldText;
+    // A text as high as ten widths has no room to break between characters.
+    options.markBreaks = !(data.verticalLayout && data.textHeight >= 10.0 * data.width);
     const WzString prepared = prepareMTextContents(contents);
     ContentsReading reading =
         readContents(std::u16string(prepared.chars(), std::size_t(prepared.getLength())), bottom, options);
+    // Every fragment flows as the text does, whatever its font codes.
+    for (TextProps& f : reading.fragments) f.style.setVertical(data.verticalLayout);
     data.droppedFragments = reading.droppedFragments;
     return reading;
 }
@@ -207,6 +232,7 @@ void layoutMText(LayoutData& data, const WzString& contents, const WzGiTextStyle
                  std::vector<TextFragment>& out)
 {
     sanitizeLayoutData(data);
+    data.verticalLayout = false;
     const double h = data.textHeight;
     ContentsReading reading = readForLayout(data, contents, baseStyle, pDb);
     std::vector<TextProps>& list = reading.fragments;
@@ -268,6 +294,7 @@ void layoutMTextColumns(LayoutData& data, ColumnSettings& columns, const WzStrin
     const double gutter = std::isfinite(columns.gutter) ? columns.gutter : 0.0;
     data.width = cw;
     sanitizeLayoutData(data);
+    data.verticalLayout = false;
     const double h = data.textHeight;
     if (manual && cw == 0.0) data.width = h;
     ContentsReading reading = readForLayout(data, contents, baseStyle, pDb);
@@ -402,5 +429,183 @@ void layoutMTextColumns(LayoutData& data, ColumnSettings& columns, const WzStrin
         pen.y -= paragraph.spaceAfterValue();
     }
     carryIntoPlane(data, firstOut, out);
+}
+
+void layoutMTextVertical(LayoutData& data, const WzString& contents, const WzGiTextStyle& baseStyle,
+                         WzDbDatabase* pDb, std::vector<TextFragment>& out)
+{
+    sanitizeLayoutData(data);
+    data.verticalLayout = true;
+    ContentsReading reading = readForLayout(data, contents, baseStyle, pDb);
+    std::vector<TextProps>& list = reading.fragments;
+    std::vector<TextParagraph> paragraphs = buildParagraphs(pDb, data, list, reading.paragraphs);
+    data.columnBreaks = 1;
+
+    // Paragraph line spacing does not apply to vertical text.
+    double S = 0.0, L = 0.0, g = 0.0;
+    const TextLine* prev = nullptr;
+    for (TextParagraph& paragraph : paragraphs)
+        for (TextLine& line : paragraph.lines)
+        {
+            measureWithTextSpacing(line, prev == nullptr, data, prev);
+            if (!prev) data.firstLineAscent = line.ascent;
+            S += line.baselineOffset;
+            L = std::max(L, line.advance - line.trailingBearing);
+            g = line.descent;
+            prev = &line;
+        }
+    data.lastLineDescent = std::fabs(g);
+    // The last column ends at its own width, not at the next column's start.
+    if (prev) S = S - prev->baselineOffset + prev->columnWidth;
+    data.actualWidth = S;
+    data.actualHeight = L;
+
+    const int attachment = data.attachment >= 1 && data.attachment <= 9 ? data.attachment : 1;
+    const int row = (attachment - 1) / 3, column = (attachment - 1) % 3;
+    WzGePoint3d pen(column == 1 ? -S / 2.0 : column == 2 ? -S : 0.0, 0.0, 0.0);
+    const std::size_t firstOut = out.size();
+    for (TextParagraph& paragraph : paragraphs)
+    {
+        pen.y = 0.0;
+        for (TextLine& line : paragraph.lines) placeVerticalLine(line, pen, row == 1, row == 2, list, out);
+    }
+    carryIntoPlane(data, firstOut, out);
+}
+
+std::u16string lineToContents(const TextLine& line, const std::vector<TextProps>& list, const TextProps& base,
+                              WzDbDatabase* pDb, bool expandTabs)
+{
+    std::u16string out;
+    WrittenGroup group;
+    auto closeGroup = [&] {
+        if (group.open) out += u"}";
+        group.open = false;
+    };
+    for (const TextWord& run : line.runs)
+    {
+        if (run.fragments.empty()) continue;
+        const TextProps& first = list[run.fragments.front()];
+        if (first.isTab && !expandTabs)
+        {
+            out += u'\t';
+            continue;
+        }
+        if (first.columnBreak)
+        {
+            out += writeFragment(first, group, base) + u"\\N";
+            closeGroup();
+            return out;
+        }
+        if (first.lineBreak && !first.paragraphBreak)
+        {
+            // A line feed reads back as the same line end.
+            out += writeFragment(first, group, base) + u"\n";
+            closeGroup();
+            return out;
+        }
+        if (first.isStacked)
+        {
+            closeGroup();
+            out += u"{" + writePropertyChanges(first, base) +
+                   writeStackCode(first.stack.upper, first.stack.type ? first.stack.type : u'/', first.stack.lower) +
+                   u"}";
+            continue;
+        }
+        for (std::size_t index : run.fragments)
+        {
+            const TextProps& f = list[index];
+            if (f.isTab)
+                out += padWithBlanks(f, f.advance, pDb);
+            else if (!f.text.empty())
+                out += writeFragment(f, group, base);
+        }
+    }
+    closeGroup();
+    return out;
+}
+
+WzString rebuildMTextContents(LayoutData& data, const WzString& contents, const TextProps& base, WzDbDatabase* pDb,
+                              bool simple)
+{
+    sanitizeLayoutData(data);
+    data.verticalLayout = false;
+    const double h = data.textHeight;
+    ContentsReading reading = readForLayout(data, contents, base.style, pDb);
+    std::vector<TextProps>& list = reading.fragments;
+    std::vector<TextParagraph> paragraphs = buildParagraphs(pDb, data, list, reading.paragraphs);
+    data.columnBreaks = 1;
+
+    double S = 0.0, W = 0.0, g = 0.0;
+    const TextLine* prev = nullptr;
+    for (TextParagraph& paragraph : paragraphs)
+        for (TextLine& line : paragraph.lines)
+        {
+            measureLine(line, prev == nullptr, data, prev, paragraph, list);
+            if (!prev) data.firstLineAscent = line.ascent;
+            S += line.baselineOffset;
+            W = std::max(W, line.advance);
+            g = line.descent;
+            prev = &line;
+        }
+    data.lastLineDescent = std::fabs(g);
+    if (prev)
+    {
+        if (prev->paragraphSpacingStyle == 1)
+            S += prev->gapBelow;
+        else if (data.lineSpacingStyle == 2)
+            S += h / 3.0;
+        else
+            S += g < 0.0 ? -g : 0.0;
+    }
+    data.actualWidth = W;
+    data.actualHeight = S;
+
+    const int attachment = data.attachment >= 1 && data.attachment <= 9 ? data.attachment : 1;
+    const int row = (attachment - 1) / 3, column = (attachment - 1) % 3;
+    const bool centredBlock = column == 1, rightBlock = column == 2;
+    const double blockLeft = centredBlock ? -W / 2.0 : rightBlock ? -W : 0.0;
+    WzGePoint3d origin(0.0, row == 0 ? 0.0 : row == 1 ? S / 2.0 : S, 0.0);
+    std::u16string out, prefix;
+    bool previousWroteCodes = false;
+    for (TextParagraph& paragraph : paragraphs)
+    {
+        bool wroteCodes = false;
+        if (!simple)
+        {
+            const std::u16string codes = writeParagraphCode(paragraph.props, true);
+            prefix += codes;
+            wroteCodes = !codes.empty();
+        }
+        out += prefix;
+        origin.x = 0.0;
+        origin.y -= paragraph.spaceBeforeValue();
+        WzGePoint3d pen = origin;
+        bool centred = centredBlock, rightAligned = rightBlock;
+        alignOrigin(paragraph, pen, centred, rightAligned, data.width);
+        std::vector<TextFragment> placed;
+        for (std::size_t i = 0; i < paragraph.lines.size(); ++i)
+        {
+            TextLine& line = paragraph.lines[i];
+            placeLine(line, pen, centred, rightAligned, i == 0, paragraph.props, list, pDb, data.width, placed);
+            std::u16string indent;
+            if (!(wroteCodes && !simple) && !placed.empty())
+            {
+                const double d = placed.front().position.x - blockLeft;
+                if (std::isfinite(d) && d > h / 10.0)
+                {
+                    const TextProps& head =
+                        !line.runs.empty() && !line.runs.front().fragments.empty() ? list[line.runs.front().fragments.front()] : base;
+                    indent = simple ? padWithBlanks(head, d, pDb) : writeGap(head, d + line.leftBearing, pDb, false);
+                }
+                else if (!simple && previousWroteCodes)
+                    indent = u"\\pi0;";
+            }
+            out += indent + lineToContents(line, list, base, pDb, simple);
+        }
+        origin.y = pen.y - paragraph.spaceAfterValue();
+        previousWroteCodes = wroteCodes;
+        prefix = u"\\P";
+    }
+    return WzString(out.data(), int(out.size()));
 }
 } // namespace wzmtext

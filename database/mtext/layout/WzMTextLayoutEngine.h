@@ -50,6 +50,8 @@ struct LayoutData
     int attachment = 1;        // 1..9, top left to bottom right
     bool hasFieldText = false;
     bool breakLongWords = false;
+    // Set by the vertical engine: lines run top to bottom, one beside the next.
+    bool verticalLayout = false;
 
     // Written by the layout.
     double actualWidth = 0.0, actualHeight = 0.0;
@@ -64,6 +66,20 @@ struct LayoutData
 // and appends the positioned fragments (markers included) to `out`.
 void layoutMText(LayoutData& data, const WzString& contents, const WzGiTextStyle& baseStyle, WzDbDatabase* pDb,
                  std::vector<TextFragment>& out);
+
+// Lays the contents out as vertical text: each line a column running down
+// from the location's height, the columns side by side to the right. The
+// actual width is across the columns, the actual height the longest column.
+void layoutMTextVertical(LayoutData& data, const WzString& contents, const WzGiTextStyle& baseStyle,
+                         WzDbDatabase* pDb, std::vector<TextFragment>& out);
+
+// The contents written again from the layout: per paragraph its older-form
+// paragraph code (not in the simple form) and per line an indent where the
+// line starts right of the block's left edge ("\\pi" codes, or blanks in
+// the simple form), then the line's text with codes for the runs that
+// differ from the base. Writes the measures as the horizontal engine does.
+WzString rebuildMTextContents(LayoutData& data, const WzString& contents, const TextProps& base, WzDbDatabase* pDb,
+                              bool simple);
 
 // The column settings the column layout reads, and what it leaves in them.
 struct ColumnSettings

@@ -23,7 +23,8 @@ struct TextLine
     double advance = 0.0, descent = 0.0, ascent = 0.0, leftBearing = 0.0, inkRight = 0.0;
     double ascentTextHeight = 0.0, maxTextHeight = 0.0, stackHeight = 0.0, lastTextHeight = 0.0;
     double startX = 0.0, trailingBearing = 0.0;
-    bool columnBreakAfter = false, lastLine = false;
+    double columnWidth = 0.0;  // vertical text: the line's size across the flow
+    bool columnBreakAfter = false, lastLine = false, vertical = false;
     // Filled by the line metrics.
     double baselineOffset = 0.0, spacingHeight = 0.0, inkWidth = 0.0, gapBelow = 0.0;
     int spacingMode = 0, paragraphSpacingStyle = 0;
@@ -56,4 +57,14 @@ double lineWidth(const TextLine& line, const std::vector<TextProps>& list);
 void placeLine(TextLine& line, WzGePoint3d& pen, bool centred, bool rightAligned, bool firstLine,
                const ParagraphProps& paragraph, std::vector<TextProps>& list, WzDbDatabase* pDb, double blockWidth,
                std::vector<TextFragment>& out);
+// One laid-out line as contents: runs that differ from the base in groups,
+// tabs as TAB characters (as blanks of their advance when expanded).
+std::u16string lineToContents(const TextLine& line, const std::vector<TextProps>& list, const TextProps& base,
+                              WzDbDatabase* pDb, bool expandTabs);
+
+// Placement of one vertical line: its runs down from the pen's y (raised by
+// half or all of the line's length for the middle and bottom flags); the
+// pen's x moves on by the line's step.
+void placeVerticalLine(TextLine& line, WzGePoint3d& pen, bool middle, bool bottom, std::vector<TextProps>& list,
+                       std::vector<TextFragment>& out);
 } // namespace wzmtext

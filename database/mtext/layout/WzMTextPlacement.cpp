@@ -444,4 +444,63 @@ void placeLine(TextLine& line, WzGePoint3d& pen, bool centred, bool rightAligned
     last.lineBreak = true;
     trimTrailingBlanks(last.text);
 }
+
+void placeVerticalLine(TextLine& line, WzGePoint3d& pen, bool middle, bool bottom, std::vector<TextProps>& list,
+                       std::vector<TextFragment>& out)
+{
+    const double length = line.advance - line.trailingBearing;
+    double y = pen.y + (middle ? length / 2.0 : bottom ? length : 0.0);
+    const std::size_t firstOut = out.size();
+    for (std::size_t r = 0; r < line.runs.size(); ++r)
+    {
+        TextWord& run = line.runs[r];
+        computeMetrics(run, list, r == 0);
+        const TextProps& first = list[run.fragments.front()];
+        const WzGePoint3d at(pen.x - run.leftOffset, y, pen.z);
+        if (first.isStacked)
+        {
+            // The upper half above the lower one, down the column.
+            for (const bool upperHalf : {true, false})
+            {
+                TextFragment half = fragmentFrom(first);
+                half.text = upperHalf ? first.stack.upper : first.stack.lower;
+                if (half.text.empty()) continue;
+                half.isStackTop = upperHalf;
+                half.isStackBottom = !upperHalf;
+                half.position = upperHalf ? at : WzGePoint3d(at.x, at.y - first.stack.upperWidth, at.z);
+                half.endX = upperHalf ? first.stack.upperWidth : first.stack.lowerWidth;
+                out.push_back(std::move(half));
+            }
+        }
+        else
+        {
+            TextFragment f = fragmentFrom(first);
+            f.position = at;
+            for (std::size_t index : run.fragments)
+            {
+                f.text += list[index].text;
+                f.endX += list[index].advance;
+            }
+            // Vertical text draws no decoration lines.
+            f.style.setUnderlined(false);
+            f.style.setOverlined(false);
+            f.style.setStriked(false);
+            if (!f.text.empty() || f.lineBreak || f.isTab || f.columnBreak || f.paragraphBreak) out.push_back(std::move(f));
+        }
+        y -= run.width;
+    }
+    if (out.size() == firstOut)
+    {
+        TextFragment end;
+        end.position = WzGePoint3d(pen.x, y, pen.z);
+        end.lineBreak = true;
+        out.push_back(end);
+    }
+    else
+    {
+        out.back().lineBreak = true;
+        trimTrailingBlanks(out.back().text);
+    }
+    pen.x += line.baselineOffset;
+}
 } // namespace wzmtext

@@ -6,12 +6,16 @@
 #include <string>
 
 #include "database/mtext/WzMTextCodePage.h"
+#include "database/symboltables/WzDbTextStyleTableRecord.h"
+#include "runtime/WzCharMapper.h"
 
 namespace mtext_code_page_test
 {
 class MTextCodePageTest : public DwgLoadFixture
 {
 };
+
+std::u16string wide(const WzString& s) { return std::u16string(s.chars(), std::size_t(s.getLength())); }
 
 TEST_F(MTextCodePageTest, CodesStayAndTextTakesTheDrawingsCodePage)
 {
@@ -24,5 +28,50 @@ TEST_F(MTextCodePageTest, CodesStayAndTextTakesTheDrawingsCodePage)
     // A style id that opens nothing falls back to the drawing's first style.
     const WzAnsiString fallback = toCodePageText(WzString(u"abc"), pDb.get(), WzDbObjectId());
     EXPECT_EQ(std::string(fallback.chars()), "abc");
+}
+
+TEST_F(MTextCodePageTest, FontCodesNameTheirCodePages)
+{
+    struct Case
+    {
+        const char* code;
+        WzCodePageId page;
+    };
+    const Case cases[] = {
+        {"Arial|b0|i0|c134|p2;", kCodePageAnsi936},  // the character set decides
+        {"bigfont.shx|c162;", kCodePageAnsi1254},     // even over a big font's page
+        {"simplex.shx,gbcbig.shx;", kCodePageAnsi936}, // the big font's page
+        {"txt,chineset;rest", kCodePageAnsi950},      // names without extension are shape files
+        {"Arial|b1|c0;", kCodePageUndefined},         // character set 0 names none
+        {";", kCodePageUndefined},
+        {"", kCodePageUndefined},
+        {"|c134;", kCodePageUndefined},               // no name at all
+    };
+    for (const Case& c : cases) EXPECT_EQ(codePageOfFontCode(c.code), c.page) << c.code;
+}
+
+TEST_F(MTextCodePageTest, LegacyContentsDecodePieceByPieceInTheirFontsCodePages)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    ASSERT_EQ(pDb->getDWGCODEPAGE(), int(kCodePageAnsi1252));
+    if (!WzCharMapper::isCodePageAvailable(kCodePageAnsi936)) GTEST_SKIP() << "no GB code page on this machine";
+    const WzDbObjectId style = pDb->getTEXTSTYLE();
+    // Before the first font code the drawing's page; after it the code's.
+    EXPECT_EQ(wide(convertLegacyContents("Caf\xe9\\Ftxt,gbcbig.shx;\xb7\xbf\xbc\xe4", pDb.get(), style)), std::u16string(u"Caf\u00e9\\Ftxt,gbcbig.shx;\u623f\u95f4"));
+    // A font code that names no page falls back to the drawing's.
+    EXPECT_EQ(wide(convertLegacyContents("\\fArial|b0;\xe9\\\\F\xe9", pDb.get(), style)), std::u16string(u"\\fArial|b0;\u00e9\\\\F\u00e9"));
+    // Escapes without font codes: the drawing's page, as any 8-bit text reads.
+    EXPECT_EQ(wide(convertLegacyContents("\\U+0041\xe9", pDb.get(), style)), std::u16string(u"A\u00e9"));
+    EXPECT_EQ(wide(convertLegacyContents("", pDb.get(), style)), u"");
+
+    // Without codes the style's shape font file names the page.
+    {
+        WzDbObjectPtr pObject = style.openOrThrow(WzDb::kForWrite);
+        static_cast<WzDbTextStyleTableRecord*>(pObject.get())->setFileName(WzString(u"gbcbig.shx"));
+    }
+    EXPECT_EQ(wide(convertLegacyContents("\xb7\xbf", pDb.get(), style)), std::u16string(u"\u623f"));
+    // ... but not with escapes, and a style that does not open falls back to the first one.
+    EXPECT_EQ(wide(convertLegacyContents("\\U+0041\xe9", pDb.get(), style)), std::u16string(u"A\u00e9"));
+    EXPECT_EQ(wide(convertLegacyContents("\xb7\xbf", pDb.get(), WzDbObjectId())), std::u16string(u"\u623f"));
 }
 } // namespace mtext_code_page_test

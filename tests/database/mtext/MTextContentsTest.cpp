@@ -400,6 +400,67 @@ TEST_F(MTextContentsTest, WritersReadBackToTheirProperties)
               u"a\\H2.50000x;b\\H2x;c\\\\H4;d\\H0.75000x;");
 }
 
+TEST_F(MTextContentsTest, GapsBlanksAndFragmentsWriteBackToTheirWidthsAndFormats)
+{
+    // One blank is one text size wide.
+    const TextProps b = base(1.0);
+    EXPECT_EQ(padWithBlanks(b, 3.4, nullptr), u"   ");
+    EXPECT_EQ(padWithBlanks(b, 3.6, nullptr), u"    ");
+    EXPECT_EQ(padWithBlanks(b, 0.4, nullptr), u"");
+    EXPECT_EQ(padWithBlanks(b, 1e300, nullptr).size(), kMaxGapBlanks);
+    EXPECT_EQ(padWithBlanks(b, std::nan(""), nullptr), u"");
+
+    struct Case
+    {
+        double width;
+        const char16_t* code;
+    };
+    const Case gaps[] = {
+        {2.5, u"{\\W2.50000; }"},          // one widened blank
+        {35.0, u"{\\W8.75000;    }"},      // 35 / 10 + 1 blanks, each widened
+        {0.05, u""},                       // below a tenth of a blank
+    };
+    for (const Case& c : gaps)
+    {
+        const std::u16string code = writeGap(b, c.width, nullptr, true);
+        EXPECT_EQ(code, c.code) << c.width;
+        if (code.empty()) continue;
+        // Read back, the gap's blanks are as wide as asked.
+        double advance = 0.0;
+        ReadOptions options;
+        for (TextProps& f : readContents(code, b, options).fragments)
+        {
+            measureFragment(f, nullptr);
+            advance += f.advance;
+        }
+        EXPECT_NEAR(advance, c.width, 1e-4) << c.width;
+    }
+    EXPECT_EQ(writeGap(b, 2.5, nullptr, false), u"\\pi2.5;");
+    EXPECT_LE(writeGap(b, 1e300, nullptr, true).size(), kMaxGapBlanks + 20);
+    EXPECT_EQ(writeGap(b, HUGE_VAL, nullptr, true), u"");
+
+    // Fragments: a group opens where the format leaves the base and closes
+    // where it comes back; backslashes are doubled.
+    TextProps plain = b, under = b;
+    plain.text = u"a\\b";
+    under.style.setUnderlined(true);
+    WrittenGroup group;
+    std::u16string out = writeFragment(plain, group, b);
+    under.text = u"c";
+    out += writeFragment(under, group, b);
+    under.text = u"d";
+    out += writeFragment(under, group, b);
+    plain.text = u"e";
+    out += writeFragment(plain, group, b);
+    EXPECT_EQ(out, u"a\\\\b{\\Lcd}e");
+    const auto t = texts(read(out));
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t[0].text, u"a\\b");
+    EXPECT_EQ(t[1].text, u"cd");
+    EXPECT_TRUE(t[1].style.isUnderlined());
+    EXPECT_FALSE(t[2].style.isUnderlined());
+}
+
 TEST_F(MTextContentsTest, ParagraphCodesWrittenReadBackToTheirRecords)
 {
     ParagraphProps p;

@@ -313,3 +313,68 @@ TEST_F(MTextLayoutTest, TheBlockIsCarriedIntoTheTextsPlane)
     EXPECT_TRUE(std::isfinite(bad.actualHeight) && std::isfinite(bad.actualWidth));
 }
 } // namespace mtext_layout_test
+
+namespace mtext_layout_test
+{
+// Contents written again from the layout, in the full and the simple form
+// (one blank is one text size wide).
+TEST_F(MTextLayoutTest, ContentsRebuiltFromTheLayoutReadBackToTheSameLines)
+{
+    struct Case
+    {
+        const char16_t* contents;
+        const char16_t* full;
+        const char16_t* simple;
+    };
+    const Case cases[] = {
+        {u"ab\\Pcd", u"ab\\Pcd", u"ab\\Pcd"},
+        {u"{\\Lab} cd", u"{\\Lab} cd", u"{\\Lab} cd"},
+        {u"a\\\\b", u"a\\\\b", u"a\\\\b"},
+        {u"\\pi2;x", u"\\pi2,l0;x", u"  x"},  // the full form writes the paragraph's own code
+        {u"\\pi2;x\\P\\pi0;y", u"\\pi2,l0;x\\P\\pi0,l0;y", u"  x\\Py"},
+        {u"a\tb", u"a\tb", u"a   b"},
+        {u"x\\S1/2;", u"x{\\S1/2;}", u"x{\\S1/2;}"},
+    };
+    for (const Case& c : cases)
+        for (const bool simple : {false, true})
+        {
+            LayoutData data;
+            data.textHeight = 1.0;
+            TextProps base;
+            base.style.setTextSize(1.0);
+            const WzString rebuilt =
+                rebuildMTextContents(data, WzString(c.contents), base, nullptr, simple);
+            EXPECT_EQ(std::u16string(rebuilt.chars(), std::size_t(rebuilt.getLength())),
+                      std::u16string(simple ? c.simple : c.full))
+                << (simple ? "simple, case " : "full, case ") << (&c - cases);
+            // Laid out again, the rebuilt text has the original's size.
+            LayoutData again, original;
+            again.textHeight = original.textHeight = 1.0;
+            layout(std::u16string(rebuilt.chars(), std::size_t(rebuilt.getLength())), 0.0, 1, &again);
+            layout(c.contents, 0.0, 1, &original);
+            EXPECT_NEAR(again.actualHeight, original.actualHeight, 1e-9) << simple;
+        }
+}
+} // namespace mtext_layout_test
+
+namespace mtext_layout_test
+{
+TEST_F(MTextLayoutTest, RebuiltLinesRightOfTheBlocksLeftEdgeGetAnIndent)
+{
+    // Top centre: the widest line (4) sets the block; "ab" starts 1 right
+    // of its left edge.
+    for (const bool simple : {false, true})
+    {
+        LayoutData data;
+        data.textHeight = 1.0;
+        data.width = 10.0;
+        data.attachment = 2;
+        TextProps base;
+        base.style.setTextSize(1.0);
+        const WzString rebuilt = rebuildMTextContents(data, WzString(u"abcd\\Pab"), base, nullptr, simple);
+        EXPECT_EQ(std::u16string(rebuilt.chars(), std::size_t(rebuilt.getLength())),
+                  std::u16string(simple ? u"abcd\\P ab" : u"abcd\\P\\pi1;ab"));
+        EXPECT_NEAR(data.actualWidth, 4.0, 1e-9);
+    }
+}
+} // namespace mtext_layout_test
