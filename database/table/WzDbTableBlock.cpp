@@ -45,7 +45,11 @@ public:
     TableCellLook(const WzDbTable* pTable, const WzDbTableImpl* p) : m_p(p), m_style(styleOfTableImpl(p))
     {
         m_rows = std::max(0, std::min<std::int32_t>(p->numRows, std::int32_t(p->legacyCells.length())));
-        m_columns = p->numColumns < 0 ? 0 : p->numColumns;
+        // Columns past every stored row's cells hold nothing to lay out: a
+        // count the file claims beyond them sizes no grid.
+        std::uint32_t widest = 0;
+        for (std::int32_t r = 0; r < m_rows; ++r) widest = std::max(widest, p->legacyCells[std::uint32_t(r)].length());
+        m_columns = std::max(0, std::min<std::int32_t>(p->numColumns, std::int32_t(std::min<std::uint32_t>(widest, INT32_MAX))));
         m_flow = pTable->flowDirection();
         m_marginH = pTable->horzCellMargin();
         m_marginV = pTable->vertCellMargin();

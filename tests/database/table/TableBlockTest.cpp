@@ -572,6 +572,28 @@ TEST_F(TableBlockTest, TablesWithoutAStyleOrADatabase)
     }
 }
 
+TEST_F(TableBlockTest, AColumnCountPastTheStoredCellsSizesNoGrid)
+{
+    // A file may claim far more columns than the cells it stores (a DXF
+    // keeps only the cells it read): the table draws the cells it has, and
+    // cell queries past them are refused, without a grid of the claim.
+    const WzDbDatabasePtr pDb = newDrawing();
+    const WzSmartPtr<WzDbTable> pTable = handMadeTable(pDb.get(), 3, 2);
+    implOf(pTable.get())->numColumns = 1000000000;
+    blockref_test::LogWorldDraw wd;
+    wd.ctx.pDb = pDb.get();
+    wd.geometry_.pRecurseInto = &wd;
+    EXPECT_TRUE(pTable->worldDraw(&wd));
+    int texts = 0;
+    for (const auto& prim : wd.geometry_.prims) texts += prim.kind == "text";
+    EXPECT_EQ(texts, 1 + 2 * 2);
+    WzArray<WzGePoint3d> points;
+    points.setLogicalLength(4);
+    EXPECT_THROW(pTable->getCellExtents(0, 2, true, points), WzError);
+    EXPECT_NO_THROW(pTable->getCellExtents(2, 1, true, points));
+    EXPECT_NEAR(points[1].x - points[0].x, 3.0, 1e-9);
+}
+
 TEST_F(TableBlockTest, CellQueriesAndMinimumSizesOfTs1)
 {
     const WzDbDatabasePtr pDb = sharedRead(testdata() + "/drawings/2000/TS1.dwg");
