@@ -732,15 +732,23 @@ double WzDbTable::minimumRowHeight(std::uint32_t row) const
 
 double WzDbTable::minimumTableWidth() const
 {
+    requireReadOpen();
+    // Columns past the stored cells all need an empty cell's room: counted
+    // once, so that a claimed count costs no work of its size.
+    const std::int32_t stored = TableCellLook(this, tableImplOf(this)).columns();
     double sum = 0.0;
-    for (std::int32_t c = 0; c < numColumns(); ++c) sum += minimumColumnWidth(std::uint32_t(c));
+    for (std::int32_t c = 0; c < stored; ++c) sum += minimumColumnWidth(std::uint32_t(c));
+    if (numColumns() > stored) sum += double(numColumns() - stored) * minimumColumnWidth(std::uint32_t(stored));
     return sum;
 }
 
 double WzDbTable::minimumTableHeight() const
 {
+    requireReadOpen();
+    const std::int32_t stored = TableCellLook(this, tableImplOf(this)).rows();
     double sum = 0.0;
-    for (std::int32_t r = 0; r < numRows(); ++r) sum += minimumRowHeight(std::uint32_t(r));
+    for (std::int32_t r = 0; r < stored; ++r) sum += minimumRowHeight(std::uint32_t(r));
+    if (numRows() > stored) sum += double(numRows() - stored) * minimumRowHeight(std::uint32_t(stored));
     return sum;
 }
 

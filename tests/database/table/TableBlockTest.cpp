@@ -592,6 +592,12 @@ TEST_F(TableBlockTest, AColumnCountPastTheStoredCellsSizesNoGrid)
     EXPECT_THROW(pTable->getCellExtents(0, 2, true, points), WzError);
     EXPECT_NO_THROW(pTable->getCellExtents(2, 1, true, points));
     EXPECT_NEAR(points[1].x - points[0].x, 3.0, 1e-9);
+    // The minimum width counts every claimed column, the ones past the
+    // cells at an empty cell's room each, without a pass per column.
+    const double stored = pTable->minimumColumnWidth(0) + pTable->minimumColumnWidth(1);
+    EXPECT_NEAR(pTable->minimumTableWidth(), stored + (1e9 - 2.0) * pTable->minimumColumnWidth(2), 1e-3);
+    implOf(pTable.get())->numRows = 2000000000;
+    EXPECT_TRUE(std::isfinite(pTable->minimumTableHeight()));
 }
 
 TEST_F(TableBlockTest, CellQueriesAndMinimumSizesOfTs1)
