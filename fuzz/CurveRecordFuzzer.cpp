@@ -93,6 +93,7 @@
 #include "database/scene/WzDbCamera.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/table/WzDbTable.h"
+#include "database/table/WzDbTableImpl.h"
 #include "database/text/WzDbArcAlignedText.h"
 #include "database/text/WzDbAttribute.h"
 #include "geometry/base/WzGeExtents3d.h"
@@ -136,7 +137,8 @@ WzDbObjectPtr newRecordObject(int which)
     case 57:
     case 58:
     case 59:
-    case 60: return WzDbTable::createObject().get();
+    case 60:
+    case 73: return WzDbTable::createObject().get();
     case 61: return WzDbArcAlignedText::createObject().get();
     case 62: return WzDbCamera::createObject().get();
     case 32: return WzDbMLeaderObjectContextData::createObject().get();
@@ -496,6 +498,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 WzGePoint3d origin = WzGePoint3d::kOrigin;
                 requireFinite(origin.transformBy(pTable->tableTransform()));
+                if (which == 73)
+                {
+                    // The table draws what its cells generate: with the
+                    // drawing's style and no block, through the whole layout.
+                    auto* pImpl = static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(pTable));
+                    pImpl->tableStyleId = g_pDb->currentTableStyleId();
+                    pImpl->m_blockRecordId = WzDbObjectId();
+                    pImpl->cachedEntities.clear();
+                    if (pTable->numRows() > 0 && pTable->numColumns() > 0 && std::isfinite(pTable->width()) &&
+                        std::isfinite(pTable->height()))
+                    {
+                        WzArray<WzGePoint3d> corners;
+                        corners.setLogicalLength(4);
+                        pTable->getCellExtents(0, 0, false, corners);
+                        // Measured sizes are never NaN, whatever the cells hold.
+                        if (std::isnan(pTable->minimumTableWidth()) || std::isnan(pTable->minimumTableHeight()))
+                            std::abort();
+                    }
+                }
             }
             if (auto* pDrawn = dynamic_cast<WzDbEntity*>(pEntity.get()))
             {

@@ -146,8 +146,10 @@ WzResult WzDbPolygonMesh::subTransformBy(const WzGeMatrix3d& xform)
     for (; !pIterator->done(); pIterator->step(true, true))
     {
         const WzDbObjectPtr pObject = pIterator->entity(WzDb::kForWrite, false);
-        // A vertex that cannot move stays; the others still follow.
-        if (auto* pVertex = dynamic_cast<WzDbEntity*>(pObject.get())) (void)pVertex->transformBy(xform);
+        // Only vertices move: a damaged list naming the mesh itself (or
+        // another mesh) would otherwise recurse without end. A vertex that
+        // cannot move stays; the others still follow.
+        if (auto* pVertex = dynamic_cast<WzDbPolygonMeshVertex*>(pObject.get())) (void)pVertex->transformBy(xform);
     }
     transformXData(this, xform);
     return eOk;

@@ -8,6 +8,8 @@
 
 #include "database/blockref/WzDbBlockReference.h"
 #include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "runtime/WzArray.h"
 #include "geometry/base/WzGeVector3d.h"
 
 class WzDbTableImpl;
@@ -48,6 +50,30 @@ class WzDbTable : public WzDbBlockReference
     // Table coordinates to world: origin at the position, X along the
     // direction, Z along the normal.
     WzGeMatrix3d tableTransform() const;
+    // Draws the stored block of a resident table as it is; a resident table
+    // without a usable block, and a table outside any database, draw what
+    // their cells generate (kept for later draws).
+    bool subWorldDraw(WzGiWorldDraw* pWd) override;
+
+    // --- the generated block ----------------------------------------------------------------
+    // Makes the table's block anew from its cells when forced or when the
+    // table was modified: rows and columns grow to their contents, the
+    // block's entities keep their ids and handles as far as their number
+    // allows. A block that other entities insert, or that is not an
+    // anonymous "*T" block, is left alone and a new "*T" block is inserted.
+    // 5 without a valid table style or without a database.
+    WzResult recomputeTableBlock(bool force);
+    // The room the contents need: per column or row, and summed.
+    double minimumColumnWidth(std::uint32_t column) const;
+    double minimumRowHeight(std::uint32_t row) const;
+    double minimumTableWidth() const;
+    double minimumTableHeight() const;
+    // The four world corners of a cell (upper left, upper right, lower left,
+    // lower right), moved in by the margins unless isOuterCell; 5 for a cell
+    // outside the table, 28 for an array shorter than four.
+    void getCellExtents(std::uint32_t row, std::uint32_t column, bool isOuterCell, WzArray<WzGePoint3d>& points) const;
+    // Where the cell's content is attached, by its alignment.
+    WzGePoint3d getCellAttachmentPoint(std::uint32_t row, std::uint32_t column) const;
 
     // 137 for a matrix that is not uniformly scaled and orthogonal. The
     // placement goes as a block reference's does (the stored block follows

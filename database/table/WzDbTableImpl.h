@@ -4,6 +4,7 @@
 // the break data and the fields the newer DWG layout keeps for round trip.
 
 #include <cstdint>
+#include <vector>
 
 #include "database/blockref/WzDbBlockReferenceImpl.h"
 #include "database/table/WzTableLegacyCell.h"
@@ -61,4 +62,7 @@ public:
     // 0x1 a sub-selection is set; 0x2 a new table whose style is not applied
     // yet; 0x4 the block came along in the last clone.
     std::uint8_t stateFlags = 0x2;
+    // What a table outside any database (or one whose block is missing)
+    // draws: the entities its cells generated, in block order.
+    std::vector<WzSmartPtr<WzDbEntity>> cachedEntities;
 };

@@ -829,8 +829,12 @@ void CIMGRenderSurface::gdipDrawImage(const WzGePoint3d& origin, const WzGeVecto
             crossings = {double(x0), double(x1) + 1.0};
         for (std::size_t k = 0; k + 1 < crossings.size(); k += 2)
         {
-            const int from = std::max(x0, int(std::ceil(crossings[k])));
-            const int to = std::min(x1, int(std::ceil(crossings[k + 1])) - 1);
+            // A boundary far past the bitmap still crosses rows at finite
+            // points that no int holds: cut them to the box first.
+            const double lo = std::clamp(crossings[k], double(x0), double(x1) + 1.0);
+            const double hi = std::clamp(crossings[k + 1], double(x0), double(x1) + 1.0);
+            const int from = int(std::ceil(lo));
+            const int to = int(std::ceil(hi)) - 1;
             for (int px = from; px <= to; ++px)
             {
                 // The picture's pixel under this pixel's centre; the lower

@@ -206,8 +206,10 @@ bool decodeBmp(const std::uint8_t* pData, std::size_t size, const WzImageCaps& c
             }
         }
     }
-    else if (pixelOffset > paletteStart)
+    else if (pixelOffset > paletteStart && bpp <= 8)
     {
+        // A deeper picture's colour table is only a display hint: kept, it
+        // would make the pixels read as palette entries.
         const std::uint64_t bytes = pixelOffset - paletteStart;
         const std::uint8_t* p = pData + paletteStart;
         if (core)
@@ -261,6 +263,16 @@ bool decodeBmp(const std::uint8_t* pData, std::size_t size, const WzImageCaps& c
         {
             image.bitsPerPixel = 32;
             image.alphaMode = 2;
+        }
+        else if (bpp == 32)
+        {
+            // Without masks the fourth byte is reserved, and writers leave it
+            // 0: read as alpha, such a picture would vanish. Only a file that
+            // sets some of them is taken to hold alpha.
+            bool anyAlpha = false;
+            for (std::size_t k = 3; k < image.pixels.size() && !anyAlpha; k += 4) anyAlpha = image.pixels[k] != 0;
+            if (!anyAlpha)
+                for (std::size_t k = 3; k < image.pixels.size(); k += 4) image.pixels[k] = 255;
         }
     }
     out = std::move(image);

@@ -80,6 +80,37 @@ FiBitmap fiApplyOrientation(FiBitmap dib)
     }
     return dib;
 }
+
+// No permitted format packs more than this many pixels into a byte of its
+// file (deflate's best is 1032:1, at one bit a pixel): a header claiming
+// more holds a size its data cannot fill, and its block is never made.
+constexpr std::uint64_t kFiMaxPixelsPerByte = 8256;
+
+// The size of a GIF's first picture, whose block FreeImage makes at the
+// picture's own size (not the logical screen's); false if the blocks before
+// it do not parse.
+bool fiGifFirstFrameSize(const std::uint8_t* p, std::size_t size, std::uint64_t& w, std::uint64_t& h)
+{
+    std::size_t i = 13;
+    if (size < i) return false;
+    if (p[10] & 0x80) i += std::size_t(3) << ((p[10] & 7) + 1);
+    while (i < size)
+    {
+        if (p[i] == 0x2C)
+        {
+            if (size - i < 10) return false;
+            w = p[i + 5] | p[i + 6] << 8;
+            h = p[i + 7] | p[i + 8] << 8;
+            return true;
+        }
+        if (p[i] != 0x21 || size - i < 2) return false;
+        // An extension: its label, then sub-blocks up to an empty one.
+        i += 2;
+        while (i < size && p[i]) i += std::size_t(p[i]) + 1;
+        ++i;
+    }
+    return false;
+}
 } // namespace
 
 WzImageKind detectImageKind(const std::uint8_t* pData, std::size_t size)
@@ -110,6 +141,10 @@ bool decodeWithFreeImage(const std::uint8_t* pData, std::size_t size, const WzIm
         if (size < 10) return false;
         const std::uint64_t w = pData[6] | pData[7] << 8, h = pData[8] | pData[9] << 8;
         if (!fiWithinCaps(w, h, imageLineBytes(w, 32), caps)) return false;
+        std::uint64_t fw = 0, fh = 0;
+        if (!fiGifFirstFrameSize(pData, size, fw, fh) || !fiWithinCaps(fw, fh, imageLineBytes(fw, 32), caps) ||
+            fw * fh > size * kFiMaxPixelsPerByte)
+            return false;
     }
     else
     {
@@ -120,7 +155,8 @@ bool decodeWithFreeImage(const std::uint8_t* pData, std::size_t size, const WzIm
         const std::uint64_t w = FreeImage_GetWidth(header.get()), h = FreeImage_GetHeight(header.get());
         const std::uint64_t bpp = FreeImage_GetBPP(header.get());
         // Conversion to 32 bits may follow: count the larger block.
-        if (!fiWithinCaps(w, h, imageLineBytes(w, bpp > 32 ? bpp : 32), caps)) return false;
+        if (!fiWithinCaps(w, h, imageLineBytes(w, bpp > 32 ? bpp : 32), caps) || w * h > size * kFiMaxPixelsPerByte)
+            return false;
     }
     FreeImage_SeekMemory(mem.get(), 0, SEEK_SET);
     FiBitmap dib(FreeImage_LoadFromMemory(fif, mem.get(), 0));

@@ -184,7 +184,11 @@ WzSmartPtr<WzPsPlotStyleTableImpl> psParse(std::string_view text)
     {
         lines.next();
         if (!lines.atEnd() && lines.line().empty()) lines.next();
-        while (!lines.atEnd() && !lines.startsWith("}")) psReadStyle(lines, *pTable);
+        while (!lines.atEnd() && !lines.startsWith("}"))
+        {
+            if (pTable->allStyles().size() >= kPlotStyleMaxStyles) return WzSmartPtr<WzPsPlotStyleTableImpl>();
+            psReadStyle(lines, *pTable);
+        }
         if (!lines.atEnd()) lines.next();
     }
     if (pTable->findPlotStyle(u"Normal"))

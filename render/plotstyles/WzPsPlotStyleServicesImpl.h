@@ -3,6 +3,7 @@
 // written to their compressed files. A file is hostile input: its lengths
 // must fit the stream and the caps, else the load answers null.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "render/plotstyles/WzPsPlotStyleTableImpl.h"
@@ -11,6 +12,9 @@
 constexpr std::uint64_t kPlotStyleMaxTextBytes = std::uint64_t(16) << 20;
 // Deflate never expands data more than this many times.
 constexpr std::uint64_t kPlotStyleMaxInflateRatio = 1032;
+// A table holding more styles than this is refused: a body of empty lines
+// would otherwise make a style of every two bytes.
+constexpr std::size_t kPlotStyleMaxStyles = 32768;
 
 // The table a file holds, from the stream's offset 48 on; null when the file
 // is not a readable table. Stream errors propagate.

@@ -96,6 +96,46 @@ TEST_F(RenderSurfaceImageTest, PlacementsGdiPlusMustNotSeeAreDropped)
     EXPECT_EQ(surface.report().droppedPrimitives, 2u);
 }
 
+TEST_F(RenderSurfaceImageTest, BoundaryFarPastTheBitmapCutsAtItsEdges)
+{
+    // Corners whose rows cross at points no int holds: the whole picture.
+    const auto pImage = quadImage();
+    const WzGePoint2d corners[2] = {{-1e12, -1e12}, {1e12, 1e12}};
+    surface.gdipDrawImage({10, 8, 0}, {10, 0, 0}, {0, 10, 0}, *pImage, corners, 2, false);
+    expectQuadrants(10, 21, {kBlue, kWhiteish, kRed, kGreen});
+    // A triangle from far left to far right keeps the rows its edges leave.
+    const WzGePoint2d tri[3] = {{-1e12, 2.0}, {1e12, 2.0}, {1e12, -1e12}};
+    surface.gdipDrawImage({10, 8, 0}, {10, 0, 0}, {0, 10, 0}, *pImage, tri, 3, false);
+    EXPECT_EQ(surface.report().droppedPrimitives, 0u);
+}
+
+TEST(RenderSurfaceImagePixels, DeepBmpWithAColourTableReadsItsOwnColours)
+{
+    // 2 x 1 BMPs of 16 (5-5-5), 24 and 32 bits carrying a 4-entry colour
+    // table before their pixels: the table is a hint, the pixels stay red
+    // and blue; 32 bits with every reserved byte 0 stay opaque.
+    for (const int bpp : {16, 24, 32})
+    {
+        std::vector<std::uint8_t> f = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 70, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0,
+                                       1, 0, std::uint8_t(bpp), 0};
+        f.resize(54, 0);
+        for (int k = 0; k < 16; ++k) f.push_back(std::uint8_t(0x40 + k));
+        if (bpp == 16)
+            f.insert(f.end(), {0x00, 0x7C, 0x1F, 0x00});
+        else if (bpp == 24)
+            f.insert(f.end(), {0, 0, 255, 255, 0, 0, 0, 0});
+        else
+            f.insert(f.end(), {0, 0, 255, 0, 255, 0, 0, 0});
+        wz::platform::WzDecodedImage d;
+        ASSERT_TRUE(wz::platform::decodeBmp(f.data(), f.size(), {1 << 20, 4096, 1 << 20, 1 << 22}, d)) << bpp;
+        EXPECT_TRUE(d.palette.empty()) << bpp;
+        const auto pImage = WzRxObjectImpl<WzHvGiRasterImage>::createObject(std::move(d));
+        std::vector<std::uint32_t> out;
+        ASSERT_TRUE(CIMGRenderSurface::imageToArgb(*pImage, 1, true, out));
+        EXPECT_EQ(out, (std::vector<std::uint32_t>{0xFFFF0000u, 0xFF0000FFu})) << bpp;
+    }
+}
+
 TEST(RenderSurfaceImagePixels, ConversionRulesByDepth)
 {
     // 8 bits with two palette entries: index 5 reads opaque black.

@@ -4,6 +4,7 @@
 #include "database/mtext/contents/WzMTextContents.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -830,6 +831,16 @@ void expandSpecialCodes(std::u16string& text, const WzGiTextStyle& style)
     text = std::move(out);
 }
 
+// Six decimals without the locale and without a cut: a finite double of
+// any size keeps all its digits.
+std::u16string fixedSixDecimals(double v)
+{
+    char buffer[400];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 6);
+    const std::string text(buffer, r.ec == std::errc() ? r.ptr : buffer);
+    return ascii(text.c_str());
+}
+
 std::u16string trimNumber(const std::u16string& number)
 {
     if (number.find(u'.') == std::u16string::npos) return number;
@@ -844,9 +855,7 @@ std::u16string writeParagraphCode(const ParagraphProps& p, bool plain)
     const double h = p.defaultTabSize > 1e-10 && std::isfinite(p.defaultTabSize) ? p.defaultTabSize / 4.0 : 1.0;
     const double unit = plain ? 1.0 : h;
     auto num = [](double v) {
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%f", std::isfinite(v) ? v : 0.0);
-        return trimNumber(ascii(buffer));
+        return trimNumber(fixedSixDecimals(std::isfinite(v) ? v : 0.0));
     };
     std::u16string out = plain ? u"\\p" : u"\\px";
     if (p.hasIndents || p.firstLineIndent != 0.0) out += u"i" + num(p.firstLineIndent / unit);
@@ -990,9 +999,7 @@ std::u16string writeGap(const TextProps& props, double width, WzDbDatabase* pDb,
     if (!std::isfinite(width)) return std::u16string();
     if (!asText)
     {
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%f", width);
-        std::u16string n = trimNumber(ascii(buffer));
+        std::u16string n = trimNumber(fixedSixDecimals(width));
         if (!n.empty() && n.back() == u',') n.pop_back();
         return u"\\pi" + n + u";";
     }

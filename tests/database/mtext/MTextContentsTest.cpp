@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -436,6 +437,16 @@ TEST_F(MTextContentsTest, GapsBlanksAndFragmentsWriteBackToTheirWidthsAndFormats
         EXPECT_NEAR(advance, c.width, 1e-4) << c.width;
     }
     EXPECT_EQ(writeGap(b, 2.5, nullptr, false), u"\\pi2.5;");
+    // A gap of any finite size keeps all its digits: the code reads back at its value.
+    for (const double w : {123456789012345678.0, 1e300})
+    {
+        const std::u16string code = writeGap(b, w, nullptr, false);
+        ASSERT_GT(code.size(), 4u);
+        const std::string digits(code.begin() + 3, code.end() - 1);
+        double back = 0.0;
+        std::from_chars(digits.data(), digits.data() + digits.size(), back);
+        EXPECT_DOUBLE_EQ(back, w) << digits;
+    }
     EXPECT_LE(writeGap(b, 1e300, nullptr, true).size(), kMaxGapBlanks + 20);
     EXPECT_EQ(writeGap(b, HUGE_VAL, nullptr, true), u"");
 

@@ -281,4 +281,23 @@ TEST(PlotStyleTableHostile, LengthFieldsOutsideTheFileOrTheCapsGiveNull)
     EXPECT_TRUE(pCut->description() == WzString(u"x"));
     EXPECT_EQ(pCut->plotStyleCount(), 0u);
 }
+
+TEST(PlotStyleTableHostile, ABodyOfEmptyStylesPastTheStyleCapGivesNull)
+{
+    // Every two bytes of blank lines would read as one more style: a small
+    // file whose body makes more styles than any table holds is refused,
+    // one just within the cap reads them all.
+    for (const std::size_t styles : {kPlotStyleMaxStyles, kPlotStyleMaxStyles + 1})
+    {
+        std::vector<std::uint8_t> f = fileOf("plot_style{\n\n" + std::string(2 * styles, '\n') + "}\n");
+        const TablePtr pTable = load(f);
+        if (styles > kPlotStyleMaxStyles)
+            EXPECT_FALSE(pTable);
+        else
+        {
+            ASSERT_TRUE(pTable);
+            EXPECT_EQ(pTable->allStyles().size(), styles);
+        }
+    }
+}
 } // namespace

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,39 @@ TEST_F(RasterServicesTest, FilesThatMustNotBeReadGiveNull)
     EXPECT_FALSE(hvLoadImageFromMemory(gif.data(), gif.size()));
     // TIFF is not read yet (its reader would write to the error stream).
     EXPECT_FALSE(hvLoadImageFromFile(wide(write("t.tif", wz::platform::WzImageFormat::kTiff, 4, 4))));
+}
+
+TEST_F(RasterServicesTest, SizesTheFileCannotHoldAreRefusedBeforeTheirBlock)
+{
+    // Tiny files whose headers claim pictures within every cap: their data
+    // cannot fill them, so nothing as big as their claim is made.
+    const auto bytesOf = [](const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); };
+    const std::vector<std::uint8_t> ppm = bytesOf(std::string("P6\n16000 16000\n255\n") + std::string(10, '\0'));
+    EXPECT_FALSE(hvLoadImageFromMemory(ppm.data(), ppm.size()));
+    const std::vector<std::uint8_t> ascii = bytesOf("P3\n16000 16000\n255\n1 2 3\n");
+    EXPECT_FALSE(hvLoadImageFromMemory(ascii.data(), ascii.size()));
+    // A 16000 x 16000 RGBA PNG header with one short data chunk.
+    const std::string png = write("big.png", wz::platform::WzImageFormat::kPng, 2, 2);
+    std::ifstream in(png, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 24u);
+    for (int k = 0; k < 4; ++k) bytes[16 + k] = bytes[20 + k] = std::uint8_t(k == 2 ? 0x3E : (k == 3 ? 0x80 : 0));
+    EXPECT_FALSE(hvLoadImageFromMemory(bytes.data(), bytes.size()));
+
+    // A GIF whose logical screen is 1 x 1 but whose picture claims
+    // 60000 x 60000 (past the pixel cap), after an extension block; and
+    // one whose picture stays in the caps but not in its bytes.
+    std::vector<std::uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
+                                     0x21, 0xF9, 4, 0, 0, 0, 0, 0,
+                                     ',', 0, 0, 0, 0, 0x60, 0xEA, 0x60, 0xEA, 0, 2, 2, 0x44, 1, 0, ';'};
+    EXPECT_FALSE(hvLoadImageFromMemory(gif.data(), gif.size()));
+    gif[32] = gif[34] = 0x10, gif[33] = gif[35] = 0x27;  // 10000 x 10000
+    EXPECT_FALSE(hvLoadImageFromMemory(gif.data(), gif.size()));
+    // A GIF as our writer makes it still reads, at its size.
+    const auto pGif = hvLoadImageFromFile(wide(write("q.gif", wz::platform::WzImageFormat::kGif, 6, 4)));
+    ASSERT_TRUE(pGif);
+    EXPECT_EQ(pGif->pixelWidth(), 6u);
+    EXPECT_EQ(pGif->pixelHeight(), 4u);
 }
 } // namespace
 

@@ -1,0 +1,800 @@
+// The table's "*T" block made anew from its rows, columns and cells: the
+// cell properties the older layouts resolve (cell, then table by row type,
+// then table style), content measurement, fitting, fills, contents, grid
+// lines and fragments, the refill that keeps the block's ids, and the
+// drawing and cell queries built on it.
+
+#include <cmath>
+#include <vector>
+
+#include "database/curves/WzDbLine.h"
+#include "database/meshes/WzDbSolid.h"
+#include "database/mtext/WzDbMText.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/scene/WzDbTableStyle.h"
+#include "database/symboltables/WzDbBlockTable.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/table/WzDbTable.h"
+#include "database/table/WzDbTableImpl.h"
+#include "database/table/WzTableLayout.h"
+#include "graphics/gi/WzGiGeometry.h"
+#include "graphics/gi/WzGiWorldDraw.h"
+#include "runtime/WzError.h"
+
+namespace
+{
+WzSmartPtr<WzDbTableStyle> styleOfTableImpl(const WzDbTableImpl* p)
+{
+    if (p->tableStyleId.isNull()) return WzSmartPtr<WzDbTableStyle>();
+    WzDbObjectPtr pObject;
+    if (p->tableStyleId.openObject(pObject, WzDb::kForRead, false) != eOk) return WzSmartPtr<WzDbTableStyle>();
+    return WzSmartPtr<WzDbTableStyle>(dynamic_cast<WzDbTableStyle*>(pObject.get()));
+}
+
+// A text height that is not a positive finite number measures as the
+// default cell text height.
+double usableTextHeight(double h) { return std::isfinite(h) && h > 1e-10 ? h : 0.18; }
+
+// The cell data of the older layouts with every property resolved the way
+// the table shows it: the cell's own override, else the table's override for
+// the row type, else the table style's value for the row type.
+class TableCellLook
+{
+public:
+    TableCellLook(const WzDbTable* pTable, const WzDbTableImpl* p) : m_p(p), m_style(styleOfTableImpl(p))
+    {
+        m_rows = std::max(0, std::min<std::int32_t>(p->numRows, std::int32_t(p->legacyCells.length())));
+        // Columns past every stored row's cells hold nothing to lay out: a
+        // count the file claims beyond them sizes no grid.
+        std::uint32_t widest = 0;
+        for (std::int32_t r = 0; r < m_rows; ++r) widest = std::max(widest, p->legacyCells[std::uint32_t(r)].length());
+        m_columns = std::max(0, std::min<std::int32_t>(p->numColumns, std::int32_t(std::min<std::uint32_t>(widest, INT32_MAX))));
+        m_flow = pTable->flowDirection();
+        m_marginH = pTable->horzCellMargin();
+        m_marginV = pTable->vertCellMargin();
+        const bool title = pTable->isTitleSuppressed();
+        const bool header = pTable->isHeaderSuppressed();
+        std::int32_t next = 0;
+        m_rowTypes.assign(std::size_t(m_rows), 1u);
+        if (!title && next < m_rows) m_rowTypes[std::size_t(next++)] = 2u;
+        if (!header && next < m_rows) m_rowTypes[std::size_t(next)] = 4u;
+        m_spans.assign(std::size_t(m_rows), std::vector<WzTableCellSpan>(std::size_t(m_columns)));
+        for (std::int32_t r = 0; r < m_rows; ++r)
+            for (std::int32_t c = 0; c < m_columns; ++c)
+            {
+                const WzTableLegacyCell* pCell = cell(r, c);
+                if (!pCell || m_spans[std::size_t(r)][std::size_t(c)].covered) continue;
+                const std::int32_t sr = std::max(1, std::min(pCell->mergedHeight, m_rows - r));
+                const std::int32_t sc = std::max(1, std::min(pCell->mergedWidth, m_columns - c));
+                m_spans[std::size_t(r)][std::size_t(c)] = WzTableCellSpan{sr, sc, false};
+                for (std::int32_t i = r; i < r + sr; ++i)
+                    for (std::int32_t j = c; j < c + sc; ++j)
+                        if (i != r || j != c) m_spans[std::size_t(i)][std::size_t(j)] = WzTableCellSpan{1, 1, true};
+            }
+    }
+
+    std::int32_t rows() const { return m_rows; }
+    std::int32_t columns() const { return m_columns; }
+    std::int32_t flow() const { return m_flow; }
+    double marginH() const { return m_marginH; }
+    double marginV() const { return m_marginV; }
+    const WzTableSpanGrid& spans() const { return m_spans; }
+    const WzTableCellSpan& span(std::int32_t r, std::int32_t c) const { return m_spans[std::size_t(r)][std::size_t(c)]; }
+    std::uint32_t rowType(std::int32_t r) const { return r >= 0 && r < m_rows ? m_rowTypes[std::size_t(r)] : 1u; }
+    const std::vector<std::uint32_t>& rowTypes() const { return m_rowTypes; }
+
+    const WzTableLegacyCell* cell(std::int32_t r, std::int32_t c) const
+    {
+        if (r < 0 || c < 0 || std::uint32_t(r) >= m_p->legacyCells.length()) return nullptr;
+        const WzArray<WzTableLegacyCell>& row = m_p->legacyCells[std::uint32_t(r)];
+        return std::uint32_t(c) < row.length() ? &row[std::uint32_t(c)] : nullptr;
+    }
+
+    double textHeight(std::int32_t r, std::int32_t c) const
+    {
+        if (const WzTableOverride* o = cellOverride(r, c, 135)) return usableTextHeight(o->value.d);
+        if (const WzTableOverride* o = tableOverride(r, 21)) return usableTextHeight(o->value.d);
+        return usableTextHeight(m_style ? m_style->textHeight(rowType(r)) : 0.18);
+    }
+    std::int32_t alignment(std::int32_t r, std::int32_t c) const
+    {
+        if (const WzTableOverride* o = cellOverride(r, c, 130)) return o->value.i16;
+        if (const WzTableOverride* o = tableOverride(r, 15)) return o->value.i16;
+        return m_style ? std::int32_t(m_style->alignment(rowType(r))) : 1;
+    }
+    WzDbObjectId textStyle(std::int32_t r, std::int32_t c) const
+    {
+        if (const WzTableOverride* o = cellOverride(r, c, 134)) return o->value.id;
+        if (const WzTableOverride* o = tableOverride(r, 18)) return o->value.id;
+        return m_style ? m_style->textStyle(rowType(r)) : WzDbObjectId();
+    }
+    WzCmColor contentColor(std::int32_t r, std::int32_t c) const
+    {
+        if (const WzTableOverride* o = cellOverride(r, c, 133)) return o->value.color;
+        if (const WzTableOverride* o = tableOverride(r, 12)) return o->value.color;
+        return m_style ? m_style->color(rowType(r)) : WzCmColor();
+    }
+    bool backgroundNone(std::int32_t r, std::int32_t c) const
+    {
+        if (const WzTableOverride* o = cellOverride(r, c, 131)) return o->value.b;
+        if (const WzTableOverride* o = tableOverride(r, 9)) return o->value.b;
+        return m_style ? m_style->isBackgroundNone(rowType(r)) : true;
+    }
+    WzCmColor backgroundColor(std::int32_t r, std::int32_t c) const
+    {
+        if (const WzTableOverride* o = cellOverride(r, c, 132)) return o->value.color;
+        if (const WzTableOverride* o = tableOverride(r, 6)) return o->value.color;
+        return m_style ? m_style->backgroundColor(rowType(r)) : WzCmColor();
+    }
+
+    // The look of edge kind e (1 top, 2 inside horizontal, 4 bottom, 8 left,
+    // 16 inside vertical, 32 right) of a cell; an inside edge is shared by
+    // two cells and hidden only when both hide it.
+    WzTableGridLine edgeLook(std::int32_t r, std::int32_t c, std::uint32_t e) const
+    {
+        WzTableGridLine look;
+        if (e == 2 || e == 16)
+        {
+            const std::uint32_t own = e == 2 ? 1u : 8u;
+            const bool ownSet = cellOverride(r, c, 140 + legacyEdge(own)) || cellOverride(r, c, 136 + legacyEdge(own));
+            look = ownSet ? outerLook(r, c, own) : styleLook(r, e);
+            const bool otherHidden =
+                e == 2 ? outerLook(r > 0 ? r - 1 : r, c, 4).hidden : outerLook(r, c > 0 ? c - 1 : c, 32).hidden;
+            look.hidden = otherHidden && outerLook(r, c, own).hidden;
+            return look;
+        }
+        return outerLook(r, c, e);
+    }
+
+private:
+    static std::int32_t legacyEdge(std::uint32_t e)
+    {
+        switch (e)
+        {
+        case 1: return 0;
+        case 32: return 1;
+        case 4: return 2;
+        default: return 3;
+        }
+    }
+    static std::int32_t rowTypeOffset(std::uint32_t t) { return t == 2 ? 0 : t == 4 ? 1 : 2; }
+
+    const WzTableOverride* cellOverride(std::int32_t r, std::int32_t c, std::int32_t key) const
+    {
+        const WzTableLegacyCell* pCell = cell(r, c);
+        return pCell ? pCell->override_(key) : nullptr;
+    }
+    const WzTableOverride* tableOverride(std::int32_t r, std::int32_t firstKey) const
+    {
+        return wzFindTableOverride(m_p->tableOverrides, firstKey + rowTypeOffset(rowType(r)));
+    }
+
+    WzTableGridLine styleLook(std::int32_t r, std::uint32_t e) const
+    {
+        WzTableGridLine look;
+        if (!m_style) return look;
+        look.lineWeight = m_style->gridLineWeight(e, rowType(r));
+        look.color = m_style->gridColor(e, rowType(r));
+        look.hidden = m_style->gridVisibility(e, rowType(r)) != 0;
+        return look;
+    }
+
+    WzTableGridLine outerLook(std::int32_t r, std::int32_t c, std::uint32_t e) const
+    {
+        WzTableGridLine look = styleLook(r, e);
+        const std::int32_t k = legacyEdge(e);
+        if (const WzTableOverride* o = cellOverride(r, c, 136 + k)) look.color = o->value.color;
+        if (const WzTableOverride* o = cellOverride(r, c, 140 + k)) look.lineWeight = o->value.i16;
+        if (const WzTableOverride* o = cellOverride(r, c, 144 + k)) look.hidden = !o->value.b;
+        return look;
+    }
+
+    const WzDbTableImpl* m_p;
+    WzSmartPtr<WzDbTableStyle> m_style;
+    std::int32_t m_rows = 0;
+    std::int32_t m_columns = 0;
+    std::int32_t m_flow = 0;
+    double m_marginH = 0.06;
+    double m_marginV = 0.06;
+    std::vector<std::uint32_t> m_rowTypes;
+    WzTableSpanGrid m_spans;
+};
+
+// The offset of a text's insertion point from the cell's top-left corner
+// for an attachment, unrotated (x right, y up).
+WzGeVector3d textOffsetInCell(std::int32_t a, double w, double h, double mL, double mT)
+{
+    if (a < 1 || a > 9) return WzGeVector3d();
+    const std::int32_t col = (a - 1) % 3;
+    const std::int32_t row = (a - 1) / 3;
+    const double x = col == 0 ? mL : col == 1 ? w / 2.0 : w - mL;
+    const double y = row == 0 ? -mT : row == 1 ? -h / 2.0 : -(h - mT);
+    return WzGeVector3d(x, y, 0.0);
+}
+
+// Measures the text of cell (r, c) laid out in a cell of w x h (cell mode:
+// the margins count, the offset follows the alignment).
+void measureTableText(const TableCellLook& look, WzDbDatabase* pDb, std::int32_t r, std::int32_t c, double w,
+                      double h, WzCellContentLayout& out, bool coveredAsEmpty = false)
+{
+    if (look.span(r, c).covered && coveredAsEmpty)
+    {
+        const double t = look.textHeight(r, c);
+        out.valid = false;
+        out.width = t + 2.0 * look.marginH();
+        out.height = t * 4.0 / 3.0 + 2.0 * look.marginV();
+        return;
+    }
+    if (look.span(r, c).covered)
+    {
+        out.height = out.width = 0.0;
+        out.valid = false;
+        return;
+    }
+    const double mL = look.marginH();
+    const double mT = look.marginV();
+    const WzTableLegacyCell* pCell = look.cell(r, c);
+    const WzString text = pCell ? pCell->valueText() : WzString();
+    const double t = look.textHeight(r, c);
+    if (text.isEmpty())
+    {
+        out.valid = false;
+        out.width = t + 2.0 * mL;
+        out.height = t * 4.0 / 3.0 + 2.0 * mT;
+        return;
+    }
+    const WzSmartPtr<WzDbMText> pText = WzDbMText::createObject();
+    if (pDb) pText->applyDatabaseDefaults(pDb);
+    if (!look.textStyle(r, c).isNull()) pText->setTextStyle(look.textStyle(r, c));
+    pText->setTextHeight(t);
+    pText->setColor(look.contentColor(r, c));
+    const std::int32_t a = look.alignment(r, c);
+    pText->setAttachment(a >= 1 && a <= 9 ? a : 1);
+    pText->setWidth(std::max(0.0, w - 2.0 * mL));
+    pText->setContents(text);
+    double th = pText->actualHeight();
+    if (!std::isfinite(th)) th = 0.0;
+    out.height = th + 2.0 * mT;
+    out.width = t + 2.0 * mL;
+    WzGeVector3d offset = textOffsetInCell(a, w, h, mL, mT);
+    if (look.flow() == 1) offset.y += h;
+    // A single line needs room below its base line too.
+    if (!(th - t > 1e-10)) out.height += t / 3.0;
+    out.entity = WzSmartPtr<WzDbEntity>(pText.get());
+    out.valid = true;
+    out.offset = offset;
+}
+
+void measureTableCells(const TableCellLook& look, WzDbDatabase* pDb, const WzArray<double>& rowHeights,
+                       const WzArray<double>& columnWidths, WzTableContentGrid& grid)
+{
+    grid.assign(std::size_t(look.rows()), std::vector<WzCellContentLayout>(std::size_t(look.columns())));
+    for (std::int32_t r = 0; r < look.rows(); ++r)
+        for (std::int32_t c = 0; c < look.columns(); ++c)
+        {
+            const WzTableCellSpan& s = look.span(r, c);
+            if (s.covered) continue;
+            const WzTableLegacyCell* pCell = look.cell(r, c);
+            // Block contents of the older layouts are drawn from the stored
+            // block only; here they measure as empty cells.
+            if (pCell && pCell->cellType != 1) continue;
+            measureTableText(look, pDb, r, c, wzTableSpanSum(columnWidths, c, s.columns),
+                             wzTableSpanSum(rowHeights, r, s.rows), grid[std::size_t(r)][std::size_t(c)]);
+        }
+}
+
+// The entities of a generation in block order, and the line pieces that go
+// after them once joined.
+struct GeneratedTableBlock
+{
+    std::vector<WzSmartPtr<WzDbEntity>> entities;
+    std::vector<WzTableGridLine> lines;
+};
+
+class TableBlockBuilder
+{
+public:
+    TableBlockBuilder(const WzDbTable* pTable, const TableCellLook& look, const WzArray<double>& rowHeights,
+                      const WzArray<double>& columnWidths, WzTableContentGrid& grid, const WzGeVector3d& x,
+                      const WzGeVector3d& y, double angle, GeneratedTableBlock& out)
+        : m_table(pTable), m_look(look), m_rows(rowHeights), m_columns(columnWidths), m_grid(grid), m_x(x), m_y(y),
+          m_angle(angle), m_out(out)
+    {
+    }
+
+    void drawRow(WzGePoint3d& p, std::int32_t r, bool copyPlacement)
+    {
+        drawFillsAndContents(p, r, copyPlacement);
+        const WzGePoint3d right = drawTopAndLeftLines(p, r);
+        drawRightLine(right, r);
+        p += rowHeightOf(r) * m_y;
+    }
+
+    void drawBottomLine(const WzGePoint3d& p, std::int32_t r)
+    {
+        double s = 0.0;
+        for (std::int32_t i = 0; i < m_look.columns(); ++i)
+        {
+            const double w = columnWidthOf(i);
+            piece(p + s * m_x, p + (s + w) * m_x, m_look.edgeLook(r, i, r == m_look.rows() - 1 ? 4u : 2u));
+            s += w;
+        }
+    }
+
+private:
+    double rowHeightOf(std::int32_t r) const { return wzTableSpanSum(m_rows, r, 1); }
+    double columnWidthOf(std::int32_t c) const { return wzTableSpanSum(m_columns, c, 1); }
+
+    void piece(const WzGePoint3d& a, const WzGePoint3d& b, WzTableGridLine look)
+    {
+        look.start = a;
+        look.end = b;
+        m_out.lines.push_back(look);
+    }
+
+    void drawFillsAndContents(const WzGePoint3d& p, std::int32_t r, bool copyPlacement)
+    {
+        WzGePoint3d corner = p;
+        for (std::int32_t c = 0; c < m_look.columns(); ++c)
+        {
+            const WzTableCellSpan& s = m_look.span(r, c);
+            if (!s.covered)
+            {
+                if (!m_look.backgroundNone(r, c))
+                {
+                    const double w = wzTableSpanSum(m_columns, c, s.columns);
+                    const double h = wzTableSpanSum(m_rows, r, s.rows);
+                    const WzSmartPtr<WzDbSolid> pFill = WzDbSolid::createObject();
+                    pFill->copyPropertiesFrom(m_table, true);
+                    pFill->setColor(m_look.backgroundColor(r, c));
+                    pFill->setPointAt(0, corner);
+                    pFill->setPointAt(1, corner + w * m_x);
+                    pFill->setPointAt(2, corner + h * m_y);
+                    pFill->setPointAt(3, corner + w * m_x + h * m_y);
+                    m_out.entities.push_back(pFill);
+                }
+                placeContent(corner, r, c, copyPlacement);
+            }
+            corner += columnWidthOf(c) * m_x;
+        }
+    }
+
+    void placeContent(const WzGePoint3d& corner, std::int32_t r, std::int32_t c, bool copyPlacement)
+    {
+        WzCellContentLayout& rec = m_grid[std::size_t(r)][std::size_t(c)];
+        if (!rec.valid || !rec.entity) return;
+        WzSmartPtr<WzDbMText> pText(dynamic_cast<WzDbMText*>(rec.entity.get()));
+        if (!pText) throw WzError(eNotThatKindOfClass);
+        // A repeated label row placed again gets a copy; every placement
+        // sets location, direction and colour from the measured values (the
+        // measured text runs along X), so a copy of a placed text lands the
+        // same as one of the measured text.
+        if (copyPlacement)
+        {
+            const WzRxObjectPtr pCopy = pText->cloneObject();
+            pText = WzSmartPtr<WzDbMText>(dynamic_cast<WzDbMText*>(pCopy.get()));
+            if (!pText) throw WzError(eNotThatKindOfClass);
+        }
+        WzGeVector3d offset = rec.offset;
+        offset.rotateBy(m_angle, WzGeVector3d::kZAxis);
+        WzGeVector3d direction = WzGeVector3d::kXAxis;
+        direction.rotateBy(m_angle, WzGeVector3d::kZAxis);
+        const WzCmColor color = m_look.contentColor(r, c);
+        pText->copyPropertiesFrom(m_table, true);
+        pText->setLocation(corner + offset);
+        pText->setColor(color);
+        pText->setDirection(direction);
+        m_out.entities.push_back(pText);
+    }
+
+    WzGePoint3d drawTopAndLeftLines(const WzGePoint3d& p, std::int32_t r)
+    {
+        WzGePoint3d corner = p;
+        for (std::int32_t i = 0; i < m_look.columns(); ++i)
+        {
+            const WzTableCellSpan& s = m_look.span(r, i);
+            if (!s.covered)
+            {
+                const std::uint32_t topEdge = r == 0 || m_look.rowType(r) != m_look.rowType(r - 1) ? 1u : 2u;
+                double offset = 0.0;
+                for (std::int32_t j = i; j < i + s.columns && j < m_look.columns(); ++j)
+                {
+                    const double w = columnWidthOf(j);
+                    piece(corner + offset * m_x, corner + (offset + w) * m_x, m_look.edgeLook(r, i, topEdge));
+                    offset += w;
+                }
+                double down = 0.0;
+                const WzTableGridLine leftLook = i == 0 ? m_look.edgeLook(r, 0, 8u) : m_look.edgeLook(r, i, 16u);
+                for (std::int32_t k = r; k < r + s.rows && k < m_look.rows(); ++k)
+                {
+                    const double h = rowHeightOf(k);
+                    piece(corner + down * m_y, corner + (down + h) * m_y, leftLook);
+                    down += h;
+                }
+            }
+            corner += columnWidthOf(i) * m_x;
+        }
+        return corner;
+    }
+
+    void drawRightLine(const WzGePoint3d& right, std::int32_t r)
+    {
+        piece(right, right + rowHeightOf(r) * m_y, m_look.edgeLook(r, m_look.columns() - 1, 32u));
+    }
+
+    const WzDbTable* m_table;
+    const TableCellLook& m_look;
+    const WzArray<double>& m_rows;
+    const WzArray<double>& m_columns;
+    WzTableContentGrid& m_grid;
+    WzGeVector3d m_x, m_y;
+    double m_angle;
+    GeneratedTableBlock& m_out;
+};
+} // namespace
+
+namespace
+{
+// Far more cells than any drawn table holds (a 2,000 x 100 table).
+constexpr std::int64_t kMaxGeneratedCells = 200000;
+
+// For each row, the last row of the merge group that starts there: the
+// merged ranges beginning in the row, followed through every row they cover.
+std::vector<std::int32_t> mergeGroupLastRows(const TableCellLook& look)
+{
+    std::vector<std::int32_t> own(std::size_t(look.rows()), 0);
+    for (std::int32_t r = 0; r < look.rows(); ++r)
+    {
+        own[std::size_t(r)] = r;
+        for (std::int32_t c = 0; c < look.columns(); ++c)
+            if (!look.span(r, c).covered)
+                own[std::size_t(r)] = std::max(own[std::size_t(r)], r + look.span(r, c).rows - 1);
+    }
+    std::vector<std::int32_t> out(own.size(), 0);
+    for (std::int32_t r = 0; r < look.rows(); ++r)
+    {
+        std::int32_t l = own[std::size_t(r)];
+        for (std::int32_t k = r + 1; k <= l && k < look.rows(); ++k) l = std::max(l, own[std::size_t(k)]);
+        out[std::size_t(r)] = std::min(l, look.rows() - 1);
+    }
+    return out;
+}
+
+// The column direction in the plane of the normal, the row direction and
+// the table's turn about Z.
+void tableBlockDirections(const WzDbTableImpl* p, std::int32_t flow, WzGeVector3d& x, WzGeVector3d& y, double& angle)
+{
+    x = p->horizontalDirection;
+    x.transformBy(WzGeMatrix3d::worldToPlane(p->m_normal));
+    x.z = 0.0;
+    WzGeStatus status;
+    x.normalize(WzGeSettings::defaultTolerance, status);
+    if (status != kGeOk || !(std::isfinite(x.x) && std::isfinite(x.y))) x = WzGeVector3d::kXAxis;
+    y = flow == 1 ? WzGeVector3d::kZAxis.crossProduct(x) : x.crossProduct(WzGeVector3d::kZAxis);
+    y.normalize(WzGeSettings::defaultTolerance, status);
+    angle = WzGeVector3d::kXAxis.angleTo(x, WzGeVector3d::kZAxis);
+}
+
+WzTableBreakInput breakInputOf(const WzDbTableImpl* p, const TableCellLook& look, const WzArray<double>& rowHeights,
+                               const WzArray<double>& columnWidths, const WzGeVector3d& x, const WzGeVector3d& y)
+{
+    WzTableBreakInput in;
+    for (std::int32_t r = 0; r < look.rows(); ++r) in.rowHeights.append(wzTableSpanSum(rowHeights, r, 1));
+    in.totalWidth = wzTableSpanSum(columnWidths, 0, look.columns());
+    in.x = x;
+    in.y = y;
+    in.breakOptions = p->breakOptions;
+    in.breakFlowDirection = p->breakFlowDirection;
+    in.breakHeights = p->breakHeights;
+    in.breakSpacing = p->breakSpacing;
+    wzTableRepeatedLabelRows(look.rowTypes(), p->breakOptions, in.topLabelRows, in.bottomLabelRows);
+    in.mergeGroupLastRow = mergeGroupLastRows(look);
+    return in;
+}
+
+// The entities of the table's block, from the sizes given (grown to fit the
+// contents when fit is set), in block order: fills and contents row by row,
+// then the joined grid lines. Hidden grid lines go on the layer given.
+std::vector<WzSmartPtr<WzDbEntity>> generateTableEntities(const WzDbTable* pTable, const WzDbTableImpl* p,
+                                                          WzDbDatabase* pDb, WzArray<double>& rowHeights,
+                                                          WzArray<double>& columnWidths, bool fit,
+                                                          const WzDbObjectId& hiddenLayerId,
+                                                          WzArray<WzTableBreakRowRange>* pFragments)
+{
+    const TableCellLook look(pTable, p);
+    GeneratedTableBlock out;
+    // A hostile count of cells makes no block rather than unbounded work.
+    if (look.rows() == 0 || look.columns() == 0 || std::int64_t(look.rows()) * look.columns() > kMaxGeneratedCells)
+        return out.entities;
+    WzTableContentGrid grid;
+    measureTableCells(look, pDb, rowHeights, columnWidths, grid);
+    if (fit && wzFitTableRowsAndColumns(grid, look.spans(), rowHeights, columnWidths))
+        measureTableCells(look, pDb, rowHeights, columnWidths, grid);
+    WzGeVector3d x, y;
+    double angle = 0.0;
+    tableBlockDirections(p, look.flow(), x, y, angle);
+    TableBlockBuilder builder(pTable, look, rowHeights, columnWidths, grid, x, y, angle, out);
+    const std::int32_t numRows = look.rows();
+    std::int32_t top = 0, bottom = 0;
+    WzArray<WzTableBreakRowRange> fragments;
+    if (p->breakOptions & 0x1)
+    {
+        fragments = wzComputeTableBreakRowRanges(breakInputOf(p, look, rowHeights, columnWidths, x, y));
+        wzTableRepeatedLabelRows(look.rowTypes(), p->breakOptions, top, bottom);
+    }
+    WzGePoint3d at = WzGePoint3d::kOrigin;
+    std::uint32_t f = 0;
+    for (std::int32_t n = 0; n < numRows; ++n)
+    {
+        if ((p->breakOptions & 0x1) && n + bottom < numRows && f < fragments.length() &&
+            n > fragments[f].lastRow && f + 1 < fragments.length())
+        {
+            ++f;
+            if (bottom > 0)
+            {
+                for (std::int32_t r = numRows - bottom; r < numRows; ++r) builder.drawRow(at, r, true);
+                builder.drawBottomLine(at, numRows - 1);
+            }
+            else
+                builder.drawBottomLine(at, n - 1);
+            at = WzGePoint3d::kOrigin + fragments[f].offset;
+            for (std::int32_t r = 0; r < top; ++r) builder.drawRow(at, r, true);
+        }
+        builder.drawRow(at, n, false);
+    }
+    builder.drawBottomLine(at, numRows - 1);
+    wzJoinCollinearTableLines(out.lines);
+    for (const WzTableGridLine& piece : out.lines)
+    {
+        const WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+        pLine->setStartPoint(piece.start);
+        pLine->setEndPoint(piece.end);
+        pLine->copyPropertiesFrom(pTable, true);
+        pLine->setLineWeight(piece.lineWeight, true);
+        pLine->setColor(piece.color, true);
+        if (!piece.linetype.isNull()) pLine->setLinetype(piece.linetype, true);
+        if (piece.hidden)
+        {
+            if (!hiddenLayerId.isNull()) pLine->setLayer(hiddenLayerId, true, false);
+            pLine->setColorIndex(8, true);
+            pLine->setLineWeight(0, true);
+        }
+        out.entities.push_back(pLine);
+    }
+    if (pFragments) *pFragments = fragments;
+    return out.entities;
+}
+
+// A block this table alone may refill: an anonymous "*T" block that no
+// other entity inserts. A damaged table may name any block, even a layout.
+bool isOwnTableBlock(WzDbBlockTableRecord* pBlock, const WzDbObjectId& tableId)
+{
+    if (pBlock->isLayout() || !pBlock->isAnonymous()) return false;
+    const WzString prefix = pBlock->getName().left(2);
+    if (prefix != WzString(u"*T") && prefix != WzString(u"*t")) return false;
+    for (const WzDbObjectId& id : pBlock->blockReferenceIds())
+        if (!id.isNull() && id != tableId) return false;
+    return true;
+}
+
+// The entities go into the block in order: each existing entity hands its
+// id and handle to the next new one, the surplus is appended, what is left
+// of the old ones is erased.
+void refillTableBlock(WzDbBlockTableRecord* pBlock, std::vector<WzSmartPtr<WzDbEntity>>& entities)
+{
+    std::vector<WzDbObjectId> existing;
+    for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step()) existing.push_back(it->objectId());
+    std::size_t i = 0;
+    for (; i < entities.size() && i < existing.size(); ++i)
+    {
+        WzDbObjectPtr pOld;
+        if (existing[i].openObject(pOld, WzDb::kForWrite, false) != eOk || !pOld) break;
+        pOld->transferIdentityTo(entities[i].get(), false, false);
+    }
+    for (std::size_t k = i; k < entities.size(); ++k) pBlock->appendEntity(entities[k].get());
+    for (std::size_t k = i; k < existing.size(); ++k)
+    {
+        WzDbObjectPtr pOld;
+        if (existing[k].openObject(pOld, WzDb::kForWrite, false) == eOk && pOld) pOld->erase(true);
+    }
+}
+
+WzDbTableImpl* tableImplOf(const WzDbTable* pTable) { return static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(pTable)); }
+} // namespace
+
+WzResult WzDbTable::recomputeTableBlock(bool force)
+{
+    WzDbTableImpl* p = tableImplOf(this);
+    if (!force && !isModified()) return eOk;
+    if (p->content && !p->content->tableStyleId().isNull()) p->tableStyleId = p->content->tableStyleId();
+    if (p->tableStyleId.isNull() && isNewlyCreated()) return eOk;
+    if (!p->tableStyleId.isValid()) return eInvalidInput;
+    WzDbDatabase* pDb = database() ? database() : p->tableStyleId.resolvedDatabase();
+    if (!pDb) return eInvalidInput;
+    requireWriteOpen(true, true);
+    const std::int32_t flow = flowDirection();
+    p->tableValueFlags = 6 | (isTitleSuppressed() ? 0x20 : 0) | (flow == 0 ? 0x10 : 0);
+
+    WzSmartPtr<WzDbBlockTableRecord> pBlock;
+    const WzDbObjectId blockId = blockTableRecord();
+    if (!objectId().isNull() && !blockId.isNull())
+    {
+        WzDbObjectPtr pObject;
+        if (blockId.openObject(pObject, WzDb::kForWrite, false) == eOk && pObject)
+        {
+            pBlock = WzSmartPtr<WzDbBlockTableRecord>(dynamic_cast<WzDbBlockTableRecord*>(pObject.get()));
+            if (!pBlock) throw WzError(eNotThatKindOfClass);
+            if (!isOwnTableBlock(pBlock.get(), objectId())) pBlock = nullptr;
+        }
+    }
+    std::vector<WzSmartPtr<WzDbEntity>> entities =
+        generateTableEntities(this, p, pDb, p->rowHeights, p->columnWidths, true, pDb->defpointsLayerId(true),
+                              &p->breakRowRanges);
+    // The reference's scale would enlarge the table a second time.
+    const WzGeScale3d s = scaleFactors();
+    WzGeMatrix3d unscale;
+    unscale.setToScaling(s);
+    unscale = unscale.inverse();
+    if (std::fabs(unscale.scale() - 1.0) > 1e-10)
+        for (const WzSmartPtr<WzDbEntity>& pEntity : entities) pEntity->transformBy(unscale);
+
+    if (objectId().isNull())
+    {
+        p->cachedEntities = entities;
+        return eOk;
+    }
+    if (!pBlock)
+    {
+        const WzDbObjectPtr pTableObject = pDb->blockTableId().openOrThrow(WzDb::kForWrite);
+        const WzSmartPtr<WzDbBlockTable> pTable = checkedCast<WzDbBlockTable>(pTableObject.get());
+        pBlock = WzDbBlockTableRecord::createObject();
+        pBlock->setName(WzString(u"*T"));
+        const WzDbObjectId newId = pTable->add(pBlock.get());
+        setBlockTableRecord(newId);
+    }
+    refillTableBlock(pBlock.get(), entities);
+    return eOk;
+}
+
+bool WzDbTable::subWorldDraw(WzGiWorldDraw* pWd)
+{
+    WzDbTableImpl* p = tableImplOf(this);
+    if (!pWd) return true;
+    // A resident table draws its stored block as it is; one whose block is
+    // missing draws what its cells would generate, without storing it.
+    if (!objectId().isNull())
+    {
+        WzDbObjectPtr pObject;
+        const WzDbObjectId blockId = blockTableRecord();
+        if (!blockId.isNull() && blockId.openObject(pObject, WzDb::kForRead, false) == eOk &&
+            dynamic_cast<WzDbBlockTableRecord*>(pObject.get()))
+            return WzDbBlockReference::subWorldDraw(pWd);
+        if (p->cachedEntities.empty())
+        {
+            WzArray<double> rows = p->rowHeights;
+            WzArray<double> columns = p->columnWidths;
+            WzDbDatabase* pDb = database();
+            p->cachedEntities = generateTableEntities(this, p, pDb, rows, columns, true,
+                                                      pDb ? pDb->defpointsLayerId(false) : WzDbObjectId(), nullptr);
+        }
+    }
+    else if (p->cachedEntities.empty())
+        recomputeTableBlock(true);
+    if (p->cachedEntities.empty()) return true;
+    const WzGeMatrix3d xform = blockTransform();
+    const bool push = !xform.isEqualTo(WzGeMatrix3d::kIdentity);
+    if (push) pWd->geometry().pushModelTransform(xform);
+    for (const WzSmartPtr<WzDbEntity>& pEntity : p->cachedEntities) pWd->geometry().draw(pEntity.get());
+    if (push) pWd->geometry().popModelTransform();
+    return true;
+}
+
+double WzDbTable::minimumColumnWidth(std::uint32_t column) const
+{
+    const WzDbTableImpl* p = tableImplOf(this);
+    requireReadOpen();
+    const TableCellLook look(this, p);
+    if (column >= std::uint32_t(look.columns())) return look.textHeight(-1, -1) + 2.0 * look.marginH();
+    double result = 0.0;
+    WzCellContentLayout rec;
+    for (std::int32_t r = 0; r < look.rows(); ++r)
+    {
+        const WzTableLegacyCell* pCell = look.cell(r, std::int32_t(column));
+        // A cell a merge covers needs the room of an empty cell of its row,
+        // as the stored minimum sizes show.
+        if (!pCell || pCell->cellType == 1)
+            measureTableText(look, database(), r, std::int32_t(column), 0.0, 0.0, rec, true);
+        result = std::max(result, rec.width);
+    }
+    return result;
+}
+
+double WzDbTable::minimumRowHeight(std::uint32_t row) const
+{
+    const WzDbTableImpl* p = tableImplOf(this);
+    requireReadOpen();
+    const TableCellLook look(this, p);
+    if (row >= std::uint32_t(look.rows())) return look.textHeight(-1, -1) * 4.0 / 3.0 + 2.0 * look.marginV();
+    double result = 0.0;
+    WzCellContentLayout rec;
+    for (std::int32_t c = 0; c < look.columns(); ++c)
+    {
+        const WzTableCellSpan& s = look.span(std::int32_t(row), c);
+        const double w = s.covered ? 0.0 : wzTableSpanSum(p->columnWidths, c, s.columns);
+        const double h = s.covered ? 0.0 : wzTableSpanSum(p->rowHeights, std::int32_t(row), s.rows);
+        const WzTableLegacyCell* pCell = look.cell(std::int32_t(row), c);
+        if (!pCell || pCell->cellType == 1) measureTableText(look, database(), std::int32_t(row), c, w, h, rec, true);
+        result = std::max(result, rec.height);
+    }
+    return result;
+}
+
+double WzDbTable::minimumTableWidth() const
+{
+    requireReadOpen();
+    // Columns past the stored cells all need an empty cell's room: counted
+    // once, so that a claimed count costs no work of its size.
+    const std::int32_t stored = TableCellLook(this, tableImplOf(this)).columns();
+    double sum = 0.0;
+    for (std::int32_t c = 0; c < stored; ++c) sum += minimumColumnWidth(std::uint32_t(c));
+    if (numColumns() > stored) sum += double(numColumns() - stored) * minimumColumnWidth(std::uint32_t(stored));
+    return sum;
+}
+
+double WzDbTable::minimumTableHeight() const
+{
+    requireReadOpen();
+    const std::int32_t stored = TableCellLook(this, tableImplOf(this)).rows();
+    double sum = 0.0;
+    for (std::int32_t r = 0; r < stored; ++r) sum += minimumRowHeight(std::uint32_t(r));
+    if (numRows() > stored) sum += double(numRows() - stored) * minimumRowHeight(std::uint32_t(stored));
+    return sum;
+}
+
+void WzDbTable::getCellExtents(std::uint32_t row, std::uint32_t column, bool isOuterCell,
+                               WzArray<WzGePoint3d>& points) const
+{
+    const WzDbTableImpl* p = tableImplOf(this);
+    requireReadOpen();
+    const TableCellLook look(this, p);
+    if (row >= std::uint32_t(look.rows()) || column >= std::uint32_t(look.columns())) throw WzError(eInvalidInput);
+    if (points.length() < 4) throw WzError(eInvalidIndex);
+    WzGePoint3d corners[4];
+    wzTableCellCorners(p->rowHeights, p->columnWidths, (p->breakOptions & 0x1) ? p->breakRowRanges
+                                                                                : WzArray<WzTableBreakRowRange>(),
+                       look.flow(), std::int32_t(row), std::int32_t(column), look.span(std::int32_t(row), std::int32_t(column)),
+                       corners);
+    if (!isOuterCell)
+    {
+        const double m = look.marginH(), e = look.marginV();
+        corners[0] += WzGeVector3d(m, -e, 0.0);
+        corners[1] += WzGeVector3d(-m, -e, 0.0);
+        corners[2] += WzGeVector3d(m, e, 0.0);
+        corners[3] += WzGeVector3d(-m, e, 0.0);
+    }
+    const WzGeMatrix3d toWorld = p->tableTransform(look.flow());
+    for (std::uint32_t i = 0; i < 4; ++i) points[i] = corners[i].transformBy(toWorld);
+}
+
+WzGePoint3d WzDbTable::getCellAttachmentPoint(std::uint32_t row, std::uint32_t column) const
+{
+    const WzDbTableImpl* p = tableImplOf(this);
+    requireReadOpen();
+    const TableCellLook look(this, p);
+    if (row >= std::uint32_t(look.rows()) || column >= std::uint32_t(look.columns())) throw WzError(eInvalidInput);
+    WzGePoint3d c[4];
+    wzTableCellCorners(p->rowHeights, p->columnWidths, (p->breakOptions & 0x1) ? p->breakRowRanges
+                                                                                : WzArray<WzTableBreakRowRange>(),
+                       look.flow(), std::int32_t(row), std::int32_t(column), look.span(std::int32_t(row), std::int32_t(column)), c);
+    const std::int32_t a = look.alignment(std::int32_t(row), std::int32_t(column));
+    WzGePoint3d at = WzGePoint3d::kOrigin;
+    if (a >= 1 && a <= 9)
+    {
+        const double m = look.marginH(), e = look.marginV();
+        const std::int32_t col = (a - 1) % 3, line = (a - 1) / 3;
+        at.x = col == 1 ? (c[0].x + c[1].x) / 2.0 : col == 2 ? c[1].x - m : c[0].x + m;
+        at.y = line == 1 ? (c[0].y + c[2].y) / 2.0 : line == 2 ? c[2].y + e : c[0].y - e;
+    }
+    return at.transformBy(p->tableTransform(look.flow()));
+}

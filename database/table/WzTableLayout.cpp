@@ -1,0 +1,260 @@
+// The database-free steps of a table's block layout: fitting, fragments,
+// cell corners and the join of grid line pieces.
+
+#include "database/table/WzTableLayout.h"
+
+#include <cmath>
+#include <unordered_map>
+
+#include "database/entities/WzDbEntity.h"
+
+double wzTableSpanSum(const WzArray<double>& values, std::int64_t first, std::int64_t count)
+{
+    double sum = 0.0;
+    const std::int64_t n = std::int64_t(values.length());
+    for (std::int64_t k = first; k < first + count && k < n; ++k)
+        if (k >= 0) sum += values[std::uint32_t(k)];
+    return sum;
+}
+
+namespace
+{
+// A size the measurement may have left non-finite counts as nothing.
+double fitRoomOf(double v) { return std::isfinite(v) ? v : 0.0; }
+} // namespace
+
+bool wzFitTableRowsAndColumns(const WzTableContentGrid& grid, const WzTableSpanGrid& spans,
+                              WzArray<double>& rowHeights, WzArray<double>& columnWidths)
+{
+    bool changed = false;
+    const std::size_t rows = std::min<std::size_t>(grid.size(), spans.size());
+    for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t c = 0; c < grid[r].size() && c < spans[r].size(); ++c)
+        {
+            const WzTableCellSpan& s = spans[r][c];
+            if (s.covered || s.rows < 1) continue;
+            const double need = fitRoomOf(grid[r][c].height);
+            const double have = wzTableSpanSum(rowHeights, std::int64_t(r), s.rows);
+            if (!(need > have)) continue;
+            const double add = (need - have) / s.rows;
+            for (std::int64_t k = std::int64_t(r); k < std::int64_t(r) + s.rows && k < std::int64_t(rowHeights.length()); ++k)
+                rowHeights[std::uint32_t(k)] += add;
+            changed = true;
+        }
+    const std::size_t columns = grid.empty() ? 0 : grid[0].size();
+    for (std::size_t c = 0; c < columns; ++c)
+        for (std::size_t r = 0; r < rows; ++r)
+        {
+            if (c >= grid[r].size() || c >= spans[r].size()) continue;
+            const WzTableCellSpan& s = spans[r][c];
+            if (s.covered || s.columns < 1) continue;
+            const double need = fitRoomOf(grid[r][c].width);
+            const double have = wzTableSpanSum(columnWidths, std::int64_t(c), s.columns);
+            if (!(need > have)) continue;
+            const double add = (need - have) / s.columns;
+            for (std::int64_t k = std::int64_t(c);
+                 k < std::int64_t(c) + s.columns && k < std::int64_t(columnWidths.length()); ++k)
+                columnWidths[std::uint32_t(k)] += add;
+            changed = true;
+        }
+    return changed;
+}
+
+void wzTableRepeatedLabelRows(const std::vector<std::uint32_t>& rowTypes, std::int32_t breakOptions,
+                              std::int32_t& top, std::int32_t& bottom)
+{
+    top = bottom = 0;
+    const std::size_t n = rowTypes.size();
+    const auto isLabel = [](std::uint32_t t) { return t == 2 || t == 4; };
+    if ((breakOptions & 0x2) && n > 0 && isLabel(rowTypes[0]))
+    {
+        top = 1;
+        if (n > 1 && rowTypes[1] == 4) top = 2;
+    }
+    if ((breakOptions & 0x4) && n > std::size_t(top) && isLabel(rowTypes[n - 1]))
+    {
+        bottom = 1;
+        if (n > std::size_t(top) + 1 && rowTypes[n - 2] == 4) bottom = 2;
+    }
+}
+
+WzArray<WzTableBreakRowRange> wzComputeTableBreakRowRanges(const WzTableBreakInput& in)
+{
+    WzArray<WzTableBreakRowRange> out;
+    if (!(in.breakOptions & 0x1)) return out;
+    const std::int32_t numRows = std::int32_t(in.rowHeights.length());
+    const std::int32_t first = std::max(0, std::min(in.topLabelRows, numRows));
+    const std::int32_t last = std::max(first, numRows - std::max(0, in.bottomLabelRows));
+    const double labelHeight = wzTableSpanSum(in.rowHeights, 0, first) +
+                               wzTableSpanSum(in.rowHeights, last, numRows - last);
+    bool labelsPending = std::fabs(labelHeight) > 1e-10;
+    const auto heightOf = [&](std::uint32_t k) { return k < in.breakHeights.length() ? in.breakHeights[k].height : 0.0; };
+    double h = heightOf(0);
+    double acc = labelHeight;
+    std::int32_t start = first;
+    WzGeVector3d offset;
+    std::uint32_t k = 0;
+    std::int32_t j = first;
+    while (j < last)
+    {
+        std::int32_t l = j;
+        if (std::size_t(j) < in.mergeGroupLastRow.size()) l = std::max(j, in.mergeGroupLastRow[std::size_t(j)]);
+        l = std::min(l, numRows - 1);
+        const double rows = wzTableSpanSum(in.rowHeights, j, l - j + 1);
+        acc += rows;
+        if (acc - h > 1e-10)
+        {
+            if (labelsPending)
+            {
+                // The first overflow does not break: the labels alone may
+                // not leave a fragment without rows.
+                labelsPending = false;
+                ++j;
+                continue;
+            }
+            ++k;
+            if (j != 0)
+            {
+                out.append(WzTableBreakRowRange{offset, start, j - 1});
+                start = j;
+                if ((in.breakOptions & 0x8) && k < in.breakHeights.length() && (in.breakHeights[k].flags & 0x1))
+                    offset = in.breakHeights[k].offset;
+                else if (in.breakFlowDirection == 1)
+                    offset += (in.breakSpacing + in.totalWidth) * in.x;
+                else if (in.breakFlowDirection == 4)
+                    offset -= (in.breakSpacing + in.totalWidth) * in.x;
+                else if (in.breakFlowDirection == 2)
+                    offset += (in.breakSpacing + (acc - rows)) * in.y;
+            }
+            acc = rows + labelHeight;
+            h = ((in.breakOptions & 0x10) && k < in.breakHeights.length() && !(std::fabs(heightOf(k)) <= 1e-10))
+                    ? heightOf(k)
+                    : heightOf(0);
+        }
+        j = l + 1;
+    }
+    out.append(WzTableBreakRowRange{offset, start, j - 1});
+    return out;
+}
+
+void wzTableCellCorners(const WzArray<double>& rowHeights, const WzArray<double>& columnWidths,
+                        const WzArray<WzTableBreakRowRange>& fragments, std::int32_t flow, std::int32_t row,
+                        std::int32_t column, const WzTableCellSpan& span, WzGePoint3d corners[4])
+{
+    double x0 = 0.0, y0 = 0.0;
+    std::int32_t startRow = 0;
+    if (fragments.length() > 1)
+        for (const WzTableBreakRowRange& f : fragments)
+            if (f.firstRow <= row && row <= f.lastRow)
+            {
+                startRow = f.firstRow;
+                x0 = f.offset.x;
+                y0 = f.offset.y;
+                break;
+            }
+    const double above = wzTableSpanSum(rowHeights, startRow, row - startRow);
+    y0 += flow == 1 ? above : -above;
+    x0 += wzTableSpanSum(columnWidths, 0, column);
+    const double h = span.covered ? 0.0 : wzTableSpanSum(rowHeights, row, span.rows);
+    const double w = span.covered ? 0.0 : wzTableSpanSum(columnWidths, column, span.columns);
+    const double top = flow == 1 ? y0 + h : y0;
+    corners[0] = WzGePoint3d(x0, top, 0.0);
+    corners[1] = WzGePoint3d(x0 + w, top, 0.0);
+    corners[2] = WzGePoint3d(x0, top - h, 0.0);
+    corners[3] = WzGePoint3d(x0 + w, top - h, 0.0);
+}
+
+bool wzSameTableLineProperties(const WzTableGridLine& a, const WzTableGridLine& b)
+{
+    return a.lineWeight == b.lineWeight && a.color == b.color && a.linetype == b.linetype && a.hidden == b.hidden;
+}
+
+namespace
+{
+// Points closer than the equal-point tolerance fall into the same or a
+// neighbouring cell of this grid.
+constexpr double kJoinCell = 1e-6;
+
+struct JoinKey
+{
+    std::int64_t x, y, z;
+    bool operator==(const JoinKey& o) const noexcept { return x == o.x && y == o.y && z == o.z; }
+};
+
+struct JoinKeyHash
+{
+    std::size_t operator()(const JoinKey& k) const noexcept
+    {
+        std::uint64_t h = std::uint64_t(k.x) * 0x9E3779B97F4A7C15ull;
+        h ^= std::uint64_t(k.y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
+        h ^= std::uint64_t(k.z) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
+        return std::size_t(h);
+    }
+};
+
+// Far and non-finite coordinates share one cell each way: such points
+// still compare exactly below.
+std::int64_t joinCellOf(double v)
+{
+    const double q = std::floor(v / kJoinCell);
+    if (!(q > -4.0e18)) return INT64_MIN / 2;
+    if (!(q < 4.0e18)) return INT64_MAX / 2;
+    return std::int64_t(q);
+}
+
+JoinKey joinKeyOf(const WzGePoint3d& p) { return JoinKey{joinCellOf(p.x), joinCellOf(p.y), joinCellOf(p.z)}; }
+} // namespace
+
+void wzJoinCollinearTableLines(std::vector<WzTableGridLine>& lines)
+{
+    const std::size_t n = lines.size();
+    if (n < 2) return;
+    std::unordered_map<JoinKey, std::vector<std::size_t>, JoinKeyHash> byStart;
+    byStart.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) byStart[joinKeyOf(lines[i].start)].push_back(i);
+    std::vector<bool> absorbed(n, false);
+    const auto nextOf = [&](std::size_t i, const WzGeVector3d& d) -> std::size_t {
+        const JoinKey k = joinKeyOf(lines[i].end);
+        std::size_t best = n;
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dy = -1; dy <= 1; ++dy)
+                for (std::int64_t dz = -1; dz <= 1; ++dz)
+                {
+                    const auto it = byStart.find(JoinKey{k.x + dx, k.y + dy, k.z + dz});
+                    if (it == byStart.end()) continue;
+                    for (std::size_t m : it->second)
+                    {
+                        if (m == i || absorbed[m] || m >= best) continue;
+                        const WzGeVector3d dm = lines[m].end - lines[m].start;
+                        if (!(dm.length() > 0.0)) continue;
+                        if (lines[m].start.isEqualTo(lines[i].end) && dm.isCodirectionalTo(d) &&
+                            wzSameTableLineProperties(lines[i], lines[m]))
+                            best = m;
+                    }
+                }
+        return best;
+    };
+    bool changed = true;
+    while (changed)
+    {
+        changed = false;
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            if (absorbed[i]) continue;
+            const WzGeVector3d d = lines[i].end - lines[i].start;
+            if (!(d.length() > 0.0)) continue;
+            // Each step moves the end on by a piece it absorbs, so a chain
+            // ends after at most n steps.
+            for (std::size_t m = nextOf(i, d); m < n; m = nextOf(i, d))
+            {
+                lines[i].end = lines[m].end;
+                absorbed[m] = true;
+                changed = true;
+            }
+        }
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!absorbed[i]) lines[kept++] = lines[i];
+    lines.resize(kept);
+}

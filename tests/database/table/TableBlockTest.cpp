@@ -1,0 +1,631 @@
+// The generated block of a table: fitting, fragments, cell corners and the
+// line join on hand-made inputs, and the regeneration of the stored blocks
+// of real drawings.
+
+#include "../dwgload/DwgLoadFixture.h"
+#include "../blockref/BlockRefFixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "database/curves/WzDbLine.h"
+#include "geometry/base/WzGeExtents3d.h"
+#include "database/mtext/WzDbMText.h"
+#include "database/symboltables/WzDbBlockTable.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/table/WzDbTable.h"
+#include "database/table/WzDbTableImpl.h"
+#include "database/table/WzTableLayout.h"
+
+namespace table_block_test
+{
+WzArray<double> doubles(std::initializer_list<double> v)
+{
+    WzArray<double> out;
+    for (double d : v) out.append(d);
+    return out;
+}
+
+WzTableContentGrid contentGrid(std::size_t rows, std::size_t columns) { return WzTableContentGrid(rows, std::vector<WzCellContentLayout>(columns)); }
+WzTableSpanGrid spanGrid(std::size_t rows, std::size_t columns) { return WzTableSpanGrid(rows, std::vector<WzTableCellSpan>(columns)); }
+
+TEST(TableLayoutTest, FittingGrowsRowsAndColumnsToTheirContents)
+{
+    {
+        // A text needing 7.5 in a row of 5: the row becomes 7.5.
+        auto grid = contentGrid(1, 1);
+        grid[0][0].height = 7.5;
+        WzArray<double> rows = doubles({5.0}), columns = doubles({2.0});
+        EXPECT_TRUE(wzFitTableRowsAndColumns(grid, spanGrid(1, 1), rows, columns));
+        EXPECT_DOUBLE_EQ(rows[0], 7.5);
+        EXPECT_DOUBLE_EQ(columns[0], 2.0);
+        // A second fit of the same contents changes nothing.
+        EXPECT_FALSE(wzFitTableRowsAndColumns(grid, spanGrid(1, 1), rows, columns));
+    }
+    {
+        // A merged cell over rows of 3 and 4 needing 11: both grow by 2; the
+        // covered cell's own needs count for nothing.
+        auto grid = contentGrid(2, 2);
+        auto spans = spanGrid(2, 2);
+        grid[0][0].height = 11.0;
+        grid[0][0].width = 1.0;
+        spans[0][0] = WzTableCellSpan{2, 1, false};
+        spans[1][0] = WzTableCellSpan{1, 1, true};
+        grid[1][0].height = 100.0;
+        grid[1][0].width = 100.0;
+        // Non-finite and shrinking needs are ignored.
+        grid[0][1].height = std::nan("");
+        grid[1][1].width = 0.5;
+        WzArray<double> rows = doubles({3.0, 4.0}), columns = doubles({2.0, 2.0});
+        EXPECT_TRUE(wzFitTableRowsAndColumns(grid, spans, rows, columns));
+        EXPECT_DOUBLE_EQ(rows[0], 5.0);
+        EXPECT_DOUBLE_EQ(rows[1], 6.0);
+        EXPECT_DOUBLE_EQ(columns[0], 2.0);
+        EXPECT_DOUBLE_EQ(columns[1], 2.0);
+    }
+    {
+        // A merge running past the last column spreads over what exists.
+        auto grid = contentGrid(1, 2);
+        auto spans = spanGrid(1, 2);
+        grid[0][1].width = 9.0;
+        spans[0][1] = WzTableCellSpan{1, 3, false};
+        WzArray<double> rows = doubles({1.0}), columns = doubles({1.0, 3.0});
+        EXPECT_TRUE(wzFitTableRowsAndColumns(grid, spans, rows, columns));
+        EXPECT_DOUBLE_EQ(columns[0], 1.0);
+        EXPECT_DOUBLE_EQ(columns[1], 3.0 + 6.0 / 3.0);
+    }
+}
+
+struct BreakCase
+{
+    const char* name;
+    int rows;
+    int topLabels;
+    int breakOptions;
+    int flow;
+    double breakHeight;
+    std::vector<std::pair<int, int>> expected;
+};
+
+TEST(TableLayoutTest, FragmentsFollowTheBreakHeight)
+{
+    const std::vector<BreakCase> cases = {
+        {"no labels", 6, 0, 0x1, 1, 10.0, {{0, 1}, {2, 3}, {4, 5}}},
+        // A repeated title of 2 keeps one row more before the first break.
+        {"title", 7, 1, 0x3, 1, 10.0, {{1, 3}, {4, 5}, {6, 6}}},
+        {"height zero", 3, 0, 0x1, 1, 0.0, {{0, 0}, {1, 1}, {2, 2}}},
+        {"off", 3, 0, 0x0, 1, 10.0, {}},
+    };
+    for (const BreakCase& bc : cases)
+    {
+        SCOPED_TRACE(bc.name);
+        WzTableBreakInput in;
+        for (int r = 0; r < bc.rows; ++r) in.rowHeights.append(r < bc.topLabels ? 2.0 : 4.0);
+        in.breakOptions = bc.breakOptions;
+        in.breakFlowDirection = bc.flow;
+        in.totalWidth = 20.0;
+        in.breakSpacing = 0.99;
+        in.topLabelRows = bc.topLabels;
+        in.breakHeights.append(WzTableBreakHeight{WzGeVector3d(), bc.breakHeight, 0});
+        const WzArray<WzTableBreakRowRange> out = wzComputeTableBreakRowRanges(in);
+        ASSERT_EQ(out.length(), bc.expected.size());
+        for (std::uint32_t i = 0; i < out.length(); ++i)
+        {
+            EXPECT_EQ(out[i].firstRow, bc.expected[i].first) << i;
+            EXPECT_EQ(out[i].lastRow, bc.expected[i].second) << i;
+            // Flow 1: each fragment lies one width and one spacing further.
+            EXPECT_NEAR(out[i].offset.x, i * 20.99, 1e-12) << i;
+        }
+    }
+}
+
+TEST(TableLayoutTest, FragmentsKeepMergeGroupsAndTakeStoredOffsets)
+{
+    WzTableBreakInput in;
+    for (int r = 0; r < 8; ++r) in.rowHeights.append(4.0);
+    in.breakOptions = 0x1 | 0x8;
+    in.breakFlowDirection = 2;
+    in.breakSpacing = 0.99;
+    in.y = WzGeVector3d(0.0, -1.0, 0.0);
+    in.breakHeights.append(WzTableBreakHeight{WzGeVector3d(), 14.0, 0});
+    in.breakHeights.append(WzTableBreakHeight{WzGeVector3d(100.0, 50.0, 0.0), 0.0, 0x1});
+    // Rows 3..5 are one merge group: it moves whole into the next fragment.
+    in.mergeGroupLastRow = {0, 1, 2, 5, 5, 5, 6, 7};
+    const WzArray<WzTableBreakRowRange> out = wzComputeTableBreakRowRanges(in);
+    ASSERT_EQ(out.length(), 3u);
+    EXPECT_EQ(out[0].firstRow, 0);
+    EXPECT_EQ(out[0].lastRow, 2);
+    EXPECT_EQ(out[1].firstRow, 3);
+    EXPECT_EQ(out[1].lastRow, 5);
+    EXPECT_TRUE(out[1].offset.isEqualTo(WzGeVector3d(100.0, 50.0, 0.0)));
+    EXPECT_EQ(out[2].firstRow, 6);
+    EXPECT_EQ(out[2].lastRow, 7);
+    // No stored offset for the third: along Y by the spacing and the height
+    // of the fragment just closed (rows 3..5, 12).
+    EXPECT_NEAR(out[2].offset.x, 100.0, 1e-12);
+    EXPECT_NEAR(out[2].offset.y, 50.0 - (0.99 + 12.0), 1e-12);
+}
+
+TEST(TableLayoutTest, CellCornersFollowFlowMergesAndFragments)
+{
+    const WzArray<double> rows = doubles({5.0, 5.0, 5.0, 5.0});
+    const WzArray<double> columns = doubles({10.0, 10.0, 10.0});
+    WzGePoint3d c[4];
+    wzTableCellCorners(rows, columns, {}, 0, 2, 1, WzTableCellSpan{}, c);
+    const WzGePoint3d down[4] = {{10, -10, 0}, {20, -10, 0}, {10, -15, 0}, {20, -15, 0}};
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(c[i].isEqualTo(down[i])) << i;
+    wzTableCellCorners(rows, columns, {}, 1, 2, 1, WzTableCellSpan{2, 2, false}, c);
+    const WzGePoint3d up[4] = {{10, 20, 0}, {30, 20, 0}, {10, 10, 0}, {30, 10, 0}};
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(c[i].isEqualTo(up[i])) << i;
+    WzArray<WzTableBreakRowRange> fragments;
+    fragments.append(WzTableBreakRowRange{WzGeVector3d(), 0, 1});
+    fragments.append(WzTableBreakRowRange{WzGeVector3d(40.0, 0.0, 0.0), 2, 3});
+    wzTableCellCorners(rows, columns, fragments, 0, 3, 0, WzTableCellSpan{}, c);
+    EXPECT_TRUE(c[0].isEqualTo(WzGePoint3d(40.0, -5.0, 0.0)));
+    EXPECT_TRUE(c[3].isEqualTo(WzGePoint3d(50.0, -10.0, 0.0)));
+    // A covered cell has no size.
+    wzTableCellCorners(rows, columns, {}, 0, 1, 1, WzTableCellSpan{1, 1, true}, c);
+    EXPECT_TRUE(c[0].isEqualTo(c[3]));
+}
+
+// The pieces of a uniform rows x columns grid of unit cells, as the row
+// walk makes them (top and left per cell, right per row, bottom last).
+std::vector<WzTableGridLine> gridPieces(int rows, int columns)
+{
+    std::vector<WzTableGridLine> out;
+    const auto add = [&](WzGePoint3d a, WzGePoint3d b) {
+        WzTableGridLine l;
+        l.start = a;
+        l.end = b;
+        out.push_back(l);
+    };
+    for (int r = 0; r < rows; ++r)
+    {
+        for (int c = 0; c < columns; ++c)
+        {
+            add(WzGePoint3d(c, -r, 0), WzGePoint3d(c + 1, -r, 0));
+            add(WzGePoint3d(c, -r, 0), WzGePoint3d(c, -r - 1, 0));
+        }
+        add(WzGePoint3d(columns, -r, 0), WzGePoint3d(columns, -r - 1, 0));
+    }
+    for (int c = 0; c < columns; ++c) add(WzGePoint3d(c, -rows, 0), WzGePoint3d(c + 1, -rows, 0));
+    return out;
+}
+
+std::vector<std::pair<WzGePoint3d, WzGePoint3d>> sortedEnds(const std::vector<WzTableGridLine>& lines)
+{
+    std::vector<std::pair<WzGePoint3d, WzGePoint3d>> out;
+    for (const WzTableGridLine& l : lines) out.emplace_back(l.start, l.end);
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.first.x, a.first.y, a.second.x, a.second.y) <
+               std::tie(b.first.x, b.first.y, b.second.x, b.second.y);
+    });
+    return out;
+}
+
+TEST(TableLayoutTest, JoinMakesOneLinePerBorderWhateverTheOrder)
+{
+    std::vector<WzTableGridLine> lines = gridPieces(3, 3);
+    wzJoinCollinearTableLines(lines);
+    ASSERT_EQ(lines.size(), 8u);
+    const auto inOrder = sortedEnds(lines);
+    for (const auto& e : inOrder)
+    {
+        const double length = e.first.distanceTo(e.second);
+        EXPECT_NEAR(length, 3.0, 1e-12);
+    }
+    // The survivors keep their order: the first is row 0's top.
+    EXPECT_TRUE(lines[0].start.isEqualTo(WzGePoint3d(0, 0, 0)));
+    EXPECT_TRUE(lines[0].end.isEqualTo(WzGePoint3d(3, 0, 0)));
+    std::mt19937 random(7);
+    for (int round = 0; round < 5; ++round)
+    {
+        std::vector<WzTableGridLine> shuffled = gridPieces(3, 3);
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        wzJoinCollinearTableLines(shuffled);
+        ASSERT_EQ(shuffled.size(), 8u) << round;
+        const auto got = sortedEnds(shuffled);
+        for (std::size_t i = 0; i < got.size(); ++i)
+        {
+            EXPECT_TRUE(got[i].first.isEqualTo(inOrder[i].first)) << round;
+            EXPECT_TRUE(got[i].second.isEqualTo(inOrder[i].second)) << round;
+        }
+    }
+}
+
+TEST(TableLayoutTest, JoinKeepsPiecesOfOtherLooksAndDirectionsApart)
+{
+    std::vector<WzTableGridLine> lines = gridPieces(1, 3);
+    // The middle top piece is hidden: the top border stays three lines.
+    lines[2].hidden = true;
+    // A piece turning back at an end, and one meeting at an angle, stay.
+    WzTableGridLine back;
+    back.start = WzGePoint3d(3, -1, 0);
+    back.end = WzGePoint3d(2.5, -1, 0);
+    WzTableGridLine angled;
+    angled.start = WzGePoint3d(3, 0, 0);
+    angled.end = WzGePoint3d(4, 1, 0);
+    lines.push_back(back);
+    lines.push_back(angled);
+    // Points a hair apart (within the tolerance) still join.
+    WzTableGridLine next;
+    next.start = WzGePoint3d(3.0 + 1e-11, -1.0, 0.0);
+    next.end = WzGePoint3d(5, -1, 0);
+    lines.push_back(next);
+    wzJoinCollinearTableLines(lines);
+    int top = 0;
+    bool bottomReachesFive = false;
+    for (const WzTableGridLine& l : lines)
+    {
+        if (std::fabs(l.start.y) < 1e-12 && std::fabs(l.end.y) < 1e-12) ++top;
+        if (std::fabs(l.start.y + 1.0) < 1e-12 && std::fabs(l.start.x) < 1e-12)
+            bottomReachesFive = l.end.isEqualTo(WzGePoint3d(5, -1, 0));
+    }
+    EXPECT_EQ(top, 3);
+    EXPECT_TRUE(bottomReachesFive);
+    // Four verticals, three top pieces, the bottom (joined with the
+    // hair-apart piece), the backward piece and the angled one.
+    EXPECT_EQ(lines.size(), 10u);
+}
+
+// --- real drawings ------------------------------------------------------------------------------
+
+struct BlockShape
+{
+    std::vector<std::pair<WzGePoint3d, WzGePoint3d>> lines;
+    std::vector<WzGePoint3d> texts;
+    std::vector<WzDbHandle> handles;
+    int zeroLengthLines = 0;
+    int other = 0;
+};
+
+BlockShape shapeOfBlock(const WzDbObjectId& blockId)
+{
+    BlockShape out;
+    WzDbObjectPtr pObject;
+    if (blockId.openObject(pObject, WzDb::kForRead, false) != eOk) return out;
+    const WzSmartPtr<WzDbBlockTableRecord> pBlock = tryCast<WzDbBlockTableRecord>(pObject.get());
+    if (!pBlock) return out;
+    for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+    {
+        WzDbObjectPtr pEntity;
+        if (it->objectId().openObject(pEntity, WzDb::kForRead, false) != eOk) continue;
+        out.handles.push_back(it->objectId().handleRef());
+        if (const auto* pLine = dynamic_cast<const WzDbLine*>(pEntity.get()))
+        {
+            WzGePoint3d a = pLine->startPoint(), b = pLine->endPoint();
+            if (std::tie(b.x, b.y) < std::tie(a.x, a.y)) std::swap(a, b);
+            if (a.isEqualTo(b))
+                ++out.zeroLengthLines;
+            else
+                out.lines.emplace_back(a, b);
+        }
+        else if (const auto* pText = dynamic_cast<const WzDbMText*>(pEntity.get()))
+            out.texts.push_back(pText->location());
+        else
+            ++out.other;
+    }
+    std::sort(out.lines.begin(), out.lines.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.first.x, a.first.y, a.second.x, a.second.y) <
+               std::tie(b.first.x, b.first.y, b.second.x, b.second.y);
+    });
+    return out;
+}
+
+class TableBlockDrawingsTest : public DwgLoadFixture
+{
+};
+
+WzSmartPtr<WzDbTable> firstTableOf(WzDbDatabase* pDb, int mode)
+{
+    for (std::uint64_t h = 1; h < 0x4000; ++h)
+    {
+        const WzDbObjectId id = pDb->getObjectId(false, WzDbHandle(h));
+        WzDbObjectPtr pObject;
+        if (id.isNull() || id.openObject(pObject, WzDb::kForRead, false) != eOk) continue;
+        if (!dynamic_cast<WzDbTable*>(pObject.get())) continue;
+        pObject = nullptr;
+        if (id.openObject(pObject, mode, false) != eOk) return WzSmartPtr<WzDbTable>();
+        return WzSmartPtr<WzDbTable>(dynamic_cast<WzDbTable*>(pObject.get()));
+    }
+    return WzSmartPtr<WzDbTable>();
+}
+
+TEST_F(TableBlockDrawingsTest, RegenerationReproducesTheStoredBlocks)
+{
+    struct Case
+    {
+        const char* file;
+        std::size_t lines;
+        std::size_t texts;
+        // The stored blocks hold a line of no length at the table's
+        // origin, which draws nothing; the regeneration makes none.
+        int zeroLength;
+    };
+    for (const Case& c : {Case{"/drawings/2000/TS1.dwg", 10, 2, 1}, Case{"/drawings/example_2000.dwg", 31, 7, 1},
+                          Case{"/drawings/example_2004.dwg", 31, 7, 1}})
+    {
+        SCOPED_TRACE(c.file);
+        const WzDbDatabasePtr pDb = read(testdata() + c.file);
+        ASSERT_TRUE(pDb);
+        WzSmartPtr<WzDbTable> pTable = firstTableOf(pDb.get(), WzDb::kForWrite);
+        ASSERT_TRUE(pTable);
+        const WzDbObjectId blockId = pTable->blockTableRecord();
+        const BlockShape before = shapeOfBlock(blockId);
+        ASSERT_EQ(before.lines.size(), c.lines);
+        ASSERT_EQ(before.texts.size(), c.texts);
+        ASSERT_EQ(before.zeroLengthLines, c.zeroLength);
+        const std::int32_t rowsBefore = pTable->numRows();
+        const double heightBefore = pTable->height();
+        ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
+        EXPECT_EQ(pTable->blockTableRecord(), blockId);
+        EXPECT_EQ(pTable->numRows(), rowsBefore);
+        // The stored sizes fit their contents already.
+        EXPECT_NEAR(pTable->height(), heightBefore, 1e-9);
+        const BlockShape after = shapeOfBlock(blockId);
+        ASSERT_EQ(after.lines.size(), before.lines.size());
+        for (std::size_t i = 0; i < after.lines.size(); ++i)
+        {
+            EXPECT_TRUE(after.lines[i].first.isEqualTo(before.lines[i].first, WzGeTolerance(1e-6, 1e-6))) << i;
+            EXPECT_TRUE(after.lines[i].second.isEqualTo(before.lines[i].second, WzGeTolerance(1e-6, 1e-6))) << i;
+        }
+        ASSERT_EQ(after.texts.size(), before.texts.size());
+        for (const WzGePoint3d& t : after.texts)
+        {
+            double nearest = 1e300;
+            for (const WzGePoint3d& s : before.texts) nearest = std::min(nearest, t.distanceTo(s));
+            EXPECT_LT(nearest, 1e-3) << t.x << "," << t.y;
+        }
+        EXPECT_EQ(after.zeroLengthLines, 0);
+        EXPECT_EQ(after.other, before.other);
+        // The refill hands the block's handles on in order; only the
+        // surplus at the end goes.
+        ASSERT_EQ(after.handles.size(), before.handles.size() - std::size_t(c.zeroLength));
+        for (std::size_t i = 0; i < after.handles.size(); ++i) EXPECT_EQ(after.handles[i], before.handles[i]) << i;
+    }
+}
+
+WzDbTableImpl* implOf(WzDbTable* p) { return static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(p)); }
+
+// A rows x columns table of text cells "r/c" with rows of 0.5 and columns
+// of 3, a title merged across the first row, on the drawing's table style.
+WzSmartPtr<WzDbTable> handMadeTable(WzDbDatabase* pDb, int rows, int columns)
+{
+    WzSmartPtr<WzDbTable> pTable = WzDbTable::createObject();
+    WzDbTableImpl* p = implOf(pTable.get());
+    p->tableStyleId = pDb ? pDb->currentTableStyleId() : WzDbObjectId();
+    p->numRows = rows;
+    p->numColumns = columns;
+    p->rowHeights.clear();
+    p->columnWidths.clear();
+    for (int r = 0; r < rows; ++r) p->rowHeights.append(0.5);
+    for (int c = 0; c < columns; ++c) p->columnWidths.append(3.0);
+    p->resizeLegacyCells(rows, columns);
+    p->legacyCells[0][0].mergedWidth = columns;
+    p->legacyCells[0][0].value.setString(WzString(u"Title"));
+    for (int r = 1; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+        {
+            const std::string text = std::to_string(r) + "/" + std::to_string(c);
+            p->legacyCells[std::uint32_t(r)][std::uint32_t(c)].value.setString(
+                WzString(std::u16string(text.begin(), text.end()).c_str()));
+        }
+    return pTable;
+}
+
+std::size_t blockCount(WzDbDatabase* pDb)
+{
+    std::size_t n = 0;
+    WzDbObjectPtr pObject = pDb->blockTableId().open(WzDb::kForRead);
+    const auto pTable = checkedCast<WzDbBlockTable>(pObject.get());
+    for (WzDbSymbolTableIteratorPtr it = pTable->newIterator(); !it->done(); it->step()) ++n;
+    return n;
+}
+
+class TableBlockTest : public DwgLoadFixture
+{
+};
+
+TEST_F(TableBlockTest, ANewTableGetsABlockThatLaterRegenerationsRefill)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    const std::size_t blocksBefore = blockCount(pDb.get());
+    const WzSmartPtr<WzDbTable> pTable = handMadeTable(pDb.get(), 4, 3);
+    pDb->addObject(pTable.get(), pDb->modelSpaceBlockId());
+    ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
+    const WzDbObjectId blockId = pTable->blockTableRecord();
+    ASSERT_FALSE(blockId.isNull());
+    EXPECT_EQ(blockCount(pDb.get()), blocksBefore + 1);
+    const BlockShape first = shapeOfBlock(blockId);
+    // The title merged across: 5 horizontal borders, 2 outer verticals and
+    // 2 inner ones below the title; one text per cell.
+    EXPECT_EQ(first.lines.size(), 9u);
+    EXPECT_EQ(first.texts.size(), 1u + 3u * 3u);
+    // The outer border spans the sizes, rows running down from the origin.
+    EXPECT_TRUE(first.lines.front().first.isEqualTo(WzGePoint3d(0.0, -2.0, 0.0)));
+    EXPECT_TRUE(first.lines.front().second.isEqualTo(WzGePoint3d(0.0, 0.0, 0.0)));
+    // Regenerating again changes no id and adds no block.
+    ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
+    EXPECT_EQ(pTable->blockTableRecord(), blockId);
+    EXPECT_EQ(blockCount(pDb.get()), blocksBefore + 1);
+    const BlockShape second = shapeOfBlock(blockId);
+    EXPECT_EQ(second.handles, first.handles);
+    // Fewer rows: the block ends with exactly the new entities, the first
+    // of them wearing the old handles; more rows append new handles.
+    implOf(pTable.get())->numRows = 2;
+    ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
+    const BlockShape fewer = shapeOfBlock(blockId);
+    EXPECT_EQ(fewer.texts.size(), 1u + 3u);
+    ASSERT_LT(fewer.handles.size(), first.handles.size());
+    for (std::size_t i = 0; i < fewer.handles.size(); ++i) EXPECT_EQ(fewer.handles[i], first.handles[i]) << i;
+    implOf(pTable.get())->numRows = 4;
+    ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
+    const BlockShape more = shapeOfBlock(blockId);
+    ASSERT_EQ(more.handles.size(), first.handles.size());
+    for (std::size_t i = 0; i < fewer.handles.size(); ++i) EXPECT_EQ(more.handles[i], fewer.handles[i]) << i;
+    // Without a forced run an unmodified table is left as it is.
+    EXPECT_EQ(pTable->recomputeTableBlock(false), eOk);
+    EXPECT_EQ(shapeOfBlock(blockId).handles, more.handles);
+}
+
+TEST_F(TableBlockTest, DirectionAndFlowTurnAndFlipTheBlock)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    const WzSmartPtr<WzDbTable> pTable = handMadeTable(pDb.get(), 3, 2);
+    pDb->addObject(pTable.get(), pDb->modelSpaceBlockId());
+    ASSERT_EQ(pTable->setHorizontalDirection(WzGeVector3d(0.0, 2.0, 0.0)), eOk);
+    ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
+    // Columns run along +Y; rows flowing down run along X x Z = +X.
+    WzDbObjectPtr pObject = pTable->blockTableRecord().open(WzDb::kForRead);
+    const auto pBlock = checkedCast<WzDbBlockTableRecord>(pObject.get());
+    int texts = 0;
+    WzGeExtents3d box;
+    for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+    {
+        WzDbObjectPtr pEntity = it->objectId().open(WzDb::kForRead);
+        if (const auto* pText = dynamic_cast<const WzDbMText*>(pEntity.get()))
+        {
+            ++texts;
+            EXPECT_TRUE(pText->direction().isEqualTo(WzGeVector3d(0.0, 1.0, 0.0)));
+        }
+        if (const auto* pLine = dynamic_cast<const WzDbLine*>(pEntity.get()))
+        {
+            box.addPoint(pLine->startPoint());
+            box.addPoint(pLine->endPoint());
+        }
+    }
+    EXPECT_EQ(texts, 1 + 2 * 2);
+    EXPECT_TRUE(box.minPoint().isEqualTo(WzGePoint3d(0.0, 0.0, 0.0)));
+    EXPECT_TRUE(box.maxPoint().isEqualTo(WzGePoint3d(1.5, 6.0, 0.0)));
+    pObject = nullptr;
+    // Rows flowing up (table override 3) lie above the first row's top.
+    ASSERT_EQ(pTable->setHorizontalDirection(WzGeVector3d(1.0, 0.0, 0.0)), eOk);
+    implOf(pTable.get())->setTableOverride(3, WzTableOverrideValue::ofInt16(1));
+    ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
+    const BlockShape up = shapeOfBlock(pTable->blockTableRecord());
+    double minY = 1e300, maxY = -1e300;
+    for (const auto& l : up.lines)
+    {
+        minY = std::min({minY, l.first.y, l.second.y});
+        maxY = std::max({maxY, l.first.y, l.second.y});
+    }
+    EXPECT_NEAR(minY, 0.0, 1e-12);
+    EXPECT_NEAR(maxY, 1.5, 1e-12);
+    EXPECT_EQ(implOf(pTable.get())->tableValueFlags, 6);
+}
+
+TEST_F(TableBlockTest, ABlockTheTableDoesNotOwnAloneIsNeverRefilled)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    // A line in model space, and a damaged table that names model space as
+    // its block (it lives there itself).
+    const WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+    pLine->setEndPoint(WzGePoint3d(1.0, 2.0, 0.0));
+    pDb->addObject(pLine.get(), pDb->modelSpaceBlockId());
+    const WzSmartPtr<WzDbTable> pTable = handMadeTable(pDb.get(), 2, 2);
+    pDb->addObject(pTable.get(), pDb->modelSpaceBlockId());
+    implOf(pTable.get())->m_blockRecordId = pDb->modelSpaceBlockId();
+    const std::size_t modelBefore = modelEntities(pDb.get()).size();
+    ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
+    EXPECT_NE(pTable->blockTableRecord(), pDb->modelSpaceBlockId());
+    EXPECT_EQ(modelEntities(pDb.get()).size(), modelBefore);
+    EXPECT_FALSE(pLine->isErased());
+    EXPECT_TRUE(pLine->endPoint().isEqualTo(WzGePoint3d(1.0, 2.0, 0.0)));
+    EXPECT_EQ(shapeOfBlock(pTable->blockTableRecord()).texts.size(), 3u);
+}
+
+TEST_F(TableBlockTest, TablesWithoutAStyleOrADatabase)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    {
+        // A new table without style makes nothing; a dangling style is 5.
+        const WzSmartPtr<WzDbTable> pTable = handMadeTable(nullptr, 2, 2);
+        EXPECT_EQ(pTable->recomputeTableBlock(true), eOk);
+        EXPECT_TRUE(pTable->blockTableRecord().isNull());
+    }
+    {
+        // Outside any database the table draws what its cells generate.
+        const WzSmartPtr<WzDbTable> pTable = handMadeTable(pDb.get(), 3, 2);
+        pTable->setPosition(WzGePoint3d(10.0, 20.0, 0.0));
+        blockref_test::LogWorldDraw wd;
+        wd.ctx.pDb = pDb.get();
+        wd.geometry_.pRecurseInto = &wd;
+        EXPECT_TRUE(pTable->worldDraw(&wd));
+        int texts = 0;
+        double minX = 1e300, maxY = -1e300;
+        for (const auto& prim : wd.geometry_.prims)
+        {
+            if (prim.kind == "text") ++texts;
+            // The grid lines are recorded in world coordinates.
+            if (prim.kind != "polyline") continue;
+            for (const WzGePoint3d& q : prim.points)
+            {
+                minX = std::min(minX, q.x);
+                maxY = std::max(maxY, q.y);
+            }
+        }
+        EXPECT_EQ(texts, 1 + 2 * 2);
+        EXPECT_NEAR(minX, 10.0, 1e-9);
+        EXPECT_NEAR(maxY, 20.0, 1e-9);
+        EXPECT_TRUE(pTable->blockTableRecord().isNull());
+    }
+}
+
+TEST_F(TableBlockTest, AColumnCountPastTheStoredCellsSizesNoGrid)
+{
+    // A file may claim far more columns than the cells it stores (a DXF
+    // keeps only the cells it read): the table draws the cells it has, and
+    // cell queries past them are refused, without a grid of the claim.
+    const WzDbDatabasePtr pDb = newDrawing();
+    const WzSmartPtr<WzDbTable> pTable = handMadeTable(pDb.get(), 3, 2);
+    implOf(pTable.get())->numColumns = 1000000000;
+    blockref_test::LogWorldDraw wd;
+    wd.ctx.pDb = pDb.get();
+    wd.geometry_.pRecurseInto = &wd;
+    EXPECT_TRUE(pTable->worldDraw(&wd));
+    int texts = 0;
+    for (const auto& prim : wd.geometry_.prims) texts += prim.kind == "text";
+    EXPECT_EQ(texts, 1 + 2 * 2);
+    WzArray<WzGePoint3d> points;
+    points.setLogicalLength(4);
+    EXPECT_THROW(pTable->getCellExtents(0, 2, true, points), WzError);
+    EXPECT_NO_THROW(pTable->getCellExtents(2, 1, true, points));
+    EXPECT_NEAR(points[1].x - points[0].x, 3.0, 1e-9);
+    // The minimum width counts every claimed column, the ones past the
+    // cells at an empty cell's room each, without a pass per column.
+    const double stored = pTable->minimumColumnWidth(0) + pTable->minimumColumnWidth(1);
+    EXPECT_NEAR(pTable->minimumTableWidth(), stored + (1e9 - 2.0) * pTable->minimumColumnWidth(2), 1e-3);
+    implOf(pTable.get())->numRows = 2000000000;
+    EXPECT_TRUE(std::isfinite(pTable->minimumTableHeight()));
+}
+
+TEST_F(TableBlockTest, CellQueriesAndMinimumSizesOfTs1)
+{
+    const WzDbDatabasePtr pDb = sharedRead(testdata() + "/drawings/2000/TS1.dwg");
+    const WzSmartPtr<WzDbTable> pTable = firstTableOf(pDb.get(), WzDb::kForRead);
+    ASSERT_TRUE(pTable);
+    EXPECT_NEAR(pTable->minimumTableWidth(), 1.85, 1e-9);
+    EXPECT_NEAR(pTable->minimumTableHeight(), 1.17333, 1e-5);
+    // One past the last column or row: one character of the table's text.
+    EXPECT_GT(pTable->minimumColumnWidth(5), 0.12);
+    WzArray<WzGePoint3d> corners;
+    corners.setLogicalLength(4);
+    pTable->getCellExtents(2, 1, true, corners);
+    const WzGePoint3d origin = pTable->position();
+    EXPECT_TRUE(corners[0].isEqualTo(origin + WzGeVector3d(2.5, -0.813333, 0.0), WzGeTolerance(1e-5, 1e-5)));
+    EXPECT_TRUE(corners[3].isEqualTo(origin + WzGeVector3d(5.0, -1.173333, 0.0), WzGeTolerance(1e-5, 1e-5)));
+    pTable->getCellExtents(2, 1, false, corners);
+    EXPECT_TRUE(corners[0].isEqualTo(origin + WzGeVector3d(2.56, -0.873333, 0.0), WzGeTolerance(1e-5, 1e-5)));
+    // The title cell spans all five columns; its text is centred.
+    pTable->getCellExtents(0, 0, true, corners);
+    EXPECT_NEAR(corners[1].x - corners[0].x, 12.5, 1e-9);
+    const WzGePoint3d at = pTable->getCellAttachmentPoint(0, 0);
+    EXPECT_NEAR(at.x - origin.x, 6.25, 1e-9);
+    EXPECT_NEAR(at.y - origin.y, -0.453333 / 2.0, 1e-6);
+    EXPECT_THROW(pTable->getCellExtents(3, 0, true, corners), WzError);
+    WzArray<WzGePoint3d> tooShort;
+    tooShort.setLogicalLength(3);
+    EXPECT_THROW(pTable->getCellExtents(0, 0, true, tooShort), WzError);
+}
+} // namespace table_block_test
