@@ -24,6 +24,15 @@ public:
     // Sizes the inline cells to rows x columns of default cells.
     void resizeLegacyCells(std::int32_t rows, std::int32_t columns);
 
+    // After a read: the newer DWG layout files only the content, and the
+    // inline cell records are rebuilt from it (rows, sizes, values, merges
+    // and the formats that differ from the table style).
+    void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+    void syncAfterLoad(int format, int version);
+    // The inline records from the content; limited to the first fragment of
+    // a broken table when asked. A content without cells changes nothing.
+    void updateLegacyCellsFromContent(bool limitToFirstFragment);
+
     WzDbObjectId tableStyleId;
     WzGeVector3d horizontalDirection{1.0, 0.0, 0.0};
     std::int32_t tableValueFlags = 0;
