@@ -268,12 +268,10 @@ void WzDbTable::subClose()
             {
                 const bool isNew = isNewlyCreated();
                 if (isNew && p->tableStyleId.isNull()) p->tableStyleId = pDb->currentTableStyleId();
-                // A new table gets its block made; a copy that shares its
-                // source's block gets a block of its own there, as the
-                // regeneration refills only a block nothing else inserts. The
-                // inline records are what this system's edits change, so the
-                // block is made from them as they stand.
-                if (isNew || isGraphicsChanged()) recomputeTableBlock(isNew);
+                // The inline records are what this system's edits change, so
+                // the block is made from them as they stand. A new table keeps
+                // the block it came with (a copy draws its source's block).
+                if (isGraphicsChanged()) recomputeTableBlock(false);
                 if (isNew || eraseStatusChanged()) registerTableWithStyle(p->tableStyleId, objectId(), true);
             }
         }

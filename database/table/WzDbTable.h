@@ -82,9 +82,8 @@ class WzDbTable : public WzDbBlockReference
     // scale, so that the grid and its extents stay those of the block.
     WzResult subTransformBy(const WzGeMatrix3d& xform) override;
 
-    // After a write open: a new table gets its block made (one of its own when
-    // it shares another's); a table whose graphics changed gets a
-    // regenerated block; the table style lists the table among its persistent reactors while the
+    // After a write open: a table whose graphics changed gets a regenerated
+    // block (one of its own when it shares another's); the table style lists the table among its persistent reactors while the
     // table is not erased. Nothing is done while a file is read or undo runs.
     void subClose() override;
 

@@ -505,6 +505,7 @@ TEST_F(TableBlockTest, ClosingATableMakesItsBlockAndKeepsItsStyleInformed)
     {
         const WzSmartPtr<WzDbTable> pTable = handMadeTable(pDb.get(), 3, 2);
         tableId = pDb->addObject(pTable.get(), pDb->modelSpaceBlockId());
+        WzDbObjectImpl::getImpl(pTable.get())->setFlags(WzDbObjectImpl::kGraphicsChanged);
     }
     ASSERT_FALSE(tableId.isNull());
     WzDbObjectId blockId, styleId;
@@ -517,7 +518,7 @@ TEST_F(TableBlockTest, ClosingATableMakesItsBlockAndKeepsItsStyleInformed)
         blockId = pTable->blockTableRecord();
         styleId = pTable->tableStyle();
     }
-    // The first close made the block: title merged across, two rows of two.
+    // The close made the block: title merged across, two rows of two.
     ASSERT_FALSE(blockId.isNull());
     EXPECT_EQ(blockCount(pDb.get()), blocksBefore + 1);
     made = shapeOfBlock(blockId);
