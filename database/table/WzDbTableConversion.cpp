@@ -8,6 +8,8 @@
 
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/scene/WzDbTableStyle.h"
+#include "database/symboltables/WzDbBlockTable.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
 #include "database/tablevalues/WzValue.h"
@@ -163,5 +165,36 @@ void WzDbTableImpl::restoreAfterLoad(WzDbObject* pObject, int format, int versio
         // A content that does not convert leaves the records as read.
         if (m_pDatabase)
             if (WzDbHostAppServices* pServices = m_pDatabase->appServices()) pServices->warning(error.code());
+    }
+}
+
+void wzSyncTablesAfterLoad(WzDbDatabase* pDb, bool fromDxf)
+{
+    // Only the newer DWG layout files tables without their inline records.
+    if (!pDb || fromDxf || !since(pDb->sourceFileVersion(), WzDwgVersion::R2010)) return;
+    WzDbObjectPtr pObject;
+    if (pDb->blockTableId().openObject(pObject, WzDb::kForRead, false) != eOk) return;
+    const auto* pBlocks = dynamic_cast<WzDbBlockTable*>(pObject.get());
+    if (!pBlocks) return;
+    for (WzDbSymbolTableIteratorPtr it = pBlocks->newIterator(); !it->done(); it->step())
+    {
+        WzDbObjectPtr pRecord;
+        if (it->getRecordId().openObject(pRecord, WzDb::kForRead, false) != eOk) continue;
+        const auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pRecord.get());
+        if (!pBlock) continue;
+        for (WzDbObjectIteratorPtr e = pBlock->newIterator(); !e->done(); e->step())
+        {
+            WzDbObjectPtr pEntity;
+            if (e->objectId().openObject(pEntity, WzDb::kForRead, false) != eOk) continue;
+            if (!dynamic_cast<WzDbTable*>(pEntity.get())) continue;
+            try
+            {
+                static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(pEntity.get()))->syncAfterLoad(0, pDb->sourceFileVersion());
+            }
+            catch (const WzError& error)
+            {
+                if (WzDbHostAppServices* pServices = pDb->appServices()) pServices->warning(error.code());
+            }
+        }
     }
 }

@@ -75,3 +75,8 @@ public:
     // draws: the entities its cells generated, in block order.
     std::vector<WzSmartPtr<WzDbEntity>> cachedEntities;
 };
+
+// After a whole read: every table of a newer-layout DWG gets its inline
+// records from its content (the per-object load step does not reach objects
+// of such files).
+void wzSyncTablesAfterLoad(WzDbDatabase* pDb, bool fromDxf);
