@@ -34,6 +34,7 @@
 #include "database/scene/WzDbStylesAfterLoad.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
+#include "database/table/WzDbTableImpl.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
@@ -220,6 +221,7 @@ constexpr AfterLoadPass kAfterLoadPasses[] = {
      {
          if (before(r.pDb->sourceFileVersion(), WzDwgVersion::R13)) refreshStandardLayoutsFromHeader(r.pDb);
      }},
+    {kResident, [](const AfterLoadRead& r) { wzSyncTablesAfterLoad(r.pDb, r.fromDxf); }},
     // Last: the layouts above took their thumbnails from the data store.
     {kResident, [](const AfterLoadRead& r) { WzDs::finishLoading(r.pDb); }},
     // Files before 2013 keep the wipeout frame setting only in their wipeout

@@ -11,6 +11,8 @@
 #include "database/scene/WzDbTableStyle.h"
 #include "database/table/WzDbTableImpl.h"
 #include "geometry/base/WzGeExtents3d.h"
+#include "database/registry/WzDbDatabase.h"
+#include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 
 using namespace wzcurves;
@@ -231,4 +233,53 @@ WzResult WzDbTable::subTransformBy(const WzGeMatrix3d& xform)
         }
     }
     return eOk;
+}
+
+namespace
+{
+// Adds (true) or removes the table from its style's persistent reactors.
+void registerTableWithStyle(const WzDbObjectId& styleId, const WzDbObjectId& tableId, bool add)
+{
+    if (styleId.isNull() || tableId.isNull()) return;
+    WzDbObjectPtr pObject;
+    if (styleId.openObject(pObject, WzDb::kForWrite, false) != eOk) return;
+    if (!dynamic_cast<WzDbTableStyle*>(pObject.get())) return;
+    if (add)
+        pObject->addPersistentReactor(tableId);
+    else
+        pObject->removePersistentReactor(tableId);
+}
+} // namespace
+
+void WzDbTable::subClose()
+{
+    WzDbTableImpl* p = static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(this));
+    WzDbDatabase* pDb = database();
+    const bool active = isWriteEnabled() && pDb && !pDb->isReadingFile() && !isUndoing() && !objectId().isNull();
+    if (active)
+    {
+        try
+        {
+            if (isErased())
+            {
+                if (eraseStatusChanged()) registerTableWithStyle(p->tableStyleId, objectId(), false);
+            }
+            else
+            {
+                const bool isNew = isNewlyCreated();
+                if (isNew && p->tableStyleId.isNull()) p->tableStyleId = pDb->currentTableStyleId();
+                // The inline records are what this system's edits change, so
+                // the block is made from them as they stand. A new table keeps
+                // the block it came with (a copy draws its source's block).
+                if (isGraphicsChanged()) recomputeTableBlock(false);
+                if (isNew || eraseStatusChanged()) registerTableWithStyle(p->tableStyleId, objectId(), true);
+            }
+        }
+        catch (const WzError& error)
+        {
+            if (WzDbHostAppServices* pServices = pDb->appServices()) pServices->warning(error.code());
+        }
+    }
+    p->stateFlags &= std::uint8_t(~0x6);
+    WzDbBlockReference::subClose();
 }

@@ -82,6 +82,11 @@ class WzDbTable : public WzDbBlockReference
     // scale, so that the grid and its extents stay those of the block.
     WzResult subTransformBy(const WzGeMatrix3d& xform) override;
 
+    // After a write open: a table whose graphics changed gets a regenerated
+    // block (one of its own when it shares another's); the table style lists the table among its persistent reactors while the
+    // table is not erased. Nothing is done while a file is read or undo runs.
+    void subClose() override;
+
     // --- filing ---------------------------------------------------------------------------
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;

@@ -24,6 +24,15 @@ public:
     // Sizes the inline cells to rows x columns of default cells.
     void resizeLegacyCells(std::int32_t rows, std::int32_t columns);
 
+    // After a read: the newer DWG layout files only the content, and the
+    // inline cell records are rebuilt from it (rows, sizes, values, merges
+    // and the formats that differ from the table style).
+    void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+    void syncAfterLoad(int format, int version);
+    // The inline records from the content; limited to the first fragment of
+    // a broken table when asked. A content without cells changes nothing.
+    void updateLegacyCellsFromContent(bool limitToFirstFragment);
+
     WzDbObjectId tableStyleId;
     WzGeVector3d horizontalDirection{1.0, 0.0, 0.0};
     std::int32_t tableValueFlags = 0;
@@ -66,3 +75,8 @@ public:
     // draws: the entities its cells generated, in block order.
     std::vector<WzSmartPtr<WzDbEntity>> cachedEntities;
 };
+
+// After a whole read: every table of a newer-layout DWG gets its inline
+// records from its content (the per-object load step does not reach objects
+// of such files).
+void wzSyncTablesAfterLoad(WzDbDatabase* pDb, bool fromDxf);

@@ -344,7 +344,12 @@ TEST_F(TableBlockDrawingsTest, RegenerationReproducesTheStoredBlocks)
         int zeroLength;
     };
     for (const Case& c : {Case{"/drawings/2000/TS1.dwg", 10, 2, 1}, Case{"/drawings/example_2000.dwg", 31, 7, 1},
-                          Case{"/drawings/example_2004.dwg", 31, 7, 1}})
+                          Case{"/drawings/example_2004.dwg", 31, 7, 1},
+                          // The newer layout keeps its cells in the content
+                          // only: the records rebuilt from it regenerate the
+                          // same block.
+                          Case{"/drawings/example_2010.dwg", 31, 7, 1}, Case{"/drawings/example_2013.dwg", 31, 7, 1},
+                          Case{"/drawings/example_2018.dwg", 31, 7, 1}})
     {
         SCOPED_TRACE(c.file);
         const WzDbDatabasePtr pDb = read(testdata() + c.file);
@@ -356,6 +361,19 @@ TEST_F(TableBlockDrawingsTest, RegenerationReproducesTheStoredBlocks)
         ASSERT_EQ(before.lines.size(), c.lines);
         ASSERT_EQ(before.texts.size(), c.texts);
         ASSERT_EQ(before.zeroLengthLines, c.zeroLength);
+        if (std::string(c.file) >= "/drawings/example_2010")
+        {
+            auto* p = static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(pTable.get()));
+            ASSERT_TRUE(p->content);
+            p->updateLegacyCellsFromContent(false);
+            EXPECT_EQ(p->numRows, 20);
+            EXPECT_EQ(p->numColumns, 9);
+            // Title merged across the nine columns, rows as the content's.
+            EXPECT_EQ(p->legacyCells[0][0].mergedWidth, 9);
+            EXPECT_TRUE(p->legacyCells[0][1].isMerged);
+            EXPECT_NEAR(p->rowHeights[3], p->content->rowHeight(3), 1e-12);
+            EXPECT_FALSE(p->legacyCells[1][0].valueText().isEmpty());
+        }
         const std::int32_t rowsBefore = pTable->numRows();
         const double heightBefore = pTable->height();
         ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
@@ -467,6 +485,72 @@ TEST_F(TableBlockTest, ANewTableGetsABlockThatLaterRegenerationsRefill)
     // Without a forced run an unmodified table is left as it is.
     EXPECT_EQ(pTable->recomputeTableBlock(false), eOk);
     EXPECT_EQ(shapeOfBlock(blockId).handles, more.handles);
+}
+
+bool styleListsTable(const WzDbObjectId& styleId, const WzDbObjectId& tableId)
+{
+    WzDbObjectPtr pStyle;
+    if (styleId.openObject(pStyle, WzDb::kForRead, false) != eOk) return false;
+    const WzDbObjectIdArray reactors = pStyle->persistentReactors();
+    for (const WzDbObjectId& id : reactors)
+        if (id == tableId) return true;
+    return false;
+}
+
+TEST_F(TableBlockTest, ClosingATableMakesItsBlockAndKeepsItsStyleInformed)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    const std::size_t blocksBefore = blockCount(pDb.get());
+    WzDbObjectId tableId;
+    {
+        const WzSmartPtr<WzDbTable> pTable = handMadeTable(pDb.get(), 3, 2);
+        tableId = pDb->addObject(pTable.get(), pDb->modelSpaceBlockId());
+        WzDbObjectImpl::getImpl(pTable.get())->setFlags(WzDbObjectImpl::kGraphicsChanged);
+    }
+    ASSERT_FALSE(tableId.isNull());
+    WzDbObjectId blockId, styleId;
+    BlockShape made;
+    {
+        WzDbObjectPtr pObject;
+        ASSERT_EQ(tableId.openObject(pObject, WzDb::kForRead, false), eOk);
+        const auto* pTable = dynamic_cast<WzDbTable*>(pObject.get());
+        ASSERT_TRUE(pTable);
+        blockId = pTable->blockTableRecord();
+        styleId = pTable->tableStyle();
+    }
+    // The close made the block: title merged across, two rows of two.
+    ASSERT_FALSE(blockId.isNull());
+    EXPECT_EQ(blockCount(pDb.get()), blocksBefore + 1);
+    made = shapeOfBlock(blockId);
+    EXPECT_EQ(made.texts.size(), 1u + 2u * 2u);
+    EXPECT_TRUE(styleListsTable(styleId, tableId));
+
+    // An open for write that changes nothing leaves the block as it is; one
+    // whose graphics changed regenerates it in place.
+    {
+        WzDbObjectPtr pObject;
+        ASSERT_EQ(tableId.openObject(pObject, WzDb::kForWrite, false), eOk);
+    }
+    EXPECT_EQ(shapeOfBlock(blockId).handles, made.handles);
+    {
+        WzDbObjectPtr pObject;
+        ASSERT_EQ(tableId.openObject(pObject, WzDb::kForWrite, false), eOk);
+        implOf(static_cast<WzDbTable*>(pObject.get()))->numRows = 2;
+        WzDbObjectImpl::getImpl(pObject.get())->setFlags(WzDbObjectImpl::kGraphicsChanged);
+    }
+    const BlockShape fewer = shapeOfBlock(blockId);
+    EXPECT_EQ(fewer.texts.size(), 1u + 2u);
+    ASSERT_LT(fewer.handles.size(), made.handles.size());
+    for (std::size_t i = 0; i < fewer.handles.size(); ++i) EXPECT_EQ(fewer.handles[i], made.handles[i]) << i;
+    EXPECT_EQ(blockCount(pDb.get()), blocksBefore + 1);
+
+    // Erasing takes the table off its style's list.
+    {
+        WzDbObjectPtr pObject;
+        ASSERT_EQ(tableId.openObject(pObject, WzDb::kForWrite, false), eOk);
+        ASSERT_EQ(pObject->erase(true), eOk);
+    }
+    EXPECT_FALSE(styleListsTable(styleId, tableId));
 }
 
 TEST_F(TableBlockTest, DirectionAndFlowTurnAndFlipTheBlock)

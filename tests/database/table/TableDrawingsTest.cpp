@@ -287,6 +287,10 @@ TEST_F(TableDrawingsTest, ExampleTablesMatchTheirTwinsAndDrawTheirBlock)
             expectSameContent(rec(pTable.get())->content.get(), pTwinContent.get());
             for (const auto& [name, count] : summarizeDrawing(pDwg.get()).m_incompleteByClass)
                 EXPECT_NE(name, "ACAD_TABLE") << count;
+            // Loading rebuilt the inline records from the content.
+            EXPECT_EQ(pTable->numRows(), 20);
+            EXPECT_EQ(pTable->numColumns(), 9);
+            EXPECT_NEAR(pTable->width(), 9 * 63.5, 1e-6);
         }
         const DrawnCounts drawn = drawnBy(pTable.get(), pDwg.get());
         EXPECT_EQ(drawn.lines, 32);
