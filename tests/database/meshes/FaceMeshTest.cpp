@@ -700,4 +700,45 @@ TEST_F(FaceMeshTest, MeshMarkersNameTheirFacesEdgesAndVertices)
     EXPECT_EQ(pGrid->getGsMarkersAtSubentPath(WzDbSubentityPath(pGrid->objectId(), WzDbSubentityId(4, 1)), markers),
               eWrongSubentityType);
 }
+// A polyface vertex cannot go while faces may name it; a polygon mesh
+// vertex never goes on its own. The refused vertex stays.
+TEST_F(FaceMeshTest, MeshVerticesRefuseToBeErased)
+{
+    struct Case
+    {
+        const char* what;
+        bool withFace;
+        WzResult expected;
+    };
+    const Case cases[] = {{"polyface with a face", true, eObjectCantBeErased}, {"polyface without faces", false, eOk}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WzDbPolyFaceMeshPtr pMesh = make<WzDbPolyFaceMesh>();
+        auto* pList = static_cast<WzDbPolyFaceMeshImpl*>(WzDbObjectImpl::getImpl(pMesh.get()));
+        WzDbObjectId vertexId;
+        for (int i = 0; i < 3; ++i)
+        {
+            WzDbPolyFaceMeshVertexPtr pVertex = WzDbPolyFaceMeshVertex::createObject();
+            pVertex->setPosition(WzGePoint3d(i, i * i, 0.5));
+            vertexId = pList->appendSubentity(pVertex.get());
+        }
+        if (c.withFace)
+        {
+            WzDbFaceRecordPtr pRecord = WzDbFaceRecord::createObject();
+            for (std::uint16_t i = 0; i < 3; ++i) pRecord->setVertexAt(i, std::int16_t(i + 1));
+            pList->appendSubentity(pRecord.get());
+        }
+        WzDbObjectPtr pVertex = vertexId.openOrThrow(WzDb::kForWrite);
+        EXPECT_EQ(pVertex->erase(), c.expected);
+        EXPECT_EQ(vertexId.isErased(), c.expected == eOk);
+    }
+    WzDbPolygonMeshPtr pGrid = grid(2, 2, 0, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+    auto* pImpl = static_cast<WzDbPolygonMeshImpl*>(WzDbObjectImpl::getImpl(pGrid.get()));
+    WzDbPolygonMeshVertexPtr pExtra = WzDbPolygonMeshVertex::createObject();
+    const WzDbObjectId extraId = pImpl->appendSubentity(pExtra.get());
+    WzDbObjectPtr pOpen = extraId.openOrThrow(WzDb::kForWrite);
+    EXPECT_EQ(pOpen->erase(), eObjectCantBeErased);
+    EXPECT_FALSE(extraId.isErased());
+}
 } // namespace face_mesh_test
