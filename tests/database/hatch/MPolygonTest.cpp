@@ -91,6 +91,8 @@ TEST_F(MPolygonTest, LoopEditingIndexesAndTheRepeatedClosingVertex)
 {
     WzSmartPtr<WzDbMPolygon> p = resident<WzDbMPolygon>();
     EXPECT_EQ(p->numLoops(), 0);
+    // The drawing's defaults reach the private hatch without failing.
+    EXPECT_NO_THROW(p->applyDatabaseDefaults(m_pDb.get()));
     // A last vertex repeating the first is dropped.
     WzArray<WzGePoint2d> closed = ccwSquare(0, 0, 4);
     closed.append(WzGePoint2d(0, 0));

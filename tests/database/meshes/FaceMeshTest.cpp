@@ -741,4 +741,27 @@ TEST_F(FaceMeshTest, MeshVerticesRefuseToBeErased)
     EXPECT_EQ(pOpen->erase(), eObjectCantBeErased);
     EXPECT_FALSE(extraId.isErased());
 }
+// The corners in the normal's plane: for the normal -Z the arbitrary axes
+// are -x, y and -z; an index above 3 is 28 and nothing else.
+TEST_F(FaceMeshTest, TraceCornersInTheirPlane)
+{
+    WzDbSolidPtr pSolid = make<WzDbSolid>();
+    auto* p = static_cast<WzDbTraceImpl*>(WzDbObjectImpl::getImpl(pSolid.get()));
+    p->m_normal = WzGeVector3d(0, 0, -1);
+    const WzGePoint3d world[4] = {{1, 2, 3}, {-4.5, 0.25, 3}, {7, -8, 3}, {1e-9, 1e9, 3}};
+    for (std::uint16_t i = 0; i < 4; ++i) pSolid->setPointAt(i, world[i]);
+    for (unsigned i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        const WzGePoint3d ocs = p->ocsPointAt(i);
+        EXPECT_NEAR(ocs.x, -world[i].x, 1e-9);
+        EXPECT_NEAR(ocs.y, world[i].y, 1e-9);
+        EXPECT_NEAR(ocs.z, -world[i].z, 1e-9);
+    }
+    EXPECT_EQ(wztest::thrownCode([&] { p->ocsPointAt(4); }), eInvalidIndex);
+    // And back: the plane coordinates taken to the world give the corners.
+    for (unsigned i = 0; i < 4; ++i) p->m_corners[i] = p->ocsPointAt(i);
+    p->ocsToWcs();
+    for (unsigned i = 0; i < 4; ++i) EXPECT_TRUE(p->m_corners[i].isEqualTo(world[i]));
+}
 } // namespace face_mesh_test
