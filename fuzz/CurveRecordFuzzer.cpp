@@ -19,6 +19,7 @@
 // layout below code 28, the newer one from 28 on).
 // Choices 61 and 62: text along an arc (drawn and laid out) and cameras (a
 // copy-filer record carries the camera's view record).
+// Choice 105: polygons with loops (drawn, exploded).
 // Choices 67 to 72: raster images, wipeouts, image definitions and their reactors, spatial
 // filters and OLE frames.
 // Single-line text, attributes and attribute definitions (choices 18 to 20)
@@ -72,6 +73,7 @@
 #include "database/dimensions/kinds/WzDbRadialDimensionLarge.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/hatch/WzDbHatch.h"
+#include "database/hatch/WzDbMPolygon.h"
 #include "database/leaders/WzDbDimAssoc.h"
 #include "database/leaders/WzDbFcf.h"
 #include "database/leaders/WzDbLeader.h"
@@ -105,6 +107,7 @@ WzDbObjectPtr newRecordObject(int which)
     switch (which)
     {
     case 44: return WzDbHatch::createObject().get();
+    case 105: return WzDbMPolygon::createObject().get();
     case 67: return WzDbRasterImage::createObject().get();
     case 68: return WzDbWipeout::createObject().get();
     case 69: return WzDbRasterImageDef::createObject().get();
@@ -391,6 +394,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                              WzDbClass::AcDbMLeaderObjectContextData})
         wzDbRegisterClass(id);
     wzDbRegisterClass(WzDbClass::AcDbHatch);
+    wzDbRegisterClass(WzDbClass::AcDbMPolygon);
     wzDbRegisterClass(WzDbClass::AcDbArcAlignedText);
     wzDbRegisterClass(WzDbClass::AcDbCamera);
     return 0;
@@ -457,7 +461,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 WzStaticRxObject<WzGiDummyWorldDraw> draw(traits);
                 pDrawn->worldDraw(&draw);
                 // The meshes' explode walks what was read (3D faces).
-                if (which == 48 || which == 51)
+                if (which == 48 || which == 51 || which == 105)
                 {
                     WzArray<WzRxObjectPtr> pieces;
                     pDrawn->explode(pieces);
