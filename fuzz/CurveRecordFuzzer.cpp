@@ -23,6 +23,7 @@
 // vertical text (flow top to bottom; by style; top to bottom in a width of a
 // tenth of the height; top to bottom at exactly spacing): its size and box
 // corners must be finite.
+// Choice 105: polygons with loops (drawn, exploded).
 // Choices 67 to 72: raster images, wipeouts, image definitions and their reactors, spatial
 // filters and OLE frames.
 // Single-line text, attributes and attribute definitions (choices 18 to 20)
@@ -78,6 +79,7 @@
 #include "database/dimensions/kinds/WzDbRadialDimensionLarge.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/hatch/WzDbHatch.h"
+#include "database/hatch/WzDbMPolygon.h"
 #include "database/leaders/WzDbDimAssoc.h"
 #include "database/leaders/WzDbFcf.h"
 #include "database/leaders/WzDbLeader.h"
@@ -116,6 +118,7 @@ WzDbObjectPtr newRecordObject(int which)
     case 90: return WzDbPolygonMesh::createObject().get();
     case 91: return WzDbPolyline::createObject().get();
     case 92: return WzDbEllipse::createObject().get();
+    case 105: return WzDbMPolygon::createObject().get();
     case 67: return WzDbRasterImage::createObject().get();
     case 68: return WzDbWipeout::createObject().get();
     case 69: return WzDbRasterImageDef::createObject().get();
@@ -439,6 +442,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                              WzDbClass::AcDbMLeaderObjectContextData})
         wzDbRegisterClass(id);
     wzDbRegisterClass(WzDbClass::AcDbHatch);
+    wzDbRegisterClass(WzDbClass::AcDbMPolygon);
     wzDbRegisterClass(WzDbClass::AcDbArcAlignedText);
     wzDbRegisterClass(WzDbClass::AcDbCamera);
     registerExplodeCollectors();
@@ -526,7 +530,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 WzStaticRxObject<WzGiDummyWorldDraw> draw(traits);
                 pDrawn->worldDraw(&draw);
                 // The meshes' explode walks what was read (3D faces).
-                if (which == 48 || which == 51)
+                if (which == 48 || which == 51 || which == 105)
                 {
                     WzArray<WzRxObjectPtr> pieces;
                     pDrawn->explode(pieces);

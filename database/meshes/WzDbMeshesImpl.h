@@ -14,6 +14,12 @@
 class WzDbTraceImpl : public WzDb2dEntityImpl
 {
 public:
+    // Corners as files hold them (the normal's plane coordinates) become
+    // world coordinates: the last step of every read.
+    void ocsToWcs();
+    // Corner `index` in the normal's plane coordinates; WzError 28 above 3.
+    WzGePoint3d ocsPointAt(unsigned index) const;
+
     WzGePoint3d m_corners[4];
 };
 class WzDbSolidImpl : public WzDbTraceImpl {};

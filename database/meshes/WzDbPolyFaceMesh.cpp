@@ -528,6 +528,33 @@ void WzDbPolyFaceMesh::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 // --- vertex
 
 WzDbPolyFaceMeshVertex::WzDbPolyFaceMeshVertex(WzDbPolyFaceMeshVertexImpl* pImpl) noexcept : WzDbVertex(pImpl) {}
+
+WzResult WzDbPolyFaceMeshVertex::subErase(bool erasing)
+{
+    if (erasing)
+    {
+        WzDbObjectPtr pOwner;
+        // The mesh may be open for write by the caller already.
+        if (ownerId().openObject(pOwner, WzDb::kForRead, true) != eOk) pOwner = WzDbObjectPtr();
+        const auto* pMesh = pOwner ? dynamic_cast<const WzDbPolyFaceMesh*>(pOwner.get()) : nullptr;
+        // Faces name the vertices before them: one that follows this vertex
+        // holds it (a vertex after the last face, as the audit removes, goes).
+        bool passed = false;
+        if (pMesh)
+            for (const WzDbObjectId& id : pfaceRecord(pMesh)->ids())
+            {
+                if (id == objectId())
+                {
+                    passed = true;
+                    continue;
+                }
+                if (!passed || id.isErased()) continue;
+                const WzDbObjectPtr pOwned = id.open(WzDb::kForRead, false);
+                if (pOwned && dynamic_cast<const WzDbFaceRecord*>(pOwned.get())) return eObjectCantBeErased;
+            }
+    }
+    return WzDbVertex::subErase(erasing);
+}
 WzSmartPtr<WzDbPolyFaceMeshVertex> WzDbPolyFaceMeshVertex::createObject()
 {
     return wzCreateObjectWithImpl<WzDbPolyFaceMeshVertex, WzDbPolyFaceMeshVertexImpl>();

@@ -79,6 +79,10 @@ class WzDbPolyFaceMeshVertex : public WzDbVertex
 
     WzGePoint3d position() const;
     void setPosition(const WzGePoint3d& position);
+    // 116 "Object can't be erased" while a face of the owning mesh follows
+    // the vertex (faces name the vertices before them); the mesh counts its
+    // vertices again on close.
+    WzResult subErase(bool erasing) override;
 
     // The flag byte and the position; a position that is not finite makes
     // the record damaged.

@@ -417,6 +417,7 @@ void WzDbPolygonMesh::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 // --- vertex
 
 WzDbPolygonMeshVertex::WzDbPolygonMeshVertex(WzDbPolygonMeshVertexImpl* pImpl) noexcept : WzDbVertex(pImpl) {}
+WzResult WzDbPolygonMeshVertex::subErase(bool) { return eObjectCantBeErased; }
 WzSmartPtr<WzDbPolygonMeshVertex> WzDbPolygonMeshVertex::createObject()
 {
     return wzCreateObjectWithImpl<WzDbPolygonMeshVertex, WzDbPolygonMeshVertexImpl>();

@@ -83,6 +83,8 @@ class WzDbPolygonMeshVertex : public WzDbVertex
     void setPosition(const WzGePoint3d& position);
     // 1 control point of the smoothed surface, 2 generated point, 0 plain.
     int vertexType() const;
+    // Always 116 "Object can't be erased": the grid has no gap for it.
+    WzResult subErase(bool erasing) override;
 
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;

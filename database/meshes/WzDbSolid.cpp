@@ -36,6 +36,17 @@ WZ_DB_DEFINE_CREATOR(AcDbSolid, (&wzCreateObjectWithImpl<WzDbSolid, WzDbSolidImp
 WZ_DB_DEFINE_MEMBERS(WzDbTrace, WzDbEntity, AcDbTrace)
 WZ_DB_DEFINE_CREATOR(AcDbTrace, (&wzCreateObjectWithImpl<WzDbTrace, WzDbTraceImpl>))
 
+void WzDbTraceImpl::ocsToWcs()
+{
+    for (WzGePoint3d& corner : m_corners) corner = ecsToWorld(m_normal, corner);
+}
+
+WzGePoint3d WzDbTraceImpl::ocsPointAt(unsigned index) const
+{
+    if (index > 3) throw WzError_InvalidIndex();
+    return worldToEcs(m_normal, m_corners[index]);
+}
+
 namespace
 {
 WzDbTraceImpl* traceRecord(const WzDbObject* p) { return static_cast<WzDbTraceImpl*>(WzDbObjectImpl::getImpl(p)); }
@@ -45,10 +56,7 @@ constexpr std::int32_t kFillAlways = 1;
 bool isFlat(double thickness) noexcept { return thickness >= -kFlatThickness && thickness <= kFlatThickness; }
 
 // Files hold the corners in the normal's plane coordinates; the record in world coordinates.
-void cornersToWorld(WzDbTraceImpl* p)
-{
-    for (WzGePoint3d& corner : p->m_corners) corner = ecsToWorld(p->m_normal, corner);
-}
+void cornersToWorld(WzDbTraceImpl* p) { p->ocsToWcs(); }
 
 // --- filing shared by solids and traces
 
@@ -85,7 +93,7 @@ void writeTraceDwg(const WzDbEntity* pEntity, WzDbDwgFiler* pFiler)
     pFiler->writeThickness(p->m_thickness);
     for (int i = 0; i < 4; ++i)
     {
-        const WzGePoint3d ocs = worldToEcs(p->m_normal, p->m_corners[i]);
+        const WzGePoint3d ocs = p->ocsPointAt(unsigned(i));
         if (i == 0) pFiler->writeDouble(ocs.z);
         pFiler->writeRawPoint2d(WzGePoint2d(ocs.x, ocs.y));
     }
@@ -132,7 +140,7 @@ void writeTraceDxf(const WzDbEntity* pEntity, WzDbDxfFiler* pFiler)
     pEntity->WzDbEntity::writeDxfFields(pFiler);
     const WzDbTraceImpl* p = readable<WzDbTraceImpl>(pEntity);
     pFiler->writeSubclassMarker(WzString(u"AcDbTrace"));
-    for (int i = 0; i < 4; ++i) pFiler->writePoint3d(10 + i, worldToEcs(p->m_normal, p->m_corners[i]));
+    for (int i = 0; i < 4; ++i) pFiler->writePoint3d(10 + i, p->ocsPointAt(unsigned(i)));
     writeDxfThickness(pFiler, p->m_thickness);
     writeDxfNormal(pFiler, p->m_normal);
 }
@@ -202,7 +210,7 @@ void writeTraceDxfR12(const WzDbEntity* pEntity, WzDbDxfFiler* pFiler)
     if (p->m_thickness != 0.0) pFiler->writeDouble(39, p->m_thickness);
     if (since(pFiler->fileVersion(), WzDwgVersion::AC1005))
     {
-        for (int i = 0; i < 4; ++i) pFiler->writePoint3d(10 + i, worldToEcs(p->m_normal, p->m_corners[i]));
+        for (int i = 0; i < 4; ++i) pFiler->writePoint3d(10 + i, p->ocsPointAt(unsigned(i)));
         if (isNonDefaultNormal(p->m_normal)) pFiler->writeVector3d(210, p->m_normal, 16);
         return;
     }

@@ -280,7 +280,7 @@ WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
         if (since(v, WzDwgVersion::AC1005) && (opts & 0x01)) p->m_normal = r12Extrusion(pFiler);
         p->m_thickness = entity.thickness;
         // The file holds the corners in the normal's plane.
-        for (WzGePoint3d& corner : p->m_corners) corner = wzcurves::ecsToWorld(p->m_normal, corner);
+        p->ocsToWcs();
         break;
     }
     case 12:

@@ -700,4 +700,68 @@ TEST_F(FaceMeshTest, MeshMarkersNameTheirFacesEdgesAndVertices)
     EXPECT_EQ(pGrid->getGsMarkersAtSubentPath(WzDbSubentityPath(pGrid->objectId(), WzDbSubentityId(4, 1)), markers),
               eWrongSubentityType);
 }
+// A polyface vertex cannot go while faces may name it; a polygon mesh
+// vertex never goes on its own. The refused vertex stays.
+TEST_F(FaceMeshTest, MeshVerticesRefuseToBeErased)
+{
+    struct Case
+    {
+        const char* what;
+        bool withFace;
+        WzResult expected;
+    };
+    const Case cases[] = {{"polyface with a face", true, eObjectCantBeErased}, {"polyface without faces", false, eOk}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WzDbPolyFaceMeshPtr pMesh = make<WzDbPolyFaceMesh>();
+        auto* pList = static_cast<WzDbPolyFaceMeshImpl*>(WzDbObjectImpl::getImpl(pMesh.get()));
+        WzDbObjectId vertexId;
+        for (int i = 0; i < 3; ++i)
+        {
+            WzDbPolyFaceMeshVertexPtr pVertex = WzDbPolyFaceMeshVertex::createObject();
+            pVertex->setPosition(WzGePoint3d(i, i * i, 0.5));
+            vertexId = pList->appendSubentity(pVertex.get());
+        }
+        if (c.withFace)
+        {
+            WzDbFaceRecordPtr pRecord = WzDbFaceRecord::createObject();
+            for (std::uint16_t i = 0; i < 3; ++i) pRecord->setVertexAt(i, std::int16_t(i + 1));
+            pList->appendSubentity(pRecord.get());
+        }
+        WzDbObjectPtr pVertex = vertexId.openOrThrow(WzDb::kForWrite);
+        EXPECT_EQ(pVertex->erase(), c.expected);
+        EXPECT_EQ(vertexId.isErased(), c.expected == eOk);
+    }
+    WzDbPolygonMeshPtr pGrid = grid(2, 2, 0, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+    auto* pImpl = static_cast<WzDbPolygonMeshImpl*>(WzDbObjectImpl::getImpl(pGrid.get()));
+    WzDbPolygonMeshVertexPtr pExtra = WzDbPolygonMeshVertex::createObject();
+    const WzDbObjectId extraId = pImpl->appendSubentity(pExtra.get());
+    WzDbObjectPtr pOpen = extraId.openOrThrow(WzDb::kForWrite);
+    EXPECT_EQ(pOpen->erase(), eObjectCantBeErased);
+    EXPECT_FALSE(extraId.isErased());
+}
+// The corners in the normal's plane: for the normal -Z the arbitrary axes
+// are -x, y and -z; an index above 3 is 28 and nothing else.
+TEST_F(FaceMeshTest, TraceCornersInTheirPlane)
+{
+    WzDbSolidPtr pSolid = make<WzDbSolid>();
+    auto* p = static_cast<WzDbTraceImpl*>(WzDbObjectImpl::getImpl(pSolid.get()));
+    p->m_normal = WzGeVector3d(0, 0, -1);
+    const WzGePoint3d world[4] = {{1, 2, 3}, {-4.5, 0.25, 3}, {7, -8, 3}, {1e-9, 1e9, 3}};
+    for (std::uint16_t i = 0; i < 4; ++i) pSolid->setPointAt(i, world[i]);
+    for (unsigned i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        const WzGePoint3d ocs = p->ocsPointAt(i);
+        EXPECT_NEAR(ocs.x, -world[i].x, 1e-9);
+        EXPECT_NEAR(ocs.y, world[i].y, 1e-9);
+        EXPECT_NEAR(ocs.z, -world[i].z, 1e-9);
+    }
+    EXPECT_EQ(wztest::thrownCode([&] { p->ocsPointAt(4); }), eInvalidIndex);
+    // And back: the plane coordinates taken to the world give the corners.
+    for (unsigned i = 0; i < 4; ++i) p->m_corners[i] = p->ocsPointAt(i);
+    p->ocsToWcs();
+    for (unsigned i = 0; i < 4; ++i) EXPECT_TRUE(p->m_corners[i].isEqualTo(world[i]));
+}
 } // namespace face_mesh_test

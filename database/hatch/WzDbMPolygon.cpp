@@ -1,0 +1,934 @@
+// The polygon with loops: its loop operations, drawing, explode, transform,
+// audit, and its DWG and DXF forms.
+
+#include "database/hatch/WzDbMPolygon.h"
+
+#include <cmath>
+#include <limits>
+
+#include "database/audit/WzAuditInfo.h"
+#include "database/curves/WzDbCurveFiling.h"
+#include "database/curves/WzDbPolyline.h"
+#include "database/entities/WzDbFieldTable.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/hatch/WzDbHatchBoundaryFiling.h"
+#include "database/hatch/WzDbHatchImpl.h"
+#include "database/hatch/WzDbMPolygonImpl.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/objects/WzDbDictionaryVar.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "geometry/base/WzGeMatrix2d.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "graphics/gi/WzGiGeometry.h"
+#include "graphics/gi/WzGiSubEntityTraits.h"
+#include "graphics/gi/WzGiWorldDraw.h"
+#include "runtime/WzCmColor.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
+#include "runtime/WzError.h"
+
+using wzcurves::readable;
+
+WZ_DB_DEFINE_MEMBERS(WzDbMPolygon, WzDbEntity, AcDbMPolygon)
+WZ_DB_DEFINE_CREATOR(AcDbMPolygon, &WzDbMPolygon::pseudoConstructor)
+
+WzDbMPolygonImpl::WzDbMPolygonImpl() : m_hatch(WzDbHatch::createObject())
+{
+    static_cast<WzDbHatchImpl*>(WzDbObjectImpl::getImpl(m_hatch.get()))->m_hatchStyle = WzDbHatchImpl::kNormal;
+}
+
+namespace
+{
+WzDbMPolygonImpl* mpolygonRecord(const WzDbObject* p)
+{
+    return static_cast<WzDbMPolygonImpl*>(WzDbObjectImpl::getImpl(p));
+}
+WzDbHatchImpl* mpolygonHatch(const WzDbMPolygonImpl* p)
+{
+    return static_cast<WzDbHatchImpl*>(WzDbObjectImpl::getImpl(p->m_hatch.get()));
+}
+
+// The signed area of a closed polyline with bulges: the polygon of its
+// vertices plus each arc's segment (positive counter-clockwise).
+double mpolygonSignedArea(const WzArray<WzGePoint2d>& v, const WzArray<double>& bulges)
+{
+    const std::uint32_t n = v.length();
+    double area = 0.0;
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        const WzGePoint2d& a = v[i];
+        const WzGePoint2d& b = v[(i + 1) % n];
+        area += (a.x * b.y - b.x * a.y) * 0.5;
+        const double bulge = i < bulges.length() ? bulges[i] : 0.0;
+        if (std::fabs(bulge) <= 1e-10) continue;
+        const double chord = std::hypot(b.x - a.x, b.y - a.y);
+        const double theta = 4.0 * std::atan(bulge);
+        const double s = std::sin(theta * 0.5);
+        if (s == 0.0) continue;
+        const double radius = chord / (2.0 * std::fabs(s));
+        // The segment between chord and arc, signed like the bulge.
+        area += 0.5 * radius * radius * (theta - std::sin(theta));
+    }
+    return area;
+}
+
+std::int32_t computedDirection(const WzDbHatchLoop& loop)
+{
+    return mpolygonSignedArea(loop.m_vertices, loop.m_bulges) <= 0.0 ? 1 : 0;
+}
+
+WzDbHatchLoop polygonLoop(const WzArray<WzGePoint2d>& vertices, const WzArray<double>& bulges)
+{
+    WzDbHatchLoop loop;
+    loop.m_loopType = WzDbHatchLoop::kPolyline;
+    loop.m_hasGeometry = true;
+    loop.m_closed = true;
+    loop.m_vertices = vertices;
+    loop.m_hasBulges = false;
+    for (std::uint32_t i = 0; i < bulges.length() && i < vertices.length(); ++i)
+        loop.m_hasBulges = loop.m_hasBulges || bulges[i] != 0.0;
+    if (loop.m_hasBulges)
+    {
+        loop.m_bulges = bulges;
+        loop.m_bulges.setLogicalLength(vertices.length());
+    }
+    const WzGeTolerance& tol = WzGeSettings::defaultTolerance;
+    const std::uint32_t n = loop.m_vertices.length();
+    if (n > 1 && loop.m_vertices[n - 1].isEqualTo(loop.m_vertices[0], tol))
+    {
+        loop.m_vertices.setLogicalLength(n - 1);
+        if (loop.m_hasBulges) loop.m_bulges.setLogicalLength(n - 1);
+    }
+    return loop;
+}
+
+// The display mode of the drawing's "POLYDISPLAY" variable: 0 without it.
+int polyDisplayMode(WzDbDatabase* pDb)
+{
+    if (!pDb) return 0;
+    WzDbDictionaryVarPtr pVar;
+    try
+    {
+        pVar = openDictionaryVariable(pDb, WzString(u"POLYDISPLAY"), WzDb::kForRead);
+    }
+    catch (const WzError&)
+    {
+        // An entry of another class under that name holds no mode.
+        return 0;
+    }
+    if (!pVar) return 0;
+    const WzString text = pVar->value();
+    long value = 0;
+    bool any = false;
+    for (const char16_t* pc = text.chars(); pc && *pc; ++pc)
+    {
+        const char16_t c = *pc;
+        if (c < u'0' || c > u'9') break;
+        value = value * 10 + (c - u'0');
+        any = true;
+        if (value > 1000) break;
+    }
+    return any ? int(value) : 0;
+}
+
+// The plane matrix of the polygon: none for the Z axis.
+bool polygonPlane(const WzDbHatchImpl& h, WzGeMatrix3d& toWorld)
+{
+    const WzGeVector3d z(0.0, 0.0, 1.0);
+    if (std::fabs(h.m_normal.x - z.x) <= 1e-10 && std::fabs(h.m_normal.y - z.y) <= 1e-10 &&
+        std::fabs(h.m_normal.z - z.z) <= 1e-10)
+        return false;
+    toWorld = WzGeMatrix3d::planeToWorld(h.m_normal);
+    return true;
+}
+} // namespace
+
+void wzReverseLoop(WzArray<WzGePoint2d>& vertices, WzArray<double>& bulges)
+{
+    const std::uint32_t n = vertices.length();
+    if (n == 0) return;
+    WzArray<WzGePoint2d> v;
+    for (std::uint32_t i = n; i-- > 0;) v.append(vertices[i]);
+    if (bulges.length() == n)
+    {
+        // Old segment i (vertex i to i+1) starts at the new position of
+        // vertex i+1, that is n-1-(i+1), across the wrap for the last one.
+        WzArray<double> b;
+        b.setLogicalLength(n);
+        for (std::uint32_t i = 0; i < n; ++i)
+        {
+            const std::uint32_t next = (i + 1) % n;
+            b[n - 1 - next] = -bulges[i];
+        }
+        bulges = b;
+    }
+    vertices = v;
+}
+
+WzDbMPolygon::WzDbMPolygon(WzDbMPolygonImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
+WzSmartPtr<WzDbMPolygon> WzDbMPolygon::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbMPolygon, WzDbMPolygonImpl>();
+}
+WzRxObjectPtr WzDbMPolygon::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+WzSmartPtr<WzDbHatch> WzDbMPolygon::hatch()
+{
+    requireWriteOpen();
+    return mpolygonRecord(this)->m_hatch;
+}
+
+double WzDbMPolygon::elevation() const { return mpolygonHatch(readable<WzDbMPolygonImpl>(this))->m_elevation; }
+void WzDbMPolygon::setElevation(double elevation)
+{
+    requireWriteOpen();
+    WzDbHatchImpl* h = mpolygonHatch(mpolygonRecord(this));
+    h->m_elevation = elevation;
+    h->resetCaches();
+}
+WzGeVector3d WzDbMPolygon::normal() const { return mpolygonHatch(readable<WzDbMPolygonImpl>(this))->m_normal; }
+void WzDbMPolygon::setNormal(const WzGeVector3d& normal)
+{
+    requireWriteOpen();
+    WzDbHatchImpl* h = mpolygonHatch(mpolygonRecord(this));
+    h->m_normal = normal;
+    h->resetCaches();
+}
+WzGeVector2d WzDbMPolygon::getOffsetVector() const { return readable<WzDbMPolygonImpl>(this)->m_offset; }
+std::int32_t WzDbMPolygon::numLoops() const
+{
+    return std::int32_t(mpolygonHatch(readable<WzDbMPolygonImpl>(this))->m_loops.size());
+}
+std::int32_t WzDbMPolygon::degenerateLoops() const { return readable<WzDbMPolygonImpl>(this)->m_degenerateLoops; }
+
+WzResult WzDbMPolygon::getLoopAt(int index, WzArray<WzGePoint2d>& vertices, WzArray<double>& bulges) const
+{
+    const WzDbHatchImpl* h = mpolygonHatch(readable<WzDbMPolygonImpl>(this));
+    if (index < 0 || std::size_t(index) >= h->m_loops.size()) return eInvalidInput;
+    const WzDbHatchLoop& loop = h->m_loops[std::size_t(index)];
+    vertices = loop.m_vertices;
+    if (loop.m_hasBulges) bulges = loop.m_bulges;
+    return eOk;
+}
+
+WzResult WzDbMPolygon::appendLoop(const WzArray<WzGePoint2d>& vertices, const WzArray<double>& bulges)
+{
+    requireWriteOpen();
+    return insertLoopAt(numLoops(), vertices, bulges);
+}
+
+WzResult WzDbMPolygon::insertLoopAt(int index, const WzArray<WzGePoint2d>& vertices, const WzArray<double>& bulges)
+{
+    requireWriteOpen();
+    WzDbMPolygonImpl* p = mpolygonRecord(this);
+    WzDbHatchImpl* h = mpolygonHatch(p);
+    if (index < 0 || std::size_t(index) > h->m_loops.size()) return eInvalidIndex;
+    if (vertices.isEmpty()) return eInvalidIndex;
+    h->m_loops.insert(h->m_loops.begin() + index, polygonLoop(vertices, bulges));
+    p->m_loopFlags.resize(h->m_loops.size() - 1, 0);
+    p->m_loopFlags.insert(p->m_loopFlags.begin() + index, std::uint8_t(0));
+    h->resetCaches();
+    return eOk;
+}
+
+WzResult WzDbMPolygon::removeLoopAt(int index)
+{
+    requireWriteOpen();
+    WzDbMPolygonImpl* p = mpolygonRecord(this);
+    WzDbHatchImpl* h = mpolygonHatch(p);
+    if (index < 0 || std::size_t(index) >= h->m_loops.size()) return eInvalidIndex;
+    h->m_loops.erase(h->m_loops.begin() + index);
+    p->m_loopFlags.resize(h->m_loops.size() + 1, 0);
+    p->m_loopFlags.erase(p->m_loopFlags.begin() + index);
+    h->resetCaches();
+    return eOk;
+}
+
+WzResult WzDbMPolygon::loopDirection(int index, std::int32_t& direction) const
+{
+    const WzDbMPolygonImpl* p = readable<WzDbMPolygonImpl>(this);
+    const WzDbHatchImpl* h = mpolygonHatch(p);
+    if (index < 0 || std::size_t(index) >= h->m_loops.size()) return eInvalidInput;
+    if (std::size_t(index) < p->m_loopFlags.size() && p->m_loopFlags[std::size_t(index)] != 0)
+        direction = 2;
+    else
+        direction = computedDirection(h->m_loops[std::size_t(index)]);
+    return eOk;
+}
+
+WzResult WzDbMPolygon::setLoopDirection(int index, std::int32_t direction)
+{
+    if (index < 0) return eInvalidInput;
+    requireWriteOpen();
+    WzDbMPolygonImpl* p = mpolygonRecord(this);
+    WzDbHatchImpl* h = mpolygonHatch(p);
+    if (std::size_t(index) >= h->m_loops.size()) return eInvalidInput;
+    p->m_loopFlags.resize(h->m_loops.size(), 0);
+    if (direction == 2)
+    {
+        p->m_loopFlags[std::size_t(index)] = 1;
+        return eOk;
+    }
+    p->m_loopFlags[std::size_t(index)] = 0;
+    WzDbHatchLoop& loop = h->m_loops[std::size_t(index)];
+    if (direction != computedDirection(loop))
+    {
+        wzReverseLoop(loop.m_vertices, loop.m_bulges);
+        h->resetCaches();
+    }
+    return eOk;
+}
+
+// --- drawing, explode, transform, audit
+
+bool WzDbMPolygon::subWorldDraw(WzGiWorldDraw* pWd)
+{
+    requireReadOpen();
+    WzDbMPolygonImpl* p = mpolygonRecord(this);
+    WzDbHatchImpl* h = mpolygonHatch(p);
+    const int mode = polyDisplayMode(database());
+    WzGiWorldGeometry& geometry = pWd->geometry();
+    WzGeMatrix3d toWorld;
+    const bool tilted = polygonPlane(*h, toWorld);
+    if (mode != 2)
+    {
+        pWd->subEntityTraits().setTrueColor(h->m_entityColor);
+        const bool shifted = p->m_offset.x != 0.0 || p->m_offset.y != 0.0;
+        if (shifted)
+        {
+            // The hatch draws its loops as kept; the offset moves them in
+            // the plane.
+            const WzGeMatrix3d plane = h->planeToWorld();
+            geometry.pushModelTransform(plane * WzGeMatrix3d::translation(WzGeVector3d(p->m_offset.x, p->m_offset.y, 0.0)) *
+                                        plane.inverse());
+        }
+        p->m_hatch->subWorldDraw(pWd);
+        if (shifted) geometry.popModelTransform();
+    }
+    if (mode != 1)
+    {
+        pWd->subEntityTraits().setTrueColor(p->m_entityColor);
+        for (const WzDbHatchLoop& loop : h->m_loops)
+        {
+            WzArray<WzGePoint2d> samples;
+            WzDbHatchImpl::samplePoints(loop, 0.0, samples);
+            if (samples.isEmpty()) continue;
+            WzArray<WzGePoint3d> points;
+            for (const WzGePoint2d& s : samples)
+            {
+                WzGePoint3d q(s.x + p->m_offset.x, s.y + p->m_offset.y, h->m_elevation);
+                if (tilted) q.transformBy(toWorld);
+                points.append(q);
+            }
+            if (!points[0].isEqualTo(points[points.length() - 1], WzGeSettings::defaultTolerance))
+                points.append(points[0]);
+            geometry.polyline(points.length(), points.asArrayPtr(), nullptr, -1);
+        }
+    }
+    return true;
+}
+
+WzResult WzDbMPolygon::subExplode(WzArray<WzRxObjectPtr>& entities) const
+{
+    const WzDbMPolygonImpl* p = readable<WzDbMPolygonImpl>(this);
+    const WzDbHatchImpl* h = mpolygonHatch(p);
+    for (const WzDbHatchLoop& loop : h->m_loops)
+    {
+        WzSmartPtr<WzDbPolyline> pLine = WzDbPolyline::createObject();
+        pLine->copyPropertiesFrom(this, true);
+        pLine->setNormal(h->m_normal);
+        pLine->setElevation(h->m_elevation);
+        for (std::uint32_t k = 0; k < loop.m_vertices.length(); ++k)
+        {
+            const WzGePoint2d& v = loop.m_vertices[k];
+            const double bulge = loop.m_hasBulges && k < loop.m_bulges.length() ? loop.m_bulges[k] : 0.0;
+            pLine->addVertexAt(k, WzGePoint2d(v.x + p->m_offset.x, v.y + p->m_offset.y), bulge, -1.0, -1.0);
+        }
+        pLine->setClosed(true);
+        entities.append(WzRxObjectPtr(pLine));
+    }
+    return eOk;
+}
+
+WzResult WzDbMPolygon::subTransformBy(const WzGeMatrix3d& xform)
+{
+    requireWriteOpen();
+    WzDbMPolygonImpl* p = mpolygonRecord(this);
+    // The offset is taken into the loops first, so that the hatch's
+    // transform carries it.
+    if (p->m_offset.x != 0.0 || p->m_offset.y != 0.0)
+    {
+        for (WzDbHatchLoop& loop : mpolygonHatch(p)->m_loops)
+            for (std::uint32_t i = 0; i < loop.m_vertices.length(); ++i)
+                loop.m_vertices[i] = WzGePoint2d(loop.m_vertices[i].x + p->m_offset.x, loop.m_vertices[i].y + p->m_offset.y);
+        p->m_offset = WzGeVector2d();
+    }
+    if (!xform.isUniScaledOrtho()) return eCannotTransformByNonUniformScaling;
+    WzDbHatchImpl* h = mpolygonHatch(p);
+    const WzGeVector3d newNormal = WzGeVector3d(h->m_normal).transformBy(xform).normal();
+    if (!wzcurves::isFinite(newNormal) || newNormal.isZeroLength()) return eInvalidInput;
+    // The loops' plane coordinates in the old plane, through the world, in
+    // the new plane: an affine map of one plane onto the other.
+    const WzGeMatrix3d oldPlane = WzGeMatrix3d::planeToWorld(h->m_normal.isZeroLength() ? WzGeVector3d(0, 0, 1)
+                                                                                          : h->m_normal.normal());
+    const WzGeMatrix3d newPlane = WzGeMatrix3d::planeToWorld(newNormal);
+    const WzGeMatrix3d a = newPlane.inverse() * xform * oldPlane;
+    const double e = h->m_elevation;
+    WzGeMatrix2d flat;
+    for (unsigned row = 0; row < 2; ++row)
+    {
+        flat(row, 0) = a(row, 0);
+        flat(row, 1) = a(row, 1);
+        flat(row, 2) = a(row, 2) * e + a(row, 3);
+    }
+    const double newElevation = a(2, 2) * e + a(2, 3);
+    for (WzDbHatchLoop& loop : h->m_loops) wzTransformHatchLoop(loop, flat);
+    for (WzHatchPatternLine& line : h->m_patternLines) wzTransformHatchPatternLine(line, flat);
+    const double scale = std::hypot(a(0, 0), a(1, 0));
+    h->m_patternScale *= scale;
+    h->m_patternAngle += std::atan2(a(1, 0), a(0, 0));
+    h->m_normal = newNormal;
+    h->m_elevation = newElevation;
+    h->resetCaches();
+    transformXData(this, xform);
+    return eOk;
+}
+
+void WzDbMPolygon::subSetDatabaseDefaults(WzDbDatabase* pDb, bool doSubents)
+{
+    WzDbEntity::subSetDatabaseDefaults(pDb, doSubents);
+    WzDbDatabase* pTarget = pDb ? pDb : database();
+    if (!pTarget) return;
+    WzDbHatchImpl* h = mpolygonHatch(mpolygonRecord(this));
+    if (!h->m_pDatabase) h->m_pDatabase = pTarget;
+    mpolygonRecord(this)->m_hatch->applyDatabaseDefaults(pTarget, doSubents);
+}
+
+void WzDbMPolygon::audit(WzAuditInfo* pAuditInfo)
+{
+    WzDbEntity::audit(pAuditInfo);
+    if (!pAuditInfo || isErased()) return;
+    WzDbMPolygonImpl* p = mpolygonRecord(this);
+    const WzDbHatchImpl* h = mpolygonHatch(p);
+    const bool fix = pAuditInfo->fixErrors();
+    if (!h->m_loops.empty())
+    {
+        if (p->m_degenerateLoops <= std::int32_t(h->m_loops.size()) && p->m_degenerateLoops >= 0) return;
+        pAuditInfo->errorsFound(1);
+        if (!fix) return;
+        if (!isWriteEnabled()) upgradeOpen();
+        mpolygonRecord(this)->m_degenerateLoops = 0;
+        pAuditInfo->errorsFixed(1);
+        return;
+    }
+    pAuditInfo->errorsFound(1);
+    pAuditInfo->reportError(this, WzString(messageText(eNoClosedHatchBoundaryLoops)), WzString(messageText(eInvalid)),
+                            WzString(messageText(eRemoved)));
+    if (!fix) return;
+    pAuditInfo->errorsFixed(1);
+    if (!isWriteEnabled()) upgradeOpen();
+    erase();
+}
+
+// --- filing
+
+namespace
+{
+// The polygon's values as the files hold them.
+struct MPolygonFiled
+{
+    const WzDbObjectImpl* pImpl = nullptr;
+    const WzDbObjectImpl* filedObject() const noexcept { return pImpl; }
+    static bool gradient(int v) { return since(v, WzDwgVersion::R2004); }
+
+    std::int16_t m_version = 1;
+    std::int32_t m_gradientFill = 0;
+    std::int32_t m_reserved = 0;
+    double m_patternAngle = 0.0;
+    double m_gradientShift = 0.0;
+    std::int32_t m_oneColorMode = 1;
+    double m_gradientTint = 0.0;
+    WzArray<WzCmColor> m_gradientColors;
+    WzArray<double> m_gradientValues;
+    WzString m_gradientName;
+    double m_elevation = 0.0;
+    WzGeVector3d m_normal = WzGeVector3d(0.0, 0.0, 1.0);
+    WzString m_patternName;
+    bool m_solidFill = false;
+    std::vector<WzDbHatchLoop> m_loops;
+    std::vector<std::uint8_t> m_loopFlags;
+    std::int16_t m_patternType = 0;
+    double m_patternScale = 1.0;
+    bool m_patternDouble = false;
+    std::vector<WzHatchPatternLine> m_patternLines;
+    WzCmColor m_fillColor;
+    WzGeVector2d m_offset;
+    std::int32_t m_degenerateLoops = 0;
+};
+
+// Least sizes in bits: a bit long or bit double takes two, a raw double 64.
+constexpr std::uint64_t kLeastMPolygonLoopBits = 1 + 1 + 2;
+constexpr std::uint64_t kLeastMPolygonVertexBits = 128;
+constexpr std::uint64_t kLeastMPolygonColorBits = 2 + 2 + 8;
+
+struct MPolygonGradientColors
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MPolygonFiled& r)
+    {
+        r.m_gradientColors.setLogicalLength(0);
+        r.m_gradientValues.setLogicalLength(0);
+        const std::uint32_t n = wzHatchFittingCount(pFiler, pFiler->readInt32(), kLeastMPolygonColorBits);
+        for (std::uint32_t i = 0; i < n; ++i)
+        {
+            const double value = pFiler->readDouble();
+            wzcurves::requireFinite(std::isfinite(value));
+            WzCmColor color;
+            color.readDwg(pFiler);
+            r.m_gradientValues.append(value);
+            r.m_gradientColors.append(color);
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MPolygonFiled& r)
+    {
+        const std::uint32_t n = r.m_gradientColors.length();
+        pFiler->writeInt32(std::int32_t(n));
+        for (std::uint32_t i = 0; i < n; ++i)
+        {
+            pFiler->writeDouble(i < r.m_gradientValues.length() ? r.m_gradientValues[i] : 0.0);
+            r.m_gradientColors[i].writeDwg(pFiler);
+        }
+    }
+};
+
+struct MPolygonLoops
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MPolygonFiled& r)
+    {
+        r.m_loops.clear();
+        r.m_loopFlags.clear();
+        const std::uint32_t m = wzHatchFittingCount(pFiler, pFiler->readInt32(), kLeastMPolygonLoopBits);
+        for (std::uint32_t i = 0; i < m; ++i)
+        {
+            const bool flag = pFiler->readBool();
+            const bool withBulges = pFiler->readBool();
+            const std::uint32_t k = wzHatchFittingCount(pFiler, pFiler->readInt32(),
+                                                        kLeastMPolygonVertexBits + (withBulges ? 2 : 0));
+            WzArray<WzGePoint2d> vertices;
+            WzArray<double> bulges;
+            for (std::uint32_t j = 0; j < k; ++j)
+            {
+                const WzGePoint2d v = pFiler->readPoint2d();
+                wzcurves::requireFinite(std::isfinite(v.x) && std::isfinite(v.y));
+                vertices.append(v);
+                if (!withBulges) continue;
+                const double bulge = pFiler->readDouble();
+                wzcurves::requireFinite(std::isfinite(bulge));
+                bulges.append(bulge);
+            }
+            WzDbHatchLoop loop = polygonLoop(vertices, bulges);
+            // Kept as filed, so that a loop written with bulges of 0 keeps
+            // its form.
+            if (withBulges && !loop.m_hasBulges)
+            {
+                loop.m_hasBulges = true;
+                loop.m_bulges = bulges;
+                loop.m_bulges.setLogicalLength(loop.m_vertices.length());
+            }
+            r.m_loops.push_back(std::move(loop));
+            r.m_loopFlags.push_back(flag ? 1 : 0);
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MPolygonFiled& r)
+    {
+        pFiler->writeInt32(std::int32_t(r.m_loops.size()));
+        for (std::size_t i = 0; i < r.m_loops.size(); ++i)
+        {
+            const WzDbHatchLoop& loop = r.m_loops[i];
+            pFiler->writeBool(i < r.m_loopFlags.size() && r.m_loopFlags[i] != 0);
+            pFiler->writeBool(loop.m_hasBulges);
+            pFiler->writeInt32(std::int32_t(loop.m_vertices.length()));
+            for (std::uint32_t j = 0; j < loop.m_vertices.length(); ++j)
+            {
+                pFiler->writePoint2d(loop.m_vertices[j]);
+                if (loop.m_hasBulges) pFiler->writeDouble(j < loop.m_bulges.length() ? loop.m_bulges[j] : 0.0);
+            }
+        }
+    }
+};
+
+struct MPolygonPatternLines
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MPolygonFiled& r) { wzReadHatchPatternLinesDwg(pFiler, r.m_patternLines); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MPolygonFiled& r)
+    {
+        wzWriteHatchPatternLinesDwg(pFiler, r.m_patternLines);
+    }
+};
+
+struct MPolygonFillColor
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MPolygonFiled& r) { r.m_fillColor.readDwg(pFiler); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MPolygonFiled& r) { r.m_fillColor.writeDwg(pFiler); }
+};
+
+struct MPolygonOffset
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MPolygonFiled& r)
+    {
+        const WzGePoint2d v = pFiler->readPoint2d();
+        wzcurves::requireFinite(std::isfinite(v.x) && std::isfinite(v.y));
+        r.m_offset = WzGeVector2d(v.x, v.y);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MPolygonFiled& r)
+    {
+        pFiler->writePoint2d(WzGePoint2d(r.m_offset.x, r.m_offset.y));
+    }
+};
+
+struct MPolygonFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/hatch/WzDbMPolygon.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+
+MPolygonFiled filedValuesOf(const WzDbMPolygon* pPolygon, const WzDbMPolygonImpl* p)
+{
+    const WzDbHatchImpl* h = mpolygonHatch(p);
+    MPolygonFiled r;
+    r.pImpl = p;
+    r.m_version = p->m_version;
+    r.m_gradientFill = h->m_gradientFill != 0 ? 1 : 0;
+    r.m_patternAngle = h->m_patternAngle;
+    r.m_gradientShift = h->m_gradientShift;
+    r.m_oneColorMode = h->m_gradientOneColorMode != 0 ? 1 : 0;
+    r.m_gradientTint = h->m_gradientTint;
+    r.m_gradientColors = h->m_gradientColors;
+    r.m_gradientValues = h->m_gradientValues;
+    r.m_gradientName = h->m_gradientName;
+    r.m_elevation = h->m_elevation;
+    r.m_normal = h->m_normal;
+    r.m_patternName = h->m_patternName;
+    r.m_solidFill = h->m_solidFill != 0;
+    r.m_loops = h->m_loops;
+    r.m_loopFlags = p->m_loopFlags;
+    r.m_patternType = h->m_patternType;
+    r.m_patternScale = h->m_patternScale;
+    r.m_patternDouble = h->m_patternDouble != 0;
+    r.m_patternLines = h->m_patternLines;
+    r.m_fillColor = p->m_hatch->colorWithColorBook();
+    r.m_offset = p->m_offset;
+    r.m_degenerateLoops = p->m_degenerateLoops;
+    (void)pPolygon;
+    return r;
+}
+
+void takeFiledValues(WzDbMPolygon* pPolygon, WzDbMPolygonImpl* p, MPolygonFiled& r, bool withFillColor)
+{
+    WzDbHatchImpl* h = mpolygonHatch(p);
+    p->m_version = r.m_version;
+    h->m_gradientFill = r.m_gradientFill != 0 ? 1 : 0;
+    h->m_patternAngle = r.m_patternAngle;
+    h->m_gradientShift = r.m_gradientShift;
+    h->m_gradientOneColorMode = r.m_oneColorMode != 0 ? 1 : 0;
+    h->m_gradientTint = r.m_gradientTint;
+    h->m_gradientColors = r.m_gradientColors;
+    h->m_gradientValues = r.m_gradientValues;
+    h->m_gradientName = r.m_gradientName;
+    h->m_elevation = r.m_elevation;
+    h->m_normal = r.m_normal;
+    h->m_patternName = r.m_patternName;
+    h->m_solidFill = r.m_solidFill ? 1 : 0;
+    h->m_loops = std::move(r.m_loops);
+    p->m_loopFlags = std::move(r.m_loopFlags);
+    p->m_loopFlags.resize(h->m_loops.size(), 0);
+    h->m_hatchStyle = WzDbHatchImpl::kNormal;
+    h->m_patternType = r.m_patternType;
+    h->m_patternScale = r.m_patternScale;
+    h->m_patternDouble = r.m_patternDouble ? 1 : 0;
+    h->m_patternLines = std::move(r.m_patternLines);
+    p->m_offset = r.m_offset;
+    p->m_degenerateLoops = r.m_degenerateLoops;
+    h->m_pDatabase = pPolygon->database();
+    h->resetCaches();
+    if (withFillColor) p->m_hatch->setColor(r.m_fillColor, true);
+}
+
+constexpr int kMPolygonDxfDigits = 16;
+
+// Filers that only carry references file none of the polygon's values.
+bool filesNoPolygonFields(WzDbFiler::Kind kind)
+{
+    return kind == WzDbFiler::IdTranslationFiler || kind == WzDbFiler::IdFiler || kind == WzDbFiler::PurgeFiler;
+}
+
+// The next group when it has the code; otherwise the group is handed back
+// and the value is missing.
+bool takeMPolygonGroup(WzDbDxfFiler* pFiler, int code)
+{
+    const int next = pFiler->nextGroupCode();
+    if (next == code) return true;
+    if (next != -1) pFiler->pushBackGroup();
+    return false;
+}
+
+// A loop's groups after its 92: 73 flag, 72 bulges, 93 count, 10 (and 42)
+// per vertex; false when a group is missing (what came is kept).
+bool readMPolygonLoopDxf(WzDbDxfFiler* pFiler, MPolygonFiled& r)
+{
+    if (!takeMPolygonGroup(pFiler, 73)) return false;
+    const bool flag = pFiler->readInt16() != 0;
+    if (!takeMPolygonGroup(pFiler, 72)) return false;
+    const bool withBulges = pFiler->readInt16() != 0;
+    if (!takeMPolygonGroup(pFiler, 93)) return false;
+    const std::int64_t count = pFiler->readInt32();
+    WzArray<WzGePoint2d> vertices;
+    WzArray<double> bulges;
+    bool complete = true;
+    for (std::int64_t j = 0; j < count; ++j)
+    {
+        if (!takeMPolygonGroup(pFiler, 10))
+        {
+            complete = false;
+            break;
+        }
+        const WzGePoint2d v = pFiler->readPoint2d();
+        if (!std::isfinite(v.x) || !std::isfinite(v.y)) throw WzError(eObjectImproperlyRead);
+        vertices.append(v);
+        if (!withBulges) continue;
+        if (!takeMPolygonGroup(pFiler, 42))
+        {
+            bulges.append(0.0);
+            complete = false;
+            break;
+        }
+        const double b = pFiler->readDouble();
+        if (!std::isfinite(b)) throw WzError(eObjectImproperlyRead);
+        bulges.append(b);
+    }
+    if (!vertices.isEmpty())
+    {
+        r.m_loops.push_back(polygonLoop(vertices, bulges));
+        r.m_loopFlags.push_back(flag ? 1 : 0);
+    }
+    return complete;
+}
+
+// Pattern lines after the 78 count: 53, 43, 44, 45, 46, 79 and a 49 per
+// dash; false when a group is missing.
+bool readMPolygonPatternDxf(WzDbDxfFiler* pFiler, MPolygonFiled& r, std::int64_t count)
+{
+    r.m_patternLines.clear();
+    static constexpr int kLineCodes[5] = {53, 43, 44, 45, 46};
+    for (std::int64_t i = 0; i < count; ++i)
+    {
+        double values[5];
+        for (int c = 0; c < 5; ++c)
+        {
+            if (!takeMPolygonGroup(pFiler, kLineCodes[c])) return false;
+            values[c] = c == 0 ? pFiler->readAngle() : pFiler->readDouble();
+            if (!std::isfinite(values[c])) throw WzError(eObjectImproperlyRead);
+        }
+        WzHatchPatternLine line;
+        line.angle = values[0];
+        line.basePoint = WzGePoint2d(values[1], values[2]);
+        line.offset = WzGeVector2d(values[3], values[4]);
+        if (!takeMPolygonGroup(pFiler, 79)) return false;
+        const std::int64_t dashes = std::uint16_t(pFiler->readInt16());
+        bool complete = true;
+        for (std::int64_t k = 0; k < dashes; ++k)
+        {
+            if (!takeMPolygonGroup(pFiler, 49))
+            {
+                complete = false;
+                break;
+            }
+            const double d = pFiler->readDouble();
+            if (!std::isfinite(d)) throw WzError(eObjectImproperlyRead);
+            line.dashes.append(d);
+        }
+        r.m_patternLines.push_back(std::move(line));
+        if (!complete) return false;
+    }
+    return true;
+}
+} // namespace
+
+WzResult WzDbMPolygon::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbEntity::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    if (filesNoPolygonFields(pFiler->kind())) return eOk;
+    WzDbMPolygonImpl* p = mpolygonRecord(this);
+    MPolygonFiled r = filedValuesOf(this, p);
+    const WzResult read = wzfields::readDwgRows(pFiler, r, MPolygonFieldRows{});
+    if (read != eOk) return read;
+    takeFiledValues(this, p, r, true);
+    return eOk;
+}
+
+void WzDbMPolygon::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbEntity::writeDwgFields(pFiler);
+    if (filesNoPolygonFields(pFiler->kind())) return;
+    const MPolygonFiled r = filedValuesOf(this, mpolygonRecord(this));
+    wzfields::writeDwgTable(pFiler, r, MPolygonFieldRows{});
+}
+
+WzResult WzDbMPolygon::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbEntity::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(u"AcDbMPolygon"))) return eOk;
+    WzDbMPolygonImpl* p = mpolygonRecord(this);
+    MPolygonFiled r = filedValuesOf(this, p);
+    r.m_loops.clear();
+    r.m_loopFlags.clear();
+    r.m_patternLines.clear();
+    bool withFill = false;
+    WzResult read = eOk;
+    auto finite = [&](double d) {
+        if (!std::isfinite(d)) throw WzError(eObjectImproperlyRead);
+        return d;
+    };
+    try
+    {
+        while (!pFiler->atEndOfSubclass())
+        {
+            const int code = pFiler->nextGroupCode();
+            if (code == -1) break;
+            bool complete = true;
+            switch (code)
+            {
+            case 70: r.m_version = pFiler->readInt16(); break;
+            case 10: r.m_elevation = finite(pFiler->readPoint3d().z); break;
+            case 210:
+            {
+                const WzGeVector3d n = pFiler->readVector3d();
+                if (!wzcurves::isFinite(n)) throw WzError(eObjectImproperlyRead);
+                r.m_normal = n;
+                break;
+            }
+            case 2: r.m_patternName = pFiler->readStringValue(); break;
+            case 71: r.m_solidFill = pFiler->readInt16() != 0; break;
+            case 91: break;
+            case 47: mpolygonHatch(p)->m_pixelSize = finite(pFiler->readDouble()); break;
+            case 92: complete = readMPolygonLoopDxf(pFiler, r); break;
+            case 76: r.m_patternType = pFiler->readInt16(); break;
+            case 52: r.m_patternAngle = finite(pFiler->readAngle()); break;
+            case 41: r.m_patternScale = finite(pFiler->readDouble()); break;
+            case 77: r.m_patternDouble = pFiler->readInt16() != 0; break;
+            case 78: complete = readMPolygonPatternDxf(pFiler, r, std::uint16_t(pFiler->readInt16())); break;
+            case 63:
+                r.m_fillColor.setColorIndex(std::uint16_t(pFiler->readInt16()));
+                withFill = true;
+                break;
+            case 11:
+            {
+                const WzGePoint2d o = pFiler->readPoint2d();
+                if (!std::isfinite(o.x) || !std::isfinite(o.y)) throw WzError(eObjectImproperlyRead);
+                r.m_offset = WzGeVector2d(o.x, o.y);
+                break;
+            }
+            case 99: r.m_degenerateLoops = pFiler->readInt32(); break;
+            case 450: r.m_gradientFill = pFiler->readInt32() != 0 ? 1 : 0; break;
+            case 451: pFiler->readInt32(); break;
+            case 460: r.m_patternAngle = finite(pFiler->readDouble()); break;
+            case 461: r.m_gradientShift = finite(pFiler->readDouble()); break;
+            case 452: r.m_oneColorMode = pFiler->readInt32() != 0 ? 1 : 0; break;
+            case 462: r.m_gradientTint = finite(pFiler->readDouble()); break;
+            case 453:
+                r.m_gradientColors.setLogicalLength(0);
+                r.m_gradientValues.setLogicalLength(0);
+                pFiler->readInt32();
+                break;
+            case 463:
+            {
+                r.m_gradientValues.append(finite(pFiler->readDouble()));
+                WzCmColor color;
+                if (takeMPolygonGroup(pFiler, 63))
+                {
+                    pFiler->pushBackGroup();
+                    color.readDxf(pFiler, 1);
+                }
+                r.m_gradientColors.append(color);
+                break;
+            }
+            case 470: r.m_gradientName = pFiler->readStringValue(); break;
+            default: p->readDxfGroup(this, pFiler, code, nullptr); break;
+            }
+            // The group that ended the loop or line is read next; the
+            // loader counts the record as read short.
+            if (!complete && read == eOk) read = eObjectImproperlyRead;
+        }
+    }
+    catch (const WzError& e)
+    {
+        return e.code();
+    }
+    takeFiledValues(this, p, r, withFill);
+    return read;
+}
+
+void WzDbMPolygon::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbEntity::writeDxfFields(pFiler);
+    const MPolygonFiled r = filedValuesOf(this, mpolygonRecord(this));
+    const bool gradientBlock = MPolygonFiled::gradient(pFiler->fileVersion());
+    pFiler->writeSubclassMarker(WzString(u"AcDbMPolygon"));
+    pFiler->writeInt16(70, r.m_version);
+    pFiler->writePoint3d(10, WzGePoint3d(0.0, 0.0, r.m_elevation));
+    pFiler->writeVector3d(210, r.m_normal);
+    pFiler->writeString(2, r.m_patternName);
+    pFiler->writeInt16(71, r.m_solidFill ? 1 : 0);
+    pFiler->writeInt32(91, std::int32_t(r.m_loops.size()));
+    for (std::size_t i = 0; i < r.m_loops.size(); ++i)
+    {
+        const WzDbHatchLoop& loop = r.m_loops[i];
+        pFiler->writeInt32(92, loop.m_loopType);
+        pFiler->writeInt16(73, i < r.m_loopFlags.size() && r.m_loopFlags[i] != 0 ? 1 : 0);
+        pFiler->writeInt16(72, loop.m_hasBulges ? 1 : 0);
+        pFiler->writeInt32(93, std::int32_t(loop.m_vertices.length()));
+        for (std::uint32_t j = 0; j < loop.m_vertices.length(); ++j)
+        {
+            pFiler->writePoint2d(10, loop.m_vertices[j], kMPolygonDxfDigits);
+            if (loop.m_hasBulges)
+                pFiler->writeDouble(42, j < loop.m_bulges.length() ? loop.m_bulges[j] : 0.0, kMPolygonDxfDigits);
+        }
+    }
+    pFiler->writeInt16(76, r.m_patternType);
+    if (!r.m_solidFill && !r.m_patternLines.empty())
+    {
+        pFiler->writeAngle(52, r.m_patternAngle);
+        pFiler->writeDouble(41, r.m_patternScale);
+        pFiler->writeInt16(77, r.m_patternDouble ? 1 : 0);
+        wzWriteHatchPatternLinesDxf(pFiler, r.m_patternLines);
+    }
+    if (gradientBlock) pFiler->writeInt16(63, std::int16_t(r.m_fillColor.colorIndex()));
+    pFiler->writePoint2d(11, WzGePoint2d(r.m_offset.x, r.m_offset.y));
+    pFiler->writeInt32(99, r.m_degenerateLoops);
+    if (!gradientBlock) return;
+    pFiler->writeInt32(450, r.m_gradientFill);
+    pFiler->writeInt32(451, 0);
+    pFiler->writeDouble(460, r.m_patternAngle);
+    pFiler->writeDouble(461, r.m_gradientShift);
+    pFiler->writeInt32(452, r.m_oneColorMode);
+    pFiler->writeDouble(462, r.m_gradientTint);
+    pFiler->writeInt32(453, std::int32_t(r.m_gradientColors.length()));
+    for (std::uint32_t i = 0; i < r.m_gradientColors.length(); ++i)
+    {
+        pFiler->writeDouble(463, i < r.m_gradientValues.length() ? r.m_gradientValues[i] : 0.0);
+        r.m_gradientColors[i].writeDxf(pFiler, 1);
+    }
+    pFiler->writeString(470, r.m_gradientName);
+}
