@@ -16,6 +16,14 @@
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
 #include "database/dimrecompute/recomputors/WzRotatedDimRecomputor.h"
+#include "database/dimensions/kinds/WzDb2LineAngularDimension.h"
+#include "database/dimensions/kinds/WzDb3PointAngularDimension.h"
+#include "database/dimensions/kinds/WzDbArcDimension.h"
+#include "database/dimensions/kinds/WzDbOrdinateDimension.h"
+#include "database/dimrecompute/recomputors/WzAngularDimRecomputor.h"
+#include "database/dimrecompute/recomputors/WzArcDimRecomputor.h"
+#include "database/dimrecompute/recomputors/WzOrdinateDimRecomputor.h"
+#include "database/curves/WzDbArc.h"
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPoint.h"
@@ -104,6 +112,9 @@ bool hasFiniteGeometry(const WzDbEntity* pEntity)
     if (const auto* pLine = dynamic_cast<const WzDbLine*>(pEntity))
         return finitePoint(pLine->startPoint()) && finitePoint(pLine->endPoint());
     if (const auto* pPoint = dynamic_cast<const WzDbPoint*>(pEntity)) return finitePoint(pPoint->position());
+    if (const auto* pArc = dynamic_cast<const WzDbArc*>(pEntity))
+        return finitePoint(pArc->center()) && std::isfinite(pArc->radius()) && std::isfinite(pArc->startAngle()) &&
+               std::isfinite(pArc->endAngle());
     if (const auto* pSolid = dynamic_cast<const WzDbSolid*>(pEntity))
         return finitePoint(pSolid->getPointAt(0)) && finitePoint(pSolid->getPointAt(1)) &&
                finitePoint(pSolid->getPointAt(2));
@@ -239,6 +250,16 @@ void WzDbDimRecomputePEImpl::rebuildDimBlock(WzDbDimension* pDimension, WzDbDime
 
 WzDimRecomputor* WzDbAlignedDimRecomputePEImpl::createRecomputor() const { return new WzAlignedDimRecomputor(); }
 WzDimRecomputor* WzDbRotatedDimRecomputePEImpl::createRecomputor() const { return new WzRotatedDimRecomputor(); }
+WzDimRecomputor* WzDb3PointAngularDimRecomputePEImpl::createRecomputor() const
+{
+    return new Wz3PointAngularDimRecomputor();
+}
+WzDimRecomputor* WzDb2LineAngularDimRecomputePEImpl::createRecomputor() const
+{
+    return new Wz2LineAngularDimRecomputor();
+}
+WzDimRecomputor* WzDbOrdinateDimRecomputePEImpl::createRecomputor() const { return new WzOrdinateDimRecomputor(); }
+WzDimRecomputor* WzDbArcDimRecomputePEImpl::createRecomputor() const { return new WzArcDimRecomputor(); }
 
 void WzRecomputeDimBlockModule::initApp()
 {
@@ -246,6 +267,11 @@ void WzRecomputeDimBlockModule::initApp()
     if (m_attached) return;
     WzDbAlignedDimension::desc()->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_aligned);
     WzDbRotatedDimension::desc()->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_rotated);
+    WzDb3PointAngularDimension::desc()->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_angular3Point);
+    WzDb2LineAngularDimension::desc()->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_angular2Line);
+    WzDbOrdinateDimension::desc()->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_ordinate);
+    if (WzRxClass* pClass = WzDbArcDimension::desc())
+        pClass->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_arcLength);
     m_attached = true;
 }
 
@@ -256,6 +282,9 @@ void WzRecomputeDimBlockModule::uninitApp()
         pClass->removeProtocolExtension(WzDbDimensionRecomputePE::desc());
     if (WzRxClass* pClass = WzDbRotatedDimension::desc())
         pClass->removeProtocolExtension(WzDbDimensionRecomputePE::desc());
+    for (WzRxClass* pClass : {WzDb3PointAngularDimension::desc(), WzDb2LineAngularDimension::desc(),
+                              WzDbOrdinateDimension::desc(), WzDbArcDimension::desc()})
+        if (pClass) pClass->removeProtocolExtension(WzDbDimensionRecomputePE::desc());
     m_attached = false;
 }
 

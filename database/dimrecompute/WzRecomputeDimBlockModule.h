@@ -38,6 +38,30 @@ public:
     WzDimRecomputor* createRecomputor() const override;
 };
 
+class WzDb3PointAngularDimRecomputePEImpl : public WzDbDimRecomputePEImpl
+{
+public:
+    WzDimRecomputor* createRecomputor() const override;
+};
+
+class WzDb2LineAngularDimRecomputePEImpl : public WzDbDimRecomputePEImpl
+{
+public:
+    WzDimRecomputor* createRecomputor() const override;
+};
+
+class WzDbOrdinateDimRecomputePEImpl : public WzDbDimRecomputePEImpl
+{
+public:
+    WzDimRecomputor* createRecomputor() const override;
+};
+
+class WzDbArcDimRecomputePEImpl : public WzDbDimRecomputePEImpl
+{
+public:
+    WzDimRecomputor* createRecomputor() const override;
+};
+
 class WzRecomputeDimBlockModule : public WzRxModule
 {
 public:
@@ -50,6 +74,10 @@ public:
 private:
     WzDbAlignedDimRecomputePEImpl m_aligned;
     WzDbRotatedDimRecomputePEImpl m_rotated;
+    WzDb3PointAngularDimRecomputePEImpl m_angular3Point;
+    WzDb2LineAngularDimRecomputePEImpl m_angular2Line;
+    WzDbOrdinateDimRecomputePEImpl m_ordinate;
+    WzDbArcDimRecomputePEImpl m_arcLength;
     bool m_attached = false;
 };
 
