@@ -128,7 +128,7 @@ inline std::u16string textOf(const std::vector<Piece>& pieces)
     return std::u16string();
 }
 
-// %%c, %%d and %%p as the characters they stand for.
+// %%c, %%d, %%p and \\U+XXXX as the characters they stand for.
 inline std::u16string decodedPercents(std::u16string text)
 {
     const struct
@@ -139,6 +139,20 @@ inline std::u16string decodedPercents(std::u16string text)
     for (const auto& c : codes)
         for (std::size_t at = text.find(c.code); at != std::u16string::npos; at = text.find(c.code))
             text.replace(at, 3, 1, c.c);
+    // "\U+XXXX" as the character it names.
+    for (std::size_t at = text.find(u"\\U+"); at != std::u16string::npos && at + 7 <= text.size();
+         at = text.find(u"\\U+", at + 1))
+    {
+        char16_t value = 0;
+        bool hex = true;
+        for (std::size_t i = at + 3; i < at + 7 && hex; ++i)
+        {
+            const char16_t c = text[i];
+            hex = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+            value = char16_t(value * 16 + (c <= u'9' ? c - u'0' : (c | 0x20) - u'a' + 10));
+        }
+        if (hex) text.replace(at, 7, 1, value);
+    }
     return text;
 }
 
@@ -161,7 +175,7 @@ inline void copyWithoutDimensionBlocks(const std::string& from, const std::strin
     {
         const std::string code = trimmed(lines[i]), value = trimmed(lines[i + 1]);
         if (code == "2" && (value == "ENTITIES" || value == "BLOCKS" || value == "OBJECTS")) entities = value == "ENTITIES";
-        if (code == "0") dimension = entities && value == "DIMENSION";
+        if (code == "0") dimension = entities && (value == "DIMENSION" || value == "ARC_DIMENSION");
         if (dimension && code == "2") continue;
         out << lines[i] << '\n' << lines[i + 1] << '\n';
     }
@@ -200,9 +214,10 @@ inline double covered(const std::vector<bool>& a, const std::vector<bool>& b, in
     return total ? double(hit) / double(total) : 1.0;
 }
 
-inline std::string convertedImage(const std::string& drawing, const std::string& out)
+inline std::string convertedImage(const std::string& drawing, const std::string& out, std::int16_t zoomType = 0)
 {
     IConverterPtr c = createConverter();
+    c->put_ZoomType(zoomType);
     c->put_Width(800);
     c->put_Height(600);
     c->put_ImageFormat(3);

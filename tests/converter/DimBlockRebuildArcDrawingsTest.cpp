@@ -167,8 +167,19 @@ TEST_F(DimBlockRebuildArcDrawingsTest, ArcKindsRebuildToTheirStoredBlocks)
     {
         const char* drawing;
         int dimensions;
-    } cases[] = {{"drawings/example_2000.dwg", 5}, {"drawings/example_2018.dwg", 5}, {"drawings/2000/TS1.dwg", 3},
-                 {"drawings/2000/TS1.dxf", 3},     {"drawings/2018/TS1.dxf", 3}};
+        // The R13 and R14 DXF copies' headers read DIMDSEP 46 where their
+        // DWGs hold 44: their ordinates write a point where the stored text
+        // has a comma (the DWGs rebuild them as stored). Their arc-length
+        // dimension is an insert, so only the DWGs hold it.
+        bool pointForComma;
+    } cases[] = {{"drawings/example_r13.dwg", 5, false},  {"drawings/example_r14.dwg", 5, false},
+                 {"drawings/example_r13.dxf", 4, true},   {"drawings/example_r14.dxf", 4, true},
+                 {"drawings/example_2000.dwg", 5, false}, {"drawings/example_2000.dxf", 5, false},
+                 {"drawings/example_2004.dwg", 5, false}, {"drawings/example_2007.dxf", 5, false},
+                 {"drawings/example_2010.dwg", 5, false}, {"drawings/example_2013.dxf", 5, false},
+                 {"drawings/example_2018.dwg", 5, false}, {"drawings/example_2018.dxf", 5, false},
+                 {"drawings/2000/TS1.dwg", 3, false},     {"drawings/2000/TS1.dxf", 3, false},
+                 {"drawings/2018/TS1.dxf", 3, false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.drawing);
@@ -181,11 +192,55 @@ TEST_F(DimBlockRebuildArcDrawingsTest, ArcKindsRebuildToTheirStoredBlocks)
         {
             SCOPED_TRACE(o.handle);
             EXPECT_TRUE(o.measured) << o.measurement << " stored " << o.storedMeasurement;
-            EXPECT_TRUE(o.text) << narrow(o.rebuiltText) << " stored " << narrow(o.storedText);
+            std::u16string expected = o.storedText;
+            if (c.pointForComma && expected.find(u',') != std::u16string::npos) expected[expected.find(u',')] = u'.';
+            EXPECT_EQ(o.rebuiltText, expected) << narrow(o.rebuiltText) << " stored " << narrow(o.storedText);
             EXPECT_TRUE(o.frame);
             if (!o.block) differing += o.handle + " ";
         }
         RecordProperty(c.drawing, differing.empty() ? "all blocks as stored" : "font differences " + differing);
+    }
+}
+
+TEST(DimBlockRebuildArcImageTest, DxfWithoutDimensionBlocksDrawsLikeTheOriginal)
+{
+    // example_2000 at its layout's view: its extents reach a ray and far
+    // entities, which would leave the dimensions a few pixels wide.
+    const struct
+    {
+        const char* drawing;
+        std::int16_t zoom;
+    } cases[] = {{"drawings/example_2000.dxf", 1}, {"drawings/2000/TS1.dxf", 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.drawing);
+        ScratchFolder scratch;
+        const std::string copy = scratch.file("copy.dxf");
+        copyWithoutDimensionBlocks(testdata(c.drawing), copy);
+        {
+            IConverterPtr converter = createConverter();
+            ASSERT_EQ(converter->put_InputFile(u16(copy)), ConvResult::kOk);
+            WzSmartPtr<WzDbDatabase> pDb = static_cast<CConverter&>(*converter).readOrRecover(u16(copy));
+            ASSERT_TRUE(pDb);
+            const std::vector<WzDbObjectPtr> dimensions = arcKindDimensions(pDb.get());
+            ASSERT_FALSE(dimensions.empty());
+            for (const WzDbObjectPtr& p : dimensions)
+                EXPECT_TRUE(static_cast<const WzDbDimension*>(p.get())->dimBlockId().isNull());
+        }
+        const std::string original = convertedImage(testdata(c.drawing), scratch.file("original"), c.zoom);
+        const std::string rebuilt = convertedImage(copy, scratch.file("rebuilt"), c.zoom);
+        ASSERT_FALSE(original.empty());
+        ASSERT_FALSE(rebuilt.empty());
+        const DecodedImage a = decodeImage(original), b = decodeImage(rebuilt);
+        ASSERT_TRUE(a.ok() && b.ok());
+        ASSERT_EQ(a.width, b.width);
+        const std::vector<bool> inkA = inkOf(a), inkB = inkOf(b);
+        const double recall = covered(inkA, inkB, int(a.width), int(a.height));
+        const double precision = covered(inkB, inkA, int(a.width), int(a.height));
+        const double f1 = recall + precision > 0.0 ? 2.0 * recall * precision / (recall + precision) : 0.0;
+        EXPECT_GE(f1, 0.95) << "recall " << recall << " precision " << precision;
+        RecordProperty(c.drawing, std::to_string(f1));
+        if (std::getenv("WZ_DIM_PIECES")) std::cout << c.drawing << " F1 " << f1 << "\n";
     }
 }
 } // namespace dim_block_rebuild_arc_drawings_test
