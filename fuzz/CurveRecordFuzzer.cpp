@@ -21,6 +21,9 @@
 // copy-filer record carries the camera's view record).
 // Choices 67 to 72: raster images, wipeouts, image definitions and their reactors, spatial
 // filters and OLE frames.
+// Choices 81 to 84: 3-point and 2-line angular, ordinate and arc-length
+// dimensions, whose block is then built by their recomputor from the
+// default style (outside any drawing).
 // Single-line text, attributes and attribute definitions (choices 18 to 20)
 // also align, measure their bounding points and transform, mirrored too, and
 // give a transformed copy. Layout of an input: one byte choosing the version code (19
@@ -34,6 +37,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 #include "fuzz/FuzzDwgStream.h"
 #include "database/annotation/WzDbBlkRefObjectContextData.h"
@@ -71,6 +75,12 @@
 #include "database/dimensions/kinds/WzDbRadialDimension.h"
 #include "database/dimensions/kinds/WzDbRadialDimensionLarge.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
+#include "database/dimensions/WzDbDimStyleTableRecord.h"
+#include "database/dimensions/overrides/WzDimVarOverrides.h"
+#include "database/dimrecompute/WzRecomputeDimBlockModule.h"
+#include "database/dimrecompute/recomputors/WzAngularDimRecomputor.h"
+#include "database/dimrecompute/recomputors/WzArcDimRecomputor.h"
+#include "database/dimrecompute/recomputors/WzOrdinateDimRecomputor.h"
 #include "database/hatch/WzDbHatch.h"
 #include "database/leaders/WzDbDimAssoc.h"
 #include "database/leaders/WzDbFcf.h"
@@ -111,6 +121,10 @@ WzDbObjectPtr newRecordObject(int which)
     case 70: return WzDbRasterImageDefReactor::createObject().get();
     case 71: return WzDbSpatialFilter::createObject().get();
     case 72: return WzDbOle2Frame::createObject().get();
+    case 81: return WzDb3PointAngularDimension::createObject().get();
+    case 82: return WzDb2LineAngularDimension::createObject().get();
+    case 83: return WzDbOrdinateDimension::createObject().get();
+    case 84: return WzDbArcDimension::createObject().get();
     case 45: return WzDbFace::createObject().get();
     case 46: return WzDbSolid::createObject().get();
     case 47: return WzDbTrace::createObject().get();
@@ -175,6 +189,30 @@ WzDbObjectPtr newRecordObject(int which)
     case 6: return WzDbSpline::createObject().get();
     default: return WzDbLine::createObject().get();
     }
+}
+
+// The block of a read arc-kind dimension, built outside the drawing: it
+// ends, or throws the geometry steps' error.
+void buildArcKindBlock(const WzDbDimension* pDim, int which)
+{
+    std::unique_ptr<WzDimRecomputor> pRecomputor;
+    switch (which)
+    {
+    case 81: pRecomputor = std::make_unique<Wz3PointAngularDimRecomputor>(); break;
+    case 82: pRecomputor = std::make_unique<Wz2LineAngularDimRecomputor>(); break;
+    case 83: pRecomputor = std::make_unique<WzOrdinateDimRecomputor>(); break;
+    default: pRecomputor = std::make_unique<WzArcDimRecomputor>(); break;
+    }
+    const WzSmartPtr<WzDbDimStyleTableRecord> pStyle =
+        checkedCast<WzDbDimStyleTableRecord>(wzDbClassDesc(WzDbClass::AcDbDimStyleTableRecord)->createObject().get());
+    getDimstyleData(pDim, pStyle.get());
+    wzSanitizeRebuildStyle(pStyle.get(), false);
+    if (std::fabs(pStyle->dimscale()) < 1e-10) pStyle->setDIMSCALE(1.0);
+    pRecomputor->getDimParams(pDim, nullptr);
+    pRecomputor->database = nullptr;
+    pRecomputor->computeMeasurement(pStyle.get());
+    WzDimEntityList entities;
+    pRecomputor->buildDimBlock(entities, pStyle.get());
 }
 
 void requireFinite(const WzGePoint3d& p)
@@ -393,6 +431,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     wzDbRegisterClass(WzDbClass::AcDbHatch);
     wzDbRegisterClass(WzDbClass::AcDbArcAlignedText);
     wzDbRegisterClass(WzDbClass::AcDbCamera);
+    wzDbRegisterClass(WzDbClass::AcDbDimStyleTableRecord);
     return 0;
 }
 
@@ -436,6 +475,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 pDim->getDimscale();
             }
             if (auto* pLeader = dynamic_cast<WzDbMLeader*>(pEntity.get())) drawMLeaderForExtents(pLeader);
+            if (which >= 81 && which <= 84) buildArcKindBlock(static_cast<WzDbDimension*>(pEntity.get()), which);
             if (auto* pTable = dynamic_cast<WzDbTable*>(pEntity.get()))
             {
                 // The grid spans finite sizes from a finite position.
