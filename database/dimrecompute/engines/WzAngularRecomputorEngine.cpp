@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/WzError.h"
+
 namespace
 {
 constexpr double kAngPi = 3.14159265358979323846;
@@ -18,6 +20,14 @@ WzGePoint3d angTurnedAbout(const WzGePoint3d& p, const WzGePoint3d& centre, doub
 {
     const WzGeVector3d v = wzRotated(p - centre, angle);
     return WzGePoint3d(centre.x + v.x, centre.y + v.y, p.z);
+}
+
+// A direction the set-up cannot do without: coincident defining points
+// leave none, and the rebuild is abandoned.
+WzGeVector3d angRequiredUnit(const WzGeVector3d& v)
+{
+    if (!(std::hypot(v.x, v.y) > 1e-300)) throw WzError(eInvalidInput);
+    return wzUnit(v);
 }
 
 double angPolar(const WzGeVector3d& v) { return wzCcwAngle(WzGeVector3d(1.0, 0.0, 0.0), v); }
@@ -343,7 +353,7 @@ void Wz3PointAngularRecomputorEngine::setupGeometry()
     if (angZero(bisector, 1e-10)) bisector = wzPerp2d(xLine1Point - xLine2Point);
     dimLine1Point = arcCenter + xLine1Direction * arcRadius;
     dimLine2Point = arcCenter + xLine2Direction * arcRadius;
-    bisector = wzUnit(bisector);
+    bisector = angRequiredUnit(bisector);
     if (measuredAngle > kAngPi) bisector = -bisector;
     defaultTextPoint = arcCenter + bisector * arcRadius;
     dimLineStart = dimLine1Point;
@@ -392,7 +402,7 @@ void Wz2LineAngularRecomputorEngine::setupTwoLineGeometry()
         if (angZero(bisector, 1e-10)) bisector = dimLine1Point - dimLine2Point;
         bisector = wzPerp2d(bisector);
     }
-    bisector = wzUnit(bisector);
+    bisector = angRequiredUnit(bisector);
     xLine1Distance = arcRadius * 0.5;
     defaultTextPoint = arcCenter + bisector * arcRadius;
     dimLineStart = dimLine1Point;

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "runtime/WzError.h"
+
 namespace
 {
 constexpr double kArcPi = 3.14159265358979323846;
@@ -144,6 +146,8 @@ void WzArcLenRecomputorEngine::setupGeometry()
     double s = arcRadius - xLine1Distance;
     WzGeVector3d bisector = xLine1Direction + xLine2Direction;
     if (!(std::hypot(bisector.x, bisector.y) > 1e-10)) bisector = wzPerp2d(xLine1Point - xLine2Point);
+    // Coincident points leave no bisector: the rebuild is abandoned.
+    if (!(std::hypot(bisector.x, bisector.y) > 1e-300)) throw WzError(eInvalidInput);
     bisector = wzUnit(bisector);
     if (measuredAngle >= kArcPi / 2.0)
     {
