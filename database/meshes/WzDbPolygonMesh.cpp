@@ -141,8 +141,9 @@ WzResult WzDbPolygonMesh::subTransformBy(const WzGeMatrix3d& xform)
     for (; !pIterator->done(); pIterator->step(true, true))
     {
         const WzDbObjectPtr pObject = pIterator->entity(WzDb::kForWrite, false);
-        // A vertex that cannot move stays; the others still follow.
-        if (auto* pVertex = dynamic_cast<WzDbEntity*>(pObject.get())) (void)pVertex->transformBy(xform);
+        // Only the mesh's own vertices follow (a hostile list may name the
+        // mesh itself); a vertex that cannot move stays.
+        if (auto* pVertex = dynamic_cast<WzDbPolygonMeshVertex*>(pObject.get())) (void)pVertex->transformBy(xform);
     }
     transformXData(this, xform);
     return eOk;
