@@ -16,6 +16,11 @@
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
 #include "database/dimrecompute/recomputors/WzRotatedDimRecomputor.h"
+#include "database/dimrecompute/recomputors/WzRadialDimRecomputor.h"
+#include "database/dimensions/kinds/WzDbDiametricDimension.h"
+#include "database/dimensions/kinds/WzDbRadialDimension.h"
+#include "database/dimensions/kinds/WzDbRadialDimensionLarge.h"
+#include "database/dimrecompute/recomputors/WzRadialDimLargeRecomputor.h"
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPoint.h"
@@ -239,6 +244,15 @@ void WzDbDimRecomputePEImpl::rebuildDimBlock(WzDbDimension* pDimension, WzDbDime
 
 WzDimRecomputor* WzDbAlignedDimRecomputePEImpl::createRecomputor() const { return new WzAlignedDimRecomputor(); }
 WzDimRecomputor* WzDbRotatedDimRecomputePEImpl::createRecomputor() const { return new WzRotatedDimRecomputor(); }
+WzDimRecomputor* WzDbRadialDimRecomputePEImpl::createRecomputor() const { return new WzRadialDimRecomputor(); }
+WzDimRecomputor* WzDbDiametricDimRecomputePEImpl::createRecomputor() const
+{
+    return new WzDiametricDimRecomputor();
+}
+WzDimRecomputor* WzDbRadialDimLargeRecomputePEImpl::createRecomputor() const
+{
+    return new WzRadialDimLargeRecomputor();
+}
 
 void WzRecomputeDimBlockModule::initApp()
 {
@@ -246,6 +260,9 @@ void WzRecomputeDimBlockModule::initApp()
     if (m_attached) return;
     WzDbAlignedDimension::desc()->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_aligned);
     WzDbRotatedDimension::desc()->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_rotated);
+    WzDbRadialDimension::desc()->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_radial);
+    WzDbDiametricDimension::desc()->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_diametric);
+    WzDbRadialDimensionLarge::desc()->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_radialLarge);
     m_attached = true;
 }
 
@@ -255,6 +272,12 @@ void WzRecomputeDimBlockModule::uninitApp()
     if (WzRxClass* pClass = WzDbAlignedDimension::desc())
         pClass->removeProtocolExtension(WzDbDimensionRecomputePE::desc());
     if (WzRxClass* pClass = WzDbRotatedDimension::desc())
+        pClass->removeProtocolExtension(WzDbDimensionRecomputePE::desc());
+    if (WzRxClass* pClass = WzDbRadialDimension::desc())
+        pClass->removeProtocolExtension(WzDbDimensionRecomputePE::desc());
+    if (WzRxClass* pClass = WzDbDiametricDimension::desc())
+        pClass->removeProtocolExtension(WzDbDimensionRecomputePE::desc());
+    if (WzRxClass* pClass = WzDbRadialDimensionLarge::desc())
         pClass->removeProtocolExtension(WzDbDimensionRecomputePE::desc());
     m_attached = false;
 }
