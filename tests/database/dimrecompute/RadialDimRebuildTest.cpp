@@ -21,6 +21,8 @@
 #include "database/dimensions/WzDbDimensionRecomputePE.h"
 #include "database/dimensions/kinds/WzDbDiametricDimension.h"
 #include "database/dimensions/kinds/WzDbRadialDimension.h"
+#include "database/dimensions/kinds/WzDbRadialDimensionLarge.h"
+#include "database/dimensions/overrides/WzDimVarOverrides.h"
 #include "database/dimrecompute/WzRecomputeDimBlockModule.h"
 #include "database/dimrecompute/engines/WzRadialRecomputorEngine.h"
 #include "database/meshes/WzDbSolid.h"
@@ -556,5 +558,101 @@ TEST_F(RadialDimRebuildTest, HostileRadialPointsEndFiniteOrReported)
                         EXPECT_TRUE(std::isfinite(pLine->startPoint().x) && std::isfinite(pLine->endPoint().y));
                     }
             }
+}
+
+// Jogged radius: centre far up at (0, 10), chord point (0, 0) on the arc,
+// the line starting at the override centre (3, 6), the jog through (1, 3).
+WzSmartPtr<WzDbRadialDimensionLarge> jogged(WzDbDatabase* pDb)
+{
+    const auto p = WzDbRadialDimensionLarge::createObject();
+    p->setCenter(WzGePoint3d(0, 10, 0));
+    p->setChordPoint(WzGePoint3d(0, 0, 0));
+    p->setCenterOverride(WzGePoint3d(3, 6, 0));
+    p->setJogPoint(WzGePoint3d(1, 3, 0));
+    pDb->addObject(p.get(), pDb->modelSpaceBlockId());
+    p->setDimensionStyle(pDb->firstDimStyleId());
+    return p;
+}
+
+TEST_F(RadialDimRebuildTest, JoggedRadiusLinesJogAndTextGap)
+{
+    const struct
+    {
+        const char* name;
+        int tad;
+        bool flipped;
+        const char* classes;
+    } cases[] = {
+        // DIMTAD 0: the text cuts the chord-side segment in two.
+        {"centred", 0, false, "LLLLSTPPP"},
+        // DIMTAD 1: shifted off the line, the segment whole.
+        {"above", 1, false, "LLLSTPPP"},
+        // A flipped arrowhead adds its tail outside the arc.
+        {"flipped", 0, true, "LLLLLSTPPP"},
+    };
+    for (const auto& c : cases)
+    {
+        const auto pDim = jogged(m_pDb.get());
+        pDim->setDimjogang(kPi / 2.0);
+        pDim->setDimtad(c.tad);
+        pDim->setDimtih(false);
+        if (c.flipped) pDim->setFirstArrowFlipped(true);
+        rebuild(pDim.get());
+        const std::vector<WzDbObjectPtr> entities = blockEntities(pDim.get());
+        ASSERT_EQ(classes(entities), c.classes) << c.name;
+        // The true radius, whatever the override centre.
+        EXPECT_NEAR(pDim->measurement(), 10.0, 1e-12);
+        const std::vector<const WzDbLine*> lines = linesOf(entities);
+        const std::size_t first = c.flipped ? 1 : 0;
+        // From the override centre parallel to the radius to the jog; a 90
+        // degree jog runs across through the jog point to the chord line.
+        EXPECT_TRUE(near(lines[first]->startPoint(), {3, 6, 0})) << c.name;
+        EXPECT_TRUE(near(lines[first]->endPoint(), {3, 3, 0})) << c.name;
+        EXPECT_TRUE(near(lines[first + 1]->startPoint(), {0, 3, 0})) << c.name;
+        EXPECT_TRUE(near(lines[first + 1]->endPoint(), {3, 3, 0})) << c.name;
+        if (c.flipped)
+        {
+            // The tail from 0.18 to 0.36 below the chord point.
+            EXPECT_TRUE(near(lines[0]->startPoint(), {0, -0.18, 0}));
+            EXPECT_TRUE(near(lines[0]->endPoint(), {0, -0.36, 0}));
+        }
+        else if (c.tad == 1)
+        {
+            EXPECT_TRUE(near(lines[2]->startPoint(), {0, 3, 0}));
+            EXPECT_TRUE(near(lines[2]->endPoint(), {0, 0.18, 0}));
+        }
+        else
+        {
+            // "R10.0000" along the segment: eight characters inked 7.8 x 0.18
+            // plus a gap each side, centred between the arrowhead and the jog.
+            const double half = (7.8 * 0.18 + 2.0 * 0.09) / 2.0, middle = 0.18 + (3.0 - 0.18) / 2.0;
+            EXPECT_TRUE(near(lines[2]->endPoint(), {0, middle + half, 0}, 1e-9)) << lines[2]->endPoint().y;
+            EXPECT_TRUE(near(lines[3]->startPoint(), {0, middle - half, 0}, 1e-9)) << lines[3]->startPoint().y;
+        }
+        const WzDbMText* pText = firstText(entities);
+        EXPECT_EQ(pText->contents(), WzString(u"\\A1;R10.0000"));
+    }
+    EXPECT_TRUE(m_recording.codes.empty());
+}
+
+TEST_F(RadialDimRebuildTest, JoggedRadiusAngleWithoutCrossingTakesTheDefault)
+{
+    for (const double angle : {0.0, kPi})
+    {
+        m_recording.codes.clear();
+        const auto pDim = jogged(m_pDb.get());
+        // A stored value no setter would take.
+        setDimjogangOverride(pDim.get(), angle, false);
+        rebuild(pDim.get());
+        // Reported, and built with 45 degrees: the jog through (1, 3) meets
+        // the chord line x = 0 and the override line x = 3 three apart.
+        EXPECT_FALSE(m_recording.codes.empty()) << angle;
+        const std::vector<WzDbObjectPtr> entities = blockEntities(pDim.get());
+        const std::vector<const WzDbLine*> lines = linesOf(entities);
+        ASSERT_GE(lines.size(), 2u);
+        const WzGeVector3d jog = lines[1]->endPoint() - lines[1]->startPoint();
+        EXPECT_NEAR(std::fabs(jog.x), std::fabs(jog.y), 1e-9) << angle;
+        EXPECT_NEAR(std::fabs(jog.x), 3.0, 1e-9) << angle;
+    }
 }
 } // namespace radial_dim_rebuild_test
