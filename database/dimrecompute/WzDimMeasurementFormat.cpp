@@ -443,6 +443,7 @@ std::u16string composeMeasurementText(const FormatVars& v, double measurement, c
         tol.toleranceAlign = v.toleranceAlign;
         tol.measurement = v.measurement;
         std::u16string formatted = formatMeasurementText(value, number, tol, textTemplate);
+        if (!contains(v.dimpost, u"<>")) formatted = v.valuePrefix + formatted;
 
         std::u16string alternate;
         if (v.dimalt || hasAltMark)
@@ -470,7 +471,8 @@ std::u16string composeMeasurementText(const FormatVars& v, double measurement, c
             altTol.toleranceZeroSuppression = v.dimalttz;
             altTol.tolerancePrecision = v.dimalttd;
             altTol.primary = false;
-            const std::u16string altText = formatMeasurementText(v.dimaltf * measurement, alt, altTol, v.dimapost);
+            const std::u16string altText = (contains(v.dimapost, u"[]") ? std::u16string() : v.valuePrefix) +
+                                           formatMeasurementText(v.dimaltf * measurement, alt, altTol, v.dimapost);
             std::u16string open = u"[", close = u"]";
             if (limits || (tolerance && std::fabs(v.dimtm - v.dimtp) > 1e-10))
             {

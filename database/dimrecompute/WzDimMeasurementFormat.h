@@ -45,6 +45,8 @@ struct FormatVars
     std::u16string dimapost;
     int measurement = 0;
     bool toleranceAlign = false;
+    // The kind's mark before a value its template does not place ("R").
+    std::u16string valuePrefix;
     // Null: the environment's separators.
     const LocaleSeparators* desktopSeparators = nullptr;
 };

@@ -149,6 +149,7 @@ std::u16string WzDimRecomputor::composeMeasurementText(const WzDbDimStyleTableRe
     v.measurement = database ? database->getMEASUREMENT() : 0;
     v.toleranceAlign = toleranceAlign;
     v.desktopSeparators = desktopSeparators;
+    v.valuePrefix = measurementPrefix();
     return wzdimfmt::composeMeasurementText(v, measurement, toU16(dimText));
 }
 

@@ -45,6 +45,8 @@ public:
     // into "\P", the linear kinds keep it.
     virtual std::u16string buildMeasurementText(const WzDbDimStyleTableRecord* pStyle);
     virtual int dimensionType() const = 0;
+    // What the kind puts before a formatted value ("R" of a radius).
+    virtual std::u16string measurementPrefix() const { return std::u16string(); }
 
     // The measurement text without the "\X" change.
     std::u16string composeMeasurementText(const WzDbDimStyleTableRecord* pStyle) const;

@@ -24,6 +24,11 @@
 #include "database/dimrecompute/recomputors/WzArcDimRecomputor.h"
 #include "database/dimrecompute/recomputors/WzOrdinateDimRecomputor.h"
 #include "database/curves/WzDbArc.h"
+#include "database/dimrecompute/recomputors/WzRadialDimRecomputor.h"
+#include "database/dimensions/kinds/WzDbDiametricDimension.h"
+#include "database/dimensions/kinds/WzDbRadialDimension.h"
+#include "database/dimensions/kinds/WzDbRadialDimensionLarge.h"
+#include "database/dimrecompute/recomputors/WzRadialDimLargeRecomputor.h"
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPoint.h"
@@ -260,6 +265,15 @@ WzDimRecomputor* WzDb2LineAngularDimRecomputePEImpl::createRecomputor() const
 }
 WzDimRecomputor* WzDbOrdinateDimRecomputePEImpl::createRecomputor() const { return new WzOrdinateDimRecomputor(); }
 WzDimRecomputor* WzDbArcDimRecomputePEImpl::createRecomputor() const { return new WzArcDimRecomputor(); }
+WzDimRecomputor* WzDbRadialDimRecomputePEImpl::createRecomputor() const { return new WzRadialDimRecomputor(); }
+WzDimRecomputor* WzDbDiametricDimRecomputePEImpl::createRecomputor() const
+{
+    return new WzDiametricDimRecomputor();
+}
+WzDimRecomputor* WzDbRadialDimLargeRecomputePEImpl::createRecomputor() const
+{
+    return new WzRadialDimLargeRecomputor();
+}
 
 void WzRecomputeDimBlockModule::initApp()
 {
@@ -272,6 +286,9 @@ void WzRecomputeDimBlockModule::initApp()
     WzDbOrdinateDimension::desc()->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_ordinate);
     if (WzRxClass* pClass = WzDbArcDimension::desc())
         pClass->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_arcLength);
+    WzDbRadialDimension::desc()->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_radial);
+    WzDbDiametricDimension::desc()->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_diametric);
+    WzDbRadialDimensionLarge::desc()->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_radialLarge);
     m_attached = true;
 }
 
@@ -285,6 +302,12 @@ void WzRecomputeDimBlockModule::uninitApp()
     for (WzRxClass* pClass : {WzDb3PointAngularDimension::desc(), WzDb2LineAngularDimension::desc(),
                               WzDbOrdinateDimension::desc(), WzDbArcDimension::desc()})
         if (pClass) pClass->removeProtocolExtension(WzDbDimensionRecomputePE::desc());
+    if (WzRxClass* pClass = WzDbRadialDimension::desc())
+        pClass->removeProtocolExtension(WzDbDimensionRecomputePE::desc());
+    if (WzRxClass* pClass = WzDbDiametricDimension::desc())
+        pClass->removeProtocolExtension(WzDbDimensionRecomputePE::desc());
+    if (WzRxClass* pClass = WzDbRadialDimensionLarge::desc())
+        pClass->removeProtocolExtension(WzDbDimensionRecomputePE::desc());
     m_attached = false;
 }
 

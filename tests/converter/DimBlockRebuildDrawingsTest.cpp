@@ -13,10 +13,13 @@
 
 #include "converter/CConverter.h"
 #include "database/blockref/WzDbBlockReference.h"
+#include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPoint.h"
 #include "database/dimensions/WzDbDimensionRecomputePE.h"
 #include "database/dimensions/kinds/WzDbAlignedDimension.h"
+#include "database/dimensions/kinds/WzDbDiametricDimension.h"
+#include "database/dimensions/kinds/WzDbRadialDimension.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/meshes/WzDbSolid.h"
 #include "database/mtext/WzDbMText.h"
@@ -31,7 +34,17 @@ using namespace dim_block_pieces;
 
 namespace dim_block_rebuild_drawings_test
 {
-std::vector<WzDbObjectPtr> linearDimensions(WzDbDatabase* pDb)
+bool isLinearDimension(const WzDbObject* p)
+{
+    return dynamic_cast<const WzDbRotatedDimension*>(p) || dynamic_cast<const WzDbAlignedDimension*>(p);
+}
+
+bool isRadialDimension(const WzDbObject* p)
+{
+    return dynamic_cast<const WzDbRadialDimension*>(p) || dynamic_cast<const WzDbDiametricDimension*>(p);
+}
+
+std::vector<WzDbObjectPtr> linearDimensions(WzDbDatabase* pDb, bool (*kind)(const WzDbObject*) = isLinearDimension)
 {
     std::vector<WzDbObjectPtr> out;
     const WzDbObjectPtr pTableObject = pDb->blockTableId().open(WzDb::kForRead);
@@ -45,9 +58,7 @@ std::vector<WzDbObjectPtr> linearDimensions(WzDbDatabase* pDb)
         for (WzDbObjectIteratorPtr e = pBlock->newIterator(true, true); !e->done(); e->step(true, true))
         {
             WzDbObjectPtr pObject = e->entity(WzDb::kForRead, false);
-            if (dynamic_cast<const WzDbRotatedDimension*>(pObject.get()) ||
-                dynamic_cast<const WzDbAlignedDimension*>(pObject.get()))
-                out.push_back(pObject);
+            if (kind(pObject.get())) out.push_back(pObject);
         }
     }
     return out;
@@ -88,10 +99,10 @@ struct Tally
     std::string differing;
 };
 
-Tally rebuildAll(WzDbDatabase* pDb)
+Tally rebuildAll(WzDbDatabase* pDb, bool (*kind)(const WzDbObject*) = isLinearDimension)
 {
     Tally tally;
-    for (const WzDbObjectPtr& pObject : linearDimensions(pDb))
+    for (const WzDbObjectPtr& pObject : linearDimensions(pDb, kind))
     {
         auto* pDim = static_cast<WzDbDimension*>(pObject.get());
         if (pDim->dimBlockId().isNull() || pDim->isAnnotative()) continue;
@@ -154,6 +165,39 @@ TEST_F(DimBlockRebuildDrawingsTest, LinearDimensionsRebuildToTheirStoredBlocks)
         // The dimension line's gap and the text's offset follow the text's
         // size in the stand-in font: those blocks are listed.
         RecordProperty(c.drawing, t.differing.empty() ? "all blocks as stored" : "font differences " + t.differing);
+    }
+}
+
+TEST_F(DimBlockRebuildDrawingsTest, RadialDimensionsRebuildToTheirStoredBlocks)
+{
+    // One radial (1FC, R1.1897) and one diametric (1EA, %%c2.3794) dimension
+    // each, the DXF copies with their extension-arc data and style override.
+    const struct
+    {
+        const char* drawing;
+        double radius;
+    } cases[] = {{"drawings/2000/TS1.dwg", 1.189696055},
+                 {"drawings/2000/TS1.dxf", 1.189696055},
+                 {"drawings/2018/TS1.dxf", 1.189696055}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.drawing);
+        WzSmartPtr<WzDbDatabase> pDb = load(c.drawing);
+        ASSERT_TRUE(pDb);
+        const std::vector<WzDbObjectPtr> found = linearDimensions(pDb.get(), isRadialDimension);
+        ASSERT_EQ(found.size(), 2u);
+        const Tally t = rebuildAll(pDb.get(), isRadialDimension);
+        EXPECT_EQ(t.dimensions, 2);
+        EXPECT_EQ(t.measured, 2);
+        EXPECT_EQ(t.texts, 2);
+        EXPECT_EQ(t.frames, 2);
+        RecordProperty(c.drawing, t.differing.empty() ? "all blocks as stored" : "font differences " + t.differing);
+        for (const WzDbObjectPtr& p : found)
+        {
+            const auto* pDim = static_cast<const WzDbDimension*>(p.get());
+            const double expected = dynamic_cast<const WzDbRadialDimension*>(pDim) ? c.radius : 2.379392111;
+            EXPECT_NEAR(pDim->measurement(), expected, 1e-9);
+        }
     }
 }
 } // namespace dim_block_rebuild_drawings_test
