@@ -24,6 +24,10 @@
 // Choices 81 to 84: 3-point and 2-line angular, ordinate and arc-length
 // dimensions, whose block is then built by their recomputor from the
 // default style (outside any drawing).
+// Choices 85 to 88: a line, an arc, a lightweight polyline or an ellipse read
+// as the crossing entity of the breaks of a dimension line and a dimension
+// arc, with a manual break between two of its read points: finite pieces, a
+// bounded count.
 // Single-line text, attributes and attribute definitions (choices 18 to 20)
 // also align, measure their bounding points and transform, mirrored too, and
 // give a transformed copy. Layout of an input: one byte choosing the version code (19
@@ -78,6 +82,7 @@
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
 #include "database/dimrecompute/WzRecomputeDimBlockModule.h"
+#include "database/dimrecompute/breaks/WzDimBreakBuilder.h"
 #include "database/dimrecompute/recomputors/WzAngularDimRecomputor.h"
 #include "database/dimrecompute/recomputors/WzArcDimRecomputor.h"
 #include "database/dimrecompute/recomputors/WzOrdinateDimRecomputor.h"
@@ -125,6 +130,10 @@ WzDbObjectPtr newRecordObject(int which)
     case 82: return WzDb2LineAngularDimension::createObject().get();
     case 83: return WzDbOrdinateDimension::createObject().get();
     case 84: return WzDbArcDimension::createObject().get();
+    case 85: return WzDbLine::createObject().get();
+    case 86: return WzDbArc::createObject().get();
+    case 87: return WzDbPolyline::createObject().get();
+    case 88: return WzDbEllipse::createObject().get();
     case 45: return WzDbFace::createObject().get();
     case 46: return WzDbSolid::createObject().get();
     case 47: return WzDbTrace::createObject().get();
@@ -218,6 +227,47 @@ void buildArcKindBlock(const WzDbDimension* pDim, int which)
 void requireFinite(const WzGePoint3d& p)
 {
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) std::abort();
+}
+
+// The read entity breaks a dimension line and a dimension arc; a manual
+// break runs between two of its read points.
+void breakAcrossReadEntity(const WzDbEntity* pCrossing)
+{
+    WzDimBreakData data;
+    WzDimBreakPointRef crossing;
+    crossing.subentPath = {pCrossing->objectId()};
+    data.refs.push_back(crossing);
+    if (const auto* pCurve = dynamic_cast<const WzDbCurve*>(pCrossing))
+    {
+        WzDimBreakPointRef manual;
+        manual.pointType = 2;
+        manual.lineIndex = 3;
+        if (pCurve->getStartPoint(manual.breakPoint) == eOk && pCurve->getEndPoint(manual.breakPoint2) == eOk)
+            data.refs.push_back(manual);
+    }
+    const WzDbLinePtr pLine = WzDbLine::createObject();
+    pLine->setStartPoint(WzGePoint3d(-5, 0, 0));
+    pLine->setEndPoint(WzGePoint3d(5, 0.5, 0));
+    const WzSmartPtr<WzDbArc> pArc = WzDbArc::createObject();
+    pArc->setRadius(3.0);
+    pArc->setStartAngle(5.5);
+    pArc->setEndAngle(2.0);
+    WzDimBreakBuilder builder(0.25);
+    builder.setInput({pLine, pArc}, WzGeMatrix3d::kIdentity, {3, 3});
+    builder.breakEntities(data);
+    if (builder.outputEntities.size() > 2 * (WzDimBreakBuilder::kMaxIntervals + 1)) std::abort();
+    for (const WzSmartPtr<WzDbEntity>& pPiece : builder.outputEntities)
+    {
+        if (const auto* pPieceLine = dynamic_cast<const WzDbLine*>(pPiece.get()))
+        {
+            requireFinite(pPieceLine->startPoint());
+            requireFinite(pPieceLine->endPoint());
+        }
+        else if (const auto* pPieceArc = dynamic_cast<const WzDbArc*>(pPiece.get()))
+        {
+            if (!std::isfinite(pPieceArc->startAngle()) || !std::isfinite(pPieceArc->endAngle())) std::abort();
+        }
+    }
 }
 
 // A multileader read draws and answers its extents with finite boxes only:
@@ -476,6 +526,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             if (auto* pLeader = dynamic_cast<WzDbMLeader*>(pEntity.get())) drawMLeaderForExtents(pLeader);
             if (which >= 81 && which <= 84) buildArcKindBlock(static_cast<WzDbDimension*>(pEntity.get()), which);
+            if (which >= 85 && which <= 88) breakAcrossReadEntity(static_cast<WzDbEntity*>(pEntity.get()));
             if (auto* pTable = dynamic_cast<WzDbTable*>(pEntity.get()))
             {
                 // The grid spans finite sizes from a finite position.

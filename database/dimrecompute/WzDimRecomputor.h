@@ -7,6 +7,7 @@
 // text, its box, definition points) are here.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/entities/WzDbEntity.h"
@@ -120,6 +121,8 @@ public:
     WzString inspectionLabel, inspectionRate;
     bool annotative = false;
     bool splitForBreaks = false;
+    // The line index of each entity that manual breaks may target.
+    std::vector<std::pair<const WzDbEntity*, int>> breakIndexes;
     double textDefinedWidth = 0.0;
 };
 

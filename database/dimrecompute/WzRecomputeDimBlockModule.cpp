@@ -29,6 +29,7 @@
 #include "database/dimensions/kinds/WzDbRadialDimension.h"
 #include "database/dimensions/kinds/WzDbRadialDimensionLarge.h"
 #include "database/dimrecompute/recomputors/WzRadialDimLargeRecomputor.h"
+#include "database/dimrecompute/breaks/WzDimBreakBuilder.h"
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPoint.h"
@@ -217,7 +218,8 @@ void WzDbDimRecomputePEImpl::rebuildDimBlock(WzDbDimension* pDimension, WzDbDime
         if (!pDimension->isWriteEnabled() && pDimension->upgradeOpen() != eOk)
             throw WzError(eNotOpenedForWrite);
         const std::unique_ptr<WzDimRecomputor> pRecomputor = recomputorFor(this);
-        pRecomputor->splitForBreaks = false;
+        WzDimBreakData breakData;
+        pRecomputor->splitForBreaks = wzDimBreakDataOf(pDimension, breakData);
         if (std::fabs(pStyle->dimscale()) < 1e-10) pStyle->setDIMSCALE(1.0);
         pRecomputor->getDimParams(pDimension, nullptr);
         pRecomputor->measurement = -1.0;
@@ -233,6 +235,16 @@ void WzDbDimRecomputePEImpl::rebuildDimBlock(WzDbDimension* pDimension, WzDbDime
         // Whatever the steps computed must be drawable.
         for (const WzSmartPtr<WzDbEntity>& pEntity : entities)
             if (!hasFiniteGeometry(pEntity.get())) throw WzError(eInvalidInput);
+        if (pRecomputor->splitForBreaks)
+        {
+            std::vector<int> lineIndexes(entities.size(), -1);
+            for (std::size_t i = 0; i < entities.size(); ++i)
+                for (const auto& [pIndexed, index] : pRecomputor->breakIndexes)
+                    if (pIndexed == entities[i].get()) lineIndexes[i] = index;
+            const double breakSize = pStyle->getDimbreak() * pStyle->dimscale();
+            const WzResult problem = wzBreakDimBlockEntities(pDimension, breakSize, breakData, entities, lineIndexes);
+            if (problem != eOk) reportAbandoned(pDimension, problem);
+        }
         const WzSmartPtr<WzDbBlockTableRecord> pBlock = openTargetBlock(pDimension);
         if (!pBlock) throw WzError(eNoDatabase);
         const WzDbObjectId layer = pDimension->layerId();
