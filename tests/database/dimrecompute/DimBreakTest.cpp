@@ -7,6 +7,7 @@
 
 #include "../dwgload/DwgLoadFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -20,6 +21,10 @@
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/dimrecompute/WzRecomputeDimBlockModule.h"
 #include "database/dimrecompute/breaks/WzDimBreakBuilder.h"
+#include "database/dimrecompute/recomputors/WzRotatedDimRecomputor.h"
+#include "database/dimensions/WzDbDimStyleTableRecord.h"
+#include "database/dimensions/overrides/WzDimVarOverrides.h"
+#include "database/registry/WzDbClassTable.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 
@@ -355,5 +360,58 @@ TEST_F(DimBreakTest, ACrossingDimensionWithoutABlockIsBuiltOnceAndNotWhileItIsBe
     EXPECT_NEAR(got[1].first, 4.5, 1e-9);
     EXPECT_NEAR(got[1].second, 5.5, 1e-9);
     EXPECT_NEAR(got[2].first, 6.5, 1e-9);
+}
+
+TEST_F(DimBreakTest, AManualBreakOfTheRebuildCutsOnlyTheLineOfItsIndex)
+{
+    // Extension lines at x 0 and x 10 from y 0 up to the dimension line at y 5.
+    const auto pDim = WzDbRotatedDimension::createObject();
+    pDim->setExtLine1Origin({0, 0, 0});
+    pDim->setExtLine2Origin({10, 0, 0});
+    pDim->setDimLinePoint({5, 5, 0});
+    inModel(pDim.get());
+    pDim->setDimensionStyle(m_pDb->firstDimStyleId());
+    const auto pStyle = checkedCast<WzDbDimStyleTableRecord>(
+        wzDbClassDesc(WzDbClass::AcDbDimStyleTableRecord)->createObject().get());
+    getDimstyleData(pDim.get(), pStyle.get());
+    WzRotatedDimRecomputor recomputor;
+    recomputor.splitForBreaks = true;
+    recomputor.getDimParams(pDim.get(), nullptr);
+    recomputor.preprocess(pStyle.get());
+    recomputor.computeMeasurement(pStyle.get());
+    WzDimEntityList entities;
+    recomputor.buildDimBlock(entities, pStyle.get());
+    std::vector<int> indexes(entities.size(), -1);
+    for (std::size_t i = 0; i < entities.size(); ++i)
+        for (const auto& [pIndexed, index] : recomputor.breakIndexes)
+            if (pIndexed == entities[i].get()) indexes[i] = index;
+    ASSERT_EQ(std::count(indexes.begin(), indexes.end(), 0), 1);
+    ASSERT_EQ(std::count(indexes.begin(), indexes.end(), 1), 1);
+    const std::size_t lines = std::count_if(entities.begin(), entities.end(),
+                                            [](const auto& p) { return dynamic_cast<const WzDbLine*>(p.get()); });
+    // A manual break from y 2 to y 3 on the first extension line.
+    WzDimBreakData data;
+    WzDimBreakPointRef ref;
+    ref.pointType = 2;
+    ref.lineIndex = 0;
+    ref.breakPoint = {1, 2, 0};
+    ref.breakPoint2 = {-1, 3, 0};
+    data.refs.push_back(ref);
+    EXPECT_EQ(wzBreakDimBlockEntities(pDim.get(), 1.0, data, entities, indexes), eOk);
+    std::size_t linesAfter = 0, atX0 = 0;
+    for (const auto& p : entities)
+        if (const auto* pLine = dynamic_cast<const WzDbLine*>(p.get()))
+        {
+            ++linesAfter;
+            if (std::fabs(pLine->startPoint().x) < 1e-12 && std::fabs(pLine->endPoint().x) < 1e-12)
+            {
+                ++atX0;
+                const double lo = std::min(pLine->startPoint().y, pLine->endPoint().y);
+                const double hi = std::max(pLine->startPoint().y, pLine->endPoint().y);
+                EXPECT_TRUE(hi <= 2.0 + 1e-9 || lo >= 3.0 - 1e-9) << lo << " " << hi;
+            }
+        }
+    EXPECT_EQ(linesAfter, lines + 1);
+    EXPECT_EQ(atX0, 2u);
 }
 } // namespace dim_break_test
