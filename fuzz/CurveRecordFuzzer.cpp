@@ -26,6 +26,13 @@
 // Choice 105: polygons with loops (drawn, exploded).
 // Choices 67 to 72: raster images, wipeouts, image definitions and their reactors, spatial
 // filters and OLE frames.
+// Choices 81 to 84: 3-point and 2-line angular, ordinate and arc-length
+// dimensions, whose block is then built by their recomputor from the
+// default style (outside any drawing).
+// Choices 85 to 88: a line, an arc, a lightweight polyline or an ellipse read
+// as the crossing entity of the breaks of a dimension line and a dimension
+// arc, with a manual break between two of its read points: finite pieces, a
+// bounded count.
 // Single-line text, attributes and attribute definitions (choices 18 to 20)
 // also align, measure their bounding points and transform, mirrored too, and
 // give a transformed copy. Choices 89 to 92 (polyface mesh, polygon mesh,
@@ -40,6 +47,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 #include "fuzz/FuzzDwgStream.h"
 #include "render/explode/WzGiExplodeCollector.h"
@@ -78,6 +86,13 @@
 #include "database/dimensions/kinds/WzDbRadialDimension.h"
 #include "database/dimensions/kinds/WzDbRadialDimensionLarge.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
+#include "database/dimensions/WzDbDimStyleTableRecord.h"
+#include "database/dimensions/overrides/WzDimVarOverrides.h"
+#include "database/dimrecompute/WzRecomputeDimBlockModule.h"
+#include "database/dimrecompute/breaks/WzDimBreakBuilder.h"
+#include "database/dimrecompute/recomputors/WzAngularDimRecomputor.h"
+#include "database/dimrecompute/recomputors/WzArcDimRecomputor.h"
+#include "database/dimrecompute/recomputors/WzOrdinateDimRecomputor.h"
 #include "database/hatch/WzDbHatch.h"
 #include "database/hatch/WzDbMPolygon.h"
 #include "database/leaders/WzDbDimAssoc.h"
@@ -125,6 +140,14 @@ WzDbObjectPtr newRecordObject(int which)
     case 70: return WzDbRasterImageDefReactor::createObject().get();
     case 71: return WzDbSpatialFilter::createObject().get();
     case 72: return WzDbOle2Frame::createObject().get();
+    case 81: return WzDb3PointAngularDimension::createObject().get();
+    case 82: return WzDb2LineAngularDimension::createObject().get();
+    case 83: return WzDbOrdinateDimension::createObject().get();
+    case 84: return WzDbArcDimension::createObject().get();
+    case 85: return WzDbLine::createObject().get();
+    case 86: return WzDbArc::createObject().get();
+    case 87: return WzDbPolyline::createObject().get();
+    case 88: return WzDbEllipse::createObject().get();
     case 45: return WzDbFace::createObject().get();
     case 46: return WzDbSolid::createObject().get();
     case 47: return WzDbTrace::createObject().get();
@@ -210,9 +233,74 @@ void layOutVertically(WzDbMText* pText, int which)
     for (const WzGePoint3d& p : corners) requireFinite(p);
 }
 
+// The block of a read arc-kind dimension, built outside the drawing: it
+// ends, or throws the geometry steps' error.
+void buildArcKindBlock(const WzDbDimension* pDim, int which)
+{
+    std::unique_ptr<WzDimRecomputor> pRecomputor;
+    switch (which)
+    {
+    case 81: pRecomputor = std::make_unique<Wz3PointAngularDimRecomputor>(); break;
+    case 82: pRecomputor = std::make_unique<Wz2LineAngularDimRecomputor>(); break;
+    case 83: pRecomputor = std::make_unique<WzOrdinateDimRecomputor>(); break;
+    default: pRecomputor = std::make_unique<WzArcDimRecomputor>(); break;
+    }
+    const WzSmartPtr<WzDbDimStyleTableRecord> pStyle =
+        checkedCast<WzDbDimStyleTableRecord>(wzDbClassDesc(WzDbClass::AcDbDimStyleTableRecord)->createObject().get());
+    getDimstyleData(pDim, pStyle.get());
+    wzSanitizeRebuildStyle(pStyle.get(), false);
+    if (std::fabs(pStyle->dimscale()) < 1e-10) pStyle->setDIMSCALE(1.0);
+    pRecomputor->getDimParams(pDim, nullptr);
+    pRecomputor->database = nullptr;
+    pRecomputor->computeMeasurement(pStyle.get());
+    WzDimEntityList entities;
+    pRecomputor->buildDimBlock(entities, pStyle.get());
+}
+
 void requireFinite(const WzGePoint3d& p)
 {
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) std::abort();
+}
+
+// The read entity breaks a dimension line and a dimension arc; a manual
+// break runs between two of its read points.
+void breakAcrossReadEntity(const WzDbEntity* pCrossing)
+{
+    WzDimBreakData data;
+    WzDimBreakPointRef crossing;
+    crossing.subentPath = {pCrossing->objectId()};
+    data.refs.push_back(crossing);
+    if (const auto* pCurve = dynamic_cast<const WzDbCurve*>(pCrossing))
+    {
+        WzDimBreakPointRef manual;
+        manual.pointType = 2;
+        manual.lineIndex = 3;
+        if (pCurve->getStartPoint(manual.breakPoint) == eOk && pCurve->getEndPoint(manual.breakPoint2) == eOk)
+            data.refs.push_back(manual);
+    }
+    const WzDbLinePtr pLine = WzDbLine::createObject();
+    pLine->setStartPoint(WzGePoint3d(-5, 0, 0));
+    pLine->setEndPoint(WzGePoint3d(5, 0.5, 0));
+    const WzSmartPtr<WzDbArc> pArc = WzDbArc::createObject();
+    pArc->setRadius(3.0);
+    pArc->setStartAngle(5.5);
+    pArc->setEndAngle(2.0);
+    WzDimBreakBuilder builder(0.25);
+    builder.setInput({pLine, pArc}, WzGeMatrix3d::kIdentity, {3, 3});
+    builder.breakEntities(data);
+    if (builder.outputEntities.size() > 2 * (WzDimBreakBuilder::kMaxIntervals + 1)) std::abort();
+    for (const WzSmartPtr<WzDbEntity>& pPiece : builder.outputEntities)
+    {
+        if (const auto* pPieceLine = dynamic_cast<const WzDbLine*>(pPiece.get()))
+        {
+            requireFinite(pPieceLine->startPoint());
+            requireFinite(pPieceLine->endPoint());
+        }
+        else if (const auto* pPieceArc = dynamic_cast<const WzDbArc*>(pPiece.get()))
+        {
+            if (!std::isfinite(pPieceArc->startAngle()) || !std::isfinite(pPieceArc->endAngle())) std::abort();
+        }
+    }
 }
 
 // A multileader read draws and answers its extents with finite boxes only:
@@ -446,6 +534,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     wzDbRegisterClass(WzDbClass::AcDbArcAlignedText);
     wzDbRegisterClass(WzDbClass::AcDbCamera);
     registerExplodeCollectors();
+    wzDbRegisterClass(WzDbClass::AcDbDimStyleTableRecord);
     return 0;
 }
 
@@ -490,6 +579,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 pDim->getDimscale();
             }
             if (auto* pLeader = dynamic_cast<WzDbMLeader*>(pEntity.get())) drawMLeaderForExtents(pLeader);
+            if (which >= 81 && which <= 84) buildArcKindBlock(static_cast<WzDbDimension*>(pEntity.get()), which);
+            if (which >= 85 && which <= 88) breakAcrossReadEntity(static_cast<WzDbEntity*>(pEntity.get()));
             if (auto* pTable = dynamic_cast<WzDbTable*>(pEntity.get()))
             {
                 // The grid spans finite sizes from a finite position.

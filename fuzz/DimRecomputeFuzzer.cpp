@@ -1,8 +1,8 @@
-// Rotated and aligned dimensions made from fuzzed points, angles, a text and
-// style overrides, then rebuilt: each rebuild ends with finite coordinates in
+// Rotated, aligned, radial, diametric and jogged radial dimensions made from
+// fuzzed points, angles, a text and style overrides, then rebuilt: each rebuild ends with finite coordinates in
 // the block, or is abandoned and reported. Inputs: a kind byte, nine point
-// coordinates, the rotation, oblique and text rotation, style values, a
-// user text.
+// coordinates, the rotation (a radial leader length), oblique (a jog
+// angle) and text rotation, style values, a user text.
 
 #include <cmath>
 #include <cstddef>
@@ -12,10 +12,15 @@
 #include <string>
 
 #include "database/blockref/WzDbBlockReference.h"
+#include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPoint.h"
 #include "database/dimensions/WzDbDimensionRecomputePE.h"
 #include "database/dimensions/kinds/WzDbAlignedDimension.h"
+#include "database/dimensions/kinds/WzDbDiametricDimension.h"
+#include "database/dimensions/kinds/WzDbRadialDimension.h"
+#include "database/dimensions/kinds/WzDbRadialDimensionLarge.h"
+#include "database/dimensions/overrides/WzDimVarOverrides.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/dimrecompute/WzRecomputeDimBlockModule.h"
 #include "database/meshes/WzDbSolid.h"
@@ -81,6 +86,8 @@ void requireFiniteBlock(const WzDbDimension* pDim)
             ok = finitePoint(pText->location());
         else if (const auto* pRef = dynamic_cast<const WzDbBlockReference*>(p.get()))
             ok = finitePoint(pRef->position());
+        else if (const auto* pArc = dynamic_cast<const WzDbArc*>(p.get()))
+            ok = finitePoint(pArc->center()) && std::isfinite(pArc->radius());
         if (!ok) std::abort();
     }
 }
@@ -127,7 +134,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WzSmartPtr<WzDbDimension> pDim;
     try
     {
-        if (kind & 1)
+        const int radialKind = (kind >> 5) & 3;
+        if (radialKind == 1)
+        {
+            WzSmartPtr<WzDbRadialDimension> pRadial = WzDbRadialDimension::createObject();
+            pRadial->setCenter(p[0]);
+            pRadial->setChordPoint(p[1]);
+            pRadial->setLeaderLength(rotation);
+            pDim = WzSmartPtr<WzDbDimension>(pRadial.get());
+        }
+        else if (radialKind == 2)
+        {
+            WzSmartPtr<WzDbDiametricDimension> pDiametric = WzDbDiametricDimension::createObject();
+            pDiametric->setFarChordPoint(p[0]);
+            pDiametric->setChordPoint(p[1]);
+            pDiametric->setLeaderLength(rotation);
+            pDim = WzSmartPtr<WzDbDimension>(pDiametric.get());
+        }
+        else if (radialKind == 3)
+        {
+            WzSmartPtr<WzDbRadialDimensionLarge> pJogged = WzDbRadialDimensionLarge::createObject();
+            pJogged->setCenter(p[0]);
+            pJogged->setChordPoint(p[1]);
+            pJogged->setCenterOverride(p[2]);
+            pJogged->setJogPoint(WzGePoint3d(oblique, rotation, 0.0));
+            pDim = WzSmartPtr<WzDbDimension>(pJogged.get());
+        }
+        else if (kind & 1)
         {
             WzSmartPtr<WzDbAlignedDimension> pAligned = WzDbAlignedDimension::createObject();
             pAligned->setExtLine1Origin(p[0]);
@@ -146,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         g_pRecomputeDb->addObject(pDim.get(), g_pRecomputeDb->modelSpaceBlockId());
         pDim->setDimensionStyle(g_pRecomputeDb->firstDimStyleId());
-        (void)oblique;
+        if (radialKind == 3) tryOverride([&] { setDimjogangOverride(pDim.get(), oblique, false); });
         tryOverride([&] { pDim->setTextRotation(textRotation); });
         tryOverride([&] { pDim->setDimasz(asz); });
         tryOverride([&] { pDim->setDimtxt(txt); });

@@ -10,6 +10,9 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include "runtime/WzString.h"
+#include "runtime/WzUnitsText.h"
+
 namespace wzdimfmt
 {
 namespace
@@ -279,8 +282,34 @@ double roundToIncrement(double value, double increment, int precision)
     return value;
 }
 
+std::u16string formatAngularNumber(double radians, const NumberFormat& f)
+{
+    constexpr double kFormatPi = 3.14159265358979323846;
+    const int precision = clampPrecision(f.precision);
+    const bool leading = (f.zeroSuppression & 1) != 0, trailing = (f.zeroSuppression & 2) != 0;
+    switch (f.unit)
+    {
+    case 0:
+    case 4:
+        return formatDecimal(radians * 180.0 / kFormatPi, 0.0, precision, leading, trailing, f.separator) + u"%%d";
+    case 1:
+    case 2:
+    case 3:
+    {
+        // The units formatter writes these; "d" stands for the degree sign.
+        const WzString text = formatAngleText(radians, f.unit, precision, f.zeroSuppression, 0);
+        std::u16string out(text.chars(), std::size_t(text.getLength()));
+        for (std::size_t at = out.find(u'd'); at != std::u16string::npos; at = out.find(u'd', at + 3))
+            out.replace(at, 1, u"%%d");
+        return out;
+    }
+    default: return std::u16string();
+    }
+}
+
 std::u16string formatNumber(double value, const NumberFormat& f)
 {
+    if (f.angular) return formatAngularNumber(value, f);
     if (f.unit < 1 || f.unit > 7) return std::u16string();
     const int precision = clampPrecision(f.precision);
     if (f.unit == 1 || needsScientific(value)) return scientificText(roundToStep(value, f.roundoff), precision);
@@ -414,6 +443,7 @@ std::u16string composeMeasurementText(const FormatVars& v, double measurement, c
         tol.toleranceAlign = v.toleranceAlign;
         tol.measurement = v.measurement;
         std::u16string formatted = formatMeasurementText(value, number, tol, textTemplate);
+        if (!contains(v.dimpost, u"<>")) formatted = v.valuePrefix + formatted;
 
         std::u16string alternate;
         if (v.dimalt || hasAltMark)
@@ -441,7 +471,8 @@ std::u16string composeMeasurementText(const FormatVars& v, double measurement, c
             altTol.toleranceZeroSuppression = v.dimalttz;
             altTol.tolerancePrecision = v.dimalttd;
             altTol.primary = false;
-            const std::u16string altText = formatMeasurementText(v.dimaltf * measurement, alt, altTol, v.dimapost);
+            const std::u16string altText = (contains(v.dimapost, u"[]") ? std::u16string() : v.valuePrefix) +
+                                           formatMeasurementText(v.dimaltf * measurement, alt, altTol, v.dimapost);
             std::u16string open = u"[", close = u"]";
             if (limits || (tolerance && std::fabs(v.dimtm - v.dimtp) > 1e-10))
             {

@@ -45,6 +45,8 @@ struct FormatVars
     std::u16string dimapost;
     int measurement = 0;
     bool toleranceAlign = false;
+    // The kind's mark before a value its template does not place ("R").
+    std::u16string valuePrefix;
     // Null: the environment's separators.
     const LocaleSeparators* desktopSeparators = nullptr;
 };
@@ -65,8 +67,15 @@ struct NumberFormat
     bool plainSlash = false;
     double heightFactor = 1.0;
     const LocaleSeparators* desktopSeparators = nullptr;
+    // An angle in radians in an angular unit (0 and 4 decimal degrees, 1
+    // degrees-minutes-seconds, 2 grads, 3 radians); bit 0 of the zero
+    // suppression drops leading zeros, bit 1 trailing ones.
+    bool angular = false;
 };
 std::u16string formatNumber(double value, const NumberFormat& format);
+// The angular branch of formatNumber; units the units formatter cannot write
+// yet raise its error.
+std::u16string formatAngularNumber(double radians, const NumberFormat& format);
 
 // A value rounded to a multiple of the increment (ties to an even count of
 // increments), then to the precision's decimal step when that is coarser.

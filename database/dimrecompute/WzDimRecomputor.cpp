@@ -149,6 +149,7 @@ std::u16string WzDimRecomputor::composeMeasurementText(const WzDbDimStyleTableRe
     v.measurement = database ? database->getMEASUREMENT() : 0;
     v.toleranceAlign = toleranceAlign;
     v.desktopSeparators = desktopSeparators;
+    v.valuePrefix = measurementPrefix();
     return wzdimfmt::composeMeasurementText(v, measurement, toU16(dimText));
 }
 
@@ -411,8 +412,8 @@ void WzDimRecomputor::addDefinitionPoint(const WzGePoint3d& at, WzDimEntityList&
     entities.push_back(pPoint);
 }
 
-void WzDimRecomputor::setBreakIndex(WzDbEntity*, int)
+void WzDimRecomputor::setBreakIndex(WzDbEntity* pEntity, int index)
 {
-    // The per-segment indexes only serve the break builder, which is not
-    // part of this rebuild: a dimension with break data is drawn without gaps.
+    // Only manual breaks read them: kept while the dimension has break data.
+    if (splitForBreaks && pEntity) breakIndexes.emplace_back(pEntity, index);
 }

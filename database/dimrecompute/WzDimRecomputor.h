@@ -7,6 +7,7 @@
 // text, its box, definition points) are here.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/entities/WzDbEntity.h"
@@ -45,6 +46,8 @@ public:
     // into "\P", the linear kinds keep it.
     virtual std::u16string buildMeasurementText(const WzDbDimStyleTableRecord* pStyle);
     virtual int dimensionType() const = 0;
+    // What the kind puts before a formatted value ("R" of a radius).
+    virtual std::u16string measurementPrefix() const { return std::u16string(); }
 
     // The measurement text without the "\X" change.
     std::u16string composeMeasurementText(const WzDbDimStyleTableRecord* pStyle) const;
@@ -118,6 +121,8 @@ public:
     WzString inspectionLabel, inspectionRate;
     bool annotative = false;
     bool splitForBreaks = false;
+    // The line index of each entity that manual breaks may target.
+    std::vector<std::pair<const WzDbEntity*, int>> breakIndexes;
     double textDefinedWidth = 0.0;
 };
 

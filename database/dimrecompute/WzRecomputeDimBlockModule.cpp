@@ -16,6 +16,20 @@
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
 #include "database/dimrecompute/recomputors/WzRotatedDimRecomputor.h"
+#include "database/dimensions/kinds/WzDb2LineAngularDimension.h"
+#include "database/dimensions/kinds/WzDb3PointAngularDimension.h"
+#include "database/dimensions/kinds/WzDbArcDimension.h"
+#include "database/dimensions/kinds/WzDbOrdinateDimension.h"
+#include "database/dimrecompute/recomputors/WzAngularDimRecomputor.h"
+#include "database/dimrecompute/recomputors/WzArcDimRecomputor.h"
+#include "database/dimrecompute/recomputors/WzOrdinateDimRecomputor.h"
+#include "database/curves/WzDbArc.h"
+#include "database/dimrecompute/recomputors/WzRadialDimRecomputor.h"
+#include "database/dimensions/kinds/WzDbDiametricDimension.h"
+#include "database/dimensions/kinds/WzDbRadialDimension.h"
+#include "database/dimensions/kinds/WzDbRadialDimensionLarge.h"
+#include "database/dimrecompute/recomputors/WzRadialDimLargeRecomputor.h"
+#include "database/dimrecompute/breaks/WzDimBreakBuilder.h"
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPoint.h"
@@ -104,6 +118,9 @@ bool hasFiniteGeometry(const WzDbEntity* pEntity)
     if (const auto* pLine = dynamic_cast<const WzDbLine*>(pEntity))
         return finitePoint(pLine->startPoint()) && finitePoint(pLine->endPoint());
     if (const auto* pPoint = dynamic_cast<const WzDbPoint*>(pEntity)) return finitePoint(pPoint->position());
+    if (const auto* pArc = dynamic_cast<const WzDbArc*>(pEntity))
+        return finitePoint(pArc->center()) && std::isfinite(pArc->radius()) && std::isfinite(pArc->startAngle()) &&
+               std::isfinite(pArc->endAngle());
     if (const auto* pSolid = dynamic_cast<const WzDbSolid*>(pEntity))
         return finitePoint(pSolid->getPointAt(0)) && finitePoint(pSolid->getPointAt(1)) &&
                finitePoint(pSolid->getPointAt(2));
@@ -201,7 +218,8 @@ void WzDbDimRecomputePEImpl::rebuildDimBlock(WzDbDimension* pDimension, WzDbDime
         if (!pDimension->isWriteEnabled() && pDimension->upgradeOpen() != eOk)
             throw WzError(eNotOpenedForWrite);
         const std::unique_ptr<WzDimRecomputor> pRecomputor = recomputorFor(this);
-        pRecomputor->splitForBreaks = false;
+        WzDimBreakData breakData;
+        pRecomputor->splitForBreaks = wzDimBreakDataOf(pDimension, breakData);
         if (std::fabs(pStyle->dimscale()) < 1e-10) pStyle->setDIMSCALE(1.0);
         pRecomputor->getDimParams(pDimension, nullptr);
         pRecomputor->measurement = -1.0;
@@ -217,6 +235,16 @@ void WzDbDimRecomputePEImpl::rebuildDimBlock(WzDbDimension* pDimension, WzDbDime
         // Whatever the steps computed must be drawable.
         for (const WzSmartPtr<WzDbEntity>& pEntity : entities)
             if (!hasFiniteGeometry(pEntity.get())) throw WzError(eInvalidInput);
+        if (pRecomputor->splitForBreaks)
+        {
+            std::vector<int> lineIndexes(entities.size(), -1);
+            for (std::size_t i = 0; i < entities.size(); ++i)
+                for (const auto& [pIndexed, index] : pRecomputor->breakIndexes)
+                    if (pIndexed == entities[i].get()) lineIndexes[i] = index;
+            const double breakSize = pStyle->getDimbreak() * pStyle->dimscale();
+            const WzResult problem = wzBreakDimBlockEntities(pDimension, breakSize, breakData, entities, lineIndexes);
+            if (problem != eOk) reportAbandoned(pDimension, problem);
+        }
         const WzSmartPtr<WzDbBlockTableRecord> pBlock = openTargetBlock(pDimension);
         if (!pBlock) throw WzError(eNoDatabase);
         const WzDbObjectId layer = pDimension->layerId();
@@ -239,6 +267,25 @@ void WzDbDimRecomputePEImpl::rebuildDimBlock(WzDbDimension* pDimension, WzDbDime
 
 WzDimRecomputor* WzDbAlignedDimRecomputePEImpl::createRecomputor() const { return new WzAlignedDimRecomputor(); }
 WzDimRecomputor* WzDbRotatedDimRecomputePEImpl::createRecomputor() const { return new WzRotatedDimRecomputor(); }
+WzDimRecomputor* WzDb3PointAngularDimRecomputePEImpl::createRecomputor() const
+{
+    return new Wz3PointAngularDimRecomputor();
+}
+WzDimRecomputor* WzDb2LineAngularDimRecomputePEImpl::createRecomputor() const
+{
+    return new Wz2LineAngularDimRecomputor();
+}
+WzDimRecomputor* WzDbOrdinateDimRecomputePEImpl::createRecomputor() const { return new WzOrdinateDimRecomputor(); }
+WzDimRecomputor* WzDbArcDimRecomputePEImpl::createRecomputor() const { return new WzArcDimRecomputor(); }
+WzDimRecomputor* WzDbRadialDimRecomputePEImpl::createRecomputor() const { return new WzRadialDimRecomputor(); }
+WzDimRecomputor* WzDbDiametricDimRecomputePEImpl::createRecomputor() const
+{
+    return new WzDiametricDimRecomputor();
+}
+WzDimRecomputor* WzDbRadialDimLargeRecomputePEImpl::createRecomputor() const
+{
+    return new WzRadialDimLargeRecomputor();
+}
 
 void WzRecomputeDimBlockModule::initApp()
 {
@@ -246,6 +293,14 @@ void WzRecomputeDimBlockModule::initApp()
     if (m_attached) return;
     WzDbAlignedDimension::desc()->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_aligned);
     WzDbRotatedDimension::desc()->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_rotated);
+    WzDb3PointAngularDimension::desc()->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_angular3Point);
+    WzDb2LineAngularDimension::desc()->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_angular2Line);
+    WzDbOrdinateDimension::desc()->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_ordinate);
+    if (WzRxClass* pClass = WzDbArcDimension::desc())
+        pClass->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_arcLength);
+    WzDbRadialDimension::desc()->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_radial);
+    WzDbDiametricDimension::desc()->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_diametric);
+    WzDbRadialDimensionLarge::desc()->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_radialLarge);
     m_attached = true;
 }
 
@@ -255,6 +310,15 @@ void WzRecomputeDimBlockModule::uninitApp()
     if (WzRxClass* pClass = WzDbAlignedDimension::desc())
         pClass->removeProtocolExtension(WzDbDimensionRecomputePE::desc());
     if (WzRxClass* pClass = WzDbRotatedDimension::desc())
+        pClass->removeProtocolExtension(WzDbDimensionRecomputePE::desc());
+    for (WzRxClass* pClass : {WzDb3PointAngularDimension::desc(), WzDb2LineAngularDimension::desc(),
+                              WzDbOrdinateDimension::desc(), WzDbArcDimension::desc()})
+        if (pClass) pClass->removeProtocolExtension(WzDbDimensionRecomputePE::desc());
+    if (WzRxClass* pClass = WzDbRadialDimension::desc())
+        pClass->removeProtocolExtension(WzDbDimensionRecomputePE::desc());
+    if (WzRxClass* pClass = WzDbDiametricDimension::desc())
+        pClass->removeProtocolExtension(WzDbDimensionRecomputePE::desc());
+    if (WzRxClass* pClass = WzDbRadialDimensionLarge::desc())
         pClass->removeProtocolExtension(WzDbDimensionRecomputePE::desc());
     m_attached = false;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The module "RecomputeDimBlock": when initialised it attaches the recompute
-// protocol to the dimension kinds that have a recomputor (aligned and
-// rotated so far); a kind without one keeps the block it was loaded with.
+// protocol to the dimension kinds that have a recomputor (aligned, rotated,
+// angular of both kinds, arc-length, ordinate, radial, diametric and jogged
+// radial); a kind without one keeps the block it was loaded with.
 // Detaching gives every kind back what it had.
 
 #include "database/dimensions/WzDbDimensionRecomputePE.h"
@@ -38,6 +39,48 @@ public:
     WzDimRecomputor* createRecomputor() const override;
 };
 
+class WzDb3PointAngularDimRecomputePEImpl : public WzDbDimRecomputePEImpl
+{
+public:
+    WzDimRecomputor* createRecomputor() const override;
+};
+
+class WzDb2LineAngularDimRecomputePEImpl : public WzDbDimRecomputePEImpl
+{
+public:
+    WzDimRecomputor* createRecomputor() const override;
+};
+
+class WzDbOrdinateDimRecomputePEImpl : public WzDbDimRecomputePEImpl
+{
+public:
+    WzDimRecomputor* createRecomputor() const override;
+};
+
+class WzDbArcDimRecomputePEImpl : public WzDbDimRecomputePEImpl
+{
+public:
+    WzDimRecomputor* createRecomputor() const override;
+};
+
+class WzDbRadialDimRecomputePEImpl : public WzDbDimRecomputePEImpl
+{
+public:
+    WzDimRecomputor* createRecomputor() const override;
+};
+
+class WzDbDiametricDimRecomputePEImpl : public WzDbDimRecomputePEImpl
+{
+public:
+    WzDimRecomputor* createRecomputor() const override;
+};
+
+class WzDbRadialDimLargeRecomputePEImpl : public WzDbDimRecomputePEImpl
+{
+public:
+    WzDimRecomputor* createRecomputor() const override;
+};
+
 class WzRecomputeDimBlockModule : public WzRxModule
 {
 public:
@@ -50,6 +93,13 @@ public:
 private:
     WzDbAlignedDimRecomputePEImpl m_aligned;
     WzDbRotatedDimRecomputePEImpl m_rotated;
+    WzDb3PointAngularDimRecomputePEImpl m_angular3Point;
+    WzDb2LineAngularDimRecomputePEImpl m_angular2Line;
+    WzDbOrdinateDimRecomputePEImpl m_ordinate;
+    WzDbArcDimRecomputePEImpl m_arcLength;
+    WzDbRadialDimRecomputePEImpl m_radial;
+    WzDbDiametricDimRecomputePEImpl m_diametric;
+    WzDbRadialDimLargeRecomputePEImpl m_radialLarge;
     bool m_attached = false;
 };
 

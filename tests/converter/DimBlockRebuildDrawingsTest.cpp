@@ -13,10 +13,13 @@
 
 #include "converter/CConverter.h"
 #include "database/blockref/WzDbBlockReference.h"
+#include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPoint.h"
 #include "database/dimensions/WzDbDimensionRecomputePE.h"
 #include "database/dimensions/kinds/WzDbAlignedDimension.h"
+#include "database/dimensions/kinds/WzDbDiametricDimension.h"
+#include "database/dimensions/kinds/WzDbRadialDimension.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/meshes/WzDbSolid.h"
 #include "database/mtext/WzDbMText.h"
@@ -24,124 +27,24 @@
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "tests/converter/ConverterFixture.h"
+#include "tests/converter/DimBlockPieces.h"
 
 using namespace convtest;
+using namespace dim_block_pieces;
 
 namespace dim_block_rebuild_drawings_test
 {
-// One entity of a block as compared: a class letter and its points.
-struct Piece
+bool isLinearDimension(const WzDbObject* p)
 {
-    char kind = '?';
-    std::vector<WzGePoint3d> points;
-    std::u16string contents;
-    double height = 0.0;
-};
-
-std::vector<Piece> piecesOf(const WzDbObjectId& blockId)
-{
-    std::vector<Piece> out;
-    WzDbObjectPtr pObject;
-    if (blockId.isNull() || blockId.openObject(pObject, WzDb::kForRead, false) != eOk) return out;
-    const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pObject.get());
-    if (!pBlock) return out;
-    for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
-    {
-        const WzDbObjectPtr p = it->objectId().open(WzDb::kForRead);
-        Piece piece;
-        if (const auto* pLine = dynamic_cast<const WzDbLine*>(p.get()))
-        {
-            piece.kind = 'L';
-            piece.points = {pLine->startPoint(), pLine->endPoint()};
-        }
-        else if (const auto* pSolid = dynamic_cast<const WzDbSolid*>(p.get()))
-        {
-            piece.kind = 'S';
-            for (std::uint16_t i = 0; i < 4; ++i)
-            {
-                piece.points.push_back(pSolid->getPointAt(i));
-            }
-        }
-        else if (const auto* pRef = dynamic_cast<const WzDbBlockReference*>(p.get()))
-        {
-            piece.kind = 'I';
-            piece.points = {pRef->position()};
-        }
-        else if (const auto* pPoint = dynamic_cast<const WzDbPoint*>(p.get()))
-        {
-            piece.kind = 'P';
-            piece.points = {pPoint->position()};
-        }
-        else if (const auto* pText = dynamic_cast<const WzDbMText*>(p.get()))
-        {
-            piece.kind = 'T';
-            piece.points = {pText->location()};
-            const WzString contents = pText->contents();
-            piece.contents.assign(contents.chars(), std::size_t(contents.getLength()));
-            piece.height = pText->textHeight();
-        }
-        out.push_back(piece);
-    }
-    return out;
+    return dynamic_cast<const WzDbRotatedDimension*>(p) || dynamic_cast<const WzDbAlignedDimension*>(p);
 }
 
-bool samePiece(const Piece& a, const Piece& b)
+bool isRadialDimension(const WzDbObject* p)
 {
-    if (a.kind != b.kind || a.points.size() != b.points.size()) return false;
-    const double tolerance = a.kind == 'T' ? 0.01 * std::max(a.height, 1e-9) : 1e-6;
-    if (a.kind == 'L')
-    {
-        const bool forward = a.points[0].distanceTo(b.points[0]) <= tolerance &&
-                             a.points[1].distanceTo(b.points[1]) <= tolerance;
-        const bool backward = a.points[0].distanceTo(b.points[1]) <= tolerance &&
-                              a.points[1].distanceTo(b.points[0]) <= tolerance;
-        return forward || backward;
-    }
-    std::vector<WzGePoint3d> q = b.points;
-    // A solid's first two corners in either order fill the same shape.
-    if (a.kind == 'S' && a.points[0].distanceTo(q[0]) > tolerance) std::swap(q[0], q[1]);
-    for (std::size_t i = 0; i < a.points.size(); ++i)
-        if (a.points[i].distanceTo(q[i]) > tolerance) return false;
-    return true;
+    return dynamic_cast<const WzDbRadialDimension*>(p) || dynamic_cast<const WzDbDiametricDimension*>(p);
 }
 
-// Every stored piece finds one rebuilt piece and none is left over.
-bool sameBlock(const std::vector<Piece>& stored, const std::vector<Piece>& rebuilt)
-{
-    if (stored.size() != rebuilt.size()) return false;
-    std::vector<bool> used(rebuilt.size(), false);
-    for (const Piece& s : stored)
-    {
-        bool found = false;
-        for (std::size_t i = 0; i < rebuilt.size() && !found; ++i)
-            if (!used[i] && samePiece(s, rebuilt[i])) used[i] = found = true;
-        if (!found) return false;
-    }
-    return true;
-}
-
-std::u16string textOf(const std::vector<Piece>& pieces)
-{
-    for (const Piece& p : pieces)
-        if (p.kind == 'T') return p.contents;
-    return std::u16string();
-}
-
-// %%c, %%d and %%p as the characters they stand for.
-std::u16string decodedPercents(std::u16string text)
-{
-    const struct
-    {
-        const char16_t* code;
-        char16_t c;
-    } codes[] = {{u"%%c", 0x2205}, {u"%%C", 0x2205}, {u"%%d", 0xB0}, {u"%%D", 0xB0}, {u"%%p", 0xB1}, {u"%%P", 0xB1}};
-    for (const auto& c : codes)
-        for (std::size_t at = text.find(c.code); at != std::u16string::npos; at = text.find(c.code))
-            text.replace(at, 3, 1, c.c);
-    return text;
-}
-
-std::vector<WzDbObjectPtr> linearDimensions(WzDbDatabase* pDb)
+std::vector<WzDbObjectPtr> linearDimensions(WzDbDatabase* pDb, bool (*kind)(const WzDbObject*) = isLinearDimension)
 {
     std::vector<WzDbObjectPtr> out;
     const WzDbObjectPtr pTableObject = pDb->blockTableId().open(WzDb::kForRead);
@@ -155,9 +58,7 @@ std::vector<WzDbObjectPtr> linearDimensions(WzDbDatabase* pDb)
         for (WzDbObjectIteratorPtr e = pBlock->newIterator(true, true); !e->done(); e->step(true, true))
         {
             WzDbObjectPtr pObject = e->entity(WzDb::kForRead, false);
-            if (dynamic_cast<const WzDbRotatedDimension*>(pObject.get()) ||
-                dynamic_cast<const WzDbAlignedDimension*>(pObject.get()))
-                out.push_back(pObject);
+            if (kind(pObject.get())) out.push_back(pObject);
         }
     }
     return out;
@@ -198,10 +99,10 @@ struct Tally
     std::string differing;
 };
 
-Tally rebuildAll(WzDbDatabase* pDb)
+Tally rebuildAll(WzDbDatabase* pDb, bool (*kind)(const WzDbObject*) = isLinearDimension)
 {
     Tally tally;
-    for (const WzDbObjectPtr& pObject : linearDimensions(pDb))
+    for (const WzDbObjectPtr& pObject : linearDimensions(pDb, kind))
     {
         auto* pDim = static_cast<WzDbDimension*>(pObject.get());
         if (pDim->dimBlockId().isNull() || pDim->isAnnotative()) continue;
@@ -266,79 +167,43 @@ TEST_F(DimBlockRebuildDrawingsTest, LinearDimensionsRebuildToTheirStoredBlocks)
         RecordProperty(c.drawing, t.differing.empty() ? "all blocks as stored" : "font differences " + t.differing);
     }
 }
+
+TEST_F(DimBlockRebuildDrawingsTest, RadialDimensionsRebuildToTheirStoredBlocks)
+{
+    // One radial (1FC, R1.1897) and one diametric (1EA, %%c2.3794) dimension
+    // each, the DXF copies with their extension-arc data and style override.
+    const struct
+    {
+        const char* drawing;
+        double radius;
+    } cases[] = {{"drawings/2000/TS1.dwg", 1.189696055},
+                 {"drawings/2000/TS1.dxf", 1.189696055},
+                 {"drawings/2018/TS1.dxf", 1.189696055}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.drawing);
+        WzSmartPtr<WzDbDatabase> pDb = load(c.drawing);
+        ASSERT_TRUE(pDb);
+        const std::vector<WzDbObjectPtr> found = linearDimensions(pDb.get(), isRadialDimension);
+        ASSERT_EQ(found.size(), 2u);
+        const Tally t = rebuildAll(pDb.get(), isRadialDimension);
+        EXPECT_EQ(t.dimensions, 2);
+        EXPECT_EQ(t.measured, 2);
+        EXPECT_EQ(t.texts, 2);
+        EXPECT_EQ(t.frames, 2);
+        RecordProperty(c.drawing, t.differing.empty() ? "all blocks as stored" : "font differences " + t.differing);
+        for (const WzDbObjectPtr& p : found)
+        {
+            const auto* pDim = static_cast<const WzDbDimension*>(p.get());
+            const double expected = dynamic_cast<const WzDbRadialDimension*>(pDim) ? c.radius : 2.379392111;
+            EXPECT_NEAR(pDim->measurement(), expected, 1e-9);
+        }
+    }
+}
 } // namespace dim_block_rebuild_drawings_test
 
 namespace dim_block_rebuild_drawings_test
 {
-// A DXF copy whose dimensions name no block: group 2 dropped from every
-// DIMENSION of the entities section.
-void copyWithoutDimensionBlocks(const std::string& from, const std::string& to)
-{
-    std::ifstream in(from, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    const auto trimmed = [](std::string s) {
-        while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.pop_back();
-        std::size_t b = 0;
-        while (b < s.size() && s[b] == ' ') ++b;
-        return s.substr(b);
-    };
-    std::ofstream out(to, std::ios::binary);
-    bool entities = false, dimension = false;
-    for (std::size_t i = 0; i + 1 < lines.size(); i += 2)
-    {
-        const std::string code = trimmed(lines[i]), value = trimmed(lines[i + 1]);
-        if (code == "2" && (value == "ENTITIES" || value == "BLOCKS" || value == "OBJECTS")) entities = value == "ENTITIES";
-        if (code == "0") dimension = entities && value == "DIMENSION";
-        if (dimension && code == "2") continue;
-        out << lines[i] << '\n' << lines[i + 1] << '\n';
-    }
-    if (lines.size() % 2) out << lines.back() << '\n';
-}
-
-// Ink: pixels that differ from the corner's colour.
-std::vector<bool> inkOf(const DecodedImage& image)
-{
-    std::vector<bool> ink(std::size_t(image.width) * image.height, false);
-    const std::uint32_t background = image.at(0, 0);
-    for (std::uint32_t y = 0; y < image.height; ++y)
-        for (std::uint32_t x = 0; x < image.width; ++x)
-            ink[std::size_t(y) * image.width + x] = image.at(int(x), int(y)) != background;
-    return ink;
-}
-
-// The share of a's ink that b inks within two pixels.
-double covered(const std::vector<bool>& a, const std::vector<bool>& b, int width, int height)
-{
-    std::size_t total = 0, hit = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            if (!a[std::size_t(y) * width + x]) continue;
-            ++total;
-            bool found = false;
-            for (int dy = -2; dy <= 2 && !found; ++dy)
-                for (int dx = -2; dx <= 2 && !found; ++dx)
-                {
-                    const int xx = x + dx, yy = y + dy;
-                    found = xx >= 0 && yy >= 0 && xx < width && yy < height && b[std::size_t(yy) * width + xx];
-                }
-            hit += found;
-        }
-    return total ? double(hit) / double(total) : 1.0;
-}
-
-std::string convertedImage(const std::string& drawing, const std::string& out)
-{
-    IConverterPtr c = createConverter();
-    c->put_Width(800);
-    c->put_Height(600);
-    c->put_ImageFormat(3);
-    if (c->put_InputFile(u16(drawing)) != ConvResult::kOk) return std::string();
-    const ConvResult r = c->Convert(u16(out), nullptr);
-    return (r == ConvResult::kOk || r == ConvResult::kPartial) ? out + ".png" : std::string();
-}
-
 TEST(DimBlockRebuildImageTest, DxfWithoutDimensionBlocksDrawsLikeTheOriginal)
 {
     for (const char* drawing : {"drawings/2013/gh109_1.dxf", "drawings/2000/entities-2d.dxf"})

@@ -299,6 +299,10 @@ WzGePoint3d WzDbRadialDimensionLarge::chordPoint() const
     return scalePoint<LargeRadialCtx>(this, accessRead<WzDbRadialDimensionLargeImpl>(this)->m_chordPoint,
                                       ScaleRead::AnyScale, [](const LargeRadialCtx& c) { return c.chordPoint(); });
 }
+void WzDbRadialDimensionLarge::setCenter(const WzGePoint3d& p)
+{
+    accessWrite<WzDbRadialDimensionLargeImpl>(this)->m_center = p;
+}
 void WzDbRadialDimensionLarge::setChordPoint(const WzGePoint3d& p)
 {
     setScalePoint<LargeRadialCtx, WzDbRadialDimensionLargeImpl>(

@@ -19,8 +19,9 @@ class WzDbRadialDimensionLarge : public WzDbDimension
     WzGePoint3d chordPoint() const;
     WzGePoint3d centerOverride() const;
     WzGePoint3d jogPoint() const;
-    // A setter runs the write-open step; the three points live per
-    // annotation scale (any current scale's data answer them).
+    // A setter runs the write-open step; the centre is one, the other three
+    // points live per annotation scale (any current scale's data answer them).
+    void setCenter(const WzGePoint3d& point);
     void setChordPoint(const WzGePoint3d& point);
     void setCenterOverride(const WzGePoint3d& point);
     void setJogPoint(const WzGePoint3d& point);
