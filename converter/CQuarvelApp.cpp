@@ -11,7 +11,7 @@
 #include "platform/WzPlatformText.h"
 #include "platform/WzProfileSettings.h"
 #include "render/dbcontext/WzDbRootModule.h"
-#include "render/plotstyles/WzPsPlotStyleServicesImpl.h"
+#include "render/plotstyles/WzPsPlotStyles.h"
 #include "render/raster/HvRasterModule.h"
 #include "runtime/WzFileSearch.h"
 #include "runtime/WzRxDynamicLinker.h"
@@ -24,7 +24,7 @@ const WzStaticModuleEntry kConverterModules[] = {
     {HvWinGDIModuleImage::kModuleName, &wzCreateStaticModule<HvWinGDIModuleImage>},
     {WzRecomputeDimBlockModule::kModuleName, &wzRecomputeDimBlockModuleEntry},
     {HvRasterModule::kModuleName, &wzCreateStaticModule<HvRasterModule>},
-    {WzPsPlotStyleServicesImpl::kModuleName, &wzCreateStaticModule<WzPsPlotStyleServicesImpl>},
+    {kPlotStyleServicesModuleName, &wzPlotStyleServicesModuleEntry},
     {nullptr, nullptr},
 };
 

@@ -12,6 +12,7 @@
 
 #include "runtime/WzCmEntityColor.h"
 #include "runtime/WzError.h"
+#include "runtime/WzRxDynamicLinker.h"
 #include "runtime/WzNumberFormat.h"
 #include "runtime/WzNumberText.h"
 #include "runtime/WzStreamBuf.h"
@@ -347,4 +348,9 @@ WzSmartPtr<WzPsPlotStyleTableImpl> WzPsPlotStyleServicesImpl::createPlotStyleTab
 void WzPsPlotStyleServicesImpl::savePlotStyleTable(WzStreamBuf* pStream, const WzPsPlotStyleTableImpl& table)
 {
     if (pStream) wzWritePlotStyleTable(*pStream, table);
+}
+
+WzRxModule* wzPlotStyleServicesModuleEntry(const WzString& moduleName)
+{
+    return wzCreateStaticModule<WzPsPlotStyleServicesImpl>(moduleName);
 }

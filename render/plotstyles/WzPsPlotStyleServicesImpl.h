@@ -25,7 +25,7 @@ void wzWritePlotStyleTable(WzStreamBuf& stream, const WzPsPlotStyleTableImpl& ta
 class WzPsPlotStyleServicesImpl : public WzPsPlotStyleServices
 {
 public:
-    static constexpr const char16_t* kModuleName = u"PlotStyleServices";
+    static constexpr const char16_t* kModuleName = kPlotStyleServicesModuleName;
 
     void initApp() override {}
     void uninitApp() override {}

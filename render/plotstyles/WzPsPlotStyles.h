@@ -46,3 +46,8 @@ class WzPsPlotStyleServices : public WzRxModule
     // Null when the stream holds no table.
     virtual WzPsPlotStyleTablePtr loadPlotStyleTable(WzStreamBuf* pStream) = 0;
 };
+
+// The plot style services module's name and the entry a host lists among its
+// static modules.
+inline constexpr const char16_t* kPlotStyleServicesModuleName = u"PlotStyleServices";
+WzRxModule* wzPlotStyleServicesModuleEntry(const WzString& moduleName);
