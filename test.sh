@@ -46,10 +46,15 @@ case "$sanitize" in
     # harnesses run side by side, one per core.
     fuzz_one() {
       local n=$1 seeds log rc=0 runs=1000
-      # Harnesses whose inputs each draw a whole entity run fewer of them, so
-      # that no one harness holds up the step.
+      # Harnesses whose inputs each draw a whole entity, rebuild a dimension
+      # block or read a whole drawing run fewer of them, so that no one
+      # harness holds up the step.
       case "$n" in
+        DimRecomputeFuzzer) runs=250 ;;
         HatchDrawFuzzer) runs=300 ;;
+        DxfReadFuzzer|DwgReadFuzzer) runs=400 ;;
+        StyleProxyRecordFuzzer|SceneStyleRecordFuzzer|NamedObjectRecordFuzzer|TableDataRecordFuzzer|\
+        TableObjectRecordFuzzer|VariableTextFuzzer|TessellationFuzzer) runs=500 ;;
       esac
       seeds=$(mktemp -d); log=$(mktemp)
       if [ -d "fuzz/corpus/$n" ]; then cp "fuzz/corpus/$n"/* "$seeds"/; fi
