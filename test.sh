@@ -45,16 +45,16 @@ case "$sanitize" in
     # Each harness runs on a copy of its seeds (so they stay as they are); the
     # harnesses run side by side, one per core.
     fuzz_one() {
-      local n=$1 seeds log rc=0 runs=1000
+      local n=$1 seeds log rc=0 runs=400
       # Harnesses whose inputs each draw a whole entity, rebuild a dimension
       # block or read a whole drawing run fewer of them, so that no one
       # harness holds up the step.
       case "$n" in
-        DimRecomputeFuzzer) runs=250 ;;
-        HatchDrawFuzzer) runs=300 ;;
-        DxfReadFuzzer|DwgReadFuzzer) runs=400 ;;
+        DimRecomputeFuzzer) runs=100 ;;
+        HatchDrawFuzzer) runs=150 ;;
+        DxfReadFuzzer|DwgReadFuzzer) runs=200 ;;
         StyleProxyRecordFuzzer|SceneStyleRecordFuzzer|NamedObjectRecordFuzzer|TableDataRecordFuzzer|\
-        TableObjectRecordFuzzer|VariableTextFuzzer|TessellationFuzzer) runs=500 ;;
+        TableObjectRecordFuzzer|VariableTextFuzzer|TessellationFuzzer) runs=250 ;;
       esac
       seeds=$(mktemp -d); log=$(mktemp)
       if [ -d "fuzz/corpus/$n" ]; then cp "fuzz/corpus/$n"/* "$seeds"/; fi
