@@ -69,6 +69,29 @@ WzSmartPtr<WzDbEntity> wzDimLineArc(const WzDimRecomputor& r, const WzGePoint3d&
     return pArc;
 }
 
+void wzAddTextLeadersAndCut(WzDimRecomputor& r, WzAngularRecomputorEngine& engine, WzDimEntityList& entities,
+                            WzDbDimStyleTableRecord* s, WzDbMText* pText)
+{
+    const auto addPiece = [&](const WzGePoint3d& from, const WzGePoint3d& to) {
+        entities.push_back(r.dimLine(from, to, s));
+        r.setBreakIndex(entities.back().get(), 3);
+    };
+    if (engine.hasMoveLeader)
+    {
+        addPiece(engine.moveLeaderPoint1, engine.moveLeaderPoint2);
+        addPiece(engine.moveLeaderPoint2, engine.defaultTextPoint);
+    }
+    if (engine.hasLeaderLine) addPiece(engine.leaderStart, engine.leaderEnd);
+    if (pText)
+    {
+        engine.measureText(pText, true);
+        engine.textRotation = pText->rotation();
+    }
+    else
+        engine.textBreaksDimLine = false;
+    engine.computeTextCutAngles(true);
+}
+
 void wzAddDimensionArc(WzDimRecomputor& r, WzAngularRecomputorEngine& engine, WzDimEntityList& entities,
                        WzDbDimStyleTableRecord* s, bool userPlaced, bool arcLength)
 {
@@ -476,27 +499,7 @@ void Wz3PointAngularDimRecomputor::buildFromEngine(WzAngularRecomputorEngine& en
         engine.textBreaksDimLine = false;
     }
 
-    // Leaders to a text away from the arc.
-    const auto addPiece = [&](const WzGePoint3d& from, const WzGePoint3d& to) {
-        entities.push_back(dimLine(from, to, s));
-        setBreakIndex(entities.back().get(), 3);
-    };
-    if (engine.hasMoveLeader)
-    {
-        addPiece(engine.moveLeaderPoint1, engine.moveLeaderPoint2);
-        addPiece(engine.moveLeaderPoint2, engine.defaultTextPoint);
-    }
-    if (engine.hasLeaderLine) addPiece(engine.leaderStart, engine.leaderEnd);
-
-    // The gap the text cuts into the arc.
-    if (pText)
-    {
-        engine.measureText(pText.get(), true);
-        engine.textRotation = pText->rotation();
-    }
-    else
-        engine.textBreaksDimLine = false;
-    engine.computeTextCutAngles(true);
+    wzAddTextLeadersAndCut(*this, engine, entities, s, pText.get());
 
     // Extension lines.
     const auto extension = [&](bool asFirst, const WzGePoint3d& from, const WzGePoint3d& to, int index) {

@@ -9,6 +9,7 @@
 
 class WzAngularRecomputorEngine;
 class WzDbArc;
+class WzDbMText;
 
 class Wz3PointAngularDimRecomputor : public WzDimRecomputor
 {
@@ -71,3 +72,8 @@ WzSmartPtr<WzDbEntity> wzDimLineArc(const WzDimRecomputor& recomputor, const WzG
 // place when the arrowheads are outside.
 void wzAddDimensionArc(WzDimRecomputor& recomputor, WzAngularRecomputorEngine& engine, WzDimEntityList& entities,
                        WzDbDimStyleTableRecord* pStyle, bool userPlaced, bool arcLength);
+
+// The leaders to a text placed away from the arc, then the gap the text (if
+// any) cuts into the arc, for both angular kinds and the arc-length kind.
+void wzAddTextLeadersAndCut(WzDimRecomputor& recomputor, WzAngularRecomputorEngine& engine, WzDimEntityList& entities,
+                            WzDbDimStyleTableRecord* pStyle, WzDbMText* pText);

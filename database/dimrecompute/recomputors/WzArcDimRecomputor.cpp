@@ -158,27 +158,8 @@ void WzArcDimRecomputor::buildDimBlock(WzDimEntityList& entities, WzDbDimStyleTa
         engine.textBreaksDimLine = false;
     }
 
-    // 9. Leaders of a text away from the arc.
-    const auto addPiece = [&](const WzGePoint3d& from, const WzGePoint3d& to) {
-        entities.push_back(dimLine(from, to, s));
-        setBreakIndex(entities.back().get(), 3);
-    };
-    if (engine.hasMoveLeader)
-    {
-        addPiece(engine.moveLeaderPoint1, engine.moveLeaderPoint2);
-        addPiece(engine.moveLeaderPoint2, engine.defaultTextPoint);
-    }
-    if (engine.hasLeaderLine) addPiece(engine.leaderStart, engine.leaderEnd);
-
-    // 10. The gap the text cuts.
-    if (pText)
-    {
-        engine.measureText(pText.get(), true);
-        engine.textRotation = pText->rotation();
-    }
-    else
-        engine.textBreaksDimLine = false;
-    engine.computeTextCutAngles(true);
+    // 9, 10. Leaders of a text away from the arc, and the gap the text cuts.
+    wzAddTextLeadersAndCut(*this, engine, entities, s, pText.get());
 
     // 11. Extension lines: along the bisector for a short arc.
     WzGeVector3d direction1 = engine.xLine1Direction, direction2 = engine.xLine2Direction;
