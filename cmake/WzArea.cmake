@@ -63,6 +63,12 @@ function(wz_add_area_tests area)
   target_include_directories(test_${area} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(test_${area} PRIVATE ${area} ${A_DEPS} GTest::gtest)
   target_compile_definitions(test_${area} PRIVATE WZ_TESTDATA_DIR="${WZ_TESTDATA_DIR}")
+  # The engine's libraries carry UndefinedBehaviorSanitizer, which also checks
+  # what the tests call; in the tests' own code its checks cost a third of the
+  # compile for little, so the tests keep AddressSanitizer alone.
+  if(WZ_SANITIZERS STREQUAL "address,undefined")
+    target_compile_options(test_${area} PRIVATE -fno-sanitize=undefined)
+  endif()
   # g++ 12 reports false out-of-bounds copies inside std::string's operator+ on
   # rvalues (a chain like std::string(WZ_TESTDATA) + "/x" + name) once it
   # inlines at -O2; the tests build such paths everywhere.
