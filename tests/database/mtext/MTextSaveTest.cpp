@@ -238,11 +238,12 @@ TEST_F(MTextSaveTest, FrameBecomesClosedPolylinesOfTheTextsBlock)
             minX = std::min(minX, v.x);
             maxX = std::max(maxX, v.x);
         }
-        // The frame encloses the text, a small margin around it, centred.
+        // The frame encloses the text (glyphs may start a little left of the pen).
         EXPECT_NEAR(p->actualWidth(), 4.0, 1e-9);
         EXPECT_LE(minX, 98.0);
         EXPECT_GE(minX, 97.8);
-        EXPECT_NEAR(minX + maxX, 200.0, 1e-9);
+        EXPECT_GE(maxX, 102.0);
+        EXPECT_LE(maxX, 102.2);
     }
     load(p.get(), 0, 31);
     EXPECT_TRUE(ids[0].isErased());

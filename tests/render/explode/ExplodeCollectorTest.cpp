@@ -582,8 +582,6 @@ TEST_F(ExplodeCollectorTest, NothingDrawnIsNoExplode)
     EXPECT_EQ(explode([](WzGiWorldDraw*) {}, out), eCanNotExplodeEntity);
     EXPECT_EQ(out.length(), 0u);
 }
-} // namespace
-
 // Multiline text explodes into one single-line text per fragment in the
 // text's style; fraction bars become lines, underlines go into the strings.
 class MTextExplodeTest : public ExplodeCollectorTest
@@ -689,3 +687,4 @@ TEST_F(MTextExplodeTest, GeometryExplodeFindsOrMakesAStyleOfTheFragmentsFonts)
         EXPECT_EQ(static_cast<WzDbSymbolTableRecord*>(pStyle.get())->getName(), WzString(u"EXPLODED0")) << round;
     }
 }
+} // namespace
