@@ -23,6 +23,9 @@
 // vertical text (flow top to bottom; by style; top to bottom in a width of a
 // tenth of the height; top to bottom at exactly spacing): its size and box
 // corners must be finite.
+// Choices 97 and 98: multiline text read as choice 34, then exploded into
+// single-line texts at finite places (97), or converted for saving in the
+// record's version (98): a finite location afterwards.
 // Choice 105: polygons with loops (drawn, exploded).
 // Choices 67 to 72: raster images, wipeouts, image definitions and their reactors, spatial
 // filters and OLE frames.
@@ -73,6 +76,7 @@
 #include "database/curves/WzDbPolyline.h"
 #include "database/curves/WzDbSpline.h"
 #include "database/mtext/WzDbMText.h"
+#include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/raster/WzDbRasterImage.h"
 #include "database/raster/WzDbRasterImageDef.h"
 #include "database/raster/WzDbRasterImageDefReactor.h"
@@ -173,7 +177,9 @@ WzDbObjectPtr newRecordObject(int which)
     case 63:
     case 64:
     case 65:
-    case 66: return WzDbMText::createObject().get();
+    case 66:
+    case 97:
+    case 98: return WzDbMText::createObject().get();
     case 35: return WzDbRotatedDimension::createObject().get();
     case 36: return WzDbAlignedDimension::createObject().get();
     case 37: return WzDb2LineAngularDimension::createObject().get();
@@ -231,6 +237,20 @@ void layOutVertically(WzDbMText* pText, int which)
     WzArray<WzGePoint3d> corners;
     pText->getBoundingPoints(corners);
     for (const WzGePoint3d& p : corners) requireFinite(p);
+}
+
+void explodeOrConvertMText(WzDbMText* pText, int which, int version)
+{
+    if (which == 97)
+    {
+        WzArray<WzRxObjectPtr> pieces;
+        pText->explode(pieces);
+        for (std::uint32_t i = 0; i < pieces.length(); ++i)
+            if (auto* pPiece = dynamic_cast<WzDbText*>(pieces[i].get())) requireFinite(pPiece->position());
+        return;
+    }
+    static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pText))->decomposeForSave(pText, 0, version);
+    requireFinite(pText->location());
 }
 
 // The block of a read arc-kind dimension, built outside the drawing: it
@@ -570,6 +590,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 requireFinite(pMText->location());
                 if (!std::isfinite(pMText->textHeight())) std::abort();
                 if (which >= 63 && which <= 66) layOutVertically(pMText, which);
+                if (which == 97 || which == 98) explodeOrConvertMText(pMText, which, s.m_version);
             }
             if (auto* pDim = dynamic_cast<WzDbDimension*>(pEntity.get()))
             {

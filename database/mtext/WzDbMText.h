@@ -111,6 +111,10 @@ public:
     // non-default annotation scale a private layout for that scale.
     void explodeFragments(std::int32_t (*pFunction)(WzMTextFragment*, void*), void* pContext,
                           WzGiCommonDraw* pDraw = nullptr) const;
+    // Stores 40 checksum and the contents (group 1 pieces of at most 250
+    // units) in the xrecord under the key of the extension dictionary, both
+    // made when missing; the write-open step first.
+    void writeContentsRecord(const WzString& key, const WzString& contents, double checksum);
     // The raw contents with their format codes.
     WzString contents() const;
     // The contents without codes: stacks as upper "/" lower, tabs as U+0009,
@@ -173,6 +177,13 @@ public:
     // annotative text declines the world draw of display passes and draws
     // per viewport at the viewport's annotation scale.
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
+    // Single-line texts of the fragments in the text's style, lines for
+    // fraction bars and the frame's lines: 0, or 153 "Can not explode
+    // entity" when nothing resulted (or no collector is registered).
+    WzResult subExplode(WzArray<WzRxObjectPtr>& entities) const override;
+    // The same; the texts take a style of the drawing with the fragment's
+    // fonts and flags, a new "EXPLODEDn" style when none has them.
+    WzResult subExplodeGeometry(WzArray<WzRxObjectPtr>& entities) const override;
     void subViewportDraw(WzGiViewportDraw* pVd) override;
 };
 

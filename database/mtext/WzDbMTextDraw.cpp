@@ -11,6 +11,7 @@
 #include "database/annotation/WzDbMTextObjectContextData.h"
 #include "database/fields/WzDbField.h"
 #include "database/layouts/WzDbLayout.h"
+#include "database/mtext/WzDbMTextFormattedText.h"
 #include "database/mtext/WzDbMTextImpl.h"
 #include "database/mtext/WzDbMTextLaidOut.h"
 #include "database/mtext/layout/WzMTextLayoutEngine.h"
@@ -260,7 +261,7 @@ bool WzDbMTextImpl::isVerticalFlow(const WzGiTextStyle& style) const
 }
 
 void WzDbMTextImpl::layoutRendererData(WzDbDatabase* pDb, const WzGiTextStyle& base, WzMTextRendererData& r,
-                                       WzMTextColumnsData* pColumns, std::vector<wzmtext::TextFragment>& out) const
+                                       WzMTextColumnsData* pColumns, std::vector<wzmtext::TextFragment>& out)
 {
     wzmtext::LayoutData data;
     data.location = r.m_location;
@@ -666,11 +667,17 @@ void WzDbMTextImpl::computeFieldBoxes(WzGiCommonDraw* pDraw, WzDbDatabase* pDb, 
 void WzDbMTextImpl::drawFragments(WzGiGeometry& geometry, WzGiCommonDraw* pDraw, const WzDbMText* pText,
                                   const WzMTextRendererData& r, std::vector<wzmtext::TextFragment>& fragments)
 {
-    if (fragments.empty()) return;
     (void)pText;
+    drawFragmentsOf(geometry, pDraw, mtDrawDatabase(pDraw, this), r, fragments, m_nonFiniteSkipped);
+}
+
+void WzDbMTextImpl::drawFragmentsOf(WzGiGeometry& geometry, WzGiCommonDraw* pDraw, WzDbDatabase* pDb,
+                                    const WzMTextRendererData& r, std::vector<wzmtext::TextFragment>& fragments,
+                                    std::uint32_t& skipped)
+{
+    if (fragments.empty()) return;
     WzGeVector3d x, y, z;
     r.getAxes(x, y, z);
-    WzDbDatabase* pDb = mtDrawDatabase(pDraw, this);
     WzGiSubEntityTraits* pTraits = pDraw ? &pDraw->subEntityTraits() : nullptr;
     const WzDbObjectId oldLinetype = pTraits ? pTraits->lineType() : WzDbObjectId();
     const bool setContinuous = pTraits && pDb;
@@ -687,7 +694,7 @@ void WzDbMTextImpl::drawFragments(WzGiGeometry& geometry, WzGiCommonDraw* pDraw,
         if (f.isTab || (f.text.empty() && !lines)) continue;
         if (!mtDrawFinite(f.position))
         {
-            ++m_nonFiniteSkipped;
+            ++skipped;
             continue;
         }
         if (fieldBoxes && pTraits && f.isField && f.hasFieldBox)
@@ -849,4 +856,30 @@ void wzmtext::layoutEntity(const WzDbMText* pText, WzDbDatabase* pDb, double hei
     data.lineSpacingStyle = p->m_lineSpacingStyle;
     data.attachment = p->m_attachment;
     wzmtext::layoutMText(data, p->m_contents, style, pDb, fragments);
+}
+
+void drawFormattedText(WzGiCommonDraw* pDraw, WzMTextRendererData& data, const WzDbObjectId& textStyleId,
+                       std::vector<wzmtext::TextFragment>* pFragments, bool draw)
+{
+    std::vector<wzmtext::TextFragment> own;
+    std::vector<wzmtext::TextFragment>& fragments = pFragments ? *pFragments : own;
+    WzGiContext* pContext = pDraw ? pDraw->context() : nullptr;
+    WzDbDatabase* pDb = pContext ? pContext->database() : nullptr;
+    if (fragments.empty())
+    {
+        WzGiTextStyle base;
+        if (!fillGiTextStyleFromId(textStyleId, base) && pDb)
+            fillGiTextStyleFromId(WzDbMTextImpl::firstTextStyleOf(pDb), base);
+        base.setUpsideDown(false);
+        base.setBackward(false);
+        base.setTextSize(data.m_textHeight);
+        const std::uint8_t flow = data.m_flowDirection;
+        base.setVertical(flow == 0 || flow == 3 || flow == 4 || (flow >= 5 && base.isVertical()));
+        if (pDb) base.loadFonts(pDb);
+        WzDbMTextImpl::layoutRendererData(pDb, base, data, nullptr, fragments);
+        if (!data.m_verticalLayout) WzDbMTextImpl::computeFieldBoxes(pDraw, pDb, data, fragments);
+    }
+    if (!draw || !pDraw) return;
+    std::uint32_t skipped = 0;
+    WzDbMTextImpl::drawFragmentsOf(*pDraw->rawGeometry(), pDraw, pDb, data, fragments, skipped);
 }

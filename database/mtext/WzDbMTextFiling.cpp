@@ -226,23 +226,30 @@ void writeEmbeddedColumns(WzDbDxfFiler* pFiler, const WzDbMTextImpl* p)
 }
 
 // Contents of kContentsPiece units or more go out as 3 groups of at most that
-// many units, never parting a surrogate pair, and a final 1 group.
+// many units and a final 1 group.
 void writeContents(WzDbDxfFiler* pFiler, const WzString& contents)
 {
+    const std::vector<WzString> pieces = contentsPieces(contents);
+    for (std::size_t i = 0; i < pieces.size(); ++i) pFiler->writeString(i + 1 < pieces.size() ? 3 : 1, pieces[i]);
+}
+} // namespace
+
+std::vector<WzString> contentsPieces(const WzString& contents)
+{
+    std::vector<WzString> pieces;
     const char16_t* s = contents.chars();
     const int n = contents.getLength();
     int at = 0;
-    while (n - at >= kContentsPiece)
+    do
     {
-        int end = at + kContentsPiece;
+        int end = std::min(n, at + kContentsPiece);
+        // A surrogate pair stays in one piece.
         if (end < n && end > at + 1 && s[end - 1] >= 0xD800 && s[end - 1] <= 0xDBFF) --end;
-        if (end >= n) break;
-        pFiler->writeString(3, WzString(s + at, end - at));
+        pieces.push_back(WzString(s + at, end - at));
         at = end;
-    }
-    pFiler->writeString(1, WzString(s + at, n - at));
+    } while (at < n);
+    return pieces;
 }
-} // namespace
 
 void WzMTextRendererData::setDirectionChecked(const WzGeVector3d& v, WzAuditInfo* pAudit, const WzDbObject* pEntity)
 {

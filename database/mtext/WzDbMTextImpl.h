@@ -136,6 +136,23 @@ public:
     // again (restoreRoundTripData), then the object's own conversion.
     void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
     void restoreRoundTripData(WzDbObject* pObject, int format, int version);
+    // Contents an older file held as 8-bit text, read again with the code
+    // page each font code names (text without font codes: its style's).
+    void decodeLoadedContents();
+    // Before a save in an older version (format 0 DWG, 1 DXF, version code):
+    // writeRoundTripData.
+    void decomposeForSave(WzDbObject* pObject, int format, int version) override;
+    // What the version cannot hold goes into "ACAD" blocks and contents
+    // records; R12 explodes the text into its block; contents are simplified,
+    // a frame becomes closed polylines and columns 2.. texts of their own in
+    // the text's block. For the newest version only an annotative text's
+    // columns go into its default scale data.
+    void writeRoundTripData(WzDbObject* pObject, int format, int version);
+    // One contents text per column into the column settings' contents, laid
+    // out as the column layout does (paragraph codes by the version code);
+    // texts made for the same contents checksum stay. r receives the height.
+    void buildColumnContents(WzDbDatabase* pDb, WzMTextRendererData& r, WzMTextColumnsData& columns,
+                             int version) const;
 
     // Location, direction and normal by the matrix; height, width and column
     // width by its scale; a mirror either stays (mirrorText) or reads forward
@@ -174,8 +191,8 @@ public:
     // Lays the renderer data r out into `out` (appended) in the base style
     // and writes the measures back into r; pColumns: the column settings
     // (none or type 0: no columns), which receive the columns' used sizes.
-    void layoutRendererData(WzDbDatabase* pDb, const WzGiTextStyle& base, WzMTextRendererData& r,
-                            WzMTextColumnsData* pColumns, std::vector<wzmtext::TextFragment>& out) const;
+    static void layoutRendererData(WzDbDatabase* pDb, const WzGiTextStyle& base, WzMTextRendererData& r,
+                                   WzMTextColumnsData* pColumns, std::vector<wzmtext::TextFragment>& out);
     // The contents written again from the layout of r for a file version
     // that cannot keep all of its codes (simple: the form of the oldest
     // versions, indents as blanks); r receives the measures.
@@ -219,6 +236,11 @@ public:
     // underline and overline through the text style.
     void drawFragments(WzGiGeometry& geometry, WzGiCommonDraw* pDraw, const WzDbMText* pText,
                        const WzMTextRendererData& r, std::vector<wzmtext::TextFragment>& fragments);
+    // The same for fragments of no entity: pDb measures and names the
+    // linetype; fragments at no finite place are counted into `skipped`.
+    static void drawFragmentsOf(WzGiGeometry& geometry, WzGiCommonDraw* pDraw, WzDbDatabase* pDb,
+                                const WzMTextRendererData& r, std::vector<wzmtext::TextFragment>& fragments,
+                                std::uint32_t& skipped);
 
     WzDbObjectId m_textStyleId;
     // The fragments of the last world-space layout (valid once laid out, an
@@ -238,6 +260,10 @@ public:
     std::int16_t m_embeddedDataVersion = 4;
     std::uint8_t m_embeddedDataDefaultFlag = 1;
 };
+
+// The contents cut into pieces of at most 250 units, as files keep them;
+// a surrogate pair is never parted; empty contents give one empty piece.
+std::vector<WzString> contentsPieces(const WzString& contents);
 
 // A block of table contents: "*T..." blocks, and "*U..." blocks of exactly
 // one reference that lies in a "*T..." block. Its texts break long words.

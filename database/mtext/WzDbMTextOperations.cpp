@@ -15,6 +15,7 @@
 #include "database/text/WzDbTextImpl.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/surfaces/WzGePlane.h"
+#include "graphics/gi/WzGiDrawObjectForExplode.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -302,4 +303,28 @@ void WzDbMTextImpl::applyContextData(WzDbObject*, const WzDbObjectContextData* p
     const std::size_t n = m_columnCount > 0 ? std::size_t(std::min(m_columnCount, 100)) : 0;
     m_columnHeights.assign(n, 0.0);
     for (std::size_t i = 0; i < n && i < c->m_columnHeights.size(); ++i) m_columnHeights[i] = c->m_columnHeights[i];
+}
+
+namespace
+{
+WzResult mtExplodeThrough(const WzDbMText* pText, WzGiDrawObjectForExplode::Kind kind,
+                          WzArray<WzRxObjectPtr>& entities)
+{
+    WzDbObject::requireReadOpen(pText);
+    const auto* p = static_cast<const WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pText));
+    auto pCollector = WzGiDrawObjectForExplode::create(kind, p->m_pDatabase);
+    if (!pCollector) return eCanNotExplodeEntity;
+    pCollector->setTextStyleId(pText->textStyle());
+    return pCollector->explodeEntity(const_cast<WzDbMText*>(pText), entities);
+}
+} // namespace
+
+WzResult WzDbMText::subExplode(WzArray<WzRxObjectPtr>& entities) const
+{
+    return mtExplodeThrough(this, WzGiDrawObjectForExplode::kMText, entities);
+}
+
+WzResult WzDbMText::subExplodeGeometry(WzArray<WzRxObjectPtr>& entities) const
+{
+    return mtExplodeThrough(this, WzGiDrawObjectForExplode::kMTextGeometry, entities);
 }

@@ -13,6 +13,7 @@
 #include "database/curves/WzDbPolyline.h"
 #include "database/fileio/WzDwgStream.h"
 #include "database/mtext/WzDbMTextImpl.h"
+#include "database/mtext/WzMTextCodePage.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
@@ -380,7 +381,11 @@ static bool mtRestoreContentsFromRecord(WzDbMTextImpl& t, const WzResBuf* pChain
     if (mtMatches(stored, e) || mtMatches(stored, textChecksumWide(t.m_contents)))
     {
         t.m_convertedContents = t.m_contents;
-        if (restored != t.m_contents) t.m_contents = restored;
+        if (restored != t.m_contents)
+        {
+            t.m_contents = restored;
+            t.decodeLoadedContents();
+        }
     }
     // A checksum that mtMatches nothing: the text edited in the older release wins.
     return true;
@@ -504,6 +509,21 @@ void mtMergeColumns(WzDbMTextImpl& t, WzDbObject* pObject, int format, int versi
 }
 } // namespace
 
+void WzDbMTextImpl::decodeLoadedContents()
+{
+    const char16_t* s = m_contents.chars();
+    bool ascii = true;
+    for (int i = 0; i < m_contents.getLength() && ascii; ++i) ascii = s[i] < 0x80;
+    if (ascii) return;
+    // Only text that 8-bit reading gave in the drawing's page is read again:
+    // its bytes are then exactly those of the file.
+    const WzCodePageId page = mtCodePageOf(m_pDatabase);
+    const std::string bytes = WzDwgStream::eightBitText(m_contents, page);
+    if (WzDwgStream::eightBitTextRead(bytes.data(), bytes.size(), page) != m_contents) return;
+    const WzString decoded = convertLegacyContents(bytes, m_pDatabase, m_textStyleId);
+    if (!decoded.isEmpty()) m_contents = decoded;
+}
+
 void WzDbMTextImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)
 {
     WzDbEntityImpl::restoreAfterLoad(pObject, format, version);
@@ -548,7 +568,10 @@ void WzDbMTextImpl::restoreRoundTripData(WzDbObject* pObject, int format, int ve
     std::set<WzDbStub*> done;
     done.insert(m_id.stub());
     if (format == 0 && before(version, WzDwgVersion::AC1021))
+    {
         m_contentsChecksum = mtEightBitChecksum(m_contents, mtCodePageOf(m_pDatabase));
+        decodeLoadedContents();
+    }
     if (!pObject->extensionDictionary().isNull())
     {
         if (mtHandleContentsRecord(*this, pObject, u"ACAD_MTEXT_2013_RT", version))

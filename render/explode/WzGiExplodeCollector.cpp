@@ -17,6 +17,7 @@
 #include "database/meshes/WzDbPolyFaceMesh.h"
 #include "database/meshes/WzDbPolygonMesh.h"
 #include "database/meshes/WzDbSolid.h"
+#include "database/mtext/WzDbMTextExplode.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
@@ -711,9 +712,10 @@ void WzGiExplodeCollector::pline(const WzGiPolyline& polyline, std::uint32_t fro
     WzGiBaseVectorizer::pline(polyline, fromIndex, numSegs);
 }
 
-WzDbObjectId WzGiExplodeCollector::textStyleIdFor(const WzGiTextStyle&) const
+WzDbObjectId WzGiExplodeCollector::textStyleIdFor(const WzGiTextStyle& style) const
 {
-    if (m_kind == kMText || m_kind == kMTextGeometry) return m_textStyleId;
+    if (m_kind == kMTextGeometry) return explodedTextStyleFor(m_pDb, style);
+    if (m_kind == kMText) return m_textStyleId;
     return WzDbObjectId();
 }
 

@@ -609,3 +609,84 @@ WzString rebuildMTextContents(LayoutData& data, const WzString& contents, const 
     return WzString(out.data(), int(out.size()));
 }
 } // namespace wzmtext
+
+namespace wzmtext
+{
+void buildColumnContents(LayoutData& data, ColumnSettings& columns, const WzString& contents, const TextProps& base,
+                         WzDbDatabase* pDb, int version, std::vector<WzString>& out)
+{
+    const int count = std::clamp(columns.count, 0, 100);
+    const bool isStatic = columns.type == 1, dynamic = columns.type == 2;
+    const bool manual = dynamic && !columns.autoHeight;
+    const double cw = std::isfinite(columns.width) && columns.width > 1e-10 ? columns.width : 0.0;
+    data.width = cw;
+    sanitizeLayoutData(data);
+    data.verticalLayout = false;
+    const double h = data.textHeight;
+    if (manual && cw == 0.0) data.width = h;
+    ContentsReading reading = readForLayout(data, contents, base.style, pDb);
+    std::vector<TextProps>& list = reading.fragments;
+    std::vector<TextParagraph> paragraphs = buildParagraphs(pDb, data, list, reading.paragraphs);
+
+    // Limits as the column layout sets them, but a count of 0 keeps its limit.
+    auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
+    double K = finite(columns.definedHeight);
+    std::size_t N = count > 0 ? std::size_t(count - 1) : 0;
+    if (dynamic && columns.autoHeight) N = 65535;
+    if (manual)
+    {
+        if (columns.heights.empty())
+            N = 0;
+        else
+            K = finite(columns.heights.front()) < h / 5.0 ? -1.0 : finite(columns.heights.front());
+    }
+    data.actualHeight = K;
+
+    // Paragraph codes exist from release 2004 on; the newer form from 2010.
+    const bool writeCodes = version > 23, olderForm = version < 28;
+    std::u16string column;
+    double Q = 0.0;
+    std::size_t breaks = 0;
+    bool carried = false, endedInBreak = false;
+    const TextLine* prev = nullptr;
+    for (TextParagraph& paragraph : paragraphs)
+    {
+        const std::u16string codes = writeCodes ? writeParagraphCode(paragraph.props, olderForm) : std::u16string();
+        if (prev && !endedInBreak) column += u"\\P";
+        column += codes;
+        Q += paragraph.spaceBeforeValue();
+        for (TextLine& line : paragraph.lines)
+        {
+            const bool first = prev == nullptr;
+            measureLine(line, first, data, prev, paragraph, list);
+            bool startsColumn = false;
+            if (carried && (!isStatic || breaks < N))
+                startsColumn = true;
+            else if (K >= -1e-10 && Q + line.baselineOffset - line.descent > K && breaks < N && !first)
+                startsColumn = true;
+            carried = line.columnBreakAfter;
+            if (startsColumn)
+            {
+                ++breaks;
+                out.push_back(WzString(column.data(), int(column.size())));
+                column = codes;
+                measureLine(line, true, data, nullptr, paragraph, list);
+                line.columnBreakAfter = true;
+                Q = line.baselineOffset;
+                if (manual && breaks < columns.heights.size()) K = finite(columns.heights[breaks]);
+                data.actualHeight = std::max(data.actualHeight, K);
+            }
+            else
+            {
+                Q += line.baselineOffset;
+                line.columnBreakAfter = false;
+            }
+            column += lineToContents(line, list, base, pDb, false);
+            prev = &line;
+        }
+        endedInBreak = carried;
+        Q += paragraph.spaceAfterValue();
+    }
+    if (!column.empty()) out.push_back(WzString(column.data(), int(column.size())));
+}
+} // namespace wzmtext

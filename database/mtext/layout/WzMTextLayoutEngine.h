@@ -103,4 +103,12 @@ struct ColumnSettings
 // (static: the count less one).
 void layoutMTextColumns(LayoutData& data, ColumnSettings& columns, const WzString& contents,
                         const WzGiTextStyle& baseStyle, WzDbDatabase* pDb, std::vector<TextFragment>& out);
+
+// The contents split into one text per column by the column rule (a count
+// of 0 keeps the break limit), appended to `out`; each line written back
+// as codes, paragraph codes only for file version codes above 23 (the
+// older form below 28). `data.actualHeight` becomes the height limit, or
+// the largest manual height used.
+void buildColumnContents(LayoutData& data, ColumnSettings& columns, const WzString& contents, const TextProps& base,
+                         WzDbDatabase* pDb, int version, std::vector<WzString>& out);
 } // namespace wzmtext

@@ -10,6 +10,7 @@
 
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/layouts/WzDbLayout.h"
+#include "database/mtext/WzDbMTextFormattedText.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTable.h"
@@ -367,6 +368,84 @@ TEST_F(MTextBackgroundTest, FieldBoxesOnlyWithFieldDisplayAndNotWhenPlottingOrMe
             EXPECT_NEAR(k[1].y - k[0].y, 1.25, 1e-9);
         }
     }
+}
+
+// Formatted text of another entity: laid out once into the caller's array,
+// drawn from it, field boxes only for horizontal text with FIELDDISPLAY on.
+TEST_F(MTextBackgroundTest, FormattedTextLaysOutOnceAndDrawsLikeMultilineText)
+{
+    WzStaticRxObject<HvHostAppServices> services;
+    struct Lend
+    {
+        WzDbDatabase* pDb;
+        WzDbHostAppServices* pPrevious;
+        ~Lend() { pDb->setAppServices(pPrevious); }
+    } lend{m_pDb.get(), m_pDb->appServices()};
+    m_pDb->setAppServices(&services);
+    static_cast<WzDbHostAppServices*>(&services)->setFIELDDISPLAY(1);
+    struct Case
+    {
+        const char* name;
+        std::uint8_t flow;
+        WzGiRegenType regen;
+        bool withDatabase;
+        std::size_t boxes;
+    } cases[] = {
+        {"display", 1, kWzGiStandardDisplay, true, 1},
+        {"extents", 1, kWzGiForExtents, true, 0},
+        {"vertical", 3, kWzGiStandardDisplay, true, 0},
+        {"no database", 1, kWzGiStandardDisplay, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzMTextRendererData data;
+        data.m_contents = WzString(u"x %<ab>% y");
+        data.m_hasFieldText = true;
+        data.m_textHeight = 1.0;
+        data.m_flowDirection = c.flow;
+        data.m_location = WzGePoint3d(3.0, 4.0, 0.0);
+        StateDraw<curve_test::TestContext> d;
+        d.regen = c.regen;
+        d.ctx.pDb = c.withDatabase ? m_pDb.get() : nullptr;
+        std::vector<wzmtext::TextFragment> kept;
+        drawFormattedText(&d, data, m_standard, &kept, true);
+        EXPECT_EQ(d.geometry_.states.size(), c.boxes);
+        std::u16string drawnText;
+        for (const curve_test::Primitive& q : d.geometry_.prims)
+            if (q.kind == "text") drawnText += std::u16string(q.text.chars(), std::size_t(q.text.getLength()));
+        EXPECT_EQ(drawnText, u"x ab y");
+        ASSERT_FALSE(kept.empty());
+        if (c.flow == 1)
+        {
+            EXPECT_DOUBLE_EQ(data.m_actualWidth, 6.0);
+            EXPECT_NEAR(kept.front().position.x, 3.0, 1e-9);
+            EXPECT_NEAR(kept.front().position.y, 3.0, 1e-9);
+        }
+        // The kept fragments draw again without a new layout: other
+        // contents change nothing; without draw nothing is drawn.
+        data.m_contents = WzString(u"other");
+        StateDraw<curve_test::TestContext> again;
+        again.ctx.pDb = m_pDb.get();
+        drawFormattedText(&again, data, m_standard, &kept, false);
+        EXPECT_TRUE(again.geometry_.prims.empty());
+        drawFormattedText(&again, data, m_standard, &kept, true);
+        std::u16string againText;
+        for (const curve_test::Primitive& q : again.geometry_.prims)
+            if (q.kind == "text") againText += std::u16string(q.text.chars(), std::size_t(q.text.getLength()));
+        EXPECT_EQ(againText, u"x ab y");
+    }
+    // Without an array a private one serves; a style id of no record lays
+    // out in the drawing's first style, finite.
+    WzMTextRendererData data;
+    data.m_contents = WzString(u"ab\\Pcd");
+    data.m_textHeight = 2.0;
+    StateDraw<curve_test::TestContext> d;
+    d.ctx.pDb = m_pDb.get();
+    drawFormattedText(&d, data, WzDbObjectId(), nullptr, true);
+    EXPECT_EQ(count(d.geometry_, "text"), 2u);
+    for (const curve_test::Primitive& q : d.geometry_.prims)
+        EXPECT_TRUE(std::isfinite(q.points[0].x) && std::isfinite(q.points[0].y));
 }
 
 TEST_F(MTextBackgroundTest, DraggingALongFixedBoxTextDrawsOnlyItsOutline)

@@ -5,7 +5,10 @@
 
 #include <string>
 
+#include "database/mtext/WzDbMText.h"
+#include "database/mtext/WzDbMTextImpl.h"
 #include "database/mtext/WzMTextCodePage.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "runtime/WzCharMapper.h"
 
@@ -73,5 +76,49 @@ TEST_F(MTextCodePageTest, LegacyContentsDecodePieceByPieceInTheirFontsCodePages)
     // ... but not with escapes, and a style that does not open falls back to the first one.
     EXPECT_EQ(wide(convertLegacyContents("\\U+0041\xe9", pDb.get(), style)), std::u16string(u"A\u00e9"));
     EXPECT_EQ(wide(convertLegacyContents("\xb7\xbf", pDb.get(), WzDbObjectId())), std::u16string(u"\u623f"));
+}
+
+// Loading an older DWG reads multiline contents again piece by piece in the
+// pages their font codes name; newer files and DXF keep what they read.
+TEST_F(MTextCodePageTest, OlderDwgContentsAreReadAgainInTheirFontsCodePages)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    if (!WzCharMapper::isCodePageAvailable(kCodePageAnsi936)) GTEST_SKIP() << "no GB code page on this machine";
+    const char bytes[] = "Caf\xe9\\Ftxt,gbcbig.shx;\xb7\xbf\xbc\xe4";
+    // What 8-bit reading in the drawing's page gives.
+    const WzString asRead(bytes, kCodePageAnsi1252);
+    struct Case
+    {
+        const char* name;
+        int format, version;
+        std::u16string expected;
+    } cases[] = {
+        {"R2000 DWG", 0, 23, u"Caf\u00e9\\Ftxt,gbcbig.shx;\u623f\u95f4"},
+        {"2004 DWG", 0, 25, u"Caf\u00e9\\Ftxt,gbcbig.shx;\u623f\u95f4"},
+        {"2007 DWG", 0, 27, wide(asRead)},
+        {"R2000 DXF", 1, 23, wide(asRead)},
+    };
+    for (const Case& c : cases)
+    {
+        const WzDbMTextPtr p = WzDbMText::createObject();
+        {
+            const WzDbObjectPtr pBlock = pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+            static_cast<WzDbBlockTableRecord*>(pBlock.get())->appendEntity(p.get());
+        }
+        auto* r = static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(p.get()));
+        r->m_contents = asRead;
+        r->restoreAfterLoad(p.get(), c.format, c.version);
+        EXPECT_EQ(wide(r->m_contents), c.expected) << c.name;
+    }
+    // Text that no 8-bit reading gives stays as it is.
+    const WzDbMTextPtr p = WzDbMText::createObject();
+    {
+        const WzDbObjectPtr pBlock = pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        static_cast<WzDbBlockTableRecord*>(pBlock.get())->appendEntity(p.get());
+    }
+    auto* r = static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(p.get()));
+    r->m_contents = WzString(u"\\Fgbcbig.shx;\u623f");
+    r->restoreAfterLoad(p.get(), 0, 23);
+    EXPECT_EQ(wide(r->m_contents), std::u16string(u"\\Fgbcbig.shx;\u623f"));
 }
 } // namespace mtext_code_page_test

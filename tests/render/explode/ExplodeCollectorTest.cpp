@@ -17,6 +17,9 @@
 #include "database/meshes/WzDbPolyFaceMesh.h"
 #include "database/meshes/WzDbPolygonMesh.h"
 #include "database/meshes/WzDbSolid.h"
+#include "database/mtext/WzDbMText.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/text/WzDbText.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
@@ -578,5 +581,110 @@ TEST_F(ExplodeCollectorTest, NothingDrawnIsNoExplode)
     WzArray<WzRxObjectPtr> out;
     EXPECT_EQ(explode([](WzGiWorldDraw*) {}, out), eCanNotExplodeEntity);
     EXPECT_EQ(out.length(), 0u);
+}
+// Multiline text explodes into one single-line text per fragment in the
+// text's style; fraction bars become lines, underlines go into the strings.
+class MTextExplodeTest : public ExplodeCollectorTest
+{
+protected:
+    WzDbMTextPtr addText(const char16_t* contents, double rotation = 0.0)
+    {
+        const WzDbMTextPtr p = WzDbMText::createObject();
+        p->subSetDatabaseDefaults(m_db.get(), false);
+        p->setContents(WzString(contents));
+        p->setTextHeight(2.0);
+        p->setLocation(WzGePoint3d(10.0, 20.0, 0.0));
+        p->setRotation(rotation);
+        const WzDbObjectPtr pBlock = m_db->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        static_cast<WzDbBlockTableRecord*>(pBlock.get())->appendEntity(p.get());
+        return p;
+    }
+    static std::vector<WzDbText*> textsOf(const WzArray<WzRxObjectPtr>& out)
+    {
+        std::vector<WzDbText*> texts;
+        for (std::uint32_t i = 0; i < out.length(); ++i)
+            if (auto* pText = dynamic_cast<WzDbText*>(out[i].get())) texts.push_back(pText);
+        return texts;
+    }
+    static std::size_t linesOf(const WzArray<WzRxObjectPtr>& out)
+    {
+        std::size_t n = 0;
+        for (std::uint32_t i = 0; i < out.length(); ++i) n += dynamic_cast<WzDbLine*>(out[i].get()) != nullptr;
+        return n;
+    }
+};
+
+TEST_F(MTextExplodeTest, FragmentsBecomeSingleLineTextsOfTheTextsStyle)
+{
+    const double angle = 0.5;
+    const WzDbMTextPtr p = addText(u"one\\Ptwo", angle);
+    WzArray<WzRxObjectPtr> out;
+    ASSERT_EQ(p->explode(out), eOk);
+    const std::vector<WzDbText*> texts = textsOf(out);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0]->textString(), WzString(u"one"));
+    EXPECT_EQ(texts[1]->textString(), WzString(u"two"));
+    for (WzDbText* pText : texts)
+    {
+        EXPECT_EQ(pText->textStyle(), p->textStyle());
+        EXPECT_DOUBLE_EQ(pText->height(), 2.0);
+        EXPECT_NEAR(pText->rotation(), angle, 1e-12);
+    }
+    // The second line lies below the first, across the turned direction
+    // (along it only the glyphs' side bearings differ).
+    const WzGeVector3d step = texts[1]->position() - texts[0]->position();
+    EXPECT_NEAR(step.x * std::cos(angle) + step.y * std::sin(angle), 0.0, 0.2);
+    EXPECT_LT(-step.x * std::sin(angle) + step.y * std::cos(angle), -2.0);
+}
+
+TEST_F(MTextExplodeTest, CodesBecomeStringCodesAndBars)
+{
+    struct Case
+    {
+        const char* name;
+        const char16_t* contents;
+        std::vector<std::u16string> texts;
+        std::size_t lines;
+    } cases[] = {
+        {"percent signs doubled", u"50%%", {u"50%%%%"}, 0},
+        {"underline in the string", u"\\Lab\\l", {u"%%Uab"}, 0},
+        {"fraction parts and bar", u"\\S1/2;", {u"1", u"2"}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        const WzDbMTextPtr p = addText(c.contents);
+        WzArray<WzRxObjectPtr> out;
+        ASSERT_EQ(p->explode(out), eOk) << c.name;
+        std::vector<std::u16string> texts;
+        for (WzDbText* pText : textsOf(out))
+            texts.emplace_back(pText->textString().chars(), std::size_t(pText->textString().getLength()));
+        EXPECT_EQ(texts, c.texts) << c.name;
+        EXPECT_EQ(linesOf(out), c.lines) << c.name;
+    }
+    // Blanks alone make nothing; a background fill makes no solid.
+    WzArray<WzRxObjectPtr> none;
+    EXPECT_EQ(addText(u"   ")->explode(none), eCanNotExplodeEntity);
+    EXPECT_EQ(none.length(), 0u);
+    const WzDbMTextPtr filled = addText(u"ab");
+    filled->setBackgroundFill(true);
+    WzArray<WzRxObjectPtr> out;
+    ASSERT_EQ(filled->explode(out), eOk);
+    for (std::uint32_t i = 0; i < out.length(); ++i) EXPECT_FALSE(dynamic_cast<WzDbSolid*>(out[i].get()));
+}
+
+TEST_F(MTextExplodeTest, GeometryExplodeFindsOrMakesAStyleOfTheFragmentsFonts)
+{
+    const WzDbMTextPtr p = addText(u"a{\\fDejaVu Sans|b1;b}");
+    for (int round = 0; round < 2; ++round)
+    {
+        WzArray<WzRxObjectPtr> out;
+        ASSERT_EQ(p->explodeGeometry(out), eOk);
+        const std::vector<WzDbText*> texts = textsOf(out);
+        ASSERT_EQ(texts.size(), 2u);
+        // "a" keeps the text's own style; "b" takes a new one, made once.
+        EXPECT_EQ(texts[0]->textStyle(), p->textStyle());
+        const WzDbObjectPtr pStyle = texts[1]->textStyle().openOrThrow(WzDb::kForRead);
+        EXPECT_EQ(static_cast<WzDbSymbolTableRecord*>(pStyle.get())->getName(), WzString(u"EXPLODED0")) << round;
+    }
 }
 } // namespace
