@@ -39,6 +39,8 @@ public:
 
     bool isOpen() const noexcept { return !m_entries.empty(); }
     const Entry& root() const { return m_entries.front(); }
+    // Every directory entry, the root first.
+    const std::vector<Entry>& entries() const noexcept { return m_entries; }
     // The entry named so (compared exactly) directly inside the storage at
     // that directory index; null when there is none.
     const Entry* child(std::uint32_t storage, std::u16string_view name) const;

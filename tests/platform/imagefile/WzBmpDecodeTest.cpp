@@ -400,8 +400,8 @@ TEST(BmpDecodeHostile, ClaimsPastTheCapsOrTheBytesAreRefused)
         const std::vector<std::uint8_t> b = rleOfEmptyRows(rc.w, rc.h);
         WzDecodedImage rim;
         EXPECT_EQ(decodeBmp(b.data(), b.size(), kCaps, rim), rc.taken) << rc.w << " x " << rc.h;
-        if (rc.taken) EXPECT_EQ(rim.pixels.size(), std::size_t(imageLineBytes(rc.w, 8) * rc.h));
-        else EXPECT_TRUE(rim.pixels.empty());
+        const std::size_t expected = rc.taken ? std::size_t(imageLineBytes(rc.w, 8) * rc.h) : 0;
+        EXPECT_EQ(rim.pixels.size(), expected);
     }
     // Tighter caps of the caller hold too: a 3 x 3 picture against 8 pixels.
     std::vector<std::uint8_t> s = buildBmp({"", 40, 3, 3, 24, Enc::kPlain});
