@@ -11,6 +11,7 @@
 #include "platform/WzPlatformText.h"
 #include "platform/WzProfileSettings.h"
 #include "render/dbcontext/WzDbRootModule.h"
+#include "render/ole/WzOleItemHandlerModule.h"
 #include "render/plotstyles/WzPsPlotStyles.h"
 #include "render/raster/HvRasterModule.h"
 #include "runtime/WzFileSearch.h"
@@ -25,6 +26,7 @@ const WzStaticModuleEntry kConverterModules[] = {
     {WzRecomputeDimBlockModule::kModuleName, &wzRecomputeDimBlockModuleEntry},
     {HvRasterModule::kModuleName, &wzCreateStaticModule<HvRasterModule>},
     {kPlotStyleServicesModuleName, &wzPlotStyleServicesModuleEntry},
+    {WzOleItemHandlerModuleImpl::kModuleName, &wzCreateStaticModule<WzOleItemHandlerModuleImpl>},
     {nullptr, nullptr},
 };
 

@@ -15,6 +15,9 @@ std::uint32_t bmpU32(const std::uint8_t* p)
 std::uint16_t bmpU16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
 
 constexpr std::uint32_t kBmpNone = 0, kBmpRle8 = 1, kBmpRle4 = 2, kBmpBitfields = 3;
+// The pixels an RLE byte may stand for: two bytes run at most 255 pixels,
+// and the runs must be able to cover at least half of the picture.
+constexpr std::uint64_t kBmpRleMaxPixelsPerByte = 255;
 
 // Sets the pixel of an RLE picture (4 or 8 bits); one outside the block is dropped.
 void bmpRlePut(WzDecodedImage& image, std::uint64_t x, std::uint64_t y, std::uint8_t value, bool four)
@@ -174,8 +177,11 @@ bool decodeBmp(const std::uint8_t* pData, std::size_t size, const WzImageCaps& c
     const std::uint64_t available = size - pixelOffset;
     if (compression == kBmpRle8 || compression == kBmpRle4)
     {
-        // Every row ends with its two-byte escape.
+        // Every row ends with its two-byte escape; runs that could not cover
+        // half the pixels come with a size their data cannot fill (a few
+        // kilobytes claiming 256 MiB), and that block is never made.
         if (available < std::uint64_t(height)) return false;
+        if (std::uint64_t(width) * std::uint64_t(height) > available * kBmpRleMaxPixelsPerByte) return false;
     }
     else if (available / srcLine * 2 < std::uint64_t(height))
         return false;

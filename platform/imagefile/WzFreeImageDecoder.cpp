@@ -111,6 +111,40 @@ bool fiGifFirstFrameSize(const std::uint8_t* p, std::size_t size, std::uint64_t&
     }
     return false;
 }
+// A TGA file's own fields, which FreeImage's reader trusts: the header, its
+// id and colour map inside the file, a known type and depth, and a footer
+// (when it has one) that neither overlaps the header nor points outside.
+bool fiTgaFieldsSane(const std::uint8_t* p, std::size_t size)
+{
+    if (size < 18) return false;
+    const unsigned type = p[2], depth = p[16];
+    if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) return false;
+    if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32) return false;
+    const std::uint64_t mapLength = p[5] | p[6] << 8, mapEntryBits = p[7];
+    if (p[1] > 1 || (p[1] && mapEntryBits != 15 && mapEntryBits != 16 && mapEntryBits != 24 && mapEntryBits != 32))
+        return false;
+    const std::uint64_t mapBytes = p[1] ? mapLength * ((mapEntryBits + 7) / 8) : 0;
+    if (18 + std::uint64_t(p[0]) + mapBytes > size) return false;
+    static constexpr char kFooter[] = "TRUEVISION-XFILE.";
+    if (size >= 18 && std::memcmp(p + size - 18, kFooter, 18) == 0)
+    {
+        if (size < 18 + 26) return false;
+        const auto u32 = [&](std::size_t at) {
+            return std::uint64_t(p[at]) | std::uint64_t(p[at + 1]) << 8 | std::uint64_t(p[at + 2]) << 16 |
+                   std::uint64_t(p[at + 3]) << 24;
+        };
+        const std::uint64_t extension = u32(size - 26), developer = u32(size - 22), footer = size - 26;
+        if (developer && (developer < 18 || developer > footer)) return false;
+        // The extension area's 495 bytes, and the offsets it holds, inside the file.
+        if (extension)
+        {
+            if (extension < 18 || extension + 495 > footer) return false;
+            for (std::size_t at : {std::size_t(extension + 482), std::size_t(extension + 486), std::size_t(extension + 490)})
+                if (const std::uint64_t v = u32(at); v && (v < 18 || v >= footer)) return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 WzImageKind detectImageKind(const std::uint8_t* pData, std::size_t size)
@@ -134,6 +168,7 @@ bool decodeWithFreeImage(const std::uint8_t* pData, std::size_t size, const WzIm
     // for every EXIF tag it asks about; TIFF stays unread until that can be
     // kept quiet without changing a process-wide setting.
     if (kind == WzImageKind::kUnknown || kind == WzImageKind::kBmp || kind == WzImageKind::kTiff) return false;
+    if (kind == WzImageKind::kTga && !fiTgaFieldsSane(pData, size)) return false;
     // Sizes before pixels: from the header FreeImage reads alone, or for GIF
     // (whose reader allocates its logical screen) from the file's own fields.
     if (kind == WzImageKind::kGif)

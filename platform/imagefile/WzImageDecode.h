@@ -43,6 +43,11 @@ std::uint64_t imageLineBytes(std::uint64_t width, std::uint64_t bitsPerPixel) no
 // keeps the rows it holds when at least half of them are there.
 bool decodeBmp(const std::uint8_t* pData, std::size_t size, const WzImageCaps& caps, WzDecodedImage& out);
 
+// The picture as a BMP file (40-byte header, its palette, rows bottom row
+// first); empty for a depth a BMP file does not hold without masks (1, 4, 8,
+// 24, 32 bits) or buffers that do not match the size.
+std::vector<std::uint8_t> encodeBmp(const WzDecodedImage& image);
+
 // The formats FreeImage may read for us.
 enum class WzImageKind
 {

@@ -10,6 +10,7 @@
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "render/explode/WzGiExplodeCollector.h"
 #include "render/layout/WzGsLayoutHelper.h"
+#include "render/ole/WzOleItemHandler.h"
 #include "render/text/WzDbFontServices.h"
 #include "render/text/truetype/WzTrueTypeFont.h"
 #include "render/views/WzAbstractViewPeForGsView.h"

@@ -378,6 +378,31 @@ TEST(BmpDecodeHostile, ClaimsPastTheCapsOrTheBytesAreRefused)
     std::vector<std::uint8_t> r = buildBmp({"", 40, 4, 2, 8, Enc::kRle8});
     set32(r, 22, 40000);
     EXPECT_FALSE(decodeBmp(r.data(), r.size(), kCaps, im));
+    // Runs must be able to cover half the pixels (255 per two bytes): rows
+    // that are bare ends of line, closed by the end of the picture, give
+    // 2h + 2 bytes, so w * h = 255 (2h + 2) is the largest claim taken.
+    const auto rleOfEmptyRows = [](std::uint32_t w, std::uint32_t h) {
+        std::vector<std::uint8_t> b = buildBmp({"", 40, 1, 1, 8, Enc::kRle8});
+        set32(b, 18, w);
+        set32(b, 22, h);
+        b.resize(std::size_t(b[10] | b[11] << 8));
+        for (std::uint32_t y = 0; y < h; ++y) b.insert(b.end(), {0, 0});
+        b.insert(b.end(), {0, 1});
+        return b;
+    };
+    const struct
+    {
+        std::uint32_t w, h;
+        bool taken;
+    } rleClaims[] = {{765, 2, true}, {766, 2, false}, {255 * 202 / 100, 100, true}, {65535, 2000, false}};
+    for (const auto& rc : rleClaims)
+    {
+        const std::vector<std::uint8_t> b = rleOfEmptyRows(rc.w, rc.h);
+        WzDecodedImage rim;
+        EXPECT_EQ(decodeBmp(b.data(), b.size(), kCaps, rim), rc.taken) << rc.w << " x " << rc.h;
+        const std::size_t expected = rc.taken ? std::size_t(imageLineBytes(rc.w, 8) * rc.h) : 0;
+        EXPECT_EQ(rim.pixels.size(), expected);
+    }
     // Tighter caps of the caller hold too: a 3 x 3 picture against 8 pixels.
     std::vector<std::uint8_t> s = buildBmp({"", 40, 3, 3, 24, Enc::kPlain});
     WzImageCaps tight = kCaps;
