@@ -16,6 +16,7 @@
 #include "database/blockref/WzDbBlockReferenceImpl.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/fileio/WzDwgMakeProxy.h"
+#include "database/hatch/WzDbHatchRoundTrip.h"
 #include "database/objectmodel/WzDbCloneFilers.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -373,7 +374,7 @@ void WzDbBlockReferenceImpl::finishClose(WzDbEntity* pReference)
 
 void WzDbBlockReferenceImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)
 {
-    restoreOwnData(pObject, format, version);
+    if (!restoreOwnData(pObject, format, version)) return;
     // A partially loaded drawing lists references it has not read yet: the
     // flag follows the list rather than the other way round.
     if (m_pDatabase && m_pDatabase->isPartiallyLoaded())
@@ -394,12 +395,15 @@ void WzDbBlockReferenceImpl::syncRegistration()
         m_registered = WzDbBlockTableRecord::updateBlockReference(m_blockRecordId, m_id);
 }
 
-void WzDbBlockReferenceImpl::restoreOwnData(WzDbObject* pObject, int format, int version)
+bool WzDbBlockReferenceImpl::restoreOwnData(WzDbObject* pObject, int format, int version)
 {
     WzDbEntityImpl::restoreAfterLoad(pObject, format, version);
-    if (!m_pDatabase || m_id.isNull()) return;
+    if (!m_pDatabase || m_id.isNull()) return true;
+    // A reference that stood for a hatch in an older release becomes it.
+    if (wzRestoreHatchFromBlockReference(static_cast<WzDbBlockReference*>(pObject))) return false;
     if (needsSequenceEnd()) ensureSequenceEnd(static_cast<const WzDbEntity*>(pObject));
     restoreScaleData(pObject, format, version);
+    return true;
 }
 
 WzDbObjectId WzDbBlockReferenceImpl::scaleSavedFor(const WzDbObject* pReference, int format, int version) const
@@ -863,8 +867,7 @@ void wzRestoreBlockReferencesAfterLoad(WzDbDatabase* pDb)
         if (!pImpl || !pObject->markComposedForLoad()) return;
         try
         {
-            pImpl->restoreOwnData(pObject.get(), 0, version);
-            register1(pImpl);
+            if (pImpl->restoreOwnData(pObject.get(), 0, version)) register1(pImpl);
         }
         catch (const WzError& error)
         {

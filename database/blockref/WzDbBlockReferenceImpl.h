@@ -93,8 +93,9 @@ public:
 
     // --- load, audit, close -----------------------------------------------------------------------
     void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
-    // The load step without the registration.
-    void restoreOwnData(WzDbObject* pObject, int format, int version);
+    // The load step without the registration: false when a hatch took the
+    // reference's place (it stood for one of an older release).
+    bool restoreOwnData(WzDbObject* pObject, int format, int version);
     void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
     // The entity's save step, then (while the reference keeps its id) the
     // save step of every owned attribute.

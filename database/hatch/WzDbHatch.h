@@ -123,6 +123,10 @@ public:
     // evaluated once and again only for a finer deviation. Nothing with
     // FILLMODE off; an annotative hatch is drawn per viewport.
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
+    // 5 for a matrix that flattens the hatch's normal (nothing changes).
+    WzResult subTransformBy(const WzGeMatrix3d& xform) override;
+    // Any matrix, non-uniform scaling included.
+    WzResult subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr<WzDbEntity>& pCopy) const override;
     void subViewportDraw(WzGiViewportDraw* pVd) override;
     // The number of pattern dashes (0 for a solid fill), evaluating first
     // when the caches are empty.

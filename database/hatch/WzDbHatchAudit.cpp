@@ -150,14 +150,10 @@ WzResult WzDbHatch::getArea(double& area) const
         for (WzDbHatchLoop& loop : chained)
         {
             if (!loop.carriesGeometry() || loop.isPolyline() || isEdgeChainClosed(loop.m_edges, a)) continue;
-            try
-            {
-                loop.closeChain();
-            }
-            catch (const WzError&)
-            {
-                // What the ordering reached is measured.
-            }
+            // What the ordering reached is measured.
+            std::vector<WzDbHatchEdge> ordered;
+            chainLoopEdges(loop.m_edges, a, ordered);
+            loop.m_edges = std::move(ordered);
         }
     }
     const std::vector<WzDbHatchLoop>& loops = useChained ? chained : r.m_loops;

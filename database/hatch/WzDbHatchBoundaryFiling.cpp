@@ -283,24 +283,31 @@ void wzWriteHatchLoopDwg(WzDbDwgFiler* pFiler, const WzDbHatchLoop& loop)
         if (!file || (!id.isNull() && !id.isErased())) pFiler->writeSoftPointerId(id);
 }
 
+void wzReadHatchEdgeDwg(WzDbDwgFiler* pFiler, WzDbHatchEdge& edge) { readEdgeDwg(pFiler, edge); }
+
+void wzReadHatchPolylineDwg(WzDbDwgFiler* pFiler, WzDbHatchLoop& loop)
+{
+    loop.m_hasGeometry = true;
+    loop.m_hasBulges = pFiler->readBool();
+    loop.m_closed = pFiler->readBool();
+    const std::uint32_t count = wzHatchFittingCount(pFiler, pFiler->readInt32(), loop.m_hasBulges ? 128 + 2 : 128);
+    loop.m_vertices.setLogicalLength(0);
+    loop.m_bulges.setLogicalLength(0);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        loop.m_vertices.append(pFiler->readPoint2d());
+        if (loop.m_hasBulges) loop.m_bulges.append(pFiler->readDouble());
+    }
+    dropRepeatedLastVertex(loop);
+}
+
 void wzReadHatchLoopDwg(WzDbDwgFiler* pFiler, WzDbHatchLoop& loop)
 {
     loop = WzDbHatchLoop();
     loop.m_loopType = pFiler->readInt32();
     loop.m_hasGeometry = true;
     if (loop.isPolyline())
-    {
-        loop.m_hasBulges = pFiler->readBool();
-        loop.m_closed = pFiler->readBool();
-        const std::uint32_t count =
-            wzHatchFittingCount(pFiler, pFiler->readInt32(), loop.m_hasBulges ? 128 + 2 : 128);
-        for (std::uint32_t i = 0; i < count; ++i)
-        {
-            loop.m_vertices.append(pFiler->readPoint2d());
-            if (loop.m_hasBulges) loop.m_bulges.append(pFiler->readDouble());
-        }
-        dropRepeatedLastVertex(loop);
-    }
+        wzReadHatchPolylineDwg(pFiler, loop);
     else
     {
         // A type byte and at least two raw points (a line) per edge.

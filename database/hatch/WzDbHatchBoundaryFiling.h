@@ -31,6 +31,10 @@ void wzReadHatchPatternLinesDxf(WzDbDxfFiler* pFiler, std::vector<WzHatchPattern
 // edge of an unknown type is dropped.
 void wzWriteHatchLoopDwg(WzDbDwgFiler* pFiler, const WzDbHatchLoop& loop);
 void wzReadHatchLoopDwg(WzDbDwgFiler* pFiler, WzDbHatchLoop& loop);
+// The data of one edge whose type is set already, and of a polyline loop
+// (after its flags), in the DWG order.
+void wzReadHatchEdgeDwg(WzDbDwgFiler* pFiler, WzDbHatchEdge& edge);
+void wzReadHatchPolylineDwg(WzDbDwgFiler* pFiler, WzDbHatchLoop& loop);
 
 // DXF groups of one edge (after its 72 type) and of a polyline loop (72
 // bulges, 73 closed, 93 count, 10 and 42 per vertex). The readers take the
@@ -40,6 +44,11 @@ void wzWriteHatchEdgeDxf(WzDbDxfFiler* pFiler, const WzDbHatchEdge& edge);
 void wzReadHatchEdgeDxf(WzDbDxfFiler* pFiler, std::int16_t type, WzDbHatchEdge& edge);
 void wzWriteHatchPolylineDxf(WzDbDxfFiler* pFiler, const WzDbHatchLoop& loop);
 void wzReadHatchPolylineDxf(WzDbDxfFiler* pFiler, WzDbHatchLoop& loop);
+
+// Keeps of the record what a read keeps: edges that make a curve, finite
+// vertices, pattern lines, seed points and gradient stops; scalars that are
+// not finite get their defaults. Answers how many items went or were reset.
+std::uint32_t wzKeepSoundHatchData(WzDbHatchImpl& record);
 
 // A pattern line by a 2D matrix: base point and offset transformed; the
 // angle becomes that of the transformed unit direction, whose length scales

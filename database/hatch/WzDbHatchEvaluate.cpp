@@ -515,6 +515,7 @@ void WzDbHatchImpl::markDuplicateLoops()
 void WzDbHatchImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)
 {
     WzDbEntityImpl::restoreAfterLoad(pObject, format, version);
+    restoreGradientFromXrecord(pObject);
     // Older solid hatches may hold their outline twice; the copies would
     // cancel each other out in the fill.
     if (m_solidFill != 0 && !since(version, WzDwgVersion::R2004))

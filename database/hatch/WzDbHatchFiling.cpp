@@ -510,6 +510,8 @@ void writeHatchPathDxf(WzDbDxfFiler* pFiler, const WzDbHatchLoop& loop)
 }
 } // namespace
 
+std::uint32_t wzKeepSoundHatchData(WzDbHatchImpl& record) { return keepSoundHatchData(record); }
+
 WzResult WzDbHatch::readDwgFields(WzDbDwgFiler* pFiler)
 {
     requireWriteOpen(true, true);

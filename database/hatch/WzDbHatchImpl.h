@@ -19,7 +19,10 @@
 #include "runtime/WzCmEntityColor.h"
 #include "runtime/WzString.h"
 
+class WzDbBlockReference;
+class WzDbHatch;
 class WzGeMatrix3d;
+class WzResBuf;
 class WzGeTolerance;
 class WzGeExtents2d;
 
@@ -115,10 +118,26 @@ public:
     void markDuplicateLoops();
     // One chain of segments per loop, in edge order; answers their number.
     std::uint64_t lineSegmentsOfLoops(std::vector<std::vector<WzGeHatchSegment2d>>& out) const;
-    // Solid hatches of files before R2004 have their repeated loops excluded.
+    // The gradient an older release kept in the round-trip xrecord comes
+    // back (the xrecord goes); solid hatches of files before R2004 have their
+    // repeated loops excluded.
     void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+    // The gradient of the "ACAD_XREC_ROUNDTRIP" xrecord, which is erased; a
+    // chunk that cannot be read is reported and both stay as they were.
+    void restoreGradientFromXrecord(WzDbObject* pObject);
     // The hatch plane to world coordinates.
     WzGeMatrix3d planeToWorld() const;
+    // Moves every field and cache by the matrix (the plane, loops, pattern
+    // lines, seed points, strokes, fill mesh and per-scale data); the pattern
+    // direction's image gives angle and scale of a pattern hatch. 5 before
+    // anything changes when the normal degenerates.
+    WzResult transformBy(const WzGeMatrix3d& xform);
+    // Rebuilds this new hatch (pHatch's record) from the "ACAD" extended
+    // data of a block reference that stood for a hatch in an older release,
+    // and its properties and transform: false when the chain holds no hatch
+    // record or no loop; 68 "Invalid ResBuf" for a chain that ends early or
+    // holds an item of another kind than the record's.
+    bool restoreFromBlockReference(WzDbHatch* pHatch, const WzResBuf* pChain, WzDbBlockReference* pReference);
     // The 2D box of every loop (arcs and ellipses by their bounds, splines by
     // their control points); empty without loops.
     WzGeExtents2d loopExtents() const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <utility>
 
 #include "database/hatch/WzDbHatchEdgeCurves.h"
@@ -150,4 +151,61 @@ void WzDbHatchLoop::closeChain()
         current = ends[o].second;
     }
     if (!sameWithin(current, ends[0].first, tolerance)) throw WzError(eInvalidInput);
+}
+
+bool chainLoopEdges(const std::vector<WzDbHatchEdge>& edges, double tolerance, std::vector<WzDbHatchEdge>& chain)
+{
+    chain.clear();
+    if (edges.empty()) return true;
+    std::vector<std::pair<WzGePoint2d, WzGePoint2d>> ends;
+    ends.reserve(edges.size());
+    try
+    {
+        for (const WzDbHatchEdge& e : edges) ends.push_back(edgeEnds(e));
+    }
+    catch (const WzError&)
+    {
+        return false;
+    }
+    // Start points under +i, end points under -i, keyed by x.
+    std::multimap<double, std::int64_t> byX;
+    for (std::size_t i = 1; i < edges.size(); ++i)
+    {
+        byX.emplace(ends[i].first.x, std::int64_t(i));
+        byX.emplace(ends[i].second.x, -std::int64_t(i));
+    }
+    std::vector<bool> used(edges.size(), false);
+    chain.push_back(edges[0]);
+    WzGePoint2d current = ends[0].second;
+    for (std::size_t taken = 1; taken < edges.size(); ++taken)
+    {
+        auto best = byX.end();
+        double bestDistance = std::numeric_limits<double>::infinity();
+        for (auto it = byX.lower_bound(current.x - tolerance); it != byX.end() && it->first <= current.x + tolerance;
+             ++it)
+        {
+            const std::size_t i = std::size_t(it->second < 0 ? -it->second : it->second);
+            if (used[i]) continue;
+            const WzGePoint2d& p = it->second > 0 ? ends[i].first : ends[i].second;
+            const double distance = std::fabs(p.x - current.x) + std::fabs(p.y - current.y);
+            if (distance < bestDistance)
+            {
+                bestDistance = distance;
+                best = it;
+            }
+        }
+        if (best == byX.end() || !(bestDistance <= 2.0 * tolerance)) return false;
+        const bool atStart = best->second > 0;
+        const std::size_t i = std::size_t(atStart ? best->second : -best->second);
+        used[i] = true;
+        chain.push_back(edges[i]);
+        if (atStart)
+            current = ends[i].second;
+        else
+        {
+            chain.back().reverse();
+            current = ends[i].first;
+        }
+    }
+    return true;
 }

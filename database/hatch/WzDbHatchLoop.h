@@ -88,3 +88,10 @@ struct WzDbHatchLoop
     // partly reordered then).
     void closeChain();
 };
+
+// The edges ordered into one connected chain (a copy; edges met end first
+// are reversed): from the first edge on, the nearest free start or end
+// point within the tolerance of the current point (measured |dx| + |dy|,
+// up to twice the tolerance) is taken. False, with the chain made so far,
+// when no point is that near or an edge has no ends.
+bool chainLoopEdges(const std::vector<WzDbHatchEdge>& edges, double tolerance, std::vector<WzDbHatchEdge>& chain);

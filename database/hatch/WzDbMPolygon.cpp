@@ -365,32 +365,8 @@ WzResult WzDbMPolygon::subTransformBy(const WzGeMatrix3d& xform)
         p->m_offset = WzGeVector2d();
     }
     if (!xform.isUniScaledOrtho()) return eCannotTransformByNonUniformScaling;
-    WzDbHatchImpl* h = mpolygonHatch(p);
-    const WzGeVector3d newNormal = WzGeVector3d(h->m_normal).transformBy(xform).normal();
-    if (!wzcurves::isFinite(newNormal) || newNormal.isZeroLength()) return eInvalidInput;
-    // The loops' plane coordinates in the old plane, through the world, in
-    // the new plane: an affine map of one plane onto the other.
-    const WzGeMatrix3d oldPlane = WzGeMatrix3d::planeToWorld(h->m_normal.isZeroLength() ? WzGeVector3d(0, 0, 1)
-                                                                                          : h->m_normal.normal());
-    const WzGeMatrix3d newPlane = WzGeMatrix3d::planeToWorld(newNormal);
-    const WzGeMatrix3d a = newPlane.inverse() * xform * oldPlane;
-    const double e = h->m_elevation;
-    WzGeMatrix2d flat;
-    for (unsigned row = 0; row < 2; ++row)
-    {
-        flat(row, 0) = a(row, 0);
-        flat(row, 1) = a(row, 1);
-        flat(row, 2) = a(row, 2) * e + a(row, 3);
-    }
-    const double newElevation = a(2, 2) * e + a(2, 3);
-    for (WzDbHatchLoop& loop : h->m_loops) wzTransformHatchLoop(loop, flat);
-    for (WzHatchPatternLine& line : h->m_patternLines) wzTransformHatchPatternLine(line, flat);
-    const double scale = std::hypot(a(0, 0), a(1, 0));
-    h->m_patternScale *= scale;
-    h->m_patternAngle += std::atan2(a(1, 0), a(0, 0));
-    h->m_normal = newNormal;
-    h->m_elevation = newElevation;
-    h->resetCaches();
+    const WzResult result = mpolygonHatch(p)->transformBy(xform);
+    if (result != eOk) return result;
     transformXData(this, xform);
     return eOk;
 }

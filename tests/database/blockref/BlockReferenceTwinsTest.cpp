@@ -66,11 +66,16 @@ std::vector<TwinInsert> twinInserts(const std::string& path)
         TwinInsert r;
         r.handle = recordHandle(pairs, i);
         std::size_t j = i + 1;
+        bool standsForHatch = false;
         for (; j < pairs.size() && pairs[j].first != 0; ++j)
         {
             r.groups.push_back(pairs[j]);
             if (pairs[j].first == 100 && pairs[j].second == "AcDbMInsertBlock") r.array = true;
+            standsForHatch = standsForHatch || (pairs[j].first == 1000 && pairs[j].second == "R14_HATCH_DATA");
         }
+        // A reference whose extended data describes a hatch of an older
+        // release loads as that hatch.
+        if (standsForHatch) continue;
         for (; j < pairs.size(); ++j)
         {
             if (pairs[j].first != 0) continue;
@@ -328,7 +333,7 @@ TEST_F(BlockReferenceTwinsTest, InsertsOfR12DxfFilesHoldTheirGroups)
         ASSERT_TRUE(pDb);
         compared += compareByPlace(twins, name, referencesOf(pDb.get()));
     }
-    EXPECT_GE(compared, 48);
+    EXPECT_GE(compared, 47);
 }
 
 // The DWG files of releases 2.6 to 12 hold the INSERTs of their DXF twins.

@@ -104,7 +104,7 @@ CodeTexts asciiCodeTexts(const std::string& path)
     while (std::getline(in, codeLine) && std::getline(in, value))
     {
         const std::string code = trim(codeLine);
-        const bool named = code == "0" || code == "1" || code == "2" || code == "91";
+        const bool named = code == "0" || code == "1" || code == "2" || code == "91" || code == "1000";
         out.emplace_back(named ? std::stoi(code) : -1, named ? trim(value) : std::string());
     }
     return out;
@@ -161,7 +161,7 @@ CodeTexts binaryCodeTexts(const std::string& path)
             break;
         }
         }
-        const bool named = code == 0 || code == 1 || code == 2 || code == 91;
+        const bool named = code == 0 || code == 1 || code == 2 || code == 91 || code == 1000;
         out.emplace_back(named ? code : -1, named ? text : std::string());
         if (code == 0 && text == "EOF") break;
     }
@@ -181,6 +181,7 @@ std::map<std::string, int> recordCounts(const std::string& path)
     // counts under the class its group 91 names.
     std::vector<std::string> classes;
     bool proxyPending = false;
+    bool hatchInsertPending = false;
     for (auto [code, value] : binary ? binaryCodeTexts(path) : asciiCodeTexts(path))
     {
         if (sectionNext && code == 2)
@@ -196,7 +197,16 @@ std::map<std::string, int> recordCounts(const std::string& path)
             ++out[index < classes.size() ? classes[index] : std::string("ACAD_PROXY_ENTITY")];
             proxyPending = false;
         }
+        // A reference whose extended data describes a hatch of an older
+        // release loads as that hatch.
+        if (hatchInsertPending && code == 1000 && value == "R14_HATCH_DATA")
+        {
+            if (--out["INSERT"] == 0) out.erase("INSERT");
+            ++out["HATCH"];
+            hatchInsertPending = false;
+        }
         if (code != 0) continue;
+        hatchInsertPending = false;
         if (proxyPending) ++out["ACAD_PROXY_ENTITY"];
         proxyPending = false;
         if (value == "SECTION")
@@ -215,6 +225,7 @@ std::map<std::string, int> recordCounts(const std::string& path)
             proxyPending = true;
         else if (!kept.count(value))
             ++out[value];
+        hatchInsertPending = value == "INSERT";
     }
     return out;
 }

@@ -11,7 +11,9 @@
 #include <sstream>
 
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "database/blockref/WzDbBlockReference.h"
 #include "database/hatch/WzDbHatch.h"
+#include "database/symboltables/WzDbSymbolTable.h"
 #include "database/hatch/WzDbHatchImpl.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 
@@ -241,6 +243,47 @@ TEST_F(HatchTwinsTest, ExampleHatchHoldsItsKnownFields)
             EXPECT_EQ(pHatch->numSeedPoints(), 1u) << where;
         }
     }
+}
+
+// The R12 and R13 examples keep hatch 24F as a reference to block "*X17"
+// whose extended data describes it: after the read it is a hatch equal to
+// the R14 example's, and the block no longer lists it; with
+// "RestoreHatchFromBlkRef" off it stays a reference.
+TEST_F(HatchTwinsTest, OlderExamplesGiveTheirHatchBackFromTheReference)
+{
+    WzDbDatabasePtr pWant = read(drawing("example_r14.dxf"));
+    ASSERT_TRUE(pWant);
+    const WzDbObjectPtr pWanted = pWant->getObjectId(false, WzDbHandle(0x24F)).open(WzDb::kForRead);
+    ASSERT_TRUE(dynamic_cast<WzDbHatch*>(pWanted.get()));
+    for (const char* path : {"example_r12.dxf", "example_r13.dwg", "example_r13.dxf"})
+    {
+        WzDbDatabasePtr pDb = read(drawing(path));
+        ASSERT_TRUE(pDb) << path;
+        const WzDbObjectId id = pDb->getObjectId(false, WzDbHandle(0x24F));
+        const WzDbObjectPtr p = id.open(WzDb::kForRead);
+        ASSERT_TRUE(dynamic_cast<WzDbHatch*>(p.get())) << path;
+        EXPECT_EQ(p->ownerId(), pDb->modelSpaceBlockId()) << path;
+        expectSameHatch(*recordOf(p), *recordOf(pWanted), path);
+        EXPECT_FALSE(p->xData(WzString(u"ACAD"))) << path;
+        // No block lists the hatch as one of its references.
+        WzDbObjectPtr pTable = pDb->blockTableId().open(WzDb::kForRead);
+        const auto* pBlocks = dynamic_cast<WzDbSymbolTable*>(pTable.get());
+        ASSERT_TRUE(pBlocks);
+        for (WzDbSymbolTableIteratorPtr it = pBlocks->newIterator(); !it->done(); it->step())
+        {
+            const WzDbObjectPtr pBlock = it->getRecordId().open(WzDb::kForRead);
+            const auto* pRecord = dynamic_cast<WzDbBlockTableRecord*>(pBlock.get());
+            if (!pRecord) continue;
+            const WzDbObjectIdArray refs = pRecord->blockReferenceIds();
+            for (std::uint32_t i = 0; i < refs.length(); ++i) EXPECT_NE(refs[i], id) << path;
+        }
+    }
+    m_services.setRestoreHatchFromBlkRef(false);
+    WzDbDatabasePtr pOff = read(drawing("example_r13.dwg"));
+    m_services.setRestoreHatchFromBlkRef(true);
+    ASSERT_TRUE(pOff);
+    const WzDbObjectPtr pKept = pOff->getObjectId(false, WzDbHandle(0x24F)).open(WzDb::kForRead);
+    EXPECT_TRUE(dynamic_cast<WzDbBlockReference*>(pKept.get()));
 }
 
 // TS1 against its property list: hatches 250 and 24E are associative ANSI31
