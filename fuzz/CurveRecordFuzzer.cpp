@@ -27,6 +27,8 @@
 // single-line texts at finite places (97), or converted for saving in the
 // record's version (98): a finite location afterwards.
 // Choice 105: polygons with loops (drawn, exploded).
+// Choices 99 to 102: geographic position markers (with their notes text),
+// the complex entity of drawing views, their notify lists and view splines.
 // Choices 67 to 72: raster images, wipeouts, image definitions and their reactors, spatial
 // filters and OLE frames.
 // Choices 81 to 84: 3-point and 2-line angular, ordinate and arc-length
@@ -103,6 +105,7 @@
 #include "database/leaders/WzDbFcf.h"
 #include "database/leaders/WzDbLeader.h"
 #include "database/leaders/WzDbMline.h"
+#include "database/entities/WzDbGeoPositionMarker.h"
 #include "database/meshes/WzDbFace.h"
 #include "database/meshes/WzDbPolyFaceMesh.h"
 #include "database/meshes/WzDbPolygonMesh.h"
@@ -117,6 +120,9 @@
 #include "database/table/WzDbTableImpl.h"
 #include "database/text/WzDbArcAlignedText.h"
 #include "database/text/WzDbAttribute.h"
+#include "database/viewobjects/WzIdComplexEntity.h"
+#include "database/viewobjects/WzIdObjectToNotify.h"
+#include "database/viewobjects/WzIdViewSpline.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "graphics/gi/WzGiDummyDraw.h"
@@ -138,6 +144,10 @@ WzDbObjectPtr newRecordObject(int which)
     case 91: return WzDbPolyline::createObject().get();
     case 92: return WzDbEllipse::createObject().get();
     case 105: return WzDbMPolygon::createObject().get();
+    case 99: return WzDbGeoPositionMarker::createObject().get();
+    case 100: return WzIdComplexEntity::createObject().get();
+    case 101: return WzIdObjectToNotify::createObject().get();
+    case 102: return WzIdViewSpline::createObject().get();
     case 67: return WzDbRasterImage::createObject().get();
     case 68: return WzDbWipeout::createObject().get();
     case 69: return WzDbRasterImageDef::createObject().get();
@@ -551,6 +561,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         wzDbRegisterClass(id);
     wzDbRegisterClass(WzDbClass::AcDbHatch);
     wzDbRegisterClass(WzDbClass::AcDbMPolygon);
+    for (WzDbClass::Id id : {WzDbClass::AcDbGeoPositionMarker, WzDbClass::AcIdComplexEntity,
+                             WzDbClass::AcIdObjectToNotify, WzDbClass::AcIdViewSpline})
+        wzDbRegisterClass(id);
     wzDbRegisterClass(WzDbClass::AcDbArcAlignedText);
     wzDbRegisterClass(WzDbClass::AcDbCamera);
     registerExplodeCollectors();

@@ -230,6 +230,14 @@ void WzDbHelix::writeDxfFields(WzDbDxfFiler* pFiler) const
 
 // --- geometry ------------------------------------------------------------------------------------
 
+void WzDbHelixImpl::decomposeForSave(WzDbObject* pEntity, int format, int version)
+{
+    WzDbSplineImpl::decomposeForSave(pEntity, format, version);
+    if (format != 1 || !since(version, WzDwgVersion::R13) || !before(version, WzDwgVersion::R2000)) return;
+    const WzSmartPtr<WzDbSpline> pSpline = static_cast<const WzDbHelix*>(pEntity)->toSpline();
+    pEntity->transferIdentityTo(pSpline.get(), true, true);
+}
+
 WzSmartPtr<WzDbSpline> WzDbHelix::toSpline() const
 {
     const WzDbHelixImpl* p = helixRead(this);

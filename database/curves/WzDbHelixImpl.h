@@ -38,5 +38,8 @@ public:
     // Makes the spline's curve anew from the parameters, when they are what
     // the curve follows (a read set the mark).
     void rebuildCurve();
+    // A DXF file of releases 13 and 14 has no helix: a plain spline of its
+    // curve takes its place (id, extended data and extension dictionary).
+    void decomposeForSave(WzDbObject* pEntity, int format, int version) override;
 };
 

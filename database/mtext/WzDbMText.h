@@ -37,6 +37,12 @@ public:
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
     void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+    // The same without the entity's part (and, in DXF, without the subclass
+    // marker): the form of a text kept inside another entity's record.
+    WzResult readOwnDwgFields(WzDbDwgFiler* pFiler);
+    void writeOwnDwgFields(WzDbDwgFiler* pFiler) const;
+    WzResult readOwnDxfFields(WzDbDxfFiler* pFiler);
+    void writeOwnDxfFields(WzDbDxfFiler* pFiler) const;
 
     // Getters need read access (61), setters the write-open step (62).
     // Context-aware ones read the current annotation scale's data when it is

@@ -273,6 +273,11 @@ WzResult WzDbMText::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbEntity::readDwgFields(pFiler);
     if (result != eOk) return result;
+    return readOwnDwgFields(pFiler);
+}
+
+WzResult WzDbMText::readOwnDwgFields(WzDbDwgFiler* pFiler)
+{
     WzDbMTextImpl* p = filedMText(this);
     p->clearLayoutCache();
     const int version = pFiler->fileVersion();
@@ -317,6 +322,11 @@ WzResult WzDbMText::readDwgFields(WzDbDwgFiler* pFiler)
 void WzDbMText::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbEntity::writeDwgFields(pFiler);
+    writeOwnDwgFields(pFiler);
+}
+
+void WzDbMText::writeOwnDwgFields(WzDbDwgFiler* pFiler) const
+{
     WzDbMTextImpl* p = static_cast<WzDbMTextImpl*>(WzDbObject::requireReadOpen(this));
     const int version = pFiler->fileVersion();
     pFiler->writePoint3d(p->m_location);
@@ -370,6 +380,11 @@ WzResult WzDbMText::readDxfFields(WzDbDxfFiler* pFiler)
     if (result != eOk) return result;
     static const WzString kMarker(u"AcDbMText");
     if (!pFiler->atSubclassData(kMarker)) return eOk;
+    return readOwnDxfFields(pFiler);
+}
+
+WzResult WzDbMText::readOwnDxfFields(WzDbDxfFiler* pFiler)
+{
     WzDbMTextImpl* p = filedMText(this);
     WzDbAuditInfo* pAudit = filerAudit(pFiler);
     const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
@@ -477,12 +492,17 @@ WzResult WzDbMText::readDxfFields(WzDbDxfFiler* pFiler)
 void WzDbMText::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
+    pFiler->writeSubclassMarker(WzString(u"AcDbMText"));
+    writeOwnDxfFields(pFiler);
+}
+
+void WzDbMText::writeOwnDxfFields(WzDbDxfFiler* pFiler) const
+{
     WzDbMTextImpl* p = static_cast<WzDbMTextImpl*>(WzDbObject::requireReadOpen(this));
     const int version = pFiler->fileVersion();
     const WzDbFiler::Kind kind = pFiler->kind();
     const bool bag = kind == WzDbFiler::BagFiler;
     const bool defaults = pFiler->wantsDefaultValues();
-    pFiler->writeSubclassMarker(WzString(u"AcDbMText"));
     // A bag holds the values of the current annotation scale.
     const double height = bag ? textHeight() : p->m_textHeight;
     pFiler->writePoint3d(10, bag ? location() : p->m_location);

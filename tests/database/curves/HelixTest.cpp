@@ -10,6 +10,7 @@
 #include "CurveFixture.h"
 #include "database/curves/WzDbHelix.h"
 #include "database/curves/WzDbHelixImpl.h"
+#include "database/objectmodel/WzDbEntityImpl.h"
 #include "support/WzTestSupport.h"
 
 namespace helix_test
@@ -269,6 +270,40 @@ TEST_F(HelixRebuildTest, ReverseExplodeAndTheStoredKnotRange)
     EXPECT_NEAR(t0, 0.0, 1e-12);
     EXPECT_NEAR(t1, 10.0, 1e-12);
     expectCurveFollowsParameters(q.get());
+}
+
+// A DXF save for releases 13 and 14 puts a plain spline of the helix's curve
+// in its place, under its id and with its extended data; any other save keeps
+// the helix.
+TEST_F(HelixRebuildTest, DxfSaveForRelease13And14ReplacesTheHelixByItsSpline)
+{
+    struct Case
+    {
+        int format, version;
+        bool replaced;
+    };
+    const Case cases[] = {{1, 17, true}, {1, 21, true}, {1, 16, false}, {1, 22, false}, {1, 33, false}, {0, 19, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.format << " " << c.version);
+        WzDbHelixPtr p = helix(1.0, 3.0, 2.0, 1.0, false);
+        p->setColorIndex(5);
+        const WzDbObjectId id = p->objectId();
+        const int points = p->numControlPoints();
+        WzGePoint3d end;
+        ASSERT_EQ(p->getEndPoint(end), eOk);
+        static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(p.get()))->decomposeForSave(p.get(), c.format, c.version);
+        p = nullptr;
+        const WzDbObjectPtr pNow = id.openOrThrow(WzDb::kForRead);
+        EXPECT_EQ(dynamic_cast<const WzDbHelix*>(pNow.get()) == nullptr, c.replaced);
+        const auto* pSpline = dynamic_cast<const WzDbSpline*>(pNow.get());
+        ASSERT_NE(pSpline, nullptr);
+        EXPECT_EQ(pSpline->numControlPoints(), points);
+        EXPECT_EQ(pSpline->colorIndex(), 5);
+        WzGePoint3d now;
+        ASSERT_EQ(pSpline->getEndPoint(now), eOk);
+        EXPECT_LT(now.distanceTo(end), 1e-12);
+    }
 }
 
 TEST_F(HelixRebuildTest, TurnsPastAnyCurveAreRefused)
