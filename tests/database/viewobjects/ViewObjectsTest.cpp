@@ -5,6 +5,7 @@
 
 #include "../annotation/PerClassDataFixture.h"
 #include "../RecordingDraw.h"
+#include "../curves/CurveFixture.h"  // exact point equality
 
 #include <cmath>
 #include <limits>
