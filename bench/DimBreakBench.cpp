@@ -1,6 +1,7 @@
-// The breaks of one rotated dimension crossed by 1,000 lines: its rebuilt
-// block's entities cut where the lines cross them; items_per_second gives
-// break runs per second, the counter crossing tests per run.
+// The breaks of one rotated dimension crossed by 1,000 and by 10,000 lines:
+// its rebuilt block's entities cut where the lines cross them;
+// items_per_second gives break runs per second, the counter crossing tests
+// per run.
 
 #include <benchmark/benchmark.h>
 
@@ -18,16 +19,17 @@
 
 namespace
 {
-void BM_BreakDimensionCrossedBy1000Lines(benchmark::State& state)
+void BM_BreakDimensionCrossedByLines(benchmark::State& state)
 {
+    const int lines = int(state.range(0));
     wzBenchEngine();
     wzLoadRecomputeDimBlockModule();
     const WzDbDatabasePtr pDb(static_cast<WzDbDatabase*>(wzCreateDatabase(&wzBenchEngine().services, true, 0).get()));
     pDb->createDefaultObjects(0);
     const auto pDim = WzDbRotatedDimension::createObject();
     pDim->setExtLine1Origin(WzGePoint3d(0, 0, 0));
-    pDim->setExtLine2Origin(WzGePoint3d(1000, 0, 0));
-    pDim->setDimLinePoint(WzGePoint3d(500, 10, 0));
+    pDim->setExtLine2Origin(WzGePoint3d(lines, 0, 0));
+    pDim->setDimLinePoint(WzGePoint3d(lines / 2.0, 10, 0));
     pDb->addObject(pDim.get(), pDb->modelSpaceBlockId());
     pDim->setDimensionStyle(pDb->firstDimStyleId());
     const WzSmartPtr<WzDbDimensionRecomputePE> pe = dimensionRecomputePE(pDim.get());
@@ -47,7 +49,7 @@ void BM_BreakDimensionCrossedBy1000Lines(benchmark::State& state)
     }
     // Slanted lines across the dimension line and both extension lines.
     WzDimBreakData data;
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < lines; ++i)
     {
         const auto pLine = WzDbLine::createObject();
         const double x = 0.5 + i;
@@ -73,4 +75,4 @@ void BM_BreakDimensionCrossedBy1000Lines(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_BreakDimensionCrossedBy1000Lines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BreakDimensionCrossedByLines)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

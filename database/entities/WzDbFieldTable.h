@@ -42,7 +42,7 @@
 // 16-bit integer of which the low 8 bits are kept (I16L in DXF), U8 a DXF
 // 8-bit group kept as it is, UB a DXF 8-bit group kept as bool (not 0;
 // written 1 or 0), HO a DWG hard owner, TXT a text (a DWG string, a DXF
-// string group) held as WzString.
+// string group) held as WzString. SH a DWG soft pointer.
 //
 // A table may be expanded for a record of filed values rather than the
 // class's record (when the class keeps its fields in another form): such a
@@ -128,6 +128,7 @@ struct UB {};
 struct HO {};
 struct BSB {};
 struct TXT {};
+struct SH {};
 
 // A DXF or R12 coding that holds a point.
 // The object a read reports against: the record, or what a record of filed
@@ -266,6 +267,7 @@ private:
     void read(RC, std::uint8_t& m) { m = m_pFiler->readUInt8(); }
     void read(BS, std::int16_t& m) { m = m_pFiler->readInt16(); }
     void read(H, WzDbObjectId& m) { m = m_pFiler->readHardPointerId(); }
+    void read(SH, WzDbObjectId& m) { m = m_pFiler->readSoftPointerId(); }
     void read(HO, WzDbObjectId& m) { m = m_pFiler->readHardOwnershipId(); }
     void read(BL, std::int32_t& m) { m = m_pFiler->readInt32(); }
     void read(BSL, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readInt16() & 0xFF); }
@@ -341,6 +343,7 @@ private:
     void write(RC, std::uint8_t m) { m_pFiler->writeUInt8(m); }
     void write(BS, std::int16_t m) { m_pFiler->writeInt16(m); }
     void write(H, const WzDbObjectId& m) { m_pFiler->writeHardPointerId(m); }
+    void write(SH, const WzDbObjectId& m) { m_pFiler->writeSoftPointerId(m); }
     void write(HO, const WzDbObjectId& m) { m_pFiler->writeHardOwnershipId(m); }
     void write(BL, std::int32_t m) { m_pFiler->writeInt32(m); }
     void write(BSL, std::uint8_t m) { m_pFiler->writeInt16(m); }

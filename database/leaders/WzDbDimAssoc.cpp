@@ -26,27 +26,6 @@ WzSmartPtr<WzDbDimAssoc> WzDbDimAssoc::createObject()
 }
 WzRxObjectPtr WzDbDimAssoc::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
 
-WzDbHandle dimAssocHandleOfText(const WzString& text)
-{
-    const char16_t* p = text.chars();
-    const int n = int(text.getLength());
-    int i = 0;
-    while (i < n && (p[i] == u' ' || p[i] == u'\t')) ++i;
-    std::uint64_t value = 0;
-    int digits = 0;
-    for (; i < n; ++i)
-    {
-        const char16_t c = p[i];
-        int d = -1;
-        if (c >= u'0' && c <= u'9') d = c - u'0';
-        else if (c >= u'A' && c <= u'F') d = c - u'A' + 10;
-        else if (c >= u'a' && c <= u'f') d = c - u'a' + 10;
-        if (d < 0 || ++digits > 16) return WzDbHandle();
-        value = value * 16 + std::uint64_t(d);
-    }
-    return WzDbHandle(value);
-}
-
 namespace
 {
 const WzString& osnapClassName()
@@ -65,32 +44,6 @@ WzDbDimAssocImpl* assocWrite(const WzDbDimAssoc* p)
     return static_cast<WzDbDimAssocImpl*>(WzDbObjectImpl::getImpl(p));
 }
 
-void readDimAssocDwgPath(WzDbDwgFiler* pFiler, WzDbRefPath& path)
-{
-    // Ids and handle texts grow one by one: a count beyond the record ends
-    // in a read past its end.
-    const std::int32_t count = pFiler->readInt32();
-    if (count < 0) throw WzError_DwgObjectImproperlyRead();
-    for (std::int32_t i = 0; i < count; ++i) path.ids.append(pFiler->readSoftPointerId());
-    if (count == 0) return;
-    path.subentType = pFiler->readInt32();
-    path.gsMarker = pFiler->readInt32();
-    const std::int32_t handles = pFiler->readInt32();
-    if (handles < 0) throw WzError_DwgObjectImproperlyRead();
-    for (std::int32_t i = 0; i < handles; ++i) path.xrefHandles.append(dimAssocHandleOfText(pFiler->readString()));
-}
-
-void writeDimAssocDwgPath(WzDbDwgFiler* pFiler, const WzDbRefPath& path)
-{
-    pFiler->writeInt32(std::int32_t(path.ids.length()));
-    for (const WzDbObjectId& id : path.ids) pFiler->writeSoftPointerId(id);
-    if (path.ids.isEmpty()) return;
-    pFiler->writeInt32(path.subentType);
-    pFiler->writeInt32(std::int32_t(path.gsMarker));
-    pFiler->writeInt32(std::int32_t(path.xrefHandles.length()));
-    for (const WzDbHandle& h : path.xrefHandles) pFiler->writeString(h.toHexString());
-}
-
 std::shared_ptr<WzDbOsnapPointRef> readDimAssocPointRef(WzDbDwgFiler* pFiler)
 {
     const auto first = std::make_shared<WzDbOsnapPointRef>();
@@ -99,11 +52,11 @@ std::shared_ptr<WzDbOsnapPointRef> readDimAssocPointRef(WzDbDwgFiler* pFiler)
     {
         pFiler->readString();
         pRef->osnapMode = pFiler->readUInt8();
-        readDimAssocDwgPath(pFiler, pRef->mainPath);
+        readRefPathDwg(pFiler, pRef->mainPath);
         pRef->geomParam = pFiler->readDouble();
         pRef->point = pFiler->readPoint3d();
         wzcurves::requireFinite(std::isfinite(pRef->geomParam) && wzcurves::isFinite(pRef->point));
-        if (pRef->hasIntersectPath()) readDimAssocDwgPath(pFiler, pRef->intersectPath);
+        if (pRef->hasIntersectPath()) readRefPathDwg(pFiler, pRef->intersectPath);
         if (!pFiler->readBool()) break;
         if (depth >= WzDbOsnapPointRef::kMaxPartnerDepth) throw WzError_DwgObjectImproperlyRead();
         pRef->partner = std::make_shared<WzDbOsnapPointRef>();
@@ -118,23 +71,14 @@ void writeDimAssocPointRef(WzDbDwgFiler* pFiler, const WzDbOsnapPointRef& first)
     {
         pFiler->writeString(osnapClassName());
         pFiler->writeUInt8(std::uint8_t(pRef->osnapMode));
-        writeDimAssocDwgPath(pFiler, pRef->mainPath);
+        writeRefPathDwg(pFiler, pRef->mainPath);
         pFiler->writeDouble(pRef->geomParam);
         pFiler->writePoint3d(pRef->point);
-        if (pRef->hasIntersectPath()) writeDimAssocDwgPath(pFiler, pRef->intersectPath);
+        if (pRef->hasIntersectPath()) writeRefPathDwg(pFiler, pRef->intersectPath);
         pFiler->writeBool(pRef->partner != nullptr);
     }
 }
 
-void writeDimAssocDxfPath(WzDbDxfFiler* pFiler, const WzDbRefPath& path, int idCode, int typeCode, int markerCode,
-                  int handleCode)
-{
-    for (const WzDbObjectId& id : path.ids) pFiler->writeObjectId(idCode, id);
-    if (path.ids.isEmpty()) return;
-    pFiler->writeInt16(typeCode, std::int16_t(path.subentType));
-    pFiler->writeInt32(markerCode, std::int32_t(path.gsMarker));
-    for (const WzDbHandle& h : path.xrefHandles) pFiler->writeString(handleCode, h.toHexString());
-}
 } // namespace
 
 WzDbObjectId WzDbDimAssoc::dimension() const { return assocRead(this)->m_dimensionId; }
@@ -162,22 +106,28 @@ void WzDbDimAssoc::setPointRef(int index, std::shared_ptr<WzDbOsnapPointRef> poi
     assocWrite(this)->m_pointRefs[index] = std::move(pointRef);
 }
 
+bool auditWatchedDimension(WzDbObject* pObject, const WzDbObjectId& dimensionId, WzAuditInfo* pAuditInfo)
+{
+    WzDbObjectPtr pDimension;
+    if (!dimensionId.isNull() && dimensionId.openObject(pDimension, WzDb::kForRead, false) == eOk) return true;
+    WzDbDatabase* pDb = pObject->database();
+    const WzString handle = WzDbObjectId::handleText(dimensionId);
+    pAuditInfo->errorsFound(1);
+    pAuditInfo->reportError(pObject, auditMessageArgs(pDb, eDimensionId, handle.chars()), auditMessage(pDb, eInvalid),
+                            auditMessage(pDb, eRemoved));
+    if (!pAuditInfo->fixErrors()) return false;
+    pObject->requireWriteOpen();
+    pObject->erase(true);
+    pAuditInfo->errorsFixed(1);
+    return false;
+}
+
 void WzDbDimAssoc::audit(WzAuditInfo* pAuditInfo)
 {
     WzDbObject::audit(pAuditInfo);
     if (!pAuditInfo) return;
-    WzDbDimAssocImpl* p = static_cast<WzDbDimAssocImpl*>(WzDbObjectImpl::getImpl(this));
-    WzDbObjectPtr pDimension;
-    if (!p->m_dimensionId.isNull() && p->m_dimensionId.openObject(pDimension, WzDb::kForRead, false) == eOk) return;
-    WzDbDatabase* pDb = database();
-    const WzString handle = WzDbObjectId::handleText(p->m_dimensionId);
-    pAuditInfo->errorsFound(1);
-    pAuditInfo->reportError(this, auditMessageArgs(pDb, eDimensionId, handle.chars()), auditMessage(pDb, eInvalid),
-                            auditMessage(pDb, eRemoved));
-    if (!pAuditInfo->fixErrors()) return;
-    requireWriteOpen();
-    erase(true);
-    pAuditInfo->errorsFixed(1);
+    auditWatchedDimension(this, static_cast<WzDbDimAssocImpl*>(WzDbObjectImpl::getImpl(this))->m_dimensionId,
+                          pAuditInfo);
 }
 
 WzResult WzDbDimAssoc::readDwgFields(WzDbDwgFiler* pFiler)
@@ -303,10 +253,10 @@ void WzDbDimAssoc::writeDxfFields(WzDbDxfFiler* pFiler) const
         {
             pFiler->writeString(1, osnapClassName());
             pFiler->writeInt16(72, std::int16_t(pRef->osnapMode));
-            writeDimAssocDxfPath(pFiler, pRef->mainPath, 331, 73, 91, 301);
+            writeRefPathDxf(pFiler, pRef->mainPath, 331, 73, 91, 301);
             pFiler->writeDouble(40, pRef->geomParam);
             pFiler->writePoint3d(10, pRef->point);
-            if (pRef->hasIntersectPath()) writeDimAssocDxfPath(pFiler, pRef->intersectPath, 332, 74, 92, 302);
+            if (pRef->hasIntersectPath()) writeRefPathDxf(pFiler, pRef->intersectPath, 332, 74, 92, 302);
             pFiler->writeInt16(75, pRef->partner ? 1 : 0);
         }
 }

@@ -7,22 +7,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "runtime/WzDbHandle.h"
+#include "database/leaders/WzDbRefPath.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "runtime/WzArray.h"
 
 class WzDbDimAssocImpl;
-
-// A path to an entity: the ids from the outermost container to the entity,
-// the sub-entity and its marker, and the handles of external references.
-struct WzDbRefPath
-{
-    WzDbObjectIdArray ids;
-    std::int32_t subentType = 0;
-    std::int64_t gsMarker = 0;
-    WzArray<WzDbHandle> xrefHandles;
-};
 
 // One object-snap point reference; a partner is a second reference of the
 // same point (a chain of them is read at most kMaxPartnerDepth deep).
@@ -56,9 +46,10 @@ struct WzDbOsnapPointRef
     bool hasIntersectPath() const { return osnapMode == kInt || osnapMode == kApint; }
 };
 
-// A handle as a reference's file text gives it: blanks and tabs first, then
-// hexadecimal digits; any other character, or more than 16 digits, gives 0.
-WzDbHandle dimAssocHandleOfText(const WzString& text);
+// The audit of an object that watches a dimension: one that names no
+// dimension that opens is reported ("Dimension Id (handle)", "Invalid",
+// "Removed") and erased when fixing. Whether the dimension opens.
+bool auditWatchedDimension(WzDbObject* pObject, const WzDbObjectId& dimensionId, WzAuditInfo* pAuditInfo);
 
 class WzDbDimAssoc : public WzDbObject
 {

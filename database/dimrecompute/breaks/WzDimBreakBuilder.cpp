@@ -10,6 +10,7 @@
 #include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbLine.h"
 #include "database/dimensions/WzDbDimension.h"
+#include "database/leaders/WzDbBreakData.h"
 #include "geometry/curves/WzGeCurve3d.h"
 #include "geometry/curves/WzGeLinearEnt3d.h"
 
@@ -333,10 +334,23 @@ bool WzDimBreakBuilder::applyIntervals()
     return true;
 }
 
-bool wzDimBreakDataOf(const WzDbDimension*, WzDimBreakData& data)
+bool wzDimBreakDataOf(const WzDbDimension* pDimension, WzDimBreakData& data)
 {
     data.refs.clear();
-    return false;
+    const WzDbBreakDataPtr pBreakData = breakDataOf(pDimension);
+    if (!pBreakData) return false;
+    for (const WzDbBreakPointRefPtr& pRef : pBreakData->breakPointRefs())
+    {
+        WzDimBreakPointRef ref;
+        ref.pointType = pRef->breakType();
+        ref.lineIndex = pRef->pieceIndex();
+        ref.breakPoint = pRef->point1();
+        ref.breakPoint2 = pRef->point2();
+        const WzDbRefPath path = pRef->refPath();
+        ref.subentPath.assign(path.ids.begin(), path.ids.end());
+        data.refs.push_back(std::move(ref));
+    }
+    return true;
 }
 
 WzResult wzBreakDimBlockEntities(const WzDbDimension* pDimension, double breakSize, const WzDimBreakData& data,

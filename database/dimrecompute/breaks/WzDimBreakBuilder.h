@@ -106,9 +106,8 @@ public:
     static bool mayRebuild(const WzDbObjectId& id);
 };
 
-// The break data of a dimension; false when it has none. The break data
-// record loads as a placeholder so far, which gives no references: until it
-// is read a rebuild draws no gaps.
+// The break data of a dimension (its extension dictionary's
+// "ACAD_BREAKDATA"); false when it has none.
 bool wzDimBreakDataOf(const WzDbDimension* pDimension, WzDimBreakData& data);
 
 // The break step of a rebuild: the block's entities (world coordinates, as

@@ -4,7 +4,7 @@
 // arc-length kind's extension lines and symbol, the ordinate's leader and
 // jog, and hostile points that end finite or reported.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "DimRebuildFixture.h"
 #include "../text/FixedBoxesMeasurer.h"
 
 #include <cmath>
@@ -33,32 +33,11 @@ namespace arc_kind_rebuild_test
 {
 constexpr double kPi = 3.14159265358979323846;
 
-class RecordingServices : public HvHostAppServices
-{
-public:
-    using HvHostAppServices::warning;
-    void warning(const void*, WzResult code, WzDbStub*) override { codes.push_back(code); }
-    std::vector<WzResult> codes;
-};
+using dim_rebuild_test::RecordingServices;
 
-class ArcKindRebuildTest : public DwgLoadFixture
+class ArcKindRebuildTest : public dim_rebuild_test::DimRebuildFixture
 {
 protected:
-    void SetUp() override
-    {
-        DwgLoadFixture::SetUp();
-        m_recording.setMeterQuiet(true);
-        m_pDb = WzDbDatabasePtr(static_cast<WzDbDatabase*>(wzCreateDatabase(&m_recording, true, 0).get()));
-        m_pDb->createDefaultObjects(0);
-        ASSERT_TRUE(wzLoadRecomputeDimBlockModule());
-    }
-    void TearDown() override
-    {
-        m_pDb = nullptr;
-        wzUnloadRecomputeDimBlockModule();
-        DwgLoadFixture::TearDown();
-    }
-
     template <class T>
     WzSmartPtr<T> added(const WzSmartPtr<T>& p)
     {
@@ -129,24 +108,6 @@ protected:
         return added(p);
     }
 
-    static void rebuild(WzDbDimension* pDim)
-    {
-        const WzSmartPtr<WzDbDimensionRecomputePE> pe = dimensionRecomputePE(pDim);
-        ASSERT_TRUE(pe);
-        pe->rebuildDimBlock(pDim, nullptr);
-    }
-
-    static std::vector<WzDbObjectPtr> blockEntities(const WzDbDimension* pDim)
-    {
-        std::vector<WzDbObjectPtr> out;
-        if (pDim->dimBlockId().isNull()) return out;
-        WzDbObjectPtr pObject = pDim->dimBlockId().open(WzDb::kForRead);
-        auto pBlock = checkedCast<WzDbBlockTableRecord>(pObject.get());
-        for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
-            out.push_back(it->objectId().open(WzDb::kForRead));
-        return out;
-    }
-
     template <class T, class List>
     static std::vector<const T*> only(const List& entities)
     {
@@ -174,8 +135,6 @@ protected:
     }
 
     text_test::FixedBoxesInUse m_boxes;
-    WzStaticRxObject<RecordingServices> m_recording;
-    WzDbDatabasePtr m_pDb;
 };
 
 // The angle of an arc's middle from the centre, in [0, 2 pi).

@@ -4,7 +4,7 @@
 // block shrinks or grows, the block transform reset, and hostile input that
 // ends finite or reported.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "DimRebuildFixture.h"
 #include "../text/FixedBoxesMeasurer.h"
 
 #include <cmath>
@@ -24,32 +24,11 @@
 
 namespace dim_block_rebuild_test
 {
-class RecordingServices : public HvHostAppServices
-{
-public:
-    using HvHostAppServices::warning;
-    void warning(const void*, WzResult code, WzDbStub*) override { codes.push_back(code); }
-    std::vector<WzResult> codes;
-};
+using dim_rebuild_test::RecordingServices;
 
-class DimBlockRebuildTest : public DwgLoadFixture
+class DimBlockRebuildTest : public dim_rebuild_test::DimRebuildFixture
 {
 protected:
-    void SetUp() override
-    {
-        DwgLoadFixture::SetUp();
-        m_recording.setMeterQuiet(true);
-        m_pDb = WzDbDatabasePtr(static_cast<WzDbDatabase*>(wzCreateDatabase(&m_recording, true, 0).get()));
-        m_pDb->createDefaultObjects(0);
-        ASSERT_TRUE(wzLoadRecomputeDimBlockModule());
-    }
-    void TearDown() override
-    {
-        m_pDb = nullptr;
-        wzUnloadRecomputeDimBlockModule();
-        DwgLoadFixture::TearDown();
-    }
-
     template <class T>
     WzSmartPtr<T> dimension(const WzGePoint3d& p1, const WzGePoint3d& p2, const WzGePoint3d& line)
     {
@@ -60,24 +39,6 @@ protected:
         m_pDb->addObject(p.get(), m_pDb->modelSpaceBlockId());
         p->setDimensionStyle(m_pDb->firstDimStyleId());
         return p;
-    }
-
-    static void rebuild(WzDbDimension* pDim)
-    {
-        const WzSmartPtr<WzDbDimensionRecomputePE> pe = dimensionRecomputePE(pDim);
-        ASSERT_TRUE(pe);
-        pe->rebuildDimBlock(pDim, nullptr);
-    }
-
-    static std::vector<WzDbObjectPtr> blockEntities(const WzDbDimension* pDim)
-    {
-        std::vector<WzDbObjectPtr> out;
-        if (pDim->dimBlockId().isNull()) return out;
-        WzDbObjectPtr pObject = pDim->dimBlockId().open(WzDb::kForRead);
-        auto pBlock = checkedCast<WzDbBlockTableRecord>(pObject.get());
-        for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
-            out.push_back(it->objectId().open(WzDb::kForRead));
-        return out;
     }
 
     static std::string classes(const std::vector<WzDbObjectPtr>& entities)
@@ -95,8 +56,6 @@ protected:
     }
 
     text_test::FixedBoxesInUse m_boxes;
-    WzStaticRxObject<RecordingServices> m_recording;
-    WzDbDatabasePtr m_pDb;
 };
 
 TEST_F(DimBlockRebuildTest, ModuleAttachesAndDetachesTheProtocol)

@@ -5,7 +5,9 @@
 // the origin, crossing dimensions without a block, and references that open
 // nothing.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "DimRebuildFixture.h"
+
+#include "../curves/CurveFixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +21,8 @@
 #include "database/curves/WzDbPoint.h"
 #include "database/curves/WzDbPolyline.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
+#include "database/leaders/WzDbBreakData.h"
+#include "database/objects/WzDbDictionary.h"
 #include "database/dimrecompute/WzRecomputeDimBlockModule.h"
 #include "database/dimrecompute/breaks/WzDimBreakBuilder.h"
 #include "database/dimrecompute/recomputors/WzRotatedDimRecomputor.h"
@@ -32,32 +36,11 @@ namespace dim_break_test
 {
 constexpr double kPi = 3.14159265358979323846;
 
-class RecordingServices : public HvHostAppServices
-{
-public:
-    using HvHostAppServices::warning;
-    void warning(const void*, WzResult code, WzDbStub*) override { codes.push_back(code); }
-    std::vector<WzResult> codes;
-};
+using dim_rebuild_test::RecordingServices;
 
-class DimBreakTest : public DwgLoadFixture
+class DimBreakTest : public dim_rebuild_test::DimRebuildFixture
 {
 protected:
-    void SetUp() override
-    {
-        DwgLoadFixture::SetUp();
-        m_recording.setMeterQuiet(true);
-        m_pDb = WzDbDatabasePtr(static_cast<WzDbDatabase*>(wzCreateDatabase(&m_recording, true, 0).get()));
-        m_pDb->createDefaultObjects(0);
-        ASSERT_TRUE(wzLoadRecomputeDimBlockModule());
-    }
-    void TearDown() override
-    {
-        m_pDb = nullptr;
-        wzUnloadRecomputeDimBlockModule();
-        DwgLoadFixture::TearDown();
-    }
-
     static WzSmartPtr<WzDbLine> line(const WzGePoint3d& a, const WzGePoint3d& b)
     {
         const auto p = WzDbLine::createObject();
@@ -107,6 +90,15 @@ protected:
         builder.breakEntities(data);
         return builder.outputEntities;
     }
+    // The end points of the lines among the entities.
+    static std::vector<std::pair<WzGePoint3d, WzGePoint3d>> spansOfLines(const std::vector<WzDbObjectPtr>& entities)
+    {
+        std::vector<std::pair<WzGePoint3d, WzGePoint3d>> out;
+        for (const WzDbObjectPtr& p : entities)
+            if (const auto* pLine = dynamic_cast<const WzDbLine*>(p.get()))
+                out.emplace_back(pLine->startPoint(), pLine->endPoint());
+        return out;
+    }
     // The x ranges of the pieces.
     static std::vector<std::pair<double, double>> spans(const WzDimEntityList& pieces)
     {
@@ -128,8 +120,6 @@ protected:
         }
     }
 
-    WzStaticRxObject<RecordingServices> m_recording;
-    WzDbDatabasePtr m_pDb;
 };
 
 TEST_F(DimBreakTest, LineCrossingsCutGapsOfTheBreakSize)
@@ -413,5 +403,101 @@ TEST_F(DimBreakTest, AManualBreakOfTheRebuildCutsOnlyTheLineOfItsIndex)
         }
     EXPECT_EQ(linesAfter, lines + 1);
     EXPECT_EQ(atX0, 2u);
+}
+
+TEST_F(DimBreakTest, ADimensionWithBreakDataReadFromAFileGetsItsGapsWhenRebuilt)
+{
+    // A line across the dimension line at x 3, one at x 7 that an ignored
+    // reference names, and a static break from y 2 to y 3 on the first
+    // extension line.
+    const WzDbObjectId crossing = inModel(line({3, -1, 0}, {3, 10, 0}).get());
+    const WzDbObjectId ignored = inModel(line({7, -1, 0}, {7, 10, 0}).get());
+    const auto source = WzDbBreakData::createObject();
+    {
+        WzArray<WzDbBreakPointRefPtr> refs;
+        for (const auto& [type, id] : {std::pair{0, crossing}, std::pair{1, ignored}, std::pair{2, WzDbObjectId()}})
+        {
+            const auto pRef = WzDbBreakPointRef::createObject();
+            pRef->setBreakType(std::int16_t(type));
+            WzDbRefPath path;
+            if (!id.isNull()) path.ids.append(id);
+            pRef->setRefPath(path);
+            if (type == 2)
+            {
+                pRef->setPieceIndex(0);
+                pRef->setPoint1({0.5, 2, 0});
+                pRef->setPoint2({-0.5, 3, 0});
+            }
+            refs.append(pRef);
+        }
+        source->setBreakPointRefs(refs);
+    }
+    const WzDbObjectPtr pStyleObject = m_pDb->firstDimStyleId().open(WzDb::kForRead);
+    const double gap = checkedCast<WzDbDimStyleTableRecord>(pStyleObject.get())->getDimbreak();
+    ASSERT_GT(gap, 0.0);
+    struct Form
+    {
+        const char* name;
+        int version; // 0: DXF
+    };
+    for (const Form form : {Form{"2013 DWG", 27}, Form{"2018 DWG", 33}, Form{"2018 DXF", 0}})
+    {
+        SCOPED_TRACE(form.name);
+        const auto pDim = WzDbRotatedDimension::createObject();
+        pDim->setExtLine1Origin({0, 0, 0});
+        pDim->setExtLine2Origin({10, 0, 0});
+        pDim->setDimLinePoint({5, 5, 0});
+        const WzDbObjectId dimId = inModel(pDim.get());
+        pDim->setDimensionStyle(m_pDb->firstDimStyleId());
+        source->setDimensionId(dimId);
+        rebuild(pDim.get());
+        const std::size_t plainLines = spansOfLines(blockEntities(pDim.get())).size();
+
+        pDim->ensureExtensionDictionary();
+        const WzDbObjectPtr pDictObject = pDim->extensionDictionary().open(WzDb::kForWrite);
+        const auto pRead = WzDbBreakData::createObject();
+        checkedCast<WzDbDictionary>(pDictObject.get())->setAt(WzString(u"ACAD_BREAKDATA"), pRead.get());
+        if (form.version > 0)
+        {
+            WzUInt8Array bytes;
+            common_data_test::KindDwgFiler w(WzDbFiler::FileFiler, form.version, m_pDb.get());
+            w.openWrite(bytes);
+            source->writeDwgFields(&w);
+            w.closeWrite();
+            common_data_test::KindDwgFiler r(WzDbFiler::FileFiler, form.version, m_pDb.get());
+            r.openRead(bytes);
+            ASSERT_EQ(pRead->readDwgFields(&r), eOk);
+        }
+        else
+        {
+            const std::string text = curve_test::CurveTest::writtenDxfText(source.get(), 33, false, m_pDb.get());
+            ASSERT_EQ(curve_test::CurveTest::readDxfText(pRead.get(), text, 33, m_pDb.get()), eOk);
+        }
+        ASSERT_EQ(pRead->breakPointRefs().length(), 3u);
+        rebuild(pDim.get());
+        const auto lines = spansOfLines(blockEntities(pDim.get()));
+        // One more line on the dimension line and one on the extension line.
+        EXPECT_EQ(lines.size(), plainLines + 2);
+        bool gapAt3 = false, gapAt7 = false, staticGap = false;
+        for (const auto& [a, b] : lines)
+        {
+            if (std::fabs(a.y - 5) < 1e-9 && std::fabs(b.y - 5) < 1e-9)
+            {
+                const double lo = std::min(a.x, b.x), hi = std::max(a.x, b.x);
+                if (std::fabs(hi - (3 - gap / 2)) < 1e-9 || std::fabs(lo - (3 + gap / 2)) < 1e-9) gapAt3 = true;
+                if (std::fabs(hi - 7) < gap || std::fabs(lo - 7) < gap) gapAt7 = true;
+                EXPECT_FALSE(lo < 3 - gap / 2 + 1e-6 && hi > 3 + gap / 2 - 1e-6) << lo << " " << hi;
+            }
+            if (std::fabs(a.x) < 1e-12 && std::fabs(b.x) < 1e-12)
+            {
+                const double lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
+                EXPECT_TRUE(hi <= 2.0 + 1e-9 || lo >= 3.0 - 1e-9) << lo << " " << hi;
+                if (std::fabs(hi - 2.0) < 1e-9) staticGap = true;
+            }
+        }
+        EXPECT_TRUE(gapAt3);
+        EXPECT_FALSE(gapAt7);
+        EXPECT_TRUE(staticGap);
+    }
 }
 } // namespace dim_break_test

@@ -5,7 +5,7 @@
 // points that end finite or reported. The radial engine's own rules are
 // checked on a bare engine with a fixed text box.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "DimRebuildFixture.h"
 #include "../text/FixedBoxesMeasurer.h"
 
 #include <algorithm>
@@ -34,32 +34,11 @@ namespace radial_dim_rebuild_test
 {
 constexpr double kPi = 3.14159265358979323846;
 
-class RecordingServices : public HvHostAppServices
-{
-public:
-    using HvHostAppServices::warning;
-    void warning(const void*, WzResult code, WzDbStub*) override { codes.push_back(code); }
-    std::vector<WzResult> codes;
-};
+using dim_rebuild_test::RecordingServices;
 
-class RadialDimRebuildTest : public DwgLoadFixture
+class RadialDimRebuildTest : public dim_rebuild_test::DimRebuildFixture
 {
 protected:
-    void SetUp() override
-    {
-        DwgLoadFixture::SetUp();
-        m_recording.setMeterQuiet(true);
-        m_pDb = WzDbDatabasePtr(static_cast<WzDbDatabase*>(wzCreateDatabase(&m_recording, true, 0).get()));
-        m_pDb->createDefaultObjects(0);
-        ASSERT_TRUE(wzLoadRecomputeDimBlockModule());
-    }
-    void TearDown() override
-    {
-        m_pDb = nullptr;
-        wzUnloadRecomputeDimBlockModule();
-        DwgLoadFixture::TearDown();
-    }
-
     WzSmartPtr<WzDbRadialDimension> radial(const WzGePoint3d& center, const WzGePoint3d& chord)
     {
         const auto p = WzDbRadialDimension::createObject();
@@ -89,24 +68,6 @@ protected:
                                      WzResBuf::newInt16Buffer(1070, 390), WzResBuf::newDoubleBuffer(1040, end)};
         for (std::size_t i = 0; i + 1 < std::size(items); ++i) items[i]->setNextBuffer(items[i + 1].get());
         pDim->setXData(items[0].get());
-    }
-
-    static void rebuild(WzDbDimension* pDim)
-    {
-        const WzSmartPtr<WzDbDimensionRecomputePE> pe = dimensionRecomputePE(pDim);
-        ASSERT_TRUE(pe);
-        pe->rebuildDimBlock(pDim, nullptr);
-    }
-
-    static std::vector<WzDbObjectPtr> blockEntities(const WzDbDimension* pDim)
-    {
-        std::vector<WzDbObjectPtr> out;
-        if (pDim->dimBlockId().isNull()) return out;
-        WzDbObjectPtr pObject = pDim->dimBlockId().open(WzDb::kForRead);
-        auto pBlock = checkedCast<WzDbBlockTableRecord>(pObject.get());
-        for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
-            out.push_back(it->objectId().open(WzDb::kForRead));
-        return out;
     }
 
     static std::string classes(const std::vector<WzDbObjectPtr>& entities)
@@ -140,8 +101,6 @@ protected:
     }
 
     text_test::FixedBoxesInUse m_boxes;
-    WzStaticRxObject<RecordingServices> m_recording;
-    WzDbDatabasePtr m_pDb;
 };
 
 bool near(const WzGePoint3d& a, const WzGePoint3d& b, double tol = 1e-9) { return a.distanceTo(b) < tol; }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "database/audit/WzAuditInfo.h"
+#include "database/leaders/WzDbBreakData.h"
 #include "database/leaders/WzDbDimAssoc.h"
 #include "database/leaders/WzDbDimAssocImpl.h"
 #include "tests/support/WzTestSupport.h"
@@ -23,9 +24,13 @@ protected:
     {
         CurveTest::SetUpTestSuite();
         wzDbRegisterClass(WzDbClass::AcDbDimAssoc);
+        wzDbRegisterClass(WzDbClass::AcDbBreakData);
+        wzDbRegisterClass(WzDbClass::AcDbBreakPointRef);
     }
     static void TearDownTestSuite()
     {
+        wzDbUnregisterClass(WzDbClass::AcDbBreakPointRef);
+        wzDbUnregisterClass(WzDbClass::AcDbBreakData);
         wzDbUnregisterClass(WzDbClass::AcDbDimAssoc);
         CurveTest::TearDownTestSuite();
     }
@@ -204,25 +209,32 @@ TEST(DimAssocHandleTest, HandleTextsReadHexadecimalDigitsAfterBlanks)
     for (const Case& c : cases) EXPECT_EQ(std::uint64_t(dimAssocHandleOfText(WzString(c.text))), c.handle);
 }
 
-TEST_F(DimAssocTest, AuditRemovesAnAssociationWithoutDimension)
+TEST_F(DimAssocTest, AuditRemovesAnAssociationOrBreakDataWithoutDimension)
 {
-    WzSmartPtr<WzDbDimAssoc> p = newAssoc();
-    const WzDbObjectId id = p->objectId();
-    struct Recorder : WzAuditInfo
+    // Both watchers of a dimension share the audit.
+    const WzDbObjectPtr objects[] = {WzDbObjectPtr(newAssoc().get()), WzDbObjectPtr(WzDbBreakData::createObject().get())};
+    for (const WzDbObjectPtr& p : objects)
     {
-        std::vector<std::string> lines;
-        void reportError(const WzRxObject*, const WzString& value, const WzString& validation,
-                         const WzString& fix) override
+        SCOPED_TRACE(dynamic_cast<const WzDbDimAssoc*>(p.get()) ? "association" : "break data");
+        if (p->objectId().isNull()) m_pDb->addObject(p.get(), m_otherOwner);
+        const WzDbObjectId id = p->objectId();
+        struct Recorder : WzAuditInfo
         {
-            lines.push_back(wztest::narrow(value) + "/" + wztest::narrow(validation) + "/" + wztest::narrow(fix));
-        }
-    } audit;
-    audit.setFixErrors(true);
-    p->audit(&audit);
-    ASSERT_EQ(audit.lines.size(), 1u);
-    EXPECT_EQ(audit.lines[0], "Dimension Id (0)/Invalid/Removed");
-    EXPECT_EQ(audit.fixCount(), 1);
-    // Erased, and (nothing undoing it) discarded at once.
-    EXPECT_TRUE(id.isErased());
+            std::vector<std::string> lines;
+            void reportError(const WzRxObject*, const WzString& value, const WzString& validation,
+                             const WzString& fix) override
+            {
+                lines.push_back(wztest::narrow(value) + "/" + wztest::narrow(validation) + "/" +
+                                wztest::narrow(fix));
+            }
+        } audit;
+        audit.setFixErrors(true);
+        p->audit(&audit);
+        ASSERT_EQ(audit.lines.size(), 1u);
+        EXPECT_EQ(audit.lines[0], "Dimension Id (0)/Invalid/Removed");
+        EXPECT_EQ(audit.fixCount(), 1);
+        // Erased, and (nothing undoing it) discarded at once.
+        EXPECT_TRUE(id.isErased());
+    }
 }
 } // namespace dimassoc_test

@@ -1,0 +1,52 @@
+#pragma once
+// The breaks of a dimension's (or multileader's) lines where other objects
+// cross them: the break point references, in file order. It lives in the
+// annotation's extension dictionary under "ACAD_BREAKDATA"; the block
+// rebuild of a dimension reads it to cut the gaps.
+
+#include <cstdint>
+
+#include "database/leaders/WzDbBreakPointRef.h"
+#include "runtime/WzArray.h"
+
+class WzDbBreakDataImpl;
+class WzGeMatrix3d;
+
+class WzDbBreakData : public WzDbObject
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbBreakData)
+
+    static WzSmartPtr<WzDbBreakData> createObject();
+    static WzRxObjectPtr pseudoConstructor();
+
+    WzDbObjectId dimensionId() const;
+    void setDimensionId(const WzDbObjectId& id);
+    // A copy of the list: the references themselves are shared.
+    WzArray<WzDbBreakPointRefPtr> breakPointRefs() const;
+    void setBreakPointRefs(const WzArray<WzDbBreakPointRefPtr>& refs);
+    // 1 after a break cycle was found, else 0.
+    std::int32_t cycleGuard() const;
+
+    // The static breaks' points follow their annotation's transform.
+    void transformStaticBreaks(const WzGeMatrix3d& xform);
+
+    // A break data that names no dimension that opens is reported and erased
+    // when fixing.
+    void audit(WzAuditInfo* pAuditInfo) override;
+
+    // A reference count the record cannot hold is refused (83); a reference
+    // whose read fails ends the read with its code. In DXF the references
+    // follow the count, each from its marker: one without it ends the list.
+    WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
+    void writeDwgFields(WzDbDwgFiler* pFiler) const override;
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+
+protected:
+    explicit WzDbBreakData(WzDbBreakDataImpl* pImpl) noexcept;
+};
+using WzDbBreakDataPtr = WzSmartPtr<WzDbBreakData>;
+
+// The break data in the extension dictionary of an annotation (open for
+// read), null when it has none or the entry is no break data.
+WzDbBreakDataPtr breakDataOf(const WzDbObject* pAnnotation);

@@ -1,0 +1,27 @@
+#pragma once
+// The records of the break data and its break point references.
+
+#include <cstdint>
+
+#include "database/leaders/WzDbBreakData.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+
+class WzDbBreakPointRefImpl : public WzDbObjectImpl
+{
+public:
+    std::int16_t m_breakType = 0;
+    std::int32_t m_pieceIndex = 0;
+    WzGePoint3d m_point1;
+    WzGePoint3d m_point2;
+    WzDbRefPath m_refPath;
+};
+
+class WzDbBreakDataImpl : public WzDbObjectImpl
+{
+public:
+    WzDbObjectId m_dimensionId;
+    WzArray<WzDbBreakPointRefPtr> m_breakPointRefs;
+    std::int32_t m_cycleGuard = 0;
+    // What a reference's DXF read answered, for the end of the break data's.
+    WzResult m_dxfReadResult = eOk;
+};
