@@ -154,8 +154,9 @@ class DimBlockRebuildArcDrawingsTest : public ::testing::Test
 protected:
     WzSmartPtr<WzDbDatabase> load(const char* drawing)
     {
+        // Read once, as the converter's load reads it (its list of views
+        // plays no part here).
         m_c = createConverter();
-        if (m_c->put_InputFile(u16(testdata(drawing))) != ConvResult::kOk) return WzSmartPtr<WzDbDatabase>();
         return static_cast<CConverter&>(*m_c).readOrRecover(u16(testdata(drawing)));
     }
     IConverterPtr m_c;

@@ -67,11 +67,12 @@ std::vector<WzDbObjectPtr> linearDimensions(WzDbDatabase* pDb, bool (*kind)(cons
 class DimBlockRebuildDrawingsTest : public ::testing::Test
 {
 protected:
+    // The drawing as the converter's load reads it (its read, or recovery),
+    // read once: the load's list of views plays no part here.
     WzSmartPtr<WzDbDatabase> load(const char* drawing)
     {
         m_c = createConverter();
         m_impl = &static_cast<CConverter&>(*m_c);
-        if (m_c->put_InputFile(u16(testdata(drawing))) != ConvResult::kOk) return WzSmartPtr<WzDbDatabase>();
         return m_impl->readOrRecover(u16(testdata(drawing)));
     }
     IConverterPtr m_c;

@@ -49,10 +49,11 @@ void shardBySuite()
     bool anySharing = false, anyOther = false;
     for (int i = 0; i < pUnit->total_test_suite_count(); ++i)
         (wztest::isDrawingSharingSuite(pUnit->GetTestSuite(i)->name()) ? anySharing : anyOther) = true;
-    // Shards [0, split) take the sharing suites (a quarter of the shards:
-    // what they share makes them light), [split, total) the others; with one
-    // shard or one kind of suite every shard takes any suite.
-    const int split = total >= 2 && anySharing && anyOther ? (total + 3) / 4 : 0;
+    // Shards [0, split) take the sharing suites (half of the shards: the
+    // suites that read every drawing share, and are as many as the rest),
+    // [split, total) the others; with one shard or one kind of suite every
+    // shard takes any suite.
+    const int split = total >= 2 && anySharing && anyOther ? total / 2 : 0;
     std::vector<int> load(std::size_t(total), 0);
     std::string filter;
     for (int i = 0; i < pUnit->total_test_suite_count(); ++i)

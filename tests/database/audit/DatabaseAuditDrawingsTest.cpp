@@ -1,13 +1,16 @@
 // Every DWG of releases 13 to 2018 of the test data audited with fixing on,
 // as the converter does before it converts: no object of a class this system
-// builds is lost, and a second audit finds nothing left to fix.
+// builds is lost, every block's attribute-definition flag tells what it
+// holds, and a second audit finds nothing left to fix.
 
+#include "../dwgload/BlockAttributeFlags.h"
 #include "../dwgload/DwgLoadFixture.h"
 #include "../dwgload/RecoverOutcome.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -57,8 +60,10 @@ bool reportedAsShapeWithoutNumberOrStyle(const WzDbAuditInfo& report, const WzDb
 // no object of a built class is erased (but shapes whose shape file is not
 // in the test data: their names resolve to no number, and a shape without
 // style or number is removed), and a second audit finds nothing left to fix.
-// True when the first audit found something.
-bool auditKeepsEveryObject(WzDbDatabase* pDb, const std::string& path)
+// True when the first audit found something. afterFirstAudit, when given,
+// runs its own checks on the drawing as the first audit left it.
+bool auditKeepsEveryObject(WzDbDatabase* pDb, const std::string& path,
+                           const std::function<void()>& afterFirstAudit = {})
 {
     const auto before = builtObjects(pDb);
     WzDbAuditInfo report;
@@ -85,6 +90,7 @@ bool auditKeepsEveryObject(WzDbDatabase* pDb, const std::string& path)
         if (++lost <= 5) ADD_FAILURE() << "erased: " << className << " " << wztest::narrow(pStub->handle().toHexString());
     }
     EXPECT_EQ(lost, 0u);
+    if (afterFirstAudit) afterFirstAudit();
     if (pDb->impl()->m_loadCounts.m_mapEntries > 0)
     {
         EXPECT_EQ(pDb->impl()->m_loadCounts.m_auditErrors, report.errorCount());
@@ -121,13 +127,22 @@ TEST_F(DwgLoadFixture, AuditWithFixingKeepsEveryObjectOfABuiltClass)
     const auto drawings = allDrawings();
     ASSERT_GE(drawings.size(), 100u);
     std::size_t withErrors = 0;
+    int flagged = 0;
     for (const std::string& path : drawings)
     {
         SCOPED_TRACE(path);
         WzDbDatabasePtr pDb = read(path);
         ASSERT_TRUE(pDb);
-        if (auditKeepsEveryObject(pDb.get(), path)) ++withErrors;
+        // The audit also sets the flag "has attribute definitions" of each
+        // block by what the block holds (its own suite shows the stale
+        // flags of a plain read): checked here, where every drawing is
+        // audited once anyway.
+        if (auditKeepsEveryObject(pDb.get(), path, [&] {
+                flagged += block_attribute_flags::expectAttributeDefinitionFlagsAsHeld(pDb.get());
+            }))
+            ++withErrors;
     }
+    EXPECT_GT(flagged, 0);
     std::printf("[audit] %zu of %zu drawings with findings\n", withErrors, drawings.size());
 }
 

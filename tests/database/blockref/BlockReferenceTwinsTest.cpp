@@ -208,6 +208,7 @@ public:
         }
     }
 };
+WZTEST_SUITE_SHARES_DRAWINGS(BlockReferenceTwinsTest);
 
 TEST_F(BlockReferenceTwinsTest, InsertsOfDwgAndDxfEqualTheirDxfTwinByHandle)
 {
@@ -222,9 +223,9 @@ TEST_F(BlockReferenceTwinsTest, InsertsOfDwgAndDxfEqualTheirDxfTwinByHandle)
         SCOPED_TRACE(name);
         const std::vector<TwinInsert> twins = twinInserts(base + ".dxf");
         ASSERT_FALSE(twins.empty());
-        std::vector<std::pair<std::string, WzDbDatabasePtr>> forms = {{"dwg", read(base + ".dwg")},
-                                                                       {"dxf", read(base + ".dxf")}};
-        if (std::filesystem::exists(base + ".dxfb")) forms.push_back({"dxfb", read(base + ".dxfb")});
+        std::vector<std::pair<std::string, WzDbDatabasePtr>> forms = {{"dwg", sharedRead(base + ".dwg")},
+                                                                       {"dxf", sharedRead(base + ".dxf")}};
+        if (std::filesystem::exists(base + ".dxfb")) forms.push_back({"dxfb", sharedRead(base + ".dxfb")});
         for (const auto& [form, pDb] : forms)
         {
             ASSERT_TRUE(pDb) << form;
@@ -260,7 +261,7 @@ TEST_F(BlockReferenceTwinsTest, TheReferenceOfTs1IsWhereItsPropertyListPutsIt)
 {
     for (const char* ext : {".dwg", ".dxf"})
     {
-        WzDbDatabasePtr pDb = read(testdata() + "/drawings/2000/TS1" + ext);
+        WzDbDatabasePtr pDb = sharedRead(testdata() + "/drawings/2000/TS1" + ext);
         ASSERT_TRUE(pDb) << ext;
         WzDbObjectPtr pObject = pDb->getObjectId(false, WzDbHandle(0x160)).open(WzDb::kForRead);
         const auto* pRef = dynamic_cast<WzDbBlockReference*>(pObject.get());
@@ -329,7 +330,7 @@ TEST_F(BlockReferenceTwinsTest, InsertsOfR12DxfFilesHoldTheirGroups)
         const std::string path = testdata() + "/drawings/" + name + ".dxf";
         const std::vector<TwinInsert> twins = twinInserts(path);
         ASSERT_FALSE(twins.empty());
-        WzDbDatabasePtr pDb = read(path);
+        WzDbDatabasePtr pDb = sharedRead(path);
         ASSERT_TRUE(pDb);
         compared += compareByPlace(twins, name, referencesOf(pDb.get()));
     }
@@ -347,7 +348,7 @@ TEST_F(BlockReferenceTwinsTest, InsertsOfEarlyDwgFilesEqualTheirDxfTwins)
         const std::string base = testdata() + "/drawings/" + name;
         const std::vector<TwinInsert> twins = twinInserts(base + ".dxf");
         ASSERT_FALSE(twins.empty());
-        WzDbDatabasePtr pDb = read(base + ".dwg");
+        WzDbDatabasePtr pDb = sharedRead(base + ".dwg");
         ASSERT_TRUE(pDb);
         compared += compareByPlace(twins, std::string(name) + ".dwg", referencesOf(pDb.get()));
     }
@@ -356,7 +357,7 @@ TEST_F(BlockReferenceTwinsTest, InsertsOfEarlyDwgFilesEqualTheirDxfTwins)
 
 TEST_F(BlockReferenceTwinsTest, DynamicBlocksLoad)
 {
-    WzDbDatabasePtr pDb = read(testdata() + "/drawings/2018/Dynblocks.dwg");
+    WzDbDatabasePtr pDb = sharedRead(testdata() + "/drawings/2018/Dynblocks.dwg");
     ASSERT_TRUE(pDb);
     EXPECT_FALSE(referencesOf(pDb.get()).empty());
 }

@@ -155,6 +155,7 @@ std::map<Key, std::vector<Bytes>> dxfStoreRecords(const std::string& path)
 class DataStorageDrawingsTest : public DwgLoadFixture
 {
 };
+WZTEST_SUITE_SHARES_DRAWINGS(DataStorageDrawingsTest);
 
 TEST_F(DataStorageDrawingsTest, EveryNewerDrawingReadsItsDataStorage)
 {
@@ -168,7 +169,7 @@ TEST_F(DataStorageDrawingsTest, EveryNewerDrawingReadsItsDataStorage)
         WzDbDatabasePtr pDb;
         try
         {
-            pDb = read(path);
+            pDb = sharedRead(path);
         }
         catch (const WzError& e)
         {
@@ -233,7 +234,7 @@ TEST_F(DataStorageDrawingsTest, DwgAndDxfTwinsHoldTheSameData)
     for (const Twin& twin : twins)
     {
         SCOPED_TRACE(twin.name);
-        WzDbDatabasePtr pDb = read((root / (std::string(twin.name) + ".dwg")).string());
+        WzDbDatabasePtr pDb = sharedRead((root / (std::string(twin.name) + ".dwg")).string());
         ASSERT_TRUE(pDb);
         const auto fromDwg = heldRecords(pDb.get());
         EXPECT_EQ(pDb->impl()->m_dataStore.entryCount(0) + pDb->impl()->m_dataStore.entryCount(1), 0u);

@@ -41,6 +41,7 @@ protected:
         return out;
     }
 };
+WZTEST_SUITE_SHARES_DRAWINGS(DimensionLoadTest);
 
 TEST_F(DimensionLoadTest, EveryDimensionOfTheDrawingsReadsCompletely)
 {
@@ -48,7 +49,7 @@ TEST_F(DimensionLoadTest, EveryDimensionOfTheDrawingsReadsCompletely)
     std::size_t files = 0;
     for (const std::string& path : allDrawings())
     {
-        const WzDbDatabasePtr pDb = read(path);
+        const WzDbDatabasePtr pDb = sharedRead(path);
         if (!pDb) continue;
         ++files;
         const WzDbDrawingSummary summary = summarizeDrawing(pDb.get());
@@ -70,8 +71,8 @@ TEST_F(DimensionLoadTest, EachDimensionMatchesItsDxfTwinByHandle)
         const fs::path dwg = root / (std::string(twin) + ".dwg");
         const fs::path dxf = root / (std::string(twin) + ".dxf");
         if (!fs::exists(dwg) || !fs::exists(dxf)) continue;
-        const WzDbDatabasePtr pDwg = read(dwg.string());
-        const WzDbDatabasePtr pDxf = read(dxf.string());
+        const WzDbDatabasePtr pDwg = sharedRead(dwg.string());
+        const WzDbDatabasePtr pDxf = sharedRead(dxf.string());
         ASSERT_TRUE(pDwg && pDxf) << twin;
         std::size_t compared = 0;
         const std::uint64_t seed = std::uint64_t(pDwg->handleSeed());

@@ -160,12 +160,13 @@ protected:
         return out;
     }
 
-    // The drawing read, or null with the failure added.
-    WzDbDatabasePtr readOrFail(const std::string& path)
+    // The drawing read, or null with the failure added; shared by the tests
+    // that only read it.
+    WzDbDatabasePtr readOrFail(const std::string& path, bool shared = false)
     {
         try
         {
-            return read(path);
+            return shared ? sharedRead(path) : read(path);
         }
         catch (const WzError& e)
         {
@@ -281,7 +282,7 @@ TEST_F(DictionaryRoundTripDrawingsTest, DwgAndDxfTwinsGiveTheSameDictionaries)
         twin.replace_extension(".dxf");
         if (!std::filesystem::exists(twin)) continue;
         SCOPED_TRACE(dwg);
-        const WzDbDatabasePtr pDwg = readOrFail(dwg), pDxf = readOrFail(twin.string());
+        const WzDbDatabasePtr pDwg = readOrFail(dwg, true), pDxf = readOrFail(twin.string(), true);
         if (!pDwg || !pDxf) continue;
         ++pairs;
         for (const WzDbDictionaryPtr& pDict : dictionariesOf(pDwg.get()))
@@ -382,7 +383,7 @@ TEST_F(DictionaryRoundTripDrawingsTest, StandardIdsOfEveryReleaseAreTheRecordsTh
         for (const std::string& path : {dwg, twin.string()})
         {
             SCOPED_TRACE(path);
-            const WzDbDatabasePtr pDb = readOrFail(path);
+            const WzDbDatabasePtr pDb = readOrFail(path, true);
             if (!pDb) continue;
             ++checked;
             const bool dxf = path != dwg;

@@ -4,6 +4,7 @@
 // files before 2007); header values that differ between twins, settled by
 // what each file holds; the size words of framed sections in 2010 and later.
 
+#include "BlockAttributeFlags.h"
 #include "DwgLoadFixture.h"
 
 #include <vector>
@@ -154,17 +155,6 @@ TEST_F(LoadStepsDrawingsTest, HeaderValuesOfTwinsAreWhatEachFileHolds)
     }
 }
 
-// Whether a block record holds a live attribute definition.
-bool holdsAttributeDefinition(const WzDbBlockTableRecord* pBlock)
-{
-    for (WzDbObjectIteratorPtr e = pBlock->newIterator(); !e->done(); e->step())
-    {
-        const WzDbObjectPtr pEntity = e->objectId().open(WzDb::kForRead);
-        if (dynamic_cast<const WzDbAttributeDefinition*>(pEntity.get())) return true;
-    }
-    return false;
-}
-
 // The flag "has attribute definitions" is a field of the block record in
 // the file: a plain read keeps it as stored, also where it is stale (two
 // blocks of the dynamic-block drawing are flagged and hold entities but no
@@ -175,7 +165,7 @@ TEST_F(LoadStepsDrawingsTest, TheAuditSetsTheAttributeDefinitionFlagByWhatTheBlo
 {
     const std::string dynblocks = testdata() + "/drawings/2018/Dynblocks.dwg";
     {
-        const WzDbDatabasePtr pDb = read(dynblocks);
+        const WzDbDatabasePtr pDb = sharedRead(dynblocks);
         ASSERT_TRUE(pDb);
         EXPECT_EQ(pDb->impl()->m_loadCounts.m_failed, 0u);
         for (const char16_t* name : {u"Bed - Queen", u"Range-Oven - 30 in top"})
@@ -185,7 +175,7 @@ TEST_F(LoadStepsDrawingsTest, TheAuditSetsTheAttributeDefinitionFlagByWhatTheBlo
             const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pRecord.get());
             ASSERT_TRUE(pBlock);
             EXPECT_TRUE(pBlock->hasAttributeDefinitions());
-            EXPECT_FALSE(holdsAttributeDefinition(pBlock));
+            EXPECT_FALSE(block_attribute_flags::holdsAttributeDefinition(pBlock));
             EXPECT_FALSE(pBlock->newIterator()->done());
         }
     }
@@ -205,32 +195,8 @@ TEST_F(LoadStepsDrawingsTest, TheAuditSetsTheAttributeDefinitionFlagByWhatTheBlo
             EXPECT_FALSE(pBlock->hasAttributeDefinitions()) << wztest::narrow(WzString(name));
         }
     }
-    int flagged = 0;
-    for (const std::string& path : allDrawings())
-    {
-        SCOPED_TRACE(path);
-        const WzDbDatabasePtr pDb = read(path);
-        if (!pDb) continue;
-        WzDbAuditInfo report;
-        report.setFixErrors(true);
-        auditDatabaseWithController(pDb.get(), &report);
-        const WzDbObjectPtr pObject = pDb->blockTableId().open(WzDb::kForRead);
-        const auto* pTable = dynamic_cast<WzDbSymbolTable*>(pObject.get());
-        ASSERT_TRUE(pTable);
-        for (WzDbSymbolTableIteratorPtr it = pTable->newIterator(); !it->done(); it->step())
-        {
-            const WzDbObjectPtr pRecord = it->getRecordId().open(WzDb::kForRead);
-            const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pRecord.get());
-            ASSERT_TRUE(pBlock);
-            // A layout's block is left as the file says.
-            if (!pBlock->getLayoutId().isNull()) continue;
-            const bool holds = holdsAttributeDefinition(pBlock);
-            EXPECT_EQ(pBlock->hasAttributeDefinitions(), holds)
-                << std::hex << pBlock->objectId().handleRef().value() << " " << wztest::narrow(pBlock->getName());
-            flagged += holds;
-        }
-    }
-    EXPECT_GT(flagged, 0);
+    // The flag of every block of every drawing after the audit is checked in
+    // the pass that audits each drawing once (DatabaseAuditDrawingsTest.cpp).
 }
 
 // The size of a framed section (header variables, classes): 2010 and 2013

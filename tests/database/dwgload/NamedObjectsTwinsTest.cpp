@@ -99,6 +99,7 @@ NamedObjects summarize(WzDbDatabase* pDb)
 class NamedObjectsTwinsTest : public DwgLoadFixture
 {
 };
+WZTEST_SUITE_SHARES_DRAWINGS(NamedObjectsTwinsTest);
 
 TEST_F(NamedObjectsTwinsTest, EveryDrawingAgreesWithItsTwin)
 {
@@ -109,7 +110,7 @@ TEST_F(NamedObjectsTwinsTest, EveryDrawingAgreesWithItsTwin)
         const fs::path twin = fs::path(path).replace_extension(".dxf");
         if (!fs::exists(twin)) continue;
         SCOPED_TRACE(path);
-        const WzDbDatabasePtr pDwg = read(path), pDxf = read(twin.string());
+        const WzDbDatabasePtr pDwg = sharedRead(path), pDxf = sharedRead(twin.string());
         ASSERT_TRUE(pDwg);
         ASSERT_TRUE(pDxf);
         ++twins;

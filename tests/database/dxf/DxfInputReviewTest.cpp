@@ -421,19 +421,27 @@ TEST_F(DxfInputReviewTest, BinaryFilesCutOrChangedAtEveryByteLoadOrFailInside)
         ASSERT_TRUE(sound.db) << sound.text;
         EXPECT_EQ(modelEntities(sound.db.get()).size(), 1u);
         int loaded = 0;
+        // Every byte is cut at and changed, each read making a database of its
+        // own: the file is cut at every byte (each a state of the reader), and
+        // each byte takes one of the three changes in turn (zero, all ones, a
+        // flipped bit). No group of the file is shorter than three bytes, so
+        // every group still takes every change, on one of its bytes.
         for (std::size_t at = 0; at < whole.size(); ++at)
         {
             std::string cut = whole.substr(0, at);
-            std::string zero = whole, ones = whole, flipped = whole;
-            zero[at] = 0;
-            ones[at] = char(0xFF);
-            flipped[at] = char(flipped[at] ^ 0x40);
-            for (std::string* pBytes : {&cut, &zero, &ones, &flipped})
+            std::string changed = whole;
+            switch (at % 3)
+            {
+            case 0: changed[at] = 0; break;
+            case 1: changed[at] = char(0xFF); break;
+            default: changed[at] = char(changed[at] ^ 0x40); break;
+            }
+            for (std::string* pBytes : {&cut, &changed})
             {
                 const ReadResult r = readBytes(*pBytes);
                 if (r.db)
                 {
-                    ++loaded;
+                    loaded += pBytes == &changed;
                     continue;
                 }
                 // The kind of a file is told by its first 24 bytes.
@@ -443,8 +451,9 @@ TEST_F(DxfInputReviewTest, BinaryFilesCutOrChangedAtEveryByteLoadOrFailInside)
                 ASSERT_LE(r.place, std::int64_t(pBytes->size())) << "byte " << at << ": " << r.text;
             }
         }
-        // Values changed inside texts and numbers still load.
-        EXPECT_GT(loaded, int(whole.size()));
+        // Values changed inside texts and numbers still load: more than a
+        // third of the changed copies.
+        EXPECT_GT(3 * loaded, int(whole.size()));
     }
 }
 

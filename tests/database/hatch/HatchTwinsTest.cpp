@@ -160,6 +160,7 @@ protected:
         return it == counts.m_incompleteByClass.end() ? 0 : it->second;
     }
 };
+WZTEST_SUITE_SHARES_DRAWINGS(HatchTwinsTest);
 
 TEST_F(HatchTwinsTest, HatchesOfDwgAndDxfFormsEqualFieldByField)
 {
@@ -177,7 +178,7 @@ TEST_F(HatchTwinsTest, HatchesOfDwgAndDxfFormsEqualFieldByField)
     {
         SCOPED_TRACE(c.name);
         const std::string base = drawing(c.name);
-        WzDbDatabasePtr pDwg = read(base + ".dwg");
+        WzDbDatabasePtr pDwg = sharedRead(base + ".dwg");
         ASSERT_TRUE(pDwg);
         EXPECT_EQ(shortHatches(pDwg.get()), 0u);
         const auto fromDwg = hatchesOf(pDwg.get());
@@ -190,7 +191,7 @@ TEST_F(HatchTwinsTest, HatchesOfDwgAndDxfFormsEqualFieldByField)
         if (std::filesystem::exists(base + ".dxfb")) forms.push_back(".dxfb");
         for (const std::string& form : forms)
         {
-            WzDbDatabasePtr pDxf = read(base + form);
+            WzDbDatabasePtr pDxf = sharedRead(base + form);
             ASSERT_TRUE(pDxf) << form;
             EXPECT_EQ(shortHatches(pDxf.get()), 0u) << form;
             const auto fromDxf = hatchesOf(pDxf.get());
@@ -220,7 +221,7 @@ TEST_F(HatchTwinsTest, ExampleHatchHoldsItsKnownFields)
         for (const char* form : {".dwg", ".dxf"})
         {
             const std::string where = std::string(name) + form;
-            WzDbDatabasePtr pDb = read(drawing(name) + form);
+            WzDbDatabasePtr pDb = sharedRead(drawing(name) + form);
             ASSERT_TRUE(pDb) << where;
             WzDbObjectPtr p = pDb->getObjectId(false, WzDbHandle(0x24F)).open(WzDb::kForRead);
             ASSERT_TRUE(dynamic_cast<WzDbHatch*>(p.get())) << where;
@@ -292,7 +293,7 @@ TEST_F(HatchTwinsTest, Ts1HatchesHoldTheirPropertyListValues)
 {
     for (const char* path : {"2000/TS1.dwg", "2000/TS1.dxf", "2018/TS1.dxf"})
     {
-        WzDbDatabasePtr pDb = read(drawing(path));
+        WzDbDatabasePtr pDb = sharedRead(drawing(path));
         ASSERT_TRUE(pDb) << path;
         for (std::uint64_t handle : {0x250u, 0x24Eu})
         {
@@ -319,7 +320,7 @@ TEST_F(HatchTwinsTest, PolylineLoopOfGh109HoldsNineVertices)
 {
     for (const char* form : {".dwg", ".dxf"})
     {
-        WzDbDatabasePtr pDb = read(drawing("2013/gh109_1") + form);
+        WzDbDatabasePtr pDb = sharedRead(drawing("2013/gh109_1") + form);
         ASSERT_TRUE(pDb) << form;
         WzDbObjectPtr p = pDb->getObjectId(false, WzDbHandle(0x5DE)).open(WzDb::kForRead);
         ASSERT_TRUE(dynamic_cast<WzDbHatch*>(p.get())) << form;
@@ -344,7 +345,7 @@ TEST_F(HatchTwinsTest, DrawingsWithoutTwinReadEveryHatch)
     };
     for (const Case& c : {Case{"2004/HatchG.dwg", 2}, Case{"2013/gh44-error.dwg", 17}, Case{"2018/Dynblocks.dwg", 4}})
     {
-        WzDbDatabasePtr pDb = read(drawing(c.path));
+        WzDbDatabasePtr pDb = sharedRead(drawing(c.path));
         ASSERT_TRUE(pDb) << c.path;
         EXPECT_EQ(shortHatches(pDb.get()), 0u) << c.path;
         const auto hatches = hatchesOf(pDb.get());

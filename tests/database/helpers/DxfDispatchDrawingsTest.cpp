@@ -136,6 +136,18 @@ protected:
         if (!pDb) return Counts();
         return classesByHandle(pDb.get());
     }
+
+    // dwgClasses of a DWG twin, as the tests read it (PLINETYPE 0): kept for
+    // the suite, whose tests compare the same twins.
+    Counts twinClasses(const std::string& path)
+    {
+        const auto it = s_twinClasses.find(path);
+        if (it != s_twinClasses.end()) return it->second;
+        return s_twinClasses[path] = dwgClasses(path);
+    }
+    static void TearDownTestSuite() { s_twinClasses.clear(); }
+
+    static inline std::map<std::string, Counts> s_twinClasses;
 };
 
 std::string text(const Counts& counts)
@@ -178,7 +190,7 @@ TEST_F(DxfDispatchDrawingsTest, RecordsBecomeTheClassesTheDwgTwinHolds)
     {
         SCOPED_TRACE(dxf.string());
         Counts fromDxf = dispatchFile(dxf.string());
-        Counts fromDwg = dwgClasses(fs::path(dxf).replace_extension(".dwg").string());
+        Counts fromDwg = twinClasses(fs::path(dxf).replace_extension(".dwg").string());
         if (fromDwg.empty() && fromDxf.empty()) continue;
         dropExplodedInserts(dxf.filename().string(), fromDxf, fromDwg);
         EXPECT_EQ(text(fromDxf), text(fromDwg));
@@ -215,7 +227,7 @@ TEST_F(DxfDispatchDrawingsTest, WholeLoadsHoldTheDispatchedClassesOfTheirTwins)
         // Twins the engine refuses (the oldest releases).
         const std::string dir = dxf.parent_path().filename().string();
         if (dir == "r1.4" || dir == "r2.10") continue;
-        Counts fromDwg = dwgClasses(fs::path(dxf).replace_extension(".dwg").string());
+        Counts fromDwg = twinClasses(fs::path(dxf).replace_extension(".dwg").string());
         Counts fromDxf = dwgClasses(dxf.string());
         dropExplodedInserts(file, fromDxf, fromDwg);
         EXPECT_EQ(text(fromDxf), text(fromDwg));

@@ -110,6 +110,7 @@ protected:
     std::vector<std::string> m_log;
     WzSmartPtr<LayoutEventLog> m_pEvents;
 };
+WZTEST_SUITE_SHARES_DRAWINGS(LayoutManagerFixture);
 
 struct LayoutRow
 {
@@ -262,7 +263,7 @@ TEST_F(LayoutManagerFixture, EveryTestDrawingEndsWithConsistentLayouts)
         files.push_back(testdata() + "/drawings/" + dxf);
     for (const std::string& file : files)
     {
-        const WzDbDatabasePtr pDb = read(file);
+        const WzDbDatabasePtr pDb = sharedRead(file);
         ASSERT_TRUE(pDb) << file;
         expectConsistentLayouts(pDb.get(), file);
         // The current layout is one of them and can be asked for by name.

@@ -91,7 +91,7 @@ class MeshDrawingsTest : public DwgLoadFixture
 protected:
     std::map<std::uint64_t, MeshSummary> summaries(const std::string& path)
     {
-        const WzDbDatabasePtr pDb = read(path);
+        const WzDbDatabasePtr pDb = sharedRead(path);
         EXPECT_TRUE(pDb) << path;
         if (!pDb) return {};
         return meshSummaries(pDb.get(), modelEntities(pDb.get()));
@@ -120,6 +120,7 @@ protected:
         }
     }
 };
+WZTEST_SUITE_SHARES_DRAWINGS(MeshDrawingsTest);
 
 TEST_F(MeshDrawingsTest, ExampleDrawingsOfEveryReleaseMatchTheirTwins)
 {

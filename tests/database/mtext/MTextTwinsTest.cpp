@@ -232,6 +232,7 @@ protected:
         }
     }
 };
+WZTEST_SUITE_SHARES_DRAWINGS(MTextTwinsTest);
 
 TEST_F(MTextTwinsTest, MTextsOfDwgAndDxfEqualTheirDxfTwinByHandle)
 {
@@ -251,8 +252,8 @@ TEST_F(MTextTwinsTest, MTextsOfDwgAndDxfEqualTheirDxfTwinByHandle)
             const char* name;
             WzDbDatabasePtr db;
         };
-        std::vector<Form> forms = {{"dwg", read(base + ".dwg")}, {"dxf", read(base + ".dxf")}};
-        if (std::filesystem::exists(base + ".dxfb")) forms.push_back({"dxfb", read(base + ".dxfb")});
+        std::vector<Form> forms = {{"dwg", sharedRead(base + ".dwg")}, {"dxf", sharedRead(base + ".dxf")}};
+        if (std::filesystem::exists(base + ".dxfb")) forms.push_back({"dxfb", sharedRead(base + ".dxfb")});
         for (const Form& form : forms)
         {
             ASSERT_TRUE(form.db) << form.name;
@@ -293,7 +294,7 @@ TEST_F(MTextTwinsTest, CodePageTextsOfTs1ReadTheSameCharactersInEveryForm)
     for (const std::string& path : {dir + "2000/TS1.dwg", dir + "2000/TS1.dxf", dir + "2018/TS1.dxf"})
     {
         SCOPED_TRACE(path);
-        const WzDbDatabasePtr pDb = read(path);
+        const WzDbDatabasePtr pDb = sharedRead(path);
         ASSERT_TRUE(pDb);
         const auto texts = mtextsOf(pDb.get());
         EXPECT_EQ(texts.size(), 9u);
@@ -340,7 +341,7 @@ TEST_F(MTextTwinsTest, UnknownOrOtherCodePagesStillReadTheTexts)
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
             out << damaged;
         }
-        const WzDbDatabasePtr pDb = read(path.string());
+        const WzDbDatabasePtr pDb = sharedRead(path.string());
         ASSERT_TRUE(pDb);
         const auto texts = mtextsOf(pDb.get());
         ASSERT_EQ(texts.size(), 9u);

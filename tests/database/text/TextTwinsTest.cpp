@@ -206,6 +206,7 @@ protected:
         }
     }
 };
+WZTEST_SUITE_SHARES_DRAWINGS(TextTwinsTest);
 
 TEST_F(TextTwinsTest, TextsOfDwgAndDxfEqualTheirDxfTwinByHandle)
 {
@@ -225,8 +226,8 @@ TEST_F(TextTwinsTest, TextsOfDwgAndDxfEqualTheirDxfTwinByHandle)
         for (std::size_t i = 0; i + 1 < version.size(); ++i)
             if (version[i].second == "$ACADVER") acadver = version[i + 1].second;
         const bool utf8 = acadver >= "AC1021";
-        std::vector<Form> forms = {{"dwg", read(base + ".dwg")}, {"dxf", read(base + ".dxf")}};
-        if (std::filesystem::exists(base + ".dxfb")) forms.push_back({"dxfb", read(base + ".dxfb")});
+        std::vector<Form> forms = {{"dwg", sharedRead(base + ".dwg")}, {"dxf", sharedRead(base + ".dxf")}};
+        if (std::filesystem::exists(base + ".dxfb")) forms.push_back({"dxfb", sharedRead(base + ".dxfb")});
         for (const Form& form : forms)
         {
             ASSERT_TRUE(form.db) << form.name;
@@ -260,7 +261,7 @@ TEST_F(TextTwinsTest, AnR13DxfTextHoldsItsGroups)
     const std::string path = testdata() + "/drawings/r13/v.dxf";
     const std::vector<TwinRecord> twins = twinTexts(path);
     ASSERT_EQ(twins.size(), 1u);
-    WzDbDatabasePtr pDb = read(path);
+    WzDbDatabasePtr pDb = sharedRead(path);
     ASSERT_TRUE(pDb);
     const auto texts = textsOf(pDb.get());
     ASSERT_EQ(texts.size(), 1u);
@@ -280,7 +281,7 @@ TEST_F(TextTwinsTest, TheTextOfTs1IsWhereItsPropertyListPutsIt)
 {
     for (const char* ext : {".dwg", ".dxf"})
     {
-        WzDbDatabasePtr pDb = read(testdata() + "/drawings/2000/TS1" + ext);
+        WzDbDatabasePtr pDb = sharedRead(testdata() + "/drawings/2000/TS1" + ext);
         ASSERT_TRUE(pDb) << ext;
         WzDbObjectPtr pObject = pDb->getObjectId(false, WzDbHandle(0x22A)).open(WzDb::kForRead);
         const auto* pText = dynamic_cast<WzDbText*>(pObject.get());
@@ -308,7 +309,7 @@ TEST_F(TextTwinsTest, TextsOfR12DxfFilesHoldTheirGroups)
         const std::string path = testdata() + "/drawings/" + name + ".dxf";
         const std::vector<TwinRecord> twins = twinTexts(path);
         ASSERT_FALSE(twins.empty());
-        WzDbDatabasePtr pDb = read(path);
+        WzDbDatabasePtr pDb = sharedRead(path);
         ASSERT_TRUE(pDb);
         const auto texts = textsOf(pDb.get());
         for (const TwinRecord& twin : twins)
@@ -352,7 +353,7 @@ TEST_F(TextTwinsTest, DISABLED_WriteFuzzSeeds)
     } drawings[] = {{"2000/TS1", "Text2000", 23}, {"2010/gh209_1", "Text2010", 29}, {"example_2018", "Text2018", 33}};
     for (const auto& drawing : drawings)
     {
-        const WzDbDatabasePtr db = read(testdata() + "/drawings/" + drawing.name + ".dwg");
+        const WzDbDatabasePtr db = sharedRead(testdata() + "/drawings/" + drawing.name + ".dwg");
         ASSERT_TRUE(db);
         int n = 0;
         for (const auto& [handle, pObject] : textsOf(db.get()))

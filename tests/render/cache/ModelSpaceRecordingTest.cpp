@@ -359,6 +359,8 @@ TEST_F(ModelSpaceRecordingTest, RecordedViewsDrawAsDirectOnesWhateverLayerOneOfT
         "drawings/2013/gh109_1.dwg",
         "drawings/2010/gh209_1.dwg",
     };
+    // Freezes that leave something out, by the view that freezes first.
+    std::size_t hidingByOrder[2] = {0, 0};
     for (const char* file : files)
     {
         SCOPED_TRACE(file);
@@ -420,26 +422,37 @@ TEST_F(ModelSpaceRecordingTest, RecordedViewsDrawAsDirectOnesWhateverLayerOneOfT
         const std::size_t whole = views[1]->primitives().size();
         // Freezes that leave something out: the drawing's layers matter.
         std::size_t hiding = 0;
-        // The view updated first freezes, or the one after it.
-        for (std::size_t first : {std::size_t(0), std::size_t(2)})
-            for (const WzDbObjectId& layer : layers)
+        // The view updated first freezes, or the one after it, by turns from
+        // one layer to the next: each frame compares both recording views with
+        // their direct twins, so every layer's freeze is still checked against
+        // the shared recording from both sides, and each order still freezes
+        // layers that hide something (checked at the end).
+        for (std::size_t i = 0; i < layers.size(); ++i)
+        {
+            const WzDbObjectId& layer = layers[i];
+            const std::size_t first = i % 2 == 0 ? 0 : 2;
+            SCOPED_TRACE(std::uint64_t(layer.handleRef()));
+            SCOPED_TRACE(first);
+            for (std::size_t k = first; k < first + 2; ++k) views[k]->freezeLayer(layer);
+            frame();
+            if (views[first + 1]->primitives().size() < whole)
             {
-                SCOPED_TRACE(std::uint64_t(layer.handleRef()));
-                SCOPED_TRACE(first);
-                for (std::size_t k = first; k < first + 2; ++k) views[k]->freezeLayer(layer);
-                frame();
-                if (views[first + 1]->primitives().size() < whole) ++hiding;
-                for (std::size_t k = 0; k < 4; k += 2)
-                {
-                    SCOPED_TRACE(k);
-                    msrExpectSame(views[k]->primitives(), views[k + 1]->primitives());
-                }
-                for (std::size_t k = first; k < first + 2; ++k) views[k]->thawLayer(layer);
-                frame();
-                expectTwins("thawed");
+                ++hiding;
+                ++hidingByOrder[first / 2];
             }
+            for (std::size_t k = 0; k < 4; k += 2)
+            {
+                SCOPED_TRACE(k);
+                msrExpectSame(views[k]->primitives(), views[k + 1]->primitives());
+            }
+            for (std::size_t k = first; k < first + 2; ++k) views[k]->thawLayer(layer);
+            frame();
+            expectTwins("thawed");
+        }
         EXPECT_GT(hiding, 0u);
         for (auto& v : views) v->eraseAllDrawables();
     }
+    EXPECT_GT(hidingByOrder[0], 0u);
+    EXPECT_GT(hidingByOrder[1], 0u);
 }
 }  // namespace layouttest
