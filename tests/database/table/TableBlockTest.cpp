@@ -11,6 +11,7 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/curves/WzDbLine.h"
+#include "database/objectmodel/WzDbEvalWatcherPE.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "database/mtext/WzDbMText.h"
@@ -814,6 +815,56 @@ TEST_F(TableBlockTest, ACloneNotesWhetherItsBlockCameAlong)
         pCopy->appendToOwner(pair, pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite).get(), mapping);
         EXPECT_EQ((implOf(pCopy)->stateFlags & 0x4) != 0, blockCloned);
     }
+}
+
+// The table hears of its style's changes through its watcher: the table is
+// marked modified, and its close regenerates the block from the cells.
+TEST_F(TableBlockTest, AStyleChangeMarksTheTableForRegeneration)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    WzDbObjectId tableId, blockId;
+    {
+        const WzSmartPtr<WzDbTable> pTable = handMadeTable(pDb.get(), 2, 2);
+        tableId = pDb->addObject(pTable.get(), pDb->modelSpaceBlockId());
+        ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
+        blockId = pTable->blockTableRecord();
+    }
+    {
+        WzDbObjectPtr pObject = tableId.openOrThrow(WzDb::kForWrite);
+        auto* pTable = dynamic_cast<WzDbTable*>(pObject.get());
+        ASSERT_TRUE(pTable);
+        WzRxObjectPtr pExt(pTable->queryProtocol(WzDbEvalWatcherPE::desc()), kWzAttach);
+        auto* pWatcher = dynamic_cast<WzDbEvalWatcherPE*>(pExt.get());
+        ASSERT_TRUE(pWatcher);
+        // A cell edited behind the table's back: only the notification makes
+        // the close see it.
+        implOf(pTable)->legacyCells[1][0].value.setString(WzString(u"changed"));
+        EXPECT_FALSE(pTable->isModified());
+        WzDbObjectPtr pStyle = pTable->tableStyle().openOrThrow(WzDb::kForRead);
+        forwardToEvalWatcher(pTable, pStyle.get());
+        EXPECT_TRUE(pTable->isModified());
+        pWatcher->modified(nullptr, pStyle.get());
+        const WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+        try
+        {
+            pWatcher->modified(pLine.get(), pStyle.get());
+            ADD_FAILURE() << "a line is no table";
+        }
+        catch (const WzError& error)
+        {
+            EXPECT_EQ(error.code(), eNotThatKindOfClass);
+        }
+    }
+    bool seen = false;
+    WzDbObjectPtr pBlockObject = blockId.openOrThrow(WzDb::kForRead);
+    const auto pBlock = checkedCast<WzDbBlockTableRecord>(pBlockObject.get());
+    for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+    {
+        WzDbObjectPtr pEntity = it->objectId().openOrThrow(WzDb::kForRead);
+        if (const auto* pText = dynamic_cast<const WzDbMText*>(pEntity.get()))
+            seen = seen || pText->contents() == WzString(u"changed");
+    }
+    EXPECT_TRUE(seen);
 }
 
 } // namespace table_block_test
