@@ -38,6 +38,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTable.h"
+#include "database/symboltables/WzDbBlockRefill.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
@@ -83,27 +84,6 @@ WzSmartPtr<WzDbBlockTableRecord> openTargetBlock(WzDbDimension* pDimension)
     const WzDbObjectId id = pTable->add(pBlock.get());
     pDimension->setDimBlockId(id, true);
     return pBlock;
-}
-
-// The list into the block: existing entities hand their identity to the new
-// ones at the same place, the rest is appended, what is left over erased.
-void writeEntities(WzDbBlockTableRecord* pBlock, std::vector<WzSmartPtr<WzDbEntity>>& entities)
-{
-    std::vector<WzDbObjectId> existing;
-    for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step()) existing.push_back(it->objectId());
-    std::size_t i = 0;
-    for (; i < entities.size() && i < existing.size(); ++i)
-    {
-        WzDbObjectPtr pOld;
-        if (existing[i].openObject(pOld, WzDb::kForWrite, false) != eOk || !pOld) break;
-        pOld->transferIdentityTo(entities[i].get(), false, false);
-    }
-    for (std::size_t k = i; k < entities.size(); ++k) pBlock->appendEntity(entities[k].get());
-    for (std::size_t k = i; k < existing.size(); ++k)
-    {
-        WzDbObjectPtr pOld;
-        if (existing[k].openObject(pOld, WzDb::kForWrite, false) == eOk && pOld) pOld->erase(true);
-    }
 }
 
 std::unique_ptr<WzDimRecomputor> recomputorFor(const WzDbDimensionRecomputePE* pe)
@@ -256,7 +236,7 @@ void WzDbDimRecomputePEImpl::rebuildDimBlock(WzDbDimension* pDimension, WzDbDime
             else if (pDb)
                 pEntity->setLayer(WzString(u"0"), true, true);
         }
-        writeEntities(pBlock.get(), entities);
+        wzRefillBlockInOrder(pBlock.get(), entities);
         pDimension->resetBlockTransform();
     }
     catch (const WzError& error)

@@ -5,7 +5,9 @@
 
 #include <cmath>
 
+#include "database/audit/WzAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/scene/WzDbTableStyle.h"
@@ -282,4 +284,49 @@ void WzDbTable::subClose()
     }
     p->stateFlags &= std::uint8_t(~0x6);
     WzDbBlockReference::subClose();
+}
+
+void WzDbTable::audit(WzAuditInfo* pAuditInfo)
+{
+    WzDbTableImpl* p = static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(this));
+    WzDbDatabase* pDb = database();
+    if (!pDb) throw WzError(eNoDatabase);
+    WzDbBlockReference::audit(pAuditInfo);
+    if (!pAuditInfo) return;
+    const WzDbObjectId styleId = p->content ? p->content->tableStyleId() : p->tableStyleId;
+    bool valid = false;
+    try
+    {
+        WzDbObjectPtr pObject;
+        valid = !styleId.isNull() && styleId.openObject(pObject, WzDb::kForRead, false) == eOk &&
+                dynamic_cast<WzDbTableStyle*>(pObject.get()) != nullptr;
+    }
+    catch (const WzError&)
+    {
+        valid = false;
+    }
+    if (valid) return;
+    const WzString handle = WzString(u"(") + p->tableStyleId.handleRef().toHexString() + WzString(u")");
+    pAuditInfo->reportError(this, formatMessageArgs(eTableStyle, handle.chars()), WzString(messageText(eInvalid)),
+                            WzString(messageText(eSetToDefault)));
+    pAuditInfo->errorsFound(1);
+    if (!pAuditInfo->fixErrors()) return;
+    requireWriteOpen(true, true);
+    p->tableStyleId = pDb->currentTableStyleId();
+    if (p->content) p->content->setTableStyleId(p->tableStyleId);
+    pAuditInfo->errorsFixed(1);
+}
+
+void WzDbTable::appendToOwner(WzDbIdPair& pair, WzDbObject* pOwner, WzDbIdMapping& mapping)
+{
+    WzDbBlockReference::appendToOwner(pair, pOwner, mapping);
+    const WzDbObjectPtr pSourceObject = pair.m_key.openOrThrow(WzDb::kForRead, false);
+    const WzSmartPtr<WzDbTable> pSource = checkedCast<WzDbTable>(pSourceObject.get());
+    WzDbIdPair block;
+    block.m_key = pSource->blockTableRecord();
+    WzDbTableImpl* p = static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(this));
+    if (!block.m_key.isNull() && mapping.lookup(block) && block.m_bCloned)
+        p->stateFlags |= 0x4;
+    else
+        p->stateFlags &= std::uint8_t(~0x4);
 }

@@ -86,6 +86,11 @@ class WzDbTable : public WzDbBlockReference
     // block (one of its own when it shares another's); the table style lists the table among its persistent reactors while the
     // table is not erased. Nothing is done while a file is read or undo runs.
     void subClose() override;
+    // A table style that does not open as one is reported and, when fixing,
+    // replaced by the database's current one; 122 outside a database.
+    void audit(WzAuditInfo* pAuditInfo) override;
+    // Notes for the close step whether the table's block came along.
+    void appendToOwner(WzDbIdPair& pair, WzDbObject* pOwner, WzDbIdMapping& mapping) override;
 
     // --- filing ---------------------------------------------------------------------------
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;

@@ -14,6 +14,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/scene/WzDbTableStyle.h"
 #include "database/symboltables/WzDbBlockTable.h"
+#include "database/symboltables/WzDbBlockRefill.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
@@ -578,28 +579,6 @@ bool isOwnTableBlock(WzDbBlockTableRecord* pBlock, const WzDbObjectId& tableId)
     return true;
 }
 
-// The entities go into the block in order: each existing entity hands its
-// id and handle to the next new one, the surplus is appended, what is left
-// of the old ones is erased.
-void refillTableBlock(WzDbBlockTableRecord* pBlock, std::vector<WzSmartPtr<WzDbEntity>>& entities)
-{
-    std::vector<WzDbObjectId> existing;
-    for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step()) existing.push_back(it->objectId());
-    std::size_t i = 0;
-    for (; i < entities.size() && i < existing.size(); ++i)
-    {
-        WzDbObjectPtr pOld;
-        if (existing[i].openObject(pOld, WzDb::kForWrite, false) != eOk || !pOld) break;
-        pOld->transferIdentityTo(entities[i].get(), false, false);
-    }
-    for (std::size_t k = i; k < entities.size(); ++k) pBlock->appendEntity(entities[k].get());
-    for (std::size_t k = i; k < existing.size(); ++k)
-    {
-        WzDbObjectPtr pOld;
-        if (existing[k].openObject(pOld, WzDb::kForWrite, false) == eOk && pOld) pOld->erase(true);
-    }
-}
-
 WzDbTableImpl* tableImplOf(const WzDbTable* pTable) { return static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(pTable)); }
 } // namespace
 
@@ -653,7 +632,7 @@ WzResult WzDbTable::recomputeTableBlock(bool force)
         const WzDbObjectId newId = pTable->add(pBlock.get());
         setBlockTableRecord(newId);
     }
-    refillTableBlock(pBlock.get(), entities);
+    wzRefillBlockInOrder(pBlock.get(), entities);
     return eOk;
 }
 

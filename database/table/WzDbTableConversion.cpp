@@ -106,6 +106,9 @@ void WzDbTableImpl::updateLegacyCellsFromContent(bool limitToFirstFragment)
                     cell.cellType = 1;
                     const WzValue v = pContent->value(r, c, 0);
                     if (v.isValid()) cell.value = legacyValueOf(v);
+                    // Files mark the cells that show a value with this bit
+                    // above the override keys.
+                    if (v.isValid() && !cell.valueText().isEmpty()) cell.overrideFlags |= 0x40000;
                     cell.rotation = tableConvertedFinite(pContent->rotation(r, c, 0));
                     // Only what differs from the style becomes an override.
                     const double h = pContent->textHeight(r, c, 0);
@@ -121,6 +124,9 @@ void WzDbTableImpl::updateLegacyCellsFromContent(bool limitToFirstFragment)
                 cell.setOverride(130, WzTableOverrideValue::ofInt16(std::int16_t(alignment)));
         }
     }
+    // The override words follow the overrides the cells now hold.
+    for (std::int32_t r = 0; r < numRows; ++r)
+        for (std::int32_t c = 0; c < numColumns; ++c) legacyCells[std::uint32_t(r)][std::uint32_t(c)].rebuildOverrideFlags();
     // Merged ranges: the top-left cell spans the range, the others are covered.
     for (std::int32_t r = 0; r < numRows; ++r)
         for (std::int32_t c = 0; c < numColumns; ++c)

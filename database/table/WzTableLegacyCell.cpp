@@ -683,3 +683,11 @@ void WzTableLegacyCell::writeDxf(WzDbDxfFiler* pFiler, WzDbDatabase*) const
         writeCellValueDxf(pFiler, value);
     }
 }
+
+void WzTableLegacyCell::rebuildOverrideFlags()
+{
+    std::int32_t word = overrideFlags & ~0x3FFFF;
+    for (const WzTableOverride& o : overrides)
+        if (o.key >= 130 && o.key <= 147) word |= std::int32_t(1) << (o.key - 130);
+    overrideFlags = word;
+}

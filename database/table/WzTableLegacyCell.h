@@ -117,6 +117,9 @@ struct WzTableLegacyCell
     void setOverride(std::int32_t key, const WzTableOverrideValue& v) { wzSetTableOverride(overrides, key, v); }
     const WzTableOverride* override_(std::int32_t key) const { return wzFindTableOverride(overrides, key); }
     WzString valueText() const { return value.displayText(); }
+    // The override word from the keys the cell holds (key q is bit q - 130);
+    // the bits above the keys' range are the files' own and are kept.
+    void rebuildOverrideFlags();
 
     // DWG record at the filer's version code (the text of a text cell below
     // version code 26, the typed value from 26 on). Read errors throw.

@@ -57,6 +57,25 @@ template <class F> void ltdBlock(WzDbDxfFiler* pFiler, const char16_t* endTag, F
     }
 }
 
+// Steps through a record's groups to the begin tags (group 1) of its
+// blocks: `tagged` reads the block a tag begins and answers true when the
+// record ends with it; `other` takes every other group.
+template <class F, class G> void ltdBeginTags(WzDbDxfFiler* pFiler, F&& tagged, G&& other)
+{
+    while (!ltdAtEnd(pFiler))
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code != 1)
+        {
+            other(code);
+            continue;
+        }
+        if (tagged(pFiler->readStringValue())) return;
+    }
+}
+
+void ltdNoOtherGroup(int) {}
+
 // The begin group a reader needs next: another code is pushed back, a 1
 // with another text is consumed; false for both.
 bool ltdEnter(WzDbDxfFiler* pFiler, const char16_t* beginTag)
@@ -78,21 +97,13 @@ void ltdReadTableFormatBlock(WzDbDxfFiler* pFiler, WzTableFormat& format)
 
 void ltdReadContent(WzDbDxfFiler* pFiler, WzCellContent& content)
 {
-    while (!ltdAtEnd(pFiler))
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == 300)
-        {
-            if (ltdIs(pFiler->readStringValue(), u"VALUE"))
-            {
-                // A value outside the content block is read and dropped.
-                WzTableCellValue dropped;
-                dropped.readDxfFields(pFiler);
-            }
-            continue;
-        }
-        if (code != 1) continue;
-        const WzString tag = pFiler->readStringValue();
+    const auto other = [&](int code) {
+        if (code != 300 || !ltdIs(pFiler->readStringValue(), u"VALUE")) return;
+        // A value outside the content block is read and dropped.
+        WzTableCellValue dropped;
+        dropped.readDxfFields(pFiler);
+    };
+    ltdBeginTags(pFiler, [&](const WzString& tag) {
         if (ltdIs(tag, u"CELLCONTENT_BEGIN"))
         {
             std::int64_t announced = content.m_attributeValues.length();
@@ -138,17 +149,15 @@ void ltdReadContent(WzDbDxfFiler* pFiler, WzCellContent& content)
                 else if (c == 300 && ltdIs(pFiler->readStringValue(), u"CONTENTFORMAT"))
                     content.m_format.readDxfContentFormat(pFiler);
             });
-            return;
+            return true;
         }
-    }
+        return false;
+    }, other);
 }
 
 void ltdReadCell(WzDbDxfFiler* pFiler, WzLinkedTableCell& cell)
 {
-    while (!ltdAtEnd(pFiler))
-    {
-        if (pFiler->nextGroupCode() != 1) continue;
-        const WzString tag = pFiler->readStringValue();
+    ltdBeginTags(pFiler, [&](const WzString& tag) {
         if (ltdIs(tag, u"LINKEDTABLEDATACELL_BEGIN"))
         {
             ltdBlock(pFiler, u"LINKEDTABLEDATACELL_END", [&](int c) {
@@ -210,17 +219,15 @@ void ltdReadCell(WzDbDxfFiler* pFiler, WzLinkedTableCell& cell)
                 default: break;
                 }
             });
-            return;
+            return true;
         }
-    }
+        return false;
+    }, ltdNoOtherGroup);
 }
 
 void ltdReadColumn(WzDbDxfFiler* pFiler, WzLinkedTableColumn& column)
 {
-    while (!ltdAtEnd(pFiler))
-    {
-        if (pFiler->nextGroupCode() != 1) continue;
-        const WzString tag = pFiler->readStringValue();
+    ltdBeginTags(pFiler, [&](const WzString& tag) {
         if (ltdIs(tag, u"LINKEDTABLEDATACOLUMN_BEGIN"))
         {
             ltdBlock(pFiler, u"LINKEDTABLEDATACOLUMN_END", [&](int c) {
@@ -234,13 +241,13 @@ void ltdReadColumn(WzDbDxfFiler* pFiler, WzLinkedTableColumn& column)
         }
         else if (ltdIs(tag, u"FORMATTEDTABLEDATACOLUMN_BEGIN"))
         {
-            if (ltdAtEnd(pFiler)) return;
+            if (ltdAtEnd(pFiler)) return true;
             if (pFiler->nextGroupCode() != 300)
             {
                 pFiler->pushBackGroup();
-                return;
+                return true;
             }
-            if (!ltdIs(pFiler->readStringValue(), u"COLUMNTABLEFORMAT")) return;
+            if (!ltdIs(pFiler->readStringValue(), u"COLUMNTABLEFORMAT")) return true;
             ltdBlock(pFiler, u"FORMATTEDTABLEDATACOLUMN_END", [&](int c) {
                 if (c == 1 && ltdIs(pFiler->readStringValue(), u"TABLEFORMAT_BEGIN"))
                     column.m_format.readDxfTableFormat(pFiler);
@@ -254,9 +261,10 @@ void ltdReadColumn(WzDbDxfFiler* pFiler, WzLinkedTableColumn& column)
                 else if (c == 90)
                     column.m_cellStyleId = pFiler->readInt32();
             });
-            return;
+            return true;
         }
-    }
+        return false;
+    }, ltdNoOtherGroup);
 }
 
 void ltdReadRow(WzDbDxfFiler* pFiler, WzLinkedTableRow& row)
@@ -264,9 +272,8 @@ void ltdReadRow(WzDbDxfFiler* pFiler, WzLinkedTableRow& row)
     if (!ltdEnter(pFiler, u"LINKEDTABLEDATAROW_BEGIN")) return;
     std::int64_t announced = row.m_cells.length();
     std::uint32_t next = 0;
-    while (!ltdAtEnd(pFiler))
-    {
-        switch (pFiler->nextGroupCode())
+    const auto other = [&](int code) {
+        switch (code)
         {
         case 90:
             announced = ltdAnnounced(pFiler);
@@ -281,31 +288,29 @@ void ltdReadRow(WzDbDxfFiler* pFiler, WzLinkedTableRow& row)
             if (ltdIs(pFiler->readStringValue(), u"CUSTOMDATA"))
                 WzDbLinkedTableDataImpl::readDataMapBlock(pFiler, row.m_customDataItems);
             break;
-        case 1:
-        {
-            const WzString tag = pFiler->readStringValue();
-            if (ltdIs(tag, u"FORMATTEDTABLEDATAROW_BEGIN"))
-            {
-                ltdBlock(pFiler, u"FORMATTEDTABLEDATAROW_END", [&](int c) {
-                    if (c == 300 && ltdIs(pFiler->readStringValue(), u"ROWTABLEFORMAT"))
-                        ltdReadTableFormatBlock(pFiler, row.m_format);
-                });
-            }
-            else if (ltdIs(tag, u"TABLEROW_BEGIN"))
-            {
-                ltdBlock(pFiler, u"TABLEROW_END", [&](int c) {
-                    if (c == 40)
-                        row.m_height = pFiler->readDouble();
-                    else if (c == 90)
-                        row.m_cellStyleId = pFiler->readInt32();
-                });
-                return;
-            }
-            break;
-        }
         default: break;  // 309 "LINKEDTABLEDATAROW_END" among them
         }
-    }
+    };
+    ltdBeginTags(pFiler, [&](const WzString& tag) {
+        if (ltdIs(tag, u"FORMATTEDTABLEDATAROW_BEGIN"))
+        {
+            ltdBlock(pFiler, u"FORMATTEDTABLEDATAROW_END", [&](int c) {
+                if (c == 300 && ltdIs(pFiler->readStringValue(), u"ROWTABLEFORMAT"))
+                    ltdReadTableFormatBlock(pFiler, row.m_format);
+            });
+        }
+        else if (ltdIs(tag, u"TABLEROW_BEGIN"))
+        {
+            ltdBlock(pFiler, u"TABLEROW_END", [&](int c) {
+                if (c == 40)
+                    row.m_height = pFiler->readDouble();
+                else if (c == 90)
+                    row.m_cellStyleId = pFiler->readInt32();
+            });
+            return true;
+        }
+        return false;
+    }, other);
 }
 
 void ltdWriteTableFormatBlock(WzDbDxfFiler* pFiler, const char16_t* marker, const WzTableFormat& format)

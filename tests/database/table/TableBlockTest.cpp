@@ -9,9 +9,13 @@
 #include <cmath>
 #include <random>
 
+#include "database/audit/WzAuditInfo.h"
 #include "database/curves/WzDbLine.h"
+#include "database/objectmodel/WzDbEvalWatcherPE.h"
+#include "database/objectmodel/WzDbIdMapping.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "database/mtext/WzDbMText.h"
+#include "database/scene/WzDbTableStyle.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/table/WzDbTable.h"
@@ -712,4 +716,155 @@ TEST_F(TableBlockTest, CellQueriesAndMinimumSizesOfTs1)
     tooShort.setLogicalLength(3);
     EXPECT_THROW(pTable->getCellExtents(0, 0, true, tooShort), WzError);
 }
+// The audit checks the table style: a null id, an erased style and an id
+// of another class are each one error, fixed by the drawing's current style;
+// a valid style is no error. The table's block is never touched by it.
+TEST_F(TableBlockTest, AuditReplacesATableStyleThatIsNoneByTheCurrentOne)
+{
+    enum Style { kValid, kNull, kErased, kOtherClass };
+    for (const Style style : {kValid, kNull, kErased, kOtherClass})
+        for (const bool fix : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(int(style)) + (fix ? " fix" : " report"));
+            const WzDbDatabasePtr pDb = newDrawing();
+            const WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+            const WzDbObjectId lineId = pDb->addObject(pLine.get(), pDb->modelSpaceBlockId());
+            const WzSmartPtr<WzDbTable> pTable = handMadeTable(pDb.get(), 2, 2);
+            pDb->addObject(pTable.get(), pDb->modelSpaceBlockId());
+            // A damaged table may name model space as its block.
+            implOf(pTable.get())->m_blockRecordId = pDb->modelSpaceBlockId();
+            const std::size_t modelBefore = modelEntities(pDb.get()).size();
+            if (style == kNull) implOf(pTable.get())->tableStyleId = WzDbObjectId();
+            if (style == kOtherClass) implOf(pTable.get())->tableStyleId = lineId;
+            if (style == kErased)
+            {
+                const WzSmartPtr<WzDbTableStyle> pStyle = WzDbTableStyle::createObject();
+                const WzDbObjectId erasedId = pDb->addObject(pStyle.get(), pDb->tableStyleDictionaryId(true));
+                ASSERT_EQ(pStyle->erase(true), eOk);
+                implOf(pTable.get())->tableStyleId = erasedId;
+            }
+            const std::string handle = "(" + wztest::narrow(implOf(pTable.get())->tableStyleId.handleRef().toHexString()) + ")";
+            WzAuditInfo audit;
+            audit.setFixErrors(fix);
+            pTable->audit(&audit);
+            const bool bad = style != kValid;
+            EXPECT_EQ(audit.errorCount(), bad ? 1 : 0);
+            EXPECT_EQ(audit.fixCount(), bad && fix ? 1 : 0);
+            bool seen = false;
+            for (const WzAuditReportLine& line : audit.reportLines())
+                if (line.value == WzString((u"TableStyle (" + std::u16string(handle.begin(), handle.end()) + u")").c_str()))
+                {
+                    seen = true;
+                    EXPECT_EQ(line.validation, WzString(u"Invalid"));
+                    EXPECT_EQ(line.defaultValue, WzString(u"Set to Default"));
+                }
+            EXPECT_EQ(seen, bad);
+            if (bad && fix)
+                EXPECT_EQ(pTable->tableStyle(), pDb->currentTableStyleId());
+            else if (style == kOtherClass)
+                EXPECT_EQ(pTable->tableStyle(), lineId);
+            EXPECT_EQ(modelEntities(pDb.get()).size(), modelBefore);
+            EXPECT_FALSE(pLine->isErased());
+        }
+    // Outside a database there is nothing to audit against.
+    const WzSmartPtr<WzDbTable> pLoose = handMadeTable(nullptr, 1, 1);
+    WzAuditInfo audit;
+    try
+    {
+        pLoose->audit(&audit);
+        ADD_FAILURE() << "no error";
+    }
+    catch (const WzError& error)
+    {
+        EXPECT_EQ(error.code(), eNoDatabase);
+    }
+}
+
+// A copy of a table notes whether its block was cloned with it: the close
+// step gives a copy whose block stayed behind a block of its own.
+TEST_F(TableBlockTest, ACloneNotesWhetherItsBlockCameAlong)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    const WzSmartPtr<WzDbTable> pTable = handMadeTable(pDb.get(), 2, 2);
+    const WzDbObjectId tableId = pDb->addObject(pTable.get(), pDb->modelSpaceBlockId());
+    ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
+    const WzDbObjectId blockId = pTable->blockTableRecord();
+    ASSERT_FALSE(blockId.isNull());
+    for (const bool blockCloned : {true, false})
+    {
+        SCOPED_TRACE(blockCloned);
+        WzDbIdMappingImpl mapping;
+        mapping.setSourceDatabase(pDb.get());
+        mapping.setCloneContext(WzDbIdMapping::kDcCopy);
+        if (blockCloned)
+        {
+            WzDbIdPair block;
+            block.m_key = blockId;
+            block.m_value = pDb->modelSpaceBlockId();
+            block.m_bCloned = true;
+            mapping.assign(block);
+        }
+        WzDbObjectPtr pClone = tableId.openOrThrow()->deepClone(mapping, nullptr, true);
+        ASSERT_TRUE(pClone);
+        auto* pCopy = dynamic_cast<WzDbTable*>(pClone.get());
+        ASSERT_TRUE(pCopy);
+        implOf(pCopy)->stateFlags = blockCloned ? 0 : 0x4;
+        WzDbIdPair pair;
+        pair.m_key = tableId;
+        ASSERT_TRUE(mapping.lookup(pair));
+        pCopy->appendToOwner(pair, pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite).get(), mapping);
+        EXPECT_EQ((implOf(pCopy)->stateFlags & 0x4) != 0, blockCloned);
+    }
+}
+
+// The table hears of its style's changes through its watcher: the table is
+// marked modified, and its close regenerates the block from the cells.
+TEST_F(TableBlockTest, AStyleChangeMarksTheTableForRegeneration)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    WzDbObjectId tableId, blockId;
+    {
+        const WzSmartPtr<WzDbTable> pTable = handMadeTable(pDb.get(), 2, 2);
+        tableId = pDb->addObject(pTable.get(), pDb->modelSpaceBlockId());
+        ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
+        blockId = pTable->blockTableRecord();
+    }
+    {
+        WzDbObjectPtr pObject = tableId.openOrThrow(WzDb::kForWrite);
+        auto* pTable = dynamic_cast<WzDbTable*>(pObject.get());
+        ASSERT_TRUE(pTable);
+        WzRxObjectPtr pExt(pTable->queryProtocol(WzDbEvalWatcherPE::desc()), kWzAttach);
+        auto* pWatcher = dynamic_cast<WzDbEvalWatcherPE*>(pExt.get());
+        ASSERT_TRUE(pWatcher);
+        // A cell edited behind the table's back: only the notification makes
+        // the close see it.
+        implOf(pTable)->legacyCells[1][0].value.setString(WzString(u"changed"));
+        EXPECT_FALSE(pTable->isModified());
+        WzDbObjectPtr pStyle = pTable->tableStyle().openOrThrow(WzDb::kForRead);
+        forwardToEvalWatcher(pTable, pStyle.get());
+        EXPECT_TRUE(pTable->isModified());
+        pWatcher->modified(nullptr, pStyle.get());
+        const WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+        try
+        {
+            pWatcher->modified(pLine.get(), pStyle.get());
+            ADD_FAILURE() << "a line is no table";
+        }
+        catch (const WzError& error)
+        {
+            EXPECT_EQ(error.code(), eNotThatKindOfClass);
+        }
+    }
+    bool seen = false;
+    WzDbObjectPtr pBlockObject = blockId.openOrThrow(WzDb::kForRead);
+    const auto pBlock = checkedCast<WzDbBlockTableRecord>(pBlockObject.get());
+    for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+    {
+        WzDbObjectPtr pEntity = it->objectId().openOrThrow(WzDb::kForRead);
+        if (const auto* pText = dynamic_cast<const WzDbMText*>(pEntity.get()))
+            seen = seen || pText->contents() == WzString(u"changed");
+    }
+    EXPECT_TRUE(seen);
+}
+
 } // namespace table_block_test

@@ -160,6 +160,15 @@ TEST_F(TableDrawingsTest, Ts1HoldsWhatItsListingGives)
     }
     expectSameCells(*rec(pTable.get()), *rec(pTwin.get()), false);
     EXPECT_EQ(rec(pTable.get())->tableValueFlags, rec(pTwin.get())->tableValueFlags);
+    // A later save of the drawing as DXF holds the same cells.
+    {
+        const WzDbDatabasePtr pLater = sharedRead(testdata() + "/drawings/2018/TS1.dxf");
+        const WzSmartPtr<WzDbTable> pLaterTwin = tableAt(pLater.get(), 0x236);
+        ASSERT_TRUE(pLaterTwin);
+        SCOPED_TRACE("2018/TS1.dxf");
+        expectSameCells(*rec(pTable.get()), *rec(pLaterTwin.get()), false);
+        EXPECT_EQ(rec(pTable.get())->tableValueFlags, rec(pLaterTwin.get())->tableValueFlags);
+    }
     EXPECT_EQ(pTable->tableStyle().handleRef(), pTwin->tableStyle().handleRef());
     const DrawnCounts drawn = drawnBy(pTable.get(), pDwg.get());
     EXPECT_EQ(drawn.lines, 11);
@@ -274,7 +283,9 @@ TEST_F(TableDrawingsTest, ExampleTablesMatchTheirTwinsAndDrawTheirBlock)
         EXPECT_EQ(pTwin->numRows(), 20);
         EXPECT_EQ(pTwin->numColumns(), 9);
         const bool older = std::string(year) < "2010";
-        if (older) expectSameCells(*rec(pTable.get()), *rec(pTwin.get()), std::string(year) == "2007");
+        // The newer layout's records come from its content on loading and
+        // must equal what the DXF twin files as inline records.
+        expectSameCells(*rec(pTable.get()), *rec(pTwin.get()), !older || std::string(year) == "2007");
         if (!older)
         {
             // The newer layout embeds the content the twin keeps in its
@@ -310,5 +321,29 @@ TEST_F(TableDrawingsTest, ExampleTablesMatchTheirTwinsAndDrawTheirBlock)
     const WzSmartPtr<WzDbTable> pFromBinary = tableAt(pBinary.get(), 0x4F2);
     ASSERT_TRUE(pFromBinary);
     expectSameCells(*rec(pFromBinary.get()), *rec(tableAt(pAscii.get(), 0x4F2).get()), true);
+}
+} // namespace table_drawings_test
+namespace table_drawings_test
+{
+// The override word of a cell follows the keys it holds: key q is bit
+// q - 130, a stale bit of a key it no longer holds goes, and the bits
+// above the keys (the files' own) stay.
+TEST(TableLegacyCellTest, OverrideWordFollowsTheHeldKeys)
+{
+    struct Case
+    {
+        std::vector<std::int32_t> keys;
+        std::int32_t before;
+        std::int32_t expected;
+    };
+    for (const Case& c : {Case{{}, 0x3FFFF, 0}, Case{{130}, 0, 0x1}, Case{{135, 134}, 0x40000, 0x40030},
+                          Case{{147, 136}, 0x20, 0x20040}, Case{{129, 148}, 0x40001, 0x40000}})
+    {
+        WzTableLegacyCell cell;
+        cell.overrideFlags = c.before;
+        for (std::int32_t key : c.keys) cell.setOverride(key, WzTableOverrideValue::ofInt16(1));
+        cell.rebuildOverrideFlags();
+        EXPECT_EQ(cell.overrideFlags, c.expected) << c.keys.size() << " " << c.before;
+    }
 }
 } // namespace table_drawings_test
