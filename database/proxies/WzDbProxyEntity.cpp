@@ -3,6 +3,7 @@
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/proxies/WzDbProxyEntityImpl.h"
 #include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
 #include "graphics/gi/WzGiDrawObjectForExplode.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbProxyEntity, WzDbEntity, AcDbProxyEntity)
