@@ -170,11 +170,17 @@ void WzDbDatabaseImpl::downgradeToVersion(WzDbDatabase* pDb, int flag, int versi
         for (const WzDbObjectId& id : {pDb->layoutDictionaryId(false), pDb->plotSettingsDictionaryId(false),
                                         pDb->plotStyleNameDictionaryId(false)})
             eraseNamedDictionary(pDb, id);
-    // Header values the target keeps in objects. The variable dictionary's
-    // entries are not written: no writer asks for them.
+    // Header values the target keeps in objects.
     if (since(version, WzDwgVersion::R13) && before(version, WzDwgVersion::R2000) && roundTrip && (flag == 0 || (flag == 1 && since(version, WzDwgVersion::AC1013))))
         pDb->saveHeaderRoundTrip();
     if (since(version, WzDwgVersion::R13) && before(version, WzDwgVersion::R2004)) saveDwgPropsXrecord(pDb);
+    // After the header round-trip record, which is made anew: the colour
+    // and material records go into it.
+    if (before(version, WzDwgVersion::AC1018))
+    {
+        if (roundTrip) pDb->writeVariableDictionary();
+        else pDb->removeVariableDictionaryEntries();
+    }
     const WzDbObjectId tables[] = {pDb->blockTableId(),    pDb->layerTableId(),    pDb->textStyleTableId(),
                                    pDb->linetypeTableId(), pDb->viewTableId(),     pDb->ucsTableId(),
                                    pDb->viewportTableId(), pDb->regAppTableId(),   pDb->dimStyleTableId(),

@@ -32,6 +32,8 @@
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "database/sysvars/WzSysVarHelpers.h"
 #include "database/sysvars/WzSysVarRegistry.h"
+#include "database/sysvars/WzActiveViewport.h"
+#include "database/sysvars/WzVisualStyleSysVars.h"
 #include "database/units/WzDbUnitsFormatter.h"
 #include "runtime/WzDateTime.h"
 #include "runtime/WzDbHostAppServices.h"
@@ -608,10 +610,10 @@ void applyCplotstyleVar(WzDbDatabase* pDb, const WzResBuf* pValue)
     pDb->setCEPSNID(id);
 }
 
+} // namespace
+
 // --- the active viewport ------------------------------------------------------------------
 
-// With TILEMODE on the "*Active" record, otherwise the current layout's
-// current viewport.
 WzDbObjectPtr openActiveViewport(WzDbDatabase* pDb, int mode)
 {
     WzDbObjectId id;
@@ -629,6 +631,9 @@ const WzDbAbstractViewportData& viewportDataOf(const WzDbObject* pViewport)
     if (!pData) throw WzError_NotThatKindOfClass(pViewport->dynamicClass(), WzDbAbstractViewportData::desc());
     return *pData;
 }
+
+namespace
+{
 
 // A getter reading one property of the active viewport.
 template <auto Read>
@@ -863,6 +868,25 @@ void applyPerspectiveVar(WzDbDatabase* pDb, const WzResBuf* pValue)
     WzDbObjectId wireframe;
     if (!pStyles->getAt(WzString(u"Wireframe"), wireframe) || wireframe.isNull()) throw WzError(eNullObjectId);
     d.setVisualStyle(pViewport.get(), wireframe);
+}
+
+// The visual-style variables through their common getter and setter.
+template <WzVsVar V>
+WzSmartPtr<WzResBuf> visualStyleGetter(WzDbDatabase* pDb)
+{
+    return getVisualStyleVar(pDb, V);
+}
+
+template <WzVsVar V>
+void visualStyleSetter(WzDbDatabase* pDb, const WzResBuf* pValue)
+{
+    applyVisualStyleVar(pDb, V, pValue);
+}
+
+template <WzVsVar V>
+void visualStyleCheck(WzDbDatabase* pDb, const WzResBuf* pValue)
+{
+    checkVisualStyleVar(pDb, V, pValue);
 }
 
 // --- the change protocol ------------------------------------------------------------------

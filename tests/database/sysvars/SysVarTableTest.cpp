@@ -77,11 +77,11 @@ protected:
 TEST_F(SysVarTable, RegistersEveryNameOnceWithTheLaterRecordsOfSharedNames)
 {
     const std::vector<WzString> names = registeredNames();
-    // The 28 visual-style variables are not registered yet.
-    EXPECT_EQ(names.size(), 420u);
+    EXPECT_EQ(names.size(), 448u);
     // Names the registration writes in lower or mixed case are kept in upper case.
     for (const char16_t* key : {u"DIMSCALE", u"DIMADEC", u"MTMODE", u"ACISPROXYMODE", u"3DDWFPREC", u"CVPORT",
-                                u"LOGINNAME", u"TDCREATE", u"UNDOMARKS", u"DIMLTEX2"})
+                                u"LOGINNAME", u"TDCREATE", u"UNDOMARKS", u"DIMLTEX2", u"VSEDGES",
+                                u"VSOCCLUDEDLTYPE", u"VSSILHWIDTH"})
         EXPECT_TRUE(variables()->has(WzString(key))) << narrow(key);
     const double dimscale = getSysVarByName(m_pDb.get(), WzString(u"DIMSCALE"))->doubleValue();
     for (const char16_t* spelling : {u"dimscale", u"DimScale", u"dIMSCALe"})
