@@ -379,13 +379,27 @@ WzSysVarFormCallback dimSysVarForm(SvTag tag, std::u16string_view name)
     default: return name == u"DIMDSEP" ? &decimalSeparatorConverter : nullptr;
     }
 }
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE) constexpr char16_t kDimVarName_##NAME[] = u"" #NAME;
+#include "database/dimensions/WzDimVars.def"
+#undef WZ_DV
+
+// Dimension reals by name: many typed setters take any value, so a value
+// that is no finite number is refused here, as header reals are.
+template <auto Set, std::int32_t Kind, const char16_t* Name>
+void dimVarSetter(WzDbDatabase* pDb, const WzResBuf* pValue)
+{
+    if (!pDb) return;
+    if constexpr (std::is_same_v<typename SvSetterArg<decltype(Set)>::Type, double>)
+        if (!std::isfinite(pValue->doubleValue())) throw WzError_InvalidSysvarValue(WzString(Name));
+    headerSetter<Set, Kind>(pDb, pValue);
+}
 } // namespace
 
 void registerDimSysVars()
 {
 #define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE)                                          \
     registerSysVar(WzString(u"" #lower), &headerGetter<&WzDbDatabase::lower, dimSysVarKind(SvTag::TYPE, u"" #NAME)>, \
-                   &headerSetter<&WzDbDatabase::set##NAME, dimSysVarKind(SvTag::TYPE, u"" #NAME)>,                 \
+                   &dimVarSetter<&WzDbDatabase::set##NAME, dimSysVarKind(SvTag::TYPE, u"" #NAME), kDimVarName_##NAME>, \
                    dimSysVarForm(SvTag::TYPE, u"" #NAME));
 #include "database/dimensions/WzDimVars.def"
 #undef WZ_DV
