@@ -382,11 +382,18 @@ WzSysVarFormCallback dimSysVarForm(SvTag tag, std::u16string_view name)
 #define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE) constexpr char16_t kDimVarName_##NAME[] = u"" #NAME;
 #include "database/dimensions/WzDimVars.def"
 #undef WZ_DV
+#define WZ_SVH(NAME, KIND, FORM) constexpr char16_t kHdrVarName_##NAME[] = u"" #NAME;
+#define WZ_SVR(NAME, KIND, FORM)
+#define WZ_SVX(NAME, GETTER, SETTER, FORM)
+#include "database/sysvars/WzHeaderSysVarTable.def"
+#undef WZ_SVH
+#undef WZ_SVR
+#undef WZ_SVX
 
-// Dimension reals by name: many typed setters take any value, so a value
-// that is no finite number is refused here, as header reals are.
+// Reals by name: many typed setters take any value, so a value that is no
+// finite number is refused here.
 template <auto Set, std::int32_t Kind, const char16_t* Name>
-void dimVarSetter(WzDbDatabase* pDb, const WzResBuf* pValue)
+void finiteRealSetter(WzDbDatabase* pDb, const WzResBuf* pValue)
 {
     if (!pDb) return;
     if constexpr (std::is_same_v<typename SvSetterArg<decltype(Set)>::Type, double>)
@@ -399,7 +406,7 @@ void registerDimSysVars()
 {
 #define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE)                                          \
     registerSysVar(WzString(u"" #lower), &headerGetter<&WzDbDatabase::lower, dimSysVarKind(SvTag::TYPE, u"" #NAME)>, \
-                   &dimVarSetter<&WzDbDatabase::set##NAME, dimSysVarKind(SvTag::TYPE, u"" #NAME), kDimVarName_##NAME>, \
+                   &finiteRealSetter<&WzDbDatabase::set##NAME, dimSysVarKind(SvTag::TYPE, u"" #NAME), kDimVarName_##NAME>, \
                    dimSysVarForm(SvTag::TYPE, u"" #NAME));
 #include "database/dimensions/WzDimVars.def"
 #undef WZ_DV
@@ -411,7 +418,7 @@ void registerHeaderSysVars()
 {
 #define WZ_SVH(NAME, KIND, FORM) \
     registerSysVar(WzString(u"" #NAME), &headerGetter<&WzDbDatabase::get##NAME, KIND>, \
-                   &headerSetter<&WzDbDatabase::set##NAME, KIND>, FORM);
+                   &finiteRealSetter<&WzDbDatabase::set##NAME, KIND, kHdrVarName_##NAME>, FORM);
 #define WZ_SVR(NAME, KIND, FORM) \
     registerSysVar(WzString(u"" #NAME), &headerGetter<&WzDbDatabase::get##NAME, KIND>, nullptr, FORM);
 #define WZ_SVX(NAME, GETTER, SETTER, FORM) registerSysVar(WzString(u"" #NAME), GETTER, SETTER, FORM);

@@ -202,9 +202,11 @@ TEST_F(SysVarTable, SettersReadEachKindAsTheTableSays)
         {u"DIMADEC", WzResBuf::newDoubleBuffer(5001, 1.0), "code 68"},
         {u"DGNIMPORTMAX", WzResBuf::newDoubleBuffer(5001, std::nan("")), "code 145"},
         {u"R12SaveDeviation", WzResBuf::newDoubleBuffer(5001, -INFINITY), "code 145"},
-        // Dimension reals whose typed setters take any value.
+        // Reals whose typed setters take any value.
         {u"DIMMZF", WzResBuf::newDoubleBuffer(5001, std::nan("")), "code 145"},
         {u"DIMGAP", WzResBuf::newDoubleBuffer(5001, INFINITY), "code 145"},
+        {u"CENTEREXE", WzResBuf::newDoubleBuffer(5001, std::nan("")), "code 145"},
+        {u"PSOLWIDTH", WzResBuf::newDoubleBuffer(5001, -INFINITY), "code 145"},
     };
     for (const Case& c : cases)
     {
