@@ -977,6 +977,14 @@ void runSysVarProtocol(const VpRow& row, WzDbDatabase* pDb, const WzResBuf* pVal
         if (value < row.lower || value > row.upper)
             throw WzError_InvalidSysvarValue(name, std::int32_t(row.lower), std::int32_t(row.upper));
     }
+    // Reals and points must be finite numbers.
+    if (row.read == VpRead::Real && !std::isfinite(pValue->doubleValue())) throw WzError_InvalidSysvarValue(name);
+    if (row.read == VpRead::Point2d || row.read == VpRead::Point3d)
+    {
+        const WzGePoint3d p = pValue->point3dValue<WzGePoint3d>();
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || (row.read == VpRead::Point3d && !std::isfinite(p.z)))
+            throw WzError_InvalidSysvarValue(name);
+    }
     if (row.check) row.check(pDb, pValue);
     WzDbObject::requireWriteOpen(pDb, false, true);
     pDb->recordSysVarNotificationUndo(name, true);
