@@ -207,6 +207,10 @@ TEST_F(SysVarTable, SettersReadEachKindAsTheTableSays)
         {u"DIMGAP", WzResBuf::newDoubleBuffer(5001, INFINITY), "code 145"},
         {u"CENTEREXE", WzResBuf::newDoubleBuffer(5001, std::nan("")), "code 145"},
         {u"PSOLWIDTH", WzResBuf::newDoubleBuffer(5001, -INFINITY), "code 145"},
+        {u"ELEVATION", WzResBuf::newDoubleBuffer(5001, std::nan("")), "code 145"},
+        {u"TEXTSIZE", WzResBuf::newDoubleBuffer(5001, INFINITY), "code 145"},
+        {u"SNAPBASE", WzResBuf::newPointBuffer(5002, 1.0, std::nan(""), 0.0), "code 145"},
+        {u"INSBASE", WzResBuf::newPointBuffer(5009, 0.0, 0.0, -INFINITY), "code 145"},
     };
     for (const Case& c : cases)
     {
