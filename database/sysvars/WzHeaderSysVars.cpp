@@ -390,14 +390,25 @@ WzSysVarFormCallback dimSysVarForm(SvTag tag, std::u16string_view name)
 #undef WZ_SVR
 #undef WZ_SVX
 
-// Reals by name: many typed setters take any value, so a value that is no
-// finite number is refused here.
+// Reals and points by name: many typed setters take any value, so a value
+// that is no finite number is refused here.
 template <auto Set, std::int32_t Kind, const char16_t* Name>
 void finiteRealSetter(WzDbDatabase* pDb, const WzResBuf* pValue)
 {
     if (!pDb) return;
-    if constexpr (std::is_same_v<typename SvSetterArg<decltype(Set)>::Type, double>)
+    using T = typename SvSetterArg<decltype(Set)>::Type;
+    if constexpr (std::is_same_v<T, double>)
+    {
         if (!std::isfinite(pValue->doubleValue())) throw WzError_InvalidSysvarValue(WzString(Name));
+    }
+    else if constexpr (std::is_same_v<T, WzGePoint2d> || std::is_same_v<T, WzGePoint3d> ||
+                       std::is_same_v<T, WzGeVector3d>)
+    {
+        double x = 0.0, y = 0.0, z = 0.0;
+        pValue->point3dValue(x, y, z);
+        if (!std::isfinite(x) || !std::isfinite(y) || (!std::is_same_v<T, WzGePoint2d> && !std::isfinite(z)))
+            throw WzError_InvalidSysvarValue(WzString(Name));
+    }
     headerSetter<Set, Kind>(pDb, pValue);
 }
 } // namespace
