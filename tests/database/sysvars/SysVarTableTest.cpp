@@ -211,6 +211,7 @@ TEST_F(SysVarTable, SettersReadEachKindAsTheTableSays)
         {u"TEXTSIZE", WzResBuf::newDoubleBuffer(5001, INFINITY), "code 145"},
         {u"SNAPBASE", WzResBuf::newPointBuffer(5002, 1.0, std::nan(""), 0.0), "code 145"},
         {u"INSBASE", WzResBuf::newPointBuffer(5009, 0.0, 0.0, -INFINITY), "code 145"},
+        {u"HPORIGIN", WzResBuf::newPointBuffer(5002, std::nan(""), 0.0, 0.0), "code 145"},
     };
     for (const Case& c : cases)
     {
