@@ -5,7 +5,10 @@
 // becomes one character (so every 16-bit code can be reached in pairs when
 // the second byte of the choice is odd). One more choice walks arbitrary
 // result-buffer chains as header round-trip entries, the dimension variables'
-// "DSTYLE" chain among them: then each three bytes are one buffer.
+// "DSTYLE" chain among them: then each three bytes are one buffer. A last
+// choice sets a variable by name to a value of any kind (NaN, infinities,
+// very long texts and stray handles among them): an error or a value read
+// back in range.
 
 #include <cmath>
 #include <cstddef>
@@ -18,10 +21,12 @@
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDwgModule.h"
+#include "database/sysvars/WzSysVarRegistry.h"
 #include "database/units/WzDbUnitsFormatter.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzFileStreams.h"
 #include "runtime/WzResBuf.h"
+#include "runtime/WzRxDictionary.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "runtime/WzError.h"
 #include "runtime/WzString.h"
@@ -170,6 +175,110 @@ void roundTripChain(const std::uint8_t* data, std::size_t size, std::uint8_t cho
         std::abort();
     }
 }
+// Variables set by name change the drawing for good: they get a drawing of
+// their own, made anew now and then.
+WzDbDatabase* g_pVarSetDb = nullptr;
+int g_varSetUses = 0;
+
+WzDbDatabase* varSetDrawing()
+{
+    if (!g_pVarSetDb || ++g_varSetUses > 64)
+    {
+        // Takes back the reference the drawing was kept with.
+        if (g_pVarSetDb) WzDbDatabasePtr(g_pVarSetDb, kWzAttach);
+        WzDbDatabasePtr pDb = WzDbDatabase::createObject();
+        pDb->createDefaultObjects(0);
+        g_pVarSetDb = pDb.detach();
+        g_varSetUses = 0;
+    }
+    return g_pVarSetDb;
+}
+
+double varSetReal(std::uint8_t pick, std::uint8_t v)
+{
+    static const double kReals[] = {std::nan(""), INFINITY, -INFINITY, 1e308, -1e308, 1e100, 5e-324, 0.0, -0.0};
+    if (pick & 1) return kReals[v % (sizeof(kReals) / sizeof(kReals[0]))];
+    return (v & 0x80 ? -1.0 : 1.0) * double(v & 0x7F) / 4.0;
+}
+
+// Bytes: two for the name, one for the kind, then the value.
+void setByName(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 5) return;
+    WzRxDictionary* pNames = sysVarDictionary();
+    if (!pNames || pNames->numEntries() == 0) return;
+    const WzString name = pNames->keyAt((data[0] | data[1] << 8) % pNames->numEntries());
+    const std::uint8_t kind = data[2];
+    const std::uint8_t a = data[3], b = data[4];
+    WzResBufPtr pValue;
+    switch (kind % 8)
+    {
+    case 0: pValue = WzResBuf::newInt16Buffer(5003, std::int16_t(a | b << 8)); break;
+    case 1: pValue = WzResBuf::newInt32Buffer(5010, std::int32_t(std::uint32_t(a | b << 8) * 65537u)); break;
+    case 2:
+        pValue = WzResBuf::newBuffer(280);
+        pValue->setInt8Value(std::int8_t(a));
+        break;
+    case 3: pValue = WzResBuf::newDoubleBuffer(kind & 8 ? 5004 : 5001, varSetReal(kind >> 4, a)); break;
+    case 4:
+        pValue = WzResBuf::newPointBuffer(kind & 8 ? 5009 : 5002, varSetReal(kind >> 4, a), varSetReal(kind >> 5, b),
+                                          varSetReal(kind >> 6, std::uint8_t(a ^ b)));
+        break;
+    case 5:
+    {
+        // The rest of the input as text, repeated up to 64K characters on request.
+        WzString text = textOf(data + 5, size - 5, (kind & 8) != 0);
+        if (kind & 16)
+            for (int i = 0; i < 16 && text.getLength() > 0 && text.getLength() < 65536; ++i) text += text;
+        pValue = WzResBuf::newStringBuffer(5005, text);
+        break;
+    }
+    case 6:
+        pValue = WzResBuf::newBuffer(330);
+        pValue->setHandleValue(std::uint64_t(a | b << 8));
+        break;
+    default: pValue = WzResBuf::newBuffer(kind & 8 ? 5000 : 5011); break;
+    }
+    WzDbDatabase* pDb = varSetDrawing();
+    try
+    {
+        setSysVarByName(pDb, name, pValue.get());
+    }
+    catch (const WzError&)
+    {
+        // A refused value is one of the two answers.
+    }
+    // Whatever was taken reads back as a usable value.
+    WzResBufPtr pBack;
+    try
+    {
+        pBack = getSysVarByName(pDb, name);
+    }
+    catch (const WzError&)
+    {
+        return;
+    }
+    for (const WzResBuf* p = pBack.get(); p; p = p->next().get())
+    {
+        switch (p->typeCode())
+        {
+        case 5001:
+        case 5004:
+        case 40: requireFinite(p->doubleValue()); break;
+        case 5002:
+        case 5009:
+        {
+            double x = 0.0, y = 0.0, z = 0.0;
+            p->point3dValue(x, y, z);
+            requireFinite(x);
+            requireFinite(y);
+            requireFinite(z);
+            break;
+        }
+        default: break;
+        }
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -228,7 +337,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             formatter.formatAngle(a);
             break;
         }
-        default: colorTextSeparatorCount(text); break;
+        default:
+            if ((choice >> 3) & 1) setByName(data + 1, size - 1);
+            else colorTextSeparatorCount(text);
+            break;
         }
     }
     catch (const WzError&)

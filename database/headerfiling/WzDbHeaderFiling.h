@@ -13,6 +13,7 @@ class WzDbDatabase;
 class WzDbAuditInfo;
 class WzDbDictionary;
 class WzDbDictionaryVar;
+class WzGePoint2d;
 class WzString;
 template <class T> class WzSmartPtr;
 
@@ -53,3 +54,12 @@ void writeDictionaryVar(WzDbDatabase* pDb, WzSmartPtr<WzDbDictionary>& pVars, co
                         const WzString& value, const WzString& defaultValue);
 void writeDictionaryVar(WzDbDatabase* pDb, WzSmartPtr<WzDbDictionary>& pVars, const WzString& name, bool value,
                         bool defaultValue);
+// Integers as decimal text; reals with six decimals (differing also when
+// either is not a number; 1e100 and more refused with the variable error of
+// the key); points as "x;y", equal within the global tolerance.
+void writeDictionaryVar(WzDbDatabase* pDb, WzSmartPtr<WzDbDictionary>& pVars, const WzString& name, int value,
+                        int defaultValue);
+void writeDictionaryVar(WzDbDatabase* pDb, WzSmartPtr<WzDbDictionary>& pVars, const WzString& name, double value,
+                        double defaultValue);
+void writeDictionaryVar(WzDbDatabase* pDb, WzSmartPtr<WzDbDictionary>& pVars, const WzString& name,
+                        const WzGePoint2d& value, const WzGePoint2d& defaultValue);

@@ -5,6 +5,7 @@
 #include "database/headerfiling/WzDbHeaderFiling.h"
 #include "database/headerfiling/WzDbHeaderFilingImpl.h"
 
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/summaryinfo/WzDbSummaryInfoImpl.h"
 #include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "database/sysvars/WzSysVarHelpers.h"
 #include "database/units/WzDbUnitsFormatter.h"
 #include "runtime/WzDbHostAppServices.h"
@@ -55,89 +57,92 @@ struct VarRow
     const char16_t* key;
     VarForm form;
     bool bothPasses;
+    // The value an absent entry stands for when writing, in the entry's text
+    // form; nullptr for CANNOSCALE, which the conversion writes itself.
+    const char16_t* defaultText;
 };
 
 // Every variable in processing order.
 constexpr VarRow kVarRows[] = {
-    {u"CTABLESTYLE", u"CTABLESTYLE", VarForm::TableStyle, true},
-    {u"CMLEADERSTYLE", u"CMLEADERSTYLE", VarForm::MLeaderStyle, true},
-    {u"CANNOSCALE", u"CANNOSCALE", VarForm::Scale, true},
-    {u"ANNOALLVISIBLE", u"ANNOALLVISIBLE", VarForm::Flag, true},
-    {u"ANNOTATIVEDWG", u"ANNOTATIVEDWG", VarForm::Int8, true},
-    {u"MSLTSCALE", u"MSLTSCALE", VarForm::Flag, true},
-    {u"LAYEREVAL", u"LAYEREVAL", VarForm::Int16, true},
-    {u"LAYERNOTIFY", u"LAYERNOTIFY", VarForm::Int16, true},
-    {u"LIGHTINGUNITS", u"LIGHTINGUNITS", VarForm::Int16, true},
-    {u"LIGHTSINBLOCKS", u"LIGHTSINBLOCKS", VarForm::Int16, true},
-    {u"DBCSTATE", u"DBCSTATE", VarForm::Int16, false},
-    {u"INTERSECTIONCOLOR", u"INTERSECTIONCOLOR", VarForm::Int16, false},
-    {u"INTERSECTIONDISPLAY", u"INTERSECTIONDISPLAY", VarForm::Flag, false},
-    {u"HALOGAP", u"HALOGAP", VarForm::Int16, false},
+    {u"CTABLESTYLE", u"CTABLESTYLE", VarForm::TableStyle, true, u""},
+    {u"CMLEADERSTYLE", u"CMLEADERSTYLE", VarForm::MLeaderStyle, true, u""},
+    {u"CANNOSCALE", u"CANNOSCALE", VarForm::Scale, true, nullptr},
+    {u"ANNOALLVISIBLE", u"ANNOALLVISIBLE", VarForm::Flag, true, u"1"},
+    {u"ANNOTATIVEDWG", u"ANNOTATIVEDWG", VarForm::Int8, true, u"0"},
+    {u"MSLTSCALE", u"MSLTSCALE", VarForm::Flag, true, u"1"},
+    {u"LAYEREVAL", u"LAYEREVAL", VarForm::Int16, true, u"1"},
+    {u"LAYERNOTIFY", u"LAYERNOTIFY", VarForm::Int16, true, u"15"},
+    {u"LIGHTINGUNITS", u"LIGHTINGUNITS", VarForm::Int16, true, u"2"},
+    {u"LIGHTSINBLOCKS", u"LIGHTSINBLOCKS", VarForm::Int16, true, u"1"},
+    {u"DBCSTATE", u"DBCSTATE", VarForm::Int16, false, u"0"},
+    {u"INTERSECTIONCOLOR", u"INTERSECTIONCOLOR", VarForm::Int16, false, u"257"},
+    {u"INTERSECTIONDISPLAY", u"INTERSECTIONDISPLAY", VarForm::Flag, false, u"0"},
+    {u"HALOGAP", u"HALOGAP", VarForm::Int16, false, u"0"},
     // The legacy keys are renamed to these while the pass runs.
-    {u"OBSCUREDCOLOR", u"OBSCUREDCOLOR", VarForm::Int16, false},
-    {u"OBSCUREDLTYPE", u"OBSCUREDLTYPE", VarForm::Int16, false},
-    {u"INDEXCTL", u"INDEXCTL", VarForm::Int16, false},
-    {u"PROJECTNAME", u"PROJECTNAME", VarForm::Text, false},
-    {u"SORTENTS", u"SORTENTS", VarForm::Int16, false},
-    {u"DIMASSOC", u"DIMASSOC", VarForm::Int16, false},
-    {u"HIDETEXT", u"HIDETEXT", VarForm::Flag, false},
-    {u"DRAWORDERCTL", u"DRAWORDERCTL", VarForm::Int8, true},
-    {u"HPINHERIT", u"HPINHERIT", VarForm::Flag, true},
-    {u"HPORIGIN", u"HPORIGIN", VarForm::Point, true},
-    {u"FIELDEVAL", u"FIELDEVAL", VarForm::Int16, true},
-    {u"MSOLESCALE", u"MSOLESCALE", VarForm::Real, true},
-    {u"UPDATETHUMBNAIL", u"UPDATETHUMBNAIL", VarForm::Int16, true},
-    {u"PSOLWIDTH", u"PSOLWIDTH", VarForm::Real, false},
-    {u"PSOLHEIGHT", u"PSOLHEIGHT", VarForm::Real, false},
-    {u"DWFFRAME", u"DWFFRAME", VarForm::Int8, true},
-    {u"DXEVAL", u"DXEVAL", VarForm::Int16, true},
-    {u"GEOLATLONGFORMAT", u"GEOLATLONGFORMAT", VarForm::Int16, true},
-    {u"GEOMARKERVISIBILITY", u"GEOMARKERVISIBILITY", VarForm::Int16, true},
-    {u"PREVIEWTYPE", u"PREVIEWTYPE", VarForm::Int16, true},
-    {u"EXPORTMODELSPACE", u"EXPORTMODELSPACE", VarForm::Int16, true},
-    {u"EXPORTPAPERSPACE", u"EXPORTPAPERSPACE", VarForm::Int16, true},
-    {u"EXPORTPAGESETUP", u"EXPORTPAGESETUP", VarForm::Int16, true},
-    {u"FRAME", u"FRAME", VarForm::Int16, true},
-    {u"PDFFRAME", u"PDFFRAME", VarForm::Int16, true},
-    {u"XCLIPFRAME", u"XCLIPFRAME", VarForm::Int16, true},
-    {u"MESHTYPE", u"MESHTYPE", VarForm::Int16, true},
-    {u"SKYSTATUS", u"SKYSTATUS", VarForm::Int16, true},
-    {u"HPLAYER", u"HPLAYER", VarForm::Text, true},
-    {u"MIRRHATCH", u"MIRRHATCH", VarForm::Int16, true},
-    {u"HPTRANSPARENCY", u"HPTRANSPARENCY", VarForm::TransparencyText, true},
-    {u"HPCOLOR", u"HPCOLOR", VarForm::ColorText, true},
-    {u"HPBACKGROUNDCOLOR", u"HPBACKGROUNDCOLOR", VarForm::ColorText, true},
-    {u"CETRANSPARENCY", u"CETRANSPARENCY", VarForm::RawTransparency, true},
-    {u"CVIEWDETAILSTYLE", u"CVIEWDETAILSTYLE", VarForm::DetailViewStyle, true},
-    {u"CVIEWSECTIONSTYLE", u"CVIEWSECTIONSTYLE", VarForm::SectionViewStyle, true},
-    {u"WIPEOUTFRAME", u"WIPEOUTFRAME", VarForm::Int16, true},
-    {u"POINTCLOUDCLIPFRAME", u"POINTCLOUDCLIPFRAME", VarForm::Int16, true},
-    {u"MLEADERSCALE", u"MLEADERSCALE", VarForm::Real, true},
-    {u"VIEWUPDATEAUTO", u"VIEWUPDATEAUTO", VarForm::Int16, true},
-    {u"VSACURVATUREHIGH", u"VSACURVATUREHIGH", VarForm::Real, true},
-    {u"VSACURVATURELOW", u"VSACURVATURELOW", VarForm::Real, true},
-    {u"VSACURVATURETYPE", u"VSACURVATURETYPE", VarForm::Int16, true},
-    {u"VSADRAFTANGLEHIGH", u"VSADRAFTANGLEHIGH", VarForm::Real, true},
-    {u"VSADRAFTANGLELOW", u"VSADRAFTANGLELOW", VarForm::Real, true},
-    {u"VSAZEBRACOLOR1", u"VSAZEBRACOLOR1", VarForm::Text, true},
-    {u"VSAZEBRACOLOR2", u"VSAZEBRACOLOR2", VarForm::Text, true},
-    {u"VSAZEBRADIRECTION", u"VSAZEBRADIRECTION", VarForm::Int16, true},
-    {u"VSAZEBRASIZE", u"VSAZEBRASIZE", VarForm::Int16, true},
-    {u"VSAZEBRATYPE", u"VSAZEBRATYPE", VarForm::Int16, true},
-    {u"GEOMARKPOSITIONSIZE", u"GEOMARKPOSITIONSIZE", VarForm::Real, true},
-    {u"POINTCLOUDPOINTSIZE", u"POINTCLOUDPOINTSIZE", VarForm::Int16, true},
-    {u"DIMLAYER", u"DIMLAYER", VarForm::LayerName, true},
-    {u"SECTIONOFFSETINC", u"SECTIONOFFSETINC", VarForm::Real, true},
-    {u"SECTIONTHICKNESSINC", u"SECTIONTHICKNESSINC", VarForm::Real, true},
-    {u"XREFOVERRIDE", u"XREFOVERRIDE", VarForm::Int16, true},
-    {u"CENTERCROSSGAP", u"CENTERCROSSGAP", VarForm::Text, true},
-    {u"CENTERCROSSSIZE", u"CENTERCROSSSIZE", VarForm::Text, true},
-    {u"CENTEREXE", u"CENTEREXE", VarForm::Real, true},
-    {u"CENTERLAYER", u"CENTERLAYER", VarForm::Text, true},
-    {u"CENTERLTSCALE", u"CENTERLTSCALE", VarForm::Real, true},
-    {u"CENTERLTYPE", u"CENTERLTYPE", VarForm::Text, true},
-    {u"CENTERLTYPEFILE", u"CENTERLTYPEFILE", VarForm::Text, true},
-    {u"CENTERMARKEXE", u"CENTERMARKEXE", VarForm::Flag, true},
+    {u"OBSCUREDCOLOR", u"OBSCUREDCOLOR", VarForm::Int16, false, u"257"},
+    {u"OBSCUREDLTYPE", u"OBSCUREDLTYPE", VarForm::Int16, false, u"0"},
+    {u"INDEXCTL", u"INDEXCTL", VarForm::Int16, false, u"0"},
+    {u"PROJECTNAME", u"PROJECTNAME", VarForm::Text, false, u""},
+    {u"SORTENTS", u"SORTENTS", VarForm::Int16, false, u"127"},
+    {u"DIMASSOC", u"DIMASSOC", VarForm::Int16, false, u"2"},
+    {u"HIDETEXT", u"HIDETEXT", VarForm::Flag, false, u"1"},
+    {u"DRAWORDERCTL", u"DRAWORDERCTL", VarForm::Int8, true, u"3"},
+    {u"HPINHERIT", u"HPINHERIT", VarForm::Flag, true, u"0"},
+    {u"HPORIGIN", u"HPORIGIN", VarForm::Point, true, u"0;0"},
+    {u"FIELDEVAL", u"FIELDEVAL", VarForm::Int16, true, u"31"},
+    {u"MSOLESCALE", u"MSOLESCALE", VarForm::Real, true, u"1.0"},
+    {u"UPDATETHUMBNAIL", u"UPDATETHUMBNAIL", VarForm::Int16, true, u"15"},
+    {u"PSOLWIDTH", u"PSOLWIDTH", VarForm::Real, false, u"0.25"},
+    {u"PSOLHEIGHT", u"PSOLHEIGHT", VarForm::Real, false, u"4.0"},
+    {u"DWFFRAME", u"DWFFRAME", VarForm::Int8, true, u"2"},
+    {u"DXEVAL", u"DXEVAL", VarForm::Int16, true, u"12"},
+    {u"GEOLATLONGFORMAT", u"GEOLATLONGFORMAT", VarForm::Int16, true, u"1"},
+    {u"GEOMARKERVISIBILITY", u"GEOMARKERVISIBILITY", VarForm::Int16, true, u"1"},
+    {u"PREVIEWTYPE", u"PREVIEWTYPE", VarForm::Int16, true, u"0"},
+    {u"EXPORTMODELSPACE", u"EXPORTMODELSPACE", VarForm::Int16, true, u"0"},
+    {u"EXPORTPAPERSPACE", u"EXPORTPAPERSPACE", VarForm::Int16, true, u"0"},
+    {u"EXPORTPAGESETUP", u"EXPORTPAGESETUP", VarForm::Int16, true, u"0"},
+    {u"FRAME", u"FRAME", VarForm::Int16, true, u"3"},
+    {u"PDFFRAME", u"PDFFRAME", VarForm::Int16, true, u"1"},
+    {u"XCLIPFRAME", u"XCLIPFRAME", VarForm::Int16, true, u"2"},
+    {u"MESHTYPE", u"MESHTYPE", VarForm::Int16, true, u"1"},
+    {u"SKYSTATUS", u"SKYSTATUS", VarForm::Int16, true, u"0"},
+    {u"HPLAYER", u"HPLAYER", VarForm::Text, true, u"."},
+    {u"MIRRHATCH", u"MIRRHATCH", VarForm::Int16, true, u"0"},
+    {u"HPTRANSPARENCY", u"HPTRANSPARENCY", VarForm::TransparencyText, true, u"."},
+    {u"HPCOLOR", u"HPCOLOR", VarForm::ColorText, true, u"NONE"},
+    {u"HPBACKGROUNDCOLOR", u"HPBACKGROUNDCOLOR", VarForm::ColorText, true, u"NONE"},
+    {u"CETRANSPARENCY", u"CETRANSPARENCY", VarForm::RawTransparency, true, u"0"},
+    {u"CVIEWDETAILSTYLE", u"CVIEWDETAILSTYLE", VarForm::DetailViewStyle, true, u""},
+    {u"CVIEWSECTIONSTYLE", u"CVIEWSECTIONSTYLE", VarForm::SectionViewStyle, true, u""},
+    {u"WIPEOUTFRAME", u"WIPEOUTFRAME", VarForm::Int16, true, u"1"},
+    {u"POINTCLOUDCLIPFRAME", u"POINTCLOUDCLIPFRAME", VarForm::Int16, true, u"2"},
+    {u"MLEADERSCALE", u"MLEADERSCALE", VarForm::Real, true, u"1.0"},
+    {u"VIEWUPDATEAUTO", u"VIEWUPDATEAUTO", VarForm::Int16, true, u"1"},
+    {u"VSACURVATUREHIGH", u"VSACURVATUREHIGH", VarForm::Real, true, u"1.0"},
+    {u"VSACURVATURELOW", u"VSACURVATURELOW", VarForm::Real, true, u"-1.0"},
+    {u"VSACURVATURETYPE", u"VSACURVATURETYPE", VarForm::Int16, true, u"0"},
+    {u"VSADRAFTANGLEHIGH", u"VSADRAFTANGLEHIGH", VarForm::Real, true, u"3.0"},
+    {u"VSADRAFTANGLELOW", u"VSADRAFTANGLELOW", VarForm::Real, true, u"-3.0"},
+    {u"VSAZEBRACOLOR1", u"VSAZEBRACOLOR1", VarForm::Text, true, u"RGB:255,255,255"},
+    {u"VSAZEBRACOLOR2", u"VSAZEBRACOLOR2", VarForm::Text, true, u"RGB:0,0,0"},
+    {u"VSAZEBRADIRECTION", u"VSAZEBRADIRECTION", VarForm::Int16, true, u"90"},
+    {u"VSAZEBRASIZE", u"VSAZEBRASIZE", VarForm::Int16, true, u"45"},
+    {u"VSAZEBRATYPE", u"VSAZEBRATYPE", VarForm::Int16, true, u"1"},
+    {u"GEOMARKPOSITIONSIZE", u"GEOMARKPOSITIONSIZE", VarForm::Real, true, u"1.0"},
+    {u"POINTCLOUDPOINTSIZE", u"POINTCLOUDPOINTSIZE", VarForm::Int16, true, u"2"},
+    {u"DIMLAYER", u"DIMLAYER", VarForm::LayerName, true, u"."},
+    {u"SECTIONOFFSETINC", u"SECTIONOFFSETINC", VarForm::Real, true, u"6.0"},
+    {u"SECTIONTHICKNESSINC", u"SECTIONTHICKNESSINC", VarForm::Real, true, u"1.0"},
+    {u"XREFOVERRIDE", u"XREFOVERRIDE", VarForm::Int16, true, u"0"},
+    {u"CENTERCROSSGAP", u"CENTERCROSSGAP", VarForm::Text, true, u"0.05x"},
+    {u"CENTERCROSSSIZE", u"CENTERCROSSSIZE", VarForm::Text, true, u"0.1x"},
+    {u"CENTEREXE", u"CENTEREXE", VarForm::Real, true, u"0.12"},
+    {u"CENTERLAYER", u"CENTERLAYER", VarForm::Text, true, u"."},
+    {u"CENTERLTSCALE", u"CENTERLTSCALE", VarForm::Real, true, u"1.0"},
+    {u"CENTERLTYPE", u"CENTERLTYPE", VarForm::Text, true, u"CENTER2"},
+    {u"CENTERLTYPEFILE", u"CENTERLTYPEFILE", VarForm::Text, true, u"acad.lin"},
+    {u"CENTERMARKEXE", u"CENTERMARKEXE", VarForm::Flag, true, u"1"},
 };
 
 // The typed setter of a variable of a plain form.
@@ -190,6 +195,27 @@ WZ_VD_ACCESS_OF(RealAccess, WZ_VD_REAL_VARS)
 WZ_VD_ACCESS_OF(TextAccess, WZ_VD_TEXT_VARS)
 #undef WZ_VD_ACCESS_OF
 #undef WZ_VD_ACCESS
+
+// The typed getters of the plain forms, by name.
+#define WZ_VD_GET(NAME) \
+    if (name == WzString(u## #NAME)) return pDb->get##NAME();
+std::int32_t readIntVar(WzDbDatabase* pDb, const WzString& name)
+{
+    WZ_VD_INT16_VARS(WZ_VD_GET)
+    WZ_VD_BYTE_VARS(WZ_VD_GET)
+    throw WzError(eNotApplicable);
+}
+double readRealVar(WzDbDatabase* pDb, const WzString& name)
+{
+    WZ_VD_REAL_VARS(WZ_VD_GET)
+    throw WzError(eNotApplicable);
+}
+WzString readTextVar(WzDbDatabase* pDb, const WzString& name)
+{
+    WZ_VD_TEXT_VARS(WZ_VD_GET)
+    throw WzError(eNotApplicable);
+}
+#undef WZ_VD_GET
 
 // The id of the entry of a style dictionary; the empty name gives the
 // default entry (null when there is none). An unknown name is 5.
@@ -479,6 +505,26 @@ namespace
 // or holds no value), and the entry itself.
 bool readStored(const WzDbDictionaryVar* pVar, WzString& value) { return value = pVar->value(), true; }
 bool readStored(const WzDbDictionaryVar* pVar, bool& value) { return pVar->valueAsBool(value); }
+bool readStored(const WzDbDictionaryVar* pVar, int& value) { return pVar->valueAsInt(value); }
+bool readStored(const WzDbDictionaryVar* pVar, double& value) { return pVar->valueAsDouble(value); }
+bool readStored(const WzDbDictionaryVar* pVar, WzGePoint2d& value)
+{
+    return pVar->valueAsPoint2d(value.x, value.y);
+}
+
+// Reals differ also when either is not a number; points beyond the global
+// tolerance.
+bool sameStored(const WzString& a, const WzString& b) { return a == b; }
+bool sameStored(bool a, bool b) { return a == b; }
+bool sameStored(int a, int b) { return a == b; }
+bool sameStored(double a, double b) { return a == b; }
+bool sameStored(const WzGePoint2d& a, const WzGePoint2d& b) { return a.isEqualTo(b); }
+void storeValue(WzDbDictionaryVar* pVar, const WzGePoint2d& value) { pVar->setValue(value.x, value.y); }
+template <class T>
+void storeValue(WzDbDictionaryVar* pVar, const T& value)
+{
+    pVar->setValue(value);
+}
 
 template <class T>
 void writeDictionaryVarOf(WzDbDatabase* pDb, WzDbDictionaryPtr& pVars, const WzString& name, const T& value,
@@ -487,7 +533,7 @@ void writeDictionaryVarOf(WzDbDatabase* pDb, WzDbDictionaryPtr& pVars, const WzS
     T stored = defaultValue;
     WzDbDictionaryVarPtr pVar = openDictionaryVar(pDb, pVars, name, WzDb::kForRead);
     if (pVar && !readStored(pVar.get(), stored)) stored = defaultValue;
-    if (value == stored) return;
+    if (sameStored(value, stored)) return;
     if (pVar)
     {
         const WzResult upgraded = pVar->upgradeOpen();
@@ -495,7 +541,7 @@ void writeDictionaryVarOf(WzDbDatabase* pDb, WzDbDictionaryPtr& pVars, const WzS
     }
     else
         pVar = openDictionaryVar(pDb, pVars, name, WzDb::kForWrite);
-    pVar->setValue(value);
+    storeValue(pVar.get(), value);
 }
 } // namespace
 
@@ -509,4 +555,233 @@ void writeDictionaryVar(WzDbDatabase* pDb, WzDbDictionaryPtr& pVars, const WzStr
                         bool defaultValue)
 {
     writeDictionaryVarOf(pDb, pVars, name, value, defaultValue);
+}
+
+void writeDictionaryVar(WzDbDatabase* pDb, WzDbDictionaryPtr& pVars, const WzString& name, int value,
+                        int defaultValue)
+{
+    writeDictionaryVarOf(pDb, pVars, name, value, defaultValue);
+}
+
+void writeDictionaryVar(WzDbDatabase* pDb, WzDbDictionaryPtr& pVars, const WzString& name, double value,
+                        double defaultValue)
+{
+    writeDictionaryVarOf(pDb, pVars, name, value, defaultValue);
+}
+
+void writeDictionaryVar(WzDbDatabase* pDb, WzDbDictionaryPtr& pVars, const WzString& name, const WzGePoint2d& value,
+                        const WzGePoint2d& defaultValue)
+{
+    writeDictionaryVarOf(pDb, pVars, name, value, defaultValue);
+}
+
+namespace
+{
+// The table's default texts are plain decimal numbers.
+std::string vdAscii(const char16_t* text)
+{
+    std::string s;
+    for (const char16_t* p = text; p && *p; ++p) s.push_back(char(*p));
+    return s;
+}
+
+int vdIntOf(const char16_t* text)
+{
+    const std::string s = vdAscii(text);
+    int v = 0;
+    std::from_chars(s.data(), s.data() + s.size(), v);
+    return v;
+}
+
+double vdRealOf(const char16_t* text)
+{
+    const std::string s = vdAscii(text);
+    double v = 0.0;
+    std::from_chars(s.data(), s.data() + s.size(), v);
+    return v;
+}
+
+// The entry's name of a style id (the empty text for none).
+WzString vdEntryName(const WzDbObjectId& dictionaryId, const WzDbObjectId& id)
+{
+    if (dictionaryId.isNull() || id.isNull()) return WzString();
+    const WzResBufPtr pBuffer = WzResBuf::newBuffer(330);
+    pBuffer->setObjectId(id);
+    resolveDictionaryEntry(dictionaryId, pBuffer.get(), 0, nullptr);
+    return pBuffer->stringValue();
+}
+
+WzString vdLayerName(WzDbDatabase* pDb)
+{
+    const WzDbObjectId id = pDb->getDIMLAYER();
+    if (id.isNull()) return WzString(u".");
+    const WzDbObjectPtr pObject = id.openOrThrow(WzDb::kForRead);
+    return checkedCast<WzDbSymbolTableRecord>(pObject.get())->getName();
+}
+
+void writeVariableOf(WzDbDatabase* pDb, WzDbDictionaryPtr& pVars, const VarRow& row)
+{
+    const WzString name(row.name);
+    const WzString key(row.key);
+    switch (row.form)
+    {
+    case VarForm::Int16:
+    case VarForm::Int8:
+        writeDictionaryVar(pDb, pVars, key, int(readIntVar(pDb, name)), vdIntOf(row.defaultText));
+        return;
+    case VarForm::Flag:
+        writeDictionaryVar(pDb, pVars, key, readIntVar(pDb, name) != 0, vdIntOf(row.defaultText) != 0);
+        return;
+    case VarForm::Real:
+        writeDictionaryVar(pDb, pVars, key, readRealVar(pDb, name), vdRealOf(row.defaultText));
+        return;
+    case VarForm::Point:
+        writeDictionaryVar(pDb, pVars, key, pDb->getHPORIGIN(), WzGePoint2d(0.0, 0.0));
+        return;
+    case VarForm::Text:
+        writeDictionaryVar(pDb, pVars, key, readTextVar(pDb, name), WzString(row.defaultText));
+        return;
+    case VarForm::TableStyle:
+        writeDictionaryVar(pDb, pVars, key, vdEntryName(pDb->tableStyleDictionaryId(false), pDb->getCTABLESTYLE()),
+                           WzString(row.defaultText));
+        return;
+    case VarForm::MLeaderStyle:
+        writeDictionaryVar(pDb, pVars, key,
+                           vdEntryName(pDb->mleaderStyleDictionaryId(false), pDb->getCMLEADERSTYLE()),
+                           WzString(row.defaultText));
+        return;
+    case VarForm::DetailViewStyle:
+        writeDictionaryVar(pDb, pVars, key,
+                           vdEntryName(pDb->detailViewStyleDictionaryId(false), pDb->getCVIEWDETAILSTYLE()),
+                           WzString(row.defaultText));
+        return;
+    case VarForm::SectionViewStyle:
+        writeDictionaryVar(pDb, pVars, key,
+                           vdEntryName(pDb->sectionViewStyleDictionaryId(false), pDb->getCVIEWSECTIONSTYLE()),
+                           WzString(row.defaultText));
+        return;
+    case VarForm::Scale: return;  // the conversion writes the current scale itself
+    case VarForm::TransparencyText:
+    {
+        const WzResBufPtr pBuffer = WzResBuf::newBuffer(5005);
+        transparencyToResBuf(pDb->getHPTRANSPARENCY(), pBuffer.get());
+        writeDictionaryVar(pDb, pVars, key, pBuffer->stringValue(), WzString(row.defaultText));
+        return;
+    }
+    case VarForm::ColorText:
+    {
+        const WzCmColor color = name == WzString(u"HPCOLOR") ? pDb->getHPCOLOR() : pDb->getHPBACKGROUNDCOLOR();
+        writeDictionaryVar(pDb, pVars, key, formatColorText(color), WzString(row.defaultText));
+        return;
+    }
+    case VarForm::RawTransparency:
+    {
+        WzString text;
+        text.format(u"%d", int(std::int32_t(pDb->getCETRANSPARENCY())));
+        writeDictionaryVar(pDb, pVars, key, text, WzString(row.defaultText));
+    }
+        return;
+    case VarForm::LayerName:
+        writeDictionaryVar(pDb, pVars, key, vdLayerName(pDb), WzString(row.defaultText));
+        return;
+    }
+}
+
+// A style dictionary left empty goes, with the variable naming its current
+// entry.
+void dropEmptyStyleDictionary(WzDbDictionary* pNamed, WzDbDictionary* pVars, const char16_t* dictionaryKey,
+                              const char16_t* variable)
+{
+    const WzDbObjectId id = pNamed->getAt(WzString(dictionaryKey));
+    if (id.isNull()) return;
+    const WzDbObjectPtr pObject = id.openOrThrow(WzDb::kForRead);
+    if (checkedCast<WzDbDictionary>(pObject.get())->numEntries() != 0) return;
+    pVars->removeByKey(WzString(variable));
+    const WzResult upgraded = pNamed->upgradeOpen();
+    if (upgraded != eOk && upgraded != eWasOpenForWrite) throw WzError(upgraded);
+    pNamed->removeByKey(WzString(dictionaryKey));
+}
+
+void ensureEntry(WzDbDatabase* pDb, WzDbDictionaryPtr& pVars, const char16_t* key, int value, bool flag)
+{
+    if (pVars->has(WzString(key))) return;
+    const WzDbDictionaryVarPtr pVar = openDictionaryVar(pDb, pVars, WzString(key), WzDb::kForWrite);
+    if (flag) pVar->setValue(value != 0);
+    else pVar->setValue(value);
+}
+
+// "COLORDICT" or "MATERIALDICT": a record holding the dictionary's id.
+void keepDictionaryRecord(WzDbDictionary* pRoundTrip, const char16_t* recordKey, const WzDbObjectId& dictionaryId)
+{
+    const WzSmartPtr<WzDbXrecord> pRecord = WzDbXrecord::createObject();
+    pRoundTrip->setAt(WzString(recordKey), pRecord.get());
+    const WzResBufPtr pData = WzResBuf::newBuffer(340);
+    pData->setObjectId(dictionaryId);
+    const WzResult status = pRecord->setDataChain(pData.get());
+    if (status != eOk) throw WzError(status);
+}
+} // namespace
+
+void WzDbDatabase::writeVariableDictionary()
+{
+    WzDbDictionaryPtr pNamed =
+        checkedCast<WzDbDictionary>(namedObjectsDictionaryId().openOrThrow(WzDb::kForRead).get());
+    WzDbDictionaryPtr pVars;
+    const WzDbObjectId varsId = pNamed->getAt(WzString(kVariableDictionaryKey));
+    if (!varsId.isNull())
+        pVars = checkedCast<WzDbDictionary>(varsId.openOrThrow(WzDb::kForWrite).get());
+    else
+    {
+        const WzResult upgraded = pNamed->upgradeOpen();
+        if (upgraded != eOk) throw WzError(upgraded);
+        pVars = WzDbDictionary::createObject();
+        pNamed->setAt(WzString(kVariableDictionaryKey), pVars.get());
+        pNamed->downgradeOpen();
+    }
+    {
+        const WzUndoSuspension suspension(this);
+        pVars->rename(WzString(u"OBSCOLOR"), WzString(u"OBSCUREDCOLOR"));
+        pVars->rename(WzString(u"OBSLTYPE"), WzString(u"OBSCUREDLTYPE"));
+        for (const VarRow& row : kVarRows)
+            if (row.form != VarForm::Scale) writeVariableOf(this, pVars, row);
+        pVars->rename(WzString(u"OBSCUREDCOLOR"), WzString(u"OBSCOLOR"));
+        pVars->rename(WzString(u"OBSCUREDLTYPE"), WzString(u"OBSLTYPE"));
+        dropEmptyStyleDictionary(pNamed.get(), pVars.get(), u"ACAD_TABLESTYLE", u"CTABLESTYLE");
+        // Present afterwards even at their defaults.
+        ensureEntry(this, pVars, u"DIMASSOC", getDIMASSOC(), false);
+        ensureEntry(this, pVars, u"HIDETEXT", getHIDETEXT(), true);
+        dropEmptyStyleDictionary(pNamed.get(), pVars.get(), u"ACAD_DETAILVIEWSTYLE", u"CVIEWDETAILSTYLE");
+        dropEmptyStyleDictionary(pNamed.get(), pVars.get(), u"ACAD_SECTIONVIEWSTYLE", u"CVIEWSECTIONSTYLE");
+    }
+    WzDbDictionaryPtr pRoundTrip;
+    const WzDbObjectId roundTripId = pNamed->getAt(WzString(kHeaderRoundTripKey));
+    if (!roundTripId.isNull())
+    {
+        pRoundTrip = checkedCast<WzDbDictionary>(roundTripId.openOrThrow(WzDb::kForWrite).get());
+        pRoundTrip->removeByKey(WzString(u"COLORDICT"));
+        pRoundTrip->removeByKey(WzString(u"MATERIALDICT"));
+    }
+    const WzDbObjectId colorsId = colorDictionaryId(false);
+    const WzDbObjectId materialsId = materialDictionaryId(false);
+    if (colorsId.isNull() && materialsId.isNull()) return;
+    if (!pRoundTrip)
+    {
+        const WzResult upgraded = pNamed->upgradeOpen();
+        if (upgraded != eOk && upgraded != eWasOpenForWrite) throw WzError(upgraded);
+        pRoundTrip = WzDbDictionary::createObject();
+        pNamed->setAt(WzString(kHeaderRoundTripKey), pRoundTrip.get());
+    }
+    if (!colorsId.isNull()) keepDictionaryRecord(pRoundTrip.get(), u"COLORDICT", colorsId);
+    if (!materialsId.isNull()) keepDictionaryRecord(pRoundTrip.get(), u"MATERIALDICT", materialsId);
+}
+
+void WzDbDatabase::removeVariableDictionaryEntries()
+{
+    const WzDbDictionaryPtr pNamed =
+        checkedCast<WzDbDictionary>(namedObjectsDictionaryId().openOrThrow(WzDb::kForWrite).get());
+    const WzDbObjectId varsId = pNamed->getAt(WzString(kVariableDictionaryKey));
+    if (varsId.isNull()) return;
+    const WzDbDictionaryPtr pVars = checkedCast<WzDbDictionary>(varsId.openOrThrow(WzDb::kForWrite).get());
+    for (const VarRow& row : kVarRows)
+        if (row.bothPasses) pVars->removeByKey(WzString(row.key));
 }

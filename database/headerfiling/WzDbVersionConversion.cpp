@@ -170,11 +170,17 @@ void WzDbDatabaseImpl::downgradeToVersion(WzDbDatabase* pDb, int flag, int versi
         for (const WzDbObjectId& id : {pDb->layoutDictionaryId(false), pDb->plotSettingsDictionaryId(false),
                                         pDb->plotStyleNameDictionaryId(false)})
             eraseNamedDictionary(pDb, id);
-    // Header values the target keeps in objects. The variable dictionary's
-    // entries are not written: no writer asks for them.
+    // Header values the target keeps in objects.
     if (since(version, WzDwgVersion::R13) && before(version, WzDwgVersion::R2000) && roundTrip && (flag == 0 || (flag == 1 && since(version, WzDwgVersion::AC1013))))
         pDb->saveHeaderRoundTrip();
     if (since(version, WzDwgVersion::R13) && before(version, WzDwgVersion::R2004)) saveDwgPropsXrecord(pDb);
+    // After the header round-trip record, which is made anew: the colour
+    // and material records go into it.
+    if (before(version, WzDwgVersion::AC1018))
+    {
+        if (roundTrip) pDb->writeVariableDictionary();
+        else pDb->removeVariableDictionaryEntries();
+    }
     const WzDbObjectId tables[] = {pDb->blockTableId(),    pDb->layerTableId(),    pDb->textStyleTableId(),
                                    pDb->linetypeTableId(), pDb->viewTableId(),     pDb->ucsTableId(),
                                    pDb->viewportTableId(), pDb->regAppTableId(),   pDb->dimStyleTableId(),
@@ -303,6 +309,26 @@ bool WzDbDatabase::suppressesDependentUpdates() const
     return impl()->m_conversionMeter.isRunning();
 }
 
+namespace
+{
+// DWG files from release 2007 on store null for the interference styles
+// when they are the defaults; the DXF form of the same drawing names the
+// default styles, and so do the variables after a read.
+void takeDefaultInterferenceStyles(WzDbDatabase* pDb)
+{
+    WzDbDatabaseImpl* pImpl = pDb->impl();
+    if (!pImpl->m_INTERFEREOBJVS.isNull() && !pImpl->m_INTERFEREVPVS.isNull()) return;
+    const WzDbObjectId stylesId = pDb->visualStyleDictionaryId(false);
+    if (stylesId.isNull()) return;
+    const WzDbObjectPtr pObject = stylesId.open(WzDb::kForRead);
+    const auto* pStyles = dynamic_cast<const WzDbDictionary*>(pObject.get());
+    // Without the dictionary the variables stay null: nothing to name.
+    if (!pStyles) return;
+    if (pImpl->m_INTERFEREOBJVS.isNull()) pImpl->m_INTERFEREOBJVS = pStyles->getAt(WzString(u"Realistic"));
+    if (pImpl->m_INTERFEREVPVS.isNull()) pImpl->m_INTERFEREVPVS = pStyles->getAt(WzString(u"Wireframe"));
+}
+} // namespace
+
 void applyHeaderFilingAfterRead(WzDbDatabase* pDb, WzDbLoaderKind kind, int version, int maintenance,
                                 WzDbAuditInfo* pAuditInfo)
 {
@@ -316,6 +342,7 @@ void applyHeaderFilingAfterRead(WzDbDatabase* pDb, WzDbLoaderKind kind, int vers
         if (before(version, WzDwgVersion::R2004)) pDb->readVariableDictionaryR15();
         else pDb->readVariableDictionaryR18();
         if (before(version, WzDwgVersion::AC1021)) pDb->readRoundTrip2007Variables();
+        else takeDefaultInterferenceStyles(pDb);
         break;
     case WzDbLoaderKind::kDwgRecover:
         if (before(version, WzDwgVersion::R2000)) pDb->resolveHeaderRoundTrip();

@@ -144,6 +144,13 @@ class WzDbDatabase : public WzDbObject
     // value is reported and its entry erased; the pass goes on.
     void readVariableDictionaryR15();
     void readVariableDictionaryR18();
+    // Before a save for release 2000 or older: the header values such files
+    // keep in the variable dictionary written into it (entries at their
+    // default left out), the colour and material dictionaries kept in the
+    // header round-trip dictionary; or, without round trip, the entries of
+    // the variables later files keep removed.
+    void writeVariableDictionary();
+    void removeVariableDictionaryEntries();
     // Reports a refused variable value: to the read's report when recovering
     // (the entry erased when it fixes), else as a host warning (the entry
     // erased).

@@ -379,13 +379,45 @@ WzSysVarFormCallback dimSysVarForm(SvTag tag, std::u16string_view name)
     default: return name == u"DIMDSEP" ? &decimalSeparatorConverter : nullptr;
     }
 }
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE) constexpr char16_t kDimVarName_##NAME[] = u"" #NAME;
+#include "database/dimensions/WzDimVars.def"
+#undef WZ_DV
+#define WZ_SVH(NAME, KIND, FORM) constexpr char16_t kHdrVarName_##NAME[] = u"" #NAME;
+#define WZ_SVR(NAME, KIND, FORM)
+#define WZ_SVX(NAME, GETTER, SETTER, FORM)
+#include "database/sysvars/WzHeaderSysVarTable.def"
+#undef WZ_SVH
+#undef WZ_SVR
+#undef WZ_SVX
+
+// Reals and points by name: many typed setters take any value, so a value
+// that is no finite number is refused here.
+template <auto Set, std::int32_t Kind, const char16_t* Name>
+void finiteRealSetter(WzDbDatabase* pDb, const WzResBuf* pValue)
+{
+    if (!pDb) return;
+    using T = typename SvSetterArg<decltype(Set)>::Type;
+    if constexpr (std::is_same_v<T, double>)
+    {
+        if (!std::isfinite(pValue->doubleValue())) throw WzError_InvalidSysvarValue(WzString(Name));
+    }
+    else if constexpr (std::is_same_v<T, WzGePoint2d> || std::is_same_v<T, WzGePoint3d> ||
+                       std::is_same_v<T, WzGeVector3d>)
+    {
+        double x = 0.0, y = 0.0, z = 0.0;
+        pValue->point3dValue(x, y, z);
+        if (!std::isfinite(x) || !std::isfinite(y) || (!std::is_same_v<T, WzGePoint2d> && !std::isfinite(z)))
+            throw WzError_InvalidSysvarValue(WzString(Name));
+    }
+    headerSetter<Set, Kind>(pDb, pValue);
+}
 } // namespace
 
 void registerDimSysVars()
 {
 #define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE)                                          \
     registerSysVar(WzString(u"" #lower), &headerGetter<&WzDbDatabase::lower, dimSysVarKind(SvTag::TYPE, u"" #NAME)>, \
-                   &headerSetter<&WzDbDatabase::set##NAME, dimSysVarKind(SvTag::TYPE, u"" #NAME)>,                 \
+                   &finiteRealSetter<&WzDbDatabase::set##NAME, dimSysVarKind(SvTag::TYPE, u"" #NAME), kDimVarName_##NAME>, \
                    dimSysVarForm(SvTag::TYPE, u"" #NAME));
 #include "database/dimensions/WzDimVars.def"
 #undef WZ_DV
@@ -397,7 +429,7 @@ void registerHeaderSysVars()
 {
 #define WZ_SVH(NAME, KIND, FORM) \
     registerSysVar(WzString(u"" #NAME), &headerGetter<&WzDbDatabase::get##NAME, KIND>, \
-                   &headerSetter<&WzDbDatabase::set##NAME, KIND>, FORM);
+                   &finiteRealSetter<&WzDbDatabase::set##NAME, KIND, kHdrVarName_##NAME>, FORM);
 #define WZ_SVR(NAME, KIND, FORM) \
     registerSysVar(WzString(u"" #NAME), &headerGetter<&WzDbDatabase::get##NAME, KIND>, nullptr, FORM);
 #define WZ_SVX(NAME, GETTER, SETTER, FORM) registerSysVar(WzString(u"" #NAME), GETTER, SETTER, FORM);

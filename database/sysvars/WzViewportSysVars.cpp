@@ -32,6 +32,8 @@
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "database/sysvars/WzSysVarHelpers.h"
 #include "database/sysvars/WzSysVarRegistry.h"
+#include "database/sysvars/WzActiveViewport.h"
+#include "database/sysvars/WzVisualStyleSysVars.h"
 #include "database/units/WzDbUnitsFormatter.h"
 #include "runtime/WzDateTime.h"
 #include "runtime/WzDbHostAppServices.h"
@@ -608,10 +610,10 @@ void applyCplotstyleVar(WzDbDatabase* pDb, const WzResBuf* pValue)
     pDb->setCEPSNID(id);
 }
 
+} // namespace
+
 // --- the active viewport ------------------------------------------------------------------
 
-// With TILEMODE on the "*Active" record, otherwise the current layout's
-// current viewport.
 WzDbObjectPtr openActiveViewport(WzDbDatabase* pDb, int mode)
 {
     WzDbObjectId id;
@@ -629,6 +631,9 @@ const WzDbAbstractViewportData& viewportDataOf(const WzDbObject* pViewport)
     if (!pData) throw WzError_NotThatKindOfClass(pViewport->dynamicClass(), WzDbAbstractViewportData::desc());
     return *pData;
 }
+
+namespace
+{
 
 // A getter reading one property of the active viewport.
 template <auto Read>
@@ -865,6 +870,25 @@ void applyPerspectiveVar(WzDbDatabase* pDb, const WzResBuf* pValue)
     d.setVisualStyle(pViewport.get(), wireframe);
 }
 
+// The visual-style variables through their common getter and setter.
+template <WzVsVar V>
+WzSmartPtr<WzResBuf> visualStyleGetter(WzDbDatabase* pDb)
+{
+    return getVisualStyleVar(pDb, V);
+}
+
+template <WzVsVar V>
+void visualStyleSetter(WzDbDatabase* pDb, const WzResBuf* pValue)
+{
+    applyVisualStyleVar(pDb, V, pValue);
+}
+
+template <WzVsVar V>
+void visualStyleCheck(WzDbDatabase* pDb, const WzResBuf* pValue)
+{
+    checkVisualStyleVar(pDb, V, pValue);
+}
+
 // --- the change protocol ------------------------------------------------------------------
 
 enum class VpRead
@@ -952,6 +976,14 @@ void runSysVarProtocol(const VpRow& row, WzDbDatabase* pDb, const WzResBuf* pVal
         const std::int16_t value = row.read == VpRead::Flag ? (pValue->boolValue() ? 1 : 0) : pValue->int16Value();
         if (value < row.lower || value > row.upper)
             throw WzError_InvalidSysvarValue(name, std::int32_t(row.lower), std::int32_t(row.upper));
+    }
+    // Reals and points must be finite numbers.
+    if (row.read == VpRead::Real && !std::isfinite(pValue->doubleValue())) throw WzError_InvalidSysvarValue(name);
+    if (row.read == VpRead::Point2d || row.read == VpRead::Point3d)
+    {
+        const WzGePoint3d p = pValue->point3dValue<WzGePoint3d>();
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || (row.read == VpRead::Point3d && !std::isfinite(p.z)))
+            throw WzError_InvalidSysvarValue(name);
     }
     if (row.check) row.check(pDb, pValue);
     WzDbObject::requireWriteOpen(pDb, false, true);

@@ -56,10 +56,9 @@ TEST_F(SysVarsByName, AnyLetterCaseFindsTheRecord)
     EXPECT_TRUE(pDict->has(WzString(u"PERSISTENTUNDOMODE")));
     EXPECT_EQ(pDict->keyAt(pDict->indexOf(WzString(u"acisproxymode"))), WzString(u"ACISPROXYMODE"));
     // 285 header, application and database variables, 78 dimension
-    // variables and 91 of viewports, layouts and computed values, six names
-    // of which the last table shares with the first; the 28 visual-style
-    // variables of the last are not registered yet.
-    EXPECT_EQ(pDict->numEntries(), 420u);
+    // variables and 119 of viewports, layouts, visual styles and computed
+    // values, six names of which the last table shares with the first.
+    EXPECT_EQ(pDict->numEntries(), 448u);
     auto* pFormatters = dynamic_cast<WzRxDictionary*>(pRegistry->getAt(WzString(kSetVarDictionaryKey)).get());
     ASSERT_NE(pFormatters, nullptr);
     EXPECT_EQ(pFormatters->numEntries(), 0u);

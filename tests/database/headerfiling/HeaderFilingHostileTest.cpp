@@ -579,7 +579,12 @@ TEST_F(HeaderFilingFixture, RealDrawingsPreparedForEveryOlderTarget)
                 namedObjects(pDb.get())->openAt(WzString(u"ACDBHEADERROUNDTRIPXREC"), WzDb::kForRead);
             const bool recordWritten =
                 target >= 17 && target <= 21 && roundTrip && (flag == 0 || target >= 20);
-            EXPECT_EQ(bool(pRt), recordWritten);
+            // The variable dictionary's writing keeps the colour and material
+            // dictionaries in that record too, for targets up to 24.
+            const bool dictionariesKept = target <= 24 && roundTrip &&
+                                          (!pDb->colorDictionaryId(false).isNull() ||
+                                           !pDb->materialDictionaryId(false).isNull());
+            EXPECT_EQ(bool(pRt), recordWritten || dictionariesKept);
             if (!recordWritten) continue;
             // Read back as a load of that version would.
             pDb->impl()->m_INSUNITS = insunits == 4 ? 1 : 4;

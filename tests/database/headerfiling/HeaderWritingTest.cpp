@@ -6,8 +6,11 @@
 // version.
 
 #include "HeaderFilingFixture.h"
+#include "../SysVarsFixture.h"
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 #include "database/annotation/WzDbObjectContext.h"
 #include "database/header/WzSysVarErrors.h"
@@ -109,6 +112,40 @@ TEST_F(HeaderWritingTest, DictionaryVariableIsWrittenOnlyWhenItDiffers)
          [](WzDbDatabase* p, WzDbDictionaryPtr& v)
          { writeDictionaryVar(p, v, WzString(u"CTABLESTYLE"), WzString(), WzString()); },
          "<none>"},
+        {"integer at its default makes no entry", u"LAYERNOTIFY", nullptr,
+         [](WzDbDatabase* p, WzDbDictionaryPtr& v) { writeDictionaryVar(p, v, WzString(u"LAYERNOTIFY"), 15, 15); },
+         "<none>"},
+        {"integer off its default", u"LAYERNOTIFY", nullptr,
+         [](WzDbDatabase* p, WzDbDictionaryPtr& v) { writeDictionaryVar(p, v, WzString(u"LAYERNOTIFY"), 14, 15); },
+         "14"},
+        {"negative integer over an entry", u"LAYERNOTIFY", u"7 and more",
+         [](WzDbDatabase* p, WzDbDictionaryPtr& v) { writeDictionaryVar(p, v, WzString(u"LAYERNOTIFY"), -3, 15); },
+         "-3"},
+        {"integer equal to the entry's leading number", u"LAYERNOTIFY", u" 7x",
+         [](WzDbDatabase* p, WzDbDictionaryPtr& v) { writeDictionaryVar(p, v, WzString(u"LAYERNOTIFY"), 7, 15); },
+         " 7x"},
+        {"real with six decimals", u"CENTEREXE", nullptr,
+         [](WzDbDatabase* p, WzDbDictionaryPtr& v) { writeDictionaryVar(p, v, WzString(u"CENTEREXE"), 0.12, 1.0); },
+         "0.120000"},
+        {"real equal to the entry", u"CENTEREXE", u"0.12",
+         [](WzDbDatabase* p, WzDbDictionaryPtr& v) { writeDictionaryVar(p, v, WzString(u"CENTEREXE"), 0.12, 1.0); },
+         "0.12"},
+        {"negative real", u"VSACURVATURELOW", nullptr,
+         [](WzDbDatabase* p, WzDbDictionaryPtr& v)
+         { writeDictionaryVar(p, v, WzString(u"VSACURVATURELOW"), -2.5, -1.0); },
+         "-2.500000"},
+        {"point", u"HPORIGIN", nullptr,
+         [](WzDbDatabase* p, WzDbDictionaryPtr& v)
+         { writeDictionaryVar(p, v, WzString(u"HPORIGIN"), WzGePoint2d(1.0, 2.0), WzGePoint2d(0.0, 0.0)); },
+         "1.000000;2.000000"},
+        {"point within the tolerance of the entry", u"HPORIGIN", u"1,2",
+         [](WzDbDatabase* p, WzDbDictionaryPtr& v)
+         { writeDictionaryVar(p, v, WzString(u"HPORIGIN"), WzGePoint2d(1.0, 2.0 + 1e-13), WzGePoint2d()); },
+         "1,2"},
+        {"point at its default", u"HPORIGIN", nullptr,
+         [](WzDbDatabase* p, WzDbDictionaryPtr& v)
+         { writeDictionaryVar(p, v, WzString(u"HPORIGIN"), WzGePoint2d(), WzGePoint2d()); },
+         "<none>"},
     };
     for (const Case& c : cases)
     {
@@ -123,6 +160,17 @@ TEST_F(HeaderWritingTest, DictionaryVariableIsWrittenOnlyWhenItDiffers)
         WzDbDictionaryPtr pVars = variables();
         c.write(m_pDb.get(), pVars);
         EXPECT_EQ(varText(c.key), c.after);
+    }
+    // Reals of 1e100 and more, and values that are no number, are refused
+    // with the variable error of the key and leave the entry as it was.
+    for (const double bad : {1e100, -1e100, 1e300, std::nan(""), std::numeric_limits<double>::infinity()})
+    {
+        SCOPED_TRACE(bad);
+        putVar(u"MSOLESCALE", u"2");
+        WzDbDictionaryPtr pVars = variables();
+        EXPECT_EQ(sysVarRefusal([&] { writeDictionaryVar(m_pDb.get(), pVars, WzString(u"MSOLESCALE"), bad, 1.0); }),
+                  "Cannot set MSOLESCALE to that value.");
+        EXPECT_EQ(varText(u"MSOLESCALE"), "2");
     }
 }
 
@@ -328,11 +376,14 @@ TEST_F(HeaderWritingTest, PreparingForAnOlderVersionByTargetAndRoundTripSetting)
         EXPECT_EQ(m_pDb->version(&maintenance), c.version);
         EXPECT_EQ(maintenance, c.maintenance);
         EXPECT_EQ(roundTripChain(u"INSUNITS") != nullptr, c.roundTripRecord);
-        // The variable dictionary's entries are neither written nor removed
-        // for any target: no writer asks for them.
-        EXPECT_FALSE(hasVar(u"LAYERNOTIFY"));
-        EXPECT_EQ(varText(u"FRAME"), "0");
-        EXPECT_FALSE(roundTripChain(u"COLORDICT"));
+        // Targets up to release 2000 get the variable dictionary written
+        // with round trip (the header's FRAME over the entry's), else lose
+        // the entries later releases keep there; later targets keep it.
+        const bool older = c.version <= 24;
+        EXPECT_EQ(varText(u"LAYERNOTIFY"), older && c.roundTrip ? "14" : "<none>");
+        EXPECT_EQ(varText(u"FRAME"), !older ? "0" : c.roundTrip ? "3" : "<none>");
+        EXPECT_EQ(hasVar(u"DIMASSOC"), older && c.roundTrip);
+        EXPECT_EQ(roundTripChain(u"COLORDICT") != nullptr, older && c.roundTrip);
         EXPECT_EQ(hasNamed(u"ACAD_LAYOUT"), c.layoutsKept);
         EXPECT_EQ(hasNamed(u"ACAD_COLOR"), c.coloursKept);
         EXPECT_FALSE(m_pDb->suppressesDependentUpdates());
@@ -372,6 +423,94 @@ TEST_F(HeaderWritingTest, PreparingListsTheClassesOfTheTarget)
         TearDown();
         SetUp();
     }
+}
+
+// What the conversion writes into the variable dictionary the load pass of
+// such files takes back into the header; values at their defaults leave no
+// entry, DIMASSOC and HIDETEXT are there in any case.
+TEST_F(HeaderWritingTest, VariableDictionaryWrittenForAnOlderVersionReadsBack)
+{
+    m_services.setSAVEROUNDTRIP(true);
+    m_pDb->setLAYERNOTIFY(-7);
+    m_pDb->setOBSCUREDCOLOR(3);
+    m_pDb->setMSOLESCALE(0.25);
+    m_pDb->setHPORIGIN(WzGePoint2d(-1.5, 2.0));
+    m_pDb->setPROJECTNAME(WzString(u"Bridge; \u00fc"));
+    m_pDb->setHPINHERIT(true);
+    WzCmColor colour;
+    colour.setRGB(1, 2, 3);
+    m_pDb->setHPCOLOR(colour);
+    const WzDbObjectId colours = m_pDb->colorDictionaryId(true);
+    m_pDb->convertToVersion(23, 0, false);
+
+    struct Entry
+    {
+        const char16_t* key;
+        const char* text;
+    };
+    const Entry written[] = {
+        {u"LAYERNOTIFY", "-7"},          {u"OBSCOLOR", "3"},    {u"MSOLESCALE", "0.250000"},
+        {u"HPORIGIN", "-1.500000;2.000000"}, {u"HPINHERIT", "1"}, {u"HPCOLOR", "RGB:1,2,3"},
+        {u"DIMASSOC", "2"},              {u"HIDETEXT", "1"},    {u"OBSCUREDCOLOR", "<none>"},
+        {u"LIGHTINGUNITS", "<none>"},    {u"HPLAYER", "<none>"}, {u"CANNOSCALE", "1:1"},
+        {u"CETRANSPARENCY", "<none>"},   {u"CENTERLTYPE", "<none>"}, {u"DIMLAYER", "<none>"},
+    };
+    for (const Entry& e : written) EXPECT_EQ(varText(e.key), e.text) << wztest::narrow(WzString(e.key));
+    EXPECT_EQ(varText(u"PROJECTNAME"), wztest::narrow(WzString(u"Bridge; \u00fc")));
+    const WzResBufPtr pColours = roundTripChain(u"COLORDICT");
+    ASSERT_TRUE(pColours);
+    EXPECT_EQ(pColours->typeCode(), 340);
+    EXPECT_EQ(pColours->handleValue(), colours.handleRef().value());
+
+    // Back to other values; the load pass restores the written ones.
+    m_pDb->setLAYERNOTIFY(15);
+    m_pDb->setOBSCUREDCOLOR(257);
+    m_pDb->setMSOLESCALE(1.0);
+    m_pDb->setHPORIGIN(WzGePoint2d(0.0, 0.0));
+    m_pDb->setPROJECTNAME(WzString());
+    m_pDb->setHPINHERIT(false);
+    m_pDb->setHPCOLOR(WzCmColor());
+    m_pDb->readVariableDictionaryR15();
+    EXPECT_EQ(m_pDb->getLAYERNOTIFY(), -7);
+    EXPECT_EQ(m_pDb->getOBSCUREDCOLOR(), 3);
+    EXPECT_EQ(m_pDb->getMSOLESCALE(), 0.25);
+    EXPECT_TRUE(m_pDb->getHPORIGIN().isEqualTo(WzGePoint2d(-1.5, 2.0)));
+    EXPECT_EQ(wztest::narrow(m_pDb->getPROJECTNAME()), wztest::narrow(WzString(u"Bridge; \u00fc")));
+    EXPECT_TRUE(m_pDb->getHPINHERIT());
+    EXPECT_EQ(m_pDb->getHPCOLOR().color(), colour.color());
+    EXPECT_FALSE(hasNamed(u"ACDBHEADERROUNDTRIPXREC"));
+    EXPECT_TRUE(hasNamed(u"ACAD_COLOR"));
+
+    // Without round trip the entries of later releases go; the others stay.
+    TearDown();
+    SetUp();
+    m_services.setSAVEROUNDTRIP(false);
+    putVar(u"LAYERNOTIFY", u"3");
+    putVar(u"SORTENTS", u"1");
+    putVar(u"NOTAVARIABLE", u"1");
+    m_pDb->convertToVersion(21, 0, false);
+    EXPECT_EQ(varText(u"LAYERNOTIFY"), "<none>");
+    EXPECT_EQ(varText(u"SORTENTS"), "1");
+    EXPECT_EQ(varText(u"NOTAVARIABLE"), "1");
+}
+
+// An empty table style dictionary leaves with CTABLESTYLE; one with a style
+// stays, its current style written by name.
+TEST_F(HeaderWritingTest, VariableDictionaryDropsEmptyStyleDictionaries)
+{
+    m_services.setSAVEROUNDTRIP(true);
+    const WzDbObjectId styles = m_pDb->tableStyleDictionaryId(true);
+    {
+        const WzDbObjectPtr p = styles.openOrThrow(WzDb::kForWrite);
+        auto* pStyles = checkedCast<WzDbDictionary>(p.get()).get();
+        std::vector<WzString> keys;
+        for (WzDbDictionaryIteratorPtr it = pStyles->newIterator(); !it->done(); it->next()) keys.push_back(it->name());
+        for (const WzString& key : keys) pStyles->removeByKey(key);
+    }
+    putVar(u"CTABLESTYLE", u"Standard");
+    m_pDb->writeVariableDictionary();
+    EXPECT_FALSE(hasNamed(u"ACAD_TABLESTYLE"));
+    EXPECT_EQ(varText(u"CTABLESTYLE"), "<none>");
 }
 
 // The variables every older target keeps: the current annotation scale,

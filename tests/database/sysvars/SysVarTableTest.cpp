@@ -77,11 +77,11 @@ protected:
 TEST_F(SysVarTable, RegistersEveryNameOnceWithTheLaterRecordsOfSharedNames)
 {
     const std::vector<WzString> names = registeredNames();
-    // The 28 visual-style variables are not registered yet.
-    EXPECT_EQ(names.size(), 420u);
+    EXPECT_EQ(names.size(), 448u);
     // Names the registration writes in lower or mixed case are kept in upper case.
     for (const char16_t* key : {u"DIMSCALE", u"DIMADEC", u"MTMODE", u"ACISPROXYMODE", u"3DDWFPREC", u"CVPORT",
-                                u"LOGINNAME", u"TDCREATE", u"UNDOMARKS", u"DIMLTEX2"})
+                                u"LOGINNAME", u"TDCREATE", u"UNDOMARKS", u"DIMLTEX2", u"VSEDGES",
+                                u"VSOCCLUDEDLTYPE", u"VSSILHWIDTH"})
         EXPECT_TRUE(variables()->has(WzString(key))) << narrow(key);
     const double dimscale = getSysVarByName(m_pDb.get(), WzString(u"DIMSCALE"))->doubleValue();
     for (const char16_t* spelling : {u"dimscale", u"DimScale", u"dIMSCALe"})
@@ -202,6 +202,16 @@ TEST_F(SysVarTable, SettersReadEachKindAsTheTableSays)
         {u"DIMADEC", WzResBuf::newDoubleBuffer(5001, 1.0), "code 68"},
         {u"DGNIMPORTMAX", WzResBuf::newDoubleBuffer(5001, std::nan("")), "code 145"},
         {u"R12SaveDeviation", WzResBuf::newDoubleBuffer(5001, -INFINITY), "code 145"},
+        // Reals whose typed setters take any value.
+        {u"DIMMZF", WzResBuf::newDoubleBuffer(5001, std::nan("")), "code 145"},
+        {u"DIMGAP", WzResBuf::newDoubleBuffer(5001, INFINITY), "code 145"},
+        {u"CENTEREXE", WzResBuf::newDoubleBuffer(5001, std::nan("")), "code 145"},
+        {u"PSOLWIDTH", WzResBuf::newDoubleBuffer(5001, -INFINITY), "code 145"},
+        {u"ELEVATION", WzResBuf::newDoubleBuffer(5001, std::nan("")), "code 145"},
+        {u"TEXTSIZE", WzResBuf::newDoubleBuffer(5001, INFINITY), "code 145"},
+        {u"SNAPBASE", WzResBuf::newPointBuffer(5002, 1.0, std::nan(""), 0.0), "code 145"},
+        {u"INSBASE", WzResBuf::newPointBuffer(5009, 0.0, 0.0, -INFINITY), "code 145"},
+        {u"HPORIGIN", WzResBuf::newPointBuffer(5002, std::nan(""), 0.0, 0.0), "code 145"},
     };
     for (const Case& c : cases)
     {
