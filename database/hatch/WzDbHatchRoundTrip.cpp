@@ -271,13 +271,19 @@ public:
 
     std::uint32_t position() const { return m_at; }
     std::uint32_t size() const { return m_bytes.length(); }
+    // count is at most 8: the bytes of one value.
     std::uint64_t take(unsigned count)
     {
-        if (count > m_bytes.length() - m_at) throw WzError_InvalidResBuf();
+        if (count > 8 || count > m_bytes.length() - m_at) throw WzError_InvalidResBuf();
         std::uint64_t value = 0;
         for (unsigned i = 0; i < count; ++i) value |= std::uint64_t(m_bytes[m_at + i]) << (8 * i);
         m_at += count;
         return value;
+    }
+    void skip(unsigned count)
+    {
+        if (count > m_bytes.length() - m_at) throw WzError_InvalidResBuf();
+        m_at += count;
     }
     std::int32_t int32() { return std::int32_t(std::uint32_t(take(4))); }
     // Zero, subnormal, infinite and NaN values read as 0.
@@ -344,7 +350,7 @@ void WzDbHatchImpl::restoreGradientFromXrecord(WzDbObject* pObject)
         const WzArray<std::uint8_t>* pBytes = chunkOf(pFirst.get());
         if (!pBytes) throw WzError_InvalidResBuf();
         GradientChunkReader in(*pBytes);
-        in.take(16);
+        in.skip(16);
         const double angle = in.real();
         const double shift = in.real();
         const std::int32_t oneColor = in.int32();
