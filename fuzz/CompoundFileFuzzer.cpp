@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size > 8192) return 0;
+    if (size > 20000) return 0;  // room for three 4096-byte sectors
     std::vector<std::uint8_t> file = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     file.insert(file.end(), data, data + size);
     wz::platform::WzCompoundFile cf;

@@ -219,8 +219,12 @@ bool WzDbHatchImpl::restoreFromBlockReference(WzDbHatch* pHatch, const WzResBuf*
     const WzGeMatrix3d xform = pReference->blockTransform();
     if (xform != WzGeMatrix3d::kIdentity)
     {
+        // A zero scale flattens the hatch and a huge one overflows its
+        // loops: such a reference stays one (the audit repairs its scale).
+        if (!(std::fabs(xform.det()) > 0.0)) throw WzError(eInvalidInput);
         const WzResult result = transformBy(xform);
         if (result != eOk) throw WzError(result);
+        if (wzKeepSoundHatchData(*this) != 0) throw WzError(eInvalidInput);
     }
     return true;
 }

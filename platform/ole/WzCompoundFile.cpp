@@ -26,8 +26,8 @@ bool WzCompoundFile::readChain(const std::vector<std::uint32_t>& table, std::uin
     const std::uint64_t sector = mini ? m_miniSectorSize : m_sectorSize;
     const std::uint64_t count = mini ? m_miniStream.size() / sector : m_sectorCount;
     // A stream claiming more than the sectors there are is refused before
-    // any of it is copied.
-    if (size != kCfWholeChain && (size + sector - 1) / sector > count) return false;
+    // any of it is copied (counted without wrapping near 2^64).
+    if (size != kCfWholeChain && size / sector + (size % sector != 0) > count) return false;
     if (size == 0) return true;
     if (size != kCfWholeChain) out.reserve(std::size_t(size));
     // Every sector is met at most once: a chain that comes back is a cycle.
@@ -125,7 +125,8 @@ bool WzCompoundFile::open(const std::uint8_t* pData, std::size_t size)
         if (!readChain(m_fat, cfU32(pData + 0x3C), miniFatSectors * m_sectorSize, false, bytes)) return fail();
         for (std::size_t k = 0; k + 4 <= bytes.size(); k += 4) m_miniFat.push_back(cfU32(bytes.data() + k));
         const Entry& r = m_entries.front();
-        if (r.size && !readChain(m_fat, r.start, r.size, false, m_miniStream)) return fail();
+        if (r.size == kCfWholeChain || (r.size && !readChain(m_fat, r.start, r.size, false, m_miniStream)))
+            return fail();
     }
     return true;
 }
@@ -158,7 +159,8 @@ const WzCompoundFile::Entry* WzCompoundFile::child(std::uint32_t storage, std::u
 
 bool WzCompoundFile::readStream(const Entry& entry, std::vector<std::uint8_t>& out) const
 {
-    if (entry.type != kStream) return false;
+    // A stored size of all ones is no stream's: it would read as the whole chain.
+    if (entry.type != kStream || entry.size == kCfWholeChain) return false;
     const bool mini = entry.size < m_miniCutoff;
     return readChain(mini ? m_miniFat : m_fat, entry.start, entry.size, mini, out);
 }

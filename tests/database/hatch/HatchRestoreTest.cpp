@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "database/blockref/WzDbBlockReference.h"
+#include "database/blockref/WzDbBlockReferenceImpl.h"
 #include "database/curves/WzDbLine.h"
 #include "database/hatch/WzDbHatch.h"
 #include "database/hatch/WzDbHatchImpl.h"
@@ -243,6 +244,75 @@ TEST_F(HatchRestoreTest, ChainsWithoutAReadableRecordLeaveTheReference)
         EXPECT_TRUE(dynamic_cast<const WzDbBlockReference*>(p.get()));
         // The chain is still the reference's.
         EXPECT_TRUE(p->xData(WzString(u"ACAD")));
+    }
+}
+
+// Scales that break the hatch: zero flattens it (its pattern scale would
+// become 0), and a scale the reader keeps (1e98) over a loop at 1e250, or
+// 1e308, overflows its loops. The reference stays with its chain; a huge
+// but finite result is taken.
+TEST_F(HatchRestoreTest, ReferenceScalesThatBreakTheHatchLeaveTheReference)
+{
+    const struct
+    {
+        const char* what;
+        double sx, sy, sz;
+        bool farLoop;  // one line edge from (1e250, 0) to (0, 1e250)
+        bool restored;
+    } cases[] = {
+        {"zero x", 0.0, 1.0, 1.0, false, false},
+        {"zero y, mirrored x", -1.0, 0.0, 1.0, false, false},
+        {"1e308 each", 1e308, 1e308, 1e308, false, false},
+        {"-1e308 x", -1e308, 1.0, 1.0, false, false},
+        {"1e-200 each", 1e-200, 1e-200, 1e-200, false, false},
+        {"1e200 each", 1e200, 1e200, 1e200, false, true},
+        {"mirrored and stretched", -1.0, 3.0, 1.0, false, true},
+        {"1e98 over a far loop", 1e98, 1e98, 1e98, true, false},
+        {"-1e98 x over a far loop", -1e98, 1.0, 1.0, true, false},
+        {"1e50 over a far loop", 1e50, 1e50, 1e50, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const bool solid : {false, true})
+        {
+            if (c.farLoop && !solid) continue;
+            Chain chain;
+            if (solid)
+            {
+                chain.text(1002, u"{");
+                recordHead(chain, u"SOLID", 1, 1, 1);
+                if (c.farLoop)
+                    chain.i32(1).i32(1).i16(1).real(1e250).real(0).real(0).real(1e250).i32(0);
+                else
+                    squareLoop(chain, {});
+                chain.i16(1).i16(1).i32(0).text(1002, u"}");
+            }
+            else
+                chain = patternChain(0);
+            WzSmartPtr<WzDbBlockReference> pRef = reference(chain);
+            // Set as a file holds them (the setter refuses some).
+            double* scale = static_cast<WzDbBlockReferenceImpl*>(WzDbObjectImpl::getImpl(pRef.get()))->m_scale;
+            scale[0] = c.sx, scale[1] = c.sy, scale[2] = c.sz;
+            const WzDbObjectId id = pRef->objectId();
+            EXPECT_EQ(wzRestoreHatchFromBlockReference(pRef.get()), c.restored) << solid;
+            pRef = nullptr;
+            const WzDbObjectPtr p = openId(id);
+            const auto* pHatch = dynamic_cast<const WzDbHatch*>(p.get());
+            ASSERT_EQ(pHatch != nullptr, c.restored) << solid;
+            if (!pHatch)
+            {
+                EXPECT_TRUE(p->xData(WzString(u"ACAD")));
+                continue;
+            }
+            const WzDbHatchImpl* r = recordOf(pHatch);
+            EXPECT_TRUE(std::isfinite(r->m_patternScale) && r->m_patternScale > 0.0);
+            ASSERT_EQ(r->m_loops.size(), 1u);
+            ASSERT_FALSE(r->m_loops[0].m_edges.empty());
+            for (const WzDbHatchEdge& e : r->m_loops[0].m_edges)
+                EXPECT_TRUE(std::isfinite(e.m_start.x) && std::isfinite(e.m_start.y) && std::isfinite(e.m_end.x) &&
+                            std::isfinite(e.m_end.y));
+        }
     }
 }
 

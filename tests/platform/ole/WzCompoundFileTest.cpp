@@ -127,4 +127,72 @@ TEST(CompoundFile, CraftedTablesAreRefusedOrStopWithinTheFile)
     wrong[0] = 0;
     EXPECT_FALSE(cf.open(wrong.data(), wrong.size()));
 }
+// A file of 4096-byte sectors: header, FAT (sector 0), directory (sector 1)
+// and one stream sector (2); the stream's entry keeps all 64 bits of its size.
+Bytes largeSectorFile(std::uint64_t streamSize)
+{
+    Bytes b(4 * 4096, 0);
+    const std::uint8_t sig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    std::memcpy(b.data(), sig, 8);
+    b[0x1C] = 0xFE, b[0x1D] = 0xFF, b[0x1E] = 12, b[0x20] = 6;
+    set32(b, 0x2C, 1);
+    set32(b, 0x30, 1);
+    set32(b, 0x38, 4096);
+    set32(b, 0x3C, 0xFFFFFFFEu);
+    set32(b, 0x44, 0xFFFFFFFEu);
+    for (unsigned k = 0; k < 109; ++k) set32(b, 0x4C + 4 * k, k ? 0xFFFFFFFFu : 0);
+    const std::size_t fat = 4096, dir = 2 * 4096;
+    for (unsigned k = 0; k < 1024; ++k) set32(b, fat + 4 * k, 0xFFFFFFFFu);
+    set32(b, fat, 0xFFFFFFFDu);
+    set32(b, fat + 4, 0xFFFFFFFEu);
+    set32(b, fat + 8, 0xFFFFFFFEu);
+    for (unsigned e = 0; e < 32; ++e)
+        for (std::size_t f : {0x44, 0x48, 0x4C}) set32(b, dir + 128 * e + f, 0xFFFFFFFFu);
+    const std::u16string names[2] = {u"Root Entry", u"big"};
+    for (unsigned e = 0; e < 2; ++e)
+    {
+        const std::size_t at = dir + 128 * e;
+        for (std::size_t k = 0; k < names[e].size(); ++k) b[at + 2 * k] = std::uint8_t(names[e][k]);
+        b[at + 0x40] = std::uint8_t(2 * (names[e].size() + 1));
+        b[at + 0x42] = e ? WzCompoundFile::kStream : WzCompoundFile::kRoot;
+    }
+    set32(b, dir + 0x4C, 1);
+    set32(b, dir + 0x74, 0xFFFFFFFEu);
+    set32(b, dir + 128 + 0x74, 2);
+    set32(b, dir + 128 + 0x78, std::uint32_t(streamSize));
+    set32(b, dir + 128 + 0x7C, std::uint32_t(streamSize >> 32));
+    for (std::size_t k = 0; k < 4096; ++k) b[3 * 4096 + k] = std::uint8_t(k * 7);
+    return b;
+}
+
+// Sizes near 2^64 must neither wrap the check against the file nor be taken
+// for "the whole chain".
+TEST(CompoundFile, SixtyFourBitStreamSizesAreCheckedAgainstTheFile)
+{
+    const struct
+    {
+        std::uint64_t size;
+        bool reads;
+    } cases[] = {
+        {4096, true}, {4097, false}, {std::uint64_t(1) << 32, false},
+        {~std::uint64_t(0), false}, {~std::uint64_t(0) - 1, false}, {~std::uint64_t(0) - 4094, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        const Bytes file = largeSectorFile(c.size);
+        WzCompoundFile cf;
+        ASSERT_TRUE(cf.open(file.data(), file.size()));
+        const WzCompoundFile::Entry* p = cf.child(0, u"big");
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->size, c.size);
+        Bytes back;
+        ASSERT_EQ(cf.readStream(*p, back), c.reads);
+        if (c.reads)
+        {
+            ASSERT_EQ(back.size(), c.size);
+            EXPECT_EQ(std::memcmp(back.data(), file.data() + 3 * 4096, back.size()), 0);
+        }
+    }
+}
 } // namespace compound_file_test
