@@ -77,10 +77,28 @@ WzResult WzDbHatchImpl::transformBy(const WzGeMatrix3d& xform)
     return eOk;
 }
 
+namespace
+{
+// Whether the matrix keeps every number of the hatch finite: tried on a copy,
+// since the hatch is moved in place and a huge scale overflows far loops.
+WzResult hatchTransformStaysFinite(const WzDbHatch* pHatch, const WzGeMatrix3d& xform)
+{
+    const WzRxObjectPtr pClone = pHatch->cloneObject();
+    if (!pClone) return eNotApplicable;
+    const WzSmartPtr<WzDbHatch> pTrial = checkedCast<WzDbHatch>(pClone.get());
+    auto* pImpl = static_cast<WzDbHatchImpl*>(WzDbObjectImpl::getImpl(pTrial.get()));
+    const WzResult result = pImpl->transformBy(xform);
+    if (result != eOk) return result;
+    return wzKeepSoundHatchData(*pImpl) == 0 ? eOk : eInvalidInput;
+}
+} // namespace
+
 WzResult WzDbHatch::subTransformBy(const WzGeMatrix3d& xform)
 {
     if (!xform.isUniScaledOrtho()) return eCannotTransformByNonUniformScaling;
     requireWriteOpen(true, true);
+    const WzResult trial = hatchTransformStaysFinite(this, xform);
+    if (trial != eOk) return trial;
     auto* p = static_cast<WzDbHatchImpl*>(WzDbObjectImpl::getImpl(this));
     const WzResult result = p->transformBy(xform);
     if (result == eOk) transformXData(this, xform);
@@ -93,8 +111,11 @@ WzResult WzDbHatch::subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr<
     const WzRxObjectPtr pClone = cloneObject();
     if (!pClone) return eNotApplicable;
     const WzSmartPtr<WzDbHatch> pHatch = checkedCast<WzDbHatch>(pClone.get());
-    const WzResult result = static_cast<WzDbHatchImpl*>(WzDbObjectImpl::getImpl(pHatch.get()))->transformBy(xform);
+    auto* pImpl = static_cast<WzDbHatchImpl*>(WzDbObjectImpl::getImpl(pHatch.get()));
+    const WzResult result = pImpl->transformBy(xform);
     if (result != eOk) return result;
+    // A matrix that overflows the loops makes no copy.
+    if (wzKeepSoundHatchData(*pImpl) != 0) return eInvalidInput;
     transformXData(pHatch.get(), xform);
     pCopy = WzSmartPtr<WzDbEntity>(pHatch.get());
     return eOk;

@@ -146,6 +146,29 @@ TEST_F(HatchTransformTest, RefusalsChangeNothingAndGradientsKeepTheirAngle)
     EXPECT_DOUBLE_EQ(record(const_cast<WzDbHatch*>(pCopied))->m_loops[0].m_vertices[1].x, 8.0);
 }
 
+// A finite matrix that overflows far loops (1e98 on a corner at 1e250) is
+// refused before anything changes, for the hatch and for a copy.
+TEST_F(HatchTransformTest, AScaleThatOverflowsTheLoopsIsRefusedAndChangesNothing)
+{
+    WzSmartPtr<WzDbHatch> pHatch = patternHatch();
+    WzDbHatchImpl* r = record(pHatch.get());
+    r->m_loops[0].m_vertices[2] = WzGePoint2d(1e250, 5);
+    WzGeMatrix3d huge;
+    huge.setToScaling(1e98);
+    EXPECT_EQ(pHatch->transformBy(huge), eInvalidInput);
+    EXPECT_DOUBLE_EQ(r->m_loops[0].m_vertices[1].x, 4.0);
+    EXPECT_DOUBLE_EQ(r->m_loops[0].m_vertices[2].x, 1e250);
+    EXPECT_DOUBLE_EQ(r->m_seedPoints[0].x, 2.0);
+    EXPECT_DOUBLE_EQ(r->m_patternScale, 1.5);
+    WzDbEntityPtr pCopy;
+    EXPECT_EQ(pHatch->getTransformedCopy(huge, pCopy), eInvalidInput);
+    EXPECT_FALSE(pCopy);
+    // The same scale over near loops is taken.
+    r->m_loops[0].m_vertices[2] = WzGePoint2d(4, 5);
+    ASSERT_EQ(pHatch->transformBy(huge), eOk);
+    EXPECT_DOUBLE_EQ(r->m_loops[0].m_vertices[1].x, 4e98);
+}
+
 WzDbHatchEdge lineEdge(double x0, double y0, double x1, double y1)
 {
     WzDbHatchEdge e;
