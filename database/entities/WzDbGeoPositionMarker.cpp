@@ -373,10 +373,8 @@ WzResult WzDbGeoPositionMarker::subGetGeomExtents(WzGeExtents3d& extents) const
     extents = WzGeExtents3d();
     if (p->m_notesText)
     {
-        // Notes that show nothing leave the circle's box.
         const WzResult result = p->m_notesText->getGeomExtents(extents);
-        if (result == eNullExtents) extents = WzGeExtents3d();
-        else if (result != eOk) return result;
+        if (result != eOk) return result;
     }
     const WzGeVector3d half(p->m_markerRadius, p->m_markerRadius, 0.0);
     extents.addPoint(p->m_markerPosition - half);
