@@ -352,15 +352,17 @@ WzResult WzDbGeoPositionMarker::subTransformBy(const WzGeMatrix3d& xform)
     WzGePoint3d position = p->m_markerPosition;
     position.transformBy(xform);
     const double s = xform.scale();
-    if (!wzcurves::isFinite(position) || !std::isfinite(s)) return eInvalidInput;
+    // A scale that takes the sizes past the largest number is refused too.
+    const double radius = p->m_markerRadius * s, gap = p->m_landingGap * s;
+    if (!wzcurves::isFinite(position) || !std::isfinite(radius) || !std::isfinite(gap)) return eInvalidInput;
     if (p->m_notesText)
     {
         const WzResult result = p->m_notesText->transformBy(xform);
         if (result != eOk) return result;
     }
     p->m_markerPosition = position;
-    p->m_landingGap *= s;
-    p->m_markerRadius *= s;
+    p->m_landingGap = gap;
+    p->m_markerRadius = radius;
     transformXData(this, xform);
     return eOk;
 }

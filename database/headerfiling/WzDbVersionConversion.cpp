@@ -9,6 +9,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "database/scene/WzDbVisualStyle.h"
 #include "database/annotation/WzDbObjectContext.h"
 #include "database/objects/WzDbDictionaryVar.h"
 #include "database/objects/WzDbWipeoutVariables.h"
@@ -324,8 +325,18 @@ void takeDefaultInterferenceStyles(WzDbDatabase* pDb)
     const auto* pStyles = dynamic_cast<const WzDbDictionary*>(pObject.get());
     // Without the dictionary the variables stay null: nothing to name.
     if (!pStyles) return;
-    if (pImpl->m_INTERFEREOBJVS.isNull()) pImpl->m_INTERFEREOBJVS = pStyles->getAt(WzString(u"Realistic"));
-    if (pImpl->m_INTERFEREVPVS.isNull()) pImpl->m_INTERFEREVPVS = pStyles->getAt(WzString(u"Wireframe"));
+    // Only a visual style under the name stands in; another object leaves
+    // the variable null.
+    auto styleNamed = [pStyles](const char16_t* name) {
+        const WzDbObjectId id = pStyles->getAt(WzString(name));
+        WzDbObjectPtr pEntry;
+        if (id.isNull() || id.openObject(pEntry, WzDb::kForRead, false) != eOk ||
+            !dynamic_cast<const WzDbVisualStyle*>(pEntry.get()))
+            return WzDbObjectId();
+        return id;
+    };
+    if (pImpl->m_INTERFEREOBJVS.isNull()) pImpl->m_INTERFEREOBJVS = styleNamed(u"Realistic");
+    if (pImpl->m_INTERFEREVPVS.isNull()) pImpl->m_INTERFEREVPVS = styleNamed(u"Wireframe");
 }
 } // namespace
 

@@ -259,6 +259,8 @@ WzResult WzIdBlockReference::subExplodeToBlock(WzDbBlockTableRecord* pBlock, WzD
     {
         const WzDbObjectPtr pOwner = targetId.open(WzDb::kForWrite);
         pTarget = checkedCast<WzDbBlockTableRecord>(pOwner.get());
+        // Neither a block given nor an owner to place it in.
+        if (!pTarget) throw WzError(eNullObjectPointer);
     }
     const WzDbObjectId id = pTarget->appendEntity(pReference.get());
     if (pIds) pIds->append(id);

@@ -74,13 +74,16 @@ WzResult WzIdObjectToNotify::readDwgFields(WzDbDwgFiler* pFiler)
     const std::int32_t n = pFiler->readInt32();
     // An entry holds a 32-bit value at least (its object is a reference).
     if (n < 0 || std::uint64_t(n) * 2u > pFiler->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
+    // The list read replaces the one held, and only once it is whole.
+    std::vector<Entry> entries;
     for (std::int32_t i = 0; i < n; ++i)
     {
         Entry entry;
         entry.objectId = pFiler->readSoftPointerId();
         entry.value = pFiler->readInt32();
-        m_entries.push_back(entry);
+        entries.push_back(entry);
     }
+    m_entries = std::move(entries);
     return eOk;
 }
 

@@ -279,6 +279,19 @@ TEST_F(GeoPositionMarkerTest, TransformScalesByTheLargestColumnAndMovesTheNotes)
     bad.entry[0][3] = kMarkerNaN;
     EXPECT_NE(p->transformBy(bad), eOk);
     EXPECT_TRUE(p->position().isEqualTo(WzGePoint3d(10, 20, 5)));
+    // A finite scale that takes the radius or the gap past the largest
+    // number is refused before anything moves.
+    for (const bool hugeGap : {false, true})
+    {
+        SCOPED_TRACE(hugeGap ? "gap" : "radius");
+        WzSmartPtr<WzDbGeoPositionMarker> q = markerWithNotes();
+        (hugeGap ? rec(q.get())->m_landingGap : rec(q.get())->m_markerRadius) = 1e300;
+        EXPECT_EQ(q->transformBy(WzGeMatrix3d().setToScaling(1e10)), eInvalidInput);
+        EXPECT_TRUE(q->position().isEqualTo(WzGePoint3d(10, 20, 5)));
+        EXPECT_TRUE(std::isfinite(q->circleRadius()));
+        EXPECT_TRUE(std::isfinite(q->landingGap()));
+        EXPECT_TRUE(rec(q.get())->m_notesText->location().isEqualTo(WzGePoint3d(4, 5, 5)));
+    }
 }
 
 TEST_F(GeoPositionMarkerTest, ExtentsMoveToAndTheCloseStep)
@@ -289,6 +302,18 @@ TEST_F(GeoPositionMarkerTest, ExtentsMoveToAndTheCloseStep)
     ASSERT_EQ(p->getGeomExtents(box), eOk);
     EXPECT_TRUE(box.minPoint().isEqualTo(WzGePoint3d(4, 14, 5)));
     EXPECT_TRUE(box.maxPoint().isEqualTo(WzGePoint3d(16, 26, 5)));
+
+    // Notes that show nothing (empty, blanks only) leave the circle's box.
+    for (const char16_t* contents : {u"", u" ", u"\\P"})
+    {
+        WzSmartPtr<WzDbGeoPositionMarker> e = resident<WzDbGeoPositionMarker>();
+        rec(e.get())->m_markerPosition = WzGePoint3d(10, 20, 5);
+        ASSERT_EQ(e->replaceNotesText(notesText(WzGePoint3d(4, 5, 5), contents, 1).get()), eOk);
+        WzGeExtents3d empty;
+        ASSERT_EQ(e->getGeomExtents(empty), eOk);
+        EXPECT_LT(empty.minPoint().x, 4.0 + 1e-9);
+        EXPECT_GT(empty.maxPoint().y, 26.0 - 1e-9);
+    }
 
     // The notes widen the box and move with the marker.
     WzSmartPtr<WzDbGeoPositionMarker> q = markerWithNotes();

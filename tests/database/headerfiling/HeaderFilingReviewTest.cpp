@@ -7,6 +7,10 @@
 
 #include "database/headerfiling/WzDbHeaderFiling.h"
 #include "database/objectmodel/WzDbStub.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbXrecord.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/scene/WzDbVisualStyle.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "runtime/WzError.h"
 
@@ -60,5 +64,27 @@ TEST_F(HeaderFilingLostNamedObjectsTest, AfterReadStepsGoOnWithoutTheDictionary)
             EXPECT_DOUBLE_EQ(m_pDb->getTEXTSIZE(), 3.5);
         }
     }
+}
+
+// A newer DWG leaves the interference styles null; they take the default
+// styles by name, but only entries that are visual styles.
+TEST_F(HeaderFilingFixture, NullInterferenceStylesTakeOnlyVisualStylesByName)
+{
+    WzDbObjectId wireframeId, otherId;
+    {
+        const WzDbObjectPtr pObject = m_pDb->visualStyleDictionaryId(true).openOrThrow(WzDb::kForWrite);
+        const WzSmartPtr<WzDbDictionary> pStyles = checkedCast<WzDbDictionary>(pObject.get());
+        const WzSmartPtr<WzDbXrecord> pOther = WzDbXrecord::createObject();
+        otherId = pStyles->setAt(WzString(u"Realistic"), pOther.get());
+        const WzSmartPtr<WzDbVisualStyle> pWireframe = WzDbVisualStyle::createObject();
+        wireframeId = pStyles->setAt(WzString(u"Wireframe"), pWireframe.get());
+    }
+    ASSERT_FALSE(otherId.isNull());
+    ASSERT_FALSE(wireframeId.isNull());
+    m_pDb->impl()->m_INTERFEREOBJVS = WzDbObjectId();
+    m_pDb->impl()->m_INTERFEREVPVS = WzDbObjectId();
+    applyHeaderFilingAfterRead(m_pDb.get(), WzDbLoaderKind::kDwg, 33, 0, nullptr);
+    EXPECT_TRUE(m_pDb->impl()->m_INTERFEREOBJVS.isNull());
+    EXPECT_EQ(m_pDb->impl()->m_INTERFEREVPVS, wireframeId);
 }
 } // namespace

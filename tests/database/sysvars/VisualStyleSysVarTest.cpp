@@ -246,7 +246,8 @@ TEST_F(VisualStyleVars, ColourTextsReadAndWrite)
         {u"BYLAYER", "BYLAYER"}, {u"bylayer", "BYLAYER"}, {u"\"ByLayer\"", "BYLAYER"}, {u"256", "BYLAYER"},
         {u"257", "BYENTITY"},    {u"byEntity", "BYENTITY"}, {u"RGB:10,20,30", "RGB:10,20,30"}, {u"1", "1"},
         {u"red", "1"},           {u"3,4,5", "RGB:3,4,5"}, {u"no such colour", nullptr}, {u"", nullptr},
-        {u"RGB:300,0,0", nullptr}, {u"\"\"", nullptr},
+        {u"RGB:300,0,0", nullptr}, {u"\"\"", nullptr}, {u"RGB:-1,0,0", nullptr}, {u"RGB:10,20", nullptr},
+        {u"RGB:", nullptr},        {u"\"", nullptr},       {u"1,2,3,4,5", nullptr},
     };
     for (const char16_t* name : {u"VSINTERSECTIONCOLOR", u"VSMONOCOLOR", u"VSOBSCUREDCOLOR"})
         for (const Case& c : cases)
@@ -266,6 +267,14 @@ TEST_F(VisualStyleVars, ColourTextsReadAndWrite)
                 EXPECT_EQ(getText(name), before);
             }
         }
+    // A text of a million letters is refused like any other word.
+    {
+        const std::u16string huge(1000000, u'R');
+        const std::string before = getText(u"VSMONOCOLOR");
+        EXPECT_EQ(sysVarRefusal([&] { setText(u"VSMONOCOLOR", huge.c_str()); }),
+                  "Cannot set VSMONOCOLOR to that value.");
+        EXPECT_EQ(getText(u"VSMONOCOLOR"), before);
+    }
     // VSEDGECOLOR keeps its switch bit with the colour: no colour clears it.
     setText(u"VSEDGECOLOR", u"RGB:1,2,3");
     EXPECT_EQ(getText(u"VSEDGECOLOR"), "RGB:1,2,3");

@@ -300,6 +300,14 @@ TEST_F(ViewObjectsTest, ViewEllipseAndBlockReferenceInTheirViewport)
     EXPECT_EQ(pPlain->dynamicClass(), WzDbBlockReference::desc());
     EXPECT_EQ(pPlain->blockTableRecord(), blockId);
     EXPECT_TRUE(pPlain->blockTransform().isEqualTo(pRef->blockTransform()));
+
+    // No block given and no owner to place it in: the null-object error,
+    // nothing made.
+    const WzSmartPtr<WzIdBlockReference> pLoose = WzIdBlockReference::createObject();
+    pLoose->setBlockTableRecord(blockId);
+    WzDbObjectIdArray none;
+    EXPECT_EQ(thrownCode([&] { pLoose->explodeToBlock(nullptr, &none); }), eNullObjectPointer);
+    EXPECT_EQ(none.length(), 0u);
 }
 
 TEST_F(ViewObjectsTest, ComplexEntityDrawsItsSecondSetOnce)
@@ -401,6 +409,32 @@ TEST_F(ViewObjectsTest, DwgFormsKeepTheViewportAndTheRecords)
     EXPECT_EQ(pBack->entries()[1].objectId, m_viewportB);
     WzIdVersion::createObject()->WzDbObject::readDwgFields(&r);
     EXPECT_EQ(r.readInt32(), 1);
+    // Read again, the list is replaced, not added to; a list cut short
+    // leaves the one held.
+    common_data_test::KindDwgFiler again(WzDbFiler::FileFiler, 33, m_pDb.get());
+    again.openRead(bytes);
+    ASSERT_EQ(pBack->readDwgFields(&again), eOk);
+    EXPECT_EQ(pBack->entries().size(), 2u);
+    WzUInt8Array cut;
+    common_data_test::KindDwgFiler wc(WzDbFiler::FileFiler, 33, m_pDb.get());
+    wc.openWrite(cut);
+    pNotify->WzDbObject::writeDwgFields(&wc);
+    wc.writeInt32(40);
+    for (int i = 0; i < 3; ++i)
+    {
+        wc.writeSoftPointerId(m_viewportA);
+        wc.writeInt32(i);
+    }
+    wc.closeWrite();
+    common_data_test::KindDwgFiler rc(WzDbFiler::FileFiler, 33, m_pDb.get());
+    rc.openRead(cut);
+    EXPECT_NE(thrownCode([&] {
+                  const WzResult result = pBack->readDwgFields(&rc);
+                  if (result != eOk) throw WzError(result);
+              }),
+              eOk);
+    ASSERT_EQ(pBack->entries().size(), 2u);
+    EXPECT_EQ(pBack->entries()[0].value, -7);
 }
 
 TEST_F(ViewObjectsTest, HostileComplexRecordsAre83)
