@@ -742,8 +742,21 @@ void WzDbDatabase::writeVariableDictionary()
         const WzUndoSuspension suspension(this);
         pVars->rename(WzString(u"OBSCOLOR"), WzString(u"OBSCUREDCOLOR"));
         pVars->rename(WzString(u"OBSLTYPE"), WzString(u"OBSCUREDLTYPE"));
+        // A value the dictionary cannot hold (a real past its range, a layer
+        // that is no record) costs its own entry and a warning, not the save.
         for (const VarRow& row : kVarRows)
-            if (row.form != VarForm::Scale) writeVariableOf(this, pVars, row);
+        {
+            if (row.form == VarForm::Scale) continue;
+            try
+            {
+                writeVariableOf(this, pVars, row);
+            }
+            catch (const WzError&)
+            {
+                if (WzDbHostAppServices* pServices = appServices())
+                    pServices->warning(WzError_InvalidSysvarValue(WzString(row.key)).description());
+            }
+        }
         pVars->rename(WzString(u"OBSCUREDCOLOR"), WzString(u"OBSCOLOR"));
         pVars->rename(WzString(u"OBSCUREDLTYPE"), WzString(u"OBSLTYPE"));
         dropEmptyStyleDictionary(pNamed.get(), pVars.get(), u"ACAD_TABLESTYLE", u"CTABLESTYLE");

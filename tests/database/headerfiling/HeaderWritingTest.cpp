@@ -513,6 +513,20 @@ TEST_F(HeaderWritingTest, VariableDictionaryDropsEmptyStyleDictionaries)
     EXPECT_EQ(varText(u"CTABLESTYLE"), "<none>");
 }
 
+// A value the dictionary cannot hold (a real of 1e100, finite and taken by the
+// header) leaves its entry as it was; the rest of the dictionary is written.
+TEST_F(HeaderWritingTest, AValueTheDictionaryCannotHoldCostsOnlyItsEntry)
+{
+    m_services.setSAVEROUNDTRIP(true);
+    putVar(u"MSOLESCALE", u"2");
+    m_pDb->setMSOLESCALE(1e100);
+    ASSERT_DOUBLE_EQ(m_pDb->getMSOLESCALE(), 1e100);
+    EXPECT_NO_THROW(m_pDb->writeVariableDictionary());
+    EXPECT_EQ(varText(u"MSOLESCALE"), "2");
+    EXPECT_TRUE(hasVar(u"DIMASSOC"));
+    EXPECT_TRUE(hasVar(u"HIDETEXT"));
+}
+
 // The variables every older target keeps: the current annotation scale,
 // MSLTSCALE and XCLIPFRAME; the wipeout frame into its object.
 TEST_F(HeaderWritingTest, PreparingKeepsScaleLinetypeScalingClipFrameAndWipeoutFrame)
