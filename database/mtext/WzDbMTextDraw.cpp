@@ -209,12 +209,8 @@ bool WzDbMTextImpl::baseTextStyle(WzDbDatabase* pDb, double size, WzGiTextStyle&
     return found;
 }
 
-WzString WzDbMTextImpl::rebuildContents(WzDbDatabase* pDb, WzMTextRendererData& r, bool simple) const
+wzmtext::LayoutData mtextLayoutData(const WzMTextRendererData& r)
 {
-    if (!pDb) throw WzError(eNullObjectPointer);
-    wzmtext::TextProps base;
-    baseTextStyle(pDb, r.m_textHeight, base.style);
-    if (pDb) base.style.loadFonts(pDb);
     wzmtext::LayoutData data;
     data.location = r.m_location;
     data.normal = r.m_normal;
@@ -226,6 +222,29 @@ WzString WzDbMTextImpl::rebuildContents(WzDbDatabase* pDb, WzMTextRendererData& 
     data.attachment = r.m_attachment;
     data.hasFieldText = r.m_hasFieldText;
     data.breakLongWords = r.m_breakLongWords;
+    return data;
+}
+
+wzmtext::ColumnSettings mtextColumnSettings(const WzMTextColumnsData& columns, double definedHeight)
+{
+    wzmtext::ColumnSettings settings;
+    settings.type = columns.m_columnType;
+    settings.count = columns.m_columnCount;
+    settings.width = columns.m_columnWidth;
+    settings.gutter = columns.m_columnGutter;
+    settings.autoHeight = columns.m_columnAutoHeight;
+    settings.heights = columns.m_columnHeights;
+    settings.definedHeight = definedHeight;
+    return settings;
+}
+
+WzString WzDbMTextImpl::rebuildContents(WzDbDatabase* pDb, WzMTextRendererData& r, bool simple) const
+{
+    if (!pDb) throw WzError(eNullObjectPointer);
+    wzmtext::TextProps base;
+    baseTextStyle(pDb, r.m_textHeight, base.style);
+    if (pDb) base.style.loadFonts(pDb);
+    wzmtext::LayoutData data = mtextLayoutData(r);
     const WzString out = wzmtext::rebuildMTextContents(data, r.m_contents, base, pDb, simple);
     r.m_actualWidth = data.actualWidth;
     r.m_actualHeight = data.actualHeight;
@@ -263,10 +282,7 @@ bool WzDbMTextImpl::isVerticalFlow(const WzGiTextStyle& style) const
 void WzDbMTextImpl::layoutRendererData(WzDbDatabase* pDb, const WzGiTextStyle& base, WzMTextRendererData& r,
                                        WzMTextColumnsData* pColumns, std::vector<wzmtext::TextFragment>& out)
 {
-    wzmtext::LayoutData data;
-    data.location = r.m_location;
-    data.normal = r.m_normal;
-    data.direction = r.m_direction;
+    wzmtext::LayoutData data = mtextLayoutData(r);
     if (r.m_axesFollowView)
     {
         // Text that faces the view lays out in the view's axes.
@@ -275,26 +291,12 @@ void WzDbMTextImpl::layoutRendererData(WzDbDatabase* pDb, const WzGiTextStyle& b
         data.direction = x;
         data.normal = z;
     }
-    data.width = r.m_width;
-    data.textHeight = r.m_textHeight;
-    data.lineSpacingFactor = r.m_lineSpacingFactor;
-    data.lineSpacingStyle = r.m_lineSpacingStyle;
-    data.attachment = r.m_attachment;
-    data.hasFieldText = r.m_hasFieldText;
-    data.breakLongWords = r.m_breakLongWords;
     r.m_verticalLayout = base.isVertical();
     if (r.m_verticalLayout)
         wzmtext::layoutMTextVertical(data, r.m_contents, base, pDb, out);
     else if (pColumns && pColumns->m_columnType != 0)
     {
-        wzmtext::ColumnSettings columns;
-        columns.type = pColumns->m_columnType;
-        columns.count = pColumns->m_columnCount;
-        columns.width = pColumns->m_columnWidth;
-        columns.gutter = pColumns->m_columnGutter;
-        columns.autoHeight = pColumns->m_columnAutoHeight;
-        columns.heights = pColumns->m_columnHeights;
-        columns.definedHeight = r.m_definedHeight;
+        wzmtext::ColumnSettings columns = mtextColumnSettings(*pColumns, r.m_definedHeight);
         wzmtext::layoutMTextColumns(data, columns, r.m_contents, base, pDb, out);
         pColumns->m_columnWidthsUsed = std::move(columns.widthsUsed);
         pColumns->m_columnHeightsUsed = std::move(columns.heightsUsed);

@@ -110,6 +110,11 @@ class WzDbMTextObjectContextDataImpl;
 
 // What a scale's data give a text's layout: placement, actual and defined
 // sizes and the width.
+// The layout engine's input from a text's layout: its place, axes, width,
+// height, spacing, attachment and wrapping (axes as stored, not as viewed).
+wzmtext::LayoutData mtextLayoutData(const WzMTextRendererData& r);
+// The column engine's settings from a text's columns.
+wzmtext::ColumnSettings mtextColumnSettings(const WzMTextColumnsData& columns, double definedHeight);
 void takeScaleLayout(WzMTextRendererData& layout, const WzDbMTextObjectContextDataImpl& scale);
 // A scale's own column settings (its column type not 0); the column width
 // becomes the layout's width.
