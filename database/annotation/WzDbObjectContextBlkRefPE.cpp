@@ -135,7 +135,6 @@ WzResult WzDbObjectContextBlkRefPE::addContext(WzDbObject* pObject, WzDbObjectCo
     if (!pBlock) return eOk;
     // The new scale's transform, the block's base point included.
     const WzGeMatrix3d m = pRecord->transformForData(pData.get());
-    const WzGeVector3d base = pBlock->origin() - WzGePoint3d::kOrigin;
     const WzSmartPtr<WzDbAnnotationScale> pScale = checkedCast<WzDbAnnotationScale>(pContext);
     CurrentScaleScope current(pObject->database(), pScale.get());
     const WzDbObjectIteratorPtr pIterator = pReference->attributeIterator();
@@ -159,10 +158,10 @@ WzResult WzDbObjectContextBlkRefPE::addContext(WzDbObject* pObject, WzDbObjectCo
         }
         const WzSmartPtr<WzDbAttributeDefinition> pDefinition = findAttributeDefinition(pBlock.get(), pAttribute->tag());
         if (!pDefinition) continue;
-        // Points of the definition are taken relative to the base point,
-        // which the transform already takes out.
-        WzGePoint3d p = m.multiplyPoint(pDefinition->position() - base) + base;
-        WzGePoint3d q = m.multiplyPoint(pDefinition->alignmentPoint() - base) + base;
+        // The transform takes the block's base point out itself: the
+        // definition lands where the reference draws it at that scale.
+        WzGePoint3d p = m.multiplyPoint(pDefinition->position());
+        WzGePoint3d q = m.multiplyPoint(pDefinition->alignmentPoint());
         placeMultilineBox(pAttribute.get(), pText.get(), pContext, q);
         const WzGeVector3d normal = pAttribute->normal();
         if (normal != WzGeVector3d::kZAxis)

@@ -21,6 +21,7 @@
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbEveryBlockEntity.h"
 #include "database/symboltables/WzDbSymbolTable.h"
@@ -403,6 +404,22 @@ bool WzDbBlockReferenceImpl::restoreOwnData(WzDbObject* pObject, int format, int
     if (wzRestoreHatchFromBlockReference(static_cast<WzDbBlockReference*>(pObject))) return false;
     if (needsSequenceEnd()) ensureSequenceEnd(static_cast<const WzDbEntity*>(pObject));
     restoreScaleData(pObject, format, version);
+    // The attributes take their own load steps (a multiline attribute puts
+    // itself together from its line attributes): the list is taken first, as
+    // that erases entries of it. Attributes only, as for saving.
+    if (holdsIds())
+    {
+        // The batch pass after reading passes no format: the drawing's own.
+        const int attributeFormat = m_pDatabase->impl()->m_sourceFileType == 1 ? 1 : format;
+        WzDbObjectIdArray ids;
+        for (const WzDbObjectIteratorPtr pIt = newIterator(true, true); !pIt->done(); pIt->step(true, true))
+            ids.append(pIt->objectId());
+        for (std::uint32_t i = 0; i < ids.length(); ++i)
+        {
+            const WzDbObjectPtr pOwned = ids[i].open(WzDb::kForWrite, false);
+            if (dynamic_cast<WzDbAttribute*>(pOwned.get())) pOwned->composeForLoad(attributeFormat, version);
+        }
+    }
     return true;
 }
 
@@ -483,10 +500,14 @@ void WzDbBlockReferenceImpl::decomposeForSave(WzDbObject* pObject, int format, i
     }
     if (!holdsIds()) return;
     if (!savedScale.isNull()) wzReduceAttributesToScale(static_cast<WzDbBlockReference*>(pObject), savedScale);
-    const WzDbObjectIteratorPtr pIterator = newIterator(true, true);
-    for (; !pIterator->done(); pIterator->step(true, true))
+    // The list is taken first: a multiline attribute splits into new
+    // attributes of the list.
+    WzDbObjectIdArray ids;
+    for (const WzDbObjectIteratorPtr pIt = newIterator(true, true); !pIt->done(); pIt->step(true, true))
+        ids.append(pIt->objectId());
+    for (std::uint32_t i = 0; i < ids.length(); ++i)
     {
-        const WzDbObjectPtr pOwned = pIterator->entity(WzDb::kForWrite, false);
+        const WzDbObjectPtr pOwned = ids[i].open(WzDb::kForWrite, false);
         // Attributes only: a damaged list may name references that list
         // each other, whose save steps would call each other without end.
         if (!dynamic_cast<WzDbAttribute*>(pOwned.get())) continue;

@@ -9,6 +9,7 @@
 #include "database/text/WzDbText.h"
 
 class WzDbAttributeImpl;
+class WzDbMText;
 class WzGeMatrix3d;
 class WzGeScale3d;
 class WzGeVector3d;
@@ -25,6 +26,11 @@ public:
     static void setFlag(WzDbText* p, std::uint8_t bit, bool on);
     static std::int16_t fieldLength(const WzDbText* p);
     static bool isMTextAttribute(const WzDbText* p);
+    // Write-open step, then the embedded multiline text made or refreshed
+    // from the text data at the current scale.
+    static void buildMTextAttribute(WzDbText* p);
+    static WzSmartPtr<WzDbMText> mtextAttribute(const WzDbText* p);
+    static void setMTextAttribute(WzDbText* p, WzDbMText* pMText);
 };
 
 class WzDbAttribute : public WzDbText
@@ -46,6 +52,13 @@ class WzDbAttribute : public WzDbText
     void setLockPositionInBlock(bool on) { WzDbAttributeFields::setFlag(this, 0x10, on); }
     std::int16_t fieldLength() const { return WzDbAttributeFields::fieldLength(this); }
     bool isMTextAttribute() const { return WzDbAttributeFields::isMTextAttribute(this); }
+    // The embedded multiline text (a new reference), or null.
+    WzSmartPtr<WzDbMText> mtextAttribute() const;
+    // Takes a reference to the text (null makes the attribute single-line).
+    void setMTextAttribute(WzDbMText* pMText) { WzDbAttributeFields::setMTextAttribute(this, pMText); }
+    // Makes the attribute a multiline attribute, or refreshes its embedded
+    // text, from the text data at the current scale.
+    void buildMTextAttribute() { WzDbAttributeFields::buildMTextAttribute(this); }
 
     // Makes the attribute from a definition of the reference's block (open
     // for read): the definition's entity properties and extended data, its
@@ -61,6 +74,9 @@ class WzDbAttribute : public WzDbText
     // while annotative or drawn by an annotative reference.
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
     void subViewportDraw(WzGiViewportDraw* pVd) override;
+    // After a change (not while a file is read or an undo runs): the "TEXT"
+    // field's text, the alignment and the embedded multiline text again.
+    void subClose() override;
 
     // Text fields, then the attribute's.
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
@@ -98,12 +114,22 @@ class WzDbAttributeDefinition : public WzDbText
     void setLockPositionInBlock(bool on) { WzDbAttributeFields::setFlag(this, 0x10, on); }
     std::int16_t fieldLength() const { return WzDbAttributeFields::fieldLength(this); }
     bool isMTextAttribute() const { return WzDbAttributeFields::isMTextAttribute(this); }
+    // The embedded multiline text (a new reference), or null.
+    WzSmartPtr<WzDbMText> mtextAttribute() const;
+    // Takes a reference to the text (null makes the attribute single-line).
+    void setMTextAttribute(WzDbMText* pMText) { WzDbAttributeFields::setMTextAttribute(this, pMText); }
+    // Makes the attribute a multiline attribute, or refreshes its embedded
+    // text, from the text data at the current scale.
+    void buildMTextAttribute() { WzDbAttributeFields::buildMTextAttribute(this); }
 
     // The tag outside blocks, the value of a shown constant definition in a
     // block, nothing for the others (which are also flagged invisible).
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
     void subViewportDraw(WzGiViewportDraw* pVd) override;
     std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override;
+    // The text's close step, then the embedded multiline text made again
+    // from the text data, also while a file is read.
+    void subClose() override;
 
     // Text fields, the attribute part, then the definition's.
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;

@@ -2,9 +2,11 @@
 // text's fields first, then the attribute part and the definition's.
 
 #include <cmath>
+#include <vector>
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/fileio/WzDbFiler.h"
+#include "database/mtext/WzDbMText.h"
 #include "database/mtext/WzDbTextStyleRef.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/text/WzDbAttribute.h"
@@ -34,70 +36,117 @@ void setLock(WzDbAttributeImpl* p, bool on)
                                  : p->m_flags & ~WzDbAttributeImpl::kLockPosition);
 }
 
-// The multiline form of 2018 files needs the multiline text's own fields,
-// which are not read yet: the text part stays, the rest of the record is
-// left unread and the host is told.
-void warnMultilineSkipped(WzDbDwgFiler* pFiler)
+// The 2018 multiline form: the embedded text's own fields, then the block
+// of its annotative data (dropped: the text's scale data say it again) and
+// the application it names. A text that cannot be read damages the record.
+WzResult readMultilineDwg(WzDbDwgFiler* pFiler, WzDbAttributeImpl* p)
 {
-    WzDbDatabase* pDb = pFiler->database();
-    if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
-        pServices->warning(WzString(u"Multiline attribute read as single-line text; its tag and flags are not read"));
+    WzDbMText* pMText = p->embeddedMText();
+    if (!pMText)
+    {
+        const WzSmartPtr<WzDbMText> pNew = WzDbMText::createInstance();
+        p->m_pMText = WzRxObjectPtr(pNew.get());
+        pMText = pNew.get();
+    }
+    if (pMText->readOwnDwgFields(pFiler) != eOk) return eObjectImproperlyRead;
+    WzDbObjectImpl* pTextRecord = WzDbObjectImpl::getImpl(pMText);
+    if (WzDbDatabase* pDb = pFiler->database()) pTextRecord->m_pDatabase = pDb;
+    const std::int16_t size = pFiler->readInt16();
+    if (size < 0) return eObjectImproperlyRead;
+    if (size == 0) return eOk;
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(size));
+    pFiler->readBytes(block.data(), std::uint32_t(size));
+    p->m_annotativeAppId = pFiler->readHardPointerId();
+    pFiler->readInt16();
+    return eOk;
 }
 
-// The attribute part of the DWG record; false when the multiline form stops it.
-bool readAttributeDwg(WzDbDwgFiler* pFiler, WzDbAttributeImpl* p)
+// The application data "AnnotativeData" {1, 1} in the binary form of
+// extended data.
+constexpr std::uint8_t kAnnotativeBlock[41] = {
+    0x00, 0x0E, 0x00, 'A', 0, 'n', 0, 'n', 0, 'o', 0, 't', 0, 'a', 0, 't', 0, 'i', 0, 'v', 0, 'e', 0,
+    'D', 0, 'a', 0, 't', 0, 'a', 0, 0x02, 0x00, 0x46, 0x01, 0x00, 0x46, 0x01, 0x00, 0x02, 0x01};
+
+// The attribute part of the DWG record.
+WzResult readAttributeDwg(WzDbDwgFiler* pFiler, WzDbAttributeImpl* p)
 {
     const int version = pFiler->fileVersion();
     if (since(version, WzDwgVersion::R2010)) p->m_version = pFiler->readUInt8();
+    bool multiline = false;
     if (since(version, WzDwgVersion::R2018))
     {
         p->m_mtextType = pFiler->readUInt8();
-        if (p->m_mtextType != 1)
+        multiline = p->m_mtextType != 1;
+        if (multiline)
         {
-            warnMultilineSkipped(pFiler);
-            return false;
+            const WzResult result = readMultilineDwg(pFiler, p);
+            if (result != eOk) return result;
         }
-        p->m_pMText = nullptr;
+        else
+            p->m_pMText = nullptr;
     }
     p->m_tag = pFiler->readString();
-    p->m_fieldLength = pFiler->readInt16();
+    const std::int16_t fieldLength = pFiler->readInt16();
+    if (!multiline) p->m_fieldLength = fieldLength;
     takeLowFlags(p, pFiler->readUInt8());
     if (since(version, WzDwgVersion::R2007)) setLock(p, pFiler->readBool());
-    return true;
+    return eOk;
 }
 
 void writeAttributeDwg(WzDbDwgFiler* pFiler, const WzDbAttributeImpl* p)
 {
     const int version = pFiler->fileVersion();
     if (since(version, WzDwgVersion::R2010)) pFiler->writeUInt8(p->m_version);
-    // Without the multiline text's fields every attribute is written single-line.
-    if (since(version, WzDwgVersion::R2018)) pFiler->writeUInt8(1);
+    const WzDbMText* pMText = since(version, WzDwgVersion::R2018) ? p->embeddedMText() : nullptr;
+    if (pMText)
+    {
+        pFiler->writeUInt8(p->m_mtextType);
+        pMText->writeOwnDwgFields(pFiler);
+        if (WzDbTextImpl::isAnnotative(p))
+        {
+            pFiler->writeInt16(std::int16_t(sizeof kAnnotativeBlock));
+            pFiler->writeBytes(kAnnotativeBlock, std::uint32_t(sizeof kAnnotativeBlock));
+            pFiler->writeSoftPointerId(p->m_annotativeAppId);
+            pFiler->writeInt16(0);
+        }
+        else
+            pFiler->writeInt16(0);
+    }
+    else if (since(version, WzDwgVersion::R2018))
+        pFiler->writeUInt8(1);
     pFiler->writeString(p->m_tag);
-    pFiler->writeInt16(p->m_fieldLength);
+    pFiler->writeInt16(pMText ? std::int16_t(0) : p->m_fieldLength);
     pFiler->writeUInt8(std::uint8_t(p->m_flags & kLowFlags));
     if (since(version, WzDwgVersion::R2007)) pFiler->writeBool((p->m_flags & WzDbAttributeImpl::kLockPosition) != 0);
 }
 
-// Skips the groups of an embedded multiline text (read with the multiline
-// text's filing once it exists) up to the object's end or its extended data.
-void skipEmbeddedObject(WzDbDxfFiler* pFiler)
+// A file or bag filer standing at "Embedded Object": the embedded text is
+// built from the text data and reads its "AcDbMText" groups.
+WzResult readEmbeddedObject(WzDbText* pText, WzDbDxfFiler* pFiler)
 {
     const WzDbFiler::Kind kind = pFiler->kind();
-    if (kind != WzDbFiler::FileFiler && kind != WzDbFiler::BagFiler) return;
-    if (!pFiler->atEmbeddedObjectStart()) return;
-    while (!pFiler->atEndOfObject() && !pFiler->atExtendedData())
-        if (pFiler->nextGroupCode() == -1) break;
+    if (kind != WzDbFiler::FileFiler && kind != WzDbFiler::BagFiler) return eOk;
+    if (!pFiler->atEmbeddedObjectStart()) return eOk;
+    WzDbAttributeFields::buildMTextAttribute(pText);
+    return attributeRecord(pText)->embeddedMText()->readOwnDxfFields(pFiler);
 }
 
 void writeAttributeTail(WzDbDxfFiler* pFiler, const WzDbText* pText, const WzDbAttributeImpl* p)
 {
     const int version = pFiler->fileVersion();
     if (since(version, WzDwgVersion::R2007)) pFiler->writeInt8(280, (p->m_flags & WzDbAttributeImpl::kLockPosition) ? 1 : 0);
-    if (pFiler->kind() == WzDbFiler::FileFiler && since(version, WzDwgVersion::R2018))
+    const bool file = pFiler->kind() == WzDbFiler::FileFiler;
+    const WzDbMText* pMText = p->embeddedMText();
+    if (file && since(version, WzDwgVersion::R2018))
     {
-        pFiler->writeInt16(71, 1);
+        pFiler->writeInt16(71, pMText ? p->m_mtextType : std::int16_t(1));
         pFiler->writeInt16(72, 0);
         pFiler->writePoint3d(11, pText->alignmentPoint());
+    }
+    if (pMText && (pFiler->kind() == WzDbFiler::BagFiler || (file && since(version, WzDwgVersion::R2018))))
+    {
+        pFiler->writeEmbeddedObjectStart();
+        pMText->writeOwnDxfFields(pFiler);
     }
 }
 
@@ -210,8 +259,7 @@ WzResult WzDbAttribute::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbText::readDwgFields(pFiler);
     if (result != eOk) return result;
-    readAttributeDwg(pFiler, attributeRecord(this));
-    return eOk;
+    return readAttributeDwg(pFiler, attributeRecord(this));
 }
 
 void WzDbAttribute::writeDwgFields(WzDbDwgFiler* pFiler) const
@@ -269,8 +317,7 @@ WzResult WzDbAttribute::readDxfFields(WzDbDxfFiler* pFiler)
             }
         }
     }
-    skipEmbeddedObject(pFiler);
-    return eOk;
+    return readEmbeddedObject(this, pFiler);
 }
 
 void WzDbAttribute::writeDxfFields(WzDbDxfFiler* pFiler) const
@@ -308,7 +355,8 @@ WzResult WzDbAttributeDefinition::readDwgFields(WzDbDwgFiler* pFiler)
     const WzResult result = WzDbText::readDwgFields(pFiler);
     if (result != eOk) return result;
     auto* p = static_cast<WzDbAttributeDefinitionImpl*>(attributeRecord(this));
-    if (!readAttributeDwg(pFiler, p)) return eOk;
+    const WzResult attribute = readAttributeDwg(pFiler, p);
+    if (attribute != eOk) return attribute;
     if (since(pFiler->fileVersion(), WzDwgVersion::R2010)) p->m_definitionVersion = pFiler->readUInt8();
     p->m_prompt = pFiler->readString();
     return eOk;
@@ -347,8 +395,7 @@ WzResult WzDbAttributeDefinition::readDxfFields(WzDbDxfFiler* pFiler)
             }
         }
     }
-    skipEmbeddedObject(pFiler);
-    return eOk;
+    return readEmbeddedObject(this, pFiler);
 }
 
 void WzDbAttributeDefinition::writeDxfFields(WzDbDxfFiler* pFiler) const

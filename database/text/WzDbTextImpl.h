@@ -12,6 +12,9 @@
 #include "runtime/WzString.h"
 
 class WzAuditInfo;
+class WzDbDictionary;
+class WzDbMText;
+class WzDbObjectContextData;
 class WzDbText;
 class WzDbTextObjectContextData;
 class WzGeMatrix3d;
@@ -127,6 +130,35 @@ public:
     // The text's step, then the embedded multiline text by the same matrix.
     WzResult transformBy(WzDbText* pText, const WzGeMatrix3d& xform, bool mirrorText, bool flipUpsideDown,
                          bool preferVerticalFlip) override;
+    // The text's step, then the embedded multiline text takes the same contents.
+    void setTextString(WzDbObject* pObject, const WzString& text) override;
+    // The text's step; then, for files before 2018, the lock flag of the
+    // "AcDbAttr" data and the multiline attribute put together again from
+    // its line attributes and its "ACAD_MLATT" record.
+    void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+    // The text's step; then, for files before 2018, the lock flag as
+    // "AcDbAttr" data (2004 and older) and a multiline attribute split into
+    // one single-line attribute per line with the records that rejoin them.
+    void decomposeForSave(WzDbObject* pObject, int format, int version) override;
+
+    // The embedded multiline text, or null.
+    WzDbMText* embeddedMText() const;
+    // Creates or refreshes the embedded multiline text from the text data:
+    // placement, normal, rotation, height, style and the attachment of the
+    // modes; with pData also that scale's box, with pOwner also the scales.
+    void updateMTextAttribute(WzDbText* pText, const WzDbObjectContextData* pData, WzDbObject* pOwner);
+    // The embedded text's scale list becomes the boxes that the attribute's
+    // scale data hold.
+    void copyScaleContextsToMText(WzDbObject* pObject);
+    // At close after a change: the saved single-line position goes (not while
+    // undone) and the embedded text's kept layout with it.
+    void invalidateMTextCache(WzDbObject* pObject);
+    // The load step's reassembly from the split records of the extension
+    // dictionary (open for write); a damaged record is reported, and the
+    // record and the lines it names go all the same.
+    void reassemble(WzDbText* pText, WzDbDictionary* pDict, int format);
+    // The save step's split of the embedded text into line attributes.
+    void split(WzDbText* pText);
 
     // The single-line position a multiline attribute had in an older file.
     WzGePoint3d m_savedPosition;

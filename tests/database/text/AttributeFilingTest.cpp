@@ -5,6 +5,7 @@
 
 #include "TextFixture.h"
 
+#include "database/mtext/WzDbMText.h"
 #include "database/text/WzDbAttribute.h"
 
 namespace attribute_filing_test
@@ -97,7 +98,7 @@ TEST_F(AttributeFilingTest, OlderDwgLeavesTheLockFlagAlone)
 }
 
 // A 2018 record of type 1 drops a multiline text left from before; another
-// type keeps the text part and reads no further.
+// type reads a multiline text next, and bytes that are none damage the record.
 TEST_F(AttributeFilingTest, The2018TypeByteDecidesTheForm)
 {
     WzDbAttributePtr p = newAttribute();
@@ -109,8 +110,8 @@ TEST_F(AttributeFilingTest, The2018TypeByteDecidesTheForm)
     EXPECT_EQ(attr(q.get())->m_mtextType, 1);
     EXPECT_EQ(q->tag(), WzString(u"TAG"));
 
-    // Hand-made: the text part of p, version byte, type 2, then bytes of a
-    // multiline text the reader must not take for a tag.
+    // Hand-made: the text part of p, version byte, type 2, then a string
+    // where the multiline text's fields belong.
     WzUInt8Array bytes;
     {
         KindDwgFiler w(WzDbFiler::FileFiler, 33, m_pDb.get());
@@ -122,10 +123,10 @@ TEST_F(AttributeFilingTest, The2018TypeByteDecidesTheForm)
         w.closeWrite();
     }
     WzDbAttributePtr r = newAttribute();
-    ASSERT_EQ(readDwg(r.get(), bytes, WzDbFiler::FileFiler, 33), eOk);
+    WzResult result = eOk;
+    const int thrown = text_test::thrownCode([&] { result = readDwg(r.get(), bytes, WzDbFiler::FileFiler, 33); });
+    EXPECT_TRUE(thrown != eOk || result != eOk);
     EXPECT_EQ(r->textString(), WzString(u"value"));
-    EXPECT_EQ(r->textStyle(), m_other);
-    EXPECT_EQ(attr(r.get())->m_mtextType, 2);
     EXPECT_TRUE(r->tag().isEmpty());
 }
 
@@ -149,8 +150,9 @@ TEST_F(AttributeFilingTest, DxfGroups71And72ChangeMeaningIn2018)
     EXPECT_EQ(q->tag(), WzString(u"T"));
 }
 
-TEST_F(AttributeFilingTest, DxfEmbeddedMultilineGroupsAreSkipped)
+TEST_F(AttributeFilingTest, DxfEmbeddedMultilineGroupsAreRead)
 {
+    wzDbRegisterClass(WzDbClass::AcDbMText);
     WzDbAttributeDefinitionPtr p = newDefinition();
     ASSERT_EQ(readDxf(p.get(),
                       "100\nAcDbEntity\n8\n0\n100\nAcDbText\n10\n1\n20\n2\n30\n0\n40\n1\n1\nv\n"
@@ -162,6 +164,9 @@ TEST_F(AttributeFilingTest, DxfEmbeddedMultilineGroupsAreSkipped)
     EXPECT_EQ(p->textString(), WzString(u"v"));
     EXPECT_EQ(rec(p.get())->m_height, 1.0);
     EXPECT_EQ(attr(p.get())->m_mtextType, 4);
+    ASSERT_TRUE(p->isMTextAttribute());
+    EXPECT_EQ(p->mtextAttribute()->contents(), WzString(u"multiline"));
+    wzDbUnregisterClass(WzDbClass::AcDbMText);
 }
 
 TEST_F(AttributeFilingTest, DxfOutputReadsBack)

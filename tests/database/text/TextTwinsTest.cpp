@@ -254,6 +254,29 @@ TEST_F(TextTwinsTest, TextsOfDwgAndDxfEqualTheirDxfTwinByHandle)
     EXPECT_GT(compared, 120);
 }
 
+// The lock flag of a 2000 drawing travels as "AcDbAttr" data: after loading
+// the two definitions and the attribute that carry it are locked (the
+// property list says LockPosition -1) and the data is gone; none of them
+// became a multiline attribute.
+TEST_F(TextTwinsTest, TheLockFlagOfTs1ComesFromItsAttrData)
+{
+    for (const char* ext : {".dwg", ".dxf"})
+    {
+        WzDbDatabasePtr pDb = sharedRead(testdata() + "/drawings/2000/TS1" + ext);
+        ASSERT_TRUE(pDb) << ext;
+        for (std::uint64_t handle : {0x14Bu, 0x15Bu, 0x162u})
+        {
+            WzDbObjectPtr pObject = pDb->getObjectId(false, WzDbHandle(handle)).open(WzDb::kForRead);
+            const auto* pText = dynamic_cast<WzDbText*>(pObject.get());
+            ASSERT_TRUE(pText) << ext << " " << handle;
+            const auto* a = static_cast<const WzDbAttributeImpl*>(WzDbObjectImpl::getImpl(pText));
+            EXPECT_TRUE(a->m_flags & WzDbAttributeImpl::kLockPosition) << ext << " " << handle;
+            EXPECT_FALSE(a->m_pMText) << ext << " " << handle;
+            EXPECT_FALSE(pText->xData(WzString(u"AcDbAttr"))) << ext << " " << handle;
+        }
+    }
+}
+
 // A DXF of the R13 form (no twin of another form): its text as its own groups
 // hold it, centred by its second point.
 TEST_F(TextTwinsTest, AnR13DxfTextHoldsItsGroups)

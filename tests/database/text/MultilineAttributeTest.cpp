@@ -1,0 +1,595 @@
+// Multiline attributes: the attachment and code conversions between the
+// single-line and the multiline rendering, the 2018 DWG and DXF forms with
+// their embedded multiline text, the split into line attributes for older
+// files and the reassembly after loading (with hostile split records), the
+// lock flag of "AcDbAttr" data, and the place an attribute takes at a new
+// annotation scale.
+
+#include "TextFixture.h"
+
+#include "../blockref/BlockRefDrawingFixture.h"
+#include "database/annotation/WzDbObjectContextBlkRefPE.h"
+#include "database/fileio/WzDbXrecDxfFiler.h"
+#include "database/mtext/WzDbMText.h"
+#include "database/symboltables/WzDbLayerTableRecord.h"
+#include "database/text/WzDbAttribute.h"
+#include "database/text/WzDbAttributeCodes.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzResBuf.h"
+
+namespace multiline_attribute_test
+{
+using common_data_test::KindDwgFiler;
+using text_test::kTextTestPi;
+using text_test::TextTest;
+using namespace wzattribute;
+
+std::string narrowed(const WzString& s)
+{
+    std::string out;
+    for (int i = 0; i < s.getLength(); ++i) out += char(s.chars()[i]);
+    return out;
+}
+
+WzString wide(const char* s)
+{
+    WzString out;
+    for (; *s; ++s) out += char16_t(*s);
+    return out;
+}
+
+// --- conversions ---------------------------------------------------------------------------------
+
+TEST(MultilineAttributeCodesTest, AttachmentFollowsTheModesBothWays)
+{
+    struct Case
+    {
+        int horizontal, vertical, attachment;
+    } cases[] = {
+        {0, 0, 1}, {0, 1, 7}, {0, 2, 4}, {0, 3, 1}, {1, 0, 1}, {1, 1, 8}, {1, 2, 5}, {1, 3, 2},
+        {2, 0, 1}, {2, 1, 9}, {2, 2, 6}, {2, 3, 3}, {3, 1, 1}, {4, 2, 1}, {5, 0, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mtextAttachmentForModes(c.horizontal, c.vertical), c.attachment) << c.horizontal << c.vertical;
+    // Every attachment gives the modes that give it back.
+    const int expected[9][2] = {{0, 3}, {1, 3}, {2, 3}, {0, 2}, {1, 2}, {2, 2}, {0, 1}, {1, 1}, {2, 1}};
+    for (int a = 1; a <= 9; ++a)
+    {
+        int h = -1, v = -1;
+        textModesForAttachment(a, h, v);
+        EXPECT_EQ(h, expected[a - 1][0]) << a;
+        EXPECT_EQ(v, expected[a - 1][1]) << a;
+        EXPECT_EQ(mtextAttachmentForModes(h, v), a) << a;
+    }
+}
+
+TEST(MultilineAttributeCodesTest, SingleLineCodesOpenAndCloseGroups)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"%%Uabc%%U", "{\\Labc}"},
+        {"%%Oabc%%O", "{\\Oabc}"},
+        // One state for both codes.
+        {"%%Uab%%Ocd", "{\\Lab}cd"},
+        {"%%uabc%%o", "%%uabc%%o"},
+        {"a%%Ub", "a{\\Lb"},
+        {"100%%%", "100%%%"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(narrowed(singleLineToMTextCodes(wide(c.first))), c.second) << c.first;
+}
+
+TEST(MultilineAttributeCodesTest, ContentsBecomeOneSingleLine)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"{\\Labc}", "%%Uabc%%U"},
+        {"{\\Labc}def", "%%Uabc%%Udef"},
+        {"\\Oab\\ocd", "%%Oab%%Ocd"},
+        // Open toggles close at a line end and open again after it.
+        {"\\Lab\\Pcd\\l", "%%Uab%%U\\P%%Ucd%%U"},
+        {"one\\Ptwo", "one\\Ptwo"},
+        {"\\S1^2;x", "\\P1\\P2x"},
+        {"\\S1#2;", "\\P1\\P2"},
+        {"{\\S1/2}x", "\\P1\\P2\\Px"},
+        {"{\\S1~2}", "\\P1\\P2"},
+        {"\\H2.5x;abc", "abc"},
+        {"\\W0.8;\\T1.1;\\Q15;\\A1;\\c255;ab", "ab"},
+        {"{\\C1abc}d", "d"},
+        {"50%", "50%%%"},
+        {"a\\\\b", "a\\\\b"},
+        {"\\Farial|b1;x", "\\Farial|b1;x"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(narrowed(mtextToSingleLine(wide(c.first))), c.second) << c.first;
+    // A single line made from contents reads back into the same codes.
+    EXPECT_EQ(narrowed(singleLineToMTextCodes(mtextToSingleLine(wide("{\\Labc}")))), "{\\Labc}");
+}
+
+// --- the 2018 forms ------------------------------------------------------------------------------
+
+class MultilineFilingTest : public TextTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        TextTest::SetUpTestSuite();
+        wzDbRegisterClass(WzDbClass::AcDbMText);
+    }
+    static void TearDownTestSuite()
+    {
+        wzDbUnregisterClass(WzDbClass::AcDbMText);
+        TextTest::TearDownTestSuite();
+    }
+    static WzDbAttributeImpl* attr(const WzDbText* p)
+    {
+        return static_cast<WzDbAttributeImpl*>(WzDbObjectImpl::getImpl(p));
+    }
+    template <class T>
+    WzSmartPtr<T> multiline(const char16_t* contents)
+    {
+        WzSmartPtr<T> p = resident(T::createObject());
+        p->setHeight(2.0);
+        p->setPosition(WzGePoint3d(3.0, -4.0, 0.0));
+        p->setTextString(WzString(u"first"));
+        p->setTag(WzString(u"TAG"));
+        attr(p.get())->m_flags = 0x1B;
+        attr(p.get())->m_fieldLength = 9;
+        p->buildMTextAttribute();
+        p->mtextAttribute()->setContents(WzString(contents));
+        attr(p.get())->m_mtextType = std::is_same_v<T, WzDbAttribute> ? 2 : 4;
+        return p;
+    }
+};
+
+TEST_F(MultilineFilingTest, TheEmbeddedTextIsBuiltFromTheTextData)
+{
+    const WzDbAttributePtr p = resident(WzDbAttribute::createObject());
+    p->setHeight(2.0);
+    p->setPosition(WzGePoint3d(3.0, -4.0, 0.0));
+    p->setRotation(kTextTestPi / 2.0);
+    p->setTextString(WzString(u"v"));
+    p->buildMTextAttribute();
+    ASSERT_TRUE(p->isMTextAttribute());
+    const WzSmartPtr<WzDbMText> pMText = p->mtextAttribute();
+    EXPECT_EQ(pMText->contents(), WzString(u"v"));
+    // Left and baseline: the top left corner, one height above the baseline
+    // along the turned up direction.
+    EXPECT_TRUE(pMText->location().isEqualTo(WzGePoint3d(1.0, -4.0, 0.0), WzGeTolerance(1e-9, 1e-9)))
+        << pMText->location().x << " " << pMText->location().y;
+    EXPECT_NEAR(pMText->rotation(), kTextTestPi / 2.0, 1e-12);
+    EXPECT_EQ(pMText->attachment(), 1);
+    EXPECT_DOUBLE_EQ(pMText->textHeight(), 2.0);
+    EXPECT_EQ(pMText->textStyle(), p->textStyle());
+    // Setting the string sets the contents too.
+    p->setTextString(WzString(u"w"));
+    EXPECT_EQ(pMText->contents(), WzString(u"w"));
+    // Centre and middle: at the alignment point.
+    p->setHorizontalMode(1);
+    p->setVerticalMode(2);
+    p->setAlignmentPoint(WzGePoint3d(7.0, 8.0, 0.0));
+    p->buildMTextAttribute();
+    EXPECT_EQ(pMText->attachment(), 5);
+    EXPECT_TRUE(pMText->location().isEqualTo(WzGePoint3d(7.0, 8.0, 0.0)));
+}
+
+TEST_F(MultilineFilingTest, DwgRecordsOf2018KeepTheEmbeddedText)
+{
+    const WzDbAttributePtr p = multiline<WzDbAttribute>(u"{\\Lone}\\Ptwo");
+    const WzDbAttributeDefinitionPtr d = multiline<WzDbAttributeDefinition>(u"a\\Pb");
+    d->setPrompt(WzString(u"ask"));
+    for (WzDbText* pSource : {static_cast<WzDbText*>(p.get()), static_cast<WzDbText*>(d.get())})
+    {
+        const bool definition = pSource == d.get();
+        WzDbTextPtr q = definition ? WzDbTextPtr(resident(WzDbAttributeDefinition::createObject()))
+                                   : WzDbTextPtr(resident(WzDbAttribute::createObject()));
+        const WzUInt8Array bytes = dwgBytes(pSource, WzDbFiler::FileFiler, 33);
+        ASSERT_EQ(readDwg(q.get(), bytes, WzDbFiler::FileFiler, 33), eOk) << definition;
+        WzDbAttributeImpl* r = attr(q.get());
+        const WzDbMText* pMText = r->embeddedMText();
+        ASSERT_TRUE(pMText) << definition;
+        EXPECT_EQ(pMText->contents(), attr(pSource)->embeddedMText()->contents());
+        EXPECT_TRUE(pMText->location().isEqualTo(attr(pSource)->embeddedMText()->location()));
+        EXPECT_EQ(pMText->database(), m_pDb.get());
+        EXPECT_EQ(r->m_mtextType, definition ? 4 : 2);
+        EXPECT_EQ(r->m_tag, WzString(u"TAG"));
+        EXPECT_EQ(r->m_flags, 0x1B);
+        // The multiline form files no field length.
+        EXPECT_EQ(r->m_fieldLength, 0);
+        if (definition) EXPECT_EQ(checkedCast<WzDbAttributeDefinition>(q.get())->prompt(), WzString(u"ask"));
+        // Written again, the same bytes.
+        EXPECT_EQ(dwgBytes(q.get(), WzDbFiler::FileFiler, 33), bytes) << definition;
+    }
+    // Before 2018 the record is single-line.
+    WzDbAttributePtr q = resident(WzDbAttribute::createObject());
+    ASSERT_EQ(readDwg(q.get(), dwgBytes(p.get(), WzDbFiler::FileFiler, 31), WzDbFiler::FileFiler, 31), eOk);
+    EXPECT_FALSE(q->isMTextAttribute());
+    EXPECT_EQ(q->fieldLength(), 9);
+}
+
+// The annotative block: size 41, the bytes of "AnnotativeData" {1, 1}, the
+// application's id and a 0; read, the block goes and the id stays.
+TEST_F(MultilineFilingTest, AnAnnotativeDataBlockIsReadAndDropped)
+{
+    const WzDbAttributePtr p = multiline<WzDbAttribute>(u"x");
+    WzUInt8Array bytes;
+    {
+        KindDwgFiler w(WzDbFiler::FileFiler, 33, m_pDb.get());
+        w.openWrite(bytes);
+        p->WzDbText::writeDwgFields(&w);
+        w.writeUInt8(0);
+        w.writeUInt8(2);
+        attr(p.get())->embeddedMText()->writeOwnDwgFields(&w);
+        w.writeInt16(41);
+        for (int i = 0; i < 41; ++i) w.writeUInt8(std::uint8_t(i));
+        w.writeHardPointerId(m_other);
+        w.writeInt16(0);
+        w.writeString(WzString(u"T2"));
+        w.writeInt16(5);
+        w.writeUInt8(1);
+        w.writeBool(true);
+        w.closeWrite();
+    }
+    WzDbAttributePtr q = resident(WzDbAttribute::createObject());
+    ASSERT_EQ(readDwg(q.get(), bytes, WzDbFiler::FileFiler, 33), eOk);
+    EXPECT_EQ(attr(q.get())->m_annotativeAppId, m_other);
+    EXPECT_EQ(q->tag(), WzString(u"T2"));
+    EXPECT_TRUE(q->isInvisible());
+    EXPECT_TRUE(q->lockPositionInBlock());
+    EXPECT_EQ(q->mtextAttribute()->contents(), WzString(u"x"));
+
+    // A record of type 2 whose text is cut short is damaged.
+    // (The bytes end inside the multiline text's fields.)
+    WzUInt8Array cut;
+    for (std::uint32_t i = 0; i + 100 < bytes.length(); ++i) cut.append(bytes[i]);
+    WzDbAttributePtr r = resident(WzDbAttribute::createObject());
+    WzResult result = eOk;
+    const int thrown = wztest::thrownCode([&] { result = readDwg(r.get(), cut, WzDbFiler::FileFiler, 33); });
+    EXPECT_TRUE(thrown != eOk || result != eOk);
+}
+
+TEST_F(MultilineFilingTest, DxfEmbeddedObjectsAreReadAndWritten)
+{
+    const std::string groups = "100\nAcDbEntity\n8\n0\n100\nAcDbText\n10\n1\n20\n2\n30\n0\n40\n1\n1\nv\n"
+                               "100\nAcDbAttributeDefinition\n3\nask\n2\nT\n70\n0\n71\n4\n72\n0\n11\n1\n21\n2\n31\n0\n"
+                               "101\nEmbedded Object\n10\n5\n20\n6\n30\n0\n40\n2\n41\n0\n71\n1\n72\n5\n1\nmulti\\Pline\n";
+    WzDbAttributeDefinitionPtr p = resident(WzDbAttributeDefinition::createObject());
+    ASSERT_EQ(readDxf(p.get(), groups, 33), eOk);
+    EXPECT_EQ(p->prompt(), WzString(u"ask"));
+    EXPECT_EQ(p->textString(), WzString(u"v"));
+    ASSERT_TRUE(p->isMTextAttribute());
+    const WzSmartPtr<WzDbMText> pMText = p->mtextAttribute();
+    EXPECT_EQ(pMText->contents(), WzString(u"multi\\Pline"));
+    EXPECT_TRUE(pMText->location().isEqualTo(WzGePoint3d(5.0, 6.0, 0.0)));
+    EXPECT_DOUBLE_EQ(pMText->textHeight(), 2.0);
+    EXPECT_EQ(attr(p.get())->m_mtextType, 4);
+
+    // Written at 2018 with the embedded groups, read back the same; before
+    // 2018 without them.
+    const std::string written = writtenDxf(p.get(), 33);
+    EXPECT_EQ(groupValues(written, 101), std::vector<std::string>{"Embedded Object"});
+    WzDbAttributeDefinitionPtr q = resident(WzDbAttributeDefinition::createObject());
+    ASSERT_EQ(readDxf(q.get(), written, 33), eOk) << written;
+    ASSERT_TRUE(q->isMTextAttribute());
+    EXPECT_EQ(q->mtextAttribute()->contents(), WzString(u"multi\\Pline"));
+    EXPECT_TRUE(q->mtextAttribute()->location().isEqualTo(WzGePoint3d(5.0, 6.0, 0.0)));
+    EXPECT_TRUE(groupValues(writtenDxf(p.get(), 31), 101).empty());
+
+    // An attribute the same way.
+    const WzDbAttributePtr a = multiline<WzDbAttribute>(u"x\\Py");
+    const std::string attributeText = writtenDxf(a.get(), 33);
+    // (The first 71 is the attribute's type; the embedded text's attachment follows.)
+    EXPECT_EQ(groupValues(attributeText, 71).front(), "     2");
+    WzDbAttributePtr b = resident(WzDbAttribute::createObject());
+    ASSERT_EQ(readDxf(b.get(), attributeText, 33), eOk) << attributeText;
+    ASSERT_TRUE(b->isMTextAttribute());
+    EXPECT_EQ(b->mtextAttribute()->contents(), WzString(u"x\\Py"));
+    EXPECT_EQ(b->tag(), WzString(u"TAG"));
+}
+
+// --- split and reassembly ------------------------------------------------------------------------
+
+// Host services that keep the warnings they are given.
+class RecordingServices : public HvHostAppServices
+{
+public:
+    using WzDbHostAppServices::warning;
+    void warning(const void*, WzResult code, WzDbStub*) override { m_texts.push_back(std::to_string(code)); }
+    void warning(const void*, const WzString& text) override { m_texts.push_back(narrowed(text)); }
+    std::vector<std::string> m_texts;
+};
+
+class MultilineSplitTest : public blockref_drawing_test::BlockRefDrawingTest
+{
+protected:
+    static WzDbAttributeImpl* attr(const WzDbObject* p)
+    {
+        return static_cast<WzDbAttributeImpl*>(WzDbObjectImpl::getImpl(p));
+    }
+    // A reference with a multiline attribute of three lines and a plain one.
+    void SetUp() override
+    {
+        BlockRefDrawingTest::SetUp();
+        m_pDb->setAppServices(&m_recorder);
+        m_block = addBlock(u"ML", WzGePoint3d::kOrigin, false);
+        m_pReference = newReference(m_block);
+        const WzDbAttributePtr pAttribute = WzDbAttribute::createObject();
+        pAttribute->setTag(WzString(u"NOTE"));
+        pAttribute->setHeight(2.5);
+        pAttribute->setPosition(WzGePoint3d(-40.0, -30.0, 0.0));
+        pAttribute->setTextString(WzString(u"one"));
+        m_attribute = m_pReference->appendAttribute(pAttribute.get());
+        const WzDbAttributePtr pOther = WzDbAttribute::createObject();
+        pOther->setTag(WzString(u"OTHER"));
+        pOther->setTextString(WzString(u"plain"));
+        m_other = m_pReference->appendAttribute(pOther.get());
+    }
+    WzDbAttributePtr open(const WzDbObjectId& id)
+    {
+        return checkedCast<WzDbAttribute>(id.openOrThrow(WzDb::kForWrite).get());
+    }
+    void makeMultiline(const char16_t* contents)
+    {
+        const WzDbAttributePtr p = open(m_attribute);
+        p->buildMTextAttribute();
+        p->mtextAttribute()->setContents(WzString(contents));
+    }
+    std::vector<WzDbObjectId> attributes()
+    {
+        std::vector<WzDbObjectId> out;
+        for (WzDbObjectIteratorPtr it = m_pReference->attributeIterator(); !it->done(); it->step(true, true))
+            out.push_back(it->objectId());
+        return out;
+    }
+    WzDbXrecordPtr record(const WzDbObjectId& id, const char16_t* key)
+    {
+        const WzDbObjectPtr pObject = id.openOrThrow();
+        if (pObject->extensionDictionary().isNull() || pObject->extensionDictionary().isErased()) return nullptr;
+        const WzDbObjectPtr pDict = pObject->extensionDictionary().openOrThrow();
+        return tryCast<WzDbXrecord>(checkedCast<WzDbDictionary>(pDict.get())->openAt(WzString(key), WzDb::kForRead).get());
+    }
+    void split()
+    {
+        const WzDbAttributePtr p = open(m_attribute);
+        attr(p.get())->decomposeForSave(p.get(), 0, 31);
+    }
+    void restore(int format = 0)
+    {
+        const WzDbAttributePtr p = open(m_attribute);
+        attr(p.get())->restoreAfterLoad(p.get(), format, 31);
+    }
+    // Writes a split record by hand: the ids, then the tag and an embedded
+    // text of the contents.
+    void writeRecord(const std::vector<WzDbObjectId>& ids, int count, const char16_t* contents)
+    {
+        const WzDbAttributePtr p = open(m_attribute);
+        const WzDbXrecordPtr pRecord = getOrCreateExtensionXrecord(p.get(), WzString(u"ACAD_MLATT"), 1);
+        WzStaticRxObject<WzDbXrecDxfFiler> filer(pRecord.get(), m_pDb.get());
+        filer.writeInt16(70, 2);
+        filer.writeInt16(70, 0);
+        filer.writeInt16(70, std::int16_t(count));
+        for (const WzDbObjectId& id : ids) filer.writeObjectId(340, id);
+        filer.writeDouble(40, 1.0);
+        filer.writeString(2, WzString(u"NOTE"));
+        filer.writeString(1, WzString(u"Embedded Object"));
+        const WzSmartPtr<WzDbMText> pMText = WzDbMText::createInstance();
+        pMText->setContents(WzString(contents));
+        pMText->writeOwnDxfFields(&filer);
+    }
+    WzDbObjectId addLine(const WzDbObjectId& referenceId, const char16_t* tag, const char16_t* text)
+    {
+        WzDbObjectPtr pReference = referenceId.openOrThrow(WzDb::kForWrite);
+        const WzDbAttributePtr pLine = WzDbAttribute::createObject();
+        pLine->setTag(WzString(tag));
+        pLine->setTextString(WzString(text));
+        return checkedCast<WzDbBlockReference>(pReference.get())->appendAttribute(pLine.get());
+    }
+
+    WzStaticRxObject<RecordingServices> m_recorder;
+    WzDbObjectId m_block, m_attribute, m_other;
+    WzDbBlockReferencePtr m_pReference;
+};
+
+TEST_F(MultilineSplitTest, AThreeLineAttributeSplitsAndComesBackWhole)
+{
+    makeMultiline(u"one\\P{\\Ltwo}\\Pthree");
+    split();
+    // The owner is the first line; two copies hold the others.
+    const std::vector<WzDbObjectId> all = attributes();
+    ASSERT_EQ(all.size(), 4u);
+    std::vector<std::string> tags, texts;
+    for (const WzDbObjectId& id : all)
+    {
+        const WzDbAttributePtr p = open(id);
+        tags.push_back(narrowed(p->tag()));
+        texts.push_back(narrowed(p->textString()));
+        EXPECT_FALSE(p->isMTextAttribute());
+    }
+    EXPECT_EQ(tags, (std::vector<std::string>{"NOTE_001", "OTHER", "NOTE_002", "NOTE_003"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"one", "plain", "%%Utwo%%U", "three"}));
+    const WzDbXrecordPtr pRecord = record(m_attribute, u"ACAD_MLATT");
+    ASSERT_TRUE(pRecord);
+    std::vector<int> codes;
+    for (WzResBufPtr p = pRecord->dataChain(); p; p = p->next()) codes.push_back(p->typeCode());
+    ASSERT_GE(codes.size(), 8u);
+    EXPECT_EQ(std::vector<int>(codes.begin(), codes.begin() + 8), (std::vector<int>{70, 70, 70, 340, 340, 40, 2, 1}));
+    ASSERT_TRUE(record(m_attribute, u"ACAD_XREC_ROUNDTRIP"));
+    // Lines below each other: the second one lower than the first.
+    EXPECT_LT(open(all[2])->position().y, open(all[0])->position().y);
+
+    restore();
+    ASSERT_EQ(attributes(), (std::vector<WzDbObjectId>{m_attribute, m_other}));
+    EXPECT_TRUE(all[2].isErased());
+    EXPECT_TRUE(all[3].isErased());
+    const WzDbAttributePtr p = open(m_attribute);
+    EXPECT_EQ(p->tag(), WzString(u"NOTE"));
+    ASSERT_TRUE(p->isMTextAttribute());
+    // The lines still read as stored: the formatted contents stand.
+    EXPECT_EQ(p->mtextAttribute()->contents(), WzString(u"one\\P{\\Ltwo}\\Pthree"));
+    EXPECT_EQ(p->textString(), WzString(u"one\\P%%Utwo%%U\\Pthree"));
+    EXPECT_DOUBLE_EQ(p->mtextAttribute()->textHeight(), 2.5);
+    EXPECT_TRUE(p->extensionDictionary().isNull() || p->extensionDictionary().isErased());
+    EXPECT_TRUE(attr(p.get())->m_savedPositionValid);
+}
+
+TEST_F(MultilineSplitTest, EditedLinesRebuildTheContents)
+{
+    makeMultiline(u"{\\Lab}\\Pcd");
+    split();
+    const std::vector<WzDbObjectId> all = attributes();
+    ASSERT_EQ(all.size(), 3u);
+    open(all[2])->setTextString(WzString(u"%%Oxy%%O"));
+    restore();
+    const WzDbAttributePtr p = open(m_attribute);
+    EXPECT_EQ(p->textString(), WzString(u"%%Uab%%U\\P%%Oxy%%O"));
+    EXPECT_EQ(p->mtextAttribute()->contents(), WzString(u"{\\Lab}\\P{\\Oxy}"));
+}
+
+TEST_F(MultilineSplitTest, AnEmptyLastLineIsNotStored)
+{
+    makeMultiline(u"a\\Pb\\P");
+    split();
+    EXPECT_EQ(attributes().size(), 3u);
+}
+
+TEST_F(MultilineSplitTest, AttributesWithoutSplitDataPassUnchanged)
+{
+    restore();
+    const WzDbAttributePtr p = open(m_attribute);
+    EXPECT_FALSE(p->isMTextAttribute());
+    EXPECT_EQ(p->textString(), WzString(u"one"));
+    EXPECT_TRUE(p->extensionDictionary().isNull());
+}
+
+// The lock flag of files of 2004 and older: set by the third item, the
+// data removed; a chain too short leaves the flag.
+TEST_F(MultilineSplitTest, TheLockFlagComesFromAcDbAttrData)
+{
+    m_pDb->registerAppName(WzString(u"AcDbAttr"));
+    struct Case
+    {
+        int items;
+        int value;
+        bool before, after;
+    } cases[] = {{2, 1, false, true}, {2, 0, true, false}, {1, 0, true, true}, {0, 0, false, false}};
+    for (const Case& c : cases)
+    {
+        {
+            const WzDbAttributePtr p = open(m_attribute);
+            p->setLockPositionInBlock(c.before);
+            const WzResBufPtr pHead = WzResBuf::newStringBuffer(1001, WzString(u"AcDbAttr"));
+            WzResBuf* pTail = pHead.get();
+            if (c.items >= 1) pTail = pTail->setNextBuffer(WzResBuf::newInt16Buffer(1070, 0).get()).get();
+            if (c.items >= 2) pTail->setNextBuffer(WzResBuf::newInt16Buffer(1070, std::int16_t(c.value)).get());
+            p->setXData(pHead.get());
+        }
+        const WzDbAttributePtr p = open(m_attribute);
+        attr(p.get())->restoreAfterLoad(p.get(), 0, 23);
+        EXPECT_EQ(p->lockPositionInBlock(), c.after) << c.items << c.value;
+        EXPECT_FALSE(p->xData(WzString(u"AcDbAttr"))) << c.items;
+    }
+    // Saved for 2004 the flag becomes the data again.
+    open(m_attribute)->setLockPositionInBlock(true);
+    {
+        const WzDbAttributePtr p = open(m_attribute);
+        attr(p.get())->decomposeForSave(p.get(), 0, 25);
+    }
+    const WzResBufPtr pData = open(m_attribute)->xData(WzString(u"AcDbAttr"));
+    ASSERT_TRUE(pData && pData->next() && pData->next()->next());
+    EXPECT_EQ(pData->next()->next()->int16Value(), 1);
+}
+
+// Hostile records: ids of another reference's attribute, of the object
+// itself, of a layer and one line twice, with a count far past the ids:
+// the lines of the reference join once, nothing else is joined or erased.
+TEST_F(MultilineSplitTest, HostileRecordsJoinAndEraseOnlyTheirOwnLines)
+{
+    const WzDbBlockReferencePtr pOtherReference = newReference(m_block);
+    const WzDbObjectId foreign = addLine(pOtherReference->objectId(), u"NOTE_002", u"foreign");
+    const WzDbObjectId line = addLine(m_pReference->objectId(), u"NOTE_002", u"two");
+    const WzDbObjectId wrongTag = addLine(m_pReference->objectId(), u"NOTE_2", u"bad");
+    const WzDbObjectId layer = m_pDb->layerZeroId();
+    writeRecord({foreign, m_attribute, layer, line, line, wrongTag}, 32767, u"one\\Ptwo");
+    m_recorder.m_texts.clear();
+    restore();
+    EXPECT_TRUE(line.isErased());
+    EXPECT_FALSE(foreign.isErased());
+    EXPECT_FALSE(wrongTag.isErased());
+    EXPECT_FALSE(layer.isErased());
+    EXPECT_FALSE(m_attribute.isErased());
+    EXPECT_FALSE(m_recorder.m_texts.empty());
+    const WzDbAttributePtr p = open(m_attribute);
+    EXPECT_EQ(p->textString(), WzString(u"one\\Ptwo"));
+    EXPECT_TRUE(record(m_attribute, u"ACAD_MLATT") == nullptr);
+}
+
+// Damaged records are reported and go. Cut before its tag, a record's
+// lines cannot be told from others and stay; damaged after the tag (a wrong
+// marker), the lines accepted by then are erased all the same.
+TEST_F(MultilineSplitTest, ADamagedRecordGoesAndErasesOnlyAcceptedLines)
+{
+    for (bool afterTag : {false, true})
+    {
+        const WzDbObjectId line = addLine(m_pReference->objectId(), u"NOTE_002", u"two");
+        {
+            const WzDbAttributePtr p = open(m_attribute);
+            const WzDbXrecordPtr pRecord = getOrCreateExtensionXrecord(p.get(), WzString(u"ACAD_MLATT"), 1);
+            WzStaticRxObject<WzDbXrecDxfFiler> filer(pRecord.get(), m_pDb.get());
+            filer.writeInt16(70, 2);
+            filer.writeInt16(70, 0);
+            filer.writeInt16(70, 1);
+            filer.writeObjectId(340, line);
+            filer.writeDouble(40, 1.0);
+            if (afterTag)
+            {
+                filer.writeString(2, WzString(u"NOTE"));
+                filer.writeString(1, WzString(u"Embedded Thing"));
+            }
+        }
+        m_recorder.m_texts.clear();
+        restore();
+        EXPECT_FALSE(m_recorder.m_texts.empty()) << afterTag;
+        EXPECT_EQ(line.isErased(), afterTag);
+        EXPECT_TRUE(record(m_attribute, u"ACAD_MLATT") == nullptr) << afterTag;
+        EXPECT_FALSE(m_attribute.isErased());
+    }
+}
+
+// --- per-scale placement --------------------------------------------------------------------------
+
+// With the block's base point away from the origin, the attribute lands at
+// a new scale where the reference draws the definition at that scale.
+TEST_F(MultilineSplitTest, AtANewScaleTheAttributeLandsWhereTheDefinitionDraws)
+{
+    setCurrentScale(u"1:1");
+    const WzGePoint3d base(2.0, 3.0, 0.0);
+    const WzDbObjectId block = addBlock(u"AB", base, true);
+    const WzGePoint3d definitionAt(5.0, 7.0, 0.0);
+    {
+        const WzSmartPtr<WzDbAttributeDefinition> pDefinition = WzDbAttributeDefinition::createObject();
+        pDefinition->setTag(WzString(u"A"));
+        pDefinition->setPosition(definitionAt);
+        WzDbObjectPtr pBlock = block.openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbBlockTableRecord>(pBlock.get())->appendEntity(pDefinition.get());
+    }
+    const WzDbBlockReferencePtr p = newReference(block);
+    p->setPosition(WzGePoint3d(10.0, -1.0, 0.0));
+    const WzDbAttributePtr pAttribute = WzDbAttribute::createObject();
+    pAttribute->setTag(WzString(u"A"));
+    pAttribute->setPosition(WzGePoint3d(13.0, 3.0, 0.0));
+    const WzDbObjectId attribute = p->appendAttribute(pAttribute.get());
+    const auto pPE = checkedCast<WzDbObjectContextBlkRefPE>(queryObjectContextInterface(p.get()).get());
+    ASSERT_EQ(pPE->addContext(p.get(), scale(u"1:1").get()), eOk);
+    ASSERT_EQ(pPE->addContext(p.get(), scale(u"1:50").get()), eOk);
+    // At 1:50 the block is 50 times as large: the definition's point, taken
+    // from the base point, fifty times as far from the insertion point.
+    const WzGePoint3d expected = WzGePoint3d(10.0, -1.0, 0.0) + (definitionAt - base) * 50.0;
+    const WzDbObjectPtr pOpen = attribute.openOrThrow();
+    const auto pData = tryCast<WzDbTextObjectContextData>(scales(pOpen.get())->dataFor(scale(u"1:50").get()).get());
+    ASSERT_TRUE(pData);
+    EXPECT_TRUE(pData->position().isEqualTo(WzGePoint2d(expected.x, expected.y), WzGeTolerance(1e-9, 1e-9)))
+        << pData->position().x << " " << pData->position().y;
+    // The reference's own transform at that scale puts the definition there.
+    const WzGeMatrix3d m = refRec(p.get())->transformForData(
+        tryCast<WzDbBlkRefObjectContextData>(scales(p.get())->dataFor(scale(u"1:50").get()).get()).get());
+    EXPECT_TRUE(m.multiplyPoint(definitionAt).isEqualTo(expected, WzGeTolerance(1e-9, 1e-9)));
+}
+} // namespace multiline_attribute_test
