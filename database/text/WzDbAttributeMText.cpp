@@ -47,6 +47,20 @@ void WzDbAttributeImpl::setTextString(WzDbObject* pObject, const WzString& text)
     if (WzDbMText* pMText = embeddedMText()) pMText->setContents(m_textString);
 }
 
+void WzDbAttributeImpl::applyContextData(WzDbObject* pEntity, const WzDbObjectContextData* pData,
+                                         const WzDbObjectContextData* pPrevious)
+{
+    WzDbTextImpl::applyContextData(pEntity, pData, pPrevious);
+    WzDbMText* pMText = embeddedMText();
+    if (!pMText || !pPrevious) return;
+    const auto pTo = tryCast<WzDbMTextAttributeObjectContextData>(pData);
+    const auto pFrom = tryCast<WzDbMTextAttributeObjectContextData>(pPrevious);
+    const WzDbMTextObjectContextDataPtr pToBox = pTo ? pTo->mtextContextData() : nullptr;
+    if (!pToBox) return;
+    const WzDbMTextObjectContextDataPtr pFromBox = pFrom ? pFrom->mtextContextData() : nullptr;
+    static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pMText))->applyContextData(pMText, pToBox.get(), pFromBox.get());
+}
+
 void WzDbAttributeImpl::updateMTextAttribute(WzDbText* pText, const WzDbObjectContextData* pData, WzDbObject* pOwner)
 {
     WzDbMText* pMText = embeddedMText();

@@ -12,6 +12,7 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbViewport.h"
+#include "database/mtext/WzDbMText.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
@@ -264,13 +265,19 @@ bool WzDbAttribute::subWorldDraw(WzGiWorldDraw* pWd)
     if (mode == 0 || (mode == 1 && (p->m_flags & WzDbAttributeImpl::kInvisible))) return true;
     const bool perViewport = p->m_inOwnerViewportPass || p->drawsPerViewport(this);
     if (perViewport && pWd->regenType() < 5) return false;
+    // A multiline attribute draws its embedded multiline text.
+    if (WzDbMText* pMText = p->embeddedMText()) return pMText->worldDraw(pWd);
     p->drawText(pWd->geometry(), pWd, p->m_textString, perViewport, this);
     return true;
 }
 
 void WzDbAttribute::subViewportDraw(WzGiViewportDraw* pVd)
 {
-    WzDbText::subViewportDraw(pVd);
+    const auto* p = static_cast<const WzDbAttributeImpl*>(WzDbObject::requireReadOpen(this));
+    if (WzDbMText* pMText = p->embeddedMText())
+        pMText->viewportDraw(pVd);
+    else
+        WzDbText::subViewportDraw(pVd);
 }
 
 // --- definitions ---------------------------------------------------------------------------------
@@ -300,7 +307,13 @@ bool WzDbAttributeDefinition::subWorldDraw(WzGiWorldDraw* pWd)
         p->drawText(pWd->geometry(), pWd, p->m_tag, annotative, this);
         return true;
     }
-    case WzDbAttributeDefinitionImpl::kShowValue: return WzDbText::subWorldDraw(pWd);
+    case WzDbAttributeDefinitionImpl::kShowValue:
+        if (WzDbMText* pMText = p->embeddedMText())
+        {
+            if (WzDbTextImpl::isAnnotative(p) && pWd->regenType() < 5) return false;
+            return pMText->worldDraw(pWd);
+        }
+        return WzDbText::subWorldDraw(pWd);
     default: return true;
     }
 }
@@ -311,7 +324,12 @@ void WzDbAttributeDefinition::subViewportDraw(WzGiViewportDraw* pVd)
     switch (p->whatToShow(pVd))
     {
     case WzDbAttributeDefinitionImpl::kShowTag: p->drawText(pVd->geometry(), pVd, p->m_tag, true, this); break;
-    case WzDbAttributeDefinitionImpl::kShowValue: WzDbText::subViewportDraw(pVd); break;
+    case WzDbAttributeDefinitionImpl::kShowValue:
+        if (WzDbMText* pMText = p->embeddedMText())
+            pMText->viewportDraw(pVd);
+        else
+            WzDbText::subViewportDraw(pVd);
+        break;
     default: break;
     }
 }

@@ -132,6 +132,10 @@ public:
                          bool preferVerticalFlip) override;
     // The text's step, then the embedded multiline text takes the same contents.
     void setTextString(WzDbObject* pObject, const WzString& text) override;
+    // The text's step; the embedded multiline text takes the boxes that the
+    // two data hold (when there was previous data).
+    void applyContextData(WzDbObject* pEntity, const WzDbObjectContextData* pData,
+                          const WzDbObjectContextData* pPrevious) override;
     // The text's step; then, for files before 2018, the lock flag of the
     // "AcDbAttr" data and the multiline attribute put together again from
     // its line attributes and its "ACAD_MLATT" record.

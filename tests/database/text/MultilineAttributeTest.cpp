@@ -171,6 +171,23 @@ TEST_F(MultilineFilingTest, TheEmbeddedTextIsBuiltFromTheTextData)
     EXPECT_TRUE(pMText->location().isEqualTo(WzGePoint3d(7.0, 8.0, 0.0)));
 }
 
+// A multiline attribute draws its embedded text: one text primitive per
+// line, not the single-line string.
+TEST_F(MultilineFilingTest, AMultilineAttributeDrawsItsEmbeddedText)
+{
+    const WzDbAttributePtr p = multiline<WzDbAttribute>(u"upper\\Plower");
+    std::vector<std::string> texts;
+    for (const curve_test::Primitive& primitive : drawn(p.get()))
+        if (!primitive.text.isEmpty()) texts.push_back(narrowed(primitive.text));
+    EXPECT_EQ(texts, (std::vector<std::string>{"upper", "lower"}));
+    // Without it the single-line string.
+    p->setMTextAttribute(nullptr);
+    texts.clear();
+    for (const curve_test::Primitive& primitive : drawn(p.get()))
+        if (!primitive.text.isEmpty()) texts.push_back(narrowed(primitive.text));
+    EXPECT_EQ(texts, std::vector<std::string>{"first"});
+}
+
 TEST_F(MultilineFilingTest, DwgRecordsOf2018KeepTheEmbeddedText)
 {
     const WzDbAttributePtr p = multiline<WzDbAttribute>(u"{\\Lone}\\Ptwo");

@@ -1,0 +1,186 @@
+// Feeds arbitrary split records ("ACAD_MLATT" and the round-trip height
+// record) to the load step that puts a multiline attribute together again,
+// over a fixed drawing: a reference with the attribute, three line
+// attributes of its tag, an unrelated text and an attribute of another
+// reference. The step must end, and it may erase only the reference's own
+// line attributes that the record names; the attribute itself, the text and
+// the other reference's attribute stay. Input: one byte for the file format
+// and one for the round-trip record, then groups: a byte choosing the code
+// and the value's bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "database/blockref/WzDbBlockReference.h"
+#include "database/fileio/WzDbXrecDxfFiler.h"
+#include "database/objects/WzDbXrecord.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDwgModule.h"
+#include "database/text/WzDbAttribute.h"
+#include "database/text/WzDbTextImpl.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
+#include "runtime/WzFileStreams.h"
+#include "runtime/WzResBuf.h"
+#include "runtime/WzRxInit.h"
+
+namespace
+{
+WzRxSystemServices* g_pMlattSystem = nullptr;
+
+class Input
+{
+public:
+    Input(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    bool done() const { return m_at >= m_size; }
+    std::uint8_t byte() { return m_at < m_size ? m_data[m_at++] : 0; }
+    std::int16_t int16()
+    {
+        const int lo = byte();
+        return std::int16_t(lo | (byte() << 8));
+    }
+    double real()
+    {
+        double v = 0.0;
+        if (m_at + sizeof v <= m_size) std::memcpy(&v, m_data + m_at, sizeof v);
+        m_at += sizeof v;
+        return v;
+    }
+    WzString text()
+    {
+        const int n = byte() % 24;
+        WzString out;
+        for (int i = 0; i < n && !done(); ++i) out += char16_t(byte());
+        return out;
+    }
+
+private:
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_at = 0;
+};
+
+WzDbObjectId addAttribute(WzDbBlockReference* pReference, const char16_t* tag, const char16_t* text)
+{
+    const WzDbAttributePtr p = WzDbAttribute::createObject();
+    p->setTag(WzString(tag));
+    p->setTextString(WzString(text));
+    return pReference->appendAttribute(p.get());
+}
+
+WzDbBlockReferencePtr addReference(WzDbDatabase* pDb)
+{
+    const WzDbBlockReferencePtr p = WzDbBlockReference::createObject();
+    const WzDbObjectId id = pDb->addObject(p.get(), pDb->modelSpaceBlockId());
+    return WzDbBlockReferencePtr(static_cast<WzDbBlockReference*>(id.openOrThrow(WzDb::kForWrite).get()));
+}
+
+void require(bool condition)
+{
+    if (!condition) std::abort();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    WzHostAppHooks hooks = hostAppHooks();
+    wzDbSetHostAppHooks(hooks);
+    setHostAppHooks(hooks);
+    g_pMlattSystem = new WzStaticRxObject<RxSystemServicesImpl>();
+    engineInitialize(g_pMlattSystem);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2 || size > 2048) return 0;
+    Input in(data, size);
+    const int format = in.byte() & 1;
+    const std::uint8_t roundTrip = in.byte();
+
+    WzDbDatabasePtr pDb = WzDbDatabase::createObject();
+    pDb->createDefaultObjects(0);
+    WzDbObjectId attribute, lines[3], text, foreign;
+    {
+        const WzDbBlockReferencePtr pReference = addReference(pDb.get());
+        attribute = addAttribute(pReference.get(), u"NOTE", u"one");
+        lines[0] = addAttribute(pReference.get(), u"NOTE_002", u"two");
+        lines[1] = addAttribute(pReference.get(), u"NOTE_003", u"three");
+        lines[2] = addAttribute(pReference.get(), u"NOTE_004", u"");
+        const WzDbBlockReferencePtr pOther = addReference(pDb.get());
+        foreign = addAttribute(pOther.get(), u"NOTE_005", u"foreign");
+        const WzDbTextPtr pText = WzDbText::createObject();
+        pText->setTextString(WzString(u"unrelated"));
+        text = pDb->addObject(pText.get(), pDb->modelSpaceBlockId());
+    }
+    const WzDbObjectId choices[] = {lines[0], lines[1], lines[2], text, attribute, foreign, WzDbObjectId(),
+                                    pDb->layerZeroId()};
+    try
+    {
+        const WzDbObjectPtr pObject = attribute.openOrThrow(WzDb::kForWrite);
+        const WzDbXrecordPtr pRecord = getOrCreateExtensionXrecord(pObject.get(), WzString(u"ACAD_MLATT"), 1);
+        {
+            WzStaticRxObject<WzDbXrecDxfFiler> filer(pRecord.get(), pDb.get());
+            static const int kCodes[] = {70, 340, 40, 2, 1, 10, 11, 41, 44, 46, 50, 71, 72, 73, 7, 90, 210, 3};
+            int groups = 0;
+            while (!in.done() && groups++ < 256)
+            {
+                const int code = kCodes[in.byte() % (sizeof kCodes / sizeof kCodes[0])];
+                // A group the record cannot hold is refused; the rest still go in.
+                try
+                {
+                    switch (code)
+                    {
+                    case 70:
+                    case 71:
+                    case 72:
+                    case 73: filer.writeInt16(code, in.int16()); break;
+                    case 90: filer.writeInt32(code, in.int16()); break;
+                    case 340: filer.writeObjectId(code, choices[in.byte() % 8]); break;
+                    case 10:
+                    case 11:
+                    case 210: filer.writePoint3d(code, WzGePoint3d(in.real(), in.real(), in.real())); break;
+                    case 1:
+                        if (in.byte() & 1)
+                            filer.writeString(code, WzString(u"Embedded Object"));
+                        else
+                            filer.writeString(code, in.text());
+                        break;
+                    case 2:
+                        if (in.byte() & 1)
+                            filer.writeString(code, WzString(u"NOTE"));
+                        else
+                            filer.writeString(code, in.text());
+                        break;
+                    case 3:
+                    case 7: filer.writeString(code, in.text()); break;
+                    default: filer.writeDouble(code, in.real()); break;
+                    }
+                }
+                catch (const WzError&)
+                {
+                    // Refused groups are no part of the record.
+                }
+            }
+        }
+        if (roundTrip & 1)
+        {
+            const WzDbXrecordPtr pHeight = getOrCreateExtensionXrecord(pObject.get(), WzString(u"ACAD_XREC_ROUNDTRIP"), 1);
+            const WzResBufPtr pHead = WzResBuf::newStringBuffer(102, WzString(u"ACAD_MATT_HEIGHT"));
+            if (roundTrip & 2) pHead->setNextBuffer(WzResBuf::newDoubleBuffer(140, double(roundTrip) - 100.0).get());
+            pHeight->setDataChain(pHead.get());
+        }
+        static_cast<WzDbAttributeImpl*>(WzDbObjectImpl::getImpl(pObject.get()))
+            ->restoreAfterLoad(pObject.get(), format, 31);
+    }
+    catch (const WzError&)
+    {
+        // Setting the record up may be refused; the step itself reports.
+    }
+    require(!attribute.isErased());
+    require(!text.isErased());
+    require(!foreign.isErased());
+    return 0;
+}
