@@ -211,7 +211,10 @@ TEST_F(MultilineFilingTest, DwgRecordsOf2018KeepTheEmbeddedText)
         EXPECT_EQ(r->m_flags, 0x1B);
         // The multiline form files no field length.
         EXPECT_EQ(r->m_fieldLength, 0);
-        if (definition) EXPECT_EQ(checkedCast<WzDbAttributeDefinition>(q.get())->prompt(), WzString(u"ask"));
+        if (definition)
+        {
+            EXPECT_EQ(checkedCast<WzDbAttributeDefinition>(q.get())->prompt(), WzString(u"ask"));
+        }
         // Written again, the same bytes.
         EXPECT_EQ(dwgBytes(q.get(), WzDbFiler::FileFiler, 33), bytes) << definition;
     }
