@@ -20,6 +20,15 @@
 #include <map>
 #include <optional>
 
+#include "database/annotation/WzDbBlkRefObjectContextData.h"
+#include "database/annotation/WzDbContextDataSet.h"
+#include "database/annotation/WzDbObjectContext.h"
+#include "database/annotation/WzDbObjectContextBlkRefPE.h"
+#include "database/annotation/WzDbTextObjectContextData.h"
+#include "database/blockref/WzDbBlockReference.h"
+#include "database/blockref/WzDbBlockReferenceImpl.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "fuzz/FuzzDwgStream.h"
 #include "database/text/WzDbText.h"
@@ -275,6 +284,90 @@ TEST_F(TextTwinsTest, TheLockFlagOfTs1ComesFromItsAttrData)
             EXPECT_FALSE(pText->xData(WzString(u"AcDbAttr"))) << ext << " " << handle;
         }
     }
+}
+
+// Reference 160 of TS1 with its block's base point moved to (2, 3, 0) and
+// 1:50 added: its attribute's data at 1:50 lies where the reference at 1:50
+// draws the attribute's definition; on a locked layer the attribute gets no
+// data for another scale; making 1:50 the default and removing it reach it.
+TEST_F(TextTwinsTest, AtANewScaleTs1sAttributeLandsWhereItsDefinitionDraws)
+{
+    const WzDbDatabasePtr pDb = read(testdata() + "/drawings/2000/TS1.dwg");
+    ASSERT_TRUE(pDb);
+    const WzDbObjectId referenceId = pDb->getObjectId(false, WzDbHandle(0x160));
+    const WzDbObjectId attributeId = pDb->getObjectId(false, WzDbHandle(0x162));
+    const WzDbObjectId definitionId = pDb->getObjectId(false, WzDbHandle(0x15B));
+    const WzDbObjectPtr pReferenceObject = referenceId.openOrThrow(WzDb::kForWrite);
+    auto* pReference = dynamic_cast<WzDbBlockReference*>(pReferenceObject.get());
+    ASSERT_TRUE(pReference);
+    {
+        WzDbObjectPtr pBlock = pReference->blockTableRecord().openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbBlockTableRecord>(pBlock.get())->setOrigin(WzGePoint3d(2.0, 3.0, 0.0));
+    }
+    WzDbAnnotationScaleCollection* pScales = annotationScaleCollection(pDb.get());
+    ASSERT_TRUE(pScales);
+    auto scaleNamed = [&](const char16_t* name, double drawingUnits) {
+        if (!pScales->hasContext(WzString(name)))
+        {
+            const WzDbAnnotationScalePtr pNew = WzDbAnnotationScale::createObject();
+            pNew->setName(WzString(name));
+            pNew->setPaperUnits(1.0);
+            pNew->setDrawingUnits(drawingUnits);
+            pScales->addContext(pNew.get());
+        }
+        return checkedCast<WzDbAnnotationScale>(pScales->getContext(WzString(name)).get());
+    };
+    const WzDbAnnotationScalePtr pOne = scaleNamed(u"1:1", 1.0), pFifty = scaleNamed(u"1:50", 50.0);
+    const WzDbAnnotationScalePtr pTwenty = scaleNamed(u"1:20", 20.0);
+    const auto pPE = checkedCast<WzDbObjectContextBlkRefPE>(queryObjectContextInterface(pReference).get());
+    ASSERT_EQ(pPE->addContext(pReference, pOne.get()), eOk);
+    ASSERT_EQ(pPE->addContext(pReference, pFifty.get()), eOk);
+
+    const WzString kScales(kWzAnnotationScalesCollection);
+    auto listOf = [&](const WzDbObject* p) {
+        const WzDbContextDataSet* pSet = wzContextDataSet(p);
+        return pSet ? pSet->findCollection(kScales) : nullptr;
+    };
+    const auto pReferenceData = tryCast<WzDbBlkRefObjectContextData>(listOf(pReference)->dataFor(pFifty.get()).get());
+    ASSERT_TRUE(pReferenceData);
+    const WzGeMatrix3d m = static_cast<WzDbBlockReferenceImpl*>(WzDbObjectImpl::getImpl(pReference))
+                               ->transformForData(pReferenceData.get());
+    WzGePoint3d expected;
+    {
+        const WzDbObjectPtr pDefinition = definitionId.openOrThrow();
+        expected = m.multiplyPoint(checkedCast<WzDbText>(pDefinition.get())->position());
+    }
+    {
+        const WzDbObjectPtr pAttribute = attributeId.openOrThrow();
+        const auto pData = tryCast<WzDbTextObjectContextData>(listOf(pAttribute.get())->dataFor(pFifty.get()).get());
+        ASSERT_TRUE(pData);
+        EXPECT_NEAR(pData->position().x, expected.x, 1e-9);
+        EXPECT_NEAR(pData->position().y, expected.y, 1e-9);
+    }
+    ASSERT_EQ(pPE->setDefaultContext(pReference, pFifty.get()), eOk);
+    {
+        const WzDbObjectPtr pAttribute = attributeId.openOrThrow();
+        EXPECT_TRUE(listOf(pAttribute.get())->dataFor(pFifty.get())->isDefault());
+    }
+    ASSERT_EQ(pPE->setDefaultContext(pReference, pOne.get()), eOk);
+    ASSERT_EQ(pPE->removeContext(pReference, pFifty.get()), eOk);
+    {
+        const WzDbObjectPtr pAttribute = attributeId.openOrThrow();
+        EXPECT_FALSE(listOf(pAttribute.get())->dataFor(pFifty.get()));
+    }
+    // Its layer locked, the attribute gets no data for 1:20.
+    WzDbObjectId layerId;
+    {
+        const WzDbObjectPtr pAttribute = attributeId.openOrThrow();
+        layerId = checkedCast<WzDbEntity>(pAttribute.get())->layerId();
+    }
+    {
+        WzDbObjectPtr pLayer = layerId.openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbLayerTableRecord>(pLayer.get())->setIsLocked(true);
+    }
+    ASSERT_EQ(pPE->addContext(pReference, pTwenty.get()), eOk);
+    const WzDbObjectPtr pAttribute = attributeId.openOrThrow();
+    EXPECT_FALSE(listOf(pAttribute.get())->dataFor(pTwenty.get()));
 }
 
 // A DXF of the R13 form (no twin of another form): its text as its own groups
