@@ -4,7 +4,7 @@
 // split record read, the lines joined and compared with the embedded text's
 // layout, the single-line placement and the embedded text rebuilt). And the
 // load step of a plain attribute (no extension dictionary), the cost every
-// attribute of an older drawing pays.
+// attribute of an older drawing pays, against the text's part of that step.
 
 #include <benchmark/benchmark.h>
 
@@ -81,8 +81,12 @@ void reassembleSplitAttributes(benchmark::State& state)
         double(kAttributes), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The load step of a plain attribute: the attribute's whole step (text and
+// attribute parts) or the text's part alone; the difference is what the
+// multiline reassembly adds to every attribute.
 void restorePlainAttributes(benchmark::State& state)
 {
+    const bool textPartOnly = state.range(0) != 0;
     const WzDbDatabasePtr pDb = newDrawing();
     const WzDbAttributePtr pAttribute = WzDbAttribute::createObject();
     pAttribute->setTag(WzString(u"ATTRIBUTE2"));
@@ -92,7 +96,10 @@ void restorePlainAttributes(benchmark::State& state)
     WzDbAttributeImpl* p = record(pObject.get());
     for (auto _ : state)
     {
-        for (int i = 0; i < kPlainAttributes; ++i) p->restoreAfterLoad(pObject.get(), 0, 23);
+        if (textPartOnly)
+            for (int i = 0; i < kPlainAttributes; ++i) p->WzDbTextImpl::restoreAfterLoad(pObject.get(), 0, 23);
+        else
+            for (int i = 0; i < kPlainAttributes; ++i) p->restoreAfterLoad(pObject.get(), 0, 23);
         benchmark::ClobberMemory();
     }
     state.counters["per_attribute"] = benchmark::Counter(
@@ -101,4 +108,4 @@ void restorePlainAttributes(benchmark::State& state)
 } // namespace
 
 BENCHMARK(reassembleSplitAttributes)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(restorePlainAttributes)->Unit(benchmark::kMillisecond);
+BENCHMARK(restorePlainAttributes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -246,15 +246,17 @@ void WzDbAttributeImpl::restoreAfterLoad(WzDbObject* pObject, int format, int ve
     if (before(version, WzDwgVersion::R2018))
     {
         // The lock flag of files that had no field for it.
-        if (const WzResBufPtr pLock = pObject->xData(kLockApp))
+        if (const WzResBufPtr pLock = xdataBuffer() ? pObject->xData(kLockApp) : WzResBufPtr())
         {
             const WzResBuf* pItem = pLock->next() ? pLock->next()->next().get() : nullptr;
             if (pItem && pItem->typeCode() == 1070) takeLockFlag(this, pItem->int16Value() != 0);
             const WzResBufPtr pName = WzResBuf::newStringBuffer(1001, kLockApp);
             pObject->setXData(pName.get());
         }
-        if (const WzSmartPtr<WzDbDictionary> pDict = openExtensionDictionary(pObject, WzDb::kForWrite))
-            if (pDict->has(kMlatt)) reassemble(pText, pDict.get(), format);
+        // Without an extension dictionary there is nothing to put together.
+        if (!m_extDictId.isNull())
+            if (const WzSmartPtr<WzDbDictionary> pDict = openExtensionDictionary(pObject, WzDb::kForWrite))
+                if (pDict->has(kMlatt)) reassemble(pText, pDict.get(), format);
     }
     copyScaleContextsToMText(pObject);
     clearFlags(kGraphicsChanged);

@@ -110,9 +110,10 @@ void WzDbAttributeImpl::updateMTextAttribute(WzDbText* pText, const WzDbObjectCo
 void WzDbAttributeImpl::copyScaleContextsToMText(WzDbObject*)
 {
     WzDbMText* pMText = embeddedMText();
+    if (!pMText) return;
     const WzDbContextDataSet* pSet = contextDataSet();
     const WzDbContextDataList* pList = pSet ? pSet->findCollection(kScales) : nullptr;
-    if (!pMText || !pList || pList->isEmpty()) return;
+    if (!pList || pList->isEmpty()) return;
     WzDbContextDataSet* pTextSet = wzContextDataSet(pMText);
     if (!pTextSet) return;
     WzDbContextDataList* pTarget = pTextSet->findCollection(kScales);
