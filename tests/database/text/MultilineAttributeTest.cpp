@@ -176,6 +176,8 @@ TEST_F(MultilineFilingTest, TheEmbeddedTextIsBuiltFromTheTextData)
 TEST_F(MultilineFilingTest, AMultilineAttributeDrawsItsEmbeddedText)
 {
     const WzDbAttributePtr p = multiline<WzDbAttribute>(u"upper\\Plower");
+    // Visible, whatever the drawing's attribute mode.
+    attr(p.get())->m_flags = 0;
     std::vector<std::string> texts;
     for (const curve_test::Primitive& primitive : drawn(p.get()))
         if (!primitive.text.isEmpty()) texts.push_back(narrowed(primitive.text));
@@ -303,6 +305,23 @@ TEST_F(MultilineFilingTest, DxfEmbeddedObjectsAreReadAndWritten)
     ASSERT_TRUE(b->isMTextAttribute());
     EXPECT_EQ(b->mtextAttribute()->contents(), WzString(u"x\\Py"));
     EXPECT_EQ(b->tag(), WzString(u"TAG"));
+}
+
+// An embedded text claiming 0x7FFF columns in its own embedded data: the
+// count is clamped and the heights stay bounded, the attribute reads.
+TEST_F(MultilineFilingTest, AnEmbeddedTextClaimingTooManyColumnsIsBounded)
+{
+    std::string groups = "100\nAcDbEntity\n8\n0\n100\nAcDbText\n10\n1\n20\n2\n30\n0\n40\n1\n1\nv\n"
+                         "100\nAcDbAttribute\n2\nT\n70\n0\n71\n2\n72\n0\n11\n1\n21\n2\n31\n0\n"
+                         "101\nEmbedded Object\n10\n5\n20\n6\n30\n0\n40\n2\n41\n0\n71\n1\n72\n5\n1\nx\n"
+                         "101\nEmbedded Object\n70\n1\n71\n1\n72\n32767\n";
+    for (int i = 0; i < 300; ++i) groups += "46\n1.5\n";
+    WzDbAttributePtr p = resident(WzDbAttribute::createObject());
+    ASSERT_EQ(readDxf(p.get(), groups, 33), eOk);
+    ASSERT_TRUE(p->isMTextAttribute());
+    EXPECT_LE(p->mtextAttribute()->columnCount(), 100);
+    EXPECT_EQ(p->mtextAttribute()->contents(), WzString(u"x"));
+    EXPECT_EQ(p->tag(), WzString(u"T"));
 }
 
 // --- split and reassembly ------------------------------------------------------------------------
