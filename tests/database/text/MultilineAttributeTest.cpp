@@ -489,6 +489,28 @@ TEST_F(MultilineSplitTest, AnEmptyLastLineIsNotStored)
     EXPECT_EQ(attributes().size(), 3u);
 }
 
+// A left-bottom multiline attribute read back from DXF: left and bottom
+// again, its alignment point a third of the height above the position the
+// single-line form had.
+TEST_F(MultilineSplitTest, ALeftBottomAttributeFromDxfAlignsAThirdUp)
+{
+    {
+        const WzDbAttributePtr p = open(m_attribute);
+        p->setVerticalMode(1);
+        p->setAlignmentPoint(WzGePoint3d(-40.0, -30.0, 0.0));
+    }
+    makeMultiline(u"low\\Pline");
+    split();
+    restore(1);
+    const WzDbAttributePtr p = open(m_attribute);
+    EXPECT_EQ(p->horizontalMode(), 0);
+    EXPECT_EQ(p->verticalMode(), 1);
+    const WzGePoint3d saved = attr(p.get())->m_savedPosition;
+    EXPECT_TRUE(p->alignmentPoint().isEqualTo(saved + WzGeVector3d(0.0, 2.5 / 3.0, 0.0), WzGeTolerance(1e-9, 1e-9)))
+        << p->alignmentPoint().x << " " << p->alignmentPoint().y << " / " << saved.x << " " << saved.y;
+    EXPECT_EQ(p->textString(), WzString(u"low\\Pline"));
+}
+
 TEST_F(MultilineSplitTest, AttributesWithoutSplitDataPassUnchanged)
 {
     restore();
