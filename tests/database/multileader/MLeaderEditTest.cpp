@@ -17,6 +17,7 @@
 #include "database/multileader/WzDbMLeaderDrawing.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
 #include "database/mtext/WzDbMText.h"
+#include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzDbSubentityPath.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
@@ -813,5 +814,80 @@ TEST_F(MLeaderEditTest, SavingForR14ErasesWithoutRoundTripAndR13KeepsWithoutACol
         EXPECT_EQ(id.isErased(), version == dwgCode(WzDwgVersion::AC1014));
         EXPECT_TRUE(p->objectId().isNull() || p->extensionDictionary().isNull());
     }
+}
+
+// A deep clone keeps its copied geometry through its first close; the source,
+// changed, is laid out again.
+TEST_F(MLeaderEditTest, ADeepCloneKeepsItsCopiedRootsWhenFirstClosed)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    auto p = textLeader();
+    addToModelSpace(pDb.get(), p.get());
+    const WzDbObjectId source = p->objectId();
+    p.release();
+    // A connection point far from where the layout puts it (set behind the
+    // open state, so that nothing lays the source out again).
+    {
+        const WzDbObjectPtr pObject = source.open(WzDb::kForRead);
+        impl(static_cast<WzDbMLeader*>(pObject.get()))->m_defaultContext.m_leaderRoots[0].m_connectionPoint =
+            WzGePoint3d(100.0, 100.0, 0.0);
+    }
+    WzDbIdMappingImpl mapping;
+    mapping.setSourceDatabase(pDb.get());
+    mapping.setCloneContext(WzDbIdMapping::kDcCopy);
+    WzDbObjectId cloneId;
+    {
+        WzDbObjectPtr pSpace = pDb->modelSpaceBlockId().open(WzDb::kForWrite);
+        WzDbObjectPtr pSource = source.open(WzDb::kForRead);
+        WzDbObjectPtr pClone = pSource->deepClone(mapping, pSpace.get(), true);
+        ASSERT_TRUE(pClone);
+        EXPECT_EQ(impl(static_cast<WzDbMLeader*>(pClone.get()))->m_editFlags & 0x1000u, 0x1000u);
+        EXPECT_EQ(impl(static_cast<WzDbMLeader*>(pSource.get()))->m_editFlags & 0x1000u, 0u);
+        cloneId = pClone->objectId();
+    }
+    ASSERT_FALSE(cloneId.isNull());
+    const WzDbObjectPtr pClone = cloneId.open(WzDb::kForRead);
+    const WzDbMLeaderImpl* m = impl(static_cast<WzDbMLeader*>(pClone.get()));
+    EXPECT_TRUE(near(m->m_defaultContext.m_leaderRoots[0].m_connectionPoint, WzGePoint3d(100.0, 100.0, 0.0)));
+    EXPECT_EQ(m->m_editFlags, 0u);
+}
+
+// A change of the style reaches the multileaders that follow it, not while
+// it is only given another reactor.
+TEST_F(MLeaderEditTest, AStyleChangeReachesItsMultileaders)
+{
+    const WzDbDatabasePtr pDb = fontDrawing();
+    const WzDbObjectId styleId = pDb->currentMLeaderStyleId();
+    auto p = textLeader();
+    impl(p.get())->m_styleId = styleId;
+    impl(p.get())->m_overrideFlags = 0x400u | 0x40000u | 0x1000000u | 0x10000u | 0x20u | 0x80u | 0x200u;
+    addToModelSpace(pDb.get(), p.get());
+    const WzDbObjectId id = p->objectId();
+    p.release();
+    // A second multileader of the style closes as new: the first keeps its
+    // colour.
+    WzCmColor red;
+    red.setColorIndex(1);
+    {
+        WzDbObjectPtr pObject = id.open(WzDb::kForWrite);
+        impl(static_cast<WzDbMLeader*>(pObject.get()))->m_textColor = red;
+    }
+    auto q = textLeader();
+    impl(q.get())->m_styleId = styleId;
+    addToModelSpace(pDb.get(), q.get());
+    q.release();
+    {
+        const WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+        EXPECT_EQ(impl(static_cast<WzDbMLeader*>(pObject.get()))->m_textColor.colorIndex(), 1);
+    }
+    // The style's text colour changes: it reaches the multileader.
+    {
+        WzDbObjectPtr pObject = styleId.open(WzDb::kForWrite);
+        WzCmColor blue;
+        blue.setColorIndex(5);
+        checkedCast<WzDbMLeaderStyle>(pObject.get())->setTextColor(blue);
+    }
+    const WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+    EXPECT_EQ(impl(static_cast<WzDbMLeader*>(pObject.get()))->m_textColor.colorIndex(), 5);
 }
 } // namespace mleader_edit_test
