@@ -10,6 +10,7 @@
 #include "database/curves/WzDb3dPolyline.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbSpline.h"
+#include "database/fields/WzDbFieldCopy.h"
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderDrawing.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
@@ -338,7 +339,16 @@ WzResult WzDbMLeader::subExplode(WzArray<WzRxObjectPtr>& entities) const
     const WzDbMLeaderImpl* p = static_cast<const WzDbMLeaderImpl*>(requireReadOpen());
     auto pCollector = WzGiDrawObjectForExplode::create(WzGiDrawObjectForExplode::kLeader, p->m_pDatabase);
     if (!pCollector) return eCanNotExplodeEntity;
-    return pCollector->explodeEntity(const_cast<WzDbMLeader*>(this), entities);
+    const std::uint32_t first = entities.length();
+    const WzResult result = pCollector->explodeEntity(const_cast<WzDbMLeader*>(this), entities);
+    if (result != eOk || !hasFields()) return result;
+    // The text's field goes with every multiline text of the explosion.
+    const WzDbObjectId fieldId = getFieldId(WzString(u"TEXT"));
+    if (fieldId.isNull()) return result;
+    const WzDbObjectPtr pField = fieldId.openOrThrow(WzDb::kForRead);
+    for (std::uint32_t i = first; i < entities.length(); ++i)
+        if (auto* pText = dynamic_cast<WzDbMText*>(entities[i].get())) copyFieldInto(pField.get(), pText);
+    return result;
 }
 
 WzDbObjectPtr WzDbMLeader::subDeepClone(WzDbIdMapping& mapping, WzDbObject* pOwner, bool isPrimary)
