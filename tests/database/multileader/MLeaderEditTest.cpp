@@ -20,6 +20,7 @@
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzDbSubentityPath.h"
 #include "database/objects/WzDbXrecord.h"
+#include "database/proxies/WzDbProxyEntity.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/scene/WzDbMLeaderStyle.h"
@@ -796,7 +797,7 @@ TEST_F(MLeaderEditTest, HostileRoundTripRecordsEndTheWalk)
     EXPECT_FALSE(p->extensionDictionary().isErased());
 }
 
-TEST_F(MLeaderEditTest, SavingForR14ErasesWithoutRoundTripAndR13KeepsWithoutACollector)
+TEST_F(MLeaderEditTest, SavingForR14ErasesOrMakesAProxyAndR13KeepsWithoutACollector)
 {
     const WzDbDatabasePtr pDb = newDrawing();
     for (const int version : {dwgCode(WzDwgVersion::AC1014), dwgCode(WzDwgVersion::AC1012)})
@@ -814,6 +815,14 @@ TEST_F(MLeaderEditTest, SavingForR14ErasesWithoutRoundTripAndR13KeepsWithoutACol
         EXPECT_EQ(id.isErased(), version == dwgCode(WzDwgVersion::AC1014));
         EXPECT_TRUE(p->objectId().isNull() || p->extensionDictionary().isNull());
     }
+    // R14 with round trip, saved as DXF: a proxy takes the multileader's id.
+    auto p = textLeader();
+    addToModelSpace(pDb.get(), p.get());
+    const WzDbObjectId id = p->objectId();
+    impl(p.get())->decomposeForSave(p.get(), 1, dwgCode(WzDwgVersion::AC1014));
+    p.release();
+    const WzDbObjectPtr pNow = id.open(WzDb::kForRead);
+    EXPECT_TRUE(tryCast<WzDbProxyEntity>(pNow.get()));
 }
 
 // A deep clone keeps its copied geometry through its first close; the source,
