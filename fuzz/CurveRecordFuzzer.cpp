@@ -27,6 +27,11 @@
 // single-line texts at finite places (97), or converted for saving in the
 // record's version (98): a finite location afterwards.
 // Choice 105: polygons with loops (drawn, exploded).
+// Choices 110 to 113: multileaders read as choice 33, then (110) loaded with
+// a round-trip xrecord chain made from the input bytes, (111) moved by each
+// move type with the landing switch, (112) mirrored, copied transformed and
+// laid out again, (113) asked for every part a marker names and closed
+// through the layout of every record.
 // Choices 99 to 102: geographic position markers (with their notes text),
 // the complex entity of drawing views, their notify lists and view splines.
 // Choices 67 to 72: raster images, wipeouts, image definitions and their reactors, spatial
@@ -52,6 +57,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 #include "fuzz/FuzzDwgStream.h"
@@ -113,6 +119,8 @@
 #include "database/meshes/WzDbTrace.h"
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
+#include "database/objectmodel/WzDbSubentityPath.h"
+#include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/scene/WzDbCamera.h"
 #include "database/registry/WzDbDatabase.h"
@@ -125,6 +133,7 @@
 #include "database/viewobjects/WzIdViewSpline.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/surfaces/WzGePlane.h"
 #include "graphics/gi/WzGiDummyDraw.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
@@ -182,7 +191,11 @@ WzDbObjectPtr newRecordObject(int which)
     case 61: return WzDbArcAlignedText::createObject().get();
     case 62: return WzDbCamera::createObject().get();
     case 32: return WzDbMLeaderObjectContextData::createObject().get();
-    case 33: return WzDbMLeader::createObject().get();
+    case 33:
+    case 110:
+    case 111:
+    case 112:
+    case 113: return WzDbMLeader::createObject().get();
     case 34:
     case 63:
     case 64:
@@ -367,6 +380,96 @@ void drawMLeaderForExtents(WzDbMLeader* pLeader)
     {
         requireFinite(box.minPoint());
         requireFinite(box.maxPoint());
+    }
+}
+
+// A round-trip xrecord chain from the input bytes: each byte pair picks a
+// group (section names among them) and its value.
+WzResBufPtr mleaderRoundTripChain(const std::uint8_t* data, std::size_t size)
+{
+    static const char16_t* const kNames[] = {u"ACAD_ROUNDTRIP_2010_MLEADER", u"ACAD_ROUNDTRIP_2012_MLEADER",
+                                             u"ROUNDTRIP_MLCONTEXT", u"Leaderline0", u"Leaderline", u"ACAD_LATER",
+                                             u"RX", u"LX", u"Q"};
+    static const int kCodes[] = {102, 40, 41, 91, 92, 93, 170, 171, 173, 174, 175, 272, 273, 274, 295, 340, 341, 1, 70};
+    WzResBufPtr head, tail;
+    for (std::size_t i = 0; i + 1 < size && i < 400; i += 2)
+    {
+        const int code = kCodes[data[i] % (sizeof kCodes / sizeof kCodes[0])];
+        const std::uint8_t v = data[i + 1];
+        WzResBufPtr item;
+        switch (dxfValueTypeOfGroupCode(code))
+        {
+        case 1:
+        case 2: item = WzResBuf::newStringBuffer(code, WzString(kNames[v % (sizeof kNames / sizeof kNames[0])])); break;
+        case 3: item = WzResBuf::newBoolBuffer(code, (v & 1) != 0); break;
+        case 5: item = WzResBuf::newInt16Buffer(code, std::int16_t(std::int8_t(v))); break;
+        case 6: item = WzResBuf::newInt32Buffer(code, std::int32_t(std::int8_t(v))); break;
+        case 7:
+        {
+            const double values[] = {0.0, 1.0, -2.5, 1e300, std::numeric_limits<double>::quiet_NaN(), 0.18};
+            item = WzResBuf::newDoubleBuffer(code, values[v % 6]);
+            break;
+        }
+        default:
+            item = WzResBuf::newBuffer(code);
+            item->setObjectId(g_pDb->textStyleTableId());
+            break;
+        }
+        if (!head)
+            head = tail = item;
+        else
+            tail = tail->insertChain(item.get());
+    }
+    return head;
+}
+
+// The editing steps of choices 110 to 113 on a multileader read.
+void editMLeader(WzDbMLeader* pLeader, int which, int version, const std::uint8_t* data, std::size_t size)
+{
+    auto* p = static_cast<WzDbMLeaderImpl*>(WzDbObjectImpl::getImpl(pLeader));
+    switch (which)
+    {
+    case 110:
+    {
+        const WzResBufPtr pChain = mleaderRoundTripChain(data, size);
+        if (pChain)
+            if (const WzDbXrecordPtr pRecord = getOrCreateExtensionXrecord(pLeader, WzString(u"ACAD_XREC_ROUNDTRIP"), 1))
+                pRecord->setDataChain(pChain.get());
+        p->restoreAfterLoad(pLeader, data[0] & 1, version);
+        p->decomposeForSave(pLeader, data[0] & 1, 20 + version % 12);
+        break;
+    }
+    case 111:
+        for (int type = 0; type <= 3; ++type) pLeader->moveMLeader(WzGeVector3d(-7.5, 2.0, 1.0), type, (data[0] & 2) != 0);
+        p->updateLandingSides(pLeader, p->m_defaultContext, false);
+        break;
+    case 112:
+    {
+        const WzGeMatrix3d mirror = WzGeMatrix3d::mirroring(WzGePoint3d(3, 0, 0));
+        WzSmartPtr<WzDbEntity> pCopy;
+        pLeader->getTransformedCopy(mirror, pCopy);
+        pLeader->transformBy(WzGeMatrix3d().setToMirroring(WzGePlane(WzGePoint3d(1, 0, 0), WzGeVector3d(1, 0, 0))));
+        p->recomputeLayout(pLeader, p->m_defaultContext, 0);
+        p->m_defaultContext.setScale(0.5, p, true, pLeader);
+        break;
+    }
+    default:
+    {
+        const std::int64_t markers[] = {1, 2, 5001, 5002, 10001, 10002, 15001, 15002, 15003, 15004, 15005};
+        for (const std::int64_t marker : markers)
+        {
+            const WzSmartPtr<WzDbEntity> pPart = pLeader->getSubentity(WzDbSubentityPath(WzDbObjectId(), WzDbSubentityId(5, marker)));
+            if (pPart)
+            {
+                WzGeExtents3d box;
+                pPart->getGeomExtents(box);
+            }
+        }
+        WzGePoint3d point;
+        pLeader->connectionPoint(WzGeVector3d(1, 0, 0), point);
+        p->recomputeLayouts(pLeader);
+        break;
+    }
     }
 }
 
@@ -612,7 +715,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 pDim->blockTransform();
                 pDim->getDimscale();
             }
-            if (auto* pLeader = dynamic_cast<WzDbMLeader*>(pEntity.get())) drawMLeaderForExtents(pLeader);
+            if (auto* pLeader = dynamic_cast<WzDbMLeader*>(pEntity.get()))
+            {
+                drawMLeaderForExtents(pLeader);
+                if (which >= 110 && which <= 113) editMLeader(pLeader, which, s.m_version, data, size);
+            }
             if (which >= 81 && which <= 84) buildArcKindBlock(static_cast<WzDbDimension*>(pEntity.get()), which);
             if (which >= 85 && which <= 88) breakAcrossReadEntity(static_cast<WzDbEntity*>(pEntity.get()));
             if (auto* pTable = dynamic_cast<WzDbTable*>(pEntity.get()))

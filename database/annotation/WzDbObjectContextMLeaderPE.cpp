@@ -32,7 +32,7 @@ WzDbObjectContextDataPtr WzDbObjectContextMLeaderPE::createContextData(const WzD
         const auto* pLeader = dynamic_cast<const WzDbMLeader*>(pObject);
         auto* pLeaderImpl = pLeader ? static_cast<WzDbMLeaderImpl*>(WzDbObjectImpl::getImpl(pLeader)) : nullptr;
         static_cast<WzDbMLeaderObjectContextDataImpl*>(WzDbObjectImpl::getImpl(pData.get()))
-            ->setScale(1.0 / s, pLeaderImpl, true);
+            ->setScale(1.0 / s, pLeaderImpl, true, pLeader);
     }
     return WzDbObjectContextDataPtr(pData.get());
 }

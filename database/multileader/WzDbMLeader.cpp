@@ -88,7 +88,8 @@ void WzDbMLeader::setAnnotative(bool annotative)
             // ratio), so the new data keep their sizes.
             WzDbMLeaderAnnotContextImpl* pInForce = p->currentContextData(this);
             double s = 0.0;
-            if (pInForce->textContent() && wzUsableScaleRatio(pCurrent.get(), s)) pInForce->m_contextScale = 1.0 / s;
+            if ((pInForce->textContent() || pInForce->blockContent()) && wzUsableScaleRatio(pCurrent.get(), s))
+                pInForce->m_contextScale = 1.0 / s;
             const WzDbObjectContextInterfacePtr pInterface =
                 checkedCast<WzDbObjectContextInterface>(queryObjectContextInterface(this).get());
             const WzResult added = pInterface->addContext(this, pCurrent.get());

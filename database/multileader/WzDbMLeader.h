@@ -75,8 +75,53 @@ class WzDbMLeader : public WzDbEntity
     WzResult setLeaderLineBreaks(std::int32_t lineIndex, const WzArray<WzMLeaderLineBreak>& breaks);
     WzResult setLandingBreaks(std::int32_t rootIndex, const WzArray<WzGePoint3d>& starts,
                               const WzArray<WzGePoint3d>& ends);
+    // Uniformly scaled orthogonal matrices only (137; a copy: 135). Every
+    // record follows; a mirrored text keeps reading forward unless MIRRTEXT
+    // is on.
+    WzResult subTransformBy(const WzGeMatrix3d& xform) override;
+    WzResult subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr<WzDbEntity>& pCopy) const override;
+    // Where a leader coming along direction joins the content of the record
+    // in force (the origin without roots and without content).
+    WzResult connectionPoint(const WzGeVector3d& direction, WzGePoint3d& point) const;
+    // Moves the multileader in its plane: type 0 everything, 1 all but the
+    // arrowhead points, 2 the content and landings only. autoSwitch turns
+    // landings that end up on the wrong side.
+    WzResult moveMLeader(const WzGeVector3d& offset, int moveType, bool autoSwitch);
     // A grip stretch marks the geometry as stretched while it runs.
     WzResult subMoveGripPointsByIndex(const WzArray<int>& indices, const WzGeVector3d& offset) override;
+
+    // The database's current multileader style (when it has none), the
+    // style's values and the database's multileader scale.
+    void subSetDatabaseDefaults(WzDbDatabase* pDb, bool doSubents) override;
+    // A new or changed multileader lays out every record and asks for its
+    // breaks (never while a file is read); the style's reactors follow new,
+    // erased and unerased multileaders.
+    void subClose() override;
+    // A change of the style reaches the values the multileader does not
+    // override.
+    void onModify(const WzDbObject* pObject) override;
+    // The leader linetype and, for text content, the text style.
+    void audit(WzAuditInfo* pAuditInfo) override;
+
+    // Parts by selection marker (type 5 only, 189 otherwise; 5 for a marker
+    // naming no part): arrowhead n + 1, leader line n + 5001, landing k +
+    // 10001, text 15001, its frame 15002, block 15004, attribute 15005 + i.
+    bool isPlanar() const override { return true; }
+    WzResult getPlane(WzGePlane& plane, int& planarity) const override;
+    WzResult getSubentPathsAtGsMarker(int kind, std::int64_t gsMarker, const WzGePoint3d& pickPoint,
+                                      const WzGeMatrix3d& viewXform, WzDbSubentityPathArray& paths,
+                                      const WzDbObjectIdArray* pEntityPath = nullptr) const override;
+    WzResult getGsMarkersAtSubentPath(const WzDbSubentityPath& path, WzArray<std::int64_t>& markers) const override;
+    // A leader line, a landing, the block with its attributes or the text,
+    // as a new entity; null for a part that makes none.
+    WzSmartPtr<WzDbEntity> getSubentity(const WzDbSubentityPath& path) const override;
+    // Deleting a leader line removes it, and its root when no line is left.
+    WzResult subSubentityOperation1(const WzDbSubentityPathArray& paths) override;
+    // 153 while no explode collector is registered.
+    WzResult subExplode(WzArray<WzRxObjectPtr>& entities) const override;
+    // A clone keeps its copied geometry through its first close.
+    WzDbObjectPtr subDeepClone(WzDbIdMapping& mapping, WzDbObject* pOwner, bool isPrimary) override;
+    WzDbObjectPtr subWblockClone(WzDbIdMapping& mapping, WzDbObject* pOwner, bool isPrimary) override;
 
     // After the entity's data: the "AcDbMLeader" fields with the own
     // annotation context record. A 2010 or later record of another format

@@ -174,38 +174,6 @@ void WzDbMLeaderAnnotContextImpl::rebuildPlane()
     m_plane = WzGePlane(m_planeOrigin, x, y);
 }
 
-void WzDbMLeaderAnnotContextImpl::setScale(double newScale, WzDbMLeaderImpl* pLeader, bool adjustBlock)
-{
-    const double ratio = newScale / m_contextScale;
-    m_contextScale = newScale;
-    // A record read with a zero or non-finite scale has no ratio to carry its
-    // sizes by: it takes the new scale and keeps its sizes.
-    if (!std::isfinite(ratio)) return;
-    m_arrowheadSize *= ratio;
-    m_textHeight *= ratio;
-    m_landingGap *= ratio;
-    if (MLContent_Block* pBlock = m_hasBlockContent ? blockContent() : nullptr) pBlock->m_scale *= ratio;
-    if (m_leaderRoots.isEmpty()) return;
-    for (std::uint32_t i = 0; i < m_leaderRoots.length(); ++i) m_leaderRoots[i].m_landingDistance *= ratio;
-    if (std::fabs(ratio - 1.0) <= 1e-10) return;
-    MLContent_Text* pText = m_hasTextContent ? textContent() : nullptr;
-    if (!pText) return;
-    // The landing of the last root keeps its length in the drawing's units
-    // at the new scale: its connection point and the text on it move back
-    // along the dogleg by what the landing and the gap lost.
-    WzMLeaderRoot& last = m_leaderRoots[m_leaderRoots.length() - 1];
-    const double h = 1.0 - 1.0 / ratio;
-    const WzGeVector3d move = last.m_doglegDirection * ((last.m_landingDistance + m_landingGap) * h);
-    last.m_connectionPoint += move;
-    pText->m_location += move;
-    pText->m_location += pText->m_normal.crossProduct(pText->m_direction) * (h * m_textHeight * 0.5);
-    // A centred or right-aligned text also moves by its width, and a block
-    // follows its root through the layout: both wait for the text and block
-    // layout of the multileader, which are not built.
-    static_cast<void>(pLeader);
-    static_cast<void>(adjustBlock);
-}
-
 WzMLeaderRoot* WzDbMLeaderAnnotContextImpl::findRoot(std::int32_t index)
 {
     for (std::uint32_t i = 0; i < m_leaderRoots.length(); ++i)

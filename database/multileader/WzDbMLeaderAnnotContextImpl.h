@@ -21,6 +21,7 @@
 
 class WzDbDwgFiler;
 class WzDbDxfFiler;
+class WzDbMLeader;
 class WzDbMLeaderImpl;
 
 struct WzMLeaderLine
@@ -138,11 +139,12 @@ public:
     // Every field of the other record but its annotation scale; the content
     // is copied, the arrays are shared until either side writes.
     void assign(const WzDbMLeaderAnnotContextImpl& other);
-    // The overall scale becomes newScale; sizes and landing distances grow by
-    // newScale / contextScale, and the last root's landing (and the text on
-    // it) moves with them. pLeader: the multileader the record is for (or
-    // null); adjustBlock: a block content follows its root.
-    void setScale(double newScale, WzDbMLeaderImpl* pLeader, bool adjustBlock);
+    // The overall scale becomes newScale (0 or not finite: nothing changes);
+    // sizes and landing distances grow by newScale / contextScale, and the
+    // last root's landing (and the text on it) moves with them. pLeader and
+    // pEntity: the multileader the record is for (or null), which measures a
+    // centred or right text; adjustBlock: a block content follows its root.
+    void setScale(double newScale, WzDbMLeaderImpl* pLeader, bool adjustBlock, const WzDbMLeader* pEntity = nullptr);
     // The first root whose index is index, or null.
     WzMLeaderRoot* findRoot(std::int32_t index);
     // The first line, through the roots in order, whose index is index, or

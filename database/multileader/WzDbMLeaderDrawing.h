@@ -12,8 +12,10 @@
 #include "geometry/base/WzGeVector3d.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
 
+class WzDbBlockReference;
 class WzDbDatabase;
 class WzDbMLeader;
+class WzGeExtents3d;
 
 // The size of a multiline text as the plain layout lays it out: the box
 // (top left, top right, bottom right, bottom left), its width and height,
@@ -55,3 +57,38 @@ WzDbObjectId arrowheadBlockFor(std::int32_t lineIndex, const WzArray<WzMLeaderAr
 // The angle from the plane's x direction (the first column of the
 // plane-to-world matrix of the normal) to v about the normal, in [0, 2 pi).
 double mleaderAngleInPlane(const WzGeVector3d& v, const WzGeVector3d& normal);
+
+// The extents of a block reference, or its position as both corners when it
+// has none.
+WzGeExtents3d blockReferenceExtents(const WzDbBlockReference* pRef);
+
+// Every leader line of a record, roots in order, lines in order (emptied
+// first).
+void collectLeaderLines(WzDbMLeaderAnnotContextImpl& record, std::vector<WzMLeaderLine*>& lines);
+
+// Layout of the roots: lines whose last vertex lies on the other side of
+// centre (along axis) than their landing leave their roots, into first
+// (landing against axis) or second (along axis); roots without lines go, and
+// a lone root with a lone line is renumbered 0; the lowest free root index.
+void splitLinesBySide(WzDbMLeaderAnnotContextImpl& record, const WzGeVector3d& axis, const WzGePoint3d& center,
+                      WzArray<WzMLeaderLine>& first, WzArray<WzMLeaderLine>& second);
+void removeEmptyRoots(WzDbMLeaderAnnotContextImpl& record);
+std::int32_t freeRootIndex(const WzArray<WzMLeaderRoot>& roots);
+
+// How often the layout of multileaders has run since start (for checks that
+// loading runs none).
+std::uint64_t mleaderLayoutRuns() noexcept;
+
+// The leader line at a running position over every root in order (null
+// past the end).
+WzMLeaderLine* leaderLineAtPosition(WzDbMLeaderAnnotContextImpl& record, std::int64_t position);
+
+// Sets the "ACAD_MLEADERVER" xdata to version 2 (a 1 becomes 2, another
+// value stays).
+void markMLeaderVersion(WzDbObject* pObject);
+
+// The vector made unit length; a zero (or non-finite) vector stays as it is,
+// so that a vector stored as zero stays zero.
+void mleaderUnit(WzGeVector3d& v);
+// The up direction of a text: unit(normal x direction).
+WzGeVector3d mleaderTextUp(const WzDbMText* pText);

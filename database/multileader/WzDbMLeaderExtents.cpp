@@ -42,13 +42,6 @@ WzGeExtents3d mlxSwept(const WzGeExtents3d& box, const WzGeVector3d& v)
     return out;
 }
 
-WzGeExtents3d mlxReferenceExtents(const WzDbBlockReference* pRef)
-{
-    WzGeExtents3d box;
-    if (pRef->getGeomExtents(box) != eOk || !box.isValidExtents()) box = WzGeExtents3d(pRef->position(), pRef->position());
-    return box;
-}
-
 void mlxArrowheadExtents(const WzDbMLeaderImpl* p, const WzDbMLeaderAnnotContextImpl& r,
                          const WzArray<WzGePoint3d>& pts, std::int32_t lineIndex, WzGeExtents3d& box)
 {
@@ -108,7 +101,7 @@ bool WzDbMLeaderImpl::contentReferencePoint(const WzDbMLeader* pLeader, WzDbMLea
         const WzDbMLeaderStylePtr pStyle = styleForDraw(pLeader);
         const WzSmartPtr<WzDbBlockReference> pRef = blockContentReference(pLeader, r, pStyle.get());
         if (!pRef) return false;
-        const WzGeExtents3d box = mlxReferenceExtents(pRef.get());
+        const WzGeExtents3d box = blockReferenceExtents(pRef.get());
         point = box.minPoint() + (box.maxPoint() - box.minPoint()) * 0.5;
         return true;
     }

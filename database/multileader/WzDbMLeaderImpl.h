@@ -3,6 +3,7 @@
 // style unless its override bit is set) and its own annotation context.
 
 #include <cstdint>
+#include <functional>
 
 #include "database/multileader/WzDbMLeaderAnnotContextImpl.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
@@ -10,7 +11,9 @@
 class WzDbBlockReference;
 class WzDbMLeader;
 class WzDbMLeaderStyle;
+class WzDbMText;
 class WzGeExtents3d;
+struct WzMLeaderTextMeasures;
 class WzGiCommonDraw;
 class WzGiGeometry;
 
@@ -77,6 +80,112 @@ public:
     void drawingExtents(const WzDbMLeader* pLeader, WzGeExtents3d& box, WzDbDatabase* pDb);
     // The block's centre, the middle of the text or the first landing's end.
     bool contentReferencePoint(const WzDbMLeader* pLeader, WzDbMLeaderAnnotContextImpl& record, WzGePoint3d& point);
+
+    // --- editing: transform, placement, move and landing sides --------------------------
+    // The own record, then (annotativeOnly: only when annotative) the
+    // multileader record of every entry of the per-scale collection.
+    void forEachRecord(bool annotativeOnly, const std::function<void(WzDbMLeaderAnnotContextImpl&)>& visit);
+    // The measures of the record's text as drawn (its MText in pTextOut).
+    WzMLeaderTextMeasures measureText(const WzDbMLeader* pLeader, WzDbMLeaderAnnotContextImpl& record, bool underline,
+                                      WzSmartPtr<WzDbMText>* pTextOut);
+    // Every record under the matrix; always 0.
+    WzResult transformBy(const WzDbMLeader* pLeader, const WzGeMatrix3d& matrix);
+    // Where the first leader connects and its landing direction; for a
+    // record without roots, from the content (a zero direction without one).
+    void getFirstConnection(const WzDbMLeader* pLeader, WzDbMLeaderAnnotContextImpl& record, WzGePoint3d& point,
+                            WzGeVector3d& direction);
+    // The content hung on point with landing direction.
+    void placeContent(const WzDbMLeader* pLeader, WzDbMLeaderAnnotContextImpl& record, const WzGePoint3d& point,
+                      const WzGeVector3d& direction);
+    // A text without leaders whose height differs from the style's moves by
+    // half the difference.
+    void adjustTextOnlyLocation(const WzDbMLeader* pLeader, WzDbMLeaderAnnotContextImpl& record);
+    // The block content at point (in the plane) and the base point where its
+    // geometry meets the landing; 225 without block content.
+    void updateBlockContentBasePoint(const WzDbMLeader* pLeader, WzDbMLeaderAnnotContextImpl& record,
+                                     const WzGePoint3d& point);
+
+    // What the content of a record is and where it sits.
+    struct ContentCenter
+    {
+        WzGeVector3d direction;  // the content's reading direction
+        WzGePoint3d center;
+        WzGePoint3d corners[4];  // of a text: top left, top right, bottom right, bottom left
+        MLContent_Block* pBlock = nullptr;
+        WzSmartPtr<WzDbBlockReference> pReference;
+        WzGePoint3d extentsMin, extentsMax;
+        MLContent_Text* pText = nullptr;
+    };
+    // False when there is no centre: a block that does not open, or no
+    // content and no root.
+    bool getContentCenter(const WzDbMLeader* pLeader, WzDbMLeaderAnnotContextImpl& record, ContentCenter& out);
+    // The two points where leaders join the content (left and right).
+    void getContentConnectionPoints(const WzDbMLeader* pLeader, WzDbMLeaderAnnotContextImpl& record,
+                                    WzGePoint3d& first, WzGePoint3d& second);
+    // Turns landings that point away from their leader's last vertex; true
+    // when one had to turn (testOnly: would have to, nothing changes).
+    bool updateLandingSides(const WzDbMLeader* pLeader, WzDbMLeaderAnnotContextImpl& record, bool testOnly);
+    // Lines taken out of their roots join the first root with their
+    // direction, or a new root with the lowest free index.
+    void regroupMovedLeaderLines(WzDbMLeaderAnnotContextImpl& record, const WzArray<WzMLeaderLine>& lines,
+                                 const WzArray<WzGeVector3d>& directions, const WzArray<WzGePoint3d>& points);
+
+    // --- layout ---------------------------------------------------------------------
+    // Places the roots of a record against its content. flags: 0x1000 (a
+    // fresh clone) does nothing; 2 keeps every line on its root.
+    void recomputeLayout(const WzDbMLeader* pLeader, WzDbMLeaderAnnotContextImpl& record, std::uint32_t flags);
+    // Hangs lines on the first root whose landing points against sideAxis,
+    // or on a new one; the list is emptied.
+    void attachLinesToSide(WzArray<WzMLeaderLine>& lines, WzDbMLeaderAnnotContextImpl& record,
+                           const WzGeVector3d& sideAxis);
+    // From a landing's end to where the text sits.
+    WzGeVector3d textLocationOffset(const WzDbMLeader* pLeader, WzDbMLeaderAnnotContextImpl& record,
+                                    const WzDbMText* pText);
+    // The record's text from a multiline text; pReference: the record whose
+    // scale the text's height is at (or null). 4 "Not applicable" when the
+    // record has no text and cannot get one.
+    void setTextFromMText(const WzDbMLeader* pLeader, WzDbMLeaderAnnotContextImpl& record, const WzDbMText* pText,
+                          const WzDbMLeaderAnnotContextImpl* pReference);
+
+    // --- style, close and audit --------------------------------------------------------
+    // Every property whose override bit is clear from the style;
+    // keepAnnotative: the annotative state stays; updateEveryRecord: every
+    // record with roots is laid out again, its text kept on its first root.
+    void updateFromStyle(WzDbMLeader* pLeader, bool keepAnnotative, bool updateEveryRecord);
+    // The attribute values of a block's attribute definitions (nothing when
+    // the block does not open).
+    void rebuildBlockAttributes(const WzDbObjectId& blockId);
+    // The layout of every record with the edit flags, which are cleared.
+    void recomputeLayouts(WzDbMLeader* pLeader);
+    // 4 without break data; 447 while no recompute extension is loaded.
+    WzResult recomputeBreaks(WzDbMLeader* pLeader);
+
+    // --- loading -----------------------------------------------------------------------
+    // After the entity's step: the multileader's round-trip data (a record
+    // that fails costs only itself; the host is told).
+    void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+    // Drops the version xdata, completes the override bits and applies the
+    // sections of the round-trip xrecord, which is then erased (a section of
+    // a later release leaves everything in place).
+    void restoreMLeaderRoundTripData(WzDbObject* pObject, int format, int version);
+    // Undoes the shift of the content base point that a vertical attachment
+    // got when saved for 2007 and older.
+    void restoreVerticalAttachment(WzDbMLeaderAnnotContextImpl& record);
+    // A 2000 or older block multileader with one straight leader moves its
+    // block along x to the content base point.
+    void restoreRecordAfterLoad(WzDbObject* pObject, WzDbMLeaderAnnotContextImpl& record, int format, int version);
+
+    // Whether a selection marker names a part of the record in force.
+    bool isValidGsMarker(const WzDbMLeader* pLeader, std::int64_t marker);
+
+    // --- saving for older versions --------------------------------------------------
+    // What a version cannot hold: up to R13 the multileader is exploded, R14
+    // keeps it as a proxy (or erases it with SAVEROUNDTRIP off), 2000 to 2010
+    // keep the newer data in the round-trip xrecord.
+    void decomposeForSave(WzDbObject* pEntity, int format, int version) override;
+    void writeMLeaderRoundTripData(WzDbObject* pObject, int format, int version);
+    // The layout of a vertical attachment as 2007 and older files hold it.
+    void convertVerticalAttachmentForSave(WzDbMLeaderAnnotContextImpl& record);
 
     WzDbMLeaderAnnotContextImpl m_defaultContext;
     WzArray<WzMLeaderBlockAttribute> m_blockAttributes;

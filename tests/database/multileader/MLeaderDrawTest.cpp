@@ -21,6 +21,8 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/text/WzDbAttribute.h"
 #include "geometry/base/WzGeExtents3d.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/surfaces/WzGePlane.h"
 #include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
@@ -253,6 +255,50 @@ struct LandingCase
     WzGePoint3d lineEnd;
     WzGePoint3d lastVertex;
 };
+
+// The leader drawing's multileader mirrored about a vertical line with
+// MIRRTEXT off, then moved by each move type and closed: its arrowhead tip
+// stays on the (moved or kept) first vertex and its text reads along +x.
+TEST_F(MLeaderDrawTest, MirroredMovedAndClosedMultileaderKeepsItsArrowTipAndReadsForward)
+{
+    const std::string path = testdata() + "/drawings/2013/Leader.dwg";
+    if (!std::filesystem::exists(path)) GTEST_SKIP();
+    const WzGeMatrix3d mirror =
+        WzGeMatrix3d().setToMirroring(WzGePlane(WzGePoint3d(15.0, 0.0, 0.0), WzGeVector3d::kXAxis));
+    const WzGeVector3d offset(0.75, -0.5, 0.0);
+    for (int moveType : {0, 1, 2})
+    {
+        SCOPED_TRACE(moveType);
+        const WzDbDatabasePtr pDb = read(path);
+        ASSERT_TRUE(pDb);
+        pDb->impl()->m_MIRRTEXT = false;
+        const WzDbObjectId id = pDb->getObjectId(false, WzDbHandle(0x732));
+        WzGePoint3d tip;
+        {
+            WzDbObjectPtr pObject = id.open(WzDb::kForWrite);
+            const WzSmartPtr<WzDbMLeader> p = tryCast<WzDbMLeader>(pObject.get());
+            ASSERT_TRUE(p);
+            ASSERT_EQ(p->transformBy(mirror), eOk);
+            tip = impl(p.get())->m_defaultContext.m_leaderRoots[0].m_leaderLines[0].m_vertices[0];
+            ASSERT_EQ(p->moveMLeader(offset, moveType, false), eOk);
+            if (moveType == 0) tip += offset;
+        }
+        WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+        const WzSmartPtr<WzDbMLeader> p = tryCast<WzDbMLeader>(pObject.get());
+        MarkingWorldDraw wd;
+        wd.ctx.pDb = pDb.get();
+        ASSERT_TRUE(p->worldDraw(&wd));
+        ASSERT_EQ(wd.geometry_.polygons.size(), 1u);
+        bool onTip = false;
+        for (const WzGePoint3d& q : wd.geometry_.polygons[0]) onTip = onTip || q.distanceTo(tip) <= 1e-9;
+        EXPECT_TRUE(onTip);
+        ASSERT_EQ(wd.geometry_.nested.size(), 1u);
+        const WzSmartPtr<WzDbMText> pText = WzDbMText::tryCast(wd.geometry_.nested[0].get());
+        ASSERT_TRUE(pText);
+        EXPECT_TRUE(pText->direction().isEqualTo(WzGeVector3d::kXAxis));
+        EXPECT_TRUE(pText->normal().isEqualTo(WzGeVector3d::kZAxis));
+    }
+}
 
 TEST_F(MLeaderDrawTest, LandingAndTheLineEndFollowTheDoglegRule)
 {

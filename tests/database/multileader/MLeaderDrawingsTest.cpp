@@ -10,9 +10,13 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "database/audit/WzDbAuditInfo.h"
 #include "database/multileader/WzDbMLeader.h"
+#include "database/multileader/WzDbMLeaderDrawing.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
+#include "database/objects/WzDbDictionary.h"
 #include "database/objectmodel/WzStubBTree.h"
+#include "runtime/WzDwgVersion.h"
 
 namespace mleader_drawings_test
 {
@@ -32,6 +36,16 @@ std::vector<WzSmartPtr<WzDbMLeader>> multileadersOf(WzDbDatabase* pDb)
 }
 
 const WzDbMLeaderImpl* rec(const WzDbMLeader* p) { return static_cast<const WzDbMLeaderImpl*>(WzDbObjectImpl::getImpl(p)); }
+
+// A file before 2013 holds no extendLeaderToText: the multileader read
+// from it has it back from its round-trip data, which a bare copy of its
+// fields does not carry.
+void keepWhatTheVersionCannotHold(const WzDbObject* pSource, WzDbObject* pCopy, int version)
+{
+    if (!before(version, WzDwgVersion::R2013)) return;
+    static_cast<WzDbMLeaderImpl*>(WzDbObjectImpl::getImpl(pCopy))->m_extendLeaderToText =
+        rec(static_cast<const WzDbMLeader*>(pSource))->m_extendLeaderToText;
+}
 
 TEST_F(DwgLoadFixture, MultileadersAgreeWithTheirTwinsAndReadBackWhatTheyWrite)
 {
@@ -84,6 +98,7 @@ TEST_F(DwgLoadFixture, MultileadersAgreeWithTheirTwinsAndReadBackWhatTheyWrite)
             {
                 SCOPED_TRACE("DWG " + std::to_string(dwgVersion));
                 const WzDbObjectPtr pCopy = copyThroughDwg(p.get(), pDwg.get(), dwgVersion, true);
+                keepWhatTheVersionCannotHold(p.get(), pCopy.get(), dwgVersion);
                 // Up to 2000 the copy filer carries no colours (a colour
                 // keeps its own): only the bits are compared then.
                 if (dwgVersion > 23)
@@ -100,6 +115,7 @@ TEST_F(DwgLoadFixture, MultileadersAgreeWithTheirTwinsAndReadBackWhatTheyWrite)
                 f.rewind();
                 const WzDbObjectPtr pCopy = newCopy();
                 ASSERT_EQ(pCopy->readDxfFields(&f), eOk);
+                keepWhatTheVersionCannotHold(p.get(), pCopy.get(), version);
                 expectSameItems(dxfItems(pCopy.get(), true), written, 0.0);
             }
         }
@@ -181,5 +197,85 @@ TEST_F(DwgLoadFixture, MultileaderOfTheLeaderDrawingHoldsWhatItsDxfLists)
     EXPECT_EQ(e->m_textAttachmentPoint, 3);
     EXPECT_EQ(r.m_textTopAttachment, 9);
     EXPECT_FALSE(p->isAnnotative());
+}
+
+// Multileader 640 of the example drawing saved for 2000 to 2010 keeps the
+// flag its version cannot hold in a round-trip xrecord; loaded, it holds
+// what the 2013 save holds, and the xrecord and the version xdata are gone.
+TEST_F(DwgLoadFixture, MultileadersOfOlderFilesGetBackTheirRoundTripData)
+{
+    const WzDbDatabasePtr p2013 = read(testdata() + "/drawings/example_2013.dwg");
+    ASSERT_TRUE(p2013);
+    const WzDbObjectPtr pNewest = p2013->getObjectId(false, WzDbHandle(0x640)).open(WzDb::kForRead);
+    ASSERT_TRUE(tryCast<WzDbMLeader>(pNewest.get()));
+    EXPECT_TRUE(rec(static_cast<WzDbMLeader*>(pNewest.get()))->m_extendLeaderToText);
+    const std::vector<Item> want = subclassItems(pNewest.get());
+    int checked = 0;
+    for (const char* year : {"2000", "2004", "2007", "2010"})
+        for (const char* ext : {".dwg", ".dxf"})
+        {
+            const std::string name = std::string("example_") + year + ext;
+            SCOPED_TRACE(name);
+            const WzDbDatabasePtr pDb = read(testdata() + "/drawings/" + name);
+            ASSERT_TRUE(pDb);
+            const WzDbObjectPtr pObject = pDb->getObjectId(false, WzDbHandle(0x640)).open(WzDb::kForRead);
+            const WzSmartPtr<WzDbMLeader> p = tryCast<WzDbMLeader>(pObject.get());
+            ASSERT_TRUE(p);
+            EXPECT_TRUE(rec(p.get())->m_extendLeaderToText);
+            EXPECT_FALSE(p->xData(WzString(u"ACAD_MLEADERVER")));
+            const WzDbObjectId dictId = p->extensionDictionary();
+            if (!dictId.isNull())
+            {
+                const WzDbObjectPtr pDict = dictId.open(WzDb::kForRead);
+                if (const auto pDictionary = tryCast<WzDbDictionary>(pDict.get()))
+                {
+                    EXPECT_TRUE(pDictionary->getAt(WzString(u"ACAD_XREC_ROUNDTRIP")).isNull());
+                }
+            }
+            expectSameItems(subclassItems(p.get()), want, 1e-9);
+            ++checked;
+        }
+    EXPECT_EQ(checked, 8);
+    // The leader drawings of 2000 to 2010 lose the version xdata the same way.
+    for (const char* year : {"2000", "2004", "2007", "2010"})
+    {
+        SCOPED_TRACE(year);
+        const WzDbDatabasePtr pDb = read(testdata() + "/drawings/" + year + "/Leader.dwg");
+        ASSERT_TRUE(pDb);
+        const std::vector<WzSmartPtr<WzDbMLeader>> leaders = multileadersOf(pDb.get());
+        ASSERT_FALSE(leaders.empty());
+        for (const WzSmartPtr<WzDbMLeader>& p : leaders) EXPECT_FALSE(p->xData(WzString(u"ACAD_MLEADERVER")));
+    }
+}
+
+// Reading lays no multileader out, and the audit finds nothing wrong with
+// the multileaders of the shared drawings.
+TEST_F(DwgLoadFixture, LoadingRunsNoMultileaderLayoutAndTheirAuditIsClean)
+{
+    int leaders = 0;
+    std::vector<std::string> paths = allDrawings();
+    for (const std::string& dwg : allDrawings())
+    {
+        const std::filesystem::path twin = std::filesystem::path(dwg).replace_extension(".dxf");
+        if (std::filesystem::exists(twin)) paths.push_back(twin.string());
+    }
+    for (const std::string& path : paths)
+    {
+        const std::uint64_t before = mleaderLayoutRuns();
+        const WzDbDatabasePtr pDb = read(path);
+        if (!pDb) continue;
+        const std::vector<WzSmartPtr<WzDbMLeader>> found = multileadersOf(pDb.get());
+        EXPECT_EQ(mleaderLayoutRuns(), before) << path;
+        for (const WzSmartPtr<WzDbMLeader>& p : found)
+        {
+            SCOPED_TRACE(path + " " + wztest::narrow(WzDbObjectId::handleText(p->objectId())));
+            WzDbAuditInfo info;
+            info.setFixErrors(false);
+            p->audit(&info);
+            EXPECT_EQ(info.errorCount(), 0);
+            ++leaders;
+        }
+    }
+    EXPECT_GE(leaders, 13);
 }
 } // namespace mleader_drawings_test

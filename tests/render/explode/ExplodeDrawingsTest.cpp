@@ -301,3 +301,29 @@ TEST_F(ExplodeDrawingsTest, PolyfaceMeshExplodedAsGeometryKeepsItsFaces)
     }
 }
 } // namespace
+
+// The leader drawing's multileader explodes into its text and its lines
+// (leader line with arrowhead, landing).
+TEST_F(ExplodeDrawingsTest, MultileaderExplodesIntoItsTextAndLines)
+{
+    const WzDbDatabasePtr db = readDrawing("drawings/2013/Leader.dwg");
+    ASSERT_TRUE(db);
+    const WzDbObjectPtr pObject = db->getObjectId(false, WzDbHandle(0x732)).open(WzDb::kForRead);
+    auto* pLeader = dynamic_cast<WzDbEntity*>(pObject.get());
+    ASSERT_TRUE(pLeader);
+    WzArray<WzRxObjectPtr> pieces;
+    ASSERT_EQ(pLeader->explode(pieces), eOk);
+    int texts = 0, others = 0;
+    for (std::uint32_t i = 0; i < pieces.length(); ++i)
+    {
+        if (const auto* pText = dynamic_cast<WzDbMText*>(pieces[i].get()))
+        {
+            ++texts;
+            EXPECT_EQ(pText->text(), WzString(u"LEADER"));
+        }
+        else if (dynamic_cast<WzDbEntity*>(pieces[i].get()))
+            ++others;
+    }
+    EXPECT_EQ(texts, 1);
+    EXPECT_GE(others, 2);
+}
