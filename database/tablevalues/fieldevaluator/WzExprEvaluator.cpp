@@ -43,7 +43,8 @@ WzResult WzExprEvaluator::evaluate(WzDbField* pField, std::int32_t, WzDbDatabase
     const std::string text = formulaTextOf(pField->getFieldCode(kFormulaCodeFlags));
     WzFormulaContext context(pField);
     parseFormula(context, text);
-    if (context.ok != 1 || !context.result)
+    // A result without a value (a cell text that is no number) is no success.
+    if (context.ok != 1 || !context.result || context.result->dataType() == WzValue::kDataUnknown)
     {
         setFieldStatus(pResult, 64);
         return eInvalidInput;

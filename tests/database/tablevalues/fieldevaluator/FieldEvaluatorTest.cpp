@@ -242,6 +242,7 @@ TEST_F(FieldEvaluatorTest, FormulasGiveTheirValues)
         {"b1+1", 0, WzValue::kDataLong, 8, 0},
         {"b2*2", 0, WzValue::kDataDouble, 36, 0},
         {"b3+1", 0, 0, 0, 0},
+        {"b3", 0, 0, 0, 0},
         {"$a$1*2", 0, WzValue::kDataLong, 4, 0},
         {"sum(a1:zzzzz99999999)", 0, WzValue::kDataDouble, 30.5, 0},
         {"unknown(1)", 0, 0, 0, 0},
@@ -492,6 +493,14 @@ TEST_F(FieldEvaluatorTest, UnitFormatsAreCompleted)
     };
     for (const auto& c : cases)
         EXPECT_EQ(narrow(completeUnitFormat(WzString(c.format), m_pDb.get())), c.expected) << c.expected;
+    // "q0" takes the drawing's units, "q1" the alternate dimension units.
+    m_pDb->setLUNITS(2);
+    m_pDb->setLUPREC(1);
+    m_pDb->setDIMALTU(2);
+    m_pDb->setDIMALTD(3);
+    m_pDb->setTEXTSIZE(0.26);
+    EXPECT_EQ(evaluateCode(WzString(u"\\AcVar TEXTSIZE \\f \"q0\"")).text, "0.3");
+    EXPECT_EQ(evaluateCode(WzString(u"\\AcVar TEXTSIZE \\f \"q1\"")).text, "0.260");
 }
 
 // --- DIESEL, sheet sets, text ------------------------------------------------------------
