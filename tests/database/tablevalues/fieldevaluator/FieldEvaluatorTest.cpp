@@ -433,6 +433,23 @@ TEST_F(FieldEvaluatorTest, PlotOrientationFollowsTheRotation)
         EXPECT_EQ(out.status, 2);
         EXPECT_EQ(narrow(out.value.stringValue()), names[rotation]) << rotation;
     }
+    // The plot scale: the standard factor, or the custom figures' ratio.
+    {
+        WzDbObjectPtr pLayout = m_pDb->currentLayoutId().openOrThrow(WzDb::kForWrite);
+        auto* pImpl = static_cast<WzDbPlotSettingsImpl*>(WzDbObjectImpl::getImpl(pLayout.get()));
+        pImpl->m_standardScaleFactor = 0.5;
+        pImpl->m_customNumerator = 1.0;
+        pImpl->m_customDenominator = 4.0;
+        pImpl->m_styleSheet = WzString(u"mono.ctb");
+    }
+    EXPECT_DOUBLE_EQ(evaluateCode(WzString(u"\\AcVar PlotScale")).value.doubleValue(), 0.5);
+    EXPECT_EQ(narrow(evaluateCode(WzString(u"\\AcVar PlotStyleTable")).value.stringValue()), "mono.ctb");
+    {
+        WzDbObjectPtr pLayout = m_pDb->currentLayoutId().openOrThrow(WzDb::kForWrite);
+        auto* pImpl = static_cast<WzDbPlotSettingsImpl*>(WzDbObjectImpl::getImpl(pLayout.get()));
+        pImpl->m_plotFlags = std::int16_t(pImpl->m_plotFlags & ~WzDbPlotSettingsImpl::kUseStandardScale);
+    }
+    EXPECT_DOUBLE_EQ(evaluateCode(WzString(u"\\AcVar PlotScale")).value.doubleValue(), 0.25);
 }
 
 TEST_F(FieldEvaluatorTest, HyperlinkCodes)
