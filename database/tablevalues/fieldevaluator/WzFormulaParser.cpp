@@ -774,6 +774,11 @@ private:
 
 void parseFormula(WzFormulaContext& context, std::string_view text)
 {
+    if (text.size() > kMaxFormulaLength)
+    {
+        context.ok = 0;
+        return;
+    }
     formula_parser_detail::Parser parser(context, text);
     parser.run();
 }

@@ -349,12 +349,15 @@ TEST_F(FieldEvaluatorTest, HostileFormulasEndWithStatus64)
         SCOPED_TRACE(text.substr(0, 20));
         EXPECT_EQ(formula(text, table).status, 64);
     }
-    // A long flat formula stays within the stacks and succeeds.
+    // A long flat formula stays within the stacks and succeeds; one past
+    // the length bound fails however simple it is.
     std::string flat = "1";
-    for (int i = 0; i < 50000; ++i) flat += "+1";
+    for (int i = 0; i < 30000; ++i) flat += "+1";
     const Outcome out = formula(flat, table);
     ASSERT_EQ(out.status, 2);
-    EXPECT_EQ(out.value.longValue(), 50001);
+    EXPECT_EQ(out.value.longValue(), 30001);
+    for (int i = 0; i < 3000; ++i) flat += "+1";
+    EXPECT_EQ(formula(flat, table).status, 64);
 }
 
 TEST(FormulaCalculatorTest, CellAddressesAndNames)
