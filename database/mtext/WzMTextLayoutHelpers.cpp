@@ -25,7 +25,7 @@ int mtextWithHorizontalPart(int attachment, int part)
 int mtextWithVerticalPart(int attachment, int part)
 {
     if (part < 1 || part > 3) throw WzError(eNotApplicable);
-    // Part 3 is the top row (0), 1 the bottom row (2).
+    // Vertical part 3 is the top row (0), 1 the bottom row (2).
     return 3 * (3 - part) + 1 + mtextHorizontalPart(attachment);
 }
 
