@@ -6,6 +6,7 @@
 
 #include "database/dimrecompute/WzRecomputeDimBlockModule.h"
 #include "database/registry/WzDwgModule.h"
+#include "database/tablevalues/fieldevaluator/HvFieldEvaluatorModule.h"
 #include "graphics/rasterdevice/HvWinGDIModuleImage.h"
 #include "platform/WzFileSystem.h"
 #include "platform/WzPlatformText.h"
@@ -27,6 +28,8 @@ const WzStaticModuleEntry kConverterModules[] = {
     {HvRasterModule::kModuleName, &wzCreateStaticModule<HvRasterModule>},
     {kPlotStyleServicesModuleName, &wzPlotStyleServicesModuleEntry},
     {WzOleItemHandlerModuleImpl::kModuleName, &wzCreateStaticModule<WzOleItemHandlerModuleImpl>},
+    // Listed for hosts that ask for it by name; the conversion never does.
+    {HvFieldEvaluatorModule::kModuleName, &wzFieldEvaluatorModuleEntry},
     {nullptr, nullptr},
 };
 

@@ -8,6 +8,7 @@
 #include "database/annotation/WzDbMTextObjectContextData.h"
 #include "database/audit/WzAuditInfo.h"
 #include "database/mtext/WzDbMTextImpl.h"
+#include "database/mtext/WzMTextLayoutHelpers.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
@@ -22,22 +23,6 @@ namespace
 {
 WzDbMTextImpl* mtMtextOf(const WzDbMText* p) { return static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(p)); }
 
-// Left and right swap in a row of the attachment, centre stays.
-std::uint8_t mtSwappedColumn(std::uint8_t a)
-{
-    if (a < 1 || a > 9) return a;
-    const int row = (a - 1) / 3, column = (a - 1) % 3;
-    return std::uint8_t(row * 3 + (2 - column) + 1);
-}
-
-// Top and bottom swap in a column of the attachment, middle stays.
-std::uint8_t mtSwappedRow(std::uint8_t a)
-{
-    if (a < 1 || a > 9) return a;
-    const int row = (a - 1) / 3, column = (a - 1) % 3;
-    return std::uint8_t((2 - row) * 3 + column + 1);
-}
-
 WzGeVector3d mtUnitOrSelf(const WzGeVector3d& v)
 {
     const double l = v.length();
@@ -48,6 +33,7 @@ WzGeVector3d mtUnitOrSelf(const WzGeVector3d& v)
 void WzDbMTextImpl::transformData(const WzGeMatrix3d& xform, bool mirrorText)
 {
     const WzGeVector3d x = m_direction;
+    const WzGeVector3d oldNormal = m_normal;
     const WzGeVector3d y = m_normal.crossProduct(m_direction);
     m_location.transformBy(xform);
     WzGeVector3d tx = x, ty = y, tn = m_normal;
@@ -77,16 +63,16 @@ void WzDbMTextImpl::transformData(const WzGeMatrix3d& xform, bool mirrorText)
     // The text keeps reading forward: a reversed reading direction turns
     // back with the attachment's column swapped, an upside-down text keeps
     // its direction with the attachment's row swapped.
-    WzGeVector3d inPlane = tx;
-    inPlane.transformBy(WzGeMatrix3d::worldToPlane(tn));
-    const bool reversed = inPlane.x < -1e-10 || (std::fabs(inPlane.x) <= 1e-10 && inPlane.y < 0.0);
-    if (reversed)
+    WzGeVector3d before = x, after = tx;
+    before.transformBy(WzGeMatrix3d::worldToPlane(oldNormal));
+    after.transformBy(WzGeMatrix3d::worldToPlane(tn));
+    if (mtextIsHorizontalMirror(before.x, before.y, after.x, after.y))
     {
         m_direction = -tx;
-        m_attachment = mtSwappedColumn(m_attachment);
+        m_attachment = std::uint8_t(mtextMirroredHorizontally(m_attachment));
     }
     else
-        m_attachment = mtSwappedRow(m_attachment);
+        m_attachment = std::uint8_t(mtextMirroredVertically(m_attachment));
 }
 
 WzResult WzDbMText::getPlane(WzGePlane& plane, int& planarity) const

@@ -6,6 +6,7 @@
 #include "database/annotation/WzDbMTextObjectContextData.h"
 #include "database/annotation/WzDbObjectContextPE.h"
 #include "database/mtext/WzDbMTextImpl.h"
+#include "database/mtext/WzMTextLayoutHelpers.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
@@ -139,12 +140,6 @@ T mtScaledValue(const WzDbMText* pText, T Own::*own, T Scaled::*scaled)
     WzDbMTextObjectContextDataPtr holder;
     const WzDbMTextObjectContextDataImpl* c = mtReadableScaleData(pText, p, holder);
     return c ? c->*scaled : p->*own;
-}
-
-// 0 top, 1 middle, 2 bottom (any other attachment counts as top).
-int mtRowOf(int attachment)
-{
-    return attachment >= 4 && attachment <= 6 ? 1 : attachment >= 7 && attachment <= 9 ? 2 : 0;
 }
 
 struct MTextColumnValues
@@ -314,11 +309,7 @@ void WzDbMText::setAttachment(int attachment)
     if (pData) mtWritableScaleData(pData.get())->m_attachment = std::uint8_t(attachment);
 }
 
-int WzDbMText::horizontalMode() const
-{
-    const int a = attachment();
-    return a == 2 || a == 5 || a == 8 ? 1 : a == 3 || a == 6 || a == 9 ? 2 : 0;
-}
+int WzDbMText::horizontalMode() const { return mtextHorizontalPart(attachment()); }
 
 int WzDbMText::verticalMode() const
 {
@@ -330,8 +321,7 @@ void WzDbMText::setHorizontalMode(int mode)
 {
     WzDbMTextImpl* p = mtWriteMText(this);
     p->clearLayoutCache();
-    if (mode < 0 || mode > 2) throw WzError(eNotApplicable);
-    p->m_attachment = std::uint8_t(3 * mtRowOf(p->m_attachment) + 1 + mode);
+    p->m_attachment = std::uint8_t(mtextWithHorizontalPart(p->m_attachment, mode));
 }
 
 int WzDbMText::flowDirection() const { return mtReadMText(this)->m_flowDirection; }

@@ -1,19 +1,14 @@
 #pragma once
 // Implementation records of the proxies: the proxy data shared by both.
 
-#include "database/fileio/WzDbProxyData.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
-
-class WzProxyStuff
-{
-public:
-    WzDbProxyData m_data;
-};
+#include "database/proxies/WzProxyStuff.h"
 
 class WzDbProxyEntityImpl : public WzDbEntityImpl, public WzProxyStuff
 {
 public:
     WzDbProxyEntityImpl() { setFlags(kProxy); }
+    WzDbEntityImpl* entityImpl() noexcept override { return this; }
 };
 
 class WzDbProxyObjectImpl : public WzDbObjectImpl, public WzProxyStuff

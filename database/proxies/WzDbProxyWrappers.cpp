@@ -1,5 +1,7 @@
 #include "database/proxies/WzDbProxyWrappers.h"
 
+#include <type_traits>
+
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/proxies/WzDbProxyEntityImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -23,14 +25,15 @@ WzSmartPtr<TProxy> newRegisteredProxy()
 }
 
 template <class TProxy>
-WzRxObjectPtr newMarkedProxy(const WzRxClass* pWrapperClass, bool zombie)
+WzRxObjectPtr newMarkedProxy(bool zombie)
 {
     const WzSmartPtr<TProxy> pProxy = newRegisteredProxy<TProxy>();
-    WzDbProxyData& data = pProxy->proxyData();
+    using Impl = std::conditional_t<std::is_same_v<TProxy, WzDbProxyEntity>, WzDbProxyEntityImpl, WzDbProxyObjectImpl>;
+    WzProxyStuff* pStuff = static_cast<Impl*>(WzDbObjectImpl::getImpl(pProxy.get()));
     if (zombie)
-        data.m_bZombie = true;
+        pStuff->m_data.m_bZombie = true;
     else
-        data.markAsWrapper(pWrapperClass);
+        pStuff->setWrapperClass();
     return WzRxObjectPtr(pProxy);
 }
 } // namespace
@@ -40,14 +43,14 @@ WzRxClass* WzDbProxyObjectWrapper::desc() noexcept { return wzDbClassDesc(WzDbCl
 
 WzRxObjectPtr WzDbProxyEntityWrapper::pseudoConstructor()
 {
-    return newMarkedProxy<WzDbProxyEntity>(desc(), false);
+    return newMarkedProxy<WzDbProxyEntity>(false);
 }
 
 WzRxObjectPtr WzDbProxyObjectWrapper::pseudoConstructor()
 {
-    return newMarkedProxy<WzDbProxyObject>(desc(), false);
+    return newMarkedProxy<WzDbProxyObject>(false);
 }
 
-WzRxObjectPtr WzDbDxfZombieEntity::pseudoConstructor() { return newMarkedProxy<WzDbProxyEntity>(nullptr, true); }
+WzRxObjectPtr WzDbDxfZombieEntity::pseudoConstructor() { return newMarkedProxy<WzDbProxyEntity>(true); }
 
-WzRxObjectPtr WzDbDxfZombieObject::pseudoConstructor() { return newMarkedProxy<WzDbProxyObject>(nullptr, true); }
+WzRxObjectPtr WzDbDxfZombieObject::pseudoConstructor() { return newMarkedProxy<WzDbProxyObject>(true); }

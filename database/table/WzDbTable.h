@@ -13,6 +13,7 @@
 #include "geometry/base/WzGeVector3d.h"
 
 class WzDbTableImpl;
+struct WzCellRange;
 
 class WzDbTable : public WzDbBlockReference
 {
@@ -97,6 +98,37 @@ class WzDbTable : public WzDbBlockReference
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
     void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+
+    // --- picking and the selected cell range (in memory only) -------------------
+    // The cell under the pick ray (the top-left cell of its merged range).
+    bool hitTest(const WzGePoint3d& point, const WzGeVector3d& viewDir, double tolX, double tolY, std::int32_t& row,
+                 std::int32_t& column) const;
+    // Also whether a grid line was picked (kind 8; 1 a cell, 0 nothing);
+    // the content index is that of the first content.
+    bool hitTestDetailed(const WzGePoint3d& point, const WzGeVector3d& viewDir, double tolX, double tolY,
+                         std::int32_t& row, std::int32_t& column, std::int32_t& contentIndex, std::int32_t& kind) const;
+    // 436 on a miss unless allowOutside (then cell 0, 0).
+    WzResult selectCellAt(const WzGePoint3d& point, const WzGeVector3d& viewDir, double tolX, double tolY,
+                          bool allowOutside, std::int32_t& row, std::int32_t& column,
+                          WzArray<WzDbObjectIdArray>* pPaths = nullptr) const;
+    // 145 when the first point misses or the second ray misses the plane.
+    WzResult selectCellRange(const WzGePoint3d& first, const WzGePoint3d& second, const WzGeVector3d& viewDir,
+                             double tolX, double tolY, std::int32_t& minRow, std::int32_t& maxRow,
+                             std::int32_t& minColumn, std::int32_t& maxColumn,
+                             WzArray<WzDbObjectIdArray>* pPaths = nullptr) const;
+    bool appendSubSelectionPath(WzArray<WzDbObjectIdArray>& paths) const;
+    // 436 (and four -1) without a selection.
+    WzResult getSubSelection(std::int32_t& minRow, std::int32_t& maxRow, std::int32_t& minColumn,
+                             std::int32_t& maxColumn) const;
+    // Sorted and widened at its corners to merged ranges; 5 (nothing
+    // changed) for an index outside the grid.
+    WzResult setSubSelection(std::int32_t minRow, std::int32_t maxRow, std::int32_t minColumn, std::int32_t maxColumn);
+    WzResult setSubSelection(const WzCellRange& range);
+    void clearSubSelection();
+    bool hasSubSelection() const;
+    // Direction 3 left, 4 down, 5 up, any other right; 5 at the grid's end.
+    WzResult navigateCell(std::int32_t direction, std::int32_t& row, std::int32_t& column,
+                          WzArray<WzDbObjectIdArray>* pPaths = nullptr) const;
 
 protected:
     explicit WzDbTable(WzDbTableImpl* pImpl) noexcept;

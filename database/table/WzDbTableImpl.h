@@ -12,6 +12,8 @@
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGePoint3d.h"
 
+class WzDbTable;
+
 class WzDbTableImpl : public WzDbBlockReferenceImpl
 {
 public:
@@ -32,6 +34,14 @@ public:
     // The inline records from the content; limited to the first fragment of
     // a broken table when asked. A content without cells changes nothing.
     void updateLegacyCellsFromContent(bool limitToFirstFragment);
+    // The cell and fragment under the pick ray; the picked point goes to
+    // lastHitPoint in table coordinates (relative to the fragment). False
+    // with -1 outputs when no cell is hit (untouched when the ray misses).
+    bool hitTestCell(const WzDbTable* pTable, const WzGePoint3d& point, const WzGeVector3d& viewDir, double tx,
+                     double ty, std::int32_t& row, std::int32_t& column, std::int32_t& fragment);
+    // Whether lastHitPoint lies within the tolerances of a border of the
+    // cell (its merged range); fragment -1 for an unbroken table.
+    bool isNearCellEdge(std::int32_t row, std::int32_t column, double tx, double ty, std::int32_t fragment) const;
 
     WzDbObjectId tableStyleId;
     WzGeVector3d horizontalDirection{1.0, 0.0, 0.0};

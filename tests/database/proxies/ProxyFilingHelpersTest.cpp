@@ -1,0 +1,168 @@
+// The steps around a proxy's filing: the choice of writing the stored object
+// back for real filers of each kind, form and version, the wrapper classes,
+// the drawing's class entry, the save step for older targets, and the view
+// of a DWG stream as the 2007 split stream.
+
+#include "../SysVarsFixture.h"
+
+#include "database/fileio/WzDwgFileStream.h"
+#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/fileio/WzProxyClass.h"
+#include "database/proxies/WzDbProxyEntity.h"
+#include "database/proxies/WzDbProxyEntityImpl.h"
+#include "database/proxies/WzDbProxyWrappers.h"
+#include "database/registry/WzRxClassesDictionaryImpl.h"
+
+namespace proxy_filing_helpers_test
+{
+// A DWG filer of any kind and version.
+class VersionedDwgFiler : public WzDwgStream
+{
+public:
+    Kind kind() const override { return m_kind; }
+    int fileVersion(int* pMaintenance) const override
+    {
+        if (pMaintenance) *pMaintenance = 0;
+        return m_version;
+    }
+    Kind m_kind = FileFiler;
+    int m_version = 27;
+};
+
+class ProxyFilingHelpersTest : public SysVarsFixture
+{
+protected:
+    WzSmartPtr<WzProxyClass> proxyClass(const char16_t* name)
+    {
+        WzSmartPtr<WzProxyClass> pClass = WzRxObjectImpl<WzProxyClass>::createObject();
+        pClass->setClassName(WzString(name));
+        pClass->setDxfName(WzString(u"MY_THING"));
+        return pClass;
+    }
+};
+
+TEST_F(ProxyFilingHelpersTest, PrepareForOutFollowsTheFilerOfTheWrite)
+{
+    struct Case
+    {
+        bool dxfData;
+        int dataVersion;
+        bool dxfFiler;
+        int kind;
+        int target;
+        bool asRead;
+    };
+    const Case cases[] = {
+        {false, 21, false, 0, 21, true},  {false, 21, false, 0, 23, false}, {false, 21, true, 0, 21, false},
+        {true, 16, true, 0, 21, true},    {true, 16, true, 0, 23, false},   {false, 25, false, 0, 23, false},
+        {false, 25, false, 0, 25, true},  {true, 25, true, 0, 25, true},    {false, 25, false, 1, 25, false},
+        {true, 25, true, 2, 25, false},
+    };
+    WzProxyStuff stuff;
+    stuff.m_data.m_pClass = WzRxClassPtr(proxyClass(u"MyThing").get());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.dataVersion * 100 + c.target);
+        stuff.m_data.m_bDxfData = c.dxfData;
+        stuff.m_data.m_fileVersion = c.dataVersion;
+        if (c.dxfFiler)
+        {
+            WzStaticRxObject<WzDxfGroupFiler> filer;
+            filer.setKind(WzDbFiler::Kind(c.kind));
+            filer.setFileVersion(c.target);
+            stuff.prepareForOut(&filer);
+        }
+        else
+        {
+            WzStaticRxObject<VersionedDwgFiler> filer;
+            filer.m_kind = WzDbFiler::Kind(c.kind);
+            filer.m_version = c.target;
+            stuff.prepareForOut(&filer);
+        }
+        EXPECT_EQ(stuff.m_data.m_bWriteAsRead, c.asRead);
+    }
+    // A matching file first and a copy filer next ends false.
+    stuff.m_data.m_bDxfData = false;
+    stuff.m_data.m_fileVersion = 27;
+    WzStaticRxObject<VersionedDwgFiler> file;
+    stuff.prepareForOut(&file);
+    EXPECT_TRUE(stuff.m_data.m_bWriteAsRead);
+    file.m_kind = WzDbFiler::CopyFiler;
+    stuff.prepareForOut(&file);
+    EXPECT_FALSE(stuff.m_data.m_bWriteAsRead);
+}
+
+TEST_F(ProxyFilingHelpersTest, WrapperClassesByKindOfProxy)
+{
+    WzSmartPtr<WzDbProxyEntity> pEntity = WzDbProxyEntity::createObject();
+    auto* pEntityStuff = static_cast<WzDbProxyEntityImpl*>(WzDbObjectImpl::getImpl(pEntity.get()));
+    pEntityStuff->m_data.m_pClass = WzRxClassPtr(proxyClass(u"MyEntity").get());
+    pEntityStuff->setWrapperClass();
+    EXPECT_TRUE(pEntityStuff->m_data.m_bWrapper);
+    EXPECT_EQ(pEntityStuff->m_data.m_pClass.get(), WzDbProxyEntityWrapper::desc());
+    // Already the wrapper: only the flag, the class keeps its count.
+    const std::uint32_t count = WzDbProxyEntityWrapper::desc()->referenceCount();
+    pEntityStuff->m_data.m_bWrapper = false;
+    pEntityStuff->setWrapperClass();
+    EXPECT_TRUE(pEntityStuff->m_data.m_bWrapper);
+    EXPECT_EQ(WzDbProxyEntityWrapper::desc()->referenceCount(), count);
+
+    WzSmartPtr<WzDbProxyObject> pObject = WzDbProxyObject::createObject();
+    auto* pObjectStuff = static_cast<WzDbProxyObjectImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
+    EXPECT_EQ(pObjectStuff->entityImpl(), nullptr);
+    pObjectStuff->m_data.m_pClass = WzRxClassPtr(WzDbProxyEntityWrapper::desc());
+    pObjectStuff->setWrapperClass();
+    EXPECT_EQ(pObjectStuff->m_data.m_pClass.get(), WzDbProxyObjectWrapper::desc());
+
+    // The wrappers' creation marks the proxies the same way.
+    WzRxObjectPtr pMade = WzDbProxyObjectWrapper::pseudoConstructor();
+    auto* pMadeStuff = static_cast<WzDbProxyObjectImpl*>(
+        WzDbObjectImpl::getImpl(static_cast<WzDbObject*>(pMade.get())));
+    EXPECT_TRUE(pMadeStuff->m_data.m_bWrapper);
+    EXPECT_EQ(pMadeStuff->m_data.m_pClass.get(), WzDbProxyObjectWrapper::desc());
+}
+
+TEST_F(ProxyFilingHelpersTest, ClassEntryAndSaveStep)
+{
+    WzProxyStuff stuff;
+    WzSmartPtr<WzProxyClass> pOwn = proxyClass(u"MyThing");
+    stuff.m_data.m_pClass = WzRxClassPtr(pOwn.get());
+    WzRxClassesDictionaryImpl& classes = m_pDb->drawingClasses();
+    const std::uint32_t before = classes.numEntries();
+    stuff.addClassToDatabase(m_pDb.get());
+    EXPECT_EQ(classes.numEntries(), before + 1);
+    EXPECT_TRUE(classes.has(WzString(u"MyThing")));
+    // An entry of that name stays whatever it is.
+    const WzRxObjectPtr pEntry = classes.getAt(WzString(u"MyThing"));
+    stuff.m_data.m_pClass = WzRxClassPtr(proxyClass(u"MyThing").get());
+    stuff.addClassToDatabase(m_pDb.get());
+    EXPECT_EQ(classes.numEntries(), before + 1);
+    EXPECT_EQ(classes.getAt(WzString(u"MyThing")).get(), pEntry.get());
+
+    // Data of a 2004 file saved as R14 goes under the wrapper, which the
+    // drawing then lists; saved as 2004 it stays.
+    WzProxyStuff saved;
+    saved.m_data.m_pClass = WzRxClassPtr(proxyClass(u"Other").get());
+    saved.m_data.m_fileVersion = 25;
+    EXPECT_FALSE(saved.wrapForSave(m_pDb.get(), 25));
+    EXPECT_FALSE(saved.m_data.m_bWrapper);
+    EXPECT_TRUE(saved.wrapForSave(m_pDb.get(), 21));
+    EXPECT_TRUE(saved.m_data.m_bWrapper);
+    EXPECT_TRUE(classes.has(WzDbProxyObjectWrapper::desc()->className()));
+}
+
+TEST_F(ProxyFilingHelpersTest, SplitStreamView)
+{
+    EXPECT_EQ(castToR21FileSplitStream(nullptr), nullptr);
+    WzStaticRxObject<WzDwgStream> plain;
+    EXPECT_EQ(castToR21FileSplitStream(&plain), nullptr);
+    WzStaticRxObject<WzDwgFileSplitStream> older;
+    EXPECT_EQ(castToR21FileSplitStream(&older), nullptr);
+    WzStaticRxObject<WzDwgR21FileSplitStream> r21;
+    EXPECT_EQ(castToR21FileSplitStream(&r21).get(), &r21);
+    WzStaticRxObject<WzDwgR24FileSplitStream> r24;
+    const WzSmartPtr<WzDwgR21FileSplitStream> pView = castToR21FileSplitStream(&r24);
+    ASSERT_EQ(pView.get(), static_cast<WzDwgR21FileSplitStream*>(&r24));
+    EXPECT_NE(pView->stringStream(), nullptr);
+}
+} // namespace proxy_filing_helpers_test

@@ -1,0 +1,161 @@
+// Picking cells of a 3 x 4 table broken into two fragments: the cell and
+// fragment under a ray, borders and tolerances, grid-line picks, windows,
+// the selected range and stepping between cells.
+
+#include "../SysVarsFixture.h"
+
+#include "database/table/WzDbTable.h"
+#include "database/table/WzDbTableImpl.h"
+#include "database/tablevalues/tabledata/WzLinkedTableRecords.h"
+
+namespace table_picking_test
+{
+class TablePickingTest : public SysVarsFixture
+{
+protected:
+    void SetUp() override
+    {
+        SysVarsFixture::SetUp();
+        m_pTable = WzDbTable::createObject();
+        WzDbTableImpl* p = impl();
+        p->m_position = WzGePoint3d(10.0, 5.0, 0.0);
+        p->numRows = 3;
+        p->numColumns = 4;
+        p->rowHeights = WzArray<double>();
+        p->columnWidths = WzArray<double>();
+        for (double h : {2.0, 3.0, 4.0}) p->rowHeights.append(h);
+        for (double w : {5.0, 6.0, 7.0, 8.0}) p->columnWidths.append(w);
+        p->breakRowRanges = WzArray<WzTableBreakRowRange>();
+        p->resizeLegacyCells(3, 4);
+        // Cell (0, 0) spans two columns.
+        p->legacyCells[0][0].mergedWidth = 2;
+        p->legacyCells[0][1].isMerged = true;
+        // Rows 0-1 in place, row 2 thirty units along the direction.
+        p->breakOptions = 1;
+        WzTableBreakRowRange first, second;
+        first.firstRow = 0, first.lastRow = 1;
+        second.firstRow = 2, second.lastRow = 2;
+        second.offset = WzGeVector3d(30.0, 0.0, 0.0);
+        p->breakRowRanges.append(first);
+        p->breakRowRanges.append(second);
+    }
+    WzDbTableImpl* impl() { return static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(m_pTable.get())); }
+    // A world point from table coordinates: rows run down from the position.
+    static WzGePoint3d at(double x, double y) { return WzGePoint3d(10.0 + x, 5.0 - y, 7.0); }
+
+    WzSmartPtr<WzDbTable> m_pTable;
+    const WzGeVector3d m_view{0.0, 0.0, -1.0};
+};
+
+TEST_F(TablePickingTest, HitTestFindsCellsAndFragments)
+{
+    const struct
+    {
+        double x, y, tol;
+        bool hit;
+        std::int32_t row, column, fragment;
+    } cases[] = {
+        {2, 1, 0, true, 0, 0, 0},      {12, 2.5, 0, true, 1, 2, 0},   {31, 1, 0, true, 2, 0, 1},
+        {28, 1, 0.5, false, -1, -1, -1}, {3, 2, 0.1, true, 0, 0, 0},  {-0.05, 1, 0.1, true, 0, 0, 0},
+        {-0.05, 1, 0, false, -1, -1, -1}, {26.05, 4, 0.1, true, 1, 3, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.x * 1000 + c.y);
+        std::int32_t row = 9, column = 9, fragment = 9;
+        EXPECT_EQ(impl()->hitTestCell(m_pTable.get(), at(c.x, c.y), m_view, c.tol, c.tol, row, column, fragment), c.hit);
+        EXPECT_EQ(row, c.row);
+        EXPECT_EQ(column, c.column);
+        EXPECT_EQ(fragment, c.fragment);
+    }
+    // The second fragment's point is kept relative to that fragment.
+    std::int32_t row = 0, column = 0, fragment = 0;
+    ASSERT_TRUE(impl()->hitTestCell(m_pTable.get(), at(31, 1.5), m_view, 0, 0, row, column, fragment));
+    EXPECT_NEAR(impl()->lastHitPoint.x, 1.0, 1e-12);
+    EXPECT_NEAR(impl()->lastHitPoint.y, 1.5, 1e-12);
+    // A ray along the plane never meets it: the outputs stay.
+    row = column = fragment = 7;
+    EXPECT_FALSE(impl()->hitTestCell(m_pTable.get(), at(2, 1), WzGeVector3d(1, 0, 0), 0, 0, row, column, fragment));
+    EXPECT_EQ(row, 7);
+    // Covered cells answer their merged range's top-left cell.
+    ASSERT_TRUE(m_pTable->hitTest(at(7, 1), m_view, 0, 0, row, column));
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(column, 0);
+}
+
+TEST_F(TablePickingTest, DetailedHitsTellGridLines)
+{
+    std::int32_t row = 0, column = 0, index = 5, kind = 0;
+    EXPECT_TRUE(m_pTable->hitTestDetailed(at(12, 2.05), m_view, 0.2, 0.2, row, column, index, kind));
+    EXPECT_EQ(kind, 8);
+    EXPECT_EQ(row, -1);
+    EXPECT_TRUE(m_pTable->hitTestDetailed(at(12, 2.05), m_view, 0, 0, row, column, index, kind));
+    EXPECT_EQ(kind, 1);
+    EXPECT_EQ(row, 1);
+    EXPECT_EQ(column, 2);
+    EXPECT_EQ(index, 0);
+    EXPECT_FALSE(m_pTable->hitTestDetailed(at(-5, 1), m_view, 0, 0, row, column, index, kind));
+    EXPECT_EQ(kind, 0);
+}
+
+TEST_F(TablePickingTest, SelectionAndNavigation)
+{
+    std::int32_t a = 0, b = 0, c = 0, d = 0;
+    EXPECT_EQ(m_pTable->getSubSelection(a, b, c, d), eSubSelectionSetEmpty);
+    EXPECT_EQ(a + b + c + d, -4);
+    EXPECT_FALSE(m_pTable->hasSubSelection());
+    WzCellRange range;
+    range.m_minRow = 1, range.m_minColumn = 2, range.m_maxRow = 2, range.m_maxColumn = 3;
+    EXPECT_EQ(m_pTable->setSubSelection(range), eOk);
+    m_pTable->getSubSelection(a, b, c, d);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(c, 2);
+    EXPECT_EQ(d, 3);
+    // Out of the grid: refused, nothing changed. A corner in a merged range widens.
+    EXPECT_EQ(m_pTable->setSubSelection(0, 0, 0, 4), eInvalidInput);
+    m_pTable->getSubSelection(a, b, c, d);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(m_pTable->setSubSelection(0, 0, 1, 1), eOk);
+    m_pTable->getSubSelection(a, b, c, d);
+    EXPECT_EQ(c, 0);
+    EXPECT_EQ(d, 1);
+    WzArray<WzDbObjectIdArray> paths;
+    EXPECT_TRUE(m_pTable->appendSubSelectionPath(paths));
+    EXPECT_EQ(paths.length(), 1u);
+    m_pTable->clearSubSelection();
+    EXPECT_FALSE(m_pTable->hasSubSelection());
+
+    std::int32_t row = 2, column = 3;
+    EXPECT_EQ(m_pTable->navigateCell(0, row, column), eInvalidInput);
+    EXPECT_EQ(row, 2);
+    row = 2, column = 0;
+    EXPECT_EQ(m_pTable->navigateCell(3, row, column), eOk);
+    EXPECT_EQ(row, 1);
+    EXPECT_EQ(column, 0);
+    row = 1, column = 3;
+    EXPECT_EQ(m_pTable->navigateCell(0, row, column), eOk);
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(column, 0);
+    row = -1;
+    EXPECT_EQ(m_pTable->navigateCell(4, row, column), eInvalidInput);
+
+    // A window whose second corner lies above and left of the table.
+    std::int32_t minRow = 9, maxRow = 9, minColumn = 9, maxColumn = 9;
+    EXPECT_EQ(m_pTable->selectCellRange(at(12, 2.5), at(-10, -5), m_view, 0, 0, minRow, maxRow, minColumn, maxColumn),
+              eOk);
+    EXPECT_EQ(minRow, 0);
+    EXPECT_EQ(maxRow, 1);
+    EXPECT_EQ(minColumn, 0);
+    EXPECT_EQ(maxColumn, 2);
+    EXPECT_EQ(m_pTable->selectCellRange(at(-9, -9), at(1, 1), m_view, 0, 0, minRow, maxRow, minColumn, maxColumn),
+              eOutOfRange);
+    // Missing the table: 436, or cell (0, 0) when outside picks are allowed.
+    EXPECT_EQ(m_pTable->selectCellAt(at(-9, -9), m_view, 0, 0, false, row, column), eSubSelectionSetEmpty);
+    paths = WzArray<WzDbObjectIdArray>();
+    EXPECT_EQ(m_pTable->selectCellAt(at(-9, -9), m_view, 0, 0, true, row, column, &paths), eOk);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(paths.length(), 1u);
+}
+} // namespace table_picking_test
