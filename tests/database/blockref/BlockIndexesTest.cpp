@@ -195,7 +195,10 @@ TEST_F(BlockIndexesTest, SpatialIndexDxfSequence)
             const WzDbSpatialIndexPtr p = openForWrite<WzDbSpatialIndex>(indexId);
             EXPECT_EQ(readDxfText(p.get(), c.groups, 23, m_pDb.get()), c.result);
             EXPECT_EQ(p->binaryData().length(), c.bytes);
-            if (c.bytes) EXPECT_EQ(p->spatialValues()[5], 6.0);
+            if (c.bytes)
+            {
+                EXPECT_EQ(p->spatialValues()[5], 6.0);
+            }
         }
         EXPECT_EQ(indexId.isErased(), c.gone);
         const WzDbObjectPtr pDictObject = dictId.openOrThrow(WzDb::kForRead);

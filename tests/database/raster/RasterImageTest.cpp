@@ -418,7 +418,10 @@ TEST_F(RasterImageTest, CrossingTestOfCombBoundariesStaysBoundedAndWipeoutsStill
         EXPECT_TRUE(p->subWorldDraw(&draw));
         // A simple comb fills as its outline; otherwise the fill is triangles
         // or, past the triangulation's own budget, the outline again.
-        if (!c.crosses) ASSERT_EQ(draw.geometry_.polygons.size(), 1u);
+        if (!c.crosses)
+        {
+            ASSERT_EQ(draw.geometry_.polygons.size(), 1u);
+        }
         EXPECT_LE(draw.geometry_.polygons.size(), 1u);
         for (const auto& polygon : draw.geometry_.polygons)
             for (const WzGePoint3d& q : polygon) EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y));
