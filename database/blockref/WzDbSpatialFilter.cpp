@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "database/blockref/WzDbSpatialIndex.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -280,6 +281,8 @@ void WzDbFilter::writeFilterDxf(WzDbDxfFiler* pFiler) const
 }
 
 WzDbSpatialFilter::WzDbSpatialFilter(WzDbSpatialFilterImpl* pImpl) noexcept : WzDbFilter(pImpl) {}
+
+const WzRxClass* WzDbSpatialFilter::matchingIndexClass() const { return WzDbSpatialIndex::desc(); }
 
 WzSmartPtr<WzDbSpatialFilter> WzDbSpatialFilter::createObject()
 {

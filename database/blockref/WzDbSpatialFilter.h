@@ -84,6 +84,9 @@ class WzDbSpatialFilter : public WzDbFilter
     // initialized yet" for fewer than 2 points.
     WzGeExtents3d boundaryExtents() const;
 
+    // The spatial index.
+    const WzRxClass* matchingIndexClass() const override;
+
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;

@@ -271,6 +271,7 @@ TEST_F(BlockIndexesTest, LayerIndexWalksTheBuffersOfTheFiltersLayersInItsOrder)
     const WzDbLayerFilterPtr pUnindexed = filterOf({u"0"});
     EXPECT_EQ(thrownCode([&] { (void)iteratorOf(pUnindexed.get()); }), eNullObjectId);
     const WzSmartPtr<WzDbSpatialFilter> pSpatial = WzDbSpatialFilter::createObject();
+    EXPECT_EQ(pSpatial->matchingIndexClass(), WzDbSpatialIndex::desc());
     EXPECT_EQ(thrownCode([&] { (void)iteratorOf(pSpatial.get()); }), eNotThatKindOfClass);
     WzDateTime older = m_pDb->localUpdateDate();
     older.setDayAndMillisecond(older.dayNumber() - 1, 0);
