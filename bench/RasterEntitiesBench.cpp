@@ -1,8 +1,9 @@
 // Wipeouts and inverted clips: 10,000 wipeouts of 13 points drawn (fill and
 // frame), 100 wipeouts of 10,000 self-crossing points (the crossing test and
-// the triangulation of their fill), and the keyhole polygon of a simple
-// 100,000-point wavy circle (the crossing test of the result decides it).
-// Items are wipeouts, wipeouts and boundary points.
+// the triangulation of their fill), the crossing test of comb boundaries
+// (bounded by its budget), and the keyhole polygon of a simple 100,000-point
+// wavy circle (the crossing test of the result decides it).
+// Items are wipeouts, wipeouts, boundary points and boundary points.
 
 #include <benchmark/benchmark.h>
 
@@ -69,6 +70,20 @@ void BM_WipeoutsOf10000SelfCrossingPoints(benchmark::State& state)
     drawAll(state, wipeoutsOf(100, 10000, true));
 }
 BENCHMARK(BM_WipeoutsOf10000SelfCrossingPoints)->Unit(benchmark::kMillisecond);
+
+// A comb of 200,000 teeth: simple, but every edge shares one x range, so the
+// crossing test runs to its budget of box comparisons.
+void BM_CrossingTestOfComb(benchmark::State& state)
+{
+    WzArray<WzGePoint2d> comb;
+    const int teeth = int(state.range(0));
+    for (int i = 0; i <= teeth; ++i) comb.append(WzGePoint2d(i % 2, i));
+    comb.append(WzGePoint2d(-1, teeth));
+    comb.append(WzGePoint2d(-1, 0));
+    for (auto _ : state) benchmark::DoNotOptimize(boundaryCrossesItself(comb.asArrayPtr(), comb.length(), 1e-10));
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(comb.length()));
+}
+BENCHMARK(BM_CrossingTestOfComb)->Arg(2000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 // A wavy circle: a simple boundary of many short edges.
 WzArray<WzGePoint2d> wavyCircleOf(int count)

@@ -73,8 +73,12 @@
 #include "database/annotation/WzDbObjectContextData.h"
 #include "database/annotation/WzDbScale.h"
 #include "database/blockref/WzDbBlockReference.h"
+#include "database/blockref/WzDbFilteredBlockIterator.h"
+#include "database/blockref/WzDbLayerFilter.h"
+#include "database/blockref/WzDbLayerIndex.h"
 #include "database/blockref/WzDbOle2Frame.h"
 #include "database/blockref/WzDbSpatialFilter.h"
+#include "database/blockref/WzDbSpatialIndex.h"
 #include "database/curves/WzDb2dPolyline.h"
 #include "database/curves/WzDb3dPolyline.h"
 #include "database/curves/WzDbArc.h"
@@ -135,6 +139,7 @@
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "graphics/gi/WzGiDummyDraw.h"
+#include "runtime/WzDateTime.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -153,6 +158,10 @@ WzDbObjectPtr newRecordObject(int which)
     case 91: return WzDbPolyline::createObject().get();
     case 92: return WzDbEllipse::createObject().get();
     case 105: return WzDbMPolygon::createObject().get();
+    case 103: return WzDbLayerFilter::createObject().get();
+    case 104: return WzDbWipeout::createObject().get();
+    case 126: return WzDbSpatialIndex::createObject().get();
+    case 127: return WzDbLayerIndex::createObject().get();
     case 99: return WzDbGeoPositionMarker::createObject().get();
     case 100: return WzIdComplexEntity::createObject().get();
     case 101: return WzIdObjectToNotify::createObject().get();
@@ -530,6 +539,37 @@ void useObject(WzDbObject* pObject)
 
 // The kinds' own data: what was read transforms and copies into a fresh
 // object of the class without failing.
+// The keyhole of a read boundary round a rectangle about it: finite points,
+// at most seven more than the boundary.
+void useBoundaryAsKeyhole(WzDbWipeout* pWipeout)
+{
+    const WzArray<WzGePoint2d> boundary = pWipeout->clipBoundary();
+    const double rectangle[4] = {-2.0, -2.0, 3.0, 3.0};
+    WzArray<WzGePoint2d> keyhole;
+    buildKeyholePolygon(boundary, rectangle, keyhole);
+    const std::size_t n = boundary.length() == 2 ? 4 : boundary.length();
+    if (keyhole.length() > n + 7) std::abort();
+    for (const WzGePoint2d& q : keyhole)
+        if (std::isfinite(q.x) != std::isfinite(q.y)) std::abort();
+}
+
+// A walk over the read index's layers, by a filter naming each of them.
+void walkLayerIndex(WzDbLayerIndex* pIndex)
+{
+    const WzDbLayerFilterPtr pFilter = WzDbLayerFilter::createObject();
+    const WzArray<WzDbLayerIndexEntry> entries = pIndex->entries();
+    for (std::size_t i = 0; i < entries.length() && i < 64; ++i) pFilter->addLayerName(entries[i].layerName);
+    WzDateTime late;
+    late.setDayAndMillisecond(0xFFFFFFFFu, 0);
+    pIndex->setLastUpdatedAt(late);
+    const WzRxObjectPtr pMade = pIndex->newIterator(pFilter.get());
+    auto* pWalk = dynamic_cast<WzDbFilteredBlockIterator*>(pMade.get());
+    if (!pWalk) return;
+    pWalk->start();
+    std::size_t steps = 0;
+    for (WzDbObjectId id = pWalk->id(); !id.isNull() && steps < 10000; id = pWalk->next()) ++steps;
+}
+
 void useKindData(WzDbObject* pObject)
 {
     if (auto* pFcf = dynamic_cast<WzDbFcfObjectContextData*>(pObject))
@@ -692,7 +732,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // choose the kind (0 to 127).
     const int which =
         (data[1] & 0x7) | ((data[1] & 0x60) >> 2) | ((data[1] & 0x80) >> 2) | ((data[0] & 0x80) >> 1);
-    if (which == 44 && (data[1] & 0x08)) s.m_kind = WzDbFiler::IdFiler;
+    if ((which == 44 || which == 127) && (data[1] & 0x08)) s.m_kind = WzDbFiler::IdFiler;
     WzDbObjectPtr pEntity = newRecordObject(which);
     g_pDb->addObject(pEntity.get());
     try
@@ -774,6 +814,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             useObject(pEntity.get());
             useKindData(pEntity.get());
+            if (which == 104) useBoundaryAsKeyhole(static_cast<WzDbWipeout*>(pEntity.get()));
+            if (auto* pIndex = dynamic_cast<WzDbLayerIndex*>(pEntity.get())) walkLayerIndex(pIndex);
             // Whatever was read writes and reads back.
             WzUInt8Array copy;
             FuzzDwgStream w;

@@ -10,6 +10,7 @@
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
 #include "database/blockref/WzDbSpatialFilter.h"
+#include "database/blockref/WzGiFastExtCalcForSpatialFilter.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
@@ -174,9 +175,20 @@ bool applyXrefClip(const WzDbBlockReference* pReference, WzGiCommonDraw* pDraw, 
     {
         ++t_measuringForKeyhole;
         WzGeExtents3d box;
-        const WzResult measured = pReference->getGeomExtents(box);
+        bool measured = false;
+        try
+        {
+            measured = measureClippedReference(pReference, box);
+        }
+        catch (...)
+        {
+            --t_measuringForKeyhole;
+            throw;
+        }
         --t_measuringForKeyhole;
-        if (measured == eOk && box.isValidExtents())
+        // Nothing measured: the boundary's own box gives the rectangle.
+        if (!measured) box = WzGeExtents3d();
+        if (measured && box.isValidExtents())
         {
             const WzGeMatrix3d toClip = pFilter->clipSpaceTransform() *
                                         (drawnRef(pReference)->currentBlockTransform(pReference) *

@@ -8,6 +8,9 @@ class WzDbFilter : public WzDbObject
 {
     WZ_RX_DECLARE_MEMBERS(WzDbFilter)
 
+    // The class of the index that can serve the filter; null here.
+    virtual const WzRxClass* matchingIndexClass() const { return nullptr; }
+
 protected:
     explicit WzDbFilter(WzDbObjectImpl* pImpl) noexcept;
     // The filter's part of the DXF groups: its marker, whose groups are

@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "database/blockref/WzDbSpatialIndex.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -16,6 +17,8 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "geometry/tess/WzGePolygonPredicates.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -116,7 +119,10 @@ bool segmentMeetsLine(const WzGePoint2d& a, const WzGePoint2d& b, const WzGePoin
 
 // Whether two edges of the closed polygon that are not neighbours meet. The
 // edges are swept by x and only those whose boxes overlap are tested, so a
-// large simple boundary is decided without testing every pair.
+// large simple boundary is decided without testing every pair. Edges that
+// all share one x range (a comb) would still be compared pair by pair: past
+// kBoundaryPairBudget box comparisons the boundary is taken as crossing
+// itself, the answer that sends callers to their bounded general paths.
 bool boundaryCrossesItself(const WzGePoint2d* p, std::size_t n, double tol)
 {
     if (n <= 3) return false;
@@ -137,12 +143,15 @@ bool boundaryCrossesItself(const WzGePoint2d* p, std::size_t n, double tol)
     std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.minX < r.minX; });
     const WzGeTolerance tolerance(tol, tol);
     std::vector<const Edge*> active;
+    std::uint64_t budget = kBoundaryPairBudget;
     for (const Edge& e : edges)
     {
         std::size_t kept = 0;
         for (const Edge* a : active)
             if (a->maxX >= e.minX) active[kept++] = a;
         active.resize(kept);
+        if (budget < 2 * kept) return true;
+        budget -= 2 * kept;
         for (const Edge* a : active)
         {
             if (a->maxY < e.minY || a->minY > e.maxY) continue;
@@ -273,6 +282,8 @@ void WzDbFilter::writeFilterDxf(WzDbDxfFiler* pFiler) const
 
 WzDbSpatialFilter::WzDbSpatialFilter(WzDbSpatialFilterImpl* pImpl) noexcept : WzDbFilter(pImpl) {}
 
+const WzRxClass* WzDbSpatialFilter::matchingIndexClass() const { return WzDbSpatialIndex::desc(); }
+
 WzSmartPtr<WzDbSpatialFilter> WzDbSpatialFilter::createObject()
 {
     return wzCreateObjectWithImpl<WzDbSpatialFilter, WzDbSpatialFilterImpl>();
@@ -368,8 +379,7 @@ void WzDbSpatialFilter::buildKeyholeAround(const WzGeExtents3d& clipBox) const
     if (!(low.x <= high.x) || !(low.y <= high.y) || !std::isfinite(low.x) || !std::isfinite(low.y) ||
         !std::isfinite(high.x) || !std::isfinite(high.y))
         return;
-    const double dx = (high.x - low.x) * 0.05, dy = (high.y - low.y) * 0.05;
-    const double rectangle[4] = {low.x - dx, low.y - dy, high.x + dx, high.y + dy};
+    const double rectangle[4] = {low.x, low.y, high.x, high.y};
     if (!buildKeyholePolygon(p->m_boundary, rectangle, p->m_keyhole)) p->m_keyhole = p->m_boundary;
 }
 
@@ -585,6 +595,22 @@ void WzDbSpatialFilter::writeDxfFields(WzDbDxfFiler* pFiler) const
     }
 }
 
+bool writeInvertedClipRoundTrip(WzDbObject* pObject, const WzArray<WzGePoint2d>& boundary,
+                                const WzArray<WzGePoint2d>& keyhole)
+{
+    if (!pObject || boundary.length() < 2 || keyhole.length() < 3) return false;
+    const WzDbXrecordPtr pRecord = getOrCreateXrecord(pObject, WzString(u"ACAD_XREC_ROUNDTRIP"), true, 1);
+    if (!pRecord) return false;
+    const WzResBufPtr pHead = WzResBuf::newStringBuffer(102, WzString(u"ACAD_INVERTEDCLIP_ROUNDTRIP"));
+    WzResBufPtr pLast = pHead;
+    const auto append = [&pLast](const WzResBufPtr& pNext) { pLast = pLast->setNextBuffer(pNext.get()); };
+    for (const WzGePoint2d& q : boundary) append(WzResBuf::newPointBuffer(10, q.x, q.y, 0.0));
+    append(WzResBuf::newStringBuffer(102, WzString(u"ACAD_INVERTEDCLIP_ROUNDTRIP_COMPARE")));
+    for (const WzGePoint2d& q : keyhole) append(WzResBuf::newPointBuffer(10, q.x, q.y, 0.0));
+    pRecord->setDataChain(pHead.get());
+    return true;
+}
+
 bool readInvertedClipRoundTrip(WzDbObject* pObject, const WzArray<WzGePoint2d>& current,
                                WzArray<WzGePoint2d>& points)
 {
@@ -630,6 +656,20 @@ bool readInvertedClipRoundTrip(WzDbObject* pObject, const WzArray<WzGePoint2d>& 
     pOpened = WzDbObjectPtr();
     pObject->dropEmptyExtensionDictionary();
     return compared && !points.isEmpty();
+}
+
+void WzDbSpatialFilterImpl::decomposeForSave(WzDbObject* pObject, int, int version)
+{
+    if (!m_inverted || before(version, WzDwgVersion::R13)) return;
+    const WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+    if (pServices && !pServices->getSAVEROUNDTRIP()) return;
+    const auto* pFilter = static_cast<const WzDbSpatialFilter*>(pObject);
+    const WzArray<WzGePoint2d> keyhole = pFilter->invertedBoundary();
+    if (!writeInvertedClipRoundTrip(pObject, m_boundary, keyhole)) return;
+    WzDbObject::requireWriteOpen(pObject, true, true);
+    // The file clips to the same region as a plain boundary.
+    m_boundary = keyhole;
+    m_boundaryExtentsValid = false;
 }
 
 void WzDbSpatialFilterImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)

@@ -7,6 +7,8 @@
 // everything the reference shows and, through a narrow cut, round the
 // boundary the other way.
 
+#include <cstdint>
+
 #include "database/blockref/WzDbFilter.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "geometry/base/WzGeExtents3d.h"
@@ -37,6 +39,10 @@ public:
     // An inverted clip written as its keyhole comes back: the round-trip
     // record's boundary when its compare points are the boundary read.
     void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+    // Saved for an R13 or later file (SAVEROUNDTRIP on), an inverted clip
+    // keeps its boundary and keyhole in the round-trip record and files the
+    // keyhole as a plain boundary, which older readers clip to.
+    void decomposeForSave(WzDbObject* pObject, int format, int version);
 };
 
 class WzDbSpatialFilter : public WzDbFilter
@@ -71,11 +77,15 @@ class WzDbSpatialFilter : public WzDbFilter
     // boundary itself where no simple keyhole can be made.
     WzArray<WzGePoint2d> invertedBoundary() const;
     // Builds the keyhole polygon, when none is kept, round a box in clip
-    // coordinates (what the reference shows) joined with the boundary's.
+    // coordinates (what the reference shows, already widened by its
+    // measurement) joined with the boundary's.
     void buildKeyholeAround(const WzGeExtents3d& clipBox) const;
     // The box of the boundary with the z range of the planes; 255 "Not
     // initialized yet" for fewer than 2 points.
     WzGeExtents3d boundaryExtents() const;
+
+    // The spatial index.
+    const WzRxClass* matchingIndexClass() const override;
 
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
@@ -96,6 +106,9 @@ bool buildKeyholePolygon(const WzArray<WzGePoint2d>& boundary, const double rect
 
 // Whether two edges of the closed polygon of n points that are not
 // neighbours meet (within tol); only edges whose boxes overlap are tested.
+// A boundary that would take more than kBoundaryPairBudget box comparisons
+// answers true without a full test.
+inline constexpr std::uint64_t kBoundaryPairBudget = std::uint64_t(1) << 26;
 bool boundaryCrossesItself(const WzGePoint2d* pPoints, std::size_t n, double tol);
 
 // The true boundary of an inverted clip kept in the object's round-trip
@@ -104,6 +117,11 @@ bool boundaryCrossesItself(const WzGePoint2d* pPoints, std::size_t n, double tol
 // extension dictionary when it is left empty.
 bool readInvertedClipRoundTrip(WzDbObject* pObject, const WzArray<WzGePoint2d>& current,
                                WzArray<WzGePoint2d>& points);
+// Writes that record: the boundary as given, then the keyhole as the points
+// to compare with on reading. False (nothing written) for fewer than 2
+// boundary or 3 keyhole points.
+bool writeInvertedClipRoundTrip(WzDbObject* pObject, const WzArray<WzGePoint2d>& boundary,
+                                const WzArray<WzGePoint2d>& keyhole);
 
 // The filter under "ACAD_FILTER"/"SPATIAL" of an object's extension
 // dictionary; null when there is none or the entry is of another class.

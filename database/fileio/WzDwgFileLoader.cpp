@@ -565,13 +565,15 @@ WzResult WzDwgFileLoader::createObjectFromRecord(WzDwgFileSplitStream& s, WzDbSt
     pImpl->clearFlags(WzDbObjectImpl::kNewlyCreated);
     pStub->setFlags(WzDbStub::kAsRead);
     ++m_counts.m_read;
-    if (result != eOk)
+    // An object that took itself out of the drawing while it was read (a
+    // spatial index nothing keeps current) is gone by design, not read short.
+    if (result == eOk)
+        checkRecordEnd(s, pStub);
+    else if (result != eObjectWasErased)
     {
         m_counts.countIncomplete(wzLoadCountClassName(pObject.get()));
         reportRecord(result, pStub);
     }
-    else
-        checkRecordEnd(s, pStub);
     pResult = pObject;
     return result;
 }

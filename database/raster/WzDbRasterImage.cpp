@@ -11,10 +11,12 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/blockref/WzDbSpatialFilter.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbLine.h"
 #include "database/entities/WzDbFieldTable.h"
 #include "database/fileio/WzDbFiler.h"
+#include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbNamedSettingsObject.h"
 #include "database/objects/WzDbRasterVariables.h"
@@ -31,6 +33,7 @@
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/WzGiViewport.h"
 #include "graphics/gi/WzGiWorldDraw.h"
+#include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
@@ -164,6 +167,46 @@ void WzDbRasterImageImpl::modelBoundary(WzArray<WzGePoint3d>& points) const
 }
 
 // --- accessors ---------------------------------------------------------------------------------
+
+// --- saving for older versions and loading back ---------------------------------------------
+
+void WzDbRasterImageImpl::decomposeForSave(WzDbObject* pObject, int format, int version)
+{
+    if (before(version, WzDwgVersion::R13))
+    {
+        const WzResult erased = pObject->erase(true);
+        if (erased != eOk) throw WzError(erased);
+        return;
+    }
+    WzDbEntityImpl::decomposeForSave(pObject, format, version);
+    if (!m_clipInverted || since(version, WzDwgVersion::R2010)) return;
+    const WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+    if (pServices && !pServices->getSAVEROUNDTRIP()) return;
+    if (m_invertedClip.length() < 2) buildInvertedClipPolygon(m_invertedClip);
+    if (m_invertedClip.length() < 2) return;
+    WzArray<WzGePoint2d> boundary;
+    if (boundaryType() == 1)
+    {
+        const WzGePoint2d c0 = m_clipBoundary[0], c1 = m_clipBoundary[1];
+        for (const WzGePoint2d& q : {c0, WzGePoint2d(c0.x, c1.y), c1, WzGePoint2d(c1.x, c0.y), c0}) boundary.append(q);
+    }
+    else if (boundaryType() == 2)
+        boundary = m_clipBoundary;
+    if (!writeInvertedClipRoundTrip(pObject, boundary, m_invertedClip)) return;
+    m_clipBoundary = m_invertedClip;
+    m_clipInverted = false;
+}
+
+void WzDbRasterImageImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)
+{
+    WzDbEntityImpl::restoreAfterLoad(pObject, format, version);
+    WzArray<WzGePoint2d> restored;
+    if (!readInvertedClipRoundTrip(pObject, m_clipBoundary, restored)) return;
+    WzDbObject::requireWriteOpen(pObject, true, true);
+    m_invertedClip = m_clipBoundary;
+    m_clipBoundary = restored;
+    m_clipInverted = true;
+}
 
 WzDbImage::WzDbImage(WzDbEntityImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
 WzDbRasterImage::WzDbRasterImage(WzDbRasterImageImpl* pImpl) noexcept : WzDbImage(pImpl) {}
@@ -419,6 +462,53 @@ void WzDbRasterImage::copyContentsFrom(const WzRxObject* pSource)
     p->m_contrast = s->m_contrast;
     p->m_fade = s->m_fade;
     p->m_clipInverted = s->m_clipInverted;
+}
+
+void WzDbRasterImage::subClose()
+{
+    WzDbImage::subClose();
+    WzDbRasterImageImpl* p = imageRecord(this);
+    WzDbDatabase* pDb = p->m_pDatabase;
+    const bool reading = pDb && pDb->isReadingFile();
+    if (pDb && !reading && (p->flags() & WzDbObjectImpl::kNewlyCreated))
+    {
+        WzDbRasterImageDefPtr pDef = openImageDef(p->m_imageDefId);
+        if (p->m_reactorId.isNull() && pDef)
+        {
+            WzRxClass* pClass = WzDbRasterImageDefReactor::desc();
+            if (!pClass) throw WzError(eNotInitializedYet);
+            const WzRxObjectPtr pMade = pClass->createObject();
+            auto* pReactor = dynamic_cast<WzDbObject*>(pMade.get());
+            if (!pReactor) throw WzError(eNotInitializedYet);
+            p->m_reactorId = pDb->addObject(pReactor, objectId());
+        }
+        if (pDef && !p->m_reactorId.isNull() && !pDef->hasPersistentReactor(p->m_reactorId))
+        {
+            const WzDbObjectId defId = pDef->objectId();
+            pDef = WzDbRasterImageDefPtr();
+            const WzDbObjectPtr pWritable = defId.openOrThrow(WzDb::kForWrite);
+            pWritable->addPersistentReactor(p->m_reactorId);
+        }
+        if (p->m_clipBoundary.length() < 2) p->resetClipBoundary();
+    }
+    const std::uint32_t flags = p->flags();
+    if (p->m_clipInverted && (flags & (WzDbObjectImpl::kModified | WzDbObjectImpl::kGraphicsChanged)) && !reading)
+        p->m_invertedClip.clear();
+}
+
+WzDbObjectPtr WzDbRasterImage::subDeepClone(WzDbIdMapping& mapping, WzDbObject* pOwner, bool isPrimary)
+{
+    const WzDbObjectPtr pClone = WzDbImage::subDeepClone(mapping, pOwner, isPrimary);
+    const auto* pImage = dynamic_cast<const WzDbRasterImage*>(pClone.get());
+    if (!pImage) return pClone;
+    const WzDbRasterImageImpl* pCloned = imageRecord(pImage);
+    if (pCloned->m_reactorId.isNull()) return pClone;
+    WzDbIdPair pair;
+    pair.m_key = pCloned->m_reactorId;
+    if (!mapping.lookup(pair) || pair.m_value.isNull()) return pClone;
+    if (const WzDbObjectPtr pDef = pCloned->m_imageDefId.open(WzDb::kForWrite))
+        if (dynamic_cast<WzDbRasterImageDef*>(pDef.get())) pDef->addPersistentReactor(pair.m_value);
+    return pClone;
 }
 
 void WzDbRasterImage::audit(WzAuditInfo* pAuditInfo)

@@ -92,6 +92,13 @@ public:
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
     void subViewportDraw(WzGiViewportDraw* pVd) override;
     void copyContentsFrom(const WzRxObject* pSource) override;
+    // The first close of a new image outside file reading hangs its reactor
+    // on the definition (made when missing) and gives an image without clip
+    // boundary the whole image; closing a changed inverted clip drops its
+    // keyhole.
+    void subClose() override;
+    // The clone's definition takes the clone's reactor as well.
+    WzDbObjectPtr subDeepClone(WzDbIdMapping& mapping, WzDbObject* pOwner, bool isPrimary) override;
 
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;

@@ -42,6 +42,13 @@ const WzGiRasterImageLoaderPE* registeredImageLoader()
     const WzRxObjectPtr pExt = pClass->protocolExtension(WzGiRasterImageLoaderPE::desc());
     return dynamic_cast<const WzGiRasterImageLoaderPE*>(pExt.get());
 }
+// A name read from a file enters the drawing's file dependency list; other
+// filers (undo, copies) only store it.
+void storeReadFileName(WzDbRasterImageDefImpl* p, const WzDbFiler* pFiler, const WzString& name)
+{
+    WzDbDatabase* pDb = p->m_pDatabase ? p->m_pDatabase : pFiler->database();
+    p->m_sourceFile.setTrackedFileName(name, pDb, pFiler->kind() == WzDbFiler::FileFiler);
+}
 } // namespace
 
 double millimetresPerUnit(int unitsCode)
@@ -55,7 +62,7 @@ WzResult WzDbRasterImageDefImpl::loadImage(WzDbDatabase* pDb)
 {
     if (m_image) return eOk;
     m_loaded = true;
-    const WzString name = m_activeFileName.isEmpty() ? m_sourceFileName : m_activeFileName;
+    const WzString name = m_activeFileName.isEmpty() ? m_sourceFile.fileName() : m_activeFileName;
     // Only the confined search: a name the drawing gives is never opened as
     // it stands.
     WzDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
@@ -180,7 +187,7 @@ void WzDbRasterImageDef::setImage(WzGiRasterImage* pImage, bool modifyDatabase)
 WzString WzDbRasterImageDef::sourceFileName() const
 {
     requireReadOpen();
-    return imageDefImpl(this)->m_sourceFileName;
+    return imageDefImpl(this)->m_sourceFile.fileName();
 }
 
 WzString WzDbRasterImageDef::activeFileName() const
@@ -204,12 +211,32 @@ WzResult WzDbRasterImageDef::setSourceFileName(const WzString& name)
     // Without a database there is no drawing folder to confine the name to:
     // nothing is looked up.
     p->m_activeFileName = pHost ? pHost->findFile(name, pDb, kEmbeddedImageFile) : WzString();
-    if (name != p->m_sourceFileName)
+    if (name != p->m_sourceFile.fileName())
     {
-        p->m_sourceFileName = name;
+        p->m_sourceFile.setTrackedFileName(name, pDb, true);
         p->m_loadFailed = false;
     }
     return p->m_activeFileName.isEmpty() ? eFileAccessError : eOk;
+}
+
+void WzDbRasterImageDef::subClose()
+{
+    WzDbRasterImageDefImpl* p = imageDefImpl(this);
+    if (!p->m_sourceFile.fileName().isEmpty() && !p->m_sourceFile.isRegistered())
+        p->m_sourceFile.registerTrackedFileName(database());
+    WzDbObject::subClose();
+}
+
+WzResult WzDbRasterImageDef::subErase(bool erasing)
+{
+    imageDefImpl(this)->m_sourceFile.trackFileName(erasing, database());
+    return WzDbObject::subErase(erasing);
+}
+
+void WzDbRasterImageDef::subHandOverTo(WzDbObject* pNew)
+{
+    imageDefImpl(this)->m_sourceFile.trackFileName(true, database());
+    WzDbObject::subHandOverTo(pNew);
 }
 
 WzDbObjectId WzDbRasterImageDef::imageDictionary(WzDbDatabase* pDb)
@@ -247,11 +274,11 @@ WzResult WzDbRasterImageDef::readDwgFields(WzDbDwgFiler* pFiler)
     WzDbRasterImageDefImpl* p = imageDefImpl(this);
     p->m_classVersion = pFiler->readInt32();
     const WzGeVector2d size = pFiler->readVector2d();
-    p->m_sourceFileName = pFiler->readString();
+    storeReadFileName(p, pFiler, pFiler->readString());
     if (pFiler->kind() == WzDbFiler::UndoFiler)
         p->m_activeFileName = pFiler->readString();
     else
-        p->m_activeFileName = p->m_sourceFileName;
+        p->m_activeFileName = p->m_sourceFile.fileName();
     p->m_loaded = pFiler->readBool();
     p->m_resolutionUnits = pFiler->readUInt8();
     const WzGeVector2d pixel = pFiler->readVector2d();
@@ -271,11 +298,13 @@ void WzDbRasterImageDef::writeDwgFields(WzDbDwgFiler* pFiler) const
     const WzDbRasterImageDefImpl* p = imageDefImpl(this);
     pFiler->writeInt32(p->m_classVersion);
     pFiler->writeVector2d(WzGeVector2d(p->m_imageSize[0], p->m_imageSize[1]));
-    pFiler->writeString(p->m_sourceFileName);
+    pFiler->writeString(p->m_sourceFile.fileName());
     if (pFiler->kind() == WzDbFiler::UndoFiler) pFiler->writeString(p->m_activeFileName);
     pFiler->writeBool(p->m_loaded);
     pFiler->writeUInt8(p->m_resolutionUnits);
     pFiler->writeVector2d(WzGeVector2d(p->m_pixelSize[0], p->m_pixelSize[1]));
+    // A wblock copy takes the owning image dictionary along.
+    if (pFiler->kind() == WzDbFiler::WblockCloneFiler) pFiler->addReference(ownerId(), WzDb::kHardPointerRef);
 }
 
 WzResult WzDbRasterImageDef::readDxfFields(WzDbDxfFiler* pFiler)
@@ -293,8 +322,8 @@ WzResult WzDbRasterImageDef::readDxfFields(WzDbDxfFiler* pFiler)
         {
         case 90: p->m_classVersion = pFiler->readInt32(); break;
         case 1:
-            p->m_sourceFileName = pFiler->readStringValue();
-            p->m_activeFileName = p->m_sourceFileName;
+            storeReadFileName(p, pFiler, pFiler->readStringValue());
+            p->m_activeFileName = p->m_sourceFile.fileName();
             break;
         case 10:
         {
@@ -327,7 +356,7 @@ void WzDbRasterImageDef::writeDxfFields(WzDbDxfFiler* pFiler) const
     const WzDbRasterImageDefImpl* p = imageDefImpl(this);
     pFiler->writeSubclassMarker(WzString(u"AcDbRasterImageDef"));
     pFiler->writeInt32(90, p->m_classVersion);
-    pFiler->writeString(1, p->m_sourceFileName);
+    pFiler->writeString(1, p->m_sourceFile.fileName());
     pFiler->writePoint2d(10, WzGePoint2d(p->m_imageSize[0], p->m_imageSize[1]));
     pFiler->writePoint2d(11, WzGePoint2d(p->m_pixelSize[0], p->m_pixelSize[1]));
     pFiler->writeUInt8(280, p->m_loaded ? 1 : 0);

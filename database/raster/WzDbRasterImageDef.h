@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "database/fileio/WzDbTrackedFileName.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "geometry/base/WzGeVector2d.h"
@@ -27,7 +28,8 @@ public:
     WzGiRasterImagePtr m_image;
     bool m_loadFailed = false;
     std::int32_t m_classVersion = 0;
-    WzString m_sourceFileName;
+    // Kept in the drawing's file dependency list under "Acad:Image".
+    WzDbTrackedFileName m_sourceFile{WzString(WzDbTrackedFileName::kImageFeature)};
     WzString m_activeFileName;
 
     WzResult loadImage(WzDbDatabase* pDb);
@@ -69,6 +71,13 @@ class WzDbRasterImageDef : public WzDbObject
     // database.
     static WzDbObjectId imageDictionary(WzDbDatabase* pDb);
     static WzDbObjectId createImageDictionary(WzDbDatabase* pDb);
+
+    // The file name joins the drawing's file dependency list when first
+    // closed, leaves it when erased or when another object takes this one's
+    // place.
+    void subClose() override;
+    WzResult subErase(bool erasing) override;
+    void subHandOverTo(WzDbObject* pNew) override;
 
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;

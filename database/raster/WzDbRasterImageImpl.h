@@ -53,6 +53,13 @@ public:
     void modelBoundary(WzArray<WzGePoint3d>& points) const;
     // The keyhole polygon of an inverted clip around the whole image.
     void buildInvertedClipPolygon(WzArray<WzGePoint2d>& output) const;
+
+    // Images have no form in R12 files: saved for one they are erased. Saved
+    // for R13 to 2007 (SAVEROUNDTRIP on) an inverted clip keeps its boundary
+    // in the round-trip record and is written as its keyhole, which older
+    // readers clip to; loading takes it back.
+    void decomposeForSave(WzDbObject* pObject, int format, int version) override;
+    void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
 };
 
 class WzDbWipeoutImpl : public WzDbRasterImageImpl

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include <polyclipping/clipper.hpp>
 
@@ -213,6 +214,59 @@ private:
 // sweep over its edges that may stop at every vertex (where one edge ends and
 // the next starts) and at that many crossings; the sweep's own step budget
 // stops it earlier on a crafted set.
+// Whether the outline crosses itself properly (the two edges strictly on
+// both sides of each other) more than kWzGeMaxStripCrossings times, found by
+// testing the pairs of edges whose boxes overlap, swept by x. A crafted
+// outline crossing itself everywhere (a star) is refused after a few thousand
+// tests instead of a full sweep; past kPastBudgetTests box comparisons the
+// answer is left to the sweep.
+constexpr std::uint64_t kPastBudgetTests = std::uint64_t(1) << 24;
+bool stripCrossingsPastBudget(const WzGePoint2d* points, std::int64_t count)
+{
+    struct Edge
+    {
+        double minX, maxX, minY, maxY;
+        std::int64_t index;
+    };
+    std::vector<Edge> edges;
+    edges.reserve(std::size_t(count));
+    for (std::int64_t i = 0; i < count; ++i)
+    {
+        const WzGePoint2d& a = points[i];
+        const WzGePoint2d& b = points[(i + 1) % count];
+        edges.push_back({std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), i});
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.minX < r.minX; });
+    const auto side = [](const WzGePoint2d& o, const WzGePoint2d& a, const WzGePoint2d& b) {
+        const double c = predCross(a.x - o.x, a.y - o.y, b.x - o.x, b.y - o.y);
+        return c > 0.0 ? 1 : (c < 0.0 ? -1 : 0);
+    };
+    std::uint64_t crossings = 0, tests = 0;
+    std::vector<const Edge*> active;
+    for (const Edge& e : edges)
+    {
+        std::size_t kept = 0;
+        for (const Edge* a : active)
+            if (a->maxX >= e.minX) active[kept++] = a;
+        active.resize(kept);
+        tests += kept;
+        if (tests > kPastBudgetTests) return false;
+        const WzGePoint2d& p0 = points[e.index];
+        const WzGePoint2d& p1 = points[(e.index + 1) % count];
+        for (const Edge* a : active)
+        {
+            if (a->maxY < e.minY || a->minY > e.maxY) continue;
+            const WzGePoint2d& q0 = points[a->index];
+            const WzGePoint2d& q1 = points[(a->index + 1) % count];
+            if (side(p0, p1, q0) * side(p0, p1, q1) < 0 && side(q0, q1, p0) * side(q0, q1, p1) < 0 &&
+                ++crossings > kWzGeMaxStripCrossings)
+                return true;
+        }
+        active.push_back(&e);
+    }
+    return false;
+}
+
 bool stripCrossingsWithinBudget(const WzGePoint2d* points, std::int64_t count, double extent)
 {
     WzArray<WzGeSwLnSegment> edges;
@@ -253,7 +307,8 @@ void polygonToStrips(WzGeTriangleStrips& strips, const WzGePoint2d* points, std:
     }
     WzGeClipperGrid grid;
     if (!grid.fit(x0, y0, x1, y1)) return;
-    if (!stripCrossingsWithinBudget(points, count, std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)})))
+    if (stripCrossingsPastBudget(points, count) ||
+        !stripCrossingsWithinBudget(points, count, std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)})))
         return;
     ClipperLib::Path path;
     path.reserve(std::size_t(count));

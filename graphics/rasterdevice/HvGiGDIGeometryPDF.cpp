@@ -919,9 +919,12 @@ void HvGiGDIGeometryPDF::polygonOut(std::uint32_t count, const WzGePoint3d* pPoi
             case 1: WzGiGeometrySimplifier::polygonOut(count, pPoints, pNormal); return;
             case 2: m_pRenderContext->gdipFillWithBackground(count, pPoints); return;
             case 3:
-                if (count == 4)
-                    return;
-                break;
+                // A wipeout masks with the background itself (its own colour
+                // is the background, which the contrast rule would turn into
+                // ink); a frame of four corners masks nothing.
+                if (count != 4)
+                    m_pRenderContext->gdipFillWithBackground(count, pPoints);
+                return;
             default: break;
             }
             m_pRenderContext->gdipFillPolygon(count, pPoints);

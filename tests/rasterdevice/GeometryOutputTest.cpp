@@ -494,7 +494,13 @@ TEST_F(GeometryOutputTest, FilteredPolygonsAreBlankedSkippedOrFilled)
     geo.polygonOut(4, frame.data());
     EXPECT_EQ(device(45, 20), kBlue);  // a four-point frame leaves no mark
     const auto five = pts({{35, 10}, {60, 10}, {60, 30}, {47, 40}, {35, 30}});
-    surface.currentColor = colorRef(255, 0, 0);  // the blank left the background colour current
+    // Any other wipeout masks with the background, whatever colour is current.
+    surface.currentColor = colorRef(255, 0, 0);
+    geo.polygonOut(5, five.data());
+    EXPECT_EQ(device(45, 20), kWhite);
+    // Another class fills with the current colour.
+    drawable.pClass = nullptr;
+    surface.currentColor = colorRef(255, 0, 0);
     geo.polygonOut(5, five.data());
     EXPECT_EQ(device(45, 20), kRed);
     ctx.pDrawable = nullptr;

@@ -11,6 +11,7 @@
 #include "database/curves/WzDbHelix.h"
 #include "database/curves/WzDbHelixImpl.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
+#include "geometry/surfaces/WzGePlane.h"
 #include "support/WzTestSupport.h"
 
 namespace helix_test

@@ -3,6 +3,8 @@
 // their class, and the edge cases of broken, short and odd files.
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -439,5 +441,48 @@ TEST_F(DxfLoaderTest, LoaderNeedsACommonDxfFiler)
     ASSERT_NE(pLoader, nullptr);
     EXPECT_EQ(pLoader->filer(), nullptr);
     EXPECT_FALSE(pLoader->supportsPartialLoad());
+}
+
+// A spatial index in a drawing's objects takes itself out as it is read: the
+// named objects dictionary loses its entry, the object is erased, and the read
+// counts nothing short or failed for it.
+TEST_F(DxfLoaderTest, ASpatialIndexLeavesTheDrawingAsItIsRead)
+{
+    std::ifstream in(std::string(WZ_TESTDATA) + "/drawings/2000/Leader.dxf", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    const ReadResult whole = readBytes(bytes);
+    ASSERT_TRUE(whole.db) << whole.text;
+    const WzDwgLoadCounts wholeCounts = whole.db->impl()->m_loadCounts;
+    const std::string eol = bytes.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    const auto lines = [&eol](std::initializer_list<const char*> list) {
+        std::string out;
+        for (const char* l : list) out += std::string(l) + eol;
+        return out;
+    };
+    // The entry, after the named objects dictionary's 281 group.
+    const std::string nod = lines({"  0", "DICTIONARY", "  5", "C"});
+    const std::size_t nodAt = bytes.find(nod);
+    ASSERT_NE(nodAt, std::string::npos);
+    const std::size_t entryAt = bytes.find(lines({"281", "     1"}), nodAt);
+    ASSERT_NE(entryAt, std::string::npos);
+    bytes.insert(entryAt + lines({"281", "     1"}).size(), lines({"  3", "SPIDX", "350", "FFFF0"}));
+    // The object, at the end of the objects section.
+    const std::size_t end = bytes.rfind(lines({"  0", "ENDSEC"}));
+    ASSERT_NE(end, std::string::npos);
+    bytes.insert(end, lines({"  0", "SPATIAL_INDEX", "  5", "FFFF0", "330", "C", "100", "AcDbIndex", " 40",
+                             "2461039.5", "100", "AcDbSpatialIndex", " 40", "1", " 40", "2", " 40", "3", " 40", "4",
+                             " 40", "5", " 40", "6", " 90", "0", " 90", "2", "310", "0102", "  1",
+                             "END ACDBSPATIALINDEX BINARY DATA"}));
+    const ReadResult r = readBytes(bytes);
+    ASSERT_TRUE(r.db) << r.text;
+    const WzDwgLoadCounts& counts = r.db->impl()->m_loadCounts;
+    EXPECT_EQ(counts.m_incomplete, wholeCounts.m_incomplete);
+    EXPECT_EQ(counts.m_failed, wholeCounts.m_failed);
+    const WzDbObjectId id = r.db->objectIdForHandle(WzDbHandle(0xFFFF0), false);
+    ASSERT_FALSE(id.isNull());
+    EXPECT_TRUE(id.isErased());
+    const WzDbObjectPtr pNod = r.db->namedObjectsDictionaryId().openOrThrow(WzDb::kForRead);
+    EXPECT_FALSE(checkedCast<WzDbDictionary>(pNod.get())->has(WzString(u"SPIDX")));
 }
 } // namespace dxf_loader_test

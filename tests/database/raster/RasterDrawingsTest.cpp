@@ -12,6 +12,8 @@
 
 #include "database/blockref/WzDbOle2Frame.h"
 #include "database/blockref/WzDbSpatialFilter.h"
+#include "database/blockref/WzGiFastExtCalcForSpatialFilter.h"
+#include "database/curves/WzDbRay.h"
 #include "database/raster/WzDbRasterImage.h"
 #include "database/raster/WzDbRasterImageDef.h"
 #include "database/raster/WzDbRasterImageDefReactor.h"
@@ -368,5 +370,60 @@ TEST_F(RasterDrawingsTest, AnInvertedFilterComesBackFromItsRoundTripRecordOnlyWh
             EXPECT_EQ(kept.length(), keyhole.size());
         }
     }
+}
+
+TEST_F(RasterDrawingsTest, MeasuringAClippedReferenceHoldsItsBoundaryAndMarksInfiniteLines)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    const WzDbBlockTableRecordPtr pBlock = WzDbBlockTableRecord::createObject();
+    pBlock->setName(WzString(u"MEASURED"));
+    {
+        const WzDbObjectPtr pTable = pDb->blockTableId().open(WzDb::kForWrite);
+        ASSERT_TRUE(pTable);
+        checkedCast<WzDbSymbolTable>(pTable.get())->add(pBlock.get());
+    }
+    const WzDbLinePtr pLine = WzDbLine::createObject();
+    pLine->setStartPoint(WzGePoint3d(0, 0, 0));
+    pLine->setEndPoint(WzGePoint3d(10, 20, 0));
+    pBlock->appendEntity(pLine.get());
+    const WzDbBlockReferencePtr pRef = WzDbBlockReference::createObject();
+    pRef->setBlockTableRecord(pBlock->objectId());
+    pRef->setPosition(WzGePoint3d(100, 0, 0));
+    {
+        const WzDbObjectPtr pSpace = pDb->modelSpaceBlockId().open(WzDb::kForWrite);
+        checkedCast<WzDbBlockTableRecord>(pSpace.get())->appendEntity(pRef.get());
+    }
+    // No filter: the line's box, widened by 5% of its size on each side.
+    WzGeExtents3d box;
+    ASSERT_TRUE(measureClippedReference(pRef.get(), box));
+    EXPECT_NEAR(box.minPoint().x, 99.5, 1e-9);
+    EXPECT_NEAR(box.maxPoint().y, 21.0, 1e-9);
+    // A filter whose boundary reaches past the line: the box holds the
+    // boundary, taken through the reference's transform.
+    pRef->ensureExtensionDictionary();
+    const WzDbSpatialFilterPtr pFilter = WzDbSpatialFilter::createObject();
+    WzArray<WzGePoint2d> corners;
+    corners.append(WzGePoint2d(-10, -10));
+    corners.append(WzGePoint2d(30, 10));
+    pFilter->setDefinition(corners, WzGeMatrix3d(), 1e300, 1e300, true);
+    {
+        const WzDbObjectPtr pExt = pRef->extensionDictionary().open(WzDb::kForWrite);
+        const WzDbDictionaryPtr pFilters = WzDbDictionary::createObject();
+        checkedCast<WzDbDictionary>(pExt.get())->setAt(WzString(u"ACAD_FILTER"), pFilters.get());
+        pFilters->setAt(WzString(u"SPATIAL"), pFilter.get());
+    }
+    ASSERT_TRUE(measureClippedReference(pRef.get(), box));
+    EXPECT_NEAR(box.minPoint().x, 90.0 - 2.0, 1e-9);
+    EXPECT_NEAR(box.maxPoint().x, 130.0 + 2.0, 1e-9);
+    EXPECT_NEAR(box.minPoint().y, -10.0 - 1.5, 1e-9);
+    EXPECT_NEAR(box.maxPoint().y, 20.0 + 1.5, 1e-9);
+    // A construction line makes the measurement unbounded: 1e10 on each side.
+    const WzSmartPtr<WzDbXline> pXline = WzDbXline::createObject();
+    pXline->setBasePoint(WzGePoint3d(0, 0, 0));
+    pXline->setUnitDir(WzGeVector3d(1, 0, 0));
+    pBlock->appendEntity(pXline.get());
+    ASSERT_TRUE(measureClippedReference(pRef.get(), box));
+    EXPECT_NEAR(box.maxPoint().x, 130.0 + 1e10, 1e-3);
+    EXPECT_NEAR(box.minPoint().z, -1e10, 1e-3);
 }
 } // namespace raster_drawings_test

@@ -379,4 +379,52 @@ TEST_F(RasterImageTest, OleDataNeedsItsHeadAndWritesIn32ByteChunks)
     EXPECT_EQ(readDxf(q.get(), "100\nAcDbEntity\n8\n0\n100\nAcDbOle2Frame\n90\n1000\n310\n0011\n1\nOLE\n"),
               eUnexpectedEndOfFile);
 }
+// A zigzag between x = 0 and x = 1 climbing `teeth` units, closed round the
+// left: simple, yet every edge shares one x range, so a sweep by x alone
+// compares all pairs.
+WzArray<WzGePoint2d> combOf(int teeth)
+{
+    WzArray<WzGePoint2d> points;
+    for (int i = 0; i <= teeth; ++i) points.append(WzGePoint2d(i % 2, i));
+    points.append(WzGePoint2d(-1, teeth));
+    points.append(WzGePoint2d(-1, 0));
+    return points;
+}
+
+TEST_F(RasterImageTest, CrossingTestOfCombBoundariesStaysBoundedAndWipeoutsStillFill)
+{
+    struct Case
+    {
+        int teeth;
+        bool crossedTooth;
+        bool crosses;
+    } cases[] = {{2000, false, false}, {2000, true, true}, {200000, false, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.teeth);
+        WzArray<WzGePoint2d> comb = combOf(c.teeth);
+        // A tooth pulled past its neighbour's edge crosses it.
+        if (c.crossedTooth) comb[c.teeth / 2] = WzGePoint2d(comb[c.teeth / 2].x, c.teeth / 2 + 2.5);
+        const std::uint64_t pairs = std::uint64_t(comb.length()) * comb.length();
+        // The large comb is past the budget: taken as crossing, not tested.
+        EXPECT_EQ(pairs > kBoundaryPairBudget, c.teeth == 200000);
+        EXPECT_EQ(boundaryCrossesItself(comb.asArrayPtr(), comb.length(), 1e-10), c.crosses);
+
+        const WzDbWipeoutPtr p = make<WzDbWipeout>();
+        comb.append(WzGePoint2d(comb[0]));
+        p->setClipBoundary(comb);
+        p->setDisplayOption(WzDbRasterImage::kClip, true);
+        RecordingWorldDraw draw;
+        EXPECT_TRUE(p->subWorldDraw(&draw));
+        // A simple comb fills as its outline; otherwise the fill is triangles
+        // or, past the triangulation's own budget, the outline again.
+        if (!c.crosses)
+        {
+            ASSERT_EQ(draw.geometry_.polygons.size(), 1u);
+        }
+        EXPECT_LE(draw.geometry_.polygons.size(), 1u);
+        for (const auto& polygon : draw.geometry_.polygons)
+            for (const WzGePoint3d& q : polygon) EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y));
+    }
+}
 } // namespace raster_image_test

@@ -1,0 +1,194 @@
+// The layer index: its entries filed in DWG and DXF, and the walk over the
+// id buffers of the layers a layer filter names.
+
+#include "database/blockref/WzDbLayerIndex.h"
+
+#include "database/blockref/WzDbLayerFilter.h"
+#include "database/curves/WzDbCurveFiling.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/objects/WzDbIdBuffer.h"
+#include "database/registry/WzDbClassTable.h"
+#include "runtime/WzError.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbBlockIterator, WzRxObject, WzDbBlockIterator)
+WZ_DB_DEFINE_MEMBERS(WzDbFilteredBlockIterator, WzDbBlockIterator, WzDbFilteredBlockIterator)
+WZ_DB_DEFINE_MEMBERS(WzDbLayerIndex, WzDbIndex, AcDbLayerIndex)
+WZ_DB_DEFINE_CREATOR(AcDbLayerIndex, &WzDbLayerIndex::pseudoConstructor)
+
+namespace
+{
+// Walks the id buffers of the filter's layers one after the other. Layers
+// whose buffer holds no id are stepped over, so `id` is null only past the
+// last layer.
+class LayerIndexIterator : public WzDbFilteredBlockIterator
+{
+public:
+    LayerIndexIterator(const WzDbLayerIndex* pIndex, const WzDbLayerFilter* pFilter)
+        : m_pIndex(const_cast<WzDbLayerIndex*>(pIndex))
+    {
+        const int layers = pFilter->layerCount();
+        for (int i = 0; i < layers; ++i)
+        {
+            const WzDbObjectPtr pObject = pIndex->idBufferFor(pFilter->layerNameAt(i)).openOrThrow(WzDb::kForRead);
+            const auto* pBuffer = dynamic_cast<const WzDbIdBuffer*>(pObject.get());
+            if (!pBuffer) throw WzError_NotThatKindOfClass(pObject->dynamicClass(), WzDbIdBuffer::desc());
+            m_layers.append(pBuffer->newIdIterator());
+        }
+        start();
+    }
+    void start() override
+    {
+        m_at = 0;
+        if (!m_layers.isEmpty()) m_layers[0]->restart();
+        settle();
+    }
+    WzDbObjectId next() override
+    {
+        if (m_at >= m_layers.length()) return WzDbObjectId();
+        m_layers[m_at]->advance();
+        settle();
+        return id();
+    }
+    WzDbObjectId id() const override
+    {
+        return m_at < m_layers.length() ? m_layers[m_at]->currentId() : WzDbObjectId();
+    }
+    bool seek(const WzDbObjectId& wanted) override
+    {
+        for (m_at = 0; m_at < m_layers.length(); ++m_at)
+            if (!m_layers[m_at]->seekId(wanted)) return true;
+        return false;
+    }
+    double expectedShare() const override { return 0.0; }
+    bool accepts(const WzDbObjectId&) const override { return true; }
+
+private:
+    // Moves past layers whose walk has ended, starting each one reached.
+    void settle()
+    {
+        while (m_at < m_layers.length() && m_layers[m_at]->done())
+            if (++m_at < m_layers.length()) m_layers[m_at]->restart();
+    }
+    WzDbLayerIndexPtr m_pIndex;
+    WzArray<WzDbIdBufferIteratorPtr> m_layers;
+    std::size_t m_at = 0;
+};
+
+// The filers that carry the entries: a file and the id walk.
+bool carriesEntries(const WzDbFiler* pFiler)
+{
+    return pFiler->kind() == WzDbFiler::FileFiler || pFiler->kind() == WzDbFiler::IdFiler;
+}
+} // namespace
+
+WzDbLayerIndex::WzDbLayerIndex(WzDbLayerIndexImpl* pImpl) noexcept : WzDbIndex(pImpl) {}
+WzSmartPtr<WzDbLayerIndex> WzDbLayerIndex::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbLayerIndex, WzDbLayerIndexImpl>();
+}
+WzRxObjectPtr WzDbLayerIndex::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+WzArray<WzDbLayerIndexEntry> WzDbLayerIndex::entries() const
+{
+    return wzcurves::readable<WzDbLayerIndexImpl>(this)->m_entries;
+}
+
+void WzDbLayerIndex::appendEntry(const WzDbLayerIndexEntry& entry)
+{
+    wzcurves::writable<WzDbLayerIndexImpl>(this)->m_entries.append(entry);
+}
+
+WzDbObjectId WzDbLayerIndex::idBufferFor(const WzString& layerName) const
+{
+    for (const WzDbLayerIndexEntry& entry : wzcurves::readable<WzDbLayerIndexImpl>(this)->m_entries)
+        if (entry.layerName.compareNoCase(layerName) == 0) return entry.idBufferId;
+    return WzDbObjectId();
+}
+
+WzRxObjectPtr WzDbLayerIndex::newIterator(const WzDbFilter* pFilter) const
+{
+    if (!pFilter) return WzRxObjectPtr();
+    const auto* pLayers = dynamic_cast<const WzDbLayerFilter*>(pFilter);
+    if (!pLayers) throw WzError_NotThatKindOfClass(pFilter->dynamicClass(), WzDbLayerFilter::desc());
+    if (!isUpToDate() || !pLayers->allLayersExist(database())) return WzRxObjectPtr();
+    return WzRxObjectImpl<LayerIndexIterator, WzDbFilteredBlockIterator>::createObject(this, pLayers);
+}
+
+WzResult WzDbLayerIndex::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    WzDbLayerIndexImpl* p = wzcurves::writable<WzDbLayerIndexImpl>(this);
+    const WzResult result = WzDbIndex::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    p->m_entries.clear();
+    if (!carriesEntries(pFiler)) return eOk;
+    const std::int32_t count = pFiler->readInt32();
+    // An entry starts with a 32-bit count: a larger number is no record.
+    if (count < 0 || std::uint64_t(count) > pFiler->bitsLeft() / 32) throw WzError(eObjectImproperlyRead);
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        WzDbLayerIndexEntry entry;
+        entry.count = pFiler->readInt32();
+        entry.layerName = pFiler->readString();
+        entry.idBufferId = pFiler->readHardOwnershipId();
+        p->m_entries.append(entry);
+    }
+    return eOk;
+}
+
+void WzDbLayerIndex::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    const WzDbLayerIndexImpl* p = wzcurves::readable<WzDbLayerIndexImpl>(this);
+    WzDbIndex::writeDwgFields(pFiler);
+    if (!carriesEntries(pFiler)) return;
+    pFiler->writeInt32(std::int32_t(p->m_entries.length()));
+    for (const WzDbLayerIndexEntry& entry : p->m_entries)
+    {
+        pFiler->writeInt32(entry.count);
+        pFiler->writeString(entry.layerName);
+        pFiler->writeHardOwnershipId(entry.idBufferId);
+    }
+}
+
+WzResult WzDbLayerIndex::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    WzDbLayerIndexImpl* p = wzcurves::writable<WzDbLayerIndexImpl>(this);
+    const WzResult result = WzDbIndex::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(u"AcDbLayerIndex"))) return eOk;
+    // A 90 closes an entry; the name and id before it carry over to the next.
+    WzDbLayerIndexEntry pending;
+    while (!pFiler->atEndOfSubclass())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        if (code == 8)
+            pending.layerName = pFiler->readStringValue();
+        else if (code == 360)
+            pending.idBufferId = pFiler->readObjectId();
+        else if (code == 90)
+        {
+            pending.count = pFiler->readInt32();
+            p->m_entries.append(pending);
+        }
+    }
+    return eOk;
+}
+
+void WzDbLayerIndex::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    const WzDbLayerIndexImpl* p = wzcurves::readable<WzDbLayerIndexImpl>(this);
+    WzDbIndex::writeDxfFields(pFiler);
+    pFiler->writeSubclassMarker(WzString(u"AcDbLayerIndex"));
+    for (const WzDbLayerIndexEntry& entry : p->m_entries)
+    {
+        pFiler->writeString(8, entry.layerName);
+        pFiler->writeObjectId(360, entry.idBufferId);
+        pFiler->writeInt32(90, entry.count);
+    }
+}
+
+const WzRxClass* WzDbLayerIndex::filedStateClass() const
+{
+    return filedThrough(WzDbIndex::filedStateClass(), WzDbIndex::desc(), desc());
+}

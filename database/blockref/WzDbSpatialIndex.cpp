@@ -1,0 +1,174 @@
+// The spatial index: read and written as filed, and gone from the drawing
+// once a file has been read, since nothing here keeps it current.
+
+#include "database/blockref/WzDbSpatialIndex.h"
+
+#include <cmath>
+
+#include "database/curves/WzDbCurveFiling.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/objectmodel/WzDbStub.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/registry/WzDbClassTable.h"
+#include "runtime/WzError.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbSpatialIndex, WzDbIndex, AcDbSpatialIndex)
+WZ_DB_DEFINE_CREATOR(AcDbSpatialIndex, &WzDbSpatialIndex::pseudoConstructor)
+
+namespace
+{
+constexpr char16_t kSpatialIndexDataEnd[] = u"END ACDBSPATIALINDEX BINARY DATA";
+
+// Takes the index out of its owning dictionary and erases it. An owner not
+// in memory yet is not read from inside this read: its entry then names an
+// erased object, which look-ups pass over.
+void leaveDrawing(WzDbSpatialIndex* pIndex)
+{
+    const WzDbObjectId ownerId = pIndex->ownerId();
+    const WzDbStub* pOwnerStub = ownerId.stub();
+    if (pOwnerStub && pOwnerStub->realObject())
+    {
+        WzDbObjectPtr pOwner;
+        if (ownerId.openObject(pOwner, WzDb::kForWrite) == eOk)
+            if (auto* pDict = dynamic_cast<WzDbDictionary*>(pOwner.get()))
+                pDict->removeById(pIndex->objectId());
+    }
+    pIndex->erase(true);
+}
+} // namespace
+
+WzDbSpatialIndex::WzDbSpatialIndex(WzDbSpatialIndexImpl* pImpl) noexcept : WzDbIndex(pImpl) {}
+WzSmartPtr<WzDbSpatialIndex> WzDbSpatialIndex::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbSpatialIndex, WzDbSpatialIndexImpl>();
+}
+WzRxObjectPtr WzDbSpatialIndex::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+WzArray<std::uint8_t> WzDbSpatialIndex::binaryData() const
+{
+    return wzcurves::readable<WzDbSpatialIndexImpl>(this)->m_binaryData;
+}
+WzDbObjectIdArray WzDbSpatialIndex::objectIds() const
+{
+    return wzcurves::readable<WzDbSpatialIndexImpl>(this)->m_objectIds;
+}
+const double* WzDbSpatialIndex::spatialValues() const
+{
+    return wzcurves::readable<WzDbSpatialIndexImpl>(this)->m_spatialValues;
+}
+
+WzRxObjectPtr WzDbSpatialIndex::newIterator(const WzDbFilter*) const { return WzRxObjectPtr(); }
+void WzDbSpatialIndex::rebuildFull() {}
+void WzDbSpatialIndex::rebuildModified() {}
+
+WzResult WzDbSpatialIndex::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    WzDbSpatialIndexImpl* p = wzcurves::writable<WzDbSpatialIndexImpl>(this);
+    const WzResult result = WzDbIndex::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    for (double& value : p->m_spatialValues) value = pFiler->readDouble();
+    const std::int32_t bytes = pFiler->readInt32();
+    if (bytes < 0 || std::uint64_t(bytes) > pFiler->bitsLeft() / 8) throw WzError(eObjectImproperlyRead);
+    p->m_binaryData.setLogicalLength(std::uint32_t(bytes));
+    if (bytes) pFiler->readBytes(p->m_binaryData.beginWritable(), std::uint32_t(bytes));
+    const bool file = pFiler->kind() == WzDbFiler::FileFiler;
+    const std::int32_t ids = pFiler->readInt32();
+    // A reference takes a byte at least.
+    if (ids < 0 || std::uint64_t(ids) > pFiler->referenceBitsLeft() / 8) throw WzError(eObjectImproperlyRead);
+    p->m_objectIds.setLogicalLength(0);
+    for (std::int32_t i = 0; i < ids; ++i)
+    {
+        const WzDbObjectId id = pFiler->readSoftPointerId();
+        if (!file || !id.isNull()) p->m_objectIds.append(id);
+    }
+    if (!file) return eOk;
+    WzBitBuffer strings;
+    WzArray<WzDbProxyReference> references;
+    p->m_trailingBits.clear();
+    pFiler->readRecordRest(p->m_trailingBits, strings, references);
+    leaveDrawing(this);
+    return eObjectWasErased;
+}
+
+void WzDbSpatialIndex::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    const WzDbSpatialIndexImpl* p = wzcurves::readable<WzDbSpatialIndexImpl>(this);
+    WzDbIndex::writeDwgFields(pFiler);
+    for (double value : p->m_spatialValues) pFiler->writeDouble(value);
+    pFiler->writeInt32(std::int32_t(p->m_binaryData.length()));
+    if (!p->m_binaryData.isEmpty()) pFiler->writeBytes(p->m_binaryData.asArrayPtr(), p->m_binaryData.length());
+    const bool file = pFiler->kind() == WzDbFiler::FileFiler;
+    WzDbObjectIdArray written;
+    for (const WzDbObjectId& id : p->m_objectIds)
+        if (!file || (!id.isNull() && !id.isErased())) written.append(id);
+    pFiler->writeInt32(std::int32_t(written.length()));
+    for (const WzDbObjectId& id : written) pFiler->writeSoftPointerId(id);
+    if (file && p->m_trailingBits.bitCount()) pFiler->writeBits(p->m_trailingBits);
+}
+
+WzResult WzDbSpatialIndex::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    WzDbSpatialIndexImpl* p = wzcurves::writable<WzDbSpatialIndexImpl>(this);
+    const WzResult result = WzDbIndex::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(u"AcDbSpatialIndex"))) return eOk;
+    p->m_binaryData.clear();
+    if (!pFiler->atEndOfSubclass())
+    {
+        for (double& value : p->m_spatialValues)
+        {
+            pFiler->nextGroupCode();
+            const double read = pFiler->readDouble();
+            if (!std::isfinite(read)) throw WzError(eInvalidInput);
+            value = read;
+        }
+        pFiler->nextGroupCode();
+        const std::int32_t ids = pFiler->readInt32();
+        // The count only announces: the ids are taken while groups come.
+        for (std::int32_t i = 0; i < ids && !pFiler->atEndOfSubclass(); ++i)
+        {
+            pFiler->nextGroupCode();
+            p->m_objectIds.append(pFiler->readObjectId());
+        }
+    }
+    if (!pFiler->atEndOfSubclass())
+    {
+        // The byte count only announces as well; the chunks are the data.
+        pFiler->nextGroupCode();
+        (void)pFiler->readInt32();
+        while (!pFiler->atEndOfSubclass())
+        {
+            const int code = pFiler->nextGroupCode();
+            if (code == 310)
+            {
+                const WzArray<std::uint8_t> chunk = pFiler->readBinaryChunk();
+                for (std::uint8_t byte : chunk) p->m_binaryData.append(byte);
+            }
+            else if (code == 1 && pFiler->valueIsText(kSpatialIndexDataEnd))
+                break;
+            else
+                return eBadDxfSequence;
+        }
+    }
+    leaveDrawing(this);
+    return eOk;
+}
+
+void WzDbSpatialIndex::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    const WzDbSpatialIndexImpl* p = wzcurves::readable<WzDbSpatialIndexImpl>(this);
+    WzDbIndex::writeDxfFields(pFiler);
+    pFiler->writeSubclassMarker(WzString(u"AcDbSpatialIndex"));
+    for (double value : p->m_spatialValues) pFiler->writeDouble(40, value);
+    pFiler->writeInt32(90, std::int32_t(p->m_objectIds.length()));
+    for (const WzDbObjectId& id : p->m_objectIds) pFiler->writeObjectId(330, id);
+    pFiler->writeInt32(90, std::int32_t(p->m_binaryData.length()));
+    pFiler->writeBinaryChunk(310, p->m_binaryData.asArrayPtr(), p->m_binaryData.length());
+    pFiler->writeString(1, WzString(kSpatialIndexDataEnd));
+}
+
+const WzRxClass* WzDbSpatialIndex::filedStateClass() const
+{
+    return filedThrough(WzDbIndex::filedStateClass(), WzDbIndex::desc(), desc());
+}

@@ -1,0 +1,371 @@
+// The block indexes and their filters: a spatial index read from a file
+// leaving the drawing (and staying for in-memory filers), its DXF sequence,
+// the layer index and layer filter filed in DWG and DXF, and the walk over
+// the id buffers of a filter's layers.
+
+#include "../curves/CurveFixture.h"
+
+#include <string>
+#include <vector>
+
+#include "database/blockref/WzDbFilteredBlockIterator.h"
+#include "database/blockref/WzDbLayerFilter.h"
+#include "database/blockref/WzDbLayerIndex.h"
+#include "database/blockref/WzDbSpatialFilter.h"
+#include "database/blockref/WzDbSpatialIndex.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbIdBuffer.h"
+#include "tests/support/WzTestSupport.h"
+
+namespace block_indexes_test
+{
+using common_data_test::KindDwgFiler;
+using curve_test::CurveTest;
+using wztest::thrownCode;
+
+constexpr WzDbClass::Id kIndexClasses[] = {WzDbClass::AcDbIdBuffer,     WzDbClass::WzDbBlockIterator,
+                                           WzDbClass::WzDbFilteredBlockIterator, WzDbClass::AcDbIndex,
+                                           WzDbClass::AcDbFilter,       WzDbClass::AcDbSpatialIndex,
+                                           WzDbClass::AcDbSpatialFilter, WzDbClass::AcDbLayerFilter,
+                                           WzDbClass::AcDbLayerIndex};
+
+class BlockIndexesTest : public CurveTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        CurveTest::SetUpTestSuite();
+        for (WzDbClass::Id id : kIndexClasses)
+            if (!wzDbClassDesc(id))
+            {
+                wzDbRegisterClass(id);
+                registered().push_back(id);
+            }
+    }
+    static void TearDownTestSuite()
+    {
+        for (auto it = registered().rbegin(); it != registered().rend(); ++it) wzDbUnregisterClass(*it);
+        registered().clear();
+        CurveTest::TearDownTestSuite();
+    }
+    static std::vector<WzDbClass::Id>& registered()
+    {
+        static std::vector<WzDbClass::Id> ids;
+        return ids;
+    }
+    // A new spatial index in a dictionary of the drawing, closed.
+    WzDbObjectId residentSpatialIndex(WzDbObjectId& dictId)
+    {
+        const WzDbSpatialIndexPtr p = WzDbSpatialIndex::createObject();
+        dictId = dictionaryHolding(p.get());
+        return p->objectId();
+    }
+    // A dictionary of the drawing holding one object under "IDX".
+    WzDbObjectId dictionaryHolding(WzDbObject* pObject)
+    {
+        const WzDbDictionaryPtr pDict = WzDbDictionary::createObject();
+        const WzDbObjectId dictId = m_pDb->addObject(pDict.get(), m_otherOwner);
+        pDict->setAt(WzString(u"IDX"), pObject);
+        return dictId;
+    }
+    template <class T>
+    WzSmartPtr<T> openForWrite(const WzDbObjectId& id)
+    {
+        return checkedCast<T>(id.openOrThrow(WzDb::kForWrite).get());
+    }
+    // The DWG fields of a spatial index with two ids, the first one null.
+    WzUInt8Array spatialIndexRecord(WzDbFiler::Kind kind, const WzDbObjectId& entity)
+    {
+        WzUInt8Array bytes;
+        KindDwgFiler w(kind, 27, m_pDb.get());
+        w.openWrite(bytes);
+        WzSmartPtr<WzDbIndex> base = WzDbIndex::createObject();
+        base->writeDwgFields(&w);
+        for (double v : {1.5, -2.0, 3.25, 4.0, 5.0, 6.5}) w.writeDouble(v);
+        w.writeInt32(3);
+        const std::uint8_t data[] = {0xAB, 0x00, 0x7F};
+        w.writeBytes(data, 3);
+        w.writeInt32(2);
+        w.writeSoftPointerId(WzDbObjectId());
+        w.writeSoftPointerId(entity);
+        w.closeWrite();
+        return bytes;
+    }
+    WzDbObjectId idBufferOf(std::initializer_list<WzDbObjectId> ids)
+    {
+        const WzDbIdBufferPtr p = WzDbIdBuffer::createObject();
+        const WzDbObjectId id = m_pDb->addObject(p.get(), m_otherOwner);
+        for (const WzDbObjectId& e : ids) p->appendId(e);
+        return id;
+    }
+    static std::vector<WzDbObjectId> walk(WzDbFilteredBlockIterator* pIterator)
+    {
+        std::vector<WzDbObjectId> out;
+        pIterator->start();
+        for (WzDbObjectId id = pIterator->id(); !id.isNull() && out.size() < 100; id = pIterator->next())
+            out.push_back(id);
+        return out;
+    }
+};
+
+TEST_F(BlockIndexesTest, SpatialIndexReadFromAFileLeavesItsDictionaryOtherFilersKeepIt)
+{
+    const WzDbObjectId entity = newEntity(m_otherOwner)->objectId();
+    struct Case
+    {
+        WzDbFiler::Kind kind;
+        bool gone;
+        std::size_t ids;
+    } cases[] = {{WzDbFiler::FileFiler, true, 1}, {WzDbFiler::CopyFiler, false, 2}, {WzDbFiler::UndoFiler, false, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.kind));
+        WzDbObjectId dictId;
+        const WzDbObjectId indexId = residentSpatialIndex(dictId);
+        const WzUInt8Array bytes = spatialIndexRecord(c.kind, entity);
+        {
+            const WzDbSpatialIndexPtr p = openForWrite<WzDbSpatialIndex>(indexId);
+            KindDwgFiler r(c.kind, 27, m_pDb.get());
+            r.openRead(bytes);
+            EXPECT_EQ(p->readDwgFields(&r), c.gone ? eObjectWasErased : eOk);
+            const double* values = p->spatialValues();
+            EXPECT_EQ(values[0], 1.5);
+            EXPECT_EQ(values[5], 6.5);
+            const WzArray<std::uint8_t> data = p->binaryData();
+            ASSERT_EQ(data.length(), 3u);
+            EXPECT_EQ(data[0], 0xAB);
+            EXPECT_EQ(data[2], 0x7F);
+            // A file drops the null id; in-memory filers keep every id.
+            const WzDbObjectIdArray ids = p->objectIds();
+            ASSERT_EQ(ids.length(), c.ids);
+            EXPECT_EQ(ids[c.ids - 1], entity);
+        }
+        EXPECT_EQ(indexId.isErased(), c.gone);
+        const WzDbObjectPtr pDictObject = dictId.openOrThrow(WzDb::kForRead);
+        EXPECT_EQ(checkedCast<WzDbDictionary>(pDictObject.get())->has(WzString(u"IDX")), !c.gone);
+    }
+}
+
+TEST_F(BlockIndexesTest, SpatialIndexDwgCountsBeyondTheRecordAreRefused)
+{
+    for (int which = 0; which < 2; ++which)
+    {
+        SCOPED_TRACE(which);
+        WzUInt8Array bytes;
+        KindDwgFiler w(WzDbFiler::CopyFiler, 27, m_pDb.get());
+        w.openWrite(bytes);
+        WzDbIndex::createObject()->writeDwgFields(&w);
+        for (int i = 0; i < 6; ++i) w.writeDouble(0.0);
+        w.writeInt32(which == 0 ? 0x7FFFFFFF : 0);
+        if (which == 1) w.writeInt32(0x7FFFFFFF);
+        w.closeWrite();
+        const WzDbSpatialIndexPtr p = WzDbSpatialIndex::createObject();
+        KindDwgFiler r(WzDbFiler::CopyFiler, 27, m_pDb.get());
+        r.openRead(bytes);
+        EXPECT_EQ(thrownCode([&] { (void)p->readDwgFields(&r); }), eObjectImproperlyRead);
+        EXPECT_TRUE(p->binaryData().isEmpty());
+    }
+}
+
+TEST_F(BlockIndexesTest, SpatialIndexDxfSequence)
+{
+    const std::string head = "100\nAcDbIndex\n40\n2461039.5\n";
+    const std::string body = "100\nAcDbSpatialIndex\n40\n1\n40\n2\n40\n3\n40\n4\n40\n5\n40\n6\n90\n0\n90\n4\n"
+                             "310\n0102\n310\n0304\n";
+    struct Case
+    {
+        std::string groups;
+        WzResult result;
+        bool gone;
+        std::size_t bytes;
+    } cases[] = {
+        {head + body + "1\nEND ACDBSPATIALINDEX BINARY DATA\n", eOk, true, 4},
+        // Without its own marker it is left as read.
+        {head, eOk, false, 0},
+        // A stray group among the bytes ends the read, and the index stays.
+        {head + body + "70\n1\n", eBadDxfSequence, false, 4},
+        {head + body + "1\nSOMETHING ELSE\n", eBadDxfSequence, false, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.groups);
+        WzDbObjectId dictId;
+        const WzDbObjectId indexId = residentSpatialIndex(dictId);
+        {
+            const WzDbSpatialIndexPtr p = openForWrite<WzDbSpatialIndex>(indexId);
+            EXPECT_EQ(readDxfText(p.get(), c.groups, 23, m_pDb.get()), c.result);
+            EXPECT_EQ(p->binaryData().length(), c.bytes);
+            if (c.bytes)
+            {
+                EXPECT_EQ(p->spatialValues()[5], 6.0);
+            }
+        }
+        EXPECT_EQ(indexId.isErased(), c.gone);
+        const WzDbObjectPtr pDictObject = dictId.openOrThrow(WzDb::kForRead);
+        EXPECT_EQ(checkedCast<WzDbDictionary>(pDictObject.get())->has(WzString(u"IDX")), !c.gone);
+    }
+    // What it writes is the sequence it reads.
+    const WzDbSpatialIndexPtr p = WzDbSpatialIndex::createObject();
+    ASSERT_EQ(readDxfText(p.get(), cases[0].groups, 23, m_pDb.get()), eOk);
+    const std::string out = writtenDxfText(p.get(), 23, false, m_pDb.get());
+    EXPECT_EQ(groupValues(out, 40).size(), 7u);
+    EXPECT_EQ(groupValues(out, 310), std::vector<std::string>{"01020304"});
+    EXPECT_EQ(groupValues(out, 1), std::vector<std::string>{"END ACDBSPATIALINDEX BINARY DATA"});
+}
+
+TEST_F(BlockIndexesTest, LayerIndexWalksTheBuffersOfTheFiltersLayersInItsOrder)
+{
+    addLayer(u"Doors");
+    addLayer(u"Pipes");
+    const WzDbObjectId a = newEntity(m_otherOwner)->objectId();
+    const WzDbObjectId b = newEntity(m_otherOwner)->objectId();
+    const WzDbObjectId c = newEntity(m_otherOwner)->objectId();
+    const WzDbLayerIndexPtr pIndex = WzDbLayerIndex::createObject();
+    m_pDb->addObject(pIndex.get(), m_otherOwner);
+    pIndex->appendEntry({WzString(u"Walls"), 2, idBufferOf({a, b})});
+    pIndex->appendEntry({WzString(u"Doors"), 0, idBufferOf({})});
+    pIndex->appendEntry({WzString(u"Pipes"), 1, idBufferOf({c})});
+    pIndex->setLastUpdatedAt(m_pDb->localUpdateDate());
+    const auto filterOf = [](std::initializer_list<const char16_t*> names) {
+        const WzDbLayerFilterPtr p = WzDbLayerFilter::createObject();
+        for (const char16_t* n : names) p->addLayerName(WzString(n));
+        return p;
+    };
+    const auto iteratorOf = [&](const WzDbFilter* pFilter) {
+        const WzRxObjectPtr p = pIndex->newIterator(pFilter);
+        return WzDbFilteredBlockIteratorPtr(dynamic_cast<WzDbFilteredBlockIterator*>(p.get()));
+    };
+
+    // Letter case aside, in the filter's order; an empty layer is stepped over.
+    const WzDbLayerFilterPtr pThree = filterOf({u"pipes", u"DOORS", u"walls"});
+    const WzDbFilteredBlockIteratorPtr pIt = iteratorOf(pThree.get());
+    ASSERT_TRUE(pIt);
+    EXPECT_EQ(walk(pIt.get()), (std::vector<WzDbObjectId>{c, a, b}));
+    EXPECT_TRUE(pIt->next().isNull());
+    EXPECT_TRUE(pIt->seek(a));
+    EXPECT_EQ(pIt->id(), a);
+    EXPECT_EQ(pIt->next(), b);
+    EXPECT_FALSE(pIt->seek(m_otherOwner));
+    EXPECT_TRUE(pIt->id().isNull());
+    EXPECT_EQ(pIt->expectedShare(), 0.0);
+    EXPECT_TRUE(pIt->accepts(m_otherOwner));
+    EXPECT_FALSE(pIt->canBuffer());
+    EXPECT_EQ(pIt->dynamicClass(), WzDbFilteredBlockIterator::desc());
+    EXPECT_TRUE(pIt->dynamicClass()->isDerivedFrom(WzDbBlockIterator::desc()));
+
+    // No names: a walk that ends at once.
+    const WzDbLayerFilterPtr pNone = filterOf({});
+    EXPECT_TRUE(pNone->allLayersExist(m_pDb.get()));
+    const WzDbFilteredBlockIteratorPtr pEmpty = iteratorOf(pNone.get());
+    ASSERT_TRUE(pEmpty);
+    EXPECT_TRUE(pEmpty->id().isNull());
+    EXPECT_TRUE(pEmpty->next().isNull());
+    EXPECT_FALSE(pEmpty->seek(a));
+
+    // A layer the drawing lacks, an index older than the drawing: no walk.
+    const WzDbLayerFilterPtr pMissing = filterOf({u"Walls", u"Roof"});
+    EXPECT_FALSE(pMissing->allLayersExist(m_pDb.get()));
+    EXPECT_FALSE(iteratorOf(pMissing.get()));
+    EXPECT_FALSE(iteratorOf(nullptr));
+    // A layer of the drawing the index has no entry for.
+    const WzDbLayerFilterPtr pUnindexed = filterOf({u"0"});
+    EXPECT_EQ(thrownCode([&] { (void)iteratorOf(pUnindexed.get()); }), eNullObjectId);
+    const WzSmartPtr<WzDbSpatialFilter> pSpatial = WzDbSpatialFilter::createObject();
+    EXPECT_EQ(pSpatial->matchingIndexClass(), WzDbSpatialIndex::desc());
+    EXPECT_EQ(thrownCode([&] { (void)iteratorOf(pSpatial.get()); }), eNotThatKindOfClass);
+    WzDateTime older = m_pDb->localUpdateDate();
+    older.setDayAndMillisecond(older.dayNumber() - 1, 0);
+    pIndex->setLastUpdatedAt(older);
+    EXPECT_FALSE(iteratorOf(pThree.get()));
+    EXPECT_EQ(pIndex->idBufferFor(WzString(u"ROOF")), WzDbObjectId());
+}
+
+TEST_F(BlockIndexesTest, LayerIndexAndFilterFiling)
+{
+    const WzDbObjectId buffer = idBufferOf({});
+    const WzDbLayerIndexPtr pIndex = WzDbLayerIndex::createObject();
+    m_pDb->addObject(pIndex.get(), m_otherOwner);
+    pIndex->appendEntry({WzString(u"Walls"), 7, buffer});
+    pIndex->appendEntry({WzString(u"Doors"), -1, WzDbObjectId()});
+    // DWG: only files and the id walk carry the entries.
+    for (WzDbFiler::Kind kind : {WzDbFiler::FileFiler, WzDbFiler::IdFiler, WzDbFiler::CopyFiler})
+    {
+        SCOPED_TRACE(int(kind));
+        WzUInt8Array bytes;
+        KindDwgFiler w(kind, 27, m_pDb.get());
+        w.openWrite(bytes);
+        pIndex->writeDwgFields(&w);
+        w.closeWrite();
+        const WzDbLayerIndexPtr q = WzDbLayerIndex::createObject();
+        q->appendEntry({WzString(u"Stale"), 1, WzDbObjectId()});
+        KindDwgFiler r(kind, 27, m_pDb.get());
+        r.openRead(bytes);
+        ASSERT_EQ(q->readDwgFields(&r), eOk);
+        const WzArray<WzDbLayerIndexEntry> entries = q->entries();
+        if (kind == WzDbFiler::CopyFiler)
+        {
+            EXPECT_TRUE(entries.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(entries.length(), 2u);
+        EXPECT_EQ(entries[0].layerName, WzString(u"Walls"));
+        EXPECT_EQ(entries[0].count, 7);
+        EXPECT_EQ(entries[0].idBufferId, buffer);
+        EXPECT_EQ(entries[1].count, -1);
+    }
+    // DXF: 90 closes an entry; a name and id carry over to the next one.
+    const WzDbLayerIndexPtr q = WzDbLayerIndex::createObject();
+    ASSERT_EQ(readDxfText(q.get(), "100\nAcDbIndex\n40\n1.0\n100\nAcDbLayerIndex\n8\nWalls\n90\n3\n90\n4\n8\nDoors\n"
+                                   "999\nx\n90\n5\n",
+                          23, m_pDb.get()),
+              eOk);
+    const WzArray<WzDbLayerIndexEntry> read = q->entries();
+    ASSERT_EQ(read.length(), 3u);
+    EXPECT_EQ(read[1].layerName, WzString(u"Walls"));
+    EXPECT_EQ(read[1].count, 4);
+    EXPECT_EQ(read[2].layerName, WzString(u"Doors"));
+    const std::string out = writtenDxfText(pIndex.get(), 23, false, m_pDb.get());
+    EXPECT_EQ(groupValues(out, 8), (std::vector<std::string>{"Walls", "Doors"}));
+    const std::vector<std::string> counts = groupValues(out, 90);
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_EQ(std::stoi(counts[0]), 7);
+    EXPECT_EQ(std::stoi(counts[1]), -1);
+
+    // The layer filter: names in order, duplicates kept.
+    const WzDbLayerFilterPtr pFilter = WzDbLayerFilter::createObject();
+    for (const char16_t* n : {u"A", u"B", u"A"}) pFilter->addLayerName(WzString(n));
+    WzUInt8Array bytes;
+    KindDwgFiler w(WzDbFiler::CopyFiler, 27, m_pDb.get());
+    w.openWrite(bytes);
+    pFilter->writeDwgFields(&w);
+    w.closeWrite();
+    const WzDbLayerFilterPtr pBack = WzDbLayerFilter::createObject();
+    KindDwgFiler r(WzDbFiler::CopyFiler, 27, m_pDb.get());
+    r.openRead(bytes);
+    ASSERT_EQ(pBack->readDwgFields(&r), eOk);
+    ASSERT_EQ(pBack->layerCount(), 3);
+    EXPECT_EQ(pBack->layerNameAt(2), WzString(u"A"));
+    EXPECT_EQ(thrownCode([&] { (void)pBack->layerNameAt(3); }), eInvalidIndex);
+    EXPECT_EQ(thrownCode([&] { (void)pBack->layerNameAt(-1); }), eInvalidIndex);
+    EXPECT_EQ(pBack->matchingIndexClass(), WzDbLayerIndex::desc());
+    // Without a database there is no layer table to ask.
+    EXPECT_FALSE(pBack->allLayersExist());
+    const std::string filterOut = writtenDxfText(pFilter.get(), 23, false, m_pDb.get());
+    EXPECT_EQ(groupValues(filterOut, 8), (std::vector<std::string>{"A", "B", "A"}));
+    EXPECT_EQ(groupValues(filterOut, 100), (std::vector<std::string>{"AcDbFilter", "AcDbLayerFilter"}));
+    struct Case
+    {
+        const char* groups;
+        int names;
+    } cases[] = {{"100\nAcDbFilter\n100\nAcDbLayerFilter\n8\nX\n70\n1\n8\nY\n", 2},
+                 // Without its marker the list stays empty.
+                 {"100\nAcDbFilter\n8\nX\n", 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.groups);
+        const WzDbLayerFilterPtr p = WzDbLayerFilter::createObject();
+        EXPECT_EQ(readDxfText(p.get(), c.groups, 23, m_pDb.get()), eOk);
+        EXPECT_EQ(p->layerCount(), c.names);
+    }
+}
+} // namespace block_indexes_test
