@@ -651,13 +651,24 @@ class SysVarTableDrawings : public DwgLoadFixture
 TEST_F(SysVarTableDrawings, HeaderVariablesReadByNameAsTheDxfTwinHoldsThem)
 {
     if (!wztest::testdataPresent()) GTEST_SKIP() << "no test drawings";
+    // Names whose value is that of the save, not of the drawing: the DWG and
+    // its DXF twin are different saves (the test checks that their universal
+    // update times lie apart), so the update times, the editing timers and,
+    // where the twins' contents moved, the extents differ. TDCREATE is a
+    // local time: the DXF's is 2 hours past its TDUCREATE (the saving
+    // machine's zone), ours is in this machine's zone. TDUCREATE itself is
+    // compared.
+    const std::set<std::string> kPerSave = {"TDUPDATE", "TDUUPDATE", "TDINDWG", "TDUSRTIMER", "TDCREATE"};
+    const std::set<std::string> kPerSaveAndExtents = {"TDUPDATE", "TDUUPDATE", "TDINDWG", "TDUSRTIMER",
+                                                      "TDCREATE", "EXTMIN",    "EXTMAX"};
     struct Case
     {
         const char* stem;
-        std::size_t atLeast;
+        std::size_t inTables;
+        const std::set<std::string>* savedApart;
     };
-    // Of the 161, 212 and 212 names both hold, all but the ones held differently.
-    for (const Case& c : {Case{"example_2000", 150}, Case{"example_2018", 200}, Case{"sample_2018", 200}})
+    for (const Case& c : {Case{"example_2000", 161, &kPerSaveAndExtents}, Case{"example_2018", 212, &kPerSaveAndExtents},
+                          Case{"sample_2018", 212, &kPerSave}})
     {
         SCOPED_TRACE(c.stem);
         const std::string base = std::string(WZ_TESTDATA) + "/drawings/" + c.stem;
@@ -665,19 +676,14 @@ TEST_F(SysVarTableDrawings, HeaderVariablesReadByNameAsTheDxfTwinHoldsThem)
         ASSERT_FALSE(header.empty());
         const WzDbDatabasePtr pDb = sharedRead(base + ".dwg");
         ASSERT_TRUE(pDb);
-        std::size_t agreeing = 0;
+        std::size_t inTables = 0, agreeing = 0;
         std::string differences;
         for (const auto& [name, value] : header)
         {
             const WzString key(reinterpret_cast<const char16_t*>(std::u16string(name.begin(), name.end()).c_str()));
             if (!findSysVarInfo(key)) continue;
-            // The twins were saved at other times (and in another time zone)
-            // and hold other extents; the interference styles are not kept by
-            // the DWG read yet.
-            static const std::set<std::string> kHeldDifferently = {
-                "TDCREATE", "TDUPDATE", "TDUCREATE", "TDUUPDATE", "TDINDWG", "TDUSRTIMER",
-                "EXTMIN",   "EXTMAX",   "INTERFEREOBJVS", "INTERFEREVPVS"};
-            if (kHeldDifferently.count(name)) continue;
+            ++inTables;
+            if (c.savedApart->count(name)) continue;
             std::string difference;
             try
             {
@@ -692,8 +698,13 @@ TEST_F(SysVarTableDrawings, HeaderVariablesReadByNameAsTheDxfTwinHoldsThem)
             else
                 differences += name + ": " + difference + "\n";
         }
-        EXPECT_GE(agreeing, c.atLeast);
+        EXPECT_EQ(inTables, c.inTables);
+        EXPECT_EQ(agreeing, c.inTables - c.savedApart->size());
         EXPECT_EQ(differences, "");
+        // The twins are different saves: more than a second apart.
+        const double dxfUpdate = std::strtod(header.at("TDUUPDATE").groups.at(0).second.c_str(), nullptr);
+        const double dwgUpdate = getSysVarByName(pDb.get(), WzString(u"TDUUPDATE"))->doubleValue();
+        EXPECT_GT(std::fabs(dwgUpdate - dxfUpdate), 1.0 / 86400.0);
     }
 }
 } // namespace sysvar_table_test
