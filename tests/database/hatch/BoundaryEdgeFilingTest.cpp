@@ -54,7 +54,10 @@ protected:
         KindDwgFiler r(WzDbFiler::CopyFiler, version, m_pDb.get());
         r.openRead(bytes);
         read(&r);
-        if (readsAll) EXPECT_EQ(r.tell(), written);
+        if (readsAll)
+        {
+            EXPECT_EQ(r.tell(), written);
+        }
     }
 
     // Writes through `write` to a DXF group list of the version and hands
@@ -242,7 +245,10 @@ TEST_F(BoundaryEdgeFilingTest, PolylineLoopsDropTheRepeatOnlyWhenClosedAndWriteB
             EXPECT_EQ(back->vertices().length(), k.vertices);
             EXPECT_EQ(back->bulges().length(), k.bulges);
             EXPECT_EQ(back->isClosed(), k.chain.isClosed());
-            if (k.bulges >= 2) EXPECT_EQ(back->bulges()[1], k.chain.bulges()[1]);
+            if (k.bulges >= 2)
+            {
+                EXPECT_EQ(back->bulges()[1], k.chain.bulges()[1]);
+            }
         }
 
         // The hatch's loop record with its flag set writes the same.

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <set>
 #include <string>
@@ -875,9 +874,11 @@ TEST_F(SysVarTableDrawings, PlacesReadAlikeFromDwgAndDxf)
             EXPECT_EQ(floating, c.floating);
             EXPECT_EQ(found, "");
             if (!c.savedApart.empty())
+            {
                 EXPECT_GT(std::fabs(getSysVarByName(pDwg.get(), WzString(u"TDUUPDATE"))->doubleValue() -
                                     getSysVarByName(pDxf.get(), WzString(u"TDUUPDATE"))->doubleValue()),
                           1.0 / 86400.0);
+            }
         }
         catch (const WzError& e)
         {
