@@ -32,6 +32,12 @@
 // move type with the landing switch, (112) mirrored, copied transformed and
 // laid out again, (113) asked for every part a marker names and closed
 // through the layout of every record.
+// Choices 74 to 76: one boundary edge or polyline loop (line, arc, ellipse,
+// spline or segment chain, by the first record byte) read into a geometry
+// object from the record's DWG bits (74), from DXF groups made of byte
+// pairs (75, the code from a table, the value from the next byte) or from
+// round-trip items (76, 1040, 1070 and 1071 by byte), then written and read
+// back the same way: a read that succeeds gives finite points.
 // Choices 99 to 102: geographic position markers (with their notes text),
 // the complex entity of drawing views, their notify lists and view splines.
 // Choices 67 to 72: raster images, wipeouts, image definitions and their reactors, spatial
@@ -59,8 +65,18 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <type_traits>
 
 #include "fuzz/FuzzDwgStream.h"
+#include "fuzz/FuzzGroupValues.h"
+#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/hatch/HatchXDataFiler.h"
+#include "database/hatch/WzDbHatchBoundaryFiling.h"
+#include "geometry/curves/WzGeCircArc2d.h"
+#include "geometry/curves/WzGeEllipArc2d.h"
+#include "geometry/curves/WzGeLinearEnt2d.h"
+#include "geometry/curves/WzGePolyline2d.h"
+#include "geometry/nurbs/WzGeNurbCurve2d.h"
 #include "render/explode/WzGiExplodeCollector.h"
 #include "database/annotation/WzDbBlkRefObjectContextData.h"
 #include "database/annotation/WzDbDimensionObjectContextData.h"
@@ -714,6 +730,162 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
+namespace
+{
+void requireFinite2d(const WzGePoint2d& p)
+{
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) std::abort();
+}
+
+// Reads one geometry of the kind through `read`, checks it, writes it
+// through `write` and reads that back through `again`.
+template <class Read, class Write, class Again>
+void fileEdge(int kind, Read read, Write write, Again again)
+{
+    const auto check = [](const auto& geometry) {
+        using G = std::decay_t<decltype(geometry)>;
+        if constexpr (std::is_same_v<G, WzGeSegmentChain2d>)
+        {
+            for (const WzGePoint2d& v : geometry.vertices()) requireFinite2d(v);
+        }
+        else if constexpr (std::is_same_v<G, WzGeCircArc2d> || std::is_same_v<G, WzGeEllipArc2d>)
+        {
+            requireFinite2d(geometry.center());
+        }
+        else if constexpr (std::is_same_v<G, WzGeLineSeg2d>)
+        {
+            requireFinite2d(geometry.startPoint());
+            requireFinite2d(geometry.endPoint());
+        }
+        else
+        {
+            for (int i = 0; i < geometry.numControlPoints(); ++i) requireFinite2d(geometry.controlPointAt(i));
+        }
+    };
+    const auto run = [&](auto geometry) {
+        read(geometry);
+        check(geometry);
+        write(geometry);
+        decltype(geometry) back;
+        again(back);
+        check(back);
+    };
+    switch (kind)
+    {
+    case 0: run(WzGeLineSeg2d()); break;
+    case 1: run(WzGeCircArc2d()); break;
+    case 2: run(WzGeEllipArc2d()); break;
+    case 3: run(WzGeNurbCurve2d()); break;
+    default: run(WzGeSegmentChain2d()); break;
+    }
+}
+
+#define WZ_EDGE_READ(FORM)                                                                                             \
+    [&](auto& g) {                                                                                                     \
+        using G = std::decay_t<decltype(g)>;                                                                           \
+        if constexpr (std::is_same_v<G, WzGeLineSeg2d>) readLineSeg2d##FORM(pIn, g);                                   \
+        else if constexpr (std::is_same_v<G, WzGeCircArc2d>) readCircArc2d##FORM(pIn, g);                              \
+        else if constexpr (std::is_same_v<G, WzGeEllipArc2d>) readEllipArc2d##FORM(pIn, g);                            \
+        else if constexpr (std::is_same_v<G, WzGeNurbCurve2d>) readNurbCurve2d##FORM(pIn, g);                          \
+        else readSegmentChain2d##FORM(pIn, g);                                                                         \
+    }
+
+#define WZ_EDGE_WRITE(FORM, FILER)                                                                                     \
+    [&](const auto& g) {                                                                                               \
+        using G = std::decay_t<decltype(g)>;                                                                           \
+        if constexpr (std::is_same_v<G, WzGeLineSeg2d>) writeLineSeg2d##FORM(FILER, g);                                \
+        else if constexpr (std::is_same_v<G, WzGeCircArc2d>) writeCircArc2d##FORM(FILER, g);                           \
+        else if constexpr (std::is_same_v<G, WzGeEllipArc2d>) writeEllipArc2d##FORM(FILER, g);                         \
+        else if constexpr (std::is_same_v<G, WzGeNurbCurve2d>) writeNurbCurve2d##FORM(FILER, g);                       \
+        else writeSegmentChain2d##FORM(FILER, g);                                                                      \
+    }
+
+void fuzzBoundaryEdge(int which, const std::uint8_t* data, std::size_t size, int version)
+{
+    if (size < 1) return;
+    const int kind = data[0] % 5;
+    ++data;
+    --size;
+    if (which == 74)
+    {
+        WzUInt8Array bytes;
+        for (std::size_t i = 0; i < size; ++i) bytes.append(data[i]);
+        FuzzDwgStream in;
+        in.m_version = version;
+        in.m_kind = WzDbFiler::CopyFiler;
+        in.openRead(bytes);
+        WzDbDwgFiler* pIn = &in;
+        WzUInt8Array copy;
+        FuzzDwgStream out;
+        out.m_version = version;
+        out.m_kind = WzDbFiler::CopyFiler;
+        out.openWrite(copy);
+        fileEdge(kind, WZ_EDGE_READ(Dwg), WZ_EDGE_WRITE(Dwg, &out), [&](auto& g) {
+            out.closeWrite();
+            FuzzDwgStream again;
+            again.m_version = version;
+            again.m_kind = WzDbFiler::CopyFiler;
+            again.openRead(copy);
+            WzDbDwgFiler* pIn = &again;
+            WZ_EDGE_READ(Dwg)(g);
+        });
+        return;
+    }
+    if (which == 75)
+    {
+        static constexpr int kCodes[16] = {10, 11, 12, 13, 40, 42, 50, 51, 72, 73, 74, 93, 94, 95, 96, 97};
+        WzDxfGroupFiler in;
+        in.setFileVersion(version);
+        for (std::size_t i = 0; i + 1 < size; i += 2)
+        {
+            WzResBufPtr p = WzResBuf::newBuffer(kCodes[data[i] & 15]);
+            setFuzzGroupValue(p.get(), data[i + 1]);
+            // Some doubles are no finite number.
+            if ((data[i] & 0xF0) == 0xF0 && dxfValueTypeOfGroupCode(p->typeCode()) == 7)
+                p->setDoubleValue(std::numeric_limits<double>::quiet_NaN());
+            in.append(p);
+        }
+        in.rewind();
+        WzDbDxfFiler* pIn = &in;
+        WzDxfGroupFiler out;
+        out.setFileVersion(version);
+        fileEdge(kind, WZ_EDGE_READ(Dxf), WZ_EDGE_WRITE(Dxf, &out), [&](auto& g) {
+            out.rewind();
+            WzDbDxfFiler* pIn = &out;
+            WZ_EDGE_READ(Dxf)(g);
+        });
+        return;
+    }
+    // The round-trip items.
+    const WzResBufPtr pStart = WzResBuf::newBuffer(5000);
+    WzResBufPtr pLast = pStart;
+    for (std::size_t i = 0; i + 1 < size; i += 2)
+    {
+        const int code = data[i] % 3 == 0 ? 1040 : data[i] % 3 == 1 ? 1070 : 1071;
+        WzResBufPtr p = WzResBuf::newBuffer(code);
+        if (code == 1040)
+            p->setDoubleValue((data[i] & 0xF0) == 0xF0 ? std::numeric_limits<double>::infinity() : data[i + 1] / 7.0);
+        else if (code == 1070)
+            p->setInt16Value(std::int16_t(data[i + 1] % 8));
+        else
+            p->setInt32Value(data[i] & 8 ? std::int32_t(data[i + 1]) << 24 : std::int32_t(data[i + 1] % 12));
+        pLast->setNextBuffer(p.get());
+        pLast = p;
+    }
+    HatchXDataFiler in(pStart.get());
+    WzDbDwgFiler* pIn = &in;
+    const WzResBufPtr pCopy = WzResBuf::newBuffer(5000);
+    HatchXDataFiler out(pCopy.get());
+    fileEdge(kind, WZ_EDGE_READ(Dwg), WZ_EDGE_WRITE(Dwg, &out), [&](auto& g) {
+        HatchXDataFiler again(pCopy.get());
+        WzDbDwgFiler* pIn = &again;
+        WZ_EDGE_READ(Dwg)(g);
+    });
+}
+#undef WZ_EDGE_READ
+#undef WZ_EDGE_WRITE
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 2) return 0;
@@ -733,6 +905,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int which =
         (data[1] & 0x7) | ((data[1] & 0x60) >> 2) | ((data[1] & 0x80) >> 2) | ((data[0] & 0x80) >> 1);
     if ((which == 44 || which == 127) && (data[1] & 0x08)) s.m_kind = WzDbFiler::IdFiler;
+    if (which >= 74 && which <= 76)
+    {
+        try
+        {
+            fuzzBoundaryEdge(which, data + 2, size - 2, s.m_version);
+        }
+        catch (const WzError&)
+        {
+        }
+        s.closeWrite();
+        return 0;
+    }
     WzDbObjectPtr pEntity = newRecordObject(which);
     g_pDb->addObject(pEntity.get());
     try

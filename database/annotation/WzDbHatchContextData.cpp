@@ -53,13 +53,7 @@ void writeLoopDxf(WzDbDxfFiler* pFiler, const WzDbHatchLoop& loop)
     if (empty) return;
     if (!loop.isPolyline())
     {
-        pFiler->writeInt32(93, std::int32_t(loop.m_edges.size()));
-        for (const WzDbHatchEdge& e : loop.m_edges)
-        {
-            const bool known = e.m_type >= WzDbHatchEdge::kLine && e.m_type <= WzDbHatchEdge::kSpline;
-            pFiler->writeInt16(72, known ? e.m_type : 255);
-            wzWriteHatchEdgeDxf(pFiler, e);
-        }
+        wzWriteHatchEdgesDxf(pFiler, loop);
         return;
     }
     if (loop.m_loopType & kHatchLoopPolylineWritten) wzWriteHatchPolylineDxf(pFiler, loop);
@@ -75,15 +69,7 @@ void readLoopGeometryDxf(WzDbDxfFiler* pFiler, WzDbHatchLoop& loop)
         return;
     }
     loop.m_hasGeometry = true;
-    if (pFiler->atEndOfObject() || pFiler->nextGroupCode() == -1) return;
-    const std::uint32_t count = std::uint32_t(pFiler->readInt32());
-    for (std::uint32_t i = 0; i < count && !pFiler->atEndOfObject(); ++i)
-    {
-        if (pFiler->nextGroupCode() == -1) return;
-        WzDbHatchEdge e;
-        wzReadHatchEdgeDxf(pFiler, pFiler->readInt16(), e);
-        loop.m_edges.push_back(std::move(e));
-    }
+    wzReadHatchEdgesDxf(pFiler, loop, false);
 }
 } // namespace
 

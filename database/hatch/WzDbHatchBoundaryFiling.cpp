@@ -6,6 +6,12 @@
 #include "database/fileio/WzDbFiler.h"
 #include "database/hatch/HatchXDataFiler.h"
 #include "geometry/base/WzGeMatrix2d.h"
+#include "geometry/curves/WzGeCircArc2d.h"
+#include "geometry/curves/WzGeEllipArc2d.h"
+#include "geometry/curves/WzGeLinearEnt2d.h"
+#include "geometry/curves/WzGePolyline2d.h"
+#include "geometry/nurbs/WzGeKnotVector.h"
+#include "geometry/nurbs/WzGeNurbCurve2d.h"
 #include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
@@ -56,12 +62,6 @@ WzGeVector2d nextVector2d(WzDbDxfFiler* pFiler)
     return WzGeVector2d(p.x, p.y);
 }
 
-bool isHatchXDataFiler(const WzDbDwgFiler* pFiler)
-{
-    const WzRxClass* pClass = HatchXDataFiler::desc();
-    return pClass && hasProtocol<HatchXDataFiler>(pFiler);
-}
-
 void writeEdgeDwg(WzDbDwgFiler* pFiler, const WzDbHatchEdge& e)
 {
     switch (e.m_type)
@@ -88,7 +88,7 @@ void writeEdgeDwg(WzDbDwgFiler* pFiler, const WzDbHatchEdge& e)
     default:
     {
         // The extended-data filer carries the degree as 16 bits and no fit data.
-        const bool xdata = isHatchXDataFiler(pFiler);
+        const bool xdata = asHatchXDataFiler(pFiler) != nullptr;
         if (xdata)
             pFiler->writeInt16(std::int16_t(e.m_degree));
         else
@@ -140,7 +140,7 @@ void readEdgeDwg(WzDbDwgFiler* pFiler, WzDbHatchEdge& e)
     default:
     {
         // The arrays grow while reading: a read past the record throws.
-        const bool xdata = isHatchXDataFiler(pFiler);
+        const bool xdata = asHatchXDataFiler(pFiler) != nullptr;
         e.m_degree = xdata ? pFiler->readInt16() : pFiler->readInt32();
         e.m_rational = pFiler->readBool();
         e.m_periodic = pFiler->readBool();
@@ -163,6 +163,19 @@ void readEdgeDwg(WzDbDwgFiler* pFiler, WzDbHatchEdge& e)
     }
 }
 
+void writePolylineDwg(WzDbDwgFiler* pFiler, const WzDbHatchLoop& loop)
+{
+    const bool bulges = wzHatchLoopFilesBulges(loop);
+    pFiler->writeBool(bulges);
+    pFiler->writeBool(loop.m_closed);
+    pFiler->writeInt32(std::int32_t(loop.m_vertices.length()));
+    for (std::uint32_t i = 0; i < loop.m_vertices.length(); ++i)
+    {
+        pFiler->writePoint2d(loop.m_vertices[i]);
+        if (bulges) pFiler->writeDouble(i < loop.m_bulges.length() ? loop.m_bulges[i] : 0.0);
+    }
+}
+
 // A closed polyline repeating its first vertex at the end loses the repeat.
 void dropRepeatedLastVertex(WzDbHatchLoop& loop)
 {
@@ -172,6 +185,21 @@ void dropRepeatedLastVertex(WzDbHatchLoop& loop)
     if (loop.m_bulges.length() == n) loop.m_bulges.removeLast();
 }
 } // namespace
+
+bool wzHatchLoopFilesBulges(const WzDbHatchLoop& loop)
+{
+    for (double b : loop.m_bulges)
+        if (std::fabs(b) > 1e-10) return true;
+    return false;
+}
+
+HatchXDataFiler* asHatchXDataFiler(WzDbDwgFiler* pFiler)
+{
+    if (!pFiler || !HatchXDataFiler::desc()) return nullptr;
+    // The round-trip filer lives on its user's stack and counts no
+    // references: the pointer outlives the query's.
+    return tryCast<HatchXDataFiler>(pFiler).get();
+}
 
 std::uint32_t wzHatchFittingCount(WzDbDwgFiler* pFiler, std::int64_t count, std::uint64_t minBits)
 {
@@ -254,16 +282,7 @@ void wzWriteHatchLoopDwg(WzDbDwgFiler* pFiler, const WzDbHatchLoop& loop)
 {
     pFiler->writeInt32(loop.m_loopType);
     if (loop.isPolyline())
-    {
-        pFiler->writeBool(loop.m_hasBulges);
-        pFiler->writeBool(loop.m_closed);
-        pFiler->writeInt32(std::int32_t(loop.m_vertices.length()));
-        for (std::uint32_t i = 0; i < loop.m_vertices.length(); ++i)
-        {
-            pFiler->writePoint2d(loop.m_vertices[i]);
-            if (loop.m_hasBulges) pFiler->writeDouble(i < loop.m_bulges.length() ? loop.m_bulges[i] : 0.0);
-        }
-    }
+        writePolylineDwg(pFiler, loop);
     else
     {
         pFiler->writeInt32(std::int32_t(loop.m_edges.size()));
@@ -433,14 +452,14 @@ void wzReadHatchEdgeDxf(WzDbDxfFiler* pFiler, std::int16_t type, WzDbHatchEdge& 
 
 void wzWriteHatchPolylineDxf(WzDbDxfFiler* pFiler, const WzDbHatchLoop& loop)
 {
-    pFiler->writeInt16(72, loop.m_hasBulges ? 1 : 0);
+    const bool bulges = wzHatchLoopFilesBulges(loop);
+    pFiler->writeInt16(72, bulges ? 1 : 0);
     pFiler->writeInt16(73, loop.m_closed ? 1 : 0);
     pFiler->writeInt32(93, std::int32_t(loop.m_vertices.length()));
     for (std::uint32_t i = 0; i < loop.m_vertices.length(); ++i)
     {
         pFiler->writePoint2d(10, loop.m_vertices[i], kHatchDigits);
-        if (loop.m_hasBulges)
-            pFiler->writeDouble(42, i < loop.m_bulges.length() ? loop.m_bulges[i] : 0.0, kHatchDigits);
+        if (bulges) pFiler->writeDouble(42, i < loop.m_bulges.length() ? loop.m_bulges[i] : 0.0, kHatchDigits);
     }
 }
 
@@ -458,6 +477,263 @@ void wzReadHatchPolylineDxf(WzDbDxfFiler* pFiler, WzDbHatchLoop& loop)
         if (loop.m_hasBulges) loop.m_bulges.append(nextDouble(pFiler));
     }
     dropRepeatedLastVertex(loop);
+}
+
+void wzWriteHatchEdgesDxf(WzDbDxfFiler* pFiler, const WzDbHatchLoop& loop)
+{
+    pFiler->writeInt32(93, std::int32_t(loop.m_edges.size()));
+    for (const WzDbHatchEdge& e : loop.m_edges)
+    {
+        const bool known = e.m_type >= WzDbHatchEdge::kLine && e.m_type <= WzDbHatchEdge::kSpline;
+        pFiler->writeInt16(72, known ? e.m_type : std::int16_t(255));
+        wzWriteHatchEdgeDxf(pFiler, e);
+    }
+}
+
+void wzReadHatchEdgesDxf(WzDbDxfFiler* pFiler, WzDbHatchLoop& loop, bool passOverTypeZero)
+{
+    const std::int32_t count = nextInt32(pFiler);
+    for (std::int32_t i = 0; i < count && takeNext(pFiler); ++i)
+    {
+        const std::int16_t type = pFiler->readInt16();
+        if (type == 0 && passOverTypeZero) continue;
+        WzDbHatchEdge e;
+        wzReadHatchEdgeDxf(pFiler, type, e);
+        loop.m_edges.push_back(std::move(e));
+    }
+}
+
+// --- edges over the geometry library's objects -------------------------------------------
+//
+// Each goes through the record form of its kind above, so the hatch, its
+// per-scale data and these files write and read one way.
+
+namespace
+{
+bool finite(const WzGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool finite(const WzGeVector2d& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+template <class T>
+bool allFinite(const WzArray<T>& values)
+{
+    for (const T& v : values)
+        if (!finite(v)) return false;
+    return true;
+}
+
+template <>
+bool allFinite(const WzArray<double>& values)
+{
+    for (double v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+// Every value an edge read may carry; the object is set only from an edge
+// that passes.
+void requireFiniteEdge(const WzDbHatchEdge& e)
+{
+    const bool ok = finite(e.m_start) && finite(e.m_end) && finite(e.m_majorAxis) && std::isfinite(e.m_radius) &&
+                    std::isfinite(e.m_startAngle) && std::isfinite(e.m_endAngle) && allFinite(e.m_knots) &&
+                    allFinite(e.m_controlPoints) && allFinite(e.m_weights) && allFinite(e.m_fitPoints) &&
+                    finite(e.m_startTangent) && finite(e.m_endTangent);
+    if (!ok) throw WzError(eInvalidInput);
+}
+
+WzDbHatchEdge edgeOf(const WzGeLineSeg2d& line)
+{
+    WzDbHatchEdge e;
+    e.m_type = WzDbHatchEdge::kLine;
+    e.m_start = line.startPoint();
+    e.m_end = line.endPoint();
+    return e;
+}
+
+WzDbHatchEdge edgeOf(const WzGeCircArc2d& arc)
+{
+    WzDbHatchEdge e;
+    e.m_type = WzDbHatchEdge::kCircularArc;
+    e.m_start = arc.center();
+    e.m_radius = arc.radius();
+    e.m_startAngle = arc.startAng();
+    e.m_endAngle = arc.endAng();
+    e.m_ccw = !arc.isClockWise();
+    return e;
+}
+
+WzDbHatchEdge edgeOf(const WzGeEllipArc2d& arc)
+{
+    WzDbHatchEdge e;
+    e.m_type = WzDbHatchEdge::kEllipticalArc;
+    const double major = arc.majorRadius();
+    e.m_start = arc.center();
+    e.m_majorAxis = arc.majorAxis() * major;
+    e.m_radius = major != 0.0 ? arc.minorRadius() / major : 0.0;
+    e.m_startAngle = arc.startAng();
+    e.m_endAngle = arc.endAng();
+    e.m_ccw = !arc.isClockWise();
+    return e;
+}
+
+WzDbHatchEdge edgeOf(const WzGeNurbCurve2d& curve)
+{
+    WzDbHatchEdge e;
+    e.m_type = WzDbHatchEdge::kSpline;
+    int degree = 0;
+    WzGeKnotVector knots;
+    curve.getDefinitionData(degree, e.m_rational, e.m_periodic, knots, e.m_controlPoints, e.m_weights);
+    e.m_degree = degree;
+    for (int i = 0; i < knots.length(); ++i) e.m_knots.append(knots[i]);
+    if (!e.m_rational) e.m_weights.setLogicalLength(0);
+    const int fit = curve.numFitPoints();
+    for (int i = 0; i < fit; ++i)
+    {
+        WzGePoint2d p;
+        if (curve.getFitPointAt(i, p)) e.m_fitPoints.append(p);
+    }
+    if (!e.m_fitPoints.isEmpty()) curve.getFitTangents(e.m_startTangent, e.m_endTangent);
+    return e;
+}
+
+WzDbHatchLoop loopOf(const WzGeSegmentChain2d& chain)
+{
+    WzDbHatchLoop loop;
+    loop.m_loopType = WzDbHatchLoop::kPolyline;
+    loop.m_hasGeometry = true;
+    loop.m_closed = chain.isClosed();
+    loop.m_vertices = chain.vertices();
+    loop.m_bulges = chain.bulges();
+    return loop;
+}
+
+void setFromEdge(WzGeLineSeg2d& line, const WzDbHatchEdge& e)
+{
+    requireFiniteEdge(e);
+    line.set(e.m_start, e.m_end);
+}
+
+void setFromEdge(WzGeCircArc2d& arc, const WzDbHatchEdge& e)
+{
+    requireFiniteEdge(e);
+    arc.set(e.m_start, e.m_radius, e.m_startAngle, e.m_endAngle, WzGeVector2d::kXAxis, !e.m_ccw);
+}
+
+void setFromEdge(WzGeEllipArc2d& arc, const WzDbHatchEdge& e)
+{
+    requireFiniteEdge(e);
+    const double majorRadius = e.m_majorAxis.length();
+    const double minorRadius = majorRadius * e.m_radius;
+    if (!std::isfinite(majorRadius) || !std::isfinite(minorRadius)) throw WzError(eInvalidInput);
+    const WzGeVector2d major = majorRadius > 0.0 ? e.m_majorAxis / majorRadius : WzGeVector2d::kXAxis;
+    // z x major for a counter-clockwise arc, major x z otherwise.
+    const WzGeVector2d minor = e.m_ccw ? major.perpVector() : -major.perpVector();
+    arc.set(e.m_start, major, minor, majorRadius, minorRadius, e.m_startAngle, e.m_endAngle);
+}
+
+void setFromEdge(WzGeNurbCurve2d& curve, const WzDbHatchEdge& e)
+{
+    requireFiniteEdge(e);
+    if (e.m_controlPoints.isEmpty() && !e.m_fitPoints.isEmpty())
+    {
+        WzGeNurbCurve2d fitted;
+        fitted.setFitData(e.m_fitPoints, e.m_startTangent, e.m_endTangent);
+        curve = fitted;
+        return;
+    }
+    const WzArray<double> none;
+    curve = WzGeNurbCurve2d(e.m_degree, WzGeKnotVector(e.m_knots, 1e-9), e.m_controlPoints,
+                            e.m_rational ? e.m_weights : none, e.m_periodic);
+}
+
+void setFromLoop(WzGeSegmentChain2d& chain, const WzDbHatchLoop& loop)
+{
+    if (!allFinite(loop.m_vertices) || !allFinite(loop.m_bulges)) throw WzError(eInvalidInput);
+    chain.vertices() = loop.m_vertices;
+    chain.bulges() = loop.m_hasBulges ? loop.m_bulges : WzArray<double>();
+    chain.setClosed(loop.m_closed);
+}
+
+template <class Curve>
+void readCurveDwg(WzDbDwgFiler* pFiler, Curve& curve, WzDbHatchEdge::Type type)
+{
+    WzDbHatchEdge e;
+    e.m_type = type;
+    readEdgeDwg(pFiler, e);
+    setFromEdge(curve, e);
+}
+
+template <class Curve>
+void readCurveDxf(WzDbDxfFiler* pFiler, Curve& curve, WzDbHatchEdge::Type type)
+{
+    WzDbHatchEdge e;
+    wzReadHatchEdgeDxf(pFiler, type, e);
+    setFromEdge(curve, e);
+}
+} // namespace
+
+void readLineSeg2dDwg(WzDbDwgFiler* pFiler, WzGeLineSeg2d& line) { readCurveDwg(pFiler, line, WzDbHatchEdge::kLine); }
+void writeLineSeg2dDwg(WzDbDwgFiler* pFiler, const WzGeLineSeg2d& line) { writeEdgeDwg(pFiler, edgeOf(line)); }
+void readCircArc2dDwg(WzDbDwgFiler* pFiler, WzGeCircArc2d& arc)
+{
+    readCurveDwg(pFiler, arc, WzDbHatchEdge::kCircularArc);
+}
+void writeCircArc2dDwg(WzDbDwgFiler* pFiler, const WzGeCircArc2d& arc) { writeEdgeDwg(pFiler, edgeOf(arc)); }
+void readEllipArc2dDwg(WzDbDwgFiler* pFiler, WzGeEllipArc2d& arc)
+{
+    readCurveDwg(pFiler, arc, WzDbHatchEdge::kEllipticalArc);
+}
+void writeEllipArc2dDwg(WzDbDwgFiler* pFiler, const WzGeEllipArc2d& arc) { writeEdgeDwg(pFiler, edgeOf(arc)); }
+void readNurbCurve2dDwg(WzDbDwgFiler* pFiler, WzGeNurbCurve2d& curve)
+{
+    readCurveDwg(pFiler, curve, WzDbHatchEdge::kSpline);
+}
+void writeNurbCurve2dDwg(WzDbDwgFiler* pFiler, const WzGeNurbCurve2d& curve) { writeEdgeDwg(pFiler, edgeOf(curve)); }
+
+void readSegmentChain2dDwg(WzDbDwgFiler* pFiler, WzGeSegmentChain2d& chain)
+{
+    WzDbHatchLoop loop;
+    wzReadHatchPolylineDwg(pFiler, loop);
+    setFromLoop(chain, loop);
+}
+void writeSegmentChain2dDwg(WzDbDwgFiler* pFiler, const WzGeSegmentChain2d& chain)
+{
+    writePolylineDwg(pFiler, loopOf(chain));
+}
+
+void readLineSeg2dDxf(WzDbDxfFiler* pFiler, WzGeLineSeg2d& line) { readCurveDxf(pFiler, line, WzDbHatchEdge::kLine); }
+void writeLineSeg2dDxf(WzDbDxfFiler* pFiler, const WzGeLineSeg2d& line) { wzWriteHatchEdgeDxf(pFiler, edgeOf(line)); }
+void readCircArc2dDxf(WzDbDxfFiler* pFiler, WzGeCircArc2d& arc)
+{
+    readCurveDxf(pFiler, arc, WzDbHatchEdge::kCircularArc);
+}
+void writeCircArc2dDxf(WzDbDxfFiler* pFiler, const WzGeCircArc2d& arc) { wzWriteHatchEdgeDxf(pFiler, edgeOf(arc)); }
+void readEllipArc2dDxf(WzDbDxfFiler* pFiler, WzGeEllipArc2d& arc)
+{
+    readCurveDxf(pFiler, arc, WzDbHatchEdge::kEllipticalArc);
+}
+void writeEllipArc2dDxf(WzDbDxfFiler* pFiler, const WzGeEllipArc2d& arc)
+{
+    wzWriteHatchEdgeDxf(pFiler, edgeOf(arc));
+}
+void readNurbCurve2dDxf(WzDbDxfFiler* pFiler, WzGeNurbCurve2d& curve)
+{
+    readCurveDxf(pFiler, curve, WzDbHatchEdge::kSpline);
+}
+void writeNurbCurve2dDxf(WzDbDxfFiler* pFiler, const WzGeNurbCurve2d& curve)
+{
+    wzWriteHatchEdgeDxf(pFiler, edgeOf(curve));
+}
+
+void readSegmentChain2dDxf(WzDbDxfFiler* pFiler, WzGeSegmentChain2d& chain)
+{
+    WzDbHatchLoop loop;
+    loop.m_loopType = WzDbHatchLoop::kPolyline;
+    wzReadHatchPolylineDxf(pFiler, loop);
+    setFromLoop(chain, loop);
+}
+void writeSegmentChain2dDxf(WzDbDxfFiler* pFiler, const WzGeSegmentChain2d& chain)
+{
+    wzWriteHatchPolylineDxf(pFiler, loopOf(chain));
 }
 
 // --- transformation ----------------------------------------------------------------------------

@@ -7,9 +7,15 @@
 
 #include "database/hatch/WzDbHatchImpl.h"
 
+class HatchXDataFiler;
 class WzDbDwgFiler;
 class WzDbDxfFiler;
+class WzGeCircArc2d;
+class WzGeEllipArc2d;
+class WzGeLineSeg2d;
 class WzGeMatrix2d;
+class WzGeNurbCurve2d;
+class WzGeSegmentChain2d;
 
 // A count of a DWG record that the bits left can hold at minBits each;
 // WzError 83 otherwise (a negative count too).
@@ -25,8 +31,8 @@ void wzReadHatchPatternLinesDwg(WzDbDwgFiler* pFiler, std::vector<WzHatchPattern
 void wzWriteHatchPatternLinesDxf(WzDbDxfFiler* pFiler, const std::vector<WzHatchPatternLine>& lines);
 void wzReadHatchPatternLinesDxf(WzDbDxfFiler* pFiler, std::vector<WzHatchPatternLine>& lines);
 
-// DWG loop record: BL flags; a polyline (B bulges, B closed, BL count, 2RD
-// and BD bulge per vertex) or BL edge count and per edge RC type and its
+// DWG loop record: BL flags; a polyline (B bulges, true when a bulge is
+// above 1e-10 in magnitude, B closed, BL count, 2RD and BD bulge per vertex) or BL edge count and per edge RC type and its
 // data; then BL boundary object count and a soft pointer per object. An
 // edge of an unknown type is dropped.
 void wzWriteHatchLoopDwg(WzDbDwgFiler* pFiler, const WzDbHatchLoop& loop);
@@ -44,6 +50,51 @@ void wzWriteHatchEdgeDxf(WzDbDxfFiler* pFiler, const WzDbHatchEdge& edge);
 void wzReadHatchEdgeDxf(WzDbDxfFiler* pFiler, std::int16_t type, WzDbHatchEdge& edge);
 void wzWriteHatchPolylineDxf(WzDbDxfFiler* pFiler, const WzDbHatchLoop& loop);
 void wzReadHatchPolylineDxf(WzDbDxfFiler* pFiler, WzDbHatchLoop& loop);
+// The edge list of a loop that is no polyline: 93 count, then per edge its
+// 72 type (255 for an unknown one) and its groups. The reader starts at the
+// 93 group; its count only announces (the groups there bound the edges). An
+// edge of type 0 is passed over when asked (the hatch's rule), else refused
+// like any type outside 1 to 4.
+void wzWriteHatchEdgesDxf(WzDbDxfFiler* pFiler, const WzDbHatchLoop& loop);
+void wzReadHatchEdgesDxf(WzDbDxfFiler* pFiler, WzDbHatchLoop& loop, bool passOverTypeZero);
+
+// Whether a polyline loop files its bulges: any bulge above 1e-10 in
+// magnitude (the stored flag is not what is written).
+bool wzHatchLoopFilesBulges(const WzDbHatchLoop& loop);
+
+// The filer as the release 14 round-trip filer, which files a spline's
+// degree in 16 bits and no fit data; null for any other filer.
+HatchXDataFiler* asHatchXDataFiler(WzDbDwgFiler* pFiler);
+
+// One edge or polyline loop over the geometry library's objects, in the
+// forms above (the caller files the edge type). Writers take the geometry
+// through the object's accessors; readers replace the object's geometry,
+// and a value read that is not a finite number fails with WzError 5 and
+// leaves the object as it was. An elliptical arc goes to DXF by the angles
+// of its start and end points; an arc read gets the x axis as reference.
+// A spline holding control points is read by its definition: fit data read
+// beside them are not kept (the curve holds one or the other); a spline of
+// fit points alone is read as that fit data.
+void readLineSeg2dDwg(WzDbDwgFiler* pFiler, WzGeLineSeg2d& line);
+void writeLineSeg2dDwg(WzDbDwgFiler* pFiler, const WzGeLineSeg2d& line);
+void readCircArc2dDwg(WzDbDwgFiler* pFiler, WzGeCircArc2d& arc);
+void writeCircArc2dDwg(WzDbDwgFiler* pFiler, const WzGeCircArc2d& arc);
+void readEllipArc2dDwg(WzDbDwgFiler* pFiler, WzGeEllipArc2d& arc);
+void writeEllipArc2dDwg(WzDbDwgFiler* pFiler, const WzGeEllipArc2d& arc);
+void readNurbCurve2dDwg(WzDbDwgFiler* pFiler, WzGeNurbCurve2d& curve);
+void writeNurbCurve2dDwg(WzDbDwgFiler* pFiler, const WzGeNurbCurve2d& curve);
+void readSegmentChain2dDwg(WzDbDwgFiler* pFiler, WzGeSegmentChain2d& chain);
+void writeSegmentChain2dDwg(WzDbDwgFiler* pFiler, const WzGeSegmentChain2d& chain);
+void readLineSeg2dDxf(WzDbDxfFiler* pFiler, WzGeLineSeg2d& line);
+void writeLineSeg2dDxf(WzDbDxfFiler* pFiler, const WzGeLineSeg2d& line);
+void readCircArc2dDxf(WzDbDxfFiler* pFiler, WzGeCircArc2d& arc);
+void writeCircArc2dDxf(WzDbDxfFiler* pFiler, const WzGeCircArc2d& arc);
+void readEllipArc2dDxf(WzDbDxfFiler* pFiler, WzGeEllipArc2d& arc);
+void writeEllipArc2dDxf(WzDbDxfFiler* pFiler, const WzGeEllipArc2d& arc);
+void readNurbCurve2dDxf(WzDbDxfFiler* pFiler, WzGeNurbCurve2d& curve);
+void writeNurbCurve2dDxf(WzDbDxfFiler* pFiler, const WzGeNurbCurve2d& curve);
+void readSegmentChain2dDxf(WzDbDxfFiler* pFiler, WzGeSegmentChain2d& chain);
+void writeSegmentChain2dDxf(WzDbDxfFiler* pFiler, const WzGeSegmentChain2d& chain);
 
 // Keeps of the record what a read keeps: edges that make a curve, finite
 // vertices, pattern lines, seed points and gradient stops; scalars that are

@@ -390,17 +390,7 @@ void readHatchPathDxf(WzDbDxfFiler* pFiler, std::vector<WzDbHatchLoop>& loops)
         wzReadHatchPolylineDxf(pFiler, loop);
     else
     {
-        const std::int32_t count = takeNextHatchGroup(pFiler) ? pFiler->readInt32() : 0;
-        // The count only announces: the groups there are bound the edges.
-        for (std::int32_t i = 0; i < count && !pFiler->atEndOfObject(); ++i)
-        {
-            if (!takeNextHatchGroup(pFiler)) break;
-            const std::int16_t type = pFiler->readInt16();
-            if (type == 0) continue;
-            WzDbHatchEdge e;
-            wzReadHatchEdgeDxf(pFiler, type, e);
-            loop.m_edges.push_back(std::move(e));
-        }
+        wzReadHatchEdgesDxf(pFiler, loop, true);
     }
     if (!takeNextHatchGroup(pFiler)) return;
     const std::int32_t sources = pFiler->readInt32();
@@ -496,15 +486,7 @@ void writeHatchPathDxf(WzDbDxfFiler* pFiler, const WzDbHatchLoop& loop)
     if (loop.isPolyline())
         wzWriteHatchPolylineDxf(pFiler, loop);
     else
-    {
-        pFiler->writeInt32(93, std::int32_t(loop.m_edges.size()));
-        for (const WzDbHatchEdge& e : loop.m_edges)
-        {
-            const bool known = e.m_type >= WzDbHatchEdge::kLine && e.m_type <= WzDbHatchEdge::kSpline;
-            pFiler->writeInt16(72, known ? e.m_type : std::int16_t(255));
-            wzWriteHatchEdgeDxf(pFiler, e);
-        }
-    }
+        wzWriteHatchEdgesDxf(pFiler, loop);
     pFiler->writeInt32(97, std::int32_t(loop.m_sourceIds.length()));
     for (const WzDbObjectId& id : loop.m_sourceIds) pFiler->writeObjectId(330, id);
 }

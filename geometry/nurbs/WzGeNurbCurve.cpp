@@ -318,6 +318,18 @@ bool WzGeNurbCurve2d::getFitData(WzArray<WzGePoint2d>& fitPoints, WzGeTolerance&
                                  knotParameterization);
 }
 
+int WzGeNurbCurve2d::numFitPoints() const { return nurbImpl().numFitPoints(); }
+
+bool WzGeNurbCurve2d::getFitPointAt(int index, WzGePoint2d& point) const
+{
+    return nurbImpl().getFitPointAt(index, point);
+}
+
+bool WzGeNurbCurve2d::getFitTangents(WzGeVector2d& startTangent, WzGeVector2d& endTangent) const
+{
+    return nurbImpl().getFitTangents(startTangent, endTangent);
+}
+
 WzGe_NurbCurve2dImpl& WzGeNurbCurve2d::nurbImpl() noexcept
 {
     return *static_cast<WzGe_NurbCurve2dImpl*>(impl());

@@ -48,6 +48,12 @@ public:
                     WzGeVector2d& startTangent, WzGeVector2d& endTangent,
                     std::int32_t& knotParameterization) const;
 
+    // The fit data one point at a time (the whole-data queries above are
+    // not available in 2D).
+    int numFitPoints() const;
+    bool getFitPointAt(int index, WzGePoint2d& point) const;
+    bool getFitTangents(WzGeVector2d& startTangent, WzGeVector2d& endTangent) const;
+
     WzGe_NurbCurve2dImpl& nurbImpl() noexcept;
     const WzGe_NurbCurve2dImpl& nurbImpl() const noexcept;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbGroup.h"
 #include "database/objects/WzDbGroupImpl.h"
@@ -155,6 +156,43 @@ TEST_F(GroupTest, ErasingTakesTheReactorsAndCopiesLeaveIt)
     EXPECT_FALSE(carries(a, g));
     EXPECT_FALSE(carries(b, g));
     EXPECT_FALSE(carries(c, g));
+}
+
+// A wblock clone in block (3) or xref-insert (9) context marks its copy
+// with flag bit 2; other wblock contexts and every deep clone clear it.
+TEST_F(GroupTest, OnlyBlockAndXrefInsertWblockClonesCarryTheWblockFlag)
+{
+    struct Case
+    {
+        int context;
+        bool wblock;
+        std::int16_t sourceFlags;
+        std::int16_t cloneFlags;
+    };
+    const Case cases[] = {
+        {WzDbIdMapping::kDcBlock, true, 0, WzDbGroup::kWblockCopy},
+        {WzDbIdMapping::kDcXrefInsert, true, 1, 1 | WzDbGroup::kWblockCopy},
+        {WzDbIdMapping::kDcWblock, true, WzDbGroup::kWblockCopy, 0},
+        {WzDbIdMapping::kDcBlock, false, 1 | WzDbGroup::kWblockCopy, 1},
+        {WzDbIdMapping::kDcCopy, false, WzDbGroup::kWblockCopy, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(n);
+        const std::u16string key = u"G" + std::u16string(1, char16_t(u'a' + n++));
+        const WzDbObjectId g = addGroup(addDictionary(), key.c_str());
+        rec(open(g).get())->m_flags = c.sourceFlags;
+        WzDbIdMappingImpl mapping;
+        mapping.setSourceDatabase(m_pDb.get());
+        mapping.setCloneContext(c.context);
+        const WzDbObjectPtr pSource = g.openOrThrow();
+        const WzDbObjectPtr pClone =
+            c.wblock ? pSource->wblockClone(mapping, nullptr, true) : pSource->deepClone(mapping, nullptr, true);
+        ASSERT_TRUE(pClone);
+        EXPECT_EQ(checkedCast<WzDbGroup>(pClone.get())->flags(), c.cloneFlags);
+        EXPECT_EQ(checkedCast<WzDbGroup>(pSource.get())->flags(), c.sourceFlags);
+    }
 }
 
 TEST_F(GroupTest, DwgFilersKeepOrDropNullAndErasedMembers)

@@ -19,6 +19,11 @@
 #include "database/diesel/WzDbDieselService.h"
 #include "database/diesel/WzDiesel.h"
 #include "database/header/WzSysVarErrors.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "database/symboltables/WzDbViewportTableRecord.h"
 #include "database/sysvars/WzSysVarRegistry.h"
 #include "database/units/WzDbUnitsFormatter.h"
 #include "database/undo/WzDbUndoFiler.h"
@@ -480,6 +485,58 @@ TEST_F(SysVarTable, SpaceDependentVariablesFollowTilemode)
     EXPECT_TRUE(ucs->point3dValue<WzGePoint3d>().isEqualTo(WzGePoint3d(1.0, 0.0, 0.0)));
 }
 
+// In model space CVPORT numbers the "*Active" records 2, 3, ... by
+// ascending handle: three records in the order of handles 0x30, 0x2A, 0x41
+// (moved past the handles a new drawing takes), beside the drawing's own.
+TEST_F(SysVarTable, CvportNumbersTheActiveRecordsByAscendingHandle)
+{
+    ASSERT_TRUE(m_pDb->getTILEMODE());
+    const WzDbObjectId own = [&] {
+        WzDbObjectPtr pTable = m_pDb->viewportTableId().openOrThrow(WzDb::kForRead);
+        return checkedCast<WzDbViewportTable>(pTable.get())->activeRecordId();
+    }();
+    ASSERT_FALSE(own.isNull());
+    const std::uint64_t base = m_pDb->nextHandle().value() + 0x100 - 0x2A;
+    std::map<std::uint64_t, WzDbObjectId> byHandle;
+    for (std::uint64_t h : {0x30u, 0x2Au, 0x41u})
+    {
+        WzRxObjectPtr pNew = wzDbClassDesc(WzDbClass::AcDbViewportTableRecord)->createObject();
+        WzSmartPtr<WzDbViewportTableRecord> p = checkedCast<WzDbViewportTableRecord>(pNew.get());
+        static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(p.get()))->assignName(WzString(u"*Active"));
+        WzDbHandle handle(base + h);
+        ASSERT_FALSE(m_pDb->addObject(p.get(), m_pDb->viewportTableId(), &handle).isNull());
+        WzDbObjectPtr pTable = m_pDb->viewportTableId().openOrThrow(WzDb::kForWrite);
+        byHandle[h] = checkedCast<WzDbSymbolTable>(pTable.get())->add(p.get());
+    }
+    const auto makeActive = [&](const WzDbObjectId& id) {
+        WzDbObjectPtr pTable = m_pDb->viewportTableId().openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbViewportTable>(pTable.get())->makeActive(id);
+    };
+    const auto active = [&] {
+        WzDbObjectPtr pTable = m_pDb->viewportTableId().openOrThrow(WzDb::kForRead);
+        return checkedCast<WzDbViewportTable>(pTable.get())->activeRecordId();
+    };
+    const auto cvport = [&] { return getSysVarByName(m_pDb.get(), WzString(u"CVPORT"))->int16Value(); };
+    // Sorted: the drawing's own, 0x2A, 0x30, 0x41.
+    EXPECT_EQ(cvport(), 2);
+    makeActive(byHandle[0x30]);
+    EXPECT_EQ(cvport(), 4);
+    setSysVarByName(m_pDb.get(), WzString(u"CVPORT"), shortBuffer(3).get());
+    EXPECT_EQ(active(), byHandle[0x2A]);
+    EXPECT_EQ(cvport(), 3);
+    setSysVarByName(m_pDb.get(), WzString(u"CVPORT"), shortBuffer(5).get());
+    EXPECT_EQ(active(), byHandle[0x41]);
+    setSysVarByName(m_pDb.get(), WzString(u"CVPORT"), shortBuffer(2).get());
+    EXPECT_EQ(active(), own);
+    // Past the records, or below 2: refused, nothing changes.
+    events().clear();
+    EXPECT_EQ(thrownCode([&] { setSysVarByName(m_pDb.get(), WzString(u"CVPORT"), shortBuffer(6).get()); }), 28);
+    EXPECT_EQ(thrownCode([&] { setSysVarByName(m_pDb.get(), WzString(u"CVPORT"), shortBuffer(1).get()); }),
+              eInvalidInput);
+    EXPECT_EQ(active(), own);
+    EXPECT_TRUE(events().empty());
+}
+
 // DIESEL reaches every table's variables by name, in their display form.
 TEST_F(SysVarTable, DieselReadsVariablesOfEveryTable)
 {
@@ -651,13 +708,24 @@ class SysVarTableDrawings : public DwgLoadFixture
 TEST_F(SysVarTableDrawings, HeaderVariablesReadByNameAsTheDxfTwinHoldsThem)
 {
     if (!wztest::testdataPresent()) GTEST_SKIP() << "no test drawings";
+    // Names whose value is that of the save, not of the drawing: the DWG and
+    // its DXF twin are different saves (the test checks that their universal
+    // update times lie apart), so the update times, the editing timers and,
+    // where the twins' contents moved, the extents differ. TDCREATE is a
+    // local time: the DXF's is 2 hours past its TDUCREATE (the saving
+    // machine's zone), ours is in this machine's zone. TDUCREATE itself is
+    // compared.
+    const std::set<std::string> kPerSave = {"TDUPDATE", "TDUUPDATE", "TDINDWG", "TDUSRTIMER", "TDCREATE"};
+    const std::set<std::string> kPerSaveAndExtents = {"TDUPDATE", "TDUUPDATE", "TDINDWG", "TDUSRTIMER",
+                                                      "TDCREATE", "EXTMIN",    "EXTMAX"};
     struct Case
     {
         const char* stem;
-        std::size_t atLeast;
+        std::size_t inTables;
+        const std::set<std::string>* savedApart;
     };
-    // Of the 161, 212 and 212 names both hold, all but the ones held differently.
-    for (const Case& c : {Case{"example_2000", 150}, Case{"example_2018", 200}, Case{"sample_2018", 200}})
+    for (const Case& c : {Case{"example_2000", 161, &kPerSaveAndExtents}, Case{"example_2018", 212, &kPerSaveAndExtents},
+                          Case{"sample_2018", 212, &kPerSave}})
     {
         SCOPED_TRACE(c.stem);
         const std::string base = std::string(WZ_TESTDATA) + "/drawings/" + c.stem;
@@ -665,19 +733,14 @@ TEST_F(SysVarTableDrawings, HeaderVariablesReadByNameAsTheDxfTwinHoldsThem)
         ASSERT_FALSE(header.empty());
         const WzDbDatabasePtr pDb = sharedRead(base + ".dwg");
         ASSERT_TRUE(pDb);
-        std::size_t agreeing = 0;
+        std::size_t inTables = 0, agreeing = 0;
         std::string differences;
         for (const auto& [name, value] : header)
         {
             const WzString key(reinterpret_cast<const char16_t*>(std::u16string(name.begin(), name.end()).c_str()));
             if (!findSysVarInfo(key)) continue;
-            // The twins were saved at other times (and in another time zone)
-            // and hold other extents; the interference styles are not kept by
-            // the DWG read yet.
-            static const std::set<std::string> kHeldDifferently = {
-                "TDCREATE", "TDUPDATE", "TDUCREATE", "TDUUPDATE", "TDINDWG", "TDUSRTIMER",
-                "EXTMIN",   "EXTMAX",   "INTERFEREOBJVS", "INTERFEREVPVS"};
-            if (kHeldDifferently.count(name)) continue;
+            ++inTables;
+            if (c.savedApart->count(name)) continue;
             std::string difference;
             try
             {
@@ -692,8 +755,135 @@ TEST_F(SysVarTableDrawings, HeaderVariablesReadByNameAsTheDxfTwinHoldsThem)
             else
                 differences += name + ": " + difference + "\n";
         }
-        EXPECT_GE(agreeing, c.atLeast);
+        EXPECT_EQ(inTables, c.inTables);
+        EXPECT_EQ(agreeing, c.inTables - c.savedApart->size());
         EXPECT_EQ(differences, "");
+        // The twins are different saves: more than a second apart.
+        const double dxfUpdate = std::strtod(header.at("TDUUPDATE").groups.at(0).second.c_str(), nullptr);
+        const double dwgUpdate = getSysVarByName(pDb.get(), WzString(u"TDUUPDATE"))->doubleValue();
+        EXPECT_GT(std::fabs(dwgUpdate - dxfUpdate), 1.0 / 86400.0);
+    }
+}
+// The variables kept outside the header, read by name from a DWG and from
+// its DXF twin: the frames, CTAB by name and by id, CVPORT, the
+// space-dependent pairs, the viewport and the visual-style variables, in
+// every layout and with each floating viewport of a layout current.
+// example_2018 has no floating viewport; gh109_1 has one. Left out: the
+// extents, and the view of "*Active", which is the save's: the twins are
+// different saves (checked), and example_2018's DXF holds 5772 as the view
+// centre's x, its binary DXF 4143, its DWG 8367; gh109_1's DXF a view
+// height of 14361, its DWG 9228.
+TEST_F(SysVarTableDrawings, PlacesReadAlikeFromDwgAndDxf)
+{
+    if (!wztest::testdataPresent()) GTEST_SKIP() << "no test drawings";
+    std::vector<WzString> names;
+    for (const char16_t* n :
+         {u"FRAME", u"IMAGEFRAME", u"WIPEOUTFRAME", u"XCLIPFRAME", u"PDFFRAME", u"DWFFRAME", u"DGNFRAME",
+          u"POINTCLOUDCLIPFRAME", u"CTAB", u"CVPORT", u"INSBASE", u"LIMMIN", u"LIMMAX", u"LIMCHECK", u"ELEVATION",
+          u"UCSORG", u"UCSXDIR", u"UCSYDIR", u"UCSNAME", u"WORLDUCS", u"GRIDMODE", u"GRIDUNIT", u"SNAPMODE",
+          u"SNAPUNIT", u"SNAPBASE", u"SNAPANG", u"SNAPSTYL", u"SNAPISOPAIR", u"VIEWCTR", u"VIEWSIZE", u"VIEWDIR",
+          u"VIEWTWIST", u"TARGET", u"LENSLENGTH", u"FRONTZ", u"BACKZ", u"VIEWMODE", u"UCSICON", u"UCSFOLLOW",
+          u"UCSVP", u"GRIDDISPLAY", u"GRIDMAJOR", u"PERSPECTIVE"})
+        names.emplace_back(n);
+    for (const WzString& n : registeredNames())
+        if (n.left(2) == WzString(u"VS")) names.push_back(n);
+    ASSERT_GT(names.size(), 43u + 20u);
+
+    const auto shown = [](WzDbDatabase* pDb, const WzString& name) {
+        WzResBufPtr p = getSysVarByName(pDb, name);
+        if (!p) return std::string("null");
+        if (const WzSmartPtr<WzSysVarInfo> pInfo = findSysVarInfo(name); pInfo && pInfo->formCallback)
+            pInfo->formCallback(pDb, p.get(), 0);
+        WzString text;
+        formatSysVarValue(text, pDb, p.get());
+        return narrow(text);
+    };
+    struct Case
+    {
+        const char* stem;
+        std::set<std::string> savedApart;  // "place name"
+        std::size_t floating;
+    };
+    const Case cases[] = {
+        {"example_2018", {"as read VIEWCTR", "as read TARGET", "Model VIEWCTR", "Model TARGET"}, 0},
+        {"2013/gh109_1",
+         {"as read VIEWCTR", "as read VIEWSIZE", "as read TARGET", "Model VIEWCTR", "Model VIEWSIZE", "Model TARGET"},
+         1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stem);
+        std::string step = "reading";
+        try
+        {
+            const std::string base = std::string(WZ_TESTDATA) + "/drawings/" + c.stem;
+            const WzDbDatabasePtr pDwg = read(base + ".dwg"), pDxf = read(base + ".dxf");
+            ASSERT_TRUE(pDwg && pDxf);
+            const auto differences = [&](const std::string& where) {
+                std::string out;
+                for (const WzString& name : names)
+                {
+                    step = where + " " + narrow(name);
+                    if (c.savedApart.count(step)) continue;
+                    const std::string a = shown(pDwg.get(), name), b = shown(pDxf.get(), name);
+                    if (a != b) out += step + ": " + a + " vs " + b + "\n";
+                }
+                // CTAB by id: the same layout record in both.
+                const WzResBufPtr idDwg = getSysVarByName(pDwg.get(), WzString(u"CTAB"));
+                const WzResBufPtr idDxf = getSysVarByName(pDxf.get(), WzString(u"CTAB"));
+                if (idDwg->typeCode() != 330 || idDwg->handleValue() != idDxf->handleValue())
+                    out += where + " CTAB id\n";
+                return out;
+            };
+            std::vector<WzString> layouts;
+            {
+                const WzDbObjectPtr pDict = pDwg->layoutDictionaryId(false).openOrThrow(WzDb::kForRead);
+                for (WzDbDictionaryIteratorPtr it = checkedCast<WzDbDictionary>(pDict.get())->newIterator();
+                     !it->done(); it->next())
+                    layouts.push_back(it->name());
+            }
+            ASSERT_GE(layouts.size(), 2u);
+            std::string found = differences("as read");
+            std::size_t floating = 0;
+            for (const WzString& layout : layouts)
+            {
+                step = "CTAB " + narrow(layout);
+                // CTAB takes the layout's id.
+                for (WzDbDatabase* pDb : {pDwg.get(), pDxf.get()})
+                {
+                    const WzDbObjectPtr pDict = pDb->layoutDictionaryId(false).openOrThrow(WzDb::kForRead);
+                    const WzResBufPtr id = WzResBuf::newBuffer(330);
+                    id->setObjectId(checkedCast<WzDbDictionary>(pDict.get())->getAt(layout));
+                    setSysVarByName(pDb, WzString(u"CTAB"), id.get());
+                }
+                EXPECT_EQ(shown(pDwg.get(), WzString(u"CTAB")), narrow(layout));
+                found += differences(narrow(layout));
+                // Each floating viewport of a paper layout current in turn.
+                if (pDwg->getTILEMODE()) continue;
+                for (std::int16_t n = 2; n < 20; ++n)
+                {
+                    const WzResBufPtr number = shortBuffer(n);
+                    if (thrownCode([&] { setSysVarByName(pDwg.get(), WzString(u"CVPORT"), number.get()); }) != 0)
+                        continue;
+                    setSysVarByName(pDxf.get(), WzString(u"CVPORT"), number.get());
+                    EXPECT_EQ(getSysVarByName(pDwg.get(), WzString(u"CVPORT"))->int16Value(), n);
+                    ++floating;
+                    found += differences(narrow(layout) + " viewport " + std::to_string(n));
+                }
+            }
+            EXPECT_EQ(floating, c.floating);
+            EXPECT_EQ(found, "");
+            if (!c.savedApart.empty())
+            {
+                EXPECT_GT(std::fabs(getSysVarByName(pDwg.get(), WzString(u"TDUUPDATE"))->doubleValue() -
+                                    getSysVarByName(pDxf.get(), WzString(u"TDUUPDATE"))->doubleValue()),
+                          1.0 / 86400.0);
+            }
+        }
+        catch (const WzError& e)
+        {
+            ADD_FAILURE() << "error " << e.code() << " at " << step;
+        }
     }
 }
 } // namespace sysvar_table_test
