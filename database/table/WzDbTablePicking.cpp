@@ -15,7 +15,7 @@
 
 namespace table_picking_detail
 {
-const WzDbTableImpl* tableImplOf(const WzDbTable* p)
+const WzDbTableImpl* pickedTableImplOf(const WzDbTable* p)
 {
     return static_cast<const WzDbTableImpl*>(WzDbObjectImpl::getImpl(p));
 }
@@ -216,7 +216,7 @@ bool WzDbTable::hitTest(const WzGePoint3d& point, const WzGeVector3d& viewDir, d
 {
     using namespace table_picking_detail;
     requireReadOpen();
-    auto* p = const_cast<WzDbTableImpl*>(tableImplOf(this));
+    auto* p = const_cast<WzDbTableImpl*>(pickedTableImplOf(this));
     std::int32_t fragment = -1;
     const bool hit = p->hitTestCell(this, point, viewDir, tolX, tolY, row, column, fragment);
     if (hit && row != -1 && column != -1) anchorOf(p, row, column);
@@ -229,7 +229,7 @@ bool WzDbTable::hitTestDetailed(const WzGePoint3d& point, const WzGeVector3d& vi
 {
     using namespace table_picking_detail;
     requireReadOpen();
-    auto* p = const_cast<WzDbTableImpl*>(tableImplOf(this));
+    auto* p = const_cast<WzDbTableImpl*>(pickedTableImplOf(this));
     contentIndex = 0;
     std::int32_t fragment = -1;
     if (!p->hitTestCell(this, point, viewDir, tolX, tolY, row, column, fragment))
@@ -272,7 +272,7 @@ WzResult WzDbTable::selectCellRange(const WzGePoint3d& first, const WzGePoint3d&
 {
     using namespace table_picking_detail;
     requireReadOpen();
-    auto* p = const_cast<WzDbTableImpl*>(tableImplOf(this));
+    auto* p = const_cast<WzDbTableImpl*>(pickedTableImplOf(this));
     std::int32_t r1 = -1, c1 = -1, f1 = -1, r2 = -1, c2 = -1, f2 = -1;
     if (!p->hitTestCell(this, first, viewDir, tolX, tolY, r1, c1, f1)) return eOutOfRange;
     if (p->hitTestCell(this, second, viewDir, tolX, tolY, r2, c2, f2) && f2 == f1)
@@ -334,7 +334,7 @@ bool WzDbTable::appendSubSelectionPath(WzArray<WzDbObjectIdArray>& paths) const
 {
     using namespace table_picking_detail;
     requireReadOpen();
-    if (tableImplOf(this)->stateFlags & 0x1) appendPath(this, &paths);
+    if (pickedTableImplOf(this)->stateFlags & 0x1) appendPath(this, &paths);
     return true;
 }
 
@@ -343,7 +343,7 @@ WzResult WzDbTable::getSubSelection(std::int32_t& minRow, std::int32_t& maxRow, 
 {
     using namespace table_picking_detail;
     requireReadOpen();
-    const WzDbTableImpl* p = tableImplOf(this);
+    const WzDbTableImpl* p = pickedTableImplOf(this);
     minRow = maxRow = minColumn = maxColumn = -1;
     if (!(p->stateFlags & 0x1)) return eSubSelectionSetEmpty;
     minRow = p->subSelection[0];
@@ -357,7 +357,7 @@ WzResult WzDbTable::setSubSelection(std::int32_t a, std::int32_t b, std::int32_t
 {
     using namespace table_picking_detail;
     requireWriteOpen();
-    auto* p = const_cast<WzDbTableImpl*>(tableImplOf(this));
+    auto* p = const_cast<WzDbTableImpl*>(pickedTableImplOf(this));
     if (a < 0 || b < 0 || c < 0 || d < 0) return eInvalidInput;
     if (a >= p->numRows || b >= p->numRows || c >= p->numColumns || d >= p->numColumns) return eInvalidInput;
     p->subSelection[0] = std::min(a, b);
@@ -381,7 +381,7 @@ void WzDbTable::clearSubSelection()
 {
     using namespace table_picking_detail;
     requireWriteOpen();
-    auto* p = const_cast<WzDbTableImpl*>(tableImplOf(this));
+    auto* p = const_cast<WzDbTableImpl*>(pickedTableImplOf(this));
     p->stateFlags &= std::uint8_t(~0x1);
     std::fill(std::begin(p->subSelection), std::end(p->subSelection), -1);
 }
@@ -390,7 +390,7 @@ bool WzDbTable::hasSubSelection() const
 {
     using namespace table_picking_detail;
     requireReadOpen();
-    return (tableImplOf(this)->stateFlags & 0x1) != 0;
+    return (pickedTableImplOf(this)->stateFlags & 0x1) != 0;
 }
 
 WzResult WzDbTable::navigateCell(std::int32_t direction, std::int32_t& row, std::int32_t& column,
@@ -398,7 +398,7 @@ WzResult WzDbTable::navigateCell(std::int32_t direction, std::int32_t& row, std:
 {
     using namespace table_picking_detail;
     requireReadOpen();
-    const WzDbTableImpl* p = tableImplOf(this);
+    const WzDbTableImpl* p = pickedTableImplOf(this);
     if (row < 0 || column < 0) return eInvalidInput;
     const std::int32_t rows = p->numRows, columns = p->numColumns;
     std::int32_t r = row, c = column;
