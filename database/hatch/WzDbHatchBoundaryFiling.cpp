@@ -555,8 +555,14 @@ WzDbHatchEdge edgeOf(const WzGeCircArc2d& arc)
     e.m_type = WzDbHatchEdge::kCircularArc;
     e.m_start = arc.center();
     e.m_radius = arc.radius();
-    e.m_startAngle = arc.startAng();
-    e.m_endAngle = arc.endAng();
+    // The edge's angles are measured from the x axis, the arc's from its
+    // reference vector (clockwise for a clockwise arc): turned by the
+    // vector's angle, the edge keeps the arc's points.
+    double turn = arc.isClockWise() ? -arc.refVec().angle() : arc.refVec().angle();
+    if (turn != 0.0 && arc.startAng() + turn >= kHatchTwoPi) turn -= kHatchTwoPi;
+    if (turn != 0.0 && arc.startAng() + turn < 0.0) turn += kHatchTwoPi;
+    e.m_startAngle = arc.startAng() + turn;
+    e.m_endAngle = arc.endAng() + turn;
     e.m_ccw = !arc.isClockWise();
     return e;
 }

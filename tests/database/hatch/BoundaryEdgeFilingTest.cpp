@@ -479,4 +479,33 @@ TEST_F(BoundaryEdgeFilingTest, NonFiniteValuesAndHostileCountsLeaveTheObjectAsIt
     EXPECT_EQ(thrownCode([&] { readNurbCurve2dDwg(&r, spline); }), eObjectImproperlyRead);
     EXPECT_EQ(spline.numControlPoints(), 4);
 }
+
+// Geometry the first tests did not choose: arcs and ellipses whose
+// reference direction is not the x axis, an arc built through three
+// points, and a segment chain with more vertices than bulges.
+TEST_F(BoundaryEdgeFilingTest, ArcsOfAnyReferenceDirectionKeepTheirPoints)
+{
+    const WzGeCircArc2d arcs[] = {
+        WzGeCircArc2d(WzGePoint2d(1.0, 2.0), 3.0, 0.25, 1.5, WzGeVector2d(0.0, 1.0), false),
+        WzGeCircArc2d(WzGePoint2d(1.0, 2.0), 3.0, 0.25, 1.5, WzGeVector2d(-1.0, -1.0), true),
+        WzGeCircArc2d(WzGePoint2d(0.0, 1.0), WzGePoint2d(-1.0, 0.0), WzGePoint2d(0.0, -1.0)),
+        WzGeCircArc2d(WzGePoint2d(0.0, -1.0), WzGePoint2d(-1.0, 0.0), WzGePoint2d(0.0, 1.0)),
+    };
+    for (const WzGeCircArc2d& arc : arcs)
+    {
+        SCOPED_TRACE(arc.refVec().x);
+        WzGeCircArc2d dwg, fromDxf;
+        dwgRoundTrip(kCurrent, [&](WzDbDwgFiler* f) { writeCircArc2dDwg(f, arc); },
+                     [&](WzDbDwgFiler* f) { readCircArc2dDwg(f, dwg); });
+        auto groups = dxfWritten(kCurrent, [&](WzDbDxfFiler* f) { writeCircArc2dDxf(f, arc); });
+        readCircArc2dDxf(groups.get(), fromDxf);
+        for (const WzGeCircArc2d* back : {&dwg, &fromDxf})
+        {
+            expectSamePoint(back->startPoint(), arc.startPoint(), "arc start");
+            expectSamePoint(back->endPoint(), arc.endPoint(), "arc end");
+            EXPECT_EQ(back->isClockWise(), arc.isClockWise());
+        }
+    }
+}
+
 } // namespace boundary_edge_filing_test

@@ -11,6 +11,7 @@
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/objects/WzDbGroup.h"
+#include "database/registry/WzDbDrawingSummary.h"
 
 namespace group_drawings_test
 {
@@ -91,6 +92,14 @@ TEST_F(GroupDrawingsTest, GroupsMatchTheirTwinsAndKeepTheirReactors)
             for (std::uint32_t i = 0; i < ids.length() && i < pCopy->numEntityIds(); ++i)
                 EXPECT_EQ(pCopy->allEntityIds()[i], ids[i]);
             EXPECT_EQ(pCopy->flags(), set.flags);
+
+            // No group of the drawing reads short.
+            if (file.ends_with(".dwg"))
+            {
+                const WzDbDrawingSummary summary = summarizeDrawing(pDb.get());
+                for (const auto& [name, count] : summary.m_incompleteByClass)
+                    EXPECT_NE(name, "GROUP") << count;
+            }
         }
     EXPECT_EQ(read, 35u);
 }
