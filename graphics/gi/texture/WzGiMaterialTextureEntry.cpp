@@ -36,6 +36,14 @@ bool isBlueGreenRed(const WzGiRasterImage::PixelFormat& f, std::uint32_t depth)
            f.redOffset == 16 && f.numRedBits == 8 && (depth == 24 || depth == 32) && f.bitsPerPixel == depth;
 }
 
+// 1, 2, 4 or 8 bits per pixel with a palette of at most 2^bits entries.
+bool isPaletteImage(const WzGiRasterImage& image)
+{
+    const std::uint32_t depth = image.colorDepth();
+    return (depth == 1 || depth == 2 || depth == 4 || depth == 8) && image.numColors() > 0 &&
+           image.numColors() <= (1u << depth);
+}
+
 // 0xFF, red, green, blue of a texture colour: a true colour's own, an
 // index's table colour; other methods the fallback.
 std::uint32_t proceduralColor(const WzGiTextureColor& color, std::uint32_t fallback)
@@ -97,17 +105,26 @@ bool WzGiMaterialTextureEntryImpl::imageToData(TextureDeviceInfo info, const WzG
         settings.pDescription = pTarget.get();
         pPixels = convertRasterImage(&image, settings);
     }
-    else if (isBlueGreenRed(image.pixelFormat(), image.colorDepth()))
+    else if (isBlueGreenRed(image.pixelFormat(), image.colorDepth()) || isPaletteImage(image))
     {
-        // Without the raster processor, images already in blue-green-red
-        // order are taken as they are.
+        // Without the raster processor, images in blue-green-red order and
+        // palette images are taken as they are.
         pPixels = WzGiRasterImagePtr(const_cast<WzGiRasterImage*>(&image));
     }
     if (!pPixels || pPixels->pixelWidth() != w || pPixels->pixelHeight() != h) return false;
     const std::uint32_t depth = pPixels->colorDepth();
-    if (depth != 24 && depth != 32) return false;
+    const bool palette = isPaletteImage(*pPixels);
+    if (depth != 24 && depth != 32 && !palette) return false;
+    std::uint32_t colors[256] = {};
+    if (palette)
+        for (std::uint32_t i = 0; i < pPixels->numColors() && i < 256; ++i)
+        {
+            // Palette entries answer red in the low byte.
+            const std::uint32_t c = pPixels->color(i);
+            colors[i] = 0xFF000000u | (c & 0xFFu) << 16 | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+        }
     const std::uint64_t line = pPixels->scanLineSize();
-    if (line < std::uint64_t(w) * (depth / 8)) return false;
+    if (line * 8 < std::uint64_t(w) * depth) return false;
     std::vector<std::uint32_t> out;
     std::vector<std::uint8_t> row;
     try
@@ -126,6 +143,13 @@ bool WzGiMaterialTextureEntryImpl::imageToData(TextureDeviceInfo info, const WzG
         if (!pDirect) pPixels->scanLines(row.data(), y, 1);
         for (std::uint32_t x = 0; x < w; ++x)
         {
+            if (palette)
+            {
+                const std::uint64_t bit = std::uint64_t(x) * depth;
+                const std::uint32_t index = (pRow[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1u);
+                out[std::size_t(std::uint64_t(w) * y + x)] = colors[index];
+                continue;
+            }
             const std::uint8_t* p = pRow + std::uint64_t(x) * (depth / 8);
             const std::uint32_t alpha = depth == 32 ? p[3] : 0xFFu;
             out[std::size_t(std::uint64_t(w) * y + x)] = p[0] | p[1] << 8 | p[2] << 16 | alpha << 24;
