@@ -94,6 +94,10 @@ void WzGsBaseModel::addNode(WzGsNode* pNode)
 void WzGsBaseModel::detachNode(WzGsNode* pNode)
 {
     if (!pNode) return;
+    // A material node leaves the material cache before it is deleted (before
+    // the list lock: the cache holds its own lock while it makes nodes).
+    if (pNode->nodeType() == WzGsNode::kMaterialNode && m_pMaterialCache)
+        m_pMaterialCache->removeNode(static_cast<WzGsMaterialNode*>(pNode));
     WzMutexGuard guard(m_pHelper->nodeListLock());
     WzGsNode*& head = m_nodes[pNode->nodeType()];
     if (WzGsNode* pNext = pNode->nextNode()) pNext->setPrevNode(pNode->prevNode());
@@ -101,9 +105,6 @@ void WzGsBaseModel::detachNode(WzGsNode* pNode)
         pPrev->setNextNode(pNode->nextNode());
     else if (head == pNode)
         head = pNode->nextNode();
-    // A material node leaves the material cache before it is deleted.
-    if (pNode->nodeType() == WzGsNode::kMaterialNode && m_pMaterialCache)
-        m_pMaterialCache->removeNode(static_cast<WzGsMaterialNode*>(pNode));
     if (pNode->nodeType() == WzGsNode::kLayerNode)
     {
         if (m_layerNodeCount > 0) --m_layerNodeCount;

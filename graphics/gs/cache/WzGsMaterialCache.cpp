@@ -21,6 +21,7 @@ WzGsMaterialNode* WzGsMaterialCache::find(WzDbObjectId materialId) const
 
 void WzGsMaterialCache::setMaterial(WzGiBaseVectorizer& vectorizer, WzDbObjectId materialId, bool findOnly)
 {
+    WzMutexGuard guard(m_lock);
     WzGsMaterialNode* pNode =
         m_pCurrent && m_pCurrent->persistentId() == materialId ? m_pCurrent : find(materialId);
     if (pNode && findOnly)
@@ -56,6 +57,7 @@ void WzGsMaterialCache::setMaterial(WzGiBaseVectorizer& vectorizer, WzDbObjectId
 
 bool WzGsMaterialCache::removeNode(WzGsMaterialNode* pNode)
 {
+    WzMutexGuard guard(m_lock);
     bool listed = false;
     for (WzGsMaterialNode* p = m_pHead; p && !listed; p = p->cacheNext) listed = p == pNode;
     if (!listed) return false;
@@ -70,11 +72,13 @@ bool WzGsMaterialCache::removeNode(WzGsMaterialNode* pNode)
 
 bool WzGsMaterialCache::removeMaterial(WzDbObjectId materialId)
 {
+    WzMutexGuard guard(m_lock);
     WzGsMaterialNode* pNode = find(materialId);
     return pNode && removeNode(pNode);
 }
 
 void WzGsMaterialCache::invalidateAll()
 {
+    WzMutexGuard guard(m_lock);
     for (WzGsMaterialNode* p = m_pHead; p; p = p->cacheNext) p->invalidate(nullptr, nullptr, 0);
 }

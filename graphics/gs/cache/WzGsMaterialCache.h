@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "runtime/WzDbObjectId.h"
+#include "runtime/WzMutex.h"
 #include "runtime/WzRxClass.h"
 
 class WzGiBaseVectorizer;
@@ -43,5 +44,7 @@ private:
     WzGsMaterialNode* m_pHead = nullptr;
     WzGsMaterialNode* m_pCurrent = nullptr;
     std::uint32_t m_count = 0;
+    // Made only once several threads draw.
+    WzMutexAux m_lock;
 };
 using WzGsMaterialCachePtr = WzSmartPtr<WzGsMaterialCache>;
