@@ -11,7 +11,7 @@
 #include "bench/BenchListView.h"
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiRasterImageLoader.h"
-#include "graphics/gi/simplifier/WzGiRasterImageBGRA32.h"
+#include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
 #include "graphics/gs/properties/WzGsBackground.h"
 #include "runtime/WzFileStreams.h"
 #include "runtime/WzRxDynamicLinker.h"

@@ -20,7 +20,7 @@
 #include "graphics/gi/WzGiModule.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/clip/WzGiOrthoClipper.h"
-#include "graphics/gi/simplifier/WzGiRasterImageBGRA32.h"
+#include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
 #include "runtime/WzError.h"
 #include "runtime/WzFileStreams.h"
 #include "runtime/WzRxInit.h"

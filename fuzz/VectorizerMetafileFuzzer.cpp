@@ -16,7 +16,7 @@
 #include "graphics/gi/WzGiModule.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/vectorizer/metafile/WzGiMetafiler.h"
-#include "graphics/gi/simplifier/WzGiRasterImageBGRA32.h"
+#include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "runtime/WzError.h"
 #include "runtime/WzFileStreams.h"

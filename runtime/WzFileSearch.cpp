@@ -231,7 +231,7 @@ WzString findFileDefault(const WzString& fileName, int hint, const WzFileSearchC
 
     const std::string drawingFolder = drawingFolderOf(context);
     const bool drawingRelative = hint == kEmbeddedImageFile || hint == kXRefDrawing || hint == kUnderlayFile ||
-                                 hint == 10 || hint == 11;
+                                 hint == kTextureMapFile || hint == 11;
     if (drawingRelative && context.hasDatabase)
     {
         const bool xref = hint == kXRefDrawing;

@@ -22,7 +22,8 @@ enum WzFindFileHint : int
     kEmbeddedImageFile = 4,
     kXRefDrawing = 5,
     kPatternFile = 6,
-    kUnderlayFile = 9
+    kUnderlayFile = 9,
+    kTextureMapFile = 10  // textures of materials, found beside the drawing
 };
 
 struct WzFileSearchContext

@@ -30,7 +30,7 @@
 #include "graphics/gi/WzGiViewport.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/gi/WzMaterialMapping.h"
-#include "graphics/gi/simplifier/WzGiRasterImageBGRA32.h"
+#include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
 #include "runtime/WzCodePage.h"
 #include "runtime/WzError.h"
 #include "runtime/WzString.h"

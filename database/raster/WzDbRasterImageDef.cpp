@@ -72,7 +72,9 @@ WzResult WzDbRasterImageDefImpl::loadImage(WzDbDatabase* pDb)
         const WzGiRasterImageLoaderPE* pLoader = m_activeFileName.isEmpty() ? nullptr : registeredImageLoader();
         if (pLoader)
         {
-            const WzRxObjectPtr pLoaded = pLoader->loadImageFile(m_activeFileName, nullptr, kEmbeddedImageFile);
+            // The loader searches the name again the same way, never taking
+            // it as it stands.
+            const WzRxObjectPtr pLoaded = pLoader->loadImageFile(name, pDb, kEmbeddedImageFile);
             if (auto* pImage = dynamic_cast<WzGiRasterImage*>(pLoaded.get())) attachImage(pImage);
         }
     }

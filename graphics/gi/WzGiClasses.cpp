@@ -17,6 +17,8 @@
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/gi/WzGiClasses.h"
 #include "graphics/gi/gsinterface/WzGsModel.h"
+#include "graphics/gi/raster/WzGiRasterImageParam.h"
+#include "graphics/gi/raster/WzRasterConvertPE.h"
 #include "graphics/gi/gsinterface/WzGsNode.h"
 #include "graphics/gi/gsinterface/WzGsView.h"
 #include "runtime/WzRxInit.h"

@@ -30,6 +30,26 @@ void WzGiImageFileTexture::copyContentsFrom(const WzRxObject* pSource)
     setSourceFileName(p->sourceFileName());
 }
 
+// --- raster image ----------------------------------------------------------------------
+
+void WzGiRasterImageTexture::setRasterImage(const WzGiRasterImage* pImage)
+{
+    if (pImage == m_pImage.get()) return;
+    m_pImage = WzGiRasterImagePtr(const_cast<WzGiRasterImage*>(pImage));
+}
+
+bool WzGiRasterImageTexture::isEqualTo(const WzGiMaterialTexture* pOther) const
+{
+    return WzGiMaterialTexture::isEqualTo(pOther) &&
+           static_cast<const WzGiRasterImageTexture*>(pOther)->m_pImage.get() == m_pImage.get();
+}
+
+void WzGiRasterImageTexture::copyContentsFrom(const WzRxObject* pSource)
+{
+    const auto* p = static_cast<const WzGiRasterImageTexture*>(sameClassSource(pSource));
+    setRasterImage(p->rasterImage());
+}
+
 // --- wood --------------------------------------------------------------------------
 
 bool WzGiWoodTexture::isEqualTo(const WzGiMaterialTexture* pOther) const

@@ -1,12 +1,13 @@
 #pragma once
-// The texture sources a material map can carry: an image file, or one of
-// three procedural textures (wood, marble, and a generic one whose whole
-// definition is a tree of variants). They hold values only; generating
-// images from them is done elsewhere. New ones come through their class
-// descriptors (createInstance).
+// The texture sources a material map can carry: an image file, a raster
+// image in memory, or one of three procedural textures (wood, marble, and a
+// generic one whose whole definition is a tree of variants). They hold
+// values only; generating images from them is done elsewhere. New ones come
+// through their class descriptors (createInstance).
 
 #include <cstdint>
 
+#include "graphics/gi/WzGiRasterImage.h"
 #include "graphics/gi/WzGiVariant.h"
 #include "runtime/WzCmEntityColor.h"
 #include "runtime/WzRxClass.h"
@@ -66,6 +67,26 @@ protected:
 
 private:
     WzString m_fileName;
+};
+
+class WzGiRasterImageTexture : public WzGiImageTexture
+{
+    WZ_RX_DECLARE_MEMBERS(WzGiRasterImageTexture)
+
+    // Holds one reference to the image (none for null).
+    virtual void setRasterImage(const WzGiRasterImage* pImage);
+    // The held image, without an added reference.
+    virtual const WzGiRasterImage* rasterImage() const { return m_pImage.get(); }
+    // Equal when both hold the same image object.
+    bool isEqualTo(const WzGiMaterialTexture* pOther) const override;
+    // Shares the source's image.
+    void copyContentsFrom(const WzRxObject* pSource) override;
+
+protected:
+    WzGiRasterImageTexture() = default;
+
+private:
+    WzGiRasterImagePtr m_pImage;
 };
 
 class WzGiProceduralTexture : public WzGiMaterialTexture

@@ -21,6 +21,14 @@
 #include "graphics/gi/linetype/WzGiLinetyper.h"
 #include "graphics/gi/perspective/WzGiPerspectivePreprocessor.h"
 #include "graphics/gi/recorder/WzGiGeometryRecorderPlayer.h"
+#include "graphics/gi/texture/WzGiDefaultMaterialTextureDataImpl.h"
+#include "graphics/gi/texture/WzGiMaterialRenderItem.h"
+#include "graphics/gi/texture/WzGiMaterialTextureEntryImpl.h"
+#include "graphics/gi/texture/WzGiMaterialTextureLoadPE.h"
+#include "graphics/gi/texture/WzGiMaterialTextureManagerImpl.h"
+#include "graphics/gi/texture/WzGiNoiseGenerator.h"
+#include "graphics/gi/texture/WzGiProceduralGenerator.h"
+#include "graphics/gi/texture/WzGiProceduralGeneratorPE.h"
 #include "geometry/spatialindex/WzSiModuleObject.h"
 #include "runtime/WzAllocator.h"
 #include "runtime/WzError.h"
@@ -190,6 +198,17 @@ WZ_GI_MODULE_MEMBERS(WzGiLinetyper, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiDgLinetyper, WzGiLinetyper)
 WZ_GI_MODULE_MEMBERS(WzGiRasterImageLoaderPE, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiRasterImageLoader, WzRxObject)
+WZ_GI_MODULE_MEMBERS(WzGiProceduralGeneratorPE, WzRxObject)
+WZ_GI_MODULE_MEMBERS(WzGiProceduralGenerator, WzRxObject)
+WZ_GI_MODULE_MEMBERS(WzGiNoiseGenerator, WzRxObject)
+WZ_GI_MODULE_MEMBERS(WzGiMaterialTextureData, WzRxObject)
+WZ_GI_MODULE_MEMBERS(WzGiDefaultMaterialTextureDataImpl, WzGiMaterialTextureData)
+WZ_GI_MODULE_MEMBERS(WzGiMaterialTextureLoadPE, WzRxObject)
+WZ_GI_MODULE_MEMBERS(WzGiMaterialTextureLoaderExt, WzRxObject)
+WZ_GI_MODULE_MEMBERS(WzGiMaterialTextureManager, WzRxObject)
+WZ_GI_MODULE_MEMBERS(WzGiMaterialTextureEntry, WzRxObject)
+WZ_GI_MODULE_MEMBERS(WzGiMaterialItem, WzRxObject)
+WZ_GI_MODULE_MEMBERS(WzGiMaterialRenderItem, WzGiMaterialItem)
 WZ_GI_MODULE_MEMBERS(WzGiLinetypeRedir, WzGiDgLinetyper)
 WZ_GI_MODULE_MEMBERS(WzGiTransientManager, WzRxObject)
 

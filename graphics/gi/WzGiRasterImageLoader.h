@@ -1,8 +1,8 @@
 #pragma once
-// Loads the image a drawable names, for a drawing context: the context's
-// loader extension finds the file by the drawing's folder rules. Registered
-// by the graphics interface module; it creates nothing until the loader is
-// built, and callers then draw no image.
+// Loads the image a drawable names, for a drawing context: through the
+// loader extension of the loader itself or, else, of the context's class,
+// which finds the file by the drawing's folder rules. Without an extension
+// nothing loads: a name is never handed to the raster services unsearched.
 
 #include <cstdint>
 
@@ -18,5 +18,8 @@ class WzGiRasterImageLoader : public WzRxObject
 
     // The image of the named file (null when nothing loads); the hint is
     // handed to the file search unchanged.
-    virtual WzGiRasterImagePtr load(const WzString& fileName, WzGiContext* pContext, std::int32_t hint) = 0;
+    virtual WzGiRasterImagePtr load(const WzString& fileName, WzGiContext* pContext, std::int32_t hint);
 };
+
+// Creation function of the registered loader class.
+WzRxObjectPtr wzGiCreateRasterImageLoader();

@@ -1,5 +1,7 @@
 #include "graphics/gi/WzGiToneOperatorParameters.h"
 
+#include <algorithm>
+
 namespace
 {
 // Both comparisons fail for NaN, which is thus refused.
@@ -59,9 +61,46 @@ WzGiToneOperatorParameters* WzGiPhotographicExposureParameters::newOfSameKind() 
     return new WzGiPhotographicExposureParameters();
 }
 
+namespace
+{
+// Brightness of the exposures -6, -5.5, ..., 21: a straight fall from 200 up
+// to exposure 7, then the photographic curve down to 0.
+constexpr float kExposureCurve[28] = {88.4660f, 75.6747f, 68.4415f, 62.7889f, 57.9874f, 53.7397f, 49.8893f,
+                                      46.3420f, 43.0358f, 39.9275f, 36.9851f, 34.1847f, 31.5075f, 28.9385f,
+                                      26.4656f, 24.0788f, 21.7696f, 19.5310f, 17.3568f, 15.2417f, 13.1813f,
+                                      11.1714f, 9.2085f,  7.2895f,  5.4116f,  3.5722f,  1.7690f,  0.0f};
+
+float exposureRowBrightness(int row) noexcept
+{
+    if (row <= 26)
+    {
+        const float exposure = -6.0f + 0.5f * float(row);
+        return 200.0f - (exposure + 6.0f) * 400.0f / 54.0f;
+    }
+    return kExposureCurve[row - 27];
+}
+}  // namespace
+
+double wzBrightnessToExposure(double brightness) noexcept
+{
+    const float b = float(std::clamp(brightness, 0.0, 200.0));
+    for (int i = 54; i >= 1; --i)
+    {
+        const float lo = exposureRowBrightness(i), hi = exposureRowBrightness(i - 1);
+        if (lo <= b && b <= hi)
+        {
+            const float exposure = -6.0f + 0.5f * float(i), previous = exposure - 0.5f;
+            return double(exposure + (b - lo) / (hi - lo) * (previous - exposure));
+        }
+    }
+    // Only a NaN finds no interval.
+    return 8.8;
+}
+
 bool WzGiPhotographicExposureParameters::setBrightness(double value) noexcept
 {
-    return WzGiToneOperatorParameters::setBrightness(value);
+    if (!WzGiToneOperatorParameters::setBrightness(value)) return false;
+    return setExposure(wzBrightnessToExposure(value));
 }
 
 bool WzGiPhotographicExposureParameters::setExposure(double value) noexcept

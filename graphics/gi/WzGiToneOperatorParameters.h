@@ -83,3 +83,8 @@ private:
     double m_exposure = 8.8;
     double m_whitePoint = 6500.0;
 };
+
+// The exposure a photographic brightness stands for (the brightness clamped
+// to 0..200, interpolated in the exposure table in single precision); 8.8
+// for a NaN.
+double wzBrightnessToExposure(double brightness) noexcept;

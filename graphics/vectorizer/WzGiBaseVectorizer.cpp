@@ -7,7 +7,7 @@
 #include "graphics/gi/WzGiClipBoundary.h"
 #include "graphics/gi/WzGiImageBGRA32.h"
 #include "graphics/gi/WzGiViewport.h"
-#include "graphics/gi/simplifier/WzGiRasterImageBGRA32.h"
+#include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
 #include "graphics/gi/gsinterface/WzGsView.h"
 #include "runtime/WzError.h"
 #include "runtime/WzString.h"

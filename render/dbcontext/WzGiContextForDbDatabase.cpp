@@ -358,12 +358,11 @@ public:
 
     WzRxObjectPtr loadImageFile(const WzString& fileName, WzRxObject* pDatabase, std::int32_t hint) const override
     {
-        WzString path = fileName;
-        if (auto* pDb = dynamic_cast<WzDbDatabase*>(pDatabase))
-        {
-            WzDbHostAppServices* pHost = pDb->appServices();
-            path = pHost ? pHost->findFile(fileName, pDb, hint) : WzString();
-        }
+        // Only the database's confined search turns a name into a path:
+        // without a database (or host) nothing is opened.
+        auto* pDb = dynamic_cast<WzDbDatabase*>(pDatabase);
+        WzDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
+        const WzString path = pHost && !fileName.isEmpty() ? pHost->findFile(fileName, pDb, hint) : WzString();
         if (path.isEmpty()) return WzRxObjectPtr();
         const WzRxModulePtr pModule = findModuleSilently(u"RxRasterServices");
         if (!pModule) return WzRxObjectPtr();

@@ -42,8 +42,9 @@ public:
         return m_resolutionUnit;
     }
     std::int32_t alphaMode() const noexcept { return m_alphaMode; }
-    std::int32_t imageSource() const noexcept { return m_imageSource; }
-    const WzString& sourceFileName() const noexcept { return m_sourceFileName; }
+    std::int32_t defaultResolution(double& x, double& y) const override { return resolution(x, y); }
+    std::int32_t imageSource() const override { return m_imageSource; }
+    WzString sourceFileName() const override { return m_sourceFileName; }
     void setImageSource(std::int32_t source) noexcept { m_imageSource = source; }
     void setSourceFileName(const WzString& name) { m_sourceFileName = name; }
 

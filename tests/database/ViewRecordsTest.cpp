@@ -1032,8 +1032,9 @@ TEST_F(ViewRecordsTest, ExposureSettingsGoThroughTheirXrecordsAndBack)
     // Without xrecords: the defaults; a photographic caller keeps its own
     // photographic values.
     WzGiPhotographicExposureParameters got;
-    got.setExposure(3);
+    // (The photographic brightness sets the exposure it stands for.)
     got.setBrightness(10);
+    got.setExposure(3);
     p->toneOperatorParameters(got);
     EXPECT_EQ(got.brightness(), 65.0);
     EXPECT_EQ(got.exposure(), 3.0);

@@ -10,6 +10,7 @@
 #include "GiFixture.h"
 #include "graphics/gi/WzGiMaterialTextures.h"
 #include "graphics/gi/WzGiMaterialTraits.h"
+#include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
 #include "support/WzTestSupport.h"
 
 namespace gi_material_textures_test
@@ -168,5 +169,33 @@ TEST_F(GiMaterialTexturesTest, TheTakerKeepsWhatAMaterialHandsOver)
     EXPECT_TRUE(tryCast<WzGiMaterialTraits>(static_cast<WzGiDrawableTraits*>(&taker)));
     taker.reset();
     EXPECT_TRUE(taker.data().m_twoSided);
+}
+TEST_F(GiMaterialTexturesTest, RasterImageTexturesShareTheirImage)
+{
+    std::uint32_t pixels[4] = {};
+    const WzGiImageBGRA32 block(2, 2, reinterpret_cast<const WzGiPixelBGRA32*>(pixels));
+    const WzGiRasterImagePtr pImage = WzGiRasterImageBGRA32::create(&block);
+    const WzGiRasterImagePtr pOther = WzGiRasterImageBGRA32::create(&block);
+    const WzSmartPtr<WzGiRasterImageTexture> a = createInstance<WzGiRasterImageTexture>(),
+                                             b = createInstance<WzGiRasterImageTexture>();
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->rasterImage(), nullptr);
+    EXPECT_TRUE(a->isEqualTo(b.get()));
+    a->setRasterImage(pImage.get());
+    EXPECT_EQ(pImage->referenceCount(), 2u);
+    a->setRasterImage(pImage.get());
+    EXPECT_EQ(pImage->referenceCount(), 2u);
+    EXPECT_FALSE(a->isEqualTo(b.get()));
+    // The copy holds the same image object: equal; an equal-looking image
+    // that is another object is not.
+    b->copyContentsFrom(a.get());
+    EXPECT_EQ(b->rasterImage(), pImage.get());
+    EXPECT_TRUE(a->isEqualTo(b.get()));
+    b->setRasterImage(pOther.get());
+    EXPECT_FALSE(a->isEqualTo(b.get()));
+    EXPECT_EQ(pImage->referenceCount(), 2u);
+    const WzSmartPtr<WzGiImageFileTexture> file = createInstance<WzGiImageFileTexture>();
+    EXPECT_EQ(thrownCode([&] { a->copyContentsFrom(file.get()); }), eNotApplicable);
+    EXPECT_FALSE(a->isEqualTo(file.get()));
 }
 } // namespace gi_material_textures_test

@@ -84,10 +84,11 @@ TEST_F(GiRegistrationTest, StartupRowsHaveTheirParentsAndOnlyTheVariantAndTheTex
         EXPECT_EQ(narrow(pClass->parentClass()->className()), narrow(WzString(row[1]))) << narrow(WzString(row[0]));
         const bool creates = pClass->constructorFunction() != nullptr;
         // The tone and fill classes get theirs with their own code; of the
-        // textures only the abstract ones and the raster one have none yet.
+        // textures only the abstract ones have none.
         const std::u16string name(row[0]);
         const bool expected = name == u"WzGiVariant" || name == u"WzGiWoodTexture" || name == u"WzGiMarbleTexture" ||
-                              name == u"WzGiGenericTexture" || name == u"WzGiImageFileTexture";
+                              name == u"WzGiGenericTexture" || name == u"WzGiImageFileTexture" ||
+                              name == u"WzGiRasterImageTexture";
         EXPECT_EQ(creates, expected) << narrow(WzString(row[0]));
         EXPECT_EQ(pClass->dwgVersion(), 0);
         EXPECT_EQ(pClass->customFlags(), 0u);

@@ -318,7 +318,6 @@ TEST(GsModuleLifetimeTest, NodeCullingAndFilerClassesAreRegisteredUnderTheirPare
         {u"WzGsLayerNode", u"WzGsNode"},
         {u"WzGsLightNode", u"WzGsEntityNode"},
         {u"WzGsMaterialNode", u"WzGsNode"},
-        {u"WzGsMaterialCache", u"WzRxObject"},
         {u"WzGsCullingVolume", u"WzRxObject"},
         {u"WzGsOrthoCullingVolume", u"WzGsCullingVolume"},
         {u"WzGsFrustumCullingVolume", u"WzGsCullingVolume"},
@@ -356,6 +355,12 @@ TEST(GsModuleLifetimeTest, NodeCullingAndFilerClassesAreRegisteredUnderTheirPare
         }
         EXPECT_EQ(WzGsEntityNode::desc(), lookUp(u"WzGsEntityNode"));
         EXPECT_EQ(WzGsLayerNode::desc(), lookUp(u"WzGsLayerNode"));
+        // The material cache is registered after the material node and is
+        // made through its class.
+        const WzRxClass* pCache = lookUp(u"WzGsMaterialCache");
+        ASSERT_NE(pCache, nullptr);
+        EXPECT_GT(position(u"WzGsMaterialCache"), position(u"WzGsMaterialNode"));
+        EXPECT_TRUE(rxCreateObjectOf(pCache));
         EXPECT_TRUE(lookUp(u"WzGsLightNode")->isDerivedFrom(WzGsNode::desc()));
         EXPECT_TRUE(lookUp(u"WzGsMInsertBlockNode")->isDerivedFrom(WzGsEntityNode::desc()));
         releaseGsModule();

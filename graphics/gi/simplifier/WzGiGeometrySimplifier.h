@@ -157,9 +157,11 @@ public:
     void shapeProc(const WzGePoint3d& position, const WzGeVector3d& direction, const WzGeVector3d& upVector,
                    std::int32_t shapeNumber, const WzGiTextStyle* pStyle,
                    const WzGeVector3d* pExtrusion = nullptr) override;
-    // Images are drawn once their Part is built.
-    void rasterProc(const WzGePoint3d&, const WzGeVector3d&, const WzGeVector3d&, const WzGiRasterImage*,
-                    const WzGePoint2d*, std::uint32_t, bool, double, double, double) override {}
+    // Hands the image to rasterImageOut, then draws its clipped outline as a
+    // white filled shell (what a device that paints no pixels shows).
+    void rasterProc(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
+                    const WzGiRasterImage* pImage, const WzGePoint2d* pBoundary, std::uint32_t numBoundaryPoints,
+                    bool transparency, double brightness, double contrast, double fade) override;
     void metafileProc(const WzGePoint3d&, const WzGeVector3d&, const WzGeVector3d&, const WzGiMetafile*, bool,
                       bool) override {}
     std::int32_t queryProc(std::int32_t, void*) override { return 0; }

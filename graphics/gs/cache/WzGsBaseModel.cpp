@@ -11,6 +11,8 @@
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsLayerNode.h"
+#include "graphics/gs/cache/WzGsMaterialCache.h"
+#include "graphics/gs/cache/WzGsMaterialNode.h"
 #include "graphics/gs/cache/WzGsModelHelper.h"
 #include "graphics/gs/cache/WzGsModelReactor.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
@@ -63,13 +65,19 @@ WzGsNode* WzGsBaseModel::createNode(std::uint32_t kind, WzGiDrawable* pDrawable,
     case kContainerNode: return new WzGsContainerNode(this, pDrawable, attach);
     case kEntityNode: return new WzGsEntityNode(this, pDrawable, attach);
     case kLayerNode: return new WzGsLayerNode(this, pDrawable, attach);
+    case kMaterialNode: return new WzGsMaterialNode(this, pDrawable, attach);
     case kBlockNode:
-    case kMaterialNode:
     case kLightNode:
     case kBlockReferenceNode:
     case kMInsertBlockNode: throw WzError(eNotImplementedYet);
     default: throw WzError(WzString(u"unexpected gs node type"));
     }
+}
+
+WzGsMaterialCache* WzGsBaseModel::materialCache()
+{
+    if (!m_pMaterialCache && WzGsMaterialCache::desc()) m_pMaterialCache = WzGsMaterialCache::create(this);
+    return m_pMaterialCache.get();
 }
 
 void WzGsBaseModel::addNode(WzGsNode* pNode)
@@ -86,6 +94,10 @@ void WzGsBaseModel::addNode(WzGsNode* pNode)
 void WzGsBaseModel::detachNode(WzGsNode* pNode)
 {
     if (!pNode) return;
+    // A material node leaves the material cache before it is deleted (before
+    // the list lock: the cache holds its own lock while it makes nodes).
+    if (pNode->nodeType() == WzGsNode::kMaterialNode && m_pMaterialCache)
+        m_pMaterialCache->removeNode(static_cast<WzGsMaterialNode*>(pNode));
     WzMutexGuard guard(m_pHelper->nodeListLock());
     WzGsNode*& head = m_nodes[pNode->nodeType()];
     if (WzGsNode* pNext = pNode->nextNode()) pNext->setPrevNode(pNode->prevNode());
@@ -123,6 +135,7 @@ void WzGsBaseModel::discardNode(WzGsNode* pNode)
 void WzGsBaseModel::deleteAllNodes()
 {
     WzMutexGuard guard(m_pHelper->nodeListLock());
+    if (m_pMaterialCache) m_pMaterialCache->forgetAll();
     for (WzGsNode*& head : m_nodes)
     {
         for (WzGsNode* p = head; p;)

@@ -26,6 +26,7 @@ class WzGsContainerNode;
 class WzGsBaseVectorizeDevice;
 class WzGsEntityNode;
 class WzGsLayerNode;
+class WzGsMaterialCache;
 class WzGsModelReactor;
 class WzGsBaseModelReactor;
 
@@ -98,6 +99,9 @@ public:
     virtual void detachNode(WzGsNode* pNode);
     // Takes a node that is no longer wanted out of its drawable and deletes it.
     void discardNode(WzGsNode* pNode);
+    // The model's material nodes by material (made on first use; null when
+    // its class is not registered).
+    WzGsMaterialCache* materialCache();
     // The node is on one of the model's lists (made and owned by it).
     bool listsNode(const WzGsNode* pNode) const;
     // Deletes every node of every list (block nodes first).
@@ -361,6 +365,7 @@ private:
     void sectioningChanged(bool switched);
 
     OpenDrawableFn m_openDrawableFn = nullptr;
+    WzSmartPtr<WzGsMaterialCache> m_pMaterialCache;
     WzGsNode* m_nodes[5] = {};
     std::uint32_t m_layerNodeCount = 0;
     std::uint32_t m_modelFlags = 0x2 | 0x4 | 0x8 | 0x20;

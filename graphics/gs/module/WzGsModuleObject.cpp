@@ -8,6 +8,8 @@
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsExtAccum.h"
 #include "graphics/gs/cache/WzGsLayerNode.h"
+#include "graphics/gs/cache/WzGsMaterialCache.h"
+#include "graphics/gs/cache/WzGsMaterialNode.h"
 #include "graphics/gs/cache/WzGsUpdateManager.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/transient/WzGsTransientManagerPE.h"

@@ -16,6 +16,8 @@
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "graphics/gs/cache/WzGsLayerNode.h"
+#include "graphics/gs/cache/WzGsMaterialCache.h"
+#include "graphics/gs/cache/WzGsMaterialNode.h"
 #include "graphics/gs/cache/WzGsSelection.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
@@ -1028,6 +1030,16 @@ void WzGsBaseVectorizer::afterNodeDraw(std::uint32_t flags, WzGiDrawable* pDrawa
 void WzGsBaseVectorizer::affectTraits(const WzGiSubEntityTraitsData* pByBlock, WzGiSubEntityTraitsData& traits)
 {
     WzGiBaseVectorizerImpl::affectTraits(pByBlock, traits);
+    // The material's traits come from its node in the model: taken once,
+    // handed over again only when the material changes.
+    if (m_pCurrentModel && !traits.m_materialId.isNull())
+        if (WzGsMaterialCache* pCache = m_pCurrentModel->materialCache())
+        {
+            pCache->setMaterial(*this, traits.m_materialId);
+            const WzGsMaterialNode* pNode = pCache->currentNode();
+            if (pNode && pNode->traitsTaken() && pNode->persistentId() == traits.m_materialId)
+                setMaterialTraits(traits.m_materialId, pNode->traits(), false);
+        }
     // Also what lies on a layer that is off or frozen: its recording
     // depends on the layer all the same.
     if (m_nodeRecording)

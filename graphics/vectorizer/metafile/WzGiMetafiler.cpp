@@ -1,11 +1,16 @@
 #include "graphics/vectorizer/metafile/WzGiMetafiler.h"
 
+#include <cmath>
+
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gi/WzGiModule.h"
 #include "graphics/gi/WzGiViewport.h"
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/gi/gsinterface/WzGsView.h"
+#include "graphics/gi/raster/WzGiRasterImageDesc.h"
+#include "graphics/gi/raster/WzRasterConvertPE.h"
+#include "graphics/gi/WzGiContext.h"
 #include "runtime/WzError.h"
 
 WZ_GI_UPPER_ROW_MEMBERS(WzGiMetafiler, WzGiUpperRow::kMetafiler, WzGiConveyorNode)
@@ -444,13 +449,61 @@ void WzGiMetafilerImpl::edgeProc(const WzArray<WzGeCurve2d*>& edges, const WzGeM
     if (m_pMetafile) add(new RecEdge(edges, pXform));
 }
 
+namespace
+{
+bool metaPackedFormat(const WzGiRasterImage::PixelFormat& f)
+{
+    const bool rgb = f.redOffset == 0 && f.numRedBits == 8 && f.greenOffset == 8 && f.numGreenBits == 8 &&
+                     f.blueOffset == 16 && f.numBlueBits == 8;
+    return rgb && (f.bitsPerPixel == 24 || (f.bitsPerPixel == 32 && f.alphaOffset == 24 && f.numAlphaBits == 8));
+}
+
+// The image a record keeps when the adjustments or the channel order ask for
+// a conversion; null when none is asked for or the raster processor gives
+// none (the record then keeps the image as it is, unadjusted).
+WzGiRasterImagePtr metaConvertedImage(const WzGiRasterImage& image, double brightness, double contrast, double fade,
+                                      const WzGiConveyorContext* pContext)
+{
+    const WzGiRasterImage::PixelFormat format = image.pixelFormat();
+    const bool adjusted =
+        std::fabs(brightness - 50.0) > 1e-10 || std::fabs(contrast - 50.0) > 1e-10 || std::fabs(fade) > 1e-10;
+    if (!(metaPackedFormat(format) || adjusted) || image.colorDepth() == 1) return WzGiRasterImagePtr();
+    if (!hasProtocol<WzRasterConvertPE>(&image)) return WzGiRasterImagePtr();
+    const WzSmartPtr<WzGiRasterImageDesc> pTarget = WzGiRasterImageDesc::create(image.pixelWidth(), image.pixelHeight());
+    pTarget->setColorDepth(image.colorDepth());
+    pTarget->setScanLinesAlignment(image.scanLinesAlignment());
+    WzGiRasterImage::PixelFormat& target = pTarget->pixelFormatRef();
+    target = format;
+    if (image.colorDepth() == 24 || image.colorDepth() == 32)
+    {
+        target = WzGiRasterImage::PixelFormat();
+        target.redOffset = 16, target.numRedBits = 8;
+        target.greenOffset = 8, target.numGreenBits = 8;
+        target.blueOffset = 0, target.numBlueBits = 8;
+        target.bitsPerPixel = std::uint8_t(image.colorDepth());
+        if (image.colorDepth() == 32) target.alphaOffset = 24, target.numAlphaBits = 8;
+    }
+    WzRasterConvertSettings settings;
+    settings.brightness = brightness;
+    settings.contrast = contrast;
+    settings.fade = fade;
+    settings.backgroundColor = pContext ? pContext->giContext().reservedQuery15() : 0u;
+    settings.pDescription = pTarget.get();
+    return convertRasterImage(&image, settings);
+}
+}  // namespace
+
 void WzGiMetafilerImpl::rasterProc(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
                                    const WzGiRasterImage* pImage, const WzGePoint2d* pBoundary,
-                                   std::uint32_t numBoundaryPoints, bool transparency, double, double, double)
+                                   std::uint32_t numBoundaryPoints, bool transparency, double brightness,
+                                   double contrast, double fade)
 {
     if (!pImage) return;
     flushParts(kFlushTraits | kFlushPolylines | kFlushShells);
-    if (m_pMetafile) add(new RecRasterImage(origin, u, v, *pImage, pBoundary, numBoundaryPoints, transparency));
+    if (!m_pMetafile) return;
+    const WzGiRasterImagePtr pConverted = metaConvertedImage(*pImage, brightness, contrast, fade, drawContext());
+    add(new RecRasterImage(origin, u, v, pConverted ? *pConverted : *pImage, pBoundary, numBoundaryPoints,
+                           transparency));
 }
 
 void WzGiMetafilerImpl::metafileProc(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,

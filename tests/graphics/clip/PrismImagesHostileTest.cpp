@@ -18,7 +18,7 @@
 #include "graphics/simplifier/SimplifierFixture.h"
 #include "graphics/gi/WzGiImageBGRA32.h"
 #include "graphics/gi/clip/WzGiOrthoPrismIntersectorImpl.h"
-#include "graphics/gi/simplifier/WzGiRasterImageBGRA32.h"
+#include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
 
 namespace
 {

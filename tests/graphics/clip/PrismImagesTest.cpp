@@ -17,7 +17,7 @@
 #include "graphics/gi/clip/WzGiOrthoClipper.h"
 #include "graphics/gi/clip/WzGiOrthoPrismIntersectorImpl.h"
 #include "graphics/gi/clip/WzGiSpatialFilter.h"
-#include "graphics/gi/simplifier/WzGiRasterImageBGRA32.h"
+#include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
 
 namespace
 {

@@ -11,6 +11,7 @@
 #include "graphics/gi/WzGiImageBGRA32.h"
 #include "graphics/gi/WzGiMetafile.h"
 #include "graphics/gi/WzGiVariant.h"
+#include "graphics/gi/raster/WzRasterConvertPE.h"
 #include "graphics/vectorizer/metafile/WzGiMetafiler.h"
 #include "graphics/gi/gsinterface/WzGsView.h"
 #include "graphics/simplifier/FakePolyline.h"
@@ -722,5 +723,111 @@ TEST_F(MetafileTest, DeviceMetafileObjectsAreKeptAsClonesOfTheirClass)
         metafiler->setMetafile(nullptr);
         EXPECT_EQ(mf->firstRecord(), nullptr);
     }
+}
+
+namespace metafile_convert_test
+{
+// A raster processor stand-in: answers a description-sized 8-bit image whose
+// every pixel is 0x77, and writes down what it was asked.
+class TestImageConvert : public WzRasterConvertPE
+{
+public:
+    WzGiRasterImagePtr convertImage(const WzGiRasterImage* pImage,
+                                    const WzRasterConvertSettings& settings) const override
+    {
+        ++calls;
+        last = settings;
+        targetFormat = settings.pDescription ? settings.pDescription->pixelFormat() : WzGiRasterImage::PixelFormat();
+        if (answerNull) return WzGiRasterImagePtr();
+        return WzGiRasterImagePtr(WzRxObjectImpl<Converted>::createObject(*pImage).get());
+    }
+    class Converted : public PaletteImage
+    {
+    public:
+        explicit Converted(const WzGiRasterImage&) {}
+        void scanLines(std::uint8_t* p, std::uint32_t, std::uint32_t count) const override
+        {
+            std::memset(p, 0x77, std::size_t(count) * 8);
+        }
+    };
+    mutable int calls = 0;
+    mutable WzRasterConvertSettings last;
+    mutable WzGiRasterImage::PixelFormat targetFormat;
+    bool answerNull = false;
+};
+
+// A palette image whose channels lie in red, green, blue order.
+class PackedImage : public PaletteImage
+{
+public:
+    std::uint32_t colorDepth() const override { return depth; }
+    std::uint32_t numColors() const override { return 0; }
+    std::uint32_t paletteDataSize() const override { return 0; }
+    PixelFormat pixelFormat() const override
+    {
+        PixelFormat f;
+        f.redOffset = 0, f.numRedBits = 8, f.greenOffset = 8, f.numGreenBits = 8, f.blueOffset = 16, f.numBlueBits = 8;
+        f.bitsPerPixel = std::uint8_t(depth);
+        return f;
+    }
+    void scanLines(std::uint8_t* p, std::uint32_t, std::uint32_t count) const override
+    {
+        std::memset(p, 0, std::size_t(count) * scanLineSize());
+    }
+    std::uint32_t depth = 8;
+};
+}  // namespace metafile_convert_test
+
+TEST_F(MetafileTest, RecordedImagesAreConvertedWhenAdjustedOrPackedAndNeverAtOneBit)
+{
+    using metafile_convert_test::PackedImage;
+    using metafile_convert_test::TestImageConvert;
+    WzStaticRxObject<TestImageConvert> convert;
+    WzGiRasterImage::desc()->addProtocolExtension(WzRasterConvertPE::desc(), &convert);
+    struct Cleanup
+    {
+        ~Cleanup() { WzGiRasterImage::desc()->addProtocolExtension(WzRasterConvertPE::desc(), nullptr); }
+    } cleanup;
+
+    const auto recordOne = [&](const WzGiRasterImage& image, double brightness) -> std::uint8_t {
+        mf = WzGiGeometryMetafile::create();
+        metafiler->setMetafile(mf.get());
+        m().rasterProc(WzGePoint3d(), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), &image, nullptr, 0, false,
+                       brightness, 50, 0);
+        metafiler->setMetafile(nullptr);
+        const auto* pRecord = dynamic_cast<const RecRasterImage*>(mf->firstRecord());
+        if (!pRecord) return 0;
+        std::uint8_t row[8] = {};
+        pRecord->image()->scanLines(row, 0, 1);
+        return row[0];
+    };
+
+    WzStaticRxObject<PaletteImage> palette;
+    // Brightness 70 asks for the processor: the record keeps its answer.
+    EXPECT_EQ(recordOne(palette, 70.0), 0x77);
+    EXPECT_EQ(convert.calls, 1);
+    EXPECT_EQ(convert.last.brightness, 70.0);
+    EXPECT_EQ(convert.targetFormat, palette.pixelFormat());
+    // Neutral values keep the image as it is.
+    EXPECT_EQ(recordOne(palette, 50.0), 0);
+    EXPECT_EQ(convert.calls, 1);
+    // A 1-bit image is never adjusted.
+    WzStaticRxObject<PackedImage> bitonal;
+    bitonal.depth = 1;
+    recordOne(bitonal, 70.0);
+    EXPECT_EQ(convert.calls, 1);
+    // Red-green-blue order at 24 bits is turned to blue-green-red even at
+    // neutral values.
+    WzStaticRxObject<PackedImage> packed;
+    packed.depth = 24;
+    EXPECT_EQ(recordOne(packed, 50.0), 0x77);
+    EXPECT_EQ(convert.calls, 2);
+    EXPECT_EQ(convert.targetFormat.redOffset, 16);
+    EXPECT_EQ(convert.targetFormat.blueOffset, 0);
+    EXPECT_EQ(convert.targetFormat.bitsPerPixel, 24);
+    // A processor that answers nothing leaves the image as it was.
+    convert.answerNull = true;
+    EXPECT_EQ(recordOne(palette, 70.0), 0);
+    EXPECT_EQ(convert.calls, 3);
 }
 }  // namespace metafile_test

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "graphics/gi/WzGiRasterImageLoader.h"
-#include "graphics/gi/simplifier/WzGiRasterImageBGRA32.h"
+#include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
 #include "graphics/gs/properties/WzGsBackground.h"
 #include "gs/vectorizer/VectorizerFixture.h"
 #include "runtime/WzRxClass.h"

@@ -23,6 +23,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "graphics/gi/WzGiRasterImageLoaderPE.h"
+#include "platform/WzFileSystem.h"
 #include "graphics/gi/WzGiTextStyle.h"
 #include "database/meshes/WzGiSectionGeometryManager.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
@@ -516,7 +517,16 @@ TEST_F(ContextForDbDatabaseTest, ServiceModulesOfAnotherClassAreRefused)
     const WzRxObjectPtr pLoader = WzGiContextForDbDatabase::desc()->protocolExtension(WzGiRasterImageLoaderPE::desc());
     ASSERT_TRUE(pLoader);
     const auto* loader = static_cast<const WzGiRasterImageLoaderPE*>(pLoader.get());
-    EXPECT_EQ(thrownCode([&] { loader->loadImageFile(WzString(u"a.png"), nullptr, 0); }), eNotThatKindOfClass);
+    // The module is asked only for a file the search finds.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("wz_wrongraster_" + std::to_string(reinterpret_cast<std::uintptr_t>(ctx.get())));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "a.png") << "png";
+    m_services.setSupportFolders({folder.string()});
+    const WzDbDatabasePtr db = newDatabase();
+    EXPECT_EQ(thrownCode([&] { loader->loadImageFile(WzString(u"a.png"), db.get(), 0); }), eNotThatKindOfClass);
+    m_services.setSupportFolders({});
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ContextForDbDatabaseTest, RasterImageLoaderOfTheClass)
@@ -527,19 +537,33 @@ TEST_F(ContextForDbDatabaseTest, RasterImageLoaderOfTheClass)
     ASSERT_TRUE(loader);
     EXPECT_EQ(loader.get(), wzRasterImageLoaderForDbDatabase());
 
-    // Without the raster services nothing loads; without a database the name
-    // is used as given; with one, the host's search decides (a file it cannot
-    // find gives an empty path and nothing is asked).
-    EXPECT_FALSE(loader->loadImageFile(WzString(u"picture.png"), nullptr, 0));
+    // Only the host's confined search turns a name into a path: without a
+    // database nothing is asked, not even for a name that exists as given;
+    // with one, a file the search cannot find asks nothing, and an absolute
+    // name is looked for by its bare name inside the confined folders.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("wz_rasterload_" + std::to_string(reinterpret_cast<std::uintptr_t>(ctx.get())));
+    std::filesystem::create_directories(folder / "inner");
+    std::ofstream(folder / "inner" / "picture.png") << "png";
+    std::ofstream(folder / "outside.png") << "png";
     setStaticModuleMap(kFakeServices);
+    const std::string outsidePath = (folder / "outside.png").string();
+    const std::u16string outsideWide = wz::platform::utf8ToUtf16(outsidePath);
+    const WzString absoluteOutside(outsideWide.c_str());
     g_lastImagePath = WzString();
-    EXPECT_TRUE(loader->loadImageFile(WzString(u"picture.png"), nullptr, 0));
-    EXPECT_EQ(g_lastImagePath.compare(WzString(u"picture.png")), 0);
-    EXPECT_FALSE(loader->loadImageFile(WzString(), nullptr, 0));
-    const WzDbDatabasePtr db = newDatabase();
-    g_lastImagePath = WzString();
-    EXPECT_FALSE(loader->loadImageFile(WzString(u"no-such-picture-anywhere.png"), db.get(), 0));
+    EXPECT_FALSE(loader->loadImageFile(absoluteOutside, nullptr, 0));
+    EXPECT_FALSE(loader->loadImageFile(WzString(u"picture.png"), nullptr, 0));
     EXPECT_TRUE(g_lastImagePath.isEmpty());
+    const WzDbDatabasePtr db = newDatabase();
+    EXPECT_FALSE(loader->loadImageFile(WzString(u"no-such-picture-anywhere.png"), db.get(), 0));
+    EXPECT_FALSE(loader->loadImageFile(WzString(), db.get(), 0));
+    EXPECT_FALSE(loader->loadImageFile(absoluteOutside, db.get(), 0));
+    EXPECT_TRUE(g_lastImagePath.isEmpty());
+    m_services.setSupportFolders({(folder / "inner").string()});
+    EXPECT_TRUE(loader->loadImageFile(WzString(u"picture.png"), db.get(), 0));
+    EXPECT_FALSE(g_lastImagePath.isEmpty());
+    m_services.setSupportFolders({});
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ContextForDbDatabaseTest, RealDrawingsAnswerTheirHeaders)

@@ -16,6 +16,7 @@
 #include "render/ole/WzOleItemHandlerModule.h"
 #include "render/raster/HvRasterModule.h"
 #include "runtime/WzError.h"
+#include "runtime/WzRxDynamicLinker.h"
 #include "runtime/WzStreamBuf.h"
 #include "tests/render/dbcontext/DbContextFixture.h"
 #include "tests/support/WzTestdata.h"

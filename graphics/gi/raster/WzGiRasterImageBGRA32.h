@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "graphics/gi/WzGiImageBGRA32.h"
-#include "graphics/gi/WzGiRasterImage.h"
+#include "graphics/gi/raster/WzGiRasterImageParam.h"
 
-class WzGiRasterImageBGRA32 : public WzGiRasterImage
+class WzGiRasterImageBGRA32 : public WzGiRasterImageParam
 {
 public:
     WzGiRasterImageBGRA32() = default;
@@ -30,13 +30,22 @@ public:
     // Rows first .. first + count - 1; WzError 5 past the rows.
     void scanLines(std::uint8_t* pDestination, std::uint32_t first, std::uint32_t count) const override;
     const std::uint8_t* scanLinesPointer() const override;
-    PixelFormat pixelFormat() const override;
+    PixelFormat pixelFormat() const override { return bgraFormat(); }
     std::uint32_t scanLinesAlignment() const override { return 4; }
+    std::uint32_t scanLineSize() const override { return 4u * m_block.width(); }
+    // Images a drawable hands over as pixels.
+    std::int32_t imageSource() const override { return 11; }
+    std::int32_t transparencyMode() const override { return m_transparencyMode; }
+    // Only the transparency mode is stored.
+    std::uint32_t supportedParams() const override { return kTransparencyMode; }
+    void setImageSource(std::int32_t) override {}
+    void setSourceFileName(const WzString&) override {}
+    void setTransparencyMode(std::int32_t mode) override { m_transparencyMode = mode; }
+    // Blue at bit 0, green 8, red 16, alpha 24, 8 bits each.
+    static PixelFormat bgraFormat() noexcept;
     // The clone is a new image over the same block.
     WzRxObjectPtr cloneObject() const override;
 
-    std::int32_t transparencyMode() const noexcept { return m_transparencyMode; }
-    void setTransparencyMode(std::int32_t mode) noexcept { m_transparencyMode = mode; }
     const WzGiImageBGRA32* block() const noexcept { return &m_block; }
 
 private:

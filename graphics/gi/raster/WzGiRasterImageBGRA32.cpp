@@ -1,4 +1,4 @@
-#include "graphics/gi/simplifier/WzGiRasterImageBGRA32.h"
+#include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
 
 #include <cstring>
 
@@ -25,7 +25,7 @@ const std::uint8_t* WzGiRasterImageBGRA32::scanLinesPointer() const
     return reinterpret_cast<const std::uint8_t*>(m_block.image());
 }
 
-WzGiRasterImage::PixelFormat WzGiRasterImageBGRA32::pixelFormat() const
+WzGiRasterImage::PixelFormat WzGiRasterImageBGRA32::bgraFormat() noexcept
 {
     PixelFormat f;
     f.blueOffset = 0, f.numBlueBits = 8;
