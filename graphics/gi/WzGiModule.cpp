@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geometry/base/WzGeSettings.h"
+#include "graphics/gi/WzGiContextualColors.h"
 #include "graphics/gi/WzGiPolyline.h"
 #include "graphics/gi/WzGiRasterImageLoader.h"
 #include "graphics/gi/WzGiRasterImageLoaderPE.h"
@@ -20,6 +21,7 @@
 #include "graphics/gi/linetype/WzGiLinetypeApplier.h"
 #include "graphics/gi/linetype/WzGiLinetyper.h"
 #include "graphics/gi/perspective/WzGiPerspectivePreprocessor.h"
+#include "graphics/gi/plotgen/WzPsLinetypes.h"
 #include "graphics/gi/recorder/WzGiGeometryRecorderPlayer.h"
 #include "geometry/spatialindex/WzSiModuleObject.h"
 #include "runtime/WzAllocator.h"
@@ -192,6 +194,10 @@ WZ_GI_MODULE_MEMBERS(WzGiRasterImageLoaderPE, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiRasterImageLoader, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiLinetypeRedir, WzGiDgLinetyper)
 WZ_GI_MODULE_MEMBERS(WzGiTransientManager, WzRxObject)
+WZ_GI_MODULE_MEMBERS(WzGiContextualColors, WzRxObject)
+WZ_GI_MODULE_MEMBERS(WzGiContextualColorsImpl, WzGiContextualColors)
+// Registered under the table interface, whose operations it forwards.
+WZ_GI_MODULE_MEMBERS(WzGiContextualColorsRedir, WzGiContextualColors)
 
 // --- module --------------------------------------------------------------------------
 
@@ -207,6 +213,7 @@ void WzGiModule::initApp()
         wzGiCreateDefaultDashes();
         WzGiTextExtentsCache::create();
         registerGiModuleClasses();
+        WzPsLinetypes::instance(0).ensure(0);
     }
     catch (...)
     {
@@ -226,6 +233,7 @@ void WzGiModule::uninitApp()
 {
     removeThreadReactor(&g_giThreadReactor);
     unregisterGiModuleClasses();
+    WzPsLinetypes::instance(0).release(WzPsLinetypes::kAllParts);
     wzGiDestroyDefaultDashes();
     WzGiTextExtentsCache::destroy();
     destroyRecordAllocators();
