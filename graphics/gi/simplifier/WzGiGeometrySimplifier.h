@@ -173,7 +173,6 @@ public:
                        const WzGeVector3d* pExtrusions, const std::int64_t* pSubEntMarkers,
                        std::int32_t pointSize) override;
     void rowOfDotsProc(std::uint32_t numDots, const WzGePoint3d& start, const WzGeVector3d& step) override;
-    // Hatch strokes of filled edges are drawn once their Part is built.
     // A hatch pattern fill of the traits as dashes inside the closed boundary
     // of the curves (one loop); the boundary itself is not drawn.
     void edgeProc(const WzArray<WzGeCurve2d*>& curves, const WzGeMatrix3d* pXform = nullptr) override;
