@@ -21,6 +21,7 @@
 #include "graphics/gi/linetype/WzGiLinetypeApplier.h"
 #include "graphics/gi/linetype/WzGiLinetyper.h"
 #include "graphics/gi/perspective/WzGiPerspectivePreprocessor.h"
+#include "graphics/gi/plotgen/WzGiPlotGenerator.h"
 #include "graphics/gi/plotgen/WzPsLinetypes.h"
 #include "graphics/gi/recorder/WzGiGeometryRecorderPlayer.h"
 #include "geometry/spatialindex/WzSiModuleObject.h"
@@ -194,6 +195,7 @@ WZ_GI_MODULE_MEMBERS(WzGiRasterImageLoaderPE, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiRasterImageLoader, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiLinetypeRedir, WzGiDgLinetyper)
 WZ_GI_MODULE_MEMBERS(WzGiTransientManager, WzRxObject)
+WZ_GI_MODULE_MEMBERS(WzGiPlotGenerator, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiContextualColors, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiContextualColorsImpl, WzGiContextualColors)
 // Registered under the table interface, whose operations it forwards.
