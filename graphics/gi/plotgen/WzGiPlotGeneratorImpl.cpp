@@ -7,6 +7,7 @@
 #include "geometry/base/WzGeTolerance.h"
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
+#include "geometry/curves/WzGePolyline3d.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "geometry/tess/WzGeHatchPatternStrokes.h"
 #include "graphics/gi/WzGiShellData.h"
@@ -97,6 +98,86 @@ private:
 };
 } // namespace
 
+// Thin dashes: each piece sampled from the curve goes on as a polyline.
+class WzPsSegTaker : public WzGiLinetypeApplier::SegTaker
+{
+public:
+    WzPsSegTaker(WzGiPlotGeneratorImpl& node, const WzGeCurve3d& curve) : m_node(node), m_curve(curve) {}
+    void addDot(double param) override
+    {
+        const WzGePoint3d point = m_curve.evalPoint(param);
+        const WzGeVector3d zAxis(0.0, 0.0, 1.0);
+        m_node.destinationGeometry().polylineProc(1, &point, &zAxis, nullptr, -1);
+    }
+    void addSegment(double fromParam, double toParam) override
+    {
+        m_curve.getSamplePoints(fromParam, toParam, 0.0, m_samples);
+        if (m_samples.isEmpty()) return;
+        const WzGeVector3d zAxis(0.0, 0.0, 1.0);
+        m_node.destinationGeometry().polylineProc(m_samples.length(), m_samples.asArrayPtr(), &zAxis, nullptr, -1);
+    }
+    void addShapeOrText(double, const WzGiLinetypeDash&) override {}
+    bool isAborted() override { return m_node.m_pContext && m_node.m_pContext->regenAbort(); }
+
+protected:
+    WzGiPlotGeneratorImpl& m_node;
+    const WzGeCurve3d& m_curve;
+    WzArray<WzGePoint3d> m_samples;
+};
+
+// Wide dashes: each drawn as a wide polyline without caps, but the first
+// and the last, which take the plot style's end caps where the line ends.
+class WzPsSegTakerLW : public WzPsSegTaker
+{
+public:
+    using WzPsSegTaker::WzPsSegTaker;
+    void addDot(double param) override
+    {
+        m_node.drawDot(m_curve.evalPoint(param), m_node.m_style.endStyle, m_node.m_style.joinStyle,
+                       m_node.halfWidth());
+    }
+    void addSegment(double fromParam, double toParam) override
+    {
+        if (!m_any)
+        {
+            m_first[0] = m_latest[0] = fromParam;
+            m_first[1] = m_latest[1] = toParam;
+            m_any = true;
+            return;
+        }
+        if (m_latest[0] != m_first[0] || m_latest[1] != m_first[1]) draw(m_latest, 0, 0);
+        m_latest[0] = fromParam;
+        m_latest[1] = toParam;
+    }
+    void finish(bool startCap, bool endCap)
+    {
+        if (!m_any) return;
+        const std::int32_t style = m_node.m_style.endStyle;
+        const bool single = m_latest[0] == m_first[0] && m_latest[1] == m_first[1];
+        if (single)
+        {
+            draw(m_first, startCap ? style : 0, endCap ? style : 0);
+            return;
+        }
+        draw(m_first, startCap ? style : 0, 0);
+        draw(m_latest, 0, endCap ? style : 0);
+    }
+
+private:
+    void draw(const double range[2], std::int32_t startCap, std::int32_t endCap)
+    {
+        m_curve.getSamplePoints(range[0], range[1], 0.0, m_samples);
+        if (m_samples.isEmpty()) return;
+        const WzArray<WzGePoint3d> points = m_samples;
+        m_node.drawWidePolyline(points.length(), points.asArrayPtr(), false, startCap, endCap,
+                                m_node.m_style.joinStyle);
+    }
+
+    double m_first[2] = {0.0, 0.0};
+    double m_latest[2] = {0.0, 0.0};
+    bool m_any = false;
+};
+
 WzRxObjectPtr wzGiCreatePlotGenerator()
 {
     return rxCreateCounted<WzGiPlotGeneratorImpl>();
@@ -141,6 +222,15 @@ void WzGiPlotGeneratorImpl::setPlotStyle(const PlotStyle& style)
     {
         ++m_unknownLinetypes;
         m_style.linetype = 0;
+    }
+    m_perSegment = false;
+    if (!isSolid())
+    {
+        const WzArray<WzGiLinetype>& definitions =
+            WzPsLinetypes::instance(WzPsLinetypes::kDashDefinitions).dashDefinitions();
+        if (std::uint32_t(m_style.linetype) >= definitions.length()) throw WzError(eInvalidIndex);
+        m_applier.setLinetype(definitions[std::uint32_t(m_style.linetype)], m_dpi / 100.0);
+        m_perSegment = m_style.perSegmentLinetype && m_applier.hasVisibleDash();
     }
     if (std::fabs(style.lineweightScale) > kPlotNear) m_width = style.lineweightScale * style.lineweight * 100.0;
     else m_width = style.lineweight / 25.4 * m_dpi;
@@ -472,8 +562,13 @@ void WzGiPlotGeneratorImpl::rowOfDotsProc(std::uint32_t numDots, const WzGePoint
 void WzGiPlotGeneratorImpl::polylineOut(std::uint32_t count, const WzGePoint3d* pPoints)
 {
     if (count == 0 || !pPoints) return;
-    // Plot-style dashes are not laid yet: every linetype draws solid.
-    drawWidePolyline(count, pPoints, false, m_style.endStyle, m_style.endStyle, m_style.joinStyle);
+    if (isSolid() || count == 1)
+    {
+        drawWidePolyline(count, pPoints, false, m_style.endStyle, m_style.endStyle, m_style.joinStyle);
+        return;
+    }
+    if (m_perSegment) perSegmentDashesOut(count, pPoints);
+    else dashedPolylineOut(count, pPoints);
 }
 
 void WzGiPlotGeneratorImpl::meshFacesOut(std::uint32_t rows, std::uint32_t columns, const WzGiFaceData* pFaceData)
@@ -834,4 +929,85 @@ bool WzGiPlotGeneratorImpl::outlineCurve(std::uint32_t count, const WzGePoint3d*
     left.append(left[0]);
     destinationGeometry().polygonProc(left.length(), left.asArrayPtr(), nullptr, nullptr);
     return true;
+}
+
+void WzGiPlotGeneratorImpl::dashedPolylineOut(std::uint32_t count, const WzGePoint3d* pPoints)
+{
+    if (count > 0x7FFFFFFFu) throw WzError(eInvalidInput);
+    const WzGePolyline3d curve(static_cast<int>(count), pPoints);
+    if (isWide())
+    {
+        WzPsSegTakerLW taker(*this, curve);
+        if (m_applier.apply(curve, taker, WzGiLinetypeApplier::kClosed))
+            taker.finish(true, true);
+        else
+            drawWidePolyline(count, pPoints, false, m_style.endStyle, m_style.endStyle, m_style.joinStyle);
+        return;
+    }
+    WzPsSegTaker taker(*this, curve);
+    if (!m_applier.apply(curve, taker, WzGiLinetypeApplier::kClosed))
+        destinationGeometry().polylineProc(count, pPoints, nullptr, nullptr, -1);
+}
+
+void WzGiPlotGeneratorImpl::perSegmentDashesOut(std::uint32_t count, const WzGePoint3d* pPoints)
+{
+    const WzGeTolerance tol;
+    const bool closed = count > 2 && pPoints[0].isEqualTo(pPoints[count - 1], tol);
+    const double h = halfWidth();
+    const WzGiLinetype linetype = m_applier.linetype();
+    const double scale = m_applier.linetypeScale();
+    double unscaledLength = 0.0;
+    for (const WzGiLinetypeDash& dash : linetype.m_dashes) unscaledLength += std::fabs(dash.m_length);
+    const double patternLength = unscaledLength * scale;
+    for (std::uint32_t i = 1; i < count; ++i)
+    {
+        if (m_pContext && m_pContext->regenAbort()) return;
+        const WzGePoint3d segment[2] = {pPoints[i - 1], pPoints[i]};
+        const double length = pPoints[i - 1].distanceTo(pPoints[i]);
+        // A zero-length segment has nothing to lay a pattern on.
+        if (!(length > tol.pointValue)) continue;
+        // One repetition fills a segment shorter than the pattern.
+        const bool shrink = patternLength >= length && unscaledLength > 0.0;
+        if (shrink) m_applier.setLinetypeUnchecked(linetype, length / unscaledLength - tol.pointValue);
+        try
+        {
+            const WzGePolyline3d curve(2, segment);
+            if (isWide())
+            {
+                if (closed || i > 1)
+                {
+                    const WzGePoint3d& before = i > 1 ? pPoints[i - 2] : pPoints[count - 2];
+                    const WzGeVector3d previous = pPoints[i - 1] - before;
+                    const WzGeVector3d current = pPoints[i] - pPoints[i - 1];
+                    WzGeVector3d a, b;
+                    if (previous.length() >= h && current.length() >= h && scaledXY(leftOf(previous), h, a) &&
+                        scaledXY(leftOf(current), h, b))
+                    {
+                        FilledTraitsScope filled(m_pTraits, m_pContext);
+                        drawJoin(pPoints[i - 1], m_style.joinStyle, a, b, h);
+                    }
+                }
+                const bool startCap = i == 1 && !closed;
+                const bool endCap = i == count - 1 && !closed;
+                WzPsSegTakerLW taker(*this, curve);
+                if (m_applier.apply(curve, taker, WzGiLinetypeApplier::kOpen))
+                    taker.finish(startCap, endCap);
+                else
+                    drawWidePolyline(2, segment, false, startCap ? m_style.endStyle : 0,
+                                     endCap ? m_style.endStyle : 0, m_style.joinStyle);
+            }
+            else
+            {
+                WzPsSegTaker taker(*this, curve);
+                if (!m_applier.apply(curve, taker, WzGiLinetypeApplier::kOpen))
+                    destinationGeometry().polylineProc(2, segment, nullptr, nullptr, -1);
+            }
+        }
+        catch (...)
+        {
+            if (shrink) m_applier.setLinetypeUnchecked(linetype, scale);
+            throw;
+        }
+        if (shrink) m_applier.setLinetypeUnchecked(linetype, scale);
+    }
 }

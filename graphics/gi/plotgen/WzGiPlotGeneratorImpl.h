@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "geometry/base/WzGeVector3d.h"
+#include "graphics/gi/linetype/WzGiLinetypeApplier.h"
 #include "graphics/gi/plotgen/WzGiPlotGenerator.h"
 #include "graphics/gi/plotgen/WzPsLinetypes.h"
 #include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
@@ -89,6 +90,12 @@ public:
     void meshFacesOut(std::uint32_t rows, std::uint32_t columns, const WzGiFaceData* pFaceData) override;
 
 private:
+    friend class WzPsSegTaker;
+    friend class WzPsSegTakerLW;
+    // Plot-style dashes of a polyline: per polyline, or restarting on every
+    // segment when the style asks for it.
+    void dashedPolylineOut(std::uint32_t count, const WzGePoint3d* pPoints);
+    void perSegmentDashesOut(std::uint32_t count, const WzGePoint3d* pPoints);
     bool isSolid() const noexcept { return m_style.linetype == 0 || m_style.linetype == 31; }
     bool isWide() const noexcept { return m_width > 1.25; }
     bool solidAndThin() const noexcept { return isSolid() && !isWide(); }
@@ -114,6 +121,8 @@ private:
     void arcPoints(const WzGePoint3d& center, const WzGeVector3d& from, double angle,
                    WzArray<WzGePoint3d>& points) const;
 
+    WzStaticRxObject<WzGiLinetypeApplierImpl> m_applier;
+    bool m_perSegment = false;
     bool m_enabled = true;
     PolylineOut* m_pPolylineOut = nullptr;
     double m_dpi = 48.0;

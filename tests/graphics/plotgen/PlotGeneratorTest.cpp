@@ -324,4 +324,38 @@ TEST_F(PlotGeneratorTest, PolygonsFilledOutlinedOrHatched)
     ASSERT_EQ(sink.calls.size(), 1u);
     EXPECT_EQ(sink.last().op, "polyline");
 }
+TEST_F(PlotGeneratorTest, PlotStyleLinetypesBecomeDashes)
+{
+    const WzGePoint3d line[2] = {{0, 0, 0}, {100, 0, 0}};
+    // Linetype 1 is 16 on, 9 off: four repetitions along 100 pixels.
+    style(1.0, 0, 0, 64, 1);
+    g().polylineProc(2, line);
+    std::vector<ConveyorCall> dashes = of("polyline");
+    ASSERT_EQ(dashes.size(), 4u);
+    for (const ConveyorCall& c : dashes)
+        EXPECT_NEAR(c.points.back().x - c.points.front().x, 16.0, 1e-6);
+    // Wide dashes are rectangles; only the ends of the line get caps.
+    sink.clear();
+    style(4.0, 1, 0, 64, 1);
+    g().polylineProc(2, line);
+    EXPECT_TRUE(of("polyline").empty());
+    EXPECT_EQ(of("polygon").size(), 6u);  // four dashes, two caps
+    // Restarting on every segment, a short segment shows the whole pattern.
+    sink.clear();
+    WzGiPlotGenerator::PlotStyle s;
+    s.lineweight = 25.4 / 100.0;
+    s.linetype = 1;
+    s.perSegmentLinetype = true;
+    generator->setPlotStyle(s);
+    const WzGePoint3d shortLine[3] = {{0, 0, 0}, {10, 0, 0}, {10, 0, 0}};  // and a zero-length segment
+    g().polylineProc(3, shortLine);
+    dashes = of("polyline");
+    // One repetition scaled to 10: the dash split between the ends of the
+    // open segment, the gap between them.
+    ASSERT_EQ(dashes.size(), 2u);
+    double drawn = 0.0;
+    for (const ConveyorCall& c : dashes) drawn += c.points.back().x - c.points.front().x;
+    EXPECT_NEAR(drawn, 10.0 * 16.0 / 25.0, 1e-6);
+}
+
 } // namespace plot_generator_test
