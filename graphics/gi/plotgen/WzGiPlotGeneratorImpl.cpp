@@ -178,6 +178,22 @@ private:
     bool m_any = false;
 };
 
+// Wide dashes of a closed outline: each drawn at once without caps; dots
+// round.
+class WzPsSegTakerLWC : public WzPsSegTaker
+{
+public:
+    using WzPsSegTaker::WzPsSegTaker;
+    void addDot(double param) override { m_node.drawDot(m_curve.evalPoint(param), 2, 2, m_node.halfWidth()); }
+    void addSegment(double fromParam, double toParam) override
+    {
+        m_curve.getSamplePoints(fromParam, toParam, 0.0, m_samples);
+        if (m_samples.isEmpty()) return;
+        const WzArray<WzGePoint3d> points = m_samples;
+        m_node.drawWidePolyline(points.length(), points.asArrayPtr(), false, 0, 0, m_node.m_style.joinStyle);
+    }
+};
+
 WzRxObjectPtr wzGiCreatePlotGenerator()
 {
     return rxCreateCounted<WzGiPlotGeneratorImpl>();
@@ -605,9 +621,29 @@ void WzGiPlotGeneratorImpl::polygonOut(std::uint32_t count, const WzGePoint3d* p
     m_outlinePoints.clear();
     for (std::uint32_t i = 0; i < count; ++i) m_outlinePoints.append(pPoints[i]);
     m_outlinePoints.append(pPoints[0]);
-    // Outlines of polygons take round caps and joins.
     const WzArray<WzGePoint3d> outline = m_outlinePoints;
-    drawWidePolyline(outline.length(), outline.asArrayPtr(), true, 2, 2, 2);
+    if (isSolid())
+    {
+        // Outlines of polygons take round caps and joins.
+        drawWidePolyline(outline.length(), outline.asArrayPtr(), true, 2, 2, 2);
+        return;
+    }
+    if (m_perSegment)
+    {
+        polylineOut(outline.length(), outline.asArrayPtr());
+        return;
+    }
+    const WzGePolyline3d curve(static_cast<int>(outline.length()), outline.asArrayPtr());
+    if (isWide())
+    {
+        WzPsSegTakerLWC taker(*this, curve);
+        if (!m_applier.apply(curve, taker, WzGiLinetypeApplier::kClosed))
+            drawWidePolyline(count, pPoints, true, m_style.endStyle, m_style.endStyle, m_style.joinStyle);
+        return;
+    }
+    WzPsSegTaker taker(*this, curve);
+    if (!m_applier.apply(curve, taker, WzGiLinetypeApplier::kClosed))
+        destinationGeometry().polylineProc(count, pPoints, nullptr, nullptr, -1);
 }
 
 void WzGiPlotGeneratorImpl::drawHatchFill(std::uint32_t count, const WzGePoint3d* pPoints)

@@ -92,6 +92,7 @@ public:
 private:
     friend class WzPsSegTaker;
     friend class WzPsSegTakerLW;
+    friend class WzPsSegTakerLWC;
     // Plot-style dashes of a polyline: per polyline, or restarting on every
     // segment when the style asks for it.
     void dashedPolylineOut(std::uint32_t count, const WzGePoint3d* pPoints);

@@ -358,4 +358,24 @@ TEST_F(PlotGeneratorTest, PlotStyleLinetypesBecomeDashes)
     EXPECT_NEAR(drawn, 10.0 * 16.0 / 25.0, 1e-6);
 }
 
+TEST_F(PlotGeneratorTest, DashedPolygonOutlines)
+{
+    const WzGePoint3d square[4] = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}};
+    // Thin: dashes along the closed outline, 400 long: 16 repetitions of 25.
+    style(1.0, 0, 0, 64, 1);
+    g().polygonProc(4, square);
+    const std::vector<ConveyorCall> thin = of("polyline");
+    EXPECT_GE(thin.size(), 16u);
+    EXPECT_LE(thin.size(), 20u);  // a dash across a corner may come in one piece or two
+    EXPECT_TRUE(of("polygon").empty());
+    // Wide: every dash a wide polyline, no caps.
+    sink.clear();
+    style(4.0, 1, 0, 64, 1);
+    g().polygonProc(4, square);
+    EXPECT_TRUE(of("polyline").empty());
+    EXPECT_GE(of("polygon").size(), 16u);
+    for (const ConveyorCall& c : of("polygon"))
+        for (const WzGePoint3d& p : c.points) EXPECT_TRUE(p.x >= -2 - 1e-9 && p.x <= 102 + 1e-9);
+}
+
 } // namespace plot_generator_test
