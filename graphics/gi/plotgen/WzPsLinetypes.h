@@ -54,15 +54,16 @@ public:
     void ensure(std::uint32_t parts);
     // Whether every requested part is built.
     bool isReady(std::uint32_t parts) const;
-    // Part 1 releases its definitions; parts 2 and 4 are marked for rebuilding.
+    // Releasing the definitions (kDashDefinitions) frees them; the runs and
+    // masks are only marked for rebuilding.
     // Releasing all three puts the object back to its unused state.
     void release(std::uint32_t parts);
 
-    // Part 1: the definitions, index 0 to 30. WzError 255 while not built.
+    // The definitions, index 0 to 30. WzError 255 while not built.
     const WzArray<WzGiLinetype>& dashDefinitions() const;
-    // Part 2: one record per linetype. WzError 255 while not built.
+    // The pixel runs, one record per linetype. WzError 255 while not built.
     const PixelRuns* pixelRuns() const;
-    // Part 4: one record per linetype. WzError 255 while not built.
+    // The pixel masks, one record per linetype. WzError 255 while not built.
     const PixelMask* pixelMasks() const;
     // The static pattern table, entry n for linetype n (entry 0 unused).
     static const Pattern* patternTable() noexcept;
