@@ -60,9 +60,12 @@ class WzGsDevice : public WzRxObject
     // Brings the picture up to date; the rectangle, when given, receives the
     // area brought up to date.
     virtual void update(WzGsDCRect* /*pUpdatedRect*/ = nullptr) {}
-    virtual void onSizeReal(const WzGsDCRectDouble&) {}
+    // The rectangle rounded half away from zero and limited to 32 bits, to
+    // the integer form.
+    virtual void onSizeReal(const WzGsDCRectDouble& rect);
     virtual void onSize(const WzGsDCRect&) {}
-    virtual void getSizeReal(WzGsDCRectDouble& rect) const { rect = WzGsDCRectDouble(); }
+    // The integer form's values widened.
+    virtual void getSizeReal(WzGsDCRectDouble& rect) const;
     virtual void getSize(WzGsDCRect& rect) const { rect = WzGsDCRect(); }
     // Notifications of the host's window; no device of the system uses them.
     virtual void onRealizeForegroundPalette() {}

@@ -5,6 +5,7 @@
 
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiDrawable.h"
+#include "graphics/gi/WzGiFill.h"
 #include "graphics/gi/WzGiMaterialTextures.h"
 #include "graphics/gi/WzGiMaterialTraits.h"
 #include "graphics/gi/WzGiMetafile.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geometry/base/WzGeSettings.h"
+#include "graphics/gi/WzGiContextualColors.h"
 #include "graphics/gi/WzGiPolyline.h"
 #include "graphics/gi/WzGiRasterImageLoader.h"
 #include "graphics/gi/WzGiRasterImageLoaderPE.h"
@@ -20,6 +21,8 @@
 #include "graphics/gi/linetype/WzGiLinetypeApplier.h"
 #include "graphics/gi/linetype/WzGiLinetyper.h"
 #include "graphics/gi/perspective/WzGiPerspectivePreprocessor.h"
+#include "graphics/gi/plotgen/WzGiPlotGenerator.h"
+#include "graphics/gi/plotgen/WzPsLinetypes.h"
 #include "graphics/gi/recorder/WzGiGeometryRecorderPlayer.h"
 #include "graphics/gi/texture/WzGiDefaultMaterialTextureDataImpl.h"
 #include "graphics/gi/texture/WzGiMaterialRenderItem.h"
@@ -211,6 +214,11 @@ WZ_GI_MODULE_MEMBERS(WzGiMaterialItem, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiMaterialRenderItem, WzGiMaterialItem)
 WZ_GI_MODULE_MEMBERS(WzGiLinetypeRedir, WzGiDgLinetyper)
 WZ_GI_MODULE_MEMBERS(WzGiTransientManager, WzRxObject)
+WZ_GI_MODULE_MEMBERS(WzGiPlotGenerator, WzGiConveyorNode)
+WZ_GI_MODULE_MEMBERS(WzGiContextualColors, WzRxObject)
+WZ_GI_MODULE_MEMBERS(WzGiContextualColorsImpl, WzGiContextualColors)
+// Registered under the table interface, whose operations it forwards.
+WZ_GI_MODULE_MEMBERS(WzGiContextualColorsRedir, WzGiContextualColors)
 
 // --- module --------------------------------------------------------------------------
 
@@ -226,6 +234,7 @@ void WzGiModule::initApp()
         wzGiCreateDefaultDashes();
         WzGiTextExtentsCache::create();
         registerGiModuleClasses();
+        WzPsLinetypes::instance(0).ensure(0);
     }
     catch (...)
     {
@@ -245,6 +254,7 @@ void WzGiModule::uninitApp()
 {
     removeThreadReactor(&g_giThreadReactor);
     unregisterGiModuleClasses();
+    WzPsLinetypes::instance(0).release(WzPsLinetypes::kAllParts);
     wzGiDestroyDefaultDashes();
     WzGiTextExtentsCache::destroy();
     destroyRecordAllocators();

@@ -10,6 +10,7 @@
 #include "graphics/gi/WzGiSelfGdiDrawable.h"
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/conveyor/WzGiCreateByClass.h"
+#include "graphics/gi/plotgen/WzGiPlotGenerator.h"
 #include "graphics/gi/WzGiSubEntityTraitsData.h"
 #include "graphics/rasterdevice/HvDeviceRounding.h"
 #include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
@@ -313,6 +314,19 @@ void HvGDIVectorizeViewPDF::beginViewPass()
     if (m_pRenderContext)
         geometry.setRenderContext(m_pRenderContext);
     output().setDestination(geometry);
+    if (context.isPlotGeneration())
+    {
+        // The chain ends in the plot generator, at the device's resolution.
+        auto* pGenerator = dynamic_cast<WzGiPlotGenerator*>(pDevice->plotGenerator().get());
+        if (pGenerator)
+        {
+            const WzCommonDeviceProps& props = pDevice->deviceProps();
+            pGenerator->setDrawContext(this);
+            pGenerator->setDpi(props.dpi > 0 ? props.dpi : 1);
+            pGenerator->input().addSource(output());
+            m_pPlotGenerator = pGenerator;
+        }
+    }
     beginDepthClip(geometry);
     // The view's rectangle on the device clips what it draws.
     WzGsDCRect rect;
@@ -375,6 +389,14 @@ void HvGDIVectorizeViewPDF::endDepthClip()
 void HvGDIVectorizeViewPDF::endViewPass()
 {
     endDepthClip();
+    if (m_pPlotGenerator)
+    {
+        m_pPlotGenerator->input().removeSource(output());
+        m_pPlotGenerator->setDrawContext(nullptr);
+        m_pPlotGenerator = nullptr;
+        if (HvGsGDIVectorizeDevicePDF* pDevice = gdiDevice())
+            output().setDestination(pDevice->geometry());
+    }
     if (m_clipPushed)
     {
         m_clipPushed = false;
@@ -505,7 +527,20 @@ void HvGDIVectorizeViewPDF::onTraitsApplied()
             geometry.setLinetype(0);
             geometry.setFillStyle(HvGiGDIGeometryPDF::kFillSolid);
             // The plot generator draws the plot style's wide lines.
-            pDevice->plotGenerator();
+            if (auto* pGenerator = dynamic_cast<WzGiPlotGenerator*>(pDevice->plotGenerator().get()))
+            {
+                WzGiPlotGenerator::PlotStyle plot;
+                plot.linetype = static_cast<std::int16_t>(style.linetype);
+                plot.fillCode = static_cast<std::int16_t>(style.fill_style);
+                plot.endStyle = static_cast<std::int16_t>(style.endStyle);
+                plot.joinStyle = static_cast<std::int16_t>(style.joinStyle);
+                // A negative value takes the object's own lineweight
+                // (hundredths of a millimetre).
+                const std::int32_t own = traits.lineWeight();
+                plot.lineweight = style.lineweight >= 0.0 ? style.lineweight : (own > 0 ? own / 100.0 : 0.0);
+                plot.lineweightScale = lineweightToDcScale();
+                pGenerator->setPlotStyle(plot);
+            }
         }
         else
         {

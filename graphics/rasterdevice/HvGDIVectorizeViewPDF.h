@@ -21,6 +21,7 @@
 #include "graphics/vectorizer/metafile/WzGiMetafiler.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
 
+class WzGiPlotGenerator;
 class CIMGRenderSurface;
 class WzRxClass;
 class HvGiGDIGeometryPDF;
@@ -102,6 +103,8 @@ private:
     // Handed out and not given back, in the order handed out.
     std::vector<WzGsBaseVectorizer*> m_heldVectorizers;
     bool m_clipPushed = false;
+    // The plot generator the chain ends in during a pass, else null.
+    WzGiPlotGenerator* m_pPlotGenerator = nullptr;
     // The classes met by draw this pass and whether each is one left out
     // (layouts and viewports), so that each name is compared once a pass.
     std::vector<std::pair<const WzRxClass*, bool>> m_drawnClasses;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "graphics/gi/plotgen/WzGiPlotGenerator.h"
 #include "graphics/gs/WzGsFlags.h"
 #include "graphics/rasterdevice/WzGiSnapshotImageImpl.h"
 #include "runtime/WzError.h"
@@ -62,9 +63,19 @@ WzRxObjectPtr HvGsGDIVectorizeDevicePDF::plotGenerator()
 {
     if (!m_pPlotGenerator)
     {
-        m_pPlotGenerator = createObjectOfClass(WzString(u"WzGiPlotGenerator"));
-        if (!m_pPlotGenerator)
+        WzRxObjectPtr pObject = createObjectOfClass(WzString(u"WzGiPlotGenerator"));
+        auto* pGenerator = dynamic_cast<WzGiPlotGenerator*>(pObject.get());
+        if (!pGenerator)
             throw WzError(eNotInitializedYet);
+        // Its primitives reach the geometry part, which also takes wide
+        // polylines over.
+        pGenerator->output().setDestination(geometry());
+        WzArray<double> deviations;
+        for (int i = 0; i < 5; ++i)
+            deviations.append(0.5);
+        pGenerator->setDeviationValues(deviations);
+        pGenerator->setPolylineOutput(&geometry());
+        m_pPlotGenerator = pObject;
     }
     return m_pPlotGenerator;
 }

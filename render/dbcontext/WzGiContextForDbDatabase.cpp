@@ -10,6 +10,7 @@
 #include "database/meshes/WzGiSectionGeometryManager.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
+#include "graphics/gi/WzGiContextualColors.h"
 #include "graphics/gi/WzGiRasterImageLoaderPE.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "render/raster/WzRxRasterServices.h"
@@ -320,16 +321,25 @@ void WzGiContextForDbDatabase::initViewContextualColors(WzDbObjectId viewportId,
 
 void WzGiContextForDbDatabase::updateViewContextualColors(WzGsView* pView) const
 {
-    // The colours object's class is not built yet: nothing can recompute a
-    // colour table, so a view's record is only read.
     const auto* pImpl = dynamic_cast<const WzGsViewImpl*>(pView);
     if (!pImpl) return;
     const ViewClientInfo info = pImpl->clientInfo();
-    if (!info.contextualColors) return;
-    applyContextualColors(info.contextualColors.get());
+    auto* pColors = dynamic_cast<WzGiContextualColorsImpl*>(info.contextualColors.get());
+    if (!pColors) return;
+    // Marked views take scheme 1; shaded views 3 in perspective, else 2;
+    // wireframe views 0.
+    std::int32_t scheme = 0;
+    if (info.flags & 0x2) scheme = 1;
+    else if (pImpl->renderMode() != 0) scheme = pImpl->isPerspective() ? 3 : 2;
+    if (pColors->scheme() == scheme) return;
+    pColors->setScheme(scheme);
+    applyContextualColors(pColors);
 }
 
-void WzGiContextForDbDatabase::applyContextualColors(WzRxObject*) const {}
+void WzGiContextForDbDatabase::applyContextualColors(WzRxObject* pColors) const
+{
+    if (auto* pImpl = dynamic_cast<WzGiContextualColorsImpl*>(pColors)) pImpl->applyScheme();
+}
 
 // --- plot styles -------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include "graphics/gi/WzGiClasses.h"
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiDrawable.h"
+#include "graphics/gi/WzGiFill.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiVariant.h"
 #include "graphics/gi/WzGiViewport.h"
@@ -83,10 +84,11 @@ TEST_F(GiRegistrationTest, StartupRowsHaveTheirParentsAndOnlyTheVariantAndTheTex
         ASSERT_NE(pClass->parentClass(), nullptr) << narrow(WzString(row[0]));
         EXPECT_EQ(narrow(pClass->parentClass()->className()), narrow(WzString(row[1]))) << narrow(WzString(row[0]));
         const bool creates = pClass->constructorFunction() != nullptr;
-        // The tone and fill classes get theirs with their own code; of the
-        // textures only the abstract ones have none.
+        // The tone classes get theirs with their own code; of the textures
+        // only the abstract ones have none.
         const std::u16string name(row[0]);
-        const bool expected = name == u"WzGiVariant" || name == u"WzGiWoodTexture" || name == u"WzGiMarbleTexture" ||
+        const bool expected = name == u"WzGiVariant" || name == u"WzGiFill" || name == u"WzGiHatchPattern" ||
+                              name == u"WzGiWoodTexture" || name == u"WzGiMarbleTexture" ||
                               name == u"WzGiGenericTexture" || name == u"WzGiImageFileTexture" ||
                               name == u"WzGiRasterImageTexture";
         EXPECT_EQ(creates, expected) << narrow(WzString(row[0]));
@@ -113,6 +115,7 @@ TEST_F(GiRegistrationTest, DescriptorsAreTheRegisteredOnes)
         {u"WzGiSubEntityTraits", WzGiSubEntityTraits::desc()},
         {u"WzGiViewport", WzGiViewport::desc()},         {u"WzGiVariant", WzGiVariant::desc()},
         {u"WzGiDrawableOverrule", WzGiDrawableOverrule::desc()},
+        {u"WzGiFill", WzGiFill::desc()},                 {u"WzGiHatchPattern", WzGiHatchPattern::desc()},
     };
     for (const auto& r : rows)
     {

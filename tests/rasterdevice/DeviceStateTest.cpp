@@ -206,13 +206,15 @@ TEST_F(DeviceStateTest, DraggedColoursAreXoredWithTheFirstPaletteEntry)
     EXPECT_EQ(device->geometry().savedDcCount(), 0u);
 }
 
-TEST_F(DeviceStateTest, GeneratingAPlotAsksForThePlotGeneratorWhichNoClassMakesYet)
+TEST_F(DeviceStateTest, GeneratingAPlotMakesThePlotGeneratorOnce)
 {
-    EXPECT_EQ(stateThrownCode([&] { device->plotGenerator(); }), eNotInitializedYet);
+    const WzRxObjectPtr pGenerator = device->plotGenerator();
+    ASSERT_TRUE(pGenerator);
+    EXPECT_EQ(device->plotGenerator().get(), pGenerator.get());
     context->plotGeneration = true;
     const Seen seen = drawLine(indexColor(1));
-    EXPECT_EQ(seen.gdiColor, 0xDEADu);  // the view failed before drawing
-    EXPECT_EQ(device->lastUpdateFailure().code, eNotInitializedYet);
+    EXPECT_NE(seen.gdiColor, 0xDEADu);  // the view drew
+    EXPECT_EQ(device->lastUpdateFailure().code, 0);
     EXPECT_EQ(surface.savedClipCount(), 0u);
     EXPECT_EQ(device->geometry().savedDcCount(), 0u);
 }

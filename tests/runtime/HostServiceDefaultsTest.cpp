@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -232,6 +233,28 @@ TEST_F(HostServiceDefaultsTest, BitmapDeviceComesFromTheGraphicsModuleOrIsNull)
         device = nullptr;
         rxDynamicLinker()->unloadUnreferenced();
     }
+}
+
+// A device that keeps only the integer rectangle: the default bodies of the
+// real-valued forms round into it and widen out of it.
+class SizeKeepingDevice : public FakeDevice
+{
+public:
+    void onSize(const WzGsDCRect& rect) override { kept = rect; }
+    void getSize(WzGsDCRect& rect) const override { rect = kept; }
+    WzGsDCRect kept;
+};
+
+TEST(HostServiceDefaults, DeviceSizeDefaultsRoundHalfAwayAndSaturate)
+{
+    const WzSmartPtr<SizeKeepingDevice> device = WzRxObjectImpl<SizeKeepingDevice>::createObject();
+    device->onSizeReal(WzGsDCRectDouble{{0.5, -0.5}, {3e9, 99.49}});
+    EXPECT_EQ(device->kept, (WzGsDCRect{{1, -1}, {2147483647, 99}}));
+    device->onSizeReal(WzGsDCRectDouble{{-3e9, std::nan("")}, {2.5, -2.5}});
+    EXPECT_EQ(device->kept, (WzGsDCRect{{-2147483647 - 1, 0}, {3, -3}}));
+    WzGsDCRectDouble back;
+    device->getSizeReal(back);
+    EXPECT_EQ(back, (WzGsDCRectDouble{{-2147483648.0, 0.0}, {3.0, -3.0}}));
 }
 
 } // namespace host_defaults_test

@@ -43,8 +43,6 @@ TEST(UnitsText, LengthsInDecimalAndScientificUnits)
     };
     for (const auto& c : cases)
         EXPECT_EQ(narrow(formatLengthText(c.value, c.units, c.precision, c.zeros, 0)), c.text) << c.value;
-    EXPECT_EQ(thrownCode([] { formatLengthText(1.0, 4, 2, 0, 0); }), eNotImplementedYet);
-    EXPECT_EQ(thrownCode([] { formatLengthText(1.0, 3, 2, 0, 0); }), eNotImplementedYet);
     // Past the range of engineering, architectural and fractional units the
     // text is scientific, whatever those units' own forms are.
     const struct
@@ -59,8 +57,9 @@ TEST(UnitsText, LengthsInDecimalAndScientificUnits)
     };
     for (const auto& c : beyond)
         EXPECT_EQ(narrow(formatLengthText(c.value, c.units, 2, 0, 0)), c.text) << c.value << " " << c.units;
-    EXPECT_EQ(thrownCode([] { formatLengthText(2147483647.0, 5, 2, 0, 0); }), eNotImplementedYet);
-    EXPECT_EQ(thrownCode([] { formatLengthText(25769803775.0, 3, 2, 0, 0); }), eNotImplementedYet);
+    // The bounds themselves still take the chosen units.
+    EXPECT_EQ(narrow(formatLengthText(2147483647.0, 5, 2, 0, 0)), "2147483647");
+    EXPECT_EQ(narrow(formatLengthText(25769803775.0, 3, 0, 0, 0)), "2147483647'-11\"");
     // Non-finite values give a text, never a crash.
     EXPECT_FALSE(formatLengthText(std::nan(""), 2, 4, 0, 0).isEmpty());
     EXPECT_FALSE(formatLengthText(HUGE_VAL, 2, 4, 0, 0).isEmpty());
@@ -95,7 +94,7 @@ TEST(UnitsText, LengthTextReadBack)
         WzResult code;
     } bad[] = {{"", eInvalidInput},          {"abc", eInvalidInput},        {"1.5x", eInvalidInput},
                {"2\"x", eInvalidInput},      {"--2", eInvalidInput},        {"1e999", eInvalidInput},
-               {"5'3\"", eNotImplementedYet}, {"3 1/4", eNotImplementedYet}, {"1/2", eNotImplementedYet}};
+               {"5'3\"x", eInvalidInput}};
     for (const auto& c : bad)
         EXPECT_EQ(thrownCode([&] { parseLengthText(WzString(c.text, kCodePageAscii)); }), c.code) << c.text;
 }
@@ -110,8 +109,6 @@ TEST(UnitsText, AnglesInDecimalDegrees)
     // A negative angle too small to move off a whole turn is 0, never 360.
     EXPECT_EQ(narrow(formatAngleText(-1e-20, 0, 8, 0, 0)), "0.00000000");
     EXPECT_EQ(narrow(formatAngleText(-4.9e-324, 0, 4, 0, 0)), "0.0000");
-    for (int units = 1; units <= 4; ++units)
-        EXPECT_EQ(thrownCode([&] { formatAngleText(1.0, units, 2, 0, 0); }), eNotImplementedYet) << units;
 }
 
 TEST(UnitsText, AngleTextReadBack)
@@ -130,8 +127,8 @@ TEST(UnitsText, AngleTextReadBack)
         const char* text;
         WzResult code;
     } bad[] = {{"", eInvalidInput},        {"45x", eInvalidInput},           {"45 g x", eInvalidInput},
-               {"abc", eInvalidInput},     {"1e400", eInvalidInput},         {"45d30'", eNotImplementedYet},
-               {"N45dE", eNotImplementedYet}, {"90dr", eInvalidInput},        {"90d g", eInvalidInput},
+               {"abc", eInvalidInput},     {"1e400", eInvalidInput},         {"45d30'g", eInvalidInput},
+               {"N45dX", eInvalidInput}, {"90dr", eInvalidInput},        {"90d g", eInvalidInput},
                {"90dd", eInvalidInput}};
     for (const auto& c : bad)
         EXPECT_EQ(thrownCode([&] { parseAngleText(WzString(c.text, kCodePageAscii)); }), c.code) << c.text;
@@ -176,4 +173,201 @@ TEST(UnitsText, BoundedIntegers)
         }
     }
 }
+TEST(UnitsText, FeetInchesAndFractions)
+{
+    const struct
+    {
+        double value;
+        int units, precision, zeros, style;
+        const char* text;
+    } cases[] = {
+        {63.5, 4, 4, 0, 0, "5'-3 1/2\""},
+        {60.0, 4, 4, 0, 0, "5'-0\""},
+        {0.25, 4, 4, 0, 0, "0'-0 1/4\""},
+        {63.5, 4, 4, 0, 1, "5'3-1/2\""},
+        {-63.5, 4, 4, 0, 0, "-5'-3 1/2\""},
+        {-0.001, 4, 4, 0, 0, "0'-0\""},     // rounds to zero: no sign
+        {60.0, 4, 4, 2, 0, "5'"},           // zero inches left out
+        {3.25, 4, 4, 1, 0, "3 1/4\""},      // zero feet left out
+        {0.25, 4, 4, 1, 0, "1/4\""},
+        {11.99, 4, 4, 0, 0, "1'-0\""},      // twelve inches carry into the feet
+        {63.5, 3, 2, 0, 0, "5'-3.50\""},
+        {63.5, 3, 2, 0, 1, "5'3.50\""},
+        {60.0, 3, 2, 2, 0, "5'"},
+        {3.5, 3, 2, 1, 0, "3.50\""},
+        {-0.001, 3, 2, 0, 0, "0'-0.00\""},
+        {3.75, 5, 4, 0, 0, "3 3/4"},
+        {3.75, 5, 4, 0, 1, "3-3/4"},
+        {-0.5, 5, 4, 0, 0, "-1/2"},
+        {-0.001, 5, 4, 0, 0, "0"},
+        {2.0, 5, 4, 0, 0, "2"},
+        {2.3, 5, 0, 0, 0, "2"},
+        {1234.5, 2, 1, 0, 0, "1234.5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(narrow(formatLengthText(c.value, c.units, c.precision, c.zeros, c.style)), c.text)
+            << c.value << " in units " << c.units;
+    // A square foot holds 144 square inches.
+    EXPECT_EQ(narrow(formatLengthOrAreaText(true, 150.0, 3, 0, 0, 0)), "1'-6\"");
+    EXPECT_EQ(narrow(formatLengthOrAreaText(true, 150.5, 4, 1, 0, 0)), "1'-6 1/2\"");
+}
+
+TEST(UnitsText, DecimalAndThousandsSeparators)
+{
+    const WzString comma(u","), point(u"."), space(u" ");
+    EXPECT_EQ(narrow(formatDecimalText(1234567.891, 2, 0, comma, point)), "1.234.567,89");
+    EXPECT_EQ(narrow(formatDecimalText(1234567.891, 2, 0, comma, comma)), "1234567,89");  // no grouping
+    EXPECT_EQ(narrow(formatDecimalText(-1234567.0, 0, 0, WzString(), space)), "-1 234 567");
+    EXPECT_EQ(narrow(formatDecimalText(999.25, 2, 0, WzString(), comma)), "999.25");
+    EXPECT_EQ(narrow(formatLengthText(1234.5, 2, 1, 0, 0, comma, point)), "1.234,5");
+    EXPECT_EQ(narrow(formatAngleText(kPi / 4, 0, 2, 0, 0, comma)), "45,00");
+}
+
+TEST(UnitsText, AnglesInEveryUnit)
+{
+    const struct
+    {
+        double degrees;
+        int units, precision, zeros, style;
+        const char* text;
+    } cases[] = {
+        {45.5, 1, 0, 0, 0, "46d"},
+        {45.5, 1, 2, 0, 0, "45d30'"},
+        {45.50416666666, 1, 3, 0, 0, "45d30'15\""},
+        {45.50416666666, 1, 5, 0, 0, "45d30'15.0\""},
+        {359.9999, 1, 2, 0, 0, "360d0'"},
+        {90.0, 2, 2, 0, 0, "100.00g"},
+        {90.0, 3, 3, 0, 0, "1.571r"},
+        {90.0, 3, 3, 8, 0, "1.571r"},
+        {45.0, 4, 0, 0, 0, "N 45d E"},
+        {45.0, 4, 0, 0, 1, "N45dE"},
+        {135.0, 4, 0, 0, 0, "N 45d W"},
+        {225.0, 4, 0, 0, 0, "S 45d W"},
+        {315.0, 4, 0, 0, 0, "S 45d E"},
+        {30.5, 4, 2, 0, 0, "N 59d30' E"},
+        {90.0, 4, 0, 0, 0, "N 0d E"},
+        {90.0, 4, 2, 0, 0, "N"},
+        {270.0, 4, 0, 0, 0, "S 0d E"},
+        {180.0, 4, 0, 0, 0, "S 90d W"},
+        {180.0, 4, 2, 0, 0, "W"},
+        {0.0, 4, 0, 0, 0, "N 90d E"},
+        {0.0, 4, 2, 0, 0, "E"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(narrow(formatAngleText(c.degrees * kPi / 180.0, c.units, c.precision, c.zeros, c.style)), c.text)
+            << c.degrees << " in units " << c.units;
+}
+
+TEST(UnitsText, FeetInchesAndAnglesReadBack)
+{
+    const struct
+    {
+        const char* text;
+        double value;
+    } lengths[] = {{"5'3\"", 63.0},  {"5'-3 1/2\"", 63.5}, {"5'3-1/2", 63.5}, {"3 1/4", 3.25},
+                   {"1/2", 0.5},     {"-1/2\"", -0.5},     {"5'", 60.0},      {"2.5'", 30.0},
+                   {"2.5'0", 30.0},  {"5'3/4", 60.75},     {"-5' 3", -63.0},  {"3-1/4\"", 3.25}};
+    for (const auto& c : lengths)
+        EXPECT_DOUBLE_EQ(parseLengthText(WzString(c.text, kCodePageAscii)), c.value) << c.text;
+    const char* badLengths[] = {"2.5'3", "5'12", "1/0", "3/2", "3 3/2", "1.5/2", "5'-", "3 1/", "1 /2",
+                                "5'3 3/2", "5'12 1/2", "5'1.5/2", "5'3\"\"", "3 1/2x", "-1/2\"x"};
+    for (const char* text : badLengths)
+        EXPECT_EQ(thrownCode([&] { parseLengthText(WzString(text, kCodePageAscii)); }), eInvalidInput) << text;
+
+    const struct
+    {
+        const char* text;
+        int strict;
+        double degrees;
+    } angles[] = {{"45d30'", 0, 45.5},        {"45d30'36\"", 1, 45.51}, {"N45dE", 0, 45.0},
+                  {"N 45d W", 0, 135.0},      {"S45dE", 0, 315.0},      {"S 45d30' W", 0, 224.5},
+                  {"n 45 e", 0, 45.0},        {"45.5d30'", 0, 46.0},    {"30'", 0, 0.5},
+                  {"36\"", 0, 0.01},          {"-45d30'", 0, -45.5},    {"N 0d E", 0, 90.0},
+                  {"S 90d W", 0, 180.0},      {"N1E1E", 0, 80.0}};
+    for (const auto& c : angles)
+        EXPECT_NEAR(parseAngleText(WzString(c.text, kCodePageAscii), c.strict), c.degrees * kPi / 180.0, 1e-12)
+            << c.text;
+    const struct
+    {
+        const char* text;
+        int strict;
+    } badAngles[] = {{"N95dE", 0},  {"N45dX", 0},  {"45.5d30'", 1}, {"10d30.5'2\"", 1}, {"30'10d", 0},
+                     {"10d10d", 0}, {"10d 5", 0},  {"10d5", 0},     {"Q45", 0},
+                     {"NE", 0},     {"N45", 0}};
+    for (const auto& c : badAngles)
+        EXPECT_EQ(thrownCode([&] { parseAngleText(WzString(c.text, kCodePageAscii), c.strict); }), eInvalidInput)
+            << c.text;
+    EXPECT_NEAR(parseAngleTextNormalized(WzString(u"-90")), 1.5 * kPi, 1e-12);
+    EXPECT_NEAR(parseAngleTextNormalized(WzString(u"720")), 0.0, 1e-12);
+}
+
+// Every unit and precision writes a text that reads back as the value, to
+// within the precision's last step.
+TEST(UnitsText, FormatThenParseRoundTrips)
+{
+    std::uint32_t seed = 12345u;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+    };
+    for (int i = 0; i < 40; ++i)
+    {
+        const double value = (next() - 0.5) * 20000.0;
+        for (int units = 1; units <= 5; ++units)
+            for (int precision = 0; precision <= 8; ++precision)
+            {
+                for (int style = 0; style <= 1; ++style)
+                {
+                    const WzString text = formatLengthText(value, units, precision, 0, style);
+                    double step = 0.5 * std::pow(10.0, -precision);
+                    if (units == 1) step = std::fabs(value) * 0.5 * std::pow(10.0, -precision) + 1e-9;
+                    if (units == 4 || units == 5) step = 0.5 * std::ldexp(1.0, -precision);
+                    EXPECT_NEAR(parseLengthText(text), value, step * 1.0001 + 1e-9)
+                        << narrow(text) << " units " << units << " precision " << precision;
+                }
+            }
+        const double radians = next() * 2.0 * kPi;
+        for (int units = 0; units <= 4; ++units)
+            for (int precision = 0; precision <= 8; ++precision)
+            {
+                const WzString text = formatAngleText(radians, units, precision, 0, units == 4 ? i % 2 : 0);
+                double stepDegrees = 0.5 * std::pow(10.0, -precision);
+                if (units == 1 || units == 4) stepDegrees = 0.5 / unitsPerDegree(precision);
+                if (units == 2) stepDegrees *= 0.9;
+                if (units == 3) stepDegrees *= 180.0 / kPi;
+                double diff = std::fabs(parseAngleTextNormalized(text) - radians);
+                diff = std::fmin(diff, 2.0 * kPi - diff);
+                EXPECT_LE(diff, stepDegrees * kPi / 180.0 * 1.0001 + 1e-12)
+                    << narrow(text) << " units " << units << " precision " << precision;
+            }
+    }
+}
+
+TEST(UnitsText, HostileValuesAndTexts)
+{
+    const double values[] = {std::nan(""), 1e308, -1e308, HUGE_VAL, -0.0, 1e-300, 4.9e-324};
+    for (const double value : values)
+    {
+        for (int units = 1; units <= 5; ++units)
+            for (const int precision : {0, 8, 1000})
+            {
+                EXPECT_FALSE(formatLengthText(value, units, precision, 15, 0).isEmpty()) << value << " " << units;
+                EXPECT_FALSE(formatLengthOrAreaText(true, value, units, precision, 0, 1).isEmpty());
+            }
+        for (int units = 0; units <= 4; ++units)
+            for (const int precision : {0, 8, 1000})
+                EXPECT_FALSE(formatAngleText(value, units, precision, 15, 0).isEmpty()) << value << " " << units;
+    }
+    // Fractions keep to 2^30ths, whatever the precision asked.
+    EXPECT_EQ(narrow(formatLengthText(0.5 + std::ldexp(1.0, -30), 5, 1000, 0, 0)), "536870913/1073741824");
+    const std::string digits40 = "1234567890123456789012345678901234567890";
+    EXPECT_DOUBLE_EQ(parseLengthText(WzString(digits40.c_str(), kCodePageAscii)), 1.2345678901234568e39);
+    const std::string fraction = "1 " + digits40 + "/" + digits40 + "1";
+    EXPECT_NEAR(parseLengthText(WzString(fraction.c_str(), kCodePageAscii)), 1.1, 1e-9);
+    const std::string feet = digits40 + "'" + digits40;
+    EXPECT_EQ(thrownCode([&] { parseLengthText(WzString(feet.c_str(), kCodePageAscii)); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { parseAngleText(WzString((digits40 + "d" + digits40 + "'").c_str(), kCodePageAscii)); }),
+              0);
+}
+
 } // namespace units_text_test

@@ -175,8 +175,9 @@ public:
                        const WzGeVector3d* pExtrusions, const std::int64_t* pSubEntMarkers,
                        std::int32_t pointSize) override;
     void rowOfDotsProc(std::uint32_t numDots, const WzGePoint3d& start, const WzGeVector3d& step) override;
-    // Hatch strokes of filled edges are drawn once their Part is built.
-    void edgeProc(const WzArray<WzGeCurve2d*>&, const WzGeMatrix3d* = nullptr) override {}
+    // A hatch pattern fill of the traits as dashes inside the closed boundary
+    // of the curves (one loop); the boundary itself is not drawn.
+    void edgeProc(const WzArray<WzGeCurve2d*>& curves, const WzGeMatrix3d* pXform = nullptr) override;
 
     // --- the simplifier's own outputs --------------------------------------------------
     virtual std::int32_t returnsZeroQuery() { return 0; }
@@ -206,8 +207,12 @@ public:
     virtual void rasterImageOut(const WzGePoint3d&, const WzGeVector3d&, const WzGeVector3d&, const WzGiRasterImage*,
                                 bool, double, double, double) {}
     virtual void rasterImageOutEnd() {}
-    virtual void generateShellFill(const WzGiHatchPattern*, const WzGePoint3d*, std::int32_t, const std::int32_t*,
-                                   const WzGiFaceData*, const WzGiMapperItemEntry*) {}
+    // The pattern's dashes in every planar loop of the face list, holes
+    // included, each in the plane anchored on a coordinate axis so that
+    // coplanar faces get continuous lines.
+    virtual void generateShellFill(const WzGiHatchPattern* pPattern, const WzGePoint3d* pVertices,
+                                   std::int32_t faceListSize, const std::int32_t* pFaceList,
+                                   const WzGiFaceData* pFaceData, const WzGiMapperItemEntry* pMapperEntry);
 
     // Rows of two points (p, p + extrusion) for the pending points of a
     // thick polyline in shaded modes, one selection marker per row.
@@ -255,4 +260,8 @@ private:
     WzArray<std::int64_t> m_meshMarkers;
     // Set while a shell's faces are being output by the defaults.
     bool m_inShellFaces = false;
+    // A hatch pattern too dense to draw is told once per drawable.
+    void reportHatchTooDense();
+    const void* m_pTooDenseDrawable = nullptr;
+    bool m_tooDenseReported = false;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/base/WzGeTolerance.h"
+#include "graphics/gi/WzGiFill.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiSubEntityTraitsData.h"
@@ -178,8 +179,11 @@ void WzGiGeometrySimplifier::shellProc(std::uint32_t numVertices, const WzGePoin
         shellFacesOut(faceListSize, pFaceList, pEdgeData, pFaceData);
     }
     // A hatch pattern fill of the traits goes to generateShellFill; fills of
-    // any other kind draw no strokes here (the faces are drawn all the same),
-    // and no fill is a hatch pattern yet.
+    // any other kind draw no strokes here (the faces are drawn all the same).
+    if (m_pTraits)
+        if (const auto* pPattern = dynamic_cast<const WzGiHatchPattern*>(m_pTraits->fill()))
+            generateShellFill(WzGiHatchPatternPtr(pPattern).get(), pVertices, faceListSize, pFaceList, pFaceData,
+                              nullptr);
     if (edges) shellEdgesOut(faceListSize, pFaceList, pEdgeData, pFaceData);
 }
 

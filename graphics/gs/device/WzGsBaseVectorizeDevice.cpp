@@ -407,16 +407,6 @@ void WzGsBaseVectorizeDevice::updateScreen()
     }
 }
 
-void WzGsBaseVectorizeDevice::onSizeReal(const WzGsDCRectDouble& rect)
-{
-    WzGsDCRect r;
-    r.m_min.x = gsRoundToInt(rect.m_min.x);
-    r.m_min.y = gsRoundToInt(rect.m_min.y);
-    r.m_max.x = gsRoundToInt(rect.m_max.x);
-    r.m_max.y = gsRoundToInt(rect.m_max.y);
-    onSize(r);
-}
-
 void WzGsBaseVectorizeDevice::onSize(const WzGsDCRect& rect)
 {
     m_outputRect = rect;
@@ -426,14 +416,6 @@ void WzGsBaseVectorizeDevice::onSize(const WzGsDCRect& rect)
         v->setDeviceFlip(rect.m_max.x < rect.m_min.x, rect.m_max.y < rect.m_min.y);
     }
     invalidate();
-}
-
-void WzGsBaseVectorizeDevice::getSizeReal(WzGsDCRectDouble& rect) const
-{
-    rect.m_min.x = m_outputRect.m_min.x;
-    rect.m_min.y = m_outputRect.m_min.y;
-    rect.m_max.x = m_outputRect.m_max.x;
-    rect.m_max.y = m_outputRect.m_max.y;
 }
 
 WzSmartPtr<WzGsView> WzGsBaseVectorizeDevice::createView(const ViewClientInfo* pInfo, bool flag)

@@ -81,9 +81,7 @@ class WzGsBaseVectorizeDevice : public WzGsDevice
     void invalidate() override;
     bool isValid() const override;
     void update(WzGsDCRect* pUpdatedRect = nullptr) override;
-    void onSizeReal(const WzGsDCRectDouble& rect) override;
     void onSize(const WzGsDCRect& rect) override;
-    void getSizeReal(WzGsDCRectDouble& rect) const override;
     void getSize(WzGsDCRect& rect) const override { rect = m_outputRect; }
     WzSmartPtr<WzGsView> createView(const ViewClientInfo* pInfo = nullptr, bool flag = false) override;
     void addView(WzGsView* pView) override;

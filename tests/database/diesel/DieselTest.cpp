@@ -155,7 +155,7 @@ TEST_F(DieselTest, TextsCallsAndFailuresExpandAsSpecified)
         {u"$(getenv,unset)", u"", 0},
         {u"$(rtos,2.5)", u"2.500", 0},
         {u"$(rtos,2.5,2,1)", u"2.5", 0},
-        {u"$(rtos,2.5,4)", u" $(RTOS,?\?) ", kEnded},
+        {u"$(rtos,2.5,4)", u"0'-2 1/2\"", 0},
         {u"$(rtos,x)", u" $(RTOS,?\?) ", kEnded},
     };
     service.vars["KNOWN"] = u"value";

@@ -286,19 +286,24 @@ TEST_F(ArcKindRebuildTest, AngleTextsPerUnit)
     pDim->setDimtolj(1);
     EXPECT_EQ(formatted(pDim.get(), 0.5), u"\\A1;28.65%%d");
     pDim->setDimtolj(0);
-    // Degrees-minutes-seconds, grads and radians wait for the full units
-    // formatter: the rebuild is abandoned and reported, the block stays.
+    // Degrees-minutes-seconds, grads and radians are written in their own
+    // forms: the rebuild goes through and reports nothing.
     rebuild(pDim.get());
     const std::size_t before = blockEntities(pDim.get()).size();
     ASSERT_GT(before, 0u);
-    for (const int unit : {1, 2, 3})
+    const struct
     {
-        SCOPED_TRACE(unit);
-        pDim->setDimaunit(std::int16_t(unit));
+        int unit;
+        char16_t mark;
+    } units[] = {{1, u'd'}, {2, u'g'}, {3, u'r'}};
+    for (const auto& u : units)
+    {
+        SCOPED_TRACE(u.unit);
+        pDim->setDimaunit(std::int16_t(u.unit));
         m_recording.codes.clear();
         rebuild(pDim.get());
-        ASSERT_EQ(m_recording.codes.size(), 1u);
-        EXPECT_EQ(m_recording.codes[0], eNotImplementedYet);
+        EXPECT_TRUE(m_recording.codes.empty());
+        EXPECT_NE(std::u16string(formatted(pDim.get(), 0.5)).find(u.mark), std::u16string::npos);
         EXPECT_EQ(blockEntities(pDim.get()).size(), before);
     }
 }

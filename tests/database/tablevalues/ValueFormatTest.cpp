@@ -142,8 +142,8 @@ TEST(ValueFormatTest, AnglesAreInDecimalDegreesWithoutADrawing)
     WzValue v(M_PI / 2);
     EXPECT_EQ(textOf(v, u"%au0%pr1"), "90.0");
     EXPECT_EQ(textOf(v, u"%au5%pr0"), "90");
-    // Units the angle routines cannot write yet leave the number out.
-    EXPECT_EQ(textOf(v, u"[%au1]"), "[]");
+    // Degrees, minutes and seconds.
+    EXPECT_EQ(textOf(v, u"[%au1]"), "[90d0']");
 }
 
 struct StringCase

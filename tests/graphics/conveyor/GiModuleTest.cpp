@@ -73,6 +73,9 @@ TEST_F(GiModuleLoadTest, LoadsOnceRegistersTheTableAndUnloadsCleanly)
         {u"WzGiLinetypeRedir", u"WzGiDgLinetyper", true},
         {u"WzGiMapperRenderItem", u"WzGiMapperItem", false},
         {u"WzGiGeometryRecorderPlayer", u"WzRxObject", true},
+        {u"WzGiContextualColors", u"WzRxObject", false},
+        {u"WzGiContextualColorsImpl", u"WzGiContextualColors", true},
+        {u"WzGiContextualColorsRedir", u"WzGiContextualColors", true},
     };
     WzRxDictionaryPtr pClasses = rxClassDictionary();
     for (const Row& row : rows)

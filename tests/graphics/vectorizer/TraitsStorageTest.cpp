@@ -26,7 +26,7 @@ TEST_F(VectorizerTest, FillsCloneAndRefuseStrangers)
     }
     catch (const WzError& e)
     {
-        EXPECT_EQ(e.code(), eNotThatKindOfClass);
+        EXPECT_EQ(e.code(), eNotApplicable);
     }
 
     // The vectorizer holds the fill it is handed until another replaces it.

@@ -1,0 +1,138 @@
+#pragma once
+// The plot generator node: a geometry simplifier whose outputs widen lines
+// to the plot style's lineweight in device pixels, and replace plot-style
+// fills by hatch lines. Lines of at most 1.25 pixels with a solid linetype
+// pass through as they are.
+
+#include <cstdint>
+
+#include "geometry/base/WzGeVector3d.h"
+#include "graphics/gi/linetype/WzGiLinetypeApplier.h"
+#include "graphics/gi/plotgen/WzGiPlotGenerator.h"
+#include "graphics/gi/plotgen/WzPsLinetypes.h"
+#include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
+
+class WzGiPlotGeneratorImpl : public WzGiConveyorNodeImpl<WzGiPlotGeneratorImpl, WzGiPlotGenerator>,
+                              public WzGiGeometrySimplifier
+{
+public:
+    WzGiPlotGeneratorImpl();
+
+    // --- generator ----------------------------------------------------------------------
+    void setDeviationSource(const WzGiDeviation* pDeviation) override
+    {
+        WzGiGeometrySimplifier::setDeviation(pDeviation);
+    }
+    void setDeviationValues(const WzArray<double>& values) override { WzGiGeometrySimplifier::setDeviation(values); }
+    void setDrawContext(WzGiConveyorContext* pContext) override;
+    void enable(bool on) override;
+    bool isEnabled() const override { return m_enabled; }
+    double dpi() const override { return m_dpi; }
+    void setDpi(double dpi) override;
+    void setPlotStyle(const PlotStyle& style) override;
+    void setPolylineOutput(PolylineOut* pOutput) override { m_pPolylineOut = pOutput; }
+    PolylineOut* polylineOutput() const override { return m_pPolylineOut; }
+    void replaceDestination(WzGiConveyorGeometry& destination) override
+    {
+        WzGiConveyorNodeImpl::replaceDestination(destination);
+    }
+    // The node's own geometry while enabled, else its destination.
+    WzGiConveyorGeometry& conveyorTarget();
+
+    // --- state, for the tests ------------------------------------------------------------
+    double lineweightPixels() const noexcept { return m_width; }
+    const PlotStyle& plotStyle() const noexcept { return m_style; }
+    const WzPsFillPattern& fillPattern(std::int32_t code) const { return m_fillPatterns[code - 65]; }
+    // Plot styles whose linetype index lies past the table; drawn solid.
+    std::uint32_t unknownLinetypes() const noexcept { return m_unknownLinetypes; }
+
+    // --- conveyor geometry ----------------------------------------------------------------
+    void xlineProc(const WzGePoint3d&, const WzGePoint3d&) override {}
+    void rayProc(const WzGePoint3d&, const WzGePoint3d&) override {}
+    void meshProc(std::uint32_t rows, std::uint32_t columns, const WzGePoint3d* pVertices,
+                  const WzGiEdgeData* pEdgeData = nullptr, const WzGiFaceData* pFaceData = nullptr,
+                  const WzGiVertexData* pVertexData = nullptr) override;
+    void shellProc(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::int32_t faceListSize,
+                   const std::int32_t* pFaceList, const WzGiEdgeData* pEdgeData = nullptr,
+                   const WzGiFaceData* pFaceData = nullptr, const WzGiVertexData* pVertexData = nullptr) override;
+    void circleProc(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
+                    const WzGeVector3d* pExtrusion = nullptr) override;
+    void circle3ptProc(const WzGePoint3d& first, const WzGePoint3d& second, const WzGePoint3d& third,
+                       const WzGeVector3d* pExtrusion = nullptr) override;
+    void circArcProc(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
+                     const WzGeVector3d& startVector, double sweepAngle, std::int32_t arcType = 0,
+                     const WzGeVector3d* pExtrusion = nullptr) override;
+    void circArc3ptProc(const WzGePoint3d& start, const WzGePoint3d& point, const WzGePoint3d& end,
+                        std::int32_t arcType = 0, const WzGeVector3d* pExtrusion = nullptr) override;
+    void ellipArcProc(const WzGeEllipArc3d& arc, const WzGePoint3d* pEndPointOverrides = nullptr,
+                      std::uint32_t arcType = 0, const WzGeVector3d* pExtrusion = nullptr) override;
+    void nurbsProc(const WzGeNurbCurve3d& curve) override;
+    void textProc(const WzGePoint3d& position, const WzGeVector3d& direction, const WzGeVector3d& upVector,
+                  const char16_t* pMsg, std::int32_t length, bool raw, const WzGiTextStyle* pStyle,
+                  const WzGeVector3d* pExtrusion = nullptr) override;
+    void rasterProc(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
+                    const WzGiRasterImage* pImage, const WzGePoint2d* pBoundary, std::uint32_t boundaryCount,
+                    bool transparent, double brightness, double contrast, double fade) override;
+    void metafileProc(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
+                      const WzGiMetafile* pMetafile, bool dcAligned, bool allowClipping) override;
+    void ttfPolyDrawProc(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::uint32_t faceListSize,
+                         const std::int32_t* pFaceList, const std::uint8_t* pPointKinds,
+                         const WzGiFaceData* pFaceData = nullptr) override;
+    void polypointProc(std::uint32_t numPoints, const WzGePoint3d* pPoints, const WzCmEntityColor* pColors,
+                       const std::uint32_t* pTransparency, const WzGeVector3d* pNormals,
+                       const WzGeVector3d* pExtrusions, const std::int64_t* pSubEntMarkers,
+                       std::int32_t pointSize) override;
+    void rowOfDotsProc(std::uint32_t numDots, const WzGePoint3d& start, const WzGeVector3d& step) override;
+
+    // --- the simplifier's outputs ---------------------------------------------------------
+    void polylineOut(std::uint32_t count, const WzGePoint3d* pPoints) override;
+    void polygonOut(std::uint32_t count, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal = nullptr) override;
+    void meshFacesOut(std::uint32_t rows, std::uint32_t columns, const WzGiFaceData* pFaceData) override;
+
+private:
+    friend class WzPsSegTaker;
+    friend class WzPsSegTakerLW;
+    friend class WzPsSegTakerLWC;
+    // Plot-style dashes of a polyline: per polyline, or restarting on every
+    // segment when the style asks for it.
+    void dashedPolylineOut(std::uint32_t count, const WzGePoint3d* pPoints);
+    void perSegmentDashesOut(std::uint32_t count, const WzGePoint3d* pPoints);
+    bool isSolid() const noexcept { return m_style.linetype == 0 || m_style.linetype == 31; }
+    bool isWide() const noexcept { return m_width > 1.25; }
+    bool solidAndThin() const noexcept { return isSolid() && !isWide(); }
+    double halfWidth() const noexcept { return m_width / 2.0; }
+    double sampleDeviation(const WzGePoint3d& point) const;
+    bool reduceShell(const WzGiVertexData* pVertexData) const;
+
+    void drawWidePolyline(std::uint32_t count, const WzGePoint3d* pPoints, bool closed, std::int32_t startCap,
+                          std::int32_t endCap, std::int32_t join);
+    void drawSegments(std::uint32_t count, const WzGePoint3d* pPoints, double h, bool closed, std::int32_t join);
+    void drawJoin(const WzGePoint3d& vertex, std::int32_t join, const WzGeVector3d& a, const WzGeVector3d& b,
+                  double h);
+    void drawCap(std::uint32_t count, const WzGePoint3d* pPoints, bool atStart, std::int32_t style, double h);
+    void drawDot(const WzGePoint3d& point, std::int32_t style, std::int32_t join, double h);
+    bool outlineCurve(std::uint32_t count, const WzGePoint3d* pPoints, double h, bool closed);
+    void drawHatchFill(std::uint32_t count, const WzGePoint3d* pPoints);
+    // A filled polygon with the traits made to fill it for the call.
+    void filledPolygon(const WzArray<WzGePoint3d>& points, const WzGeVector3d* pNormal,
+                       const WzGeVector3d* pExtrusion);
+    void discPoints(const WzGePoint3d& center, double radius, WzArray<WzGePoint3d>& points) const;
+    // Points of the arc of radius r about the centre in the xy plane from the
+    // direction `from` turning counterclockwise by `angle`.
+    void arcPoints(const WzGePoint3d& center, const WzGeVector3d& from, double angle,
+                   WzArray<WzGePoint3d>& points) const;
+
+    WzStaticRxObject<WzGiLinetypeApplierImpl> m_applier;
+    bool m_perSegment = false;
+    bool m_enabled = true;
+    PolylineOut* m_pPolylineOut = nullptr;
+    double m_dpi = 48.0;
+    PlotStyle m_style;
+    double m_width = 0.0;
+    bool m_inCurve = false;
+    bool m_curveClosed = false;
+    std::uint32_t m_unknownLinetypes = 0;
+    WzArray<WzGePoint3d> m_outlinePoints;
+    WzArray<WzGePoint3d> m_outputPoints;
+    WzPsFillPattern m_fillPatterns[8];
+};
