@@ -3,6 +3,7 @@
 #include <cassert>
 #include <utility>
 
+#include "geometry/clip/polyclip/HvPolyClip.h"
 #include "geometry/curves/WzGeCurve3d.h"
 
 namespace HvClip
@@ -44,10 +45,11 @@ void ClipSpace::clear()
 {
     if (m_pLogger) m_pLogger->u32(kLogClear);
     // Every pointer to a pooled record must be dropped before this.
+    // The clipper's prepared paths hold references of their own.
+    if (m_pPolyClip) m_pPolyClip->clear();
     assert(!hasLiveRecords() && "a pooled clip record is still referenced");
     m_pFirst = m_pLast = nullptr;
     m_planeRecords.clear();
-    if (m_pPolyClip) m_pPolyClip->clear();
     clearPools();
 }
 

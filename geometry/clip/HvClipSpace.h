@@ -46,24 +46,7 @@ private:
     std::uint32_t m_nIndex = 2;
 };
 
-// The sweep-line boolean clipper; it is not built yet, so it holds nothing.
-class PolyClip
-{
-public:
-    enum : std::uint32_t
-    {
-        kStrictlySimple = 2,
-        kPreserveCollinear = 4,
-    };
-    PolyClip(ClipContext* pContext, std::uint32_t options) : m_pContext(pContext), m_nOptions(options) {}
-    void clear() noexcept {}
-    std::uint32_t options() const noexcept { return m_nOptions; }
-    ClipContext* context() const noexcept { return m_pContext; }
-
-private:
-    ClipContext* m_pContext;
-    std::uint32_t m_nOptions;
-};
+class PolyClip;
 
 class ClipShape
 {
