@@ -3,6 +3,7 @@
 #include <cassert>
 #include <utility>
 
+#include "geometry/clip/poly/HvClipPoly.h"
 #include "geometry/clip/polyclip/HvPolyClip.h"
 #include "geometry/curves/WzGeCurve3d.h"
 
@@ -89,7 +90,13 @@ ClipPlane* ClipSpace::createPlane(const ClipPlaneRecord& plane, bool bSection, c
 
 ClipPoly* ClipSpace::createPoly()
 {
-    throw WzError(eNotImplementedYet);
+    ClipPoly* p = new ClipPoly(this);
+    if (m_pLogger)
+    {
+        m_pLogger->u32(kLogCreatePoly);
+        m_pLogger->id(p);
+    }
+    return p;
 }
 
 void ClipSpace::addShape(ClipShape* pShape)
@@ -258,9 +265,10 @@ bool ClipSpace::checkPlanarRect(ClipPoly* pPoly)
         m_pLogger->u32(kLogCheckPlanarRect);
         m_pLogger->id(pPoly);
     }
-    if (!m_pFirst) return true;
-    // The polygon shape's rectangle comes with its contours, which are not built.
-    throw WzError(eNotImplementedYet);
+    if (!m_pFirst || !pPoly) return true;
+    ClipPlanarRect rect;
+    pPoly->planarRect(rect);
+    return checkPlanarRectRecord(rect);
 }
 
 bool ClipSpace::checkPlanarRectRecord(ClipPlanarRect& rect)

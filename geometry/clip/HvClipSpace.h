@@ -135,19 +135,21 @@ private:
     ClipPlaneRecord m_plane{WzGePoint3d(0, 0, 0), WzGeVector3d(0, 0, 0), 0.0};
 };
 
-// The polygonal prism shape. Its contours, set-up and tests are not built
-// yet: the clip space refuses to create one.
-class ClipPoly : public ClipShape
-{
-public:
-    explicit ClipPoly(ClipSpace* pSpace) noexcept : ClipShape(pSpace) {}
-};
-
-// Edge record of a polygon shape: a side plane, pooled by the clip space.
+// Edge record of a polygon shape: the side plane through the edge's start
+// vertex (positive side inside), pooled by the clip space.
 struct ClipEdgeRecord : ClipPlaneRecord, PoolTail<ClipEdgeRecord>
 {
-    void onRelease() noexcept {}
+    WzGeVector3d direction;   // unit
+    double length = 0.0;
+    WzGePoint3d framePoint;   // the start vertex in the shape's frame
+    int position = 0;         // among the kept edges
+    int pointCount = 0;       // of the contour
+    ClipEdgeRecord* m_pNext = nullptr;
+    ClipEdgeRecord* m_pPrev = nullptr;
+    void onRelease() noexcept { m_pNext = m_pPrev = nullptr; }
 };
+
+class ClipPoly;
 
 class ClipSpace : public ClipContext
 {
@@ -164,7 +166,7 @@ public:
     ClipPlane* createPlane();
     ClipPlane* createPlane(const ClipPlaneRecord& plane, bool bSection, const ToleranceOverride* pTolerance,
                            const ToleranceOverride* pSectionTolerance);
-    // Throws WzError 3 ("Not implemented yet"): the polygon shape is not built.
+    // A polygon shape without contours, bound to this clip space.
     ClipPoly* createPoly();
     void addShape(ClipShape* pShape);
     void removeShape(ClipShape* pShape, bool bDelete);
@@ -194,6 +196,10 @@ public:
                         bool bBuildPolylines, bool bFreeStored);
 
     ClipLogger* log() const noexcept { return m_pLogger; }
+    ClipEdgeRecord* newEdgeRecord() { return m_planeRecords.allocate(); }
+    // Runs of the sweep-line clipper that failed (their groups were removed).
+    int failedSweeps() const noexcept { return m_nFailedSweeps; }
+    void countFailedSweep() noexcept { ++m_nFailedSweeps; }
 
 private:
     enum class Prim
@@ -214,5 +220,6 @@ private:
     PolyClip* m_pPolyClip = nullptr;
     ClipLogger m_logger;
     bool m_bSections = false;
+    int m_nFailedSweeps = 0;
 };
 }  // namespace HvClip

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geometry/clip/HvClipSpace.h"
+#include "geometry/clip/poly/HvClipPoly.h"
 #include "geometry/clip/HvClipWorkers.h"
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/curves/WzGeLinearEnt3d.h"
@@ -178,19 +179,10 @@ TEST(ClipSpaceTest, WithoutShapesEverythingIsInside)
     EXPECT_FALSE(space.clipPolygons(chains));
     EXPECT_EQ(chains.size(), 1);
     chains.releaseAll();
-    EXPECT_THROW(
-        {
-            try
-            {
-                space.createPoly();
-            }
-            catch (const WzError& e)
-            {
-                EXPECT_EQ(e.code(), eNotImplementedYet);
-                throw;
-            }
-        },
-        WzError);
+    // A polygon shape starts without contours.
+    ClipPoly* shape = space.createPoly();
+    EXPECT_EQ(shape->edgeCount(), 0);
+    delete shape;
     EXPECT_FALSE(space.hasLiveRecords());
 }
 
