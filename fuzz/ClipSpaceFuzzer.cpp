@@ -275,7 +275,6 @@ void runCommands(Input& in, ClipSpace& space, Checker& check)
         if (op == 6)
         {
             runSweep(in, space);
-            if (space.hasLiveRecords()) fail();
             continue;
         }
         if (op == 5)
@@ -370,7 +369,9 @@ void runCommands(Input& in, ClipSpace& space, Checker& check)
         }
         }
         list.releaseAll();
-        if (space.hasLiveRecords()) fail();
+        // A polygon shape keeps its contour chain and prepared boundary in
+        // the pools until it is removed.
+        if (!check.pPoly && space.hasLiveRecords()) fail();
     }
 }
 }  // namespace
@@ -437,6 +438,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         space.finishSections(true, nullptr, nullptr, true, true, true);
         if (space.lastShape() && space.lastShape() != planes.back()) space.removeShape(space.lastShape(), true);
         for (ClipPlane* p : planes) space.removeShape(p, true);
+        if (space.hasLiveRecords()) fail();
         space.clear();
     }
     catch (const WzError&)

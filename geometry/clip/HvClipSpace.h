@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "geometry/base/WzGeTolerance.h"
 #include "geometry/clip/HvClipContext.h"
 #include "geometry/clip/HvClipGeom.h"
 #include "geometry/clip/HvClipIntervals.h"
@@ -189,6 +190,21 @@ public:
     bool clipPolyline(std::uint32_t nSegments, const WzGePoint3d* pPoints, ClipIntervalList& intervals);
     bool clipCurve(const WzGeCurve3d* pCurve, bool bClosedMerge, ClipIntervalList& intervals);
     bool clipPolygons(ClipChainList& chains);
+
+    // Rebuilds the loops as clean non-overlapping loops in their best-fit
+    // plane: mode 0 their exclusive-or; mode 1 the first loop united with
+    // (same hole flag) or reduced by (other flag) each following one. False
+    // (list untouched) for an empty list or a degenerate average normal.
+    bool normalizePolygons(ClipChainList& chains, int mode, bool bAttributes, const WzGePoint3d* pNormal,
+                           const double* pTolerance);
+    // Joins every hole into a loop through the shortest visible bridge;
+    // true when one chain is left, false (loops kept apart) when a hole has
+    // no visible bridge or the search runs past its budget of pair tests.
+    bool bridgeHoles(ClipChainList& chains, const WzGeTolerance& tol);
+    // Undoes bridges and removes spikes, then orders the loops by containment.
+    bool splitBridges(ClipChainList& chains, const WzGeTolerance& tol);
+    // Pair tests (bridge against one edge) one bridgeHoles call may make.
+    static constexpr std::uint64_t kBridgeTestBudget = 20'000'000;
 
     void setSectionsEnabled(bool bEnabled);
     bool sectionsEnabled() const noexcept { return m_bSections; }
