@@ -398,6 +398,9 @@ bool ClipPoly::analyseConvexity() noexcept
         }
         last = turn;
     }
+    // A contour without any turn encloses nothing: its side planes bound a
+    // strip, not the contour, so it is no case for half-spaces.
+    if (last == 0.0) m_bConvex = false;
     return m_bConvex;
 }
 
@@ -626,31 +629,68 @@ bool ClipPoly::clipPolyline(std::uint32_t nSegments, const WzGePoint3d* pPoints,
 bool ClipPoly::clipCurve(ClipCurveRecord& curve, ClipParamList& crossings, const ClipInterval* pInterval)
 {
     if (!m_pFirstEdge) return true;
+    // The curve's crossings with every side plane that fall on their edge
+    // cut it into pieces; the point test of a piece's middle gives its side,
+    // and a record marks every change of side. Crossings at vertices, in
+    // tangent contact or on several contours at once need no case analysis.
+    std::vector<double> cuts;
+    const double tau = m_tol3d.productClamped;
     for (const ClipPoly* c = this; c; c = c->m_pNextContour)
         for (const ClipEdgeRecord* r = c->m_pFirstEdge; r; r = r->m_pNext)
         {
             ClipParamList local;
             curvePlaneCrossings(*m_pSpace, curve, r->origin, r->normal, local, m_tol3d.t);
-            for (ClipParam* x = local.pFirst; x;)
+            for (ClipParam* x = local.pFirst; x; x = x->m_pNext)
             {
-                ClipParam* pNext = x->m_pNext;
                 WzGePoint3d pt;
-                WzGeVector3d tangent;
-                curvePointAndTangent(curve, x, pt, &tangent);
+                curvePointAndTangent(curve, x, pt, nullptr);
                 const double mu = (pt - r->origin).dotProduct(r->direction) / r->length;
-                // Within the parameter tolerance of a vertex the crossing
-                // belongs to the edge that starts there: rounding must not
-                // count it on both edges, nor on neither.
-                const double tau = m_tol3d.productClamped;
-                if (mu >= -tau && mu < 1 - tau) addCrossing(*m_pSpace, crossings, x->t, x->segment, tangent.dotProduct(r->normal) > 0);
-                x = pNext;
+                if (mu >= -tau && mu <= 1 + tau) cuts.push_back(x->t);
             }
             releaseCrossings(local);
         }
+    ClipParam* pStart = nullptr;
+    ClipParam* pEnd = nullptr;
+    curveBounds(*m_pSpace, curve, pStart, pEnd);
+    std::sort(cuts.begin(), cuts.end());
+    double t0 = pStart ? pStart->t : (cuts.empty() ? 0.0 : cuts.front() - 1.0);
+    double t1 = pEnd ? pEnd->t : (cuts.empty() ? 1.0 : cuts.back() + 1.0);
+    clipRelease(pStart);
+    clipRelease(pEnd);
+    auto sideAt = [&](double t) {
+        ClipParam at;
+        at.t = t;
+        WzGePoint3d pt;
+        curvePointAndTangent(curve, &at, pt, nullptr);
+        return checkPoint(pt);
+    };
+    std::vector<double> bounds{t0};
+    for (double t : cuts)
+        if (t > t0 && t < t1) bounds.push_back(t);
+    bounds.push_back(t1);
+    bool bHave = false;
+    bool bSide = false;
+    bool bFirst = false;
+    for (std::size_t k = 0; k + 1 < bounds.size(); ++k)
+    {
+        const double a = bounds[k];
+        const double b = bounds[k + 1];
+        if (!(b - a > 1e-12)) continue;
+        const bool side = sideAt((a + b) / 2);
+        if (!bHave)
+        {
+            bFirst = side;
+            bHave = true;
+        }
+        else if (side != bSide)
+            addCrossing(*m_pSpace, crossings, a, 0, side);
+        bSide = side;
+    }
     if (crossings.pFirst) return !crossings.pFirst->entering;
-    WzGePoint3d pt;
+    if (bHave) return bFirst;
     const ClipParam* pAt = pInterval ? (pInterval->pStart ? pInterval->pStart : pInterval->pEnd) : nullptr;
     ClipParam zero;
+    WzGePoint3d pt;
     curvePointAndTangent(curve, pAt ? pAt : &zero, pt, nullptr);
     return checkPoint(pt);
 }

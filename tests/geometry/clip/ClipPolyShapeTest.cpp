@@ -172,6 +172,8 @@ TEST(ClipPolyShapeTest, ConvexityTestsEveryTurn)
         {"concave pentagon",
          {WzGePoint3d(0, 0, 0), WzGePoint3d(4, 0, 0), WzGePoint3d(4, 4, 0), WzGePoint3d(2, 1, 0), WzGePoint3d(0, 4, 0)},
          false},
+        // Encloses nothing: its side planes would keep the whole line.
+        {"collinear", {WzGePoint3d(16, 0, 0), WzGePoint3d(2, 0, 0), WzGePoint3d(-1, 0, 0)}, false},
     };
     for (const Case& c : cases)
     {
@@ -180,6 +182,23 @@ TEST(ClipPolyShapeTest, ConvexityTestsEveryTurn)
         EXPECT_EQ(s->analyseConvexity(), c.convex) << c.name;
         delete s;
     }
+}
+
+TEST(ClipPolyShapeTest, ACollinearContourKeepsNoPolygonBeyondItself)
+{
+    ClipSpace space;
+    ClipPoly* s = shapeOf(space, {{{WzGePoint3d(16, 0, 0), WzGePoint3d(2, 0, 0), WzGePoint3d(-1, 0, 0)}, false}});
+    ClipChainList in;
+    ClipChainList out;
+    in.append(chainOf(space, {WzGePoint3d(-5, -1, 0), WzGePoint3d(5, -1, 0), WzGePoint3d(5, 1, 0),
+                              WzGePoint3d(-5, 1, 0)}));
+    ClipStats st;
+    s->clipPolygons(in, out, st);
+    for (ClipChain* c = out.pFirst; c; c = c->m_pNext)
+        for (ClipVertex* v = c->pFirst; v; v = v->m_pNext) EXPECT_GE(v->point.x, -1.0 - 1e-9);
+    in.releaseAll();
+    out.releaseAll();
+    delete s;
 }
 
 TEST(ClipPolyShapeTest, SimplicityOfContourSets)
