@@ -69,10 +69,7 @@ void BM_ClipPolyPolygons(benchmark::State& state)
     benchShape(space, int(state.range(0)));
     // A hexagon across the boundary.
     const std::vector<WzGePoint3d> hex = ring(6, 40, 40, 80, 50, 0.3);
-    std::uint64_t items = 0;
-    const std::uint64_t before = wzBenchHeapAllocations();
-    for (auto _ : state)
-    {
+    auto once = [&]() {
         ClipChainList chains;
         ClipChain* c = space.newChain();
         for (const WzGePoint3d& p : hex) c->appendVertex(space.newVertex(p));
@@ -80,6 +77,13 @@ void BM_ClipPolyPolygons(benchmark::State& state)
         space.clipPolygons(chains);
         benchmark::DoNotOptimize(chains.pFirst);
         chains.releaseAll();
+    };
+    once();  // warms the pools: the counts are of the steady state
+    std::uint64_t items = 0;
+    const std::uint64_t before = wzBenchHeapAllocations();
+    for (auto _ : state)
+    {
+        once();
         ++items;
     }
     state.counters["allocs/item"] = double(wzBenchHeapAllocations() - before) / double(items ? items : 1);
@@ -93,6 +97,11 @@ void BM_ClipPolyPolylines(benchmark::State& state)
     benchShape(space, 1);
     std::vector<WzGePoint3d> pl;
     for (int i = 0; i < 10; ++i) pl.push_back(WzGePoint3d(i * 11.0, 50 + ((i % 2) ? 30 : -30), 0));
+    {
+        ClipIntervalList warm;
+        space.clipPolyline(std::uint32_t(pl.size() - 1), pl.data(), warm);
+        warm.releaseAll();
+    }
     std::uint64_t items = 0;
     const std::uint64_t before = wzBenchHeapAllocations();
     for (auto _ : state)
@@ -113,6 +122,11 @@ void BM_ClipPolyArcs(benchmark::State& state)
     ClipSpace space;
     benchShape(space, 1);
     const WzGeCircArc3d arc(WzGePoint3d(50, 50, 0), WzGeVector3d(0, 0, 1), 38.0);
+    {
+        ClipIntervalList warm;
+        space.clipCurve(&arc, true, warm);
+        warm.releaseAll();
+    }
     std::uint64_t items = 0;
     const std::uint64_t before = wzBenchHeapAllocations();
     for (auto _ : state)
@@ -142,6 +156,11 @@ void BM_PolyClipExecute(benchmark::State& state)
     // Two zigzag stars, the second turned by half a step: about 2n crossings.
     add(ring(n, 45, 35), PolyClip::kSubject);
     add(ring(n, 45, 35, 50, 50, M_PI / n), PolyClip::kClip);
+    {
+        PolyTree warm(&ctx);
+        clip.execute(PolyClip::kIntersection, warm, PolyClip::kEvenOdd, PolyClip::kEvenOdd);
+        warm.clear();
+    }
     std::uint64_t items = 0;
     const std::uint64_t before = wzBenchHeapAllocations();
     for (auto _ : state)

@@ -477,12 +477,10 @@ void ClipPoly::crossingsAlong(const WzGePoint3d* pPoints, std::uint32_t first, s
     // pieces; a piece's side is the point test of its middle, and a crossing
     // record marks every change of side. Vertices on the boundary and
     // overlapping edges need no case analysis that way.
-    struct Cut
-    {
-        std::uint32_t segment;
-        double t;
-    };
-    std::vector<Cut> cuts;
+    using Cut = ClipPolyCut;
+    // Scratch kept by the shape: steady state allocates nothing.
+    std::vector<Cut>& cuts = m_cuts;
+    cuts.clear();
     const double eps = m_tol3d.t;
     for (std::uint32_t i = first; i < limit; ++i)
     {
@@ -524,7 +522,8 @@ void ClipPoly::crossingsAlong(const WzGePoint3d* pPoints, std::uint32_t first, s
     const bool bOpenStart = bLine;
     const bool bOpenEnd = bLine || bRay;
     // Keep cuts within the primitive.
-    std::vector<Cut> kept;
+    std::vector<Cut>& kept = m_kept;
+    kept.clear();
     for (const Cut& c : cuts)
     {
         if (!bOpenStart && c.t < 0) continue;
@@ -545,8 +544,10 @@ void ClipPoly::crossingsAlong(const WzGePoint3d* pPoints, std::uint32_t first, s
     auto global = [](const Cut& c) { return double(c.segment) + c.t; };
     // The sides of the pieces: before the first cut (lines), between cuts,
     // after the last (lines and rays).
-    std::vector<Cut> pieceStart;
-    std::vector<bool> pieceSide;
+    std::vector<Cut>& pieceStart = m_pieceStart;
+    std::vector<bool>& pieceSide = m_pieceSide;
+    pieceStart.clear();
+    pieceSide.clear();
     auto addPiece = [&](const Cut& from, bool side) {
         pieceStart.push_back(from);
         pieceSide.push_back(side);
@@ -633,7 +634,8 @@ bool ClipPoly::clipCurve(ClipCurveRecord& curve, ClipParamList& crossings, const
     // cut it into pieces; the point test of a piece's middle gives its side,
     // and a record marks every change of side. Crossings at vertices, in
     // tangent contact or on several contours at once need no case analysis.
-    std::vector<double> cuts;
+    std::vector<double>& cuts = m_curveCuts;
+    cuts.clear();
     const double tau = m_tol3d.productClamped;
     for (const ClipPoly* c = this; c; c = c->m_pNextContour)
         for (const ClipEdgeRecord* r = c->m_pFirstEdge; r; r = r->m_pNext)
@@ -664,7 +666,8 @@ bool ClipPoly::clipCurve(ClipCurveRecord& curve, ClipParamList& crossings, const
         curvePointAndTangent(curve, &at, pt, nullptr);
         return checkPoint(pt);
     };
-    std::vector<double> bounds{t0};
+    std::vector<double>& bounds = m_curveBounds;
+    bounds.assign(1, t0);
     for (double t : cuts)
         if (t > t0 && t < t1) bounds.push_back(t);
     bounds.push_back(t1);

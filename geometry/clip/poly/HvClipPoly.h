@@ -7,6 +7,7 @@
 // clipper (any other boundary), whose prepared boundary it keeps.
 
 #include <cstdint>
+#include <vector>
 
 #include "geometry/clip/HvClipSpace.h"
 
@@ -22,6 +23,13 @@ struct ClipContourInput
     int count = 0;
     WzGeVector3d normal;
     double area = 0.0;
+};
+
+// A place along a polyline: segment and parameter.
+struct ClipPolyCut
+{
+    std::uint32_t segment;
+    double t;
 };
 
 class ClipPoly : public ClipShape
@@ -122,5 +130,12 @@ private:
     WzGePoint3d m_ownMin{1e20, 1e20, 1e20};
     WzGePoint3d m_ownMax{-1e20, -1e20, -1e20};
     double m_ownMinX = 1e20, m_ownMinY = 1e20, m_ownMaxX = -1e20, m_ownMaxY = -1e20;
+    // Scratch of the line and curve crossings, kept between calls.
+    std::vector<ClipPolyCut> m_cuts;
+    std::vector<ClipPolyCut> m_kept;
+    std::vector<ClipPolyCut> m_pieceStart;
+    std::vector<bool> m_pieceSide;
+    std::vector<double> m_curveCuts;
+    std::vector<double> m_curveBounds;
 };
 }  // namespace HvClip

@@ -206,7 +206,31 @@ void collectContours(PolyNode& root, PolyChildList& out)
         PolyChildLink* pCursor;    // run frame: next hole link
         PolyChildLink* pRunLast;
     };
-    std::vector<Frame> stack;
+    // Nesting is shallow in practice: a fixed stack serves it without heap
+    // allocation, and a deeper tree continues on the heap.
+    constexpr std::size_t kInline = 64;
+    Frame inlineFrames[kInline];
+    std::size_t depth = 0;
+    std::vector<Frame> deep;
+    struct Stack
+    {
+        Frame* pInline;
+        std::size_t& depth;
+        std::vector<Frame>& deep;
+        bool empty() const noexcept { return depth == 0; }
+        Frame& back() noexcept { return depth > kInline ? deep.back() : pInline[depth - 1]; }
+        void push_back(const Frame& f)
+        {
+            if (depth >= kInline) deep.push_back(f);
+            else pInline[depth] = f;
+            ++depth;
+        }
+        void pop_back() noexcept
+        {
+            if (depth > kInline) deep.pop_back();
+            --depth;
+        }
+    } stack{inlineFrames, depth, deep};
     auto open = [&](PolyNode& n) {
         if (isOuterWithContour(n))
         {
@@ -792,8 +816,8 @@ void PolyClipBase::reset()
     // Greatest y first; the list is relinked in that order.
     m_sortScratch.clear();
     for (SweepLocalMinimum* m = m_pFirstMinimum; m; m = m->m_pNext) m_sortScratch.push_back(m);
-    std::stable_sort(m_sortScratch.begin(), m_sortScratch.end(),
-                     [](const SweepLocalMinimum* a, const SweepLocalMinimum* b) { return a->y > b->y; });
+    std::sort(m_sortScratch.begin(), m_sortScratch.end(),
+              [](const SweepLocalMinimum* a, const SweepLocalMinimum* b) { return a->y > b->y; });
     m_pFirstMinimum = m_pLastMinimum = nullptr;
     for (SweepLocalMinimum* m : m_sortScratch) appendMinimum(m_pFirstMinimum, m_pLastMinimum, m);
     m_pCurrentMinimum = m_pFirstMinimum;
