@@ -468,14 +468,16 @@ Ring randomRing(std::mt19937& rng, int grid)
 }
 }  // namespace
 
-TEST(PolyClipSweepTest, AgreesWithAnIndependentClipperOnRandomGridPolygons)
+namespace
 {
-    std::mt19937 rng(20261230);
+void compareWithOracle(std::uint32_t seed, int nCases, int fill, ClipperLib::PolyFillType oracleFill)
+{
+    std::mt19937 rng(seed);
     const ClipperLib::ClipType ops[4] = {ClipperLib::ctIntersection, ClipperLib::ctUnion, ClipperLib::ctDifference,
                                          ClipperLib::ctXor};
     std::uniform_real_distribution<double> sample(-0.5, 12.5);
     int nCompared = 0;
-    for (int iCase = 0; iCase < 3000; ++iCase)
+    for (int iCase = 0; iCase < nCases; ++iCase)
     {
         std::vector<Ring> subj;
         std::vector<Ring> clipRings;
@@ -489,14 +491,14 @@ TEST(PolyClipSweepTest, AgreesWithAnIndependentClipperOnRandomGridPolygons)
             f.add(subj, PolyClip::kSubject);
             f.add(clipRings, PolyClip::kClip);
             bool bOk = false;
-            const std::vector<Contour> ours = f.run(op, PolyClip::kEvenOdd, PolyClip::kEvenOdd, &bOk);
+            const std::vector<Contour> ours = f.run(op, fill, fill, &bOk);
             ASSERT_TRUE(bOk) << "case " << iCase << " op " << op;
 
             ClipperLib::Clipper oracle;
             for (const Ring& r : subj) oracle.AddPath(toClipper(r), ClipperLib::ptSubject, true);
             for (const Ring& r : clipRings) oracle.AddPath(toClipper(r), ClipperLib::ptClip, true);
             ClipperLib::Paths solution;
-            oracle.Execute(ops[op], solution, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+            oracle.Execute(ops[op], solution, oracleFill, oracleFill);
             double theirArea = 0;
             std::vector<Ring> theirRings;
             for (const ClipperLib::Path& p : solution)
@@ -526,6 +528,19 @@ TEST(PolyClipSweepTest, AgreesWithAnIndependentClipperOnRandomGridPolygons)
             ++nCompared;
         }
     }
-    EXPECT_EQ(nCompared, 12000);
+    EXPECT_EQ(nCompared, 4 * nCases);
+}
+}  // namespace
+
+TEST(PolyClipSweepTest, AgreesWithAnIndependentClipperOnRandomGridPolygons)
+{
+    compareWithOracle(20261230, 3000, PolyClip::kEvenOdd, ClipperLib::pftEvenOdd);
+}
+
+TEST(PolyClipSweepTest, AgreesWithAnIndependentClipperUnderOtherFillRules)
+{
+    compareWithOracle(7, 1000, PolyClip::kNonZero, ClipperLib::pftNonZero);
+    compareWithOracle(8, 1000, PolyClip::kPositive, ClipperLib::pftPositive);
+    compareWithOracle(9, 1000, PolyClip::kNegative, ClipperLib::pftNegative);
 }
 }  // namespace PolyClipSweepTests
