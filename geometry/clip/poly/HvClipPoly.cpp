@@ -998,6 +998,98 @@ void ClipPoly::clipConvex(ClipChainList& in, ClipChainList& out, ClipStats& stat
     }
 }
 
+void ClipPoly::clipEdgeOn(ClipChainList& group, const WzGeVector3d& normal, ClipChainList& out, ClipStats& stats)
+{
+    WzGeVector3d u = m_frame.z.crossProduct(normal);
+    const double ul = u.length();
+    ClipChain* first = group.pFirst;
+    if (!first || !first->pFirst || !(ul > 1e-300))
+    {
+        ++stats.outside;
+        return;
+    }
+    u = u / ul;
+    double smin = 1e300;
+    double smax = -1e300;
+    for (ClipChain* c = group.pFirst; c; c = c->m_pNext)
+        for (ClipVertex* v = c->pFirst; v; v = v->m_pNext)
+        {
+            const double sv = u.dotProduct(v->point - WzGePoint3d(0, 0, 0));
+            smin = std::min(smin, sv);
+            smax = std::max(smax, sv);
+        }
+    const WzGePoint3d p0 = first->pFirst->point;
+    const double s0 = u.dotProduct(p0 - WzGePoint3d(0, 0, 0));
+    const WzGePoint3d ends[2] = {p0 + u * (smin - s0), p0 + u * (smax - s0)};
+    if (!(smax - smin > m_tol3d.t))
+    {
+        // A sliver along the normal: the point test of its trace.
+        if (checkPoint(ends[0]))
+        {
+            ++stats.inside;
+            out.splice(group);
+        }
+        else
+            ++stats.outside;
+        return;
+    }
+    ClipParamList crossings;
+    bool bState = m_bInverted;
+    crossingsAlong(ends, 0, 1, false, false, crossings, bState);
+    const bool bStartInside = crossings.pFirst ? !crossings.pFirst->entering : bState;
+    if (!crossings.pFirst)
+    {
+        if (bStartInside)
+        {
+            ++stats.inside;
+            out.splice(group);
+        }
+        else
+            ++stats.outside;
+        return;
+    }
+    // The inside intervals of the trace, as s values.
+    std::vector<std::pair<double, double>> spans;
+    bool bIn = bStartInside;
+    double from = smin;
+    for (ClipParam* p = crossings.pFirst; p; p = p->m_pNext)
+    {
+        const double sv = smin + (smax - smin) * p->t;
+        if (bIn && !p->entering) spans.push_back({from, sv});
+        if (p->entering) from = sv;
+        bIn = p->entering;
+    }
+    if (bIn) spans.push_back({from, smax});
+    releaseCrossings(crossings);
+    const double tol = m_tol3d.t;
+    bool bAny = false;
+    for (const auto& [a, b] : spans)
+    {
+        ClipChainList cur;
+        for (ClipChain* c = group.pFirst; c; c = c->m_pNext)
+        {
+            ClipChain* k = m_pSpace->newChain();
+            k->copyCachedFrom(*c);
+            for (ClipVertex* v = c->pFirst; v; v = v->m_pNext) k->appendVertex(m_pSpace->copyVertex(*v));
+            cur.append(k);
+        }
+        const ClipPlaneRecord planes[2] = {ClipPlaneRecord{p0 + u * (a - s0), u, -a},
+                                           ClipPlaneRecord{p0 + u * (b - s0), -u, b}};
+        for (const ClipPlaneRecord& pl : planes)
+        {
+            if (cur.empty()) break;
+            ClipChainList next;
+            clipChainGroupByPlane(*m_pSpace, pl, cur.pFirst, cur.pLast, next, tol);
+            cur.releaseAll();
+            cur.splice(next);
+        }
+        if (!cur.empty()) bAny = true;
+        out.splice(cur);
+    }
+    if (!bAny) ++stats.outside;
+    else ++stats.clipped;
+}
+
 void ClipPoly::clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& stats)
 {
     PolyClip* pClip = m_pSpace->polyClipper();
@@ -1014,8 +1106,9 @@ void ClipPoly::clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& sta
         if (std::abs(facing) < m_tol3d.t)
         {
             // A polygon standing edge-on to the boundary has no area in its
-            // plane for the sweep: it is cut by the boundary's side planes
-            // where the boundary is convex, else kept whole.
+            // plane for the sweep: its trace on the boundary's plane is a
+            // line, and what lies inside are slabs across the polygon over
+            // the inside intervals of that line.
             ClipChainList group;
             for (ClipChain* c = x; c != pAfter;)
             {
@@ -1024,12 +1117,8 @@ void ClipPoly::clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& sta
                 group.append(c);
                 c = n;
             }
-            if (!m_pNextContour && analyseConvexity() && !m_bInverted) clipConvex(group, out, stats);
-            else
-            {
-                ++stats.inside;
-                out.splice(group);
-            }
+            clipEdgeOn(group, fn, out, stats);
+            group.releaseAll();
             x = pAfter;
             continue;
         }

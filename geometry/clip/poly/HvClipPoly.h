@@ -99,6 +99,8 @@ private:
     int classifyBox2d(double x0, double y0, double x1, double y1) const noexcept;
     bool boxBeyondBoundingPlanes(const WzGePoint3d* pCorners, int n) const noexcept;
     int convexVolume(const WzGePoint3d* pCorners, int n) const noexcept;
+    // A group standing edge-on to the boundary's plane, cut into slabs.
+    void clipEdgeOn(ClipChainList& group, const WzGeVector3d& normal, ClipChainList& out, ClipStats& stats);
     void crossingsAlong(const WzGePoint3d* pPoints, std::uint32_t first, std::uint32_t limit, bool bRay, bool bLine,
                         ClipParamList& crossings, bool& bState);
 

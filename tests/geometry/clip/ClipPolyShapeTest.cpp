@@ -446,6 +446,22 @@ TEST(ClipPolyShapeTest, PolygonAreasOfAShapeAndItsInvertedTwinAddUp)
     delete twin;
 }
 
+TEST(ClipPolyShapeTest, EdgeOnPolygonsAreCutIntoSlabs)
+{
+    ClipSpace space;
+    ClipPoly* s = shapeOf(space, {{concave40(), false}, {square(4, 4, 6, 6), true}});
+    ClipPoly* twin = shapeOf(space, {{concave40(), true}, {square(4, 4, 6, 6), false}});
+    // In the plane x = 5: the trace crosses the star from y = 0.5 to 9.5 and
+    // the hole from 4 to 6.
+    const Pts wall = {WzGePoint3d(5, -1, 0), WzGePoint3d(5, 11, 0), WzGePoint3d(5, 11, 1), WzGePoint3d(5, -1, 1)};
+    ClipStats st;
+    EXPECT_NEAR(clippedArea(space, *s, {wall}, &st), 7.0, 1e-9);
+    EXPECT_EQ(st.clipped, 1);
+    EXPECT_NEAR(clippedArea(space, *twin, {wall}), 5.0, 1e-9);
+    delete s;
+    delete twin;
+}
+
 TEST(ClipPolyShapeTest, TheBoundaryIsPreparedOnceAndReused)
 {
     ClipSpace space;
