@@ -1161,8 +1161,10 @@ void ClipPoly::clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& sta
         }
         catch (...)
         {
+            // Nothing of this shape may stay in the clipper for the next
+            // shape's call; the boundary is prepared again next time.
             tree.clear();
-            pClip->removePaths(PolyClip::kSubject);
+            pClip->clear();
             throw;
         }
         ClipChainList results;
