@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <utility>
+#include <vector>
 
 #include "geometry/clip/poly/HvClipPoly.h"
 #include "geometry/clip/polyclip/HvPolyClip.h"
@@ -462,10 +463,66 @@ void ClipSpace::finishSections(bool bEnabled, ClipChainList* pChains, ClipPolyli
     }
     if (bEnabled && (bBuildPolygons || bBuildPolylines))
     {
-        // The collectors hold no section chains yet: the outputs stay empty.
+        // Section polygons: each shape's caps, clipped by the shapes after it.
         if (pChains) pChains->releaseAll();
-        for (ClipShape* s = m_pFirst; s; s = s->m_pNext) s->buildSections();
-        if (bBuildPolylines && pPolylines) pPolylines->releaseAll();
+        ClipChainList work;
+        for (ClipShape* s = m_pFirst; s; s = s->m_pNext)
+        {
+            s->buildSections();
+            work.releaseAll();
+            s->m_sections.emitPolygons(work, *this);
+            if (s->m_pNext && !work.empty()) clipPolygonsFrom(s->m_pNext, work);
+            if (!s->m_pNext)
+            {
+                work.releaseAll();
+                if (bBuildPolygons && pChains) s->m_sections.emitPolygons(*pChains, *this);
+            }
+            else if (bBuildPolygons && pChains)
+                pChains->splice(work);
+        }
+        work.releaseAll();
+        if (bBuildPolylines && pPolylines)
+        {
+            // Section polylines, filtered through the shapes after theirs.
+            pPolylines->releaseAll();
+            for (ClipShape* s = m_pFirst; s; s = s->m_pNext)
+            {
+                ClipPolylineList lines;
+                s->m_sections.emitPolylines(lines, *this);
+                for (ClipPolylineChain* pl = lines.pFirst; pl;)
+                {
+                    ClipPolylineChain* pNext = pl->m_pNext;
+                    pl->m_pNext = pl->m_pPrev = nullptr;
+                    std::vector<WzGePoint3d> pts;
+                    for (ClipVertex* v = pl->pFirst; v; v = v->m_pNext) pts.push_back(v->point);
+                    ClipIntervalList intervals{pl->pFirstInterval, pl->pLastInterval};
+                    bool bKeep = pts.size() >= 2;
+                    if (bKeep && s->m_pNext)
+                    {
+                        const std::uint32_t n = std::uint32_t(pts.size() - 1);
+                        ClipParam* pStart = newParam(0.0, 0, true);
+                        ClipParam* pEnd = newParam(1.0, int(n - 1), false);
+                        filterIntervals(Prim::kPolyline, pts.data(), n, nullptr, nullptr, pStart, pEnd, intervals,
+                                        s->m_pNext);
+                        clipRelease(pStart);
+                        clipRelease(pEnd);
+                        bKeep = !intervals.empty();
+                    }
+                    pl->pFirstInterval = intervals.pFirst;
+                    pl->pLastInterval = intervals.pLast;
+                    if (bKeep)
+                    {
+                        pl->m_pPrev = pPolylines->pLast;
+                        if (pPolylines->pLast) pPolylines->pLast->m_pNext = pl;
+                        else pPolylines->pFirst = pl;
+                        pPolylines->pLast = pl;
+                    }
+                    else
+                        clipRelease(pl);
+                    pl = pNext;
+                }
+            }
+        }
     }
     for (ClipShape* s = m_pFirst; s; s = s->m_pNext) s->m_sections.reset(!bEnabled || bFreeStored);
 }

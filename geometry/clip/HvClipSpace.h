@@ -13,6 +13,7 @@
 #include "geometry/clip/HvClipGeom.h"
 #include "geometry/clip/HvClipIntervals.h"
 #include "geometry/clip/HvClipLog.h"
+#include "geometry/clip/HvClipSections.h"
 
 class WzGeCurve3d;
 class WzStreamBuf;
@@ -27,24 +28,6 @@ struct ClipStats
     int inside = 0;
     int outside = 0;
     int clipped = 0;
-};
-
-// A shape's section collector; the section chains it builds are not made
-// yet, so it collects nothing and emits nothing.
-class ClipShapeSections
-{
-public:
-    std::uint32_t index() const noexcept { return m_nIndex; }
-    void setIndex(std::uint32_t n) noexcept { m_nIndex = n; }
-    void buildChains(const ClipPlaneRecord&) {}
-    void collectSectionEdges(ClipChainList&) {}
-    void emitPolygons(ClipChainList&) {}
-    void emitPolylines(ClipPolylineList&) {}
-    // Drops the section polylines; the stored records too when asked.
-    void reset(bool) {}
-
-private:
-    std::uint32_t m_nIndex = 2;
 };
 
 class PolyClip;
