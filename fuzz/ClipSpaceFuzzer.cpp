@@ -21,6 +21,7 @@
 // kept vertex also lies inside its boundary or within a tolerance of it, and
 // a seventh command runs the sweep-line clipper itself on two polygon sets
 // under all four operations (an intersection's vertices lie in or on both).
+// The section caps built at the end lie inside every shape too.
 // Errors reported as WzError are allowed; anything else aborts.
 
 #include <algorithm>
@@ -435,7 +436,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             else check.finiteInput = false;
         }
         runCommands(in, space, check);
-        space.finishSections(true, nullptr, nullptr, true, true, true);
+        {
+            // Section caps lie inside every shape (on their own plane).
+            ClipChainList caps;
+            ClipPolylineList lines;
+            space.finishSections(true, &caps, &lines, true, true, true);
+            for (ClipChain* c = caps.pFirst; c; c = c->m_pNext)
+                for (ClipVertex* v = c->pFirst; v; v = v->m_pNext) check.expectKept(v->point);
+            caps.releaseAll();
+            lines.releaseAll();
+        }
         if (space.lastShape() && space.lastShape() != planes.back()) space.removeShape(space.lastShape(), true);
         for (ClipPlane* p : planes) space.removeShape(p, true);
         if (space.hasLiveRecords()) fail();

@@ -385,11 +385,13 @@ bool ClipPoly::analyseConvexity() noexcept
     // count: a concave quadrilateral is not convex.
     const WzGeVector3d& n = m_frame.z;
     double last = 0.0;
+    double total = 0.0;
     m_bConvex = true;
     for (const ClipEdgeRecord* r = m_pFirstEdge; r; r = r->m_pNext)
     {
         const ClipEdgeRecord* s = r->m_pNext ? r->m_pNext : m_pFirstEdge;
         const double turn = r->direction.crossProduct(s->direction).dotProduct(n);
+        total += std::atan2(turn, r->direction.dotProduct(s->direction));
         if (std::abs(turn) <= 1e-12) continue;
         if (last != 0.0 && (turn > 0) != (last > 0))
         {
@@ -401,6 +403,9 @@ bool ClipPoly::analyseConvexity() noexcept
     // A contour without any turn encloses nothing: its side planes bound a
     // strip, not the contour, so it is no case for half-spaces.
     if (last == 0.0) m_bConvex = false;
+    // Turns of one sign that wind round more than once make a star (a
+    // self-crossing outline), whose side planes cut away its points.
+    if (std::abs(total) > 2 * M_PI + 1e-6) m_bConvex = false;
     return m_bConvex;
 }
 

@@ -172,6 +172,11 @@ TEST(ClipPolyShapeTest, ConvexityTestsEveryTurn)
         {"concave pentagon",
          {WzGePoint3d(0, 0, 0), WzGePoint3d(4, 0, 0), WzGePoint3d(4, 4, 0), WzGePoint3d(2, 1, 0), WzGePoint3d(0, 4, 0)},
          false},
+        // A pentagram turns one way at every vertex but winds twice.
+        {"pentagram",
+         {WzGePoint3d(1, 0, 0), WzGePoint3d(-0.809017, 0.587785, 0), WzGePoint3d(0.309017, -0.951057, 0),
+          WzGePoint3d(0.309017, 0.951057, 0), WzGePoint3d(-0.809017, -0.587785, 0)},
+         false},
         // Encloses nothing: its side planes would keep the whole line.
         {"collinear", {WzGePoint3d(16, 0, 0), WzGePoint3d(2, 0, 0), WzGePoint3d(-1, 0, 0)}, false},
     };
@@ -199,6 +204,29 @@ TEST(ClipPolyShapeTest, ACollinearContourKeepsNoPolygonBeyondItself)
     in.releaseAll();
     out.releaseAll();
     delete s;
+}
+
+TEST(ClipPolyShapeTest, AStarBoundaryKeepsOnlyItsPoints)
+{
+    // A pentagram: even-odd, its five points are inside and its middle
+    // pentagon is not; a shape and its inverted twin share the square.
+    Pts star;
+    for (int i = 0; i < 5; ++i)
+    {
+        const double a = 2 * M_PI * ((2 * i) % 5) / 5;
+        star.push_back(WzGePoint3d(4 * std::cos(a), 4 * std::sin(a), 0));
+    }
+    ClipSpace space;
+    ClipPoly* s = shapeOf(space, {{star, false}});
+    ClipPoly* twin = shapeOf(space, {{star, true}});
+    EXPECT_FALSE(s->analyseConvexity());
+    const double a = clippedArea(space, *s, {square(-5, -5, 5, 5)});
+    const double b = clippedArea(space, *twin, {square(-5, -5, 5, 5)});
+    EXPECT_NEAR(a + b, 100.0, 1e-9);
+    EXPECT_FALSE(s->checkPoint(WzGePoint3d(0, 0, 0)));
+    EXPECT_LT(a, 0.5 * 16 * 5 * std::sin(2 * M_PI / 5) / 2);  // less than the hull pentagon
+    delete s;
+    delete twin;
 }
 
 TEST(ClipPolyShapeTest, SimplicityOfContourSets)
