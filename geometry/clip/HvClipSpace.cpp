@@ -49,6 +49,9 @@ void ClipSpace::clear()
     // Every pointer to a pooled record must be dropped before this.
     // The clipper's prepared paths hold references of their own.
     if (m_pPolyClip) m_pPolyClip->clear();
+    // The shapes stay alive but lose what they keep in the pools, which are
+    // recycled below: they would otherwise hand freed records back later.
+    for (ClipShape* s = m_pFirst; s; s = s->m_pNext) s->releasePooled();
     assert(!hasLiveRecords() && "a pooled clip record is still referenced");
     m_pFirst = m_pLast = nullptr;
     m_planeRecords.clear();

@@ -61,6 +61,9 @@ public:
                               const ClipInterval* pInterval) = 0;
     virtual bool clipCurve(ClipCurveRecord& curve, ClipParamList& crossings, const ClipInterval* pInterval) = 0;
     virtual void clipPolygons(ClipChainList& in, ClipChainList& out, ClipStats& stats) = 0;
+    // Gives back every pooled record the shape keeps (the clip space is
+    // about to recycle its pools).
+    virtual void releasePooled() {}
 
     ClipSpace* space() const noexcept { return m_pSpace; }
     double tolerance() const noexcept { return m_tol; }

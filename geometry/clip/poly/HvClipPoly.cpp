@@ -48,6 +48,23 @@ ClipPoly::~ClipPoly()
     if (m_pSaved) clipRelease(m_pSaved);
 }
 
+void ClipPoly::releasePooled()
+{
+    delete m_pNextContour;
+    m_pNextContour = nullptr;
+    m_pNextTop = nullptr;
+    releaseEdges();
+    if (m_pChain) clipRelease(m_pChain);
+    if (m_pSaved) clipRelease(m_pSaved);
+    m_pChain = nullptr;
+    m_pSaved = nullptr;
+    m_bConvexKnown = m_bSimpleKnown = false;
+    m_ownMin = m_extMin = WzGePoint3d(1e20, 1e20, 1e20);
+    m_ownMax = m_extMax = WzGePoint3d(-1e20, -1e20, -1e20);
+    m_ownMinX = m_ownMinY = m_minX = m_minY = 1e20;
+    m_ownMaxX = m_ownMaxY = m_maxX = m_maxY = -1e20;
+}
+
 void ClipPoly::releaseEdges() noexcept
 {
     for (ClipEdgeRecord* r = m_pFirstEdge; r;)

@@ -58,6 +58,9 @@ public:
                       const ClipInterval* pInterval) override;
     bool clipCurve(ClipCurveRecord& curve, ClipParamList& crossings, const ClipInterval* pInterval) override;
     void clipPolygons(ClipChainList& in, ClipChainList& out, ClipStats& stats) override;
+    // Contours, contour chains and saved paths of every contour: the shape
+    // is empty afterwards.
+    void releasePooled() override;
 
     // The three polygon methods, callable one by one.
     void clipConvex(ClipChainList& in, ClipChainList& out, ClipStats& stats);

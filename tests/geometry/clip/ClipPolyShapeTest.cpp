@@ -490,6 +490,26 @@ TEST(ClipPolyShapeTest, EdgeOnPolygonsAreCutIntoSlabs)
     delete twin;
 }
 
+TEST(ClipPolyShapeTest, ClearingTheSpaceEmptiesItsPolygonShapes)
+{
+    ClipSpace space;
+    ClipPoly* s = shapeOf(space, {{concave40(), false}, {square(4, 4, 6, 6), true}});
+    space.addShape(s);
+    EXPECT_GT(clippedArea(space, *s, {square(4.5, 1, 5.5, 3)}), 1.0);
+    ASSERT_NE(s->savedPaths(), nullptr);
+    space.clear();
+    EXPECT_EQ(s->edgeCount(), 0);
+    EXPECT_EQ(s->savedPaths(), nullptr);
+    EXPECT_EQ(s->nextContour(), nullptr);
+    EXPECT_FALSE(space.hasLiveRecords());
+    // Still a shape: it takes contours again.
+    const Pts sq = square(0, 0, 1, 1);
+    const ClipContourInput in{sq.data(), 4, kZ, 1.0};
+    EXPECT_TRUE(s->addContour(in, false));
+    EXPECT_TRUE(s->checkPoint(WzGePoint3d(0.5, 0.5, 0)));
+    delete s;
+}
+
 TEST(ClipPolyShapeTest, TheBoundaryIsPreparedOnceAndReused)
 {
     ClipSpace space;
