@@ -3,8 +3,11 @@
 // Layout of an input:
 //   byte 0  bits 0-2: plane count - 1 (1 to 8); bit 3: raw doubles instead of
 //           small grid values; bit 4: log every call into a memory stream;
-//           bit 5: sections enabled
+//           bit 5: sections enabled; bit 6: a polygon shape follows the planes
 //   per plane: origin (3 values), normal (3 values), tolerance mode byte
+//   polygon shape: a byte (bits 0-1: contour count - 1, bit 2 onwards: the
+//           inverted flags), per contour a point count byte and its points
+//           in z = 0 (any order: self-crossing outlines are welcome)
 //   then commands until the bytes run out: a byte picks polyline, line, ray,
 //   arc or polygon, followed by its counts and values.
 // Checks: every kept piece of a polyline, line, ray or arc and every vertex of
@@ -14,8 +17,12 @@
 // simple polygon (grid points ordered by angle around a centre inside their
 // kernel, with an optional square hole well inside): on the grid, the areas
 // kept by the first plane and by its opposite add up to the whole (grid
-// values put many vertices exactly on the plane). Errors reported as WzError
-// are allowed; anything else aborts.
+// values put many vertices exactly on the plane). With a polygon shape, every
+// kept vertex also lies inside its boundary or within a tolerance of it, and
+// a seventh command runs the sweep-line clipper itself on two polygon sets
+// under all four operations (an intersection's vertices lie in or on both).
+// The section caps built at the end lie inside every shape too.
+// Errors reported as WzError are allowed; anything else aborts.
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +35,9 @@
 
 #include "geometry/clip/HvClipPositions.h"
 #include "geometry/clip/HvClipSpace.h"
+#include "geometry/clip/poly/HvClipPoly.h"
+#include "geometry/clip/polyclip/HvPolyClip.h"
+#include "geometry/clip/polyclip/HvPolyTree.h"
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "runtime/WzError.h"
 #include "runtime/WzStreamBuf.h"
@@ -78,10 +88,32 @@ struct Checker
     std::vector<ClipPlaneRecord> planes;
     std::vector<double> tolerances;
     bool finiteInput = true;
+    ClipPoly* pPoly = nullptr;
+    std::vector<std::vector<WzGePoint3d>> contours;
+    // Inside the polygon shape, or near its boundary.
+    bool nearOrInsidePoly(const WzGePoint3d& p) const
+    {
+        if (pPoly->checkPoint(p)) return true;
+        double scale = 1.0 + std::fabs(p.x) + std::fabs(p.y);
+        for (const auto& c : contours)
+            for (std::size_t k = 0; k < c.size(); ++k)
+            {
+                const WzGePoint3d& a = c[k];
+                const WzGePoint3d& b = c[(k + 1) % c.size()];
+                scale = std::max(scale, 1.0 + std::fabs(a.x) + std::fabs(a.y));
+                const double ex = b.x - a.x, ey = b.y - a.y;
+                const double l2 = ex * ex + ey * ey;
+                double t = l2 > 0 ? ((p.x - a.x) * ex + (p.y - a.y) * ey) / l2 : 0;
+                t = std::max(0.0, std::min(1.0, t));
+                if (std::hypot(p.x - (a.x + t * ex), p.y - (a.y + t * ey)) <= 1e-6 * scale) return true;
+            }
+        return false;
+    }
     // The kept side within rounding: relative to the sizes involved.
     void expectKept(const WzGePoint3d& p) const
     {
         if (!finiteInput || !finite(p)) return;
+        if (pPoly && !nearOrInsidePoly(p)) fail();
         for (std::size_t k = 0; k < planes.size(); ++k)
         {
             const ClipPlaneRecord& pl = planes[k];
@@ -164,11 +196,88 @@ void checkAreasAddUp(Input& in, const ClipPlaneRecord& plane)
     if (std::fabs(kept - whole) > 1e-9 * whole + 1e-12) fail();
 }
 
+// Even-odd membership of a point in a set of rings, or near one of them.
+bool inOrOnRings(const std::vector<std::vector<WzGePoint3d>>& rings, const WzGePoint3d& p)
+{
+    bool bIn = false;
+    double scale = 1.0 + std::fabs(p.x) + std::fabs(p.y);
+    for (const auto& r : rings)
+        for (std::size_t i = 0, j = r.size() - 1; i < r.size(); j = i++)
+        {
+            const WzGePoint3d& a = r[j];
+            const WzGePoint3d& b = r[i];
+            scale = std::max(scale, 1.0 + std::fabs(a.x) + std::fabs(a.y));
+            if ((b.y > p.y) != (a.y > p.y) && p.x < (a.x - b.x) * (p.y - b.y) / (a.y - b.y) + b.x) bIn = !bIn;
+        }
+    if (bIn) return true;
+    for (const auto& r : rings)
+        for (std::size_t i = 0, j = r.size() - 1; i < r.size(); j = i++)
+        {
+            const double ex = r[i].x - r[j].x, ey = r[i].y - r[j].y;
+            const double l2 = ex * ex + ey * ey;
+            double t = l2 > 0 ? ((p.x - r[j].x) * ex + (p.y - r[j].y) * ey) / l2 : 0;
+            t = std::max(0.0, std::min(1.0, t));
+            if (std::hypot(p.x - (r[j].x + t * ex), p.y - (r[j].y + t * ey)) <= 1e-6 * scale) return true;
+        }
+    return false;
+}
+
+void runSweep(Input& in, ClipSpace& space)
+{
+    std::vector<std::vector<WzGePoint3d>> sets[2];
+    bool bFinite = true;
+    for (auto& set : sets)
+    {
+        const int nRings = 1 + in.byte() % 3;
+        for (int r = 0; r < nRings; ++r)
+        {
+            std::vector<WzGePoint3d> ring(3 + in.byte() % 10);
+            for (WzGePoint3d& p : ring)
+            {
+                p = in.point();
+                p.z = 0;
+                // Non-finite points never reach the engine.
+                if (!std::isfinite(p.x) || !std::isfinite(p.y)) p = WzGePoint3d(0, 0, 0);
+                if (!finite(p)) bFinite = false;
+            }
+            set.push_back(ring);
+        }
+    }
+    PolyClip clip(&space, PolyClip::kPreserveCollinear);
+    clip.m_bStrictlySimple = (in.byte() & 1) != 0;
+    for (int type = 0; type < 2; ++type)
+        for (const auto& ring : sets[type])
+        {
+            ClipChain* c = space.newChain();
+            for (const WzGePoint3d& p : ring) c->appendVertex(space.newVertex(p));
+            clip.addPath(*c, type, true);
+            clipRelease(c);
+        }
+    for (int op = 0; op < 4; ++op)
+    {
+        PolyTree tree(&space);
+        const bool bOk = clip.execute(op, tree, PolyClip::kEvenOdd, PolyClip::kEvenOdd);
+        if (!bOk && tree.nodeCount() != 0) fail();
+        ClipChainList out;
+        treeToChains(tree, out);
+        if (op == PolyClip::kIntersection && bFinite)
+            for (ClipChain* c = out.pFirst; c; c = c->m_pNext)
+                for (ClipVertex* v = c->pFirst; v; v = v->m_pNext)
+                    if (!inOrOnRings(sets[0], v->point) || !inOrOnRings(sets[1], v->point)) fail();
+        out.releaseAll();
+    }
+}
+
 void runCommands(Input& in, ClipSpace& space, Checker& check)
 {
     for (int steps = 0; in.more() && steps < 64; ++steps)
     {
-        const std::uint8_t op = in.byte() % 6;
+        const std::uint8_t op = in.byte() % (check.pPoly ? 7 : 6);
+        if (op == 6)
+        {
+            runSweep(in, space);
+            continue;
+        }
         if (op == 5)
         {
             // Grid values only: raw doubles are far from exact.
@@ -261,7 +370,9 @@ void runCommands(Input& in, ClipSpace& space, Checker& check)
         }
         }
         list.releaseAll();
-        if (space.hasLiveRecords()) fail();
+        // A polygon shape keeps its contour chain and prepared boundary in
+        // the pools until it is removed.
+        if (!check.pPoly && space.hasLiveRecords()) fail();
     }
 }
 }  // namespace
@@ -297,9 +408,47 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // The shape's own tolerance widens what counts as kept.
             check.tolerances.push_back(p->tolerance());
         }
+        if (head & 64)
+        {
+            ClipPoly* poly = space.createPoly();
+            const std::uint8_t spec = in.byte();
+            const int nContours = 1 + (spec & 3);
+            for (int c = 0; c < nContours; ++c)
+            {
+                std::vector<WzGePoint3d> pts(3 + in.byte() % 14);
+                for (WzGePoint3d& p : pts)
+                {
+                    p = in.point();
+                    p.z = 0;
+                    // The node refuses non-finite points.
+                    if (!std::isfinite(p.x) || !std::isfinite(p.y)) p = WzGePoint3d(0, 0, 0);
+                    if (!finite(p)) check.finiteInput = false;
+                }
+                double area = 0;
+                for (std::size_t k = 0; k < pts.size(); ++k)
+                    area += pts[k].x * pts[(k + 1) % pts.size()].y - pts[(k + 1) % pts.size()].x * pts[k].y;
+                if (area < 0) std::reverse(pts.begin(), pts.end());
+                ClipContourInput input{pts.data(), int(pts.size()), WzGeVector3d(0, 0, 1), std::fabs(area) / 2};
+                if (poly->addContour(input, ((spec >> (2 + c)) & 1) != 0)) check.contours.push_back(pts);
+            }
+            space.addShape(poly);
+            if (poly->edgeCount() > 0) check.pPoly = poly;
+            else check.finiteInput = false;
+        }
         runCommands(in, space, check);
-        space.finishSections(true, nullptr, nullptr, true, true, true);
+        {
+            // Section caps lie inside every shape (on their own plane).
+            ClipChainList caps;
+            ClipPolylineList lines;
+            space.finishSections(true, &caps, &lines, true, true, true);
+            for (ClipChain* c = caps.pFirst; c; c = c->m_pNext)
+                for (ClipVertex* v = c->pFirst; v; v = v->m_pNext) check.expectKept(v->point);
+            caps.releaseAll();
+            lines.releaseAll();
+        }
+        if (space.lastShape() && space.lastShape() != planes.back()) space.removeShape(space.lastShape(), true);
         for (ClipPlane* p : planes) space.removeShape(p, true);
+        if (space.hasLiveRecords()) fail();
         space.clear();
     }
     catch (const WzError&)

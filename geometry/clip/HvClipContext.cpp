@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "geometry/clip/polyclip/HvPolyClipRecords.h"
+#include "geometry/clip/polyclip/HvPolyTree.h"
+
 namespace HvClip
 {
 // ------------------------------------------------------------------ chains
@@ -458,11 +461,12 @@ void ChainRecord::onRelease()
 
 // ------------------------------------------------------------------ context
 
-ClipContext::ClipContext() = default;
+ClipContext::ClipContext() : m_pSweepPools(new SweepPools) {}
 
 ClipContext::~ClipContext()
 {
     clearPools();
+    delete m_pSweepPools;
 }
 
 ClipVertex* ClipContext::newVertex(const WzGePoint3d& p)
@@ -538,6 +542,7 @@ ClipVertex* ClipContext::interpolateVertex(const ClipVertex& a, const ClipVertex
 
 void ClipContext::clearPools()
 {
+    m_pSweepPools->clear();
     m_chainRecords.clear();
     m_chainLinks.clear();
     m_crossings.clear();
@@ -553,7 +558,7 @@ void ClipContext::clearPools()
 
 bool ClipContext::hasLiveRecords() const noexcept
 {
-    return m_chainRecords.hasLiveRecords() || m_chainLinks.hasLiveRecords() || m_crossings.hasLiveRecords() ||
+    return m_pSweepPools->hasLiveRecords() || m_chainRecords.hasLiveRecords() || m_chainLinks.hasLiveRecords() || m_crossings.hasLiveRecords() ||
            m_chains.hasLiveRecords() || m_polylineChains.hasLiveRecords() || m_vertices.hasLiveRecords() ||
            m_vertexData.hasLiveRecords() || m_vertexLinks.hasLiveRecords() || m_intervals.hasLiveRecords() ||
            m_params.hasLiveRecords() || m_curveRecords.hasLiveRecords();

@@ -20,6 +20,7 @@ struct ClipPlaneRecord;
 class ClipLogger;
 class PolyClip;
 struct ChainRecord;
+struct SweepPools;
 
 // Attributes a vertex may carry through the clipping.
 struct ClipVertexData : PoolTail<ClipVertexData>
@@ -338,6 +339,8 @@ public:
     bool hasLiveRecords() const noexcept;
 
     ClipLogger* logger() const noexcept { return m_pLogger; }
+    // The records of the sweep-line clipper and its result trees.
+    SweepPools& sweepPools() const noexcept { return *m_pSweepPools; }
 
     ChainPageAllocator<ClipVertex> m_vertices{256};
     ChainNewDelAllocator<ClipVertexData> m_vertexData;
@@ -355,5 +358,8 @@ public:
 
 protected:
     ClipLogger* m_pLogger = nullptr;
+
+private:
+    SweepPools* m_pSweepPools;
 };
 }  // namespace HvClip

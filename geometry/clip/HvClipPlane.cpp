@@ -45,6 +45,7 @@ void ClipPlane::setSection(bool bSection, const ToleranceOverride* pTolerance)
     }
     m_bSection = bSection;
     m_sectionTolRequest = pTolerance ? *pTolerance : ToleranceOverride();
+    m_sections.setWeldTolerance(m_sectionTolRequest);
 }
 
 bool ClipPlane::checkPoint(const WzGePoint3d& p)

@@ -2,7 +2,10 @@
 
 #include <cassert>
 #include <utility>
+#include <vector>
 
+#include "geometry/clip/poly/HvClipPoly.h"
+#include "geometry/clip/polyclip/HvPolyClip.h"
 #include "geometry/curves/WzGeCurve3d.h"
 
 namespace HvClip
@@ -44,10 +47,14 @@ void ClipSpace::clear()
 {
     if (m_pLogger) m_pLogger->u32(kLogClear);
     // Every pointer to a pooled record must be dropped before this.
+    // The clipper's prepared paths hold references of their own.
+    if (m_pPolyClip) m_pPolyClip->clear();
+    // The shapes stay alive but lose what they keep in the pools, which are
+    // recycled below: they would otherwise hand freed records back later.
+    for (ClipShape* s = m_pFirst; s; s = s->m_pNext) s->releasePooled();
     assert(!hasLiveRecords() && "a pooled clip record is still referenced");
     m_pFirst = m_pLast = nullptr;
     m_planeRecords.clear();
-    if (m_pPolyClip) m_pPolyClip->clear();
     clearPools();
 }
 
@@ -87,7 +94,13 @@ ClipPlane* ClipSpace::createPlane(const ClipPlaneRecord& plane, bool bSection, c
 
 ClipPoly* ClipSpace::createPoly()
 {
-    throw WzError(eNotImplementedYet);
+    ClipPoly* p = new ClipPoly(this);
+    if (m_pLogger)
+    {
+        m_pLogger->u32(kLogCreatePoly);
+        m_pLogger->id(p);
+    }
+    return p;
 }
 
 void ClipSpace::addShape(ClipShape* pShape)
@@ -256,9 +269,10 @@ bool ClipSpace::checkPlanarRect(ClipPoly* pPoly)
         m_pLogger->u32(kLogCheckPlanarRect);
         m_pLogger->id(pPoly);
     }
-    if (!m_pFirst) return true;
-    // The polygon shape's rectangle comes with its contours, which are not built.
-    throw WzError(eNotImplementedYet);
+    if (!m_pFirst || !pPoly) return true;
+    ClipPlanarRect rect;
+    pPoly->planarRect(rect);
+    return checkPlanarRectRecord(rect);
 }
 
 bool ClipSpace::checkPlanarRectRecord(ClipPlanarRect& rect)
@@ -452,10 +466,66 @@ void ClipSpace::finishSections(bool bEnabled, ClipChainList* pChains, ClipPolyli
     }
     if (bEnabled && (bBuildPolygons || bBuildPolylines))
     {
-        // The collectors hold no section chains yet: the outputs stay empty.
+        // Section polygons: each shape's caps, clipped by the shapes after it.
         if (pChains) pChains->releaseAll();
-        for (ClipShape* s = m_pFirst; s; s = s->m_pNext) s->buildSections();
-        if (bBuildPolylines && pPolylines) pPolylines->releaseAll();
+        ClipChainList work;
+        for (ClipShape* s = m_pFirst; s; s = s->m_pNext)
+        {
+            s->buildSections();
+            work.releaseAll();
+            s->m_sections.emitPolygons(work, *this);
+            if (s->m_pNext && !work.empty()) clipPolygonsFrom(s->m_pNext, work);
+            if (!s->m_pNext)
+            {
+                work.releaseAll();
+                if (bBuildPolygons && pChains) s->m_sections.emitPolygons(*pChains, *this);
+            }
+            else if (bBuildPolygons && pChains)
+                pChains->splice(work);
+        }
+        work.releaseAll();
+        if (bBuildPolylines && pPolylines)
+        {
+            // Section polylines, filtered through the shapes after theirs.
+            pPolylines->releaseAll();
+            for (ClipShape* s = m_pFirst; s; s = s->m_pNext)
+            {
+                ClipPolylineList lines;
+                s->m_sections.emitPolylines(lines, *this);
+                for (ClipPolylineChain* pl = lines.pFirst; pl;)
+                {
+                    ClipPolylineChain* pNext = pl->m_pNext;
+                    pl->m_pNext = pl->m_pPrev = nullptr;
+                    std::vector<WzGePoint3d> pts;
+                    for (ClipVertex* v = pl->pFirst; v; v = v->m_pNext) pts.push_back(v->point);
+                    ClipIntervalList intervals{pl->pFirstInterval, pl->pLastInterval};
+                    bool bKeep = pts.size() >= 2;
+                    if (bKeep && s->m_pNext)
+                    {
+                        const std::uint32_t n = std::uint32_t(pts.size() - 1);
+                        ClipParam* pStart = newParam(0.0, 0, true);
+                        ClipParam* pEnd = newParam(1.0, int(n - 1), false);
+                        filterIntervals(Prim::kPolyline, pts.data(), n, nullptr, nullptr, pStart, pEnd, intervals,
+                                        s->m_pNext);
+                        clipRelease(pStart);
+                        clipRelease(pEnd);
+                        bKeep = !intervals.empty();
+                    }
+                    pl->pFirstInterval = intervals.pFirst;
+                    pl->pLastInterval = intervals.pLast;
+                    if (bKeep)
+                    {
+                        pl->m_pPrev = pPolylines->pLast;
+                        if (pPolylines->pLast) pPolylines->pLast->m_pNext = pl;
+                        else pPolylines->pFirst = pl;
+                        pPolylines->pLast = pl;
+                    }
+                    else
+                        clipRelease(pl);
+                    pl = pNext;
+                }
+            }
+        }
     }
     for (ClipShape* s = m_pFirst; s; s = s->m_pNext) s->m_sections.reset(!bEnabled || bFreeStored);
 }

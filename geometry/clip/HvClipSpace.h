@@ -8,10 +8,12 @@
 
 #include <cstdint>
 
+#include "geometry/base/WzGeTolerance.h"
 #include "geometry/clip/HvClipContext.h"
 #include "geometry/clip/HvClipGeom.h"
 #include "geometry/clip/HvClipIntervals.h"
 #include "geometry/clip/HvClipLog.h"
+#include "geometry/clip/HvClipSections.h"
 
 class WzGeCurve3d;
 class WzStreamBuf;
@@ -28,42 +30,7 @@ struct ClipStats
     int clipped = 0;
 };
 
-// A shape's section collector; the section chains it builds are not made
-// yet, so it collects nothing and emits nothing.
-class ClipShapeSections
-{
-public:
-    std::uint32_t index() const noexcept { return m_nIndex; }
-    void setIndex(std::uint32_t n) noexcept { m_nIndex = n; }
-    void buildChains(const ClipPlaneRecord&) {}
-    void collectSectionEdges(ClipChainList&) {}
-    void emitPolygons(ClipChainList&) {}
-    void emitPolylines(ClipPolylineList&) {}
-    // Drops the section polylines; the stored records too when asked.
-    void reset(bool) {}
-
-private:
-    std::uint32_t m_nIndex = 2;
-};
-
-// The sweep-line boolean clipper; it is not built yet, so it holds nothing.
-class PolyClip
-{
-public:
-    enum : std::uint32_t
-    {
-        kStrictlySimple = 2,
-        kPreserveCollinear = 4,
-    };
-    PolyClip(ClipContext* pContext, std::uint32_t options) : m_pContext(pContext), m_nOptions(options) {}
-    void clear() noexcept {}
-    std::uint32_t options() const noexcept { return m_nOptions; }
-    ClipContext* context() const noexcept { return m_pContext; }
-
-private:
-    ClipContext* m_pContext;
-    std::uint32_t m_nOptions;
-};
+class PolyClip;
 
 class ClipShape
 {
@@ -94,6 +61,9 @@ public:
                               const ClipInterval* pInterval) = 0;
     virtual bool clipCurve(ClipCurveRecord& curve, ClipParamList& crossings, const ClipInterval* pInterval) = 0;
     virtual void clipPolygons(ClipChainList& in, ClipChainList& out, ClipStats& stats) = 0;
+    // Gives back every pooled record the shape keeps (the clip space is
+    // about to recycle its pools).
+    virtual void releasePooled() {}
 
     ClipSpace* space() const noexcept { return m_pSpace; }
     double tolerance() const noexcept { return m_tol; }
@@ -152,19 +122,21 @@ private:
     ClipPlaneRecord m_plane{WzGePoint3d(0, 0, 0), WzGeVector3d(0, 0, 0), 0.0};
 };
 
-// The polygonal prism shape. Its contours, set-up and tests are not built
-// yet: the clip space refuses to create one.
-class ClipPoly : public ClipShape
-{
-public:
-    explicit ClipPoly(ClipSpace* pSpace) noexcept : ClipShape(pSpace) {}
-};
-
-// Edge record of a polygon shape: a side plane, pooled by the clip space.
+// Edge record of a polygon shape: the side plane through the edge's start
+// vertex (positive side inside), pooled by the clip space.
 struct ClipEdgeRecord : ClipPlaneRecord, PoolTail<ClipEdgeRecord>
 {
-    void onRelease() noexcept {}
+    WzGeVector3d direction;   // unit
+    double length = 0.0;
+    WzGePoint3d framePoint;   // the start vertex in the shape's frame
+    int position = 0;         // among the kept edges
+    int pointCount = 0;       // of the contour
+    ClipEdgeRecord* m_pNext = nullptr;
+    ClipEdgeRecord* m_pPrev = nullptr;
+    void onRelease() noexcept { m_pNext = m_pPrev = nullptr; }
 };
+
+class ClipPoly;
 
 class ClipSpace : public ClipContext
 {
@@ -181,7 +153,7 @@ public:
     ClipPlane* createPlane();
     ClipPlane* createPlane(const ClipPlaneRecord& plane, bool bSection, const ToleranceOverride* pTolerance,
                            const ToleranceOverride* pSectionTolerance);
-    // Throws WzError 3 ("Not implemented yet"): the polygon shape is not built.
+    // A polygon shape without contours, bound to this clip space.
     ClipPoly* createPoly();
     void addShape(ClipShape* pShape);
     void removeShape(ClipShape* pShape, bool bDelete);
@@ -205,12 +177,31 @@ public:
     bool clipCurve(const WzGeCurve3d* pCurve, bool bClosedMerge, ClipIntervalList& intervals);
     bool clipPolygons(ClipChainList& chains);
 
+    // Rebuilds the loops as clean non-overlapping loops in their best-fit
+    // plane: mode 0 their exclusive-or; mode 1 the first loop united with
+    // (same hole flag) or reduced by (other flag) each following one. False
+    // (list untouched) for an empty list or a degenerate average normal.
+    bool normalizePolygons(ClipChainList& chains, int mode, bool bAttributes, const WzGePoint3d* pNormal,
+                           const double* pTolerance);
+    // Joins every hole into a loop through the shortest visible bridge;
+    // true when one chain is left, false (loops kept apart) when a hole has
+    // no visible bridge or the search runs past its budget of pair tests.
+    bool bridgeHoles(ClipChainList& chains, const WzGeTolerance& tol);
+    // Undoes bridges and removes spikes, then orders the loops by containment.
+    bool splitBridges(ClipChainList& chains, const WzGeTolerance& tol);
+    // Pair tests (bridge against one edge) one bridgeHoles call may make.
+    static constexpr std::uint64_t kBridgeTestBudget = 20'000'000;
+
     void setSectionsEnabled(bool bEnabled);
     bool sectionsEnabled() const noexcept { return m_bSections; }
     void finishSections(bool bEnabled, ClipChainList* pChains, ClipPolylineList* pPolylines, bool bBuildPolygons,
                         bool bBuildPolylines, bool bFreeStored);
 
     ClipLogger* log() const noexcept { return m_pLogger; }
+    ClipEdgeRecord* newEdgeRecord() { return m_planeRecords.allocate(); }
+    // Runs of the sweep-line clipper that failed (their groups were removed).
+    int failedSweeps() const noexcept { return m_nFailedSweeps; }
+    void countFailedSweep() noexcept { ++m_nFailedSweeps; }
 
 private:
     enum class Prim
@@ -231,5 +222,6 @@ private:
     PolyClip* m_pPolyClip = nullptr;
     ClipLogger m_logger;
     bool m_bSections = false;
+    int m_nFailedSweeps = 0;
 };
 }  // namespace HvClip

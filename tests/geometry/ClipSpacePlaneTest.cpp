@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geometry/clip/HvClipSpace.h"
+#include "geometry/clip/poly/HvClipPoly.h"
 #include "geometry/clip/HvClipWorkers.h"
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/curves/WzGeLinearEnt3d.h"
@@ -178,19 +179,10 @@ TEST(ClipSpaceTest, WithoutShapesEverythingIsInside)
     EXPECT_FALSE(space.clipPolygons(chains));
     EXPECT_EQ(chains.size(), 1);
     chains.releaseAll();
-    EXPECT_THROW(
-        {
-            try
-            {
-                space.createPoly();
-            }
-            catch (const WzError& e)
-            {
-                EXPECT_EQ(e.code(), eNotImplementedYet);
-                throw;
-            }
-        },
-        WzError);
+    // A polygon shape starts without contours.
+    ClipPoly* shape = space.createPoly();
+    EXPECT_EQ(shape->edgeCount(), 0);
+    delete shape;
     EXPECT_FALSE(space.hasLiveRecords());
 }
 
@@ -879,6 +871,37 @@ TEST(ClipLogTest, RecordsOfPlaneCreationAndClipCalls)
     EXPECT_EQ(list.pFirst->pStart->segment, 0);
     EXPECT_NEAR(list.pFirst->pStart->t, 0.45, 1e-12);
     list.releaseAll();
+}
+
+TEST(ClipLogTest, RecordsOfPolygonShapeCreationAndContours)
+{
+    WzMemoryStreamPtr stream = newMemoryStream(64);
+    ClipSpace space;
+    space.startLogging(stream.get());
+    ClipPoly* shape = space.createPoly();
+    const WzGePoint3d pts[3] = {WzGePoint3d(0, 0, 0), WzGePoint3d(2, 0, 0), WzGePoint3d(0, 2, 0)};
+    ClipContourInput contour{pts, 3, WzGeVector3d(0, 0, 1), 2.0};
+    EXPECT_TRUE(shape->addContour(contour, true));
+    space.stopLogging();
+    delete shape;
+
+    Bytes e;
+    for (std::uint8_t c : {0x45, 0x43, 0x4C, 0x30}) e.u8(c);
+    e.u32(0xAABBCCDD);
+    e.u32(30);
+    e.u32(10);  // createPoly
+    e.id(shape);
+    e.u32(4);  // add contour: count, points, normal, area, inverted flag
+    e.id(shape);
+    e.u32(3);
+    e.pt(0, 0, 0);
+    e.pt(2, 0, 0);
+    e.pt(0, 2, 0);
+    e.pt(0, 0, 1);
+    e.f64(2.0);
+    e.u32(1);
+    e.u32(29);
+    EXPECT_EQ(streamBytes(*stream), e.b);
 }
 
 TEST(ClipLogTest, ClippingErrorCarriesCode313AndItsMessage)

@@ -1,0 +1,363 @@
+// Polygon sets of the clip space: loops rebuilt by the sweep-line clipper in
+// their best-fit plane, holes bridged into their loop and bridges undone.
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/base/WzGeSettings.h"
+#include "geometry/clip/HvClipSpace.h"
+#include "geometry/clip/HvClipWorkers.h"
+#include "geometry/clip/polyclip/HvPolyClip.h"
+#include "geometry/clip/polyclip/HvPolyTree.h"
+
+namespace HvClip
+{
+namespace
+{
+ClipVertex* successor(const ClipChain& c, ClipVertex* v) noexcept
+{
+    return v->m_pNext ? v->m_pNext : c.pFirst;
+}
+
+void transformChain(ClipChain& c, const ClipFrame& f, bool bTranslationOnly, bool bToLocal) noexcept
+{
+    for (ClipVertex* v = c.pFirst; v; v = v->m_pNext)
+    {
+        if (bToLocal) v->point = toFrame(f, v->point, bTranslationOnly);
+        else if (bTranslationOnly) v->point = f.origin + (v->point - WzGePoint3d(0, 0, 0));
+        else v->point = applyFrame(f, v->point);
+    }
+    c.flags &= ~(ClipChain::kNormalValid | ClipChain::kExtentsValid | ClipChain::kInnerPointValid |
+                 ClipChain::kOrientationKnown | ClipChain::kConvexKnown);
+}
+}  // namespace
+
+bool ClipSpace::normalizePolygons(ClipChainList& chains, int mode, bool bAttributes, const WzGePoint3d* pNormal,
+                                  const double* pTolerance)
+{
+    if (m_pLogger)
+    {
+        m_pLogger->u32(kLogNormalizePolygons);
+        m_pLogger->chains(chains);
+        m_pLogger->u32(std::uint32_t(mode));
+        m_pLogger->u8(bAttributes ? 1 : 0);
+        m_pLogger->u8(pNormal ? 1 : 0);
+        if (pNormal) m_pLogger->point(*pNormal);
+        m_pLogger->u8(pTolerance ? 1 : 0);
+        if (pTolerance)
+        {
+            m_pLogger->f64(*pTolerance);
+            m_pLogger->f64(*pTolerance);
+        }
+    }
+    // Best-fit frame.
+    const WzGeTolerance& gtol = WzGeSettings::defaultTolerance;
+    WzGeVector3d sum(0, 0, 0);
+    WzGePoint3d lo(1e20, 1e20, 1e20);
+    WzGePoint3d hi(-1e20, -1e20, -1e20);
+    int n = 0;
+    for (ClipChain* c = chains.pFirst; c; c = c->m_pNext)
+    {
+        sum += pNormal ? WzGeVector3d(pNormal->x, pNormal->y, pNormal->z) : c->chainNormal();
+        if (!(c->flags & ClipChain::kExtentsValid)) c->computeExtents();
+        lo = WzGePoint3d(std::min(lo.x, c->extMin.x), std::min(lo.y, c->extMin.y), std::min(lo.z, c->extMin.z));
+        hi = WzGePoint3d(std::max(hi.x, c->extMax.x), std::max(hi.y, c->extMax.y), std::max(hi.z, c->extMax.z));
+        ++n;
+    }
+    if (n == 0) return false;
+    if (n > 1) sum /= double(n);
+    const double len = sum.length();
+    if (!(len > gtol.vectorValue) || !std::isfinite(len)) return false;
+    const WzGeVector3d normal = sum / len;
+    ClipFrame frame;
+    const WzGePoint3d centre((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2);
+    // The translation-only frame serves only normals along Z: the sweep works
+    // in the frame's x and y.
+    const int axis = classifyAxis(normal, gtol);
+    const bool bTranslationOnly = axis == 3 || axis == 12;
+    if (bTranslationOnly) frame.origin = centre;
+    else frameFromNormal(frame, normal, centre);
+
+    for (ClipChain* c = chains.pFirst; c; c = c->m_pNext) transformChain(*c, frame, bTranslationOnly, true);
+
+    PolyClip& clip = *m_pPolyClip;
+    clip.clear();
+    ToleranceSet& ts = clip.tolerances();
+    double* pMirror = ts.pMirror;
+    if (pTolerance)
+    {
+        ts.t = *pTolerance;
+        ts.t2x = 2 * ts.t;
+        ts.t4x = 4 * ts.t;
+        ts.product = 8 * ts.t;
+        ts.productClamped = 1e-10;
+    }
+    else
+    {
+        const WzGePoint3d a = toFrame(frame, lo, bTranslationOnly);
+        const WzGePoint3d b = toFrame(frame, hi, bTranslationOnly);
+        const double x = std::max({std::abs(a.x), std::abs(a.y), std::abs(a.z), std::abs(b.x), std::abs(b.y),
+                                   std::abs(b.z)});
+        computeToleranceSet(ts, x, nullptr, 10.0);
+    }
+    ts.pMirror = pMirror;
+    if (pMirror) *pMirror = ts.t;
+    const double clamped = ts.productClamped;
+
+    const bool bStrict = clip.m_bStrictlySimple;
+    clip.m_bStrictlySimple = true;
+    ClipChainList results;
+    auto run = [&](int clipType) {
+        PolyTree tree(this);
+        bool bOk = false;
+        try
+        {
+            bOk = clip.execute(clipType, tree, PolyClip::kEvenOdd, PolyClip::kEvenOdd);
+        }
+        catch (...)
+        {
+            tree.clear();
+            clip.clear();
+            throw;
+        }
+        if (!bOk) countFailedSweep();
+        ClipChainList out;
+        if (bOk) treeToChains(tree, out);
+        tree.clear();
+        clip.clear();
+        return out;
+    };
+    try
+    {
+        if (n == 1 || mode == 0)
+        {
+            for (ClipChain* c = chains.pFirst; c; c = c->m_pNext) clip.addPath(*c, PolyClip::kSubject, true);
+            ClipChainList out = run(PolyClip::kXor);
+            results.splice(out);
+        }
+        else if (mode == 1)
+        {
+            ClipChain* first = chains.pFirst;
+            bool bFirstRun = true;
+            for (ClipChain* c = first->m_pNext; c; c = c->m_pNext)
+            {
+                if (bFirstRun) clip.addPath(*first, PolyClip::kSubject, true);
+                else
+                {
+                    clip.addPaths(results, PolyClip::kSubject, true);
+                    results.releaseAll();
+                }
+                bFirstRun = false;
+                clip.addPath(*c, PolyClip::kClip, true);
+                const bool bSameFlag = (c->flags & ClipChain::kHole) == (first->flags & ClipChain::kHole);
+                ClipChainList out = run(bSameFlag ? PolyClip::kUnion : PolyClip::kDifference);
+                results.splice(out);
+            }
+        }
+    }
+    catch (...)
+    {
+        clip.m_bStrictlySimple = bStrict;
+        results.releaseAll();
+        for (ClipChain* c = chains.pFirst; c; c = c->m_pNext) transformChain(*c, frame, bTranslationOnly, false);
+        throw;
+    }
+    clip.m_bStrictlySimple = bStrict;
+
+    // Attributes from the input loop whose region holds the result.
+    ClipChain* first = chains.pFirst;
+    const bool bFirstHole = (first->flags & ClipChain::kHole) != 0;
+    for (ClipChain* r = results.pFirst; r; r = r->m_pNext)
+    {
+        const bool bHole = (r->flags & ClipChain::kHole) != 0;
+        ClipChain* source = first;
+        if (bAttributes && n > 1)
+        {
+            const WzGePoint3d inner = r->chainInnerPoint();
+            for (ClipChain* c = chains.pLast; c && c != first; c = c->m_pPrev)
+                if (c->classifyPoint(inner, clamped) > 0)
+                {
+                    source = c;
+                    break;
+                }
+        }
+        r->index = source->index;
+        // The geometry caches belong to the source's shape, not to this loop.
+        r->flags = source->flags & ~(ClipChain::kHole | ClipChain::kNormalValid | ClipChain::kExtentsValid |
+                                     ClipChain::kInnerPointValid | ClipChain::kOrientationKnown |
+                                     ClipChain::kConvexKnown | ClipChain::kConvex | ClipChain::kReversed);
+        if (bHole != bFirstHole) r->flags |= ClipChain::kHole;
+        transformChain(*r, frame, bTranslationOnly, false);
+    }
+    chains.releaseAll();
+    chains.splice(results);
+    return true;
+}
+
+namespace
+{
+// Whether the bridge h -> s crosses the edge a -> b of a chain of normal N.
+bool bridgeCrossesEdge(const WzGePoint3d& a, const WzGePoint3d& b, const WzGeVector3d& N, const WzGePoint3d& h,
+                       const WzGePoint3d& s, double tau) noexcept
+{
+    const WzGeVector3d e = b - a;
+    const double len = e.length();
+    if (len <= tau) return false;
+    const WzGeVector3d d = e / len;
+    WzGeVector3d pn = d.crossProduct(N);
+    const double pl = pn.length();
+    if (!(pl > 1e-300)) return false;
+    pn = pn / pl;
+    const double dh = pn.dotProduct(h - a);
+    const double ds = pn.dotProduct(s - a);
+    if (std::abs(dh - ds) <= tau) return false;
+    const double t = dh / (dh - ds);
+    if (t < -tau || t > 1 + tau) return false;
+    const WzGePoint3d x = h + (s - h) * t;
+    const double m = (x - a).dotProduct(d) / len;
+    return m >= -tau && m <= 1 + tau;
+}
+}  // namespace
+
+bool ClipSpace::bridgeHoles(ClipChainList& chains, const WzGeTolerance& tol)
+{
+    if (m_pLogger)
+    {
+        m_pLogger->u32(kLogBridgeHoles);
+        m_pLogger->chains(chains);
+        m_pLogger->f64(tol.pointValue);
+        m_pLogger->f64(tol.vectorValue);
+    }
+    const double tau = tol.vectorValue;
+    std::uint64_t budget = kBridgeTestBudget;
+    while (chains.pFirst && chains.pFirst->m_pNext)
+    {
+        ClipChain* H = chains.pFirst->m_pNext;
+        ClipVertex* bestH = nullptr;
+        ClipVertex* bestS = nullptr;
+        ClipChain* bestChain = nullptr;
+        double best = 1e300;
+        for (ClipChain* S = chains.pFirst; S; S = S->m_pNext)
+        {
+            if (S == H) continue;
+            for (ClipVertex* h = H->pFirst; h; h = h->m_pNext)
+                for (ClipVertex* s = S->pFirst; s; s = s->m_pNext)
+                {
+                    const double d = h->point.distanceTo(s->point);
+                    if (!(d < best)) continue;
+                    bool bVisible = true;
+                    for (ClipChain* c = chains.pFirst; c && bVisible; c = c->m_pNext)
+                    {
+                        const WzGeVector3d& N = c->chainNormal();
+                        for (ClipVertex* a = c->pFirst; a && bVisible; a = a->m_pNext)
+                        {
+                            ClipVertex* b = successor(*c, a);
+                            // The two edges at each end of the bridge.
+                            if (c == H && (a == h || b == h)) continue;
+                            if (c == S && (a == s || b == s)) continue;
+                            if (budget-- == 0) return false;
+                            if (bridgeCrossesEdge(a->point, b->point, N, h->point, s->point, tau)) bVisible = false;
+                        }
+                    }
+                    if (!bVisible) continue;
+                    best = d;
+                    bestH = h;
+                    bestS = s;
+                    bestChain = S;
+                }
+        }
+        if (!bestH) return false;
+        // S runs s, h, ..., (the vertex before h), h, s.
+        ClipVertex* at = bestS;
+        ClipVertex* v = bestH;
+        do
+        {
+            ClipVertex* w = copyVertex(*v);
+            bestChain->insertVertexAfter(at, w);
+            at = w;
+            v = successor(*H, v);
+        } while (v != bestH);
+        ClipVertex* w = copyVertex(*bestH);
+        bestChain->insertVertexAfter(at, w);
+        bestChain->insertVertexAfter(w, copyVertex(*bestS));
+        bestChain->flags &= ~(ClipChain::kConvexKnown | ClipChain::kConvex | ClipChain::kInnerPointValid);
+        chains.unlink(H);
+        clipRelease(H);
+    }
+    return chains.pFirst != nullptr;
+}
+
+bool ClipSpace::splitBridges(ClipChainList& chains, const WzGeTolerance& tol)
+{
+    if (m_pLogger)
+    {
+        m_pLogger->u32(kLogSplitBridges);
+        m_pLogger->chains(chains);
+        m_pLogger->f64(tol.pointValue);
+        m_pLogger->f64(tol.vectorValue);
+    }
+    const double eps = tol.pointValue;
+    bool bSplit = false;
+    for (ClipChain* c = chains.pFirst; c; c = c->m_pNext)
+    {
+        bool bAgain = true;
+        while (bAgain)
+        {
+            bAgain = false;
+            if (!c->pFirst || !c->pFirst->m_pNext) break;
+            for (ClipVertex* r = c->pFirst; r && !bAgain; r = r->m_pNext)
+            {
+                ClipVertex* s = successor(*c, r);
+                for (ClipVertex* p = s; p != r; p = successor(*c, p))
+                {
+                    ClipVertex* q = successor(*c, p);
+                    if (!q->point.isEqualTo(r->point, WzGeTolerance(eps, eps)) ||
+                        !p->point.isEqualTo(s->point, WzGeTolerance(eps, eps)))
+                        continue;
+                    if (q == r) break;  // the edge r -> s itself
+                    if (p == s)
+                    {
+                        // A spike r, s, r.
+                        c->removeVertex(q);
+                        c->removeVertex(p);
+                    }
+                    else
+                    {
+                        ClipChain* piece = newChain();
+                        piece->copyCachedFrom(*c);
+                        piece->flags &= ~(ClipChain::kNormalValid | ClipChain::kExtentsValid |
+                                          ClipChain::kInnerPointValid | ClipChain::kConvexKnown);
+                        for (ClipVertex* v = s; v != p;)
+                        {
+                            ClipVertex* pNext = successor(*c, v);
+                            c->detachVertex(v);
+                            piece->appendVertex(v);
+                            v = pNext;
+                        }
+                        chains.append(piece);
+                        c->removeVertex(q);
+                        c->removeVertex(p);
+                    }
+                    c->flags &= ~(ClipChain::kNormalValid | ClipChain::kExtentsValid | ClipChain::kInnerPointValid |
+                                  ClipChain::kConvexKnown);
+                    bSplit = true;
+                    bAgain = true;
+                    break;
+                }
+            }
+        }
+    }
+    if (!bSplit) return true;
+    for (ClipChain* c = chains.pFirst; c;)
+    {
+        ClipChain* pNext = c->m_pNext;
+        if (c->vertexCount() < 3)
+        {
+            chains.unlink(c);
+            clipRelease(c);
+        }
+        c = pNext;
+    }
+    return orderChainsByContainment(chains, *this, eps);
+}
+}  // namespace HvClip

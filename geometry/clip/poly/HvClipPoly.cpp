@@ -1,0 +1,1246 @@
+// Polygon clip shape: contours and their set-up, the point tests, the
+// crossings of lines, rays, polylines and curves, the volume tests and the
+// polygon clipping by half-spaces or by the sweep-line clipper.
+
+#include "geometry/clip/poly/HvClipPoly.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "geometry/base/WzGeSettings.h"
+#include "geometry/clip/HvClipWorkers.h"
+#include "geometry/clip/polyclip/HvPolyClip.h"
+#include "geometry/clip/polyclip/HvPolyTree.h"
+
+namespace HvClip
+{
+namespace
+{
+void addCrossing(ClipContext& ctx, ClipParamList& list, double t, int segment, bool entering)
+{
+    ClipParam* p = ctx.newParam(t, segment, entering);
+    insertCrossing(list, p);
+    clipRelease(p);
+}
+
+double cross2(double ax, double ay, double bx, double by) noexcept
+{
+    return ax * by - ay * bx;
+}
+}  // namespace
+
+ClipPoly::ClipPoly(ClipSpace* pSpace) noexcept : ClipShape(pSpace)
+{
+    m_tol3d.t = m_tolPlane.t = 1e-10;
+    m_tol3d.t2x = m_tolPlane.t2x = 2e-10;
+    m_tol3d.t4x = m_tolPlane.t4x = 4e-10;
+    m_tol3d.product = m_tolPlane.product = 8e-10;
+    m_tol3d.productClamped = m_tolPlane.productClamped = 1e-10;
+}
+
+ClipPoly::~ClipPoly()
+{
+    // Each further contour deletes its successor.
+    delete m_pNextContour;
+    releaseEdges();
+    if (m_pChain) clipRelease(m_pChain);
+    if (m_pSaved) clipRelease(m_pSaved);
+}
+
+void ClipPoly::releasePooled()
+{
+    delete m_pNextContour;
+    m_pNextContour = nullptr;
+    m_pNextTop = nullptr;
+    releaseEdges();
+    if (m_pChain) clipRelease(m_pChain);
+    if (m_pSaved) clipRelease(m_pSaved);
+    m_pChain = nullptr;
+    m_pSaved = nullptr;
+    m_bConvexKnown = m_bSimpleKnown = false;
+    m_ownMin = m_extMin = WzGePoint3d(1e20, 1e20, 1e20);
+    m_ownMax = m_extMax = WzGePoint3d(-1e20, -1e20, -1e20);
+    m_ownMinX = m_ownMinY = m_minX = m_minY = 1e20;
+    m_ownMaxX = m_ownMaxY = m_maxX = m_maxY = -1e20;
+}
+
+void ClipPoly::releaseEdges() noexcept
+{
+    for (ClipEdgeRecord* r = m_pFirstEdge; r;)
+    {
+        ClipEdgeRecord* pNext = r->m_pNext;
+        clipRelease(r);
+        r = pNext;
+    }
+    m_pFirstEdge = m_pLastEdge = nullptr;
+    m_nEdges = 0;
+}
+
+int ClipPoly::vertexClass() const noexcept
+{
+    if (m_nEdges <= 4) return 0;
+    if (m_nEdges <= 8) return 1;
+    if (m_nEdges <= 16) return 2;
+    return 3;
+}
+
+void ClipPoly::setTolerance(const ToleranceOverride& request, const ToleranceOverride* pSecondary)
+{
+    ClipShape::setTolerance(request, pSecondary);
+    m_planeRequest = pSecondary ? *pSecondary : ToleranceOverride();
+}
+
+WzGePoint3d ClipPoly::toShapeFrame(const WzGePoint3d& p) const noexcept
+{
+    return toFrame(m_frame, p, m_bFlat);
+}
+
+WzGePoint3d ClipPoly::fromShapeFrame(const WzGePoint3d& p) const noexcept
+{
+    return applyFrame(m_frame, p);
+}
+
+void ClipPoly::copySharedData(ClipPoly& target) const noexcept
+{
+    target.m_extMin = m_extMin;
+    target.m_extMax = m_extMax;
+    target.m_minX = m_minX;
+    target.m_minY = m_minY;
+    target.m_maxX = m_maxX;
+    target.m_maxY = m_maxY;
+    for (int k = 0; k < 4; ++k) target.m_bounds[k] = m_bounds[k];
+    target.m_tol3d = m_tol3d;
+    target.m_tolPlane = m_tolPlane;
+    target.m_tol = m_tol3d.t;
+}
+
+bool ClipPoly::fillContour(const ClipContourInput& c, bool bInverted, bool bFurther)
+{
+    m_bInverted = bInverted;
+    const WzGeVector3d n = c.normal;
+    int nKept = 0;
+    for (int i = 0; i < c.count; ++i)
+    {
+        const WzGePoint3d& p = c.pPoints[i];
+        const WzGePoint3d& q = c.pPoints[(i + 1) % c.count];
+        WzGeVector3d e = q - p;
+        const double len = e.length();
+        if (!(len > 1e-10)) continue;
+        ClipEdgeRecord* r = m_pSpace->newEdgeRecord();
+        r->origin = p;
+        r->direction = e / len;
+        r->length = len;
+        WzGeVector3d s = n.crossProduct(r->direction);
+        const double sl = s.length();
+        if (sl > 1e-300) s = s / sl;
+        r->normal = s;
+        r->d = -(s.x * p.x + s.y * p.y + s.z * p.z);
+        if (bInverted)
+        {
+            r->normal = -r->normal;
+            r->d = -r->d;
+        }
+        m_ownMin = WzGePoint3d(std::min(m_ownMin.x, p.x), std::min(m_ownMin.y, p.y), std::min(m_ownMin.z, p.z));
+        m_ownMax = WzGePoint3d(std::max(m_ownMax.x, p.x), std::max(m_ownMax.y, p.y), std::max(m_ownMax.z, p.z));
+        if (bFurther) r->framePoint = toShapeFrame(p);
+        r->position = nKept++;
+        r->pointCount = c.count;
+        r->m_pPrev = m_pLastEdge;
+        r->m_pNext = nullptr;
+        if (m_pLastEdge) m_pLastEdge->m_pNext = r;
+        else m_pFirstEdge = r;
+        m_pLastEdge = r;
+        ++m_nEdges;
+    }
+    return nKept > 2;
+}
+
+bool ClipPoly::addContour(const ClipContourInput& contour, bool bInverted)
+{
+    if (ClipLogger* log = m_pSpace ? m_pSpace->log() : nullptr)
+    {
+        log->u32(kLogAddContour);
+        log->id(this);
+        log->u32(std::uint32_t(std::max(contour.count, 0)));
+        for (int i = 0; i < contour.count; ++i) log->point(contour.pPoints[i]);
+        log->point(WzGePoint3d(contour.normal.x, contour.normal.y, contour.normal.z));
+        log->f64(contour.area);
+        log->u32(bInverted ? 1 : 0);
+    }
+    if (contour.count <= 2 || !contour.pPoints) return false;
+    const WzGeTolerance& gtol = WzGeSettings::defaultTolerance;
+
+    if (!m_pFirstEdge)
+    {
+        releaseEdges();
+        m_ownMin = WzGePoint3d(1e20, 1e20, 1e20);
+        m_ownMax = WzGePoint3d(-1e20, -1e20, -1e20);
+        if (!fillContour(contour, bInverted, false))
+        {
+            releaseEdges();
+            m_ownMin = WzGePoint3d(1e20, 1e20, 1e20);
+            m_ownMax = WzGePoint3d(-1e20, -1e20, -1e20);
+            return false;
+        }
+        const WzGePoint3d centre((m_ownMin.x + m_ownMax.x) / 2, (m_ownMin.y + m_ownMax.y) / 2,
+                                 (m_ownMin.z + m_ownMax.z) / 2);
+        m_bFlat = classifyDiagonal(m_ownMin, m_ownMax, gtol) == 4;
+        if (m_bFlat)
+        {
+            m_frame = ClipFrame();
+            m_frame.origin = centre;
+        }
+        else
+            frameFromNormal(m_frame, contour.normal, centre);
+        m_extMin = m_ownMin;
+        m_extMax = m_ownMax;
+        m_minX = m_minY = 1e20;
+        m_maxX = m_maxY = -1e20;
+        for (ClipEdgeRecord* r = m_pFirstEdge; r; r = r->m_pNext)
+        {
+            r->framePoint = toShapeFrame(r->origin);
+            m_minX = std::min(m_minX, r->framePoint.x);
+            m_minY = std::min(m_minY, r->framePoint.y);
+            m_maxX = std::max(m_maxX, r->framePoint.x);
+            m_maxY = std::max(m_maxY, r->framePoint.y);
+        }
+        m_ownMinX = m_minX;
+        m_ownMinY = m_minY;
+        m_ownMaxX = m_maxX;
+        m_ownMaxY = m_maxY;
+    }
+    else
+    {
+        ClipPoly* c = new ClipPoly(m_pSpace);
+        copySharedData(*c);
+        c->m_bFlat = m_bFlat;
+        c->m_frame = m_frame;
+        c->m_tolRequest = m_tolRequest;
+        if (!c->fillContour(contour, bInverted, true))
+        {
+            // A rejected further contour takes no part in any test.
+            delete c;
+            return false;
+        }
+        ClipPoly* pLast = this;
+        while (pLast->m_pNextContour) pLast = pLast->m_pNextContour;
+        pLast->m_pNextContour = c;
+        for (ClipEdgeRecord* r = c->m_pFirstEdge; r; r = r->m_pNext)
+        {
+            c->m_ownMinX = std::min(c->m_ownMinX, r->framePoint.x);
+            c->m_ownMinY = std::min(c->m_ownMinY, r->framePoint.y);
+            c->m_ownMaxX = std::max(c->m_ownMaxX, r->framePoint.x);
+            c->m_ownMaxY = std::max(c->m_ownMaxY, r->framePoint.y);
+        }
+        const WzGePoint3d oldMin = m_extMin;
+        const WzGePoint3d oldMax = m_extMax;
+        m_extMin = WzGePoint3d(std::min(m_extMin.x, c->m_ownMin.x), std::min(m_extMin.y, c->m_ownMin.y),
+                     std::min(m_extMin.z, c->m_ownMin.z));
+        m_extMax = WzGePoint3d(std::max(m_extMax.x, c->m_ownMax.x), std::max(m_extMax.y, c->m_ownMax.y),
+                     std::max(m_extMax.z, c->m_ownMax.z));
+        const bool bGrew = !m_extMin.isEqualTo(oldMin, gtol) || !m_extMax.isEqualTo(oldMax, gtol);
+        if (bGrew)
+        {
+            m_minX = std::min(m_minX, c->m_ownMinX);
+            m_minY = std::min(m_minY, c->m_ownMinY);
+            m_maxX = std::max(m_maxX, c->m_ownMaxX);
+            m_maxY = std::max(m_maxY, c->m_ownMaxY);
+        }
+        else
+        {
+            // The contour lies within the extents so far; bounds and
+            // tolerances stay, but the shared data follows the first contour.
+            copySharedData(*c);
+            c->m_tolPlane = m_tolPlane;
+        }
+        if (!bGrew)
+        {
+            if (liesInsideTopLevel(*c)) return true;
+            c->m_bTopLevel = true;
+            ClipPoly* t = this;
+            while (t->m_pNextTop) t = t->m_pNextTop;
+            t->m_pNextTop = c;
+            return true;
+        }
+    }
+
+    // Bounding planes of the 2D box and the tolerance sets.
+    const double midX = (m_minX + m_maxX) / 2;
+    const double midY = (m_minY + m_maxY) / 2;
+    const WzGePoint3d fp[4] = {WzGePoint3d(m_minX, midY, 0), WzGePoint3d(midX, m_minY, 0),
+                               WzGePoint3d(m_maxX, midY, 0), WzGePoint3d(midX, m_maxY, 0)};
+    const WzGeVector3d fn[4] = {m_frame.x, m_frame.y, -m_frame.x, -m_frame.y};
+    double worldMax = 0.0;
+    for (int k = 0; k < 4; ++k)
+    {
+        const WzGePoint3d w = fromShapeFrame(fp[k]);
+        m_bounds[k].origin = w;
+        m_bounds[k].normal = fn[k];
+        m_bounds[k].d = -(fn[k].x * w.x + fn[k].y * w.y + fn[k].z * w.z);
+        worldMax = std::max({worldMax, std::abs(w.x), std::abs(w.y), std::abs(w.z)});
+    }
+    computeToleranceSet(m_tol3d, worldMax, &m_tolRequest, 10.0);
+    const double planeMax = std::max({std::abs(m_minX), std::abs(m_minY), std::abs(m_maxX), std::abs(m_maxY)});
+    computeToleranceSet(m_tolPlane, planeMax, &m_planeRequest, 10.0);
+    m_tol = m_tol3d.t;
+
+    if (m_pNextContour)
+    {
+        ClipPoly* c = m_pNextContour;
+        while (c->m_pNextContour) c = c->m_pNextContour;
+        copySharedData(*c);
+        if (liesInsideTopLevel(*c)) return true;
+        c->m_bTopLevel = true;
+        ClipPoly* t = this;
+        while (t->m_pNextTop) t = t->m_pNextTop;
+        t->m_pNextTop = c;
+        return true;
+    }
+    m_bTopLevel = true;
+    return true;
+}
+
+bool ClipPoly::liesInsideTopLevel(const ClipPoly& c) const noexcept
+{
+    for (const ClipPoly* o = this; o; o = o->m_pNextTop)
+    {
+        const double tau = o->m_tolPlane.t;
+        for (const ClipEdgeRecord* r = c.m_pFirstEdge; r; r = r->m_pNext)
+        {
+            const double x = r->framePoint.x;
+            const double y = r->framePoint.y;
+            if (x < o->m_ownMinX - tau || y < o->m_ownMinY - tau || x > o->m_ownMaxX + tau || y > o->m_ownMaxY + tau)
+                break;
+            const int k = o->pointInContour(x, y);
+            if (k == 1) return true;
+            if (k == 0) break;
+        }
+    }
+    return false;
+}
+
+int ClipPoly::pointInContour(double x, double y) const noexcept
+{
+    const double tau = m_tolPlane.t;
+    if (!m_pFirstEdge) return 0;
+    if (x < m_ownMinX - tau || y < m_ownMinY - tau || x > m_ownMaxX + tau || y > m_ownMaxY + tau) return 0;
+    int result = 0;
+    for (const ClipEdgeRecord* r = m_pFirstEdge; r; r = r->m_pNext)
+    {
+        const WzGePoint3d& a = r->framePoint;
+        const WzGePoint3d& b = (r->m_pNext ? r->m_pNext : m_pFirstEdge)->framePoint;
+        if (std::abs(b.y - y) <= tau)
+        {
+            if (std::abs(b.x - x) <= tau) return -1;
+            if (std::abs(a.y - y) <= tau && (b.x > x) == (x > a.x)) return -1;
+        }
+        if ((y > a.y) != (y > b.y))
+        {
+            bool bCross = false;
+            if (a.x >= x - tau)
+            {
+                if (b.x > x) result ^= 1;
+                else bCross = true;
+            }
+            else if (b.x > x)
+                bCross = true;
+            if (bCross)
+            {
+                const double c = (a.x - x) * (b.y - y) - (b.x - x) * (a.y - y);
+                if (std::abs(c) <= tau) return -1;
+                if ((b.y > a.y) == (c > tau)) result ^= 1;
+            }
+        }
+    }
+    return result;
+}
+
+bool ClipPoly::insideAll(double x, double y) const noexcept
+{
+    // Parity of the contours that hold the point (the boundary counts as
+    // holding it); the first contour's inverted flag turns the answer.
+    bool bIn = false;
+    for (const ClipPoly* c = this; c; c = c->m_pNextContour)
+        if (c->pointInContour(x, y) != 0) bIn = !bIn;
+    return bIn != m_bInverted;
+}
+
+bool ClipPoly::checkPoint(const WzGePoint3d& p)
+{
+    if (!m_pFirstEdge) return true;
+    const WzGePoint3d f = toShapeFrame(p);
+    return insideAll(f.x, f.y);
+}
+
+bool ClipPoly::checkPoints(std::uint32_t n, const WzGePoint3d* pPoints, std::uint8_t* pInside, bool& bSomeOutside)
+{
+    bool bSomeInside = false;
+    bSomeOutside = false;
+    for (std::uint32_t k = 0; k < n; ++k)
+    {
+        if (pInside[k] == 0)
+        {
+            bSomeOutside = true;
+            continue;
+        }
+        if (checkPoint(pPoints[k])) bSomeInside = true;
+        else
+        {
+            pInside[k] = 0;
+            bSomeOutside = true;
+        }
+    }
+    return bSomeInside;
+}
+
+bool ClipPoly::analyseConvexity() noexcept
+{
+    if (m_bConvexKnown) return m_bConvex;
+    m_bConvexKnown = true;
+    // Every turn against the last turn that was not zero, whatever the edge
+    // count: a concave quadrilateral is not convex.
+    const WzGeVector3d& n = m_frame.z;
+    double last = 0.0;
+    double total = 0.0;
+    m_bConvex = true;
+    for (const ClipEdgeRecord* r = m_pFirstEdge; r; r = r->m_pNext)
+    {
+        const ClipEdgeRecord* s = r->m_pNext ? r->m_pNext : m_pFirstEdge;
+        const double turn = r->direction.crossProduct(s->direction).dotProduct(n);
+        total += std::atan2(turn, r->direction.dotProduct(s->direction));
+        if (std::abs(turn) <= 1e-12) continue;
+        if (last != 0.0 && (turn > 0) != (last > 0))
+        {
+            m_bConvex = false;
+            break;
+        }
+        last = turn;
+    }
+    // A contour without any turn encloses nothing: its side planes bound a
+    // strip, not the contour, so it is no case for half-spaces.
+    if (last == 0.0) m_bConvex = false;
+    // Turns of one sign that wind round more than once make a star (a
+    // self-crossing outline), whose side planes cut away its points.
+    if (std::abs(total) > 2 * M_PI + 1e-6) m_bConvex = false;
+    return m_bConvex;
+}
+
+namespace
+{
+bool edgesMeet(const ClipEdgeRecord& a, const ClipEdgeRecord& b, double tau) noexcept
+{
+    const WzGePoint3d bEnd = b.origin + b.direction * b.length;
+    const double sA = a.value(b.origin);
+    const double eA = a.value(bEnd);
+    auto along = [&](const WzGePoint3d& p) {
+        const double m = (p - a.origin).dotProduct(a.direction);
+        return m > -tau && m < a.length + tau;
+    };
+    if ((sA < 0) != (eA < 0))
+    {
+        const WzGePoint3d x = b.origin + b.direction * (b.length * sA / (sA - eA));
+        if (along(x)) return true;
+    }
+    if (std::abs(sA) <= tau && along(b.origin)) return true;
+    if (std::abs(eA) <= tau && along(bEnd)) return true;
+    return false;
+}
+}  // namespace
+
+bool ClipPoly::analyseSimplicity() noexcept
+{
+    if (m_bSimpleKnown) return m_bSimple;
+    m_bSimpleKnown = true;
+    m_bSimple = false;
+    if (m_nEdges < 3) return false;
+    const double tau = m_tol3d.t2x;
+    for (const ClipEdgeRecord* e = m_pFirstEdge; e; e = e->m_pNext)
+    {
+        const ClipEdgeRecord* pLast = (e == m_pFirstEdge) ? m_pLastEdge : nullptr;
+        const ClipEdgeRecord* f = e->m_pNext ? e->m_pNext->m_pNext : nullptr;
+        for (; f && f != pLast; f = f->m_pNext)
+            if (edgesMeet(*e, *f, tau)) return false;
+    }
+    for (const ClipPoly* c = m_pNextContour; c; c = c->m_pNextContour)
+        for (const ClipEdgeRecord* e = m_pFirstEdge; e; e = e->m_pNext)
+            for (const ClipEdgeRecord* f = c->m_pFirstEdge; f; f = f->m_pNext)
+                if (edgesMeet(*e, *f, tau)) return false;
+    for (ClipPoly* c = m_pNextContour; c; c = c->m_pNextContour)
+        if (!c->analyseSimplicity()) return false;
+    m_bSimple = true;
+    return true;
+}
+
+ClipChain& ClipPoly::contourChain()
+{
+    if (m_pChain) return *m_pChain;
+    m_pChain = m_pSpace->newChain();
+    for (ClipEdgeRecord* r = m_pFirstEdge; r; r = r->m_pNext)
+    {
+        ClipVertex* v = m_pSpace->newVertex(WzGePoint3d(r->framePoint.x, r->framePoint.y, 0.0));
+        v->pLink = m_pSpace->newVertexLink();
+        v->pLink->flags |= ClipVertexLink::kShapeMade;
+        v->pLink->pChain = m_pChain;
+        v->pLink->pEdge = r;
+        m_pChain->appendVertex(v);
+    }
+    if (m_bInverted) m_pChain->flags |= ClipChain::kHole;
+    return *m_pChain;
+}
+
+// ---------------------------------------------------------------- lines and curves
+
+void ClipPoly::crossingsAlong(const WzGePoint3d* pPoints, std::uint32_t first, std::uint32_t limit, bool bRay,
+                              bool bLine, ClipParamList& crossings, bool& bState)
+{
+    // Every place where a segment meets a contour edge (crossing, touching or
+    // running along it) and every vertex of the primitive splits it into
+    // pieces; a piece's side is the point test of its middle, and a crossing
+    // record marks every change of side. Vertices on the boundary and
+    // overlapping edges need no case analysis that way.
+    using Cut = ClipPolyCut;
+    // Scratch kept by the shape: steady state allocates nothing.
+    std::vector<Cut>& cuts = m_cuts;
+    cuts.clear();
+    const double eps = m_tol3d.t;
+    for (std::uint32_t i = first; i < limit; ++i)
+    {
+        const WzGePoint3d p = toShapeFrame(pPoints[i]);
+        const WzGePoint3d q = toShapeFrame(pPoints[i + 1]);
+        const double dx = q.x - p.x;
+        const double dy = q.y - p.y;
+        const double len2 = dx * dx + dy * dy;
+        cuts.push_back({i, 0.0});
+        if (len2 < eps * eps) continue;
+        for (const ClipPoly* c = this; c; c = c->m_pNextContour)
+            for (const ClipEdgeRecord* r = c->m_pFirstEdge; r; r = r->m_pNext)
+            {
+                const WzGePoint3d& a = r->framePoint;
+                const WzGePoint3d& b = (r->m_pNext ? r->m_pNext : c->m_pFirstEdge)->framePoint;
+                const double ex = b.x - a.x;
+                const double ey = b.y - a.y;
+                const double den = cross2(dx, dy, ex, ey);
+                const double elen = std::sqrt(ex * ex + ey * ey);
+                if (std::abs(den) <= eps * std::sqrt(len2) * elen)
+                {
+                    // Parallel: the overlap's ends when the lines coincide.
+                    if (std::abs(cross2(a.x - p.x, a.y - p.y, dx, dy)) > eps * std::sqrt(len2)) continue;
+                    for (const WzGePoint3d* e : {&a, &b})
+                    {
+                        const double t = ((e->x - p.x) * dx + (e->y - p.y) * dy) / len2;
+                        cuts.push_back({i, t});
+                    }
+                    continue;
+                }
+                const double t = cross2(a.x - p.x, a.y - p.y, ex, ey) / den;
+                const double u = cross2(a.x - p.x, a.y - p.y, dx, dy) / den;
+                const double uTol = elen > 0 ? eps / elen : 0.0;
+                if (u < -uTol || u > 1 + uTol) continue;
+                cuts.push_back({i, t});
+            }
+    }
+    const double far = 1.0;
+    const bool bOpenStart = bLine;
+    const bool bOpenEnd = bLine || bRay;
+    // Keep cuts within the primitive.
+    std::vector<Cut>& kept = m_kept;
+    kept.clear();
+    for (const Cut& c : cuts)
+    {
+        if (!bOpenStart && c.t < 0) continue;
+        if (!bOpenEnd && c.t > 1) continue;
+        if (!bLine && !bRay && c.t > 1) continue;
+        kept.push_back(c);
+    }
+    if (!bOpenEnd) kept.push_back({limit, 0.0});
+    std::sort(kept.begin(), kept.end(), [](const Cut& a, const Cut& b) {
+        return a.segment != b.segment ? a.segment < b.segment : a.t < b.t;
+    });
+    auto pointAt = [&](std::uint32_t seg, double t) {
+        if (seg >= limit) return pPoints[limit];
+        const WzGePoint3d& p = pPoints[seg];
+        const WzGePoint3d& q = pPoints[seg + 1];
+        return p + (q - p) * t;
+    };
+    auto global = [](const Cut& c) { return double(c.segment) + c.t; };
+    // The sides of the pieces: before the first cut (lines), between cuts,
+    // after the last (lines and rays).
+    std::vector<Cut>& pieceStart = m_pieceStart;
+    std::vector<bool>& pieceSide = m_pieceSide;
+    pieceStart.clear();
+    pieceSide.clear();
+    auto addPiece = [&](const Cut& from, bool side) {
+        pieceStart.push_back(from);
+        pieceSide.push_back(side);
+    };
+    if (kept.empty()) return;
+    if (bOpenStart) addPiece({first, kept.front().t - far}, checkPoint(pointAt(first, kept.front().t - far)));
+    for (std::size_t k = 0; k + 1 < kept.size(); ++k)
+    {
+        const Cut& a = kept[k];
+        const Cut& b = kept[k + 1];
+        if (global(b) - global(a) <= 1e-12) continue;
+        const WzGePoint3d pa = pointAt(a.segment, a.t);
+        const WzGePoint3d pb = b.segment == a.segment ? pointAt(b.segment, b.t) : pPoints[a.segment + 1];
+        if ((pb - pa).length() <= eps) continue;
+        addPiece(a, checkPoint(pa + (pb - pa) * 0.5));
+    }
+    if (bOpenEnd)
+    {
+        const Cut& l = kept.back();
+        addPiece(l, checkPoint(pointAt(l.segment, l.t + far)));
+    }
+    if (pieceSide.empty())
+    {
+        bState = checkPoint(pPoints[limit]);
+        return;
+    }
+    bState = pieceSide.front();
+    for (std::size_t k = 1; k < pieceSide.size(); ++k)
+    {
+        if (pieceSide[k] == pieceSide[k - 1]) continue;
+        const Cut& at = pieceStart[k];
+        const bool bEntering = pieceSide[k];
+        if (!bEntering && at.t == 0.0 && at.segment > first)
+            addCrossing(*m_pSpace, crossings, 1.0, int(at.segment - 1), false);
+        else
+            addCrossing(*m_pSpace, crossings, at.t, int(at.segment), bEntering);
+    }
+}
+
+bool ClipPoly::clipXLine(const WzGePoint3d& p, const WzGeVector3d& dir, ClipParamList& crossings,
+                         const ClipInterval*)
+{
+    if (!m_pFirstEdge) return true;
+    if (dir.isParallelTo(m_frame.z, WzGeTolerance(m_tol3d.t, m_tol3d.t))) return checkPoint(p);
+    const WzGePoint3d pts[2] = {p, p + dir};
+    bool bState = m_bInverted;
+    crossingsAlong(pts, 0, 1, false, true, crossings, bState);
+    if (crossings.pFirst) return !crossings.pFirst->entering;
+    return bState;
+}
+
+bool ClipPoly::clipRay(const WzGePoint3d& p, const WzGeVector3d& dir, ClipParamList& crossings, const ClipInterval*)
+{
+    if (!m_pFirstEdge) return true;
+    if (dir.isParallelTo(m_frame.z, WzGeTolerance(m_tol3d.t, m_tol3d.t))) return checkPoint(p);
+    const WzGePoint3d pts[2] = {p, p + dir};
+    bool bState = m_bInverted;
+    crossingsAlong(pts, 0, 1, true, false, crossings, bState);
+    if (crossings.pFirst) return !crossings.pFirst->entering;
+    return bState;
+}
+
+bool ClipPoly::clipPolyline(std::uint32_t nSegments, const WzGePoint3d* pPoints, ClipParamList& crossings,
+                            const ClipInterval* pInterval)
+{
+    if (!m_pFirstEdge) return true;
+    std::uint32_t first = 0;
+    std::uint32_t limit = nSegments;
+    if (pInterval && pInterval->pStart && pInterval->pStart->segment > 0)
+        first = std::uint32_t(pInterval->pStart->segment);
+    if (pInterval && pInterval->pEnd && pInterval->pEnd->segment >= 0)
+        limit = std::min<std::uint32_t>(limit, std::uint32_t(pInterval->pEnd->segment) + 1);
+    if (first >= limit) return checkPoint(pPoints[std::min(first, nSegments)]);
+    bool bState = m_bInverted;
+    crossingsAlong(pPoints, first, limit, false, false, crossings, bState);
+    if (crossings.pFirst) return !crossings.pFirst->entering;
+    return bState;
+}
+
+bool ClipPoly::clipCurve(ClipCurveRecord& curve, ClipParamList& crossings, const ClipInterval* pInterval)
+{
+    if (!m_pFirstEdge) return true;
+    // The curve's crossings with every side plane that fall on their edge
+    // cut it into pieces; the point test of a piece's middle gives its side,
+    // and a record marks every change of side. Crossings at vertices, in
+    // tangent contact or on several contours at once need no case analysis.
+    std::vector<double>& cuts = m_curveCuts;
+    cuts.clear();
+    const double tau = m_tol3d.productClamped;
+    for (const ClipPoly* c = this; c; c = c->m_pNextContour)
+        for (const ClipEdgeRecord* r = c->m_pFirstEdge; r; r = r->m_pNext)
+        {
+            ClipParamList local;
+            curvePlaneCrossings(*m_pSpace, curve, r->origin, r->normal, local, m_tol3d.t);
+            for (ClipParam* x = local.pFirst; x; x = x->m_pNext)
+            {
+                WzGePoint3d pt;
+                curvePointAndTangent(curve, x, pt, nullptr);
+                const double mu = (pt - r->origin).dotProduct(r->direction) / r->length;
+                if (mu >= -tau && mu <= 1 + tau) cuts.push_back(x->t);
+            }
+            releaseCrossings(local);
+        }
+    ClipParam* pStart = nullptr;
+    ClipParam* pEnd = nullptr;
+    curveBounds(*m_pSpace, curve, pStart, pEnd);
+    std::sort(cuts.begin(), cuts.end());
+    double t0 = pStart ? pStart->t : (cuts.empty() ? 0.0 : cuts.front() - 1.0);
+    double t1 = pEnd ? pEnd->t : (cuts.empty() ? 1.0 : cuts.back() + 1.0);
+    clipRelease(pStart);
+    clipRelease(pEnd);
+    auto sideAt = [&](double t) {
+        ClipParam at;
+        at.t = t;
+        WzGePoint3d pt;
+        curvePointAndTangent(curve, &at, pt, nullptr);
+        return checkPoint(pt);
+    };
+    std::vector<double>& bounds = m_curveBounds;
+    bounds.assign(1, t0);
+    for (double t : cuts)
+        if (t > t0 && t < t1) bounds.push_back(t);
+    bounds.push_back(t1);
+    bool bHave = false;
+    bool bSide = false;
+    bool bFirst = false;
+    for (std::size_t k = 0; k + 1 < bounds.size(); ++k)
+    {
+        const double a = bounds[k];
+        const double b = bounds[k + 1];
+        if (!(b - a > 1e-12)) continue;
+        const bool side = sideAt((a + b) / 2);
+        if (!bHave)
+        {
+            bFirst = side;
+            bHave = true;
+        }
+        else if (side != bSide)
+            addCrossing(*m_pSpace, crossings, a, 0, side);
+        bSide = side;
+    }
+    if (crossings.pFirst) return !crossings.pFirst->entering;
+    if (bHave) return bFirst;
+    const ClipParam* pAt = pInterval ? (pInterval->pStart ? pInterval->pStart : pInterval->pEnd) : nullptr;
+    ClipParam zero;
+    WzGePoint3d pt;
+    curvePointAndTangent(curve, pAt ? pAt : &zero, pt, nullptr);
+    return checkPoint(pt);
+}
+
+// ---------------------------------------------------------------- volumes
+
+bool ClipPoly::boxBeyondBoundingPlanes(const WzGePoint3d* pCorners, int n) const noexcept
+{
+    for (const ClipPlaneRecord& b : m_bounds)
+    {
+        double best = -1e300;
+        for (int k = 0; k < n; ++k) best = std::max(best, b.value(pCorners[k]));
+        if (best < -m_tol3d.t) return true;
+    }
+    return false;
+}
+
+int ClipPoly::convexVolume(const WzGePoint3d* pCorners, int n) const noexcept
+{
+    // Single convex contour: decided by the side planes alone.
+    const double t = m_tol3d.t;
+    bool bCrossing = false;
+    for (const ClipEdgeRecord* r = m_pFirstEdge; r; r = r->m_pNext)
+    {
+        double lo = 1e300;
+        double hi = -1e300;
+        for (int k = 0; k < n; ++k)
+        {
+            const double v = r->value(pCorners[k]);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        if (!m_bInverted)
+        {
+            if (hi < -t) return 0;
+            if (lo < -t) bCrossing = true;
+        }
+        else
+        {
+            if (lo > t) return 1;
+            if (hi > t) bCrossing = true;
+        }
+    }
+    if (bCrossing) return -1;
+    return m_bInverted ? 0 : 1;
+}
+
+int ClipPoly::classifyBox2d(double x0, double y0, double x1, double y1) const noexcept
+{
+    // -1 when some contour edge meets the box, else the side every point of
+    // the box shares.
+    const double tau = m_tolPlane.t;
+    for (const ClipPoly* c = this; c; c = c->m_pNextContour)
+        for (const ClipEdgeRecord* r = c->m_pFirstEdge; r; r = r->m_pNext)
+        {
+            const WzGePoint3d& a = r->framePoint;
+            const WzGePoint3d& b = (r->m_pNext ? r->m_pNext : c->m_pFirstEdge)->framePoint;
+            // Slab clipping of the segment against the widened box.
+            double t0 = 0.0;
+            double t1 = 1.0;
+            const double d[2] = {b.x - a.x, b.y - a.y};
+            const double s[2] = {a.x, a.y};
+            const double lo[2] = {x0 - tau, y0 - tau};
+            const double hi[2] = {x1 + tau, y1 + tau};
+            bool bMiss = false;
+            for (int k = 0; k < 2 && !bMiss; ++k)
+            {
+                if (std::abs(d[k]) < 1e-300)
+                {
+                    if (s[k] < lo[k] || s[k] > hi[k]) bMiss = true;
+                    continue;
+                }
+                double ta = (lo[k] - s[k]) / d[k];
+                double tb = (hi[k] - s[k]) / d[k];
+                if (ta > tb) std::swap(ta, tb);
+                t0 = std::max(t0, ta);
+                t1 = std::min(t1, tb);
+                if (t0 > t1) bMiss = true;
+            }
+            if (!bMiss) return -1;
+        }
+    return insideAll((x0 + x1) / 2, (y0 + y1) / 2) ? 1 : 0;
+}
+
+namespace
+{
+void frameBox(const ClipPoly& s, const WzGePoint3d* pCorners, int n, double& x0, double& y0, double& x1,
+              double& y1) noexcept
+{
+    x0 = y0 = 1e300;
+    x1 = y1 = -1e300;
+    for (int k = 0; k < n; ++k)
+    {
+        const WzGePoint3d f = s.toShapeFrame(pCorners[k]);
+        x0 = std::min(x0, f.x);
+        y0 = std::min(y0, f.y);
+        x1 = std::max(x1, f.x);
+        y1 = std::max(y1, f.y);
+    }
+}
+}  // namespace
+
+int ClipPoly::checkExtents(const WzGePoint3d& minPt, const WzGePoint3d& maxPt, bool bPrecise)
+{
+    if (!m_pFirstEdge) return 1;
+    WzGePoint3d c[8];
+    ClipBox box{minPt, WzGeVector3d(maxPt.x - minPt.x, 0, 0), WzGeVector3d(0, maxPt.y - minPt.y, 0),
+                WzGeVector3d(0, 0, maxPt.z - minPt.z)};
+    boxCorners(box, c);
+    const bool bSingle = !m_pNextContour;
+    if (bSingle && vertexClass() < 2 && analyseConvexity()) return convexVolume(c, 8);
+    if (boxBeyondBoundingPlanes(c, 8)) return m_bInverted ? 1 : 0;
+    if (bSingle && analyseConvexity()) return convexVolume(c, 8);
+    if (!bPrecise) return -1;
+    double x0, y0, x1, y1;
+    frameBox(*this, c, 8, x0, y0, x1, y1);
+    return classifyBox2d(x0, y0, x1, y1);
+}
+
+int ClipPoly::checkBox(const ClipBox& box, bool bPrecise)
+{
+    if (!m_pFirstEdge) return 1;
+    WzGePoint3d c[8];
+    boxCorners(box, c);
+    const bool bSingle = !m_pNextContour;
+    if (bSingle && vertexClass() < 2 && analyseConvexity()) return convexVolume(c, 8);
+    if (boxBeyondBoundingPlanes(c, 8)) return m_bInverted ? 1 : 0;
+    if (bSingle && analyseConvexity()) return convexVolume(c, 8);
+    if (!bPrecise) return -1;
+    double x0, y0, x1, y1;
+    frameBox(*this, c, 8, x0, y0, x1, y1);
+    return classifyBox2d(x0, y0, x1, y1);
+}
+
+int ClipPoly::checkSphere(const WzGePoint3d& centre, double radius, bool bPrecise)
+{
+    if (!m_pFirstEdge) return 1;
+    // The sphere's bounding box answers for it where the box is decided; a
+    // box that is cut leaves the sphere undecided.
+    const WzGeVector3d r(radius, radius, radius);
+    const int k = checkExtents(centre - r, centre + r, bPrecise);
+    if (k != -1) return k;
+    if (!m_pNextContour && analyseConvexity())
+    {
+        const double t = m_tol3d.t;
+        bool bAllIn = true;
+        for (const ClipEdgeRecord* e = m_pFirstEdge; e; e = e->m_pNext)
+        {
+            const double f = e->value(centre);
+            if (m_bInverted ? f > radius + t : f < -(radius + t)) return m_bInverted ? 1 : 0;
+            if (std::abs(f) <= radius + t) bAllIn = false;
+        }
+        if (bAllIn) return m_bInverted ? 0 : 1;
+    }
+    return -1;
+}
+
+void ClipPoly::planarRect(ClipPlanarRect& rect) const noexcept
+{
+    const WzGePoint3d& l = m_bounds[0].origin;
+    const WzGePoint3d& rgt = m_bounds[2].origin;
+    rect.center = WzGePoint3d((l.x + rgt.x) / 2, (l.y + rgt.y) / 2, (l.z + rgt.z) / 2);
+    rect.halfU = (rgt - l) / 2;
+    rect.halfV = (m_bounds[1].origin - m_bounds[3].origin) / 2;
+    rect.normal = m_frame.z;
+    rect.result = true;
+    rect.nearSet = rect.farSet = false;
+    rect.nearOffset = rect.farOffset = 0.0;
+}
+
+bool ClipPoly::checkPlanarRect(ClipPlanarRect& rect)
+{
+    if (!m_pFirstEdge || m_bInverted) return true;
+    // The rectangle's corners clipped by the four bounding planes; a stage
+    // standing at an angle keeps the rectangle (its offsets are not narrowed).
+    if (!rect.normal.isParallelTo(m_frame.z)) return rect.result;
+    WzGePoint3d k[4];
+    rectCorners(rect, k);
+    ClipChain* c = m_pSpace->newChain();
+    for (const WzGePoint3d& p : k) c->appendVertex(m_pSpace->newVertex(p));
+    bool bAlive = true;
+    for (const ClipPlaneRecord& b : m_bounds)
+    {
+        ClipChain* piece = m_pSpace->newChain();
+        const int r = clipChainByPlaneConvex(*m_pSpace, b, *c, *piece);
+        if (r == -1)
+        {
+            clipRelease(piece);
+            bAlive = false;
+            break;
+        }
+        if (r == 0)
+        {
+            clipRelease(c);
+            c = piece;
+        }
+        else
+            clipRelease(piece);
+    }
+    clipRelease(c);
+    if (!bAlive)
+    {
+        rect.result = false;
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- polygons
+
+void ClipPoly::clipPolygons(ClipChainList& in, ClipChainList& out, ClipStats& stats)
+{
+    if (!m_pFirstEdge)
+    {
+        stats.inside += in.size();
+        out.splice(in);
+        return;
+    }
+    // Convex boundaries of up to 16 edges stay on half-spaces; every other
+    // boundary goes through the sweep-line clipper.
+    if (!m_pNextContour && vertexClass() < 3 && !m_bInverted && analyseConvexity())
+        clipConvex(in, out, stats);
+    else
+        clipBySweep(in, out, stats);
+}
+
+void ClipPoly::clipConvex(ClipChainList& in, ClipChainList& out, ClipStats& stats)
+{
+    const double tol = m_tol3d.t;
+    ClipChain* x = in.pFirst;
+    while (x)
+    {
+        ClipChain* pLast = x;
+        while (pLast->m_pNext && (pLast->m_pNext->flags & ClipChain::kHole)) pLast = pLast->m_pNext;
+        ClipChain* pAfter = pLast->m_pNext;
+        const bool bHoles = pLast != x;
+        if (!bHoles && !(x->flags & ClipChain::kConvexKnown)) x->isConvex();
+        if (bHoles || !(x->flags & ClipChain::kConvex))
+        {
+            // The group whole, plane by plane.
+            ClipChainList cur;
+            for (ClipChain* c = x; c != pAfter;)
+            {
+                ClipChain* n = c->m_pNext;
+                in.unlink(c);
+                cur.append(c);
+                c = n;
+            }
+            bool bCut = false;
+            for (ClipEdgeRecord* r = m_pFirstEdge; r && !cur.empty(); r = r->m_pNext)
+            {
+                ClipChainList next;
+                const int k = clipChainGroupByPlane(*m_pSpace, *r, cur.pFirst, cur.pLast, next, tol);
+                if (k == 0) bCut = true;
+                // The kept chains (whole or cut) are in `next` now.
+                cur.releaseAll();
+                cur.splice(next);
+            }
+            if (cur.empty()) ++stats.outside;
+            else if (bCut) ++stats.clipped;
+            else ++stats.inside;
+            out.splice(cur);
+        }
+        else
+        {
+            in.unlink(x);
+            ClipChain* cur = x;
+            bool bCut = false;
+            bool bGone = false;
+            for (ClipEdgeRecord* r = m_pFirstEdge; r; r = r->m_pNext)
+            {
+                ClipChain* piece = m_pSpace->newChain();
+                const int k = clipChainByPlaneConvex(*m_pSpace, *r, *cur, *piece);
+                if (k == -1)
+                {
+                    clipRelease(piece);
+                    bGone = true;
+                    break;
+                }
+                if (k == 0)
+                {
+                    bCut = true;
+                    clipRelease(cur);
+                    cur = piece;
+                }
+                else
+                    clipRelease(piece);
+            }
+            if (bGone || !cur->pFirst)
+            {
+                clipRelease(cur);
+                ++stats.outside;
+            }
+            else
+            {
+                if (bCut) ++stats.clipped;
+                else ++stats.inside;
+                out.append(cur);
+            }
+        }
+        x = pAfter;
+    }
+}
+
+void ClipPoly::clipEdgeOn(ClipChainList& group, const WzGeVector3d& normal, ClipChainList& out, ClipStats& stats)
+{
+    WzGeVector3d u = m_frame.z.crossProduct(normal);
+    const double ul = u.length();
+    ClipChain* first = group.pFirst;
+    if (!first || !first->pFirst || !(ul > 1e-300))
+    {
+        ++stats.outside;
+        return;
+    }
+    u = u / ul;
+    double smin = 1e300;
+    double smax = -1e300;
+    for (ClipChain* c = group.pFirst; c; c = c->m_pNext)
+        for (ClipVertex* v = c->pFirst; v; v = v->m_pNext)
+        {
+            const double sv = u.dotProduct(v->point - WzGePoint3d(0, 0, 0));
+            smin = std::min(smin, sv);
+            smax = std::max(smax, sv);
+        }
+    const WzGePoint3d p0 = first->pFirst->point;
+    const double s0 = u.dotProduct(p0 - WzGePoint3d(0, 0, 0));
+    const WzGePoint3d ends[2] = {p0 + u * (smin - s0), p0 + u * (smax - s0)};
+    if (!(smax - smin > m_tol3d.t))
+    {
+        // A sliver along the normal: the point test of its trace.
+        if (checkPoint(ends[0]))
+        {
+            ++stats.inside;
+            out.splice(group);
+        }
+        else
+            ++stats.outside;
+        return;
+    }
+    ClipParamList crossings;
+    bool bState = m_bInverted;
+    crossingsAlong(ends, 0, 1, false, false, crossings, bState);
+    const bool bStartInside = crossings.pFirst ? !crossings.pFirst->entering : bState;
+    if (!crossings.pFirst)
+    {
+        if (bStartInside)
+        {
+            ++stats.inside;
+            out.splice(group);
+        }
+        else
+            ++stats.outside;
+        return;
+    }
+    // The inside intervals of the trace, as s values.
+    std::vector<std::pair<double, double>> spans;
+    bool bIn = bStartInside;
+    double from = smin;
+    for (ClipParam* p = crossings.pFirst; p; p = p->m_pNext)
+    {
+        const double sv = smin + (smax - smin) * p->t;
+        if (bIn && !p->entering) spans.push_back({from, sv});
+        if (p->entering) from = sv;
+        bIn = p->entering;
+    }
+    if (bIn) spans.push_back({from, smax});
+    releaseCrossings(crossings);
+    const double tol = m_tol3d.t;
+    bool bAny = false;
+    for (const auto& [a, b] : spans)
+    {
+        ClipChainList cur;
+        for (ClipChain* c = group.pFirst; c; c = c->m_pNext)
+        {
+            ClipChain* k = m_pSpace->newChain();
+            k->copyCachedFrom(*c);
+            for (ClipVertex* v = c->pFirst; v; v = v->m_pNext) k->appendVertex(m_pSpace->copyVertex(*v));
+            cur.append(k);
+        }
+        const ClipPlaneRecord planes[2] = {ClipPlaneRecord{p0 + u * (a - s0), u, -a},
+                                           ClipPlaneRecord{p0 + u * (b - s0), -u, b}};
+        for (const ClipPlaneRecord& pl : planes)
+        {
+            if (cur.empty()) break;
+            ClipChainList next;
+            clipChainGroupByPlane(*m_pSpace, pl, cur.pFirst, cur.pLast, next, tol);
+            cur.releaseAll();
+            cur.splice(next);
+        }
+        if (!cur.empty()) bAny = true;
+        out.splice(cur);
+    }
+    if (!bAny) ++stats.outside;
+    else ++stats.clipped;
+}
+
+void ClipPoly::clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& stats)
+{
+    PolyClip* pClip = m_pSpace->polyClipper();
+    if (!pClip) return;
+    const WzGeVector3d& fz = m_frame.z;
+    ClipChain* x = in.pFirst;
+    while (x)
+    {
+        ClipChain* pLast = x;
+        while (pLast->m_pNext && (pLast->m_pNext->flags & ClipChain::kHole)) pLast = pLast->m_pNext;
+        ClipChain* pAfter = pLast->m_pNext;
+        const WzGeVector3d fn = x->chainNormal();
+        const double facing = fn.dotProduct(fz);
+        if (std::abs(facing) < m_tol3d.t)
+        {
+            // A polygon standing edge-on to the boundary has no area in its
+            // plane for the sweep: its trace on the boundary's plane is a
+            // line, and what lies inside are slabs across the polygon over
+            // the inside intervals of that line.
+            ClipChainList group;
+            for (ClipChain* c = x; c != pAfter;)
+            {
+                ClipChain* n = c->m_pNext;
+                in.unlink(c);
+                group.append(c);
+                c = n;
+            }
+            clipEdgeOn(group, fn, out, stats);
+            group.releaseAll();
+            x = pAfter;
+            continue;
+        }
+        if (!pClip->hasPaths())
+        {
+            if (m_pSaved && !m_pSaved->empty())
+                pClip->restorePaths(*m_pSaved);
+            else
+            {
+                double* pMirror = pClip->tolerances().pMirror;
+                pClip->tolerances() = m_tolPlane;
+                pClip->tolerances().pMirror = pMirror;
+                if (pMirror) *pMirror = m_tolPlane.t;
+                for (ClipPoly* c = this; c; c = c->m_pNextContour) pClip->addPath(c->contourChain(), PolyClip::kClip, true);
+            }
+        }
+        // Frame copies of the group's vertices (height kept in z).
+        ClipChainList local;
+        for (ClipChain* c = x; c != pAfter; c = c->m_pNext)
+        {
+            ClipChain* f = m_pSpace->newChain();
+            for (ClipVertex* v = c->pFirst; v; v = v->m_pNext)
+            {
+                ClipVertex* w = m_pSpace->copyVertex(*v);
+                w->point = toShapeFrame(v->point);
+                f->appendVertex(w);
+            }
+            local.append(f);
+            pClip->addPath(*f, PolyClip::kSubject, true);
+        }
+        const WzGePoint3d f0 = local.pFirst->pFirst ? local.pFirst->pFirst->point : WzGePoint3d();
+        const WzGeVector3d fnFrame = rotateToFrame(m_frame, fn, m_bFlat);
+        local.releaseAll();
+        PolyTree tree(m_pSpace);
+        bool bOk = false;
+        try
+        {
+            bOk = pClip->execute(m_bInverted ? PolyClip::kDifference : PolyClip::kIntersection, tree,
+                                 PolyClip::kEvenOdd, PolyClip::kEvenOdd);
+        }
+        catch (...)
+        {
+            // Nothing of this shape may stay in the clipper for the next
+            // shape's call; the boundary is prepared again next time.
+            tree.clear();
+            pClip->clear();
+            throw;
+        }
+        ClipChainList results;
+        if (bOk) treeToChains(tree, results);
+        tree.clear();
+        pClip->removePaths(PolyClip::kSubject);
+        if (!bOk) m_pSpace->countFailedSweep();
+        bool bTouched = false;
+        for (ClipChain* r = results.pFirst; r; r = r->m_pNext)
+        {
+            r->index = x->index;
+            r->flags = (r->flags & ClipChain::kHole) | (x->flags & ~(ClipChain::kAllInside | ClipChain::kHole |
+                                                                     ClipChain::kNormalValid | ClipChain::kExtentsValid |
+                                                                     ClipChain::kInnerPointValid));
+            for (ClipVertex* v = r->pFirst; v; v = v->m_pNext)
+            {
+                if (v->pLink)
+                {
+                    bTouched = true;
+                    if ((v->pLink->flags & ClipVertexLink::kShapeMade) && std::abs(fnFrame.z) > 1e-300)
+                        // A boundary corner lifted onto the polygon's plane.
+                        v->point.z = f0.z - (fnFrame.x * (v->point.x - f0.x) + fnFrame.y * (v->point.y - f0.y)) / fnFrame.z;
+                    ClipVertexLink* l = v->pLink;
+                    v->pLink = nullptr;
+                    clipRelease(l);
+                }
+                v->point = fromShapeFrame(v->point);
+            }
+            const bool bHole = (r->flags & ClipChain::kHole) != 0;
+            if (((r->chainNormal().dotProduct(fz) > 0) != bHole) != (facing > 0))
+            {
+                r->reverse();
+                r->flags &= ~ClipChain::kReversed;
+            }
+        }
+        if (results.empty()) ++stats.outside;
+        else if (bTouched) ++stats.clipped;
+        else ++stats.inside;
+        out.splice(results);
+        // The input group is consumed.
+        for (ClipChain* c = x; c != pAfter;)
+        {
+            ClipChain* n = c->m_pNext;
+            in.unlink(c);
+            clipRelease(c);
+            c = n;
+        }
+        x = pAfter;
+    }
+    if (pClip->hasPaths())
+    {
+        if (!m_pSaved) m_pSaved = m_pSpace->sweepPools().prepared.allocate();
+        pClip->stashPaths(*m_pSaved);
+        pClip->clear();
+    }
+}
+}  // namespace HvClip

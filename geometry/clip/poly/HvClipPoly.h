@@ -1,0 +1,146 @@
+#pragma once
+// The polygon clip shape: the infinite prism swept along its normal by a set
+// of planar contours (outer loops, holes, inverted loops, self-crossing
+// outlines). It classifies points and volumes, reduces lines, rays,
+// polylines and curves to their crossings with the boundary, and clips
+// polygons by half-spaces (small convex boundaries) or by the sweep-line
+// clipper (any other boundary), whose prepared boundary it keeps.
+
+#include <cstdint>
+#include <vector>
+
+#include "geometry/clip/HvClipSpace.h"
+
+namespace HvClip
+{
+struct PreparedPaths;
+
+// A contour as the caller hands it over: world points winding
+// counter-clockwise about the unit normal; the area is only logged.
+struct ClipContourInput
+{
+    const WzGePoint3d* pPoints = nullptr;
+    int count = 0;
+    WzGeVector3d normal;
+    double area = 0.0;
+};
+
+// A place along a polyline: segment and parameter.
+struct ClipPolyCut
+{
+    std::uint32_t segment;
+    double t;
+};
+
+class ClipPoly : public ClipShape
+{
+public:
+    explicit ClipPoly(ClipSpace* pSpace) noexcept;
+    ~ClipPoly() override;
+
+    // False when the contour is rejected (fewer than three points or usable
+    // edges); a rejected further contour is discarded.
+    bool addContour(const ClipContourInput& contour, bool bInverted);
+
+    void setTolerance(const ToleranceOverride& request, const ToleranceOverride* pSecondary = nullptr) override;
+    bool checkPlanarRect(ClipPlanarRect& rect) override;
+    void buildSections() override {}
+    bool checkPoint(const WzGePoint3d& p) override;
+    bool checkPoints(std::uint32_t n, const WzGePoint3d* pPoints, std::uint8_t* pInside, bool& bSomeOutside) override;
+    int checkExtents(const WzGePoint3d& minPt, const WzGePoint3d& maxPt, bool bPrecise) override;
+    int checkBox(const ClipBox& box, bool bPrecise) override;
+    int checkSphere(const WzGePoint3d& centre, double radius, bool bPrecise) override;
+    bool clipXLine(const WzGePoint3d& p, const WzGeVector3d& dir, ClipParamList& crossings,
+                   const ClipInterval* pInterval) override;
+    bool clipRay(const WzGePoint3d& p, const WzGeVector3d& dir, ClipParamList& crossings,
+                 const ClipInterval* pInterval) override;
+    bool clipPolyline(std::uint32_t nSegments, const WzGePoint3d* pPoints, ClipParamList& crossings,
+                      const ClipInterval* pInterval) override;
+    bool clipCurve(ClipCurveRecord& curve, ClipParamList& crossings, const ClipInterval* pInterval) override;
+    void clipPolygons(ClipChainList& in, ClipChainList& out, ClipStats& stats) override;
+    // Contours, contour chains and saved paths of every contour: the shape
+    // is empty afterwards.
+    void releasePooled() override;
+
+    // The three polygon methods, callable one by one.
+    void clipConvex(ClipChainList& in, ClipChainList& out, ClipStats& stats);
+    void clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& stats);
+
+    // 1 inside, 0 outside, -1 on the boundary; (x, y) in frame coordinates.
+    int pointInContour(double x, double y) const noexcept;
+    bool analyseConvexity() noexcept;
+    bool analyseSimplicity() noexcept;
+    // The contour in frame coordinates, each vertex marked as a contour vertex.
+    ClipChain& contourChain();
+    // The rectangle of this shape for the test against earlier shapes.
+    void planarRect(ClipPlanarRect& rect) const noexcept;
+
+    ClipPoly* nextContour() const noexcept { return m_pNextContour; }
+    ClipPoly* nextTopLevel() const noexcept { return m_pNextTop; }
+    bool inverted() const noexcept { return m_bInverted; }
+    bool flat() const noexcept { return m_bFlat; }
+    bool topLevel() const noexcept { return m_bTopLevel; }
+    int edgeCount() const noexcept { return m_nEdges; }
+    int vertexClass() const noexcept;
+    const ClipFrame& frame() const noexcept { return m_frame; }
+    const ToleranceSet& tolerances3d() const noexcept { return m_tol3d; }
+    const ToleranceSet& tolerancesInPlane() const noexcept { return m_tolPlane; }
+    WzGePoint3d toShapeFrame(const WzGePoint3d& p) const noexcept;
+    WzGePoint3d fromShapeFrame(const WzGePoint3d& p) const noexcept;
+    const PreparedPaths* savedPaths() const noexcept { return m_pSaved; }
+    ClipEdgeRecord* firstEdge() const noexcept { return m_pFirstEdge; }
+
+private:
+    void copySharedData(ClipPoly& target) const noexcept;
+    bool fillContour(const ClipContourInput& contour, bool bInverted, bool bFurther);
+    void releaseEdges() noexcept;
+    bool liesInsideTopLevel(const ClipPoly& c) const noexcept;
+    // The state over all contours of a frame point: parity of the contours
+    // holding it, turned by the first contour's inverted flag.
+    bool insideAll(double x, double y) const noexcept;
+    // The inside flag shared by every point of a 2D box that meets no edge.
+    int classifyBox2d(double x0, double y0, double x1, double y1) const noexcept;
+    bool boxBeyondBoundingPlanes(const WzGePoint3d* pCorners, int n) const noexcept;
+    int convexVolume(const WzGePoint3d* pCorners, int n) const noexcept;
+    // A group standing edge-on to the boundary's plane, cut into slabs.
+    void clipEdgeOn(ClipChainList& group, const WzGeVector3d& normal, ClipChainList& out, ClipStats& stats);
+    void crossingsAlong(const WzGePoint3d* pPoints, std::uint32_t first, std::uint32_t limit, bool bRay, bool bLine,
+                        ClipParamList& crossings, bool& bState);
+
+    ClipEdgeRecord* m_pFirstEdge = nullptr;
+    ClipEdgeRecord* m_pLastEdge = nullptr;
+    int m_nEdges = 0;
+    bool m_bInverted = false;
+    bool m_bFlat = false;
+    bool m_bConvexKnown = false;
+    bool m_bConvex = false;
+    bool m_bSimpleKnown = false;
+    bool m_bSimple = false;
+    bool m_bTopLevel = false;
+    bool m_bRejected = false;
+    ClipFrame m_frame;
+    ClipPoly* m_pNextContour = nullptr;
+    ClipPoly* m_pNextTop = nullptr;
+    ClipChain* m_pChain = nullptr;
+    PreparedPaths* m_pSaved = nullptr;
+    // Shared by all contours of the shape.
+    WzGePoint3d m_extMin{1e20, 1e20, 1e20};
+    WzGePoint3d m_extMax{-1e20, -1e20, -1e20};
+    double m_minX = 1e20, m_minY = 1e20, m_maxX = -1e20, m_maxY = -1e20;
+    ClipPlaneRecord m_bounds[4];
+    ToleranceSet m_tol3d;
+    ToleranceSet m_tolPlane;
+    ToleranceOverride m_planeRequest;
+    // The contour's own extents and 2D box.
+    WzGePoint3d m_ownMin{1e20, 1e20, 1e20};
+    WzGePoint3d m_ownMax{-1e20, -1e20, -1e20};
+    double m_ownMinX = 1e20, m_ownMinY = 1e20, m_ownMaxX = -1e20, m_ownMaxY = -1e20;
+    // Scratch of the line and curve crossings, kept between calls.
+    std::vector<ClipPolyCut> m_cuts;
+    std::vector<ClipPolyCut> m_kept;
+    std::vector<ClipPolyCut> m_pieceStart;
+    std::vector<bool> m_pieceSide;
+    std::vector<double> m_curveCuts;
+    std::vector<double> m_curveBounds;
+};
+}  // namespace HvClip

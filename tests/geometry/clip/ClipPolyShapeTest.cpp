@@ -1,0 +1,587 @@
+// The polygon clip shape: contours and their analyses, point tests, lines,
+// rays, polylines and arcs against the boundary, volumes, and polygons by
+// half-spaces and by the sweep-line clipper, checked against closed forms
+// and metamorphic relations (a shape and its inverted twin split everything
+// between them).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "geometry/clip/HvClipIntervals.h"
+#include "geometry/clip/HvClipSpace.h"
+#include "geometry/clip/poly/HvClipPoly.h"
+#include "geometry/clip/polyclip/HvPolyClip.h"
+#include "geometry/clip/polyclip/HvPolyClipRecords.h"
+#include "geometry/curves/WzGeCircArc3d.h"
+#include "tests/geometry/ClipRegionArea.h"
+
+namespace ClipPolyShapeTests
+{
+using namespace HvClip;
+
+namespace
+{
+using Pts = std::vector<WzGePoint3d>;
+const WzGeVector3d kZ(0, 0, 1);
+
+ClipPoly* shapeOf(ClipSpace& space, const std::vector<std::pair<Pts, bool>>& contours, WzGeVector3d n = kZ)
+{
+    ClipPoly* s = space.createPoly();
+    for (const auto& [pts, bInv] : contours)
+    {
+        ClipContourInput in;
+        in.pPoints = pts.data();
+        in.count = int(pts.size());
+        in.normal = n;
+        s->addContour(in, bInv);
+    }
+    return s;
+}
+
+Pts square(double x0, double y0, double x1, double y1, double z = 0)
+{
+    return {WzGePoint3d(x0, y0, z), WzGePoint3d(x1, y0, z), WzGePoint3d(x1, y1, z), WzGePoint3d(x0, y1, z)};
+}
+
+ClipChain* chainOf(ClipContext& ctx, const Pts& pts)
+{
+    ClipChain* c = ctx.newChain();
+    for (const WzGePoint3d& p : pts) c->appendVertex(ctx.newVertex(p));
+    return c;
+}
+
+// A concave 40-gon: a star-like ring around (5, 5).
+Pts concave40()
+{
+    Pts p;
+    for (int i = 0; i < 40; ++i)
+    {
+        const double a = 2 * M_PI * i / 40;
+        const double r = (i % 2) ? 3.0 : 4.5;
+        p.push_back(WzGePoint3d(5 + r * std::cos(a), 5 + r * std::sin(a), 0));
+    }
+    return p;
+}
+
+// Clips the polygon (with holes) by the shape; returns the area left.
+double clippedArea(ClipSpace& space, ClipPoly& s, const std::vector<Pts>& group, ClipStats* pStats = nullptr,
+                   int method = 0)
+{
+    ClipChainList in;
+    ClipChainList out;
+    bool bFirst = true;
+    for (const Pts& p : group)
+    {
+        ClipChain* c = chainOf(space, p);
+        if (!bFirst) c->flags |= ClipChain::kHole;
+        bFirst = false;
+        in.append(c);
+    }
+    ClipStats st;
+    if (method == 1) s.clipConvex(in, out, st);
+    else if (method == 2) s.clipBySweep(in, out, st);
+    else s.clipPolygons(in, out, st);
+    if (pStats) *pStats = st;
+    const double a = ClipRegionArea::regionArea(out);
+    in.releaseAll();
+    out.releaseAll();
+    return a;
+}
+
+double polylineLengthInside(ClipSpace& space, ClipPoly& s, const Pts& pts)
+{
+    ClipParamList list;
+    const bool bStartIn = s.clipPolyline(std::uint32_t(pts.size() - 1), pts.data(), list, nullptr);
+    // Walk the crossings, adding the inside pieces.
+    double len = 0;
+    bool bIn = bStartIn;
+    int seg = 0;
+    double t = 0;
+    auto lengthBetween = [&](int s0, double t0, int s1, double t1) {
+        double l = 0;
+        for (int i = s0; i <= s1 && i + 1 < int(pts.size()); ++i)
+        {
+            const double a = i == s0 ? t0 : 0;
+            const double b = i == s1 ? t1 : 1;
+            l += (pts[i + 1] - pts[i]).length() * (b - a);
+        }
+        return l;
+    };
+    for (ClipParam* p = list.pFirst; p; p = p->m_pNext)
+    {
+        if (bIn) len += lengthBetween(seg, t, p->segment, p->t);
+        bIn = p->entering;
+        seg = p->segment;
+        t = p->t;
+    }
+    if (bIn) len += lengthBetween(seg, t, int(pts.size()) - 2, 1.0);
+    releaseCrossings(list);
+    (void)space;
+    return len;
+}
+}  // namespace
+
+// ------------------------------------------------------------ contours
+
+TEST(ClipPolyShapeTest, ContourSetUpCases)
+{
+    struct Case
+    {
+        const char* name;
+        Pts pts;
+        bool accepted;
+        int edges;
+    };
+    const Case cases[] = {
+        {"square", square(0, 0, 2, 2), true, 4},
+        {"closing point repeated", {WzGePoint3d(0, 0, 0), WzGePoint3d(2, 0, 0), WzGePoint3d(2, 2, 0),
+                                    WzGePoint3d(0, 2, 0), WzGePoint3d(0, 0, 0)},
+         true, 4},
+        {"two of three coincide", {WzGePoint3d(0, 0, 0), WzGePoint3d(1, 0, 0), WzGePoint3d(1, 0, 0)}, false, 0},
+        {"two points", {WzGePoint3d(0, 0, 0), WzGePoint3d(1, 0, 0)}, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        ClipSpace space;
+        ClipPoly* s = space.createPoly();
+        ClipContourInput in{c.pts.data(), int(c.pts.size()), kZ, 0.0};
+        EXPECT_EQ(s->addContour(in, false), c.accepted) << c.name;
+        EXPECT_EQ(s->edgeCount(), c.edges) << c.name;
+        delete s;
+    }
+}
+
+TEST(ClipPolyShapeTest, ConvexityTestsEveryTurn)
+{
+    struct Case
+    {
+        const char* name;
+        Pts pts;
+        bool convex;
+    };
+    const Case cases[] = {
+        {"square", square(0, 0, 2, 2), true},
+        {"dart (concave quadrilateral)",
+         {WzGePoint3d(0, 0, 0), WzGePoint3d(4, 2, 0), WzGePoint3d(0, 4, 0), WzGePoint3d(1, 2, 0)}, false},
+        {"convex pentagon",
+         {WzGePoint3d(0, 0, 0), WzGePoint3d(2, -1, 0), WzGePoint3d(4, 0, 0), WzGePoint3d(3, 3, 0), WzGePoint3d(1, 3, 0)},
+         true},
+        {"concave pentagon",
+         {WzGePoint3d(0, 0, 0), WzGePoint3d(4, 0, 0), WzGePoint3d(4, 4, 0), WzGePoint3d(2, 1, 0), WzGePoint3d(0, 4, 0)},
+         false},
+        // A pentagram turns one way at every vertex but winds twice.
+        {"pentagram",
+         {WzGePoint3d(1, 0, 0), WzGePoint3d(-0.809017, 0.587785, 0), WzGePoint3d(0.309017, -0.951057, 0),
+          WzGePoint3d(0.309017, 0.951057, 0), WzGePoint3d(-0.809017, -0.587785, 0)},
+         false},
+        // Encloses nothing: its side planes would keep the whole line.
+        {"collinear", {WzGePoint3d(16, 0, 0), WzGePoint3d(2, 0, 0), WzGePoint3d(-1, 0, 0)}, false},
+    };
+    for (const Case& c : cases)
+    {
+        ClipSpace space;
+        ClipPoly* s = shapeOf(space, {{c.pts, false}});
+        EXPECT_EQ(s->analyseConvexity(), c.convex) << c.name;
+        delete s;
+    }
+}
+
+TEST(ClipPolyShapeTest, ACollinearContourKeepsNoPolygonBeyondItself)
+{
+    ClipSpace space;
+    ClipPoly* s = shapeOf(space, {{{WzGePoint3d(16, 0, 0), WzGePoint3d(2, 0, 0), WzGePoint3d(-1, 0, 0)}, false}});
+    ClipChainList in;
+    ClipChainList out;
+    in.append(chainOf(space, {WzGePoint3d(-5, -1, 0), WzGePoint3d(5, -1, 0), WzGePoint3d(5, 1, 0),
+                              WzGePoint3d(-5, 1, 0)}));
+    ClipStats st;
+    s->clipPolygons(in, out, st);
+    for (ClipChain* c = out.pFirst; c; c = c->m_pNext)
+        for (ClipVertex* v = c->pFirst; v; v = v->m_pNext) EXPECT_GE(v->point.x, -1.0 - 1e-9);
+    in.releaseAll();
+    out.releaseAll();
+    delete s;
+}
+
+TEST(ClipPolyShapeTest, AStarBoundaryKeepsOnlyItsPoints)
+{
+    // A pentagram: even-odd, its five points are inside and its middle
+    // pentagon is not; a shape and its inverted twin share the square.
+    Pts star;
+    for (int i = 0; i < 5; ++i)
+    {
+        const double a = 2 * M_PI * ((2 * i) % 5) / 5;
+        star.push_back(WzGePoint3d(4 * std::cos(a), 4 * std::sin(a), 0));
+    }
+    ClipSpace space;
+    ClipPoly* s = shapeOf(space, {{star, false}});
+    ClipPoly* twin = shapeOf(space, {{star, true}});
+    EXPECT_FALSE(s->analyseConvexity());
+    const double a = clippedArea(space, *s, {square(-5, -5, 5, 5)});
+    const double b = clippedArea(space, *twin, {square(-5, -5, 5, 5)});
+    EXPECT_NEAR(a + b, 100.0, 1e-9);
+    EXPECT_FALSE(s->checkPoint(WzGePoint3d(0, 0, 0)));
+    EXPECT_LT(a, 0.5 * 16 * 5 * std::sin(2 * M_PI / 5) / 2);  // less than the hull pentagon
+    delete s;
+    delete twin;
+}
+
+TEST(ClipPolyShapeTest, SimplicityOfContourSets)
+{
+    ClipSpace space;
+    ClipPoly* touching = shapeOf(space, {{square(0, 0, 2, 2), false}, {square(2, 2, 4, 4), false}});
+    EXPECT_FALSE(touching->analyseSimplicity());
+    ClipPoly* apart = shapeOf(space, {{square(0, 0, 2, 2), false}, {square(3, 3, 4, 4), false}});
+    EXPECT_TRUE(apart->analyseSimplicity());
+    ClipPoly* bowtie = shapeOf(space, {{{WzGePoint3d(0, 0, 0), WzGePoint3d(2, 2, 0), WzGePoint3d(2, 0, 0),
+                                         WzGePoint3d(0, 2, 0)},
+                                        false}});
+    EXPECT_FALSE(bowtie->analyseSimplicity());
+    delete touching;
+    delete apart;
+    delete bowtie;
+}
+
+TEST(ClipPolyShapeTest, PointTestsOverAllContours)
+{
+    ClipSpace space;
+    // Outer square with an inverted hole, and a second outer loop beside it.
+    ClipPoly* s = shapeOf(space, {{square(0, 0, 4, 4), false}, {square(1, 1, 3, 3), true}, {square(6, 0, 8, 2), false}});
+    struct Case
+    {
+        WzGePoint3d p;
+        bool visible;
+    };
+    const Case cases[] = {
+        {WzGePoint3d(0.5, 0.5, 0), true},   // in the outer ring
+        {WzGePoint3d(2, 2, 0), false},      // in the hole
+        {WzGePoint3d(7, 1, 5), true},       // in the second outer loop, above the plane
+        {WzGePoint3d(5, 1, 0), false},      // between the loops
+        {WzGePoint3d(4, 2, 0), true},       // on an edge
+        {WzGePoint3d(0, 0, -3), true},      // on a vertex, below the plane
+        {WzGePoint3d(-1e-3, 2, 0), false},  // just outside
+    };
+    for (const Case& c : cases) EXPECT_EQ(s->checkPoint(c.p), c.visible) << c.p.x << "," << c.p.y;
+    // On the boundary within the in-plane tolerance: -1.
+    const WzGePoint3d onEdge = s->toShapeFrame(WzGePoint3d(4, 2, 0));
+    const WzGePoint3d onVertex = s->toShapeFrame(WzGePoint3d(0, 0, 0));
+    EXPECT_EQ(s->pointInContour(onEdge.x, onEdge.y), -1);
+    EXPECT_EQ(s->pointInContour(onVertex.x, onVertex.y), -1);
+    std::vector<WzGePoint3d> pts;
+    std::vector<std::uint8_t> flags;
+    for (const Case& c : cases)
+    {
+        pts.push_back(c.p);
+        flags.push_back(1);
+    }
+    bool bOut = false;
+    EXPECT_TRUE(s->checkPoints(std::uint32_t(pts.size()), pts.data(), flags.data(), bOut));
+    EXPECT_TRUE(bOut);
+    for (std::size_t k = 0; k < pts.size(); ++k) EXPECT_EQ(flags[k] != 0, cases[k].visible) << k;
+    delete s;
+}
+
+TEST(ClipPolyShapeTest, ContourInTheXZPlaneGetsAGeneralFrame)
+{
+    ClipSpace space;
+    const Pts pts = {WzGePoint3d(0, 5, 0), WzGePoint3d(2, 5, 0), WzGePoint3d(2, 5, 2), WzGePoint3d(0, 5, 2)};
+    // Counter-clockwise about -Y.
+    ClipPoly* s = shapeOf(space, {{pts, false}}, WzGeVector3d(0, -1, 0));
+    EXPECT_FALSE(s->flat());
+    EXPECT_TRUE(s->checkPoint(WzGePoint3d(1, -20, 1)));
+    EXPECT_FALSE(s->checkPoint(WzGePoint3d(3, 5, 1)));
+    ClipPoly* flat = shapeOf(space, {{square(0, 0, 1, 1, 2), false}});
+    EXPECT_TRUE(flat->flat());
+    delete s;
+    delete flat;
+}
+
+// ------------------------------------------------------------ lines and curves
+
+TEST(ClipPolyShapeTest, LinesRaysAndPolylines)
+{
+    ClipSpace space;
+    ClipPoly* sq = shapeOf(space, {{square(0, 0, 4, 4), false}});
+    ClipParamList list;
+    // A line across: enters at x = 0, leaves at x = 4.
+    EXPECT_FALSE(sq->clipXLine(WzGePoint3d(-2, 1, 0), WzGeVector3d(1, 0, 0), list, nullptr));
+    ASSERT_NE(list.pFirst, nullptr);
+    EXPECT_NEAR(list.pFirst->t, 2.0, 1e-12);
+    EXPECT_TRUE(list.pFirst->entering);
+    ASSERT_NE(list.pFirst->m_pNext, nullptr);
+    EXPECT_NEAR(list.pFirst->m_pNext->t, 6.0, 1e-12);
+    EXPECT_FALSE(list.pFirst->m_pNext->entering);
+    EXPECT_EQ(list.pFirst->m_pNext->m_pNext, nullptr);
+    releaseCrossings(list);
+    // A line touching the corner from outside: nothing is inside.
+    EXPECT_FALSE(sq->clipXLine(WzGePoint3d(-1, 5, 0), WzGeVector3d(1, -1, 0), list, nullptr) && list.pFirst);
+    releaseCrossings(list);
+    // A ray starting inside leaves once.
+    EXPECT_TRUE(sq->clipRay(WzGePoint3d(1, 1, 0), WzGeVector3d(1, 0.5, 0), list, nullptr));
+    ASSERT_NE(list.pFirst, nullptr);
+    EXPECT_FALSE(list.pFirst->entering);
+    EXPECT_NEAR(list.pFirst->t, 3.0, 1e-12);
+    EXPECT_EQ(list.pFirst->m_pNext, nullptr);
+    releaseCrossings(list);
+    // Along the normal: the point test.
+    EXPECT_TRUE(sq->clipXLine(WzGePoint3d(1, 1, 0), kZ, list, nullptr));
+    EXPECT_FALSE(sq->clipRay(WzGePoint3d(5, 1, 0), kZ, list, nullptr));
+    EXPECT_TRUE(list.empty());
+    // A polyline wholly inside, and one of zero length outside.
+    const Pts inside = {WzGePoint3d(1, 1, 0), WzGePoint3d(2, 3, 0), WzGePoint3d(3, 1, 0)};
+    EXPECT_TRUE(sq->clipPolyline(2, inside.data(), list, nullptr));
+    EXPECT_TRUE(list.empty());
+    const Pts dot = {WzGePoint3d(6, 6, 0), WzGePoint3d(6, 6, 0)};
+    EXPECT_FALSE(sq->clipPolyline(1, dot.data(), list, nullptr));
+    EXPECT_TRUE(list.empty());
+    // Running along an edge and through vertices: the inside length is exact.
+    const Pts along = {WzGePoint3d(-1, 0, 0), WzGePoint3d(5, 0, 0), WzGePoint3d(5, 2, 0), WzGePoint3d(2, 2, 0),
+                       WzGePoint3d(4, 4, 0), WzGePoint3d(6, 6, 0)};
+    EXPECT_NEAR(polylineLengthInside(space, *sq, along), 4.0 + 2.0 + std::sqrt(8.0), 1e-9);
+    delete sq;
+}
+
+TEST(ClipPolyShapeTest, ArcCrossingAnEdgeAtItsEndCountsOnce)
+{
+    ClipSpace space;
+    ClipPoly* sq = shapeOf(space, {{square(0, 0, 4, 4), false}});
+    // An arc through the corners (4, 0) and (0, 0): each crossing lies at the
+    // end of one edge and the start of the next, and counts once.
+    const WzGeCircArc3d arc(WzGePoint3d(2, -2, 0), kZ, WzGeVector3d(1, 0, 0), std::sqrt(8.0), 0, M_PI);
+    ClipCurveRecord* rec = space.newCurveRecord();
+    rec->pCurve = &arc;
+    rec->kind = classifyCurve(arc);
+    ClipParamList list;
+    EXPECT_FALSE(sq->clipCurve(*rec, list, nullptr));
+    std::vector<std::pair<double, bool>> got;
+    for (ClipParam* p = list.pFirst; p; p = p->m_pNext) got.push_back({p->t, p->entering});
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_NEAR(got[0].first, M_PI / 4, 1e-9);
+    EXPECT_TRUE(got[0].second);
+    EXPECT_NEAR(got[1].first, 3 * M_PI / 4, 1e-9);
+    EXPECT_FALSE(got[1].second);
+    releaseCrossings(list);
+    clipRelease(rec);
+    delete sq;
+}
+
+TEST(ClipPolyShapeTest, PolylineLengthsOfAShapeAndItsInvertedTwinAddUp)
+{
+    std::mt19937 rng(96);
+    std::uniform_real_distribution<double> u(-1, 11);
+    ClipSpace space;
+    const Pts star = concave40();
+    ClipPoly* s = shapeOf(space, {{star, false}, {square(4, 4, 6, 6), true}});
+    ClipPoly* twin = shapeOf(space, {{star, true}, {square(4, 4, 6, 6), false}});
+    for (int k = 0; k < 300; ++k)
+    {
+        Pts pl;
+        for (int i = 0; i < 6; ++i) pl.push_back(WzGePoint3d(u(rng), u(rng), 0));
+        double total = 0;
+        for (std::size_t i = 0; i + 1 < pl.size(); ++i) total += (pl[i + 1] - pl[i]).length();
+        const double a = polylineLengthInside(space, *s, pl);
+        const double b = polylineLengthInside(space, *twin, pl);
+        ASSERT_NEAR(a + b, total, 1e-7) << k;
+    }
+    delete s;
+    delete twin;
+}
+
+// ------------------------------------------------------------ polygons
+
+TEST(ClipPolyShapeTest, HalfSpaceMethodCases)
+{
+    ClipSpace space;
+    ClipPoly* rect = shapeOf(space, {{square(0, 0, 4, 2), false}});
+    ClipStats st;
+    // A triangle sticking out above: cut to a quadrilateral.
+    const double a = clippedArea(space, *rect, {{WzGePoint3d(1, 0, 0), WzGePoint3d(3, 0, 0), WzGePoint3d(2, 4, 0)}}, &st);
+    EXPECT_NEAR(a, 4 - 1, 1e-12);  // triangle area 4 minus the tip above y = 2 (area 1)
+    EXPECT_EQ(st.clipped, 1);
+    clippedArea(space, *rect, {{WzGePoint3d(1, 0.5, 0), WzGePoint3d(2, 0.5, 0), WzGePoint3d(1.5, 1, 0)}}, &st);
+    EXPECT_EQ(st.inside, 1);
+    // A polygon with a hole: the group is cut plane by plane.
+    EXPECT_NEAR(clippedArea(space, *rect, {square(-1, -1, 2, 3), square(0.5, 0.5, 1.5, 1.5)}, &st), 4 - 1, 1e-12);
+    EXPECT_EQ(st.clipped, 1);
+    delete rect;
+}
+
+TEST(ClipPolyShapeTest, ThePolygonMethodsAgreeWhereEachApplies)
+{
+    std::mt19937 rng(4096);
+    std::uniform_real_distribution<double> u(-1, 6);
+    ClipSpace space;
+    const Pts hexagon = {WzGePoint3d(1, 0, 0), WzGePoint3d(4, 0, 0), WzGePoint3d(5, 2, 0),
+                         WzGePoint3d(4, 4, 0), WzGePoint3d(1, 4, 0), WzGePoint3d(0, 2, 0)};
+    ClipPoly* s = shapeOf(space, {{hexagon, false}});
+    for (int k = 0; k < 200; ++k)
+    {
+        Pts tri = {WzGePoint3d(u(rng), u(rng), 0), WzGePoint3d(u(rng), u(rng), 0), WzGePoint3d(u(rng), u(rng), 0)};
+        const double cross = (tri[1].x - tri[0].x) * (tri[2].y - tri[0].y) - (tri[1].y - tri[0].y) * (tri[2].x - tri[0].x);
+        if (std::abs(cross) < 1e-6) continue;
+        const double a1 = clippedArea(space, *s, {tri}, nullptr, 1);
+        const double a2 = clippedArea(space, *s, {tri}, nullptr, 2);
+        ASSERT_NEAR(a1, a2, 1e-9) << k;
+    }
+    delete s;
+}
+
+TEST(ClipPolyShapeTest, PolygonAreasOfAShapeAndItsInvertedTwinAddUp)
+{
+    std::mt19937 rng(1234);
+    std::uniform_real_distribution<double> u(-1, 11);
+    ClipSpace space;
+    const Pts star = concave40();
+    ClipPoly* s = shapeOf(space, {{star, false}, {square(4, 4, 6, 6), true}});
+    ClipPoly* twin = shapeOf(space, {{star, true}, {square(4, 4, 6, 6), false}});
+    ClipStats st;
+    for (int k = 0; k < 400; ++k)
+    {
+        Pts poly;
+        const int n = 3 + int(rng() % 6);
+        for (int i = 0; i < n; ++i) poly.push_back(WzGePoint3d(u(rng), u(rng), 0));
+        const double a = clippedArea(space, *s, {poly}, &st);
+        const double b = clippedArea(space, *twin, {poly});
+        // A simple polygon's area is its shoelace area.
+        bool bSimple = true;
+        for (int i = 0; i < n && bSimple; ++i)
+            for (int j = i + 2; j < n; ++j)
+            {
+                if (i == 0 && j == n - 1) continue;
+                const WzGePoint3d& p1 = poly[i];
+                const WzGePoint3d& p2 = poly[(i + 1) % n];
+                const WzGePoint3d& q1 = poly[j];
+                const WzGePoint3d& q2 = poly[(j + 1) % n];
+                auto side = [](const WzGePoint3d& a0, const WzGePoint3d& a1, const WzGePoint3d& p) {
+                    return (a1.x - a0.x) * (p.y - a0.y) - (a1.y - a0.y) * (p.x - a0.x);
+                };
+                if ((side(p1, p2, q1) > 0) != (side(p1, p2, q2) > 0) && (side(q1, q2, p1) > 0) != (side(q1, q2, p2) > 0))
+                {
+                    bSimple = false;
+                    break;
+                }
+            }
+        if (!bSimple) continue;
+        double shoelace = 0;
+        for (int i = 0; i < n; ++i) shoelace += poly[i].x * poly[(i + 1) % n].y - poly[(i + 1) % n].x * poly[i].y;
+        ASSERT_NEAR(a + b, std::abs(shoelace) / 2, 1e-8) << k;
+    }
+    EXPECT_EQ(space.failedSweeps(), 0);
+    delete s;
+    delete twin;
+}
+
+TEST(ClipPolyShapeTest, EdgeOnPolygonsAreCutIntoSlabs)
+{
+    ClipSpace space;
+    ClipPoly* s = shapeOf(space, {{concave40(), false}, {square(4, 4, 6, 6), true}});
+    ClipPoly* twin = shapeOf(space, {{concave40(), true}, {square(4, 4, 6, 6), false}});
+    // In the plane x = 5: the trace crosses the star from y = 0.5 to 9.5 and
+    // the hole from 4 to 6.
+    const Pts wall = {WzGePoint3d(5, -1, 0), WzGePoint3d(5, 11, 0), WzGePoint3d(5, 11, 1), WzGePoint3d(5, -1, 1)};
+    ClipStats st;
+    EXPECT_NEAR(clippedArea(space, *s, {wall}, &st), 7.0, 1e-9);
+    EXPECT_EQ(st.clipped, 1);
+    EXPECT_NEAR(clippedArea(space, *twin, {wall}), 5.0, 1e-9);
+    delete s;
+    delete twin;
+}
+
+TEST(ClipPolyShapeTest, ClearingTheSpaceEmptiesItsPolygonShapes)
+{
+    ClipSpace space;
+    ClipPoly* s = shapeOf(space, {{concave40(), false}, {square(4, 4, 6, 6), true}});
+    space.addShape(s);
+    EXPECT_GT(clippedArea(space, *s, {square(4.5, 1, 5.5, 3)}), 1.0);
+    ASSERT_NE(s->savedPaths(), nullptr);
+    space.clear();
+    EXPECT_EQ(s->edgeCount(), 0);
+    EXPECT_EQ(s->savedPaths(), nullptr);
+    EXPECT_EQ(s->nextContour(), nullptr);
+    EXPECT_FALSE(space.hasLiveRecords());
+    // Still a shape: it takes contours again.
+    const Pts sq = square(0, 0, 1, 1);
+    const ClipContourInput in{sq.data(), 4, kZ, 1.0};
+    EXPECT_TRUE(s->addContour(in, false));
+    EXPECT_TRUE(s->checkPoint(WzGePoint3d(0.5, 0.5, 0)));
+    delete s;
+}
+
+TEST(ClipPolyShapeTest, TheBoundaryIsPreparedOnceAndReused)
+{
+    ClipSpace space;
+    ClipPoly* s = shapeOf(space, {{concave40(), false}});
+    EXPECT_EQ(s->savedPaths(), nullptr);
+    const double a = clippedArea(space, *s, {square(4, 4, 6, 6)});
+    EXPECT_NEAR(a, 4.0, 1e-12);
+    ASSERT_NE(s->savedPaths(), nullptr);
+    EXPECT_FALSE(s->savedPaths()->empty());
+    EXPECT_FALSE(space.polyClipper()->hasPaths());
+    const PreparedPaths* pSaved = s->savedPaths();
+    EXPECT_NEAR(clippedArea(space, *s, {square(-10, -10, 20, 20)}), clippedArea(space, *s, {square(-11, -11, 21, 21)}),
+                1e-12);
+    EXPECT_EQ(s->savedPaths(), pSaved);
+    delete s;
+    EXPECT_FALSE(space.hasLiveRecords());
+}
+
+// ------------------------------------------------------------ volumes
+
+TEST(ClipPolyShapeTest, VolumeCases)
+{
+    ClipSpace space;
+    ClipPoly* sq = shapeOf(space, {{square(0, 0, 4, 4), false}});
+    ClipPoly* inv = shapeOf(space, {{square(0, 0, 4, 4), true}});
+    ClipPoly* star = shapeOf(space, {{concave40(), false}});
+    ClipPoly* two = shapeOf(space, {{square(0, 0, 4, 4), false}, {square(6, 0, 8, 2), false}});
+    ClipPoly* holed = shapeOf(space, {{square(0, 0, 4, 4), false}, {square(1, 1, 3, 3), true}});
+    struct Case
+    {
+        const char* name;
+        ClipPoly* s;
+        WzGePoint3d lo, hi;
+        bool precise;
+        int expected;
+    };
+    const Case cases[] = {
+        {"inside square", sq, WzGePoint3d(1, 1, -5), WzGePoint3d(2, 2, 5), false, 1},
+        {"straddling", sq, WzGePoint3d(3, 1, 0), WzGePoint3d(5, 2, 1), false, -1},
+        {"beyond an edge", sq, WzGePoint3d(5, 1, 0), WzGePoint3d(6, 2, 1), false, 0},
+        {"beyond, inverted", inv, WzGePoint3d(5, 1, 0), WzGePoint3d(6, 2, 1), false, 1},
+        {"inside, inverted", inv, WzGePoint3d(1, 1, 0), WzGePoint3d(2, 2, 1), false, 0},
+        {"concave, not precise", star, WzGePoint3d(4.5, 4.5, 0), WzGePoint3d(5.5, 5.5, 1), false, -1},
+        {"concave, precise", star, WzGePoint3d(4.5, 4.5, 0), WzGePoint3d(5.5, 5.5, 1), true, 1},
+        {"second loop", two, WzGePoint3d(6.5, 0.5, 0), WzGePoint3d(7.5, 1.5, 1), true, 1},
+        {"in the hole", holed, WzGePoint3d(1.5, 1.5, 0), WzGePoint3d(2.5, 2.5, 1), true, 0},
+        {"over the hole's edge", holed, WzGePoint3d(0.5, 1.5, 0), WzGePoint3d(2.5, 2.5, 1), true, -1},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.s->checkExtents(c.lo, c.hi, c.precise), c.expected) << c.name;
+        const ClipBox box{c.lo, WzGeVector3d(c.hi.x - c.lo.x, 0, 0), WzGeVector3d(0, c.hi.y - c.lo.y, 0),
+                          WzGeVector3d(0, 0, c.hi.z - c.lo.z)};
+        EXPECT_EQ(c.s->checkBox(box, c.precise), c.expected) << c.name;
+    }
+    EXPECT_EQ(sq->checkSphere(WzGePoint3d(2, 2, 0), 1, false), 1);
+    EXPECT_EQ(sq->checkSphere(WzGePoint3d(5, 2, 0), 1, false), -1);  // touches from outside
+    EXPECT_EQ(sq->checkSphere(WzGePoint3d(7, 2, 0), 1, false), 0);
+    for (ClipPoly* s : {sq, inv, star, two, holed}) delete s;
+}
+
+TEST(ClipPolyShapeTest, PlanarRectOfAStageBesideTheShapeIsEmpty)
+{
+    ClipSpace space;
+    ClipPoly* first = shapeOf(space, {{square(0, 0, 4, 4), false}});
+    space.addShape(first);
+    ClipPoly* beside = shapeOf(space, {{square(10, 0, 12, 4), false}});
+    ClipPoly* over = shapeOf(space, {{square(2, 2, 6, 6), false}});
+    EXPECT_FALSE(space.checkPlanarRect(beside));
+    EXPECT_TRUE(space.checkPlanarRect(over));
+    space.removeShape(first, true);
+    delete beside;
+    delete over;
+}
+}  // namespace ClipPolyShapeTests

@@ -1,0 +1,138 @@
+// Polygon sets of the clip space: loops rebuilt in their best-fit plane,
+// holes bridged into their loop and the bridges undone.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "geometry/base/WzGeSettings.h"
+#include "geometry/clip/HvClipSpace.h"
+#include "tests/geometry/ClipRegionArea.h"
+
+namespace ClipPolygonSetsTests
+{
+using namespace HvClip;
+
+namespace
+{
+using Pts = std::vector<WzGePoint3d>;
+
+ClipChain* chainOf(ClipContext& ctx, const Pts& pts, bool bHole = false)
+{
+    ClipChain* c = ctx.newChain();
+    for (const WzGePoint3d& p : pts) c->appendVertex(ctx.newVertex(p));
+    if (bHole) c->flags |= ClipChain::kHole;
+    return c;
+}
+
+Pts square(double x0, double y0, double x1, double y1)
+{
+    return {WzGePoint3d(x0, y0, 0), WzGePoint3d(x1, y0, 0), WzGePoint3d(x1, y1, 0), WzGePoint3d(x0, y1, 0)};
+}
+
+// The square in the plane y = 5 (x, z), counter-clockwise about -Y.
+Pts squareXZ(double x0, double z0, double x1, double z1)
+{
+    return {WzGePoint3d(x0, 5, z0), WzGePoint3d(x1, 5, z0), WzGePoint3d(x1, 5, z1), WzGePoint3d(x0, 5, z1)};
+}
+}  // namespace
+
+TEST(ClipPolygonSetsTest, NormalizeCases)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<Pts, bool>> loops;
+        int mode;
+        double area;
+        int chains;
+    };
+    const Case cases[] = {
+        {"single square keeps its orientation class", {{square(0, 0, 2, 2), false}}, 1, 4.0, 1},
+        {"bowtie into two triangles",
+         {{{WzGePoint3d(0, 0, 0), WzGePoint3d(2, 2, 0), WzGePoint3d(2, 0, 0), WzGePoint3d(0, 2, 0)}, false}},
+         1, 2.0, 2},
+        {"hole subtracted", {{square(0, 0, 4, 4), false}, {square(1, 1, 3, 3), true}}, 1, 12.0, 2},
+        {"overlap united", {{square(0, 0, 2, 2), false}, {square(1, 1, 3, 3), false}}, 1, 7.0, 1},
+        {"overlap under exclusive-or", {{square(0, 0, 2, 2), false}, {square(1, 1, 3, 3), false}}, 0, 6.0, 2},
+        {"XZ plane united", {{squareXZ(0, 0, 2, 2), false}, {squareXZ(1, 1, 3, 3), false}}, 1, 7.0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        ClipSpace space;
+        ClipChainList list;
+        for (const auto& [pts, bHole] : c.loops) list.append(chainOf(space, pts, bHole));
+        ASSERT_TRUE(space.normalizePolygons(list, c.mode, true, nullptr, nullptr)) << c.name;
+        EXPECT_NEAR(ClipRegionArea::regionArea(list), c.area, 1e-9) << c.name;
+        EXPECT_EQ(list.size(), c.chains) << c.name;
+        // Outer loops wind like the input's first loop, holes the other way.
+        if (c.loops.size() == 1 && c.chains == 1)
+        {
+            const WzGeVector3d n = list.pFirst->chainNormal();
+            EXPECT_GT(n.z, 0.5) << c.name;
+        }
+        list.releaseAll();
+        EXPECT_FALSE(space.hasLiveRecords()) << c.name;
+    }
+    // An empty list fails and a degenerate normal fails, leaving the list.
+    ClipSpace space;
+    ClipChainList empty;
+    EXPECT_FALSE(space.normalizePolygons(empty, 1, false, nullptr, nullptr));
+    // Two loops of opposite normals average to nothing.
+    ClipChainList opposite;
+    Pts cw = square(0, 0, 2, 2);
+    std::reverse(cw.begin(), cw.end());
+    opposite.append(chainOf(space, square(0, 0, 2, 2)));
+    opposite.append(chainOf(space, cw));
+    EXPECT_FALSE(space.normalizePolygons(opposite, 1, false, nullptr, nullptr));
+    EXPECT_EQ(opposite.size(), 2);
+    EXPECT_EQ(opposite.pFirst->pFirst->point.x, 0.0);
+    opposite.releaseAll();
+}
+
+TEST(ClipPolygonSetsTest, BridgeThenSplitGivesTheLoopsBack)
+{
+    const WzGeTolerance& tol = WzGeSettings::defaultTolerance;
+    ClipSpace space;
+    ClipChainList list;
+    list.append(chainOf(space, square(0, 0, 10, 10)));
+    // Holes wind the other way.
+    Pts h1 = square(2, 2, 4, 4);
+    Pts h2 = square(6, 5, 8, 8);
+    std::reverse(h1.begin(), h1.end());
+    std::reverse(h2.begin(), h2.end());
+    list.append(chainOf(space, h1, true));
+    list.append(chainOf(space, h2, true));
+    const double before = ClipRegionArea::regionArea(list);
+    ASSERT_TRUE(space.bridgeHoles(list, tol));
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list.pFirst->vertexCount(), 4 + 2 * (4 + 2));
+    ASSERT_TRUE(space.splitBridges(list, tol));
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_NEAR(ClipRegionArea::regionArea(list), before, 1e-9);
+    int nHoles = 0;
+    for (ClipChain* c = list.pFirst; c; c = c->m_pNext)
+    {
+        EXPECT_EQ(c->vertexCount(), 4);
+        if (c->flags & ClipChain::kHole) ++nHoles;
+    }
+    EXPECT_EQ(nHoles, 2);
+    EXPECT_FALSE(list.pFirst->flags & ClipChain::kHole);
+    list.releaseAll();
+}
+
+TEST(ClipPolygonSetsTest, SpikeIsRemovedWithoutANewChain)
+{
+    ClipSpace space;
+    ClipChainList list;
+    list.append(chainOf(space, {WzGePoint3d(0, 0, 0), WzGePoint3d(4, 0, 0), WzGePoint3d(4, 4, 0),
+                                WzGePoint3d(6, 4, 0), WzGePoint3d(4, 4, 0), WzGePoint3d(0, 4, 0)}));
+    ASSERT_TRUE(space.splitBridges(list, WzGeSettings::defaultTolerance));
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list.pFirst->vertexCount(), 4);
+    EXPECT_NEAR(ClipRegionArea::regionArea(list), 16.0, 1e-12);
+    list.releaseAll();
+}
+}  // namespace ClipPolygonSetsTests
