@@ -67,6 +67,14 @@ constexpr std::uint8_t kAnnotativeBlock[41] = {
     0x00, 0x0E, 0x00, 'A', 0, 'n', 0, 'n', 0, 'o', 0, 't', 0, 'a', 0, 't', 0, 'i', 0, 'v', 0, 'e', 0,
     'D', 0, 'a', 0, 't', 0, 'a', 0, 0x02, 0x00, 0x46, 0x01, 0x00, 0x46, 0x01, 0x00, 0x02, 0x01};
 
+// The type filed with an embedded text: 1 would file it as single-line, and
+// an object not closed since its text was made still says 1.
+std::int16_t multilineType(const WzDbAttributeImpl* p)
+{
+    if (p->m_mtextType != 1) return p->m_mtextType;
+    return dynamic_cast<const WzDbAttributeDefinitionImpl*>(p) ? 4 : 2;
+}
+
 // The attribute part of the DWG record.
 WzResult readAttributeDwg(WzDbDwgFiler* pFiler, WzDbAttributeImpl* p)
 {
@@ -100,7 +108,7 @@ void writeAttributeDwg(WzDbDwgFiler* pFiler, const WzDbAttributeImpl* p)
     const WzDbMText* pMText = since(version, WzDwgVersion::R2018) ? p->embeddedMText() : nullptr;
     if (pMText)
     {
-        pFiler->writeUInt8(p->m_mtextType);
+        pFiler->writeUInt8(std::uint8_t(multilineType(p)));
         pMText->writeOwnDwgFields(pFiler);
         if (WzDbTextImpl::isAnnotative(p))
         {
@@ -139,7 +147,7 @@ void writeAttributeTail(WzDbDxfFiler* pFiler, const WzDbText* pText, const WzDbA
     const WzDbMText* pMText = p->embeddedMText();
     if (file && since(version, WzDwgVersion::R2018))
     {
-        pFiler->writeInt16(71, pMText ? p->m_mtextType : std::int16_t(1));
+        pFiler->writeInt16(71, pMText ? multilineType(p) : std::int16_t(1));
         pFiler->writeInt16(72, 0);
         pFiler->writePoint3d(11, pText->alignmentPoint());
     }

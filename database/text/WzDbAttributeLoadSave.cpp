@@ -62,15 +62,17 @@ WzString lineTag(const WzString& tag, int number)
     return out;
 }
 
+// The tag, "_" and at least three digits: numbers past 999 take more.
 bool isLineTag(const WzString& candidate, const WzString& tag)
 {
     const int n = tag.getLength();
-    if (candidate.getLength() != n + 4) return false;
+    const int length = candidate.getLength();
+    if (length < n + 4) return false;
     const char16_t* s = candidate.chars();
     for (int i = 0; i < n; ++i)
         if (s[i] != tag.chars()[i]) return false;
     if (s[n] != u'_') return false;
-    for (int i = n + 1; i < n + 4; ++i)
+    for (int i = n + 1; i < length; ++i)
         if (s[i] < u'0' || s[i] > u'9') return false;
     return true;
 }

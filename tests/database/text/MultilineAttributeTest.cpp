@@ -307,6 +307,40 @@ TEST_F(MultilineFilingTest, DxfEmbeddedObjectsAreReadAndWritten)
     EXPECT_EQ(b->tag(), WzString(u"TAG"));
 }
 
+// An embedded text made and filed before the object's first close (its
+// type still 1, as a copy of an open object is) is filed as the multiline
+// form all the same: a type 1 followed by the text's fields reads as garbage.
+TEST_F(MultilineFilingTest, AnEmbeddedTextFiledBeforeItsCloseKeepsTheMultilineForm)
+{
+    const WzDbAttributePtr a = multiline<WzDbAttribute>(u"x\\Py");
+    const WzDbAttributeDefinitionPtr d = multiline<WzDbAttributeDefinition>(u"a\\Pb");
+    for (WzDbText* pSource : {static_cast<WzDbText*>(a.get()), static_cast<WzDbText*>(d.get())})
+    {
+        const bool definition = pSource == d.get();
+        attr(pSource)->m_mtextType = 1;
+        const auto fresh = [&] {
+            return definition ? WzDbTextPtr(resident(WzDbAttributeDefinition::createObject()))
+                              : WzDbTextPtr(resident(WzDbAttribute::createObject()));
+        };
+        const WzDbTextPtr q = fresh();
+        WzResult result = eOk;
+        const int thrown = wztest::thrownCode(
+            [&] { result = readDwg(q.get(), dwgBytes(pSource, WzDbFiler::FileFiler, 33), WzDbFiler::FileFiler, 33); });
+        ASSERT_EQ(thrown, eOk) << definition;
+        ASSERT_EQ(result, eOk) << definition;
+        ASSERT_TRUE(attr(q.get())->embeddedMText()) << definition;
+        EXPECT_EQ(attr(q.get())->m_mtextType, definition ? 4 : 2);
+        EXPECT_EQ(attr(q.get())->m_tag, WzString(u"TAG")) << definition;
+        EXPECT_EQ(attr(q.get())->embeddedMText()->contents(), attr(pSource)->embeddedMText()->contents());
+
+        const std::string text = writtenDxf(pSource, 33);
+        EXPECT_EQ(groupValues(text, 71).front(), definition ? "     4" : "     2") << text;
+        const WzDbTextPtr r = fresh();
+        ASSERT_EQ(readDxf(r.get(), text, 33), eOk) << text;
+        EXPECT_TRUE(attr(r.get())->embeddedMText()) << definition;
+    }
+}
+
 // An embedded text claiming 0x7FFF columns in its own embedded data: the
 // count is clamped and the heights stay bounded, the attribute reads.
 TEST_F(MultilineFilingTest, AnEmbeddedTextClaimingTooManyColumnsIsBounded)
@@ -556,6 +590,26 @@ TEST_F(MultilineSplitTest, TheLockFlagComesFromAcDbAttrData)
     const WzResBufPtr pData = open(m_attribute)->xData(WzString(u"AcDbAttr"));
     ASSERT_TRUE(pData && pData->next() && pData->next()->next());
     EXPECT_EQ(pData->next()->next()->int16Value(), 1);
+}
+
+// The line tags count past 999 ("NOTE_1000"): a split of more lines than
+// that still comes back whole and leaves no line behind.
+TEST_F(MultilineSplitTest, ASplitOfOverAThousandLinesComesBackWhole)
+{
+    WzString contents(u"l0");
+    for (int i = 1; i < 1002; ++i)
+    {
+        contents += WzString(u"\\Pl");
+        contents += wide(std::to_string(i % 10).c_str());
+    }
+    makeMultiline(contents.chars());
+    split();
+    ASSERT_EQ(attributes().size(), 1003u);
+    restore();
+    EXPECT_EQ(attributes(), (std::vector<WzDbObjectId>{m_attribute, m_other}));
+    const WzDbAttributePtr p = open(m_attribute);
+    EXPECT_EQ(p->tag(), WzString(u"NOTE"));
+    EXPECT_EQ(p->mtextAttribute()->contents(), contents);
 }
 
 // Hostile records: ids of another reference's attribute, of the object

@@ -286,6 +286,24 @@ TEST_F(TextTwinsTest, TheLockFlagOfTs1ComesFromItsAttrData)
     }
 }
 
+// The 2018 twin of TS1 holds the same attributes in the 2018 form: they
+// read single-line, and written again as 2018 they say so.
+TEST_F(TextTwinsTest, Ts1Of2018ReadsItsAttributesSingleLine)
+{
+    WzDbDatabasePtr pDb = sharedRead(testdata() + "/drawings/2018/TS1.dxf");
+    ASSERT_TRUE(pDb);
+    for (std::uint64_t handle : {0x14Bu, 0x15Bu, 0x162u})
+    {
+        WzDbObjectPtr pObject = pDb->getObjectId(false, WzDbHandle(handle)).open(WzDb::kForRead);
+        const auto* pText = dynamic_cast<WzDbText*>(pObject.get());
+        ASSERT_TRUE(pText) << handle;
+        const auto* a = static_cast<const WzDbAttributeImpl*>(WzDbObjectImpl::getImpl(pText));
+        EXPECT_FALSE(a->m_pMText) << handle;
+        EXPECT_EQ(a->m_mtextType, 1) << handle;
+        EXPECT_FALSE(a->m_tag.isEmpty()) << handle;
+    }
+}
+
 // Reference 160 of TS1 with its block's base point moved to (2, 3, 0) and
 // 1:50 added: its attribute's data at 1:50 lies where the reference at 1:50
 // draws the attribute's definition; on a locked layer the attribute gets no
