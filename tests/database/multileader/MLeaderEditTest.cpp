@@ -900,3 +900,35 @@ TEST_F(MLeaderEditTest, AStyleChangeReachesItsMultileaders)
     EXPECT_EQ(impl(static_cast<WzDbMLeader*>(pObject.get()))->m_textColor.colorIndex(), 5);
 }
 } // namespace mleader_edit_test
+
+namespace mleader_edit_test
+{
+// A style change that the multileader cannot follow (its block content names
+// a layer, not a block) is the multileader's trouble: the style still closes
+// and the host is told, nothing is thrown out of the style's close.
+TEST_F(MLeaderEditTest, AStyleChangeAMultileaderCannotFollowLeavesTheStyleClosing)
+{
+    const WzDbDatabasePtr pDb = fontDrawing();
+    const WzDbObjectId styleId = pDb->currentMLeaderStyleId();
+    auto p = blockLeader(pDb->layerZeroId());
+    WzDbMLeaderImpl* m = impl(p.get());
+    m->m_styleId = styleId;
+    m->m_overrideFlags |= 0x400u | 0x1000u | 0x2000000u;
+    addToModelSpace(pDb.get(), p.get());
+    const WzDbObjectId id = p->objectId();
+    p.release();
+    std::int16_t direction = 0;
+    {
+        const WzDbObjectPtr pObject = styleId.open(WzDb::kForRead);
+        direction = checkedCast<WzDbMLeaderStyle>(pObject.get())->textAttachmentDirection();
+    }
+    EXPECT_NO_THROW({
+        WzDbObjectPtr pObject = styleId.open(WzDb::kForWrite);
+        checkedCast<WzDbMLeaderStyle>(pObject.get())->setTextAttachmentDirection(direction == 0 ? 1 : 0);
+        pObject.release();
+    });
+    const WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+    EXPECT_EQ(impl(static_cast<WzDbMLeader*>(pObject.get()))->m_textAttachmentDirection, direction == 0 ? 1 : 0);
+}
+
+} // namespace mleader_edit_test
