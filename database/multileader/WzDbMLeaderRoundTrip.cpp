@@ -437,6 +437,11 @@ void WzDbMLeaderImpl::writeMLeaderRoundTripData(WzDbObject* pObject, int format,
     }
     if (before(version, WzDwgVersion::R2010))
     {
+        // The 2010 section is read last on loading: it carries the side
+        // attachments and the dogleg length from before the vertical rewrite,
+        // so that the multileader comes back as it was.
+        const std::uint16_t left = r.m_textLeftAttachment, right = r.m_textRightAttachment;
+        const double dogleg = m_doglegLength;
         const WzMLeaderRoot* pFirst = firstRoot(r.m_leaderRoots);
         if (pFirst && pFirst->m_attachmentDirection != 0)
         {
@@ -489,9 +494,9 @@ void WzDbMLeaderImpl::writeMLeaderRoundTripData(WzDbObject* pObject, int format,
         if (m_textAttachmentDirection != 0)
         {
             add(WzResBuf::newInt16Buffer(272, std::int16_t(m_textAttachmentDirection)));
-            add(WzResBuf::newInt16Buffer(173, std::int16_t(r.m_textLeftAttachment)));
-            add(WzResBuf::newInt16Buffer(174, std::int16_t(r.m_textRightAttachment)));
-            add(WzResBuf::newDoubleBuffer(41, m_doglegLength));
+            add(WzResBuf::newInt16Buffer(173, std::int16_t(left)));
+            add(WzResBuf::newInt16Buffer(174, std::int16_t(right)));
+            add(WzResBuf::newDoubleBuffer(41, dogleg));
         }
         if (r.m_textBottomAttachment != 9) add(WzResBuf::newInt16Buffer(273, std::int16_t(r.m_textBottomAttachment)));
         if (r.m_textTopAttachment != 9) add(WzResBuf::newInt16Buffer(274, std::int16_t(r.m_textTopAttachment)));

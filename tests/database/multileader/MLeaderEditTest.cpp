@@ -931,4 +931,36 @@ TEST_F(MLeaderEditTest, AStyleChangeAMultileaderCannotFollowLeavesTheStyleClosin
     EXPECT_EQ(impl(static_cast<WzDbMLeader*>(pObject.get()))->m_textAttachmentDirection, direction == 0 ? 1 : 0);
 }
 
+// A vertically attached multileader saved for 2007 is rewritten for that
+// version (horizontal attachments, no dogleg); loading it back gives the
+// attachments and the dogleg length it had, not the rewritten ones.
+TEST_F(MLeaderEditTest, VerticalAttachmentSavedFor2007ComesBackWithItsSideAttachmentsAndDogleg)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    auto p = textLeader();
+    WzDbMLeaderImpl* m = impl(p.get());
+    WzDbMLeaderAnnotContextImpl& r = m->m_defaultContext;
+    m->m_textAttachmentDirection = 1;
+    r.m_leaderRoots[0].m_attachmentDirection = 1;
+    r.m_textTopAttachment = 10;
+    r.m_textBottomAttachment = 10;
+    r.m_textLeftAttachment = 3;
+    r.m_textRightAttachment = 7;
+    addToModelSpace(pDb.get(), p.get());
+    m->decomposeForSave(p.get(), 0, dwgCode(WzDwgVersion::AC1021));
+    // What the 2007 file holds of the multileader itself is the rewrite.
+    EXPECT_EQ(m->m_doglegLength, 0.0);
+    EXPECT_NE(r.m_textLeftAttachment, 3);
+    m->m_textAttachmentDirection = 0;
+    r.m_textTopAttachment = 9;
+    r.m_textBottomAttachment = 9;
+    m->restoreAfterLoad(p.get(), 0, dwgCode(WzDwgVersion::AC1021));
+    EXPECT_EQ(m->m_textAttachmentDirection, 1);
+    EXPECT_EQ(r.m_textTopAttachment, 10);
+    EXPECT_EQ(r.m_textBottomAttachment, 10);
+    EXPECT_EQ(r.m_textLeftAttachment, 3);
+    EXPECT_EQ(r.m_textRightAttachment, 7);
+    EXPECT_EQ(m->m_doglegLength, 2.0);
+    EXPECT_EQ(r.m_leaderRoots[0].m_landingDistance, 2.0);
+}
 } // namespace mleader_edit_test
