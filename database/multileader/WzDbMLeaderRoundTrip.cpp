@@ -297,7 +297,13 @@ void WzDbMLeaderImpl::restoreMLeaderRoundTripData(WzDbObject* pObject, int forma
                 case 91: mlrInt32(g, k); break;
                 case 40:
                     if (mlrDouble(g, d) && k >= 0 && std::uint32_t(k) < r.m_leaderRoots.length())
-                        r.m_leaderRoots[std::uint32_t(k)].m_landingDistance = d;
+                    {
+                        // The save moved the connection point to the landing's
+                        // end; it comes back with the landing.
+                        WzMLeaderRoot& root = r.m_leaderRoots[std::uint32_t(k)];
+                        root.m_connectionPoint -= root.m_doglegDirection * (d - root.m_landingDistance);
+                        root.m_landingDistance = d;
+                    }
                     break;
                 case 174:
                     if (mlrInt16(g, i16)) r.m_textLeftAttachment = mlrAttachment(i16);

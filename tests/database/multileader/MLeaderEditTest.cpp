@@ -962,5 +962,6 @@ TEST_F(MLeaderEditTest, VerticalAttachmentSavedFor2007ComesBackWithItsSideAttach
     EXPECT_EQ(r.m_textRightAttachment, 7);
     EXPECT_EQ(m->m_doglegLength, 2.0);
     EXPECT_EQ(r.m_leaderRoots[0].m_landingDistance, 2.0);
+    EXPECT_TRUE(near(r.m_leaderRoots[0].m_connectionPoint, WzGePoint3d(10.0, 5.0, 0.0)));
 }
 } // namespace mleader_edit_test
