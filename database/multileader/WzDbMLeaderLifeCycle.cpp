@@ -65,6 +65,16 @@ double mlcViewportScale(WzDbDatabase* pDb)
     }
 }
 
+// Tells the host of a layout that failed where nothing may be thrown.
+void mlcWarnNotLaidOut(WzDbDatabase* pDb, const WzError& error)
+{
+    WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr;
+    if (!pServices) return;
+    WzString text(u"Multileader not laid out: ");
+    text += error.description();
+    pServices->warning(text);
+}
+
 WzDbMLeaderStylePtr mlcOpenStyle(const WzDbObjectId& id, WzDb::OpenMode mode)
 {
     if (id.isNull()) return WzDbMLeaderStylePtr();
@@ -381,13 +391,7 @@ void WzDbMLeader::subClose()
     }
     catch (const WzError& e)
     {
-        if (pDb)
-            if (WzDbHostAppServices* pServices = pDb->appServices())
-            {
-                WzString text(u"Multileader not laid out: ");
-                text += e.description();
-                pServices->warning(text);
-            }
+        mlcWarnNotLaidOut(pDb, e);
     }
     WzDbEntity::subClose();
 }
@@ -399,8 +403,18 @@ void WzDbMLeader::onModify(const WzDbObject* pObject)
     WzDbDatabase* pDb = p->m_pDatabase;
     if (!pObject || p->isSet(WzDbObjectImpl::kNewlyCreated) || pObject->objectId() != p->m_styleId) return;
     if (!pDb || pDb->isReadingFile() || pObject->isUndoing() || !WzDbMLeaderStyle::isChanged(pObject)) return;
-    requireWriteOpen(this, true, true);
-    p->updateFromStyle(this, true, true);
+    // The style notifies while it closes, where nothing may be thrown: a
+    // multileader that cannot follow keeps what it could take and the host
+    // is told.
+    try
+    {
+        requireWriteOpen(this, true, true);
+        p->updateFromStyle(this, true, true);
+    }
+    catch (const WzError& e)
+    {
+        mlcWarnNotLaidOut(pDb, e);
+    }
 }
 
 // --- audit ----------------------------------------------------------------------------------

@@ -297,7 +297,13 @@ void WzDbMLeaderImpl::restoreMLeaderRoundTripData(WzDbObject* pObject, int forma
                 case 91: mlrInt32(g, k); break;
                 case 40:
                     if (mlrDouble(g, d) && k >= 0 && std::uint32_t(k) < r.m_leaderRoots.length())
-                        r.m_leaderRoots[std::uint32_t(k)].m_landingDistance = d;
+                    {
+                        // The save moved the connection point to the landing's
+                        // end; it comes back with the landing.
+                        WzMLeaderRoot& root = r.m_leaderRoots[std::uint32_t(k)];
+                        root.m_connectionPoint -= root.m_doglegDirection * (d - root.m_landingDistance);
+                        root.m_landingDistance = d;
+                    }
                     break;
                 case 174:
                     if (mlrInt16(g, i16)) r.m_textLeftAttachment = mlrAttachment(i16);
@@ -437,6 +443,11 @@ void WzDbMLeaderImpl::writeMLeaderRoundTripData(WzDbObject* pObject, int format,
     }
     if (before(version, WzDwgVersion::R2010))
     {
+        // The 2010 section is read last on loading: it carries the side
+        // attachments and the dogleg length from before the vertical rewrite,
+        // so that the multileader comes back as it was.
+        const std::uint16_t left = r.m_textLeftAttachment, right = r.m_textRightAttachment;
+        const double dogleg = m_doglegLength;
         const WzMLeaderRoot* pFirst = firstRoot(r.m_leaderRoots);
         if (pFirst && pFirst->m_attachmentDirection != 0)
         {
@@ -489,9 +500,9 @@ void WzDbMLeaderImpl::writeMLeaderRoundTripData(WzDbObject* pObject, int format,
         if (m_textAttachmentDirection != 0)
         {
             add(WzResBuf::newInt16Buffer(272, std::int16_t(m_textAttachmentDirection)));
-            add(WzResBuf::newInt16Buffer(173, std::int16_t(r.m_textLeftAttachment)));
-            add(WzResBuf::newInt16Buffer(174, std::int16_t(r.m_textRightAttachment)));
-            add(WzResBuf::newDoubleBuffer(41, m_doglegLength));
+            add(WzResBuf::newInt16Buffer(173, std::int16_t(left)));
+            add(WzResBuf::newInt16Buffer(174, std::int16_t(right)));
+            add(WzResBuf::newDoubleBuffer(41, dogleg));
         }
         if (r.m_textBottomAttachment != 9) add(WzResBuf::newInt16Buffer(273, std::int16_t(r.m_textBottomAttachment)));
         if (r.m_textTopAttachment != 9) add(WzResBuf::newInt16Buffer(274, std::int16_t(r.m_textTopAttachment)));

@@ -900,3 +900,68 @@ TEST_F(MLeaderEditTest, AStyleChangeReachesItsMultileaders)
     EXPECT_EQ(impl(static_cast<WzDbMLeader*>(pObject.get()))->m_textColor.colorIndex(), 5);
 }
 } // namespace mleader_edit_test
+
+namespace mleader_edit_test
+{
+// A style change that the multileader cannot follow (its block content names
+// a layer, not a block) is the multileader's trouble: the style still closes
+// and the host is told, nothing is thrown out of the style's close.
+TEST_F(MLeaderEditTest, AStyleChangeAMultileaderCannotFollowLeavesTheStyleClosing)
+{
+    const WzDbDatabasePtr pDb = fontDrawing();
+    const WzDbObjectId styleId = pDb->currentMLeaderStyleId();
+    auto p = blockLeader(pDb->layerZeroId());
+    WzDbMLeaderImpl* m = impl(p.get());
+    m->m_styleId = styleId;
+    m->m_overrideFlags |= 0x400u | 0x1000u | 0x2000000u;
+    addToModelSpace(pDb.get(), p.get());
+    const WzDbObjectId id = p->objectId();
+    p.release();
+    std::int16_t direction = 0;
+    {
+        const WzDbObjectPtr pObject = styleId.open(WzDb::kForRead);
+        direction = checkedCast<WzDbMLeaderStyle>(pObject.get())->textAttachmentDirection();
+    }
+    EXPECT_NO_THROW({
+        WzDbObjectPtr pObject = styleId.open(WzDb::kForWrite);
+        checkedCast<WzDbMLeaderStyle>(pObject.get())->setTextAttachmentDirection(direction == 0 ? 1 : 0);
+        pObject.release();
+    });
+    const WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+    EXPECT_EQ(impl(static_cast<WzDbMLeader*>(pObject.get()))->m_textAttachmentDirection, direction == 0 ? 1 : 0);
+}
+
+// A vertically attached multileader saved for 2007 is rewritten for that
+// version (horizontal attachments, no dogleg); loading it back gives the
+// attachments and the dogleg length it had, not the rewritten ones.
+TEST_F(MLeaderEditTest, VerticalAttachmentSavedFor2007ComesBackWithItsSideAttachmentsAndDogleg)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    auto p = textLeader();
+    WzDbMLeaderImpl* m = impl(p.get());
+    WzDbMLeaderAnnotContextImpl& r = m->m_defaultContext;
+    m->m_textAttachmentDirection = 1;
+    r.m_leaderRoots[0].m_attachmentDirection = 1;
+    r.m_textTopAttachment = 10;
+    r.m_textBottomAttachment = 10;
+    r.m_textLeftAttachment = 3;
+    r.m_textRightAttachment = 7;
+    addToModelSpace(pDb.get(), p.get());
+    m->decomposeForSave(p.get(), 0, dwgCode(WzDwgVersion::AC1021));
+    // What the 2007 file holds of the multileader itself is the rewrite.
+    EXPECT_EQ(m->m_doglegLength, 0.0);
+    EXPECT_NE(r.m_textLeftAttachment, 3);
+    m->m_textAttachmentDirection = 0;
+    r.m_textTopAttachment = 9;
+    r.m_textBottomAttachment = 9;
+    m->restoreAfterLoad(p.get(), 0, dwgCode(WzDwgVersion::AC1021));
+    EXPECT_EQ(m->m_textAttachmentDirection, 1);
+    EXPECT_EQ(r.m_textTopAttachment, 10);
+    EXPECT_EQ(r.m_textBottomAttachment, 10);
+    EXPECT_EQ(r.m_textLeftAttachment, 3);
+    EXPECT_EQ(r.m_textRightAttachment, 7);
+    EXPECT_EQ(m->m_doglegLength, 2.0);
+    EXPECT_EQ(r.m_leaderRoots[0].m_landingDistance, 2.0);
+    EXPECT_TRUE(near(r.m_leaderRoots[0].m_connectionPoint, WzGePoint3d(10.0, 5.0, 0.0)));
+}
+} // namespace mleader_edit_test
