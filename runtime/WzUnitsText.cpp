@@ -239,6 +239,12 @@ void limitPrecision(double value, int& precision)
         if (precision > 15) precision = 15;
         return;
     }
+    // An infinite value lies beyond every digit a double writes.
+    if (!std::isfinite(a))
+    {
+        precision = 0;
+        return;
+    }
     const double lg = std::log10(a);
     int k = static_cast<int>(std::ceil(lg));
     if (std::fabs(lg - std::round(lg)) <= 1e-16) ++k;

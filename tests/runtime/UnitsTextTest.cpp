@@ -389,6 +389,12 @@ TEST(UnitsText, InchesBelowAFootAndHugeFeet)
     };
     for (const Case& c : cases)
         EXPECT_EQ(narrow(formatLengthOrAreaText(c.area, c.value, 3, c.precision, 0, 0)), c.expected) << c.value;
+    for (const double value : {HUGE_VAL, -HUGE_VAL})
+    {
+        int precision = 8;
+        limitPrecision(value, precision);
+        EXPECT_EQ(precision, 0);
+    }
     for (const char* text : {"1e308'", "1.7e308'", "9e307'11", "9e307' 11 1/2\""})
         EXPECT_EQ(thrownCode([&] { parseLengthText(WzString(text, kCodePageAscii)); }), eInvalidInput) << text;
 }
