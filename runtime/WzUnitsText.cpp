@@ -239,6 +239,12 @@ void limitPrecision(double value, int& precision)
         if (precision > 15) precision = 15;
         return;
     }
+    // An infinite value lies beyond every digit a double writes.
+    if (!std::isfinite(a))
+    {
+        precision = 0;
+        return;
+    }
     const double lg = std::log10(a);
     int k = static_cast<int>(std::ceil(lg));
     if (std::fabs(lg - std::round(lg)) <= 1e-16) ++k;
@@ -316,10 +322,19 @@ WzString formatLengthOrAreaText(bool area, double value, int units, int precisio
     if (units == 3)
     {
         const double m = roundToDecimals(x, precision);
-        const long long feet = static_cast<long long>(m / footUnits);
-        const double inches = m - static_cast<double>(feet) * footUnits;
+        long long feet = static_cast<long long>(m / footUnits);
+        double inches = m - static_cast<double>(feet) * footUnits;
         int p = precision;
         limitPrecision(inches, p);
+        // Where the precision left to the inches rounds them up to a whole
+        // foot, the foot is carried instead of writing 12 inches.
+        if (footUnits - inches <= 0.5 / powerOfTen(p))
+        {
+            ++feet;
+            inches = 0.0;
+            p = precision;
+            limitPrecision(inches, p);
+        }
         const bool inchesZero = inches < 0.5 / powerOfTen(p);
         bool feetWritten = false;
         if (feet > 0 || !(zeroSuppression & 1))
@@ -454,6 +469,8 @@ double parseLengthText(const WzString& text)
         refuseUnitsText();
     }
     if (pos != s.size()) refuseUnitsText();
+    // Feet near the largest double overflow once counted in inches.
+    if (!std::isfinite(value)) refuseUnitsText();
     return negative ? -value : value;
 }
 

@@ -370,4 +370,33 @@ TEST(UnitsText, HostileValuesAndTexts)
               0);
 }
 
+// Values just below a whole foot or whose feet overflow a double: the inches
+// never reach a foot and a length read back is finite or refused.
+TEST(UnitsText, InchesBelowAFootAndHugeFeet)
+{
+    struct Case
+    {
+        double value;
+        bool area;
+        int precision;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {24.0 - std::ldexp(1.0, -48), false, 15, "2'-0.000000000000000\""},
+        {12.0 - std::ldexp(1.0, -49), false, 16, "1'-0.000000000000000\""},
+        {288.0 - std::ldexp(1.0, -45), true, 20, "2'-0.000000000000000\""},
+        {24.0, false, 15, "2'-0.000000000000000\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(narrow(formatLengthOrAreaText(c.area, c.value, 3, c.precision, 0, 0)), c.expected) << c.value;
+    for (const double value : {HUGE_VAL, -HUGE_VAL})
+    {
+        int precision = 8;
+        limitPrecision(value, precision);
+        EXPECT_EQ(precision, 0);
+    }
+    for (const char* text : {"1e308'", "1.7e308'", "9e307'11", "9e307' 11 1/2\""})
+        EXPECT_EQ(thrownCode([&] { parseLengthText(WzString(text, kCodePageAscii)); }), eInvalidInput) << text;
+}
+
 } // namespace units_text_test

@@ -378,4 +378,73 @@ TEST_F(PlotGeneratorTest, DashedPolygonOutlines)
         for (const WzGePoint3d& p : c.points) EXPECT_TRUE(p.x >= -2 - 1e-9 && p.x <= 102 + 1e-9);
 }
 
+// Resolutions and widths no plot style should carry, tiny segments under a
+// restarting pattern and lines long enough for millions of dashes: every
+// case ends, with finite points and a bounded number of primitives.
+TEST_F(PlotGeneratorTest, DegenerateResolutionsWidthsAndDashBudgets)
+{
+    const auto finiteAndBounded = [&](const char* label, std::size_t bound) {
+        EXPECT_LE(sink.calls.size(), bound) << label;
+        for (const ConveyorCall& c : sink.calls)
+            for (const WzGePoint3d& p : c.points)
+                EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << label << " " << c.op;
+    };
+    const WzGePoint3d square[4] = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}};
+    const WzGePoint3d line[2] = {{0, 0, 0}, {100, 0, 0}};
+    struct Case
+    {
+        const char* label;
+        double dpi;
+        double lineweight;  // millimetres
+    };
+    const Case cases[] = {
+        {"zero dpi", 0.0, 0.5},         {"negative dpi", -300.0, 0.5}, {"NaN dpi", std::nan(""), 0.5},
+        {"tiny dpi", 1e-9, 0.5},        {"zero width", 100.0, 0.0},    {"negative width", 100.0, -0.5},
+        {"NaN width", 100.0, std::nan("")}, {"huge width", 100.0, 1e300},
+    };
+    for (const Case& c : cases)
+    {
+        generator->setDpi(c.dpi);
+        for (const bool perSegment : {false, true})
+        {
+            WzGiPlotGenerator::PlotStyle s;
+            s.lineweight = c.lineweight;
+            s.linetype = 1;
+            s.fillCode = 66;
+            s.endStyle = 2;
+            s.joinStyle = 2;
+            s.perSegmentLinetype = perSegment;
+            sink.clear();
+            EXPECT_NO_THROW(generator->setPlotStyle(s)) << c.label;
+            EXPECT_NO_THROW(g().polylineProc(2, line)) << c.label;
+            EXPECT_NO_THROW(g().polygonProc(4, square)) << c.label;
+            finiteAndBounded(c.label, 200000);
+        }
+    }
+    // Segments just longer than the point tolerance, restarting the pattern
+    // on each, and a line of a billion pixels under a dashed pattern.
+    generator->setDpi(100.0);
+    for (const double width : {1.0, 4.0})
+    {
+        WzGiPlotGenerator::PlotStyle s;
+        s.lineweight = width * 25.4 / 100.0;
+        s.linetype = 1;
+        s.perSegmentLinetype = true;
+        generator->setPlotStyle(s);
+        sink.clear();
+        const WzGePoint3d tiny[3] = {{0, 0, 0}, {2e-10, 0, 0}, {4e-10, 0, 0}};
+        EXPECT_NO_THROW(g().polylineProc(3, tiny));
+        finiteAndBounded("tiny segments", 100);
+        for (const bool perSegment : {false, true})
+        {
+            s.perSegmentLinetype = perSegment;
+            generator->setPlotStyle(s);
+            sink.clear();
+            const WzGePoint3d longLine[2] = {{0, 0, 0}, {1e9, 0, 0}};
+            EXPECT_NO_THROW(g().polylineProc(2, longLine));
+            finiteAndBounded("long line", 200000);
+        }
+    }
+}
+
 } // namespace plot_generator_test
