@@ -197,6 +197,8 @@ bool applyXrefClip(const WzDbBlockReference* pReference, WzGiCommonDraw* pDraw, 
             box.transformBy(toClip);
         }
         pFilter->buildKeyholeAround(box);
+        // The plain boundary would keep the inside: the opposite of the clip.
+        if (pFilter->keyholeIsPlainBoundary()) return false;
     }
     bool enabled = false;
     pFilter->clipBoundaryRecord(record, enabled, pDraw->context() && pDraw->context()->isPlotGeneration());

@@ -123,8 +123,11 @@ WzResult WzDbLayerIndex::readDwgFields(WzDbDwgFiler* pFiler)
     p->m_entries.clear();
     if (!carriesEntries(pFiler)) return eOk;
     const std::int32_t count = pFiler->readInt32();
-    // An entry starts with a 32-bit count: a larger number is no record.
-    if (count < 0 || std::uint64_t(count) > pFiler->bitsLeft() / 32) throw WzError(eObjectImproperlyRead);
+    // An entry takes its bit-coded count (2 bits at least) and a reference
+    // (a byte at least): a larger number is no record.
+    if (count < 0 || std::uint64_t(count) > pFiler->bitsLeft() / 2 ||
+        std::uint64_t(count) > pFiler->referenceBitsLeft() / 8)
+        throw WzError(eObjectImproperlyRead);
     for (std::int32_t i = 0; i < count; ++i)
     {
         WzDbLayerIndexEntry entry;

@@ -383,6 +383,26 @@ void WzDbSpatialFilter::buildKeyholeAround(const WzGeExtents3d& clipBox) const
     if (!buildKeyholePolygon(p->m_boundary, rectangle, p->m_keyhole)) p->m_keyhole = p->m_boundary;
 }
 
+bool WzDbSpatialFilter::keyholeIsPlainBoundary() const
+{
+    WzDbSpatialFilterImpl* p = filterRead(this);
+    // Too few points clip nothing anyway.
+    if (p->m_boundary.length() < 2) return false;
+    const WzArray<WzGePoint2d> keyhole = invertedBoundary();
+    if (keyhole.length() != p->m_boundary.length()) return false;
+    for (std::size_t i = 0; i < keyhole.length(); ++i)
+        if (keyhole[i].x != p->m_boundary[i].x || keyhole[i].y != p->m_boundary[i].y) return false;
+    if (!p->m_plainKeyholeWarned)
+    {
+        p->m_plainKeyholeWarned = true;
+        if (WzDbDatabase* pDb = database())
+            if (WzDbHostAppServices* pServices = pDb->appServices())
+                pServices->warning(
+                    WzString(u"Inverted clip: the boundary crosses itself, the reference is drawn unclipped"));
+    }
+    return true;
+}
+
 void WzDbSpatialFilter::clipBoundaryRecord(WzGiClipBoundary& record, bool& enabled, bool plotting) const
 {
     const WzDbSpatialFilterImpl* p = filterRead(this);

@@ -35,6 +35,8 @@ public:
     bool m_inverted = false;
     WzArray<WzGePoint2d> m_keyhole;
     bool m_enabled = true;
+    // Set once the host was told that the inverted clip has no simple keyhole.
+    bool m_plainKeyholeWarned = false;
 
     // An inverted clip written as its keyhole comes back: the round-trip
     // record's boundary when its compare points are the boundary read.
@@ -80,6 +82,9 @@ class WzDbSpatialFilter : public WzDbFilter
     // coordinates (what the reference shows, already widened by its
     // measurement) joined with the boundary's.
     void buildKeyholeAround(const WzGeExtents3d& clipBox) const;
+    // Whether the kept keyhole is the plain boundary (no simple keyhole could
+    // be made); the first answer of true per filter also warns the host.
+    bool keyholeIsPlainBoundary() const;
     // The box of the boundary with the z range of the planes; 255 "Not
     // initialized yet" for fewer than 2 points.
     WzGeExtents3d boundaryExtents() const;

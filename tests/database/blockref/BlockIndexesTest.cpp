@@ -369,3 +369,48 @@ TEST_F(BlockIndexesTest, LayerIndexAndFilterFiling)
     }
 }
 } // namespace block_indexes_test
+
+namespace block_indexes_test
+{
+// An entry's count is a bit-coded long (2 bits for 0, 10 below 256) and its
+// name may be one character: many small entries fit few bits, and only a
+// count past what the record can hold is refused.
+TEST_F(BlockIndexesTest, LayerIndexDwgEntriesOfFewBitsAreReadAndCountsPastTheRecordRefused)
+{
+    struct Case
+    {
+        std::int32_t announced;
+        int written;
+        bool refused;
+    } cases[] = {{8, 8, false}, {40, 40, false}, {0x7FFFFFFF, 8, true}, {-1, 0, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.announced);
+        WzUInt8Array bytes;
+        KindDwgFiler w(WzDbFiler::FileFiler, 27, m_pDb.get());
+        w.openWrite(bytes);
+        WzDbIndex::createObject()->writeDwgFields(&w);
+        w.writeInt32(c.announced);
+        for (int i = 0; i < c.written; ++i)
+        {
+            w.writeInt32(0);
+            w.writeString(WzString(char16_t(u'0' + i % 10), 1));
+            w.writeHardOwnershipId(WzDbObjectId());
+        }
+        w.closeWrite();
+        const WzDbLayerIndexPtr p = WzDbLayerIndex::createObject();
+        KindDwgFiler r(WzDbFiler::FileFiler, 27, m_pDb.get());
+        r.openRead(bytes);
+        if (c.refused)
+        {
+            EXPECT_EQ(thrownCode([&] { (void)p->readDwgFields(&r); }), eObjectImproperlyRead);
+            continue;
+        }
+        ASSERT_EQ(p->readDwgFields(&r), eOk);
+        const WzArray<WzDbLayerIndexEntry> entries = p->entries();
+        ASSERT_EQ(entries.length(), std::size_t(c.written));
+        EXPECT_EQ(entries[c.written - 1].layerName, WzString(char16_t(u'0' + (c.written - 1) % 10), 1));
+        EXPECT_EQ(entries[0].count, 0);
+    }
+}
+} // namespace block_indexes_test

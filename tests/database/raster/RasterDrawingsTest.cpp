@@ -306,6 +306,83 @@ TEST_F(RasterDrawingsTest, AReferenceClipsToItsFilterAndAnInvertedOneToItsKeyhol
     EXPECT_NEAR(high, 110.0, 1e-6);
 }
 
+// Host services that keep the texts they are warned with.
+class WarningServices : public HvHostAppServices
+{
+public:
+    using HvHostAppServices::warning;
+    void warning(const void*, const WzString& text) override { texts.push_back(text); }
+    std::vector<WzString> texts;
+};
+
+// An inverted filter whose boundary crosses itself has no simple keyhole:
+// clipping to the plain boundary would keep the inside, the opposite of the
+// filter, so the reference draws unclipped and the host is warned once.
+TEST_F(RasterDrawingsTest, AnInvertedFilterWithoutASimpleKeyholeDrawsUnclippedWithOneWarning)
+{
+    WzStaticRxObject<WarningServices> services;
+    services.setMeterQuiet(true);
+    WzRxObjectPtr pMade = wzCreateDatabase(&services, true, 0);
+    const WzDbDatabasePtr pDb(static_cast<WzDbDatabase*>(pMade.get()));
+    pDb->createDefaultObjects(0);
+    const WzDbBlockTableRecordPtr pBlock = WzDbBlockTableRecord::createObject();
+    pBlock->setName(WzString(u"CLIPPED"));
+    {
+        const WzDbObjectPtr pTable = pDb->blockTableId().open(WzDb::kForWrite);
+        checkedCast<WzDbSymbolTable>(pTable.get())->add(pBlock.get());
+    }
+    const WzDbLinePtr pLine = WzDbLine::createObject();
+    pLine->setStartPoint(WzGePoint3d(-100, -100, 0));
+    pLine->setEndPoint(WzGePoint3d(100, 100, 0));
+    pBlock->appendEntity(pLine.get());
+    const WzDbBlockReferencePtr pRef = WzDbBlockReference::createObject();
+    pRef->setBlockTableRecord(pBlock->objectId());
+    {
+        const WzDbObjectPtr pSpace = pDb->modelSpaceBlockId().open(WzDb::kForWrite);
+        checkedCast<WzDbBlockTableRecord>(pSpace.get())->appendEntity(pRef.get());
+    }
+    pRef->ensureExtensionDictionary();
+    const WzDbSpatialFilterPtr pFilter = WzDbSpatialFilter::createObject();
+    WzArray<WzGePoint2d> bowtie;
+    for (const WzGePoint2d& q : {WzGePoint2d(0, 0), WzGePoint2d(10, 10), WzGePoint2d(10, 0), WzGePoint2d(0, 10)})
+        bowtie.append(q);
+    pFilter->setDefinition(bowtie, WzGeMatrix3d(), 1e300, 1e300, true);
+    {
+        const WzDbObjectPtr pExt = pRef->extensionDictionary().open(WzDb::kForWrite);
+        const WzDbDictionaryPtr pFilters = WzDbDictionary::createObject();
+        checkedCast<WzDbDictionary>(pExt.get())->setAt(WzString(u"ACAD_FILTER"), pFilters.get());
+        pFilters->setAt(WzString(u"SPATIAL"), pFilter.get());
+    }
+    // Not inverted, the bowtie clips as it stands.
+    ClipDraw plain;
+    plain.ctx.pDb = pDb.get();
+    pRef->worldDraw(&plain);
+    EXPECT_EQ(plain.geometry_.pushed, 1);
+    EXPECT_TRUE(services.texts.empty());
+    pFilter->setInverted(true);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        ClipDraw inverted;
+        inverted.ctx.pDb = pDb.get();
+        pRef->worldDraw(&inverted);
+        EXPECT_EQ(inverted.geometry_.pushed, 0);
+        EXPECT_EQ(inverted.geometry_.popped, 0);
+        EXPECT_EQ(services.texts.size(), 1u);
+    }
+    // A simple boundary makes its keyhole again and clips.
+    WzArray<WzGePoint2d> corners;
+    corners.append(WzGePoint2d(0, 0));
+    corners.append(WzGePoint2d(10, 10));
+    pFilter->setDefinition(corners, WzGeMatrix3d(), 1e300, 1e300, true);
+    pFilter->setInverted(true);
+    ClipDraw simple;
+    simple.ctx.pDb = pDb.get();
+    pRef->worldDraw(&simple);
+    EXPECT_EQ(simple.geometry_.pushed, 1);
+    EXPECT_EQ(services.texts.size(), 1u);
+}
+
 TEST_F(RasterDrawingsTest, AnInvertedFilterComesBackFromItsRoundTripRecordOnlyWhenItsKeyholeMatches)
 {
     const WzDbDatabasePtr pDb = newDrawing();
