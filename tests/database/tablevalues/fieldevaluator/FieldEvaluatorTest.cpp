@@ -21,6 +21,7 @@
 #include "database/tablevalues/fieldevaluator/HvFieldEvaluatorModule.h"
 #include "database/tablevalues/fieldevaluator/WzEvaluatorBase.h"
 #include "database/tablevalues/fieldevaluator/WzFormulaCalculator.h"
+#include "database/tablevalues/fieldevaluator/WzFormulaParser.h"
 #include "database/tablevalues/fieldevaluator/WzHvEvaluatorLoader.h"
 #include "database/tablevalues/fieldevaluator/WzVarEvaluator.h"
 #include "database/tablevalues/tabledata/WzDbTableContent.h"
@@ -67,12 +68,13 @@ protected:
 
     // A table of 3 rows and 4 columns in model space whose cells hold the
     // values given by (row, column).
-    WzDbObjectId addTable(const std::vector<std::tuple<int, int, WzValue>>& cells)
+    WzDbObjectId addTable(const std::vector<std::tuple<int, int, WzValue>>& cells, std::int32_t rows = 3,
+                          std::int32_t columns = 4)
     {
         WzSmartPtr<WzDbTable> pTable = WzDbTable::createObject();
         auto* p = static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(pTable.get()));
         p->content = WzDbTableContent::createObject();
-        p->content->setSize(3, 4);
+        p->content->setSize(rows, columns);
         for (const auto& [row, column, value] : cells) p->content->setValue(row, column, 0, value);
         return m_pDb->addObject(pTable.get(), m_pDb->modelSpaceBlockId());
     }
@@ -358,6 +360,23 @@ TEST_F(FieldEvaluatorTest, HostileFormulasEndWithStatus64)
     EXPECT_EQ(out.value.longValue(), 30001);
     for (int i = 0; i < 3000; ++i) flat += "+1";
     EXPECT_EQ(formula(flat, table).status, 64);
+}
+
+TEST_F(FieldEvaluatorTest, RepeatedRangesStayWithinTheCellBound)
+{
+    // Each range of a 100 x 100 table names 10,000 cells: one formula may
+    // name the whole grid, but not the same range over and over.
+    const WzDbObjectId table = addTable({{0, 0, WzValue(std::int32_t(1))}, {99, 99, WzValue(std::int32_t(2))}}, 100, 100);
+    Outcome out = formula("sum(a1:cv100)", table);
+    ASSERT_EQ(out.status, 2);
+    EXPECT_EQ(out.value.longValue(), 3);
+    EXPECT_EQ(formula("count(a1:cv100,a1:cv100)", table).value.longValue(), 4);
+    std::string repeated = "sum(a1:cv100";
+    for (int i = 0; i < 20; ++i) repeated += ",a1:cv100";
+    EXPECT_EQ(formula(repeated + ")", table).status, 64);
+    // As many ranges as the length bound lets through: 70 million cells.
+    while (repeated.size() < kMaxFormulaLength - 16) repeated += ",a1:cv100";
+    EXPECT_EQ(formula(repeated + ")", table).status, 64);
 }
 
 TEST(FormulaCalculatorTest, CellAddressesAndNames)
