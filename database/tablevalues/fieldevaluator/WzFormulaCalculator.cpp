@@ -569,7 +569,8 @@ Value angle(WzFormulaContext& c, Value a, Value b)
     const WzGeVector3d u = vectorOf(a), v = vectorOf(b);
     const double lu = u.length(), lv = v.length();
     if (lu <= 1e-10 || lv <= 1e-10) return pushDouble(c, 0.0, 0);
-    const double cosine = std::max(-1.0, std::min(1.0, u.dotProduct(v) / (lu * lv)));
+    // Unit vectors first: the dot product of large ones would overflow.
+    const double cosine = std::max(-1.0, std::min(1.0, (u / lu).dotProduct(v / lv)));
     return pushDouble(c, std::acos(cosine), 0);
 }
 

@@ -256,6 +256,9 @@ TEST_F(FieldEvaluatorTest, FormulasGiveTheirValues)
         {"2^2^2^2^2^2", 0, 0, 0, 0},
         {"[1,2,3]*[4,5,6]", 0, WzValue::kDataDouble, 32, 0},
         {"dist([0,0],[3,4])", 0, WzValue::kDataDouble, 5, 0},
+        {"ang([1,1],[1,0])", 0, WzValue::kDataDouble, 0.7853981633974483, 0},
+        {"ang([1.0e200,1.0e200],[1.0e200,0])", 0, WzValue::kDataDouble, 0.7853981633974483, 0},
+        {"ang([1.0e-5,1.0e-5],[1.0e200,0])", 0, WzValue::kDataDouble, 0.7853981633974483, 0},
         {"object(%<\\_objid 1>%).x", 0, 0, 0, 0},
     };
     for (const FormulaCase& c : cases)
