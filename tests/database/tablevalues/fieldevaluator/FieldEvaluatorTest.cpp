@@ -323,6 +323,10 @@ TEST_F(FieldEvaluatorTest, FormulasNameTablesByHandle)
     // A line, a missing handle and a number like an address all fail.
     EXPECT_EQ(formula("table(%<\\_objid " + handleText(line) + ">%).a1", WzDbObjectId()).status, 64);
     EXPECT_EQ(formula("table(%<\\_objid 999999>%).a1", WzDbObjectId()).status, 64);
+    // A line named as the table of an evaluation is no table either: the
+    // formula fails, nothing is thrown out of the evaluator.
+    EXPECT_EQ(formula("table(%<\\_objid " + handleText(line) + ">%).evaluate(a1)", WzDbObjectId()).status, 64);
+    EXPECT_EQ(formula("table(%<\\_objid " + handleText(line) + ">%).evaluate(sum(a1:b2))", WzDbObjectId()).status, 64);
     EXPECT_EQ(formula("table(%<\\_objid 140737488355328>%).a1", WzDbObjectId()).status, 64);
     EXPECT_EQ(formula("table(%<\\_objid 99999999999999999999999>%).a1", WzDbObjectId()).status, 64);
     // Without a table a cell reference fails.
