@@ -10,6 +10,7 @@
 #include "database/table/WzDbTableImpl.h"
 #include "database/table/WzTableLayout.h"
 #include "database/tablevalues/tabledata/WzLinkedTableRecords.h"
+#include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "runtime/WzError.h"
 
@@ -78,7 +79,12 @@ TableFrame frameOf(const WzDbTable* pTable, const WzDbTableImpl* p)
     if (status != kGeOk) f.z = WzGeVector3d::kZAxis;
     f.x = p->horizontalDirection.orthoProject(f.z);
     f.x.normalize(WzGeSettings::defaultTolerance, status);
-    if (status != kGeOk) f.x = WzGeVector3d::kZAxis.perpVector();
+    // A direction along the normal: the plane's own X axis, as the table is drawn.
+    if (status != kGeOk)
+    {
+        f.x = WzGeVector3d::kXAxis;
+        f.x.transformBy(WzGeMatrix3d::planeToWorld(f.z));
+    }
     f.y = pTable->flowDirection() == 1 ? f.z.crossProduct(f.x) : f.x.crossProduct(f.z);
     return f;
 }
@@ -149,11 +155,17 @@ bool WzDbTableImpl::hitTestCell(const WzDbTable* pTable, const WzGePoint3d& poin
                 fragment = std::int32_t(i);
                 p = WzGePoint3d(p.x - o.x, p.y - o.y, p.z - o.z);
                 first = range.firstRow;
-                end = std::min(numRows, range.lastRow + 1);
+                end = std::int32_t(std::min<std::int64_t>(numRows, std::int64_t(range.lastRow) + 1));
             }
         }
         if (!found) end = first, columns = 0;
     }
+    // Rows and columns past the stored sizes (or before the first) have
+    // none, so the first of them answers for all the rest: read counts
+    // cannot make the walks long.
+    first = std::max(first, -1);
+    end = std::int32_t(std::min<std::int64_t>(end, std::int64_t(rowHeights.length()) + 1));
+    columns = std::int32_t(std::min<std::int64_t>(columns, std::int64_t(columnWidths.length()) + 1));
     row = -1;
     column = -1;
     double m = 0.0;

@@ -3,6 +3,7 @@
 
 #include "database/table/WzTableLayout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -12,8 +13,9 @@ double wzTableSpanSum(const WzArray<double>& values, std::int64_t first, std::in
 {
     double sum = 0.0;
     const std::int64_t n = std::int64_t(values.length());
-    for (std::int64_t k = first; k < first + count && k < n; ++k)
-        if (k >= 0) sum += values[std::uint32_t(k)];
+    // Indices before the first value add nothing: the walk starts at it.
+    for (std::int64_t k = std::max<std::int64_t>(first, 0); k < first + count && k < n; ++k)
+        sum += values[std::uint32_t(k)];
     return sum;
 }
 

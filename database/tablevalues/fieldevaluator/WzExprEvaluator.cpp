@@ -6,6 +6,7 @@
 #include "database/fields/WzFdFieldResult.h"
 #include "database/tablevalues/fieldevaluator/WzFormulaCalculator.h"
 #include "database/tablevalues/fieldevaluator/WzFormulaParser.h"
+#include "runtime/WzError.h"
 
 WZ_RX_DEFINE_MEMBERS_FULL(WzExprEvaluator, WzEvaluatorBase, u"WzExprEvaluator", &rxCreateCounted<WzExprEvaluator>, 0,
                           0, 0, u"", u"", 0)
@@ -42,7 +43,16 @@ WzResult WzExprEvaluator::evaluate(WzDbField* pField, std::int32_t, WzDbDatabase
 {
     const std::string text = formulaTextOf(pField->getFieldCode(kFormulaCodeFlags));
     WzFormulaContext context(pField);
-    parseFormula(context, text);
+    try
+    {
+        parseFormula(context, text);
+    }
+    catch (const WzError&)
+    {
+        // An object named as the table of an evaluation that is no table:
+        // a bad field code, which fails like any other.
+        context.ok = 0;
+    }
     // A result without a value (a cell text that is no number) is no success.
     if (context.ok != 1 || !context.result || context.result->dataType() == WzValue::kDataUnknown)
     {

@@ -1,5 +1,6 @@
 #include "database/tablevalues/fieldevaluator/WzFormulaCalculator.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -261,6 +262,14 @@ bool resolveElement(const WzDbTable* pTable, const WzFieldValue& element, WzFiel
     {
         return false;
     }
+}
+
+// Counts further sequence elements of the formula; false past the bound.
+bool holdMoreCells(WzFormulaContext& c, std::size_t more) noexcept
+{
+    if (more > kMaxFormulaCells - c.sequenceCells) return false;
+    c.sequenceCells += more;
+    return true;
 }
 
 // Reads digits into a 64-bit value; false past `limit`.
@@ -560,7 +569,8 @@ Value angle(WzFormulaContext& c, Value a, Value b)
     const WzGeVector3d u = vectorOf(a), v = vectorOf(b);
     const double lu = u.length(), lv = v.length();
     if (lu <= 1e-10 || lv <= 1e-10) return pushDouble(c, 0.0, 0);
-    const double cosine = std::max(-1.0, std::min(1.0, u.dotProduct(v) / (lu * lv)));
+    // Unit vectors first: the dot product of large ones would overflow.
+    const double cosine = std::max(-1.0, std::min(1.0, (u / lu).dotProduct(v / lv)));
     return pushDouble(c, std::acos(cosine), 0);
 }
 
@@ -674,6 +684,8 @@ WzFormulaSequence* cellRange(WzFormulaContext& c, Value from, Value to)
     const std::int32_t rows = tableRows(pTable.get()), columns = tableColumns(pTable.get());
     const std::int32_t rowFirst = std::min(r1, r2), rowLast = std::min(std::max(r1, r2), rows - 1);
     const std::int32_t colFirst = std::min(c1, c2), colLast = std::min(std::max(c1, c2), columns - 1);
+    const std::int64_t cells = std::int64_t(std::max(0, rowLast - rowFirst + 1)) * std::max(0, colLast - colFirst + 1);
+    if (!holdMoreCells(c, std::size_t(cells))) return c.fail();
     c.sequences.emplace_back();
     WzFormulaSequence& s = c.sequences.back();
     for (std::int32_t r = rowFirst; r <= rowLast; ++r)
@@ -683,7 +695,7 @@ WzFormulaSequence* cellRange(WzFormulaContext& c, Value from, Value to)
 
 WzFormulaSequence* singleton(WzFormulaContext& c, Value a)
 {
-    if (!a) return c.fail();
+    if (!a || !holdMoreCells(c, 1)) return c.fail();
     c.sequences.emplace_back();
     c.sequences.back().push_back(*a);
     return &c.sequences.back();
@@ -691,7 +703,7 @@ WzFormulaSequence* singleton(WzFormulaContext& c, Value a)
 
 WzFormulaSequence* append(WzFormulaContext& c, WzFormulaSequence* s, WzFormulaSequence* t)
 {
-    if (!s || !t) return c.fail();
+    if (!s || !t || !holdMoreCells(c, t->size())) return c.fail();
     s->insert(s->end(), t->begin(), t->end());
     return s;
 }

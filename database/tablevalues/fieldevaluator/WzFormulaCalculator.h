@@ -5,6 +5,7 @@
 // a failing operation clears the context's ok flag and answers null, and the
 // parser then abandons the formula.
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -16,6 +17,11 @@ class WzDbDatabase;
 class WzDbField;
 
 using WzFormulaSequence = std::vector<WzFieldValue>;
+
+// Ranges are clipped to a table's grid, but one formula can name the same
+// range again and again: the elements of all its sequences together are
+// bounded, so a formula's memory stays bounded however large the table is.
+inline constexpr std::size_t kMaxFormulaCells = 100000;
 
 // One evaluation of one formula: it owns every value and sequence made while
 // the formula is reduced (operands are pointers into these lists).
@@ -34,6 +40,8 @@ struct WzFormulaContext
     // The tables of the enclosing TABLE(...).EVALUATE(...) constructs.
     std::vector<WzDbObjectId> tables;
     std::deque<WzFormulaSequence> sequences;
+    // Elements held by the sequences so far.
+    std::size_t sequenceCells = 0;
 
     // A copy of the value kept in the context; a double or point that is not
     // finite fails instead.

@@ -4,9 +4,13 @@
 
 #include "../SysVarsFixture.h"
 
+#include <limits>
+#include <tuple>
+
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
 #include "database/tablevalues/tabledata/WzLinkedTableRecords.h"
+#include "geometry/base/WzGeMatrix3d.h"
 
 namespace table_picking_test
 {
@@ -157,5 +161,73 @@ TEST_F(TablePickingTest, SelectionAndNavigation)
     EXPECT_EQ(row, 0);
     EXPECT_EQ(column, 0);
     EXPECT_EQ(paths.length(), 1u);
+}
+
+TEST_F(TablePickingTest, OddRaysAndDegenerateTables)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    // Rays that meet no point of the plane miss, whatever they carry.
+    const struct
+    {
+        WzGePoint3d point;
+        WzGeVector3d view;
+    } rays[] = {
+        {at(2, 1), WzGeVector3d(0, 0, 0)},     {at(2, 1), WzGeVector3d(nan, 0, -1)},
+        {WzGePoint3d(nan, 0, 0), m_view},      {WzGePoint3d(inf, 0, 7), m_view},
+        {at(2, 1), WzGeVector3d(0, 0, inf)},
+    };
+    for (const auto& ray : rays)
+    {
+        std::int32_t row = 0, column = 0, fragment = 0;
+        EXPECT_FALSE(impl()->hitTestCell(m_pTable.get(), ray.point, ray.view, 0, 0, row, column, fragment));
+        EXPECT_FALSE(m_pTable->hitTest(ray.point, ray.view, 0, 0, row, column));
+    }
+
+    // A direction along the normal: the table lies along the plane's own X
+    // axis, as it is drawn, instead of collapsing onto one line.
+    WzDbTableImpl* p = impl();
+    p->breakOptions = 0;
+    p->m_normal = WzGeVector3d(1, 0, 0);
+    p->horizontalDirection = WzGeVector3d(1, 0, 0);
+    WzGeVector3d planeX = WzGeVector3d::kXAxis;
+    planeX.transformBy(WzGeMatrix3d::planeToWorld(p->m_normal));
+    const WzGeVector3d planeY = p->m_normal.crossProduct(planeX);
+    const WzGeVector3d view = -p->m_normal;
+    for (const auto& [x, y, column, row] : {std::tuple{7.0, 1.0, 1, 0}, std::tuple{20.0, 6.0, 3, 2}})
+    {
+        const WzGePoint3d pick = p->m_position + planeX * x - planeY * y + p->m_normal * 3.0;
+        std::int32_t r = -1, c = -1, f = 0;
+        ASSERT_TRUE(p->hitTestCell(m_pTable.get(), pick, view, 0, 0, r, c, f));
+        EXPECT_EQ(r, row);
+        EXPECT_EQ(c, column);
+    }
+}
+
+TEST_F(TablePickingTest, RowCountsBeyondTheSizedRows)
+{
+    // A read row count far beyond the stored heights: rows past them have
+    // no height, so picks are answered from the sized rows alone.
+    WzDbTableImpl* p = impl();
+    p->numRows = std::numeric_limits<std::int32_t>::max();
+    p->numColumns = std::numeric_limits<std::int32_t>::max();
+    p->breakRowRanges[1].lastRow = std::numeric_limits<std::int32_t>::max();
+    p->breakRowRanges[0].firstRow = std::numeric_limits<std::int32_t>::min();
+    std::int32_t row = 0, column = 0, fragment = 0;
+    ASSERT_TRUE(p->hitTestCell(m_pTable.get(), at(12, 2.5), m_view, 0, 0, row, column, fragment));
+    EXPECT_EQ(row, 1);
+    EXPECT_EQ(column, 2);
+    EXPECT_EQ(fragment, 0);
+    EXPECT_FALSE(p->hitTestCell(m_pTable.get(), at(2, 50), m_view, 0, 0, row, column, fragment));
+    ASSERT_TRUE(p->hitTestCell(m_pTable.get(), at(50, 1), m_view, 0, 0, row, column, fragment));
+    EXPECT_EQ(column, 3);
+    ASSERT_TRUE(p->hitTestCell(m_pTable.get(), at(31, 1), m_view, 0, 0, row, column, fragment));
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(fragment, 1);
+    p->breakOptions = 0;
+    EXPECT_FALSE(p->hitTestCell(m_pTable.get(), at(2, 9.5), m_view, 0.1, 0.1, row, column, fragment));
+    EXPECT_FALSE(p->hitTestCell(m_pTable.get(), at(30, 1), m_view, 0.1, 0.1, row, column, fragment));
+    ASSERT_TRUE(p->hitTestCell(m_pTable.get(), at(25.9, 8.9), m_view, 0.1, 0.1, row, column, fragment));
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(column, 3);
 }
 } // namespace table_picking_test

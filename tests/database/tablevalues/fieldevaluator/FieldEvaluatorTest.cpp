@@ -21,6 +21,7 @@
 #include "database/tablevalues/fieldevaluator/HvFieldEvaluatorModule.h"
 #include "database/tablevalues/fieldevaluator/WzEvaluatorBase.h"
 #include "database/tablevalues/fieldevaluator/WzFormulaCalculator.h"
+#include "database/tablevalues/fieldevaluator/WzFormulaParser.h"
 #include "database/tablevalues/fieldevaluator/WzHvEvaluatorLoader.h"
 #include "database/tablevalues/fieldevaluator/WzVarEvaluator.h"
 #include "database/tablevalues/tabledata/WzDbTableContent.h"
@@ -67,12 +68,13 @@ protected:
 
     // A table of 3 rows and 4 columns in model space whose cells hold the
     // values given by (row, column).
-    WzDbObjectId addTable(const std::vector<std::tuple<int, int, WzValue>>& cells)
+    WzDbObjectId addTable(const std::vector<std::tuple<int, int, WzValue>>& cells, std::int32_t rows = 3,
+                          std::int32_t columns = 4)
     {
         WzSmartPtr<WzDbTable> pTable = WzDbTable::createObject();
         auto* p = static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(pTable.get()));
         p->content = WzDbTableContent::createObject();
-        p->content->setSize(3, 4);
+        p->content->setSize(rows, columns);
         for (const auto& [row, column, value] : cells) p->content->setValue(row, column, 0, value);
         return m_pDb->addObject(pTable.get(), m_pDb->modelSpaceBlockId());
     }
@@ -254,6 +256,9 @@ TEST_F(FieldEvaluatorTest, FormulasGiveTheirValues)
         {"2^2^2^2^2^2", 0, 0, 0, 0},
         {"[1,2,3]*[4,5,6]", 0, WzValue::kDataDouble, 32, 0},
         {"dist([0,0],[3,4])", 0, WzValue::kDataDouble, 5, 0},
+        {"ang([1,1],[1,0])", 0, WzValue::kDataDouble, 0.7853981633974483, 0},
+        {"ang([1.0e200,1.0e200],[1.0e200,0])", 0, WzValue::kDataDouble, 0.7853981633974483, 0},
+        {"ang([1.0e-5,1.0e-5],[1.0e200,0])", 0, WzValue::kDataDouble, 0.7853981633974483, 0},
         {"object(%<\\_objid 1>%).x", 0, 0, 0, 0},
     };
     for (const FormulaCase& c : cases)
@@ -318,6 +323,10 @@ TEST_F(FieldEvaluatorTest, FormulasNameTablesByHandle)
     // A line, a missing handle and a number like an address all fail.
     EXPECT_EQ(formula("table(%<\\_objid " + handleText(line) + ">%).a1", WzDbObjectId()).status, 64);
     EXPECT_EQ(formula("table(%<\\_objid 999999>%).a1", WzDbObjectId()).status, 64);
+    // A line named as the table of an evaluation is no table either: the
+    // formula fails, nothing is thrown out of the evaluator.
+    EXPECT_EQ(formula("table(%<\\_objid " + handleText(line) + ">%).evaluate(a1)", WzDbObjectId()).status, 64);
+    EXPECT_EQ(formula("table(%<\\_objid " + handleText(line) + ">%).evaluate(sum(a1:b2))", WzDbObjectId()).status, 64);
     EXPECT_EQ(formula("table(%<\\_objid 140737488355328>%).a1", WzDbObjectId()).status, 64);
     EXPECT_EQ(formula("table(%<\\_objid 99999999999999999999999>%).a1", WzDbObjectId()).status, 64);
     // Without a table a cell reference fails.
@@ -358,6 +367,23 @@ TEST_F(FieldEvaluatorTest, HostileFormulasEndWithStatus64)
     EXPECT_EQ(out.value.longValue(), 30001);
     for (int i = 0; i < 3000; ++i) flat += "+1";
     EXPECT_EQ(formula(flat, table).status, 64);
+}
+
+TEST_F(FieldEvaluatorTest, RepeatedRangesStayWithinTheCellBound)
+{
+    // Each range of a 100 x 100 table names 10,000 cells: one formula may
+    // name the whole grid, but not the same range over and over.
+    const WzDbObjectId table = addTable({{0, 0, WzValue(std::int32_t(1))}, {99, 99, WzValue(std::int32_t(2))}}, 100, 100);
+    Outcome out = formula("sum(a1:cv100)", table);
+    ASSERT_EQ(out.status, 2);
+    EXPECT_EQ(out.value.longValue(), 3);
+    EXPECT_EQ(formula("count(a1:cv100,a1:cv100)", table).value.longValue(), 4);
+    std::string repeated = "sum(a1:cv100";
+    for (int i = 0; i < 20; ++i) repeated += ",a1:cv100";
+    EXPECT_EQ(formula(repeated + ")", table).status, 64);
+    // As many ranges as the length bound lets through: 70 million cells.
+    while (repeated.size() < kMaxFormulaLength - 16) repeated += ",a1:cv100";
+    EXPECT_EQ(formula(repeated + ")", table).status, 64);
 }
 
 TEST(FormulaCalculatorTest, CellAddressesAndNames)
