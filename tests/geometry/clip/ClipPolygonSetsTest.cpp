@@ -136,3 +136,33 @@ TEST(ClipPolygonSetsTest, SpikeIsRemovedWithoutANewChain)
     list.releaseAll();
 }
 }  // namespace ClipPolygonSetsTests
+namespace ClipPolygonSetsTests
+{
+TEST(ClipPolygonSetsTest, LargeLoopsComeBackWholeAndBridgesStillSplit)
+{
+    // 20,000 vertices without a bridge: the search must not be quadratic.
+    ClipSpace space;
+    ClipChainList chains;
+    Pts ring;
+    const int n = 20000;
+    for (int i = 0; i < n; ++i)
+        ring.push_back(WzGePoint3d(std::cos(2 * M_PI * i / n), std::sin(2 * M_PI * i / n), 0));
+    chains.append(chainOf(space, ring));
+    const WzGeTolerance tol(1e-10, 1e-10);
+    EXPECT_TRUE(space.splitBridges(chains, tol));
+    ASSERT_EQ(chains.size(), 1);
+    EXPECT_EQ(chains.pFirst->vertexCount(), n);
+    // The same ring with a square hole bridged in from its first vertex.
+    chains.releaseAll();
+    Pts bridged = ring;
+    const Pts hole = {WzGePoint3d(0.5, 0, 0), WzGePoint3d(0, -0.5, 0), WzGePoint3d(-0.5, 0, 0), WzGePoint3d(0, 0.5, 0)};
+    bridged.insert(bridged.begin() + 1, hole.begin(), hole.end());
+    bridged.insert(bridged.begin() + 5, {hole[0], ring[0]});
+    chains.append(chainOf(space, bridged));
+    EXPECT_TRUE(space.splitBridges(chains, tol));
+    ASSERT_EQ(chains.size(), 2);
+    EXPECT_NEAR(ClipRegionArea::regionArea(chains), M_PI - 0.5, 1e-6);
+    chains.releaseAll();
+    EXPECT_FALSE(space.hasLiveRecords());
+}
+}  // namespace ClipPolygonSetsTests
