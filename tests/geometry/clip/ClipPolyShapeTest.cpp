@@ -701,3 +701,35 @@ TEST(ClipPolyShapeTest, ShapesDeletedInAnyOrderLeaveNoRecords)
     }
 }
 }  // namespace ClipPolyShapeTests
+namespace ClipPolyShapeTests
+{
+// The same figure at every scale: a square of 10 with a unit hole (a second
+// contour sends polygons to the sweep), a polygon over it, and a line, a ray
+// and a polyline across it.
+TEST(ClipPolyShapeTest, ResultsScaleWithTheBoundary)
+{
+    for (double S : {1e-8, 1.0, 1e13, 1e14, 1e15, 1e19, 1e50, 1e100})
+    {
+        SCOPED_TRACE(S);
+        ClipSpace space;
+        ClipPoly* s = shapeOf(space, {{square(0, 0, 10 * S, 10 * S), false}, {square(2 * S, 2 * S, 3 * S, 3 * S), false}});
+        EXPECT_NEAR(clippedArea(space, *s, {square(1 * S, 1 * S, 8 * S, 8 * S)}) / (S * S), 48.0, 1e-6);
+        const Pts pl = {WzGePoint3d(-5 * S, 5 * S, 0), WzGePoint3d(15 * S, 5 * S, 0), WzGePoint3d(15 * S, 6 * S, 0)};
+        EXPECT_NEAR(polylineLengthInside(space, *s, pl) / S, 10.0, 1e-6);
+        for (bool bRay : {false, true})
+        {
+            ClipParamList list;
+            const WzGePoint3d from(bRay ? 5 * S : -5 * S, 5 * S, 0);
+            const bool bIn = bRay ? s->clipRay(from, WzGeVector3d(S, 0, 0), list, nullptr)
+                                  : s->clipXLine(from, WzGeVector3d(S, 0, 0), list, nullptr);
+            EXPECT_EQ(bIn, bRay) << "ray " << bRay;
+            int n = 0;
+            for (ClipParam* p = list.pFirst; p; p = p->m_pNext) ++n;
+            EXPECT_EQ(n, bRay ? 1 : 2) << "ray " << bRay;
+            releaseCrossings(list);
+        }
+        delete s;
+        EXPECT_FALSE(space.hasLiveRecords());
+    }
+}
+}  // namespace ClipPolyShapeTests
