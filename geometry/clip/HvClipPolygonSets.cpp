@@ -264,6 +264,9 @@ bool ClipSpace::bridgeHoles(ClipChainList& chains, const WzGeTolerance& tol)
             for (ClipVertex* h = H->pFirst; h; h = h->m_pNext)
                 for (ClipVertex* s = S->pFirst; s; s = s->m_pNext)
                 {
+                    // Every candidate pair counts too: two loops of 100,000
+                    // vertices rarely pass the distance test, yet make 10^10 pairs.
+                    if (budget-- == 0) return false;
                     const double d = h->point.distanceTo(s->point);
                     if (!(d < best)) continue;
                     bool bVisible = true;
