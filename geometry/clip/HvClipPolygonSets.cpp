@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "geometry/base/WzGeSettings.h"
 #include "geometry/clip/HvClipSpace.h"
@@ -17,6 +18,26 @@ namespace
 ClipVertex* successor(const ClipChain& c, ClipVertex* v) noexcept
 {
     return v->m_pNext ? v->m_pNext : c.pFirst;
+}
+
+// A bridge runs along one edge and back along its reverse, so the loop holds
+// two distinct vertices at one point. Loops without such a pair (almost all)
+// skip the quadratic bridge search; sorting by x keeps the check near n log n.
+bool hasRepeatedPoint(const ClipChain& c, double eps)
+{
+    std::vector<const WzGePoint3d*> pts;
+    for (const ClipVertex* v = c.pFirst; v; v = v->m_pNext)
+    {
+        const WzGePoint3d& p = v->point;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return true;
+        pts.push_back(&p);
+    }
+    std::sort(pts.begin(), pts.end(), [](const WzGePoint3d* a, const WzGePoint3d* b) { return a->x < b->x; });
+    const WzGeTolerance tol(eps, eps);
+    for (std::size_t i = 0; i < pts.size(); ++i)
+        for (std::size_t j = i + 1; j < pts.size() && pts[j]->x - pts[i]->x <= std::abs(eps); ++j)
+            if (pts[i]->isEqualTo(*pts[j], tol)) return true;
+    return false;
 }
 
 void transformChain(ClipChain& c, const ClipFrame& f, bool bTranslationOnly, bool bToLocal) noexcept
@@ -243,6 +264,9 @@ bool ClipSpace::bridgeHoles(ClipChainList& chains, const WzGeTolerance& tol)
             for (ClipVertex* h = H->pFirst; h; h = h->m_pNext)
                 for (ClipVertex* s = S->pFirst; s; s = s->m_pNext)
                 {
+                    // Every candidate pair counts too: two loops of 100,000
+                    // vertices rarely pass the distance test, yet make 10^10 pairs.
+                    if (budget-- == 0) return false;
                     const double d = h->point.distanceTo(s->point);
                     if (!(d < best)) continue;
                     bool bVisible = true;
@@ -300,7 +324,7 @@ bool ClipSpace::splitBridges(ClipChainList& chains, const WzGeTolerance& tol)
     bool bSplit = false;
     for (ClipChain* c = chains.pFirst; c; c = c->m_pNext)
     {
-        bool bAgain = true;
+        bool bAgain = hasRepeatedPoint(*c, eps);
         while (bAgain)
         {
             bAgain = false;

@@ -193,6 +193,7 @@ void ClipShapeSections::buildChains(const ClipPlaneRecord& plane)
     }
     std::size_t iStart = 0;
     std::size_t iAny = 0;
+    std::size_t iEdge = 0;
     for (;;)
     {
         WzGiExtents3dSpacePoint* s = nullptr;
@@ -202,6 +203,13 @@ void ClipShapeSections::buildChains(const ClipPlaneRecord& plane)
         {
             while (iAny < m_points.size() && m_points[iAny]->visited) ++iAny;
             if (iAny < m_points.size()) s = m_points[iAny].get();
+        }
+        if (!s)
+        {
+            // Where three or more edges meet, a trace can stop with an edge
+            // left between points already visited: trace it too.
+            while (iEdge < m_edges.size() && (m_edges[iEdge]->used || !m_edges[iEdge]->valid)) ++iEdge;
+            if (iEdge < m_edges.size()) s = m_points[std::size_t(m_edges[iEdge]->first)].get();
         }
         if (!s) break;
         ClipSectionChainPolyline* chain = nullptr;

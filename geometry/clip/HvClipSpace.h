@@ -189,7 +189,8 @@ public:
     bool bridgeHoles(ClipChainList& chains, const WzGeTolerance& tol);
     // Undoes bridges and removes spikes, then orders the loops by containment.
     bool splitBridges(ClipChainList& chains, const WzGeTolerance& tol);
-    // Pair tests (bridge against one edge) one bridgeHoles call may make.
+    // Tests one bridgeHoles call may make: candidate vertex pairs and bridge
+    // against edge tests together.
     static constexpr std::uint64_t kBridgeTestBudget = 20'000'000;
 
     void setSectionsEnabled(bool bEnabled);

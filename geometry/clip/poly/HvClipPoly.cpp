@@ -522,7 +522,9 @@ void ClipPoly::crossingsAlong(const WzGePoint3d* pPoints, std::uint32_t first, s
                 const double ey = b.y - a.y;
                 const double den = cross2(dx, dy, ex, ey);
                 const double elen = std::sqrt(ex * ex + ey * ey);
-                if (std::abs(den) <= eps * std::sqrt(len2) * elen)
+                // eps is a length: parallel when the shorter of the two
+                // strays from the other's direction by no more than eps.
+                if (std::abs(den) <= eps * std::max(std::sqrt(len2), elen))
                 {
                     // Parallel: the overlap's ends when the lines coincide.
                     if (std::abs(cross2(a.x - p.x, a.y - p.y, dx, dy)) > eps * std::sqrt(len2)) continue;
@@ -613,7 +615,7 @@ bool ClipPoly::clipXLine(const WzGePoint3d& p, const WzGeVector3d& dir, ClipPara
                          const ClipInterval*)
 {
     if (!m_pFirstEdge) return true;
-    if (dir.isParallelTo(m_frame.z, WzGeTolerance(m_tol3d.t, m_tol3d.t))) return checkPoint(p);
+    if (dir.isParallelTo(m_frame.z, WzGeSettings::defaultTolerance)) return checkPoint(p);
     const WzGePoint3d pts[2] = {p, p + dir};
     bool bState = m_bInverted;
     crossingsAlong(pts, 0, 1, false, true, crossings, bState);
@@ -624,7 +626,7 @@ bool ClipPoly::clipXLine(const WzGePoint3d& p, const WzGeVector3d& dir, ClipPara
 bool ClipPoly::clipRay(const WzGePoint3d& p, const WzGeVector3d& dir, ClipParamList& crossings, const ClipInterval*)
 {
     if (!m_pFirstEdge) return true;
-    if (dir.isParallelTo(m_frame.z, WzGeTolerance(m_tol3d.t, m_tol3d.t))) return checkPoint(p);
+    if (dir.isParallelTo(m_frame.z, WzGeSettings::defaultTolerance)) return checkPoint(p);
     const WzGePoint3d pts[2] = {p, p + dir};
     bool bState = m_bInverted;
     crossingsAlong(pts, 0, 1, true, false, crossings, bState);
@@ -1125,7 +1127,8 @@ void ClipPoly::clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& sta
         ClipChain* pAfter = pLast->m_pNext;
         const WzGeVector3d fn = x->chainNormal();
         const double facing = fn.dotProduct(fz);
-        if (std::abs(facing) < m_tol3d.t)
+        // A cosine: the length tolerance grows with the coordinates.
+        if (std::abs(facing) < WzGeSettings::defaultTolerance.vectorValue)
         {
             // A polygon standing edge-on to the boundary has no area in its
             // plane for the sweep: its trace on the boundary's plane is a

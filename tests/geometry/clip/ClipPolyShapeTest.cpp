@@ -584,4 +584,152 @@ TEST(ClipPolyShapeTest, PlanarRectOfAStageBesideTheShapeIsEmpty)
     delete beside;
     delete over;
 }
+
+// ------------------------------------------------------------ hostile boundaries
+
+// Every vertex kept by the shape must lie inside it (or on its boundary).
+void expectKeptInside(ClipSpace& space, ClipPoly& s, const std::vector<Pts>& group, double tol)
+{
+    ClipChainList in;
+    ClipChainList out;
+    bool bFirst = true;
+    for (const Pts& p : group)
+    {
+        ClipChain* c = chainOf(space, p);
+        if (!bFirst) c->flags |= ClipChain::kHole;
+        bFirst = false;
+        in.append(c);
+    }
+    ClipStats st;
+    s.clipPolygons(in, out, st);
+    for (ClipChain* c = out.pFirst; c; c = c->m_pNext)
+        for (ClipVertex* v = c->pFirst; v; v = v->m_pNext)
+        {
+            bool bNear = s.checkPoint(v->point);
+            for (double dx : {-tol, tol})
+                for (double dy : {-tol, tol})
+                    bNear = bNear || s.checkPoint(WzGePoint3d(v->point.x + dx, v->point.y + dy, v->point.z));
+            EXPECT_TRUE(bNear) << v->point.x << ", " << v->point.y;
+        }
+    in.releaseAll();
+    out.releaseAll();
+}
+
+TEST(ClipPolyShapeTest, ABoundaryWithManyHolesClipsInBoundedWork)
+{
+    ClipSpace space;
+    std::vector<std::pair<Pts, bool>> contours{{square(0, 0, 100, 100), false}};
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 40; ++j)
+            contours.push_back({square(i * 2.5 + 0.5, j * 2.5 + 0.5, i * 2.5 + 1.5, j * 2.5 + 1.5), false});
+    ClipPoly* s = shapeOf(space, contours);
+    // 1,600 unit holes take 1,600 of the 10,000.
+    EXPECT_NEAR(clippedArea(space, *s, {square(-1, -1, 101, 101)}), 10000.0 - 1600.0, 1e-6);
+    expectKeptInside(space, *s, {square(10.2, 10.2, 20.7, 30.3)}, 1e-9);
+    delete s;
+    EXPECT_FALSE(space.hasLiveRecords());
+}
+
+TEST(ClipPolyShapeTest, HostileContoursKeepNothingOutside)
+{
+    struct Case
+    {
+        const char* name;
+        Pts contour;
+        double scale;
+    };
+    Pts nearCoincident = square(0, 0, 10, 10);
+    nearCoincident.insert(nearCoincident.begin() + 1, WzGePoint3d(10 - 1e-11, 1e-12, 0));
+    nearCoincident.insert(nearCoincident.begin() + 1, WzGePoint3d(10 - 2e-11, 0, 0));
+    Pts collinear;
+    for (int i = 0; i <= 50; ++i) collinear.push_back(WzGePoint3d(i * 0.2, 0, 0));
+    collinear.push_back(WzGePoint3d(10, 10, 0));
+    for (int i = 50; i >= 0; --i) collinear.push_back(WzGePoint3d(i * 0.2, 10 - i * 0.2 * 1e-13, 0));
+    Pts spike = {WzGePoint3d(0, 0, 0), WzGePoint3d(10, 0, 0), WzGePoint3d(10, 10, 0), WzGePoint3d(5, 10, 0),
+                 WzGePoint3d(5, 30, 0), WzGePoint3d(5, 10, 0), WzGePoint3d(0, 10, 0)};
+    const std::vector<Case> cases = {
+        {"near-coincident vertices", nearCoincident, 10},
+        {"collinear runs", collinear, 10},
+        {"spike out and back", spike, 10},
+        {"huge", square(-1e200, -1e200, 1e200, 1e200), 1e200},
+        {"far from the origin", square(1e12, 1e12, 1e12 + 10, 1e12 + 10), 1e12},
+        {"small", square(0, 0, 1e-6, 1e-6), 1e-6},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClipSpace space;
+        ClipPoly* s = shapeOf(space, {{c.contour, false}});
+        const double x0 = c.contour[0].x;
+        const double y0 = c.contour[0].y;
+        // A concave subject over the corner, reaching far outside.
+        const Pts subject = {WzGePoint3d(x0 - 3 * c.scale, y0 - 3 * c.scale, 0),
+                             WzGePoint3d(x0 + 0.5 * c.scale, y0 - 2 * c.scale, 0),
+                             WzGePoint3d(x0 + 0.3 * c.scale, y0 + 0.3 * c.scale, 0),
+                             WzGePoint3d(x0 + 4 * c.scale, y0 + 0.6 * c.scale, 0),
+                             WzGePoint3d(x0 - 2 * c.scale, y0 + 4 * c.scale, 0)};
+        expectKeptInside(space, *s, {subject}, 1e-9 * c.scale);
+        delete s;
+        EXPECT_FALSE(space.hasLiveRecords());
+    }
+}
+
+TEST(ClipPolyShapeTest, ShapesDeletedInAnyOrderLeaveNoRecords)
+{
+    for (int order = 0; order < 4; ++order)
+    {
+        SCOPED_TRACE(order);
+        ClipSpace space;
+        ClipPoly* a = shapeOf(space, {{concave40(), false}, {square(4, 4, 6, 6), true}});
+        ClipPoly* b = shapeOf(space, {{square(0, 0, 8, 8), false}, {square(1, 1, 2, 2), false}});
+        space.addShape(a);
+        space.addShape(b);
+        EXPECT_GT(clippedArea(space, *a, {square(4.5, 1, 5.5, 3)}), 0.5);
+        EXPECT_GT(clippedArea(space, *b, {square(4.5, 1, 5.5, 3)}), 0.5);
+        if (order == 0) { space.removeShape(a, true); space.removeShape(b, true); }
+        if (order == 1) { space.removeShape(b, true); space.removeShape(a, true); }
+        if (order == 2) { space.clear(); delete b; delete a; }
+        if (order == 3)
+        {
+            space.removeShape(a, true);
+            EXPECT_GT(clippedArea(space, *b, {square(4.5, 1, 5.5, 3)}), 0.5);
+            space.clear();
+            EXPECT_GT(clippedArea(space, *b, {square(4.5, 1, 5.5, 3)}), -1.0);
+            delete b;
+        }
+        EXPECT_FALSE(space.hasLiveRecords());
+    }
+}
+}  // namespace ClipPolyShapeTests
+namespace ClipPolyShapeTests
+{
+// The same figure at every scale: a square of 10 with a unit hole (a second
+// contour sends polygons to the sweep), a polygon over it, and a line, a ray
+// and a polyline across it.
+TEST(ClipPolyShapeTest, ResultsScaleWithTheBoundary)
+{
+    for (double S : {1e-8, 1.0, 1e13, 1e14, 1e15, 1e19, 1e50, 1e100})
+    {
+        SCOPED_TRACE(S);
+        ClipSpace space;
+        ClipPoly* s = shapeOf(space, {{square(0, 0, 10 * S, 10 * S), false}, {square(2 * S, 2 * S, 3 * S, 3 * S), false}});
+        EXPECT_NEAR(clippedArea(space, *s, {square(1 * S, 1 * S, 8 * S, 8 * S)}) / (S * S), 48.0, 1e-6);
+        const Pts pl = {WzGePoint3d(-5 * S, 5 * S, 0), WzGePoint3d(15 * S, 5 * S, 0), WzGePoint3d(15 * S, 6 * S, 0)};
+        EXPECT_NEAR(polylineLengthInside(space, *s, pl) / S, 10.0, 1e-6);
+        for (bool bRay : {false, true})
+        {
+            ClipParamList list;
+            const WzGePoint3d from(bRay ? 5 * S : -5 * S, 5 * S, 0);
+            const bool bIn = bRay ? s->clipRay(from, WzGeVector3d(S, 0, 0), list, nullptr)
+                                  : s->clipXLine(from, WzGeVector3d(S, 0, 0), list, nullptr);
+            EXPECT_EQ(bIn, bRay) << "ray " << bRay;
+            int n = 0;
+            for (ClipParam* p = list.pFirst; p; p = p->m_pNext) ++n;
+            EXPECT_EQ(n, bRay ? 1 : 2) << "ray " << bRay;
+            releaseCrossings(list);
+        }
+        delete s;
+        EXPECT_FALSE(space.hasLiveRecords());
+    }
+}
 }  // namespace ClipPolyShapeTests

@@ -136,3 +136,59 @@ TEST(ClipPolygonSetsTest, SpikeIsRemovedWithoutANewChain)
     list.releaseAll();
 }
 }  // namespace ClipPolygonSetsTests
+namespace ClipPolygonSetsTests
+{
+TEST(ClipPolygonSetsTest, LargeLoopsComeBackWholeAndBridgesStillSplit)
+{
+    // 20,000 vertices without a bridge: the search must not be quadratic.
+    ClipSpace space;
+    ClipChainList chains;
+    Pts ring;
+    const int n = 20000;
+    for (int i = 0; i < n; ++i)
+        ring.push_back(WzGePoint3d(std::cos(2 * M_PI * i / n), std::sin(2 * M_PI * i / n), 0));
+    chains.append(chainOf(space, ring));
+    const WzGeTolerance tol(1e-10, 1e-10);
+    EXPECT_TRUE(space.splitBridges(chains, tol));
+    ASSERT_EQ(chains.size(), 1);
+    EXPECT_EQ(chains.pFirst->vertexCount(), n);
+    // The same ring with a square hole bridged in from its first vertex.
+    chains.releaseAll();
+    Pts bridged;
+    for (int i = 0; i < 500; ++i) bridged.push_back(WzGePoint3d(std::cos(2 * M_PI * i / 500), std::sin(2 * M_PI * i / 500), 0));
+    ring = bridged;
+    const Pts hole = {WzGePoint3d(0.5, 0, 0), WzGePoint3d(0, -0.5, 0), WzGePoint3d(-0.5, 0, 0), WzGePoint3d(0, 0.5, 0)};
+    bridged.insert(bridged.begin() + 1, hole.begin(), hole.end());
+    bridged.insert(bridged.begin() + 5, {hole[0], ring[0]});
+    chains.append(chainOf(space, bridged));
+    EXPECT_TRUE(space.splitBridges(chains, tol));
+    ASSERT_EQ(chains.size(), 2);
+    EXPECT_NEAR(ClipRegionArea::regionArea(chains), 250 * std::sin(2 * M_PI / 500) - 0.5, 1e-9);
+    chains.releaseAll();
+    EXPECT_FALSE(space.hasLiveRecords());
+}
+}  // namespace ClipPolygonSetsTests
+namespace ClipPolygonSetsTests
+{
+TEST(ClipPolygonSetsTest, BridgingGivesUpOnHugeLoopsAndKeepsThemSeparate)
+{
+    // A ring of 30,000 vertices with a hole of 30,000: 9 * 10^8 candidate
+    // pairs lie beyond the budget, so the loops stay as they are.
+    ClipSpace space;
+    ClipChainList chains;
+    const int n = 30000;
+    for (double r : {10.0, -5.0})
+    {
+        Pts p;
+        for (int i = 0; i < n; ++i)
+            p.push_back(WzGePoint3d(std::abs(r) * std::cos(2 * M_PI * i / n), r * std::sin(2 * M_PI * i / n), 0));
+        chains.append(chainOf(space, p, r < 0));
+    }
+    EXPECT_FALSE(space.bridgeHoles(chains, WzGeTolerance(1e-10, 1e-10)));
+    ASSERT_EQ(chains.size(), 2);
+    EXPECT_EQ(chains.pFirst->vertexCount(), n);
+    EXPECT_EQ(chains.pLast->vertexCount(), n);
+    chains.releaseAll();
+    EXPECT_FALSE(space.hasLiveRecords());
+}
+}  // namespace ClipPolygonSetsTests

@@ -193,4 +193,26 @@ TEST(ClipSectionsTest, APlaneThroughACubeCapsItWithOneSquare)
     space.removeShape(p, true);
     EXPECT_FALSE(space.hasLiveRecords());
 }
+
+TEST(ClipSectionsTest, EveryEdgeOfABranchingSectionIsTraced)
+{
+    // A triangle with its centre joined to every corner: each point has
+    // three edges, so a trace can end with an edge between two points that
+    // earlier traces have visited already.
+    const WzGePoint3d a(0, 0, 0), b(4, 0, 0), c(2, 3, 0), m(2, 1, 0);
+    const std::vector<std::pair<WzGePoint3d, WzGePoint3d>> edges = {{a, b}, {b, c}, {c, a},
+                                                                    {a, m}, {b, m}, {c, m}};
+    ClipContext ctx;
+    ClipShapeSections sec;
+    ClipChainList list;
+    for (const auto& [p, q] : edges) sectionEdges(ctx, {p, q}, list);
+    sec.collectSectionEdges(list);
+    ASSERT_EQ(sec.edgeCount(), 6u);
+    sec.buildChains(kPlane);
+    std::size_t traced = 0;
+    for (const auto& ch : sec.chains()) traced += ch->points.size() - 1;
+    EXPECT_EQ(traced, 6u);
+    sec.reset(true);
+    list.releaseAll();
+}
 }  // namespace ClipSectionsTests
