@@ -110,6 +110,11 @@ void ClipSpace::addShape(ClipShape* pShape)
         m_pLogger->u32(kLogAddShape);
         m_pLogger->id(pShape);
     }
+    if (!pShape) return;
+    // A shape already in the chain stays where it is: linking it again would
+    // make it its own successor and every walk over the chain endless.
+    for (const ClipShape* s = m_pFirst; s; s = s->m_pNext)
+        if (s == pShape) return;
     pShape->m_pPrev = m_pLast;
     pShape->m_pNext = nullptr;
     if (m_pLast) m_pLast->m_pNext = pShape;

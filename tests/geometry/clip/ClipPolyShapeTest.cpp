@@ -510,6 +510,25 @@ TEST(ClipPolyShapeTest, ClearingTheSpaceEmptiesItsPolygonShapes)
     delete s;
 }
 
+TEST(ClipPolyShapeTest, AShapeAddedTwiceIsInTheChainOnce)
+{
+    ClipSpace space;
+    ClipPoly* a = shapeOf(space, {{square(0, 0, 10, 10), false}});
+    ClipPoly* b = shapeOf(space, {{square(2, 2, 8, 8), false}});
+    space.addShape(a);
+    space.addShape(b);
+    space.addShape(a);
+    space.addShape(b);
+    space.addShape(nullptr);
+    int n = 0;
+    for (ClipShape* s = space.firstShape(); s && n < 10; s = s->next()) ++n;
+    EXPECT_EQ(n, 2);
+    EXPECT_TRUE(a->checkPoint(WzGePoint3d(5, 5, 0)));
+    space.removeShape(a, true);
+    space.removeShape(b, true);
+    EXPECT_EQ(space.firstShape(), nullptr);
+}
+
 TEST(ClipPolyShapeTest, TheBoundaryIsPreparedOnceAndReused)
 {
     ClipSpace space;
