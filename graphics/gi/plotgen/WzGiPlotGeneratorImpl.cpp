@@ -684,12 +684,19 @@ void WzGiPlotGeneratorImpl::arcPoints(const WzGePoint3d& center, const WzGeVecto
     const double dev = sampleDeviation(center);
     // The chord step whose sagitta stays within the deviation.
     const double step = dev >= r ? std::numbers::pi / 2 : 2.0 * std::acos(1.0 - dev / r);
-    const int fullTurn = std::clamp(static_cast<int>(std::ceil(2.0 * std::numbers::pi / step)), 4, kPlotMaxArcSegments);
-    const int segments = std::max(1, static_cast<int>(std::ceil(std::fabs(angle) / (2.0 * std::numbers::pi) * fullTurn)));
+    // A deviation too small for the radius (or not a number) asks for the
+    // most segments; counts are settled in doubles before they become ints.
+    const double turn = 2.0 * std::numbers::pi;
+    const double wanted = step > 0.0 ? std::ceil(turn / step) : double(kPlotMaxArcSegments);
+    const int fullTurn =
+        wanted < double(kPlotMaxArcSegments) ? std::max(4, static_cast<int>(wanted)) : kPlotMaxArcSegments;
+    // More than a whole turn draws the whole circle once.
+    const double sweep = std::clamp(angle, -turn, turn);
+    const int segments = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / turn * fullTurn)));
     const double a0 = std::atan2(from.y, from.x);
     for (int i = 0; i <= segments; ++i)
     {
-        const double a = a0 + angle * i / segments;
+        const double a = a0 + sweep * i / segments;
         points.append(WzGePoint3d(center.x + r * std::cos(a), center.y + r * std::sin(a), center.z));
     }
 }
