@@ -822,19 +822,9 @@ void frameBox(const ClipPoly& s, const WzGePoint3d* pCorners, int n, double& x0,
 
 int ClipPoly::checkExtents(const WzGePoint3d& minPt, const WzGePoint3d& maxPt, bool bPrecise)
 {
-    if (!m_pFirstEdge) return 1;
-    WzGePoint3d c[8];
-    ClipBox box{minPt, WzGeVector3d(maxPt.x - minPt.x, 0, 0), WzGeVector3d(0, maxPt.y - minPt.y, 0),
-                WzGeVector3d(0, 0, maxPt.z - minPt.z)};
-    boxCorners(box, c);
-    const bool bSingle = !m_pNextContour;
-    if (bSingle && vertexClass() < 2 && analyseConvexity()) return convexVolume(c, 8);
-    if (boxBeyondBoundingPlanes(c, 8)) return m_bInverted ? 1 : 0;
-    if (bSingle && analyseConvexity()) return convexVolume(c, 8);
-    if (!bPrecise) return -1;
-    double x0, y0, x1, y1;
-    frameBox(*this, c, 8, x0, y0, x1, y1);
-    return classifyBox2d(x0, y0, x1, y1);
+    const ClipBox box{minPt, WzGeVector3d(maxPt.x - minPt.x, 0, 0), WzGeVector3d(0, maxPt.y - minPt.y, 0),
+                      WzGeVector3d(0, 0, maxPt.z - minPt.z)};
+    return ClipPoly::checkBox(box, bPrecise);
 }
 
 int ClipPoly::checkBox(const ClipBox& box, bool bPrecise)
