@@ -1,6 +1,7 @@
 #include "geometry/clip/HvClipContext.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "geometry/clip/polyclip/HvPolyClipRecords.h"
 #include "geometry/clip/polyclip/HvPolyTree.h"
@@ -164,6 +165,7 @@ bool ClipChain::isConvex() noexcept
         // turn must not hide the change.
         bConvex = true;
         WzGeVector3d ref(0, 0, 0);
+        double total = 0.0;
         const ClipVertex* v = pFirst;
         for (int i = 0; i <= n && bConvex; ++i)
         {
@@ -176,9 +178,13 @@ bool ClipChain::isConvex() noexcept
             {
                 if (turn.dotProduct(ref) < 0) bConvex = false;
                 ref = turn;
+                if (i < n) total += std::atan2(turn.length(), in.dotProduct(out));
             }
             v = next;
         }
+        // Turns of one sense that wind round more than once make a star, a
+        // self-crossing outline that half-spaces would cut away.
+        if (total > 2.0 * std::numbers::pi + 1e-6) bConvex = false;
     }
     flags |= kConvexKnown;
     if (bConvex) flags |= kConvex;

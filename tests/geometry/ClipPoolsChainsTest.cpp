@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "geometry/clip/HvClipGeom.h"
@@ -167,6 +168,26 @@ TEST(ClipChainTest, PropertiesOfSmallChains)
         EXPECT_TRUE(c->flags & ClipChain::kConvexKnown);
         clipRelease(c);
     }
+}
+
+TEST(ClipChainTest, AStarThatTurnsOneWayTwiceRoundIsNotConvex)
+{
+    // A pentagram turns the same way at every vertex but winds round twice;
+    // the pentagon through the same points turns once.
+    std::vector<WzGePoint3d> star, pentagon;
+    for (int k = 0; k < 5; ++k)
+    {
+        const double a = std::numbers::pi / 2 + 2 * std::numbers::pi * k / 5;
+        pentagon.emplace_back(std::cos(a), std::sin(a), 0.0);
+    }
+    for (int k = 0; k < 5; ++k) star.push_back(pentagon[(2 * k) % 5]);
+    ClipContext ctx;
+    ClipChain* s = chainOf(ctx, star);
+    ClipChain* p = chainOf(ctx, pentagon);
+    EXPECT_FALSE(s->isConvex());
+    EXPECT_TRUE(p->isConvex());
+    clipRelease(s);
+    clipRelease(p);
 }
 
 TEST(ClipChainTest, NormalAreaAndOrientationInATiltedPlane)
