@@ -51,7 +51,7 @@ case "$sanitize" in
       # harness holds up the step.
       case "$n" in
         DimRecomputeFuzzer) runs=100 ;;
-        HatchDrawFuzzer) runs=150 ;;
+        HatchDrawFuzzer|MlattFuzzer) runs=150 ;;
         DxfReadFuzzer|DwgReadFuzzer) runs=200 ;;
         StyleProxyRecordFuzzer|SceneStyleRecordFuzzer|NamedObjectRecordFuzzer|TableDataRecordFuzzer|\
         TableObjectRecordFuzzer|VariableTextFuzzer|TessellationFuzzer) runs=250 ;;
