@@ -611,27 +611,26 @@ void ClipPoly::crossingsAlong(const WzGePoint3d* pPoints, std::uint32_t first, s
     }
 }
 
-bool ClipPoly::clipXLine(const WzGePoint3d& p, const WzGeVector3d& dir, ClipParamList& crossings,
-                         const ClipInterval*)
+bool ClipPoly::clipUnbounded(const WzGePoint3d& p, const WzGeVector3d& dir, bool bRay, ClipParamList& crossings)
 {
     if (!m_pFirstEdge) return true;
     if (dir.isParallelTo(m_frame.z, WzGeSettings::defaultTolerance)) return checkPoint(p);
     const WzGePoint3d pts[2] = {p, p + dir};
     bool bState = m_bInverted;
-    crossingsAlong(pts, 0, 1, false, true, crossings, bState);
+    crossingsAlong(pts, 0, 1, bRay, !bRay, crossings, bState);
     if (crossings.pFirst) return !crossings.pFirst->entering;
     return bState;
 }
 
+bool ClipPoly::clipXLine(const WzGePoint3d& p, const WzGeVector3d& dir, ClipParamList& crossings,
+                         const ClipInterval*)
+{
+    return clipUnbounded(p, dir, false, crossings);
+}
+
 bool ClipPoly::clipRay(const WzGePoint3d& p, const WzGeVector3d& dir, ClipParamList& crossings, const ClipInterval*)
 {
-    if (!m_pFirstEdge) return true;
-    if (dir.isParallelTo(m_frame.z, WzGeSettings::defaultTolerance)) return checkPoint(p);
-    const WzGePoint3d pts[2] = {p, p + dir};
-    bool bState = m_bInverted;
-    crossingsAlong(pts, 0, 1, true, false, crossings, bState);
-    if (crossings.pFirst) return !crossings.pFirst->entering;
-    return bState;
+    return clipUnbounded(p, dir, true, crossings);
 }
 
 bool ClipPoly::clipPolyline(std::uint32_t nSegments, const WzGePoint3d* pPoints, ClipParamList& crossings,

@@ -106,6 +106,8 @@ private:
     void clipEdgeOn(ClipChainList& group, const WzGeVector3d& normal, ClipChainList& out, ClipStats& stats);
     void crossingsAlong(const WzGePoint3d* pPoints, std::uint32_t first, std::uint32_t limit, bool bRay, bool bLine,
                         ClipParamList& crossings, bool& bState);
+    // A construction line (both ways) or a ray (from p along dir).
+    bool clipUnbounded(const WzGePoint3d& p, const WzGeVector3d& dir, bool bRay, ClipParamList& crossings);
 
     ClipEdgeRecord* m_pFirstEdge = nullptr;
     ClipEdgeRecord* m_pLastEdge = nullptr;
