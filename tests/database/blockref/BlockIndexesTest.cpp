@@ -29,30 +29,9 @@ constexpr WzDbClass::Id kIndexClasses[] = {WzDbClass::AcDbIdBuffer,     WzDbClas
                                            WzDbClass::AcDbSpatialFilter, WzDbClass::AcDbLayerFilter,
                                            WzDbClass::AcDbLayerIndex};
 
-class BlockIndexesTest : public CurveTest
+class BlockIndexesTest : public curve_test::CurveTestWithClasses<kIndexClasses>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        CurveTest::SetUpTestSuite();
-        for (WzDbClass::Id id : kIndexClasses)
-            if (!wzDbClassDesc(id))
-            {
-                wzDbRegisterClass(id);
-                registered().push_back(id);
-            }
-    }
-    static void TearDownTestSuite()
-    {
-        for (auto it = registered().rbegin(); it != registered().rend(); ++it) wzDbUnregisterClass(*it);
-        registered().clear();
-        CurveTest::TearDownTestSuite();
-    }
-    static std::vector<WzDbClass::Id>& registered()
-    {
-        static std::vector<WzDbClass::Id> ids;
-        return ids;
-    }
     // A new spatial index in a dictionary of the drawing, closed.
     WzDbObjectId residentSpatialIndex(WzDbObjectId& dictId)
     {

@@ -226,6 +226,38 @@ inline bool near3(const WzGeVector3d& a, const WzGeVector3d& b, double tol = 1e-
 {
     return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol;
 }
+// The curve fixture with more classes: those of the list the process has not
+// registered yet are registered for the suite, and only those are
+// unregistered after it.
+template <const auto& kClasses>
+class CurveTestWithClasses : public CurveTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        CurveTest::SetUpTestSuite();
+        for (WzDbClass::Id id : kClasses)
+            if (!wzDbClassDesc(id))
+            {
+                wzDbRegisterClass(id);
+                registered().push_back(id);
+            }
+    }
+    static void TearDownTestSuite()
+    {
+        for (auto it = registered().rbegin(); it != registered().rend(); ++it) wzDbUnregisterClass(*it);
+        registered().clear();
+        CurveTest::TearDownTestSuite();
+    }
+
+private:
+    static std::vector<WzDbClass::Id>& registered()
+    {
+        static std::vector<WzDbClass::Id> ids;
+        return ids;
+    }
+};
+
 } // namespace curve_test
 
 // Exact equality of points, for the expectations of the curve tests.

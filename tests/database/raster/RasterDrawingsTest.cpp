@@ -65,6 +65,39 @@ public:
 class RasterDrawingsTest : public DwgLoadFixture
 {
 protected:
+    // A reference in model space to a new block of the name holding one line.
+    static void referenceToLine(WzDbDatabase* pDb, const char16_t* name, const WzGePoint3d& start,
+                                const WzGePoint3d& end, WzDbBlockReferencePtr& pRef)
+    {
+        const WzDbBlockTableRecordPtr pBlock = WzDbBlockTableRecord::createObject();
+        pBlock->setName(WzString(name));
+        {
+            const WzDbObjectPtr pTable = pDb->blockTableId().open(WzDb::kForWrite);
+            ASSERT_TRUE(pTable);
+            checkedCast<WzDbSymbolTable>(pTable.get())->add(pBlock.get());
+        }
+        const WzDbLinePtr pLine = WzDbLine::createObject();
+        pLine->setStartPoint(start);
+        pLine->setEndPoint(end);
+        pBlock->appendEntity(pLine.get());
+        pRef = WzDbBlockReference::createObject();
+        pRef->setBlockTableRecord(pBlock->objectId());
+    }
+    static void appendToModelSpace(WzDbDatabase* pDb, WzDbEntity* pEntity)
+    {
+        const WzDbObjectPtr pSpace = pDb->modelSpaceBlockId().open(WzDb::kForWrite);
+        checkedCast<WzDbBlockTableRecord>(pSpace.get())->appendEntity(pEntity);
+    }
+    // The filter, owned as "SPATIAL" of "ACAD_FILTER" in the reference's
+    // extension dictionary.
+    static void attachFilter(WzDbBlockReference* pRef, WzDbSpatialFilter* pFilter)
+    {
+        pRef->ensureExtensionDictionary();
+        const WzDbObjectPtr pExt = pRef->extensionDictionary().open(WzDb::kForWrite);
+        const WzDbDictionaryPtr pFilters = WzDbDictionary::createObject();
+        checkedCast<WzDbDictionary>(pExt.get())->setAt(WzString(u"ACAD_FILTER"), pFilters.get());
+        pFilters->setAt(WzString(u"SPATIAL"), pFilter);
+    }
     template <class T> static std::vector<WzSmartPtr<T>> objectsOf(WzDbDatabase* pDb)
     {
         std::vector<WzSmartPtr<T>> out;
@@ -252,35 +285,16 @@ TEST_F(RasterDrawingsTest, TheSpatialFilterOfGh44ReadsAndLeavesItsMissingXrefUnc
 TEST_F(RasterDrawingsTest, AReferenceClipsToItsFilterAndAnInvertedOneToItsKeyhole)
 {
     const WzDbDatabasePtr pDb = newDrawing();
-    const WzDbBlockTableRecordPtr pBlock = WzDbBlockTableRecord::createObject();
-    pBlock->setName(WzString(u"CLIPPED"));
-    {
-        const WzDbObjectPtr pTable = pDb->blockTableId().open(WzDb::kForWrite);
-        ASSERT_TRUE(pTable);
-        checkedCast<WzDbSymbolTable>(pTable.get())->add(pBlock.get());
-    }
-    const WzDbLinePtr pLine = WzDbLine::createObject();
-    pLine->setStartPoint(WzGePoint3d(-100, -100, 0));
-    pLine->setEndPoint(WzGePoint3d(100, 100, 0));
-    pBlock->appendEntity(pLine.get());
-    const WzDbBlockReferencePtr pRef = WzDbBlockReference::createObject();
-    pRef->setBlockTableRecord(pBlock->objectId());
-    {
-        const WzDbObjectPtr pSpace = pDb->modelSpaceBlockId().open(WzDb::kForWrite);
-        checkedCast<WzDbBlockTableRecord>(pSpace.get())->appendEntity(pRef.get());
-    }
-    pRef->ensureExtensionDictionary();
+    WzDbBlockReferencePtr pRef;
+    ASSERT_NO_FATAL_FAILURE(
+        referenceToLine(pDb.get(), u"CLIPPED", WzGePoint3d(-100, -100, 0), WzGePoint3d(100, 100, 0), pRef));
+    appendToModelSpace(pDb.get(), pRef.get());
     const WzDbSpatialFilterPtr pFilter = WzDbSpatialFilter::createObject();
     WzArray<WzGePoint2d> corners;
     corners.append(WzGePoint2d(0, 0));
     corners.append(WzGePoint2d(10, 10));
     pFilter->setDefinition(corners, WzGeMatrix3d(), 1e300, 1e300, true);
-    {
-        const WzDbObjectPtr pExt = pRef->extensionDictionary().open(WzDb::kForWrite);
-        const WzDbDictionaryPtr pFilters = WzDbDictionary::createObject();
-        checkedCast<WzDbDictionary>(pExt.get())->setAt(WzString(u"ACAD_FILTER"), pFilters.get());
-        pFilters->setAt(WzString(u"SPATIAL"), pFilter.get());
-    }
+    attachFilter(pRef.get(), pFilter.get());
     ClipDraw plain;
     plain.ctx.pDb = pDb.get();
     pRef->worldDraw(&plain);
@@ -325,34 +339,16 @@ TEST_F(RasterDrawingsTest, AnInvertedFilterWithoutASimpleKeyholeDrawsUnclippedWi
     WzRxObjectPtr pMade = wzCreateDatabase(&services, true, 0);
     const WzDbDatabasePtr pDb(static_cast<WzDbDatabase*>(pMade.get()));
     pDb->createDefaultObjects(0);
-    const WzDbBlockTableRecordPtr pBlock = WzDbBlockTableRecord::createObject();
-    pBlock->setName(WzString(u"CLIPPED"));
-    {
-        const WzDbObjectPtr pTable = pDb->blockTableId().open(WzDb::kForWrite);
-        checkedCast<WzDbSymbolTable>(pTable.get())->add(pBlock.get());
-    }
-    const WzDbLinePtr pLine = WzDbLine::createObject();
-    pLine->setStartPoint(WzGePoint3d(-100, -100, 0));
-    pLine->setEndPoint(WzGePoint3d(100, 100, 0));
-    pBlock->appendEntity(pLine.get());
-    const WzDbBlockReferencePtr pRef = WzDbBlockReference::createObject();
-    pRef->setBlockTableRecord(pBlock->objectId());
-    {
-        const WzDbObjectPtr pSpace = pDb->modelSpaceBlockId().open(WzDb::kForWrite);
-        checkedCast<WzDbBlockTableRecord>(pSpace.get())->appendEntity(pRef.get());
-    }
-    pRef->ensureExtensionDictionary();
+    WzDbBlockReferencePtr pRef;
+    ASSERT_NO_FATAL_FAILURE(
+        referenceToLine(pDb.get(), u"CLIPPED", WzGePoint3d(-100, -100, 0), WzGePoint3d(100, 100, 0), pRef));
+    appendToModelSpace(pDb.get(), pRef.get());
     const WzDbSpatialFilterPtr pFilter = WzDbSpatialFilter::createObject();
     WzArray<WzGePoint2d> bowtie;
     for (const WzGePoint2d& q : {WzGePoint2d(0, 0), WzGePoint2d(10, 10), WzGePoint2d(10, 0), WzGePoint2d(0, 10)})
         bowtie.append(q);
     pFilter->setDefinition(bowtie, WzGeMatrix3d(), 1e300, 1e300, true);
-    {
-        const WzDbObjectPtr pExt = pRef->extensionDictionary().open(WzDb::kForWrite);
-        const WzDbDictionaryPtr pFilters = WzDbDictionary::createObject();
-        checkedCast<WzDbDictionary>(pExt.get())->setAt(WzString(u"ACAD_FILTER"), pFilters.get());
-        pFilters->setAt(WzString(u"SPATIAL"), pFilter.get());
-    }
+    attachFilter(pRef.get(), pFilter.get());
     // Not inverted, the bowtie clips as it stands.
     ClipDraw plain;
     plain.ctx.pDb = pDb.get();
@@ -452,24 +448,11 @@ TEST_F(RasterDrawingsTest, AnInvertedFilterComesBackFromItsRoundTripRecordOnlyWh
 TEST_F(RasterDrawingsTest, MeasuringAClippedReferenceHoldsItsBoundaryAndMarksInfiniteLines)
 {
     const WzDbDatabasePtr pDb = newDrawing();
-    const WzDbBlockTableRecordPtr pBlock = WzDbBlockTableRecord::createObject();
-    pBlock->setName(WzString(u"MEASURED"));
-    {
-        const WzDbObjectPtr pTable = pDb->blockTableId().open(WzDb::kForWrite);
-        ASSERT_TRUE(pTable);
-        checkedCast<WzDbSymbolTable>(pTable.get())->add(pBlock.get());
-    }
-    const WzDbLinePtr pLine = WzDbLine::createObject();
-    pLine->setStartPoint(WzGePoint3d(0, 0, 0));
-    pLine->setEndPoint(WzGePoint3d(10, 20, 0));
-    pBlock->appendEntity(pLine.get());
-    const WzDbBlockReferencePtr pRef = WzDbBlockReference::createObject();
-    pRef->setBlockTableRecord(pBlock->objectId());
+    WzDbBlockReferencePtr pRef;
+    ASSERT_NO_FATAL_FAILURE(
+        referenceToLine(pDb.get(), u"MEASURED", WzGePoint3d(0, 0, 0), WzGePoint3d(10, 20, 0), pRef));
     pRef->setPosition(WzGePoint3d(100, 0, 0));
-    {
-        const WzDbObjectPtr pSpace = pDb->modelSpaceBlockId().open(WzDb::kForWrite);
-        checkedCast<WzDbBlockTableRecord>(pSpace.get())->appendEntity(pRef.get());
-    }
+    appendToModelSpace(pDb.get(), pRef.get());
     // No filter: the line's box, widened by 5% of its size on each side.
     WzGeExtents3d box;
     ASSERT_TRUE(measureClippedReference(pRef.get(), box));
@@ -477,18 +460,12 @@ TEST_F(RasterDrawingsTest, MeasuringAClippedReferenceHoldsItsBoundaryAndMarksInf
     EXPECT_NEAR(box.maxPoint().y, 21.0, 1e-9);
     // A filter whose boundary reaches past the line: the box holds the
     // boundary, taken through the reference's transform.
-    pRef->ensureExtensionDictionary();
     const WzDbSpatialFilterPtr pFilter = WzDbSpatialFilter::createObject();
     WzArray<WzGePoint2d> corners;
     corners.append(WzGePoint2d(-10, -10));
     corners.append(WzGePoint2d(30, 10));
     pFilter->setDefinition(corners, WzGeMatrix3d(), 1e300, 1e300, true);
-    {
-        const WzDbObjectPtr pExt = pRef->extensionDictionary().open(WzDb::kForWrite);
-        const WzDbDictionaryPtr pFilters = WzDbDictionary::createObject();
-        checkedCast<WzDbDictionary>(pExt.get())->setAt(WzString(u"ACAD_FILTER"), pFilters.get());
-        pFilters->setAt(WzString(u"SPATIAL"), pFilter.get());
-    }
+    attachFilter(pRef.get(), pFilter.get());
     ASSERT_TRUE(measureClippedReference(pRef.get(), box));
     EXPECT_NEAR(box.minPoint().x, 90.0 - 2.0, 1e-9);
     EXPECT_NEAR(box.maxPoint().x, 130.0 + 2.0, 1e-9);
@@ -498,7 +475,10 @@ TEST_F(RasterDrawingsTest, MeasuringAClippedReferenceHoldsItsBoundaryAndMarksInf
     const WzSmartPtr<WzDbXline> pXline = WzDbXline::createObject();
     pXline->setBasePoint(WzGePoint3d(0, 0, 0));
     pXline->setUnitDir(WzGeVector3d(1, 0, 0));
-    pBlock->appendEntity(pXline.get());
+    {
+        const WzDbObjectPtr pBlock = pRef->blockTableRecord().open(WzDb::kForWrite);
+        checkedCast<WzDbBlockTableRecord>(pBlock.get())->appendEntity(pXline.get());
+    }
     ASSERT_TRUE(measureClippedReference(pRef.get(), box));
     EXPECT_NEAR(box.maxPoint().x, 130.0 + 1e10, 1e-3);
     EXPECT_NEAR(box.minPoint().z, -1e10, 1e-3);

@@ -27,30 +27,9 @@ constexpr WzDbClass::Id kClasses[] = {WzDbClass::AcDbXrecord,        WzDbClass::
                                       WzDbClass::AcDbRasterImageDefReactor, WzDbClass::AcDbFilter,
                                       WzDbClass::AcDbSpatialFilter};
 
-class RasterLifeCycleTest : public CurveTest
+class RasterLifeCycleTest : public curve_test::CurveTestWithClasses<kClasses>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        CurveTest::SetUpTestSuite();
-        for (WzDbClass::Id id : kClasses)
-            if (!wzDbClassDesc(id))
-            {
-                wzDbRegisterClass(id);
-                registered().push_back(id);
-            }
-    }
-    static void TearDownTestSuite()
-    {
-        for (auto it = registered().rbegin(); it != registered().rend(); ++it) wzDbUnregisterClass(*it);
-        registered().clear();
-        CurveTest::TearDownTestSuite();
-    }
-    static std::vector<WzDbClass::Id>& registered()
-    {
-        static std::vector<WzDbClass::Id> ids;
-        return ids;
-    }
     static WzDbRasterImageImpl* record(const WzDbObject* p)
     {
         return static_cast<WzDbRasterImageImpl*>(WzDbObjectImpl::getImpl(p));
