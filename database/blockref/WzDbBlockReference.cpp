@@ -396,6 +396,18 @@ void WzDbBlockReferenceImpl::syncRegistration()
         m_registered = WzDbBlockTableRecord::updateBlockReference(m_blockRecordId, m_id);
 }
 
+template <class Step> void WzDbBlockReferenceImpl::forEachAttributeForWrite(Step step)
+{
+    WzDbObjectIdArray ids;
+    for (const WzDbObjectIteratorPtr pIt = newIterator(true, true); !pIt->done(); pIt->step(true, true))
+        ids.append(pIt->objectId());
+    for (std::uint32_t i = 0; i < ids.length(); ++i)
+    {
+        const WzDbObjectPtr pOwned = ids[i].open(WzDb::kForWrite, false);
+        if (dynamic_cast<WzDbAttribute*>(pOwned.get())) step(pOwned.get());
+    }
+}
+
 bool WzDbBlockReferenceImpl::restoreOwnData(WzDbObject* pObject, int format, int version)
 {
     WzDbEntityImpl::restoreAfterLoad(pObject, format, version);
@@ -405,20 +417,12 @@ bool WzDbBlockReferenceImpl::restoreOwnData(WzDbObject* pObject, int format, int
     if (needsSequenceEnd()) ensureSequenceEnd(static_cast<const WzDbEntity*>(pObject));
     restoreScaleData(pObject, format, version);
     // The attributes take their own load steps (a multiline attribute puts
-    // itself together from its line attributes): the list is taken first, as
-    // that erases entries of it. Attributes only, as for saving.
+    // itself together from its line attributes).
     if (holdsIds())
     {
         // The batch pass after reading passes no format: the drawing's own.
         const int attributeFormat = m_pDatabase->impl()->m_sourceFileType == 1 ? 1 : format;
-        WzDbObjectIdArray ids;
-        for (const WzDbObjectIteratorPtr pIt = newIterator(true, true); !pIt->done(); pIt->step(true, true))
-            ids.append(pIt->objectId());
-        for (std::uint32_t i = 0; i < ids.length(); ++i)
-        {
-            const WzDbObjectPtr pOwned = ids[i].open(WzDb::kForWrite, false);
-            if (dynamic_cast<WzDbAttribute*>(pOwned.get())) pOwned->composeForLoad(attributeFormat, version);
-        }
+        forEachAttributeForWrite([&](WzDbObject* pOwned) { pOwned->composeForLoad(attributeFormat, version); });
     }
     return true;
 }
@@ -500,20 +504,10 @@ void WzDbBlockReferenceImpl::decomposeForSave(WzDbObject* pObject, int format, i
     }
     if (!holdsIds()) return;
     if (!savedScale.isNull()) wzReduceAttributesToScale(static_cast<WzDbBlockReference*>(pObject), savedScale);
-    // The list is taken first: a multiline attribute splits into new
-    // attributes of the list.
-    WzDbObjectIdArray ids;
-    for (const WzDbObjectIteratorPtr pIt = newIterator(true, true); !pIt->done(); pIt->step(true, true))
-        ids.append(pIt->objectId());
-    for (std::uint32_t i = 0; i < ids.length(); ++i)
-    {
-        const WzDbObjectPtr pOwned = ids[i].open(WzDb::kForWrite, false);
-        // Attributes only: a damaged list may name references that list
-        // each other, whose save steps would call each other without end.
-        if (!dynamic_cast<WzDbAttribute*>(pOwned.get())) continue;
-        if (auto* pImpl = dynamic_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pOwned.get())))
-            pImpl->decomposeForSave(pOwned.get(), format, version);
-    }
+    forEachAttributeForWrite([&](WzDbObject* pOwned) {
+        if (auto* pImpl = dynamic_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pOwned)))
+            pImpl->decomposeForSave(pOwned, format, version);
+    });
 }
 
 void WzDbBlockReferenceImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)

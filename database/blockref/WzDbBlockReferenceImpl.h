@@ -100,6 +100,12 @@ public:
     // The entity's save step, then (while the reference keeps its id) the
     // save step of every owned attribute.
     void decomposeForSave(WzDbObject* pObject, int format, int version) override;
+    // Runs the step on each owned attribute, open for write. The list is
+    // taken first, as the steps add to it (a multiline attribute splits for
+    // saving) or erase from it (it puts itself together on loading).
+    // Attributes only: a damaged list may name references that list each
+    // other, whose steps would call each other without end.
+    template <class Step> void forEachAttributeForWrite(Step step);
     // The annotation scale an annotative reference is saved at when saving
     // in the format (0 DWG) and version code converts it for a version
     // without annotation scales: the current scale when it has data for it,
