@@ -171,7 +171,7 @@ bool applyXrefClip(const WzDbBlockReference* pReference, WzGiCommonDraw* pDraw, 
     if (t_measuringForKeyhole > 0) return false;
     const WzDbSpatialFilterPtr pFilter = openSpatialFilterOf(pReference);
     if (!pFilter) return false;
-    if (pFilter->isInverted())
+    if (pFilter->isInverted() && pFilter->needsKeyhole())
     {
         ++t_measuringForKeyhole;
         WzGeExtents3d box;
@@ -197,9 +197,9 @@ bool applyXrefClip(const WzDbBlockReference* pReference, WzGiCommonDraw* pDraw, 
             box.transformBy(toClip);
         }
         pFilter->buildKeyholeAround(box);
-        // The plain boundary would keep the inside: the opposite of the clip.
-        if (pFilter->keyholeIsPlainBoundary()) return false;
     }
+    // The plain boundary would keep the inside: the opposite of the clip.
+    if (pFilter->isInverted() && pFilter->keyholeIsPlainBoundary()) return false;
     bool enabled = false;
     pFilter->clipBoundaryRecord(record, enabled, pDraw->context() && pDraw->context()->isPlotGeneration());
     if (!enabled || record.m_Points.length() < 2) return false;

@@ -366,10 +366,16 @@ WzArray<WzGePoint2d> WzDbSpatialFilter::invertedBoundary() const
     return p->m_keyhole;
 }
 
+bool WzDbSpatialFilter::needsKeyhole() const
+{
+    const WzDbSpatialFilterImpl* p = filterRead(this);
+    return p->m_keyhole.isEmpty() && p->m_boundary.length() >= 2;
+}
+
 void WzDbSpatialFilter::buildKeyholeAround(const WzGeExtents3d& clipBox) const
 {
+    if (!needsKeyhole()) return;
     WzDbSpatialFilterImpl* p = filterRead(this);
-    if (!p->m_keyhole.isEmpty() || p->m_boundary.length() < 2) return;
     WzGePoint3d low = clipBox.minPoint(), high = clipBox.maxPoint();
     for (const WzGePoint2d& q : p->m_boundary)
     {

@@ -82,6 +82,9 @@ class WzDbSpatialFilter : public WzDbFilter
     // coordinates (what the reference shows, already widened by its
     // measurement) joined with the boundary's.
     void buildKeyholeAround(const WzGeExtents3d& clipBox) const;
+    // Whether buildKeyholeAround would build one: none kept yet, and a
+    // boundary to build it from (so the reference is measured only then).
+    bool needsKeyhole() const;
     // Whether the kept keyhole is the plain boundary (no simple keyhole could
     // be made); the first answer of true per filter also warns the host.
     bool keyholeIsPlainBoundary() const;
