@@ -475,7 +475,7 @@ void editMLeader(WzDbMLeader* pLeader, int which, int version, const std::uint8_
         pLeader->getTransformedCopy(mirror, pCopy);
         pLeader->transformBy(WzGeMatrix3d().setToMirroring(WzGePlane(WzGePoint3d(1, 0, 0), WzGeVector3d(1, 0, 0))));
         p->recomputeLayout(pLeader, p->m_defaultContext, 0);
-        p->m_defaultContext.setScale(0.5, p, true, pLeader);
+        p->m_defaultContext.setScale(0.5, pLeader);
         break;
     }
     default:
@@ -615,7 +615,7 @@ void useKindData(WzDbObject* pObject)
     {
         WzDbMLeaderAnnotContextImpl copy;
         copy.assign(*pRecord);
-        copy.setScale(2.5, nullptr, true);
+        copy.setScale(2.5);
         copy.setContentType(std::uint16_t(3 - copy.m_contentType % 3));
     }
     if (auto* pText = dynamic_cast<WzDbMTextObjectContextData*>(pObject))

@@ -29,10 +29,8 @@ WzDbObjectContextDataPtr WzDbObjectContextMLeaderPE::createContextData(const WzD
     double s = 0.0;
     if (wzUsableScaleRatio(pContext, s))
     {
-        const auto* pLeader = dynamic_cast<const WzDbMLeader*>(pObject);
-        auto* pLeaderImpl = pLeader ? static_cast<WzDbMLeaderImpl*>(WzDbObjectImpl::getImpl(pLeader)) : nullptr;
         static_cast<WzDbMLeaderObjectContextDataImpl*>(WzDbObjectImpl::getImpl(pData.get()))
-            ->setScale(1.0 / s, pLeaderImpl, true, pLeader);
+            ->setScale(1.0 / s, dynamic_cast<const WzDbMLeader*>(pObject));
     }
     return WzDbObjectContextDataPtr(pData.get());
 }

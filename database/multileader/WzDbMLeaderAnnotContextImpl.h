@@ -141,10 +141,10 @@ public:
     void assign(const WzDbMLeaderAnnotContextImpl& other);
     // The overall scale becomes newScale (0 or not finite: nothing changes);
     // sizes and landing distances grow by newScale / contextScale, and the
-    // last root's landing (and the text on it) moves with them. pLeader and
-    // pEntity: the multileader the record is for (or null), which measures a
-    // centred or right text; adjustBlock: a block content follows its root.
-    void setScale(double newScale, WzDbMLeaderImpl* pLeader, bool adjustBlock, const WzDbMLeader* pEntity = nullptr);
+    // last root's landing (and the text on it) moves with them. pEntity: the
+    // multileader the record is for (or null), which measures a centred or
+    // right text and lays a block content out again to follow its root.
+    void setScale(double newScale, const WzDbMLeader* pEntity = nullptr);
     // The first root whose index is index, or null.
     WzMLeaderRoot* findRoot(std::int32_t index);
     // The first line, through the roots in order, whose index is index, or

@@ -515,9 +515,7 @@ void drawLine(MlDraw& d, const WzMLeaderRoot& root, std::size_t r, const WzMLead
             }
             else
             {
-                WzGeExtents3d box;
-                if (d.pBlock->getGeomExtents(box) != eOk || !box.isValidExtents())
-                    box = WzGeExtents3d(d.pBlock->position(), d.pBlock->position());
+                const WzGeExtents3d box = blockReferenceExtents(d.pBlock.get());
                 const WzGePoint3d centre = box.minPoint() + (box.maxPoint() - box.minPoint()) * 0.5;
                 pts.push_back(intersectLineWithEntity(d.pBlock.get(), centre, -root.m_doglegDirection, d.pDb));
             }

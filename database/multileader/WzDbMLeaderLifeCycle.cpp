@@ -88,8 +88,7 @@ std::uint64_t mleaderLayoutRuns() noexcept { return g_layoutRuns; }
 
 // --- rescale ---------------------------------------------------------------------------------
 
-void WzDbMLeaderAnnotContextImpl::setScale(double newScale, WzDbMLeaderImpl* pLeader, bool adjustBlock,
-                                           const WzDbMLeader* pEntity)
+void WzDbMLeaderAnnotContextImpl::setScale(double newScale, const WzDbMLeader* pEntity)
 {
     // A scale of 0 or not finite has no sizes to give: nothing changes.
     if (!std::isfinite(newScale) || newScale == 0.0) return;
@@ -101,12 +100,13 @@ void WzDbMLeaderAnnotContextImpl::setScale(double newScale, WzDbMLeaderImpl* pLe
     m_arrowheadSize *= ratio;
     m_textHeight *= ratio;
     m_landingGap *= ratio;
-    if (MLContent_Block* pBlock = m_hasBlockContent ? blockContent() : nullptr) pBlock->m_scale *= ratio;
+    MLContent_Block* pBlock = m_hasBlockContent ? blockContent() : nullptr;
+    if (pBlock) pBlock->m_scale *= ratio;
     if (m_leaderRoots.isEmpty()) return;
     for (std::uint32_t i = 0; i < m_leaderRoots.length(); ++i) m_leaderRoots[i].m_landingDistance *= ratio;
     if (std::fabs(ratio - 1.0) <= 1e-10) return;
     MLContent_Text* pText = m_hasTextContent ? textContent() : nullptr;
-    MLContent_Block* pBlock = m_hasBlockContent ? blockContent() : nullptr;
+    WzDbMLeaderImpl* pLeader = pEntity ? static_cast<WzDbMLeaderImpl*>(WzDbObjectImpl::getImpl(pEntity)) : nullptr;
     WzMLeaderRoot& last = m_leaderRoots[m_leaderRoots.length() - 1];
     const double h = 1.0 - 1.0 / ratio;
     if (pText)
@@ -118,7 +118,7 @@ void WzDbMLeaderAnnotContextImpl::setScale(double newScale, WzDbMLeaderImpl* pLe
         last.m_connectionPoint += move;
         pText->m_location += move;
         // A centred or right text also keeps its edge at the landing.
-        if (pLeader && pEntity && (pText->m_attachment & 0x2u))
+        if (pLeader && (pText->m_attachment & 0x2u))
         {
             const double w = pLeader->measureText(pEntity, *this, true, nullptr).width;
             pText->m_location += last.m_doglegDirection * (w * h);
@@ -126,7 +126,7 @@ void WzDbMLeaderAnnotContextImpl::setScale(double newScale, WzDbMLeaderImpl* pLe
         pText->m_location += pText->m_normal.crossProduct(pText->m_direction) * (h * m_textHeight * 0.5);
         return;
     }
-    if (pBlock && pLeader && pEntity && adjustBlock)
+    if (pBlock && pLeader)
     {
         // The block follows its root: the layout puts the root against the
         // rescaled block, and the block moves back by what the root moved.
@@ -174,7 +174,7 @@ void WzDbMLeaderImpl::updateFromStyle(WzDbMLeader* pLeader, bool keepAnnotative,
     {
         double s = pStyle->scaleFactor();
         if (!mlcUsable(s)) s = mlcViewportScale(pDb);
-        r.setScale(s, nullptr, false, nullptr);
+        r.setScale(s);
         m_scale = s;
     }
     if (clear(0x80u))
@@ -288,7 +288,7 @@ void WzDbMLeader::subSetDatabaseDefaults(WzDbDatabase* pDb, bool doSubents)
     if (!(s > 1e-10)) return;
     if (mlcUsable(p->m_scale)) p->m_doglegLength *= s / p->m_scale;
     p->m_scale = s;
-    p->currentContextData(this)->setScale(s, nullptr, false, nullptr);
+    p->currentContextData(this)->setScale(s);
 }
 
 void WzDbMLeaderImpl::rebuildBlockAttributes(const WzDbObjectId& blockId)

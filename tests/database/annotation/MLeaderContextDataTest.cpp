@@ -523,7 +523,7 @@ TEST_F(MLeaderContextDataTest, OverallScaleCarriesSizesAndTheLastLanding)
     t->m_location = WzGePoint3d(1.0, 1.0, 0.0);
     t->m_direction = WzGeVector3d(0.0, 1.0, 0.0);
 
-    r.setScale(2.0, nullptr, false);
+    r.setScale(2.0);
     EXPECT_DOUBLE_EQ(r.m_contextScale, 2.0);
     EXPECT_DOUBLE_EQ(r.m_textHeight, 0.36);
     EXPECT_DOUBLE_EQ(r.m_arrowheadSize, 1.0);
@@ -541,7 +541,7 @@ TEST_F(MLeaderContextDataTest, OverallScaleCarriesSizesAndTheLastLanding)
 
     // The same scale again changes nothing.
     const WzGePoint3d before = t->m_location;
-    r.setScale(2.0, nullptr, false);
+    r.setScale(2.0);
     EXPECT_TRUE(t->m_location.isEqualTo(before));
     EXPECT_DOUBLE_EQ(r.m_textHeight, 0.36);
 
@@ -552,7 +552,7 @@ TEST_F(MLeaderContextDataTest, OverallScaleCarriesSizesAndTheLastLanding)
     root.m_connectionPoint = WzGePoint3d(3.0, 3.0, 0.0);
     root.m_doglegDirection = dogleg;
     b.m_leaderRoots.append(root);
-    b.setScale(0.5, nullptr, true);
+    b.setScale(0.5);
     EXPECT_DOUBLE_EQ(b.blockContent()->m_scale.sx, 1.0);
     EXPECT_DOUBLE_EQ(b.blockContent()->m_scale.sz, 0.25);
     EXPECT_TRUE(b.m_leaderRoots[0].m_connectionPoint.isEqualTo(WzGePoint3d(3.0, 3.0, 0.0)));
@@ -564,7 +564,7 @@ TEST_F(MLeaderContextDataTest, OverallScaleCarriesSizesAndTheLastLanding)
         WzDbMLeaderAnnotContextImpl z;
         z.assign(r);
         z.m_contextScale = bad;
-        z.setScale(4.0, nullptr, false);
+        z.setScale(4.0);
         EXPECT_DOUBLE_EQ(z.m_contextScale, 4.0);
         EXPECT_DOUBLE_EQ(z.m_textHeight, 0.36);
         EXPECT_TRUE(std::isfinite(z.textContent()->m_location.x));

@@ -489,7 +489,7 @@ TEST_F(MLeaderEditTest, RescaleCarriesSizesAndRefusesUnusableScales)
         SCOPED_TRACE(c.to);
         const auto p = textLeader();
         WzDbMLeaderAnnotContextImpl& r = impl(p.get())->m_defaultContext;
-        r.setScale(c.to, impl(p.get()), false, p.get());
+        r.setScale(c.to, p.get());
         EXPECT_EQ(r.m_contextScale, c.ratio == 1.0 ? 1.0 : c.to);
         EXPECT_NEAR(r.m_textHeight, c.ratio, 1e-12);
         EXPECT_NEAR(r.m_landingGap, 0.5 * c.ratio, 1e-12);
