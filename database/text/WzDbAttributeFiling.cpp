@@ -30,12 +30,6 @@ void takeLowFlags(WzDbAttributeImpl* p, int value)
     p->m_flags = std::uint8_t((p->m_flags & ~kLowFlags) | (value & kLowFlags));
 }
 
-void setLock(WzDbAttributeImpl* p, bool on)
-{
-    p->m_flags = std::uint8_t(on ? p->m_flags | WzDbAttributeImpl::kLockPosition
-                                 : p->m_flags & ~WzDbAttributeImpl::kLockPosition);
-}
-
 // The 2018 multiline form: the embedded text's own fields, then the block
 // of its annotative data (dropped: the text's scale data say it again) and
 // the application it names. A text that cannot be read damages the record.
@@ -97,7 +91,7 @@ WzResult readAttributeDwg(WzDbDwgFiler* pFiler, WzDbAttributeImpl* p)
     const std::int16_t fieldLength = pFiler->readInt16();
     if (!multiline) p->m_fieldLength = fieldLength;
     takeLowFlags(p, pFiler->readUInt8());
-    if (since(version, WzDwgVersion::R2007)) setLock(p, pFiler->readBool());
+    if (since(version, WzDwgVersion::R2007)) p->setLockPosition(pFiler->readBool());
     return eOk;
 }
 
@@ -164,7 +158,7 @@ WzResult readAttributeR12(WzDbText* pText, WzDbDxfFiler* pFiler, WzDbAttributeDe
     pText->requireWriteOpen(true, true);
     WzDbAttributeImpl* p = attributeRecord(pText);
     const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
-    setLock(p, false);
+    p->setLockPosition(false);
     WzGePoint3d position(p->m_position.x, p->m_position.y, 0.0), alignment(p->m_alignmentPoint.x, p->m_alignmentPoint.y, 0.0);
     WzGeVector3d normal(0.0, 0.0, 0.0);
     double elevation = p->m_elevation, e38 = 0.0;
@@ -320,7 +314,7 @@ WzResult WzDbAttribute::readDxfFields(WzDbDxfFiler* pFiler)
             case 73: p->m_fieldLength = pFiler->readInt16(); break;
             case 74: p->m_verticalMode = std::uint8_t(pFiler->readInt16()); break;
             case 210: break;
-            case 280: setLock(p, pFiler->readInt16() != 0); break;
+            case 280: p->setLockPosition(pFiler->readInt16() != 0); break;
             default: p->readDxfGroup(this, pFiler, code, nullptr); break;
             }
         }
@@ -398,7 +392,7 @@ WzResult WzDbAttributeDefinition::readDxfFields(WzDbDxfFiler* pFiler)
             case 71: p->m_mtextType = std::uint8_t(pFiler->readInt16()); break;
             case 73: p->m_fieldLength = pFiler->readInt16(); break;
             case 74: p->m_verticalMode = std::uint8_t(pFiler->readInt16()); break;
-            case 280: setLock(p, pFiler->readInt16() != 0); break;
+            case 280: p->setLockPosition(pFiler->readInt16() != 0); break;
             default: break;
             }
         }

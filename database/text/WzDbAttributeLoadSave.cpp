@@ -41,12 +41,6 @@ WzDbAttributeImpl* lineRecord(const WzDbObject* p)
     return static_cast<WzDbAttributeImpl*>(WzDbObjectImpl::getImpl(p));
 }
 
-void takeLockFlag(WzDbAttributeImpl* p, bool on)
-{
-    p->m_flags = std::uint8_t(on ? p->m_flags | WzDbAttributeImpl::kLockPosition
-                                 : p->m_flags & ~WzDbAttributeImpl::kLockPosition);
-}
-
 void warn(WzDbDatabase* pDb, const WzString& text)
 {
     if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr) pServices->warning(text);
@@ -251,7 +245,7 @@ void WzDbAttributeImpl::restoreAfterLoad(WzDbObject* pObject, int format, int ve
         if (const WzResBufPtr pLock = xdataBuffer() ? pObject->xData(kLockApp) : WzResBufPtr())
         {
             const WzResBuf* pItem = pLock->next() ? pLock->next()->next().get() : nullptr;
-            if (pItem && pItem->typeCode() == 1070) takeLockFlag(this, pItem->int16Value() != 0);
+            if (pItem && pItem->typeCode() == 1070) setLockPosition(pItem->int16Value() != 0);
             const WzResBufPtr pName = WzResBuf::newStringBuffer(1001, kLockApp);
             pObject->setXData(pName.get());
         }

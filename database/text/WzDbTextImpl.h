@@ -125,6 +125,10 @@ public:
         kPreset = 0x08,
         kLockPosition = 0x10,
     };
+    void setLockPosition(bool on)
+    {
+        m_flags = std::uint8_t(on ? m_flags | kLockPosition : m_flags & ~kLockPosition);
+    }
 
     bool drawsPerViewport(const WzDbObject* pObject) const override;
     // The text's step, then the embedded multiline text by the same matrix.
