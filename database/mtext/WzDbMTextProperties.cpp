@@ -311,11 +311,7 @@ void WzDbMText::setAttachment(int attachment)
 
 int WzDbMText::horizontalMode() const { return mtextHorizontalPart(attachment()); }
 
-int WzDbMText::verticalMode() const
-{
-    const int a = attachment();
-    return a >= 4 && a <= 6 ? 2 : a >= 7 && a <= 9 ? 1 : 3;
-}
+int WzDbMText::verticalMode() const { return 3 - mtextRowOf(attachment()); }
 
 void WzDbMText::setHorizontalMode(int mode)
 {

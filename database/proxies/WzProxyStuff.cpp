@@ -23,10 +23,7 @@ void WzProxyStuff::prepareForOut(WzDbFiler* pFiler)
 
 void WzProxyStuff::setWrapperClass()
 {
-    WzRxClass* pWrapper = entityImpl() ? WzDbProxyEntityWrapper::desc() : WzDbProxyObjectWrapper::desc();
-    m_data.m_bWrapper = true;
-    if (m_data.m_pClass.get() == pWrapper) return;
-    m_data.m_pClass = pWrapper;
+    m_data.markAsWrapper(entityImpl() ? WzDbProxyEntityWrapper::desc() : WzDbProxyObjectWrapper::desc());
 }
 
 void WzProxyStuff::addClassToDatabase(WzDbDatabase* pDb)

@@ -40,10 +40,7 @@ WzGeExtents3d limited(const WzGeExtents3d& e, int axis, double a, double b) noex
 
 bool WzGiExtents3dSpacePoint::intersects3d(const WzGeExtents3d& b) const
 {
-    const double t = 1e-10;
-    const WzGePoint3d& p = position;
-    return p.x >= b.minPoint().x - t && p.x <= b.maxPoint().x + t && p.y >= b.minPoint().y - t &&
-           p.y <= b.maxPoint().y + t && p.z >= b.minPoint().z - t && p.z <= b.maxPoint().z + t;
+    return wzExtentsContainPoint(b, position, WzGeTolerance(1e-10, 1e-10));
 }
 
 bool WzGiExtents3dSpacePoint::isEqual(const WzGiExtentsSpaceObject* pOther, const WzGeTolerance& tol) const

@@ -7,6 +7,7 @@
 
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiRasterImageLoader.h"
+#include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
 #include "graphics/gi/raster/WzGiRasterImageDesc.h"
 #include "graphics/gi/raster/WzRasterConvertPE.h"
 #include "graphics/gi/texture/WzGiMaterialTextureLoadPE.h"
@@ -97,9 +98,7 @@ bool WzGiMaterialTextureEntryImpl::imageToData(TextureDeviceInfo info, const WzG
     {
         const WzSmartPtr<WzGiRasterImageDesc> pTarget = WzGiRasterImageDesc::create(w, h);
         pTarget->setColorDepth(32);
-        WzGiRasterImage::PixelFormat& f = pTarget->pixelFormatRef();
-        f.redOffset = 16, f.numRedBits = 8, f.greenOffset = 8, f.numGreenBits = 8;
-        f.blueOffset = 0, f.numBlueBits = 8, f.alphaOffset = 24, f.numAlphaBits = 8, f.bitsPerPixel = 32;
+        pTarget->pixelFormatRef() = WzGiRasterImageBGRA32::bgraFormat();
         WzRasterConvertSettings settings;
         settings.paletteToColors = true;
         settings.pDescription = pTarget.get();
