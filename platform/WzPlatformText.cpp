@@ -1,8 +1,10 @@
 #include "platform/WzPlatformText.h"
 
+#include <unicode/ubidi.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucol.h>
 #include <unicode/uchar.h>
+#include <unicode/ushape.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
@@ -323,6 +325,46 @@ int wideToMultiByte(int codePage, const char16_t* pChars, int nChars, char* pOut
     }
     std::memcpy(pOut, buf, static_cast<std::size_t>(n));
     return n;
+}
+
+bool layoutForDisplay(const char16_t* pChars, int nChars, std::u16string& out)
+{
+    out.clear();
+    if (!pChars || nChars <= 0) return nChars == 0;
+    const UChar* src = asUChar(pChars);
+    // Joining forms first (they depend on the logical neighbours); lam-alef
+    // ligatures make the line shorter, never longer.
+    std::u16string shaped(std::size_t(nChars), u'\0');
+    UErrorCode err = U_ZERO_ERROR;
+    const std::int32_t shapedLength =
+        u_shapeArabic(src, nChars, reinterpret_cast<UChar*>(shaped.data()), nChars,
+                      U_SHAPE_LETTERS_SHAPE | U_SHAPE_TEXT_DIRECTION_LOGICAL | U_SHAPE_LENGTH_GROW_SHRINK, &err);
+    if (U_FAILURE(err) || shapedLength < 0 || shapedLength > nChars) return false;
+    shaped.resize(std::size_t(shapedLength));
+
+    struct BidiCloser
+    {
+        UBiDi* p;
+        ~BidiCloser()
+        {
+            if (p) ubidi_close(p);
+        }
+    } bidi{ubidi_openSized(shapedLength, 0, &err)};
+    if (U_FAILURE(err) || !bidi.p) return false;
+    ubidi_setPara(bidi.p, reinterpret_cast<const UChar*>(shaped.data()), shapedLength, UBIDI_LTR, nullptr, &err);
+    if (U_FAILURE(err)) return false;
+    // Removing controls and mirroring never lengthen the line.
+    out.assign(std::size_t(shapedLength), u'\0');
+    const std::int32_t written =
+        ubidi_writeReordered(bidi.p, reinterpret_cast<UChar*>(out.data()), shapedLength,
+                             UBIDI_DO_MIRRORING | UBIDI_REMOVE_BIDI_CONTROLS, &err);
+    if (U_FAILURE(err) || written < 0 || written > shapedLength)
+    {
+        out.clear();
+        return false;
+    }
+    out.resize(std::size_t(written));
+    return true;
 }
 
 } // namespace wz::platform

@@ -3,6 +3,7 @@
 // depends on the process locale.
 
 #include <cstdint>
+#include <string>
 
 namespace wz::platform {
 
@@ -33,5 +34,13 @@ int multiByteToWide(int codePage, const char* pBytes, int nBytes, char16_t* pOut
 // Converts UTF-16 units into bytes without substitution; returns the number of
 // bytes written (at most nOutMax), 0 when a unit has no code in the code page.
 int wideToMultiByte(int codePage, const char16_t* pChars, int nChars, char* pOut, int nOutMax);
+
+// Lays a line of text in logical order out for display, as right-to-left
+// scripts need: Arabic letters take their joining (presentation) forms, then
+// the line is put in visual order by the bidirectional algorithm on a
+// left-to-right paragraph, mirrored characters (brackets) mirrored and
+// directional controls removed. False, with out
+// empty, when the layout fails (the caller draws the text as it stands).
+bool layoutForDisplay(const char16_t* pChars, int nChars, std::u16string& out);
 
 } // namespace wz::platform

@@ -166,6 +166,9 @@ void WzDbTextImpl::switchToCharsetOfText(WzGiTextStyle& style, const WzString& t
     bool bold = false, italic = false;
     int charset = 0, pitchAndFamily = 0;
     style.font(typeface, bold, italic, charset, pitchAndFamily);
+    // A symbol face maps its glyphs by its own set: switching would lose them.
+    constexpr int kSymbolCharset = 2;
+    if (charset == kSymbolCharset) return;
     // A TrueType face shows a script only in a character set that holds it:
     // the first character that needs another set than the font's selects it.
     const char16_t* p = text.chars();

@@ -67,6 +67,11 @@ class WzGiContext : public WzRxObject
     virtual bool fillMode() const { return true; }
     virtual bool quickTextMode() const { return false; }
     virtual std::uint32_t textQuality() const { return 50; }
+    // Two switches only outline fonts read (as text properties 0x80 and
+    // 0x100): glyph shells without face data, and glyphs sent as curved
+    // paths. Nothing on a conversion turns them on.
+    virtual bool trueTypeShellsWithoutFaceData() const { return false; }
+    virtual bool trueTypeCurvedPaths() const { return false; }
     virtual std::uint32_t reservedQuery21() const { return 1; }
     // 22: kind 0 locked layers, 1 external references, 2 references in place.
     virtual std::int32_t fadingIntensityPercentage(std::int32_t kind) const { return kind == 2 ? 70 : 50; }

@@ -250,7 +250,7 @@ WzDbObjectId WzGiContextForDbDatabase::stubForHandle(std::uint64_t handle) const
 
 std::uint64_t WzGiContextForDbDatabase::handleOfStub(WzDbObjectId id) noexcept
 {
-    return id.isNull() ? 0 : id.stub()->handle().value();
+    return handleOfObjectId(id);
 }
 
 WzDbObjectId WzGiContextForDbDatabase::ownerOfStub(WzDbObjectId id) noexcept

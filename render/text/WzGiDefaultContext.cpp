@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "database/dbcontext/WzDbBaseDatabasePE.h"
+#include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "graphics/gi/WzGiFastExtCalc.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
@@ -13,6 +15,7 @@
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/gi/conveyor/WzGiXform.h"
+#include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "render/text/WzFontTable.h"
 #include "render/text/WzShxFont.h"
 #include "render/text/WzTextCodes.h"
@@ -78,12 +81,16 @@ struct TextPlacement
     bool spacingAfterLast = true;
     // Set by the emitter: the rest of the text is not drawn.
     bool stopped = false;
+    // Vertical text of an outline font placed character by character: each
+    // glyph centred on the column and stepped down by the font's height.
+    bool verticalByCharacter = false;
 
     template <class Emit>
     void run(WzTextIterator& it, WzGlyphDrawOptions& props, Emit&& emit)
     {
         SequenceHandlePtr hF = pFont && pFont->isShapeKind() ? newSequenceHandle() : SequenceHandlePtr();
         SequenceHandlePtr hB = pBig && pBig->isShapeKind() ? newSequenceHandle() : SequenceHandlePtr();
+        bool firstDrawn = false;
         for (;;)
         {
             const char16_t c = it.nextChar();
@@ -101,10 +108,25 @@ struct TextPlacement
                 partner = it.nextChar();
             if (c == 0) break;
             if (!it.charReady()) continue;
+            double centring = 0.0, above = 0.0;
+            if (verticalByCharacter)
+            {
+                WzGeVector2d own;
+                pFont->advanceOf(c, own, nullptr, nullptr, props);
+                above = pFont->heightAbove();
+                centring = above / 2.0 - own.x / 2.0;
+                q = q * translationOf(centring, firstDrawn ? 0.0 : -above);
+            }
             const bool big = it.isBigFontChar() && pBig;
             WzFont* pUse = big ? pBig : pFont;
             WzGeVector2d adv = emit(pUse, big ? hB.get() : hF.get(), big ? r : q, c, partner);
             if (stopped) break;
+            firstDrawn = true;
+            if (verticalByCharacter)
+            {
+                q = q * translationOf(-centring, 0.0);
+                adv = WzGeVector2d(0.0, -above);
+            }
             props.previousChar = c;
             if ((styleFlags & WzGiTextStyle::kFixedSpacing) && (spacingAfterLast || !it.endReached()))
             {
@@ -182,6 +204,13 @@ void clearTextExtentsCache()
     WzGiTextExtentsCache::instance().clear();
 }
 
+WzDbObjectId WzGiDefaultContext::objectIdForHandle(const WzDbHandle& handle) const
+{
+    WzRxObject* pDb = static_cast<WzRxObject*>(database());
+    const auto* pPE = pDb ? dynamic_cast<const WzDbBaseDatabasePE*>(databasePE(pDb)) : nullptr;
+    return pPE ? pPE->idForHandle(pDb, handle.value()) : WzDbObjectId();
+}
+
 void WzGiDefaultContext::defaultTextStyle(WzGiTextStyle& style) const
 {
     style.set(WzString(u"simplex.shx"), WzString(), 1.0, 1.0, 0.0, 0.0, false, false, false, false, false);
@@ -232,6 +261,7 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
     }
     place.raw = raw;
     place.vertical = pStyle->isVertical();
+    place.verticalByCharacter = place.vertical && !pFont->isShapeFont() && verticalTrueTypeByCharacter();
     place.styleFlags = pStyle->flags();
     place.spacing = pStyle->charSpacing();
     const double vLength = v.length();
@@ -241,6 +271,8 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
     props.flags = pStyle->isVertical() ? WzGlyphDrawOptions::kVertical : 0;
     props.tracking = (pStyle->flags() & WzGiTextStyle::kFixedSpacing) ? 1.0 : pStyle->trackingPercent();
     props.textQuality = std::uint16_t(textQuality());
+    if (trueTypeShellsWithoutFaceData()) props.flags |= WzGlyphDrawOptions::kTrueTypeSwitch1;
+    if (trueTypeCurvedPaths()) props.flags |= WzGlyphDrawOptions::kTrueTypeSwitch2;
     if (raw)
     {
         if (pStyle->isUnderlined()) props.flags |= WzGlyphDrawOptions::kUnderline;
@@ -364,13 +396,18 @@ WzResult WzGiDefaultContext::textExtents(WzGiCommonDraw* pDraw, WzGePoint3d& end
     props.tracking = (style.flags() & WzGiTextStyle::kFixedSpacing) ? 1.0 : style.trackingPercent();
     if (style.isVertical()) props.flags |= WzGlyphDrawOptions::kVertical;
     if (flags & kMeasureExtentsOnly) props.flags |= WzGlyphDrawOptions::kExtentsOnly;
+    if (trueTypeShellsWithoutFaceData()) props.flags |= WzGlyphDrawOptions::kTrueTypeSwitch1;
     if (raw || pDraw->regenType() == kWzGiForExtents)
     {
         if (style.isUnderlined()) props.flags |= WzGlyphDrawOptions::kUnderline;
         if (style.isOverlined()) props.flags |= WzGlyphDrawOptions::kOverline;
         if (style.isStriked()) props.flags |= WzGlyphDrawOptions::kStrikethrough;
     }
-    if (WzGiContext* pContext = pDraw->context()) props.textQuality = std::uint16_t(pContext->textQuality());
+    if (WzGiContext* pContext = pDraw->context())
+    {
+        props.textQuality = std::uint16_t(pContext->textQuality());
+        if (pContext->trueTypeCurvedPaths()) props.flags |= WzGlyphDrawOptions::kTrueTypeSwitch2;
+    }
 
     // Glyphs that fail are measured as far as they were built, as drawing
     // draws them; the first failure is told as drawing tells it.
@@ -408,6 +445,7 @@ WzResult WzGiDefaultContext::textExtents(WzGiCommonDraw* pDraw, WzGePoint3d& end
         place.r = s2;
         place.raw = raw;
         place.vertical = style.isVertical();
+        place.verticalByCharacter = place.vertical && !pFont->isShapeFont() && verticalTrueTypeByCharacter();
         place.styleFlags = style.flags();
         place.spacing = style.charSpacing();
         place.verticalRatio = wf;

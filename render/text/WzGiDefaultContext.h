@@ -51,6 +51,16 @@ class WzGiDefaultContext : public WzGiContext
     void drawPlainText(WzGiCommonDraw* pDraw, const WzGePoint3d& position, double height,
                        const WzString& text) const;
 
+    // The id of a handle in the context's database, asked through the
+    // database's protocol extension (no id is made for a missing handle);
+    // null without a database or extension.
+    WzDbObjectId objectIdForHandle(const WzDbHandle& handle) const override;
+    // The handle the id's stub holds; 0 for the null id.
+    static std::uint64_t handleOfObjectId(WzDbObjectId id) noexcept
+    {
+        return id.isNull() ? 0 : id.ownHandle().value();
+    }
+
     // Whether vertical TrueType text is placed character by character.
     virtual bool verticalTrueTypeByCharacter() const { return false; }
 

@@ -124,4 +124,44 @@ TEST(WzPlatformText, CodePageServices)
     EXPECT_EQ(wideToMultiByte(12345, u"a", 1, b, 2), 0);
 }
 
+TEST(WzPlatformText, LinesAreLaidOutForDisplayInVisualOrder)
+{
+    struct Case
+    {
+        const char16_t* logical;
+        const char16_t* visual;
+    } cases[] = {
+        {u"", u""},
+        {u"CLOSED 12", u"CLOSED 12"},
+        // Hebrew runs are reversed inside a left-to-right line; numbers keep
+        // their digits' order and join the run they follow.
+        {u"\u05E9\u05DC\u05D5\u05DD", u"\u05DD\u05D5\u05DC\u05E9"},
+        {u"abc \u05D0\u05D1 12", u"abc 12 \u05D1\u05D0"},
+        {u"\u05D0 123 \u05D1", u"\u05D1 123 \u05D0"},
+        // Brackets inside a right-to-left run are mirrored.
+        {u"\u05D0(\u05D1)\u05D2", u"\u05D2(\u05D1)\u05D0"},
+        // Arabic letters take their joining forms (seen initial, lam-alef
+        // final as one ligature, meem isolated) and the word is reversed.
+        {u"\u0633\u0644\u0627\u0645", u"\uFEE1\uFEFC\uFEB3"},
+        // Directional marks are not drawn.
+        {u"a\u200Fb", u"ab"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::u16string in(c.logical);
+        std::u16string out(u"stale");
+        ASSERT_TRUE(wz::platform::layoutForDisplay(in.data(), int(in.size()), out));
+        EXPECT_EQ(out, std::u16string(c.visual)) << in.size();
+    }
+    // Lone surrogates and a long line come back whole, in some order.
+    std::u16string odd = std::u16string(1, char16_t(0xD800)) + u"\u05D0" + std::u16string(1, char16_t(0xDC00));
+    odd += std::u16string(100000, u'\u05D1');
+    std::u16string out;
+    ASSERT_TRUE(wz::platform::layoutForDisplay(odd.data(), int(odd.size()), out));
+    EXPECT_EQ(out.size(), odd.size());
+    std::u16string none(u"x");
+    EXPECT_FALSE(wz::platform::layoutForDisplay(nullptr, 3, none));
+    EXPECT_TRUE(none.empty());
+}
+
 } // namespace wzplatformtexttest

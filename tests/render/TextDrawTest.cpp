@@ -394,3 +394,94 @@ TEST_F(TextDrawTest, FontsThatPlaceWholeStringsDrawTheirGlyphCodesInTurn)
     EXPECT_NEAR(end.x, 6.0, 1e-9);
     EXPECT_EQ(std::u16string(font.drawn.begin(), font.drawn.end()), u"cba");
 }
+
+namespace
+{
+// An outline font whose glyphs are one-unit strokes half a unit wide; it
+// keeps the text properties each glyph was drawn with.
+class StrokeOutlineFont : public WzFont
+{
+public:
+    StrokeOutlineFont() { setKindFlags(kFontTrueType); }
+    bool isShapeFont() const override { return false; }
+    double heightAbove() const override { return 1.0; }
+    double advanceOf(char16_t, WzGeVector2d& advance, WzGePoint3d*, WzGePoint3d*,
+                     const WzGlyphDrawOptions&) override
+    {
+        advance = WzGeVector2d(0.5, 0.0);
+        return 0.5;
+    }
+    WzResult emitGlyph(char16_t, WzGeVector2d& advance, WzGiConveyorGeometry* pSink,
+                       const WzGlyphDrawOptions& options) override
+    {
+        flags.push_back(options.flags);
+        const WzGePoint3d stroke[2] = {WzGePoint3d(0, 0, 0), WzGePoint3d(0, 1, 0)};
+        if (pSink) pSink->polylineProc(2, stroke, nullptr, nullptr, -1);
+        advance = WzGeVector2d(0.5, 0.0);
+        return eOk;
+    }
+    WzResult emitGlyphInContext(char16_t, WzGeVector2d& advance, WzGiCommonDraw*,
+                                const WzGlyphDrawOptions& options) override
+    {
+        flags.push_back(options.flags);
+        advance = WzGeVector2d(0.5, 0.0);
+        return eOk;
+    }
+    std::vector<std::uint16_t> flags;
+};
+
+// A context that places vertical outline text character by character and
+// turns both outline-font switches on.
+class VerticalOutlineContext : public WzGiDefaultContext
+{
+public:
+    bool verticalTrueTypeByCharacter() const override { return true; }
+    bool trueTypeShellsWithoutFaceData() const override { return true; }
+    bool trueTypeCurvedPaths() const override { return true; }
+};
+}  // namespace
+
+TEST_F(TextDrawTest, VerticalOutlineTextIsCentredInCellsStackedDownwards)
+{
+    WzStaticRxObject<StrokeOutlineFont> font;
+    WzGiTextStyle style = styleWith(&font);
+    style.setShxFont(false);
+    style.setVertical(true);
+    struct Case
+    {
+        const WzGiDefaultContext* pContext;
+        WzGePoint3d first, second;
+        std::uint16_t switches;
+    };
+    WzStaticRxObject<VerticalOutlineContext> byCharacter;
+    const std::uint16_t both = WzGlyphDrawOptions::kTrueTypeSwitch1 | WzGlyphDrawOptions::kTrueTypeSwitch2;
+    // Centred: (1 - 0.5) / 2 to the right; the first cell lies below the
+    // insertion point, each next one a full height lower. The plain context
+    // places the glyphs side by side, and sets no switch.
+    const Case cases[] = {{&byCharacter, WzGePoint3d(0.25, -1, 0), WzGePoint3d(0.25, -2, 0), both},
+                          {&ctx, WzGePoint3d(0, 0, 0), WzGePoint3d(0.5, 0, 0), 0}};
+    for (const Case& c : cases)
+    {
+        font.flags.clear();
+        RecordingSink sink;
+        c.pContext->drawText(&sink, WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), u"ab", -1,
+                             false, &style, nullptr);
+        ASSERT_EQ(sink.polylines.size(), 2u);
+        expectPoint(sink.polylines[0].points.front(), c.first);
+        expectPoint(sink.polylines[1].points.front(), c.second);
+        ASSERT_EQ(font.flags.size(), 2u);
+        EXPECT_EQ(font.flags[0] & both, c.switches);
+    }
+    // Measured the same way: the pen ends on the baseline of the cell that
+    // would come next, the third below the origin.
+    WzGePoint3d lo, hi, end;
+    byCharacter.textExtentsBox(style, u"ab", -1, 0, lo, hi, &end);
+    EXPECT_NEAR(end.y, -3.0, 1e-9);
+    EXPECT_NEAR(end.x, 0.0, 1e-9);
+}
+
+TEST_F(TextDrawTest, HandlesAndIdsWithoutADatabase)
+{
+    EXPECT_EQ(WzGiDefaultContext::handleOfObjectId(WzDbObjectId()), 0u);
+    EXPECT_TRUE(ctx.objectIdForHandle(WzDbHandle(0x1F)).isNull());
+}

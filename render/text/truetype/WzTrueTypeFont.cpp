@@ -6,8 +6,10 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include "database/registry/WzDbDatabase.h"
 #include "graphics/gi/WzGiTextStyle.h"
@@ -15,6 +17,7 @@
 #include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
 #include "platform/WzFileSystem.h"
 #include "platform/WzFontCatalogue.h"
+#include "platform/WzPlatformText.h"
 #include "platform/WzSfntNames.h"
 #include "render/text/truetype/WzTrueTypeGlyph.h"
 #include "runtime/WzError.h"
@@ -810,6 +813,26 @@ void WzTrueTypeFontFt::fillTypeface(WzTypefaceDescriptor& descriptor) const
     if (m_p->faceBold) descriptor.flags |= WzTypefaceDescriptor::kBold;
     if (m_p->faceItalic) descriptor.flags |= WzTypefaceDescriptor::kItalic;
     descriptor.flags |= std::uint32_t(m_p->charset) << 8;
+}
+
+bool WzTrueTypeFontFt::needsPlacement() const
+{
+    constexpr std::uint8_t kHebrewCharset = 177, kArabicCharset = 178;
+    return m_p->main.face && (m_p->charset == kHebrewCharset || m_p->charset == kArabicCharset);
+}
+
+void WzTrueTypeFontFt::placeGlyphs(const std::vector<char16_t>& chars, std::vector<std::uint32_t>& glyphs,
+                                   std::vector<WzGeVector2d>& advances)
+{
+    glyphs.clear();
+    advances.clear();
+    std::u16string laid;
+    // Texts reach here cut to an int32 length; a failed layout draws the
+    // characters as they stand.
+    if (chars.size() > std::size_t(std::numeric_limits<int>::max()) ||
+        !wz::platform::layoutForDisplay(chars.data(), int(chars.size()), laid))
+        laid.assign(chars.begin(), chars.end());
+    glyphs.assign(laid.begin(), laid.end());
 }
 
 std::int32_t WzTrueTypeFontFt::systemFontRecord(void*) const

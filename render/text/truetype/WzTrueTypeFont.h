@@ -54,6 +54,12 @@ class WzTrueTypeFontFt : public WzTrueTypeFont
     WzString fontFilePath() const override;
     void fillTypeface(WzTypefaceDescriptor& descriptor) const override;
     std::int32_t systemFontRecord(void* pBuffer) const override;
+    // Fonts matched for the Hebrew or Arabic character set lay whole strings
+    // out (visual order, Arabic joining forms); the codes drawn are the
+    // laid-out characters. No advances are given: each glyph's own is used.
+    bool needsPlacement() const override;
+    void placeGlyphs(const std::vector<char16_t>& chars, std::vector<std::uint32_t>& glyphs,
+                     std::vector<WzGeVector2d>& advances) override;
 
     WzResult openFace(const WzString& path, const WzTypefaceDescriptor& descriptor) override;
     void setFontFilePath(const WzString& path) override;

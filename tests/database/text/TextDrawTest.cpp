@@ -84,6 +84,7 @@ TEST_F(TextDrawTest, ATrueTypeStyleTakesTheCharacterSetTheTextNeeds)
         {u"Arial", 204, u"\u0416", 204},
         {u"Arial", 161, u"", 161},
         {u"", 0, u"\u0416", 0},                   // a shape font stays as it is
+        {u"Symbol", 2, u"\u0416\u0142", 2},        // a symbol face keeps its set (its glyphs are there)
     };
     for (const auto& c : cases)
     {

@@ -533,3 +533,34 @@ TEST_F(TrueTypeFontTest, GlyphsWhoseDataCannotBeReadAreAnsweredAsNotFound)
         EXPECT_TRUE(std::isfinite(adv.x));
     }
 }
+
+TEST_F(TrueTypeFontTest, HebrewAndArabicFontsLayWholeLinesOut)
+{
+    struct Case
+    {
+        const char16_t* typeface;
+        std::uint32_t set;
+        bool places;
+    } cases[] = {{u"FrankRuehl", 177, true}, {u"Tahoma", 178, true}, {u"Tahoma", 0, false}, {u"Arial", 0, false}};
+    for (const Case& c : cases)
+    {
+        WzSmartPtr<WzTrueTypeFontFt> pFont = open(c.typeface, c.set << 8);
+        ASSERT_TRUE(pFont);
+        EXPECT_EQ(pFont->needsPlacement(), c.places) << c.set;
+    }
+    WzSmartPtr<WzTrueTypeFontFt> pArabic = open(u"Tahoma", 178 << 8);
+    ASSERT_TRUE(pArabic);
+    const std::u16string word = u"\u0633\u0644\u0627\u0645";
+    std::vector<std::uint32_t> glyphs;
+    std::vector<WzGeVector2d> advances(3);
+    pArabic->placeGlyphs(std::vector<char16_t>(word.begin(), word.end()), glyphs, advances);
+    EXPECT_EQ(glyphs, (std::vector<std::uint32_t>{0xFEE1, 0xFEFC, 0xFEB3}));
+    EXPECT_TRUE(advances.empty());
+    // The joining forms are drawn from the face itself, not as missing glyphs.
+    for (const std::uint32_t g : glyphs)
+    {
+        WzGeVector2d advance;
+        EXPECT_EQ(pArabic->emitGlyph(char16_t(g), advance, nullptr, WzGlyphDrawOptions()), eOk) << std::hex << g;
+        EXPECT_GT(advance.x, 0.0);
+    }
+}
