@@ -133,4 +133,8 @@ bool writeInvertedClipRoundTrip(WzDbObject* pObject, const WzArray<WzGePoint2d>&
 
 // The filter under "ACAD_FILTER"/"SPATIAL" of an object's extension
 // dictionary; null when there is none or the entry is of another class.
-WzDbSpatialFilterPtr openSpatialFilterOf(const WzDbObject* pObject);
+WzDbSpatialFilterPtr openSpatialFilterOf(const WzDbObject* pObject, WzDb::OpenMode mode = WzDb::kForRead);
+// The save-time conversion of the filter that clips a reference, when it
+// has one; the reference's own conversion runs it, as the filter sits in
+// its extension dictionary, which no other save step reaches.
+void decomposeSpatialFilterForSave(const WzDbObject* pReference, int format, int version);
