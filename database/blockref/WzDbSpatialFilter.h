@@ -42,8 +42,8 @@ public:
     // record's boundary when its compare points are the boundary read.
     void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
     // Saved for an R13 or later file (SAVEROUNDTRIP on), an inverted clip
-    // keeps its boundary and keyhole in the round-trip record and files the
-    // keyhole as a plain boundary, which older readers clip to.
+    // keeps its boundary and keyhole in the round-trip record and becomes a
+    // plain filter whose boundary is the keyhole, which any reader clips to.
     void decomposeForSave(WzDbObject* pObject, int format, int version);
 };
 
