@@ -2,8 +2,10 @@
 // frame), 100 wipeouts of 10,000 self-crossing points (the crossing test and
 // the triangulation of their fill), the crossing test of comb boundaries
 // (bounded by its budget), and the keyhole polygon of a simple 100,000-point
-// wavy circle (the crossing test of the result decides it).
-// Items are wipeouts, wipeouts, boundary points and boundary points.
+// wavy circle (the crossing test of the result decides it). And a reference
+// with an inverted filter to a block of 100,000 lines, drawn once with its
+// keyhole made anew (the reference measured, the keyhole built).
+// Items are wipeouts, wipeouts, boundary points, boundary points and lines.
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +13,14 @@
 #include <vector>
 
 #include "bench/BenchEngine.h"
+#include "database/blockref/WzDbBlockReference.h"
 #include "database/blockref/WzDbSpatialFilter.h"
+#include "database/curves/WzDbLine.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "geometry/base/WzGeMatrix3d.h"
 #include "database/raster/WzDbRasterImageImpl.h"
 #include "database/raster/WzDbWipeout.h"
 #include "graphics/gi/WzGiDummyDraw.h"
@@ -108,4 +117,48 @@ void BM_KeyholeOf100000Points(benchmark::State& state)
     state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(boundary.length()));
 }
 BENCHMARK(BM_KeyholeOf100000Points)->Unit(benchmark::kMillisecond);
+
+void BM_InvertedFilterOver100000Lines(benchmark::State& state)
+{
+    WzBenchEngine& engine = wzBenchEngine();
+    const WzRxObjectPtr pMade = wzCreateDatabase(&engine.services, true, 0);
+    const WzDbDatabasePtr pDb(static_cast<WzDbDatabase*>(pMade.get()));
+    pDb->createDefaultObjects(0);
+    const int lines = 100000;
+    const WzDbBlockTableRecordPtr pBlock = WzDbBlockTableRecord::createObject();
+    pBlock->setName(WzString(u"MANY"));
+    checkedCast<WzDbSymbolTable>(pDb->blockTableId().openOrThrow(WzDb::kForWrite).get())->add(pBlock.get());
+    for (int i = 0; i < lines; ++i)
+    {
+        const WzDbLinePtr pLine = WzDbLine::createObject();
+        pLine->setStartPoint(WzGePoint3d(i % 1000, i / 1000, 0.0));
+        pLine->setEndPoint(WzGePoint3d(i % 1000 + 0.5, i / 1000 + 0.5, 0.0));
+        pBlock->appendEntity(pLine.get());
+    }
+    const WzDbBlockReferencePtr pRef = WzDbBlockReference::createObject();
+    pRef->setBlockTableRecord(pBlock->objectId());
+    checkedCast<WzDbBlockTableRecord>(pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite).get())
+        ->appendEntity(pRef.get());
+    const WzDbSpatialFilterPtr pFilter = WzDbSpatialFilter::createObject();
+    WzArray<WzGePoint2d> corners;
+    corners.append(WzGePoint2d(100, 20));
+    corners.append(WzGePoint2d(400, 60));
+    pRef->ensureExtensionDictionary();
+    const WzDbObjectPtr pExt = pRef->extensionDictionary().openOrThrow(WzDb::kForWrite);
+    const WzDbDictionaryPtr pFilters = WzDbDictionary::createObject();
+    checkedCast<WzDbDictionary>(pExt.get())->setAt(WzString(u"ACAD_FILTER"), pFilters.get());
+    pFilters->setAt(WzString(u"SPATIAL"), pFilter.get());
+    WzStaticRxObject<WzGiDummySubEntityTraits> traits;
+    WzStaticRxObject<WzGiDummyWorldDraw> draw(traits);
+    for (auto _ : state)
+    {
+        // A new definition drops the keyhole, so each draw makes it again.
+        pFilter->setDefinition(corners, WzGeMatrix3d(), 1e300, 1e300, true);
+        pFilter->setInverted(true);
+        benchmark::DoNotOptimize(pRef->worldDraw(&draw));
+    }
+    if (pFilter->needsKeyhole() || pFilter->invertedBoundary().length() != 4 + 7) state.SkipWithError("no keyhole made");
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * lines);
+}
+BENCHMARK(BM_InvertedFilterOver100000Lines)->Unit(benchmark::kMillisecond);
 } // namespace

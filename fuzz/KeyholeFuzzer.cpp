@@ -37,8 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         WzDbOle2FrameImpl frame;
         if (frame.readItemData(data + 1, size - 1) != (size - 1 >= WzDbOle2FrameImpl::kHeadBytes)) fail();
-        for (double c : {frame.m_upperLeft.x, frame.m_upperRight.y, frame.m_lowerRight.z, frame.m_lowerLeft.x})
-            if (!std::isfinite(c)) fail();
+        // Every coordinate of every corner: a corner with one finite
+        // coordinate may hold others that are not.
+        for (const WzGePoint3d& q : {frame.m_upperLeft, frame.m_upperRight, frame.m_lowerRight, frame.m_lowerLeft})
+            if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z)) fail();
         return 0;
     }
     WzArray<WzGePoint2d> points;

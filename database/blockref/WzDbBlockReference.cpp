@@ -14,6 +14,7 @@
 #include "database/annotation/WzDbObjectContextPE.h"
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
+#include "database/blockref/WzDbSpatialFilter.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/fileio/WzDwgMakeProxy.h"
 #include "database/hatch/WzDbHatchRoundTrip.h"
@@ -492,6 +493,9 @@ void WzDbBlockReferenceImpl::restoreScaleData(WzDbObject* pReference, int format
 
 void WzDbBlockReferenceImpl::decomposeForSave(WzDbObject* pObject, int format, int version)
 {
+    // The clip first: its filter sits in the extension dictionary of the
+    // reference as it stands before the entity's step below.
+    decomposeSpatialFilterForSave(pObject, format, version);
     // Taken first: the entity's step may hand the id to a block of per-scale
     // copies, each of which then keeps its attributes at its own scale.
     const WzDbObjectId id = m_id;

@@ -693,8 +693,12 @@ void WzDbSpatialFilterImpl::decomposeForSave(WzDbObject* pObject, int, int versi
     const WzArray<WzGePoint2d> keyhole = pFilter->invertedBoundary();
     if (!writeInvertedClipRoundTrip(pObject, m_boundary, keyhole)) return;
     WzDbObject::requireWriteOpen(pObject, true, true);
-    // The file clips to the same region as a plain boundary.
+    // The file clips to the same region as a plain boundary, and the filter
+    // is plain as its reader sees it: kept inverted, it would cut the inside
+    // of the keyhole away once more. The load step turns it back.
     m_boundary = keyhole;
+    m_inverted = false;
+    m_keyhole.clear();
     m_boundaryExtentsValid = false;
 }
 
@@ -715,7 +719,7 @@ void WzDbSpatialFilterImpl::restoreAfterLoad(WzDbObject* pObject, int format, in
     if (same) m_keyhole.clear();
 }
 
-WzDbSpatialFilterPtr openSpatialFilterOf(const WzDbObject* pObject)
+WzDbSpatialFilterPtr openSpatialFilterOf(const WzDbObject* pObject, WzDb::OpenMode mode)
 {
     if (!pObject) return nullptr;
     const WzDbObjectId dictId = pObject->extensionDictionary();
@@ -726,7 +730,15 @@ WzDbSpatialFilterPtr openSpatialFilterOf(const WzDbObject* pObject)
     const WzDbObjectPtr pFilters = pExtDict->getAt(WzString(u"ACAD_FILTER")).open(WzDb::kForRead);
     const WzDbDictionaryPtr pFilterDict = tryCast<WzDbDictionary>(pFilters.get());
     if (!pFilterDict) return nullptr;
-    const WzDbObjectPtr pSpatial = pFilterDict->getAt(WzString(u"SPATIAL")).open(WzDb::kForRead);
+    const WzDbObjectPtr pSpatial = pFilterDict->getAt(WzString(u"SPATIAL")).open(mode);
     // An entry of another class means no clip.
     return tryCast<WzDbSpatialFilter>(pSpatial.get());
+}
+
+void decomposeSpatialFilterForSave(const WzDbObject* pReference, int format, int version)
+{
+    const WzDbSpatialFilterPtr pFilter = openSpatialFilterOf(pReference, WzDb::kForWrite);
+    if (!pFilter) return;
+    static_cast<WzDbSpatialFilterImpl*>(WzDbObjectImpl::getImpl(pFilter.get()))
+        ->decomposeForSave(pFilter.get(), format, version);
 }

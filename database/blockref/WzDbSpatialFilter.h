@@ -42,8 +42,8 @@ public:
     // record's boundary when its compare points are the boundary read.
     void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
     // Saved for an R13 or later file (SAVEROUNDTRIP on), an inverted clip
-    // keeps its boundary and keyhole in the round-trip record and files the
-    // keyhole as a plain boundary, which older readers clip to.
+    // keeps its boundary and keyhole in the round-trip record and becomes a
+    // plain filter whose boundary is the keyhole, which any reader clips to.
     void decomposeForSave(WzDbObject* pObject, int format, int version);
 };
 
@@ -133,4 +133,8 @@ bool writeInvertedClipRoundTrip(WzDbObject* pObject, const WzArray<WzGePoint2d>&
 
 // The filter under "ACAD_FILTER"/"SPATIAL" of an object's extension
 // dictionary; null when there is none or the entry is of another class.
-WzDbSpatialFilterPtr openSpatialFilterOf(const WzDbObject* pObject);
+WzDbSpatialFilterPtr openSpatialFilterOf(const WzDbObject* pObject, WzDb::OpenMode mode = WzDb::kForRead);
+// The save-time conversion of the filter that clips a reference, when it
+// has one; the reference's own conversion runs it, as the filter sits in
+// its extension dictionary, which no other save step reaches.
+void decomposeSpatialFilterForSave(const WzDbObject* pReference, int format, int version);

@@ -170,15 +170,21 @@ void WzDbRasterImageImpl::modelBoundary(WzArray<WzGePoint3d>& points) const
 
 // --- saving for older versions and loading back ---------------------------------------------
 
-void WzDbRasterImageImpl::decomposeForSave(WzDbObject* pObject, int format, int version)
+bool WzDbRasterImageImpl::decomposeImageForSave(WzDbObject* pObject, int format, int version)
 {
     if (before(version, WzDwgVersion::R13))
     {
         const WzResult erased = pObject->erase(true);
         if (erased != eOk) throw WzError(erased);
-        return;
+        return false;
     }
     WzDbEntityImpl::decomposeForSave(pObject, format, version);
+    return true;
+}
+
+void WzDbRasterImageImpl::decomposeForSave(WzDbObject* pObject, int format, int version)
+{
+    if (!decomposeImageForSave(pObject, format, version)) return;
     if (!m_clipInverted || since(version, WzDwgVersion::R2010)) return;
     const WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr;
     if (pServices && !pServices->getSAVEROUNDTRIP()) return;

@@ -60,6 +60,11 @@ public:
     // readers clip to; loading takes it back.
     void decomposeForSave(WzDbObject* pObject, int format, int version) override;
     void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+
+protected:
+    // The step every image kind shares: erased for R12 and older (false),
+    // else the entity's own conversion (true).
+    bool decomposeImageForSave(WzDbObject* pObject, int format, int version);
 };
 
 class WzDbWipeoutImpl : public WzDbRasterImageImpl
@@ -70,4 +75,7 @@ public:
         m_imageSize[0] = 1.0;
         m_imageSize[1] = 1.0;
     }
+    // Erased for R12 and older; otherwise only the entity's conversion: a
+    // wipeout files its boundary as it stands, with no round-trip record.
+    void decomposeForSave(WzDbObject* pObject, int format, int version) override;
 };

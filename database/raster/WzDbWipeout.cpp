@@ -44,6 +44,11 @@ void repairWipeoutSize(WzDbWipeoutImpl* p)
 constexpr std::uint32_t kWipeoutFillFlags = 0x02010090u;
 } // namespace
 
+void WzDbWipeoutImpl::decomposeForSave(WzDbObject* pObject, int format, int version)
+{
+    decomposeImageForSave(pObject, format, version);
+}
+
 WzDbWipeout::WzDbWipeout(WzDbWipeoutImpl* pImpl) noexcept : WzDbRasterImage(pImpl) {}
 
 WzSmartPtr<WzDbWipeout> WzDbWipeout::createObject() { return wzCreateObjectWithImpl<WzDbWipeout, WzDbWipeoutImpl>(); }

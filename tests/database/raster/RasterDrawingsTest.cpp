@@ -4,6 +4,7 @@
 
 #include "../RecordingDraw.h"
 #include "../dwgload/DwgLoadFixture.h"
+#include "../CommonDataFixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,8 @@
 #include "database/curves/WzDbLine.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
+#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/raster/WzDbRasterImageImpl.h"
 #include "runtime/WzResBuf.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "graphics/gi/WzGiClipBoundary.h"
@@ -97,6 +100,57 @@ protected:
         const WzDbDictionaryPtr pFilters = WzDbDictionary::createObject();
         checkedCast<WzDbDictionary>(pExt.get())->setAt(WzString(u"ACAD_FILTER"), pFilters.get());
         pFilters->setAt(WzString(u"SPATIAL"), pFilter);
+    }
+    // The clip a reference pushes when drawn; empty when it pushes none.
+    static WzArray<WzGePoint2d> drawnClip(WzDbDatabase* pDb, const WzDbObjectId& refId)
+    {
+        const WzDbObjectPtr p = refId.openOrThrow(WzDb::kForRead);
+        ClipDraw draw;
+        draw.ctx.pDb = pDb;
+        checkedCast<WzDbEntity>(p.get())->worldDraw(&draw);
+        return draw.geometry_.pushed ? draw.geometry_.last.m_Points : WzArray<WzGePoint2d>();
+    }
+    static bool hasRoundTripRecord(const WzDbObject* pObject)
+    {
+        const WzDbObjectId dictId = pObject->extensionDictionary();
+        if (dictId.isNull()) return false;
+        const WzDbObjectPtr pDict = dictId.openOrThrow(WzDb::kForRead);
+        return checkedCast<WzDbDictionary>(pDict.get())->has(WzString(u"ACAD_XREC_ROUNDTRIP"));
+    }
+    // Files the object as a file of the version and format (0 DWG, 1 DXF)
+    // holds it, reads it back in place and runs its load step.
+    static void refile(WzDbDatabase* pDb, const WzDbObjectId& id, int version, int format)
+    {
+        const WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+        if (format == 0)
+        {
+            // The one stream of the test's filer cannot carry a file's
+            // reactor list (its ids go ahead of their count, as they go to
+            // another stream in a file): the list stays as it is in memory.
+            WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(p.get());
+            const WzDbObjectIdArray reactors = pImpl->m_persistentReactors;
+            pImpl->m_persistentReactors.setLogicalLength(0);
+            WzUInt8Array bytes;
+            common_data_test::KindDwgFiler w(WzDbFiler::FileFiler, version, pDb);
+            w.openWrite(bytes);
+            p->writeDwgFields(&w);
+            w.closeWrite();
+            common_data_test::KindDwgFiler r(WzDbFiler::FileFiler, version, pDb);
+            r.openRead(bytes);
+            ASSERT_EQ(p->readDwgFields(&r), eOk);
+            pImpl->m_persistentReactors = reactors;
+        }
+        else
+        {
+            WzDxfGroupFiler f;
+            f.setDatabase(pDb);
+            f.setFileVersion(version);
+            p->writeDxfFields(&f);
+            f.append(WzResBuf::newStringBuffer(0, WzString(u"ENDOBJ")));
+            f.rewind();
+            ASSERT_EQ(p->readDxfFields(&f), eOk);
+        }
+        WzDbObjectImpl::getImpl(p.get())->restoreAfterLoad(p.get(), format, version);
     }
     template <class T> static std::vector<WzSmartPtr<T>> objectsOf(WzDbDatabase* pDb)
     {
@@ -482,5 +536,116 @@ TEST_F(RasterDrawingsTest, MeasuringAClippedReferenceHoldsItsBoundaryAndMarksInf
     ASSERT_TRUE(measureClippedReference(pRef.get(), box));
     EXPECT_NEAR(box.maxPoint().x, 130.0 + 1e10, 1e-3);
     EXPECT_NEAR(box.minPoint().z, -1e10, 1e-3);
+}
+
+// A save runs the save steps of the filter that clips a reference, of the
+// image and of the wipeout; the file's records read back, the load steps
+// give back the inverted clips the drawing had.
+TEST_F(RasterDrawingsTest, ASaveConvertsInvertedClipsForTheFileAndReadingItBackRestoresThem)
+{
+    WzArray<WzGePoint2d> corners, square, mask;
+    for (const WzGePoint2d& q : {WzGePoint2d(0, 0), WzGePoint2d(10, 10)}) corners.append(q);
+    for (const WzGePoint2d& q : {WzGePoint2d(5, 5), WzGePoint2d(20, 5), WzGePoint2d(20, 15), WzGePoint2d(5, 15),
+                                 WzGePoint2d(5, 5)})
+        square.append(q);
+    for (const WzGePoint2d& q : {WzGePoint2d(-0.25, -0.25), WzGePoint2d(0.25, -0.25), WzGePoint2d(0.25, 0.25),
+                                 WzGePoint2d(-0.25, 0.25), WzGePoint2d(-0.25, -0.25)})
+        mask.append(q);
+    struct Case
+    {
+        const char* name;
+        int version;
+        int format;
+        bool imageConverted;
+        bool erased;
+    };
+    const Case cases[] = {
+        {"DWG 2000", 23, 0, true, false},
+        {"DXF 2007", 27, 1, true, false},
+        // From 2010 on the image's own record carries its inverted flag.
+        {"DWG 2018", 33, 0, false, false},
+        {"DXF 2018", 33, 1, false, false},
+        // R12 has neither images nor wipeouts, and no round-trip records.
+        {"R12", 16, 0, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const WzDbDatabasePtr pDb = newDrawing();
+        WzDbObjectId refId, filterId, imageId, wipeoutId;
+        {
+            WzDbBlockReferencePtr pRef;
+            ASSERT_NO_FATAL_FAILURE(
+                referenceToLine(pDb.get(), u"CLIPPED", WzGePoint3d(-100, -100, 0), WzGePoint3d(100, 100, 0), pRef));
+            appendToModelSpace(pDb.get(), pRef.get());
+            const WzDbSpatialFilterPtr pFilter = WzDbSpatialFilter::createObject();
+            pFilter->setDefinition(corners, WzGeMatrix3d(), 1e300, 1e300, true);
+            pFilter->setInverted(true);
+            attachFilter(pRef.get(), pFilter.get());
+            const WzDbRasterImagePtr pImage = WzDbRasterImage::createObject();
+            auto* pImageRecord = static_cast<WzDbRasterImageImpl*>(WzDbObjectImpl::getImpl(pImage.get()));
+            pImageRecord->m_imageSize[0] = 40.0;
+            pImageRecord->m_imageSize[1] = 20.0;
+            pImage->setClipBoundary(square);
+            pImage->setClipInverted(true);
+            appendToModelSpace(pDb.get(), pImage.get());
+            const WzDbWipeoutPtr pWipeout = WzDbWipeout::createObject();
+            pWipeout->setClipBoundary(mask);
+            pWipeout->setClipInverted(true);
+            appendToModelSpace(pDb.get(), pWipeout.get());
+            refId = pRef->objectId();
+            filterId = pFilter->objectId();
+            imageId = pImage->objectId();
+            wipeoutId = pWipeout->objectId();
+        }
+        const WzArray<WzGePoint2d> keyhole = drawnClip(pDb.get(), refId);
+        ASSERT_EQ(keyhole.length(), 4u + 7u);
+
+        pDb->convertToVersion(c.version, c.format, false);
+        if (c.erased)
+        {
+            EXPECT_TRUE(imageId.isErased());
+            EXPECT_TRUE(wipeoutId.isErased());
+            EXPECT_TRUE(checkedCast<WzDbSpatialFilter>(filterId.openOrThrow(WzDb::kForRead).get())->isInverted());
+            continue;
+        }
+        // As saved the filter is the plain keyhole: drawn, it clips to the
+        // same region (not to a keyhole around the keyhole).
+        {
+            const WzDbSpatialFilterPtr pFilter =
+                checkedCast<WzDbSpatialFilter>(filterId.openOrThrow(WzDb::kForRead).get());
+            EXPECT_FALSE(pFilter->isInverted());
+            EXPECT_EQ(pFilter->boundary().length(), keyhole.length());
+            EXPECT_TRUE(hasRoundTripRecord(pFilter.get()));
+        }
+        EXPECT_EQ(drawnClip(pDb.get(), refId).length(), keyhole.length());
+        {
+            const WzDbRasterImagePtr pImage = checkedCast<WzDbRasterImage>(imageId.openOrThrow(WzDb::kForRead).get());
+            EXPECT_EQ(pImage->isClipInverted(), !c.imageConverted);
+            EXPECT_EQ(pImage->clipBoundary().length(), c.imageConverted ? square.length() + 7 : square.length());
+            // A wipeout keeps its clip and gets no round-trip record.
+            const WzDbWipeoutPtr pWipeout = checkedCast<WzDbWipeout>(wipeoutId.openOrThrow(WzDb::kForRead).get());
+            EXPECT_TRUE(pWipeout->isClipInverted());
+            EXPECT_EQ(pWipeout->clipBoundary().length(), mask.length());
+            EXPECT_FALSE(hasRoundTripRecord(pWipeout.get()));
+        }
+
+        ASSERT_NO_FATAL_FAILURE(refile(pDb.get(), filterId, c.version, c.format));
+        ASSERT_NO_FATAL_FAILURE(refile(pDb.get(), imageId, c.version, c.format));
+        {
+            const WzDbSpatialFilterPtr pFilter =
+                checkedCast<WzDbSpatialFilter>(filterId.openOrThrow(WzDb::kForRead).get());
+            EXPECT_TRUE(pFilter->isInverted());
+            EXPECT_EQ(pFilter->boundary().length(), corners.length());
+        }
+        const WzArray<WzGePoint2d> drawn = drawnClip(pDb.get(), refId);
+        ASSERT_EQ(drawn.length(), keyhole.length());
+        for (std::size_t i = 0; i < drawn.length(); ++i)
+            EXPECT_TRUE(drawn[i].isEqualTo(keyhole[i])) << i;
+        const WzDbRasterImagePtr pImage = checkedCast<WzDbRasterImage>(imageId.openOrThrow(WzDb::kForRead).get());
+        EXPECT_TRUE(pImage->isClipInverted());
+        ASSERT_EQ(pImage->clipBoundary().length(), square.length());
+        EXPECT_TRUE(pImage->clipBoundary()[1].isEqualTo(square[1]));
+    }
 }
 } // namespace raster_drawings_test
