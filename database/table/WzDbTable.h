@@ -51,7 +51,9 @@ class WzDbTable : public WzDbBlockReference
     // value for the type (throwing when the style id opens as no table
     // style). Setters take a bit set of types and write the title row, the
     // header row and every "_DATA" row from the first one on; other bits
-    // are ignored, absent types skipped.
+    // are ignored, absent types skipped. A table without content (its cells
+    // inline, as the older layouts keep them) answers the getters' defaults
+    // and refuses the setters with 4.
     std::uint32_t alignment(std::uint32_t rowType) const;
     void setAlignment(std::uint32_t alignment, std::uint32_t rowTypes);
     bool isBackgroundColorNone(std::uint32_t rowType) const;

@@ -27,9 +27,10 @@ WzDbTableContent* contentOf(const WzDbTable* pTable)
 template <class Set>
 void forEachRowOfTypes(WzDbTableContent* pContent, std::uint32_t rowTypes, Set&& set)
 {
-    // A table read from an older layout keeps no content: it has no rows
-    // to write at the row level.
-    if (!pContent) return;
+    // A table of the older layouts keeps its cells inline, without content:
+    // a row-level format has nowhere to go, and dropping it would pass for
+    // success.
+    if (!pContent) throw WzError(eNotApplicable);
     if ((rowTypes & WzDbTableStyle::kTitleRow) != 0)
         if (const std::int32_t r = titleRowIndex(pContent); r != -1) set(r);
     if ((rowTypes & WzDbTableStyle::kHeaderRow) != 0)

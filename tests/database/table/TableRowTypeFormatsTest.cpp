@@ -164,6 +164,15 @@ TEST_F(TableRowTypeFormatsTest, AbsentRowTypesAnswerTheirDefaults)
     EXPECT_NE(thrownCode([&] { pTable->gridLineWeight(1, 4); }), eOk);
 }
 
+TEST_F(TableRowTypeFormatsTest, ATableWithoutContentRefusesTheSetters)
+{
+    const WzDbTablePtr pTable = WzDbTable::createObject();
+    EXPECT_EQ(pTable->alignment(2), 1u);
+    EXPECT_EQ(pTable->textHeight(1), 0.0);
+    EXPECT_EQ(thrownCode([&] { pTable->setTextHeight(0.3, 1); }), eNotApplicable);
+    EXPECT_EQ(thrownCode([&] { pTable->setGridColor(WzCmColor(), 1, 2); }), eNotApplicable);
+}
+
 TEST_F(TableRowTypeFormatsTest, NoneNeverSwitchesAFillOn)
 {
     const WzDbTablePtr pTable = tableWithRows({u"_TITLE", u"_DATA", u"_DATA"});
