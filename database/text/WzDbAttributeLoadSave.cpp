@@ -38,6 +38,22 @@ const WzString kLockApp(u"AcDbAttr");
 const WzString kEmbedded(u"Embedded Object");
 // The most extra lines the split record's signed 16-bit count holds.
 constexpr int kMaxSplitLines = 32767;
+const WzString kTooManyLines(u"Multiline attribute of more than 32768 lines saved as a single line");
+
+// The "\P" codes of multiline contents ("\\" is a backslash of the text).
+std::size_t paragraphBreaks(const WzString& contents)
+{
+    std::size_t n = 0;
+    const char16_t* s = contents.chars();
+    const int length = contents.getLength();
+    for (int i = 0; i + 1 < length; ++i)
+        if (s[i] == u'\\')
+        {
+            if (s[i + 1] == u'P') ++n;
+            ++i;
+        }
+    return n;
+}
 
 WzDbAttributeImpl* lineRecord(const WzDbObject* p)
 {
@@ -459,6 +475,14 @@ void WzDbAttributeImpl::split(WzDbText* pText)
             if (const WzDbMTextObjectContextDataPtr pBox = pBoxes->mtextContextData())
                 static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pMText.get()))
                     ->applyContextData(pMText.get(), pBox.get(), pBox.get());
+    // Paragraph breaks alone past what the record counts (the collector
+    // drops at most one trailing empty line): refused before the text is
+    // laid out.
+    if (paragraphBreaks(pMText->contents()) > std::size_t(kMaxSplitLines) + 1)
+    {
+        warn(m_pDatabase, kTooManyLines);
+        return;
+    }
     const int attachment = wzattribute::mtextAttachmentForModes(m_horizontalMode, m_verticalMode);
     const bool aligned = m_horizontalMode != 0 || m_verticalMode != 0;
     const std::uint8_t horizontalMode = m_horizontalMode, verticalMode = m_verticalMode;
@@ -483,7 +507,7 @@ void WzDbAttributeImpl::split(WzDbText* pText)
     {
         m_horizontalMode = horizontalMode;
         m_verticalMode = verticalMode;
-        warn(m_pDatabase, WzString(u"Multiline attribute of more than 32768 lines saved as a single line"));
+        warn(m_pDatabase, kTooManyLines);
         return;
     }
     wzattribute::setTextFieldAside(pText);

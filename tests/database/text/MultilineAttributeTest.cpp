@@ -797,8 +797,9 @@ TEST_F(MultilineSplitTest, ASplitOfOverAThousandLinesComesBackWhole)
 // and lose lines when read), and the host is told.
 TEST_F(MultilineSplitTest, MoreLinesThanTheRecordCountsAreNotSplit)
 {
+    // 32,770 lines (32,769 extra ones).
     std::u16string contents(u"a");
-    for (int i = 0; i < 32768; ++i) contents += u"\\Pb";
+    for (int i = 0; i < 32769; ++i) contents += u"\\Pb";
     makeMultiline(reinterpret_cast<const char16_t*>(contents.c_str()));
     m_recorder.m_texts.clear();
     split();
