@@ -1,5 +1,6 @@
 #include "database/text/WzDbAttributeSplitFields.h"
 
+#include <string>
 #include <unordered_set>
 #include <utility>
 
@@ -101,6 +102,36 @@ std::vector<WzString> piecesOf(const WzString& code)
     }
     pieces.push_back(code.mid(from));
     return pieces;
+}
+
+// The code with every index marker below count moved up by shift, in one
+// pass (a file's child count may be large: no pass per child).
+WzString shiftedMarkers(const WzString& code, std::uint32_t count, std::uint32_t shift)
+{
+    static const char16_t kOpen[] = u"%<\\_FldIdx ";
+    const int openLength = int(std::char_traits<char16_t>::length(kOpen));
+    WzString out;
+    int from = 0;
+    for (int at = code.find(kOpen); at >= 0; at = code.find(kOpen, from))
+    {
+        int end = at + openLength;
+        std::uint64_t n = 0;
+        while (end < code.getLength() && code.chars()[end] >= u'0' && code.chars()[end] <= u'9' && n <= 0xFFFFFFFFu)
+            n = n * 10 + std::uint64_t(code.chars()[end++] - u'0');
+        const bool marker = end > at + openLength && end + 1 < code.getLength() && code.chars()[end] == u'>' &&
+                            code.chars()[end + 1] == u'%';
+        if (!marker || n >= count)
+        {
+            out += code.mid(from, end - from);
+            from = end;
+            continue;
+        }
+        out += code.mid(from, at - from);
+        out += indexMarker(std::uint32_t(n + shift));
+        from = end + 2;
+    }
+    out += code.mid(from);
+    return out;
 }
 
 WzDbObjectPtr openLine(const WzDbObjectId& id, WzDb::OpenMode mode)
@@ -205,9 +236,7 @@ void mergeSplitFields(WzDbText* pText, WzDbMText* pMText, const std::vector<WzDb
         }
         else
         {
-            // Upward from the highest, so that no new number meets an old one.
-            for (std::uint32_t i = count; i-- > 0;)
-                code.replace(indexMarker(i).chars(), indexMarker(i + taken).chars());
+            code = shiftedMarkers(code, count, taken);
             for (std::uint32_t i = 0; i < count; ++i)
                 if (const WzDbObjectPtr pChild = childOrNull(pField.get(), i))
                     pBase->setField(WzString(), copyOf(pChild.get()).get());
