@@ -9,12 +9,16 @@
 
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/mtext/WzDbMText.h"
+#include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/scene/WzDbTableStyle.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
 #include "database/table/WzTableLayout.h"
 #include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
+#include "database/text/WzDbAttribute.h"
 #include "geometry/base/WzGeExtents3d.h"
+#include "geometry/base/WzGeMatrix3d.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -76,6 +80,36 @@ void measureText(const WzDbTable* pTable, const WzDbTableContent* pContent, std:
     out.valid = true;
 }
 
+// The texts the block's attribute definitions show for the content, placed
+// from the block's origin: they widen the block's box.
+void addAttributeTexts(const WzCellContent& content, WzGeExtents3d& box)
+{
+    WzDbObjectPtr pObject;
+    if (content.m_objectId.openObject(pObject, WzDb::kForRead) != eOk) return;
+    const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pObject.get());
+    if (!pBlock || !pBlock->hasAttributeDefinitions()) return;
+    const WzGeMatrix3d toOrigin = WzGeMatrix3d::translation(WzGePoint3d::kOrigin - pBlock->origin());
+    for (const WzDbObjectIteratorPtr it = pBlock->newIterator(true, true); !it->done(); it->step(true, true))
+    {
+        WzDbObjectPtr pEntity;
+        if (it->objectId().openObject(pEntity, WzDb::kForRead) != eOk) continue;
+        const auto* pDefinition = dynamic_cast<const WzDbAttributeDefinition*>(pEntity.get());
+        if (!pDefinition) continue;
+        const WzSmartPtr<WzDbAttribute> pAttribute = WzDbAttribute::createObject();
+        // The block's drawing gives the text its style, so that it measures.
+        if (WzDbDatabase* pDb = pBlock->database()) pAttribute->applyDatabaseDefaults(pDb);
+        pAttribute->setAttributeFromBlock(pDefinition, toOrigin);
+        for (const WzCellAttributeValue& v : content.m_attributeValues)
+            if (v.m_attributeDefinitionId == it->objectId())
+            {
+                pAttribute->setTextString(v.m_text);
+                break;
+            }
+        WzGeExtents3d extents;
+        if (pAttribute->getGeomExtents(extents) == eOk && extents.isValidExtents()) box.addExtents(extents);
+    }
+}
+
 // A block content: its reference's extents times its scale; a block whose
 // stored scale is 0 is fitted by the layout (scale 0 here).
 void measureBlock(const WzDbTable* pTable, const WzCellContent& content, WzCellContentLayout& out)
@@ -86,7 +120,9 @@ void measureBlock(const WzDbTable* pTable, const WzCellContent& content, WzCellC
     if (WzDbDatabase* pDb = pTable->database()) pReference->applyDatabaseDefaults(pDb);
     if (pReference->setBlockTableRecord(content.m_objectId) != eOk) return;
     WzGeExtents3d box;
-    if (pReference->getGeomExtents(box) != eOk || !box.isValidExtents()) return;
+    if (pReference->getGeomExtents(box) != eOk) box = WzGeExtents3d();
+    addAttributeTexts(content, box);
+    if (!box.isValidExtents()) return;
     const double s = finiteOrZero(content.m_format.m_blockScale);
     const bool autoFit = std::fabs(s) <= 1e-10;
     out.height = finiteOrZero(box.maxPoint().y - box.minPoint().y) * (autoFit ? 1.0 : s);
