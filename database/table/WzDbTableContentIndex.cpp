@@ -82,7 +82,7 @@ void measureText(const WzDbTable* pTable, const WzDbTableContent* pContent, std:
 
 // The texts the block's attribute definitions show for the content, placed
 // from the block's origin: they widen the block's box.
-void addAttributeTexts(const WzCellContent& content, WzGeExtents3d& box)
+void addAttributeTexts(const WzCellContent& content, const WzGeMatrix3d& turn, WzGeExtents3d& box)
 {
     WzDbObjectPtr pObject;
     if (content.m_objectId.openObject(pObject, WzDb::kForRead) != eOk) return;
@@ -106,7 +106,9 @@ void addAttributeTexts(const WzCellContent& content, WzGeExtents3d& box)
                 break;
             }
         WzGeExtents3d extents;
-        if (pAttribute->getGeomExtents(extents) == eOk && extents.isValidExtents()) box.addExtents(extents);
+        if (pAttribute->getGeomExtents(extents) != eOk || !extents.isValidExtents()) continue;
+        extents.transformBy(turn);
+        box.addExtents(extents);
     }
 }
 
@@ -119,9 +121,17 @@ void measureBlock(const WzDbTable* pTable, const WzCellContent& content, WzCellC
     const WzSmartPtr<WzDbBlockReference> pReference = WzDbBlockReference::createObject();
     if (WzDbDatabase* pDb = pTable->database()) pReference->applyDatabaseDefaults(pDb);
     if (pReference->setBlockTableRecord(content.m_objectId) != eOk) return;
+    // Turned by the content's rotation (the box's size does not depend on
+    // the point it turns about).
+    const double rotation = content.m_format.m_rotation;
+    const WzGeMatrix3d turn = WzGeMatrix3d::rotation(std::isfinite(rotation) ? std::remainder(rotation, 2.0 * M_PI) : 0.0,
+                                                     WzGeVector3d::kZAxis);
     WzGeExtents3d box;
-    if (pReference->getGeomExtents(box) != eOk) box = WzGeExtents3d();
-    addAttributeTexts(content, box);
+    if (pReference->getGeomExtents(box) != eOk || !box.isValidExtents())
+        box = WzGeExtents3d();
+    else
+        box.transformBy(turn);
+    addAttributeTexts(content, turn, box);
     if (!box.isValidExtents()) return;
     const double s = finiteOrZero(content.m_format.m_blockScale);
     const bool autoFit = std::fabs(s) <= 1e-10;

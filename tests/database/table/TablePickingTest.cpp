@@ -269,6 +269,9 @@ TEST_F(TablePickingTest, DetailedPicksReportTheContentUnderThePoint)
     fill(1, 1, 2, 1.0);  // x 5..11
     fill(1, 3, 4, 0.0);  // fitted: each 0.92 high
     fill(2, 0, 4, 1.0);  // the second fragment's first row
+    // Turned by 45 degrees: each stands sqrt 2 high.
+    fill(2, 1, 4, 1.0);
+    for (std::uint32_t i = 0; i < 3; ++i) d->cellAt(2, 1)->m_contents[i].m_format.m_rotation = M_PI / 4.0;
     const struct
     {
         double x, y;
@@ -281,6 +284,8 @@ TEST_F(TablePickingTest, DetailedPicksReportTheContentUnderThePoint)
         {31, 0.5, 2, 0, 0}, {31, 1.5, 2, 0, 1}, {31, 3.9, 2, 0, 2},
         // A cell of one content or none.
         {2, 3, 1, 0, 0},
+        // Turned contents: 0 to 1.414, 1.474 to 2.888, then the third.
+        {36, 1.3, 2, 1, 0}, {36, 1.45, 2, 1, 1}, {36, 2.8, 2, 1, 1}, {36, 2.95, 2, 1, 2},
     };
     for (const auto& c : cases)
     {
