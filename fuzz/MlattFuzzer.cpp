@@ -5,8 +5,13 @@
 // reference. The step must end, and it may erase only the reference's own
 // line attributes that the record names; the attribute itself, the text and
 // the other reference's attribute stay. Input: one byte for the file format
-// and one for the round-trip record, then groups: a byte choosing the code
-// and the value's bytes.
+// (bit 1: split and put together again instead of reading a record) and
+// one for the round-trip record and the fields, then groups: a byte
+// choosing the code and the value's bytes. Bits 2 to 5 of the second byte
+// give the attribute a field set aside by a split, one of its own and
+// fields on two lines, their codes from a small table of marker layouts;
+// in the split mode the attribute's contents and field code are read from
+// the input.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +19,10 @@
 #include <cstring>
 
 #include "database/blockref/WzDbBlockReference.h"
+#include "database/fields/WzDbField.h"
 #include "database/fileio/WzDbXrecDxfFiler.h"
+#include "database/mtext/WzDbMText.h"
+#include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDwgModule.h"
@@ -81,6 +89,48 @@ void require(bool condition)
 {
     if (!condition) std::abort();
 }
+
+// Codes of index markers in the layouts a split makes and older programs
+// leave: pieces per line, markers out of order, past the children, repeated.
+const char16_t* const kFieldCodes[] = {
+    u"%<\\_FldIdx 0>%\\P%<\\_FldIdx 1>%\\Pthree",
+    u"%<\\_FldIdx 0>% \\P%<\\_FldIdx 5>%",
+    u"%<\\_FldIdx 1>%%<\\_FldIdx 0>%\\P\\P",
+    u"one\\Ptwo\\Pthree\\P",
+    u"%<\\_FldIdx 0>%%<\\_FldIdx 0>%",
+    u"",
+};
+
+// A text field of the code under the key, with text-field children.
+void giveField(WzDbObject* pObject, const WzString& key, const WzString& code, int children)
+{
+    const WzSmartPtr<WzDbField> pField = WzDbField::createObject();
+    pObject->setField(key, pField.get());
+    pField->setFieldCode(code, WzDbField::kTextField);
+    for (int i = 0; i < children; ++i)
+    {
+        const WzSmartPtr<WzDbField> pChild = WzDbField::createObject();
+        pField->setField(WzString(), pChild.get());
+        pChild->setFieldCode(WzString(u"child"), WzDbField::kTextField);
+    }
+}
+
+void giveLineField(const WzDbObjectId& id, const char16_t* key, std::uint8_t choice)
+{
+    const WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+    giveField(p.get(), WzString(key), WzString(kFieldCodes[choice % 6]), choice / 6 % 4);
+}
+
+// The attributes the reference holds, erased ones skipped.
+int liveAttributes(const WzDbObjectId& referenceId)
+{
+    const WzDbObjectPtr p = referenceId.openOrThrow(WzDb::kForRead);
+    int n = 0;
+    for (WzDbObjectIteratorPtr it = static_cast<WzDbBlockReference*>(p.get())->attributeIterator(); !it->done();
+         it->step(true, true))
+        ++n;
+    return n;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -97,14 +147,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 2 || size > 2048) return 0;
     Input in(data, size);
-    const int format = in.byte() & 1;
+    const std::uint8_t mode = in.byte();
+    const int format = mode & 1;
     const std::uint8_t roundTrip = in.byte();
 
     WzDbDatabasePtr pDb = WzDbDatabase::createObject();
     pDb->createDefaultObjects(0);
-    WzDbObjectId attribute, lines[3], text, foreign;
+    WzDbObjectId reference, attribute, lines[3], text, foreign;
     {
         const WzDbBlockReferencePtr pReference = addReference(pDb.get());
+        reference = pReference->objectId();
         attribute = addAttribute(pReference.get(), u"NOTE", u"one");
         lines[0] = addAttribute(pReference.get(), u"NOTE_002", u"two");
         lines[1] = addAttribute(pReference.get(), u"NOTE_003", u"three");
@@ -117,9 +169,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const WzDbObjectId choices[] = {lines[0], lines[1], lines[2], text, attribute, foreign, WzDbObjectId(),
                                     pDb->layerZeroId()};
+    if (mode & 2)
+    {
+        // Split and put together again: the reference ends with the
+        // attributes it had, none of them erased.
+        try
+        {
+            const WzString contents = in.text();
+            const WzString code = in.text();
+            const WzDbObjectPtr pObject = attribute.openOrThrow(WzDb::kForWrite);
+            auto* pAttribute = static_cast<WzDbAttribute*>(pObject.get());
+            pAttribute->buildMTextAttribute();
+            pAttribute->mtextAttribute()->setContents(contents);
+            if (roundTrip & 4) giveField(pObject.get(), WzString(u"TEXT"), code, roundTrip >> 6);
+            auto* pImpl = static_cast<WzDbAttributeImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
+            pImpl->decomposeForSave(pObject.get(), 0, 31);
+            pImpl->restoreAfterLoad(pObject.get(), format, 31);
+        }
+        catch (const WzError&)
+        {
+            // A split the record cannot hold is refused and reported.
+        }
+        require(!attribute.isErased());
+        for (const WzDbObjectId& id : lines) require(!id.isErased());
+        require(liveAttributes(reference) == 4);
+        return 0;
+    }
     try
     {
         const WzDbObjectPtr pObject = attribute.openOrThrow(WzDb::kForWrite);
+        // Fields of a split value: set aside, the attribute's own, two lines'.
+        if (roundTrip & 4) giveField(pObject.get(), WzString(u"MATT_ATTR_FIELDS"), WzString(kFieldCodes[roundTrip >> 6]), 3);
+        if (roundTrip & 8) giveField(pObject.get(), WzString(u"TEXT"), WzString(kFieldCodes[(roundTrip >> 4) % 6]), 1);
+        if (roundTrip & 16) giveLineField(lines[0], u"TEXT", roundTrip);
+        if (roundTrip & 32) giveLineField(lines[1], u"TEXT", std::uint8_t(roundTrip / 3));
         const WzDbXrecordPtr pRecord = getOrCreateExtensionXrecord(pObject.get(), WzString(u"ACAD_MLATT"), 1);
         {
             WzStaticRxObject<WzDbXrecDxfFiler> filer(pRecord.get(), pDb.get());

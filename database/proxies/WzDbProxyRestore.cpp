@@ -110,6 +110,22 @@ WzResult reportNotRestored(WzDbObject* pProxy, const WzString& className, WzDbAu
 }
 } // namespace
 
+namespace
+{
+WzResult restoreFromRoundTripData(const WzDbObjectId& id, WzDbAuditInfo* pAudit)
+{
+    WzDbObjectPtr pObject;
+    if (id.openObject(pObject, WzDb::kForWrite, false) != eOk || !pObject) return eOk;
+    WzProxyStuff* pStuff = nullptr;
+    if (auto* pEntity = dynamic_cast<WzDbProxyEntity*>(pObject.get()))
+        pStuff = static_cast<WzDbProxyEntityImpl*>(WzDbObjectImpl::getImpl(pEntity));
+    else if (auto* pPlain = dynamic_cast<WzDbProxyObject*>(pObject.get()))
+        pStuff = static_cast<WzDbProxyObjectImpl*>(WzDbObjectImpl::getImpl(pPlain));
+    if (!pStuff || !pStuff->restoreFromRoundTrip(pObject.get())) return eOk;
+    return restoreProxiedClass(pObject.get(), pAudit);
+}
+} // namespace
+
 WzResult restoreProxiedClass(WzDbObject* pProxy, WzDbAuditInfo* pAudit)
 {
     auto* pOwner = dynamic_cast<WzDbProxyDataOwner*>(pProxy);
@@ -190,6 +206,9 @@ void restoreProxiesAfterLoad(WzDbDatabase* pDb, WzDbAuditInfo* pAudit)
             if (id.openObject(pObject, WzDb::kForWrite, false) != eOk || !pObject) continue;
             result = restoreProxiedClass(pObject.get(), pAudit);
         }
+        // A proxy put under a wrapper for an older file gets its own class
+        // back from its round-trip data and is tried once more.
+        if (result == eOk) result = restoreFromRoundTripData(id, pAudit);
         // A proxy of a class that must not stay a proxy is dropped.
         if (result == eObjectToBeDeleted)
             if (WzDbStub* pStub = id.stub()) pStub->markPermanentlyErased();

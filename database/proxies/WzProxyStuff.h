@@ -9,6 +9,7 @@
 class WzDbDatabase;
 class WzDbEntityImpl;
 class WzDbFiler;
+class WzDbObject;
 class WzDwgR21FileSplitStream;
 class WzDwgStream;
 
@@ -32,9 +33,18 @@ public:
     void addClassToDatabase(WzDbDatabase* pDb);
     // The save step for an older target: data of a newer file than an R14
     // (or older) target goes under the wrapper class, which the drawing then
-    // lists; a proxy entity only for targets from R13 ("AC1012") on.
-    // Answers whether it wrapped.
-    bool wrapForSave(WzDbDatabase* pDb, int targetVersion);
+    // lists; a proxy entity only for targets from R13 ("AC1012") on. The
+    // object keeps what the wrapper hides in extended data of the
+    // application "AcadProxyRoundTripData": 1071 its class's number in the
+    // drawing's list (0 when unlisted), 1071 maintenance << 16 | version,
+    // 1070 1 for DXF data. Answers whether it wrapped.
+    bool wrapForSave(WzDbObject* pObject, int targetVersion);
+    // After a load, for a proxy under a wrapper class: the class, versions
+    // and data kind come back from that extended data when it starts with
+    // the three items and names a listed class; the items leave the
+    // extended data (what follows them stays) and the wrapper mark is
+    // cleared. False, and nothing changed, otherwise.
+    bool restoreFromRoundTrip(WzDbObject* pObject);
 
     WzDbProxyData m_data;
 };

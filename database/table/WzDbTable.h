@@ -43,6 +43,37 @@ class WzDbTable : public WzDbBlockReference
     double horzCellMargin() const;
     double vertCellMargin() const;
 
+    // --- formats by row type (1 data, 2 title, 4 header) -----------------------------------
+    // Getters read the first row of the type (title row 0, header row 0 or
+    // 1, the first data row) at its row-level address of the content; with
+    // no such row (or any other type) they answer 1, true, a by-layer
+    // colour, the null id and 0.0, and the grid forms the table style's
+    // value for the type (throwing when the style id opens as no table
+    // style). Setters take a bit set of types and write the title row, the
+    // header row and every "_DATA" row from the first one on; other bits
+    // are ignored, absent types skipped. A table without content (its cells
+    // inline, as the older layouts keep them) answers the getters' defaults
+    // and refuses the setters with 4.
+    std::uint32_t alignment(std::uint32_t rowType) const;
+    void setAlignment(std::uint32_t alignment, std::uint32_t rowTypes);
+    bool isBackgroundColorNone(std::uint32_t rowType) const;
+    // Never switches a fill on: false stores each row's colour back as it is.
+    void setBackgroundColorNone(bool none, std::uint32_t rowTypes);
+    WzCmColor backgroundColor(std::uint32_t rowType) const;
+    void setBackgroundColor(const WzCmColor& color, std::uint32_t rowTypes);
+    WzCmColor contentColor(std::uint32_t rowType) const;
+    void setContentColor(const WzCmColor& color, std::uint32_t rowTypes);
+    WzDbObjectId textStyle(std::uint32_t rowType) const;
+    void setTextStyle(const WzDbObjectId& id, std::uint32_t rowTypes);
+    double textHeight(std::uint32_t rowType) const;
+    void setTextHeight(double height, std::uint32_t rowTypes);
+    std::int32_t gridLineWeight(std::uint32_t gridLineType, std::uint32_t rowType) const;
+    void setGridLineWeight(std::int32_t lineWeight, std::uint32_t gridLineTypes, std::uint32_t rowTypes);
+    WzCmColor gridColor(std::uint32_t gridLineType, std::uint32_t rowType) const;
+    std::int32_t gridVisibility(std::uint32_t gridLineType, std::uint32_t rowType) const;
+    void setGridVisibility(std::int32_t visibility, std::uint32_t gridLineTypes, std::uint32_t rowTypes);
+    void setGridColor(const WzCmColor& color, std::uint32_t gridLineTypes, std::uint32_t rowTypes);
+
     // --- drawing --------------------------------------------------------------------------
     // The extents of the grid from the position along the direction (widths)
     // and across it (heights, by the flow direction); a table without sizes
@@ -135,3 +166,14 @@ protected:
 };
 
 using WzDbTablePtr = WzSmartPtr<WzDbTable>;
+
+class WzDbTableContent;
+
+// Rows of a type, by the cell style names of the content's rows (compared
+// exactly): the title row is row 0 named "_TITLE"; the header row row 0
+// named "_HEADER", else row 1 so named; the first data row the lowest
+// "_DATA" row. -1 when there is none, and for any type but 1, 2 and 4.
+std::int32_t titleRowIndex(const WzDbTableContent* pContent);
+std::int32_t headerRowIndex(const WzDbTableContent* pContent);
+std::int32_t firstDataRowIndex(const WzDbTableContent* pContent);
+std::int32_t rowIndexOfType(const WzDbTableContent* pContent, std::uint32_t rowType);

@@ -41,6 +41,14 @@ public:
                      double ty, std::int32_t& row, std::int32_t& column, std::int32_t& fragment);
     // Whether lastHitPoint lies within the tolerances of a border of the
     // cell (its merged range); fragment -1 for an unbroken table.
+    // The index of the content under lastHitPoint in a cell of several
+    // contents, of w x h (sums over its merged range) with its top-left
+    // corner at origin (table coordinates): the contents are measured one
+    // by one and walked in the cell's content layout (stacked down, side by
+    // side, or flowing along one line); past them all, the last index.
+    // 0 for a cell of one content or none, and without cell data.
+    std::int32_t contentIndexAt(const WzDbTable* pTable, std::int32_t row, std::int32_t column, double w, double h,
+                                const WzGePoint3d& origin) const;
     bool isNearCellEdge(std::int32_t row, std::int32_t column, double tx, double ty, std::int32_t fragment) const;
 
     WzDbObjectId tableStyleId;

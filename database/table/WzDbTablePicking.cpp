@@ -257,8 +257,22 @@ bool WzDbTable::hitTestDetailed(const WzGePoint3d& point, const WzGeVector3d& vi
         kind = 8;
         return true;
     }
-    // Which of several contents lies under the point is not measured here:
-    // the first content answers.
+    if (p->content && p->content->numContents(row, column) > 1)
+    {
+        // The cell's size over its merged range, and its corner: rows above
+        // it counted from the first row of its fragment.
+        const WzCellRange range = mergeRangeOf(p, row, column);
+        const std::int32_t lastRow = range.isEmpty() ? row : range.m_maxRow;
+        const std::int32_t lastColumn = range.isEmpty() ? column : range.m_maxColumn;
+        const double w = wzTableSpanSum(p->columnWidths, column, std::int64_t(lastColumn) - column + 1);
+        const double h = wzTableSpanSum(p->rowHeights, row, std::int64_t(lastRow) - row + 1);
+        std::int32_t firstRow = 0;
+        if ((p->breakOptions & 0x1) && fragment >= 0 && std::uint32_t(fragment) < p->breakRowRanges.length())
+            firstRow = p->breakRowRanges[std::uint32_t(fragment)].firstRow;
+        const WzGePoint3d origin(wzTableSpanSum(p->columnWidths, 0, column),
+                                 wzTableSpanSum(p->rowHeights, firstRow, std::int64_t(row) - firstRow), 0.0);
+        contentIndex = p->contentIndexAt(this, row, column, w, h, origin);
+    }
     kind = 1;
     return true;
 }

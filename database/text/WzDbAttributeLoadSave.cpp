@@ -21,6 +21,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/text/WzDbAttribute.h"
 #include "database/text/WzDbAttributeCodes.h"
+#include "database/text/WzDbAttributeSplitFields.h"
 #include "database/text/WzDbTextImpl.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "runtime/WzDbHostAppServices.h"
@@ -35,6 +36,24 @@ const WzString kRoundTrip(u"ACAD_XREC_ROUNDTRIP");
 const WzString kHeightMarker(u"ACAD_MATT_HEIGHT");
 const WzString kLockApp(u"AcDbAttr");
 const WzString kEmbedded(u"Embedded Object");
+// The most extra lines the split record's signed 16-bit count holds.
+constexpr int kMaxSplitLines = 32767;
+const WzString kTooManyLines(u"Multiline attribute of more than 32768 lines saved as a single line");
+
+// The "\P" codes of multiline contents ("\\" is a backslash of the text).
+std::size_t paragraphBreaks(const WzString& contents)
+{
+    std::size_t n = 0;
+    const char16_t* s = contents.chars();
+    const int length = contents.getLength();
+    for (int i = 0; i + 1 < length; ++i)
+        if (s[i] == u'\\')
+        {
+            if (s[i + 1] == u'P') ++n;
+            ++i;
+        }
+    return n;
+}
 
 WzDbAttributeImpl* lineRecord(const WzDbObject* p)
 {
@@ -262,6 +281,7 @@ void WzDbAttributeImpl::reassemble(WzDbText* pText, WzDbDictionary* pDict, int f
 {
     const bool definition = dynamic_cast<WzDbAttributeDefinition*>(pText) != nullptr;
     std::vector<WzDbObjectId> lines;
+    const WzString firstLine = m_textString;
     try
     {
         // The record: the lines' ids, the tag and the embedded text.
@@ -405,6 +425,17 @@ void WzDbAttributeImpl::reassemble(WzDbText* pText, WzDbDictionary* pDict, int f
         text += e.description();
         warn(m_pDatabase, text);
     }
+    // The field of the whole value, from the lines' fields.
+    try
+    {
+        wzattribute::mergeSplitFields(pText, embeddedMText(), lines, firstLine);
+    }
+    catch (const WzError& e)
+    {
+        WzString text(u"Multiline attribute field not put together again: ");
+        text += e.description();
+        warn(m_pDatabase, text);
+    }
     // The split form goes, and with it the accepted lines.
     eraseEntry(pDict, kMlatt);
     for (const WzDbObjectId& id : lines)
@@ -444,8 +475,17 @@ void WzDbAttributeImpl::split(WzDbText* pText)
             if (const WzDbMTextObjectContextDataPtr pBox = pBoxes->mtextContextData())
                 static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pMText.get()))
                     ->applyContextData(pMText.get(), pBox.get(), pBox.get());
+    // Paragraph breaks alone past what the record counts (the collector
+    // drops at most one trailing empty line): refused before the text is
+    // laid out.
+    if (paragraphBreaks(pMText->contents()) > std::size_t(kMaxSplitLines) + 1)
+    {
+        warn(m_pDatabase, kTooManyLines);
+        return;
+    }
     const int attachment = wzattribute::mtextAttachmentForModes(m_horizontalMode, m_verticalMode);
     const bool aligned = m_horizontalMode != 0 || m_verticalMode != 0;
+    const std::uint8_t horizontalMode = m_horizontalMode, verticalMode = m_verticalMode;
     if (!definition) m_horizontalMode = m_verticalMode = 0;
 
     const WzGePoint3d savedLocation = pMText->location();
@@ -460,6 +500,17 @@ void WzDbAttributeImpl::split(WzDbText* pText)
     if (aligned) pMText->setLocation(savedLocation);
     std::vector<WzString> lines = collector.lines();
     if (lines.empty()) throw WzError(eInvalidIndex);
+    // The record counts the extra lines in a signed 16-bit group: more would
+    // read back as a wrong count and lose lines. Such a text is saved whole
+    // as one line, and the host is told.
+    if (lines.size() - 1 > std::size_t(kMaxSplitLines))
+    {
+        m_horizontalMode = horizontalMode;
+        m_verticalMode = verticalMode;
+        warn(m_pDatabase, kTooManyLines);
+        return;
+    }
+    wzattribute::setTextFieldAside(pText);
 
     // The owner is the first line; a copy of it is made for each other line.
     const WzString tag = m_tag;
@@ -493,6 +544,7 @@ void WzDbAttributeImpl::split(WzDbText* pText)
     m_pMText = nullptr;
     m_tag = lineTag(tag, 1);
     m_textString = lines.front();
+    wzattribute::distributeSplitFields(pText, ids);
     if (m_savedPositionValid)
         pText->setPosition(m_savedPosition);
     else if (!definition && collector.sawFragment())

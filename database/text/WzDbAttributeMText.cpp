@@ -47,6 +47,32 @@ void WzDbAttributeImpl::setTextString(WzDbObject* pObject, const WzString& text)
     if (WzDbMText* pMText = embeddedMText()) pMText->setContents(m_textString);
 }
 
+void WzDbAttributeImpl::setPositionForContext(WzDbText* pText, const WzGePoint3d& ocsPoint,
+                                              WzDbTextObjectContextData* pData, bool isAlignment)
+{
+    WzDbTextImpl::setPositionForContext(pText, ocsPoint, pData, isAlignment);
+    const WzGeMatrix3d toWorld = WzGeMatrix3d::planeToWorld(m_normal);
+    if (const auto pBoxes = tryCast<WzDbMTextAttributeObjectContextData>(pData))
+        if (const WzDbMTextObjectContextDataPtr pBox = pBoxes->mtextContextData())
+        {
+            const WzGePoint2d a = pData->alignmentPoint();
+            pBox->setLocation(WzGePoint3d(a.x, a.y, m_elevation).transformBy(toWorld));
+        }
+    WzDbMText* pMText = embeddedMText();
+    if (!pMText || isAlignment || (pData && !pData->isDefault())) return;
+    static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pMText))->clearLayoutCache();
+    // Where the rebuild at close puts it: the alignment point of an aligned
+    // text, else the top of the text above its start point.
+    if (m_horizontalMode != 0 || m_verticalMode != 0)
+    {
+        pMText->setLocation(WzGePoint3d(m_alignmentPoint.x, m_alignmentPoint.y, m_elevation).transformBy(toWorld));
+        return;
+    }
+    WzGeVector3d up = WzGeVector3d::kYAxis;
+    up.rotateBy(m_rotation, WzGeVector3d::kZAxis).transformBy(toWorld);
+    pMText->setLocation(WzGePoint3d(m_position.x, m_position.y, m_elevation).transformBy(toWorld) + up * m_height);
+}
+
 void WzDbAttributeImpl::applyContextData(WzDbObject* pEntity, const WzDbObjectContextData* pData,
                                          const WzDbObjectContextData* pPrevious)
 {
@@ -101,6 +127,10 @@ void WzDbAttributeImpl::updateMTextAttribute(WzDbText* pText, const WzDbObjectCo
     if (!styleId.isNull()) pMText->setTextStyle(styleId);
     pMText->setAttachment(wzattribute::mtextAttachmentForModes(m_horizontalMode, m_verticalMode));
     if (!pOwner) return;
+    // The value's field shows in the embedded text too.
+    if (pOwner->hasFields() && pMText->database())
+        if (const WzDbObjectPtr pField = pOwner->getField(WzString(u"TEXT"), WzDb::kForRead))
+            pMText->setField(WzString(u"TEXT"), pField.get());
     if (const auto pBoxes = tryCast<WzDbMTextAttributeObjectContextData>(pData))
         if (const WzDbMTextObjectContextDataPtr pBox = pBoxes->mtextContextData())
             static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pMText))->applyContextData(pMText, pBox.get(), pBox.get());

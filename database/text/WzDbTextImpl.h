@@ -136,6 +136,11 @@ public:
                          bool preferVerticalFlip) override;
     // The text's step, then the embedded multiline text takes the same contents.
     void setTextString(WzDbObject* pObject, const WzString& text) override;
+    // The text's step; the multiline box the scale data holds takes the
+    // alignment point of that scale, and a position set for no scale or the
+    // default one moves the embedded text to where its rebuild puts it.
+    void setPositionForContext(WzDbText* pText, const WzGePoint3d& ocsPoint, WzDbTextObjectContextData* pData,
+                               bool isAlignment) override;
     // The text's step; the embedded multiline text takes the boxes that the
     // two data hold (when there was previous data).
     void applyContextData(WzDbObject* pEntity, const WzDbObjectContextData* pData,

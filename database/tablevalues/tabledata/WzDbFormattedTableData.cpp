@@ -1,5 +1,7 @@
 #include "database/tablevalues/tabledata/WzDbFormattedTableData.h"
 
+#include <cmath>
+
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -166,6 +168,233 @@ std::uint32_t WzDbFormattedTableData::alignment(std::int32_t row, std::int32_t c
     if ((pRow->m_format.m_overrideFlags & kFtdAlignment) != 0) return pRow->m_format.m_alignment;
     const std::int32_t own = pImpl->cellAt(row, column)->m_cellStyleId;
     return ftdStyleValue(pImpl, own != 0 ? own : pRow->m_cellStyleId, std::uint32_t(1), fromStyle);
+}
+
+namespace
+{
+constexpr std::uint32_t kFtdBackground = 0x200;
+// Bits of a grid line's override mask.
+constexpr std::uint32_t kFtdGridLineWeight = 0x2;
+constexpr std::uint32_t kFtdGridColor = 0x8;
+constexpr std::uint32_t kFtdGridVisibility = 0x10;
+
+// The record of an address that a setter writes: 5 for one that has none.
+WzTableFormat& ftdFormatToSet(WzDbLinkedTableDataImpl* pImpl, std::int32_t row, std::int32_t column,
+                              std::int32_t content = -1)
+{
+    if (row < -1 || column < -1) throw WzError(eInvalidInput);
+    WzTableFormat* pFormat = pImpl->formatAt(row, column, content);
+    if (!pFormat) throw WzError(eInvalidInput);
+    // A format whose presence flag is 0 is filed as its kind alone: what is
+    // set here would be lost on the next save.
+    pFormat->m_hasData = 1;
+    if (row >= 0 && column >= 0 && content >= 0)
+        if (WzLinkedTableCell* pCell = pImpl->cellAt(row, column))
+            if (std::uint32_t(content) < pCell->m_contents.length())
+                pCell->m_contents[std::uint32_t(content)].m_hasContentFormat = 1;
+    return *pFormat;
+}
+
+void ftdMark(WzContentFormat& f, std::uint32_t bit)
+{
+    f.m_overrideFlags |= bit;
+    f.m_propertyFlags |= bit;
+}
+
+void ftdUnmark(WzContentFormat& f, std::uint32_t bit)
+{
+    f.m_overrideFlags &= ~bit;
+    f.m_propertyFlags &= ~bit;
+}
+
+void ftdRequireGridKind(std::uint32_t kind)
+{
+    if (gridKindIndex(kind) < 0) throw WzError(eInvalidInput);
+}
+
+// One edge's grid property: the address's own line when its mask has the
+// bit, then for a cell its row's line, then the cell style of the cell (its
+// own, else its row's) or of the row, else the fallback.
+template <class T, class Own, class FromStyle>
+T ftdGridCascade(WzDbLinkedTableDataImpl* pImpl, std::int32_t row, std::int32_t column, std::uint32_t kind,
+                 std::uint32_t bit, T fallback, Own&& own, FromStyle&& fromStyle)
+{
+    ftdRequireGridKind(kind);
+    if (row < -1 || column < -1) throw WzError(eInvalidInput);
+    const WzTableFormat* pFormat = pImpl->formatAt(row, column, -1);
+    if (!pFormat) throw WzError(eInvalidInput);
+    const auto ownLine = [&](const WzTableFormat& f) -> const WzGridFormat* {
+        const WzGridFormat* g = f.findGridFormat(kind);
+        return g && (g->m_overrideFlags & bit) != 0 ? g : nullptr;
+    };
+    if (const WzGridFormat* g = ownLine(*pFormat)) return own(*g);
+    if (row == -1) return fallback;
+    const WzLinkedTableRow* pRow = pImpl->rowAt(row);
+    std::int32_t styleId = pRow->m_cellStyleId;
+    if (column != -1)
+    {
+        if (const WzGridFormat* g = ownLine(pRow->m_format)) return own(*g);
+        const std::int32_t cellStyleId = pImpl->cellAt(row, column)->m_cellStyleId;
+        if (cellStyleId != 0) styleId = cellStyleId;
+    }
+    return ftdStyleValue(pImpl, styleId, fallback,
+                         [&](const WzDbTableStyle* s, const WzString& name) { return fromStyle(s, name); });
+}
+
+template <class Set>
+void ftdSetGrids(WzDbLinkedTableDataImpl* pImpl, std::int32_t row, std::int32_t column, std::uint32_t kinds,
+                 std::uint32_t bit, Set&& set)
+{
+    WzTableFormat& f = ftdFormatToSet(pImpl, row, column);
+    for (std::uint32_t kind = 1; kind <= 32; kind <<= 1)
+    {
+        if ((kinds & kind) == 0) continue;
+        WzGridFormat* g = f.findGridFormat(kind);
+        if (!g) continue;
+        set(*g);
+        g->m_overrideFlags |= bit;
+        g->m_present = true;
+    }
+}
+} // namespace
+
+void WzDbFormattedTableData::setAlignment(std::int32_t row, std::int32_t column, std::uint32_t alignment)
+{
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    if (row < -1 || column < -1 || !pImpl->formatAt(row, column, -1)) throw WzError(eInvalidInput);
+    requireWriteOpen(true, true);
+    WzTableFormat& f = ftdFormatToSet(pImpl, row, column);
+    // What the address shows without its own value.
+    ftdUnmark(f, kFtdAlignment);
+    if (this->alignment(row, column) == alignment) return;
+    f.m_alignment = alignment;
+    ftdMark(f, kFtdAlignment);
+}
+
+void WzDbFormattedTableData::setTextHeight(std::int32_t row, std::int32_t column, double height)
+{
+    if (!(height > 0.0) || !std::isfinite(height)) throw WzError(eInvalidInput);
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    if (row < -1 || column < -1 || !pImpl->formatAt(row, column, -1)) throw WzError(eInvalidInput);
+    requireWriteOpen(true, true);
+    if (row >= 0 && column == -1)
+    {
+        WzTableFormat& f = ftdFormatToSet(pImpl, row, -1);
+        const double fromStyle =
+            ftdStyleValue(pImpl, pImpl->rowAt(row)->m_cellStyleId, WzContentFormat().m_textHeight,
+                          [](const WzDbTableStyle* s, const WzString& name) { return s->cellTextHeight(name); });
+        f.m_textHeight = height;
+        if (std::fabs(height - fromStyle) > 1e-10)
+            ftdMark(f, kFtdTextHeight);
+        else
+            ftdUnmark(f, kFtdTextHeight);
+        return;
+    }
+    WzTableFormat& f = ftdFormatToSet(pImpl, row, column, row >= 0 && column >= 0 ? 0 : -1);
+    f.m_textHeight = height;
+    ftdMark(f, kFtdTextHeight);
+}
+
+void WzDbFormattedTableData::setTextStyle(std::int32_t row, std::int32_t column, const WzDbObjectId& id,
+                                          std::int32_t content)
+{
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    if (row < -1 || column < -1 || !pImpl->formatAt(row, column, content)) throw WzError(eInvalidInput);
+    requireWriteOpen(true, true);
+    WzTableFormat& f = ftdFormatToSet(pImpl, row, column, content);
+    f.m_textStyleId = id;
+    ftdMark(f, kFtdTextStyle);
+}
+
+void WzDbFormattedTableData::setContentColor(std::int32_t row, std::int32_t column, const WzCmColor& color,
+                                             std::int32_t content)
+{
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    if (row < -1 || column < -1 || !pImpl->formatAt(row, column, content)) throw WzError(eInvalidInput);
+    requireWriteOpen(true, true);
+    WzTableFormat& f = ftdFormatToSet(pImpl, row, column, content);
+    f.m_contentColor = color;
+    ftdMark(f, kFtdContentColor);
+}
+
+WzCmColor WzDbFormattedTableData::backgroundColor(std::int32_t row, std::int32_t column) const
+{
+    requireReadOpen();
+    WzCmColor none;
+    none.setColorMethod(WzCmEntityColor::kNone);
+    return ftdCascade(
+        WzDbLinkedTableDataImpl::of(this), row, column, -1, kFtdBackground, none, false,
+        [](const WzContentFormat& f) { return static_cast<const WzTableFormat&>(f).m_backgroundColor; },
+        [](const WzDbTableStyle* s, const WzString& name) { return s->cellBackgroundColor(name); });
+}
+
+void WzDbFormattedTableData::setBackgroundColor(std::int32_t row, std::int32_t column, const WzCmColor& color)
+{
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    if (row < -1 || column < -1 || !pImpl->formatAt(row, column, -1)) throw WzError(eInvalidInput);
+    requireWriteOpen(true, true);
+    WzTableFormat& f = ftdFormatToSet(pImpl, row, column);
+    f.m_backgroundColor = color;
+    f.m_backgroundFilled = color.colorMethod() != WzCmEntityColor::kNone;
+    ftdMark(f, kFtdBackground);
+}
+
+std::int32_t WzDbFormattedTableData::gridLineWeight(std::int32_t row, std::int32_t column,
+                                                    std::uint32_t gridLineType) const
+{
+    requireReadOpen();
+    return ftdGridCascade(
+        WzDbLinkedTableDataImpl::of(this), row, column, gridLineType, kFtdGridLineWeight, std::int32_t(-2),
+        [](const WzGridFormat& g) { return g.m_lineWeight; },
+        [&](const WzDbTableStyle* s, const WzString& name) { return s->cellGridLineWeight(gridLineType, name); });
+}
+
+WzCmColor WzDbFormattedTableData::gridColor(std::int32_t row, std::int32_t column, std::uint32_t gridLineType) const
+{
+    requireReadOpen();
+    return ftdGridCascade(
+        WzDbLinkedTableDataImpl::of(this), row, column, gridLineType, kFtdGridColor, ftdByBlock(),
+        [](const WzGridFormat& g) { return g.m_color; },
+        [&](const WzDbTableStyle* s, const WzString& name) { return s->cellGridColor(gridLineType, name); });
+}
+
+std::int32_t WzDbFormattedTableData::gridVisibility(std::int32_t row, std::int32_t column,
+                                                    std::uint32_t gridLineType) const
+{
+    requireReadOpen();
+    return ftdGridCascade(
+        WzDbLinkedTableDataImpl::of(this), row, column, gridLineType, kFtdGridVisibility, std::int32_t(0),
+        [](const WzGridFormat& g) { return g.m_invisible; },
+        [&](const WzDbTableStyle* s, const WzString& name) { return s->cellGridVisibility(gridLineType, name); });
+}
+
+void WzDbFormattedTableData::setGridLineWeight(std::int32_t row, std::int32_t column, std::uint32_t gridLineTypes,
+                                               std::int32_t lineWeight)
+{
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    if (row < -1 || column < -1 || !pImpl->formatAt(row, column, -1)) throw WzError(eInvalidInput);
+    requireWriteOpen(true, true);
+    ftdSetGrids(pImpl, row, column, gridLineTypes, kFtdGridLineWeight,
+                [&](WzGridFormat& g) { g.m_lineWeight = lineWeight; });
+}
+
+void WzDbFormattedTableData::setGridColor(std::int32_t row, std::int32_t column, std::uint32_t gridLineTypes,
+                                          const WzCmColor& color)
+{
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    if (row < -1 || column < -1 || !pImpl->formatAt(row, column, -1)) throw WzError(eInvalidInput);
+    requireWriteOpen(true, true);
+    ftdSetGrids(pImpl, row, column, gridLineTypes, kFtdGridColor, [&](WzGridFormat& g) { g.m_color = color; });
+}
+
+void WzDbFormattedTableData::setGridVisibility(std::int32_t row, std::int32_t column, std::uint32_t gridLineTypes,
+                                               std::int32_t visibility)
+{
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    if (row < -1 || column < -1 || !pImpl->formatAt(row, column, -1)) throw WzError(eInvalidInput);
+    requireWriteOpen(true, true);
+    ftdSetGrids(pImpl, row, column, gridLineTypes, kFtdGridVisibility,
+                [&](WzGridFormat& g) { g.m_invisible = visibility; });
 }
 
 WzResult WzDbFormattedTableData::readDwgFields(WzDbDwgFiler* pFiler)

@@ -38,6 +38,36 @@ class WzDbFormattedTableData : public WzDbLinkedTableData
     virtual WzCmColor contentColor(std::int32_t row, std::int32_t column, std::int32_t content = -1) const;
     // A row's own alignment counts only where its override mask has it.
     virtual std::uint32_t alignment(std::int32_t row, std::int32_t column) const;
+    // Marks the alignment as the address's own only where it differs from
+    // what the address inherits (the mark is cleared where it equals it).
+    virtual void setAlignment(std::int32_t row, std::int32_t column, std::uint32_t alignment);
+    // A cell sets its first content's height (its own format when it has no
+    // content); a row marks the height only where it differs from its cell
+    // style's by more than 1e-10. A height that is not positive and finite
+    // is 5.
+    virtual void setTextHeight(std::int32_t row, std::int32_t column, double height);
+    virtual void setTextStyle(std::int32_t row, std::int32_t column, const WzDbObjectId& id, std::int32_t content = -1);
+    virtual void setContentColor(std::int32_t row, std::int32_t column, const WzCmColor& color,
+                                 std::int32_t content = -1);
+    // The fill: the address's own, else (cells and rows) their cell
+    // style's; a colour of method 0xC8 (no fill) when nothing sets one.
+    virtual WzCmColor backgroundColor(std::int32_t row, std::int32_t column) const;
+    virtual void setBackgroundColor(std::int32_t row, std::int32_t column, const WzCmColor& color);
+    // The grid line of one edge (1 top, 2 inside horizontal, 4 bottom, 8
+    // left, 16 inside vertical, 32 right): the edge's own value, else (for
+    // a cell) its row's, else the cell style's, else lineweight -2 (by
+    // block), the by-block colour, visibility 0. An edge kind that is no
+    // single bit of these is 5.
+    virtual std::int32_t gridLineWeight(std::int32_t row, std::int32_t column, std::uint32_t gridLineType) const;
+    virtual WzCmColor gridColor(std::int32_t row, std::int32_t column, std::uint32_t gridLineType) const;
+    virtual std::int32_t gridVisibility(std::int32_t row, std::int32_t column, std::uint32_t gridLineType) const;
+    // Store the value on every edge of the bit set (other bits ignored).
+    virtual void setGridLineWeight(std::int32_t row, std::int32_t column, std::uint32_t gridLineTypes,
+                                   std::int32_t lineWeight);
+    virtual void setGridColor(std::int32_t row, std::int32_t column, std::uint32_t gridLineTypes,
+                              const WzCmColor& color);
+    virtual void setGridVisibility(std::int32_t row, std::int32_t column, std::uint32_t gridLineTypes,
+                                   std::int32_t visibility);
 
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;

@@ -5,13 +5,18 @@
 
 #include "../SysVarsFixture.h"
 
+#include <utility>
+#include <vector>
+
 #include "database/fileio/WzDwgFileStream.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/fileio/WzProxyClass.h"
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/proxies/WzDbProxyEntityImpl.h"
 #include "database/proxies/WzDbProxyWrappers.h"
+#include "database/registry/WzDbDrawingClasses.h"
 #include "database/registry/WzRxClassesDictionaryImpl.h"
+#include "runtime/WzResBuf.h"
 
 namespace proxy_filing_helpers_test
 {
@@ -124,6 +129,8 @@ TEST_F(ProxyFilingHelpersTest, WrapperClassesByKindOfProxy)
 
 TEST_F(ProxyFilingHelpersTest, ClassEntryAndSaveStep)
 {
+    // The round-trip data needs the application table.
+    m_pDb->createDefaultObjects(0);
     WzProxyStuff stuff;
     WzSmartPtr<WzProxyClass> pOwn = proxyClass(u"MyThing");
     stuff.m_data.m_pClass = WzRxClassPtr(pOwn.get());
@@ -141,14 +148,101 @@ TEST_F(ProxyFilingHelpersTest, ClassEntryAndSaveStep)
 
     // Data of a 2004 file saved as R14 goes under the wrapper, which the
     // drawing then lists; saved as 2004 it stays.
-    WzProxyStuff saved;
-    saved.m_data.m_pClass = WzRxClassPtr(proxyClass(u"Other").get());
-    saved.m_data.m_fileVersion = 25;
-    EXPECT_FALSE(saved.wrapForSave(m_pDb.get(), 25));
-    EXPECT_FALSE(saved.m_data.m_bWrapper);
-    EXPECT_TRUE(saved.wrapForSave(m_pDb.get(), 21));
-    EXPECT_TRUE(saved.m_data.m_bWrapper);
+    WzSmartPtr<WzDbProxyObject> pSaved = WzDbProxyObject::createObject();
+    m_pDb->addObject(pSaved.get());
+    auto* pSavedStuff = static_cast<WzDbProxyObjectImpl*>(WzDbObjectImpl::getImpl(pSaved.get()));
+    WzSmartPtr<WzProxyClass> pOther = proxyClass(u"Other");
+    pSavedStuff->m_data.m_pClass = WzRxClassPtr(pOther.get());
+    pSavedStuff->addClassToDatabase(m_pDb.get());
+    const std::int32_t number = dwgClassNumber(m_pDb.get(), pOther.get());
+    pSavedStuff->m_data.m_fileVersion = 25;
+    pSavedStuff->m_data.m_maintenance = 3;
+    pSavedStuff->m_data.m_bDxfData = true;
+    EXPECT_FALSE(pSavedStuff->wrapForSave(pSaved.get(), 25));
+    EXPECT_FALSE(pSavedStuff->m_data.m_bWrapper);
+    EXPECT_EQ(pSaved->xData(WzString(u"AcadProxyRoundTripData")), nullptr);
+    EXPECT_TRUE(pSavedStuff->wrapForSave(pSaved.get(), 21));
+    EXPECT_TRUE(pSavedStuff->m_data.m_bWrapper);
+    EXPECT_EQ(pSavedStuff->m_data.m_pClass.get(), WzDbProxyObjectWrapper::desc());
     EXPECT_TRUE(classes.has(WzDbProxyObjectWrapper::desc()->className()));
+    // The round-trip data: the class number, maintenance << 16 | version, DXF.
+    WzResBufPtr pItem = pSaved->xData(WzString(u"AcadProxyRoundTripData"));
+    ASSERT_NE(pItem, nullptr);
+    const std::vector<std::pair<std::int32_t, std::int32_t>> expected = {
+        {1071, number}, {1071, (3 << 16) | 25}, {1070, 1}};
+    for (const auto& e : expected)
+    {
+        pItem = pItem->next();
+        ASSERT_NE(pItem, nullptr);
+        EXPECT_EQ(pItem->typeCode(), e.first);
+        EXPECT_EQ(e.first == 1070 ? pItem->int16Value() : pItem->int32Value(), e.second);
+    }
+    EXPECT_EQ(pItem->next(), nullptr);
+
+    // Loading again (the pass after a file read): the class, versions and
+    // kind come back and the items go.
+    const WzDbObjectId savedId = pSaved->objectId();
+    pSavedStuff = nullptr;
+    pSaved = nullptr;
+    m_pDb->impl()->m_proxiesToRestore.append(savedId);
+    restoreProxiesAfterLoad(m_pDb.get(), nullptr);
+    const WzDbObjectPtr pBack = savedId.openOrThrow(WzDb::kForRead);
+    ASSERT_NE(dynamic_cast<WzDbProxyObject*>(pBack.get()), nullptr);
+    auto* pBackStuff = static_cast<WzDbProxyObjectImpl*>(WzDbObjectImpl::getImpl(pBack.get()));
+    EXPECT_FALSE(pBackStuff->m_data.m_bWrapper);
+    EXPECT_EQ(pBackStuff->m_data.m_pClass.get(), pOther.get());
+    EXPECT_EQ(pBackStuff->m_data.m_fileVersion, 25);
+    EXPECT_EQ(pBackStuff->m_data.m_maintenance, 3);
+    EXPECT_TRUE(pBackStuff->m_data.m_bDxfData);
+    EXPECT_EQ(pBack->xData(WzString(u"AcadProxyRoundTripData")), nullptr);
+    EXPECT_FALSE(pBackStuff->restoreFromRoundTrip(pBack.get()));
+}
+
+TEST_F(ProxyFilingHelpersTest, RoundTripDataThatDoesNotFitChangesNothing)
+{
+    m_pDb->createDefaultObjects(0);
+    WzSmartPtr<WzDbProxyEntity> pProxy = WzDbProxyEntity::createObject();
+    m_pDb->addObject(pProxy.get());
+    auto* pStuff = static_cast<WzDbProxyEntityImpl*>(WzDbObjectImpl::getImpl(pProxy.get()));
+    m_pDb->registerAppName(WzString(u"AcadProxyRoundTripData"));
+    const auto attach = [&](std::vector<WzResBufPtr> items) {
+        const WzResBufPtr pHead = WzResBuf::newStringBuffer(1001, WzString(u"AcadProxyRoundTripData"));
+        WzResBuf* pLast = pHead.get();
+        for (const WzResBufPtr& p : items) pLast = pLast->setNextBuffer(p.get()).get();
+        pProxy->setXData(pHead.get());
+    };
+    pStuff->setWrapperClass();
+    const std::int32_t wrapperNumber = [&] {
+        pStuff->addClassToDatabase(m_pDb.get());
+        return std::int32_t(dwgClassNumber(m_pDb.get(), WzDbProxyEntityWrapper::desc()));
+    }();
+    const std::vector<std::vector<WzResBufPtr>> bad = {
+        {WzResBuf::newInt32Buffer(1071, wrapperNumber)},
+        {WzResBuf::newInt32Buffer(1071, wrapperNumber), WzResBuf::newInt32Buffer(1071, 25)},
+        {WzResBuf::newInt16Buffer(1070, 1), WzResBuf::newInt32Buffer(1071, 25), WzResBuf::newInt16Buffer(1070, 0)},
+        // Number 0 (a class the list did not hold) and a number past the list.
+        {WzResBuf::newInt32Buffer(1071, 0), WzResBuf::newInt32Buffer(1071, 25), WzResBuf::newInt16Buffer(1070, 0)},
+        {WzResBuf::newInt32Buffer(1071, 0x7FFFFFFF), WzResBuf::newInt32Buffer(1071, 25),
+         WzResBuf::newInt16Buffer(1070, 0)},
+    };
+    for (const std::vector<WzResBufPtr>& items : bad)
+    {
+        SCOPED_TRACE(items.size());
+        attach(items);
+        EXPECT_FALSE(pStuff->restoreFromRoundTrip(pProxy.get()));
+        EXPECT_TRUE(pStuff->m_data.m_bWrapper);
+        EXPECT_EQ(pStuff->m_data.m_pClass.get(), WzDbProxyEntityWrapper::desc());
+        EXPECT_NE(pProxy->xData(WzString(u"AcadProxyRoundTripData")), nullptr);
+    }
+    // Items after the four stay.
+    attach({WzResBuf::newInt32Buffer(1071, wrapperNumber), WzResBuf::newInt32Buffer(1071, 25),
+            WzResBuf::newInt16Buffer(1070, 0), WzResBuf::newInt16Buffer(1070, 77)});
+    EXPECT_TRUE(pStuff->restoreFromRoundTrip(pProxy.get()));
+    const WzResBufPtr pLeft = pProxy->xData(WzString(u"AcadProxyRoundTripData"));
+    ASSERT_NE(pLeft, nullptr);
+    ASSERT_NE(pLeft->next(), nullptr);
+    EXPECT_EQ(pLeft->next()->int16Value(), 77);
+    EXPECT_EQ(pLeft->next()->next(), nullptr);
 }
 
 TEST_F(ProxyFilingHelpersTest, SplitStreamView)

@@ -7,8 +7,12 @@
 #include <limits>
 #include <tuple>
 
+#include "database/curves/WzDbLine.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTableLookup.h"
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
+#include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
 #include "database/tablevalues/tabledata/WzLinkedTableRecords.h"
 #include "geometry/base/WzGeMatrix3d.h"
 
@@ -229,5 +233,69 @@ TEST_F(TablePickingTest, RowCountsBeyondTheSizedRows)
     ASSERT_TRUE(p->hitTestCell(m_pTable.get(), at(25.9, 8.9), m_view, 0.1, 0.1, row, column, fragment));
     EXPECT_EQ(row, 2);
     EXPECT_EQ(column, 3);
+}
+TEST_F(TablePickingTest, DetailedPicksReportTheContentUnderThePoint)
+{
+    // A block of one unit square, three times in a cell: stacked, side by
+    // side, and fitted by the layout (scale 0). Spacing between contents is
+    // the default margin 0.06.
+    m_pDb->createDefaultObjects(0);
+    WzDbObjectId blockId;
+    {
+        const WzDbBlockTableRecordPtr pBlock = WzDbBlockTableRecord::createObject();
+        blockId = addSymbolRecord(m_pDb->blockTableId(), pBlock.get(), WzString(u"UNIT"));
+        const WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+        pLine->setStartPoint(WzGePoint3d(0.0, 0.0, 0.0));
+        pLine->setEndPoint(WzGePoint3d(1.0, 1.0, 0.0));
+        pBlock->appendEntity(pLine.get());
+    }
+    WzDbTableImpl* p = impl();
+    p->content = WzDbTableContent::createObject();
+    p->content->setSize(3, 4);
+    WzDbLinkedTableDataImpl* d = WzDbLinkedTableDataImpl::of(p->content.get());
+    const auto fill = [&](std::int32_t row, std::int32_t column, std::uint32_t layout, double scale) {
+        WzLinkedTableCell* pCell = d->cellAt(row, column);
+        pCell->m_contents.setLogicalLength(3);
+        for (std::uint32_t i = 0; i < pCell->m_contents.length(); ++i)
+        {
+            WzCellContent& c = pCell->m_contents[i];
+            c.m_contentType = WzCellContent::kBlock;
+            c.m_objectId = blockId;
+            c.m_format.m_blockScale = scale;
+        }
+        pCell->m_format.m_contentLayout = layout;
+    };
+    fill(1, 2, 4, 1.0);  // x 11..18, y 2..5
+    fill(1, 1, 2, 1.0);  // x 5..11
+    fill(1, 3, 4, 0.0);  // fitted: each 0.92 high
+    fill(2, 0, 4, 1.0);  // the second fragment's first row
+    // Turned by 45 degrees: each stands sqrt 2 high.
+    fill(2, 1, 4, 1.0);
+    for (std::uint32_t i = 0; i < 3; ++i) d->cellAt(2, 1)->m_contents[i].m_format.m_rotation = M_PI / 4.0;
+    const struct
+    {
+        double x, y;
+        std::int32_t row, column, content;
+    } cases[] = {
+        {12, 2.5, 1, 2, 0}, {12, 3.03, 1, 2, 1}, {12, 3.5, 1, 2, 1}, {12, 4.5, 1, 2, 2}, {12, 4.99, 1, 2, 2},
+        {5.5, 3, 1, 1, 0},  {6.5, 3, 1, 1, 1},   {7.5, 3, 1, 1, 2},  {10.5, 3, 1, 1, 2},
+        {20, 2.5, 1, 3, 0}, {20, 2.95, 1, 3, 1}, {20, 4.5, 1, 3, 2},
+        // Rows above counted from the fragment's first row.
+        {31, 0.5, 2, 0, 0}, {31, 1.5, 2, 0, 1}, {31, 3.9, 2, 0, 2},
+        // A cell of one content or none.
+        {2, 3, 1, 0, 0},
+        // Turned contents: 0 to 1.414, 1.474 to 2.888, then the third.
+        {36, 1.3, 2, 1, 0}, {36, 1.45, 2, 1, 1}, {36, 2.8, 2, 1, 1}, {36, 2.95, 2, 1, 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.x * 1000 + c.y);
+        std::int32_t row = 9, column = 9, content = 9, kind = 9;
+        ASSERT_TRUE(m_pTable->hitTestDetailed(at(c.x, c.y), m_view, 0, 0, row, column, content, kind));
+        EXPECT_EQ(kind, 1);
+        EXPECT_EQ(row, c.row);
+        EXPECT_EQ(column, c.column);
+        EXPECT_EQ(content, c.content);
+    }
 }
 } // namespace table_picking_test

@@ -8,7 +8,9 @@
 #include "TextFixture.h"
 
 #include "../blockref/BlockRefDrawingFixture.h"
+#include "database/annotation/WzDbMTextObjectContextData.h"
 #include "database/annotation/WzDbObjectContextBlkRefPE.h"
+#include "database/fields/WzDbField.h"
 #include "database/fileio/WzDbXrecDxfFiler.h"
 #include "database/mtext/WzDbMText.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
@@ -516,6 +518,184 @@ TEST_F(MultilineSplitTest, EditedLinesRebuildTheContents)
     EXPECT_EQ(p->mtextAttribute()->contents(), WzString(u"{\\Lab}\\P{\\Oxy}"));
 }
 
+// Moving a multiline attribute moves its embedded text at once (before the
+// close rebuilds it): a left-baseline one to the top of its first line, an
+// aligned one keeps its alignment point.
+TEST_F(MultilineSplitTest, APositionSetMovesTheEmbeddedText)
+{
+    makeMultiline(u"one\\Ptwo");
+    const WzDbAttributePtr p = open(m_attribute);
+    p->setRotation(M_PI / 2.0);
+    p->setPosition(WzGePoint3d(5.0, 6.0, 0.0));
+    const WzGePoint3d at = p->mtextAttribute()->location();
+    EXPECT_NEAR(at.x, 5.0 - 2.5, 1e-9);
+    EXPECT_NEAR(at.y, 6.0, 1e-9);
+    p->setHorizontalMode(1);
+    p->setAlignmentPoint(WzGePoint3d(-7.0, 4.0, 0.0));
+    p->setPosition(WzGePoint3d(1.0, 1.0, 0.0));
+    EXPECT_TRUE(p->mtextAttribute()->location().isEqualTo(WzGePoint3d(-7.0, 4.0, 0.0)));
+}
+
+// A point set for a scale: that scale's multiline box takes the scale's
+// alignment point; the embedded text stays where it is (it shows the
+// default scale).
+TEST_F(MultilineSplitTest, APointSetForAScaleMovesThatScalesBox)
+{
+    makeMultiline(u"one\\Ptwo");
+    const WzDbAttributePtr p = open(m_attribute);
+    const WzGePoint3d before = p->mtextAttribute()->location();
+    const auto pData = WzDbMTextAttributeObjectContextData::createObject();
+    const auto pBox = WzDbMTextObjectContextData::createObject();
+    pData->setMTextContextData(pBox.get());
+    pData->setAlignmentPoint(WzGePoint2d(1.0, 2.0));
+    for (const bool isAlignment : {true, false})
+    {
+        const WzGePoint3d ocs = isAlignment ? WzGePoint3d(8.0, 9.0, 0.0) : WzGePoint3d(3.0, 4.0, 0.0);
+        attr(p.get())->setPositionForContext(p.get(), ocs, pData.get(), isAlignment);
+        EXPECT_TRUE(pBox->location().isEqualTo(WzGePoint3d(8.0, 9.0, 0.0))) << isAlignment;
+        EXPECT_TRUE(p->mtextAttribute()->location().isEqualTo(before));
+    }
+}
+
+// The value's field: the text field of the whole value waits aside while
+// the lines hold fields of their pieces, and is the value's field again when
+// the lines still read as split.
+class MultilineFieldSplitTest : public MultilineSplitTest
+{
+protected:
+    static WzSmartPtr<WzDbField> fieldOf(const WzDbObject* p, const char16_t* key)
+    {
+        if (!p->hasFields()) return nullptr;
+        const WzDbObjectPtr pField = p->getField(WzString(key), WzDb::kForRead);
+        return WzSmartPtr<WzDbField>(dynamic_cast<WzDbField*>(pField.get()));
+    }
+    static std::string codeOf(const WzDbField* p)
+    {
+        return narrowed(static_cast<const WzDbFieldImpl*>(WzDbObjectImpl::getImpl(p))->m_fieldCode);
+    }
+    // The attribute's "TEXT" field: a text field of the code whose children
+    // are text fields of the given codes.
+    void giveField(const char16_t* code, const std::vector<const char16_t*>& children)
+    {
+        const WzDbAttributePtr p = open(m_attribute);
+        const WzSmartPtr<WzDbField> pField = WzDbField::createObject();
+        p->setField(WzString(u"TEXT"), pField.get());
+        pField->setFieldCode(WzString(code), WzDbField::kTextField);
+        pField->setEvaluationOption(5);
+        for (const char16_t* childCode : children)
+        {
+            const WzSmartPtr<WzDbField> pChild = WzDbField::createObject();
+            pField->setField(WzString(), pChild.get());
+            pChild->setFieldCode(WzString(childCode), WzDbField::kTextField);
+            pChild->setEvaluationOption(5);
+        }
+    }
+    static std::vector<std::string> childCodes(const WzDbField* p)
+    {
+        std::vector<std::string> out;
+        for (std::uint32_t i = 0; i < p->childCount(); ++i)
+            out.push_back(codeOf(checkedCast<WzDbField>(p->getChild(i, WzDb::kForRead).get()).get()));
+        return out;
+    }
+};
+
+TEST_F(MultilineFieldSplitTest, PiecesOfTheFieldGoToTheLinesAndComeBack)
+{
+    makeMultiline(u"alpha\\Pbeta gamma\\Pthree");
+    giveField(u"%<\\_FldIdx 0>%\\P%<\\_FldIdx 1>% %<\\_FldIdx 2>%\\Pthree", {u"alpha", u"beta", u"gamma"});
+    split();
+    const std::vector<WzDbObjectId> all = attributes();
+    ASSERT_EQ(all.size(), 4u);
+    {
+        // Aside, not evaluating; the lines' own fields evaluate.
+        const WzDbAttributePtr pOwner = open(m_attribute);
+        const WzSmartPtr<WzDbField> pAside = fieldOf(pOwner.get(), u"MATT_ATTR_FIELDS");
+        ASSERT_TRUE(pAside);
+        EXPECT_EQ(pAside->evaluationOption(), 0);
+        EXPECT_EQ(checkedCast<WzDbField>(pAside->getChild(2, WzDb::kForRead).get())->evaluationOption(), 0);
+        const WzSmartPtr<WzDbField> pFirst = fieldOf(pOwner.get(), u"TEXT");
+        ASSERT_TRUE(pFirst);
+        EXPECT_EQ(codeOf(pFirst.get()), "%<\\_FldIdx 0>%");
+        EXPECT_EQ(childCodes(pFirst.get()), (std::vector<std::string>{"alpha"}));
+        EXPECT_EQ(pFirst->evaluationOption(), 63);
+        const WzSmartPtr<WzDbField> pSecond = fieldOf(open(all[2]).get(), u"TEXT");
+        ASSERT_TRUE(pSecond);
+        EXPECT_EQ(codeOf(pSecond.get()), "%<\\_FldIdx 0>% %<\\_FldIdx 1>%");
+        EXPECT_EQ(childCodes(pSecond.get()), (std::vector<std::string>{"beta", "gamma"}));
+        EXPECT_FALSE(fieldOf(open(all[3]).get(), u"TEXT"));
+    }
+
+    restore();
+    ASSERT_EQ(attributes(), (std::vector<WzDbObjectId>{m_attribute, m_other}));
+    const WzDbAttributePtr p = open(m_attribute);
+    EXPECT_FALSE(fieldOf(p.get(), u"MATT_ATTR_FIELDS"));
+    const WzSmartPtr<WzDbField> pWhole = fieldOf(p.get(), u"TEXT");
+    ASSERT_TRUE(pWhole);
+    EXPECT_EQ(codeOf(pWhole.get()), "%<\\_FldIdx 0>%\\P%<\\_FldIdx 1>% %<\\_FldIdx 2>%\\Pthree");
+    EXPECT_EQ(childCodes(pWhole.get()), (std::vector<std::string>{"alpha", "beta", "gamma"}));
+    // The option of the first line's field, for the field and its children.
+    EXPECT_EQ(pWhole->evaluationOption(), 63);
+    EXPECT_EQ(checkedCast<WzDbField>(pWhole->getChild(1, WzDb::kForRead).get())->evaluationOption(), 63);
+    // The embedded text shows the same field.
+    const WzSmartPtr<WzDbField> pShown = fieldOf(p->mtextAttribute().get(), u"TEXT");
+    ASSERT_TRUE(pShown);
+    EXPECT_EQ(pShown.get(), pWhole.get());
+}
+
+TEST_F(MultilineFieldSplitTest, EditedLinesGiveTheFirstFieldTheJoinedCode)
+{
+    makeMultiline(u"alpha\\Pbeta\\Pthree");
+    giveField(u"%<\\_FldIdx 0>%\\P%<\\_FldIdx 1>%\\Pthree", {u"alpha", u"beta"});
+    split();
+    const std::vector<WzDbObjectId> all = attributes();
+    ASSERT_EQ(all.size(), 4u);
+    // An older program replaced the third line's text and the code of the
+    // second line's field (its child kept).
+    open(all[3])->setTextString(WzString(u"four"));
+    {
+        const WzDbAttributePtr pLine = open(all[2]);
+        checkedCast<WzDbField>(pLine->getField(WzString(u"TEXT"), WzDb::kForWrite).get())
+            ->setFieldCode(WzString(u"%<\\_FldIdx 0>%-%<\\_FldIdx 0>%"), WzDbField::kTextField | 0x80);
+    }
+    restore();
+    const WzDbAttributePtr p = open(m_attribute);
+    EXPECT_FALSE(fieldOf(p.get(), u"MATT_ATTR_FIELDS"));
+    const WzSmartPtr<WzDbField> pWhole = fieldOf(p.get(), u"TEXT");
+    ASSERT_TRUE(pWhole);
+    // The second line's markers count on from the first line's child.
+    EXPECT_EQ(codeOf(pWhole.get()), "%<\\_FldIdx 0>%\\P%<\\_FldIdx 1>%-%<\\_FldIdx 1>%\\Pfour");
+    EXPECT_EQ(childCodes(pWhole.get()), (std::vector<std::string>{"alpha", "beta"}));
+    EXPECT_EQ(pWhole->evaluationOption(), 63);
+    EXPECT_EQ(fieldOf(p->mtextAttribute().get(), u"TEXT").get(), pWhole.get());
+}
+
+TEST_F(MultilineFieldSplitTest, LinesBeyondTheFieldsPiecesAreNotStored)
+{
+    // A field of one piece over three laid-out lines: the value is the
+    // field's, so the first line carries it and the others go.
+    makeMultiline(u"a\\Pb\\Pc");
+    giveField(u"%<\\_FldIdx 0>%", {u"whole"});
+    split();
+    const std::vector<WzDbObjectId> all = attributes();
+    EXPECT_EQ(all, (std::vector<WzDbObjectId>{m_attribute, m_other}));
+    const WzDbAttributePtr p = open(m_attribute);
+    EXPECT_EQ(p->textString(), WzString(u"whole"));
+    const WzDbXrecordPtr pRecord = record(m_attribute, u"ACAD_MLATT");
+    ASSERT_TRUE(pRecord);
+    const WzResBufPtr pCount = pRecord->dataChain()->next()->next();
+    EXPECT_EQ(pCount->int16Value(), 0);
+}
+
+TEST_F(MultilineFieldSplitTest, AValueWithoutFieldsHasNoneAfterTheRoundTrip)
+{
+    makeMultiline(u"x\\Py");
+    split();
+    restore();
+    const WzDbAttributePtr p = open(m_attribute);
+    EXPECT_FALSE(fieldOf(p.get(), u"TEXT"));
+    EXPECT_FALSE(fieldOf(p.get(), u"MATT_ATTR_FIELDS"));
+}
+
 TEST_F(MultilineSplitTest, AnEmptyLastLineIsNotStored)
 {
     makeMultiline(u"a\\Pb\\P");
@@ -610,6 +790,26 @@ TEST_F(MultilineSplitTest, ASplitOfOverAThousandLinesComesBackWhole)
     const WzDbAttributePtr p = open(m_attribute);
     EXPECT_EQ(p->tag(), WzString(u"NOTE"));
     EXPECT_EQ(p->mtextAttribute()->contents(), contents);
+}
+
+// The record counts the extra lines in a signed 16-bit group: a text of
+// more lines than it holds is saved whole as one line (its count would wrap
+// and lose lines when read), and the host is told.
+TEST_F(MultilineSplitTest, MoreLinesThanTheRecordCountsAreNotSplit)
+{
+    // 32,770 lines (32,769 extra ones).
+    std::u16string contents(u"a");
+    for (int i = 0; i < 32769; ++i) contents += u"\\Pb";
+    makeMultiline(reinterpret_cast<const char16_t*>(contents.c_str()));
+    m_recorder.m_texts.clear();
+    split();
+    const WzDbAttributePtr p = open(m_attribute);
+    EXPECT_TRUE(p->isMTextAttribute());
+    EXPECT_EQ(attributes().size(), 2u);
+    EXPECT_FALSE(record(m_attribute, u"ACAD_MLATT"));
+    EXPECT_EQ(p->tag(), WzString(u"NOTE"));
+    EXPECT_EQ(m_recorder.m_texts,
+              (std::vector<std::string>{"Multiline attribute of more than 32768 lines saved as a single line"}));
 }
 
 // Hostile records: ids of another reference's attribute, of the object
