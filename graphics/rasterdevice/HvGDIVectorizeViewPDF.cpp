@@ -519,7 +519,10 @@ void HvGDIVectorizeViewPDF::onTraitsApplied()
     const bool filled =
         traits.fillType() == 1 && (mode() != 1 || (traits.drawFlags() & kHvFillKeepingDrawFlags) != 0);
     const bool highlighted = (vectFlags() & WzGsBaseVectorizer::kOptHighlighted) != 0;
-    if (geometry.reducedOutput())
+    const bool plotStyled = (vectFlags() & kFlagPlotStyles) && mode() == 0 && !geometry.dragging();
+    // A conversion draws with reduced output; a plot generated there still
+    // takes the plot style's pen, so that its lineweights show in the image.
+    if (geometry.reducedOutput() && !(plotStyled && giContext().isPlotGeneration()))
     {
         geometry.setBackgroundMode(wz::gdi::kOpaque);
         geometry.setLineweight(0);
@@ -529,7 +532,7 @@ void HvGDIVectorizeViewPDF::onTraitsApplied()
         geometry.selectPenAndBrush(true);
         return;
     }
-    if ((vectFlags() & kFlagPlotStyles) && mode() == 0 && !geometry.dragging())
+    if (plotStyled)
     {
         // The pen of the plot style in force.
         const WzPsPlotStyleValues& style = effectivePlotStyle();
