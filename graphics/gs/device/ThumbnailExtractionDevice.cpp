@@ -98,15 +98,18 @@ public:
                 return channel(v >> 10, 5) << 16 | channel(v >> 5, 5) << 8 | channel(v, 5);
             return v & 0xFFFFFFu;  // blue, green, red in byte order
         }
-        return channel(v >> m_format.redOffset, m_format.numRedBits) << 16 |
-               channel(v >> m_format.greenOffset, m_format.numGreenBits) << 8 |
-               channel(v >> m_format.blueOffset, m_format.numBlueBits);
+        return channel(shifted(v, m_format.redOffset), m_format.numRedBits) << 16 |
+               channel(shifted(v, m_format.greenOffset), m_format.numGreenBits) << 8 |
+               channel(shifted(v, m_format.blueOffset), m_format.numBlueBits);
     }
 
 private:
+    // Offsets past the pixel's 32 bits (a format no image of ours has) read 0.
+    static std::uint32_t shifted(std::uint32_t v, std::uint32_t offset) { return offset < 32 ? v >> offset : 0; }
     static std::uint32_t channel(std::uint32_t v, std::uint32_t bits)
     {
         if (bits == 0) return 0;
+        if (bits > 32) bits = 32;
         if (bits >= 8) return (v >> (bits - 8)) & 0xFFu;
         const std::uint32_t max = (1u << bits) - 1u;
         return ((v & max) * 255u + max / 2) / max;
