@@ -33,7 +33,9 @@
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 #include "runtime/WzGsModule.h"
+#include "runtime/WzRxDictionary.h"
 #include "runtime/WzRxDynamicLinker.h"
+#include "runtime/WzVariant.h"
 
 #include <algorithm>
 #include <atomic>
@@ -668,6 +670,17 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     // into the bitmap, and no graphics cache or display list is kept.
     const bool straight = drawStraightThrough();
     if (auto* pRaster = dynamic_cast<HvGsGDIVectorizeDevicePDF*>(pDevice.get())) pRaster->setDrawStraightThrough(straight);
+    if (isPlotGeneration())
+    {
+        // A generated plot is made at the image's resolution: its lineweights
+        // become that many device pixels a millimetre.
+        if (auto* pProps = dynamic_cast<WzRxDictionary*>(pDevice->properties().get()))
+        {
+            const WzRxVariantPtr pDpi = WzRxVariant::createObject();
+            pDpi->setInt32(s.dpi);
+            pProps->putAt(WzString(u"DPI1"), pDpi.get());
+        }
+    }
     enableGsModel(!straight);
     const WzGsLayoutHelperPtr pHelper = buildActiveLayoutViews(pDevice.get(), this);
     if (!pHelper) return kStatusNoView;

@@ -53,8 +53,15 @@ void WzDbBaseHostAppServices::warning(const void* pContext, WzResult code)
     warning(pContext, ::formatMessage(static_cast<std::uint32_t>(code)));
 }
 
-WzGsDevicePtr WzDbBaseHostAppServices::newBitmapDevice()
+WzGsDevicePtr WzDbBaseHostAppServices::newBitmapDevice(WzRxObject*, WzRxObject* pDatabase, std::uint32_t flags)
 {
+    if (flags & kPreviewBitmapDevice)
+    {
+        // The render module refuses an object that is no database.
+        const WzHostAppHooks& hooks = hostAppHooks();
+        if (hooks.newPreviewDevice)
+            if (WzGsDevicePtr pDevice = hooks.newPreviewDevice(pDatabase)) return pDevice;
+    }
     WzRxDynamicLinker* pLinker = rxDynamicLinker();
     if (!pLinker)
         return nullptr;

@@ -57,6 +57,9 @@ struct WzHostAppHooks
     // which the database module loads first and unloads last.
     void (*loadRootModule)() = nullptr;
     void (*unloadRootModule)() = nullptr;
+    // The preview device of a database (render module); null when its
+    // active view shows nothing that can be pictured.
+    WzGsDevicePtr (*newPreviewDevice)(WzRxObject* pDatabase) = nullptr;
 };
 
 void setHostAppHooks(const WzHostAppHooks& hooks);
@@ -73,9 +76,16 @@ class WzDbBaseHostAppServices : public WzRxObject
     void warning(WzResult code) { warning(nullptr, code); }
     void warning(const WzString& text) { warning(nullptr, text); }
 
-    // A bitmap device of the graphics module "WinOpenGL.hvv"; null when that
-    // module is missing (as it is in this system) or anything on the way fails.
-    virtual WzGsDevicePtr newBitmapDevice();
+    // Flag of newBitmapDevice asking for a preview of what the database shows.
+    static constexpr std::uint32_t kPreviewBitmapDevice = 0x8;
+    // With the preview flag, a device holding a picture of the centred square
+    // of what the database's active view shows (WzError_NotThatKindOfClass
+    // for an object that is no database); otherwise, or when there is
+    // nothing to picture, a bitmap device of the graphics module
+    // "WinOpenGL.hvv": null when that module is missing (as it is in this
+    // system) or anything on the way fails. The first argument is not used.
+    virtual WzGsDevicePtr newBitmapDevice(WzRxObject* pUnused = nullptr, WzRxObject* pDatabase = nullptr,
+                                          std::uint32_t flags = 0);
 };
 
 class WzTypefaceDescriptor;

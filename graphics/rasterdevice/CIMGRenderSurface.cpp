@@ -173,6 +173,9 @@ void CIMGRenderSurface::releaseKept() noexcept
     for (const KeptBrush& b : m_brushes)
         GdipDeleteBrush(b.pBrush);
     m_brushes.clear();
+    if (m_widePen.pPen)
+        GdipDeletePen(m_widePen.pPen);
+    m_widePen = WidePen();
 }
 
 void CIMGRenderSurface::clearSavedClips() noexcept
@@ -289,13 +292,12 @@ bool CIMGRenderSurface::toImage(std::uint32_t count, const WzGePoint3d* pPoints,
 }
 
 void CIMGRenderSurface::strokeImagePoints(const std::vector<double>& xy, bool closed, std::uint32_t colorRef,
-                                          float width)
+                                          float width, GpPen* pPen)
 {
     const std::size_t n = xy.size() / 2;
     if (!m_pGraphics || n == 0 || (n == 1 && !closed))
         return;
     const ImgGuardRect guard = imgGuardRect(m_imageWidth, m_imageHeight);
-    GpPen* pPen = nullptr;
     m_run.clear();
     bool runEndsExact = false;
     auto flush = [&] {
@@ -402,6 +404,61 @@ void CIMGRenderSurface::gdipDrawPolyline(std::uint32_t count, const WzGePoint3d*
     if (count < 2 || !toImage(count, pPoints, m_xy))
         return;
     strokeImagePoints(m_xy, false, lineColor(), linePenWidth(false));
+}
+
+GpPen* CIMGRenderSurface::widePenFor(std::uint32_t colorRef, float width, int cap, int join)
+{
+    const ARGB argb = CIMGRenderSettings::argbOf(colorRef);
+    if (m_widePen.pPen && m_widePen.color == argb && m_widePen.width == width && m_widePen.cap == cap &&
+        m_widePen.join == join)
+        return m_widePen.pPen;
+    if (m_widePen.pPen)
+        GdipDeletePen(m_widePen.pPen);
+    m_widePen = WidePen();
+    GpPen* pPen = nullptr;
+    if (!check(GdipCreatePen1(argb, width, WzGdipUnitWorld, &pPen)) || !pPen)
+        return nullptr;
+    if (!check(GdipSetPenLineCap197819(pPen, cap, cap, WzGdipLineCapFlat)) || !check(GdipSetPenLineJoin(pPen, join)))
+    {
+        GdipDeletePen(pPen);
+        return nullptr;
+    }
+    m_widePen = WidePen{argb, width, cap, join, pPen};
+    return pPen;
+}
+
+void CIMGRenderSurface::gdipDrawWidePolyline(std::uint32_t count, const WzGePoint3d* pPoints, std::int32_t capStyle,
+                                             std::int32_t joinStyle, double width)
+{
+    if (!m_pGraphics || count < 1 || !pPoints || !toImage(count, pPoints, m_xy))
+        return;
+    // Wider than the guard band, a cap would show where the band cuts a line.
+    const float w = !(width >= 1.0) ? 1.0f : width > kGuardBand ? static_cast<float>(kGuardBand) : float(width);
+    const int cap = capStyle == 0 ? WzGdipLineCapFlat : capStyle == 1 ? WzGdipLineCapSquare : WzGdipLineCapRound;
+    const int join = joinStyle == 0 ? WzGdipLineJoinMiter : joinStyle == 1 ? WzGdipLineJoinBevel : WzGdipLineJoinRound;
+    const std::uint32_t color = lineColor();
+    const GpPoint first{hvRoundDevice(m_xy[0]), hvRoundDevice(m_xy[1])};
+    bool dot = true;
+    for (std::uint32_t i = 1; i < count && dot; ++i)
+        dot = hvRoundDevice(m_xy[2 * i]) == first.X && hvRoundDevice(m_xy[2 * i + 1]) == first.Y;
+    if (dot)
+    {
+        // A line of no length leaves the pen's cap at the point: a disc, a
+        // square or nothing.
+        const ImgGuardRect guard = imgGuardRect(m_imageWidth, m_imageHeight);
+        if (cap == WzGdipLineCapFlat || first.X < guard.minX || first.X > guard.maxX || first.Y < guard.minY ||
+            first.Y > guard.maxY)
+            return;
+        GpBrush* pBrush = brushFor(color);
+        if (!pBrush)
+            return;
+        const REAL x = static_cast<REAL>(first.X) + 0.5f - w / 2.0f, y = static_cast<REAL>(first.Y) + 0.5f - w / 2.0f;
+        check(cap == WzGdipLineCapRound ? GdipFillEllipse(m_pGraphics, pBrush, x, y, w, w)
+                                        : GdipFillRectangle(m_pGraphics, pBrush, x, y, w, w));
+        return;
+    }
+    if (GpPen* pPen = widePenFor(color, w, cap, join))
+        strokeImagePoints(m_xy, false, color, w, pPen);
 }
 
 void CIMGRenderSurface::gdipDrawClosedPolyline(std::uint32_t count, const WzGePoint3d* pPoints)

@@ -71,6 +71,12 @@ public:
     void gdipDrawClosedPolyline(std::uint32_t count, const WzGePoint3d* pPoints);
     void gdipDrawExtrudedPolyline(std::uint32_t count, const WzGePoint3d* pPoints, const WzGeVector3d& extrusion);
     void gdipFillPolygon(std::uint32_t count, const WzGePoint3d* pPoints);
+    // A polyline drawn with a pen of the width in pixels (at least one, at
+    // most the guard band), caps 0 flat, 1 square, else round, joins 0
+    // mitre, 1 bevel, else round, in the line colour; a single point is the
+    // pen's round or square dot (none with flat caps).
+    void gdipDrawWidePolyline(std::uint32_t count, const WzGePoint3d* pPoints, std::int32_t capStyle,
+                              std::int32_t joinStyle, double width);
     void gdipFillWithBackground(std::uint32_t count, const WzGePoint3d* pPoints);
     // Integer device points, x and y in turn (2 * count values).
     void gdipFillDevicePolygon(std::uint32_t count, const std::int32_t* pXy);
@@ -150,7 +156,10 @@ private:
     // a number.
     bool toImage(std::uint32_t count, const WzGePoint3d* pPoints, std::vector<double>& xy);
     // Lines through image coordinates, cut to the guard band.
-    void strokeImagePoints(const std::vector<double>& xy, bool closed, std::uint32_t colorRef, float width);
+    // With pPen, runs are drawn with that pen.
+    void strokeImagePoints(const std::vector<double>& xy, bool closed, std::uint32_t colorRef, float width,
+                           GpPen* pPen = nullptr);
+    GpPen* widePenFor(std::uint32_t colorRef, float width, int cap, int join);
     // One polygon of image coordinates, cut to the guard band, into the path.
     bool addImagePolygon(const double* pXy, std::size_t count);
     bool rectangleCoversImage(const std::vector<double>& xy) const noexcept;
@@ -166,6 +175,14 @@ private:
     CIMGDrawReport m_report;
     std::vector<KeptPen> m_pens;
     std::vector<KeptBrush> m_brushes;
+    // The pen of the latest wide polyline, kept while its key matches.
+    struct WidePen
+    {
+        ARGB color = 0;
+        float width = 0.0f;
+        int cap = 0, join = 0;
+        GpPen* pPen = nullptr;
+    } m_widePen;
     std::vector<GpRegion*> m_savedClips;
     // Whether the clip is the whole image, now and with each saved clip.
     bool m_clipIsWholeImage = true;

@@ -369,7 +369,15 @@ void HvGDIVectorizeViewPDF::beginDepthClip(HvGiGDIGeometryPDF& geometry)
     m_pDepthClipper->setBoundary(0, nullptr, backOn, backClip(), frontOn, front);
     m_pEyeToDevice->setDrawContext(this);
     m_pEyeToDevice->setTransform(worldToDeviceMatrix(0) * eyeToWorld());
-    m_pEyeToDevice->output().setDestination(geometry);
+    // The clipped geometry goes where the chain ended: the plot generator
+    // while plotting, else the device.
+    if (m_pPlotGenerator)
+    {
+        m_pPlotGenerator->input().removeSource(output());
+        m_pPlotGenerator->input().addSource(m_pEyeToDevice->output());
+    }
+    else
+        m_pEyeToDevice->output().setDestination(geometry);
     setEyeToOutputTransform(WzGeMatrix3d());
     m_pDepthClipper->input().addSource(output());
     m_depthClipped = true;
@@ -381,7 +389,12 @@ void HvGDIVectorizeViewPDF::endDepthClip()
         return;
     m_depthClipped = false;
     m_pDepthClipper->input().removeSource(output());
-    if (HvGsGDIVectorizeDevicePDF* pDevice = gdiDevice())
+    if (m_pPlotGenerator)
+    {
+        m_pPlotGenerator->input().removeSource(m_pEyeToDevice->output());
+        m_pPlotGenerator->input().addSource(output());
+    }
+    else if (HvGsGDIVectorizeDevicePDF* pDevice = gdiDevice())
         output().setDestination(pDevice->geometry());
     setEyeToOutputTransform(worldToDeviceMatrix(0) * eyeToWorld());
 }
@@ -506,7 +519,10 @@ void HvGDIVectorizeViewPDF::onTraitsApplied()
     const bool filled =
         traits.fillType() == 1 && (mode() != 1 || (traits.drawFlags() & kHvFillKeepingDrawFlags) != 0);
     const bool highlighted = (vectFlags() & WzGsBaseVectorizer::kOptHighlighted) != 0;
-    if (geometry.reducedOutput())
+    const bool plotStyled = (vectFlags() & kFlagPlotStyles) && mode() == 0 && !geometry.dragging();
+    // A conversion draws with reduced output; a plot generated there still
+    // takes the plot style's pen, so that its lineweights show in the image.
+    if (geometry.reducedOutput() && !(plotStyled && giContext().isPlotGeneration()))
     {
         geometry.setBackgroundMode(wz::gdi::kOpaque);
         geometry.setLineweight(0);
@@ -516,7 +532,7 @@ void HvGDIVectorizeViewPDF::onTraitsApplied()
         geometry.selectPenAndBrush(true);
         return;
     }
-    if ((vectFlags() & kFlagPlotStyles) && mode() == 0 && !geometry.dragging())
+    if (plotStyled)
     {
         // The pen of the plot style in force.
         const WzPsPlotStyleValues& style = effectivePlotStyle();
@@ -658,6 +674,12 @@ void HvGDIVectorizeViewPDF::metafileEnd(WzRxObject* pList)
     m_pRecording = nullptr;
     if (m_depthClipped)
         m_pDepthClipper->input().addSource(deviceOutput());
+    else if (m_pPlotGenerator)
+    {
+        // Listed once: the generator outlives the view.
+        m_pPlotGenerator->input().removeSource(deviceOutput());
+        m_pPlotGenerator->input().addSource(deviceOutput());
+    }
     else if (HvGsGDIVectorizeDevicePDF* pDevice = gdiDevice())
         deviceOutput().setDestination(pDevice->geometry());
 }

@@ -1114,6 +1114,14 @@ bool HvGiGDIGeometryPDF::outputWidePolyline(const WzGePoint3d* pPoints, std::uin
     }
     if (count == 0 || !pPoints)
         return true;
+    if (!m_dc)
+    {
+        // A conversion gives no device context: the same polyline goes into
+        // the image through the render context, so that it is seen.
+        if (m_pRenderContext)
+            m_pRenderContext->gdipDrawWidePolyline(count, pPoints, capStyle, joinStyle, width);
+        return true;
+    }
     const gdi::Handle previous = gdi::selectObject(m_dc, m_widePen);
     toScratchPoints(count, pPoints);
     if (count == 1)

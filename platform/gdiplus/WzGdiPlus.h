@@ -126,6 +126,12 @@ constexpr int WzGdipUnitPixel = 2;
 constexpr int WzGdipCombineModeReplace = 0;
 constexpr int WzGdipCombineModeIntersect = 1;
 constexpr int WzGdipSmoothingModeNone = 3;
+constexpr int WzGdipLineCapFlat = 0;
+constexpr int WzGdipLineCapSquare = 1;
+constexpr int WzGdipLineCapRound = 2;
+constexpr int WzGdipLineJoinMiter = 0;
+constexpr int WzGdipLineJoinBevel = 1;
+constexpr int WzGdipLineJoinRound = 2;
 constexpr int WzGdipPixelOffsetModeNone = 3;
 constexpr int WzGdipPixelOffsetModeHalf = 4;
 constexpr std::uint32_t WzGdipImageLockModeRead = 1;
@@ -160,6 +166,8 @@ GpStatus GdipSetPixelOffsetMode(GpGraphics* graphics, int mode);
 
 GpStatus GdipCreatePen1(ARGB color, REAL width, int unit, GpPen** pen);
 GpStatus GdipDeletePen(GpPen* pen);
+GpStatus GdipSetPenLineCap197819(GpPen* pen, int startCap, int endCap, int dashCap);
+GpStatus GdipSetPenLineJoin(GpPen* pen, int lineJoin);
 GpStatus GdipCreateSolidFill(ARGB color, GpSolidFill** brush);
 GpStatus GdipDeleteBrush(GpBrush* brush);
 
@@ -179,6 +187,7 @@ GpStatus GdipDrawLinesI(GpGraphics* graphics, GpPen* pen, const GpPoint* points,
 GpStatus GdipFillRegion(GpGraphics* graphics, GpBrush* brush, GpRegion* region);
 GpStatus GdipFillPath(GpGraphics* graphics, GpBrush* brush, GpPath* path);
 GpStatus GdipFillRectangle(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width, REAL height);
+GpStatus GdipFillEllipse(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width, REAL height);
 GpStatus GdipDrawPath(GpGraphics* graphics, GpPen* pen, GpPath* path);
 
 // An image drawn at its own size with its upper-left corner at (x, y).

@@ -15,6 +15,7 @@
 #include "render/text/truetype/WzTrueTypeFont.h"
 #include "render/views/WzAbstractViewPeForGsView.h"
 #include "render/views/WzDbDatabasePE.h"
+#include "render/views/WzPreviewBitmapDevice.h"
 #include "render/views/WzViewExtentsMeasurer.h"
 #include "render/text/WzGiDefaultContext.h"
 #include "render/text/WzTextExtentsMeasurer.h"
@@ -171,4 +172,5 @@ void wzRenderSetHostAppHooks(WzHostAppHooks& hooks) noexcept
     hooks.loadRootModule = &loadRootModule;
     hooks.unloadRootModule = &unloadRootModule;
     hooks.fontForCharacter = &trueTypeFontForCharacter;
+    hooks.newPreviewDevice = &wzNewPreviewBitmapDevice;
 }

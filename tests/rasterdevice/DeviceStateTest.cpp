@@ -219,6 +219,52 @@ TEST_F(DeviceStateTest, GeneratingAPlotMakesThePlotGeneratorOnce)
     EXPECT_EQ(device->geometry().savedDcCount(), 0u);
 }
 
+// While a plot is generated a 0.5 mm plot style at a tenth of the view's
+// default scale is a band of 5 pixels about the line, in the plot style's
+// colour: drawn by the device (flat caps, mitre joins) or as the generator's
+// outlines (triangle caps), and also through the depth clip.
+TEST_F(DeviceStateTest, PlotGenerationDrawsLineweightsAsBandsOfDevicePixels)
+{
+    setProperty(u"DoubleBufferEnabled", false);
+    context->plotStyles = true;
+    context->plotGeneration = true;
+    context->style.color = trueColor(0, 0, 255);
+    context->style.lineweight = 0.5;
+    context->style.linetype = 0;
+    context->style.joinStyle = 0;
+    view->setLineweightToDcScale(0.1);
+    struct Case
+    {
+        const char* what;
+        std::int16_t endStyle;
+        bool depthClip;
+    };
+    const Case cases[] = {
+        {"device polyline", 0, false},
+        {"generator outlines", 3, false},
+        {"device polyline, depth clipped", 0, true},
+        {"generator outlines, depth clipped", 3, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        context->style.endStyle = c.endStyle;
+        view->setEnableFrontClip(c.depthClip);
+        view->setFrontClip(100.0);
+        ASSERT_EQ(bitmap.clear(kBlack), 0);
+        drawLine(indexColor(1));
+        // The line runs at y 3 from x -10 to 10.
+        for (const double y : {2.0, 3.0, 4.0})
+            EXPECT_EQ(world(0, y), kBlue) << y;
+        EXPECT_NE(world(0, 7), kBlue);
+        EXPECT_NE(world(0, -1), kBlue);
+        EXPECT_NE(world(-14, 3), kBlue);
+        EXPECT_EQ(device->lastUpdateFailure().code, 0);
+        EXPECT_EQ(surface.savedClipCount(), 0u);
+    }
+    view->setEnableFrontClip(false);
+}
+
 TEST_F(DeviceStateTest, TheConvertersDevicePreparesDepthZeroWithAOneEntryPaletteAndRepaintsEverything)
 {
     EXPECT_FALSE(device->prepared());

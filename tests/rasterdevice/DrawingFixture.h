@@ -19,6 +19,7 @@
 #include "graphics/rasterdevice/HvWinGDIModuleImage.h"
 #include "render/dbcontext/WzDbRootModule.h"
 #include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzFileStreams.h"
 
 namespace rastertest
 {

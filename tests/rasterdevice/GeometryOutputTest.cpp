@@ -16,6 +16,7 @@
 #include "runtime/WzRxClass.h"
 #include "runtime/WzRxInit.h"
 #include "runtime/WzString.h"
+#include "support/WzTestSupport.h"
 
 using namespace rastertest;
 namespace gdi = wz::gdi;
@@ -323,8 +324,62 @@ TEST_F(GeometryOutputTest, WidePolylinesReuseOnePenWhileItMatches)
     EXPECT_NE(geo.widePen(), pen);
     EXPECT_EQ(gdi::objectKind(pen), gdi::ObjectKind::kNone);
     EXPECT_EQ(gdi::liveObjectCount(), live + 1);
-    // Nothing reaches the image without a device context.
-    EXPECT_EQ(countImage(kBlack), kWidth * kHeight);
+    // Without a device context the line is drawn into the image instead.
+    EXPECT_EQ(device(10, 3), kRed);
+}
+
+TEST_F(GeometryOutputTest, WidePolylinesWithoutADeviceContextReachTheImageWithTheirCapsAndJoins)
+{
+    // A line from x 10 to 40 at y 20, 10 pixels wide, then up to (40, 40).
+    const auto bend = pts({{10, 20}, {40, 20}, {40, 40}});
+    const auto dot = pts({{30, 30}});
+    struct Case
+    {
+        const char* what;
+        std::int32_t cap, join;
+        bool single;
+        int x, y;  // device pixel
+        bool red;
+    };
+    const Case cases[] = {
+        {"body", 0, 0, false, 25, 22, true},
+        {"beside the body", 0, 0, false, 25, 27, false},
+        {"flat cap ends at the point", 0, 0, false, 7, 20, false},
+        {"square cap reaches half the width", 1, 0, false, 7, 20, true},
+        {"square cap corner", 1, 0, false, 6, 16, true},
+        {"round cap", 2, 2, false, 7, 20, true},
+        {"round cap leaves the corner", 2, 2, false, 6, 16, false},
+        {"mitre fills the outer corner", 0, 0, false, 44, 16, true},
+        {"bevel cuts the outer corner", 0, 1, false, 44, 16, false},
+        {"round join cuts the outer corner", 0, 2, false, 44, 16, false},
+        {"round dot", 2, 2, true, 30, 32, true},
+        {"round dot is round", 2, 2, true, 34, 34, false},
+        {"square dot", 1, 0, true, 34, 34, true},
+        {"flat dot leaves nothing", 0, 0, true, 30, 30, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(bitmap.clear(kBlack), 0);
+        if (c.single)
+            EXPECT_TRUE(geo.outputWidePolyline(dot.data(), 1, c.cap, c.join, 10.0));
+        else
+            EXPECT_TRUE(geo.outputWidePolyline(bend.data(), 3, c.cap, c.join, 10.0));
+        EXPECT_EQ(device(c.x, c.y) == kRed, c.red) << c.x << ", " << c.y;
+    }
+    // Hostile widths and coordinates draw within the image or not at all.
+    const double inf = HUGE_VAL;
+    const auto wild = pts({{-1e300, 5}, {1e300, 5}});
+    const auto bad = pts({{std::nan(""), 5}, {inf, 5}});
+    for (const double width : {-3.0, 0.0, 300.0})
+    {
+        EXPECT_TRUE(geo.outputWidePolyline(wild.data(), 2, 2, 2, width));
+        EXPECT_TRUE(geo.outputWidePolyline(bad.data(), 2, 2, 2, width));
+    }
+    // A pen width that is no 32-bit integer is refused before anything is drawn.
+    for (const double width : {std::nan(""), 1e12})
+        EXPECT_EQ(wztest::thrownCode([&] { geo.outputWidePolyline(wild.data(), 2, 2, 2, width); }), eAnArithmeticOverflow);
+    EXPECT_EQ(surface.report().failedCalls, 0u);
 }
 
 TEST_F(GeometryOutputTest, APaintGivesBackEveryObjectItMade)

@@ -11,6 +11,7 @@
 #include "graphics/gi/conveyor/WzGiConveyorNode.h"
 #include "runtime/WzArray.h"
 
+class WzGeEllipArc3d;
 class WzGiConveyorContext;
 class WzGiDeviation;
 
@@ -26,6 +27,16 @@ class WzGiPlotGenerator : public WzGiConveyorNode
         // styles; the width in pixels. True when drawn.
         virtual bool outputWidePolyline(const WzGePoint3d* pPoints, std::uint32_t count, std::int32_t capStyle,
                                         std::int32_t joinStyle, double width) = 0;
+    };
+
+    // A device that draws wide curve segments itself (arcs of a wide
+    // polyline), at the width in drawing units the simplifier gives.
+    class WideCurveOut
+    {
+    public:
+        virtual ~WideCurveOut() = default;
+        // True when drawn.
+        virtual bool outputWideArc(const WzGeEllipArc3d& arc, double width) = 0;
     };
 
     // What the generator reads of a plot style. Linetype 0 and 31 are solid;
@@ -55,6 +66,8 @@ class WzGiPlotGenerator : public WzGiConveyorNode
     virtual void setPlotStyle(const PlotStyle& style) = 0;
     virtual void setPolylineOutput(PolylineOut* pOutput) = 0;
     virtual PolylineOut* polylineOutput() const = 0;
+    virtual void setWideCurveOutput(WideCurveOut* pOutput) = 0;
+    virtual WideCurveOut* wideCurveOutput() const = 0;
     // Stores the destination without re-pointing the sources.
     virtual void replaceDestination(WzGiConveyorGeometry& destination) = 0;
 };

@@ -663,9 +663,16 @@ void WzGiPlotGeneratorImpl::drawHatchFill(std::uint32_t count, const WzGePoint3d
     WzArray<std::int32_t> loopFlags;
     loopFlags.append(16);
     PlotDashTaker taker(destinationGeometry());
-    // A pattern too dense for the limit keeps the strokes made so far.
-    computePatternStrokes(m_fillPatterns[m_style.fillCode - 65], segments, edgeIds, loopFlags,
-                          WzGeTolerance(1e-5, 1e-5), 0, 1000000.0, taker);
+    // A pattern too dense for the limit keeps the strokes made so far and is
+    // told once per drawable.
+    if (computePatternStrokes(m_fillPatterns[m_style.fillCode - 65], segments, edgeIds, loopFlags,
+                              WzGeTolerance(1e-5, 1e-5), 0, 1000000.0, taker) == eHatchTooDense)
+        reportHatchTooDense();
+}
+
+bool WzGiPlotGeneratorImpl::wideArcOut(const WzGeEllipArc3d& arc, double width)
+{
+    return m_pWideCurveOut && m_style.fillCode == 64 && m_pWideCurveOut->outputWideArc(arc, width);
 }
 
 void WzGiPlotGeneratorImpl::filledPolygon(const WzArray<WzGePoint3d>& points, const WzGeVector3d* pNormal,

@@ -32,6 +32,8 @@ public:
     void setPlotStyle(const PlotStyle& style) override;
     void setPolylineOutput(PolylineOut* pOutput) override { m_pPolylineOut = pOutput; }
     PolylineOut* polylineOutput() const override { return m_pPolylineOut; }
+    void setWideCurveOutput(WideCurveOut* pOutput) override { m_pWideCurveOut = pOutput; }
+    WideCurveOut* wideCurveOutput() const override { return m_pWideCurveOut; }
     void replaceDestination(WzGiConveyorGeometry& destination) override
     {
         WzGiConveyorNodeImpl::replaceDestination(destination);
@@ -88,6 +90,9 @@ public:
     void polylineOut(std::uint32_t count, const WzGePoint3d* pPoints) override;
     void polygonOut(std::uint32_t count, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal = nullptr) override;
     void meshFacesOut(std::uint32_t rows, std::uint32_t columns, const WzGiFaceData* pFaceData) override;
+    // Solid fills hand wide curves to the device's wide-curve output, when
+    // there is one; otherwise the simplifier outlines them.
+    bool wideArcOut(const WzGeEllipArc3d& arc, double width) override;
 
 private:
     friend class WzPsSegTaker;
@@ -126,6 +131,7 @@ private:
     bool m_perSegment = false;
     bool m_enabled = true;
     PolylineOut* m_pPolylineOut = nullptr;
+    WideCurveOut* m_pWideCurveOut = nullptr;
     double m_dpi = 48.0;
     PlotStyle m_style;
     double m_width = 0.0;

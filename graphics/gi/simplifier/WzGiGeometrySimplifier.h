@@ -229,6 +229,8 @@ protected:
     void triangulateFace(std::int32_t entries, const std::int32_t* pFace, const WzGeVector3d& projectionNormal,
                          Receiver&& receiver);
     const WzGePoint3d& vertexAt(std::int32_t index) const;
+    // A hatch pattern too dense to draw is told once per drawable.
+    void reportHatchTooDense();
 
     WzGiConveyorContext* m_pContext = nullptr;
     WzGiSubEntityTraits* m_pTraits = nullptr;
@@ -260,8 +262,6 @@ private:
     WzArray<std::int64_t> m_meshMarkers;
     // Set while a shell's faces are being output by the defaults.
     bool m_inShellFaces = false;
-    // A hatch pattern too dense to draw is told once per drawable.
-    void reportHatchTooDense();
     const void* m_pTooDenseDrawable = nullptr;
     bool m_tooDenseReported = false;
 };

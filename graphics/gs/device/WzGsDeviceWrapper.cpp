@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "graphics/gs/WzGsHelpers.h"
+#include "graphics/gs/device/WzGsViewWrapper.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "runtime/WzError.h"
 
@@ -11,7 +12,10 @@ void WzGsDeviceWrapperMinimalImpl::setUserGiContext(WzGiContext* pContext)
 {
     m_pContext = pContext;
     for (const WzSmartPtr<WzGsView>& pView : m_views)
-        if (auto* pImpl = dynamic_cast<WzGsViewImpl*>(pView.get())) pImpl->setUserGiContext(pContext);
+        if (auto* pImpl = dynamic_cast<WzGsViewImpl*>(pView.get()))
+            pImpl->setUserGiContext(pContext);
+        else if (auto* pWrapper = dynamic_cast<WzGsViewWrapperMinimalImpl*>(pView.get()))
+            pWrapper->setUserGiContext(pContext);
 }
 
 void WzGsDeviceWrapperMinimalImpl::onSize(const WzGsDCRect& rect)
@@ -115,10 +119,14 @@ void WzGsDeviceWrapperMinimalImpl::onDisplayChange(std::int32_t bitsPerPixel, st
     if (m_pWrapped) m_pWrapped->onDisplayChange(bitsPerPixel, xPixels, yPixels);
 }
 
-WzSmartPtr<WzGsView> WzGsDeviceWrapperMinimalImpl::createView(const ViewClientInfo* pInfo, bool flag)
+WzSmartPtr<WzGsView> WzGsDeviceWrapperMinimalImpl::createView(const ViewClientInfo* pInfo, bool)
 {
-    // The view wrapper is not built yet: the wrapped device makes the view.
-    return m_pWrapped ? m_pWrapped->createView(pInfo, flag) : WzSmartPtr<WzGsView>();
+    // A view wrapper of this device's own, not added to the list.
+    const WzSmartPtr<WzGsViewWrapperMinimalImpl> pView = WzRxObjectImpl<WzGsViewWrapperMinimalImpl>::createObject();
+    if (pInfo) pView->setClientInfo(*pInfo);
+    pView->setUserGiContext(m_pContext.get());
+    pView->setDevice(this);
+    return WzSmartPtr<WzGsView>(pView.get());
 }
 
 WzSmartPtr<WzGsModel> WzGsDeviceWrapperMinimalImpl::createModel()

@@ -50,6 +50,8 @@ public:
     void onRealizeForegroundPalette() override;
     void onRealizeBackgroundPalette() override;
     void onDisplayChange(std::int32_t bitsPerPixel, std::int32_t xPixels, std::int32_t yPixels) override;
+    // A view wrapper with the client information, the drawing context and
+    // this device; not added to the list.
     WzSmartPtr<WzGsView> createView(const ViewClientInfo* pInfo = nullptr, bool flag = false) override;
     WzSmartPtr<WzGsModel> createModel() override;
     bool isModelCompatible(WzGsModel* pModel) const override;

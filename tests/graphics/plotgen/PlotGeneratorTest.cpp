@@ -14,7 +14,11 @@
 #include "graphics/conveyor/GiModuleFixture.h"
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/conveyor/WzGiCreateByClass.h"
+#include "geometry/curves/WzGeEllipArc3d.h"
 #include "graphics/gi/plotgen/WzGiPlotGeneratorImpl.h"
+#include "runtime/WzError.h"
+#include "runtime/WzFileStreams.h"
+#include "runtime/WzRxInit.h"
 #include "graphics/simplifier/SimplifierFixture.h"
 
 namespace plot_generator_test
@@ -445,6 +449,104 @@ TEST_F(PlotGeneratorTest, DegenerateResolutionsWidthsAndDashBudgets)
             finiteAndBounded("long line", 200000);
         }
     }
+}
+
+// A device that draws wide arcs itself, or declines.
+class FakeCurveOut : public WzGiPlotGenerator::WideCurveOut
+{
+public:
+    bool outputWideArc(const WzGeEllipArc3d& arc, double width) override
+    {
+        radii.push_back(arc.majorRadius());
+        widths.push_back(width);
+        return answer;
+    }
+    std::vector<double> radii, widths;
+    bool answer = true;
+};
+
+TEST_F(PlotGeneratorTest, WideCurvesGoToTheDeviceOnlyForSolidFills)
+{
+    const WzGeEllipArc3d arc(WzGePoint3d(0, 0, 0), WzGeVector3d::kXAxis, WzGeVector3d::kYAxis, 5.0, 5.0, 0.0,
+                             std::numbers::pi);
+    // Without an output the simplifier outlines the curve itself.
+    EXPECT_EQ(generator->wideCurveOutput(), nullptr);
+    EXPECT_FALSE(impl->wideArcOut(arc, 2.0));
+    FakeCurveOut device;
+    generator->setWideCurveOutput(&device);
+    EXPECT_EQ(generator->wideCurveOutput(), &device);
+    struct Case
+    {
+        std::int16_t fillCode;
+        bool answer;
+        bool drawn;
+        std::size_t calls;
+    };
+    const Case cases[] = {{64, true, true, 1}, {64, false, false, 1}, {66, true, false, 0}, {72, true, false, 0}};
+    for (const Case& c : cases)
+    {
+        device.radii.clear();
+        device.widths.clear();
+        device.answer = c.answer;
+        style(4.0, 0, 0, c.fillCode);
+        EXPECT_EQ(impl->wideArcOut(arc, 2.5), c.drawn) << c.fillCode;
+        ASSERT_EQ(device.radii.size(), c.calls) << c.fillCode;
+        if (c.calls)
+        {
+            EXPECT_EQ(device.radii[0], 5.0);
+            EXPECT_EQ(device.widths[0], 2.5);  // the simplifier's width, unchanged
+        }
+    }
+    generator->setWideCurveOutput(nullptr);
+}
+
+// Services that keep the warnings the generator gives.
+class WarningServices : public RxSystemServicesImpl
+{
+public:
+    void warningWithContext(const void*, const WzString& text) override { warnings.push_back(text); }
+    std::vector<WzString> warnings;
+};
+
+class PlotGeneratorReportTest : public PlotGeneratorTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(rxInitialize(&s_warnings));
+        ASSERT_NE(wzGiModuleEntry(), nullptr);
+    }
+    static void TearDownTestSuite()
+    {
+        wzGiModuleRelease();
+        rxUninitialize();
+    }
+    static WzStaticRxObject<WarningServices> s_warnings;
+};
+WzStaticRxObject<WarningServices> PlotGeneratorReportTest::s_warnings;
+
+TEST_F(PlotGeneratorReportTest, AFillTooDenseIsToldOnceAndKeepsNothingMore)
+{
+    const WzGePoint3d square[4] = {{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}, {0, 1000, 0}};
+    // At a thousandth of a dot per inch the pattern's rows lie 1e-4 apart:
+    // ten million rows, past the limit of a million strokes.
+    generator->setDpi(0.001);
+    style(1.0, 0, 0, 66);
+    s_warnings.warnings.clear();
+    EXPECT_NO_THROW(g().polygonProc(4, square));
+    EXPECT_NO_THROW(g().polygonProc(4, square));
+    EXPECT_TRUE(of("polygon").empty());
+    EXPECT_LE(sink.calls.size(), 1000000u);
+    ASSERT_EQ(s_warnings.warnings.size(), 1u);  // once for the drawable
+    EXPECT_EQ(s_warnings.warnings[0], WzString(messageText(eHatchTooDense)));
+    // A pattern the limit allows tells nothing.
+    generator->setDpi(100.0);
+    style(1.0, 0, 0, 66);
+    sink.clear();
+    s_warnings.warnings.clear();
+    g().polygonProc(4, square);
+    EXPECT_EQ(of("polyline").size(), 198u);
+    EXPECT_TRUE(s_warnings.warnings.empty());
 }
 
 } // namespace plot_generator_test
