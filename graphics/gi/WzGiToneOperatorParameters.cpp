@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/WzError.h"
+
 namespace
 {
 // Both comparisons fail for NaN, which is thus refused.
@@ -14,6 +16,23 @@ bool inToneRange(double value, double low, double high) noexcept
 WzGiToneOperatorParameters::WzGiToneOperatorParameters() noexcept
     : m_toneColor(std::uint32_t(WzCmEntityColor::kByColor) << 24 | 0xFFFFFFu)
 {
+}
+
+void WzGiToneOperatorParameters::copyContentsFrom(const WzRxObject* pSource)
+{
+    WzRxObject* p = pSource ? pSource->queryProtocol(dynamicClass()) : nullptr;
+    if (!p || p->dynamicClass() != dynamicClass()) throw WzError(eNotApplicable);
+    // The query added a reference; the source keeps the object alive.
+    p->releaseReference();
+    *this = *static_cast<const WzGiToneOperatorParameters*>(p);
+}
+
+void WzGiPhotographicExposureParameters::copyContentsFrom(const WzRxObject* pSource)
+{
+    WzRxObject* p = pSource ? pSource->queryProtocol(dynamicClass()) : nullptr;
+    if (!p || p->dynamicClass() != dynamicClass()) throw WzError(eNotApplicable);
+    p->releaseReference();
+    *this = *static_cast<const WzGiPhotographicExposureParameters*>(p);
 }
 
 WzGiToneOperatorParameters* WzGiToneOperatorParameters::newOfSameKind() const
