@@ -268,46 +268,29 @@ public:
     void setObjectMatrix(const WzGeMatrix3d& m, bool update) override
     {
         if (m_pItem->fitsObjectMatrix()) m_pItem->setObjectMatrix(m, update);
-        forEachEntry([&](WzGiMapperItemEntry& e) {
-            if (!e.fitsObjectMatrix()) return;
-            e.setObjectTransform(m);
-            if (update) e.updateTransforms();
-        });
+        eachEntry(&WzGiMapperItemEntry::fitsObjectMatrix, update, [&](WzGiMapperItemEntry& e) { e.setObjectTransform(m); });
     }
     void setObjectExtents(const WzGeExtents3d& extents, bool update) override
     {
         if (m_pItem->fitsObjectExtents()) m_pItem->setObjectExtents(extents, update);
-        forEachEntry([&](WzGiMapperItemEntry& e) {
-            if (!e.fitsObjectExtents()) return;
-            e.setObjectExtents(extents);
-            if (update) e.updateTransforms();
-        });
+        eachEntry(&WzGiMapperItemEntry::fitsObjectExtents, update,
+                  [&](WzGiMapperItemEntry& e) { e.setObjectExtents(extents); });
     }
     void setObjectPoints(std::int32_t count, const WzGePoint3d* pPoints, bool update) override
     {
         if (m_pItem->fitsObjectExtents()) m_pItem->setObjectPoints(count, pPoints, update);
-        forEachEntry([&](WzGiMapperItemEntry& e) {
-            if (!e.fitsObjectExtents()) return;
-            e.setObjectPoints(count, pPoints);
-            if (update) e.updateTransforms();
-        });
+        eachEntry(&WzGiMapperItemEntry::fitsObjectExtents, update,
+                  [&](WzGiMapperItemEntry& e) { e.setObjectPoints(count, pPoints); });
     }
     void setObjectTransform(const WzGeMatrix3d& m, bool update) override
     {
         if (m_pItem->fitsObjectExtents()) m_pItem->setObjectTransform(m, update);
-        forEachEntry([&](WzGiMapperItemEntry& e) {
-            if (!e.fitsObjectExtents()) return;
-            e.setObjectTransform(m);
-            if (update) e.updateTransforms();
-        });
+        eachEntry(&WzGiMapperItemEntry::fitsObjectExtents, update, [&](WzGiMapperItemEntry& e) { e.setObjectTransform(m); });
     }
     void setModelTransform(const WzGeMatrix3d& m, bool update) override
     {
         m_pItem->setModelTransform(m, update);
-        forEachEntry([&](WzGiMapperItemEntry& e) {
-            e.setModelTransform(m);
-            if (update) e.updateTransforms();
-        });
+        eachEntry(nullptr, update, [&](WzGiMapperItemEntry& e) { e.setModelTransform(m); });
     }
     bool hasSeparateMappers() const override
     {
@@ -395,6 +378,17 @@ private:
     {
         if (channel < 1 || channel > kChannelCount) throw WzError_InvalidIndex();
         return m_channels[channel - 1];
+    }
+    // The change on every present entry that passes the test (all without
+    // one), each updated after it when asked.
+    template <class F>
+    void eachEntry(bool (WzGiMapperItemEntry::*fits)() const, bool update, F set)
+    {
+        forEachEntry([&](WzGiMapperItemEntry& e) {
+            if (fits && !(e.*fits)()) return;
+            set(e);
+            if (update) e.updateTransforms();
+        });
     }
     template <class F>
     void forEachEntry(F f)

@@ -8,6 +8,7 @@
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsLightNode.h"
 #include "graphics/gs/cache/WzGsMaterialCache.h"
 #include "graphics/gs/cache/WzGsMaterialNode.h"
 #include "graphics/gs/cache/WzGsModelHelper.h"
@@ -291,6 +292,11 @@ void WzGsBaseModel::handleErased(WzGiDrawable* pDrawable, WzGiDrawable* pParent)
         // A node the container could not unlink at once is deleted by it later.
         staysAlive = (pNode->flags() & WzGsEntityNode::kMarkedErased) != 0;
     }
+    // A light child leaves its container's lights even when the lists are
+    // not valid (removeChildNode did it otherwise): they must not keep a
+    // node the model deletes.
+    if (pContainer && pNode->nodeType() == WzGsNode::kEntityNode && static_cast<WzGsEntityNode*>(pNode)->isLight())
+        pContainer->unlistLight(static_cast<WzGsLightNode*>(static_cast<WzGsEntityNode*>(pNode)));
     invalidateDrawableRegion(pDrawable, pParent, false);
     // Views that keep the node as a root node forget it.
     std::vector<WzGsViewImpl*> views;

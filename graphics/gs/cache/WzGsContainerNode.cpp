@@ -514,11 +514,20 @@ void WzGsContainerNode::removeChildNode(WzGsNode* pBase)
             if (r->highlightedCount == 0 && isHighlighted()) highlight(false, false);
         }
     }
+    if (pNode->isLight()) unlistLight(static_cast<WzGsLightNode*>(pNode));
     if (pNode->secondFlags() & WzGsEntityNode::kOwnsLights)
     {
         removeLights(pNode, -1);
         pNode->setSecondFlags(WzGsEntityNode::kOwnsLights, true);
     }
+}
+
+void WzGsContainerNode::unlistLight(const WzGsLightNode* pLight)
+{
+    const std::uint32_t n = vpDataCount();
+    for (std::uint32_t c = 0; c < n; ++c)
+        if (VpData* r = getVpData(c, false))
+            r->lights.erase(std::remove(r->lights.begin(), r->lights.end(), pLight), r->lights.end());
 }
 
 void WzGsContainerNode::purgeErased()

@@ -147,6 +147,8 @@ class WzGsContainerNode : public WzGsNode
     // (render mode 3 or above); light nodes whose drawable is gone or no
     // light any more are dropped.
     void setupLights(WzGsCacheVectorizer& vectorizer);
+    // The light node leaves every record's lights (it stays in the model).
+    void unlistLight(const WzGsLightNode* pLight);
 
     // --- records -----------------------------------------------------------------------
     std::uint32_t vpDataCount() const noexcept;

@@ -16,6 +16,7 @@
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsLightNode.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "gs/support/GsHookContainer.h"
 #include "gs/vectorizer/VectorizerFixture.h"
 #include "support/WzTestSupport.h"
 
@@ -90,17 +91,6 @@ LnDrawablePtr lnMake(std::int32_t type, WzDbObjectId id = WzDbObjectId())
     return LnDrawablePtr(WzRxObjectImpl<LnDrawable>::createObject(type, id));
 }
 
-class LnContainer : public WzGsContainerNode
-{
-public:
-    using WzGsContainerNode::WzGsContainerNode;
-    void update(WzGsUpdateContext& context, WzGsContainerNode*, WzSiSpatialIndex*) override
-    {
-        if (onUpdate) onUpdate(context);
-    }
-    std::function<void(WzGsUpdateContext&)> onUpdate;
-};
-
 class LightNodeTest : public VectorizerTest
 {
 protected:
@@ -118,7 +108,7 @@ protected:
         light = lnMake(3, ids[0]);
         context.drawables.emplace_back(ids[0], WzGiDrawablePtr(light.get()));
         entry = lnMake(0);
-        container = std::make_unique<LnContainer>(model.get(), entry.get(), false);
+        container = std::make_unique<GsHookContainer>(model.get(), entry.get(), false);
         entry->setGsNode(container.get());
         view->addDrawable(entry.get(), model.get());
     }
@@ -133,15 +123,9 @@ protected:
     }
     void updateWith(std::function<void(WzGsUpdateContext&)> fn)
     {
-        container->onUpdate = std::move(fn);
-        view->invalidate();
-        device->update();
-        container->onUpdate = nullptr;
+        ASSERT_TRUE(container->updateWith(*view, *device, std::move(fn)));
     }
-    static WzGsBaseVectorizer& vect(WzGsUpdateContext& context)
-    {
-        return dynamic_cast<WzGsBaseVectorizer&>(context.vectorizer().giVectorizer());
-    }
+    static WzGsBaseVectorizer& vect(WzGsUpdateContext& context) { return GsHookContainer::vectorizerOf(context); }
     // A drawable placing the light by a translation, with an entity node.
     LnDrawablePtr reference(double dx)
     {
@@ -163,7 +147,7 @@ protected:
     std::vector<std::unique_ptr<WzDbStub>> stubs;
     std::vector<WzDbObjectId> ids;
     LnDrawablePtr light, entry;
-    std::unique_ptr<LnContainer> container;
+    std::unique_ptr<GsHookContainer> container;
 };
 
 TEST_F(LightNodeTest, ASpotLightInsideAReferenceBelongsToItsNodeAlongOnePair)
@@ -308,6 +292,32 @@ TEST_F(LightNodeTest, KindsAreTakenByTheirRecordersAndOthersAreRefused)
     WzGsNode* pMade = model->nodeForDrawable(light.get());
     ASSERT_NE(pMade, nullptr);
     EXPECT_TRUE(static_cast<WzGsEntityNode*>(pMade)->isLight());
+}
+TEST_F(LightNodeTest, AChildLightIsListedOnceAndLeavesTheListsWhenErased)
+{
+    // Listed as a child of the container (not met inside another drawable).
+    container->addChildNode(light.get(), view.get(), false);
+    container->addChildNode(light.get(), view.get(), false);
+    ASSERT_EQ(lights().size(), 1u);
+    WzGsLightNode* pLight = lights()[0];
+    EXPECT_EQ(WzGsNode::cast(light->node), static_cast<WzGsNode*>(pLight));
+    EXPECT_EQ(pLight->owner(), nullptr);
+    EXPECT_TRUE(pLight->path().empty());
+    // Emptying the lists unlists it without deleting it.
+    container->removeLights(nullptr, -1);
+    EXPECT_TRUE(lights().empty());
+    EXPECT_TRUE(model->listsNode(pLight));
+    container->invalidate(nullptr, nullptr, 0);
+    container->addChildNode(light.get(), view.get(), false);
+    ASSERT_EQ(lights().size(), 1u);
+    // Erased: the lights keep no deleted node.
+    container->setFlagBits(WzGsContainerNode::kAllValid, true);
+    model->onErased(light.get(), entry.get());
+    EXPECT_TRUE(lights().empty());
+    EXPECT_EQ(light->node, nullptr);
+    view->setMode(WzGsView::kFlatShaded);
+    container->setupLights(*view);
+    view->setMode(WzGsView::k2DOptimized);
 }
 }  // namespace
 }  // namespace gstest

@@ -16,6 +16,7 @@
 #include "graphics/gs/cache/WzGsLayerNode.h"
 #include "graphics/gs/cache/WzGsLightNode.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "gs/support/GsHookContainer.h"
 #include "gs/vectorizer/VectorizerFixture.h"
 
 namespace gstest
@@ -71,20 +72,7 @@ BkDrawablePtr bkMake(std::int32_t type = 0, WzDbObjectId id = WzDbObjectId())
     return p;
 }
 
-// The root node of the view's entry: a container whose update runs the
-// test's code in place of listing children.
-class BkContainer : public WzGsContainerNode
-{
-public:
-    using WzGsContainerNode::WzGsContainerNode;
-    void update(WzGsUpdateContext& context, WzGsContainerNode*, WzSiSpatialIndex*) override
-    {
-        ++updates;
-        if (onUpdate) onUpdate(context);
-    }
-    std::function<void(WzGsUpdateContext&)> onUpdate;
-    int updates = 0;
-};
+using BkContainer = GsHookContainer;
 
 class VectorizerModelBookkeepingTest : public VectorizerTest
 {
@@ -124,19 +112,11 @@ protected:
         layers.clear();
         VectorizerTest::TearDown();
     }
-    WzGsBaseVectorizer& vect(WzGsUpdateContext& context)
-    {
-        return dynamic_cast<WzGsBaseVectorizer&>(context.vectorizer().giVectorizer());
-    }
+    static WzGsBaseVectorizer& vect(WzGsUpdateContext& context) { return BkContainer::vectorizerOf(context); }
     // One update pass over the entry; fn runs inside the container's update.
     void updateWith(std::function<void(WzGsUpdateContext&)> fn)
     {
-        container->onUpdate = std::move(fn);
-        const int before = container->updates;
-        view->invalidate();
-        device->update();
-        ASSERT_EQ(container->updates, before + 1);
-        container->onUpdate = nullptr;
+        ASSERT_TRUE(container->updateWith(*view, *device, std::move(fn)));
     }
     // Draws each drawable nested inside a group drawn at the top level.
     void drawNested(WzGsUpdateContext& context, const std::vector<WzGiDrawable*>& drawables)
