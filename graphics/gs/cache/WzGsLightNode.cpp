@@ -71,7 +71,7 @@ void WzGsLightNode::takeTraits()
     if (!pLight) return;
     auto pRecord = std::make_unique<WzGsLightRecord>();
     std::uint32_t flags = 0;
-    switch (pLight->drawableType())
+    switch (static_cast<std::int32_t>(pLight->drawableType()))
     {
     case 1: flags = lightNodeRecordLight<WzGiDistantLightTraitsImpl>(*pLight, *pRecord); break;
     case 2: flags = lightNodeRecordLight<WzGiPointLightTraitsImpl>(*pLight, *pRecord); break;
