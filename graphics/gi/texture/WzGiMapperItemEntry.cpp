@@ -592,7 +592,8 @@ WzResult WzGiMapperItemEntryImpl::mapCoords(std::int32_t vertexCount, const WzGe
         {
             WzGiMappingIteratorShell it;
             it.set(pVertices, pCoords, listSize, pList);
-            normalsAndRun(index, it, pNormal, nullptr, pFaceNormals, pVertexNormals, -1);
+            normalsAndRun(index, it, pNormal, nullptr, pFaceNormals, pVertexNormals,
+                          listSize > 1 && pList[0] != 0 ? pList[1] : -1);
         }
         return eOk;
     case kTriangleList:

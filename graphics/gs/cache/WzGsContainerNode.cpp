@@ -783,6 +783,9 @@ void WzGsContainerNode::resetRecord(VpData& r, std::uint32_t c, bool destroyChil
 {
     r.flags &= ~VpData::kValid;
     m_flags &= ~kAllValid;
+    // The lights go first: destroyed children may be among them, and the
+    // lights of owners are asked for their owner.
+    removeLights(nullptr, static_cast<std::int32_t>(c));
     WzGsBaseModel* pModel = baseModel();
     std::vector<WzGsEntityNode*> listed;
     gsWalkList(r.firstEntity, c, r.entityCount, [&](WzGsEntityNode* p) { listed.push_back(p); });
@@ -814,7 +817,6 @@ void WzGsContainerNode::resetRecord(VpData& r, std::uint32_t c, bool destroyChil
     r.spatialIndex->clear();
     r.extents = WzGeExtents3d();
     r.maxChildLineweight = 0;
-    removeLights(nullptr, static_cast<std::int32_t>(c));
 }
 
 void WzGsContainerNode::invalidate(WzGsContainerNode*, WzGsViewImpl* pView, std::uint32_t mask)

@@ -319,5 +319,19 @@ TEST_F(LightNodeTest, AChildLightIsListedOnceAndLeavesTheListsWhenErased)
     container->setupLights(*view);
     view->setMode(WzGsView::k2DOptimized);
 }
+TEST_F(LightNodeTest, DestroyingTheContainerDropsItsLightsBeforeItsChildren)
+{
+    // A light child and a light met inside a child reference.
+    const LnDrawablePtr child = lnMake(1);
+    const LnDrawablePtr inside = reference(5);
+    container->addChildNode(child.get(), view.get(), false);
+    container->addChildNode(inside.get(), view.get(), false);
+    updateWith([&](WzGsUpdateContext& c) { vect(c).draw(inside.get()); });
+    ASSERT_EQ(lights().size(), 2u);
+    container->destroy();
+    EXPECT_TRUE(lights().empty());
+    EXPECT_EQ(child->node, nullptr);
+    EXPECT_EQ(inside->node, nullptr);
+}
 }  // namespace
 }  // namespace gstest
