@@ -18,21 +18,28 @@ WzGiToneOperatorParameters::WzGiToneOperatorParameters() noexcept
 {
 }
 
+namespace
+{
+// The source when it is of exactly the class; another class (a derived one
+// included) or null: 4 "Not applicable".
+const WzRxObject* toneSourceOfClass(const WzRxObject* pSource, const WzRxClass* pClass)
+{
+    WzRxObject* p = pSource ? pSource->queryProtocol(pClass) : nullptr;
+    // The query added a reference; the source keeps the object alive.
+    if (p) p->releaseReference();
+    if (!p || p->dynamicClass() != pClass) throw WzError(eNotApplicable);
+    return p;
+}
+}  // namespace
+
 void WzGiToneOperatorParameters::copyContentsFrom(const WzRxObject* pSource)
 {
-    WzRxObject* p = pSource ? pSource->queryProtocol(dynamicClass()) : nullptr;
-    if (!p || p->dynamicClass() != dynamicClass()) throw WzError(eNotApplicable);
-    // The query added a reference; the source keeps the object alive.
-    p->releaseReference();
-    *this = *static_cast<const WzGiToneOperatorParameters*>(p);
+    *this = *static_cast<const WzGiToneOperatorParameters*>(toneSourceOfClass(pSource, dynamicClass()));
 }
 
 void WzGiPhotographicExposureParameters::copyContentsFrom(const WzRxObject* pSource)
 {
-    WzRxObject* p = pSource ? pSource->queryProtocol(dynamicClass()) : nullptr;
-    if (!p || p->dynamicClass() != dynamicClass()) throw WzError(eNotApplicable);
-    p->releaseReference();
-    *this = *static_cast<const WzGiPhotographicExposureParameters*>(p);
+    *this = *static_cast<const WzGiPhotographicExposureParameters*>(toneSourceOfClass(pSource, dynamicClass()));
 }
 
 WzGiToneOperatorParameters* WzGiToneOperatorParameters::newOfSameKind() const
