@@ -9,15 +9,13 @@
 #include <memory>
 #include <vector>
 
-#include "database/objectmodel/WzDbStub.h"
 #include "graphics/gi/WzGiRenderTraits.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsLightNode.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
-#include "gs/support/GsHookContainer.h"
-#include "gs/vectorizer/VectorizerFixture.h"
+#include "gs/support/GsHookedEntryFixture.h"
 #include "support/WzTestSupport.h"
 
 namespace gstest
@@ -91,41 +89,17 @@ LnDrawablePtr lnMake(std::int32_t type, WzDbObjectId id = WzDbObjectId())
     return LnDrawablePtr(WzRxObjectImpl<LnDrawable>::createObject(type, id));
 }
 
-class LightNodeTest : public VectorizerTest
+class LightNodeTest : public GsHookedEntryTest
 {
 protected:
     void SetUp() override
     {
         VectorizerTest::SetUp();
-        view->displayLists = true;
-        model = makeOpeningModel();
-        ASSERT_TRUE(model);
-        for (int k = 0; k < 2; ++k)
-        {
-            stubs.push_back(std::make_unique<WzDbStub>(nullptr, WzDbHandle(0x90 + k)));
-            ids.push_back(WzDbObjectId(stubs.back().get()));
-        }
+        entry = lnMake(0);
+        setUpHooked(entry.get(), 2, 0x90);
         light = lnMake(3, ids[0]);
         context.drawables.emplace_back(ids[0], WzGiDrawablePtr(light.get()));
-        entry = lnMake(0);
-        container = std::make_unique<GsHookContainer>(model.get(), entry.get(), false);
-        entry->setGsNode(container.get());
-        view->addDrawable(entry.get(), model.get());
     }
-    void TearDown() override
-    {
-        view->eraseAllDrawables();
-        entry->setGsNode(nullptr);
-        container.reset();
-        model = nullptr;
-        context.drawables.clear();
-        VectorizerTest::TearDown();
-    }
-    void updateWith(std::function<void(WzGsUpdateContext&)> fn)
-    {
-        ASSERT_TRUE(container->updateWith(*view, *device, std::move(fn)));
-    }
-    static WzGsBaseVectorizer& vect(WzGsUpdateContext& context) { return GsHookContainer::vectorizerOf(context); }
     // A drawable placing the light by a translation, with an entity node.
     LnDrawablePtr reference(double dx)
     {
@@ -143,11 +117,7 @@ protected:
         return p ? p->lights : none;
     }
 
-    WzGsBaseModelPtr model;
-    std::vector<std::unique_ptr<WzDbStub>> stubs;
-    std::vector<WzDbObjectId> ids;
     LnDrawablePtr light, entry;
-    std::unique_ptr<GsHookContainer> container;
 };
 
 TEST_F(LightNodeTest, ASpotLightInsideAReferenceBelongsToItsNodeAlongOnePair)

@@ -16,8 +16,7 @@
 #include "graphics/gs/cache/WzGsLayerNode.h"
 #include "graphics/gs/cache/WzGsLightNode.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
-#include "gs/support/GsHookContainer.h"
-#include "gs/vectorizer/VectorizerFixture.h"
+#include "gs/support/GsHookedEntryFixture.h"
 
 namespace gstest
 {
@@ -72,22 +71,14 @@ BkDrawablePtr bkMake(std::int32_t type = 0, WzDbObjectId id = WzDbObjectId())
     return p;
 }
 
-using BkContainer = GsHookContainer;
-
-class VectorizerModelBookkeepingTest : public VectorizerTest
+class VectorizerModelBookkeepingTest : public GsHookedEntryTest
 {
 protected:
     void SetUp() override
     {
         VectorizerTest::SetUp();
-        view->displayLists = true;
-        model = makeOpeningModel();
-        ASSERT_TRUE(model);
-        for (int k = 0; k < 3; ++k)
-        {
-            stubs.push_back(std::make_unique<WzDbStub>(nullptr, WzDbHandle(0x70 + k)));
-            ids.push_back(WzDbObjectId(stubs.back().get()));
-        }
+        entry = bkMake();
+        setUpHooked(entry.get(), 3, 0x70);
         // Two layers; the third id is a database light's.
         for (int k = 0; k < 2; ++k)
         {
@@ -96,27 +87,11 @@ protected:
             context.drawables.emplace_back(layer->id(), WzGiDrawablePtr(layer.get()));
             layers.push_back(layer);
         }
-        entry = bkMake();
-        container = std::make_unique<BkContainer>(model.get(), entry.get(), false);
-        entry->setGsNode(container.get());
-        view->addDrawable(entry.get(), model.get());
     }
     void TearDown() override
     {
-        view->eraseAllDrawables();
-        entry->setGsNode(nullptr);
-        container.reset();
-        entry = nullptr;
-        model = nullptr;
-        context.drawables.clear();
+        GsHookedEntryTest::TearDown();
         layers.clear();
-        VectorizerTest::TearDown();
-    }
-    static WzGsBaseVectorizer& vect(WzGsUpdateContext& context) { return BkContainer::vectorizerOf(context); }
-    // One update pass over the entry; fn runs inside the container's update.
-    void updateWith(std::function<void(WzGsUpdateContext&)> fn)
-    {
-        ASSERT_TRUE(container->updateWith(*view, *device, std::move(fn)));
     }
     // Draws each drawable nested inside a group drawn at the top level.
     void drawNested(WzGsUpdateContext& context, const std::vector<WzGiDrawable*>& drawables)
@@ -131,12 +106,8 @@ protected:
         return p ? p->lights.size() : 0u;
     }
 
-    WzGsBaseModelPtr model;
-    std::vector<std::unique_ptr<WzDbStub>> stubs;
-    std::vector<WzDbObjectId> ids;
     std::vector<BkDrawablePtr> layers;
     BkDrawablePtr entry;
-    std::unique_ptr<BkContainer> container;
 };
 
 TEST_F(VectorizerModelBookkeepingTest, EachLightKindDrawnInsideTheContainerGetsOneLightNode)
