@@ -11,6 +11,7 @@
 #include "graphics/gi/WzGiMetafile.h"
 #include "graphics/gi/WzGiRenderTraits.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
+#include "graphics/gi/WzGiToneOperatorParameters.h"
 #include "graphics/gi/WzGiVariant.h"
 #include "graphics/gi/WzGiVisualStyle.h"
 #include "graphics/gi/WzGiViewport.h"

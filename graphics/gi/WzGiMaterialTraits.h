@@ -104,6 +104,8 @@ struct WzGiMaterialTraitsData
     double m_normalMapStrength = 1.0;
     std::int32_t m_globalIllumination = 3;
     std::int32_t m_finalGather = 3;
+    // The eighth channel's map; a material's attribute step leaves it as made.
+    WzGiMaterialMapRecord m_extraMap;
 };
 
 // Keeps every value a material sets in its record. Held by value by its

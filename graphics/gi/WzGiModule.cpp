@@ -25,6 +25,7 @@
 #include "graphics/gi/plotgen/WzPsLinetypes.h"
 #include "graphics/gi/recorder/WzGiGeometryRecorderPlayer.h"
 #include "graphics/gi/texture/WzGiDefaultMaterialTextureDataImpl.h"
+#include "graphics/gi/texture/WzGiMapperItem.h"
 #include "graphics/gi/texture/WzGiMaterialRenderItem.h"
 #include "graphics/gi/texture/WzGiMaterialTextureEntryImpl.h"
 #include "graphics/gi/texture/WzGiMaterialTextureLoadPE.h"
@@ -212,6 +213,9 @@ WZ_GI_MODULE_MEMBERS(WzGiMaterialTextureManager, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiMaterialTextureEntry, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiMaterialItem, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiMaterialRenderItem, WzGiMaterialItem)
+WZ_GI_MODULE_MEMBERS(WzGiMapperItemEntry, WzRxObject)
+WZ_GI_MODULE_MEMBERS(WzGiMapperItem, WzRxObject)
+WZ_GI_MODULE_MEMBERS(WzGiMapperRenderItem, WzGiMapperItem)
 WZ_GI_MODULE_MEMBERS(WzGiLinetypeRedir, WzGiDgLinetyper)
 WZ_GI_MODULE_MEMBERS(WzGiTransientManager, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiPlotGenerator, WzGiConveyorNode)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/WzError.h"
+
 namespace
 {
 // Both comparisons fail for NaN, which is thus refused.
@@ -14,6 +16,30 @@ bool inToneRange(double value, double low, double high) noexcept
 WzGiToneOperatorParameters::WzGiToneOperatorParameters() noexcept
     : m_toneColor(std::uint32_t(WzCmEntityColor::kByColor) << 24 | 0xFFFFFFu)
 {
+}
+
+namespace
+{
+// The source when it is of exactly the class; another class (a derived one
+// included) or null: 4 "Not applicable".
+const WzRxObject* toneSourceOfClass(const WzRxObject* pSource, const WzRxClass* pClass)
+{
+    WzRxObject* p = pSource ? pSource->queryProtocol(pClass) : nullptr;
+    // The query added a reference; the source keeps the object alive.
+    if (p) p->releaseReference();
+    if (!p || p->dynamicClass() != pClass) throw WzError(eNotApplicable);
+    return p;
+}
+}  // namespace
+
+void WzGiToneOperatorParameters::copyContentsFrom(const WzRxObject* pSource)
+{
+    *this = *static_cast<const WzGiToneOperatorParameters*>(toneSourceOfClass(pSource, dynamicClass()));
+}
+
+void WzGiPhotographicExposureParameters::copyContentsFrom(const WzRxObject* pSource)
+{
+    *this = *static_cast<const WzGiPhotographicExposureParameters*>(toneSourceOfClass(pSource, dynamicClass()));
 }
 
 WzGiToneOperatorParameters* WzGiToneOperatorParameters::newOfSameKind() const

@@ -5,17 +5,30 @@
 // Setters of ranged values refuse a value outside the range (NaN included):
 // nothing changes and they answer false.
 
+//
+// Objects made through the classes count their references; a value held in
+// place (a member, a local, the static form) counts nothing.
+
 #include <cstdint>
 
 #include "runtime/WzCmEntityColor.h"
+#include "runtime/WzRxClass.h"
 
-class WzGiToneOperatorParameters
+class WzGiToneOperatorParameters : public WzRxObject
 {
-public:
+    WZ_RX_DECLARE_MEMBERS(WzGiToneOperatorParameters)
+
     WzGiToneOperatorParameters() noexcept;
-    virtual ~WzGiToneOperatorParameters() = default;
+    ~WzGiToneOperatorParameters() override = default;
     WzGiToneOperatorParameters(const WzGiToneOperatorParameters&) = default;
     WzGiToneOperatorParameters& operator=(const WzGiToneOperatorParameters&) = default;
+
+    // Uncounted in place; the class's creation function counts.
+    void addReference() override {}
+    void releaseReference() override {}
+    // Every value of a source of this object's own class (another class or
+    // null: 4 "Not applicable", nothing changed).
+    void copyContentsFrom(const WzRxObject* pSource) override;
 
     // Whether the object carries the photographic values too.
     virtual bool isPhotographic() const noexcept { return false; }
@@ -63,8 +76,10 @@ private:
 
 class WzGiPhotographicExposureParameters : public WzGiToneOperatorParameters
 {
-public:
+    WZ_RX_DECLARE_MEMBERS(WzGiPhotographicExposureParameters)
+
     WzGiPhotographicExposureParameters() noexcept = default;
+    void copyContentsFrom(const WzRxObject* pSource) override;
 
     bool isPhotographic() const noexcept override { return true; }
     WzGiToneOperatorParameters* newOfSameKind() const override;
@@ -82,6 +97,14 @@ public:
 private:
     double m_exposure = 8.8;
     double m_whitePoint = 6500.0;
+};
+
+// The static form: the same operations, never counted.
+class WzGiToneOperatorParametersStatic : public WzGiToneOperatorParameters
+{
+public:
+    WzGiToneOperatorParametersStatic() noexcept = default;
+    WzGiToneOperatorParametersStatic(const WzGiToneOperatorParameters& other) : WzGiToneOperatorParameters(other) {}
 };
 
 // The exposure a photographic brightness stands for (the brightness clamped

@@ -1,11 +1,14 @@
-// The photographic brightness and the exposure it stands for.
+// The photographic brightness and the exposure it stands for; the tone
+// classes made through their descriptors and the static form.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+#include "graphics/GiFixture.h"
 #include "graphics/gi/WzGiToneOperatorParameters.h"
+#include "support/WzTestSupport.h"
 
 namespace gi_exposure_test
 {
@@ -52,5 +55,48 @@ TEST(GiExposureTest, BrightnessSetsTheExposureOfTheTable)
     WzGiToneOperatorParameters plain;
     EXPECT_TRUE(plain.setBrightness(120.0));
     EXPECT_EQ(plain.brightness(), 120.0);
+}
+}  // namespace gi_exposure_test
+
+namespace gi_exposure_test
+{
+class ToneClassesTest : public GiRuntimeTest
+{
+};
+
+TEST_F(ToneClassesTest, ClassesCreateCountedObjectsAndCopyOnlyTheirOwnKind)
+{
+    const WzSmartPtr<WzGiPhotographicExposureParameters> pPhoto =
+        createInstance<WzGiPhotographicExposureParameters>();
+    ASSERT_TRUE(pPhoto);
+    EXPECT_EQ(pPhoto->referenceCount(), 1u);
+    EXPECT_TRUE(pPhoto->isPhotographic());
+    EXPECT_TRUE(pPhoto->setBrightness(200.0));
+    EXPECT_DOUBLE_EQ(pPhoto->exposure(), -6.0);
+
+    // A clone through the class is a counted copy of every value.
+    const WzRxObjectPtr pClone = pPhoto->cloneObject();
+    const auto* pCopy = dynamic_cast<const WzGiPhotographicExposureParameters*>(pClone.get());
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->referenceCount(), 1u);
+    EXPECT_TRUE(*pCopy == *pPhoto);
+
+    // The static form holds values in place and counts nothing.
+    WzGiToneOperatorParametersStatic plain;
+    plain.addReference();
+    EXPECT_EQ(plain.referenceCount(), 1u);
+    EXPECT_TRUE(plain.setToneScale(0.01));
+    EXPECT_FALSE(plain.setToneScale(0.005));
+    const WzSmartPtr<WzGiToneOperatorParameters> pTone = createInstance<WzGiToneOperatorParameters>();
+    ASSERT_TRUE(pTone);
+    pTone->copyContentsFrom(&plain);
+    EXPECT_DOUBLE_EQ(pTone->toneScale(), 0.01);
+
+    // Another kind (or none) is refused and nothing changes.
+    for (const WzRxObject* pSource : {static_cast<const WzRxObject*>(pTone.get()), static_cast<const WzRxObject*>(nullptr)})
+        EXPECT_EQ(wztest::thrownCode([&] { pPhoto->copyContentsFrom(pSource); }), eNotApplicable);
+    EXPECT_EQ(wztest::thrownCode([&] { pTone->copyContentsFrom(pPhoto.get()); }), eNotApplicable);
+    EXPECT_DOUBLE_EQ(pPhoto->exposure(), -6.0);
+    EXPECT_DOUBLE_EQ(pTone->toneScale(), 0.01);
 }
 }  // namespace gi_exposure_test

@@ -73,7 +73,7 @@ WzRxClass* registered(const char16_t* name)
     return dynamic_cast<WzRxClass*>(p.get());
 }
 
-TEST_F(GiRegistrationTest, StartupRowsHaveTheirParentsAndOnlyTheVariantAndTheTexturesCreate)
+TEST_F(GiRegistrationTest, StartupRowsHaveTheirParentsAndOnlyTheVariantTheTexturesAndTheToneClassesCreate)
 {
     ASSERT_TRUE(wzGiClassesBound());
     ASSERT_EQ(std::size(kRows), 71u);
@@ -84,13 +84,13 @@ TEST_F(GiRegistrationTest, StartupRowsHaveTheirParentsAndOnlyTheVariantAndTheTex
         ASSERT_NE(pClass->parentClass(), nullptr) << narrow(WzString(row[0]));
         EXPECT_EQ(narrow(pClass->parentClass()->className()), narrow(WzString(row[1]))) << narrow(WzString(row[0]));
         const bool creates = pClass->constructorFunction() != nullptr;
-        // The tone classes get theirs with their own code; of the textures
-        // only the abstract ones have none.
+        // Of the textures only the abstract ones have none.
         const std::u16string name(row[0]);
         const bool expected = name == u"WzGiVariant" || name == u"WzGiFill" || name == u"WzGiHatchPattern" ||
                               name == u"WzGiWoodTexture" || name == u"WzGiMarbleTexture" ||
                               name == u"WzGiGenericTexture" || name == u"WzGiImageFileTexture" ||
-                              name == u"WzGiRasterImageTexture";
+                              name == u"WzGiRasterImageTexture" || name == u"WzGiToneOperatorParameters" ||
+                              name == u"WzGiPhotographicExposureParameters";
         EXPECT_EQ(creates, expected) << narrow(WzString(row[0]));
         EXPECT_EQ(pClass->dwgVersion(), 0);
         EXPECT_EQ(pClass->customFlags(), 0u);

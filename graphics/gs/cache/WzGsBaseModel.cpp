@@ -7,10 +7,12 @@
 #include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGeSettings.h"
 #include "graphics/gi/WzGiContext.h"
+#include "graphics/gi/WzGiMaterialTraits.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsLayerNode.h"
+#include "graphics/gs/cache/WzGsLightNode.h"
 #include "graphics/gs/cache/WzGsMaterialCache.h"
 #include "graphics/gs/cache/WzGsMaterialNode.h"
 #include "graphics/gs/cache/WzGsModelHelper.h"
@@ -35,6 +37,15 @@ namespace
 // Traits handed to set-attributes to learn a drawable's flags.
 class GsModelFlagsProbe : public WzGiDrawableTraits
 {
+public:
+    // Records whether the drawable asked for material traits; it gets no
+    // traits object of any other kind.
+    WzRxObject* queryProtocol(const WzRxClass* pClass) const override
+    {
+        if (pClass && pClass == WzGiMaterialTraits::desc()) askedForMaterial = true;
+        return WzGiDrawableTraits::queryProtocol(pClass);
+    }
+    mutable bool askedForMaterial = false;
 };
 }  // namespace
 
@@ -51,9 +62,10 @@ WzGsNode* WzGsBaseModel::nodeForDrawable(WzGiDrawable* pDrawable)
     WzStaticRxObject<GsModelFlagsProbe> probe;
     const std::uint32_t attrs = pDrawable->setAttributes(&probe);
     if (attrs & 0x2) return createNode(kContainerNode, pDrawable, true);
-    // Light kinds and material drawables get entity nodes until light and
-    // material nodes are built.
-    pNode = createNode(kEntityNode, pDrawable, false);
+    if (wzGsIsLightType(pDrawable->drawableType())) return createNode(kLightNode, pDrawable, true);
+    // A drawable that asks for material traits is a material.
+    pNode = probe.askedForMaterial ? static_cast<WzGsNode*>(new WzGsMaterialNode(this, pDrawable, false))
+                                   : createNode(kEntityNode, pDrawable, false);
     pNode->attachToDrawable(pDrawable);
     return pNode;
 }
@@ -66,8 +78,8 @@ WzGsNode* WzGsBaseModel::createNode(std::uint32_t kind, WzGiDrawable* pDrawable,
     case kEntityNode: return new WzGsEntityNode(this, pDrawable, attach);
     case kLayerNode: return new WzGsLayerNode(this, pDrawable, attach);
     case kMaterialNode: return new WzGsMaterialNode(this, pDrawable, attach);
+    case kLightNode: return new WzGsLightNode(this, pDrawable, attach);
     case kBlockNode:
-    case kLightNode:
     case kBlockReferenceNode:
     case kMInsertBlockNode: throw WzError(eNotImplementedYet);
     default: throw WzError(WzString(u"unexpected gs node type"));

@@ -8,6 +8,9 @@
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsLightNode.h"
+#include "graphics/gs/cache/WzGsMaterialCache.h"
+#include "graphics/gs/cache/WzGsMaterialNode.h"
 #include "graphics/gs/cache/WzGsModelHelper.h"
 #include "graphics/gs/cache/WzGsModelReactor.h"
 #include "graphics/gi/WzGiLayerTraits.h"
@@ -273,6 +276,13 @@ void WzGsBaseModel::handleErased(WzGiDrawable* pDrawable, WzGiDrawable* pParent)
         setModelFlags(0x1, false);
         return;
     }
+    if (pNode->nodeType() == WzGsNode::kMaterialNode && m_pMaterialCache)
+    {
+        // By the material's id, or by the node itself when no cached node
+        // has that id.
+        const bool byId = pNode->isPersistent() && m_pMaterialCache->removeMaterial(pNode->persistentId());
+        if (!byId) m_pMaterialCache->removeNode(static_cast<WzGsMaterialNode*>(pNode));
+    }
     if (pNode->nodeType() == WzGsNode::kLayerNode) unlinkChangedLayer(pNode);
     bool staysAlive = false;
     WzGsContainerNode* pContainer = notifyContainerOf(*this, pParent);
@@ -282,6 +292,11 @@ void WzGsBaseModel::handleErased(WzGiDrawable* pDrawable, WzGiDrawable* pParent)
         // A node the container could not unlink at once is deleted by it later.
         staysAlive = (pNode->flags() & WzGsEntityNode::kMarkedErased) != 0;
     }
+    // A light child leaves its container's lights even when the lists are
+    // not valid (removeChildNode did it otherwise): they must not keep a
+    // node the model deletes.
+    if (pContainer && pNode->nodeType() == WzGsNode::kEntityNode && static_cast<WzGsEntityNode*>(pNode)->isLight())
+        pContainer->unlistLight(static_cast<WzGsLightNode*>(static_cast<WzGsEntityNode*>(pNode)));
     invalidateDrawableRegion(pDrawable, pParent, false);
     // Views that keep the node as a root node forget it.
     std::vector<WzGsViewImpl*> views;
@@ -297,14 +312,15 @@ bool WzGsBaseModel::nodeNeedsRecreate(WzGsNode* pNode, WzGiDrawable* pDrawable) 
 {
     if (!pNode || !pDrawable) return false;
     const WzGsNode::NodeType type = pNode->nodeType();
-    if (type != WzGsNode::kEntityNode && type != WzGsNode::kLayerNode) return false;
+    if (type != WzGsNode::kEntityNode && type != WzGsNode::kLayerNode && type != WzGsNode::kMaterialNode)
+        return false;
     // What the drawable hands over tells what it is now.
     NotifyTraitsProbe probe;
     pDrawable->setAttributes(&probe);
     if (type == WzGsNode::kLayerNode) return !probe.layer;
+    if (type == WzGsNode::kMaterialNode) return !probe.material;
     if (probe.layer || probe.material) return true;
-    // Light nodes are not made: a drawable that became a light (or stopped
-    // being one) gets a node of the right kind once they are.
+    // A drawable that became a light, or stopped being one.
     const bool wasLight = static_cast<WzGsEntityNode*>(pNode)->isLight();
     return wasLight != notifyIsLightKind(*pDrawable);
 }

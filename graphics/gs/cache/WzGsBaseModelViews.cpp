@@ -7,6 +7,8 @@
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsMaterialCache.h"
+#include "graphics/gs/cache/WzGsMaterialNode.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "runtime/WzError.h"
@@ -127,7 +129,9 @@ void WzGsBaseModel::invalidate(std::uint32_t kind)
         m_records.clear();
         m_shareIndexStale = true;
         return;
-    case 3: return;  // no material cache
+    case 3:
+        if (m_pMaterialCache) m_pMaterialCache->invalidateAll();
+        return;
     case 4:
     {
         std::vector<WzGsViewImpl*> views;

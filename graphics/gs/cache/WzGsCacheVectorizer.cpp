@@ -1,8 +1,14 @@
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 
+#include "graphics/gi/WzGiRenderTraits.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 
 WzGsCacheVectorizer::~WzGsCacheVectorizer() = default;
+
+void WzGsCacheVectorizer::addWebLight(const WzGiWebLightTraitsData& light)
+{
+    addPointLight(light);
+}
 
 WzGiWorldGeometry& WzGsCacheVectorizer::logTarget() { return giVectorizer(); }
 

@@ -24,7 +24,10 @@ class WzGsLayerNode;
 class WzGsNode;
 class WzGsUpdateState;
 class WzGsViewImpl;
-
+struct WzGiDistantLightTraitsData;
+struct WzGiPointLightTraitsData;
+struct WzGiSpotLightTraitsData;
+struct WzGiWebLightTraitsData;
 
 class WzGsCacheVectorizer
 {
@@ -78,6 +81,13 @@ public:
     virtual void enterState(WzGsUpdateState&, WzGsUpdateState* /*pPrevious*/) {}
     // One drawable failed; the pass goes on.
     virtual void reportDrawableError(WzDbObjectId /*id*/, const WzError& /*error*/) {}
+    // The lights of a shaded display, in world coordinates: the graphics
+    // system's own vectorizer keeps none; a web light goes on as a point
+    // light.
+    virtual void addDistantLight(const WzGiDistantLightTraitsData& /*light*/) {}
+    virtual void addPointLight(const WzGiPointLightTraitsData& /*light*/) {}
+    virtual void addSpotLight(const WzGiSpotLightTraitsData& /*light*/) {}
+    virtual void addWebLight(const WzGiWebLightTraitsData& light);
     // Live section geometry of the container in the pass (null: none).
     virtual void setSectionGeometry(WzRxObject* /*pGeometry*/, bool /*multipleViewports*/) {}
     // Index of the vectorizer among the workers of a view (0: the view's own).

@@ -358,6 +358,7 @@ void WzGsContainerNode::display(WzGsDisplayContext& context)
     WzGsCacheVectorizer& vect = context.vectorizer();
     WzGsViewImpl* pView = vect.cacheView();
     if (!pView) return;
+    setupLights(vect);
     const std::uint32_t v = viewportIndexFor(pView, false);
     CdHighlightScope scope{vect, (vect.gsFlags() & WzGsCacheVectorizer::kHighlightAll) != 0};
     vect.setHighlighted((m_flags & kHighlighted) && (scope.saved || vect.drawableDescHead() == nullptr));

@@ -10,6 +10,7 @@
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsLightNode.h"
 #include "graphics/gs/cache/WzGsModelHelper.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
@@ -424,10 +425,17 @@ void WzGsContainerNode::addChildNode(WzGiDrawable* pDrawable, WzGsViewImpl* pVie
             ++m_sharedVpData->highlightedCount;
             if (!isHighlighted()) highlight(true, false);
         }
+        if (pNode->isLight()) pRecord->lights.push_back(static_cast<WzGsLightNode*>(pNode));
+    }
+    else if (wzGsIsLightType(pDrawable->drawableType()))
+    {
+        WzGsBaseModel* pModel = baseModel();
+        if (!pModel) return;
+        pNode = static_cast<WzGsEntityNode*>(pModel->createNode(WzGsBaseModel::kLightNode, pDrawable, true));
+        pRecord->lights.push_back(static_cast<WzGsLightNode*>(pNode));
     }
     else
     {
-        // Light kinds get entity nodes until light nodes are built.
         pNode = createEntityNode(pDrawable);
         if (!pNode) return;
     }
@@ -440,7 +448,6 @@ void WzGsContainerNode::addChildNode(WzGiDrawable* pDrawable, WzGsViewImpl* pVie
     }
     pNode->setFlagBits(WzGsEntityNode::kNotEntity, !(pDrawable->drawableFlags() & 0x1));
     appendChild(c, pNode);
-    (void)pRecord;
     if (m_flags & kPerViewport)
         setChildrenValid(false, static_cast<std::int32_t>(c));
     else
@@ -507,11 +514,20 @@ void WzGsContainerNode::removeChildNode(WzGsNode* pBase)
             if (r->highlightedCount == 0 && isHighlighted()) highlight(false, false);
         }
     }
+    if (pNode->isLight()) unlistLight(static_cast<WzGsLightNode*>(pNode));
     if (pNode->secondFlags() & WzGsEntityNode::kOwnsLights)
     {
         removeLights(pNode, -1);
         pNode->setSecondFlags(WzGsEntityNode::kOwnsLights, true);
     }
+}
+
+void WzGsContainerNode::unlistLight(const WzGsLightNode* pLight)
+{
+    const std::uint32_t n = vpDataCount();
+    for (std::uint32_t c = 0; c < n; ++c)
+        if (VpData* r = getVpData(c, false))
+            r->lights.erase(std::remove(r->lights.begin(), r->lights.end(), pLight), r->lights.end());
 }
 
 void WzGsContainerNode::purgeErased()
@@ -767,6 +783,9 @@ void WzGsContainerNode::resetRecord(VpData& r, std::uint32_t c, bool destroyChil
 {
     r.flags &= ~VpData::kValid;
     m_flags &= ~kAllValid;
+    // The lights go first: destroyed children may be among them, and the
+    // lights of owners are asked for their owner.
+    removeLights(nullptr, static_cast<std::int32_t>(c));
     WzGsBaseModel* pModel = baseModel();
     std::vector<WzGsEntityNode*> listed;
     gsWalkList(r.firstEntity, c, r.entityCount, [&](WzGsEntityNode* p) { listed.push_back(p); });
@@ -798,7 +817,6 @@ void WzGsContainerNode::resetRecord(VpData& r, std::uint32_t c, bool destroyChil
     r.spatialIndex->clear();
     r.extents = WzGeExtents3d();
     r.maxChildLineweight = 0;
-    removeLights(nullptr, static_cast<std::int32_t>(c));
 }
 
 void WzGsContainerNode::invalidate(WzGsContainerNode*, WzGsViewImpl* pView, std::uint32_t mask)
@@ -905,23 +923,135 @@ bool wzGsIsLightType(std::int32_t drawableType) noexcept
 void WzGsContainerNode::addLight(WzGsUpdateContext& context, WzGiDrawable* pLight)
 {
     if (!pLight) return;
+    WzGsNode* pOwn = WzGsNode::ofDrawable(pLight, model());
+    if (pOwn && pOwn->nodeType() == kEntityNode && static_cast<WzGsEntityNode*>(pOwn)->isLight()) return;
+    WzGsBaseModel* pModel = baseModel();
     VpData* pRecord = getVpData(viewportIndexFor(context.view(), false), false);
-    if (!pRecord) return;
-    const WzDbObjectId id = pLight->isPersistent() ? pLight->id() : WzDbObjectId();
-    for (const VpData::Light& l : pRecord->lights)
-        if (id.isNull() ? (l.id.isNull() && l.pDrawable == pLight) : l.id == id) return;
-    pRecord->lights.push_back(VpData::Light{id, id.isNull() ? pLight : nullptr});
+    if (!pRecord || !pModel) return;
+    WzMutexGuard guard(m_lightsMutex);
+    const bool persistent = pLight->isPersistent();
+    const WzDbObjectId id = persistent ? pLight->id() : WzDbObjectId();
+    for (WzGsLightNode* p : pRecord->lights)
+    {
+        const bool same = persistent ? (p->isPersistent() && p->persistentId() == id)
+                                     : (!p->isPersistent() && p->underlyingDrawable().get() == pLight);
+        if (same && p->sameAttachment(context, this)) return;
+    }
+    auto* pNode = static_cast<WzGsLightNode*>(pModel->createNode(WzGsBaseModel::kLightNode, pLight, false));
+    // Not attached to the light (its own node, if any, stays), but the model
+    // keeps it with its other nodes and deletes it with them.
+    pModel->addNode(pNode);
+    try
+    {
+        pNode->attachToContainer(context, this);
+    }
+    catch (...)
+    {
+        // Left out; the drawing reports the failure as the light's.
+        pModel->detachNode(pNode);
+        throw;
+    }
+    pRecord->lights.push_back(pNode);
 }
 
 void WzGsContainerNode::removeLights(WzGsNode* pOwner, std::int32_t viewport)
 {
-    // The listed lights have no owner node: a call for an owner unlists none.
-    const std::uint32_t n = pOwner ? 0u : vpDataCount();
+    WzGsBaseModel* pModel = baseModel();
+    const std::uint32_t n = vpDataCount();
     for (std::uint32_t c = 0; c < n; ++c)
     {
         if (viewport >= 0 && c != static_cast<std::uint32_t>(viewport)) continue;
-        if (VpData* r = getVpData(c, false)) r->lights.clear();
+        VpData* r = getVpData(c, false);
+        if (!r) continue;
+        std::vector<WzGsLightNode*> kept;
+        for (WzGsLightNode* p : r->lights)
+        {
+            const bool goes = pOwner ? p->owner() == pOwner : p->owner() != nullptr;
+            if (goes)
+            {
+                if (pModel) pModel->detachNode(p);
+            }
+            else if (pOwner)
+                kept.push_back(p);
+        }
+        r->lights.swap(kept);
     }
     if (pOwner && pOwner->nodeType() == kEntityNode)
         static_cast<WzGsEntityNode*>(pOwner)->setSecondFlags(WzGsEntityNode::kOwnsLights, false);
+}
+
+void WzGsContainerNode::setupLights(WzGsCacheVectorizer& vectorizer)
+{
+    WzGsViewImpl* pView = vectorizer.cacheView();
+    if (!pView || pView->mode() < 3) return;
+    VpData* pRecord = getVpData(viewportIndexFor(pView, false), true);
+    if (!pRecord) return;
+    const std::uint32_t viewportId = pView->localIndex();
+    std::vector<WzGsLightNode*> gone;
+    for (WzGsLightNode* pLight : pRecord->lights)
+    {
+        const WzGsLightRecord* pTraits = pLight->traitsFor(viewportId);
+        if (pTraits && !wzGsLightCommon(*pTraits).m_isOn) continue;
+        const WzGiDrawablePtr pDrawable = pLight->underlyingDrawable();
+        const std::int32_t type = pDrawable && wzGsIsLightType(pDrawable->drawableType()) ? pDrawable->drawableType() : -1;
+        const WzGeMatrix3d& m = pLight->transform();
+        // A light whose traits could not be taken again is dropped once it
+        // is no light; until then it waits for its next update.
+        if (!pTraits && type != -1) continue;
+        if (type == 1)
+        {
+            if (const auto* p = std::get_if<WzGiDistantLightTraitsData>(pTraits))
+            {
+                WzGiDistantLightTraitsData light = *p;
+                light.m_lightDirection.transformBy(m);
+                vectorizer.addDistantLight(light);
+            }
+        }
+        else if (type == 2 || type == 10)
+        {
+            // The point light takes a web light's record too.
+            const auto* pPoint = std::get_if<WzGiPointLightTraitsData>(pTraits);
+            const auto* pWeb = std::get_if<WzGiWebLightTraitsData>(pTraits);
+            if (type == 10 && pWeb)
+            {
+                WzGiWebLightTraitsData light = *pWeb;
+                light.m_position.transformBy(m);
+                if (light.m_hasTarget) light.m_targetLocation.transformBy(m);
+                vectorizer.addWebLight(light);
+            }
+            else if (type == 2 && (pPoint || pWeb))
+            {
+                WzGiPointLightTraitsData light = pPoint ? *pPoint : static_cast<const WzGiPointLightTraitsData&>(*pWeb);
+                light.m_position.transformBy(m);
+                if (light.m_hasTarget) light.m_targetLocation.transformBy(m);
+                vectorizer.addPointLight(light);
+            }
+        }
+        else if (type == 3)
+        {
+            if (const auto* p = std::get_if<WzGiSpotLightTraitsData>(pTraits))
+            {
+                WzGiSpotLightTraitsData light = *p;
+                light.m_position.transformBy(m);
+                light.m_targetLocation.transformBy(m);
+                vectorizer.addSpotLight(light);
+            }
+        }
+        else
+            gone.push_back(pLight);
+    }
+    if (gone.empty()) return;
+    WzGsBaseModel* pModel = baseModel();
+    for (WzGsLightNode* pLight : gone)
+    {
+        std::vector<WzGsLightNode*>& list = pRecord->lights;
+        list.erase(std::remove(list.begin(), list.end(), pLight), list.end());
+        WzGsNode* pOwner = pLight->owner();
+        if (pOwner && pOwner != this && pOwner->nodeType() == kEntityNode &&
+            std::none_of(list.begin(), list.end(), [&](const WzGsLightNode* p) { return p->owner() == pOwner; }))
+            static_cast<WzGsEntityNode*>(pOwner)->setSecondFlags(WzGsEntityNode::kOwnsLights, false);
+        // A light listed as a child of this container is deleted with the
+        // child lists, not here: only the lights met inside others go.
+        if (pModel && pOwner) pModel->detachNode(pLight);
+    }
 }

@@ -24,6 +24,8 @@
 class WzGiDrawable;
 class WzGsBaseModel;
 class WzGsEntityNode;
+class WzGsLightNode;
+class WzGsCacheVectorizer;
 class WzGsViewImpl;
 
 // The light kinds of drawable type: distant, point, spot and web.
@@ -56,14 +58,8 @@ class WzGsContainerNode : public WzGsNode
         VpData();
         WzGsEntityNode* firstEntity = nullptr;
         WzGsEntityNode* lastEntity = nullptr;
-        // The lights drawn inside the container: a database light by its id,
-        // a transient one by the drawable (compared, never opened).
-        struct Light
-        {
-            WzDbObjectId id;
-            const WzGiDrawable* pDrawable = nullptr;
-        };
-        std::vector<Light> lights;
+        // The light nodes of the lights drawn inside the container.
+        std::vector<WzGsLightNode*> lights;
         WzSiSpatialIndexPtr spatialIndex;
         WzGsEntityNode* resumeEntity = nullptr;
         std::uint32_t entityCount = 0;
@@ -139,12 +135,20 @@ class WzGsContainerNode : public WzGsNode
     {
         return (m_flags & kViewStateSaved) ? &m_savedView : nullptr;
     }
-    // A light drawable drawn during the context's update: listed once in
-    // the record of the update's view (nothing when there is no record yet).
+    // A light drawable drawn during the context's update gets a light node
+    // in the record of the update's view, one per owner and descriptor path
+    // (nothing when there is no record yet). A light of no known kind throws
+    // 5 "Invalid input" and is left out.
     void addLight(WzGsUpdateContext& context, WzGiDrawable* pLight);
-    // Light nodes are not built: the listed lights have no owner, so only a
-    // call without owner unlists them.
+    // The light nodes of an owner (every owned one without an owner) go to
+    // the model; without an owner the lists are emptied. Viewport -1: all.
     void removeLights(WzGsNode* pOwner, std::int32_t viewport);
+    // The lights that are on go to the vectorizer before a shaded display
+    // (render mode 3 or above); light nodes whose drawable is gone or no
+    // light any more are dropped.
+    void setupLights(WzGsCacheVectorizer& vectorizer);
+    // The light node leaves every record's lights (it stays in the model).
+    void unlistLight(const WzGsLightNode* pLight);
 
     // --- records -----------------------------------------------------------------------
     std::uint32_t vpDataCount() const noexcept;

@@ -402,8 +402,8 @@ class WzGsEntityNode : public WzGsNode, public WzSiEntity
     }
     void setAwareFlags(std::uint32_t viewIndex, std::uint32_t flags);
     bool isValidFor(std::uint32_t viewIndex) const noexcept;
-    // Light nodes are not built: light drawables get entity nodes.
-    bool isLight() const noexcept { return false; }
+    // Light nodes answer true.
+    virtual bool isLight() const noexcept { return false; }
 
     // --- the container's links ---------------------------------------------------------
     // 1 for one link, else the number of per-viewport links.

@@ -71,7 +71,7 @@ TEST_F(GiModuleLoadTest, LoadsOnceRegistersTheTableAndUnloadsCleanly)
         {u"WzGiLinetyper", u"WzGiConveyorNode", true},
         {u"WzGiDgLinetyper", u"WzGiLinetyper", false},
         {u"WzGiLinetypeRedir", u"WzGiDgLinetyper", true},
-        {u"WzGiMapperRenderItem", u"WzGiMapperItem", false},
+        {u"WzGiMapperRenderItem", u"WzGiMapperItem", true},
         {u"WzGiGeometryRecorderPlayer", u"WzRxObject", true},
         {u"WzGiContextualColors", u"WzRxObject", false},
         {u"WzGiContextualColorsImpl", u"WzGiContextualColors", true},

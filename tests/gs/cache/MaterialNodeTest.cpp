@@ -1,6 +1,7 @@
 // Material nodes and the model's material cache: traits taken once per
 // material however often it is asked for, invalidation with and without a
-// view, a material that no longer opens, and the cache's list.
+// view, a material that no longer opens, the cache's list, and the model's
+// notifications and invalidation reaching the cache.
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,9 @@ public:
     std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override
     {
         ++takes;
-        if (auto* pMaterial = dynamic_cast<WzGiMaterialTraits*>(pTraits))
+        if (!isMaterial) return 0x1;
+        // Asked through the protocol query, as a database material asks.
+        if (const WzSmartPtr<WzGiMaterialTraits> pMaterial = tryCast<WzGiMaterialTraits>(pTraits))
         {
             WzGiMaterialColorRecord c;
             c.m_color = WzCmEntityColor(0xC2112233u);
@@ -42,6 +45,8 @@ public:
         return 0x8;
     }
     int takes = 0;
+    // Cleared: the drawable asks for no material traits any more.
+    bool isMaterial = true;
     WzGsCache* node = nullptr;
 
 private:
@@ -153,5 +158,39 @@ TEST_F(MaterialNodeTest, TheModelTakesDetachedNodesOutOfTheCache)
     pCache->setMaterial(*view, materials[0]->id());
     EXPECT_EQ(pCache->nodeCount(), 1u);
     EXPECT_EQ(materials[0]->takes, 2);
+}
+TEST_F(MaterialNodeTest, TheModelsNotificationsReachTheCache)
+{
+    WzGsMaterialCache* pCache = model->materialCache();
+    pCache->setMaterial(*view, materials[0]->id());
+    pCache->setMaterial(*view, materials[1]->id());
+    WzGsMaterialNode* pFirst = pCache->find(materials[0]->id());
+    WzGsMaterialNode* pSecond = pCache->find(materials[1]->id());
+    ASSERT_TRUE(pFirst && pSecond);
+    // Kind 3 invalidates every material node; the next request takes again.
+    model->invalidate(3);
+    EXPECT_FALSE(pFirst->traitsTaken());
+    EXPECT_FALSE(pSecond->traitsTaken());
+    pCache->setMaterial(*view, materials[0]->id());
+    EXPECT_EQ(materials[0]->takes, 2);
+
+    // An erased material leaves the cache (by its id) and loses its node.
+    model->onErased(materials[0].get(), nullptr);
+    EXPECT_EQ(pCache->find(materials[0]->id()), nullptr);
+    EXPECT_EQ(pCache->nodeCount(), 1u);
+    EXPECT_EQ(materials[0]->node, nullptr);
+
+    // A material that stops asking for material traits has its node made
+    // again: the material node goes with its place in the cache.
+    materials[1]->isMaterial = false;
+    model->onModified(materials[1].get(), nullptr);
+    EXPECT_EQ(pCache->nodeCount(), 0u);
+    EXPECT_NE(WzGsNode::cast(materials[1]->node), static_cast<WzGsNode*>(pSecond));
+
+    // Asked of the model, a material gets a material node.
+    materials[1]->isMaterial = true;
+    WzGsNode* pMade = model->nodeForDrawable(materials[1].get());
+    ASSERT_NE(pMade, nullptr);
+    EXPECT_EQ(pMade->nodeType(), WzGsNode::kMaterialNode);
 }
 }  // namespace gstest

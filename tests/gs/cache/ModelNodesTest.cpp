@@ -88,7 +88,8 @@ TEST_F(ModelNodesTest, FactoryMakesBuiltKindsAndRefusesTheOthers)
     };
     const Row rows[] = {
         {1, nullptr}, {3, nullptr}, {2, nullptr}, {0, u"Not implemented yet"},
-        {4, nullptr}, {6, u"Not implemented yet"}, {7, u"Not implemented yet"},
+        // A light node of a drawable that is no light refuses it.
+        {4, nullptr}, {6, u"Invalid input"}, {7, u"Not implemented yet"},
         {8, u"Not implemented yet"}, {5, u"unexpected gs node type"}, {9, u"unexpected gs node type"},
     };
     for (const Row& r : rows)

@@ -20,6 +20,7 @@
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsLightNode.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "runtime/WzRxDictionary.h"
 #include "gs/vectorizer/VectorizerFixture.h"
@@ -630,7 +631,6 @@ namespace gstest
 {
 // A node lighting the scene makes a view shaded above hidden line redraw
 // whole, by either form of region invalidation; otherwise only its region.
-// A light-kind drawable's node is no light (light nodes are not made).
 TEST_F(ModelNotificationsTest, ANodeOwningLightsRedrawsShadedViewsWhole)
 {
     struct Row
@@ -680,7 +680,8 @@ TEST_F(ModelNotificationsTest, ANodeOwningLightsRedrawsShadedViewsWhole)
             EXPECT_FALSE(container()->flags() & WzGsNode::kChanged) << what;
         }
 
-    // A light-kind drawable gets a plain entity node.
+    // A drawable that becomes a light gets a light node, listed among the
+    // container's lights.
     children[1]->type = WzGiDrawable::DrawableType(1);
     model->onModified(children[1].get(), block.get());
     view->invalidate();
@@ -688,7 +689,10 @@ TEST_F(ModelNotificationsTest, ANodeOwningLightsRedrawsShadedViewsWhole)
     auto* pLightKind = static_cast<WzGsEntityNode*>(WzGsNode::cast(children[1]->node));
     ASSERT_NE(pLightKind, nullptr);
     EXPECT_EQ(pLightKind->nodeType(), WzGsNode::kEntityNode);
-    EXPECT_FALSE(pLightKind->isLight());
+    EXPECT_TRUE(pLightKind->isLight());
+    const WzGsContainerNode::VpData* pRecord = container()->getVpData(0, false);
+    ASSERT_NE(pRecord, nullptr);
+    EXPECT_EQ(std::count(pRecord->lights.begin(), pRecord->lights.end(), static_cast<WzGsLightNode*>(pLightKind)), 1);
     view->setMode(WzGsView::k2DOptimized);
 }
 

@@ -14,6 +14,7 @@
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gi/WzGiPolyline.h"
+#include "graphics/gi/WzGiRenderTraits.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
@@ -195,6 +196,28 @@ public:
     using WzGsBaseViewVectorizer::setDrawingState;
     // Passes run, in order ("geometry", "screen", "update").
     std::vector<std::string> passes;
+    // The lights handed over for a shaded display: the kind (1 distant, 2
+    // point, 3 spot), the position (the direction of a distant light) and
+    // the intensity.
+    struct LightCall
+    {
+        int kind;
+        WzGePoint3d at;
+        double intensity;
+    };
+    std::vector<LightCall> lightCalls;
+    void addDistantLight(const WzGiDistantLightTraitsData& light) override
+    {
+        lightCalls.push_back({1, WzGePoint3d::kOrigin + light.m_lightDirection, light.m_intensity});
+    }
+    void addPointLight(const WzGiPointLightTraitsData& light) override
+    {
+        lightCalls.push_back({2, light.m_position, light.m_intensity});
+    }
+    void addSpotLight(const WzGiSpotLightTraitsData& light) override
+    {
+        lightCalls.push_back({3, light.m_position, light.m_intensity});
+    }
 
     WzRxObjectPtr metafileCreate() override;
     void metafileBegin(WzRxObject* pList) override;

@@ -1,6 +1,6 @@
 // While a node of a graphics model updates, what its drawables draw leaves
-// bookkeeping behind: a light drawn inside the container being updated is
-// listed by that container (once, by id or by drawable), and the layer of a
+// bookkeeping behind: a light drawn inside the container being updated gets
+// one light node of that container per path, and the layer of a
 // compound drawn nested while a node records joins the update context's set
 // of layer nodes (once). Each condition that holds this back is tried alone.
 
@@ -14,8 +14,9 @@
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsLayerNode.h"
+#include "graphics/gs/cache/WzGsLightNode.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
-#include "gs/vectorizer/VectorizerFixture.h"
+#include "gs/support/GsHookedEntryFixture.h"
 
 namespace gstest
 {
@@ -70,35 +71,14 @@ BkDrawablePtr bkMake(std::int32_t type = 0, WzDbObjectId id = WzDbObjectId())
     return p;
 }
 
-// The root node of the view's entry: a container whose update runs the
-// test's code in place of listing children.
-class BkContainer : public WzGsContainerNode
-{
-public:
-    using WzGsContainerNode::WzGsContainerNode;
-    void update(WzGsUpdateContext& context, WzGsContainerNode*, WzSiSpatialIndex*) override
-    {
-        ++updates;
-        if (onUpdate) onUpdate(context);
-    }
-    std::function<void(WzGsUpdateContext&)> onUpdate;
-    int updates = 0;
-};
-
-class VectorizerModelBookkeepingTest : public VectorizerTest
+class VectorizerModelBookkeepingTest : public GsHookedEntryTest
 {
 protected:
     void SetUp() override
     {
         VectorizerTest::SetUp();
-        view->displayLists = true;
-        model = makeOpeningModel();
-        ASSERT_TRUE(model);
-        for (int k = 0; k < 3; ++k)
-        {
-            stubs.push_back(std::make_unique<WzDbStub>(nullptr, WzDbHandle(0x70 + k)));
-            ids.push_back(WzDbObjectId(stubs.back().get()));
-        }
+        entry = bkMake();
+        setUpHooked(entry.get(), 3, 0x70);
         // Two layers; the third id is a database light's.
         for (int k = 0; k < 2; ++k)
         {
@@ -107,35 +87,11 @@ protected:
             context.drawables.emplace_back(layer->id(), WzGiDrawablePtr(layer.get()));
             layers.push_back(layer);
         }
-        entry = bkMake();
-        container = std::make_unique<BkContainer>(model.get(), entry.get(), false);
-        entry->setGsNode(container.get());
-        view->addDrawable(entry.get(), model.get());
     }
     void TearDown() override
     {
-        view->eraseAllDrawables();
-        entry->setGsNode(nullptr);
-        container.reset();
-        entry = nullptr;
-        model = nullptr;
-        context.drawables.clear();
+        GsHookedEntryTest::TearDown();
         layers.clear();
-        VectorizerTest::TearDown();
-    }
-    WzGsBaseVectorizer& vect(WzGsUpdateContext& context)
-    {
-        return dynamic_cast<WzGsBaseVectorizer&>(context.vectorizer().giVectorizer());
-    }
-    // One update pass over the entry; fn runs inside the container's update.
-    void updateWith(std::function<void(WzGsUpdateContext&)> fn)
-    {
-        container->onUpdate = std::move(fn);
-        const int before = container->updates;
-        view->invalidate();
-        device->update();
-        ASSERT_EQ(container->updates, before + 1);
-        container->onUpdate = nullptr;
     }
     // Draws each drawable nested inside a group drawn at the top level.
     void drawNested(WzGsUpdateContext& context, const std::vector<WzGiDrawable*>& drawables)
@@ -150,21 +106,20 @@ protected:
         return p ? p->lights.size() : 0u;
     }
 
-    WzGsBaseModelPtr model;
-    std::vector<std::unique_ptr<WzDbStub>> stubs;
-    std::vector<WzDbObjectId> ids;
     std::vector<BkDrawablePtr> layers;
     BkDrawablePtr entry;
-    std::unique_ptr<BkContainer> container;
 };
 
-TEST_F(VectorizerModelBookkeepingTest, EachLightKindDrawnInsideTheContainerIsListedOnce)
+TEST_F(VectorizerModelBookkeepingTest, EachLightKindDrawnInsideTheContainerGetsOneLightNode)
 {
-    // Every light kind, a transient and a database one, each drawn twice;
-    // drawables of other types (backgrounds among them) are no lights.
+    // Every light kind, a transient and a database one, each drawn twice
+    // along one path; drawables of other types (backgrounds among them) are
+    // no lights.
     std::vector<BkDrawablePtr> lights;
     for (const std::int32_t type : {1, 2, 3, 10}) lights.push_back(bkMake(type));
     lights.push_back(bkMake(2, ids[2]));
+    // The light node opens the database light by its id.
+    context.drawables.emplace_back(ids[2], WzGiDrawablePtr(lights.back().get()));
     std::vector<BkDrawablePtr> others;
     for (const std::int32_t type : {0, 4, 5, 6, 9, 11, 12}) others.push_back(bkMake(type));
     std::vector<WzGiDrawable*> drawn;
@@ -173,33 +128,50 @@ TEST_F(VectorizerModelBookkeepingTest, EachLightKindDrawnInsideTheContainerIsLis
         for (const BkDrawablePtr& p : lights) drawn.push_back(p.get());
         for (const BkDrawablePtr& p : others) drawn.push_back(p.get());
     }
-    updateWith([&](WzGsUpdateContext& context) { drawNested(context, drawn); });
+    const BkDrawablePtr group = bkMake();
+    auto drawInGroup = [&](WzGsUpdateContext& context, const std::vector<WzGiDrawable*>& d) {
+        group->children = d;
+        vect(context).draw(group.get());
+    };
+    updateWith([&](WzGsUpdateContext& context) { drawInGroup(context, drawn); });
     for (const BkDrawablePtr& p : lights) EXPECT_EQ(p->draws, 2);
     const WzGsContainerNode::VpData* pRecord = container->getVpData(0, false);
     ASSERT_NE(pRecord, nullptr);
     ASSERT_EQ(pRecord->lights.size(), lights.size());
-    for (std::size_t k = 0; k + 1 < lights.size(); ++k)
+    for (std::size_t k = 0; k < lights.size(); ++k)
     {
-        EXPECT_TRUE(pRecord->lights[k].id.isNull()) << k;
-        EXPECT_EQ(pRecord->lights[k].pDrawable, lights[k].get()) << k;
+        const WzGsLightNode* pNode = pRecord->lights[k];
+        ASSERT_NE(pNode->traits(), nullptr) << k;
+        EXPECT_EQ(pNode->traits()->index(), std::size_t(k == 4 ? 1 : k)) << k;
+        // No entity node on the way: the container owns it; the path runs
+        // from the light through the group (the entry's own drawable ends it).
+        EXPECT_EQ(pNode->owner(), container.get()) << k;
+        ASSERT_EQ(pNode->path().size(), 4u) << k;
+        EXPECT_EQ(pNode->path()[0], k == 4 ? 1u : 0u) << k;
+        EXPECT_EQ(pNode->path()[2], 0u) << k;
+        EXPECT_EQ(pNode->path()[3], std::uint64_t(reinterpret_cast<std::uintptr_t>(group.get()))) << k;
+        // The light keeps its own node slot: it is not attached.
+        EXPECT_EQ(lights[k]->node, nullptr) << k;
     }
-    // The database light is held by its id alone.
-    EXPECT_EQ(pRecord->lights.back().id, ids[2]);
-    EXPECT_EQ(pRecord->lights.back().pDrawable, nullptr);
+    // The database light is held by its id.
+    EXPECT_TRUE(pRecord->lights.back()->isPersistent());
+    EXPECT_EQ(pRecord->lights.back()->persistentId(), ids[2]);
 
-    // The next pass finds them listed; a second database light object with
-    // the same id is the same light.
-    const BkDrawablePtr again = bkMake(3, ids[2]);
+    // The next pass finds them; a second database light object with the same
+    // id is the same light.
+    const BkDrawablePtr again = bkMake(2, ids[2]);
     updateWith([&](WzGsUpdateContext& context) {
-        drawNested(context, {lights[0].get(), again.get(), lights[4].get()});
+        drawInGroup(context, {lights[0].get(), again.get(), lights[4].get()});
     });
     EXPECT_EQ(listedLights(), lights.size());
+    // Under another parent the same light is another light node.
+    updateWith([&](WzGsUpdateContext& context) { drawNested(context, {lights[0].get()}); });
+    EXPECT_EQ(listedLights(), lights.size() + 1);
 
-    // Removal for an owner node unlists none of them; for the container's
-    // viewports (no owner) every one.
+    // Removal for another owner removes none; without an owner every one.
     WzGsContainerNode other(model.get(), nullptr, false);
     container->removeLights(&other, -1);
-    EXPECT_EQ(listedLights(), lights.size());
+    EXPECT_EQ(listedLights(), lights.size() + 1);
     container->removeLights(nullptr, -1);
     EXPECT_EQ(listedLights(), 0u);
 }
