@@ -1,12 +1,15 @@
 // Feeds arbitrary bytes as the small records of the named-objects dictionary:
 // the dictionary with a default, the placeholder, the dictionary variable,
 // the field list, the VBA project, the raster and wipeout variables, the
-// group and the index, as DWG record data of any version code and filer kind
+// group and the index, the VL object and the link-table record, as DWG
+// record data of any version code and filer kind
 // (older versions give the dictionary with a default its own class's form)
 // or as DXF groups. What was read is queried, written back in DWG at several
 // versions and kinds and read again, written in DXF and audited. Layout of an
 // input: one byte choosing the version code (16 to 33; its top bit picks the
-// index over the group for record 7), one byte choosing the record (low three
+// index over the group for record 7, the VL object over the raster variables
+// for record 5 and the link-table record over the wipeout variables for
+// record 6), one byte choosing the record (low three
 // bits), the filer kind (next three bits) and DXF groups (bit 7), then the
 // bytes.
 
@@ -28,6 +31,8 @@
 #include "database/objects/WzDbRasterVariables.h"
 #include "database/objects/WzDbVbaProject.h"
 #include "database/objects/WzDbWipeoutVariables.h"
+#include "database/objects/WzVLObject.h"
+#include "database/objects/CAseDLPNTableRecord.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzError.h"
@@ -45,18 +50,29 @@ const WzDbClass::Id kNamedClasses[] = {WzDbClass::AcDbDictionary,      WzDbClass
                                        WzDbClass::AcDbPlaceHolder,     WzDbClass::AcDbDictionaryVar,
                                        WzDbClass::AcDbFieldList,       WzDbClass::AcDbVbaProject,
                                        WzDbClass::AcDbRasterVariables, WzDbClass::AcDbWipeoutVariables,
-                                       WzDbClass::AcDbGroup,           WzDbClass::AcDbIndex};
+                                       WzDbClass::AcDbGroup,           WzDbClass::AcDbIndex,
+                                       WzDbClass::vlo_VL,              WzDbClass::CAseDLPNTableRecord};
 
 const char16_t* const kNamedMarkers[] = {u"AcDbDictionary",      u"AcDbPlaceHolder",     u"DictionaryVariables",
                                          u"AcDbIdSet",           u"AcDbVbaProject",      u"AcDbRasterVariables",
-                                         u"AcDbWipeoutVariables", u"AcDbGroup",          u"AcDbIndex"};
-constexpr int kNamedRecords = 9;
+                                         u"AcDbWipeoutVariables", u"AcDbGroup",          u"AcDbIndex",
+                                         u"vlo_VL",              u"AcDbObject"};
+constexpr int kNamedRecords = 11;
 
-// Record 7 is the group, or the index when the version byte's top bit is set.
+// The version byte's top bit picks a second record for three of the record
+// numbers: the index for the group (7), the VL object for the raster
+// variables (5) and the link-table record for the wipeout variables (6).
 int namedRecordOf(std::uint8_t versionByte, std::uint8_t recordByte)
 {
     const int record = recordByte & 7;
-    return record == 7 && (versionByte & 0x80) ? 8 : record;
+    if (!(versionByte & 0x80)) return record;
+    switch (record)
+    {
+    case 7: return 8;
+    case 5: return 9;
+    case 6: return 10;
+    default: return record;
+    }
 }
 
 WzDbObjectPtr makeNamedRecord(int record)
@@ -66,6 +82,8 @@ WzDbObjectPtr makeNamedRecord(int record)
     case 0: return WzDbObjectPtr(WzDbDictionaryWithDefault::createObject().get());
     case 7: return WzDbObjectPtr(WzDbGroup::createObject().get());
     case 8: return WzDbObjectPtr(WzDbIndex::createObject().get());
+    case 9: return WzDbObjectPtr(WzVLObject::createObject().get());
+    case 10: return WzDbObjectPtr(CAseDLPNTableRecord::createObject().get());
     case 1: return WzDbObjectPtr(WzDbPlaceHolder::createObject().get());
     case 2: return WzDbObjectPtr(WzDbDictionaryVar::createObject().get());
     case 3: return WzDbObjectPtr(WzDbFieldList::createObject().get());
