@@ -7,6 +7,7 @@
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/scene/WzDbResBufChainBuilder.h"
 #include "database/symboltables/WzDbRoundTripChain.h"
 #include "database/symboltables/WzDbSymbolNameChars.h"
 #include "runtime/WzDbHostAppServices.h"
@@ -123,15 +124,12 @@ void WzDbModelDocViewStyleImpl::decomposeEntryForSave(WzDbObject* pObject, int f
     if (!pObject->isWriteEnabled()) pObject->upgradeOpen();
     const WzDbXrecordPtr pRecord = getOrCreateXrecord(pObject, WzString(kViewStyleRoundTrip), true, 1);
     if (!pRecord) return;
-    const WzResBufPtr pHead = WzResBuf::newStringBuffer(102, WzString(u"DISPLAYNAME"));
-    WzResBufPtr pLast = pHead;
-    for (const WzResBufPtr& p : {WzResBuf::newStringBuffer(1, m_displayName),
-                                 WzResBuf::newStringBuffer(102, WzString(u"FLAGS")), WzResBuf::newInt32Buffer(90, m_flags)})
-    {
-        pLast->setNextBuffer(p.get());
-        pLast = p;
-    }
-    pRecord->setDataChain(pHead.get());
+    ResBufChainBuilder chain;
+    chain.add(WzResBuf::newStringBuffer(102, WzString(u"DISPLAYNAME")));
+    chain.add(WzResBuf::newStringBuffer(1, m_displayName));
+    chain.add(WzResBuf::newStringBuffer(102, WzString(u"FLAGS")));
+    chain.add(WzResBuf::newInt32Buffer(90, m_flags));
+    pRecord->setDataChain(chain.head().get());
 }
 
 void WzDbModelDocViewStyleImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)
