@@ -1,12 +1,16 @@
 // Feeds arbitrary bytes as the small records of the named-objects dictionary:
 // the dictionary with a default, the placeholder, the dictionary variable,
 // the field list, the VBA project, the raster and wipeout variables, the
-// group and the index, as DWG record data of any version code and filer kind
+// group and the index, the VL object, the link-table record, the proxy
+// entity data and the base of the view styles, as DWG record data of any version code and filer kind
 // (older versions give the dictionary with a default its own class's form)
 // or as DXF groups. What was read is queried, written back in DWG at several
 // versions and kinds and read again, written in DXF and audited. Layout of an
 // input: one byte choosing the version code (16 to 33; its top bit picks the
-// index over the group for record 7), one byte choosing the record (low three
+// index over the group for record 7, the VL object over the raster variables
+// for record 5, the link-table record over the wipeout variables for record
+// 6, the proxy entity data over the field list for record 3 and the view
+// style base over the VBA project for record 4), one byte choosing the record (low three
 // bits), the filer kind (next three bits) and DXF groups (bit 7), then the
 // bytes.
 
@@ -23,11 +27,16 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbDictionaryVar.h"
 #include "database/objects/WzDbDictionaryWithDefault.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbFieldList.h"
 #include "database/objects/WzDbGroup.h"
+#include "database/objects/WzDbModelDocViewStyle.h"
 #include "database/objects/WzDbRasterVariables.h"
 #include "database/objects/WzDbVbaProject.h"
 #include "database/objects/WzDbWipeoutVariables.h"
+#include "database/objects/WzVLObject.h"
+#include "database/objects/CAseDLPNTableRecord.h"
+#include "database/proxies/WzDbProxyEntityData.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzError.h"
@@ -45,18 +54,42 @@ const WzDbClass::Id kNamedClasses[] = {WzDbClass::AcDbDictionary,      WzDbClass
                                        WzDbClass::AcDbPlaceHolder,     WzDbClass::AcDbDictionaryVar,
                                        WzDbClass::AcDbFieldList,       WzDbClass::AcDbVbaProject,
                                        WzDbClass::AcDbRasterVariables, WzDbClass::AcDbWipeoutVariables,
-                                       WzDbClass::AcDbGroup,           WzDbClass::AcDbIndex};
+                                       WzDbClass::AcDbGroup,           WzDbClass::AcDbIndex,
+                                       WzDbClass::vlo_VL,              WzDbClass::CAseDLPNTableRecord,
+                                       WzDbClass::AcDbProxyEntityData, WzDbClass::AcDbModelDocViewStyle};
 
 const char16_t* const kNamedMarkers[] = {u"AcDbDictionary",      u"AcDbPlaceHolder",     u"DictionaryVariables",
                                          u"AcDbIdSet",           u"AcDbVbaProject",      u"AcDbRasterVariables",
-                                         u"AcDbWipeoutVariables", u"AcDbGroup",          u"AcDbIndex"};
-constexpr int kNamedRecords = 9;
+                                         u"AcDbWipeoutVariables", u"AcDbGroup",          u"AcDbIndex",
+                                         u"vlo_VL",              u"AcDbObject",          u"AcDbProxyEntityData",
+                                         u"AcDbModelDocViewStyle"};
+constexpr int kNamedRecords = 13;
 
-// Record 7 is the group, or the index when the version byte's top bit is set.
+// The view styles' common base, which no built class derives from yet.
+class FuzzViewStyle : public WzDbModelDocViewStyle
+{
+public:
+    explicit FuzzViewStyle(WzDbModelDocViewStyleImpl* p) noexcept : WzDbModelDocViewStyle(p) {}
+};
+
+// The version byte's top bit picks a second record for five of the record
+// numbers: the index for the group (7), the VL object for the raster
+// variables (5), the link-table record for the wipeout variables (6), the
+// proxy entity data for the field list (3) and the view style base for the
+// VBA project (4).
 int namedRecordOf(std::uint8_t versionByte, std::uint8_t recordByte)
 {
     const int record = recordByte & 7;
-    return record == 7 && (versionByte & 0x80) ? 8 : record;
+    if (!(versionByte & 0x80)) return record;
+    switch (record)
+    {
+    case 7: return 8;
+    case 5: return 9;
+    case 6: return 10;
+    case 3: return 11;
+    case 4: return 12;
+    default: return record;
+    }
 }
 
 WzDbObjectPtr makeNamedRecord(int record)
@@ -66,6 +99,10 @@ WzDbObjectPtr makeNamedRecord(int record)
     case 0: return WzDbObjectPtr(WzDbDictionaryWithDefault::createObject().get());
     case 7: return WzDbObjectPtr(WzDbGroup::createObject().get());
     case 8: return WzDbObjectPtr(WzDbIndex::createObject().get());
+    case 9: return WzDbObjectPtr(WzVLObject::createObject().get());
+    case 10: return WzDbObjectPtr(CAseDLPNTableRecord::createObject().get());
+    case 11: return WzDbObjectPtr(WzDbProxyEntityData::createObject().get());
+    case 12: return WzDbObjectPtr(wzCreateObjectWithImpl<FuzzViewStyle, WzDbModelDocViewStyleImpl>().get());
     case 1: return WzDbObjectPtr(WzDbPlaceHolder::createObject().get());
     case 2: return WzDbObjectPtr(WzDbDictionaryVar::createObject().get());
     case 3: return WzDbObjectPtr(WzDbFieldList::createObject().get());
@@ -152,6 +189,15 @@ void queryNamedRecord(WzDbObject* pObject)
             pGroup->isAnonymous();
             pGroup->description();
             pGroup->groupName();
+        }
+        else if (auto* pStyle = dynamic_cast<WzDbModelDocViewStyle*>(pObject))
+        {
+            pStyle->description();
+            pStyle->getName();
+        }
+        else if (auto* pData = dynamic_cast<WzDbProxyEntityData*>(pObject))
+        {
+            pData->transform();
         }
         else if (auto* pIndex = dynamic_cast<WzDbIndex*>(pObject))
         {

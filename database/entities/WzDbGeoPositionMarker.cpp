@@ -20,6 +20,7 @@
 #include "graphics/gi/WzGiViewport.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "runtime/WzCmEntityColor.h"
+#include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
 using wzcurves::readable;
@@ -498,4 +499,14 @@ void WzDbGeoPositionMarker::writeDxfFields(WzDbDxfFiler* pFiler) const
     pFiler->writeEmbeddedObjectStart();
     const MarkerTextAlignment alignment(p->m_notesText.get(), p->m_textAlignment);
     p->m_notesText->writeOwnDxfFields(pFiler);
+}
+
+void WzDbGeoPositionMarkerImpl::decomposeForSave(WzDbObject* pEntity, int format, int version)
+{
+    WzDbEntityImpl::decomposeForSave(pEntity, format, version);
+    if (since(version, WzDwgVersion::R13)) return;
+    auto* pMarker = dynamic_cast<WzDbGeoPositionMarker*>(pEntity);
+    if (!pMarker) return;
+    // 153 leaves the marker as it is: a drawing without an explode collector.
+    static_cast<void>(explodeEntityIntoOwner(pMarker, version));
 }

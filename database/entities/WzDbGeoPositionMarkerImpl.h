@@ -25,4 +25,9 @@ public:
     // Values of the records that nothing here uses, written back as read.
     std::int32_t m_filedLong = 0;
     std::uint8_t m_filedByte = 0;
+
+    // A drawing of version code 16 or older has no such entity: the marker
+    // becomes what it draws, in its owner (it stays while nothing can
+    // explode it).
+    void decomposeForSave(WzDbObject* pEntity, int format, int version) override;
 };

@@ -8,7 +8,10 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/curves/WzDb2dPolyline.h"
+#include "database/curves/WzDbCircle.h"
 #include "database/curves/WzDbPolyline.h"
+#include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/entities/WzDbFieldTable.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/hatch/WzDbHatchBoundaryFiling.h"
@@ -20,6 +23,8 @@
 #include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGeMatrix2d.h"
 #include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/curves/WzGeCircArc2d.h"
+#include "geometry/curves/WzGeLinearEnt2d.h"
 #include "graphics/gi/WzGiGeometry.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiWorldDraw.h"
@@ -230,6 +235,242 @@ WzResult WzDbMPolygon::insertLoopAt(int index, const WzArray<WzGePoint2d>& verti
     p->m_loopFlags.insert(p->m_loopFlags.begin() + index, std::uint8_t(0));
     h->resetCaches();
     return eOk;
+}
+
+namespace
+{
+// One segment of a polyline loop: straight, or the arc of its bulge. A
+// segment whose ends meet is taken as straight (no arc has a zero chord).
+struct LoopSegment
+{
+    bool isArc = false;
+    WzGeLineSeg2d line;
+    WzGeCircArc2d arc;
+};
+
+LoopSegment loopSegment(const WzArray<WzGePoint2d>& v, const WzArray<double>& bulges, std::uint32_t i)
+{
+    LoopSegment s;
+    const WzGePoint2d& a = v[i];
+    const WzGePoint2d& b = v[(i + 1) % v.length()];
+    const double bulge = i < bulges.length() ? bulges[i] : 0.0;
+    s.isArc = std::fabs(bulge) > 1e-10 && !a.isEqualTo(b, WzGeTolerance(0.0, 0.0));
+    if (s.isArc)
+        s.arc.set(a, b, bulge, false);
+    else
+        s.line.set(a, b);
+    return s;
+}
+
+bool segmentsMeet(const LoopSegment& s, const LoopSegment& t, const WzGeTolerance& tol)
+{
+    int n = 0;
+    WzGePoint2d p1, p2;
+    if (s.isArc && t.isArc) return s.arc.intersectWith(t.arc, n, p1, p2, tol) && n > 0;
+    if (s.isArc) return s.arc.intersectWith(t.line, n, p1, p2, tol) && n > 0;
+    if (t.isArc) return t.arc.intersectWith(s.line, n, p1, p2, tol) && n > 0;
+    return s.line.intersectWith(t.line, p1, tol);
+}
+
+bool usableTolerance(double tolerance) { return std::isfinite(tolerance) && tolerance >= 0.0; }
+
+// A world point in the polygon's plane (the loops' coordinates).
+WzGePoint2d pointInLoopPlane(const WzDbHatchImpl& h, const WzGePoint3d& point)
+{
+    const WzGePoint3d p = WzGePoint3d(point).transformBy(WzGeMatrix3d::worldToPlane(h.m_normal));
+    return WzGePoint2d(p.x, p.y);
+}
+
+bool onLoop(const WzDbHatchLoop& loop, const WzGePoint2d& point, const WzGeTolerance& tol)
+{
+    const std::uint32_t n = loop.m_vertices.length();
+    if (n == 1) return loop.m_vertices[0].isEqualTo(point, tol);
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        const LoopSegment s = loopSegment(loop.m_vertices, loop.m_bulges, i);
+        if (s.isArc ? s.arc.isOn(point, tol) : s.line.isOn(point, tol)) return true;
+    }
+    return false;
+}
+
+// Counts the loop's crossings of the ray from the point along +x: inside
+// when odd. nearest takes the smallest x of a crossing.
+bool insideLoop(const WzDbHatchLoop& loop, const WzGePoint2d& point, const WzGeTolerance& tol, double& nearest)
+{
+    const WzGeRay2d ray(point, WzGeVector2d(1.0, 0.0));
+    const std::uint32_t n = loop.m_vertices.length();
+    if (n < 2) return false;
+    std::uint32_t crossings = 0;
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        const LoopSegment s = loopSegment(loop.m_vertices, loop.m_bulges, i);
+        WzGePoint2d p1, p2;
+        if (!s.isArc)
+        {
+            if (!ray.intersectWith(s.line, p1)) continue;
+            ++crossings;
+            nearest = std::fmin(nearest, p1.x);
+            continue;
+        }
+        int count = 0;
+        if (!s.arc.intersectWith(ray, count, p1, p2, tol)) continue;
+        if (count == 2)
+        {
+            crossings += 2;
+            nearest = std::fmin(nearest, std::fmin(p1.x, p2.x));
+        }
+        else if (count == 1)
+        {
+            // A ray that only touches the arc does not cross it.
+            WzGeLine2d tangent;
+            if (s.arc.tangent(p1, tangent) && tangent.isParallelTo(ray)) continue;
+            ++crossings;
+            nearest = std::fmin(nearest, p1.x);
+        }
+    }
+    return crossings % 2 == 1;
+}
+} // namespace
+
+bool wzLoopsCross(const std::vector<WzDbHatchLoop>& loops, const WzArray<WzGePoint2d>& vertices,
+                  const WzArray<double>& bulges, double tolerance)
+{
+    const WzGeTolerance tol(tolerance, tolerance);
+    const std::uint32_t m = vertices.length();
+    for (const WzDbHatchLoop& loop : loops)
+    {
+        const std::uint32_t n = loop.m_vertices.length();
+        for (std::uint32_t k = 0; k < n; ++k)
+        {
+            const LoopSegment s = loopSegment(loop.m_vertices, loop.m_bulges, k);
+            for (std::uint32_t l = 0; l < m; ++l)
+                if (segmentsMeet(s, loopSegment(vertices, bulges, l), tol)) return true;
+        }
+    }
+    return false;
+}
+
+WzResult WzDbMPolygon::appendLoop(const WzArray<WzGePoint2d>& vertices, const WzArray<double>& bulges,
+                                  bool excludeCrossing, double tolerance)
+{
+    requireWriteOpen();
+    return insertLoopAt(numLoops(), vertices, bulges, excludeCrossing, tolerance);
+}
+
+WzResult WzDbMPolygon::insertLoopAt(int index, const WzArray<WzGePoint2d>& vertices, const WzArray<double>& bulges,
+                                    bool excludeCrossing, double tolerance)
+{
+    requireWriteOpen();
+    const WzDbHatchImpl* h = mpolygonHatch(mpolygonRecord(this));
+    if (index < 0 || std::size_t(index) > h->m_loops.size()) return eInvalidIndex;
+    if (!usableTolerance(tolerance)) return eInvalidInput;
+    for (const WzGePoint2d& v : vertices)
+        if (!std::isfinite(v.x) || !std::isfinite(v.y)) return eInvalidInput;
+    for (double b : bulges)
+        if (!std::isfinite(b)) return eInvalidInput;
+    if (excludeCrossing && wzLoopsCross(h->m_loops, vertices, bulges, tolerance)) return eAmbiguousInput;
+    return insertLoopAt(index, vertices, bulges);
+}
+
+namespace
+{
+// Vertices of a boundary in its own plane (normal, elevation) taken into
+// the polygon's plane; unchanged when the normals agree.
+void boundaryToLoopCoordinates(const WzDbHatchImpl& h, WzArray<WzGePoint2d>& vertices, const WzGeVector3d& normal,
+                               double elevation)
+{
+    if (normal.isEqualTo(h.m_normal)) return;
+    const WzGeMatrix3d toLoops = WzGeMatrix3d::worldToPlane(h.m_normal) * WzGeMatrix3d::planeToWorld(normal);
+    for (std::uint32_t i = 0; i < vertices.length(); ++i)
+    {
+        const WzGePoint3d p = WzGePoint3d(vertices[i].x, vertices[i].y, elevation).transformBy(toLoops);
+        vertices[i] = WzGePoint2d(p.x, p.y);
+    }
+}
+} // namespace
+
+WzResult WzDbMPolygon::appendLoopFromBoundary(const WzDb2dPolyline* pBoundary, bool excludeCrossing, double tolerance)
+{
+    if (!pBoundary) return eNullObjectPointer;
+    WzArray<WzGePoint2d> vertices;
+    WzArray<double> bulges;
+    for (WzDbObjectIteratorPtr it = pBoundary->vertexIterator(); !it->done(); it->step())
+    {
+        const WzDbObjectPtr pObject = it->entity(WzDb::kForRead);
+        const auto* pVertex = dynamic_cast<const WzDb2dVertex*>(pObject.get());
+        if (!pVertex) continue;
+        const WzGePoint3d p = pVertex->position();
+        vertices.append(WzGePoint2d(p.x, p.y));
+        bulges.append(pVertex->bulge());
+    }
+    boundaryToLoopCoordinates(*mpolygonHatch(mpolygonRecord(this)), vertices, pBoundary->normal(),
+                              pBoundary->elevation());
+    return appendLoop(vertices, bulges, excludeCrossing, tolerance);
+}
+
+WzResult WzDbMPolygon::appendLoopFromBoundary(const WzDbPolyline* pBoundary, bool excludeCrossing, double tolerance)
+{
+    if (!pBoundary) return eNullObjectPointer;
+    WzArray<WzGePoint2d> vertices;
+    WzArray<double> bulges;
+    for (std::uint32_t i = 0; i < pBoundary->numVerts(); ++i)
+    {
+        WzGePoint2d v;
+        pBoundary->getPointAt(i, v);
+        vertices.append(v);
+        bulges.append(pBoundary->getBulgeAt(i));
+    }
+    boundaryToLoopCoordinates(*mpolygonHatch(mpolygonRecord(this)), vertices, pBoundary->normal(),
+                              pBoundary->elevation());
+    return appendLoop(vertices, bulges, excludeCrossing, tolerance);
+}
+
+WzResult WzDbMPolygon::appendLoopFromBoundary(const WzDbCircle* pBoundary, bool excludeCrossing, double tolerance)
+{
+    if (!pBoundary) return eNullObjectPointer;
+    const WzGePoint2d c = pointInLoopPlane(*mpolygonHatch(mpolygonRecord(this)), pBoundary->center());
+    const double r = pBoundary->radius();
+    WzArray<WzGePoint2d> vertices;
+    vertices.append(WzGePoint2d(c.x + r, c.y));
+    vertices.append(WzGePoint2d(c.x - r, c.y));
+    WzArray<double> bulges;
+    bulges.append(1.0);
+    bulges.append(1.0);
+    return appendLoop(vertices, bulges, excludeCrossing, tolerance);
+}
+
+bool WzDbMPolygon::isPointOnLoopBoundary(const WzGePoint3d& point, int index, double tolerance) const
+{
+    const WzDbHatchImpl* h = mpolygonHatch(readable<WzDbMPolygonImpl>(this));
+    if (index < 0 || std::size_t(index) >= h->m_loops.size() || !usableTolerance(tolerance)) return false;
+    return onLoop(h->m_loops[std::size_t(index)], pointInLoopPlane(*h, point), WzGeTolerance(tolerance, tolerance));
+}
+
+std::int32_t WzDbMPolygon::getLoopsAtPoint(const WzGePoint3d& point, WzArray<std::int32_t>& indices,
+                                           double tolerance) const
+{
+    indices.setLogicalLength(0);
+    const WzDbHatchImpl* h = mpolygonHatch(readable<WzDbMPolygonImpl>(this));
+    if (!usableTolerance(tolerance)) return 0;
+    const WzGeTolerance tol(tolerance, tolerance);
+    const WzGePoint2d p = pointInLoopPlane(*h, point);
+    for (std::size_t i = 0; i < h->m_loops.size(); ++i)
+        if (onLoop(h->m_loops[i], p, tol)) indices.append(std::int32_t(i));
+    if (!indices.isEmpty()) return std::int32_t(indices.length());
+    // The innermost loop holding the point is the one met first to its right.
+    double best = std::numeric_limits<double>::max();
+    std::int32_t bestIndex = -1;
+    for (std::size_t i = 0; i < h->m_loops.size(); ++i)
+    {
+        double nearest = std::numeric_limits<double>::max();
+        if (insideLoop(h->m_loops[i], p, tol, nearest) && nearest < best)
+        {
+            best = nearest;
+            bestIndex = std::int32_t(i);
+        }
+    }
+    if (bestIndex >= 0) indices.append(bestIndex);
+    return std::int32_t(indices.length());
 }
 
 WzResult WzDbMPolygon::removeLoopAt(int index)
@@ -696,6 +937,20 @@ bool readMPolygonLoopDxf(WzDbDxfFiler* pFiler, MPolygonFiled& r)
     return complete;
 }
 
+// Seed points after their 98 count, each a 10; false when one is missing.
+bool readMPolygonSeedsDxf(WzDbDxfFiler* pFiler, WzArray<WzGePoint2d>& seeds, std::int64_t count)
+{
+    seeds.setLogicalLength(0);
+    for (std::int64_t j = 0; j < count; ++j)
+    {
+        if (!takeMPolygonGroup(pFiler, 10)) return false;
+        const WzGePoint2d v = pFiler->readPoint2d();
+        if (!std::isfinite(v.x) || !std::isfinite(v.y)) throw WzError(eObjectImproperlyRead);
+        seeds.append(v);
+    }
+    return true;
+}
+
 // Pattern lines after the 78 count: 53, 43, 44, 45, 46, 79 and a 49 per
 // dash; false when a group is missing.
 bool readMPolygonPatternDxf(WzDbDxfFiler* pFiler, MPolygonFiled& r, std::int64_t count)
@@ -771,6 +1026,8 @@ WzResult WzDbMPolygon::readDxfFields(WzDbDxfFiler* pFiler)
     r.m_loopFlags.clear();
     r.m_patternLines.clear();
     bool withFill = false;
+    WzArray<WzGePoint2d> seeds;
+    bool seedsRead = false;
     WzResult read = eOk;
     auto finite = [&](double d) {
         if (!std::isfinite(d)) throw WzError(eObjectImproperlyRead);
@@ -799,6 +1056,10 @@ WzResult WzDbMPolygon::readDxfFields(WzDbDxfFiler* pFiler)
             case 91: break;
             case 47: mpolygonHatch(p)->m_pixelSize = finite(pFiler->readDouble()); break;
             case 92: complete = readMPolygonLoopDxf(pFiler, r); break;
+            case 98:
+                complete = readMPolygonSeedsDxf(pFiler, seeds, pFiler->readInt32());
+                seedsRead = true;
+                break;
             case 76: r.m_patternType = pFiler->readInt16(); break;
             case 52: r.m_patternAngle = finite(pFiler->readAngle()); break;
             case 41: r.m_patternScale = finite(pFiler->readDouble()); break;
@@ -852,6 +1113,7 @@ WzResult WzDbMPolygon::readDxfFields(WzDbDxfFiler* pFiler)
         return e.code();
     }
     takeFiledValues(this, p, r, withFill);
+    if (seedsRead) mpolygonHatch(p)->m_seedPoints = seeds;
     return read;
 }
 

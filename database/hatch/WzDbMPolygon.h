@@ -4,14 +4,19 @@
 // the gradient; the loops themselves are drawn as polylines.
 
 #include <cstdint>
+#include <vector>
 
 #include "database/entities/WzDbEntity.h"
 #include "database/hatch/WzDbHatch.h"
 #include "geometry/base/WzGePoint2d.h"
+#include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector2d.h"
 #include "runtime/WzArray.h"
 
+class WzDb2dPolyline;
+class WzDbCircle;
 class WzDbMPolygonImpl;
+class WzDbPolyline;
 
 class WzDbMPolygon : public WzDbEntity
 {
@@ -41,8 +46,28 @@ public:
     WzResult appendLoop(const WzArray<WzGePoint2d>& vertices, const WzArray<double>& bulges);
     // 28 for an index below 0 or past numLoops() (which appends).
     WzResult insertLoopAt(int index, const WzArray<WzGePoint2d>& vertices, const WzArray<double>& bulges);
+    // The same, refused with 7 "Ambiguous input" when excludeCrossing is set
+    // and the loop meets an existing one within the tolerance; 5 for a
+    // tolerance that is negative or not finite.
+    WzResult appendLoop(const WzArray<WzGePoint2d>& vertices, const WzArray<double>& bulges, bool excludeCrossing,
+                        double tolerance);
+    WzResult insertLoopAt(int index, const WzArray<WzGePoint2d>& vertices, const WzArray<double>& bulges,
+                          bool excludeCrossing, double tolerance);
+    // A loop from a closed boundary: a polyline's vertices and bulges taken
+    // into the polygon's plane (unchanged when the planes' normals agree),
+    // a circle as two half circles; then appendLoop.
+    WzResult appendLoopFromBoundary(const WzDb2dPolyline* pBoundary, bool excludeCrossing, double tolerance);
+    WzResult appendLoopFromBoundary(const WzDbPolyline* pBoundary, bool excludeCrossing, double tolerance);
+    WzResult appendLoopFromBoundary(const WzDbCircle* pBoundary, bool excludeCrossing, double tolerance);
     // 28 for an index outside the loops.
     WzResult removeLoopAt(int index);
+    // Whether the world point, taken into the polygon's plane, lies on the
+    // loop within the tolerance; false for a bad index.
+    bool isPointOnLoopBoundary(const WzGePoint3d& point, int index, double tolerance) const;
+    // The loops through the point within the tolerance, in loop order; when
+    // none, the innermost loop holding it (the one whose boundary is met
+    // first to its right), if any. Answers the number of indices.
+    std::int32_t getLoopsAtPoint(const WzGePoint3d& point, WzArray<std::int32_t>& indices, double tolerance) const;
     // 0 counter-clockwise, 1 clockwise or without area, 2 while the loop's
     // flag is set; 5 for a bad index.
     WzResult loopDirection(int index, std::int32_t& direction) const;
@@ -72,6 +97,11 @@ public:
 };
 
 using WzDbMPolygonPtr = WzSmartPtr<WzDbMPolygon>;
+
+// Whether a new loop meets any of the loops (segment against segment, arcs
+// by their bulges) within the tolerance.
+bool wzLoopsCross(const std::vector<WzDbHatchLoop>& loops, const WzArray<WzGePoint2d>& vertices,
+                  const WzArray<double>& bulges, double tolerance);
 
 // A polyline loop turned round: vertices reversed, each segment keeping its
 // arc with the bulge negated at its new start.

@@ -119,6 +119,11 @@ public:
     // another, never by recursion, and one that fails is warned to the host).
     // Nothing for version codes up to 16 or while a file is still being read.
     virtual void restoreAfterLoad(WzDbObject* pObject, int format, int version);
+    // The save-time step of an object kept in a dictionary, run by the walk
+    // over the named-objects dictionary when a drawing is prepared for an
+    // older version (format 0 DWG, 1 DXF); the object is open for write and
+    // may erase itself or leave its dictionary. Nothing in the base.
+    virtual void decomposeEntryForSave(WzDbObject* /*pObject*/, int /*format*/, int /*version*/) {}
     // --- extended data -------------------------------------------------------------
     // The groups as a chain (see WzDbObject::xData); keepLayerHandles gives
     // layer items as handle text.

@@ -281,9 +281,9 @@ void restoreOne(WzDbDictionary* pDict, int version)
 void WzDbDictionaryImpl::decomposeForSave(WzDbObject* pObject, int format, int version)
 {
     if (before(version, WzDwgVersion::R13)) return;
-    // Other classes have no save-time step of their own yet.
     walkDictionaries(
-        pObject, [&](WzDbDictionary* pDict) { decomposeOne(pDict, format, version); }, [](WzDbObject*) {});
+        pObject, [&](WzDbDictionary* pDict) { decomposeOne(pDict, format, version); },
+        [&](WzDbObject* pEntry) { WzDbObjectImpl::getImpl(pEntry)->decomposeEntryForSave(pEntry, format, version); });
 }
 
 void WzDbDictionaryImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)

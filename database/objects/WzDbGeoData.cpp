@@ -2,8 +2,18 @@
 
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objects/WzDbDictionary.h"
+#include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/WzResultCodes.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbGeoData, WzDbObject, AcDbGeoData)
+
+WzDbGeoData::WzDbGeoData(WzDbGeoDataImpl* pImpl) noexcept : WzDbObject(pImpl) {}
+
+WzGePoint3d WzDbGeoData::designPoint() const
+{
+    return static_cast<const WzDbGeoDataImpl*>(requireReadOpen())->m_designPoint;
+}
 
 WzResult geoDataObjectId(WzDbDatabase* pDb, WzDbObjectId& id)
 {

@@ -1,9 +1,19 @@
 #include "database/objects/WzDbModelDocViewStyle.h"
 
 #include "database/fileio/WzDbFiler.h"
+#include "database/fileio/WzDwgMakeProxy.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbXrecord.h"
+#include "database/proxies/WzDbProxyEntity.h"
 #include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/scene/WzDbResBufChainBuilder.h"
+#include "database/symboltables/WzDbRoundTripChain.h"
+#include "database/symboltables/WzDbSymbolNameChars.h"
+#include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
+#include "runtime/WzResBuf.h"
 #include "runtime/WzString.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbModelDocViewStyle, WzDbObject, AcDbModelDocViewStyle)
@@ -17,14 +27,134 @@ WzDbModelDocViewStyleImpl* styleImpl(const WzDbModelDocViewStyle* p) noexcept
 
 void clearStyle(WzDbModelDocViewStyleImpl* p)
 {
-    p->m_firstText = WzString();
-    p->m_flag = false;
-    p->m_secondText = WzString();
-    p->m_value = 0;
+    p->m_description = WzString();
+    p->m_switch = false;
+    p->m_displayName = WzString();
+    p->m_flags = 0;
+}
+
+const char16_t kViewStyleRoundTrip[] = u"ACAD_XREC_ROUNDTRIP";
+
+// The dictionary that owns the style, opened in the mode asked.
+WzDbDictionaryPtr viewStyleOwner(const WzDbObject* pStyle, int mode)
+{
+    const WzDbObjectId ownerId = pStyle->ownerId();
+    if (ownerId.isNull()) throw WzError(eOwnerNotSet);
+    WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(ownerId.open(mode).get());
+    if (!pDict) throw WzError(eInvalidOwnerObject);
+    return pDict;
 }
 } // namespace
 
 WzDbModelDocViewStyle::WzDbModelDocViewStyle(WzDbModelDocViewStyleImpl* pImpl) noexcept : WzDbObject(pImpl) {}
+
+WzString WzDbModelDocViewStyle::getName() const
+{
+    requireReadOpen();
+    return viewStyleOwner(this, WzDb::kForRead)->nameAt(objectId());
+}
+
+void WzDbModelDocViewStyle::setName(const WzString& name)
+{
+    const WzDbDatabase* pDb = database();
+    const bool extended = !pDb || pDb->getEXTNAMES();
+    if (name.getLength() > 254 || validateSymbolName(name, extended) != 0) throw WzError(eInvalidInput);
+    requireReadOpen();
+    const WzDbDictionaryPtr pDict = viewStyleOwner(this, WzDb::kForWrite);
+    if (pDict->has(name)) throw WzError(eInvalidInput);
+    if (!pDict->rename(pDict->nameAt(objectId()), name)) throw WzError(eInvalidInput);
+}
+
+WzString WzDbModelDocViewStyle::description() const
+{
+    requireReadOpen();
+    return styleImpl(this)->m_description;
+}
+
+void WzDbModelDocViewStyle::setDescription(const WzString& text)
+{
+    requireWriteOpen();
+    if (text.getLength() > 255) throw WzError(eInvalidInput);
+    styleImpl(this)->m_description = text;
+}
+
+void WzDbModelDocViewStyle::setDatabaseDefaults(WzDbDatabase* pDb)
+{
+    if (!pDb) pDb = database();
+    if (!pDb) throw WzError(eNoDatabase);
+    requireWriteOpen();
+    const WzResult result = styleImpl(this)->setDatabaseDefaults(this, pDb);
+    if (result != eOk) throw WzError(result);
+}
+
+WzResult WzDbModelDocViewStyleImpl::setDatabaseDefaults(WzDbObject* pObject, WzDbDatabase* pDb)
+{
+    if (!pObject) return eNotApplicable;
+    auto* pStyle = dynamic_cast<WzDbModelDocViewStyle*>(pObject);
+    if (!pStyle) throw WzError_NotThatKindOfClass(pObject->dynamicClass(), WzDbModelDocViewStyle::desc());
+    if (!pStyle->ownerId().isNull())
+        pStyle->setName(WzString(pDb && pDb->getMEASUREMENT() == 1 ? u"Metric50" : u"Imperial24"));
+    m_switch = false;
+    return eOk;
+}
+
+void WzDbModelDocViewStyleImpl::decomposeEntryForSave(WzDbObject* pObject, int format, int version)
+{
+    WzDbObjectImpl::decomposeEntryForSave(pObject, format, version);
+    if (format == 1 && before(version, WzDwgVersion::R2000))
+    {
+        const WzDbDatabase* pDb = pObject->database();
+        const WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr;
+        if (!pObject->isWriteEnabled()) pObject->upgradeOpen();
+        if ((pServices && !pServices->getSAVEROUNDTRIP()) || before(version, WzDwgVersion::R13))
+        {
+            const WzResult erased = pObject->erase(true);
+            if (erased != eOk) throw WzError(erased);
+            return;
+        }
+        // A release without view styles keeps the style as a proxy of it.
+        const WzDbProxyObjectPtr pProxy = makeProxyObject(pObject, version, 0);
+        if (!pProxy) return;
+        pObject->transferIdentityTo(pProxy.get());
+        WzDbObjectImpl::getImpl(pProxy.get())->decomposeEntryForSave(pProxy.get(), format, version);
+        return;
+    }
+    if (m_displayName.isEmpty() || pObject->isErased() || !pObject->database() || since(version, WzDwgVersion::R2018))
+        return;
+    if (!pObject->isWriteEnabled()) pObject->upgradeOpen();
+    const WzDbXrecordPtr pRecord = getOrCreateXrecord(pObject, WzString(kViewStyleRoundTrip), true, 1);
+    if (!pRecord) return;
+    ResBufChainBuilder chain;
+    chain.add(WzResBuf::newStringBuffer(102, WzString(u"DISPLAYNAME")));
+    chain.add(WzResBuf::newStringBuffer(1, m_displayName));
+    chain.add(WzResBuf::newStringBuffer(102, WzString(u"FLAGS")));
+    chain.add(WzResBuf::newInt32Buffer(90, m_flags));
+    pRecord->setDataChain(chain.head().get());
+}
+
+void WzDbModelDocViewStyleImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)
+{
+    WzDbObjectImpl::restoreAfterLoad(pObject, format, version);
+    if (!pObject->isWriteEnabled()) pObject->upgradeOpen();
+    RoundTripXrecord roundTrip(pObject);
+    if (roundTrip.isOpen())
+    {
+        const WzResBufPtr pChain = roundTrip.chain();
+        for (const WzResBuf* p = pChain.get(); p && p->typeCode() == 102;)
+        {
+            const WzResBuf* pValue = p->next().get();
+            if (!pValue) break;
+            if (pValue->typeCode() == 1) m_displayName = pValue->stringValue();
+            else if (pValue->typeCode() == 90) m_flags = pValue->int32Value();
+            p = pValue->next().get();
+        }
+        roundTrip.finish(WzResBufPtr());
+    }
+    if (!m_displayName.isEmpty() || ownerId().isNull()) return;
+    const WzDbObjectPtr pOwner = ownerId().openOrThrow(WzDb::kForRead);
+    if (const auto* pDict = dynamic_cast<const WzDbDictionary*>(pOwner.get()))
+        if (pDict->hasObject(m_id)) m_displayName = pDict->nameAt(m_id);
+}
 
 WzResult WzDbModelDocViewStyle::readDwgFields(WzDbDwgFiler* pFiler)
 {
@@ -34,12 +164,12 @@ WzResult WzDbModelDocViewStyle::readDwgFields(WzDbDwgFiler* pFiler)
     if (pFiler->readInt16() != 0) return eMakeMeProxy;
     WzDbModelDocViewStyleImpl* p = styleImpl(this);
     clearStyle(p);
-    p->m_firstText = pFiler->readString();
-    p->m_flag = pFiler->readBool();
+    p->m_description = pFiler->readString();
+    p->m_switch = pFiler->readBool();
     if (since(pFiler->fileVersion(), WzDwgVersion::R2018))
     {
-        p->m_secondText = pFiler->readString();
-        p->m_value = pFiler->readInt32();
+        p->m_displayName = pFiler->readString();
+        p->m_flags = pFiler->readInt32();
     }
     return eOk;
 }
@@ -50,12 +180,12 @@ void WzDbModelDocViewStyle::writeDwgFields(WzDbDwgFiler* pFiler) const
     WzDbObject::writeDwgFields(pFiler);
     const WzDbModelDocViewStyleImpl* p = styleImpl(this);
     pFiler->writeInt16(0);
-    pFiler->writeString(p->m_firstText);
-    pFiler->writeBool(p->m_flag);
+    pFiler->writeString(p->m_description);
+    pFiler->writeBool(p->m_switch);
     if (since(pFiler->fileVersion(), WzDwgVersion::R2018))
     {
-        pFiler->writeString(p->m_secondText);
-        pFiler->writeInt32(p->m_value);
+        pFiler->writeString(p->m_displayName);
+        pFiler->writeInt32(p->m_flags);
     }
 }
 
@@ -69,14 +199,14 @@ WzResult WzDbModelDocViewStyle::readDxfFields(WzDbDxfFiler* pFiler)
     WzDbModelDocViewStyleImpl* p = styleImpl(this);
     clearStyle(p);
     if (pFiler->nextGroupCode() != 3) return eMakeMeProxy;
-    p->m_firstText = pFiler->readStringValue();
+    p->m_description = pFiler->readStringValue();
     if (pFiler->nextGroupCode() != 290) return eMakeMeProxy;
-    p->m_flag = pFiler->readBool();
+    p->m_switch = pFiler->readBool();
     if (before(pFiler->fileVersion(), WzDwgVersion::R2018)) return eOk;
     if (pFiler->nextGroupCode() != 300) return eMakeMeProxy;
-    p->m_secondText = pFiler->readStringValue();
+    p->m_displayName = pFiler->readStringValue();
     if (pFiler->nextGroupCode() != 90) return eMakeMeProxy;
-    p->m_value = pFiler->readInt32();
+    p->m_flags = pFiler->readInt32();
     return eOk;
 }
 
@@ -87,11 +217,11 @@ void WzDbModelDocViewStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
     const WzDbModelDocViewStyleImpl* p = styleImpl(this);
     pFiler->writeSubclassMarker(WzString(u"AcDbModelDocViewStyle"));
     pFiler->writeInt16(70, 0);
-    pFiler->writeString(3, p->m_firstText);
-    pFiler->writeBool(290, p->m_flag);
+    pFiler->writeString(3, p->m_description);
+    pFiler->writeBool(290, p->m_switch);
     if (since(pFiler->fileVersion(), WzDwgVersion::R2018))
     {
-        pFiler->writeString(300, p->m_secondText);
-        pFiler->writeInt32(90, p->m_value);
+        pFiler->writeString(300, p->m_displayName);
+        pFiler->writeInt32(90, p->m_flags);
     }
 }

@@ -9,6 +9,7 @@
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/viewobjects/WzIdComplexEntity.h"
 #include "database/viewobjects/WzIdObjectToNotify.h"
@@ -24,9 +25,29 @@ WZ_DB_DEFINE_CREATOR(AcIdObjectToNotify, &WzIdObjectToNotify::pseudoConstructor)
 WZ_DB_DEFINE_MEMBERS(WzIdComplexEntity, WzDbEntity, AcIdComplexEntity)
 WZ_DB_DEFINE_CREATOR(AcIdComplexEntity, &WzIdComplexEntity::pseudoConstructor)
 
+namespace
+{
+// The version and notification records mean nothing outside a DWG file: a
+// DXF save takes them out of their dictionary, so that it writes them
+// nowhere. No replacement is made.
+class WzIdBookkeepingImpl : public WzDbObjectImpl
+{
+public:
+    void decomposeEntryForSave(WzDbObject* pObject, int format, int version) override
+    {
+        WzDbObjectImpl::decomposeEntryForSave(pObject, format, version);
+        if (format != 1) return;
+        const WzDbObjectId ownerId = pObject->ownerId();
+        if (ownerId.isNull()) return;
+        const WzDbObjectPtr pOwner = ownerId.open(WzDb::kForWrite);
+        if (auto* pDict = dynamic_cast<WzDbDictionary*>(pOwner.get())) pDict->removeById(pObject->id());
+    }
+};
+}  // namespace
+
 // --- version
 
-WzSmartPtr<WzIdVersion> WzIdVersion::createObject() { return wzCreateObjectWithImpl<WzIdVersion, WzDbObjectImpl>(); }
+WzSmartPtr<WzIdVersion> WzIdVersion::createObject() { return wzCreateObjectWithImpl<WzIdVersion, WzIdBookkeepingImpl>(); }
 WzRxObjectPtr WzIdVersion::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
 
 WzResult WzIdVersion::readDwgFields(WzDbDwgFiler* pFiler)
@@ -49,7 +70,7 @@ void WzIdVersion::writeDwgFields(WzDbDwgFiler* pFiler) const
 
 WzSmartPtr<WzIdObjectToNotify> WzIdObjectToNotify::createObject()
 {
-    return wzCreateObjectWithImpl<WzIdObjectToNotify, WzDbObjectImpl>();
+    return wzCreateObjectWithImpl<WzIdObjectToNotify, WzIdBookkeepingImpl>();
 }
 WzRxObjectPtr WzIdObjectToNotify::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
 

@@ -190,10 +190,10 @@ public:
 WzSmartPtr<TestViewStyle> newStyle()
 {
     WzSmartPtr<TestViewStyle> p = wzCreateObjectWithImpl<TestViewStyle, WzDbModelDocViewStyleImpl>();
-    p->data()->m_firstText = WzString(u"Detail");
-    p->data()->m_flag = true;
-    p->data()->m_secondText = WzString(u"Second");
-    p->data()->m_value = 77;
+    p->data()->m_description = WzString(u"Detail");
+    p->data()->m_switch = true;
+    p->data()->m_displayName = WzString(u"Second");
+    p->data()->m_flags = 77;
     return p;
 }
 
@@ -208,14 +208,14 @@ TEST_F(SubDMeshFilingTest, ViewStyleBaseAcrossVersions)
         out->writeDwgFields(&w);
         w.closeWrite();
         const WzSmartPtr<TestViewStyle> in = wzCreateObjectWithImpl<TestViewStyle, WzDbModelDocViewStyleImpl>();
-        in->data()->m_value = 5;
+        in->data()->m_flags = 5;
         KindDwgFiler r(WzDbFiler::CopyFiler, version, m_pDb.get());
         r.openRead(bytes);
         ASSERT_EQ(in->readDwgFields(&r), eOk);
-        EXPECT_EQ(in->data()->m_firstText, WzString(u"Detail"));
-        EXPECT_TRUE(in->data()->m_flag);
-        EXPECT_EQ(in->data()->m_secondText, WzString(version > 31 ? u"Second" : u""));
-        EXPECT_EQ(in->data()->m_value, version > 31 ? 77 : 0);
+        EXPECT_EQ(in->data()->m_description, WzString(u"Detail"));
+        EXPECT_TRUE(in->data()->m_switch);
+        EXPECT_EQ(in->data()->m_displayName, WzString(version > 31 ? u"Second" : u""));
+        EXPECT_EQ(in->data()->m_flags, version > 31 ? 77 : 0);
 
         WzDxfGroupFiler f;
         f.setFileVersion(version);
@@ -225,8 +225,8 @@ TEST_F(SubDMeshFilingTest, ViewStyleBaseAcrossVersions)
         f.rewind();
         const WzSmartPtr<TestViewStyle> fromDxf = wzCreateObjectWithImpl<TestViewStyle, WzDbModelDocViewStyleImpl>();
         ASSERT_EQ(fromDxf->readDxfFields(&f), eOk);
-        EXPECT_EQ(fromDxf->data()->m_firstText, WzString(u"Detail"));
-        EXPECT_EQ(fromDxf->data()->m_value, version > 31 ? 77 : 0);
+        EXPECT_EQ(fromDxf->data()->m_description, WzString(u"Detail"));
+        EXPECT_EQ(fromDxf->data()->m_flags, version > 31 ? 77 : 0);
         // Version 31 data ends after 290: nothing more is read.
         EXPECT_TRUE(f.atEndOfFile());
     }
@@ -258,8 +258,8 @@ TEST_F(SubDMeshFilingTest, ViewStyleRefusesAnotherClassVersionOrGroup)
         if (c.classVersion != 0)
         {
             // Refused before anything is cleared.
-            EXPECT_EQ(p->data()->m_firstText, WzString(u"Detail"));
-            EXPECT_EQ(p->data()->m_value, 77);
+            EXPECT_EQ(p->data()->m_description, WzString(u"Detail"));
+            EXPECT_EQ(p->data()->m_flags, 77);
         }
     }
     // DWG: a class version other than 0.

@@ -9,12 +9,16 @@
 #include <cmath>
 #include <limits>
 
+#include "database/curves/WzDbCircle.h"
 #include "database/entities/WzDbGeoPositionMarker.h"
 #include "database/entities/WzDbGeoPositionMarkerImpl.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/mtext/WzDbMText.h"
+#include "database/objectmodel/WzDbObjectIterator.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
+#include "graphics/gi/WzGiDrawObjectForExplode.h"
 #include "runtime/WzResBuf.h"
 
 namespace geo_marker_test
@@ -495,5 +499,68 @@ TEST_F(GeoPositionMarkerTest, DxfGroupsOutOfOrderMakeAProxy)
             EXPECT_TRUE(rec(p.get())->m_notesText);
         }
     }
+}
+// What a drawing of the marker explodes into, as the graphics collector
+// would give it: here its circle, made from the marker's own record.
+class MarkerCircleCollector : public WzGiDrawObjectForExplode
+{
+public:
+    static inline int s_kind = -1;
+    static std::unique_ptr<WzGiDrawObjectForExplode> make(Kind kind, WzRxObject*, double)
+    {
+        s_kind = kind;
+        return std::make_unique<MarkerCircleCollector>();
+    }
+    WzResult explodeEntity(WzGiDrawable* pDrawable, WzArray<WzRxObjectPtr>& entities) override
+    {
+        const auto* pMarker = dynamic_cast<const WzDbGeoPositionMarker*>(pDrawable);
+        if (!pMarker) return eCanNotExplodeEntity;
+        const WzSmartPtr<WzDbCircle> pCircle = WzDbCircle::createObject();
+        pCircle->setCenter(pMarker->position());
+        pCircle->setRadius(pMarker->circleRadius());
+        entities.append(WzRxObjectPtr(pCircle.get()));
+        return eOk;
+    }
+};
+
+TEST_F(GeoPositionMarkerTest, SaveForRelease12BecomesWhatItDraws)
+{
+    const WzGiDrawObjectForExplode::Factory saved = WzGiDrawObjectForExplode::factory();
+    struct Case
+    {
+        int version;
+        bool collector;
+        bool replaced;
+    };
+    // Release 13 and later keep the marker; 12 and older get what it draws
+    // in its owner, the marker erased; with nothing to explode it, it stays.
+    const Case cases[] = {{17, true, false}, {16, true, true}, {12, true, true}, {16, false, false}};
+    double z = 0.0;  // each case's marker stands apart
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.version << (c.collector ? " collector" : " none"));
+        z += 1.0;
+        WzGiDrawObjectForExplode::setFactory(c.collector ? &MarkerCircleCollector::make : nullptr);
+        MarkerCircleCollector::s_kind = -1;
+        WzSmartPtr<WzDbGeoPositionMarker> p = resident<WzDbGeoPositionMarker>();
+        rec(p.get())->m_markerPosition = WzGePoint3d(10, 20, z);
+        rec(p.get())->m_markerRadius = 3.0;
+        const WzDbObjectId id = p->objectId();
+        static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(p.get()))->decomposeForSave(p.get(), 0, c.version);
+        p = nullptr;
+        EXPECT_EQ(id.isErased(), c.replaced);
+        EXPECT_EQ(MarkerCircleCollector::s_kind, c.replaced ? int(WzGiDrawObjectForExplode::kAsR12) : -1);
+        const WzSmartPtr<WzDbBlockTableRecord> pBlock =
+            checkedCast<WzDbBlockTableRecord>(m_pDb->modelSpaceBlockId().openOrThrow(WzDb::kForRead).get());
+        bool circle = false;
+        for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+        {
+            const WzDbObjectPtr pPiece = it->entity();
+            if (const auto* pCircle = dynamic_cast<const WzDbCircle*>(pPiece.get()))
+                circle = circle || pCircle->center().isEqualTo(WzGePoint3d(10, 20, z));
+        }
+        EXPECT_EQ(circle, c.replaced);
+    }
+    WzGiDrawObjectForExplode::setFactory(saved);
 }
 } // namespace geo_marker_test

@@ -5,11 +5,16 @@
 #include "../annotation/PerClassDataFixture.h"
 #include "../RecordingDraw.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 #include <limits>
 #include <numbers>
 
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/curves/WzDb2dPolyline.h"
+#include "database/curves/WzDbCircle.h"
 #include "database/curves/WzDbPolyline.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/hatch/WzDbHatchImpl.h"
@@ -468,5 +473,192 @@ TEST_F(MPolygonTest, DxfValuesByPositionMustCarryTheirCodes)
     WzSmartPtr<WzDbMPolygon> r = resident<WzDbMPolygon>();
     EXPECT_EQ(r->readDxfFields(n.get()), eObjectImproperlyRead);
     EXPECT_EQ(r->numLoops(), 0);
+}
+
+TEST_F(MPolygonTest, CrossingLoopsAreRefusedOnlyWhenAsked)
+{
+    WzSmartPtr<WzDbMPolygon> p = resident<WzDbMPolygon>();
+    ASSERT_EQ(p->appendLoop(ccwSquare(0, 0, 10), WzArray<double>(), true, 1e-6), eOk);
+    struct Case
+    {
+        const char* what;
+        WzArray<WzGePoint2d> vertices;
+        WzArray<double> bulges;
+        double tolerance;
+        WzResult excluding;
+    };
+    const Case cases[] = {
+        {"inside, apart", ccwSquare(3, 3, 2), {}, 1e-6, eOk},
+        {"across the edge", ccwSquare(8, 3, 4), {}, 1e-6, eAmbiguousInput},
+        {"touching the edge at a corner", ccwSquare(10, 4, 2), {}, 1e-6, eAmbiguousInput},
+        {"a hair away, within the tolerance", ccwSquare(10.001, 4, 2), {}, 0.01, eAmbiguousInput},
+        {"a hair away, past the tolerance", ccwSquare(10.001, 4, 2), {}, 1e-6, eOk},
+        // Two half circles of radius 1 round (9.5, 5) reach x = 10.5.
+        {"a circle over the edge", points2d({{10.5, 5}, {8.5, 5}}), doubles({1.0, 1.0}), 1e-6, eAmbiguousInput},
+        {"a circle inside", points2d({{6, 5}, {4, 5}}), doubles({1.0, 1.0}), 1e-6, eOk},
+        {"a tolerance that is not finite", ccwSquare(3, 3, 2), {}, kPolyNaN, eInvalidInput},
+        {"a negative tolerance", ccwSquare(3, 3, 2), {}, -1.0, eInvalidInput},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::int32_t before = p->numLoops();
+        EXPECT_EQ(p->appendLoop(c.vertices, c.bulges, true, c.tolerance), c.excluding);
+        EXPECT_EQ(p->numLoops(), before + (c.excluding == eOk ? 1 : 0));
+        if (c.excluding == eAmbiguousInput)
+        {
+            // Not asked to exclude crossings: the same loop goes in.
+            EXPECT_EQ(p->appendLoop(c.vertices, c.bulges, false, c.tolerance), eOk);
+            EXPECT_EQ(p->numLoops(), before + 1);
+        }
+        while (p->numLoops() > 1) p->removeLoopAt(p->numLoops() - 1);
+    }
+    // Insert checks the index first, then the crossing.
+    EXPECT_EQ(p->insertLoopAt(2, ccwSquare(8, 3, 4), WzArray<double>(), true, 1e-6), eInvalidIndex);
+    EXPECT_EQ(p->insertLoopAt(0, ccwSquare(8, 3, 4), WzArray<double>(), true, 1e-6), eAmbiguousInput);
+    EXPECT_EQ(p->insertLoopAt(1, ccwSquare(3, 3, 2), WzArray<double>(), true, 1e-6), eOk);
+    EXPECT_EQ(p->numLoops(), 2);
+}
+
+TEST_F(MPolygonTest, PointsFindTheInnermostLoopOrTheLoopsThroughThem)
+{
+    // An outer square, a hole, and a round island in the hole's corner
+    // region; the polygon lies in a tilted plane so points go through it.
+    WzSmartPtr<WzDbMPolygon> p = resident<WzDbMPolygon>();
+    const WzGeVector3d normal = WzGeVector3d(0.3, -0.4, 1.0).normal();
+    p->setNormal(normal);
+    ASSERT_EQ(p->appendLoop(ccwSquare(0, 0, 10), WzArray<double>()), eOk);
+    ASSERT_EQ(p->appendLoop(ccwSquare(2, 2, 6), WzArray<double>()), eOk);
+    ASSERT_EQ(p->appendLoop(points2d({{6, 5}, {4, 5}}), doubles({1.0, 1.0})), eOk);
+    const WzGeMatrix3d toWorld = WzGeMatrix3d::planeToWorld(normal);
+    const auto world = [&](double x, double y) { return WzGePoint3d(x, y, 0).transformBy(toWorld); };
+    struct Case
+    {
+        const char* what;
+        double x, y;
+        std::vector<std::int32_t> loops;
+    };
+    const Case cases[] = {
+        {"between outer and hole", 1, 5, {0}},
+        {"in the hole, outside the island", 3, 3, {1}},
+        {"in the island", 5, 5.5, {2}},
+        {"in the island, level with the ray's tangent point", 5, 5.999, {2}},
+        {"outside everything", 11, 5, {}},
+        {"on the outer boundary", 10, 5, {0}},
+        {"on the island's arc", 5, 6, {2}},
+        {"on the hole's corner", 2, 2, {1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WzArray<std::int32_t> indices;
+        indices.append(99);
+        EXPECT_EQ(p->getLoopsAtPoint(world(c.x, c.y), indices, 1e-6), std::int32_t(c.loops.size()));
+        ASSERT_EQ(indices.length(), c.loops.size());
+        for (std::size_t i = 0; i < c.loops.size(); ++i) EXPECT_EQ(indices[std::uint32_t(i)], c.loops[i]);
+        for (std::int32_t k = 0; k < 3; ++k)
+        {
+            const bool on = std::find(c.loops.begin(), c.loops.end(), k) != c.loops.end() &&
+                            std::string(c.what).rfind("on ", 0) == 0;
+            EXPECT_EQ(p->isPointOnLoopBoundary(world(c.x, c.y), k, 1e-6), on) << k;
+        }
+    }
+    EXPECT_FALSE(p->isPointOnLoopBoundary(world(10, 5), 3, 1e-6));
+    EXPECT_FALSE(p->isPointOnLoopBoundary(world(10, 5), -1, 1e-6));
+    // A point off the outer boundary by more than the tolerance is inside.
+    WzArray<std::int32_t> indices;
+    EXPECT_EQ(p->getLoopsAtPoint(world(9.99, 5), indices, 1e-6), 1);
+    EXPECT_FALSE(p->isPointOnLoopBoundary(world(9.99, 5), 0, 1e-6));
+    EXPECT_TRUE(p->isPointOnLoopBoundary(world(9.99, 5), 0, 0.1));
+}
+
+TEST_F(MPolygonTest, LoopsFromBoundaryObjectsComeIntoThePolygonsPlane)
+{
+    WzSmartPtr<WzDbMPolygon> p = resident<WzDbMPolygon>();
+    // A lightweight polyline in the same plane keeps its vertices and bulges.
+    const WzSmartPtr<WzDbPolyline> pLight = WzDbPolyline::createObject();
+    pLight->addVertexAt(0, WzGePoint2d(0, 0), 0.0);
+    pLight->addVertexAt(1, WzGePoint2d(4, 0), 0.5);
+    pLight->addVertexAt(2, WzGePoint2d(4, 4), 0.0);
+    pLight->setClosed(true);
+    ASSERT_EQ(p->appendLoopFromBoundary(pLight.get(), true, 1e-6), eOk);
+    WzArray<WzGePoint2d> v;
+    WzArray<double> b;
+    ASSERT_EQ(p->getLoopAt(0, v, b), eOk);
+    ASSERT_EQ(v.length(), 3u);
+    EXPECT_TRUE(v[1].isEqualTo(WzGePoint2d(4, 0)));
+    ASSERT_EQ(b.length(), 3u);
+    EXPECT_EQ(b[1], 0.5);
+    // The same polyline again crosses itself: refused when asked.
+    EXPECT_EQ(p->appendLoopFromBoundary(pLight.get(), true, 1e-6), eAmbiguousInput);
+
+    // A circle: two half circles round its centre, taken into the plane.
+    const WzSmartPtr<WzDbCircle> pCircle = WzDbCircle::createObject();
+    pCircle->setCenter(WzGePoint3d(20, 3, 7));
+    pCircle->setRadius(2.0);
+    ASSERT_EQ(p->appendLoopFromBoundary(pCircle.get(), true, 1e-6), eOk);
+    ASSERT_EQ(p->getLoopAt(1, v, b), eOk);
+    ASSERT_EQ(v.length(), 2u);
+    EXPECT_TRUE(v[0].isEqualTo(WzGePoint2d(22, 3)));
+    EXPECT_TRUE(v[1].isEqualTo(WzGePoint2d(18, 3)));
+    ASSERT_EQ(b.length(), 2u);
+    EXPECT_EQ(b[0], 1.0);
+    EXPECT_EQ(b[1], 1.0);
+
+    // A polyline in a plane facing down at elevation 2: each vertex goes
+    // through the world into the polygon's plane, independently computed.
+    const WzSmartPtr<WzDbPolyline> pDown = WzDbPolyline::createObject();
+    pDown->addVertexAt(0, WzGePoint2d(30, 0), 0.0);
+    pDown->addVertexAt(1, WzGePoint2d(34, 0), 0.0);
+    pDown->addVertexAt(2, WzGePoint2d(34, 3), 0.0);
+    pDown->setNormal(WzGeVector3d(0, 0, -1));
+    pDown->setElevation(2.0);
+    ASSERT_EQ(p->appendLoopFromBoundary(pDown.get(), false, 1e-6), eOk);
+    ASSERT_EQ(p->getLoopAt(2, v, b), eOk);
+    ASSERT_EQ(v.length(), 3u);
+    // The arbitrary axis of (0, 0, -1) is x' = (-1, 0, 0), y' = (0, 1, 0).
+    EXPECT_TRUE(v[0].isEqualTo(WzGePoint2d(-30, 0)));
+    EXPECT_TRUE(v[2].isEqualTo(WzGePoint2d(-34, 3)));
+
+    // A 2D polyline with its vertices.
+    const WzSmartPtr<WzDb2dPolyline> pOld = resident<WzDb2dPolyline>();
+    for (const WzGePoint3d& at : {WzGePoint3d(40, 0, 0), WzGePoint3d(44, 0, 0), WzGePoint3d(44, 4, 0)})
+    {
+        const WzSmartPtr<WzDb2dVertex> pVertex = WzDb2dVertex::createObject();
+        pVertex->setPosition(at);
+        pOld->appendVertex(pVertex.get());
+    }
+    ASSERT_EQ(p->appendLoopFromBoundary(pOld.get(), true, 1e-6), eOk);
+    ASSERT_EQ(p->getLoopAt(3, v, b), eOk);
+    ASSERT_EQ(v.length(), 3u);
+    EXPECT_TRUE(v[2].isEqualTo(WzGePoint2d(44, 4)));
+    EXPECT_EQ(p->appendLoopFromBoundary(static_cast<const WzDbCircle*>(nullptr), true, 1e-6), eNullObjectPointer);
+}
+
+TEST_F(MPolygonTest, DxfSeedPointsComeByPosition)
+{
+    auto f = dxfGroups({G::newInt32Buffer(92, 2), G::newInt16Buffer(73, 0), G::newInt16Buffer(72, 0),
+                        G::newInt32Buffer(93, 3), G::newPointBuffer(10, 0.0, 0.0, 0.0),
+                        G::newPointBuffer(10, 5.0, 0.0, 0.0), G::newPointBuffer(10, 5.0, 5.0, 0.0),
+                        G::newInt32Buffer(98, 2), G::newPointBuffer(10, 1.0, 1.0, 0.0),
+                        G::newPointBuffer(10, 2.0, 1.5, 0.0), G::newPointBuffer(11, 0.5, 0.5, 0.0)});
+    WzSmartPtr<WzDbMPolygon> p = resident<WzDbMPolygon>();
+    ASSERT_EQ(p->readDxfFields(f.get()), eOk);
+    const WzDbHatchImpl* h = hatchOf(p.get());
+    ASSERT_EQ(h->m_seedPoints.length(), 2u);
+    EXPECT_TRUE(h->m_seedPoints[1].isEqualTo(WzGePoint2d(2, 1.5)));
+    EXPECT_TRUE(p->getOffsetVector().isEqualTo(WzGeVector2d(0.5, 0.5)));
+    // Announcing more seeds than follow: the next group ends them and is
+    // read as itself, the record is short.
+    auto g = dxfGroups({G::newInt32Buffer(98, 1000000), G::newPointBuffer(10, 1.0, 1.0, 0.0),
+                        G::newPointBuffer(11, 0.5, 0.5, 0.0)});
+    WzSmartPtr<WzDbMPolygon> q = resident<WzDbMPolygon>();
+    EXPECT_EQ(q->readDxfFields(g.get()), eObjectImproperlyRead);
+    EXPECT_EQ(hatchOf(q.get())->m_seedPoints.length(), 1u);
+    EXPECT_TRUE(q->getOffsetVector().isEqualTo(WzGeVector2d(0.5, 0.5)));
+    auto n = dxfGroups({G::newInt32Buffer(98, 1), G::newPointBuffer(10, kPolyNaN, 1.0, 0.0)});
+    WzSmartPtr<WzDbMPolygon> r = resident<WzDbMPolygon>();
+    EXPECT_EQ(r->readDxfFields(n.get()), eObjectImproperlyRead);
+    EXPECT_EQ(hatchOf(r.get())->m_seedPoints.length(), 0u);
 }
 } // namespace mpolygon_test

@@ -12,6 +12,8 @@
 #include <numbers>
 
 #include "database/curves/WzDbCurvesImpl.h"
+#include "database/layouts/WzDbViewport.h"
+#include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/viewobjects/WzIdBlockReference.h"
@@ -308,6 +310,80 @@ TEST_F(ViewObjectsTest, ViewEllipseAndBlockReferenceInTheirViewport)
     WzDbObjectIdArray none;
     EXPECT_EQ(thrownCode([&] { pLoose->explodeToBlock(nullptr, &none); }), eNullObjectPointer);
     EXPECT_EQ(none.length(), 0u);
+}
+
+TEST_F(ViewObjectsTest, ExplodeToBlockCarriesTheReferenceOntoItsViewportsLayout)
+{
+    // A paper-space viewport at (10, 5), 4 high, showing model space around
+    // (2, 3) of a view whose target is (1, 1, 0) at half size.
+    WzSmartPtr<WzDbViewport> pViewport = inSpace(WzDbViewport::createObject(), true);
+    pViewport->setCenterPoint(WzGePoint3d(10, 5, 0));
+    pViewport->setWidth(6.0);
+    pViewport->setHeight(4.0);
+    pViewport->setViewTarget(WzGePoint3d(1, 1, 0));
+    pViewport->setViewDirection(WzGeVector3d(0, 0, 1));
+    pViewport->setViewCenter(WzGePoint2d(2, 3));
+    pViewport->setViewHeight(8.0);
+    const WzDbObjectId viewportId = pViewport->objectId();
+    pViewport = nullptr;
+
+    const WzSmartPtr<WzDbBlockTableRecord> pBlock = WzDbBlockTableRecord::createObject();
+    const WzDbObjectId blockId = m_pDb->addObject(pBlock.get());
+    WzSmartPtr<WzIdBlockReference> pRef = inSpace(WzIdBlockReference::createObject(), false);
+    pRef->setBlockTableRecord(blockId);
+    pRef->setPosition(WzGePoint3d(4, 7, 0));
+    pRef->setRotation(std::numbers::pi / 6);
+    pRef->setViewportId(viewportId);
+    // Without a target block the reference goes into the viewport's layout.
+    WzDbObjectIdArray ids;
+    ASSERT_EQ(pRef->explodeToBlock(nullptr, &ids), eOk);
+    ASSERT_EQ(ids.length(), 1u);
+    const WzSmartPtr<WzDbBlockReference> pPlain =
+        checkedCast<WzDbBlockReference>(ids[0].openOrThrow(WzDb::kForRead).get());
+    EXPECT_EQ(pPlain->ownerId(), m_pDb->paperSpaceBlockId());
+    // A model point p lands at centre + 0.5 ((p - target) - view centre).
+    const auto onPaper = [](const WzGePoint3d& p) {
+        return WzGePoint3d(10 + 0.5 * (p.x - 1 - 2), 5 + 0.5 * (p.y - 1 - 3), 0.5 * p.z);
+    };
+    for (const WzGePoint3d& local : {WzGePoint3d(0, 0, 0), WzGePoint3d(3, -1, 0), WzGePoint3d(-2, 5, 1)})
+    {
+        SCOPED_TRACE(testing::Message() << local.x << ", " << local.y << ", " << local.z);
+        const WzGePoint3d inModel = WzGePoint3d(local).transformBy(pRef->blockTransform());
+        const WzGePoint3d got = WzGePoint3d(local).transformBy(pPlain->blockTransform());
+        const WzGePoint3d want = onPaper(inModel);
+        EXPECT_NEAR(got.x, want.x, 1e-12);
+        EXPECT_NEAR(got.y, want.y, 1e-12);
+        EXPECT_NEAR(got.z, want.z, 1e-12);
+    }
+}
+
+TEST_F(ViewObjectsTest, DxfSaveTakesTheBookkeepingRecordsOutOfTheirDictionary)
+{
+    // format 0 (DWG) keeps both records, 1 (DXF) takes both out, the
+    // dictionary's other entries stay.
+    for (const int format : {0, 1})
+    {
+        SCOPED_TRACE(format);
+        WzDbObjectId versionId, notifyId, otherId, viewsId;
+        {
+            const WzDbDictionaryPtr pNamed =
+                checkedCast<WzDbDictionary>(m_pDb->namedObjectsDictionaryId().openOrThrow(WzDb::kForWrite).get());
+            const WzSmartPtr<WzDbDictionary> pViews = WzDbDictionary::createObject();
+            viewsId = pNamed->setAt(WzString(format ? u"VIEWS_DXF" : u"VIEWS_DWG"), pViews.get());
+            const WzSmartPtr<WzIdObjectToNotify> pNotify = WzIdObjectToNotify::createObject();
+            pNotify->appendEntry(m_viewportA, 7);
+            versionId = pViews->setAt(WzString(u"VERSION"), WzIdVersion::createObject().get());
+            notifyId = pViews->setAt(WzString(u"NOTIFY"), pNotify.get());
+            otherId = pViews->setAt(WzString(u"OTHER"), WzDbDictionary::createObject().get());
+        }
+        m_pDb->convertToVersion(33, format, false);
+        const WzDbDictionaryPtr pAfter = checkedCast<WzDbDictionary>(viewsId.openOrThrow(WzDb::kForRead).get());
+        EXPECT_EQ(pAfter->has(WzString(u"VERSION")), format == 0);
+        EXPECT_EQ(pAfter->has(WzString(u"NOTIFY")), format == 0);
+        EXPECT_EQ(pAfter->getAt(WzString(u"OTHER")), otherId);
+        EXPECT_EQ(pAfter->hasObject(versionId), format == 0);
+        EXPECT_EQ(pAfter->hasObject(notifyId), format == 0);
+    }
 }
 
 TEST_F(ViewObjectsTest, ComplexEntityDrawsItsSecondSetOnce)

@@ -2,10 +2,18 @@
 // drawing has geographic data and GEOMARKERVISIBILITY is on, following the
 // views the helper gains and loses, gone from every view when either goes
 // and when the helper goes. A stand-in object under the geographic data key
-// plays the geographic data.
+// plays the geographic data. The pin: bound on its first draw to a stand-in
+// geographic data object, drawn at its design point sized by the view, moved
+// when the data changes, let go when the data leaves memory; a drawing whose
+// geographic data loads as a placeholder leaves it unbound, said once.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbGeoData.h"
 #include "database/objects/WzDbXrecord.h"
@@ -16,6 +24,10 @@
 #include "render/geo/WzDbGeoDataMarker.h"
 #include "render/layout/WzDbLayoutViews.h"
 #include "render/layout/WzGsLayoutHelperImpl.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "graphics/gi/WzGiDummyDraw.h"
+#include "graphics/gi/WzGiViewport.h"
+#include "runtime/WzCmEntityColor.h"
 #include "runtime/WzError.h"
 #include "tests/render/layout/LayoutFixture.h"
 
@@ -45,6 +57,121 @@ public:
     const WzGiDrawable* watched;
     int count = 0;
 };
+
+// The geographic data class is not built yet: this stand-in gives it a body
+// with a design point.
+class StandInGeoData : public WzDbGeoData
+{
+public:
+    explicit StandInGeoData(WzDbGeoDataImpl* p) noexcept : WzDbGeoData(p) {}
+    void setDesignPoint(const WzGePoint3d& point)
+    {
+        requireWriteOpen();
+        static_cast<WzDbGeoDataImpl*>(m_pImpl)->m_designPoint = point;
+    }
+};
+
+// One mesh or polyline as drawn, in world coordinates, with its colour.
+struct PinPart
+{
+    std::string kind;
+    std::uint32_t rows = 0, columns = 0;
+    std::vector<WzGePoint3d> points;
+    std::uint32_t color = 0;
+    std::uint32_t drawFlags = 0;
+};
+
+class PinTraits : public WzGiDummySubEntityTraits
+{
+public:
+    void setTrueColor(const WzCmEntityColor& c) override { color = c; }
+    WzCmEntityColor trueColor() const override { return color; }
+    void setDrawFlags(std::uint32_t f) override { flags = f; }
+    std::uint32_t drawFlags() const override { return flags; }
+    WzCmEntityColor color;
+    std::uint32_t flags = 0x1;
+};
+
+class PinGeometry : public WzGiDummyViewportGeometry
+{
+public:
+    void pushModelTransform(const WzGeMatrix3d& m) override { stack.push_back(stack.empty() ? m : stack.back() * m); }
+    void popModelTransform() override { stack.pop_back(); }
+    void polyline(std::uint32_t n, const WzGePoint3d* p, const WzGeVector3d*, std::int64_t) override { add("polyline", 1, n, p); }
+    void mesh(std::uint32_t rows, std::uint32_t columns, const WzGePoint3d* p, const WzGiEdgeData*, const WzGiFaceData*,
+              const WzGiVertexData*) override
+    {
+        add("mesh", rows, columns, p);
+    }
+    void add(const char* kind, std::uint32_t rows, std::uint32_t columns, const WzGePoint3d* p)
+    {
+        PinPart part{kind, rows, columns, {}, pTraits->color.color(), pTraits->flags};
+        const WzGeMatrix3d m = stack.empty() ? WzGeMatrix3d() : stack.back();
+        for (std::uint32_t i = 0; i < rows * columns; ++i) part.points.push_back(WzGePoint3d(p[i]).transformBy(m));
+        parts.push_back(part);
+    }
+    std::vector<WzGeMatrix3d> stack;
+    std::vector<PinPart> parts;
+    const PinTraits* pTraits = nullptr;
+};
+
+// A view whose field is a given width and height around its target.
+class PinViewport : public WzGiDummyViewport
+{
+public:
+    void viewCorners(WzGePoint2d& lowerLeft, WzGePoint2d& upperRight) const override
+    {
+        lowerLeft = WzGePoint2d(-width / 2, -height / 2);
+        upperRight = WzGePoint2d(width / 2, height / 2);
+    }
+    double width = 400.0, height = 300.0;
+};
+
+class PinDraw : public WzGiDummyCommonDraw<WzGiViewportDraw>
+{
+public:
+    PinDraw() { geometry_.pTraits = &traits; }
+    WzGiRegenType regenType() const override { return regen; }
+    WzGiSubEntityTraits& subEntityTraits() const override { return traits; }
+    WzGiGeometry* rawGeometry() const override { return &geometry_; }
+    WzGiViewportGeometry& geometry() const override { return geometry_; }
+    WzGiViewport& viewport() const override { return view; }
+    std::uint32_t sequenceNumber() const override { return 0; }
+    bool isValidId(std::uint32_t) const override { return false; }
+    WzDbObjectId viewportObjectId() const override { return WzDbObjectId(); }
+    WzGiContext* context() override { return pContext; }
+    void addReference() override {}
+    void releaseReference() override {}
+    std::uint32_t referenceCount() const override { return 1; }
+
+    WzGiRegenType regen = kWzGiStandardDisplay;
+    WzGiContext* pContext = nullptr;
+    mutable WzStaticRxObject<PinTraits> traits;
+    mutable WzStaticRxObject<PinGeometry> geometry_;
+    mutable WzStaticRxObject<PinViewport> view;
+};
+
+// Host services that count the warnings with a result code.
+class WarningCounter : public HvHostAppServices
+{
+public:
+    using HvHostAppServices::warning;
+    void warning(const void*, WzResult code, WzDbStub*) override { codes.push_back(code); }
+    std::vector<WzResult> codes;
+};
+
+double lowestZ(const PinPart& p)
+{
+    double z = p.points.front().z;
+    for (const WzGePoint3d& q : p.points) z = std::fmin(z, q.z);
+    return z;
+}
+double highestZ(const PinPart& p)
+{
+    double z = p.points.front().z;
+    for (const WzGePoint3d& q : p.points) z = std::fmax(z, q.z);
+    return z;
+}
 }  // namespace
 
 class GeoMarkerTest : public LayoutHelperTest
@@ -74,6 +201,27 @@ protected:
         const WzDbObjectPtr dict = block->extensionDictionaryId().openOrThrow(WzDb::kForWrite);
         const WzSmartPtr<WzDbXrecord> data = WzDbXrecord::createObject();
         return checkedCast<WzDbDictionary>(dict.get())->setAt(WzString(u"ACAD_GEOGRAPHICDATA"), data.get());
+    }
+    // A stand-in geographic data object with its design point.
+    WzDbObjectId addStandIn(const WzGePoint3d& designPoint)
+    {
+        const WzDbObjectPtr block = m_db->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        block->ensureExtensionDictionary();
+        const WzDbObjectPtr dict = block->extensionDictionaryId().openOrThrow(WzDb::kForWrite);
+        const WzSmartPtr<StandInGeoData> data = wzCreateObjectWithImpl<StandInGeoData, WzDbGeoDataImpl>();
+        data->setDesignPoint(designPoint);
+        return checkedCast<WzDbDictionary>(dict.get())->setAt(WzString(u"ACAD_GEOGRAPHICDATA"), data.get());
+    }
+    std::vector<PinPart> draw(WzDbGeoDataMarker& marker, WzGiRegenType regen = kWzGiStandardDisplay)
+    {
+        PinDraw vd;
+        vd.regen = regen;
+        vd.pContext = m_context.get();
+        marker.viewportDraw(&vd);
+        EXPECT_TRUE(vd.geometry_.stack.empty());
+        // The draw flag is set for the pin and given back afterwards.
+        EXPECT_EQ(vd.traits.flags, 0x1u);
+        return vd.geometry_.parts;
     }
     void removeGeoData()
     {
@@ -230,5 +378,148 @@ TEST_F(GeoMarkerTest, DensitiesFollowTheZoomAndTellTheModelOnce)
     EXPECT_EQ(gmTransientCount(v0) + gmTransientCount(v1), 0);
     model->removeModelReactor(&counter);
     gstest::GsRecordingModule::s_vectorViews = false;
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+TEST_F(GeoMarkerTest, PinStandsOnTheDesignPointSizedByTheField)
+{
+    WzStaticRxObject<WzDbGeoDataMarker> marker;
+    // No geographic data: nothing drawn, nothing said, still unbound.
+    EXPECT_TRUE(draw(marker).empty());
+    EXPECT_TRUE(marker.geoDataId().isNull());
+    const WzDbObjectId id = addStandIn(WzGePoint3d(100, 200, 0));
+    // The wireframe stick and tip: a field of 400 by 300 gives s = 300 / 787.5.
+    const double s = 300.0 / 787.5;
+    const std::vector<PinPart> wire = draw(marker);
+    EXPECT_EQ(marker.geoDataId(), id);
+    ASSERT_EQ(wire.size(), 2u);
+    EXPECT_EQ(wire[0].kind, "polyline");
+    ASSERT_EQ(wire[0].points.size(), 2u);
+    EXPECT_TRUE(wire[0].points[0].isEqualTo(WzGePoint3d(100, 200, 0)));
+    EXPECT_TRUE(wire[0].points[1].isEqualTo(WzGePoint3d(100, 200, 36)));
+    EXPECT_EQ(wire[1].kind, "mesh");
+    EXPECT_EQ(wire[1].rows, 13u);
+    EXPECT_EQ(wire[1].columns, 2u);
+    EXPECT_NEAR(highestZ(wire[1]), 18.9 * s, 1e-9);
+    // The tip's ring: radius 9.45 s round the design point, closed.
+    EXPECT_NEAR(wire[1].points[0].distanceTo(WzGePoint3d(100, 200, 18.9 * s)), 9.45 * s, 1e-9);
+    EXPECT_TRUE(wire[1].points[24].isEqualTo(wire[1].points[0]));
+    for (const PinPart& p : wire) EXPECT_EQ(p.color, 0xC2FF0000u);
+    for (const PinPart& p : wire) EXPECT_EQ(p.drawFlags, 0x200001u);
+
+    // Shaded: a red head from 47 s to 63 s, grey neck and base down to the tip.
+    const std::vector<PinPart> shaded = draw(marker, WzGiRegenType(3) /* a shaded display */);
+    ASSERT_EQ(shaded.size(), 3u);
+    struct Want
+    {
+        std::uint32_t rows, columns, color;
+        double low, high, radius;
+    };
+    const Want want[] = {{21, 4, 0xC2FF0000u, 47, 63, 22}, {21, 2, 0xC2C8C8C8u, 41, 47, 5},
+                         {21, 3, 0xC2C8C8C8u, 0, 41, 12.5}};
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shaded[i].rows, want[i].rows);
+        EXPECT_EQ(shaded[i].columns, want[i].columns);
+        EXPECT_EQ(shaded[i].color, want[i].color);
+        EXPECT_NEAR(lowestZ(shaded[i]), want[i].low * s, 1e-9);
+        EXPECT_NEAR(highestZ(shaded[i]), want[i].high * s, 1e-9);
+        double widest = 0.0;
+        for (const WzGePoint3d& q : shaded[i].points)
+            widest = std::fmax(widest, std::hypot(q.x - 100, q.y - 200));
+        EXPECT_NEAR(widest, want[i].radius * s, 1e-9);
+    }
+    EXPECT_NEAR(lowestZ(shaded[0]), 17.9, 0.01);
+    EXPECT_NEAR(highestZ(shaded[0]), 24.0, 0.01);
+}
+
+TEST_F(GeoMarkerTest, PinFollowsTheGeographicDataUntilItLeaves)
+{
+    gstest::GsRecordingModule::s_vectorViews = true;
+    const WzDbObjectId id = addStandIn(WzGePoint3d(100, 200, 0));
+    {
+        WzStaticRxObject<WzDbGeoDataMarker> marker;
+        const WzGsDevicePtr device = newDevice(m_context.get());
+        const WzGsLayoutHelperPtr helper = buildActiveLayoutViews(device.get(), m_context.get());
+        auto* model = dynamic_cast<WzGsBaseModel*>(helper->gsModel());
+        ASSERT_NE(model, nullptr);
+        GmModifiedCounter counter(&marker);
+        model->addModelReactor(&counter);
+        marker.addView(helper->viewAt(0), model);
+        helper->update();
+        ASSERT_NE(marker.gsNode(), nullptr);
+        ASSERT_FALSE(draw(marker).empty());
+        const int before = counter.count;
+        // A changed design point moves the pin on the next draw and tells
+        // the model, without the marker being added again.
+        {
+            const WzSmartPtr<StandInGeoData> data = checkedCast<StandInGeoData>(id.openOrThrow(WzDb::kForWrite).get());
+            data->setDesignPoint(WzGePoint3d(-5, 7, 3));
+        }
+        EXPECT_GT(counter.count, before);
+        EXPECT_TRUE(marker.designPoint().isEqualTo(WzGePoint3d(-5, 7, 3)));
+        const std::vector<PinPart> moved = draw(marker);
+        ASSERT_FALSE(moved.empty());
+        EXPECT_TRUE(moved[0].points[0].isEqualTo(WzGePoint3d(-5, 7, 3)));
+        // Leaving memory unbinds it; the design point stays, the next draw
+        // looks the data up again.
+        marker.geoDataGoodbye(id.openOrThrow(WzDb::kForRead).get());
+        EXPECT_TRUE(marker.geoDataId().isNull());
+        EXPECT_TRUE(marker.designPoint().isEqualTo(WzGePoint3d(-5, 7, 3)));
+        draw(marker);
+        EXPECT_EQ(marker.geoDataId(), id);
+        marker.removeFromAllViews();
+        model->removeModelReactor(&counter);
+    }
+    gstest::GsRecordingModule::s_vectorViews = false;
+    // The marker went and took its reactor along: modifying the data again
+    // reaches no one.
+    const WzSmartPtr<StandInGeoData> data = checkedCast<StandInGeoData>(id.openOrThrow(WzDb::kForWrite).get());
+    data->setDesignPoint(WzGePoint3d(1, 1, 1));
+}
+
+TEST_F(GeoMarkerTest, GeographicDataOfAnotherClassLeavesItUnboundAndIsSaidOnce)
+{
+    WzStaticRxObject<WarningCounter> counter;
+    m_db->setAppServices(&counter);
+    addGeoData();  // an xrecord under the key
+    WzStaticRxObject<WzDbGeoDataMarker> marker;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(draw(marker).empty());
+    EXPECT_TRUE(marker.geoDataId().isNull());
+    EXPECT_EQ(counter.codes, std::vector<WzResult>{eNotThatKindOfClass});
+    m_db->setAppServices(&m_services);
+}
+
+// The drawings' geographic data loads as a placeholder until its class is
+// built: the pin stays unbound, said once, and nothing is drawn.
+TEST_F(GeoMarkerTest, GeoLocatedDrawingsLeaveThePinUnbound)
+{
+    for (const char* path : {"drawings/2010/gh209_1.dwg", "drawings/2010/gh209_1.dxf"})
+    {
+        SCOPED_TRACE(path);
+        const WzDbDatabasePtr db = readDrawing(path);
+        ASSERT_TRUE(db);
+        EXPECT_EQ(db->getGEOMARKERVISIBILITY(), 1);
+        WzDbObjectId id;
+        ASSERT_EQ(geoDataObjectId(db.get(), id), eOk);
+        EXPECT_EQ(id.ownHandle(), WzDbHandle(4));
+        WzStaticRxObject<WarningCounter> counter;
+        db->setAppServices(&counter);
+        const WzGiContextForDbDatabasePtr context = newContext(db.get());
+        WzStaticRxObject<WzDbGeoDataMarker> marker;
+        for (int i = 0; i < 2; ++i)
+        {
+            PinDraw vd;
+            vd.pContext = context.get();
+            marker.viewportDraw(&vd);
+            EXPECT_TRUE(vd.geometry_.parts.empty());
+        }
+        EXPECT_TRUE(marker.geoDataId().isNull());
+        EXPECT_EQ(counter.codes, std::vector<WzResult>{eNotThatKindOfClass});
+        db->setAppServices(&m_services);
+    }
 }
 }  // namespace layouttest
