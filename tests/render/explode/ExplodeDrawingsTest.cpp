@@ -21,6 +21,7 @@
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
+#include "database/text/RText.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "runtime/WzDwgVersion.h"
 #include "tests/render/dbcontext/DbContextFixture.h"
@@ -303,8 +304,6 @@ TEST_F(ExplodeDrawingsTest, PolyfaceMeshExplodedAsGeometryKeepsItsFaces)
         }
     }
 }
-} // namespace
-
 // The leader drawing's multileader explodes into its text and its lines
 // (leader line with arrowhead, landing).
 TEST_F(ExplodeDrawingsTest, MultileaderExplodesIntoItsTextAndLines)
@@ -356,3 +355,31 @@ TEST_F(ExplodeDrawingsTest, MultileaderSavedForR13BecomesWhatItDraws)
     // The text, the leader line and its arrowhead at least.
     EXPECT_GE(countIn(isPiece), piecesBefore + 3);
 }
+
+// Saving for R14, which has no reactive text, puts what the text draws into
+// its block in its place.
+TEST_F(ExplodeDrawingsTest, ReactiveTextSavedForR14BecomesWhatItDraws)
+{
+    const WzDbDatabasePtr db = readDrawing("drawings/2013/Leader.dwg");
+    ASSERT_TRUE(db);
+    WzDbObjectId id;
+    {
+        const RTextPtr p = RText::createObject();
+        p->setFlags(RText::kDieselSource);
+        p->setSource(WzString(u"$(+,1,2)"));
+        id = db->addObject(p.get(), db->modelSpaceBlockId());
+    }
+    int before = 0, after = 0;
+    forEachModelSpaceEntity(db.get(), [&](WzDbEntity*) { ++before; });
+    {
+        WzDbObjectPtr pObject;
+        ASSERT_EQ(id.openObject(pObject, WzDb::kForWrite, false), eOk);
+        auto* pImpl = dynamic_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
+        ASSERT_TRUE(pImpl);
+        pImpl->decomposeForSave(pObject.get(), 0, dwgCode(WzDwgVersion::AC1014));
+    }
+    EXPECT_TRUE(id.isErased());
+    forEachModelSpaceEntity(db.get(), [&](WzDbEntity*) { ++after; });
+    EXPECT_GE(after, before);
+}
+} // namespace
