@@ -95,7 +95,10 @@ TEST_F(OsnapPointEvalTest, ModesOnLinesAndArcs)
         SCOPED_TRACE(c.name);
         WzGePoint3d out(-7, -7, -7);
         EXPECT_EQ(evaluatePoint(c.ref, out), c.code);
-        if (c.code == eOk) EXPECT_TRUE(out.isEqualTo(c.point)) << out.x << " " << out.y;
+        if (c.code == eOk)
+        {
+            EXPECT_TRUE(out.isEqualTo(c.point)) << out.x << " " << out.y;
+        }
     }
     // The arc itself keeps its end angle.
     const WzDbObjectPtr pArc = arc.open(WzDb::kForRead);
