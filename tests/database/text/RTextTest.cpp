@@ -18,6 +18,7 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGeScale3d.h"
+#include "graphics/gi/WzGiDummyDraw.h"
 #include "tests/support/WzTestSupport.h"
 
 namespace rtext_test
@@ -187,5 +188,29 @@ TEST_F(RTextTest, TransformTurnsTheNormalAndScalesTheHeight)
     ASSERT_TRUE(pCopy);
     EXPECT_TRUE(checkedCast<RText>(pCopy.get())->position().isEqualTo({3, 1, 6}));
     EXPECT_EQ(wztest::thrownCode([&] { p->setNormal({0, 0, 0}); }), eInvalidInput);
+}
+} // namespace rtext_test
+
+namespace rtext_test
+{
+// An expression is expanded for every drawing: a variable changed between two
+// drawings shows its new value, and the extents pass follows the last one.
+TEST_F(RTextTest, AnExpressionIsLaidOutAfreshAtEveryDrawing)
+{
+    const text_test::FixedBoxesInUse boxes;
+    const RTextPtr p = inModel();
+    p->setFlags(RText::kDieselSource);
+    p->setSource(WzString(u"$(getvar,textsize)"));
+    p->setHeight(1.0);
+    WzStaticRxObject<WzGiDummySubEntityTraits> traits;
+    WzStaticRxObject<WzGiDummyWorldDraw> draw(traits);
+    m_pDb->setTEXTSIZE(0.5);
+    p->worldDraw(&draw);
+    const double first = p->laidOutWidth();
+    m_pDb->setTEXTSIZE(12.5);
+    p->worldDraw(&draw);
+    EXPECT_NEAR(p->laidOutWidth() - first, 1.0, 1e-9);
+    const WzGeExtents3d box = extentsOf(p.get());
+    EXPECT_NEAR(box.maxPoint().x - box.minPoint().x, p->laidOutWidth(), 1e-9);
 }
 } // namespace rtext_test
