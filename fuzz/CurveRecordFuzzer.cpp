@@ -121,12 +121,15 @@
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
 #include "database/dimrecompute/WzRecomputeDimBlockModule.h"
+#include "database/dimrecompute/WzMLeaderBreakRecompute.h"
 #include "database/dimrecompute/breaks/WzDimBreakBuilder.h"
 #include "database/dimrecompute/recomputors/WzAngularDimRecomputor.h"
 #include "database/dimrecompute/recomputors/WzArcDimRecomputor.h"
 #include "database/dimrecompute/recomputors/WzOrdinateDimRecomputor.h"
 #include "database/hatch/WzDbHatch.h"
 #include "database/hatch/WzDbMPolygon.h"
+#include "database/leaders/WzDbBreakData.h"
+#include "database/leaders/WzDbBreakDataWatcherPE.h"
 #include "database/leaders/WzDbDimAssoc.h"
 #include "database/leaders/WzDbFcf.h"
 #include "database/leaders/WzDbLeader.h"
@@ -140,7 +143,9 @@
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
 #include "database/objectmodel/WzDbSubentityPath.h"
+#include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
+#include "database/scene/WzDbMLeaderStyle.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/scene/WzDbCamera.h"
 #include "database/registry/WzDbDatabase.h"
@@ -173,6 +178,10 @@ WzDbObjectPtr newRecordObject(int which)
     case 90: return WzDbPolygonMesh::createObject().get();
     case 91: return WzDbPolyline::createObject().get();
     case 92: return WzDbEllipse::createObject().get();
+    case 93:
+    case 95: return WzDbBreakData::createObject().get();
+    case 94: return WzDbMLeader::createObject().get();
+    case 96: return WzDbBreakPointRef::createObject().get();
     case 105: return WzDbMPolygon::createObject().get();
     case 103: return WzDbLayerFilter::createObject().get();
     case 104: return WzDbWipeout::createObject().get();
@@ -369,6 +378,136 @@ void breakAcrossReadEntity(const WzDbEntity* pCrossing)
             if (!std::isfinite(pPieceArc->startAngle()) || !std::isfinite(pPieceArc->endAngle())) std::abort();
         }
     }
+}
+
+// Choices 93 to 96: break data and multileaders read, their breaks
+// recomputed against a few crossing lines, the break data's cycle test
+// and static-break transform. Gaps come in start and end pairs, whatever was
+// read, and on a leader of finite vertices their points are finite.
+void requireFiniteBreaks(const WzDbMLeader* pLeader, bool finiteLeader)
+{
+    const auto* p = static_cast<const WzDbMLeaderImpl*>(WzDbObjectImpl::getImpl(pLeader));
+    const auto check = [&](const WzArray<WzGePoint3d>& starts, const WzArray<WzGePoint3d>& ends) {
+        if (starts.length() != ends.length()) std::abort();
+        if (!finiteLeader) return;
+        for (const WzGePoint3d& q : starts) requireFinite(q);
+        for (const WzGePoint3d& q : ends) requireFinite(q);
+    };
+    for (const WzMLeaderRoot& root : p->m_defaultContext.m_leaderRoots)
+    {
+        check(root.m_breakStartPoints, root.m_breakEndPoints);
+        for (const WzMLeaderLine& line : root.m_leaderLines)
+            for (const WzMLeaderLineBreak& b : line.m_breaks) check(b.m_startPoints, b.m_endPoints);
+    }
+}
+
+WzDbObjectId fuzzLine(const WzGePoint3d& a, const WzGePoint3d& b)
+{
+    const WzDbLinePtr pLine = WzDbLine::createObject();
+    pLine->setStartPoint(a);
+    pLine->setEndPoint(b);
+    return g_pDb->addObject(pLine.get());
+}
+
+// Hangs the break data into the annotation's extension dictionary.
+void attachFuzzBreakData(WzDbObject* pAnnotation, WzDbBreakData* pData)
+{
+    pAnnotation->ensureExtensionDictionary();
+    const WzDbObjectPtr pDict = pAnnotation->extensionDictionary().open(WzDb::kForWrite);
+    checkedCast<WzDbDictionary>(pDict.get())->setAt(WzString(u"ACAD_BREAKDATA"), pData);
+}
+
+WzDbMLeaderPtr fuzzLeader(const WzDbObjectId& style)
+{
+    WzDbMLeaderPtr p = WzDbMLeader::createObject();
+    g_pDb->addObject(p.get());
+    auto* m = static_cast<WzDbMLeaderImpl*>(WzDbObjectImpl::getImpl(p.get()));
+    m->m_styleId = style;
+    WzMLeaderRoot& root = appendRoot(m->m_defaultContext.m_leaderRoots);
+    root.m_connectionPoint = WzGePoint3d(10.0, 0.0, 0.0);
+    root.m_doglegDirection = WzGeVector3d::kXAxis;
+    root.m_landingDistance = 2.0;
+    WzMLeaderLine& line = appendLeaderLine(root.m_leaderLines);
+    line.m_rootIndex = root.m_index;
+    line.m_vertices.append(WzGePoint3d(0.0, 0.0, 0.0));
+    line.m_vertices.append(WzGePoint3d(5.0, 3.0, 0.0));
+    return p;
+}
+
+void useBreakRecords(WzDbObject* pRead, int which, const std::uint8_t* data, std::size_t size)
+{
+    const WzSmartPtr<WzDbMLeaderStyle> pStyle = WzDbMLeaderStyle::createObject();
+    pStyle->setBreakSize(size > 3 ? double(data[3]) / 16.0 : 0.5);
+    const WzDbObjectId style = g_pDb->addObject(pStyle.get());
+    WzDbMLeaderRecomputePEImpl recompute;
+    const std::vector<WzDbObjectId> lines = {fuzzLine({2, -5, 0}, {2, 5, 0}), fuzzLine({-1, 1, 0}, {12, 1, 0}),
+                                             fuzzLine({11, -1, 0}, {11, 1, 0})};
+    if (which == 94)
+    {
+        // A multileader read, broken where the lines cross it.
+        auto* pLeader = static_cast<WzDbMLeader*>(pRead);
+        static_cast<WzDbMLeaderImpl*>(WzDbObjectImpl::getImpl(pLeader))->m_styleId = style;
+        const WzSmartPtr<WzDbBreakData> pData = WzDbBreakData::createObject();
+        WzArray<WzDbBreakPointRefPtr> refs;
+        for (const WzDbObjectId& id : lines)
+        {
+            const WzDbBreakPointRefPtr pRef = WzDbBreakPointRef::createObject();
+            WzDbRefPath path;
+            path.ids.append(id);
+            pRef->setRefPath(path);
+            refs.append(pRef);
+        }
+        pData->setBreakPointRefs(refs);
+        attachFuzzBreakData(pLeader, pData.get());
+        recompute.recompute(pLeader);
+        requireFiniteBreaks(pLeader, false);
+        return;
+    }
+    if (which == 96)
+    {
+        auto* pRef = static_cast<WzDbBreakPointRef*>(pRead);
+        pRef->setBreakType(WzDbBreakPointRef::kStatic);
+        const WzSmartPtr<WzDbBreakData> pData = WzDbBreakData::createObject();
+        WzArray<WzDbBreakPointRefPtr> refs;
+        refs.append(WzDbBreakPointRefPtr(pRef));
+        pData->setBreakPointRefs(refs);
+        pData->transformStaticBreaks(WzGeMatrix3d::rotation(0.7, WzGeVector3d::kZAxis, WzGePoint3d(1, 2, 0)));
+        return;
+    }
+    // A break data read, given to a multileader (93) or to a dimension (95).
+    auto* pData = static_cast<WzDbBreakData*>(pRead);
+    if (which == 93)
+    {
+        const WzDbMLeaderPtr pLeader = fuzzLeader(style);
+        attachFuzzBreakData(pLeader.get(), pData);
+        recompute.recompute(pLeader.get());
+        requireFiniteBreaks(pLeader.get(), true);
+        pLeader->erase();
+        return;
+    }
+    const WzSmartPtr<WzDbRotatedDimension> pDim = WzDbRotatedDimension::createObject();
+    pDim->setExtLine2Origin({10, 0, 0});
+    pDim->setDimLinePoint({5, 5, 0});
+    g_pDb->addObject(pDim.get());
+    attachFuzzBreakData(pDim.get(), pData);
+    pData->setDimensionId(pDim->objectId());
+    WzDbObjectIdArray visited;
+    try
+    {
+        hasBreakCycle(pDim.get(), visited);
+    }
+    catch (const WzError&)
+    {
+    }
+    if (visited.length() > std::uint32_t(kMaxBreakCycleDepth)) std::abort();
+    pDim->transformBy(WzGeMatrix3d::translation(WzGeVector3d(1, 2, 0)));
+    for (const WzDbBreakPointRefPtr& pRef : pData->breakPointRefs())
+        if (pRef->breakType() == WzDbBreakPointRef::kStatic)
+        {
+            requireFinite(pRef->point1());
+            requireFinite(pRef->point2());
+        }
+    pDim->erase();
 }
 
 // A multileader read draws and answers its extents with finite boxes only:
@@ -725,6 +864,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         wzDbRegisterClass(id);
     wzDbRegisterClass(WzDbClass::AcDbArcAlignedText);
     wzDbRegisterClass(WzDbClass::AcDbCamera);
+    for (WzDbClass::Id id : {WzDbClass::AcDbBreakData, WzDbClass::AcDbBreakPointRef, WzDbClass::AcDbMLeaderStyle})
+        wzDbRegisterClass(id);
     registerExplodeCollectors();
     wzDbRegisterClass(WzDbClass::AcDbDimStyleTableRecord);
     return 0;
@@ -946,6 +1087,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             if (which >= 81 && which <= 84) buildArcKindBlock(static_cast<WzDbDimension*>(pEntity.get()), which);
             if (which >= 85 && which <= 88) breakAcrossReadEntity(static_cast<WzDbEntity*>(pEntity.get()));
+            if (which >= 93 && which <= 96) useBreakRecords(pEntity.get(), which, data, size);
             if (auto* pTable = dynamic_cast<WzDbTable*>(pEntity.get()))
             {
                 // The grid spans finite sizes from a finite position.

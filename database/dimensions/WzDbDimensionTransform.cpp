@@ -12,6 +12,7 @@
 #include "database/dimensions/WzDbDimensionImpl.h"
 #include "database/dimensions/WzDbDimensionXData.h"
 #include "database/dimensions/kinds/WzDbDimensionKindsImpl.h"
+#include "database/leaders/WzDbBreakData.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
@@ -166,6 +167,9 @@ WzResult WzDbDimension::subTransformBy(const WzGeMatrix3d& xform)
             setXData(pJog.get());
         }
     transformXData(this, xform);
+    // The static breaks lie on the dimension's lines and go with them.
+    if (const WzDbBreakDataPtr pBreaks = breakDataOf(this))
+        if (pBreaks->upgradeOpen() == eOk) pBreaks->transformStaticBreaks(xform);
     return eOk;
 }
 

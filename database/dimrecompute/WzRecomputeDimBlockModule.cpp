@@ -35,6 +35,7 @@
 #include "database/curves/WzDbPoint.h"
 #include "database/meshes/WzDbSolid.h"
 #include "database/mtext/WzDbMText.h"
+#include "database/multileader/WzDbMLeader.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTable.h"
@@ -281,6 +282,9 @@ void WzRecomputeDimBlockModule::initApp()
     WzDbRadialDimension::desc()->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_radial);
     WzDbDiametricDimension::desc()->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_diametric);
     WzDbRadialDimensionLarge::desc()->addProtocolExtension(WzDbDimensionRecomputePE::desc(), &m_radialLarge);
+    if (WzRxClass* pClass = WzDbMLeader::desc())
+        if (const WzRxClass* pProtocol = wzDbClassDesc(WzDbClass::WzDbMLeaderRecomputePE))
+            pClass->addProtocolExtension(pProtocol, &m_mleader);
     m_attached = true;
 }
 
@@ -300,6 +304,9 @@ void WzRecomputeDimBlockModule::uninitApp()
         pClass->removeProtocolExtension(WzDbDimensionRecomputePE::desc());
     if (WzRxClass* pClass = WzDbRadialDimensionLarge::desc())
         pClass->removeProtocolExtension(WzDbDimensionRecomputePE::desc());
+    if (WzRxClass* pClass = WzDbMLeader::desc())
+        if (const WzRxClass* pProtocol = wzDbClassDesc(WzDbClass::WzDbMLeaderRecomputePE))
+            pClass->removeProtocolExtension(pProtocol);
     m_attached = false;
 }
 

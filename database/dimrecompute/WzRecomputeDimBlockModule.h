@@ -2,10 +2,12 @@
 // The module "RecomputeDimBlock": when initialised it attaches the recompute
 // protocol to the dimension kinds that have a recomputor (aligned, rotated,
 // angular of both kinds, arc-length, ordinate, radial, diametric and jogged
-// radial); a kind without one keeps the block it was loaded with.
-// Detaching gives every kind back what it had.
+// radial); a kind without one keeps the block it was loaded with. It also
+// gives the multileader class its break recompute ("WzDbMLeaderRecomputePE").
+// Detaching gives every class back what it had.
 
 #include "database/dimensions/WzDbDimensionRecomputePE.h"
+#include "database/dimrecompute/WzMLeaderBreakRecompute.h"
 #include "runtime/WzRxModule.h"
 #include "runtime/WzString.h"
 
@@ -100,6 +102,7 @@ private:
     WzDbRadialDimRecomputePEImpl m_radial;
     WzDbDiametricDimRecomputePEImpl m_diametric;
     WzDbRadialDimLargeRecomputePEImpl m_radialLarge;
+    WzDbMLeaderRecomputePEImpl m_mleader;
     bool m_attached = false;
 };
 

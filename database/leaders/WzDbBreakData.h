@@ -30,6 +30,15 @@ class WzDbBreakData : public WzDbObject
     // The static breaks' points follow their annotation's transform.
     void transformStaticBreaks(const WzGeMatrix3d& xform);
 
+    // As a reactor of the objects it watches (nothing without an annotation,
+    // while a file is read, while dependent updates are suppressed or while
+    // the object is undone): erasing or un-erasing one drops the first
+    // reference naming it and tells the watcher; a changed one is checked
+    // for a break cycle first when it is a dimension (a cycle found swallows
+    // the next notice from a dimension) and then told to the watcher.
+    void onErase(const WzDbObject* pObject, bool erased) override;
+    void onModify(const WzDbObject* pObject) override;
+
     // A break data that names no dimension that opens is reported and erased
     // when fixing.
     void audit(WzAuditInfo* pAuditInfo) override;

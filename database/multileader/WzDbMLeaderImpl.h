@@ -185,6 +185,10 @@ public:
     void decomposeForSave(WzDbObject* pEntity, int format, int version) override;
     void writeMLeaderRoundTripData(WzDbObject* pObject, int format, int version);
     // The layout of a vertical attachment as 2007 and older files hold it.
+    // After the pre-rewrite side attachments came back from the 2010
+    // section: the side overrides the rewrite set are dropped where the
+    // value is its style's.
+    void releaseRewrittenSideOverrides(const WzDbMLeaderAnnotContextImpl& r);
     void convertVerticalAttachmentForSave(WzDbMLeaderAnnotContextImpl& record);
 
     WzDbMLeaderAnnotContextImpl m_defaultContext;

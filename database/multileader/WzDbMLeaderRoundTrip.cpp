@@ -15,6 +15,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/scene/WzDbMLeaderStyle.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
@@ -162,6 +163,21 @@ void WzDbMLeaderImpl::restoreRecordAfterLoad(WzDbObject* pObject, WzDbMLeaderAnn
         block.m_location.x -= d;
 }
 
+void WzDbMLeaderImpl::releaseRewrittenSideOverrides(const WzDbMLeaderAnnotContextImpl& r)
+{
+    // The save for 2007 and older overrides both side attachments whatever
+    // they were, and no section keeps the bits from before. A side whose
+    // value differs from its style's was overridden before; one that equals
+    // it follows the style again, as it shows the same either way.
+    if (m_styleId.isNull()) return;
+    WzDbObjectPtr pObject;
+    if (m_styleId.openObject(pObject, WzDb::kForRead, false) != eOk) return;
+    const auto* pStyle = dynamic_cast<const WzDbMLeaderStyle*>(pObject.get());
+    if (!pStyle) return;
+    if (r.m_textLeftAttachment == std::uint16_t(pStyle->textAttachmentType(1))) m_overrideFlags &= ~0x1000u;
+    if (r.m_textRightAttachment == std::uint16_t(pStyle->textAttachmentType(2))) m_overrideFlags &= ~0x2000000u;
+}
+
 void WzDbMLeaderImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)
 {
     WzDbEntityImpl::restoreAfterLoad(pObject, format, version);
@@ -215,6 +231,7 @@ void WzDbMLeaderImpl::restoreMLeaderRoundTripData(WzDbObject* pObject, int forma
         p = p->next().get();
         if (name == WzString(u"ACAD_ROUNDTRIP_2010_MLEADER"))
         {
+            bool sidesBack = false;
             p = mlrSection(p, [&](const WzResBuf* g) {
                 std::int16_t i16 = 0;
                 switch (g->typeCode())
@@ -222,9 +239,11 @@ void WzDbMLeaderImpl::restoreMLeaderRoundTripData(WzDbObject* pObject, int forma
                 case 41: mlrDouble(g, m_doglegLength); break;
                 case 173:
                     if (mlrInt16(g, i16)) r.m_textLeftAttachment = mlrAttachment(i16);
+                    sidesBack = true;
                     break;
                 case 174:
                     if (mlrInt16(g, i16)) r.m_textRightAttachment = mlrAttachment(i16);
+                    sidesBack = true;
                     break;
                 case 272:
                     if (mlrInt16(g, i16)) m_textAttachmentDirection = std::uint16_t(i16);
@@ -238,6 +257,7 @@ void WzDbMLeaderImpl::restoreMLeaderRoundTripData(WzDbObject* pObject, int forma
                 default: break;
                 }
             });
+            if (sidesBack) releaseRewrittenSideOverrides(r);
             continue;
         }
         if (name == WzString(u"ACAD_ROUNDTRIP_2012_MLEADER"))

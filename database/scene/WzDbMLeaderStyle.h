@@ -51,6 +51,9 @@ class WzDbMLeaderStyle : public WzDbObject
     void setArrowSymbolId(const WzDbObjectId& id);
     double arrowSize() const;
     void setArrowSize(double size);
+    // The gap left where other objects cross a leader.
+    double breakSize() const;
+    void setBreakSize(double size);
     WzDbObjectId textStyleId() const;
     void setTextStyleId(const WzDbObjectId& id);
     std::uint16_t textAngleType() const;

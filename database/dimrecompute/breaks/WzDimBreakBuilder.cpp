@@ -125,7 +125,9 @@ void WzDimBreakBuilder::collectIntervals(const WzDbEntity* pEntity, int lineInde
     {
         if (ref.pointType == 2)
         {
-            if (ref.lineIndex == lineIndex) addManualBreak(pEntity, ref.breakPoint, ref.breakPoint2);
+            // A piece without an index (-1) is named by no static break.
+            if (lineIndex >= 0 && ref.lineIndex == lineIndex)
+                addManualBreak(pEntity, ref.breakPoint, ref.breakPoint2);
             continue;
         }
         if (ref.pointType == 1 || ref.subentPath.empty()) continue;
@@ -334,10 +336,10 @@ bool WzDimBreakBuilder::applyIntervals()
     return true;
 }
 
-bool wzDimBreakDataOf(const WzDbDimension* pDimension, WzDimBreakData& data)
+bool wzDimBreakDataOf(const WzDbObject* pAnnotation, WzDimBreakData& data)
 {
     data.refs.clear();
-    const WzDbBreakDataPtr pBreakData = breakDataOf(pDimension);
+    const WzDbBreakDataPtr pBreakData = breakDataOf(pAnnotation);
     if (!pBreakData) return false;
     for (const WzDbBreakPointRefPtr& pRef : pBreakData->breakPointRefs())
     {

@@ -106,9 +106,9 @@ public:
     static bool mayRebuild(const WzDbObjectId& id);
 };
 
-// The break data of a dimension (its extension dictionary's
-// "ACAD_BREAKDATA"); false when it has none.
-bool wzDimBreakDataOf(const WzDbDimension* pDimension, WzDimBreakData& data);
+// The break data of an annotation, a dimension or a multileader (its
+// extension dictionary's "ACAD_BREAKDATA"); false when it has none.
+bool wzDimBreakDataOf(const WzDbObject* pAnnotation, WzDimBreakData& data);
 
 // The break step of a rebuild: the block's entities (world coordinates, as
 // the rebuild leaves its block placed) replaced by the builder's output, with

@@ -965,3 +965,42 @@ TEST_F(MLeaderEditTest, VerticalAttachmentSavedFor2007ComesBackWithItsSideAttach
     EXPECT_TRUE(near(r.m_leaderRoots[0].m_connectionPoint, WzGePoint3d(10.0, 5.0, 0.0)));
 }
 } // namespace mleader_edit_test
+
+namespace mleader_edit_test
+{
+// The save for 2007 overrides both side attachments; loading back, a side
+// whose value is its style's follows the style again, one that differs
+// keeps its override, and without a style both stay overridden.
+TEST_F(MLeaderEditTest, SideOverridesOfThe2007RewriteAreDroppedWhereTheStyleGivesTheValue)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    const auto pStyle = WzDbMLeaderStyle::createObject();
+    pStyle->setTextAttachmentType(3, 1);
+    pStyle->setTextAttachmentType(1, 2);
+    const WzDbObjectId style = pDb->addObject(pStyle.get());
+    for (const bool withStyle : {true, false})
+    {
+        SCOPED_TRACE(withStyle);
+        auto p = textLeader();
+        WzDbMLeaderImpl* m = impl(p.get());
+        WzDbMLeaderAnnotContextImpl& r = m->m_defaultContext;
+        if (withStyle) m->m_styleId = style;
+        m->m_textAttachmentDirection = 1;
+        r.m_leaderRoots[0].m_attachmentDirection = 1;
+        r.m_textTopAttachment = 10;
+        r.m_textBottomAttachment = 10;
+        r.m_textLeftAttachment = 3;
+        r.m_textRightAttachment = 7;
+        m->m_overrideFlags = 0x40u;
+        addToModelSpace(pDb.get(), p.get());
+        m->decomposeForSave(p.get(), 0, dwgCode(WzDwgVersion::AC1021));
+        EXPECT_EQ(m->m_overrideFlags & 0x2001000u, 0x2001000u);
+        m->restoreAfterLoad(p.get(), 0, dwgCode(WzDwgVersion::AC1021));
+        EXPECT_EQ(r.m_textLeftAttachment, 3);
+        EXPECT_EQ(r.m_textRightAttachment, 7);
+        EXPECT_EQ((m->m_overrideFlags & 0x1000u) != 0, !withStyle);
+        EXPECT_NE(m->m_overrideFlags & 0x2000000u, 0u);
+        EXPECT_NE(m->m_overrideFlags & 0x40u, 0u);
+    }
+}
+} // namespace mleader_edit_test

@@ -15,11 +15,15 @@
 #include "database/meshes/WzDbFace.h"
 #include "database/meshes/WzDbPolyFaceMesh.h"
 #include "database/mtext/WzDbMText.h"
+#include "database/multileader/WzDbMLeader.h"
+#include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
+#include "database/text/RText.h"
 #include "geometry/base/WzGeExtents3d.h"
+#include "runtime/WzDwgVersion.h"
 #include "tests/render/dbcontext/DbContextFixture.h"
 #include "tests/support/WzTestSupport.h"
 
@@ -300,8 +304,6 @@ TEST_F(ExplodeDrawingsTest, PolyfaceMeshExplodedAsGeometryKeepsItsFaces)
         }
     }
 }
-} // namespace
-
 // The leader drawing's multileader explodes into its text and its lines
 // (leader line with arrowhead, landing).
 TEST_F(ExplodeDrawingsTest, MultileaderExplodesIntoItsTextAndLines)
@@ -327,3 +329,57 @@ TEST_F(ExplodeDrawingsTest, MultileaderExplodesIntoItsTextAndLines)
     EXPECT_EQ(texts, 1);
     EXPECT_GE(others, 2);
 }
+
+// Saving for R13, which has no multileader, puts what the multileader draws
+// into its block in its place.
+TEST_F(ExplodeDrawingsTest, MultileaderSavedForR13BecomesWhatItDraws)
+{
+    const WzDbDatabasePtr db = readDrawing("drawings/2013/Leader.dwg");
+    ASSERT_TRUE(db);
+    const WzDbObjectId id = db->getObjectId(false, WzDbHandle(0x732));
+    const auto countIn = [&](auto isKind) {
+        int n = 0;
+        forEachModelSpaceEntity(db.get(), [&](WzDbEntity* pEntity) { n += isKind(pEntity) ? 1 : 0; });
+        return n;
+    };
+    const auto isPiece = [](WzDbEntity* p) { return dynamic_cast<WzDbMLeader*>(p) == nullptr; };
+    const int piecesBefore = countIn(isPiece);
+    {
+        WzDbObjectPtr pObject;
+        ASSERT_EQ(id.openObject(pObject, WzDb::kForWrite, false), eOk);
+        auto* pImpl = dynamic_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
+        ASSERT_TRUE(pImpl);
+        pImpl->decomposeForSave(pObject.get(), 0, dwgCode(WzDwgVersion::AC1012));
+    }
+    EXPECT_TRUE(id.isErased());
+    // The text, the leader line and its arrowhead at least.
+    EXPECT_GE(countIn(isPiece), piecesBefore + 3);
+}
+
+// Saving for R14, which has no reactive text, puts what the text draws into
+// its block in its place.
+TEST_F(ExplodeDrawingsTest, ReactiveTextSavedForR14BecomesWhatItDraws)
+{
+    const WzDbDatabasePtr db = readDrawing("drawings/2013/Leader.dwg");
+    ASSERT_TRUE(db);
+    WzDbObjectId id;
+    {
+        const RTextPtr p = RText::createObject();
+        p->setFlags(RText::kDieselSource);
+        p->setSource(WzString(u"$(+,1,2)"));
+        id = db->addObject(p.get(), db->modelSpaceBlockId());
+    }
+    int before = 0, after = 0;
+    forEachModelSpaceEntity(db.get(), [&](WzDbEntity*) { ++before; });
+    {
+        WzDbObjectPtr pObject;
+        ASSERT_EQ(id.openObject(pObject, WzDb::kForWrite, false), eOk);
+        auto* pImpl = dynamic_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
+        ASSERT_TRUE(pImpl);
+        pImpl->decomposeForSave(pObject.get(), 0, dwgCode(WzDwgVersion::AC1014));
+    }
+    EXPECT_TRUE(id.isErased());
+    forEachModelSpaceEntity(db.get(), [&](WzDbEntity*) { ++after; });
+    EXPECT_GE(after, before);
+}
+} // namespace
