@@ -32,9 +32,22 @@ struct ClipPolyCut
     double t;
 };
 
+// Where a segment meets a contour edge: the segment's parameter, the contour
+// and its edge, and the position along that edge (0 at its vertex).
+struct ClipPolyMeeting
+{
+    double t;
+    const ClipPoly* pContour;
+    const ClipEdgeRecord* pEdge;
+    double mu;
+};
+
 class ClipPoly : public ClipShape
 {
 public:
+    // Edge pairs the simplicity analysis tests at most.
+    static constexpr std::uint64_t kSimplicityPairBudget = 4'000'000;
+
     explicit ClipPoly(ClipSpace* pSpace) noexcept;
     ~ClipPoly() override;
 
@@ -65,6 +78,11 @@ public:
     // The three polygon methods, callable one by one.
     void clipConvex(ClipChainList& in, ClipChainList& out, ClipStats& stats);
     void clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& stats);
+    // Crossings and traversal, group by group (simple boundaries).
+    void clipGroups(ClipChainList& in, ClipChainList& out, ClipStats& stats);
+    // One group (the chain `first` and its holes through `last`) by crossings
+    // and traversal; the group's chains stay in the caller's list.
+    void clipByTraversal(ClipChain* first, ClipChain* last, ClipChainList& out, ClipStats& stats);
 
     // 1 inside, 0 outside, -1 on the boundary; (x, y) in frame coordinates.
     int pointInContour(double x, double y) const noexcept;
@@ -72,6 +90,10 @@ public:
     bool analyseSimplicity() noexcept;
     // The contour in frame coordinates, each vertex marked as a contour vertex.
     ClipChain& contourChain();
+    // Per-contour volume tests: 1 inside, 0 outside, -1 crossing; the
+    // outline is in frame coordinates.
+    int outlineAgainstContour(ClipChain& outline) const noexcept;
+    int sphereAgainstContour(const WzGePoint3d& centre, double radius) const noexcept;
     // The rectangle of this shape for the test against earlier shapes.
     void planarRect(ClipPlanarRect& rect) const noexcept;
 
@@ -98,12 +120,27 @@ private:
     // The state over all contours of a frame point: parity of the contours
     // holding it, turned by the first contour's inverted flag.
     bool insideAll(double x, double y) const noexcept;
-    // The inside flag shared by every point of a 2D box that meets no edge.
-    int classifyBox2d(double x0, double y0, double x1, double y1) const noexcept;
     bool boxBeyondBoundingPlanes(const WzGePoint3d* pCorners, int n) const noexcept;
     int convexVolume(const WzGePoint3d* pCorners, int n) const noexcept;
+    int convexParallelepiped(const ClipBox& box, const WzGePoint3d* pCorners) const noexcept;
+    int convexSphere(const WzGePoint3d& centre, double radius) const noexcept;
+    bool contactMeetsEdge(const ClipEdgeRecord& r, const WzGePoint3d& centre, double radius) const noexcept;
+    int volumeTest(const ClipBox& box, bool bAxisBox, bool bPrecise);
+    template <class Test>
+    int combineContours(int first, Test test) const;
     // A group standing edge-on to the boundary's plane, cut into slabs.
     void clipEdgeOn(ClipChainList& group, const WzGeVector3d& normal, ClipChainList& out, ClipStats& stats);
+    // Every meeting of the frame segment p -> q with a contour edge.
+    void meetingsOf(const WzGePoint3d& p, const WzGePoint3d& q, std::vector<ClipPolyMeeting>& meetings) const;
+    // The pre-test of lines and rays against the bounding planes: false when
+    // the line (or the ray) misses the box prism.
+    bool meetsBoundingPrism(const WzGePoint3d& p, const WzGeVector3d& dir, bool bRay) const noexcept;
+    // Traversal steps (defined with the traversal).
+    bool insideOfContourVisible(const ClipPoly& c) const noexcept;
+    void nearestContourEdge(const WzGePoint3d& frame, ClipPoly*& pContour, ClipEdgeRecord*& pEdge, double& mu) const;
+    bool liftToSubject(ClipVertex& v, const ClipVertex& w, ClipChainList& subject);
+    ClipVertex* mergeCoincidentCrossings(ClipChain& chain, ClipVertex* d0, double tol);
+    void restoreContourChain();
     void crossingsAlong(const WzGePoint3d* pPoints, std::uint32_t first, std::uint32_t limit, bool bRay, bool bLine,
                         ClipParamList& crossings, bool& bState);
     // A construction line (both ways) or a ray (from p along dir).
@@ -144,5 +181,8 @@ private:
     std::vector<bool> m_pieceSide;
     std::vector<double> m_curveCuts;
     std::vector<double> m_curveBounds;
+    std::vector<ClipPolyMeeting> m_meetings;
+    std::vector<ClipVertex*> m_corners;
+    std::vector<ClipVertex*> m_run;
 };
 }  // namespace HvClip

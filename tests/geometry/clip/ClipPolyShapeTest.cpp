@@ -83,6 +83,7 @@ double clippedArea(ClipSpace& space, ClipPoly& s, const std::vector<Pts>& group,
     ClipStats st;
     if (method == 1) s.clipConvex(in, out, st);
     else if (method == 2) s.clipBySweep(in, out, st);
+    else if (method == 3) s.clipGroups(in, out, st);
     else s.clipPolygons(in, out, st);
     if (pStats) *pStats = st;
     const double a = ClipRegionArea::regionArea(out);
@@ -424,7 +425,9 @@ TEST(ClipPolyShapeTest, ThePolygonMethodsAgreeWhereEachApplies)
         if (std::abs(cross) < 1e-6) continue;
         const double a1 = clippedArea(space, *s, {tri}, nullptr, 1);
         const double a2 = clippedArea(space, *s, {tri}, nullptr, 2);
+        const double a3 = clippedArea(space, *s, {tri}, nullptr, 3);
         ASSERT_NEAR(a1, a2, 1e-9) << k;
+        ASSERT_NEAR(a1, a3, 1e-9) << k;
     }
     delete s;
 }
@@ -474,6 +477,236 @@ TEST(ClipPolyShapeTest, PolygonAreasOfAShapeAndItsInvertedTwinAddUp)
     delete twin;
 }
 
+namespace
+{
+// The group's chains on the plane z = 1 + 0.1 x + 0.2 y.
+std::vector<Pts> tilted(std::vector<Pts> group)
+{
+    for (Pts& p : group)
+        for (WzGePoint3d& v : p) v.z = 1 + 0.1 * v.x + 0.2 * v.y;
+    return group;
+}
+
+struct TraversalResult
+{
+    double area = 0;
+    int chains = 0;
+    int vertices = 0;
+    int holes = 0;
+    bool bOnPlane = true;
+    bool bHasCorner = false;
+    ClipStats stats;
+};
+
+TraversalResult traverse(ClipSpace& space, ClipPoly& s, const std::vector<Pts>& group, int method = 3,
+                         WzGePoint3d corner = WzGePoint3d(1e300, 0, 0))
+{
+    ClipChainList in;
+    ClipChainList out;
+    for (std::size_t k = 0; k < group.size(); ++k)
+    {
+        ClipChain* c = chainOf(space, group[k]);
+        if (k > 0) c->flags |= ClipChain::kHole;
+        in.append(c);
+    }
+    TraversalResult r;
+    if (method == 3) s.clipGroups(in, out, r.stats);
+    else s.clipBySweep(in, out, r.stats);
+    r.area = ClipRegionArea::regionArea(out);
+    for (ClipChain* c = out.pFirst; c; c = c->m_pNext)
+    {
+        ++r.chains;
+        if (c->flags & ClipChain::kHole) ++r.holes;
+        for (ClipVertex* v = c->pFirst; v; v = v->m_pNext)
+        {
+            ++r.vertices;
+            if (std::abs(v->point.z - (1 + 0.1 * v->point.x + 0.2 * v->point.y)) > 1e-9) r.bOnPlane = false;
+            if (std::abs(v->point.x - corner.x) < 1e-9 && std::abs(v->point.y - corner.y) < 1e-9) r.bHasCorner = true;
+        }
+    }
+    in.releaseAll();
+    out.releaseAll();
+    return r;
+}
+}  // namespace
+
+TEST(ClipPolyShapeTest, TraversalCases)
+{
+    struct Case
+    {
+        const char* name;
+        bool bInverted;
+        std::vector<Pts> group;
+        double area;
+        int chains;
+        int vertices;  // -1: not checked
+        int holes;
+        WzGePoint3d corner;  // a boundary corner the result must hold
+    };
+    const WzGePoint3d none(1e300, 0, 0);
+    const std::vector<Case> cases = {
+        {"corner overlap", false, {square(2, 2, 6, 6)}, 4, 1, 4, 0, WzGePoint3d(4, 4, 0)},
+        {"boundary inside", false, {square(-1, -1, 5, 5)}, 16, 1, 4, 0, WzGePoint3d(0, 4, 0)},
+        {"inverted boundary inside", true, {square(-1, -1, 5, 5)}, 36 - 16, 2, 8, 1, WzGePoint3d(4, 0, 0)},
+        {"touching vertex", false, {{WzGePoint3d(1, 1, 0), WzGePoint3d(3, 1, 0), WzGePoint3d(2, 4, 0)}}, 3, 1, 3, 0, none},
+        {"through a boundary vertex", false, {{WzGePoint3d(1, 1, 0), WzGePoint3d(7, 7, 0), WzGePoint3d(1, 7, 0)}}, 4.5,
+         1, 3, 0, WzGePoint3d(1, 4, 0)},
+        {"hole inside, boundary inside", false, {square(-1, -1, 5, 5), square(1, 1, 3, 3)}, 12, 2, 8, 1,
+         WzGePoint3d(0, 0, 0)},
+        {"hole across the boundary", false, {square(-1, -1, 5, 5), square(3, 1, 6, 3)}, 14, 1, 8, 0,
+         WzGePoint3d(4, 0, 0)},
+        {"outside", false, {square(5, 5, 6, 6)}, 0, 0, 0, 0, none},
+        {"wholly inside", false, {square(1, 1, 2, 2)}, 1, 1, 4, 0, none},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClipSpace space;
+        ClipPoly* s = shapeOf(space, {{square(0, 0, 4, 4), c.bInverted}});
+        const TraversalResult r = traverse(space, *s, tilted(c.group), 3, c.corner);
+        EXPECT_NEAR(r.area, c.area * std::sqrt(1 + 0.01 + 0.04), 1e-9);
+        EXPECT_EQ(r.chains, c.chains);
+        if (c.vertices >= 0)
+        {
+            EXPECT_EQ(r.vertices, c.vertices);
+        }
+        EXPECT_EQ(r.holes, c.holes);
+        // Boundary corners are lifted onto the polygon's plane.
+        EXPECT_TRUE(r.bOnPlane);
+        if (c.corner.x < 1e299)
+        {
+            EXPECT_TRUE(r.bHasCorner);
+        }
+        // The sweep-line method agrees.
+        EXPECT_NEAR(traverse(space, *s, tilted(c.group), 2).area, r.area, 1e-9);
+        delete s;
+        EXPECT_FALSE(space.hasLiveRecords());
+    }
+}
+
+TEST(ClipPolyShapeTest, SimpleBoundariesAreClippedByTraversal)
+{
+    ClipSpace space;
+    // Simple: the star with a hole; crossing: the same with a square over its tip.
+    ClipPoly* simple = shapeOf(space, {{concave40(), false}, {square(4, 4, 6, 6), true}});
+    ClipPoly* crossing = shapeOf(space, {{concave40(), false}, {square(9, 4, 11, 6), false}});
+    EXPECT_TRUE(simple->analyseSimplicity());
+    EXPECT_FALSE(crossing->analyseSimplicity());
+    clippedArea(space, *simple, {square(0, 0, 10, 10)});
+    clippedArea(space, *crossing, {square(0, 0, 10, 10)});
+    // Only the sweep-line method keeps a prepared boundary.
+    EXPECT_EQ(simple->savedPaths(), nullptr);
+    EXPECT_NE(crossing->savedPaths(), nullptr);
+    delete simple;
+    delete crossing;
+    EXPECT_FALSE(space.hasLiveRecords());
+}
+
+TEST(ClipPolyShapeTest, TraversalAgreesWithTheSweepOnSeededPolygons)
+{
+    // Star-shaped random polygons (simple), some with a hole, on a tilted
+    // plane, against a simple boundary with a hole and a second outer loop:
+    // traversal and sweep-line give equal areas, and every vertex stays on
+    // the polygon's plane.
+    std::mt19937 rng(96110);
+    std::uniform_real_distribution<double> u(0, 1);
+    ClipSpace space;
+    ClipPoly* s = shapeOf(space, {{concave40(), false}, {square(4, 4, 6, 6), true}, {square(11, 2, 13, 8), false}});
+    ClipPoly* twin = shapeOf(space, {{concave40(), true}, {square(4, 4, 6, 6), false}, {square(11, 2, 13, 8), false}});
+    ASSERT_TRUE(s->analyseSimplicity());
+    int nCut = 0;
+    for (int k = 0; k < 1500; ++k)
+    {
+        const WzGePoint3d c(-1 + 15 * u(rng), -1 + 12 * u(rng), 0);
+        const int n = 3 + int(rng() % 9);
+        // Gaps below half a turn: star-shaped about c, so the hole (the
+        // polygon shrunk about c) lies inside it.
+        std::vector<double> angles;
+        for (int i = 0; i < n; ++i) angles.push_back(2 * M_PI * (i + 0.4 * u(rng)) / n);
+        Pts outer;
+        Pts hole;
+        for (int i = 0; i < n; ++i)
+        {
+            const double r = 0.5 + 5 * u(rng);
+            outer.push_back(WzGePoint3d(c.x + r * std::cos(angles[i]), c.y + r * std::sin(angles[i]), 0));
+            hole.push_back(WzGePoint3d(c.x + 0.3 * r * std::cos(angles[i]), c.y + 0.3 * r * std::sin(angles[i]), 0));
+        }
+        std::reverse(hole.begin(), hole.end());
+        std::vector<Pts> group = {outer};
+        if (k % 3 == 0) group.push_back(hole);
+        group = tilted(group);
+        const TraversalResult a = traverse(space, *s, group, 3);
+        const TraversalResult b = traverse(space, *s, group, 2);
+        ASSERT_NEAR(a.area, b.area, 1e-9 * std::max(1.0, b.area)) << k;
+        ASSERT_TRUE(a.bOnPlane) << k;
+        // The inverted twin takes the rest.
+        const TraversalResult t = traverse(space, *twin, group, 3);
+        auto areaOf = [&](const Pts& p) {
+            ClipChain* h = chainOf(space, p);
+            const double v = ClipRegionArea::loopArea(*h);
+            clipRelease(h);
+            return v;
+        };
+        double whole = areaOf(group[0]);
+        if (group.size() > 1) whole -= areaOf(group[1]);
+        ASSERT_NEAR(a.area + t.area, whole, 1e-9 * std::max(1.0, whole)) << k;
+        if (a.stats.clipped) ++nCut;
+    }
+    EXPECT_GT(nCut, 500);
+    EXPECT_EQ(space.failedSweeps(), 0);
+    delete s;
+    delete twin;
+}
+
+TEST(ClipPolyShapeTest, TraversalAgreesWithTheSweepOnGridPolygons)
+{
+    // Boundary and polygons on one integer grid: edges along boundary edges,
+    // vertices on boundary vertices and edges are the rule here.
+    std::mt19937 rng(9611);
+    ClipSpace space;
+    const Pts ell = {WzGePoint3d(0, 0, 0), WzGePoint3d(8, 0, 0), WzGePoint3d(8, 3, 0),
+                     WzGePoint3d(3, 3, 0), WzGePoint3d(3, 8, 0), WzGePoint3d(0, 8, 0)};
+    ClipPoly* s = shapeOf(space, {{ell, false}, {square(1, 1, 2, 2), true}, {square(5, 5, 7, 7), false}});
+    ClipPoly* twin = shapeOf(space, {{ell, true}, {square(1, 1, 2, 2), false}, {square(5, 5, 7, 7), false}});
+    ASSERT_TRUE(s->analyseSimplicity());
+    auto g = [&]() { return double(int(rng() % 10) - 1); };
+    for (int k = 0; k < 1500; ++k)
+    {
+        Pts p;
+        if (k % 2 == 0)
+        {
+            double x0 = g(), x1 = g(), y0 = g(), y1 = g();
+            if (x0 == x1 || y0 == y1) continue;
+            p = square(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
+        }
+        else
+        {
+            p = {WzGePoint3d(g(), g(), 0), WzGePoint3d(g(), g(), 0), WzGePoint3d(g(), g(), 0)};
+            const double cr = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
+            if (cr == 0) continue;
+        }
+        const std::vector<Pts> group = tilted({p});
+        const TraversalResult a = traverse(space, *s, group, 3);
+        const TraversalResult b = traverse(space, *s, group, 2);
+        const TraversalResult t = traverse(space, *twin, group, 3);
+        ClipChain* whole = chainOf(space, group[0]);
+        const double w = ClipRegionArea::loopArea(*whole);
+        clipRelease(whole);
+        auto describe = [&]() {
+            std::string d;
+            for (const WzGePoint3d& v : p) d += std::to_string(int(v.x)) + "," + std::to_string(int(v.y)) + " ";
+            return d;
+        };
+        ASSERT_NEAR(a.area, b.area, 1e-9) << k << " " << describe();
+        ASSERT_NEAR(a.area + t.area, w, 1e-9) << k << " " << describe();
+        ASSERT_TRUE(a.bOnPlane && t.bOnPlane) << k;
+    }
+    EXPECT_EQ(space.failedSweeps(), 0);
+    delete s;
+    delete twin;
+    EXPECT_FALSE(space.hasLiveRecords());
+}
+
 TEST(ClipPolyShapeTest, EdgeOnPolygonsAreCutIntoSlabs)
 {
     ClipSpace space;
@@ -493,7 +726,8 @@ TEST(ClipPolyShapeTest, EdgeOnPolygonsAreCutIntoSlabs)
 TEST(ClipPolyShapeTest, ClearingTheSpaceEmptiesItsPolygonShapes)
 {
     ClipSpace space;
-    ClipPoly* s = shapeOf(space, {{concave40(), false}, {square(4, 4, 6, 6), true}});
+    // The square over the star's tip crosses it: the sweep-line method.
+    ClipPoly* s = shapeOf(space, {{concave40(), false}, {square(4, 4, 6, 6), true}, {square(9, 4, 11, 6), false}});
     space.addShape(s);
     EXPECT_GT(clippedArea(space, *s, {square(4.5, 1, 5.5, 3)}), 1.0);
     ASSERT_NE(s->savedPaths(), nullptr);
@@ -532,7 +766,8 @@ TEST(ClipPolyShapeTest, AShapeAddedTwiceIsInTheChainOnce)
 TEST(ClipPolyShapeTest, TheBoundaryIsPreparedOnceAndReused)
 {
     ClipSpace space;
-    ClipPoly* s = shapeOf(space, {{concave40(), false}});
+    // Self-crossing (the square crosses the star's tip): the sweep-line method.
+    ClipPoly* s = shapeOf(space, {{concave40(), false}, {square(9, 4, 11, 6), false}});
     EXPECT_EQ(s->savedPaths(), nullptr);
     const double a = clippedArea(space, *s, {square(4, 4, 6, 6)});
     EXPECT_NEAR(a, 4.0, 1e-12);
