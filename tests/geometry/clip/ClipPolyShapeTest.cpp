@@ -825,6 +825,141 @@ TEST(ClipPolyShapeTest, VolumeCases)
     for (ClipPoly* s : {sq, inv, star, two, holed}) delete s;
 }
 
+TEST(ClipPolyShapeTest, VolumeCasesOfTheFinerRules)
+{
+    ClipSpace space;
+    ClipPoly* sq = shapeOf(space, {{square(0, 0, 4, 4), false}});
+    ClipPoly* inv = shapeOf(space, {{square(0, 0, 4, 4), true}});
+    ClipPoly* star = shapeOf(space, {{concave40(), false}});
+    ClipPoly* holed = shapeOf(space, {{concave40(), false}, {square(4, 4, 6, 6), true}});
+    ClipPoly* two = shapeOf(space, {{square(0, 0, 4, 4), false}, {square(6, 0, 8, 2), false}});
+    // A thin slab along x + y = 8.6 cuts the lines of the right and top
+    // edges only beyond their common corner: outside, not crossing.
+    const ClipBox slab{WzGePoint3d(5, 3.6, 0), WzGeVector3d(-1.4, 1.4, 0), WzGeVector3d(0.05, 0.05, 0),
+                       WzGeVector3d(0, 0, 1)};
+    EXPECT_EQ(sq->checkBox(slab, false), 0);
+    EXPECT_EQ(inv->checkBox(slab, false), 1);
+    // The same slab moved onto the corner crosses.
+    const ClipBox onCorner{WzGePoint3d(4.5, 3.1, 0), WzGeVector3d(-1.4, 1.4, 0), WzGeVector3d(0.05, 0.05, 0),
+                           WzGeVector3d(0, 0, 1)};
+    EXPECT_EQ(sq->checkBox(onCorner, false), -1);
+    struct SphereCase
+    {
+        const char* name;
+        ClipPoly* s;
+        WzGePoint3d c;
+        double r;
+        bool precise;
+        int expected;
+    };
+    const SphereCase spheres[] = {
+        {"touching an edge within the tolerance", sq, WzGePoint3d(5, 2, 3), 1 - 1e-15, false, -1},
+        {"beside a corner, reaching both edge lines", sq, WzGePoint3d(4.8, 4.8, 0), 1, false, 0},
+        {"beside a corner, inverted", inv, WzGePoint3d(4.8, 4.8, 0), 1, false, 1},
+        {"inside", sq, WzGePoint3d(2, 2, 7), 1.5, false, 1},
+        {"inside, inverted", inv, WzGePoint3d(2, 2, 7), 1.5, false, 0},
+        {"concave, not precise", star, WzGePoint3d(5, 5, 0), 0.5, false, -1},
+        {"concave, precise", star, WzGePoint3d(5, 5, 0), 0.5, true, 1},
+        {"in the hole", holed, WzGePoint3d(5, 5, 0), 0.5, true, 0},
+        {"over the hole's edge", holed, WzGePoint3d(4, 5, 0), 0.5, true, -1},
+        {"in the second loop", two, WzGePoint3d(7, 1, 0), 0.5, true, 1},
+        {"between the loops", two, WzGePoint3d(5, 1, 0), 0.4, true, 0},
+    };
+    for (const SphereCase& c : spheres) EXPECT_EQ(c.s->checkSphere(c.c, c.r, c.precise), c.expected) << c.name;
+    // Boxes by their outlines, precise: inside the star, in its hole, over
+    // both, and a tilted parallelepiped whose outline crosses the star.
+    EXPECT_EQ(star->checkExtents(WzGePoint3d(4, 4, 0), WzGePoint3d(6, 6, 1), true), 1);
+    EXPECT_EQ(holed->checkExtents(WzGePoint3d(4.5, 4.5, 0), WzGePoint3d(5.5, 5.5, 1), true), 0);
+    EXPECT_EQ(holed->checkExtents(WzGePoint3d(3, 3, 0), WzGePoint3d(7, 7, 1), true), -1);
+    const ClipBox tilted{WzGePoint3d(5, 0, 0), WzGeVector3d(1, 1, 0), WzGeVector3d(-1, 1, 0), WzGeVector3d(0, 0, 1)};
+    EXPECT_EQ(star->checkBox(tilted, true), -1);
+    // A box holding the whole boundary crosses it.
+    EXPECT_EQ(star->checkExtents(WzGePoint3d(-5, -5, 0), WzGePoint3d(15, 15, 1), true), -1);
+    for (ClipPoly* s : {sq, inv, star, holed, two}) delete s;
+}
+
+TEST(ClipPolyShapeTest, LinesAndRaysAgreeWithThePointTest)
+{
+    // Random lines and rays, many of them missing the bounding prism, others
+    // along the normal: the state the crossings give at sample points equals
+    // the point test there.
+    std::mt19937 rng(9608);
+    std::uniform_real_distribution<double> u(-8, 18);
+    ClipSpace space;
+    ClipPoly* holed = shapeOf(space, {{concave40(), false}, {square(4, 4, 6, 6), true}});
+    ClipPoly* twin = shapeOf(space, {{concave40(), true}, {square(4, 4, 6, 6), false}});
+    for (int k = 0; k < 600; ++k)
+    {
+        const WzGePoint3d p(u(rng), u(rng), u(rng));
+        WzGeVector3d d(u(rng) - 5, u(rng) - 5, u(rng) - 5);
+        if (k % 10 == 0) d = WzGeVector3d(0, 0, 2);
+        if (d.length() < 1e-3) continue;
+        const bool bRay = k % 2 == 1;
+        for (ClipPoly* s : {holed, twin})
+        {
+            ClipParamList list;
+            const bool bStart = bRay ? s->clipRay(p, d, list, nullptr) : s->clipXLine(p, d, list, nullptr);
+            for (double t : {-3.1, -0.7, 0.013, 0.4, 1.7, 5.3})
+            {
+                if (bRay && t < 0) continue;
+                bool bIn = bStart;
+                bool bNear = false;
+                for (ClipParam* x = list.pFirst; x; x = x->m_pNext)
+                {
+                    if (std::abs(x->t - t) < 1e-6) bNear = true;
+                    if (x->t <= t) bIn = x->entering;
+                }
+                if (bNear) continue;
+                ASSERT_EQ(bIn, s->checkPoint(p + d * t)) << k << " t " << t;
+            }
+            releaseCrossings(list);
+        }
+    }
+    delete holed;
+    delete twin;
+}
+
+TEST(ClipPolyShapeTest, PlanarRectOfAStageAtAnAngle)
+{
+    ClipSpace space;
+    ClipPoly* sq = shapeOf(space, {{square(0, 0, 4, 4), false}});
+    struct Case
+    {
+        const char* name;
+        WzGePoint3d centre;
+        WzGeVector3d normal;
+        bool expected;
+        double nearOffset, farOffset;
+    };
+    const double r2 = std::sqrt(0.5);
+    const Case cases[] = {
+        // A wall x = 10 facing +X: it meets the prism from offset -10 to -6.
+        {"wall facing the prism", WzGePoint3d(10, 2, 0), WzGeVector3d(1, 0, 0), true, -10, -6},
+        // The same wall beside the prism: no offset brings it over the square.
+        {"wall beside the prism", WzGePoint3d(10, 100, 0), WzGeVector3d(1, 0, 0), false, 0, 0},
+        // Diagonal: the slab is bounded by the square's corners (0, 0) and (4, 4).
+        {"diagonal wall", WzGePoint3d(6, 6, 0), WzGeVector3d(r2, r2, 0), true, -12 * r2, -4 * r2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClipPlanarRect rect;
+        rect.center = c.centre;
+        rect.normal = c.normal;
+        rect.halfU = WzGeVector3d(0, 0, 1);
+        rect.halfV = c.normal.crossProduct(rect.halfU);
+        rect.result = true;
+        EXPECT_EQ(sq->checkPlanarRect(rect), c.expected);
+        EXPECT_EQ(rect.result, c.expected);
+        if (c.expected)
+        {
+            EXPECT_NEAR(rect.nearOffset, c.nearOffset, 1e-9);
+            EXPECT_NEAR(rect.farOffset, c.farOffset, 1e-9);
+        }
+    }
+    delete sq;
+}
+
 TEST(ClipPolyShapeTest, PlanarRectOfAStageBesideTheShapeIsEmpty)
 {
     ClipSpace space;
