@@ -42,6 +42,27 @@ struct ClipPolyMeeting
     double mu;
 };
 
+// A crossing of a polygon chain with the boundary, found by the traversal.
+struct ClipPolyCrossing
+{
+    ClipChain* pChain;    // the polygon chain
+    ClipVertex* pStart;   // polygon vertex at the start of the crossed edge
+    ClipVertex* pEnd;     // polygon vertex at its end
+    double t;             // along the polygon edge
+    ClipPoly* pContour;   // the contour crossed
+    ClipEdgeRecord* pEdge;
+    double mu;            // along that contour edge
+    bool entering;
+};
+
+// A piece of a polygon edge between two meetings, and its side.
+struct ClipPolyPiece
+{
+    ClipVertex* pStart;
+    double t;
+    bool side;
+};
+
 class ClipPoly : public ClipShape
 {
 public:
@@ -184,5 +205,10 @@ private:
     std::vector<ClipPolyMeeting> m_meetings;
     std::vector<ClipVertex*> m_corners;
     std::vector<ClipVertex*> m_run;
+    std::vector<ClipPolyCrossing> m_crossings;
+    std::vector<ClipPolyPiece> m_pieces;
+    std::vector<ClipPolyMeeting> m_edgeCuts;
+    std::vector<ClipChain*> m_reversed;
+    std::vector<std::size_t> m_offsets;
 };
 }  // namespace HvClip

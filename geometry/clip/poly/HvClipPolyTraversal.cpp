@@ -72,18 +72,6 @@ ClipVertex* vertexWithData(ClipContext& ctx, const WzGePoint3d& p, const ClipVer
     return v;
 }
 
-// One crossing of the polygon with the boundary, found along a polygon chain.
-struct Crossing
-{
-    ClipChain* pChain;    // the polygon chain
-    ClipVertex* pStart;   // polygon vertex at the start of the crossed edge
-    ClipVertex* pEnd;     // polygon vertex at its end
-    double t;             // along the polygon edge
-    ClipPoly* pContour;   // the contour crossed
-    ClipEdgeRecord* pEdge;
-    double mu;            // along that contour edge
-    bool entering;
-};
 }  // namespace
 
 bool ClipPoly::insideOfContourVisible(const ClipPoly& c) const noexcept
@@ -360,7 +348,8 @@ void ClipPoly::clipByTraversal(ClipChain* first, ClipChain* last, ClipChainList&
     std::size_t nCorners = 0;
     for (ClipPoly* c = this; c; c = c->m_pNextContour) nCorners += std::size_t(c->m_nEdges);
     m_corners.assign(nCorners, nullptr);
-    std::vector<std::size_t> offsets;
+    std::vector<std::size_t>& offsets = m_offsets;
+    offsets.clear();
     {
         std::size_t o = 0;
         for (ClipPoly* c = this; c; c = c->m_pNextContour)
@@ -398,8 +387,11 @@ void ClipPoly::clipByTraversal(ClipChain* first, ClipChain* last, ClipChainList&
     };
 
     // 1. Crossings, chain by chain.
-    std::vector<Crossing> crossings;
-    std::vector<ClipChain*> reversed;
+    using Crossing = ClipPolyCrossing;
+    std::vector<Crossing>& crossings = m_crossings;
+    std::vector<ClipChain*>& reversed = m_reversed;
+    crossings.clear();
+    reversed.clear();
     for (ClipChain* c = first; c != pAfter; c = c->m_pNext)
     {
         c->flags &= ~ClipChain::kAllInside;
@@ -419,14 +411,10 @@ void ClipPoly::clipByTraversal(ClipChain* first, ClipChain* last, ClipChainList&
         }
         // The pieces between meetings, each classified at its middle; a
         // crossing wherever the side changes.
-        struct Piece
-        {
-            ClipVertex* pStart;
-            double t;
-            bool side;
-        };
-        std::vector<Piece> pieces;
-        std::vector<ClipPolyMeeting> ts;
+        using Piece = ClipPolyPiece;
+        std::vector<Piece>& pieces = m_pieces;
+        std::vector<ClipPolyMeeting>& ts = m_edgeCuts;
+        pieces.clear();
         for (ClipVertex* v = c->pFirst; v; v = v->m_pNext)
         {
             ClipVertex* w = nextCyclic(*c, v);
