@@ -1122,6 +1122,18 @@ void ClipPoly::clipPolygons(ClipChainList& in, ClipChainList& out, ClipStats& st
         clipBySweep(in, out, stats);
 }
 
+void ClipPoly::takeGroup(ClipChainList& in, ClipChainList& group) noexcept
+{
+    ClipChain* c = in.pFirst;
+    do
+    {
+        ClipChain* n = c->m_pNext;
+        in.unlink(c);
+        group.append(c);
+        c = n;
+    } while (c && (c->flags & ClipChain::kHole));
+}
+
 void ClipPoly::clipConvex(ClipChainList& in, ClipChainList& out, ClipStats& stats)
 {
     const double tol = m_tol3d.t;
@@ -1313,13 +1325,7 @@ void ClipPoly::clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& sta
             // line, and what lies inside are slabs across the polygon over
             // the inside intervals of that line.
             ClipChainList group;
-            for (ClipChain* c = x; c != pAfter;)
-            {
-                ClipChain* n = c->m_pNext;
-                in.unlink(c);
-                group.append(c);
-                c = n;
-            }
+            takeGroup(in, group);
             clipEdgeOn(group, fn, out, stats);
             group.releaseAll();
             x = pAfter;

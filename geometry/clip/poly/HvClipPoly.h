@@ -134,6 +134,8 @@ public:
     ClipEdgeRecord* firstEdge() const noexcept { return m_pFirstEdge; }
 
 private:
+    // Moves the first group of `in` (a chain and the holes after it) to `group`.
+    static void takeGroup(ClipChainList& in, ClipChainList& group) noexcept;
     void copySharedData(ClipPoly& target) const noexcept;
     bool fillContour(const ClipContourInput& contour, bool bInverted, bool bFurther);
     void releaseEdges() noexcept;

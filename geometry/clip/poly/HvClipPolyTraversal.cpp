@@ -296,20 +296,10 @@ void ClipPoly::restoreContourChain()
 void ClipPoly::clipGroups(ClipChainList& in, ClipChainList& out, ClipStats& stats)
 {
     const WzGeVector3d& fz = m_frame.z;
-    ClipChain* x = in.pFirst;
-    while (x)
+    while (in.pFirst)
     {
-        ClipChain* pLast = x;
-        while (pLast->m_pNext && (pLast->m_pNext->flags & ClipChain::kHole)) pLast = pLast->m_pNext;
-        ClipChain* pAfter = pLast->m_pNext;
         ClipChainList group;
-        for (ClipChain* c = x; c != pAfter;)
-        {
-            ClipChain* n = c->m_pNext;
-            in.unlink(c);
-            group.append(c);
-            c = n;
-        }
+        takeGroup(in, group);
         const WzGeVector3d fn = group.pFirst->chainNormal();
         ClipChainList results;
         if (std::abs(fn.dotProduct(fz)) < WzGeSettings::defaultTolerance.vectorValue)
@@ -319,7 +309,6 @@ void ClipPoly::clipGroups(ClipChainList& in, ClipChainList& out, ClipStats& stat
             clipByTraversal(group.pFirst, group.pLast, results, stats);
         group.releaseAll();
         out.splice(results);
-        x = pAfter;
     }
 }
 
@@ -650,6 +639,19 @@ void ClipPoly::clipByTraversal(ClipChain* first, ClipChain* last, ClipChainList&
         const WzGePoint3d fb = toShapeFrame(b);
         return std::abs(fa.x - fb.x) <= tauPlane && std::abs(fa.y - fb.y) <= tauPlane;
     };
+    // A result loop wound with the visible side on its left in the frame
+    // takes the first chain's attributes and its winding (holes the other).
+    auto emit = [&](ClipChain* r, bool bHole) {
+        r->copyCachedFrom(*first);
+        r->flags &= ~(ClipChain::kAllInside | ClipChain::kReversed | ClipChain::kHole | ClipChain::kNormalValid |
+                      ClipChain::kExtentsValid | ClipChain::kInnerPointValid | ClipChain::kConvexKnown);
+        if (bHole) r->flags |= ClipChain::kHole;
+        if (!bFirstFacing) r->reverse();
+        r->flags &= ~ClipChain::kReversed;
+        bAnyHole = bAnyHole || bHole;
+        results.append(r);
+        ++stats.clipped;
+    };
     auto appendResult = [&](ClipChain* r, const WzGePoint3d& p, const ClipVertex& source) {
         if (r->pLast && samePlace(r->pLast->point, p)) return;
         r->appendVertex(vertexWithData(ctx, p, source));
@@ -745,18 +747,9 @@ void ClipPoly::clipByTraversal(ClipChain* first, ClipChain* last, ClipChainList&
                 const WzGePoint3d q = toShapeFrame(nextCyclic(*r, a)->point);
                 area += p.x * q.y - q.x * p.y;
             }
-            const bool bHole = area < 0;
-            r->copyCachedFrom(*first);
-            r->flags &= ~(ClipChain::kAllInside | ClipChain::kReversed | ClipChain::kHole | ClipChain::kNormalValid |
-                          ClipChain::kExtentsValid | ClipChain::kInnerPointValid | ClipChain::kConvexKnown);
-            if (bHole) r->flags |= ClipChain::kHole;
             // Traced loops wind counter-clockwise about the frame normal
             // when outer, clockwise when holes.
-            if (!bFirstFacing) r->reverse();
-            r->flags &= ~ClipChain::kReversed;
-            bAnyHole = bAnyHole || bHole;
-            results.append(r);
-            ++stats.clipped;
+            emit(r, area < 0);
         }
         if (bFailed) break;
     }
@@ -768,18 +761,9 @@ void ClipPoly::clipByTraversal(ClipChain* first, ClipChain* last, ClipChainList&
             ClipChain& ch = c->contourChain();
             if (!ch.pFirst || !(linkFlags(ch.pFirst) & kInsidePolygon)) continue;
             ClipChain* r = ctx.newChain();
-            r->copyCachedFrom(*first);
-            r->flags &= ~(ClipChain::kAllInside | ClipChain::kReversed | ClipChain::kHole | ClipChain::kNormalValid |
-                          ClipChain::kExtentsValid | ClipChain::kInnerPointValid | ClipChain::kConvexKnown);
             for (ClipVertex* v = ch.pFirst; v; v = v->m_pNext) r->appendVertex(vertexWithData(ctx, fromShapeFrame(v->point), *v));
-            const bool bHole = !insideOfContourVisible(*c);
-            if (bHole) r->flags |= ClipChain::kHole;
             // The contour chain winds with the visible side on its left.
-            if (!bFirstFacing) r->reverse();
-            r->flags &= ~ClipChain::kReversed;
-            bAnyHole = bAnyHole || bHole;
-            results.append(r);
-            ++stats.clipped;
+            emit(r, !insideOfContourVisible(*c));
         }
     for (ClipPoly* c = this; c; c = c->m_pNextContour) c->restoreContourChain();
     // The polygon's own links of this call go; the caller releases its chains.
