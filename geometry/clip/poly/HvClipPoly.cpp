@@ -59,6 +59,7 @@ void ClipPoly::releasePooled()
     m_pChain = nullptr;
     m_pSaved = nullptr;
     m_bConvexKnown = m_bSimpleKnown = false;
+    m_visibleInside = -1;
     m_ownMin = m_extMin = WzGePoint3d(1e20, 1e20, 1e20);
     m_ownMax = m_extMax = WzGePoint3d(-1e20, -1e20, -1e20);
     m_ownMinX = m_ownMinY = m_minX = m_minY = 1e20;
@@ -170,6 +171,8 @@ bool ClipPoly::addContour(const ClipContourInput& contour, bool bInverted)
     }
     if (contour.count <= 2 || !contour.pPoints) return false;
     const WzGeTolerance& gtol = WzGeSettings::defaultTolerance;
+    // A new contour can change every contour's nesting.
+    for (ClipPoly* c = this; c; c = c->m_pNextContour) c->m_visibleInside = -1;
 
     if (!m_pFirstEdge)
     {
@@ -473,6 +476,13 @@ bool ClipPoly::analyseSimplicity() noexcept
         if (c->m_nEdges < 3) return false;
         for (const ClipEdgeRecord* e = c->m_pFirstEdge; e; e = e->m_pNext)
         {
+            // An edge that runs back over its predecessor (a spike, or a
+            // contour without area) overlaps it: not simple, though the
+            // two are neighbours.
+            const ClipEdgeRecord* g = e->m_pNext ? e->m_pNext : c->m_pFirstEdge;
+            if (e->direction.dotProduct(g->direction) < 0 &&
+                std::abs(e->direction.crossProduct(g->direction).dotProduct(m_frame.z)) * std::min(e->length, g->length) <= tau)
+                return false;
             const ClipEdgeRecord* pLast = (e == c->m_pFirstEdge) ? c->m_pLastEdge : nullptr;
             const ClipEdgeRecord* f = e->m_pNext ? e->m_pNext->m_pNext : nullptr;
             for (; f && f != pLast; f = f->m_pNext)
@@ -644,20 +654,27 @@ void ClipPoly::crossingsAlong(const WzGePoint3d* pPoints, std::uint32_t first, s
 bool ClipPoly::meetsBoundingPrism(const WzGePoint3d& p, const WzGeVector3d& dir, bool bRay) const noexcept
 {
     const double t = m_tol3d.t;
-    const WzGePoint3d q = p + dir;
+    // A step along the line as long as the box is wide: the parallel test
+    // then compares how far the line strays across the box with the length
+    // tolerance, whatever the length of the direction given.
+    const double len = dir.length();
+    if (!(len > 0) || !std::isfinite(len)) return true;
+    const double span = std::max({m_maxX - m_minX, m_maxY - m_minY, 1e-300});
+    const WzGeVector3d step = dir * (span / len);
+    const WzGePoint3d q = p + step;
     for (int k = 0; k < 4; ++k)
     {
         const ClipPlaneRecord& b = m_bounds[k];
         const double dp = b.value(p);
         const double dq = b.value(q);
         const double lambda = std::abs(dp - dq) > t ? dp / (dp - dq) : 0.0;
-        if (std::abs(dp - dq) <= t || (bRay && lambda < -t))
+        if (std::abs(dp - dq) <= t || (bRay && lambda * span < -t))
         {
             // Parallel to the plane (or meeting it behind the ray's start).
             if (dp < -t) return false;
             continue;
         }
-        const WzGePoint3d x = p + dir * lambda;
+        const WzGePoint3d x = p + step * lambda;
         bool bInside = true;
         for (int j = 0; j < 4 && bInside; ++j)
             if (j != k && m_bounds[j].value(x) < -t) bInside = false;

@@ -3,8 +3,9 @@
 // of planar contours (outer loops, holes, inverted loops, self-crossing
 // outlines). It classifies points and volumes, reduces lines, rays,
 // polylines and curves to their crossings with the boundary, and clips
-// polygons by half-spaces (small convex boundaries) or by the sweep-line
-// clipper (any other boundary), whose prepared boundary it keeps.
+// polygons by half-spaces (small convex boundaries), by crossings and
+// traversal (simple boundaries) or by the sweep-line clipper (any other
+// boundary), whose prepared boundary it keeps.
 
 #include <cstdint>
 #include <vector>
@@ -53,6 +54,14 @@ struct ClipPolyCrossing
     ClipEdgeRecord* pEdge;
     double mu;            // along that contour edge
     bool entering;
+};
+
+// A polygon edge in the shape's frame, with the index of its loop.
+struct ClipPolyEdge2d
+{
+    double ax, ay, bx, by;
+    int loop;
+    std::size_t first, last;  // the loop's first and last edge
 };
 
 // A piece of a polygon edge between two meetings, and its side.
@@ -159,6 +168,8 @@ private:
     // the line (or the ray) misses the box prism.
     bool meetsBoundingPrism(const WzGePoint3d& p, const WzGeVector3d& dir, bool bRay) const noexcept;
     // Traversal steps (defined with the traversal).
+    // Whether the group's loops neither cross nor touch (in the frame).
+    bool groupIsSimple(const ClipChainList& group);
     bool insideOfContourVisible(const ClipPoly& c) const noexcept;
     void nearestContourEdge(const WzGePoint3d& frame, ClipPoly*& pContour, ClipEdgeRecord*& pEdge, double& mu) const;
     bool liftToSubject(ClipVertex& v, const ClipVertex& w, ClipChainList& subject);
@@ -180,6 +191,8 @@ private:
     bool m_bSimple = false;
     bool m_bTopLevel = false;
     bool m_bRejected = false;
+    // Whether the region just inside this contour is visible: -1 not known.
+    mutable int m_visibleInside = -1;
     ClipFrame m_frame;
     ClipPoly* m_pNextContour = nullptr;
     ClipPoly* m_pNextTop = nullptr;
@@ -212,5 +225,6 @@ private:
     std::vector<ClipPolyMeeting> m_edgeCuts;
     std::vector<ClipChain*> m_reversed;
     std::vector<std::size_t> m_offsets;
+    std::vector<ClipPolyEdge2d> m_groupEdges;
 };
 }  // namespace HvClip

@@ -40,6 +40,11 @@ double signedArea2d(const ClipChain& c) noexcept
     return a / 2;
 }
 
+double cross2d(double ax, double ay, double bx, double by) noexcept
+{
+    return ax * by - ay * bx;
+}
+
 int linkFlags(const ClipVertex* v) noexcept
 {
     return v->pLink ? v->pLink->flags : 0;
@@ -79,11 +84,16 @@ bool ClipPoly::insideOfContourVisible(const ClipPoly& c) const noexcept
     // The region just inside a contour of a simple boundary is held by the
     // contour and by every contour around it; its visibility is the parity
     // of those, turned by the first contour's inverted flag (as checkPoint).
+    // Contours do not change after set-up: the answer is kept (adding a
+    // contour forgets it).
+    if (c.m_visibleInside >= 0) return c.m_visibleInside == 1;
     int depth = 0;
     const WzGePoint3d& p = c.m_pFirstEdge->framePoint;
     for (const ClipPoly* o = this; o; o = o->m_pNextContour)
         if (o != &c && o->pointInContour(p.x, p.y) == 1) ++depth;
-    return ((depth + 1) % 2 == 1) != m_bInverted;
+    const bool bVisible = ((depth + 1) % 2 == 1) != m_bInverted;
+    c.m_visibleInside = bVisible ? 1 : 0;
+    return bVisible;
 }
 
 void ClipPoly::nearestContourEdge(const WzGePoint3d& f, ClipPoly*& pContour, ClipEdgeRecord*& pEdge,
@@ -293,6 +303,67 @@ void ClipPoly::restoreContourChain()
     if (c.flags & ClipChain::kReversed) c.reverse();
 }
 
+bool ClipPoly::groupIsSimple(const ClipChainList& group)
+{
+    // The group's edges in the frame, zero-length ones left out; a pair of
+    // edges that are not neighbours on one loop may not meet. The pair tests
+    // have a budget: past it the group counts as not simple.
+    std::vector<ClipPolyEdge2d>& edges = m_groupEdges;
+    edges.clear();
+    const double tau = m_tolPlane.t;
+    int loop = 0;
+    for (const ClipChain* c = group.pFirst; c; c = c->m_pNext, ++loop)
+    {
+        const std::size_t first = edges.size();
+        for (const ClipVertex* v = c->pFirst; v; v = v->m_pNext)
+        {
+            const WzGePoint3d a = toShapeFrame(v->point);
+            const WzGePoint3d b = toShapeFrame(nextCyclic(*c, v)->point);
+            if (std::hypot(b.x - a.x, b.y - a.y) <= tau) continue;
+            edges.push_back({a.x, a.y, b.x, b.y, loop, 0, 0});
+        }
+        if (edges.size() - first < 3) return false;
+        for (std::size_t k = first; k < edges.size(); ++k)
+        {
+            edges[k].first = first;
+            edges[k].last = edges.size() - 1;
+        }
+    }
+    std::uint64_t budget = kSimplicityPairBudget;
+    for (std::size_t i = 0; i < edges.size(); ++i)
+    {
+        const ClipPolyEdge2d& e = edges[i];
+        const double ex0 = std::min(e.ax, e.bx) - tau, ex1 = std::max(e.ax, e.bx) + tau;
+        const double ey0 = std::min(e.ay, e.by) - tau, ey1 = std::max(e.ay, e.by) + tau;
+        for (std::size_t j = i + 1; j < edges.size(); ++j)
+        {
+            const ClipPolyEdge2d& f = edges[j];
+            // Neighbours on a loop share a vertex: the next edge, and the
+            // loop's last edge with its first.
+            if (f.loop == e.loop && (j == i + 1 || (i == e.first && j == e.last))) continue;
+            if (std::max(f.ax, f.bx) < ex0 || std::min(f.ax, f.bx) > ex1 || std::max(f.ay, f.by) < ey0 ||
+                std::min(f.ay, f.by) > ey1)
+                continue;
+            if (budget-- == 0) return false;
+            // Meeting within the tolerance: an end of one near the other, or
+            // a proper crossing.
+            auto near = [tau](double px, double py, const ClipPolyEdge2d& g) {
+                const double gx = g.bx - g.ax, gy = g.by - g.ay;
+                const double l2 = gx * gx + gy * gy;
+                const double u = std::clamp(((px - g.ax) * gx + (py - g.ay) * gy) / l2, 0.0, 1.0);
+                return std::hypot(px - (g.ax + u * gx), py - (g.ay + u * gy)) <= tau;
+            };
+            if (near(e.ax, e.ay, f) || near(e.bx, e.by, f) || near(f.ax, f.ay, e) || near(f.bx, f.by, e)) return false;
+            const double d1 = cross2d(e.bx - e.ax, e.by - e.ay, f.ax - e.ax, f.ay - e.ay);
+            const double d2 = cross2d(e.bx - e.ax, e.by - e.ay, f.bx - e.ax, f.by - e.ay);
+            const double d3 = cross2d(f.bx - f.ax, f.by - f.ay, e.ax - f.ax, e.ay - f.ay);
+            const double d4 = cross2d(f.bx - f.ax, f.by - f.ay, e.bx - f.ax, e.by - f.ay);
+            if ((d1 < 0) != (d2 < 0) && (d3 < 0) != (d4 < 0)) return false;
+        }
+    }
+    return true;
+}
+
 void ClipPoly::clipGroups(ClipChainList& in, ClipChainList& out, ClipStats& stats)
 {
     const WzGeVector3d& fz = m_frame.z;
@@ -305,6 +376,10 @@ void ClipPoly::clipGroups(ClipChainList& in, ClipChainList& out, ClipStats& stat
         if (std::abs(fn.dotProduct(fz)) < WzGeSettings::defaultTolerance.vectorValue)
             // Edge-on: no area in the boundary's plane to traverse.
             clipEdgeOn(group, fn, results, stats);
+        else if (!groupIsSimple(group))
+            // The walk needs loops that neither cross nor touch; the
+            // sweep-line clipper takes any other group (even-odd).
+            clipBySweep(group, results, stats);
         else
             clipByTraversal(group.pFirst, group.pLast, results, stats);
         group.releaseAll();

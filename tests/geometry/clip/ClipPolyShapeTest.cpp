@@ -241,9 +241,15 @@ TEST(ClipPolyShapeTest, SimplicityOfContourSets)
                                          WzGePoint3d(0, 2, 0)},
                                         false}});
     EXPECT_FALSE(bowtie->analyseSimplicity());
-    delete touching;
-    delete apart;
-    delete bowtie;
+    // Neighbouring edges that run back over each other overlap.
+    ClipPoly* flat = shapeOf(space, {{{WzGePoint3d(16, 0, 0), WzGePoint3d(2, 0, 0), WzGePoint3d(-1, 0, 0)}, false}});
+    EXPECT_FALSE(flat->analyseSimplicity());
+    ClipPoly* spike = shapeOf(space, {{{WzGePoint3d(0, 0, 0), WzGePoint3d(4, 0, 0), WzGePoint3d(4, 4, 0),
+                                        WzGePoint3d(2, 4, 0), WzGePoint3d(2, 9, 0), WzGePoint3d(2, 4, 0),
+                                        WzGePoint3d(0, 4, 0)},
+                                       false}});
+    EXPECT_FALSE(spike->analyseSimplicity());
+    for (ClipPoly* s : {touching, apart, bowtie, flat, spike}) delete s;
 }
 
 TEST(ClipPolyShapeTest, PointTestsOverAllContours)
@@ -892,8 +898,12 @@ TEST(ClipPolyShapeTest, LinesAndRaysAgreeWithThePointTest)
     {
         const WzGePoint3d p(u(rng), u(rng), u(rng));
         WzGeVector3d d(u(rng) - 5, u(rng) - 5, u(rng) - 5);
-        if (k % 10 == 0) d = WzGeVector3d(0, 0, 2);
         if (d.length() < 1e-3) continue;
+        if (k % 10 == 0) d = WzGeVector3d(0, 0, 2);
+        // Very short directions (found by the fuzz harness: every bounding
+        // plane looked parallel to them) and very long ones.
+        if (k % 10 == 3) d *= 1e-13;
+        if (k % 10 == 7) d *= 1e9;
         const bool bRay = k % 2 == 1;
         for (ClipPoly* s : {holed, twin})
         {
@@ -1061,6 +1071,42 @@ TEST(ClipPolyShapeTest, HostileContoursKeepNothingOutside)
         delete s;
         EXPECT_FALSE(space.hasLiveRecords());
     }
+}
+
+TEST(ClipPolyShapeTest, AContourWithoutAreaKeepsNothingOffItsLine)
+{
+    // Found by the clip space fuzz harness: three collinear points passed
+    // for a simple boundary, and the traversal kept a polygon corner off it.
+    ClipSpace space;
+    ClipPoly* s = shapeOf(space, {{{WzGePoint3d(16, 0, 0), WzGePoint3d(2, 0, 0), WzGePoint3d(-1, 0, 0)}, false}});
+    expectKeptInside(space, *s,
+                     {{WzGePoint3d(0.25, 1, 0), WzGePoint3d(-2, 0, 0), WzGePoint3d(0, 0, 0), WzGePoint3d(0, 3, 0),
+                       WzGePoint3d(-2, 0.25, 0), WzGePoint3d(2, 0, 0), WzGePoint3d(0, 0, 0)}},
+                     1e-9);
+    delete s;
+    EXPECT_FALSE(space.hasLiveRecords());
+}
+
+TEST(ClipPolyShapeTest, GroupsWhoseLoopsCrossGoToTheSweep)
+{
+    // Found by the clip space fuzz harness: a hole crossing its outer loop
+    // (and itself) made the walk take boundary corners outside the polygon.
+    // Such groups go to the sweep-line clipper, even-odd like its result.
+    ClipSpace space;
+    const Pts contour = {WzGePoint3d(1, 1, 0), WzGePoint3d(11.5, 5, 0), WzGePoint3d(-3, 1, 0), WzGePoint3d(1, -2, 0)};
+    ClipPoly* s = shapeOf(space, {{contour, false}});
+    ASSERT_TRUE(s->analyseSimplicity());
+    const std::vector<Pts> group = {
+        {WzGePoint3d(1, 5, 0), WzGePoint3d(1, 1, 0), WzGePoint3d(1, -2, 0), WzGePoint3d(0, 0, 0),
+         WzGePoint3d(1.25, 0, 0), WzGePoint3d(1, 0.5, 0), WzGePoint3d(-3, 1, 0)},
+        {WzGePoint3d(0, 1, 0), WzGePoint3d(0.25, 1, 0), WzGePoint3d(-1, 0.25, 0), WzGePoint3d(0, 0, 0),
+         WzGePoint3d(0, 0, 0), WzGePoint3d(17.5, -2, 0)}};
+    EXPECT_NEAR(clippedArea(space, *s, group, nullptr, 3), clippedArea(space, *s, group, nullptr, 2), 1e-9);
+    // A square with a hole that touches its outer loop from inside.
+    const std::vector<Pts> touching = {square(-2, -2, 2, 2), {WzGePoint3d(0, -2, 0), WzGePoint3d(-1, 0, 0), WzGePoint3d(1, 0, 0)}};
+    EXPECT_NEAR(clippedArea(space, *s, touching, nullptr, 3), clippedArea(space, *s, touching, nullptr, 2), 1e-9);
+    delete s;
+    EXPECT_FALSE(space.hasLiveRecords());
 }
 
 TEST(ClipPolyShapeTest, ShapesDeletedInAnyOrderLeaveNoRecords)
