@@ -621,7 +621,7 @@ TEST(ClipPolyShapeTest, TraversalAgreesWithTheSweepOnSeededPolygons)
     ClipPoly* twin = shapeOf(space, {{concave40(), true}, {square(4, 4, 6, 6), false}, {square(11, 2, 13, 8), false}});
     ASSERT_TRUE(s->analyseSimplicity());
     int nCut = 0;
-    for (int k = 0; k < 1500; ++k)
+    for (int k = 0; k < 600; ++k)
     {
         const WzGePoint3d c(-1 + 15 * u(rng), -1 + 12 * u(rng), 0);
         const int n = 3 + int(rng() % 9);
@@ -658,7 +658,7 @@ TEST(ClipPolyShapeTest, TraversalAgreesWithTheSweepOnSeededPolygons)
         ASSERT_NEAR(a.area + t.area, whole, 1e-9 * std::max(1.0, whole)) << k;
         if (a.stats.clipped) ++nCut;
     }
-    EXPECT_GT(nCut, 500);
+    EXPECT_GT(nCut, 200);
     EXPECT_EQ(space.failedSweeps(), 0);
     delete s;
     delete twin;

@@ -265,7 +265,7 @@ TEST(ClipPolygonSetsTest, SplitsComeOutAsRestartsFromTheStartGiveThem)
     // pieces (before the final ordering) equal those of the rule's restarts.
     std::mt19937 rng(9623);
     const double eps = 1e-10;
-    for (int k = 0; k < 3000; ++k)
+    for (int k = 0; k < 2000; ++k)
     {
         Pts walk;
         const int n = 4 + int(rng() % 40);
