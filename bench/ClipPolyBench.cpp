@@ -1,6 +1,6 @@
 // Polygon clip shapes and the sweep-line clipper: polygons per second against
-// a convex 8-gon (half-spaces), a concave 40-gon with a hole and a
-// self-crossing 200-gon (both through the sweep-line clipper); polylines and
+// a convex 8-gon (half-spaces), a concave 40-gon with a hole (crossings and
+// traversal) and a self-crossing 200-gon (the sweep-line clipper); polylines and
 // arcs per second against the concave shape; execute on subject and clip
 // stars of 1,000 and 10,000 edges each; with the heap allocations per item
 // (the program's counting operator new).

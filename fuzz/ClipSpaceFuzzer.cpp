@@ -91,9 +91,9 @@ struct Checker
     ClipPoly* pPoly = nullptr;
     std::vector<std::vector<WzGePoint3d>> contours;
     // Inside the polygon shape, or near its boundary.
-    bool nearOrInsidePoly(const WzGePoint3d& p) const
+    bool nearOrInsidePoly(const WzGePoint3d& p) const { return pPoly->checkPoint(p) || nearPolyBoundary(p); }
+    bool nearPolyBoundary(const WzGePoint3d& p) const
     {
-        if (pPoly->checkPoint(p)) return true;
         double scale = 1.0 + std::fabs(p.x) + std::fabs(p.y);
         for (const auto& c : contours)
             for (std::size_t k = 0; k < c.size(); ++k)
@@ -268,14 +268,73 @@ void runSweep(Input& in, ClipSpace& space)
     }
 }
 
+// A box, parallelepiped or sphere against the polygon shape: an answer of
+// inside (outside) needs every sample point inside (outside) or on the
+// boundary.
+void checkVolume(Input& in, Checker& check)
+{
+    ClipPoly& s = *check.pPoly;
+    const std::uint8_t kind = in.byte();
+    const bool bPrecise = (kind & 4) != 0;
+    const WzGePoint3d o = in.point();
+    std::vector<WzGePoint3d> samples;
+    int answer = -1;
+    if ((kind & 3) == 2)
+    {
+        const double r = std::fabs(in.value());
+        if (!finite(o) || !(r < 1e9)) return;
+        answer = s.checkSphere(o, r, bPrecise);
+        samples.push_back(o);
+        for (int k = 0; k < 3; ++k)
+            for (double sg : {-1.0, 1.0})
+            {
+                WzGePoint3d q = o;
+                (k == 0 ? q.x : k == 1 ? q.y : q.z) += sg * r;
+                samples.push_back(q);
+            }
+    }
+    else
+    {
+        ClipBox box{o, WzGeVector3d(in.value(), in.value(), 0), WzGeVector3d(in.value(), in.value(), 0),
+                    WzGeVector3d(0, 0, in.value())};
+        if ((kind & 3) == 0)
+        {
+            // Axis-aligned, from the first edge's extents.
+            box.u = WzGeVector3d(std::fabs(box.u.x), 0, 0);
+            box.v = WzGeVector3d(0, std::fabs(box.v.y), 0);
+            box.w = WzGeVector3d(0, 0, std::fabs(box.w.z));
+        }
+        for (const WzGeVector3d& e : {box.u, box.v, box.w})
+            if (!finite(WzGePoint3d(e.x, e.y, e.z))) return;
+        if (!finite(o)) return;
+        answer = (kind & 3) == 0 ? s.checkExtents(o, o + box.u + box.v + box.w, bPrecise) : s.checkBox(box, bPrecise);
+        WzGePoint3d corners[8];
+        boxCorners(box, corners);
+        samples.assign(corners, corners + 8);
+        samples.push_back(o + (box.u + box.v + box.w) / 2);
+    }
+    if (answer < -1 || answer > 1) fail();
+    if (!check.finiteInput || answer == -1) return;
+    for (const WzGePoint3d& q : samples)
+    {
+        if (check.nearPolyBoundary(q)) continue;
+        if (s.checkPoint(q) != (answer == 1)) fail();
+    }
+}
+
 void runCommands(Input& in, ClipSpace& space, Checker& check)
 {
     for (int steps = 0; in.more() && steps < 64; ++steps)
     {
-        const std::uint8_t op = in.byte() % (check.pPoly ? 7 : 6);
+        const std::uint8_t op = in.byte() % (check.pPoly ? 8 : 6);
         if (op == 6)
         {
             runSweep(in, space);
+            continue;
+        }
+        if (op == 7)
+        {
+            checkVolume(in, check);
             continue;
         }
         if (op == 5)
@@ -413,17 +472,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ClipPoly* poly = space.createPoly();
             const std::uint8_t spec = in.byte();
             const int nContours = 1 + (spec & 3);
+            // Nested stars about one centre (a simple boundary: loops,
+            // holes and islands for the traversal), or points as they come.
+            const bool bNested = (spec & 0x80) != 0;
+            const WzGePoint3d centre = bNested ? in.point() : WzGePoint3d();
+            const double radius = bNested ? std::fabs(in.value()) + 1.0 : 0.0;
+            double scale = 1.0;
             for (int c = 0; c < nContours; ++c)
             {
-                std::vector<WzGePoint3d> pts(3 + in.byte() % 14);
-                for (WzGePoint3d& p : pts)
+                std::vector<WzGePoint3d> pts(bNested ? 8 + in.byte() % 10 : 3 + in.byte() % 14);
+                for (std::size_t k = 0; k < pts.size(); ++k)
                 {
-                    p = in.point();
+                    WzGePoint3d& p = pts[k];
+                    if (bNested)
+                    {
+                        const double a = 2 * M_PI * (double(k) + 0.4 * (in.byte() / 255.0)) / double(pts.size());
+                        const double r = radius * scale * (0.75 + 0.25 * (in.byte() / 255.0));
+                        p = WzGePoint3d(centre.x + r * std::cos(a), centre.y + r * std::sin(a), 0);
+                    }
+                    else
+                        p = in.point();
                     p.z = 0;
                     // The node refuses non-finite points.
                     if (!std::isfinite(p.x) || !std::isfinite(p.y)) p = WzGePoint3d(0, 0, 0);
                     if (!finite(p)) check.finiteInput = false;
                 }
+                scale *= 0.6;
                 double area = 0;
                 for (std::size_t k = 0; k < pts.size(); ++k)
                     area += pts[k].x * pts[(k + 1) % pts.size()].y - pts[(k + 1) % pts.size()].x * pts[k].y;

@@ -321,54 +321,67 @@ bool ClipSpace::splitBridges(ClipChainList& chains, const WzGeTolerance& tol)
         m_pLogger->f64(tol.vectorValue);
     }
     const double eps = tol.pointValue;
+    const WzGeTolerance same(eps, eps);
     bool bSplit = false;
     for (ClipChain* c = chains.pFirst; c; c = c->m_pNext)
     {
-        bool bAgain = hasRepeatedPoint(*c, eps);
-        while (bAgain)
+        if (!hasRepeatedPoint(*c, eps)) continue;
+        // The scan goes on from the vertex where a bridge was taken out
+        // instead of from the chain's start: a vertex before it had no
+        // match, and after the change it can only match the one new edge
+        // r -> x, which is looked for directly. The splits come out as a
+        // restart from the start gives them, in linear work per split.
+        ClipVertex* r = c->pFirst;
+        while (r && c->pFirst && c->pFirst->m_pNext)
         {
-            bAgain = false;
-            if (!c->pFirst || !c->pFirst->m_pNext) break;
-            for (ClipVertex* r = c->pFirst; r && !bAgain; r = r->m_pNext)
+            ClipVertex* s = successor(*c, r);
+            ClipVertex* pMatch = nullptr;
+            for (ClipVertex* p = s; p != r; p = successor(*c, p))
             {
-                ClipVertex* s = successor(*c, r);
-                for (ClipVertex* p = s; p != r; p = successor(*c, p))
-                {
-                    ClipVertex* q = successor(*c, p);
-                    if (!q->point.isEqualTo(r->point, WzGeTolerance(eps, eps)) ||
-                        !p->point.isEqualTo(s->point, WzGeTolerance(eps, eps)))
-                        continue;
-                    if (q == r) break;  // the edge r -> s itself
-                    if (p == s)
-                    {
-                        // A spike r, s, r.
-                        c->removeVertex(q);
-                        c->removeVertex(p);
-                    }
-                    else
-                    {
-                        ClipChain* piece = newChain();
-                        piece->copyCachedFrom(*c);
-                        piece->flags &= ~(ClipChain::kNormalValid | ClipChain::kExtentsValid |
-                                          ClipChain::kInnerPointValid | ClipChain::kConvexKnown);
-                        for (ClipVertex* v = s; v != p;)
-                        {
-                            ClipVertex* pNext = successor(*c, v);
-                            c->detachVertex(v);
-                            piece->appendVertex(v);
-                            v = pNext;
-                        }
-                        chains.append(piece);
-                        c->removeVertex(q);
-                        c->removeVertex(p);
-                    }
-                    c->flags &= ~(ClipChain::kNormalValid | ClipChain::kExtentsValid | ClipChain::kInnerPointValid |
+                ClipVertex* q = successor(*c, p);
+                if (!q->point.isEqualTo(r->point, same) || !p->point.isEqualTo(s->point, same)) continue;
+                if (q != r) pMatch = p;
+                break;  // q == r: the edge r -> s itself
+            }
+            if (!pMatch)
+            {
+                r = r->m_pNext;
+                continue;
+            }
+            ClipVertex* p = pMatch;
+            ClipVertex* q = successor(*c, p);
+            if (p != s)
+            {
+                ClipChain* piece = newChain();
+                piece->copyCachedFrom(*c);
+                piece->flags &= ~(ClipChain::kNormalValid | ClipChain::kExtentsValid | ClipChain::kInnerPointValid |
                                   ClipChain::kConvexKnown);
-                    bSplit = true;
-                    bAgain = true;
+                for (ClipVertex* v = s; v != p;)
+                {
+                    ClipVertex* pNext = successor(*c, v);
+                    c->detachVertex(v);
+                    piece->appendVertex(v);
+                    v = pNext;
+                }
+                chains.append(piece);
+            }
+            // A spike r, s, r loses s and the point back alone.
+            c->removeVertex(q);
+            c->removeVertex(p);
+            c->flags &= ~(ClipChain::kNormalValid | ClipChain::kExtentsValid | ClipChain::kInnerPointValid |
+                          ClipChain::kConvexKnown);
+            bSplit = true;
+            // The first vertex before r that now matches the new edge r -> x
+            // is where the restart would find the next split.
+            ClipVertex* x = successor(*c, r);
+            ClipVertex* pEarlier = nullptr;
+            for (ClipVertex* v = c->pFirst; v && v != r; v = v->m_pNext)
+                if (v->point.isEqualTo(x->point, same) && successor(*c, v)->point.isEqualTo(r->point, same))
+                {
+                    pEarlier = v;
                     break;
                 }
-            }
+            if (pEarlier) r = pEarlier;
         }
     }
     if (!bSplit) return true;

@@ -59,6 +59,7 @@ void ClipPoly::releasePooled()
     m_pChain = nullptr;
     m_pSaved = nullptr;
     m_bConvexKnown = m_bSimpleKnown = false;
+    m_visibleInside = -1;
     m_ownMin = m_extMin = WzGePoint3d(1e20, 1e20, 1e20);
     m_ownMax = m_extMax = WzGePoint3d(-1e20, -1e20, -1e20);
     m_ownMinX = m_ownMinY = m_minX = m_minY = 1e20;
@@ -170,6 +171,8 @@ bool ClipPoly::addContour(const ClipContourInput& contour, bool bInverted)
     }
     if (contour.count <= 2 || !contour.pPoints) return false;
     const WzGeTolerance& gtol = WzGeSettings::defaultTolerance;
+    // A new contour can change every contour's nesting.
+    for (ClipPoly* c = this; c; c = c->m_pNextContour) c->m_visibleInside = -1;
 
     if (!m_pFirstEdge)
     {
@@ -451,24 +454,52 @@ bool edgesMeet(const ClipEdgeRecord& a, const ClipEdgeRecord& b, double tau) noe
 bool ClipPoly::analyseSimplicity() noexcept
 {
     if (m_bSimpleKnown) return m_bSimple;
+    // The pair tests are quadratic in the edges: past the budget the
+    // boundary counts as not simple, and the sweep-line clipper (right for
+    // every boundary) takes it. Contours whose boxes are apart need no test.
+    std::uint64_t budget = kSimplicityPairBudget;
+    auto spend = [&budget]() noexcept {
+        if (budget == 0) return false;
+        --budget;
+        return true;
+    };
     m_bSimpleKnown = true;
     m_bSimple = false;
-    if (m_nEdges < 3) return false;
-    const double tau = m_tol3d.t2x;
-    for (const ClipEdgeRecord* e = m_pFirstEdge; e; e = e->m_pNext)
+    for (ClipPoly* c = this; c; c = c->m_pNextContour)
     {
-        const ClipEdgeRecord* pLast = (e == m_pFirstEdge) ? m_pLastEdge : nullptr;
-        const ClipEdgeRecord* f = e->m_pNext ? e->m_pNext->m_pNext : nullptr;
-        for (; f && f != pLast; f = f->m_pNext)
-            if (edgesMeet(*e, *f, tau)) return false;
+        c->m_bSimpleKnown = true;
+        c->m_bSimple = false;
     }
-    for (const ClipPoly* c = m_pNextContour; c; c = c->m_pNextContour)
-        for (const ClipEdgeRecord* e = m_pFirstEdge; e; e = e->m_pNext)
-            for (const ClipEdgeRecord* f = c->m_pFirstEdge; f; f = f->m_pNext)
-                if (edgesMeet(*e, *f, tau)) return false;
-    for (ClipPoly* c = m_pNextContour; c; c = c->m_pNextContour)
-        if (!c->analyseSimplicity()) return false;
-    m_bSimple = true;
+    const double tau = m_tol3d.t2x;
+    for (ClipPoly* c = this; c; c = c->m_pNextContour)
+    {
+        if (c->m_nEdges < 3) return false;
+        for (const ClipEdgeRecord* e = c->m_pFirstEdge; e; e = e->m_pNext)
+        {
+            // An edge that runs back over its predecessor (a spike, or a
+            // contour without area) overlaps it: not simple, though the
+            // two are neighbours.
+            const ClipEdgeRecord* g = e->m_pNext ? e->m_pNext : c->m_pFirstEdge;
+            if (e->direction.dotProduct(g->direction) < 0 &&
+                std::abs(e->direction.crossProduct(g->direction).dotProduct(m_frame.z)) * std::min(e->length, g->length) <= tau)
+                return false;
+            const ClipEdgeRecord* pLast = (e == c->m_pFirstEdge) ? c->m_pLastEdge : nullptr;
+            const ClipEdgeRecord* f = e->m_pNext ? e->m_pNext->m_pNext : nullptr;
+            for (; f && f != pLast; f = f->m_pNext)
+                if (!spend() || edgesMeet(*e, *f, tau)) return false;
+        }
+        for (const ClipPoly* d = c->m_pNextContour; d; d = d->m_pNextContour)
+        {
+            const double g = m_tolPlane.t + tau;
+            if (d->m_ownMinX > c->m_ownMaxX + g || c->m_ownMinX > d->m_ownMaxX + g || d->m_ownMinY > c->m_ownMaxY + g ||
+                c->m_ownMinY > d->m_ownMaxY + g)
+                continue;
+            for (const ClipEdgeRecord* e = c->m_pFirstEdge; e; e = e->m_pNext)
+                for (const ClipEdgeRecord* f = d->m_pFirstEdge; f; f = f->m_pNext)
+                    if (!spend() || edgesMeet(*e, *f, tau)) return false;
+        }
+    }
+    for (ClipPoly* c = this; c; c = c->m_pNextContour) c->m_bSimple = true;
     return true;
 }
 
@@ -490,6 +521,41 @@ ClipChain& ClipPoly::contourChain()
 }
 
 // ---------------------------------------------------------------- lines and curves
+
+void ClipPoly::meetingsOf(const WzGePoint3d& p, const WzGePoint3d& q, std::vector<ClipPolyMeeting>& meetings) const
+{
+    meetings.clear();
+    const double eps = m_tol3d.t;
+    const double dx = q.x - p.x;
+    const double dy = q.y - p.y;
+    const double len2 = dx * dx + dy * dy;
+    if (len2 < eps * eps) return;
+    for (const ClipPoly* c = this; c; c = c->m_pNextContour)
+        for (const ClipEdgeRecord* r = c->m_pFirstEdge; r; r = r->m_pNext)
+        {
+            const WzGePoint3d& a = r->framePoint;
+            const WzGePoint3d& b = (r->m_pNext ? r->m_pNext : c->m_pFirstEdge)->framePoint;
+            const double ex = b.x - a.x;
+            const double ey = b.y - a.y;
+            const double den = cross2(dx, dy, ex, ey);
+            const double elen = std::sqrt(ex * ex + ey * ey);
+            // eps is a length: parallel when the shorter of the two
+            // strays from the other's direction by no more than eps.
+            if (std::abs(den) <= eps * std::max(std::sqrt(len2), elen))
+            {
+                // Parallel: the overlap's ends when the lines coincide.
+                if (std::abs(cross2(a.x - p.x, a.y - p.y, dx, dy)) > eps * std::sqrt(len2)) continue;
+                meetings.push_back({((a.x - p.x) * dx + (a.y - p.y) * dy) / len2, c, r, 0.0});
+                meetings.push_back({((b.x - p.x) * dx + (b.y - p.y) * dy) / len2, c, r, 1.0});
+                continue;
+            }
+            const double t = cross2(a.x - p.x, a.y - p.y, ex, ey) / den;
+            const double u = cross2(a.x - p.x, a.y - p.y, dx, dy) / den;
+            const double uTol = elen > 0 ? eps / elen : 0.0;
+            if (u < -uTol || u > 1 + uTol) continue;
+            meetings.push_back({t, c, r, std::clamp(u, 0.0, 1.0)});
+        }
+}
 
 void ClipPoly::crossingsAlong(const WzGePoint3d* pPoints, std::uint32_t first, std::uint32_t limit, bool bRay,
                               bool bLine, ClipParamList& crossings, bool& bState)
@@ -513,34 +579,8 @@ void ClipPoly::crossingsAlong(const WzGePoint3d* pPoints, std::uint32_t first, s
         const double len2 = dx * dx + dy * dy;
         cuts.push_back({i, 0.0});
         if (len2 < eps * eps) continue;
-        for (const ClipPoly* c = this; c; c = c->m_pNextContour)
-            for (const ClipEdgeRecord* r = c->m_pFirstEdge; r; r = r->m_pNext)
-            {
-                const WzGePoint3d& a = r->framePoint;
-                const WzGePoint3d& b = (r->m_pNext ? r->m_pNext : c->m_pFirstEdge)->framePoint;
-                const double ex = b.x - a.x;
-                const double ey = b.y - a.y;
-                const double den = cross2(dx, dy, ex, ey);
-                const double elen = std::sqrt(ex * ex + ey * ey);
-                // eps is a length: parallel when the shorter of the two
-                // strays from the other's direction by no more than eps.
-                if (std::abs(den) <= eps * std::max(std::sqrt(len2), elen))
-                {
-                    // Parallel: the overlap's ends when the lines coincide.
-                    if (std::abs(cross2(a.x - p.x, a.y - p.y, dx, dy)) > eps * std::sqrt(len2)) continue;
-                    for (const WzGePoint3d* e : {&a, &b})
-                    {
-                        const double t = ((e->x - p.x) * dx + (e->y - p.y) * dy) / len2;
-                        cuts.push_back({i, t});
-                    }
-                    continue;
-                }
-                const double t = cross2(a.x - p.x, a.y - p.y, ex, ey) / den;
-                const double u = cross2(a.x - p.x, a.y - p.y, dx, dy) / den;
-                const double uTol = elen > 0 ? eps / elen : 0.0;
-                if (u < -uTol || u > 1 + uTol) continue;
-                cuts.push_back({i, t});
-            }
+        meetingsOf(p, q, m_meetings);
+        for (const ClipPolyMeeting& m : m_meetings) cuts.push_back({i, m.t});
     }
     const double far = 1.0;
     const bool bOpenStart = bLine;
@@ -611,10 +651,46 @@ void ClipPoly::crossingsAlong(const WzGePoint3d* pPoints, std::uint32_t first, s
     }
 }
 
+bool ClipPoly::meetsBoundingPrism(const WzGePoint3d& p, const WzGeVector3d& dir, bool bRay) const noexcept
+{
+    const double t = m_tol3d.t;
+    // A step along the line as long as the box is wide: the parallel test
+    // then compares how far the line strays across the box with the length
+    // tolerance, whatever the length of the direction given.
+    const double len = dir.length();
+    if (!(len > 0) || !std::isfinite(len)) return true;
+    const double span = std::max({m_maxX - m_minX, m_maxY - m_minY, 1e-300});
+    const WzGeVector3d step = dir * (span / len);
+    const WzGePoint3d q = p + step;
+    for (int k = 0; k < 4; ++k)
+    {
+        const ClipPlaneRecord& b = m_bounds[k];
+        const double dp = b.value(p);
+        const double dq = b.value(q);
+        const double lambda = std::abs(dp - dq) > t ? dp / (dp - dq) : 0.0;
+        if (std::abs(dp - dq) <= t || (bRay && lambda * span < -t))
+        {
+            // Parallel to the plane (or meeting it behind the ray's start).
+            if (dp < -t) return false;
+            continue;
+        }
+        const WzGePoint3d x = p + step * lambda;
+        bool bInside = true;
+        for (int j = 0; j < 4 && bInside; ++j)
+            if (j != k && m_bounds[j].value(x) < -t) bInside = false;
+        if (bInside) return true;
+    }
+    return false;
+}
+
 bool ClipPoly::clipUnbounded(const WzGePoint3d& p, const WzGeVector3d& dir, bool bRay, ClipParamList& crossings)
 {
     if (!m_pFirstEdge) return true;
+    // Along the normal first: such a line is parallel to every bounding
+    // plane, and the pre-test below would call it outside wherever it stands.
     if (dir.isParallelTo(m_frame.z, WzGeSettings::defaultTolerance)) return checkPoint(p);
+    // Lines and rays that miss the box prism of a larger shape need no edge work.
+    if ((m_pNextContour || m_nEdges > 4) && !meetsBoundingPrism(p, dir, bRay)) return m_bInverted;
     const WzGePoint3d pts[2] = {p, p + dir};
     bool bState = m_bInverted;
     crossingsAlong(pts, 0, 1, bRay, !bRay, crossings, bState);
@@ -764,104 +840,173 @@ int ClipPoly::convexVolume(const WzGePoint3d* pCorners, int n) const noexcept
     return m_bInverted ? 0 : 1;
 }
 
-int ClipPoly::classifyBox2d(double x0, double y0, double x1, double y1) const noexcept
-{
-    // -1 when some contour edge meets the box, else the side every point of
-    // the box shares.
-    const double tau = m_tolPlane.t;
-    for (const ClipPoly* c = this; c; c = c->m_pNextContour)
-        for (const ClipEdgeRecord* r = c->m_pFirstEdge; r; r = r->m_pNext)
-        {
-            const WzGePoint3d& a = r->framePoint;
-            const WzGePoint3d& b = (r->m_pNext ? r->m_pNext : c->m_pFirstEdge)->framePoint;
-            // Slab clipping of the segment against the widened box.
-            double t0 = 0.0;
-            double t1 = 1.0;
-            const double d[2] = {b.x - a.x, b.y - a.y};
-            const double s[2] = {a.x, a.y};
-            const double lo[2] = {x0 - tau, y0 - tau};
-            const double hi[2] = {x1 + tau, y1 + tau};
-            bool bMiss = false;
-            for (int k = 0; k < 2 && !bMiss; ++k)
-            {
-                if (std::abs(d[k]) < 1e-300)
-                {
-                    if (s[k] < lo[k] || s[k] > hi[k]) bMiss = true;
-                    continue;
-                }
-                double ta = (lo[k] - s[k]) / d[k];
-                double tb = (hi[k] - s[k]) / d[k];
-                if (ta > tb) std::swap(ta, tb);
-                t0 = std::max(t0, ta);
-                t1 = std::min(t1, tb);
-                if (t0 > t1) bMiss = true;
-            }
-            if (!bMiss) return -1;
-        }
-    return insideAll((x0 + x1) / 2, (y0 + y1) / 2) ? 1 : 0;
-}
-
-namespace
-{
-void frameBox(const ClipPoly& s, const WzGePoint3d* pCorners, int n, double& x0, double& y0, double& x1,
-              double& y1) noexcept
-{
-    x0 = y0 = 1e300;
-    x1 = y1 = -1e300;
-    for (int k = 0; k < n; ++k)
-    {
-        const WzGePoint3d f = s.toShapeFrame(pCorners[k]);
-        x0 = std::min(x0, f.x);
-        y0 = std::min(y0, f.y);
-        x1 = std::max(x1, f.x);
-        y1 = std::max(y1, f.y);
-    }
-}
-}  // namespace
-
 int ClipPoly::checkExtents(const WzGePoint3d& minPt, const WzGePoint3d& maxPt, bool bPrecise)
 {
     const ClipBox box{minPt, WzGeVector3d(maxPt.x - minPt.x, 0, 0), WzGeVector3d(0, maxPt.y - minPt.y, 0),
                       WzGeVector3d(0, 0, maxPt.z - minPt.z)};
-    return ClipPoly::checkBox(box, bPrecise);
+    return volumeTest(box, true, bPrecise);
 }
 
 int ClipPoly::checkBox(const ClipBox& box, bool bPrecise)
+{
+    return volumeTest(box, false, bPrecise);
+}
+
+int ClipPoly::convexParallelepiped(const ClipBox& box, const WzGePoint3d* c) const noexcept
+{
+    // Each side plane the volume reaches is cut along the volume's twelve
+    // edges; a cut that stays beyond the contour edge's ends does not meet
+    // the boundary there.
+    static const int kEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
+                                      {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    const double t = m_tol3d.t;
+    const WzGePoint3d centre = box.corner + (box.u + box.v + box.w) / 2;
+    bool bAllClear = true;
+    for (const ClipEdgeRecord* r = m_pFirstEdge; r; r = r->m_pNext)
+    {
+        const double f = r->value(centre);
+        const double half = (std::abs(r->normal.dotProduct(box.u)) + std::abs(r->normal.dotProduct(box.v)) +
+                             std::abs(r->normal.dotProduct(box.w))) / 2;
+        if (std::abs(f) <= half + t)
+        {
+            double lo = 1e300, hi = -1e300;
+            bool bCut = false;
+            for (const auto& e : kEdges)
+            {
+                WzGePoint3d x;
+                double u = 0;
+                if (!intersectSegmentPlane(*r, c[e[0]], c[e[1]], &x, u, nullptr, 1e-10)) continue;
+                const double m = (x - r->origin).dotProduct(r->direction);
+                lo = std::min(lo, m);
+                hi = std::max(hi, m);
+                bCut = true;
+            }
+            if (bCut && (hi < -t || lo > r->length + t))
+            {
+                bAllClear = false;
+                continue;
+            }
+            return -1;
+        }
+        if (!m_bInverted ? f < 0 : f >= 0) return m_bInverted ? 1 : 0;
+    }
+    if (bAllClear) return m_bInverted ? 0 : 1;
+    return m_bInverted ? 1 : 0;
+}
+
+int ClipPoly::convexSphere(const WzGePoint3d& centre, double radius) const noexcept
+{
+    const double t = m_tol3d.t;
+    bool bAllClear = true;
+    for (const ClipEdgeRecord* r = m_pFirstEdge; r; r = r->m_pNext)
+    {
+        const double f = r->value(centre);
+        if (std::abs(f) <= radius + t)
+        {
+            if (contactMeetsEdge(*r, centre, radius)) return -1;
+            bAllClear = false;
+            continue;
+        }
+        if (!m_bInverted ? f < 0 : f >= 0) return m_bInverted ? 1 : 0;
+    }
+    if (bAllClear) return m_bInverted ? 0 : 1;
+    return m_bInverted ? 1 : 0;
+}
+
+bool ClipPoly::contactMeetsEdge(const ClipEdgeRecord& r, const WzGePoint3d& centre, double radius) const noexcept
+{
+    const double f = std::abs(r.value(centre));
+    if (f > radius + m_tol3d.t) return false;
+    // Touching only within the tolerance: no real contact circle, which
+    // counts as meeting the edge.
+    if (!(f < radius)) return true;
+    const double w = std::sqrt(radius * radius - f * f);
+    const double h = (centre - r.origin).dotProduct(r.direction);
+    return h + w >= 0 && h - w <= r.length;
+}
+
+int ClipPoly::outlineAgainstContour(ClipChain& outline) const noexcept
+{
+    for (const ClipVertex* p = outline.pFirst; p; p = p->m_pNext)
+    {
+        const ClipVertex* q = p->m_pNext ? p->m_pNext : outline.pFirst;
+        const double ox = q->point.x - p->point.x;
+        const double oy = q->point.y - p->point.y;
+        for (const ClipEdgeRecord* r = m_pFirstEdge; r; r = r->m_pNext)
+        {
+            const WzGePoint3d& a = r->framePoint;
+            const WzGePoint3d& b = (r->m_pNext ? r->m_pNext : m_pFirstEdge)->framePoint;
+            const double d1 = cross2(ox, oy, a.x - p->point.x, a.y - p->point.y);
+            const double d2 = cross2(ox, oy, b.x - p->point.x, b.y - p->point.y);
+            const double d3 = cross2(b.x - a.x, b.y - a.y, p->point.x - a.x, p->point.y - a.y);
+            const double d4 = cross2(b.x - a.x, b.y - a.y, q->point.x - a.x, q->point.y - a.y);
+            if ((d1 < 0) != (d2 < 0) && (d3 < 0) != (d4 < 0)) return -1;
+        }
+    }
+    const int k = pointInContour(outline.pFirst->point.x, outline.pFirst->point.y);
+    if (k == 1) return 1;
+    // On the contour: undecided, not outside.
+    if (k == -1) return -1;
+    const WzGePoint3d& f = m_pFirstEdge->framePoint;
+    if (outline.classifyPoint(WzGePoint3d(f.x, f.y, 0), m_tolPlane.t) != 0) return -1;
+    return 0;
+}
+
+int ClipPoly::sphereAgainstContour(const WzGePoint3d& centre, double radius) const noexcept
+{
+    for (const ClipEdgeRecord* r = m_pFirstEdge; r; r = r->m_pNext)
+        if (contactMeetsEdge(*r, centre, radius)) return -1;
+    const WzGePoint3d f = toShapeFrame(centre);
+    return pointInContour(f.x, f.y);
+}
+
+template <class Test>
+int ClipPoly::combineContours(int first, Test test) const
+{
+    // Over all contours as the point test decides: parity of the contours
+    // that hold the volume, turned by the first contour's inverted flag.
+    if (first == -1) return -1;
+    bool bIn = first == 1;
+    for (const ClipPoly* c = m_pNextContour; c; c = c->m_pNextContour)
+    {
+        const int k = test(*c);
+        if (k == -1) return -1;
+        if (k == 1) bIn = !bIn;
+    }
+    return bIn != m_bInverted ? 1 : 0;
+}
+
+int ClipPoly::volumeTest(const ClipBox& box, bool bAxisBox, bool bPrecise)
 {
     if (!m_pFirstEdge) return 1;
     WzGePoint3d c[8];
     boxCorners(box, c);
     const bool bSingle = !m_pNextContour;
-    if (bSingle && vertexClass() < 2 && analyseConvexity()) return convexVolume(c, 8);
+    auto shortcut = [&]() { return bAxisBox ? convexVolume(c, 8) : convexParallelepiped(box, c); };
+    if (bSingle && vertexClass() < 2 && analyseConvexity()) return shortcut();
     if (boxBeyondBoundingPlanes(c, 8)) return m_bInverted ? 1 : 0;
-    if (bSingle && analyseConvexity()) return convexVolume(c, 8);
+    if (bSingle && analyseConvexity()) return shortcut();
     if (!bPrecise) return -1;
-    double x0, y0, x1, y1;
-    frameBox(*this, c, 8, x0, y0, x1, y1);
-    return classifyBox2d(x0, y0, x1, y1);
+    ClipChain* outline = m_pSpace->newChain();
+    int result = -1;
+    if (projectBoxOutline(*m_pSpace, box, m_frame, m_bFlat, *outline, m_tolPlane.t) && outline->vertexCount() >= 2)
+        result = combineContours(outlineAgainstContour(*outline),
+                                 [&](const ClipPoly& k) { return k.outlineAgainstContour(*outline); });
+    clipRelease(outline);
+    return result;
 }
 
 int ClipPoly::checkSphere(const WzGePoint3d& centre, double radius, bool bPrecise)
 {
     if (!m_pFirstEdge) return 1;
-    // The sphere's bounding box answers for it where the box is decided; a
-    // box that is cut leaves the sphere undecided.
-    const WzGeVector3d r(radius, radius, radius);
-    const int k = checkExtents(centre - r, centre + r, bPrecise);
-    if (k != -1) return k;
-    if (!m_pNextContour && analyseConvexity())
-    {
-        const double t = m_tol3d.t;
-        bool bAllIn = true;
-        for (const ClipEdgeRecord* e = m_pFirstEdge; e; e = e->m_pNext)
-        {
-            const double f = e->value(centre);
-            if (m_bInverted ? f > radius + t : f < -(radius + t)) return m_bInverted ? 1 : 0;
-            if (std::abs(f) <= radius + t) bAllIn = false;
-        }
-        if (bAllIn) return m_bInverted ? 0 : 1;
-    }
-    return -1;
+    const bool bSingle = !m_pNextContour;
+    if (bSingle && vertexClass() < 2 && analyseConvexity()) return convexSphere(centre, radius);
+    for (const ClipPlaneRecord& b : m_bounds)
+        if (b.value(centre) < -(radius + m_tol3d.t)) return m_bInverted ? 1 : 0;
+    if (bSingle && analyseConvexity()) return convexSphere(centre, radius);
+    if (!bPrecise) return -1;
+    return combineContours(sphereAgainstContour(centre, radius),
+                           [&](const ClipPoly& k) { return k.sphereAgainstContour(centre, radius); });
 }
 
 void ClipPoly::planarRect(ClipPlanarRect& rect) const noexcept
@@ -880,11 +1025,69 @@ void ClipPoly::planarRect(ClipPlanarRect& rect) const noexcept
 bool ClipPoly::checkPlanarRect(ClipPlanarRect& rect)
 {
     if (!m_pFirstEdge || m_bInverted) return true;
-    // The rectangle's corners clipped by the four bounding planes; a stage
-    // standing at an angle keeps the rectangle (its offsets are not narrowed).
-    if (!rect.normal.isParallelTo(m_frame.z)) return rect.result;
     WzGePoint3d k[4];
     rectCorners(rect, k);
+    if (!rect.normal.isParallelTo(m_frame.z))
+    {
+        // A stage at an angle: the offsets along its normal at which the
+        // rectangle can meet the slab that holds this shape's box.
+        WzGeVector3d d = rotateToFrame(m_frame, rect.normal, m_bFlat);
+        d.z = 0;
+        if (d.length() > 1e-300) d = d / d.length();
+        const WzGePoint3d box[4] = {WzGePoint3d(m_minX, m_maxY, 0), WzGePoint3d(m_minX, m_minY, 0),
+                                    WzGePoint3d(m_maxX, m_maxY, 0), WzGePoint3d(m_maxX, m_minY, 0)};
+        int lo = 0, hi = 0;
+        for (int i = 1; i < 4; ++i)
+        {
+            const double v = d.x * box[i].x + d.y * box[i].y;
+            if (v < d.x * box[lo].x + d.y * box[lo].y) lo = i;
+            if (v > d.x * box[hi].x + d.y * box[hi].y) hi = i;
+        }
+        const WzGeVector3d dw = m_frame.x * d.x + m_frame.y * d.y;
+        const WzGePoint3d pa = fromShapeFrame(box[lo]);
+        const WzGePoint3d pb = fromShapeFrame(box[hi]);
+        const ClipPlaneRecord planeA{pa, dw, -dw.dotProduct(pa - WzGePoint3d(0, 0, 0))};
+        const ClipPlaneRecord planeB{pb, -dw, dw.dotProduct(pb - WzGePoint3d(0, 0, 0))};
+        bool bLower = false, bUpper = false;
+        double lower = 1e300, upper = -1e300;
+        for (const WzGePoint3d& kp : k)
+        {
+            const double a0 = planeA.value(kp), a1 = planeA.value(kp + rect.normal);
+            if (std::abs(a0 - a1) > 1e-10)
+            {
+                const WzGePoint3d x = kp + rect.normal * (a0 / (a0 - a1));
+                lower = std::min(lower, (x - rect.center).dotProduct(rect.normal));
+                bLower = true;
+            }
+            const double b0 = planeB.value(kp), b1 = planeB.value(kp + rect.normal);
+            if (std::abs(b0 - b1) > 1e-10)
+            {
+                const WzGePoint3d x = kp + rect.normal * (b0 / (b0 - b1));
+                // The last corner to leave the slab bounds the far side.
+                upper = std::max(upper, (x - rect.center).dotProduct(rect.normal));
+                bUpper = true;
+            }
+        }
+        if (bLower && bUpper)
+        {
+            // The rectangle swept over those offsets, against this shape.
+            if (upper > lower)
+            {
+                const ClipBox swept{rect.center - rect.halfU - rect.halfV + rect.normal * lower, rect.halfU * 2,
+                                    rect.halfV * 2, rect.normal * (upper - lower)};
+                if (checkBox(swept, false) == 0)
+                {
+                    rect.result = false;
+                    return false;
+                }
+            }
+            rect.nearOffset = rect.nearSet ? std::max(rect.nearOffset, lower) : lower;
+            rect.farOffset = rect.farSet ? std::min(rect.farOffset, upper) : upper;
+            rect.nearSet = rect.farSet = true;
+            rect.result = rect.farOffset > rect.nearOffset;
+            return rect.result;
+        }
+    }
     ClipChain* c = m_pSpace->newChain();
     for (const WzGePoint3d& p : k) c->appendVertex(m_pSpace->newVertex(p));
     bool bAlive = true;
@@ -925,12 +1128,27 @@ void ClipPoly::clipPolygons(ClipChainList& in, ClipChainList& out, ClipStats& st
         out.splice(in);
         return;
     }
-    // Convex boundaries of up to 16 edges stay on half-spaces; every other
-    // boundary goes through the sweep-line clipper.
+    // Convex boundaries of up to 16 edges stay on half-spaces; simple ones
+    // are clipped by crossings and traversal, all others by the sweep-line
+    // clipper.
     if (!m_pNextContour && vertexClass() < 3 && !m_bInverted && analyseConvexity())
         clipConvex(in, out, stats);
+    else if (analyseSimplicity())
+        clipGroups(in, out, stats);
     else
         clipBySweep(in, out, stats);
+}
+
+void ClipPoly::takeGroup(ClipChainList& in, ClipChainList& group) noexcept
+{
+    ClipChain* c = in.pFirst;
+    do
+    {
+        ClipChain* n = c->m_pNext;
+        in.unlink(c);
+        group.append(c);
+        c = n;
+    } while (c && (c->flags & ClipChain::kHole));
 }
 
 void ClipPoly::clipConvex(ClipChainList& in, ClipChainList& out, ClipStats& stats)
@@ -1124,13 +1342,7 @@ void ClipPoly::clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& sta
             // line, and what lies inside are slabs across the polygon over
             // the inside intervals of that line.
             ClipChainList group;
-            for (ClipChain* c = x; c != pAfter;)
-            {
-                ClipChain* n = c->m_pNext;
-                in.unlink(c);
-                group.append(c);
-                c = n;
-            }
+            takeGroup(in, group);
             clipEdgeOn(group, fn, out, stats);
             group.releaseAll();
             x = pAfter;

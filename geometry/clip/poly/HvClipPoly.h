@@ -3,8 +3,9 @@
 // of planar contours (outer loops, holes, inverted loops, self-crossing
 // outlines). It classifies points and volumes, reduces lines, rays,
 // polylines and curves to their crossings with the boundary, and clips
-// polygons by half-spaces (small convex boundaries) or by the sweep-line
-// clipper (any other boundary), whose prepared boundary it keeps.
+// polygons by half-spaces (small convex boundaries), by crossings and
+// traversal (simple boundaries) or by the sweep-line clipper (any other
+// boundary), whose prepared boundary it keeps.
 
 #include <cstdint>
 #include <vector>
@@ -32,9 +33,51 @@ struct ClipPolyCut
     double t;
 };
 
+// Where a segment meets a contour edge: the segment's parameter, the contour
+// and its edge, and the position along that edge (0 at its vertex).
+struct ClipPolyMeeting
+{
+    double t;
+    const ClipPoly* pContour;
+    const ClipEdgeRecord* pEdge;
+    double mu;
+};
+
+// A crossing of a polygon chain with the boundary, found by the traversal.
+struct ClipPolyCrossing
+{
+    ClipChain* pChain;    // the polygon chain
+    ClipVertex* pStart;   // polygon vertex at the start of the crossed edge
+    ClipVertex* pEnd;     // polygon vertex at its end
+    double t;             // along the polygon edge
+    ClipPoly* pContour;   // the contour crossed
+    ClipEdgeRecord* pEdge;
+    double mu;            // along that contour edge
+    bool entering;
+};
+
+// A polygon edge in the shape's frame, with the index of its loop.
+struct ClipPolyEdge2d
+{
+    double ax, ay, bx, by;
+    int loop;
+    std::size_t first, last;  // the loop's first and last edge
+};
+
+// A piece of a polygon edge between two meetings, and its side.
+struct ClipPolyPiece
+{
+    ClipVertex* pStart;
+    double t;
+    bool side;
+};
+
 class ClipPoly : public ClipShape
 {
 public:
+    // Edge pairs the simplicity analysis tests at most.
+    static constexpr std::uint64_t kSimplicityPairBudget = 4'000'000;
+
     explicit ClipPoly(ClipSpace* pSpace) noexcept;
     ~ClipPoly() override;
 
@@ -65,6 +108,11 @@ public:
     // The three polygon methods, callable one by one.
     void clipConvex(ClipChainList& in, ClipChainList& out, ClipStats& stats);
     void clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& stats);
+    // Crossings and traversal, group by group (simple boundaries).
+    void clipGroups(ClipChainList& in, ClipChainList& out, ClipStats& stats);
+    // One group (the chain `first` and its holes through `last`) by crossings
+    // and traversal; the group's chains stay in the caller's list.
+    void clipByTraversal(ClipChain* first, ClipChain* last, ClipChainList& out, ClipStats& stats);
 
     // 1 inside, 0 outside, -1 on the boundary; (x, y) in frame coordinates.
     int pointInContour(double x, double y) const noexcept;
@@ -72,6 +120,10 @@ public:
     bool analyseSimplicity() noexcept;
     // The contour in frame coordinates, each vertex marked as a contour vertex.
     ClipChain& contourChain();
+    // Per-contour volume tests: 1 inside, 0 outside, -1 crossing; the
+    // outline is in frame coordinates.
+    int outlineAgainstContour(ClipChain& outline) const noexcept;
+    int sphereAgainstContour(const WzGePoint3d& centre, double radius) const noexcept;
     // The rectangle of this shape for the test against earlier shapes.
     void planarRect(ClipPlanarRect& rect) const noexcept;
 
@@ -91,6 +143,8 @@ public:
     ClipEdgeRecord* firstEdge() const noexcept { return m_pFirstEdge; }
 
 private:
+    // Moves the first group of `in` (a chain and the holes after it) to `group`.
+    static void takeGroup(ClipChainList& in, ClipChainList& group) noexcept;
     void copySharedData(ClipPoly& target) const noexcept;
     bool fillContour(const ClipContourInput& contour, bool bInverted, bool bFurther);
     void releaseEdges() noexcept;
@@ -98,12 +152,29 @@ private:
     // The state over all contours of a frame point: parity of the contours
     // holding it, turned by the first contour's inverted flag.
     bool insideAll(double x, double y) const noexcept;
-    // The inside flag shared by every point of a 2D box that meets no edge.
-    int classifyBox2d(double x0, double y0, double x1, double y1) const noexcept;
     bool boxBeyondBoundingPlanes(const WzGePoint3d* pCorners, int n) const noexcept;
     int convexVolume(const WzGePoint3d* pCorners, int n) const noexcept;
+    int convexParallelepiped(const ClipBox& box, const WzGePoint3d* pCorners) const noexcept;
+    int convexSphere(const WzGePoint3d& centre, double radius) const noexcept;
+    bool contactMeetsEdge(const ClipEdgeRecord& r, const WzGePoint3d& centre, double radius) const noexcept;
+    int volumeTest(const ClipBox& box, bool bAxisBox, bool bPrecise);
+    template <class Test>
+    int combineContours(int first, Test test) const;
     // A group standing edge-on to the boundary's plane, cut into slabs.
     void clipEdgeOn(ClipChainList& group, const WzGeVector3d& normal, ClipChainList& out, ClipStats& stats);
+    // Every meeting of the frame segment p -> q with a contour edge.
+    void meetingsOf(const WzGePoint3d& p, const WzGePoint3d& q, std::vector<ClipPolyMeeting>& meetings) const;
+    // The pre-test of lines and rays against the bounding planes: false when
+    // the line (or the ray) misses the box prism.
+    bool meetsBoundingPrism(const WzGePoint3d& p, const WzGeVector3d& dir, bool bRay) const noexcept;
+    // Traversal steps (defined with the traversal).
+    // Whether the group's loops neither cross nor touch (in the frame).
+    bool groupIsSimple(const ClipChainList& group);
+    bool insideOfContourVisible(const ClipPoly& c) const noexcept;
+    void nearestContourEdge(const WzGePoint3d& frame, ClipPoly*& pContour, ClipEdgeRecord*& pEdge, double& mu) const;
+    bool liftToSubject(ClipVertex& v, const ClipVertex& w, ClipChainList& subject);
+    ClipVertex* mergeCoincidentCrossings(ClipChain& chain, ClipVertex* d0, double tol);
+    void restoreContourChain();
     void crossingsAlong(const WzGePoint3d* pPoints, std::uint32_t first, std::uint32_t limit, bool bRay, bool bLine,
                         ClipParamList& crossings, bool& bState);
     // A construction line (both ways) or a ray (from p along dir).
@@ -120,6 +191,8 @@ private:
     bool m_bSimple = false;
     bool m_bTopLevel = false;
     bool m_bRejected = false;
+    // Whether the region just inside this contour is visible: -1 not known.
+    mutable int m_visibleInside = -1;
     ClipFrame m_frame;
     ClipPoly* m_pNextContour = nullptr;
     ClipPoly* m_pNextTop = nullptr;
@@ -144,5 +217,14 @@ private:
     std::vector<bool> m_pieceSide;
     std::vector<double> m_curveCuts;
     std::vector<double> m_curveBounds;
+    std::vector<ClipPolyMeeting> m_meetings;
+    std::vector<ClipVertex*> m_corners;
+    std::vector<ClipVertex*> m_run;
+    std::vector<ClipPolyCrossing> m_crossings;
+    std::vector<ClipPolyPiece> m_pieces;
+    std::vector<ClipPolyMeeting> m_edgeCuts;
+    std::vector<ClipChain*> m_reversed;
+    std::vector<std::size_t> m_offsets;
+    std::vector<ClipPolyEdge2d> m_groupEdges;
 };
 }  // namespace HvClip

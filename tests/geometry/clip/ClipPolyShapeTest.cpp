@@ -83,6 +83,7 @@ double clippedArea(ClipSpace& space, ClipPoly& s, const std::vector<Pts>& group,
     ClipStats st;
     if (method == 1) s.clipConvex(in, out, st);
     else if (method == 2) s.clipBySweep(in, out, st);
+    else if (method == 3) s.clipGroups(in, out, st);
     else s.clipPolygons(in, out, st);
     if (pStats) *pStats = st;
     const double a = ClipRegionArea::regionArea(out);
@@ -240,9 +241,15 @@ TEST(ClipPolyShapeTest, SimplicityOfContourSets)
                                          WzGePoint3d(0, 2, 0)},
                                         false}});
     EXPECT_FALSE(bowtie->analyseSimplicity());
-    delete touching;
-    delete apart;
-    delete bowtie;
+    // Neighbouring edges that run back over each other overlap.
+    ClipPoly* flat = shapeOf(space, {{{WzGePoint3d(16, 0, 0), WzGePoint3d(2, 0, 0), WzGePoint3d(-1, 0, 0)}, false}});
+    EXPECT_FALSE(flat->analyseSimplicity());
+    ClipPoly* spike = shapeOf(space, {{{WzGePoint3d(0, 0, 0), WzGePoint3d(4, 0, 0), WzGePoint3d(4, 4, 0),
+                                        WzGePoint3d(2, 4, 0), WzGePoint3d(2, 9, 0), WzGePoint3d(2, 4, 0),
+                                        WzGePoint3d(0, 4, 0)},
+                                       false}});
+    EXPECT_FALSE(spike->analyseSimplicity());
+    for (ClipPoly* s : {touching, apart, bowtie, flat, spike}) delete s;
 }
 
 TEST(ClipPolyShapeTest, PointTestsOverAllContours)
@@ -424,7 +431,9 @@ TEST(ClipPolyShapeTest, ThePolygonMethodsAgreeWhereEachApplies)
         if (std::abs(cross) < 1e-6) continue;
         const double a1 = clippedArea(space, *s, {tri}, nullptr, 1);
         const double a2 = clippedArea(space, *s, {tri}, nullptr, 2);
+        const double a3 = clippedArea(space, *s, {tri}, nullptr, 3);
         ASSERT_NEAR(a1, a2, 1e-9) << k;
+        ASSERT_NEAR(a1, a3, 1e-9) << k;
     }
     delete s;
 }
@@ -474,6 +483,236 @@ TEST(ClipPolyShapeTest, PolygonAreasOfAShapeAndItsInvertedTwinAddUp)
     delete twin;
 }
 
+namespace
+{
+// The group's chains on the plane z = 1 + 0.1 x + 0.2 y.
+std::vector<Pts> tilted(std::vector<Pts> group)
+{
+    for (Pts& p : group)
+        for (WzGePoint3d& v : p) v.z = 1 + 0.1 * v.x + 0.2 * v.y;
+    return group;
+}
+
+struct TraversalResult
+{
+    double area = 0;
+    int chains = 0;
+    int vertices = 0;
+    int holes = 0;
+    bool bOnPlane = true;
+    bool bHasCorner = false;
+    ClipStats stats;
+};
+
+TraversalResult traverse(ClipSpace& space, ClipPoly& s, const std::vector<Pts>& group, int method = 3,
+                         WzGePoint3d corner = WzGePoint3d(1e300, 0, 0))
+{
+    ClipChainList in;
+    ClipChainList out;
+    for (std::size_t k = 0; k < group.size(); ++k)
+    {
+        ClipChain* c = chainOf(space, group[k]);
+        if (k > 0) c->flags |= ClipChain::kHole;
+        in.append(c);
+    }
+    TraversalResult r;
+    if (method == 3) s.clipGroups(in, out, r.stats);
+    else s.clipBySweep(in, out, r.stats);
+    r.area = ClipRegionArea::regionArea(out);
+    for (ClipChain* c = out.pFirst; c; c = c->m_pNext)
+    {
+        ++r.chains;
+        if (c->flags & ClipChain::kHole) ++r.holes;
+        for (ClipVertex* v = c->pFirst; v; v = v->m_pNext)
+        {
+            ++r.vertices;
+            if (std::abs(v->point.z - (1 + 0.1 * v->point.x + 0.2 * v->point.y)) > 1e-9) r.bOnPlane = false;
+            if (std::abs(v->point.x - corner.x) < 1e-9 && std::abs(v->point.y - corner.y) < 1e-9) r.bHasCorner = true;
+        }
+    }
+    in.releaseAll();
+    out.releaseAll();
+    return r;
+}
+}  // namespace
+
+TEST(ClipPolyShapeTest, TraversalCases)
+{
+    struct Case
+    {
+        const char* name;
+        bool bInverted;
+        std::vector<Pts> group;
+        double area;
+        int chains;
+        int vertices;  // -1: not checked
+        int holes;
+        WzGePoint3d corner;  // a boundary corner the result must hold
+    };
+    const WzGePoint3d none(1e300, 0, 0);
+    const std::vector<Case> cases = {
+        {"corner overlap", false, {square(2, 2, 6, 6)}, 4, 1, 4, 0, WzGePoint3d(4, 4, 0)},
+        {"boundary inside", false, {square(-1, -1, 5, 5)}, 16, 1, 4, 0, WzGePoint3d(0, 4, 0)},
+        {"inverted boundary inside", true, {square(-1, -1, 5, 5)}, 36 - 16, 2, 8, 1, WzGePoint3d(4, 0, 0)},
+        {"touching vertex", false, {{WzGePoint3d(1, 1, 0), WzGePoint3d(3, 1, 0), WzGePoint3d(2, 4, 0)}}, 3, 1, 3, 0, none},
+        {"through a boundary vertex", false, {{WzGePoint3d(1, 1, 0), WzGePoint3d(7, 7, 0), WzGePoint3d(1, 7, 0)}}, 4.5,
+         1, 3, 0, WzGePoint3d(1, 4, 0)},
+        {"hole inside, boundary inside", false, {square(-1, -1, 5, 5), square(1, 1, 3, 3)}, 12, 2, 8, 1,
+         WzGePoint3d(0, 0, 0)},
+        {"hole across the boundary", false, {square(-1, -1, 5, 5), square(3, 1, 6, 3)}, 14, 1, 8, 0,
+         WzGePoint3d(4, 0, 0)},
+        {"outside", false, {square(5, 5, 6, 6)}, 0, 0, 0, 0, none},
+        {"wholly inside", false, {square(1, 1, 2, 2)}, 1, 1, 4, 0, none},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClipSpace space;
+        ClipPoly* s = shapeOf(space, {{square(0, 0, 4, 4), c.bInverted}});
+        const TraversalResult r = traverse(space, *s, tilted(c.group), 3, c.corner);
+        EXPECT_NEAR(r.area, c.area * std::sqrt(1 + 0.01 + 0.04), 1e-9);
+        EXPECT_EQ(r.chains, c.chains);
+        if (c.vertices >= 0)
+        {
+            EXPECT_EQ(r.vertices, c.vertices);
+        }
+        EXPECT_EQ(r.holes, c.holes);
+        // Boundary corners are lifted onto the polygon's plane.
+        EXPECT_TRUE(r.bOnPlane);
+        if (c.corner.x < 1e299)
+        {
+            EXPECT_TRUE(r.bHasCorner);
+        }
+        // The sweep-line method agrees.
+        EXPECT_NEAR(traverse(space, *s, tilted(c.group), 2).area, r.area, 1e-9);
+        delete s;
+        EXPECT_FALSE(space.hasLiveRecords());
+    }
+}
+
+TEST(ClipPolyShapeTest, SimpleBoundariesAreClippedByTraversal)
+{
+    ClipSpace space;
+    // Simple: the star with a hole; crossing: the same with a square over its tip.
+    ClipPoly* simple = shapeOf(space, {{concave40(), false}, {square(4, 4, 6, 6), true}});
+    ClipPoly* crossing = shapeOf(space, {{concave40(), false}, {square(9, 4, 11, 6), false}});
+    EXPECT_TRUE(simple->analyseSimplicity());
+    EXPECT_FALSE(crossing->analyseSimplicity());
+    clippedArea(space, *simple, {square(0, 0, 10, 10)});
+    clippedArea(space, *crossing, {square(0, 0, 10, 10)});
+    // Only the sweep-line method keeps a prepared boundary.
+    EXPECT_EQ(simple->savedPaths(), nullptr);
+    EXPECT_NE(crossing->savedPaths(), nullptr);
+    delete simple;
+    delete crossing;
+    EXPECT_FALSE(space.hasLiveRecords());
+}
+
+TEST(ClipPolyShapeTest, TraversalAgreesWithTheSweepOnSeededPolygons)
+{
+    // Star-shaped random polygons (simple), some with a hole, on a tilted
+    // plane, against a simple boundary with a hole and a second outer loop:
+    // traversal and sweep-line give equal areas, and every vertex stays on
+    // the polygon's plane.
+    std::mt19937 rng(96110);
+    std::uniform_real_distribution<double> u(0, 1);
+    ClipSpace space;
+    ClipPoly* s = shapeOf(space, {{concave40(), false}, {square(4, 4, 6, 6), true}, {square(11, 2, 13, 8), false}});
+    ClipPoly* twin = shapeOf(space, {{concave40(), true}, {square(4, 4, 6, 6), false}, {square(11, 2, 13, 8), false}});
+    ASSERT_TRUE(s->analyseSimplicity());
+    int nCut = 0;
+    for (int k = 0; k < 600; ++k)
+    {
+        const WzGePoint3d c(-1 + 15 * u(rng), -1 + 12 * u(rng), 0);
+        const int n = 3 + int(rng() % 9);
+        // Gaps below half a turn: star-shaped about c, so the hole (the
+        // polygon shrunk about c) lies inside it.
+        std::vector<double> angles;
+        for (int i = 0; i < n; ++i) angles.push_back(2 * M_PI * (i + 0.4 * u(rng)) / n);
+        Pts outer;
+        Pts hole;
+        for (int i = 0; i < n; ++i)
+        {
+            const double r = 0.5 + 5 * u(rng);
+            outer.push_back(WzGePoint3d(c.x + r * std::cos(angles[i]), c.y + r * std::sin(angles[i]), 0));
+            hole.push_back(WzGePoint3d(c.x + 0.3 * r * std::cos(angles[i]), c.y + 0.3 * r * std::sin(angles[i]), 0));
+        }
+        std::reverse(hole.begin(), hole.end());
+        std::vector<Pts> group = {outer};
+        if (k % 3 == 0) group.push_back(hole);
+        group = tilted(group);
+        const TraversalResult a = traverse(space, *s, group, 3);
+        const TraversalResult b = traverse(space, *s, group, 2);
+        ASSERT_NEAR(a.area, b.area, 1e-9 * std::max(1.0, b.area)) << k;
+        ASSERT_TRUE(a.bOnPlane) << k;
+        // The inverted twin takes the rest.
+        const TraversalResult t = traverse(space, *twin, group, 3);
+        auto areaOf = [&](const Pts& p) {
+            ClipChain* h = chainOf(space, p);
+            const double v = ClipRegionArea::loopArea(*h);
+            clipRelease(h);
+            return v;
+        };
+        double whole = areaOf(group[0]);
+        if (group.size() > 1) whole -= areaOf(group[1]);
+        ASSERT_NEAR(a.area + t.area, whole, 1e-9 * std::max(1.0, whole)) << k;
+        if (a.stats.clipped) ++nCut;
+    }
+    EXPECT_GT(nCut, 200);
+    EXPECT_EQ(space.failedSweeps(), 0);
+    delete s;
+    delete twin;
+}
+
+TEST(ClipPolyShapeTest, TraversalAgreesWithTheSweepOnGridPolygons)
+{
+    // Boundary and polygons on one integer grid: edges along boundary edges,
+    // vertices on boundary vertices and edges are the rule here.
+    std::mt19937 rng(9611);
+    ClipSpace space;
+    const Pts ell = {WzGePoint3d(0, 0, 0), WzGePoint3d(8, 0, 0), WzGePoint3d(8, 3, 0),
+                     WzGePoint3d(3, 3, 0), WzGePoint3d(3, 8, 0), WzGePoint3d(0, 8, 0)};
+    ClipPoly* s = shapeOf(space, {{ell, false}, {square(1, 1, 2, 2), true}, {square(5, 5, 7, 7), false}});
+    ClipPoly* twin = shapeOf(space, {{ell, true}, {square(1, 1, 2, 2), false}, {square(5, 5, 7, 7), false}});
+    ASSERT_TRUE(s->analyseSimplicity());
+    auto g = [&]() { return double(int(rng() % 10) - 1); };
+    for (int k = 0; k < 1500; ++k)
+    {
+        Pts p;
+        if (k % 2 == 0)
+        {
+            double x0 = g(), x1 = g(), y0 = g(), y1 = g();
+            if (x0 == x1 || y0 == y1) continue;
+            p = square(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
+        }
+        else
+        {
+            p = {WzGePoint3d(g(), g(), 0), WzGePoint3d(g(), g(), 0), WzGePoint3d(g(), g(), 0)};
+            const double cr = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
+            if (cr == 0) continue;
+        }
+        const std::vector<Pts> group = tilted({p});
+        const TraversalResult a = traverse(space, *s, group, 3);
+        const TraversalResult b = traverse(space, *s, group, 2);
+        const TraversalResult t = traverse(space, *twin, group, 3);
+        ClipChain* whole = chainOf(space, group[0]);
+        const double w = ClipRegionArea::loopArea(*whole);
+        clipRelease(whole);
+        auto describe = [&]() {
+            std::string d;
+            for (const WzGePoint3d& v : p) d += std::to_string(int(v.x)) + "," + std::to_string(int(v.y)) + " ";
+            return d;
+        };
+        ASSERT_NEAR(a.area, b.area, 1e-9) << k << " " << describe();
+        ASSERT_NEAR(a.area + t.area, w, 1e-9) << k << " " << describe();
+        ASSERT_TRUE(a.bOnPlane && t.bOnPlane) << k;
+    }
+    EXPECT_EQ(space.failedSweeps(), 0);
+    delete s;
+    delete twin;
+    EXPECT_FALSE(space.hasLiveRecords());
+}
+
 TEST(ClipPolyShapeTest, EdgeOnPolygonsAreCutIntoSlabs)
 {
     ClipSpace space;
@@ -493,7 +732,8 @@ TEST(ClipPolyShapeTest, EdgeOnPolygonsAreCutIntoSlabs)
 TEST(ClipPolyShapeTest, ClearingTheSpaceEmptiesItsPolygonShapes)
 {
     ClipSpace space;
-    ClipPoly* s = shapeOf(space, {{concave40(), false}, {square(4, 4, 6, 6), true}});
+    // The square over the star's tip crosses it: the sweep-line method.
+    ClipPoly* s = shapeOf(space, {{concave40(), false}, {square(4, 4, 6, 6), true}, {square(9, 4, 11, 6), false}});
     space.addShape(s);
     EXPECT_GT(clippedArea(space, *s, {square(4.5, 1, 5.5, 3)}), 1.0);
     ASSERT_NE(s->savedPaths(), nullptr);
@@ -532,7 +772,8 @@ TEST(ClipPolyShapeTest, AShapeAddedTwiceIsInTheChainOnce)
 TEST(ClipPolyShapeTest, TheBoundaryIsPreparedOnceAndReused)
 {
     ClipSpace space;
-    ClipPoly* s = shapeOf(space, {{concave40(), false}});
+    // Self-crossing (the square crosses the star's tip): the sweep-line method.
+    ClipPoly* s = shapeOf(space, {{concave40(), false}, {square(9, 4, 11, 6), false}});
     EXPECT_EQ(s->savedPaths(), nullptr);
     const double a = clippedArea(space, *s, {square(4, 4, 6, 6)});
     EXPECT_NEAR(a, 4.0, 1e-12);
@@ -588,6 +829,145 @@ TEST(ClipPolyShapeTest, VolumeCases)
     EXPECT_EQ(sq->checkSphere(WzGePoint3d(5, 2, 0), 1, false), -1);  // touches from outside
     EXPECT_EQ(sq->checkSphere(WzGePoint3d(7, 2, 0), 1, false), 0);
     for (ClipPoly* s : {sq, inv, star, two, holed}) delete s;
+}
+
+TEST(ClipPolyShapeTest, VolumeCasesOfTheFinerRules)
+{
+    ClipSpace space;
+    ClipPoly* sq = shapeOf(space, {{square(0, 0, 4, 4), false}});
+    ClipPoly* inv = shapeOf(space, {{square(0, 0, 4, 4), true}});
+    ClipPoly* star = shapeOf(space, {{concave40(), false}});
+    ClipPoly* holed = shapeOf(space, {{concave40(), false}, {square(4, 4, 6, 6), true}});
+    ClipPoly* two = shapeOf(space, {{square(0, 0, 4, 4), false}, {square(6, 0, 8, 2), false}});
+    // A thin slab along x + y = 8.6 cuts the lines of the right and top
+    // edges only beyond their common corner: outside, not crossing.
+    const ClipBox slab{WzGePoint3d(5, 3.6, 0), WzGeVector3d(-1.4, 1.4, 0), WzGeVector3d(0.05, 0.05, 0),
+                       WzGeVector3d(0, 0, 1)};
+    EXPECT_EQ(sq->checkBox(slab, false), 0);
+    EXPECT_EQ(inv->checkBox(slab, false), 1);
+    // The same slab moved onto the corner crosses.
+    const ClipBox onCorner{WzGePoint3d(4.5, 3.1, 0), WzGeVector3d(-1.4, 1.4, 0), WzGeVector3d(0.05, 0.05, 0),
+                           WzGeVector3d(0, 0, 1)};
+    EXPECT_EQ(sq->checkBox(onCorner, false), -1);
+    struct SphereCase
+    {
+        const char* name;
+        ClipPoly* s;
+        WzGePoint3d c;
+        double r;
+        bool precise;
+        int expected;
+    };
+    const SphereCase spheres[] = {
+        {"touching an edge within the tolerance", sq, WzGePoint3d(5, 2, 3), 1 - 1e-15, false, -1},
+        {"beside a corner, reaching both edge lines", sq, WzGePoint3d(4.8, 4.8, 0), 1, false, 0},
+        {"beside a corner, inverted", inv, WzGePoint3d(4.8, 4.8, 0), 1, false, 1},
+        {"inside", sq, WzGePoint3d(2, 2, 7), 1.5, false, 1},
+        {"inside, inverted", inv, WzGePoint3d(2, 2, 7), 1.5, false, 0},
+        {"concave, not precise", star, WzGePoint3d(5, 5, 0), 0.5, false, -1},
+        {"concave, precise", star, WzGePoint3d(5, 5, 0), 0.5, true, 1},
+        {"in the hole", holed, WzGePoint3d(5, 5, 0), 0.5, true, 0},
+        {"over the hole's edge", holed, WzGePoint3d(4, 5, 0), 0.5, true, -1},
+        {"in the second loop", two, WzGePoint3d(7, 1, 0), 0.5, true, 1},
+        {"between the loops", two, WzGePoint3d(5, 1, 0), 0.4, true, 0},
+    };
+    for (const SphereCase& c : spheres) EXPECT_EQ(c.s->checkSphere(c.c, c.r, c.precise), c.expected) << c.name;
+    // Boxes by their outlines, precise: inside the star, in its hole, over
+    // both, and a tilted parallelepiped whose outline crosses the star.
+    EXPECT_EQ(star->checkExtents(WzGePoint3d(4, 4, 0), WzGePoint3d(6, 6, 1), true), 1);
+    EXPECT_EQ(holed->checkExtents(WzGePoint3d(4.5, 4.5, 0), WzGePoint3d(5.5, 5.5, 1), true), 0);
+    EXPECT_EQ(holed->checkExtents(WzGePoint3d(3, 3, 0), WzGePoint3d(7, 7, 1), true), -1);
+    const ClipBox tilted{WzGePoint3d(5, 0, 0), WzGeVector3d(1, 1, 0), WzGeVector3d(-1, 1, 0), WzGeVector3d(0, 0, 1)};
+    EXPECT_EQ(star->checkBox(tilted, true), -1);
+    // A box holding the whole boundary crosses it.
+    EXPECT_EQ(star->checkExtents(WzGePoint3d(-5, -5, 0), WzGePoint3d(15, 15, 1), true), -1);
+    for (ClipPoly* s : {sq, inv, star, holed, two}) delete s;
+}
+
+TEST(ClipPolyShapeTest, LinesAndRaysAgreeWithThePointTest)
+{
+    // Random lines and rays, many of them missing the bounding prism, others
+    // along the normal: the state the crossings give at sample points equals
+    // the point test there.
+    std::mt19937 rng(9608);
+    std::uniform_real_distribution<double> u(-8, 18);
+    ClipSpace space;
+    ClipPoly* holed = shapeOf(space, {{concave40(), false}, {square(4, 4, 6, 6), true}});
+    ClipPoly* twin = shapeOf(space, {{concave40(), true}, {square(4, 4, 6, 6), false}});
+    for (int k = 0; k < 600; ++k)
+    {
+        const WzGePoint3d p(u(rng), u(rng), u(rng));
+        WzGeVector3d d(u(rng) - 5, u(rng) - 5, u(rng) - 5);
+        if (d.length() < 1e-3) continue;
+        if (k % 10 == 0) d = WzGeVector3d(0, 0, 2);
+        // Very short directions (found by the fuzz harness: every bounding
+        // plane looked parallel to them) and very long ones.
+        if (k % 10 == 3) d *= 1e-13;
+        if (k % 10 == 7) d *= 1e9;
+        const bool bRay = k % 2 == 1;
+        for (ClipPoly* s : {holed, twin})
+        {
+            ClipParamList list;
+            const bool bStart = bRay ? s->clipRay(p, d, list, nullptr) : s->clipXLine(p, d, list, nullptr);
+            for (double t : {-3.1, -0.7, 0.013, 0.4, 1.7, 5.3})
+            {
+                if (bRay && t < 0) continue;
+                bool bIn = bStart;
+                bool bNear = false;
+                for (ClipParam* x = list.pFirst; x; x = x->m_pNext)
+                {
+                    if (std::abs(x->t - t) < 1e-6) bNear = true;
+                    if (x->t <= t) bIn = x->entering;
+                }
+                if (bNear) continue;
+                ASSERT_EQ(bIn, s->checkPoint(p + d * t)) << k << " t " << t;
+            }
+            releaseCrossings(list);
+        }
+    }
+    delete holed;
+    delete twin;
+}
+
+TEST(ClipPolyShapeTest, PlanarRectOfAStageAtAnAngle)
+{
+    ClipSpace space;
+    ClipPoly* sq = shapeOf(space, {{square(0, 0, 4, 4), false}});
+    struct Case
+    {
+        const char* name;
+        WzGePoint3d centre;
+        WzGeVector3d normal;
+        bool expected;
+        double nearOffset, farOffset;
+    };
+    const double r2 = std::sqrt(0.5);
+    const Case cases[] = {
+        // A wall x = 10 facing +X: it meets the prism from offset -10 to -6.
+        {"wall facing the prism", WzGePoint3d(10, 2, 0), WzGeVector3d(1, 0, 0), true, -10, -6},
+        // The same wall beside the prism: no offset brings it over the square.
+        {"wall beside the prism", WzGePoint3d(10, 100, 0), WzGeVector3d(1, 0, 0), false, 0, 0},
+        // Diagonal: the slab is bounded by the square's corners (0, 0) and (4, 4).
+        {"diagonal wall", WzGePoint3d(6, 6, 0), WzGeVector3d(r2, r2, 0), true, -12 * r2, -4 * r2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClipPlanarRect rect;
+        rect.center = c.centre;
+        rect.normal = c.normal;
+        rect.halfU = WzGeVector3d(0, 0, 1);
+        rect.halfV = c.normal.crossProduct(rect.halfU);
+        rect.result = true;
+        EXPECT_EQ(sq->checkPlanarRect(rect), c.expected);
+        EXPECT_EQ(rect.result, c.expected);
+        if (c.expected)
+        {
+            EXPECT_NEAR(rect.nearOffset, c.nearOffset, 1e-9);
+            EXPECT_NEAR(rect.farOffset, c.farOffset, 1e-9);
+        }
+    }
+    delete sq;
 }
 
 TEST(ClipPolyShapeTest, PlanarRectOfAStageBesideTheShapeIsEmpty)
@@ -691,6 +1071,42 @@ TEST(ClipPolyShapeTest, HostileContoursKeepNothingOutside)
         delete s;
         EXPECT_FALSE(space.hasLiveRecords());
     }
+}
+
+TEST(ClipPolyShapeTest, AContourWithoutAreaKeepsNothingOffItsLine)
+{
+    // Found by the clip space fuzz harness: three collinear points passed
+    // for a simple boundary, and the traversal kept a polygon corner off it.
+    ClipSpace space;
+    ClipPoly* s = shapeOf(space, {{{WzGePoint3d(16, 0, 0), WzGePoint3d(2, 0, 0), WzGePoint3d(-1, 0, 0)}, false}});
+    expectKeptInside(space, *s,
+                     {{WzGePoint3d(0.25, 1, 0), WzGePoint3d(-2, 0, 0), WzGePoint3d(0, 0, 0), WzGePoint3d(0, 3, 0),
+                       WzGePoint3d(-2, 0.25, 0), WzGePoint3d(2, 0, 0), WzGePoint3d(0, 0, 0)}},
+                     1e-9);
+    delete s;
+    EXPECT_FALSE(space.hasLiveRecords());
+}
+
+TEST(ClipPolyShapeTest, GroupsWhoseLoopsCrossGoToTheSweep)
+{
+    // Found by the clip space fuzz harness: a hole crossing its outer loop
+    // (and itself) made the walk take boundary corners outside the polygon.
+    // Such groups go to the sweep-line clipper, even-odd like its result.
+    ClipSpace space;
+    const Pts contour = {WzGePoint3d(1, 1, 0), WzGePoint3d(11.5, 5, 0), WzGePoint3d(-3, 1, 0), WzGePoint3d(1, -2, 0)};
+    ClipPoly* s = shapeOf(space, {{contour, false}});
+    ASSERT_TRUE(s->analyseSimplicity());
+    const std::vector<Pts> group = {
+        {WzGePoint3d(1, 5, 0), WzGePoint3d(1, 1, 0), WzGePoint3d(1, -2, 0), WzGePoint3d(0, 0, 0),
+         WzGePoint3d(1.25, 0, 0), WzGePoint3d(1, 0.5, 0), WzGePoint3d(-3, 1, 0)},
+        {WzGePoint3d(0, 1, 0), WzGePoint3d(0.25, 1, 0), WzGePoint3d(-1, 0.25, 0), WzGePoint3d(0, 0, 0),
+         WzGePoint3d(0, 0, 0), WzGePoint3d(17.5, -2, 0)}};
+    EXPECT_NEAR(clippedArea(space, *s, group, nullptr, 3), clippedArea(space, *s, group, nullptr, 2), 1e-9);
+    // A square with a hole that touches its outer loop from inside.
+    const std::vector<Pts> touching = {square(-2, -2, 2, 2), {WzGePoint3d(0, -2, 0), WzGePoint3d(-1, 0, 0), WzGePoint3d(1, 0, 0)}};
+    EXPECT_NEAR(clippedArea(space, *s, touching, nullptr, 3), clippedArea(space, *s, touching, nullptr, 2), 1e-9);
+    delete s;
+    EXPECT_FALSE(space.hasLiveRecords());
 }
 
 TEST(ClipPolyShapeTest, ShapesDeletedInAnyOrderLeaveNoRecords)

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "geometry/base/WzGeSettings.h"
 #include "geometry/clip/HvClipSpace.h"
+#include "geometry/clip/HvClipWorkers.h"
 #include "tests/geometry/ClipRegionArea.h"
 
 namespace ClipPolygonSetsTests
@@ -188,6 +190,144 @@ TEST(ClipPolygonSetsTest, BridgingGivesUpOnHugeLoopsAndKeepsThemSeparate)
     ASSERT_EQ(chains.size(), 2);
     EXPECT_EQ(chains.pFirst->vertexCount(), n);
     EXPECT_EQ(chains.pLast->vertexCount(), n);
+    chains.releaseAll();
+    EXPECT_FALSE(space.hasLiveRecords());
+}
+}  // namespace ClipPolygonSetsTests
+namespace ClipPolygonSetsTests
+{
+namespace
+{
+ClipVertex* next(const ClipChain& c, ClipVertex* v)
+{
+    return v->m_pNext ? v->m_pNext : c.pFirst;
+}
+
+// The splitting as its rule reads: after every split the scan of the chain
+// starts again from its first vertex.
+bool splitByRestarts(ClipSpace& space, ClipChainList& chains, double eps)
+{
+    const WzGeTolerance same(eps, eps);
+    bool bSplit = false;
+    for (ClipChain* c = chains.pFirst; c; c = c->m_pNext)
+    {
+        bool bAgain = true;
+        while (bAgain && c->pFirst && c->pFirst->m_pNext)
+        {
+            bAgain = false;
+            for (ClipVertex* r = c->pFirst; r && !bAgain; r = r->m_pNext)
+            {
+                ClipVertex* s = next(*c, r);
+                for (ClipVertex* p = s; p != r; p = next(*c, p))
+                {
+                    ClipVertex* q = next(*c, p);
+                    if (!q->point.isEqualTo(r->point, same) || !p->point.isEqualTo(s->point, same)) continue;
+                    if (q == r) break;
+                    if (p != s)
+                    {
+                        ClipChain* piece = space.newChain();
+                        for (ClipVertex* v = s; v != p;)
+                        {
+                            ClipVertex* n = next(*c, v);
+                            c->detachVertex(v);
+                            piece->appendVertex(v);
+                            v = n;
+                        }
+                        chains.append(piece);
+                    }
+                    c->removeVertex(q);
+                    c->removeVertex(p);
+                    bSplit = bAgain = true;
+                    break;
+                }
+            }
+        }
+    }
+    return bSplit;
+}
+
+std::vector<std::vector<std::pair<int, int>>> layout(const ClipChainList& chains)
+{
+    std::vector<std::vector<std::pair<int, int>>> out;
+    for (ClipChain* c = chains.pFirst; c; c = c->m_pNext)
+    {
+        out.emplace_back();
+        for (ClipVertex* v = c->pFirst; v; v = v->m_pNext) out.back().push_back({int(v->point.x), int(v->point.y)});
+    }
+    return out;
+}
+}  // namespace
+
+TEST(ClipPolygonSetsTest, SplitsComeOutAsRestartsFromTheStartGiveThem)
+{
+    // Random closed walks over a 2 x 2 or 3 x 3 grid retrace their edges all the time:
+    // spikes, bridges and bridges within bridges in every order. The split
+    // pieces (before the final ordering) equal those of the rule's restarts.
+    std::mt19937 rng(9623);
+    const double eps = 1e-10;
+    for (int k = 0; k < 2000; ++k)
+    {
+        Pts walk;
+        const int n = 4 + int(rng() % 40);
+        const unsigned side = 2 + k % 2;
+        for (int i = 0; i < n; ++i) walk.push_back(WzGePoint3d(double(rng() % side), double(rng() % side), 0));
+        ClipSpace space;
+        ClipChainList a;
+        ClipChainList b;
+        a.append(chainOf(space, walk));
+        b.append(chainOf(space, walk));
+        // The same clean-up after the splits as the engine's: chains of
+        // fewer than three vertices go, the rest are ordered by containment.
+        bool bRef = true;
+        if (splitByRestarts(space, a, eps))
+        {
+            for (ClipChain* c = a.pFirst; c;)
+            {
+                ClipChain* pNext = c->m_pNext;
+                if (c->vertexCount() < 3)
+                {
+                    a.unlink(c);
+                    clipRelease(c);
+                }
+                c = pNext;
+            }
+            bRef = orderChainsByContainment(a, space, eps);
+        }
+        EXPECT_EQ(space.splitBridges(b, WzGeTolerance(eps, eps)), bRef) << k;
+        ASSERT_EQ(layout(a), layout(b)) << k;
+        a.releaseAll();
+        b.releaseAll();
+        EXPECT_FALSE(space.hasLiveRecords());
+    }
+}
+
+TEST(ClipPolygonSetsTest, ManyBridgesSplitInLinearWorkPerSplit)
+{
+    // 300 square holes bridged into a ring of 1,200 vertices: every split
+    // goes on from where it was found (restarts from the start took about
+    // 10^10 point tests for 1,000 bridges in 5,000 vertices).
+    ClipSpace space;
+    ClipChainList chains;
+    Pts bridged;
+    for (int i = 0; i < 1200; ++i)
+    {
+        const WzGePoint3d r(100 * std::cos(2 * M_PI * i / 1200), 100 * std::sin(2 * M_PI * i / 1200), 0);
+        bridged.push_back(r);
+        if (i % 4) continue;
+        // Out to a hole, round it (clockwise) and back.
+        const double x = -60 + (i / 4 % 20) * 6.0;
+        const double y = -45 + (i / 4 / 20) * 6.0;
+        Pts sq = square(x, y, x + 2, y + 2);
+        std::reverse(sq.begin(), sq.end());
+        bridged.insert(bridged.end(), sq.begin(), sq.end());
+        bridged.push_back(sq[0]);
+        bridged.push_back(r);
+    }
+    chains.append(chainOf(space, bridged));
+    const double before = ClipRegionArea::regionArea(chains);
+    ASSERT_TRUE(space.splitBridges(chains, WzGeSettings::defaultTolerance));
+    EXPECT_EQ(chains.size(), 301);
+    EXPECT_NEAR(ClipRegionArea::regionArea(chains), before, 1e-6);
     chains.releaseAll();
     EXPECT_FALSE(space.hasLiveRecords());
 }
