@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "database/blockref/WzDbBlockReference.h"
 #include "database/blockref/WzDbSpatialIndex.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/fileio/WzDbFiler.h"
@@ -739,6 +740,10 @@ void decomposeSpatialFilterForSave(const WzDbObject* pReference, int format, int
 {
     const WzDbSpatialFilterPtr pFilter = openSpatialFilterOf(pReference, WzDb::kForWrite);
     if (!pFilter) return;
+    // A filter never drawn has no keyhole yet; made from the boundary alone,
+    // the file would lose all of the block beyond the boundary's box.
+    if (const auto* pBlockRef = dynamic_cast<const WzDbBlockReference*>(pReference))
+        buildKeyholeOfReference(pBlockRef, pFilter.get());
     static_cast<WzDbSpatialFilterImpl*>(WzDbObjectImpl::getImpl(pFilter.get()))
         ->decomposeForSave(pFilter.get(), format, version);
 }
