@@ -171,7 +171,7 @@ bool applyXrefClip(const WzDbBlockReference* pReference, WzGiCommonDraw* pDraw, 
     if (t_measuringForKeyhole > 0) return false;
     const WzDbSpatialFilterPtr pFilter = openSpatialFilterOf(pReference);
     if (!pFilter) return false;
-    buildKeyholeOfReference(pReference, pFilter.get());
+    if (pFilter->isInverted()) buildKeyholeOfReference(pReference, pFilter.get());
     // The plain boundary would keep the inside: the opposite of the clip.
     if (pFilter->isInverted() && pFilter->keyholeIsPlainBoundary()) return false;
     bool enabled = false;
@@ -185,7 +185,9 @@ bool applyXrefClip(const WzDbBlockReference* pReference, WzGiCommonDraw* pDraw, 
 
 void buildKeyholeOfReference(const WzDbBlockReference* pReference, const WzDbSpatialFilter* pFilter)
 {
-    if (!pFilter->isInverted() || !pFilter->needsKeyhole()) return;
+    // One measurement at a time: a keyhole asked for while the reference is
+    // measured is made from the boundary's box.
+    if (t_measuringForKeyhole > 0 || !pFilter->needsKeyhole()) return;
     ++t_measuringForKeyhole;
     WzGeExtents3d box;
     bool measured = false;
