@@ -171,33 +171,7 @@ bool applyXrefClip(const WzDbBlockReference* pReference, WzGiCommonDraw* pDraw, 
     if (t_measuringForKeyhole > 0) return false;
     const WzDbSpatialFilterPtr pFilter = openSpatialFilterOf(pReference);
     if (!pFilter) return false;
-    if (pFilter->isInverted() && pFilter->needsKeyhole())
-    {
-        ++t_measuringForKeyhole;
-        WzGeExtents3d box;
-        bool measured = false;
-        try
-        {
-            measured = measureClippedReference(pReference, box);
-        }
-        catch (...)
-        {
-            --t_measuringForKeyhole;
-            throw;
-        }
-        --t_measuringForKeyhole;
-        // Nothing measured: the boundary's own box gives the rectangle.
-        if (!measured) box = WzGeExtents3d();
-        if (measured && box.isValidExtents())
-        {
-            const WzGeMatrix3d toClip = pFilter->clipSpaceTransform() *
-                                        (drawnRef(pReference)->currentBlockTransform(pReference) *
-                                         pFilter->inverseBlockTransform())
-                                            .inverse();
-            box.transformBy(toClip);
-        }
-        pFilter->buildKeyholeAround(box);
-    }
+    if (pFilter->isInverted()) buildKeyholeOfReference(pReference, pFilter.get());
     // The plain boundary would keep the inside: the opposite of the clip.
     if (pFilter->isInverted() && pFilter->keyholeIsPlainBoundary()) return false;
     bool enabled = false;
@@ -207,6 +181,40 @@ bool applyXrefClip(const WzDbBlockReference* pReference, WzGiCommonDraw* pDraw, 
     return true;
 }
 
+} // namespace
+
+void buildKeyholeOfReference(const WzDbBlockReference* pReference, const WzDbSpatialFilter* pFilter)
+{
+    // One measurement at a time: a keyhole asked for while the reference is
+    // measured is made from the boundary's box.
+    if (t_measuringForKeyhole > 0 || !pFilter->needsKeyhole()) return;
+    ++t_measuringForKeyhole;
+    WzGeExtents3d box;
+    bool measured = false;
+    try
+    {
+        measured = measureClippedReference(pReference, box);
+    }
+    catch (...)
+    {
+        --t_measuringForKeyhole;
+        throw;
+    }
+    --t_measuringForKeyhole;
+    // Nothing measured: the boundary's own box gives the rectangle.
+    if (!measured) box = WzGeExtents3d();
+    if (measured && box.isValidExtents())
+    {
+        const WzGeMatrix3d toClip =
+            pFilter->clipSpaceTransform() *
+            (drawnRef(pReference)->currentBlockTransform(pReference) * pFilter->inverseBlockTransform()).inverse();
+        box.transformBy(toClip);
+    }
+    pFilter->buildKeyholeAround(box);
+}
+
+namespace
+{
 // The text drawn in place of an external drawing that was not found:
 // "Xref " and its path, in the current text style at its fixed height (1.0
 // for none).

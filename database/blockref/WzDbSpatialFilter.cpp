@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "database/blockref/WzDbBlockReference.h"
 #include "database/blockref/WzDbSpatialIndex.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/fileio/WzDbFiler.h"
@@ -351,11 +352,42 @@ WzGeExtents3d WzDbSpatialFilter::boundaryExtents() const
     return p->m_boundaryExtents;
 }
 
+namespace
+{
+// The block reference whose extension dictionary holds the filter under
+// "ACAD_FILTER": three owners up. Null when the chain is otherwise or the
+// reference cannot be opened for read (it is open for write).
+WzDbBlockReferencePtr owningReference(const WzDbSpatialFilter* pFilter)
+{
+    // Each step down must name the object it came up from.
+    const WzDbObjectId filterId = pFilter->objectId();
+    const WzDbObjectId filtersId = pFilter->ownerId();
+    if (filtersId.isNull()) return nullptr;
+    const WzDbDictionaryPtr pFilters = tryCast<WzDbDictionary>(filtersId.open(WzDb::kForRead).get());
+    if (!pFilters || pFilters->getAt(WzString(u"SPATIAL")) != filterId) return nullptr;
+    const WzDbObjectId extId = pFilters->ownerId();
+    if (extId.isNull()) return nullptr;
+    const WzDbDictionaryPtr pExt = tryCast<WzDbDictionary>(extId.open(WzDb::kForRead).get());
+    if (!pExt || pExt->getAt(WzString(u"ACAD_FILTER")) != filtersId) return nullptr;
+    const WzDbObjectId refId = pExt->ownerId();
+    if (refId.isNull()) return nullptr;
+    const WzDbBlockReferencePtr pRef = tryCast<WzDbBlockReference>(refId.open(WzDb::kForRead).get());
+    if (!pRef || pRef->extensionDictionary() != extId) return nullptr;
+    return pRef;
+}
+} // namespace
+
 WzArray<WzGePoint2d> WzDbSpatialFilter::invertedBoundary() const
 {
     WzDbSpatialFilterImpl* p = filterRead(this);
     if (!p->m_keyhole.isEmpty()) return p->m_keyhole;
     if (p->m_boundary.length() < 2) return p->m_boundary;
+    // Round what the owning reference shows, measured as a draw measures it.
+    if (const WzDbBlockReferencePtr pRef = owningReference(this))
+    {
+        buildKeyholeOfReference(pRef.get(), this);
+        if (!p->m_keyhole.isEmpty()) return p->m_keyhole;
+    }
     const WzGeExtents3d box = boundaryExtents();
     // Round the boundary's own box, widened so that the keyhole keeps what
     // lies near it; what lies further out than the widening is clipped.
@@ -739,6 +771,10 @@ void decomposeSpatialFilterForSave(const WzDbObject* pReference, int format, int
 {
     const WzDbSpatialFilterPtr pFilter = openSpatialFilterOf(pReference, WzDb::kForWrite);
     if (!pFilter) return;
+    // A filter never drawn has no keyhole yet; made from the boundary alone,
+    // the file would lose all of the block beyond the boundary's box.
+    if (const auto* pBlockRef = dynamic_cast<const WzDbBlockReference*>(pReference))
+        if (pFilter->isInverted()) buildKeyholeOfReference(pBlockRef, pFilter.get());
     static_cast<WzDbSpatialFilterImpl*>(WzDbObjectImpl::getImpl(pFilter.get()))
         ->decomposeForSave(pFilter.get(), format, version);
 }

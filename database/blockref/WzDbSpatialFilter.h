@@ -134,6 +134,10 @@ bool writeInvertedClipRoundTrip(WzDbObject* pObject, const WzArray<WzGePoint2d>&
 // The filter under "ACAD_FILTER"/"SPATIAL" of an object's extension
 // dictionary; null when there is none or the entry is of another class.
 WzDbSpatialFilterPtr openSpatialFilterOf(const WzDbObject* pObject, WzDb::OpenMode mode = WzDb::kForRead);
+// Makes the keyhole of the reference's filter, once, round what the
+// reference shows measured unclipped (the boundary's own box when nothing
+// is measured). Drawing, saving and the filter's own request need it.
+void buildKeyholeOfReference(const WzDbBlockReference* pReference, const WzDbSpatialFilter* pFilter);
 // The save-time conversion of the filter that clips a reference, when it
 // has one; the reference's own conversion runs it, as the filter sits in
 // its extension dictionary, which no other save step reaches.

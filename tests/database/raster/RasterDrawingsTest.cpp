@@ -648,4 +648,105 @@ TEST_F(RasterDrawingsTest, ASaveConvertsInvertedClipsForTheFileAndReadingItBackR
         EXPECT_TRUE(pImage->clipBoundary()[1].isEqualTo(square[1]));
     }
 }
+
+// A drawing saved without having been drawn: the save step must measure the
+// reference for its keyhole as a draw does, or the file's plain boundary
+// would cut away all of the block but a rim round the clip. The same
+// drawing drawn first saves the same boundary.
+TEST_F(RasterDrawingsTest, ASaveMeasuresTheReferenceForTheKeyholeItFilesEvenWhenNeverDrawn)
+{
+    WzArray<WzGePoint2d> corners;
+    for (const WzGePoint2d& q : {WzGePoint2d(0, 0), WzGePoint2d(10, 10)}) corners.append(q);
+    WzArray<WzGePoint2d> saved[2];
+    for (int drawnFirst = 0; drawnFirst < 2; ++drawnFirst)
+    {
+        SCOPED_TRACE(drawnFirst);
+        const WzDbDatabasePtr pDb = newDrawing();
+        WzDbBlockReferencePtr pRef;
+        ASSERT_NO_FATAL_FAILURE(
+            referenceToLine(pDb.get(), u"CLIPPED", WzGePoint3d(-100, -100, 0), WzGePoint3d(100, 100, 0), pRef));
+        appendToModelSpace(pDb.get(), pRef.get());
+        const WzDbSpatialFilterPtr pFilter = WzDbSpatialFilter::createObject();
+        pFilter->setDefinition(corners, WzGeMatrix3d(), 1e300, 1e300, true);
+        pFilter->setInverted(true);
+        attachFilter(pRef.get(), pFilter.get());
+        const WzDbObjectId refId = pRef->objectId(), filterId = pFilter->objectId();
+        pRef = WzDbBlockReferencePtr();
+        if (drawnFirst) drawnClip(pDb.get(), refId);
+        pDb->convertToVersion(23, 0, false);
+        const WzDbSpatialFilterPtr pSaved =
+            checkedCast<WzDbSpatialFilter>(filterId.openOrThrow(WzDb::kForRead).get());
+        ASSERT_FALSE(pSaved->isInverted());
+        saved[drawnFirst] = pSaved->boundary();
+        ASSERT_EQ(saved[drawnFirst].length(), 4u + 7u);
+        // The rectangle is the line's box widened by 5 %.
+        double low = 0.0, high = 0.0;
+        for (const WzGePoint2d& q : saved[drawnFirst])
+        {
+            low = std::min({low, q.x, q.y});
+            high = std::max({high, q.x, q.y});
+        }
+        EXPECT_NEAR(low, -110.0, 1e-6);
+        EXPECT_NEAR(high, 110.0, 1e-6);
+    }
+    for (std::size_t i = 0; i < saved[0].length() && i < saved[1].length(); ++i)
+        EXPECT_TRUE(saved[0][i].isEqualTo(saved[1][i])) << i;
+}
+
+// The keyhole asked for before any draw (by a caller, or by a copy filer that
+// files it with the filter) is measured round the owning reference as a draw
+// measures it; made round the boundary's box alone and cached, it would make
+// the reference cut away all of its block but a rim round the clip.
+TEST_F(RasterDrawingsTest, AKeyholeAskedForBeforeAnyDrawRunsRoundTheOwningReference)
+{
+    WzArray<WzGePoint2d> corners;
+    for (const WzGePoint2d& q : {WzGePoint2d(0, 0), WzGePoint2d(10, 10)}) corners.append(q);
+    for (int copied = 0; copied < 2; ++copied)
+    {
+        SCOPED_TRACE(copied);
+        const WzDbDatabasePtr pDb = newDrawing();
+        WzDbBlockReferencePtr pRef;
+        ASSERT_NO_FATAL_FAILURE(
+            referenceToLine(pDb.get(), u"CLIPPED", WzGePoint3d(-100, -100, 0), WzGePoint3d(100, 100, 0), pRef));
+        appendToModelSpace(pDb.get(), pRef.get());
+        WzDbSpatialFilterPtr pFilter = WzDbSpatialFilter::createObject();
+        pFilter->setDefinition(corners, WzGeMatrix3d(), 1e300, 1e300, true);
+        pFilter->setInverted(true);
+        attachFilter(pRef.get(), pFilter.get());
+        const WzDbObjectId refId = pRef->objectId(), filterId = pFilter->objectId();
+        pRef = WzDbBlockReferencePtr();
+        pFilter = WzDbSpatialFilterPtr();
+        WzArray<WzGePoint2d> asked;
+        {
+            const WzDbSpatialFilterPtr pOpened =
+                checkedCast<WzDbSpatialFilter>(filterId.openOrThrow(WzDb::kForWrite).get());
+            if (copied)
+            {
+                // As an undo or a clone files it: the keyhole goes along.
+                WzUInt8Array bytes;
+                common_data_test::KindDwgFiler w(WzDbFiler::CopyFiler, 33, pDb.get());
+                w.openWrite(bytes);
+                pOpened->writeDwgFields(&w);
+                w.closeWrite();
+                common_data_test::KindDwgFiler r(WzDbFiler::CopyFiler, 33, pDb.get());
+                r.openRead(bytes);
+                ASSERT_EQ(pOpened->readDwgFields(&r), eOk);
+            }
+            asked = pOpened->invertedBoundary();
+        }
+        ASSERT_EQ(asked.length(), 4u + 7u);
+        double low = 0.0, high = 0.0;
+        for (const WzGePoint2d& q : asked)
+        {
+            low = std::min({low, q.x, q.y});
+            high = std::max({high, q.x, q.y});
+        }
+        EXPECT_NEAR(low, -110.0, 1e-6);
+        EXPECT_NEAR(high, 110.0, 1e-6);
+        const WzArray<WzGePoint2d> drawn = drawnClip(pDb.get(), refId);
+        ASSERT_EQ(drawn.length(), asked.length());
+        for (std::size_t i = 0; i < drawn.length(); ++i)
+            EXPECT_TRUE(drawn[i].isEqualTo(asked[i])) << i;
+    }
+}
 } // namespace raster_drawings_test
