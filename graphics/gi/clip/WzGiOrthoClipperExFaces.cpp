@@ -333,9 +333,8 @@ void WzGiOrthoClipperExImpl::shellProc(std::uint32_t numVertices, const WzGePoin
     FaceInput in;
     in.numVertices = numVertices;
     in.pVertices = pVertices;
-    const std::vector<std::int32_t> faces = m_meshFaces;
-    in.faceListSize = std::int32_t(faces.size());
-    in.pFaceList = faces.data();
+    in.faceListSize = std::int32_t(m_meshFaces.size());
+    in.pFaceList = m_meshFaces.data();
     in.numEdges = numEdges;
     // Edge numbers count over the kept list; with skipped faces the input's
     // per-edge arrays no longer line up, so they go as drawn.
@@ -384,7 +383,8 @@ void WzGiOrthoClipperExImpl::meshProc(std::uint32_t rows, std::uint32_t columns,
     }
     const std::uint32_t R = rows, C = columns;
     m_meshFaces.clear();
-    std::vector<std::int32_t> edgeIds;
+    std::vector<std::int32_t>& edgeIds = m_edgeIds;
+    edgeIds.clear();
     for (std::uint32_t i = 0; i + 1 < R; ++i)
         for (std::uint32_t j = 0; j + 1 < C; ++j)
         {
@@ -403,9 +403,8 @@ void WzGiOrthoClipperExImpl::meshProc(std::uint32_t rows, std::uint32_t columns,
     FaceInput in;
     in.numVertices = std::uint32_t(count);
     in.pVertices = pVertices;
-    const std::vector<std::int32_t> faces = m_meshFaces;
-    in.faceListSize = std::int32_t(faces.size());
-    in.pFaceList = faces.data();
+    in.faceListSize = std::int32_t(m_meshFaces.size());
+    in.pFaceList = m_meshFaces.data();
     in.pEdgeIds = edgeIds.data();
     in.numEdges = R * (C - 1) + (R - 1) * C;
     in.pEdgeData = pEdgeData;
@@ -445,7 +444,8 @@ void WzGiOrthoClipperExImpl::polygonProc(std::uint32_t numPoints, const WzGePoin
     const int v = classifyPoints(n, pPoints, pExt);
     if (v != -1 && !applyVerdict(v, replay)) return;
     m_meshFaces.clear();
-    std::vector<WzGePoint3d> prism;
+    std::vector<WzGePoint3d>& prism = m_sweptVertices;
+    prism.clear();
     FaceInput in;
     if (!pExt)
     {
@@ -483,9 +483,8 @@ void WzGiOrthoClipperExImpl::polygonProc(std::uint32_t numPoints, const WzGePoin
             side[3] = 1;
         }
     }
-    const std::vector<std::int32_t> faces = m_meshFaces;
-    in.faceListSize = std::int32_t(faces.size());
-    in.pFaceList = faces.data();
+    in.faceListSize = std::int32_t(m_meshFaces.size());
+    in.pFaceList = m_meshFaces.data();
     WzGiEdgeData localEdges;
     if (pExt)
     {
@@ -547,10 +546,12 @@ int WzGiOrthoClipperExImpl::clipExtrudedPolyline(std::uint32_t n, const WzGePoin
         list.releaseAll();
         return cut ? -1 : (inside ? 1 : 0);
     }
-    std::vector<WzGePoint3d> vertices(pPoints, pPoints + n);
+    std::vector<WzGePoint3d>& vertices = m_sweptVertices;
+    vertices.assign(pPoints, pPoints + n);
     for (std::uint32_t k = 0; k < n; ++k) vertices.push_back(pPoints[k] + e);
     m_meshFaces.clear();
-    std::vector<std::int64_t> markers;
+    std::vector<std::int64_t>& markers = m_ptMarkers;
+    markers.clear();
     for (std::uint32_t i = 0; i + 1 < n; ++i)
     {
         m_meshFaces.insert(m_meshFaces.end(), {4, std::int32_t(i), std::int32_t(i + 1), std::int32_t(n + i + 1),
@@ -562,12 +563,11 @@ int WzGiOrthoClipperExImpl::clipExtrudedPolyline(std::uint32_t n, const WzGePoin
     if (n >= 3)
         for (std::uint32_t i = 0; i + 1 < n; ++i)
             if (!(open && i + 2 == n)) m_bytes[4 * i + 1] = 0;
-    const std::vector<std::int32_t> faces = m_meshFaces;
     FaceInput in;
     in.numVertices = 2 * n;
     in.pVertices = vertices.data();
-    in.faceListSize = std::int32_t(faces.size());
-    in.pFaceList = faces.data();
+    in.faceListSize = std::int32_t(m_meshFaces.size());
+    in.pFaceList = m_meshFaces.data();
     in.numEdges = 4 * (n - 1);
     WzGiEdgeData edges;
     edges.setVisibility(m_bytes.data());

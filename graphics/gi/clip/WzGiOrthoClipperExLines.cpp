@@ -292,7 +292,11 @@ void WzGiOrthoClipperExImpl::clipLine(const WzGePoint3d& base, const WzGeVector3
         return;
     }
     IntervalGuard g;
-    const bool cut = bRay ? m_pSpace->clipRay(base, dir, g.list) : m_pSpace->clipXLine(base, dir, g.list);
+    bool cut = bRay ? m_pSpace->clipRay(base, dir, g.list) : m_pSpace->clipXLine(base, dir, g.list);
+    // A bounded piece is a cut whatever the engine answered (far boundaries
+    // can leave it answering "whole" for a line it bounded).
+    for (const HvClip::ClipInterval* i = g.list.pFirst; i && !cut; i = i->m_pNext)
+        cut = i->pEnd || (!bRay && i->pStart);
     if (!cut)
     {
         applyVerdict(g.list.empty() ? 0 : 1, replay);
