@@ -391,6 +391,23 @@ private:
     WzGiConveyorSectionOutputImpl m_sectionOutput;
 };
 
+template <class Replay>
+bool WzGiOrthoClipperExImpl::applyVerdict(int verdict, Replay&& replay)
+{
+    if (verdict == 0)
+    {
+        m_flags |= kStatusDropped;
+        return false;
+    }
+    if (verdict == 1)
+    {
+        m_flags |= kStatusPassed;
+        replay(current());
+        return false;
+    }
+    return true;
+}
+
 // Writes section chains as polylines (a chain with intervals: one polyline
 // per interval, ends interpolated; an interval that ends before it starts or
 // leaves its chain is skipped) and section polygons as one shell.

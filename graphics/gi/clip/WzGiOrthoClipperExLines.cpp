@@ -43,23 +43,6 @@ int WzGiOrthoClipperExImpl::quickVerdict() const noexcept
 }
 
 template <class Replay>
-bool WzGiOrthoClipperExImpl::applyVerdict(int verdict, Replay&& replay)
-{
-    if (verdict == 0)
-    {
-        m_flags |= kStatusDropped;
-        return false;
-    }
-    if (verdict == 1)
-    {
-        m_flags |= kStatusPassed;
-        replay(current());
-        return false;
-    }
-    return true;
-}
-
-template <class Replay>
 bool WzGiOrthoClipperExImpl::testExtents(Replay&& replay, bool boxFlag)
 {
     if (m_flags & kDecomposing) return true;

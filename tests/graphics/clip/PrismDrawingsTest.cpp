@@ -8,7 +8,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "database/blockref/WzDbBlockReference.h"
+#include "database/blockref/WzDbSpatialFilter.h"
+#include "database/curves/WzDbLine.h"
 #include "database/entities/WzDbEntity.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/symboltables/WzDbSymbolTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDwgModule.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
@@ -259,6 +264,99 @@ TEST_F(PrismDrawingsTest, ModelSpaceThroughEnclosingAndHalfRectangles)
         std::size_t drawn = 0;
         for (const ConveyorCall& c : nothing.calls) drawn += c.op != "extents" ? 1 : 0;
         EXPECT_EQ(drawn, 0u);
+    }
+}
+}  // namespace prism_drawings_test
+
+namespace prism_drawings_test
+{
+// A model-space reference to a block of one line from (-100, -100) to
+// (100, 100), clipped by a spatial filter of the points.
+void clippedReference(WzDbDatabase* pDb, const char16_t* name, const std::vector<WzGePoint2d>& boundary,
+                      bool inverted)
+{
+    const WzDbBlockTableRecordPtr pBlock = WzDbBlockTableRecord::createObject();
+    pBlock->setName(WzString(name));
+    {
+        const WzDbObjectPtr pTable = pDb->blockTableId().open(WzDb::kForWrite);
+        ASSERT_TRUE(pTable);
+        checkedCast<WzDbSymbolTable>(pTable.get())->add(pBlock.get());
+    }
+    const WzDbLinePtr pLine = WzDbLine::createObject();
+    pLine->setStartPoint(WzGePoint3d(-100, -100, 0));
+    pLine->setEndPoint(WzGePoint3d(100, 100, 0));
+    pBlock->appendEntity(pLine.get());
+    const WzDbBlockReferencePtr pRef = WzDbBlockReference::createObject();
+    pRef->setBlockTableRecord(pBlock->objectId());
+    {
+        const WzDbObjectPtr pSpace = pDb->modelSpaceBlockId().open(WzDb::kForWrite);
+        checkedCast<WzDbBlockTableRecord>(pSpace.get())->appendEntity(pRef.get());
+    }
+    const WzDbSpatialFilterPtr pFilter = WzDbSpatialFilter::createObject();
+    WzArray<WzGePoint2d> points;
+    for (const WzGePoint2d& p : boundary) points.append(p);
+    pFilter->setDefinition(points, WzGeMatrix3d(), 1e300, 1e300, true);
+    pFilter->setInverted(inverted);
+    pRef->ensureExtensionDictionary();
+    const WzDbObjectPtr pExt = pRef->extensionDictionary().open(WzDb::kForWrite);
+    const WzDbDictionaryPtr pFilters = WzDbDictionary::createObject();
+    checkedCast<WzDbDictionary>(pExt.get())->setAt(WzString(u"ACAD_FILTER"), pFilters.get());
+    pFilters->setAt(WzString(u"SPATIAL"), pFilter.get());
+}
+
+// Through the vectorizer's own model-to-view processor: what the reference
+// draws lies inside its rectangular or polygonal filter, or outside its
+// inverted one.
+TEST_F(PrismDrawingsTest, XclippedReferencesDrawOnlyOnTheKeptSide)
+{
+    const std::vector<WzGePoint2d> rect = {{0, 0}, {10, 10}};
+    const std::vector<WzGePoint2d> concave = {{-20, -20}, {20, -20}, {20, 20}, {0, 5}, {-20, 20}};
+    struct Case
+    {
+        const char* name;
+        const std::vector<WzGePoint2d>* pBoundary;
+        bool inverted;
+        double keptLength;  // of the diagonal line
+    };
+    const Case cases[] = {
+        {"rectangle", &rect, false, 10 * std::sqrt(2.0)},
+        {"polygon", &concave, false, 40 * std::sqrt(2.0)},
+        {"inverted rectangle", &rect, true, 200 * std::sqrt(2.0) - 10 * std::sqrt(2.0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzRxObjectPtr p = wzCreateDatabase(&m_services, true, 0);
+        WzDbDatabasePtr pDb(static_cast<WzDbDatabase*>(p.get()));
+        ASSERT_TRUE(pDb);
+        pDb->createDefaultObjects(0);
+        ASSERT_NO_FATAL_FAILURE(clippedReference(pDb.get(), u"CLIPPED", *c.pBoundary, c.inverted));
+        PrismSink sink;
+        drawModelSpace(pDb.get(), sink, nullptr);
+        double length = 0;
+        std::size_t frames = 0;
+        for (const ConveyorCall& call : sink.calls)
+        {
+            if (call.op != "polyline") continue;
+            // The clip frame (the drawing asks for it): a closed outline.
+            if (call.points.size() > 2 && call.points.front().isEqualTo(call.points.back()))
+            {
+                ++frames;
+                continue;
+            }
+            length += prismTestLength(call.points);
+            for (const WzGePoint3d& q : call.points)
+            {
+                const double t = 1e-9;
+                const bool nearRect = q.x >= -t && q.x <= 10 + t && q.y >= -t && q.y <= 10 + t;
+                const bool deepInRect = q.x > t && q.x < 10 - t && q.y > t && q.y < 10 - t;
+                if (c.pBoundary == &rect) EXPECT_TRUE(c.inverted ? !deepInRect : nearRect) << q.x << " " << q.y;
+                else
+                    EXPECT_TRUE(prismTestInside(concave, q.x, q.y, 1e-9)) << q.x << " " << q.y;
+            }
+        }
+        EXPECT_NEAR(length, c.keptLength, 1e-6);
+        EXPECT_EQ(frames, 1u);
     }
 }
 }  // namespace prism_drawings_test
