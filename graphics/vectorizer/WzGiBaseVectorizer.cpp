@@ -1149,9 +1149,9 @@ void WzGiBaseVectorizer::drawClipOutline(const WzGiClipBoundary& boundary, const
         }
         polyline(outline.length(), outline.asArrayPtr(), nullptr, -1);
     };
-    if (pAbstract && pAbstract->type() == kWzGiClipBoundaryExtended)
+    if (const auto* pExt = dynamic_cast<const WzGiExtendedClipBoundary*>(pAbstract))
     {
-        const auto& ext = static_cast<const WzGiExtendedClipBoundary&>(*pAbstract);
+        const WzGiExtendedClipBoundary& ext = *pExt;
         std::uint64_t at = 0;
         for (std::uint32_t i = 0; i < ext.m_loopCounts.length(); ++i)
         {

@@ -37,6 +37,25 @@ struct ChainGuard
     ~ChainGuard() { list.releaseAll(); }
 };
 
+// Twice the area (Newell) against the square of the loop's extent.
+bool loopHasNoArea(const HvClip::ClipChain& c) noexcept
+{
+    double nx = 0, ny = 0, nz = 0;
+    WzGePoint3d lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
+    for (const HvClip::ClipVertex* v = c.pFirst; v; v = v->m_pNext)
+    {
+        const WzGePoint3d& a = v->point;
+        const WzGePoint3d& b = (v->m_pNext ? v->m_pNext : c.pFirst)->point;
+        nx += (a.y - b.y) * (a.z + b.z);
+        ny += (a.z - b.z) * (a.x + b.x);
+        nz += (a.x - b.x) * (a.y + b.y);
+        lo = WzGePoint3d(std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z));
+        hi = WzGePoint3d(std::max(hi.x, a.x), std::max(hi.y, a.y), std::max(hi.z, a.z));
+    }
+    const double extent2 = (hi - lo).dotProduct(hi - lo);
+    return std::sqrt(nx * nx + ny * ny + nz * nz) <= 1e-12 * extent2;
+}
+
 bool finitePoint(const WzGePoint3d& p) noexcept
 {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
@@ -49,11 +68,16 @@ void WzGiOrthoClipperExImpl::appendResultLoops(const FaceInput& in, HvClip::Clip
 {
     const std::uint8_t* pEdgeVis = in.pEdgeData ? in.pEdgeData->visibility() : nullptr;
     const WzGiFaceData* fd = in.pFaceData;
+    bool skippedOuter = false;
     for (HvClip::ClipChain* c = result.pFirst; c; c = c->m_pNext)
     {
         const int n = c->vertexCount();
-        if (n < 3) continue;
-        const bool hole = (c->flags & HvClip::ClipChain::kHole) != 0 && !m_outFaces.empty();
+        const bool isHole = (c->flags & HvClip::ClipChain::kHole) != 0;
+        // Where stages only touch, the engine can leave loops of no area
+        // along their common boundary: they draw nothing (their holes go too).
+        if (!isHole) skippedOuter = n < 3 || loopHasNoArea(*c);
+        if (n < 3 || skippedOuter || (isHole && loopHasNoArea(*c))) continue;
+        const bool hole = isHole && !m_outFaces.empty();
         m_outFaces.push_back(hole ? -n : n);
         if (!hole)
         {
@@ -530,7 +554,7 @@ int WzGiOrthoClipperExImpl::clipExtrudedPolyline(std::uint32_t n, const WzGePoin
                 m_flags |= kStatusCut;
                 for (const HvClip::ClipInterval* i = list.pFirst; i; i = i->m_pNext)
                 {
-                    if (!i->pStart || !i->pEnd) continue;
+                    if (!wzGiClipPieceHasLength(*i)) continue;
                     const WzGePoint3d piece[2] = {HvClip::pointOnPolyline(seg, 0, i->pStart->t),
                                                   HvClip::pointOnPolyline(seg, 0, i->pEnd->t)};
                     current().polylineProc(2, piece, nullptr, nullptr, marker);

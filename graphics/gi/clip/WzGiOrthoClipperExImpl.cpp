@@ -656,15 +656,23 @@ void WzGiOrthoClipperExImpl::pushClipBoundary(const WzGiClipBoundary& boundary,
     {
     case kWzGiClipBoundaryInverted:
     {
-        const auto& inv = static_cast<const WzGiInvertedClipBoundary&>(*pAbstract);
-        const std::int32_t count = std::int32_t(inv.m_innerPoints.length());
-        pushPolygons(count ? 1 : 0, &count, inv.m_innerPoints.length(), inv.m_innerPoints.asArrayPtr(), true, 0,
-                     pXfm, nPlanes, planes, false);
+        // A boundary may answer the kind without being the class that holds
+        // the loop: then it has no loop (an empty inverted boundary hides nothing).
+        const auto* pInv = dynamic_cast<const WzGiInvertedClipBoundary*>(pAbstract);
+        const std::int32_t count = pInv ? std::int32_t(pInv->m_innerPoints.length()) : 0;
+        pushPolygons(count ? 1 : 0, &count, std::uint32_t(count), pInv ? pInv->m_innerPoints.asArrayPtr() : nullptr,
+                     true, 0, pXfm, nPlanes, planes, false);
         break;
     }
     case kWzGiClipBoundaryExtended:
     {
-        const auto& ext = static_cast<const WzGiExtendedClipBoundary&>(*pAbstract);
+        const auto* pExt = dynamic_cast<const WzGiExtendedClipBoundary*>(pAbstract);
+        if (!pExt)
+        {
+            pushPolygons(0, nullptr, 0, nullptr, false, 0, pXfm, nPlanes, planes, false);
+            break;
+        }
+        const WzGiExtendedClipBoundary& ext = *pExt;
         bool negative = false;
         for (std::uint32_t i = 0; i < ext.m_loopCounts.length(); ++i) negative |= ext.m_loopCounts[i] < 0;
         pushPolygons(ext.m_loopCounts.length(), ext.m_loopCounts.asArrayPtr(), ext.m_clipPoints.length(),
@@ -673,16 +681,16 @@ void WzGiOrthoClipperExImpl::pushClipBoundary(const WzGiClipBoundary& boundary,
     }
     case kWzGiClipBoundarySection:
     {
-        const auto& sec = static_cast<const WzGiSectionClipBoundary&>(*pAbstract);
+        const auto* pSec = dynamic_cast<const WzGiSectionClipBoundary*>(pAbstract);
         std::vector<WzGiClipPlaneDef> list(planes, planes + nPlanes);
-        for (std::uint32_t i = 0; i < sec.m_planes.length(); ++i)
+        for (std::uint32_t i = 0; pSec && i < pSec->m_planes.length(); ++i)
         {
             WzGiClipPlaneDef d;
-            d.origin = sec.m_planes[i].origin;
-            d.normal = sec.m_planes[i].normal;
+            d.origin = pSec->m_planes[i].origin;
+            d.normal = pSec->m_planes[i].normal;
             list.push_back(d);
         }
-        pushPlanes(std::uint32_t(list.size()), list.data(), pXfm, sec.sectionGeometryOutput() != nullptr);
+        pushPlanes(std::uint32_t(list.size()), list.data(), pXfm, pAbstract->sectionGeometryOutput() != nullptr);
         break;
     }
     default:

@@ -15,6 +15,7 @@
 #include "graphics/gi/clip/WzGiOrthoClipper.h"
 #include "graphics/gi/recorder/WzGiGeometryRecorder.h"
 #include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
+#include "runtime/WzCmEntityColor.h"
 #include "runtime/WzStreamBuf.h"
 
 class WzGiExtAccumImpl;
@@ -390,6 +391,14 @@ private:
     std::vector<std::int64_t> m_ptMarkers;
     WzGiConveyorSectionOutputImpl m_sectionOutput;
 };
+
+// A bounded piece of some length along one segment or across several (where
+// stages only touch, the engine can leave pieces of no length).
+inline bool wzGiClipPieceHasLength(const HvClip::ClipInterval& i) noexcept
+{
+    if (!i.pStart || !i.pEnd) return false;
+    return i.pEnd->segment > i.pStart->segment || (i.pEnd->segment == i.pStart->segment && i.pEnd->t > i.pStart->t);
+}
 
 template <class Replay>
 bool WzGiOrthoClipperExImpl::applyVerdict(int verdict, Replay&& replay)

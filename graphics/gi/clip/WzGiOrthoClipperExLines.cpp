@@ -174,10 +174,9 @@ void WzGiOrthoClipperExImpl::emitIntervals(const HvClip::ClipIntervalList& list,
 {
     for (const HvClip::ClipInterval* i = list.pFirst; i; i = i->m_pNext)
     {
-        if (!i->pStart || !i->pEnd) continue;
+        if (!wzGiClipPieceHasLength(*i)) continue;
         const int s = std::clamp(i->pStart->segment, 0, int(n) - 2);
         const int e = std::clamp(i->pEnd->segment, 0, int(n) - 2);
-        if (e < s) continue;
         m_points.clear();
         m_points.push_back(HvClip::pointOnPolyline(pPoints, s, i->pStart->t));
         for (int k = s + 1; k <= e; ++k) m_points.push_back(pPoints[k]);
@@ -291,6 +290,7 @@ void WzGiOrthoClipperExImpl::clipLine(const WzGePoint3d& base, const WzGeVector3
     {
         if (i->pStart && i->pEnd)
         {
+            if (!(i->pEnd->t > i->pStart->t)) continue;  // no length: stages only touch
             const WzGePoint3d seg[2] = {along(base, dir, i->pStart->t), along(base, dir, i->pEnd->t)};
             out.polylineProc(2, seg, nullptr, nullptr, -1);
         }
@@ -608,7 +608,7 @@ void WzGiOrthoClipperExImpl::polypointProc(std::uint32_t numPoints, const WzGePo
                 anyCut = true;
                 for (const HvClip::ClipInterval* iv = g.list.pFirst; iv; iv = iv->m_pNext)
                 {
-                    if (!iv->pStart || !iv->pEnd) continue;
+                    if (!wzGiClipPieceHasLength(*iv)) continue;
                     const WzGePoint3d a = HvClip::pointOnPolyline(seg, 0, iv->pStart->t);
                     const WzGePoint3d b = HvClip::pointOnPolyline(seg, 0, iv->pEnd->t);
                     const WzGeVector3d e = b - a;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -11,9 +12,9 @@
 #include "graphics/conveyor/GiModuleFixture.h"
 #include "graphics/gi/WzGiClipBoundary.h"
 #include "graphics/gi/WzGiImageBGRA32.h"
-#include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
 #include "graphics/gi/clip/WzGiOrthoClipperExImpl.h"
 #include "graphics/gi/clip/WzGiOrthoPrismIntersectorImpl.h"
+#include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
 #include "graphics/simplifier/SimplifierFixture.h"
 #include "runtime/WzError.h"
 
@@ -410,6 +411,30 @@ TEST_F(OrthoClipperExTest, LinesAndRaysKeepTheirForm)
     EXPECT_NEAR(m_sink.calls[0].vector1.x, 1, 1e-12);  // the reversed direction
 }
 
+// Stages that only touch (a square, and the inverted twin of it) keep no
+// piece of a line that crosses their common boundary, not even one of no length.
+TEST_F(OrthoClipperExTest, StagesThatOnlyTouchKeepNothingOfALine)
+{
+    const Pts2 sq = square2(-5, -5, 5, 5);
+    const std::int32_t four = 4;
+    m_node.pushPolygons(1, &four, 4, sq.data(), false, 1, nullptr, 0, nullptr, false);
+    m_node.pushPolygons(1, &four, 4, sq.data(), true, 1, nullptr, 0, nullptr, false);
+    in().xlineProc(WzGePoint3d(6.875, 3.25, 13.875), WzGePoint3d(-1, -10.25, -3.25));
+    const WzGePoint3d seg[2] = {WzGePoint3d(0, 0, 0), WzGePoint3d(9, 1, 0)};
+    in().polylineProc(2, seg, nullptr, nullptr, -1);
+    // Faces across the common boundary leave no sliver of no area.
+    const WzGePoint3d quad[4] = {WzGePoint3d(-8, 1, 0), WzGePoint3d(-2, 1, 0), WzGePoint3d(-2, 3, 0),
+                                 WzGePoint3d(-8, 3, 0)};
+    in().polygonProc(4, quad, nullptr, nullptr);
+    // A point swept across the boundary, alone and in a point set.
+    const WzGePoint3d dot(-8, 2, 0);
+    const WzGeVector3d sweep(6, 0, 0);
+    in().polylineProc(1, &dot, nullptr, &sweep, -1);
+    in().polypointProc(1, &dot, nullptr, nullptr, nullptr, &sweep, nullptr, 1);
+    EXPECT_TRUE(m_sink.calls.empty());
+    EXPECT_NEAR(m_sink.shellArea(), 0.0, 1e-12);
+}
+
 TEST_F(OrthoClipperExTest, RowsOfDotsAndPointSets)
 {
     WzGiClipPlaneDef planes[2];
@@ -623,6 +648,62 @@ TEST_F(OrthoClipperExTest, ImagesAreSentAgainWithTheirInsideBoundary)
     in().rasterProc(WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(2, 0, 0), image.pImage.get(), nullptr, 0, false, 50,
                     50, 0);
     EXPECT_EQ(m_node.droppedBadInput(), 1u);
+}
+
+// --------------------------------------------------------------- sections
+
+TEST_F(OrthoClipperExTest, SectionChainsGoOutByTheirRangesAndPolygonsAsOneShell)
+{
+    HvClip::ClipSpace& space = m_node.clipSpace();
+    HvClip::ClipPolylineList chains;
+    HvClip::ClipPolylineChain* c = space.newPolylineChain();
+    const WzGePoint3d pts[3] = {WzGePoint3d(0, 0, 0), WzGePoint3d(2, 0, 0), WzGePoint3d(2, 4, 0)};
+    for (const WzGePoint3d& p : pts)
+    {
+        HvClip::ClipVertex* v = space.newVertex(p);
+        v->m_pPrev = c->pLast;
+        if (c->pLast) c->pLast->m_pNext = v;
+        else c->pFirst = v;
+        c->pLast = v;
+    }
+    // A range inside the chain; one that ends before it starts; one past the chain.
+    const double ranges[3][4] = {{0, 0.5, 1, 0.25}, {1, 0.5, 0, 0.5}, {1, 0.5, 4, 0.5}};
+    for (const auto& r : ranges)
+    {
+        HvClip::ClipInterval* iv = space.newInterval();
+        iv->pStart = space.newParam(r[1], int(r[0]), true);
+        iv->pEnd = space.newParam(r[3], int(r[2]), false);
+        iv->m_pPrev = c->pLastInterval;
+        if (c->pLastInterval) c->pLastInterval->m_pNext = iv;
+        else c->pFirstInterval = iv;
+        c->pLastInterval = iv;
+    }
+    chains.pFirst = chains.pLast = c;
+    std::vector<WzGePoint3d> scratch;
+    wzGiEmitSectionChains(&m_sink, chains, scratch);
+    ASSERT_EQ(m_sink.count("polyline"), 1u);
+    ASSERT_EQ(m_sink.calls[0].points.size(), 3u);
+    EXPECT_TRUE(same(m_sink.calls[0].points[0], WzGePoint3d(1, 0, 0)));
+    EXPECT_TRUE(same(m_sink.calls[0].points[1], pts[1]));
+    EXPECT_TRUE(same(m_sink.calls[0].points[2], WzGePoint3d(2, 1, 0)));
+    chains.releaseAll();
+    m_sink.clear();
+    // Polygons: one shell, a hole's count negated, one normal per loop.
+    HvClip::ClipChainList polygons;
+    for (int k = 0; k < 2; ++k)
+    {
+        HvClip::ClipChain* loop = space.newChain();
+        const double r = k ? 1 : 3;
+        for (const WzGePoint3d& p : {WzGePoint3d(-r, -r, 0), WzGePoint3d(r, -r, 0), WzGePoint3d(r, r, 0)})
+            loop->appendVertex(space.newVertex(p));
+        if (k) loop->flags |= HvClip::ClipChain::kHole;
+        polygons.append(loop);
+    }
+    wzGiEmitSectionPolygons(&m_sink, polygons);
+    ASSERT_EQ(m_sink.count("shell"), 1u);
+    EXPECT_EQ(m_sink.calls[0].faces, (std::vector<std::int32_t>{3, 0, 1, 2, -3, 3, 4, 5}));
+    polygons.releaseAll();
+    wzGiEmitSectionPolygons(nullptr, polygons);  // nothing to write to: nothing happens
 }
 
 // --------------------------------------------------------------- differential and metamorphic
