@@ -87,7 +87,9 @@ public:
                     kept = s->checkPoint(WzGePoint3d(p.x + d * std::cos(a), p.y + d * std::sin(a), p.z + dz * d));
             }
             if (kept) continue;
-            if (std::getenv("CLIPEX_FUZZ_DEBUG")) std::fprintf(stderr, "outside: %.17g %.17g %.17g\n", p.x, p.y, p.z);
+            if (std::getenv("CLIPEX_FUZZ_DEBUG"))
+                std::fprintf(stderr, "outside: %.17g %.17g %.17g of a %s\n", p.x, p.y, p.z,
+                             dynamic_cast<HvClip::ClipPlane*>(s) ? "plane" : "polygon");
             std::abort();
         }
     }
