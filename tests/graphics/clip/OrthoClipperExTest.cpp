@@ -12,6 +12,7 @@
 #include "graphics/conveyor/GiModuleFixture.h"
 #include "graphics/gi/WzGiClipBoundary.h"
 #include "graphics/gi/WzGiImageBGRA32.h"
+#include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/clip/WzGiOrthoClipperExImpl.h"
 #include "graphics/gi/clip/WzGiOrthoPrismIntersectorImpl.h"
 #include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
