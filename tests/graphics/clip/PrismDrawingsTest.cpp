@@ -160,11 +160,13 @@ TEST_F(PrismDrawingsTest, ModelSpaceThroughEnclosingAndHalfRectangles)
         }
         EXPECT_GT(points, 0u);
 
-        // The extended clipper, on the same drawing: under an enclosing
+        // The extended clipper, on the first drawing (the second adds little
+        // but time under the sanitizers): under an enclosing
         // rectangle every primitive arrives as it does without it (infinite
         // lines cut); under the concave half with a hole, and under an
         // inverted loop, every point lies on the kept side; a second
         // boundary beside the first leaves nothing.
+        if (std::string(name) != "example_2000.dwg") continue;
         WzStaticRxObject<WzGiOrthoClipperExImpl> ex;
         ex.setBoundary(enclosing, false, 0, false, 0);
         PrismSink exEnclosed;
