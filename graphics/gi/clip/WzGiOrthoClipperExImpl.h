@@ -311,8 +311,10 @@ private:
     int classifyPoints(std::uint32_t n, const WzGePoint3d* pPoints, const WzGeVector3d* pSweep);
     // Decomposes through the simplifier into the recorder, then passes the
     // primitive whole, drops it or plays the pieces.
+    // Cut text (pCutText) plays its pieces filled as the whole text would be.
     template <class Simplify, class Replay>
-    void decompose(Simplify&& simplify, Replay&& replay, bool bSuspendPretest);
+    void decompose(Simplify&& simplify, Replay&& replay, bool bSuspendPretest,
+                   const WzGiTextStyle* pCutText = nullptr);
     template <class Replay>
     bool preamble(Replay&& replay, bool bPretest, bool boxFlag);
     bool finitePoints(std::uint32_t n, const WzGePoint3d* p) noexcept;

@@ -13,6 +13,7 @@
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
+#include "graphics/gi/clip/WzGiCutTextFill.h"
 #include "graphics/gi/clip/WzGiOrthoClipperExImpl.h"
 #include "graphics/gi/conveyor/WzGiExtAccum.h"
 #include "graphics/gi/recorder/WzGiGeometryPlayer.h"
@@ -87,7 +88,8 @@ bool WzGiOrthoClipperExImpl::finitePoints(std::uint32_t n, const WzGePoint3d* p)
 }
 
 template <class Simplify, class Replay>
-void WzGiOrthoClipperExImpl::decompose(Simplify&& simplify, Replay&& replay, bool bSuspendPretest)
+void WzGiOrthoClipperExImpl::decompose(Simplify&& simplify, Replay&& replay, bool bSuspendPretest,
+                                       const WzGiTextStyle* pCutText)
 {
     // Inside another decomposition the pieces join its recording and their
     // outcome counts for it.
@@ -138,7 +140,18 @@ void WzGiOrthoClipperExImpl::decompose(Simplify&& simplify, Replay&& replay, boo
         if (length)
         {
             m_recorder.rewind();
-            WzGiGeometryPlayer(m_recorder.stream(), current()).play(length);
+            auto play = [&] { WzGiGeometryPlayer(m_recorder.stream(), current()).play(length); };
+            try
+            {
+                // Cut text: its glyph pieces filled as the whole text would have been.
+                if (pCutText) wzGiPlayCutText(drawContext(), pCutText, renderMode(), play);
+                else play();
+            }
+            catch (...)
+            {
+                m_recorder.rewind();
+                throw;
+            }
         }
         m_recorder.rewind();
     }
@@ -480,7 +493,7 @@ void WzGiOrthoClipperExImpl::textProc(const WzGePoint3d& position, const WzGeVec
     if (!preamble(replay, true, true)) return;
     decompose(
         [&] { WzGiGeometrySimplifier::textProc(position, direction, upVector, pMsg, length, raw, pStyle, pExtrusion); },
-        replay, false);
+        replay, false, pStyle);
 }
 
 void WzGiOrthoClipperExImpl::textProc2(const WzGePoint3d& position, const WzGeVector3d& direction,
@@ -497,7 +510,7 @@ void WzGiOrthoClipperExImpl::textProc2(const WzGePoint3d& position, const WzGeVe
             WzGiGeometrySimplifier::textProc2(position, direction, upVector, pMsg, length, raw, pStyle, pExtrusion,
                                               pExtentsBox);
         },
-        replay, false);
+        replay, false, pStyle);
 }
 
 void WzGiOrthoClipperExImpl::shapeProc(const WzGePoint3d& position, const WzGeVector3d& direction,

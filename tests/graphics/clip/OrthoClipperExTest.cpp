@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 
 #include "graphics/clip/PrismTestSink.h"
@@ -24,6 +25,14 @@ namespace OrthoClipperExTests
 class ExSink : public PrismSink
 {
 public:
+    // Called with each polyline (to look at the traits then).
+    std::function<void()> onPolyline;
+    void polylineProc(std::uint32_t n, const WzGePoint3d* p, const WzGeVector3d* pN, const WzGeVector3d* pE,
+                      std::int64_t marker) override
+    {
+        if (onPolyline) onPolyline();
+        PrismSink::polylineProc(n, p, pN, pE, marker);
+    }
     void rayDirProc(const WzGePoint3d& a, const WzGeVector3d& d) override
     {
         ConveyorCall call;
@@ -125,6 +134,7 @@ protected:
 
     WzStaticRxObject<WzGiOrthoClipperExImpl> m_node;
     ExSink m_sink;
+    std::vector<std::int32_t> m_fillsSeen;
 };
 
 // --------------------------------------------------------------- routing
@@ -513,12 +523,19 @@ TEST_F(OrthoClipperExTest, TextInsideStaysTextCrossingArrivesAsPieces)
     EXPECT_EQ(m_sink.calls[0].op, "text");
     m_sink.clear();
     m_node.resetClipStatus();
+    const int modifiedBefore = ctx.traitsModified;
+    m_sink.onPolyline = [&] { m_fillsSeen.push_back(ctx.traitsObject.fill); };
     in().textProc(WzGePoint3d(8, 1, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), u"abcd", 4, false, &style,
                   nullptr);
     EXPECT_EQ(m_sink.count("text"), 0u);
     ASSERT_EQ(m_sink.count("polyline"), 1u);
     EXPECT_NEAR(m_sink.polylineLength(), 2, 1e-9);
     EXPECT_EQ(m_node.clipStatus(), 8u);
+    // The pieces went out filled as TrueType text is (fill 1), and the fill came back.
+    EXPECT_EQ(m_fillsSeen, (std::vector<std::int32_t>{1}));
+    EXPECT_GT(ctx.traitsModified, modifiedBefore);
+    EXPECT_EQ(ctx.traitsObject.fill, 2);
+    m_sink.onPolyline = nullptr;
     m_node.setDrawContext(nullptr);
 }
 
