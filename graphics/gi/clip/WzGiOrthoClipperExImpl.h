@@ -331,7 +331,9 @@ private:
                        const WzGeVector3d* pNormal, std::int64_t marker);
     void clipLine(const WzGePoint3d& base, const WzGeVector3d& dir, bool bRay, bool bDirForm,
                   const WzGePoint3d* pSecond);
-    bool clipCurveAnalytic(const WzGeCurve3d& curve);
+    // -1 not a curve the engine cuts, 0 wholly outside, 1 wholly inside, 2 cut
+    // and its pieces sent.
+    int clipCurveAnalytic(const WzGeCurve3d& curve);
 
     // Faces.
     struct FaceInput;
@@ -418,6 +420,11 @@ bool WzGiOrthoClipperExImpl::applyVerdict(int verdict, Replay&& replay)
     }
     return true;
 }
+
+// No end-point overrides, or the arc's own ends (within the tolerance); and an
+// open arc (type 0), or a chord (type 2) of a whole ellipse.
+bool wzGiIsPlainEllipArc(const WzGeEllipArc3d& arc, const WzGePoint3d* pEndPointOverrides, std::uint32_t arcType,
+                         double tolerance);
 
 // Writes section chains as polylines (a chain with intervals: one polyline
 // per interval, ends interpolated; an interval that ends before it starts or

@@ -344,16 +344,12 @@ void WzGiOrthoClipperExImpl::rayDirProc(const WzGePoint3d& base, const WzGeVecto
 
 // --- curves ------------------------------------------------------------------------------
 
-bool WzGiOrthoClipperExImpl::clipCurveAnalytic(const WzGeCurve3d& curve)
+int WzGiOrthoClipperExImpl::clipCurveAnalytic(const WzGeCurve3d& curve)
 {
-    if (!HvClip::isSupportedCurve(&curve)) return false;
+    if (!HvClip::isSupportedCurve(&curve)) return -1;
     IntervalGuard g;
     const bool cut = m_pSpace->clipCurve(&curve, curve.isClosed(), g.list);
-    if (!cut)
-    {
-        m_flags |= g.list.empty() ? kStatusDropped : kStatusPassed;
-        return g.list.empty() ? true : false;
-    }
+    if (!cut) return g.list.empty() ? 0 : 1;
     m_flags |= kStatusCut;
     WzGiConveyorGeometry& out = current();
     for (const HvClip::ClipInterval* i = g.list.pFirst; i; i = i->m_pNext)
@@ -381,7 +377,7 @@ bool WzGiOrthoClipperExImpl::clipCurveAnalytic(const WzGeCurve3d& curve)
         }
         HvClip::deleteCurvePiece(piece);
     }
-    return true;
+    return 2;
 }
 
 void WzGiOrthoClipperExImpl::circleProc(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
@@ -400,13 +396,12 @@ void WzGiOrthoClipperExImpl::circleProc(const WzGePoint3d& center, double radius
         radius > 0)
     {
         const WzGeCircArc3d arc(center, normal, radius);
-        const std::uint16_t before = m_flags;
-        if (clipCurveAnalytic(arc))
+        const int r = clipCurveAnalytic(arc);
+        if (r >= 0)
         {
-            if ((m_flags & kStatusPassed) && !(before & kStatusPassed) && !(m_flags & kStatusCut)) replay(current());
+            if (r < 2) applyVerdict(r, replay);
             return;
         }
-        m_flags = before;
     }
     decompose([&] { WzGiGeometrySimplifier::circleProc(center, radius, normal, pExtrusion); }, replay, true);
 }
@@ -448,14 +443,12 @@ void WzGiOrthoClipperExImpl::circArcProc(const WzGePoint3d& center, double radiu
         WzGeCircArc3d arc;
         if (WzGiGeometrySimplifier::arcOfCall(center, radius, normal, startVector, sweepAngle, arc))
         {
-            const std::uint16_t before = m_flags;
-            if (clipCurveAnalytic(arc))
+            const int r = clipCurveAnalytic(arc);
+            if (r >= 0)
             {
-                if ((m_flags & kStatusPassed) && !(before & kStatusPassed) && !(m_flags & kStatusCut))
-                    replay(current());
+                if (r < 2) applyVerdict(r, replay);
                 return;
             }
-            m_flags = before;
         }
     }
     decompose(
@@ -465,11 +458,30 @@ void WzGiOrthoClipperExImpl::circArcProc(const WzGePoint3d& center, double radiu
         replay, true);
 }
 
+bool wzGiIsPlainEllipArc(const WzGeEllipArc3d& arc, const WzGePoint3d* pEndPointOverrides, std::uint32_t arcType,
+                         double tolerance)
+{
+    const WzGeTolerance tol(tolerance, tolerance);
+    const WzGePoint3d s = arc.startPoint(), e = arc.endPoint();
+    if (pEndPointOverrides && !(s.isEqualTo(pEndPointOverrides[0], tol) && e.isEqualTo(pEndPointOverrides[1], tol)))
+        return false;
+    return arcType == 0 || (arcType == 2 && s.isEqualTo(e, tol));
+}
+
 void WzGiOrthoClipperExImpl::ellipArcProc(const WzGeEllipArc3d& arc, const WzGePoint3d* pEndPointOverrides,
                                           std::uint32_t arcType, const WzGeVector3d* pExtrusion)
 {
     auto replay = [&](WzGiConveyorGeometry& g) { g.ellipArcProc(arc, pEndPointOverrides, arcType, pExtrusion); };
     if (!preamble(replay, true, true)) return;
+    if ((m_flags & kAnalyticCurves) && !pExtrusion && wzGiIsPlainEllipArc(arc, pEndPointOverrides, arcType, 1e-10))
+    {
+        const int r = clipCurveAnalytic(arc);
+        if (r >= 0)
+        {
+            if (r < 2) applyVerdict(r, replay);
+            return;
+        }
+    }
     decompose([&] { WzGiGeometrySimplifier::ellipArcProc(arc, pEndPointOverrides, arcType, pExtrusion); }, replay,
               true);
 }

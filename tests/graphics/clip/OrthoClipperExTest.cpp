@@ -500,6 +500,24 @@ TEST_F(OrthoClipperExTest, CirclesAnalyticOrTessellated)
     ASSERT_EQ(m_sink.count("circArc"), 1u);
     EXPECT_NEAR(std::fabs(m_sink.calls[0].sweep), M_PI, 1e-9);
     EXPECT_EQ(m_sink.calls[0].arcType, 0);
+    // An inside circle still arrives whole while analytic curves are on.
+    m_sink.clear();
+    in().circleProc(WzGePoint3d(5, 5, 0), 2, WzGeVector3d(0, 0, 1), nullptr);
+    ASSERT_EQ(m_sink.calls.size(), 1u);
+    EXPECT_EQ(m_sink.calls[0].op, "circle");
+    // A plain elliptical arc is cut as arcs; one whose given ends are not its own is tessellated.
+    m_sink.clear();
+    const WzGeEllipArc3d ellipse(WzGePoint3d(10, 5, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), 3, 1.5);
+    in().ellipArcProc(ellipse, nullptr, 0, nullptr);
+    ASSERT_EQ(m_sink.count("ellipArc"), 1u);
+    EXPECT_EQ(m_sink.count("polyline"), 0u);
+    m_sink.clear();
+    const WzGePoint3d ends[2] = {WzGePoint3d(13, 5, 0), WzGePoint3d(7.5, 5.5, 0)};
+    in().ellipArcProc(ellipse, ends, 0, nullptr);
+    EXPECT_EQ(m_sink.count("ellipArc"), 0u);
+    EXPECT_GT(m_sink.count("polyline"), 0u);
+    EXPECT_TRUE(wzGiIsPlainEllipArc(ellipse, nullptr, 0, 1e-10));
+    EXPECT_FALSE(wzGiIsPlainEllipArc(ellipse, nullptr, 1, 1e-10));
     m_node.setDrawContext(nullptr);
 }
 
