@@ -387,6 +387,7 @@ private:
     std::vector<std::int32_t> m_meshFaces;
     std::vector<std::int32_t> m_edgeIds;
     std::vector<WzGePoint3d> m_sweptVertices;
+    std::vector<WzGePoint3d> m_plineVertices;
     std::vector<WzGePoint2d> m_boundary2d;
     std::vector<WzCmEntityColor> m_ptColors;
     std::vector<std::uint32_t> m_ptTransp;

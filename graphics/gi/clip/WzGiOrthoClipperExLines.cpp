@@ -6,13 +6,14 @@
 #include <cmath>
 #include <limits>
 
-#include "geometry/curves/WzGeBoundBlock3d.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/curves/WzGeBoundBlock3d.h"
 #include "geometry/clip/HvClipIntervals.h"
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
+#include "graphics/gi/WzGiPolyline.h"
 #include "graphics/gi/clip/WzGiCutTextFill.h"
 #include "graphics/gi/clip/WzGiOrthoClipperExImpl.h"
 #include "graphics/gi/conveyor/WzGiExtAccum.h"
@@ -267,8 +268,60 @@ void WzGiOrthoClipperExImpl::plineProc(const WzGiPolyline& polyline, const WzGeM
                                        std::uint32_t fromIndex, std::uint32_t endIndex)
 {
     auto replay = [&](WzGiConveyorGeometry& g) { g.plineProc(polyline, pXfm, fromIndex, endIndex); };
-    if (!preamble(replay, true, true)) return;
-    decompose([&] { WzGiGeometrySimplifier::plineProc(polyline, pXfm, fromIndex, endIndex); }, replay, false);
+    if (!applyVerdict(quickVerdict(), replay)) return;
+    const std::uint32_t n = polyline.numVerts();
+    if (n == 0) return;
+    const bool closed = polyline.isClosed();
+    const std::uint32_t lastEnd = closed ? n : n - 1;
+    const std::uint32_t end = (endIndex == 0 || endIndex > lastEnd) ? lastEnd : endIndex;
+    // Widths, thickness and arc segments go through the simplifier's
+    // decomposition; a plain one is cut as it stands.
+    const bool complex = polyline.hasWidth() || std::fabs(polyline.constantWidth()) > 1e-10 ||
+                         std::fabs(polyline.thickness()) > 1e-10 || polyline.hasPlinegen();
+    bool arcs = false;
+    for (std::uint32_t i = fromIndex; i < end && !arcs; ++i) arcs = polyline.getBulgeAt(i % n) != 0.0;
+    if (!testExtents(replay, n > (complex ? 3u : 16u))) return;
+    const WzGeVector3d normal = polyline.normal();
+    if (complex || arcs || !std::isfinite(normal.length()) || normal.isZeroLength() || fromIndex >= n)
+    {
+        decompose([&] { WzGiGeometrySimplifier::plineProc(polyline, pXfm, fromIndex, endIndex); }, replay, false);
+        return;
+    }
+    WzGeMatrix3d x = WzGeMatrix3d::planeToWorld(normal);
+    if (pXfm) x = (*pXfm) * x;
+    WzGeVector3d outNormal = normal.normal();
+    if (pXfm) outNormal = (x.multiplyVector(WzGeVector3d(1, 0, 0))).crossProduct(x.multiplyVector(WzGeVector3d(0, 1, 0)));
+    const double len = outNormal.length();
+    const WzGeVector3d* pNormal = len > 1e-10 ? &outNormal : nullptr;
+    if (pNormal) outNormal /= len;
+    const double elevation = polyline.elevation();
+    m_plineVertices.clear();
+    for (std::uint32_t k = fromIndex; k <= end; ++k)
+    {
+        WzGePoint2d q;
+        polyline.getPointAt(k % n, q);
+        m_plineVertices.push_back(x.multiplyPoint(WzGePoint3d(q.x, q.y, elevation)));
+    }
+    const std::uint32_t count = std::uint32_t(m_plineVertices.size());
+    if (!finitePoints(count, m_plineVertices.data()))
+    {
+        dropBad();
+        return;
+    }
+    if (count == 1)
+    {
+        applyVerdict(m_pSpace->checkPoint(m_plineVertices[0]) == 1 ? 1 : 0, replay);
+        return;
+    }
+    IntervalGuard g;
+    if (!m_pSpace->clipPolyline(count - 1, m_plineVertices.data(), g.list))
+    {
+        applyVerdict(g.list.empty() ? 0 : 1, replay);
+        return;
+    }
+    m_flags |= kStatusCut;
+    // Each piece marked by its first segment (counted from 1).
+    emitIntervals(g.list, count, m_plineVertices.data(), pNormal, std::int64_t(fromIndex) + 1);
 }
 
 // --- lines and rays ----------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "graphics/gi/clip/WzGiOrthoClipperExImpl.h"
 #include "graphics/gi/clip/WzGiOrthoPrismIntersectorImpl.h"
 #include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
+#include "graphics/simplifier/FakePolyline.h"
 #include "graphics/simplifier/SimplifierFixture.h"
 #include "runtime/WzError.h"
 
@@ -395,6 +396,40 @@ TEST_F(OrthoClipperExTest, PolylineLeavingAndComingBackGivesTwoPiecesWithMarkers
     EXPECT_EQ(m_sink.count("polyline"), 1u);
     EXPECT_EQ(m_node.flags() & (WzGiOrthoClipperExImpl::kStatusPassed | WzGiOrthoClipperExImpl::kStatusDropped),
               WzGiOrthoClipperExImpl::kStatusPassed | WzGiOrthoClipperExImpl::kStatusDropped);
+}
+
+TEST_F(OrthoClipperExTest, PlainLightweightPolylinesAreCutDirectlyOthersDecomposed)
+{
+    setRect(0, 0, 10, 10);
+    simplifier_test::FakePolyline pl;
+    for (const WzGePoint2d& q : {WzGePoint2d(1, 1), WzGePoint2d(5, 5), WzGePoint2d(15, 5), WzGePoint2d(5, 8)})
+    {
+        simplifier_test::FakePolyline::Vertex v;
+        v.p = q;
+        pl.verts.push_back(v);
+    }
+    in().plineProc(pl, nullptr, 0, 0);
+    // The pieces carry the number of their first segment, counted from 1.
+    ASSERT_EQ(m_sink.count("polyline"), 2u);
+    EXPECT_EQ(m_sink.calls[0].arcType, 1);
+    EXPECT_EQ(m_sink.calls[1].arcType, 3);
+    EXPECT_EQ(m_sink.calls[0].points.size(), 3u);
+    EXPECT_NEAR(m_sink.polylineLength(), std::hypot(4, 4) + 5 + std::hypot(10, 3) * 0.5, 1e-9);
+    m_sink.clear();
+    // Wholly inside: the polyline itself goes on (the sink draws it through the simplifier).
+    for (auto& v : pl.verts) v.p.x = std::min(v.p.x, 9.0);
+    m_node.resetClipStatus();
+    in().plineProc(pl, nullptr, 0, 0);
+    EXPECT_EQ(m_node.clipStatus(), 0u);
+    m_sink.clear();
+    // With an arc segment it is decomposed; the pieces still stay inside.
+    pl.verts[2].p.x = 15;
+    pl.verts[0].bulge = 0.5;
+    in().plineProc(pl, nullptr, 0, 0);
+    EXPECT_GT(m_sink.count("polyline"), 0u);
+    for (const ConveyorCall& c : m_sink.calls)
+        for (const WzGePoint3d& p : c.points) EXPECT_LE(p.x, 10 + 1e-9);
+    EXPECT_EQ(m_node.clipStatus(), 8u);
 }
 
 TEST_F(OrthoClipperExTest, LinesAndRaysKeepTheirForm)
