@@ -1,6 +1,7 @@
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "geometry/base/WzGeExtents3d.h"
@@ -1127,6 +1128,43 @@ void WzGiBaseVectorizer::metafileDc(const WzGePoint3d& origin, const WzGeVector3
 
 // --- clip boundaries --------------------------------------------------------------------------
 
+void WzGiBaseVectorizer::drawClipOutline(const WzGiClipBoundary& boundary, const WzGiAbstractClipBoundary* pAbstract)
+{
+    // The outline, from clip space back through the block into the model:
+    // the boundary's own points, or the loops an extended boundary holds.
+    const WzGeMatrix3d toModel = boundary.m_xInverseBlockRefXForm * boundary.m_xToClipSpace.inverse();
+    auto drawLoop = [&](const WzGePoint2d* pts, std::uint32_t n) {
+        if (n < 2) return;
+        WzArray<WzGePoint3d> outline;
+        if (n == 2)
+        {
+            const WzGePoint2d a = pts[0], b = pts[1];
+            for (const WzGePoint2d& q : {a, WzGePoint2d(a.x, b.y), b, WzGePoint2d(b.x, a.y), a})
+                outline.append(toModel.multiplyPoint(WzGePoint3d(q.x, q.y, 0.0)));
+        }
+        else
+        {
+            for (std::uint32_t i = 0; i < n; ++i) outline.append(toModel.multiplyPoint(WzGePoint3d(pts[i].x, pts[i].y, 0.0)));
+            outline.append(outline.first());
+        }
+        polyline(outline.length(), outline.asArrayPtr(), nullptr, -1);
+    };
+    if (const auto* pExt = dynamic_cast<const WzGiExtendedClipBoundary*>(pAbstract))
+    {
+        const WzGiExtendedClipBoundary& ext = *pExt;
+        std::uint64_t at = 0;
+        for (std::uint32_t i = 0; i < ext.m_loopCounts.length(); ++i)
+        {
+            const std::uint64_t n = std::uint64_t(std::llabs(std::int64_t(ext.m_loopCounts[i])));
+            if (at + n > ext.m_clipPoints.length()) break;
+            drawLoop(ext.m_clipPoints.asArrayPtr() + at, std::uint32_t(n));
+            at += n;
+        }
+        return;
+    }
+    drawLoop(boundary.m_Points.asArrayPtr(), boundary.m_Points.length());
+}
+
 void WzGiBaseVectorizer::pushClipBoundary(WzGiClipBoundary* pBoundary)
 {
     pushClipBoundary(pBoundary, nullptr);
@@ -1135,26 +1173,9 @@ void WzGiBaseVectorizer::pushClipBoundary(WzGiClipBoundary* pBoundary)
 void WzGiBaseVectorizer::pushClipBoundary(WzGiClipBoundary* pBoundary, WzGiAbstractClipBoundary* pAbstract)
 {
     if (!pBoundary) return;
-    if ((m_drawingFlags & kDrawInvisible) && !(m_traits.m_drawFlags & kNoClipOutline) &&
-        pBoundary->m_Points.length() >= 2)
-    {
-        // The outline, from clip space back through the block into the model.
-        const WzGeMatrix3d toModel = pBoundary->m_xInverseBlockRefXForm * pBoundary->m_xToClipSpace.inverse();
-        const WzArray<WzGePoint2d>& pts = pBoundary->m_Points;
-        WzArray<WzGePoint3d> outline;
-        if (pts.length() == 2)
-        {
-            const WzGePoint2d a = pts[0], b = pts[1];
-            for (const WzGePoint2d& q : {a, WzGePoint2d(a.x, b.y), b, WzGePoint2d(b.x, a.y), a})
-                outline.append(toModel.multiplyPoint(WzGePoint3d(q.x, q.y, 0.0)));
-        }
-        else
-        {
-            for (const WzGePoint2d& q : pts) outline.append(toModel.multiplyPoint(WzGePoint3d(q.x, q.y, 0.0)));
-            outline.append(outline.first());
-        }
-        polyline(outline.length(), outline.asArrayPtr(), nullptr, -1);
-    }
+    const bool outlineAsked = pBoundary->m_bDrawBoundary ||
+                              ((m_drawingFlags & kDrawInvisible) && !(m_traits.m_drawFlags & kNoClipOutline));
+    if (outlineAsked) drawClipOutline(*pBoundary, pAbstract);
     const bool was = m_pModelToView->isClippedAway();
     m_pModelToView->pushClipBoundary(*pBoundary, pAbstract);
     onClipChange(was);

@@ -308,6 +308,8 @@ public:
     void draw(WzGiDrawable* pDrawable) override;
     void pushClipBoundary(WzGiClipBoundary* pBoundary, WzGiAbstractClipBoundary* pAbstract) override;
     void pushClipBoundary(WzGiClipBoundary* pBoundary) override;
+    // The clip outline of a boundary (its own points or an extended boundary's loops).
+    void drawClipOutline(const WzGiClipBoundary& boundary, const WzGiAbstractClipBoundary* pAbstract);
     void popClipBoundary() override;
     void worldLine(const WzGePoint3d points[2]) override;
     void image(const WzGiImageBGRA32& img, const WzGePoint3d& origin, const WzGeVector3d& uVec,

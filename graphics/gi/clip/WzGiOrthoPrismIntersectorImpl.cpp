@@ -11,6 +11,7 @@
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiTextStyle.h"
+#include "graphics/gi/clip/WzGiCutTextFill.h"
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
 #include "graphics/gi/recorder/WzGiGeometryPlayer.h"
 #include "runtime/WzError.h"
@@ -456,46 +457,8 @@ void WzGiOrthoPrismIntersectorImpl::textProc(const WzGePoint3d& position, const 
             saved.textProc(position, direction, upVector, pMsg, length, raw, pStyle, pExtrusion);
         return;
     }
-    WzGiConveyorContext* pContext = drawContext();
-    if (!pContext || !pStyle)
-    {
-        playRecording(recorded);
-        return;
-    }
     // The glyph pieces are filled the way the whole text would have been.
-    WzGiSubEntityTraits& traits = pContext->subEntityTraits();
-    const std::int32_t savedFill = traits.fillType();
-    const std::uint32_t savedFlags = traits.drawFlags();
-    std::int32_t fill;
-    if (pStyle->isShxFont())
-    {
-        fill = renderMode() <= 2 ? 2 : 1;
-    }
-    else
-    {
-        fill = pContext->giContext().textFillMode() ? 1 : 2;
-        traits.setDrawFlags(savedFlags | kDrawText);
-    }
-    const bool fillChanged = fill != savedFill;
-    if (fillChanged)
-    {
-        traits.setFillType(fill);
-        pContext->onTraitsModified();
-    }
-    try
-    {
-        playRecording(recorded);
-    }
-    catch (...)
-    {
-        traits.setFillType(savedFill);
-        traits.setDrawFlags(savedFlags);
-        if (fillChanged) pContext->onTraitsModified();
-        throw;
-    }
-    traits.setFillType(savedFill);
-    traits.setDrawFlags(savedFlags);
-    if (fillChanged) pContext->onTraitsModified();
+    wzGiPlayCutText(drawContext(), pStyle, renderMode(), [&] { playRecording(recorded); });
 }
 
 // --- polygons ----------------------------------------------------------------------------

@@ -57,11 +57,12 @@ struct Processor
     }
 };
 
+// Large enough that the points these tests send lie inside it.
 WzGiClipBoundary squareBoundary()
 {
     WzGiClipBoundary b;
-    b.m_Points.append(WzGePoint2d(-1, -1));
-    b.m_Points.append(WzGePoint2d(1, 1));
+    b.m_Points.append(WzGePoint2d(-100, -100));
+    b.m_Points.append(WzGePoint2d(100, 100));
     return b;
 }
 

@@ -504,4 +504,44 @@ TEST_F(VectorizerPrimitivesTest, ClipBoundariesThatLeaveNothingStopDrawingUntilP
     EXPECT_TRUE(sink.calls.empty());
 }
 
+TEST_F(VectorizerPrimitivesTest, BoundaryAskingForItsOutlineDrawsItAndExtendedBoundariesTheirLoops)
+{
+    // Without drawing flag 0x2 the boundary's own request draws the frame.
+    WzGiClipBoundary rect;
+    rect.m_Points.append(WzGePoint2d(-1, -2));
+    rect.m_Points.append(WzGePoint2d(3, 4));
+    rect.m_bDrawBoundary = true;
+    vect->pushClipBoundary(&rect);
+    vect->popClipBoundary();
+    ASSERT_EQ(sink.calls.size(), 1u);
+    EXPECT_EQ(sink.calls[0], "polyline (-1 -2 0)(-1 4 0)(3 4 0)(3 -2 0)(-1 -2 0) n- e- m-1");
+    sink.calls.clear();
+    // An extended boundary draws each of its loops.
+    WzGiExtendedClipBoundary loops;
+    for (const WzGePoint2d& q : {WzGePoint2d(0, 0), WzGePoint2d(10, 0), WzGePoint2d(10, 10), WzGePoint2d(2, 2),
+                                 WzGePoint2d(4, 2), WzGePoint2d(3, 4)})
+        loops.m_clipPoints.append(q);
+    loops.m_loopCounts.append(3);
+    loops.m_loopCounts.append(-3);
+    vect->pushClipBoundary(&rect, &loops);
+    vect->popClipBoundary();
+    ASSERT_EQ(sink.calls.size(), 2u);
+    EXPECT_EQ(sink.calls[1], "polyline (2 2 0)(4 2 0)(3 4 0)(2 2 0) n- e- m-1");
+    // Counts that do not add up to the points are refused (the outline stops
+    // at the count past the points) and nothing is pushed.
+    loops.m_loopCounts.append(7);
+    sink.calls.clear();
+    try
+    {
+        vect->pushClipBoundary(&rect, &loops);
+        ADD_FAILURE();
+    }
+    catch (const WzError& e)
+    {
+        EXPECT_EQ(e.code(), eInvalidInput);
+    }
+    EXPECT_EQ(sink.calls.size(), 2u);
+    EXPECT_THROW(vect->popClipBoundary(), WzError);
+}
+
 } // namespace vect_test
