@@ -213,15 +213,14 @@ void HvGsGDIVectorizeDevicePDF::getSnapshot(WzRxObjectPtr& image, const WzGsDCRe
             if (!m_pSurface || width <= 0 || height <= 0) return WzGiRasterImagePtr();
             const WzSmartPtr<WzGiSnapshotImageImpl> pImage = bitmapFormat();
             pImage->setSize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 32);
-            // Device y counts up from the output's bottom, image rows down
-            // from its top: the rectangle's top row is image row
-            // outputHeight - y1, and the snapshot's rows run bottom first.
+            // Device y counts up from the bottom, image rows down from the
+            // top: the rectangle's top row is image row device height - y1
+            // (as a device context's rows would be read), and the
+            // snapshot's rows run bottom first.
             const std::int64_t outputHeight = std::int64_t(m_output.m_max.y) - m_output.m_min.y;
             std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
-            if (!m_pSurface->readImagePixels(std::int64_t(r.m_min.x) - m_output.m_min.x,
-                                             outputHeight - (std::int64_t(r.m_max.y) - m_output.m_min.y),
-                                             static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-                                             pixels.data()))
+            if (!m_pSurface->readImagePixels(r.m_min.x, outputHeight - r.m_max.y, static_cast<std::uint32_t>(width),
+                                             static_cast<std::uint32_t>(height), pixels.data()))
                 return WzGiRasterImagePtr();
             const std::size_t line = pImage->scanLineSize();
             for (std::int64_t i = 0; i < height; ++i)
