@@ -184,6 +184,30 @@ TEST_F(PreviewDeviceTest, ThePreviewOfADrawnDeviceIsTheMiddleOfItsImage)
     const SnapshotCompare published = compareWithBitmap(*pImage, bitmap, 100, 0, kBlack);
     EXPECT_EQ(published.mismatches, 0);
     EXPECT_EQ(published.inked, square.inked);
+    // At 8 bits each pixel is the palette entry of the image's colour (the
+    // drawing's colours are all in the colour-index table).
+    WzRxVariantPtr depth = WzRxVariant::createObject();
+    depth->setInt32(8);
+    pProps->putAt(WzString(u"BitPerPixel"), depth.get());
+    pThumbnail->update();
+    const WzRxObjectPtr pIndexed = pProps->getAt(WzString(u"RasterImage"));
+    auto* pIndexedImage = dynamic_cast<WzGiRasterImage*>(pIndexed.get());
+    ASSERT_NE(pIndexedImage, nullptr);
+    ASSERT_EQ(pIndexedImage->colorDepth(), 8u);
+    ASSERT_EQ(pIndexedImage->numColors(), 256u);
+    int indexMismatches = 0;
+    std::vector<std::uint8_t> row(pIndexedImage->scanLineSize());
+    for (std::uint32_t i = 0; i < 600; ++i)
+    {
+        pIndexedImage->scanLines(row.data(), i, 1);
+        for (int x = 0; x < 600; ++x)
+        {
+            const std::uint32_t c = pIndexedImage->color(row[std::size_t(x)]);  // red in the low byte
+            const std::uint32_t rgb = (c & 0xFFu) << 16 | (c & 0xFF00u) | (c >> 16 & 0xFFu);
+            indexMismatches += rgb != (bitmap.pixel(100 + x, int(599 - i)) & 0xFFFFFFu);
+        }
+    }
+    EXPECT_EQ(indexMismatches, 0);
 
     // The corner: the overlap (700..800, 500..600) lands at offset (0, 0)
     // of a 200 x 150 image, rows bottom first, the rest stays zero.
