@@ -171,8 +171,8 @@ bool CIMGRenderSurface::readImagePixels(std::int64_t x, std::int64_t y, std::uin
                         target(row));
         return true;
     }
-    // Pixel by pixel: the library's locked-bits record is larger than the
-    // one the Win32 headers describe, so it is not asked for.
+    // Pixel by pixel through the bitmap (a test's image; a conversion gives
+    // its memory).
     for (std::int64_t row = y0; row < y1; ++row)
     {
         std::uint32_t* pRow = target(row);

@@ -2,6 +2,7 @@
 // colours, pen widths, fills and clips, probed against what the rules give.
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "RasterFixture.h"
@@ -689,9 +690,38 @@ TEST_F(RenderSurfaceTest, DrawnPixelsReadBackFromTheMemoryAndFromTheBitmap)
             }
         EXPECT_EQ(differing, 0) << c.x << " " << c.y;
         EXPECT_EQ(wrong, 0) << c.x << " " << c.y;
-        if (c.w == kWidth) EXPECT_GT(green, 50) << "the line is read back";
+        if (c.w == kWidth)
+        {
+            EXPECT_GT(green, 50) << "the line is read back";
+        }
     }
     fromMemory.attachGraphics(nullptr, 0, 0);
     fromBitmap.attachGraphics(nullptr, 0, 0);
+}
+}  // namespace
+
+namespace
+{
+// The library fills a locked-bits record larger than the Win32 one: the
+// record declared here has room for it, so nothing past it is written.
+TEST_F(RenderSurfaceTest, LockingBitmapBitsWritesOnlyIntoTheRecord)
+{
+    struct Guarded
+    {
+        BitmapData data;
+        std::uint8_t guard[64];
+    } locked;
+    std::memset(&locked, 0xAB, sizeof locked);
+    const GpRect rect{2, 3, 4, 5};
+    ASSERT_EQ(GdipBitmapLockBits(bitmap.bitmap(), &rect, WzGdipImageLockModeRead, WzGdipPixelFormat32bppARGB,
+                                 &locked.data),
+              WzGdipOk);
+    EXPECT_EQ(locked.data.Width, 4u);
+    EXPECT_EQ(locked.data.Height, 5u);
+    EXPECT_NE(locked.data.Scan0, nullptr);
+    int written = 0;
+    for (std::uint8_t b : locked.guard) written += b != 0xAB;
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(GdipBitmapUnlockBits(bitmap.bitmap(), &locked.data), WzGdipOk);
 }
 }  // namespace
