@@ -131,7 +131,7 @@ CIMGRenderSurface::~CIMGRenderSurface()
 }
 
 void CIMGRenderSurface::attachGraphics(GpGraphics* pGraphics, int imageWidth, int imageHeight,
-                                       std::uint32_t* pPixels)
+                                       std::uint32_t* pPixels, GpBitmap* pBitmap)
 {
     releaseKept();
     clearSavedClips();
@@ -144,9 +144,47 @@ void CIMGRenderSurface::attachGraphics(GpGraphics* pGraphics, int imageWidth, in
     m_imageWidth = pGraphics ? imageWidth : 0;
     m_imageHeight = pGraphics ? imageHeight : 0;
     m_pPixels = pGraphics ? pPixels : nullptr;
+    m_pBitmap = pGraphics ? pBitmap : nullptr;
     m_clipIsWholeImage = true;
     if (m_pGraphics)
         check(GdipSetSmoothingMode(m_pGraphics, WzGdipSmoothingModeNone));
+}
+
+bool CIMGRenderSurface::readImagePixels(std::int64_t x, std::int64_t y, std::uint32_t width,
+                                        std::uint32_t height, std::uint32_t* pOut)
+{
+    if (!canReadPixels())
+        return false;
+    std::fill(pOut, pOut + std::size_t(width) * height, 0u);
+    // Only the part of the rectangle inside the image is read.
+    const std::int64_t x0 = std::max<std::int64_t>(x, 0), y0 = std::max<std::int64_t>(y, 0);
+    const std::int64_t x1 = std::min<std::int64_t>(x + width, m_imageWidth);
+    const std::int64_t y1 = std::min<std::int64_t>(y + height, m_imageHeight);
+    if (x0 >= x1 || y0 >= y1)
+        return true;
+    const std::size_t count = std::size_t(x1 - x0);
+    const auto target = [&](std::int64_t row) { return pOut + std::size_t(row - y) * width + std::size_t(x0 - x); };
+    if (m_pPixels)
+    {
+        for (std::int64_t row = y0; row < y1; ++row)
+            std::copy_n(m_pPixels + std::size_t(row) * std::size_t(m_imageWidth) + std::size_t(x0), count,
+                        target(row));
+        return true;
+    }
+    // Pixel by pixel through the bitmap (a test's image; a conversion gives
+    // its memory).
+    for (std::int64_t row = y0; row < y1; ++row)
+    {
+        std::uint32_t* pRow = target(row);
+        for (std::int64_t column = x0; column < x1; ++column)
+        {
+            ARGB color = 0;
+            if (!check(GdipBitmapGetPixel(m_pBitmap, static_cast<int>(column), static_cast<int>(row), &color)))
+                return false;
+            pRow[column - x0] = color;
+        }
+    }
+    return true;
 }
 
 bool CIMGRenderSurface::check(GpStatus status) noexcept

@@ -52,10 +52,21 @@ public:
     // detaches. Kept pens, brushes and saved clips go with the old graphics.
     // pPixels, when given, is that bitmap's memory (rows of imageWidth
     // 32-bit pixels from the top, which GDI+ draws into as they are): dots
-    // are then written there directly while nothing clips them.
+    // are then written there directly while nothing clips them. pBitmap,
+    // when given, is the bitmap itself, through which its pixels are read
+    // back when its memory is not known.
     void attachGraphics(GpGraphics* pGraphics, int imageWidth, int imageHeight,
-                        std::uint32_t* pPixels = nullptr);
+                        std::uint32_t* pPixels = nullptr, GpBitmap* pBitmap = nullptr);
     GpGraphics* graphics() const noexcept { return m_pGraphics; }
+    // Whether what was drawn can be read back (the bitmap's memory or the
+    // bitmap itself is known).
+    bool canReadPixels() const noexcept { return m_pGraphics && (m_pPixels || m_pBitmap); }
+    // The image's 0xAARRGGBB pixels of the width x height rectangle at (x, y)
+    // (image pixels, rows from the top) into pOut, row after row; pixels
+    // outside the image are 0. False (nothing read) when the pixels cannot
+    // be read back.
+    bool readImagePixels(std::int64_t x, std::int64_t y, std::uint32_t width, std::uint32_t height,
+                         std::uint32_t* pOut);
     int imageWidth() const noexcept { return m_imageWidth; }
     int imageHeight() const noexcept { return m_imageHeight; }
 
@@ -188,6 +199,7 @@ private:
     bool m_clipIsWholeImage = true;
     std::vector<bool> m_savedClipIsWholeImage;
     std::uint32_t* m_pPixels = nullptr;
+    GpBitmap* m_pBitmap = nullptr;
     GpPath* m_pPath = nullptr;
     // Scratch reused from call to call.
     std::vector<double> m_xy;

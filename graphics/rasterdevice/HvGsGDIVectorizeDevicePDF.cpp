@@ -5,6 +5,7 @@
 
 #include "graphics/gi/plotgen/WzGiPlotGenerator.h"
 #include "graphics/gs/WzGsFlags.h"
+#include "graphics/rasterdevice/CIMGRenderSurface.h"
 #include "graphics/rasterdevice/WzGiSnapshotImageImpl.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResultCodes.h"
@@ -189,14 +190,71 @@ void HvGsGDIVectorizeDevicePDF::update(WzGsDCRect* pUpdatedRect)
 
 void HvGsGDIVectorizeDevicePDF::getSnapshot(WzRxObjectPtr& image, const WzGsDCRect& rect)
 {
-    // Without a device context there is neither a target format nor pixels.
-    class NoDcCallback : public WzGiSnapshotImageCallback
+    // Without a device context the render context's bitmap holds what the
+    // device drew; without a readable one there is neither a target format
+    // nor pixels.
+    class RenderContextCallback : public WzGiSnapshotImageCallback
     {
     public:
-        WzGiRasterImagePtr makeSnapshotImage() override { return WzGiRasterImagePtr(); }
-        WzGiRasterImagePtr grabScreenRect(const WzGsDCRect&, bool) override { return WzGiRasterImagePtr(); }
-    } callback;
+        RenderContextCallback(CIMGRenderSurface* pSurface, const WzGsDCRect& output)
+            : m_pSurface(pSurface && pSurface->canReadPixels() ? pSurface : nullptr), m_output(output)
+        {
+        }
+        WzGiRasterImagePtr makeSnapshotImage() override
+        {
+            if (!m_pSurface) return WzGiRasterImagePtr();
+            const WzSmartPtr<WzGiSnapshotImageImpl> pFormat = bitmapFormat();
+            return WzGiRasterImagePtr(pFormat.get());
+        }
+        WzGiRasterImagePtr grabScreenRect(const WzGsDCRect& r, bool) override
+        {
+            const std::int64_t width = std::int64_t(r.m_max.x) - r.m_min.x;
+            const std::int64_t height = std::int64_t(r.m_max.y) - r.m_min.y;
+            if (!m_pSurface || width <= 0 || height <= 0) return WzGiRasterImagePtr();
+            const WzSmartPtr<WzGiSnapshotImageImpl> pImage = bitmapFormat();
+            pImage->setSize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 32);
+            // Device y counts up from the bottom, image rows down from the
+            // top: the rectangle's top row is image row device height - y1
+            // (as a device context's rows would be read), and the
+            // snapshot's rows run bottom first.
+            const std::int64_t outputHeight = std::int64_t(m_output.m_max.y) - m_output.m_min.y;
+            std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
+            if (!m_pSurface->readImagePixels(r.m_min.x, outputHeight - r.m_max.y, static_cast<std::uint32_t>(width),
+                                             static_cast<std::uint32_t>(height), pixels.data()))
+                return WzGiRasterImagePtr();
+            const std::size_t line = pImage->scanLineSize();
+            for (std::int64_t i = 0; i < height; ++i)
+            {
+                const std::uint32_t* pFrom = pixels.data() + std::size_t(height - 1 - i) * std::size_t(width);
+                std::uint8_t* pTo = pImage->pixels() + std::size_t(i) * line;
+                for (std::int64_t x = 0; x < width; ++x, pTo += 4)
+                {
+                    const std::uint32_t argb = pFrom[x];
+                    pTo[0] = static_cast<std::uint8_t>(argb);
+                    pTo[1] = static_cast<std::uint8_t>(argb >> 8);
+                    pTo[2] = static_cast<std::uint8_t>(argb >> 16);
+                    pTo[3] = static_cast<std::uint8_t>(argb >> 24);
+                }
+            }
+            return WzGiRasterImagePtr(pImage.get());
+        }
+
+    private:
+        // The bitmap's own layout: blue, green, red, alpha bytes.
+        static WzSmartPtr<WzGiSnapshotImageImpl> bitmapFormat()
+        {
+            auto pImage = WzSmartPtr<WzGiSnapshotImageImpl>(WzRxObjectImpl<WzGiSnapshotImageImpl>::createObject());
+            pImage->setArgbFormat();
+            return pImage;
+        }
+
+        CIMGRenderSurface* m_pSurface;
+        WzGsDCRect m_output;
+    };
     WzGsDCRect output;
     getSize(output);
+    const WzGsDCRect normal{{std::min(output.m_min.x, output.m_max.x), std::min(output.m_min.y, output.m_max.y)},
+                            {std::max(output.m_min.x, output.m_max.x), std::max(output.m_min.y, output.m_max.y)}};
+    RenderContextCallback callback(m_geometry.renderContext(), normal);
     image = WzRxObjectPtr(wzGiSnapshot(callback, rect, output).get());
 }

@@ -73,8 +73,10 @@ public:
     // request through its registered class: WzError 255 while no class
     // makes one.
     WzRxObjectPtr plotGenerator();
-    // A snapshot of a rectangle of the output: the device has no device
-    // context to read pixels back from, so the image is all zero.
+    // A snapshot of a rectangle of the output. There is no device context
+    // to read pixels back from: the pixels come from the render context's
+    // bitmap (32 bits, rows from the bottom as device y counts), and are all
+    // zero (24 bits) when that bitmap cannot be read back.
     void getSnapshot(WzRxObjectPtr& image, const WzGsDCRect& rect) override;
 
 private:

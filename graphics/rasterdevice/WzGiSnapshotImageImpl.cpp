@@ -36,6 +36,14 @@ void WzGiSnapshotImageImpl::setDefaultFormat()
     m_palette.clear();
 }
 
+void WzGiSnapshotImageImpl::setArgbFormat()
+{
+    m_depth = 32;
+    m_format = PixelFormat{16, 8, 8, 8, 0, 8, 24, 8, 32};
+    m_alignment = 4;
+    m_palette.clear();
+}
+
 void WzGiSnapshotImageImpl::copyFormatFrom(const WzGiRasterImage& image)
 {
     m_depth = image.colorDepth();

@@ -39,6 +39,8 @@ public:
     void copyRowsInto(std::int32_t offsetX, std::int32_t offsetY, const WzGiRasterImage& image);
     // 24 bits, red at 16, green at 8, blue at 0, alignment 4.
     void setDefaultFormat();
+    // 32 bits, red at 16, green at 8, blue at 0, alpha at 24, alignment 4.
+    void setArgbFormat();
 
 private:
     std::vector<std::uint8_t> m_pixels;

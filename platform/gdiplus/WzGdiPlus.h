@@ -70,6 +70,10 @@ struct BitmapData
     PixelFormat PixelFormat;
     void* Scan0;
     std::uintptr_t Reserved;
+    // libgdiplus writes its own fields after these (palette, properties,
+    // resolution, offsets): room for them, so that locking writes nothing
+    // past the record.
+    alignas(8) std::uint8_t LibraryFields[96];
 };
 
 // Class ids of codecs and the parameter categories (GUID layout).

@@ -105,6 +105,33 @@ TEST_F(DeviceWrapperTest, CreatedViewsAreWrappersOfTheDeviceWithItsContextAndThe
     wrapper->eraseAllViews();
 }
 
+// A view a device made may outlive it (it is not in the device's list): it
+// then has no device, and no longer points at the freed one. A device
+// that dies before a view it made is detached from views it later gave away.
+TEST_F(DeviceWrapperTest, AViewOutlivingTheDeviceThatMadeItHasNoDevice)
+{
+    const WzSmartPtr<WzGsView> pView = wrapper->createView();
+    auto* pWrapper = dynamic_cast<WzGsViewWrapperMinimalImpl*>(pView.get());
+    ASSERT_NE(pWrapper, nullptr);
+    // A second view, made and dropped first, leaves nothing behind.
+    wrapper->createView();
+    EXPECT_EQ(pWrapper->device(), wrapper.get());
+    wrapper = WzSmartPtr<WzGsDeviceWrapperMinimalImpl>();
+    EXPECT_EQ(pWrapper->device(), nullptr);
+
+    // Moved to another device, the first one's end does not touch it.
+    auto pFirst = WzSmartPtr<WzGsDeviceWrapperMinimalImpl>(WzRxObjectImpl<WzGsDeviceWrapperMinimalImpl>::createObject());
+    auto pSecond = WzSmartPtr<WzGsDeviceWrapperMinimalImpl>(WzRxObjectImpl<WzGsDeviceWrapperMinimalImpl>::createObject());
+    const WzSmartPtr<WzGsView> pMoved = pFirst->createView();
+    auto* pMovedWrapper = dynamic_cast<WzGsViewWrapperMinimalImpl*>(pMoved.get());
+    ASSERT_NE(pMovedWrapper, nullptr);
+    pMovedWrapper->setDevice(pSecond.get());
+    pFirst = WzSmartPtr<WzGsDeviceWrapperMinimalImpl>();
+    EXPECT_EQ(pMovedWrapper->device(), pSecond.get());
+    pSecond = WzSmartPtr<WzGsDeviceWrapperMinimalImpl>();
+    EXPECT_EQ(pMovedWrapper->device(), nullptr);
+}
+
 TEST_F(DeviceWrapperTest, AViewWrapperKeepsItsViewportAndClipAndForwardsTheRest)
 {
     const auto pView = WzRxObjectImpl<WzGsViewWrapperMinimalImpl>::createObject();

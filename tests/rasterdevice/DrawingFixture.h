@@ -81,6 +81,8 @@ protected:
         // Run between the two updates after the bitmap is cleared; without it
         // the second update paints over the first.
         std::function<void(WzGsDevice*, WzGsView*)> betweenUpdates;
+        // Run once the last update has drawn the bitmap.
+        std::function<void(WzGsDevice*, WzGsView*)> afterUpdates;
     };
     struct Rendered
     {
@@ -103,7 +105,7 @@ protected:
             return out;
         }
         CIMGRenderSurface surface;
-        surface.attachGraphics(bitmap.graphics(), width, height);
+        surface.attachGraphics(bitmap.graphics(), width, height, nullptr, bitmap.bitmap());
         surface.setBackgroundIndex(0);
         [&] {
             HvWinGDIModuleImage* pModule = hvLoadWinGDIModule();
@@ -148,6 +150,8 @@ protected:
                 EXPECT_EQ(pGdi->lastUpdateFailure().code, 0) << "update " << pass;
                 EXPECT_EQ(pGdi->lastUpdateFailure().drawableErrors, 0u) << "update " << pass;
             }
+            if (options.afterUpdates)
+                options.afterUpdates(pDevice.get(), pView.get());
             EXPECT_EQ(surface.savedClipCount(), 0u);
             pGdiView->eraseAllDrawables();
             pDevice->eraseAllViews();

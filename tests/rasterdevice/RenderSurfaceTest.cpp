@@ -2,6 +2,7 @@
 // colours, pen widths, fills and clips, probed against what the rules give.
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "RasterFixture.h"
@@ -632,5 +633,95 @@ TEST(RenderSurfaceClipTest, DotsUnderAClipAroundTheWholeImageOrShortOfItAreThePi
         EXPECT_EQ(painted, c.paintedDots);
     }
     CIMGRenderSettings::setPenWidth(1, savedWidth);
+}
+}  // namespace
+
+namespace
+{
+// What was drawn reads back the same from the image's memory and through its
+// bitmap; pixels past the image read 0 and a surface knowing neither reads
+// nothing.
+TEST_F(RenderSurfaceTest, DrawnPixelsReadBackFromTheMemoryAndFromTheBitmap)
+{
+    OwnPixelsImage own(kWidth, kHeight);
+    ASSERT_NE(own.graphics(), nullptr);
+    CIMGRenderSurface fromMemory, fromBitmap;
+    fromMemory.attachGraphics(own.graphics(), kWidth, kHeight, own.pixels());
+    fromBitmap.attachGraphics(bitmap.graphics(), kWidth, kHeight, nullptr, bitmap.bitmap());
+    EXPECT_FALSE(surface.canReadPixels());
+    const auto line = pts({{3, 7}, {61, 40}});
+    for (CIMGRenderSurface* s : {&fromMemory, &fromBitmap})
+    {
+        ASSERT_TRUE(s->canReadPixels());
+        s->setBackgroundIndex(0);
+        s->currentColor = colorRef(0, 255, 0);
+        s->currentColorIndex = 3;
+        s->gdipDrawPolyline(2, line.data());
+    }
+    struct Case
+    {
+        std::int64_t x, y;
+        std::uint32_t w, h;
+    };
+    const Case cases[] = {
+        {0, 0, kWidth, kHeight},   // the whole image
+        {-5, -3, 20, 10},          // over the top-left corner
+        {50, 40, 30, 30},          // over the bottom-right corner
+        {kWidth, 0, 4, 4},         // wholly outside
+        {INT32_MAX, INT32_MIN, 2, 2},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::uint32_t> a(std::size_t(c.w) * c.h, 1u), b(a.size(), 1u), none(a.size(), 1u);
+        ASSERT_TRUE(fromMemory.readImagePixels(c.x, c.y, c.w, c.h, a.data()));
+        ASSERT_TRUE(fromBitmap.readImagePixels(c.x, c.y, c.w, c.h, b.data()));
+        EXPECT_FALSE(surface.readImagePixels(c.x, c.y, c.w, c.h, none.data()));
+        int differing = 0, wrong = 0, green = 0;
+        for (std::uint32_t j = 0; j < c.h; ++j)
+            for (std::uint32_t i = 0; i < c.w; ++i)
+            {
+                const std::size_t at = std::size_t(j) * c.w + i;
+                const std::int64_t x = c.x + i, y = c.y + j;
+                const bool inside = x >= 0 && x < kWidth && y >= 0 && y < kHeight;
+                const std::uint32_t expected = inside ? image(int(x), int(y)) : 0u;
+                differing += (a[at] & 0xFFFFFFu) != (b[at] & 0xFFFFFFu);
+                wrong += b[at] != expected;
+                green += (b[at] & 0xFFFFFFu) == 0x00FF00u;
+            }
+        EXPECT_EQ(differing, 0) << c.x << " " << c.y;
+        EXPECT_EQ(wrong, 0) << c.x << " " << c.y;
+        if (c.w == kWidth)
+        {
+            EXPECT_GT(green, 50) << "the line is read back";
+        }
+    }
+    fromMemory.attachGraphics(nullptr, 0, 0);
+    fromBitmap.attachGraphics(nullptr, 0, 0);
+}
+}  // namespace
+
+namespace
+{
+// The library fills a locked-bits record larger than the Win32 one: the
+// record declared here has room for it, so nothing past it is written.
+TEST_F(RenderSurfaceTest, LockingBitmapBitsWritesOnlyIntoTheRecord)
+{
+    struct Guarded
+    {
+        BitmapData data;
+        std::uint8_t guard[64];
+    } locked;
+    std::memset(&locked, 0xAB, sizeof locked);
+    const GpRect rect{2, 3, 4, 5};
+    ASSERT_EQ(GdipBitmapLockBits(bitmap.bitmap(), &rect, WzGdipImageLockModeRead, WzGdipPixelFormat32bppARGB,
+                                 &locked.data),
+              WzGdipOk);
+    EXPECT_EQ(locked.data.Width, 4u);
+    EXPECT_EQ(locked.data.Height, 5u);
+    EXPECT_NE(locked.data.Scan0, nullptr);
+    int written = 0;
+    for (std::uint8_t b : locked.guard) written += b != 0xAB;
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(GdipBitmapUnlockBits(bitmap.bitmap(), &locked.data), WzGdipOk);
 }
 }  // namespace

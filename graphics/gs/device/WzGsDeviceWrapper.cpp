@@ -8,6 +8,21 @@
 #include "runtime/WzError.h"
 
 
+WzGsDeviceWrapperMinimalImpl::~WzGsDeviceWrapperMinimalImpl()
+{
+    for (WzGsViewWrapperMinimalImpl* pView : m_madeViews) pView->deviceGone();
+}
+
+void WzGsDeviceWrapperMinimalImpl::rememberMadeView(WzGsViewWrapperMinimalImpl* pView)
+{
+    if (std::find(m_madeViews.begin(), m_madeViews.end(), pView) == m_madeViews.end()) m_madeViews.push_back(pView);
+}
+
+void WzGsDeviceWrapperMinimalImpl::forgetMadeView(WzGsViewWrapperMinimalImpl* pView) noexcept
+{
+    m_madeViews.erase(std::remove(m_madeViews.begin(), m_madeViews.end(), pView), m_madeViews.end());
+}
+
 void WzGsDeviceWrapperMinimalImpl::setUserGiContext(WzGiContext* pContext)
 {
     m_pContext = pContext;

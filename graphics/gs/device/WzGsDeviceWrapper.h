@@ -13,9 +13,17 @@
 #include "runtime/WzArray.h"
 #include "runtime/WzGsDevice.h"
 
+class WzGsViewWrapperMinimalImpl;
+
 class WzGsDeviceWrapperMinimalImpl : public WzGsDevice
 {
 public:
+    WzGsDeviceWrapperMinimalImpl() = default;
+    WzGsDeviceWrapperMinimalImpl(const WzGsDeviceWrapperMinimalImpl&) = delete;
+    WzGsDeviceWrapperMinimalImpl& operator=(const WzGsDeviceWrapperMinimalImpl&) = delete;
+    // View wrappers that name this device as theirs are told it is gone.
+    ~WzGsDeviceWrapperMinimalImpl() override;
+
     WzGsDevice* wrappedDevice() const noexcept { return m_pWrapped.get(); }
     void setWrappedDevice(WzGsDevice* pDevice) { m_pWrapped = pDevice; }
 
@@ -57,6 +65,10 @@ public:
     bool isModelCompatible(WzGsModel* pModel) const override;
     void getSnapshot(WzRxObjectPtr& image, const WzGsDCRect& rect) override;
 
+    // The view wrappers whose device this is (kept by the views themselves).
+    void rememberMadeView(WzGsViewWrapperMinimalImpl* pView);
+    void forgetMadeView(WzGsViewWrapperMinimalImpl* pView) noexcept;
+
 private:
     WzGsDevicePtr m_pWrapped;
     WzSmartPtr<WzGiContext> m_pContext;
@@ -64,4 +76,5 @@ private:
     std::vector<WzSmartPtr<WzGsView>> m_views;
     WzGsDCRectDouble m_rect;
     std::vector<std::uint32_t> m_palette;
+    std::vector<WzGsViewWrapperMinimalImpl*> m_madeViews;
 };

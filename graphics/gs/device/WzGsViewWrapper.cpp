@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "graphics/gs/WzGsHelpers.h"
+#include "graphics/gs/device/WzGsDeviceWrapper.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -16,6 +17,19 @@ std::int32_t viewWrapperTruncate(double value) noexcept
     return static_cast<std::int32_t>(value);
 }
 } // namespace
+
+WzGsViewWrapperMinimalImpl::~WzGsViewWrapperMinimalImpl()
+{
+    if (auto* pWrapper = dynamic_cast<WzGsDeviceWrapperMinimalImpl*>(m_pDevice)) pWrapper->forgetMadeView(this);
+}
+
+void WzGsViewWrapperMinimalImpl::setDevice(WzGsDevice* pDevice)
+{
+    if (pDevice == m_pDevice) return;
+    if (auto* pNew = dynamic_cast<WzGsDeviceWrapperMinimalImpl*>(pDevice)) pNew->rememberMadeView(this);
+    if (auto* pOld = dynamic_cast<WzGsDeviceWrapperMinimalImpl*>(m_pDevice)) pOld->forgetMadeView(this);
+    m_pDevice = pDevice;
+}
 
 void WzGsViewWrapperMinimalImpl::setViewport(const WzGePoint2d& lowerLeft, const WzGePoint2d& upperRight)
 {

@@ -18,9 +18,18 @@ public:
     void setWrappedView(WzGsView* pView) { m_pWrapped = pView; }
 
     // --- kept by the wrapper ----------------------------------------------------------------
-    // Set by the device that made the view; not counted (the device holds its views).
+    WzGsViewWrapperMinimalImpl() = default;
+    WzGsViewWrapperMinimalImpl(const WzGsViewWrapperMinimalImpl&) = delete;
+    WzGsViewWrapperMinimalImpl& operator=(const WzGsViewWrapperMinimalImpl&) = delete;
+    ~WzGsViewWrapperMinimalImpl() override;
+
+    // Set by the device that made the view; not counted (a device holds its
+    // views). A device wrapper tells the view when it goes, so that a view
+    // outliving it answers null instead of a freed device.
     WzGsDevice* device() const noexcept { return m_pDevice; }
-    void setDevice(WzGsDevice* pDevice) noexcept { m_pDevice = pDevice; }
+    void setDevice(WzGsDevice* pDevice);
+    // Called by a device wrapper that is going.
+    void deviceGone() noexcept { m_pDevice = nullptr; }
     WzGiContext* userGiContext() const noexcept { return m_pContext.get(); }
     void setUserGiContext(WzGiContext* pContext) { m_pContext = pContext; }
     const ViewClientInfo& clientInfo() const noexcept { return m_info; }
