@@ -522,6 +522,17 @@ void WzGsContainerNode::removeChildNode(WzGsNode* pBase)
     }
 }
 
+bool WzGsContainerNode::listsChild(const WzGsEntityNode* pNode)
+{
+    if (!pNode) return false;
+    for (std::uint32_t i = 0; i < pNode->linkCount(); ++i)
+    {
+        const VpData* r = getVpData(i, false);
+        if (r && (pNode->nextEntity(i) || r->lastEntity == pNode)) return true;
+    }
+    return false;
+}
+
 void WzGsContainerNode::unlistLight(const WzGsLightNode* pLight)
 {
     const std::uint32_t n = vpDataCount();
