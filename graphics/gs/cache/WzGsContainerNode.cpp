@@ -1001,6 +1001,19 @@ void WzGsContainerNode::setupLights(WzGsCacheVectorizer& vectorizer)
     std::vector<WzGsLightNode*> gone;
     for (WzGsLightNode* pLight : pRecord->lights)
     {
+        // A light met inside another drawable gets no update of its own: a
+        // view that shows it first makes its record here.
+        if (pLight->viewDependent())
+        {
+            try
+            {
+                pLight->refreshViewTraits(pView);
+            }
+            catch (const WzError&)
+            {
+                // No viewport recorder: the light shows as it is everywhere.
+            }
+        }
         const WzGsLightRecord* pTraits = pLight->traitsFor(viewportId);
         if (pTraits && !wzGsLightCommon(*pTraits).m_isOn) continue;
         const WzGiDrawablePtr pDrawable = pLight->underlyingDrawable();
