@@ -20,18 +20,19 @@ enum mapperEntryFlags : std::uint32_t
 };
 
 // The inverse of an affine matrix, or false (the identity given) for a
-// singular or non-finite one: mapping stops for that call instead of the
-// geometry error handler throwing out of drawing.
+// singular or non-finite one, or one whose inverse overflows: mapping stops
+// for that call instead of the geometry error handler throwing out of
+// drawing, or of coordinates that are no numbers.
 bool mapperInvertMapping(const WzGeMatrix3d& m, WzGeMatrix3d& out)
 {
     const double d = m.det();
-    if (!std::isfinite(d) || std::fabs(d) < 1e-300 || !m.isFinite())
+    if (std::isfinite(d) && std::fabs(d) >= 1e-300 && m.isFinite())
     {
-        out = WzGeMatrix3d::kIdentity;
-        return false;
+        out = m.inverse();
+        if (out.isFinite()) return true;
     }
-    out = m.inverse();
-    return true;
+    out = WzGeMatrix3d::kIdentity;
+    return false;
 }
 
 WzGeMatrix3d mapperScaling(double sx, double sy, double sz) noexcept

@@ -286,7 +286,12 @@ void WzGsBaseModel::handleErased(WzGiDrawable* pDrawable, WzGiDrawable* pParent)
     if (pNode->nodeType() == WzGsNode::kLayerNode) unlinkChangedLayer(pNode);
     bool staysAlive = false;
     WzGsContainerNode* pContainer = notifyContainerOf(*this, pParent);
-    if (pContainer && (pContainer->flags() & WzGsContainerNode::kAllValid) && pNode->nodeType() == WzGsNode::kEntityNode)
+    // A container whose records wait for their update may still link the
+    // node in its lists (they are kept until then): it is unlinked as from
+    // a valid one, or the lists would keep a node the model deletes.
+    if (pContainer && pNode->nodeType() == WzGsNode::kEntityNode &&
+        ((pContainer->flags() & WzGsContainerNode::kAllValid) ||
+         pContainer->listsChild(static_cast<WzGsEntityNode*>(pNode))))
     {
         pContainer->removeChildNode(pNode);
         // A node the container could not unlink at once is deleted by it later.

@@ -522,6 +522,17 @@ void WzGsContainerNode::removeChildNode(WzGsNode* pBase)
     }
 }
 
+bool WzGsContainerNode::listsChild(const WzGsEntityNode* pNode)
+{
+    if (!pNode) return false;
+    for (std::uint32_t i = 0; i < pNode->linkCount(); ++i)
+    {
+        const VpData* r = getVpData(i, false);
+        if (r && (pNode->nextEntity(i) || r->lastEntity == pNode)) return true;
+    }
+    return false;
+}
+
 void WzGsContainerNode::unlistLight(const WzGsLightNode* pLight)
 {
     const std::uint32_t n = vpDataCount();
@@ -990,6 +1001,19 @@ void WzGsContainerNode::setupLights(WzGsCacheVectorizer& vectorizer)
     std::vector<WzGsLightNode*> gone;
     for (WzGsLightNode* pLight : pRecord->lights)
     {
+        // A light met inside another drawable gets no update of its own: a
+        // view that shows it first makes its record here.
+        if (pLight->viewDependent())
+        {
+            try
+            {
+                pLight->refreshViewTraits(pView);
+            }
+            catch (const WzError&)
+            {
+                // No viewport recorder: the light shows as it is everywhere.
+            }
+        }
         const WzGsLightRecord* pTraits = pLight->traitsFor(viewportId);
         if (pTraits && !wzGsLightCommon(*pTraits).m_isOn) continue;
         const WzGiDrawablePtr pDrawable = pLight->underlyingDrawable();

@@ -96,6 +96,8 @@ class WzGsContainerNode : public WzGsNode
     void addChildNode(WzGiDrawable* pDrawable, WzGsViewImpl* pView, bool placeByDrawOrder);
     // A child erased: unlinked at once when first, else marked for purgeErased.
     void removeChildNode(WzGsNode* pNode);
+    // Some record's draw list links the node.
+    bool listsChild(const WzGsEntityNode* pNode);
     // Lists the children through the drawable; false when the pass aborted.
     bool collectChildren(WzGsUpdateContext& context);
     void updateChildren(WzGsUpdateContext& context);

@@ -297,6 +297,11 @@ TEST_F(MapperEntryTest, SingularTransformsAndBadListsWriteNothing)
 {
     WzGeMatrix3d flat;
     flat.entry[2][2] = 0.0;
+    // Regular by its determinant (2e-300), but its inverse overflows.
+    WzGeMatrix3d nearlyFlat;
+    nearlyFlat.entry[0][0] = 2e-310;
+    nearlyFlat.entry[1][1] = 1e5;
+    nearlyFlat.entry[2][2] = 1e5;
     const WzGePoint3d pts[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     const std::int32_t good[3] = {0, 1, 2};
     struct Case
@@ -309,6 +314,8 @@ TEST_F(MapperEntryTest, SingularTransformsAndBadListsWriteNothing)
     } const cases[] = {
         {"singular mapper", flat, WzGeMatrix3d::kIdentity, 2, 1, eDegenerateGeometry},
         {"singular model", WzGeMatrix3d::kIdentity, flat, 2, 1, eDegenerateGeometry},
+        {"mapper with an overflowing inverse", nearlyFlat, WzGeMatrix3d::kIdentity, 2, 1, eDegenerateGeometry},
+        {"model with an overflowing inverse", WzGeMatrix3d::kIdentity, nearlyFlat, 2, 1, eDegenerateGeometry},
         {"index past the count", WzGeMatrix3d::kIdentity, WzGeMatrix3d::kIdentity, 3, 1, eInvalidIndex},
         {"negative index", WzGeMatrix3d::kIdentity, WzGeMatrix3d::kIdentity, -1, 2, eInvalidIndex},
         {"unknown list kind", WzGeMatrix3d::kIdentity, WzGeMatrix3d::kIdentity, 2, 3, eInvalidInput},

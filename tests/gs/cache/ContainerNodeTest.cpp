@@ -474,6 +474,35 @@ TEST_F(ContainerNodeTest, ChildErasedFromTwoViewportListsIsDeletedWithTheLastLis
     EXPECT_EQ(list(second.get()), nodesOf({0, 2}));
 }
 
+TEST_F(ContainerNodeTest, ChildErasedWhileTheRecordsWaitForTheirUpdateLeavesTheirLists)
+{
+    WzSmartPtr<GsRecordingView> second = addView("w");
+    block.worldAnswer = false;
+    draw({0, 1, 2});
+    update();
+    update(second.get());
+    // Both views show the block, as their root nodes count it.
+    container->addViewUse(view->viewportIndexFor(model.get()));
+    container->addViewUse(second->viewportIndexFor(model.get()));
+    // An addition to a container that both views show only marks its
+    // records stale: the lists stay as they are.
+    draw({0, 1, 2, 3});
+    model->handleAdded(&children[3], &block, 0);
+    ASSERT_FALSE(container->flags() & WzGsContainerNode::kAllValid);
+    WzGsNode* pMiddle = WzGsNode::cast(children[1].node);
+    model->handleErased(&children[1], &block);
+    EXPECT_EQ(children[1].node, nullptr);
+    // Both lists still link it: it lives until they drop it.
+    ASSERT_TRUE(model->listsNode(pMiddle));
+    draw({0, 2, 3});
+    update();
+    update(second.get());
+    EXPECT_EQ(list(), nodesOf({0, 2, 3}));
+    EXPECT_EQ(list(second.get()), nodesOf({0, 2, 3}));
+    // The purge of the first update deleted it.
+    EXPECT_EQ(modelEntityNodes(), 3);
+}
+
 TEST_F(ContainerNodeTest, ClassIsRegisteredOnceWithTheModule)
 {
     ASSERT_NE(WzGsContainerNode::desc(), nullptr);

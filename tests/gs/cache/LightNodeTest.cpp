@@ -233,6 +233,31 @@ TEST_F(LightNodeTest, AViewportDependentLightKeepsOneRecordPerView)
     device->eraseView(other.get());
 }
 
+TEST_F(LightNodeTest, AViewportDependentLightMetInsideAReferenceFollowsEveryShadedView)
+{
+    // On only in the second view, dimmed there by a quarter; the records are
+    // shared, so both views display the one light node made in the first.
+    const WzSmartPtr<GsVectorView> other = addVectorView();
+    ASSERT_TRUE(other);
+    light->perViewport = true;
+    light->dimming = 0.25;
+    light->onlyInViewport = std::int32_t(other->localIndex());
+    const LnDrawablePtr first = reference(10);
+    updateWith([&](WzGsUpdateContext& c) { vect(c).draw(first.get()); });
+    ASSERT_EQ(lights().size(), 1u);
+    view->setMode(WzGsView::kFlatShaded);
+    other->setMode(WzGsView::kFlatShaded);
+    view->lightCalls.clear();
+    container->setupLights(*view);
+    EXPECT_TRUE(view->lightCalls.empty());
+    container->setupLights(*other);
+    ASSERT_EQ(other->lightCalls.size(), 1u);
+    EXPECT_DOUBLE_EQ(other->lightCalls[0].intensity, 0.75 * 5.4);
+    EXPECT_EQ(lights()[0]->viewTraitsCount(), 2u);
+    view->setMode(WzGsView::k2DOptimized);
+    device->eraseView(other.get());
+}
+
 TEST_F(LightNodeTest, KindsAreTakenByTheirRecordersAndOthersAreRefused)
 {
     const std::int32_t kinds[] = {1, 2, 3, 10};
