@@ -209,10 +209,12 @@ public:
     virtual void rasterImageOutEnd() {}
     // The pattern's dashes in every planar loop of the face list, holes
     // included, each in the plane anchored on a coordinate axis so that
-    // coplanar faces get continuous lines.
+    // coplanar faces get continuous lines. A cylinder or sphere mapper
+    // entry bends each loop's pattern plane into its texture coordinates
+    // (the entry keeps its transforms current, so it is not const).
     virtual void generateShellFill(const WzGiHatchPattern* pPattern, const WzGePoint3d* pVertices,
                                    std::int32_t faceListSize, const std::int32_t* pFaceList,
-                                   const WzGiFaceData* pFaceData, const WzGiMapperItemEntry* pMapperEntry);
+                                   const WzGiFaceData* pFaceData, WzGiMapperItemEntry* pMapperEntry);
 
     // Rows of two points (p, p + extrusion) for the pending points of a
     // thick polyline in shaded modes, one selection marker per row.

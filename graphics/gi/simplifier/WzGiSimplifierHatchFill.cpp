@@ -20,6 +20,7 @@
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
 #include "graphics/gi/simplifier/WzGiFaceList.h"
 #include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
+#include "graphics/gi/texture/WzGiMapperItemEntry.h"
 #include "runtime/WzError.h"
 #include "runtime/WzRxSystemServices.h"
 #include "runtime/WzString.h"
@@ -38,8 +39,8 @@ class ShellDashTaker : public WzGeHatchDashTaker
 {
 public:
     ShellDashTaker(WzGiGeometrySimplifier& simplifier, const WzGePoint3d& origin, const WzGeVector3d& u,
-                   const WzGeVector3d& v)
-        : m_simplifier(simplifier), m_origin(origin), m_u(u), m_v(v)
+                   const WzGeVector3d& v, const WzGeMatrix2d& xform)
+        : m_simplifier(simplifier), m_origin(origin), m_u(u), m_v(v), m_xform(xform)
     {
     }
 
@@ -62,7 +63,7 @@ private:
     WzGePoint3d m_origin;
     WzGeVector3d m_u;
     WzGeVector3d m_v;
-    WzGeMatrix2d m_xform;  // identity: no texture mapper reaches the fill yet
+    WzGeMatrix2d m_xform;  // identity unless a texture mapper bends the plane
 };
 
 // Dashes of an edge boundary: in the z = 0 plane, then through the given
@@ -137,9 +138,13 @@ void WzGiGeometrySimplifier::reportHatchTooDense()
 
 void WzGiGeometrySimplifier::generateShellFill(const WzGiHatchPattern* pPattern, const WzGePoint3d* pVertices,
                                                std::int32_t faceListSize, const std::int32_t* pFaceList,
-                                               const WzGiFaceData* pFaceData, const WzGiMapperItemEntry*)
+                                               const WzGiFaceData* pFaceData, WzGiMapperItemEntry* pMapperEntry)
 {
     if (!pPattern || pPattern->patternLines().isEmpty() || !pVertices || !pFaceList || faceListSize <= 0) return;
+    // Only the curved projections change where the dashes fall.
+    if (pMapperEntry && pMapperEntry->mapper().m_projection != WzGiMapperItemEntry::kCylinder &&
+        pMapperEntry->mapper().m_projection != WzGiMapperItemEntry::kSphere)
+        pMapperEntry = nullptr;
     double scale = 1.0;
     if (pPattern->patternFlag() && m_pContext) scale = m_pContext->reservedScale21();  // the hatch scale factor
     const WzGePoint3d* pOrigins = pFaceData ? pFaceData->fillOrigins() : nullptr;
@@ -200,7 +205,23 @@ void WzGiGeometrySimplifier::generateShellFill(const WzGiHatchPattern* pPattern,
                 lines.append(adaptedLine(line, scale, pOrigins[loop], pDirections[loop]));
         else
             lines = pPattern->patternLines();
-        ShellDashTaker taker(*this, origin, u, v);
+        // The plane's origin and axes in texture coordinates give the
+        // loop's 2D transform; a singular mapping chain leaves the identity.
+        WzGeMatrix2d xform;
+        if (pMapperEntry)
+        {
+            const WzGePoint3d corners[3] = {origin, origin + u, origin + v};
+            double m[6];
+            if (pMapperEntry->mapTriangle(corners, m) == eOk && std::isfinite(m[0]) && std::isfinite(m[1]) &&
+                std::isfinite(m[2]) && std::isfinite(m[3]) && std::isfinite(m[4]) && std::isfinite(m[5]))
+            {
+                xform(0, 0) = m[2] - m[0];
+                xform(0, 1) = m[3] - m[1];
+                xform(1, 0) = m[4] - m[0];
+                xform(1, 1) = m[5] - m[1];
+            }
+        }
+        ShellDashTaker taker(*this, origin, u, v, xform);
         // Dashes made before a refusal stay drawn.
         if (computePatternStrokes(lines, segments, edgeIds, loopFlags, tol, 0, kHatchFillDashLimit, taker) ==
             eHatchTooDense)

@@ -12,7 +12,9 @@
 #include "SimplifierFixture.h"
 #include "geometry/curves/WzGeCircArc2d.h"
 #include "geometry/curves/WzGeLinearEnt2d.h"
+#include "geometry/surfaces/WzGePlane.h"
 #include "graphics/gi/WzGiFill.h"
+#include "graphics/gi/texture/WzGiMapperItemEntry.h"
 
 namespace hatch_fill_test
 {
@@ -193,5 +195,68 @@ TEST_F(SimplifierHatchFillTest, HostilePatternsAndLoops)
     // Lines of the pattern that the stroke generator cannot use are skipped.
     setLine(std::nan(""), WzGeVector2d(0.0, 0.1));
     EXPECT_NO_THROW(shell(4, v, 5, face));
+}
+TEST_F(SimplifierHatchFillTest, CurvedTextureMappersBendTheDashesAndOtherMappersLeaveThem)
+{
+    setLine(0.0, WzGeVector2d(0.0, 0.25));
+    // A unit square standing in the plane x = 2: its pattern plane is
+    // anchored at (2, 0, 0).
+    const WzGePoint3d v[4] = {{2, 0, 0}, {2, 1, 0}, {2, 1, 1}, {2, 0, 1}};
+    const std::int32_t face[5] = {4, 0, 1, 2, 3};
+    WzGePoint3d origin;
+    WzGeVector3d u, w;
+    WzGePlane(WzGePoint3d(2, 0, 0), WzGeVector3d(1, 0, 0)).getCoordSystem(origin, u, w);
+
+    const auto fill = [&](WzGiMapperItemEntry* pEntry) {
+        simplifier.outputs.clear();
+        simplifier.generateShellFill(pattern.get(), v, 5, face, nullptr, pEntry);
+        return dashes();
+    };
+    const auto entryWith = [](std::int32_t projection) {
+        WzGiMapperItemEntryPtr p(dynamic_cast<WzGiMapperItemEntry*>(wzGiCreateMapperItemEntry().get()));
+        WzGiMapperRecord record;
+        record.m_projection = projection;
+        p->setMapper(record);
+        return p;
+    };
+    const std::vector<Output> plain = fill(nullptr);
+    ASSERT_FALSE(plain.empty());
+    for (const std::int32_t projection : {WzGiMapperItemEntry::kCylinder, WzGiMapperItemEntry::kSphere})
+    {
+        SCOPED_TRACE(projection);
+        WzGiMapperItemEntryPtr pEntry = entryWith(projection);
+        // The plane's origin and axes in texture coordinates, as a second
+        // entry of the same mapper gives them.
+        const WzGePoint3d corners[3] = {origin, origin + u, origin + w};
+        double m[6];
+        ASSERT_EQ(entryWith(projection)->mapTriangle(corners, m), eOk);
+        const std::vector<Output> bent = fill(pEntry.get());
+        ASSERT_EQ(bent.size(), plain.size());
+        bool moved = false;
+        for (std::size_t i = 0; i < plain.size(); ++i)
+            for (std::size_t k = 0; k < 2; ++k)
+            {
+                const WzGeVector3d rel = plain[i].points[k] - origin;
+                const double x = rel.dotProduct(u), y = rel.dotProduct(w);
+                const double x2 = (m[2] - m[0]) * x + (m[3] - m[1]) * y;
+                const double y2 = (m[4] - m[0]) * x + (m[5] - m[1]) * y;
+                const WzGePoint3d want = origin + u * x2 + w * y2;
+                EXPECT_NEAR(bent[i].points[k].distanceTo(want), 0.0, 1e-9);
+                moved = moved || bent[i].points[k].distanceTo(plain[i].points[k]) > 1e-6;
+            }
+        EXPECT_TRUE(moved);
+    }
+    // A planar mapper, and a curved one whose chain is singular, leave the
+    // dashes where they were.
+    WzGiMapperItemEntryPtr pSingular = entryWith(WzGiMapperItemEntry::kCylinder);
+    pSingular->setModelTransform(WzGeMatrix3d().setToScaling(0.0));
+    WzGiMapperItemEntryPtr pPlanar = entryWith(WzGiMapperItemEntry::kPlanar);
+    for (WzGiMapperItemEntry* pEntry : {pPlanar.get(), pSingular.get()})
+    {
+        const std::vector<Output> same = fill(pEntry);
+        ASSERT_EQ(same.size(), plain.size());
+        for (std::size_t i = 0; i < plain.size(); ++i)
+            for (std::size_t k = 0; k < 2; ++k) EXPECT_NEAR(same[i].points[k].distanceTo(plain[i].points[k]), 0.0, 1e-12);
+    }
 }
 } // namespace hatch_fill_test
