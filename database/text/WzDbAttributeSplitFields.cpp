@@ -255,7 +255,9 @@ void mergeSplitFields(WzDbText* pText, WzDbMText* pMText, const std::vector<WzDb
         if (!pBase)
         {
             // The first line field met is the base: its children keep their
-            // numbers. A copy lives on in the object, the line goes.
+            // numbers. A copy lives on in the object, the line goes; the
+            // copy owns none of the line's children, so they join it as
+            // copies too.
             pBase = WzDbField::createObject();
             pBase->copyContentsFrom(pField.get());
             pText->setField(kTextKey, pBase.get());
@@ -263,10 +265,10 @@ void mergeSplitFields(WzDbText* pText, WzDbMText* pMText, const std::vector<WzDb
         else
         {
             code = renumberedMarkers(code, 0, count, taken);
-            for (std::uint32_t i = 0; i < count; ++i)
-                if (const WzDbObjectPtr pChild = childOrNull(pField.get(), i))
-                    pBase->setField(WzString(), copyOf(pChild.get()).get());
         }
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (const WzDbObjectPtr pChild = childOrNull(pField.get(), i))
+                pBase->setField(WzString(), copyOf(pChild.get()).get());
         taken += count;
         combined += code;
     }

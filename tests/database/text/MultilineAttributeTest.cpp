@@ -709,6 +709,24 @@ TEST_F(MultilineFieldSplitTest, TheLastLineKeepsItsFieldThroughTheRoundTrip)
     EXPECT_EQ(childCodes(pWhole.get()), (std::vector<std::string>{"whole"}));
 }
 
+// No field on the first line, an edited one, and a field on the second: the
+// value's field is made from the second line's and keeps its children.
+TEST_F(MultilineFieldSplitTest, AFieldFromALaterLineKeepsItsChildren)
+{
+    makeMultiline(u"alpha\\Pbeta");
+    giveField(u"alpha\\P%<\\_FldIdx 0>%", {u"beta"});
+    split();
+    open(m_attribute)->setTextString(WzString(u"gamma"));
+    restore();
+    const WzDbAttributePtr p = open(m_attribute);
+    const WzSmartPtr<WzDbField> pWhole = fieldOf(p.get(), u"TEXT");
+    ASSERT_TRUE(pWhole);
+    EXPECT_EQ(codeOf(pWhole.get()), "gamma\\P%<\\_FldIdx 0>%");
+    EXPECT_EQ(childCodes(pWhole.get()), (std::vector<std::string>{"beta"}));
+    ASSERT_EQ(pWhole->childCount(), 1u);
+    EXPECT_EQ(pWhole->getChild(0, WzDb::kForRead)->ownerId(), pWhole->objectId());
+}
+
 TEST_F(MultilineFieldSplitTest, AValueWithoutFieldsHasNoneAfterTheRoundTrip)
 {
     makeMultiline(u"x\\Py");
