@@ -166,7 +166,12 @@ void setTextFieldAside(WzDbText* pText)
     setOptionBelow(pField.get(), 0);
     const WzDbDictionaryPtr pFields = pText->openFieldDictionary(WzDb::kForWrite);
     if (!pFields) return;
-    if (pFields->has(kAsideKey)) pText->removeField(kAsideKey);
+    // A field there before is replaced; one that is this very field (a
+    // damaged file's second name for it) only loses that name.
+    if (pFields->getAt(kAsideKey) == pField->objectId())
+        pFields->removeByKey(kAsideKey);
+    else if (pFields->has(kAsideKey))
+        pText->removeField(kAsideKey);
     pFields->rename(kTextKey, kAsideKey);
 }
 

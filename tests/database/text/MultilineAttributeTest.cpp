@@ -727,6 +727,30 @@ TEST_F(MultilineFieldSplitTest, AFieldFromALaterLineKeepsItsChildren)
     EXPECT_EQ(pWhole->getChild(0, WzDb::kForRead)->ownerId(), pWhole->objectId());
 }
 
+// A value whose field a damaged file also names as the one set aside: the
+// split sets it aside once, and the lines still get their pieces.
+TEST_F(MultilineFieldSplitTest, AFieldNamedAsSetAsideAlreadyIsSetAsideOnce)
+{
+    makeMultiline(u"alpha\\Pbeta");
+    giveField(u"%<\\_FldIdx 0>%\\P%<\\_FldIdx 1>%", {u"alpha", u"beta"});
+    {
+        const WzDbAttributePtr p = open(m_attribute);
+        const WzDbDictionaryPtr pFields = p->openFieldDictionary(WzDb::kForWrite);
+        const WzDbObjectPtr pField = pFields->getAt(WzString(u"TEXT")).openOrThrow(WzDb::kForWrite);
+        pFields->setAt(WzString(u"MATT_ATTR_FIELDS"), pField.get());
+    }
+    split();
+    const WzDbAttributePtr p = open(m_attribute);
+    const WzDbDictionaryPtr pFields = p->openFieldDictionary(WzDb::kForRead);
+    const WzDbObjectId aside = pFields->getAt(WzString(u"MATT_ATTR_FIELDS"));
+    ASSERT_FALSE(aside.isNull());
+    EXPECT_FALSE(aside.isErased());
+    const WzSmartPtr<WzDbField> pFirst = fieldOf(p.get(), u"TEXT");
+    ASSERT_TRUE(pFirst);
+    EXPECT_NE(pFirst->objectId(), aside);
+    EXPECT_EQ(childCodes(pFirst.get()), (std::vector<std::string>{"alpha"}));
+}
+
 TEST_F(MultilineFieldSplitTest, AValueWithoutFieldsHasNoneAfterTheRoundTrip)
 {
     makeMultiline(u"x\\Py");
