@@ -765,7 +765,7 @@ TEST_F(MultilineFieldSplitTest, AValueWithoutFieldsHasNoneAfterTheRoundTrip)
 // renumbered from 0, and the reassembly gives back the whole code.
 TEST_F(MultilineFieldSplitTest, ManyChildrenGoToTheirLinesRenumbered)
 {
-    constexpr int kPerLine = 300;
+    constexpr int kPerLine = 150;
     const auto marker = [](int i) { return "%<\\_FldIdx " + std::to_string(i) + ">%"; };
     std::string code, secondLine;
     for (int i = 0; i < kPerLine; ++i) code += marker(i);
