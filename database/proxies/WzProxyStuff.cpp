@@ -52,7 +52,17 @@ bool WzProxyStuff::wrapForSave(WzDbObject* pObject, int targetVersion)
     // replaced, the versions and the kind of the data.
     std::int32_t number = 0;
     if (m_data.m_pClass && pDb->drawingClasses().has(m_data.m_pClass->className()))
-        number = dwgClassNumber(pDb, m_data.m_pClass.get());
+    {
+        try
+        {
+            number = dwgClassNumber(pDb, m_data.m_pClass.get());
+        }
+        catch (const WzError&)
+        {
+            // Listed past what a 16-bit class number reaches: no number
+            // names it, so it goes as an unlisted class (0).
+        }
+    }
     const std::uint32_t versions =
         (std::uint32_t(m_data.m_maintenance) << 16) | (std::uint32_t(m_data.m_fileVersion) & 0xFFFFu);
     pDb->registerAppName(WzString(kRoundTripApp));

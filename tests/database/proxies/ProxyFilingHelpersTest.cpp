@@ -245,6 +245,34 @@ TEST_F(ProxyFilingHelpersTest, RoundTripDataThatDoesNotFitChangesNothing)
     EXPECT_EQ(pLeft->next()->next(), nullptr);
 }
 
+// A class listed past what a 16-bit class number reaches cannot be named:
+// the round-trip data says 0 (as for an unlisted class) and the save step
+// still wraps.
+TEST_F(ProxyFilingHelpersTest, AClassPastTheNumberRangeIsSavedAsUnlisted)
+{
+    m_pDb->createDefaultObjects(0);
+    std::vector<WzSmartPtr<WzProxyClass>> classes;
+    for (int i = 0; i < 0x10000 - 500 + 1; ++i)
+    {
+        WzSmartPtr<WzProxyClass> pClass = WzRxObjectImpl<WzProxyClass>::createObject();
+        WzString name;
+        name.format(u"C%d", i);
+        pClass->setClassName(name);
+        m_pDb->addDrawingClass(pClass.get(), false);
+        classes.push_back(pClass);
+    }
+    WzSmartPtr<WzDbProxyObject> pSaved = WzDbProxyObject::createObject();
+    m_pDb->addObject(pSaved.get());
+    auto* pStuff = static_cast<WzDbProxyObjectImpl*>(WzDbObjectImpl::getImpl(pSaved.get()));
+    pStuff->m_data.m_pClass = WzRxClassPtr(classes.back().get());
+    pStuff->m_data.m_fileVersion = 25;
+    EXPECT_TRUE(pStuff->wrapForSave(pSaved.get(), 21));
+    const WzResBufPtr pHead = pSaved->xData(WzString(u"AcadProxyRoundTripData"));
+    ASSERT_NE(pHead, nullptr);
+    ASSERT_NE(pHead->next(), nullptr);
+    EXPECT_EQ(pHead->next()->int32Value(), 0);
+}
+
 TEST_F(ProxyFilingHelpersTest, SplitStreamView)
 {
     EXPECT_EQ(castToR21FileSplitStream(nullptr), nullptr);
