@@ -88,7 +88,11 @@ bool WzProxyStuff::restoreFromRoundTrip(WzDbObject* pObject)
     const WzResBufPtr pKind = pVersions ? pVersions->next() : nullptr;
     if (!pKind || pNumber->typeCode() != 1071 || pVersions->typeCode() != 1071 || pKind->typeCode() != 1070)
         return false;
-    WzRxClass* pClass = dwgClassForNumber(pDb, std::uint32_t(pNumber->int32Value()));
+    // A class number is 16 bits: a wider value names no class, whatever its
+    // low bits say.
+    const std::int32_t number = pNumber->int32Value();
+    if (number < 0 || number > 0xFFFF) return false;
+    WzRxClass* pClass = dwgClassForNumber(pDb, std::uint32_t(number));
     if (!pClass) return false;
     const std::uint32_t versions = std::uint32_t(pVersions->int32Value());
     m_data.m_pClass = WzRxClassPtr(pClass);

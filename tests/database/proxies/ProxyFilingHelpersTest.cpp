@@ -224,6 +224,12 @@ TEST_F(ProxyFilingHelpersTest, RoundTripDataThatDoesNotFitChangesNothing)
         {WzResBuf::newInt32Buffer(1071, 0), WzResBuf::newInt32Buffer(1071, 25), WzResBuf::newInt16Buffer(1070, 0)},
         {WzResBuf::newInt32Buffer(1071, 0x7FFFFFFF), WzResBuf::newInt32Buffer(1071, 25),
          WzResBuf::newInt16Buffer(1070, 0)},
+        // Numbers whose low 16 bits name the listed class, beyond the range
+        // and negative.
+        {WzResBuf::newInt32Buffer(1071, wrapperNumber + 0x10000), WzResBuf::newInt32Buffer(1071, 25),
+         WzResBuf::newInt16Buffer(1070, 0)},
+        {WzResBuf::newInt32Buffer(1071, std::int32_t(0xFFFF0000u | std::uint32_t(wrapperNumber))),
+         WzResBuf::newInt32Buffer(1071, 25), WzResBuf::newInt16Buffer(1070, 0)},
     };
     for (const std::vector<WzResBufPtr>& items : bad)
     {
