@@ -751,6 +751,40 @@ TEST_F(MultilineFieldSplitTest, AFieldNamedAsSetAsideAlreadyIsSetAsideOnce)
     EXPECT_EQ(childCodes(pFirst.get()), (std::vector<std::string>{"alpha"}));
 }
 
+// The embedded text shows the value's field; a text set by hand replaces
+// that field, and the next close shows the new text, not the field gone.
+TEST_F(MultilineFieldSplitTest, ATextSetByHandReplacesTheShownField)
+{
+    makeMultiline(u"alpha\\Pbeta");
+    giveField(u"%<\\_FldIdx 0>%", {u"alpha"});
+    open(m_attribute)->buildMTextAttribute();
+    ASSERT_TRUE(fieldOf(open(m_attribute)->mtextAttribute().get(), u"TEXT"));
+    open(m_attribute)->setTextString(WzString(u"plain"));
+    const WzDbAttributePtr p = open(m_attribute);
+    EXPECT_FALSE(fieldOf(p.get(), u"TEXT"));
+    EXPECT_EQ(p->mtextAttribute()->contents(), WzString(u"plain"));
+}
+
+// A field removed from the value leaves the embedded text's copy of it
+// naming an erased field: closing after a change drops that name instead
+// of failing (a failure there would escape the close).
+TEST_F(MultilineFieldSplitTest, ARemovedFieldIsDroppedFromTheEmbeddedTextAtClose)
+{
+    makeMultiline(u"alpha\\Pbeta");
+    giveField(u"%<\\_FldIdx 0>%", {u"alpha"});
+    open(m_attribute)->buildMTextAttribute();
+    const WzString contents = open(m_attribute)->mtextAttribute()->contents();
+    const auto change = [&](double height) {
+        const WzDbAttributePtr p = open(m_attribute);
+        EXPECT_EQ(p->removeField(WzString(u"TEXT")), eOk);
+        p->setHeight(height);
+    };
+    EXPECT_NO_THROW(change(3.0));
+    const WzDbAttributePtr p = open(m_attribute);
+    EXPECT_FALSE(fieldOf(p->mtextAttribute().get(), u"TEXT"));
+    EXPECT_EQ(p->mtextAttribute()->contents(), contents);
+}
+
 TEST_F(MultilineFieldSplitTest, AValueWithoutFieldsHasNoneAfterTheRoundTrip)
 {
     makeMultiline(u"x\\Py");
