@@ -11,7 +11,9 @@
 // give the attribute a field set aside by a split, one of its own and
 // fields on two lines, their codes from a small table of marker layouts;
 // in the split mode the attribute's contents and field code are read from
-// the input.
+// the input. Bits 2 and 3 of the first byte name one field twice, as a
+// damaged file can: the field set aside also as the attribute's own or the
+// first line's (in the split mode, the attribute's own also as set aside).
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include "database/fileio/WzDbXrecDxfFiler.h"
 #include "database/mtext/WzDbMText.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
+#include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDwgModule.h"
@@ -121,6 +124,29 @@ void giveLineField(const WzDbObjectId& id, const char16_t* key, std::uint8_t cho
     giveField(p.get(), WzString(key), WzString(kFieldCodes[choice % 6]), choice / 6 % 4);
 }
 
+// The field under the key of one object named under another key of an
+// object (the same one or another), as a damaged file can name it twice.
+void nameAgain(WzDbObject* pFrom, const char16_t* fromKey, WzDbObject* pTo, const char16_t* toKey)
+{
+    if (!pFrom->hasFields()) return;
+    const WzDbObjectId id = pFrom->getFieldId(WzString(fromKey));
+    if (id.isNull()) return;
+    const WzDbObjectPtr pField = id.openOrThrow(WzDb::kForWrite);
+    // The entry goes in by hand: setting a field would move it.
+    pTo->ensureExtensionDictionary();
+    const WzDbObjectPtr pExt = pTo->extensionDictionaryId().openOrThrow(WzDb::kForWrite);
+    auto* pExtDict = static_cast<WzDbDictionary*>(pExt.get());
+    WzDbObjectId fieldsId = pExtDict->getAt(WzString(u"ACAD_FIELD"));
+    if (fieldsId.isNull())
+    {
+        const WzDbDictionaryPtr pMade = WzDbDictionary::createObject();
+        pExtDict->setAt(WzString(u"ACAD_FIELD"), pMade.get());
+        fieldsId = pMade->objectId();
+    }
+    const WzDbObjectPtr pFields = fieldsId.openOrThrow(WzDb::kForWrite);
+    if (auto* pDict = dynamic_cast<WzDbDictionary*>(pFields.get())) pDict->setAt(WzString(toKey), pField.get());
+}
+
 // The attributes the reference holds, erased ones skipped.
 int liveAttributes(const WzDbObjectId& referenceId)
 {
@@ -182,6 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             pAttribute->buildMTextAttribute();
             pAttribute->mtextAttribute()->setContents(contents);
             if (roundTrip & 4) giveField(pObject.get(), WzString(u"TEXT"), code, roundTrip >> 6);
+            if (mode & 4) nameAgain(pObject.get(), u"TEXT", pObject.get(), u"MATT_ATTR_FIELDS");
             auto* pImpl = static_cast<WzDbAttributeImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
             pImpl->decomposeForSave(pObject.get(), 0, 31);
             pImpl->restoreAfterLoad(pObject.get(), format, 31);
@@ -203,6 +230,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (roundTrip & 8) giveField(pObject.get(), WzString(u"TEXT"), WzString(kFieldCodes[(roundTrip >> 4) % 6]), 1);
         if (roundTrip & 16) giveLineField(lines[0], u"TEXT", roundTrip);
         if (roundTrip & 32) giveLineField(lines[1], u"TEXT", std::uint8_t(roundTrip / 3));
+        // A damaged file's second names: the field set aside also as the
+        // attribute's own, and as the first line's.
+        if (mode & 4) nameAgain(pObject.get(), u"MATT_ATTR_FIELDS", pObject.get(), u"TEXT");
+        if (mode & 8)
+        {
+            const WzDbObjectPtr pLine = lines[0].openOrThrow(WzDb::kForWrite);
+            nameAgain(pObject.get(), u"MATT_ATTR_FIELDS", pLine.get(), u"TEXT");
+        }
         const WzDbXrecordPtr pRecord = getOrCreateExtensionXrecord(pObject.get(), WzString(u"ACAD_MLATT"), 1);
         {
             WzStaticRxObject<WzDbXrecDxfFiler> filer(pRecord.get(), pDb.get());

@@ -52,7 +52,17 @@ bool WzProxyStuff::wrapForSave(WzDbObject* pObject, int targetVersion)
     // replaced, the versions and the kind of the data.
     std::int32_t number = 0;
     if (m_data.m_pClass && pDb->drawingClasses().has(m_data.m_pClass->className()))
-        number = dwgClassNumber(pDb, m_data.m_pClass.get());
+    {
+        try
+        {
+            number = dwgClassNumber(pDb, m_data.m_pClass.get());
+        }
+        catch (const WzError&)
+        {
+            // Listed past what a 16-bit class number reaches: no number
+            // names it, so it goes as an unlisted class (0).
+        }
+    }
     const std::uint32_t versions =
         (std::uint32_t(m_data.m_maintenance) << 16) | (std::uint32_t(m_data.m_fileVersion) & 0xFFFFu);
     pDb->registerAppName(WzString(kRoundTripApp));
@@ -78,7 +88,11 @@ bool WzProxyStuff::restoreFromRoundTrip(WzDbObject* pObject)
     const WzResBufPtr pKind = pVersions ? pVersions->next() : nullptr;
     if (!pKind || pNumber->typeCode() != 1071 || pVersions->typeCode() != 1071 || pKind->typeCode() != 1070)
         return false;
-    WzRxClass* pClass = dwgClassForNumber(pDb, std::uint32_t(pNumber->int32Value()));
+    // A class number is 16 bits: a wider value names no class, whatever its
+    // low bits say.
+    const std::int32_t number = pNumber->int32Value();
+    if (number < 0 || number > 0xFFFF) return false;
+    WzRxClass* pClass = dwgClassForNumber(pDb, std::uint32_t(number));
     if (!pClass) return false;
     const std::uint32_t versions = std::uint32_t(pVersions->int32Value());
     m_data.m_pClass = WzRxClassPtr(pClass);

@@ -169,7 +169,19 @@ void WzDbAttributeImpl::invalidateMTextCache(WzDbObject* pObject)
     static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pMText))->clearLayoutCache();
     (void)pObject;
     if (!pMText->hasFields()) return;
-    const WzDbObjectPtr pField = pMText->getField(WzString(u"TEXT"), WzDb::kForRead);
+    // The value's field that the embedded text shows may be gone since (its
+    // owner's field removed or erased): the name is dropped, the contents
+    // stay. This runs in the close, where a failure would escape.
+    const WzString key(u"TEXT");
+    const WzDbObjectId fieldId = pMText->getFieldId(key);
+    WzDbObjectPtr pField;
+    if (fieldId.isNull())
+        pField = pMText->getField(key, WzDb::kForRead);
+    else if (fieldId.openObject(pField, WzDb::kForRead, false) != eOk)
+    {
+        pMText->removeField(key);
+        return;
+    }
     if (const auto* p = dynamic_cast<const WzDbField*>(pField.get()))
         static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pMText))->m_contents =
             p->getFieldCode(WzDbField::kEvaluatedText);

@@ -10,6 +10,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/text/WzDbAttribute.h"
 #include "database/text/WzDbText.h"
+#include "database/text/WzDbTextImpl.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -104,33 +105,46 @@ std::vector<WzString> piecesOf(const WzString& code)
     return pieces;
 }
 
-// The code with every index marker below count moved up by shift, in one
-// pass (a file's child count may be large: no pass per child).
-WzString shiftedMarkers(const WzString& code, std::uint32_t count, std::uint32_t shift)
+// Every index marker of the code, in one pass: fn(start, end, number) for
+// each, end just past its closing "%". Numbers are written as the field
+// writes them (no leading zero, at most 32 bits); anything else is text.
+template <class Fn>
+void forEachMarker(const WzString& code, Fn&& fn)
 {
     static const char16_t kOpen[] = u"%<\\_FldIdx ";
     const int openLength = int(std::char_traits<char16_t>::length(kOpen));
-    WzString out;
-    int from = 0;
-    for (int at = code.find(kOpen); at >= 0; at = code.find(kOpen, from))
+    const char16_t* s = code.chars();
+    const int length = code.getLength();
+    int next = 0;
+    for (int at = code.find(kOpen); at >= 0; at = code.find(kOpen, next))
     {
+        next = at + 1;
         int end = at + openLength;
         std::uint64_t n = 0;
-        while (end < code.getLength() && code.chars()[end] >= u'0' && code.chars()[end] <= u'9' && n <= 0xFFFFFFFFu)
-            n = n * 10 + std::uint64_t(code.chars()[end++] - u'0');
-        const bool marker = end > at + openLength && end + 1 < code.getLength() && code.chars()[end] == u'>' &&
-                            code.chars()[end + 1] == u'%';
-        if (!marker || n >= count)
-        {
-            out += code.mid(from, end - from);
-            from = end;
-            continue;
-        }
-        out += code.mid(from, at - from);
-        out += indexMarker(std::uint32_t(n + shift));
-        from = end + 2;
+        while (end < length && s[end] >= u'0' && s[end] <= u'9' && n <= 0xFFFFFFFFu)
+            n = n * 10 + std::uint64_t(s[end++] - u'0');
+        const int digits = end - (at + openLength);
+        if (digits == 0 || n > 0xFFFFFFFFu || (digits > 1 && s[at + openLength] == u'0')) continue;
+        if (end + 1 >= length || s[end] != u'>' || s[end + 1] != u'%') continue;
+        // Markers do not overlap: the next one starts after this one.
+        next = end + 2;
+        fn(at, next, std::uint32_t(n));
     }
-    out += code.mid(from);
+}
+
+// The code with the markers from..from+count-1 numbered from first on, in
+// one pass (a file's child count may be large: no pass per child).
+WzString renumberedMarkers(const WzString& code, std::uint32_t from, std::uint32_t count, std::uint32_t first)
+{
+    WzString out;
+    int copied = 0;
+    forEachMarker(code, [&](int start, int end, std::uint32_t n) {
+        if (n < from || n - from >= count) return;
+        out += code.mid(copied, start - copied);
+        out += indexMarker(first + (n - from));
+        copied = end;
+    });
+    out += code.mid(copied);
     return out;
 }
 
@@ -152,7 +166,12 @@ void setTextFieldAside(WzDbText* pText)
     setOptionBelow(pField.get(), 0);
     const WzDbDictionaryPtr pFields = pText->openFieldDictionary(WzDb::kForWrite);
     if (!pFields) return;
-    if (pFields->has(kAsideKey)) pText->removeField(kAsideKey);
+    // A field there before is replaced; one that is this very field (a
+    // damaged file's second name for it) only loses that name.
+    if (pFields->getAt(kAsideKey) == pField->objectId())
+        pFields->removeByKey(kAsideKey);
+    else if (pFields->has(kAsideKey))
+        pText->removeField(kAsideKey);
     pFields->rename(kTextKey, kAsideKey);
 }
 
@@ -165,21 +184,21 @@ void distributeSplitFields(WzDbText* pText, std::vector<WzDbObjectId>& lineIds)
     std::uint32_t taken = 0;
     for (std::size_t k = 0; k < pieces.size() && k < entities; ++k)
     {
-        WzString piece = pieces[k];
+        // The markers taken+0, taken+1, ... as long as each is in the piece
+        // and names a child that opens (a damaged child ends them: the
+        // split goes on without it), renumbered from 0.
+        std::unordered_set<std::uint32_t> present;
+        forEachMarker(pieces[k], [&](int, int, std::uint32_t n) {
+            if (n >= taken) present.insert(n - taken);
+        });
         std::vector<WzDbObjectPtr> children;
-        for (std::uint32_t local = 0;; ++local)
+        for (std::uint32_t local = 0; present.count(local) != 0; ++local)
         {
-            const WzString marker = indexMarker(taken + local);
-            if (piece.find(marker.chars()) < 0) break;
-            // A marker naming no child that opens ends the piece's markers:
-            // the split goes on without it.
             const WzDbObjectPtr pChild = childOrNull(pAside.get(), taken + local);
             if (!pChild) break;
-            // Renumbered in increasing order, a new number is always below
-            // the next one looked up.
-            piece.replace(marker.chars(), indexMarker(local).chars());
             children.push_back(copyOf(pChild.get()));
         }
+        const WzString piece = renumberedMarkers(pieces[k], taken, std::uint32_t(children.size()), 0);
         taken += std::uint32_t(children.size());
         if (children.empty()) continue;
         const WzDbObjectPtr pLine = k == 0 ? WzDbObjectPtr(pText) : openLine(lineIds[k - 1], WzDb::kForWrite);
@@ -197,9 +216,12 @@ void distributeSplitFields(WzDbText* pText, std::vector<WzDbObjectId>& lineIds)
         lineIds.pop_back();
     }
     const WzDbObjectPtr pLast = lineIds.empty() ? WzDbObjectPtr(pText) : openLine(lineIds.back(), WzDb::kForWrite);
+    // Set on the record: a text string set through the entity replaces the
+    // field that made it, and this one shows the field.
     if (auto* pAttribute = dynamic_cast<WzDbAttribute*>(pLast.get()))
         if (const WzSmartPtr<WzDbField> pField = fieldOf(pAttribute, kTextKey, WzDb::kForRead))
-            pAttribute->setTextString(pField->getFieldCode(WzDbField::kEvaluatedText));
+            static_cast<WzDbTextImpl*>(WzDbObjectImpl::getImpl(pAttribute))->m_textString =
+                pField->getFieldCode(WzDbField::kEvaluatedText);
 }
 
 void mergeSplitFields(WzDbText* pText, WzDbMText* pMText, const std::vector<WzDbObjectId>& lineIds,
@@ -207,7 +229,16 @@ void mergeSplitFields(WzDbText* pText, WzDbMText* pMText, const std::vector<WzDb
 {
     const WzSmartPtr<WzDbField> pAside = fieldOf(pText, kAsideKey, WzDb::kForWrite);
     if (!pAside) return;
-    const WzSmartPtr<WzDbField> pOwn = fieldOf(pText, kTextKey, WzDb::kForWrite);
+    WzSmartPtr<WzDbField> pOwn = fieldOf(pText, kTextKey, WzDb::kForWrite);
+    const WzDbDictionaryPtr pFields = pText->openFieldDictionary(WzDb::kForWrite);
+    // A damaged file may name the field set aside under "TEXT" too: that is
+    // no field of the first line, and removing it as one would erase the
+    // value's field. Only the name goes.
+    if (pOwn && pOwn->objectId() == pAside->objectId())
+    {
+        if (pFields) pFields->removeByKey(kTextKey);
+        pOwn = nullptr;
+    }
     WzString combined = pOwn ? storedCode(pOwn.get()) : firstLine;
     // The field that collects the children of the later lines.
     WzSmartPtr<WzDbField> pBase = pOwn;
@@ -229,24 +260,25 @@ void mergeSplitFields(WzDbText* pText, WzDbMText* pMText, const std::vector<WzDb
         if (!pBase)
         {
             // The first line field met is the base: its children keep their
-            // numbers. A copy lives on in the object, the line goes.
+            // numbers. A copy lives on in the object, the line goes; the
+            // copy owns none of the line's children, so they join it as
+            // copies too.
             pBase = WzDbField::createObject();
             pBase->copyContentsFrom(pField.get());
             pText->setField(kTextKey, pBase.get());
         }
         else
         {
-            code = shiftedMarkers(code, count, taken);
-            for (std::uint32_t i = 0; i < count; ++i)
-                if (const WzDbObjectPtr pChild = childOrNull(pField.get(), i))
-                    pBase->setField(WzString(), copyOf(pChild.get()).get());
+            code = renumberedMarkers(code, 0, count, taken);
         }
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (const WzDbObjectPtr pChild = childOrNull(pField.get(), i))
+                pBase->setField(WzString(), copyOf(pChild.get()).get());
         taken += count;
         combined += code;
     }
     WzString asideCode = storedCode(pAside.get());
     asideCode.replace(u" \\P", u"\\P");
-    const WzDbDictionaryPtr pFields = pText->openFieldDictionary(WzDb::kForWrite);
     if (asideCode == combined)
     {
         // The object's own field would evaluate; the field set aside takes

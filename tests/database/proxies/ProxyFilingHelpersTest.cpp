@@ -224,6 +224,12 @@ TEST_F(ProxyFilingHelpersTest, RoundTripDataThatDoesNotFitChangesNothing)
         {WzResBuf::newInt32Buffer(1071, 0), WzResBuf::newInt32Buffer(1071, 25), WzResBuf::newInt16Buffer(1070, 0)},
         {WzResBuf::newInt32Buffer(1071, 0x7FFFFFFF), WzResBuf::newInt32Buffer(1071, 25),
          WzResBuf::newInt16Buffer(1070, 0)},
+        // Numbers whose low 16 bits name the listed class, beyond the range
+        // and negative.
+        {WzResBuf::newInt32Buffer(1071, wrapperNumber + 0x10000), WzResBuf::newInt32Buffer(1071, 25),
+         WzResBuf::newInt16Buffer(1070, 0)},
+        {WzResBuf::newInt32Buffer(1071, std::int32_t(0xFFFF0000u | std::uint32_t(wrapperNumber))),
+         WzResBuf::newInt32Buffer(1071, 25), WzResBuf::newInt16Buffer(1070, 0)},
     };
     for (const std::vector<WzResBufPtr>& items : bad)
     {
@@ -243,6 +249,34 @@ TEST_F(ProxyFilingHelpersTest, RoundTripDataThatDoesNotFitChangesNothing)
     ASSERT_NE(pLeft->next(), nullptr);
     EXPECT_EQ(pLeft->next()->int16Value(), 77);
     EXPECT_EQ(pLeft->next()->next(), nullptr);
+}
+
+// A class listed past what a 16-bit class number reaches cannot be named:
+// the round-trip data says 0 (as for an unlisted class) and the save step
+// still wraps.
+TEST_F(ProxyFilingHelpersTest, AClassPastTheNumberRangeIsSavedAsUnlisted)
+{
+    m_pDb->createDefaultObjects(0);
+    std::vector<WzSmartPtr<WzProxyClass>> classes;
+    for (int i = 0; i < 0x10000 - 500 + 1; ++i)
+    {
+        WzSmartPtr<WzProxyClass> pClass = WzRxObjectImpl<WzProxyClass>::createObject();
+        WzString name;
+        name.format(u"C%d", i);
+        pClass->setClassName(name);
+        m_pDb->addDrawingClass(pClass.get(), false);
+        classes.push_back(pClass);
+    }
+    WzSmartPtr<WzDbProxyObject> pSaved = WzDbProxyObject::createObject();
+    m_pDb->addObject(pSaved.get());
+    auto* pStuff = static_cast<WzDbProxyObjectImpl*>(WzDbObjectImpl::getImpl(pSaved.get()));
+    pStuff->m_data.m_pClass = WzRxClassPtr(classes.back().get());
+    pStuff->m_data.m_fileVersion = 25;
+    EXPECT_TRUE(pStuff->wrapForSave(pSaved.get(), 21));
+    const WzResBufPtr pHead = pSaved->xData(WzString(u"AcadProxyRoundTripData"));
+    ASSERT_NE(pHead, nullptr);
+    ASSERT_NE(pHead->next(), nullptr);
+    EXPECT_EQ(pHead->next()->int32Value(), 0);
 }
 
 TEST_F(ProxyFilingHelpersTest, SplitStreamView)

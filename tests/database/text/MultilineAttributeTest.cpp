@@ -686,6 +686,105 @@ TEST_F(MultilineFieldSplitTest, LinesBeyondTheFieldsPiecesAreNotStored)
     EXPECT_EQ(pCount->int16Value(), 0);
 }
 
+// The last line shows its field's text and keeps the field: the value comes
+// back with it.
+TEST_F(MultilineFieldSplitTest, TheLastLineKeepsItsFieldThroughTheRoundTrip)
+{
+    makeMultiline(u"a\\Pb\\Pc");
+    giveField(u"%<\\_FldIdx 0>%", {u"whole"});
+    split();
+    {
+        const WzDbAttributePtr p = open(m_attribute);
+        EXPECT_EQ(p->textString(), WzString(u"whole"));
+        const WzSmartPtr<WzDbField> pLine = fieldOf(p.get(), u"TEXT");
+        ASSERT_TRUE(pLine);
+        EXPECT_EQ(childCodes(pLine.get()), (std::vector<std::string>{"whole"}));
+    }
+    restore();
+    const WzDbAttributePtr p = open(m_attribute);
+    EXPECT_FALSE(fieldOf(p.get(), u"MATT_ATTR_FIELDS"));
+    const WzSmartPtr<WzDbField> pWhole = fieldOf(p.get(), u"TEXT");
+    ASSERT_TRUE(pWhole);
+    EXPECT_EQ(codeOf(pWhole.get()), "%<\\_FldIdx 0>%");
+    EXPECT_EQ(childCodes(pWhole.get()), (std::vector<std::string>{"whole"}));
+}
+
+// No field on the first line, an edited one, and a field on the second: the
+// value's field is made from the second line's and keeps its children.
+TEST_F(MultilineFieldSplitTest, AFieldFromALaterLineKeepsItsChildren)
+{
+    makeMultiline(u"alpha\\Pbeta");
+    giveField(u"alpha\\P%<\\_FldIdx 0>%", {u"beta"});
+    split();
+    open(m_attribute)->setTextString(WzString(u"gamma"));
+    restore();
+    const WzDbAttributePtr p = open(m_attribute);
+    const WzSmartPtr<WzDbField> pWhole = fieldOf(p.get(), u"TEXT");
+    ASSERT_TRUE(pWhole);
+    EXPECT_EQ(codeOf(pWhole.get()), "gamma\\P%<\\_FldIdx 0>%");
+    EXPECT_EQ(childCodes(pWhole.get()), (std::vector<std::string>{"beta"}));
+    ASSERT_EQ(pWhole->childCount(), 1u);
+    EXPECT_EQ(pWhole->getChild(0, WzDb::kForRead)->ownerId(), pWhole->objectId());
+}
+
+// A value whose field a damaged file also names as the one set aside: the
+// split sets it aside once, and the lines still get their pieces.
+TEST_F(MultilineFieldSplitTest, AFieldNamedAsSetAsideAlreadyIsSetAsideOnce)
+{
+    makeMultiline(u"alpha\\Pbeta");
+    giveField(u"%<\\_FldIdx 0>%\\P%<\\_FldIdx 1>%", {u"alpha", u"beta"});
+    {
+        const WzDbAttributePtr p = open(m_attribute);
+        const WzDbDictionaryPtr pFields = p->openFieldDictionary(WzDb::kForWrite);
+        const WzDbObjectPtr pField = pFields->getAt(WzString(u"TEXT")).openOrThrow(WzDb::kForWrite);
+        pFields->setAt(WzString(u"MATT_ATTR_FIELDS"), pField.get());
+    }
+    split();
+    const WzDbAttributePtr p = open(m_attribute);
+    const WzDbDictionaryPtr pFields = p->openFieldDictionary(WzDb::kForRead);
+    const WzDbObjectId aside = pFields->getAt(WzString(u"MATT_ATTR_FIELDS"));
+    ASSERT_FALSE(aside.isNull());
+    EXPECT_FALSE(aside.isErased());
+    const WzSmartPtr<WzDbField> pFirst = fieldOf(p.get(), u"TEXT");
+    ASSERT_TRUE(pFirst);
+    EXPECT_NE(pFirst->objectId(), aside);
+    EXPECT_EQ(childCodes(pFirst.get()), (std::vector<std::string>{"alpha"}));
+}
+
+// The embedded text shows the value's field; a text set by hand replaces
+// that field, and the next close shows the new text, not the field gone.
+TEST_F(MultilineFieldSplitTest, ATextSetByHandReplacesTheShownField)
+{
+    makeMultiline(u"alpha\\Pbeta");
+    giveField(u"%<\\_FldIdx 0>%", {u"alpha"});
+    open(m_attribute)->buildMTextAttribute();
+    ASSERT_TRUE(fieldOf(open(m_attribute)->mtextAttribute().get(), u"TEXT"));
+    open(m_attribute)->setTextString(WzString(u"plain"));
+    const WzDbAttributePtr p = open(m_attribute);
+    EXPECT_FALSE(fieldOf(p.get(), u"TEXT"));
+    EXPECT_EQ(p->mtextAttribute()->contents(), WzString(u"plain"));
+}
+
+// A field removed from the value leaves the embedded text's copy of it
+// naming an erased field: closing after a change drops that name instead
+// of failing (a failure there would escape the close).
+TEST_F(MultilineFieldSplitTest, ARemovedFieldIsDroppedFromTheEmbeddedTextAtClose)
+{
+    makeMultiline(u"alpha\\Pbeta");
+    giveField(u"%<\\_FldIdx 0>%", {u"alpha"});
+    open(m_attribute)->buildMTextAttribute();
+    const WzString contents = open(m_attribute)->mtextAttribute()->contents();
+    const auto change = [&](double height) {
+        const WzDbAttributePtr p = open(m_attribute);
+        EXPECT_EQ(p->removeField(WzString(u"TEXT")), eOk);
+        p->setHeight(height);
+    };
+    EXPECT_NO_THROW(change(3.0));
+    const WzDbAttributePtr p = open(m_attribute);
+    EXPECT_FALSE(fieldOf(p->mtextAttribute().get(), u"TEXT"));
+    EXPECT_EQ(p->mtextAttribute()->contents(), contents);
+}
+
 TEST_F(MultilineFieldSplitTest, AValueWithoutFieldsHasNoneAfterTheRoundTrip)
 {
     makeMultiline(u"x\\Py");
@@ -695,6 +794,78 @@ TEST_F(MultilineFieldSplitTest, AValueWithoutFieldsHasNoneAfterTheRoundTrip)
     EXPECT_FALSE(fieldOf(p.get(), u"TEXT"));
     EXPECT_FALSE(fieldOf(p.get(), u"MATT_ATTR_FIELDS"));
 }
+
+// Many children over two lines: each line's field takes its run of them,
+// renumbered from 0, and the reassembly gives back the whole code.
+TEST_F(MultilineFieldSplitTest, ManyChildrenGoToTheirLinesRenumbered)
+{
+    constexpr int kPerLine = 150;
+    const auto marker = [](int i) { return "%<\\_FldIdx " + std::to_string(i) + ">%"; };
+    std::string code, secondLine;
+    for (int i = 0; i < kPerLine; ++i) code += marker(i);
+    code += "\\P";
+    for (int i = 0; i < kPerLine; ++i)
+    {
+        code += marker(kPerLine + i) + " ";
+        secondLine += marker(i) + " ";
+    }
+    makeMultiline(u"a\\Pb");
+    {
+        const WzDbAttributePtr p = open(m_attribute);
+        const WzSmartPtr<WzDbField> pField = WzDbField::createObject();
+        p->setField(WzString(u"TEXT"), pField.get());
+        pField->setFieldCode(wide(code.c_str()), WzDbField::kTextField);
+        for (int i = 0; i < 2 * kPerLine; ++i)
+        {
+            const WzSmartPtr<WzDbField> pChild = WzDbField::createObject();
+            pField->setField(WzString(), pChild.get());
+            pChild->setFieldCode(wide(std::to_string(i).c_str()), WzDbField::kTextField);
+        }
+    }
+    split();
+    const std::vector<WzDbObjectId> all = attributes();
+    ASSERT_EQ(all.size(), 3u);
+    const WzSmartPtr<WzDbField> pSecond = fieldOf(open(all[2]).get(), u"TEXT");
+    ASSERT_TRUE(pSecond);
+    EXPECT_EQ(codeOf(pSecond.get()), secondLine);
+    ASSERT_EQ(pSecond->childCount(), std::uint32_t(kPerLine));
+    EXPECT_EQ(childCodes(pSecond.get()).back(), std::to_string(2 * kPerLine - 1));
+
+    restore();
+    const WzSmartPtr<WzDbField> pWhole = fieldOf(open(m_attribute).get(), u"TEXT");
+    ASSERT_TRUE(pWhole);
+    EXPECT_EQ(codeOf(pWhole.get()), code);
+    EXPECT_EQ(pWhole->childCount(), std::uint32_t(2 * kPerLine));
+}
+
+// A damaged file naming the field set aside under "TEXT" as well: that is
+// no field of the first line, and the value keeps a field that is there.
+TEST_F(MultilineFieldSplitTest, TheFieldAsideNamedAsTheValuesFieldTooIsNotLost)
+{
+    makeMultiline(u"alpha\\Pbeta");
+    giveField(u"%<\\_FldIdx 0>%\\P%<\\_FldIdx 1>%", {u"alpha", u"beta"});
+    split();
+    {
+        const WzDbAttributePtr p = open(m_attribute);
+        const WzDbDictionaryPtr pFields = p->openFieldDictionary(WzDb::kForWrite);
+        const WzDbObjectPtr pAside = pFields->getAt(WzString(u"MATT_ATTR_FIELDS")).openOrThrow(WzDb::kForWrite);
+        pFields->removeByKey(WzString(u"TEXT"));
+        pFields->setAt(WzString(u"TEXT"), pAside.get());
+    }
+    restore();
+    const WzDbAttributePtr p = open(m_attribute);
+    ASSERT_TRUE(p->hasFields());
+    const WzDbDictionaryPtr pFields = p->openFieldDictionary(WzDb::kForRead);
+    const WzDbObjectId id = pFields->getAt(WzString(u"TEXT"));
+    ASSERT_FALSE(id.isNull());
+    EXPECT_FALSE(id.isErased());
+    EXPECT_TRUE(pFields->getAt(WzString(u"MATT_ATTR_FIELDS")).isNull());
+    const WzSmartPtr<WzDbField> pWhole = fieldOf(p.get(), u"TEXT");
+    ASSERT_TRUE(pWhole);
+    EXPECT_FALSE(codeOf(pWhole.get()).empty());
+    EXPECT_EQ(fieldOf(p->mtextAttribute().get(), u"TEXT").get(), pWhole.get());
+}
+
 
 TEST_F(MultilineSplitTest, AnEmptyLastLineIsNotStored)
 {
@@ -907,4 +1078,5 @@ TEST_F(MultilineSplitTest, AtANewScaleTheAttributeLandsWhereTheDefinitionDraws)
         tryCast<WzDbBlkRefObjectContextData>(scales(p.get())->dataFor(scale(u"1:50").get()).get()).get());
     EXPECT_TRUE(m.multiplyPoint(definitionAt).isEqualTo(expected, WzGeTolerance(1e-9, 1e-9)));
 }
+
 } // namespace multiline_attribute_test
