@@ -311,7 +311,6 @@ bool insideLoop(const WzDbHatchLoop& loop, const WzGePoint2d& point, double& nea
         nearest = std::fmin(nearest, x);
     };
     constexpr double kTwoPi = 2.0 * std::numbers::pi;
-    constexpr double kAngleTolerance = 1e-9;
     for (std::uint32_t i = 0; i < n; ++i)
     {
         const WzGePoint2d& a = loop.m_vertices[i];
@@ -335,6 +334,9 @@ bool insideLoop(const WzDbHatchLoop& loop, const WzGePoint2d& point, double& nea
         const double sense = bulge > 0.0 ? 1.0 : -1.0;
         const double sweep = 4.0 * std::atan(std::fabs(bulge));
         const double start = std::atan2(a.y - centre.y, a.x - centre.x);
+        // An end is met within a millionth of the sweep, so that a nearly
+        // straight arc keeps its crossings near its ends.
+        const double angleTolerance = std::fmax(1e-14, std::fmin(1e-9, 1e-6 * sweep));
         for (const double side : {1.0, -1.0})
         {
             // Where the circle crosses the ray's line, measured from the
@@ -342,10 +344,10 @@ bool insideLoop(const WzDbHatchLoop& loop, const WzGePoint2d& point, double& nea
             // the circle further along the arc there.
             double t = std::fmod(sense * (std::atan2(dy, side * dx) - start), kTwoPi);
             if (t < 0.0) t += kTwoPi;
-            if (t > kTwoPi - kAngleTolerance) t -= kTwoPi;
+            if (t > kTwoPi - angleTolerance) t -= kTwoPi;
             const bool forward = side * sense > 0.0;
-            const bool on = std::fabs(t) <= kAngleTolerance           ? forward
-                            : std::fabs(t - sweep) <= kAngleTolerance ? !forward
+            const bool on = std::fabs(t) <= angleTolerance           ? forward
+                            : std::fabs(t - sweep) <= angleTolerance ? !forward
                                                                       : t > 0.0 && t < sweep;
             if (on) cross(centre.x + side * dx);
         }

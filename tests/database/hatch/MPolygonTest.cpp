@@ -692,6 +692,9 @@ TEST_F(MPolygonTest, PointsLevelWithAVertexAndPolygonsWithAnOffset)
         {"a clockwise circle's centre", points2d({{6, 5}, {4, 5}}), doubles({-1.0, -1.0}), WzGeVector2d(), 5, 5, true},
         {"left of a circle, level with both joints", points2d({{6, 5}, {4, 5}}), doubles({1.0, 1.0}), WzGeVector2d(),
          0, 5, false},
+        // Its left edge bows out by a hair: crossings near its ends still count.
+        {"left of a square with a nearly straight arc, near its top", ccwSquare(0, 0, 10), doubles({0, 0, 0, 1e-8}),
+         WzGeVector2d(), -5, 9.999, false},
         {"inside the square as drawn, shifted by (20, 30)", ccwSquare(0, 0, 10), {}, WzGeVector2d(20, 30), 25, 35, true},
         {"inside the loop's own numbers, outside as drawn", ccwSquare(0, 0, 10), {}, WzGeVector2d(20, 30), 5, 5,
          false},
