@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
@@ -294,41 +295,71 @@ bool onLoop(const WzDbHatchLoop& loop, const WzGePoint2d& point, const WzGeToler
 }
 
 // Counts the loop's crossings of the ray from the point along +x: inside
-// when odd. nearest takes the smallest x of a crossing.
-bool insideLoop(const WzDbHatchLoop& loop, const WzGePoint2d& point, const WzGeTolerance& tol, double& nearest)
+// when odd. A vertex level with the point counts as below it, so a ray
+// through a vertex or through the joint of two arcs meets the boundary once
+// where it passes there and not at all where it only touches; a ray
+// tangent to an arc crosses nothing. nearest takes the smallest x of a
+// crossing.
+bool insideLoop(const WzDbHatchLoop& loop, const WzGePoint2d& point, double& nearest)
 {
-    const WzGeRay2d ray(point, WzGeVector2d(1.0, 0.0));
     const std::uint32_t n = loop.m_vertices.length();
     if (n < 2) return false;
     std::uint32_t crossings = 0;
+    const auto cross = [&](double x) {
+        if (!(x > point.x)) return;
+        ++crossings;
+        nearest = std::fmin(nearest, x);
+    };
+    constexpr double kTwoPi = 2.0 * std::numbers::pi;
     for (std::uint32_t i = 0; i < n; ++i)
     {
-        const LoopSegment s = loopSegment(loop.m_vertices, loop.m_bulges, i);
-        WzGePoint2d p1, p2;
-        if (!s.isArc)
+        const WzGePoint2d& a = loop.m_vertices[i];
+        const WzGePoint2d& b = loop.m_vertices[(i + 1) % n];
+        if (!loopSegment(loop.m_vertices, loop.m_bulges, i).isArc)
         {
-            if (!ray.intersectWith(s.line, p1)) continue;
-            ++crossings;
-            nearest = std::fmin(nearest, p1.x);
+            if ((a.y > point.y) == (b.y > point.y)) continue;
+            cross(a.x + (point.y - a.y) * (b.x - a.x) / (b.y - a.y));
             continue;
         }
-        int count = 0;
-        if (!s.arc.intersectWith(ray, count, p1, p2, tol)) continue;
-        if (count == 2)
+        // The arc of the bulge: its centre, radius, start angle and sweep
+        // (counter-clockwise for a positive bulge).
+        const double bulge = loop.m_bulges[i];
+        const WzGeVector2d chord = b - a;
+        const WzGePoint2d centre =
+            a + chord * 0.5 + WzGeVector2d(-chord.y, chord.x) * ((1.0 - bulge * bulge) / (4.0 * bulge));
+        const double radius = (a - centre).length();
+        const double dy = point.y - centre.y;
+        if (!(std::fabs(dy) < radius)) continue;
+        const double dx = std::sqrt(radius * radius - dy * dy);
+        const double sense = bulge > 0.0 ? 1.0 : -1.0;
+        const double sweep = 4.0 * std::atan(std::fabs(bulge));
+        const double start = std::atan2(a.y - centre.y, a.x - centre.x);
+        // An end is met within a millionth of the sweep, so that a nearly
+        // straight arc keeps its crossings near its ends.
+        const double angleTolerance = std::fmax(1e-14, std::fmin(1e-9, 1e-6 * sweep));
+        for (const double side : {1.0, -1.0})
         {
-            crossings += 2;
-            nearest = std::fmin(nearest, std::fmin(p1.x, p2.x));
-        }
-        else if (count == 1)
-        {
-            // A ray that only touches the arc does not cross it.
-            WzGeLine2d tangent;
-            if (s.arc.tangent(p1, tangent) && tangent.isParallelTo(ray)) continue;
-            ++crossings;
-            nearest = std::fmin(nearest, p1.x);
+            // Where the circle crosses the ray's line, measured from the
+            // start along the arc, and whether a line a hair higher meets
+            // the circle further along the arc there.
+            double t = std::fmod(sense * (std::atan2(dy, side * dx) - start), kTwoPi);
+            if (t < 0.0) t += kTwoPi;
+            if (t > kTwoPi - angleTolerance) t -= kTwoPi;
+            const bool forward = side * sense > 0.0;
+            const bool on = std::fabs(t) <= angleTolerance           ? forward
+                            : std::fabs(t - sweep) <= angleTolerance ? !forward
+                                                                      : t > 0.0 && t < sweep;
+            if (on) cross(centre.x + side * dx);
         }
     }
     return crossings % 2 == 1;
+}
+
+// A world point in loop coordinates: in the plane, less the offset vector
+// that the drawing adds to every vertex.
+WzGePoint2d pointInLoopCoordinates(const WzDbMPolygonImpl& p, const WzGePoint3d& point)
+{
+    return pointInLoopPlane(*mpolygonHatch(&p), point) - p.m_offset;
 }
 } // namespace
 
@@ -441,19 +472,22 @@ WzResult WzDbMPolygon::appendLoopFromBoundary(const WzDbCircle* pBoundary, bool 
 
 bool WzDbMPolygon::isPointOnLoopBoundary(const WzGePoint3d& point, int index, double tolerance) const
 {
-    const WzDbHatchImpl* h = mpolygonHatch(readable<WzDbMPolygonImpl>(this));
+    const WzDbMPolygonImpl* p = readable<WzDbMPolygonImpl>(this);
+    const WzDbHatchImpl* h = mpolygonHatch(p);
     if (index < 0 || std::size_t(index) >= h->m_loops.size() || !usableTolerance(tolerance)) return false;
-    return onLoop(h->m_loops[std::size_t(index)], pointInLoopPlane(*h, point), WzGeTolerance(tolerance, tolerance));
+    return onLoop(h->m_loops[std::size_t(index)], pointInLoopCoordinates(*p, point),
+                  WzGeTolerance(tolerance, tolerance));
 }
 
 std::int32_t WzDbMPolygon::getLoopsAtPoint(const WzGePoint3d& point, WzArray<std::int32_t>& indices,
                                            double tolerance) const
 {
     indices.setLogicalLength(0);
-    const WzDbHatchImpl* h = mpolygonHatch(readable<WzDbMPolygonImpl>(this));
+    const WzDbMPolygonImpl* pRecord = readable<WzDbMPolygonImpl>(this);
+    const WzDbHatchImpl* h = mpolygonHatch(pRecord);
     if (!usableTolerance(tolerance)) return 0;
     const WzGeTolerance tol(tolerance, tolerance);
-    const WzGePoint2d p = pointInLoopPlane(*h, point);
+    const WzGePoint2d p = pointInLoopCoordinates(*pRecord, point);
     for (std::size_t i = 0; i < h->m_loops.size(); ++i)
         if (onLoop(h->m_loops[i], p, tol)) indices.append(std::int32_t(i));
     if (!indices.isEmpty()) return std::int32_t(indices.length());
@@ -463,7 +497,7 @@ std::int32_t WzDbMPolygon::getLoopsAtPoint(const WzGePoint3d& point, WzArray<std
     for (std::size_t i = 0; i < h->m_loops.size(); ++i)
     {
         double nearest = std::numeric_limits<double>::max();
-        if (insideLoop(h->m_loops[i], p, tol, nearest) && nearest < best)
+        if (insideLoop(h->m_loops[i], p, nearest) && nearest < best)
         {
             best = nearest;
             bestIndex = std::int32_t(i);

@@ -107,7 +107,10 @@ WzDbGeoDataMarker::~WzDbGeoDataMarker()
     }
     if (!m_geoDataId.isNull())
     {
-        if (const WzDbObjectPtr pGeoData = m_geoDataId.open(WzDb::kForRead)) pGeoData->removeReactor(&m_watcher);
+        // Erased data is still in memory (and back on undo): it must not keep
+        // a reactor that is about to go.
+        if (const WzDbObjectPtr pGeoData = m_geoDataId.open(WzDb::kForRead, true))
+            pGeoData->removeReactor(&m_watcher);
         m_geoDataId = WzDbObjectId();
     }
     if (m_pNode) m_pNode->drawableDestroyed();

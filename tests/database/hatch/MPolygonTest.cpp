@@ -662,3 +662,59 @@ TEST_F(MPolygonTest, DxfSeedPointsComeByPosition)
     EXPECT_EQ(hatchOf(r.get())->m_seedPoints.length(), 0u);
 }
 } // namespace mpolygon_test
+
+namespace mpolygon_test
+{
+// The ray cast to the right passes exactly through a vertex, or through the
+// point where a circle loop's two half circles meet: each segment ending
+// there must not count the same crossing twice. The drawn loops sit at the
+// vertices plus the offset vector, and the queries take world points.
+TEST_F(MPolygonTest, PointsLevelWithAVertexAndPolygonsWithAnOffset)
+{
+    struct Case
+    {
+        const char* what;
+        WzArray<WzGePoint2d> vertices;
+        WzArray<double> bulges;
+        WzGeVector2d offset;
+        double x, y;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"diamond, its centre level with the right corner", points2d({{0, -5}, {5, 0}, {0, 5}, {-5, 0}}), {},
+         WzGeVector2d(), 0, 0, true},
+        {"diamond, left of it, level with both corners", points2d({{0, -5}, {5, 0}, {0, 5}, {-5, 0}}), {},
+         WzGeVector2d(), -9, 0, false},
+        {"square, level with its bottom edge, left of it", ccwSquare(0, 0, 10), {}, WzGeVector2d(), -5, 0, false},
+        {"notch pointing down into the ray, inside", points2d({{0, 0}, {10, 0}, {10, 10}, {6, 5}, {4, 10}, {0, 10}}),
+         {}, WzGeVector2d(), 2, 5, true},
+        {"a circle's centre", points2d({{6, 5}, {4, 5}}), doubles({1.0, 1.0}), WzGeVector2d(), 5, 5, true},
+        {"a clockwise circle's centre", points2d({{6, 5}, {4, 5}}), doubles({-1.0, -1.0}), WzGeVector2d(), 5, 5, true},
+        {"left of a circle, level with both joints", points2d({{6, 5}, {4, 5}}), doubles({1.0, 1.0}), WzGeVector2d(),
+         0, 5, false},
+        // Its left edge bows out by a hair: crossings near its ends still count.
+        {"left of a square with a nearly straight arc, near its top", ccwSquare(0, 0, 10), doubles({0, 0, 0, 1e-8}),
+         WzGeVector2d(), -5, 9.999, false},
+        {"inside the square as drawn, shifted by (20, 30)", ccwSquare(0, 0, 10), {}, WzGeVector2d(20, 30), 25, 35, true},
+        {"inside the loop's own numbers, outside as drawn", ccwSquare(0, 0, 10), {}, WzGeVector2d(20, 30), 5, 5,
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WzSmartPtr<WzDbMPolygon> p = resident<WzDbMPolygon>();
+        ASSERT_EQ(p->appendLoop(c.vertices, c.bulges), eOk);
+        rec(p.get())->m_offset = c.offset;
+        WzArray<std::int32_t> indices;
+        EXPECT_EQ(p->getLoopsAtPoint(WzGePoint3d(c.x, c.y, 0), indices, 1e-9), c.inside ? 1 : 0);
+    }
+    // On the boundary as drawn, not where the loop's own numbers lie.
+    WzSmartPtr<WzDbMPolygon> p = resident<WzDbMPolygon>();
+    ASSERT_EQ(p->appendLoop(ccwSquare(0, 0, 10), WzArray<double>()), eOk);
+    rec(p.get())->m_offset = WzGeVector2d(20, 30);
+    EXPECT_TRUE(p->isPointOnLoopBoundary(WzGePoint3d(30, 35, 0), 0, 1e-9));
+    EXPECT_FALSE(p->isPointOnLoopBoundary(WzGePoint3d(10, 5, 0), 0, 1e-9));
+    WzArray<std::int32_t> indices;
+    EXPECT_EQ(p->getLoopsAtPoint(WzGePoint3d(20, 32, 0), indices, 1e-9), 1);
+}
+} // namespace mpolygon_test

@@ -28,8 +28,8 @@ namespace model_doc_view_style_test
 {
 using wztest::thrownCode;
 
-const WzDbClass::Id kClasses[] = {WzDbClass::AcDbDictionary, WzDbClass::AcDbXrecord, WzDbClass::AcDbProxyObject,
-                                  WzDbClass::AcDbModelDocViewStyle};
+const WzDbClass::Id kClasses[] = {WzDbClass::AcDbDictionary, WzDbClass::AcDbDictionaryVar, WzDbClass::AcDbXrecord,
+                                  WzDbClass::AcDbProxyObject, WzDbClass::AcDbModelDocViewStyle};
 
 class RoundTripServices : public WzDbHostAppServices
 {
@@ -316,5 +316,57 @@ TEST_F(ModelDocViewStyleTest, LoadTakesBackTheRoundTripRecordOrTheKey)
     pLoose->data()->m_displayName = WzString();
     WzDbObjectImpl::getImpl(pLoose.get())->restoreAfterLoad(pLoose.get(), 0, 31);
     EXPECT_TRUE(pLoose->data()->m_displayName.isEmpty());
+}
+}  // namespace model_doc_view_style_test
+
+namespace model_doc_view_style_test
+{
+// The same steps reached as a save prepares the drawing: the walk over the
+// named-objects dictionary runs them on the styles it holds, one of which
+// leaves its place to a proxy.
+TEST_F(ModelDocViewStyleTest, PreparingTheDrawingForAnOlderVersionRunsTheStyleSteps)
+{
+    struct Case
+    {
+        int format;
+        int version;
+        const char* after;
+    };
+    const Case cases[] = {{1, 21, "proxy"}, {0, 31, "record"}, {1, 31, "record"}, {0, 33, "none"}};
+    WzDbObjectId kept;
+    {
+        const WzDbDictionaryPtr pNamed =
+            checkedCast<WzDbDictionary>(m_pDb->namedObjectsDictionaryId().openOrThrow(WzDb::kForWrite).get());
+        kept = pNamed->setAt(WzString(u"ACAD_DETAILVIEWSTYLE"), WzDbDictionary::createObject().get());
+    }
+    const auto keptStyles = [&] { return checkedCast<WzDbDictionary>(kept.openOrThrow(WzDb::kForRead).get()); };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " version " << c.version);
+        const std::u16string key = u"W" + std::u16string(1, char16_t(u'a' + n++));
+        WzDbObjectId id;
+        {
+            const WzSmartPtr<TestViewStyle> p = TestViewStyle::make();
+            checkedCast<WzDbDictionary>(kept.openOrThrow(WzDb::kForWrite).get())->setAt(WzString(key.c_str()), p.get());
+            p->data()->m_displayName = WzString(u"Shown");
+            p->data()->m_flags = 3;
+            id = p->objectId();
+        }
+        {
+            const WzDbObjectPtr pNamed = m_pDb->namedObjectsDictionaryId().openOrThrow(WzDb::kForWrite);
+            static_cast<WzDbDictionaryImpl*>(WzDbObjectImpl::getImpl(pNamed.get()))
+                ->decomposeForSave(pNamed.get(), c.format, c.version);
+        }
+        const WzDbObjectPtr pNow = id.openOrThrow(WzDb::kForRead);
+        const std::string after = c.after;
+        EXPECT_EQ(dynamic_cast<WzDbProxyObject*>(pNow.get()) != nullptr, after == "proxy");
+        if (after != "proxy")
+        {
+            EXPECT_EQ(chainText(roundTrip(pNow.get())),
+                      after == "record" ? "102:DISPLAYNAME 1:Shown 102:FLAGS 90:3 " : "");
+        }
+        EXPECT_EQ(keptStyles()->getAt(WzString(key.c_str())), id);
+    }
 }
 }  // namespace model_doc_view_style_test

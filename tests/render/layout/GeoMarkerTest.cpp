@@ -523,3 +523,30 @@ TEST_F(GeoMarkerTest, GeoLocatedDrawingsLeaveThePinUnbound)
     }
 }
 }  // namespace layouttest
+
+namespace layouttest
+{
+// A marker that goes while its geographic data is erased (still in memory,
+// and back on undo) must not leave its reactor on the data.
+TEST_F(GeoMarkerTest, MarkerGoingAfterItsDataIsErasedTakesItsReactorAlong)
+{
+    const WzDbObjectId id = addStandIn(WzGePoint3d(100, 200, 0));
+    const auto reactors = [&] { return id.openOrThrow(WzDb::kForRead, true)->reactors().length(); };
+    // With undo recorded the erased data stays in memory.
+    m_db->suspendUndoRecording(false);
+    ASSERT_TRUE(m_db->undoFiler(true));
+    m_db->startUndoRecord();
+    {
+        WzStaticRxObject<WzDbGeoDataMarker> marker;
+        ASSERT_FALSE(draw(marker).empty());
+        ASSERT_EQ(marker.geoDataId(), id);
+        EXPECT_EQ(reactors(), 1u);
+        ASSERT_EQ(id.openOrThrow(WzDb::kForWrite)->erase(true), eOk);
+    }
+    EXPECT_EQ(reactors(), 0u);
+    m_db->undo();
+    ASSERT_FALSE(id.isErased());
+    const WzSmartPtr<StandInGeoData> data = checkedCast<StandInGeoData>(id.openOrThrow(WzDb::kForWrite).get());
+    data->setDesignPoint(WzGePoint3d(1, 1, 1));
+}
+}  // namespace layouttest
