@@ -103,6 +103,8 @@ void WzDbText::adjustAlignment(WzDbDatabase* pDb)
     const bool backward = (p->m_generationFlags & WzDbTextImpl::kBackward) || style.isBackward();
     style.setUpsideDown(upsideDown);
     style.setBackward(backward);
+    // Aligned by the face it is drawn in (see measureText).
+    if (!s.isEmpty()) WzDbTextImpl::switchToCharsetOfText(style, s, pDb);
     const WzDbTextMeasurer& measurer = textMeasurer();
     WzGePoint3d lo, hi, end;
     WzGeVector3d V(0.0, 0.0, 0.0);
@@ -228,8 +230,12 @@ void WzDbTextImpl::measureText(const WzDbText* pText, double sizeFactor, WzGePoi
     const bool backward = (m_generationFlags & kBackward) || style.isBackward();
     style.setUpsideDown(upsideDown);
     style.setBackward(backward);
+    // Measured in the face it is drawn in: the character set its characters
+    // switch to can change the glyphs (Arabic joining forms) and the width.
+    const WzString shown = displayString(pText);
+    if (!shown.isEmpty()) switchToCharsetOfText(style, shown, m_pDatabase);
     const WzDbTextMeasurer& measurer = textMeasurer();
-    measurer.extents(m_pDatabase, style, displayString(pText), minPoint, maxPoint, nullptr);
+    measurer.extents(m_pDatabase, style, shown, minPoint, maxPoint, nullptr);
     height = maxPoint.y - minPoint.y;
     width = maxPoint.x - minPoint.x;
     if (upsideDown)

@@ -152,6 +152,33 @@ struct TextPlacement
     }
 };
 
+// The characters a font lays out as a whole string. The glyphs it makes
+// do not say which character each came from, so the underline, overline and
+// strikethrough states of %% codes reach every glyph when all characters
+// share them (a text underlined from its start, say).
+std::vector<char16_t> charactersToPlace(WzTextIterator& it, bool raw, WzGlyphDrawOptions& props)
+{
+    constexpr std::uint16_t kDecorations =
+        WzGlyphDrawOptions::kUnderline | WzGlyphDrawOptions::kOverline | WzGlyphDrawOptions::kStrikethrough;
+    std::vector<char16_t> chars;
+    std::uint16_t shared = 0;
+    bool same = true;
+    for (char16_t c = it.nextChar(); c != 0; c = it.nextChar())
+    {
+        if (!it.charReady()) continue;
+        const std::uint16_t bits = std::uint16_t((it.underline() ? WzGlyphDrawOptions::kUnderline : 0) |
+                                                 (it.overline() ? WzGlyphDrawOptions::kOverline : 0) |
+                                                 (it.strikethrough() ? WzGlyphDrawOptions::kStrikethrough : 0));
+        if (chars.empty())
+            shared = bits;
+        else if (bits != shared)
+            same = false;
+        chars.push_back(c);
+    }
+    if (!raw && same && !chars.empty()) props.flags = std::uint16_t((props.flags & ~kDecorations) | shared);
+    return chars;
+}
+
 // The cache key of a measurement: the style's font descriptor and names,
 // its file names and the values that change a measurement.
 WzGiTextExtentsKey textExtentsKey(const WzGiTextStyle& style, const char16_t* pText, std::int32_t length,
@@ -287,9 +314,7 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
     {
         // The font places the whole string (reordering and shaping it into
         // glyph codes); the codes are drawn one after the other.
-        std::vector<char16_t> chars;
-        for (char16_t c = it.nextChar(); c != 0; c = it.nextChar())
-            if (it.charReady()) chars.push_back(c);
+        const std::vector<char16_t> chars = charactersToPlace(it, raw, props);
         std::vector<std::uint32_t> glyphs;
         std::vector<WzGeVector2d> advances;
         pFont->placeGlyphs(chars, glyphs, advances);
@@ -454,9 +479,7 @@ WzResult WzGiDefaultContext::textExtents(WzGiCommonDraw* pDraw, WzGePoint3d& end
         if (pFont->needsPlacement())
         {
             // Measured as drawn: the glyph codes the font places the string as.
-            std::vector<char16_t> chars;
-            for (char16_t c = it.nextChar(); c != 0; c = it.nextChar())
-                if (it.charReady()) chars.push_back(c);
+            const std::vector<char16_t> chars = charactersToPlace(it, raw, props);
             std::vector<std::uint32_t> glyphs;
             std::vector<WzGeVector2d> advances;
             pFont->placeGlyphs(chars, glyphs, advances);
@@ -524,7 +547,14 @@ WzResult WzGiDefaultContext::checkedTextExtentsBox(const WzGiTextStyle& style, c
     if (pEndPos) *pEndPos = WzGePoint3d(0.0, 0.0, 0.0);
     if (!pText || !hasFiniteScales(style)) return eOk;
     length = textLength(pText, length);
-    const WzGiTextExtentsKey key = textExtentsKey(style, pText, length, flags);
+    // The cache serves every context: what this one places differently
+    // (vertical outline text by character, the outline-font switches) is
+    // told apart by bits above the measuring flags.
+    std::uint32_t placing = 0;
+    if (style.isVertical() && verticalTrueTypeByCharacter()) placing |= 0x1000000u;
+    if (trueTypeShellsWithoutFaceData()) placing |= 0x2000000u;
+    if (trueTypeCurvedPaths()) placing |= 0x4000000u;
+    const WzGiTextExtentsKey key = textExtentsKey(style, pText, length, flags | placing);
     WzGiTextExtentsValue value;
     if (WzGiTextExtentsCache::instance().lookup(key, value))
     {

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "graphics/gi/WzGiTextStyle.h"
 #include "render/text/WzFontTable.h"
@@ -352,23 +353,26 @@ public:
         glyphs.assign(chars.rbegin(), chars.rend());
     }
     WzResult emitGlyph(char16_t code, WzGeVector2d& advance, WzGiConveyorGeometry* pSink,
-                       const WzGlyphDrawOptions&) override
+                       const WzGlyphDrawOptions& options) override
     {
         drawn.push_back(code);
+        flags.push_back(options.flags);
         const WzGePoint3d stroke[2] = {WzGePoint3d(0, 0, 0), WzGePoint3d(0, 1, 0)};
         if (pSink) pSink->polylineProc(2, stroke, nullptr, nullptr, -1);
         advance = WzGeVector2d(2.0, 0.0);
         return eOk;
     }
     WzResult emitGlyphInContext(char16_t code, WzGeVector2d& advance, WzGiCommonDraw*,
-                                const WzGlyphDrawOptions&) override
+                                const WzGlyphDrawOptions& options) override
     {
         drawn.push_back(code);
+        flags.push_back(options.flags);
         advance = WzGeVector2d(2.0, 0.0);
         return eOk;
     }
     std::vector<char16_t> placed;
     std::vector<char16_t> drawn;
+    std::vector<std::uint16_t> flags;
 };
 }  // namespace
 
@@ -393,6 +397,48 @@ TEST_F(TextDrawTest, FontsThatPlaceWholeStringsDrawTheirGlyphCodesInTurn)
     ctx.textExtentsBox(style, u"ab%%uc", -1, 0, lo, hi, &end);
     EXPECT_NEAR(end.x, 6.0, 1e-9);
     EXPECT_EQ(std::u16string(font.drawn.begin(), font.drawn.end()), u"cba");
+}
+
+// %%u, %%o and %%k turn decorations on for a placed string as for any
+// other: drawn and measured alike. States that change inside the string
+// cannot be told apart once the font has reordered it.
+TEST_F(TextDrawTest, PlacedStringsKeepTheDecorationsTheirCodesTurnOn)
+{
+    WzStaticRxObject<PlacingFont> font;
+    WzGiTextStyle style = styleWith(&font);
+    style.setShxFont(false);
+    using O = WzGlyphDrawOptions;
+    const std::uint16_t all = O::kUnderline | O::kOverline | O::kStrikethrough;
+    struct Case
+    {
+        const char16_t* text;
+        bool raw;
+        std::uint16_t bits;
+    } cases[] = {
+        {u"%%uabc", false, O::kUnderline},
+        {u"%%uab%%u", false, O::kUnderline},
+        {u"%%o%%kab", false, O::kOverline | O::kStrikethrough},
+        {u"abc", false, 0},
+        {u"a%%ubc", false, 0},
+        {u"%%uab", true, 0},  // raw: the codes are characters
+    };
+    clearTextExtentsCache();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+        font.flags.clear();
+        RecordingSink sink;
+        ctx.drawText(&sink, WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), c.text, -1, c.raw,
+                     &style, nullptr);
+        const std::vector<std::uint16_t> drawnFlags = font.flags;
+        ASSERT_FALSE(drawnFlags.empty());
+        for (const std::uint16_t f : drawnFlags) EXPECT_EQ(f & all, c.bits);
+        font.flags.clear();
+        WzGePoint3d lo, hi, end;
+        ctx.textExtentsBox(style, c.text, -1, c.raw ? WzGiDefaultContext::kMeasureRaw : 0, lo, hi, &end);
+        EXPECT_EQ(font.flags.size(), drawnFlags.size());
+        for (const std::uint16_t f : font.flags) EXPECT_EQ(f & all, c.bits);
+    }
 }
 
 namespace
@@ -478,6 +524,26 @@ TEST_F(TextDrawTest, VerticalOutlineTextIsCentredInCellsStackedDownwards)
     byCharacter.textExtentsBox(style, u"ab", -1, 0, lo, hi, &end);
     EXPECT_NEAR(end.y, -3.0, 1e-9);
     EXPECT_NEAR(end.x, 0.0, 1e-9);
+}
+
+// The measurement cache is shared by every context: one that places
+// vertical outline text by character is not answered with another's box.
+TEST_F(TextDrawTest, ContextsThatPlaceDifferentlyMeasureApart)
+{
+    WzStaticRxObject<StrokeOutlineFont> font;
+    WzGiTextStyle style = styleWith(&font);
+    style.setShxFont(false);
+    style.setVertical(true);
+    WzStaticRxObject<VerticalOutlineContext> byCharacter;
+    clearTextExtentsCache();
+    WzGePoint3d lo, hi, plainEnd, end;
+    ctx.textExtentsBox(style, u"abc", -1, 0, lo, hi, &plainEnd);
+    byCharacter.textExtentsBox(style, u"abc", -1, 0, lo, hi, &end);
+    EXPECT_NEAR(end.y, -4.0, 1e-9);
+    EXPECT_NEAR(end.x, 0.0, 1e-9);
+    ctx.textExtentsBox(style, u"abc", -1, 0, lo, hi, &end);
+    expectPoint(end, plainEnd);
+    EXPECT_NEAR(plainEnd.y, 0.0, 1e-9);
 }
 
 TEST_F(TextDrawTest, HandlesAndIdsWithoutADatabase)

@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "database/text/WzDbTextImpl.h"
 #include "database/text/WzDbTextMeasure.h"
 #include "geometry/base/WzGePoint3d.h"
+#include "graphics/gi/WzGiTextStyle.h"
+#include "runtime/WzCharMapper.h"
+#include "runtime/WzString.h"
 
 namespace
 {
@@ -171,7 +175,20 @@ void measureVerticalString(WzDbDatabase* pDb, const WzGiTextStyle& style, const 
                            double& minY, double& maxX, double& maxY, double& endX, double& endY)
 {
     WzGePoint3d lo, hi, end;
-    textMeasurer().extents(pDb, style, WzString(text.data(), int(text.size())), lo, hi, &end);
+    const WzString shown(text.data(), int(text.size()));
+    // Measured in the face it is drawn in: drawing switches a TrueType face
+    // to the character set the text needs (Arabic joining forms are narrower).
+    // Texts that need no set keep the style as it is, without a copy.
+    const bool needsSet = std::any_of(text.begin(), text.end(),
+                                      [](char16_t c) { return WzCharMapper::charsetOfCharacter(c) != 0; });
+    if (needsSet)
+    {
+        WzGiTextStyle switched = style;
+        WzDbTextImpl::switchToCharsetOfText(switched, shown, pDb);
+        textMeasurer().extents(pDb, switched, shown, lo, hi, &end);
+    }
+    else
+        textMeasurer().extents(pDb, style, shown, lo, hi, &end);
     minX = finiteOr0(lo.x);
     minY = finiteOr0(lo.y);
     maxX = finiteOr0(hi.x);

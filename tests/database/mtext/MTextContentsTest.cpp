@@ -555,6 +555,51 @@ TEST_F(MTextContentsTest, FragmentsMeasureTheirBoxTrailingBlanksAndDecorations)
     EXPECT_DOUBLE_EQ(over.boxMinY, -0.25);
 }
 
+// A fragment is measured in the character set its drawing switches the face
+// to: Arabic letters in a TrueType face take their narrower joining forms.
+TEST_F(MTextContentsTest, FragmentsMeasureInTheCharacterSetTheyAreDrawnIn)
+{
+    class NarrowerInArabicSet : public GlyphBoxes
+    {
+    public:
+        void extents(WzDbDatabase* pDb, const WzGiTextStyle& style, const WzString& text, WzGePoint3d& lo,
+                     WzGePoint3d& hi, WzGePoint3d* pEnd) const override
+        {
+            WzString face;
+            bool bold = false, italic = false;
+            int charset = 0, pitchAndFamily = 0;
+            style.font(face, bold, italic, charset, pitchAndFamily);
+            WzGiTextStyle copy = style;
+            if (charset == 178) copy.setXScale(style.xScale() / 2.0);
+            GlyphBoxes::extents(pDb, copy, text, lo, hi, pEnd);
+        }
+    } narrower;
+    const WzDbTextMeasurer* pBoxes = setTextMeasurer(&narrower);
+    struct Case
+    {
+        const char16_t* typeface;
+        const char16_t* text;
+        double advance;
+    } cases[] = {{u"Sans", u"\u0633\u0644\u0627\u0645", 2.0}, {u"Sans", u"abcd", 4.0}, {u"", u"\u0633\u0644", 2.0}};
+    for (const Case& c : cases)
+    {
+        TextProps f = base();
+        // No typeface: a shape font, which keeps its glyphs.
+        if (*c.typeface) f.style.setFont(WzString(c.typeface), false, false, 0, 0);
+        f.style.setShxFont(!*c.typeface);
+        f.text = c.text;
+        measureFragment(f, nullptr);
+        EXPECT_DOUBLE_EQ(f.advance, c.advance) << f.text.size();
+        // The fragment keeps its own style.
+        WzString face;
+        bool bold = false, italic = false;
+        int charset = -1, pitchAndFamily = 0;
+        f.style.font(face, bold, italic, charset, pitchAndFamily);
+        EXPECT_EQ(charset, 0);
+    }
+    setTextMeasurer(pBoxes);
+}
+
 TEST_F(MTextContentsTest, StacksMeasureFromTheirHalves)
 {
     struct Case

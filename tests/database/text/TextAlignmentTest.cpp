@@ -217,4 +217,34 @@ TEST_F(TextAlignmentTest, BoundingPointsFollowTheMeasuredBox)
     EXPECT_TRUE(points[3].isEqualTo(WzGePoint3d(1.5, 5.8, 0.0), WzGeTolerance(1e-9, 1e-9)))
         << points[3].x << " " << points[3].y;
 }
+// A measurer whose Arabic-set glyphs are half as wide, as the joining forms
+// an Arabic face draws are narrower than the letters on their own.
+class NarrowerInArabicSet : public FixedBoxes
+{
+public:
+    void extents(WzDbDatabase* pDb, const WzGiTextStyle& style, const WzString& text, WzGePoint3d& lo,
+                 WzGePoint3d& hi, WzGePoint3d* pEnd) const override
+    {
+        WzString face;
+        bool bold = false, italic = false;
+        int charset = 0, pitchAndFamily = 0;
+        style.font(face, bold, italic, charset, pitchAndFamily);
+        WzGiTextStyle copy = style;
+        if (charset == 178) copy.setXScale(style.xScale() / 2.0);
+        FixedBoxes::extents(pDb, copy, text, lo, hi, pEnd);
+    }
+};
+
+// A text is aligned by the width it is drawn with: in the character set its
+// characters switch the face to.
+TEST_F(TextAlignmentTest, ATextIsMeasuredInTheCharacterSetItIsDrawnIn)
+{
+    NarrowerInArabicSet narrower;
+    const WzDbTextMeasurer* pBoxes = setTextMeasurer(&narrower);
+    const WzDbTextPtr p = justified(u"\u0633\u0644\u0627\u0645", 2, 0, m_trueType);
+    p->adjustAlignment(m_pDb.get());
+    setTextMeasurer(pBoxes);
+    // Four letters of size 2 at half width: 4 wide.
+    expectAt(p.get(), 10.0 - 4.0, 20.0, "right, Arabic");
+}
 } // namespace text_alignment_test
