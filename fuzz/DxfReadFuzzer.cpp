@@ -22,7 +22,9 @@
 // vertices, a polyface mesh with a face naming vertex 9 of 4); raster.dxf: a
 // clipped raster image, a wipeout of zero size, an OLE frame, an image
 // definition naming an absolute path with its reactor, and a spatial filter
-// whose matrices a 0 group cuts short).
+// whose matrices a 0 group cuts short); rtext.dxf: reactive texts with a
+// source in chunks, a non-finite position, a zero normal, an unknown text
+// style, a dangling chunk and a huge rotation.
 
 #include <cstddef>
 #include <cstdint>

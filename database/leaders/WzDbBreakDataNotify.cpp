@@ -32,6 +32,26 @@ bool listens(const WzDbBreakData* pData, const WzDbObject* pObject)
     return !(pDb && (pDb->isReadingFile() || pDb->suppressesDependentUpdates()));
 }
 
+void reportToHost(const WzDbBreakData* pData, WzResult code)
+{
+    WzDbDatabase* pDb = pData->database();
+    if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
+        pServices->warning(code, pData->objectId().stub());
+}
+
+// Marking an annotation modified closes it, which notifies the break data
+// watching it in turn: a chain of break data read from a file nests that
+// deep. The depth of such notices now running on this thread.
+thread_local int t_noticeDepth = 0;
+
+struct NoticeDepthScope
+{
+    NoticeDepthScope() { ++t_noticeDepth; }
+    ~NoticeDepthScope() { --t_noticeDepth; }
+    NoticeDepthScope(const NoticeDepthScope&) = delete;
+    NoticeDepthScope& operator=(const NoticeDepthScope&) = delete;
+};
+
 WzDbBreakData* asBreakData(WzDbObject* pWatching)
 {
     auto* pData = dynamic_cast<WzDbBreakData*>(pWatching);
@@ -127,6 +147,12 @@ void WzDbBreakData::onModify(const WzDbObject* pObject)
 {
     WzDbObject::onModify(pObject);
     if (!listens(this, pObject)) return;
+    if (t_noticeDepth >= kMaxBreakNoticeDepth)
+    {
+        reportToHost(this, eOutOfRange);
+        return;
+    }
+    const NoticeDepthScope depth;
     WzDbBreakDataImpl* p = breakImpl(this);
     if (dynamic_cast<const WzDbDimension*>(pObject))
     {
@@ -146,9 +172,7 @@ void WzDbBreakData::onModify(const WzDbObject* pObject)
         }
         catch (const WzError& e)
         {
-            WzDbDatabase* pDb = database();
-            if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
-                pServices->warning(e.code(), objectId().stub());
+            reportToHost(this, e.code());
         }
         if (cycle)
         {

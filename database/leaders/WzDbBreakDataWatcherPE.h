@@ -22,6 +22,11 @@ public:
     virtual void erased(WzDbObject* pWatching, const WzDbObject* pNotifying, bool erasing);
 };
 
+// A modification notice reaches an annotation through at most this many
+// break data nested in one another (each marked annotation closes and
+// notifies the next); a deeper one stops there and the host is told (145).
+constexpr int kMaxBreakNoticeDepth = 64;
+
 // The single watcher the database module attaches.
 WzRxObject* wzBreakDataWatcher();
 

@@ -161,7 +161,9 @@ WzGeVector3d RTextImpl::direction() const
 {
     WzGeVector3d x = WzGeVector3d::kXAxis;
     x.transformBy(WzGeMatrix3d::planeToWorld(m_normal));
-    return x.rotateBy(m_rotation, m_normal);
+    // A file may hold an angle of many turns; the rotation matrix takes one
+    // turn at most.
+    return x.rotateBy(std::remainder(m_rotation, 2.0 * 3.14159265358979323846), m_normal);
 }
 
 void RTextImpl::buildRequest(const RText* pText, WzMTextRendererData& data)

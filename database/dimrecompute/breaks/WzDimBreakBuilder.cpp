@@ -125,9 +125,7 @@ void WzDimBreakBuilder::collectIntervals(const WzDbEntity* pEntity, int lineInde
     {
         if (ref.pointType == 2)
         {
-            // A piece without an index (-1) is named by no static break.
-            if (lineIndex >= 0 && ref.lineIndex == lineIndex)
-                addManualBreak(pEntity, ref.breakPoint, ref.breakPoint2);
+            if (ref.lineIndex == lineIndex) addManualBreak(pEntity, ref.breakPoint, ref.breakPoint2);
             continue;
         }
         if (ref.pointType == 1 || ref.subentPath.empty()) continue;

@@ -319,4 +319,32 @@ TEST_F(MLeaderBreakRecomputeTest, TheMultileadersOfTheTestDrawingsHoldNoBreakDat
         EXPECT_GT(seen, 0);
     }
 }
+TEST_F(MLeaderBreakRecomputeTest, AStaticBreakWithoutPieceIndexCutsTheSegmentsItLiesOn)
+{
+    // Leader segments carry no line index (-1): a static break naming -1
+    // cuts between the feet of its points on each segment they fall on.
+    const auto p = leader(styleWithBreakSize());
+    const auto pData = attachBreakData(p.get(), {});
+    const auto pStatic = WzDbBreakPointRef::createObject();
+    pStatic->setBreakType(WzDbBreakPointRef::kStatic);
+    pStatic->setPieceIndex(-1);
+    pStatic->setPoint1({1.0, 0.5, 0});
+    pStatic->setPoint2({2.0, -0.5, 0});
+    WzArray<WzDbBreakPointRefPtr> refs;
+    refs.append(pStatic);
+    pData->setBreakPointRefs(refs);
+    ASSERT_EQ(recomputer(p.get())->recompute(p.get()), eOk);
+    const WzMLeaderLine& line = lineOf(p.get());
+    ASSERT_EQ(line.m_breaks.length(), 1u);
+    EXPECT_EQ(line.m_breaks[0].m_segmentIndex, 0u);
+    ASSERT_EQ(line.m_breaks[0].m_startPoints.length(), 1u);
+    EXPECT_TRUE(near(line.m_breaks[0].m_startPoints[0], WzGePoint3d(1, 0, 0)));
+    EXPECT_TRUE(near(line.m_breaks[0].m_endPoints[0], WzGePoint3d(2, 0, 0)));
+    // Another index names no leader segment.
+    pStatic->setPieceIndex(0);
+    pData->setBreakPointRefs(refs);
+    ASSERT_EQ(recomputer(p.get())->recompute(p.get()), eOk);
+    EXPECT_TRUE(lineOf(p.get()).m_breaks.isEmpty());
+}
+
 } // namespace mleader_break_test

@@ -317,4 +317,40 @@ TEST_F(BreakDataNotifyTest, ADimensionsTransformCarriesItsStaticBreaks)
     EXPECT_TRUE(refs[1]->point2().isEqualTo({5, 3, 0}));
     EXPECT_TRUE(refs[0]->point1().isEqualTo({0, 0, 0}));
 }
+TEST_F(BreakDataNotifyTest, AChainOfBreakDataEndsAtTheNestingCapAndIsReported)
+{
+    // Each line is the annotation of a break data watching the line before
+    // it: a change of the first marks the next, whose close marks the next.
+    // A file can chain any number of them; the notices stop at the cap.
+    const int n = kMaxBreakNoticeDepth + 40;
+    std::vector<WzDbObjectId> lines;
+    for (int i = 0; i <= n; ++i) lines.push_back(lineAt(i));
+    for (int i = 0; i < n; ++i) attach(lines[std::size_t(i) + 1], {lines[std::size_t(i)]});
+    WzStaticRxObject<ModifyCounter> reached, beyond;
+    const auto listen = [&](std::size_t i, ModifyCounter* pCounter, bool on) {
+        const WzDbObjectPtr p = lines[i].open(WzDb::kForRead);
+        if (on)
+            p->addReactor(pCounter);
+        else
+            p->removeReactor(pCounter);
+    };
+    listen(kMaxBreakNoticeDepth, &reached, true);
+    listen(kMaxBreakNoticeDepth + 1, &beyond, true);
+    m_recording.codes.clear();
+    touch(lines[0]);
+    listen(kMaxBreakNoticeDepth, &reached, false);
+    listen(kMaxBreakNoticeDepth + 1, &beyond, false);
+    EXPECT_EQ(reached.count, 1);
+    EXPECT_EQ(beyond.count, 0);
+    ASSERT_EQ(m_recording.codes.size(), 1u);
+    EXPECT_EQ(m_recording.codes[0], eOutOfRange);
+    // Two objects each the annotation of a break data watching the other.
+    const WzDbObjectId a = lineAt(-1), b = lineAt(-2);
+    attach(a, {b});
+    attach(b, {a});
+    m_recording.codes.clear();
+    touch(a);
+    touch(b);
+    EXPECT_TRUE(m_recording.codes.empty());
+}
 } // namespace breakdata_notify_test

@@ -214,3 +214,32 @@ TEST_F(RTextTest, AnExpressionIsLaidOutAfreshAtEveryDrawing)
     EXPECT_NEAR(box.maxPoint().x - box.minPoint().x, p->laidOutWidth(), 1e-9);
 }
 } // namespace rtext_test
+
+namespace rtext_test
+{
+// A rotation far past a turn (a file may hold any finite angle) draws as the
+// same angle reduced to one turn, as the other texts draw it.
+TEST_F(RTextTest, ARotationOfManyTurnsDrawsAsItsReducedAngle)
+{
+    const text_test::FixedBoxesInUse boxes;
+    const RTextPtr p = inModel();
+    p->setFlags(RText::kDieselSource);
+    p->setSource(WzString(u"ABC"));
+    p->setPosition({3, -2, 0});
+    p->setHeight(1.5);
+    for (const double turns : {1e12, -3e15, 1e300})
+    {
+        SCOPED_TRACE(turns);
+        const double reduced = std::remainder(turns, 2.0 * 3.14159265358979323846);
+        p->setRotation(reduced);
+        const WzGeExtents3d expected = extentsOf(p.get());
+        ASSERT_GT(expected.maxPoint().x - expected.minPoint().x, 0.0);
+        p->setRotation(turns);
+        WzGeExtents3d box;
+        ASSERT_EQ(wztest::thrownCode([&] { EXPECT_EQ(p->getGeomExtents(box), eOk); }), eOk);
+        EXPECT_TRUE(box.minPoint().isEqualTo(expected.minPoint(), WzGeTolerance(1e-9, 1e-9)));
+        EXPECT_TRUE(box.maxPoint().isEqualTo(expected.maxPoint(), WzGeTolerance(1e-9, 1e-9)));
+        EXPECT_EQ(p->rotation(), turns);
+    }
+}
+} // namespace rtext_test
