@@ -252,8 +252,22 @@ WzResult RText::subTransformBy(const WzGeMatrix3d& xform)
     const double height = p->m_height * xform.scale();
     if (!std::isfinite(length) || length <= 1e-10 || !finitePoint(position) || !std::isfinite(height))
         return eInvalidInput;
+    // The reading direction turns with the text: its angle is measured anew
+    // from the new plane's own x axis.
+    const WzGeVector3d direction = xform.multiplyVector(p->direction());
+    normal = normal / length;
+    WzGeVector3d planeX = WzGeVector3d::kXAxis;
+    planeX.transformBy(WzGeMatrix3d::planeToWorld(normal));
+    double rotation = p->m_rotation;
+    if (std::isfinite(direction.x) && std::isfinite(direction.y) && std::isfinite(direction.z) &&
+        !direction.isZeroLength())
+    {
+        rotation = planeX.angleTo(direction, normal);
+        if (!std::isfinite(rotation)) return eInvalidInput;
+    }
     p->clearLayout();
-    p->m_normal = normal / length;
+    p->m_normal = normal;
+    p->m_rotation = rotation;
     p->m_position = position;
     p->m_height = height;
     transformXData(this, xform);

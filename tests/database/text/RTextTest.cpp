@@ -18,6 +18,7 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGeScale3d.h"
+#include "geometry/surfaces/WzGePlane.h"
 #include "graphics/gi/WzGiDummyDraw.h"
 #include "tests/support/WzTestSupport.h"
 
@@ -188,6 +189,34 @@ TEST_F(RTextTest, TransformTurnsTheNormalAndScalesTheHeight)
     ASSERT_TRUE(pCopy);
     EXPECT_TRUE(checkedCast<RText>(pCopy.get())->position().isEqualTo({3, 1, 6}));
     EXPECT_EQ(wztest::thrownCode([&] { p->setNormal({0, 0, 0}); }), eInvalidInput);
+}
+
+// The reading direction turns with the text: a turn about the normal adds to
+// the rotation, a mirror across the text's y reverses it, a turn of the
+// plane about the reading direction keeps it.
+TEST_F(RTextTest, TransformTurnsTheReadingDirection)
+{
+    struct Case
+    {
+        WzGeMatrix3d xform;
+        double rotation;
+    };
+    WzGeMatrix3d mirror;
+    mirror.setToMirroring(WzGePlane(WzGePoint3d::kOrigin, WzGeVector3d::kYAxis));
+    const double turn = 6.283185307179586;
+    const Case cases[] = {
+        {WzGeMatrix3d::rotation(0.5, WzGeVector3d::kZAxis), 0.7},
+        {WzGeMatrix3d::rotation(-0.3, WzGeVector3d::kZAxis, {4, 4, 0}), turn - 0.1},
+        {WzGeMatrix3d::rotation(1.5707963267948966, WzGeVector3d::kXAxis), 0.2},
+        {mirror, turn - 0.2},
+    };
+    for (const Case& c : cases)
+    {
+        const RTextPtr p = inModel();
+        p->setRotation(0.2);
+        ASSERT_EQ(p->transformBy(c.xform), eOk);
+        EXPECT_NEAR(p->rotation(), c.rotation, 1e-9);
+    }
 }
 } // namespace rtext_test
 
