@@ -215,7 +215,8 @@ bool ClipPoly::liftToSubject(ClipVertex& v, const ClipVertex& w, ClipChainList& 
             // In the plane: v's own height is what is looked for.
             const WzGeVector3d e = b->point - a->point;
             const double l2 = e.x * e.x + e.y * e.y;
-            if (l2 < t) continue;
+            // Squares on both sides: t is a length.
+            if (l2 <= t * t) continue;
             double u = ((v.point.x - a->point.x) * e.x + (v.point.y - a->point.y) * e.y) / l2;
             u = std::clamp(u, 0.0, 1.0);
             if (u <= tau) u = 0;
@@ -232,7 +233,7 @@ bool ClipPoly::liftToSubject(ClipVertex& v, const ClipVertex& w, ClipChainList& 
         }
     if (!ba) return false;
     assignFrom(ctx.interpolateVertex(*ba, *bb, bu, true, true, true));
-    return best <= 2 * t;
+    return best <= 4 * t * t;
 }
 
 ClipVertex* ClipPoly::mergeCoincidentCrossings(ClipChain& chain, ClipVertex* d0, double tol)

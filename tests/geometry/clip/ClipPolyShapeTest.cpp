@@ -590,6 +590,45 @@ TEST(ClipPolyShapeTest, TraversalCases)
     }
 }
 
+TEST(ClipPolyShapeTest, BoundaryCornersAreLiftedOntoSmallPolygonsFarOut)
+{
+    // A small boundary far from the origin, a tilted polygon through one of
+    // its corners: the section through that corner meets the polygon on one
+    // side only, and the nearest-edge lift must still put the corner on the
+    // polygon's plane (edges shorter than the root of the length tolerance
+    // were passed over, leaving the corner at the boundary's height).
+    for (const double off : {0.0, 1e7, 1e9})
+    {
+        SCOPED_TRACE(off);
+        const double S = 1e-5;
+        auto far = [&](Pts p) {
+            for (WzGePoint3d& v : p) v = WzGePoint3d(v.x * S + off, v.y * S + off, 0);
+            return p;
+        };
+        ClipSpace space;
+        ClipPoly* s = shapeOf(space, {{far({WzGePoint3d(0, 0, 0), WzGePoint3d(9, 0, 0), WzGePoint3d(9, 8, 0),
+                                            WzGePoint3d(8, 8, 0), WzGePoint3d(8, 2, 0), WzGePoint3d(7, 2, 0),
+                                            WzGePoint3d(7, 8, 0), WzGePoint3d(0, 8, 0)}),
+                                       false}});
+        Pts p = far({WzGePoint3d(2, 0, 0), WzGePoint3d(6, -1, 0), WzGePoint3d(9, 0, 0), WzGePoint3d(-1, 6, 0)});
+        for (WzGePoint3d& v : p) v.z = 1 + 0.1 * (v.x - off) / S + 0.2 * (v.y - off) / S;
+        ClipChainList in, out;
+        in.append(chainOf(space, p));
+        ClipStats st;
+        s->clipGroups(in, out, st);
+        int n = 0;
+        for (ClipChain* c = out.pFirst; c; c = c->m_pNext)
+            for (ClipVertex* v = c->pFirst; v; v = v->m_pNext, ++n)
+                EXPECT_NEAR(v->point.z, 1 + 0.1 * (v->point.x - off) / S + 0.2 * (v->point.y - off) / S, 1e-3)
+                    << (v->point.x - off) / S << ", " << (v->point.y - off) / S;
+        EXPECT_GE(n, 4);
+        in.releaseAll();
+        out.releaseAll();
+        delete s;
+        EXPECT_FALSE(space.hasLiveRecords());
+    }
+}
+
 TEST(ClipPolyShapeTest, SimpleBoundariesAreClippedByTraversal)
 {
     ClipSpace space;
