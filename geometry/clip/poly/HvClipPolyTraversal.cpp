@@ -396,7 +396,9 @@ void ClipPoly::clipByTraversal(ClipChain* first, ClipChain* last, ClipChainList&
     const WzGeVector3d firstNormal = first->chainNormal();
     const bool bFirstFacing = firstNormal.dotProduct(fz) > 0;
     const double tol = m_tol3d.t;
-    const double tauPlane = m_tolPlane.t;
+    // Frame points of world points carry the rounding of the world's
+    // magnitude, which the frame's own (often much smaller) can undercut.
+    const double tauPlane = std::max(m_tolPlane.t, m_tol3d.t);
 
     // The subject copy: the polygon's own vertices in the frame.
     ClipChainList subject;

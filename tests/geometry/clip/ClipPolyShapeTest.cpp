@@ -629,6 +629,80 @@ TEST(ClipPolyShapeTest, BoundaryCornersAreLiftedOntoSmallPolygonsFarOut)
     }
 }
 
+TEST(ClipPolyShapeTest, TraversalAtAnAngleFarFromTheOrigin)
+{
+    // A boundary with a hole in a plane at an angle, far from the origin,
+    // and a tilted polygon with a vertex on a boundary corner and one on a
+    // boundary edge: the frame coordinates carry the rounding of the world's
+    // magnitude, and the boundary without crossings was taken for inside
+    // the polygon (emitted whole) when that corner was tested with the
+    // frame's far smaller tolerance.
+    WzGeVector3d axis(1, 2, 3);
+    axis = axis / axis.length();
+    const double ca = std::cos(2.2), sa = std::sin(2.2);
+    auto turned = [&](const WzGePoint3d& q) {
+        const WzGeVector3d v(q.x, q.y, q.z);
+        const WzGeVector3d r = v * ca + axis.crossProduct(v) * sa + axis * (axis.dotProduct(v) * (1 - ca));
+        return WzGePoint3d(r.x, r.y, r.z);
+    };
+    const WzGePoint3d n = turned(WzGePoint3d(0, 0, 1));
+    const Pts hole = {WzGePoint3d(2, 2, 0), WzGePoint3d(2, 6, 0), WzGePoint3d(6, 6, 0), WzGePoint3d(6, 2, 0)};
+    const Pts polygon = {WzGePoint3d(0, 0, 0), WzGePoint3d(9, 1, 0), WzGePoint3d(7, 5, 0), WzGePoint3d(2, 7, 0)};
+    // Area by cross products about one of the points (the coordinates are
+    // large, the figure small).
+    auto areaOf = [](const ClipChainList& list, const WzGePoint3d& o) {
+        double a = 0;
+        for (const ClipChain* c = list.pFirst; c; c = c->m_pNext)
+        {
+            WzGeVector3d sum(0, 0, 0);
+            for (const ClipVertex* v = c->pFirst; v; v = v->m_pNext)
+                sum += (v->point - o).crossProduct((v->m_pNext ? v->m_pNext : c->pFirst)->point - o);
+            a += (c->flags & ClipChain::kHole) ? -sum.length() / 2 : sum.length() / 2;
+        }
+        return a;
+    };
+    double plain = -1;
+    for (const double off : {0.0, 1e7})
+    {
+        SCOPED_TRACE(off);
+        auto place = [&](Pts p, bool bTilt) {
+            for (WzGePoint3d& v : p)
+            {
+                v = WzGePoint3d(v.x + off, v.y + off, bTilt ? 1 + 0.1 * v.x + 0.2 * v.y : 0);
+                if (off > 0) v = turned(v);
+            }
+            return p;
+        };
+        ClipSpace space;
+        const WzGeVector3d normal = off > 0 ? WzGeVector3d(n.x, n.y, n.z) : kZ;
+        ClipPoly* s = shapeOf(space, {{place(square(0, 0, 9, 9), false), false}, {place(hole, false), true}}, normal);
+        ClipPoly* twin = shapeOf(space, {{place(square(0, 0, 9, 9), false), true}, {place(hole, false), false}}, normal);
+        ASSERT_TRUE(s->analyseSimplicity());
+        const Pts p = place(polygon, true);
+        double areas[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            ClipChainList in, out;
+            in.append(chainOf(space, p));
+            ClipStats st;
+            (k == 0 ? s : twin)->clipGroups(in, out, st);
+            areas[k] = areaOf(out, p[0]);
+            in.releaseAll();
+            out.releaseAll();
+        }
+        ClipChainList whole;
+        whole.append(chainOf(space, p));
+        EXPECT_NEAR(areas[0] + areas[1], areaOf(whole, p[0]), 1e-6);
+        whole.releaseAll();
+        if (plain < 0) plain = areas[0];
+        EXPECT_NEAR(areas[0], plain, 1e-6);
+        EXPECT_EQ(space.failedSweeps(), 0);
+        delete s;
+        delete twin;
+        EXPECT_FALSE(space.hasLiveRecords());
+    }
+}
+
 TEST(ClipPolyShapeTest, SimpleBoundariesAreClippedByTraversal)
 {
     ClipSpace space;
