@@ -501,7 +501,21 @@ void ClipPoly::clipByTraversal(ClipChain* first, ClipChain* last, ClipChainList&
                 const double b = ts[k + 1].t;
                 if (!(b - a > 1e-12) || (b - a) * len <= tol) continue;
                 const double m = (a + b) / 2;
-                pieces.push_back({v, a, insideAll(p.x + (q.x - p.x) * m, p.y + (q.y - p.y) * m)});
+                double mx = p.x + (q.x - p.x) * m;
+                double my = p.y + (q.y - p.y) * m;
+                // A piece lying along a contour is kept by the side of the
+                // polygon's inside next to it (on its left): a point on the
+                // contour itself counts as held by it, which made a hole
+                // lying on a boundary hole invisible.
+                bool bOn = false;
+                for (const ClipPoly* k = this; k && !bOn; k = k->m_pNextContour) bOn = k->pointInContour(mx, my) == -1;
+                if (bOn && len > 0)
+                {
+                    const double d = 4 * tauPlane / len;
+                    mx -= (q.y - p.y) * d;
+                    my += (q.x - p.x) * d;
+                }
+                pieces.push_back({v, a, insideAll(mx, my)});
             }
         }
         bool bAllInside = true;

@@ -703,6 +703,53 @@ TEST(ClipPolyShapeTest, TraversalAtAnAngleFarFromTheOrigin)
     }
 }
 
+TEST(ClipPolyShapeTest, TraversalOfLoopsLyingOnContours)
+{
+    // Polygon loops lying along boundary contours all round: what is kept
+    // is decided by the side of the polygon's inside next to the loop (a
+    // hole on the boundary's hole was taken for invisible and lost, the
+    // hole's area counted as visible).
+    struct Case
+    {
+        const char* name;
+        std::vector<Pts> group;
+        double area;
+    };
+    const std::vector<Case> cases = {
+        {"hole on the boundary's hole", {square(-1, -1, 11, 11), square(4, 4, 6, 6)}, 96},
+        {"the boundary itself", {square(0, 0, 10, 10), square(4, 4, 6, 6)}, 96},
+        {"outer loop on the outer contour", {square(0, 0, 10, 10)}, 96},
+        {"outer loop on the boundary's hole", {square(4, 4, 6, 6)}, 0},
+        {"hole around the boundary's hole", {square(-1, -1, 11, 11), square(3, 3, 7, 7)}, 84},
+        {"hole on the outer contour", {square(-1, -1, 11, 11), square(0, 0, 10, 10)}, 0},
+    };
+    for (const bool bTilted : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (bTilted ? ", tilted" : ""));
+            ClipSpace space;
+            ClipPoly* s = shapeOf(space, {{square(0, 0, 10, 10), false}, {square(4, 4, 6, 6), true}});
+            ClipPoly* twin = shapeOf(space, {{square(0, 0, 10, 10), true}, {square(4, 4, 6, 6), false}});
+            const std::vector<Pts> group = bTilted ? tilted(c.group) : c.group;
+            const double k = bTilted ? std::sqrt(1 + 0.01 + 0.04) : 1.0;
+            const TraversalResult a = traverse(space, *s, group, 3);
+            const TraversalResult t = traverse(space, *twin, group, 3);
+            double whole = 0;
+            for (std::size_t i = 0; i < c.group.size(); ++i)
+            {
+                const Pts& p = c.group[i];
+                const double w = (p[1].x - p[0].x) * (p[2].y - p[1].y);
+                whole += i == 0 ? w : -w;
+            }
+            EXPECT_NEAR(a.area, c.area * k, 1e-9);
+            EXPECT_NEAR(a.area + t.area, whole * k, 1e-9);
+            EXPECT_NEAR(traverse(space, *s, group, 2).area, c.area * k, 1e-9);
+            delete s;
+            delete twin;
+            EXPECT_FALSE(space.hasLiveRecords());
+        }
+}
+
 TEST(ClipPolyShapeTest, SimpleBoundariesAreClippedByTraversal)
 {
     ClipSpace space;
