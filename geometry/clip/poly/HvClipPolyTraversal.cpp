@@ -362,6 +362,27 @@ bool ClipPoly::groupIsSimple(const ClipChainList& group)
             if ((d1 < 0) != (d2 < 0) && (d3 < 0) != (d4 < 0)) return false;
         }
     }
+    // The walk also needs every hole inside the outer loop and outside the
+    // other holes; the loops are apart, so one vertex of a hole tells. The
+    // edges of a loop are contiguous: [first, last].
+    auto holds = [&](std::size_t first, double px, double py) {
+        bool bIn = false;
+        for (std::size_t k = first; k <= edges[first].last; ++k)
+        {
+            const ClipPolyEdge2d& e = edges[k];
+            if ((e.ay > py) != (e.by > py) && px < e.ax + (py - e.ay) * (e.bx - e.ax) / (e.by - e.ay)) bIn = !bIn;
+        }
+        return bIn;
+    };
+    for (std::size_t h = edges.empty() ? 0 : edges[0].last + 1; h < edges.size(); h = edges[h].last + 1)
+        for (std::size_t l = 0; l < edges.size(); l = edges[l].last + 1)
+        {
+            if (l == h) continue;
+            const std::size_t n = edges[l].last + 1 - l;
+            if (budget < n) return false;
+            budget -= n;
+            if (holds(l, edges[h].ax, edges[h].ay) != (l == 0)) return false;
+        }
     return true;
 }
 

@@ -1269,6 +1269,66 @@ TEST(ClipPolyShapeTest, GroupsWhoseLoopsCrossGoToTheSweep)
     EXPECT_FALSE(space.hasLiveRecords());
 }
 
+TEST(ClipPolyShapeTest, GroupsWhoseHolesLieOutsideTheirOuterLoopGoToTheSweep)
+{
+    // Found by the clip space fuzz harness: a hole beside its outer loop
+    // (the loops neither cross nor touch) made the walk trace boundary
+    // corners that lie outside the polygon. Such groups go to the sweep-line
+    // clipper, even-odd like its result.
+    struct Case
+    {
+        const char* name;
+        bool bInverted;
+        std::vector<Pts> group;
+    };
+    const Pts contour = {WzGePoint3d(1, 1, 0), WzGePoint3d(11.5, 5, 0), WzGePoint3d(-3, 1, 0), WzGePoint3d(1, -2, 0)};
+    const std::vector<Case> cases = {
+        {"hole beside its outer loop, inverted boundary", true,
+         {{WzGePoint3d(1, -2, 0), WzGePoint3d(0.25, 0, 0), WzGePoint3d(0, 0, 0)},
+          {WzGePoint3d(3, 17.5, 0), WzGePoint3d(0.25, 0.5, 0), WzGePoint3d(0.75, 2, 0)}}},
+        {"hole around its outer loop", false, {square(0, 0, 1, 1), square(-1, -1, 4, 4)}},
+        {"hole inside another hole", false, {square(-5, -5, 15, 15), square(-1, -1, 4, 4), square(0, 0, 1, 1)}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClipSpace space;
+        ClipPoly* s = shapeOf(space, {{contour, c.bInverted}});
+        ASSERT_TRUE(s->analyseSimplicity());
+        EXPECT_NEAR(clippedArea(space, *s, c.group, nullptr, 3), clippedArea(space, *s, c.group, nullptr, 2), 1e-9);
+        // No result vertex outside the polygon (even-odd over its loops).
+        ClipChainList in, out;
+        for (std::size_t k = 0; k < c.group.size(); ++k)
+        {
+            ClipChain* ch = chainOf(space, c.group[k]);
+            if (k > 0) ch->flags |= ClipChain::kHole;
+            in.append(ch);
+        }
+        ClipChainList group;
+        for (const Pts& p : c.group) group.append(chainOf(space, p));
+        ClipStats st;
+        s->clipGroups(in, out, st);
+        for (ClipChain* r = out.pFirst; r; r = r->m_pNext)
+            for (ClipVertex* v = r->pFirst; v; v = v->m_pNext)
+            {
+                int parity = 0;
+                bool bOn = false;
+                for (ClipChain* g = group.pFirst; g; g = g->m_pNext)
+                {
+                    const int k = g->classifyPoint(v->point, 1e-9);
+                    bOn = bOn || k == -1;
+                    parity ^= k == 1 ? 1 : 0;
+                }
+                EXPECT_TRUE(bOn || parity == 1) << v->point.x << ", " << v->point.y;
+            }
+        in.releaseAll();
+        out.releaseAll();
+        group.releaseAll();
+        delete s;
+        EXPECT_FALSE(space.hasLiveRecords());
+    }
+}
+
 TEST(ClipPolyShapeTest, ShapesDeletedInAnyOrderLeaveNoRecords)
 {
     for (int order = 0; order < 4; ++order)
