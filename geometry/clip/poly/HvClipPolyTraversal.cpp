@@ -328,6 +328,14 @@ bool ClipPoly::groupIsSimple(const ClipChainList& group)
         {
             edges[k].first = first;
             edges[k].last = edges.size() - 1;
+            // Neighbours that run back over each other (a spike, or a loop
+            // without area) overlap, which the pair tests below pass over.
+            const ClipPolyEdge2d& e = edges[k];
+            const ClipPolyEdge2d& f = edges[k + 1 < edges.size() ? k + 1 : first];
+            const double ex = e.bx - e.ax, ey = e.by - e.ay, gx = f.bx - f.ax, gy = f.by - f.ay;
+            if (ex * gx + ey * gy < 0 &&
+                std::abs(cross2d(ex, ey, gx, gy)) <= tau * std::max(std::hypot(ex, ey), std::hypot(gx, gy)))
+                return false;
         }
     }
     std::uint64_t budget = kSimplicityPairBudget;

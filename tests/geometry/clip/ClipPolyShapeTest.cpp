@@ -1329,6 +1329,49 @@ TEST(ClipPolyShapeTest, GroupsWhoseHolesLieOutsideTheirOuterLoopGoToTheSweep)
     }
 }
 
+TEST(ClipPolyShapeTest, GroupsWithLoopsWithoutAreaGoToTheSweep)
+{
+    // Found by the clip space fuzz harness: after two planes, a polygon
+    // whose hole runs back over itself (no area; all its edges neighbours)
+    // passed for simple, and the walk emitted a corner of the inverted
+    // boundary lying beyond the planes.
+    ClipSpace space;
+    const ToleranceOverride tol{0.0, 0};
+    std::vector<ClipPlane*> planes;
+    for (const auto& [o, n] : {std::pair{WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, -1)},
+                               std::pair{WzGePoint3d(3, 1, -3), WzGeVector3d(1, 1, 5)}})
+    {
+        planes.push_back(space.createPlane(ClipPlaneRecord{o, n, -(n.x * o.x + n.y * o.y + n.z * o.z)}, false, &tol, nullptr));
+        space.addShape(planes.back());
+    }
+    ClipPoly* s = shapeOf(space, {{{WzGePoint3d(1, 1, 0), WzGePoint3d(-2, 3, 0), WzGePoint3d(0, 0, 0), WzGePoint3d(0.25, 0, 0)}, true}});
+    space.addShape(s);
+    const std::vector<Pts> group = {
+        {WzGePoint3d(-3, 0, 0), WzGePoint3d(-0.25, -0.25, 0), WzGePoint3d(14.75, -0.25, 0), WzGePoint3d(-0.25, 0, 0),
+         WzGePoint3d(-0.25, -0.25, 0), WzGePoint3d(-0.25, -0.25, 0), WzGePoint3d(-0.25, -0.25, 0)},
+        {WzGePoint3d(-0.25, -0.25, 0), WzGePoint3d(1, 1, 0), WzGePoint3d(0, 1, 0), WzGePoint3d(0.25, 2.75, 0),
+         WzGePoint3d(1, -2, 0), WzGePoint3d(-3, 1, 0), WzGePoint3d(11.5, 5, 0), WzGePoint3d(1, 1, 0),
+         WzGePoint3d(0, 2, 0), WzGePoint3d(0, -1, 0)},
+        {WzGePoint3d(0, 0, 0), WzGePoint3d(15, 0, 0), WzGePoint3d(7.5, 0, 0)}};
+    ClipChainList chains;
+    for (std::size_t k = 0; k < group.size(); ++k)
+    {
+        ClipChain* c = chainOf(space, group[k]);
+        if (k > 0) c->flags |= ClipChain::kHole;
+        chains.append(c);
+    }
+    space.clipPolygons(chains);
+    int n = 0;
+    for (ClipChain* c = chains.pFirst; c; c = c->m_pNext)
+        for (ClipVertex* v = c->pFirst; v; v = v->m_pNext, ++n)
+            EXPECT_GE(v->point.x - v->point.z, -1e-9) << v->point.x << ", " << v->point.y;
+    EXPECT_GT(n, 0);
+    chains.releaseAll();
+    space.removeShape(s, true);
+    for (ClipPlane* p : planes) space.removeShape(p, true);
+    EXPECT_FALSE(space.hasLiveRecords());
+}
+
 TEST(ClipPolyShapeTest, ShapesDeletedInAnyOrderLeaveNoRecords)
 {
     for (int order = 0; order < 4; ++order)
