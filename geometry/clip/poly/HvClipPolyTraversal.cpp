@@ -537,14 +537,22 @@ void ClipPoly::clipByTraversal(ClipChain* first, ClipChain* last, ClipChainList&
                 // contour itself counts as held by it, which made a hole
                 // lying on a boundary hole invisible.
                 bool bOn = false;
-                for (const ClipPoly* k = this; k && !bOn; k = k->m_pNextContour) bOn = k->pointInContour(mx, my) == -1;
+                bool bHeld = false;
+                for (const ClipPoly* k = this; k; k = k->m_pNextContour)
+                {
+                    const int where = k->pointInContour(mx, my);
+                    bOn = bOn || where == -1;
+                    if (where != 0) bHeld = !bHeld;
+                }
+                bool bSide = bHeld != m_bInverted;
                 if (bOn && len > 0)
                 {
                     const double d = 4 * tauPlane / len;
                     mx -= (q.y - p.y) * d;
                     my += (q.x - p.x) * d;
+                    bSide = insideAll(mx, my);
                 }
-                pieces.push_back({v, a, insideAll(mx, my)});
+                pieces.push_back({v, a, bSide});
             }
         }
         bool bAllInside = true;
