@@ -406,9 +406,10 @@ void ClipPoly::clipGroups(ClipChainList& in, ClipChainList& out, ClipStats& stat
         if (std::abs(fn.dotProduct(fz)) < WzGeSettings::defaultTolerance.vectorValue)
             // Edge-on: no area in the boundary's plane to traverse.
             clipEdgeOn(group, fn, results, stats);
-        else if (!groupIsSimple(group))
-            // The walk needs loops that neither cross nor touch; the
-            // sweep-line clipper takes any other group (even-odd).
+        else if ((group.pFirst->flags & ClipChain::kHole) || !groupIsSimple(group))
+            // The walk needs an outer loop (earlier shapes can take it away
+            // and leave its holes) and loops that neither cross nor touch;
+            // the sweep-line clipper takes any other group (even-odd).
             clipBySweep(group, results, stats);
         else
             clipByTraversal(group.pFirst, group.pLast, results, stats);

@@ -1372,6 +1372,32 @@ TEST(ClipPolyShapeTest, GroupsWithLoopsWithoutAreaGoToTheSweep)
     EXPECT_FALSE(space.hasLiveRecords());
 }
 
+TEST(ClipPolyShapeTest, AGroupOfHolesAloneGoesToTheSweep)
+{
+    // Found by the clip space fuzz harness: planes took a polygon's outer
+    // loop away and left its hole, which reached the traversal as a group
+    // of its own; walked as a hole it gave boundary corners outside it.
+    ClipSpace space;
+    ClipPoly* s = shapeOf(space, {{concave40(), true}, {square(4, 4, 6, 6), false}});
+    ASSERT_TRUE(s->analyseSimplicity());
+    const Pts hole = {WzGePoint3d(-1, 2, 0), WzGePoint3d(3, 6, 0), WzGePoint3d(9, 1, 0)};
+    ClipChainList in, out;
+    ClipChain* c = chainOf(space, hole);
+    c->flags |= ClipChain::kHole;
+    in.append(c);
+    ClipStats st;
+    s->clipGroups(in, out, st);
+    ClipChain* h = chainOf(space, hole);
+    for (ClipChain* r = out.pFirst; r; r = r->m_pNext)
+        for (ClipVertex* v = r->pFirst; v; v = v->m_pNext)
+            EXPECT_NE(h->classifyPoint(v->point, 1e-9), 0) << v->point.x << ", " << v->point.y;
+    clipRelease(h);
+    in.releaseAll();
+    out.releaseAll();
+    delete s;
+    EXPECT_FALSE(space.hasLiveRecords());
+}
+
 TEST(ClipPolyShapeTest, ShapesDeletedInAnyOrderLeaveNoRecords)
 {
     for (int order = 0; order < 4; ++order)
