@@ -215,7 +215,8 @@ bool ClipPoly::liftToSubject(ClipVertex& v, const ClipVertex& w, ClipChainList& 
             // In the plane: v's own height is what is looked for.
             const WzGeVector3d e = b->point - a->point;
             const double l2 = e.x * e.x + e.y * e.y;
-            if (l2 < t) continue;
+            // Squares on both sides: t is a length.
+            if (l2 <= t * t) continue;
             double u = ((v.point.x - a->point.x) * e.x + (v.point.y - a->point.y) * e.y) / l2;
             u = std::clamp(u, 0.0, 1.0);
             if (u <= tau) u = 0;
@@ -232,7 +233,7 @@ bool ClipPoly::liftToSubject(ClipVertex& v, const ClipVertex& w, ClipChainList& 
         }
     if (!ba) return false;
     assignFrom(ctx.interpolateVertex(*ba, *bb, bu, true, true, true));
-    return best <= 2 * t;
+    return best <= 4 * t * t;
 }
 
 ClipVertex* ClipPoly::mergeCoincidentCrossings(ClipChain& chain, ClipVertex* d0, double tol)
@@ -327,6 +328,14 @@ bool ClipPoly::groupIsSimple(const ClipChainList& group)
         {
             edges[k].first = first;
             edges[k].last = edges.size() - 1;
+            // Neighbours that run back over each other (a spike, or a loop
+            // without area) overlap, which the pair tests below pass over.
+            const ClipPolyEdge2d& e = edges[k];
+            const ClipPolyEdge2d& f = edges[k + 1 < edges.size() ? k + 1 : first];
+            const double ex = e.bx - e.ax, ey = e.by - e.ay, gx = f.bx - f.ax, gy = f.by - f.ay;
+            if (ex * gx + ey * gy < 0 &&
+                std::abs(cross2d(ex, ey, gx, gy)) <= tau * std::max(std::hypot(ex, ey), std::hypot(gx, gy)))
+                return false;
         }
     }
     std::uint64_t budget = kSimplicityPairBudget;
@@ -361,6 +370,27 @@ bool ClipPoly::groupIsSimple(const ClipChainList& group)
             if ((d1 < 0) != (d2 < 0) && (d3 < 0) != (d4 < 0)) return false;
         }
     }
+    // The walk also needs every hole inside the outer loop and outside the
+    // other holes; the loops are apart, so one vertex of a hole tells. The
+    // edges of a loop are contiguous: [first, last].
+    auto holds = [&](std::size_t first, double px, double py) {
+        bool bIn = false;
+        for (std::size_t k = first; k <= edges[first].last; ++k)
+        {
+            const ClipPolyEdge2d& e = edges[k];
+            if ((e.ay > py) != (e.by > py) && px < e.ax + (py - e.ay) * (e.bx - e.ax) / (e.by - e.ay)) bIn = !bIn;
+        }
+        return bIn;
+    };
+    for (std::size_t h = edges.empty() ? 0 : edges[0].last + 1; h < edges.size(); h = edges[h].last + 1)
+        for (std::size_t l = 0; l < edges.size(); l = edges[l].last + 1)
+        {
+            if (l == h) continue;
+            const std::size_t n = edges[l].last + 1 - l;
+            if (budget < n) return false;
+            budget -= n;
+            if (holds(l, edges[h].ax, edges[h].ay) != (l == 0)) return false;
+        }
     return true;
 }
 
@@ -376,9 +406,10 @@ void ClipPoly::clipGroups(ClipChainList& in, ClipChainList& out, ClipStats& stat
         if (std::abs(fn.dotProduct(fz)) < WzGeSettings::defaultTolerance.vectorValue)
             // Edge-on: no area in the boundary's plane to traverse.
             clipEdgeOn(group, fn, results, stats);
-        else if (!groupIsSimple(group))
-            // The walk needs loops that neither cross nor touch; the
-            // sweep-line clipper takes any other group (even-odd).
+        else if ((group.pFirst->flags & ClipChain::kHole) || !groupIsSimple(group))
+            // The walk needs an outer loop (earlier shapes can take it away
+            // and leave its holes) and loops that neither cross nor touch;
+            // the sweep-line clipper takes any other group (even-odd).
             clipBySweep(group, results, stats);
         else
             clipByTraversal(group.pFirst, group.pLast, results, stats);
@@ -395,7 +426,9 @@ void ClipPoly::clipByTraversal(ClipChain* first, ClipChain* last, ClipChainList&
     const WzGeVector3d firstNormal = first->chainNormal();
     const bool bFirstFacing = firstNormal.dotProduct(fz) > 0;
     const double tol = m_tol3d.t;
-    const double tauPlane = m_tolPlane.t;
+    // Frame points of world points carry the rounding of the world's
+    // magnitude, which the frame's own (often much smaller) can undercut.
+    const double tauPlane = std::max(m_tolPlane.t, m_tol3d.t);
 
     // The subject copy: the polygon's own vertices in the frame.
     ClipChainList subject;
@@ -498,7 +531,29 @@ void ClipPoly::clipByTraversal(ClipChain* first, ClipChain* last, ClipChainList&
                 const double b = ts[k + 1].t;
                 if (!(b - a > 1e-12) || (b - a) * len <= tol) continue;
                 const double m = (a + b) / 2;
-                pieces.push_back({v, a, insideAll(p.x + (q.x - p.x) * m, p.y + (q.y - p.y) * m)});
+                double mx = p.x + (q.x - p.x) * m;
+                double my = p.y + (q.y - p.y) * m;
+                // A piece lying along a contour is kept by the side of the
+                // polygon's inside next to it (on its left): a point on the
+                // contour itself counts as held by it, which made a hole
+                // lying on a boundary hole invisible.
+                bool bOn = false;
+                bool bHeld = false;
+                for (const ClipPoly* k = this; k; k = k->m_pNextContour)
+                {
+                    const int where = k->pointInContour(mx, my);
+                    bOn = bOn || where == -1;
+                    if (where != 0) bHeld = !bHeld;
+                }
+                bool bSide = bHeld != m_bInverted;
+                if (bOn && len > 0)
+                {
+                    const double d = 4 * tauPlane / len;
+                    mx -= (q.y - p.y) * d;
+                    my += (q.x - p.x) * d;
+                    bSide = insideAll(mx, my);
+                }
+                pieces.push_back({v, a, bSide});
             }
         }
         bool bAllInside = true;

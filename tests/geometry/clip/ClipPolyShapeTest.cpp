@@ -590,6 +590,166 @@ TEST(ClipPolyShapeTest, TraversalCases)
     }
 }
 
+TEST(ClipPolyShapeTest, BoundaryCornersAreLiftedOntoSmallPolygonsFarOut)
+{
+    // A small boundary far from the origin, a tilted polygon through one of
+    // its corners: the section through that corner meets the polygon on one
+    // side only, and the nearest-edge lift must still put the corner on the
+    // polygon's plane (edges shorter than the root of the length tolerance
+    // were passed over, leaving the corner at the boundary's height).
+    for (const double off : {0.0, 1e7, 1e9})
+    {
+        SCOPED_TRACE(off);
+        const double S = 1e-5;
+        auto far = [&](Pts p) {
+            for (WzGePoint3d& v : p) v = WzGePoint3d(v.x * S + off, v.y * S + off, 0);
+            return p;
+        };
+        ClipSpace space;
+        ClipPoly* s = shapeOf(space, {{far({WzGePoint3d(0, 0, 0), WzGePoint3d(9, 0, 0), WzGePoint3d(9, 8, 0),
+                                            WzGePoint3d(8, 8, 0), WzGePoint3d(8, 2, 0), WzGePoint3d(7, 2, 0),
+                                            WzGePoint3d(7, 8, 0), WzGePoint3d(0, 8, 0)}),
+                                       false}});
+        Pts p = far({WzGePoint3d(2, 0, 0), WzGePoint3d(6, -1, 0), WzGePoint3d(9, 0, 0), WzGePoint3d(-1, 6, 0)});
+        for (WzGePoint3d& v : p) v.z = 1 + 0.1 * (v.x - off) / S + 0.2 * (v.y - off) / S;
+        ClipChainList in, out;
+        in.append(chainOf(space, p));
+        ClipStats st;
+        s->clipGroups(in, out, st);
+        int n = 0;
+        for (ClipChain* c = out.pFirst; c; c = c->m_pNext)
+            for (ClipVertex* v = c->pFirst; v; v = v->m_pNext, ++n)
+                EXPECT_NEAR(v->point.z, 1 + 0.1 * (v->point.x - off) / S + 0.2 * (v->point.y - off) / S, 1e-3)
+                    << (v->point.x - off) / S << ", " << (v->point.y - off) / S;
+        EXPECT_GE(n, 4);
+        in.releaseAll();
+        out.releaseAll();
+        delete s;
+        EXPECT_FALSE(space.hasLiveRecords());
+    }
+}
+
+TEST(ClipPolyShapeTest, TraversalAtAnAngleFarFromTheOrigin)
+{
+    // A boundary with a hole in a plane at an angle, far from the origin,
+    // and a tilted polygon with a vertex on a boundary corner and one on a
+    // boundary edge: the frame coordinates carry the rounding of the world's
+    // magnitude, and the boundary without crossings was taken for inside
+    // the polygon (emitted whole) when that corner was tested with the
+    // frame's far smaller tolerance.
+    WzGeVector3d axis(1, 2, 3);
+    axis = axis / axis.length();
+    const double ca = std::cos(2.2), sa = std::sin(2.2);
+    auto turned = [&](const WzGePoint3d& q) {
+        const WzGeVector3d v(q.x, q.y, q.z);
+        const WzGeVector3d r = v * ca + axis.crossProduct(v) * sa + axis * (axis.dotProduct(v) * (1 - ca));
+        return WzGePoint3d(r.x, r.y, r.z);
+    };
+    const WzGePoint3d n = turned(WzGePoint3d(0, 0, 1));
+    const Pts hole = {WzGePoint3d(2, 2, 0), WzGePoint3d(2, 6, 0), WzGePoint3d(6, 6, 0), WzGePoint3d(6, 2, 0)};
+    const Pts polygon = {WzGePoint3d(0, 0, 0), WzGePoint3d(9, 1, 0), WzGePoint3d(7, 5, 0), WzGePoint3d(2, 7, 0)};
+    // Area by cross products about one of the points (the coordinates are
+    // large, the figure small).
+    auto areaOf = [](const ClipChainList& list, const WzGePoint3d& o) {
+        double a = 0;
+        for (const ClipChain* c = list.pFirst; c; c = c->m_pNext)
+        {
+            WzGeVector3d sum(0, 0, 0);
+            for (const ClipVertex* v = c->pFirst; v; v = v->m_pNext)
+                sum += (v->point - o).crossProduct((v->m_pNext ? v->m_pNext : c->pFirst)->point - o);
+            a += (c->flags & ClipChain::kHole) ? -sum.length() / 2 : sum.length() / 2;
+        }
+        return a;
+    };
+    double plain = -1;
+    for (const double off : {0.0, 1e7})
+    {
+        SCOPED_TRACE(off);
+        auto place = [&](Pts p, bool bTilt) {
+            for (WzGePoint3d& v : p)
+            {
+                v = WzGePoint3d(v.x + off, v.y + off, bTilt ? 1 + 0.1 * v.x + 0.2 * v.y : 0);
+                if (off > 0) v = turned(v);
+            }
+            return p;
+        };
+        ClipSpace space;
+        const WzGeVector3d normal = off > 0 ? WzGeVector3d(n.x, n.y, n.z) : kZ;
+        ClipPoly* s = shapeOf(space, {{place(square(0, 0, 9, 9), false), false}, {place(hole, false), true}}, normal);
+        ClipPoly* twin = shapeOf(space, {{place(square(0, 0, 9, 9), false), true}, {place(hole, false), false}}, normal);
+        ASSERT_TRUE(s->analyseSimplicity());
+        const Pts p = place(polygon, true);
+        double areas[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            ClipChainList in, out;
+            in.append(chainOf(space, p));
+            ClipStats st;
+            (k == 0 ? s : twin)->clipGroups(in, out, st);
+            areas[k] = areaOf(out, p[0]);
+            in.releaseAll();
+            out.releaseAll();
+        }
+        ClipChainList whole;
+        whole.append(chainOf(space, p));
+        EXPECT_NEAR(areas[0] + areas[1], areaOf(whole, p[0]), 1e-6);
+        whole.releaseAll();
+        if (plain < 0) plain = areas[0];
+        EXPECT_NEAR(areas[0], plain, 1e-6);
+        EXPECT_EQ(space.failedSweeps(), 0);
+        delete s;
+        delete twin;
+        EXPECT_FALSE(space.hasLiveRecords());
+    }
+}
+
+TEST(ClipPolyShapeTest, TraversalOfLoopsLyingOnContours)
+{
+    // Polygon loops lying along boundary contours all round: what is kept
+    // is decided by the side of the polygon's inside next to the loop (a
+    // hole on the boundary's hole was taken for invisible and lost, the
+    // hole's area counted as visible).
+    struct Case
+    {
+        const char* name;
+        std::vector<Pts> group;
+        double area;
+    };
+    const std::vector<Case> cases = {
+        {"hole on the boundary's hole", {square(-1, -1, 11, 11), square(4, 4, 6, 6)}, 96},
+        {"the boundary itself", {square(0, 0, 10, 10), square(4, 4, 6, 6)}, 96},
+        {"outer loop on the outer contour", {square(0, 0, 10, 10)}, 96},
+        {"outer loop on the boundary's hole", {square(4, 4, 6, 6)}, 0},
+        {"hole around the boundary's hole", {square(-1, -1, 11, 11), square(3, 3, 7, 7)}, 84},
+        {"hole on the outer contour", {square(-1, -1, 11, 11), square(0, 0, 10, 10)}, 0},
+    };
+    for (const bool bTilted : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (bTilted ? ", tilted" : ""));
+            ClipSpace space;
+            ClipPoly* s = shapeOf(space, {{square(0, 0, 10, 10), false}, {square(4, 4, 6, 6), true}});
+            ClipPoly* twin = shapeOf(space, {{square(0, 0, 10, 10), true}, {square(4, 4, 6, 6), false}});
+            const std::vector<Pts> group = bTilted ? tilted(c.group) : c.group;
+            const double k = bTilted ? std::sqrt(1 + 0.01 + 0.04) : 1.0;
+            const TraversalResult a = traverse(space, *s, group, 3);
+            const TraversalResult t = traverse(space, *twin, group, 3);
+            double whole = 0;
+            for (std::size_t i = 0; i < c.group.size(); ++i)
+            {
+                const Pts& p = c.group[i];
+                const double w = (p[1].x - p[0].x) * (p[2].y - p[1].y);
+                whole += i == 0 ? w : -w;
+            }
+            EXPECT_NEAR(a.area, c.area * k, 1e-9);
+            EXPECT_NEAR(a.area + t.area, whole * k, 1e-9);
+            EXPECT_NEAR(traverse(space, *s, group, 2).area, c.area * k, 1e-9);
+            delete s;
+            delete twin;
+            EXPECT_FALSE(space.hasLiveRecords());
+        }
+}
+
 TEST(ClipPolyShapeTest, SimpleBoundariesAreClippedByTraversal)
 {
     ClipSpace space;
@@ -1105,6 +1265,135 @@ TEST(ClipPolyShapeTest, GroupsWhoseLoopsCrossGoToTheSweep)
     // A square with a hole that touches its outer loop from inside.
     const std::vector<Pts> touching = {square(-2, -2, 2, 2), {WzGePoint3d(0, -2, 0), WzGePoint3d(-1, 0, 0), WzGePoint3d(1, 0, 0)}};
     EXPECT_NEAR(clippedArea(space, *s, touching, nullptr, 3), clippedArea(space, *s, touching, nullptr, 2), 1e-9);
+    delete s;
+    EXPECT_FALSE(space.hasLiveRecords());
+}
+
+TEST(ClipPolyShapeTest, GroupsWhoseHolesLieOutsideTheirOuterLoopGoToTheSweep)
+{
+    // Found by the clip space fuzz harness: a hole beside its outer loop
+    // (the loops neither cross nor touch) made the walk trace boundary
+    // corners that lie outside the polygon. Such groups go to the sweep-line
+    // clipper, even-odd like its result.
+    struct Case
+    {
+        const char* name;
+        bool bInverted;
+        std::vector<Pts> group;
+    };
+    const Pts contour = {WzGePoint3d(1, 1, 0), WzGePoint3d(11.5, 5, 0), WzGePoint3d(-3, 1, 0), WzGePoint3d(1, -2, 0)};
+    const std::vector<Case> cases = {
+        {"hole beside its outer loop, inverted boundary", true,
+         {{WzGePoint3d(1, -2, 0), WzGePoint3d(0.25, 0, 0), WzGePoint3d(0, 0, 0)},
+          {WzGePoint3d(3, 17.5, 0), WzGePoint3d(0.25, 0.5, 0), WzGePoint3d(0.75, 2, 0)}}},
+        {"hole around its outer loop", false, {square(0, 0, 1, 1), square(-1, -1, 4, 4)}},
+        {"hole inside another hole", false, {square(-5, -5, 15, 15), square(-1, -1, 4, 4), square(0, 0, 1, 1)}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClipSpace space;
+        ClipPoly* s = shapeOf(space, {{contour, c.bInverted}});
+        ASSERT_TRUE(s->analyseSimplicity());
+        EXPECT_NEAR(clippedArea(space, *s, c.group, nullptr, 3), clippedArea(space, *s, c.group, nullptr, 2), 1e-9);
+        // No result vertex outside the polygon (even-odd over its loops).
+        ClipChainList in, out;
+        for (std::size_t k = 0; k < c.group.size(); ++k)
+        {
+            ClipChain* ch = chainOf(space, c.group[k]);
+            if (k > 0) ch->flags |= ClipChain::kHole;
+            in.append(ch);
+        }
+        ClipChainList group;
+        for (const Pts& p : c.group) group.append(chainOf(space, p));
+        ClipStats st;
+        s->clipGroups(in, out, st);
+        for (ClipChain* r = out.pFirst; r; r = r->m_pNext)
+            for (ClipVertex* v = r->pFirst; v; v = v->m_pNext)
+            {
+                int parity = 0;
+                bool bOn = false;
+                for (ClipChain* g = group.pFirst; g; g = g->m_pNext)
+                {
+                    const int k = g->classifyPoint(v->point, 1e-9);
+                    bOn = bOn || k == -1;
+                    parity ^= k == 1 ? 1 : 0;
+                }
+                EXPECT_TRUE(bOn || parity == 1) << v->point.x << ", " << v->point.y;
+            }
+        in.releaseAll();
+        out.releaseAll();
+        group.releaseAll();
+        delete s;
+        EXPECT_FALSE(space.hasLiveRecords());
+    }
+}
+
+TEST(ClipPolyShapeTest, GroupsWithLoopsWithoutAreaGoToTheSweep)
+{
+    // Found by the clip space fuzz harness: after two planes, a polygon
+    // whose hole runs back over itself (no area; all its edges neighbours)
+    // passed for simple, and the walk emitted a corner of the inverted
+    // boundary lying beyond the planes.
+    ClipSpace space;
+    const ToleranceOverride tol{0.0, 0};
+    std::vector<ClipPlane*> planes;
+    for (const auto& [o, n] : {std::pair{WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, -1)},
+                               std::pair{WzGePoint3d(3, 1, -3), WzGeVector3d(1, 1, 5)}})
+    {
+        planes.push_back(space.createPlane(ClipPlaneRecord{o, n, -(n.x * o.x + n.y * o.y + n.z * o.z)}, false, &tol, nullptr));
+        space.addShape(planes.back());
+    }
+    ClipPoly* s = shapeOf(space, {{{WzGePoint3d(1, 1, 0), WzGePoint3d(-2, 3, 0), WzGePoint3d(0, 0, 0), WzGePoint3d(0.25, 0, 0)}, true}});
+    space.addShape(s);
+    const std::vector<Pts> group = {
+        {WzGePoint3d(-3, 0, 0), WzGePoint3d(-0.25, -0.25, 0), WzGePoint3d(14.75, -0.25, 0), WzGePoint3d(-0.25, 0, 0),
+         WzGePoint3d(-0.25, -0.25, 0), WzGePoint3d(-0.25, -0.25, 0), WzGePoint3d(-0.25, -0.25, 0)},
+        {WzGePoint3d(-0.25, -0.25, 0), WzGePoint3d(1, 1, 0), WzGePoint3d(0, 1, 0), WzGePoint3d(0.25, 2.75, 0),
+         WzGePoint3d(1, -2, 0), WzGePoint3d(-3, 1, 0), WzGePoint3d(11.5, 5, 0), WzGePoint3d(1, 1, 0),
+         WzGePoint3d(0, 2, 0), WzGePoint3d(0, -1, 0)},
+        {WzGePoint3d(0, 0, 0), WzGePoint3d(15, 0, 0), WzGePoint3d(7.5, 0, 0)}};
+    ClipChainList chains;
+    for (std::size_t k = 0; k < group.size(); ++k)
+    {
+        ClipChain* c = chainOf(space, group[k]);
+        if (k > 0) c->flags |= ClipChain::kHole;
+        chains.append(c);
+    }
+    space.clipPolygons(chains);
+    int n = 0;
+    for (ClipChain* c = chains.pFirst; c; c = c->m_pNext)
+        for (ClipVertex* v = c->pFirst; v; v = v->m_pNext, ++n)
+            EXPECT_GE(v->point.x - v->point.z, -1e-9) << v->point.x << ", " << v->point.y;
+    EXPECT_GT(n, 0);
+    chains.releaseAll();
+    space.removeShape(s, true);
+    for (ClipPlane* p : planes) space.removeShape(p, true);
+    EXPECT_FALSE(space.hasLiveRecords());
+}
+
+TEST(ClipPolyShapeTest, AGroupOfHolesAloneGoesToTheSweep)
+{
+    // Found by the clip space fuzz harness: planes took a polygon's outer
+    // loop away and left its hole, which reached the traversal as a group
+    // of its own; walked as a hole it gave boundary corners outside it.
+    ClipSpace space;
+    ClipPoly* s = shapeOf(space, {{concave40(), true}, {square(4, 4, 6, 6), false}});
+    ASSERT_TRUE(s->analyseSimplicity());
+    const Pts hole = {WzGePoint3d(-1, 2, 0), WzGePoint3d(3, 6, 0), WzGePoint3d(9, 1, 0)};
+    ClipChainList in, out;
+    ClipChain* c = chainOf(space, hole);
+    c->flags |= ClipChain::kHole;
+    in.append(c);
+    ClipStats st;
+    s->clipGroups(in, out, st);
+    ClipChain* h = chainOf(space, hole);
+    for (ClipChain* r = out.pFirst; r; r = r->m_pNext)
+        for (ClipVertex* v = r->pFirst; v; v = v->m_pNext)
+            EXPECT_NE(h->classifyPoint(v->point, 1e-9), 0) << v->point.x << ", " << v->point.y;
+    clipRelease(h);
+    in.releaseAll();
+    out.releaseAll();
     delete s;
     EXPECT_FALSE(space.hasLiveRecords());
 }
