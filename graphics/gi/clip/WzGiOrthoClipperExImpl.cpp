@@ -627,8 +627,19 @@ void WzGiOrthoClipperExImpl::pushPolygons(std::uint32_t numLoops, const std::int
     const std::vector<WzGePoint3d> points = m_loopPoints;
     m_loopCounts.clear();
     m_loopPoints.clear();
+    bool anyArea = false;
+    for (const std::vector<WzGePoint3d>& loop : loops)
+        anyArea = anyArea || (loop.size() > 2 && newellNormal(loop.data(), loop.size()).length() > kAreaTolerance);
     pushClipStage(std::uint32_t(counts.size()), counts.data(), std::uint32_t(points.size()), points.data(), &z,
                   bInverted, rule, pXfm, numPlanes, pPlanes, bPlaneMode);
+    // A boundary whose points span no area keeps nothing, as a prism's does
+    // (inverted, it hides nothing).
+    if (numPoints && !anyArea && !bInverted && m_pLastStage && !(m_flags & kClipAll))
+    {
+        m_pLastStage->flags |= WzGiClipEx::Stage::kEmptiesRegion;
+        m_flags |= kClipAll;
+        route();
+    }
 }
 
 void WzGiOrthoClipperExImpl::pushPlanes(std::uint32_t numPlanes, const WzGiClipPlaneDef* pPlanes,
