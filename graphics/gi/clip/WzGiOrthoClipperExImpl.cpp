@@ -289,9 +289,30 @@ void WzGiOrthoClipperExImpl::buildStagePolygon(WzGiClipEx::Stage& stage, std::ui
         }
         at += size;
     }
+    // The shape takes the first contour's flag for the whole region, so a
+    // loop that no other loop holds goes first (a hole may be listed before
+    // its outer loop).
+    std::vector<std::size_t> order;
+    for (std::size_t li = 0; li < loops.size(); ++li)
+    {
+        const WzGePoint3d* p = pPoints + loops[li].first;
+        const WzGeVector3d own = newellNormal(p, loops[li].second);
+        if (!(own.length() > kAreaTolerance)) continue;
+        const WzGeVector3d axis = pNormal ? *pNormal : own / own.length();
+        bool held = false;
+        for (std::size_t k = 0; k < loops.size() && !held; ++k)
+            held = k != li && pointInLoop(p[0], pPoints + loops[k].first, loops[k].second, axis);
+        if (!held)
+        {
+            order.push_back(li);
+            break;
+        }
+    }
+    for (std::size_t li = 0; li < loops.size(); ++li)
+        if (order.empty() || li != order[0]) order.push_back(li);
     HvClip::ClipPoly* pPoly = nullptr;
     std::vector<WzGePoint3d> turned;
-    for (std::size_t li = 0; li < loops.size(); ++li)
+    for (const std::size_t li : order)
     {
         const WzGePoint3d* p = pPoints + loops[li].first;
         const std::uint32_t n = loops[li].second;

@@ -219,6 +219,8 @@ TEST_F(OrthoClipperExTest, LoopRulesDecideHoles)
     Pts2 cw = {WzGePoint2d(0, 0), WzGePoint2d(0, 10), WzGePoint2d(10, 10), WzGePoint2d(10, 0)};
     Pts2 cwBoth = outer;
     cwBoth.insert(cwBoth.end(), {WzGePoint2d(3, 3), WzGePoint2d(3, 6), WzGePoint2d(6, 6), WzGePoint2d(6, 3)});
+    Pts2 holeFirst = inner;
+    holeFirst.insert(holeFirst.end(), outer.begin(), outer.end());
     const WzGePoint3d inHole(4.5, 4.5, 0), inRing(1, 1, 0), out(20, 0, 0);
     const std::vector<Case> cases = {
         {"nesting", {4, 4}, both, 1, {{inHole, -1}, {inRing, 1}, {out, -1}}},
@@ -226,6 +228,9 @@ TEST_F(OrthoClipperExTest, LoopRulesDecideHoles)
         {"orientation", {4, 4}, cwBoth, 3, {{inHole, -1}, {inRing, 1}}},
         {"2-point rectangle", {2}, {WzGePoint2d(10, 10), WzGePoint2d(0, 0)}, 0, {{inHole, 1}, {out, -1}}},
         {"clockwise alone is kept as outer", {4}, cw, 0, {{inHole, 1}, {out, -1}}},
+        // The hole may come first: the region is still the ring.
+        {"nesting, hole first", {4, 4}, holeFirst, 1, {{inHole, -1}, {inRing, 1}, {out, -1}}},
+        {"signs, hole first", {-4, 4}, holeFirst, 2, {{inHole, -1}, {inRing, 1}, {out, -1}}},
     };
     for (const Case& c : cases)
     {
