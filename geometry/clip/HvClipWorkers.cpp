@@ -7,11 +7,14 @@ namespace HvClip
 namespace
 {
 // Cached values of the source; a cut chain's extents and inner point are no
-// longer those of the source, so they are marked as unknown.
+// longer those of the source, so they are marked as unknown. So is its
+// normal: a self-crossing source whose lobes cancel has none to pass on,
+// while the piece cut from it may be a plain face.
 void takeCachedOfCut(ClipChain& dst, const ClipChain& src) noexcept
 {
     dst.copyCachedFrom(src);
-    dst.flags &= ~(ClipChain::kAllInside | ClipChain::kExtentsValid | ClipChain::kInnerPointValid);
+    dst.flags &= ~(ClipChain::kAllInside | ClipChain::kExtentsValid | ClipChain::kInnerPointValid |
+                   ClipChain::kNormalValid);
 }
 
 bool chainCrossesPlane(const ClipPlaneRecord& plane, const ClipChain& c) noexcept

@@ -28,6 +28,46 @@ double cross2(double ax, double ay, double bx, double by) noexcept
 {
     return ax * by - ay * bx;
 }
+
+// The normal of a face to cut. A self-crossing face whose lobes cancel has
+// next to no Newell normal though it lies in a plane: the plane of its
+// widest corner triangle serves then, turned to the Newell normal's side
+// (to the boundary's when there is none).
+WzGeVector3d faceNormal(ClipChain& c, const WzGeVector3d& boundaryZ) noexcept
+{
+    const WzGeVector3d n = c.chainNormal();
+    if (!c.pFirst) return n;
+    const WzGePoint3d& p0 = c.pFirst->point;
+    WzGeVector3d newell(0, 0, 0);
+    const ClipVertex* pFar = c.pFirst;
+    double far2 = 0;
+    for (const ClipVertex* v = c.pFirst; v; v = v->m_pNext)
+    {
+        const WzGePoint3d& a = v->point;
+        const WzGePoint3d& b = (v->m_pNext ? v->m_pNext : c.pFirst)->point;
+        newell += (a - p0).crossProduct(b - p0);
+        const double d2 = (a - p0).lengthSqrd();
+        if (d2 > far2)
+        {
+            far2 = d2;
+            pFar = v;
+        }
+    }
+    if (!(far2 > 0) || !std::isfinite(far2) || newell.length() > 1e-9 * far2) return n;
+    const WzGeVector3d axis = pFar->point - p0;
+    WzGeVector3d widest(0, 0, 0);
+    for (const ClipVertex* v = c.pFirst; v; v = v->m_pNext)
+    {
+        const WzGeVector3d w = axis.crossProduct(v->point - p0);
+        if (w.lengthSqrd() > widest.lengthSqrd()) widest = w;
+    }
+    const double len = widest.length();
+    // All on one line: no plane to take.
+    if (!(len > 1e-12 * far2)) return n;
+    widest /= len;
+    const double side = newell.lengthSqrd() > 0 ? widest.dotProduct(newell) : widest.dotProduct(boundaryZ);
+    return side < 0 ? -widest : widest;
+}
 }  // namespace
 
 ClipPoly::ClipPoly(ClipSpace* pSpace) noexcept : ClipShape(pSpace)
@@ -1332,7 +1372,7 @@ void ClipPoly::clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& sta
         ClipChain* pLast = x;
         while (pLast->m_pNext && (pLast->m_pNext->flags & ClipChain::kHole)) pLast = pLast->m_pNext;
         ClipChain* pAfter = pLast->m_pNext;
-        const WzGeVector3d fn = x->chainNormal();
+        const WzGeVector3d fn = faceNormal(*x, fz);
         const double facing = fn.dotProduct(fz);
         // A cosine: the length tolerance grows with the coordinates.
         if (std::abs(facing) < WzGeSettings::defaultTolerance.vectorValue)

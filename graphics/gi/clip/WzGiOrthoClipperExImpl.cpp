@@ -289,9 +289,30 @@ void WzGiOrthoClipperExImpl::buildStagePolygon(WzGiClipEx::Stage& stage, std::ui
         }
         at += size;
     }
+    // The shape takes the first contour's flag for the whole region, so a
+    // loop that no other loop holds goes first (a hole may be listed before
+    // its outer loop).
+    std::vector<std::size_t> order;
+    for (std::size_t li = 0; li < loops.size(); ++li)
+    {
+        const WzGePoint3d* p = pPoints + loops[li].first;
+        const WzGeVector3d own = newellNormal(p, loops[li].second);
+        if (!(own.length() > kAreaTolerance)) continue;
+        const WzGeVector3d axis = pNormal ? *pNormal : own / own.length();
+        bool held = false;
+        for (std::size_t k = 0; k < loops.size() && !held; ++k)
+            held = k != li && pointInLoop(p[0], pPoints + loops[k].first, loops[k].second, axis);
+        if (!held)
+        {
+            order.push_back(li);
+            break;
+        }
+    }
+    for (std::size_t li = 0; li < loops.size(); ++li)
+        if (order.empty() || li != order[0]) order.push_back(li);
     HvClip::ClipPoly* pPoly = nullptr;
     std::vector<WzGePoint3d> turned;
-    for (std::size_t li = 0; li < loops.size(); ++li)
+    for (const std::size_t li : order)
     {
         const WzGePoint3d* p = pPoints + loops[li].first;
         const std::uint32_t n = loops[li].second;
@@ -627,8 +648,19 @@ void WzGiOrthoClipperExImpl::pushPolygons(std::uint32_t numLoops, const std::int
     const std::vector<WzGePoint3d> points = m_loopPoints;
     m_loopCounts.clear();
     m_loopPoints.clear();
+    bool anyArea = false;
+    for (const std::vector<WzGePoint3d>& loop : loops)
+        anyArea = anyArea || (loop.size() > 2 && newellNormal(loop.data(), loop.size()).length() > kAreaTolerance);
     pushClipStage(std::uint32_t(counts.size()), counts.data(), std::uint32_t(points.size()), points.data(), &z,
                   bInverted, rule, pXfm, numPlanes, pPlanes, bPlaneMode);
+    // A boundary whose points span no area keeps nothing, as a prism's does
+    // (inverted, it hides nothing).
+    if (numPoints && !anyArea && !bInverted && m_pLastStage && !(m_flags & kClipAll))
+    {
+        m_pLastStage->flags |= WzGiClipEx::Stage::kEmptiesRegion;
+        m_flags |= kClipAll;
+        route();
+    }
 }
 
 void WzGiOrthoClipperExImpl::pushPlanes(std::uint32_t numPlanes, const WzGiClipPlaneDef* pPlanes,

@@ -274,6 +274,8 @@ void WzGiOrthoClipperExImpl::plineProc(const WzGiPolyline& polyline, const WzGeM
     const bool closed = polyline.isClosed();
     const std::uint32_t lastEnd = closed ? n : n - 1;
     const std::uint32_t end = (endIndex == 0 || endIndex > lastEnd) ? lastEnd : endIndex;
+    // A range that ends before it starts has no segment to draw.
+    if (fromIndex > end) return;
     // Widths, thickness and arc segments go through the simplifier's
     // decomposition; a plain one is cut as it stands.
     const bool complex = polyline.hasWidth() || std::fabs(polyline.constantWidth()) > 1e-10 ||

@@ -20,6 +20,7 @@
 #include "graphics/simplifier/FakePolyline.h"
 #include "graphics/simplifier/SimplifierFixture.h"
 #include "runtime/WzError.h"
+#include "runtime/WzStreamBuf.h"
 
 namespace OrthoClipperExTests
 {
@@ -218,6 +219,8 @@ TEST_F(OrthoClipperExTest, LoopRulesDecideHoles)
     Pts2 cw = {WzGePoint2d(0, 0), WzGePoint2d(0, 10), WzGePoint2d(10, 10), WzGePoint2d(10, 0)};
     Pts2 cwBoth = outer;
     cwBoth.insert(cwBoth.end(), {WzGePoint2d(3, 3), WzGePoint2d(3, 6), WzGePoint2d(6, 6), WzGePoint2d(6, 3)});
+    Pts2 holeFirst = inner;
+    holeFirst.insert(holeFirst.end(), outer.begin(), outer.end());
     const WzGePoint3d inHole(4.5, 4.5, 0), inRing(1, 1, 0), out(20, 0, 0);
     const std::vector<Case> cases = {
         {"nesting", {4, 4}, both, 1, {{inHole, -1}, {inRing, 1}, {out, -1}}},
@@ -225,6 +228,9 @@ TEST_F(OrthoClipperExTest, LoopRulesDecideHoles)
         {"orientation", {4, 4}, cwBoth, 3, {{inHole, -1}, {inRing, 1}}},
         {"2-point rectangle", {2}, {WzGePoint2d(10, 10), WzGePoint2d(0, 0)}, 0, {{inHole, 1}, {out, -1}}},
         {"clockwise alone is kept as outer", {4}, cw, 0, {{inHole, 1}, {out, -1}}},
+        // The hole may come first: the region is still the ring.
+        {"nesting, hole first", {4, 4}, holeFirst, 1, {{inHole, -1}, {inRing, 1}, {out, -1}}},
+        {"signs, hole first", {-4, 4}, holeFirst, 2, {{inHole, -1}, {inRing, 1}, {out, -1}}},
     };
     for (const Case& c : cases)
     {
@@ -430,6 +436,63 @@ TEST_F(OrthoClipperExTest, PlainLightweightPolylinesAreCutDirectlyOthersDecompos
     for (const ConveyorCall& c : m_sink.calls)
         for (const WzGePoint3d& p : c.points) EXPECT_LE(p.x, 10 + 1e-9);
     EXPECT_EQ(m_node.clipStatus(), 8u);
+}
+
+// A range that starts past its end draws nothing, as the simplifier's
+// decomposition of the same range does, and reads no vertex past the list.
+TEST_F(OrthoClipperExTest, LightweightPolylineRangeEndingBeforeItStartsDrawsNothing)
+{
+    setRect(0, 0, 10, 10);
+    simplifier_test::FakePolyline pl;
+    for (const WzGePoint2d& q : {WzGePoint2d(1, 1), WzGePoint2d(5, 5), WzGePoint2d(15, 5), WzGePoint2d(5, 8),
+                                 WzGePoint2d(2, 8)})
+    {
+        simplifier_test::FakePolyline::Vertex v;
+        v.p = q;
+        pl.verts.push_back(v);
+    }
+    in().plineProc(pl, nullptr, 0, 0);  // the node's scratch now holds vertices
+    ASSERT_FALSE(m_sink.calls.empty());
+    // The engine's log copies every point it is handed.
+    WzMemoryStreamPtr log = newMemoryStream(4096);
+    m_node.attachLog(log.get());
+    for (bool closed : {false, true})
+    {
+        pl.closed = closed;
+        m_sink.clear();
+        in().plineProc(pl, nullptr, 3, 1);
+        EXPECT_TRUE(m_sink.calls.empty()) << closed;
+    }
+    m_node.detachLog(false);
+}
+
+// A boundary without area keeps nothing, as the prism intersector's does;
+// inverted, it hides nothing.
+TEST_F(OrthoClipperExTest, BoundaryWithoutAreaKeepsNothing)
+{
+    const struct
+    {
+        const char* name;
+        Pts2 points;
+    } cases[] = {
+        {"one point", {WzGePoint2d(5, 5)}},
+        {"a point repeated", {WzGePoint2d(5, 5), WzGePoint2d(5, 5), WzGePoint2d(5, 5)}},
+        {"collinear", {WzGePoint2d(0, 0), WzGePoint2d(4, 4), WzGePoint2d(10, 10), WzGePoint2d(2, 2)}},
+        {"two corners on one x", {WzGePoint2d(3, 0), WzGePoint2d(3, 10)}},
+    };
+    const WzGePoint3d seg[2] = {WzGePoint3d(0, 0, 0), WzGePoint3d(10, 10, 0)};
+    for (const auto& c : cases)
+        for (bool inverted : {false, true})
+        {
+            m_sink.clear();
+            m_node.setBoundaryEx(inverted, std::uint32_t(c.points.size()), c.points.data(), false, 0, false, 0);
+            in().polylineProc(2, seg, nullptr, nullptr, -1);
+            EXPECT_EQ(m_sink.count("polyline"), inverted ? 1u : 0u) << c.name << " inverted " << inverted;
+            if (inverted)
+            {
+                EXPECT_NEAR(m_sink.polylineLength(), std::hypot(10, 10), 1e-9) << c.name;
+            }
+        }
 }
 
 TEST_F(OrthoClipperExTest, LinesAndRaysKeepTheirForm)
