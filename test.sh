@@ -37,8 +37,10 @@ case "$sanitize" in
   thread) ;;
   *)
     step "test suites and fuzz harnesses (clang, AddressSanitizer + UndefinedBehaviorSanitizer)"
+    # The harnesses' short runs here go without coverage feedback in the
+    # libraries (WZ_FUZZ_COVERAGE): a fuzzing session builds with it.
     wz_configure build-asan clang clang++ -DWZ_BUILD_TESTS=ON -DWZ_BUILD_FUZZ=ON -DWZ_SANITIZE=ON \
-      $(wz_unity_options)
+      -DWZ_FUZZ_COVERAGE=OFF $(wz_unity_options)
     wz_compile build-asan
     (cd build-asan && ctest --output-on-failure -j "$(nproc)")
 

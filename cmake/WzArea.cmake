@@ -28,7 +28,7 @@ function(wz_add_area name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
   wz_precompile(${name} ${WZ_PCH_HEADERS})
-  if(WZ_BUILD_FUZZ AND name IN_LIST WZ_FUZZ_AREAS)
+  if(WZ_BUILD_FUZZ AND WZ_FUZZ_COVERAGE AND name IN_LIST WZ_FUZZ_AREAS)
     # Coverage feedback for the fuzz harnesses. The libraries are built once and
     # serve the test suites too: the sanitizer runtime the tests link answers the
     # coverage hooks, and only the harnesses link libFuzzer (with its main).
