@@ -183,33 +183,29 @@ std::int32_t WzDbTableImpl::contentIndexAt(const WzDbTable* pTable, std::int32_t
 
     const WzGePoint3d at = lastHitPoint;
     const auto shareOf = [&](double free) { return autoBlocks > 0 ? free / double(autoBlocks + texts) : free; };
-    // Down the cell: auto-fit blocks scaled to the usable width and their
-    // share of the free height.
-    const auto walkDown = [&](double usableWidth, double free, bool fitToWidthOnly) -> std::int32_t {
-        double y = origin.y;
+    // Down (or across) the cell to the content under the point: auto-fit
+    // blocks scaled to fit the room they have (wide x high), or to the free
+    // room's width alone.
+    const auto walk = [&](bool across, double wide, double high, bool fitToWidthOnly) -> std::int32_t {
+        double reached = across ? origin.x : origin.y;
+        const double target = across ? at.x : at.y;
+        const double free = across ? wide : high;
         for (std::int32_t i = 0; i < n; ++i)
         {
             const WzCellContentLayout& r = records[std::size_t(i)];
-            double height = r.height;
+            double extent = across ? r.width : r.height;
             if (isAutoFit(r) && r.width > 1e-10 && r.height > 1e-10)
-                height *= fitToWidthOnly ? free / r.width : std::min(usableWidth / r.width, free / r.height);
-            if (y + height > at.y) return i;
-            y += height + spacing;
+                extent *= fitToWidthOnly ? free / r.width : std::min(wide / r.width, high / r.height);
+            if (reached + extent > target) return i;
+            reached += extent + spacing;
         }
         return n - 1;
     };
-    const auto walkAcross = [&](double free, double usableHeight, bool fitToWidthOnly) -> std::int32_t {
-        double x = origin.x;
-        for (std::int32_t i = 0; i < n; ++i)
-        {
-            const WzCellContentLayout& r = records[std::size_t(i)];
-            double width = r.width;
-            if (isAutoFit(r) && r.width > 1e-10 && r.height > 1e-10)
-                width *= fitToWidthOnly ? free / r.width : std::min(free / r.width, usableHeight / r.height);
-            if (x + width > at.x) return i;
-            x += width + spacing;
-        }
-        return n - 1;
+    const auto walkDown = [&](double usableWidth, double free, bool fitToWidthOnly) {
+        return walk(false, usableWidth, free, fitToWidthOnly);
+    };
+    const auto walkAcross = [&](double free, double usableHeight, bool fitToWidthOnly) {
+        return walk(true, free, usableHeight, fitToWidthOnly);
     };
 
     const double acrossFree = shareOf(w - (n - 1) * spacing - sw - 2.0 * mLeft);
