@@ -65,6 +65,7 @@ WAITING = {
     ("render/layout/WzGsLayoutHelperBase.h", "graphics/gs/view/WzGsViewImpl.h"),
     ("render/layout/WzGsLayoutHelperImpl.cpp", "graphics/gs/view/WzGsViewImpl.h"),
     ("render/views/WzAbstractViewPeForGsView.cpp", "graphics/gs/view/WzGsViewImpl.h"),
+    ("render/views/WzHvMSToPSTemporaryGsView.cpp", "graphics/gs/view/WzGsViewImpl.h"),
     ("render/views/WzViewExtentsMeasurer.cpp", "graphics/gs/view/WzGsViewImpl.h"),
 }
 

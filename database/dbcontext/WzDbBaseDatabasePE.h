@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/WzDbObjectId.h"
+#include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "runtime/WzDateTime.h"
 #include "runtime/WzRxClass.h"
@@ -143,6 +144,16 @@ class WzDbBaseDatabasePE : public WzRxObject
     virtual WzSmartPtr<WzDbDatabaseReactor> addDatabaseUnloadReactor(WzRxObject* pDb, WzDbDatabaseReactor* pReactor,
                                                                      DatabaseUnloadReactor* pNotifier) const = 0;
     virtual void removeDatabaseUnloadReactor(WzRxObject* pDb, WzDbDatabaseReactor* pReactor) const = 0;
+    // The matrix from a viewport entity's model space to paper space, taken
+    // from its graphics view, or from a view set up for the purpose when it
+    // has none; false when no view can be had (the graphics side is not
+    // there, the viewport or its layout is unusable).
+    virtual bool modelToPaperTransform(const WzRxObject* pViewport, WzGeMatrix3d& xform) const
+    {
+        (void)pViewport;
+        xform = WzGeMatrix3d::kIdentity;
+        return false;
+    }
     // Holds a place: 3.
     virtual void unimplementedOperation() const = 0;
 };

@@ -8,9 +8,11 @@
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbLine.h"
+#include "database/dbcontext/WzDbBaseDatabasePE.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/objectmodel/WzDbSubentityPath.h"
+#include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGeExtents3d.h"
 
 namespace
@@ -32,6 +34,14 @@ WzSmartPtr<WzDbEntity> evaluationEntity(const WzDbEntity* pEntity, const WzDbRef
     if (path.gsMarker == 0 && !isVertex) return WzSmartPtr<WzDbEntity>(const_cast<WzDbEntity*>(pEntity));
     return subentityOf(pEntity, path);
 }
+// The viewport's model-to-paper matrix comes from the graphics side, which
+// answers through the database class's extension once it is loaded.
+bool viewportToPaper(const WzDbViewport* pViewport, WzGeMatrix3d& xform)
+{
+    if (!WzDbBaseDatabasePE::desc()) return false;
+    const WzSmartPtr<WzDbBaseDatabasePE> pPE = tryCast<WzDbBaseDatabasePE>(pViewport->database());
+    return pPE && pPE->modelToPaperTransform(pViewport, xform);
+}
 } // namespace
 
 bool pathTransform(const WzDbRefPath& path, WzGeMatrix3d& xform)
@@ -43,8 +53,13 @@ bool pathTransform(const WzDbRefPath& path, WzGeMatrix3d& xform)
         WzDbObjectPtr pObject;
         if (path.ids[i].openObject(pObject, WzDb::kForRead, false) != eOk) return false;
         if (!dynamic_cast<const WzDbEntity*>(pObject.get())) return false;
-        if (dynamic_cast<const WzDbViewport*>(pObject.get())) return false;
-        if (const auto* pRef = dynamic_cast<const WzDbBlockReference*>(pObject.get()))
+        if (const auto* pViewport = dynamic_cast<const WzDbViewport*>(pObject.get()))
+        {
+            WzGeMatrix3d toPaper;
+            if (!viewportToPaper(pViewport, toPaper)) return false;
+            xform = xform * toPaper;
+        }
+        else if (const auto* pRef = dynamic_cast<const WzDbBlockReference*>(pObject.get()))
             xform = xform * pRef->blockTransform();
     }
     return true;

@@ -15,7 +15,8 @@ class WzDbEntity;
 // The matrix from the last entity's coordinates to those of the path's
 // start: the block transforms of the block references on the way. False for
 // an empty path, an id that does not open or is no entity, and a viewport on
-// the path (its model-to-paper transform needs a graphics view, not built).
+// the path whose model-to-paper transform cannot be had (no graphics side
+// loaded, no usable view).
 bool pathTransform(const WzDbRefPath& path, WzGeMatrix3d& xform);
 
 // 0, 3 "Not implemented yet" (modes 0, 12 and outside 1 to 13, an entity

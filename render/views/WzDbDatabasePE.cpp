@@ -9,6 +9,7 @@
 #include "database/dbcontext/WzDbLinetypeDescription.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/layouts/WzDbLayout.h"
+#include "database/layouts/WzDbViewport.h"
 #include "database/objects/WzApLongTransactionManager.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/units/WzDbUnitsFormatter.h"
@@ -27,6 +28,7 @@
 #include "render/layout/WzDbPlotArea.h"
 #include "render/layout/WzGsLayoutHelper.h"
 #include "render/text/WzDbTextIterator.h"
+#include "render/views/WzHvMSToPSTemporaryGsView.h"
 #include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 #include "runtime/WzRxDictionary.h"
@@ -553,6 +555,28 @@ WzSmartPtr<WzDbDatabaseReactor> WzDbDatabasePE::addDatabaseUnloadReactor(WzRxObj
 void WzDbDatabasePE::removeDatabaseUnloadReactor(WzRxObject* pDb, WzDbDatabaseReactor* pReactor) const
 {
     databaseOf(pDb)->removeReactor(pReactor);
+}
+
+bool WzDbDatabasePE::modelToPaperTransform(const WzRxObject* pViewport, WzGeMatrix3d& xform) const
+{
+    xform = WzGeMatrix3d::kIdentity;
+    const auto* p = dynamic_cast<const WzDbViewport*>(pViewport);
+    if (!p) return false;
+    WzGeMatrix3d m;
+    try
+    {
+        m = ::modelToPaperTransform(p);
+    }
+    catch (const WzError&)
+    {
+        return false;
+    }
+    // A degenerate camera or paper rectangle gives no usable matrix.
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (!std::isfinite(m(r, c))) return false;
+    xform = m;
+    return true;
 }
 
 void WzDbDatabasePE::unimplementedOperation() const

@@ -65,6 +65,7 @@ class WzDbDatabasePE : public WzDbBaseDatabasePE
     WzSmartPtr<WzDbDatabaseReactor> addDatabaseUnloadReactor(WzRxObject* pDb, WzDbDatabaseReactor* pReactor,
                                                              DatabaseUnloadReactor* pNotifier) const override;
     void removeDatabaseUnloadReactor(WzRxObject* pDb, WzDbDatabaseReactor* pReactor) const override;
+    bool modelToPaperTransform(const WzRxObject* pViewport, WzGeMatrix3d& xform) const override;
     void unimplementedOperation() const override;
 };
 
