@@ -23,6 +23,7 @@
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/text/WzDbText.h"
+#include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "graphics/gi/WzGiDrawObjectForExplode.h"
 #include "graphics/gi/WzGiDrawable.h"
@@ -818,7 +819,10 @@ TEST_F(ExplodeCollectorTest, HatchesExplodeIntoLinesOrSolids)
         p->appendLoop(WzDbHatchLoop::kExternal | WzDbHatchLoop::kPolyline, hatchSquare(0, 0, 10), noBulges);
         p->appendLoop(WzDbHatchLoop::kPolyline, hatchSquare(4, 4, 2), noBulges);
         // A quarter turn about y takes the plane's normal to x.
-        if (c.normal.x != 0.0) ASSERT_EQ(p->transformBy(WzGeMatrix3d::rotation(M_PI / 2, WzGeVector3d(0, 1, 0))), eOk);
+        if (c.normal.x != 0.0)
+        {
+            ASSERT_EQ(p->transformBy(WzGeMatrix3d::rotation(M_PI / 2, WzGeVector3d(0, 1, 0))), eOk);
+        }
         WzArray<WzRxObjectPtr> out;
         ASSERT_EQ(p->explode(out), eOk);
         ASSERT_FALSE(out.isEmpty());
