@@ -128,6 +128,10 @@ public:
     // Any matrix, non-uniform scaling included.
     WzResult subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr<WzDbEntity>& pCopy) const override;
     void subViewportDraw(WzGiViewportDraw* pVd) override;
+    // The pattern as lines and the fill (a gradient's too) as 2D solids;
+    // 153 when nothing results or no explode collector is registered.
+    WzResult subExplode(WzArray<WzRxObjectPtr>& entities) const override;
+    WzResult subExplodeGeometry(WzArray<WzRxObjectPtr>& entities) const override;
     // The number of pattern dashes (0 for a solid fill), evaluating first
     // when the caches are empty.
     std::uint32_t strokeCount() const;

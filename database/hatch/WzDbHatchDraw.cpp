@@ -10,8 +10,14 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "geometry/base/WzGeExtents2d.h"
 #include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/base/WzGeSettings.h"
+#include "geometry/base/WzGeTolerance.h"
 #include "geometry/curves/WzGeCircArc2d.h"
+#include "geometry/tess/WzGeNestedLoops.h"
+#include "geometry/tess/WzGePolygonPredicates.h"
+#include "graphics/gi/WzGiClipBoundary.h"
 #include "graphics/gi/WzGiContext.h"
+#include "graphics/gi/WzGiDrawObjectForExplode.h"
 #include "graphics/gi/WzGiGeometry.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
@@ -26,6 +32,10 @@ constexpr WzGiRegenType kHatchRegenForExplode = WzGiRegenType(5);
 constexpr std::uint32_t kHatchFlagTransform = 0x2;
 constexpr std::uint32_t kHatchFlagGradient = 0x8;
 constexpr std::uint32_t kHatchFlagFill = 0x1000010;
+// Asks for the extents test, marks its push, and is its answer.
+constexpr std::uint32_t kHatchFlagTestExtents = 0x20000;
+constexpr std::uint32_t kHatchFlagClipPush = 0x40000;
+constexpr std::uint32_t kHatchFlagClippedAway = 0x80000;
 // Without a database nothing bounds the dashes but this.
 constexpr std::uint32_t kHatchDashesWithoutDatabase = 100000;
 
@@ -104,9 +114,83 @@ struct HatchDrawScope
     }
 };
 
+// Removes every point equal to the one before it, walking from the end, then
+// a last point that repeats the first; the number removed.
+std::uint32_t removeDuplicatePoints(WzArray<WzGePoint2d>& points, const WzGeTolerance& tol)
+{
+    const std::uint32_t before = points.length();
+    WzArray<WzGePoint2d> kept;
+    kept.reserve(before);
+    for (std::uint32_t i = 0; i < before; ++i)
+        if (i == 0 || !points[i].isEqualTo(points[i - 1], tol)) kept.append(points[i]);
+    while (kept.length() >= 2 && kept[kept.length() - 1].isEqualTo(kept[0], tol)) kept.removeLast();
+    const std::uint32_t removed = before - kept.length();
+    points = std::move(kept);
+    return removed;
+}
+
+// The loop's points at the cached deviation without repeats; false when they
+// cross themselves.
+bool boundaryPoints(const WzDbHatchImpl& r, const WzDbHatchLoop& loop, WzArray<WzGePoint2d>& points)
+{
+    WzDbHatchImpl::samplePoints(loop, r.m_cachedFillTolerance, points);
+    removeDuplicatePoints(points, WzGeSettings::defaultTolerance);
+    return !isPolygonSelfIntersecting(points.asArrayPtr(), points.length(), WzGeSettings::defaultTolerance);
+}
+
+// The boundary drawn as polygons for the hatch polygon modes; true when they
+// stand for the fill (mode 1 then leaves the fill out).
+bool drawBoundaryPolygons(const WzDbHatchImpl& r, WzGiGeometry& geometry)
+{
+    if (r.m_loops.size() == 1)
+    {
+        WzArray<WzGePoint2d> points;
+        if (boundaryPoints(r, r.m_loops[0], points) && !points.isEmpty())
+        {
+            WzArray<WzGePoint3d> corners;
+            corners.reserve(points.length());
+            for (const WzGePoint2d& p : points) corners.append(WzGePoint3d(p.x, p.y, 0.0));
+            geometry.polygon(corners.length(), corners.asArrayPtr());
+        }
+        return true;
+    }
+    for (const WzDbHatchLoop& loop : r.m_loops)
+    {
+        if ((loop.m_loopType & WzDbHatchLoop::kTextbox) != 0) return false;
+        if (r.m_hatchStyle != 0 && (loop.m_loopType & WzDbHatchLoop::kExternal) != 0) return false;
+    }
+    constexpr std::int32_t kTextboxIsland = WzDbHatchLoop::kTextbox | WzDbHatchLoop::kTextIsland;
+    WzArray<WzArray<WzGePoint2d>> contours;
+    WzGeExtents2d box;
+    for (const WzDbHatchLoop& loop : r.m_loops)
+    {
+        const std::int32_t type = loop.m_loopType;
+        if ((type & (WzDbHatchLoop::kNotClosed | WzDbHatchLoop::kExcluded)) != 0) continue;
+        if ((type & kTextboxIsland) == kTextboxIsland) continue;
+        WzArray<WzGePoint2d> points;
+        if (!boundaryPoints(r, loop, points)) return false;
+        for (const WzGePoint2d& p : points) box.addPoint(p);
+        contours.append(std::move(points));
+    }
+    if (contours.isEmpty() || !box.isValidExtents()) return false;
+    const double size = (box.maxPoint().x - box.minPoint().x) + (box.maxPoint().y - box.minPoint().y);
+    const double cached = r.m_cachedFillTolerance;
+    const WzGeTolerance tol(2e-11 / 3.0, std::fabs(cached) > 1e-10 ? 2.0 * cached : std::max(1.0, size) * 2e-11);
+    WzArray<WzGePoint2d> points;
+    WzArray<std::int32_t> faces;
+    if (buildNestedFaceList(contours, r.m_hatchStyle, points, faces, tol) != 0 || faces.isEmpty()) return false;
+    WzArray<WzGePoint3d> vertices;
+    vertices.reserve(points.length());
+    for (const WzGePoint2d& p : points) vertices.append(WzGePoint3d(p.x, p.y, 0.0));
+    geometry.shell(vertices.length(), vertices.asArrayPtr(), faces.length(), faces.asArrayPtr(), nullptr, nullptr,
+                   nullptr);
+    return true;
+}
+
 void drawHatchBody(WzDbHatch* pHatch, WzDbHatchImpl& r, WzGiCommonDraw* pDraw, WzGiGeometry& geometry)
 {
     WzGiSubEntityTraits& traits = pDraw->subEntityTraits();
+    if ((traits.drawFlags() & kHatchFlagTestExtents) != 0 && r.isClippedAway(pDraw)) return;
     const WzCmEntityColor entityColor = pHatch->color();
     traits.setTrueColor(entityColor);
     WzDbDatabase* pDb = drawDatabase(pDraw);
@@ -168,6 +252,12 @@ void drawHatchBody(WzDbHatch* pHatch, WzDbHatchImpl& r, WzGiCommonDraw* pDraw, W
             traits.setTrueColor(r.m_gradientColors[0].entityColor());
         else if (!solid && !r.m_fillAsSolid && background)
             traits.setTrueColor(pHatch->backgroundColor().entityColor());
+        if (!gradient)
+        {
+            const WzGiContext* pContext = pDraw->context();
+            const std::int32_t mode = pContext ? pContext->hatchPolygonMode() : 0;
+            if ((mode == 1 || mode == 2) && drawBoundaryPolygons(r, geometry) && mode == 1) return;
+        }
         WzGiEdgeData edges;
         edges.setVisibility(mesh->edgeVisibility.asArrayPtr());
         WzGiVertexData vertexData;
@@ -229,6 +319,36 @@ WzGeExtents2d WzDbHatchImpl::loopExtents() const
     return box;
 }
 
+bool WzDbHatchImpl::isClippedAway(WzGiCommonDraw* pDraw) const
+{
+    const WzGeExtents2d box = loopExtents();
+    if (!box.isValidExtents()) return false;
+    WzGiGeometry* pGeometry = pDraw->rawGeometry();
+    if (!pGeometry) return false;
+    WzGiClipBoundary boundary;
+    boundary.m_vNormal = m_normal;
+    boundary.m_ptPoint = WzGePoint3d(0.0, 0.0, m_elevation);
+    boundary.m_Points.append(box.minPoint());
+    boundary.m_Points.append(box.maxPoint());
+    boundary.m_xToClipSpace = planeToWorld().inverse();
+    WzGiSubEntityTraits& traits = pDraw->subEntityTraits();
+    // Only the push mark is taken away again: the answer bit must survive.
+    traits.setDrawFlags(traits.drawFlags() | kHatchFlagClipPush);
+    try
+    {
+        pGeometry->pushClipBoundary(&boundary);
+    }
+    catch (const WzError&)
+    {
+        traits.setDrawFlags(traits.drawFlags() & ~kHatchFlagClipPush);
+        return true;
+    }
+    traits.setDrawFlags(traits.drawFlags() & ~kHatchFlagClipPush);
+    const bool clipped = (traits.drawFlags() & kHatchFlagClippedAway) != 0;
+    pGeometry->popClipBoundary();
+    return clipped;
+}
+
 bool WzDbHatch::subWorldDraw(WzGiWorldDraw* pWd)
 {
     WzDbHatchImpl& r = hatchCaches(this);
@@ -274,4 +394,14 @@ std::uint32_t WzDbHatch::strokeCount() const
         r.evaluateHatch(dashLimit(r.m_pDatabase), 0.0, hasBackground(backgroundColor()));
     }
     return r.m_strokeStarts.length();
+}
+
+WzResult WzDbHatch::subExplode(WzArray<WzRxObjectPtr>& entities) const { return explodeGeometry(entities); }
+
+WzResult WzDbHatch::subExplodeGeometry(WzArray<WzRxObjectPtr>& entities) const
+{
+    const WzDbHatchImpl& r = hatchCaches(this);
+    auto pCollector = WzGiDrawObjectForExplode::create(WzGiDrawObjectForExplode::kHatch, r.m_pDatabase);
+    if (!pCollector) return eCanNotExplodeEntity;
+    return pCollector->explodeEntity(const_cast<WzDbHatch*>(this), entities);
 }

@@ -25,6 +25,7 @@ class WzGeMatrix3d;
 class WzResBuf;
 class WzGeTolerance;
 class WzGeExtents2d;
+class WzGiCommonDraw;
 
 // The triangles that fill a hatch, in the hatch plane (z = 0): per face the
 // count 3 and three vertex indexes, one visibility byte per face edge, and
@@ -141,6 +142,9 @@ public:
     // The 2D box of every loop (arcs and ellipses by their bounds, splines by
     // their control points); empty without loops.
     WzGeExtents2d loopExtents() const;
+    // Whether the loops' extents lie wholly outside the draw's clipping: the
+    // box is pushed as a clip boundary and the geometry's answer read back.
+    bool isClippedAway(WzGiCommonDraw* pDraw) const;
 
     // The pattern lines from the pattern definition, placed by the pattern
     // scale and angle, when there are none (and the scale is not 0); user-

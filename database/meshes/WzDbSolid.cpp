@@ -521,6 +521,11 @@ WzSmartPtr<WzDbSolid> WzDbSolid::createObject() { return wzCreateObjectWithImpl<
 WzGePoint3d WzDbSolid::getPointAt(std::uint16_t index) const { return cornerAt(this, index); }
 void WzDbSolid::setPointAt(std::uint16_t index, const WzGePoint3d& point) { setCornerAt(this, index, point); }
 WzGeVector3d WzDbSolid::normal() const { return readable<WzDbTraceImpl>(this)->m_normal; }
+void WzDbSolid::setNormal(const WzGeVector3d& normal)
+{
+    requireWriteOpen();
+    traceRecord(this)->setNormal(normal);
+}
 
 WzResult WzDbSolid::readDwgFields(WzDbDwgFiler* pFiler) { return readTraceDwg(this, pFiler); }
 void WzDbSolid::writeDwgFields(WzDbDwgFiler* pFiler) const { writeTraceDwg(this, pFiler); }

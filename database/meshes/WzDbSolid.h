@@ -20,6 +20,9 @@ class WzDbSolid : public WzDbEntity
     WzGePoint3d getPointAt(std::uint16_t index) const;
     void setPointAt(std::uint16_t index, const WzGePoint3d& point);
     WzGeVector3d normal() const;
+    // Normalised; 5 "Invalid input" (nothing stored) for a zero or
+    // non-finite vector.
+    void setNormal(const WzGeVector3d& normal);
 
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;

@@ -65,6 +65,9 @@ class WzGiContext : public WzRxObject
     virtual bool ttfPolyDraw() const { return true; }
     virtual std::uint32_t numberOfIsolines() const { return 4; }
     virtual bool fillMode() const { return true; }
+    // Hatch fills also drawn as boundary polygons: 0 no, 1 polygons instead
+    // of the fill, 2 polygons and the fill.
+    virtual std::int32_t hatchPolygonMode() const { return 0; }
     virtual bool quickTextMode() const { return false; }
     virtual std::uint32_t textQuality() const { return 50; }
     // Two switches only outline fonts read (as text properties 0x80 and

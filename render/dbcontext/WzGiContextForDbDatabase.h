@@ -147,6 +147,7 @@ class WzGiContextForDbDatabase : public WzGiDefaultContext, public WzDbPaperBack
     bool isGsModelEnabled() const noexcept { return (m_options & kGsModelEnabled) != 0; }
     void enableGsModel(bool on) noexcept { setOption(kGsModelEnabled, on); }
     std::int32_t stateOption() const noexcept;
+    std::int32_t hatchPolygonMode() const override { return stateOption(); }
     void setStateOption(std::int32_t value) noexcept;
     bool isLinkReactorsDisabled() const noexcept { return (m_options & kLinkReactorsDisabled) != 0; }
     bool isContextualColorsEnabled() const noexcept { return (m_options & kContextualColorsEnabled) != 0; }

@@ -122,9 +122,15 @@ public:
         m_owner.addCreatedEntity(m_owner.makePolyline(n, pPoints).get(), false);
     }
 
-    void polygonOut(std::uint32_t count, const WzGePoint3d* pPoints, const WzGeVector3d*) override
+    void polygonOut(std::uint32_t count, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal) override
     {
         if (!pPoints || count < 3 || count > kMaxMeshCount) return;
+        if (m_owner.isHatch())
+        {
+            const WzSmartPtr<WzDbEntity> pSolid = m_owner.makeHatchFaceSolid(count, pPoints, pNormal);
+            if (pSolid) m_owner.addCreatedEntity(pSolid.get(), false);
+            return;
+        }
         std::vector<std::int32_t> faces(count + 1);
         faces[0] = std::int32_t(count);
         for (std::uint32_t i = 0; i < count; ++i) faces[i + 1] = std::int32_t(i);
@@ -222,6 +228,17 @@ public:
                    const WzGiVertexData*) override
     {
         if (faceListSize <= 0) return;
+        if (m_owner.isHatch())
+        {
+            // A hatch's fill becomes 2D solids: faces of up to four points
+            // whole, larger ones and faces with holes as triangles.
+            if (!pVertices || !pFaceList || numVertices == 0) return;
+            if (!wzGiValidShell(numVertices, pVertices, std::uint32_t(faceListSize), pFaceList)) return;
+            setVertexData(numVertices, pVertices);
+            shellFacesAsPolygonsOut(faceListSize, pFaceList, pFaceData, 4);
+            setVertexData(0, nullptr);
+            return;
+        }
         m_owner.shellOut(numVertices, pVertices, std::uint32_t(faceListSize), pFaceList, pEdgeData, pFaceData);
     }
 
@@ -433,6 +450,32 @@ WzSmartPtr<WzDbEntity> WzGiExplodeCollector::makeSolid(std::uint32_t count, cons
     pSolid->setPointAt(3, pPoints[2]);
     pSolid->setPointAt(2, count == 4 ? pPoints[3] : pPoints[2]);
     return WzSmartPtr<WzDbEntity>(pSolid.get());
+}
+
+WzSmartPtr<WzDbEntity> WzGiExplodeCollector::makeHatchFaceSolid(std::uint32_t count, const WzGePoint3d* pPoints,
+                                                                 const WzGeVector3d* pNormal) const
+{
+    if (count < 3 || count > 4) return WzSmartPtr<WzDbEntity>();
+    WzSmartPtr<WzDbEntity> pSolid = makeSolid(count, pPoints);
+    WzGeVector3d normal = pNormal ? *pNormal : WzGeVector3d(0.0, 0.0, 0.0);
+    if (!pNormal)
+    {
+        for (std::uint32_t i = 1; i + 1 < count; ++i)
+            normal += (pPoints[i] - pPoints[0]).crossProduct(pPoints[i + 1] - pPoints[0]);
+        const double length = normal.length();
+        bool planar = length > WzGeSettings::defaultTolerance.vectorValue && std::isfinite(length);
+        if (planar)
+        {
+            normal /= length;
+            for (std::uint32_t i = 3; i < count && planar; ++i)
+                planar = std::fabs((pPoints[i] - pPoints[0]).dotProduct(normal)) <=
+                         WzGeSettings::defaultTolerance.pointValue;
+        }
+        if (!planar) normal = WzGeVector3d(0.0, 0.0, 0.0);
+    }
+    const double length = normal.length();
+    if (length > 1e-10 && std::isfinite(length)) static_cast<WzDbSolid*>(pSolid.get())->setNormal(normal);
+    return pSolid;
 }
 
 // --- meshes and shells ----------------------------------------------------------------------

@@ -76,6 +76,11 @@ public:
     WzSmartPtr<WzDbEntity> makePolyline(std::uint32_t count, const WzGePoint3d* pPoints) const;
     WzSmartPtr<WzDbEntity> makeCircle(const WzGePoint3d& center, double radius, const WzGeVector3d& normal) const;
     WzSmartPtr<WzDbEntity> makeSolid(std::uint32_t count, const WzGePoint3d* pPoints) const;
+    // The hatch kind's face: a solid of 3 or 4 points with the face normal,
+    // else the normal of the points when they lie in a plane; null for other
+    // counts.
+    WzSmartPtr<WzDbEntity> makeHatchFaceSolid(std::uint32_t count, const WzGePoint3d* pPoints,
+                                              const WzGeVector3d* pNormal) const;
     void arcOut(const WzGePoint3d& center, double radius, const WzGeVector3d& normal, const WzGeVector3d& startVector,
                 double sweepAngle);
     void meshOut(std::uint32_t rows, std::uint32_t columns, const WzGePoint3d* pVertices, const WzGiEdgeData* pEdgeData,
@@ -93,6 +98,7 @@ private:
     void inheritBlockProperties(WzDbEntity* pEntity) const;
     bool isSegmentKind() const noexcept { return m_kind == kPolylineGeometry; }
     bool isR12() const noexcept { return m_kind == kAsR12; }
+    bool isHatch() const noexcept { return m_kind == kHatch; }
 
     Kind m_kind;
     WzDbDatabase* m_pDb;

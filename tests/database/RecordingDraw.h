@@ -184,11 +184,13 @@ class TestContext : public WzGiContext
 public:
     WzDbDatabase* database() const override { return pDb; }
     bool isPlotGeneration() const override { return plotting; }
+    std::int32_t hatchPolygonMode() const override { return polygonMode; }
     void addReference() override {}
     void releaseReference() override {}
     std::uint32_t referenceCount() const override { return 1; }
     WzDbDatabase* pDb = nullptr;
     bool plotting = false;
+    std::int32_t polygonMode = 0;
 };
 
 // A world draw over the traits and geometry a test records with.

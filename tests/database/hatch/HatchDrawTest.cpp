@@ -5,13 +5,16 @@
 #include "../annotation/PerClassDataFixture.h"
 #include "../RecordingDraw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "database/hatch/WzDbHatch.h"
 #include "database/hatch/WzDbHatchImpl.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "graphics/gi/WzGiClipBoundary.h"
 #include "graphics/gi/WzGiShellData.h"
+#include "runtime/WzError.h"
 
 namespace hatch_draw_test
 {
@@ -90,6 +93,30 @@ public:
         RecordingGeometry::polygon(count, pPoints);
         order.push_back('p');
     }
+    // Clip pushes: the boundary and the flags at the push are kept; the
+    // answer is set or the push fails as the test asks.
+    using RecordingGeometry::pushClipBoundary;
+    void pushClipBoundary(WzGiClipBoundary* pBoundary) override
+    {
+        pushedFlags = pTraits->flags;
+        pushedBox.assign(pBoundary->m_Points.begin(), pBoundary->m_Points.end());
+        pushedPoint = pBoundary->m_ptPoint;
+        if (pushFails) throw WzError(eInvalidInput);
+        ++depth;
+        if (clipAway) pTraits->flags |= 0x80000u;
+    }
+    void popClipBoundary() override
+    {
+        ++clipPops;
+        --depth;
+    }
+    bool clipAway = false;
+    bool pushFails = false;
+    int depth = 0;
+    int clipPops = 0;
+    std::uint32_t pushedFlags = 0;
+    std::vector<WzGePoint2d> pushedBox;
+    WzGePoint3d pushedPoint;
 };
 
 class HatchWorldDraw : public WzGiDummyCommonDraw<WzGiWorldDraw>
@@ -312,6 +339,102 @@ TEST_F(HatchDrawTest, ExtentsFillModeLinetypeAndTheCaches)
         EXPECT_EQ(rec(p.get())->m_cachedFill.get(), second);
         EXPECT_EQ(rec(p.get())->m_cachedFillTolerance, 0.05);
         EXPECT_EQ(wd.geometry_.shells.size(), 4u);
+    }
+}
+
+TEST_F(HatchDrawTest, PolygonModesDrawTheBoundaryBeforeOrInsteadOfTheFill)
+{
+    struct Case
+    {
+        const char* what;
+        int mode;
+        const char16_t* pattern; // null for a gradient
+        bool hole;
+        int style;
+        const char* order;      // 'p' polygon, 's' shell, 'd' dashes (runs collapsed)
+        std::size_t meshShells; // shells with edge visibility: the fill mesh
+        std::size_t shells;
+    };
+    const Case cases[] = {
+        {"off", 0, u"SOLID", true, 0, "s", 1, 1},
+        {"one loop, polygons only", 1, u"SOLID", false, 0, "p", 0, 0},
+        {"one loop, polygons and the fill", 2, u"SOLID", false, 0, "ps", 1, 1},
+        {"two loops, the nested shell only", 1, u"SOLID", true, 0, "s", 0, 1},
+        {"two loops, the nested shell and the fill", 2, u"SOLID", true, 0, "s", 1, 2},
+        {"an outer style with an external loop keeps the fill", 1, u"SOLID", true, 1, "s", 1, 1},
+        {"a gradient draws no polygons", 1, nullptr, false, 0, "s", 1, 1},
+        {"a pattern has no fill to replace", 1, u"ANSI31", false, 0, "d", 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WzSmartPtr<WzDbHatch> p =
+            c.pattern ? square(c.pattern, 0.0, 0.0, c.hole)
+                      : gradient(u"LINEAR", trueColor(255, 0, 0), trueColor(0, 0, 255), squarePoints(0, 0, 10));
+        rec(p.get())->m_hatchStyle = std::int16_t(c.style);
+        HatchWorldDraw wd;
+        wd.ctx.polygonMode = c.mode;
+        draw(p.get(), wd);
+        std::string order;
+        for (char o : wd.geometry_.order)
+            if (order.empty() || order.back() != o) order.push_back(o);
+        EXPECT_EQ(order, c.order);
+        std::size_t mesh = 0;
+        for (const ShellCall& s : wd.geometry_.shells) mesh += s.visibility.empty() ? 0 : 1;
+        EXPECT_EQ(mesh, c.meshShells);
+        EXPECT_EQ(wd.geometry_.shells.size(), c.shells);
+        if (std::string(c.order) == "p")
+        {
+            // The square's four corners, the closing repeat removed.
+            ASSERT_EQ(wd.geometry_.polygons.size(), 1u);
+            EXPECT_EQ(wd.geometry_.polygons[0].size(), 4u);
+        }
+        if (c.shells == 2)
+        {
+            // The nested shell comes first: the outline with its hole.
+            const ShellCall& nested = wd.geometry_.shells[0];
+            EXPECT_TRUE(nested.visibility.empty());
+            EXPECT_NE(std::find(nested.faces.begin(), nested.faces.end(), -4), nested.faces.end());
+        }
+    }
+}
+
+TEST_F(HatchDrawTest, TheExtentsTestPushesTheLoopBoxAndStopsWhenClippedAway)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint32_t flags;
+        bool clipAway, pushFails;
+        bool drawn;
+        int pops;
+    };
+    const Case cases[] = {
+        {"not asked", 0x0, true, false, true, 0},
+        {"visible", 0x20000, false, false, true, 1},
+        {"clipped away", 0x20000, true, false, false, 1},
+        {"a failing push counts as clipped away", 0x20000, false, true, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WzSmartPtr<WzDbHatch> p = square(u"SOLID", 2.0, 3.0);
+        rec(p.get())->m_elevation = 5.0;
+        HatchWorldDraw wd;
+        wd.traits.flags = c.flags;
+        wd.geometry_.clipAway = c.clipAway;
+        wd.geometry_.pushFails = c.pushFails;
+        draw(p.get(), wd);
+        EXPECT_EQ(!wd.geometry_.shells.empty(), c.drawn);
+        EXPECT_EQ(wd.geometry_.clipPops, c.pops);
+        EXPECT_EQ(wd.geometry_.depth, 0);
+        if (c.flags == 0) continue;
+        EXPECT_EQ(wd.geometry_.pushedFlags & 0x40000u, 0x40000u);
+        EXPECT_EQ(wd.traits.flags & 0x40000u, 0u);
+        ASSERT_EQ(wd.geometry_.pushedBox.size(), 2u);
+        EXPECT_TRUE(wd.geometry_.pushedBox[0].isEqualTo(WzGePoint2d(2, 3), WzGeTolerance(1e-9, 1e-9)));
+        EXPECT_TRUE(wd.geometry_.pushedBox[1].isEqualTo(WzGePoint2d(12, 13), WzGeTolerance(1e-9, 1e-9)));
+        EXPECT_TRUE(wd.geometry_.pushedPoint.isEqualTo(WzGePoint3d(0, 0, 5)));
     }
 }
 

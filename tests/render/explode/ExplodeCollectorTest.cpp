@@ -13,6 +13,7 @@
 #include "database/curves/WzDbCircle.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbRay.h"
+#include "database/hatch/WzDbHatch.h"
 #include "database/meshes/WzDbFace.h"
 #include "database/meshes/WzDbPolyFaceMesh.h"
 #include "database/meshes/WzDbPolygonMesh.h"
@@ -22,6 +23,7 @@
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/text/WzDbText.h"
+#include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "graphics/gi/WzGiDrawObjectForExplode.h"
 #include "graphics/gi/WzGiDrawable.h"
@@ -688,3 +690,164 @@ TEST_F(MTextExplodeTest, GeometryExplodeFindsOrMakesAStyleOfTheFragmentsFonts)
     }
 }
 } // namespace
+
+namespace
+{
+// The area of a 2D solid's outline (corners 0, 1, 3, 2) in its plane.
+double solidArea(const WzDbSolid* pSolid)
+{
+    const WzGePoint3d p[4] = {pSolid->getPointAt(0), pSolid->getPointAt(1), pSolid->getPointAt(3),
+                              pSolid->getPointAt(2)};
+    WzGeVector3d sum(0, 0, 0);
+    for (int i = 1; i < 3; ++i) sum += (p[i] - p[0]).crossProduct(p[i + 1] - p[0]);
+    return sum.length() / 2.0;
+}
+
+WzArray<WzGePoint2d> hatchSquare(double x0, double y0, double size)
+{
+    WzArray<WzGePoint2d> p;
+    p.append(WzGePoint2d(x0, y0));
+    p.append(WzGePoint2d(x0 + size, y0));
+    p.append(WzGePoint2d(x0 + size, y0 + size));
+    p.append(WzGePoint2d(x0, y0 + size));
+    return p;
+}
+} // namespace
+
+TEST_F(ExplodeCollectorTest, HatchShellsBecomeSolids)
+{
+    // A triangle, a square, a hexagon and a square with a square hole: the
+    // first two whole, the others as triangles covering the same area.
+    std::vector<WzGePoint3d> v;
+    for (int i = 0; i < 6; ++i) v.emplace_back(std::cos(i * M_PI / 3), std::sin(i * M_PI / 3), 0.0);
+    for (const auto& [x, y] : std::vector<std::pair<double, double>>{{3, 0}, {4, 0}, {4, 1}, {3, 1}})
+        v.emplace_back(x, y, 0.0);
+    for (const auto& [x, y] : std::vector<std::pair<double, double>>{{10, 0}, {14, 0}, {14, 4}, {10, 4}, {11, 1},
+                                                                     {11, 3}, {13, 3}, {13, 1}})
+        v.emplace_back(x, y, 0.0);
+    struct Case
+    {
+        const char* what;
+        std::vector<std::int32_t> faces;
+        std::size_t solids;
+        double area;
+    };
+    const double hexagon = 3.0 * std::sqrt(3.0) / 2.0;
+    const Case cases[] = {
+        {"triangle", {3, 6, 7, 8}, 1, 0.5},
+        {"square", {4, 6, 7, 8, 9}, 1, 1.0},
+        {"hexagon", {6, 0, 1, 2, 3, 4, 5}, 4, hexagon},
+        {"square with a hole", {4, 10, 11, 12, 13, -4, 14, 15, 16, 17}, 8, 12.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WzArray<WzRxObjectPtr> out;
+        ASSERT_EQ(explode(
+                      [&](WzGiWorldDraw* pWd) {
+                          pWd->geometry().shell(std::uint32_t(v.size()), v.data(), std::uint32_t(c.faces.size()),
+                                                c.faces.data(), nullptr, nullptr, nullptr);
+                      },
+                      out, WzGiDrawObjectForExplode::kHatch),
+                  eOk);
+        ASSERT_EQ(out.length(), c.solids);
+        double area = 0.0;
+        for (const WzRxObjectPtr& p : out)
+        {
+            auto* pSolid = dynamic_cast<WzDbSolid*>(p.get());
+            ASSERT_TRUE(pSolid);
+            EXPECT_NEAR(std::fabs(pSolid->normal().z), 1.0, 1e-12);
+            area += solidArea(pSolid);
+        }
+        EXPECT_NEAR(area, c.area, 1e-9);
+    }
+    // Four points out of one plane keep the default normal.
+    const WzGePoint3d bent[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 0}};
+    const std::int32_t quad[5] = {4, 0, 1, 2, 3};
+    WzArray<WzRxObjectPtr> out;
+    ASSERT_EQ(explode([&](WzGiWorldDraw* pWd) { pWd->geometry().shell(4, bent, 5, quad, nullptr, nullptr, nullptr); },
+                      out, WzGiDrawObjectForExplode::kHatch),
+              eOk);
+    ASSERT_EQ(out.length(), 1u);
+    auto* pSolid = dynamic_cast<WzDbSolid*>(out[0].get());
+    ASSERT_TRUE(pSolid);
+    expectPoint(pSolid->getPointAt(2), bent[3]);
+    EXPECT_EQ(pSolid->normal(), WzGeVector3d(0, 0, 1));
+}
+
+TEST_F(ExplodeCollectorTest, HatchesExplodeIntoLinesOrSolids)
+{
+    struct Case
+    {
+        const char* what;
+        const char16_t* pattern; // null for a gradient
+        WzGeVector3d normal;
+        bool lines;
+        double measure; // total length of the lines, or area of the solids
+        double tolerance;
+    };
+    // A square of 10 with a hole of 2; ANSI31's lines lie 0.125 apart.
+    const Case cases[] = {
+        {"solid", u"SOLID", WzGeVector3d(0, 0, 1), false, 96.0, 1e-9},
+        {"solid on a plane facing x", u"SOLID", WzGeVector3d(1, 0, 0), false, 96.0, 1e-9},
+        {"pattern", u"ANSI31", WzGeVector3d(0, 0, 1), true, 96.0 / 0.125, 2 * 10.0 * std::sqrt(2.0)},
+        {"gradient", nullptr, WzGeVector3d(0, 0, 1), false, 96.0, 1e-9},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WzSmartPtr<WzDbHatch> p = WzDbHatch::createObject();
+        {
+            // Predefined patterns come from the database's pattern files.
+            const WzDbObjectPtr pBlock = m_db->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+            static_cast<WzDbBlockTableRecord*>(pBlock.get())->appendEntity(p.get());
+        }
+        if (c.pattern)
+            p->setPattern(WzDbHatch::kPreDefined, WzString(c.pattern));
+        else
+        {
+            p->setHatchObjectType(1);
+            p->setGradientName(WzString(u"LINEAR"));
+            WzCmColor colors[2];
+            colors[0].setRGB(255, 0, 0);
+            colors[1].setRGB(0, 0, 255);
+            const double values[2] = {0.0, 1.0};
+            p->setGradientColors(2, colors, values);
+        }
+        p->setColorIndex(3);
+        const WzArray<double> noBulges;
+        p->appendLoop(WzDbHatchLoop::kExternal | WzDbHatchLoop::kPolyline, hatchSquare(0, 0, 10), noBulges);
+        p->appendLoop(WzDbHatchLoop::kPolyline, hatchSquare(4, 4, 2), noBulges);
+        // A quarter turn about y takes the plane's normal to x.
+        if (c.normal.x != 0.0)
+        {
+            ASSERT_EQ(p->transformBy(WzGeMatrix3d::rotation(M_PI / 2, WzGeVector3d(0, 1, 0))), eOk);
+        }
+        WzArray<WzRxObjectPtr> out;
+        ASSERT_EQ(p->explode(out), eOk);
+        ASSERT_FALSE(out.isEmpty());
+        double measure = 0.0;
+        for (const WzRxObjectPtr& piece : out)
+        {
+            auto* pEntity = dynamic_cast<WzDbEntity*>(piece.get());
+            ASSERT_TRUE(pEntity);
+            EXPECT_EQ(pEntity->colorIndex(), 3);
+            if (c.lines)
+            {
+                auto* pLine = dynamic_cast<WzDbLine*>(pEntity);
+                ASSERT_TRUE(pLine);
+                measure += pLine->startPoint().distanceTo(pLine->endPoint());
+                continue;
+            }
+            auto* pSolid = dynamic_cast<WzDbSolid*>(pEntity);
+            ASSERT_TRUE(pSolid);
+            EXPECT_NEAR(std::fabs(pSolid->normal().dotProduct(c.normal)), 1.0, 1e-9);
+            for (std::uint16_t k = 0; k < 4; ++k)
+                EXPECT_NEAR((pSolid->getPointAt(k) - WzGePoint3d(0, 0, 0)).dotProduct(c.normal), 0.0, 1e-9);
+            measure += solidArea(pSolid);
+        }
+        EXPECT_NEAR(measure, c.measure, c.tolerance);
+        // The hatch itself is as it was: a gradient keeps its colours.
+        EXPECT_EQ(p->isGradient(), c.pattern == nullptr);
+    }
+}
