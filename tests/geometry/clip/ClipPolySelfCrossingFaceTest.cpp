@@ -68,6 +68,7 @@ TEST(ClipPolySelfCrossingFaceTest, CancellingLobesAreCutInTheirPlane)
                 EXPECT_NEAR(p.z, t[0] * p.x + t[1] * p.y + t[2], 1e-9) << p.x << " " << p.y;
             }
         list.releaseAll();
+        space.removeShape(shape, true);
     }
 }
 
@@ -86,7 +87,8 @@ TEST(ClipPolySelfCrossingFaceTest, APieceCutFromCancellingLobesKeepsToTheKeptSid
         space.addShape(shape);
         return shape;
     };
-    addShape({WzGePoint3d(-5, -5, 0), WzGePoint3d(5, -5, 0), WzGePoint3d(5, 5, 0), WzGePoint3d(-5, 5, 0)}, false);
+    ClipPoly* square =
+        addShape({WzGePoint3d(-5, -5, 0), WzGePoint3d(5, -5, 0), WzGePoint3d(5, 5, 0), WzGePoint3d(-5, 5, 0)}, false);
     // A self-crossing loop whose outside is kept.
     ClipPoly* bowTie = addShape({WzGePoint3d(-5.625, -13.25, 0), WzGePoint3d(9.125, 7.375, 0),
                                  WzGePoint3d(6.875, -1.5, 0), WzGePoint3d(3.25, 13.375, 0)},
@@ -111,5 +113,7 @@ TEST(ClipPolySelfCrossingFaceTest, APieceCutFromCancellingLobesKeepsToTheKeptSid
         }
     EXPECT_FALSE(bowTie->checkPoint(WzGePoint3d(-1, -1, 0)));  // the tie's inside, taken away
     list.releaseAll();
+    space.removeShape(bowTie, true);
+    space.removeShape(square, true);
 }
 }  // namespace ClipPolySelfCrossingFaceTests
