@@ -369,6 +369,15 @@ WzString WzDbField::getFieldCode(std::int32_t options) const
     return fieldCodeOf(this, options, path);
 }
 
+void WzDbField::decodeCodeAgain(const std::function<WzString(const WzString&)>& decode)
+{
+    using namespace field_object1;
+    requireWriteOpen();
+    WzDbFieldImpl* p = fieldImplOf(this);
+    const WzString decoded = decode(p->m_fieldCode);
+    if (!decoded.isEmpty()) p->m_fieldCode = decoded;
+}
+
 WzResult WzDbField::setFieldCode(const WzString& code, std::int32_t options, const WzDbObjectIdArray* pChildren)
 {
     using namespace field_object1; using namespace field_object2;

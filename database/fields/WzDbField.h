@@ -6,6 +6,7 @@
 // text it was saved with until an evaluator registers with the field engine.
 
 #include <cstdint>
+#include <functional>
 
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
@@ -105,6 +106,10 @@ class WzDbField : public WzDbObject
 
     // The code in the form the options ask for.
     WzString getFieldCode(std::int32_t options) const;
+    // The stored code replaced by what `decode` makes of it (an empty answer
+    // keeps it): a code read as 8-bit text, read again in its fonts' code
+    // pages. Children, data and state stay. Requires write access.
+    void decodeCodeAgain(const std::function<WzString(const WzString&)>& decode);
     // Sets the code (0); the children given are attached in order.
     WzResult setFieldCode(const WzString& code, std::int32_t options = 0, const WzDbObjectIdArray* pChildren = nullptr);
     // 0 with the value, 4 when the value has no data type.

@@ -280,7 +280,8 @@ bool WzDbMTextImpl::isVerticalFlow(const WzGiTextStyle& style) const
 }
 
 void WzDbMTextImpl::layoutRendererData(WzDbDatabase* pDb, const WzGiTextStyle& base, WzMTextRendererData& r,
-                                       WzMTextColumnsData* pColumns, std::vector<wzmtext::TextFragment>& out)
+                                       WzMTextColumnsData* pColumns, std::vector<wzmtext::TextFragment>& out,
+                                       std::uint8_t readerFlag)
 {
     wzmtext::LayoutData data = mtextLayoutData(r);
     if (r.m_axesFollowView)
@@ -292,9 +293,11 @@ void WzDbMTextImpl::layoutRendererData(WzDbDatabase* pDb, const WzGiTextStyle& b
         data.normal = z;
     }
     r.m_verticalLayout = base.isVertical();
+    const bool columned = pColumns && pColumns->m_columnType != 0;
+    if (!columned) data.readerFlag = readerFlag;
     if (r.m_verticalLayout)
         wzmtext::layoutMTextVertical(data, r.m_contents, base, pDb, out);
-    else if (pColumns && pColumns->m_columnType != 0)
+    else if (columned)
     {
         wzmtext::ColumnSettings columns = mtextColumnSettings(*pColumns, r.m_definedHeight);
         wzmtext::layoutMTextColumns(data, columns, r.m_contents, base, pDb, out);
@@ -861,7 +864,7 @@ void wzmtext::layoutEntity(const WzDbMText* pText, WzDbDatabase* pDb, double hei
 }
 
 void drawFormattedText(WzGiCommonDraw* pDraw, WzMTextRendererData& data, const WzDbObjectId& textStyleId,
-                       std::vector<wzmtext::TextFragment>* pFragments, bool draw)
+                       std::uint8_t readerFlag, std::vector<wzmtext::TextFragment>* pFragments, bool draw)
 {
     std::vector<wzmtext::TextFragment> own;
     std::vector<wzmtext::TextFragment>& fragments = pFragments ? *pFragments : own;
@@ -878,7 +881,7 @@ void drawFormattedText(WzGiCommonDraw* pDraw, WzMTextRendererData& data, const W
         const std::uint8_t flow = data.m_flowDirection;
         base.setVertical(flow == 0 || flow == 3 || flow == 4 || (flow >= 5 && base.isVertical()));
         if (pDb) base.loadFonts(pDb);
-        WzDbMTextImpl::layoutRendererData(pDb, base, data, nullptr, fragments);
+        WzDbMTextImpl::layoutRendererData(pDb, base, data, nullptr, fragments, readerFlag);
         if (!data.m_verticalLayout) WzDbMTextImpl::computeFieldBoxes(pDraw, pDb, data, fragments);
     }
     if (!draw || !pDraw) return;

@@ -3,6 +3,7 @@
 // out from a renderer data block and a text style, and drawn into a drawing
 // context as multiline text draws.
 
+#include <cstdint>
 #include <vector>
 
 #include "database/mtext/layout/WzMTextLayoutEngine.h"
@@ -17,5 +18,7 @@ struct WzMTextRendererData;
 // boxes of field text for horizontal text; with `draw` the fragments are
 // drawn: field boxes while FIELDDISPLAY is on (not for extents), text in
 // the fragments' colours, and their lines. The data receives the measures.
+// A reader flag other than 0 reads the contents plainly: codes stay text,
+// only blanks, line ends and fields split it.
 void drawFormattedText(WzGiCommonDraw* pDraw, WzMTextRendererData& data, const WzDbObjectId& textStyleId,
-                       std::vector<wzmtext::TextFragment>* pFragments, bool draw);
+                       std::uint8_t readerFlag, std::vector<wzmtext::TextFragment>* pFragments, bool draw);

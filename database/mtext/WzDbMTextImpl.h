@@ -142,8 +142,10 @@ public:
     void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
     void restoreRoundTripData(WzDbObject* pObject, int format, int version);
     // Contents an older file held as 8-bit text, read again with the code
-    // page each font code names (text without font codes: its style's).
-    void decodeLoadedContents();
+    // page each font code names (text without font codes: its style's); a
+    // text with a "TEXT" field reads the field's code again instead and
+    // shows its evaluated text.
+    void decodeLoadedContents(const WzDbObject* pObject);
     // Before a save in an older version (format 0 DWG, 1 DXF, version code):
     // writeRoundTripData.
     void decomposeForSave(WzDbObject* pObject, int format, int version) override;
@@ -196,8 +198,11 @@ public:
     // Lays the renderer data r out into `out` (appended) in the base style
     // and writes the measures back into r; pColumns: the column settings
     // (none or type 0: no columns), which receive the columns' used sizes.
+    // The reader flag reaches the contents reader of the horizontal and
+    // vertical engines (columns read with 0).
     static void layoutRendererData(WzDbDatabase* pDb, const WzGiTextStyle& base, WzMTextRendererData& r,
-                                   WzMTextColumnsData* pColumns, std::vector<wzmtext::TextFragment>& out);
+                                   WzMTextColumnsData* pColumns, std::vector<wzmtext::TextFragment>& out,
+                                   std::uint8_t readerFlag = 0);
     // The contents written again from the layout of r for a file version
     // that cannot keep all of its codes (simple: the form of the oldest
     // versions, indents as blanks); r receives the measures.

@@ -11,6 +11,7 @@
 #include "database/curves/WzDb2dPolyline.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPolyline.h"
+#include "database/fields/WzDbField.h"
 #include "database/fileio/WzDwgStream.h"
 #include "database/mtext/WzDbMTextImpl.h"
 #include "database/mtext/WzMTextCodePage.h"
@@ -356,7 +357,7 @@ void mtResetAfterError(WzDbMTextImpl& t, MTextRtBlock kind)
 } // namespace
 
 // A contents record: true when it is to be removed.
-static bool mtRestoreContentsFromRecord(WzDbMTextImpl& t, const WzResBuf* pChain, int version)
+static bool mtRestoreContentsFromRecord(WzDbMTextImpl& t, const WzDbObject* pObject, const WzResBuf* pChain, int version)
 {
     if (!pChain) return false;
     WzString restored;
@@ -384,7 +385,7 @@ static bool mtRestoreContentsFromRecord(WzDbMTextImpl& t, const WzResBuf* pChain
         if (restored != t.m_contents)
         {
             t.m_contents = restored;
-            t.decodeLoadedContents();
+            t.decodeLoadedContents(pObject);
         }
     }
     // A checksum that mtMatches nothing: the text edited in the older release wins.
@@ -409,7 +410,7 @@ bool mtHandleContentsRecord(WzDbMTextImpl& t, WzDbObject* pObject, const char16_
     const WzSmartPtr<WzDbXrecord> pRecord = tryCast<WzDbXrecord>(pRecordObject.get());
     if (!pRecord) return true;
     const WzResBufPtr pChain = pRecord->dataChain();
-    if (mtRestoreContentsFromRecord(t, pChain.get(), version))
+    if (mtRestoreContentsFromRecord(t, pObject, pChain.get(), version))
     {
         pRecordObject->erase();
         pRecordObject = nullptr;
@@ -509,18 +510,55 @@ void mtMergeColumns(WzDbMTextImpl& t, WzDbObject* pObject, int format, int versi
 }
 } // namespace
 
-void WzDbMTextImpl::decodeLoadedContents()
+namespace
 {
-    const char16_t* s = m_contents.chars();
+// Text read as 8-bit text in the drawing's page, read again in the code
+// pages of the fonts it uses; empty when there is nothing to read again.
+// Only text that 8-bit reading gave in the drawing's page is read again:
+// its bytes are then exactly those of the file.
+WzString mtDecodedAgain(const WzString& text, WzDbDatabase* pDb, const WzDbObjectId& textStyleId)
+{
+    const char16_t* s = text.chars();
     bool ascii = true;
-    for (int i = 0; i < m_contents.getLength() && ascii; ++i) ascii = s[i] < 0x80;
-    if (ascii) return;
-    // Only text that 8-bit reading gave in the drawing's page is read again:
-    // its bytes are then exactly those of the file.
-    const WzCodePageId page = mtCodePageOf(m_pDatabase);
-    const std::string bytes = WzDwgStream::eightBitText(m_contents, page);
-    if (WzDwgStream::eightBitTextRead(bytes.data(), bytes.size(), page) != m_contents) return;
-    const WzString decoded = convertLegacyContents(bytes, m_pDatabase, m_textStyleId);
+    for (int i = 0; i < text.getLength() && ascii; ++i) ascii = s[i] < 0x80;
+    if (ascii) return WzString();
+    const WzCodePageId page = mtCodePageOf(pDb);
+    const std::string bytes = WzDwgStream::eightBitText(text, page);
+    if (WzDwgStream::eightBitTextRead(bytes.data(), bytes.size(), page) != text) return WzString();
+    return convertLegacyContents(bytes, pDb, textStyleId);
+}
+} // namespace
+
+void WzDbMTextImpl::decodeLoadedContents(const WzDbObject* pObject)
+{
+    // A text shown through its "TEXT" field takes the field's code read
+    // again, and its evaluated text as contents.
+    WzDbObjectPtr pFieldObject;
+    if (pObject && pObject->hasFields())
+    {
+        try
+        {
+            pFieldObject = pObject->getField(WzString(u"TEXT"), WzDb::kForWrite);
+        }
+        catch (const WzError&)
+        {
+            pFieldObject = nullptr;
+        }
+    }
+    if (const WzDbFieldPtr pField = tryCast<WzDbField>(pFieldObject.get()))
+    {
+        if (m_textStyleId.isNull()) m_textStyleId = firstTextStyleOf(m_pDatabase);
+        bool changed = false;
+        pField->decodeCodeAgain([&](const WzString& code) {
+            WzString decoded = mtDecodedAgain(code, m_pDatabase, m_textStyleId);
+            changed = !decoded.isEmpty() && decoded != code;
+            return decoded;
+        });
+        // A code that reads the same keeps the contents as read.
+        if (changed) m_contents = pField->getFieldCode(WzDbField::kEvaluatedText);
+        return;
+    }
+    const WzString decoded = mtDecodedAgain(m_contents, m_pDatabase, m_textStyleId);
     if (!decoded.isEmpty()) m_contents = decoded;
 }
 
@@ -570,7 +608,7 @@ void WzDbMTextImpl::restoreRoundTripData(WzDbObject* pObject, int format, int ve
     if (format == 0 && before(version, WzDwgVersion::AC1021))
     {
         m_contentsChecksum = mtEightBitChecksum(m_contents, mtCodePageOf(m_pDatabase));
-        decodeLoadedContents();
+        decodeLoadedContents(pObject);
     }
     if (!pObject->extensionDictionary().isNull())
     {

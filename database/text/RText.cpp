@@ -196,7 +196,7 @@ void RTextImpl::ensureLayout(const RText* pText, WzGiCommonDraw* pDraw)
     if (!m_fragments.empty()) return;
     WzMTextRendererData data;
     buildRequest(pText, data);
-    drawFormattedText(pDraw, data, m_textStyleId, &m_fragments, false);
+    drawFormattedText(pDraw, data, m_textStyleId, 0, &m_fragments, false);
     m_laidOutHeight = data.m_actualHeight;
     m_laidOutWidth = data.m_actualWidth;
 }
@@ -226,7 +226,7 @@ bool RText::subWorldDraw(WzGiWorldDraw* pWd)
     if (p->m_flags & kDieselSource) p->clearLayout();
     WzMTextRendererData data;
     p->buildRequest(this, data);
-    drawFormattedText(pWd, data, p->m_textStyleId, &p->m_fragments, true);
+    drawFormattedText(pWd, data, p->m_textStyleId, 0, &p->m_fragments, true);
     p->m_laidOutHeight = data.m_actualHeight;
     p->m_laidOutWidth = data.m_actualWidth;
     return true;

@@ -6,6 +6,11 @@
 
 #include "database/mtext/contents/WzMTextMeasure.h"
 #include "database/mtext/layout/WzMTextLines.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/text/WzDbTextMeasure.h"
+#include "graphics/gi/WzGiTextStyle.h"
+#include "runtime/WzCharMapper.h"
+#include "runtime/WzDbHostAppServices.h"
 
 namespace
 {
@@ -395,6 +400,101 @@ void addFragmentToWord(TextWord& word, std::vector<TextProps>& list, std::size_t
     }
     word.fragments.push_back(index);
 }
+
+// A font that cannot tell counts as holding the character: nothing splits.
+bool holdsGlyph(const WzGiTextStyle& style, char16_t c) { return textMeasurer().holdsCharacter(style, c) != 0; }
+
+// The characters of a TrueType fragment that its font lacks go into pieces
+// in the font the host names for them; the fragment keeps the characters
+// before the first piece. A character whose character set differs from the
+// font's selects the font again in that set. True when pieces were made:
+// they follow the fragment in the word, each starting a run.
+bool splitByFontCoverage(TextWord& word, std::vector<TextProps>& list, std::size_t index, WzDbDatabase* pDb)
+{
+    if (!pDb) return false;
+    list[index].style.loadFonts(pDb);
+    if (!textMeasurer().isTrueTypeFont(list[index].style)) return false;
+    WzDbHostAppServices* pServices = pDb->appServices();
+    WzString typeface;
+    bool bold = false, italic = false;
+    int charset = 0, pitch = 0;
+    list[index].style.font(typeface, bold, italic, charset, pitch);
+    struct Piece
+    {
+        WzGiTextStyle style;
+        std::u16string text;
+        bool substitute = false;
+    };
+    // The fragment itself, then the pieces; `substitute` marks pieces in a
+    // named font.
+    std::vector<Piece> pieces{{list[index].style, {}, false}};
+    const std::u16string all = list[index].text;
+    for (char16_t c : all)
+    {
+        const int needed = WzCharMapper::charsetOfCharacter(c);
+        if (needed != 0 && needed != charset)
+        {
+            charset = needed;
+            WzGiTextStyle& own = list[index].style;
+            own.setFont(typeface, bold, italic, charset, pitch);
+            own.loadFonts(pDb);
+            if (!pieces.back().substitute && pieces.back().text.empty()) pieces.back().style = own;
+        }
+        const WzGiTextStyle& own = list[index].style;
+        Piece& current = pieces.back();
+        if (holdsGlyph(own, c))
+        {
+            if (current.substitute) pieces.push_back({own, {}, false});
+            pieces.back().text += c;
+            continue;
+        }
+        if (current.substitute && holdsGlyph(current.style, c))
+        {
+            current.text += c;
+            continue;
+        }
+        const WzString name =
+            pServices ? pServices->fontForCharacter(own.loadedFont().get(), char32_t(c), pDb) : WzString();
+        if (!name.isEmpty())
+        {
+            Piece piece{own, {}, true};
+            piece.style.setFont(name, bold, italic, charset, pitch);
+            piece.style.loadFonts(pDb);
+            piece.text += c;
+            pieces.push_back(std::move(piece));
+            continue;
+        }
+        if (current.substitute) pieces.push_back({own, {}, false});
+        pieces.back().text += c;
+    }
+    // No piece: the fragment keeps its text, in its character set.
+    if (pieces.size() == 1) return false;
+    // Back in the fragment's own font after a named one.
+    if (pieces.back().substitute) pieces.push_back({list[index].style, {}, false});
+    TextProps& f = list[index];
+    f.style = pieces.front().style;
+    f.text = pieces.front().text;
+    f.measured = false;
+    if (!f.text.empty())
+    {
+        wzmtext::measureFragment(f, pDb);
+        word.fragments.push_back(index);
+    }
+    // Copies of the fragment: appending may move the list's elements.
+    const TextProps model = list[index];
+    for (std::size_t i = 1; i < pieces.size(); ++i)
+    {
+        TextProps piece = model;
+        piece.style = pieces[i].style;
+        piece.text = pieces[i].text;
+        piece.measured = false;
+        piece.startsRun = true;
+        wzmtext::measureFragment(piece, pDb);
+        list.push_back(std::move(piece));
+        word.fragments.push_back(list.size() - 1);
+    }
+    return true;
+}
 } // namespace
 
 namespace wzmtext
@@ -519,6 +619,18 @@ std::vector<TextParagraph> buildParagraphs(WzDbDatabase* pDb, const LayoutData& 
         if (f.hasText())
         {
             if (startsWithBlank(f) && !current.fragments.empty()) closeWord();
+            if (!data.verticalLayout)
+            {
+                // The split may move the list's elements: `f` is not read after it.
+                const bool endsBlank = endsWithBlank(f), breakAfter = f.breakAfter;
+                if (breakAfter && !current.fragments.empty() && list[current.fragments.back()].hasText())
+                    closeWord();
+                if (splitByFontCoverage(current, list, i, pDb))
+                {
+                    if (endsBlank || breakAfter) closeWord();
+                    continue;
+                }
+            }
             measureFragment(f, pDb);
             if (f.breakAfter && !current.fragments.empty() && list[current.fragments.back()].hasText()) closeWord();
             addFragmentToWord(current, list, i, pDb);

@@ -184,6 +184,7 @@ ContentsReading readForLayout(LayoutData& data, const WzString& contents, const 
     ReadOptions options;
     options.pDb = pDb;
     options.fields = data.hasFieldText;
+    options.plain = data.readerFlag != 0;
     // A text as high as ten widths has no room to break between characters.
     options.markBreaks = !(data.verticalLayout && data.textHeight >= 10.0 * data.width);
     const WzString prepared = prepareMTextContents(contents);

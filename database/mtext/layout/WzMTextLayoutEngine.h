@@ -50,6 +50,9 @@ struct LayoutData
     int attachment = 1;        // 1..9, top left to bottom right
     bool hasFieldText = false;
     bool breakLongWords = false;
+    // Passed to the contents reader: not 0 reads the contents plainly (no
+    // codes, only blanks, line ends and fields split the text).
+    std::uint8_t readerFlag = 0;
     // Set by the vertical engine: lines run top to bottom, one beside the next.
     bool verticalLayout = false;
 

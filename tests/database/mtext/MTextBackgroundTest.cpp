@@ -409,7 +409,7 @@ TEST_F(MTextBackgroundTest, FormattedTextLaysOutOnceAndDrawsLikeMultilineText)
         d.regen = c.regen;
         d.ctx.pDb = c.withDatabase ? m_pDb.get() : nullptr;
         std::vector<wzmtext::TextFragment> kept;
-        drawFormattedText(&d, data, m_standard, &kept, true);
+        drawFormattedText(&d, data, m_standard, 0, &kept, true);
         EXPECT_EQ(d.geometry_.states.size(), c.boxes);
         std::u16string drawnText;
         for (const curve_test::Primitive& q : d.geometry_.prims)
@@ -427,9 +427,9 @@ TEST_F(MTextBackgroundTest, FormattedTextLaysOutOnceAndDrawsLikeMultilineText)
         data.m_contents = WzString(u"other");
         StateDraw<curve_test::TestContext> again;
         again.ctx.pDb = m_pDb.get();
-        drawFormattedText(&again, data, m_standard, &kept, false);
+        drawFormattedText(&again, data, m_standard, 0, &kept, false);
         EXPECT_TRUE(again.geometry_.prims.empty());
-        drawFormattedText(&again, data, m_standard, &kept, true);
+        drawFormattedText(&again, data, m_standard, 0, &kept, true);
         std::u16string againText;
         for (const curve_test::Primitive& q : again.geometry_.prims)
             if (q.kind == "text") againText += std::u16string(q.text.chars(), std::size_t(q.text.getLength()));
@@ -442,10 +442,38 @@ TEST_F(MTextBackgroundTest, FormattedTextLaysOutOnceAndDrawsLikeMultilineText)
     data.m_textHeight = 2.0;
     StateDraw<curve_test::TestContext> d;
     d.ctx.pDb = m_pDb.get();
-    drawFormattedText(&d, data, WzDbObjectId(), nullptr, true);
+    drawFormattedText(&d, data, WzDbObjectId(), 0, nullptr, true);
     EXPECT_EQ(count(d.geometry_, "text"), 2u);
     for (const curve_test::Primitive& q : d.geometry_.prims)
         EXPECT_TRUE(std::isfinite(q.points[0].x) && std::isfinite(q.points[0].y));
+}
+
+TEST_F(MTextBackgroundTest, FormattedTextReaderFlagReadsCodesAsText)
+{
+    // Flag 0 reads the underline code; any other flag reads the contents
+    // plainly, so the code is drawn as it stands and nothing is underlined.
+    struct Case
+    {
+        std::uint8_t flag;
+        std::u16string text;
+        std::size_t lines;
+    };
+    const Case cases[] = {{0, u"ab c", 1}, {1, u"\\Lab c", 0}, {7, u"\\Lab c", 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.flag));
+        WzMTextRendererData data;
+        data.m_contents = WzString(u"\\Lab c");
+        data.m_textHeight = 1.0;
+        StateDraw<curve_test::TestContext> d;
+        d.ctx.pDb = m_pDb.get();
+        drawFormattedText(&d, data, m_standard, c.flag, nullptr, true);
+        std::u16string drawnText;
+        for (const curve_test::Primitive& q : d.geometry_.prims)
+            if (q.kind == "text") drawnText += std::u16string(q.text.chars(), std::size_t(q.text.getLength()));
+        EXPECT_EQ(drawnText, c.text);
+        EXPECT_EQ(count(d.geometry_, "polyline"), c.lines);
+    }
 }
 
 TEST_F(MTextBackgroundTest, DraggingALongFixedBoxTextDrawsOnlyItsOutline)

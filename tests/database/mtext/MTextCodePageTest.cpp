@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "database/fields/WzDbField.h"
 #include "database/mtext/WzDbMText.h"
 #include "database/mtext/WzDbMTextImpl.h"
 #include "database/mtext/WzMTextCodePage.h"
@@ -120,5 +121,49 @@ TEST_F(MTextCodePageTest, OlderDwgContentsAreReadAgainInTheirFontsCodePages)
     r->m_contents = WzString(u"\\Fgbcbig.shx;\u623f");
     r->restoreAfterLoad(p.get(), 0, 23);
     EXPECT_EQ(wide(r->m_contents), std::u16string(u"\\Fgbcbig.shx;\u623f"));
+}
+
+TEST_F(MTextCodePageTest, OlderDwgFieldCodeIsReadAgainAndShown)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    if (!WzCharMapper::isCodePageAvailable(kCodePageAnsi936)) GTEST_SKIP() << "no GB code page on this machine";
+    const WzString asRead("Caf\xe9\\Ftxt,gbcbig.shx;\xb7\xbf\xbc\xe4", kCodePageAnsi1252);
+    const std::u16string decoded = u"Caf\u00e9\\Ftxt,gbcbig.shx;\u623f\u95f4";
+    struct Case
+    {
+        const char* name;
+        int version;
+        WzString code;
+        std::u16string expectedCode, expectedContents;
+    } cases[] = {
+        // The field's code is read again and its text becomes the contents.
+        {"R2000 DWG", 23, asRead, decoded, decoded},
+        // A file that holds wide text is left as read.
+        {"2007 DWG", 27, asRead, wide(asRead), u"as read"},
+        // A code with nothing to read again keeps the contents as read.
+        {"plain code", 23, WzString(u"plain"), u"plain", u"as read"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const WzDbMTextPtr p = WzDbMText::createObject();
+        {
+            const WzDbObjectPtr pBlock = pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+            static_cast<WzDbBlockTableRecord*>(pBlock.get())->appendEntity(p.get());
+        }
+        {
+            const WzSmartPtr<WzDbField> pField = WzDbField::createObject();
+            p->setField(WzString(u"TEXT"), pField.get());
+            pField->setFieldCode(c.code, WzDbField::kTextField);
+        }
+        auto* r = static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(p.get()));
+        r->m_contents = WzString(u"as read");
+        r->restoreAfterLoad(p.get(), 0, c.version);
+        const WzDbObjectPtr pFieldObject = p->getField(WzString(u"TEXT"), WzDb::kForRead);
+        const auto* pField = dynamic_cast<const WzDbField*>(pFieldObject.get());
+        ASSERT_NE(pField, nullptr);
+        EXPECT_EQ(wide(pField->getFieldCode(0)), c.expectedCode);
+        EXPECT_EQ(wide(r->m_contents), c.expectedContents);
+    }
 }
 } // namespace mtext_code_page_test
