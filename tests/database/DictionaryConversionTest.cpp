@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DictionaryFixture.h"
 #include "ObjectModelFixture.h"
 #include "database/fileio/WzDbFilerController.h"
 #include "database/objectmodel/WzDbStub.h"
@@ -41,25 +42,9 @@ public:
     std::vector<WzString> m_warnings;
 };
 
-class DictionaryConversionTest : public ObjectModelTest
+class DictionaryConversionTest : public dictionary_fixture::RegisteredClassesTest<kClasses>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(rxInitialize(&s_services));
-        ObjectModelTest::SetUpTestSuite();
-        WzResBuf::rxInit();
-        for (WzDbClass::Id id : kClasses) wzDbRegisterClass(id);
-        WzDbDictionaryIterator::rxInit();
-    }
-    static void TearDownTestSuite()
-    {
-        WzDbDictionaryIterator::rxUninit();
-        for (auto it = std::rbegin(kClasses); it != std::rend(kClasses); ++it) wzDbUnregisterClass(*it);
-        WzResBuf::rxUninit();
-        ObjectModelTest::TearDownTestSuite();
-        rxUninitialize();
-    }
     void SetUp() override
     {
         ObjectModelTest::SetUp();
@@ -117,9 +102,7 @@ protected:
     }
 
     WzStaticRxObject<WarningServices> m_services;
-    static WzStaticRxObject<RxSystemServicesImpl> s_services;
 };
-WzStaticRxObject<RxSystemServicesImpl> DictionaryConversionTest::s_services;
 
 const char16_t* const kLongA = u"a forty character key shared prefix xxAAA";
 const char16_t* const kLongB = u"a forty character key shared prefix xxBBB";

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "ObjectModelFixture.h"
 #include "database/objects/WzDbDictionary.h"
+#include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "runtime/WzFileStreams.h"
 #include "runtime/WzResBuf.h"
@@ -17,6 +19,32 @@
 
 namespace dictionary_fixture
 {
+// A drawing with the given classes registered, beside the result buffers and
+// dictionary iterators their suites use; set up once per suite.
+template <const auto& Classes>
+class RegisteredClassesTest : public ObjectModelTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(rxInitialize(&s_services));
+        ObjectModelTest::SetUpTestSuite();
+        WzResBuf::rxInit();
+        for (WzDbClass::Id id : Classes) wzDbRegisterClass(id);
+        WzDbDictionaryIterator::rxInit();
+    }
+    static void TearDownTestSuite()
+    {
+        WzDbDictionaryIterator::rxUninit();
+        for (auto it = std::rbegin(Classes); it != std::rend(Classes); ++it) wzDbUnregisterClass(*it);
+        WzResBuf::rxUninit();
+        ObjectModelTest::TearDownTestSuite();
+        rxUninitialize();
+    }
+
+    static inline WzStaticRxObject<RxSystemServicesImpl> s_services{};
+};
+
 class DictionaryFixture : public ObjectModelTest
 {
 protected:

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DictionaryFixture.h"
 #include "CommonDataFixture.h"
 #include "ObjectModelFixture.h"
 #include "database/fileio/DxfLoadResolver.h"
@@ -76,25 +77,9 @@ public:
     WzMemoryStreamPtr m_pStream;
 };
 
-class NamedSettingsObjectsTest : public ObjectModelTest
+class NamedSettingsObjectsTest : public dictionary_fixture::RegisteredClassesTest<kClasses>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(rxInitialize(&s_services));
-        ObjectModelTest::SetUpTestSuite();
-        WzResBuf::rxInit();
-        for (WzDbClass::Id id : kClasses) wzDbRegisterClass(id);
-        WzDbDictionaryIterator::rxInit();
-    }
-    static void TearDownTestSuite()
-    {
-        WzDbDictionaryIterator::rxUninit();
-        for (auto it = std::rbegin(kClasses); it != std::rend(kClasses); ++it) wzDbUnregisterClass(*it);
-        WzResBuf::rxUninit();
-        ObjectModelTest::TearDownTestSuite();
-        rxUninitialize();
-    }
     void SetUp() override
     {
         ObjectModelTest::SetUp();
@@ -117,9 +102,7 @@ protected:
     }
 
     WzStaticRxObject<CodeServices> m_services;
-    static WzStaticRxObject<RxSystemServicesImpl> s_services;
 };
-WzStaticRxObject<RxSystemServicesImpl> NamedSettingsObjectsTest::s_services;
 
 // --- dictionary with default, placeholder -------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DictionaryFixture.h"
 #include "CommonDataFixture.h"
 #include "ObjectModelFixture.h"
 #include "database/audit/WzAuditInfo.h"
@@ -75,25 +76,9 @@ std::vector<int> codesOf(const WzResBuf* p)
     return out;
 }
 
-class XrecordTest : public ObjectModelTest
+class XrecordTest : public dictionary_fixture::RegisteredClassesTest<kClasses>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(rxInitialize(&s_services));
-        ObjectModelTest::SetUpTestSuite();
-        WzResBuf::rxInit();
-        for (WzDbClass::Id id : kClasses) wzDbRegisterClass(id);
-        WzDbDictionaryIterator::rxInit();
-    }
-    static void TearDownTestSuite()
-    {
-        WzDbDictionaryIterator::rxUninit();
-        for (auto it = std::rbegin(kClasses); it != std::rend(kClasses); ++it) wzDbUnregisterClass(*it);
-        WzResBuf::rxUninit();
-        ObjectModelTest::TearDownTestSuite();
-        rxUninitialize();
-    }
     void SetUp() override
     {
         ObjectModelTest::SetUp();
@@ -125,9 +110,7 @@ protected:
     }
 
     WzStaticRxObject<CodeServices> m_services;
-    static WzStaticRxObject<RxSystemServicesImpl> s_services;
 };
-WzStaticRxObject<RxSystemServicesImpl> XrecordTest::s_services;
 
 TEST_F(XrecordTest, NewXrecordHasNoDataAndTheDefaultFlags)
 {

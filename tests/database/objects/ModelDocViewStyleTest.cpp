@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../DictionaryFixture.h"
 #include "../CommonDataFixture.h"
 #include "../ObjectModelFixture.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -46,25 +47,9 @@ public:
     static WzSmartPtr<TestViewStyle> make() { return wzCreateObjectWithImpl<TestViewStyle, WzDbModelDocViewStyleImpl>(); }
 };
 
-class ModelDocViewStyleTest : public ObjectModelTest
+class ModelDocViewStyleTest : public dictionary_fixture::RegisteredClassesTest<kClasses>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(rxInitialize(&s_system));
-        ObjectModelTest::SetUpTestSuite();
-        WzResBuf::rxInit();
-        for (WzDbClass::Id id : kClasses) wzDbRegisterClass(id);
-        WzDbDictionaryIterator::rxInit();
-    }
-    static void TearDownTestSuite()
-    {
-        WzDbDictionaryIterator::rxUninit();
-        for (auto it = std::rbegin(kClasses); it != std::rend(kClasses); ++it) wzDbUnregisterClass(*it);
-        WzResBuf::rxUninit();
-        ObjectModelTest::TearDownTestSuite();
-        rxUninitialize();
-    }
     void SetUp() override
     {
         ObjectModelTest::SetUp();
@@ -106,9 +91,7 @@ protected:
 
     WzStaticRxObject<RoundTripServices> m_services;
     WzDbObjectId m_stylesId;
-    static WzStaticRxObject<RxSystemServicesImpl> s_system;
 };
-WzStaticRxObject<RxSystemServicesImpl> ModelDocViewStyleTest::s_system;
 
 TEST_F(ModelDocViewStyleTest, NewStyleHasTheImperialDefaults)
 {
