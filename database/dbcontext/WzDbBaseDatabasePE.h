@@ -84,7 +84,8 @@ class WzDbBaseDatabasePE : public WzRxObject
     virtual void applyPlotStyleTable(WzGiContext* pContext, WzRxObject* pDb) const = 0;
     // An iterator over the characters of a text as the style's fonts read it
     // (length -1: up to the terminating 0); the code page is the style's, or
-    // the drawing's when the style has none.
+    // the drawing's when the style has none. It is read through
+    // WzDbTextCharIterator (asTextCharIterator).
     virtual WzRxObjectPtr createTextIterator(WzRxObject* pDb, const char16_t* pText, std::int32_t length, bool raw,
                                              const WzGiTextStyle& style) const = 0;
     // The layer table's records, erased ones skipped.

@@ -5,6 +5,7 @@
 #include "render/text/WzFont.h"
 #include "render/text/WzTextIterator.h"
 #include "runtime/WzError.h"
+#include "runtime/WzString.h"
 
 WzDbTextIterator::WzDbTextIterator(const char16_t* pText, std::int32_t length, bool raw, std::int32_t codePage,
                                    const WzGiTextStyle& style)
@@ -22,6 +23,11 @@ WzDbTextIterator::~WzDbTextIterator()
 char16_t WzDbTextIterator::nextChar()
 {
     return m_pInner->nextChar();
+}
+
+int WzDbTextIterator::copyUpTo(std::int32_t maxLength, WzString& out)
+{
+    return m_pInner->copyUpTo(maxLength, out);
 }
 
 WzTextCharProperties WzDbTextIterator::properties() const

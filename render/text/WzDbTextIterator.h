@@ -6,23 +6,13 @@
 
 #include <cstdint>
 
-#include "runtime/WzRxObject.h"
+#include "database/text/WzDbTextCharIterator.h"
 
 class WzDbDatabase;
 class WzGiTextStyle;
 class WzTextIterator;
 
-// The state of the character last read.
-struct WzTextCharProperties
-{
-    bool underline = false;
-    bool overline = false;
-    bool strikethrough = false;
-    bool bigFont = false;
-    bool wide = false;
-};
-
-class WzDbTextIterator : public WzRxObject
+class WzDbTextIterator : public WzDbTextCharIterator
 {
 public:
     // length -1: up to the terminating 0.
@@ -32,9 +22,9 @@ public:
     WzDbTextIterator(const WzDbTextIterator&) = delete;
     WzDbTextIterator& operator=(const WzDbTextIterator&) = delete;
 
-    // The next character's code; 0 at the end of the text.
-    char16_t nextChar();
-    WzTextCharProperties properties() const;
+    char16_t nextChar() override;
+    WzTextCharProperties properties() const override;
+    int copyUpTo(std::int32_t maxLength, WzString& out) override;
 
 private:
     WzRxObjectPtr m_pFont;

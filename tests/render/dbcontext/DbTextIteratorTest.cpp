@@ -9,8 +9,10 @@
 
 #include "database/dbcontext/WzDbBaseDatabasePE.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
+#include "database/text/WzDbTextCharIterator.h"
 #include "graphics/gi/WzGiTextStyle.h"
 #include "render/text/WzDbTextIterator.h"
+#include "runtime/WzString.h"
 #include "support/WzTestSupport.h"
 
 namespace db_text_iterator_test
@@ -21,7 +23,7 @@ struct Read
     std::vector<bool> underlined;
 };
 
-Read readAll(WzDbTextIterator* pIt)
+Read readAll(WzDbTextCharIterator* pIt)
 {
     Read r;
     for (int guard = 0; guard < 1000; ++guard)
@@ -58,16 +60,31 @@ TEST_F(DbContextEngineTest, TextIteratorsReadTextWithTheStylesFonts)
     EXPECT_EQ(wztest::thrownCode([&] { createDbTextIterator(nullptr, text.c_str(), -1, false, style); }),
               eNoDatabase);
 
-    // The same iterator through the database extension; only a database
-    // makes one.
+    // The same iterator through the database extension, read through the
+    // interface database code sees; only a database makes one.
     const WzSmartPtr<WzDbBaseDatabasePE> pe = tryCast<WzDbBaseDatabasePE>(pDb.get());
     ASSERT_TRUE(pe);
     const WzRxObjectPtr pObject = pe->createTextIterator(pDb.get(), text.c_str(), -1, false, style);
-    auto* pViaExtension = dynamic_cast<WzDbTextIterator*>(pObject.get());
+    WzDbTextCharIterator* pViaExtension = asTextCharIterator(pObject.get());
     ASSERT_NE(pViaExtension, nullptr);
+    EXPECT_EQ(asTextCharIterator(pDb.get()), nullptr);
     const Read again = readAll(pViaExtension);
     EXPECT_EQ(again.codes, u"ABC");
     EXPECT_EQ(again.underlined, (std::vector<bool>{true, true, false}));
+
+    // Pieces of the rest: cut at the maximum with characters left, then the
+    // end, then nothing.
+    const std::u16string plain = u"ABCDE";
+    const WzRxObjectPtr pPieces = pe->createTextIterator(pDb.get(), plain.c_str(), -1, false, style);
+    WzDbTextCharIterator* pPieceReader = asTextCharIterator(pPieces.get());
+    ASSERT_NE(pPieceReader, nullptr);
+    WzString piece;
+    EXPECT_EQ(pPieceReader->copyUpTo(3, piece), 3);
+    EXPECT_EQ(std::u16string(piece.chars(), std::size_t(piece.getLength())), u"ABC");
+    EXPECT_EQ(pPieceReader->copyUpTo(10, piece), 1);
+    EXPECT_EQ(std::u16string(piece.chars(), std::size_t(piece.getLength())), u"DE");
+    EXPECT_EQ(pPieceReader->copyUpTo(10, piece), 0);
+
     const WzRxObjectPtr pLayer = pDb->layerZeroId().openOrThrow();
     EXPECT_EQ(wztest::thrownCode([&] { pe->createTextIterator(pLayer.get(), text.c_str(), -1, false, style); }),
               eNotThatKindOfClass);
