@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-#include "database/mtext/WzDbMTextLayout.h"
+#include "database/mtext/contents/WzMTextContents.h"
 
 namespace mtext_draw_test
 {
@@ -157,11 +157,14 @@ TEST_F(MTextDrawTest, BadFieldsStillDrawFinitePrimitives)
     // An attachment outside 1..9 counts as top left; a bad location as the origin.
     EXPECT_NEAR(prims[0].points[0].y, -1.0, 1e-12);
     EXPECT_NEAR(prims[1].points[0].y, -1.0 - 5.0 / 3.0, 1e-12);
-    // Codes cut short at the end of the contents end the text.
-    EXPECT_EQ(wzmtext::plainParagraphs(WzString(u"ab\\fArial")), std::vector<std::u16string>{u"ab"});
-    // A backslash before what is no code stays.
-    EXPECT_EQ(wzmtext::plainParagraphs(WzString(u"ab\\U+00")), std::vector<std::u16string>{u"ab\\U+00"});
-    EXPECT_EQ(wzmtext::plainParagraphs(WzString(u"ab\\")), std::vector<std::u16string>{u"ab\\"});
+    // Codes cut short at the end of the contents end the text; a backslash
+    // before what is no code stays.
+    const auto plain = [](const std::u16string& contents) {
+        return wzmtext::plainText(wzmtext::readContents(contents, wzmtext::TextProps(), wzmtext::ReadOptions()));
+    };
+    EXPECT_EQ(plain(u"ab\\fArial"), u"ab");
+    EXPECT_EQ(plain(u"ab\\U+00"), u"ab\\U+00");
+    EXPECT_EQ(plain(u"ab\\"), u"ab\\");
 }
 TEST_F(MTextDrawTest, FragmentsDrawInTheirOwnFormatWithTheirLines)
 {
