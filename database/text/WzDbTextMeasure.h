@@ -6,6 +6,8 @@
 // registers the measurer it builds on its drawing context; without one
 // strings measure empty.
 
+#include <cstdint>
+
 #include "geometry/base/WzGePoint3d.h"
 
 class WzDbDatabase;
@@ -28,6 +30,42 @@ public:
     // 1 when the style's loaded font holds the character, 0 when it lacks
     // it, -1 when that cannot be told (no font loaded).
     virtual int holdsCharacter(const WzGiTextStyle&, char16_t) const { return -1; }
+
+    // Kind bits of the style's loaded font (0 while none is loaded).
+    enum : std::uint32_t
+    {
+        kUnicodeShapeFont = 0x2,
+        kFirstShapeFont = 0x4,  // the shape format's first version
+        kTrueTypeFont = 0x20,
+    };
+    virtual std::uint32_t fontKind(const WzGiTextStyle& style) const
+    {
+        return isTrueTypeFont(style) ? kTrueTypeFont : 0u;
+    }
+    // Whether the style's fonts show the character as drawing reads it: a
+    // shape font that is not a Unicode one through its own symbol codes or
+    // the code page of the style (the drawing's when the style has none),
+    // then its big font in the big font's code page. 1, 0, or -1 when that
+    // cannot be told.
+    virtual int hasGlyph(WzDbDatabase*, const WzGiTextStyle& style, char16_t c) const
+    {
+        return holdsCharacter(style, c);
+    }
+    // The box of the glyph cells instead of their ink: a shape font's pen
+    // moves count as well. Other fonts measure as extents does.
+    virtual void cellExtents(WzDbDatabase* pDb, const WzGiTextStyle& style, const WzString& text,
+                             WzGePoint3d& minPoint, WzGePoint3d& maxPoint, WzGePoint3d* pEnd) const
+    {
+        extents(pDb, style, text, minPoint, maxPoint, pEnd);
+    }
+    // The box of the string drawn as a text primitive into the extents
+    // calculator of oblique views (the style's slant applied to the drawn
+    // box); false when nothing was drawn.
+    virtual bool obliqueExtents(WzDbDatabase*, const WzGiTextStyle&, const WzString&, WzGePoint3d&,
+                                WzGePoint3d&) const
+    {
+        return false;
+    }
 };
 
 // The measurer in use (one that measures nothing while none is registered).

@@ -3,10 +3,19 @@
 #include <cmath>
 
 #include "database/entities/WzDbExtentsContext.h"
+#include "database/registry/WzDbDatabase.h"
 #include "database/text/WzDbTextMeasure.h"
+#include "geometry/base/WzGeExtents3d.h"
+#include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gi/WzGiTextStyle.h"
+#include "graphics/gi/WzGiWorldDraw.h"
+#include "graphics/vectorizer/WzGiExtCalc.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "render/text/WzFont.h"
+#include "render/text/WzGiDefaultContext.h"
+#include "render/text/WzTextCodes.h"
+#include "runtime/WzCharMapper.h"
+#include "runtime/WzError.h"
 #include "runtime/WzString.h"
 
 namespace
@@ -25,6 +34,56 @@ void withDatabaseContext(WzDbDatabase* pDb, Use&& use)
         ~Unbind() { context.setDatabase(nullptr, false); }
     } unbind{context};
     use(context);
+}
+
+// Draws one string as a text primitive at the origin (x along, z up).
+class TextPrimitive : public WzGiDrawable
+{
+public:
+    TextPrimitive(const WzGiTextStyle& style, const WzString& text) : m_style(style), m_text(text) {}
+    void addReference() override {}
+    void releaseReference() override {}
+    bool isPersistent() const override { return false; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
+    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return 0; }
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        pWd->geometry().text(WzGePoint3d(0.0, 0.0, 0.0), WzGeVector3d(0.0, 0.0, 1.0), WzGeVector3d(1.0, 0.0, 0.0),
+                             m_text.chars(), std::int32_t(m_text.getLength()), false, m_style);
+        return true;
+    }
+
+private:
+    const WzGiTextStyle& m_style;
+    const WzString& m_text;
+};
+
+// Obliqued shape-font text is measured as drawn for oblique views: the
+// calculator answers that regeneration type, so that the text draws without
+// the decoration lines extents drawing adds.
+bool drawObliqueExtents(WzGiContext& context, const WzGiTextStyle& style, const WzString& text,
+                        WzGePoint3d& minPoint, WzGePoint3d& maxPoint)
+{
+    try
+    {
+        WzStaticRxObject<WzGiForObliqueExtCalc> calc;
+        calc.setContext(&context);
+        TextPrimitive primitive(style, text);
+        calc.draw(&primitive);
+        WzGeExtents3d box;
+        if (!calc.getExtents(box) || !box.isValidExtents()) return false;
+        minPoint = box.minPoint();
+        maxPoint = box.maxPoint();
+        return true;
+    }
+    catch (const WzError&)
+    {
+        // A calculator that cannot be made measures nothing: the caller keeps
+        // the box it has.
+        return false;
+    }
 }
 
 class ContextTextMeasurer : public WzDbTextMeasurer
@@ -50,6 +109,60 @@ public:
     {
         const WzFontPtr pFont = tryCast<WzFont>(style.loadedFont().get());
         return pFont ? (pFont->holdsGlyph(ch) ? 1 : 0) : -1;
+    }
+    std::uint32_t fontKind(const WzGiTextStyle& style) const override
+    {
+        const WzFontPtr pFont = tryCast<WzFont>(style.loadedFont().get());
+        if (!pFont) return 0;
+        const std::uint32_t kind = pFont->kindFlags();
+        std::uint32_t out = 0;
+        if (kind & kFontTrueType) out |= kTrueTypeFont;
+        if (kind & kFontUnifont) out |= kUnicodeShapeFont;
+        if (kind & kFontShapes10) out |= kFirstShapeFont;
+        return out;
+    }
+    int hasGlyph(WzDbDatabase* pDb, const WzGiTextStyle& style, char16_t ch) const override
+    {
+        const WzFontPtr pFont = tryCast<WzFont>(style.loadedFont().get());
+        if (!pFont) return -1;
+        const std::uint32_t kind = pFont->kindFlags();
+        if ((kind & (kFontTrueType | kFontUnifont)) != 0 || !pFont->isShapeKind()) return pFont->holdsGlyph(ch) ? 1 : 0;
+        // The font's own symbol codes answer for the symbols they stand for.
+        bool special = false;
+        const char16_t own = pFont->mapSpecialSymbol(ch, special);
+        if (special) return pFont->holdsGlyph(own) ? 1 : 0;
+        std::int32_t page = style.codePage();
+        if (page == 0 && pDb) page = pDb->getDWGCODEPAGE();
+        std::uint16_t code = 0;
+        if (WzCharMapper::unicodeToCodePage(ch, WzCodePageId(page), code) == eOk && pFont->holdsGlyph(code)) return 1;
+        const WzFontPtr pBig = tryCast<WzFont>(style.loadedBigFont().get());
+        if (!pBig) return 0;
+        std::int32_t bigPage = std::int32_t(WzCharMapper::bigFontCodePage(pBig->fontFilePath()));
+        if (bigPage == 0)
+        {
+            if (!isMultiByteCodePage(page)) return 0;
+            bigPage = page;
+        }
+        return WzCharMapper::unicodeToCodePage(ch, WzCodePageId(bigPage), code) == eOk && pBig->holdsGlyph(code)
+                   ? 1
+                   : 0;
+    }
+    void cellExtents(WzDbDatabase* pDb, const WzGiTextStyle& style, const WzString& text, WzGePoint3d& minPoint,
+                     WzGePoint3d& maxPoint, WzGePoint3d* pEnd) const override
+    {
+        withDatabaseContext(pDb, [&](WzGiContextForDbDatabase& context) {
+            context.textExtentsBox(style, text.chars(), text.getLength(), WzGiDefaultContext::kMeasureExtentsOnly,
+                                   minPoint, maxPoint, pEnd);
+        });
+    }
+    bool obliqueExtents(WzDbDatabase* pDb, const WzGiTextStyle& style, const WzString& text, WzGePoint3d& minPoint,
+                        WzGePoint3d& maxPoint) const override
+    {
+        bool drawn = false;
+        withDatabaseContext(pDb, [&](WzGiContextForDbDatabase& context) {
+            drawn = drawObliqueExtents(context, style, text, minPoint, maxPoint);
+        });
+        return drawn;
     }
 };
 

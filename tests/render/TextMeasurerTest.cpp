@@ -15,7 +15,9 @@
 #include "render/text/WzFont.h"
 #include "render/text/WzFontTable.h"
 #include "render/text/WzTextExtentsMeasurer.h"
+#include "runtime/WzCharMapper.h"
 #include "tests/database/DwgObjectMap.h"
+#include "tests/render/RenderFixture.h"
 #include "tests/render/dbcontext/DbContextFixture.h"
 
 namespace text_measurer_test
@@ -109,6 +111,105 @@ TEST_F(TextMeasurerTest, TheRootModuleRegistersAMeasurerThatSizesStrings)
     EXPECT_EQ(endAB.x, 0.0);
     engineInitialize(&m_system);
     EXPECT_EQ(&textMeasurer(), &measurer);
+}
+
+TEST_F(TextMeasurerTest, ShapeFontsTellTheirGlyphsThroughTheirCodesAndCodePages)
+{
+    const WzDbTextMeasurer& measurer = textMeasurer();
+    WzGiTextStyle none;
+    none.setLoadedFont(WzRxObjectPtr());
+    EXPECT_EQ(measurer.hasGlyph(nullptr, none, u'A'), -1);
+    EXPECT_EQ(measurer.fontKind(none), 0u);
+
+    // A shape font of the later kind holds 'A', the code page's 'é' (0xE9)
+    // and its own diameter code.
+    const char16_t diameter = diameterSymbolCode(makeFakeFont(kFontShapes11, {}).get());
+    std::uint16_t fang = 0;  // U+623F in the big font's code page
+    ASSERT_EQ(WzCharMapper::unicodeToCodePage(0x623F, kCodePageAnsi936, fang), eOk);
+    const WzFontPtr pShapes = makeFakeFont(kFontShapes11, {u'A', char16_t(0xE9), diameter});
+    const WzFontPtr pNamedBig = makeFakeFont(kFontBig, {char16_t(fang)}, WzString(u"fonts/gbcbig.shx"));
+    const WzFontPtr pOtherBig = makeFakeFont(kFontBig, {char16_t(fang)}, WzString(u"mine.shx"));
+    const WzFontPtr pUnicode = makeFakeFont(kFontUnifont, {char16_t(0x623F)});
+    struct Case
+    {
+        const char* name;
+        WzFontPtr pFont, pBig;
+        std::int32_t codePage;
+        char16_t c;
+        int holds;
+    } cases[] = {
+        {"plain letter", pShapes, nullptr, kCodePageAnsi1252, u'A', 1},
+        {"through the code page", pShapes, nullptr, kCodePageAnsi1252, char16_t(0xE9), 1},
+        {"lacking, no big font", pShapes, nullptr, kCodePageAnsi1252, char16_t(0x160), 0},
+        {"own diameter code", pShapes, nullptr, kCodePageAnsi1252, char16_t(0x2205), 1},
+        {"big font of a named code page", pShapes, pNamedBig, kCodePageAnsi1252, char16_t(0x623F), 1},
+        {"unnamed big font, single-byte style", pShapes, pOtherBig, kCodePageAnsi1252, char16_t(0x623F), 0},
+        {"unnamed big font, double-byte style", pShapes, pOtherBig, kCodePageAnsi936, char16_t(0x623F), 1},
+        {"Unicode shape font asked directly", pUnicode, nullptr, kCodePageAnsi1252, char16_t(0x623F), 1},
+        {"Unicode shape font lacking", pUnicode, nullptr, kCodePageAnsi1252, u'A', 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzGiTextStyle style;
+        style.setShxFont(true);
+        style.setCodePage(c.codePage);
+        style.setLoadedFont(WzRxObjectPtr(c.pFont.get()));
+        if (c.pBig) style.setLoadedBigFont(WzRxObjectPtr(c.pBig.get()));
+        EXPECT_EQ(measurer.hasGlyph(nullptr, style, c.c), c.holds);
+    }
+    // The kinds the font-coverage split tells apart.
+    struct Kind
+    {
+        std::uint32_t font, told;
+    } kinds[] = {{kFontShapes10, WzDbTextMeasurer::kFirstShapeFont},
+                 {kFontUnifont, WzDbTextMeasurer::kUnicodeShapeFont},
+                 {kFontShapes11, 0u},
+                 {kFontTrueType, WzDbTextMeasurer::kTrueTypeFont}};
+    for (const Kind& k : kinds)
+    {
+        WzGiTextStyle style;
+        style.setLoadedFont(WzRxObjectPtr(makeFakeFont(k.font, {}).get()));
+        EXPECT_EQ(measurer.fontKind(style), k.told) << k.font;
+    }
+}
+
+TEST_F(TextMeasurerTest, ObliquedShapeTextIsMeasuredAsDrawnAndCellsHoldTheInk)
+{
+    const WzDbDatabasePtr db = newDatabase();
+    ASSERT_TRUE(db);
+    const WzDbTextMeasurer& measurer = textMeasurer();
+    WzGiTextStyle style;
+    style.setTextSize(2.0);
+    style.loadFonts(db.get());
+    ASSERT_TRUE(style.isShxFont());
+    const WzString text(u"HI");
+    WzGePoint3d lo, hi, end, clo, chi, cend, olo, ohi;
+    measurer.extents(db.get(), style, text, lo, hi, &end);
+    measurer.cellExtents(db.get(), style, text, clo, chi, &cend);
+    ASSERT_GT(hi.x, lo.x);
+    // The cells take the pen's moves as well: they hold the ink and end
+    // where the pen does.
+    EXPECT_LE(clo.x, lo.x + 1e-9);
+    EXPECT_LE(clo.y, lo.y + 1e-9);
+    EXPECT_GE(chi.x, hi.x - 1e-9);
+    EXPECT_GE(chi.y, hi.y - 1e-9);
+    EXPECT_NEAR(cend.x, end.x, 1e-9);
+
+    // Upright, drawing measures the ink; slanted by 15 degrees the drawn box
+    // leans right by the slant of its height.
+    ASSERT_TRUE(measurer.obliqueExtents(db.get(), style, text, olo, ohi));
+    EXPECT_NEAR(olo.x, lo.x, 1e-6);
+    EXPECT_NEAR(ohi.x, hi.x, 1e-6);
+    EXPECT_NEAR(ohi.y, hi.y, 1e-6);
+    WzGiTextStyle slanted = style;
+    const double angle = 15.0 * 3.14159265358979323846 / 180.0;
+    slanted.setObliquingAngle(angle);
+    ASSERT_TRUE(measurer.obliqueExtents(db.get(), slanted, text, olo, ohi));
+    EXPECT_NEAR(ohi.x, hi.x + std::tan(angle) * hi.y, 0.05 * style.textSize());
+    EXPECT_NEAR(ohi.y, hi.y, 1e-6);
+    // Nothing to draw, nothing measured.
+    EXPECT_FALSE(measurer.obliqueExtents(db.get(), slanted, WzString(), olo, ohi));
 }
 
 TEST_F(TextMeasurerTest, JustifiedTextsOfRealDrawingsAlignWhereTheirTwinsAre)

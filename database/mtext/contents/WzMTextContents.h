@@ -69,6 +69,9 @@ struct TextProps
 
     bool lineBreak = false, paragraphBreak = false, columnBreak = false, isTab = false, isLast = false,
          isStacked = false, startsRun = false, breakAfter = false, isField = false;
+    // The character set the font-coverage split chose for the fragment's
+    // characters (0: none); a run ends where it changes.
+    int charset = 0;
 
     // Measures, relative to the fragment's start on its baseline.
     double advance = 0.0;            // along the line, trailing blanks included

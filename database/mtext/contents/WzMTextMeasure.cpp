@@ -146,8 +146,21 @@ void measureStack(wzmtext::TextProps& f, WzDbDatabase* pDb)
         }
         f.inkWidth = std::max(s.upperWidth, s.lowerWidth) + overhang;
         const bool upperDecides = upper.advance >= lower.advance;
-        f.advance = std::max(std::max(upper.advance, lower.advance) - (upperDecides ? upper.boxMinX : lower.boxMinX),
-                             aligned);
+        double deciding = std::max(upper.advance, lower.advance);
+        double decidingLeft = upperDecides ? upper.boxMinX : lower.boxMinX;
+        if (t != 0.0 && f.style.isShxFont())
+        {
+            // A shape font's slanted advance holds the slant already: the
+            // deciding half counts upright, and the slant is added once.
+            wzmtext::TextProps upright = upperDecides ? upper : lower;
+            upright.style.setObliquingAngle(0.0);
+            upright.measured = false;
+            wzmtext::measureFragment(upright, pDb);
+            if (!upright.text.empty() && isBlankChar(upright.text[0])) upright.boxMinX = 0.0;
+            deciding = upright.advance;
+            decidingLeft = upright.boxMinX;
+        }
+        f.advance = std::max(deciding - decidingLeft, aligned);
         if (t != 0.0) f.advance += std::fabs(t) * h;
         s.height += h / 3.0;
     }
@@ -197,6 +210,34 @@ void measureVerticalString(WzDbDatabase* pDb, const WzGiTextStyle& style, const 
     endY = finiteOr0(end.y);
 }
 
+void measureCells(WzDbDatabase* pDb, const WzGiTextStyle& style, const std::u16string& text, double& minX,
+                  double& minY, double& maxX, double& maxY, double& endX)
+{
+    WzGePoint3d lo, hi, end;
+    textMeasurer().cellExtents(pDb, style, WzString(text.data(), int(text.size())), lo, hi, &end);
+    minX = finiteOr0(lo.x);
+    minY = finiteOr0(lo.y);
+    maxX = finiteOr0(hi.x);
+    maxY = finiteOr0(hi.y);
+    endX = finiteOr0(end.x);
+}
+
+bool measureObliqueString(WzDbDatabase* pDb, const WzGiTextStyle& style, const std::u16string& text, double& minX,
+                          double& minY, double& maxX, double& maxY)
+{
+    WzGePoint3d lo, hi;
+    if (!textMeasurer().obliqueExtents(pDb, style, WzString(text.data(), int(text.size())), lo, hi)) return false;
+    // Used only when valid and finite.
+    if (!(lo.x <= hi.x && lo.y <= hi.y) || !std::isfinite(lo.x) || !std::isfinite(lo.y) || !std::isfinite(hi.x) ||
+        !std::isfinite(hi.y))
+        return false;
+    minX = lo.x;
+    minY = lo.y;
+    maxX = hi.x;
+    maxY = hi.y;
+    return true;
+}
+
 void measureFragment(TextProps& f, WzDbDatabase* pDb)
 {
     if (f.measured) return;
@@ -218,11 +259,26 @@ void measureFragment(TextProps& f, WzDbDatabase* pDb)
     }
     const WzGiTextStyle& style = f.style;
     const double h = style.textSize();
-    measureString(pDb, style, f.text, f.boxMinX, f.boxMinY, f.boxMaxX, f.boxMaxY, f.endX);
+    const double t = obliqueTangent(style);
+    if (style.isShxFont())
+        measureCells(pDb, style, f.text, f.boxMinX, f.boxMinY, f.boxMaxX, f.boxMaxY, f.endX);
+    else
+        measureString(pDb, style, f.text, f.boxMinX, f.boxMinY, f.boxMaxX, f.boxMaxY, f.endX);
     f.advance = std::max(f.endX, f.boxMaxX);
     if (style.isOverlined()) f.boxMaxY = std::max(f.boxMaxY, overlineLevel(h));
     if (style.isUnderlined()) f.boxMinY = std::min(f.boxMinY, underlineLevel(h));
-    if (!style.isShxFont())
+    if (style.isShxFont())
+    {
+        // The cells give the height; the ink gives the edges, drawn as for
+        // oblique views when the style slants.
+        double a, b, c, d, e = 0.0;
+        if (t == 0.0 || !measureObliqueString(pDb, style, f.text, a, b, c, d))
+            measureString(pDb, style, f.text, a, b, c, d, e);
+        if (!isBlankChar(f.text[0])) f.boxMinX = std::max(0.0, a);
+        if (f.text.back() != 0x3000) f.boxMaxX = c;
+        f.endX = f.advance = std::max(f.endX, f.boxMaxX);
+    }
+    else
     {
         if (f.boxMaxY > h && f.boxMinY > h / 3.0) f.boxMaxY = h;
         if (f.text[0] == 0x3000) f.boxMaxX = 0.0;
@@ -247,7 +303,6 @@ void measureFragment(TextProps& f, WzDbDatabase* pDb)
             f.trailingBlankWidth = std::max(0.0, f.advance - std::max(e, c));
         }
     }
-    const double t = obliqueTangent(style);
     if (!style.isShxFont() && t != 0.0) f.boxMinX = 0.0;
     if (f.text[0] == 0xA0) f.boxMinX = 0.0;
     f.inkWidth = f.boxMaxX - f.boxMinX;

@@ -21,6 +21,16 @@ void measureFragment(TextProps& fragment, WzDbDatabase* pDb);
 void measureString(WzDbDatabase* pDb, const WzGiTextStyle& style, const std::u16string& text, double& minX,
                    double& minY, double& maxX, double& maxY, double& endX);
 
+// The box of a string's glyph cells (a shape font's pen moves included) and
+// the pen after it.
+void measureCells(WzDbDatabase* pDb, const WzGiTextStyle& style, const std::u16string& text, double& minX,
+                  double& minY, double& maxX, double& maxY, double& endX);
+
+// The box of a string drawn as for oblique views; false (nothing set) when
+// nothing valid was drawn.
+bool measureObliqueString(WzDbDatabase* pDb, const WzGiTextStyle& style, const std::u16string& text, double& minX,
+                          double& minY, double& maxX, double& maxY);
+
 // The same for vertical text, with the pen after it in both axes (it moves
 // down the column).
 void measureVerticalString(WzDbDatabase* pDb, const WzGiTextStyle& style, const std::u16string& text, double& minX,

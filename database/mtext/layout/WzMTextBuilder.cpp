@@ -95,9 +95,11 @@ void addWordToLine(TextLine& line, const TextWord& word, const std::vector<TextP
         const TextProps& f = list[index];
         const bool lastIsStack =
             !line.runs.empty() && !line.runs.back().fragments.empty() && list[line.runs.back().fragments.back()].isStacked;
-        if (line.runs.empty() || f.startsRun || f.isStacked || lastIsStack) line.runs.emplace_back();
+        const bool otherSet = f.charset != 0 && f.charset != line.charset;
+        if (line.runs.empty() || f.startsRun || f.isStacked || lastIsStack || otherSet) line.runs.emplace_back();
         line.runs.back().fragments.push_back(index);
         addFragmentToLine(line, f);
+        line.charset = f.charset;
     }
 }
 
@@ -402,18 +404,27 @@ void addFragmentToWord(TextWord& word, std::vector<TextProps>& list, std::size_t
 }
 
 // A font that cannot tell counts as holding the character: nothing splits.
-bool holdsGlyph(const WzGiTextStyle& style, char16_t c) { return textMeasurer().holdsCharacter(style, c) != 0; }
+bool holdsGlyph(WzDbDatabase* pDb, const WzGiTextStyle& style, char16_t c)
+{
+    return textMeasurer().hasGlyph(pDb, style, c) != 0;
+}
 
-// The characters of a TrueType fragment that its font lacks go into pieces
-// in the font the host names for them; the fragment keeps the characters
-// before the first piece. A character whose character set differs from the
-// font's selects the font again in that set. True when pieces were made:
-// they follow the fragment in the word, each starting a run.
+// The characters of a fragment that its font lacks go into pieces in the
+// font the host names for them; the fragment keeps the characters before
+// the first piece. TrueType fonts and the Unicode and first shape-font
+// kinds split; other shape fonts draw what they lack themselves. A
+// character whose character set differs from the current one marks the
+// fragment with that set and, for a TrueType font, selects the font again
+// in that set. True when pieces were made: they follow the fragment in the
+// word, each starting a run.
 bool splitByFontCoverage(TextWord& word, std::vector<TextProps>& list, std::size_t index, WzDbDatabase* pDb)
 {
     if (!pDb) return false;
     list[index].style.loadFonts(pDb);
-    if (!textMeasurer().isTrueTypeFont(list[index].style)) return false;
+    const std::uint32_t kind = textMeasurer().fontKind(list[index].style);
+    const bool trueType = (kind & WzDbTextMeasurer::kTrueTypeFont) != 0;
+    if (!trueType && (kind & (WzDbTextMeasurer::kUnicodeShapeFont | WzDbTextMeasurer::kFirstShapeFont)) == 0)
+        return false;
     WzDbHostAppServices* pServices = pDb->appServices();
     WzString typeface;
     bool bold = false, italic = false;
@@ -424,10 +435,11 @@ bool splitByFontCoverage(TextWord& word, std::vector<TextProps>& list, std::size
         WzGiTextStyle style;
         std::u16string text;
         bool substitute = false;
+        int charset = 0;  // of the fragment when the piece took its last character
     };
     // The fragment itself, then the pieces; `substitute` marks pieces in a
     // named font.
-    std::vector<Piece> pieces{{list[index].style, {}, false}};
+    std::vector<Piece> pieces{{list[index].style, {}, false, list[index].charset}};
     const std::u16string all = list[index].text;
     for (char16_t c : all)
     {
@@ -435,45 +447,54 @@ bool splitByFontCoverage(TextWord& word, std::vector<TextProps>& list, std::size
         if (needed != 0 && needed != charset)
         {
             charset = needed;
-            WzGiTextStyle& own = list[index].style;
-            own.setFont(typeface, bold, italic, charset, pitch);
-            own.loadFonts(pDb);
-            if (!pieces.back().substitute && pieces.back().text.empty()) pieces.back().style = own;
+            list[index].charset = needed;
+            if (trueType)
+            {
+                WzGiTextStyle& own = list[index].style;
+                own.setFont(typeface, bold, italic, charset, pitch);
+                own.loadFonts(pDb);
+                if (!pieces.back().substitute && pieces.back().text.empty()) pieces.back().style = own;
+            }
         }
         const WzGiTextStyle& own = list[index].style;
+        const int mark = list[index].charset;
         Piece& current = pieces.back();
-        if (holdsGlyph(own, c))
+        if (holdsGlyph(pDb, own, c))
         {
-            if (current.substitute) pieces.push_back({own, {}, false});
+            if (current.substitute) pieces.push_back({own, {}, false, mark});
             pieces.back().text += c;
+            pieces.back().charset = mark;
             continue;
         }
-        if (current.substitute && holdsGlyph(current.style, c))
+        if (current.substitute && holdsGlyph(pDb, current.style, c))
         {
             current.text += c;
+            current.charset = mark;
             continue;
         }
         const WzString name =
             pServices ? pServices->fontForCharacter(own.loadedFont().get(), char32_t(c), pDb) : WzString();
         if (!name.isEmpty())
         {
-            Piece piece{own, {}, true};
+            Piece piece{own, {}, true, mark};
             piece.style.setFont(name, bold, italic, charset, pitch);
             piece.style.loadFonts(pDb);
             piece.text += c;
             pieces.push_back(std::move(piece));
             continue;
         }
-        if (current.substitute) pieces.push_back({own, {}, false});
+        if (current.substitute) pieces.push_back({own, {}, false, mark});
         pieces.back().text += c;
+        pieces.back().charset = mark;
     }
     // No piece: the fragment keeps its text, in its character set.
     if (pieces.size() == 1) return false;
     // Back in the fragment's own font after a named one.
-    if (pieces.back().substitute) pieces.push_back({list[index].style, {}, false});
+    if (pieces.back().substitute) pieces.push_back({list[index].style, {}, false, list[index].charset});
     TextProps& f = list[index];
     f.style = pieces.front().style;
     f.text = pieces.front().text;
+    f.charset = pieces.front().charset;
     f.measured = false;
     if (!f.text.empty())
     {
@@ -487,6 +508,7 @@ bool splitByFontCoverage(TextWord& word, std::vector<TextProps>& list, std::size
         TextProps piece = model;
         piece.style = pieces[i].style;
         piece.text = pieces[i].text;
+        piece.charset = pieces[i].charset;
         piece.measured = false;
         piece.startsRun = true;
         wzmtext::measureFragment(piece, pDb);

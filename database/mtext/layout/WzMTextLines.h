@@ -24,6 +24,7 @@ struct TextLine
     double ascentTextHeight = 0.0, maxTextHeight = 0.0, stackHeight = 0.0, lastTextHeight = 0.0;
     double startX = 0.0, trailingBearing = 0.0;
     double columnWidth = 0.0;  // vertical text: the line's size across the flow
+    int charset = 0;           // of the last fragment added
     bool columnBreakAfter = false, lastLine = false, vertical = false;
     // Filled by the line metrics.
     double baselineOffset = 0.0, spacingHeight = 0.0, inkWidth = 0.0, gapBelow = 0.0;

@@ -600,6 +600,94 @@ TEST_F(MTextContentsTest, FragmentsMeasureInTheCharacterSetTheyAreDrawnIn)
     setTextMeasurer(pBoxes);
 }
 
+TEST_F(MTextContentsTest, ShapeFontsTakeTheirHeightFromTheCellsAndTheirEdgesFromTheInk)
+{
+    // Cells run from the pen's start to its end and reach below and above
+    // the ink; text drawn for oblique views leans out on both sides, or
+    // draws nothing valid.
+    class CellBoxes : public GlyphBoxes
+    {
+    public:
+        void cellExtents(WzDbDatabase*, const WzGiTextStyle& style, const WzString& text, WzGePoint3d& lo,
+                         WzGePoint3d& hi, WzGePoint3d* pEnd) const override
+        {
+            ++cells;
+            const double size = style.textSize(), n = text.getLength();
+            lo = WzGePoint3d(0.0, -0.5 * size, 0.0);
+            hi = WzGePoint3d(n * size, 1.1 * size, 0.0);
+            if (pEnd) *pEnd = WzGePoint3d(n * size, 0.0, 0.0);
+        }
+        bool obliqueExtents(WzDbDatabase*, const WzGiTextStyle& style, const WzString& text, WzGePoint3d& lo,
+                            WzGePoint3d& hi) const override
+        {
+            ++drawn;
+            const double size = style.textSize();
+            if (!valid)
+            {
+                lo = WzGePoint3d(1.0, 0.0, 0.0);
+                hi = WzGePoint3d(0.0, 0.0, 0.0);
+                return true;
+            }
+            lo = WzGePoint3d(-0.3, -0.25 * size, 0.0);
+            hi = WzGePoint3d(text.getLength() * size + 0.4, size, 0.0);
+            return true;
+        }
+        mutable int cells = 0, drawn = 0;
+        bool valid = true;
+    } boxes;
+    const WzDbTextMeasurer* pPrevious = setTextMeasurer(&boxes);
+    struct Case
+    {
+        const char* name;
+        bool shx;
+        double obliqueDegrees;
+        bool valid;
+        std::u16string text;
+        double left, right, advance, height;
+        int cells, drawn;
+    } cases[] = {
+        // The ink of the fixed boxes is inset by 0.1 on both sides.
+        {"upright", true, 0.0, true, u"ab", 0.1, 1.9, 2.0, 1.6, 1, 0},
+        {"slanted: as drawn, not left of the start", true, 20.0, true, u"ab", 0.0, 2.4, 2.4, 1.6, 1, 1},
+        {"slanted, nothing valid drawn: the ink", true, 20.0, false, u"ab", 0.1, 1.9, 2.0, 1.6, 1, 1},
+        {"a leading blank keeps the cells' left edge", true, 0.0, true, u" ab", 0.0, 2.9, 3.0, 1.6, 1, 0},
+        {"trailing blanks: the ink of the rest", true, 0.0, true, u"ab ", 0.1, 1.9, 3.0, 1.6, 1, 0},
+        {"TrueType: the ink alone", false, 20.0, true, u"ab", 0.0, 2.0, 2.0, 1.25, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        boxes.cells = boxes.drawn = 0;
+        boxes.valid = c.valid;
+        TextProps f = base();
+        if (c.shx)
+            f.style.setShxFont(true);
+        else
+            f.style.setFont(WzString(u"Sans"), false, false, 0, 0);
+        f.style.setObliquingAngle(c.obliqueDegrees * kContentsPi / 180.0);
+        f.text = c.text;
+        measureFragment(f, nullptr);
+        EXPECT_NEAR(f.boxMinX, c.left, 1e-12);
+        EXPECT_NEAR(f.boxMaxX, c.right, 1e-12);
+        EXPECT_NEAR(f.advance, c.advance, 1e-12);
+        EXPECT_NEAR(f.height, c.height, 1e-12);
+        EXPECT_EQ(boxes.cells, c.cells);
+        EXPECT_EQ(boxes.drawn, c.drawn);
+    }
+    // A slanted shape-font fraction: the half that decides the advance
+    // counts upright ("1": from its ink's left at 0.1 to its pen at 1), and
+    // the slant is added once.
+    boxes.valid = true;
+    TextProps stack = read(u"\\S1/2;").fragments.front();
+    ASSERT_TRUE(stack.isStacked);
+    stack.style.setShxFont(true);
+    const double angle = 20.0 * kContentsPi / 180.0;
+    stack.style.setObliquingAngle(angle);
+    measureFragment(stack, nullptr);
+    EXPECT_NEAR(stack.advance, 0.9 + std::tan(angle), 1e-12);
+    setTextMeasurer(pPrevious);
+}
+
 TEST_F(MTextContentsTest, StacksMeasureFromTheirHalves)
 {
     struct Case
