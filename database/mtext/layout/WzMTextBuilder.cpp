@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "database/mtext/contents/WzMTextMeasure.h"
 #include "database/mtext/layout/WzMTextLines.h"
@@ -417,7 +419,27 @@ bool holdsGlyph(WzDbDatabase* pDb, const WzGiTextStyle& style, char16_t c)
 // fragment with that set and, for a TrueType font, selects the font again
 // in that set. True when pieces were made: they follow the fragment in the
 // word, each starting a run.
-bool splitByFontCoverage(TextWord& word, std::vector<TextProps>& list, std::size_t index, WzDbDatabase* pDb)
+// The host's answers within one layout: one question per character and font.
+class SubstituteFonts
+{
+public:
+    WzString fontFor(WzDbHostAppServices* pServices, WzRxObject* pFont, char16_t c, WzDbDatabase* pDb)
+    {
+        if (!pServices) return WzString();
+        const auto key = std::make_pair(static_cast<const void*>(pFont), c);
+        const auto it = m_answers.find(key);
+        if (it != m_answers.end()) return it->second;
+        const WzString name = pServices->fontForCharacter(pFont, char32_t(c), pDb);
+        m_answers.emplace(key, name);
+        return name;
+    }
+
+private:
+    std::map<std::pair<const void*, char16_t>, WzString> m_answers;
+};
+
+bool splitByFontCoverage(TextWord& word, std::vector<TextProps>& list, std::size_t index, WzDbDatabase* pDb,
+                         SubstituteFonts& substitutes)
 {
     if (!pDb) return false;
     list[index].style.loadFonts(pDb);
@@ -472,8 +494,7 @@ bool splitByFontCoverage(TextWord& word, std::vector<TextProps>& list, std::size
             current.charset = mark;
             continue;
         }
-        const WzString name =
-            pServices ? pServices->fontForCharacter(own.loadedFont().get(), char32_t(c), pDb) : WzString();
+        const WzString name = substitutes.fontFor(pServices, own.loadedFont().get(), c, pDb);
         if (!name.isEmpty())
         {
             Piece piece{own, {}, true, mark};
@@ -613,6 +634,7 @@ std::vector<TextParagraph> buildParagraphs(WzDbDatabase* pDb, const LayoutData& 
                                            const std::vector<ParagraphProps>& formats)
 {
     std::vector<TextParagraph> out;
+    SubstituteFonts substitutes;
     std::size_t format = 0;
     auto formatAt = [&](std::size_t i) { return formats.empty() ? ParagraphProps() : formats[std::min(i, formats.size() - 1)]; };
     std::vector<TextWord> words;
@@ -647,7 +669,7 @@ std::vector<TextParagraph> buildParagraphs(WzDbDatabase* pDb, const LayoutData& 
                 const bool endsBlank = endsWithBlank(f), breakAfter = f.breakAfter;
                 if (breakAfter && !current.fragments.empty() && list[current.fragments.back()].hasText())
                     closeWord();
-                if (splitByFontCoverage(current, list, i, pDb))
+                if (splitByFontCoverage(current, list, i, pDb, substitutes))
                 {
                     if (endsBlank || breakAfter) closeWord();
                     continue;

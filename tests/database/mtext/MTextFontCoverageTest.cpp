@@ -117,6 +117,11 @@ TEST_F(MTextFontCoverageTest, LackedCharactersTakeTheNamedFont)
     std::vector<TextFragment> out;
     layoutMText(data, WzString(u"plain text"), base, m_pDb.get(), out);
     EXPECT_EQ(services.asked, 0);
+    // One question per character and font within a layout, however often
+    // the character comes.
+    services.names = true;
+    layoutMText(data, WzString(u"\uE001 a\uE001 \uE001 b\uE002"), base, m_pDb.get(), out);
+    EXPECT_EQ(services.asked, 2);
 }
 
 // Shape fonts by file name: "uni.shx" of the Unicode kind, "first.shx" of
