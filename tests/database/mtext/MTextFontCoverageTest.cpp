@@ -12,6 +12,7 @@
 #include "database/mtext/contents/WzMTextContents.h"
 #include "database/mtext/layout/WzMTextLayoutEngine.h"
 #include "database/mtext/layout/WzMTextLines.h"
+#include "runtime/WzCharMapper.h"
 #include "runtime/WzDbHostAppServices.h"
 
 namespace mtext_font_coverage_test
