@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchCountingMeasurer.h"
 #include "BenchEngine.h"
 #include "database/mtext/WzDbMText.h"
 #include "database/mtext/WzDbMTextImpl.h"
@@ -20,28 +21,6 @@
 
 namespace
 {
-class CountingTextMeasurer : public WzDbTextMeasurer
-{
-public:
-    explicit CountingTextMeasurer(const WzDbTextMeasurer& inner) : m_inner(inner) {}
-    void extents(WzDbDatabase* pDb, const WzGiTextStyle& style, const WzString& text, WzGePoint3d& lo,
-                 WzGePoint3d& hi, WzGePoint3d* pEnd) const override
-    {
-        ++calls;
-        m_inner.extents(pDb, style, text, lo, hi, pEnd);
-    }
-    double descentRatio(const WzGiTextStyle& style, bool big) const override { return m_inner.descentRatio(style, big); }
-    bool isTrueTypeFont(const WzGiTextStyle& style) const override { return m_inner.isTrueTypeFont(style); }
-    int holdsCharacter(const WzGiTextStyle& style, char16_t c) const override
-    {
-        return m_inner.holdsCharacter(style, c);
-    }
-    mutable std::int64_t calls = 0;
-
-private:
-    const WzDbTextMeasurer& m_inner;
-};
-
 // Geometry that counts text primitives and polylines.
 class CountingGeometry : public WzGiDummyWorldGeometry
 {
@@ -97,7 +76,7 @@ const std::u16string kParagraphs = u"The quick brown fox jumps over the lazy dog
 
 void drawTexts(benchmark::State& state, std::vector<WzSmartPtr<WzDbMText>>& texts, bool relayout)
 {
-    CountingTextMeasurer counting(textMeasurer());
+    BenchCountingMeasurer counting(textMeasurer());
     const WzDbTextMeasurer* pPrevious = setTextMeasurer(&counting);
     CountingDraw draw;
     for (const WzSmartPtr<WzDbMText>& p : texts) p->subWorldDraw(&draw);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchCountingMeasurer.h"
 #include "BenchEngine.h"
 #include "database/mtext/layout/WzMTextLayoutEngine.h"
 #include "database/text/WzDbTextMeasure.h"
@@ -17,29 +18,6 @@
 
 namespace
 {
-// Forwards to the measurer in use and counts the requests.
-class CountingMeasurer : public WzDbTextMeasurer
-{
-public:
-    explicit CountingMeasurer(const WzDbTextMeasurer& inner) : m_inner(inner) {}
-    void extents(WzDbDatabase* pDb, const WzGiTextStyle& style, const WzString& text, WzGePoint3d& lo,
-                 WzGePoint3d& hi, WzGePoint3d* pEnd) const override
-    {
-        ++calls;
-        m_inner.extents(pDb, style, text, lo, hi, pEnd);
-    }
-    double descentRatio(const WzGiTextStyle& style, bool big) const override { return m_inner.descentRatio(style, big); }
-    bool isTrueTypeFont(const WzGiTextStyle& style) const override { return m_inner.isTrueTypeFont(style); }
-    int holdsCharacter(const WzGiTextStyle& style, char16_t c) const override
-    {
-        return m_inner.holdsCharacter(style, c);
-    }
-    mutable std::int64_t calls = 0;
-
-private:
-    const WzDbTextMeasurer& m_inner;
-};
-
 WzGiTextStyle benchStyle(bool trueType)
 {
     wzBenchEngine();
@@ -64,7 +42,7 @@ WzGiTextStyle benchStyle(bool trueType)
 void runLayout(benchmark::State& state, const std::u16string& contents, bool trueType, double width)
 {
     const WzGiTextStyle style = benchStyle(trueType);
-    CountingMeasurer counting(textMeasurer());
+    BenchCountingMeasurer counting(textMeasurer());
     const WzDbTextMeasurer* pPrevious = setTextMeasurer(&counting);
     const WzString text(contents.data(), int(contents.size()));
     std::int64_t fragments = 0;
