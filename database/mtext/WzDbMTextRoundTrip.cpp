@@ -360,8 +360,8 @@ void mtResetAfterError(WzDbMTextImpl& t, MTextRtBlock kind)
 
 namespace
 {
-// Whether the drawing came from a DXF file of the maintenance release whose
-// contents records do not fit the text they stand beside.
+// Whether the drawing came from a DXF file of 2013 or later written by
+// maintenance release 105: its contents records are dropped unread.
 bool mtContentsRecordsUnfit(const WzDbDatabase* pDb, int format, int version)
 {
     if (format != 1 || !since(version, WzDwgVersion::AC1027) || !pDb) return false;
