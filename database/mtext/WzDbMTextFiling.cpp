@@ -1,4 +1,6 @@
-// DWG and DXF fields of the multiline text ("AcDbMText").
+// DWG and DXF fields of the multiline text ("AcDbMText"): the field table
+// (WzDbMText.fields.def) with the steps its rows cannot say, and the repairs
+// of what a file gives.
 
 #include <algorithm>
 #include <cmath>
