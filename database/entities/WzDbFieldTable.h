@@ -32,7 +32,8 @@
 // world coordinates in a step after the read; a bag filer's elevation, 38,
 // replaces its z), D16 a DXF double written with 16 digits, V a vector as
 // it is (V16 in DXF: written with 16 digits), ND a DWG normal direction
-// (3BD; one along z read as exactly (0, 0, +-1)), RC a DWG byte, BS a DWG
+// (3BD; one along z read as exactly (0, 0, +-1); NDV the same validated
+// as a normal when read), RC a DWG byte, BS a DWG
 // 16-bit integer (I16 in DXF), H a DWG hard pointer (ID an object id in
 // DXF). Points and vectors may be held as double[3]. BSB a DWG 16-bit
 // integer kept as bool (not 0; written 1 or 0).
@@ -112,6 +113,7 @@ struct D16 {};
 struct V {};
 struct V16 {};
 struct ND {};
+struct NDV {};
 struct RC {};
 struct BS {};
 struct I16 {};
@@ -254,6 +256,10 @@ private:
     void read(LPE, WzGePoint3d& m) { m = m_pairEnd; }
     void read(V, WzGeVector3d& m) { m = checked(m_pFiler->readVector3d()); }
     void read(ND, WzGeVector3d& m) { m = checked(m_pFiler->readNormalDirection()); }
+    void read(NDV, WzGeVector3d& m)
+    {
+        m = wzcurves::validatedNormal(checked(m_pFiler->readNormalDirection()), m_pFiler, m_pImpl);
+    }
     void read(P3, double (&m)[3])
     {
         const WzGePoint3d p = checked(m_pFiler->readPoint3d());
@@ -338,6 +344,7 @@ private:
     void write(U, const WzGeVector3d& m) { m_pFiler->writeVector3d(m); }
     void write(V, const WzGeVector3d& m) { m_pFiler->writeVector3d(m); }
     void write(ND, const WzGeVector3d& m) { m_pFiler->writeNormalDirection(m); }
+    void write(NDV, const WzGeVector3d& m) { m_pFiler->writeNormalDirection(m); }
     void write(P3, const double (&m)[3]) { m_pFiler->writePoint3d(pointOfTriple(m)); }
     void write(V, const double (&m)[3]) { m_pFiler->writeVector3d(vectorOfTriple(m)); }
     void write(RC, std::uint8_t m) { m_pFiler->writeUInt8(m); }

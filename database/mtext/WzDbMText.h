@@ -176,8 +176,16 @@ public:
     // scaled and orthogonal.
     WzResult subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr<WzDbEntity>& pCopy) const override;
     // A new text without style takes TEXTSTYLE; a modified one drops its
-    // kept layout and converted contents.
+    // kept layout and converted contents, and outside file reading and undo
+    // shows its "TEXT" field's evaluated text.
     void subClose() override;
+
+    // The object's field under the name (write-open step first); a text
+    // field with children makes the contents its evaluated text.
+    WzDbObjectId setField(const WzString& name, WzDbObject* pField);
+    // The object's removal of that field: 5 for the null id.
+    WzResult removeField(const WzDbObjectId& fieldId);
+    using WzDbObject::removeField;
 
     // The text's lines in the drawing style of its text style record;
     // annotative text declines the world draw of display passes and draws

@@ -1,4 +1,6 @@
-// DWG and DXF fields of the multiline text ("AcDbMText").
+// DWG and DXF fields of the multiline text ("AcDbMText"): the field table
+// (WzDbMText.fields.def) with the steps its rows cannot say, and the repairs
+// of what a file gives.
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +9,12 @@
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/mtext/WzDbMTextImpl.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/WzDbFilerController.h"
 #include "database/mtext/WzDbTextStyleRef.h"
+#include "database/mtext/WzMTextCodePage.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/text/WzDbTextImpl.h"
 #include "geometry/base/WzGeMatrix3d.h"
@@ -112,6 +116,24 @@ void mtStoreRead(WzDbMText* pText, void (WzDbMText::*setter)(double), double& fi
         (pText->*setter)(value);
     else
         field = value;
+}
+
+// Files before 2007 keep the contents 8-bit, in the code page the text's
+// font needs (the stream keeps the bytes of that page). Without a database,
+// or when no text style answers, the stream's drawing page converts.
+WzString mtEightBitContents(const WzDbMTextImpl* p)
+{
+    if (!p->m_pDatabase || p->m_contents.isEmpty()) return p->m_contents;
+    try
+    {
+        return WzString(toCodePageText(p->m_contents, p->m_pDatabase, p->m_textStyleId));
+    }
+    catch (const WzError&)
+    {
+        // The drawing's page still writes every character (as escapes where
+        // it has none).
+        return p->m_contents;
+    }
 }
 
 bool backgroundFiled(const WzDbMTextImpl* p, int version)
@@ -234,6 +256,24 @@ void writeContents(WzDbDxfFiler* pFiler, const WzString& contents)
 }
 } // namespace
 
+namespace
+{
+bool mtIsHexDigit(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'); }
+
+// The units of the item that starts at i, as the text iterator reads one
+// character: a "\U+xxxx" or "\M+nxxxx" escape, a surrogate pair, else one.
+int mtItemLength(const char16_t* s, int i, int n)
+{
+    if (s[i] >= 0xD800 && s[i] <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) return 2;
+    if (s[i] != u'\\' || i + 2 >= n || s[i + 2] != u'+') return 1;
+    const int digits = s[i + 1] == u'U' || s[i + 1] == u'u' ? 4 : (s[i + 1] == u'M' || s[i + 1] == u'm') ? 5 : 0;
+    if (digits == 0 || i + 3 + digits > n) return 1;
+    for (int k = 0; k < digits; ++k)
+        if (!mtIsHexDigit(s[i + 3 + k])) return 1;
+    return 3 + digits;
+}
+} // namespace
+
 std::vector<WzString> contentsPieces(const WzString& contents)
 {
     std::vector<WzString> pieces;
@@ -242,9 +282,14 @@ std::vector<WzString> contentsPieces(const WzString& contents)
     int at = 0;
     do
     {
-        int end = std::min(n, at + kContentsPiece);
-        // A surrogate pair stays in one piece.
-        if (end < n && end > at + 1 && s[end - 1] >= 0xD800 && s[end - 1] <= 0xDBFF) --end;
+        // Whole items up to the limit; one that alone passes it goes whole.
+        int end = at;
+        while (end < n)
+        {
+            const int item = mtItemLength(s, end, n);
+            if (end + item - at > kContentsPiece && end > at) break;
+            end += item;
+        }
         pieces.push_back(WzString(s + at, end - at));
         at = end;
     } while (at < n);
@@ -267,6 +312,324 @@ void WzMTextRendererData::setDirectionChecked(const WzGeVector3d& v, WzAuditInfo
     pAudit->errorsFixed(1);
 }
 
+// --- the field table ------------------------------------------------------------------------
+
+namespace
+{
+// The values the table's rows and steps file: the text, its record and what
+// a read reports to. DXF pieces of the contents gather in `contents`.
+struct MTextFiled
+{
+    // The repairs after the rows replace what is no finite number.
+    static constexpr bool kChecksItsNumbers = true;
+
+    MTextFiled(const WzDbMText* pEntity, WzDbMTextImpl* pRecord, WzDbFiler* pFiler)
+        : pText(const_cast<WzDbMText*>(pEntity)), p(pRecord), pAudit(filerAudit(pFiler)),
+          bag(pFiler->kind() == WzDbFiler::BagFiler)
+    {
+    }
+    const WzDbObjectImpl* filedObject() const noexcept { return p; }
+
+    WzDbMText* pText;
+    WzDbMTextImpl* p;
+    WzDbAuditInfo* pAudit;
+    bool bag;
+    // One string grows by doubling, however many pieces come.
+    std::u16string contents;
+};
+
+struct MTextLocation
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r) { r.p->m_location = pFiler->readPoint3d(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r) { pFiler->writePoint3d(r.p->m_location); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextFiled& r)
+    {
+        if (code != 10) return false;
+        const WzGePoint3d point = pFiler->readPoint3d();
+        // A point that is no point damages the record (checked after the groups).
+        if (r.bag && wzcurves::isFinite(point))
+            r.pText->setLocation(point);
+        else
+            r.p->m_location = point;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r)
+    {
+        pFiler->writePoint3d(10, r.bag ? r.pText->location() : r.p->m_location);
+    }
+};
+
+struct MTextDirection
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r)
+    {
+        r.p->setDirectionChecked(pFiler->readVector3d(), r.pAudit, r.pText);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r) { pFiler->writeVector3d(r.p->m_direction); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextFiled& r)
+    {
+        if (code != 11) return false;
+        const WzGeVector3d d = pFiler->readVector3d();
+        if (r.bag)
+            r.pText->setDirection(d);
+        else
+            r.p->setDirectionChecked(d, r.pAudit, r.pText);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r)
+    {
+        if (r.bag || pFiler->wantsDefaultValues() || r.p->m_direction != WzGeVector3d(1.0, 0.0, 0.0))
+            pFiler->writeVector3d(11, r.bag ? r.pText->direction() : r.p->m_direction);
+    }
+};
+
+// A size of the current annotation scale: a bag filer sets it through the
+// setter and writes the getter's value. DXF writes it when `written` says so.
+template <int Code, double WzMTextRendererData::*Member, void (WzDbMText::*Set)(double),
+          double (WzDbMText::*Get)() const, bool (*Written)(int version, bool bag)>
+struct MTextScaledSize
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r) { r.p->*Member = pFiler->readDouble(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r) { pFiler->writeDouble(r.p->*Member); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextFiled& r)
+    {
+        if (code != Code) return false;
+        mtStoreRead(r.pText, r.bag ? Set : nullptr, r.p->*Member, pFiler->readDouble());
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r)
+    {
+        if (!Written(pFiler->fileVersion(), r.bag)) return;
+        const double value = r.bag ? (r.pText->*Get)() : r.p->*Member;
+        // A height too small to print is written as 0.
+        pFiler->writeDouble(Code, Code == 40 && value < 1e-16 ? 0.0 : value);
+    }
+};
+bool mtAlwaysWritten(int, bool) { return true; }
+bool mtDefinedHeightWritten(int version, bool bag) { return bag || since(version, WzDwgVersion::R2007); }
+using MTextWidth = MTextScaledSize<41, &WzMTextRendererData::m_width, &WzDbMText::setWidth, &WzDbMText::width,
+                                   mtAlwaysWritten>;
+using MTextDefinedHeight = MTextScaledSize<46, &WzMTextRendererData::m_definedHeight, &WzDbMText::setDefinedHeight,
+                                           &WzDbMText::definedHeight, mtDefinedHeightWritten>;
+using MTextHeight = MTextScaledSize<40, &WzMTextRendererData::m_textHeight, &WzDbMText::setTextHeight,
+                                    &WzDbMText::textHeight, mtAlwaysWritten>;
+
+// DXF values outside 1..9 become 1.
+struct MTextAttachment
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r) { r.p->m_attachment = std::uint8_t(pFiler->readInt16()); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r) { pFiler->writeInt16(r.p->m_attachment); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextFiled& r)
+    {
+        if (code != 71) return false;
+        const int value = pFiler->readInt16();
+        const int attachment = value >= 1 && value <= 9 ? value : 1;
+        if (r.bag)
+            r.pText->setAttachment(attachment);
+        else
+            r.p->m_attachment = std::uint8_t(attachment);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r)
+    {
+        pFiler->writeInt16(71, r.bag ? std::int16_t(r.pText->attachment()) : std::int16_t(r.p->m_attachment));
+    }
+};
+
+// DXF values outside 1..5 become 5 (by style).
+struct MTextFlowDirection
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r)
+    {
+        r.p->m_flowDirection = std::uint8_t(pFiler->readInt16());
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r) { pFiler->writeInt16(r.p->m_flowDirection); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextFiled& r)
+    {
+        if (code != 72) return false;
+        const int value = pFiler->readInt16();
+        r.p->m_flowDirection = std::uint8_t(value >= 1 && value <= 5 ? value : 5);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r) { pFiler->writeInt16(72, r.p->m_flowDirection); }
+};
+
+// A bag's sizes of the layout are made again by the layout: read and dropped.
+struct MTextBagLayoutSizes
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextFiled& r)
+    {
+        if (!r.bag || (code != 42 && code != 43)) return false;
+        pFiler->readDouble();
+        return true;
+    }
+};
+
+struct MTextContents
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r) { r.p->m_contents = pFiler->readString(); }
+    // The style is defaulted first: older files' text is converted in it.
+    static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r)
+    {
+        WzDbMTextImpl* p = r.p;
+        if (p->m_textStyleId.isNull() && p->m_pDatabase) p->m_textStyleId = p->m_pDatabase->firstTextStyleId();
+        pFiler->writeString(before(pFiler->fileVersion(), WzDwgVersion::R2007) ? mtEightBitContents(p)
+                                                                                : p->m_contents);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextFiled& r)
+    {
+        if (code != 1 && code != 3) return false;
+        const WzString piece = pFiler->readStringValue();
+        // A text holds at most what an int counts.
+        if (r.contents.size() + std::size_t(piece.getLength()) > std::size_t(std::numeric_limits<int>::max()))
+            throw WzError(eStringTooLong);
+        r.contents.append(piece.chars(), std::size_t(piece.getLength()));
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r) { writeContents(pFiler, r.p->m_contents); }
+};
+
+struct MTextStyle
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r) { readStyleReference(pFiler, r.p); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r) { pFiler->writeHardPointerId(r.p->m_textStyleId); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextFiled& r)
+    {
+        if (code != 7) return false;
+        TextStyleRef::setTextStyleName(r.p->m_textStyleId, r.p, pFiler->readStringValue(), pFiler);
+        return true;
+    }
+    // Left out for the drawing's first text style unless defaults are wanted.
+    static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r)
+    {
+        WzDbMTextImpl* p = r.p;
+        WzDbDatabase* pDb = p->m_pDatabase ? p->m_pDatabase : pFiler->database();
+        if (!pFiler->wantsDefaultValues() && TextStyleRef::isFirstTextStyle(p->m_textStyleId, pDb)) return;
+        WzDbObjectId styleId = p->m_textStyleId;
+        pFiler->writeString(7, TextStyleRef::textStyleName(styleId, p));
+    }
+};
+
+// DXF only: a bag's rotation goes through the setter; any other filer turns
+// the angle into the direction in the plane of the normal read so far.
+struct MTextBagRotation
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextFiled& r)
+    {
+        if (code != 50) return false;
+        const double a = pFiler->readAngle();
+        if (r.bag)
+        {
+            r.pText->setRotation(a);
+            return true;
+        }
+        const double reduced = std::isfinite(a) ? std::remainder(a, 2.0 * M_PI) : 0.0;
+        WzGeVector3d d(std::cos(reduced), std::sin(reduced), 0.0);
+        d.transformBy(WzGeMatrix3d::planeToWorld(r.p->m_normal));
+        r.p->setDirectionChecked(d, r.pAudit, r.pText);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r)
+    {
+        if (r.bag) pFiler->writeDouble(50, r.pText->rotation());
+    }
+};
+
+struct MTextUnusedBit
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MTextFiled&) { pFiler->readBool(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled&) { pFiler->writeBool(false); }
+};
+
+// The flags, then scale, colour and transparency when the fill (or, in 2018
+// files, the frame) is on. DXF carries them for copy and bag filers only.
+struct MTextBackground
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r)
+    {
+        WzDbMTextImpl* p = r.p;
+        p->m_backgroundFlags = std::uint8_t(pFiler->readInt32());
+        if (!backgroundFiled(p, pFiler->fileVersion())) return;
+        p->m_backgroundScaleFactor = pFiler->readDouble();
+        p->m_backgroundFillColor.readDwg(pFiler);
+        p->m_backgroundTransparency = pFiler->readInt32();
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r)
+    {
+        const WzDbMTextImpl* p = r.p;
+        pFiler->writeInt32(p->m_backgroundFlags);
+        if (!backgroundFiled(p, pFiler->fileVersion())) return;
+        pFiler->writeDouble(p->m_backgroundScaleFactor);
+        p->m_backgroundFillColor.writeDwg(pFiler);
+        pFiler->writeInt32(p->m_backgroundTransparency);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextFiled& r)
+    {
+        WzDbMTextImpl* p = r.p;
+        switch (code)
+        {
+        case 45: p->m_backgroundScaleFactor = pFiler->readDouble(); return true;
+        case 63:
+            pFiler->pushBackGroup();
+            p->m_backgroundFillColor.readDxf(pFiler, 1);
+            return true;
+        case 90: p->m_backgroundFlags = std::uint8_t(pFiler->readUInt32()); return true;
+        case 441: p->m_backgroundTransparency = pFiler->readInt32(); return true;
+        default: return false;
+        }
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r)
+    {
+        const WzDbMTextImpl* p = r.p;
+        const WzDbFiler::Kind kind = pFiler->kind();
+        if (!since(pFiler->fileVersion(), WzDwgVersion::R2000) || p->m_backgroundFlags == 0 ||
+            (kind != WzDbFiler::CopyFiler && kind != WzDbFiler::BagFiler))
+            return;
+        pFiler->writeUInt32(90, p->m_backgroundFlags);
+        if (p->m_backgroundFlags == WzMTextBackgroundData::kUseDrawingBackground) return;
+        p->m_backgroundFillColor.writeDxf(pFiler, 1);
+        pFiler->writeDouble(45, p->m_backgroundScaleFactor);
+        pFiler->writeInt32(441, p->m_backgroundTransparency);
+    }
+};
+
+// The 2018 columns: DWG's embedded data block (an annotative text's file
+// record holds none: its columns live in its scale data), DXF's column
+// object after the "Embedded Object" marker, in files only.
+struct MTextEmbeddedData
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r)
+    {
+        if (pFiler->readBool()) readEmbeddedDwgData(pFiler, r.p, r.pAudit, r.pText);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r)
+    {
+        const bool embedded = !(pFiler->kind() == WzDbFiler::FileFiler && WzDbTextImpl::isAnnotative(r.p));
+        pFiler->writeBool(embedded);
+        if (embedded) writeEmbeddedDwgData(pFiler, r.p);
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r)
+    {
+        if (since(pFiler->fileVersion(), WzDwgVersion::R2018) && r.p->m_columnType != 0 &&
+            pFiler->kind() == WzDbFiler::FileFiler)
+            writeEmbeddedColumns(pFiler, r.p);
+    }
+};
+
+struct MTextFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/mtext/WzDbMText.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kMTextDxfRanks = 17;
+} // namespace
+
 // --- DWG -----------------------------------------------------------------------------------------
 
 WzResult WzDbMText::readDwgFields(WzDbDwgFiler* pFiler)
@@ -280,41 +643,14 @@ WzResult WzDbMText::readOwnDwgFields(WzDbDwgFiler* pFiler)
 {
     WzDbMTextImpl* p = filedMText(this);
     p->clearLayoutCache();
-    const int version = pFiler->fileVersion();
-    WzDbAuditInfo* pAudit = filerAudit(pFiler);
-    p->m_location = pFiler->readPoint3d();
-    p->m_normal = wzcurves::validatedNormal(pFiler->readNormalDirection(), pFiler, p);
-    p->setDirectionChecked(pFiler->readVector3d(), pAudit, this);
-    p->m_width = pFiler->readDouble();
-    if (since(version, WzDwgVersion::R2007)) p->m_definedHeight = pFiler->readDouble();
-    p->m_textHeight = pFiler->readDouble();
-    p->m_attachment = std::uint8_t(pFiler->readInt16());
-    p->m_flowDirection = std::uint8_t(pFiler->readInt16());
-    p->m_actualHeight = pFiler->readDouble();
-    p->m_actualWidth = pFiler->readDouble();
-    p->m_contents = pFiler->readString();
-    readStyleReference(pFiler, p);
-    if (since(version, WzDwgVersion::R2000))
-    {
-        p->m_lineSpacingStyle = pFiler->readInt16();
-        p->m_lineSpacingFactor = pFiler->readDouble();
-        pFiler->readBool();
-    }
-    if (since(version, WzDwgVersion::R2004))
-    {
-        p->m_backgroundFlags = std::uint8_t(pFiler->readInt32());
-        if (backgroundFiled(p, version))
-        {
-            p->m_backgroundScaleFactor = pFiler->readDouble();
-            p->m_backgroundFillColor.readDwg(pFiler);
-            p->m_backgroundTransparency = pFiler->readInt32();
-        }
-    }
+    MTextFiled filed(this, p, pFiler);
+    // Older files hold no columns: the round-trip data give them back.
     p->m_columnType = 0;
-    if (since(version, WzDwgVersion::R2018) && pFiler->readBool()) readEmbeddedDwgData(pFiler, p, pAudit, this);
+    const WzResult rows = wzfields::readDwgRows(pFiler, filed, MTextFieldRows{});
+    if (rows != eOk) return rows;
     // A location that is no point damages the record.
     if (!wzcurves::isFinite(p->m_location)) return eObjectImproperlyRead;
-    mtRepairNonFinite(p, pAudit, this);
+    mtRepairNonFinite(p, filed.pAudit, this);
     if (pFiler->kind() == WzDbFiler::FileFiler) repairZeroHeight(p, pFiler, this);
     return eOk;
 }
@@ -328,47 +664,8 @@ void WzDbMText::writeDwgFields(WzDbDwgFiler* pFiler) const
 void WzDbMText::writeOwnDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbMTextImpl* p = static_cast<WzDbMTextImpl*>(WzDbObject::requireReadOpen(this));
-    const int version = pFiler->fileVersion();
-    pFiler->writePoint3d(p->m_location);
-    pFiler->writeNormalDirection(p->m_normal);
-    pFiler->writeVector3d(p->m_direction);
-    pFiler->writeDouble(p->m_width);
-    if (since(version, WzDwgVersion::R2007)) pFiler->writeDouble(p->m_definedHeight);
-    pFiler->writeDouble(p->m_textHeight);
-    pFiler->writeInt16(p->m_attachment);
-    pFiler->writeInt16(p->m_flowDirection);
-    pFiler->writeDouble(p->m_actualHeight);
-    pFiler->writeDouble(p->m_actualWidth);
-    // Files before 2007 take the text in the drawing's code page: the stream
-    // converts it.
-    pFiler->writeString(p->m_contents);
-    if (p->m_textStyleId.isNull() && p->m_pDatabase) p->m_textStyleId = p->m_pDatabase->firstTextStyleId();
-    pFiler->writeHardPointerId(p->m_textStyleId);
-    if (since(version, WzDwgVersion::R2000))
-    {
-        pFiler->writeInt16(p->m_lineSpacingStyle);
-        pFiler->writeDouble(p->m_lineSpacingFactor);
-        pFiler->writeBool(false);
-    }
-    if (since(version, WzDwgVersion::R2004))
-    {
-        pFiler->writeInt32(p->m_backgroundFlags);
-        if (backgroundFiled(p, version))
-        {
-            pFiler->writeDouble(p->m_backgroundScaleFactor);
-            p->m_backgroundFillColor.writeDwg(pFiler);
-            pFiler->writeInt32(p->m_backgroundTransparency);
-        }
-    }
-    if (before(version, WzDwgVersion::R2018)) return;
-    // An annotative text's columns live in its scale data: a file holds none.
-    if (pFiler->kind() == WzDbFiler::FileFiler && WzDbTextImpl::isAnnotative(p))
-    {
-        pFiler->writeBool(false);
-        return;
-    }
-    pFiler->writeBool(true);
-    writeEmbeddedDwgData(pFiler, p);
+    const MTextFiled filed(this, p, pFiler);
+    wzfields::writeDwgTable(pFiler, filed, MTextFieldRows{});
 }
 
 // --- DXF -----------------------------------------------------------------------------------------
@@ -386,105 +683,20 @@ WzResult WzDbMText::readDxfFields(WzDbDxfFiler* pFiler)
 WzResult WzDbMText::readOwnDxfFields(WzDbDxfFiler* pFiler)
 {
     WzDbMTextImpl* p = filedMText(this);
-    WzDbAuditInfo* pAudit = filerAudit(pFiler);
-    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
-    double sink = 0.0;
-    // The pieces gather here: one string grows by doubling, however many.
-    std::u16string contents;
+    MTextFiled filed(this, p, pFiler);
     while (!pFiler->atEndOfSubclass())
     {
         const int code = pFiler->nextGroupCode();
         if (code == -1) break;
-        switch (code)
-        {
-        case 1:
-        case 3:
-        {
-            const WzString piece = pFiler->readStringValue();
-            // A text holds at most what an int counts.
-            if (contents.size() + std::size_t(piece.getLength()) > std::size_t(std::numeric_limits<int>::max()))
-                throw WzError(eStringTooLong);
-            contents.append(piece.chars(), std::size_t(piece.getLength()));
-            break;
-        }
-        case 7: TextStyleRef::setTextStyleName(p->m_textStyleId, p, pFiler->readStringValue(), pFiler); break;
-        case 10:
-        {
-            const WzGePoint3d point = pFiler->readPoint3d();
-            if (bag && wzcurves::isFinite(point))
-                setLocation(point);
-            else
-                p->m_location = point;
-            break;
-        }
-        case 11:
-        {
-            const WzGeVector3d d = pFiler->readVector3d();
-            if (bag)
-                setDirection(d);
-            else
-                p->setDirectionChecked(d, pAudit, this);
-            break;
-        }
-        case 40:
-            mtStoreRead(this, bag ? &WzDbMText::setTextHeight : nullptr, p->m_textHeight, pFiler->readDouble());
-            break;
-        case 41: mtStoreRead(this, bag ? &WzDbMText::setWidth : nullptr, p->m_width, pFiler->readDouble()); break;
-        // A bag's sizes of the layout are made again by the layout.
-        case 42: mtStoreRead(this, nullptr, bag ? sink : p->m_actualWidth, pFiler->readDouble()); break;
-        case 43: mtStoreRead(this, nullptr, bag ? sink : p->m_actualHeight, pFiler->readDouble()); break;
-        case 44: p->m_lineSpacingFactor = pFiler->readDouble(); break;
-        case 45: p->m_backgroundScaleFactor = pFiler->readDouble(); break;
-        case 46:
-            mtStoreRead(this, bag ? &WzDbMText::setDefinedHeight : nullptr, p->m_definedHeight, pFiler->readDouble());
-            break;
-        case 50:
-        {
-            const double a = pFiler->readAngle();
-            if (bag)
-            {
-                setRotation(a);
-                break;
-            }
-            const double reduced = std::isfinite(a) ? std::remainder(a, 2.0 * M_PI) : 0.0;
-            WzGeVector3d d(std::cos(reduced), std::sin(reduced), 0.0);
-            d.transformBy(WzGeMatrix3d::planeToWorld(p->m_normal));
-            p->setDirectionChecked(d, pAudit, this);
-            break;
-        }
-        case 63:
-            pFiler->pushBackGroup();
-            p->m_backgroundFillColor.readDxf(pFiler, 1);
-            break;
-        case 71:
-        {
-            const int value = pFiler->readInt16();
-            const int attachment = value >= 1 && value <= 9 ? value : 1;
-            if (bag)
-                setAttachment(attachment);
-            else
-                p->m_attachment = std::uint8_t(attachment);
-            break;
-        }
-        case 72:
-        {
-            const int value = pFiler->readInt16();
-            p->m_flowDirection = std::uint8_t(value >= 1 && value <= 5 ? value : 5);
-            break;
-        }
-        case 73: p->m_lineSpacingStyle = pFiler->readInt16(); break;
-        case 90: p->m_backgroundFlags = std::uint8_t(pFiler->readUInt32()); break;
-        case 210: p->m_normal = wzcurves::validatedNormal(pFiler->readVector3d(), pFiler, p); break;
-        case 441: p->m_backgroundTransparency = pFiler->readInt32(); break;
-        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
-        }
+        if (!wzfields::readDxfGroupRows(pFiler, code, filed, MTextFieldRows{}))
+            p->readDxfGroup(this, pFiler, code, nullptr);
     }
-    p->m_contents = WzString(contents.data(), int(contents.size()));
+    p->m_contents = WzString(filed.contents.data(), int(filed.contents.size()));
     if (!wzcurves::isFinite(p->m_location)) return eObjectImproperlyRead;
-    if (bag) return eOk;
+    if (filed.bag) return eOk;
     if (pFiler->kind() == WzDbFiler::FileFiler && pFiler->atEmbeddedObjectStart())
-        readEmbeddedColumns(pFiler, p, pAudit, this);
-    mtRepairNonFinite(p, pAudit, this);
+        readEmbeddedColumns(pFiler, p, filed.pAudit, this);
+    mtRepairNonFinite(p, filed.pAudit, this);
     repairZeroHeight(p, pFiler, this);
     return eOk;
 }
@@ -499,49 +711,6 @@ void WzDbMText::writeDxfFields(WzDbDxfFiler* pFiler) const
 void WzDbMText::writeOwnDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbMTextImpl* p = static_cast<WzDbMTextImpl*>(WzDbObject::requireReadOpen(this));
-    const int version = pFiler->fileVersion();
-    const WzDbFiler::Kind kind = pFiler->kind();
-    const bool bag = kind == WzDbFiler::BagFiler;
-    const bool defaults = pFiler->wantsDefaultValues();
-    // A bag holds the values of the current annotation scale.
-    const double height = bag ? textHeight() : p->m_textHeight;
-    pFiler->writePoint3d(10, bag ? location() : p->m_location);
-    pFiler->writeDouble(40, height < 1e-16 ? 0.0 : height);
-    pFiler->writeDouble(41, bag ? width() : p->m_width);
-    if (bag || since(version, WzDwgVersion::R2007)) pFiler->writeDouble(46, bag ? definedHeight() : p->m_definedHeight);
-    pFiler->writeInt16(71, bag ? std::int16_t(attachment()) : std::int16_t(p->m_attachment));
-    pFiler->writeInt16(72, p->m_flowDirection);
-    writeContents(pFiler, p->m_contents);
-    WzDbDatabase* pDb = p->m_pDatabase ? p->m_pDatabase : pFiler->database();
-    if (defaults || !TextStyleRef::isFirstTextStyle(p->m_textStyleId, pDb))
-    {
-        WzDbObjectId styleId = p->m_textStyleId;
-        pFiler->writeString(7, TextStyleRef::textStyleName(styleId, p));
-    }
-    if (bag || defaults || wzcurves::isNonDefaultNormal(p->m_normal)) pFiler->writeVector3d(210, p->m_normal, 16);
-    const WzGeVector3d xAxis(1.0, 0.0, 0.0);
-    if (bag || defaults || p->m_direction != xAxis) pFiler->writeVector3d(11, bag ? direction() : p->m_direction);
-    if (bag)
-    {
-        pFiler->writeDouble(42, p->m_actualWidth);
-        pFiler->writeDouble(43, p->m_actualHeight);
-        pFiler->writeDouble(50, rotation());
-    }
-    if (since(version, WzDwgVersion::R2000))
-    {
-        pFiler->writeInt16(73, p->m_lineSpacingStyle);
-        pFiler->writeDouble(44, p->m_lineSpacingFactor);
-        if (p->m_backgroundFlags != 0 && (kind == WzDbFiler::CopyFiler || bag))
-        {
-            pFiler->writeUInt32(90, p->m_backgroundFlags);
-            if (p->m_backgroundFlags != 2)
-            {
-                p->m_backgroundFillColor.writeDxf(pFiler, 1);
-                pFiler->writeDouble(45, p->m_backgroundScaleFactor);
-                pFiler->writeInt32(441, p->m_backgroundTransparency);
-            }
-        }
-    }
-    if (since(version, WzDwgVersion::R2018) && p->m_columnType != 0 && kind == WzDbFiler::FileFiler)
-        writeEmbeddedColumns(pFiler, p);
+    const MTextFiled filed(this, p, pFiler);
+    wzfields::writeDxfTable(pFiler, filed, MTextFieldRows{}, kMTextDxfRanks);
 }

@@ -218,6 +218,9 @@ public:
     // The contents of the text's "TEXT" field (its evaluated text with the
     // field markers kept), when it has one; false otherwise.
     static bool fieldContents(const WzDbMText* pText, WzString& contents);
+    // The contents become the "TEXT" field's evaluated text when the text
+    // has one; an entry that is no field is reported and changes nothing.
+    void showFieldText(WzDbMText* pText);
     // The layout flow: true for vertical text (flow 0, 3, 4; 5 and above by
     // the style's vertical flag).
     bool isVerticalFlow(const WzGiTextStyle& style) const;
@@ -274,6 +277,10 @@ public:
 // The contents cut into pieces of at most 250 units, as files keep them;
 // a surrogate pair is never parted; empty contents give one empty piece.
 std::vector<WzString> contentsPieces(const WzString& contents);
+
+// A column's field code continued after a main field with `offset`
+// children: each "%<\_FldIdx n>%" placeholder becomes n + offset.
+WzString renumberedFieldCode(const WzString& code, std::uint64_t offset);
 
 // A block of table contents: "*T..." blocks, and "*U..." blocks of exactly
 // one reference that lies in a "*T..." block. Its texts break long words.

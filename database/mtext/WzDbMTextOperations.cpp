@@ -1,12 +1,13 @@
 // The entity operations of a multiline text: plane and coordinate system,
-// database defaults, transformation, the close step, the audit and the
-// loading of a scale's data.
+// database defaults, transformation, the close step, the audit, the loading
+// of a scale's data and the field hooks.
 
 #include <cmath>
 
 #include "database/annotation/WzDbContextDataSet.h"
 #include "database/annotation/WzDbMTextObjectContextData.h"
 #include "database/audit/WzAuditInfo.h"
+#include "database/fields/WzDbField.h"
 #include "database/mtext/WzDbMTextImpl.h"
 #include "database/mtext/WzMTextLayoutHelpers.h"
 #include "database/objects/WzDbDictionary.h"
@@ -17,6 +18,7 @@
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "graphics/gi/WzGiDrawObjectForExplode.h"
+#include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzError.h"
 
 namespace
@@ -166,6 +168,8 @@ void WzDbMText::subClose()
     {
         p->m_convertedContents = WzString();
         p->clearLayoutCache();
+        // A text read from a file shows the field text it was saved with.
+        if (pDb && !pDb->isReadingFile() && !isUndoing()) p->showFieldText(this);
     }
 }
 
@@ -313,4 +317,53 @@ WzResult WzDbMText::subExplode(WzArray<WzRxObjectPtr>& entities) const
 WzResult WzDbMText::subExplodeGeometry(WzArray<WzRxObjectPtr>& entities) const
 {
     return mtExplodeThrough(this, WzGiDrawObjectForExplode::kMTextGeometry, entities);
+}
+
+// --- field hooks ---------------------------------------------------------------------------------
+
+namespace
+{
+WzDbMTextImpl* mtFieldHostOf(const WzDbMText* p) { return static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(p)); }
+
+const WzDbField* mtTextFieldWithChildren(const WzDbObject* pObject)
+{
+    const auto* pField = dynamic_cast<const WzDbField*>(pObject);
+    return pField && pField->isTextField() ? pField : nullptr;
+}
+} // namespace
+
+WzDbObjectId WzDbMText::setField(const WzString& name, WzDbObject* pField)
+{
+    requireWriteOpen();
+    const WzDbObjectId id = WzDbObject::setField(name, pField);
+    // The kept layout goes when the text is closed.
+    if (const WzDbField* pText = mtTextFieldWithChildren(pField))
+        mtFieldHostOf(this)->m_contents = pText->getFieldCode(WzDbField::kEvaluatedText);
+    return id;
+}
+
+WzResult WzDbMText::removeField(const WzDbObjectId& fieldId)
+{
+    requireWriteOpen();
+    return WzDbObject::removeFieldById(fieldId);
+}
+
+void WzDbMTextImpl::showFieldText(WzDbMText* pText)
+{
+    if (!pText->hasFields()) return;
+    // Closing runs where nothing may be thrown: a "TEXT" entry that is no
+    // field or does not open leaves the contents, and the host is told.
+    try
+    {
+        const WzDbObjectPtr pEntry = pText->getField(WzString(u"TEXT"), WzDb::kForRead);
+        if (!pEntry) return;
+        const auto* pField = dynamic_cast<const WzDbField*>(pEntry.get());
+        if (!pField) throw WzError(eNotThatKindOfClass);
+        m_contents = pField->getFieldCode(WzDbField::kEvaluatedText);
+    }
+    catch (const WzError& error)
+    {
+        if (WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr)
+            pServices->warning(m_id.stub(), error.code());
+    }
 }

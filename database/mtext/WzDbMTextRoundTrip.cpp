@@ -3,7 +3,9 @@
 // texts, border and strike-through entities) becomes properties again.
 
 #include <cmath>
+#include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "database/annotation/WzDbContextDataSet.h"
@@ -356,9 +358,49 @@ void mtResetAfterError(WzDbMTextImpl& t, MTextRtBlock kind)
 }
 } // namespace
 
-// A contents record: true when it is to be removed.
-static bool mtRestoreContentsFromRecord(WzDbMTextImpl& t, const WzDbObject* pObject, const WzResBuf* pChain, int version)
+namespace
 {
+// Whether the drawing came from a DXF file of 2013 or later written by
+// maintenance release 105: its contents records are dropped unread.
+bool mtContentsRecordsUnfit(const WzDbDatabase* pDb, int format, int version)
+{
+    if (format != 1 || !since(version, WzDwgVersion::AC1027) || !pDb) return false;
+    int maintenance = 0;
+    pDb->sourceFileVersion(&maintenance);
+    return maintenance == 105;
+}
+
+// A record's field (360) becomes the text's "TEXT" field again when it is a
+// text field with children that the record itself owns; anything else named
+// there stays where it is.
+void mtReattachRecordField(WzDbMTextImpl& t, WzDbObject* pObject, const WzDbObjectId& recordId,
+                           const WzDbObjectId& fieldId)
+{
+    if (fieldId.isNull() || fieldId.isErased() || fieldId == t.m_id) return;
+    try
+    {
+        WzDbObjectPtr pFieldObject;
+        if (fieldId.openObject(pFieldObject, WzDb::kForWrite, false) != eOk || !pFieldObject) return;
+        const WzDbFieldPtr pField = tryCast<WzDbField>(pFieldObject.get());
+        if (!pField || !pField->isTextField()) return;
+        const WzDbObjectId owner = pField->ownerId();
+        if (!owner.isNull() && owner != recordId) return;
+        pObject->setField(WzString(u"TEXT"), pField.get());
+    }
+    catch (const WzError& error)
+    {
+        // The text keeps the field it has; the host hears why.
+        if (WzDbHostAppServices* pServices = t.m_pDatabase ? t.m_pDatabase->appServices() : nullptr)
+            pServices->warning(fieldId.stub(), error.code());
+    }
+}
+} // namespace
+
+// A contents record: true when it is to be removed.
+static bool mtRestoreContentsFromRecord(WzDbMTextImpl& t, WzDbObject* pObject, const WzDbObjectId& recordId,
+                                        const WzResBuf* pChain, int version, int format)
+{
+    if (mtContentsRecordsUnfit(t.m_pDatabase, format, version)) return true;
     if (!pChain) return false;
     WzString restored;
     double stored = 0.0;
@@ -368,6 +410,8 @@ static bool mtRestoreContentsFromRecord(WzDbMTextImpl& t, const WzDbObject* pObj
             stored = p->doubleValue();
         else if (p->typeCode() == 1)
             restored += p->stringValue();
+        else if (p->typeCode() == 360)
+            mtReattachRecordField(t, pObject, recordId, p->objectId(t.m_pDatabase));
     }
     while (restored.getLength() > 0 && restored.chars()[restored.getLength() - 1] == 0)
         restored = WzString(restored.chars(), restored.getLength() - 1);
@@ -396,7 +440,7 @@ namespace
 {
 // Handles one contents record of the extension dictionary; true when it
 // existed.
-bool mtHandleContentsRecord(WzDbMTextImpl& t, WzDbObject* pObject, const char16_t* key, int version)
+bool mtHandleContentsRecord(WzDbMTextImpl& t, WzDbObject* pObject, const char16_t* key, int version, int format)
 {
     const WzDbObjectId dictId = pObject->extensionDictionary();
     if (dictId.isNull()) return false;
@@ -410,7 +454,7 @@ bool mtHandleContentsRecord(WzDbMTextImpl& t, WzDbObject* pObject, const char16_
     const WzSmartPtr<WzDbXrecord> pRecord = tryCast<WzDbXrecord>(pRecordObject.get());
     if (!pRecord) return true;
     const WzResBufPtr pChain = pRecord->dataChain();
-    if (mtRestoreContentsFromRecord(t, pObject, pChain.get(), version))
+    if (mtRestoreContentsFromRecord(t, pObject, recordId, pChain.get(), version, format))
     {
         pRecordObject->erase();
         pRecordObject = nullptr;
@@ -452,12 +496,103 @@ static thread_local std::set<WzDbStub*>* t_pMTextMergingColumns = nullptr;
 
 namespace
 {
+// The text's "TEXT" field opened for write; null when it has none. An entry
+// that is no field, or one that does not open, counts as none and is
+// reported.
+WzDbFieldPtr mtTextFieldOf(WzDbMTextImpl& t, const WzDbObject* pObject)
+{
+    if (!pObject->hasFields()) return nullptr;
+    try
+    {
+        const WzDbObjectPtr pEntry = pObject->getField(WzString(u"TEXT"), WzDb::kForWrite);
+        if (!pEntry) return nullptr;
+        if (WzDbFieldPtr pField = tryCast<WzDbField>(pEntry.get())) return pField;
+        mtWarnKept(t.m_pDatabase, pEntry->objectId());
+    }
+    catch (const WzError& error)
+    {
+        if (WzDbHostAppServices* pServices = t.m_pDatabase ? t.m_pDatabase->appServices() : nullptr)
+            pServices->warning(pObject->objectId().stub(), error.code());
+    }
+    return nullptr;
+}
+
+WzDbFieldImpl* mtFieldRecord(WzDbField* pField) { return static_cast<WzDbFieldImpl*>(WzDbObjectImpl::getImpl(pField)); }
+} // namespace
+
+// A column's field code continued after the main field's children: every
+// "%<\_FldIdx n>%" becomes n + offset, in one pass.
+WzString renumberedFieldCode(const WzString& code, std::uint64_t offset)
+{
+    static const std::u16string head(u"%<\\_FldIdx ");
+    const std::u16string s(code.chars(), std::size_t(code.getLength()));
+    std::u16string out;
+    std::size_t at = 0;
+    for (std::size_t p = s.find(head); p != std::u16string::npos; p = s.find(head, at))
+    {
+        out.append(s, at, p - at);
+        std::size_t q = p + head.size();
+        std::uint64_t n = 0;
+        bool digits = false, fits = true;
+        for (; q < s.size() && s[q] >= u'0' && s[q] <= u'9'; ++q)
+        {
+            digits = true;
+            if (n > (UINT64_MAX - 9) / 10) fits = false;
+            n = n * 10 + std::uint64_t(s[q] - u'0');
+        }
+        if (!digits || !fits || n > UINT64_MAX - offset || s.compare(q, 2, u">%") != 0)
+        {
+            // No placeholder after all: the text stays as it is.
+            out.append(head);
+            at = p + head.size();
+            continue;
+        }
+        const std::string number = std::to_string(n + offset);
+        out.append(head);
+        out.append(number.begin(), number.end());
+        out.append(u">%");
+        at = q + 2;
+    }
+    out.append(s, at, std::u16string::npos);
+    return WzString(out.data(), int(out.size()));
+}
+
+namespace
+{
+// The column's field children go to the main field, and its code, renumbered
+// to follow the main field's children, is what the column adds.
+WzString mtMoveColumnField(WzDbField* pMain, WzDbField* pColumnField)
+{
+    WzDbFieldImpl* m = mtFieldRecord(pMain);
+    WzDbFieldImpl* c = mtFieldRecord(pColumnField);
+    const WzString code = renumberedFieldCode(c->m_fieldCode, m->m_childIds.length());
+    const WzDbObjectIdArray children = c->m_childIds;
+    c->m_childIds.setLogicalLength(0);
+    for (const WzDbObjectId& id : children)
+    {
+        WzDbObjectPtr pChild;
+        // A child that does not open keeps its place, so the numbers hold.
+        if (id.isNull() || id.openObject(pChild, WzDb::kForWrite, false) != eOk || !pChild)
+        {
+            m->m_childIds.append(WzDbObjectId());
+            continue;
+        }
+        m->m_childIds.append(id);
+        pChild->setOwnerId(pMain->objectId());
+    }
+    return code;
+}
+
 void mtMergeColumns(WzDbMTextImpl& t, WzDbObject* pObject, int format, int version, std::set<WzDbStub*>& done)
 {
     const WzDbObjectIdArray ids = t.m_columnTextIds;
     t.m_columnTextIds.setLogicalLength(0);
     t.m_columnContents.clear();
-    t.m_columnContents.push_back(t.m_contents);
+    const WzDbFieldPtr pMain = mtTextFieldOf(t, pObject);
+    // The main field's code as stored: its placeholders stay, so the
+    // columns' children can be numbered after them.
+    WzString combined = pMain ? mtFieldRecord(pMain.get())->m_fieldCode : WzString();
+    t.m_columnContents.push_back(pMain ? combined : t.m_contents);
     std::set<WzDbStub*> merging;
     std::set<WzDbStub*>* pOuter = t_pMTextMergingColumns;
     t_pMTextMergingColumns = &merging;
@@ -484,7 +619,19 @@ void mtMergeColumns(WzDbMTextImpl& t, WzDbObject* pObject, int format, int versi
             pColumn->composeForLoad(format, version);
             const WzString columnText =
                 static_cast<const WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pColumn.get()))->m_contents;
-            t.m_columnContents.push_back(columnText);
+            WzString columnEntry = columnText;
+            auto& column = *static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pColumn.get()));
+            if (const WzDbFieldPtr pColumnField = mtTextFieldOf(column, pColumn.get()))
+            {
+                if (pMain)
+                {
+                    columnEntry = mtMoveColumnField(pMain.get(), pColumnField.get());
+                    combined += columnEntry;
+                }
+                else
+                    columnEntry = mtFieldRecord(pColumnField.get())->m_fieldCode;
+            }
+            t.m_columnContents.push_back(columnEntry);
             pColumnObject->erase();
             t.m_contents += columnText;
         }
@@ -494,6 +641,7 @@ void mtMergeColumns(WzDbMTextImpl& t, WzDbObject* pObject, int format, int versi
         t_pMTextMergingColumns = pOuter;
         throw;
     }
+    if (pMain) pMain->setFieldCode(combined, WzDbField::kPreserveChildren | WzDbField::kTextField);
     t_pMTextMergingColumns = pOuter;
     // The save moved a centred or right-attached text by its extra columns.
     const int a = t.m_attachment;
@@ -612,12 +760,12 @@ void WzDbMTextImpl::restoreRoundTripData(WzDbObject* pObject, int format, int ve
     }
     if (!pObject->extensionDictionary().isNull())
     {
-        if (mtHandleContentsRecord(*this, pObject, u"ACAD_MTEXT_2013_RT", version))
+        if (mtHandleContentsRecord(*this, pObject, u"ACAD_MTEXT_2013_RT", version, format))
             mtEraseStrikeEntities(*this, pObject, done);
         else
         {
-            mtHandleContentsRecord(*this, pObject, u"ACAD_MTEXT_RT", version);
-            mtHandleContentsRecord(*this, pObject, u"ACAD_MTEXT_2008_RT", version);
+            mtHandleContentsRecord(*this, pObject, u"ACAD_MTEXT_RT", version, format);
+            mtHandleContentsRecord(*this, pObject, u"ACAD_MTEXT_2008_RT", version, format);
         }
     }
     m_contentsChecksum = 0.0;

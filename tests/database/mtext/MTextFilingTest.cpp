@@ -545,6 +545,49 @@ TEST_F(MTextFilingTest, DxfContentsPiecesReadBackWhole)
         }
 }
 
+// A piece ends before an escape the text iterator reads as one character
+// ("\U+xxxx", "\M+nxxxx") rather than inside it; text that only looks like
+// one is cut at the limit.
+TEST_F(MTextFilingTest, ContentsPiecesKeepEscapesWhole)
+{
+    struct Case
+    {
+        const char16_t* item;
+        int at;       // where the item starts
+        int first;    // the first piece's length
+    } cases[] = {
+        {u"\\U+00B0", 246, 246}, {u"\\U+00B0", 243, 250}, {u"\\M+18140", 245, 245},
+        {u"\\U+00G0", 246, 250}, {u"\\U+", 248, 250},
+    };
+    for (const Case& c : cases)
+    {
+        std::u16string text(std::size_t(c.at), u'a');
+        text += c.item;
+        text += std::u16string(40, u'z');
+        const auto pieces = contentsPieces(WzString(text.data(), int(text.size())));
+        const std::string where = wztest::narrow(WzString(c.item)) + " at " + std::to_string(c.at);
+        ASSERT_EQ(pieces.size(), 2u) << where;
+        EXPECT_EQ(pieces[0].getLength(), c.first) << where;
+        EXPECT_EQ(pieces[0] + pieces[1], WzString(text.data(), int(text.size()))) << where;
+    }
+}
+
+// Files before 2007 get the contents in the code page their font needs: a
+// non-breaking space goes as its code "\~"; 2007 files keep it.
+TEST_F(MTextFilingTest, DwgContentsOfOlderFilesAreInTheirFontsCodePage)
+{
+    for (int version : {23, 27})
+    {
+        WzSmartPtr<WzDbMText> p = newMText();
+        rec(p.get())->m_contents = WzString(u"a\u00a0b");
+        rec(p.get())->m_textStyleId = m_standard;
+        const WzUInt8Array bytes = dwgBytes(p.get(), WzDbFiler::FileFiler, version);
+        WzSmartPtr<WzDbMText> q = newMText();
+        ASSERT_EQ(readDwg(q.get(), bytes, WzDbFiler::FileFiler, version), eOk) << version;
+        EXPECT_EQ(rec(q.get())->m_contents, version < 27 ? WzString(u"a\\~b") : WzString(u"a\u00a0b")) << version;
+    }
+}
+
 // Everything a file filer writes reads back as it was.
 TEST_F(MTextFilingTest, DxfWrittenTextReadsBackWhole)
 {

@@ -11,9 +11,11 @@
 #include "MTextFixture.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPolyline.h"
+#include "database/fields/WzDbField.h"
 #include "database/mtext/WzDbMTextImpl.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
+#include "database/registry/WzDbDatabaseImpl.h"
 #include "runtime/WzCharMapper.h"
 #include "runtime/WzResBuf.h"
 
@@ -40,7 +42,8 @@ protected:
     static void SetUpTestSuite()
     {
         MTextTest::SetUpTestSuite();
-        s_classes.registerMissing({WzDbClass::AcDbXrecord, WzDbClass::AcDbLine});
+        s_classes.registerMissing(
+            {WzDbClass::AcDbXrecord, WzDbClass::AcDbLine, WzDbClass::AcDbField, WzDbClass::AcDbFieldList});
     }
     static void TearDownTestSuite()
     {
@@ -92,6 +95,29 @@ protected:
         pRecord->setDataChain(
             chain({WzResBuf::newDoubleBuffer(40, checksum), WzResBuf::newStringBuffer(1, WzString(text))}).get());
         return id;
+    }
+    // A text field of the code with `children` child fields, set on the
+    // object as its "TEXT" field (owner null) or added to the database
+    // owned by `owner`.
+    WzDbObjectId textField(WzDbObject* pHost, const char16_t* code, int children,
+                           const WzDbObjectId& owner = WzDbObjectId())
+    {
+        const WzDbFieldPtr pField = WzDbField::createObject();
+        pField->setFieldCode(WzString(code), WzDbField::kTextField);
+        const WzDbObjectId id =
+            owner.isNull() ? pHost->setField(WzString(u"TEXT"), pField.get()) : m_pDb->addObject(pField.get(), owner);
+        for (int i = 0; i < children; ++i)
+        {
+            const WzDbFieldPtr pChild = WzDbField::createObject();
+            pChild->setFieldCode(WzString(u"\\AcVar Date"));
+            pField->setField(WzString(), pChild.get());
+        }
+        return id;
+    }
+    static const WzDbFieldImpl* fieldRecord(const WzDbObjectId& id)
+    {
+        const WzDbObjectPtr p = id.openOrThrow(WzDb::kForRead);
+        return static_cast<const WzDbFieldImpl*>(WzDbObjectImpl::getImpl(p.get()));
     }
     template <class T>
     WzDbObjectId addTo(const WzDbObjectId& block)
@@ -336,5 +362,130 @@ TEST_F(MTextRestoreTest, HandlesNamingOtherThingsAreKept)
     EXPECT_FALSE(foreignLine.isErased());
     EXPECT_FALSE(foreignBorder.isErased());
     EXPECT_TRUE(ownBorder.isErased());
+}
+// Contents records of a DXF file of 2013 or later from maintenance release
+// 105 go unread; other releases, versions and DWG files read them.
+TEST_F(MTextRestoreTest, RecordsOfMaintenanceRelease105GoUnused)
+{
+    struct Case
+    {
+        const char* name;
+        int maintenance, format, version;
+        const char* expected;
+    } cases[] = {
+        {"105 DXF 2013", 105, 1, 31, "abc"},
+        {"105 DXF 2010", 105, 1, 29, "{\\Kabc}"},
+        {"105 DWG 2013", 105, 0, 31, "{\\Kabc}"},
+        {"104 DXF 2013", 104, 1, 31, "{\\Kabc}"},
+    };
+    for (const Case& c : cases)
+    {
+        m_pDb->impl()->m_originalMaintenance = c.maintenance;
+        const auto p = newMText();
+        rec(p.get())->m_contents = WzString(u"abc");
+        const WzDbObjectId recordId = addContentsRecord(p.get(), u"ACAD_MTEXT_2013_RT", 590.0, u"{\\Kabc}");
+        restore(p.get(), c.format, c.version);
+        EXPECT_EQ(wztest::narrow(rec(p.get())->m_contents), c.expected) << c.name;
+        EXPECT_TRUE(recordId.isErased()) << c.name;
+    }
+}
+
+// A contents record's 360 field becomes the text's "TEXT" field again when
+// it is a text field with children owned by the record; a field without
+// children, or one of another owner, is left where it is.
+TEST_F(MTextRestoreTest, RecordFieldIsTheTextFieldAgain)
+{
+    struct Case
+    {
+        const char* name;
+        int children;
+        bool foreignOwner;
+        bool attached;
+    } cases[] = {
+        {"text field with a child", 1, false, true},
+        {"no child", 0, false, false},
+        {"owned by another object", 1, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        const auto p = newMText();
+        rec(p.get())->m_contents = WzString(u"abc");
+        const WzDbObjectId recordId = addContentsRecord(p.get(), u"ACAD_MTEXT_RT", 590.0, u"full");
+        const WzDbObjectId fieldId =
+            textField(p.get(), u"%<\\_FldIdx 0>%", c.children, c.foreignOwner ? m_layerA : recordId);
+        {
+            const WzSmartPtr<WzDbXrecord> pRecord = checkedCast<WzDbXrecord>(recordId.openOrThrow(WzDb::kForWrite).get());
+            WzResBufPtr pField = WzResBuf::newBuffer(360);
+            pField->setObjectId(fieldId);
+            pRecord->setDataChain(chain({WzResBuf::newDoubleBuffer(40, 590.0), WzResBuf::newStringBuffer(1, WzString(u"full")),
+                                         pField})
+                                      .get());
+        }
+        restore(p.get(), 1, 27);
+        EXPECT_EQ(p->getFieldId(WzString(u"TEXT")) == fieldId, c.attached) << c.name;
+        EXPECT_FALSE(fieldId.isErased()) << c.name;
+        EXPECT_TRUE(recordId.isErased()) << c.name;
+        EXPECT_EQ(rec(p.get())->m_contents, WzString(u"full")) << c.name;
+    }
+}
+
+TEST_F(MTextRestoreTest, ColumnFieldPlaceholdersFollowTheMainField)
+{
+    struct Case
+    {
+        const char16_t* code;
+        std::uint64_t offset;
+        const char16_t* expected;
+    } cases[] = {
+        {u"plain", 3, u"plain"},
+        {u"%<\\_FldIdx 0>%", 2, u"%<\\_FldIdx 2>%"},
+        // One pass: a renumbered placeholder is not renumbered again.
+        {u"%<\\_FldIdx 1>%-%<\\_FldIdx 0>%", 1, u"%<\\_FldIdx 2>%-%<\\_FldIdx 1>%"},
+        {u"%<\\_FldIdx 9>%", 1, u"%<\\_FldIdx 10>%"},
+        {u"%<\\_FldIdx >% %<\\_FldIdx 4", 1, u"%<\\_FldIdx >% %<\\_FldIdx 4"},
+        {u"%<\\_FldIdx 99999999999999999999>%", 1, u"%<\\_FldIdx 99999999999999999999>%"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(renumberedFieldCode(WzString(c.code), c.offset), WzString(c.expected)) << wztest::narrow(WzString(c.code));
+}
+
+// A column text's field children move to the main text's field, numbered
+// after its own, and the main field's code gains the column's.
+TEST_F(MTextRestoreTest, ColumnFieldsJoinTheMainField)
+{
+    const auto pMain = newMText();
+    const WzDbObjectId mainField = textField(pMain.get(), u"a%<\\_FldIdx 0>%", 1);
+    const WzDbObjectId second = addTo<WzDbMText>(m_otherOwner);
+    WzDbObjectIdArray columnChildren;
+    {
+        const WzDbObjectPtr pColumnObject = second.openOrThrow(WzDb::kForWrite);
+        auto* pColumn = checkedCast<WzDbMText>(pColumnObject.get()).get();
+        static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pColumn))->m_contents = WzString(u"b");
+        columnChildren = fieldRecord(textField(pColumn, u"%<\\_FldIdx 0>%-%<\\_FldIdx 1>%", 2))->m_childIds;
+    }
+    ASSERT_EQ(columnChildren.length(), 2u);
+    // Closed with its field, the column shows the field's text.
+    const WzString columnText =
+        static_cast<const WzDbMTextImpl*>(WzDbObjectImpl::getImpl(second.openOrThrow(WzDb::kForRead).get()))->m_contents;
+    WzDbMTextImpl* r = rec(pMain.get());
+    r->m_contents = WzString(u"a");
+    setAcad(pMain.get(),
+            {s(u"ACAD_MTEXT_COLUMN_INFO_BEGIN"), i16(75), i16(1), i16(76), i16(2), s(u"ACAD_MTEXT_COLUMN_INFO_END"),
+             s(u"ACAD_MTEXT_COLUMNS_BEGIN")},
+            {handleItem(second), WzResBuf::newStringBuffer(1000, WzString(u"ACAD_MTEXT_COLUMNS_END"))});
+    restore(pMain.get(), 0, 31);
+    EXPECT_TRUE(second.isErased());
+    EXPECT_EQ(r->m_contents, WzString(u"a") + columnText);
+    const WzDbFieldImpl* f = fieldRecord(mainField);
+    EXPECT_EQ(f->m_fieldCode, WzString(u"a%<\\_FldIdx 0>%%<\\_FldIdx 1>%-%<\\_FldIdx 2>%"));
+    ASSERT_EQ(f->m_childIds.length(), 3u);
+    for (std::uint32_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(f->m_childIds[i + 1], columnChildren[i]);
+        EXPECT_FALSE(columnChildren[i].isErased());
+        EXPECT_EQ(columnChildren[i].openOrThrow(WzDb::kForRead)->ownerId(), mainField);
+    }
+    EXPECT_EQ(r->m_columnContents,
+              (std::vector<WzString>{WzString(u"a%<\\_FldIdx 0>%"), WzString(u"%<\\_FldIdx 1>%-%<\\_FldIdx 2>%")}));
 }
 } // namespace mtext_restore_test
