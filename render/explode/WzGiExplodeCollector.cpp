@@ -37,6 +37,7 @@
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "runtime/WzError.h"
 #include "runtime/WzNumberFormat.h"
+#include "runtime/WzNumberText.h"
 
 namespace
 {
@@ -100,6 +101,51 @@ std::u16string replacedAll(std::u16string text, std::u16string_view from, std::u
     for (std::size_t at = text.find(from); at != std::u16string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
+}
+// The height codes of a text whose height changed from h0, made relative
+// to h0 ("\H2.5;" at h0 2 becomes "\H1.25000x;"); codes already relative
+// stay.
+void relativeTextHeights(WzDbMText& text, double h0)
+{
+    if (!(std::fabs(text.textHeight() - h0) > 1e-10) || !(h0 > 0.0) || !std::isfinite(h0)) return;
+    const WzString contents = text.contents();
+    const std::u16string in(contents.chars(), std::size_t(contents.getLength()));
+    if (in.find(u"\\H") == std::u16string::npos && in.find(u"\\h") == std::u16string::npos) return;
+    std::u16string out;
+    out.reserve(in.size());
+    bool changed = false;
+    for (std::size_t i = 0; i < in.size(); ++i)
+    {
+        if (in[i] != u'\\' || i + 1 >= in.size())
+        {
+            out += in[i];
+            continue;
+        }
+        const char16_t code = in[i + 1];
+        const std::size_t end = (code == u'H' || code == u'h') ? in.find(u';', i + 2) : std::u16string::npos;
+        if (end == std::u16string::npos || end == i + 2 || in[end - 1] == u'x' || in[end - 1] == u'X')
+        {
+            // Any other code (an escaped backslash too) passes whole.
+            out += in[i];
+            out += code;
+            ++i;
+            continue;
+        }
+        const std::u16string value = in.substr(i + 2, end - i - 2);
+        const double height = wideTextToDouble(value.c_str());
+        if (!std::isfinite(height) || height <= 0.0)
+            out.append(in, i, end - i + 1);
+        else
+        {
+            const WzString factor = formatDoubleString(height / h0, 'f', 5, 0);
+            out += u"\\H";
+            out.append(factor.chars(), std::size_t(factor.getLength()));
+            out += u"x;";
+            changed = true;
+        }
+        i = end;
+    }
+    if (changed) text.setContents(WzString(out.data(), int(out.size())));
 }
 } // namespace
 
@@ -1058,6 +1104,10 @@ void WzGiExplodeCollector::drawNestedAsGeometry(WzDbEntity* pEntity)
     WzSmartPtr<WzDbEntity> pCopy;
     if (pEntity->getTransformedCopy(xform, pCopy) == eOk && pCopy)
     {
+        // A scaled multiline text keeps its inline heights in proportion.
+        auto* pText = dynamic_cast<WzDbMText*>(pEntity);
+        auto* pTextCopy = dynamic_cast<WzDbMText*>(pCopy.get());
+        if (pText && pTextCopy) relativeTextHeights(*pTextCopy, pText->textHeight());
         addEntity(pCopy.get());
         return;
     }

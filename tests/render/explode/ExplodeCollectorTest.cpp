@@ -700,6 +700,35 @@ TEST_F(ExplodeCollectorTest, GeometryKindsTakeALightweightPolylineUnderASkewingT
     expectPoint(pSecond->endPoint(), WzGePoint3d(1, 3, 0));
 }
 
+TEST_F(ExplodeCollectorTest, GeometryKindsKeepAScaledMultilineTextsInlineHeightsInProportion)
+{
+    const WzSmartPtr<WzDbMText> pText = WzDbMText::createObject();
+    pText->setTextHeight(2.0);
+    pText->setContents(WzString(u"a\\H3;b\\H0.5x;c\\\\H7;d"));
+    const WzGeMatrix3d twice = WzGeMatrix3d().setToScaling(2.0);
+    const auto script = [&](WzGiWorldDraw* pWd) {
+        pWd->geometry().pushModelTransform(twice);
+        pWd->geometry().draw(pText.get());
+        pWd->geometry().popModelTransform();
+    };
+    struct Case
+    {
+        WzGiDrawObjectForExplode::Kind kind;
+        const char16_t* contents;
+    };
+    for (const Case c : {Case{WzGiDrawObjectForExplode::kGeometry, u"a\\H1.50000x;b\\H0.5x;c\\\\H7;d"},
+                         Case{WzGiDrawObjectForExplode::kPlain, u"a\\H3;b\\H0.5x;c\\\\H7;d"}})
+    {
+        WzArray<WzRxObjectPtr> out;
+        ASSERT_EQ(explode(script, out, c.kind), eOk) << int(c.kind);
+        ASSERT_EQ(out.length(), 1u) << int(c.kind);
+        auto* pCopy = dynamic_cast<WzDbMText*>(out[0].get());
+        ASSERT_TRUE(pCopy) << int(c.kind);
+        EXPECT_DOUBLE_EQ(pCopy->textHeight(), 4.0) << int(c.kind);
+        EXPECT_EQ(pCopy->contents(), WzString(c.contents)) << int(c.kind);
+    }
+}
+
 TEST_F(ExplodeCollectorTest, LeaderKindKeepsNurbsCurvesAsSplines)
 {
     WzArray<WzGePoint3d> fit;
