@@ -27,7 +27,7 @@ bool mtExplodeSameFonts(const WzDbTextStyleTableRecord& record, const WzGiTextSt
 }
 } // namespace
 
-WzDbObjectId explodedTextStyleFor(WzDbDatabase* pDb, const WzGiTextStyle& style)
+WzDbObjectId explodedTextStyleFor(WzDbDatabase* pDb, const WzGiTextStyle& style, bool create)
 {
     if (!pDb || pDb->textStyleTableId().isNull()) return WzDbObjectId();
     WzDbObjectPtr pTableObject;
@@ -44,7 +44,7 @@ WzDbObjectId explodedTextStyleFor(WzDbDatabase* pDb, const WzGiTextStyle& style)
             return it->getRecordId();
         if (first.isNull()) first = it->getRecordId();
     }
-    if (!first.isNull()) return first;
+    if (!first.isNull() || !create) return first;
 
     // A style of its own, under the first free name.
     WzString name;

@@ -10,5 +10,6 @@ class WzGiTextStyle;
 // big font and typeface and its vertical, backward and upside-down flags:
 // the one of the style's name, else the first in table order; without one,
 // a new record "EXPLODEDn" (n the first number from 0 not taken) made from
-// the drawing style. Null without a database or a text style table.
-WzDbObjectId explodedTextStyleFor(WzDbDatabase* pDb, const WzGiTextStyle& style);
+// the drawing style (only when create is set). Null without a database or a
+// text style table.
+WzDbObjectId explodedTextStyleFor(WzDbDatabase* pDb, const WzGiTextStyle& style, bool create = true);

@@ -40,8 +40,15 @@ WzDbMLeaderAnnotContextImpl* WzDbMLeaderImpl::currentContextData(const WzDbMLead
     if (!m_isAnnotative) return &m_defaultContext;
     const WzDbObjectContextDataPtr pData = currentScaleContextData(pLeader);
     if (!pData) return &m_defaultContext;
-    const WzSmartPtr<WzDbMLeaderObjectContextData> pOwn = checkedCast<WzDbMLeaderObjectContextData>(pData.get());
     // The data live in the entity's set, which holds them beyond this call.
+    return contextDataOf(pData.get());
+}
+
+WzDbMLeaderAnnotContextImpl* WzDbMLeaderImpl::contextDataOf(const WzDbObjectContextData* pData)
+{
+    if (!m_isAnnotative) return &m_defaultContext;
+    if (!pData) return nullptr;
+    const WzSmartPtr<WzDbMLeaderObjectContextData> pOwn = checkedCast<WzDbMLeaderObjectContextData>(pData);
     return static_cast<WzDbMLeaderObjectContextDataImpl*>(WzDbObjectImpl::getImpl(pOwn.get()));
 }
 

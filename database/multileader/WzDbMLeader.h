@@ -9,11 +9,13 @@
 #include "database/entities/WzDbEntity.h"
 #include "database/multileader/WzMLeaderLineBreak.h"
 #include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeScale3d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "runtime/WzArray.h"
 #include "runtime/WzCmColor.h"
 
 class WzDbMLeaderImpl;
+class WzDbMText;
 
 class WzDbMLeader : public WzDbEntity
 {
@@ -51,6 +53,15 @@ class WzDbMLeader : public WzDbEntity
     // (0,0,0) for a text multileader whose record has no text yet; 225 for
     // any other record without text.
     WzGePoint3d textLocation() const;
+    // The block content as the record in force holds it (its scale back at
+    // scale 1) when that record's content is a block; else the entity's own
+    // values.
+    WzCmColor blockContentColor() const;
+    WzGeScale3d blockContentScale() const;
+    double blockContentRotation() const;
+    // A new multiline text outside any database from the text of the record
+    // in force, with the multileader's "TEXT" field; null without text.
+    WzSmartPtr<WzDbMText> mtext() const;
 
     // Leader queries and edits on the record in force, by root index and
     // leader line index (28 "Invalid index" when none has it). A line's last

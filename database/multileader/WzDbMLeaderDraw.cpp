@@ -7,11 +7,14 @@
 #include <cmath>
 #include <vector>
 
+#include "database/annotation/WzDbAnnotativeObjectPE.h"
+#include "database/annotation/WzDbObjectContextData.h"
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/multileader/WzDbLineIntersection.h"
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderDrawing.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
+#include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/scene/WzDbMLeaderStyle.h"
@@ -156,6 +159,29 @@ WzSmartPtr<WzDbBlockReference> makeBlockContentReference(const WzDbMLeaderImpl* 
     return pRef;
 }
 
+// An attribute of an annotative definition shows at the definition's current
+// annotation scale, as a plain text of that height.
+void fitAnnotativeAttributeHeight(WzDbAttribute* pAttribute, const WzDbAttributeDefinition* pDefinition)
+{
+    if (const WzSmartPtr<WzDbAnnotativeObjectPE> pPE = tryCast<WzDbAnnotativeObjectPE>(pAttribute))
+        if (pPE->annotative(pAttribute)) pPE->setAnnotative(pAttribute, false);
+    double factor = 1.0;
+    const auto* pDefinitionImpl = static_cast<const WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pDefinition));
+    if (const WzDbObjectContextDataPtr pData = pDefinitionImpl->currentScaleContextData(pDefinition))
+    {
+        double scale = 0.0;
+        if (pData->getScale(scale) == eOk && std::isfinite(scale) && scale > 0.0) factor = scale;
+    }
+    const double height = pDefinition->height() * factor;
+    if (std::isfinite(height) && height > 0.0) pAttribute->setHeight(height);
+}
+
+bool isAnnotativeDefinition(const WzDbAttributeDefinition* pDefinition)
+{
+    const WzSmartPtr<WzDbAnnotativeObjectPE> pPE = tryCast<WzDbAnnotativeObjectPE>(pDefinition);
+    return pPE && pPE->annotative(pDefinition);
+}
+
 // Half a turn: upside down and backward, bottom and top, left and right
 // justification swapped.
 void turnTextHalfTurn(WzDbText* pText)
@@ -193,6 +219,7 @@ void drawBlockAttributes(MlDraw& d)
             if (d.pDb) pAttribute->applyDatabaseDefaults(d.pDb);
             pAttribute->setAttributeFromBlock(pDefinition.get(), WzGeMatrix3d::kIdentity);
             pAttribute->setTextString(entry.m_text);
+            if (isAnnotativeDefinition(pDefinition.get())) fitAnnotativeAttributeHeight(pAttribute.get(), pDefinition.get());
             if (d.regen != 5 && d.p->m_textDirectionNegative && m.det() > 0.0 && !mirrorText)
                 turnTextHalfTurn(pAttribute.get());
             pAttribute->transformBy(m);

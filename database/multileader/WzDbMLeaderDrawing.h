@@ -36,10 +36,18 @@ WzMLeaderTextMeasures measureMLeaderText(const WzDbMText* pText, WzDbDatabase* p
 
 // A new multiline text outside any database from the record's text content;
 // null when there is none to show. pLeader null: no entity values (colour,
-// layer, the underline rule and the text field). A value the text's setters
-// refuse keeps the text's default.
+// layer and the underline rule). A value the text's setters refuse keeps
+// the text's default. shareField: the text also holds the multileader's
+// "TEXT" field (texts handed out; a text only drawn or measured goes
+// without, so that drawing never touches the drawing's field list).
 WzSmartPtr<WzDbMText> makeMLeaderMText(const WzDbMLeader* pLeader, WzDbMLeaderAnnotContextImpl& record,
-                                       bool underline);
+                                       bool underline, bool shareField = false);
+
+// Gives pText the "TEXT" field of pSource (a field of another class throws
+// WzError_NotThatKindOfClass), replacing its own: the same field, or with
+// deep a copy made resident in the source's database with copies of its
+// child fields. Nothing without such a field or for a null object.
+void copyTextField(const WzDbObject* pSource, WzDbObject* pText, bool deep);
 
 // The point moved along -yDirection by the offset of the attachment kind
 // (0..8; other kinds leave it), measured from the top of the text.

@@ -71,6 +71,54 @@ void mlxArrowheadExtents(const WzDbMLeaderImpl* p, const WzDbMLeaderAnnotContext
     WzGeExtents3d ext;
     if (pRef->getGeomExtents(ext) == eOk) mlxAdd(box, ext);
 }
+// Every value of a style (not its name, description or state).
+void copyStyleValues(WzDbMLeaderStyleImpl& s, const WzDbMLeaderStyleImpl& c)
+{
+    s.m_drawMLeaderOrderType = c.m_drawMLeaderOrderType;
+    s.m_drawLeaderOrderType = c.m_drawLeaderOrderType;
+    s.m_contentType = c.m_contentType;
+    s.m_textLeftAttachmentType = c.m_textLeftAttachmentType;
+    s.m_textRightAttachmentType = c.m_textRightAttachmentType;
+    s.m_textAngleType = c.m_textAngleType;
+    s.m_textAlignmentType = c.m_textAlignmentType;
+    s.m_blockConnectionType = c.m_blockConnectionType;
+    s.m_firstSegmentAngleConstraint = c.m_firstSegmentAngleConstraint;
+    s.m_secondSegmentAngleConstraint = c.m_secondSegmentAngleConstraint;
+    s.m_maxLeaderSegmentPoints = c.m_maxLeaderSegmentPoints;
+    s.m_flagBits = c.m_flagBits;
+    s.m_leaderLineType = c.m_leaderLineType;
+    s.m_leaderLineTypeId = c.m_leaderLineTypeId;
+    s.m_leaderLineColor = c.m_leaderLineColor;
+    s.m_leaderLineWeight = c.m_leaderLineWeight;
+    s.m_enableDogleg = c.m_enableDogleg;
+    s.m_landingGap = c.m_landingGap;
+    s.m_enableLanding = c.m_enableLanding;
+    s.m_doglegLength = c.m_doglegLength;
+    s.m_arrowSymbolId = c.m_arrowSymbolId;
+    s.m_arrowSize = c.m_arrowSize;
+    s.m_defaultMTextContents = c.m_defaultMTextContents;
+    s.m_textStyleId = c.m_textStyleId;
+    s.m_textAlignAlwaysLeft = c.m_textAlignAlwaysLeft;
+    s.m_textColor = c.m_textColor;
+    s.m_textHeight = c.m_textHeight;
+    s.m_enableFrameText = c.m_enableFrameText;
+    s.m_alignSpace = c.m_alignSpace;
+    s.m_unfiledFlag = c.m_unfiledFlag;
+    s.m_blockId = c.m_blockId;
+    s.m_blockColor = c.m_blockColor;
+    s.m_blockScale = c.m_blockScale;
+    s.m_enableBlockScale = c.m_enableBlockScale;
+    s.m_blockRotation = c.m_blockRotation;
+    s.m_enableBlockRotation = c.m_enableBlockRotation;
+    s.m_scaleFactor = c.m_scaleFactor;
+    s.m_overwritePropertyValue = c.m_overwritePropertyValue;
+    s.m_annotative = c.m_annotative;
+    s.m_breakGapSize = c.m_breakGapSize;
+    s.m_textAttachmentDirection = c.m_textAttachmentDirection;
+    s.m_topTextAttachmentType = c.m_topTextAttachmentType;
+    s.m_bottomTextAttachmentType = c.m_bottomTextAttachmentType;
+    s.m_group298Flag = c.m_group298Flag;
+}
 } // namespace
 
 void WzDbMLeaderImpl::leaderExtents(const WzDbMLeaderAnnotContextImpl& r, WzGeExtents3d& box, bool arrowheads) const
@@ -193,35 +241,25 @@ WzDbMLeaderStylePtr WzDbMLeaderImpl::effectiveStyle(const WzDbMLeader* pLeader)
         WzDbObjectPtr pObject;
         const WzDbObjectId currentId = m_pDatabase->impl()->m_CMLEADERSTYLE;
         if (!currentId.isNull() && currentId.openObject(pObject, WzDb::kForRead, false) == eOk && pObject)
+            // A current style of another kind gives the defaults: the
+            // drawing goes on.
             if (const WzDbMLeaderStylePtr pCurrent = tryCast<WzDbMLeaderStyle>(pObject.get()))
-            {
-                const auto* c = static_cast<const WzDbMLeaderStyleImpl*>(WzDbObjectImpl::getImpl(pCurrent.get()));
-                s->m_leaderLineType = c->m_leaderLineType;
-                s->m_leaderLineColor = c->m_leaderLineColor;
-                s->m_leaderLineTypeId = c->m_leaderLineTypeId;
-                s->m_leaderLineWeight = c->m_leaderLineWeight;
-                s->m_enableLanding = c->m_enableLanding;
-                s->m_landingGap = c->m_landingGap;
-                s->m_enableDogleg = c->m_enableDogleg;
-                s->m_doglegLength = c->m_doglegLength;
-                s->m_arrowSymbolId = c->m_arrowSymbolId;
-                s->m_arrowSize = c->m_arrowSize;
-                s->m_contentType = c->m_contentType;
-                s->m_textStyleId = c->m_textStyleId;
-                s->m_textColor = c->m_textColor;
-                s->m_textHeight = c->m_textHeight;
-                s->m_enableFrameText = c->m_enableFrameText;
-                s->m_blockId = c->m_blockId;
-                s->m_blockColor = c->m_blockColor;
-                s->m_blockScale = c->m_blockScale;
-                s->m_blockRotation = c->m_blockRotation;
-                s->m_blockConnectionType = c->m_blockConnectionType;
-                s->m_scaleFactor = c->m_scaleFactor;
-                s->m_textAttachmentDirection = c->m_textAttachmentDirection;
-            }
+                copyStyleValues(*s, *static_cast<const WzDbMLeaderStyleImpl*>(WzDbObjectImpl::getImpl(pCurrent.get())));
     }
-    // The entity's own values of what it overrides.
-    const WzDbMLeaderAnnotContextImpl& r = *recordForDraw(pLeader);
+    // The entity's own values of what it overrides, in the order of the bits.
+    // The getters below throw only for per-scale data of another kind, which
+    // the drawing replaces by the own record: those bits keep the style's.
+    WzDbMLeaderAnnotContextImpl& r = *recordForDraw(pLeader);
+    const auto own = [](auto&& set) {
+        try
+        {
+            set();
+        }
+        catch (const WzError&)
+        {
+            // The current style's value stays.
+        }
+    };
     const std::uint32_t bits = m_overrideFlags;
     const double scale = std::isfinite(r.m_contextScale) && r.m_contextScale != 0.0 ? r.m_contextScale : 1.0;
     if (bits & 0x1u) s->m_leaderLineType = std::int16_t(m_leaderType);
@@ -231,19 +269,31 @@ WzDbMLeaderStylePtr WzDbMLeaderImpl::effectiveStyle(const WzDbMLeader* pLeader)
     if (bits & 0x10u) s->m_enableLanding = m_enableLanding;
     if (bits & 0x20u) s->m_landingGap = r.m_landingGap / scale;
     if (bits & 0x40u) s->m_enableDogleg = m_textAttachmentDirection == 0 && m_enableDogleg;
+    if (bits & 0x80u) own([&] { s->m_doglegLength = pLeader->doglegLength(); });
     if (bits & 0x100u) s->m_arrowSymbolId = m_arrowheadId;
     if (bits & 0x200u) s->m_arrowSize = r.m_arrowheadSize / scale;
+    if (bits & 0x400u) own([&] { s->m_contentType = std::int16_t(pLeader->contentType()); });
     if (bits & 0x800u) s->m_textStyleId = m_textStyleId;
+    if (bits & 0x1000u) s->m_textLeftAttachmentType = std::int16_t(r.m_textLeftAttachment);
+    if (bits & 0x2000u) s->m_textAngleType = std::int16_t(m_textAngleType);
+    if (bits & 0x4000u) s->m_textAlignmentType = std::int16_t(r.m_textAlignment);
     if (bits & 0x8000u) s->m_textColor = m_textColor;
     if (bits & 0x10000u) s->m_textHeight = r.m_textHeight / scale;
     if (bits & 0x20000u) s->m_enableFrameText = m_enableFrameText;
+    // The text without its field: a style outside any database holds none.
+    if (bits & 0x40000u) own([&] {
+        if (const WzSmartPtr<WzDbMText> pText = makeMLeaderMText(pLeader, r, true)) pStyle->setFromMText(pText.get());
+    });
     if (bits & 0x80000u) s->m_blockId = m_blockContentId;
-    if (bits & 0x100000u) s->m_blockColor = m_blockContentColor;
-    if (bits & 0x200000u) s->m_blockScale = m_blockContentScale;
-    if (bits & 0x400000u) s->m_blockRotation = m_blockContentRotation;
+    if (bits & 0x100000u) own([&] { s->m_blockColor = pLeader->blockContentColor(); });
+    if (bits & 0x200000u) own([&] { s->m_blockScale = pLeader->blockContentScale(); });
+    if (bits & 0x400000u) own([&] { s->m_blockRotation = pLeader->blockContentRotation(); });
     if (bits & 0x800000u) s->m_blockConnectionType = std::int16_t(r.m_blockConnectionType);
     if (bits & 0x1000000u) s->m_scaleFactor = m_isAnnotative ? 0.0 : m_scale;
+    if (bits & 0x2000000u) s->m_textRightAttachmentType = std::int16_t(r.m_textRightAttachment);
     if (bits & 0x8000000u) s->m_textAttachmentDirection = std::int16_t(m_textAttachmentDirection);
+    if (bits & 0x10000000u) s->m_topTextAttachmentType = std::int16_t(r.m_textTopAttachment);
+    if (bits & 0x20000000u) s->m_bottomTextAttachmentType = std::int16_t(r.m_textBottomAttachment);
     return pStyle;
 }
 

@@ -41,6 +41,10 @@ public:
     // is annotative and has data for the current annotation scale (or default
     // data); stored data of another kind throw WzError_NotThatKindOfClass.
     WzDbMLeaderAnnotContextImpl* currentContextData(const WzDbMLeader* pLeader);
+    // The record of the given per-scale data: the own record unless the
+    // multileader is annotative; null for null data; data of another kind
+    // throw WzError_NotThatKindOfClass.
+    WzDbMLeaderAnnotContextImpl* contextDataOf(const WzDbObjectContextData* pData);
     // Multileader data becoming the default take the default record's place.
     void applyContextData(WzDbObject* pEntity, const WzDbObjectContextData* pData,
                           const WzDbObjectContextData* pPrevious) override;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "database/multileader/WzDbMLeader.h"
+#include "database/multileader/WzDbMLeaderDrawing.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
 #include "runtime/WzError.h"
 
@@ -111,6 +112,52 @@ WzGePoint3d WzDbMLeader::textLocation() const
     if (const MLContent_Text* pText = r.textContent()) return pText->m_location;
     if (p->m_contentType == 2 && !r.m_hasTextContent) return WzGePoint3d();
     throw WzError(eInvalidContextOfExecution);
+}
+
+namespace
+{
+// The block content of the record in force when its content is a block
+// (null otherwise: the entity's values answer).
+const MLContent_Block* mlqBlockOfRecord(const WzDbMLeader* p, const WzDbMLeaderAnnotContextImpl*& pRecord)
+{
+    pRecord = &mlqRecord(p);
+    if (pRecord->m_contentType != 1) return nullptr;
+    return pRecord->blockContent();
+}
+} // namespace
+
+WzCmColor WzDbMLeader::blockContentColor() const
+{
+    const WzDbMLeaderImpl* p = mlqRead(this);
+    const WzDbMLeaderAnnotContextImpl* r = nullptr;
+    const MLContent_Block* pBlock = mlqBlockOfRecord(this, r);
+    return pBlock ? pBlock->m_color : p->m_blockContentColor;
+}
+
+WzGeScale3d WzDbMLeader::blockContentScale() const
+{
+    const WzDbMLeaderImpl* p = mlqRead(this);
+    const WzDbMLeaderAnnotContextImpl* r = nullptr;
+    const MLContent_Block* pBlock = mlqBlockOfRecord(this, r);
+    if (!pBlock) return p->m_blockContentScale;
+    // A record without a usable scale holds its block at scale 1.
+    const double c = r->m_contextScale;
+    const double f = std::isfinite(c) && c != 0.0 ? 1.0 / c : 1.0;
+    return WzGeScale3d(pBlock->m_scale.sx * f, pBlock->m_scale.sy * f, pBlock->m_scale.sz * f);
+}
+
+double WzDbMLeader::blockContentRotation() const
+{
+    const WzDbMLeaderImpl* p = mlqRead(this);
+    const WzDbMLeaderAnnotContextImpl* r = nullptr;
+    const MLContent_Block* pBlock = mlqBlockOfRecord(this, r);
+    return pBlock ? pBlock->m_rotation : p->m_blockContentRotation;
+}
+
+WzSmartPtr<WzDbMText> WzDbMLeader::mtext() const
+{
+    mlqRead(this);
+    return makeMLeaderMText(this, mlqRecord(this), true, true);
 }
 
 void WzDbMLeader::getLeaderIndexes(WzArray<std::int32_t>& indexes) const

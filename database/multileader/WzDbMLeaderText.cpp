@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "database/fields/WzDbField.h"
 #include "database/mtext/WzDbMTextImpl.h"
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderDrawing.h"
@@ -135,8 +136,56 @@ WzGePoint3d offsetByTextAttachment(const WzGePoint3d& point, const WzGeVector3d&
     return point - yDirection * offset;
 }
 
+namespace
+{
+const WzString kMLeaderTextField(u"TEXT");
+
+// A new field of the source's class with its contents but no children.
+WzDbObjectPtr mleaderFieldCopy(const WzDbObject* pField)
+{
+    const WzRxObjectPtr pMade = rxCreateObjectOf(pField->dynamicClass());
+    const WzDbObjectPtr pCopy(dynamic_cast<WzDbObject*>(pMade.get()));
+    if (!pCopy) throw WzError(eNotInitializedYet);
+    pCopy->copyContentsFrom(pField);
+    if (auto* pImpl = dynamic_cast<WzDbFieldImpl*>(WzDbObjectImpl::getImpl(pCopy.get())))
+        pImpl->m_childIds.setLogicalLength(0);
+    return pCopy;
+}
+} // namespace
+
+void copyTextField(const WzDbObject* pSource, WzDbObject* pText, bool deep)
+{
+    if (!pSource || !pText || !pSource->hasFields()) return;
+    const WzDbObjectPtr pObject = pSource->getField(kMLeaderTextField, WzDb::kForRead);
+    if (!pObject) return;
+    const WzSmartPtr<WzDbField> pField = checkedCast<WzDbField>(pObject.get());
+    // A text outside any database holds the field as one of the source's
+    // database.
+    if (!pText->database() && pSource->database())
+        WzDbObjectImpl::getImpl(pText)->m_pDatabase = pSource->database();
+    if (pText->hasFields()) pText->removeField(kMLeaderTextField);
+    if (!deep)
+    {
+        pText->setField(kMLeaderTextField, pField.get());
+        return;
+    }
+    WzDbDatabase* pDb = pSource->database();
+    // Resident before it is stored, so that the text holds it by its id.
+    const WzDbObjectPtr pCopy = mleaderFieldCopy(pField.get());
+    if (pDb) pDb->addObject(pCopy.get());
+    pText->setField(kMLeaderTextField, pCopy.get());
+    for (std::uint32_t i = 0; i < pField->childCount(); ++i)
+    {
+        const WzDbObjectPtr pChild = pField->getChild(i, WzDb::kForRead);
+        if (!pChild) continue;
+        // A child stored on a field joins the database, owned by that field.
+        const WzDbObjectPtr pChildCopy = mleaderFieldCopy(pChild.get());
+        pCopy->setField(WzString(), pChildCopy.get());
+    }
+}
+
 WzSmartPtr<WzDbMText> makeMLeaderMText(const WzDbMLeader* pLeader, WzDbMLeaderAnnotContextImpl& record,
-                                       bool underline)
+                                       bool underline, bool shareField)
 {
     const WzDbMLeaderImpl* pImpl =
         pLeader ? static_cast<const WzDbMLeaderImpl*>(WzDbObjectImpl::getImpl(pLeader)) : nullptr;
@@ -215,5 +264,8 @@ WzSmartPtr<WzDbMText> makeMLeaderMText(const WzDbMLeader* pLeader, WzDbMLeaderAn
                 pText->setStaticColumns(t.m_columnWidth, t.m_columnGutter, std::int16_t(t.m_columnSizes.length()));
             });
     }
+    // The same field, shared (nothing new is made in the database); last,
+    // since new contents take a text's field away.
+    if (pLeader && shareField) mleaderTrySet([&] { copyTextField(pLeader, pText.get(), false); });
     return pText;
 }

@@ -12,19 +12,23 @@
 #include "database/curves/WzDbPoint.h"
 #include "database/curves/WzDbPolyline.h"
 #include "database/curves/WzDbRay.h"
+#include "database/curves/WzDbSpline.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/meshes/WzDbFace.h"
 #include "database/meshes/WzDbPolyFaceMesh.h"
 #include "database/meshes/WzDbPolygonMesh.h"
 #include "database/meshes/WzDbSolid.h"
+#include "database/mtext/WzDbMText.h"
 #include "database/mtext/WzDbMTextExplode.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
+#include "database/text/WzDbAttribute.h"
 #include "database/text/WzDbText.h"
 #include "geometry/base/WzGeSettings.h"
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
+#include "geometry/nurbs/WzGeKnotVector.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "geometry/base/WzGeTolerance.h"
 #include "graphics/gi/WzGiPolyline.h"
@@ -32,6 +36,8 @@
 #include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "runtime/WzError.h"
+#include "runtime/WzNumberFormat.h"
+#include "runtime/WzNumberText.h"
 
 namespace
 {
@@ -95,6 +101,51 @@ std::u16string replacedAll(std::u16string text, std::u16string_view from, std::u
     for (std::size_t at = text.find(from); at != std::u16string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
+}
+// The height codes of a text whose height changed from h0, made relative
+// to h0 ("\H2.5;" at h0 2 becomes "\H1.25000x;"); codes already relative
+// stay.
+void relativeTextHeights(WzDbMText& text, double h0)
+{
+    if (!(std::fabs(text.textHeight() - h0) > 1e-10) || !(h0 > 0.0) || !std::isfinite(h0)) return;
+    const WzString contents = text.contents();
+    const std::u16string in(contents.chars(), std::size_t(contents.getLength()));
+    if (in.find(u"\\H") == std::u16string::npos && in.find(u"\\h") == std::u16string::npos) return;
+    std::u16string out;
+    out.reserve(in.size());
+    bool changed = false;
+    for (std::size_t i = 0; i < in.size(); ++i)
+    {
+        if (in[i] != u'\\' || i + 1 >= in.size())
+        {
+            out += in[i];
+            continue;
+        }
+        const char16_t code = in[i + 1];
+        const std::size_t end = (code == u'H' || code == u'h') ? in.find(u';', i + 2) : std::u16string::npos;
+        if (end == std::u16string::npos || end == i + 2 || in[end - 1] == u'x' || in[end - 1] == u'X')
+        {
+            // Any other code (an escaped backslash too) passes whole.
+            out += in[i];
+            out += code;
+            ++i;
+            continue;
+        }
+        const std::u16string value = in.substr(i + 2, end - i - 2);
+        const double height = wideTextToDouble(value.c_str());
+        if (!std::isfinite(height) || height <= 0.0)
+            out.append(in, i, end - i + 1);
+        else
+        {
+            const WzString factor = formatDoubleString(height / h0, 'f', 5, 0);
+            out += u"\\H";
+            out.append(factor.chars(), std::size_t(factor.getLength()));
+            out += u"x;";
+            changed = true;
+        }
+        i = end;
+    }
+    if (changed) text.setContents(WzString(out.data(), int(out.size())));
 }
 } // namespace
 
@@ -255,6 +306,8 @@ WzGiExplodeCollector::WzGiExplodeCollector(Kind kind, WzDbDatabase* pDb)
     output().setDestination(*m_pOutput);
     // Explode takes everything the entity draws, also on layers off or frozen.
     setDrawingFlags(drawingFlags() | kDrawInvisible | kDrawLayerOff | kDrawLayerFrozen);
+    // A viewport's boundary is given in world coordinates.
+    if (kind == kViewportGeometry) modelToViewProc().setClipSpace(kWzGiClipWorld);
 }
 
 WzGiExplodeCollector::~WzGiExplodeCollector()
@@ -449,6 +502,26 @@ WzSmartPtr<WzDbEntity> WzGiExplodeCollector::makeSolid(std::uint32_t count, cons
     pSolid->setPointAt(1, pPoints[1]);
     pSolid->setPointAt(3, pPoints[2]);
     pSolid->setPointAt(2, count == 4 ? pPoints[3] : pPoints[2]);
+    // Corners in one plane face along their fan: products that turn the
+    // other way are summed apart, and give the direction when both sums
+    // cancel.
+    WzGeVector3d planeNormal;
+    if (planeOfPoints(count, pPoints, planeNormal))
+    {
+        WzGeVector3d positive, negative;
+        for (std::uint32_t i = 1; i + 1 < count; ++i)
+        {
+            const WzGeVector3d c = (pPoints[i] - pPoints[0]).crossProduct(pPoints[i + 1] - pPoints[0]);
+            if (c.dotProduct(positive) >= 0.0)
+                positive += c;
+            else
+                negative += c;
+        }
+        WzGeVector3d normal = positive + negative;
+        if (normal.length() < WzGeSettings::defaultTolerance.vectorValue) normal = negative;
+        const double length = normal.length();
+        if (length > 0.0 && std::isfinite(length)) pSolid->setNormal(normal / length);
+    }
     return WzSmartPtr<WzDbEntity>(pSolid.get());
 }
 
@@ -705,9 +778,15 @@ void WzGiExplodeCollector::polyfaceOut(const ShellRun& run)
 
 // --- world geometry ---------------------------------------------------------------------------
 
-void WzGiExplodeCollector::polyline(std::uint32_t count, const WzGePoint3d* pPoints, const WzGeVector3d*, std::int64_t)
+void WzGiExplodeCollector::polyline(std::uint32_t count, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal,
+                                    std::int64_t)
 {
     if (count < 2 || !pPoints) return;
+    if (drawAsGeometry())
+    {
+        WzGiBaseVectorizer::polyline(count, pPoints, pNormal, -1);
+        return;
+    }
     if (isSegmentKind())
     {
         for (std::uint32_t i = 1; i < count; ++i) addCreatedEntity(makePolyline(2, pPoints + i - 1).get(), true);
@@ -719,6 +798,11 @@ void WzGiExplodeCollector::polyline(std::uint32_t count, const WzGePoint3d* pPoi
 void WzGiExplodeCollector::polygon(std::uint32_t count, const WzGePoint3d* pPoints)
 {
     if (!pPoints || count == 0) return;
+    if (drawAsGeometry())
+    {
+        WzGiBaseVectorizer::polygon(count, pPoints);
+        return;
+    }
     if (fillType() == 2)
     {
         WzSmartPtr<WzDbEntity> p = makePolyline(count, pPoints);
@@ -737,13 +821,28 @@ void WzGiExplodeCollector::polygon(std::uint32_t count, const WzGePoint3d* pPoin
 
 void WzGiExplodeCollector::pline(const WzGiPolyline& polyline, std::uint32_t fromIndex, std::uint32_t numSegs)
 {
-    if (!isR12() && !isSegmentKind() && fromIndex == 0 && numSegs == 0)
+    if (!isR12() && !isSegmentKind() && fromIndex == 0 && numSegs == 0 && !drawAsGeometry())
     {
         WzGiDrawable* pSource = polyline.sourceDrawable();
         WzSmartPtr<WzGiDrawable> held;
         held.attach(pSource);
         if (auto* pLight = dynamic_cast<WzDbPolyline*>(pSource))
         {
+            // Arcs under a skewing transform are no arcs of a polyline: the
+            // geometry kinds take its lines and arcs one by one.
+            const WzGeMatrix3d xform = getModelToWorldTransform();
+            WzArray<WzRxObjectPtr> pieces;
+            if (isGeometryKind() && !xform.isUniScaledOrtho() && pLight->explode(pieces) == eOk)
+            {
+                for (std::uint32_t i = 0; i < pieces.length(); ++i)
+                {
+                    auto* pPiece = dynamic_cast<WzDbEntity*>(pieces[i].get());
+                    WzSmartPtr<WzDbEntity> pCopy;
+                    if (pPiece && pPiece->getTransformedCopy(xform, pCopy) == eOk && pCopy)
+                        addCreatedEntity(pCopy.get(), false);
+                }
+                return;
+            }
             const WzRxObjectPtr pClone = pLight->cloneObject();
             if (auto* pCopy = dynamic_cast<WzDbPolyline*>(pClone.get()))
             {
@@ -757,14 +856,18 @@ void WzGiExplodeCollector::pline(const WzGiPolyline& polyline, std::uint32_t fro
 
 WzDbObjectId WzGiExplodeCollector::textStyleIdFor(const WzGiTextStyle& style) const
 {
-    if (m_kind == kMTextGeometry) return explodedTextStyleFor(m_pDb, style);
     if (m_kind == kMText) return m_textStyleId;
-    return WzDbObjectId();
+    return explodedTextStyleFor(m_pDb, style, m_kind == kMTextGeometry || isGeometryKind());
 }
 
 void WzGiExplodeCollector::text(const WzGePoint3d& position, const WzGeVector3d& normal, const WzGeVector3d& direction,
                                 const char16_t* pMsg, std::int32_t length, bool raw, const WzGiTextStyle& style)
 {
+    if (drawAsGeometry())
+    {
+        WzGiBaseVectorizer::text(position, normal, direction, pMsg, length, raw, style);
+        return;
+    }
     if (!pMsg) return;
     std::size_t n = 0;
     if (length < 0)
@@ -773,6 +876,16 @@ void WzGiExplodeCollector::text(const WzGePoint3d& position, const WzGeVector3d&
         n = std::size_t(length);
     const WzString trimmed = trimmedRight(pMsg, n);
     if (trimmed.isEmpty()) return;
+    // Text the single-line kind cannot show as multiline text keeps its style
+    // through format codes; the version code 16 and MText kinds always make
+    // single-line text.
+    const bool singleLine = isR12() || m_kind == kMText || m_kind == kMTextGeometry || style.isBackward() ||
+                            style.isUpsideDown() || style.isVertical();
+    if (!singleLine)
+    {
+        addCreatedEntity(makeStyledMText(position, normal, direction, trimmed, style).get(), true);
+        return;
+    }
     std::u16string s(trimmed.chars(), std::size_t(trimmed.getLength()));
     if (raw) s = replacedAll(std::move(s), u"%%", u"%%%%");
     if (style.isUnderlined()) s = u"%%U" + s;
@@ -794,9 +907,85 @@ void WzGiExplodeCollector::text(const WzGePoint3d& position, const WzGeVector3d&
     addCreatedEntity(pText.get(), true);
 }
 
+WzSmartPtr<WzDbEntity> WzGiExplodeCollector::makeStyledMText(const WzGePoint3d& position, const WzGeVector3d& normal,
+                                                             const WzGeVector3d& direction, const WzString& text,
+                                                             const WzGiTextStyle& style) const
+{
+    const double rotation = angleInPlane(normal, direction);
+    const WzSmartPtr<WzDbMText> pText = WzDbMText::createObject();
+    WzGePoint3d location = position;
+    double width = 0.0;
+    if (m_pDb)
+    {
+        pText->setTextStyle(m_pDb->getTEXTSTYLE());
+        // Measured as the drawing's own context would draw it.
+        const WzSmartPtr<WzGiContextForDbDatabase> pMeasure = WzRxObjectImpl<WzGiContextForDbDatabase>::createObject();
+        pMeasure->setDatabase(m_pDb, false);
+        WzGePoint3d minPoint, maxPoint, endPoint;
+        pMeasure->textExtentsBox(style, text.chars(), text.getLength(), 0, minPoint, maxPoint, &endPoint);
+        pMeasure->setDatabase(nullptr, false);
+        WzGeVector3d offset(minPoint.x, std::max(style.textSize(), maxPoint.y), 0.0);
+        if (finitePoint(WzGePoint3d::kOrigin + offset))
+            location = position + offset.transformBy(WzGeMatrix3d::planeToWorld(normal) *
+                                                     WzGeMatrix3d::rotation(rotation, WzGeVector3d::kZAxis));
+        if (std::isfinite(endPoint.x)) width = endPoint.x;
+    }
+    pText->setNormal(normal);
+    pText->setAttachment(1);
+    pText->setLocation(location);
+    pText->setRotation(rotation);
+    pText->setTextHeight(style.textSize());
+    if (width > 1e-10) pText->setWidth(width);
+
+    const auto number = [](double v) {
+        const WzString t = formatDoubleString(v, 'f', 10, 0);
+        return std::u16string(t.chars(), std::size_t(t.getLength()));
+    };
+    const auto withShx = [](const WzString& name) {
+        std::u16string t(name.chars(), std::size_t(name.getLength()));
+        if (t.find(u'.') == std::u16string::npos) t += u".shx";
+        return t;
+    };
+    std::u16string contents;
+    if (style.isShxFont())
+    {
+        contents = u"\\F" + withShx(style.fileName());
+        if (!style.bigFontFileName().isEmpty()) contents += u"," + withShx(style.bigFontFileName());
+        contents += u";";
+    }
+    else
+    {
+        WzString face;
+        bool bold = false, italic = false;
+        int charset = 0, pitch = 0;
+        style.font(face, bold, italic, charset, pitch);
+        if (face.isEmpty()) face = style.fileName();
+        contents = u"\\f" + std::u16string(face.chars(), std::size_t(face.getLength()));
+        const std::string flags = "|b" + std::to_string(bold ? 1 : 0) + "|i" + std::to_string(italic ? 1 : 0) + "|c" +
+                                  std::to_string(charset) + "|p" + std::to_string(pitch) + ";";
+        contents += std::u16string(flags.begin(), flags.end());
+    }
+    contents += u"\\W" + number(style.xScale()) + u";\\T" + number(style.trackingPercent()) + u";";
+    if (style.obliquingAngle() != 0.0) contents += u"\\Q" + number(style.obliquingAngle() * 180.0 / M_PI) + u";";
+    contents += style.isOverlined() ? u"\\O" : u"\\o";
+    contents += style.isUnderlined() ? u"\\L" : u"\\l";
+    std::u16string body(text.chars(), std::size_t(text.getLength()));
+    body = replacedAll(std::move(body), u"\\", u"\\\\");
+    body = replacedAll(std::move(body), u"{", u"\\{");
+    body = replacedAll(std::move(body), u"}", u"\\}");
+    contents += body;
+    pText->setContents(WzString(contents.data(), int(contents.size())));
+    return WzSmartPtr<WzDbEntity>(pText.get());
+}
+
 void WzGiExplodeCollector::text(const WzGePoint3d& position, const WzGeVector3d& normal, const WzGeVector3d& direction,
                                 double height, double width, double oblique, const WzString& msg)
 {
+    if (drawAsGeometry())
+    {
+        WzGiBaseVectorizer::text(position, normal, direction, height, width, oblique, msg);
+        return;
+    }
     const WzString trimmed = trimmedRight(msg.chars(), std::size_t(msg.getLength()));
     if (trimmed.isEmpty()) return;
     const WzSmartPtr<WzDbText> pText = WzDbText::createObject();
@@ -814,6 +1003,11 @@ void WzGiExplodeCollector::text(const WzGePoint3d& position, const WzGeVector3d&
 
 void WzGiExplodeCollector::xline(const WzGePoint3d& first, const WzGePoint3d& second)
 {
+    if (drawAsGeometry())
+    {
+        WzGiBaseVectorizer::xline(first, second);
+        return;
+    }
     if (isR12())
     {
         ray(first, second);
@@ -829,6 +1023,11 @@ void WzGiExplodeCollector::xline(const WzGePoint3d& first, const WzGePoint3d& se
 
 void WzGiExplodeCollector::ray(const WzGePoint3d& base, const WzGePoint3d& through)
 {
+    if (drawAsGeometry())
+    {
+        WzGiBaseVectorizer::ray(base, through);
+        return;
+    }
     if (isR12())
     {
         // A version code 16 drawing holds no rays: a line of no length marks it.
@@ -864,6 +1063,11 @@ void WzGiExplodeCollector::draw(WzGiDrawable* pDrawable)
     }
     // A dimension's definition points stay behind.
     if (m_kind == kDimension && pEntity->dynamicClass() == WzDbPoint::desc()) return;
+    if (isGeometryKind() && m_kind != kDimension)
+    {
+        drawNestedAsGeometry(pEntity);
+        return;
+    }
     const WzGeMatrix3d xform = getModelToWorldTransform();
     WzSmartPtr<WzDbEntity> pCopy;
     const WzResult result = pEntity->getTransformedCopy(xform, pCopy);
@@ -884,6 +1088,97 @@ void WzGiExplodeCollector::draw(WzGiDrawable* pDrawable)
     if (pEntity->explode(pieces) != eOk) return;
     for (std::uint32_t i = 0; i < pieces.length(); ++i)
         if (auto* pPiece = dynamic_cast<WzDbEntity*>(pieces[i].get())) draw(pPiece);
+}
+
+void WzGiExplodeCollector::drawNestedAsGeometry(WzDbEntity* pEntity)
+{
+    // A block's attribute definitions are no geometry of its references.
+    if (m_kind == kBlockRefGeometry && pEntity->dynamicClass() == WzDbAttributeDefinition::desc()) return;
+    // Under a clip the entity draws through it.
+    if (drawAsGeometry())
+    {
+        WzGiBaseVectorizer::draw(pEntity);
+        return;
+    }
+    const WzGeMatrix3d xform = getModelToWorldTransform();
+    WzSmartPtr<WzDbEntity> pCopy;
+    if (pEntity->getTransformedCopy(xform, pCopy) == eOk && pCopy)
+    {
+        // A scaled multiline text keeps its inline heights in proportion.
+        auto* pText = dynamic_cast<WzDbMText*>(pEntity);
+        auto* pTextCopy = dynamic_cast<WzDbMText*>(pCopy.get());
+        if (pText && pTextCopy) relativeTextHeights(*pTextCopy, pText->textHeight());
+        addEntity(pCopy.get());
+        return;
+    }
+    // Each explode as geometry runs a collector of its own: the depth is
+    // counted across them, so a block that holds itself ends.
+    static thread_local int s_geometryExplodes = 0;
+    if (s_geometryExplodes >= kMaxNesting) throw WzError(eCanNotExplodeEntity);
+    WzArray<WzRxObjectPtr> pieces;
+    ++s_geometryExplodes;
+    struct Depth
+    {
+        int& n;
+        ~Depth() { --n; }
+    } depth{s_geometryExplodes};
+    if (pEntity->explodeGeometry(pieces) != eOk) return;
+    for (std::uint32_t i = 0; i < pieces.length(); ++i)
+        if (auto* pPiece = dynamic_cast<WzDbEntity*>(pieces[i].get())) draw(pPiece);
+}
+
+bool WzGiExplodeCollector::drawAsGeometry() const
+{
+    return isGeometryKind() && modelToViewProc().isClipping();
+}
+
+void WzGiExplodeCollector::pushClipBoundary(WzGiClipBoundary* pBoundary, WzGiAbstractClipBoundary* pAbstract)
+{
+    if (!isGeometryKind()) return;
+    // Only a boundary that asks for its frame gets one.
+    const std::uint32_t flags = drawingFlags();
+    setDrawingFlags(flags & ~std::uint32_t(kDrawInvisible));
+    try
+    {
+        WzGiBaseVectorizer::pushClipBoundary(pBoundary, pAbstract);
+    }
+    catch (...)
+    {
+        setDrawingFlags(flags);
+        throw;
+    }
+    setDrawingFlags(flags);
+}
+
+void WzGiExplodeCollector::pushClipBoundary(WzGiClipBoundary* pBoundary)
+{
+    pushClipBoundary(pBoundary, nullptr);
+}
+
+void WzGiExplodeCollector::popClipBoundary()
+{
+    if (isGeometryKind() && modelToViewProc().isClipping()) WzGiBaseVectorizer::popClipBoundary();
+}
+
+void WzGiExplodeCollector::nurbs(const WzGeNurbCurve3d& curve)
+{
+    if (m_kind != kLeader)
+    {
+        WzGiBaseVectorizer::nurbs(curve);
+        return;
+    }
+    int degree = 0;
+    bool rational = false, periodic = false;
+    WzGeKnotVector knotVector;
+    WzArray<WzGePoint3d> controlPoints;
+    WzArray<double> weights;
+    curve.getDefinitionData(degree, rational, periodic, knotVector, controlPoints, weights);
+    if (controlPoints.isEmpty()) return;
+    WzArray<double> knots;
+    for (int i = 0; i < knotVector.length(); ++i) knots.append(knotVector[i]);
+    const WzSmartPtr<WzDbSpline> pSpline = WzDbSpline::createObject();
+    pSpline->setNurbsData(degree, rational, curve.isClosed(), periodic, controlPoints, knots, weights, 0.0, 1e-9);
+    addCreatedEntity(pSpline.get(), true);
 }
 
 // --- properties a dimension hands down to its block's entities -------------------------------

@@ -58,11 +58,18 @@ public:
               double width, double oblique, const WzString& msg) override;
     void xline(const WzGePoint3d& first, const WzGePoint3d& second) override;
     void ray(const WzGePoint3d& base, const WzGePoint3d& through) override;
+    // The leader kind keeps NURBS curves as splines; the others reduce them.
+    void nurbs(const WzGeNurbCurve3d& curve) override;
     void draw(WzGiDrawable* pDrawable) override;
-    // Clip boundaries are not honoured: what lies outside them explodes too.
-    void pushClipBoundary(WzGiClipBoundary*, WzGiAbstractClipBoundary*) override {}
-    void pushClipBoundary(WzGiClipBoundary*) override {}
-    void popClipBoundary() override {}
+    // Only the geometry kinds honour clip boundaries (a boundary's frame is
+    // drawn only when the boundary asks for it); the others explode what
+    // lies outside them too.
+    void pushClipBoundary(WzGiClipBoundary* pBoundary, WzGiAbstractClipBoundary* pAbstract) override;
+    void pushClipBoundary(WzGiClipBoundary* pBoundary) override;
+    void popClipBoundary() override;
+    // While a geometry kind clips, the world geometry's own answers hand
+    // their primitives down the conveyor, which clips them.
+    bool drawAsGeometry() const;
 
     // --- builders (also used by the conveyor end) -------------------------------------------
     // The common tail of every entity made: transformed by the model-to-world
@@ -87,8 +94,14 @@ public:
                  const WzGiFaceData* pFaceData);
     void shellOut(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::uint32_t faceListSize,
                   const std::int32_t* pFaceList, const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData);
-    // The text style a single-line text of the drawing style takes.
+    // The text style a single-line text of the drawing style takes: a record
+    // of the drawing with its fonts and flags (the geometry kinds make one
+    // when none has them; the MText kind answers its own).
     WzDbObjectId textStyleIdFor(const WzGiTextStyle& style) const;
+    // A multiline text whose format codes carry the drawing style.
+    WzSmartPtr<WzDbEntity> makeStyledMText(const WzGePoint3d& position, const WzGeVector3d& normal,
+                                           const WzGeVector3d& direction, const WzString& text,
+                                           const WzGiTextStyle& style) const;
 
 private:
     class Output;
@@ -99,6 +112,16 @@ private:
     bool isSegmentKind() const noexcept { return m_kind == kPolylineGeometry; }
     bool isR12() const noexcept { return m_kind == kAsR12; }
     bool isHatch() const noexcept { return m_kind == kHatch; }
+    // The kinds that only geometry may result from (clip honoured, text
+    // styles made); the dimension's kind is one of them.
+    bool isGeometryKind() const noexcept
+    {
+        return m_kind == kGeometry || m_kind == kPolylineGeometry || m_kind == kBlockRefGeometry ||
+               m_kind == kViewportGeometry || m_kind == kDimension;
+    }
+    // Nested entities of the geometry kinds: a transformed copy, else the
+    // entity's geometry exploded and drawn again.
+    void drawNestedAsGeometry(WzDbEntity* pEntity);
 
     Kind m_kind;
     WzDbDatabase* m_pDb;

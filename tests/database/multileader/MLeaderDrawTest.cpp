@@ -10,6 +10,10 @@
 #include <filesystem>
 #include <limits>
 
+#include "database/annotation/WzDbAnnotativeObjectPE.h"
+#include "database/annotation/WzDbMLeaderObjectContextData.h"
+#include "database/annotation/WzDbTextObjectContextData.h"
+#include "database/fields/WzDbField.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/multileader/WzDbLineIntersection.h"
 #include "database/multileader/WzDbMLeader.h"
@@ -17,6 +21,8 @@
 #include "database/multileader/WzDbMLeaderImpl.h"
 #include "database/mtext/WzDbMText.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/scene/WzDbMLeaderStyle.h"
+#include "database/scene/WzDbMLeaderStyleImpl.h"
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/text/WzDbAttribute.h"
@@ -591,6 +597,187 @@ TEST_F(MLeaderDrawTest, BlockAttributesTurnHalfATurnForANegativeTextDirectionUnl
         EXPECT_EQ(attributes[0]->isMirroredInY(), !mirrorText);
         EXPECT_EQ(attributes[0]->horizontalMode(), mirrorText ? 0 : 2);
     }
+}
+
+TEST_F(MLeaderDrawTest, AttributeOfAnAnnotativeDefinitionDrawsAsAPlainAttributeOfItsHeight)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    WzDbObjectId blockId, definitionId;
+    {
+        const WzSmartPtr<WzDbBlockTableRecord> pBlock = WzDbBlockTableRecord::createObject();
+        blockId = pDb->addObject(pBlock.get());
+        const WzSmartPtr<WzDbAttributeDefinition> pDefinition = WzDbAttributeDefinition::createObject();
+        pDefinition->setTag(WzString(u"T"));
+        pDefinition->setHeight(0.35);
+        definitionId = pBlock->appendEntity(pDefinition.get());
+        const WzSmartPtr<WzDbAnnotativeObjectPE> pPE = tryCast<WzDbAnnotativeObjectPE>(pDefinition.get());
+        ASSERT_TRUE(pPE);
+        pPE->setAnnotative(pDefinition.get(), true);
+        ASSERT_TRUE(pPE->annotative(pDefinition.get()));
+    }
+    auto p = makeLeader(WzGePoint3d(4.0, 0.0, 0.0), WzGeVector3d::kXAxis, 1.0, {WzGePoint3d(9.0, 3.0, 0.0)});
+    WzDbMLeaderImpl* m = impl(p.get());
+    m->m_contentType = 1;
+    static_cast<MLContent_Block*>(m->m_defaultContext.setContentType(1))->m_blockRecordId = blockId;
+    m->m_blockAttributes.append({definitionId, WzString(u"VAL"), 1, 0.0});
+    MlWorldDraw wd;
+    wd.ctx.pDb = pDb.get();
+    ASSERT_TRUE(p->worldDraw(&wd));
+    WzSmartPtr<WzDbAttribute> pAttribute;
+    for (const WzRxObjectPtr& pNested : wd.geometry_.nested)
+        if (const auto pFound = tryCast<WzDbAttribute>(pNested.get())) pAttribute = pFound;
+    ASSERT_TRUE(pAttribute);
+    const WzSmartPtr<WzDbAnnotativeObjectPE> pPE = tryCast<WzDbAnnotativeObjectPE>(pAttribute.get());
+    EXPECT_FALSE(pPE && pPE->annotative(pAttribute.get()));
+    // The definition has no current scale: its own height.
+    EXPECT_DOUBLE_EQ(pAttribute->height(), 0.35);
+}
+
+TEST_F(MLeaderDrawTest, BlockContentGettersAnswerTheRecordsBlockAtScaleOne)
+{
+    auto p = makeLeader(WzGePoint3d(0.0, 0.0, 0.0), WzGeVector3d::kXAxis, 1.0, {WzGePoint3d(-5.0, -5.0, 0.0)});
+    WzDbMLeaderImpl* m = impl(p.get());
+    m->m_blockContentRotation = 0.25;
+    m->m_blockContentScale = WzGeScale3d(3.0, 3.0, 3.0);
+    WzCmColor own;
+    own.setColorIndex(3);
+    m->m_blockContentColor = own;
+    // Without a block in the record the entity's own values answer.
+    EXPECT_DOUBLE_EQ(p->blockContentRotation(), 0.25);
+    EXPECT_DOUBLE_EQ(p->blockContentScale().sx, 3.0);
+    EXPECT_EQ(p->blockContentColor().colorIndex(), 3);
+    WzDbMLeaderAnnotContextImpl& r = m->m_defaultContext;
+    r.m_contextScale = 2.0;
+    auto* pBlock = static_cast<MLContent_Block*>(r.setContentType(1));
+    pBlock->m_rotation = 1.5;
+    pBlock->m_scale = WzGeScale3d(4.0, 6.0, 8.0);
+    WzCmColor red;
+    red.setColorIndex(1);
+    pBlock->m_color = red;
+    EXPECT_DOUBLE_EQ(p->blockContentRotation(), 1.5);
+    const WzGeScale3d scale = p->blockContentScale();
+    EXPECT_DOUBLE_EQ(scale.sx, 2.0);
+    EXPECT_DOUBLE_EQ(scale.sy, 3.0);
+    EXPECT_DOUBLE_EQ(scale.sz, 4.0);
+    EXPECT_EQ(p->blockContentColor().colorIndex(), 1);
+    // A block multileader has no text to hand out.
+    EXPECT_FALSE(p->mtext());
+}
+
+TEST_F(MLeaderDrawTest, EffectiveStyleTakesEveryOverriddenValue)
+{
+    auto p = makeLeader(WzGePoint3d(0.0, 0.0, 0.0), WzGeVector3d::kXAxis, 3.0, {WzGePoint3d(-5.0, -5.0, 0.0)});
+    WzDbMLeaderImpl* m = impl(p.get());
+    WzDbMLeaderAnnotContextImpl& r = m->m_defaultContext;
+    r.m_contextScale = 2.0;
+    r.m_textLeftAttachment = 4;
+    r.m_textRightAttachment = 7;
+    r.m_textTopAttachment = 3;
+    r.m_textBottomAttachment = 2;
+    r.m_textAlignment = 2;
+    r.m_landingGap = 1.0;
+    m->m_textAngleType = 2;
+    auto* pBlock = static_cast<MLContent_Block*>(r.setContentType(1));
+    pBlock->m_rotation = 0.5;
+    pBlock->m_scale = WzGeScale3d(4.0, 4.0, 4.0);
+    m->m_contentType = 1;
+    struct Case
+    {
+        std::uint32_t bit;
+        std::function<bool(const WzDbMLeaderStyleImpl&)> holds;
+    };
+    const Case cases[] = {
+        {0x20u, [](const WzDbMLeaderStyleImpl& s) { return s.m_landingGap == 0.5; }},
+        {0x80u, [](const WzDbMLeaderStyleImpl& s) { return s.m_doglegLength == 1.5; }},
+        {0x400u, [](const WzDbMLeaderStyleImpl& s) { return s.m_contentType == 1; }},
+        {0x1000u, [](const WzDbMLeaderStyleImpl& s) { return s.m_textLeftAttachmentType == 4; }},
+        {0x2000u, [](const WzDbMLeaderStyleImpl& s) { return s.m_textAngleType == 2; }},
+        {0x4000u, [](const WzDbMLeaderStyleImpl& s) { return s.m_textAlignmentType == 2; }},
+        {0x200000u, [](const WzDbMLeaderStyleImpl& s) { return s.m_blockScale.sx == 2.0; }},
+        {0x400000u, [](const WzDbMLeaderStyleImpl& s) { return s.m_blockRotation == 0.5; }},
+        {0x2000000u, [](const WzDbMLeaderStyleImpl& s) { return s.m_textRightAttachmentType == 7; }},
+        {0x10000000u, [](const WzDbMLeaderStyleImpl& s) { return s.m_topTextAttachmentType == 3; }},
+        {0x20000000u, [](const WzDbMLeaderStyleImpl& s) { return s.m_bottomTextAttachmentType == 2; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bit);
+        m->m_overrideFlags = 0;
+        const WzDbMLeaderStylePtr pPlain = m->effectiveStyle(p.get());
+        EXPECT_FALSE(c.holds(*static_cast<const WzDbMLeaderStyleImpl*>(WzDbObjectImpl::getImpl(pPlain.get()))));
+        m->m_overrideFlags = c.bit;
+        const WzDbMLeaderStylePtr pStyle = m->effectiveStyle(p.get());
+        EXPECT_TRUE(c.holds(*static_cast<const WzDbMLeaderStyleImpl*>(WzDbObjectImpl::getImpl(pStyle.get()))));
+    }
+    // The default text: the multileader's own text.
+    auto* t = static_cast<MLContent_Text*>(r.setContentType(2));
+    t->m_contents = WzString(u"OWN TEXT");
+    m->m_contentType = 2;
+    m->m_overrideFlags = 0x40000u;
+    const WzDbMLeaderStylePtr pStyle = m->effectiveStyle(p.get());
+    EXPECT_EQ(static_cast<const WzDbMLeaderStyleImpl*>(WzDbObjectImpl::getImpl(pStyle.get()))->m_defaultMTextContents,
+              WzString(u"OWN TEXT"));
+}
+
+TEST_F(MLeaderDrawTest, TextFieldGoesToTheTextSharedOrCopiedWithItsChildren)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    auto p = makeLeader(WzGePoint3d(0.0, 0.0, 0.0), WzGeVector3d::kXAxis, 1.0, {WzGePoint3d(-5.0, -5.0, 0.0)});
+    WzDbMLeaderImpl* m = impl(p.get());
+    m->m_contentType = 2;
+    static_cast<MLContent_Text*>(m->m_defaultContext.setContentType(2))->m_contents = WzString(u"AB");
+    pDb->addObject(p.get());
+    p->setLayer(pDb->layerZeroId());
+    // Nothing to give while the multileader has no field.
+    ASSERT_TRUE(p->mtext());
+    EXPECT_FALSE(p->mtext()->hasFields());
+
+    const WzSmartPtr<WzDbField> pField = WzDbField::createObject();
+    p->setField(WzString(u"TEXT"), pField.get());
+    pField->setFieldCode(WzString(u"%<\\_FldIdx 0>%"), WzDbField::kTextField);
+    const WzSmartPtr<WzDbField> pChild = WzDbField::createObject();
+    pField->setField(WzString(), pChild.get());
+    pChild->setFieldCode(WzString(u"AB"), WzDbField::kTextField);
+    const WzDbObjectId fieldId = pField->objectId();
+    ASSERT_FALSE(fieldId.isNull());
+
+    // The text handed out holds the same field.
+    const WzSmartPtr<WzDbMText> pShared = p->mtext();
+    ASSERT_TRUE(pShared);
+    EXPECT_EQ(pShared->getFieldId(WzString(u"TEXT")), fieldId);
+
+    // A deep copy is a field of its own in the database, with copies of the
+    // children; the multileader keeps its field.
+    const WzSmartPtr<WzDbMText> pText = WzDbMText::createObject();
+    pText->applyDatabaseDefaults(pDb.get());
+    copyTextField(p.get(), pText.get(), true);
+    const WzDbObjectId copyId = pText->getFieldId(WzString(u"TEXT"));
+    ASSERT_FALSE(copyId.isNull());
+    EXPECT_NE(copyId, fieldId);
+    const WzSmartPtr<WzDbField> pCopy = checkedCast<WzDbField>(copyId.openOrThrow(WzDb::kForRead).get());
+    ASSERT_EQ(pCopy->childCount(), 1u);
+    EXPECT_NE(pCopy->getChild(0, WzDb::kForRead)->objectId(), pChild->objectId());
+    EXPECT_EQ(p->getFieldId(WzString(u"TEXT")), fieldId);
+    // A second copy replaces the first.
+    copyTextField(p.get(), pText.get(), true);
+    EXPECT_NE(pText->getFieldId(WzString(u"TEXT")), copyId);
+    // Null objects change nothing.
+    copyTextField(nullptr, pText.get(), true);
+    copyTextField(p.get(), nullptr, false);
+}
+
+TEST_F(MLeaderDrawTest, ContextDataOfAnswersTheOwnRecordUnlessAnnotative)
+{
+    auto p = makeLeader(WzGePoint3d(0.0, 0.0, 0.0), WzGeVector3d::kXAxis, 1.0, {WzGePoint3d(-5.0, -5.0, 0.0)});
+    WzDbMLeaderImpl* m = impl(p.get());
+    EXPECT_EQ(m->contextDataOf(nullptr), &m->m_defaultContext);
+    m->m_isAnnotative = true;
+    EXPECT_EQ(m->contextDataOf(nullptr), nullptr);
+    const WzSmartPtr<WzDbMLeaderObjectContextData> pData = WzDbMLeaderObjectContextData::createObject();
+    EXPECT_EQ(m->contextDataOf(pData.get()), static_cast<WzDbMLeaderAnnotContextImpl*>(
+                                                  static_cast<WzDbMLeaderObjectContextDataImpl*>(WzDbObjectImpl::getImpl(pData.get()))));
+    const WzSmartPtr<WzDbTextObjectContextData> pOther = WzDbTextObjectContextData::createObject();
+    EXPECT_THROW(m->contextDataOf(pOther.get()), WzError);
 }
 
 // ---------------------------------------------------------------- text

@@ -12,7 +12,9 @@
 #include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbCircle.h"
 #include "database/curves/WzDbLine.h"
+#include "database/curves/WzDbPolyline.h"
 #include "database/curves/WzDbRay.h"
+#include "database/curves/WzDbSpline.h"
 #include "database/hatch/WzDbHatch.h"
 #include "database/meshes/WzDbFace.h"
 #include "database/meshes/WzDbPolyFaceMesh.h"
@@ -24,7 +26,10 @@
 #include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/text/WzDbText.h"
 #include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/base/WzGeScale3d.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
+#include "geometry/nurbs/WzGeNurbCurve3d.h"
+#include "graphics/gi/WzGiClipBoundary.h"
 #include "graphics/gi/WzGiDrawObjectForExplode.h"
 #include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gi/WzGiGeometry.h"
@@ -501,6 +506,254 @@ TEST_F(ExplodeCollectorTest, TextTakesTheStyleAndDropsTrailingBlanks)
     EXPECT_DOUBLE_EQ(pText->height(), 2.5);
     EXPECT_NEAR(pText->rotation(), M_PI / 2, 1e-12);
     EXPECT_EQ(pText->textString(), WzString(u"50%%%%d"));
+}
+
+TEST_F(ExplodeCollectorTest, SolidsFaceAlongTheirCorners)
+{
+    const double r = 1.0 / std::sqrt(2.0);
+    struct Case
+    {
+        const char* name;
+        std::vector<WzGePoint3d> points;
+        WzGeVector3d normal;
+    };
+    const Case cases[] = {
+        {"counter-clockwise triangle", {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}}, {0, 0, 1}},
+        {"clockwise triangle", {{0, 0, 0}, {0, 1, 0}, {2, 0, 0}}, {0, 0, -1}},
+        {"quad tilted about x", {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 1}}, {0, -r, r}},
+        {"bow tie, larger side first", {{0, 0, 0}, {4, 0, 0}, {0, 2, 0}, {3, 1, 0}}, {0, 0, 1}},
+        {"bow tie of equal halves takes the turning-back sum", {{0, 0, 0}, {4, 0, 0}, {0, 1, 0}, {4, 1, 0}}, {0, 0, -1}},
+        {"corners in no plane", {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 0}}, {0, 0, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        WzArray<WzRxObjectPtr> out;
+        ASSERT_EQ(explode(
+                      [&](WzGiWorldDraw* pWd) {
+                          pWd->subEntityTraits().setFillType(1);
+                          pWd->geometry().polygon(std::uint32_t(c.points.size()), c.points.data());
+                      },
+                      out),
+                  eOk)
+            << c.name;
+        ASSERT_EQ(out.length(), 1u) << c.name;
+        auto* pSolid = dynamic_cast<WzDbSolid*>(out[0].get());
+        ASSERT_TRUE(pSolid) << c.name;
+        const WzGeVector3d n = pSolid->normal();
+        EXPECT_NEAR(n.x, c.normal.x, 1e-12) << c.name;
+        EXPECT_NEAR(n.y, c.normal.y, 1e-12) << c.name;
+        EXPECT_NEAR(n.z, c.normal.z, 1e-12) << c.name;
+        // The corners stay where they were drawn.
+        expectPoint(pSolid->getPointAt(0), c.points[0]);
+        expectPoint(pSolid->getPointAt(3), c.points[2]);
+    }
+}
+
+TEST_F(ExplodeCollectorTest, StyledTextBecomesMultilineTextCarryingItsStyle)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(WzGiTextStyle&)> setUp;
+        std::u16string text;
+        std::u16string contents;
+    };
+    const Case cases[] = {
+        {"TrueType, obliqued, braces and a backslash",
+         [](WzGiTextStyle& s) {
+             s.setTrueTypeDescription(WzString(u"Arial"), 0x03000022u);
+             s.setObliquingAngle(15.0 * M_PI / 180.0);
+         },
+         u"a{b}\\c",
+         u"\\fArial|b1|i1|c0|p34;\\W1.0000000000;\\T1.0000000000;\\Q15.0000000000;\\o\\la\\{b\\}\\\\c"},
+        {"shape font with a big font, underlined and overlined",
+         [](WzGiTextStyle& s) {
+             s.setFileName(WzString(u"txt"));
+             s.setBigFontFileName(WzString(u"big.shx"));
+             s.setUnderlined(true);
+             s.setOverlined(true);
+         },
+         u"AB  ", u"\\Ftxt.shx,big.shx;\\W1.0000000000;\\T1.0000000000;\\O\\LAB"},
+    };
+    for (const Case& c : cases)
+    {
+        WzGiTextStyle style;
+        style.setTextSize(2.0);
+        c.setUp(style);
+        WzArray<WzRxObjectPtr> out;
+        ASSERT_EQ(explode(
+                      [&](WzGiWorldDraw* pWd) {
+                          pWd->geometry().text(WzGePoint3d(1, 2, 0), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0),
+                                               c.text.c_str(), -1, false, style);
+                      },
+                      out),
+                  eOk)
+            << c.name;
+        ASSERT_EQ(out.length(), 1u) << c.name;
+        auto* pText = dynamic_cast<WzDbMText*>(out[0].get());
+        ASSERT_TRUE(pText) << c.name;
+        EXPECT_EQ(pText->contents(), WzString(c.contents.c_str())) << c.name;
+        EXPECT_EQ(pText->attachment(), 1) << c.name;
+        EXPECT_DOUBLE_EQ(pText->textHeight(), 2.0) << c.name;
+        EXPECT_EQ(pText->textStyle(), m_db->getTEXTSTYLE()) << c.name;
+        // Hung from the top of the text, above the baseline.
+        EXPECT_GE(pText->location().y, 2.0 + 2.0 - 1e-9) << c.name;
+    }
+    // The version code 16 kind knows no multiline text.
+    WzGiTextStyle plain;
+    plain.setTextSize(1.0);
+    WzArray<WzRxObjectPtr> out;
+    ASSERT_EQ(explode([&](WzGiWorldDraw* pWd) {
+                  pWd->geometry().text(WzGePoint3d(), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), u"x", -1, false, plain);
+              },
+                      out, WzGiDrawObjectForExplode::kAsR12),
+              eOk);
+    ASSERT_EQ(out.length(), 1u);
+    EXPECT_TRUE(dynamic_cast<WzDbText*>(out[0].get()));
+}
+
+TEST_F(ExplodeCollectorTest, GeometryKindsMakeATextStyleTheDrawingLacks)
+{
+    WzGiTextStyle style;
+    style.setTextSize(1.0);
+    style.setFileName(WzString(u"nosuchfont.shx"));
+    style.setBackward(true);
+    const auto script = [&](WzGiWorldDraw* pWd) {
+        pWd->geometry().text(WzGePoint3d(), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), u"x", -1, false, style);
+    };
+    // The plain kind looks the style up only, and takes the current style.
+    WzArray<WzRxObjectPtr> plain;
+    ASSERT_EQ(explode(script, plain), eOk);
+    ASSERT_EQ(plain.length(), 1u);
+    EXPECT_EQ(static_cast<WzDbText*>(plain[0].get())->textStyle(), m_db->getTEXTSTYLE());
+    // The geometry kind makes "EXPLODED0" once and then finds it.
+    WzDbObjectId made;
+    for (int round = 0; round < 2; ++round)
+    {
+        WzArray<WzRxObjectPtr> out;
+        ASSERT_EQ(explode(script, out, WzGiDrawObjectForExplode::kGeometry), eOk);
+        ASSERT_EQ(out.length(), 1u);
+        const WzDbObjectId id = static_cast<WzDbText*>(out[0].get())->textStyle();
+        const WzDbObjectPtr pStyle = id.openOrThrow(WzDb::kForRead);
+        EXPECT_EQ(static_cast<WzDbSymbolTableRecord*>(pStyle.get())->getName(), WzString(u"EXPLODED0")) << round;
+        if (round == 0) made = id;
+        EXPECT_EQ(id, made);
+    }
+}
+
+TEST_F(ExplodeCollectorTest, GeometryKindsClipWhatTheyDraw)
+{
+    WzGiClipBoundary box;
+    box.m_Points.append(WzGePoint2d(0, 0));
+    box.m_Points.append(WzGePoint2d(1, 1));
+    const WzGePoint3d across[2] = {{-1, 0.5, 0}, {2, 0.5, 0}};
+    const auto script = [&](WzGiWorldDraw* pWd) {
+        pWd->geometry().pushClipBoundary(&box);
+        pWd->geometry().polyline(2, across);
+        pWd->geometry().popClipBoundary();
+        // After the pop nothing clips.
+        pWd->geometry().polyline(2, across);
+    };
+    struct Case
+    {
+        WzGiDrawObjectForExplode::Kind kind;
+        double firstStart, firstEnd;
+    };
+    for (const Case c : {Case{WzGiDrawObjectForExplode::kPlain, -1.0, 2.0}, Case{WzGiDrawObjectForExplode::kGeometry, 0.0, 1.0},
+                         Case{WzGiDrawObjectForExplode::kBlockRefGeometry, 0.0, 1.0}})
+    {
+        WzArray<WzRxObjectPtr> out;
+        ASSERT_EQ(explode(script, out, c.kind), eOk) << int(c.kind);
+        // No frame: the boundary does not ask for one.
+        ASSERT_EQ(out.length(), 2u) << int(c.kind);
+        auto* pFirst = dynamic_cast<WzDbLine*>(out[0].get());
+        auto* pSecond = dynamic_cast<WzDbLine*>(out[1].get());
+        ASSERT_TRUE(pFirst && pSecond) << int(c.kind);
+        EXPECT_NEAR(std::min(pFirst->startPoint().x, pFirst->endPoint().x), c.firstStart, 1e-9) << int(c.kind);
+        EXPECT_NEAR(std::max(pFirst->startPoint().x, pFirst->endPoint().x), c.firstEnd, 1e-9) << int(c.kind);
+        expectPoint(pSecond->startPoint(), across[0]);
+        expectPoint(pSecond->endPoint(), across[1]);
+    }
+}
+
+TEST_F(ExplodeCollectorTest, GeometryKindsTakeALightweightPolylineUnderASkewingTransformApart)
+{
+    const WzSmartPtr<WzDbPolyline> pLight = WzDbPolyline::createObject();
+    pLight->addVertexAt(0, WzGePoint2d(0, 0));
+    pLight->addVertexAt(1, WzGePoint2d(1, 0));
+    pLight->addVertexAt(2, WzGePoint2d(1, 1));
+    const WzGeMatrix3d stretch = WzGeMatrix3d().setToScaling(WzGeScale3d(1.0, 3.0, 1.0));
+    const auto script = [&](WzGiWorldDraw* pWd) {
+        pWd->geometry().pushModelTransform(stretch);
+        pLight->worldDraw(pWd);
+        pWd->geometry().popModelTransform();
+    };
+    WzArray<WzRxObjectPtr> out;
+    ASSERT_EQ(explode(script, out, WzGiDrawObjectForExplode::kGeometry), eOk);
+    ASSERT_EQ(out.length(), 2u);
+    auto* pFirst = dynamic_cast<WzDbLine*>(out[0].get());
+    auto* pSecond = dynamic_cast<WzDbLine*>(out[1].get());
+    ASSERT_TRUE(pFirst && pSecond);
+    expectPoint(pFirst->startPoint(), WzGePoint3d(0, 0, 0));
+    expectPoint(pFirst->endPoint(), WzGePoint3d(1, 0, 0));
+    expectPoint(pSecond->startPoint(), WzGePoint3d(1, 0, 0));
+    expectPoint(pSecond->endPoint(), WzGePoint3d(1, 3, 0));
+}
+
+TEST_F(ExplodeCollectorTest, GeometryKindsKeepAScaledMultilineTextsInlineHeightsInProportion)
+{
+    const WzSmartPtr<WzDbMText> pText = WzDbMText::createObject();
+    pText->setTextHeight(2.0);
+    pText->setContents(WzString(u"a\\H3;b\\H0.5x;c\\\\H7;d"));
+    const WzGeMatrix3d twice = WzGeMatrix3d().setToScaling(2.0);
+    const auto script = [&](WzGiWorldDraw* pWd) {
+        pWd->geometry().pushModelTransform(twice);
+        pWd->geometry().draw(pText.get());
+        pWd->geometry().popModelTransform();
+    };
+    struct Case
+    {
+        WzGiDrawObjectForExplode::Kind kind;
+        const char16_t* contents;
+    };
+    for (const Case c : {Case{WzGiDrawObjectForExplode::kGeometry, u"a\\H1.50000x;b\\H0.5x;c\\\\H7;d"},
+                         Case{WzGiDrawObjectForExplode::kPlain, u"a\\H3;b\\H0.5x;c\\\\H7;d"}})
+    {
+        WzArray<WzRxObjectPtr> out;
+        ASSERT_EQ(explode(script, out, c.kind), eOk) << int(c.kind);
+        ASSERT_EQ(out.length(), 1u) << int(c.kind);
+        auto* pCopy = dynamic_cast<WzDbMText*>(out[0].get());
+        ASSERT_TRUE(pCopy) << int(c.kind);
+        EXPECT_DOUBLE_EQ(pCopy->textHeight(), 4.0) << int(c.kind);
+        EXPECT_EQ(pCopy->contents(), WzString(c.contents)) << int(c.kind);
+    }
+}
+
+TEST_F(ExplodeCollectorTest, LeaderKindKeepsNurbsCurvesAsSplines)
+{
+    WzArray<WzGePoint3d> fit;
+    fit.append(WzGePoint3d(0, 0, 0));
+    fit.append(WzGePoint3d(1, 2, 0));
+    fit.append(WzGePoint3d(3, 1, 0));
+    fit.append(WzGePoint3d(4, 3, 0));
+    WzGeNurbCurve3d curve;
+    curve.setFitData(fit, WzGeVector3d(), WzGeVector3d());
+    const auto script = [&](WzGiWorldDraw* pWd) { pWd->geometry().nurbs(curve); };
+    WzArray<WzRxObjectPtr> leader;
+    ASSERT_EQ(explode(script, leader, WzGiDrawObjectForExplode::kLeader), eOk);
+    ASSERT_EQ(leader.length(), 1u);
+    auto* pSpline = dynamic_cast<WzDbSpline*>(leader[0].get());
+    ASSERT_TRUE(pSpline);
+    WzGePoint3d start, end;
+    ASSERT_EQ(pSpline->getStartPoint(start), eOk);
+    ASSERT_EQ(pSpline->getEndPoint(end), eOk);
+    expectPoint(start, fit[0]);
+    expectPoint(end, fit[3]);
+    // The plain kind reduces the curve.
+    WzArray<WzRxObjectPtr> plain;
+    ASSERT_EQ(explode(script, plain), eOk);
+    ASSERT_GE(plain.length(), 1u);
+    EXPECT_FALSE(dynamic_cast<WzDbSpline*>(plain[0].get()));
 }
 
 TEST_F(ExplodeCollectorTest, LinesWithoutEndFollowTheVersion)

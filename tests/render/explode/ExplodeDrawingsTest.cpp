@@ -56,6 +56,17 @@ void expectSameBox(const WzGeExtents3d& a, const WzGeExtents3d& b, const std::st
     EXPECT_NEAR(a.maxPoint().y, b.maxPoint().y, tol) << what;
 }
 
+// Box a inside box b, within a part of b's size (an empty a is inside).
+void expectInside(const WzGeExtents3d& a, const WzGeExtents3d& b, const std::string& what)
+{
+    if (!a.isValidExtents()) return;
+    const double tol = 1e-6 * std::max(1.0, (b.maxPoint() - b.minPoint()).length());
+    EXPECT_GE(a.minPoint().x, b.minPoint().x - tol) << what;
+    EXPECT_GE(a.minPoint().y, b.minPoint().y - tol) << what;
+    EXPECT_LE(a.maxPoint().x, b.maxPoint().x + tol) << what;
+    EXPECT_LE(a.maxPoint().y, b.maxPoint().y + tol) << what;
+}
+
 class ExplodeDrawingsTest : public DbContextEngineTest
 {
 protected:
@@ -144,8 +155,22 @@ TEST_F(ExplodeDrawingsTest, ProxiesExplodeIntoTheirGraphics)
         ASSERT_EQ(result, eOk) << "proxy " << proxies;
         ASSERT_GT(pieces.length(), 0u);
         ++exploded;
-        for (std::uint32_t i = 0; i < pieces.length(); ++i) EXPECT_TRUE(dynamic_cast<WzDbEntity*>(pieces[i].get()));
-        expectSameBox(piecesBox(pieces), own, "proxy extents");
+        bool multiline = false;
+        for (std::uint32_t i = 0; i < pieces.length(); ++i)
+        {
+            EXPECT_TRUE(dynamic_cast<WzDbEntity*>(pieces[i].get()));
+            multiline = multiline || dynamic_cast<WzDbMText*>(pieces[i].get());
+        }
+        if (!multiline)
+        {
+            expectSameBox(piecesBox(pieces), own, "proxy extents");
+            return;
+        }
+        // Text in a plain style comes out as multiline text, whose box is its
+        // laid-out lines: the other pieces lie inside the proxy's extents,
+        // and all of them together hold it.
+        expectInside(piecesBox(pieces, false), own, "proxy extents without its texts");
+        expectInside(own, piecesBox(pieces), "proxy extents in its pieces");
     });
     EXPECT_EQ(proxies, 25);
     EXPECT_GT(exploded, 20);
