@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "database/annotation/WzDbDimensionObjectContextData.h"
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/WzDbDimension.h"
 #include "database/dimensions/WzDbDimensionImpl.h"
@@ -85,6 +86,49 @@ WzSmartPtr<WzDbBlockTableRecord> openTargetBlock(WzDbDimension* pDimension)
     const WzDbObjectId id = pTable->add(pBlock.get());
     pDimension->setDimBlockId(id, true);
     return pBlock;
+}
+
+// The block of one annotation scale: the scale's own block when the
+// dimension's block is its alone, else the dimension's (made when missing),
+// which the scale then names. A dimension outside a database builds into the
+// scale's pending block.
+WzSmartPtr<WzDbBlockTableRecord> openScaleBlock(WzDbDimension* pDimension, WzDbDimensionObjectContextData* pContext)
+{
+    WzSmartPtr<WzDbBlockTableRecord> pBlock;
+    if (!pDimension->database())
+    {
+        pBlock = tryCast<WzDbBlockTableRecord>(pContext->dimensionBlock().get());
+        if (pBlock) return pBlock;
+        const WzRxObjectPtr pNew = wzDbClassDesc(WzDbClass::AcDbBlockTableRecord)->createObject();
+        pBlock = checkedCast<WzDbBlockTableRecord>(pNew.get());
+        pBlock->setName(WzString(u"*D"));
+        pContext->setDimensionBlock(pBlock.get());
+        return pBlock;
+    }
+    const WzDbObjectId own = pContext->dimensionBlockId();
+    if (!own.isNull() && pDimension->isSingleUseBlock())
+    {
+        WzDbObjectPtr pObject;
+        if (own.openObject(pObject, WzDb::kForWrite, false) == eOk)
+            pBlock = tryCast<WzDbBlockTableRecord>(pObject.get());
+    }
+    if (pBlock) return pBlock;
+    pBlock = openTargetBlock(pDimension);
+    if (pBlock) pContext->setDimensionBlockId(pBlock->objectId());
+    return pBlock;
+}
+
+// The scale's own fit variables, then DIMSCALE from the scale: 1/s for a
+// usable factor s, else the style's (1 when 0).
+void applyScaleStyle(const WzDbDimensionObjectContextData* pContext, WzDbDimStyleTableRecord* pStyle)
+{
+    if (pContext->hasOverride(0x1)) pStyle->setDIMTOFL(pContext->dimtofl());
+    if (pContext->hasOverride(0x2)) pStyle->setDIMSOXD(pContext->dimsoxd());
+    if (pContext->hasOverride(0x4)) pStyle->setDIMATFIT(pContext->dimatfit());
+    if (pContext->hasOverride(0x8)) pStyle->setDIMTIX(pContext->dimtix());
+    if (pContext->hasOverride(0x10)) pStyle->setDIMTMOVE(pContext->dimtmove());
+    double scale = 0.0;
+    if (pContext->getScale(scale) == eOk && std::isfinite(scale) && scale > 1e-10) pStyle->setDIMSCALE(1.0 / scale);
 }
 
 std::unique_ptr<WzDimRecomputor> recomputorFor(const WzDbDimensionRecomputePE* pe)
@@ -185,7 +229,7 @@ void WzDbDimRecomputePEImpl::formatMeasurement(WzDbDimension* pDimension, WzStri
     text = WzString(contents.data(), int(contents.size()));
 }
 
-void WzDbDimRecomputePEImpl::rebuildDimBlock(WzDbDimension* pDimension, WzDbDimensionObjectContextData*) const
+void WzDbDimRecomputePEImpl::rebuildDimBlock(WzDbDimension* pDimension, WzDbDimensionObjectContextData* pContext) const
 {
     if (!pDimension) return;
     const WzSmartPtr<WzDbDimStyleTableRecord> pStyle = newEffectiveStyle();
@@ -194,6 +238,7 @@ void WzDbDimRecomputePEImpl::rebuildDimBlock(WzDbDimension* pDimension, WzDbDime
     {
         getDimstyleData(pDimension, pStyle.get());
         WzDbDatabase* pDb = pDimension->database();
+        if (pContext) applyScaleStyle(pContext, pStyle.get());
         if (wzSanitizeRebuildStyle(pStyle.get(), pDb && pDb->getMEASUREMENT() == 1) > 0)
             reportAbandoned(pDimension, eInvalidInput);
         if (!pDimension->isWriteEnabled() && pDimension->upgradeOpen() != eOk)
@@ -202,12 +247,12 @@ void WzDbDimRecomputePEImpl::rebuildDimBlock(WzDbDimension* pDimension, WzDbDime
         WzDimBreakData breakData;
         pRecomputor->splitForBreaks = wzDimBreakDataOf(pDimension, breakData);
         if (std::fabs(pStyle->dimscale()) < 1e-10) pStyle->setDIMSCALE(1.0);
-        pRecomputor->getDimParams(pDimension, nullptr);
+        pRecomputor->getDimParams(pDimension, pContext);
         pRecomputor->measurement = -1.0;
         pRecomputor->preprocess(pStyle.get());
         pRecomputor->computeMeasurement(pStyle.get());
         pRecomputor->buildDimBlock(entities, pStyle.get());
-        pRecomputor->setDimParams(pDimension, nullptr);
+        pRecomputor->setDimParams(pDimension, pContext);
         static_cast<WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(pDimension))->m_measurement =
             pRecomputor->measurement;
         if (pStyle->dimtxtdirection())
@@ -226,7 +271,8 @@ void WzDbDimRecomputePEImpl::rebuildDimBlock(WzDbDimension* pDimension, WzDbDime
             const WzResult problem = wzBreakDimBlockEntities(pDimension, breakSize, breakData, entities, lineIndexes);
             if (problem != eOk) reportAbandoned(pDimension, problem);
         }
-        const WzSmartPtr<WzDbBlockTableRecord> pBlock = openTargetBlock(pDimension);
+        const WzSmartPtr<WzDbBlockTableRecord> pBlock =
+            pContext ? openScaleBlock(pDimension, pContext) : openTargetBlock(pDimension);
         if (!pBlock) throw WzError(eNoDatabase);
         const WzDbObjectId layer = pDimension->layerId();
         for (const WzSmartPtr<WzDbEntity>& pEntity : entities)

@@ -501,3 +501,69 @@ TEST_F(DimBreakTest, ADimensionWithBreakDataReadFromAFileGetsItsGapsWhenRebuilt)
     }
 }
 } // namespace dim_break_test
+
+namespace dim_break_test
+{
+// Two dimensions without blocks, each with break data naming the other, and
+// a self-inserting block crossing both: drawing the first rebuilds the
+// second at most once inside its own rebuild, and both end with their
+// blocks and gaps where the other's lines cross.
+TEST_F(DimBreakTest, MutuallyCrossingDimensionsWithoutBlocksEnd)
+{
+    const auto make = [&](const WzGePoint3d& a, const WzGePoint3d& b, const WzGePoint3d& line, double rotation) {
+        const auto p = WzDbRotatedDimension::createObject();
+        p->setExtLine1Origin(a);
+        p->setExtLine2Origin(b);
+        p->setDimLinePoint(line);
+        p->setRotation(rotation);
+        inModel(p.get());
+        p->setDimensionStyle(m_pDb->firstDimStyleId());
+        return p;
+    };
+    // A horizontal one along y 5 from x 0 to 10, a vertical one along x 5
+    // from y 0 to 10: each dimension line crosses the other's.
+    const auto pA = make({0, 0, 0}, {10, 0, 0}, {5, 5, 0}, 0.0);
+    const auto pB = make({0, 0, 0}, {0, 10, 0}, {5, 5, 0}, kPi / 2);
+    const WzDbObjectId loop = newBlock(u"LOOP");
+    appendTo(loop, line({2, -20, 0}, {2, 20, 0}).get());
+    appendTo(loop, reference(loop, {0, 0, 0}).get());
+    const WzDbObjectId placed = inModel(reference(loop, {0, 0, 0}).get());
+    const auto attach = [&](WzDbRotatedDimension* pDim, const WzDbObjectId& other) {
+        pDim->ensureExtensionDictionary();
+        const WzDbObjectPtr pDict = pDim->extensionDictionary().open(WzDb::kForWrite);
+        const auto pData = WzDbBreakData::createObject();
+        WzArray<WzDbBreakPointRefPtr> refs;
+        for (const WzDbObjectId& id : {other, placed})
+        {
+            const auto pRef = WzDbBreakPointRef::createObject();
+            WzDbRefPath path;
+            path.ids.append(id);
+            pRef->setRefPath(path);
+            refs.append(pRef);
+        }
+        pData->setBreakPointRefs(refs);
+        pData->setDimensionId(pDim->objectId());
+        checkedCast<WzDbDictionary>(pDict.get())->setAt(WzString(u"ACAD_BREAKDATA"), pData.get());
+    };
+    attach(pA.get(), pB->objectId());
+    attach(pB.get(), pA->objectId());
+    ASSERT_TRUE(pA->dimBlockId().isNull());
+    ASSERT_TRUE(pB->dimBlockId().isNull());
+    rebuild(pA.get());
+    EXPECT_FALSE(pA->dimBlockId().isNull());
+    EXPECT_FALSE(pB->dimBlockId().isNull());
+    // A's dimension line at y 5 is cut where B's line (x 5) and the loop's
+    // line (x 2) cross it.
+    std::size_t onLine = 0;
+    for (const auto& [s, e] : spansOfLines(blockEntities(pA.get())))
+        if (std::fabs(s.y - 5.0) < 1e-9 && std::fabs(e.y - 5.0) < 1e-9)
+        {
+            ++onLine;
+            for (const double x : {2.0, 5.0})
+                EXPECT_FALSE(std::min(s.x, e.x) < x && std::max(s.x, e.x) > x) << s.x << " " << e.x;
+        }
+    EXPECT_GE(onLine, 3u);
+    rebuild(pB.get());
+    EXPECT_FALSE(pB->dimBlockId().isNull());
+}
+} // namespace dim_break_test
