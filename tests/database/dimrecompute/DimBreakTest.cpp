@@ -20,6 +20,7 @@
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPoint.h"
 #include "database/curves/WzDbPolyline.h"
+#include "database/curves/WzDbSpline.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/leaders/WzDbBreakData.h"
 #include "database/objects/WzDbDictionary.h"
@@ -565,5 +566,35 @@ TEST_F(DimBreakTest, MutuallyCrossingDimensionsWithoutBlocksEnd)
     EXPECT_GE(onLine, 3u);
     rebuild(pB.get());
     EXPECT_FALSE(pB->dimBlockId().isNull());
+}
+} // namespace dim_break_test
+
+namespace dim_break_test
+{
+// A spline across the line cuts a gap of the break size centred on the
+// crossing; one whose box lies clear of the line is not even sampled.
+TEST_F(DimBreakTest, SplinesCutWhereTheyCrossAndFarOnesAreNotSampled)
+{
+    const auto spline = [&](const std::vector<WzGePoint3d>& fit) {
+        WzArray<WzGePoint3d> points;
+        for (const WzGePoint3d& p : fit) points.append(p);
+        const auto p = WzDbSpline::createObject();
+        p->setFitData(points, 3, 0.0, WzGeVector3d(), WzGeVector3d());
+        return inModel(p.get());
+    };
+    // Through (5, 0) along y = 2 (x - 5).
+    const WzDbObjectId across = spline({{4, -2, 0}, {5, 0, 0}, {6, 2, 0}});
+    const WzDbObjectId far = spline({{4, 5, 0}, {5, 6, 0}, {6, 8, 0}});
+    WzDimBreakBuilder crossing(1.0);
+    crossing.setInput({line({0, 0, 0}, {10, 0, 0})}, WzGeMatrix3d::kIdentity);
+    crossing.breakEntities(crossings({across}));
+    expectSpans(crossing.outputEntities, {{0.0, 4.5}, {5.5, 10.0}}, 1e-6);
+    EXPECT_GT(crossing.crossingTests, 0u);
+    WzDimBreakBuilder clear(1.0);
+    clear.setInput({line({0, 0, 0}, {10, 0, 0})}, WzGeMatrix3d::kIdentity);
+    clear.breakEntities(crossings({far}));
+    expectSpans(clear.outputEntities, {{0.0, 10.0}});
+    EXPECT_EQ(clear.crossingTests, 0u);
+    EXPECT_EQ(clear.firstProblem, eOk);
 }
 } // namespace dim_break_test

@@ -212,8 +212,10 @@ TEST_F(OsnapThroughViewportTest, OddViewportsGiveAFinitePointOrErased)
             const WzResult r = evaluatePoint(refTo({vp, line}, mode), out);
             EXPECT_TRUE(r == eOk || r == eObjectWasErased) << r;
             if (r == eOk)
+            {
                 EXPECT_TRUE(std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(out.z))
                     << out.x << " " << out.y << " " << out.z;
+            }
         }
     }
 }
