@@ -538,6 +538,29 @@ TEST_F(ArcKindRebuildTest, OrdinateMovedTextAndTheLeaderEnd)
     }
 }
 
+// A moved text whose second line (after "\X") is folded into it stands two
+// lines high: DIMTAD then no longer puts the leader under it, so the leader
+// ends where it does with DIMTAD 0. A text without the fold keeps the rule.
+TEST_F(ArcKindRebuildTest, OrdinateFoldedSecondLineIsNotTextAbove)
+{
+    const auto leaderEnd = [&](int tad, const char16_t* text) {
+        const auto pDim = ordinate({5, 2, 0}, {5, 4, 0}, true);
+        pDim->setDimtmove(0);
+        pDim->setDimtad(std::int16_t(tad));
+        pDim->setDimensionText(WzString(text));
+        pDim->useSetTextPosition();
+        pDim->setTextPosition(WzGePoint3d(5, 6, 0));
+        rebuild(pDim.get());
+        EXPECT_TRUE(m_recording.codes.empty());
+        return pDim->leaderEndPoint();
+    };
+    const WzGePoint3d folded0 = leaderEnd(0, u"<>\\Xalt"), folded1 = leaderEnd(1, u"<>\\Xalt");
+    EXPECT_NEAR(folded1.x, folded0.x, 1e-9);
+    EXPECT_NEAR(folded1.y, folded0.y, 1e-9);
+    const WzGePoint3d plain0 = leaderEnd(0, u""), plain1 = leaderEnd(1, u"");
+    EXPECT_GT(std::hypot(plain1.x - plain0.x, plain1.y - plain0.y), 1e-3);
+}
+
 TEST_F(ArcKindRebuildTest, HostilePointsEndFiniteOrReported)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
