@@ -24,6 +24,7 @@
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/meshes/WzDbSolid.h"
 #include "database/mtext/WzDbMText.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
 
 namespace annotative_rebuild_test
 {
@@ -185,6 +186,28 @@ TEST_F(AnnotativeRebuildTest, TheDefaultDataWritesItsPointsToTheDimensionToo)
     EXPECT_TRUE(pDim->dimLinePoint().isEqualTo({3, 9, 0}));
     EXPECT_NEAR(pDim->textPosition().x, pData->textLocation().x, 1e-9);
     EXPECT_NEAR(pDim->textPosition().y, pData->textLocation().y, 1e-9);
+}
+
+// A dimension outside a database builds into the scale's pending block,
+// made once and used again.
+TEST_F(AnnotativeRebuildTest, ADimensionOutsideADatabaseBuildsIntoTheScalesPendingBlock)
+{
+    const auto pDim = WzDbRotatedDimension::createObject();
+    pDim->setExtLine1Origin(WzGePoint3d(0, 0, 0));
+    pDim->setExtLine2Origin(WzGePoint3d(3, 4, 0));
+    pDim->setDimLinePoint(WzGePoint3d(0, 6, 0));
+    const auto pData = WzDbAlignedDimensionObjectContextData::createObject();
+    pData->setDimLinePoint({0, 6, 0});
+    rebuildFor(pDim.get(), pData.get());
+    const WzDbObjectPtr pFirst = pData->dimensionBlock();
+    const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pFirst.get());
+    ASSERT_TRUE(pBlock);
+    std::size_t count = 0;
+    for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step()) ++count;
+    EXPECT_GT(count, 0u);
+    rebuildFor(pDim.get(), pData.get());
+    EXPECT_EQ(pData->dimensionBlock().get(), pFirst.get());
+    EXPECT_TRUE(m_recording.codes.empty());
 }
 
 TEST_F(AnnotativeRebuildTest, TheScalesFitVariablesOverrideTheDimensions)
