@@ -31,6 +31,8 @@
 #include "database/dimensions/kinds/WzDbRadialDimensionLarge.h"
 #include "database/dimrecompute/recomputors/WzRadialDimLargeRecomputor.h"
 #include "database/dimrecompute/breaks/WzDimBreakBuilder.h"
+#include "database/fields/WzDbField.h"
+#include "database/fields/WzDbFieldCopy.h"
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPoint.h"
@@ -229,6 +231,39 @@ void WzDbDimRecomputePEImpl::formatMeasurement(WzDbDimension* pDimension, WzStri
     text = WzString(contents.data(), int(contents.size()));
 }
 
+void WzDbDimRecomputePEImpl::setMeasurementField(WzDbDimension* pDimension, const WzDbObjectId& textId,
+                                                 double measurement) const
+{
+    WzDbObjectPtr pTextObject;
+    const WzResult opened = textId.openObject(pTextObject, WzDb::kForWrite, false);
+    if (opened != eOk) throw WzError(opened);
+    auto* pText = dynamic_cast<WzDbMText*>(pTextObject.get());
+    if (!pText) throw WzError(eNotThatKindOfClass);
+    const WzDbObjectPtr pSourceObject = pDimension->getField(WzString(u"TEXT"), WzDb::kForRead);
+    const auto* pSource = dynamic_cast<const WzDbField*>(pSourceObject.get());
+    if (!pSource) throw WzError(eInvalidInput);
+    // The copy replaces (and erases) whatever field the text held.
+    copyFieldInto(pSource, pText);
+    const WzDbObjectPtr pCopyObject = pText->getField(WzString(u"TEXT"), WzDb::kForWrite);
+    auto* pCopy = dynamic_cast<WzDbField*>(pCopyObject.get());
+    if (!pCopy) throw WzError(eNotThatKindOfClass);
+    WzString code;
+    formatMeasurement(pDimension, code, measurement, pCopy->getFieldCode(0));
+    const WzResult set = pCopy->setFieldCode(code);
+    if (set != eOk) throw WzError(set);
+    // The copy owns none of the original's children: each gets a copy of its own.
+    for (std::uint32_t i = 0; i < pSource->childCount(); ++i)
+    {
+        const WzDbObjectPtr pChild = pSource->getChild(i, WzDb::kForRead);
+        if (!pChild) continue;
+        const WzRxObjectPtr pMade = rxCreateObjectOf(pChild->dynamicClass());
+        const WzDbObjectPtr pChildCopy(dynamic_cast<WzDbObject*>(pMade.get()));
+        if (!pChildCopy) throw WzError(eNotInitializedYet);
+        pChildCopy->copyContentsFrom(pChild.get());
+        pCopy->setField(WzString(u"TEXT"), pChildCopy.get());
+    }
+}
+
 void WzDbDimRecomputePEImpl::rebuildDimBlock(WzDbDimension* pDimension, WzDbDimensionObjectContextData* pContext) const
 {
     if (!pDimension) return;
@@ -284,6 +319,25 @@ void WzDbDimRecomputePEImpl::rebuildDimBlock(WzDbDimension* pDimension, WzDbDime
                 pEntity->setLayer(WzString(u"0"), true, true);
         }
         wzRefillBlockInOrder(pBlock.get(), entities);
+        if (pDimension->hasFields())
+            for (const WzSmartPtr<WzDbEntity>& pEntity : entities)
+                if (dynamic_cast<const WzDbMText*>(pEntity.get()))
+                {
+                    if (!pEntity->objectId().isNull())
+                    {
+                        // A field that cannot be copied costs the text its
+                        // field only: the block stays written.
+                        try
+                        {
+                            setMeasurementField(pDimension, pEntity->objectId(), pRecomputor->measurement);
+                        }
+                        catch (const WzError& error)
+                        {
+                            reportAbandoned(pDimension, error.code());
+                        }
+                    }
+                    break;
+                }
         pDimension->resetBlockTransform();
     }
     catch (const WzError& error)
