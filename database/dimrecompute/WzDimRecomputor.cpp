@@ -3,9 +3,12 @@
 
 #include "database/dimrecompute/WzDimRecomputor.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "database/annotation/WzDbDimensionObjectContextData.h"
 #include "database/blockref/WzDbBlockReference.h"
+#include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPoint.h"
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
@@ -58,7 +61,7 @@ WzGeMatrix3d wzDimPlaneToWorld(const WzGeVector3d& normal)
     return WzGeMatrix3d::planeToWorld(wzUnit(n));
 }
 
-void WzDimRecomputor::getDimParams(const WzDbDimension* pDim, WzDbDimensionObjectContextData*)
+void WzDimRecomputor::getDimParams(const WzDbDimension* pDim, WzDbDimensionObjectContextData* pContext)
 {
     linetypeId = pDim->linetypeId();
     linetypeScale = pDim->linetypeScale();
@@ -80,12 +83,22 @@ void WzDimRecomputor::getDimParams(const WzDbDimension* pDim, WzDbDimensionObjec
         linearScale = std::fabs(linearScale);
     toleranceAlign = pDim->getDimtaln();
     normal = pDim->normal();
-    userTextPosition = !pDim->isUsingDefaultTextPosition();
+    userTextPosition = pContext ? !pContext->useDefaultTextLocation() : !pDim->isUsingDefaultTextPosition();
     dimText = pDim->dimensionText();
-    textPosition = pDim->textPosition();
-    textPosition.transformBy(wzDimWorldToPlane(normal));
+    if (pContext)
+    {
+        // The scale's text location is already in the dimension's plane.
+        const WzGePoint2d at = pContext->textLocation();
+        textPosition = WzGePoint3d(at.x, at.y, pDim->elevation());
+        annotative = true;
+    }
+    else
+    {
+        textPosition = pDim->textPosition();
+        textPosition.transformBy(wzDimWorldToPlane(normal));
+    }
     horizontalRotation = pDim->horizontalRotation();
-    textRotation = pDim->textRotation();
+    textRotation = pContext ? pContext->textRotation() : pDim->textRotation();
     if (std::fabs(textRotation) <= 1e-5) textRotation = 0.0;
     lineSpacingStyle = pDim->textLineSpacingStyle();
     lineSpacingFactor = pDim->textLineSpacingFactor();
@@ -93,13 +106,17 @@ void WzDimRecomputor::getDimParams(const WzDbDimension* pDim, WzDbDimensionObjec
     textFill = pDim->getDimtfill();
     textFillColor = pDim->getDimtfillclr();
     fixedExtLines = pDim->getDimfxlon() != 0;
-    fixedExtLineLength = pDim->getDimfxl() * pDim->getDimscale();
+    double scale = 0.0;
+    if (pContext && pContext->getScale(scale) == eOk && std::isfinite(scale) && std::fabs(scale) > 1e-10)
+        fixedExtLineLength = pDim->getDimfxl() / scale;
+    else
+        fixedExtLineLength = pDim->getDimfxl() * pDim->getDimscale();
     const auto orOwn = [this](const WzDbObjectId& id) { return id.isNull() ? linetypeId : id; };
     dimLineLinetypeId = orOwn(pDim->dimLineLinetype());
     extLine1LinetypeId = orOwn(pDim->extLine1Linetype());
     extLine2LinetypeId = orOwn(pDim->extLine2Linetype());
-    arrow1Flipped = pDim->isFirstArrowFlipped();
-    arrow2Flipped = pDim->isSecondArrowFlipped();
+    arrow1Flipped = pContext ? pContext->arrowFirstFlipped() : pDim->isFirstArrowFlipped();
+    arrow2Flipped = pContext ? pContext->arrowSecondFlipped() : pDim->isSecondArrowFlipped();
     inspection = pDim->inspection();
     inspectionFlags = pDim->inspectionFlags();
     inspectionLabel = pDim->inspectionLabel();
@@ -108,8 +125,18 @@ void WzDimRecomputor::getDimParams(const WzDbDimension* pDim, WzDbDimensionObjec
     textDefinedWidth = pImpl->m_storedTextWidth;
 }
 
-void WzDimRecomputor::setDimParams(WzDbDimension* pDim, WzDbDimensionObjectContextData*)
+bool WzDimRecomputor::writesDimension(const WzDbDimensionObjectContextData* pContext)
 {
+    return !pContext || pContext->isDefault();
+}
+
+void WzDimRecomputor::setDimParams(WzDbDimension* pDim, WzDbDimensionObjectContextData* pContext)
+{
+    if (pContext)
+    {
+        pContext->setTextLocation(WzGePoint2d(textPosition.x, textPosition.y));
+        if (!pContext->isDefault()) return;
+    }
     WzGePoint3d world = textPosition;
     world.transformBy(wzDimPlaneToWorld(normal));
     pDim->setTextPosition(world);
@@ -383,6 +410,158 @@ void WzDimRecomputor::addTextBox(const WzDbDimStyleTableRecord* s, WzDbMText* pT
         pLine->setLinetypeScale(linetypeScale);
         entities.push_back(pLine);
     }
+}
+
+void WzDimRecomputor::makeInspectionMTexts(WzSmartPtr<WzDbMText>& label, WzSmartPtr<WzDbMText>& rate,
+                                           const WzDbDimStyleTableRecord* s)
+{
+    label = nullptr;
+    rate = nullptr;
+    if (!inspection) return;
+    if (inspectionFlags & 0x10)
+    {
+        label = makeMeasurementMText(s);
+        label->setContents(inspectionLabel);
+    }
+    if (inspectionFlags & 0x20)
+    {
+        rate = makeMeasurementMText(s);
+        rate->setContents(inspectionRate);
+    }
+}
+
+void WzDimRecomputor::addInspectionFrame(const WzDbDimStyleTableRecord* s, WzRecomputorEngine& engine,
+                                         WzDimEntityList& entities)
+{
+    if (!inspection) return;
+    const double signedGap = s->dimgap() * s->dimscale();
+    const double g2 = 2.0 * std::fabs(signedGap);
+    const auto widthOf = [](const WzGeExtents3d& box) { return box.isValidExtents() ? wzExtentsWidth(box) : 0.0; };
+    const bool label = (inspectionFlags & 0x10) != 0, rate = (inspectionFlags & 0x20) != 0;
+    const double wl = label ? widthOf(engine.labelExtents) : 0.0, wv = widthOf(engine.textExtents);
+    const double wr = rate ? widthOf(engine.rateExtents) : 0.0;
+    const double W = engine.inspectionTextsWidth();
+    const double H = engine.inspectionTextsHeight() + 2.0 * engine.textGap;
+    const WzGePoint3d c(engine.textMiddle.x, engine.textMiddle.y, 0.0);
+    WzGeVector3d d = engine.textDirection;
+    const double angle = (d.x == 0.0 && d.y == 0.0) || !std::isfinite(d.x) || !std::isfinite(d.y)
+                             ? 0.0
+                             : std::atan2(d.y, d.x);
+    const double cs = std::cos(angle), sn = std::sin(angle);
+    // Frame coordinates (along the text, across it) to the plane.
+    const auto at = [&](double x, double y) {
+        const double dx = x - c.x, dy = y - c.y;
+        return WzGePoint3d(c.x + dx * cs - dy * sn, c.y + dx * sn + dy * cs, 0.0);
+    };
+    const double x0 = c.x - W / 2.0, top = c.y + H / 2.0, bottom = c.y - H / 2.0;
+    double x = x0;
+    if (label)
+    {
+        engine.labelPosition = at(x + wl / 2.0, c.y);
+        x += wl + g2;
+    }
+    const double afterLabel = x0 + wl + g2 / 2.0;
+    engine.textMiddle = at(x + wv / 2.0, c.y);
+    x += wv;
+    const double afterValue = x + g2 / 2.0;
+    if (rate) engine.ratePosition = at(x + g2 + wr / 2.0, c.y);
+
+    const auto frameLine = [&](const WzGePoint3d& from, const WzGePoint3d& to) {
+        WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+        pLine->setStartPoint(from);
+        pLine->setEndPoint(to);
+        pLine->setColor(s->dimclrd());
+        pLine->setLineWeight(s->dimlwd());
+        pLine->setLinetype(linetypeId);
+        pLine->setLinetypeScale(linetypeScale);
+        entities.push_back(pLine);
+    };
+    const int shape = inspectionFlags & 0x3;
+    if (shape != 0)
+    {
+        frameLine(at(x0, top), at(x0 + W, top));
+        frameLine(at(x0, bottom), at(x0 + W, bottom));
+        if (label) frameLine(at(afterLabel, bottom), at(afterLabel, top));
+        if (rate) frameLine(at(afterValue, bottom), at(afterValue, top));
+        if (shape & 0x1)
+        {
+            constexpr double kPi = 3.14159265358979323846, kTwoPi = 2.0 * kPi;
+            const auto roundEnd = [&](double cx, double from, double to) {
+                WzSmartPtr<WzDbArc> pArc = WzDbArc::createObject();
+                pArc->setCenter(at(cx, c.y));
+                pArc->setRadius(H / 2.0);
+                pArc->setStartAngle(std::fmod(from + angle + 2.0 * kTwoPi, kTwoPi));
+                pArc->setEndAngle(std::fmod(to + angle + 2.0 * kTwoPi, kTwoPi));
+                pArc->setColor(s->dimclrd());
+                pArc->setLineWeight(s->dimlwd());
+                pArc->setLinetype(dimLineLinetypeId);
+                pArc->setLinetypeScale(linetypeScale);
+                entities.push_back(pArc);
+            };
+            if (H > 0.0)
+            {
+                roundEnd(x0, kPi / 2.0, 3.0 * kPi / 2.0);
+                roundEnd(x0 + W, 3.0 * kPi / 2.0, 5.0 * kPi / 2.0);
+            }
+        }
+        else
+        {
+            frameLine(at(x0 - H / 2.0, c.y), at(x0, top));
+            frameLine(at(x0 - H / 2.0, c.y), at(x0, bottom));
+            frameLine(at(x0 + W + H / 2.0, c.y), at(x0 + W, top));
+            frameLine(at(x0 + W + H / 2.0, c.y), at(x0 + W, bottom));
+        }
+    }
+    else if (signedGap < 0.0)
+    {
+        const double left = x0 + signedGap, right = left + W + g2;
+        frameLine(at(left, bottom), at(right, bottom));
+        frameLine(at(right, bottom), at(right, top));
+        frameLine(at(right, top), at(left, top));
+        frameLine(at(left, top), at(left, bottom));
+    }
+}
+
+void WzDimRecomputor::addInspectionTexts(const WzDbDimStyleTableRecord* s, WzRecomputorEngine& engine,
+                                         WzDbMText* pValue, const WzSmartPtr<WzDbMText>& label,
+                                         const WzSmartPtr<WzDbMText>& rate, const WzGeVector3d& direction,
+                                         WzDimEntityList& entities)
+{
+    addInspectionFrame(s, engine, entities);
+    const std::pair<WzDbMText*, WzGePoint3d> texts[3] = {
+        {pValue, engine.textMiddle}, {label.get(), engine.labelPosition}, {rate.get(), engine.ratePosition}};
+    for (const auto& [pText, at] : texts)
+        if (pText)
+        {
+            pText->setDirection(direction);
+            pText->setLocation(at);
+            entities.push_back(WzSmartPtr<WzDbEntity>(pText));
+        }
+}
+
+void WzDimRecomputor::clipSegmentToBox(const WzGePoint3d& a, const WzGePoint3d& b, const WzGeExtents3d& box,
+                                       std::vector<WzGePoint2d>& points)
+{
+    const double x0 = box.minPoint().x, x1 = box.maxPoint().x, y0 = box.minPoint().y, y1 = box.maxPoint().y;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    if (std::fabs(dx) > 1e-10)
+        for (const double x : {x0, x1})
+        {
+            if (x < std::min(a.x, b.x) || x > std::max(a.x, b.x)) continue;
+            const double y = a.y + (x - a.x) / dx * dy;
+            if (y >= y0 && y <= y1) points.emplace_back(x, y);
+        }
+    if (std::fabs(dy) > 1e-10)
+        for (const double y : {y0, y1})
+        {
+            if (y < std::min(a.y, b.y) || y > std::max(a.y, b.y)) continue;
+            const WzGePoint2d p(a.x + (y - a.y) / dy * dx, y);
+            if (p.x < x0 || p.x > x1) continue;
+            const bool known = std::any_of(points.begin(), points.end(), [&](const WzGePoint2d& q) {
+                return q.isEqualTo(p);
+            });
+            if (!known) points.push_back(p);
+        }
 }
 
 WzSmartPtr<WzDbEntity> WzDimRecomputor::dimLine(const WzGePoint3d& from, const WzGePoint3d& to,

@@ -12,6 +12,7 @@
 
 #include "database/entities/WzDbEntity.h"
 #include "database/mtext/WzDbMText.h"
+#include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "runtime/WzCmColor.h"
@@ -21,6 +22,8 @@ class WzDbDatabase;
 class WzDbDimension;
 class WzDbDimensionObjectContextData;
 class WzDbDimStyleTableRecord;
+class WzGeExtents3d;
+class WzRecomputorEngine;
 
 namespace wzdimfmt
 {
@@ -49,6 +52,10 @@ public:
     // What the kind puts before a formatted value ("R" of a radius).
     virtual std::u16string measurementPrefix() const { return std::u16string(); }
 
+    // Whether setDimParams writes the kinds' points to the dimension itself:
+    // without context data, or with the dimension's default context data.
+    static bool writesDimension(const WzDbDimensionObjectContextData* pContext);
+
     // The measurement text without the "\X" change.
     std::u16string composeMeasurementText(const WzDbDimStyleTableRecord* pStyle) const;
 
@@ -75,6 +82,24 @@ public:
     WzSmartPtr<WzDbMText> makeMeasurementMText(const WzDbDimStyleTableRecord* pStyle);
     // Null for a single-space user text.
     WzSmartPtr<WzDbMText> makeDimensionMText(const WzDbDimStyleTableRecord* pStyle);
+    // The label (flag 0x10) and rate (flag 0x20) texts of an inspection
+    // dimension, set up like the measurement text; null where not shown.
+    void makeInspectionMTexts(WzSmartPtr<WzDbMText>& label, WzSmartPtr<WzDbMText>& rate,
+                              const WzDbDimStyleTableRecord* pStyle);
+    // Lays label, value and rate out across the engine's text place (setting
+    // its label, value and rate positions) and appends the frame round them.
+    void addInspectionFrame(const WzDbDimStyleTableRecord* pStyle, WzRecomputorEngine& engine,
+                            WzDimEntityList& entities);
+    // The frame, then the value, label and rate texts (those given) at the
+    // places it gave them, all along the direction.
+    void addInspectionTexts(const WzDbDimStyleTableRecord* pStyle, WzRecomputorEngine& engine, WzDbMText* pValue,
+                            const WzSmartPtr<WzDbMText>& label, const WzSmartPtr<WzDbMText>& rate,
+                            const WzGeVector3d& direction, WzDimEntityList& entities);
+    // Where the segment a-b (x and y) crosses the sides of the box: the
+    // vertical sides x0 then x1, then the horizontal sides y0 then y1, a
+    // point already found on a vertical side not taken again.
+    static void clipSegmentToBox(const WzGePoint3d& a, const WzGePoint3d& b, const WzGeExtents3d& box,
+                                 std::vector<WzGePoint2d>& points);
     // Four lines round the text when DIMGAP x DIMSCALE is negative.
     void addTextBox(const WzDbDimStyleTableRecord* pStyle, WzDbMText* pText, WzDimEntityList& entities);
     // A line of the dimension line's properties.

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "database/annotation/WzDbDimensionObjectContextData.h"
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/WzDbDimension.h"
 #include "database/dimensions/WzDbDimensionImpl.h"
@@ -30,6 +31,8 @@
 #include "database/dimensions/kinds/WzDbRadialDimensionLarge.h"
 #include "database/dimrecompute/recomputors/WzRadialDimLargeRecomputor.h"
 #include "database/dimrecompute/breaks/WzDimBreakBuilder.h"
+#include "database/fields/WzDbField.h"
+#include "database/fields/WzDbFieldCopy.h"
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPoint.h"
@@ -85,6 +88,49 @@ WzSmartPtr<WzDbBlockTableRecord> openTargetBlock(WzDbDimension* pDimension)
     const WzDbObjectId id = pTable->add(pBlock.get());
     pDimension->setDimBlockId(id, true);
     return pBlock;
+}
+
+// The block of one annotation scale: the scale's own block when the
+// dimension's block is its alone, else the dimension's (made when missing),
+// which the scale then names. A dimension outside a database builds into the
+// scale's pending block.
+WzSmartPtr<WzDbBlockTableRecord> openScaleBlock(WzDbDimension* pDimension, WzDbDimensionObjectContextData* pContext)
+{
+    WzSmartPtr<WzDbBlockTableRecord> pBlock;
+    if (!pDimension->database())
+    {
+        pBlock = tryCast<WzDbBlockTableRecord>(pContext->dimensionBlock().get());
+        if (pBlock) return pBlock;
+        const WzRxObjectPtr pNew = wzDbClassDesc(WzDbClass::AcDbBlockTableRecord)->createObject();
+        pBlock = checkedCast<WzDbBlockTableRecord>(pNew.get());
+        pBlock->setName(WzString(u"*D"));
+        pContext->setDimensionBlock(pBlock.get());
+        return pBlock;
+    }
+    const WzDbObjectId own = pContext->dimensionBlockId();
+    if (!own.isNull() && pDimension->isSingleUseBlock())
+    {
+        WzDbObjectPtr pObject;
+        if (own.openObject(pObject, WzDb::kForWrite, false) == eOk)
+            pBlock = tryCast<WzDbBlockTableRecord>(pObject.get());
+    }
+    if (pBlock) return pBlock;
+    pBlock = openTargetBlock(pDimension);
+    if (pBlock) pContext->setDimensionBlockId(pBlock->objectId());
+    return pBlock;
+}
+
+// The scale's own fit variables, then DIMSCALE from the scale: 1/s for a
+// usable factor s, else the style's (1 when 0).
+void applyScaleStyle(const WzDbDimensionObjectContextData* pContext, WzDbDimStyleTableRecord* pStyle)
+{
+    if (pContext->hasOverride(0x1)) pStyle->setDIMTOFL(pContext->dimtofl());
+    if (pContext->hasOverride(0x2)) pStyle->setDIMSOXD(pContext->dimsoxd());
+    if (pContext->hasOverride(0x4)) pStyle->setDIMATFIT(pContext->dimatfit());
+    if (pContext->hasOverride(0x8)) pStyle->setDIMTIX(pContext->dimtix());
+    if (pContext->hasOverride(0x10)) pStyle->setDIMTMOVE(pContext->dimtmove());
+    double scale = 0.0;
+    if (pContext->getScale(scale) == eOk && std::isfinite(scale) && scale > 1e-10) pStyle->setDIMSCALE(1.0 / scale);
 }
 
 std::unique_ptr<WzDimRecomputor> recomputorFor(const WzDbDimensionRecomputePE* pe)
@@ -185,7 +231,40 @@ void WzDbDimRecomputePEImpl::formatMeasurement(WzDbDimension* pDimension, WzStri
     text = WzString(contents.data(), int(contents.size()));
 }
 
-void WzDbDimRecomputePEImpl::rebuildDimBlock(WzDbDimension* pDimension, WzDbDimensionObjectContextData*) const
+void WzDbDimRecomputePEImpl::setMeasurementField(WzDbDimension* pDimension, const WzDbObjectId& textId,
+                                                 double measurement) const
+{
+    WzDbObjectPtr pTextObject;
+    const WzResult opened = textId.openObject(pTextObject, WzDb::kForWrite, false);
+    if (opened != eOk) throw WzError(opened);
+    auto* pText = dynamic_cast<WzDbMText*>(pTextObject.get());
+    if (!pText) throw WzError(eNotThatKindOfClass);
+    const WzDbObjectPtr pSourceObject = pDimension->getField(WzString(u"TEXT"), WzDb::kForRead);
+    const auto* pSource = dynamic_cast<const WzDbField*>(pSourceObject.get());
+    if (!pSource) throw WzError(eInvalidInput);
+    // The copy replaces (and erases) whatever field the text held.
+    copyFieldInto(pSource, pText);
+    const WzDbObjectPtr pCopyObject = pText->getField(WzString(u"TEXT"), WzDb::kForWrite);
+    auto* pCopy = dynamic_cast<WzDbField*>(pCopyObject.get());
+    if (!pCopy) throw WzError(eNotThatKindOfClass);
+    WzString code;
+    formatMeasurement(pDimension, code, measurement, pCopy->getFieldCode(0));
+    const WzResult set = pCopy->setFieldCode(code);
+    if (set != eOk) throw WzError(set);
+    // The copy owns none of the original's children: each gets a copy of its own.
+    for (std::uint32_t i = 0; i < pSource->childCount(); ++i)
+    {
+        const WzDbObjectPtr pChild = pSource->getChild(i, WzDb::kForRead);
+        if (!pChild) continue;
+        const WzRxObjectPtr pMade = rxCreateObjectOf(pChild->dynamicClass());
+        const WzDbObjectPtr pChildCopy(dynamic_cast<WzDbObject*>(pMade.get()));
+        if (!pChildCopy) throw WzError(eNotInitializedYet);
+        pChildCopy->copyContentsFrom(pChild.get());
+        pCopy->setField(WzString(u"TEXT"), pChildCopy.get());
+    }
+}
+
+void WzDbDimRecomputePEImpl::rebuildDimBlock(WzDbDimension* pDimension, WzDbDimensionObjectContextData* pContext) const
 {
     if (!pDimension) return;
     const WzSmartPtr<WzDbDimStyleTableRecord> pStyle = newEffectiveStyle();
@@ -194,6 +273,7 @@ void WzDbDimRecomputePEImpl::rebuildDimBlock(WzDbDimension* pDimension, WzDbDime
     {
         getDimstyleData(pDimension, pStyle.get());
         WzDbDatabase* pDb = pDimension->database();
+        if (pContext) applyScaleStyle(pContext, pStyle.get());
         if (wzSanitizeRebuildStyle(pStyle.get(), pDb && pDb->getMEASUREMENT() == 1) > 0)
             reportAbandoned(pDimension, eInvalidInput);
         if (!pDimension->isWriteEnabled() && pDimension->upgradeOpen() != eOk)
@@ -202,12 +282,12 @@ void WzDbDimRecomputePEImpl::rebuildDimBlock(WzDbDimension* pDimension, WzDbDime
         WzDimBreakData breakData;
         pRecomputor->splitForBreaks = wzDimBreakDataOf(pDimension, breakData);
         if (std::fabs(pStyle->dimscale()) < 1e-10) pStyle->setDIMSCALE(1.0);
-        pRecomputor->getDimParams(pDimension, nullptr);
+        pRecomputor->getDimParams(pDimension, pContext);
         pRecomputor->measurement = -1.0;
         pRecomputor->preprocess(pStyle.get());
         pRecomputor->computeMeasurement(pStyle.get());
         pRecomputor->buildDimBlock(entities, pStyle.get());
-        pRecomputor->setDimParams(pDimension, nullptr);
+        pRecomputor->setDimParams(pDimension, pContext);
         static_cast<WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(pDimension))->m_measurement =
             pRecomputor->measurement;
         if (pStyle->dimtxtdirection())
@@ -226,7 +306,8 @@ void WzDbDimRecomputePEImpl::rebuildDimBlock(WzDbDimension* pDimension, WzDbDime
             const WzResult problem = wzBreakDimBlockEntities(pDimension, breakSize, breakData, entities, lineIndexes);
             if (problem != eOk) reportAbandoned(pDimension, problem);
         }
-        const WzSmartPtr<WzDbBlockTableRecord> pBlock = openTargetBlock(pDimension);
+        const WzSmartPtr<WzDbBlockTableRecord> pBlock =
+            pContext ? openScaleBlock(pDimension, pContext) : openTargetBlock(pDimension);
         if (!pBlock) throw WzError(eNoDatabase);
         const WzDbObjectId layer = pDimension->layerId();
         for (const WzSmartPtr<WzDbEntity>& pEntity : entities)
@@ -238,6 +319,25 @@ void WzDbDimRecomputePEImpl::rebuildDimBlock(WzDbDimension* pDimension, WzDbDime
                 pEntity->setLayer(WzString(u"0"), true, true);
         }
         wzRefillBlockInOrder(pBlock.get(), entities);
+        if (pDimension->hasFields())
+            for (const WzSmartPtr<WzDbEntity>& pEntity : entities)
+                if (dynamic_cast<const WzDbMText*>(pEntity.get()))
+                {
+                    if (!pEntity->objectId().isNull())
+                    {
+                        // A field that cannot be copied costs the text its
+                        // field only: the block stays written.
+                        try
+                        {
+                            setMeasurementField(pDimension, pEntity->objectId(), pRecomputor->measurement);
+                        }
+                        catch (const WzError& error)
+                        {
+                            reportAbandoned(pDimension, error.code());
+                        }
+                    }
+                    break;
+                }
         pDimension->resetBlockTransform();
     }
     catch (const WzError& error)

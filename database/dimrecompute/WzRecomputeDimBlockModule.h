@@ -12,6 +12,7 @@
 #include "runtime/WzString.h"
 
 class WzDbDimStyleTableRecord;
+class WzDbObjectId;
 
 // What the kinds' extensions share: the measurement update, the rebuild and
 // the formatting; each kind only makes its own recomputor. The extensions
@@ -27,6 +28,13 @@ public:
     void rebuildDimBlock(WzDbDimension* pDimension, WzDbDimensionObjectContextData* pContext) const override;
     void formatMeasurement(WzDbDimension* pDimension, WzString& text, double value,
                            const WzString& textTemplate) const override;
+
+private:
+    // The measurement field of a rebuilt block: the text takes a copy of the
+    // dimension's field "TEXT" (and copies of its children) whose code is
+    // the measurement formatted with the field's own code as template.
+    // Errors are thrown.
+    void setMeasurementField(WzDbDimension* pDimension, const WzDbObjectId& textId, double measurement) const;
 };
 
 class WzDbAlignedDimRecomputePEImpl : public WzDbDimRecomputePEImpl

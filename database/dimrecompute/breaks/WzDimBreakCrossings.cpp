@@ -85,6 +85,44 @@ void addCircleCrossings(WzDimBreakBuilder& builder, const WzDbEntity* pEntity, c
     addPoints(builder, meetings(builder, *pCurve, dimCurve, builder.tolerance()));
 }
 
+// Whether the entity's box (world coordinates) lies clear of the dimension
+// curve's box by more than the tolerance: then no chord can meet the curve
+// and the curve need not be sampled. An arc is boxed by its whole circle;
+// the box is taken wider by the sampling deviation, the most a box measured
+// through samples may miss of the curve.
+bool clearOfDimCurve(const WzGeExtents3d& box, const WzGeCurve3d& dimCurve, const WzGeTolerance& tolerance,
+                     double deviation)
+{
+    if (!box.isValidExtents()) return false;
+    WzGePoint3d lo, hi;
+    if (isSegment(dimCurve))
+    {
+        const auto& seg = static_cast<const WzGeLineSeg3d&>(dimCurve);
+        const WzGePoint3d a = seg.startPoint(), b = seg.endPoint();
+        lo = WzGePoint3d(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
+        hi = WzGePoint3d(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
+    }
+    else if (dimCurve.type() == WzGeEntityKind::kCircArc3d)
+    {
+        const auto& arc = static_cast<const WzGeCircArc3d&>(dimCurve);
+        const WzGePoint3d c = arc.center();
+        const double r = std::fabs(arc.radius());
+        lo = WzGePoint3d(c.x - r, c.y - r, c.z - r);
+        hi = WzGePoint3d(c.x + r, c.y + r, c.z + r);
+    }
+    else
+        return false;
+    const auto apart = [&](double boxLo, double boxHi, double curveLo, double curveHi) {
+        const double margin =
+            tolerance.pointValue + deviation + 1e-9 * (1.0 + std::fabs(boxLo) + std::fabs(boxHi));
+        return boxLo > curveHi + margin || boxHi < curveLo - margin;
+    };
+    // A comparison with NaN is false: such a box is never skipped.
+    return apart(box.minPoint().x, box.maxPoint().x, lo.x, hi.x) ||
+           apart(box.minPoint().y, box.maxPoint().y, lo.y, hi.y) ||
+           apart(box.minPoint().z, box.maxPoint().z, lo.z, hi.z);
+}
+
 // Chords between consecutive samples, the samples capped.
 void addChordCrossings(WzDimBreakBuilder& builder, const WzGeCurve3d& curve, double deviation,
                        const WzGeCurve3d& dimCurve)
@@ -230,7 +268,11 @@ void addEllipseCrossings(WzDimBreakBuilder& builder, const WzDbEntity* pEntity, 
         return;
     }
     const auto& ellipse = static_cast<const WzGeEllipArc3d&>(*pCurve);
-    addChordCrossings(builder, *pCurve, flooredDeviation(ellipse.minorRadius() * 0.01, pEntity), dimCurve);
+    const double deviation = flooredDeviation(ellipse.minorRadius() * 0.01, pEntity);
+    WzGeExtents3d extents;
+    if (pEntity->getGeomExtents(extents) == eOk && clearOfDimCurve(extents, dimCurve, builder.tolerance(), deviation))
+        return;
+    addChordCrossings(builder, *pCurve, deviation, dimCurve);
 }
 
 void addSplineCrossings(WzDimBreakBuilder& builder, const WzDbEntity* pEntity, const WzGeCurve3d& dimCurve)
@@ -240,7 +282,9 @@ void addSplineCrossings(WzDimBreakBuilder& builder, const WzDbEntity* pEntity, c
     WzGeExtents3d extents;
     if (pEntity->getGeomExtents(extents) != eOk) return;
     const double d = extents.minPoint().distanceTo(extents.maxPoint());
-    addChordCrossings(builder, *pCurve, flooredDeviation(d * 0.001, pEntity), dimCurve);
+    const double deviation = flooredDeviation(d * 0.001, pEntity);
+    if (clearOfDimCurve(extents, dimCurve, builder.tolerance(), deviation)) return;
+    addChordCrossings(builder, *pCurve, deviation, dimCurve);
 }
 
 void addDispatched(WzDimBreakBuilder& builder, const WzDbEntity* pEntity, const WzGeCurve3d& dimCurve,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "database/annotation/WzDbDimensionObjectContextData.h"
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/kinds/WzDbAlignedDimension.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
@@ -35,6 +36,18 @@ WzGePoint3d inPlane(const WzGePoint3d& world, const WzGeMatrix3d& toPlane)
 }
 } // namespace
 
+WzGePoint3d WzAlignedDimRecomputor::dimLinePointOf(const WzGePoint3d& own, const WzDbDimensionObjectContextData* pContext)
+{
+    const auto* pData = dynamic_cast<const WzDbAlignedDimensionObjectContextData*>(pContext);
+    return pData ? pData->dimLinePoint() : own;
+}
+
+void WzAlignedDimRecomputor::writeDimLinePoint(WzDbDimensionObjectContextData* pContext) const
+{
+    if (auto* pData = dynamic_cast<WzDbAlignedDimensionObjectContextData*>(pContext))
+        pData->setDimLinePoint(definingPoint);
+}
+
 void WzAlignedDimRecomputor::readLinearPoints(const WzGePoint3d& origin1, const WzGePoint3d& origin2,
                                               const WzGePoint3d& dimLinePoint, double obliqueAngle,
                                               const WzDbDimension* pDimension)
@@ -51,7 +64,8 @@ void WzAlignedDimRecomputor::getDimParams(const WzDbDimension* pDimension, WzDbD
 {
     WzDimRecomputor::getDimParams(pDimension, pContext);
     const WzDbAlignedDimension* p = linearKind<WzDbAlignedDimension>(pDimension);
-    readLinearPoints(p->extLine1Origin(), p->extLine2Origin(), p->dimLinePoint(), p->obliqueAngle(), pDimension);
+    readLinearPoints(p->extLine1Origin(), p->extLine2Origin(), dimLinePointOf(p->dimLinePoint(), pContext),
+                     p->obliqueAngle(), pDimension);
     jogHeightFactor = p->jogSymbolHeight();
 }
 
@@ -61,7 +75,8 @@ void WzRotatedDimRecomputor::getDimParams(const WzDbDimension* pDimension, WzDbD
     const WzDbRotatedDimension* p = linearKind<WzDbRotatedDimension>(pDimension);
     rotation = p->rotation();
     if (!std::isfinite(rotation)) rotation = 0.0;
-    readLinearPoints(p->extLine1Origin(), p->extLine2Origin(), p->dimLinePoint(), p->obliqueAngle(), pDimension);
+    readLinearPoints(p->extLine1Origin(), p->extLine2Origin(), dimLinePointOf(p->dimLinePoint(), pContext),
+                     p->obliqueAngle(), pDimension);
     jogHeightFactor = p->jogSymbolHeight();
 }
 
@@ -70,7 +85,8 @@ void WzAlignedDimRecomputor::setDimParams(WzDbDimension* pDimension, WzDbDimensi
     WzDimRecomputor::setDimParams(pDimension, pContext);
     auto* p = dynamic_cast<WzDbAlignedDimension*>(pDimension);
     if (!p) throw WzError_NotThatKindOfClass(pDimension->dynamicClass(), WzDbAlignedDimension::desc());
-    p->setDimLinePoint(definingPoint);
+    writeDimLinePoint(pContext);
+    if (writesDimension(pContext)) p->setDimLinePoint(definingPoint);
     if (jogSymbolOn) p->setJogSymbolPosition(jogSymbolPosition);
 }
 
@@ -79,7 +95,8 @@ void WzRotatedDimRecomputor::setDimParams(WzDbDimension* pDimension, WzDbDimensi
     WzDimRecomputor::setDimParams(pDimension, pContext);
     auto* p = dynamic_cast<WzDbRotatedDimension*>(pDimension);
     if (!p) throw WzError_NotThatKindOfClass(pDimension->dynamicClass(), WzDbRotatedDimension::desc());
-    p->setDimLinePoint(definingPoint);
+    writeDimLinePoint(pContext);
+    if (writesDimension(pContext)) p->setDimLinePoint(definingPoint);
     if (jogSymbolOn) p->setJogSymbolPosition(jogSymbolPosition);
 }
 
@@ -219,6 +236,8 @@ void WzAlignedDimRecomputor::buildDimBlock(WzDimEntityList& entities, WzDbDimSty
     engine.textInsideHorizontal = s->dimtih() != 0;
     engine.textOutsideHorizontal = s->dimtoh() != 0;
     engine.textVerticalPosition = s->dimtvp();
+    WzSmartPtr<WzDbMText> label, rate;
+    makeInspectionMTexts(label, rate, s);
 
     const auto turnedHorizontal = [&]() { return wzRotated(engine.horizontalDirection, textRotation); };
     if (t1 && userTextPosition)
@@ -236,6 +255,7 @@ void WzAlignedDimRecomputor::buildDimBlock(WzDimEntityList& entities, WzDbDimSty
             engine.textAngled = false;
         t1->setLocation(engine.textMiddle);
         engine.measureText(t1.get(), false);
+        if (inspection) engine.measureInspectionTexts(label.get(), rate.get(), true);
         if (engine.twoLineText)
         {
             engine.combinedTextHeight = wzExtentsHeight(engine.textExtents);
@@ -253,6 +273,7 @@ void WzAlignedDimRecomputor::buildDimBlock(WzDimEntityList& entities, WzDbDimSty
         engine.textMiddle = engine.dimLineMiddle;
         t1->setLocation(engine.textMiddle);
         engine.measureText(t1.get(), false);
+        if (inspection) engine.measureInspectionTexts(label.get(), rate.get(), true);
         if (t2)
         {
             WzGeExtents3d lower = wzEmptyExtents();
@@ -429,7 +450,11 @@ void WzAlignedDimRecomputor::buildDimBlock(WzDimEntityList& entities, WzDbDimSty
     }
 
     // 20. Texts.
-    if (t1)
+    if (t1 && inspection)
+    {
+        addInspectionTexts(s, engine, t1.get(), label, rate, t1->direction(), entities);
+    }
+    else if (t1)
     {
         entities.push_back(t1);
         if (t2)
@@ -450,9 +475,9 @@ void WzAlignedDimRecomputor::buildDimBlock(WzDimEntityList& entities, WzDbDimSty
         }
         else
             addTextBox(s, t1.get(), entities);
-        // 21.
-        if (textAttachment >= 1 && textAttachment <= 9) t1->setAttachment(textAttachment);
     }
+    // 21.
+    if (t1 && textAttachment >= 1 && textAttachment <= 9) t1->setAttachment(textAttachment);
 
     // 22. Definition points; the origins keep their elevation in the plane.
     const WzGeMatrix3d toPlane = wzDimWorldToPlane(normal);

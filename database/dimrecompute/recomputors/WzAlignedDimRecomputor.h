@@ -35,4 +35,7 @@ protected:
     virtual double obliqueCutOff() const { return 1e17; }
     void readLinearPoints(const WzGePoint3d& origin1, const WzGePoint3d& origin2, const WzGePoint3d& dimLinePoint,
                           double obliqueAngle, const WzDbDimension* pDimension);
+    // The dimension line point of the scale's data when given, else own.
+    static WzGePoint3d dimLinePointOf(const WzGePoint3d& own, const WzDbDimensionObjectContextData* pContext);
+    void writeDimLinePoint(WzDbDimensionObjectContextData* pContext) const;
 };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "database/curves/WzDbArc.h"
+#include "database/annotation/WzDbDimensionObjectContextData.h"
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/kinds/WzDb2LineAngularDimension.h"
 #include "database/dimensions/kinds/WzDb3PointAngularDimension.h"
@@ -158,6 +159,17 @@ void wzAddDimensionArc(WzDimRecomputor& r, WzAngularRecomputorEngine& engine, Wz
     }
 }
 
+WzGePoint3d wzArcPointOf(const WzGePoint3d& own, const WzDbDimensionObjectContextData* pContext)
+{
+    const auto* pData = dynamic_cast<const WzDbAngularDimensionObjectContextData*>(pContext);
+    return pData ? pData->arcPoint() : own;
+}
+
+void wzWriteArcPoint(const WzGePoint3d& point, WzDbDimensionObjectContextData* pContext)
+{
+    if (auto* pData = dynamic_cast<WzDbAngularDimensionObjectContextData*>(pContext)) pData->setArcPoint(point);
+}
+
 void Wz3PointAngularDimRecomputor::getDimParams(const WzDbDimension* pDimension,
                                                 WzDbDimensionObjectContextData* pContext)
 {
@@ -167,7 +179,7 @@ void Wz3PointAngularDimRecomputor::getDimParams(const WzDbDimension* pDimension,
     xLine1Point = p->extLine1Origin();
     xLine2Point = p->extLine2Origin();
     centerPoint = p->angleVertex();
-    definingPoint = p->arcPoint();
+    definingPoint = wzArcPointOf(p->arcPoint(), pContext);
     extArcOn = p->extArcOn();
 }
 
@@ -176,7 +188,8 @@ void Wz3PointAngularDimRecomputor::setDimParams(WzDbDimension* pDimension, WzDbD
     WzDimRecomputor::setDimParams(pDimension, pContext);
     auto* p = dynamic_cast<WzDb3PointAngularDimension*>(pDimension);
     if (!p) throw WzError_NotThatKindOfClass(pDimension->dynamicClass(), WzDb3PointAngularDimension::desc());
-    p->setArcPoint(definingPoint);
+    wzWriteArcPoint(definingPoint, pContext);
+    if (writesDimension(pContext)) p->setArcPoint(definingPoint);
 }
 
 void Wz2LineAngularDimRecomputor::getDimParams(const WzDbDimension* pDimension,
@@ -185,7 +198,7 @@ void Wz2LineAngularDimRecomputor::getDimParams(const WzDbDimension* pDimension,
     WzDimRecomputor::getDimParams(pDimension, pContext);
     const auto* p = dynamic_cast<const WzDb2LineAngularDimension*>(pDimension);
     if (!p) throw WzError_NotThatKindOfClass(pDimension->dynamicClass(), WzDb2LineAngularDimension::desc());
-    arcPoint = p->arcPoint();
+    arcPoint = wzArcPointOf(p->arcPoint(), pContext);
     xLine1Point = p->line1Start();
     xLine2Point = p->line1End();
     centerPoint = p->line2Start();
@@ -198,7 +211,8 @@ void Wz2LineAngularDimRecomputor::setDimParams(WzDbDimension* pDimension, WzDbDi
     WzDimRecomputor::setDimParams(pDimension, pContext);
     auto* p = dynamic_cast<WzDb2LineAngularDimension*>(pDimension);
     if (!p) throw WzError_NotThatKindOfClass(pDimension->dynamicClass(), WzDb2LineAngularDimension::desc());
-    p->setArcPoint(arcPoint);
+    wzWriteArcPoint(arcPoint, pContext);
+    if (writesDimension(pContext)) p->setArcPoint(arcPoint);
 }
 
 double Wz3PointAngularDimRecomputor::computeMeasurement(WzDbDimStyleTableRecord*)
@@ -436,6 +450,13 @@ void Wz3PointAngularDimRecomputor::buildFromEngine(WzAngularRecomputorEngine& en
 
     // Text.
     WzSmartPtr<WzDbMText> pText = makeDimensionMText(s);
+    WzSmartPtr<WzDbMText> label, rate;
+    if (inspection)
+    {
+        engine.setInspectionParams((inspectionFlags & 0x10) != 0, (inspectionFlags & 0x20) != 0,
+                                   (inspectionFlags & 0x3) != 0);
+        makeInspectionMTexts(label, rate, s);
+    }
     const bool rotated = std::fabs(textRotation) > 1e-10;
     const auto turnText = [&]() {
         if (rotated && pText)
@@ -458,6 +479,7 @@ void Wz3PointAngularDimRecomputor::buildFromEngine(WzAngularRecomputorEngine& en
             pText->setLocation(engine.textMiddle);
             engine.measureText(pText.get(), false);
         }
+        if (inspection) engine.measureInspectionTexts(label.get(), rate.get(), true);
         engine.placeMovedText(tmove, asz, exe);
         if (twoLine && tmove == 0)
         {
@@ -484,6 +506,7 @@ void Wz3PointAngularDimRecomputor::buildFromEngine(WzAngularRecomputorEngine& en
         pText->setLocation(engine.defaultTextPoint);
         engine.textRotation = pText->rotation();
         engine.measureText(pText.get(), false);
+        if (inspection) engine.measureInspectionTexts(label.get(), rate.get(), true);
         turnText();
         engine.decideFit(s->dimatfit(), s->dimtix() != 0);
         engine.placeTextDefault(tmove, exe);
@@ -513,7 +536,9 @@ void Wz3PointAngularDimRecomputor::buildFromEngine(WzAngularRecomputorEngine& en
     wzAddDimensionArc(*this, engine, entities, s, userTextPosition, false);
 
     // The text and its frame.
-    if (pText)
+    if (pText && inspection)
+        addInspectionTexts(s, engine, pText.get(), label, rate, pText->direction(), entities);
+    else if (pText)
     {
         entities.push_back(pText);
         addTextBox(s, pText.get(), entities);

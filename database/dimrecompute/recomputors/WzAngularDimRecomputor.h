@@ -61,6 +61,11 @@ protected:
     WzGePoint3d& storedArcPoint() override { return arcPoint; }
 };
 
+// The arc point of the angular and arc-length kinds: the scale's when its
+// data is given, else the dimension's own; the writer changes only data.
+WzGePoint3d wzArcPointOf(const WzGePoint3d& own, const WzDbDimensionObjectContextData* pContext);
+void wzWriteArcPoint(const WzGePoint3d& point, WzDbDimensionObjectContextData* pContext);
+
 // An arc of the dimension line's properties; angles past a full turn are
 // taken back once.
 WzSmartPtr<WzDbEntity> wzDimLineArc(const WzDimRecomputor& recomputor, const WzGePoint3d& centre, double radius,

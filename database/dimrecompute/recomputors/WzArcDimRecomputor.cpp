@@ -39,7 +39,7 @@ void WzArcDimRecomputor::getDimParams(const WzDbDimension* pDimension, WzDbDimen
 {
     WzDimRecomputor::getDimParams(pDimension, pContext);
     const WzDbArcDimension* p = arcDimensionOf(pDimension);
-    arcPoint = p->arcPoint();
+    arcPoint = wzArcPointOf(p->arcPoint(), pContext);
     xLine1Point = p->extLine1Origin();
     xLine2Point = p->extLine2Origin();
     centerPoint = p->arcCenter();
@@ -54,7 +54,8 @@ void WzArcDimRecomputor::setDimParams(WzDbDimension* pDimension, WzDbDimensionOb
 {
     WzDimRecomputor::setDimParams(pDimension, pContext);
     arcDimensionOf(pDimension);
-    static_cast<WzDbArcDimension*>(pDimension)->setArcPoint(arcPoint);
+    wzWriteArcPoint(arcPoint, pContext);
+    if (writesDimension(pContext)) static_cast<WzDbArcDimension*>(pDimension)->setArcPoint(arcPoint);
 }
 
 double WzArcDimRecomputor::computeMeasurement(WzDbDimStyleTableRecord*)
@@ -78,6 +79,13 @@ void WzArcDimRecomputor::buildDimBlock(WzDimEntityList& entities, WzDbDimStyleTa
     horizontalAxes(engine.horizontalDirection, engine.verticalDirection);
     engine.setTextParams(s->dimjust(), s->dimtad(), gap);
     WzSmartPtr<WzDbMText> pText = makeDimensionMText(s);
+    WzSmartPtr<WzDbMText> label, rate;
+    if (inspection)
+    {
+        engine.setInspectionParams((inspectionFlags & 0x10) != 0, (inspectionFlags & 0x20) != 0,
+                                   (inspectionFlags & 0x3) != 0);
+        makeInspectionMTexts(label, rate, s);
+    }
 
     // 3. A text moved with the dimension arc.
     if (userTextPosition && tmove == 0)
@@ -124,6 +132,7 @@ void WzArcDimRecomputor::buildDimBlock(WzDimEntityList& entities, WzDbDimStyleTa
             pText->setLocation(engine.textMiddle);
             engine.measureText(pText.get(), false);
         }
+        if (inspection) engine.measureInspectionTexts(label.get(), rate.get(), true);
         engine.placeMovedText(tmove, asz, exe);
         if (pText)
         {
@@ -141,6 +150,7 @@ void WzArcDimRecomputor::buildDimBlock(WzDimEntityList& entities, WzDbDimStyleTa
         engine.textRotation = pText->rotation();
         pText->setLocation(engine.defaultTextPoint);
         engine.measureText(pText.get(), false);
+        if (inspection) engine.measureInspectionTexts(label.get(), rate.get(), true);
         turnText();
         engine.decideFit(s->dimatfit(), s->dimtix() != 0);
         engine.placeTextDefault(tmove, exe);
@@ -174,7 +184,13 @@ void WzArcDimRecomputor::buildDimBlock(WzDimEntityList& entities, WzDbDimStyleTa
     wzAddDimensionArc(*this, engine, entities, s, userTextPosition, true);
 
     // 16. The text, its background sized round the symbol, and its frame.
-    if (pText)
+    if (pText && inspection)
+    {
+        const WzGePoint3d middle = engine.textMiddle;
+        addInspectionTexts(s, engine, pText.get(), label, rate, engine.textDirection, entities);
+        engine.textMiddle = middle;
+    }
+    else if (pText)
     {
         if (textFill != 0 && arcSymbolType < 2)
         {

@@ -6,6 +6,7 @@
 
 #include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbLine.h"
+#include "database/annotation/WzDbDimensionObjectContextData.h"
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/kinds/WzDbDiametricDimension.h"
 #include "database/dimensions/kinds/WzDbRadialDimension.h"
@@ -55,7 +56,8 @@ void WzRadialDimRecomputor::getDimParams(const WzDbDimension* pDimension, WzDbDi
 {
     WzDimRecomputor::getDimParams(pDimension, pContext);
     const WzDbRadialDimension* p = radialKind<WzDbRadialDimension>(pDimension);
-    chordPoint = p->chordPoint();
+    const auto* pData = dynamic_cast<const WzDbRadialDimensionObjectContextData*>(pContext);
+    chordPoint = pData ? pData->chordPoint() : p->chordPoint();
     leaderLength = finiteOrZero(p->leaderLength());
     definingPoint = p->center();
     readExtensionArc(pDimension);
@@ -65,8 +67,9 @@ void WzDiametricDimRecomputor::getDimParams(const WzDbDimension* pDimension, WzD
 {
     WzDimRecomputor::getDimParams(pDimension, pContext);
     const WzDbDiametricDimension* p = radialKind<WzDbDiametricDimension>(pDimension);
-    chordPoint = p->chordPoint();
-    definingPoint = p->farChordPoint();
+    const auto* pData = dynamic_cast<const WzDbDiametricDimensionObjectContextData*>(pContext);
+    chordPoint = pData ? pData->chordPoint() : p->chordPoint();
+    definingPoint = pData ? pData->farChordPoint() : p->farChordPoint();
     leaderLength = finiteOrZero(p->leaderLength());
     readExtensionArc(pDimension);
 }
@@ -75,7 +78,8 @@ void WzRadialDimRecomputor::setDimParams(WzDbDimension* pDimension, WzDbDimensio
 {
     WzDimRecomputor::setDimParams(pDimension, pContext);
     WzDbRadialDimension* p = writableRadialKind<WzDbRadialDimension>(pDimension);
-    p->setChordPoint(chordPoint);
+    if (auto* pData = dynamic_cast<WzDbRadialDimensionObjectContextData*>(pContext)) pData->setChordPoint(chordPoint);
+    if (writesDimension(pContext)) p->setChordPoint(chordPoint);
     if (leaderLengthChanged)
     {
         p->useSetTextPosition();
@@ -126,9 +130,13 @@ void WzRadialDimRecomputor::buildDimBlock(WzDimEntityList& entities, WzDbDimStyl
     WzSmartPtr<WzDbMText> t1 = makeDimensionMText(s);
     const int just = s->dimjust(), tad = s->dimtad(), tmove = s->dimtmove();
     double gap = s->dimgap() * scale;
+    WzSmartPtr<WzDbMText> label, rate;
     if (inspection)
+    {
         engine.setInspectionParams((inspectionFlags & 0x10) != 0, (inspectionFlags & 0x20) != 0,
                                    (inspectionFlags & 0x3) != 0);
+        makeInspectionMTexts(label, rate, s);
+    }
     engine.isRadial = dimensionType() == 4;
     const bool radial = engine.isRadial;
 
@@ -172,7 +180,7 @@ void WzRadialDimRecomputor::buildDimBlock(WzDimEntityList& entities, WzDbDimStyl
         t2 = engine.splitTextAtLineBreak(t1.get(), tmove, radial, textRotation);
         t1->setLocation(engine.textPosition);
         engine.measureText(t1.get(), false);
-        if (inspection) engine.measureInspectionTexts(nullptr, nullptr, false);
+        if (inspection) engine.measureInspectionTexts(label.get(), rate.get(), false);
         if (t2)
         {
             WzGeExtents3d lower = wzEmptyExtents();
@@ -263,7 +271,10 @@ void WzRadialDimRecomputor::buildDimBlock(WzDimEntityList& entities, WzDbDimStyl
     }
 
     // 18. Texts.
-    if (t1)
+    if (t1 && inspection)
+        addInspectionTexts(s, engine, t1.get(), label, rate,
+                           rotated ? wzRotated(xAxis, textRotation) : engine.textDirection, entities);
+    else if (t1)
     {
         t1->setDirection(rotated ? wzRotated(xAxis, textRotation) : engine.textDirection);
         t1->setLocation(engine.textMiddle);

@@ -82,11 +82,16 @@ void WzRadialDimLargeRecomputor::buildDimBlock(WzDimEntityList& entities, WzDbDi
         t1->setLocation(engine.textMiddle);
         engine.measureText(t1.get(), false);
     }
+    WzSmartPtr<WzDbMText> label, rate;
     if (inspection)
     {
         engine.setInspectionParams((inspectionFlags & 0x10) != 0, (inspectionFlags & 0x20) != 0,
                                    (inspectionFlags & 0x3) != 0);
-        if (t1) engine.measureInspectionTexts(nullptr, nullptr, true);
+        if (t1)
+        {
+            makeInspectionMTexts(label, rate, s);
+            engine.measureInspectionTexts(label.get(), rate.get(), true);
+        }
     }
 
     // 4.-5. Arrowhead and jog.
@@ -151,7 +156,9 @@ void WzRadialDimLargeRecomputor::buildDimBlock(WzDimEntityList& entities, WzDbDi
     // 11.
     addArrowhead1(engine.chordPoint, engine.leaderDirection, entities, s);
     // 12.
-    if (t1)
+    if (t1 && inspection)
+        addInspectionTexts(s, engine, t1.get(), label, rate, engine.textDirection, entities);
+    else if (t1)
     {
         entities.push_back(t1);
         addTextBox(s, t1.get(), entities);

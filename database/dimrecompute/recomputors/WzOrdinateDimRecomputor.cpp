@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "database/annotation/WzDbDimensionObjectContextData.h"
 #include "database/curves/WzDbLine.h"
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/kinds/WzDbOrdinateDimension.h"
@@ -31,6 +33,17 @@ WzGePoint3d ordTurned(const WzGePoint3d& p, const WzGePoint3d& pivot, double ang
     return WzGePoint3d(pivot.x + v.x, pivot.y + v.y, p.z);
 }
 
+// The crossings of the segment a-b with the box [low, high], at z 0.
+std::vector<WzGePoint3d> crossingsWithBox(const WzGePoint3d& a, const WzGePoint3d& b, const WzGePoint3d& low,
+                                          const WzGePoint3d& high)
+{
+    std::vector<WzGePoint2d> points;
+    WzDimRecomputor::clipSegmentToBox(a, b, WzGeExtents3d(low, high), points);
+    std::vector<WzGePoint3d> out;
+    for (const WzGePoint2d& p : points) out.emplace_back(p.x, p.y, 0.0);
+    return out;
+}
+
 const WzDbOrdinateDimension* ordinateOf(const WzDbDimension* pDimension)
 {
     const auto* p = dynamic_cast<const WzDbOrdinateDimension*>(pDimension);
@@ -39,45 +52,15 @@ const WzDbOrdinateDimension* ordinateOf(const WzDbDimension* pDimension)
 }
 } // namespace
 
-std::vector<WzGePoint3d> wzClipSegmentToBox(const WzGePoint3d& a, const WzGePoint3d& b, const WzGePoint3d& low,
-                                            const WzGePoint3d& high)
-{
-    std::vector<WzGePoint3d> out;
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const auto add = [&](double t) {
-        if (!(t >= 0.0 && t <= 1.0)) return;
-        const WzGePoint3d p(a.x + t * dx, a.y + t * dy, 0.0);
-        for (const WzGePoint3d& q : out)
-            if (std::fabs(q.x - p.x) <= 1e-12 * (1.0 + std::fabs(p.x)) &&
-                std::fabs(q.y - p.y) <= 1e-12 * (1.0 + std::fabs(p.y)))
-                return;
-        out.push_back(p);
-    };
-    const auto onX = [&](double x) {
-        if (dx == 0.0) return;
-        const double t = (x - a.x) / dx, y = a.y + t * dy;
-        if (y >= low.y && y <= high.y) add(t);
-    };
-    const auto onY = [&](double y) {
-        if (dy == 0.0) return;
-        const double t = (y - a.y) / dy, x = a.x + t * dx;
-        if (x >= low.x && x <= high.x) add(t);
-    };
-    onX(low.x);
-    onY(high.y);
-    onX(high.x);
-    onY(low.y);
-    return out;
-}
-
 void WzOrdinateDimRecomputor::getDimParams(const WzDbDimension* pDimension, WzDbDimensionObjectContextData* pContext)
 {
     WzDimRecomputor::getDimParams(pDimension, pContext);
     const WzDbOrdinateDimension* p = ordinateOf(pDimension);
     featurePoint = p->featurePoint();
-    leaderEndPoint = p->leaderEndPoint();
+    const auto* pData = dynamic_cast<const WzDbOrdinateDimensionObjectContextData*>(pContext);
+    leaderEndPoint = pData ? pData->leaderEndPoint() : p->leaderEndPoint();
     usesXAxis = p->isUsingXAxis();
-    definingPoint = p->origin();
+    definingPoint = pData ? pData->definingPoint() : p->origin();
 }
 
 void WzOrdinateDimRecomputor::setDimParams(WzDbDimension* pDimension, WzDbDimensionObjectContextData* pContext)
@@ -86,8 +69,16 @@ void WzOrdinateDimRecomputor::setDimParams(WzDbDimension* pDimension, WzDbDimens
     ordinateOf(pDimension);
     auto* p = static_cast<WzDbOrdinateDimension*>(pDimension);
     p->setFeaturePoint(featurePoint);
-    p->setLeaderEndPoint(leaderEndPoint);
-    p->setOrigin(definingPoint);
+    if (writesDimension(pContext))
+    {
+        p->setLeaderEndPoint(leaderEndPoint);
+        p->setOrigin(definingPoint);
+    }
+    if (auto* pData = dynamic_cast<WzDbOrdinateDimensionObjectContextData*>(pContext))
+    {
+        pData->setLeaderEndPoint(leaderEndPoint);
+        pData->setDefiningPoint(definingPoint);
+    }
     if (usesXAxis)
         p->useXAxis();
     else
@@ -133,7 +124,7 @@ void WzOrdinateDimRecomputor::buildDimBlock(WzDimEntityList& entities, WzDbDimSt
     const auto fromLeader = [&](const WzGePoint3d& p) { return ordTurned(p, pivot, alpha); };
     const WzGePoint3d Fl = toLeader(F);
     const double asz = s->dimasz() * scale;
-    const bool textAbove = tad >= 1 && std::fabs(textRotation) <= 1e-10;
+    bool textAbove = tad >= 1 && std::fabs(textRotation) <= 1e-10;
     const double w = 2.0 * asz;
 
     WzRecomputorEngine engine;
@@ -148,6 +139,17 @@ void WzOrdinateDimRecomputor::buildDimBlock(WzDimEntityList& entities, WzDbDimSt
     }
     engine.textMiddle = WzGePoint3d(textPosition.x, textPosition.y, 0.0);
     engine.measureText(M.get(), false);
+    WzSmartPtr<WzDbMText> label, rate;
+    if (inspection)
+    {
+        engine.setInspectionParams((inspectionFlags & 0x10) != 0, (inspectionFlags & 0x20) != 0,
+                                   (inspectionFlags & 0x3) != 0);
+        if (M)
+        {
+            makeInspectionMTexts(label, rate, s);
+            engine.measureInspectionTexts(label.get(), rate.get(), true);
+        }
+    }
     WzGeVector3d T = (usesXAxis && std::fabs(textRotation) <= 1e-10) ? yAxis : xAxis;
     T = wzRotated(T, textRotation);
     double tw = 0.0;
@@ -178,7 +180,7 @@ void WzOrdinateDimRecomputor::buildDimBlock(WzDimEntityList& entities, WzDbDimSt
         const double D = 2.0 * std::hypot(a, h);
         const WzGePoint3d E = L + dT * (1.1 * D);
         const std::vector<WzGePoint3d> crossings =
-            wzClipSegmentToBox(L, E, L - WzGeVector3d(a, h, 0.0), L + WzGeVector3d(a, h, 0.0));
+            crossingsWithBox(L, E, L - WzGeVector3d(a, h, 0.0), L + WzGeVector3d(a, h, 0.0));
         if (crossings.size() == 1)
         {
             const WzGePoint3d C = ordTurned(crossings[0], L, beta);
@@ -200,6 +202,13 @@ void WzOrdinateDimRecomputor::buildDimBlock(WzDimEntityList& entities, WzDbDimSt
     {
         // The leader end moves to the edge of the moved text facing the feature.
         measureSecond();
+        // A second line folded into the text makes it two lines high: the
+        // leader then meets the box, not the line under the text.
+        if (!S && engine.twoLineText)
+        {
+            textAbove = false;
+            engine.twoLineText = false;
+        }
         const double H = engine.textBoxHeight(true);
         WzGePoint3d Q = M->location();
         Q.z = 0.0;
@@ -211,7 +220,7 @@ void WzOrdinateDimRecomputor::buildDimBlock(WzDimEntityList& entities, WzDbDimSt
         const double a = tw / 2.0 + ag;
         const double D = 2.0 * std::hypot(a, H / 2.0);
         const std::vector<WzGePoint3d> crossings =
-            wzClipSegmentToBox(Q - dT * (1.1 * D), Q + dT * (1.1 * D), Q - WzGeVector3d(a, H / 2.0, 0.0),
+            crossingsWithBox(Q - dT * (1.1 * D), Q + dT * (1.1 * D), Q - WzGeVector3d(a, H / 2.0, 0.0),
                                Q + WzGeVector3d(a, H / 2.0, 0.0));
         // An empty box gives no crossing: the leader end stays.
         if (!crossings.empty())
@@ -282,7 +291,16 @@ void WzOrdinateDimRecomputor::buildDimBlock(WzDimEntityList& entities, WzDbDimSt
         leaderLine(WzGePoint3d(Fl.x - o, Fl.y, Fl.z), Ll, 2);
 
     // Texts.
-    if (M)
+    if (M && inspection)
+    {
+        const WzGeVector3d dir = M->direction();
+        engine.textRotation = std::atan2(dir.y, dir.x);
+        if (engine.textRotation < 0.0) engine.textRotation += 2.0 * 3.14159265358979323846;
+        const WzGePoint3d middle = engine.textMiddle;
+        addInspectionTexts(s, engine, M.get(), label, rate, engine.textDirection, entities);
+        engine.textMiddle = middle;
+    }
+    else if (M)
     {
         entities.push_back(M);
         if (S)

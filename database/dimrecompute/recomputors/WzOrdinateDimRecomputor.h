@@ -27,8 +27,3 @@ public:
     bool usesXAxis = false;
 };
 
-// The points where the segment a-b crosses the edges of the axis-aligned box
-// [low, high] (x and y), in the order left, top, right, bottom; a corner
-// counts once.
-std::vector<WzGePoint3d> wzClipSegmentToBox(const WzGePoint3d& a, const WzGePoint3d& b, const WzGePoint3d& low,
-                                            const WzGePoint3d& high);

@@ -2,7 +2,8 @@
 // dimensions: the angle the 2-line kind picks from its arc point, reflex
 // 3-point angles, angle texts per unit, the arc point written back, the
 // arc-length kind's extension lines and symbol, the ordinate's leader and
-// jog, and hostile points that end finite or reported.
+// jog, the text's place under each DIMJUST, and hostile points that end
+// finite or reported.
 
 #include "DimRebuildFixture.h"
 #include "../text/FixedBoxesMeasurer.h"
@@ -308,6 +309,42 @@ TEST_F(ArcKindRebuildTest, AngleTextsPerUnit)
     }
 }
 
+// Where DIMJUST puts the text of a right angle about the origin whose arc
+// runs through (3, 3): on the arc's middle (0), on the arc beside extension
+// line 2 (1) or 1 (2) at the same angle from it, or along extension line 1
+// (3) or 2 (4) beyond the arc by the same length.
+TEST_F(ArcKindRebuildTest, TextPlacesForEachJustification)
+{
+    const double radius = std::sqrt(18.0);
+    std::vector<WzGePoint3d> at;
+    for (int just = 0; just <= 4; ++just)
+    {
+        SCOPED_TRACE(just);
+        const auto pDim = threePoint({0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {3, 3, 0});
+        pDim->setDimjust(std::int16_t(just));
+        rebuild(pDim.get());
+        const WzDbMText* pText = nullptr;
+        const std::vector<WzDbObjectPtr> entities = blockEntities(pDim.get());
+        for (const WzDbObjectPtr& p : entities)
+            if (const auto* q = dynamic_cast<const WzDbMText*>(p.get())) pText = q;
+        ASSERT_TRUE(pText);
+        at.push_back(pText->location());
+        EXPECT_TRUE(m_recording.codes.empty());
+    }
+    EXPECT_NEAR(at[0].x, 3.0, 1e-9);
+    EXPECT_NEAR(at[0].y, 3.0, 1e-9);
+    for (const int just : {1, 2})
+        EXPECT_NEAR(std::hypot(at[just].x, at[just].y), radius, 1e-9) << just;
+    const double fromLine2 = kPi / 2 - std::atan2(at[1].y, at[1].x), fromLine1 = std::atan2(at[2].y, at[2].x);
+    EXPECT_GT(fromLine2, 0.0);
+    EXPECT_LT(fromLine2, kPi / 4);
+    EXPECT_NEAR(fromLine1, fromLine2, 1e-9);
+    EXPECT_NEAR(at[3].y, 0.0, 1e-9);
+    EXPECT_NEAR(at[4].x, 0.0, 1e-9);
+    EXPECT_GT(at[3].x, radius);
+    EXPECT_NEAR(at[3].x - radius, at[4].y - radius, 1e-9);
+}
+
 TEST_F(ArcKindRebuildTest, AngularNumbersInDecimalDegrees)
 {
     // The angular branch on its own: 0 and 4 are decimal degrees.
@@ -499,6 +536,29 @@ TEST_F(ArcKindRebuildTest, OrdinateMovedTextAndTheLeaderEnd)
         else
             EXPECT_TRUE(end.isEqualTo(WzGePoint3d(5, 4, 0)));
     }
+}
+
+// A moved text whose second line (after "\X") is folded into it stands two
+// lines high: DIMTAD then no longer puts the leader under it, so the leader
+// ends where it does with DIMTAD 0. A text without the fold keeps the rule.
+TEST_F(ArcKindRebuildTest, OrdinateFoldedSecondLineIsNotTextAbove)
+{
+    const auto leaderEnd = [&](int tad, const char16_t* text) {
+        const auto pDim = ordinate({5, 2, 0}, {5, 4, 0}, true);
+        pDim->setDimtmove(0);
+        pDim->setDimtad(std::int16_t(tad));
+        pDim->setDimensionText(WzString(text));
+        pDim->useSetTextPosition();
+        pDim->setTextPosition(WzGePoint3d(5, 6, 0));
+        rebuild(pDim.get());
+        EXPECT_TRUE(m_recording.codes.empty());
+        return pDim->leaderEndPoint();
+    };
+    const WzGePoint3d folded0 = leaderEnd(0, u"<>\\Xalt"), folded1 = leaderEnd(1, u"<>\\Xalt");
+    EXPECT_NEAR(folded1.x, folded0.x, 1e-9);
+    EXPECT_NEAR(folded1.y, folded0.y, 1e-9);
+    const WzGePoint3d plain0 = leaderEnd(0, u""), plain1 = leaderEnd(1, u"");
+    EXPECT_GT(std::hypot(plain1.x - plain0.x, plain1.y - plain0.y), 1e-3);
 }
 
 TEST_F(ArcKindRebuildTest, HostilePointsEndFiniteOrReported)

@@ -18,6 +18,7 @@
 #include "database/dimensions/kinds/WzDbAlignedDimension.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/dimrecompute/WzRecomputeDimBlockModule.h"
+#include "database/fields/WzDbField.h"
 #include "database/meshes/WzDbSolid.h"
 #include "database/mtext/WzDbMText.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
@@ -301,5 +302,43 @@ TEST_F(DimBlockRebuildTest, HostilePointsEndFiniteOrReported)
                 }
         }
     (void)nan;
+}
+} // namespace dim_block_rebuild_test
+
+namespace dim_block_rebuild_test
+{
+// A dimension with a measurement field gives its rebuilt text a copy of
+// that field, its code the measurement written into the field's own code,
+// and copies of the field's children; the dimension's field stays its own.
+TEST_F(DimBlockRebuildTest, TheTextTakesACopyOfTheDimensionsMeasurementField)
+{
+    const auto pDim = dimension<WzDbRotatedDimension>({0, 0, 0}, {3, 4, 0}, {0, 6, 0});
+    const auto pField = WzDbField::createObject();
+    ASSERT_EQ(pField->setFieldCode(WzString(u"<> mm")), eOk);
+    const WzDbObjectId fieldId = pDim->setField(WzString(u"TEXT"), pField.get());
+    ASSERT_FALSE(fieldId.isNull());
+    const auto pChild = WzDbField::createObject();
+    ASSERT_EQ(pChild->setFieldCode(WzString(u"child")), eOk);
+    pField->setField(WzString(u"TEXT"), pChild.get());
+    ASSERT_EQ(pField->childCount(), 1u);
+    rebuild(pDim.get());
+    EXPECT_TRUE(m_recording.codes.empty());
+    const WzDbMText* pText = nullptr;
+    const std::vector<WzDbObjectPtr> entities = blockEntities(pDim.get());
+    for (const WzDbObjectPtr& p : entities)
+        if (const auto* q = dynamic_cast<const WzDbMText*>(p.get())) pText = q;
+    ASSERT_TRUE(pText);
+    const WzDbObjectPtr pTextField = pText->getField(WzString(u"TEXT"), WzDb::kForRead);
+    const auto* pCopy = dynamic_cast<const WzDbField*>(pTextField.get());
+    ASSERT_TRUE(pCopy);
+    EXPECT_NE(pCopy->objectId(), fieldId);
+    const std::u16string code(pCopy->getFieldCode(0).chars(), std::size_t(pCopy->getFieldCode(0).getLength()));
+    EXPECT_NE(code.find(u"3.0000 mm"), std::u16string::npos) << std::string(code.begin(), code.end());
+    EXPECT_EQ(pField->getFieldCode(0), WzString(u"<> mm"));
+    ASSERT_EQ(pCopy->childCount(), 1u);
+    const WzDbObjectPtr pCopiedChild = pCopy->getChild(0, WzDb::kForRead);
+    ASSERT_TRUE(pCopiedChild);
+    EXPECT_NE(pCopiedChild->objectId(), pChild->objectId());
+    EXPECT_EQ(static_cast<const WzDbField*>(pCopiedChild.get())->getFieldCode(0), WzString(u"child"));
 }
 } // namespace dim_block_rebuild_test

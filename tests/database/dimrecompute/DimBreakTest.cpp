@@ -20,6 +20,7 @@
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPoint.h"
 #include "database/curves/WzDbPolyline.h"
+#include "database/curves/WzDbSpline.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/leaders/WzDbBreakData.h"
 #include "database/objects/WzDbDictionary.h"
@@ -499,5 +500,101 @@ TEST_F(DimBreakTest, ADimensionWithBreakDataReadFromAFileGetsItsGapsWhenRebuilt)
         EXPECT_FALSE(gapAt7);
         EXPECT_TRUE(staticGap);
     }
+}
+} // namespace dim_break_test
+
+namespace dim_break_test
+{
+// Two dimensions without blocks, each with break data naming the other, and
+// a self-inserting block crossing both: drawing the first rebuilds the
+// second at most once inside its own rebuild, and both end with their
+// blocks and gaps where the other's lines cross.
+TEST_F(DimBreakTest, MutuallyCrossingDimensionsWithoutBlocksEnd)
+{
+    const auto make = [&](const WzGePoint3d& a, const WzGePoint3d& b, const WzGePoint3d& line, double rotation) {
+        const auto p = WzDbRotatedDimension::createObject();
+        p->setExtLine1Origin(a);
+        p->setExtLine2Origin(b);
+        p->setDimLinePoint(line);
+        p->setRotation(rotation);
+        inModel(p.get());
+        p->setDimensionStyle(m_pDb->firstDimStyleId());
+        return p;
+    };
+    // A horizontal one along y 5 from x 0 to 10, a vertical one along x 5
+    // from y 0 to 10: each dimension line crosses the other's.
+    const auto pA = make({0, 0, 0}, {10, 0, 0}, {5, 5, 0}, 0.0);
+    const auto pB = make({0, 0, 0}, {0, 10, 0}, {5, 5, 0}, kPi / 2);
+    const WzDbObjectId loop = newBlock(u"LOOP");
+    appendTo(loop, line({2, -20, 0}, {2, 20, 0}).get());
+    appendTo(loop, reference(loop, {0, 0, 0}).get());
+    const WzDbObjectId placed = inModel(reference(loop, {0, 0, 0}).get());
+    const auto attach = [&](WzDbRotatedDimension* pDim, const WzDbObjectId& other) {
+        pDim->ensureExtensionDictionary();
+        const WzDbObjectPtr pDict = pDim->extensionDictionary().open(WzDb::kForWrite);
+        const auto pData = WzDbBreakData::createObject();
+        WzArray<WzDbBreakPointRefPtr> refs;
+        for (const WzDbObjectId& id : {other, placed})
+        {
+            const auto pRef = WzDbBreakPointRef::createObject();
+            WzDbRefPath path;
+            path.ids.append(id);
+            pRef->setRefPath(path);
+            refs.append(pRef);
+        }
+        pData->setBreakPointRefs(refs);
+        pData->setDimensionId(pDim->objectId());
+        checkedCast<WzDbDictionary>(pDict.get())->setAt(WzString(u"ACAD_BREAKDATA"), pData.get());
+    };
+    attach(pA.get(), pB->objectId());
+    attach(pB.get(), pA->objectId());
+    ASSERT_TRUE(pA->dimBlockId().isNull());
+    ASSERT_TRUE(pB->dimBlockId().isNull());
+    rebuild(pA.get());
+    EXPECT_FALSE(pA->dimBlockId().isNull());
+    EXPECT_FALSE(pB->dimBlockId().isNull());
+    // A's dimension line at y 5 is cut where B's line (x 5) and the loop's
+    // line (x 2) cross it.
+    std::size_t onLine = 0;
+    for (const auto& [s, e] : spansOfLines(blockEntities(pA.get())))
+        if (std::fabs(s.y - 5.0) < 1e-9 && std::fabs(e.y - 5.0) < 1e-9)
+        {
+            ++onLine;
+            for (const double x : {2.0, 5.0})
+                EXPECT_FALSE(std::min(s.x, e.x) < x && std::max(s.x, e.x) > x) << s.x << " " << e.x;
+        }
+    EXPECT_GE(onLine, 3u);
+    rebuild(pB.get());
+    EXPECT_FALSE(pB->dimBlockId().isNull());
+}
+} // namespace dim_break_test
+
+namespace dim_break_test
+{
+// A spline across the line cuts a gap of the break size centred on the
+// crossing; one whose box lies clear of the line is not even sampled.
+TEST_F(DimBreakTest, SplinesCutWhereTheyCrossAndFarOnesAreNotSampled)
+{
+    const auto spline = [&](const std::vector<WzGePoint3d>& fit) {
+        WzArray<WzGePoint3d> points;
+        for (const WzGePoint3d& p : fit) points.append(p);
+        const auto p = WzDbSpline::createObject();
+        p->setFitData(points, 3, 0.0, WzGeVector3d(), WzGeVector3d());
+        return inModel(p.get());
+    };
+    // Through (5, 0) along y = 2 (x - 5).
+    const WzDbObjectId across = spline({{4, -2, 0}, {5, 0, 0}, {6, 2, 0}});
+    const WzDbObjectId far = spline({{4, 5, 0}, {5, 6, 0}, {6, 8, 0}});
+    WzDimBreakBuilder crossing(1.0);
+    crossing.setInput({line({0, 0, 0}, {10, 0, 0})}, WzGeMatrix3d::kIdentity);
+    crossing.breakEntities(crossings({across}));
+    expectSpans(crossing.outputEntities, {{0.0, 4.5}, {5.5, 10.0}}, 1e-6);
+    EXPECT_GT(crossing.crossingTests, 0u);
+    WzDimBreakBuilder clear(1.0);
+    clear.setInput({line({0, 0, 0}, {10, 0, 0})}, WzGeMatrix3d::kIdentity);
+    clear.breakEntities(crossings({far}));
+    expectSpans(clear.outputEntities, {{0.0, 10.0}});
+    EXPECT_EQ(clear.crossingTests, 0u);
+    EXPECT_EQ(clear.firstProblem, eOk);
 }
 } // namespace dim_break_test

@@ -1,7 +1,8 @@
 // The engines of the block rebuild: the fit rule as a table, the chord angle,
 // the "\X" split of a dimension text, the linear engine's set-up and its fit
 // decision on a short slanted dimension line, the cut around the text and the
-// line pieces, and the intersection guard for parallel lines.
+// line pieces, the intersection guard for parallel lines, and the gap a
+// text box cuts into an angular dimension arc.
 
 #include "../dwgload/DwgLoadFixture.h"
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "database/dimrecompute/engines/WzAlignedRecomputorEngine.h"
+#include "database/dimrecompute/engines/WzAngularRecomputorEngine.h"
 #include "database/mtext/WzDbMText.h"
 
 namespace recomputor_engine_test
@@ -284,5 +286,73 @@ TEST(RecomputorEngineTest, ParallelLinesHaveNoCrossing)
                                    WzGeVector3d(std::cos(a), std::sin(a), 0)));
     EXPECT_NEAR(at.y, 0.0, 1e-12);
     EXPECT_NEAR(at.x, 5.0 - std::cos(a) / std::sin(a), 1e-9);
+}
+} // namespace recomputor_engine_test
+
+// The gap a text box cuts into a dimension arc about the origin of radius 5:
+// only a box meeting the arc exactly twice cuts it (counter-clockwise from
+// start to end, whichever edge meets it first); one, three or four meetings
+// leave the arc whole; a cut too near an arrowhead tip puts the arrowheads
+// outside.
+namespace recomputor_engine_test
+{
+struct TextCutCase
+{
+    const char* name;
+    double arcEnd;
+    WzGePoint3d boxLow, boxHigh;
+    bool breaks;
+    bool cut;
+    double cutStart, cutEnd;
+    bool arrowsInside;
+};
+
+TEST(AngularEngineTextCutTest, OnlyTwoCrossingsCutTheArc)
+{
+    const double top = std::atan2(std::sqrt(24.0), 1.0);
+    const TextCutCase cases[] = {
+        {"no break", kPi, {-1, 4.5, 0}, {1, 5.5, 0}, false, false, 0, 0, true},
+        {"across the top: two crossings", kPi, {-1, 4.5, 0}, {1, 5.5, 0}, true, true, top, kPi - top, true},
+        {"over the arc's end: one crossing", kPi, {3.5, -2, 0}, {5.5, 2, 0}, true, false, 0, 0, true},
+        // The thin box meets the circle four times; the shorter arc keeps
+        // three of them.
+        {"three crossings", 1.74, {-3, 4.9, 0}, {3, 4.95, 0}, true, false, 0, 0, true},
+        {"four crossings", kPi, {-3, 4.9, 0}, {3, 4.95, 0}, true, false, 0, 0, true},
+        {"beside the first arrowhead", kPi, {4.8, 0.05, 0}, {5.2, 0.4, 0}, true, true,
+         std::atan2(0.05, std::sqrt(25 - 0.0025)), std::atan2(0.4, std::sqrt(25 - 0.16)), false},
+    };
+    for (const TextCutCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzAngularRecomputorEngine e;
+        e.arcCenter = WzGePoint3d(0, 0, 0);
+        e.arcRadius = 5.0;
+        e.startAngle = 0.0;
+        e.endAngle = c.arcEnd;
+        e.dimLine1Point = WzGePoint3d(5, 0, 0);
+        e.dimLine2Point = WzGePoint3d(5 * std::cos(c.arcEnd), 5 * std::sin(c.arcEnd), 0);
+        e.arrow1Size = e.arrow2Size = 0.18;
+        e.textGap = 0.0;
+        e.textBreaksDimLine = c.breaks;
+        e.textExtents.set(c.boxLow, c.boxHigh);
+        e.textMiddle = WzGePoint3d((c.boxLow.x + c.boxHigh.x) / 2, (c.boxLow.y + c.boxHigh.y) / 2, 0);
+        e.textRotation = 0.0;
+        e.dimLineMode = 2;
+        e.arrowsInside = true;
+        e.computeTextCutAngles(true);
+        if (c.cut)
+        {
+            EXPECT_NEAR(e.textCutStartAngle, c.cutStart, 1e-9);
+            EXPECT_NEAR(e.textCutEndAngle, c.cutEnd, 1e-9);
+            EXPECT_EQ(e.dimLineMode, 2);
+        }
+        else
+        {
+            EXPECT_DOUBLE_EQ(e.textCutStartAngle, c.arcEnd);
+            EXPECT_DOUBLE_EQ(e.textCutEndAngle, 0.0);
+            EXPECT_EQ(e.dimLineMode, 1);
+        }
+        EXPECT_EQ(e.arrowsInside, c.arrowsInside);
+    }
 }
 } // namespace recomputor_engine_test

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDbLine.h"
@@ -152,5 +156,122 @@ TEST_F(OsnapThroughViewportTest, ALiveViewWithoutTheOverallViewsAnswersErased)
     EXPECT_EQ(evaluatePoint(refTo({vp, line}, WzDbOsnapPointRef::kMid), out), eObjectWasErased);
     WzDbObjectPtr p = vp.openOrThrow(WzDb::kForRead);
     static_cast<WzDbViewport*>(p.get())->setGsView(nullptr);
+}
+// Viewports a file may hold whatever the setters refuse: each point through
+// them is finite, or the reference answers 88; nothing hangs.
+TEST_F(OsnapThroughViewportTest, OddViewportsGiveAFinitePointOrErased)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const WzDbDatabasePtr db = newDatabase();
+    ASSERT_TRUE(db);
+    addViewport(db.get(), {5, 4, 0}, 10, 8, {0, 0, 0}, {5, 4}, 8);
+    const WzDbObjectId line = addLine(db->modelSpaceBlockId(), {18, 9, 0}, {24, 13, 0});
+    const struct
+    {
+        const char* name;
+        std::function<void(WzDbViewport*)> spoil;
+    } cases[] = {
+        {"centre not a number", [&](WzDbViewport* p) { p->setCenterPoint({nan, 2, 0}); }},
+        {"centre infinite", [&](WzDbViewport* p) { p->setCenterPoint({inf, -inf, 0}); }},
+        {"target not a number", [&](WzDbViewport* p) { p->setViewTarget({0, nan, 0}); }},
+        {"zero view direction", [&](WzDbViewport* p) { p->setViewDirection({0, 0, 0}); }},
+        {"view direction not a number", [&](WzDbViewport* p) { p->setViewDirection({nan, 0, 1}); }},
+        {"view direction infinite", [&](WzDbViewport* p) { p->setViewDirection({inf, 0, 0}); }},
+        {"twist not a number", [&](WzDbViewport* p) { p->setTwistAngle(nan); }},
+        {"twist 1e300", [&](WzDbViewport* p) { p->setTwistAngle(1e300); }},
+        {"view centre not a number", [&](WzDbViewport* p) { p->setViewCenter({nan, nan}); }},
+        {"smallest size, huge view", [&](WzDbViewport* p) { p->setWidth(1e-50); p->setHeight(1e-50); p->setViewHeight(1e300); }},
+        {"huge size, smallest view", [&](WzDbViewport* p) { p->setWidth(1e300); p->setHeight(1e300); p->setViewHeight(1e-50); }},
+        {"perspective, lens 0", [&](WzDbViewport* p) { p->setPerspectiveOn(); p->setLensLength(0.0); }},
+        {"perspective, lens negative", [&](WzDbViewport* p) { p->setPerspectiveOn(); p->setLensLength(-50.0); }},
+        {"perspective, lens not a number", [&](WzDbViewport* p) { p->setPerspectiveOn(); p->setLensLength(nan); }},
+        {"perspective, point at the eye", [&](WzDbViewport* p) {
+             p->setPerspectiveOn();
+             p->setLensLength(50.0);
+             p->setViewTarget({21, 11, -1});
+         }},
+        {"front and back clip not numbers", [&](WzDbViewport* p) {
+             p->setFrontClipOn();
+             p->setBackClipOn();
+             p->setFrontClipDistance(nan);
+             p->setBackClipDistance(-inf);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const WzDbObjectId vp = addViewport(db.get(), {6, 5, 0}, 4, 2, {0, 0, 0}, {20, 10}, 8);
+        {
+            WzDbObjectPtr p = vp.openOrThrow(WzDb::kForWrite);
+            c.spoil(static_cast<WzDbViewport*>(p.get()));
+        }
+        for (const int mode : {int(WzDbOsnapPointRef::kMid), int(WzDbOsnapPointRef::kStart)})
+        {
+            WzGePoint3d out(1, 2, 3);
+            const WzResult r = evaluatePoint(refTo({vp, line}, mode), out);
+            EXPECT_TRUE(r == eOk || r == eObjectWasErased) << r;
+            if (r == eOk)
+            {
+                EXPECT_TRUE(std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(out.z))
+                    << out.x << " " << out.y << " " << out.z;
+            }
+        }
+    }
+}
+
+// Turned and tilted views against forms that need no view code. The view
+// centre is given in the turned display axes: a point p shows at
+// centre + s (R (p - target) - viewCentre) with R the turn. So a half turn
+// mirrors p - target, a whole turn changes nothing, any turn keeps the
+// distance to where the target shows, and every point on one line of sight
+// lands on one paper point.
+TEST_F(OsnapThroughViewportTest, TurnedAndTiltedViewsKeepTheirGeometry)
+{
+    const double pi = 3.14159265358979323846;
+    const WzDbDatabasePtr db = newDatabase();
+    ASSERT_TRUE(db);
+    addViewport(db.get(), {5, 4, 0}, 10, 8, {0, 0, 0}, {5, 4}, 8);
+    const WzGePoint3d centre(6, 5, 0), target(0, 0, 0);
+    const WzGePoint2d viewCentre(20, 10);
+    const double s = 2.0 / 8.0;
+    const WzGePoint3d a(18, 9, 0), b(24, 13, 0), mid(21, 11, 0);
+    const WzDbObjectId line = addLine(db->modelSpaceBlockId(), a, b);
+    const auto through = [&](double twist, const WzGeVector3d& direction, const WzDbObjectId& entity, int mode) {
+        const WzDbObjectId vp = addViewport(db.get(), centre, 4, 2, target, viewCentre, 8);
+        {
+            WzDbObjectPtr p = vp.openOrThrow(WzDb::kForWrite);
+            auto* pViewport = static_cast<WzDbViewport*>(p.get());
+            pViewport->setTwistAngle(twist);
+            pViewport->setViewDirection(direction);
+        }
+        WzGePoint3d out;
+        EXPECT_EQ(evaluatePoint(refTo({vp, entity}, mode), out), eOk);
+        return out;
+    };
+    const WzGeVector3d up(0, 0, 1);
+    const WzGePoint3d half = through(pi, up, line, WzDbOsnapPointRef::kMid);
+    EXPECT_NEAR(half.x, centre.x + s * (-(mid.x - target.x) - viewCentre.x), 1e-9);
+    EXPECT_NEAR(half.y, centre.y + s * (-(mid.y - target.y) - viewCentre.y), 1e-9);
+    const WzGePoint2d targetShown(centre.x - s * viewCentre.x, centre.y - s * viewCentre.y);
+    for (const double twist : {0.3, -1.1, 2.5})
+    {
+        SCOPED_TRACE(twist);
+        const WzGePoint3d once = through(twist, up, line, WzDbOsnapPointRef::kMid);
+        const WzGePoint3d again = through(twist + 2 * pi, up, line, WzDbOsnapPointRef::kMid);
+        EXPECT_NEAR(once.x, again.x, 1e-9);
+        EXPECT_NEAR(once.y, again.y, 1e-9);
+        EXPECT_NEAR(std::hypot(once.x - targetShown.x, once.y - targetShown.y),
+                    s * std::hypot(mid.x - target.x, mid.y - target.y), 1e-9);
+    }
+    // A view from (1, -2, 3): the start points of two lines whose starts lie
+    // on one line of sight show on one paper point.
+    const WzGeVector3d tilted(1, -2, 3);
+    const WzDbObjectId near = addLine(db->modelSpaceBlockId(), mid, {0, 0, 0});
+    const WzDbObjectId far = addLine(db->modelSpaceBlockId(), mid + tilted * 7.5, {0, 0, 0});
+    const WzGePoint3d p1 = through(0.4, tilted, near, WzDbOsnapPointRef::kStart);
+    const WzGePoint3d p2 = through(0.4, tilted, far, WzDbOsnapPointRef::kStart);
+    EXPECT_NEAR(p1.x, p2.x, 1e-9);
+    EXPECT_NEAR(p1.y, p2.y, 1e-9);
 }
 } // namespace osnap_viewport_test

@@ -1,0 +1,326 @@
+// Rebuilding a dimension for one annotation scale: the scale's DIMSCALE and
+// fit variables, its own points and text place read instead of the
+// dimension's, written back to the scale's data (and to the dimension only
+// for the default data), and the block the scale names.
+
+#include "DimRebuildFixture.h"
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "database/annotation/WzDbDimensionObjectContextData.h"
+#include "database/annotation/WzDbObjectContext.h"
+#include "database/annotation/WzDbScale.h"
+#include "database/curves/WzDbArc.h"
+#include "database/curves/WzDbLine.h"
+#include "database/curves/WzDbPoint.h"
+#include "database/dimensions/WzDbDimensionRecomputePE.h"
+#include "database/dimensions/kinds/WzDb3PointAngularDimension.h"
+#include "database/dimensions/kinds/WzDbDiametricDimension.h"
+#include "database/dimensions/kinds/WzDbOrdinateDimension.h"
+#include "database/dimensions/kinds/WzDbRadialDimension.h"
+#include "database/dimensions/kinds/WzDbRotatedDimension.h"
+#include "database/meshes/WzDbSolid.h"
+#include "database/mtext/WzDbMText.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+
+namespace annotative_rebuild_test
+{
+class AnnotativeRebuildTest : public dim_rebuild_test::DimRebuildFixture
+{
+protected:
+    template <class T>
+    WzSmartPtr<T> added(const WzSmartPtr<T>& p)
+    {
+        m_pDb->addObject(p.get(), m_pDb->modelSpaceBlockId());
+        p->setDimensionStyle(m_pDb->firstDimStyleId());
+        return p;
+    }
+    WzSmartPtr<WzDbRotatedDimension> rotated(const WzGePoint3d& line)
+    {
+        const auto p = WzDbRotatedDimension::createObject();
+        p->setExtLine1Origin(WzGePoint3d(0, 0, 0));
+        p->setExtLine2Origin(WzGePoint3d(3, 4, 0));
+        p->setDimLinePoint(line);
+        return added(p);
+    }
+    void setScale(WzDbObjectContextData* pData, const char16_t* name)
+    {
+        const WzDbObjectContextPtr pScale = annotationScaleCollection(m_pDb.get())->getContext(WzString(name));
+        ASSERT_TRUE(pScale);
+        pData->setContext(pScale.get());
+    }
+    // New scale data place their text by the user's location (0, 0) unless
+    // told to use the default place, as the dimensions here do.
+    static void rebuildFor(WzDbDimension* pDim, WzDbDimensionObjectContextData* pData)
+    {
+        pData->setUseDefaultTextLocation(true);
+        const WzSmartPtr<WzDbDimensionRecomputePE> pe = dimensionRecomputePE(pDim);
+        ASSERT_TRUE(pe);
+        pe->rebuildDimBlock(pDim, pData);
+    }
+    static const WzDbLine* firstLine(const std::vector<WzDbObjectPtr>& entities)
+    {
+        for (const WzDbObjectPtr& p : entities)
+            if (const auto* pLine = dynamic_cast<const WzDbLine*>(p.get())) return pLine;
+        return nullptr;
+    }
+    // Every entity of a block as its class letter and its coordinates, so
+    // that two blocks compare entity by entity.
+    static std::vector<std::pair<char, std::vector<double>>> shapes(const std::vector<WzDbObjectPtr>& entities)
+    {
+        std::vector<std::pair<char, std::vector<double>>> out;
+        const auto xyz = [](std::vector<double>& v, const WzGePoint3d& p) { v.insert(v.end(), {p.x, p.y, p.z}); };
+        for (const WzDbObjectPtr& p : entities)
+        {
+            std::vector<double> v;
+            char kind = '?';
+            if (const auto* pLine = dynamic_cast<const WzDbLine*>(p.get()))
+            {
+                kind = 'L';
+                xyz(v, pLine->startPoint());
+                xyz(v, pLine->endPoint());
+            }
+            else if (const auto* pArc = dynamic_cast<const WzDbArc*>(p.get()))
+            {
+                kind = 'A';
+                xyz(v, pArc->center());
+                v.insert(v.end(), {pArc->radius(), pArc->startAngle(), pArc->endAngle()});
+            }
+            else if (const auto* pSolid = dynamic_cast<const WzDbSolid*>(p.get()))
+            {
+                kind = 'S';
+                for (int i = 0; i < 3; ++i) xyz(v, pSolid->getPointAt(i));
+            }
+            else if (const auto* pText = dynamic_cast<const WzDbMText*>(p.get()))
+            {
+                kind = 'T';
+                xyz(v, pText->location());
+            }
+            else if (const auto* pPoint = dynamic_cast<const WzDbPoint*>(p.get()))
+            {
+                kind = 'P';
+                xyz(v, pPoint->position());
+            }
+            out.emplace_back(kind, v);
+        }
+        return out;
+    }
+    static void expectSameShapes(const std::vector<WzDbObjectPtr>& a, const std::vector<WzDbObjectPtr>& b)
+    {
+        const auto sa = shapes(a), sb = shapes(b);
+        ASSERT_EQ(sa.size(), sb.size());
+        for (std::size_t i = 0; i < sa.size(); ++i)
+        {
+            ASSERT_EQ(sa[i].first, sb[i].first) << i;
+            ASSERT_EQ(sa[i].second.size(), sb[i].second.size()) << i;
+            for (std::size_t k = 0; k < sa[i].second.size(); ++k)
+                EXPECT_NEAR(sa[i].second[k], sb[i].second[k], 1e-9) << "entity " << i << " value " << k;
+        }
+    }
+};
+
+TEST_F(AnnotativeRebuildTest, AScaleBuildsWithItsDimscaleAndItsOwnDimensionLine)
+{
+    // Extension line 1 runs from (0, 0) up past the dimension line by DIMEXE
+    // (0.18) times DIMSCALE; with fixed extension lines it starts DIMFXL
+    // below the dimension line, DIMFXL divided by the scale for a scale's
+    // rebuild.
+    const auto pDim = rotated({0, 6, 0});
+    pDim->setDimfxlon(true);
+    pDim->setDimfxl(0.5);
+    pDim->setDimscale(3.0);
+    const auto pData = WzDbAlignedDimensionObjectContextData::createObject();
+    setScale(pData.get(), u"1:4");
+    pData->setDimLinePoint({0, 10, 0});
+    rebuildFor(pDim.get(), pData.get());
+    const std::vector<WzDbObjectPtr> scaled = blockEntities(pDim.get());
+    const WzDbLine* pExt = firstLine(scaled);
+    ASSERT_TRUE(pExt);
+    EXPECT_NEAR(pExt->startPoint().y, 10.0 - 0.5 / 0.25, 1e-9);
+    EXPECT_NEAR(pExt->endPoint().y, 10.0 + 0.18 * 4.0, 1e-9);
+    // The scale names the block it was built into; its text place is the
+    // one the rebuild computed, centred over the dimension line.
+    EXPECT_EQ(pData->dimensionBlockId(), pDim->dimBlockId());
+    EXPECT_NEAR(pData->textLocation().x, 1.5, 1e-9);
+    // Not the default data: the scale's point moves to extension line 2,
+    // the dimension's own point stays.
+    EXPECT_TRUE(pData->dimLinePoint().isEqualTo({3, 10, 0}));
+    EXPECT_TRUE(pDim->dimLinePoint().isEqualTo({0, 6, 0}));
+
+    // Without a scale: the dimension's DIMSCALE and its own line.
+    rebuild(pDim.get());
+    const std::vector<WzDbObjectPtr> own = blockEntities(pDim.get());
+    pExt = firstLine(own);
+    ASSERT_TRUE(pExt);
+    EXPECT_NEAR(pExt->startPoint().y, 6.0 - 0.5 * 3.0, 1e-9);
+    EXPECT_NEAR(pExt->endPoint().y, 6.0 + 0.18 * 3.0, 1e-9);
+}
+
+TEST_F(AnnotativeRebuildTest, DataWithoutAReadableScaleKeepsTheStylesDimscale)
+{
+    const auto pDim = rotated({0, 6, 0});
+    pDim->setDimscale(2.0);
+    const auto pData = WzDbAlignedDimensionObjectContextData::createObject();
+    pData->setDimLinePoint({0, 8, 0});
+    rebuildFor(pDim.get(), pData.get());
+    const std::vector<WzDbObjectPtr> entities = blockEntities(pDim.get());
+    const WzDbLine* pExt = firstLine(entities);
+    ASSERT_TRUE(pExt);
+    EXPECT_NEAR(pExt->endPoint().y, 8.0 + 0.18 * 2.0, 1e-9);
+    EXPECT_TRUE(std::isfinite(pExt->startPoint().y));
+}
+
+TEST_F(AnnotativeRebuildTest, TheDefaultDataWritesItsPointsToTheDimensionToo)
+{
+    const auto pDim = rotated({0, 6, 0});
+    const auto pData = WzDbAlignedDimensionObjectContextData::createObject();
+    setScale(pData.get(), u"1:1");
+    pData->setIsDefault(true);
+    pData->setDimLinePoint({0, 9, 0});
+    rebuildFor(pDim.get(), pData.get());
+    // The point the rebuild leaves on extension line 2 goes to both.
+    EXPECT_TRUE(pData->dimLinePoint().isEqualTo({3, 9, 0}));
+    EXPECT_TRUE(pDim->dimLinePoint().isEqualTo({3, 9, 0}));
+    EXPECT_NEAR(pDim->textPosition().x, pData->textLocation().x, 1e-9);
+    EXPECT_NEAR(pDim->textPosition().y, pData->textLocation().y, 1e-9);
+}
+
+// A dimension outside a database builds into the scale's pending block,
+// made once and used again.
+TEST_F(AnnotativeRebuildTest, ADimensionOutsideADatabaseBuildsIntoTheScalesPendingBlock)
+{
+    const auto pDim = WzDbRotatedDimension::createObject();
+    pDim->setExtLine1Origin(WzGePoint3d(0, 0, 0));
+    pDim->setExtLine2Origin(WzGePoint3d(3, 4, 0));
+    pDim->setDimLinePoint(WzGePoint3d(0, 6, 0));
+    const auto pData = WzDbAlignedDimensionObjectContextData::createObject();
+    pData->setDimLinePoint({0, 6, 0});
+    rebuildFor(pDim.get(), pData.get());
+    const WzDbObjectPtr pFirst = pData->dimensionBlock();
+    const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pFirst.get());
+    ASSERT_TRUE(pBlock);
+    std::size_t count = 0;
+    for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step()) ++count;
+    EXPECT_GT(count, 0u);
+    rebuildFor(pDim.get(), pData.get());
+    EXPECT_EQ(pData->dimensionBlock().get(), pFirst.get());
+    EXPECT_TRUE(m_recording.codes.empty());
+}
+
+TEST_F(AnnotativeRebuildTest, TheScalesFitVariablesOverrideTheDimensions)
+{
+    // A 0.3-long dimension whose text does not fit: DIMTIX of the scale's
+    // data forces the text between the extension lines, as the dimension's
+    // own DIMTIX does.
+    const auto make = [&] {
+        const auto p = WzDbRotatedDimension::createObject();
+        p->setExtLine1Origin(WzGePoint3d(0, 0, 0));
+        p->setExtLine2Origin(WzGePoint3d(0.3, 0, 0));
+        p->setDimLinePoint(WzGePoint3d(0, 2, 0));
+        return added(p);
+    };
+    const auto pForced = make(), pOwn = make();
+    pOwn->setDimtix(true);
+    const auto pData = WzDbAlignedDimensionObjectContextData::createObject();
+    pData->setDimLinePoint({0, 2, 0});
+    pData->setDimtix(true);
+    pData->setOverride(0x8, true);
+    rebuildFor(pForced.get(), pData.get());
+    rebuild(pOwn.get());
+    expectSameShapes(blockEntities(pForced.get()), blockEntities(pOwn.get()));
+}
+
+// Each kind reads its points from the scale's data: rebuilding with data
+// holding P gives the block a dimension whose own point is P gets, and the
+// dimension keeps its own point.
+TEST_F(AnnotativeRebuildTest, EachKindReadsItsPointsFromTheScalesData)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<WzSmartPtr<WzDbDimension>(bool moved)> make;
+        std::function<WzDbDimensionObjectContextDataPtr()> data;
+        std::function<bool(const WzDbDimension*)> keptOwn;
+    };
+    const WzGePoint3d chord(2, 1, 0), movedChord(-1, 2, 0);
+    const std::vector<Case> cases = {
+        {"radial chord point",
+         [&](bool moved) {
+             const auto p = WzDbRadialDimension::createObject();
+             p->setCenter({0, 0, 0});
+             p->setChordPoint(moved ? movedChord : chord);
+             return WzSmartPtr<WzDbDimension>(added(p));
+         },
+         [&] {
+             const auto p = WzDbRadialDimensionObjectContextData::createObject();
+             p->setChordPoint(movedChord);
+             return WzDbDimensionObjectContextDataPtr(p);
+         },
+         [&](const WzDbDimension* p) { return static_cast<const WzDbRadialDimension*>(p)->chordPoint().isEqualTo(chord); }},
+        {"diametric chord points",
+         [&](bool moved) {
+             const auto p = WzDbDiametricDimension::createObject();
+             p->setChordPoint(moved ? movedChord : chord);
+             p->setFarChordPoint(moved ? WzGePoint3d(1, -2, 0) : WzGePoint3d(-2, -1, 0));
+             return WzSmartPtr<WzDbDimension>(added(p));
+         },
+         [&] {
+             const auto p = WzDbDiametricDimensionObjectContextData::createObject();
+             p->setChordPoint(movedChord);
+             p->setFarChordPoint({1, -2, 0});
+             return WzDbDimensionObjectContextDataPtr(p);
+         },
+         [&](const WzDbDimension* p) { return static_cast<const WzDbDiametricDimension*>(p)->chordPoint().isEqualTo(chord); }},
+        {"three-point angular arc point",
+         [&](bool moved) {
+             const auto p = WzDb3PointAngularDimension::createObject();
+             p->setAngleVertex({0, 0, 0});
+             p->setExtLine1Origin({4, 0, 0});
+             p->setExtLine2Origin({0, 4, 0});
+             p->setArcPoint(moved ? WzGePoint3d(5, 5, 0) : WzGePoint3d(2, 2, 0));
+             return WzSmartPtr<WzDbDimension>(added(p));
+         },
+         [&] {
+             const auto p = WzDbAngularDimensionObjectContextData::createObject();
+             p->setArcPoint({5, 5, 0});
+             return WzDbDimensionObjectContextDataPtr(p);
+         },
+         [&](const WzDbDimension* p) {
+             return static_cast<const WzDb3PointAngularDimension*>(p)->arcPoint().isEqualTo(WzGePoint3d(2, 2, 0));
+         }},
+        {"ordinate origin and leader end",
+         [&](bool moved) {
+             const auto p = WzDbOrdinateDimension::createObject();
+             p->setOrigin(moved ? WzGePoint3d(1, 1, 0) : WzGePoint3d(0, 0, 0));
+             p->setFeaturePoint({5, 2, 0});
+             p->setLeaderEndPoint(moved ? WzGePoint3d(6, 7, 0) : WzGePoint3d(5, 6, 0));
+             p->useXAxis();
+             return WzSmartPtr<WzDbDimension>(added(p));
+         },
+         [&] {
+             const auto p = WzDbOrdinateDimensionObjectContextData::createObject();
+             p->setDefiningPoint({1, 1, 0});
+             p->setLeaderEndPoint({6, 7, 0});
+             return WzDbDimensionObjectContextDataPtr(p);
+         },
+         [&](const WzDbDimension* p) {
+             const auto* q = static_cast<const WzDbOrdinateDimension*>(p);
+             return q->origin().isEqualTo(WzGePoint3d(0, 0, 0)) && q->leaderEndPoint().isEqualTo(WzGePoint3d(5, 6, 0));
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const WzSmartPtr<WzDbDimension> pScaled = c.make(false), pMoved = c.make(true);
+        const WzDbDimensionObjectContextDataPtr pData = c.data();
+        rebuildFor(pScaled.get(), pData.get());
+        rebuild(pMoved.get());
+        expectSameShapes(blockEntities(pScaled.get()), blockEntities(pMoved.get()));
+        EXPECT_TRUE(c.keptOwn(pScaled.get()));
+        EXPECT_TRUE(m_recording.codes.empty());
+    }
+}
+} // namespace annotative_rebuild_test
