@@ -4,6 +4,7 @@
 // per-scale data, dashes and database defaults in line.
 
 #include "../annotation/PerClassDataFixture.h"
+#include "../blockref/BlockRefDrawingFixture.h"
 
 #include <cmath>
 #include <numbers>
@@ -21,10 +22,15 @@
 #include "database/hatch/WzDbHatch.h"
 #include "database/hatch/WzDbHatchBoundaryObjects.h"
 #include "database/hatch/WzDbHatchImpl.h"
+#include "database/objectmodel/WzDbCloneFilers.h"
+#include "database/objectmodel/WzDbIdMapping.h"
+#include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/objectmodel/WzDbSubentityPath.h"
+#include "database/text/WzDbAttribute.h"
 #include "database/text/WzDbText.h"
 #include "geometry/base/WzGeMatrix2d.h"
 #include "geometry/base/WzGeMatrix3d.h"
+#include "graphics/gi/WzGiDrawObjectForExplode.h"
 #include "runtime/WzResBuf.h"
 
 namespace hatch_boundary_objects_test
@@ -390,6 +396,56 @@ TEST_F(HatchBoundaryObjectsTest, AssociationLinksAndUnlinksTheBoundaryObjects)
     EXPECT_TRUE(b.openOrThrow(WzDb::kForRead)->hasPersistentReactor(newId));
 }
 
+// A new hatch whose boundary object is gone when it closes stops being
+// associative; a clone made without its boundary objects does too.
+TEST_F(HatchBoundaryObjectsTest, AssociationEndsWithoutTheBoundaryObjects)
+{
+    const WzDbObjectId gone = line(0, 0, 3, 0);
+    WzDbObjectId newId;
+    {
+        WzSmartPtr<WzDbHatch> pNew = resident<WzDbHatch>();
+        pNew->appendLoop(WzDbHatchLoop::kExternal, ids({gone}));
+        ASSERT_EQ(gone.openOrThrow(WzDb::kForWrite)->erase(), eOk);
+        newId = pNew->objectId();
+    }
+    {
+        const WzSmartPtr<WzDbHatch> pClosed = checkedCast<WzDbHatch>(newId.openOrThrow(WzDb::kForRead).get());
+        EXPECT_FALSE(pClosed->associative());
+        EXPECT_TRUE(hrec(pClosed.get())->m_loops[0].m_sourceIds.isEmpty());
+    }
+
+    WzSmartPtr<WzDbHatch> pSource = storedHatch();
+    const WzDbObjectId kept = line(0, 0, 0, 3);
+    pSource->appendLoop(WzDbHatchLoop::kExternal, ids({kept}));
+    const WzDbObjectId sourceId = pSource->objectId();
+    pSource = WzSmartPtr<WzDbHatch>();
+    WzDbIdMappingImpl mapping;
+    mapping.setSourceDatabase(m_pDb.get());
+    mapping.setCloneContext(WzDbIdMapping::kDcCopy);
+    {
+        const WzDbObjectPtr pSpace = m_pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        ASSERT_TRUE(sourceId.openOrThrow()->deepClone(mapping, pSpace.get(), true));
+    }
+    WzStaticRxObject<WzDbXlateFilerImpl> xlate;
+    xlate.translateAll(mapping);
+    WzDbIdPair pair;
+    pair.m_key = sourceId;
+    ASSERT_TRUE(mapping.lookup(pair));
+    {
+        // The clone joins its owner, as the cloning step appends it.
+        const WzDbObjectPtr pOpen = pair.m_value.openOrThrow(WzDb::kForWrite);
+        const WzDbObjectPtr pSpace = m_pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        pOpen->appendToOwner(pair, pSpace.get(), mapping);
+    }
+    const WzSmartPtr<WzDbHatch> pClone = checkedCast<WzDbHatch>(pair.m_value.openOrThrow(WzDb::kForRead).get());
+    EXPECT_FALSE(pClone->associative());
+    EXPECT_TRUE(hrec(pClone.get())->m_loops[0].m_sourceIds.isEmpty());
+    // The source keeps its association.
+    const WzSmartPtr<WzDbHatch> pStill = checkedCast<WzDbHatch>(sourceId.openOrThrow(WzDb::kForRead).get());
+    EXPECT_TRUE(pStill->associative());
+    EXPECT_EQ(hrec(pStill.get())->m_loops[0].m_sourceIds.length(), 1u);
+}
+
 TEST_F(HatchBoundaryObjectsTest, DropBlockReferenceIdsKeepsOnlyTheFirst)
 {
     const WzDbObjectId first = entity<WzDbBlockReference>([](WzDbBlockReference*) {});
@@ -583,5 +639,104 @@ TEST_F(HatchBoundaryObjectsTest, ATransformedCopyStretchesItsArcs)
     EXPECT_EQ(e.m_type, WzDbHatchEdge::kEllipticalArc);
     EXPECT_NEAR(e.m_majorAxis.length(), 3.0, 1e-12);
     EXPECT_NEAR(e.m_radius, 1.0 / 3.0, 1e-12);
+}
+
+// Stands in for the drawing's explode: a transformed copy of each entity of
+// the reference's block.
+class BlockCopyCollector : public WzGiDrawObjectForExplode
+{
+public:
+    WzResult explodeEntity(WzGiDrawable* pDrawable, WzArray<WzRxObjectPtr>& entities) override
+    {
+        auto* pReference = dynamic_cast<WzDbBlockReference*>(pDrawable);
+        if (!pReference) return eCanNotExplodeEntity;
+        const WzDbObjectPtr pBlockObject = pReference->blockTableRecord().openOrThrow();
+        const auto pBlock = checkedCast<WzDbBlockTableRecord>(pBlockObject.get());
+        for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+        {
+            const WzDbObjectPtr pObject = it->entity(WzDb::kForRead, false);
+            WzSmartPtr<WzDbEntity> pCopy;
+            if (checkedCast<WzDbEntity>(pObject.get())->getTransformedCopy(pReference->blockTransform(), pCopy) == eOk)
+                entities.append(WzRxObjectPtr(pCopy.get()));
+        }
+        return entities.isEmpty() ? eCanNotExplodeEntity : eOk;
+    }
+    static std::unique_ptr<WzGiDrawObjectForExplode> make(Kind, WzRxObject*, double)
+    {
+        return std::unique_ptr<WzGiDrawObjectForExplode>(new BlockCopyCollector());
+    }
+};
+
+class HatchBoundaryBlocksTest : public blockref_drawing_test::BlockRefDrawingTest
+{
+protected:
+    void SetUp() override
+    {
+        BlockRefDrawingTest::SetUp();
+        m_savedFactory = WzGiDrawObjectForExplode::factory();
+        WzGiDrawObjectForExplode::setFactory(&BlockCopyCollector::make);
+    }
+    void TearDown() override
+    {
+        WzGiDrawObjectForExplode::setFactory(m_savedFactory);
+        BlockRefDrawingTest::TearDown();
+    }
+    WzGiDrawObjectForExplode::Factory m_savedFactory = nullptr;
+};
+
+// A block reference gives its block's geometry (attribute definitions give
+// nothing) and a text box per attribute; a reference inside its own block
+// gives nothing more, so the conversion ends.
+TEST_F(HatchBoundaryBlocksTest, ABlockGivesItsGeometryAndItsAttributesOnce)
+{
+    const WzDbObjectId block = addBlock(u"Tag", WzGePoint3d::kOrigin, false);
+    auto append = [&](WzDbEntity* pEntity) {
+        WzDbObjectPtr pObject = block.openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbBlockTableRecord>(pObject.get())->appendEntity(pEntity);
+    };
+    {
+        const WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+        pLine->setStartPoint(WzGePoint3d(0, 0, 0));
+        pLine->setEndPoint(WzGePoint3d(2, 0, 0));
+        append(pLine.get());
+        const WzSmartPtr<WzDbAttributeDefinition> pDefinition = WzDbAttributeDefinition::createObject();
+        pDefinition->setTag(WzString(u"T"));
+        pDefinition->setHeight(1.0);
+        append(pDefinition.get());
+        const WzDbBlockReferencePtr pInner = WzDbBlockReference::createObject();
+        pInner->setBlockTableRecord(block);
+        pInner->setPosition(WzGePoint3d(50, 50, 0));
+        append(pInner.get());
+    }
+    WzDbObjectId referenceId;
+    {
+        const WzDbBlockReferencePtr p = newReference(block);
+        p->setPosition(WzGePoint3d(10, 0, 0));
+        const WzSmartPtr<WzDbAttribute> pAttribute = WzDbAttribute::createObject();
+        pAttribute->setTextString(WzString(u"ID"));
+        pAttribute->setPosition(WzGePoint3d(20, 5, 0));
+        pAttribute->setHeight(1.5);
+        p->appendAttribute(pAttribute.get());
+        referenceId = p->objectId();
+    }
+    WzDbObjectId hatchId;
+    {
+        const WzSmartPtr<WzDbHatch> pNew = WzDbHatch::createObject();
+        hatchId = m_pDb->addObject(pNew.get(), m_pDb->modelSpaceBlockId());
+    }
+    const WzSmartPtr<WzDbHatch> pHatch = checkedCast<WzDbHatch>(hatchId.openOrThrow(WzDb::kForWrite).get());
+    WzDbObjectIdArray list;
+    list.append(referenceId);
+    pHatch->appendLoop(WzDbHatchLoop::kExternal, list);
+    const std::vector<WzDbHatchEdge>& edges = hrec(pHatch.get())->m_loops[0].m_edges;
+    ASSERT_EQ(edges.size(), 5u);
+    EXPECT_EQ(edges[0].m_type, WzDbHatchEdge::kLine);
+    expectNear(edges[0].m_start, WzGePoint2d(10, 0));
+    expectNear(edges[0].m_end, WzGePoint2d(12, 0));
+    // The attribute's box starts a third of its height left of the text.
+    EXPECT_NEAR(edges[1].m_start.x, 20.0 - 0.5, 1e-6);
+    expectNear(edges[4].m_end, edges[1].m_start);
+    // Block references are no text: the loop is no text box.
+    EXPECT_EQ(hrec(pHatch.get())->m_loops[0].m_loopType, WzDbHatchLoop::kExternal);
 }
 } // namespace hatch_boundary_objects_test
