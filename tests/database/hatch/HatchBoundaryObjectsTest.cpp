@@ -566,6 +566,35 @@ TEST_F(HatchBoundaryObjectsTest, AGroupListOfAnAnnotativeHatchCarriesTheCurrentS
     EXPECT_TRUE(edgeWritten);
 }
 
+// After an append from objects every scale's data gets one loop per hatch
+// loop: a loop flagged kAnnotative made again from its objects, the others
+// without geometry (they stand for the hatch's own). A hatch records no
+// proxy picture of itself.
+TEST_F(HatchBoundaryObjectsTest, EveryScaleGetsItsLoopsAfterAnAppend)
+{
+    WzSmartPtr<WzDbHatch> pHatch = storedHatch();
+    const auto* pAnnotative = static_cast<const WzDbAnnotativeObjectPE*>(wzAnnotativeEntityPE());
+    ASSERT_EQ(pAnnotative->setAnnotative(pHatch.get(), true), eOk);
+    ASSERT_EQ(queryObjectContextInterface(pHatch.get())->addContext(pHatch.get(), scale(u"1:4").get()), eOk);
+    pHatch->appendLoop(WzDbHatchLoop::kExternal, ids({line(0, 0, 2, 0), line(2, 0, 0, 0)}));
+    pHatch->appendLoop(WzDbHatchLoop::kAnnotative, ids({line(5, 5, 6, 6)}));
+    const WzDbContextDataList* pList = wzContextDataSet(pHatch.get())->findCollection(WzString(kWzAnnotationScalesCollection));
+    ASSERT_EQ(pList->size(), 2u);
+    for (std::size_t i = 0; i < pList->size(); ++i)
+    {
+        const auto* q = static_cast<const WzDbHatchScaleContextDataImpl*>(WzDbObjectImpl::getImpl(pList->entry(i).m_pData.get()));
+        ASSERT_EQ(q->m_loops.size(), 2u);
+        EXPECT_EQ(q->m_loops[0].m_loopType, WzDbHatchLoop::kExternal);
+        EXPECT_FALSE(q->m_loops[0].m_hasGeometry);
+        EXPECT_EQ(q->m_loops[1].m_loopType, WzDbHatchLoop::kAnnotative);
+        ASSERT_EQ(q->m_loops[1].m_edges.size(), 1u);
+        expectNear(q->m_loops[1].m_edges[0].m_end, WzGePoint2d(6, 6));
+    }
+    WzArray<std::uint8_t> picture;
+    hrec(pHatch.get())->makeProxyGraphics(pHatch.get(), picture, 33);
+    EXPECT_TRUE(picture.isEmpty());
+}
+
 // Dashes named by markers: 5 for a solid fill, 28 outside 1 to the dash
 // count, 189 for a face; the dash as a world line through the hatch plane.
 TEST_F(HatchBoundaryObjectsTest, MarkersNameDashesAndGiveThemAsLines)
