@@ -379,6 +379,15 @@ TEST_F(HatchBoundaryObjectsTest, AssociationLinksAndUnlinksTheBoundaryObjects)
     pHatch->appendLoop(WzDbHatchLoop::kExternal, ids({a}));
     EXPECT_EQ(a.openOrThrow(WzDb::kForRead)->persistentReactors().length(), 1u);
 
+    // A changed boundary object reaches the hatch (open for notify) and
+    // leaves its loops as they were.
+    const WzGePoint2d endBefore = hrec(pHatch.get())->m_loops[0].m_edges[0].m_end;
+    const WzDbObjectId hatchId = pHatch->objectId();
+    pHatch = WzSmartPtr<WzDbHatch>();
+    checkedCast<WzDbLine>(a.openOrThrow(WzDb::kForWrite).get())->setEndPoint(WzGePoint3d(9, 9, 0));
+    pHatch = checkedCast<WzDbHatch>(hatchId.openOrThrow(WzDb::kForWrite).get());
+    expectNear(hrec(pHatch.get())->m_loops[0].m_edges[0].m_end, endBefore);
+
     pHatch->setAssociative(false);
     EXPECT_FALSE(a.openOrThrow(WzDb::kForRead)->hasPersistentReactor(pHatch->objectId()));
     EXPECT_FALSE(b.openOrThrow(WzDb::kForRead)->hasPersistentReactor(pHatch->objectId()));
