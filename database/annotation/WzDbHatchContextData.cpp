@@ -143,7 +143,7 @@ void WzDbHatchScaleContextData::transformBy(const WzGeMatrix2d& xform)
     for (std::uint32_t i = 0; i < p->m_strokeEnds.length(); ++i)
         p->m_strokeEnds[i] = xform.multiplyPoint(p->m_strokeEnds[i]);
     for (WzHatchPatternLine& line : p->m_patternLines) wzTransformHatchPatternLine(line, xform);
-    for (WzDbHatchLoop& loop : p->m_loops) wzTransformHatchLoop(loop, xform);
+    for (WzDbHatchLoop& loop : p->m_loops) loop.transformBy(xform, true);
 }
 
 void WzDbHatchScaleContextData::copyContentsFrom(const WzRxObject* pSource)

@@ -117,6 +117,22 @@ public:
                       const WzArray<double>& bulges);
     // 4 without loops.
     void removeLoopAt(int index);
+    // One loop made from the boundary entities (see
+    // wzHatchLoopFromObjects), appended; an associative hatch keeps the ids
+    // and becomes their persistent reactor (a new hatch when it is first
+    // closed). An empty list appends a loop without geometry and flags 0.
+    // Nothing changes when the loop cannot be made.
+    void appendLoop(std::int32_t loopType, const WzDbObjectIdArray& ids);
+    // Switching it off leaves the boundary objects and empties every loop's
+    // list of them.
+    void setAssociative(bool associative);
+    // A new associative hatch links its boundary objects (or stops being
+    // associative when one is gone); a changed one tells the class's
+    // evaluation watcher.
+    void subClose() override;
+    // A clone whose boundary objects were not all cloned with it stops being
+    // associative.
+    void appendToOwner(WzDbIdPair& pair, WzDbObject* pOwner, WzDbIdMapping& mapping) override;
 
     // Extents: one polygon per loop. Otherwise the fill (one shell) and the
     // pattern (one two-point polyline per dash, selection markers 1, 2, ...),
@@ -143,6 +159,26 @@ public:
     WzResult getSubentPathsAtGsMarker(int kind, std::int64_t gsMarker, const WzGePoint3d& pickPoint,
                                       const WzGeMatrix3d& viewXform, WzDbSubentityPathArray& paths,
                                       const WzDbObjectIdArray* pEntityPath = nullptr) const override;
+    // Marker i of dash i (edge paths only): 5 for a solid fill, 28 for an
+    // index outside 1 to the dash count, 189 for another kind.
+    WzResult getGsMarkersAtSubentPath(const WzDbSubentityPath& path, WzArray<std::int64_t>& markers) const override;
+    // Dash i as a new line in world coordinates (from the current scale's
+    // data when that is not the default); null for a solid fill, another
+    // kind or an index outside the dashes.
+    WzSmartPtr<WzDbEntity> getSubentity(const WzDbSubentityPath& path) const override;
+    // The arbitrary-axis matrix of the normal, without translation.
+    void getEcs(WzGeMatrix3d& ecs) const override;
+    // After the entity's defaults: HPCOLOR replaces a colour that is
+    // CECOLOR, HPBACKGROUNDCOLOR fills a missing background, HPLAYER (made
+    // when missing; "." keeps the layer) replaces CLAYER, HPTRANSPARENCY
+    // replaces CETRANSPARENCY. Colours of method 200 and transparency
+    // method 3 leave the property alone.
+    void subSetDatabaseDefaults(WzDbDatabase* pDb, bool doSubents) override;
+    // A watched boundary object changed: handed to the class's evaluation
+    // watcher, unless the database reads a file or suppresses dependent
+    // updates or the object is being undone. The loops stay as they are.
+    void onModify(const WzDbObject* pObject) override;
+
     // Boundary objects that lost the hatch, a missing pattern (made again
     // from its definition when it can be), duplicated polyline vertices and
     // no loops at all.

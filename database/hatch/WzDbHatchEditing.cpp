@@ -84,6 +84,7 @@ void WzDbHatchImpl::makePatternLines()
     }
     placePatternLines(lines, WzGePoint2d(0.0, 0.0), r.m_patternScale, r.m_patternAngle);
     r.m_patternLines.assign(lines.begin(), lines.end());
+    r.pushPatternLinesToContextData();
 }
 
 void placePatternLines(WzArray<WzHatchPatternLine>& lines, const WzGePoint2d& origin, double scale, double angle)
@@ -108,6 +109,7 @@ void WzDbHatch::setPatternAngle(double angle)
     if (patternAngle() == angle) return;
     WzDbHatchImpl* p = editRecord(this);
     p->resetCaches();
+    p->turnContextDataDirections(angle - p->m_patternAngle);
     p->m_patternAngle = angle;
     remakePatternLines(*p);
 }

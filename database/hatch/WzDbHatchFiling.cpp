@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "database/annotation/WzDbHatchContextData.h"
+#include "database/annotation/WzDbObjectContextData.h"
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/fileio/WzDbFiler.h"
@@ -492,6 +494,26 @@ void writeHatchPathDxf(WzDbDxfFiler* pFiler, const WzDbHatchLoop& loop)
 }
 } // namespace
 
+namespace
+{
+// The data of the current annotation scale that a group list of an
+// annotative hatch fills or is written from; null for other filers, hatches
+// that are not annotative and the default data. Data of another class
+// throw WzError_NotThatKindOfClass.
+WzDbHatchScaleContextDataImpl* scaleDataOfBag(const WzDbHatch* pHatch, WzDbFiler* pFiler)
+{
+    if (pFiler->kind() != WzDbFiler::BagFiler || !pHatch->isAnnotative()) return nullptr;
+    const auto* p = static_cast<const WzDbHatchImpl*>(WzDbObjectImpl::getImpl(pHatch));
+    const WzSmartPtr<WzDbObjectContextData> pData = p->currentScaleContextData(pHatch);
+    if (!pData) return nullptr;
+    auto* pHatchData = dynamic_cast<WzDbHatchScaleContextData*>(pData.get());
+    if (!pHatchData) throw WzError_NotThatKindOfClass(pData->dynamicClass(), WzDbHatchScaleContextData::desc());
+    if (pHatchData->isDefault()) return nullptr;
+    // The data is owned by the hatch's set, which outlives this call.
+    return static_cast<WzDbHatchScaleContextDataImpl*>(WzDbObjectImpl::getImpl(pHatchData));
+}
+} // namespace
+
 std::uint32_t wzKeepSoundHatchData(WzDbHatchImpl& record) { return keepSoundHatchData(record); }
 
 WzResult WzDbHatch::readDwgFields(WzDbDwgFiler* pFiler)
@@ -548,6 +570,17 @@ WzResult WzDbHatch::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbEntity::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbHatch"))) return eOk;
+    // A group list of an annotative hatch carries the loops and pattern of
+    // the current scale: they go to that scale's data, read and checked as
+    // the hatch's own would be, and the hatch keeps its own.
+    WzDbHatchScaleContextDataImpl* pScaleData = scaleDataOfBag(this, pFiler);
+    std::vector<WzDbHatchLoop> ownLoops;
+    std::vector<WzHatchPatternLine> ownLines;
+    if (pScaleData)
+    {
+        ownLoops = p->m_loops;
+        ownLines = p->m_patternLines;
+    }
     WzResult read = eOk;
     try
     {
@@ -560,6 +593,15 @@ WzResult WzDbHatch::readDxfFields(WzDbDxfFiler* pFiler)
         read = e.code();
     }
     finishHatchRead(pFiler, this, *p);
+    if (pScaleData)
+    {
+        pScaleData->m_loops = std::move(p->m_loops);
+        pScaleData->m_patternLines = std::move(p->m_patternLines);
+        pScaleData->m_strokesValid = false;
+        p->m_loops = std::move(ownLoops);
+        p->m_patternLines = std::move(ownLines);
+        return read;
+    }
     // A hatch made from a group list takes its lines from the pattern file.
     if (read == eOk && pFiler->kind() == WzDbFiler::BagFiler && !p->m_patternName.isEmpty() &&
         p->m_patternType == WzDbHatchImpl::kPreDefined && p->m_solidFill == 0)
@@ -581,8 +623,15 @@ void WzDbHatch::writeDxfFields(WzDbDxfFiler* pFiler) const
     pFiler->writeString(2, p->m_solidFill != 0 ? WzString(u"SOLID") : p->m_patternName);
     pFiler->writeInt16(70, p->m_solidFill != 0 ? 1 : 0);
     pFiler->writeInt16(71, p->m_associative != 0 ? 1 : 0);
+    const WzDbHatchScaleContextDataImpl* pScaleData = scaleDataOfBag(this, pFiler);
     pFiler->writeInt32(91, std::int32_t(p->m_loops.size()));
-    for (const WzDbHatchLoop& loop : p->m_loops) writeHatchPathDxf(pFiler, loop);
+    for (std::size_t i = 0; i < p->m_loops.size(); ++i)
+    {
+        // A loop of the scale's data stands for the hatch's when it has
+        // geometry of its own.
+        const bool scaled = pScaleData && i < pScaleData->m_loops.size() && pScaleData->m_loops[i].m_hasGeometry;
+        writeHatchPathDxf(pFiler, scaled ? pScaleData->m_loops[i] : p->m_loops[i]);
+    }
     pFiler->writeInt16(75, p->m_hatchStyle);
     pFiler->writeInt16(76, p->m_patternType);
     if (p->m_solidFill == 0)
@@ -590,7 +639,9 @@ void WzDbHatch::writeDxfFields(WzDbDxfFiler* pFiler) const
         pFiler->writeAngle(52, p->m_patternAngle);
         pFiler->writeDouble(41, p->m_patternScale);
         pFiler->writeInt16(77, p->m_patternDouble != 0 ? 1 : 0);
-        wzWriteHatchPatternLinesDxf(pFiler, p->m_patternLines);
+        wzWriteHatchPatternLinesDxf(pFiler, pScaleData && !pScaleData->m_patternLines.empty()
+                                                ? pScaleData->m_patternLines
+                                                : p->m_patternLines);
     }
     if (HatchFilingContext::anyDerived(*p)) pFiler->writeDouble(47, p->m_pixelSize);
     pFiler->writeInt32(98, std::int32_t(p->m_seedPoints.length()));

@@ -146,6 +146,21 @@ public:
     // box is pushed as a clip boundary and the geometry's answer read back.
     bool isClippedAway(WzGiCommonDraw* pDraw) const;
 
+    // The hatch takes the pattern lines of the hatch's per-scale data.
+    void applyContextData(WzDbObject* pEntity, const WzDbObjectContextData* pData,
+                          const WzDbObjectContextData* pPrevious) override;
+    // Turns the pattern direction of every per-scale data object (both
+    // collections) by the angle about the normal; data of another class
+    // throw WzError_NotThatKindOfClass.
+    void turnContextDataDirections(double angle);
+    // Every per-scale data object gets a copy of the pattern lines, offsets
+    // and dashes divided by its scale, and is marked not evaluated.
+    void pushPatternLinesToContextData();
+
+    // Nothing for a hatch itself (it is filed as a hatch); classes derived
+    // from it record their drawing.
+    void makeProxyGraphics(WzDbEntity* pEntity, WzArray<std::uint8_t>& out, int version) override;
+
     // The pattern lines from the pattern definition, placed by the pattern
     // scale and angle, when there are none (and the scale is not 0); user-
     // defined patterns make their own, the others come from the host

@@ -10,6 +10,8 @@
 #include "geometry/base/WzGeVector2d.h"
 #include "runtime/WzArray.h"
 
+class WzGeMatrix2d;
+
 // One edge of a hatch boundary loop.
 struct WzDbHatchEdge
 {
@@ -87,6 +89,15 @@ struct WzDbHatchLoop
     // be closed); WzError 5 when that cannot be done (the edges may be
     // partly reordered then).
     void closeChain();
+    // The edge list: WzError 5 for a polyline loop; a loop without geometry
+    // gets an empty list.
+    std::vector<WzDbHatchEdge>& edgeList();
+    // By a matrix of the hatch plane. A similarity moves the loop as it is.
+    // Any other matrix turns a bulged polyline into edges (line segments and
+    // circular arcs, kPolyline cleared) unless keepPolylines asks to keep it
+    // a polyline (its vertices moved, its bulges kept), and circular arcs into
+    // the elliptical arcs they become.
+    void transformBy(const WzGeMatrix2d& xform, bool keepPolylines);
 };
 
 // The edges ordered into one connected chain (a copy; edges met end first
@@ -95,3 +106,14 @@ struct WzDbHatchLoop
 // up to twice the tolerance) is taken. False, with the chain made so far,
 // when no point is that near or an edge has no ends.
 bool chainLoopEdges(const std::vector<WzDbHatchEdge>& edges, double tolerance, std::vector<WzDbHatchEdge>& chain);
+
+// The circular arc edge from `from` to `to` with the bulge (the tangent of a
+// quarter of the included angle; negative runs clockwise); a line edge for
+// a chord of no length.
+WzDbHatchEdge wzHatchBulgeEdge(const WzGePoint2d& from, const WzGePoint2d& to, double bulge);
+// The elliptical arc edge of the points centre + a cos t + b sin t, t from
+// start to end, for any two conjugate semi-diameters a and b: its principal
+// axes, the parameters shifted to them (the start in [0, 2 pi)), and
+// clockwise when b turns clockwise from a.
+WzDbHatchEdge wzHatchEllipseEdge(const WzGePoint2d& centre, const WzGeVector2d& a, const WzGeVector2d& b, double start,
+                                 double end);

@@ -60,7 +60,7 @@ WzResult WzDbHatchImpl::transformBy(const WzGeMatrix3d& xform)
         m_patternScale *= std::hypot(dx, dy);
     }
     for (WzHatchPatternLine& line : m_patternLines) wzTransformHatchPatternLine(line, flat);
-    for (WzDbHatchLoop& loop : m_loops) wzTransformHatchLoop(loop, flat);
+    for (WzDbHatchLoop& loop : m_loops) loop.transformBy(flat, false);
     m_normal = newNormal;
     m_elevation = newElevation;
     if (WzDbContextDataSet* pSet = contextDataSet())
