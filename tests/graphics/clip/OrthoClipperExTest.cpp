@@ -75,15 +75,7 @@ public:
         for (const ConveyorCall& c : calls)
         {
             if (c.op == "polygon") s += prismTestArea(c.points);
-            if (c.op != "shell") continue;
-            for (std::size_t i = 0; i < c.faces.size();)
-            {
-                const std::size_t m = std::size_t(std::abs(c.faces[i]));
-                std::vector<WzGePoint3d> loop;
-                for (std::size_t k = 1; k <= m; ++k) loop.push_back(c.points[std::size_t(c.faces[i + k])]);
-                s += (c.faces[i] < 0 ? -1 : 1) * prismTestArea(loop);
-                i += m + 1;
-            }
+            if (c.op == "shell") s += prismTestShellArea(c);
         }
         return s;
     }
@@ -407,6 +399,9 @@ TEST_F(OrthoClipperExTest, PolylineLeavingAndComingBackGivesTwoPiecesWithMarkers
 TEST_F(OrthoClipperExTest, PlainLightweightPolylinesAreCutDirectlyOthersDecomposed)
 {
     setRect(0, 0, 10, 10);
+    // A context that does not ask for segments one by one: pieces go whole.
+    simplifier_test::FakeConveyorContext ctx;
+    m_node.setDrawContext(&ctx);
     simplifier_test::FakePolyline pl;
     for (const WzGePoint2d& q : {WzGePoint2d(1, 1), WzGePoint2d(5, 5), WzGePoint2d(15, 5), WzGePoint2d(5, 8)})
     {
@@ -436,6 +431,7 @@ TEST_F(OrthoClipperExTest, PlainLightweightPolylinesAreCutDirectlyOthersDecompos
     for (const ConveyorCall& c : m_sink.calls)
         for (const WzGePoint3d& p : c.points) EXPECT_LE(p.x, 10 + 1e-9);
     EXPECT_EQ(m_node.clipStatus(), 8u);
+    m_node.setDrawContext(nullptr);
 }
 
 // A range that starts past its end draws nothing, as the simplifier's
