@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "graphics/clip/PrismTestSink.h"
 #include "graphics/conveyor/GiModuleFixture.h"
