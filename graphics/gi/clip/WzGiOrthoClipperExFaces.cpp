@@ -10,6 +10,7 @@
 #include "graphics/gi/WzGiRasterImage.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/clip/WzGiOrthoClipperExImpl.h"
+#include "graphics/gi/clip/WzGiVertexDataInterpolation.h"
 #include "runtime/WzError.h"
 
 // A face primitive as loops: the face list, and for each entry of it the
@@ -27,6 +28,9 @@ struct WzGiOrthoClipperExImpl::FaceInput
     const WzGiVertexData* pVertexData = nullptr;
     // One visibility for every input edge (no per-edge array).
     int edgeVisibility = 1;
+    // Edge numbers at or above numEdges are second copies of edge (number -
+    // numEdges) that a neighbouring face draws: its data, not drawn.
+    bool secondCopies = false;
 };
 
 namespace
@@ -60,6 +64,23 @@ bool finitePoint(const WzGePoint3d& p) noexcept
 {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
+
+// The engine carries a vertex colour as four floats: a true colour's red,
+// green and blue (opaque), anything else as opaque black.
+void setEngineColor(HvClip::ClipVertexData& d, const WzCmEntityColor& c) noexcept
+{
+    const std::uint32_t v = c.color();
+    const bool rgb = c.colorMethod() == WzCmEntityColor::kByColor;
+    d.color[0] = rgb ? float((v >> 16) & 0xFF) : 0.f;
+    d.color[1] = rgb ? float((v >> 8) & 0xFF) : 0.f;
+    d.color[2] = rgb ? float(v & 0xFF) : 0.f;
+    d.color[3] = 255.f;
+    d.flags |= HvClip::ClipVertexData::kColor;
+}
+
+// Edges made by the cut: foreground colour, no layer, linetype or marker.
+constexpr std::int16_t kCutEdgeColor = 7;
+constexpr std::uint32_t kCutEdgeTrueColor = 0xC5000007u;
 }  // namespace
 
 // --- output shell ------------------------------------------------------------------------
@@ -94,6 +115,7 @@ void WzGiOrthoClipperExImpl::appendResultLoops(const FaceInput& in, HvClip::Clip
                 if (fd->visibility()) m_outFaceVis.push_back(fd->visibility()[f]);
                 if (fd->transparency()) m_outFaceTransp.push_back(fd->transparency()[f]);
                 if (fd->materials()) m_outFaceMaterials.push_back(fd->materials()[f]);
+                if (fd->mappers()) m_outFaceMappers.push_back(fd->mappers()[f]);
             }
         }
         for (HvClip::ClipVertex* v = c->pFirst; v; v = v->m_pNext)
@@ -112,7 +134,24 @@ void WzGiOrthoClipperExImpl::appendResultLoops(const FaceInput& in, HvClip::Clip
                                                      ? v->pData->normal
                                                      : (id >= 0 ? in.pVertexData->normals()[id] : WzGeVector3d(0, 0, 1)));
                 if (in.pVertexData && in.pVertexData->trueColors())
-                    m_outVertexColors.push_back(id >= 0 ? in.pVertexData->trueColors()[id] : WzCmEntityColor());
+                {
+                    // An input vertex keeps its own colour; one made by the cut
+                    // takes the engine's blend of its edge's ends.
+                    if (id >= 0) m_outVertexColors.push_back(in.pVertexData->trueColors()[id]);
+                    else if (v->pData && (v->pData->flags & HvClip::ClipVertexData::kColor))
+                        m_outVertexColors.push_back(InterpolateForCmEntityColor::fromComponents(
+                            v->pData->color[0], v->pData->color[1], v->pData->color[2]));
+                    else
+                        m_outVertexColors.push_back(WzCmEntityColor(0xC2000000u));
+                }
+                if (in.pVertexData && in.pVertexData->mappingCoords())
+                {
+                    if (id >= 0) m_outVertexMapping.push_back(in.pVertexData->mappingCoords()[id]);
+                    else if (v->pData && (v->pData->flags & HvClip::ClipVertexData::kThirdVector))
+                        m_outVertexMapping.emplace_back(v->pData->third.x, v->pData->third.y, v->pData->third.z);
+                    else
+                        m_outVertexMapping.emplace_back(0, 0, 0);
+                }
             }
             m_outFaces.push_back(std::int32_t(out));
             // The edge to the next vertex takes the input edge both lie on.
@@ -125,10 +164,30 @@ void WzGiOrthoClipperExImpl::appendResultLoops(const FaceInput& in, HvClip::Clip
                 for (int x : a)
                     if (x >= 0 && (x == b[0] || x == b[1])) shared = x;
             }
+            int source = -1;
+            bool secondCopy = false;
+            if (shared >= 0 && std::uint32_t(shared) < in.numEdges) source = shared;
+            else if (shared >= 0 && in.secondCopies && std::uint32_t(shared) - in.numEdges < in.numEdges)
+            {
+                source = shared - int(in.numEdges);
+                secondCopy = true;
+            }
             std::uint8_t vis = 0;
-            if (shared >= 0 && std::uint32_t(shared) < in.numEdges)
-                vis = pEdgeVis ? pEdgeVis[shared] : std::uint8_t(in.edgeVisibility);
+            if (source >= 0 && !secondCopy) vis = pEdgeVis ? pEdgeVis[source] : std::uint8_t(in.edgeVisibility);
             m_outEdgeVis.push_back(vis);
+            if (const WzGiEdgeData* ed = in.pEdgeData)
+            {
+                const std::size_t e = std::size_t(source);
+                if (ed->colors()) m_outEdgeColors.push_back(source >= 0 ? ed->colors()[e] : kCutEdgeColor);
+                if (ed->trueColors())
+                    m_outEdgeTrueColors.push_back(source >= 0 ? ed->trueColors()[e]
+                                                              : WzCmEntityColor(kCutEdgeTrueColor));
+                if (ed->layerIds()) m_outEdgeLayers.push_back(source >= 0 ? ed->layerIds()[e] : WzDbObjectId());
+                if (ed->linetypeIds())
+                    m_outEdgeLinetypes.push_back(source >= 0 ? ed->linetypeIds()[e] : WzDbObjectId());
+                if (ed->selectionMarkers())
+                    m_outEdgeMarkers.push_back(source >= 0 ? ed->selectionMarkers()[e] : 0);
+            }
         }
     }
 }
@@ -138,6 +197,14 @@ void WzGiOrthoClipperExImpl::sendOutputShell(const FaceInput& in)
     if (m_outFaces.empty()) return;
     WzGiEdgeData edges;
     edges.setVisibility(m_outEdgeVis.data());
+    if (const WzGiEdgeData* ed = in.pEdgeData)
+    {
+        if (ed->colors()) edges.setColors(m_outEdgeColors.data());
+        if (ed->trueColors()) edges.setTrueColors(m_outEdgeTrueColors.data());
+        if (ed->layerIds()) edges.setLayers(m_outEdgeLayers.data());
+        if (ed->linetypeIds()) edges.setLinetypes(m_outEdgeLinetypes.data());
+        if (ed->selectionMarkers()) edges.setSelectionMarkers(m_outEdgeMarkers.data());
+    }
     WzGiFaceData faces;
     const WzGiFaceData* fd = in.pFaceData;
     if (fd)
@@ -150,12 +217,14 @@ void WzGiOrthoClipperExImpl::sendOutputShell(const FaceInput& in)
         if (fd->visibility()) faces.setVisibility(m_outFaceVis.data());
         if (fd->transparency()) faces.setTransparency(m_outFaceTransp.data());
         if (fd->materials()) faces.setMaterials(m_outFaceMaterials.data());
+        if (fd->mappers()) faces.setMappers(m_outFaceMappers.data());
     }
     WzGiVertexData vd;
     if (in.pVertexData)
     {
         if (in.pVertexData->normals()) vd.setNormals(m_outVertexNormals.data());
         if (in.pVertexData->trueColors()) vd.setTrueColors(m_outVertexColors.data());
+        if (in.pVertexData->mappingCoords()) vd.setMappingCoords(m_outVertexMapping.data());
         vd.setOrientationFlag(in.pVertexData->orientationFlag());
     }
     current().shellProc(std::uint32_t(m_outVertices.size()), m_outVertices.data(), std::int32_t(m_outFaces.size()),
@@ -177,8 +246,15 @@ int WzGiOrthoClipperExImpl::clipFaces(const FaceInput& in)
     m_outFaceVis.clear();
     m_outFaceTransp.clear();
     m_outFaceMaterials.clear();
+    m_outFaceMappers.clear();
+    m_outEdgeColors.clear();
+    m_outEdgeTrueColors.clear();
+    m_outEdgeLayers.clear();
+    m_outEdgeLinetypes.clear();
+    m_outEdgeMarkers.clear();
     m_outVertexNormals.clear();
     m_outVertexColors.clear();
+    m_outVertexMapping.clear();
     m_vertexMap.assign(in.numVertices, -1);
 
     const WzGiVertexData* vd = in.pVertexData;
@@ -283,6 +359,13 @@ int WzGiOrthoClipperExImpl::clipFaces(const FaceInput& in)
             {
                 d->normal = vd->normals()[vi];
                 d->flags |= HvClip::ClipVertexData::kNormal;
+            }
+            if (vd && vd->trueColors()) setEngineColor(*d, vd->trueColors()[vi]);
+            if (vd && vd->mappingCoords())
+            {
+                const WzGePoint3d& m = vd->mappingCoords()[vi];
+                d->third = WzGeVector3d(m.x, m.y, m.z);
+                d->flags |= HvClip::ClipVertexData::kThirdVector;
             }
             v->pData = d;
             c->appendVertex(v);
@@ -406,6 +489,7 @@ void WzGiOrthoClipperExImpl::meshProc(std::uint32_t rows, std::uint32_t columns,
         return;
     }
     const std::uint32_t R = rows, C = columns;
+    const std::uint32_t base = R * (C - 1) + (R - 1) * C;
     m_meshFaces.clear();
     std::vector<std::int32_t>& edgeIds = m_edgeIds;
     edgeIds.clear();
@@ -418,11 +502,13 @@ void WzGiOrthoClipperExImpl::meshProc(std::uint32_t rows, std::uint32_t columns,
             m_meshFaces.push_back(std::int32_t((i + 1) * C + j + 1));
             m_meshFaces.push_back(std::int32_t((i + 1) * C + j));
             // Row edges first, row by row, then column edges, column by column.
+            // An edge a cell shares with the cell below or before it is that
+            // cell's to draw: this cell holds a second copy.
             edgeIds.push_back(0);
-            edgeIds.push_back(std::int32_t(j + (C - 1) * i));
+            edgeIds.push_back(std::int32_t(j + (C - 1) * i + (i > 0 ? base : 0)));
             edgeIds.push_back(std::int32_t((C - 1) * R + (R - 1) * (j + 1) + i));
             edgeIds.push_back(std::int32_t(j + (C - 1) * (i + 1)));
-            edgeIds.push_back(std::int32_t((C - 1) * R + (R - 1) * j + i));
+            edgeIds.push_back(std::int32_t((C - 1) * R + (R - 1) * j + i + (j > 0 ? base : 0)));
         }
     FaceInput in;
     in.numVertices = std::uint32_t(count);
@@ -430,10 +516,22 @@ void WzGiOrthoClipperExImpl::meshProc(std::uint32_t rows, std::uint32_t columns,
     in.faceListSize = std::int32_t(m_meshFaces.size());
     in.pFaceList = m_meshFaces.data();
     in.pEdgeIds = edgeIds.data();
-    in.numEdges = R * (C - 1) + (R - 1) * C;
+    in.numEdges = base;
+    in.secondCopies = count > 4;
     in.pEdgeData = pEdgeData;
     in.pFaceData = pFaceData;
     in.pVertexData = pVertexData;
+    // Shaded modes want vertex normals: the mesh's own when it has none.
+    WzGiVertexData generated;
+    if (needsVertexNormals(pVertexData))
+    {
+        m_normalScratch.setLogicalLength(0);
+        buildMeshVertexNormals(R, C, pVertices, m_normalScratch);
+        if (pVertexData) generated = *pVertexData;
+        generated.setNormals(m_normalScratch.isEmpty() ? nullptr : m_normalScratch.asArrayPtr());
+        generated.setOrientationFlag(-1);
+        in.pVertexData = &generated;
+    }
     const int r = clipFaces(in);
     if (r == 1) applyVerdict(1, replay);
     else if (r == 0) m_flags |= kStatusDropped;
@@ -601,6 +699,32 @@ int WzGiOrthoClipperExImpl::clipExtrudedPolyline(std::uint32_t n, const WzGePoin
     {
         faceData.setSelectionMarkers(markers.data());
         in.pFaceData = &faceData;
+    }
+    // Shaded modes: each vertex takes the normal of the side faces beside it
+    // (the top repeats the bottom).
+    WzGiVertexData shading;
+    if (needsVertexNormals(nullptr))
+    {
+        std::vector<WzGeVector3d>& normals = m_meshNormalsV;
+        normals.assign(std::size_t(2) * n, WzGeVector3d(0, 0, 0));
+        auto unit = [](WzGeVector3d v) {
+            const double len = v.length();
+            return len > 1e-300 ? v / len : v;
+        };
+        for (std::uint32_t i = 0; i + 1 < n; ++i)
+        {
+            const WzGeVector3d side = unit((pPoints[i + 1] - pPoints[i]).crossProduct(e));
+            normals[i] += side;
+            normals[i + 1] += side;
+        }
+        if (!open && n >= 4)
+        {
+            const WzGeVector3d ends = normals[0] + normals[n - 1];
+            normals[0] = normals[n - 1] = ends;
+        }
+        for (std::uint32_t i = 0; i < n; ++i) normals[n + i] = normals[i] = unit(normals[i]);
+        shading.setNormals(normals.data());
+        in.pVertexData = &shading;
     }
     const int r = clipFaces(in);
     if (r == -1)

@@ -13,7 +13,7 @@
 #include "geometry/clip/HvClipSpace.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/clip/WzGiOrthoClipper.h"
-#include "graphics/gi/recorder/WzGiGeometryRecorder.h"
+#include "graphics/gi/recorder/WzGiGeometryRecorderTraits.h"
 #include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
 #include "runtime/WzCmEntityColor.h"
 #include "runtime/WzStreamBuf.h"
@@ -329,6 +329,10 @@ private:
                      bool bReplayWhole);
     void emitIntervals(const HvClip::ClipIntervalList& list, std::uint32_t n, const WzGePoint3d* pPoints,
                        const WzGeVector3d* pNormal, std::int64_t marker);
+    // One 2-point polyline per inside stretch of a segment, each after its
+    // segment's selection marker.
+    void emitSegments(const HvClip::ClipIntervalList& list, std::uint32_t n, const WzGePoint3d* pPoints,
+                      const WzGeVector3d* pNormal, std::uint32_t fromIndex);
     void clipLine(const WzGePoint3d& base, const WzGeVector3d& dir, bool bRay, bool bDirForm,
                   const WzGePoint3d* pSecond);
     // -1 not a curve the engine cuts, 0 wholly outside, 1 wholly inside, 2 cut
@@ -355,7 +359,11 @@ private:
     const WzGiDeviation* m_pDeviation = nullptr;
     WzArray<double> m_deviationValues;
     WzGiConveyorGeometry* m_pRedirect = nullptr;
-    WzGiGeometryRecorder m_recorder;
+    // The outermost decomposition records into the embedded recorder; each
+    // nested one into its own, kept by depth so that none is made twice.
+    WzGiGeometryRecorderTraits m_recorder;
+    std::vector<std::unique_ptr<WzGiGeometryRecorderTraits>> m_nestedRecorders;
+    std::uint32_t m_decomposeDepth = 0;
     WzGiExtAccumImpl* m_pExtAccum;
     std::uint64_t m_nFailedNormalizations = 0;
     std::uint64_t m_nSkippedFaces = 0;
@@ -381,8 +389,16 @@ private:
     std::vector<std::uint8_t> m_outFaceVis;
     std::vector<std::uint32_t> m_outFaceTransp;
     std::vector<WzDbObjectId> m_outFaceMaterials;
+    std::vector<WzGiMapper> m_outFaceMappers;
+    std::vector<std::int16_t> m_outEdgeColors;
+    std::vector<WzCmEntityColor> m_outEdgeTrueColors;
+    std::vector<WzDbObjectId> m_outEdgeLayers;
+    std::vector<WzDbObjectId> m_outEdgeLinetypes;
+    std::vector<std::int64_t> m_outEdgeMarkers;
     std::vector<WzGeVector3d> m_outVertexNormals;
     std::vector<WzCmEntityColor> m_outVertexColors;
+    std::vector<WzGePoint3d> m_outVertexMapping;
+    WzArray<WzGeVector3d> m_normalScratch;
     std::vector<WzGeVector3d> m_meshNormalsV;
     std::vector<std::int32_t> m_meshFaces;
     std::vector<std::int32_t> m_edgeIds;

@@ -13,9 +13,12 @@
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
+#include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiPolyline.h"
+#include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/clip/WzGiCutTextFill.h"
 #include "graphics/gi/clip/WzGiOrthoClipperExImpl.h"
+#include "graphics/gi/conveyor/WzGiConveyorContext.h"
 #include "graphics/gi/conveyor/WzGiExtAccum.h"
 #include "graphics/gi/recorder/WzGiGeometryPlayer.h"
 #include "runtime/WzError.h"
@@ -92,35 +95,44 @@ template <class Simplify, class Replay>
 void WzGiOrthoClipperExImpl::decompose(Simplify&& simplify, Replay&& replay, bool bSuspendPretest,
                                        const WzGiTextStyle* pCutText)
 {
-    // Inside another decomposition the pieces join its recording and their
-    // outcome counts for it.
-    if (m_pRedirect == &m_recorder)
+    // The outermost decomposition uses the embedded recorder; one inside
+    // another gets a recorder of its own, so that its trait changes stay in
+    // order with its own geometry and its outcome reaches the outer one.
+    WzGiGeometryRecorderTraits* pRecorder = &m_recorder;
+    if (m_pRedirect)
     {
-        const std::uint16_t saved = m_flags & kDecomposing;
-        if (bSuspendPretest) m_flags |= kDecomposing;
-        try
-        {
-            simplify();
-        }
-        catch (...)
-        {
-            m_flags = std::uint16_t((m_flags & ~kDecomposing) | saved);
-            throw;
-        }
-        m_flags = std::uint16_t((m_flags & ~kDecomposing) | saved);
-        return;
+        const std::size_t level = m_decomposeDepth;
+        while (m_nestedRecorders.size() < level) m_nestedRecorders.push_back(nullptr);
+        std::unique_ptr<WzGiGeometryRecorderTraits>& slot = m_nestedRecorders[level - 1];
+        if (!slot) slot = std::make_unique<WzGiGeometryRecorderTraits>();
+        pRecorder = slot.get();
     }
     const std::uint16_t kSaved = kStatusDropped | kStatusPassed | kStatusCut | kDecomposing;
     const std::uint16_t saved = m_flags & kSaved;
     WzGiConveyorGeometry* pSavedRedirect = m_pRedirect;
+    WzGiConveyorContext* pSavedContext = m_pContext;
+    WzGiSubEntityTraits* pSavedTraits = m_pTraits;
+    pRecorder->rewind();
+    // Trait changes made while the primitive is broken up are recorded in
+    // order with its pieces; the drawing's own traits see them only when the
+    // pieces are played.
+    if (pSavedContext)
+    {
+        pRecorder->setContext(pSavedContext);
+        m_pContext = pRecorder;
+        m_pTraits = pRecorder;
+    }
     m_flags &= std::uint16_t(~kSaved);
     if (bSuspendPretest) m_flags |= kDecomposing;
-    m_recorder.rewind();
-    m_pRedirect = &m_recorder;
+    m_pRedirect = pRecorder;
+    ++m_decomposeDepth;
     auto restore = [&](std::uint16_t& outcomeFlags) {
         outcomeFlags = m_flags & (kStatusDropped | kStatusPassed | kStatusCut);
         m_flags = std::uint16_t((m_flags & ~kSaved) | saved);
         m_pRedirect = pSavedRedirect;
+        m_pContext = pSavedContext;
+        m_pTraits = pSavedTraits;
+        --m_decomposeDepth;
     };
     std::uint16_t outcome = 0;
     try
@@ -130,18 +142,20 @@ void WzGiOrthoClipperExImpl::decompose(Simplify&& simplify, Replay&& replay, boo
     catch (...)
     {
         restore(outcome);
-        m_recorder.rewind();
+        pRecorder->rewind();
         throw;
     }
     restore(outcome);
-    const std::uint64_t length = m_recorder.position();
+    const std::uint64_t length = pRecorder->position();
     if ((outcome & kStatusCut) || ((outcome & kStatusDropped) && (outcome & kStatusPassed)))
     {
         m_flags |= kStatusCut;
         if (length)
         {
-            m_recorder.rewind();
-            auto play = [&] { WzGiGeometryPlayer(m_recorder.stream(), current()).play(length); };
+            auto play = [&] {
+                WzGiGeometryPlayerTraits(pRecorder->stream(), current(), pSavedContext, pSavedTraits, nullptr)
+                    .play(length);
+            };
             try
             {
                 // Cut text: its glyph pieces filled as the whole text would have been.
@@ -150,21 +164,21 @@ void WzGiOrthoClipperExImpl::decompose(Simplify&& simplify, Replay&& replay, boo
             }
             catch (...)
             {
-                m_recorder.rewind();
+                pRecorder->rewind();
                 throw;
             }
         }
-        m_recorder.rewind();
+        pRecorder->rewind();
     }
     else if (outcome & kStatusPassed)
     {
-        m_recorder.rewind();
+        pRecorder->rewind();
         m_flags |= kStatusPassed;
         replay(current());
     }
     else
     {
-        m_recorder.rewind();
+        pRecorder->rewind();
         m_flags |= kStatusDropped;
     }
 }
@@ -283,10 +297,15 @@ void WzGiOrthoClipperExImpl::plineProc(const WzGiPolyline& polyline, const WzGeM
     bool arcs = false;
     for (std::uint32_t i = fromIndex; i < end && !arcs; ++i) arcs = polyline.getBulgeAt(i % n) != 0.0;
     if (!testExtents(replay, n > (complex ? 3u : 16u))) return;
+    // Segment by segment, each with its own selection marker, where the
+    // context asks for it outside plot generation (and without a context).
+    const bool perSegment =
+        !m_pContext || (!m_pContext->giContext().firstFlag() && (m_pContext->contextFlags() & 0x40u) != 0);
     const WzGeVector3d normal = polyline.normal();
     if (complex || arcs || !std::isfinite(normal.length()) || normal.isZeroLength() || fromIndex >= n)
     {
-        decompose([&] { WzGiGeometrySimplifier::plineProc(polyline, pXfm, fromIndex, endIndex); }, replay, false);
+        decompose([&] { WzGiGeometrySimplifier::plineProc(polyline, pXfm, fromIndex, endIndex); }, replay,
+                  perSegment);
         return;
     }
     WzGeMatrix3d x = WzGeMatrix3d::planeToWorld(normal);
@@ -322,8 +341,38 @@ void WzGiOrthoClipperExImpl::plineProc(const WzGiPolyline& polyline, const WzGeM
         return;
     }
     m_flags |= kStatusCut;
+    if (perSegment)
+    {
+        emitSegments(g.list, count, m_plineVertices.data(), pNormal, fromIndex);
+        return;
+    }
     // Each piece marked by its first segment (counted from 1).
     emitIntervals(g.list, count, m_plineVertices.data(), pNormal, std::int64_t(fromIndex) + 1);
+}
+
+void WzGiOrthoClipperExImpl::emitSegments(const HvClip::ClipIntervalList& list, std::uint32_t n,
+                                          const WzGePoint3d* pPoints, const WzGeVector3d* pNormal,
+                                          std::uint32_t fromIndex)
+{
+    const bool notify = m_pContext && (m_pContext->contextFlags() & 0x80u) != 0;
+    for (const HvClip::ClipInterval* i = list.pFirst; i; i = i->m_pNext)
+    {
+        if (!wzGiClipPieceHasLength(*i)) continue;
+        const int s = std::clamp(i->pStart->segment, 0, int(n) - 2);
+        const int e = std::clamp(i->pEnd->segment, 0, int(n) - 2);
+        for (int k = s; k <= e; ++k)
+        {
+            const WzGePoint3d seg[2] = {k == s ? HvClip::pointOnPolyline(pPoints, s, i->pStart->t) : pPoints[k],
+                                        k == e ? HvClip::pointOnPolyline(pPoints, e, i->pEnd->t) : pPoints[k + 1]};
+            if (m_pContext && m_pTraits)
+            {
+                // Segments are numbered from 1 over the whole polyline.
+                m_pTraits->setSelectionMarker(std::int64_t(k) + std::int64_t(fromIndex) + 1);
+                if (notify) m_pContext->onTraitsModified();
+            }
+            current().polylineProc(2, seg, pNormal, nullptr, -1);
+        }
+    }
 }
 
 // --- lines and rays ----------------------------------------------------------------------

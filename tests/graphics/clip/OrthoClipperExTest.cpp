@@ -75,15 +75,7 @@ public:
         for (const ConveyorCall& c : calls)
         {
             if (c.op == "polygon") s += prismTestArea(c.points);
-            if (c.op != "shell") continue;
-            for (std::size_t i = 0; i < c.faces.size();)
-            {
-                const std::size_t m = std::size_t(std::abs(c.faces[i]));
-                std::vector<WzGePoint3d> loop;
-                for (std::size_t k = 1; k <= m; ++k) loop.push_back(c.points[std::size_t(c.faces[i + k])]);
-                s += (c.faces[i] < 0 ? -1 : 1) * prismTestArea(loop);
-                i += m + 1;
-            }
+            if (c.op == "shell") s += prismTestShellArea(c);
         }
         return s;
     }
@@ -407,6 +399,9 @@ TEST_F(OrthoClipperExTest, PolylineLeavingAndComingBackGivesTwoPiecesWithMarkers
 TEST_F(OrthoClipperExTest, PlainLightweightPolylinesAreCutDirectlyOthersDecomposed)
 {
     setRect(0, 0, 10, 10);
+    // A context that does not ask for segments one by one: pieces go whole.
+    simplifier_test::FakeConveyorContext ctx;
+    m_node.setDrawContext(&ctx);
     simplifier_test::FakePolyline pl;
     for (const WzGePoint2d& q : {WzGePoint2d(1, 1), WzGePoint2d(5, 5), WzGePoint2d(15, 5), WzGePoint2d(5, 8)})
     {
@@ -436,6 +431,7 @@ TEST_F(OrthoClipperExTest, PlainLightweightPolylinesAreCutDirectlyOthersDecompos
     for (const ConveyorCall& c : m_sink.calls)
         for (const WzGePoint3d& p : c.points) EXPECT_LE(p.x, 10 + 1e-9);
     EXPECT_EQ(m_node.clipStatus(), 8u);
+    m_node.setDrawContext(nullptr);
 }
 
 // A range that starts past its end draws nothing, as the simplifier's
@@ -842,8 +838,9 @@ TEST_F(OrthoClipperExTest, SectionChainsGoOutByTheirRangesAndPolygonsAsOneShell)
 
 // --------------------------------------------------------------- differential and metamorphic
 
-// Seeded polylines and polygons through this node and the prism intersector
-// with one loop and front and back planes: equal inside lengths and areas.
+// Seeded polylines, polygons, shells and circles through this node and the
+// prism intersector with one loop and front and back planes: equal inside
+// lengths and areas, and the same primitives dropped.
 TEST_F(OrthoClipperExTest, AgreesWithThePrismIntersector)
 {
     std::mt19937 rng(97);
@@ -854,8 +851,23 @@ TEST_F(OrthoClipperExTest, AgreesWithThePrismIntersector)
     WzArray<double> devs;
     for (int i = 0; i < 5; ++i) devs.append(0.01);
     prism.setDeviationValues(devs);
-    int compared = 0;
-    for (int round = 0; round < 30; ++round)
+    int compared = 0, dropped = 0;
+    // Both sides draw the same primitive; what arrived must agree.
+    auto compare = [&](const std::function<void(WzGiConveyorGeometry&)>& draw, bool faces, const char* what) {
+        m_sink.clear();
+        prismSink.clear();
+        draw(in());
+        draw(prism.conveyorTarget());
+        SCOPED_TRACE(what);
+        if (faces)
+            EXPECT_NEAR(std::fabs(m_sink.shellArea()), std::fabs(prismSink.shellArea()), 1e-6) << compared;
+        else
+            EXPECT_NEAR(m_sink.polylineLength(), prismSink.polylineLength(), 1e-7) << compared;
+        EXPECT_EQ(m_sink.calls.empty(), prismSink.calls.empty()) << compared;
+        dropped += m_sink.calls.empty() ? 1 : 0;
+        ++compared;
+    };
+    for (int round = 0; round < 50; ++round)
     {
         // A random star-shaped loop around the origin.
         Pts2 loop;
@@ -869,29 +881,36 @@ TEST_F(OrthoClipperExTest, AgreesWithThePrismIntersector)
         const double lo = -1 - (rng() % 100) / 100.0, hi = 1 + (rng() % 100) / 100.0;
         m_node.setBoundaryEx(false, std::uint32_t(loop.size()), loop.data(), true, hi, true, lo);
         prism.set(std::uint32_t(loop.size()), loop.data(), true, lo, true, hi);
-        for (int k = 0; k < 20; ++k)
+        for (int k = 0; k < 30; ++k)
         {
-            m_sink.clear();
-            prismSink.clear();
             std::vector<WzGePoint3d> pts;
             const int m = 2 + int(rng() % 5);
             for (int i = 0; i < m; ++i) pts.emplace_back(coord(rng), coord(rng), zc(rng));
-            in().polylineProc(std::uint32_t(pts.size()), pts.data(), nullptr, nullptr, -1);
-            prism.conveyorTarget().polylineProc(std::uint32_t(pts.size()), pts.data(), nullptr, nullptr, -1);
-            EXPECT_NEAR(m_sink.polylineLength(), prismSink.polylineLength(), 1e-7) << round << "/" << k;
+            compare([&](WzGiConveyorGeometry& g) { g.polylineProc(std::uint32_t(pts.size()), pts.data(), nullptr, nullptr, -1); },
+                    false, "polyline");
             // A flat triangle at a height inside the slab.
             const double z = lo + (hi - lo) * (rng() % 100) / 100.0;
             const WzGePoint3d tri[3] = {WzGePoint3d(coord(rng), coord(rng), z), WzGePoint3d(coord(rng), coord(rng), z),
                                         WzGePoint3d(coord(rng), coord(rng), z)};
-            m_sink.clear();
-            prismSink.clear();
-            in().polygonProc(3, tri, nullptr, nullptr);
-            prism.conveyorTarget().polygonProc(3, tri, nullptr, nullptr);
-            EXPECT_NEAR(std::fabs(m_sink.shellArea()), std::fabs(prismSink.shellArea()), 1e-6) << round << "/" << k;
-            ++compared;
+            compare([&](WzGiConveyorGeometry& g) { g.polygonProc(3, tri, nullptr, nullptr); }, true, "polygon");
+            if (k % 3) continue;
+            // A shell of two quads sharing an edge, and a flat circle.
+            const double x = coord(rng), y = coord(rng), w = 1 + (rng() % 600) / 100.0;
+            const WzGePoint3d quads[6] = {WzGePoint3d(x, y, z),         WzGePoint3d(x + w, y, z),
+                                          WzGePoint3d(x + w, y + w, z), WzGePoint3d(x, y + w, z),
+                                          WzGePoint3d(x + 2 * w, y, z), WzGePoint3d(x + 2 * w, y + w, z)};
+            const std::int32_t faces[10] = {4, 0, 1, 2, 3, 4, 1, 4, 5, 2};
+            compare([&](WzGiConveyorGeometry& g) { g.shellProc(6, quads, 10, faces, nullptr, nullptr, nullptr); }, true,
+                    "shell");
+            const double r = 0.5 + (rng() % 500) / 100.0;
+            compare([&](WzGiConveyorGeometry& g) { g.circleProc(WzGePoint3d(x, y, z), r, WzGeVector3d::kZAxis, nullptr); },
+                    false, "circle");
         }
     }
-    EXPECT_EQ(compared, 600);
+    EXPECT_EQ(compared, 4000);
+    // Both verdicts are exercised.
+    EXPECT_GT(dropped, 200);
+    EXPECT_LT(dropped, 3000);
 }
 
 // A stage and its inverted twin split the length and area of every
@@ -902,12 +921,14 @@ TEST_F(OrthoClipperExTest, InvertedTwinsSplitAndStagesIntersect)
     std::uniform_real_distribution<double> coord(-10, 10);
     const Pts2 concave = {WzGePoint2d(-6, -6), WzGePoint2d(6, -6), WzGePoint2d(6, 6),  WzGePoint2d(0, 1),
                           WzGePoint2d(-6, 6), WzGePoint2d(-3, 0)};
-    for (int k = 0; k < 200; ++k)
+    for (int k = 0; k < 1000; ++k)
     {
         std::vector<WzGePoint3d> pts;
         for (int i = 0; i < 4; ++i) pts.emplace_back(coord(rng), coord(rng), 0);
         const WzGePoint3d tri[3] = {pts[0], pts[1], pts[2]};
-        double len[2], area[2];
+        // Two triangles of a shell sharing the edge 0-2.
+        const std::int32_t shellFaces[8] = {3, 0, 1, 2, 3, 0, 2, 3};
+        double len[2], area[2], shell[2];
         for (int inv = 0; inv < 2; ++inv)
         {
             m_node.setBoundaryEx(inv == 1, std::uint32_t(concave.size()), concave.data(), false, 0, false, 0);
@@ -917,14 +938,19 @@ TEST_F(OrthoClipperExTest, InvertedTwinsSplitAndStagesIntersect)
             m_sink.clear();
             in().polygonProc(3, tri, nullptr, nullptr);
             area[inv] = std::fabs(m_sink.shellArea());
+            m_sink.clear();
+            in().shellProc(4, pts.data(), 8, shellFaces, nullptr, nullptr, nullptr);
+            shell[inv] = m_sink.shellArea();
         }
         EXPECT_NEAR(len[0] + len[1], prismTestLength(pts), 1e-7) << k;
         EXPECT_NEAR(area[0] + area[1], prismTestArea(std::vector<WzGePoint3d>(tri, tri + 3)), 1e-6) << k;
+        const double whole = prismTestArea({pts[0], pts[1], pts[2]}) + prismTestArea({pts[0], pts[2], pts[3]});
+        EXPECT_NEAR(shell[0] + shell[1], whole, 1e-6) << k;
     }
     // Two overlapping rectangles as two stages keep what their intersection does.
     const Pts2 a = square2(-5, -5, 3, 3), b = square2(-2, -4, 7, 6), ab = square2(-2, -4, 3, 3);
     const std::int32_t four = 4;
-    for (int k = 0; k < 100; ++k)
+    for (int k = 0; k < 1000; ++k)
     {
         std::vector<WzGePoint3d> pts;
         for (int i = 0; i < 3; ++i) pts.emplace_back(coord(rng), coord(rng), 0);

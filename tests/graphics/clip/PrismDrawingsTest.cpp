@@ -12,6 +12,7 @@
 #include "database/blockref/WzDbSpatialFilter.h"
 #include "database/curves/WzDbLine.h"
 #include "database/entities/WzDbEntity.h"
+#include "database/hatch/WzDbHatch.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/registry/WzDbDatabase.h"
@@ -359,6 +360,107 @@ TEST_F(PrismDrawingsTest, XclippedReferencesDrawOnlyOnTheKeptSide)
         }
         EXPECT_NEAR(length, c.keptLength, 1e-6);
         EXPECT_EQ(frames, 1u);
+    }
+}
+}  // namespace prism_drawings_test
+
+namespace prism_drawings_test
+{
+// Draws a drawing's entity inside a clip boundary with the given draw flags,
+// as a clipped reference draws what it holds; notes the traits' colour and
+// draw flags afterwards.
+struct UnderBoundary : public WzGiDrawable
+{
+    void addReference() override {}
+    void releaseReference() override {}
+    bool isPersistent() const override { return false; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
+    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return 0; }
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        pWd->geometry().pushClipBoundary(&boundary);
+        WzGiSubEntityTraits& traits = pWd->subEntityTraits();
+        traits.setDrawFlags(traits.drawFlags() | flags);
+        traits.setTrueColor(WzCmEntityColor(kUntouched));
+        pEntity->worldDraw(pWd);
+        colorAfter = traits.trueColor().color();
+        flagsAfter = traits.drawFlags();
+        pWd->geometry().popClipBoundary();
+        return true;
+    }
+    static constexpr std::uint32_t kUntouched = 0xC2123456u;
+    WzGiClipBoundary boundary;
+    std::uint32_t flags = 0;
+    WzDbEntity* pEntity = nullptr;
+    std::uint32_t colorAfter = 0, flagsAfter = 0;
+};
+
+// A solid hatch asked to test its extents (draw flag 0x20000) under a
+// boundary beside it learns through the vectorizer's model-to-view processor
+// that it is clipped away and stops before drawing anything; under a
+// boundary across it, it draws its kept half. Without the flag it draws on
+// (and the clipper drops it all).
+TEST_F(PrismDrawingsTest, ExtentsTestedHatchOutsideTheBoundaryIsClippedAway)
+{
+    WzRxObjectPtr p = wzCreateDatabase(&m_services, true, 0);
+    WzDbDatabasePtr pDb(static_cast<WzDbDatabase*>(p.get()));
+    ASSERT_TRUE(pDb);
+    pDb->createDefaultObjects(0);
+    const WzSmartPtr<WzDbHatch> pHatch = WzDbHatch::createObject();
+    pHatch->setPattern(WzDbHatch::kPreDefined, WzString(u"SOLID"));
+    WzArray<WzGePoint2d> square;
+    for (const WzGePoint2d& q : {WzGePoint2d(0, 0), WzGePoint2d(10, 0), WzGePoint2d(10, 10), WzGePoint2d(0, 10)})
+        square.append(q);
+    pHatch->appendLoop(WzDbHatchLoop::kExternal | WzDbHatchLoop::kPolyline, square, WzArray<double>());
+    pHatch->setColorIndex(3);
+    {
+        const WzDbObjectPtr pSpace = pDb->modelSpaceBlockId().open(WzDb::kForWrite);
+        checkedCast<WzDbBlockTableRecord>(pSpace.get())->appendEntity(pHatch.get());
+    }
+    const std::uint32_t hatchColor = pHatch->color().color();
+    struct Case
+    {
+        const char* what;
+        double x0, x1;  // of the boundary, y from -5 to 15
+        std::uint32_t flags;
+        bool drewOn;
+        double area;
+    };
+    const Case cases[] = {
+        {"beside, tested", 20, 30, 0x20000, false, 0},
+        {"across, tested", 5, 30, 0x20000, true, 50},
+        {"beside, not tested", 20, 30, 0, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        UnderBoundary under;
+        under.boundary.m_Points.append(WzGePoint2d(c.x0, -5));
+        under.boundary.m_Points.append(WzGePoint2d(c.x1, 15));
+        under.flags = c.flags;
+        under.pEntity = pHatch.get();
+        WzStaticRxObject<DrawingsDatabaseContext> context;
+        context.pDb = pDb.get();
+        WzGiBaseVectorizer vect;
+        vect.setContext(&context);
+        PrismSink sink;
+        vect.output().setDestination(sink);
+        vect.beginViewVectorization();
+        vect.draw(&under);
+        vect.endViewVectorization();
+        EXPECT_EQ(under.colorAfter, c.drewOn ? hatchColor : UnderBoundary::kUntouched);
+        // The push marks of the test are gone again.
+        EXPECT_EQ(under.flagsAfter & 0xC0000u, 0u);
+        double area = 0;
+        for (const ConveyorCall& call : sink.calls)
+        {
+            if (call.op != "shell") continue;
+            for (const WzGePoint3d& q : prismUsedPoints(call)) EXPECT_GE(q.x, 5 - 1e-9);
+            area += prismTestShellArea(call);
+        }
+        EXPECT_NEAR(area, c.area, 1e-9);
     }
 }
 }  // namespace prism_drawings_test

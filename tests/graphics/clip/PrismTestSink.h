@@ -80,6 +80,21 @@ inline double prismTestArea(const std::vector<WzGePoint3d>& p)
     return std::sqrt(nx * nx + ny * ny + nz * nz) / 2;
 }
 
+// Area of a shell's faces, holes taken off.
+inline double prismTestShellArea(const ConveyorCall& c)
+{
+    double s = 0;
+    for (std::size_t i = 0; i < c.faces.size();)
+    {
+        const std::size_t m = std::size_t(std::abs(c.faces[i]));
+        std::vector<WzGePoint3d> loop;
+        for (std::size_t k = 1; k <= m; ++k) loop.push_back(c.points[std::size_t(c.faces[i + k])]);
+        s += (c.faces[i] < 0 ? -1 : 1) * prismTestArea(loop);
+        i += m + 1;
+    }
+    return s;
+}
+
 // The points a call draws: a shell's vertices its faces name, else all.
 inline std::vector<WzGePoint3d> prismUsedPoints(const ConveyorCall& c)
 {
