@@ -740,8 +740,9 @@ TEST_F(HatchDrawTest, HatchesOfADatabaseShareOneDashBudget)
         HatchWorldDraw dense;
         draw(p, dense);
         EXPECT_TRUE(dense.geometry_.dashes.empty());
-        ASSERT_EQ(dense.geometry_.shells.size(), 1u);
-        EXPECT_NEAR(shellArea(dense.geometry_.shells[0]), 96.0, 1e-9);
+        // The recorder must be taken out again: no early return here.
+        EXPECT_EQ(dense.geometry_.shells.size(), 1u);
+        if (!dense.geometry_.shells.empty()) EXPECT_NEAR(shellArea(dense.geometry_.shells[0]), 96.0, 1e-9);
     }
     m_pDb->setAppServices(&m_services);
     EXPECT_EQ(recorder.m_texts.size(), 1u);
