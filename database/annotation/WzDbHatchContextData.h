@@ -25,6 +25,8 @@ public:
     WzArray<WzGePoint2d> m_strokeStarts;
     WzArray<WzGePoint2d> m_strokeEnds;
     bool m_strokesValid = false;
+    // The strokes charged to the database's shared dash budget.
+    WzDbHatchDashCharge m_dashCharge;
 };
 
 class WzDbHatchViewContextDataImpl : public WzDbHatchScaleContextDataImpl

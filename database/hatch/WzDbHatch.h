@@ -183,6 +183,10 @@ public:
     // from its definition when it can be), duplicated polyline vertices and
     // no loops at all.
     void audit(WzAuditInfo* pAuditInfo) override;
+    // Before R14 a block reference standing for the hatch (its extended
+    // data not exchanged); before R2004 a gradient writes its round-trip
+    // record and the hatch keeps its place.
+    WzDbObjectPtr subDecomposeForSave(int version, WzDbObjectId& replacementId, bool& exchangeXData) override;
 
     // The hatch's own fields of DWG records and DXF groups: loops, pattern
     // lines, seed points and the gradient. Counts only announce what

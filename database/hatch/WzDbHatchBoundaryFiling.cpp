@@ -303,6 +303,8 @@ void wzWriteHatchLoopDwg(WzDbDwgFiler* pFiler, const WzDbHatchLoop& loop)
 }
 
 void wzReadHatchEdgeDwg(WzDbDwgFiler* pFiler, WzDbHatchEdge& edge) { readEdgeDwg(pFiler, edge); }
+void wzWriteHatchEdgeDwg(WzDbDwgFiler* pFiler, const WzDbHatchEdge& edge) { writeEdgeDwg(pFiler, edge); }
+void wzWriteHatchPolylineDwg(WzDbDwgFiler* pFiler, const WzDbHatchLoop& loop) { writePolylineDwg(pFiler, loop); }
 
 void wzReadHatchPolylineDwg(WzDbDwgFiler* pFiler, WzDbHatchLoop& loop)
 {

@@ -41,6 +41,8 @@ void wzReadHatchLoopDwg(WzDbDwgFiler* pFiler, WzDbHatchLoop& loop);
 // (after its flags), in the DWG order.
 void wzReadHatchEdgeDwg(WzDbDwgFiler* pFiler, WzDbHatchEdge& edge);
 void wzReadHatchPolylineDwg(WzDbDwgFiler* pFiler, WzDbHatchLoop& loop);
+void wzWriteHatchEdgeDwg(WzDbDwgFiler* pFiler, const WzDbHatchEdge& edge);
+void wzWriteHatchPolylineDwg(WzDbDwgFiler* pFiler, const WzDbHatchLoop& loop);
 
 // DXF groups of one edge (after its 72 type) and of a polyline loop (72
 // bulges, 73 closed, 93 count, 10 and 42 per vertex). The readers take the

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "database/annotation/WzDbHatchContextData.h"
 #include "database/hatch/WzDbHatch.h"
 #include "database/hatch/WzDbHatchImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "database/text/WzDbTextDraw.h"
 #include "geometry/base/WzGeExtents2d.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGeSettings.h"
@@ -21,6 +23,7 @@
 #include "graphics/gi/WzGiGeometry.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
+#include "graphics/gi/WzGiViewport.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "runtime/WzCmColor.h"
 #include "runtime/WzDbHostAppServices.h"
@@ -187,8 +190,38 @@ bool drawBoundaryPolygons(const WzDbHatchImpl& r, WzGiGeometry& geometry)
     return true;
 }
 
-void drawHatchBody(WzDbHatch* pHatch, WzDbHatchImpl& r, WzGiCommonDraw* pDraw, WzGiGeometry& geometry)
+// The per-scale data an annotative hatch draws with in this view; false
+// when a viewport draw is to show nothing. Other hatches draw from the
+// record's caches.
+bool scaleDataForDraw(WzDbHatch* pHatch, WzGiCommonDraw* pDraw, bool viewportDraw, WzDbHatchScaleContextDataPtr& pData)
 {
+    if (!pHatch->isAnnotative()) return true;
+    WzDbObjectContextDataPtr pAny;
+    const bool shown = wztext::contextDataForDraw(pDraw, pHatch, pAny, nullptr, true);
+    pData = tryCast<WzDbHatchScaleContextData>(pAny.get());
+    return shown || !viewportDraw;
+}
+
+WzDbHatchScaleContextDataImpl* scaleRecord(const WzDbHatchScaleContextData* pData)
+{
+    return pData ? static_cast<WzDbHatchScaleContextDataImpl*>(WzDbObjectImpl::getImpl(pData)) : nullptr;
+}
+
+// The turn of an annotative pattern in a paper-space viewport.
+double patternRotationForDraw(const WzDbHatchImpl& r, WzGiCommonDraw* pDraw, bool viewportDraw, WzDbDatabase* pDb,
+                              const WzDbHatchScaleContextData* pData)
+{
+    if (!viewportDraw || !pDb || pDb->getTILEMODE() || !pData || r.m_patternType == 0) return 0.0;
+    const WzGiViewport& viewport = static_cast<WzGiViewportDraw*>(pDraw)->viewport();
+    return WzDbHatchImpl::patternRotation(viewport.viewDirection(), viewport.worldToEyeTransform(), r.m_normal,
+                                          scaleRecord(pData)->m_patternDirection, r.m_patternAngle);
+}
+
+void drawHatchBody(WzDbHatch* pHatch, WzDbHatchImpl& r, WzGiCommonDraw* pDraw, WzGiGeometry& geometry,
+                   bool viewportDraw)
+{
+    WzDbHatchScaleContextDataPtr pData;
+    if (!scaleDataForDraw(pHatch, pDraw, viewportDraw, pData)) return;
     WzGiSubEntityTraits& traits = pDraw->subEntityTraits();
     if ((traits.drawFlags() & kHatchFlagTestExtents) != 0 && r.isClippedAway(pDraw)) return;
     const WzCmEntityColor entityColor = pHatch->color();
@@ -230,14 +263,15 @@ void drawHatchBody(WzDbHatch* pHatch, WzDbHatchImpl& r, WzGiCommonDraw* pDraw, W
     if (std::fabs(deviation) > 1e-10 && (deviation < cached || std::fabs(cached) <= 1e-10))
     {
         r.m_cachedFillTolerance = deviation;
-        r.resetCaches();
+        r.invalidateCaches(pData.get());
     }
 
     const bool background = hasBackground(pHatch->backgroundColor());
-    if (!r.m_strokesValid)
+    if (pData || !r.m_strokesValid)
     {
         r.m_fillAsSolid = false;
-        r.evaluateHatch(dashLimit(pDb), 0.0, background);
+        r.evaluateHatch(dashLimit(pDb), patternRotationForDraw(r, pDraw, viewportDraw, pDb, pData.get()), background,
+                        pData.get());
     }
 
     const bool solid = r.m_solidFill != 0;
@@ -268,14 +302,17 @@ void drawHatchBody(WzDbHatch* pHatch, WzDbHatchImpl& r, WzGiCommonDraw* pDraw, W
     }
 
     if (solid || r.m_fillAsSolid) return;
-    if (r.m_strokeStarts.length() != r.m_strokeEnds.length()) throw WzError(eInvalidIndex);
+    const WzDbHatchScaleContextDataImpl* pScale = pData && !pData->isDefault() ? scaleRecord(pData.get()) : nullptr;
+    const WzArray<WzGePoint2d>& starts = pScale ? pScale->m_strokeStarts : r.m_strokeStarts;
+    const WzArray<WzGePoint2d>& ends = pScale ? pScale->m_strokeEnds : r.m_strokeEnds;
+    if (starts.length() != ends.length()) throw WzError(eInvalidIndex);
     if (background) traits.setTrueColor(entityColor);
     HatchFlagScope dashes(traits, kHatchFlagTransform);
-    for (std::uint32_t i = 0; i < r.m_strokeStarts.length(); ++i)
+    for (std::uint32_t i = 0; i < starts.length(); ++i)
     {
         traits.setSelectionMarker(std::int64_t(i) + 1);
-        const WzGePoint2d& s = r.m_strokeStarts[i];
-        const WzGePoint2d& e = r.m_strokeEnds[i];
+        const WzGePoint2d& s = starts[i];
+        const WzGePoint2d& e = ends[i];
         const WzGePoint3d points[2] = {WzGePoint3d(s.x, s.y, 0.0), WzGePoint3d(e.x, e.y, 0.0)};
         geometry.polyline(2, points, nullptr, -1);
     }
@@ -295,6 +332,41 @@ WzGeMatrix3d WzDbHatchImpl::planeToWorld() const
         return m;
     }
     return lifted ? lift : m;
+}
+
+void WzDbHatchImpl::invalidateCaches(WzDbHatchScaleContextData* pData)
+{
+    if (!pData || pData->isDefault())
+    {
+        resetCaches();
+        return;
+    }
+    WzDbHatchScaleContextDataImpl* pScale = scaleRecord(pData);
+    pScale->m_strokeStarts.setLogicalLength(0);
+    pScale->m_strokeEnds.setLogicalLength(0);
+    pScale->m_strokesValid = false;
+    pScale->m_dashCharge.release();
+}
+
+double WzDbHatchImpl::patternRotation(const WzGeVector3d& viewDirection, const WzGeMatrix3d& worldToEye,
+                                      const WzGeVector3d& normal, const WzGeVector3d& patternDirection,
+                                      double patternAngle)
+{
+    if (viewDirection.isZeroLength() || normal.isZeroLength()) return 0.0;
+    const WzGeVector3d v = viewDirection.normal();
+    const WzGeVector3d n = normal.normal();
+    double sign = 0.0;
+    if (v.isEqualTo(n))
+        sign = 1.0;
+    else if (v.isEqualTo(-n))
+        sign = -1.0;
+    if (sign == 0.0) return 0.0;
+    WzGeVector3d direction = patternDirection * sign;
+    direction.transformBy(worldToEye);
+    if (direction.isZeroLength()) return 0.0;
+    const double angle = WzGeVector3d(1.0, 0.0, 0.0).angleTo(direction, v);
+    if (!std::isfinite(angle)) return 0.0;
+    return sign * angle - patternAngle;
 }
 
 WzGeExtents2d WzDbHatchImpl::loopExtents() const
@@ -374,26 +446,31 @@ bool WzDbHatch::subWorldDraw(WzGiWorldDraw* pWd)
     WzDbDatabase* pDb = drawDatabase(pWd);
     if (pDb && !pDb->impl()->m_FILLMODE) return true;
     if (isAnnotative()) return false;
-    drawHatchBody(this, r, pWd, pWd->geometry());
+    drawHatchBody(this, r, pWd, pWd->geometry(), false);
     return true;
 }
 
 void WzDbHatch::subViewportDraw(WzGiViewportDraw* pVd)
 {
     WzDbHatchImpl& r = hatchCaches(this);
-    drawHatchBody(this, r, pVd, pVd->geometry());
+    drawHatchBody(this, r, pVd, pVd->geometry(), true);
 }
 
 std::uint32_t WzDbHatch::strokeCount() const
 {
     WzDbHatchImpl& r = hatchCaches(this);
     if (r.m_solidFill != 0) return 0;
-    if (!r.m_strokesValid)
+    // The dashes of the drawing's current annotation scale, when the hatch
+    // has data for it.
+    const WzDbObjectContextDataPtr pAny = r.currentScaleContextData(this);
+    const WzDbHatchScaleContextDataPtr pData = pAny ? checkedCast<WzDbHatchScaleContextData>(pAny.get()) : nullptr;
+    WzDbHatchScaleContextDataImpl* pScale = scaleRecord(pData.get());
+    if (pScale ? !pScale->m_strokesValid : !r.m_strokesValid)
     {
         r.m_fillAsSolid = false;
-        r.evaluateHatch(dashLimit(r.m_pDatabase), 0.0, hasBackground(backgroundColor()));
+        r.evaluateHatch(dashLimit(r.m_pDatabase), 0.0, hasBackground(backgroundColor()), pData.get());
     }
-    return r.m_strokeStarts.length();
+    return pScale ? pScale->m_strokeStarts.length() : r.m_strokeStarts.length();
 }
 
 WzResult WzDbHatch::subExplode(WzArray<WzRxObjectPtr>& entities) const { return explodeGeometry(entities); }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "database/annotation/WzDbHatchContextData.h"
 #include "database/hatch/WzDbHatchEdgeCurves.h"
 #include "database/hatch/WzDbHatchImpl.h"
 #include "database/registry/WzDbDatabase.h"
@@ -283,12 +284,26 @@ void WzDbHatchImpl::prepareLoopSegments(WzArray<WzGeHatchSegment2d>& segments, W
     }
 }
 
-int WzDbHatchImpl::evaluateHatch(std::uint32_t maxDashes, double rotation, bool withBackground)
+int WzDbHatchImpl::evaluateHatch(std::uint32_t maxDashes, double rotation, bool withBackground,
+                                 WzDbHatchScaleContextData* pData)
 {
     WzArray<WzGePoint2d> starts, ends;
-    m_strokeStarts.setLogicalLength(0);
-    m_strokeEnds.setLogicalLength(0);
-    m_strokesValid = true;
+    auto* pScale = pData ? static_cast<WzDbHatchScaleContextDataImpl*>(WzDbObjectImpl::getImpl(pData)) : nullptr;
+    const bool intoRecord = !pData || pData->isDefault();
+    if (pScale)
+    {
+        pScale->m_strokeStarts.setLogicalLength(0);
+        pScale->m_strokeEnds.setLogicalLength(0);
+        pScale->m_strokesValid = false;
+        pScale->m_dashCharge.release();
+    }
+    else
+    {
+        m_strokeStarts.setLogicalLength(0);
+        m_strokeEnds.setLogicalLength(0);
+        m_strokesValid = true;
+        m_dashCharge.release();
+    }
     m_cachedFill.reset();
     if (m_loops.empty()) return 0;
     if (m_solidFill == 0 && m_patternLines.empty())
@@ -311,7 +326,14 @@ int WzDbHatchImpl::evaluateHatch(std::uint32_t maxDashes, double rotation, bool 
     segments.reserve(1024);
     loopOf.reserve(1024);
     loopFlags.reserve(std::uint32_t(m_loops.size()));
-    prepareLoopSegments(segments, loopOf, loopFlags);
+    // The per-scale loops stand in for the record's when there is one for
+    // each; one without geometry leaves the record's.
+    std::vector<WzDbHatchLoop> scaleLoops;
+    const bool ownLoops = pScale && !pScale->m_loops.empty() && pScale->m_loops.size() == m_loops.size();
+    if (ownLoops)
+        for (std::size_t i = 0; i < m_loops.size(); ++i)
+            scaleLoops.push_back(pScale->m_loops[i].carriesGeometry() ? pScale->m_loops[i] : m_loops[i]);
+    prepareLoopSegments(segments, loopOf, loopFlags, ownLoops ? &scaleLoops : nullptr);
     if (segments.isEmpty() || (m_solidFill != 0 && segments.length() < 3)) return 0;
 
     WzGeExtents2d extents;
@@ -334,19 +356,23 @@ int WzDbHatchImpl::evaluateHatch(std::uint32_t maxDashes, double rotation, bool 
         WzArray<WzHatchPatternLine> lines;
         WzGeMatrix2d turn;
         turn.setToRotation(-rotation, WzGePoint2d(0.0, 0.0));
-        for (const WzHatchPatternLine& line : m_patternLines)
+        for (const WzHatchPatternLine& line : pScale ? pScale->m_patternLines : m_patternLines)
         {
             WzHatchPatternLine placed = line;
             if (rotation != 0.0) placed.transformBy(turn);
             placed.basePoint -= centre;
             lines.append(placed);
         }
-        HatchEvalDashTaker taker(starts, ends, maxDashes, centre);
+        // The database's hatches share a budget; a hatch that would pass it
+        // is filled like one past its own limit.
+        const std::shared_ptr<WzDbHatchDashBudget> pBudget = wzHatchDashBudget(m_pDatabase);
+        const bool budgetBound = pBudget && pBudget->remaining() < maxDashes;
+        const std::uint32_t limit = budgetBound ? std::uint32_t(pBudget->remaining()) : maxDashes;
+        HatchEvalDashTaker taker(starts, ends, limit, centre);
         int result = 0;
         try
         {
-            result = computePatternStrokes(lines, segments, loopOf, loopFlags, tol, m_hatchStyle, double(maxDashes),
-                                           taker);
+            result = computePatternStrokes(lines, segments, loopOf, loopFlags, tol, m_hatchStyle, double(limit), taker);
         }
         catch (const WzError& e)
         {
@@ -358,6 +384,12 @@ int WzDbHatchImpl::evaluateHatch(std::uint32_t maxDashes, double rotation, bool 
             m_fillAsSolid = true;
             starts.setLogicalLength(0);
             ends.setLogicalLength(0);
+            if (budgetBound && !pBudget->told)
+            {
+                pBudget->told = true;
+                if (WzDbHostAppServices* pServices = m_pDatabase->appServices())
+                    pServices->warning(eHatchTooDense, m_id.stub());
+            }
         }
         else if (result != 0)
             return result;
@@ -400,8 +432,21 @@ int WzDbHatchImpl::evaluateHatch(std::uint32_t maxDashes, double rotation, bool 
         if (m_gradientFill != 0 && !mesh->faces.isEmpty() && !m_fillAsSolid) makeGradientColors();
     }
     if (m_fillAsSolid) return eHatchTooDense;
-    m_strokeStarts = starts;
-    m_strokeEnds = ends;
+    const std::shared_ptr<WzDbHatchDashBudget> pBudget = starts.isEmpty() ? nullptr : wzHatchDashBudget(m_pDatabase);
+    if (intoRecord)
+    {
+        m_strokeStarts = starts;
+        m_strokeEnds = ends;
+        m_dashCharge.charge(pBudget, starts.length());
+    }
+    if (pScale)
+    {
+        pScale->m_strokeStarts = starts;
+        pScale->m_strokeEnds = ends;
+        pScale->m_strokesValid = true;
+        // The default data shares the record's arrays: charged once.
+        if (!intoRecord) pScale->m_dashCharge.charge(pBudget, starts.length());
+    }
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "database/hatch/WzDbHatchDashBudget.h"
 #include "database/hatch/WzDbHatchLoop.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "geometry/base/WzGePoint2d.h"
@@ -21,6 +22,7 @@
 
 class WzDbBlockReference;
 class WzDbHatch;
+class WzDbHatchScaleContextData;
 class WzGeMatrix3d;
 class WzResBuf;
 class WzGeTolerance;
@@ -65,6 +67,7 @@ public:
         m_strokeEnds.setLogicalLength(0);
         m_strokesValid = false;
         m_cachedFill.reset();
+        m_dashCharge.release();
     }
 
     // Fills the stroke caches and the fill mesh from the loops and pattern
@@ -73,7 +76,21 @@ public:
     // then stay empty). maxDashes bounds the dashes kept; rotation turns the
     // pattern about the origin of the plane; withBackground asks for the
     // fill mesh under a pattern.
-    int evaluateHatch(std::uint32_t maxDashes, double rotation, bool withBackground);
+    // With per-scale data, its pattern lines (and its loops, when it holds
+    // one per loop of the record) are used and the dashes go to it, and to
+    // the record too when it is the default data.
+    int evaluateHatch(std::uint32_t maxDashes, double rotation, bool withBackground,
+                      WzDbHatchScaleContextData* pData = nullptr);
+    // Empties the strokes of the per-scale data and marks them outdated;
+    // without data, or with the default data, the record's caches go.
+    void invalidateCaches(WzDbHatchScaleContextData* pData);
+    // The angle an annotative pattern seen through a viewport turns by: the
+    // per-scale pattern direction's angle in the eye frame (about the view
+    // direction, negated when the view looks against the normal) less the
+    // pattern angle; 0 when the view is not along the normal.
+    static double patternRotation(const WzGeVector3d& viewDirection, const WzGeMatrix3d& worldToEye,
+                                  const WzGeVector3d& normal, const WzGeVector3d& patternDirection,
+                                  double patternAngle);
     // The points of one loop at the deviation, appended (edge by edge for
     // edge loops, shared end points twice); bad edges add nothing.
     static void samplePoints(const WzDbHatchLoop& loop, double deviation, WzArray<WzGePoint2d>& points);
@@ -123,6 +140,26 @@ public:
     // back (the xrecord goes); solid hatches of files before R2004 have their
     // repeated loops excluded.
     void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+    // Before a save for a release before R2004: a gradient takes its first
+    // colour as entity colour (WzError 28 without one), and a true colour
+    // its nearest index for a DWG of R13 on (SAVEROUNDTRIP on); then the
+    // entity's own step.
+    void decomposeForSave(WzDbObject* pObject, int format, int version) override;
+    // The save-time form for an older release: before R2004 a gradient's
+    // data go into the "ACAD_XREC_ROUNDTRIP" xrecord (SAVEROUNDTRIP on);
+    // before R14 a block reference to the exploded hatch in a new "*X" (or
+    // "*U" for a solid fill) block is answered, its "ACAD" extended data the
+    // hatch's record (SAVEROUNDTRIP on; message 124 to the host when they do
+    // not fit). Null from R14 on.
+    WzSmartPtr<WzDbObject> convertForOlderVersion(WzDbObject* pObject, int version);
+    // The gradient chunks in the xrecord: WzError 28 without two values and
+    // two colours.
+    void writeGradientRecord(WzDbObject* pObject);
+    // The "ACAD" chain that stands for the hatch before R14; associative
+    // pattern hatches put their handle into their boundary objects'
+    // "ASC_BOUNDS" groups, and every boundary object gives up the hatch as
+    // reactor.
+    WzSmartPtr<WzResBuf> olderHatchData(WzDbObject* pObject);
     // The gradient of the "ACAD_XREC_ROUNDTRIP" xrecord, which is erased; a
     // chunk that cannot be read is reported and both stay as they were.
     void restoreGradientFromXrecord(WzDbObject* pObject);
@@ -185,6 +222,8 @@ public:
     WzArray<WzGePoint2d> m_strokeStarts;
     WzArray<WzGePoint2d> m_strokeEnds;
     bool m_strokesValid = false;
+    // The record's dashes charged to the database's shared budget.
+    WzDbHatchDashCharge m_dashCharge;
     // The fill mesh, shared with drawings in flight; null when none was made.
     std::shared_ptr<WzDbHatchFillMesh> m_cachedFill;
     // The finest deviation the caches were made for; 0 before any drawing.

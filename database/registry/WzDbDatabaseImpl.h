@@ -35,6 +35,8 @@ class WzDateTime;
 class WzDbSymbolTable;
 class WzDbAnnotationScale;
 
+struct WzDbHatchDashBudget;
+
 class WzDbDatabaseImpl : public WzDbObjectImpl, public WzDimensionInfo
 {
 public:
@@ -194,6 +196,9 @@ public:
     static void downgradeToVersion(WzDbDatabase* pDb, int flag, int version);
     // The flag the last preparation for an older version was given.
     std::int32_t m_conversionFlag = 0;
+    // The dashes every hatch's stroke cache holds together; shared with the
+    // hatch records, which may outlive the database.
+    std::shared_ptr<WzDbHatchDashBudget> m_pHatchDashBudget;
 
     // --- undo and transactions -----------------------------------------------
     WzSmartPtr<WzDbUndoFiler> m_pUndoFiler;

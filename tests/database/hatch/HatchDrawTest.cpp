@@ -706,3 +706,62 @@ TEST_F(HatchDrawTest, FillPastTheCrossingBudgetIsDroppedAndToldOnce)
     EXPECT_FALSE(recorder.m_texts[0].isEmpty());
 }
 } // namespace hatch_draw_test
+
+namespace hatch_draw_test
+{
+// The stroke caches of one database share a budget: a hatch's dashes are
+// charged while it keeps them and given back when its caches go; a hatch
+// that would pass what is left is filled, and told once per drawing.
+TEST_F(HatchDrawTest, HatchesOfADatabaseShareOneDashBudget)
+{
+    m_services.setMAXHATCHDENSITY(1000000);
+    const std::shared_ptr<WzDbHatchDashBudget> pBudget = wzHatchDashBudget(m_pDb.get());
+    ASSERT_TRUE(pBudget);
+    pBudget->told = false;
+    const std::uint64_t before = pBudget->held;
+    WzSmartPtr<WzDbHatch> first = square(u"ANSI31", 0.0, 0.0, true);
+    HatchWorldDraw wd;
+    draw(first.get(), wd);
+    const std::uint64_t dashes = wd.geometry_.dashes.size();
+    ASSERT_GT(dashes, 10u);
+    EXPECT_EQ(pBudget->held, before + dashes);
+    rec(first.get())->resetCaches();
+    EXPECT_EQ(pBudget->held, before);
+
+    // Others hold all but half of what the hatch needs.
+    const std::uint64_t others = WzDbHatchDashBudget::kDashes - before - dashes / 2;
+    pBudget->held += others;
+    WzStaticRxObject<FillWarningRecorder> recorder;
+    m_pDb->setAppServices(&recorder);
+    recorder.setMAXHATCHDENSITY(1000000);
+    const WzSmartPtr<WzDbHatch> second = square(u"ANSI31", 20.0, 0.0, true);
+    for (WzDbHatch* p : {first.get(), second.get()})
+    {
+        HatchWorldDraw dense;
+        draw(p, dense);
+        EXPECT_TRUE(dense.geometry_.dashes.empty());
+        // The recorder must be taken out again: no early return here.
+        EXPECT_EQ(dense.geometry_.shells.size(), 1u);
+        if (!dense.geometry_.shells.empty()) EXPECT_NEAR(shellArea(dense.geometry_.shells[0]), 96.0, 1e-9);
+    }
+    m_pDb->setAppServices(&m_services);
+    EXPECT_EQ(recorder.m_texts.size(), 1u);
+    EXPECT_EQ(pBudget->held, before + others);
+
+    // Room again: the hatch draws its dashes; a record that goes gives its
+    // dashes back.
+    pBudget->held -= others;
+    rec(first.get())->resetCaches();
+    HatchWorldDraw again;
+    draw(first.get(), again);
+    EXPECT_EQ(again.geometry_.dashes.size(), dashes);
+    EXPECT_EQ(pBudget->held, before + dashes);
+    {
+        WzDbHatchImpl loose;
+        loose.m_dashCharge.charge(pBudget, 7);
+        EXPECT_EQ(pBudget->held, before + dashes + 7);
+    }
+    EXPECT_EQ(pBudget->held, before + dashes);
+    rec(first.get())->resetCaches();
+}
+} // namespace hatch_draw_test
