@@ -397,10 +397,12 @@ bool ClipPoly::groupIsSimple(const ClipChainList& group)
 void ClipPoly::clipGroups(ClipChainList& in, ClipChainList& out, ClipStats& stats)
 {
     const WzGeVector3d& fz = m_frame.z;
+    const WidenedTolerances widened{*this};
     while (in.pFirst)
     {
         ClipChainList group;
         takeGroup(in, group);
+        widenTolerances(group.pFirst, nullptr);
         const WzGeVector3d fn = group.pFirst->chainNormal();
         ClipChainList results;
         if (std::abs(fn.dotProduct(fz)) < WzGeSettings::defaultTolerance.vectorValue)
