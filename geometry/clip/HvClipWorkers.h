@@ -6,6 +6,8 @@
 //
 // A vertex is kept when n·p + d >= 0, compared exactly.
 
+#include <vector>
+
 #include "geometry/clip/HvClipContext.h"
 #include "geometry/clip/HvClipGeom.h"
 #include "geometry/clip/HvClipIntervals.h"
@@ -32,4 +34,10 @@ bool projectBoxOutline(ClipContext& ctx, const ClipBox& box, const ClipFrame& fr
                        ClipChain& out, double tol);
 // Reorders the list: every outer chain followed directly by its holes.
 bool orderChainsByContainment(ClipChainList& list, ClipContext& ctx, double tol);
+// Takes out of the loop every edge that another edge runs back over (a
+// bridge of no width, points equal within eps), appending each part cut off
+// to `pieces`; true when something was taken out. `scratch` is working
+// space for the search of repeated points.
+bool splitChainBridges(ClipContext& ctx, ClipChain& c, ClipChainList& pieces, double eps,
+                       std::vector<const WzGePoint3d*>& scratch);
 }  // namespace HvClip

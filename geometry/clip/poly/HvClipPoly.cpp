@@ -29,6 +29,7 @@ double cross2(double ax, double ay, double bx, double by) noexcept
     return ax * by - ay * bx;
 }
 
+
 // The normal of a face to cut. A self-crossing face whose lobes cancel has
 // next to no Newell normal though it lies in a plane: the plane of its
 // widest corner triangle serves then, turned to the Newell normal's side
@@ -1451,9 +1452,23 @@ void ClipPoly::clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& sta
             local.append(f);
         }
         ToleranceSet need = m_tolPlane;
-        need.t = std::max(m_tolPlane.t, m_tol3d.t);
-        need.t2x = 2 * need.t;
-        need.t4x = 4 * need.t;
+        // The sweep's input snapped to a grid well above the rounding of
+        // the frame points: points, vertical and horizontal edges that are
+        // one in the world come out as one, which a comparison within the
+        // rounding alone misses at every place where a grid cell boundary
+        // does not separate them.
+        const double q = std::ldexp(1.0, std::ilogb(64 * std::max(m_tolPlane.t, m_tol3d.t)) + 1);
+        need.t = q;
+        need.t2x = 2 * q;
+        need.t4x = 4 * q;
+        auto snap = [q](ClipChain& c) {
+            for (ClipVertex* v = c.pFirst; v; v = v->m_pNext)
+            {
+                v->point.x = std::round(v->point.x / q) * q;
+                v->point.y = std::round(v->point.y / q) * q;
+            }
+        };
+        for (ClipChain* f = local.pFirst; f; f = f->m_pNext) snap(*f);
         // A boundary prepared with a smaller tolerance is prepared again.
         if (!pClip->hasPaths() && m_pSaved && !m_pSaved->empty()) pClip->restorePaths(*m_pSaved);
         if (pClip->hasPaths() && pClip->tolerances().t < need.t) pClip->clear();
@@ -1463,12 +1478,18 @@ void ClipPoly::clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& sta
             pClip->tolerances() = need;
             pClip->tolerances().pMirror = pMirror;
             if (pMirror) *pMirror = need.t;
-            for (ClipPoly* c = this; c; c = c->m_pNextContour) pClip->addPath(c->contourChain(), PolyClip::kClip, true);
+            for (ClipPoly* c = this; c; c = c->m_pNextContour)
+            {
+                ClipChain* k = m_pSpace->newChain();
+                for (ClipVertex* v = c->contourChain().pFirst; v; v = v->m_pNext) k->appendVertex(m_pSpace->copyVertex(*v));
+                snap(*k);
+                pClip->addPath(*k, PolyClip::kClip, true);
+                clipRelease(k);
+            }
         }
         for (ClipChain* f = local.pFirst; f; f = f->m_pNext) pClip->addPath(*f, PolyClip::kSubject, true);
         const WzGePoint3d f0 = local.pFirst->pFirst ? local.pFirst->pFirst->point : WzGePoint3d();
         const WzGeVector3d fnFrame = rotateToFrame(m_frame, fn, m_bFlat);
-        local.releaseAll();
         PolyTree tree(m_pSpace);
         bool bOk = false;
         try
@@ -1486,7 +1507,29 @@ void ClipPoly::clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& sta
         }
         ClipChainList results;
         if (bOk) treeToChains(tree, results);
+        // A result loop may join two parts by an edge run both ways: a
+        // bridge of no width outside the stage, wrong for outlines. Its
+        // parts become loops of their own, outer or hole by their winding.
+        bool bSplit = false;
+        for (ClipChain* r = results.pFirst; r; r = r->m_pNext)
+            if (splitChainBridges(*m_pSpace, *r, results, need.t, m_pointScratch)) bSplit = true;
+        if (bSplit)
+            for (ClipChain* r = results.pFirst; r;)
+            {
+                ClipChain* pNext = r->m_pNext;
+                if (r->vertexCount() < 3)
+                {
+                    results.unlink(r);
+                    clipRelease(r);
+                }
+                else if (chainArea2d(*r) < 0)
+                    r->flags |= ClipChain::kHole;
+                else
+                    r->flags &= ~ClipChain::kHole;
+                r = pNext;
+            }
         tree.clear();
+        local.releaseAll();
         pClip->removePaths(PolyClip::kSubject);
         if (!bOk) m_pSpace->countFailedSweep();
         bool bTouched = false;
@@ -1498,12 +1541,7 @@ void ClipPoly::clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& sta
                                                                      ClipChain::kInnerPointValid));
             // The winding in the frame, before the points go back to the
             // world (a normal from world points far out is mostly rounding).
-            double frameArea = 0.0;
-            for (ClipVertex* v = r->pFirst; v; v = v->m_pNext)
-            {
-                const ClipVertex* w = v->m_pNext ? v->m_pNext : r->pFirst;
-                frameArea += v->point.x * w->point.y - w->point.x * v->point.y;
-            }
+            const double frameArea = chainArea2d(*r);
             for (ClipVertex* v = r->pFirst; v; v = v->m_pNext)
             {
                 if (v->pLink)
@@ -1525,6 +1563,7 @@ void ClipPoly::clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& sta
                 r->flags &= ~ClipChain::kReversed;
             }
         }
+        if (bSplit) results.renestHoles(m_tol3d.t);
         if (results.empty()) ++stats.outside;
         else if (bTouched) ++stats.clipped;
         else ++stats.inside;

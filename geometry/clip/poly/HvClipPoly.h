@@ -72,6 +72,9 @@ struct ClipPolyPiece
     bool side;
 };
 
+// The signed area of a loop in x and y (positive counter-clockwise).
+double chainArea2d(const ClipChain& c) noexcept;
+
 class ClipPoly : public ClipShape
 {
 public:
@@ -240,5 +243,6 @@ private:
     std::vector<ClipChain*> m_reversed;
     std::vector<std::size_t> m_offsets;
     std::vector<ClipPolyEdge2d> m_groupEdges;
+    std::vector<const WzGePoint3d*> m_pointScratch;
 };
 }  // namespace HvClip
