@@ -383,4 +383,41 @@ TEST(ClipPolyPlacementTest, NoResultLoopRunsOutsideAlongABridge)
                          "case " + std::to_string(k) + (bTilted ? " tilted" : ""));
         }
 }
+
+TEST(ClipPolyPlacementTest, AContourWithoutAreaFarOutKeepsNothingOffIt)
+{
+    // Three points on a line, 1e9 from the origin in a tilted plane: the
+    // rounding of the edge directions looked like turns, the contour passed
+    // for convex and its two side planes kept a strip along the whole line
+    // through a large polygon.
+    std::mt19937 rng(9603);
+    for (int k = 0; k < 8; ++k)
+    {
+        const Placement pl = randomPlacement(rng, 1e9);
+        const Ring line = {{16, 0}, {2, 0}, {-1, 0}};
+        std::vector<WzGePoint3d> pts;
+        for (const Pt& p : line) pts.push_back(pl.boundary(p));
+        ClipSpace space;
+        ClipPoly* s = space.createPoly();
+        ClipContourInput in{pts.data(), int(pts.size()), pl.n, 0.0};
+        ASSERT_TRUE(s->addContour(in, false));
+        EXPECT_FALSE(s->analyseConvexity()) << k;
+        ClipChainList polygons, out;
+        ClipChain* c = space.newChain();
+        for (const Pt& p : Ring{{-3e7, -2e7}, {3e7, -1e7}, {1e7, 3e7}}) c->appendVertex(space.newVertex(pl.polygon(p)));
+        polygons.append(c);
+        ClipStats st;
+        s->clipPolygons(polygons, out, st);
+        for (ClipChain* r = out.pFirst; r; r = r->m_pNext)
+            for (ClipVertex* v = r->pFirst; v; v = v->m_pNext)
+            {
+                const Pt p = pl.inPlane(v->point);
+                EXPECT_TRUE(p.x > -1.01 && p.x < 16.01 && std::abs(p.y) < 0.01) << k << ": " << p.x << ", " << p.y;
+            }
+        polygons.releaseAll();
+        out.releaseAll();
+        delete s;
+        EXPECT_FALSE(space.hasLiveRecords());
+    }
+}
 }  // namespace ClipPolyPlacementTests
