@@ -20,23 +20,38 @@ ClipVertex* successor(const ClipChain& c, ClipVertex* v) noexcept
     return v->m_pNext ? v->m_pNext : c.pFirst;
 }
 
-// A bridge runs along one edge and back along its reverse, so the loop holds
-// two distinct vertices at one point. Loops without such a pair (almost all)
-// skip the quadratic bridge search; sorting by x keeps the check near n log n.
-bool hasRepeatedPoint(const ClipChain& c, double eps, std::vector<const WzGePoint3d*>& pts)
+// A bridge runs along one edge and back along its reverse. Loops without
+// such a pair (almost all, also those that touch themselves at points) skip
+// the quadratic bridge search; sorting the edges by their lower end keeps the
+// check near n log n.
+bool hasReversedEdge(const ClipChain& c, double eps, std::vector<ClipEdgeEnds>& edges)
 {
-    pts.clear();
+    edges.clear();
+    auto below = [](const WzGePoint3d& a, const WzGePoint3d& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
     for (const ClipVertex* v = c.pFirst; v; v = v->m_pNext)
     {
         const WzGePoint3d& p = v->point;
+        const WzGePoint3d& q = (v->m_pNext ? v->m_pNext : c.pFirst)->point;
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return true;
-        pts.push_back(&p);
+        edges.push_back(below(q, p) ? ClipEdgeEnds{q.x, &q, &p, false} : ClipEdgeEnds{p.x, &p, &q, true});
     }
-    std::sort(pts.begin(), pts.end(), [](const WzGePoint3d* a, const WzGePoint3d* b) { return a->x < b->x; });
+    // A bridge and the two parts it joins take four edges at least.
+    if (edges.size() < 4) return false;
+    std::sort(edges.begin(), edges.end(), [](const ClipEdgeEnds& a, const ClipEdgeEnds& b) { return a.lowX < b.lowX; });
     const WzGeTolerance tol(eps, eps);
-    for (std::size_t i = 0; i < pts.size(); ++i)
-        for (std::size_t j = i + 1; j < pts.size() && pts[j]->x - pts[i]->x <= std::abs(eps); ++j)
-            if (pts[i]->isEqualTo(*pts[j], tol)) return true;
+    // Ends within eps may sort either way round: both pairings are tried,
+    // over a window that covers them.
+    const double window = 3 * std::abs(eps);
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        for (std::size_t j = i + 1; j < edges.size() && edges[j].lowX - edges[i].lowX <= window; ++j)
+        {
+            const ClipEdgeEnds& e = edges[i];
+            const ClipEdgeEnds& f = edges[j];
+            if (e.bForward != f.bForward && e.pLow->isEqualTo(*f.pLow, tol) && e.pHigh->isEqualTo(*f.pHigh, tol))
+                return true;
+            if (e.bForward == f.bForward && e.pLow->isEqualTo(*f.pHigh, tol) && e.pHigh->isEqualTo(*f.pLow, tol))
+                return true;
+        }
     return false;
 }
 
@@ -312,9 +327,9 @@ bool ClipSpace::bridgeHoles(ClipChainList& chains, const WzGeTolerance& tol)
 }
 
 bool splitChainBridges(ClipContext& ctx, ClipChain& c, ClipChainList& pieces, double eps,
-                       std::vector<const WzGePoint3d*>& scratch)
+                       std::vector<ClipEdgeEnds>& scratch)
 {
-    if (!hasRepeatedPoint(c, eps, scratch)) return false;
+    if (!hasReversedEdge(c, eps, scratch)) return false;
     const WzGeTolerance same(eps, eps);
     bool bSplit = false;
     // The scan goes on from the vertex where a bridge was taken out
@@ -388,7 +403,7 @@ bool ClipSpace::splitBridges(ClipChainList& chains, const WzGeTolerance& tol)
     }
     const double eps = tol.pointValue;
     bool bSplit = false;
-    std::vector<const WzGePoint3d*> scratch;
+    std::vector<ClipEdgeEnds> scratch;
     // Pieces go to the end of the list, where the walk reaches them too.
     for (ClipChain* c = chains.pFirst; c; c = c->m_pNext)
         if (splitChainBridges(*this, *c, chains, eps, scratch)) bSplit = true;

@@ -34,10 +34,19 @@ bool projectBoxOutline(ClipContext& ctx, const ClipBox& box, const ClipFrame& fr
                        ClipChain& out, double tol);
 // Reorders the list: every outer chain followed directly by its holes.
 bool orderChainsByContainment(ClipChainList& list, ClipContext& ctx, double tol);
+// The ends of an edge in the order of their x (then y), and whether the
+// edge runs that way.
+struct ClipEdgeEnds
+{
+    double lowX;  // the sort key, kept beside the pointers
+    const WzGePoint3d* pLow;
+    const WzGePoint3d* pHigh;
+    bool bForward;
+};
 // Takes out of the loop every edge that another edge runs back over (a
 // bridge of no width, points equal within eps), appending each part cut off
 // to `pieces`; true when something was taken out. `scratch` is working
-// space for the search of repeated points.
+// space for the search of such edge pairs.
 bool splitChainBridges(ClipContext& ctx, ClipChain& c, ClipChainList& pieces, double eps,
-                       std::vector<const WzGePoint3d*>& scratch);
+                       std::vector<ClipEdgeEnds>& scratch);
 }  // namespace HvClip

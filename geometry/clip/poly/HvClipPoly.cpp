@@ -1514,7 +1514,7 @@ void ClipPoly::clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& sta
         // parts become loops of their own, outer or hole by their winding.
         bool bSplit = false;
         for (ClipChain* r = results.pFirst; r; r = r->m_pNext)
-            if (splitChainBridges(*m_pSpace, *r, results, need.t, m_pointScratch)) bSplit = true;
+            if (splitChainBridges(*m_pSpace, *r, results, need.t, m_edgeScratch)) bSplit = true;
         if (bSplit)
             for (ClipChain* r = results.pFirst; r;)
             {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geometry/clip/HvClipSpace.h"
+#include "geometry/clip/HvClipWorkers.h"
 
 namespace HvClip
 {
@@ -243,6 +244,6 @@ private:
     std::vector<ClipChain*> m_reversed;
     std::vector<std::size_t> m_offsets;
     std::vector<ClipPolyEdge2d> m_groupEdges;
-    std::vector<const WzGePoint3d*> m_pointScratch;
+    std::vector<ClipEdgeEnds> m_edgeScratch;
 };
 }  // namespace HvClip
