@@ -448,6 +448,17 @@ void runCommands(Input& in, ClipSpace& space, Checker& check)
             const WzGePoint3d q = check.place.apply(in.point());
             if (!finite(p) || !finite(q)) check.finiteInput = false;
             const WzGeVector3d d = q - p;
+            if (std::getenv("CLIP_FUZZ_TRACE"))
+            {
+                const WzGePoint3d u = check.place.undo(p), w = check.place.undo(q);
+                std::fprintf(stderr, "line %g %g %g -> %g %g %g\n", u.x, u.y, u.z, w.x, w.y, w.z);
+                for (const auto& ct : check.contours)
+                {
+                    std::fprintf(stderr, "contour");
+                    for (const WzGePoint3d& c : ct) std::fprintf(stderr, " {%g, %g}", c.x, c.y);
+                    std::fprintf(stderr, "\n");
+                }
+            }
             if (op == 1) space.clipXLine(p, d, list);
             else space.clipRay(p, d, list);
             for (ClipInterval* i = list.pFirst; i; i = i->m_pNext)
