@@ -35,15 +35,15 @@ bool hasReversedEdge(const ClipChain& c, double eps, std::vector<ClipEdgeEnds>& 
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return true;
         edges.push_back(below(q, p) ? ClipEdgeEnds{q.x, &q, &p, false} : ClipEdgeEnds{p.x, &p, &q, true});
     }
-    // A bridge and the two parts it joins take four edges at least.
-    if (edges.size() < 4) return false;
-    std::sort(edges.begin(), edges.end(), [](const ClipEdgeEnds& a, const ClipEdgeEnds& b) { return a.lowX < b.lowX; });
     const WzGeTolerance tol(eps, eps);
     // Ends within eps may sort either way round: both pairings are tried,
-    // over a window that covers them.
-    const double window = 3 * std::abs(eps);
+    // over a window that covers them. Small loops compare every pair.
+    const bool bSmall = edges.size() <= 8;
+    if (!bSmall)
+        std::sort(edges.begin(), edges.end(), [](const ClipEdgeEnds& a, const ClipEdgeEnds& b) { return a.lowX < b.lowX; });
+    const double window = bSmall ? 1e300 : 3 * std::abs(eps);
     for (std::size_t i = 0; i < edges.size(); ++i)
-        for (std::size_t j = i + 1; j < edges.size() && edges[j].lowX - edges[i].lowX <= window; ++j)
+        for (std::size_t j = i + 1; j < edges.size() && std::abs(edges[j].lowX - edges[i].lowX) <= window; ++j)
         {
             const ClipEdgeEnds& e = edges[i];
             const ClipEdgeEnds& f = edges[j];
