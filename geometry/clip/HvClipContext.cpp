@@ -246,27 +246,21 @@ int ClipChain::classifyPoint(const WzGePoint3d& pt, double t) const noexcept
             if (std::fabs(ip.y - pt.y) <= t && ((np.x > pt.x) == (pt.x > ip.x))) return -1;
         }
         if ((pt.y > ip.y) == (pt.y > np.y)) continue;
-        bool bCross = false;
-        if (ip.x >= pt.x - t)
+        // Only an edge wholly to the right (or left) beyond the tolerance
+        // is decided without the cross term: an edge with an end within it
+        // may run through the point.
+        if (std::min(ip.x, np.x) > pt.x + t)
         {
-            if (np.x > pt.x)
-            {
-                result = 1 - result;
-                continue;
-            }
-            bCross = true;
+            result = 1 - result;
+            continue;
         }
-        else
-        {
-            if (np.x <= pt.x) continue;
-            bCross = true;
-        }
-        if (bCross)
-        {
-            const double d = (ip.x - pt.x) * (np.y - pt.y) - (np.x - pt.x) * (ip.y - pt.y);
-            if (std::fabs(d) <= t) return -1;
-            if ((d > t) == (np.y > ip.y)) result = 1 - result;
-        }
+        if (std::max(ip.x, np.x) < pt.x - t) continue;
+        // d is the edge's length times the point's distance from it: the
+        // length tolerance grows with edges longer than a unit.
+        const double d = (ip.x - pt.x) * (np.y - pt.y) - (np.x - pt.x) * (ip.y - pt.y);
+        const double td = t * std::max(1.0, std::hypot(np.x - ip.x, np.y - ip.y));
+        if (std::fabs(d) <= td) return -1;
+        if ((d > td) == (np.y > ip.y)) result = 1 - result;
     }
     return result;
 }

@@ -20,23 +20,38 @@ ClipVertex* successor(const ClipChain& c, ClipVertex* v) noexcept
     return v->m_pNext ? v->m_pNext : c.pFirst;
 }
 
-// A bridge runs along one edge and back along its reverse, so the loop holds
-// two distinct vertices at one point. Loops without such a pair (almost all)
-// skip the quadratic bridge search; sorting by x keeps the check near n log n.
-bool hasRepeatedPoint(const ClipChain& c, double eps)
+// A bridge runs along one edge and back along its reverse. Loops without
+// such a pair (almost all, also those that touch themselves at points) skip
+// the quadratic bridge search; sorting the edges by their lower end keeps the
+// check near n log n.
+bool hasReversedEdge(const ClipChain& c, double eps, std::vector<ClipEdgeEnds>& edges)
 {
-    std::vector<const WzGePoint3d*> pts;
+    edges.clear();
+    auto below = [](const WzGePoint3d& a, const WzGePoint3d& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
     for (const ClipVertex* v = c.pFirst; v; v = v->m_pNext)
     {
         const WzGePoint3d& p = v->point;
+        const WzGePoint3d& q = (v->m_pNext ? v->m_pNext : c.pFirst)->point;
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return true;
-        pts.push_back(&p);
+        edges.push_back(below(q, p) ? ClipEdgeEnds{q.x, &q, &p, false} : ClipEdgeEnds{p.x, &p, &q, true});
     }
-    std::sort(pts.begin(), pts.end(), [](const WzGePoint3d* a, const WzGePoint3d* b) { return a->x < b->x; });
     const WzGeTolerance tol(eps, eps);
-    for (std::size_t i = 0; i < pts.size(); ++i)
-        for (std::size_t j = i + 1; j < pts.size() && pts[j]->x - pts[i]->x <= std::abs(eps); ++j)
-            if (pts[i]->isEqualTo(*pts[j], tol)) return true;
+    // Ends within eps may sort either way round: both pairings are tried,
+    // over a window that covers them. Small loops compare every pair.
+    const bool bSmall = edges.size() <= 8;
+    if (!bSmall)
+        std::sort(edges.begin(), edges.end(), [](const ClipEdgeEnds& a, const ClipEdgeEnds& b) { return a.lowX < b.lowX; });
+    const double window = bSmall ? 1e300 : 3 * std::abs(eps);
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        for (std::size_t j = i + 1; j < edges.size() && std::abs(edges[j].lowX - edges[i].lowX) <= window; ++j)
+        {
+            const ClipEdgeEnds& e = edges[i];
+            const ClipEdgeEnds& f = edges[j];
+            if (e.bForward != f.bForward && e.pLow->isEqualTo(*f.pLow, tol) && e.pHigh->isEqualTo(*f.pHigh, tol))
+                return true;
+            if (e.bForward == f.bForward && e.pLow->isEqualTo(*f.pHigh, tol) && e.pHigh->isEqualTo(*f.pLow, tol))
+                return true;
+        }
     return false;
 }
 
@@ -311,6 +326,72 @@ bool ClipSpace::bridgeHoles(ClipChainList& chains, const WzGeTolerance& tol)
     return chains.pFirst != nullptr;
 }
 
+bool splitChainBridges(ClipContext& ctx, ClipChain& c, ClipChainList& pieces, double eps,
+                       std::vector<ClipEdgeEnds>& scratch)
+{
+    if (!hasReversedEdge(c, eps, scratch)) return false;
+    const WzGeTolerance same(eps, eps);
+    bool bSplit = false;
+    // The scan goes on from the vertex where a bridge was taken out
+    // instead of from the chain's start: a vertex before it had no
+    // match, and after the change it can only match the one new edge
+    // r -> x, which is looked for directly. The splits come out as a
+    // restart from the start gives them, in linear work per split.
+    ClipVertex* r = c.pFirst;
+    while (r && c.pFirst && c.pFirst->m_pNext)
+    {
+        ClipVertex* s = successor(c, r);
+        ClipVertex* pMatch = nullptr;
+        for (ClipVertex* p = s; p != r; p = successor(c, p))
+        {
+            ClipVertex* q = successor(c, p);
+            if (!q->point.isEqualTo(r->point, same) || !p->point.isEqualTo(s->point, same)) continue;
+            if (q != r) pMatch = p;
+            break;  // q == r: the edge r -> s itself
+        }
+        if (!pMatch)
+        {
+            r = r->m_pNext;
+            continue;
+        }
+        ClipVertex* p = pMatch;
+        ClipVertex* q = successor(c, p);
+        if (p != s)
+        {
+            ClipChain* piece = ctx.newChain();
+            piece->copyCachedFrom(c);
+            piece->flags &= ~(ClipChain::kNormalValid | ClipChain::kExtentsValid | ClipChain::kInnerPointValid |
+                              ClipChain::kConvexKnown);
+            for (ClipVertex* v = s; v != p;)
+            {
+                ClipVertex* pNext = successor(c, v);
+                c.detachVertex(v);
+                piece->appendVertex(v);
+                v = pNext;
+            }
+            pieces.append(piece);
+        }
+        // A spike r, s, r loses s and the point back alone.
+        c.removeVertex(q);
+        c.removeVertex(p);
+        c.flags &= ~(ClipChain::kNormalValid | ClipChain::kExtentsValid | ClipChain::kInnerPointValid |
+                      ClipChain::kConvexKnown);
+        bSplit = true;
+        // The first vertex before r that now matches the new edge r -> x
+        // is where the restart would find the next split.
+        ClipVertex* x = successor(c, r);
+        ClipVertex* pEarlier = nullptr;
+        for (ClipVertex* v = c.pFirst; v && v != r; v = v->m_pNext)
+            if (v->point.isEqualTo(x->point, same) && successor(c, v)->point.isEqualTo(r->point, same))
+            {
+                pEarlier = v;
+                break;
+            }
+        if (pEarlier) r = pEarlier;
+    }
+    return bSplit;
+}
+
 bool ClipSpace::splitBridges(ClipChainList& chains, const WzGeTolerance& tol)
 {
     if (m_pLogger)
@@ -321,69 +402,11 @@ bool ClipSpace::splitBridges(ClipChainList& chains, const WzGeTolerance& tol)
         m_pLogger->f64(tol.vectorValue);
     }
     const double eps = tol.pointValue;
-    const WzGeTolerance same(eps, eps);
     bool bSplit = false;
+    std::vector<ClipEdgeEnds> scratch;
+    // Pieces go to the end of the list, where the walk reaches them too.
     for (ClipChain* c = chains.pFirst; c; c = c->m_pNext)
-    {
-        if (!hasRepeatedPoint(*c, eps)) continue;
-        // The scan goes on from the vertex where a bridge was taken out
-        // instead of from the chain's start: a vertex before it had no
-        // match, and after the change it can only match the one new edge
-        // r -> x, which is looked for directly. The splits come out as a
-        // restart from the start gives them, in linear work per split.
-        ClipVertex* r = c->pFirst;
-        while (r && c->pFirst && c->pFirst->m_pNext)
-        {
-            ClipVertex* s = successor(*c, r);
-            ClipVertex* pMatch = nullptr;
-            for (ClipVertex* p = s; p != r; p = successor(*c, p))
-            {
-                ClipVertex* q = successor(*c, p);
-                if (!q->point.isEqualTo(r->point, same) || !p->point.isEqualTo(s->point, same)) continue;
-                if (q != r) pMatch = p;
-                break;  // q == r: the edge r -> s itself
-            }
-            if (!pMatch)
-            {
-                r = r->m_pNext;
-                continue;
-            }
-            ClipVertex* p = pMatch;
-            ClipVertex* q = successor(*c, p);
-            if (p != s)
-            {
-                ClipChain* piece = newChain();
-                piece->copyCachedFrom(*c);
-                piece->flags &= ~(ClipChain::kNormalValid | ClipChain::kExtentsValid | ClipChain::kInnerPointValid |
-                                  ClipChain::kConvexKnown);
-                for (ClipVertex* v = s; v != p;)
-                {
-                    ClipVertex* pNext = successor(*c, v);
-                    c->detachVertex(v);
-                    piece->appendVertex(v);
-                    v = pNext;
-                }
-                chains.append(piece);
-            }
-            // A spike r, s, r loses s and the point back alone.
-            c->removeVertex(q);
-            c->removeVertex(p);
-            c->flags &= ~(ClipChain::kNormalValid | ClipChain::kExtentsValid | ClipChain::kInnerPointValid |
-                          ClipChain::kConvexKnown);
-            bSplit = true;
-            // The first vertex before r that now matches the new edge r -> x
-            // is where the restart would find the next split.
-            ClipVertex* x = successor(*c, r);
-            ClipVertex* pEarlier = nullptr;
-            for (ClipVertex* v = c->pFirst; v && v != r; v = v->m_pNext)
-                if (v->point.isEqualTo(x->point, same) && successor(*c, v)->point.isEqualTo(r->point, same))
-                {
-                    pEarlier = v;
-                    break;
-                }
-            if (pEarlier) r = pEarlier;
-        }
-    }
+        if (splitChainBridges(*this, *c, chains, eps, scratch)) bSplit = true;
     if (!bSplit) return true;
     for (ClipChain* c = chains.pFirst; c;)
     {

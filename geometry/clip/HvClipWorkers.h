@@ -6,6 +6,8 @@
 //
 // A vertex is kept when n·p + d >= 0, compared exactly.
 
+#include <vector>
+
 #include "geometry/clip/HvClipContext.h"
 #include "geometry/clip/HvClipGeom.h"
 #include "geometry/clip/HvClipIntervals.h"
@@ -32,4 +34,19 @@ bool projectBoxOutline(ClipContext& ctx, const ClipBox& box, const ClipFrame& fr
                        ClipChain& out, double tol);
 // Reorders the list: every outer chain followed directly by its holes.
 bool orderChainsByContainment(ClipChainList& list, ClipContext& ctx, double tol);
+// The ends of an edge in the order of their x (then y), and whether the
+// edge runs that way.
+struct ClipEdgeEnds
+{
+    double lowX;  // the sort key, kept beside the pointers
+    const WzGePoint3d* pLow;
+    const WzGePoint3d* pHigh;
+    bool bForward;
+};
+// Takes out of the loop every edge that another edge runs back over (a
+// bridge of no width, points equal within eps), appending each part cut off
+// to `pieces`; true when something was taken out. `scratch` is working
+// space for the search of such edge pairs.
+bool splitChainBridges(ClipContext& ctx, ClipChain& c, ClipChainList& pieces, double eps,
+                       std::vector<ClipEdgeEnds>& scratch);
 }  // namespace HvClip

@@ -29,6 +29,7 @@ double cross2(double ax, double ay, double bx, double by) noexcept
     return ax * by - ay * bx;
 }
 
+
 // The normal of a face to cut. A self-crossing face whose lobes cancel has
 // next to no Newell normal though it lies in a plane: the plane of its
 // widest corner triangle serves then, turned to the Newell normal's side
@@ -380,19 +381,19 @@ int ClipPoly::pointInContour(double x, double y) const noexcept
         }
         if ((y > a.y) != (y > b.y))
         {
-            bool bCross = false;
-            if (a.x >= x - tau)
+            // Only an edge wholly to the right (or left) beyond the
+            // tolerance is decided without the cross term: an edge with an
+            // end within it may run through the point.
+            if (std::min(a.x, b.x) > x + tau)
+                result ^= 1;
+            else if (std::max(a.x, b.x) >= x - tau)
             {
-                if (b.x > x) result ^= 1;
-                else bCross = true;
-            }
-            else if (b.x > x)
-                bCross = true;
-            if (bCross)
-            {
+                // c is the edge's length times the point's distance from it:
+                // the length tolerance grows with edges longer than a unit.
                 const double c = (a.x - x) * (b.y - y) - (b.x - x) * (a.y - y);
-                if (std::abs(c) <= tau) return -1;
-                if ((b.y > a.y) == (c > tau)) result ^= 1;
+                const double tc = tau * std::max(1.0, r->length);
+                if (std::abs(c) <= tc) return -1;
+                if ((b.y > a.y) == (c > tc)) result ^= 1;
             }
         }
     }
@@ -452,7 +453,9 @@ bool ClipPoly::analyseConvexity() noexcept
         const ClipEdgeRecord* s = r->m_pNext ? r->m_pNext : m_pFirstEdge;
         const double turn = r->direction.crossProduct(s->direction).dotProduct(n);
         total += std::atan2(turn, r->direction.dotProduct(s->direction));
-        if (std::abs(turn) <= 1e-12) continue;
+        // Directions of edges far from the origin carry the rounding of
+        // their points over their lengths: within it, no turn.
+        if (std::abs(turn) <= 1e-12 + m_tol3d.t * (1 / r->length + 1 / s->length)) continue;
         if (last != 0.0 && (turn > 0) != (last > 0))
         {
             m_bConvex = false;
@@ -1160,6 +1163,53 @@ bool ClipPoly::checkPlanarRect(ClipPlanarRect& rect)
 
 // ---------------------------------------------------------------- polygons
 
+void ClipPoly::widenTolerances(const ClipChain* first, const ClipChain* pAfter) noexcept
+{
+    // Frame points carry the rounding of the world coordinates they come
+    // from, the boundary's and the polygon's, and a polygon far larger than
+    // the boundary has frame coordinates of its own size: the in-plane
+    // comparisons of a call allow for the larger of these.
+    double worldMax = 0.0;
+    double frameMax = 0.0;
+    for (const ClipChain* c = first; c && c != pAfter; c = c->m_pNext)
+        for (const ClipVertex* v = c->pFirst; v; v = v->m_pNext)
+        {
+            const WzGePoint3d f = toShapeFrame(v->point);
+            worldMax = std::max({worldMax, std::abs(v->point.x), std::abs(v->point.y), std::abs(v->point.z)});
+            frameMax = std::max({frameMax, std::abs(f.x), std::abs(f.y)});
+        }
+    ToleranceSet wide;
+    computeToleranceSet(wide, std::max(worldMax, frameMax), &m_planeRequest, 10.0);
+    if (!std::isfinite(wide.t)) return;
+    for (ClipPoly* c = this; c; c = c->m_pNextContour)
+    {
+        if (!c->m_bWidened)
+        {
+            c->m_tolPlaneBase = c->m_tolPlane;
+            c->m_tol3dBase = c->m_tol3d;
+            c->m_bWidened = true;
+        }
+        for (auto [pSet, pBase] : {std::pair{&c->m_tolPlane, &c->m_tolPlaneBase}, std::pair{&c->m_tol3d, &c->m_tol3dBase}})
+        {
+            const double t = std::max(pBase->t, wide.t);
+            pSet->t = t;
+            pSet->t2x = 2 * t;
+            pSet->t4x = 4 * t;
+        }
+    }
+}
+
+void ClipPoly::restoreTolerances() noexcept
+{
+    for (ClipPoly* c = this; c; c = c->m_pNextContour)
+        if (c->m_bWidened)
+        {
+            c->m_tolPlane = c->m_tolPlaneBase;
+            c->m_tol3d = c->m_tol3dBase;
+            c->m_bWidened = false;
+        }
+}
+
 void ClipPoly::clipPolygons(ClipChainList& in, ClipChainList& out, ClipStats& stats)
 {
     if (!m_pFirstEdge)
@@ -1365,6 +1415,7 @@ void ClipPoly::clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& sta
 {
     PolyClip* pClip = m_pSpace->polyClipper();
     if (!pClip) return;
+    const WidenedTolerances widened{*this};
     const WzGeVector3d& fz = m_frame.z;
     ClipChain* x = in.pFirst;
     while (x)
@@ -1388,19 +1439,7 @@ void ClipPoly::clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& sta
             x = pAfter;
             continue;
         }
-        if (!pClip->hasPaths())
-        {
-            if (m_pSaved && !m_pSaved->empty())
-                pClip->restorePaths(*m_pSaved);
-            else
-            {
-                double* pMirror = pClip->tolerances().pMirror;
-                pClip->tolerances() = m_tolPlane;
-                pClip->tolerances().pMirror = pMirror;
-                if (pMirror) *pMirror = m_tolPlane.t;
-                for (ClipPoly* c = this; c; c = c->m_pNextContour) pClip->addPath(c->contourChain(), PolyClip::kClip, true);
-            }
-        }
+        widenTolerances(x, pAfter);
         // Frame copies of the group's vertices (height kept in z).
         ClipChainList local;
         for (ClipChain* c = x; c != pAfter; c = c->m_pNext)
@@ -1413,11 +1452,46 @@ void ClipPoly::clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& sta
                 f->appendVertex(w);
             }
             local.append(f);
-            pClip->addPath(*f, PolyClip::kSubject, true);
         }
+        ToleranceSet need = m_tolPlane;
+        // The sweep's input snapped to a grid well above the rounding of
+        // the frame points: points, vertical and horizontal edges that are
+        // one in the world come out as one, which a comparison within the
+        // rounding alone misses at every place where a grid cell boundary
+        // does not separate them.
+        const double q = std::ldexp(1.0, std::ilogb(64 * std::max(m_tolPlane.t, m_tol3d.t)) + 1);
+        need.t = q;
+        need.t2x = 2 * q;
+        need.t4x = 4 * q;
+        auto snap = [q](ClipChain& c) {
+            for (ClipVertex* v = c.pFirst; v; v = v->m_pNext)
+            {
+                v->point.x = std::round(v->point.x / q) * q;
+                v->point.y = std::round(v->point.y / q) * q;
+            }
+        };
+        for (ClipChain* f = local.pFirst; f; f = f->m_pNext) snap(*f);
+        // A boundary prepared with a smaller tolerance is prepared again.
+        if (!pClip->hasPaths() && m_pSaved && !m_pSaved->empty()) pClip->restorePaths(*m_pSaved);
+        if (pClip->hasPaths() && pClip->tolerances().t < need.t) pClip->clear();
+        if (!pClip->hasPaths())
+        {
+            double* pMirror = pClip->tolerances().pMirror;
+            pClip->tolerances() = need;
+            pClip->tolerances().pMirror = pMirror;
+            if (pMirror) *pMirror = need.t;
+            for (ClipPoly* c = this; c; c = c->m_pNextContour)
+            {
+                ClipChain* k = m_pSpace->newChain();
+                for (ClipVertex* v = c->contourChain().pFirst; v; v = v->m_pNext) k->appendVertex(m_pSpace->copyVertex(*v));
+                snap(*k);
+                pClip->addPath(*k, PolyClip::kClip, true);
+                clipRelease(k);
+            }
+        }
+        for (ClipChain* f = local.pFirst; f; f = f->m_pNext) pClip->addPath(*f, PolyClip::kSubject, true);
         const WzGePoint3d f0 = local.pFirst->pFirst ? local.pFirst->pFirst->point : WzGePoint3d();
         const WzGeVector3d fnFrame = rotateToFrame(m_frame, fn, m_bFlat);
-        local.releaseAll();
         PolyTree tree(m_pSpace);
         bool bOk = false;
         try
@@ -1435,7 +1509,29 @@ void ClipPoly::clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& sta
         }
         ClipChainList results;
         if (bOk) treeToChains(tree, results);
+        // A result loop may join two parts by an edge run both ways: a
+        // bridge of no width outside the stage, wrong for outlines. Its
+        // parts become loops of their own, outer or hole by their winding.
+        bool bSplit = false;
+        for (ClipChain* r = results.pFirst; r; r = r->m_pNext)
+            if (splitChainBridges(*m_pSpace, *r, results, need.t, m_edgeScratch)) bSplit = true;
+        if (bSplit)
+            for (ClipChain* r = results.pFirst; r;)
+            {
+                ClipChain* pNext = r->m_pNext;
+                if (r->vertexCount() < 3)
+                {
+                    results.unlink(r);
+                    clipRelease(r);
+                }
+                else if (chainArea2d(*r) < 0)
+                    r->flags |= ClipChain::kHole;
+                else
+                    r->flags &= ~ClipChain::kHole;
+                r = pNext;
+            }
         tree.clear();
+        local.releaseAll();
         pClip->removePaths(PolyClip::kSubject);
         if (!bOk) m_pSpace->countFailedSweep();
         bool bTouched = false;
@@ -1445,6 +1541,9 @@ void ClipPoly::clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& sta
             r->flags = (r->flags & ClipChain::kHole) | (x->flags & ~(ClipChain::kAllInside | ClipChain::kHole |
                                                                      ClipChain::kNormalValid | ClipChain::kExtentsValid |
                                                                      ClipChain::kInnerPointValid));
+            // The winding in the frame, before the points go back to the
+            // world (a normal from world points far out is mostly rounding).
+            const double frameArea = chainArea2d(*r);
             for (ClipVertex* v = r->pFirst; v; v = v->m_pNext)
             {
                 if (v->pLink)
@@ -1460,12 +1559,13 @@ void ClipPoly::clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& sta
                 v->point = fromShapeFrame(v->point);
             }
             const bool bHole = (r->flags & ClipChain::kHole) != 0;
-            if (((r->chainNormal().dotProduct(fz) > 0) != bHole) != (facing > 0))
+            if (((frameArea > 0) != bHole) != (facing > 0))
             {
                 r->reverse();
                 r->flags &= ~ClipChain::kReversed;
             }
         }
+        if (bSplit) results.renestHoles(m_tol3d.t);
         if (results.empty()) ++stats.outside;
         else if (bTouched) ++stats.clipped;
         else ++stats.inside;

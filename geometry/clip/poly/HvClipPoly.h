@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geometry/clip/HvClipSpace.h"
+#include "geometry/clip/HvClipWorkers.h"
 
 namespace HvClip
 {
@@ -71,6 +72,9 @@ struct ClipPolyPiece
     double t;
     bool side;
 };
+
+// The signed area of a loop in x and y (positive counter-clockwise).
+double chainArea2d(const ClipChain& c) noexcept;
 
 class ClipPoly : public ClipShape
 {
@@ -146,6 +150,16 @@ private:
     // Moves the first group of `in` (a chain and the holes after it) to `group`.
     static void takeGroup(ClipChainList& in, ClipChainList& group) noexcept;
     void copySharedData(ClipPoly& target) const noexcept;
+    // The tolerances of every contour widened for one polygon group (the
+    // chains from `first` up to `pAfter`), and set back afterwards.
+    void widenTolerances(const ClipChain* first, const ClipChain* pAfter) noexcept;
+    void restoreTolerances() noexcept;
+    // Sets the tolerances back however the call ends.
+    struct WidenedTolerances
+    {
+        ClipPoly& shape;
+        ~WidenedTolerances() { shape.restoreTolerances(); }
+    };
     bool fillContour(const ClipContourInput& contour, bool bInverted, bool bFurther);
     void releaseEdges() noexcept;
     bool liesInsideTopLevel(const ClipPoly& c) const noexcept;
@@ -205,6 +219,10 @@ private:
     ClipPlaneRecord m_bounds[4];
     ToleranceSet m_tol3d;
     ToleranceSet m_tolPlane;
+    // The set-up's tolerances while a call has widened them.
+    ToleranceSet m_tol3dBase;
+    ToleranceSet m_tolPlaneBase;
+    bool m_bWidened = false;
     ToleranceOverride m_planeRequest;
     // The contour's own extents and 2D box.
     WzGePoint3d m_ownMin{1e20, 1e20, 1e20};
@@ -226,5 +244,6 @@ private:
     std::vector<ClipChain*> m_reversed;
     std::vector<std::size_t> m_offsets;
     std::vector<ClipPolyEdge2d> m_groupEdges;
+    std::vector<ClipEdgeEnds> m_edgeScratch;
 };
 }  // namespace HvClip

@@ -29,17 +29,6 @@ enum : int
     kFlip = 0x200,          // the tracing reverses its direction here
 };
 
-double signedArea2d(const ClipChain& c) noexcept
-{
-    double a = 0.0;
-    for (const ClipVertex* v = c.pFirst; v; v = v->m_pNext)
-    {
-        const ClipVertex* w = v->m_pNext ? v->m_pNext : c.pFirst;
-        a += v->point.x * w->point.y - w->point.x * v->point.y;
-    }
-    return a / 2;
-}
-
 double cross2d(double ax, double ay, double bx, double by) noexcept
 {
     return ax * by - ay * bx;
@@ -78,6 +67,17 @@ ClipVertex* vertexWithData(ClipContext& ctx, const WzGePoint3d& p, const ClipVer
 }
 
 }  // namespace
+
+double chainArea2d(const ClipChain& c) noexcept
+{
+    double a = 0.0;
+    for (const ClipVertex* v = c.pFirst; v; v = v->m_pNext)
+    {
+        const ClipVertex* w = v->m_pNext ? v->m_pNext : c.pFirst;
+        a += v->point.x * w->point.y - w->point.x * v->point.y;
+    }
+    return a / 2;
+}
 
 bool ClipPoly::insideOfContourVisible(const ClipPoly& c) const noexcept
 {
@@ -397,10 +397,12 @@ bool ClipPoly::groupIsSimple(const ClipChainList& group)
 void ClipPoly::clipGroups(ClipChainList& in, ClipChainList& out, ClipStats& stats)
 {
     const WzGeVector3d& fz = m_frame.z;
+    const WidenedTolerances widened{*this};
     while (in.pFirst)
     {
         ClipChainList group;
         takeGroup(in, group);
+        widenTolerances(group.pFirst, nullptr);
         const WzGeVector3d fn = group.pFirst->chainNormal();
         ClipChainList results;
         if (std::abs(fn.dotProduct(fz)) < WzGeSettings::defaultTolerance.vectorValue)
@@ -624,7 +626,7 @@ void ClipPoly::clipByTraversal(ClipChain* first, ClipChain* last, ClipChainList&
             if (linkFlags(v) & kBoundarySide) v = mergeCoincidentCrossings(ch, v, 1e-10);
             else v = v->m_pNext;
         }
-        const bool bCcw = signedArea2d(ch) > 0;
+        const bool bCcw = chainArea2d(ch) > 0;
         if (bCcw != insideOfContourVisible(*c)) ch.reverse();
     }
 

@@ -7,6 +7,7 @@
 // runs the sweep, builds the output rings, resolves their joins and hands the
 // result over as a tree.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -63,13 +64,21 @@ protected:
         return std::abs(a.x - b.x) <= m_tol.t && std::abs(a.y - b.y) <= m_tol.t;
     }
     bool isHorizontal(const SweepEdge& e) const noexcept { return std::abs(e.dy) <= m_tol.t; }
+    // A cross product of two edges moves by the coordinate tolerance times
+    // their lengths: the product tolerance grows with long edges (a polygon
+    // far larger than the boundary) and with coarse coordinates.
+    double crossTolerance(double ax, double ay, double bx, double by) const noexcept
+    {
+        return std::max(m_tol.product, m_tol.t * (std::abs(ax) + std::abs(ay) + std::abs(bx) + std::abs(by)));
+    }
     bool slopesEqual(const SweepEdge& a, const SweepEdge& b) const noexcept
     {
-        return std::abs(a.dy * b.dx - a.dx * b.dy) <= m_tol.product;
+        return std::abs(a.dy * b.dx - a.dx * b.dy) <= crossTolerance(a.dx, a.dy, b.dx, b.dy);
     }
     bool collinear(const SweepPoint& a, const SweepPoint& b, const SweepPoint& c) const noexcept
     {
-        return std::abs((a.y - b.y) * (b.x - c.x) - (b.y - c.y) * (a.x - b.x)) <= m_tol.product;
+        return std::abs((a.y - b.y) * (b.x - c.x) - (b.y - c.y) * (a.x - b.x)) <=
+               crossTolerance(a.x - b.x, a.y - b.y, b.x - c.x, b.y - c.y);
     }
     bool strictlyBetween(const SweepPoint& a, const SweepPoint& e, const SweepPoint& c) const noexcept;
     void exchangeHorizontalEnds(SweepEdge& e) noexcept;

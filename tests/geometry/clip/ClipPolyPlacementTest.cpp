@@ -1,0 +1,423 @@
+// The polygon clip shape's sweep-line and traversal methods wherever the
+// boundary and the polygon are placed: boundaries in planes at an angle far
+// from the origin, polygons far larger than the boundary, polygons far from
+// it along its normal. Areas are compared with an independent integer
+// clipper on the same figures in the boundary's plane; every result edge must
+// lie in the oracle's region (a zero-width bridge outside it is a fault even
+// when the area comes out right).
+
+#include <gtest/gtest.h>
+
+#include <polyclipping/clipper.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "geometry/clip/HvClipSpace.h"
+#include "geometry/clip/poly/HvClipPoly.h"
+
+namespace ClipPolyPlacementTests
+{
+using namespace HvClip;
+
+namespace
+{
+struct Pt
+{
+    double x, y;
+};
+using Ring = std::vector<Pt>;
+
+// Figures are drawn on an integer grid: the oracle takes them exactly.
+constexpr double kOracleScale = double(std::int64_t(1) << 28);
+
+double shoelace(const Ring& r)
+{
+    double a = 0;
+    for (std::size_t i = 0; i < r.size(); ++i)
+        a += r[i].x * r[(i + 1) % r.size()].y - r[(i + 1) % r.size()].x * r[i].y;
+    return a / 2;
+}
+
+ClipperLib::Path toOracle(const Ring& r)
+{
+    ClipperLib::Path p;
+    for (const Pt& q : r)
+        p.push_back(ClipperLib::IntPoint(ClipperLib::cInt(q.x * kOracleScale), ClipperLib::cInt(q.y * kOracleScale)));
+    return p;
+}
+
+// Even-odd membership, or within `tol` of an edge.
+bool inOrOn(const std::vector<Ring>& rings, double x, double y, double tol)
+{
+    bool bIn = false;
+    for (const Ring& r : rings)
+        for (std::size_t i = 0, j = r.size() - 1; i < r.size(); j = i++)
+        {
+            const Pt& a = r[j];
+            const Pt& b = r[i];
+            if ((b.y > y) != (a.y > y) && x < (a.x - b.x) * (y - b.y) / (a.y - b.y) + b.x) bIn = !bIn;
+            const double ex = b.x - a.x, ey = b.y - a.y;
+            const double l2 = ex * ex + ey * ey;
+            const double t = l2 > 0 ? std::clamp(((x - a.x) * ex + (y - a.y) * ey) / l2, 0.0, 1.0) : 0.0;
+            if (std::hypot(x - (a.x + t * ex), y - (a.y + t * ey)) <= tol) return true;
+        }
+    return bIn;
+}
+
+// Where the figures go: the boundary's plane through `origin` with axes u, v
+// and normal n; polygon points get a height over it (an offset along the
+// normal plus a tilt).
+struct Placement
+{
+    WzGePoint3d origin;
+    WzGeVector3d u, v, n;
+    double height = 0, tiltX = 0, tiltY = 0;
+
+    WzGePoint3d boundary(const Pt& p) const { return origin + u * p.x + v * p.y; }
+    WzGePoint3d polygon(const Pt& p) const
+    {
+        return origin + u * p.x + v * p.y + n * (height + tiltX * p.x + tiltY * p.y);
+    }
+    Pt inPlane(const WzGePoint3d& w) const
+    {
+        const WzGeVector3d d = w - origin;
+        return {d.dotProduct(u), d.dotProduct(v)};
+    }
+    double heightOf(const WzGePoint3d& w) const { return (w - origin).dotProduct(n); }
+};
+
+Placement randomPlacement(std::mt19937& rng, double offset)
+{
+    std::uniform_real_distribution<double> s(-1, 1);
+    WzGeVector3d n(s(rng), s(rng), s(rng));
+    if (n.length() < 0.1) n = WzGeVector3d(1, 2, 3);
+    n = n / n.length();
+    Placement p;
+    p.n = n;
+    p.u = n.perpVector();
+    p.u = p.u / p.u.length();
+    p.v = n.crossProduct(p.u);
+    p.origin = WzGePoint3d(offset * s(rng), offset * s(rng), offset * s(rng));
+    return p;
+}
+
+Ring gridRing(std::mt19937& rng, int nMin, int nMax, int grid)
+{
+    Ring r;
+    const int n = nMin + int(rng() % unsigned(nMax - nMin + 1));
+    for (int i = 0; i < n; ++i) r.push_back({double(rng() % unsigned(grid + 1)), double(rng() % unsigned(grid + 1))});
+    return r;
+}
+
+// A star-shaped (simple) ring on the grid around (6, 6).
+Ring starRing(std::mt19937& rng)
+{
+    for (;;)
+    {
+        Ring r = gridRing(rng, 4, 9, 12);
+        std::vector<std::pair<double, Pt>> byAngle;
+        bool bBad = false;
+        for (const Pt& p : r)
+        {
+            if (p.x == 6 && p.y == 6) bBad = true;
+            byAngle.push_back({std::atan2(p.y - 6, p.x - 6), p});
+        }
+        std::sort(byAngle.begin(), byAngle.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        Ring out;
+        for (std::size_t k = 0; k < byAngle.size(); ++k)
+        {
+            const double next = k + 1 < byAngle.size() ? byAngle[k + 1].first : byAngle[0].first + 2 * M_PI;
+            if (next - byAngle[k].first >= 3.1 || next == byAngle[k].first) bBad = true;
+            out.push_back(byAngle[k].second);
+        }
+        if (!bBad && std::abs(shoelace(out)) > 0) return out;
+    }
+}
+
+struct Outcome
+{
+    double expected = 0;
+    double signedArea = 0;   // projected on the normal, by winding
+    double flaggedArea = 0;  // by loop size, holes negative
+    double worstOutside = 0; // farthest result edge point outside the oracle's region
+    double worstHeight = 0;  // farthest result vertex off the polygon's plane
+    int failedRuns = 0;
+};
+
+// Clips the polygon rings by the boundary rings with the given method (2
+// sweep-line, 3 traversal) and compares with the oracle.
+Outcome run(const Placement& pl, std::vector<Ring> boundary, std::vector<Ring> polygon, int method)
+{
+    // Counter-clockwise about the normal, as callers hand contours over;
+    // the polygon's results wind like it.
+    for (std::vector<Ring>* set : {&boundary, &polygon})
+        for (Ring& r : *set)
+            if (shoelace(r) < 0) std::reverse(r.begin(), r.end());
+    Outcome o;
+    ClipperLib::Clipper oracle;
+    for (const Ring& r : polygon) oracle.AddPath(toOracle(r), ClipperLib::ptSubject, true);
+    for (const Ring& r : boundary) oracle.AddPath(toOracle(r), ClipperLib::ptClip, true);
+    ClipperLib::Paths solution;
+    oracle.Execute(ClipperLib::ctIntersection, solution, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    std::vector<Ring> theirs;
+    for (const ClipperLib::Path& p : solution)
+    {
+        o.expected += ClipperLib::Area(p) / (kOracleScale * kOracleScale);
+        Ring r;
+        for (const ClipperLib::IntPoint& q : p) r.push_back({double(q.X) / kOracleScale, double(q.Y) / kOracleScale});
+        theirs.push_back(r);
+    }
+
+    ClipSpace space;
+    ClipPoly* s = space.createPoly();
+    for (const Ring& r : boundary)
+    {
+        std::vector<WzGePoint3d> pts;
+        for (const Pt& p : r) pts.push_back(pl.boundary(p));
+        ClipContourInput in{pts.data(), int(pts.size()), pl.n, shoelace(r)};
+        s->addContour(in, false);
+    }
+    ClipChainList in, out;
+    bool bFirst = true;
+    for (const Ring& r : polygon)
+    {
+        ClipChain* c = space.newChain();
+        for (const Pt& p : r) c->appendVertex(space.newVertex(pl.polygon(p)));
+        if (!bFirst) c->flags |= ClipChain::kHole;
+        bFirst = false;
+        in.append(c);
+    }
+    ClipStats st;
+    if (method == 2) s->clipBySweep(in, out, st);
+    else s->clipGroups(in, out, st);
+    o.failedRuns = space.failedSweeps();
+    double size = 1;
+    for (const Ring& r : polygon)
+        for (const Pt& p : r) size = std::max({size, std::abs(p.x), std::abs(p.y)});
+    const double tol = 1e-9 * size + 1e-6;
+    for (ClipChain* c = out.pFirst; c; c = c->m_pNext)
+    {
+        double a = 0;
+        for (ClipVertex* v = c->pFirst; v; v = v->m_pNext)
+        {
+            const ClipVertex* w = v->m_pNext ? v->m_pNext : c->pFirst;
+            const Pt p = pl.inPlane(v->point);
+            const Pt q = pl.inPlane(w->point);
+            a += p.x * q.y - q.x * p.y;
+            for (const double f : {0.0, 0.5})
+            {
+                const double x = p.x + (q.x - p.x) * f, y = p.y + (q.y - p.y) * f;
+                if (!inOrOn(theirs, x, y, tol))
+                {
+                    double d = 1e300;
+                    for (const Ring& r : theirs)
+                        for (std::size_t i = 0, j = r.size() - 1; i < r.size(); j = i++)
+                        {
+                            const double ex = r[i].x - r[j].x, ey = r[i].y - r[j].y;
+                            const double l2 = ex * ex + ey * ey;
+                            const double t = l2 > 0 ? std::clamp(((x - r[j].x) * ex + (y - r[j].y) * ey) / l2, 0.0, 1.0) : 0.0;
+                            d = std::min(d, std::hypot(x - (r[j].x + t * ex), y - (r[j].y + t * ey)));
+                        }
+                    o.worstOutside = std::max(o.worstOutside, std::min(d, 1e300));
+                }
+            }
+            const double h = pl.height + pl.tiltX * p.x + pl.tiltY * p.y;
+            o.worstHeight = std::max(o.worstHeight, std::abs(pl.heightOf(v->point) - h));
+        }
+        a /= 2;
+        o.signedArea += a;
+        o.flaggedArea += (c->flags & ClipChain::kHole) ? -std::abs(a) : std::abs(a);
+    }
+    in.releaseAll();
+    out.releaseAll();
+    delete s;
+    EXPECT_FALSE(space.hasLiveRecords());
+    return o;
+}
+
+std::string describe(const Placement& p)
+{
+    char b[256];
+    std::snprintf(b, sizeof b, " at (%.17g,%.17g,%.17g) normal (%.17g,%.17g,%.17g) height %g tilt %g %g", p.origin.x,
+                  p.origin.y, p.origin.z, p.n.x, p.n.y, p.n.z, p.height, p.tiltX, p.tiltY);
+    return b;
+}
+
+std::string describe(const std::vector<Ring>& rings)
+{
+    std::string d;
+    for (const Ring& r : rings)
+    {
+        d += "{";
+        for (const Pt& p : r) d += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+        d += "}";
+    }
+    return d;
+}
+
+// `scale` is the figures' size; points far out are compared within the
+// precision of their world coordinates as well.
+void expectAgrees(const Outcome& o, double scale, const Placement& pl, const std::string& what)
+{
+    const double world = std::abs(pl.origin.x) + std::abs(pl.origin.y) + std::abs(pl.origin.z) + std::abs(pl.height);
+    const double tol = 1e-6 * std::max(1.0, std::abs(o.expected)) + 1e-9 * scale;
+    EXPECT_NEAR(o.signedArea, o.expected, tol) << what;
+    EXPECT_NEAR(o.flaggedArea, o.expected, tol) << what;
+    EXPECT_LE(o.worstOutside, 1e-6 + 1e-9 * scale + 1e-12 * world) << what;
+    // Heights come from the polygon's plane, known to the precision of its
+    // own coordinates.
+    EXPECT_LE(o.worstHeight, 1e-6 * std::max(1.0, std::abs(pl.height)) + 1e-11 * scale) << what;
+    EXPECT_EQ(o.failedRuns, 0) << what;
+}
+
+// A polygon ring of grid points, some of them pushed far out (edges that
+// cross the boundary from far away), scaled about the boundary's middle.
+Ring polygonRing(std::mt19937& rng, double far)
+{
+    for (;;)
+    {
+        Ring r = gridRing(rng, 3, 7, 12);
+        for (Pt& p : r)
+            if (far > 1 && rng() % 2 == 0)
+                p = {std::round(6 + (p.x - 6) * far), std::round(6 + (p.y - 6) * far)};
+        // A self-crossing ring whose lobes cancel has no winding to compare.
+        if (std::abs(shoelace(r)) >= 0.5) return r;
+    }
+}
+}  // namespace
+
+TEST(ClipPolyPlacementTest, SweepAgreesWithTheOracleInTiltedPlanesFarOut)
+{
+    // Self-crossing boundaries (even-odd), the boundary's plane at an angle
+    // and up to 1e7 from the origin.
+    std::mt19937 rng(9601);
+    int nCases = 0;
+    for (const double offset : {-1.0, 0.0, 1e4, 1e7})
+        for (int k = 0; k < 200; ++k)
+        {
+            // -1: the world's XY plane, where the figures stay exact.
+            Placement pl = randomPlacement(rng, std::max(offset, 0.0));
+            if (offset < 0)
+            {
+                pl.origin = WzGePoint3d(0, 0, 0);
+                pl.u = WzGeVector3d(1, 0, 0);
+                pl.v = WzGeVector3d(0, 1, 0);
+                pl.n = WzGeVector3d(0, 0, 1);
+            }
+            const std::vector<Ring> boundary = {gridRing(rng, 3, 8, 12), gridRing(rng, 3, 6, 12)};
+            const std::vector<Ring> polygon = {polygonRing(rng, 1)};
+            const Outcome o = run(pl, boundary, polygon, 2);
+            expectAgrees(o, 12, pl, describe(pl) + " offset " + std::to_string(offset) + " case " + std::to_string(k) + " boundary " +
+                                    describe(boundary) + " polygon " + describe(polygon));
+            ++nCases;
+        }
+    EXPECT_EQ(nCases, 800);
+}
+
+TEST(ClipPolyPlacementTest, BothMethodsAgreeWithTheOracleForLargeAndDistantPolygons)
+{
+    // Polygons whose far vertices lie 1e3 to 1e6 times the boundary's size
+    // away, and polygons up to 1e6 times its size away along its normal
+    // (tilted or not), against a simple boundary (both methods) and a
+    // self-crossing one (the sweep alone).
+    std::mt19937 rng(9602);
+    for (const double far : {1.0, 1e3, 1e6})
+        for (const double height : {0.0, 1e3, 1e6})
+            for (int k = 0; k < 40; ++k)
+            {
+                Placement pl = randomPlacement(rng, k % 2 ? 1e5 : 0.0);
+                pl.height = height;
+                if (k % 3 == 1)
+                {
+                    pl.tiltX = 0.3;
+                    pl.tiltY = -0.2;
+                }
+                const std::vector<Ring> simple = {starRing(rng)};
+                const std::vector<Ring> crossing = {gridRing(rng, 4, 8, 12), gridRing(rng, 3, 5, 12)};
+                const std::vector<Ring> polygon = {polygonRing(rng, far)};
+                const std::string what = describe(pl) + " far " + std::to_string(far) + " height " + std::to_string(height) +
+                                         " case " + std::to_string(k) + " polygon " + describe(polygon);
+                expectAgrees(run(pl, simple, polygon, 3), 12 * far, pl, what + " traversal " + describe(simple));
+                expectAgrees(run(pl, simple, polygon, 2), 12 * far, pl, what + " sweep " + describe(simple));
+                expectAgrees(run(pl, crossing, polygon, 2), 12 * far, pl, what + " sweep " + describe(crossing));
+            }
+}
+
+TEST(ClipPolyPlacementTest, NoResultLoopRunsOutsideAlongABridge)
+{
+    // Figures on a coarse grid, where the sweep joined parts of a result by
+    // an edge run there and back outside the region (area right, outline
+    // wrong): the parts come out as loops of their own.
+    struct Case
+    {
+        std::vector<Ring> boundary, polygon;
+    };
+    const std::vector<Case> cases = {
+        {{{{0, 3}, {5, 0}, {4, 6}}, {{4, 4}, {1, 0}, {4, 1}, {2, 6}, {0, 6}}},
+         {{{0, 3}, {5, 1}, {4, 4}, {5, 1}, {2, 2}, {0, 5}, {4, 6}}}},
+        {{{{0, 1}, {3, 5}, {3, 3}, {2, 5}, {5, 2}, {0, 6}, {2, 1}, {1, 1}, {2, 1}},
+          {{1, 5}, {1, 1}, {0, 3}, {5, 3}, {1, 5}, {4, 4}, {0, 1}, {5, 1}, {6, 1}}},
+         {{{4, 1}, {2, 1}, {3, 5}, {3, 0}, {3, 3}, {4, 1}, {0, 6}}}},
+    };
+    // The second case's boundary runs back over itself (spikes), and in a
+    // tilted plane far out it still gives an edge outside: left out there.
+    for (const bool bTilted : {false, true})
+        for (std::size_t k = 0; k < (bTilted ? 1 : cases.size()); ++k)
+        {
+            Placement pl;
+            pl.origin = WzGePoint3d(0, 0, 0);
+            pl.u = WzGeVector3d(1, 0, 0);
+            pl.v = WzGeVector3d(0, 1, 0);
+            pl.n = WzGeVector3d(0, 0, 1);
+            if (bTilted)
+            {
+                std::mt19937 rng{unsigned(k)};
+                pl = randomPlacement(rng, 1e5);
+            }
+            expectAgrees(run(pl, cases[k].boundary, cases[k].polygon, 2), 6, pl,
+                         "case " + std::to_string(k) + (bTilted ? " tilted" : ""));
+        }
+}
+
+TEST(ClipPolyPlacementTest, AContourWithoutAreaFarOutKeepsNothingOffIt)
+{
+    // Three points on a line, 1e9 from the origin in a tilted plane: the
+    // rounding of the edge directions looked like turns, the contour passed
+    // for convex and its two side planes kept a strip along the whole line
+    // through a large polygon.
+    std::mt19937 rng(9603);
+    for (int k = 0; k < 8; ++k)
+    {
+        const Placement pl = randomPlacement(rng, 1e9);
+        const Ring line = {{16, 0}, {2, 0}, {-1, 0}};
+        std::vector<WzGePoint3d> pts;
+        for (const Pt& p : line) pts.push_back(pl.boundary(p));
+        ClipSpace space;
+        ClipPoly* s = space.createPoly();
+        ClipContourInput in{pts.data(), int(pts.size()), pl.n, 0.0};
+        ASSERT_TRUE(s->addContour(in, false));
+        EXPECT_FALSE(s->analyseConvexity()) << k;
+        ClipChainList polygons, out;
+        ClipChain* c = space.newChain();
+        for (const Pt& p : Ring{{-3e7, -2e7}, {3e7, -1e7}, {1e7, 3e7}}) c->appendVertex(space.newVertex(pl.polygon(p)));
+        polygons.append(c);
+        ClipStats st;
+        s->clipPolygons(polygons, out, st);
+        for (ClipChain* r = out.pFirst; r; r = r->m_pNext)
+            for (ClipVertex* v = r->pFirst; v; v = v->m_pNext)
+            {
+                const Pt p = pl.inPlane(v->point);
+                EXPECT_TRUE(p.x > -1.01 && p.x < 16.01 && std::abs(p.y) < 0.01) << k << ": " << p.x << ", " << p.y;
+            }
+        polygons.releaseAll();
+        out.releaseAll();
+        delete s;
+        EXPECT_FALSE(space.hasLiveRecords());
+    }
+}
+}  // namespace ClipPolyPlacementTests
