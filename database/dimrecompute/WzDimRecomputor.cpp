@@ -527,7 +527,12 @@ void WzDimRecomputor::addInspectionTexts(const WzDbDimStyleTableRecord* s, WzRec
                                          const WzSmartPtr<WzDbMText>& rate, const WzGeVector3d& direction,
                                          WzDimEntityList& entities)
 {
+    // The frame lies along the texts it holds, also where a text rotation
+    // turned them away from the engine's direction.
+    const WzGeVector3d engineDirection = engine.textDirection;
+    engine.textDirection = direction;
     addInspectionFrame(s, engine, entities);
+    engine.textDirection = engineDirection;
     const std::pair<WzDbMText*, WzGePoint3d> texts[3] = {
         {pValue, engine.textMiddle}, {label.get(), engine.labelPosition}, {rate.get(), engine.ratePosition}};
     for (const auto& [pText, at] : texts)

@@ -91,7 +91,7 @@ public:
     void addInspectionFrame(const WzDbDimStyleTableRecord* pStyle, WzRecomputorEngine& engine,
                             WzDimEntityList& entities);
     // The frame, then the value, label and rate texts (those given) at the
-    // places it gave them, all along the direction.
+    // places it gave them, frame and texts all along the direction.
     void addInspectionTexts(const WzDbDimStyleTableRecord* pStyle, WzRecomputorEngine& engine, WzDbMText* pValue,
                             const WzSmartPtr<WzDbMText>& label, const WzSmartPtr<WzDbMText>& rate,
                             const WzGeVector3d& direction, WzDimEntityList& entities);

@@ -63,6 +63,22 @@ void reportAbandoned(const WzDbDimension* pDimension, WzResult code)
         pServices->warning(code, pDimension->objectId().stub());
 }
 
+// A new anonymous "*D" block of the block table; null when the table does
+// not open.
+WzSmartPtr<WzDbBlockTableRecord> addAnonymousDimBlock(WzDbDatabase* pDb)
+{
+    WzSmartPtr<WzDbBlockTableRecord> pBlock;
+    WzDbObjectPtr pTableObject;
+    if (!pDb || pDb->blockTableId().openObject(pTableObject, WzDb::kForWrite, false) != eOk) return pBlock;
+    const WzSmartPtr<WzDbBlockTable> pTable = tryCast<WzDbBlockTable>(pTableObject.get());
+    if (!pTable) return pBlock;
+    const WzRxObjectPtr pNew = wzDbClassDesc(WzDbClass::AcDbBlockTableRecord)->createObject();
+    pBlock = checkedCast<WzDbBlockTableRecord>(pNew.get());
+    pBlock->setName(WzString(u"*D"));
+    pTable->add(pBlock.get());
+    return pBlock;
+}
+
 // The dimension's single-use block, else a new anonymous "*D" block of the
 // block table; null for a dimension outside a database.
 WzSmartPtr<WzDbBlockTableRecord> openTargetBlock(WzDbDimension* pDimension)
@@ -76,23 +92,15 @@ WzSmartPtr<WzDbBlockTableRecord> openTargetBlock(WzDbDimension* pDimension)
             pBlock = tryCast<WzDbBlockTableRecord>(pObject.get());
     }
     if (pBlock) return pBlock;
-    WzDbDatabase* pDb = pDimension->database();
-    if (!pDb) return pBlock;
-    WzDbObjectPtr pTableObject;
-    if (pDb->blockTableId().openObject(pTableObject, WzDb::kForWrite, false) != eOk) return pBlock;
-    const WzSmartPtr<WzDbBlockTable> pTable = tryCast<WzDbBlockTable>(pTableObject.get());
-    if (!pTable) return pBlock;
-    const WzRxObjectPtr pNew = wzDbClassDesc(WzDbClass::AcDbBlockTableRecord)->createObject();
-    pBlock = checkedCast<WzDbBlockTableRecord>(pNew.get());
-    pBlock->setName(WzString(u"*D"));
-    const WzDbObjectId id = pTable->add(pBlock.get());
-    pDimension->setDimBlockId(id, true);
+    pBlock = addAnonymousDimBlock(pDimension->database());
+    if (pBlock) pDimension->setDimBlockId(pBlock->objectId(), true);
     return pBlock;
 }
 
 // The block of one annotation scale: the scale's own block when the
-// dimension's block is its alone, else the dimension's (made when missing),
-// which the scale then names. A dimension outside a database builds into the
+// dimension's block is its alone; else, for the default scale, the
+// dimension's (made when missing) and, for another scale, a new one; the
+// scale then names it. A dimension outside a database builds into the
 // scale's pending block.
 WzSmartPtr<WzDbBlockTableRecord> openScaleBlock(WzDbDimension* pDimension, WzDbDimensionObjectContextData* pContext)
 {
@@ -108,14 +116,17 @@ WzSmartPtr<WzDbBlockTableRecord> openScaleBlock(WzDbDimension* pDimension, WzDbD
         return pBlock;
     }
     const WzDbObjectId own = pContext->dimensionBlockId();
-    if (!own.isNull() && pDimension->isSingleUseBlock())
+    // The dimension's own block is the default scale's: another scale that
+    // built there would show its geometry at the default scale too.
+    const bool mayUseDimensionBlock = pContext->isDefault();
+    if (!own.isNull() && pDimension->isSingleUseBlock() && (mayUseDimensionBlock || own != pDimension->dimBlockId()))
     {
         WzDbObjectPtr pObject;
         if (own.openObject(pObject, WzDb::kForWrite, false) == eOk)
             pBlock = tryCast<WzDbBlockTableRecord>(pObject.get());
     }
     if (pBlock) return pBlock;
-    pBlock = openTargetBlock(pDimension);
+    pBlock = mayUseDimensionBlock ? openTargetBlock(pDimension) : addAnonymousDimBlock(pDimension->database());
     if (pBlock) pContext->setDimensionBlockId(pBlock->objectId());
     return pBlock;
 }

@@ -157,7 +157,7 @@ void WzRadialDimLargeRecomputor::buildDimBlock(WzDimEntityList& entities, WzDbDi
     addArrowhead1(engine.chordPoint, engine.leaderDirection, entities, s);
     // 12.
     if (t1 && inspection)
-        addInspectionTexts(s, engine, t1.get(), label, rate, engine.textDirection, entities);
+        addInspectionTexts(s, engine, t1.get(), label, rate, t1->direction(), entities);
     else if (t1)
     {
         entities.push_back(t1);

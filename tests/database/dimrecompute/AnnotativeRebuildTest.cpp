@@ -61,6 +61,18 @@ protected:
         ASSERT_TRUE(pe);
         pe->rebuildDimBlock(pDim, pData);
     }
+    // The entities of the block the scale's data name.
+    static std::vector<WzDbObjectPtr> scaleBlockEntities(const WzDbDimensionObjectContextData* pData)
+    {
+        std::vector<WzDbObjectPtr> out;
+        if (pData->dimensionBlockId().isNull()) return out;
+        const WzDbObjectPtr pObject = pData->dimensionBlockId().open(WzDb::kForRead);
+        const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pObject.get());
+        if (!pBlock) return out;
+        for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+            out.push_back(it->objectId().open(WzDb::kForRead));
+        return out;
+    }
     static const WzDbLine* firstLine(const std::vector<WzDbObjectPtr>& entities)
     {
         for (const WzDbObjectPtr& p : entities)
@@ -136,14 +148,16 @@ TEST_F(AnnotativeRebuildTest, AScaleBuildsWithItsDimscaleAndItsOwnDimensionLine)
     setScale(pData.get(), u"1:4");
     pData->setDimLinePoint({0, 10, 0});
     rebuildFor(pDim.get(), pData.get());
-    const std::vector<WzDbObjectPtr> scaled = blockEntities(pDim.get());
+    const std::vector<WzDbObjectPtr> scaled = scaleBlockEntities(pData.get());
     const WzDbLine* pExt = firstLine(scaled);
     ASSERT_TRUE(pExt);
     EXPECT_NEAR(pExt->startPoint().y, 10.0 - 0.5 / 0.25, 1e-9);
     EXPECT_NEAR(pExt->endPoint().y, 10.0 + 0.18 * 4.0, 1e-9);
-    // The scale names the block it was built into; its text place is the
-    // one the rebuild computed, centred over the dimension line.
-    EXPECT_EQ(pData->dimensionBlockId(), pDim->dimBlockId());
+    // The scale names the block it was built into, not the dimension's own
+    // (the default scale's); its text place is the one the rebuild
+    // computed, centred over the dimension line.
+    EXPECT_FALSE(pData->dimensionBlockId().isNull());
+    EXPECT_NE(pData->dimensionBlockId(), pDim->dimBlockId());
     EXPECT_NEAR(pData->textLocation().x, 1.5, 1e-9);
     // Not the default data: the scale's point moves to extension line 2,
     // the dimension's own point stays.
@@ -166,7 +180,7 @@ TEST_F(AnnotativeRebuildTest, DataWithoutAReadableScaleKeepsTheStylesDimscale)
     const auto pData = WzDbAlignedDimensionObjectContextData::createObject();
     pData->setDimLinePoint({0, 8, 0});
     rebuildFor(pDim.get(), pData.get());
-    const std::vector<WzDbObjectPtr> entities = blockEntities(pDim.get());
+    const std::vector<WzDbObjectPtr> entities = scaleBlockEntities(pData.get());
     const WzDbLine* pExt = firstLine(entities);
     ASSERT_TRUE(pExt);
     EXPECT_NEAR(pExt->endPoint().y, 8.0 + 0.18 * 2.0, 1e-9);
@@ -230,7 +244,7 @@ TEST_F(AnnotativeRebuildTest, TheScalesFitVariablesOverrideTheDimensions)
     pData->setOverride(0x8, true);
     rebuildFor(pForced.get(), pData.get());
     rebuild(pOwn.get());
-    expectSameShapes(blockEntities(pForced.get()), blockEntities(pOwn.get()));
+    expectSameShapes(scaleBlockEntities(pData.get()), blockEntities(pOwn.get()));
 }
 
 // Each kind reads its points from the scale's data: rebuilding with data
@@ -318,9 +332,111 @@ TEST_F(AnnotativeRebuildTest, EachKindReadsItsPointsFromTheScalesData)
         const WzDbDimensionObjectContextDataPtr pData = c.data();
         rebuildFor(pScaled.get(), pData.get());
         rebuild(pMoved.get());
-        expectSameShapes(blockEntities(pScaled.get()), blockEntities(pMoved.get()));
+        expectSameShapes(scaleBlockEntities(pData.get()), blockEntities(pMoved.get()));
         EXPECT_TRUE(c.keptOwn(pScaled.get()));
         EXPECT_TRUE(m_recording.codes.empty());
+    }
+}
+// The dimension's own block belongs to the default scale. A scale added
+// later has no block yet: rebuilt after the default, in collection order,
+// it gets a block of its own, and the default's block keeps the default's
+// geometry.
+TEST_F(AnnotativeRebuildTest, AScaleWithoutABlockLeavesTheDimensionsBlockToTheDefault)
+{
+    const auto pDim = rotated({0, 6, 0});
+    rebuild(pDim.get());
+    const WzDbObjectId own = pDim->dimBlockId();
+    ASSERT_FALSE(own.isNull());
+    const auto pDefault = WzDbAlignedDimensionObjectContextData::createObject();
+    setScale(pDefault.get(), u"1:1");
+    pDefault->setIsDefault(true);
+    pDefault->setDimLinePoint({0, 6, 0});
+    pDefault->setDimensionBlockId(own);
+    const auto pQuarter = WzDbAlignedDimensionObjectContextData::createObject();
+    setScale(pQuarter.get(), u"1:4");
+    pQuarter->setDimLinePoint({0, 10, 0});
+    rebuildFor(pDim.get(), pDefault.get());
+    rebuildFor(pDim.get(), pQuarter.get());
+    EXPECT_EQ(pDefault->dimensionBlockId(), own);
+    EXPECT_EQ(pDim->dimBlockId(), own);
+    ASSERT_FALSE(pQuarter->dimensionBlockId().isNull());
+    EXPECT_NE(pQuarter->dimensionBlockId(), own);
+    // Extension line 1 passes the dimension line by DIMEXE times DIMSCALE.
+    const std::vector<WzDbObjectPtr> atDefault = blockEntities(pDim.get());
+    const WzDbLine* pExt = firstLine(atDefault);
+    ASSERT_TRUE(pExt);
+    EXPECT_NEAR(pExt->endPoint().y, 6.0 + 0.18, 1e-9);
+    const std::vector<WzDbObjectPtr> atQuarter = scaleBlockEntities(pQuarter.get());
+    pExt = firstLine(atQuarter);
+    ASSERT_TRUE(pExt);
+    EXPECT_NEAR(pExt->endPoint().y, 10.0 + 0.18 * 4.0, 1e-9);
+    // Rebuilt again, each scale keeps its block.
+    rebuildFor(pDim.get(), pQuarter.get());
+    rebuildFor(pDim.get(), pDefault.get());
+    EXPECT_EQ(pDim->dimBlockId(), own);
+    const std::vector<WzDbObjectPtr> again = blockEntities(pDim.get());
+    pExt = firstLine(again);
+    ASSERT_TRUE(pExt);
+    EXPECT_NEAR(pExt->endPoint().y, 6.0 + 0.18, 1e-9);
+    EXPECT_TRUE(m_recording.codes.empty());
+}
+
+// Scale data read from a file may hold numbers that are no numbers and fit
+// values out of range: the rebuild still ends with a finite block or a
+// report, and data of a scale that is not the default never reach the
+// dimension's own points.
+TEST_F(AnnotativeRebuildTest, HostileScaleDataEndFiniteOrReportedAndLeaveTheDimension)
+{
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const struct
+    {
+        const char* name;
+        std::function<void(WzDbAlignedDimensionObjectContextData*)> spoil;
+    } cases[] = {
+        {"text location NaN, placed by the user",
+         [&](WzDbAlignedDimensionObjectContextData* p) {
+             p->setUseDefaultTextLocation(false);
+             p->setTextLocation({nan, 1});
+         }},
+        {"text location 1e300, placed by the user",
+         [&](WzDbAlignedDimensionObjectContextData* p) {
+             p->setUseDefaultTextLocation(false);
+             p->setTextLocation({1e300, -1e300});
+         }},
+        {"text rotation NaN", [&](WzDbAlignedDimensionObjectContextData* p) { p->setTextRotation(nan); }},
+        {"text rotation infinite", [&](WzDbAlignedDimensionObjectContextData* p) { p->setTextRotation(inf); }},
+        {"dimension line point infinite", [&](WzDbAlignedDimensionObjectContextData* p) { p->setDimLinePoint({0, inf, 0}); }},
+        {"DIMATFIT 99",
+         [&](WzDbAlignedDimensionObjectContextData* p) {
+             p->setDimatfit(99);
+             p->setOverride(0x4, true);
+         }},
+        {"DIMTMOVE -7",
+         [&](WzDbAlignedDimensionObjectContextData* p) {
+             p->setDimtmove(-7);
+             p->setOverride(0x10, true);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_recording.codes.clear();
+        const auto pDim = rotated({0, 6, 0});
+        const auto pData = WzDbAlignedDimensionObjectContextData::createObject();
+        setScale(pData.get(), u"1:4");
+        pData->setUseDefaultTextLocation(true);
+        pData->setDimLinePoint({0, 10, 0});
+        c.spoil(pData.get());
+        const WzSmartPtr<WzDbDimensionRecomputePE> pe = dimensionRecomputePE(pDim.get());
+        ASSERT_TRUE(pe);
+        EXPECT_NO_THROW(pe->rebuildDimBlock(pDim.get(), pData.get()));
+        const std::vector<WzDbObjectPtr> entities = scaleBlockEntities(pData.get());
+        EXPECT_TRUE(!m_recording.codes.empty() || !entities.empty());
+        for (const auto& [kind, values] : shapes(entities))
+            for (const double v : values) EXPECT_TRUE(std::isfinite(v)) << kind;
+        EXPECT_TRUE(pDim->dimLinePoint().isEqualTo({0, 6, 0}));
+        const WzGePoint3d at = pDim->textPosition();
+        EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
     }
 }
 } // namespace annotative_rebuild_test

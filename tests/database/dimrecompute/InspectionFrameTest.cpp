@@ -17,6 +17,7 @@
 #include "database/dimensions/kinds/WzDb3PointAngularDimension.h"
 #include "database/dimensions/kinds/WzDbOrdinateDimension.h"
 #include "database/dimensions/kinds/WzDbRadialDimension.h"
+#include "database/dimensions/kinds/WzDbRadialDimensionLarge.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/dimrecompute/WzDimRecomputor.h"
 #include "database/mtext/WzDbMText.h"
@@ -237,6 +238,85 @@ TEST_F(InspectionFrameTest, EveryKindDrawsItsLabelRateAndFrame)
             if (std::fabs(p->radius() - kHeight / 2) < 1e-9) ++roundEnds;
         EXPECT_EQ(roundEnds, 2u);
         EXPECT_TRUE(m_recording.codes.empty());
+    }
+}
+
+// A turned text takes its frame along: the label, value and rate follow
+// one another along the text's own direction and the round ends' centres
+// lie on the line through the value along that direction, W apart.
+TEST_F(InspectionFrameTest, TheFrameTurnsWithATurnedText)
+{
+    std::vector<std::pair<const char*, WzSmartPtr<WzDbDimension>>> dims;
+    {
+        const auto p = horizontal();
+        dims.emplace_back("rotated, text placed by default", p);
+    }
+    {
+        const auto p = horizontal();
+        p->setTextPosition({4, 6, 0});
+        p->useSetTextPosition();
+        dims.emplace_back("rotated, text moved", p);
+    }
+    {
+        const auto p = WzDbRadialDimension::createObject();
+        p->setCenter({0, 0, 0});
+        p->setChordPoint({3, 4, 0});
+        dims.emplace_back("radial", added(p));
+    }
+    {
+        const auto p = WzDb3PointAngularDimension::createObject();
+        p->setAngleVertex({0, 0, 0});
+        p->setExtLine1Origin({4, 0, 0});
+        p->setExtLine2Origin({0, 4, 0});
+        p->setArcPoint({3, 3, 0});
+        dims.emplace_back("angular", added(p));
+    }
+    {
+        const auto p = WzDbRadialDimensionLarge::createObject();
+        p->setCenter({0, 10, 0});
+        p->setChordPoint({0, 0, 0});
+        p->setCenterOverride({3, 6, 0});
+        p->setJogPoint({1, 3, 0});
+        dims.emplace_back("jogged radial", added(p));
+    }
+    const double wl = widthOf(1), wr = widthOf(1);
+    for (const auto& [name, pDim] : dims)
+    {
+        SCOPED_TRACE(name);
+        pDim->setTextRotation(0.7);
+        inspect(pDim.get(), 0x1 | 0x10 | 0x20, u"L", u"R");
+        rebuild(pDim.get());
+        const std::vector<WzDbObjectPtr> entities = blockEntities(pDim.get());
+        const std::vector<const WzDbMText*> texts = only<WzDbMText>(entities);
+        ASSERT_EQ(texts.size(), 3u);
+        const WzGeVector3d along = texts[0]->direction().normal();
+        EXPECT_NEAR(along.x, std::cos(0.7), 1e-9);
+        EXPECT_NEAR(along.y, std::sin(0.7), 1e-9);
+        const auto across = [&](const WzGePoint3d& p) { return along.crossProduct(p - texts[0]->location()).z; };
+        // The value's width, measured along the x axis.
+        double wv = 0.0;
+        {
+            WzGeExtents3d box;
+            auto* pValue = const_cast<WzDbMText*>(texts[0]);
+            ASSERT_EQ(pValue->upgradeOpen(), eOk);
+            pValue->setDirection({1, 0, 0});
+            ASSERT_EQ(pValue->getGeomExtents(box), eOk);
+            pValue->setDirection(along);
+            wv = box.maxPoint().x - box.minPoint().x;
+        }
+        for (int i = 1; i < 3; ++i)
+        {
+            EXPECT_TRUE(texts[i]->direction().normal().isEqualTo(along));
+            EXPECT_NEAR(across(texts[i]->location()), 0.0, 1e-9) << i;
+        }
+        EXPECT_NEAR((texts[0]->location() - texts[1]->location()).dotProduct(along), wl / 2 + 2 * kGap + wv / 2, 1e-9);
+        EXPECT_NEAR((texts[2]->location() - texts[0]->location()).dotProduct(along), wv / 2 + 2 * kGap + wr / 2, 1e-9);
+        std::vector<WzGePoint3d> ends;
+        for (const WzDbArc* p : only<WzDbArc>(entities))
+            if (std::fabs(p->radius() - kHeight / 2) < 1e-9) ends.push_back(p->center());
+        ASSERT_EQ(ends.size(), 2u);
+        for (const WzGePoint3d& c : ends) EXPECT_NEAR(across(c), 0.0, 1e-9);
+        EXPECT_NEAR(std::fabs((ends[1] - ends[0]).dotProduct(along)), wl + wv + wr + 4 * kGap, 1e-9);
     }
 }
 
