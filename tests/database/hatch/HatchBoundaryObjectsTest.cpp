@@ -15,7 +15,9 @@
 #include "database/annotation/WzDbObjectContext.h"
 #include "database/annotation/WzDbObjectContextPE.h"
 #include "database/curves/WzDb2dPolyline.h"
+#include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbCircle.h"
+#include "database/curves/WzDbEllipse.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPolyline.h"
 #include "database/fileio/WzDxfGroupFiler.h"
@@ -759,6 +761,56 @@ TEST_F(HatchBoundaryObjectsTest, ATurnedTextGetsItsBoxAlongTheText)
     EXPECT_NEAR(lo[0], 2.0 / 3.0, 1e-9);
     EXPECT_NEAR(lo[1], 2.0 / 3.0, 1e-9);
     EXPECT_NEAR((box[2].m_start - origin).length(), std::hypot(hi[0] + 2.0 / 3.0, hi[1] + 2.0 / 3.0), 1e-9);
+}
+
+// Arcs and ellipses, also with a reversed or tilted normal, give edges
+// that run through the entity's own points seen along the hatch normal.
+TEST_F(HatchBoundaryObjectsTest, ArcsAndEllipsesFollowTheirEntities)
+{
+    const WzGeVector3d tilted = WzGeVector3d(0.3, -0.2, 1.0).normal();
+    const WzDbObjectId curves[] = {
+        entity<WzDbArc>([](WzDbArc* p) {
+            p->setCenter(WzGePoint3d(2, 1, 0));
+            p->setRadius(3.0);
+            p->setNormal(WzGeVector3d(0, 0, -1));
+            p->setStartAngle(0.4);
+            p->setEndAngle(2.0);
+        }),
+        entity<WzDbArc>([&](WzDbArc* p) {
+            p->setCenter(WzGePoint3d(-1, 4, 2));
+            p->setRadius(1.5);
+            p->setNormal(tilted);
+            p->setStartAngle(5.5);
+            p->setEndAngle(1.0);
+        }),
+        entity<WzDbEllipse>([](WzDbEllipse* p) {
+            p->set(WzGePoint3d(4, -2, 0), WzGeVector3d(0, 0, -1), WzGeVector3d(2, 2, 0), 0.3, 0.5, 4.0);
+        }),
+        entity<WzDbEllipse>([&](WzDbEllipse* p) {
+            const WzGeVector3d major = tilted.perpVector().normal() * 2.5;
+            p->set(WzGePoint3d(1, 1, 1), tilted, major, 0.6, 5.0, 2.0);
+        }),
+    };
+    for (std::size_t k = 0; k < std::size(curves); ++k)
+    {
+        SCOPED_TRACE(k);
+        WzSmartPtr<WzDbHatch> pHatch = storedHatch();
+        pHatch->appendLoop(WzDbHatchLoop::kExternal, ids({curves[k]}));
+        const std::vector<WzDbHatchEdge>& edges = hrec(pHatch.get())->m_loops[0].m_edges;
+        ASSERT_EQ(edges.size(), 1u);
+        const WzDbObjectPtr pObject = curves[k].openOrThrow(WzDb::kForRead);
+        const auto* pCurve = checkedCast<WzDbCurve>(pObject.get()).get();
+        double t0 = 0.0, t1 = 0.0;
+        ASSERT_EQ(pCurve->getStartParam(t0), eOk);
+        ASSERT_EQ(pCurve->getEndParam(t1), eOk);
+        if (t1 < t0) t1 += 2 * kBoundaryTestPi;
+        for (double f : {0.0, 0.3, 0.5, 1.0})
+        {
+            WzGePoint3d q;
+            ASSERT_EQ(pCurve->getPointAtParam(t0 + (t1 - t0) * f, q), eOk);
+            expectNear(edgePoint(edges[0], f), WzGePoint2d(q.x, q.y), 1e-9);
+        }
+    }
 }
 
 // Stands in for the drawing's explode: a transformed copy of each entity of
