@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "database/annotation/WzDbContextDataSet.h"
@@ -529,6 +530,7 @@ void WzDbHatch::appendLoop(std::int32_t loopType, const WzDbObjectIdArray& ids)
     // A new hatch links its boundary objects when it is first closed.
     const bool useOwnId = !isNewlyCreated() && !objectId().isNull();
     WzDbHatchLoop loop;
+    bool link = false;
     if (!ids.isEmpty())
     {
         const bool associative = pRead->m_associative != 0;
@@ -536,14 +538,26 @@ void WzDbHatch::appendLoop(std::int32_t loopType, const WzDbObjectIdArray& ids)
         if (associative)
         {
             loop.m_sourceIds = ids;
-            if (useOwnId) linkBoundaryObjects(ids, objectId());
+            link = useOwnId;
         }
     }
     requireWriteOpen();
     auto* p = static_cast<WzDbHatchImpl*>(WzDbObjectImpl::getImpl(this));
     p->resetCaches();
     p->m_loops.push_back(loop);
-    wzUpdateHatchScaleLoops(this);
+    try
+    {
+        wzUpdateHatchScaleLoops(this);
+    }
+    catch (const WzError&)
+    {
+        // Loops of a scale that cannot be made again (a boundary object
+        // gone) fail the call, so the loop goes again with it.
+        p->m_loops.pop_back();
+        throw;
+    }
+    // Linked last: a failed call leaves no object listening to the hatch.
+    if (link) linkBoundaryObjects(ids, objectId());
 }
 
 void WzDbHatch::setAssociative(bool associative)
@@ -703,6 +717,9 @@ void wzUpdateHatchScaleLoops(WzDbHatch* pHatch)
         if (!pList || pList->isEmpty()) return;
     }
     ScaleLoopScope scope(pHatch->database());
+    // Every scale's loops are made before any data changes, so that one that
+    // cannot be made leaves them all as they were.
+    std::vector<std::pair<WzDbHatchScaleContextData*, std::vector<WzDbHatchLoop>>> made;
     for (std::size_t i = 0; i < pList->size(); ++i)
     {
         auto* pData = dynamic_cast<WzDbHatchScaleContextData*>(pList->entry(i).m_pData.get());
@@ -726,6 +743,10 @@ void wzUpdateHatchScaleLoops(WzDbHatch* pHatch)
             stand.m_loopType = loop.m_loopType;
             loops.push_back(stand);
         }
+        made.emplace_back(pData, std::move(loops));
+    }
+    for (auto& [pData, loops] : made)
+    {
         WzDbObject::requireWriteOpen(pData, false, false);
         static_cast<WzDbHatchScaleContextDataImpl*>(WzDbObjectImpl::getImpl(pData))->m_loops = std::move(loops);
     }

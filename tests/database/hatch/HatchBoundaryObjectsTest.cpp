@@ -15,7 +15,9 @@
 #include "database/annotation/WzDbObjectContext.h"
 #include "database/annotation/WzDbObjectContextPE.h"
 #include "database/curves/WzDb2dPolyline.h"
+#include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbCircle.h"
+#include "database/curves/WzDbEllipse.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPolyline.h"
 #include "database/fileio/WzDxfGroupFiler.h"
@@ -677,6 +679,138 @@ TEST_F(HatchBoundaryObjectsTest, ATransformedCopyStretchesItsArcs)
     EXPECT_EQ(e.m_type, WzDbHatchEdge::kEllipticalArc);
     EXPECT_NEAR(e.m_majorAxis.length(), 3.0, 1e-12);
     EXPECT_NEAR(e.m_radius, 1.0 / 3.0, 1e-12);
+}
+
+// A call that fails changes nothing: an annotative hatch whose per-scale
+// loops cannot be made again (a boundary object erased) keeps its loops and
+// its data, becomes no reactor of the new objects, and the database keeps
+// its TILEMODE and annotation scale.
+TEST_F(HatchBoundaryObjectsTest, AFailedAppendLeavesTheHatchAndItsObjects)
+{
+    const WzDbObjectId a = line(0, 0, 2, 0);
+    WzSmartPtr<WzDbHatch> pHatch = storedHatch();
+    const auto* pAnnotative = static_cast<const WzDbAnnotativeObjectPE*>(wzAnnotativeEntityPE());
+    ASSERT_EQ(pAnnotative->setAnnotative(pHatch.get(), true), eOk);
+    ASSERT_EQ(queryObjectContextInterface(pHatch.get())->addContext(pHatch.get(), scale(u"1:4").get()), eOk);
+    const WzDbObjectId gone = line(5, 5, 6, 6);
+    pHatch->appendLoop(WzDbHatchLoop::kAnnotative, ids({gone}));
+    ASSERT_EQ(gone.openOrThrow(WzDb::kForWrite)->erase(), eOk);
+    ASSERT_EQ(m_pDb->setTILEMODE(false), eOk);
+    const WzDbAnnotationScalePtr pBefore = m_pDb->currentAnnotationScale();
+    ASSERT_TRUE(pBefore);
+    EXPECT_NE(thrownCode([&] { pHatch->appendLoop(WzDbHatchLoop::kExternal, ids({a})); }), eOk);
+    EXPECT_EQ(pHatch->numLoops(), 1u);
+    EXPECT_FALSE(a.openOrThrow(WzDb::kForRead)->hasPersistentReactor(pHatch->objectId()));
+    const WzDbContextDataList* pList = wzContextDataSet(pHatch.get())->findCollection(WzString(kWzAnnotationScalesCollection));
+    for (std::size_t i = 0; i < pList->size(); ++i)
+        EXPECT_EQ(static_cast<const WzDbHatchScaleContextDataImpl*>(WzDbObjectImpl::getImpl(pList->entry(i).m_pData.get()))
+                      ->m_loops.size(),
+                  1u);
+    EXPECT_FALSE(m_pDb->getTILEMODE());
+    EXPECT_EQ(m_pDb->currentAnnotationScale()->name(), pBefore->name());
+}
+
+// A hatch given as its own boundary is refused: it would listen to itself
+// and be drawn from its own pattern.
+TEST_F(HatchBoundaryObjectsTest, AHatchIsNoBoundaryOfItself)
+{
+    WzSmartPtr<WzDbHatch> pHatch = storedHatch();
+    pHatch->appendLoop(WzDbHatchLoop::kExternal, ids({line(0, 0, 4, 0), line(4, 0, 4, 4), line(4, 4, 0, 0)}));
+    EXPECT_EQ(thrownCode([&] { pHatch->appendLoop(WzDbHatchLoop::kExternal, ids({pHatch->objectId()})); }),
+              eInvalidInput);
+    EXPECT_EQ(pHatch->numLoops(), 1u);
+    EXPECT_FALSE(pHatch->hasPersistentReactor(pHatch->objectId()));
+}
+
+// A turned text gets its box along the text: sides along and across its
+// direction, every corner of the text inside by a third of its height.
+TEST_F(HatchBoundaryObjectsTest, ATurnedTextGetsItsBoxAlongTheText)
+{
+    const double turn = 0.5;
+    const WzDbObjectId label = entity<WzDbText>([&](WzDbText* p) {
+        p->setPosition(WzGePoint3d(7, -3, 0));
+        p->setHeight(2.0);
+        p->setRotation(turn);
+        p->setTextString(WzString(u"ABC"));
+    });
+    WzArray<WzGePoint3d> corners;
+    checkedCast<WzDbText>(label.openOrThrow(WzDb::kForRead).get())->getBoundingPoints(corners);
+    ASSERT_EQ(corners.length(), 4u);
+    WzSmartPtr<WzDbHatch> pHatch = storedHatch();
+    pHatch->appendLoop(WzDbHatchLoop::kExternal, ids({label}));
+    const std::vector<WzDbHatchEdge>& box = hrec(pHatch.get())->m_loops[0].m_edges;
+    ASSERT_EQ(box.size(), 4u);
+    const WzGeVector2d along(std::cos(turn), std::sin(turn)), across(-std::sin(turn), std::cos(turn));
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        const WzGeVector2d side = box[i].m_end - box[i].m_start;
+        EXPECT_NEAR(side.x * (i % 2 ? across : along).x + side.y * (i % 2 ? across : along).y, 0.0, 1e-9);
+        expectNear(box[i].m_end, box[(i + 1) % 4].m_start);
+    }
+    // In the text's frame the box runs from (x0 - m, y0 - m) to (x1 + m, y1 + m).
+    const WzGePoint2d origin = box[0].m_start;
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (const WzGePoint3d& c : corners)
+    {
+        const WzGeVector2d d(c.x - origin.x, c.y - origin.y);
+        const double u = d.x * along.x + d.y * along.y, v = d.x * across.x + d.y * across.y;
+        lo[0] = std::min(lo[0], u), lo[1] = std::min(lo[1], v);
+        hi[0] = std::max(hi[0], u), hi[1] = std::max(hi[1], v);
+    }
+    EXPECT_NEAR(lo[0], 2.0 / 3.0, 1e-9);
+    EXPECT_NEAR(lo[1], 2.0 / 3.0, 1e-9);
+    EXPECT_NEAR((box[2].m_start - origin).length(), std::hypot(hi[0] + 2.0 / 3.0, hi[1] + 2.0 / 3.0), 1e-9);
+}
+
+// Arcs and ellipses, also with a reversed or tilted normal, give edges
+// that run through the entity's own points seen along the hatch normal.
+TEST_F(HatchBoundaryObjectsTest, ArcsAndEllipsesFollowTheirEntities)
+{
+    const WzGeVector3d tilted = WzGeVector3d(0.3, -0.2, 1.0).normal();
+    const WzDbObjectId curves[] = {
+        entity<WzDbArc>([](WzDbArc* p) {
+            p->setCenter(WzGePoint3d(2, 1, 0));
+            p->setRadius(3.0);
+            p->setNormal(WzGeVector3d(0, 0, -1));
+            p->setStartAngle(0.4);
+            p->setEndAngle(2.0);
+        }),
+        entity<WzDbArc>([&](WzDbArc* p) {
+            p->setCenter(WzGePoint3d(-1, 4, 2));
+            p->setRadius(1.5);
+            p->setNormal(tilted);
+            p->setStartAngle(5.5);
+            p->setEndAngle(1.0);
+        }),
+        entity<WzDbEllipse>([](WzDbEllipse* p) {
+            p->set(WzGePoint3d(4, -2, 0), WzGeVector3d(0, 0, -1), WzGeVector3d(2, 2, 0), 0.3, 0.5, 4.0);
+        }),
+        entity<WzDbEllipse>([&](WzDbEllipse* p) {
+            const WzGeVector3d major = tilted.perpVector().normal() * 2.5;
+            p->set(WzGePoint3d(1, 1, 1), tilted, major, 0.6, 5.0, 2.0);
+        }),
+    };
+    for (std::size_t k = 0; k < std::size(curves); ++k)
+    {
+        SCOPED_TRACE(k);
+        WzSmartPtr<WzDbHatch> pHatch = storedHatch();
+        pHatch->appendLoop(WzDbHatchLoop::kExternal, ids({curves[k]}));
+        const std::vector<WzDbHatchEdge>& edges = hrec(pHatch.get())->m_loops[0].m_edges;
+        ASSERT_EQ(edges.size(), 1u);
+        const WzDbObjectPtr pObject = curves[k].openOrThrow(WzDb::kForRead);
+        const auto* pCurve = checkedCast<WzDbCurve>(pObject.get()).get();
+        double t0 = 0.0, t1 = 0.0;
+        ASSERT_EQ(pCurve->getStartParam(t0), eOk);
+        ASSERT_EQ(pCurve->getEndParam(t1), eOk);
+        if (t1 < t0) t1 += 2 * kBoundaryTestPi;
+        for (double f : {0.0, 0.3, 0.5, 1.0})
+        {
+            WzGePoint3d q;
+            ASSERT_EQ(pCurve->getPointAtParam(t0 + (t1 - t0) * f, q), eOk);
+            expectNear(edgePoint(edges[0], f), WzGePoint2d(q.x, q.y), 1e-9);
+        }
+    }
 }
 
 // Stands in for the drawing's explode: a transformed copy of each entity of
