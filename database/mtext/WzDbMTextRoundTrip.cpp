@@ -677,6 +677,15 @@ WzString mtDecodedAgain(const WzString& text, WzDbDatabase* pDb, const WzDbObjec
 }
 } // namespace
 
+WzString eightBitContentsAsLoaded(const std::string& bytes, WzDbDatabase* pDb, const WzDbObjectId& textStyleId)
+{
+    const WzString asRead = WzDwgStream::eightBitTextRead(bytes.data(), bytes.size(), mtCodePageOf(pDb));
+    WzString text = mtDecodedAgain(asRead, pDb, textStyleId);
+    if (text.isEmpty()) text = asRead;
+    if (text.find(u"\\U+") >= 0) text = WzCharMapper::decodeUnicodeEscapes(text);
+    return text;
+}
+
 void WzDbMTextImpl::decodeLoadedContents(const WzDbObject* pObject)
 {
     // A text shown through its "TEXT" field takes the field's code read
