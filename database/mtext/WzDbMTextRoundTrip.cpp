@@ -577,6 +577,13 @@ WzString mtMoveColumnField(WzDbField* pMain, WzDbField* pColumnField)
             m->m_childIds.append(WzDbObjectId());
             continue;
         }
+        // So does one that is no field: it stays with its owner.
+        if (!tryCast<WzDbField>(pChild.get()))
+        {
+            mtWarnKept(id.database(), id);
+            m->m_childIds.append(WzDbObjectId());
+            continue;
+        }
         m->m_childIds.append(id);
         pChild->setOwnerId(pMain->objectId());
     }
