@@ -18,6 +18,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/text/WzDbTextImpl.h"
 #include "geometry/base/WzGeMatrix3d.h"
+#include "runtime/WzCharMapper.h"
 #include "runtime/WzDwgVersion.h"
 #include "runtime/WzError.h"
 
@@ -120,13 +121,22 @@ void mtStoreRead(WzDbMText* pText, void (WzDbMText::*setter)(double), double& fi
 
 // Files before 2007 keep the contents 8-bit, in the code page the text's
 // font needs (the stream keeps the bytes of that page). Without a database,
-// or when no text style answers, the stream's drawing page converts.
+// or when no text style answers, the stream's drawing page converts; so it
+// does when the load would read a big font's bytes as other characters (it
+// reads them in the pages of the style's font and of the font codes).
 WzString mtEightBitContents(const WzDbMTextImpl* p)
 {
     if (!p->m_pDatabase || p->m_contents.isEmpty()) return p->m_contents;
     try
     {
-        return WzString(toCodePageText(p->m_contents, p->m_pDatabase, p->m_textStyleId));
+        const WzAnsiString converted = toCodePageText(p->m_contents, p->m_pDatabase, p->m_textStyleId);
+        const WzString filed(converted);
+        if (converted.codePage() == WzCodePageId(p->m_pDatabase->getDWGCODEPAGE())) return filed;
+        const std::string bytes(converted.chars(), std::size_t(converted.getLength()));
+        const WzString loaded = eightBitContentsAsLoaded(bytes, p->m_pDatabase, p->m_textStyleId);
+        WzString meant(filed.chars(), filed.getLength());
+        if (meant.find(u"\\U+") >= 0) meant = WzCharMapper::decodeUnicodeEscapes(meant);
+        return loaded == meant ? filed : p->m_contents;
     }
     catch (const WzError&)
     {

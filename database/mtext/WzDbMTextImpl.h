@@ -4,6 +4,7 @@
 // and the kept layout.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "database/mtext/WzDbMText.h"
@@ -268,6 +269,9 @@ public:
     bool m_styleMismatchReported = false;
     // Contents rebuilt for files of release 2004 and older.
     WzString m_convertedContents;
+    // Set by the save's conversion: the close that follows keeps the
+    // contents it made rather than showing the "TEXT" field's text.
+    bool m_bContentsForSave = false;
     // The 2018 files' embedded data: only carried from reading to writing.
     WzDbObjectId m_embeddedDataAppId;
     std::int16_t m_embeddedDataVersion = 4;
@@ -277,6 +281,11 @@ public:
 // The contents cut into pieces of at most 250 units, as files keep them;
 // a surrogate pair is never parted; empty contents give one empty piece.
 std::vector<WzString> contentsPieces(const WzString& contents);
+
+// What the load of a file before 2007 makes of contents filed as these
+// 8-bit bytes: the drawing's page reads them, the pages of the text's fonts
+// read them again, and "\U+" escapes become their characters.
+WzString eightBitContentsAsLoaded(const std::string& bytes, WzDbDatabase* pDb, const WzDbObjectId& textStyleId);
 
 // A column's field code continued after a main field with `offset`
 // children: each "%<\_FldIdx n>%" placeholder becomes n + offset.

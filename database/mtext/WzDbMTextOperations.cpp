@@ -3,6 +3,7 @@
 // of a scale's data and the field hooks.
 
 #include <cmath>
+#include <utility>
 
 #include "database/annotation/WzDbContextDataSet.h"
 #include "database/annotation/WzDbMTextObjectContextData.h"
@@ -160,6 +161,7 @@ void WzDbMText::subClose()
     WzDbEntity::subClose();
     WzDbMTextImpl* p = mtMtextOf(this);
     WzDbDatabase* pDb = p->m_pDatabase;
+    const bool contentsForSave = std::exchange(p->m_bContentsForSave, false);
     // A new text of a database takes the current style.
     if (pDb && !pDb->isReadingFile() && p->isSet(WzDbObjectImpl::kNewlyCreated) && !isUndoing() &&
         !p->m_id.isNull() && !p->m_id.isErased() && p->m_textStyleId.isNull())
@@ -169,7 +171,8 @@ void WzDbMText::subClose()
         p->m_convertedContents = WzString();
         p->clearLayoutCache();
         // A text read from a file shows the field text it was saved with.
-        if (pDb && !pDb->isReadingFile() && !isUndoing()) p->showFieldText(this);
+        // The contents a save made for an older file are the ones it writes.
+        if (pDb && !pDb->isReadingFile() && !isUndoing() && !contentsForSave) p->showFieldText(this);
     }
 }
 

@@ -577,6 +577,13 @@ WzString mtMoveColumnField(WzDbField* pMain, WzDbField* pColumnField)
             m->m_childIds.append(WzDbObjectId());
             continue;
         }
+        // So does one that is no field: it stays with its owner.
+        if (!tryCast<WzDbField>(pChild.get()))
+        {
+            mtWarnKept(id.database(), id);
+            m->m_childIds.append(WzDbObjectId());
+            continue;
+        }
         m->m_childIds.append(id);
         pChild->setOwnerId(pMain->objectId());
     }
@@ -676,6 +683,15 @@ WzString mtDecodedAgain(const WzString& text, WzDbDatabase* pDb, const WzDbObjec
     return convertLegacyContents(bytes, pDb, textStyleId);
 }
 } // namespace
+
+WzString eightBitContentsAsLoaded(const std::string& bytes, WzDbDatabase* pDb, const WzDbObjectId& textStyleId)
+{
+    const WzString asRead = WzDwgStream::eightBitTextRead(bytes.data(), bytes.size(), mtCodePageOf(pDb));
+    WzString text = mtDecodedAgain(asRead, pDb, textStyleId);
+    if (text.isEmpty()) text = asRead;
+    if (text.find(u"\\U+") >= 0) text = WzCharMapper::decodeUnicodeEscapes(text);
+    return text;
+}
 
 void WzDbMTextImpl::decodeLoadedContents(const WzDbObject* pObject)
 {

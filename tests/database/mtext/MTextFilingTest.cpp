@@ -14,6 +14,7 @@
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/mtext/WzDbMTextImpl.h"
 #include "database/fileio/WzDxfGroupFiler.h"
+#include "runtime/WzCharMapper.h"
 #include "runtime/WzResBuf.h"
 
 namespace mtext_filing_test
@@ -585,6 +586,32 @@ TEST_F(MTextFilingTest, DwgContentsOfOlderFilesAreInTheirFontsCodePage)
         WzSmartPtr<WzDbMText> q = newMText();
         ASSERT_EQ(readDwg(q.get(), bytes, WzDbFiler::FileFiler, version), eOk) << version;
         EXPECT_EQ(rec(q.get())->m_contents, version < 27 ? WzString(u"a\\~b") : WzString(u"a\u00a0b")) << version;
+    }
+}
+
+// What a file before 2007 keeps loads back as the text it was: a big font
+// whose code page the load would not read the bytes in (the style's own font
+// names none) must not turn the characters into others.
+TEST_F(MTextFilingTest, OlderDwgContentsLoadBackWithABigFontStyle)
+{
+    if (!WzCharMapper::isCodePageAvailable(kCodePageAnsi936)) GTEST_SKIP() << "no GB code page on this machine";
+    {
+        const WzDbObjectPtr pObject = m_other.openOrThrow(WzDb::kForWrite);
+        auto* pStyle = checkedCast<WzDbTextStyleTableRecord>(pObject.get()).get();
+        pStyle->setFileName(WzString(u"txt.shx"));
+        pStyle->setBigFontFileName(WzString(u"gbcbig.shx"));
+    }
+    const char16_t* cases[] = {u"\u623f\u95f4", u"Caf\u00e9 \u623f", u"{\\fArial|b0;\u623f}", u"\u03a9 \u623f"};
+    for (const char16_t* c : cases)
+    {
+        WzSmartPtr<WzDbMText> p = newMText();
+        rec(p.get())->m_contents = WzString(c);
+        rec(p.get())->m_textStyleId = m_other;
+        const WzUInt8Array bytes = dwgBytes(p.get(), WzDbFiler::FileFiler, 23);
+        WzSmartPtr<WzDbMText> q = newMText();
+        ASSERT_EQ(readDwg(q.get(), bytes, WzDbFiler::FileFiler, 23), eOk);
+        WzDbObjectImpl::getImpl(q.get())->restoreAfterLoad(q.get(), 0, 23);
+        EXPECT_EQ(rec(q.get())->m_contents, WzString(c)) << wztest::narrow(WzString(c));
     }
 }
 

@@ -488,4 +488,43 @@ TEST_F(MTextRestoreTest, ColumnFieldsJoinTheMainField)
     EXPECT_EQ(r->m_columnContents,
               (std::vector<WzString>{WzString(u"a%<\\_FldIdx 0>%"), WzString(u"%<\\_FldIdx 1>%-%<\\_FldIdx 2>%")}));
 }
+
+// A column field's child that is no field (a handle of a damaged file) keeps
+// its owner; its slot stays empty, so the numbers of the others hold.
+TEST_F(MTextRestoreTest, ColumnFieldChildOfAnotherClassStaysWhereItIs)
+{
+    const auto pMain = newMText();
+    const WzDbObjectId mainField = textField(pMain.get(), u"a", 0);
+    const WzDbObjectId second = addTo<WzDbMText>(m_otherOwner);
+    const WzDbObjectId layerOwner = m_layerA.openOrThrow(WzDb::kForRead)->ownerId();
+    WzDbObjectId columnField, fieldChild;
+    {
+        const WzDbObjectPtr pColumnObject = second.openOrThrow(WzDb::kForWrite);
+        auto* pColumn = checkedCast<WzDbMText>(pColumnObject.get()).get();
+        static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pColumn))->m_contents = WzString(u"b");
+        columnField = textField(pColumn, u"%<\\_FldIdx 0>%%<\\_FldIdx 1>%", 1);
+    }
+    {
+        const WzDbObjectPtr pField = columnField.openOrThrow(WzDb::kForWrite);
+        auto* f = static_cast<WzDbFieldImpl*>(WzDbObjectImpl::getImpl(pField.get()));
+        ASSERT_EQ(f->m_childIds.length(), 1u);
+        fieldChild = f->m_childIds[0];
+        f->m_childIds.setLogicalLength(0);
+        f->m_childIds.append(m_layerA);
+        f->m_childIds.append(fieldChild);
+    }
+    setAcad(pMain.get(),
+            {s(u"ACAD_MTEXT_COLUMN_INFO_BEGIN"), i16(75), i16(1), i16(76), i16(2), s(u"ACAD_MTEXT_COLUMN_INFO_END"),
+             s(u"ACAD_MTEXT_COLUMNS_BEGIN")},
+            {handleItem(second), WzResBuf::newStringBuffer(1000, WzString(u"ACAD_MTEXT_COLUMNS_END"))});
+    restore(pMain.get(), 0, 31);
+    EXPECT_TRUE(second.isErased());
+    EXPECT_FALSE(m_layerA.isErased());
+    EXPECT_EQ(m_layerA.openOrThrow(WzDb::kForRead)->ownerId(), layerOwner);
+    const WzDbFieldImpl* f = fieldRecord(mainField);
+    ASSERT_EQ(f->m_childIds.length(), 2u);
+    EXPECT_TRUE(f->m_childIds[0].isNull());
+    EXPECT_EQ(f->m_childIds[1], fieldChild);
+    EXPECT_EQ(f->m_fieldCode, WzString(u"a%<\\_FldIdx 0>%%<\\_FldIdx 1>%"));
+}
 } // namespace mtext_restore_test

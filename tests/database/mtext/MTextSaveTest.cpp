@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "database/curves/WzDbPolyline.h"
+#include "database/fields/WzDbField.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabaseImpl.h"
@@ -30,7 +31,8 @@ protected:
     {
         MTextTest::SetUpTestSuite();
         s_classes.registerMissing({WzDbClass::AcDbXrecord, WzDbClass::AcDbBlockTable,
-                                   WzDbClass::AcDbBlockTableRecord, WzDbClass::AcDbPolyline});
+                                   WzDbClass::AcDbBlockTableRecord, WzDbClass::AcDbPolyline, WzDbClass::AcDbField,
+                                   WzDbClass::AcDbFieldList});
     }
     void SetUp() override
     {
@@ -213,6 +215,29 @@ TEST_F(MTextSaveTest, ContentsRebuiltFor2000ComeBackFromTheirRecord)
     load(p.get(), 0, 23);
     EXPECT_EQ(rec(p.get())->m_contents, WzString(full.c_str()));
     EXPECT_TRUE(record(p.get(), u"ACAD_MTEXT_RT").empty());
+}
+
+// The save converts a text open for write and then closes it: a text shown
+// through its "TEXT" field keeps the contents made for the older file.
+TEST_F(MTextSaveTest, FieldTextKeepsTheContentsOfTheSaveAtClose)
+{
+    WzDbObjectId id;
+    {
+        const auto p = textOf(u"{\\Kab}c");
+        id = p->objectId();
+        const WzDbFieldPtr pField = WzDbField::createObject();
+        pField->setFieldCode(WzString(u"{\\Kab}c"), WzDbField::kTextField);
+        p->setField(WzString(u"TEXT"), pField.get());
+    }
+    WzString saved;
+    {
+        const WzSmartPtr<WzDbMText> p = checkedCast<WzDbMText>(id.openOrThrow(WzDb::kForWrite).get());
+        save(p.get(), 29);
+        saved = rec(p.get())->m_contents;
+        ASSERT_LT(saved.find(u"\\K"), 0) << wztest::narrow(saved);
+    }
+    const WzSmartPtr<WzDbMText> p = checkedCast<WzDbMText>(id.openOrThrow(WzDb::kForRead).get());
+    EXPECT_EQ(rec(p.get())->m_contents, saved) << wztest::narrow(rec(p.get())->m_contents);
 }
 
 TEST_F(MTextSaveTest, FrameBecomesClosedPolylinesOfTheTextsBlock)
