@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "database/mtext/contents/WzMTextContents.h"
 #include "database/mtext/contents/WzMTextMeasure.h"
 #include "database/mtext/layout/WzMTextLines.h"
 #include "database/registry/WzDbDatabase.h"
@@ -328,6 +329,9 @@ private:
                 // The longest head whose ink fits (at least one character),
                 // found by bisection.
                 std::size_t lo = 1;
+                // Once the list is full the rest stays one piece: hostile
+                // contents cannot make a fragment of every character.
+                if (m_list.size() >= wzmtext::kMaxFragments) lo = hi = left;
                 while (lo < hi)
                 {
                     const std::size_t mid = lo + (hi - lo + 1) / 2;
@@ -366,7 +370,12 @@ private:
 
     std::size_t appendPiece(std::size_t index, const std::u16string& text)
     {
-        TextProps piece = m_list[index];
+        // Copied without the whole word's characters: a piece's text must
+        // not keep the word's buffer (long words would cost quadratic memory).
+        TextProps& source = m_list[index];
+        std::u16string whole = std::move(source.text);
+        TextProps piece = source;
+        source.text = std::move(whole);
         piece.text = text;
         piece.measured = false;
         piece.startsRun = true;
@@ -463,8 +472,16 @@ bool splitByFontCoverage(TextWord& word, std::vector<TextProps>& list, std::size
     // named font.
     std::vector<Piece> pieces{{list[index].style, {}, false, list[index].charset}};
     const std::u16string all = list[index].text;
+    // Pieces stop where the list would outgrow its limit: the remaining
+    // characters stay in the piece that collects them.
+    auto full = [&]() { return list.size() + pieces.size() >= wzmtext::kMaxFragments; };
     for (char16_t c : all)
     {
+        if (full())
+        {
+            pieces.back().text += c;
+            continue;
+        }
         const int needed = WzCharMapper::charsetOfCharacter(c);
         if (needed != 0 && needed != charset)
         {

@@ -125,6 +125,45 @@ TEST_F(MTextFontCoverageTest, LackedCharactersTakeTheNamedFont)
     EXPECT_EQ(services.asked, 2);
 }
 
+TEST_F(MTextFontCoverageTest, PiecesStopAtTheFragmentLimitAndKeepEveryCharacter)
+{
+    // Words up to near the limit of fragments a reading may make, then a
+    // word whose every other character is lacked: one piece a character.
+    CoverageBoxes boxes;
+    const WzDbTextMeasurer* pPrevious = setTextMeasurer(&boxes);
+    WzStaticRxObject<CoverageServices> services;
+    WzDbHostAppServices* pPreviousServices = m_pDb->appServices();
+    m_pDb->setAppServices(&services);
+    struct Restore
+    {
+        const WzDbTextMeasurer* pMeasurer;
+        WzDbDatabase* pDb;
+        WzDbHostAppServices* pServices;
+        ~Restore()
+        {
+            setTextMeasurer(pMeasurer);
+            pDb->setAppServices(pServices);
+        }
+    } restore{pPrevious, m_pDb.get(), pPreviousServices};
+    std::u16string contents;
+    for (std::size_t i = 0; i + 10 < kMaxFragments; ++i) contents += u"a ";
+    for (int i = 0; i < 20; ++i) contents += u"a\uE001";
+    TextProps props;
+    props.style.setFont(WzString(u"Arial"), false, false, 0, 0);
+    props.style.setTextSize(1.0);
+    ContentsReading reading = readContents(contents, props, ReadOptions());
+    const std::size_t read = reading.fragments.size();
+    ASSERT_LT(read, kMaxFragments);
+    LayoutData data;
+    data.textHeight = 1.0;
+    buildParagraphs(m_pDb.get(), data, reading.fragments, reading.paragraphs);
+    std::u16string kept;
+    for (const TextProps& f : reading.fragments) kept += f.text;
+    EXPECT_EQ(kept, contents);
+    EXPECT_LE(reading.fragments.size(), kMaxFragments);
+    EXPECT_GT(reading.fragments.size(), read);
+}
+
 // Shape fonts by file name: "uni.shx" of the Unicode kind, "first.shx" of
 // the first kind, "later.shx" of neither; every font lacks the private-use
 // characters.

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "../text/FixedBoxesMeasurer.h"
+#include "database/mtext/contents/WzMTextContents.h"
 #include "database/mtext/layout/WzMTextLayoutEngine.h"
+#include "database/mtext/layout/WzMTextLines.h"
 
 namespace mtext_layout_test
 {
@@ -115,6 +117,36 @@ TEST_F(MTextLayoutTest, AVeryLongWordBreaksIntoFullLinesWithFewMeasurements)
     EXPECT_EQ(got[1251].text, u"end");
     // A handful of measurements per piece, not one per character left.
     EXPECT_LT(calls, 1251 * 8);
+}
+
+TEST_F(MTextLayoutTest, LongWordPiecesStayBoundedInMemoryAndCount)
+{
+    // One character a line: every piece is a copy of the word's fragment,
+    // and a piece must not keep the whole word's characters.
+    LayoutData data;
+    data.breakLongWords = true;
+    data.width = 1.05;
+    data.textHeight = 1.0;
+    WzGiTextStyle style;
+    style.setTextSize(1.0);
+    TextProps base;
+    base.style = style;
+    const std::u16string word(3000, u'w');
+    ContentsReading reading = readContents(word, base, ReadOptions());
+    const std::size_t read = reading.fragments.size();
+    buildParagraphs(nullptr, data, reading.fragments, reading.paragraphs);
+    ASSERT_GT(reading.fragments.size(), read + 2000);
+    for (std::size_t i = read; i < reading.fragments.size(); ++i)
+        ASSERT_LT(reading.fragments[i].text.capacity(), 64u) << i;
+
+    // Past the fragment limit the rest of the word stays one piece, with
+    // every character kept.
+    reading = readContents(std::u16string(kMaxFragments + 5000, u'w'), base, ReadOptions());
+    buildParagraphs(nullptr, data, reading.fragments, reading.paragraphs);
+    EXPECT_LE(reading.fragments.size() - read, kMaxFragments + 1);
+    std::size_t kept = 0;
+    for (std::size_t i = read; i < reading.fragments.size(); ++i) kept += reading.fragments[i].text.size();
+    EXPECT_EQ(kept, kMaxFragments + 5000);
 }
 
 TEST_F(MTextLayoutTest, TabsGoToTheirStops)
