@@ -453,9 +453,16 @@ bool ClipPoly::analyseConvexity() noexcept
         const ClipEdgeRecord* s = r->m_pNext ? r->m_pNext : m_pFirstEdge;
         const double turn = r->direction.crossProduct(s->direction).dotProduct(n);
         total += std::atan2(turn, r->direction.dotProduct(s->direction));
+        if (std::abs(turn) <= 1e-12) continue;
         // Directions of edges far from the origin carry the rounding of
-        // their points over their lengths: within it, no turn.
-        if (std::abs(turn) <= 1e-12 + m_tol3d.t * (1 / r->length + 1 / s->length)) continue;
+        // their points over their lengths: a turn within it has no known
+        // side, and a side plane of such an edge may be tilted by it, so the
+        // contour is no case for half-spaces.
+        if (std::abs(turn) <= 1e-12 + m_tol3d.t * (1 / r->length + 1 / s->length))
+        {
+            m_bConvex = false;
+            break;
+        }
         if (last != 0.0 && (turn > 0) != (last > 0))
         {
             m_bConvex = false;

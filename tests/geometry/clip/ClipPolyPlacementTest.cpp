@@ -507,4 +507,41 @@ TEST(ClipPolyPlacementTest, ABoundaryPreparedForAHugePolygonIsNotKeptForSmallOne
     EXPECT_FALSE(space.hasLiveRecords());
 }
 
+TEST(ClipPolyPlacementTest, ASmallTurnAtAShortEdgeFarOutIsNotCutByHalfSpaces)
+{
+    // A square 1e6 from the origin whose top edge steps up by 1e-9 over an
+    // edge 1e-6 long: a real turn at that short edge, though within the
+    // rounding its direction can carry. Taken for no turn, the contour
+    // passed for convex and the short edge's side plane, tilted by 1e-3, cut
+    // a wedge off the square's top right corner.
+    const WzGePoint3d o(1e6, 1e6, 0);
+    const Pt ring[] = {{0, 0}, {1000, 0}, {1000, 1000}, {500, 1000}, {500 - 1e-6, 1000 + 1e-9}, {0, 1000 + 1e-9}};
+    std::vector<WzGePoint3d> pts;
+    for (const Pt& p : ring) pts.push_back(WzGePoint3d(o.x + p.x, o.y + p.y, 0));
+    ClipSpace space;
+    ClipPoly* s = space.createPoly();
+    ClipContourInput in{pts.data(), int(pts.size()), WzGeVector3d(0, 0, 1), 1e6};
+    ASSERT_TRUE(s->addContour(in, false));
+    EXPECT_FALSE(s->analyseConvexity());
+    ClipChainList polygons, out;
+    ClipChain* c = space.newChain();
+    for (const Pt& p : Ring{{600, 900}, {1000, 900}, {1000, 1000}, {600, 1000}})
+        c->appendVertex(space.newVertex(WzGePoint3d(o.x + p.x, o.y + p.y, 0)));
+    polygons.append(c);
+    ClipStats st;
+    s->clipPolygons(polygons, out, st);
+    double area = 0;
+    for (ClipChain* r = out.pFirst; r; r = r->m_pNext)
+        for (ClipVertex* v = r->pFirst; v; v = v->m_pNext)
+        {
+            const ClipVertex* w = v->m_pNext ? v->m_pNext : r->pFirst;
+            area += ((v->point.x - o.x) * (w->point.y - o.y) - (w->point.x - o.x) * (v->point.y - o.y)) / 2;
+        }
+    EXPECT_NEAR(area, 400.0 * 100.0, 1e-3);
+    polygons.releaseAll();
+    out.releaseAll();
+    delete s;
+    EXPECT_FALSE(space.hasLiveRecords());
+}
+
 }  // namespace ClipPolyPlacementTests
