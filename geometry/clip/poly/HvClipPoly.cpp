@@ -453,9 +453,16 @@ bool ClipPoly::analyseConvexity() noexcept
         const ClipEdgeRecord* s = r->m_pNext ? r->m_pNext : m_pFirstEdge;
         const double turn = r->direction.crossProduct(s->direction).dotProduct(n);
         total += std::atan2(turn, r->direction.dotProduct(s->direction));
+        if (std::abs(turn) <= 1e-12) continue;
         // Directions of edges far from the origin carry the rounding of
-        // their points over their lengths: within it, no turn.
-        if (std::abs(turn) <= 1e-12 + m_tol3d.t * (1 / r->length + 1 / s->length)) continue;
+        // their points over their lengths: a turn within it has no known
+        // side, and a side plane of such an edge may be tilted by it, so the
+        // contour is no case for half-spaces.
+        if (std::abs(turn) <= 1e-12 + m_tol3d.t * (1 / r->length + 1 / s->length))
+        {
+            m_bConvex = false;
+            break;
+        }
         if (last != 0.0 && (turn > 0) != (last > 0))
         {
             m_bConvex = false;
@@ -1459,11 +1466,18 @@ void ClipPoly::clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& sta
         // one in the world come out as one, which a comparison within the
         // rounding alone misses at every place where a grid cell boundary
         // does not separate them.
-        const double q = std::ldexp(1.0, std::ilogb(64 * std::max(m_tolPlane.t, m_tol3d.t)) + 1);
-        need.t = q;
-        need.t2x = 2 * q;
-        need.t4x = 4 * q;
+        // Exact comparisons asked for (a tolerance of 0) get no grid: a
+        // grid of 0 would make every point NaN.
+        const double grid = 64 * std::max(m_tolPlane.t, m_tol3d.t);
+        const double q = grid > 0 && std::isfinite(grid) ? std::ldexp(1.0, std::ilogb(grid) + 1) : 0.0;
+        if (q > 0)
+        {
+            need.t = q;
+            need.t2x = 2 * q;
+            need.t4x = 4 * q;
+        }
         auto snap = [q](ClipChain& c) {
+            if (!(q > 0)) return;
             for (ClipVertex* v = c.pFirst; v; v = v->m_pNext)
             {
                 v->point.x = std::round(v->point.x / q) * q;
@@ -1471,9 +1485,11 @@ void ClipPoly::clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& sta
             }
         };
         for (ClipChain* f = local.pFirst; f; f = f->m_pNext) snap(*f);
-        // A boundary prepared with a smaller tolerance is prepared again.
+        // A boundary prepared with another tolerance is prepared again: one
+        // snapped to the coarse grid of a far larger polygon must not serve
+        // the ordinary ones after it.
         if (!pClip->hasPaths() && m_pSaved && !m_pSaved->empty()) pClip->restorePaths(*m_pSaved);
-        if (pClip->hasPaths() && pClip->tolerances().t < need.t) pClip->clear();
+        if (pClip->hasPaths() && pClip->tolerances().t != need.t) pClip->clear();
         if (!pClip->hasPaths())
         {
             double* pMirror = pClip->tolerances().pMirror;
@@ -1505,6 +1521,7 @@ void ClipPoly::clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& sta
             // shape's call; the boundary is prepared again next time.
             tree.clear();
             pClip->clear();
+            local.releaseAll();
             throw;
         }
         ClipChainList results;

@@ -420,4 +420,128 @@ TEST(ClipPolyPlacementTest, AContourWithoutAreaFarOutKeepsNothingOffIt)
         EXPECT_FALSE(space.hasLiveRecords());
     }
 }
+namespace
+{
+// Clips one polygon ring in the world's XY plane by the shape's sweep-line
+// method; the result's area by hole flags, and whether every vertex is finite.
+struct SweepArea
+{
+    double area = 0;
+    bool bFinite = true;
+};
+
+SweepArea sweepArea(ClipSpace& space, ClipPoly& s, const Ring& polygon)
+{
+    ClipChainList in, out;
+    ClipChain* c = space.newChain();
+    for (const Pt& p : polygon) c->appendVertex(space.newVertex(WzGePoint3d(p.x, p.y, 0)));
+    in.append(c);
+    ClipStats st;
+    s.clipBySweep(in, out, st);
+    SweepArea r;
+    for (ClipChain* k = out.pFirst; k; k = k->m_pNext)
+    {
+        double a = 0;
+        for (ClipVertex* v = k->pFirst; v; v = v->m_pNext)
+        {
+            const ClipVertex* w = v->m_pNext ? v->m_pNext : k->pFirst;
+            if (!std::isfinite(v->point.x) || !std::isfinite(v->point.y) || !std::isfinite(v->point.z)) r.bFinite = false;
+            a += v->point.x * w->point.y - w->point.x * v->point.y;
+        }
+        r.area += (k->flags & ClipChain::kHole) ? -std::abs(a / 2) : std::abs(a / 2);
+    }
+    in.releaseAll();
+    out.releaseAll();
+    return r;
+}
+
+void addSquare(ClipPoly& s, double x0, double y0, double size)
+{
+    const WzGePoint3d pts[4] = {WzGePoint3d(x0, y0, 0), WzGePoint3d(x0 + size, y0, 0), WzGePoint3d(x0 + size, y0 + size, 0),
+                                WzGePoint3d(x0, y0 + size, 0)};
+    ClipContourInput in{pts, 4, WzGeVector3d(0, 0, 1), size * size};
+    ASSERT_TRUE(s.addContour(in, false));
+}
+}  // namespace
+
+TEST(ClipPolyPlacementTest, SweepWorksWithToleranceRequestsOfZero)
+{
+    // Exact comparisons asked for (a fixed tolerance of 0 for both sets, or
+    // a factor of 0): the sweep's grid must not become 0, whose snapping
+    // made every point NaN.
+    for (const int mode : {1, 2})
+    {
+        ClipSpace space;
+        ClipPoly* s = space.createPoly();
+        const ToleranceOverride zero{0.0, mode};
+        s->setTolerance(zero, &zero);
+        addSquare(*s, 0, 0, 4);
+        addSquare(*s, 6, 0, 2);
+        const SweepArea r = sweepArea(space, *s, {{-1, 1}, {9, 1}, {9, 2}, {-1, 2}});
+        EXPECT_TRUE(r.bFinite) << mode;
+        EXPECT_NEAR(r.area, 4 + 2, 1e-9) << mode;
+        EXPECT_EQ(space.failedSweeps(), 0) << mode;
+        delete s;
+        EXPECT_FALSE(space.hasLiveRecords());
+    }
+}
+
+TEST(ClipPolyPlacementTest, ABoundaryPreparedForAHugePolygonIsNotKeptForSmallOnes)
+{
+    // A small boundary (two loops, so the sweep runs) and a polygon 1e12
+    // times its size: the grid of that call is coarse next to the boundary.
+    // Later calls with ordinary polygons must clip as the first one did,
+    // not against the boundary snapped to the coarse grid.
+    ClipSpace space;
+    ClipPoly* s = space.createPoly();
+    addSquare(*s, 0, 0, 1e-3);
+    addSquare(*s, 2e-3, 0, 1e-3);
+    const Ring small = {{-1e-3, 2e-4}, {4e-3, 2e-4}, {4e-3, 7e-4}, {-1e-3, 7e-4}};
+    const double before = sweepArea(space, *s, small).area;
+    EXPECT_NEAR(before, 2 * 1e-3 * 5e-4, 1e-15);
+    sweepArea(space, *s, {{-1e9, -1e9}, {1e9, -1e9}, {1e9, 1e9}, {-1e9, 1e9}});
+    const double after = sweepArea(space, *s, small).area;
+    EXPECT_NEAR(after, before, 1e-15);
+    EXPECT_EQ(space.failedSweeps(), 0);
+    delete s;
+    EXPECT_FALSE(space.hasLiveRecords());
+}
+
+TEST(ClipPolyPlacementTest, ASmallTurnAtAShortEdgeFarOutIsNotCutByHalfSpaces)
+{
+    // A square 1e6 from the origin whose top edge steps up by 1e-9 over an
+    // edge 1e-6 long: a real turn at that short edge, though within the
+    // rounding its direction can carry. Taken for no turn, the contour
+    // passed for convex and the short edge's side plane, tilted by 1e-3, cut
+    // a wedge off the square's top right corner.
+    const WzGePoint3d o(1e6, 1e6, 0);
+    const Pt ring[] = {{0, 0}, {1000, 0}, {1000, 1000}, {500, 1000}, {500 - 1e-6, 1000 + 1e-9}, {0, 1000 + 1e-9}};
+    std::vector<WzGePoint3d> pts;
+    for (const Pt& p : ring) pts.push_back(WzGePoint3d(o.x + p.x, o.y + p.y, 0));
+    ClipSpace space;
+    ClipPoly* s = space.createPoly();
+    ClipContourInput in{pts.data(), int(pts.size()), WzGeVector3d(0, 0, 1), 1e6};
+    ASSERT_TRUE(s->addContour(in, false));
+    EXPECT_FALSE(s->analyseConvexity());
+    ClipChainList polygons, out;
+    ClipChain* c = space.newChain();
+    for (const Pt& p : Ring{{600, 900}, {1000, 900}, {1000, 1000}, {600, 1000}})
+        c->appendVertex(space.newVertex(WzGePoint3d(o.x + p.x, o.y + p.y, 0)));
+    polygons.append(c);
+    ClipStats st;
+    s->clipPolygons(polygons, out, st);
+    double area = 0;
+    for (ClipChain* r = out.pFirst; r; r = r->m_pNext)
+        for (ClipVertex* v = r->pFirst; v; v = v->m_pNext)
+        {
+            const ClipVertex* w = v->m_pNext ? v->m_pNext : r->pFirst;
+            area += ((v->point.x - o.x) * (w->point.y - o.y) - (w->point.x - o.x) * (v->point.y - o.y)) / 2;
+        }
+    EXPECT_NEAR(area, 400.0 * 100.0, 1e-3);
+    polygons.releaseAll();
+    out.releaseAll();
+    delete s;
+    EXPECT_FALSE(space.hasLiveRecords());
+}
+
 }  // namespace ClipPolyPlacementTests
