@@ -280,9 +280,12 @@ WzDbMLeaderStylePtr WzDbMLeaderImpl::effectiveStyle(const WzDbMLeader* pLeader)
     if (bits & 0x8000u) s->m_textColor = m_textColor;
     if (bits & 0x10000u) s->m_textHeight = r.m_textHeight / scale;
     if (bits & 0x20000u) s->m_enableFrameText = m_enableFrameText;
-    // The text without its field: a style outside any database holds none.
+    // The default text alone, without its field (a style outside any
+    // database holds none): height, colour and text style have bits of
+    // their own.
     if (bits & 0x40000u) own([&] {
-        if (const WzSmartPtr<WzDbMText> pText = makeMLeaderMText(pLeader, r, true)) pStyle->setFromMText(pText.get());
+        if (const WzSmartPtr<WzDbMText> pText = makeMLeaderMText(pLeader, r, true))
+            s->m_defaultMTextContents = pText->contents();
     });
     if (bits & 0x80000u) s->m_blockId = m_blockContentId;
     if (bits & 0x100000u) own([&] { s->m_blockColor = pLeader->blockContentColor(); });
@@ -294,6 +297,9 @@ WzDbMLeaderStylePtr WzDbMLeaderImpl::effectiveStyle(const WzDbMLeader* pLeader)
     if (bits & 0x8000000u) s->m_textAttachmentDirection = std::int16_t(m_textAttachmentDirection);
     if (bits & 0x10000000u) s->m_topTextAttachmentType = std::int16_t(r.m_textTopAttachment);
     if (bits & 0x20000000u) s->m_bottomTextAttachmentType = std::int16_t(r.m_textBottomAttachment);
+    // The style's group-298 flag is the one the multileader takes its
+    // extend-to-text flag from.
+    if (bits & 0x40000000u) s->m_group298Flag = m_extendLeaderToText;
     return pStyle;
 }
 

@@ -10,7 +10,6 @@
 #include "database/curves/WzDb3dPolyline.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbSpline.h"
-#include "database/fields/WzDbFieldCopy.h"
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderDrawing.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
@@ -342,12 +341,21 @@ WzResult WzDbMLeader::subExplode(WzArray<WzRxObjectPtr>& entities) const
     const std::uint32_t first = entities.length();
     const WzResult result = pCollector->explodeEntity(const_cast<WzDbMLeader*>(this), entities);
     if (result != eOk || !hasFields()) return result;
-    // The text's field goes with every multiline text of the explosion.
-    const WzDbObjectId fieldId = getFieldId(WzString(u"TEXT"));
-    if (fieldId.isNull()) return result;
-    const WzDbObjectPtr pField = fieldId.openOrThrow(WzDb::kForRead);
+    // The text's field goes with every multiline text of the explosion, as a
+    // copy of its own with copies of its child fields. A "TEXT" entry that is
+    // no field (a damaged drawing) leaves the texts without one.
     for (std::uint32_t i = first; i < entities.length(); ++i)
-        if (auto* pText = dynamic_cast<WzDbMText*>(entities[i].get())) copyFieldInto(pField.get(), pText);
+        if (auto* pText = dynamic_cast<WzDbMText*>(entities[i].get()))
+        {
+            try
+            {
+                copyTextField(this, pText, true);
+            }
+            catch (const WzError&)
+            {
+                break;
+            }
+        }
     return result;
 }
 

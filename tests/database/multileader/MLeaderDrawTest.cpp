@@ -780,6 +780,44 @@ TEST_F(MLeaderDrawTest, ContextDataOfAnswersTheOwnRecordUnlessAnnotative)
     EXPECT_THROW(m->contextDataOf(pOther.get()), WzError);
 }
 
+// The default text is one property among others: overriding it leaves the
+// style's text height, colour and text style to their own bits, and the
+// extend-to-text flag has a bit of its own.
+TEST_F(MLeaderDrawTest, EffectiveStyleKeepsTheDefaultTextApartFromTheTextProperties)
+{
+    auto p = makeLeader(WzGePoint3d(0.0, 0.0, 0.0), WzGeVector3d::kXAxis, 1.0, {WzGePoint3d(-5.0, -5.0, 0.0)});
+    WzDbMLeaderImpl* m = impl(p.get());
+    WzDbMLeaderAnnotContextImpl& r = m->m_defaultContext;
+    r.m_contextScale = 2.0;
+    r.m_textHeight = 4.0;
+    auto* t = static_cast<MLContent_Text*>(r.setContentType(2));
+    t->m_contents = WzString(u"OWN TEXT");
+    t->m_color.setColorIndex(5);
+    m->m_contentType = 2;
+    m->m_extendLeaderToText = true;
+    std::vector<WzDbMLeaderStylePtr> kept;
+    const auto styleOf = [&](std::uint32_t bits) -> const WzDbMLeaderStyleImpl& {
+        m->m_overrideFlags = bits;
+        kept.push_back(m->effectiveStyle(p.get()));
+        return *static_cast<const WzDbMLeaderStyleImpl*>(WzDbObjectImpl::getImpl(kept.back().get()));
+    };
+    const WzDbMLeaderStyleImpl& plain = styleOf(0);
+    EXPECT_FALSE(plain.m_group298Flag);
+
+    const WzDbMLeaderStyleImpl& text = styleOf(0x40000u);
+    EXPECT_EQ(text.m_defaultMTextContents, WzString(u"OWN TEXT"));
+    EXPECT_DOUBLE_EQ(text.m_textHeight, plain.m_textHeight);
+    EXPECT_EQ(text.m_textColor, plain.m_textColor);
+    EXPECT_EQ(text.m_textStyleId, plain.m_textStyleId);
+
+    // The height at scale 1, whatever the order of the bits.
+    const WzDbMLeaderStyleImpl& both = styleOf(0x10000u | 0x40000u);
+    EXPECT_DOUBLE_EQ(both.m_textHeight, 2.0);
+    EXPECT_EQ(both.m_defaultMTextContents, WzString(u"OWN TEXT"));
+
+    EXPECT_TRUE(styleOf(0x40000000u).m_group298Flag);
+}
+
 // ---------------------------------------------------------------- text
 
 TEST_F(MLeaderDrawTest, OffsetByTextAttachmentKinds)

@@ -12,6 +12,7 @@
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPoint.h"
 #include "database/dimensions/WzDbDimension.h"
+#include "database/fields/WzDbField.h"
 #include "database/meshes/WzDbFace.h"
 #include "database/meshes/WzDbPolyFaceMesh.h"
 #include "database/mtext/WzDbMText.h"
@@ -353,6 +354,65 @@ TEST_F(ExplodeDrawingsTest, MultileaderExplodesIntoItsTextAndLines)
     }
     EXPECT_EQ(texts, 1);
     EXPECT_GE(others, 2);
+}
+
+// The text's field goes with the exploded text as a field of its own, child
+// fields and all; the multileader keeps its field.
+TEST_F(ExplodeDrawingsTest, MultileaderExplodesItsTextWithACopyOfItsFieldAndChildren)
+{
+    const WzDbDatabasePtr db = readDrawing("drawings/2013/Leader.dwg");
+    ASSERT_TRUE(db);
+    const WzDbObjectPtr pObject = db->getObjectId(false, WzDbHandle(0x732)).open(WzDb::kForWrite);
+    auto* pLeader = dynamic_cast<WzDbMLeader*>(pObject.get());
+    ASSERT_TRUE(pLeader);
+    const WzSmartPtr<WzDbField> pField = WzDbField::createObject();
+    pLeader->setField(WzString(u"TEXT"), pField.get());
+    pField->setFieldCode(WzString(u"%<\\_FldIdx 0>%"), WzDbField::kTextField);
+    const WzSmartPtr<WzDbField> pChild = WzDbField::createObject();
+    pField->setField(WzString(), pChild.get());
+    pChild->setFieldCode(WzString(u"LEADER"), WzDbField::kTextField);
+    ASSERT_EQ(pField->childCount(), 1u);
+
+    WzArray<WzRxObjectPtr> pieces;
+    ASSERT_EQ(pLeader->explode(pieces), eOk);
+    int texts = 0;
+    for (std::uint32_t i = 0; i < pieces.length(); ++i)
+    {
+        auto* pText = dynamic_cast<WzDbMText*>(pieces[i].get());
+        if (!pText) continue;
+        ++texts;
+        const WzDbObjectPtr pCopy = pText->getField(WzString(u"TEXT"), WzDb::kForRead);
+        auto* pCopyField = dynamic_cast<WzDbField*>(pCopy.get());
+        ASSERT_TRUE(pCopyField);
+        EXPECT_NE(pCopyField, pField.get());
+        ASSERT_EQ(pCopyField->childCount(), 1u);
+        const WzDbObjectPtr pCopyChild = pCopyField->getChild(0, WzDb::kForRead);
+        ASSERT_TRUE(pCopyChild);
+        EXPECT_NE(pCopyChild->objectId(), pChild->objectId());
+    }
+    EXPECT_EQ(texts, 1);
+    EXPECT_EQ(pLeader->getFieldId(WzString(u"TEXT")), pField->objectId());
+    EXPECT_EQ(pField->childCount(), 1u);
+
+    // Exploded into model space, the text owns its copy, child and all.
+    {
+        const WzDbObjectPtr pMs = db->modelSpaceBlockId().open(WzDb::kForWrite);
+        ASSERT_EQ(pLeader->explodeToBlock(checkedCast<WzDbBlockTableRecord>(pMs.get()).get()), eOk);
+    }
+    int owned = 0;
+    forEachModelSpaceEntity(db.get(), [&](WzDbEntity* pEntity) {
+        auto* pText = dynamic_cast<WzDbMText*>(pEntity);
+        if (!pText || !pText->hasFields()) return;
+        const WzDbObjectId copyId = pText->getFieldId(WzString(u"TEXT"));
+        if (copyId.isNull() || copyId == pField->objectId()) return;
+        const WzDbObjectPtr pCopy = copyId.open(WzDb::kForRead);
+        auto* pCopyField = dynamic_cast<WzDbField*>(pCopy.get());
+        ASSERT_TRUE(pCopyField);
+        EXPECT_FALSE(pCopyField->ownerId().isNull());
+        EXPECT_EQ(pCopyField->childCount(), 1u);
+        ++owned;
+    });
+    EXPECT_EQ(owned, 1);
 }
 
 // Saving for R13, which has no multileader, puts what the multileader draws
