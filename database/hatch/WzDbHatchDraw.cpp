@@ -352,9 +352,12 @@ double WzDbHatchImpl::patternRotation(const WzGeVector3d& viewDirection, const W
                                       const WzGeVector3d& normal, const WzGeVector3d& patternDirection,
                                       double patternAngle)
 {
-    if (viewDirection.isZeroLength() || normal.isZeroLength()) return 0.0;
-    const WzGeVector3d v = viewDirection.normal();
-    const WzGeVector3d n = normal.normal();
+    // Zero or non-finite vectors give no turn (and no normalising error).
+    const double viewLength = viewDirection.length(), normalLength = normal.length();
+    if (!std::isfinite(viewLength) || !std::isfinite(normalLength) || viewLength <= 1e-10 || normalLength <= 1e-10)
+        return 0.0;
+    const WzGeVector3d v = viewDirection / viewLength;
+    const WzGeVector3d n = normal / normalLength;
     double sign = 0.0;
     if (v.isEqualTo(n))
         sign = 1.0;
@@ -363,7 +366,11 @@ double WzDbHatchImpl::patternRotation(const WzGeVector3d& viewDirection, const W
     if (sign == 0.0) return 0.0;
     WzGeVector3d direction = patternDirection * sign;
     direction.transformBy(worldToEye);
-    if (direction.isZeroLength()) return 0.0;
+    // The side test of the angle has an absolute tolerance: measure a unit
+    // vector, whatever length the data stored.
+    const double length = direction.length();
+    if (!std::isfinite(length) || length <= 1e-10) return 0.0;
+    direction /= length;
     const double angle = WzGeVector3d(1.0, 0.0, 0.0).angleTo(direction, v);
     if (!std::isfinite(angle)) return 0.0;
     return sign * angle - patternAngle;

@@ -364,10 +364,12 @@ int WzDbHatchImpl::evaluateHatch(std::uint32_t maxDashes, double rotation, bool 
             lines.append(placed);
         }
         // The database's hatches share a budget; a hatch that would pass it
-        // is filled like one past its own limit.
+        // is filled like one past its own limit. Dashes the record still
+        // holds for the default data are replaced by these: they are room.
         const std::shared_ptr<WzDbHatchDashBudget> pBudget = wzHatchDashBudget(m_pDatabase);
-        const bool budgetBound = pBudget && pBudget->remaining() < maxDashes;
-        const std::uint32_t limit = budgetBound ? std::uint32_t(pBudget->remaining()) : maxDashes;
+        const std::uint64_t room = pBudget ? pBudget->remaining() + (intoRecord ? m_dashCharge.dashes() : 0) : 0;
+        const bool budgetBound = pBudget && room < maxDashes;
+        const std::uint32_t limit = budgetBound ? std::uint32_t(room) : maxDashes;
         HatchEvalDashTaker taker(starts, ends, limit, centre);
         int result = 0;
         try

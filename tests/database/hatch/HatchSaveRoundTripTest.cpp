@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDbLine.h"
@@ -17,6 +18,7 @@
 #include "database/objects/WzDbXrecord.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "runtime/WzCmColor.h"
+#include "runtime/WzDbHostAppServices.h"
 #include "runtime/WzResBuf.h"
 
 namespace hatch_save_round_trip_test
@@ -356,6 +358,121 @@ TEST_F(HatchSaveRoundTripTest, OlderThanR14AReferenceStandsForTheHatchAndRebuild
     EXPECT_TRUE(b->m_loops[1].m_vertices[2].isEqualTo(WzGePoint2d(4, 2)));
     ASSERT_EQ(b->m_seedPoints.length(), 2u);
     EXPECT_TRUE(b->m_seedPoints[1].isEqualTo(WzGePoint2d(-1, 2)));
+}
+
+// Every edge kind comes back from the reference's data, with the hatch's
+// plane and a custom pattern (2 in the record's head and after the loops);
+// an edge of no known kind is written as -1 without data and dropped.
+TEST_F(HatchSaveRoundTripTest, EveryEdgeKindAndThePlaneComeBackFromTheReference)
+{
+    WzSmartPtr<WzDbHatch> p = resident<WzDbHatch>();
+    p->setPattern(WzDbHatch::kPreDefined, WzString(u"ANSI31"));
+    WzDbHatchImpl* r = rec(p.get());
+    r->m_patternType = WzDbHatch::kCustomDefined;
+    r->m_hatchStyle = 1;
+    r->m_normal = WzGeVector3d(0.0, 0.6, 0.8);
+    r->m_elevation = -3.5;
+    std::vector<WzDbHatchEdge> edges(4);
+    edges[0].m_type = WzDbHatchEdge::kEllipticalArc;
+    edges[0].m_start = WzGePoint2d(1.5, -2.0);
+    edges[0].m_majorAxis = WzGeVector2d(3.0, 4.0);
+    edges[0].m_radius = 0.375;
+    edges[0].m_startAngle = 0.25;
+    edges[0].m_endAngle = 4.5;
+    edges[0].m_ccw = false;
+    edges[1].m_type = 7;
+    edges[2].m_type = WzDbHatchEdge::kSpline;
+    edges[2].m_degree = 3;
+    edges[2].m_rational = true;
+    for (double k : {0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 1.0}) edges[2].m_knots.append(k);
+    for (const auto& xy : {std::pair{-1.0, 2.0}, {0.5, 7.0}, {3.0, -1.0}, {6.0, 2.5}})
+        edges[2].m_controlPoints.append(WzGePoint2d(xy.first, xy.second));
+    for (double w : {1.0, 0.5, 2.0, 1.0}) edges[2].m_weights.append(w);
+    edges[3].m_type = WzDbHatchEdge::kLine;
+    edges[3].m_start = WzGePoint2d(6.0, 2.5);
+    edges[3].m_end = WzGePoint2d(1.5, -2.0);
+    p->appendLoop(WzDbHatchLoop::kExternal, edges);
+    r = rec(p.get());
+
+    WzDbObjectId replacement;
+    bool exchange = true;
+    const WzDbObjectPtr pMade = p->subDecomposeForSave(16, replacement, exchange);
+    const auto* pReference = dynamic_cast<WzDbBlockReference*>(pMade.get());
+    ASSERT_TRUE(pReference);
+    const WzResBufPtr pData = pReference->xData(WzString(u"ACAD"));
+    ASSERT_TRUE(pData);
+    WzResBufPtr pAt = pData;
+    while (pAt && !(pAt->typeCode() == 1000 && pAt->stringValue() == WzString(u"R14_HATCH_DATA"))) pAt = pAt->next();
+    ASSERT_TRUE(pAt);
+    WzResBufPtr pKind = pAt;
+    for (int i = 0; i < 9; ++i) pKind = pKind->next();
+    EXPECT_EQ(pKind->int16Value(), 2);
+
+    const WzDbObjectId referenceId = m_pDb->addObject(pMade.get(), m_pDb->modelSpaceBlockId());
+    const WzSmartPtr<WzDbBlockReference> pResident =
+        checkedCast<WzDbBlockReference>(referenceId.openOrThrow(WzDb::kForWrite).get());
+    const WzSmartPtr<WzDbHatch> pBack = WzDbHatch::createObject();
+    ASSERT_TRUE(rec(pBack.get())->restoreFromBlockReference(pBack.get(), pData.get(), pResident.get()));
+    const WzDbHatchImpl* b = rec(pBack.get());
+    EXPECT_TRUE(b->m_normal.isEqualTo(r->m_normal));
+    EXPECT_EQ(b->m_elevation, -3.5);
+    EXPECT_EQ(b->m_patternType, WzDbHatch::kCustomDefined);
+    EXPECT_EQ(b->m_hatchStyle, 1);
+    ASSERT_EQ(b->m_loops.size(), 1u);
+    const std::vector<WzDbHatchEdge>& back = b->m_loops[0].m_edges;
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0].m_type, WzDbHatchEdge::kEllipticalArc);
+    EXPECT_TRUE(back[0].m_start.isEqualTo(edges[0].m_start));
+    EXPECT_TRUE(back[0].m_majorAxis.isEqualTo(edges[0].m_majorAxis));
+    EXPECT_EQ(back[0].m_radius, 0.375);
+    EXPECT_EQ(back[0].m_startAngle, 0.25);
+    EXPECT_EQ(back[0].m_endAngle, 4.5);
+    EXPECT_FALSE(back[0].m_ccw);
+    ASSERT_EQ(back[1].m_type, WzDbHatchEdge::kSpline);
+    EXPECT_EQ(back[1].m_degree, 3);
+    EXPECT_TRUE(back[1].m_rational);
+    ASSERT_EQ(back[1].m_knots.length(), 8u);
+    EXPECT_EQ(back[1].m_knots[4], 1.0);
+    ASSERT_EQ(back[1].m_controlPoints.length(), 4u);
+    EXPECT_TRUE(back[1].m_controlPoints[1].isEqualTo(WzGePoint2d(0.5, 7.0)));
+    ASSERT_EQ(back[1].m_weights.length(), 4u);
+    EXPECT_EQ(back[1].m_weights[2], 2.0);
+    EXPECT_EQ(back[2].m_type, WzDbHatchEdge::kLine);
+    EXPECT_TRUE(back[2].m_end.isEqualTo(WzGePoint2d(1.5, -2.0)));
+}
+
+// Data past the extended-data limit: the host is told (124) and the
+// reference stands for the hatch without them.
+TEST_F(HatchSaveRoundTripTest, RecordPastTheDataLimitIsToldAndLeftOut)
+{
+    class Recorder : public HvHostAppServices
+    {
+    public:
+        using HvHostAppServices::warning;
+        void warning(const void*, const WzString& text) override { m_texts.push_back(text); }
+        std::vector<WzString> m_texts;
+    };
+    WzStaticRxObject<Recorder> recorder;
+    m_pDb->setAppServices(&recorder);
+    WzSmartPtr<WzDbHatch> p = resident<WzDbHatch>();
+    p->setPattern(WzDbHatch::kPreDefined, WzString(u"SOLID"));
+    WzArray<WzGePoint2d> ring;
+    for (int i = 0; i < 8000; ++i)
+    {
+        const double t = 2 * std::numbers::pi * i / 8000;
+        ring.append(WzGePoint2d(std::cos(t), std::sin(t)));
+    }
+    p->appendLoop(WzDbHatchLoop::kExternal | WzDbHatchLoop::kPolyline, ring, WzArray<double>());
+    WzDbObjectId replacement;
+    bool exchange = true;
+    WzDbObjectPtr pMade;
+    EXPECT_EQ(wztest::thrownCode([&] { pMade = p->subDecomposeForSave(16, replacement, exchange); }), eOk);
+    m_pDb->setAppServices(&m_services);
+    const auto* pReference = dynamic_cast<WzDbBlockReference*>(pMade.get());
+    ASSERT_TRUE(pReference);
+    EXPECT_FALSE(pReference->xData(WzString(u"ACAD")));
+    ASSERT_EQ(recorder.m_texts.size(), 1u);
+    EXPECT_FALSE(recorder.m_texts[0].isEmpty());
 }
 
 // A solid fill: block "*U", its record without the pattern group; with

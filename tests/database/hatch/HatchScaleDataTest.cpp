@@ -6,12 +6,14 @@
 #include "../annotation/PerClassDataFixture.h"
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "database/annotation/WzDbHatchContextData.h"
 #include "database/annotation/WzDbObjectContext.h"
 #include "database/annotation/WzDbScale.h"
 #include "database/hatch/WzDbHatch.h"
+#include "database/hatch/WzDbHatchDashBudget.h"
 #include "database/hatch/WzDbHatchImpl.h"
 #include "geometry/base/WzGeMatrix3d.h"
 
@@ -106,6 +108,33 @@ TEST_F(HatchScaleDataTest, DashesOfScaleDataGoToTheData)
     EXPECT_GT(p->strokeCount(), 3 * quarterCount);
 }
 
+// The default data's dashes are the record's: evaluating it again replaces
+// them, so they leave room in the shared budget for their own successors.
+// Drawn again with only its own dashes held, the hatch keeps its pattern.
+TEST_F(HatchScaleDataTest, DefaultDataEvaluatedAgainKeepsItsShareOfTheBudget)
+{
+    WzSmartPtr<WzDbHatch> p = annotativeSquare();
+    WzDbHatchImpl* r = rec(p.get());
+    const WzDbHatchScaleContextDataPtr pDefault = dataAt(p.get(), 0);
+    const std::shared_ptr<WzDbHatchDashBudget> pBudget = wzHatchDashBudget(m_pDb.get());
+    ASSERT_TRUE(pBudget);
+    ASSERT_EQ(r->evaluateHatch(1000000, 0.0, false, pDefault.get()), 0);
+    const std::uint32_t dashes = r->m_strokeStarts.length();
+    ASSERT_GT(dashes, 10u);
+    // Others hold all the rest.
+    const std::uint64_t others = WzDbHatchDashBudget::kDashes - pBudget->held;
+    pBudget->held += others;
+    const bool told = pBudget->told;
+    EXPECT_EQ(r->evaluateHatch(1000000, 0.0, false, pDefault.get()), 0);
+    EXPECT_FALSE(r->m_fillAsSolid);
+    EXPECT_EQ(r->m_strokeStarts.length(), dashes);
+    EXPECT_EQ(drec(pDefault.get())->m_strokeStarts.length(), dashes);
+    EXPECT_EQ(pBudget->held, WzDbHatchDashBudget::kDashes);
+    pBudget->held -= others;
+    pBudget->told = told;
+    r->resetCaches();
+}
+
 // A turned pattern: the dashes of ANSI31 (at 45 degrees) turned by -r run
 // at 45 - r degrees; and the turn a viewport asks for against closed forms.
 TEST_F(HatchScaleDataTest, PatternTurnsByTheViewportRotation)
@@ -149,5 +178,16 @@ TEST_F(HatchScaleDataTest, PatternTurnsByTheViewportRotation)
             WzDbHatchImpl::patternRotation(c.view, worldToEye, WzGeVector3d(0, 0, 1), direction, c.patternAngle);
         EXPECT_NEAR(got, c.expected, 1e-9);
     }
+    // Non-finite vectors give no turn rather than an error.
+    const double nan = std::nan("");
+    for (const auto& [view, direction] :
+         {std::pair{WzGeVector3d(nan, 0, 1), WzGeVector3d(1, 0, 0)}, {WzGeVector3d(0, 0, 1), WzGeVector3d(nan, 0, 0)},
+          {WzGeVector3d(0, 0, 1), WzGeVector3d(HUGE_VAL, 1, 0)}})
+        EXPECT_EQ(WzDbHatchImpl::patternRotation(view, WzGeMatrix3d(), WzGeVector3d(0, 0, 1), direction, 0.2), 0.0);
+    // A direction far shorter than a unit (but not zero) turns the same way.
+    const double past = 2 * kPi - 0.3;
+    const WzGeVector3d tiny(2e-10 * std::cos(past), 2e-10 * std::sin(past), 0.0);
+    EXPECT_NEAR(WzDbHatchImpl::patternRotation(WzGeVector3d(0, 0, 1), WzGeMatrix3d(), WzGeVector3d(0, 0, 1), tiny, 0.0),
+                past, 1e-9);
 }
 } // namespace hatch_scale_data_test
