@@ -69,23 +69,34 @@ public:
     // The vertices of the stage loops pushed without a matrix: a cut at one
     // of them may meet a wedge of the region too thin for the probes below.
     std::vector<WzGePoint2d> loopVertices;
+    std::vector<WzGePoint3d> nearVertices;
     void check(const WzGePoint3d& p)
     {
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) std::abort();
         for (const WzGePoint2d& v : loopVertices)
             if (v.x == p.x && v.y == p.y) return;
         const double d = 1e-6 * (1 + std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z));
+        // A cut next to a stage vertex whose wedge is too thin for the ring
+        // of probes: the vertex itself is a probe.
+        nearVertices.clear();
+        for (const WzGePoint2d& v : loopVertices)
+            if (std::hypot(v.x - p.x, v.y - p.y) <= d) nearVertices.emplace_back(v.x, v.y, p.z);
         for (HvClip::ClipShape* s = pNode->clipSpace().firstShape(); s; s = s->next())
         {
             // The point, then a ring of probes (a wedge of the region at a
             // boundary vertex or crossing can be narrower than 45 degrees).
             bool kept = s->checkPoint(p);
-            for (int k = 0; k < 64 && !kept; ++k)
-            {
-                const double a = k * (M_PI / 32);
-                for (int dz = -1; dz <= 1 && !kept; ++dz)
-                    kept = s->checkPoint(WzGePoint3d(p.x + d * std::cos(a), p.y + d * std::sin(a), p.z + dz * d));
-            }
+            for (std::size_t k = 0; k < nearVertices.size() && !kept; ++k) kept = s->checkPoint(nearVertices[k]);
+            // Where two stage edges cross at a few degrees (a loop crossing
+            // itself), the kept wedge passes between these probes: a fine
+            // ring follows for the few points the coarse one misses.
+            for (int steps : {64, 4096})
+                for (int k = 0; k < steps && !kept; ++k)
+                {
+                    const double a = k * (2 * M_PI / steps);
+                    for (int dz = -1; dz <= 1 && !kept; ++dz)
+                        kept = s->checkPoint(WzGePoint3d(p.x + d * std::cos(a), p.y + d * std::sin(a), p.z + dz * d));
+                }
             if (kept) continue;
             if (std::getenv("CLIPEX_FUZZ_DEBUG"))
                 std::fprintf(stderr, "outside: %.17g %.17g %.17g of a %s\n", p.x, p.y, p.z,
