@@ -174,7 +174,19 @@ void addBoundsGroup(WzDbObject* pObject, const WzDbObjectId& hatchId)
         at.add(pHandle);
         at.string(1002, u"}");
     }
-    pObject->setXData(pChain.get());
+    try
+    {
+        pObject->setXData(pChain.get());
+    }
+    catch (const WzError& error)
+    {
+        // A boundary object whose data would pass the limit keeps what it
+        // has: the save goes on, told as for the reference's own record.
+        if (error.code() != eXDataSizeExceeded) throw;
+        WzDbDatabase* pDb = pObject->database();
+        if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
+            pServices->warning(eHatchRoundtripTooLarge, pObject->objectId().stub());
+    }
 }
 
 // Opens a boundary object for write; null when it cannot be opened.

@@ -475,6 +475,71 @@ TEST_F(HatchSaveRoundTripTest, RecordPastTheDataLimitIsToldAndLeftOut)
     EXPECT_FALSE(recorder.m_texts[0].isEmpty());
 }
 
+// A boundary object whose own data is near the limit cannot take the
+// hatch's back-reference: the save goes on, the host is told once, and the
+// object keeps its data as it was.
+TEST_F(HatchSaveRoundTripTest, BoundaryObjectPastItsDataLimitKeepsItsDataAndIsTold)
+{
+    class Recorder : public HvHostAppServices
+    {
+    public:
+        using HvHostAppServices::warning;
+        void warning(const void*, const WzString& text) override { m_texts.push_back(text); }
+        std::vector<WzString> m_texts;
+    };
+    WzSmartPtr<WzDbLine> pLine = resident<WzDbLine>();
+    {
+        // Filled up to the last item the limit takes: long items, then
+        // one-character ones, so that no back-reference group fits.
+        const WzResBufPtr pData = WzResBuf::newStringBuffer(1001, WzString(u"ACAD"));
+        WzResBuf* pLast = pData.get();
+        for (const int length : {250, 1})
+            for (;;)
+            {
+                const std::u16string text(std::size_t(length), u'x');
+                const WzResBufPtr pItem = WzResBuf::newStringBuffer(1000, WzString(text.c_str()));
+                pLast->setNextBuffer(pItem.get());
+                if (wztest::thrownCode([&] { pLine->setXData(pData.get()); }) != eOk)
+                {
+                    pLast->setNextBuffer(nullptr);
+                    break;
+                }
+                pLast = pItem.get();
+            }
+        pLine->setXData(pData.get());
+    }
+    WzSmartPtr<WzDbHatch> p = resident<WzDbHatch>();
+    p->setPattern(WzDbHatch::kUserDefined, WzString(u"_USER"));
+    WzArray<WzGePoint2d> square;
+    for (const auto& xy : {std::pair{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}, {0.0, 1.0}})
+        square.append(WzGePoint2d(xy.first, xy.second));
+    p->appendLoop(WzDbHatchLoop::kExternal | WzDbHatchLoop::kPolyline, square, WzArray<double>());
+    WzDbHatchImpl* r = rec(p.get());
+    r->m_associative = 1;
+    r->m_loops[0].m_sourceIds.append(pLine->objectId());
+    const WzDbObjectId lineId = pLine->objectId();
+    auto chainLength = [](const WzResBufPtr& pChain) {
+        int n = 0;
+        for (WzResBufPtr q = pChain; q; q = q->next()) ++n;
+        return n;
+    };
+    const int before = chainLength(pLine->xData(WzString(u"ACAD")));
+    pLine = nullptr;
+
+    WzStaticRxObject<Recorder> recorder;
+    m_pDb->setAppServices(&recorder);
+    WzDbObjectId replacement;
+    bool exchange = true;
+    WzDbObjectPtr pMade;
+    const WzResult thrown = wztest::thrownCode([&] { pMade = p->subDecomposeForSave(16, replacement, exchange); });
+    m_pDb->setAppServices(&m_services);
+    EXPECT_EQ(thrown, eOk);
+    EXPECT_TRUE(dynamic_cast<WzDbBlockReference*>(pMade.get()));
+    EXPECT_EQ(recorder.m_texts.size(), 1u);
+    const WzDbObjectPtr pAgain = lineId.openOrThrow(WzDb::kForRead);
+    EXPECT_EQ(chainLength(pAgain->xData(WzString(u"ACAD"))), before);
+}
+
 // A solid fill: block "*U", its record without the pattern group; with
 // SAVEROUNDTRIP off the reference carries no extended data; from R14 on no
 // reference is made.
