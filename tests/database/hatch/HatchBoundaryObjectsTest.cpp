@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "database/annotation/WzDbAnnotativeObjectPE.h"
 #include "database/annotation/WzDbContextDataSet.h"
@@ -813,6 +814,41 @@ TEST_F(HatchBoundaryObjectsTest, ArcsAndEllipsesFollowTheirEntities)
     }
 }
 
+// Every changing call refuses a hatch opened for read, as the setters do,
+// and leaves it and its boundary objects as they were.
+TEST_F(HatchBoundaryObjectsTest, AHatchOpenForReadTakesNoLoopAndKeepsItsAssociation)
+{
+    const WzDbObjectId a = line(0, 0, 2, 0);
+    WzDbObjectId id;
+    {
+        WzSmartPtr<WzDbHatch> pHatch = storedHatch();
+        pHatch->appendLoop(WzDbHatchLoop::kExternal, ids({line(0, 0, 4, 0), line(4, 0, 0, 0)}));
+        id = pHatch->objectId();
+    }
+    WzDbObjectPtr pRead = id.open(WzDb::kForRead);
+    auto* pHatch = static_cast<WzDbHatch*>(pRead.get());
+    ASSERT_TRUE(pHatch->associative());
+    EXPECT_EQ(thrownCode([&] { pHatch->appendLoop(WzDbHatchLoop::kExternal, ids({a})); }), eNotOpenedForWrite);
+    EXPECT_EQ(thrownCode([&] { pHatch->appendLoop(WzDbHatchLoop::kExternal, WzDbObjectIdArray()); }),
+              eNotOpenedForWrite);
+    EXPECT_EQ(thrownCode([&] { pHatch->setAssociative(false); }), eNotOpenedForWrite);
+    EXPECT_EQ(pHatch->numLoops(), 1u);
+    EXPECT_TRUE(pHatch->associative());
+    EXPECT_EQ(hrec(pHatch)->m_loops[0].m_sourceIds.length(), 2u);
+    EXPECT_FALSE(a.openOrThrow(WzDb::kForRead)->hasPersistentReactor(id));
+}
+
+// A circle seen edge on projects to a line of no width: a degenerate
+// ellipse (147), and the hatch keeps its loops.
+TEST_F(HatchBoundaryObjectsTest, ACircleSeenEdgeOnIsDegenerate)
+{
+    WzSmartPtr<WzDbHatch> pHatch = storedHatch();
+    const WzDbObjectId edgeOn = circle(WzGePoint3d(1, 2, 0), 3.0, WzGeVector3d(1, 0, 0));
+    EXPECT_EQ(thrownCode([&] { pHatch->appendLoop(WzDbHatchLoop::kExternal, ids({edgeOn})); }), eDegenerateGeometry);
+    EXPECT_EQ(pHatch->numLoops(), 0u);
+    EXPECT_FALSE(edgeOn.openOrThrow(WzDb::kForRead)->hasPersistentReactor(pHatch->objectId()));
+}
+
 // Stands in for the drawing's explode: a transformed copy of each entity of
 // the reference's block.
 class BlockCopyCollector : public WzGiDrawObjectForExplode
@@ -910,5 +946,52 @@ TEST_F(HatchBoundaryBlocksTest, ABlockGivesItsGeometryAndItsAttributesOnce)
     expectNear(edges[4].m_end, edges[1].m_start);
     // Block references are no text: the loop is no text box.
     EXPECT_EQ(hrec(pHatch.get())->m_loops[0].m_loopType, WzDbHatchLoop::kExternal);
+}
+
+// A chain of blocks each inserting the next one twice doubles its work at
+// every step: 30 deep it would give 2^29 copies of the last block. The
+// conversion stops at its budget of work with an error and changes nothing.
+TEST_F(HatchBoundaryBlocksTest, ABlockChainThatDoublesAtEachStepIsRefused)
+{
+    constexpr int kDepth = 30;
+    std::vector<WzDbObjectId> blocks;
+    for (int i = 0; i < kDepth; ++i)
+    {
+        const char16_t name[] = {u'C', char16_t(u'A' + i % 26), char16_t(u'A' + i / 26), 0};
+        blocks.push_back(addBlock(name, WzGePoint3d::kOrigin, false));
+    }
+    auto append = [&](const WzDbObjectId& block, WzDbEntity* pEntity) {
+        WzDbObjectPtr pObject = block.openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbBlockTableRecord>(pObject.get())->appendEntity(pEntity);
+    };
+    for (int i = 0; i + 1 < kDepth; ++i)
+        for (double x : {0.0, 1.0})
+        {
+            const WzDbBlockReferencePtr pInner = WzDbBlockReference::createObject();
+            pInner->setBlockTableRecord(blocks[i + 1]);
+            pInner->setPosition(WzGePoint3d(x, 0, 0));
+            append(blocks[i], pInner.get());
+        }
+    {
+        // The last block: one polyline of many sides, so that the budget is
+        // reached after a few copies of it.
+        const WzSmartPtr<WzDbPolyline> pRing = WzDbPolyline::createObject();
+        for (std::uint32_t k = 0; k < (1u << 17); ++k)
+            pRing->addVertexAt(k, WzGePoint2d(std::cos(k * 1e-4), std::sin(k * 1e-4)));
+        pRing->setClosed(true);
+        append(blocks.back(), pRing.get());
+    }
+    const WzDbObjectId referenceId = newReference(blocks[0])->objectId();
+    WzDbObjectId hatchId;
+    {
+        const WzSmartPtr<WzDbHatch> pNew = WzDbHatch::createObject();
+        hatchId = m_pDb->addObject(pNew.get(), m_pDb->modelSpaceBlockId());
+    }
+    const WzSmartPtr<WzDbHatch> pHatch = checkedCast<WzDbHatch>(hatchId.openOrThrow(WzDb::kForWrite).get());
+    WzDbObjectIdArray list;
+    list.append(referenceId);
+    EXPECT_EQ(thrownCode([&] { pHatch->appendLoop(WzDbHatchLoop::kExternal, list); }), eTooManyVertices);
+    EXPECT_EQ(pHatch->numLoops(), 0u);
+    EXPECT_FALSE(referenceId.openOrThrow(WzDb::kForRead)->hasPersistentReactor(hatchId));
 }
 } // namespace hatch_boundary_objects_test
