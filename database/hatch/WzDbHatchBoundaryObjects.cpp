@@ -52,6 +52,10 @@ constexpr double kBoundaryTolerance = 1e-10;
 // Nested explodes (blocks in blocks, anything that explodes into more) stop
 // this deep; a block already being converted gives nothing.
 constexpr int kMaxBoundaryDepth = 32;
+// The work one loop conversion may do: entities visited plus curves made.
+// Blocks that insert each other several times multiply it at every level,
+// so the depth alone does not bound it.
+constexpr std::size_t kMaxBoundaryWork = 1000000;
 
 // A boundary curve in world coordinates. Circular arcs are kept as the
 // elliptical arcs they equal (major axis along the reference direction), so
@@ -80,6 +84,14 @@ struct ConvertScope
 {
     WzDbObjectIdArray blocks;
     int depth = 0;
+    std::size_t visited = 0;     // entities converted so far
+    std::size_t earlierEdges = 0; // edges of the loop's earlier boundary objects
+
+    // Refuses the conversion once it has done more than its share of work.
+    void charge(const WorldCurves& out) const
+    {
+        if (visited + earlierEdges + out.size() > kMaxBoundaryWork) throw WzError(eTooManyVertices);
+    }
 };
 
 void addLine(WorldCurves& out, const WzGePoint3d& from, const WzGePoint3d& to)
@@ -242,6 +254,7 @@ void addMTextBox(WorldCurves& out, const WzDbMText* pText)
 }
 
 bool convertEntity(const WzDbEntity* pEntity, WorldCurves& out, ConvertScope& scope);
+bool convertOne(const WzDbEntity* pEntity, WorldCurves& out, ConvertScope& scope);
 
 // The pieces an entity explodes into, each converted by the same rules;
 // false when the explode gave none.
@@ -263,6 +276,15 @@ bool convertExploded(const WzDbEntity* pEntity, WorldCurves& out, ConvertScope& 
 }
 
 bool convertEntity(const WzDbEntity* pEntity, WorldCurves& out, ConvertScope& scope)
+{
+    ++scope.visited;
+    scope.charge(out);
+    const bool converted = convertOne(pEntity, out, scope);
+    scope.charge(out);
+    return converted;
+}
+
+bool convertOne(const WzDbEntity* pEntity, WorldCurves& out, ConvertScope& scope)
 {
     const std::size_t before = out.size();
     if (const auto* p = dynamic_cast<const WzDbLine*>(pEntity))
@@ -400,7 +422,9 @@ WzDbHatchEdge planeArcEdge(const WzGePoint2d& centre, const WzGeVector2d& a, con
 {
     WzDbHatchEdge e = wzHatchEllipseEdge(centre, a, b, start, end);
     const double major = std::hypot(e.m_majorAxis.x, e.m_majorAxis.y);
-    if (!(major > kBoundaryTolerance) || !std::isfinite(major)) throw WzError(eDegenerateGeometry);
+    // An arc seen edge on (no minor axis) is as degenerate as one of no size.
+    if (!(major > kBoundaryTolerance) || !std::isfinite(major) || !(e.m_radius * major > kBoundaryTolerance))
+        throw WzError(eDegenerateGeometry);
     if (std::fabs(e.m_radius - 1.0) * major > kBoundaryTolerance * std::max(1.0, major)) return e;
     // Counter-clockwise angles are those from the x axis plus the major
     // axis's angle; clockwise ones are counted the other way.
@@ -497,13 +521,14 @@ WzDbHatchLoop wzHatchLoopFromObjects(const WzDbHatchImpl& hatch, std::int32_t st
     loop.m_loopType = startFlags;
     const WzGeMatrix3d worldToPlane = hatch.planeToWorld().inverse();
     bool firstTextLike = false;
+    ConvertScope scope;
     for (std::uint32_t i = 0; i < ids.length(); ++i)
     {
         const WzDbObjectPtr pObject = ids[i].openOrThrow(openForWrite ? WzDb::kForWrite : WzDb::kForRead);
         const auto* pEntity = dynamic_cast<const WzDbEntity*>(pObject.get());
         if (!pEntity) throw WzError_NotThatKindOfClass(pObject ? pObject->dynamicClass() : nullptr, WzDbEntity::desc());
         WorldCurves curves;
-        ConvertScope scope;
+        scope.earlierEdges = loop.m_edges.size();
         convertEntity(pEntity, curves, scope);
         projectCurves(curves, worldToPlane, loop.edgeList());
         if (loop.m_loopType & WzDbHatchLoop::kPolyline) throw WzError(eInvalidInput);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "database/annotation/WzDbAnnotativeObjectPE.h"
 #include "database/annotation/WzDbContextDataSet.h"
@@ -20,14 +21,20 @@
 #include "database/curves/WzDbEllipse.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPolyline.h"
+#include "database/curves/WzDbSpline.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/hatch/WzDbHatch.h"
 #include "database/hatch/WzDbHatchBoundaryObjects.h"
 #include "database/hatch/WzDbHatchImpl.h"
+#include "database/meshes/WzDbFace.h"
+#include "database/mtext/WzDbMText.h"
 #include "database/objectmodel/WzDbCloneFilers.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/objectmodel/WzDbSubentityPath.h"
+#include "database/raster/WzDbRasterImage.h"
+#include "database/raster/WzDbRasterImageImpl.h"
+#include "database/raster/WzDbWipeout.h"
 #include "database/text/WzDbAttribute.h"
 #include "database/text/WzDbText.h"
 #include "geometry/base/WzGeMatrix2d.h"
@@ -813,6 +820,137 @@ TEST_F(HatchBoundaryObjectsTest, ArcsAndEllipsesFollowTheirEntities)
     }
 }
 
+// Every changing call refuses a hatch opened for read, as the setters do,
+// and leaves it and its boundary objects as they were.
+TEST_F(HatchBoundaryObjectsTest, AHatchOpenForReadTakesNoLoopAndKeepsItsAssociation)
+{
+    const WzDbObjectId a = line(0, 0, 2, 0);
+    WzDbObjectId id;
+    {
+        WzSmartPtr<WzDbHatch> pHatch = storedHatch();
+        pHatch->appendLoop(WzDbHatchLoop::kExternal, ids({line(0, 0, 4, 0), line(4, 0, 0, 0)}));
+        id = pHatch->objectId();
+    }
+    WzDbObjectPtr pRead = id.open(WzDb::kForRead);
+    auto* pHatch = static_cast<WzDbHatch*>(pRead.get());
+    ASSERT_TRUE(pHatch->associative());
+    EXPECT_EQ(thrownCode([&] { pHatch->appendLoop(WzDbHatchLoop::kExternal, ids({a})); }), eNotOpenedForWrite);
+    EXPECT_EQ(thrownCode([&] { pHatch->appendLoop(WzDbHatchLoop::kExternal, WzDbObjectIdArray()); }),
+              eNotOpenedForWrite);
+    EXPECT_EQ(thrownCode([&] { pHatch->setAssociative(false); }), eNotOpenedForWrite);
+    EXPECT_EQ(pHatch->numLoops(), 1u);
+    EXPECT_TRUE(pHatch->associative());
+    EXPECT_EQ(hrec(pHatch)->m_loops[0].m_sourceIds.length(), 2u);
+    EXPECT_FALSE(a.openOrThrow(WzDb::kForRead)->hasPersistentReactor(id));
+}
+
+// A circle seen edge on projects to a line of no width: a degenerate
+// ellipse (147), and the hatch keeps its loops.
+TEST_F(HatchBoundaryObjectsTest, ACircleSeenEdgeOnIsDegenerate)
+{
+    WzSmartPtr<WzDbHatch> pHatch = storedHatch();
+    const WzDbObjectId edgeOn = circle(WzGePoint3d(1, 2, 0), 3.0, WzGeVector3d(1, 0, 0));
+    EXPECT_EQ(thrownCode([&] { pHatch->appendLoop(WzDbHatchLoop::kExternal, ids({edgeOn})); }), eDegenerateGeometry);
+    EXPECT_EQ(pHatch->numLoops(), 0u);
+    EXPECT_FALSE(edgeOn.openOrThrow(WzDb::kForRead)->hasPersistentReactor(pHatch->objectId()));
+}
+
+// The frames and curves of splines, multiline texts, images, wipeouts and
+// 3D faces, seen along the hatch normal (Z): their points with z dropped.
+TEST_F(HatchBoundaryObjectsTest, SplinesTextsImagesAndFacesGiveTheirOutlines)
+{
+    WzSmartPtr<WzDbHatch> pHatch = storedHatch();
+    auto loop = [&](const WzDbObjectId& id) -> const std::vector<WzDbHatchEdge>& {
+        pHatch->appendLoop(WzDbHatchLoop::kExternal, ids({id}));
+        return hrec(pHatch.get())->m_loops.back().m_edges;
+    };
+    // Consecutive lines through the points, as the plane sees them.
+    auto expectLines = [](const std::vector<WzDbHatchEdge>& edges, std::initializer_list<WzGePoint2d> through) {
+        const std::vector<WzGePoint2d> p(through);
+        ASSERT_EQ(edges.size() + 1, p.size());
+        for (std::size_t i = 0; i < edges.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(edges[i].m_type, WzDbHatchEdge::kLine);
+            expectNear(edges[i].m_start, p[i]);
+            expectNear(edges[i].m_end, p[i + 1]);
+        }
+    };
+
+    {
+        SCOPED_TRACE("rational spline rising out of the plane");
+        const WzGePoint3d points[] = {{0, 0, 0}, {1, 2, 1}, {3, 3, 2}, {4, 0, 3}};
+        const WzDbObjectId id = entity<WzDbSpline>([&](WzDbSpline* p) {
+            WzArray<WzGePoint3d> control;
+            for (const WzGePoint3d& q : points) control.append(q);
+            WzArray<double> knots, weights;
+            for (double k : {0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 1.0}) knots.append(k);
+            for (double w : {1.0, 2.0, 2.0, 1.0}) weights.append(w);
+            p->setNurbsData(3, true, false, false, control, knots, weights, 0.0);
+        });
+        const std::vector<WzDbHatchEdge>& edges = loop(id);
+        ASSERT_EQ(edges.size(), 1u);
+        const WzDbHatchEdge& e = edges[0];
+        EXPECT_EQ(e.m_type, WzDbHatchEdge::kSpline);
+        EXPECT_EQ(e.m_degree, 3);
+        EXPECT_TRUE(e.m_rational);
+        EXPECT_FALSE(e.m_periodic);
+        ASSERT_EQ(e.m_controlPoints.length(), 4u);
+        for (std::uint32_t i = 0; i < 4; ++i) expectNear(e.m_controlPoints[i], WzGePoint2d(points[i].x, points[i].y));
+        ASSERT_EQ(e.m_knots.length(), 8u);
+        EXPECT_DOUBLE_EQ(e.m_knots[3], 0.0);
+        EXPECT_DOUBLE_EQ(e.m_knots[4], 1.0);
+        ASSERT_EQ(e.m_weights.length(), 4u);
+        EXPECT_DOUBLE_EQ(e.m_weights[1], 2.0);
+    }
+    {
+        SCOPED_TRACE("multiline text: its text a quarter of the height out, round the left side last");
+        const WzDbObjectId id = entity<WzDbMText>([](WzDbMText* p) {
+            p->setLocation(WzGePoint3d(5, 5, 0));
+            p->setTextHeight(2.0);
+            p->setWidth(20.0);
+            p->setContents(WzString(u"AB"));
+        });
+        WzArray<WzGePoint3d> tight;  // top left, top right, bottom left, bottom right
+        checkedCast<WzDbMText>(id.openOrThrow(WzDb::kForRead).get())->getActualBoundingPoints(tight);
+        ASSERT_EQ(tight.length(), 4u);
+        const double m = 0.5;
+        const WzGePoint2d topLeft(tight[0].x - m, tight[0].y + m), topRight(tight[1].x + m, tight[1].y + m);
+        const WzGePoint2d bottomLeft(tight[2].x - m, tight[2].y - m), bottomRight(tight[3].x + m, tight[3].y - m);
+        expectLines(loop(id), {topLeft, topRight, bottomRight, bottomLeft, topLeft});
+        EXPECT_TRUE(hrec(pHatch.get())->m_loops.back().m_loopType & WzDbHatchLoop::kTextbox);
+    }
+    {
+        SCOPED_TRACE("raster image: its frame from origin, u and v");
+        const WzDbObjectId id = entity<WzDbRasterImage>([](WzDbRasterImage* p) {
+            auto* pImpl = static_cast<WzDbRasterImageImpl*>(WzDbObjectImpl::getImpl(p));
+            pImpl->m_imageSize[0] = 100.0;
+            pImpl->m_imageSize[1] = 50.0;
+            ASSERT_TRUE(p->setOrientation(WzGePoint3d(1, 1, 0), WzGeVector3d(4, 0, 2), WzGeVector3d(0, 3, 0)));
+        });
+        expectLines(loop(id), {{1, 1}, {5, 1}, {5, 4}, {1, 4}, {1, 1}});
+    }
+    {
+        SCOPED_TRACE("wipeout: its boundary as given, not closed by the hatch");
+        const WzDbObjectId id = entity<WzDbWipeout>([](WzDbWipeout* p) {
+            WzArray<WzGePoint3d> points;
+            for (const WzGePoint3d& q : {WzGePoint3d(1, 1, 2), WzGePoint3d(5, 1, 2), WzGePoint3d(5, 4, 2)})
+                points.append(q);
+            p->setFrom(points);
+            p->setDisplayOption(WzDbRasterImage::kClip, true);
+        });
+        expectLines(loop(id), {{1, 1}, {5, 1}, {5, 4}});
+    }
+    {
+        SCOPED_TRACE("3D face: vertex 0 to 1, 1 to 2, 2 to 3, 3 to 0");
+        const WzDbObjectId id = entity<WzDbFace>([](WzDbFace* p) {
+            const WzGePoint3d corners[] = {{0, 0, 0}, {4, 0, 1}, {4, 3, 2}, {0, 3, 3}};
+            for (std::uint16_t i = 0; i < 4; ++i) ASSERT_EQ(p->setVertexAt(i, corners[i]), eOk);
+        });
+        expectLines(loop(id), {{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}});
+    }
+}
+
 // Stands in for the drawing's explode: a transformed copy of each entity of
 // the reference's block.
 class BlockCopyCollector : public WzGiDrawObjectForExplode
@@ -910,5 +1048,52 @@ TEST_F(HatchBoundaryBlocksTest, ABlockGivesItsGeometryAndItsAttributesOnce)
     expectNear(edges[4].m_end, edges[1].m_start);
     // Block references are no text: the loop is no text box.
     EXPECT_EQ(hrec(pHatch.get())->m_loops[0].m_loopType, WzDbHatchLoop::kExternal);
+}
+
+// A chain of blocks each inserting the next one twice doubles its work at
+// every step: 30 deep it would give 2^29 copies of the last block. The
+// conversion stops at its budget of work with an error and changes nothing.
+TEST_F(HatchBoundaryBlocksTest, ABlockChainThatDoublesAtEachStepIsRefused)
+{
+    constexpr int kDepth = 30;
+    std::vector<WzDbObjectId> blocks;
+    for (int i = 0; i < kDepth; ++i)
+    {
+        const char16_t name[] = {u'C', char16_t(u'A' + i % 26), char16_t(u'A' + i / 26), 0};
+        blocks.push_back(addBlock(name, WzGePoint3d::kOrigin, false));
+    }
+    auto append = [&](const WzDbObjectId& block, WzDbEntity* pEntity) {
+        WzDbObjectPtr pObject = block.openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbBlockTableRecord>(pObject.get())->appendEntity(pEntity);
+    };
+    for (int i = 0; i + 1 < kDepth; ++i)
+        for (double x : {0.0, 1.0})
+        {
+            const WzDbBlockReferencePtr pInner = WzDbBlockReference::createObject();
+            pInner->setBlockTableRecord(blocks[i + 1]);
+            pInner->setPosition(WzGePoint3d(x, 0, 0));
+            append(blocks[i], pInner.get());
+        }
+    {
+        // The last block: one polyline of many sides, so that the budget is
+        // reached after a few copies of it.
+        const WzSmartPtr<WzDbPolyline> pRing = WzDbPolyline::createObject();
+        for (std::uint32_t k = 0; k < (1u << 17); ++k)
+            pRing->addVertexAt(k, WzGePoint2d(std::cos(k * 1e-4), std::sin(k * 1e-4)));
+        pRing->setClosed(true);
+        append(blocks.back(), pRing.get());
+    }
+    const WzDbObjectId referenceId = newReference(blocks[0])->objectId();
+    WzDbObjectId hatchId;
+    {
+        const WzSmartPtr<WzDbHatch> pNew = WzDbHatch::createObject();
+        hatchId = m_pDb->addObject(pNew.get(), m_pDb->modelSpaceBlockId());
+    }
+    const WzSmartPtr<WzDbHatch> pHatch = checkedCast<WzDbHatch>(hatchId.openOrThrow(WzDb::kForWrite).get());
+    WzDbObjectIdArray list;
+    list.append(referenceId);
+    EXPECT_EQ(thrownCode([&] { pHatch->appendLoop(WzDbHatchLoop::kExternal, list); }), eTooManyVertices);
+    EXPECT_EQ(pHatch->numLoops(), 0u);
+    EXPECT_FALSE(referenceId.openOrThrow(WzDb::kForRead)->hasPersistentReactor(hatchId));
 }
 } // namespace hatch_boundary_objects_test
