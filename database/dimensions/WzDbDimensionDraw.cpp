@@ -19,6 +19,8 @@
 #include "graphics/gi/WzGiGeometry.h"
 #include "graphics/gi/WzGiViewport.h"
 #include "graphics/gi/WzGiWorldDraw.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
 
 namespace
 {
@@ -89,7 +91,18 @@ WzSmartPtr<WzDbBlockTableRecord> dimBlockForDraw(WzGiCommonDraw* pDraw, const Wz
     auto* pWritable = const_cast<WzDbDimension*>(pDimension);
     const bool wasWritable = pWritable->isWriteEnabled();
     if (!wasWritable && pWritable->upgradeOpen() != eOk) return pBlock;
-    updateDimBlock(pWritable, true);
+    // Scale data of another kind stop the rebuild: the dimension then draws
+    // what it has, and the host hears why.
+    try
+    {
+        updateDimBlock(pWritable, true);
+    }
+    catch (const WzError& error)
+    {
+        if (WzDbDatabase* pDb = pWritable->database())
+            if (WzDbHostAppServices* pServices = pDb->appServices())
+                pServices->warning(error.code(), pWritable->objectId().stub());
+    }
     if (!wasWritable && pWritable->isWriteEnabled()) pWritable->downgradeOpen();
     return blockId(id) ? openDimBlock(id) : pBlock;
 }

@@ -17,6 +17,7 @@
 #include "database/annotation/WzDbDimensionObjectContextData.h"
 #include "database/annotation/WzDbObjectContext.h"
 #include "database/annotation/WzDbObjectContextPE.h"
+#include "database/annotation/WzDbTextObjectContextData.h"
 #include "database/annotation/WzDbScale.h"
 #include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbLine.h"
@@ -578,5 +579,24 @@ TEST_F(AnnotativeRebuildTest, ClosingAChangedAnnotativeDimensionRebuildsEachScal
     EXPECT_NEAR(extensionEnd(closed[1]), 6.0 + 0.18 * 4.0, 1e-9);
     EXPECT_NEAR(extensionEnd(closed[0]), 6.0 + 0.18, 1e-9);
     EXPECT_TRUE(m_recording.codes.empty());
+}
+// A file may put data of another kind among a dimension's scales: drawing it
+// without a block ends, with a warning, instead of throwing out of the draw.
+TEST_F(AnnotativeRebuildTest, ScaleDataOfAnotherKindEndTheDrawWithAWarning)
+{
+    WzDbAnnotationScaleCollection* pScales = annotationScaleCollection(m_pDb.get());
+    ASSERT_EQ(pScales->setCurrentContext(pScales->getContext(WzString(u"1:1")).get()), eOk);
+    const auto pDim = rotated({0, 6, 0});
+    const auto* pAnnotative = static_cast<const WzDbAnnotativeObjectPE*>(wzAnnotativeEntityPE());
+    ASSERT_EQ(pAnnotative->setAnnotative(pDim.get(), true), eOk);
+    const auto pForeign = WzDbTextObjectContextData::createObject();
+    pForeign->setContext(pScales->getContext(WzString(u"1:4")).get());
+    wzContextDataSet(pDim.get())->findCollection(WzString(kWzAnnotationScalesCollection))->add(pForeign.get());
+    BlockRecordingDraw vd;
+    vd.ctx.pDb = m_pDb.get();
+    EXPECT_NO_THROW(pDim->subViewportDraw(&vd));
+    // The default scale was rebuilt before the foreign entry stopped the loop.
+    EXPECT_EQ(vd.geometry_.blocks.size(), 1u);
+    EXPECT_EQ(m_recording.codes.size(), 1u);
 }
 } // namespace annotative_rebuild_test
