@@ -9,6 +9,7 @@
 #include "database/dimensions/WzDimVarAudit.h"
 #include "database/dimensions/WzDbDimensionImpl.h"
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
+#include "database/dimensions/WzDbDimensionRecomputePE.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
@@ -169,6 +170,9 @@ void WzDbDimension::subClose()
                     setDimscaleOverride(this, 1.0, false);
                     if (!graphics) pImpl->clearFlags(WzDbObjectImpl::kGraphicsChanged);
                 }
+                // Each annotation scale's block follows the dimension's
+                // changes; other dimensions rebuild a missing block on draw.
+                if (isAnnotative() && !isConstraintDimension(this)) updateDimBlock(this, false);
                 if (isNewlyCreated() || eraseStatusChanged())
                     if (const WzSmartPtr<WzDbDimStyleTableRecord> p = styleForReactors(styleId))
                         if (!p->hasPersistentReactor(objectId())) p->addPersistentReactor(objectId());

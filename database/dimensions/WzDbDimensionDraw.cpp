@@ -19,6 +19,8 @@
 #include "graphics/gi/WzGiGeometry.h"
 #include "graphics/gi/WzGiViewport.h"
 #include "graphics/gi/WzGiWorldDraw.h"
+#include "runtime/WzDbHostAppServices.h"
+#include "runtime/WzError.h"
 
 namespace
 {
@@ -48,13 +50,6 @@ private:
     bool m_pushed;
 };
 
-// Layer "*ADSK_CONSTRAINTS" (exact case) marks a dimensional constraint.
-bool isConstraintDimension(const WzDbDimension* pDimension)
-{
-    const WzDbObjectId layer = pDimension->layerId();
-    return !layer.isNull() && symbolRecordName(layer) == WzString(u"*ADSK_CONSTRAINTS");
-}
-
 // The block record an id names, or null: an id that opens no block record
 // is a missing block, which draws nothing.
 WzSmartPtr<WzDbBlockTableRecord> openDimBlock(const WzDbObjectId& blockId)
@@ -64,31 +59,6 @@ WzSmartPtr<WzDbBlockTableRecord> openDimBlock(const WzDbObjectId& blockId)
     if (blockId.openObject(pObject, WzDb::kForRead, false) != eOk || !pObject)
         return WzSmartPtr<WzDbBlockTableRecord>();
     return tryCast<WzDbBlockTableRecord>(pObject.get());
-}
-
-// A missing block is rebuilt once through the kind's recompute protocol
-// (none without the module): the rebuilt block is then drawn.
-WzSmartPtr<WzDbBlockTableRecord> rebuiltDimBlock(const WzDbDimension* pDimension)
-{
-    const WzSmartPtr<WzDbDimensionRecomputePE> pRecompute = dimensionRecomputePE(pDimension);
-    if (!pRecompute || !pDimension->isDatabaseResident()) return WzSmartPtr<WzDbBlockTableRecord>();
-    auto* pWritable = const_cast<WzDbDimension*>(pDimension);
-    const bool wasWritable = pWritable->isWriteEnabled();
-    pRecompute->rebuildDimBlock(pWritable, nullptr);
-    if (!wasWritable && pWritable->isWriteEnabled()) pWritable->downgradeOpen();
-    return openDimBlock(pWritable->dimBlockId());
-}
-
-// The block under the block transform; a block that is or holds its owner
-// ends in the nested-draw guard of the geometry.
-void drawDimBlock(const WzDbDimension* pDimension, WzGiGeometry& geometry, const WzDbObjectId& blockId,
-                  bool rebuildMissing = false)
-{
-    WzSmartPtr<WzDbBlockTableRecord> pBlock = openDimBlock(blockId);
-    if (!pBlock && rebuildMissing) pBlock = rebuiltDimBlock(pDimension);
-    if (!pBlock) return;
-    DimBlockTransformScope placed(geometry, pDimension->blockTransform());
-    geometry.draw(pBlock.get());
 }
 
 // The block of the draw's annotation scale; null when the scale has none.
@@ -102,7 +72,58 @@ bool contextBlockForDraw(WzGiCommonDraw* pDraw, const WzDbDimension* pDimension,
         blockId = drawnDimension(pDimension)->m_dimBlockId;
     return true;
 }
+
+// The block to draw: the dimension's own, or that of the draw's annotation
+// scale. A missing one is rebuilt once through the kind's recompute protocol
+// (every scale of an annotative dimension at once), then drawn; a block that
+// exists is drawn as it is.
+WzSmartPtr<WzDbBlockTableRecord> dimBlockForDraw(WzGiCommonDraw* pDraw, const WzDbDimension* pDimension,
+                                                 bool annotative)
+{
+    const auto blockId = [&](WzDbObjectId& id) {
+        id = drawnDimension(pDimension)->m_dimBlockId;
+        return !annotative || contextBlockForDraw(pDraw, pDimension, id);
+    };
+    WzDbObjectId id;
+    if (!blockId(id)) return WzSmartPtr<WzDbBlockTableRecord>();
+    WzSmartPtr<WzDbBlockTableRecord> pBlock = openDimBlock(id);
+    if (pBlock || !dimensionRecomputePE(pDimension) || !pDimension->isDatabaseResident()) return pBlock;
+    auto* pWritable = const_cast<WzDbDimension*>(pDimension);
+    const bool wasWritable = pWritable->isWriteEnabled();
+    if (!wasWritable && pWritable->upgradeOpen() != eOk) return pBlock;
+    // Scale data of another kind stop the rebuild: the dimension then draws
+    // what it has, and the host hears why.
+    try
+    {
+        updateDimBlock(pWritable, true);
+    }
+    catch (const WzError& error)
+    {
+        if (WzDbDatabase* pDb = pWritable->database())
+            if (WzDbHostAppServices* pServices = pDb->appServices())
+                pServices->warning(error.code(), pWritable->objectId().stub());
+    }
+    if (!wasWritable && pWritable->isWriteEnabled()) pWritable->downgradeOpen();
+    return blockId(id) ? openDimBlock(id) : pBlock;
+}
+
+// The block under the block transform; a block that is or holds its owner
+// ends in the nested-draw guard of the geometry.
+void drawDimBlock(WzGiCommonDraw* pDraw, const WzDbDimension* pDimension, WzGiGeometry& geometry, bool annotative)
+{
+    const WzSmartPtr<WzDbBlockTableRecord> pBlock = dimBlockForDraw(pDraw, pDimension, annotative);
+    if (!pBlock) return;
+    DimBlockTransformScope placed(geometry, pDimension->blockTransform());
+    geometry.draw(pBlock.get());
+}
 } // namespace
+
+// Layer "*ADSK_CONSTRAINTS" (exact case) marks a dimensional constraint.
+bool isConstraintDimension(const WzDbDimension* pDimension)
+{
+    const WzDbObjectId layer = pDimension->layerId();
+    return !layer.isNull() && symbolRecordName(layer) == WzString(u"*ADSK_CONSTRAINTS");
+}
 
 std::uint32_t WzDbDimension::subSetAttributes(WzGiDrawableTraits* pTraits)
 {
@@ -112,7 +133,7 @@ std::uint32_t WzDbDimension::subSetAttributes(WzGiDrawableTraits* pTraits)
 
 bool WzDbDimension::subWorldDraw(WzGiWorldDraw* pWd)
 {
-    const WzDbDimensionImpl* p = drawnDimension(this);
+    static_cast<void>(drawnDimension(this));
     if (!pWd) return true;
     const bool annotative = isAnnotative();
     if (annotative && int(pWd->regenType()) < int(kWzGiForExtents)) return false;
@@ -122,9 +143,7 @@ bool WzDbDimension::subWorldDraw(WzGiWorldDraw* pWd)
         WzDbDatabase* pDb = database();
         return !(pDb && pDb->getDYNCONSTRAINTDISPLAY());
     }
-    WzDbObjectId blockId = p->m_dimBlockId;
-    if (annotative && !contextBlockForDraw(pWd, this, blockId)) return true;
-    drawDimBlock(this, pWd->geometry(), blockId, !annotative);
+    drawDimBlock(pWd, this, pWd->geometry(), annotative);
     return true;
 }
 
@@ -134,9 +153,7 @@ void WzDbDimension::subViewportDraw(WzGiViewportDraw* pVd)
     // A constraint is drawn at a fixed screen size from a rebuilt block,
     // which needs the block recompute: until then it draws nothing.
     if (isConstraintDimension(this)) return;
-    WzDbObjectId blockId = drawnDimension(this)->m_dimBlockId;
-    if (isAnnotative() && !contextBlockForDraw(pVd, this, blockId)) return;
-    drawDimBlock(this, pVd->geometry(), blockId);
+    drawDimBlock(pVd, this, pVd->geometry(), isAnnotative());
 }
 
 WzResult WzDbDimension::subExplode(WzArray<WzRxObjectPtr>& entities) const

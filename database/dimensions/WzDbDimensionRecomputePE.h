@@ -31,3 +31,13 @@ class WzDbDimensionRecomputePE : public WzRxObject
 
 // The protocol attached to the dimension's class, or null (no module).
 WzSmartPtr<WzDbDimensionRecomputePE> dimensionRecomputePE(const WzDbDimension* pDimension);
+
+// Rebuilds the block when it is due: when forced on a write-open dimension,
+// else only after its graphics changed (not while undo replays, not when
+// erased). A dimension with per-scale data rebuilds once per annotation
+// scale, each scale current in turn, and stores the data back; the
+// default scale's block becomes the dimension's. Nothing without the module.
+void updateDimBlock(WzDbDimension* pDimension, bool force);
+// Layer "*ADSK_CONSTRAINTS" (exact case) marks a dimensional constraint,
+// which is never rebuilt through the normal path.
+bool isConstraintDimension(const WzDbDimension* pDimension);

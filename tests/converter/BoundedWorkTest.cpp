@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "converter/CConverter.h"
 #include "converter/CIMGRender.h"
@@ -239,4 +240,78 @@ TEST(BoundedWorkTest, LongTextStopsAtTheBudget)
     EXPECT_EQ(whole.result, ConvResult::kOk);
     EXPECT_EQ(whole.prompt, "");
     EXPECT_GT(whole.ink, 50u);
+}
+
+namespace
+{
+std::string point(int code, double x, double y)
+{
+    return grp(code, num(x)) + grp(code + 10, num(y)) + grp(code + 20, "0");
+}
+
+// A rotated dimension without a block whose extension dictionary (handle
+// `dictionary`) holds its break data.
+std::string blocklessDimension(const std::string& handle, const std::string& dictionary, double x1, double y1,
+                               double x2, double y2, double angle)
+{
+    return grp(0, "DIMENSION") + grp(5, handle) + grp(102, "{ACAD_XDICTIONARY") + grp(360, dictionary) +
+           grp(102, "}") + grp(100, "AcDbEntity") + grp(8, "0") + grp(100, "AcDbDimension") + point(10, 5.0, 5.0) +
+           point(11, 5.0, 5.0) + grp(70, "32") + grp(1, "") + grp(100, "AcDbAlignedDimension") +
+           point(13, x1, y1) + point(14, x2, y2) + grp(50, num(angle)) + grp(100, "AcDbRotatedDimension");
+}
+
+// The extension dictionary of `dimension` with break data naming each of
+// `crossing` as a reference that cuts it.
+std::string breakData(const std::string& dictionary, const std::string& data, const std::string& dimension,
+                      const std::vector<std::string>& crossing)
+{
+    std::string s = grp(0, "DICTIONARY") + grp(5, dictionary) + grp(330, dimension) + grp(100, "AcDbDictionary") +
+                    grp(280, "1") + grp(3, "ACAD_BREAKDATA") + grp(360, data);
+    s += grp(0, "BREAKDATA") + grp(5, data) + grp(330, dictionary) + grp(100, "AcDbBreakData") + grp(70, "0") +
+         grp(330, dimension) + grp(90, std::to_string(crossing.size()));
+    for (const std::string& handle : crossing)
+        s += grp(100, "AcDbBreakPointRef") + grp(71, "0") + grp(72, "0") + grp(91, "0") + point(10, 0.0, 0.0) +
+             point(11, 0.0, 0.0) + grp(331, handle) + grp(73, "0") + grp(92, "0");
+    return s;
+}
+} // namespace
+
+// Two dimensions without blocks whose lines cross, each with break data
+// naming the other and a block that inserts itself and crosses both: the
+// drawing converts, each dimension rebuilt once inside the other's rebuild
+// and the self-insertion cut by the nesting guard.
+TEST(BoundedWorkTest, CrossingBlocklessDimensionsAndASelfInsertingBlockConvert)
+{
+    const auto loopInsert = [](const std::string& handle) {
+        return grp(0, "INSERT") + grp(5, handle) + grp(100, "AcDbEntity") + grp(8, "0") +
+               grp(100, "AcDbBlockReference") + grp(2, "LOOP") + point(10, 0.0, 0.0);
+    };
+    const std::string loop = grp(0, "BLOCK") + grp(5, "30") + grp(330, "2F") + grp(100, "AcDbEntity") +
+                             grp(8, "0") + grp(100, "AcDbBlockBegin") + grp(2, "LOOP") + grp(70, "0") +
+                             point(10, 0.0, 0.0) + grp(3, "LOOP") + grp(0, "LINE") + grp(5, "32") +
+                             grp(100, "AcDbEntity") + grp(8, "0") + grp(100, "AcDbLine") + point(10, 2.0, -20.0) +
+                             point(11, 2.0, 20.0) + loopInsert("33") + grp(0, "ENDBLK") + grp(5, "31") + grp(330, "2F") +
+                             grp(100, "AcDbEntity") + grp(8, "0") + grp(100, "AcDbBlockEnd");
+    const std::string tables = grp(0, "SECTION") + grp(2, "TABLES") + grp(0, "TABLE") + grp(2, "BLOCK_RECORD") +
+                               grp(5, "1") + grp(100, "AcDbSymbolTable") + grp(70, "1") + grp(0, "BLOCK_RECORD") +
+                               grp(5, "2F") + grp(330, "1") + grp(100, "AcDbSymbolTableRecord") +
+                               grp(100, "AcDbBlockTableRecord") + grp(2, "LOOP") + grp(0, "ENDTAB") +
+                               grp(0, "ENDSEC");
+    const std::string entities = blocklessDimension("A1", "D1", 0.0, 0.0, 10.0, 0.0, 0.0) +
+                                 blocklessDimension("A2", "D2", 0.0, 0.0, 0.0, 10.0, 90.0) +
+                                 loopInsert("A3");
+    const std::string objects = grp(0, "DICTIONARY") + grp(5, "C") + grp(100, "AcDbDictionary") +
+                                breakData("D1", "E1", "A1", {"A2", "A3"}) + breakData("D2", "E2", "A2", {"A1", "A3"});
+    const std::string drawing = grp(0, "SECTION") + grp(2, "HEADER") + grp(9, "$ACADVER") + grp(1, "AC1015") +
+                                grp(9, "$HANDSEED") + grp(5, "FFFF") + grp(0, "ENDSEC") + tables +
+                                grp(0, "SECTION") + grp(2, "BLOCKS") + loop + grp(0, "ENDSEC") + grp(0, "SECTION") + grp(2, "ENTITIES") +
+                                entities + grp(0, "ENDSEC") + grp(0, "SECTION") + grp(2, "OBJECTS") + objects +
+                                grp(0, "ENDSEC") + grp(0, "EOF");
+    const Converted out = convertDrawing(drawing, 20000);
+    ASSERT_EQ(out.loaded, ConvResult::kOk);
+    EXPECT_TRUE(out.result == ConvResult::kOk || out.result == ConvResult::kPartial) << out.prompt;
+    EXPECT_TRUE(std::isfinite(out.width) && std::isfinite(out.height));
+    // The loop's line runs 40 units up: the view spans it.
+    EXPECT_GE(out.height, 40.0);
+    EXPECT_GT(out.ink, 50u);
 }

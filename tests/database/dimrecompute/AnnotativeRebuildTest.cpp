@@ -4,14 +4,20 @@
 // for the default data), and the block the scale names.
 
 #include "DimRebuildFixture.h"
+#include "../RecordingDraw.h"
 
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "database/annotation/WzDbAnnotativeObjectPE.h"
+#include "database/annotation/WzDbContextDataSet.h"
 #include "database/annotation/WzDbDimensionObjectContextData.h"
 #include "database/annotation/WzDbObjectContext.h"
+#include "database/annotation/WzDbObjectContextPE.h"
+#include "database/annotation/WzDbTextObjectContextData.h"
 #include "database/annotation/WzDbScale.h"
 #include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbLine.h"
@@ -28,6 +34,20 @@
 
 namespace annotative_rebuild_test
 {
+// A viewport pass that keeps the blocks drawn into it.
+class BlockRecordingGeometry : public draw_test::RecordingViewportGeometry
+{
+public:
+    void draw(WzGiDrawable* pDrawable) override
+    {
+        if (const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pDrawable))
+            blocks.push_back(pBlock->objectId());
+    }
+    std::vector<WzDbObjectId> blocks;
+};
+using BlockRecordingDraw = draw_test::ViewportDrawOf<draw_test::RecordingTraits, BlockRecordingGeometry,
+                                                      draw_test::TestViewport>;
+
 class AnnotativeRebuildTest : public dim_rebuild_test::DimRebuildFixture
 {
 protected:
@@ -438,5 +458,145 @@ TEST_F(AnnotativeRebuildTest, HostileScaleDataEndFiniteOrReportedAndLeaveTheDime
         const WzGePoint3d at = pDim->textPosition();
         EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
     }
+}
+// Drawn at each annotation scale in turn, an annotative dimension shows
+// that scale's own block; a scale added without a block gets one from the
+// first draw that needs it, which rebuilds every scale: the dimension's
+// block is the default scale's again, its own once more, and every block is
+// stored with the scale's data.
+TEST_F(AnnotativeRebuildTest, EachScaleDrawsItsOwnBlockAndAScaleWithoutOneGetsItOnDraw)
+{
+    const auto pDim = rotated({0, 6, 0});
+    rebuild(pDim.get());
+    const WzDbObjectId own = pDim->dimBlockId();
+    ASSERT_FALSE(own.isNull());
+    WzDbAnnotationScaleCollection* pScales = annotationScaleCollection(m_pDb.get());
+    ASSERT_EQ(pScales->setCurrentContext(pScales->getContext(WzString(u"1:1")).get()), eOk);
+    const auto* pAnnotative = static_cast<const WzDbAnnotativeObjectPE*>(wzAnnotativeEntityPE());
+    ASSERT_EQ(pAnnotative->setAnnotative(pDim.get(), true), eOk);
+    const WzDbObjectContextPtr pQuarterScale = pScales->getContext(WzString(u"1:4"));
+    ASSERT_EQ(queryObjectContextInterface(pDim.get())->addContext(pDim.get(), pQuarterScale.get()), eOk);
+    ASSERT_TRUE(pDim->isAnnotative());
+    const WzDbContextDataList* pList =
+        wzContextDataSet(pDim.get())->findCollection(WzString(kWzAnnotationScalesCollection));
+    ASSERT_EQ(pList->size(), 2u);
+    const auto pQuarter = checkedCast<WzDbDimensionObjectContextData>(pList->entry(1).m_pData.get());
+    ASSERT_TRUE(pQuarter->dimensionBlockId().isNull());
+    const auto pDefaultData = checkedCast<WzDbDimensionObjectContextData>(pList->entry(0).m_pData.get());
+    EXPECT_TRUE(pDefaultData->isDefault());
+    EXPECT_EQ(pDefaultData->dimensionBlockId(), own);
+
+    const auto drawnAt = [&](const char16_t* name) {
+        EXPECT_EQ(pScales->setCurrentContext(pScales->getContext(WzString(name)).get()), eOk);
+        BlockRecordingDraw vd;
+        vd.ctx.pDb = m_pDb.get();
+        pDim->subViewportDraw(&vd);
+        return vd.geometry_.blocks;
+    };
+    // Extension line 1 passes the dimension line by DIMEXE times DIMSCALE.
+    const auto extensionEnd = [](const WzDbObjectId& block) {
+        const WzDbObjectPtr pObject = block.open(WzDb::kForRead);
+        const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pObject.get());
+        if (!pBlock) return -1.0;
+        for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+        {
+            const WzDbObjectPtr pEntity = it->objectId().open(WzDb::kForRead);
+            if (const auto* pLine = dynamic_cast<const WzDbLine*>(pEntity.get())) return pLine->endPoint().y;
+        }
+        return -1.0;
+    };
+
+    const std::vector<WzDbObjectId> atQuarter = drawnAt(u"1:4");
+    ASSERT_EQ(atQuarter.size(), 1u);
+    EXPECT_NE(atQuarter[0], own);
+    EXPECT_EQ(pQuarter->dimensionBlockId(), atQuarter[0]);
+    EXPECT_NEAR(extensionEnd(atQuarter[0]), 6.0 + 0.18 * 4.0, 1e-9);
+    // The default scale's data shared the dimension's block; it now has one
+    // of its own, which is the dimension's.
+    const WzDbObjectId atDefault = pDefaultData->dimensionBlockId();
+    EXPECT_EQ(pDim->dimBlockId(), atDefault);
+    EXPECT_NE(atDefault, atQuarter[0]);
+    EXPECT_TRUE(pDim->isSingleUseBlock());
+    // The scale that was current before the rebuild is current again.
+    EXPECT_EQ(pScales->currentContext(nullptr).get(), pQuarterScale.get());
+    // The blocks are stored with the scales' data, not only in the copies.
+    for (const auto& [index, block] : {std::pair<std::size_t, WzDbObjectId>{0, atDefault}, {1, atQuarter[0]}})
+    {
+        ASSERT_FALSE(pList->entry(index).m_dataId.isNull());
+        const WzDbObjectPtr pStored = pList->entry(index).m_dataId.open(WzDb::kForRead);
+        const auto* pStoredData = dynamic_cast<const WzDbDimensionObjectContextData*>(pStored.get());
+        ASSERT_TRUE(pStoredData);
+        EXPECT_EQ(pStoredData->dimensionBlockId(), block);
+    }
+
+    const std::vector<WzDbObjectId> atOne = drawnAt(u"1:1");
+    ASSERT_EQ(atOne.size(), 1u);
+    EXPECT_EQ(atOne[0], atDefault);
+    EXPECT_NEAR(extensionEnd(atDefault), 6.0 + 0.18, 1e-9);
+    // A block that exists is drawn as it is.
+    EXPECT_EQ(drawnAt(u"1:4"), atQuarter);
+    EXPECT_TRUE(m_recording.codes.empty());
+}
+// Closed after a change, an annotative dimension rebuilds every scale's
+// block, a scale that had none included.
+TEST_F(AnnotativeRebuildTest, ClosingAChangedAnnotativeDimensionRebuildsEachScale)
+{
+    WzDbAnnotationScaleCollection* pScales = annotationScaleCollection(m_pDb.get());
+    ASSERT_EQ(pScales->setCurrentContext(pScales->getContext(WzString(u"1:1")).get()), eOk);
+    WzDbObjectId id;
+    {
+        const auto pDim = rotated({0, 6, 0});
+        id = pDim->objectId();
+        const auto* pAnnotative = static_cast<const WzDbAnnotativeObjectPE*>(wzAnnotativeEntityPE());
+        ASSERT_EQ(pAnnotative->setAnnotative(pDim.get(), true), eOk);
+        const WzDbObjectContextPtr pQuarter = pScales->getContext(WzString(u"1:4"));
+        ASSERT_EQ(queryObjectContextInterface(pDim.get())->addContext(pDim.get(), pQuarter.get()), eOk);
+    }
+    const auto scaleBlocks = [&] {
+        const WzDbObjectPtr p = id.openOrThrow(WzDb::kForRead);
+        const WzDbContextDataList* pList =
+            wzContextDataSet(p.get())->findCollection(WzString(kWzAnnotationScalesCollection));
+        std::vector<WzDbObjectId> out;
+        for (std::size_t i = 0; pList && i < pList->size(); ++i)
+            out.push_back(checkedCast<WzDbDimensionObjectContextData>(pList->entry(i).m_pData.get())->dimensionBlockId());
+        return out;
+    };
+    const std::vector<WzDbObjectId> closed = scaleBlocks();
+    ASSERT_EQ(closed.size(), 2u);
+    EXPECT_FALSE(closed[1].isNull());
+    EXPECT_NE(closed[0], closed[1]);
+    {
+        const WzDbObjectPtr p = id.openOrThrow(WzDb::kForRead);
+        EXPECT_EQ(checkedCast<WzDbDimension>(p.get())->dimBlockId(), closed[0]);
+    }
+    const auto extensionEnd = [&](const WzDbObjectId& block) {
+        const auto pData = WzDbAlignedDimensionObjectContextData::createObject();
+        pData->setDimensionBlockId(block);
+        const std::vector<WzDbObjectPtr> entities = scaleBlockEntities(pData.get());
+        const WzDbLine* pLine = firstLine(entities);
+        return pLine ? pLine->endPoint().y : -1.0;
+    };
+    EXPECT_NEAR(extensionEnd(closed[1]), 6.0 + 0.18 * 4.0, 1e-9);
+    EXPECT_NEAR(extensionEnd(closed[0]), 6.0 + 0.18, 1e-9);
+    EXPECT_TRUE(m_recording.codes.empty());
+}
+// A file may put data of another kind among a dimension's scales: drawing it
+// without a block ends, with a warning, instead of throwing out of the draw.
+TEST_F(AnnotativeRebuildTest, ScaleDataOfAnotherKindEndTheDrawWithAWarning)
+{
+    WzDbAnnotationScaleCollection* pScales = annotationScaleCollection(m_pDb.get());
+    ASSERT_EQ(pScales->setCurrentContext(pScales->getContext(WzString(u"1:1")).get()), eOk);
+    const auto pDim = rotated({0, 6, 0});
+    const auto* pAnnotative = static_cast<const WzDbAnnotativeObjectPE*>(wzAnnotativeEntityPE());
+    ASSERT_EQ(pAnnotative->setAnnotative(pDim.get(), true), eOk);
+    const auto pForeign = WzDbTextObjectContextData::createObject();
+    pForeign->setContext(pScales->getContext(WzString(u"1:4")).get());
+    wzContextDataSet(pDim.get())->findCollection(WzString(kWzAnnotationScalesCollection))->add(pForeign.get());
+    BlockRecordingDraw vd;
+    vd.ctx.pDb = m_pDb.get();
+    EXPECT_NO_THROW(pDim->subViewportDraw(&vd));
+    // The default scale was rebuilt before the foreign entry stopped the loop.
+    EXPECT_EQ(vd.geometry_.blocks.size(), 1u);
+    EXPECT_EQ(m_recording.codes.size(), 1u);
 }
 } // namespace annotative_rebuild_test
