@@ -911,7 +911,7 @@ void WzGiExplodeCollector::text(const WzGePoint3d& position, const WzGeVector3d&
                             style.isUpsideDown() || style.isVertical();
     if (!singleLine)
     {
-        addCreatedEntity(makeStyledMText(position, normal, direction, trimmed, style).get(), true);
+        addCreatedEntity(makeStyledMText(position, normal, direction, trimmed, raw, style).get(), true);
         return;
     }
     std::u16string s(trimmed.chars(), std::size_t(trimmed.getLength()));
@@ -937,7 +937,7 @@ void WzGiExplodeCollector::text(const WzGePoint3d& position, const WzGeVector3d&
 
 WzSmartPtr<WzDbEntity> WzGiExplodeCollector::makeStyledMText(const WzGePoint3d& position, const WzGeVector3d& normal,
                                                              const WzGeVector3d& direction, const WzString& text,
-                                                             const WzGiTextStyle& style) const
+                                                             bool raw, const WzGiTextStyle& style) const
 {
     const double rotation = angleInPlane(normal, direction);
     const WzSmartPtr<WzDbMText> pText = WzDbMText::createObject();
@@ -950,7 +950,8 @@ WzSmartPtr<WzDbEntity> WzGiExplodeCollector::makeStyledMText(const WzGePoint3d& 
         const WzSmartPtr<WzGiContextForDbDatabase> pMeasure = WzRxObjectImpl<WzGiContextForDbDatabase>::createObject();
         pMeasure->setDatabase(m_pDb, false);
         WzGePoint3d minPoint, maxPoint, endPoint;
-        pMeasure->textExtentsBox(style, text.chars(), text.getLength(), 0, minPoint, maxPoint, &endPoint);
+        const std::uint32_t flags = raw ? std::uint32_t(WzGiContextForDbDatabase::kMeasureRaw) : 0u;
+        pMeasure->textExtentsBox(style, text.chars(), text.getLength(), flags, minPoint, maxPoint, &endPoint);
         pMeasure->setDatabase(nullptr, false);
         WzGeVector3d offset(minPoint.x, std::max(style.textSize(), maxPoint.y), 0.0);
         if (finitePoint(WzGePoint3d::kOrigin + offset))
@@ -1001,6 +1002,19 @@ WzSmartPtr<WzDbEntity> WzGiExplodeCollector::makeStyledMText(const WzGePoint3d& 
     body = replacedAll(std::move(body), u"\\", u"\\\\");
     body = replacedAll(std::move(body), u"{", u"\\{");
     body = replacedAll(std::move(body), u"}", u"\\}");
+    // Raw text shows its "%%" codes as they stand: an empty group parts
+    // every two percent signs, so none starts a code of the multiline text
+    // (a "\U+" escape would not do: the contents decode it when set).
+    if (raw)
+    {
+        std::u16string parted;
+        for (std::size_t i = 0; i < body.size(); ++i)
+        {
+            parted.push_back(body[i]);
+            if (body[i] == u'%' && i + 1 < body.size() && body[i + 1] == u'%') parted += u"{}";
+        }
+        body = std::move(parted);
+    }
     contents += body;
     pText->setContents(WzString(contents.data(), int(contents.size())));
     return WzSmartPtr<WzDbEntity>(pText.get());

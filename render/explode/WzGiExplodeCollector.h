@@ -99,9 +99,10 @@ public:
     // of the drawing with its fonts and flags (the geometry kinds make one
     // when none has them; the MText kind answers its own).
     WzDbObjectId textStyleIdFor(const WzGiTextStyle& style) const;
-    // A multiline text whose format codes carry the drawing style.
+    // A multiline text whose format codes carry the drawing style; raw text
+    // keeps its "%%" codes as they stand.
     WzSmartPtr<WzDbEntity> makeStyledMText(const WzGePoint3d& position, const WzGeVector3d& normal,
-                                           const WzGeVector3d& direction, const WzString& text,
+                                           const WzGeVector3d& direction, const WzString& text, bool raw,
                                            const WzGiTextStyle& style) const;
 
 private:

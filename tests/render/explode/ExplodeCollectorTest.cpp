@@ -43,6 +43,7 @@
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "tests/render/dbcontext/DbContextFixture.h"
+#include "tests/support/WzTestSupport.h"
 
 namespace
 {
@@ -615,6 +616,35 @@ TEST_F(ExplodeCollectorTest, StyledTextBecomesMultilineTextCarryingItsStyle)
               eOk);
     ASSERT_EQ(out.length(), 1u);
     EXPECT_TRUE(dynamic_cast<WzDbText*>(out[0].get()));
+}
+
+TEST_F(ExplodeCollectorTest, RawStyledTextStaysRawAsMultilineText)
+{
+    WzGiTextStyle style;
+    style.setTextSize(1.0);
+    style.setFileName(WzString(u"txt"));
+    struct Case
+    {
+        bool raw;
+        const char16_t* shown;
+    };
+    // "%%%d": the percent signs overlap, "%%d" must not come of the last two.
+    for (const Case c : {Case{true, u"90%%d 5%%%d"}, Case{false, u"90\u00b0 5%%d"}})
+    {
+        WzArray<WzRxObjectPtr> out;
+        ASSERT_EQ(explode(
+                      [&](WzGiWorldDraw* pWd) {
+                          pWd->geometry().text(WzGePoint3d(), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0),
+                                               u"90%%d 5%%%d", -1, c.raw, style);
+                      },
+                      out),
+                  eOk)
+            << c.raw;
+        ASSERT_EQ(out.length(), 1u) << c.raw;
+        auto* pText = dynamic_cast<WzDbMText*>(out[0].get());
+        ASSERT_TRUE(pText) << c.raw;
+        EXPECT_EQ(wztest::narrow(pText->text()), wztest::narrow(WzString(c.shown))) << c.raw;
+    }
 }
 
 TEST_F(ExplodeCollectorTest, GeometryKindsMakeATextStyleTheDrawingLacks)
