@@ -784,6 +784,49 @@ TEST_F(ExplodeCollectorTest, AClippedBlockReferenceKeepsWhatLiesInsideItsClipExa
     }
 }
 
+TEST_F(ExplodeCollectorTest, BlockKindsTellEntitiesInsideAHollowClipFromThoseAcrossIt)
+{
+    // A U-shaped boundary: a box inside the polygon's bounds may still lie
+    // in its notch, or across the notch's edges.
+    WzGiClipBoundary u;
+    for (const WzGePoint2d& p : {WzGePoint2d(0, 0), WzGePoint2d(10, 0), WzGePoint2d(10, 10), WzGePoint2d(6, 10),
+                                 WzGePoint2d(6, 4), WzGePoint2d(4, 4), WzGePoint2d(4, 10), WzGePoint2d(0, 10)})
+        u.m_Points.append(p);
+    struct Case
+    {
+        const char* name;
+        WzGePoint3d center;
+        double major;
+        bool exact;
+        bool anything;
+    };
+    const Case cases[] = {{"in the bottom bar", WzGePoint3d(5, 2, 0), 1.0, true, true},
+                          {"in the left prong", WzGePoint3d(2, 7, 0), 1.0, true, true},
+                          {"in the notch", WzGePoint3d(5, 7, 0), 0.5, false, false},
+                          {"across the notch", WzGePoint3d(5, 5, 0), 2.5, false, true}};
+    for (const Case& c : cases)
+    {
+        const WzDbEllipsePtr pEllipse = WzDbEllipse::createObject();
+        pEllipse->set(c.center, WzGeVector3d::kZAxis, WzGeVector3d(c.major, 0, 0), 0.5);
+        WzArray<WzRxObjectPtr> out;
+        explode(
+            [&](WzGiWorldDraw* pWd) {
+                pWd->geometry().pushClipBoundary(&u);
+                pWd->geometry().draw(pEllipse.get());
+                pWd->geometry().popClipBoundary();
+            },
+            out, WzGiDrawObjectForExplode::kBlockRefGeometry);
+        EXPECT_EQ(out.length() > 0, c.anything) << c.name;
+        bool exact = false;
+        for (std::uint32_t i = 0; i < out.length(); ++i) exact |= dynamic_cast<WzDbEllipse*>(out[i].get()) != nullptr;
+        EXPECT_EQ(exact, c.exact) << c.name;
+        if (exact)
+        {
+            EXPECT_EQ(out.length(), 1u) << c.name;
+        }
+    }
+}
+
 TEST_F(ExplodeCollectorTest, GeometryKindsTakeALightweightPolylineUnderASkewingTransformApart)
 {
     const WzSmartPtr<WzDbPolyline> pLight = WzDbPolyline::createObject();
