@@ -27,6 +27,7 @@
 #include "database/text/WzDbText.h"
 #include "database/text/WzDbTextImpl.h"
 #include "geometry/base/WzGeExtents3d.h"
+#include "graphics/gi/WzGiDrawObjectForExplode.h"
 #include "runtime/WzError.h"
 #include "runtime/WzResBuf.h"
 
@@ -294,8 +295,11 @@ WzResult WzDbBlockReference::explodeToOwnerSpace() const
 WzResult WzDbBlockReference::subExplodeGeometry(WzArray<WzRxObjectPtr>& entities) const
 {
     const WzDbBlockReferenceImpl* p = static_cast<const WzDbBlockReferenceImpl*>(requireReadOpen());
-    // The block's drawing first (nothing while no collector is registered).
-    WzDbEntity::subExplodeGeometry(entities);
+    // The block's drawing first (nothing while no collector is registered),
+    // through the collector that hands the reference's properties down and
+    // keeps what lies wholly inside its clip exact.
+    if (auto pCollector = WzGiDrawObjectForExplode::create(WzGiDrawObjectForExplode::kBlockRefGeometry, p->m_pDatabase))
+        pCollector->explodeEntity(const_cast<WzDbBlockReference*>(this), entities);
     const int mode = p->m_pDatabase ? p->m_pDatabase->getATTMODE() : 1;
     const WzDbObjectIteratorPtr pIterator = attributeIterator();
     for (; !pIterator->done(); pIterator->step(true, true))

@@ -8,6 +8,7 @@
 #include "database/curves/WzDb3dPolyline.h"
 #include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbCircle.h"
+#include "database/curves/WzDbEllipse.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPoint.h"
 #include "database/curves/WzDbPolyline.h"
@@ -25,12 +26,14 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/text/WzDbAttribute.h"
 #include "database/text/WzDbText.h"
+#include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeSettings.h"
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "geometry/nurbs/WzGeKnotVector.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "geometry/base/WzGeTolerance.h"
+#include "graphics/gi/WzGiClipBoundary.h"
 #include "graphics/gi/WzGiPolyline.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
@@ -235,6 +238,9 @@ public:
     void ellipArcProc(const WzGeEllipArc3d& arc, const WzGePoint3d* pEndPointOverrides, std::uint32_t arcType,
                       const WzGeVector3d* pExtrusion) override
     {
+        if (m_owner.kind() == WzGiDrawObjectForExplode::kViewportGeometry && !pEndPointOverrides && arcType == 0 &&
+            !pExtrusion && keepEllipticalArc(arc))
+            return;
         if (!m_owner.isR12() || arcType != 0 || pExtrusion)
         {
             WzGiGeometrySimplifier::ellipArcProc(arc, pEndPointOverrides, arcType, pExtrusion);
@@ -294,6 +300,28 @@ public:
     }
 
 private:
+    // A viewport's explode keeps its elliptical arcs: a circular one as an
+    // arc or circle, any other as an ellipse. A degenerate one (a radius of
+    // nothing, the minor longer than the major) is left to the simplifier.
+    bool keepEllipticalArc(const WzGeEllipArc3d& arc)
+    {
+        const double major = arc.majorRadius(), minor = arc.minorRadius();
+        if (!finitePoint(arc.center()) || !std::isfinite(major) || !std::isfinite(minor) || !(minor > 0.0) ||
+            minor > major * (1.0 + 1e-10) || !std::isfinite(arc.startAng()) || !std::isfinite(arc.endAng()))
+            return false;
+        if (arc.isCircular())
+        {
+            double sweep = arc.endAng() - arc.startAng();
+            if (sweep < -1e-10) sweep += 2.0 * M_PI;
+            circArcProc(arc.center(), major, arc.normal(), arc.startPoint() - arc.center(), sweep, 0, nullptr);
+            return true;
+        }
+        const WzSmartPtr<WzDbEllipse> pEllipse = WzDbEllipse::createObject();
+        if (pEllipse->setFromGeCurve(arc) != eOk) return false;
+        m_owner.addCreatedEntity(pEllipse.get(), false);
+        return true;
+    }
+
     WzGiExplodeCollector& m_owner;
 };
 
@@ -883,7 +911,7 @@ void WzGiExplodeCollector::text(const WzGePoint3d& position, const WzGeVector3d&
                             style.isUpsideDown() || style.isVertical();
     if (!singleLine)
     {
-        addCreatedEntity(makeStyledMText(position, normal, direction, trimmed, style).get(), true);
+        addCreatedEntity(makeStyledMText(position, normal, direction, trimmed, raw, style).get(), true);
         return;
     }
     std::u16string s(trimmed.chars(), std::size_t(trimmed.getLength()));
@@ -909,7 +937,7 @@ void WzGiExplodeCollector::text(const WzGePoint3d& position, const WzGeVector3d&
 
 WzSmartPtr<WzDbEntity> WzGiExplodeCollector::makeStyledMText(const WzGePoint3d& position, const WzGeVector3d& normal,
                                                              const WzGeVector3d& direction, const WzString& text,
-                                                             const WzGiTextStyle& style) const
+                                                             bool raw, const WzGiTextStyle& style) const
 {
     const double rotation = angleInPlane(normal, direction);
     const WzSmartPtr<WzDbMText> pText = WzDbMText::createObject();
@@ -922,7 +950,8 @@ WzSmartPtr<WzDbEntity> WzGiExplodeCollector::makeStyledMText(const WzGePoint3d& 
         const WzSmartPtr<WzGiContextForDbDatabase> pMeasure = WzRxObjectImpl<WzGiContextForDbDatabase>::createObject();
         pMeasure->setDatabase(m_pDb, false);
         WzGePoint3d minPoint, maxPoint, endPoint;
-        pMeasure->textExtentsBox(style, text.chars(), text.getLength(), 0, minPoint, maxPoint, &endPoint);
+        const std::uint32_t flags = raw ? std::uint32_t(WzGiContextForDbDatabase::kMeasureRaw) : 0u;
+        pMeasure->textExtentsBox(style, text.chars(), text.getLength(), flags, minPoint, maxPoint, &endPoint);
         pMeasure->setDatabase(nullptr, false);
         WzGeVector3d offset(minPoint.x, std::max(style.textSize(), maxPoint.y), 0.0);
         if (finitePoint(WzGePoint3d::kOrigin + offset))
@@ -973,6 +1002,19 @@ WzSmartPtr<WzDbEntity> WzGiExplodeCollector::makeStyledMText(const WzGePoint3d& 
     body = replacedAll(std::move(body), u"\\", u"\\\\");
     body = replacedAll(std::move(body), u"{", u"\\{");
     body = replacedAll(std::move(body), u"}", u"\\}");
+    // Raw text shows its "%%" codes as they stand: an empty group parts
+    // every two percent signs, so none starts a code of the multiline text
+    // (a "\U+" escape would not do: the contents decode it when set).
+    if (raw)
+    {
+        std::u16string parted;
+        for (std::size_t i = 0; i < body.size(); ++i)
+        {
+            parted.push_back(body[i]);
+            if (body[i] == u'%' && i + 1 < body.size() && body[i + 1] == u'%') parted += u"{}";
+        }
+        body = std::move(parted);
+    }
     contents += body;
     pText->setContents(WzString(contents.data(), int(contents.size())));
     return WzSmartPtr<WzDbEntity>(pText.get());
@@ -1094,11 +1136,25 @@ void WzGiExplodeCollector::drawNestedAsGeometry(WzDbEntity* pEntity)
 {
     // A block's attribute definitions are no geometry of its references.
     if (m_kind == kBlockRefGeometry && pEntity->dynamicClass() == WzDbAttributeDefinition::desc()) return;
-    // Under a clip the entity draws through it.
+    // Under a clip a block's entity wholly outside it is dropped, one wholly
+    // inside comes out exact, and any other draws through the clip.
+    struct NoClip
+    {
+        bool& flag;
+        const bool was;
+        ~NoClip() { flag = was; }
+    } noClip{m_noClip, m_noClip};
     if (drawAsGeometry())
     {
-        WzGiBaseVectorizer::draw(pEntity);
-        return;
+        const ClipSide side = (m_kind == kBlockRefGeometry || m_kind == kViewportGeometry) ? clipSideOf(pEntity)
+                                                                                           : ClipSide::kUndecided;
+        if (side == ClipSide::kOutside) return;
+        if (side == ClipSide::kUndecided)
+        {
+            WzGiBaseVectorizer::draw(pEntity);
+            return;
+        }
+        m_noClip = true;
     }
     const WzGeMatrix3d xform = getModelToWorldTransform();
     WzSmartPtr<WzDbEntity> pCopy;
@@ -1129,7 +1185,97 @@ void WzGiExplodeCollector::drawNestedAsGeometry(WzDbEntity* pEntity)
 
 bool WzGiExplodeCollector::drawAsGeometry() const
 {
-    return isGeometryKind() && modelToViewProc().isClipping();
+    return isGeometryKind() && !m_noClip && modelToViewProc().isClipping();
+}
+
+namespace
+{
+// Whether the segments ab and cd meet, touching included.
+bool segmentsMeet(const WzGePoint2d& a, const WzGePoint2d& b, const WzGePoint2d& c, const WzGePoint2d& d)
+{
+    const auto cross = [](const WzGePoint2d& o, const WzGePoint2d& p, const WzGePoint2d& q) {
+        return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x);
+    };
+    const auto within = [](const WzGePoint2d& o, const WzGePoint2d& p, const WzGePoint2d& q) {
+        return std::min(o.x, p.x) <= q.x && q.x <= std::max(o.x, p.x) && std::min(o.y, p.y) <= q.y &&
+               q.y <= std::max(o.y, p.y);
+    };
+    const double d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
+    return (d1 == 0 && within(c, d, a)) || (d2 == 0 && within(c, d, b)) || (d3 == 0 && within(a, b, c)) ||
+           (d4 == 0 && within(a, b, d));
+}
+
+// Even-odd rule; a point on an edge may answer either way, which the
+// callers' edge test settles.
+bool pointInPolygon(const std::vector<WzGePoint2d>& polygon, const WzGePoint2d& p)
+{
+    bool in = false;
+    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++)
+    {
+        const WzGePoint2d& a = polygon[i];
+        const WzGePoint2d& b = polygon[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+    }
+    return in;
+}
+} // namespace
+
+WzGiExplodeCollector::ClipSide WzGiExplodeCollector::clipSideOf(const WzDbEntity* pEntity) const
+{
+    if (m_clips.empty()) return ClipSide::kUndecided;
+    WzGeExtents3d extents;
+    try
+    {
+        if (pEntity->getGeomExtents(extents) != eOk) return ClipSide::kUndecided;
+    }
+    catch (const WzError&)
+    {
+        return ClipSide::kUndecided;
+    }
+    const WzGePoint3d lo = extents.minPoint(), hi = extents.maxPoint();
+    if (!finitePoint(lo) || !finitePoint(hi) || lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) return ClipSide::kUndecided;
+    const WzGeMatrix3d toWorld = getModelToWorldTransform();
+    bool inside = true;
+    for (const ClipRegion& clip : m_clips)
+    {
+        if (!clip.known) return ClipSide::kUndecided;
+        // The box's corners in the boundary's coordinates, and the box
+        // holding them: inside that box is inside; outside it is outside.
+        const WzGeMatrix3d xform = clip.worldToBoundary * toWorld;
+        double x0 = INFINITY, y0 = INFINITY, z0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY, z1 = -INFINITY;
+        for (int corner = 0; corner < 8; ++corner)
+        {
+            WzGePoint3d p((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z);
+            p.transformBy(xform);
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), z0 = std::min(z0, p.z);
+            x1 = std::max(x1, p.x), y1 = std::max(y1, p.y), z1 = std::max(z1, p.z);
+        }
+        if (!std::isfinite(x0 + y0 + z0 + x1 + y1 + z1)) return ClipSide::kUndecided;
+        if ((clip.front && z0 > clip.frontZ) || (clip.back && z1 < clip.backZ)) return ClipSide::kOutside;
+        if ((clip.front && z1 > clip.frontZ) || (clip.back && z0 < clip.backZ)) inside = false;
+        const WzGePoint2d box[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        const std::vector<WzGePoint2d>& poly = clip.polygon;
+        bool edgesMeet = false;
+        for (std::size_t i = 0; i < poly.size() && !edgesMeet; ++i)
+            for (int k = 0; k < 4 && !edgesMeet; ++k)
+                edgesMeet = segmentsMeet(poly[i], poly[(i + 1) % poly.size()], box[k], box[(k + 1) % 4]);
+        if (edgesMeet)
+        {
+            inside = false;
+            continue;
+        }
+        // No edges meet: the box lies wholly inside the polygon, wholly
+        // around it, or apart from it.
+        if (pointInPolygon(poly, box[0])) continue;
+        if (x0 <= poly[0].x && poly[0].x <= x1 && y0 <= poly[0].y && poly[0].y <= y1)
+        {
+            inside = false;
+            continue;
+        }
+        return ClipSide::kOutside;
+    }
+    return inside ? ClipSide::kInside : ClipSide::kUndecided;
 }
 
 void WzGiExplodeCollector::pushClipBoundary(WzGiClipBoundary* pBoundary, WzGiAbstractClipBoundary* pAbstract)
@@ -1148,6 +1294,32 @@ void WzGiExplodeCollector::pushClipBoundary(WzGiClipBoundary* pBoundary, WzGiAbs
         throw;
     }
     setDrawingFlags(flags);
+    if (!pBoundary) return;
+    // What the clipper clips against, in the same coordinates: a point of
+    // the world goes back to the model in force at the push, into the block
+    // and into the boundary's space.
+    ClipRegion clip;
+    const WzGeMatrix3d& toClip = pBoundary->m_xToClipSpace;
+    const WzGeMatrix3d& fromBlock = pBoundary->m_xInverseBlockRefXForm;
+    const std::uint32_t count = pBoundary->m_Points.length();
+    if ((!pAbstract || pAbstract->type() == kWzGiClipBoundaryNormal) && count >= 2 && !fromBlock.isSingular())
+    {
+        clip.known = true;
+        clip.worldToBoundary = toClip * fromBlock.inverse() * getWorldToModelTransform();
+        const WzGePoint2d* p = pBoundary->m_Points.asArrayPtr();
+        if (count == 2)
+            clip.polygon = {{std::min(p[0].x, p[1].x), std::min(p[0].y, p[1].y)},
+                            {std::max(p[0].x, p[1].x), std::min(p[0].y, p[1].y)},
+                            {std::max(p[0].x, p[1].x), std::max(p[0].y, p[1].y)},
+                            {std::min(p[0].x, p[1].x), std::max(p[0].y, p[1].y)}};
+        else clip.polygon.assign(p, p + count);
+        for (const WzGePoint2d& q : clip.polygon) clip.known &= std::isfinite(q.x) && std::isfinite(q.y);
+        clip.front = pBoundary->m_bClippingFront;
+        clip.frontZ = pBoundary->m_dFrontClipZ;
+        clip.back = pBoundary->m_bClippingBack;
+        clip.backZ = pBoundary->m_dBackClipZ;
+    }
+    m_clips.push_back(std::move(clip));
 }
 
 void WzGiExplodeCollector::pushClipBoundary(WzGiClipBoundary* pBoundary)
@@ -1157,7 +1329,9 @@ void WzGiExplodeCollector::pushClipBoundary(WzGiClipBoundary* pBoundary)
 
 void WzGiExplodeCollector::popClipBoundary()
 {
-    if (isGeometryKind() && modelToViewProc().isClipping()) WzGiBaseVectorizer::popClipBoundary();
+    if (!isGeometryKind() || !modelToViewProc().isClipping()) return;
+    WzGiBaseVectorizer::popClipBoundary();
+    if (!m_clips.empty()) m_clips.pop_back();
 }
 
 void WzGiExplodeCollector::nurbs(const WzGeNurbCurve3d& curve)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/base/WzGePoint2d.h"
 #include "graphics/gi/WzGiDrawObjectForExplode.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "runtime/WzCmColor.h"
@@ -98,9 +99,10 @@ public:
     // of the drawing with its fonts and flags (the geometry kinds make one
     // when none has them; the MText kind answers its own).
     WzDbObjectId textStyleIdFor(const WzGiTextStyle& style) const;
-    // A multiline text whose format codes carry the drawing style.
+    // A multiline text whose format codes carry the drawing style; raw text
+    // keeps its "%%" codes as they stand.
     WzSmartPtr<WzDbEntity> makeStyledMText(const WzGePoint3d& position, const WzGeVector3d& normal,
-                                           const WzGeVector3d& direction, const WzString& text,
+                                           const WzGeVector3d& direction, const WzString& text, bool raw,
                                            const WzGiTextStyle& style) const;
 
 private:
@@ -122,6 +124,15 @@ private:
     // Nested entities of the geometry kinds: a transformed copy, else the
     // entity's geometry exploded and drawn again.
     void drawNestedAsGeometry(WzDbEntity* pEntity);
+    // Where an entity's box lies against the clip boundaries in force, as
+    // far as the boundaries this collector pushed can tell.
+    enum class ClipSide
+    {
+        kOutside,
+        kInside,
+        kUndecided
+    };
+    ClipSide clipSideOf(const WzDbEntity* pEntity) const;
 
     Kind m_kind;
     WzDbDatabase* m_pDb;
@@ -132,6 +143,21 @@ private:
     WzDbObjectId m_textStyleId;
     std::int32_t m_regenType = 5;
     int m_nestedExplodes = 0;
+    // The boundaries pushed, one a level, in the coordinates they clip in:
+    // a polygon (two points: a rectangle) and front and back planes. Kinds
+    // of boundary the box test cannot answer are unknown.
+    struct ClipRegion
+    {
+        bool known = false;
+        WzGeMatrix3d worldToBoundary;
+        std::vector<WzGePoint2d> polygon;
+        bool front = false, back = false;
+        double frontZ = 0.0, backZ = 0.0;
+    };
+    std::vector<ClipRegion> m_clips;
+    // Set while an entity wholly inside the clip is drawn, so it comes out
+    // exact.
+    bool m_noClip = false;
     // The dimension's properties its block's entities inherit.
     struct BlockProperties
     {

@@ -7,10 +7,13 @@
 #include <functional>
 #include <vector>
 
+#include "database/blockref/WzDbBlockReference.h"
+#include "database/blockref/WzDbSpatialFilter.h"
 #include "database/curves/WzDb2dPolyline.h"
 #include "database/curves/WzDb3dPolyline.h"
 #include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbCircle.h"
+#include "database/curves/WzDbEllipse.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPolyline.h"
 #include "database/curves/WzDbRay.h"
@@ -22,8 +25,10 @@
 #include "database/meshes/WzDbSolid.h"
 #include "database/mtext/WzDbMText.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
+#include "database/objects/WzDbDictionary.h"
 #include "database/text/WzDbText.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGeScale3d.h"
@@ -38,6 +43,7 @@
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "tests/render/dbcontext/DbContextFixture.h"
+#include "tests/support/WzTestSupport.h"
 
 namespace
 {
@@ -612,6 +618,35 @@ TEST_F(ExplodeCollectorTest, StyledTextBecomesMultilineTextCarryingItsStyle)
     EXPECT_TRUE(dynamic_cast<WzDbText*>(out[0].get()));
 }
 
+TEST_F(ExplodeCollectorTest, RawStyledTextStaysRawAsMultilineText)
+{
+    WzGiTextStyle style;
+    style.setTextSize(1.0);
+    style.setFileName(WzString(u"txt"));
+    struct Case
+    {
+        bool raw;
+        const char16_t* shown;
+    };
+    // "%%%d": the percent signs overlap, "%%d" must not come of the last two.
+    for (const Case c : {Case{true, u"90%%d 5%%%d"}, Case{false, u"90\u00b0 5%%d"}})
+    {
+        WzArray<WzRxObjectPtr> out;
+        ASSERT_EQ(explode(
+                      [&](WzGiWorldDraw* pWd) {
+                          pWd->geometry().text(WzGePoint3d(), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0),
+                                               u"90%%d 5%%%d", -1, c.raw, style);
+                      },
+                      out),
+                  eOk)
+            << c.raw;
+        ASSERT_EQ(out.length(), 1u) << c.raw;
+        auto* pText = dynamic_cast<WzDbMText*>(out[0].get());
+        ASSERT_TRUE(pText) << c.raw;
+        EXPECT_EQ(wztest::narrow(pText->text()), wztest::narrow(WzString(c.shown))) << c.raw;
+    }
+}
+
 TEST_F(ExplodeCollectorTest, GeometryKindsMakeATextStyleTheDrawingLacks)
 {
     WzGiTextStyle style;
@@ -673,6 +708,122 @@ TEST_F(ExplodeCollectorTest, GeometryKindsClipWhatTheyDraw)
         EXPECT_NEAR(std::max(pFirst->startPoint().x, pFirst->endPoint().x), c.firstEnd, 1e-9) << int(c.kind);
         expectPoint(pSecond->startPoint(), across[0]);
         expectPoint(pSecond->endPoint(), across[1]);
+    }
+}
+
+TEST_F(ExplodeCollectorTest, AClippedBlockReferenceKeepsWhatLiesInsideItsClipExact)
+{
+    // A block of an ellipse inside the clip, one across it and one outside.
+    // Through the clip an ellipse would come back sampled.
+    const WzDbBlockTableRecordPtr pBlock = WzDbBlockTableRecord::createObject();
+    pBlock->setName(WzString(u"CLIPPED"));
+    {
+        const WzDbObjectPtr pTable = m_db->blockTableId().open(WzDb::kForWrite);
+        ASSERT_TRUE(pTable);
+        checkedCast<WzDbSymbolTable>(pTable.get())->add(pBlock.get());
+    }
+    for (const WzGePoint3d& c : {WzGePoint3d(5, 5, 0), WzGePoint3d(10, 5, 0), WzGePoint3d(30, 30, 0)})
+    {
+        const WzDbEllipsePtr pEllipse = WzDbEllipse::createObject();
+        pEllipse->set(c, WzGeVector3d::kZAxis, WzGeVector3d(2, 0, 0), 0.5);
+        pBlock->appendEntity(pEllipse.get());
+    }
+    const WzDbBlockReferencePtr pRef = WzDbBlockReference::createObject();
+    pRef->setBlockTableRecord(pBlock->objectId());
+    {
+        const WzDbObjectPtr pSpace = m_db->modelSpaceBlockId().open(WzDb::kForWrite);
+        checkedCast<WzDbBlockTableRecord>(pSpace.get())->appendEntity(pRef.get());
+    }
+    WzArray<WzRxObjectPtr> unclipped;
+    ASSERT_EQ(pRef->explodeGeometry(unclipped), eOk);
+    EXPECT_EQ(unclipped.length(), 3u);
+
+    const WzDbSpatialFilterPtr pFilter = WzDbSpatialFilter::createObject();
+    WzArray<WzGePoint2d> corners;
+    corners.append(WzGePoint2d(0, 0));
+    corners.append(WzGePoint2d(10, 10));
+    pFilter->setDefinition(corners, WzGeMatrix3d(), 1e300, 1e300, true);
+    pRef->ensureExtensionDictionary();
+    {
+        const WzDbObjectPtr pExt = pRef->extensionDictionary().open(WzDb::kForWrite);
+        const WzDbDictionaryPtr pFilters = WzDbDictionary::createObject();
+        checkedCast<WzDbDictionary>(pExt.get())->setAt(WzString(u"ACAD_FILTER"), pFilters.get());
+        pFilters->setAt(WzString(u"SPATIAL"), pFilter.get());
+    }
+    // No frame, so every piece is the block's. The clip follows the block
+    // wherever the reference puts it.
+    m_db->setXCLIPFRAME(0);
+    for (const double scale : {1.0, 2.0})
+    {
+        const WzGeVector3d offset = (scale - 1.0) * WzGeVector3d(100, 50, 0);
+        pRef->setPosition(WzGePoint3d::kOrigin + offset);
+        pRef->setScaleFactors(WzGeScale3d(scale));
+        WzArray<WzRxObjectPtr> out;
+        ASSERT_EQ(pRef->explodeGeometry(out), eOk);
+        int ellipses = 0, pieces = 0;
+        for (std::uint32_t i = 0; i < out.length(); ++i)
+        {
+            auto* pEntity = dynamic_cast<WzDbEntity*>(out[i].get());
+            ASSERT_TRUE(pEntity);
+            WzGeExtents3d box;
+            ASSERT_EQ(pEntity->getGeomExtents(box), eOk);
+            if (auto* pEllipse = dynamic_cast<WzDbEllipse*>(pEntity))
+            {
+                ++ellipses;
+                expectPoint(pEllipse->center(), WzGePoint3d(5 * scale, 5 * scale, 0) + offset);
+                EXPECT_NEAR(pEllipse->majorAxis().x, 2.0 * scale, 1e-12);
+                continue;
+            }
+            // The ellipse across the boundary comes out cut at x = 10.
+            ++pieces;
+            EXPECT_GE(box.minPoint().x, 8.0 * scale + offset.x - 1e-6) << scale;
+            EXPECT_LE(box.maxPoint().x, 10.0 * scale + offset.x + 1e-6) << scale;
+        }
+        EXPECT_EQ(ellipses, 1) << scale;
+        EXPECT_GE(pieces, 1) << scale;
+    }
+}
+
+TEST_F(ExplodeCollectorTest, BlockKindsTellEntitiesInsideAHollowClipFromThoseAcrossIt)
+{
+    // A U-shaped boundary: a box inside the polygon's bounds may still lie
+    // in its notch, or across the notch's edges.
+    WzGiClipBoundary u;
+    for (const WzGePoint2d& p : {WzGePoint2d(0, 0), WzGePoint2d(10, 0), WzGePoint2d(10, 10), WzGePoint2d(6, 10),
+                                 WzGePoint2d(6, 4), WzGePoint2d(4, 4), WzGePoint2d(4, 10), WzGePoint2d(0, 10)})
+        u.m_Points.append(p);
+    struct Case
+    {
+        const char* name;
+        WzGePoint3d center;
+        double major;
+        bool exact;
+        bool anything;
+    };
+    const Case cases[] = {{"in the bottom bar", WzGePoint3d(5, 2, 0), 1.0, true, true},
+                          {"in the left prong", WzGePoint3d(2, 7, 0), 1.0, true, true},
+                          {"in the notch", WzGePoint3d(5, 7, 0), 0.5, false, false},
+                          {"across the notch", WzGePoint3d(5, 5, 0), 2.5, false, true}};
+    for (const Case& c : cases)
+    {
+        const WzDbEllipsePtr pEllipse = WzDbEllipse::createObject();
+        pEllipse->set(c.center, WzGeVector3d::kZAxis, WzGeVector3d(c.major, 0, 0), 0.5);
+        WzArray<WzRxObjectPtr> out;
+        explode(
+            [&](WzGiWorldDraw* pWd) {
+                pWd->geometry().pushClipBoundary(&u);
+                pWd->geometry().draw(pEllipse.get());
+                pWd->geometry().popClipBoundary();
+            },
+            out, WzGiDrawObjectForExplode::kBlockRefGeometry);
+        EXPECT_EQ(out.length() > 0, c.anything) << c.name;
+        bool exact = false;
+        for (std::uint32_t i = 0; i < out.length(); ++i) exact |= dynamic_cast<WzDbEllipse*>(out[i].get()) != nullptr;
+        EXPECT_EQ(exact, c.exact) << c.name;
+        if (exact)
+        {
+            EXPECT_EQ(out.length(), 1u) << c.name;
+        }
     }
 }
 
@@ -804,6 +955,50 @@ TEST_F(ExplodeCollectorTest, VersionSixteenSamplesEllipsesIntoPolylines)
     {
         const double x = (v.x - 1.0) / 4.0, y = (v.y - 2.0) / 1.5;
         EXPECT_NEAR(x * x + y * y, 1.0, 1e-12);
+    }
+}
+
+TEST_F(ExplodeCollectorTest, ViewportKindKeepsEllipticalArcs)
+{
+    const WzGePoint3d center(1, 2, 0);
+    const WzGeVector3d x(1, 0, 0), y(0, 1, 0);
+    const WzGeEllipArc3d elliptical(center, x, y, 4.0, 1.5, 0.3, 2.0);
+    const WzGeEllipArc3d quarter(center, x, y, 2.0, 2.0, 0.0, M_PI / 2.0);
+    const WzGeEllipArc3d round(center, x, y, 2.0, 2.0);
+    const auto drawn = [this](const WzGeEllipArc3d& arc, WzGiDrawObjectForExplode::Kind kind, std::uint32_t arcType) {
+        WzArray<WzRxObjectPtr> out;
+        EXPECT_EQ(explode([&](WzGiWorldDraw* pWd) { pWd->geometry().ellipArc(arc, nullptr, arcType); }, out, kind),
+                  eOk);
+        EXPECT_EQ(out.length(), 1u);
+        return out.length() == 1u ? out[0] : WzRxObjectPtr();
+    };
+    const WzRxObjectPtr pKept = drawn(elliptical, WzGiDrawObjectForExplode::kViewportGeometry, 0);
+    auto* pEllipse = dynamic_cast<WzDbEllipse*>(pKept.get());
+    ASSERT_TRUE(pEllipse);
+    expectPoint(pEllipse->center(), center);
+    EXPECT_NEAR(pEllipse->majorAxis().x, 4.0, 1e-9);
+    EXPECT_NEAR(pEllipse->radiusRatio(), 1.5 / 4.0, 1e-12);
+    WzGePoint3d start, end;
+    ASSERT_EQ(pEllipse->getStartPoint(start), eOk);
+    ASSERT_EQ(pEllipse->getEndPoint(end), eOk);
+    expectPoint(start, elliptical.startPoint());
+    expectPoint(end, elliptical.endPoint());
+    // A circular one is an arc, or a circle when whole.
+    const WzRxObjectPtr pQuarter = drawn(quarter, WzGiDrawObjectForExplode::kViewportGeometry, 0);
+    auto* pArc = dynamic_cast<WzDbArc*>(pQuarter.get());
+    ASSERT_TRUE(pArc);
+    EXPECT_NEAR(pArc->radius(), 2.0, 1e-12);
+    EXPECT_NEAR(pArc->startAngle(), 0.0, 1e-12);
+    EXPECT_NEAR(pArc->endAngle(), M_PI / 2.0, 1e-12);
+    const WzRxObjectPtr pRound = drawn(round, WzGiDrawObjectForExplode::kViewportGeometry, 0);
+    EXPECT_TRUE(dynamic_cast<WzDbCircle*>(pRound.get()));
+    // Other kinds, and a filled arc on this one, are reduced.
+    for (const WzRxObjectPtr& pReduced : {drawn(elliptical, WzGiDrawObjectForExplode::kGeometry, 0),
+                                          drawn(elliptical, WzGiDrawObjectForExplode::kPlain, 0),
+                                          drawn(elliptical, WzGiDrawObjectForExplode::kViewportGeometry, 1)})
+    {
+        EXPECT_TRUE(pReduced);
+        EXPECT_FALSE(dynamic_cast<WzDbEllipse*>(pReduced.get()));
     }
 }
 
