@@ -555,18 +555,47 @@ void CIMGRenderSurface::gdipFillWithBackground(std::uint32_t count, const WzGePo
 
 void CIMGRenderSurface::gdipFillDevicePolygon(std::uint32_t count, const std::int32_t* pXy)
 {
-    if (count < 3 || !pXy)
+    gdipFillDeviceLoops(1, &count, pXy);
+}
+
+void CIMGRenderSurface::gdipFillDeviceLoops(std::uint32_t loopCount, const std::uint32_t* pCounts,
+                                            const std::int32_t* pXy)
+{
+    if (!pCounts || !pXy || !m_pGraphics || !scratchPath())
         return;
-    m_xy.clear();
-    for (std::uint32_t i = 0; i < count; ++i)
+    // Image points of every loop in turn; a loop's edges come after its fill.
+    auto imageLoop = [&](std::size_t first, std::uint32_t count) {
+        m_xy.clear();
+        for (std::size_t i = first; i < first + count; ++i)
+        {
+            m_xy.push_back(pXy[2 * i]);
+            m_xy.push_back(static_cast<double>(m_imageHeight) - pXy[2 * i + 1]);
+        }
+    };
+    bool any = false;
+    std::size_t first = 0;
+    for (std::uint32_t loop = 0; loop < loopCount; first += pCounts[loop], ++loop)
     {
-        m_xy.push_back(pXy[2 * i]);
-        m_xy.push_back(static_cast<double>(m_imageHeight) - pXy[2 * i + 1]);
+        if (pCounts[loop] < 3)
+            continue;
+        imageLoop(first, pCounts[loop]);
+        any = addImagePolygon(m_xy.data(), pCounts[loop]) || any;
     }
+    if (!any)
+        return;
     const std::uint32_t color = takeFillColor();
-    fillImagePolygon(m_xy, color);
-    if (outlineAfterFill)
+    if (GpBrush* pBrush = brushFor(color))
+        check(GdipFillPath(m_pGraphics, pBrush, m_pPath));
+    if (!outlineAfterFill)
+        return;
+    first = 0;
+    for (std::uint32_t loop = 0; loop < loopCount; first += pCounts[loop], ++loop)
+    {
+        if (pCounts[loop] < 3)
+            continue;
+        imageLoop(first, pCounts[loop]);
         strokeImagePoints(m_xy, false, color, 0.01f);
+    }
 }
 
 bool CIMGRenderSurface::rectangleCoversImage(const std::vector<double>& xy) const noexcept

@@ -91,6 +91,10 @@ public:
     void gdipFillWithBackground(std::uint32_t count, const WzGePoint3d* pPoints);
     // Integer device points, x and y in turn (2 * count values).
     void gdipFillDevicePolygon(std::uint32_t count, const std::int32_t* pXy);
+    // Loops of pCounts[i] integer device points each, taken in turn from
+    // pXy, filled together in alternate mode: a loop inside another is a
+    // hole. Loops of fewer than 3 points are passed over.
+    void gdipFillDeviceLoops(std::uint32_t loopCount, const std::uint32_t* pCounts, const std::int32_t* pXy);
     // Loops of counts[i] points each, taken in turn from the pointCount
     // points (a loop running past them ends the set). Loops of fewer than 3
     // points are passed over. With clip, the clip becomes its intersection

@@ -1042,28 +1042,41 @@ void HvGiGDIGeometryPDF::shellFaceOut(std::int32_t entries, const std::int32_t* 
     const std::int32_t count = pFace[0];
     if (count <= 0 || count >= entries)
         throw WzError(eInvalidIndex);
-    if (entries > count + 1)
+    // A glyph's face with holes is filled as one path: cut into triangles,
+    // each filled and edged on its own, the letter would grow by a pixel on
+    // every side and run into its neighbours.
+    if (entries > count + 1 && !(m_flags & kDrawingText))
     {
         WzGiGeometrySimplifier::shellFaceOut(entries, pFace, pNormal);
         return;
     }
     if (!m_pRenderContext)
         return;
+    std::vector<std::uint32_t> counts;
     std::vector<std::int32_t> xy;
-    xy.reserve(std::size_t(count) * 2);
-    for (std::int32_t i = 0; i < count; ++i)
+    for (std::int32_t at = 0; at < entries;)
     {
-        const WzGePoint3d& p = vertexAt(pFace[i + 1]);
-        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+        // The outer loop, then its holes (negative counts).
+        const std::int64_t loop = pFace[at] < 0 ? -std::int64_t(pFace[at]) : pFace[at];
+        if (loop <= 0 || loop >= entries - at)
+            throw WzError(eInvalidIndex);
+        const std::int32_t n = static_cast<std::int32_t>(loop);
+        for (std::int32_t i = 0; i < n; ++i)
         {
-            m_pRenderContext->noteDroppedPrimitive();
-            return;
+            const WzGePoint3d& p = vertexAt(pFace[at + 1 + i]);
+            if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            {
+                m_pRenderContext->noteDroppedPrimitive();
+                return;
+            }
+            xy.push_back(hvRoundDevice(p.x));
+            xy.push_back(hvRoundDevice(p.y));
         }
-        xy.push_back(hvRoundDevice(p.x));
-        xy.push_back(hvRoundDevice(p.y));
+        counts.push_back(static_cast<std::uint32_t>(n));
+        at += n + 1;
     }
     HvRestore<bool> fill(m_pRenderContext->fill, true);
-    m_pRenderContext->gdipFillDevicePolygon(static_cast<std::uint32_t>(count), xy.data());
+    m_pRenderContext->gdipFillDeviceLoops(static_cast<std::uint32_t>(counts.size()), counts.data(), xy.data());
     m_pRenderContext->fill = false;
 }
 

@@ -608,4 +608,54 @@ TEST_F(GeometryOutputTest, AGradientTriangleOverTheWholeBandKeepsEveryPieceInsid
             EXPECT_TRUE(covered(x + 0.5, y + 0.5)) << x << "," << y;
     geo.flushGradientTriangles();
 }
+TEST_F(GeometryOutputTest, TextFacesWithHolesFillAsOnePathWithoutGrowing)
+{
+    // A ring, as a glyph's outer loop and hole, against each loop filled
+    // alone: no ink outside the outer loop's pixels, none inside the hole
+    // (its pixels off its edge). Cut into triangles that are edged one by
+    // one, the glyph would grow along every edge and close its hole.
+    const std::int32_t outerXy[] = {10, 8, 37, 11, 33, 40, 12, 36};
+    const std::int32_t holeXy[] = {18, 17, 27, 18, 26, 29, 19, 28};
+    auto snapshot = [&] {
+        std::vector<bool> ink;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                ink.push_back(image(x, y) == kRed);
+        return ink;
+    };
+    surface.gdipFillDevicePolygon(4, outerXy);
+    const std::vector<bool> outer = snapshot();
+    ASSERT_EQ(bitmap.clear(kBlack), 0);
+    surface.gdipFillDevicePolygon(4, holeXy);
+    const std::vector<bool> hole = snapshot();
+    ASSERT_EQ(bitmap.clear(kBlack), 0);
+
+    WzGePoint3d vertices[8];
+    for (int i = 0; i < 4; ++i)
+    {
+        vertices[i] = WzGePoint3d(outerXy[2 * i], outerXy[2 * i + 1], 0.0);
+        vertices[4 + i] = WzGePoint3d(holeXy[2 * i], holeXy[2 * i + 1], 0.0);
+    }
+    const std::int32_t faces[] = {4, 0, 1, 2, 3, -4, 7, 6, 5, 4};
+    setFillType(1);
+    geo.setFlags(geo.flags() | WzGiGeometrySimplifier::kDrawingText);
+    geo.shellProc(8, vertices, 10, faces, nullptr, nullptr, nullptr);
+    const std::vector<bool> ring = snapshot();
+    int outside = 0, inHole = 0, holeInside = 0, inked = 0;
+    for (int y = 1; y + 1 < kHeight; ++y)
+        for (int x = 1; x + 1 < kWidth; ++x)
+        {
+            const std::size_t i = std::size_t(y * kWidth + x);
+            const bool inside = hole[i] && hole[i - 1] && hole[i + 1] && hole[i - kWidth] && hole[i + kWidth];
+            holeInside += inside;
+            outside += ring[i] && !outer[i];
+            inHole += ring[i] && inside;
+            inked += ring[i];
+        }
+    EXPECT_GT(holeInside, 50);
+    EXPECT_GT(inked, 400);
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(inHole, 0);
+}
+
 }  // namespace
