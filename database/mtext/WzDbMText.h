@@ -182,9 +182,9 @@ public:
 
     // The object's field under the name (write-open step first); a text
     // field with children makes the contents its evaluated text.
-    WzDbObjectId setField(const WzString& name, WzDbObject* pField);
+    WzDbObjectId setField(const WzString& name, WzDbObject* pField) override;
     // The object's removal of that field: 5 for the null id.
-    WzResult removeField(const WzDbObjectId& fieldId);
+    WzResult removeField(const WzDbObjectId& fieldId) override;
     using WzDbObject::removeField;
 
     // The text's lines in the drawing style of its text style record;

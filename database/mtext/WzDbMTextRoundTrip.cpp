@@ -385,7 +385,9 @@ void mtReattachRecordField(WzDbMTextImpl& t, WzDbObject* pObject, const WzDbObje
         if (!pField || !pField->isTextField()) return;
         const WzDbObjectId owner = pField->ownerId();
         if (!owner.isNull() && owner != recordId) return;
-        pObject->setField(WzString(u"TEXT"), pField.get());
+        // Only the link comes back: the contents just read from the record
+        // are the text as saved, so the text's own step is skipped.
+        pObject->WzDbObject::setField(WzString(u"TEXT"), pField.get());
     }
     catch (const WzError& error)
     {

@@ -184,10 +184,14 @@ class WzDbObject : public WzGiDrawable
     // must have an id, else nothing and the null id). A field already set
     // under the name is replaced and erased. A field with an id is listed in
     // the drawing's field list "ACAD_FIELDLIST". Answers the field's id.
-    WzDbObjectId setField(const WzString& name, WzDbObject* pField);
+    // Classes that show a field's text (texts) keep it in step here.
+    virtual WzDbObjectId setField(const WzString& name, WzDbObject* pField);
     // Removes the field under the name and erases it: 26 "Key not found"
     // when there is none.
-    WzResult removeField(const WzString& name);
+    virtual WzResult removeField(const WzString& name);
+    // Removes the field of the id: removeFieldById here; classes that show a
+    // field's text, or list fields, do their own step first or instead.
+    virtual WzResult removeField(const WzDbObjectId& fieldId);
     // Removes the field of the id: 5 for the null id, 26 when the object
     // holds no such field. A field dictionary left empty goes from the
     // extension dictionary, and the field leaves the field list. A field in

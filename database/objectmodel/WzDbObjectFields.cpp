@@ -252,6 +252,11 @@ WzResult WzDbObject::removeField(const WzString& name)
     return removeFieldById(id);
 }
 
+WzResult WzDbObject::removeField(const WzDbObjectId& fieldId)
+{
+    return removeFieldById(fieldId);
+}
+
 WzResult WzDbObject::removeFieldById(const WzDbObjectId& fieldId)
 {
     if (fieldId.isNull()) return eInvalidInput;

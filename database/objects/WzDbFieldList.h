@@ -36,7 +36,8 @@ class WzDbFieldList : public WzDbObject
     // The write-open step first. An id already listed changes nothing.
     void addId(const WzDbObjectId& id);
     // Removes the first entry equal to the id; 0 whether or not found.
-    WzResult removeField(const WzDbObjectId& id);
+    WzResult removeField(const WzDbObjectId& id) override;
+    using WzDbObject::removeField;
 
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;

@@ -102,8 +102,8 @@ class WzDbText : public WzDbEntity
     void subClose() override;
     // A text field with children given to the text makes its evaluated code
     // the text string; removing such a field leaves that text behind.
-    WzDbObjectId setField(const WzString& name, WzDbObject* pField);
-    WzResult removeField(const WzDbObjectId& fieldId);
+    WzDbObjectId setField(const WzString& name, WzDbObject* pField) override;
+    WzResult removeField(const WzDbObjectId& fieldId) override;
     using WzDbObject::removeField;
     // Same class: common properties, extended data and the text's fields.
     void copyContentsFrom(const WzRxObject* pSource) override;

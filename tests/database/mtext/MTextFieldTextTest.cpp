@@ -130,6 +130,25 @@ TEST_F(MTextFieldHooksTest, RemoveFieldTakesTheFieldAway)
     EXPECT_EQ(p->removeField(WzString(u"TEXT")), eKeyNotFound);
 }
 
+// The field engine, copies and undo hold the text as an object: the text's
+// own field steps must run there too.
+TEST_F(MTextFieldHooksTest, FieldStepsRunThroughTheObject)
+{
+    const auto p = newMText();
+    rec(p.get())->m_contents = WzString(u"stored");
+    WzDbObject* pObject = p.get();
+    const WzDbFieldPtr pField = textField(u"is %<\\_FldIdx 0>%.", 1);
+    const WzString evaluated = pField->getFieldCode(WzDbField::kEvaluatedText);
+    const WzDbObjectId id = pObject->setField(WzString(u"TEXT"), pField.get());
+    EXPECT_EQ(id, pField->objectId());
+    EXPECT_EQ(rec(p.get())->m_contents, evaluated);
+    EXPECT_EQ(pObject->removeField(WzDbObjectId()), eInvalidInput);
+    EXPECT_EQ(pObject->removeField(id), eOk);
+    EXPECT_TRUE(p->getFieldId(WzString(u"TEXT")).isNull());
+    EXPECT_EQ(rec(p.get())->m_contents, evaluated);
+    EXPECT_EQ(pObject->removeField(WzString(u"TEXT")), eKeyNotFound);
+}
+
 // Closing a changed text shows the field's text; an unchanged one, or a
 // "TEXT" entry of another class, keeps the contents.
 TEST_F(MTextFieldHooksTest, ClosingAChangedTextShowsItsFieldText)
