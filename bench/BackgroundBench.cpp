@@ -13,9 +13,9 @@
 #include "graphics/gi/WzGiRasterImageLoader.h"
 #include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
 #include "graphics/gs/properties/WzGsBackground.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxDynamicLinker.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
+#include "runtime/objects/WzRxInit.h"
 
 namespace
 {

@@ -6,9 +6,9 @@
 
 #include "database/registry/WzDwgModule.h"
 #include "render/dbcontext/WzDbRootModule.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxInit.h"
 
 struct WzBenchEngine
 {

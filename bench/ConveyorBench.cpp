@@ -15,8 +15,8 @@
 #include "graphics/gi/conveyor/WzGiConveyorNode.h"
 #include "graphics/gi/conveyor/WzGiExtAccum.h"
 #include "graphics/gi/conveyor/WzGiModelToViewProc.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxInit.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
-#include "runtime/WzFileStreams.h"
+#include "runtime/streams/WzFileStreams.h"
 
 // Heap allocations of this program so far (counted by its operator new).
 std::uint64_t wzBenchHeapAllocations() noexcept;

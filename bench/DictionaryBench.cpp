@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "database/objects/WzDbDictionary.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "database/diesel/WzDiesel.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 namespace
 {

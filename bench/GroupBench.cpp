@@ -11,7 +11,7 @@
 #include "database/objects/WzDbGroup.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 static void BM_GroupDxfReadOfManyMembers(benchmark::State& state)
 {

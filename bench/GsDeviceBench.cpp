@@ -8,9 +8,9 @@
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/module/WzGsBaseModule.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxDynamicLinker.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
+#include "runtime/objects/WzRxInit.h"
 
 namespace
 {

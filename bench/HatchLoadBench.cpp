@@ -15,7 +15,7 @@
 #include "database/hatch/WzDbHatchLoopChecks.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace
 {

@@ -24,8 +24,8 @@
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
 #include "graphics/gi/conveyor/WzGiCreateByClass.h"
 #include "graphics/gi/linetype/WzGiLinetyper.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxInit.h"
 
 namespace
 {

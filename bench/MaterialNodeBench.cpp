@@ -15,8 +15,8 @@
 #include "graphics/gs/cache/WzGsMaterialNode.h"
 #include "graphics/gs/module/WzGsModuleObject.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxInit.h"
 
 namespace
 {

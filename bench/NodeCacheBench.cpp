@@ -21,8 +21,8 @@
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/module/WzGsModuleObject.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxInit.h"
 
 namespace
 {

@@ -19,8 +19,8 @@
 #include "graphics/rasterdevice/HvWinGDIModuleImage.h"
 #include "platform/gdiplus/WzGdiPlus.h"
 #include "platform/gdiplus/WzGdiPlusSession.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxInit.h"
 
 namespace
 {

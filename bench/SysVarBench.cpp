@@ -11,9 +11,9 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/sysvars/WzSysVarRegistry.h"
 #include "database/units/WzDbUnitsFormatter.h"
-#include "runtime/WzResBuf.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzString.h"
+#include "runtime/values/WzResBuf.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/text/WzString.h"
 
 // Heap allocations of this program so far (counted by its operator new).
 std::uint64_t wzBenchHeapAllocations() noexcept;

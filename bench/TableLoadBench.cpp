@@ -13,7 +13,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace
 {

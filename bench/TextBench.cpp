@@ -15,10 +15,10 @@
 #include "render/text/WzDbFontServices.h"
 #include "render/text/WzFontTable.h"
 #include "render/text/WzGiDefaultContext.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/objects/WzRxInit.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "runtime/WzCharMapper.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzCharMapper.h"
+#include "runtime/text/WzString.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/text/WzDbAttribute.h"
 #include "fuzz/FuzzDwgStream.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 // Heap allocations of this program so far (counted by its operator new).
 std::uint64_t wzBenchHeapAllocations() noexcept;

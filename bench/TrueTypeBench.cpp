@@ -13,7 +13,7 @@
 #include "platform/WzFileSystem.h"
 #include "platform/WzFontCatalogue.h"
 #include "render/text/truetype/WzTrueTypeFont.h"
-#include "runtime/WzTypefaceDescriptor.h"
+#include "runtime/text/WzTypefaceDescriptor.h"
 
 namespace
 {

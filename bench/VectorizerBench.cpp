@@ -14,8 +14,8 @@
 #include "graphics/gi/WzGiModule.h"
 #include "graphics/vectorizer/metafile/WzGiMetafiler.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxInit.h"
 
 // Heap allocations of this program so far (counted by its operator new).
 std::uint64_t wzBenchHeapAllocations() noexcept;

@@ -13,9 +13,9 @@
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxDynamicLinker.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
+#include "runtime/objects/WzRxInit.h"
 
 namespace
 {

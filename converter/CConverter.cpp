@@ -15,9 +15,9 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "platform/WzFileSystem.h"
 #include "platform/WzPlatformText.h"
-#include "runtime/WzError.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxDynamicLinker.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
 
 namespace
 {

@@ -15,8 +15,8 @@
 #include "render/ole/WzOleItemHandlerModule.h"
 #include "render/plotstyles/WzPsPlotStyles.h"
 #include "render/raster/HvRasterModule.h"
-#include "runtime/WzFileSearch.h"
-#include "runtime/WzRxDynamicLinker.h"
+#include "runtime/streams/WzFileSearch.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
 
 namespace
 {

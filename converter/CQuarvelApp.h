@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzFileStreams.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/streams/WzFileStreams.h"
 
 class MyServices : public HvHostAppServices
 {

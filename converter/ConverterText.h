@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/WzPlatformText.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 namespace wzconv {
 

@@ -5,9 +5,9 @@
 // whose import fills that database. The module itself is not part of this
 // program yet; callers load it by name and cope with its absence.
 
-#include "runtime/WzRxModule.h"
-#include "runtime/WzString.h"
-#include "runtime/WzVariant.h"
+#include "runtime/objects/WzRxModule.h"
+#include "runtime/text/WzString.h"
+#include "runtime/values/WzVariant.h"
 
 namespace HV_DWF_IMPORT {
 

@@ -39,8 +39,8 @@
 #include "geometry/clip/polyclip/HvPolyClip.h"
 #include "geometry/clip/polyclip/HvPolyTree.h"
 #include "geometry/curves/WzGeCircArc3d.h"
-#include "runtime/WzError.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzStreamBuf.h"
 #include "tests/geometry/ClipRegionArea.h"
 
 namespace

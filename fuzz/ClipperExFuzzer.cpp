@@ -21,10 +21,10 @@
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/clip/WzGiOrthoClipperExImpl.h"
 #include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 #include "graphics/gi/WzGiModule.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxInit.h"
 
 namespace
 {

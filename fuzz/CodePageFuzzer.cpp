@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "runtime/WzCharMapper.h"
-#include "runtime/WzResultCodes.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzCharMapper.h"
+#include "runtime/errors/WzResultCodes.h"
+#include "runtime/text/WzString.h"
 
 namespace
 {

@@ -19,9 +19,9 @@
 #include "graphics/gi/WzGiModule.h"
 #include "graphics/gi/conveyor/WzGiExtAccum.h"
 #include "graphics/gi/conveyor/WzGiModelToViewProc.h"
-#include "runtime/WzError.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxInit.h"
 
 namespace
 {

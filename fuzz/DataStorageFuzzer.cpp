@@ -18,9 +18,9 @@
 #include "database/fileio/datastorage/WzDsFileController.h"
 #include "database/fileio/datastorage/WzDsObjects.h"
 #include "database/fileio/helpers/WzProxyDxfFilers.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace
 {

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "database/diesel/WzDiesel.h"
-#include "runtime/WzClockHook.h"
-#include "runtime/WzDateTime.h"
-#include "runtime/WzString.h"
+#include "runtime/host/WzClockHook.h"
+#include "runtime/values/WzDateTime.h"
+#include "runtime/text/WzString.h"
 
 namespace
 {

@@ -11,9 +11,9 @@
 #include "database/fileio/WzDwgFileStream.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
-#include "runtime/WzString.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/text/WzString.h"
 
 namespace
 {

@@ -26,10 +26,10 @@
 
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDwgModule.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace
 {

@@ -22,9 +22,9 @@
 #include "database/objectmodel/WzDbObject.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzError.h"
-#include "runtime/WzStreamBuf.h"
-#include "runtime/WzString.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzStreamBuf.h"
+#include "runtime/text/WzString.h"
 
 namespace
 {

@@ -18,8 +18,8 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeScale3d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzResBuf.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/values/WzResBuf.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace
 {

@@ -19,12 +19,12 @@
 #include "database/table/WzDbTableImpl.h"
 #include "database/tablevalues/fieldevaluator/HvFieldEvaluatorModule.h"
 #include "database/tablevalues/tabledata/WzDbTableContent.h"
-#include "runtime/WzClockHook.h"
-#include "runtime/WzDateTime.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxDynamicLinker.h"
+#include "runtime/host/WzClockHook.h"
+#include "runtime/values/WzDateTime.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
 
 namespace
 {

@@ -16,9 +16,9 @@
 #include <unistd.h>
 
 #include "platform/WzFileSystem.h"
-#include "runtime/WzFileSearch.h"
-#include "runtime/WzPathHelpers.h"
-#include "runtime/WzString.h"
+#include "runtime/streams/WzFileSearch.h"
+#include "runtime/streams/WzPathHelpers.h"
+#include "runtime/text/WzString.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "render/text/WzFontMapper.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxObject.h"
 
 namespace
 {

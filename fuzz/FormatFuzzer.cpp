@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "runtime/WzError.h"
-#include "runtime/WzString.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/text/WzString.h"
 
 namespace
 {

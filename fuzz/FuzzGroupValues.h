@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 inline bool isFuzzTextKind(int kind) { return kind == 1 || kind == 2 || kind == 11 || kind == 12; }
 

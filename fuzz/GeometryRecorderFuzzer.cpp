@@ -22,7 +22,7 @@
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "graphics/gi/recorder/WzGiGeometryRecorder.h"
 #include "graphics/gi/recorder/WzGiGeometryPlayer.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 #include "tests/graphics/recorder/RecorderCallLog.h"
 #include "tests/graphics/simplifier/FakePolyline.h"
 

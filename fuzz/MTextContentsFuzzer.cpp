@@ -19,8 +19,8 @@
 #include "database/mtext/layout/WzMTextLayoutEngine.h"
 #include "database/text/WzDbTextMeasure.h"
 #include "graphics/gi/WzGiTextStyle.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxInit.h"
 
 namespace
 {

@@ -21,8 +21,8 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/scene/WzDbMaterial.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace
 {

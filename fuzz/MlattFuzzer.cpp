@@ -31,11 +31,11 @@
 #include "database/registry/WzDwgModule.h"
 #include "database/text/WzDbAttribute.h"
 #include "database/text/WzDbTextImpl.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzResBuf.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/values/WzResBuf.h"
+#include "runtime/objects/WzRxInit.h"
 
 namespace
 {

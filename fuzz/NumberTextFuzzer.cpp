@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/WzNumberText.h"
+#include "runtime/text/WzNumberText.h"
 
 namespace
 {

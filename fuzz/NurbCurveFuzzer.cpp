@@ -28,7 +28,7 @@
 #include "geometry/nurbs/WzGe_NurbCurve2dImpl.h"
 #include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
 #include "geometry/surfaces/WzGePlane.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

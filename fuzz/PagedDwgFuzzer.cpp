@@ -20,8 +20,8 @@
 #include "database/fileio/paged/WzDwgR21Codes.h"
 #include "database/fileio/paged/WzDwgR21Compression.h"
 #include "database/fileio/paged/WzDwgR21FileController.h"
-#include "runtime/WzError.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace
 {

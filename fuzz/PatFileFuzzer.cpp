@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "database/hatch/WzHatchPatternManager.h"
-#include "runtime/WzStreamBuf.h"
-#include "runtime/WzStringBuf.h"
+#include "runtime/streams/WzStreamBuf.h"
+#include "runtime/text/WzStringBuf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "render/plotstyles/WzPsPlotStyleServicesImpl.h"
-#include "runtime/WzError.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace
 {

@@ -21,9 +21,9 @@
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/clip/WzGiOrthoClipper.h"
 #include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
-#include "runtime/WzError.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxInit.h"
 
 namespace
 {

@@ -19,7 +19,7 @@
 #include "graphics/gi/WzGiClipBoundary.h"
 #include "graphics/gi/WzGiDummyDraw.h"
 #include "graphics/gi/WzGiTextStyle.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 namespace
 {

@@ -30,8 +30,8 @@
 #include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"
 #include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
 #include "graphics/rasterdevice/HvWinGDIModuleImage.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxInit.h"
 #include "graphics/gi/WzGiDummyDraw.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/WzGiSubEntityTraitsData.h"
@@ -40,7 +40,7 @@
 #include "graphics/rasterdevice/HvGiGDIGeometryPDF.h"
 #include "graphics/rasterdevice/HvRasterBitmap.h"
 #include "platform/gdi/WzGdi.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

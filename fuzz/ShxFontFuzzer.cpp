@@ -18,10 +18,10 @@
 #include "render/text/WzFontTable.h"
 #include "render/text/WzGiDefaultContext.h"
 #include "render/text/WzShxFont.h"
-#include "runtime/WzError.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxInit.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxInit.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace
 {

@@ -29,7 +29,7 @@
 #include "geometry/curves/WzGeLineSeg3d.h"
 #include "graphics/gi/WzGiPolyline.h"
 #include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

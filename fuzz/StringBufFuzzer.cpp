@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "runtime/WzStreamBuf.h"
-#include "runtime/WzStringBuf.h"
+#include "runtime/streams/WzStreamBuf.h"
+#include "runtime/text/WzStringBuf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

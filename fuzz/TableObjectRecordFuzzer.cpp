@@ -21,8 +21,8 @@
 #include "database/tablevalues/WzDbDataTable.h"
 #include "database/tablevalues/WzDbTableGeometry.h"
 #include "database/tablevalues/WzValue.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace
 {

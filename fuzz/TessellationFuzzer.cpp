@@ -26,7 +26,7 @@
 #include "geometry/tess/WzGePolygonPredicates.h"
 #include "geometry/tess/WzGeTess.h"
 #include "geometry/tess/WzGeTess2.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -19,9 +19,9 @@
 #include "render/text/WzFontTable.h"
 #include "render/text/WzGiDefaultContext.h"
 #include "render/text/WzTextIterator.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxInit.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxInit.h"
+#include "runtime/streams/WzStreamBuf.h"
 #include "tests/render/ShxWriter.h"
 
 namespace

@@ -20,10 +20,10 @@
 #include "platform/WzSfntNames.h"
 #include "render/text/WzDbFontServices.h"
 #include "render/text/truetype/WzTrueTypeFont.h"
-#include "runtime/WzError.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxInit.h"
-#include "runtime/WzTypefaceDescriptor.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxInit.h"
+#include "runtime/text/WzTypefaceDescriptor.h"
 
 namespace
 {

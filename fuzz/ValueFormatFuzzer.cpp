@@ -13,9 +13,9 @@
 #include <string>
 
 #include "database/tablevalues/WzValue.h"
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzError.h"
-#include "runtime/WzString.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/text/WzString.h"
 
 namespace
 {

@@ -23,14 +23,14 @@
 #include "database/registry/WzDwgModule.h"
 #include "database/sysvars/WzSysVarRegistry.h"
 #include "database/units/WzDbUnitsFormatter.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzResBuf.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/values/WzResBuf.h"
+#include "runtime/objects/WzRxDictionary.h"
 #include "geometry/base/WzGePoint3d.h"
-#include "runtime/WzError.h"
-#include "runtime/WzString.h"
-#include "runtime/WzUnitsText.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/text/WzString.h"
+#include "runtime/text/WzUnitsText.h"
 
 namespace
 {

@@ -18,9 +18,9 @@
 #include "graphics/vectorizer/metafile/WzGiMetafiler.h"
 #include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
-#include "runtime/WzError.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxInit.h"
 
 namespace
 {

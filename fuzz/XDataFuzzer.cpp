@@ -10,8 +10,8 @@
 
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/objectmodel/WzXDataIterator.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace
 {

@@ -55,8 +55,8 @@ DEPENDS = {
 WAITING = {
     ("database/curves/WzDbCurvesLoadSave.cpp", "geometry/nurbs/WzGe_NurbCurve3dImpl.h"),
     ("database/curves/WzDbSpline.cpp", "geometry/nurbs/WzGe_NurbCurve3dImpl.h"),
-    ("database/registry/WzDwgModule.h", "runtime/WzRxClassImpl.h"),
-    ("database/registry/WzRxClassesDictionaryImpl.h", "runtime/WzRxDictionaryImpl.h"),
+    ("database/registry/WzDwgModule.h", "runtime/objects/WzRxClassImpl.h"),
+    ("database/registry/WzRxClassesDictionaryImpl.h", "runtime/objects/WzRxDictionaryImpl.h"),
     ("render/dbcontext/WzGiContextForDbDatabase.cpp", "graphics/gs/view/WzGsViewImpl.h"),
     ("render/geo/WzDbGeoDataMarker.cpp", "graphics/gs/view/WzGsViewImpl.h"),
     ("render/layout/WzClippingBoundaryBuilder.cpp", "graphics/gs/view/WzGsViewImpl.h"),

@@ -8,10 +8,10 @@
 #include "database/registry/WzDbDrawingSummary.h"
 #include "database/registry/WzDwgModule.h"
 #include "platform/WzFileSystem.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzVersion.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/versions/WzVersion.h"
 
 #include <charconv>
 #include <cmath>

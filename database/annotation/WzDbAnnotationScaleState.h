@@ -3,7 +3,7 @@
 // object-context manager, the variable CANNOSCALE by name, and bringing the
 // collections in step with the scale list at the end of loading.
 
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzDbDatabase;
 class WzDbAuditInfo;

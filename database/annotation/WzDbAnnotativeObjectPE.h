@@ -4,9 +4,9 @@
 // application "AcadAnnotative": 1000 "AnnotativeData", 1002 "{", 1070 1
 // (version), 1070 flag, an optional second 1070 flag, 1002 "}".
 
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxObject.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxObject.h"
+#include "runtime/text/WzString.h"
 
 class WzDbObject;
 

@@ -5,7 +5,7 @@
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbBlkRefObjectContextData, WzDbAnnotScaleObjectContextData, AcDbBlkRefObjectContextData)
 WZ_DB_DEFINE_CREATOR(AcDbBlkRefObjectContextData, &WzDbBlkRefObjectContextData::pseudoConstructor)

@@ -9,10 +9,10 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxDictionary.h"
 
 namespace
 {

@@ -12,8 +12,8 @@
 #include "database/symboltables/WzDbSymbolTableLookup.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbDimensionObjectContextData, WzDbAnnotScaleObjectContextData, AcDbDimensionObjectContextData)
 

@@ -6,7 +6,7 @@
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbFcfObjectContextData, WzDbAnnotScaleObjectContextData, AcDbFcfObjectContextData)
 WZ_DB_DEFINE_CREATOR(AcDbFcfObjectContextData, &WzDbFcfObjectContextData::pseudoConstructor)

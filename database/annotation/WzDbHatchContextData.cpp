@@ -10,7 +10,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGeMatrix2d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbHatchScaleContextData, WzDbAnnotScaleObjectContextData, AcDbHatchScaleContextData)
 WZ_DB_DEFINE_CREATOR(AcDbHatchScaleContextData, &WzDbHatchScaleContextData::pseudoConstructor)

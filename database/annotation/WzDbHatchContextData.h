@@ -10,7 +10,7 @@
 #include "database/hatch/WzDbHatchImpl.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzGeMatrix2d;
 

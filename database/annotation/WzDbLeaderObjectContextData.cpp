@@ -5,7 +5,7 @@
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbLeaderObjectContextData, WzDbAnnotScaleObjectContextData, AcDbLeaderObjectContextData)
 WZ_DB_DEFINE_CREATOR(AcDbLeaderObjectContextData, &WzDbLeaderObjectContextData::pseudoConstructor)

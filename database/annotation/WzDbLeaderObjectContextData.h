@@ -5,7 +5,7 @@
 #include "database/annotation/WzDbObjectContextData.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 struct WzDbLeaderGeometry;
 

@@ -5,7 +5,7 @@
 #include "database/multileader/WzDbMLeaderImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbMLeaderObjectContextData, WzDbAnnotScaleObjectContextData, AcDbMLeaderObjectContextData)
 WZ_DB_DEFINE_CREATOR(AcDbMLeaderObjectContextData, &WzDbMLeaderObjectContextData::pseudoConstructor)

@@ -8,7 +8,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/text/WzDbAttribute.h"
 #include "database/text/WzDbTextImpl.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbMTextObjectContextData, WzDbAnnotScaleObjectContextData, AcDbMTextObjectContextData)
 WZ_DB_DEFINE_CREATOR(AcDbMTextObjectContextData, &WzDbMTextObjectContextData::pseudoConstructor)

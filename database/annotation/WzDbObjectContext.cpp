@@ -7,7 +7,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 const char16_t* const kWzAnnotationScalesCollection = u"ACDB_ANNOTATIONSCALES";
 const char16_t* const kWzAnnotationScaleViewCollection = u"ACDB_ANNOTATIONSCALE_VIEW_COLLECTION";

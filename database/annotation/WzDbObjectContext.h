@@ -8,10 +8,10 @@
 
 #include <map>
 
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxObject.h"
-#include "runtime/WzString.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxObject.h"
+#include "runtime/text/WzString.h"
 
 class WzDbDatabase;
 class WzDbObject;

@@ -15,7 +15,7 @@
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/text/WzDbAttribute.h"
 #include "database/text/WzDbTextImpl.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbObjectContextBlkRefPE, WzDbObjectContextPE, WzDbObjectContextBlkRefPE)
 WZ_DB_DEFINE_CREATOR(WzDbObjectContextBlkRefPE, &WzDbObjectContextBlkRefPE::pseudoConstructor)

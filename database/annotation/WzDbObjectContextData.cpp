@@ -4,12 +4,12 @@
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/WzDwgMakeProxy.h"
 #include "database/proxies/WzDbProxyEntity.h"
-#include "runtime/WzDbHostAppServices.h"
+#include "runtime/host/WzDbHostAppServices.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbObjectContextData, WzDbObject, AcDbObjectContextData)
 WZ_DB_DEFINE_MEMBERS(WzDbAnnotScaleObjectContextData, WzDbObjectContextData, AcDbAnnotScaleObjectContextData)

@@ -7,7 +7,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbObjectContextInterface, WzRxObject, WzDbObjectContextInterface)
 WZ_DB_DEFINE_MEMBERS(WzDbObjectContextDefaultPE, WzDbObjectContextInterface, WzDbObjectContextDefaultPE)

@@ -6,7 +6,7 @@
 // which supports nothing.
 
 #include "database/annotation/WzDbContextDataSet.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzDbObjectContextInterface : public WzRxObject
 {

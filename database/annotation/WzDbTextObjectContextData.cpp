@@ -5,7 +5,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/text/WzDbText.h"
 #include "database/text/WzDbTextImpl.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbTextObjectContextData, WzDbAnnotScaleObjectContextData, AcDbTextObjectContextData)
 WZ_DB_DEFINE_CREATOR(AcDbTextObjectContextData, &WzDbTextObjectContextData::pseudoConstructor)

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 class WzRxObject;
 

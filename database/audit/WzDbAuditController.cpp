@@ -1,7 +1,7 @@
 #include "database/audit/WzDbAuditController.h"
 
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzDbHostAppServices.h"
+#include "runtime/host/WzDbHostAppServices.h"
 
 WZ_RX_DEFINE_MEMBERS(WzDbAuditController, WzDbFilerController)
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzString.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/text/WzString.h"
 
 class WzAuditInfo;
 class WzDbAuditController;

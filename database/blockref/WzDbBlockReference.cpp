@@ -32,10 +32,10 @@
 #include "geometry/surfaces/WzGePlane.h"
 #include "graphics/gi/WzGiDrawObjectForExplode.h"
 #include "database/objectmodel/WzDbErrors.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzResBuf.h"
-#include "runtime/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/values/WzResBuf.h"
+#include "runtime/errors/WzError.h"
 
 using namespace wzcurves;
 

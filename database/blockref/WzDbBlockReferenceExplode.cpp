@@ -28,8 +28,8 @@
 #include "database/text/WzDbTextImpl.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gi/WzGiDrawObjectForExplode.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace
 {

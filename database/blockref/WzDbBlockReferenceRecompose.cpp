@@ -24,9 +24,9 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/text/WzDbAttribute.h"
 #include "database/text/WzDbTextImpl.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace
 {

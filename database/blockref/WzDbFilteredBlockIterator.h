@@ -2,9 +2,9 @@
 // Walks over the entities of a block: the plain interface, and the one an
 // index pairs with a filter of its kind to yield only the wanted ids.
 
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzDbBlockIterator : public WzRxObject
 {

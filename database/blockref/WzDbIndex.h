@@ -6,7 +6,7 @@
 
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
-#include "runtime/WzDateTime.h"
+#include "runtime/values/WzDateTime.h"
 
 class WzDbFilter;
 

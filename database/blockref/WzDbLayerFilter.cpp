@@ -10,7 +10,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbSymbolTable.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbLayerFilter, WzDbFilter, AcDbLayerFilter)
 WZ_DB_DEFINE_CREATOR(AcDbLayerFilter, &WzDbLayerFilter::pseudoConstructor)

@@ -4,8 +4,8 @@
 
 #include "database/blockref/WzDbFilter.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/text/WzString.h"
 
 class WzDbDatabase;
 

@@ -9,7 +9,7 @@
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbIdBuffer.h"
 #include "database/registry/WzDbClassTable.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbBlockIterator, WzRxObject, WzDbBlockIterator)
 WZ_DB_DEFINE_MEMBERS(WzDbFilteredBlockIterator, WzDbBlockIterator, WzDbFilteredBlockIterator)

@@ -6,8 +6,8 @@
 
 #include "database/blockref/WzDbFilteredBlockIterator.h"
 #include "database/blockref/WzDbIndex.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/text/WzString.h"
 
 struct WzDbLayerIndexEntry
 {

@@ -9,7 +9,7 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 using namespace wzcurves;
 

@@ -15,8 +15,8 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiWorldDraw.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbOle2Frame, WzDbOleFrame, AcDbOle2Frame)
 WZ_DB_DEFINE_CREATOR(AcDbOle2Frame, &WzDbOle2Frame::pseudoConstructor)

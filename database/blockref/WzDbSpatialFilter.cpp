@@ -18,10 +18,10 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "geometry/tess/WzGePolygonPredicates.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbFilter, WzDbObject, AcDbFilter)
 WZ_DB_DEFINE_MEMBERS(WzDbSpatialFilter, WzDbFilter, AcDbSpatialFilter)

@@ -11,7 +11,7 @@
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbSpatialIndex, WzDbIndex, AcDbSpatialIndex)
 WZ_DB_DEFINE_CREATOR(AcDbSpatialIndex, &WzDbSpatialIndex::pseudoConstructor)

@@ -7,7 +7,7 @@
 
 #include "database/blockref/WzDbIndex.h"
 #include "database/fileio/WzBitBuffer.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzDbSpatialIndexImpl : public WzDbIndexImpl
 {

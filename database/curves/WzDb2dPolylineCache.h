@@ -10,7 +10,7 @@
 #include "database/curves/WzDbCurvesImpl.h"
 #include "database/objectmodel/WzDbObjectReactor.h"
 #include "geometry/base/WzGePoint2d.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzDb2dPolyline;
 class WzDbStub;

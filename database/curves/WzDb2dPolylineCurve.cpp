@@ -20,7 +20,7 @@
 #include "geometry/curves/WzGePolyline3d.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "graphics/gi/WzGiWorldDraw.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 using namespace wzcurves;
 

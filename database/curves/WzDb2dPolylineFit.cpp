@@ -13,7 +13,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "geometry/base/WzGeVector2d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 using namespace wzcurves;
 

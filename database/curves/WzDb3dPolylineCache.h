@@ -8,7 +8,7 @@
 
 #include "database/objectmodel/WzDbObjectReactor.h"
 #include "geometry/base/WzGePoint3d.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzDbStub;
 

@@ -21,7 +21,7 @@
 #include "graphics/gi/WzGiGeometry.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiWorldDraw.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 using namespace wzcurves;
 

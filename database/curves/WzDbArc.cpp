@@ -8,7 +8,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "graphics/gi/WzGiWorldDraw.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 using namespace wzcurves;
 

@@ -13,8 +13,8 @@
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "graphics/gi/WzGiWorldDraw.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
 
 using namespace wzcurves;
 

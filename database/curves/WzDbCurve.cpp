@@ -4,7 +4,7 @@
 #include "database/curves/WzDbSpline.h"
 #include "database/registry/WzDbClassTable.h"
 #include "geometry/base/WzGeSettings.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbCurve, WzDbEntity, AcDbCurve)
 WZ_DB_DEFINE_MEMBERS(WzDbCurvePE, WzRxObject, WzDbCurvePE)

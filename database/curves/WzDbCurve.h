@@ -5,7 +5,7 @@
 
 #include "database/entities/WzDbEntity.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzGeCurve3d;
 class WzGePlane;

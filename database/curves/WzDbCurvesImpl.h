@@ -10,7 +10,7 @@
 #include "geometry/base/WzGeVector3d.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzGeMatrix3d;
 class WzDbDxfFiler;

@@ -22,10 +22,10 @@
 #include "database/symboltables/WzDbEveryBlockEntity.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "geometry/curves/WzGeLineSeg3d.h"
 #include "geometry/curves/WzGePolyline3d.h"
 #include "geometry/surfaces/WzGePlane.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WzResult planarPolylineFromGeCurve(const WzGeCurve3d& curve, WzPlanarPolylineData& out)
 {

@@ -6,8 +6,8 @@
 
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzGeCurve3d;
 

@@ -8,7 +8,7 @@
 #include "database/curves/WzEntitySeqEndContainer.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "geometry/base/WzGePoint3d.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzAuditInfo;
 class WzDbDxfFiler;

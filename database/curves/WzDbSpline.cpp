@@ -17,8 +17,8 @@
 #include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "graphics/gi/WzGiWorldDraw.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
 
 using namespace wzcurves;
 

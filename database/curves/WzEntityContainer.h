@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <functional>
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/objectmodel/WzLinkedArray.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzAuditInfo;
 class WzCmColor;

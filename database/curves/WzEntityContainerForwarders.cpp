@@ -7,7 +7,7 @@
 #include "database/entities/WzDbEntity.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/proxies/WzDbProxyEntityData.h"
-#include "runtime/WzCmColor.h"
+#include "runtime/values/WzCmColor.h"
 
 void WzEntityContainer::forEachOwnedForWrite(const std::function<void(WzDbEntity*, bool)>& fn, bool skipErased)
 {

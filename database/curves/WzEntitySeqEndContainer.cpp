@@ -7,7 +7,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTree.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 void WzEntitySeqEndContainer::ensureSequenceEnd(const WzDbEntity* pOwnerEntity)
 {

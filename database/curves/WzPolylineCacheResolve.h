@@ -8,7 +8,7 @@
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 // Opens the owning polyline of the stub, makes a vertex of the given class with the polyline's properties, lets
 // `fill` set it from entry k of the cache, and binds it to the stub as the unmodified, closed vertex that left.

@@ -7,7 +7,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 // Registered by the database root module.
 WZ_RX_DEFINE_MEMBERS(WzAbstractViewPE, WzRxObject)

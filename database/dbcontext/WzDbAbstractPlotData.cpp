@@ -6,7 +6,7 @@
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbPlotSettings.h"
 #include "database/layouts/WzDbViewport.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_RX_DEFINE_MEMBERS(WzDbAbstractPlotData, WzRxObject)
 WZ_RX_DEFINE_MEMBERS(WzDbAbstractPlotDataForDbViewport, WzDbAbstractPlotData)

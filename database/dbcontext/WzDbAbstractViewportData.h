@@ -17,7 +17,7 @@
 
 #include "database/dbcontext/WzAbstractViewPE.h"
 #include "database/objectmodel/WzDbObject.h"
-#include "runtime/WzCmColor.h"
+#include "runtime/values/WzCmColor.h"
 
 class WzDbSun;
 class WzGiToneOperatorParameters;

@@ -9,8 +9,8 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbBlockTableRecordImpl.h"
 #include "database/text/WzDbAttribute.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDictionary.h"
 
 // Registered by the database root module.
 WZ_RX_DEFINE_MEMBERS(WzDbBaseBlockPE, WzRxObject)

@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGePoint3d.h"
-#include "runtime/WzDateTime.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxObject.h"
-#include "runtime/WzGsDevice.h"
-#include "runtime/WzString.h"
+#include "runtime/values/WzDateTime.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxObject.h"
+#include "runtime/host/WzGsDevice.h"
+#include "runtime/text/WzString.h"
 
 class WzDbBaseUnitsFormatter;
 class WzDbDatabase;

@@ -3,7 +3,7 @@
 #include "database/hatch/WzDbHatch.h"
 #include "database/hatch/WzDbHatchImpl.h"
 #include "database/hatch/WzDbHatchEdgeCurves.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 // Registered by the database root module.
 WZ_RX_DEFINE_MEMBERS(WzDbBaseHatchPE, WzRxObject)

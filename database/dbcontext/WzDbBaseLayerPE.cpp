@@ -4,7 +4,7 @@
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "graphics/gi/linetype/WzGiLinetypeApplier.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 // Registered by the database root module.
 WZ_RX_DEFINE_MEMBERS(WzDbBaseLayerPE, WzRxObject)

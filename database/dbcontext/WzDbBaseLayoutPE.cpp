@@ -4,7 +4,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "geometry/base/WzGeExtents3d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 // Both registered by the database root module.
 WZ_RX_DEFINE_MEMBERS(WzDbBaseLayoutPE, WzRxObject)

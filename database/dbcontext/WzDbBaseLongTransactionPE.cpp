@@ -5,8 +5,8 @@
 #include "database/dbcontext/WzDbDatabaseWalk.h"
 #include "database/objects/WzDbObjectClasses.h"
 #include "database/objects/WzDbSortentsTable.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDictionary.h"
 
 // Registered by the database root module.
 WZ_RX_DEFINE_MEMBERS(WzDbBaseSortEntsPE, WzRxObject)

@@ -11,14 +11,14 @@
 
 #include "database/dbcontext/WzAbstractViewPE.h"
 #include "database/dbcontext/WzDbBaseDatabasePE.h"
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzDbDatabase;
 class WzGeCurve2d;

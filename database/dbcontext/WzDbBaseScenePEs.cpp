@@ -5,7 +5,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/scene/WzDbMaterial.h"
 #include "database/scene/WzDbVisualStyle.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 // Registered by the database root module.
 WZ_RX_DEFINE_MEMBERS(WzDbBaseVisualStylePE, WzRxObject)

@@ -9,7 +9,7 @@
 
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseReactor.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/objects/WzRxDictionary.h"
 
 template <class Iterator>
 class WzDbDatabaseWalk : public WzRxIterator

@@ -11,8 +11,8 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/scene/WzDbVisualStyle.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
 
 std::int32_t renderModeFromVisualStyle(const WzDbObjectId& visualStyleId)
 {

@@ -11,7 +11,7 @@
 #include "database/symboltables/WzDbViewToneOperator.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "geometry/base/WzGeExtents3d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_RX_DEFINE_MEMBERS(WzDbAbstractViewportDataForDbViewport, WzDbAbstractViewportData)
 

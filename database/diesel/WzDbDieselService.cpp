@@ -6,10 +6,10 @@
 #include "database/summaryinfo/WzDbDatabaseSummaryInfo.h"
 #include "database/sysvars/WzSysVarRegistry.h"
 #include "database/units/WzDbUnitsFormatter.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzString.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/text/WzString.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 // (variables by name, unit settings, summary properties).
 
 #include "database/diesel/WzDiesel.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzDbDatabase;
 class WzString;

@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/WzDateTime.h"
-#include "runtime/WzError.h"
-#include "runtime/WzNumberText.h"
-#include "runtime/WzString.h"
-#include "runtime/WzUnitsText.h"
+#include "runtime/values/WzDateTime.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/text/WzNumberText.h"
+#include "runtime/text/WzString.h"
+#include "runtime/text/WzUnitsText.h"
 
 // A named namespace rather than an anonymous one: unity builds put this file
 // beside others, and its helpers have short names.

@@ -15,8 +15,8 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbDimStyleTableRecord, WzDbSymbolTableRecord, AcDbDimStyleTableRecord)
 

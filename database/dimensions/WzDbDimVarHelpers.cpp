@@ -1,8 +1,8 @@
 #include "database/dimensions/WzDbDimVarHelpers.h"
 
 #include "database/header/WzDbHeaderVarTypes.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 void putColorIndex(WzCmColor color, WzResBuf* pBuffer, const WzDbGroupCodeSet& codes)
 {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "runtime/WzCmColor.h"
+#include "runtime/values/WzCmColor.h"
 
 class WzResBuf;
 

@@ -14,10 +14,10 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
-#include "runtime/WzDbHostAppServices.h"
+#include "runtime/host/WzDbHostAppServices.h"
 #include "geometry/base/WzGeScale3d.h"
 #include "geometry/surfaces/WzGePlane.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbDimension, WzDbEntity, AcDbDimension)
 

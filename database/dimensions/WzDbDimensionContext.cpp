@@ -10,7 +10,7 @@
 #include "database/dimensions/WzDbDimensionImpl.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
 #include "database/header/WzSysVarErrors.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

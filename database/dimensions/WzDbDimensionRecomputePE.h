@@ -4,9 +4,9 @@
 // base class gets none). Without the module a dimension keeps the block it
 // was loaded with, and one without a block draws nothing.
 
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxObject.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxObject.h"
+#include "runtime/text/WzString.h"
 
 class WzDbDimension;
 class WzDbDimensionObjectContextData;

@@ -14,8 +14,8 @@
 #include "database/dimensions/kinds/WzDbDimensionKindsImpl.h"
 #include "database/leaders/WzDbBreakData.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace
 {

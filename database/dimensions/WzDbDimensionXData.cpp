@@ -14,9 +14,9 @@
 #include "database/dimensions/WzDimensionInfo.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzCmColor.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 WzResBufPtr findExtendedValue(const WzResBuf* pChain, int code)
 {

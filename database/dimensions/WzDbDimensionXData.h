@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzDbDimension;
 class WzError;

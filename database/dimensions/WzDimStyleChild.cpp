@@ -14,7 +14,7 @@
 #include "database/leaders/WzDbLeader.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbSymbolTable.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 const char16_t* dimStyleChildSuffix(const WzRxClass* pClass)
 {

@@ -4,8 +4,8 @@
 // a suffix ("Standard$0" for linear dimensions), whose values stand where the
 // drawing still holds the parent's.
 
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzResultCodes.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/errors/WzResultCodes.h"
 
 class WzDbDatabase;
 class WzDbDimStyleTableRecord;

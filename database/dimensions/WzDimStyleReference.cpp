@@ -6,7 +6,7 @@
 #include "database/dimensions/WzDimVarAudit.h"
 #include "database/header/WzSysVarErrors.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WzDbObjectId auditDimStyleReference(WzAuditInfo* pAuditInfo, const WzDbObject* pObject, const WzDbObjectId& styleId)
 {

@@ -5,8 +5,8 @@
 
 #include "database/fileio/helpers/WzDbArrowheadBlocks.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace
 {

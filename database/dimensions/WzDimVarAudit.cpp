@@ -10,14 +10,14 @@
 #include "database/header/WzHeaderVarChecker.h"
 #include "database/header/WzHeaderVarChecks.h"
 #include "database/header/WzSysVarErrors.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
-#include "runtime/WzCmEntityColor.h"
-#include "runtime/WzError.h"
+#include "runtime/values/WzCmEntityColor.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

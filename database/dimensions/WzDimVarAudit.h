@@ -8,7 +8,7 @@ class WzAuditInfo;
 class WzDbDatabase;
 class WzDbObject;
 class WzDimensionInfo;
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 class WzResBuf;
 template <class T> class WzSmartPtr;
 

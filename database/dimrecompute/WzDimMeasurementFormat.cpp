@@ -10,8 +10,8 @@
 #include <langinfo.h>
 #include <locale.h>
 
-#include "runtime/WzString.h"
-#include "runtime/WzUnitsText.h"
+#include "runtime/text/WzString.h"
+#include "runtime/text/WzUnitsText.h"
 
 namespace wzdimfmt
 {

@@ -15,8 +15,8 @@
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzCmColor.h"
-#include "runtime/WzString.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/text/WzString.h"
 
 class WzDbDatabase;
 class WzDbDimension;

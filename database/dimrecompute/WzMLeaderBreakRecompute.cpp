@@ -12,8 +12,8 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/scene/WzDbMLeaderStyle.h"
 #include "geometry/base/WzGeTolerance.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 // the multileader changes.
 
 #include "database/multileader/WzDbMLeaderRecompute.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzDbMLeaderRecomputePEImpl : public WzRxObject, public WzDbMLeaderRecomputer
 {

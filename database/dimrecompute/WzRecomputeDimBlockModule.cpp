@@ -44,9 +44,9 @@
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockRefill.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDynamicLinker.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
 
 namespace
 {

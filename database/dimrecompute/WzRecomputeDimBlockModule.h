@@ -8,8 +8,8 @@
 
 #include "database/dimensions/WzDbDimensionRecomputePE.h"
 #include "database/dimrecompute/WzMLeaderBreakRecompute.h"
-#include "runtime/WzRxModule.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzRxModule.h"
+#include "runtime/text/WzString.h"
 
 class WzDbDimStyleTableRecord;
 class WzDbObjectId;

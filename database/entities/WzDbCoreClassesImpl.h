@@ -7,7 +7,7 @@
 
 #include "database/registry/WzDbClassTreeImpl.h"
 #include "geometry/base/WzGePoint3d.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 class WzDb3dSolidImpl : public WzDbModelerGeometryImpl
 {

@@ -8,7 +8,7 @@
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbSubentityPath.h"
 #include "geometry/base/WzGePoint3d.h"
-#include "runtime/WzCmColor.h"
+#include "runtime/values/WzCmColor.h"
 
 class WzDbEntityImpl;
 class WzMaterialMapping;

@@ -30,11 +30,11 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/text/WzDbAttribute.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
-#include "runtime/WzNumberFormat.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/text/WzNumberFormat.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace
 {

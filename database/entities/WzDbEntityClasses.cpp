@@ -6,7 +6,7 @@
 #include "database/fileio/WzDbFilerController.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 // --- base classes ----------------------------------------------------------
 

@@ -13,7 +13,7 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector2d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzCmColor.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/text/WzString.h"
 

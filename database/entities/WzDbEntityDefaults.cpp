@@ -7,7 +7,7 @@
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 void WzDbEntity::applyDatabaseDefaults(WzDbDatabase* pDb, bool doSubents)
 {

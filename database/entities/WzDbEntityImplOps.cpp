@@ -7,7 +7,7 @@
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 void WzDbEntityImpl::decomposeForSave(WzDbObject* pEntity, int format, int version)
 {

@@ -14,9 +14,9 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/blockref/WzDbBlockReference.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzResBuf.h"
-#include "runtime/WzDbHostAppServices.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/values/WzResBuf.h"
+#include "runtime/host/WzDbHostAppServices.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "graphics/gi/WzGiDrawObjectForExplode.h"
@@ -24,8 +24,8 @@
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/gsinterface/WzGsModel.h"
 #include "graphics/gi/gsinterface/WzGsNode.h"
-#include "runtime/WzError.h"
-#include "runtime/WzCachedCast.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzCachedCast.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbVisibilityOverrule, WzRxOverrule, WzDbVisibilityOverrule)
 WZ_DB_DEFINE_MEMBERS(WzDbTransformOverrule, WzRxOverrule, WzDbTransformOverrule)

@@ -12,7 +12,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbSubentityOverrule, WzRxOverrule, WzDbSubentityOverrule)
 WZ_DB_DEFINE_MEMBERS(WzDbOsnapOverrule, WzRxOverrule, WzDbOsnapOverrule)

@@ -4,7 +4,7 @@
 // protocol extension of the entity's class.
 
 #include "database/entities/WzDbEntity.h"
-#include "runtime/WzRxOverrule.h"
+#include "runtime/objects/WzRxOverrule.h"
 
 template <class T>
 T* firstEntityOverrule(const WzDbEntity* pEntity, unsigned kind)

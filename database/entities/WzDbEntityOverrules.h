@@ -4,7 +4,7 @@
 // the entity's own sub step, so an overrule can do its part and hand on.
 
 #include "database/entities/WzDbEntity.h"
-#include "runtime/WzRxOverrule.h"
+#include "runtime/objects/WzRxOverrule.h"
 
 class WzGeMatrix3d;
 class WzGeExtents3d;

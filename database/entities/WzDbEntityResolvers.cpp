@@ -10,7 +10,7 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 DxfLoadResolverPtr newMissingLayerResolver(const WzString& layerName, const WzDbObjectId& entityId)
 {

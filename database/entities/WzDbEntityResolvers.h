@@ -3,8 +3,8 @@
 // and a colour-book colour whose colour object is read later.
 
 #include "database/fileio/DxfLoadResolver.h"
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzString.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/text/WzString.h"
 
 class MissingLayerReferenceResolver : public DxfLoadResolver
 {

@@ -5,7 +5,7 @@
 
 #include "database/mtext/WzDbMText.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 class WzDbGeoPositionMarkerImpl : public WzDbEntityImpl
 {

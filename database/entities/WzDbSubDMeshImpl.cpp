@@ -2,7 +2,7 @@
 
 #include "database/fileio/WzDbFiler.h"
 #include "geometry/base/WzGeExtents3d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -10,8 +10,8 @@
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzCmColor.h"
-#include "runtime/WzCmEntityColor.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/values/WzCmEntityColor.h"
 
 class WzGeExtents3d;
 

@@ -7,8 +7,8 @@
 #include "database/entities/WzDbEntity.h"
 #include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

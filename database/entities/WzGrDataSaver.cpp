@@ -25,9 +25,9 @@
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/WzMaterialMapping.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzRxSystemServices.h"
-#include "runtime/WzString.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/objects/WzRxSystemServices.h"
+#include "runtime/text/WzString.h"
 
 namespace
 {

@@ -15,8 +15,8 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/tablevalues/WzValueImpl.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbField, WzDbObject, AcDbField)
 WZ_DB_DEFINE_CREATOR(AcDbField, &WzDbField::pseudoConstructor)

@@ -4,7 +4,7 @@
 // the object joins a database (WzDbObjectImpl::moveFieldsToDatabase).
 
 #include "database/objectmodel/WzDbObject.h"
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 
 // One field held by name: its id when the field is in a database, else the
 // field object itself (released with the entry).

@@ -1,7 +1,7 @@
 #include "database/fields/WzDbFieldCopy.h"
 
 #include "database/objectmodel/WzDbObject.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 void copyFieldInto(const WzDbObject* pField, WzDbObject* pObject)
 {

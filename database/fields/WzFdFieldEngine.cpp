@@ -12,10 +12,10 @@
 #include "database/objects/WzDbFieldList.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDictionary.h"
 
 WZ_DB_DEFINE_MEMBERS(WzFdFieldEvaluator, WzRxObject, WzFdFieldEvaluator)
 WZ_DB_DEFINE_MEMBERS(WzFdFieldEvaluatorLoader, WzRxObject, WzFdFieldEvaluatorLoader)

@@ -2,8 +2,8 @@
 // What the evaluator component registers with the field engine: it hands
 // out the evaluators of evaluator ids, or one that recognises a field.
 
-#include "runtime/WzRxClass.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/text/WzString.h"
 
 class WzDbField;
 class WzFdFieldEvaluator;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzDbDatabase;
 

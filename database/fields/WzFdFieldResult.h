@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "database/tablevalues/WzValue.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/text/WzString.h"
 
 class WzFdFieldResult : public WzRxObject
 {

@@ -8,9 +8,9 @@
 
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzVariant.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/values/WzVariant.h"
 
 using WzBinaryData = WzArray<std::uint8_t>;
 

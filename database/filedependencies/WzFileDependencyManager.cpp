@@ -8,10 +8,10 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "platform/WzFileSystem.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxSystemServices.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxSystemServices.h"
 
 WZ_RX_DEFINE_MEMBERS(WzFileDependencyManager, WzRxObject)
 WZ_DB_DEFINE_MEMBERS(WzFileDependencyInfo, WzRxObject, WzFileDependencyInfo)

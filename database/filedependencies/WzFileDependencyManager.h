@@ -9,8 +9,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "runtime/WzRxClass.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/text/WzString.h"
 
 class WzRxDictionary;
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "database/filedependencies/WzFileDependencyManager.h"
-#include "runtime/WzMutex.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/host/WzMutex.h"
+#include "runtime/objects/WzRxDictionary.h"
 
 class WzDbDatabase;
 

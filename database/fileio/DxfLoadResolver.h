@@ -4,7 +4,7 @@
 // loader keeps them on a chain and runs them after all sections are read;
 // without a loader a resolver runs at once.
 
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzDbDxfFiler;
 

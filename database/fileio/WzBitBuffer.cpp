@@ -1,7 +1,7 @@
 #include "database/fileio/WzBitBuffer.h"
 
 #include "database/fileio/WzDwgStream.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 std::uint64_t WzBitBuffer::validBitCount() const noexcept
 {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 using WzUInt8Array = WzArray<std::uint8_t>;
 

@@ -7,8 +7,8 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeScale3d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
 
 WZ_RX_DEFINE_MEMBERS(WzDbFiler, WzRxObject)
 WZ_RX_DEFINE_MEMBERS(WzDbDwgFiler, WzDbFiler)

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzString;
 class WzDbDatabase;

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "database/fileio/WzDbFiler.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 class WzDbAuditInfo;
 class WzDbHostAppProgressMeter;

@@ -4,7 +4,7 @@
 #include "database/fileio/WzDbFilerController.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
-#include "runtime/WzDbHostAppServices.h"
+#include "runtime/host/WzDbHostAppServices.h"
 
 void WzDbFilerController::startProgressMeter(WzDbDatabase* pDatabase, const WzString& text)
 {

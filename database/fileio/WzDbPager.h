@@ -12,7 +12,7 @@
 #include <unordered_set>
 
 #include "database/objectmodel/WzDbObject.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 class WzDbStub;
 class WzObjPageResolver;

@@ -7,8 +7,8 @@
 
 #include "database/fileio/WzBitBuffer.h"
 #include "database/fileio/WzDbFiler.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzDbProxyData
 {

@@ -6,8 +6,8 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/fileio/WzStreamWithCrc.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzError.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 WzDbRecover::~WzDbRecover() = default;
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzString.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/text/WzString.h"
 
 class WzDbAuditInfo;
 class WzDbDatabase;

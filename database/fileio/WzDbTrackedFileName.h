@@ -4,7 +4,7 @@
 // it belongs to; it keeps the database's file dependency list in step when the
 // name changes or the object joins or leaves a database.
 
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 class WzDbDatabase;
 

@@ -5,8 +5,8 @@
 #include "geometry/base/WzGeScale3d.h"
 #include "geometry/base/WzGeVector2d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzError.h"
-#include "runtime/WzString.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/text/WzString.h"
 
 bool WzDbWriteOnlyDwgFiler::readBool() { throw WzError(eNotApplicable); }
 WzString WzDbWriteOnlyDwgFiler::readString() { throw WzError(eNotApplicable); }

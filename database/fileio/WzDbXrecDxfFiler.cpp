@@ -1,7 +1,7 @@
 #include "database/fileio/WzDbXrecDxfFiler.h"
 
 #include "database/objects/WzDbXrecord.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "database/fileio/WzDwgDateFields.h"
 
 #include "database/fileio/WzDbFiler.h"
-#include "runtime/WzDateTime.h"
+#include "runtime/values/WzDateTime.h"
 
 namespace
 {

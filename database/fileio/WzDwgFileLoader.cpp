@@ -23,10 +23,10 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/summaryinfo/WzDbSummaryInfoImpl.h"
 #include "platform/WzFileSystem.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDwgFileLoader, WzDwgInController, WzDwgFileLoader)
 WZ_DB_DEFINE_CREATOR(WzDwgFileLoader, &WzDwgFileLoader::pseudoConstructor)

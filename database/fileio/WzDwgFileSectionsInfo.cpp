@@ -4,9 +4,9 @@
 
 #include "database/fileio/WzLittleEndian.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 #include "database/fileio/WzDbProxyData.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzError.h"
-#include "runtime/WzString.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/text/WzString.h"
 
 WZ_RX_DEFINE_MEMBERS(WzDwgFileStream, WzDwgStream)
 WZ_RX_DEFINE_MEMBERS(WzDwgFileSplitStream, WzDwgFileStream)

@@ -12,10 +12,10 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzDwgModule.h"
-#include "runtime/WzCharMapper.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/text/WzCharMapper.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDwgFileController, WzDbFilerController, WzDwgFileController)
 WZ_DB_DEFINE_MEMBERS(WzDwgInController, WzDwgFileController, WzDwgInController)

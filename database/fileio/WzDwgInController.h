@@ -10,7 +10,7 @@
 #include "database/fileio/WzDbFilerController.h"
 #include "database/fileio/WzDwgFileSectionsInfo.h"
 #include "database/fileio/WzDwgPreview.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 class WzRxClass;
 

@@ -3,12 +3,12 @@
 #include "database/entities/WzDbEntity.h"
 #include "database/fileio/WzDwgProxyFiler.h"
 #include "database/objectmodel/WzXDataBuffer.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/values/WzResBuf.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/proxies/WzDbProxyEntityImpl.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 #include <algorithm>
 

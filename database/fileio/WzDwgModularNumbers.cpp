@@ -1,7 +1,7 @@
 #include "database/fileio/WzDwgModularNumbers.h"
 
-#include "runtime/WzError.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace
 {

@@ -13,11 +13,11 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDwgR18FileLoader, WzDwgFileLoader, WzDwgR18FileLoader)
 WZ_DB_DEFINE_CREATOR(WzDwgR18FileLoader, &WzDwgR18FileLoader::pseudoConstructor)

@@ -2,9 +2,9 @@
 
 #include <thread>
 
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
-#include "runtime/WzPwdCache.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/host/WzPwdCache.h"
 
 WzString wzFindDrawingPassword(WzDbHostAppServices* pServices, const WzString& drawingName,
                                const WzString& givenPassword, const WzPasswordTest& test,

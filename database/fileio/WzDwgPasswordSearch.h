@@ -8,7 +8,7 @@
 #include <chrono>
 #include <functional>
 
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 class WzDbHostAppServices;
 

@@ -1,7 +1,7 @@
 #include "database/fileio/WzDwgProxyFiler.h"
 
-#include "runtime/WzError.h"
-#include "runtime/WzString.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/text/WzString.h"
 
 WzDwgProxyFiler::WzDwgProxyFiler(WzDbDatabase* pDatabase, WzDbProxyData* pProxyData)
     : m_pDatabase(pDatabase), m_pProxyData(pProxyData)

@@ -9,11 +9,11 @@
 #include "database/fileio/WzDbFilerController.h"
 #include "database/fileio/WzDbProxyData.h"
 #include "database/fileio/WzLittleEndian.h"
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzCharMapper.h"
-#include "runtime/WzError.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzCharMapper.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/text/WzString.h"
 
 WZ_RX_DEFINE_MEMBERS(WzDwgStream, WzDbDwgFiler)
 

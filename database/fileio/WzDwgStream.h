@@ -19,7 +19,7 @@
 #include "geometry/base/WzGeScale3d.h"
 #include "geometry/base/WzGeVector2d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzCodePage.h"
+#include "runtime/text/WzCodePage.h"
 
 class WzDwgStream : public WzDbDwgFiler
 {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/WzError.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 class WzStreamBuf;
 

@@ -1,7 +1,7 @@
 #include "database/fileio/WzDxfGroupFiler.h"
 
 #include "database/fileio/WzDbFilerController.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WzDbDatabase* WzDxfGroupFiler::database() const
 {

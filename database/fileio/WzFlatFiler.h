@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "database/fileio/WzDbFiler.h"
-#include "runtime/WzCodePage.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/text/WzCodePage.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 // The value operations shared by the byte-aligned filers.
 class WzByteFilerBase : public WzDbDwgFiler

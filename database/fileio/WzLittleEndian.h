@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/WzStreamBuf.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 inline std::uint16_t wzLe16(const std::uint8_t* p) noexcept
 {

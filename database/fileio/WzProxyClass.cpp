@@ -2,8 +2,8 @@
 
 #include "database/fileio/WzDbProxyData.h"
 #include "database/objectmodel/WzDbObject.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDictionary.h"
 
 WZ_RX_DEFINE_MEMBERS_CONS(WzProxyClass, WzRxClass, &rxCreateCounted<WzProxyClass>)
 

@@ -5,7 +5,7 @@
 // chain) is the derived filer's.
 
 #include "database/fileio/WzDbFiler.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 class WzResBufDxfFiler : public WzDbDxfFiler
 {

@@ -4,9 +4,9 @@
 #include "database/fileio/WzDbFiler.h"
 #include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGePoint3d.h"
-#include "runtime/WzCmColor.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace
 {

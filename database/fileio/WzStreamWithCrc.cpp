@@ -3,8 +3,8 @@
 #include <zlib.h>
 
 #include "database/fileio/WzDwgFileSectionsInfo.h"
-#include "runtime/WzError.h"
-#include "runtime/WzString.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/text/WzString.h"
 
 WZ_RX_DEFINE_MEMBERS(WzStreamWithCrc, WzStreamBuf)
 WZ_RX_DEFINE_MEMBERS(WzStreamWithCrc32, WzStreamWithCrc)

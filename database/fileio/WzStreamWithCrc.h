@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "runtime/WzStreamBuf.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 class WzStreamWithCrc : public WzStreamBuf
 {

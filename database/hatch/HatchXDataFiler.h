@@ -8,7 +8,7 @@
 // version code 33 and kind 1 (copy), and has no database.
 
 #include "database/fileio/WzDbFiler.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 class HatchXDataFiler : public WzDbDwgFiler
 {

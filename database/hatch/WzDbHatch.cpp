@@ -4,11 +4,11 @@
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbClassTable.h"
-#include "runtime/WzCmColor.h"
+#include "runtime/values/WzCmColor.h"
 #include "geometry/surfaces/WzGePlane.h"
-#include "runtime/WzCmEntityColor.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzCmEntityColor.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbHatch, WzDbEntity, AcDbHatch)
 WZ_DB_DEFINE_CREATOR(AcDbHatch, &WzDbHatch::pseudoConstructor)

@@ -8,7 +8,7 @@
 #include "database/hatch/WzDbHatchLoop.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/tess/WzHatchPatternLine.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 class WzCmColor;
 class WzGePlane;

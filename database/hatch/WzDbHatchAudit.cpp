@@ -12,8 +12,8 @@
 #include "database/objectmodel/WzDbSubentityPath.h"
 #include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGeInterval.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

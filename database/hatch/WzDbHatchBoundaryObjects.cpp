@@ -42,7 +42,7 @@
 #include "database/text/WzDbAttribute.h"
 #include "database/text/WzDbText.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

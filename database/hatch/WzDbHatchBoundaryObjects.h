@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "database/hatch/WzDbHatchLoop.h"
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 
 class WzDbHatch;
 class WzDbHatchImpl;

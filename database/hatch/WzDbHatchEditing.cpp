@@ -8,8 +8,8 @@
 #include "database/hatch/WzDbHatchImpl.h"
 #include "database/hatch/WzHatchPatternManager.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -15,9 +15,9 @@
 #include "geometry/curves/WzGeCircArc2d.h"
 #include "geometry/tess/WzGeHatchPatternStrokes.h"
 #include "geometry/tess/WzGeHatchStrokes.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

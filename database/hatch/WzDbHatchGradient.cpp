@@ -9,7 +9,7 @@
 #include "geometry/base/WzGeExtents2d.h"
 #include "geometry/base/WzGeMatrix2d.h"
 #include "geometry/base/WzGePlaneHelpers.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -15,10 +15,10 @@
 #include "geometry/base/WzGeVector3d.h"
 #include "geometry/tess/WzGeHatchStrokes.h"
 #include "geometry/tess/WzHatchPatternLine.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzCmColor.h"
-#include "runtime/WzCmEntityColor.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/values/WzCmEntityColor.h"
+#include "runtime/text/WzString.h"
 
 class WzDbBlockReference;
 class WzDbHatch;

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "database/hatch/WzDbHatchEdgeCurves.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/spatialindex/WzSiExtent3d.h"
 #include "geometry/spatialindex/WzSiSpatialIndex.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

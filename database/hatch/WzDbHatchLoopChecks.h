@@ -9,7 +9,7 @@
 
 #include "database/hatch/WzDbHatchLoop.h"
 #include "geometry/curves/WzGeLinearEnt2d.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 struct WzHatchLoopIntersections
 {

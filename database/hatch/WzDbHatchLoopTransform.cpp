@@ -9,7 +9,7 @@
 #include "database/hatch/WzDbHatchBoundaryFiling.h"
 #include "database/hatch/WzDbHatchLoop.h"
 #include "geometry/base/WzGeMatrix2d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -14,12 +14,12 @@
 #include "geometry/base/WzGeMatrix3d.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbRoundTripChain.h"
-#include "runtime/WzCharMapper.h"
-#include "runtime/WzCmColor.h"
-#include "runtime/WzDbHandle.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/text/WzCharMapper.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/values/WzDbHandle.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "database/annotation/WzDbHatchContextData.h"
 #include "database/annotation/WzDbObjectContext.h"
 #include "database/hatch/WzDbHatchImpl.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

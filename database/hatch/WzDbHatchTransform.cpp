@@ -11,7 +11,7 @@
 #include "database/hatch/WzDbHatchImpl.h"
 #include "geometry/base/WzGeMatrix2d.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WzResult WzDbHatchImpl::transformBy(const WzGeMatrix3d& xform)
 {

@@ -9,15 +9,15 @@
 #include <string>
 
 #include "database/registry/WzDbClassTable.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
-#include "runtime/WzFileSearch.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzFileSearch.h"
 #include "platform/WzFileSystem.h"
-#include "runtime/WzRxSystemServices.h"
-#include "runtime/WzStreamBuf.h"
-#include "runtime/WzMutex.h"
-#include "runtime/WzStringBuf.h"
-#include "runtime/WzWildcard.h"
+#include "runtime/objects/WzRxSystemServices.h"
+#include "runtime/streams/WzStreamBuf.h"
+#include "runtime/host/WzMutex.h"
+#include "runtime/text/WzStringBuf.h"
+#include "runtime/text/WzWildcard.h"
 
 namespace
 {

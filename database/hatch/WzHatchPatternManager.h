@@ -7,10 +7,10 @@
 #include <cstdint>
 
 #include "geometry/tess/WzHatchPatternLine.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxObject.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxObject.h"
+#include "runtime/text/WzString.h"
 
 class WzDbHostAppServices;
 

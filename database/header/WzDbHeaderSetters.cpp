@@ -24,7 +24,7 @@
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
 #include "database/sysvars/WzDbUndoEntries.h"
 #include "database/undo/WzDbUndoFiler.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -5,14 +5,14 @@
 
 #include <cstdint>
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzCmColor.h"
-#include "runtime/WzDateTime.h"
-#include "runtime/WzRxObject.h"
-#include "runtime/WzString.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/values/WzDateTime.h"
+#include "runtime/objects/WzRxObject.h"
+#include "runtime/text/WzString.h"
 
 namespace WzHv
 {

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "runtime/WzCmColor.h"
-#include "runtime/WzString.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/text/WzString.h"
 
 class WzDimensionInfo;
 class WzDbDatabaseImpl;

@@ -13,8 +13,8 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/units/WzDbUnitsFormatter.h"
-#include "runtime/WzCmEntityColor.h"
-#include "runtime/WzError.h"
+#include "runtime/values/WzCmEntityColor.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

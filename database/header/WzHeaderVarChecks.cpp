@@ -11,8 +11,8 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/scene/WzDbMLeaderStyle.h"
 #include "database/symboltables/WzDbSymbolTable.h"
-#include "runtime/WzCmColor.h"
-#include "runtime/WzCmEntityColor.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/values/WzCmEntityColor.h"
 
 namespace
 {

@@ -7,9 +7,9 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "database/sysvars/WzSysVarHelpers.h"
-#include "runtime/WzCharMapper.h"
-#include "runtime/WzCodePage.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/text/WzCharMapper.h"
+#include "runtime/text/WzCodePage.h"
+#include "runtime/values/WzResBuf.h"
 
 #include <string>
 

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "runtime/WzCmColor.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzDbDatabase;
 class WzResBuf;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 // Context with the variable's name and, optionally, integer or real bounds.
 class WzInvalidSysvarValueErrCtx : public WzErrorContext

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzDbHostAppServices.h"
+#include "runtime/host/WzDbHostAppServices.h"
 
 void WzDbConversionMeter::start(const WzString&)
 {

@@ -6,7 +6,7 @@
 // ends its read through one call, so they cannot drift apart.
 
 #include <cstdint>
-#include "runtime/WzDwgVersion.h"
+#include "runtime/versions/WzDwgVersion.h"
 
 
 class WzDbDatabase;

@@ -5,7 +5,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbSymbolTable.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbLayerStateManagerReactor, WzRxObject, WzDbLayerStateManagerReactor)
 WZ_DB_DEFINE_MEMBERS(WzDbLayerStateManager, WzRxObject, WzDbLayerStateManager)

@@ -5,8 +5,8 @@
 
 #include <set>
 
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzDbDatabase;
 

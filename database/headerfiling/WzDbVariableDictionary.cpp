@@ -23,9 +23,9 @@
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "database/sysvars/WzSysVarHelpers.h"
 #include "database/units/WzDbUnitsFormatter.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace
 {

@@ -21,9 +21,9 @@
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/symboltables/WzDbVXTable.h"
 #include "database/symboltables/WzDbViewRecordsImpl.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -6,9 +6,9 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 #include "database/registry/WzDbDatabaseImpl.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbLayout, WzDbPlotSettings, AcDbLayout)
 WZ_DB_DEFINE_MEMBERS(WzDbLayoutPaperPE, WzRxObject, WzDbLayoutPaperPE)

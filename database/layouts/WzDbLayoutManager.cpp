@@ -3,8 +3,8 @@
 #include "database/layouts/WzDbLayout.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbLayoutManagerReactor, WzRxObject, WzDbLayoutManagerReactor)
 WZ_DB_DEFINE_MEMBERS(WzDbLayoutManager, WzRxObject, WzDbLayoutManager)

@@ -12,8 +12,8 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxClass.h"
 
 namespace
 {

@@ -8,8 +8,8 @@
 #include "graphics/gi/WzGiVisualStyle.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbPlotSettings, WzDbObject, AcDbPlotSettings)
 WZ_DB_DEFINE_CREATOR(AcDbPlotSettings, &WzDbPlotSettings::pseudoConstructor)

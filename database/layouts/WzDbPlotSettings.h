@@ -11,8 +11,8 @@
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "geometry/base/WzGePoint2d.h"
-#include "runtime/WzResBuf.h"
-#include "runtime/WzString.h"
+#include "runtime/values/WzResBuf.h"
+#include "runtime/text/WzString.h"
 
 class WzDbPlotSettingsImpl : public WzDbObjectImpl
 {

@@ -6,8 +6,8 @@
 #include "database/layouts/WzDbPlotSettings.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbPlotSettingsValidator, WzRxObject, WzDbPlotSettingsValidator)
 WZ_DB_DEFINE_MEMBERS(WzDbPlotSettingsValidatorPE, WzRxObject, WzDbPlotSettingsValidatorPE)

@@ -14,9 +14,9 @@
 
 #include <cstdint>
 
-#include "runtime/WzArray.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/text/WzString.h"
 
 class WzDbPlotSettings;
 

@@ -14,7 +14,7 @@
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGeSettings.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

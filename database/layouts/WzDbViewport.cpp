@@ -16,7 +16,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "graphics/gi/gsinterface/WzGsView.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbViewport, WzDbEntity, AcDbViewport)
 WZ_DB_DEFINE_CREATOR(AcDbViewport, &WzDbViewport::pseudoConstructor)

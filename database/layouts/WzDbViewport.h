@@ -10,8 +10,8 @@
 #include "database/proxies/WzViInfo.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGeVector2d.h"
-#include "runtime/WzResBuf.h"
-#include "runtime/WzString.h"
+#include "runtime/values/WzResBuf.h"
+#include "runtime/text/WzString.h"
 
 class WzGsView;
 class WzDbScale;

@@ -16,7 +16,7 @@
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiViewportTraits.h"
 #include "graphics/gi/WzGiWorldDraw.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

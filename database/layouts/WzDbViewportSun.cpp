@@ -8,7 +8,7 @@
 #include "database/symboltables/WzDbAbstractViewTableRecord.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbViewRecordsImpl.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -16,7 +16,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbBreakPointRef, WzDbObject, AcDbBreakPointRef)
 WZ_DB_DEFINE_CREATOR(AcDbBreakPointRef, &WzDbBreakPointRef::pseudoConstructor)

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "database/leaders/WzDbBreakPointRef.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzDbBreakDataImpl;
 class WzGeMatrix3d;

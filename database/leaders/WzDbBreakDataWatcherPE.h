@@ -4,7 +4,7 @@
 // its evaluation watcher by the database module.
 
 #include "database/objectmodel/WzDbEvalWatcherPE.h"
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 
 class WzDbBreakDataWatcherPE : public WzDbEvalWatcherPE
 {

@@ -13,8 +13,8 @@
 #include "database/leaders/WzDbDimAssocImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbDimAssoc, WzDbObject, AcDbDimAssoc)
 WZ_DB_DEFINE_CREATOR(AcDbDimAssoc, &WzDbDimAssoc::pseudoConstructor)

@@ -10,7 +10,7 @@
 #include "database/leaders/WzDbRefPath.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "geometry/base/WzGePoint3d.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzDbDimAssocImpl;
 

@@ -24,9 +24,9 @@
 #include "database/symboltables/WzDbSymbolTableLookup.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 using namespace wzcurves;
 

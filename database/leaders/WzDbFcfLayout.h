@@ -9,8 +9,8 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "graphics/gi/WzGiTextStyle.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/text/WzString.h"
 
 struct WzDbFcfLayout;
 

@@ -17,7 +17,7 @@
 #include "database/leaders/WzDimStyleRefAudit.h"
 #include "database/leaders/WzDimVarOrDefault.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 #include "database/mtext/WzDbMText.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -29,9 +29,9 @@
 #include "geometry/base/WzGeInterval.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "geometry/surfaces/WzGePlane.h"
-#include "runtime/WzCmColor.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
 
 using namespace wzcurves;
 

@@ -24,8 +24,8 @@
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiWorldDraw.h"
-#include "runtime/WzCmColor.h"
-#include "runtime/WzError.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

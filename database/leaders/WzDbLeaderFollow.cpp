@@ -10,7 +10,7 @@
 #include "database/leaders/WzDbLeaderImpl.h"
 #include "database/mtext/WzDbMText.h"
 #include "geometry/base/WzGeTolerance.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "database/objectmodel/WzDbEntityImpl.h"
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/text/WzString.h"
 
 class WzDbLeader;
 class WzGeNurbCurve3d;

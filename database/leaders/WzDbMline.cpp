@@ -16,7 +16,7 @@
 #include "graphics/gi/WzGiGeometry.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiWorldDraw.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbMline, WzDbEntity, AcDbMline)
 WZ_DB_DEFINE_CREATOR(AcDbMline, &WzDbMline::pseudoConstructor)

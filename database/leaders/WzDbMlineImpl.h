@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "database/objectmodel/WzDbEntityImpl.h"
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 // The parameters of one element of a multiline at one vertex: [0] the
 // distance along the miter from the vertex to the element, then the distances

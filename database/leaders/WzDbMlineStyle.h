@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "database/objectmodel/WzDbObject.h"
-#include "runtime/WzCmColor.h"
+#include "runtime/values/WzCmColor.h"
 
 class WzAuditInfo;
 class WzDbDatabase;

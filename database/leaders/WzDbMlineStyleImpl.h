@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "database/objectmodel/WzDbObjectImpl.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzCmColor.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/text/WzString.h"
 
 struct WzMlineStyleElement
 {

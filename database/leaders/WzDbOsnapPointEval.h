@@ -7,7 +7,7 @@
 #include "database/leaders/WzDbDimAssoc.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGePoint3d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 class WzDbArc;
 class WzDbEntity;

@@ -3,8 +3,8 @@
 #include "database/leaders/WzDbRefPath.h"
 
 #include "database/fileio/WzDbFiler.h"
-#include "runtime/WzError.h"
-#include "runtime/WzString.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/text/WzString.h"
 
 WzDbHandle dimAssocHandleOfText(const WzString& text)
 {

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "runtime/WzArray.h"
-#include "runtime/WzDbHandle.h"
-#include "runtime/WzDbObjectId.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/values/WzDbHandle.h"
+#include "runtime/values/WzDbObjectId.h"
 
 class WzDbDwgFiler;
 class WzDbDxfFiler;

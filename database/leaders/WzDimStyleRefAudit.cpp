@@ -7,7 +7,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 void auditDimStyleRef(WzAuditInfo* pAuditInfo, WzDbObject* pObject, WzDbObjectId& styleId)
 {

@@ -4,7 +4,7 @@
 // (a drawing without its dimension style table still draws; the table is the
 // header audit's concern).
 
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 template <class Resolve, class T>
 T dimVarOrDefault(Resolve resolve, T fallback)

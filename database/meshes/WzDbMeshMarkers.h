@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "database/objectmodel/WzDbSubentityPath.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace wzmeshes
 {

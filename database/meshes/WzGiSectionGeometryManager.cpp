@@ -5,7 +5,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gi/WzGiPathNode.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_RX_DEFINE_MEMBERS(WzGiSectionGeometryManager, WzRxObject)
 WZ_RX_DEFINE_MEMBERS(WzGiSectionGeometryMap, WzRxObject)

@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "database/entities/WzDbEntity.h"
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzMutex.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/host/WzMutex.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzDbDatabase;
 class WzGiDrawable;

@@ -1,7 +1,7 @@
 #include "database/misc/WzCellStyle.h"
 
 #include "database/fileio/WzDbFiler.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include "database/misc/WzDbCellStyleMapImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbCellStyleMap, WzDbObject, AcDbCellStyleMap)
 WZ_DB_DEFINE_CREATOR(AcDbCellStyleMap, &WzDbCellStyleMap::pseudoConstructor)

@@ -1,7 +1,7 @@
 #include "database/misc/WzGiVisualStyleImpl.h"
 
 #include "database/registry/WzDbClassTable.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzGiFaceStyleImpl, WzGiFaceStyle, WzGiFaceStyleImpl)
 WZ_DB_DEFINE_MEMBERS(WzGiEdgeStyleImpl, WzGiEdgeStyle, WzGiEdgeStyleImpl)

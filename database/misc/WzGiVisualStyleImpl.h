@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "graphics/gi/WzGiVisualStyle.h"
-#include "runtime/WzCmColor.h"
-#include "runtime/WzString.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/text/WzString.h"
 
 // A copy of a colour of any kind: its value and names as they are.
 inline void vsiAssignColor(WzCmColor& target, const WzCmColorBase& source)

@@ -5,7 +5,7 @@
 // them; the database declares and registers the classes only (no creation
 // function).
 
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzModelerGeometry : public WzRxObject
 {

@@ -5,7 +5,7 @@
 
 #include "database/entities/WzDbEntity.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzCmColor.h"
+#include "runtime/values/WzCmColor.h"
 
 class WzString;
 class WzDbMTextImpl;

@@ -7,8 +7,8 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "graphics/gi/WzGiTextStyle.h"
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzError.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -17,8 +17,8 @@
 #include "geometry/base/WzGeMatrix3d.h"
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/WzGiViewport.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzError.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -18,9 +18,9 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/text/WzDbTextImpl.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "runtime/WzCharMapper.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
+#include "runtime/text/WzCharMapper.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -12,8 +12,8 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/text/WzDbTextImpl.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "runtime/WzCharMapper.h"
-#include "runtime/WzError.h"
+#include "runtime/text/WzCharMapper.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbMText, WzDbEntity, AcDbMText)
 WZ_DB_DEFINE_CREATOR(AcDbMText, &WzDbMText::pseudoConstructor)

@@ -17,10 +17,10 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/text/WzDbTextImpl.h"
 #include "geometry/base/WzGePoint2d.h"
-#include "runtime/WzCharMapper.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/text/WzCharMapper.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WzString TextStyleRef::textStyleName(WzDbObjectId& styleId, const WzDbObjectImpl* pRecord)
 {

@@ -3,8 +3,8 @@
 // text and their kin): the style's name, whether it is the database's first
 // text style, and setting it by the name a DXF group gives.
 
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzString.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/text/WzString.h"
 
 class WzDbDatabase;
 class WzDbFiler;

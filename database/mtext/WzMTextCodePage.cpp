@@ -12,9 +12,9 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
-#include "runtime/WzCharMapper.h"
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzError.h"
+#include "runtime/text/WzCharMapper.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/errors/WzError.h"
 
 #include <vector>
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "runtime/WzCodePage.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzCodePage.h"
+#include "runtime/text/WzString.h"
 
 class WzDbDatabase;
 class WzDbObjectId;

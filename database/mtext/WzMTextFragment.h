@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "geometry/base/WzGePoint3d.h"
-#include "runtime/WzCmEntityColor.h"
-#include "runtime/WzString.h"
+#include "runtime/values/WzCmEntityColor.h"
+#include "runtime/text/WzString.h"
 
 namespace wzmtext
 {

@@ -5,7 +5,7 @@
 
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

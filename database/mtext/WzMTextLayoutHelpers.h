@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 class WzGeVector3d;
 

@@ -9,8 +9,8 @@
 #include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzString.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/text/WzString.h"
 
 namespace
 {

@@ -11,8 +11,8 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeScale3d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzCmColor.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/values/WzCmColor.h"
 
 class WzDbMLeaderImpl;
 class WzDbMText;

@@ -7,7 +7,7 @@
 #include "database/multileader/WzDbMLeaderAnnotContextImpl.h"
 #include "geometry/base/WzGeStatus.h"
 #include "geometry/base/WzGeTolerance.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WzCmColor mleaderByBlockColor() { return WzCmColor::constructFromMethod(WzCmEntityColor::kByBlock); }
 

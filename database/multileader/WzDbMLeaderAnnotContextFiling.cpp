@@ -5,11 +5,11 @@
 
 #include "database/fileio/WzDbFiler.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzDbHostAppServices.h"
+#include "runtime/host/WzDbHostAppServices.h"
 #include "database/multileader/WzDbMLeaderAnnotContextImpl.h"
 #include "database/scene/WzDbMLeaderStyleColor.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

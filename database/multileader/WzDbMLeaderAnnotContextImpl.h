@@ -15,9 +15,9 @@
 #include "geometry/base/WzGeScale3d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "geometry/surfaces/WzGePlane.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzCmColor.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/text/WzString.h"
 
 class WzDbDwgFiler;
 class WzDbDxfFiler;

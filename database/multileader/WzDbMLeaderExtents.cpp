@@ -14,7 +14,7 @@
 #include "database/scene/WzDbMLeaderStyleImpl.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

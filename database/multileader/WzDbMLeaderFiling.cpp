@@ -9,8 +9,8 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/scene/WzDbMLeaderStyleColor.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_CREATOR(AcDbMLeader, &WzDbMLeader::pseudoConstructor)
 

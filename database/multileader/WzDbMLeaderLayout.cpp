@@ -15,7 +15,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 void splitLinesBySide(WzDbMLeaderAnnotContextImpl& record, const WzGeVector3d& axis, const WzGePoint3d& center,
                       WzArray<WzMLeaderLine>& first, WzArray<WzMLeaderLine>& second)

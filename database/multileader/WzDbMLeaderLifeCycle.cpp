@@ -27,9 +27,9 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/text/WzDbAttribute.h"
-#include "runtime/WzError.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzRxDynamicLinker.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
 
 namespace
 {

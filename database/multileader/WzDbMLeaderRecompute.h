@@ -2,7 +2,7 @@
 // What the dimension block recompute module attaches to the multileader
 // class under "WzDbMLeaderRecomputePE": it recomputes a multileader's breaks.
 
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzDbMLeader;
 

@@ -13,7 +13,7 @@
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/text/WzDbTextMeasure.h"
 #include "graphics/gi/WzGiTextStyle.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

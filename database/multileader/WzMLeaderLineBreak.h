@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "geometry/base/WzGePoint3d.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 struct WzMLeaderLineBreak
 {

@@ -1,8 +1,8 @@
 #include "database/objectmodel/WzDbAcadXData.h"
 
 #include "database/objectmodel/WzDbObject.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 void appendAcadXData(WzDbObject* pObject, WzResBuf* pChain)
 {

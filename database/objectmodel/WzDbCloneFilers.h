@@ -15,7 +15,7 @@
 
 #include "database/fileio/WzFlatFiler.h"
 #include "database/objectmodel/WzDbObject.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzDbIdMapping;
 class WzDbIdMappingImpl;

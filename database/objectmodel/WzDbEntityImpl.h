@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "database/objectmodel/WzDbObjectImpl.h"
-#include "runtime/WzCmEntityColor.h"
+#include "runtime/values/WzCmEntityColor.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzGeMatrix3d;
 class WzDbDxfFiler;

@@ -1,8 +1,8 @@
 #pragma once
 // Errors that name the object they concern.
 
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzError.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/errors/WzError.h"
 
 // Context of an error about one object: its text is the code's message, then
 // ": <", the name (or "object"), "> (", the handle in upper-case hexadecimal, ")".

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_RX_DEFINE_MEMBERS_CONS(WzDbGraphNode, WzRxObject, &WzDbGraphNode::pseudoConstructor)
 

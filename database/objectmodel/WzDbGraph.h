@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "runtime/WzArray.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzDbGraph;
 class WzDbGraphNode;

@@ -2,7 +2,7 @@
 // Small helpers on object ids used while drawings are read and fields are
 // evaluated.
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 
 // True when the id is not valid, its stub is marked erased, its object cannot
 // be opened for read, or any owner up the chain is such. An owner chain that

@@ -1,6 +1,6 @@
 #include "database/objectmodel/WzDbIdMapping.h"
 
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 void WzDbIdMapping::assign(const WzDbIdPair&)
 {

@@ -15,10 +15,10 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/undo/WzDbUndoFiler.h"
 #include "graphics/gi/gsinterface/WzGsNode.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzRxOverrule.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/objects/WzRxOverrule.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbObject, WzGiDrawable, AcDbObject)
 

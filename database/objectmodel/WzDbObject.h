@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "graphics/gi/WzGiDrawable.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzDbObjectImpl;
 class WzDbObjectReactor;

@@ -10,8 +10,8 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbFieldList.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDictionary.h"
 
 namespace
 {

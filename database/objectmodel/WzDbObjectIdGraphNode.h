@@ -3,7 +3,7 @@
 // (references between blocks, objects a purge still needs) find their nodes
 // by the object's id.
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "database/objectmodel/WzDbGraph.h"
 
 class WzDbObjectIdGraphNode;

@@ -16,7 +16,7 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "graphics/gi/gsinterface/WzGsModel.h"
 #include "graphics/gi/gsinterface/WzGsNode.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -7,9 +7,9 @@
 #include <atomic>
 #include <cstdint>
 
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzEntityContainer;
 class WzAuditInfo;

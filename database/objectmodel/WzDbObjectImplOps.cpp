@@ -13,9 +13,9 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbEvalWatcherPE, WzRxObject, WzDbEvalWatcherPE)
 

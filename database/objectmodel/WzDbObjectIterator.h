@@ -4,8 +4,8 @@
 // out the kind that fits its state and starts it; an iterator does not keep
 // its container alive.
 
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzDbObject;
 

@@ -2,8 +2,8 @@
 // Transient reactors of database objects and the overrules of object
 // operations.
 
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzRxOverrule.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/objects/WzRxOverrule.h"
 
 class WzDbObject;
 class WzDbEntity;

@@ -2,7 +2,7 @@
 
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbStub.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 void OwnerIdUpdateFiler::addReference(const WzDbObjectId& id, WzDb::ReferenceType type)
 {

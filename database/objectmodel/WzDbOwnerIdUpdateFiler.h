@@ -13,7 +13,7 @@
 #include <unordered_set>
 
 #include "database/fileio/WzDbWriteOnlyFiler.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzDbStub;
 

@@ -6,7 +6,7 @@
 #include "database/objectmodel/WzLockPool.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WzDbObject* WzDbStub::realObject() const noexcept
 {

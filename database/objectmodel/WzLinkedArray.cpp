@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WzLinkedArray::WzLinkedArray(std::uint32_t pageSize) : m_nPageSize(pageSize ? pageSize : 1) {}
 

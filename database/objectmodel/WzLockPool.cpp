@@ -4,7 +4,7 @@
 
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzMutex.h"
+#include "runtime/host/WzMutex.h"
 
 void WzLockPool::resize(std::uint32_t nBuckets)
 {

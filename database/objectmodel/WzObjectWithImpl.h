@@ -9,7 +9,7 @@
 // The interface class needs a constructor taking its implementation pointer
 // (it only keeps the pointer) and a default-constructible implementation.
 
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxObject.h"
 
 template <class TInterface, class TImpl>
 class WzObjectWithImpl final : public TInterface

@@ -1,11 +1,11 @@
 // The object-id accessors of result buffers live with the database: ids and
 // the handle map are database types.
 
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzResultCodes.h"
+#include "runtime/errors/WzResultCodes.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "database/objectmodel/WzDbStub.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/WzDbHandle.h"
+#include "runtime/values/WzDbHandle.h"
 
 class WzDbStub;
 class WzDbStubFactory;

@@ -12,9 +12,9 @@
 
 #include <cstdint>
 
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzString.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/text/WzString.h"
 
 class WzDbDatabase;
 class WzXDataIteratorImpl;

@@ -9,10 +9,10 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
 #include "geometry/base/WzGePoint3d.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
-#include "runtime/WzRxSystemServices.h"
-#include "runtime/WzString.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
+#include "runtime/objects/WzRxSystemServices.h"
+#include "runtime/text/WzString.h"
 
 WZ_DB_DEFINE_MEMBERS(WzXDataIterator, WzRxObject, WzXDataIterator)
 

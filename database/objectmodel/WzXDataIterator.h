@@ -10,9 +10,9 @@
 
 #include <cstdint>
 
-#include "runtime/WzArray.h"
-#include "runtime/WzResBuf.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/values/WzResBuf.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzDbDatabase;
 class WzDbDxfFiler;

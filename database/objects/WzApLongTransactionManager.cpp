@@ -2,7 +2,7 @@
 
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/objects/WzRxDictionary.h"
 
 WZ_DB_DEFINE_MEMBERS(WzApLongTransactionManager, WzRxObject, WzApLongTransactionManager)
 

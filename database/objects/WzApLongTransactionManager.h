@@ -3,9 +3,9 @@
 // "WzApLongTransactionManager" by the database module. The least of it:
 // which long transaction a database is in.
 
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzDbDatabase;
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "runtime/WzRxModule.h"
+#include "runtime/objects/WzRxModule.h"
 
 class WzDbDatabase;
 

@@ -5,9 +5,9 @@
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbColorImpl.h"
 #include "database/registry/WzDbClassTable.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbColor, WzDbObject, AcDbColor)
 WZ_DB_DEFINE_CREATOR(AcDbColor, &WzDbColor::pseudoConstructor)

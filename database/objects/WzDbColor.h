@@ -4,7 +4,7 @@
 // book colour by id.
 
 #include "database/objectmodel/WzDbObject.h"
-#include "runtime/WzCmColor.h"
+#include "runtime/values/WzCmColor.h"
 
 class WzDbColorImpl;
 

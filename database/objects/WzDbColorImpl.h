@@ -2,7 +2,7 @@
 // Implementation record of the colour object.
 
 #include "database/objectmodel/WzDbObjectImpl.h"
-#include "runtime/WzCmColor.h"
+#include "runtime/values/WzCmColor.h"
 
 class WzDbColorImpl : public WzDbObjectImpl
 {

@@ -12,8 +12,8 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbDictionary, WzDbObject, AcDbDictionary)
 WZ_DB_DEFINE_CREATOR(AcDbDictionary, &WzDbDictionary::pseudoConstructor)

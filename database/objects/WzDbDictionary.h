@@ -13,8 +13,8 @@
 
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/text/WzString.h"
 
 struct WzDbDictItem
 {

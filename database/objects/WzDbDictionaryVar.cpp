@@ -8,13 +8,13 @@
 
 #include "database/fileio/WzDbFiler.h"
 #include "database/header/WzSysVarErrors.h"
-#include "runtime/WzNumberFormat.h"
+#include "runtime/text/WzNumberFormat.h"
 
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbDictionaryVar, WzDbObject, AcDbDictionaryVar)
 WZ_DB_DEFINE_CREATOR(AcDbDictionaryVar, &WzDbDictionaryVar::pseudoConstructor)

@@ -7,7 +7,7 @@
 
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 class WzDbDatabase;
 

@@ -3,8 +3,8 @@
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbDictionaryWithDefault, WzDbDictionary, AcDbDictionaryWithDefault)
 WZ_DB_DEFINE_CREATOR(AcDbDictionaryWithDefault, &WzDbDictionaryWithDefault::pseudoConstructor)

@@ -4,7 +4,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzResultCodes.h"
+#include "runtime/errors/WzResultCodes.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbGeoData, WzDbObject, AcDbGeoData)
 

@@ -9,8 +9,8 @@
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "geometry/base/WzGePoint3d.h"
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzDbDatabase;
 

@@ -18,7 +18,7 @@
 #include "database/objects/WzDbGroupImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbGroup, WzDbObject, AcDbGroup)
 WZ_DB_DEFINE_CREATOR(AcDbGroup, &WzDbGroup::pseudoConstructor)

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "database/objectmodel/WzDbObject.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 class WzDbGroupImpl;
 

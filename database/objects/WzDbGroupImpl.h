@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "database/objectmodel/WzDbObjectImpl.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 class WzDbGroupImpl : public WzDbObjectImpl
 {

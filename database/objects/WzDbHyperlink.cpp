@@ -3,8 +3,8 @@
 #include "database/objectmodel/WzDbObject.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 WZ_RX_DEFINE_MEMBERS(WzDbHyperlinkCollection, WzRxObject)
 WZ_RX_DEFINE_MEMBERS(WzDbEntityHyperlinkPE, WzRxObject)

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "runtime/WzArray.h"
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/text/WzString.h"
 
 class WzDbObject;
 class WzResBuf;

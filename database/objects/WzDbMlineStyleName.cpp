@@ -4,7 +4,7 @@
 
 #include "database/objectmodel/WzDbObject.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzCharMapper.h"
+#include "runtime/text/WzCharMapper.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 // The naming rule of multiline styles: at most 31 characters in the drawing's
 // code page, no space.
 
-#include "runtime/WzCodePage.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzCodePage.h"
+#include "runtime/text/WzString.h"
 
 class WzDbObject;
 

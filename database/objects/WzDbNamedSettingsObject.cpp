@@ -2,7 +2,7 @@
 
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WzDbObjectPtr openNamedSettingsObject(WzDbDatabase* pDb, const WzString& key, int mode, WzRxClass* pClass,
                                       bool strict, bool create, void (*prepare)(WzDbObject*, WzDbDatabase*))

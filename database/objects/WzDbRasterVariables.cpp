@@ -5,7 +5,7 @@
 #include "database/objects/WzDbNamedSettingsObject.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbRasterVariables, WzDbObject, AcDbRasterVariables)
 WZ_DB_DEFINE_CREATOR(AcDbRasterVariables, &WzDbRasterVariables::pseudoConstructor)

@@ -5,13 +5,13 @@
 #include "database/audit/WzAuditInfo.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/fileio/WzDbFiler.h"
-#include "runtime/WzDbHandle.h"
+#include "runtime/values/WzDbHandle.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbSortentsTable, WzDbObject, AcDbSortentsTable)
 WZ_DB_DEFINE_CREATOR(AcDbSortentsTable, &WzDbSortentsTable::pseudoConstructor)

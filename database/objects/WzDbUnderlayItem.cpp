@@ -1,6 +1,6 @@
 #include "database/objects/WzDbUnderlayItem.h"
 
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_RX_DEFINE_MEMBERS(WzDbUnderlayItem, WzRxObject)
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "runtime/WzRxClass.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/text/WzString.h"
 
 // The class of underlay items (no creation function).
 class WzDbUnderlayItem : public WzRxObject

@@ -7,7 +7,7 @@
 
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzDbVbaProjectImpl : public WzDbObjectImpl
 {

@@ -5,8 +5,8 @@
 #include "database/objects/WzDbNamedSettingsObject.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbWipeoutVariables, WzDbObject, AcDbWipeoutVariables)
 WZ_DB_DEFINE_CREATOR(AcDbWipeoutVariables, &WzDbWipeoutVariables::pseudoConstructor)

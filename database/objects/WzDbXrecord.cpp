@@ -6,8 +6,8 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbXrecord, WzDbObject, AcDbXrecord)
 WZ_DB_DEFINE_CREATOR(AcDbXrecord, &WzDbXrecord::pseudoConstructor)

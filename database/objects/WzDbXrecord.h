@@ -18,8 +18,8 @@
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzXDataIterator.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/values/WzResBuf.h"
 
 class WzDbProxyObject;
 

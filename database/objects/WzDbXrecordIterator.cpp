@@ -7,9 +7,9 @@
 
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbClassTable.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxSystemServices.h"
-#include "runtime/WzString.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxSystemServices.h"
+#include "runtime/text/WzString.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbXrecordIterator, WzRxObject, WzDbXrecordIterator)
 

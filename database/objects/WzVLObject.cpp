@@ -12,8 +12,8 @@
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTreeImpl.h"
-#include "runtime/WzCodePage.h"
-#include "runtime/WzError.h"
+#include "runtime/text/WzCodePage.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzVLObject, WzDbObject, vlo_VL)
 WZ_DB_DEFINE_CREATOR(vlo_VL, &WzVLObject::pseudoConstructor)

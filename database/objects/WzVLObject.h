@@ -7,9 +7,9 @@
 
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/text/WzString.h"
 
 // One value: a real (data type 2) or an object id (data type 64); other
 // types file as the real 0.

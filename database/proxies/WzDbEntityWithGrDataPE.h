@@ -3,8 +3,8 @@
 // the like): registered with such a class, it draws an entity in place of the
 // entity's own world-draw step.
 
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzDbEntity;
 class WzGiWorldDraw;

@@ -7,7 +7,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiWorldDraw.h"
-#include "runtime/WzDbHostAppServices.h"
+#include "runtime/host/WzDbHostAppServices.h"
 
 WZ_DB_DEFINE_CREATOR(WzDbEntityWithGrDataPE, &WzDbEntityWithGrDataPEImpl::pseudoConstructor)
 

@@ -19,10 +19,10 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzRxClassesDictionaryImpl.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/objects/WzRxDictionary.h"
 #include "database/objects/WzDbColor.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

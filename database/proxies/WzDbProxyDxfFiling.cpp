@@ -15,8 +15,8 @@
 #include "database/proxies/WzDbProxyEntityImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzRxClassesDictionaryImpl.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

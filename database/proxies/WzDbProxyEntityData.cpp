@@ -7,7 +7,7 @@
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDwgModule.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbProxyEntityData, WzDbObject, AcDbProxyEntityData)
 WZ_DB_DEFINE_CREATOR(AcDbProxyEntityData, &WzDbProxyEntityData::pseudoConstructor)

@@ -5,7 +5,7 @@
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/proxies/WzDbProxyEntityImpl.h"
 #include "database/registry/WzDbClassTable.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_CREATOR(AcDbProxyEntityWrapper, &WzDbProxyEntityWrapper::pseudoConstructor)
 WZ_DB_DEFINE_CREATOR(AcDbProxyObjectWrapper, &WzDbProxyObjectWrapper::pseudoConstructor)

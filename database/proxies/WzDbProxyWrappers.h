@@ -5,7 +5,7 @@
 // exists; each name's creation makes a proxy entity or proxy object and marks
 // its proxy data.
 
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzRxClass.h"
 
 struct WzDbProxyEntityWrapper
 {

@@ -31,9 +31,9 @@
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/gi/WzMaterialMapping.h"
 #include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
-#include "runtime/WzCodePage.h"
-#include "runtime/WzError.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzCodePage.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/text/WzString.h"
 
 namespace
 {

@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 
 class WzDbDatabase;
 class WzDbEntity;

@@ -7,8 +7,8 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDrawingClasses.h"
 #include "database/registry/WzRxClassesDictionaryImpl.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 void WzProxyStuff::prepareForOut(WzDbFiler* pFiler)
 {

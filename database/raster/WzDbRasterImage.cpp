@@ -33,9 +33,9 @@
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/WzGiViewport.h"
 #include "graphics/gi/WzGiWorldDraw.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbImage, WzDbEntity, AcDbImage)
 WZ_DB_DEFINE_MEMBERS(WzDbRasterImage, WzDbImage, AcDbRasterImage)

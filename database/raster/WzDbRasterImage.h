@@ -11,7 +11,7 @@
 #include "database/raster/WzDbImage.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGeVector2d.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzDbDatabase;
 class WzDbRasterImageImpl;

@@ -9,10 +9,10 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "graphics/gi/WzGiRasterImageLoaderPE.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
-#include "runtime/WzFileSearch.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzFileSearch.h"
+#include "runtime/objects/WzRxDictionary.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbRasterImageDef, WzDbObject, AcDbRasterImageDef)
 WZ_DB_DEFINE_CREATOR(AcDbRasterImageDef, &WzDbRasterImageDef::pseudoConstructor)

@@ -14,7 +14,7 @@
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "geometry/base/WzGeVector2d.h"
 #include "graphics/gi/WzGiRasterImage.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 class WzDbDatabase;
 

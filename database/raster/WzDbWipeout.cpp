@@ -21,8 +21,8 @@
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiWorldDraw.h"
-#include "runtime/WzCmEntityColor.h"
-#include "runtime/WzError.h"
+#include "runtime/values/WzCmEntityColor.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbWipeout, WzDbRasterImage, AcDbWipeout)
 WZ_DB_DEFINE_CREATOR(AcDbWipeout, &WzDbWipeout::pseudoConstructor)

@@ -27,11 +27,11 @@
 #include "database/objectmodel/WzDbGraph.h"
 #include "database/registry/WzDbPlaceholders.h"
 #include "database/registry/WzDwgModule.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzString.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/text/WzString.h"
 
 WzRxClass* g_wzDbClassSlots[WzDbClass::kCount] = {};
 bool g_wzDbClassHasCpp[WzDbClass::kCount] = {};

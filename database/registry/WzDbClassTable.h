@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzString;
 

@@ -15,7 +15,7 @@
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 // --- entity families
 class WzDbModelerGeometryImpl : public WzDbEntityImpl

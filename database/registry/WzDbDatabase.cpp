@@ -23,10 +23,10 @@
 #include "database/registry/WzDbTransactionReactor.h"
 #include "database/registry/WzRxEvent.h"
 #include "database/undo/WzDbUndoFiler.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxSystemServices.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxSystemServices.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbDatabase, WzDbObject, WzDbDatabase)
 WZ_DB_DEFINE_MEMBERS(WzDbDatabaseReactor, WzRxObject, WzDbDatabaseReactor)

@@ -5,7 +5,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzRxEvent.h"
-#include "runtime/WzMutex.h"
+#include "runtime/host/WzMutex.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbDatabaseCollection, WzRxObject, WzDbDatabaseCollection)
 WZ_DB_DEFINE_CREATOR(WzDbDatabaseCollection, &WzDbDatabaseCollection::pseudoConstructor)

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzDbDatabase;
 

@@ -17,8 +17,8 @@
 #include "database/objectmodel/WzLockPool.h"
 #include "database/header/WzDbHeaderVarTypes.h"
 #include "database/registry/WzRxClassesDictionaryImpl.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzMutex.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/host/WzMutex.h"
 
 class WzDbStubFactory;
 class WzStubBTree;

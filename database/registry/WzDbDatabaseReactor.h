@@ -5,7 +5,7 @@
 // holds plain pointers (no reference) in registration order and accepts
 // duplicates. Every operation does nothing here.
 
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzDbDatabase;
 class WzDbObject;

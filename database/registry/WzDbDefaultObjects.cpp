@@ -18,9 +18,9 @@
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
 #include "database/leaders/WzDbMlineStyleImpl.h"
 #include "database/fileio/WzDbFilerController.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxSystemServices.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxSystemServices.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "runtime/WzMutex.h"
+#include "runtime/host/WzMutex.h"
 
 struct WzDbModelerThreadHooks
 {

@@ -2,7 +2,7 @@
 // Reactor of a database's transactions. The database holds plain pointers in
 // registration order (no references, duplicates allowed).
 
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzDbDatabase;
 

@@ -23,12 +23,12 @@
 #include "database/scene/WzDbMaterialDefaults.h"
 #include "database/sysvars/WzSysVarRegistry.h"
 #include "graphics/gi/WzGiModule.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
-#include "runtime/WzMutex.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzRxDynamicLinker.h"
-#include "runtime/WzString.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/host/WzMutex.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
+#include "runtime/text/WzString.h"
 
 // Objects of the static protocol extensions, defined with their classes.
 #define WZ_DB_EXTDECL_NONE

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "runtime/WzRxClassImpl.h"
-#include "runtime/WzRxModule.h"
+#include "runtime/objects/WzRxClassImpl.h"
+#include "runtime/objects/WzRxModule.h"
 
 struct WzHostAppHooks;
 

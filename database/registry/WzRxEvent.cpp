@@ -3,9 +3,9 @@
 #include <mutex>
 #include <utility>
 
-#include "runtime/WzError.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzString.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/text/WzString.h"
 
 WZ_RX_DEFINE_MEMBERS(WzRxEvent, WzRxObject)
 WZ_RX_DEFINE_MEMBERS(WzEditor, WzRxEvent)

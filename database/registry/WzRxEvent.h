@@ -8,9 +8,9 @@
 // look the service up, skip the event when there is none and fail with
 // WzError_NotThatKindOfClass when the registered object is not the service.
 
-#include "runtime/WzArray.h"
-#include "runtime/WzMutex.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/host/WzMutex.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzDbDatabase;
 class WzDbIdMapping;

@@ -21,7 +21,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbViewTableRecord.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbCamera, WzDbEntity, AcDbCamera)
 WZ_DB_DEFINE_CREATOR(AcDbCamera, &WzDbCamera::pseudoConstructor)

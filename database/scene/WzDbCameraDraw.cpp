@@ -14,7 +14,7 @@
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiViewport.h"
 #include "graphics/gi/WzGiWorldDraw.h"
-#include "runtime/WzCmEntityColor.h"
+#include "runtime/values/WzCmEntityColor.h"
 
 namespace
 {

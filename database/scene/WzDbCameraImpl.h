@@ -7,7 +7,7 @@
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/symboltables/WzDbViewTableRecord.h"
 #include "geometry/base/WzGePoint3d.h"
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 
 class WzDbCamera;
 

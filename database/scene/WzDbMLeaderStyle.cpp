@@ -8,7 +8,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/scene/WzDbMLeaderStyleImpl.h"
 #include "database/scene/WzDbStyleNames.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbMLeaderStyle, WzDbObject, AcDbMLeaderStyle)
 WZ_DB_DEFINE_CREATOR(AcDbMLeaderStyle, &WzDbMLeaderStyle::pseudoConstructor)

@@ -7,7 +7,7 @@
 
 #include "database/objectmodel/WzDbObject.h"
 #include "geometry/base/WzGeScale3d.h"
-#include "runtime/WzCmColor.h"
+#include "runtime/values/WzCmColor.h"
 
 class WzDbMLeaderStyleImpl;
 class WzDbMText;

@@ -11,10 +11,10 @@
 #include "database/scene/WzDbMLeaderStyleImpl.h"
 #include "database/scene/WzDbResBufChainBuilder.h"
 #include "database/symboltables/WzDbRoundTripChain.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace
 {

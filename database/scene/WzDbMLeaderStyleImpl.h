@@ -3,8 +3,8 @@
 
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "geometry/base/WzGeScale3d.h"
-#include "runtime/WzCmColor.h"
-#include "runtime/WzString.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/text/WzString.h"
 
 class WzDbProxyObject;
 

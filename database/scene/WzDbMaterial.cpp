@@ -4,7 +4,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbMaterial, WzDbObject, AcDbMaterial)
 WZ_DB_DEFINE_CREATOR(AcDbMaterial, &WzDbMaterial::pseudoConstructor)

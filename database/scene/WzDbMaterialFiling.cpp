@@ -3,9 +3,9 @@
 
 #include "database/fileio/WzDbFiler.h"
 #include "database/scene/WzDbMaterial.h"
-#include "runtime/WzCmColor.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // A result-buffer chain built item by item, as the save-time conversions of
 // the styles build their round-trip data.
 
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 class ResBufChainBuilder
 {

@@ -1,7 +1,7 @@
 #include "database/scene/WzDbSavedByVersion.h"
 
 #include "database/objectmodel/WzDbObject.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace
 {

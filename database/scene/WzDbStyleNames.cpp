@@ -2,7 +2,7 @@
 
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objects/WzDbDictionary.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // Names of style objects: a style's name is the key under which its owner
 // dictionary keeps it.
 
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 class WzDbObject;
 

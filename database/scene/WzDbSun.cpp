@@ -4,8 +4,8 @@
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/scene/WzDbSavedByVersion.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbSun, WzDbObject, AcDbSun)
 WZ_DB_DEFINE_CREATOR(AcDbSun, &WzDbSun::pseudoConstructor)

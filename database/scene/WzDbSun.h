@@ -7,7 +7,7 @@
 
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
-#include "runtime/WzCmColor.h"
+#include "runtime/values/WzCmColor.h"
 
 // The shadow settings of a light; the sun files shadowsOn, shadowMode,
 // shadowMapSize and shadowByteValue.

@@ -10,7 +10,7 @@
 #include "database/scene/WzDbStyleNames.h"
 #include "database/scene/WzDbTableStyleImpl.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbTableStyle, WzDbObject, AcDbTableStyle)
 WZ_DB_DEFINE_CREATOR(AcDbTableStyle, &WzDbTableStyle::pseudoConstructor)

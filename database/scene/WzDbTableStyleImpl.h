@@ -3,7 +3,7 @@
 
 #include "database/misc/WzCellStyle.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 class WzDbTableStyleImpl : public WzDbObjectImpl
 {

@@ -8,8 +8,8 @@
 #include "database/scene/WzDbStyleNames.h"
 #include "database/scene/WzDbVisualStyleImpl.h"
 #include "graphics/gi/WzGiRenderTraits.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbVisualStyle, WzDbObject, AcDbVisualStyle)
 WZ_DB_DEFINE_CREATOR(AcDbVisualStyle, &WzDbVisualStyle::pseudoConstructor)

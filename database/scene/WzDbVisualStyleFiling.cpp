@@ -17,10 +17,10 @@
 #include "database/scene/WzDbResBufChainBuilder.h"
 #include "database/scene/WzDbVisualStyleImpl.h"
 #include "database/symboltables/WzDbRoundTripChain.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace
 {

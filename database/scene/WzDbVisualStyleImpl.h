@@ -4,7 +4,7 @@
 
 #include "database/misc/WzGiVisualStyleImpl.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 class WzDbProxyObject;
 class WzDbVisualStyleImpl;

@@ -14,7 +14,7 @@
 #include "graphics/gi/WzGiToneOperatorParameters.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiViewportTraits.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbAbstractViewTableRecord, WzDbSymbolTableRecord, AcDbAbstractViewTableRecord)
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <unordered_set>
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 
 class WzDbBlockReferenceList
 {

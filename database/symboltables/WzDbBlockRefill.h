@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzDbBlockTableRecord;
 class WzDbEntity;

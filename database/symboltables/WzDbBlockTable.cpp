@@ -10,7 +10,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
-#include "runtime/WzDwgVersion.h"
+#include "runtime/versions/WzDwgVersion.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbBlockTable, WzDbSymbolTable, AcDbBlockTable)
 WZ_DB_DEFINE_CREATOR(AcDbBlockTable, &WzDbBlockTable::pseudoConstructor)

@@ -28,10 +28,10 @@
 #include "database/xrefs/WzDbXrefResolver.h"
 #include "graphics/gi/gsinterface/WzGsModel.h"
 #include "graphics/gi/gsinterface/WzGsNode.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbBlockTableRecord, WzDbSymbolTableRecord, AcDbBlockTableRecord)
 WZ_DB_DEFINE_CREATOR(AcDbBlockTableRecord, &WzDbBlockTableRecord::pseudoConstructor)

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "database/symboltables/WzDbSymbolTableRecord.h"
-#include "runtime/WzCmColor.h"
+#include "runtime/values/WzCmColor.h"
 
 class WzDbLayerTableRecordImpl;
 

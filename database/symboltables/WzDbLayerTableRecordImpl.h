@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "database/symboltables/WzDbSymbolTableImpl.h"
-#include "runtime/WzCmColor.h"
+#include "runtime/values/WzCmColor.h"
 #include "database/fileio/DxfLoadResolver.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxObject.h"
 
 // One cached transparency value, shared by reference.
 class WzDbLayerTableRecordImplTransparencyContainer : public WzRxObject

@@ -20,9 +20,9 @@
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
 #include "geometry/base/WzGeVector2d.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
-#include "runtime/WzCodePage.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzDwgVersion.h"
+#include "runtime/text/WzCodePage.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/versions/WzDwgVersion.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbLinetypeTable, WzDbSymbolTable, AcDbLinetypeTable)
 WZ_DB_DEFINE_CREATOR(AcDbLinetypeTable, &WzDbLinetypeTable::pseudoConstructor)

@@ -9,7 +9,7 @@
 #include "database/symboltables/WzDbRoundTripChain.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
-#include "runtime/WzDwgVersion.h"
+#include "runtime/versions/WzDwgVersion.h"
 
 namespace
 {

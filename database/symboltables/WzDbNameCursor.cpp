@@ -1,8 +1,8 @@
 #include "database/symboltables/WzDbNameCursor.h"
 
 #include "platform/WzPlatformText.h"
-#include "runtime/WzCharMapper.h"
-#include "runtime/WzError.h"
+#include "runtime/text/WzCharMapper.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "runtime/WzCodePage.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzCodePage.h"
+#include "runtime/text/WzString.h"
 
 struct NameCursor
 {

@@ -5,8 +5,8 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/WzDbFilerController.h"
-#include "runtime/WzError.h"
-#include "runtime/WzString.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/text/WzString.h"
 
 double finiteFieldValue(double value, double fallback, const WzRxObject* pRecord, WzDbFiler* pFiler,
                         const char16_t* what)

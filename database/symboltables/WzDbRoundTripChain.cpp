@@ -3,8 +3,8 @@
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
 
 RoundTripXrecord::RoundTripXrecord(WzDbObject* pObject) : m_pObject(pObject)
 {

@@ -5,7 +5,7 @@
 // erased (with an extension dictionary left empty) when nothing does.
 
 #include "database/objects/WzDbXrecord.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 class WzDbObject;
 

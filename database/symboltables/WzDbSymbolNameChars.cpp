@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "runtime/WzResultCodes.h"
+#include "runtime/errors/WzResultCodes.h"
 
 namespace
 {

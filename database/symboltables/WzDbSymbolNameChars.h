@@ -3,7 +3,7 @@
 // position: no " * , / : ; < = > ? \ ` or control characters, no leading or
 // trailing space, and | only inside an extended name.
 
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 // Whether a UTF-16 unit may stand in a name at all (position rules aside).
 bool isAllowedSymbolNameUnit(char16_t ch);

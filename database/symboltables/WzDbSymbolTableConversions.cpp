@@ -7,9 +7,9 @@
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
 
 void WzDbSymbolTableImpl::decomposeForSave(WzDbObject* pTable, int format, int version)
 {

@@ -13,7 +13,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "platform/WzPlatformText.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 const char16_t* WzDbSymbolTableImpl::tableName() const { return u"SYMBOL_TABLE_RECORD"; }
 const char16_t* WzDbBlockTableImpl::tableName() const { return u"BLOCK_RECORD"; }

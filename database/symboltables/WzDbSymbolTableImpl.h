@@ -12,9 +12,9 @@
 #include "database/dimensions/WzDimensionInfo.h"
 #include "graphics/gi/WzGiLinetypeTraits.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/text/WzString.h"
 
 class WzDbIdMapping;
 class WzDbSymbolTable;

@@ -18,7 +18,7 @@
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzDwgVersion.h"
+#include "runtime/versions/WzDwgVersion.h"
 
 const char16_t* WzDbRegAppTableImpl::tableName() const { return u"APPID"; }
 const char16_t* WzDbUCSTableImpl::tableName() const { return u"UCS"; }

@@ -3,8 +3,8 @@
 // and the entity filing need them: records are found by name without regard to
 // case, and a record added joins the table's database owned by the table.
 
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzString.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/text/WzString.h"
 
 class WzDbDatabase;
 class WzDbSymbolTableRecord;

@@ -11,8 +11,8 @@
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/objects/WzRxObject.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbSymbolTableRecord, WzDbObject, AcDbSymbolTableRecord)
 

@@ -5,7 +5,7 @@
 // record comes from, and the record fields every kind files first.
 
 #include "database/objectmodel/WzDbObject.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 class WzDbSymbolTableRecordImpl;
 

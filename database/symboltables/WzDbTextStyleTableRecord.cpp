@@ -4,7 +4,7 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/fileio/WzDbFiler.h"
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
@@ -16,11 +16,11 @@
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiTextStyleTraits.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
-#include "runtime/WzFontServices.h"
-#include "runtime/WzTypefaceDescriptor.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/host/WzFontServices.h"
+#include "runtime/text/WzTypefaceDescriptor.h"
+#include "runtime/values/WzResBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbTextStyleTableRecord, WzDbSymbolTableRecord, AcDbTextStyleTableRecord)
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "database/scene/WzDbResBufChainBuilder.h"
 
 class ViewItemChain : public ResBufChainBuilder

@@ -14,10 +14,10 @@
 #include "database/symboltables/WzDbRecordReadChecks.h"
 #include "database/symboltables/WzDbRoundTripChain.h"
 #include "database/symboltables/WzDbViewRecordsImpl.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbViewTableRecord, WzDbAbstractViewTableRecord, AcDbViewTableRecord)
 

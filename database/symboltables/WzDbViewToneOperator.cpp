@@ -17,8 +17,8 @@
 #include "database/symboltables/WzDbViewItemChain.h"
 #include "database/symboltables/WzDbViewRecordsImpl.h"
 #include "graphics/gi/WzGiToneOperatorParameters.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace
 {

@@ -8,8 +8,8 @@
 #include "database/symboltables/WzDbRoundTripChain.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbViewRecordsImpl.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbAbstractViewTable, WzDbSymbolTable, AcDbAbstractViewTable)
 WZ_DB_DEFINE_MEMBERS(WzDbViewportTable, WzDbSymbolTable, AcDbViewportTable)

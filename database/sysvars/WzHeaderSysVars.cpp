@@ -25,8 +25,8 @@
 #include "database/sysvars/WzSysVarValidator.h"
 #include "database/units/WzDbUnitsFormatter.h"
 #include "database/undo/WzDbUndoFiler.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace
 {
@@ -128,7 +128,7 @@ void recordSysVarUndo(WzDbDatabase* pDb, std::int16_t opcode, Write writeOld)
         pServices->set##NAME(static_cast<TYPE>(value));                               \
         fireSysVarChanged(pDb, notifyName);                                           \
     }
-#include "runtime/WzHostAppSysVars.def"
+#include "runtime/host/WzHostAppSysVars.def"
 #undef WZ_HOST_SYSVAR
 #undef HVA_Any
 #undef HVA_Finite
@@ -436,7 +436,7 @@ void registerHeaderSysVars()
 #define WZ_HOST_SYSVAR(NAME, TYPE, DEFAULT, KIND, READ, CHECK, ACCESS) \
     registerSysVar(WzString(u"" #NAME), &getHostVar_##NAME, &setHostVar_##NAME, hostFormOf(KIND));
 #include "database/sysvars/WzHeaderSysVarTable.def"
-#include "runtime/WzHostAppSysVars.def"
+#include "runtime/host/WzHostAppSysVars.def"
 #undef WZ_HOST_SYSVAR
 #undef WZ_SVH
 #undef WZ_SVR

@@ -8,8 +8,8 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/scene/WzDbVisualStyle.h"
-#include "runtime/WzDateTime.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzDateTime.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzDbDatabase;
 class WzDbDwgFiler;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzDbDatabase;
 class WzResBuf;

@@ -35,11 +35,11 @@
 #include "database/sysvars/WzActiveViewport.h"
 #include "database/sysvars/WzVisualStyleSysVars.h"
 #include "database/units/WzDbUnitsFormatter.h"
-#include "runtime/WzDateTime.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzResBuf.h"
-#include "runtime/WzRxSystemServices.h"
-#include "runtime/WzString.h"
+#include "runtime/values/WzDateTime.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/values/WzResBuf.h"
+#include "runtime/objects/WzRxSystemServices.h"
+#include "runtime/text/WzString.h"
 #include "geometry/base/WzGeMatrix3d.h"
 
 namespace

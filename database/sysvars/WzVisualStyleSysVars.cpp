@@ -18,10 +18,10 @@
 #include "database/sysvars/WzActiveViewport.h"
 #include "database/units/WzDbUnitsFormatter.h"
 #include "graphics/gi/WzGiVariant.h"
-#include "runtime/WzCmEntityColor.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
-#include "runtime/WzString.h"
+#include "runtime/values/WzCmEntityColor.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
+#include "runtime/text/WzString.h"
 
 namespace
 {

@@ -14,8 +14,8 @@
 #include "database/table/WzDbTableImpl.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
 
 using namespace wzcurves;
 

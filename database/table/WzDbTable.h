@@ -9,7 +9,7 @@
 #include "database/blockref/WzDbBlockReference.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGePoint3d.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 #include "geometry/base/WzGeVector3d.h"
 
 class WzDbTableImpl;

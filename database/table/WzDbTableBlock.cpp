@@ -21,7 +21,7 @@
 #include "database/table/WzTableLayout.h"
 #include "graphics/gi/WzGiGeometry.h"
 #include "graphics/gi/WzGiWorldDraw.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

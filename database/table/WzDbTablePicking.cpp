@@ -12,7 +12,7 @@
 #include "database/tablevalues/tabledata/WzLinkedTableRecords.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/surfaces/WzGePlane.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace table_picking_detail
 {

@@ -3,13 +3,13 @@
 // content are read or written for them. Without a row of the asked type the
 // getters answer fixed defaults, the grid ones the table style's value.
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "database/scene/WzDbTableStyle.h"
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
 #include "database/tablevalues/tabledata/WzDbTableContent.h"
-#include "runtime/WzCmColor.h"
-#include "runtime/WzError.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

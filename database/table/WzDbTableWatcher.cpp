@@ -3,7 +3,7 @@
 
 #include "database/objectmodel/WzDbEvalWatcherPE.h"
 #include "database/table/WzDbTable.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -9,9 +9,9 @@
 #include "database/table/WzTableLegacyCell.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzCmColor.h"
-#include "runtime/WzDbObjectId.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/values/WzDbObjectId.h"
 
 class WzDbEntity;
 

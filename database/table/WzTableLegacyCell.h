@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "runtime/WzArray.h"
-#include "runtime/WzCmColor.h"
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/text/WzString.h"
 #include "geometry/base/WzGeVector3d.h"
 
 class WzDbDwgFiler;

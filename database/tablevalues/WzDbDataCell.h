@@ -6,7 +6,7 @@
 
 #include "database/fields/WzFieldVariant.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzDbDataCell : public WzRxObject
 {

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "database/tablevalues/WzDbDataCell.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/text/WzString.h"
 
 class WzDbDataColumn : public WzRxObject
 {

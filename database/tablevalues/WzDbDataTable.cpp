@@ -6,8 +6,8 @@
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/tablevalues/WzDbDataTableImpl.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbDataCell, WzRxObject, WzDbDataCell)
 WZ_DB_DEFINE_CREATOR(WzDbDataCell, &WzDbDataCell::pseudoConstructor)

@@ -8,7 +8,7 @@
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "geometry/base/WzGePoint3d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 class WzDbTableGeometryImpl : public WzDbObjectImpl
 {

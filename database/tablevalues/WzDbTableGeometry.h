@@ -8,8 +8,8 @@
 
 #include "database/objectmodel/WzDbObject.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzDbObjectId.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/values/WzDbObjectId.h"
 
 struct WzTableContentGeometry
 {

@@ -3,7 +3,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/tablevalues/WzValueImpl.h"
 #include "geometry/base/WzGePoint3d.h"
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 
 WZ_DB_DEFINE_MEMBERS(WzValue, WzRxObject, WzValue)
 WZ_DB_DEFINE_CREATOR(WzValue, &WzValue::pseudoConstructor)

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "runtime/WzRxClass.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/text/WzString.h"
 
 class WzDbDatabase;
 class WzDbDwgFiler;

@@ -11,10 +11,10 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/tablevalues/WzValue.h"
 #include "database/tablevalues/WzValueImpl.h"
-#include "runtime/WzCmColor.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace
 {

@@ -15,9 +15,9 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/tablevalues/WzValue.h"
 #include "database/tablevalues/WzValueImpl.h"
-#include "runtime/WzDbHandle.h"
-#include "runtime/WzError.h"
-#include "runtime/WzUnitsText.h"
+#include "runtime/values/WzDbHandle.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/text/WzUnitsText.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "database/fields/WzFieldVariant.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 class WzDbDatabase;
 

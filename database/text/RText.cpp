@@ -24,11 +24,11 @@
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "platform/WzFileSystem.h"
 #include "platform/WzPlatformFile.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxSystemServices.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxSystemServices.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(RText, WzDbEntity, RText)
 WZ_DB_DEFINE_CREATOR(RText, &RText::pseudoConstructor)

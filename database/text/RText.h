@@ -9,7 +9,7 @@
 #include "database/entities/WzDbEntity.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 class RTextImpl;
 

@@ -7,7 +7,7 @@
 #include "database/mtext/layout/WzMTextLayoutEngine.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/text/RText.h"
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 
 struct WzMTextRendererData;
 class WzGiCommonDraw;

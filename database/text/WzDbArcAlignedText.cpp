@@ -20,7 +20,7 @@
 #include "database/text/WzDbArcAlignedTextImpl.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "graphics/gi/WzGiDrawObjectForExplode.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbArcAlignedText, WzDbEntity, AcDbArcAlignedText)
 WZ_DB_DEFINE_CREATOR(AcDbArcAlignedText, &WzDbArcAlignedText::pseudoConstructor)

@@ -4,7 +4,7 @@
 // the conversion of the underline and overline codes between a single-line
 // text string and multiline contents.
 
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 namespace wzattribute
 {

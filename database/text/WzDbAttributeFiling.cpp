@@ -12,9 +12,9 @@
 #include "database/text/WzDbAttribute.h"
 #include "database/text/WzDbTextImpl.h"
 #include "database/text/WzDbTextScale.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "database/text/WzDbAttribute.h"
 #include "database/text/WzDbText.h"
 #include "database/text/WzDbTextImpl.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzString.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/text/WzString.h"
 
 class WzDbMText;
 class WzDbText;

@@ -18,9 +18,9 @@
 #include "database/text/WzDbBlockBeginImpl.h"
 #include "database/text/WzDbBlockEnd.h"
 #include "geometry/base/WzGeExtents3d.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbBlockBegin, WzDbEntity, AcDbBlockBegin)
 WZ_DB_DEFINE_CREATOR(AcDbBlockBegin, &WzDbBlockBegin::pseudoConstructor)

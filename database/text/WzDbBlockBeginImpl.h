@@ -2,7 +2,7 @@
 // Implementation records of the block begin and block end.
 
 #include "database/objectmodel/WzDbEntityImpl.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 class WzDbBlockBeginImpl : public WzDbEntityImpl
 {

@@ -15,8 +15,8 @@
 #include "geometry/surfaces/WzGePlane.h"
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/WzGiWorldDraw.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
 
 using namespace wzcurves;
 

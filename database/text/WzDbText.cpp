@@ -18,9 +18,9 @@
 #include "geometry/base/WzGeSettings.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "geometry/surfaces/WzGePlane.h"
-#include "runtime/WzCharMapper.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
+#include "runtime/text/WzCharMapper.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbText, WzDbEntity, AcDbText)
 WZ_DB_DEFINE_CREATOR(AcDbText, &WzDbText::pseudoConstructor)

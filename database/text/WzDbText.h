@@ -10,8 +10,8 @@
 
 #include "database/entities/WzDbEntity.h"
 #include "geometry/base/WzGePoint3d.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/text/WzString.h"
 
 class WzGeVector3d;
 class WzDbTextImpl;

@@ -12,7 +12,7 @@
 #include "database/text/WzDbTextMeasure.h"
 #include "database/text/WzDbTextScale.h"
 #include "graphics/gi/WzGiTextStyle.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzString;
 

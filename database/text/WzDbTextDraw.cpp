@@ -26,8 +26,8 @@
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/WzGiViewport.h"
 #include "graphics/gi/WzGiWorldDraw.h"
-#include "runtime/WzCharMapper.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/text/WzCharMapper.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace
 {

@@ -9,8 +9,8 @@
 #include "database/text/WzDbText.h"
 #include "database/text/WzDbTextImpl.h"
 #include "database/text/WzDbTextScale.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

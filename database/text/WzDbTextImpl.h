@@ -9,7 +9,7 @@
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 class WzAuditInfo;
 class WzDbDictionary;

@@ -13,11 +13,11 @@
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/text/WzDbText.h"
 #include "database/text/WzDbTextImpl.h"
-#include "runtime/WzCharMapper.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/text/WzCharMapper.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace
 {

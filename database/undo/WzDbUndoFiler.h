@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "database/fileio/WzDbFiler.h"
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzString.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/text/WzString.h"
 
 class WzDbObject;
 

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "runtime/WzCmColor.h"
-#include "runtime/WzRxObject.h"
-#include "runtime/WzString.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/objects/WzRxObject.h"
+#include "runtime/text/WzString.h"
 
 class WzDbDatabase;
 class WzGePoint3d;

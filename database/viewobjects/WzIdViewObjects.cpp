@@ -16,7 +16,7 @@
 #include "database/viewobjects/WzIdVersion.h"
 #include "graphics/gi/WzGiGeometry.h"
 #include "graphics/gi/WzGiWorldDraw.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzIdVersion, WzDbObject, AcIdVersion)
 WZ_DB_DEFINE_CREATOR(AcIdVersion, &WzIdVersion::pseudoConstructor)

@@ -7,8 +7,8 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbBlockTableRecordImpl.h"
 #include "platform/WzFileSystem.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzFileSearch.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/streams/WzFileSearch.h"
 
 namespace
 {

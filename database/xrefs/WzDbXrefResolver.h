@@ -6,7 +6,7 @@
 // or a chain 16 drawings deep, is not loaded again: the block reads as not
 // found, so a drawing that references itself ends.
 
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 class WzDbBlockTableRecord;
 

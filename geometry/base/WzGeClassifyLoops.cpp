@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

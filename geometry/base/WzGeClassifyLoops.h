@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "geometry/base/WzGePoint2d.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 // 2 when loop A lies inside loop B, 1 when B lies inside A, 0 otherwise. Loop
 // points on the other loop's boundary decide nothing. An index outside the

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 namespace
 {

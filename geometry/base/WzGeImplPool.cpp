@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

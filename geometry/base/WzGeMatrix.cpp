@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "geometry/base/WzGePoint3d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 #include "geometry/base/WzGePoint3d.h"
 

@@ -4,7 +4,7 @@
 // the kind of the entity.
 
 #include "geometry/base/WzGeEntityKind.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 // Holds the description template "%s method <operation> for Ge type <kind>";
 // the remaining "%s" is filled with the message of code 3 when described.

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WzGeSettings::ErrorHandler WzGeSettings::errorHandler = &WzGeSettings::defaultErrorHandler;
 WzGeSettings::OrthoVectorFn WzGeSettings::orthoVector = &WzGeSettings::defaultOrthoVector;

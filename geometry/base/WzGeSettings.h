@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "geometry/base/WzGeTolerance.h"
-#include "runtime/WzResultCodes.h"
+#include "runtime/errors/WzResultCodes.h"
 
 using WzResult = std::int32_t;
 class WzGeVector3d;

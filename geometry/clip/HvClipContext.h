@@ -8,7 +8,7 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "geometry/clip/HvClipPools.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzGeCurve3d;
 

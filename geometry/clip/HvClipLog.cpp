@@ -7,7 +7,7 @@
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "geometry/curves/WzGeLinearEnt3d.h"
 #include "geometry/clip/HvClipIntervals.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace HvClip
 {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "geometry/clip/HvClipGeom.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 class WzStreamBuf;
 class WzGeCurve3d;

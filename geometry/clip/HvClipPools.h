@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <new>
 
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace HvClip
 {

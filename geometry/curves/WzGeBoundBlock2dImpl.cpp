@@ -5,7 +5,7 @@
 
 #include "geometry/base/WzGeExtents2d.h"
 #include "geometry/base/WzGeMatrix2d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 bool WzGeBoundBlock2dImpl::isKindOf(WzGeEntityKind kind) const
 {

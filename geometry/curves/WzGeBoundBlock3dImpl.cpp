@@ -4,7 +4,7 @@
 
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include "geometry/base/WzGeAngles.h"
 #include "geometry/curves/WzGeCurve3d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

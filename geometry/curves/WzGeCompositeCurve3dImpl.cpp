@@ -9,7 +9,7 @@
 
 #include "geometry/curves/WzGeCurve3d.h"
 #include "geometry/curves/WzGeLinearEnt3dImpl.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

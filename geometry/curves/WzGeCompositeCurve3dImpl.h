@@ -8,7 +8,7 @@
 
 #include "geometry/base/WzGeImplPool.h"
 #include "geometry/curves/WzGeCurve3dImpl.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzGeCompositeCurve3dImpl : public WzGeCurve3dImpl
 {

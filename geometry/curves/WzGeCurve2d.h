@@ -4,7 +4,7 @@
 #include "geometry/base/WzGeEntity2d.h"
 #include "geometry/base/WzGeInterval.h"
 #include "geometry/base/WzGePoint2d.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzGeCurve2dImpl;
 class WzGePointOnCurve2d;

@@ -9,7 +9,7 @@
 #include "geometry/curves/WzGeLinearEnt2d.h"
 #include "geometry/base/WzGeNotImplemented.h"
 #include "geometry/curves/WzGePointEnt2d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 bool WzGeCurve2dImpl::isKindOf(WzGeEntityKind kind) const
 {

@@ -5,7 +5,7 @@
 #include "geometry/base/WzGeEntity2dImpl.h"
 #include "geometry/base/WzGeInterval.h"
 #include "geometry/base/WzGePoint2d.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzGeCurve2d;
 class WzGePointOnCurve2d;

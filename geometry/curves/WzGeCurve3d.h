@@ -5,7 +5,7 @@
 #include "geometry/base/WzGeEntityKind.h"
 #include "geometry/base/WzGeInterval.h"
 #include "geometry/base/WzGePoint3d.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzGeCurve3dImpl;
 class WzGePointOnCurve3d;

@@ -15,7 +15,7 @@
 #include "geometry/curves/WzGePointEnt3d.h"
 #include "geometry/curves/WzGePolyline3d.h"
 #include "geometry/curves/WzGePolyline3dImpl.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

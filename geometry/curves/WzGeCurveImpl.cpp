@@ -11,7 +11,7 @@
 #include "geometry/nurbs/WzGeSplineEnt3dImpl.h"
 #include "geometry/base/WzGeVector2d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 // --- spline bases ----------------------------------------------------------
 

@@ -7,7 +7,7 @@
 #include "geometry/base/WzGeInterval.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeTolerance.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzGeCurve3d;
 class WzGeCircArc3dImpl;

@@ -1,7 +1,7 @@
 #include "geometry/curves/WzGeCurveView3dImpl.h"
 
 #include "geometry/curves/WzGeCurve3d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 bool wzGeSameWrappedCurve(const WzGeCurve3d* a, const WzGeCurve3d* b, const WzGeTolerance& tol)
 {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "geometry/curves/WzGeCurve3d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

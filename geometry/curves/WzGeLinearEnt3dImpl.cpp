@@ -16,7 +16,7 @@
 #include "geometry/surfaces/WzGePlane.h"
 #include "geometry/surfaces/WzGePlaneImpl.h"
 #include "geometry/curves/WzGePointEnt3d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "geometry/base/WzGeNotImplemented.h"
 #include "geometry/curves/WzGeCurve3d.h"
 #include "geometry/curves/WzGeCurveView3dImpl.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "geometry/base/WzGeImplPool.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzGeCurve3d;
 class WzGeCurve2d;

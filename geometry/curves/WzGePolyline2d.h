@@ -3,7 +3,7 @@
 // the segment chain with its closed flag (WzGeSegmentChain2dImpl).
 
 #include "geometry/nurbs/WzGeSplineEnt2d.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzGePolyline2dImpl;
 class WzGeSegmentChain2dImpl;

@@ -8,7 +8,7 @@
 #include "geometry/base/WzGeInterval.h"
 #include "geometry/base/WzGeMatrix2d.h"
 #include "geometry/base/WzGeNotImplemented.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

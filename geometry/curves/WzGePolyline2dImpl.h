@@ -10,7 +10,7 @@
 #include "geometry/base/WzGeImplPool.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/nurbs/WzGeSplineEnt2dImpl.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzGePolyline2dImpl : public WzGeSplineEnt2dImpl
 {

@@ -3,7 +3,7 @@
 // WzGePolyline3dImpl.
 
 #include "geometry/nurbs/WzGeSplineEnt3d.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzGePolyline3dImpl;
 

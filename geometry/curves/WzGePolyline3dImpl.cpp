@@ -15,7 +15,7 @@
 #include "geometry/curves/WzGePolyline3d.h"
 #include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
 #include "geometry/surfaces/WzGePlane.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

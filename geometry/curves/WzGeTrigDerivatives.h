@@ -2,7 +2,7 @@
 // Derivatives of the parametric circle and ellipse P(t) = C + x cos t + y sin t,
 // shared by the 2D and 3D arcs and ellipses.
 
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 // Fills out[0..count) with derivatives 1..count of x cos t + y sin t, given
 // c = cos t and s = sin t (either may carry a radius). The k-th derivative is

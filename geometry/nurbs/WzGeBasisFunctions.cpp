@@ -5,7 +5,7 @@
 
 #include "geometry/nurbs/WzGeKnotVector.h"
 #include "geometry/base/WzGeSettings.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 void WzGeBasisTable::release() noexcept
 {

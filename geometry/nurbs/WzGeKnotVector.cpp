@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "geometry/base/WzGeSettings.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

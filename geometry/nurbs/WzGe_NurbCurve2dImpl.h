@@ -9,7 +9,7 @@
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/nurbs/WzGeSplineEnt2dImpl.h"
 #include "geometry/base/WzGeVector2d.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzGe_NurbCurve3dImpl;
 class WzGeKnotVector;

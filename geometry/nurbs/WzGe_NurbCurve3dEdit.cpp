@@ -9,7 +9,7 @@
 #include "geometry/base/WzGeSettings.h"
 #include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
 #include "geometry/nurbs/WzGe_NurbCurveShared.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 
 WzGe_NurbCurve3dImpl& WzGe_NurbCurve3dImpl::insertKnot(double param)

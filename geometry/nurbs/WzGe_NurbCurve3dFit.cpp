@@ -10,7 +10,7 @@
 #include "geometry/base/WzGeSettings.h"
 #include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
 #include "geometry/nurbs/WzGe_NurbCurveShared.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 
 int WzGe_NurbCurve3dImpl::numFitPoints() const { return static_cast<int>(m_fitPoints.length()); }

@@ -12,7 +12,7 @@
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGeNotImplemented.h"
 #include "geometry/base/WzGeSettings.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 
 // ---------------------------------------------------------------------------

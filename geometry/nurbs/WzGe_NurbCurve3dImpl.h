@@ -15,7 +15,7 @@
 #include "geometry/nurbs/WzGeSplineEnt3dImpl.h"
 #include "geometry/base/WzGeTolerance.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 #include "geometry/nurbs/sisl/WzSislBridge.h"
 
 class WzGeMatrix3d;

@@ -14,7 +14,7 @@
 #include "geometry/base/WzGeSettings.h"
 #include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
 #include "geometry/nurbs/WzGe_NurbCurveShared.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 
 bool WzGe_NurbCurve3dImpl::sislRange(double& start, double& end) const

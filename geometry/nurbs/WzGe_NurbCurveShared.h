@@ -5,7 +5,7 @@
 
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeSettings.h"
-#include "runtime/WzResultCodes.h"
+#include "runtime/errors/WzResultCodes.h"
 
 namespace WzGeNurb
 {

@@ -1,7 +1,7 @@
 #include "geometry/spatialindex/WzSiModuleObject.h"
 
 #include "geometry/spatialindex/WzSiSpatialIndex.h"
-#include "runtime/WzRxDynamicLinker.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
 
 void WzSiModuleObject::initApp() { WzSiSpatialIndex::rxInit(); }
 

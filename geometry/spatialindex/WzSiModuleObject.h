@@ -2,7 +2,7 @@
 // The spatial index module "HV_SpatialIndex.dll": loading it registers the
 // class "WzSiSpatialIndex", unloading unregisters it.
 
-#include "runtime/WzRxModule.h"
+#include "runtime/objects/WzRxModule.h"
 
 class WzSiModuleObject : public WzRxModule
 {

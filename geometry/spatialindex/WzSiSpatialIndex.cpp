@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "geometry/spatialindex/WzSiExtent3d.h"
-#include "runtime/WzError.h"
-#include "runtime/WzMutex.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/host/WzMutex.h"
 
 WZ_RX_DEFINE_MEMBERS(WzSiSpatialIndex, WzRxObject)
 

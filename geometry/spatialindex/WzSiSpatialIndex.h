@@ -13,7 +13,7 @@
 
 #include "geometry/base/WzGeTolerance.h"
 #include "geometry/spatialindex/WzSiShape.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzSiSpatialIndex : public WzRxObject
 {

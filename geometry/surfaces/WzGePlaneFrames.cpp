@@ -8,7 +8,7 @@
 #include "geometry/surfaces/WzGePlane.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGeVector2d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WzGeMatrix3d& WzGeMatrix3d::setToMirroring(const WzGeLine3d& line)
 {

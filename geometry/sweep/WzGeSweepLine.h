@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "geometry/base/WzGeTolerance.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzGeSwLnEventCatcher;
 

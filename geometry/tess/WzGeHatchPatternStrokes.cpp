@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WzGeHatchDashTaker::~WzGeHatchDashTaker() = default;
 

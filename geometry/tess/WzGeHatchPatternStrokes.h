@@ -7,7 +7,7 @@
 #include "geometry/base/WzGeTolerance.h"
 #include "geometry/tess/WzGeHatchStrokes.h"
 #include "geometry/tess/WzHatchPatternLine.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 // Receives every piece (start equals end for a dot); false stops the call.
 class WzGeHatchDashTaker

@@ -7,7 +7,7 @@
 
 #include "geometry/sweep/WzGeSwLnEventCatcher.h"
 #include "geometry/sweep/WzGeSweepLine.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WzGeHatchStrokes::~WzGeHatchStrokes() = default;
 

@@ -8,7 +8,7 @@
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeTolerance.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 // A plain 2D segment of a boundary or a stroke.
 struct WzGeHatchSegment2d

@@ -7,8 +7,8 @@
 
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGeTolerance.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/objects/WzRxObject.h"
 
 // One loop of the nesting forest: its point indices and the loops directly
 // inside it.

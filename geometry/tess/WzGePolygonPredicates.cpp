@@ -14,7 +14,7 @@
 #include "geometry/sweep/WzGeSweepLineImpl.h"
 #include "geometry/tess/WzGeClipperPaths.h"
 #include "geometry/tess/WzGeTess2.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

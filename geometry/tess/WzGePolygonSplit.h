@@ -10,7 +10,7 @@
 #include "geometry/base/WzGeTolerance.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "geometry/curves/WzGeLinearEnt2d.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 using WzGePolygon3d = WzArray<WzGePoint3d>;
 using WzGePolygon2d = WzArray<WzGePoint2d>;

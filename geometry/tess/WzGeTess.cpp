@@ -1,7 +1,7 @@
 #include "geometry/tess/WzGeTess.h"
 
 #include "geometry/tess/WzGeTessCore.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 struct WzGeTessTraits
 {

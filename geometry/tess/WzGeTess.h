@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "runtime/WzArray.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzGeTess
 {

@@ -3,8 +3,8 @@
 #include <atomic>
 
 #include "geometry/tess/WzGeTessCore.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzError.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

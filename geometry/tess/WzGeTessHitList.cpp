@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 void WzGeTessHitList::removeFirst() noexcept
 {

@@ -4,7 +4,7 @@
 
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGeVector2d.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzGeMatrix2d;
 

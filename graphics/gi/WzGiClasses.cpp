@@ -23,7 +23,7 @@
 #include "graphics/gi/raster/WzRasterConvertPE.h"
 #include "graphics/gi/gsinterface/WzGsNode.h"
 #include "graphics/gi/gsinterface/WzGsView.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/objects/WzRxInit.h"
 
 namespace
 {

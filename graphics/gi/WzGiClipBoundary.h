@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "runtime/WzArray.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzGiSectionGeometryOutput;
 

@@ -8,7 +8,7 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "graphics/gi/WzGiDrawable.h"
-#include "runtime/WzResultCodes.h"
+#include "runtime/errors/WzResultCodes.h"
 
 class WzDbDatabase;
 class WzGiCommonDraw;

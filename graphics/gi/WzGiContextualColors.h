@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "runtime/WzCmEntityColor.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/values/WzCmEntityColor.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzGiContextualColors : public WzRxObject
 {

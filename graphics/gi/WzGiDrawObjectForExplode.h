@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "runtime/WzArray.h"
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzGiDrawable;
 

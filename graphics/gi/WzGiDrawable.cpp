@@ -1,6 +1,6 @@
 #include "graphics/gi/WzGiDrawable.h"
 
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxOverrule.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxOverrule.h"
 
 class WzGsCache;
 class WzGiDrawableTraits;

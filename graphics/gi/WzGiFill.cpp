@@ -4,7 +4,7 @@
 #include <cstring>
 #include <typeinfo>
 
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

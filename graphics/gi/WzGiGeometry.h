@@ -8,8 +8,8 @@
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzCmEntityColor;
 class WzGeCurve2d;

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzCmEntityColor.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/values/WzCmEntityColor.h"
 
 class WzGiLayerTraits
 {

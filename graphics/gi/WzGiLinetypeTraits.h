@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 class WzDbStub;
 

@@ -1,6 +1,6 @@
 #include "graphics/gi/WzGiMaterialTextures.h"
 
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 bool WzGiMaterialTexture::isEqualTo(const WzGiMaterialTexture* pOther) const
 {

@@ -9,9 +9,9 @@
 
 #include "graphics/gi/WzGiRasterImage.h"
 #include "graphics/gi/WzGiVariant.h"
-#include "runtime/WzCmEntityColor.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzString.h"
+#include "runtime/values/WzCmEntityColor.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/text/WzString.h"
 
 // One colour channel of a material or a procedural texture: how the colour
 // is taken (method), its weight and the colour itself (true colour black

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "graphics/gi/WzGiMaterialTextures.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzMaterialMapping.h"

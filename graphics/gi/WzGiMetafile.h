@@ -3,8 +3,8 @@
 // holds is the device's own. The class is registered at start-up; recorders
 // keep clones, so a class of it answers a clone of itself.
 
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzGiMetafile : public WzRxObject
 {

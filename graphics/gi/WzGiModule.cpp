@@ -34,9 +34,9 @@
 #include "graphics/gi/texture/WzGiProceduralGenerator.h"
 #include "graphics/gi/texture/WzGiProceduralGeneratorPE.h"
 #include "geometry/spatialindex/WzSiModuleObject.h"
-#include "runtime/WzAllocator.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/objects/WzAllocator.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDictionary.h"
 
 // Creation functions of the classes built so far (defined with them).
 WzRxObjectPtr wzGiCreateXform();

@@ -8,11 +8,11 @@
 #include <cstdint>
 
 #include "geometry/base/WzGePoint2d.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzMutex.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxDynamicLinker.h"
-#include "runtime/WzRxModule.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/host/WzMutex.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
+#include "runtime/objects/WzRxModule.h"
 
 class WzGiModule : public WzRxModule
 {

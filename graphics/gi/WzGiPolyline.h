@@ -8,8 +8,8 @@
 
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzGeCircArc2d;
 class WzGeCircArc3d;

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxObject.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxObject.h"
+#include "runtime/text/WzString.h"
 
 class WzGiRasterImage;
 using WzGiRasterImagePtr = WzSmartPtr<WzGiRasterImage>;

@@ -2,7 +2,7 @@
 
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiRasterImageLoaderPE.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 WzGiRasterImagePtr WzGiRasterImageLoader::load(const WzString& fileName, WzGiContext* pContext, std::int32_t hint)
 {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "graphics/gi/WzGiRasterImage.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzGiContext;
 class WzString;

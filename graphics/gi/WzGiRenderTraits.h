@@ -10,12 +10,12 @@
 
 #include <cstdint>
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
-#include "runtime/WzCmEntityColor.h"
-#include "runtime/WzString.h"
+#include "runtime/values/WzCmEntityColor.h"
+#include "runtime/text/WzString.h"
 
 class WzGiMaterialTexture;
 class WzGiVisualStyle;

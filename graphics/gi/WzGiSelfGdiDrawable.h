@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "runtime/WzGsDevice.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/host/WzGsDevice.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzGiSelfGdiDrawable : public WzRxObject
 {

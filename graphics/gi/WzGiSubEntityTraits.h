@@ -7,11 +7,11 @@
 
 #include <cstdint>
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "graphics/gi/WzMaterialMapping.h"
-#include "runtime/WzCmEntityColor.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/values/WzCmEntityColor.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzGiFill;
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "graphics/gi/WzMaterialMapping.h"
-#include "runtime/WzCmEntityColor.h"
+#include "runtime/values/WzCmEntityColor.h"
 
 class WzGiFill;
 struct WzGiLineStyleModifiers;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "runtime/WzMutex.h"
+#include "runtime/host/WzMutex.h"
 
 namespace
 {

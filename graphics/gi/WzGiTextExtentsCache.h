@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "geometry/base/WzGePoint3d.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 // What a measurement depends on. Built once per measurement; the hash is
 // computed when the key is made.

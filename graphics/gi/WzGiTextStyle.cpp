@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "runtime/WzCachedCast.h"
-#include "runtime/WzError.h"
-#include "runtime/WzFontServices.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/objects/WzCachedCast.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/host/WzFontServices.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/objects/WzRxInit.h"
 
 namespace
 {

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "runtime/WzRxObject.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzRxObject.h"
+#include "runtime/text/WzString.h"
 
 class WzDbDatabase;
 class WzFontServices;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

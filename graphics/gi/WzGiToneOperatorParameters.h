@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "runtime/WzCmEntityColor.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/values/WzCmEntityColor.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzGiToneOperatorParameters : public WzRxObject
 {

@@ -11,7 +11,7 @@
 #include "geometry/base/WzGeVector3d.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
-#include "runtime/WzCmEntityColor.h"
+#include "runtime/values/WzCmEntityColor.h"
 
 // Keeps the traits' draw flags, fill type and true colour as they were before
 // the first change through it; restore sets back what was changed and tells

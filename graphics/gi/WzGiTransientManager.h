@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "runtime/WzArray.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzGiDrawable;
 

@@ -4,7 +4,7 @@
 // "WzGiTransientManagerPE"; the graphics system attaches its implementation
 // to its vectorizing devices' class.
 
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzGiTransientManagerPE : public WzRxObject
 {

@@ -7,11 +7,11 @@
 #include <string>
 #include <unordered_map>
 
-#include "runtime/WzArray.h"
-#include "runtime/WzCmEntityColor.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzString.h"
-#include "runtime/WzVariant.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/values/WzCmEntityColor.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/text/WzString.h"
+#include "runtime/values/WzVariant.h"
 
 class WzGiVariant;
 using WzGiVariantPtr = WzSmartPtr<WzGiVariant>;

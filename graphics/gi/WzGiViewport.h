@@ -5,12 +5,12 @@
 
 #include <cstdint>
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzGiContextualColors;
 

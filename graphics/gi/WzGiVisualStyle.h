@@ -13,11 +13,11 @@
 #include <cstdint>
 
 #include "graphics/gi/WzGiVariant.h"
-#include "runtime/WzCmColor.h"
-#include "runtime/WzCmColorBase.h"
-#include "runtime/WzString.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/values/WzCmColorBase.h"
+#include "runtime/text/WzString.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxObject.h"
 
 // Faces: lighting model and quality, colour mode, opacity, highlight and the
 // mono colour. A setter with "enable" also switches its value's modifier bit

@@ -3,8 +3,8 @@
 #include <array>
 #include <atomic>
 
-#include "runtime/WzError.h"
-#include "runtime/WzResultCodes.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/errors/WzResultCodes.h"
 
 namespace {
 

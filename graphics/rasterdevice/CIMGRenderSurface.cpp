@@ -5,8 +5,8 @@
 
 #include "graphics/gi/WzGiRasterImage.h"
 #include "graphics/rasterdevice/HvDeviceRounding.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResultCodes.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/errors/WzResultCodes.h"
 
 std::int32_t hvRoundToInt(double value)
 {

@@ -14,11 +14,11 @@
 #include "graphics/gi/WzGiSubEntityTraitsData.h"
 #include "graphics/rasterdevice/HvDeviceRounding.h"
 #include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
-#include "runtime/WzError.h"
-#include "runtime/WzCachedCast.h"
-#include "runtime/WzResultCodes.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzString.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzCachedCast.h"
+#include "runtime/errors/WzResultCodes.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/text/WzString.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
 #include "graphics/rasterdevice/CIMGRenderSurface.h"
 #include "graphics/rasterdevice/HvDeviceRounding.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResultCodes.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzString.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/errors/WzResultCodes.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/text/WzString.h"
 
 namespace gdi = wz::gdi;
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "graphics/rasterdevice/WzGiSnapshotImageImpl.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResultCodes.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/errors/WzResultCodes.h"
 
 std::uint32_t HvGsDIBRasterImage::color(std::uint32_t index) const
 {

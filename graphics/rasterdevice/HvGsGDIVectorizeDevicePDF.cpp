@@ -7,10 +7,10 @@
 #include "graphics/gs/WzGsFlags.h"
 #include "graphics/rasterdevice/CIMGRenderSurface.h"
 #include "graphics/rasterdevice/WzGiSnapshotImageImpl.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResultCodes.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzString.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/errors/WzResultCodes.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/text/WzString.h"
 
 HvGsGDIVectorizeDevicePDF::HvGsGDIVectorizeDevicePDF(WzCommonDeviceProps::DeviceKind kind)
     : m_pProps(WzRxObjectImpl<WzCommonDeviceProps>::createObject(kind))

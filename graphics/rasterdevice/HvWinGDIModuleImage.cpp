@@ -3,8 +3,8 @@
 #include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"
 #include "graphics/rasterdevice/HvGsGDIBitmapVectorizeDeviceImage.h"
 #include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
-#include "runtime/WzRxDynamicLinker.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
+#include "runtime/text/WzString.h"
 
 WzSmartPtr<WzGsBaseVectorizeDevice> HvWinGDIModuleImage::createDeviceObject()
 {

@@ -6,10 +6,10 @@
 #include "database/registry/WzDbDatabase.h"
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResultCodes.h"
-#include "runtime/WzVariant.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/errors/WzResultCodes.h"
+#include "runtime/values/WzVariant.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/WzError.h"
-#include "runtime/WzResultCodes.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/errors/WzResultCodes.h"
 
 std::uint32_t WzGiSnapshotImageImpl::color(std::uint32_t index) const
 {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "graphics/gi/WzGiRasterImage.h"
-#include "runtime/WzGsDevice.h"
+#include "runtime/host/WzGsDevice.h"
 
 class WzGiSnapshotImageImpl : public WzGiRasterImage
 {

@@ -10,8 +10,8 @@
 #include "graphics/gi/WzGiViewport.h"
 #include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
 #include "graphics/gi/gsinterface/WzGsView.h"
-#include "runtime/WzError.h"
-#include "runtime/WzString.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/text/WzString.h"
 
 namespace
 {

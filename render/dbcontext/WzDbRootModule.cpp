@@ -19,12 +19,12 @@
 #include "render/views/WzViewExtentsMeasurer.h"
 #include "render/text/WzGiDefaultContext.h"
 #include "render/text/WzTextExtentsMeasurer.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzRxDynamicLinker.h"
-#include "runtime/WzRxInit.h"
-#include "runtime/WzString.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
+#include "runtime/objects/WzRxInit.h"
+#include "runtime/text/WzString.h"
 
 namespace
 {

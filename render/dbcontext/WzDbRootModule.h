@@ -7,7 +7,7 @@
 // view implementation, hyperlinks, units and underlay items); its end takes
 // all of it out again in reverse order.
 
-#include "runtime/WzRxModule.h"
+#include "runtime/objects/WzRxModule.h"
 
 struct WzHostAppHooks;
 class WzString;

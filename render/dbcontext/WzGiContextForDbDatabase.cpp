@@ -14,12 +14,12 @@
 #include "graphics/gi/WzGiRasterImageLoaderPE.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "render/raster/WzRxRasterServices.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzRxDynamicLinker.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
+#include "runtime/objects/WzRxInit.h"
 
 namespace
 {

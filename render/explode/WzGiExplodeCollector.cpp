@@ -38,9 +38,9 @@
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
-#include "runtime/WzError.h"
-#include "runtime/WzNumberFormat.h"
-#include "runtime/WzNumberText.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/text/WzNumberFormat.h"
+#include "runtime/text/WzNumberText.h"
 
 namespace
 {

@@ -14,8 +14,8 @@
 #include "geometry/base/WzGePoint2d.h"
 #include "graphics/gi/WzGiDrawObjectForExplode.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
-#include "runtime/WzCmColor.h"
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/values/WzDbObjectId.h"
 
 class WzDbDatabase;
 class WzDbEntity;

@@ -13,7 +13,7 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gi/gsinterface/WzGsView.h"
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 
 class WzGsModel;
 class WzGsCache;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/gi/gsinterface/WzGsView.h"

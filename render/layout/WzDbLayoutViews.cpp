@@ -18,10 +18,10 @@
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "render/layout/WzGsLayoutHelperImpl.h"
-#include "runtime/WzCmEntityColor.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDynamicLinker.h"
+#include "runtime/values/WzCmEntityColor.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
 
 namespace
 {

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "render/layout/WzGsLayoutHelper.h"
-#include "runtime/WzRxArrayIterator.h"
+#include "runtime/objects/WzRxArrayIterator.h"
 
 class WzDbDatabase;
 class WzGiContext;

@@ -13,7 +13,7 @@
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "render/layout/WzGsLayoutHelper.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

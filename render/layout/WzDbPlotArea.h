@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "runtime/WzGsDevice.h"
+#include "runtime/host/WzGsDevice.h"
 
 class WzDbDatabase;
 

@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "geometry/base/WzGePoint2d.h"
-#include "runtime/WzGsDevice.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/host/WzGsDevice.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzGsFiler;
 class WzGsView;

@@ -10,8 +10,8 @@
 #include "graphics/gi/gsinterface/WzGsFiler.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "render/layout/WzGsLayoutHelperImpl.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDictionary.h"
 
 template <class TInterface>
 class WzGsLayoutHelperBase : public TInterface

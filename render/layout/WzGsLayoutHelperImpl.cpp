@@ -12,7 +12,7 @@
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_RX_DEFINE_MEMBERS(WzGsLayoutHelper, WzGsDevice)
 WZ_RX_DEFINE_MEMBERS(WzGsModelLayoutHelper, WzGsLayoutHelper)

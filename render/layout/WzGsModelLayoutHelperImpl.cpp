@@ -12,7 +12,7 @@
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "render/geo/WzDbGeoDataMarker.h"
 #include "render/layout/WzGsLayoutHelperBase.h"
-#include "runtime/WzDbHostAppServices.h"
+#include "runtime/host/WzDbHostAppServices.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 #include "render/ole/WzOleItemHandler.h"
 
-#include "runtime/WzError.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzRxDynamicLinker.h"
-#include "runtime/WzRxModule.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
+#include "runtime/objects/WzRxModule.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace
 {

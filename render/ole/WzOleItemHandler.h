@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "graphics/gi/WzGiSelfGdiDrawable.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/text/WzString.h"
 
 class WzStreamBuf;
 

@@ -7,9 +7,9 @@
 #include "platform/WzPlatformText.h"
 #include "platform/imagefile/WzImageDecode.h"
 #include "render/raster/HvRasterModule.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 
 #include "platform/ole/WzCompoundFile.h"
 #include "render/ole/WzOleItemHandler.h"
-#include "runtime/WzRxModule.h"
+#include "runtime/objects/WzRxModule.h"
 
 class WzOleItemHandlerImpl : public WzOleItemHandlerBase
 {

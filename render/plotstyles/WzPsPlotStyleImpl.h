@@ -2,7 +2,7 @@
 // A plot style: its names, description and the record its pen takes.
 
 #include "render/plotstyles/WzPsPlotStyles.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 class WzPsPlotStyleImpl : public WzPsPlotStyle
 {

@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/WzCmEntityColor.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDynamicLinker.h"
-#include "runtime/WzNumberFormat.h"
-#include "runtime/WzNumberText.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/values/WzCmEntityColor.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
+#include "runtime/text/WzNumberFormat.h"
+#include "runtime/text/WzNumberText.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
-#include "runtime/WzError.h"
-#include "runtime/WzResultCodes.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/errors/WzResultCodes.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "render/plotstyles/WzPsPlotStyles.h"
 
 #include "render/raster/WzRxRasterServices.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/objects/WzRxInit.h"
 
 namespace
 {

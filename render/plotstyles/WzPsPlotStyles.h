@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "graphics/gs/vectorizer/WzPsPlotStyleValues.h"
-#include "runtime/WzRxModule.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxModule.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzStreamBuf;
 class WzString;

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/imagefile/WzImageDecode.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResultCodes.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/errors/WzResultCodes.h"
 
 WzHvGiRasterImage::WzHvGiRasterImage(wz::platform::WzDecodedImage&& image)
     : m_width(image.width), m_height(image.height), m_bitsPerPixel(image.bitsPerPixel),

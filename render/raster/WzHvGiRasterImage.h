@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "graphics/gi/WzGiRasterImage.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 namespace wz::platform
 {

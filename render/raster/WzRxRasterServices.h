@@ -2,7 +2,7 @@
 // The raster services module ("RxRasterServices") as the drawing context
 // uses it: loading an image file. The image readers live with that module.
 
-#include "runtime/WzRxModule.h"
+#include "runtime/objects/WzRxModule.h"
 
 class WzString;
 

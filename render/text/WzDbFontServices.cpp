@@ -10,11 +10,11 @@
 #include "render/text/truetype/WzTrueTypeFont.h"
 #include "render/text/WzShxFont.h"
 #include "render/text/WzTextCodes.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
-#include "runtime/WzFileSearch.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzFileSearch.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/objects/WzRxInit.h"
 
 WZ_RX_DEFINE_MEMBERS_CONS(WzDbFontServices, WzFontServices, rxCreateCounted<WzDbFontServices>)
 

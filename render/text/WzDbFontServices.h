@@ -8,8 +8,8 @@
 #include <set>
 
 #include "render/text/WzFontTable.h"
-#include "runtime/WzFontServices.h"
-#include "runtime/WzTypefaceDescriptor.h"
+#include "runtime/host/WzFontServices.h"
+#include "runtime/text/WzTypefaceDescriptor.h"
 
 class WzDbFontServices : public WzFontServices
 {

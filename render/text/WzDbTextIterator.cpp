@@ -4,8 +4,8 @@
 #include "graphics/gi/WzGiTextStyle.h"
 #include "render/text/WzFont.h"
 #include "render/text/WzTextIterator.h"
-#include "runtime/WzError.h"
-#include "runtime/WzString.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/text/WzString.h"
 
 WzDbTextIterator::WzDbTextIterator(const char16_t* pText, std::int32_t length, bool raw, std::int32_t codePage,
                                    const WzGiTextStyle& style)

@@ -1,6 +1,6 @@
 #include "render/text/WzFont.h"
 
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_RX_DEFINE_MEMBERS(WzFont, WzRxObject)
 

@@ -9,8 +9,8 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector2d.h"
 #include "graphics/gi/WzGiFontObject.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/text/WzString.h"
 
 class WzStreamBuf;
 class WzGiConveyorGeometry;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/WzFileSystem.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzRxClass.h"
 
 WZ_RX_DEFINE_MEMBERS_CONS(WzFontMapper, WzRxObject, rxCreateCounted<WzFontMapper>)
 

@@ -1,11 +1,11 @@
 #include "render/text/WzFontTable.h"
 
 #include "platform/WzFileSystem.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzRxSystemServices.h"
-#include "runtime/WzStreamBuf.h"
-#include "runtime/WzTypefaceDescriptor.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/objects/WzRxSystemServices.h"
+#include "runtime/streams/WzStreamBuf.h"
+#include "runtime/text/WzTypefaceDescriptor.h"
 
 namespace
 {

@@ -20,7 +20,7 @@
 #include "render/text/WzShxFont.h"
 #include "render/text/WzTextCodes.h"
 #include "render/text/WzTextIterator.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_RX_DEFINE_MEMBERS(WzGiDefaultContext, WzGiContext)
 

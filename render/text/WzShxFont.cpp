@@ -7,9 +7,9 @@
 
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
-#include "runtime/WzError.h"
-#include "runtime/WzStreamBuf.h"
-#include "runtime/WzTypefaceDescriptor.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzStreamBuf.h"
+#include "runtime/text/WzTypefaceDescriptor.h"
 
 WZ_RX_DEFINE_MEMBERS_CONS(SequenceHandle, WzRxObject, rxCreateCounted<SequenceHandle>)
 WZ_RX_DEFINE_MEMBERS_CONS(WzShxFont, WzFont, rxCreateCounted<WzShxFont>)

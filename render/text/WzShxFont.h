@@ -14,7 +14,7 @@
 
 #include "geometry/base/WzGePoint2d.h"
 #include "render/text/WzFont.h"
-#include "runtime/WzMutex.h"
+#include "runtime/host/WzMutex.h"
 
 // The shape a font draws for a character it lacks (U+FFFD, the replacement
 // character); fonts without it draw '?'.

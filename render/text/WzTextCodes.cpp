@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "graphics/gi/WzGiTextStyle.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "graphics/gi/WzGiTextExtentsCache.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 class WzDbHostAppServices;
 class WzGiTextStyle;

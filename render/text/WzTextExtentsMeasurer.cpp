@@ -14,9 +14,9 @@
 #include "render/text/WzFont.h"
 #include "render/text/WzGiDefaultContext.h"
 #include "render/text/WzTextCodes.h"
-#include "runtime/WzCharMapper.h"
-#include "runtime/WzError.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzCharMapper.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/text/WzString.h"
 
 namespace
 {

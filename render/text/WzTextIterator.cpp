@@ -5,8 +5,8 @@
 #include "render/text/WzFont.h"
 #include "render/text/WzShxFont.h"
 #include "render/text/WzTextCodes.h"
-#include "runtime/WzCharMapper.h"
-#include "runtime/WzRxSystemServices.h"
+#include "runtime/text/WzCharMapper.h"
+#include "runtime/objects/WzRxSystemServices.h"
 
 namespace
 {

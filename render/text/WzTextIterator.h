@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 class WzFont;
 

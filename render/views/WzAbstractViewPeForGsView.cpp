@@ -9,7 +9,7 @@
 #include "graphics/gi/WzGiVisualStyle.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_RX_DEFINE_MEMBERS(WzAbstractViewPeForGsView, WzAbstractViewPE)
 

@@ -29,11 +29,11 @@
 #include "render/layout/WzGsLayoutHelper.h"
 #include "render/text/WzDbTextIterator.h"
 #include "render/views/WzHvMSToPSTemporaryGsView.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzRxSystemServices.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/objects/WzRxSystemServices.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace
 {

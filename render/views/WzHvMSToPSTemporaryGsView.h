@@ -4,7 +4,7 @@
 // up from its camera and paper rectangle just long enough to read the matrix.
 
 #include "geometry/base/WzGeMatrix3d.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzDbDatabase;
 class WzDbViewport;

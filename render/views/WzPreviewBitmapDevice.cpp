@@ -5,7 +5,7 @@
 #include "graphics/gi/WzGiRasterImage.h"
 #include "graphics/gs/device/ThumbnailExtractionDevice.h"
 #include "graphics/gs/view/WzGsViewDevice.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WzGsDCRect previewSquare(const WzGsDCRect& rect) noexcept
 {

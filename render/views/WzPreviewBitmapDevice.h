@@ -3,7 +3,7 @@
 // holding a snapshot of the centred square of what the database's active
 // viewport's graphics view shows.
 
-#include "runtime/WzGsDevice.h"
+#include "runtime/host/WzGsDevice.h"
 
 class WzRxObject;
 

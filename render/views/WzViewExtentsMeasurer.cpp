@@ -5,9 +5,9 @@
 #include "graphics/gs/module/WzGsModuleObject.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/objects/WzRxInit.h"
 
 namespace
 {

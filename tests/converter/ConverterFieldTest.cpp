@@ -6,7 +6,7 @@
 #include "database/fields/WzFdFieldEngine.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/tablevalues/fieldevaluator/HvFieldEvaluatorModule.h"
-#include "runtime/WzRxDynamicLinker.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
 #include "tests/converter/ConverterFixture.h"
 
 using namespace convtest;

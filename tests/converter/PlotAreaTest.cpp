@@ -11,7 +11,7 @@
 #include "graphics/rasterdevice/HvWinGDIModuleImage.h"
 #include "render/layout/WzDbLayoutViews.h"
 #include "render/layout/WzDbPlotArea.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 #include "tests/converter/ConverterFixture.h"
 
 using namespace convtest;

@@ -17,7 +17,7 @@
 #include "graphics/rasterdevice/HvWinGDIModuleImage.h"
 #include "render/layout/WzDbLayoutViews.h"
 #include "render/layout/WzGsLayoutHelper.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 #include "support/WzTestSupport.h"
 #include "tests/converter/ConverterFixture.h"
 

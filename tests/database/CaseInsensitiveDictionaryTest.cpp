@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/WzError.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDictionary.h"
 #include "platform/WzPlatformText.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 #include "support/WzTestSupport.h"
 
 namespace

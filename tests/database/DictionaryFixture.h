@@ -13,9 +13,9 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabaseImpl.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzResBuf.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/values/WzResBuf.h"
+#include "runtime/objects/WzRxInit.h"
 
 namespace dictionary_fixture
 {

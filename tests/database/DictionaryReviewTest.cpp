@@ -19,9 +19,9 @@
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabaseImpl.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzResBuf.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/values/WzResBuf.h"
+#include "runtime/objects/WzRxInit.h"
 #include "tests/support/WzTestSupport.h"
 
 namespace dictionary_review_test

@@ -13,8 +13,8 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/undo/WzDbUndoFiler.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxInit.h"
 #include "tests/support/WzTestSupport.h"
 
 namespace dictionary_test

@@ -11,9 +11,9 @@
 #include "ObjectModelFixture.h"
 #include "database/fileio/WzDwgStream.h"
 #include "database/registry/WzDbDatabaseImpl.h"
-#include "runtime/WzCharMapper.h"
-#include "runtime/WzError.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzCharMapper.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/text/WzString.h"
 #include "support/WzTestSupport.h"
 
 namespace dwg_text_review_test

@@ -14,8 +14,8 @@
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/objectmodel/WzDbObject.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 #include "support/WzTestSupport.h"
 
 namespace dxf_items

@@ -19,7 +19,7 @@
 #include "geometry/surfaces/WzGePlane.h"
 #include "graphics/gi/WzGiDummyDraw.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
-#include "runtime/WzRxOverrule.h"
+#include "runtime/objects/WzRxOverrule.h"
 
 namespace entity_overrule_ops_test
 {

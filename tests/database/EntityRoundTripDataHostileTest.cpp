@@ -14,8 +14,8 @@
 #include "database/objects/WzDbXrecord.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
-#include "runtime/WzCmEntityColor.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzCmEntityColor.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace entity_round_trip_data_hostile_test
 {

@@ -12,7 +12,7 @@
 #include "database/symboltables/WzDbLayerTableRecordImpl.h"
 #include "graphics/gi/WzGiDummyDraw.h"
 #include "graphics/gi/WzGiLayerTraits.h"
-#include "runtime/WzDbHostAppServices.h"
+#include "runtime/host/WzDbHostAppServices.h"
 #include "support/WzTestSupport.h"
 
 namespace layer_record_test

@@ -12,7 +12,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/sysvars/WzSysVarHelpers.h"
 #include "database/sysvars/WzSysVarRegistry.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace name_valued_sysvars_test
 {

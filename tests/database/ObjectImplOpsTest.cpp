@@ -7,8 +7,8 @@
 #include "database/audit/WzAuditInfo.h"
 #include "database/objectmodel/WzDbEvalWatcherPE.h"
 #include "database/objects/WzDbDictionary.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxInit.h"
 #include "tests/support/WzTestSupport.h"
 
 namespace implops_test

@@ -13,7 +13,7 @@
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseReactor.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 #include "support/WzTestSupport.h"
 
 // Implementation whose discard answer a test chooses.

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ObjectModelFixture.h"
-#include "runtime/WzMutex.h"
+#include "runtime/host/WzMutex.h"
 
 namespace openthreads_test
 {

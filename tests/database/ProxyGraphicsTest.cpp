@@ -21,7 +21,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "graphics/gi/WzGiWorldDraw.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace proxy_graphics_test
 {

@@ -16,8 +16,8 @@
 #include "graphics/gi/WzGiDummyDraw.h"
 #include "graphics/gi/WzGiPolyline.h"
 #include "graphics/gi/WzGiTextStyle.h"
-#include "runtime/WzRxObject.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzRxObject.h"
+#include "runtime/text/WzString.h"
 
 namespace draw_test
 {

@@ -8,8 +8,8 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/values/WzResBuf.h"
 #include "support/WzTestSupport.h"
 
 #include <string>

@@ -14,8 +14,8 @@
 #include "database/symboltables/WzDbSymbolNameChars.h"
 #include "database/symboltables/WzDbViewportCorners.h"
 #include "geometry/base/WzGePoint2d.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxInit.h"
 
 namespace style_helpers_test
 {

@@ -9,7 +9,7 @@
 #include "SysVarsFixture.h"
 #include "database/sysvars/WzSysVarRegistry.h"
 #include "database/undo/WzDbUndoFiler.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/objects/WzRxDictionary.h"
 
 namespace sysvars_by_name_test
 {

@@ -12,9 +12,9 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzDwgModule.h"
 #include "database/registry/WzRxEvent.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/values/WzResBuf.h"
 #include "support/WzTestSupport.h"
 
 // Records the variable notifications of the event service.

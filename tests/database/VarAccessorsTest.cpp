@@ -3,7 +3,7 @@
 #include "database/dimensions/WzDimensionInfo.h"
 #include "database/header/WzDbVarAccessors.h"
 #include "database/registry/WzDbDatabaseImpl.h"
-#include "runtime/WzCmEntityColor.h"
+#include "runtime/values/WzCmEntityColor.h"
 
 namespace var_accessors_test
 {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "runtime/WzWildcard.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzWildcard.h"
+#include "runtime/text/WzString.h"
 
 namespace wildcard_test
 {

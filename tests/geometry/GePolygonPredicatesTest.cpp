@@ -8,7 +8,7 @@
 
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/tess/WzGePolygonPredicates.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

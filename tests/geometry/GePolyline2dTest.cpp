@@ -8,7 +8,7 @@
 #include "geometry/base/WzGeInterval.h"
 #include "geometry/base/WzGeMatrix2d.h"
 #include "geometry/curves/WzGePolyline2dImpl.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 #include "support/WzTestSupport.h"
 
 namespace ge_polyline2d_tests

@@ -7,8 +7,8 @@
 #include "graphics/gi/WzGiContextualColors.h"
 #include "graphics/gi/WzGiModule.h"
 #include "graphics/gi/WzGiVariant.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDictionary.h"
 #include "support/WzTestSupport.h"
 
 namespace contextual_colors_test

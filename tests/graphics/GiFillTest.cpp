@@ -11,7 +11,7 @@
 #include "GiFixture.h"
 #include "graphics/gi/WzGiFill.h"
 #include "graphics/gi/WzGiVariant.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 #include "support/WzTestSupport.h"
 
 namespace gi_fill_test

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxInit.h"
 
 class GiRuntimeTest : public ::testing::Test
 {

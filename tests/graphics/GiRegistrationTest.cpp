@@ -15,7 +15,7 @@
 #include "graphics/gi/WzGiVariant.h"
 #include "graphics/gi/WzGiViewport.h"
 #include "graphics/gi/WzGiWorldDraw.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/objects/WzRxDictionary.h"
 #include "support/WzTestSupport.h"
 
 namespace gi_registration_test

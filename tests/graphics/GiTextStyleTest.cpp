@@ -7,8 +7,8 @@
 
 #include "GiFixture.h"
 #include "graphics/gi/WzGiTextStyle.h"
-#include "runtime/WzFontServices.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/host/WzFontServices.h"
+#include "runtime/objects/WzRxDictionary.h"
 #include "support/WzTestSupport.h"
 
 namespace gi_textstyle_test

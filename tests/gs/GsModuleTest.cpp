@@ -12,9 +12,9 @@
 #include "graphics/gs/module/WzGsModuleObject.h"
 #include "graphics/gs/properties/WzGsBackgroundProperties.h"
 #include "graphics/gs/properties/WzGiRenderTraitsImpl.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/objects/WzRxDictionary.h"
 #include "gs/support/GsFixture.h"
-#include "runtime/WzRxDynamicLinker.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
 #include "support/WzTestSupport.h"
 
 using namespace gstest;

@@ -8,8 +8,8 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDwgModule.h"
 #include "gs/support/GsRecordingDevice.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzFileStreams.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/streams/WzFileStreams.h"
 
 using namespace gstest;
 

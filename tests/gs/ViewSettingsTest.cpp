@@ -7,7 +7,7 @@
 
 #include "graphics/gi/WzGiRenderTraits.h"
 #include "gs/support/GsFixture.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/objects/WzRxDictionary.h"
 #include "support/WzTestSupport.h"
 
 using namespace gstest;

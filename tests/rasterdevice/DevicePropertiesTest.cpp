@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "graphics/rasterdevice/WzCommonDeviceProps.h"
-#include "runtime/WzError.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxInit.h"
-#include "runtime/WzVariant.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxInit.h"
+#include "runtime/values/WzVariant.h"
 
 namespace
 {

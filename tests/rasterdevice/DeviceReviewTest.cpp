@@ -10,9 +10,9 @@
 #include "graphics/rasterdevice/HvGsGDIBitmapVectorizeDeviceImage.h"
 #include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
 #include "graphics/rasterdevice/HvWinGDIModuleImage.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResultCodes.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/errors/WzResultCodes.h"
+#include "runtime/objects/WzRxInit.h"
 
 #include <algorithm>
 #include <climits>

@@ -15,11 +15,11 @@
 #include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"
 #include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
 #include "graphics/rasterdevice/HvWinGDIModuleImage.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzResultCodes.h"
-#include "runtime/WzRxInit.h"
-#include "runtime/WzString.h"
-#include "runtime/WzVariant.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/errors/WzResultCodes.h"
+#include "runtime/objects/WzRxInit.h"
+#include "runtime/text/WzString.h"
+#include "runtime/values/WzVariant.h"
 
 using namespace rastertest;
 

@@ -12,8 +12,8 @@
 #include "graphics/rasterdevice/WzCommonDeviceProps.h"
 #include "render/dbcontext/WzDbRootModule.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzFileStreams.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/streams/WzFileStreams.h"
 
 namespace
 {

@@ -18,8 +18,8 @@
 #include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
 #include "graphics/rasterdevice/HvWinGDIModuleImage.h"
 #include "render/dbcontext/WzDbRootModule.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzFileStreams.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/streams/WzFileStreams.h"
 
 namespace rastertest
 {

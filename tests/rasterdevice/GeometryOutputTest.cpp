@@ -11,11 +11,11 @@
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/rasterdevice/HvGiGDIGeometryPDF.h"
 #include "graphics/simplifier/SimplifierFixture.h"
-#include "runtime/WzError.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxInit.h"
-#include "runtime/WzString.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxInit.h"
+#include "runtime/text/WzString.h"
 #include "support/WzTestSupport.h"
 
 using namespace rastertest;

@@ -10,9 +10,9 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "graphics/rasterdevice/HvGiGDIGeometryPDF.h"
 #include "graphics/simplifier/SimplifierFixture.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxClass.h"
 
 using namespace rastertest;
 

@@ -8,8 +8,8 @@
 #include "database/dbcontext/WzDbAbstractViewportData.h"
 #include "graphics/gs/device/ThumbnailExtractionDevice.h"
 #include "render/views/WzPreviewBitmapDevice.h"
-#include "runtime/WzError.h"
-#include "runtime/WzVariant.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzVariant.h"
 #include "support/WzTestSupport.h"
 
 using namespace rastertest;

@@ -13,9 +13,9 @@
 #include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"
 #include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
 #include "graphics/rasterdevice/HvWinGDIModuleImage.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxInit.h"
 
 namespace rastertest
 {

@@ -7,7 +7,7 @@
 
 #include "RasterFixture.h"
 #include "platform/gdiplus/WzGdiPlusSession.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 using namespace rastertest;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "graphics/rasterdevice/WzGiSnapshotImageImpl.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -10,10 +10,10 @@
 
 #include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
 #include "render/text/WzShxFont.h"
-#include "runtime/WzError.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxInit.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxInit.h"
+#include "runtime/streams/WzStreamBuf.h"
 #include "tests/render/ShxWriter.h"
 
 class RenderRuntimeTest : public ::testing::Test

@@ -1,6 +1,6 @@
 #include "RxTestClasses.h"
 
-#include "runtime/WzRxModule.h"
+#include "runtime/objects/WzRxModule.h"
 
 int RxBase::s_destroyed = 0;
 

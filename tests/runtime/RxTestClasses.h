@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/WzError.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzString.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/text/WzString.h"
 
 // Counts destructions so tests can see exactly when an object goes.
 class RxBase : public WzRxObject

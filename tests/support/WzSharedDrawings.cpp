@@ -1,9 +1,9 @@
 #include "tests/support/WzSharedDrawings.h"
 
 #include "database/registry/WzDbDatabaseReactor.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzRxDynamicLinker.h"
-#include "runtime/WzFileStreams.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
+#include "runtime/streams/WzFileStreams.h"
 #include "support/WzSuiteGroups.h"
 #include "support/WzTestSupport.h"
 

@@ -2,8 +2,8 @@
 // Small helpers shared by the test suites.
 
 #include "platform/WzFileSystem.h"
-#include "runtime/WzError.h"
-#include "runtime/WzString.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/text/WzString.h"
 
 #include <string>
 

@@ -19,7 +19,7 @@
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 // Descriptor, creation function and constructor of a kind X with record XImpl.
 #define WZ_DB_DIMENSION_KIND(X, Sym)                                                         \

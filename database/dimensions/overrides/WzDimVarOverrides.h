@@ -5,7 +5,7 @@
 // dimension style record with every override laid over them.
 
 #include "database/header/WzDbHeaderVarTypes.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzDbDimension;
 class WzDbDimStyleTableRecord;

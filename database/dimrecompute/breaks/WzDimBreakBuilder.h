@@ -12,7 +12,7 @@
 #include "database/dimrecompute/breaks/WzDimBreakData.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGeTolerance.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 class WzDbDimension;
 class WzGeCurve3d;

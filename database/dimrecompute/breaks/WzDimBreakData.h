@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "geometry/base/WzGePoint3d.h"
 
 struct WzDimBreakPointRef

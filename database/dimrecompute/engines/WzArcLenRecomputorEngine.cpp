@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "database/dimrecompute/WzDimTextMeasure.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 namespace
 {

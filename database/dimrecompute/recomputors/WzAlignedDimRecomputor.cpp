@@ -14,7 +14,7 @@
 #include "database/dimrecompute/WzDimTextMeasure.h"
 #include "database/dimrecompute/recomputors/WzRotatedDimRecomputor.h"
 #include "database/dimrecompute/engines/WzAlignedRecomputorEngine.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "database/dimensions/kinds/WzDb3PointAngularDimension.h"
 #include "database/dimrecompute/WzDimMeasurementFormat.h"
 #include "database/dimrecompute/engines/WzAngularRecomputorEngine.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "database/dimrecompute/engines/WzArcLenRecomputorEngine.h"
 #include "database/dimrecompute/recomputors/WzAngularDimRecomputor.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "database/dimrecompute/WzDimTextMeasure.h"
 #include "database/dimrecompute/engines/WzRadialRecomputorEngine.h"
 #include "database/dimrecompute/recomputors/WzRadialDimRecomputor.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

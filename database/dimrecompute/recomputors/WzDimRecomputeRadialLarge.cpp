@@ -10,8 +10,8 @@
 #include "database/dimrecompute/engines/WzRadialLargeRecomputorEngine.h"
 #include "database/dimrecompute/recomputors/WzRadialDimLargeRecomputor.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "database/dimensions/kinds/WzDbOrdinateDimension.h"
 #include "database/dimrecompute/WzDimTextMeasure.h"
 #include "database/dimrecompute/engines/WzRecomputorEngine.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

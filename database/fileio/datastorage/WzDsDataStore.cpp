@@ -4,7 +4,7 @@
 
 #include "database/fileio/WzFlatFiler.h"
 #include "database/fileio/datastorage/WzDsObjects.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/WzMutex.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/host/WzMutex.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 class WzDbDwgFiler;
 class WzFlatFiler;

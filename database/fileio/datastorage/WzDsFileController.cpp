@@ -9,8 +9,8 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
 
 namespace WzDs
 {

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "database/fileio/datastorage/WzDsDataStore.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 class WzDbAuditInfo;
 class WzDbDatabase;

@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzResBuf.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzString.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/values/WzResBuf.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/text/WzString.h"
 
 class WzDbAuditInfo;
 class WzDbDatabase;

@@ -11,7 +11,7 @@
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <vector>
-#include "runtime/WzDwgVersion.h"
+#include "runtime/versions/WzDwgVersion.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -27,7 +27,7 @@
 #include "geometry/base/WzGeScale3d.h"
 #include "geometry/base/WzGeVector2d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzCharMapper.h"
+#include "runtime/text/WzCharMapper.h"
 
 WZ_RX_DEFINE_MEMBERS(WzDbAsciiDxfFilerImpl, WzDbCommonDxfFilerImpl)
 

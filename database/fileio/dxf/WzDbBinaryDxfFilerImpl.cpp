@@ -14,8 +14,8 @@
 #include "geometry/base/WzGeScale3d.h"
 #include "geometry/base/WzGeVector2d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzCharMapper.h"
-#include "runtime/WzDwgVersion.h"
+#include "runtime/text/WzCharMapper.h"
+#include "runtime/versions/WzDwgVersion.h"
 
 static_assert(std::endian::native == std::endian::little, "binary DXF values are copied as little-endian");
 

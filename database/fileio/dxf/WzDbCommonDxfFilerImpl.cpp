@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <limits>
-#include "runtime/WzDwgVersion.h"
+#include "runtime/versions/WzDwgVersion.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,8 +17,8 @@
 #include "database/fileio/dxf/WzDbDxfLoader.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzCharMapper.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/text/WzCharMapper.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 WZ_RX_DEFINE_MEMBERS(WzDbCommonDxfFilerImpl, WzDbDxfFiler)
 

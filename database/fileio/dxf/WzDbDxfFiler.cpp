@@ -11,8 +11,8 @@
 #include "geometry/base/WzGeScale3d.h"
 #include "geometry/base/WzGeVector2d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 WZ_RX_DEFINE_MEMBERS(WzDbDxfFiler, WzDbFiler)
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "database/fileio/WzDbFiler.h"
-#include "runtime/WzCodePage.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/text/WzCodePage.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 class WzStreamBuf;
 

@@ -19,10 +19,10 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/summaryinfo/WzDbSummaryInfoImpl.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzCharMapper.h"
-#include "runtime/WzCmColor.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzDwgVersion.h"
+#include "runtime/text/WzCharMapper.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/versions/WzDwgVersion.h"
 
 namespace
 {

@@ -18,8 +18,8 @@
 #include "database/fileio/WzDwgPreview.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzString.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/text/WzString.h"
 
 class WzDbCommonDxfFilerImpl;
 class WzDbBlockTableRecord;

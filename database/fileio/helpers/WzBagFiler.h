@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "database/fileio/dxf/WzDbDxfFilerImpl.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 class WzBagFiler : public WzDbCommonDxfFilerImpl
 {

@@ -17,7 +17,7 @@
 #include "database/text/WzDbBlockBegin.h"
 #include "database/text/WzDbBlockEnd.h"
 #include "geometry/base/WzGePoint2d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

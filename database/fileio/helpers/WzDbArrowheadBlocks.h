@@ -3,8 +3,8 @@
 // multileaders name arrowheads by block name; a standard name whose block the
 // drawing lacks gets its block made on the spot, in unit size.
 
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzString.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/text/WzString.h"
 
 class WzDbDatabase;
 

@@ -12,8 +12,8 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTreeImpl.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
 
 class WzDbDxfBaseImpl : public WzDbEntityImpl
 {

@@ -14,9 +14,9 @@
 #include "database/registry/WzDbClassTree.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbClassTreeImpl.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

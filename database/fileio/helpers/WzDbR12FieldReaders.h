@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzDwgR12FileLoader;
 class WzR12DwgFiler;

@@ -1,8 +1,8 @@
 #include "database/fileio/paged/WzDwgGapsTree.h"
 
 #include "database/fileio/paged/WzDwgR18FileController.h"
-#include "runtime/WzError.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace IncSaveNamespace
 {

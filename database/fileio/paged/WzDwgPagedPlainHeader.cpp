@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "database/fileio/paged/WzDwgPagedStream.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 int dwgPagedVersionCode(const char* s) noexcept
 {

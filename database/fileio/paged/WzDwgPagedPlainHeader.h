@@ -3,7 +3,7 @@
 // loaders read it before the paged layout's own header.
 
 #include <cstdint>
-#include "runtime/WzDwgVersion.h"
+#include "runtime/versions/WzDwgVersion.h"
 
 class WzStreamBuf;
 

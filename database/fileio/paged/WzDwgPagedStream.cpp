@@ -5,8 +5,8 @@
 #include <new>
 
 #include "database/fileio/paged/WzDwgPagedLimits.h"
-#include "runtime/WzError.h"
-#include "runtime/WzString.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/text/WzString.h"
 
 WzDwgPagedFile::WzDwgPagedFile(WzStreamBuf* pFile) : m_pFile(pFile)
 {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "database/fileio/WzLittleEndian.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 // The file of a paged drawing, shared by its controller and its sections.
 class WzDwgPagedFile

@@ -7,7 +7,7 @@
 
 #include "database/fileio/WzStreamWithCrc.h"
 #include "database/fileio/paged/WzDwgPagedLimits.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_RX_DEFINE_MEMBERS(WzDwgR18PagedStream, WzStreamBuf)
 

@@ -17,8 +17,8 @@
 #include "database/fileio/WzDwgFileSecurity.h"
 #include "database/fileio/paged/WzDwgPagedStream.h"
 #include "database/fileio/paged/WzDwgR18Lz77.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/text/WzString.h"
 
 // The descrambled header block.
 struct WzDwgR18FileHeader

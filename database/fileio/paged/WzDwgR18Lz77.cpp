@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 #include "database/fileio/paged/WzDwgPagedLimits.h"
 #include "database/fileio/paged/WzDwgPagedPlainHeader.h"
 #include "database/fileio/paged/WzDwgR21Codes.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

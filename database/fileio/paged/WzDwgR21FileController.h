@@ -16,9 +16,9 @@
 #include "database/fileio/WzDwgFileSecurity.h"
 #include "database/fileio/paged/WzDwgPagedStream.h"
 #include "database/fileio/paged/WzDwgR21Compression.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzString.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/text/WzString.h"
 
 // The decoded header record: 34 little-endian 64-bit fields in the order of
 // version 27 (version 26 stores 29 of them in another order).

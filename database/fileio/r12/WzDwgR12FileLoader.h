@@ -12,9 +12,9 @@
 
 #include "database/fileio/WzFlatFiler.h"
 #include "database/fileio/WzDwgInController.h"
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "database/registry/WzDbClassTable.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 class WzDbEntity;
 class WzDbObject;

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "database/fileio/r12/WzDwgR12FileLoader.h"
-#include "runtime/WzCharMapper.h"
-#include "runtime/WzError.h"
+#include "runtime/text/WzCharMapper.h"
+#include "runtime/errors/WzError.h"
 
 WzDwgR12XDataIteratorImpl::WzDwgR12XDataIteratorImpl(Bytes* pBytes, WzDwgR12FileLoader* pLoader)
     : WzXDataIteratorImpl(pBytes, 0, pBytes ? pBytes->length() : 0), m_pLoader(pLoader)

@@ -3,7 +3,7 @@
 // code - 1000) per item, application and layer names as table indexes and
 // strings with a one-byte length.
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "database/objectmodel/WzXDataIterator.h"
 
 class WzDwgR12FileLoader;

@@ -11,7 +11,7 @@
 
 #include "database/mtext/contents/WzMTextMeasure.h"
 #include "database/text/WzDbTextMeasure.h"
-#include "runtime/WzCharMapper.h"
+#include "runtime/text/WzCharMapper.h"
 
 namespace
 {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "graphics/gi/WzGiTextStyle.h"
-#include "runtime/WzCmEntityColor.h"
-#include "runtime/WzString.h"
+#include "runtime/values/WzCmEntityColor.h"
+#include "runtime/text/WzString.h"
 
 class WzDbDatabase;
 

@@ -9,8 +9,8 @@
 #include "database/text/WzDbTextMeasure.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "graphics/gi/WzGiTextStyle.h"
-#include "runtime/WzCharMapper.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzCharMapper.h"
+#include "runtime/text/WzString.h"
 
 namespace
 {

@@ -12,8 +12,8 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/text/WzDbTextMeasure.h"
 #include "graphics/gi/WzGiTextStyle.h"
-#include "runtime/WzCharMapper.h"
-#include "runtime/WzDbHostAppServices.h"
+#include "runtime/text/WzCharMapper.h"
+#include "runtime/host/WzDbHostAppServices.h"
 
 namespace
 {

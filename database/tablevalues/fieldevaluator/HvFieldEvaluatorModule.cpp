@@ -7,8 +7,8 @@
 #include "database/tablevalues/fieldevaluator/WzSheetSetEvaluator.h"
 #include "database/tablevalues/fieldevaluator/WzTextEvaluator.h"
 #include "database/tablevalues/fieldevaluator/WzVarEvaluator.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDynamicLinker.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
 
 HvFieldEvaluatorModule::HvFieldEvaluatorModule() = default;
 

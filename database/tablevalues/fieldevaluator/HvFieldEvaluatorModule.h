@@ -4,7 +4,7 @@
 // withdraws both. Nothing in the system requests it: fields keep the texts
 // stored in their drawings unless a host loads the module by name.
 
-#include "runtime/WzRxModule.h"
+#include "runtime/objects/WzRxModule.h"
 
 class WzHvEvaluatorLoader;
 

@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "database/fields/WzFdFieldEvaluator.h"
-#include "runtime/WzResultCodes.h"
+#include "runtime/errors/WzResultCodes.h"
 
 class WzFieldValue;
 

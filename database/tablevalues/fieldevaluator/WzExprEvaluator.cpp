@@ -6,7 +6,7 @@
 #include "database/fields/WzFdFieldResult.h"
 #include "database/tablevalues/fieldevaluator/WzFormulaCalculator.h"
 #include "database/tablevalues/fieldevaluator/WzFormulaParser.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_RX_DEFINE_MEMBERS_FULL(WzExprEvaluator, WzEvaluatorBase, u"WzExprEvaluator", &rxCreateCounted<WzExprEvaluator>, 0,
                           0, 0, u"", u"", 0)

@@ -14,8 +14,8 @@
 #include "database/table/WzDbTableImpl.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzDbHandle.h"
-#include "runtime/WzError.h"
+#include "runtime/values/WzDbHandle.h"
+#include "runtime/errors/WzError.h"
 
 namespace formula_calculator_detail
 {

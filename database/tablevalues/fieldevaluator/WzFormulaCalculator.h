@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "database/tablevalues/WzValue.h"
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 
 class WzDbDatabase;
 class WzDbField;

@@ -7,7 +7,7 @@
 #include "database/tablevalues/fieldevaluator/WzSheetSetEvaluator.h"
 #include "database/tablevalues/fieldevaluator/WzTextEvaluator.h"
 #include "database/tablevalues/fieldevaluator/WzVarEvaluator.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_RX_DEFINE_MEMBERS_FULL(WzHvEvaluatorLoader, WzFdFieldEvaluatorLoader, u"WzHvEvaluatorLoader",
                           &rxCreateCounted<WzHvEvaluatorLoader>, 0, 0, 0, u"", u"", 0)

@@ -14,9 +14,9 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/summaryinfo/WzDbDatabaseSummaryInfo.h"
 #include "database/sysvars/WzSysVarRegistry.h"
-#include "runtime/WzDateTime.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzDateTime.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 WZ_RX_DEFINE_MEMBERS_FULL(WzVarEvaluator, WzEvaluatorBase, u"WzVarEvaluator", &rxCreateCounted<WzVarEvaluator>, 0, 0,
                           0, u"", u"", 0)

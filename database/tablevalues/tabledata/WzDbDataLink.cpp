@@ -4,7 +4,7 @@
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbDataLink, WzDbObject, AcDbDataLink)
 WZ_DB_DEFINE_CREATOR(AcDbDataLink, &WzDbDataLink::pseudoConstructor)

@@ -7,7 +7,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
 #include "database/scene/WzDbTableStyle.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbFormattedTableData, WzDbLinkedTableData, AcDbFormattedTableData)
 WZ_DB_DEFINE_CREATOR(AcDbFormattedTableData, &WzDbFormattedTableData::pseudoConstructor)

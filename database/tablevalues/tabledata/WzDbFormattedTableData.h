@@ -3,7 +3,7 @@
 // contents, and merged cell ranges.
 
 #include "database/tablevalues/tabledata/WzDbLinkedTableData.h"
-#include "runtime/WzCmColor.h"
+#include "runtime/values/WzCmColor.h"
 
 class WzDbFormattedTableDataImpl;
 

@@ -9,7 +9,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/tablevalues/tabledata/WzDbDataLink.h"
 #include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbLinkedTableData, WzDbLinkedData, AcDbLinkedTableData)
 WZ_DB_DEFINE_CREATOR(AcDbLinkedTableData, &WzDbLinkedTableData::pseudoConstructor)

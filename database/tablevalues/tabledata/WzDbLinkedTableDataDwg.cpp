@@ -4,8 +4,8 @@
 
 #include "database/fileio/WzDbFiler.h"
 #include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzError.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

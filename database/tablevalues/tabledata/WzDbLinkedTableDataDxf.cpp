@@ -5,7 +5,7 @@
 
 #include "database/fileio/WzDbFiler.h"
 #include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

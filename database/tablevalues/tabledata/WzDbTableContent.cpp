@@ -6,7 +6,7 @@
 #include "database/scene/WzDbTableStyle.h"
 #include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
 #include "database/tablevalues/tabledata/WzDbTableTemplate.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbTableContent, WzDbFormattedTableData, AcDbTableContent)
 WZ_DB_DEFINE_CREATOR(AcDbTableContent, &WzDbTableContent::pseudoConstructor)

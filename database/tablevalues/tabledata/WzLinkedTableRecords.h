@@ -8,9 +8,9 @@
 
 #include "database/misc/WzCellStyle.h"
 #include "database/tablevalues/tabledata/WzTableDataGeometryItem.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/text/WzString.h"
 
 // A table data format is a cell format record with its style identity left
 // at the defaults (kind 1 for cells, 2 rows, 3 columns, 4 the table).

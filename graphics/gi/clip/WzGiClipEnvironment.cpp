@@ -5,7 +5,7 @@
 
 #include "geometry/base/WzGeSettings.h"
 #include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace WzGiClip
 {

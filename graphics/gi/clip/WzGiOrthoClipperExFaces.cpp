@@ -11,7 +11,7 @@
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/clip/WzGiOrthoClipperExImpl.h"
 #include "graphics/gi/clip/WzGiVertexDataInterpolation.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 // A face primitive as loops: the face list, and for each entry of it the
 // number of the input edge that starts there (null: numbered in order).

@@ -12,7 +12,7 @@
 #include "geometry/clip/poly/HvClipPoly.h"
 #include "graphics/gi/WzGiClipBoundary.h"
 #include "graphics/gi/conveyor/WzGiExtAccum.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WzRxObjectPtr wzGiCreateOrthoClipperEx()
 {

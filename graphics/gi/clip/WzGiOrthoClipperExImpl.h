@@ -15,8 +15,8 @@
 #include "graphics/gi/clip/WzGiOrthoClipper.h"
 #include "graphics/gi/recorder/WzGiGeometryRecorderTraits.h"
 #include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
-#include "runtime/WzCmEntityColor.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/values/WzCmEntityColor.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 class WzGiExtAccumImpl;
 

@@ -21,7 +21,7 @@
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
 #include "graphics/gi/conveyor/WzGiExtAccum.h"
 #include "graphics/gi/recorder/WzGiGeometryPlayer.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "geometry/base/WzGeSettings.h"
 #include "graphics/gi/clip/WzGiClipEnvironment.h"
 #include "graphics/gi/conveyor/WzGiCreateByClass.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

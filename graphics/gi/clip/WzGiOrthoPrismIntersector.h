@@ -8,7 +8,7 @@
 
 #include "geometry/base/WzGePoint2d.h"
 #include "graphics/gi/conveyor/WzGiConveyorNode.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzGiConveyorContext;
 class WzGiDeviation;

@@ -14,7 +14,7 @@
 #include "graphics/gi/clip/WzGiCutTextFill.h"
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
 #include "graphics/gi/recorder/WzGiGeometryPlayer.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

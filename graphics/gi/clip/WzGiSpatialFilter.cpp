@@ -7,7 +7,7 @@
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
 #include "graphics/gi/conveyor/WzGiCreateByClass.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

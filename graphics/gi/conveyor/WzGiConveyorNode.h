@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzGiConveyorContext;
 

@@ -1,8 +1,8 @@
 #pragma once
 // Nodes and helpers made through their registered classes.
 
-#include "runtime/WzError.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxClass.h"
 
 // A new object of the class registered for T: WzError 255 when the class is
 // not registered or makes nothing, the not-that-kind-of-class error when it

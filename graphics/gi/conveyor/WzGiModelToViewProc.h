@@ -11,8 +11,8 @@
 #include "geometry/base/WzGeMatrix3d.h"
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
 #include "graphics/gi/conveyor/WzGiConveyorNode.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/text/WzString.h"
 
 class WzGiXform;
 class WzGiAbstractClipBoundary;

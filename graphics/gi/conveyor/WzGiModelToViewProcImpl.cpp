@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "graphics/gi/WzGiClipBoundary.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDynamicLinker.h"
-#include "runtime/WzRxSystemServices.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
+#include "runtime/objects/WzRxSystemServices.h"
 
 WzRxObjectPtr wzGiCreateModelToViewProc()
 {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzGiSectionGeometryOutput : public WzRxObject
 {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "graphics/gi/WzGiShellData.h"
-#include "runtime/WzCmEntityColor.h"
+#include "runtime/values/WzCmEntityColor.h"
 #include "graphics/gi/conveyor/WzGiXform.h"
 
 class WzGeCircArc3d;

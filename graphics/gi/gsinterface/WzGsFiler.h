@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzDbDatabase;
 class WzStreamBuf;

@@ -2,8 +2,8 @@
 // The graphics model that caches what drawables draw. The interface holds what
 // the database asks of it; the graphics system's model derives from it.
 
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzGiDrawable;
 class WzGiPathNode;

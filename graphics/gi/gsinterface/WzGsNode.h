@@ -5,13 +5,13 @@
 
 #include <cstdint>
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gi/gsinterface/WzGsFiler.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzGsModel;
 class WzGsNode;

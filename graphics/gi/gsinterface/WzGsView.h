@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzRxIterator;
 struct WzGsDCRect;

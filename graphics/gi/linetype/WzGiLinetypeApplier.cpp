@@ -6,7 +6,7 @@
 
 #include "geometry/base/WzGeSettings.h"
 #include "geometry/curves/WzGeCurve3d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -9,8 +9,8 @@
 
 #include "geometry/base/WzGeInterval.h"
 #include "graphics/gi/WzGiLinetypeTraits.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzGeCurve3d;
 

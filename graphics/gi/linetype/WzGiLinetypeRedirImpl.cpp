@@ -1,7 +1,7 @@
 #include "graphics/gi/linetype/WzGiLinetypeRedirImpl.h"
 
 #include "graphics/gi/conveyor/WzGiCreateByClass.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WzRxObjectPtr wzGiCreateLinetypeRedir()
 {

@@ -7,7 +7,7 @@
 #include "geometry/curves/WzGeCompositeCurve3d.h"
 #include "geometry/curves/WzGeLineSeg3d.h"
 #include "geometry/curves/WzGePolyline3d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -11,8 +11,8 @@
 #include "geometry/base/WzGeVector3d.h"
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "graphics/gi/WzGiPolyline.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzGeCurve3d;
 class WzGeLineSeg3d;

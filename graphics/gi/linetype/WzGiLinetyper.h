@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "graphics/gi/conveyor/WzGiConveyorNode.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzGiConveyorContext;
 class WzGiDeviation;

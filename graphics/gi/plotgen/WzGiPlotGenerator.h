@@ -9,7 +9,7 @@
 
 #include "geometry/base/WzGePoint3d.h"
 #include "graphics/gi/conveyor/WzGiConveyorNode.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzGeEllipArc3d;
 class WzGiConveyorContext;

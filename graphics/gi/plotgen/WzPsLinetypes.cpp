@@ -4,7 +4,7 @@
 #include <mutex>
 #include <numbers>
 
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

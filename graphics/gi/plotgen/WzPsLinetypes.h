@@ -10,7 +10,7 @@
 
 #include "geometry/tess/WzHatchPatternLine.h"
 #include "graphics/gi/linetype/WzGiLinetypeApplier.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 using WzPsFillPattern = WzArray<WzHatchPatternLine>;
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WzGiRasterImagePtr WzGiRasterImageBGRA32::create(const WzGiImageBGRA32* pBlock, std::int32_t transparencyMode)
 {

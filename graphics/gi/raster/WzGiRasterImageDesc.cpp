@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WzSmartPtr<WzGiRasterImageDesc> WzGiRasterImageDesc::create(std::uint32_t width, std::uint32_t height,
                                                             std::int32_t units, double xPerUnit, double yPerUnit)

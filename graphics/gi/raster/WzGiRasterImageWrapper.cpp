@@ -9,8 +9,8 @@
 #include "graphics/gi/raster/WzGiRasterImageSourceWithFileNameWrapper.h"
 #include "graphics/gi/raster/WzGiRasterImageSourceWrapper.h"
 #include "graphics/gi/raster/WzRasterConvertPE.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDynamicLinker.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
 
 // --- defaults of the interface ------------------------------------------------------
 

@@ -19,9 +19,9 @@
 #include "graphics/gi/recorder/WzGiRecordLayout.h"
 #include "graphics/gi/recorder/WzGiTraitRecords.h"
 #include "graphics/gi/simplifier/WzGiShellDataCopy.h"
-#include "runtime/WzCmEntityColor.h"
-#include "runtime/WzError.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/values/WzCmEntityColor.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 using namespace WzGiRecordBits;
 

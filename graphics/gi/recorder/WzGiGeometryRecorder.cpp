@@ -12,7 +12,7 @@
 #include "graphics/gi/WzGiPolyline.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/recorder/WzGiRecordLayout.h"
-#include "runtime/WzCmEntityColor.h"
+#include "runtime/values/WzCmEntityColor.h"
 
 static_assert(std::endian::native == std::endian::little, "records are stored as their bytes in memory");
 static_assert(sizeof(WzGePoint3d) == 24 && sizeof(WzGeVector3d) == 24 && sizeof(WzGePoint2d) == 16);

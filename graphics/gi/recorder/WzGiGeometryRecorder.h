@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 class WzGiGeometryRecorder : public WzGiConveyorGeometry
 {

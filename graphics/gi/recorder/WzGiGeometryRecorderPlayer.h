@@ -4,7 +4,7 @@
 // as needed; `rewind` starts a new recording.
 
 #include "graphics/gi/recorder/WzGiGeometryRecorder.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzGiGeometryRecorderPlayer : public WzRxObject
 {

@@ -8,8 +8,8 @@
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/curves/WzGeLineSeg2d.h"
 #include "geometry/curves/WzGeLineSeg3d.h"
-#include "runtime/WzError.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace
 {

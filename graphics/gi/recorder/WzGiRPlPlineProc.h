@@ -11,7 +11,7 @@
 #include "geometry/base/WzGeVector3d.h"
 #include "graphics/gi/WzGiPolyline.h"
 #include "graphics/gi/recorder/WzGiRecordLayout.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzStreamBuf;
 

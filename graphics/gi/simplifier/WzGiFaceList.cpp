@@ -1,6 +1,6 @@
 #include "graphics/gi/simplifier/WzGiFaceList.h"
 
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace WzGiFaceList
 {

@@ -15,7 +15,7 @@
 #include "graphics/gi/WzGiSubEntityTraitsData.h"
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
 #include "graphics/gi/gsinterface/WzGsView.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 struct WzGiGeometrySimplifier::CachedGeometry
 {

@@ -13,7 +13,7 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzGeCircArc2d;
 class WzGeCircArc3d;

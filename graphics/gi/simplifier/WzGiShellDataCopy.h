@@ -9,13 +9,13 @@
 
 #include <cstdint>
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/WzMaterialMapping.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzCmEntityColor.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/values/WzCmEntityColor.h"
 
 struct WzGiShellDataCopy
 {

@@ -21,9 +21,9 @@
 #include "graphics/gi/simplifier/WzGiFaceList.h"
 #include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
 #include "graphics/gi/texture/WzGiMapperItemEntry.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxSystemServices.h"
-#include "runtime/WzString.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxSystemServices.h"
+#include "runtime/text/WzString.h"
 
 namespace
 {

@@ -17,7 +17,7 @@
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
 #include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
 #include "graphics/gi/simplifier/WzGiSimplifierScratch.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

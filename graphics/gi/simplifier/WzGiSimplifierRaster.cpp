@@ -12,8 +12,8 @@
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
 #include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzCmEntityColor.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/values/WzCmEntityColor.h"
 
 namespace
 {

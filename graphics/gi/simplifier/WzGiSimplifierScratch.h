@@ -5,7 +5,7 @@
 // first still holds the array (a subclass drawing back into the simplifier)
 // gets an empty array of its own instead of the one in use.
 
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 template <class T>
 class WzGiScratchLease

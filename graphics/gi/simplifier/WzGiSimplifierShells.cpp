@@ -12,7 +12,7 @@
 #include "graphics/gi/simplifier/WzGiFaceList.h"
 #include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
 #include "graphics/gi/simplifier/WzGiTraitsApplier.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

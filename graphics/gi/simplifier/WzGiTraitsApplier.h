@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "graphics/gi/WzMaterialMapping.h"
-#include "runtime/WzCmEntityColor.h"
+#include "runtime/values/WzCmEntityColor.h"
 
 class WzGiConveyorContext;
 class WzGiEdgeData;

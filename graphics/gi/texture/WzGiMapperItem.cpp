@@ -1,7 +1,7 @@
 #include "graphics/gi/texture/WzGiMapperItem.h"
 
 #include "graphics/gi/WzGiMaterialTraits.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 const WzGiMaterialMapRecord* wzGiMaterialChannelMap(const WzGiMaterialTraitsData& traits, int channel) noexcept
 {

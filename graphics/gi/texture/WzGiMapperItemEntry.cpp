@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "graphics/gi/texture/WzGiMappingIterator.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

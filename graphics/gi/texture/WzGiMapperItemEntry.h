@@ -10,7 +10,7 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "graphics/gi/WzMaterialMapping.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzRxClass.h"
 
 using WzGiMapperRecord = WzGiMapper;
 

@@ -2,7 +2,7 @@
 
 #include "graphics/gi/texture/WzGiMaterialRenderItem.h"
 #include "graphics/gi/texture/WzGiMaterialTextureEntryImpl.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 // own and the key of the owner it was made for.
 
 #include "graphics/gi/texture/WzGiMaterialTextureEntry.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzGiMaterialItem : public WzRxObject
 {

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "graphics/gi/texture/WzGiTextureRecords.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzGiMaterialTextureData : public WzRxObject
 {

@@ -14,8 +14,8 @@
 #include "graphics/gi/texture/WzGiMaterialTextureManager.h"
 #include "graphics/gi/texture/WzGiProceduralGenerator.h"
 #include "graphics/gi/texture/WzGiProceduralGeneratorImpl.h"
-#include "runtime/WzError.h"
-#include "runtime/WzFileSearch.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzFileSearch.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // Notices of texture file loads, through an extension attached to the
 // texture entry class (a host that reports missing textures).
 
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzDbDatabase;
 class WzString;

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

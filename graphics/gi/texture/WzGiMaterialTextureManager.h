@@ -8,7 +8,7 @@
 #include "graphics/gi/WzGiMaterialTraits.h"
 #include "graphics/gi/texture/WzGiMaterialTextureData.h"
 #include "graphics/gi/texture/WzGiMaterialTextureLoaderExt.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzGiContext;
 class WzGiMaterialTextureEntry;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "geometry/base/WzGePoint3d.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzGiNoiseGenerator : public WzRxObject
 {

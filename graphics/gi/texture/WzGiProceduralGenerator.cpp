@@ -5,7 +5,7 @@
 
 #include "graphics/gi/texture/WzGiNoiseGeneratorImpl.h"
 #include "graphics/gi/texture/WzGiProceduralGeneratorPE.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

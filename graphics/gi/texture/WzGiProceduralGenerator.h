@@ -7,8 +7,8 @@
 
 #include "graphics/gi/WzGiMaterialTextures.h"
 #include "graphics/gi/texture/WzGiTextureRecords.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzGiProceduralGenerator : public WzRxObject
 {

@@ -4,7 +4,7 @@
 
 #include "graphics/gi/WzGiMaterialTextures.h"
 #include "graphics/gi/texture/WzGiTextureRecords.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzGiProceduralGeneratorPE : public WzRxObject
 {

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "graphics/gs/WzGsHelpers.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzGsViewImpl;
 

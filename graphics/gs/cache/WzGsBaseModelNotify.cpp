@@ -20,8 +20,8 @@
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzError.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

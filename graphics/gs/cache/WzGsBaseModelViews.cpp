@@ -11,8 +11,8 @@
 #include "graphics/gs/cache/WzGsMaterialNode.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxClass.h"
 
 namespace
 {

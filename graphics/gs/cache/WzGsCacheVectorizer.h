@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gs/cache/WzGsTransformClipLog.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzError;
 class WzGiBaseVectorizer;

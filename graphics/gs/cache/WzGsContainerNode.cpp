@@ -14,7 +14,7 @@
 #include "graphics/gs/cache/WzGsModelHelper.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

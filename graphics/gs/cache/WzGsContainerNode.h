@@ -18,8 +18,8 @@
 #include "graphics/gi/gsinterface/WzGsNode.h"
 #include "graphics/gs/cache/WzGsModelHelper.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
-#include "runtime/WzMutex.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/host/WzMutex.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzGiDrawable;
 class WzGsBaseModel;

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzGsNode;
 class WzSiShape;

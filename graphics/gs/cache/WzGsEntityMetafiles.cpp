@@ -6,8 +6,8 @@
 
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
-#include "runtime/WzAllocator.h"
-#include "runtime/WzError.h"
+#include "runtime/objects/WzAllocator.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

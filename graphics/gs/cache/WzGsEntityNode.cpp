@@ -4,7 +4,7 @@
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WzGsEntityNode::WzGsEntityNode(WzGsBaseModel* pModel, WzGiDrawable* pDrawable, bool attach)
     : WzGsNode(pModel, pDrawable)

@@ -12,7 +12,7 @@
 #include "graphics/vectorizer/WzGiLayerTraitsTaker.h"
 #include "graphics/gi/gsinterface/WzGsNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
-#include "runtime/WzMutex.h"
+#include "runtime/host/WzMutex.h"
 
 class WzGiBaseVectorizer;
 class WzGsBaseModel;

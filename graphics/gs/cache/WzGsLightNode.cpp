@@ -9,7 +9,7 @@
 #include "graphics/gs/properties/WzGiRenderTraitsImpl.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 const WzGiLightTraitsData& wzGsLightCommon(const WzGsLightRecord& record) noexcept
 {

@@ -5,7 +5,7 @@
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/objects/WzRxDictionary.h"
 
 namespace
 {

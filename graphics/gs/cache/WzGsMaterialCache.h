@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzMutex.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/host/WzMutex.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzGiBaseVectorizer;
 class WzGsBaseModel;

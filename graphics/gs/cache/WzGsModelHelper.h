@@ -9,12 +9,12 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
-#include "runtime/WzMutex.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/host/WzMutex.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzDbDatabase;
 class WzGiDrawable;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 
 class WzGiDrawable;
 class WzGiPathNode;

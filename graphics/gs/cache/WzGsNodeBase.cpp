@@ -3,7 +3,7 @@
 #include "graphics/gi/gsinterface/WzGsNode.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 void WzGsNode::attachToDrawable(WzGiDrawable* pDrawable)
 {

@@ -1,8 +1,8 @@
 #include "graphics/gs/cache/WzGsSelection.h"
 
-#include "runtime/WzError.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxDictionary.h"
 
 WzGsSelectionConveyor::~WzGsSelectionConveyor() = default;
 

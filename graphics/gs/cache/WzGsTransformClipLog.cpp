@@ -1,7 +1,7 @@
 #include "graphics/gs/cache/WzGsTransformClipLog.h"
 
 #include "graphics/gi/WzGiGeometry.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

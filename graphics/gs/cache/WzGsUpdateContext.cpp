@@ -10,8 +10,8 @@
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
-#include "runtime/WzError.h"
-#include "runtime/WzMutex.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/host/WzMutex.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "graphics/gi/gsinterface/WzGsNode.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 bool WzGsUpdateManagerBase::begin()
 {

@@ -3,7 +3,7 @@
 #include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
-#include "runtime/WzMutex.h"
+#include "runtime/host/WzMutex.h"
 
 namespace
 {

@@ -21,7 +21,7 @@
 #include "graphics/gi/WzMaterialMapping.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/gs/cache/WzGsTransformClipLog.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzGsUpdateContext;
 class WzGsUpdateRoot;

@@ -11,8 +11,8 @@
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzGsCullingVolume : public WzRxObject
 {

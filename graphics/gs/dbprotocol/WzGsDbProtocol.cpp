@@ -4,8 +4,8 @@
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbDatabase.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDictionary.h"
 
 namespace
 {

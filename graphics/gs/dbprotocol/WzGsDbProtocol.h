@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "runtime/WzDbObjectId.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/values/WzDbObjectId.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzDbDatabase;
 class WzDbBaseDatabasePE;

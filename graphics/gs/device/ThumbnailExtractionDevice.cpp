@@ -6,9 +6,9 @@
 
 #include "graphics/gi/raster/WzGiRasterImageDesc.h"
 #include "graphics/gi/raster/WzRasterConvertPE.h"
-#include "runtime/WzCmEntityColor.h"
-#include "runtime/WzError.h"
-#include "runtime/WzVariant.h"
+#include "runtime/values/WzCmEntityColor.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzVariant.h"
 
 namespace
 {

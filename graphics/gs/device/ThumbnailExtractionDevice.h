@@ -9,7 +9,7 @@
 
 #include "graphics/gi/WzGiRasterImage.h"
 #include "graphics/gs/device/WzGsDeviceWrapper.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/objects/WzRxDictionary.h"
 
 class ThumbnailExtractionDevice : public WzGsDeviceWrapperMinimalImpl
 {

@@ -14,7 +14,7 @@
 #include "graphics/gs/module/WzGsBaseModule.h"
 #include "graphics/gs/transient/WzGsTransientManagerImpl.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -15,9 +15,9 @@
 #include "graphics/gi/gsinterface/WzGsView.h"
 #include "graphics/gs/cache/WzGsUpdateManager.h"
 #include "graphics/gs/device/WzGsOverlayDataContainer.h"
-#include "runtime/WzGsDevice.h"
-#include "runtime/WzMutex.h"
-#include "runtime/WzString.h"
+#include "runtime/host/WzGsDevice.h"
+#include "runtime/host/WzMutex.h"
+#include "runtime/text/WzString.h"
 
 class WzGiContext;
 class WzGsFiler;

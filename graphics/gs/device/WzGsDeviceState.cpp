@@ -5,7 +5,7 @@
 
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gi/gsinterface/WzGsFiler.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

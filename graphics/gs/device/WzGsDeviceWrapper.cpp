@@ -5,7 +5,7 @@
 #include "graphics/gs/WzGsHelpers.h"
 #include "graphics/gs/device/WzGsViewWrapper.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 
 WzGsDeviceWrapperMinimalImpl::~WzGsDeviceWrapperMinimalImpl()

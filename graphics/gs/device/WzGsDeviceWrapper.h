@@ -10,8 +10,8 @@
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/gsinterface/WzGsModel.h"
 #include "graphics/gi/gsinterface/WzGsView.h"
-#include "runtime/WzArray.h"
-#include "runtime/WzGsDevice.h"
+#include "runtime/objects/WzArray.h"
+#include "runtime/host/WzGsDevice.h"
 
 class WzGsViewWrapperMinimalImpl;
 

@@ -4,7 +4,7 @@
 
 #include "graphics/gs/WzGsHelpers.h"
 #include "graphics/gs/device/WzGsDeviceWrapper.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "geometry/base/WzGePoint2d.h"
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/gsinterface/WzGsView.h"
-#include "runtime/WzGsDevice.h"
+#include "runtime/host/WzGsDevice.h"
 
 class WzGsViewWrapperMinimalImpl : public WzGsView
 {

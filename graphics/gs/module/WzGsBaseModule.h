@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "graphics/gi/gsinterface/WzGsView.h"
-#include "runtime/WzGsModule.h"
+#include "runtime/host/WzGsModule.h"
 
 class WzGsBaseVectorizeDevice;
 class WzGsViewImpl;

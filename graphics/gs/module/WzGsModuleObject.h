@@ -4,7 +4,7 @@
 // module, registers the graphics system's classes and makes the map of shared
 // empty recordings; stopping it undoes all three.
 
-#include "runtime/WzRxModule.h"
+#include "runtime/objects/WzRxModule.h"
 
 class WzGsModuleObject : public WzRxModule
 {

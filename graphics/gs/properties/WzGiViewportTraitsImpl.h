@@ -5,13 +5,13 @@
 
 #include <cstdint>
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "graphics/gi/WzGiDummyDraw.h"
 #include "graphics/gi/WzGiRenderTraits.h"
 #include "graphics/gi/WzGiToneOperatorParameters.h"
 #include "graphics/gi/WzGiViewportTraits.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxObject.h"
 
 
 // X(type, getter, setter, default)

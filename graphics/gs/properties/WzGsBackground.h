@@ -11,7 +11,7 @@
 
 #include "graphics/gi/WzGiRasterImage.h"
 #include "graphics/gi/WzGiRenderTraits.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzRxClass.h"
 
 class WzGePoint2d;
 class WzGiDrawable;

@@ -13,8 +13,8 @@
 #include "graphics/gs/properties/WzGiRenderTraitsImpl.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizer.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzRxSystemServices.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/objects/WzRxSystemServices.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzString.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/text/WzString.h"
 
 void WzGsProperties::setUnderlyingDrawable(WzGiDrawable* pDrawable, WzGiContext* pContext)
 {

@@ -3,9 +3,9 @@
 #include "graphics/gi/WzGiTransientManagerPE.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/transient/WzGsTransientManagerImpl.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxDictionary.h"
 
 namespace
 {

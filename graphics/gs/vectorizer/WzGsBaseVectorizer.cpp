@@ -24,9 +24,9 @@
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/properties/WzGsProperties.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzVariant.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/values/WzVariant.h"
 
 namespace
 {

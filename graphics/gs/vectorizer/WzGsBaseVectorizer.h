@@ -16,7 +16,7 @@
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsExtAccum.h"
 #include "graphics/gs/vectorizer/WzGiBaseVectorizerImpl.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 class WzGiVisualStyle;
 class WzGsBaseModel;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "runtime/WzCmEntityColor.h"
+#include "runtime/values/WzCmEntityColor.h"
 
 struct WzPsPlotStyleValues
 {

@@ -23,8 +23,8 @@
 #include "graphics/gs/device/WzGsOverlayDataContainer.h"
 #include "graphics/gs/properties/WzGsProperties.h"
 #include "graphics/gs/view/WzGsTransientViewportDrawable.h"
-#include "runtime/WzGsDevice.h"
-#include "runtime/WzMutex.h"
+#include "runtime/host/WzGsDevice.h"
+#include "runtime/host/WzMutex.h"
 
 class WzGiContext;
 class WzGsNode;

@@ -7,8 +7,8 @@
 #include "graphics/gs/view/WzGsTransientViewportDrawable.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "graphics/gs/view/WzGsViewportObjectPE.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDictionary.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 // view can ask for a value it keeps for the viewport it shows. Views consult
 // it only while the class is registered.
 
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzGsViewportObjectPE : public WzRxObject
 {

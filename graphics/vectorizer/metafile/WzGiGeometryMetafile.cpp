@@ -2,8 +2,8 @@
 
 #include "graphics/gi/WzGiModule.h"
 #include "graphics/vectorizer/metafile/WzGiMetafiler.h"
-#include "runtime/WzAllocator.h"
-#include "runtime/WzError.h"
+#include "runtime/objects/WzAllocator.h"
+#include "runtime/errors/WzError.h"
 
 WZ_GI_UPPER_ROW_MEMBERS(WzGiGeometryMetafile, WzGiUpperRow::kGeometryMetafile, WzRxObject)
 

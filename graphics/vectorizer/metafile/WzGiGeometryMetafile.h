@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <new>
 
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzGiConveyorGeometry;
 class WzGiConveyorContext;

@@ -14,8 +14,8 @@
 #include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
 #include "graphics/gi/WzGiViewport.h"
 #include "graphics/gi/gsinterface/WzGsView.h"
-#include "runtime/WzCmEntityColor.h"
-#include "runtime/WzError.h"
+#include "runtime/values/WzCmEntityColor.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -17,7 +17,7 @@
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"
 #include "graphics/gi/recorder/WzGiRPlPlineProc.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 class WzGeCurve2d;
 

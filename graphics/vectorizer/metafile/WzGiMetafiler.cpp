@@ -11,7 +11,7 @@
 #include "graphics/gi/raster/WzGiRasterImageDesc.h"
 #include "graphics/gi/raster/WzRasterConvertPE.h"
 #include "graphics/gi/WzGiContext.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 WZ_GI_UPPER_ROW_MEMBERS(WzGiMetafiler, WzGiUpperRow::kMetafiler, WzGiConveyorNode)
 

@@ -20,10 +20,10 @@
 #include "platform/WzPlatformText.h"
 #include "platform/WzSfntNames.h"
 #include "render/text/truetype/WzTrueTypeGlyph.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzRxSystemServices.h"
-#include "runtime/WzTypefaceDescriptor.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/objects/WzRxSystemServices.h"
+#include "runtime/text/WzTypefaceDescriptor.h"
 
 WZ_RX_DEFINE_MEMBERS(WzTrueTypeFontBase, WzFont)
 WZ_RX_DEFINE_MEMBERS(WzTrueTypeFont, WzTrueTypeFontBase)

@@ -9,7 +9,7 @@
 #include "graphics/gi/WzGiSubEntityTraits.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 namespace
 {

@@ -27,7 +27,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "graphics/gi/WzGiLinetypeTraits.h"
 #include "graphics/gi/WzGiSubEntityTraits.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace annotation_scales_test
 {

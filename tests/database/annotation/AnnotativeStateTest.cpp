@@ -17,7 +17,7 @@
 #include "database/scene/WzDbMLeaderStyle.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/sysvars/WzSysVarRegistry.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace annotative_state_test
 {

@@ -22,7 +22,7 @@
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/sysvars/WzSysVarRegistry.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace context_data_test
 {

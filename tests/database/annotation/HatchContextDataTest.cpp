@@ -18,7 +18,7 @@
 #include "database/hatch/WzDbHatchBoundaryFiling.h"
 #include "database/objects/WzDbDictionary.h"
 #include "geometry/base/WzGeMatrix2d.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace hatch_context_data_test
 {

@@ -17,7 +17,7 @@
 #include "database/leaders/WzDbLeaderImpl.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace leader_fcf_context_data_test
 {

@@ -18,7 +18,7 @@
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/leaders/WzDbLeader.h"
 #include "database/registry/WzDbDatabaseImpl.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace mleader_context_data_test
 {

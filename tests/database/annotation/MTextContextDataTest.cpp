@@ -17,7 +17,7 @@
 #include "database/mtext/WzDbMTextImpl.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/text/WzDbAttribute.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace mtext_context_data_test
 {

@@ -13,7 +13,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
-#include "runtime/WzCmEntityColor.h"
+#include "runtime/values/WzCmEntityColor.h"
 
 namespace entity_audit_test
 {

@@ -18,7 +18,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbBlockTableRecordImpl.h"
 #include "database/text/WzDbAttribute.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace blockref_test
 {

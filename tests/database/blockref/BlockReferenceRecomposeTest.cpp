@@ -25,7 +25,7 @@
 #include "database/text/WzDbAttribute.h"
 #include "database/text/WzDbText.h"
 #include "database/text/WzDbTextImpl.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace blockref_recompose_test
 {

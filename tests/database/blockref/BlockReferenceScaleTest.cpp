@@ -24,7 +24,7 @@
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
 #include "database/text/WzDbAttribute.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace blockref_scale_test
 {

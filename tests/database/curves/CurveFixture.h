@@ -27,7 +27,7 @@
 #include "graphics/gi/WzGiDummyDraw.h"
 #include "graphics/gi/WzGiPolyline.h"
 #include "graphics/gi/WzGiTextStyle.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace curve_test
 {

@@ -6,7 +6,7 @@
 
 #include "CurveFixture.h"
 #include "database/fileio/WzDxfGroupFiler.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 #include <cstring>
 #include <limits>

@@ -5,8 +5,8 @@
 #include "CurveFixture.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace curve_round_trip_test
 {

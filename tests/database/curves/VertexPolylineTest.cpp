@@ -10,7 +10,7 @@
 #include "database/curves/WzDb2dPolylineCache.h"
 #include "database/curves/WzDb3dPolylineCache.h"
 #include "database/objectmodel/WzDbStub.h"
-#include "runtime/WzDbHostAppServices.h"
+#include "runtime/host/WzDbHostAppServices.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/registry/WzDbClassTree.h"
 #include "geometry/curves/WzGeCompositeCurve3d.h"
@@ -22,8 +22,8 @@
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "graphics/gi/WzGiDrawObjectForExplode.h"
-#include "runtime/WzResBuf.h"
-#include "runtime/WzDbHostAppServices.h"
+#include "runtime/values/WzResBuf.h"
+#include "runtime/host/WzDbHostAppServices.h"
 
 namespace vertex_polyline_test
 {

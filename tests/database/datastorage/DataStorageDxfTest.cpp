@@ -13,7 +13,7 @@
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/fileio/datastorage/WzDsDataStore.h"
 #include "database/fileio/datastorage/WzDsObjects.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace ds_dxf_test
 {

@@ -14,7 +14,7 @@
 #include "database/fileio/datastorage/WzDsFileController.h"
 #include "database/fileio/datastorage/WzDsObjects.h"
 #include "DsSectionWriter.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace ds_section_test
 {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/WzStreamBuf.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace dstest
 {

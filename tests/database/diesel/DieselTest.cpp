@@ -12,11 +12,11 @@
 #include "database/diesel/WzDbDieselService.h"
 #include "database/diesel/WzDiesel.h"
 #include "database/summaryinfo/WzDbDatabaseSummaryInfo.h"
-#include "runtime/WzClockHook.h"
-#include "runtime/WzDateTime.h"
-#include "runtime/WzError.h"
-#include "runtime/WzString.h"
-#include "runtime/WzUnitsText.h"
+#include "runtime/host/WzClockHook.h"
+#include "runtime/values/WzDateTime.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/text/WzString.h"
+#include "runtime/text/WzUnitsText.h"
 #include "tests/support/WzTestSupport.h"
 
 namespace diesel_test

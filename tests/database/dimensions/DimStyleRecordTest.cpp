@@ -20,7 +20,7 @@
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/symboltables/WzDbSymbolTable.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace dim_style_record_test
 {

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "database/dimensions/WzDbDimVarHelpers.h"
-#include "runtime/WzCmColor.h"
-#include "runtime/WzCmEntityColor.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/values/WzCmEntityColor.h"
+#include "runtime/values/WzResBuf.h"
 #include "tests/support/WzTestSupport.h"
 
 namespace dim_var_helpers_test

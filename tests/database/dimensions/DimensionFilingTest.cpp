@@ -21,7 +21,7 @@
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "database/fileio/WzDxfGroupFiler.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace dimension_filing_test
 {

@@ -20,7 +20,7 @@
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/WzDbDimensionRecomputePE.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace dimension_kind_access_test
 {

@@ -21,8 +21,8 @@
 #include "database/objects/WzDbXrecord.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace dimension_load_conversion_test
 {

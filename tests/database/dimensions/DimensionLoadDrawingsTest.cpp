@@ -11,7 +11,7 @@
 #include "database/dimensions/WzDbDimension.h"
 #include "database/dimensions/kinds/WzDb2LineAngularDimension.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace dimension_load_drawings_test
 {

@@ -11,7 +11,7 @@
 #include "database/dimensions/WzDbDimension.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/registry/WzDbDrawingSummary.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace dimension_load_test
 {

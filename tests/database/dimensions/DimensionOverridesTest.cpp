@@ -16,7 +16,7 @@
 #include "database/dimensions/overrides/WzDimVarResolvers.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "database/registry/WzDbClassTable.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace dimension_overrides_test
 {

@@ -11,7 +11,7 @@
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/symboltables/WzDbSymbolTable.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace dimension_style_binding_test
 {

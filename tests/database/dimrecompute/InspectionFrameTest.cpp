@@ -22,7 +22,7 @@
 #include "database/dimrecompute/WzDimRecomputor.h"
 #include "database/mtext/WzDbMText.h"
 #include "geometry/base/WzGeExtents3d.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace inspection_frame_test
 {

@@ -28,7 +28,7 @@
 #include "database/meshes/WzDbSolid.h"
 #include "database/mtext/WzDbMText.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace radial_dim_rebuild_test
 {

@@ -16,7 +16,7 @@
 #include "database/dimensions/WzDbDimStyleTableRecordImpl.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbSymbolTable.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace dim_style_twins_test
 {

@@ -18,7 +18,7 @@
 #include "database/fileio/WzStreamWithCrc.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbClassTable.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace dwgload_tables_test
 {

@@ -24,7 +24,7 @@
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbDrawingSummary.h"
 #include "database/symboltables/WzDbSymbolTable.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace dwg_recover_test
 {

@@ -10,7 +10,7 @@
 #include "../DwgDrawingFixture.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
-#include "runtime/WzCmColor.h"
+#include "runtime/values/WzCmColor.h"
 
 namespace layer_twins_test
 {

@@ -16,9 +16,9 @@
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/text/WzDbAttribute.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxSystemServices.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxSystemServices.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace load_steps_drawings_test
 {

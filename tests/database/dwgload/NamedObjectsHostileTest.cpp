@@ -21,7 +21,7 @@
 #include "database/objects/WzDbWipeoutVariables.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/sysvars/WzSysVarRegistry.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace named_objects_hostile_test
 {

@@ -11,7 +11,7 @@
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/symboltables/WzDbSymbolTable.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace partial_read_hostile_test
 {

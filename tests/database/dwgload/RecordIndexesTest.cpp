@@ -8,7 +8,7 @@
 #include "database/symboltables/WzDbRecordIndexes.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace record_indexes_test
 {

@@ -13,7 +13,7 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/symboltables/WzDbSymbolTable.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace recover_damage_hostile_test
 {

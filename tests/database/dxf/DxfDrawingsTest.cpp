@@ -22,9 +22,9 @@
 #include "database/registry/WzDbDrawingSummary.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
-#include "runtime/WzCodePage.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/text/WzCodePage.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/values/WzResBuf.h"
 #include "support/WzTestSupport.h"
 
 namespace dxf_drawings_test

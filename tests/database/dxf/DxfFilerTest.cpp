@@ -27,10 +27,10 @@
 #include "geometry/base/WzGeScale3d.h"
 #include "geometry/base/WzGeVector2d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzCharMapper.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzResBuf.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/text/WzCharMapper.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/values/WzResBuf.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace dxf_filer_test
 {

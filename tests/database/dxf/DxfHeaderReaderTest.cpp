@@ -15,9 +15,9 @@
 #include "database/fileio/dxf/WzDbDxfFilerImpl.h"
 #include "database/fileio/dxf/WzDbDxfLoader.h"
 #include "database/registry/WzDbDatabaseImpl.h"
-#include "runtime/WzCmColor.h"
-#include "runtime/WzResBuf.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/values/WzResBuf.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace dxf_header_test
 {

@@ -19,10 +19,10 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzDwgModule.h"
 #include "platform/WzFileSystem.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace wzdxf
 {

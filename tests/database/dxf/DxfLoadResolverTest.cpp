@@ -9,7 +9,7 @@
 #include "database/fileio/DxfLoadResolver.h"
 #include "database/fileio/WzDbFilerController.h"
 #include "database/fileio/WzDxfGroupFiler.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace dxf_resolver_test
 {

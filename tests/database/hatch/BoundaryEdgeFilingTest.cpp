@@ -23,7 +23,7 @@
 #include "geometry/curves/WzGePolyline2d.h"
 #include "geometry/nurbs/WzGeKnotVector.h"
 #include "geometry/nurbs/WzGeNurbCurve2d.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace boundary_edge_filing_test
 {

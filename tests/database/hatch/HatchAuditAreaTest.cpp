@@ -11,7 +11,7 @@
 #include "database/hatch/WzDbHatch.h"
 #include "database/hatch/WzDbHatchImpl.h"
 #include "database/objectmodel/WzDbSubentityPath.h"
-#include "runtime/WzDwgVersion.h"
+#include "runtime/versions/WzDwgVersion.h"
 
 namespace hatch_audit_area_test
 {

@@ -40,7 +40,7 @@
 #include "geometry/base/WzGeMatrix2d.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "graphics/gi/WzGiDrawObjectForExplode.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace hatch_boundary_objects_test
 {

@@ -14,7 +14,7 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "graphics/gi/WzGiClipBoundary.h"
 #include "graphics/gi/WzGiShellData.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace hatch_draw_test
 {

@@ -12,8 +12,8 @@
 #include "database/hatch/WzDbHatch.h"
 #include "database/hatch/WzDbHatchImpl.h"
 #include "geometry/surfaces/WzGePlane.h"
-#include "runtime/WzCmEntityColor.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzCmEntityColor.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace hatch_filing_test
 {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "database/hatch/WzDbHatchLoopChecks.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 #include "support/WzTestSupport.h"
 
 namespace hatch_loop_checks_test

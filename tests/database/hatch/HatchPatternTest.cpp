@@ -14,8 +14,8 @@
 #include "database/hatch/WzDbHatchEdgeCurves.h"
 #include "database/hatch/WzDbHatchImpl.h"
 #include "database/hatch/WzHatchPatternManager.h"
-#include "runtime/WzStreamBuf.h"
-#include "runtime/WzStringBuf.h"
+#include "runtime/streams/WzStreamBuf.h"
+#include "runtime/text/WzStringBuf.h"
 
 namespace hatch_pattern_test
 {

@@ -17,8 +17,8 @@
 #include "database/hatch/WzDbHatchImpl.h"
 #include "database/hatch/WzDbHatchRoundTrip.h"
 #include "database/objects/WzDbXrecord.h"
-#include "runtime/WzCmColor.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace hatch_restore_test
 {

@@ -17,9 +17,9 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
-#include "runtime/WzCmColor.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace hatch_save_round_trip_test
 {

@@ -22,7 +22,7 @@
 #include "database/hatch/WzDbMPolygonImpl.h"
 #include "database/objects/WzDbDictionaryVar.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace mpolygon_test
 {

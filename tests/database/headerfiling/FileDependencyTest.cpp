@@ -15,7 +15,7 @@
 
 #include "database/filedependencies/WzFileDependencyManagerImpl.h"
 #include "platform/WzFileSystem.h"
-#include "runtime/WzMutex.h"
+#include "runtime/host/WzMutex.h"
 
 namespace file_dependency_test
 {

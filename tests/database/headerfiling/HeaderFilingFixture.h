@@ -13,9 +13,9 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzDwgModule.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/values/WzResBuf.h"
 #include "support/WzTestSupport.h"
 
 class WarningRecordingServices : public HvHostAppServices

@@ -12,7 +12,7 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/scene/WzDbVisualStyle.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

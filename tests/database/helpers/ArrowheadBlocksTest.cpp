@@ -19,7 +19,7 @@
 #include "database/meshes/WzDbSolid.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/dimensions/WzDimensionInfo.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 #include "database/fileio/helpers/WzDbArrowheadBlocks.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"

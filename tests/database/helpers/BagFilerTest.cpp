@@ -16,7 +16,7 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeScale3d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace bag_filer_test
 {

@@ -18,7 +18,7 @@
 #include "database/fileio/helpers/WzDbDxfDispatch.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbClassTable.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace dxf_dispatch_drawings_test
 {

@@ -9,7 +9,7 @@
 #include "../SysVarsFixture.h"
 #include "database/fileio/WzDwgStream.h"
 #include "database/fileio/helpers/WzProxyDxfFilers.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace proxy_dxf_filers_test
 {

@@ -25,7 +25,7 @@
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiDummyDraw.h"
 #include "graphics/gi/WzGiWorldDraw.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace layout_conversions_test
 {

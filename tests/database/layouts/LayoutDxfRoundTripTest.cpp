@@ -15,7 +15,7 @@
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbViewport.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace layout_dxf_round_trip_test
 {

@@ -23,7 +23,7 @@
 #include "graphics/gi/WzGiToneOperatorParameters.h"
 #include "graphics/gi/WzGiViewportTraits.h"
 #include "ViewportTraitsStub.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace viewport_sun_test
 {

@@ -14,7 +14,7 @@
 #include "database/leaders/WzDbFcfLayout.h"
 #include "database/text/WzDbTextMeasure.h"
 #include "geometry/surfaces/WzGePlane.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 #include "tests/support/WzTestSupport.h"
 
 namespace fcf_test

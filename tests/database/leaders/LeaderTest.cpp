@@ -18,7 +18,7 @@
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
 #include "database/leaders/WzDbLeader.h"
 #include "database/leaders/WzDbLeaderImpl.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 #include "tests/support/WzTestSupport.h"
 
 namespace leader_test

@@ -16,8 +16,8 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/symboltables/WzDbSymbolTable.h"
-#include "runtime/WzCmEntityColor.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzCmEntityColor.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace mline_style_test
 {

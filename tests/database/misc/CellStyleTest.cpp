@@ -14,7 +14,7 @@
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/misc/WzCellStyle.h"
 #include "database/misc/WzDbCellStyleMap.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace cell_style_test
 {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "database/misc/WzGiVisualStyleImpl.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzRxClass.h"
 
 namespace face_edge_style_accessors_test
 {

@@ -6,7 +6,7 @@
 
 #include "database/misc/WzGiVisualStyleImpl.h"
 #include "database/registry/WzDbClassTable.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzRxClass.h"
 #include "support/WzTestSupport.h"
 
 namespace visual_style_data_test

@@ -11,7 +11,7 @@
 #include "database/mtext/WzMTextCodePage.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
-#include "runtime/WzCharMapper.h"
+#include "runtime/text/WzCharMapper.h"
 
 namespace mtext_code_page_test
 {

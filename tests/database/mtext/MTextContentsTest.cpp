@@ -11,7 +11,7 @@
 #include "../text/FixedBoxesMeasurer.h"
 #include "database/mtext/contents/WzMTextContents.h"
 #include "database/mtext/contents/WzMTextMeasure.h"
-#include "runtime/WzCharMapper.h"
+#include "runtime/text/WzCharMapper.h"
 
 namespace mtext_contents_test
 {

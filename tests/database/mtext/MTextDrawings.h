@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "database/mtext/WzDbMTextImpl.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 #include "support/WzTestSupport.h"
 
 namespace mtext_test

@@ -12,7 +12,7 @@
 #include "database/mtext/WzMTextFragment.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "geometry/base/WzGeExtents3d.h"
-#include "runtime/WzArray.h"
+#include "runtime/objects/WzArray.h"
 
 namespace mtext_extents_test
 {

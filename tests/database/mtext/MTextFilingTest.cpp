@@ -14,8 +14,8 @@
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/mtext/WzDbMTextImpl.h"
 #include "database/fileio/WzDxfGroupFiler.h"
-#include "runtime/WzCharMapper.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/text/WzCharMapper.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace mtext_filing_test
 {

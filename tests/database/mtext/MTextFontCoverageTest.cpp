@@ -12,8 +12,8 @@
 #include "database/mtext/contents/WzMTextContents.h"
 #include "database/mtext/layout/WzMTextLayoutEngine.h"
 #include "database/mtext/layout/WzMTextLines.h"
-#include "runtime/WzCharMapper.h"
-#include "runtime/WzDbHostAppServices.h"
+#include "runtime/text/WzCharMapper.h"
+#include "runtime/host/WzDbHostAppServices.h"
 
 namespace mtext_font_coverage_test
 {

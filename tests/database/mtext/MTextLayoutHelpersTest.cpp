@@ -9,7 +9,7 @@
 #include "database/mtext/WzMTextLayoutHelpers.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace mtext_layout_helpers_test
 {

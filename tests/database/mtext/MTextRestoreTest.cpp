@@ -16,8 +16,8 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabaseImpl.h"
-#include "runtime/WzCharMapper.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/text/WzCharMapper.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace mtext_restore_test
 {

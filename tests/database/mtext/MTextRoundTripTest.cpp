@@ -10,7 +10,7 @@
 #include "MTextDrawings.h"
 #include "database/mtext/WzDbMTextImpl.h"
 #include "database/objects/WzDbDictionary.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace mtext_round_trip_test
 {

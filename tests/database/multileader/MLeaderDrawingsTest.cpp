@@ -16,7 +16,7 @@
 #include "database/multileader/WzDbMLeaderImpl.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objectmodel/WzStubBTree.h"
-#include "runtime/WzDwgVersion.h"
+#include "runtime/versions/WzDwgVersion.h"
 
 namespace mleader_drawings_test
 {

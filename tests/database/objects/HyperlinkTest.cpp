@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "database/objects/WzDbHyperlink.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 #include "tests/support/WzTestSupport.h"
 
 namespace hyperlink_test

@@ -19,10 +19,10 @@
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabaseImpl.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzResBuf.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/values/WzResBuf.h"
+#include "runtime/objects/WzRxInit.h"
 #include "tests/support/WzTestSupport.h"
 
 namespace model_doc_view_style_test

@@ -10,7 +10,7 @@
 
 #include "database/fileio/paged/WzDwgGapsTree.h"
 #include "database/fileio/paged/WzDwgR18FileController.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace gaps_tree_test
 {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "database/fileio/WzDwgWriterMarker.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/streams/WzStreamBuf.h"
 #include "tests/support/WzTestSupport.h"
 
 namespace writermarker_test

@@ -26,7 +26,7 @@
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/WzGiContext.h"
-#include "runtime/WzDwgVersion.h"
+#include "runtime/versions/WzDwgVersion.h"
 
 namespace grdata_capture_test
 {

@@ -15,7 +15,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzRxClassesDictionaryImpl.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 #include "tests/support/WzTestSupport.h"
 
 namespace proxy_dwg_filing_test

@@ -16,7 +16,7 @@
 #include "database/proxies/WzDbProxyWrappers.h"
 #include "database/registry/WzDbDrawingClasses.h"
 #include "database/registry/WzRxClassesDictionaryImpl.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace proxy_filing_helpers_test
 {

@@ -19,7 +19,7 @@
 #include "database/objects/WzDbDictionaryVar.h"
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/registry/WzRxClassesDictionaryImpl.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace proxy_restore_test
 {

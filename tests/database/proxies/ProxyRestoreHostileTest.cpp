@@ -13,7 +13,7 @@
 #include "database/objects/WzDbDictionaryVar.h"
 #include "database/fileio/WzProxyClass.h"
 #include "database/proxies/WzDbProxyEntity.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace proxy_restore_hostile_test
 {

@@ -25,7 +25,7 @@
 #include "database/objects/WzDbXrecord.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/raster/WzDbRasterImageImpl.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "graphics/gi/WzGiClipBoundary.h"
 #include "graphics/gi/WzGiDummyDraw.h"

@@ -14,8 +14,8 @@
 #include "database/raster/WzDbRasterImageDef.h"
 #include "database/raster/WzDbRasterImageDefReactor.h"
 #include "database/raster/WzDbRasterImageImpl.h"
-#include "runtime/WzDwgVersion.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/values/WzResBuf.h"
 #include "tests/support/WzTestSupport.h"
 
 namespace raster_life_cycle_test

@@ -18,7 +18,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/scene/WzDbMLeaderStyle.h"
 #include "database/scene/WzDbMLeaderStyleImpl.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace mleader_style_test
 {

@@ -9,7 +9,7 @@
 #include "../dwgload/DwgLoadFixture.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/scene/WzDbMaterial.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace material_test
 {

@@ -17,7 +17,7 @@
 #include "database/objects/WzDbXrecord.h"
 #include "database/scene/WzDbMaterial.h"
 #include "database/scene/WzDbMaterialDefaults.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace material_test
 {

@@ -22,8 +22,8 @@
 #include "database/scene/WzDbTableStyle.h"
 #include "database/scene/WzDbVisualStyle.h"
 #include "graphics/gi/WzGiVisualStyle.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace style_drawings_hostile_test
 {

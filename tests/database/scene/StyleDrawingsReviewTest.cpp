@@ -27,7 +27,7 @@
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/scene/WzDbVisualStyle.h"
 #include "database/scene/WzDbVisualStyleImpl.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace style_drawings_review_test
 {

@@ -13,7 +13,7 @@
 
 #include "database/objects/WzDbDictionary.h"
 #include "database/scene/WzDbVisualStyle.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace visual_style_drawings_test
 {

@@ -22,7 +22,7 @@
 #include "database/scene/WzDbVisualStyle.h"
 #include "database/scene/WzDbVisualStyleImpl.h"
 #include "graphics/gi/WzGiRenderTraits.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace visual_style_object_test
 {

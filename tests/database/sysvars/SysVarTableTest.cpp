@@ -27,9 +27,9 @@
 #include "database/sysvars/WzSysVarRegistry.h"
 #include "database/units/WzDbUnitsFormatter.h"
 #include "database/undo/WzDbUndoFiler.h"
-#include "runtime/WzClockHook.h"
-#include "runtime/WzDateTime.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/host/WzClockHook.h"
+#include "runtime/values/WzDateTime.h"
+#include "runtime/objects/WzRxDictionary.h"
 #include "support/WzSharedDrawings.h"
 
 namespace sysvar_table_test

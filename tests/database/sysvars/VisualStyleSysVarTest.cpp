@@ -14,7 +14,7 @@
 #include "database/sysvars/WzVisualStyleSysVars.h"
 #include "database/undo/WzDbUndoFiler.h"
 #include "graphics/gi/WzGiVariant.h"
-#include "runtime/WzCmEntityColor.h"
+#include "runtime/values/WzCmEntityColor.h"
 
 namespace visual_style_sysvar_test
 {

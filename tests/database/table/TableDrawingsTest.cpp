@@ -16,7 +16,7 @@
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
 #include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 #include "geometry/base/WzGeExtents3d.h"
 
 namespace table_drawings_test

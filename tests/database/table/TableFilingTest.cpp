@@ -17,7 +17,7 @@
 #include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/surfaces/WzGePlane.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace table_filing_test
 {

@@ -12,7 +12,7 @@
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/tablevalues/WzDbDataTable.h"
 #include "database/tablevalues/WzDbTableGeometry.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 #include "support/WzTestSupport.h"
 
 namespace data_table_test

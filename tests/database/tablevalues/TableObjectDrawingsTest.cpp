@@ -15,7 +15,7 @@
 #include "database/objects/WzDbXrecord.h"
 #include "database/tablevalues/WzDbDataTable.h"
 #include "database/tablevalues/WzDbTableGeometry.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 #include "support/WzTestSupport.h"
 
 namespace table_object_drawings_test

@@ -16,7 +16,7 @@
 #include "database/tablevalues/WzValue.h"
 #include "database/tablevalues/WzValueImpl.h"
 #include "geometry/base/WzGePoint3d.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 #include "support/WzTestSupport.h"
 
 namespace value_filing_test

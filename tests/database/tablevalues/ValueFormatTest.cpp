@@ -10,7 +10,7 @@
 #include "database/fields/WzFieldVariant.h"
 #include "database/tablevalues/WzValue.h"
 #include "database/tablevalues/WzValueImpl.h"
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "support/WzTestSupport.h"
 
 namespace value_format_test

@@ -17,7 +17,7 @@
 #include "database/text/WzDbAttribute.h"
 #include "geometry/base/WzGeScale3d.h"
 #include "geometry/surfaces/WzGePlane.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace attribute_from_block_test
 {

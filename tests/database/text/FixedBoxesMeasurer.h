@@ -8,7 +8,7 @@
 
 #include "database/text/WzDbTextMeasure.h"
 #include "graphics/gi/WzGiTextStyle.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 
 namespace text_test
 {

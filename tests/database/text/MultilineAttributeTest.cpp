@@ -16,8 +16,8 @@
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/text/WzDbAttribute.h"
 #include "database/text/WzDbAttributeCodes.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace multiline_attribute_test
 {

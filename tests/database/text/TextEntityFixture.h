@@ -26,7 +26,7 @@
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGeTolerance.h"
 #include "geometry/surfaces/WzGePlane.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace text_entity_test
 {

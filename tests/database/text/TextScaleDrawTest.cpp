@@ -11,7 +11,7 @@
 #include "database/layouts/WzDbViewport.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace text_scale_draw_test
 {

@@ -17,7 +17,7 @@
 #include "geometry/clip/HvClipLog.h"
 #include "geometry/clip/polyclip/HvPolyClip.h"
 #include "geometry/clip/polyclip/HvPolyTree.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace PolyClipSweepTests
 {

@@ -19,8 +19,8 @@
 #include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
 #include "graphics/simplifier/FakePolyline.h"
 #include "graphics/simplifier/SimplifierFixture.h"
-#include "runtime/WzError.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace OrthoClipperExTests
 {

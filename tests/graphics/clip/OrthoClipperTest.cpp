@@ -14,7 +14,7 @@
 #include "graphics/gi/clip/WzGiSpatialFilter.h"
 #include "graphics/gi/hlr/WzGiHLRemover.h"
 #include "graphics/gi/perspective/WzGiPerspectivePreprocessor.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

@@ -23,8 +23,8 @@
 #include "graphics/gi/clip/WzGiOrthoClipper.h"
 #include "graphics/gi/clip/WzGiOrthoClipperExImpl.h"
 #include "graphics/vectorizer/WzGiExtCalc.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzFileStreams.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/streams/WzFileStreams.h"
 
 namespace prism_drawings_test
 {

@@ -8,7 +8,7 @@
 
 #include "graphics/clip/PrismTestSink.h"
 #include "graphics/gi/clip/WzGiClipEnvironment.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 using WzGiClip::Environment;
 

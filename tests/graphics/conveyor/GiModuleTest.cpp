@@ -12,7 +12,7 @@
 #include "graphics/gi/WzGiPolyline.h"
 #include "graphics/gi/conveyor/WzGiSectionGeometryClipConnector.h"
 #include "graphics/gi/conveyor/WzGiXform.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace gi_module_test
 {

@@ -10,7 +10,7 @@
 #include "graphics/conveyor/GiModuleFixture.h"
 #include "graphics/gi/WzGiClipBoundary.h"
 #include "graphics/gi/conveyor/WzGiModelToViewProcImpl.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace mtv_test
 {

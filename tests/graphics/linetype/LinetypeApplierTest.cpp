@@ -9,7 +9,7 @@
 #include "geometry/curves/WzGeLineSeg3d.h"
 #include "graphics/gi/conveyor/WzGiCreateByClass.h"
 #include "graphics/linetype/LinetypeFixture.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace linetype_test
 {

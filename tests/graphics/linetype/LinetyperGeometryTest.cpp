@@ -13,7 +13,7 @@
 #include "graphics/gi/linetype/WzGiLinetyperImpl.h"
 #include "graphics/linetype/LinetypeFixture.h"
 #include "graphics/simplifier/FakePolyline.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace linetype_test
 {

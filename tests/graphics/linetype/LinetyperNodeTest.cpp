@@ -8,7 +8,7 @@
 #include "graphics/gi/linetype/WzGiLinetypeRedirImpl.h"
 #include "graphics/gi/linetype/WzGiLinetyperImpl.h"
 #include "graphics/linetype/LinetypeFixture.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace linetype_test
 {

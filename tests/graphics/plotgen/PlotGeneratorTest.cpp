@@ -16,9 +16,9 @@
 #include "graphics/gi/conveyor/WzGiCreateByClass.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "graphics/gi/plotgen/WzGiPlotGeneratorImpl.h"
-#include "runtime/WzError.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxInit.h"
 #include "graphics/simplifier/SimplifierFixture.h"
 
 namespace plot_generator_test

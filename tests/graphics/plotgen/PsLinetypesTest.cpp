@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "graphics/gi/plotgen/WzPsLinetypes.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 #include "support/WzTestSupport.h"
 
 namespace ps_linetypes_test

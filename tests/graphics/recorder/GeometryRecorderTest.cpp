@@ -13,7 +13,7 @@
 #include "geometry/nurbs/WzGeKnotVector.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "graphics/conveyor/GiModuleFixture.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 #include "graphics/gi/conveyor/WzGiConveyorPassing.h"
 #include "graphics/gi/recorder/WzGiGeometryRecorderPlayer.h"
 #include "graphics/gi/recorder/WzGiGeometryRecorderTraits.h"
@@ -25,7 +25,7 @@
 #include "graphics/simplifier/FakePolyline.h"
 #include "graphics/simplifier/SimplifierFixture.h"
 #include "graphics/gi/simplifier/WzGiShellDataCopy.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {

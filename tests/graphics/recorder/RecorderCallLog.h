@@ -20,7 +20,7 @@
 #include "graphics/gi/WzGiPolyline.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
-#include "runtime/WzCmEntityColor.h"
+#include "runtime/values/WzCmEntityColor.h"
 
 class RecorderCallLog : public WzGiConveyorGeometry
 {

@@ -12,7 +12,7 @@
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "geometry/nurbs/WzGeKnotVector.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 using namespace simplifier_test;
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "SimplifierFixture.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 using namespace simplifier_test;
 

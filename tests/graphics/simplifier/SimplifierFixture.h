@@ -17,7 +17,7 @@
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
 #include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
 #include "graphics/gi/gsinterface/WzGsView.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxObject.h"
 
 namespace simplifier_test
 {

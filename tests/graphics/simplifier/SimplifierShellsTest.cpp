@@ -11,7 +11,7 @@
 #include "SimplifierFixture.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "graphics/gi/simplifier/WzGiTraitsApplier.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 using namespace simplifier_test;
 

@@ -18,7 +18,7 @@
 #include "graphics/gi/texture/WzGiMaterialTextureEntry.h"
 #include "graphics/gi/texture/WzGiMaterialTextureLoadPE.h"
 #include "graphics/gi/texture/WzGiMaterialTextureManager.h"
-#include "runtime/WzFileSearch.h"
+#include "runtime/streams/WzFileSearch.h"
 #include "support/WzTestSupport.h"
 
 namespace material_texture_entry_test

@@ -7,8 +7,8 @@
 #include "VectorizerFixture.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDwgModule.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzFileStreams.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/streams/WzFileStreams.h"
 
 // Drawables open by id in the database.
 class DrawingsDatabaseContext : public DummyContext

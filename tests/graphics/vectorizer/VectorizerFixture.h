@@ -23,7 +23,7 @@
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace vect_test
 {

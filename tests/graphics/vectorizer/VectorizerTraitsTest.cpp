@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace vect_test
 {

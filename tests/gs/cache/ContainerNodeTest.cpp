@@ -14,8 +14,8 @@
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "gs/support/GsCacheVectorizer.h"
 #include "gs/support/GsFixture.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDictionary.h"
 #include "support/WzTestSupport.h"
 
 namespace gstest

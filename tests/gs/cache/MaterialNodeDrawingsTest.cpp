@@ -18,8 +18,8 @@
 #include "graphics/gs/cache/WzGsMaterialNode.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "gs/support/GsRecordingDevice.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzFileStreams.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/streams/WzFileStreams.h"
 
 using namespace gstest;
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/gs/cache/WzGsEntityNode.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 #include "support/WzTestSupport.h"
 
 namespace gstest

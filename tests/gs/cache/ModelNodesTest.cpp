@@ -12,7 +12,7 @@
 #include "graphics/gs/cache/WzGsModelHelper.h"
 #include "graphics/gs/cache/WzGsModelReactor.h"
 #include "gs/support/GsFixture.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace gstest
 {

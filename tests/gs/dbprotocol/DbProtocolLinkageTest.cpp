@@ -9,9 +9,9 @@
 #include "graphics/gs/transient/WzGsTransientManagerImpl.h"
 #include "gs/support/GsFixture.h"
 #include "gs/support/GsVectorView.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzVariant.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/values/WzVariant.h"
 #include "support/WzTestSupport.h"
 
 using namespace gstest;

@@ -13,8 +13,8 @@
 #include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
 #include "graphics/gs/properties/WzGsBackground.h"
 #include "gs/vectorizer/VectorizerFixture.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxDictionary.h"
 
 using namespace gstest;
 

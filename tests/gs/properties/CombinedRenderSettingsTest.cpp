@@ -13,8 +13,8 @@
 
 #include "graphics/gs/module/WzGsModuleObject.h"
 #include "graphics/gs/properties/WzGiCombinedRenderSettingsTraits.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxInit.h"
 
 class CombinedRenderSettingsTest : public ::testing::Test
 {

@@ -14,9 +14,9 @@
 #include "graphics/gs/properties/WzGiRenderTraitsImpl.h"
 #include "graphics/gs/properties/WzGiViewportTraitsImpl.h"
 #include "gs/support/GsFixture.h"
-#include "runtime/WzRxInit.h"
-#include "runtime/WzVariant.h"
-#include "runtime/WzFileStreams.h"
+#include "runtime/objects/WzRxInit.h"
+#include "runtime/values/WzVariant.h"
+#include "runtime/streams/WzFileStreams.h"
 #include "support/WzTestSupport.h"
 
 class RenderTraitsTest : public ::testing::Test

@@ -10,7 +10,7 @@
 #include "graphics/gi/WzGiDummyDraw.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace gstest
 {

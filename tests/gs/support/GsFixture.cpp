@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "database/objectmodel/WzDbStub.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxDictionary.h"
 
 namespace gstest
 {

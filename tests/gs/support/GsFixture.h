@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/WzDbObjectId.h"
+#include "runtime/values/WzDbObjectId.h"
 #include "gs/support/GsRecordingDevice.h"
-#include "runtime/WzFileStreams.h"
-#include "runtime/WzRxClass.h"
-#include "runtime/WzRxInit.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/objects/WzRxInit.h"
 
 namespace gstest
 {

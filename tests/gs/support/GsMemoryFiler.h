@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "graphics/gi/gsinterface/WzGsFiler.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 namespace gstest
 {

@@ -2,8 +2,8 @@
 
 #include "gs/support/GsVectorView.h"
 
-#include "runtime/WzError.h"
-#include "runtime/WzRxDynamicLinker.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
 
 namespace gstest
 {

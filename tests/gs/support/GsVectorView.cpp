@@ -4,7 +4,7 @@
 
 #include "geometry/curves/WzGeCurve2d.h"
 #include "graphics/gi/WzGiRasterImage.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 #include "graphics/gi/conveyor/WzGiCreateByClass.h"
 #include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"

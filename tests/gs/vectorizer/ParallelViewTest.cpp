@@ -4,8 +4,8 @@
 
 #include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
 #include "gs/vectorizer/VectorizerFixture.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzVariant.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/values/WzVariant.h"
 
 using namespace gstest;
 

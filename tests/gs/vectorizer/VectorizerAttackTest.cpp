@@ -16,7 +16,7 @@
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "graphics/gi/WzGiPolyline.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 using namespace gstest;
 

@@ -14,7 +14,7 @@
 #include "gs/vectorizer/VectorizerFixture.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "graphics/vectorizer/WzGiLayerTraitsTaker.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 using namespace gstest;
 

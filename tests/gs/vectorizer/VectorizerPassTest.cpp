@@ -6,9 +6,9 @@
 #include <new>
 
 #include "gs/vectorizer/VectorizerFixture.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzVariant.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/values/WzVariant.h"
 
 using namespace gstest;
 

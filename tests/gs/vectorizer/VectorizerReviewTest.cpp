@@ -4,7 +4,7 @@
 
 #include "graphics/gs/properties/WzGsProperties.h"
 #include "gs/vectorizer/VectorizerFixture.h"
-#include "runtime/WzRxClass.h"
+#include "runtime/objects/WzRxClass.h"
 
 using namespace gstest;
 

@@ -7,7 +7,7 @@
 
 #include "graphics/gs/cache/WzGsSelection.h"
 #include "gs/vectorizer/VectorizerFixture.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 
 using namespace gstest;
 

@@ -8,9 +8,9 @@
 #include "graphics/gi/WzGiRasterImageLoaderPE.h"
 #include "render/dbcontext/WzDbRootModule.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
-#include "runtime/WzError.h"
-#include "runtime/WzFontServices.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/host/WzFontServices.h"
+#include "runtime/objects/WzRxDictionary.h"
 #include "support/WzTestSupport.h"
 #include "tests/render/dbcontext/DbContextFixture.h"
 

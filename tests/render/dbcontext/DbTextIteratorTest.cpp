@@ -12,7 +12,7 @@
 #include "database/text/WzDbTextCharIterator.h"
 #include "graphics/gi/WzGiTextStyle.h"
 #include "render/text/WzDbTextIterator.h"
-#include "runtime/WzString.h"
+#include "runtime/text/WzString.h"
 #include "support/WzTestSupport.h"
 
 namespace db_text_iterator_test

@@ -20,7 +20,7 @@
 #include "platform/imagefile/WzImageFile.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "render/raster/HvRasterModule.h"
-#include "runtime/WzRxSystemServices.h"
+#include "runtime/objects/WzRxSystemServices.h"
 #include "support/WzTestSupport.h"
 #include "tests/render/dbcontext/DbContextFixture.h"
 

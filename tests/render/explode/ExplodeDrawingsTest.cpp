@@ -24,7 +24,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/text/RText.h"
 #include "geometry/base/WzGeExtents3d.h"
-#include "runtime/WzDwgVersion.h"
+#include "runtime/versions/WzDwgVersion.h"
 #include "tests/render/dbcontext/DbContextFixture.h"
 #include "tests/support/WzTestSupport.h"
 

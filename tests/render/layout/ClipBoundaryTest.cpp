@@ -22,7 +22,7 @@
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "render/layout/WzClippingBoundaryBuilder.h"
 #include "render/layout/WzDbLayoutViews.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 #include "support/WzTestSupport.h"
 #include "tests/render/layout/LayoutFixture.h"
 

@@ -12,7 +12,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
 #include "render/layout/WzDbLayoutViews.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 #include "tests/render/layout/LayoutFixture.h"
 
 namespace layouttest

@@ -27,8 +27,8 @@
 #include "geometry/base/WzGeMatrix3d.h"
 #include "graphics/gi/WzGiDummyDraw.h"
 #include "graphics/gi/WzGiViewport.h"
-#include "runtime/WzCmEntityColor.h"
-#include "runtime/WzError.h"
+#include "runtime/values/WzCmEntityColor.h"
+#include "runtime/errors/WzError.h"
 #include "tests/render/layout/LayoutFixture.h"
 
 namespace layouttest

@@ -10,8 +10,8 @@
 #include "graphics/gi/gsinterface/WzGsModel.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "render/layout/WzDbLayoutViews.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDynamicLinker.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
 #include "support/WzTestSupport.h"
 #include "tests/render/layout/LayoutFixture.h"
 

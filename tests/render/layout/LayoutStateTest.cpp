@@ -12,7 +12,7 @@
 #include "graphics/gi/gsinterface/WzGsFiler.h"
 #include "gs/support/GsMemoryFiler.h"
 #include "render/layout/WzDbLayoutViews.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 #include "support/WzTestSupport.h"
 #include "tests/render/layout/LayoutFixture.h"
 

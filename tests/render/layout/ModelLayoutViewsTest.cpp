@@ -22,8 +22,8 @@
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "gs/support/GsVectorView.h"
 #include "render/layout/WzDbLayoutViews.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/errors/WzError.h"
 #include "support/WzTestSupport.h"
 #include "tests/render/layout/LayoutFixture.h"
 

@@ -24,8 +24,8 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "render/layout/WzDbLayoutViews.h"
-#include "runtime/WzCmEntityColor.h"
-#include "runtime/WzError.h"
+#include "runtime/values/WzCmEntityColor.h"
+#include "runtime/errors/WzError.h"
 #include "support/WzTestSupport.h"
 #include "tests/render/layout/LayoutFixture.h"
 

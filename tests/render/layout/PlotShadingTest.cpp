@@ -13,7 +13,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
-#include "runtime/WzDbHostAppServices.h"
+#include "runtime/host/WzDbHostAppServices.h"
 #include "render/layout/WzDbLayoutViews.h"
 #include "tests/render/layout/LayoutFixture.h"
 

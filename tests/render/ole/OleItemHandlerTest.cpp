@@ -15,9 +15,9 @@
 #include "render/ole/WzOleItemHandler.h"
 #include "render/ole/WzOleItemHandlerModule.h"
 #include "render/raster/HvRasterModule.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDynamicLinker.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
+#include "runtime/streams/WzStreamBuf.h"
 #include "tests/render/dbcontext/DbContextFixture.h"
 #include "tests/support/WzTestdata.h"
 

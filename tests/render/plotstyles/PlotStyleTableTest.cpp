@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "render/plotstyles/WzPsPlotStyleServicesImpl.h"
-#include "runtime/WzCmEntityColor.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDynamicLinker.h"
-#include "runtime/WzStreamBuf.h"
+#include "runtime/values/WzCmEntityColor.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace
 {

@@ -16,7 +16,7 @@
 
 #include "platform/imagefile/WzImageFile.h"
 #include "render/raster/HvRasterModule.h"
-#include "runtime/WzRxDynamicLinker.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
 
 namespace
 {

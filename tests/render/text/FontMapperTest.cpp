@@ -8,9 +8,9 @@
 
 #include "render/text/WzFontMapper.h"
 #include "render/text/WzTextCodes.h"
-#include "runtime/WzDbHostAppServices.h"
+#include "runtime/host/WzDbHostAppServices.h"
 #include "tests/render/RenderFixture.h"
-#include "runtime/WzRxObject.h"
+#include "runtime/objects/WzRxObject.h"
 
 namespace
 {

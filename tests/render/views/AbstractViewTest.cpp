@@ -22,7 +22,7 @@
 #include "graphics/gs/view/WzGsViewImpl.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "render/views/WzAbstractViewPeForGsView.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 #include "support/WzTestSupport.h"
 #include "tests/render/dbcontext/DbContextFixture.h"
 

@@ -15,8 +15,8 @@
 #include "database/hatch/WzDbHatchEdgeCurves.h"
 #include "geometry/base/WzGeInterval.h"
 #include "geometry/curves/WzGeCurve2d.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDictionary.h"
 #include "support/WzTestSupport.h"
 #include "tests/render/dbcontext/DbContextFixture.h"
 

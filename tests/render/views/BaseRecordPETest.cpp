@@ -25,9 +25,9 @@
 #include "database/sysvars/WzSysVarRegistry.h"
 #include "database/text/WzDbAttribute.h"
 #include "graphics/gi/linetype/WzGiLinetypeApplier.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
+#include "runtime/objects/WzRxDictionary.h"
 #include "support/WzTestSupport.h"
 #include "tests/render/dbcontext/DbContextFixture.h"
 

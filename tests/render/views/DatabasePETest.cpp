@@ -29,9 +29,9 @@
 #include "graphics/gi/linetype/WzGiLinetypeApplier.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "render/views/WzDbDatabasePE.h"
-#include "runtime/WzError.h"
-#include "runtime/WzResBuf.h"
-#include "runtime/WzRxDictionary.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
+#include "runtime/objects/WzRxDictionary.h"
 #include "support/WzTestSupport.h"
 #include "tests/render/dbcontext/DbContextFixture.h"
 

@@ -19,7 +19,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "geometry/base/WzGeScale3d.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
-#include "runtime/WzError.h"
+#include "runtime/errors/WzError.h"
 #include "tests/render/dbcontext/DbContextFixture.h"
 
 namespace osnap_viewport_test

@@ -25,10 +25,10 @@
 #include "database/tablevalues/fieldevaluator/WzHvEvaluatorLoader.h"
 #include "database/tablevalues/fieldevaluator/WzVarEvaluator.h"
 #include "database/tablevalues/tabledata/WzDbTableContent.h"
-#include "runtime/WzClockHook.h"
-#include "runtime/WzDateTime.h"
-#include "runtime/WzError.h"
-#include "runtime/WzRxDynamicLinker.h"
+#include "runtime/host/WzClockHook.h"
+#include "runtime/values/WzDateTime.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
 
 namespace field_evaluator_test
 {

@@ -14,7 +14,7 @@
 #include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
 #include "database/tablevalues/tabledata/WzDbTableContent.h"
 #include "database/tablevalues/tabledata/WzDbTableTemplate.h"
-#include "runtime/WzResBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace table_data_filing_test
 {

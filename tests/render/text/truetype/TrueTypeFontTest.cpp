@@ -11,9 +11,9 @@
 #include "platform/WzFontCatalogue.h"
 #include "render/text/WzDbFontServices.h"
 #include "render/text/truetype/WzTrueTypeFont.h"
-#include "runtime/WzDbHostAppServices.h"
-#include "runtime/WzRxDictionary.h"
-#include "runtime/WzTypefaceDescriptor.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/text/WzTypefaceDescriptor.h"
 #include "tests/render/RenderFixture.h"
 #include "tests/render/text/truetype/SeedFonts.h"
 

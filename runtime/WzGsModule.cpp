@@ -1,3 +1,0 @@
-#include "runtime/WzGsModule.h"
-
-WZ_RX_DEFINE_MEMBERS(WzGsModule, WzRxModule)

@@ -1,6 +1,0 @@
-#include "runtime/WzRxArrayIterator.h"
-
-WzRxArrayIteratorPtr newArrayIterator(const std::vector<WzRxObjectPtr>& items)
-{
-    return WzRxObjectImpl<WzRxArrayIterator>::createObject(items);
-}

@@ -1,6 +1,0 @@
-#include "runtime/WzVersion.h"
-
-const char* wzVersionLine()
-{
-    return "Wz drawing engine 4.03: runtime kernel";
-}

@@ -1,0 +1,300 @@
+// The subdivision mesh record's writers (DWG by filer kind, DXF by version),
+// its extents and the typed accessors of its override values; the model
+// documentation view style base filing across versions 31 and 32.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "database/CommonDataFixture.h"
+#include "database/SysVarsFixture.h"
+#include "database/entities/WzDbCoreClassesImpl.h"
+#include "database/entities/WzDbSubDMeshImpl.h"
+#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/objects/WzDbModelDocViewStyle.h"
+#include "geometry/base/WzGeExtents3d.h"
+
+namespace subd_mesh_test
+{
+using common_data_test::KindDwgFiler;
+
+class SubDMeshFilingTest : public SysVarsFixture
+{
+protected:
+    // A small mesh: two triangles sharing an edge, one crease, overrides of
+    // every kind.
+    static void fill(WzDbSubDMeshImpl& m)
+    {
+        m.m_blendCrease = 7;
+        m.m_subdivisionLevel = 2;
+        m.m_vertices = {WzGePoint3d(0, 0, 0), WzGePoint3d(2, 0, 1), WzGePoint3d(0, 3, -1), WzGePoint3d(2, 3, 0)};
+        m.m_faceList = {3, 0, 1, 2, 3, 1, 3, 2};
+        m.m_edges = {1, 2};
+        m.m_edgeCreases = {0.5};
+        WzCmColor red;
+        red.setRGB(200, 10, 20);
+        WzDbSubDMeshOverride o;
+        o.marker = 0x100000005LL;  // the filers carry the low 32 bits
+        o.values = {WzDbSubDMeshOverrideValue::ofColor(red), WzDbSubDMeshOverrideValue::ofInt32(-42),
+                    WzDbSubDMeshOverrideValue::ofType(3)};
+        m.m_overrides = {o};
+        m.m_textureCoordinates = {WzGePoint3d(0.5, 0.25, 0)};
+        m.m_normals = {};
+        m.m_vertexColors = {WzCmEntityColor(0xC2010203u), WzCmEntityColor(0xC3000005u)};
+    }
+};
+
+TEST_F(SubDMeshFilingTest, DwgFieldsByFilerKind)
+{
+    WzDbSubDMeshImpl m;
+    fill(m);
+    for (WzDbFiler::Kind kind : {WzDbFiler::FileFiler, WzDbFiler::CopyFiler, WzDbFiler::UndoFiler})
+    {
+        WzUInt8Array bytes;
+        KindDwgFiler w(kind, 27, m_pDb.get());
+        w.openWrite(bytes);
+        m.writeDwgFields(&w);
+        const std::int64_t end = w.tell();
+        w.closeWrite();
+        KindDwgFiler r(kind, 27, m_pDb.get());
+        r.openRead(bytes);
+        EXPECT_EQ(r.readInt16(), 2);
+        EXPECT_TRUE(r.readBool());
+        EXPECT_EQ(r.readInt32(), 2);
+        ASSERT_EQ(r.readInt32(), 4);
+        for (const WzGePoint3d& p : m.m_vertices) EXPECT_TRUE(r.readPoint3d().isEqualTo(p));
+        ASSERT_EQ(r.readInt32(), 8);
+        for (std::int32_t v : m.m_faceList) EXPECT_EQ(r.readInt32(), v);
+        EXPECT_EQ(r.readInt32(), 1);  // one edge: half the array
+        EXPECT_EQ(r.readInt32(), 1);
+        EXPECT_EQ(r.readInt32(), 2);
+        EXPECT_EQ(r.readInt32(), 1);
+        EXPECT_EQ(r.readDouble(), 0.5);
+        EXPECT_EQ(r.readInt32(), 1);
+        EXPECT_EQ(r.readInt32(), 5);
+        EXPECT_EQ(r.readInt32(), 3);
+        EXPECT_EQ(r.readInt32(), 0);
+        WzCmColor color;
+        color.readDwg(&r);
+        EXPECT_EQ(color.color(), m.m_overrides[0].values[0].color().color());
+        EXPECT_EQ(r.readInt32(), 2);
+        EXPECT_EQ(r.readInt32(), -42);
+        EXPECT_EQ(r.readInt32(), 3);  // the mapper: its type only
+        if (kind == WzDbFiler::FileFiler)
+        {
+            EXPECT_EQ(r.tell(), end);
+            continue;
+        }
+        EXPECT_EQ(r.readInt32(), 1);
+        EXPECT_TRUE(r.readPoint3d().isEqualTo(WzGePoint3d(0.5, 0.25, 0)));
+        EXPECT_EQ(r.readInt32(), 0);  // no normals: the count alone
+        EXPECT_EQ(r.readInt32(), 2);
+        EXPECT_EQ(std::uint32_t(r.readInt32()), 0xC2010203u);
+        EXPECT_EQ(std::uint32_t(r.readInt32()), 0xC3000005u);
+        EXPECT_EQ(r.tell(), end);
+    }
+}
+
+TEST_F(SubDMeshFilingTest, EmptyMeshWritesItsCounts)
+{
+    WzDbSubDMeshImpl m;
+    WzDxfGroupFiler f;
+    m.writeDxfFields(&f);
+    const std::vector<int> expected = {71, 72, 91, 92, 93, 94, 95, 90};
+    const WzArray<int> codes = f.codes();
+    ASSERT_EQ(codes.length(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(codes[std::uint32_t(i)], expected[i]);
+    f.rewind();
+    f.nextGroupCode();
+    EXPECT_EQ(f.readInt16(), 2);
+
+    WzUInt8Array bytes;
+    KindDwgFiler w(WzDbFiler::CopyFiler, 33, m_pDb.get());
+    w.openWrite(bytes);
+    m.writeDwgFields(&w);
+    w.closeWrite();
+    KindDwgFiler r(WzDbFiler::CopyFiler, 33, m_pDb.get());
+    r.openRead(bytes);
+    EXPECT_EQ(r.readInt16(), 2);
+    EXPECT_FALSE(r.readBool());
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(r.readInt32(), 0) << i;  // level and eight counts
+}
+
+TEST_F(SubDMeshFilingTest, DxfColourOverrideByVersion)
+{
+    WzDbSubDMeshImpl m;
+    WzCmColor truecolor;
+    truecolor.setRGB(1, 2, 3);
+    WzCmColor named = truecolor;
+    ASSERT_TRUE(named.setNames(WzString(u"Tone"), WzString(u"Book")));
+    const WzCmColor colors[] = {truecolor, named};
+    for (int k = 0; k < 2; ++k)
+    {
+        WzDbSubDMeshOverride o;
+        o.values = {WzDbSubDMeshOverrideValue::ofColor(colors[k])};
+        m.m_overrides = {o};
+        for (int version : {23, 24})
+        {
+            WzDxfGroupFiler f;
+            f.setFileVersion(version);
+            m.writeDxfFields(&f);
+            // 71 72 91 92 93 94 95, 90 (overrides), 91 (marker), 92 (values),
+            // 90 (type), then the colour.
+            const WzArray<int> codes = f.codes();
+            ASSERT_GE(codes.length(), 12u);
+            EXPECT_EQ(codes[10], 90);
+            std::vector<int> colorCodes;
+            for (std::uint32_t i = 11; i < codes.length(); ++i) colorCodes.push_back(codes[i]);
+            std::vector<int> expected = {63};
+            if (version > 23) expected.push_back(421);
+            if (version > 23 && k == 1) expected.push_back(431);
+            EXPECT_EQ(colorCodes, expected) << version << " " << k;
+        }
+    }
+}
+
+TEST_F(SubDMeshFilingTest, ExtentsAndTypedValues)
+{
+    WzDbSubDMeshImpl m;
+    WzGeExtents3d ext(WzGePoint3d(-1, -1, -1), WzGePoint3d(1, 1, 1));
+    EXPECT_EQ(m.geomExtents(ext), eInvalidContextOfExecution);
+    EXPECT_TRUE(ext.maxPoint().isEqualTo(WzGePoint3d(1, 1, 1)));
+    m.m_vertices = {WzGePoint3d(4, -5, 6)};
+    ASSERT_EQ(m.geomExtents(ext), eOk);
+    EXPECT_TRUE(ext.minPoint().isEqualTo(WzGePoint3d(4, -5, 6)));
+    EXPECT_TRUE(ext.maxPoint().isEqualTo(WzGePoint3d(4, -5, 6)));
+    m.m_vertices.push_back(WzGePoint3d(-2, 7, 6.5));
+    m.m_subdivisionLevel = 4;  // the level does not count
+    ASSERT_EQ(m.geomExtents(ext), eOk);
+    EXPECT_TRUE(ext.minPoint().isEqualTo(WzGePoint3d(-2, -5, 6)));
+    EXPECT_TRUE(ext.maxPoint().isEqualTo(WzGePoint3d(4, 7, 6.5)));
+
+    // A value read as another type is refused instead of read.
+    EXPECT_EQ(wztest::thrownCode([] { WzDbSubDMeshOverrideValue::ofInt32(3).color(); }), eInvalidInput);
+    EXPECT_EQ(wztest::thrownCode([] { WzDbSubDMeshOverrideValue::ofColor(WzCmColor()).int32Value(); }), eInvalidInput);
+    EXPECT_EQ(wztest::thrownCode([] { WzDbSubDMeshOverrideValue::ofType(9).int32Value(); }), eInvalidInput);
+    EXPECT_EQ(WzDbSubDMeshOverrideValue::ofInt32(-3).int32Value(), -3);
+}
+
+// --- model documentation view style -------------------------------------------------
+
+class TestViewStyle : public WzDbModelDocViewStyle
+{
+public:
+    explicit TestViewStyle(WzDbModelDocViewStyleImpl* p) noexcept : WzDbModelDocViewStyle(p) {}
+    WzDbModelDocViewStyleImpl* data() const { return static_cast<WzDbModelDocViewStyleImpl*>(m_pImpl); }
+};
+
+WzSmartPtr<TestViewStyle> newStyle()
+{
+    WzSmartPtr<TestViewStyle> p = wzCreateObjectWithImpl<TestViewStyle, WzDbModelDocViewStyleImpl>();
+    p->data()->m_description = WzString(u"Detail");
+    p->data()->m_switch = true;
+    p->data()->m_displayName = WzString(u"Second");
+    p->data()->m_flags = 77;
+    return p;
+}
+
+TEST_F(SubDMeshFilingTest, ViewStyleBaseAcrossVersions)
+{
+    for (int version : {31, 32})
+    {
+        const WzSmartPtr<TestViewStyle> out = newStyle();
+        WzUInt8Array bytes;
+        KindDwgFiler w(WzDbFiler::CopyFiler, version, m_pDb.get());
+        w.openWrite(bytes);
+        out->writeDwgFields(&w);
+        w.closeWrite();
+        const WzSmartPtr<TestViewStyle> in = wzCreateObjectWithImpl<TestViewStyle, WzDbModelDocViewStyleImpl>();
+        in->data()->m_flags = 5;
+        KindDwgFiler r(WzDbFiler::CopyFiler, version, m_pDb.get());
+        r.openRead(bytes);
+        ASSERT_EQ(in->readDwgFields(&r), eOk);
+        EXPECT_EQ(in->data()->m_description, WzString(u"Detail"));
+        EXPECT_TRUE(in->data()->m_switch);
+        EXPECT_EQ(in->data()->m_displayName, WzString(version > 31 ? u"Second" : u""));
+        EXPECT_EQ(in->data()->m_flags, version > 31 ? 77 : 0);
+
+        WzDxfGroupFiler f;
+        f.setFileVersion(version);
+        out->writeDxfFields(&f);
+        const WzArray<int> codes = f.codes();
+        EXPECT_EQ(codes.last(), version > 31 ? 90 : 290);
+        f.rewind();
+        const WzSmartPtr<TestViewStyle> fromDxf = wzCreateObjectWithImpl<TestViewStyle, WzDbModelDocViewStyleImpl>();
+        ASSERT_EQ(fromDxf->readDxfFields(&f), eOk);
+        EXPECT_EQ(fromDxf->data()->m_description, WzString(u"Detail"));
+        EXPECT_EQ(fromDxf->data()->m_flags, version > 31 ? 77 : 0);
+        // Version 31 data ends after 290: nothing more is read.
+        EXPECT_TRUE(f.atEndOfFile());
+    }
+}
+
+TEST_F(SubDMeshFilingTest, ViewStyleRefusesAnotherClassVersionOrGroup)
+{
+    const struct
+    {
+        int classVersion;
+        int codeAfter;  // group code instead of 290
+        int version;
+    } cases[] = {{1, 290, 32}, {0, 1, 31}, {0, 290, 33}};
+    for (const auto& c : cases)
+    {
+        WzDxfGroupFiler f;
+        f.setFileVersion(c.version);
+        f.writeSubclassMarker(WzString(u"AcDbModelDocViewStyle"));
+        f.writeInt16(70, std::int16_t(c.classVersion));
+        f.writeString(3, WzString(u"New"));
+        if (c.codeAfter == 290)
+            f.writeBool(290, true);
+        else
+            f.writeString(c.codeAfter, WzString(u"other"));
+        // version 33 without 300 and 90: a missing group
+        f.rewind();
+        const WzSmartPtr<TestViewStyle> p = newStyle();
+        EXPECT_EQ(p->readDxfFields(&f), eMakeMeProxy);
+        if (c.classVersion != 0)
+        {
+            // Refused before anything is cleared.
+            EXPECT_EQ(p->data()->m_description, WzString(u"Detail"));
+            EXPECT_EQ(p->data()->m_flags, 77);
+        }
+    }
+    // DWG: a class version other than 0.
+    WzUInt8Array bytes;
+    KindDwgFiler w(WzDbFiler::CopyFiler, 32, m_pDb.get());
+    w.openWrite(bytes);
+    newStyle()->WzDbObject::writeDwgFields(&w);
+    w.writeInt16(1);
+    w.closeWrite();
+    KindDwgFiler r(WzDbFiler::CopyFiler, 32, m_pDb.get());
+    r.openRead(bytes);
+    EXPECT_EQ(newStyle()->readDwgFields(&r), eMakeMeProxy);
+}
+} // namespace subd_mesh_test
+
+namespace subd_mesh_test
+{
+// --- arc point of the two-line angular dimension ------------------------------------------
+
+TEST(AngularDimensionArcPoint, PlaneCoordinatesBecomeWorldCoordinates)
+{
+    WzDb2LineAngularDimensionImpl d;
+    d.m_arcPoint = WzGePoint3d(3, -4, 5);
+    d.arcPointToWorld();
+    EXPECT_TRUE(d.m_arcPoint.isEqualTo(WzGePoint3d(3, -4, 5)));  // normal (0, 0, 1): unchanged
+    d.m_normal = WzGeVector3d(0, 0, -1);
+    d.arcPointToWorld();
+    EXPECT_TRUE(d.m_arcPoint.isEqualTo(WzGePoint3d(-3, -4, -5)));
+    // A tilted normal: the height above the plane and the distance from the
+    // origin are kept.
+    d.m_normal = WzGeVector3d(2, -1, 2) / 3.0;
+    d.m_arcPoint = WzGePoint3d(1.5, 2.5, -0.75);
+    d.arcPointToWorld();
+    const WzGeVector3d w = d.m_arcPoint - WzGePoint3d(0, 0, 0);
+    EXPECT_NEAR(w.dotProduct(d.m_normal), -0.75, 1e-12);
+    EXPECT_NEAR(w.length(), std::sqrt(1.5 * 1.5 + 2.5 * 2.5 + 0.75 * 0.75), 1e-12);
+}
+} // namespace subd_mesh_test

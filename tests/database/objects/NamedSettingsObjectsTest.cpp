@@ -1,0 +1,639 @@
+// The small objects of the named-objects dictionary: the dictionary with a
+// default and the placeholder, dictionary variables, the field list, the VBA
+// project, and the raster and wipeout variables, each with its filing.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "database/DictionaryFixture.h"
+#include "database/CommonDataFixture.h"
+#include "database/ObjectModelFixture.h"
+#include "database/fileio/DxfLoadResolver.h"
+#include "database/fileio/WzDwgFileLoader.h"
+#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/header/WzSysVarErrors.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbDictionaryVar.h"
+#include "database/objects/WzDbDictionaryWithDefault.h"
+#include "database/objects/WzDbFieldList.h"
+#include "database/objects/WzDbRasterVariables.h"
+#include "database/objects/WzDbVbaProject.h"
+#include "database/objects/WzDbWipeoutVariables.h"
+#include "database/proxies/WzDbProxyEntity.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/values/WzResBuf.h"
+#include "runtime/objects/WzRxInit.h"
+#include "tests/support/WzTestSupport.h"
+
+namespace named_settings_objects_test
+{
+using common_data_test::KindDwgFiler;
+using wztest::thrownCode;
+
+const WzDbClass::Id kClasses[] = {WzDbClass::AcDbDictionary,         WzDbClass::AcDbDictionaryWithDefault,
+                                  WzDbClass::AcDbPlaceHolder,        WzDbClass::AcDbDictionaryVar,
+                                  WzDbClass::AcDbFieldList,          WzDbClass::AcDbVbaProject,
+                                  WzDbClass::AcDbRasterVariables,    WzDbClass::AcDbWipeoutVariables};
+
+class CodeServices : public WzDbHostAppServices
+{
+public:
+    using WzDbHostAppServices::warning;
+    void warning(const void*, WzResult code, WzDbStub*) override { m_codes.push_back(code); }
+    WzDbHostAppProgressMeter* newProgressMeter() override { return nullptr; }
+    std::vector<int> m_codes;
+};
+
+// A controller that queues resolvers as a DXF loader does.
+class TestController : public WzDbFilerController
+{
+public:
+    DxfLoadResolverChain* dxfResolverChain() override { return m_bQueue ? &m_chain : nullptr; }
+    bool m_bQueue = true;
+    DxfLoadResolverChain m_chain;
+};
+
+// A paged loader whose only section is the VBA project's (none when empty).
+class VbaSectionLoader : public WzDwgFileLoader
+{
+public:
+    WzStreamBuf* pagedSection(const WzString& name) override
+    {
+        if (m_section.empty() || name != WzString(u"AcDb:VBAProject")) return nullptr;
+        m_pStream = newMemoryStream();
+        m_pStream->writeBytes(m_section.data(), std::uint32_t(m_section.size()));
+        // Left anywhere: the loader seeks itself.
+        m_pStream->seek(3, 0);
+        return m_pStream.get();
+    }
+    std::vector<std::uint8_t> m_section;
+    WzMemoryStreamPtr m_pStream;
+};
+
+class NamedSettingsObjectsTest : public dictionary_fixture::RegisteredClassesTest<kClasses>
+{
+protected:
+    void SetUp() override
+    {
+        ObjectModelTest::SetUp();
+        m_pDb->setAppServices(&m_services);
+        const WzDbDictionaryPtr pNamed = WzDbDictionary::createObject();
+        m_pDb->impl()->m_namedObjectsDictId = m_pDb->addObject(pNamed.get());
+    }
+    void TearDown() override { m_pDb = nullptr; }
+
+    template <class T>
+    WzSmartPtr<T> added()
+    {
+        WzSmartPtr<T> p = T::createObject();
+        m_pDb->addObject(p.get());
+        return p;
+    }
+    WzDbDictionaryPtr namedObjects(int mode = WzDb::kForRead)
+    {
+        return checkedCast<WzDbDictionary>(m_pDb->namedObjectsDictionaryId().openOrThrow(mode).get());
+    }
+
+    WzStaticRxObject<CodeServices> m_services;
+};
+
+// --- dictionary with default, placeholder -------------------------------------------------
+
+TEST_F(NamedSettingsObjectsTest, DictionaryWithDefaultKeepsTheLast340AfterItsMarker)
+{
+    const WzDbDictionaryWithDefaultPtr pNew = WzDbDictionaryWithDefault::createObject();
+    EXPECT_TRUE(pNew->defaultId().isNull());
+    EXPECT_TRUE(WzDbObjectImpl::getImpl(pNew.get())->isSet(WzDbObjectImpl::kSaveVersion));
+    const WzDbObjectId first = addClosed(), second = addClosed(), kept = addClosed();
+    struct Case
+    {
+        const char* what;
+        bool marker;
+        std::vector<WzDbObjectId> defaults;
+        WzDbObjectId expected;
+    };
+    const Case cases[] = {
+        {"two 340s", true, {first, second}, second},
+        {"no marker", false, {first}, kept},
+        {"marker, no 340", true, {}, kept},
+    };
+    for (const Case& c : cases)
+    {
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbDictionary")));
+        if (c.marker) f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbDictionaryWithDefault")));
+        for (const WzDbObjectId& id : c.defaults)
+        {
+            WzResBufPtr p = WzResBuf::newBuffer(340);
+            p->setObjectId(id);
+            f.append(p);
+        }
+        const WzDbDictionaryWithDefaultPtr p = added<WzDbDictionaryWithDefault>();
+        p->setDefaultId(kept);
+        ASSERT_EQ(p->readDxfFields(&f), eOk) << c.what;
+        EXPECT_EQ(p->defaultId(), c.expected) << c.what;
+    }
+    // DWG: the dictionary's data, then the default.
+    const WzDbDictionaryWithDefaultPtr pSource = added<WzDbDictionaryWithDefault>();
+    pSource->setDefaultId(second);
+    WzUInt8Array bytes;
+    KindDwgFiler w(WzDbFiler::CopyFiler, 23, m_pDb.get());
+    w.openWrite(bytes);
+    pSource->writeDwgFields(&w);
+    w.closeWrite();
+    const WzDbDictionaryWithDefaultPtr pRead = added<WzDbDictionaryWithDefault>();
+    KindDwgFiler r(WzDbFiler::CopyFiler, 23, m_pDb.get());
+    r.openRead(bytes);
+    ASSERT_EQ(pRead->readDwgFields(&r), eOk);
+    EXPECT_EQ(pRead->defaultId(), second);
+}
+
+TEST_F(NamedSettingsObjectsTest, PlaceholderMarkerOnlyUpToVersion21)
+{
+    for (int version : {21, 23})
+    {
+        const WzDbPlaceHolderPtr p = added<WzDbPlaceHolder>();
+        WzDxfGroupFiler f;
+        f.setFileVersion(version);
+        f.setDatabase(m_pDb.get());
+        p->writeDxfFields(&f);
+        bool marker = false;
+        for (const WzResBufPtr& g : f.groups())
+            marker = marker || (g->typeCode() == 100 && g->stringValue() == WzString(u"AcDbPlaceHolder"));
+        EXPECT_EQ(marker, version == 21);
+        f.append(WzResBuf::newStringBuffer(0, WzString(u"ENDOBJ")));
+        f.rewind();
+        const WzDbPlaceHolderPtr pRead = added<WzDbPlaceHolder>();
+        ASSERT_EQ(pRead->readDxfFields(&f), eOk) << version;
+        // Everything up to the next object is read.
+        EXPECT_EQ(f.nextGroupCode(), 0) << version;
+    }
+}
+
+// --- dictionary variables ---------------------------------------------------------------------
+
+TEST_F(NamedSettingsObjectsTest, DictionaryVariableTextForms)
+{
+    const WzDbDictionaryVarPtr p = WzDbDictionaryVar::createInstance();
+    int n = 0;
+    bool b = true;
+    double d = 0, x = 0, y = 0;
+    EXPECT_FALSE(p->valueAsInt(n));
+    EXPECT_FALSE(p->valueAsBool(b));
+    EXPECT_FALSE(b);
+    EXPECT_FALSE(p->valueAsDouble(d));
+    p->setValue(true);
+    EXPECT_EQ(p->value(), WzString(u"1"));
+    p->setValue(-7);
+    EXPECT_EQ(p->value(), WzString(u"-7"));
+    p->setValue(2.5);
+    EXPECT_EQ(p->value(), WzString(u"2.500000"));
+    p->setValue(1.0, 2.0);
+    EXPECT_EQ(p->value(), WzString(u"1.000000;2.000000"));
+    ASSERT_TRUE(p->valueAsPoint2d(x, y));
+    EXPECT_EQ(x, 1.0);
+    EXPECT_EQ(y, 2.0);
+
+    struct Reading
+    {
+        const char16_t* text;
+        bool intOk;
+        int intValue;
+        bool doubleOk;
+        double doubleValue;
+        bool pointOk;
+    };
+    const Reading readings[] = {
+        {u"12abc", true, 12, true, 12.0, false},
+        {u"0", true, 0, true, 0.0, false},
+        {u"  -3.75;-1e3", true, -3, true, -3.75, true},
+        {u"abc", true, 0, true, 0.0, false},
+        {u"99999999999", true, std::numeric_limits<int>::max(), true, 99999999999.0, false},
+        {u"-99999999999", true, std::numeric_limits<int>::min(), true, -99999999999.0, false},
+        {u"1e999", true, 1, false, 0.0, false},
+        {u"nan", true, 0, true, 0.0, false},
+        {u"5;", true, 5, true, 5.0, false},
+    };
+    for (const Reading& r : readings)
+    {
+        p->setValue(WzString(r.text));
+        n = -1;
+        EXPECT_EQ(p->valueAsInt(n), r.intOk) << wztest::narrow(WzString(r.text));
+        EXPECT_EQ(n, r.intValue) << wztest::narrow(WzString(r.text));
+        d = -1;
+        EXPECT_EQ(p->valueAsDouble(d), r.doubleOk) << wztest::narrow(WzString(r.text));
+        if (r.doubleOk) { EXPECT_EQ(d, r.doubleValue) << wztest::narrow(WzString(r.text)); }
+        EXPECT_EQ(p->valueAsPoint2d(x, y), r.pointOk) << wztest::narrow(WzString(r.text));
+    }
+    p->setValue(WzString(u"0"));
+    EXPECT_TRUE(p->valueAsBool(b));
+    EXPECT_FALSE(b);
+}
+
+TEST_F(NamedSettingsObjectsTest, DictionaryVariableRefusesValuesTheTextCannotCarry)
+{
+    const WzDbDictionaryVarPtr pVar = openDictionaryVariable(m_pDb.get(), WzString(u"LAYEREVAL"), WzDb::kForWrite);
+    ASSERT_TRUE(pVar);
+    pVar->setValue(3);
+    for (double bad : {1e100, -1e100, std::numeric_limits<double>::infinity(), std::nan("")})
+    {
+        try
+        {
+            pVar->setValue(bad);
+            ADD_FAILURE() << bad;
+        }
+        catch (const WzError& e)
+        {
+            EXPECT_EQ(e.code(), eInvalidInput) << bad;
+            EXPECT_NE(wztest::narrow(e.description()).find("LAYEREVAL"), std::string::npos) << bad;
+        }
+        EXPECT_EQ(thrownCode([&] { pVar->setValue(1.0, bad); }), eInvalidInput);
+        EXPECT_EQ(pVar->value(), WzString(u"3"));
+    }
+    pVar->setValue(9.99e99);
+    const WzDbDictionaryVarPtr pLoose = WzDbDictionaryVar::createInstance();
+    EXPECT_EQ(thrownCode([&] { pLoose->setValue(2e100); }), eInvalidInput);
+}
+
+TEST_F(NamedSettingsObjectsTest, DictionaryVariableFiling)
+{
+    const WzDbDictionaryVarPtr pSource = added<WzDbDictionaryVar>();
+    pSource->setSchema(200);
+    pSource->setValue(WzString(u"Standard"));
+    WzDxfGroupFiler f;
+    f.setDatabase(m_pDb.get());
+    pSource->writeDxfFields(&f);
+    const WzArray<int> codes = f.codes();
+    ASSERT_GE(codes.length(), 3u);
+    EXPECT_EQ(std::vector<int>(codes.end() - 3, codes.end()), (std::vector<int>{100, 280, 1}));
+    f.rewind();
+    const WzDbDictionaryVarPtr pRead = added<WzDbDictionaryVar>();
+    ASSERT_EQ(pRead->readDxfFields(&f), eOk);
+    EXPECT_EQ(pRead->value(), WzString(u"Standard"));
+    EXPECT_EQ(pRead->schema(), 200);
+    // Another marker keeps the defaults.
+    WzDxfGroupFiler g;
+    g.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbDictionaryVar")));
+    g.append(WzResBuf::newStringBuffer(1, WzString(u"x")));
+    const WzDbDictionaryVarPtr pOther = added<WzDbDictionaryVar>();
+    ASSERT_EQ(pOther->readDxfFields(&g), eOk);
+    EXPECT_TRUE(pOther->value().isEmpty());
+
+    WzUInt8Array bytes;
+    KindDwgFiler w(WzDbFiler::CopyFiler, 27, m_pDb.get());
+    w.openWrite(bytes);
+    pSource->writeDwgFields(&w);
+    w.closeWrite();
+    KindDwgFiler r(WzDbFiler::CopyFiler, 27, m_pDb.get());
+    r.openRead(bytes);
+    const WzDbDictionaryVarPtr pDwg = added<WzDbDictionaryVar>();
+    ASSERT_EQ(pDwg->readDwgFields(&r), eOk);
+    EXPECT_EQ(pDwg->value(), WzString(u"Standard"));
+    EXPECT_EQ(pDwg->schema(), 200);
+}
+
+// --- field list ---------------------------------------------------------------------------------
+
+TEST_F(NamedSettingsObjectsTest, FieldListKeepsEachIdOnce)
+{
+    const WzDbFieldListPtr p = added<WzDbFieldList>();
+    const WzDbObjectId a = addClosed(), b = addClosed(), c = addClosed();
+    p->addId(a);
+    p->addId(b);
+    p->addId(a);
+    EXPECT_EQ(p->count(), 2u);
+    EXPECT_EQ(p->idAt(1), b);
+    EXPECT_EQ(thrownCode([&] { p->idAt(2); }), eInvalidIndex);
+    EXPECT_EQ(p->removeField(c), eOk);
+    EXPECT_EQ(p->count(), 2u);
+    EXPECT_EQ(p->removeField(a), eOk);
+    EXPECT_EQ(p->idAt(0), b);
+}
+
+TEST_F(NamedSettingsObjectsTest, FieldListDwgDropsNullIdsAndRefusesLongCounts)
+{
+    const WzDbObjectId a = addClosed(), b = addClosed();
+    WzUInt8Array bytes;
+    KindDwgFiler w(WzDbFiler::CopyFiler, 25, m_pDb.get());
+    w.openWrite(bytes);
+    WzDbFieldList::createObject()->WzDbObject::writeDwgFields(&w);
+    w.writeInt32(3);
+    w.writeBool(true);
+    w.writeSoftPointerId(a);
+    w.writeSoftPointerId(WzDbObjectId());
+    w.writeSoftPointerId(b);
+    w.closeWrite();
+    KindDwgFiler r(WzDbFiler::CopyFiler, 25, m_pDb.get());
+    r.openRead(bytes);
+    const WzDbFieldListPtr p = added<WzDbFieldList>();
+    ASSERT_EQ(p->readDwgFields(&r), eOk);
+    ASSERT_EQ(p->count(), 2u);
+    EXPECT_EQ(p->idAt(0), a);
+    EXPECT_EQ(p->idAt(1), b);
+    EXPECT_TRUE(static_cast<WzDbFieldListImpl*>(WzDbObjectImpl::getImpl(p.get()))->m_bFlag);
+
+    // A count far beyond the data: 83, nothing sized from it.
+    WzUInt8Array forged;
+    KindDwgFiler w2(WzDbFiler::CopyFiler, 25, m_pDb.get());
+    w2.openWrite(forged);
+    WzDbFieldList::createObject()->WzDbObject::writeDwgFields(&w2);
+    w2.writeInt32(-1);
+    w2.writeBool(false);
+    w2.closeWrite();
+    KindDwgFiler r2(WzDbFiler::CopyFiler, 25, m_pDb.get());
+    r2.openRead(forged);
+    EXPECT_EQ(thrownCode([&] { added<WzDbFieldList>()->readDwgFields(&r2); }), eObjectImproperlyRead);
+}
+
+TEST_F(NamedSettingsObjectsTest, FieldListDxfHandlesResolveAfterTheFileIsRead)
+{
+    const WzDbObjectId early = addClosed();
+    WzDxfGroupFiler f;
+    f.setDatabase(m_pDb.get());
+    WzStaticRxObject<TestController> controller;
+    controller.setDatabase(m_pDb.get());
+    f.setController(&controller);
+    f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbIdSet")));
+    f.append(WzResBuf::newInt32Buffer(90, 3));
+    const std::uint64_t laterHandle = 0x5000;
+    for (std::uint64_t h : {early.handleRef().value(), laterHandle, std::uint64_t(0xFFFFF)})
+    {
+        WzResBufPtr p = WzResBuf::newBuffer(330);
+        p->setHandleValue(h);
+        f.append(p);
+    }
+    f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbFieldList")));
+    WzDbObjectId listId;
+    {
+        const WzDbFieldListPtr p = added<WzDbFieldList>();
+        listId = p->objectId();
+        ASSERT_EQ(p->readDxfFields(&f), eOk);
+        EXPECT_EQ(p->count(), 0u);  // nothing until the resolvers run
+        EXPECT_TRUE(f.atEndOfFile());
+    }
+    // The object of the second handle comes later in the file.
+    WzDbHandle later(laterHandle);
+    TestObjectPtr pLater(new TestObject(), kWzAttach);
+    const WzDbObjectId laterId = m_pDb->addObject(pLater.get(), WzDbObjectId(), &later);
+    pLater = nullptr;
+    EXPECT_EQ(controller.m_chain.runAll(), 0);
+    const WzDbFieldListPtr pRead = checkedCast<WzDbFieldList>(listId.openOrThrow(WzDb::kForRead).get());
+    ASSERT_EQ(pRead->count(), 2u);
+    EXPECT_EQ(pRead->idAt(0), early);
+    EXPECT_EQ(pRead->idAt(1), laterId);
+}
+
+TEST_F(NamedSettingsObjectsTest, FieldListErasedBeforeItsResolverRunsIsSkipped)
+{
+    const WzDbObjectId target = addClosed();
+    WzDxfGroupFiler f;
+    f.setDatabase(m_pDb.get());
+    WzStaticRxObject<TestController> controller;
+    f.setController(&controller);
+    f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbIdSet")));
+    WzResBufPtr pRef = WzResBuf::newBuffer(330);
+    pRef->setHandleValue(target.handleRef().value());
+    f.append(pRef);
+    WzDbObjectId listId;
+    {
+        const WzDbFieldListPtr p = added<WzDbFieldList>();
+        listId = p->objectId();
+        ASSERT_EQ(p->readDxfFields(&f), eOk);
+        ASSERT_EQ(p->erase(true), eOk);
+    }
+    EXPECT_EQ(controller.m_chain.runAll(), 0);
+    // Without a loader the handles resolve at once.
+    f.setController(nullptr);
+    f.rewind();
+    const WzDbFieldListPtr pNow = added<WzDbFieldList>();
+    ASSERT_EQ(pNow->readDxfFields(&f), eOk);
+    ASSERT_EQ(pNow->count(), 1u);
+    EXPECT_EQ(pNow->idAt(0), target);
+}
+
+TEST_F(NamedSettingsObjectsTest, FieldListSaveConversion)
+{
+    struct Case
+    {
+        int version;
+        bool roundTrip;
+        bool removed;
+        bool proxy;
+    };
+    const Case cases[] = {{16, true, true, false},  {21, false, true, false}, {23, false, true, false},
+                          {21, true, false, true},  {23, true, false, false}, {24, false, false, false}};
+    for (const Case& c : cases)
+    {
+        m_services.setSAVEROUNDTRIP(c.roundTrip);
+        const WzDbFieldListPtr p = WzDbFieldList::createObject();
+        namedObjects(WzDb::kForWrite)->setAt(WzString(u"ACAD_FIELDLIST"), p.get());
+        wzDbRegisterClass(WzDbClass::AcDbProxyObject);
+        const WzDbProxyObjectPtr pProxy =
+            static_cast<WzDbFieldListImpl*>(WzDbObjectImpl::getImpl(p.get()))->convertForSave(p.get(), 1, c.version);
+        wzDbUnregisterClass(WzDbClass::AcDbProxyObject);
+        EXPECT_EQ(namedObjects()->has(WzString(u"ACAD_FIELDLIST")), !c.removed) << c.version << c.roundTrip;
+        EXPECT_EQ(bool(pProxy), c.proxy) << c.version << c.roundTrip;
+        if (!c.removed) namedObjects(WzDb::kForWrite)->removeByKey(WzString(u"ACAD_FIELDLIST"));
+    }
+    m_services.setSAVEROUNDTRIP(true);
+}
+
+// --- VBA project -----------------------------------------------------------------------------------
+
+TEST_F(NamedSettingsObjectsTest, VbaProjectBytesByFilerVersionAndSection)
+{
+    std::vector<std::uint8_t> project;
+    for (int i = 0; i < 300; ++i) project.push_back(std::uint8_t(i * 7));
+    const WzDbVbaProjectPtr pSource = added<WzDbVbaProject>();
+    auto& data = static_cast<WzDbVbaProjectImpl*>(WzDbObjectImpl::getImpl(pSource.get()))->m_data;
+    for (std::uint8_t b : project) data.append(b);
+
+    // In the object's data for memory filers and older files.
+    for (auto [kind, version] : {std::pair{WzDbFiler::CopyFiler, 27}, std::pair{WzDbFiler::FileFiler, 23}})
+    {
+        WzUInt8Array bytes;
+        KindDwgFiler w(kind, version, m_pDb.get());
+        w.openWrite(bytes);
+        pSource->writeDwgFields(&w);
+        w.closeWrite();
+        KindDwgFiler r(kind, version, m_pDb.get());
+        r.openRead(bytes);
+        const WzDbVbaProjectPtr pRead = added<WzDbVbaProject>();
+        ASSERT_EQ(pRead->readDwgFields(&r), eOk);
+        EXPECT_EQ(std::vector<std::uint8_t>(pRead->data().begin(), pRead->data().end()), project) << version;
+    }
+    // From version code 24 a file keeps only the length; the bytes come from
+    // the section, which must hold them after its 16 bytes.
+    struct Case
+    {
+        std::size_t sectionBytes;
+        bool loaded;
+    };
+    // The paged loader's own section lookup answers; no section at all is
+    // the case of 0 bytes.
+    for (const Case& c : {Case{316, true}, Case{400, true}, Case{315, false}, Case{10, false}, Case{0, false}})
+    {
+        WzUInt8Array bytes;
+        KindDwgFiler w(WzDbFiler::FileFiler, 27, m_pDb.get());
+        w.openWrite(bytes);
+        pSource->writeDwgFields(&w);
+        w.closeWrite();
+        WzStaticRxObject<VbaSectionLoader> controller;
+        controller.setDatabase(m_pDb.get());
+        for (std::size_t i = 0; i < c.sectionBytes; ++i)
+            controller.m_section.push_back(i < 16 ? 0xEE : i - 16 < project.size() ? project[i - 16] : 0);
+        KindDwgFiler r(WzDbFiler::FileFiler, 27, m_pDb.get());
+        r.m_pController = &controller;
+        r.openRead(bytes);
+        m_services.m_codes.clear();
+        const WzDbVbaProjectPtr pRead = added<WzDbVbaProject>();
+        ASSERT_EQ(pRead->readDwgFields(&r), eOk) << c.sectionBytes;
+        EXPECT_EQ(std::vector<std::uint8_t>(pRead->data().begin(), pRead->data().end()),
+                  c.loaded ? project : std::vector<std::uint8_t>())
+            << c.sectionBytes;
+        EXPECT_EQ(m_services.m_codes.size(), c.loaded ? 0u : 1u) << c.sectionBytes;
+    }
+}
+
+TEST_F(NamedSettingsObjectsTest, VbaProjectDxfNothingBefore22AndBytesBackAt23)
+{
+    const WzDbVbaProjectPtr pSource = added<WzDbVbaProject>();
+    auto& data = static_cast<WzDbVbaProjectImpl*>(WzDbObjectImpl::getImpl(pSource.get()))->m_data;
+    for (int i = 0; i < 500; ++i) data.append(std::uint8_t(i));
+    WzDxfGroupFiler old;
+    old.setFileVersion(21);
+    pSource->writeDxf(&old);
+    EXPECT_EQ(old.groups().length(), 0u);
+    WzDxfGroupFiler f;
+    f.setFileVersion(23);
+    f.setDatabase(m_pDb.get());
+    pSource->writeDxfFields(&f);
+    f.rewind();
+    const WzDbVbaProjectPtr pRead = added<WzDbVbaProject>();
+    ASSERT_EQ(pRead->readDxfFields(&f), eOk);
+    EXPECT_TRUE(pRead->data() == data);
+}
+
+// --- raster and wipeout variables --------------------------------------------------------------------
+
+TEST_F(NamedSettingsObjectsTest, RasterVariablesAreMadeOnFirstOpenWithUnitsFromInsunits)
+{
+    EXPECT_FALSE(WzDbRasterVariables::openRasterVariables(nullptr, WzDb::kForRead));
+    const int expected[] = {0, 5, 6, 8, 1, 2, 3, 4, 9, 10, 7, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 0, 0};
+    for (int ins = 0; ins <= 22; ++ins) EXPECT_EQ(WzDbRasterVariables::imageUnitsOfInsUnits(ins), expected[ins]) << ins;
+    EXPECT_EQ(WzDbRasterVariables::imageUnitsOfInsUnits(-1), 0);
+
+    m_pDb->impl()->m_INSUNITS = 1;
+    WzDbObjectId id;
+    {
+        const WzDbRasterVariablesPtr p = WzDbRasterVariables::openRasterVariables(m_pDb.get(), WzDb::kForRead);
+        ASSERT_TRUE(p);
+        EXPECT_FALSE(p->isWriteEnabled());
+        EXPECT_EQ(p->imageUnits(), 5);
+        EXPECT_EQ(p->imageFrame(), 1);
+        EXPECT_EQ(p->imageQuality(), 1);
+        id = p->objectId();
+    }
+    m_pDb->impl()->m_INSUNITS = 0;
+    {
+        const WzDbRasterVariablesPtr p = WzDbRasterVariables::openRasterVariables(m_pDb.get(), WzDb::kForWrite);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->objectId(), id);
+        EXPECT_EQ(p->imageUnits(), 5);
+        EXPECT_EQ(thrownCode([&] { p->setImageFrame(-1); }), eInvalidInput);
+        p->setImageFrame(0);
+        p->setImageUnits(99);  // kept as given
+        EXPECT_EQ(p->imageUnits(), 99);
+    }
+    // An entry of another class is the wrong class for the raster variables,
+    // null for the wipeout variables.
+    const WzDbDictionaryPtr pNamed = namedObjects(WzDb::kForWrite);
+    TestObjectPtr pOther(new TestObject(), kWzAttach);
+    pNamed->setAt(WzString(u"ACAD_IMAGE_VARS"), pOther.get());
+    TestObjectPtr pOther2(new TestObject(), kWzAttach);
+    pNamed->setAt(WzString(u"ACAD_WIPEOUT_VARS"), pOther2.get());
+    pNamed->downgradeOpen();
+    pOther = nullptr;
+    pOther2 = nullptr;
+    EXPECT_EQ(thrownCode([&] { WzDbRasterVariables::openRasterVariables(m_pDb.get(), WzDb::kForRead); }),
+              eNotThatKindOfClass);
+    EXPECT_FALSE(WzDbWipeoutVariables::openWipeoutVariables(m_pDb.get(), WzDb::kForWrite));
+}
+
+TEST_F(NamedSettingsObjectsTest, WipeoutVariablesAreMadeForWriteOnly)
+{
+    EXPECT_FALSE(WzDbWipeoutVariables::openWipeoutVariables(m_pDb.get(), WzDb::kForRead));
+    EXPECT_FALSE(namedObjects()->has(WzString(u"ACAD_WIPEOUT_VARS")));
+    {
+        const WzDbWipeoutVariablesPtr p = WzDbWipeoutVariables::openWipeoutVariables(m_pDb.get(), WzDb::kForWrite);
+        ASSERT_TRUE(p);
+        EXPECT_TRUE(p->displayFrame());
+        m_pDb->impl()->m_WIPEOUTFRAME = 2;
+        p->setDisplayFrame(false, false);
+        EXPECT_EQ(m_pDb->getWIPEOUTFRAME(), 2);
+        p->setDisplayFrame(true, true);
+        EXPECT_EQ(m_pDb->getWIPEOUTFRAME(), 1);
+        static_cast<WzDbWipeoutVariablesImpl*>(WzDbObjectImpl::getImpl(p.get()))->m_displayFrame = 2;
+        EXPECT_FALSE(p->displayFrame());
+    }
+    const WzDbWipeoutVariablesPtr p = WzDbWipeoutVariables::openWipeoutVariables(m_pDb.get(), WzDb::kForRead);
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(p->displayFrame());
+}
+
+TEST_F(NamedSettingsObjectsTest, RasterAndWipeoutVariablesFiling)
+{
+    const WzDbRasterVariablesPtr pRaster = added<WzDbRasterVariables>();
+    static_cast<WzDbRasterVariablesImpl*>(WzDbObjectImpl::getImpl(pRaster.get()))->m_classVersion = 7;
+    pRaster->setImageFrame(2);
+    pRaster->setImageQuality(0);
+    pRaster->setImageUnits(25);
+    const WzDbWipeoutVariablesPtr pWipe = added<WzDbWipeoutVariables>();
+    pWipe->setDisplayFrame(false, false);
+    for (int version : {21, 23, 27})
+    {
+        WzUInt8Array bytes;
+        KindDwgFiler w(WzDbFiler::FileFiler, version, m_pDb.get());
+        w.openWrite(bytes);
+        pRaster->writeDwgFields(&w);
+        pWipe->writeDwgFields(&w);
+        w.closeWrite();
+        KindDwgFiler r(WzDbFiler::FileFiler, version, m_pDb.get());
+        r.openRead(bytes);
+        const WzDbRasterVariablesPtr pR = added<WzDbRasterVariables>();
+        const WzDbWipeoutVariablesPtr pW = added<WzDbWipeoutVariables>();
+        ASSERT_EQ(pR->readDwgFields(&r), eOk);
+        ASSERT_EQ(pW->readDwgFields(&r), eOk);
+        EXPECT_EQ(static_cast<WzDbRasterVariablesImpl*>(WzDbObjectImpl::getImpl(pR.get()))->m_classVersion, 7);
+        EXPECT_EQ(pR->imageFrame(), 2);
+        EXPECT_EQ(pR->imageQuality(), 0);
+        EXPECT_EQ(pR->imageUnits(), 25);
+        EXPECT_FALSE(pW->displayFrame());
+
+        WzDxfGroupFiler f;
+        f.setFileVersion(version);
+        f.setDatabase(m_pDb.get());
+        pRaster->writeDxfFields(&f);
+        f.append(WzResBuf::newStringBuffer(0, WzString(u"ENDOBJ")));
+        pWipe->writeDxfFields(&f);
+        f.rewind();
+        const WzDbRasterVariablesPtr pRd = added<WzDbRasterVariables>();
+        ASSERT_EQ(pRd->readDxfFields(&f), eOk);
+        EXPECT_EQ(f.nextGroupCode(), 0);
+        const WzDbWipeoutVariablesPtr pWd = added<WzDbWipeoutVariables>();
+        pWd->setDisplayFrame(true, false);
+        ASSERT_EQ(pWd->readDxfFields(&f), eOk);
+        EXPECT_EQ(pRd->imageUnits(), 25);
+        EXPECT_EQ(pRd->imageFrame(), 2);
+        EXPECT_FALSE(pWd->displayFrame());
+    }
+}
+} // namespace named_settings_objects_test

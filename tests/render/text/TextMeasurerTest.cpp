@@ -1,0 +1,296 @@
+// Single-line text measured through the engine as the component starts it:
+// the root module registers the measurer, strings measure with the size of
+// their glyphs, and the justified texts of real drawings, aligned anew from
+// their alignment points, land where their DXF twins put them (the twins'
+// fonts are absent: the built-in font stands in, so within a fraction of the
+// text's extent).
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "database/text/WzDbText.h"
+#include "database/text/WzDbTextMeasure.h"
+#include "graphics/gi/WzGiTextStyle.h"
+#include "render/text/WzFont.h"
+#include "render/text/WzFontTable.h"
+#include "render/text/WzTextExtentsMeasurer.h"
+#include "runtime/text/WzCharMapper.h"
+#include "tests/database/DwgObjectMap.h"
+#include "tests/render/RenderFixture.h"
+#include "tests/render/dbcontext/DbContextFixture.h"
+
+namespace text_measurer_test
+{
+struct TwinText
+{
+    std::uint64_t handle = 0;
+    std::string kind, text;
+    int h = 0, v = 0;
+    double px = 0, py = 0, ax = 0, ay = 0, height = 0, rotation = 0, widthFactor = 1;
+};
+
+// The justified TEXT, ATTRIB and ATTDEF records of a DXF twin.
+std::vector<TwinText> justifiedTwins(const std::string& path)
+{
+    const auto pairs = wztest::readDxfPairs(path);
+    std::vector<TwinText> out;
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+    {
+        if (pairs[i].first != 0) continue;
+        const std::string& kind = pairs[i].second;
+        if (kind != "TEXT" && kind != "ATTRIB" && kind != "ATTDEF") continue;
+        TwinText t;
+        t.kind = kind;
+        bool attributePart = false;
+        for (std::size_t j = i + 1; j < pairs.size() && pairs[j].first != 0; ++j)
+        {
+            const auto& [code, value] = pairs[j];
+            if (code == 100 && (value == "AcDbAttribute" || value == "AcDbAttributeDefinition")) attributePart = true;
+            if (code == 1001) break;
+            if (code == 5 && !t.handle) t.handle = std::stoull(value, nullptr, 16);
+            if (code == 74 && attributePart) t.v = std::stoi(value);
+            if (attributePart) continue;
+            if (code == 1) t.text = value;
+            if (code == 10) t.px = std::stod(value);
+            if (code == 20) t.py = std::stod(value);
+            if (code == 11) t.ax = std::stod(value);
+            if (code == 21) t.ay = std::stod(value);
+            if (code == 40) t.height = std::stod(value);
+            if (code == 41) t.widthFactor = std::stod(value);
+            if (code == 50) t.rotation = std::stod(value) * 3.14159265358979323846 / 180.0;
+            if (code == 72) t.h = std::stoi(value);
+            if (code == 73 && kind == "TEXT") t.v = std::stoi(value);
+        }
+        if (t.h != 0 || t.v != 0) out.push_back(t);
+    }
+    return out;
+}
+
+class TextMeasurerTest : public DbContextEngineTest
+{
+};
+
+TEST_F(TextMeasurerTest, TheRootModuleRegistersAMeasurerThatSizesStrings)
+{
+    const WzDbDatabasePtr db = newDatabase();
+    ASSERT_TRUE(db);
+    const WzDbTextMeasurer& measurer = textMeasurer();
+    WzGiTextStyle style;
+    style.setTextSize(2.5);
+    style.loadFonts(db.get());
+    WzGePoint3d lo, hi, endA, endAB, endB;
+    measurer.extents(db.get(), style, WzString(u"A"), lo, hi, &endA);
+    measurer.extents(db.get(), style, WzString(u"B"), lo, hi, &endB);
+    measurer.extents(db.get(), style, WzString(u"AB"), lo, hi, &endAB);
+    // Advances add up; a capital reaches the text size above the baseline.
+    EXPECT_GT(endA.x, 0.5);
+    EXPECT_NEAR(endAB.x, endA.x + endB.x, 1e-9);
+    EXPECT_NEAR(hi.y, 2.5, 0.1);
+    EXPECT_GT(hi.x - lo.x, endA.x);
+    EXPECT_LE(hi.x, endAB.x + 1e-9);
+    // The x scale stretches the box and the advance alone.
+    WzGiTextStyle wide = style;
+    wide.setXScale(2.0);
+    WzGePoint3d wlo, whi, wend;
+    measurer.extents(db.get(), wide, WzString(u"AB"), wlo, whi, &wend);
+    EXPECT_NEAR(wend.x, 2.0 * endAB.x, 1e-9);
+    EXPECT_NEAR(whi.x - wlo.x, 2.0 * (hi.x - lo.x), 1e-9);
+    EXPECT_NEAR(whi.y, hi.y, 1e-9);
+    // The descent ratio is the loaded font's own.
+    const WzFontPtr pFont = tryCast<WzFont>(style.loadedFont().get());
+    ASSERT_TRUE(pFont);
+    ASSERT_GT(pFont->heightAbove(), 0.0);
+    EXPECT_DOUBLE_EQ(measurer.descentRatio(style, false), std::fabs(pFont->depthBelow()) / pFont->heightAbove());
+    EXPECT_EQ(measurer.descentRatio(style, true), 0.0);  // no big font
+
+    // Once the engine stops, strings measure empty again.
+    engineUninitialize();
+    textMeasurer().extents(nullptr, style, WzString(u"AB"), lo, hi, &endAB);
+    EXPECT_EQ(hi.x, 0.0);
+    EXPECT_EQ(endAB.x, 0.0);
+    engineInitialize(&m_system);
+    EXPECT_EQ(&textMeasurer(), &measurer);
+}
+
+TEST_F(TextMeasurerTest, ShapeFontsTellTheirGlyphsThroughTheirCodesAndCodePages)
+{
+    const WzDbTextMeasurer& measurer = textMeasurer();
+    WzGiTextStyle none;
+    none.setLoadedFont(WzRxObjectPtr());
+    EXPECT_EQ(measurer.hasGlyph(nullptr, none, u'A'), -1);
+    EXPECT_EQ(measurer.fontKind(none), 0u);
+
+    // A shape font of the later kind holds 'A', the code page's 'é' (0xE9)
+    // and its own diameter code.
+    const char16_t diameter = diameterSymbolCode(makeFakeFont(kFontShapes11, {}).get());
+    std::uint16_t fang = 0;  // U+623F in the big font's code page
+    ASSERT_EQ(WzCharMapper::unicodeToCodePage(0x623F, kCodePageAnsi936, fang), eOk);
+    const WzFontPtr pShapes = makeFakeFont(kFontShapes11, {u'A', char16_t(0xE9), diameter});
+    const WzFontPtr pNamedBig = makeFakeFont(kFontBig, {char16_t(fang)}, WzString(u"fonts/gbcbig.shx"));
+    const WzFontPtr pOtherBig = makeFakeFont(kFontBig, {char16_t(fang)}, WzString(u"mine.shx"));
+    const WzFontPtr pUnicode = makeFakeFont(kFontUnifont, {char16_t(0x623F)});
+    struct Case
+    {
+        const char* name;
+        WzFontPtr pFont, pBig;
+        std::int32_t codePage;
+        char16_t c;
+        int holds;
+    } cases[] = {
+        {"plain letter", pShapes, nullptr, kCodePageAnsi1252, u'A', 1},
+        {"through the code page", pShapes, nullptr, kCodePageAnsi1252, char16_t(0xE9), 1},
+        {"lacking, no big font", pShapes, nullptr, kCodePageAnsi1252, char16_t(0x160), 0},
+        {"own diameter code", pShapes, nullptr, kCodePageAnsi1252, char16_t(0x2205), 1},
+        {"big font of a named code page", pShapes, pNamedBig, kCodePageAnsi1252, char16_t(0x623F), 1},
+        {"unnamed big font, single-byte style", pShapes, pOtherBig, kCodePageAnsi1252, char16_t(0x623F), 0},
+        {"unnamed big font, double-byte style", pShapes, pOtherBig, kCodePageAnsi936, char16_t(0x623F), 1},
+        {"Unicode shape font asked directly", pUnicode, nullptr, kCodePageAnsi1252, char16_t(0x623F), 1},
+        {"Unicode shape font lacking", pUnicode, nullptr, kCodePageAnsi1252, u'A', 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzGiTextStyle style;
+        style.setShxFont(true);
+        style.setCodePage(c.codePage);
+        style.setLoadedFont(WzRxObjectPtr(c.pFont.get()));
+        if (c.pBig) style.setLoadedBigFont(WzRxObjectPtr(c.pBig.get()));
+        EXPECT_EQ(measurer.hasGlyph(nullptr, style, c.c), c.holds);
+    }
+    // The kinds the font-coverage split tells apart.
+    struct Kind
+    {
+        std::uint32_t font, told;
+    } kinds[] = {{kFontShapes10, WzDbTextMeasurer::kFirstShapeFont},
+                 {kFontUnifont, WzDbTextMeasurer::kUnicodeShapeFont},
+                 {kFontShapes11, 0u},
+                 {kFontTrueType, WzDbTextMeasurer::kTrueTypeFont}};
+    for (const Kind& k : kinds)
+    {
+        WzGiTextStyle style;
+        style.setLoadedFont(WzRxObjectPtr(makeFakeFont(k.font, {}).get()));
+        EXPECT_EQ(measurer.fontKind(style), k.told) << k.font;
+    }
+}
+
+TEST_F(TextMeasurerTest, ObliquedShapeTextIsMeasuredAsDrawnAndCellsHoldTheInk)
+{
+    const WzDbDatabasePtr db = newDatabase();
+    ASSERT_TRUE(db);
+    const WzDbTextMeasurer& measurer = textMeasurer();
+    WzGiTextStyle style;
+    style.setTextSize(2.0);
+    style.loadFonts(db.get());
+    ASSERT_TRUE(style.isShxFont());
+    const WzString text(u"HI");
+    WzGePoint3d lo, hi, end, clo, chi, cend, olo, ohi;
+    measurer.extents(db.get(), style, text, lo, hi, &end);
+    measurer.cellExtents(db.get(), style, text, clo, chi, &cend);
+    ASSERT_GT(hi.x, lo.x);
+    // The cells take the pen's moves as well: they hold the ink and end
+    // where the pen does.
+    EXPECT_LE(clo.x, lo.x + 1e-9);
+    EXPECT_LE(clo.y, lo.y + 1e-9);
+    EXPECT_GE(chi.x, hi.x - 1e-9);
+    EXPECT_GE(chi.y, hi.y - 1e-9);
+    EXPECT_NEAR(cend.x, end.x, 1e-9);
+
+    // Upright, drawing measures the ink; slanted by 15 degrees the drawn box
+    // leans right by the slant of its height.
+    ASSERT_TRUE(measurer.obliqueExtents(db.get(), style, text, olo, ohi));
+    EXPECT_NEAR(olo.x, lo.x, 1e-6);
+    EXPECT_NEAR(ohi.x, hi.x, 1e-6);
+    EXPECT_NEAR(ohi.y, hi.y, 1e-6);
+    WzGiTextStyle slanted = style;
+    const double angle = 15.0 * 3.14159265358979323846 / 180.0;
+    slanted.setObliquingAngle(angle);
+    ASSERT_TRUE(measurer.obliqueExtents(db.get(), slanted, text, olo, ohi));
+    EXPECT_NEAR(ohi.x, hi.x + std::tan(angle) * hi.y, 0.05 * style.textSize());
+    EXPECT_NEAR(ohi.y, hi.y, 1e-6);
+    // Nothing to draw, nothing measured.
+    EXPECT_FALSE(measurer.obliqueExtents(db.get(), slanted, WzString(), olo, ohi));
+}
+
+TEST_F(TextMeasurerTest, JustifiedTextsOfRealDrawingsAlignWhereTheirTwinsAre)
+{
+    const char* bases[] = {"example_r14", "example_2000", "example_2018", "sample_2000", "sample_2018",
+                           "2000/entities-2d", "2010/gh209_1"};
+    int checked = 0;
+    for (const char* base : bases)
+    {
+        SCOPED_TRACE(base);
+        const auto twins = justifiedTwins(wztest::drawingPath(std::string(base) + ".dxf"));
+        ASSERT_FALSE(twins.empty());
+        const WzDbDatabasePtr db = readDrawing("drawings/" + std::string(base) + ".dwg");
+        ASSERT_TRUE(db);
+        for (const TwinText& t : twins)
+        {
+            SCOPED_TRACE(t.handle);
+            const WzDbObjectId id = db->objectIdForHandle(WzDbHandle(t.handle), false);
+            WzDbObjectPtr object = id.open(WzDb::kForWrite);
+            ASSERT_TRUE(object);
+            WzDbText* p = dynamic_cast<WzDbText*>(object.get());
+            ASSERT_NE(p, nullptr);
+            // Two-point texts keep their position and derive their size;
+            // the others are moved away first, so that only alignment can
+            // bring them back.
+            const bool twoPoints = t.h == 3 || t.h == 5;
+            if (twoPoints)
+            {
+                p->setHeight(1.0);
+                p->setWidthFactor(1.0);
+                p->setRotation(0.0);
+            }
+            else
+                p->setPosition(WzGePoint3d(t.ax + 1000.0, t.ay - 1000.0, p->position().z));
+            p->adjustAlignment(db.get());
+            const WzGePoint3d P = p->position();
+            const double dx = t.ax - t.px, dy = t.ay - t.py, span = std::hypot(dx, dy);
+            WzArray<WzGePoint3d> corners;
+            p->getBoundingPoints(corners);
+            ASSERT_EQ(corners.length(), 4);
+            if (twoPoints)
+            {
+                // Two points: rotation from them exactly, size from the
+                // measured advance.
+                EXPECT_NEAR(p->rotation(), t.rotation, 1e-9);
+                EXPECT_NEAR(P.x, t.px, 1e-9);
+                EXPECT_NEAR(P.y, t.py, 1e-9);
+                if (t.h == 3)
+                    EXPECT_NEAR(p->height(), t.height, 0.2 * t.height);
+                else
+                    EXPECT_NEAR(p->widthFactor(), t.widthFactor, 0.2 * t.widthFactor);
+                // The glyph box runs from one point to the other.
+                const double ux = dx / span, uy = dy / span;
+                for (int i = 0; i < 4; ++i)
+                {
+                    const double along = (corners[i].x - t.px) * ux + (corners[i].y - t.py) * uy;
+                    EXPECT_GT(along, -0.15 * span);
+                    EXPECT_LT(along, 1.15 * span);
+                }
+                EXPECT_GT(corners[1].distanceTo(corners[0]), 0.7 * span);
+            }
+            else
+            {
+                EXPECT_NEAR(p->rotation(), t.rotation, 1e-9);
+                EXPECT_NEAR(P.x, t.px, 0.2 * span + 0.05 * t.height);
+                EXPECT_NEAR(P.y, t.py, 0.2 * span + 0.05 * t.height);
+                // The measured text reaches from the position towards the
+                // alignment point and beyond it for center and middle.
+                const double width = corners[1].distanceTo(corners[0]);
+                if (t.text.empty())
+                    EXPECT_EQ(width, 0.0);
+                else
+                    EXPECT_GT(width, 0.0);
+                if (t.h == 1 || t.h == 4)
+                {
+                    EXPECT_NEAR(width, 2.0 * std::fabs(dx), 0.3 * span + 0.2 * t.height);
+                }
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 9);
+}
+} // namespace text_measurer_test

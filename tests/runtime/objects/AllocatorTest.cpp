@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "runtime/objects/WzAllocator.h"
+#include "runtime/objects/WzAllocatorImpl.h"
+
+namespace allocator_test
+{
+TEST(AllocatorTest, ChunkHeapCarvesInOrderAndFreesEmptyChunks)
+{
+    ChunkAllocator heap;
+    auto* p1 = static_cast<std::uint8_t*>(heap.allocate(1));
+    auto* p2 = static_cast<std::uint8_t*>(heap.allocate(1));
+    EXPECT_EQ(p2 - p1, 16);  // 8 bytes plus the 8-byte slot
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p1) % 8, 0u);
+    EXPECT_EQ(heap.numChunks(), 1u);
+    void* pBig = heap.allocate(ChunkAllocator::kDefaultChunkSize + 1);  // dedicated chunk
+    EXPECT_EQ(heap.numChunks(), 2u);
+    heap.release(pBig);
+    EXPECT_EQ(heap.numChunks(), 1u);
+    heap.release(p1);
+    EXPECT_EQ(heap.numChunks(), 1u);
+    heap.release(p2);  // last block back: the chunk goes, even as the first one
+    EXPECT_EQ(heap.numChunks(), 0u);
+    EXPECT_FALSE(heap.holdsMemory());
+}
+
+TEST(AllocatorTest, SizeClassPoolsAreKeyedByTheRequestedCount)
+{
+    EnhAllocator heap;
+    void* a = heap.allocate(17);
+    void* b = heap.allocate(24);
+    EXPECT_EQ(heap.numPools(), 2u);
+    EXPECT_EQ(heap.blockSize(17), 32u);
+    EXPECT_EQ(heap.blockSize(24), 32u);
+    heap.release(a);
+    heap.release(b);
+    // A page whose blocks all came back stays while it is the pool's current page.
+    EXPECT_EQ(heap.numFreePages(17), 1u);
+    void* z = heap.allocate(0);  // room for the free-list link even for empty requests
+    void* z2 = heap.allocate(0);
+    EXPECT_GE(static_cast<std::uint8_t*>(z2) - static_cast<std::uint8_t*>(z), 16);
+    heap.release(z);
+    heap.release(z2);
+}
+
+TEST(AllocatorTest, FullPagesReturnToTheFreeListAndEmptyOnesAreFreed)
+{
+    EnhAllocator heap;
+    const std::size_t n = 60000;  // block 60008 bytes: one block per page
+    void* p1 = heap.allocate(n);
+    void* p2 = heap.allocate(n);
+    EXPECT_EQ(heap.numFullPages(n), 2u);
+    EXPECT_EQ(heap.numFreePages(n), 0u);
+    heap.release(p1);  // no current page: it becomes the current one
+    EXPECT_EQ(heap.numFreePages(n), 1u);
+    EXPECT_EQ(heap.numFullPages(n), 1u);
+    heap.release(p2);  // all free and a current page exists: freed
+    EXPECT_EQ(heap.numFreePages(n), 1u);
+    EXPECT_EQ(heap.numFullPages(n), 0u);
+
+    // Many small blocks: reuse through the free list gives the same addresses back.
+    std::vector<void*> blocks;
+    for (int i = 0; i < 10000; ++i) blocks.push_back(heap.allocate(40));
+    const std::size_t nPeak = heap.numFreePages(40) + heap.numFullPages(40);
+    void* pReused = blocks[5000];
+    heap.release(pReused);
+    EXPECT_EQ(heap.allocate(40), pReused);
+    for (void* p : blocks) heap.release(p);
+    // Pages left free are reused before new ones are made.
+    EXPECT_LE(heap.numFreePages(40) + heap.numFullPages(40), nPeak);
+    for (void*& p : blocks) p = heap.allocate(40);
+    EXPECT_EQ(heap.numFreePages(40) + heap.numFullPages(40), nPeak);
+    for (void* p : blocks) heap.release(p);
+}
+
+TEST(AllocatorTest, SetsAndThreadHeaps)
+{
+    WzAllocatorSet mixed(2, 2);
+    EXPECT_NE(dynamic_cast<MtAllocator*>(mixed.at(0)), nullptr);
+    EXPECT_NE(dynamic_cast<MtEnhAllocator*>(mixed.at(1)), nullptr);
+    WzAllocatorSet sized(2, 3);
+    EXPECT_NE(dynamic_cast<MtEnhAllocator*>(sized.at(0)), nullptr);
+    EXPECT_NE(dynamic_cast<MtEnhAllocator*>(sized.at(1)), nullptr);
+    EXPECT_EQ(sized.at(2), nullptr);
+
+    auto* pAlloc = static_cast<MtEnhAllocator*>(sized.at(0));
+    pAlloc->release(nullptr);
+    void* pShared = pAlloc->allocate(64);
+    const std::uint32_t ids[] = {7, 9};
+    pAlloc->threadsStarted(1, ids);  // the first thread gets the shared heap
+    EXPECT_TRUE(pAlloc->perThreadHeaps());
+    EXPECT_EQ(pAlloc->numHeaps(), 1u);
+    pAlloc->threadsStarted(1, ids + 1);
+    EXPECT_EQ(pAlloc->numHeaps(), 2u);
+    pAlloc->threadsEnded(2, ids);
+    EXPECT_FALSE(pAlloc->perThreadHeaps());
+    EXPECT_EQ(pAlloc->numHeaps(), 2u);  // kept for reuse
+    void* p = pAlloc->allocate(64);
+    pAlloc->release(p);
+    pAlloc->release(pShared);
+    // Memory still handed out when an allocator goes is freed with it.
+    (void)mixed.at(0)->allocate(100);
+}
+}  // namespace allocator_test
