@@ -140,6 +140,24 @@ void send(WzGiConveyorGeometry& g, const Primitives& p, int kind, const WzGePoin
     }
 }
 
+// Sends primitive kind k at the place for every iteration, after a few sends
+// that bring the node's pools to their steady state; counts allocations.
+void sendRepeatedly(benchmark::State& state, WzGiConveyorGeometry& g, int kind, const WzGePoint3d& at)
+{
+    const Primitives p;
+    std::vector<WzGePoint3d> scratch;
+    for (int i = 0; i < 8; ++i) send(g, p, kind, at, scratch);
+    const std::uint64_t before = wzBenchHeapAllocations();
+    std::uint64_t items = 0;
+    for (auto _ : state)
+    {
+        send(g, p, kind, at, scratch);
+        ++items;
+    }
+    state.counters["allocs/item"] = double(wzBenchHeapAllocations() - before) / double(items ? items : 1);
+    state.SetItemsProcessed(std::int64_t(items));
+}
+
 // Arguments: stage kind (0 rectangle, 1 concave 12-gon with hole, 2
 // inverted, 3 two stages), primitive (0 2-point, 1 50-point polyline, 2
 // circle, 3 circle as analytic curve, 4 100-face shell, 5 image), placement
@@ -155,19 +173,7 @@ void BM_ClipExPrimitives(benchmark::State& state)
     node.setDeviationValues(devs);
     node.setAnalyticCurves(kind == 3);
     setStage(node, stage);
-    const Primitives p;
-    std::vector<WzGePoint3d> scratch;
-    const WzGePoint3d at = placeOf(stage, placement);
-    for (int i = 0; i < 8; ++i) send(node.conveyorTarget(), p, kind, at, scratch);  // steady state
-    const std::uint64_t before = wzBenchHeapAllocations();
-    std::uint64_t items = 0;
-    for (auto _ : state)
-    {
-        send(node.conveyorTarget(), p, kind, at, scratch);
-        ++items;
-    }
-    state.counters["allocs/item"] = double(wzBenchHeapAllocations() - before) / double(items ? items : 1);
-    state.SetItemsProcessed(std::int64_t(items));
+    sendRepeatedly(state, node.conveyorTarget(), kind, placeOf(stage, placement));
 }
 BENCHMARK(BM_ClipExPrimitives)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3, 4, 5}, {0, 1, 2}})->MinTime(0.05);
 
@@ -183,19 +189,7 @@ void BM_ClipExPrismComparison(benchmark::State& state)
     node.setDeviationValues(devs);
     const WzGePoint2d rect[4] = {WzGePoint2d(10, 10), WzGePoint2d(90, 10), WzGePoint2d(90, 90), WzGePoint2d(10, 90)};
     node.set(4, rect, false, 0, false, 0);
-    const Primitives p;
-    std::vector<WzGePoint3d> scratch;
-    const WzGePoint3d at = placeOf(0, placement);
-    for (int i = 0; i < 8; ++i) send(node.conveyorTarget(), p, kind, at, scratch);
-    const std::uint64_t before = wzBenchHeapAllocations();
-    std::uint64_t items = 0;
-    for (auto _ : state)
-    {
-        send(node.conveyorTarget(), p, kind, at, scratch);
-        ++items;
-    }
-    state.counters["allocs/item"] = double(wzBenchHeapAllocations() - before) / double(items ? items : 1);
-    state.SetItemsProcessed(std::int64_t(items));
+    sendRepeatedly(state, node.conveyorTarget(), kind, placeOf(0, placement));
 }
 BENCHMARK(BM_ClipExPrismComparison)->ArgsProduct({{0, 1, 2, 4, 5}, {0, 1, 2}})->MinTime(0.05);
 }  // namespace
