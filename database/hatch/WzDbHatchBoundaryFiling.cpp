@@ -760,10 +760,6 @@ void wzTransformHatchLoop(WzDbHatchLoop& loop, const WzGeMatrix2d& xform)
     {
         switch (e.m_type)
         {
-        case WzDbHatchEdge::kLine:
-            e.m_start = xform.multiplyPoint(e.m_start);
-            e.m_end = xform.multiplyPoint(e.m_end);
-            break;
         case WzDbHatchEdge::kCircularArc:
         {
             // A similarity turns every angle by the image of the x axis; a
@@ -791,14 +787,25 @@ void wzTransformHatchLoop(WzDbHatchLoop& loop, const WzGeMatrix2d& xform)
             }
             break;
         }
-        default:
-            for (std::uint32_t i = 0; i < e.m_controlPoints.length(); ++i)
-                e.m_controlPoints[i] = xform.multiplyPoint(e.m_controlPoints[i]);
-            for (std::uint32_t i = 0; i < e.m_fitPoints.length(); ++i)
-                e.m_fitPoints[i] = xform.multiplyPoint(e.m_fitPoints[i]);
-            e.m_startTangent = xform.multiplyVector(e.m_startTangent);
-            e.m_endTangent = xform.multiplyVector(e.m_endTangent);
-            break;
+        default: wzTransformLineOrSplineEdge(e, xform); break;
         }
+    }
+}
+
+void wzTransformLineOrSplineEdge(WzDbHatchEdge& e, const WzGeMatrix2d& xform)
+{
+    if (e.m_type == WzDbHatchEdge::kLine)
+    {
+        e.m_start = xform.multiplyPoint(e.m_start);
+        e.m_end = xform.multiplyPoint(e.m_end);
+    }
+    else if (e.m_type != WzDbHatchEdge::kCircularArc && e.m_type != WzDbHatchEdge::kEllipticalArc)
+    {
+        for (std::uint32_t i = 0; i < e.m_controlPoints.length(); ++i)
+            e.m_controlPoints[i] = xform.multiplyPoint(e.m_controlPoints[i]);
+        for (std::uint32_t i = 0; i < e.m_fitPoints.length(); ++i)
+            e.m_fitPoints[i] = xform.multiplyPoint(e.m_fitPoints[i]);
+        e.m_startTangent = xform.multiplyVector(e.m_startTangent);
+        e.m_endTangent = xform.multiplyVector(e.m_endTangent);
     }
 }

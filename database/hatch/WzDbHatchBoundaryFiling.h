@@ -112,3 +112,6 @@ void wzTransformHatchPatternLine(WzHatchPatternLine& line, const WzGeMatrix2d& x
 // parameters carried so that each arc covers its image (a mirroring matrix
 // also negates the polyline bulges).
 void wzTransformHatchLoop(WzDbHatchLoop& loop, const WzGeMatrix2d& xform);
+// Moves a line or spline edge point by point (any affine matrix keeps them
+// what they are); other kinds are left alone.
+void wzTransformLineOrSplineEdge(WzDbHatchEdge& e, const WzGeMatrix2d& xform);

@@ -162,21 +162,12 @@ void WzDbHatchLoop::transformBy(const WzGeMatrix2d& xform, bool keepPolylines)
     {
         switch (e.m_type)
         {
-        case WzDbHatchEdge::kLine:
-            e.m_start = xform.multiplyPoint(e.m_start);
-            e.m_end = xform.multiplyPoint(e.m_end);
-            break;
         case WzDbHatchEdge::kCircularArc:
             circleToEllipse(e);
             transformEllipse(e, xform);
             break;
         case WzDbHatchEdge::kEllipticalArc: transformEllipse(e, xform); break;
-        default:
-            transformPoints(e.m_controlPoints, xform);
-            transformPoints(e.m_fitPoints, xform);
-            e.m_startTangent = xform.multiplyVector(e.m_startTangent);
-            e.m_endTangent = xform.multiplyVector(e.m_endTangent);
-            break;
+        default: wzTransformLineOrSplineEdge(e, xform); break;
         }
     }
 }
