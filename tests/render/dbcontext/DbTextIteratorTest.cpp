@@ -131,6 +131,19 @@ TEST_F(DbContextEngineTest, MTextContentsBreakWhereTheTextIteratorMarksDoubleByt
         {u"{\\H2;\u623F}\u95F4", {u"\u623F", u"\u95F4"}},
         {u"\uD55C\uAE00 \uB9D0", {u"\uD55C\uAE00 ", u"\uB9D0"}},
     };
+    // In a TrueType style the iterator reads the ideographic space as
+    // double-byte too (without fonts it does not).
+    wzmtext::TextProps trueType = base;
+    trueType.style.setFileName(WzString(u"DejaVuSans.ttf"));
+    trueType.style.setShxFont(false);
+    trueType.style.loadFonts(pDb.get());
+    {
+        const wzmtext::ContentsReading r = wzmtext::readContents(u"a\u3000b", trueType, options);
+        std::vector<std::u16string> got;
+        for (const wzmtext::TextProps& f : r.fragments)
+            if (!f.text.empty()) got.push_back(f.text);
+        EXPECT_EQ(got, (std::vector<std::u16string>{u"a", u"\u3000", u"b"}));
+    }
     for (const Case& k : cases)
     {
         const wzmtext::ContentsReading r = wzmtext::readContents(k.contents, base, options);
