@@ -103,12 +103,8 @@ std::size_t checkEveryText(WzDbDatabase* pDb)
 
         WzGeExtents3d box, drawn;
         EXPECT_EQ(pText->geomExtentsByBox(box), eOk);
-        if (!box.isValidExtents())
-        {
-            // Only a text that draws nothing has no box.
-            EXPECT_NE(pText->geomExtentsByDrawing(drawn), eOk) << u8of(plainText);
-            continue;
-        }
+        EXPECT_TRUE(box.isValidExtents()) << u8of(plainText);
+        if (!box.isValidExtents()) continue;
         if (pText->geomExtentsByDrawing(drawn) != eOk) continue;
         // The box is the text's frame: a defined width or height the text
         // needs more than (a word too long to break, lines past the defined
