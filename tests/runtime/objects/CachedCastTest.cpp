@@ -120,4 +120,45 @@ TEST(CachedCastTest, AnObjectAtTheAddressOfAFreedOneIsCastByItsOwnType)
     EXPECT_EQ(wzCachedDynamicCast<CastTarget>(pRoot), static_cast<CastTarget*>(pFlipped));
     pFlipped->~CastCrossFlipped();
 }
+// Kinds enough to overflow the remembered answers: the even ones reach the
+// target, the odd ones do not.
+template <int N>
+struct CastKind : CastRoot
+{
+};
+template <int N>
+    requires(N % 2 == 0)
+struct CastKind<N> : CastRoot, CastTarget
+{
+};
+
+TEST(CachedCastTest, MoreKindsThanItRemembersComingInAnyOrder)
+{
+    CastKind<0> k0;
+    CastKind<1> k1;
+    CastKind<2> k2;
+    CastKind<3> k3;
+    CastKind<4> k4;
+    CastKind<5> k5;
+    CastKind<6> k6;
+    CastKind<7> k7;
+    CastKind<8> k8;
+    CastKind<9> k9;
+    CastKind<10> k10;
+    CastKind<11> k11;
+    CastRoot* const kinds[] = {&k0, &k1, &k2, &k3, &k4, &k5, &k6, &k7, &k8, &k9, &k10, &k11};
+    // Cycles through all, then through few, then strides that revisit
+    // answers just replaced.
+    std::vector<int> order;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 12; ++i) order.push_back(i);
+    for (int i = 0; i < 40; ++i) order.push_back((i * 5) % 3);
+    for (int i = 0; i < 60; ++i) order.push_back((i * 7) % 12);
+    for (std::size_t i = 0; i < order.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        CastRoot* const source = kinds[order[i]];
+        EXPECT_EQ(wzCachedDynamicCast<CastTarget>(source), dynamic_cast<CastTarget*>(source));
+    }
+}
 } // namespace
