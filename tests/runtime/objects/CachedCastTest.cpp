@@ -123,29 +123,28 @@ TEST(CachedCastTest, AnObjectAtTheAddressOfAFreedOneIsCastByItsOwnType)
 // Kinds enough to overflow the remembered answers: the even ones reach the
 // target, the odd ones do not.
 template <int N>
-struct CastKind : CastRoot
+struct CastOddKind : CastRoot
 {
 };
 template <int N>
-    requires(N % 2 == 0)
-struct CastKind<N> : CastRoot, CastTarget
+struct CastEvenKind : CastRoot, CastTarget
 {
 };
 
 TEST(CachedCastTest, MoreKindsThanItRemembersComingInAnyOrder)
 {
-    CastKind<0> k0;
-    CastKind<1> k1;
-    CastKind<2> k2;
-    CastKind<3> k3;
-    CastKind<4> k4;
-    CastKind<5> k5;
-    CastKind<6> k6;
-    CastKind<7> k7;
-    CastKind<8> k8;
-    CastKind<9> k9;
-    CastKind<10> k10;
-    CastKind<11> k11;
+    CastEvenKind<0> k0;
+    CastOddKind<1> k1;
+    CastEvenKind<2> k2;
+    CastOddKind<3> k3;
+    CastEvenKind<4> k4;
+    CastOddKind<5> k5;
+    CastEvenKind<6> k6;
+    CastOddKind<7> k7;
+    CastEvenKind<8> k8;
+    CastOddKind<9> k9;
+    CastEvenKind<10> k10;
+    CastOddKind<11> k11;
     CastRoot* const kinds[] = {&k0, &k1, &k2, &k3, &k4, &k5, &k6, &k7, &k8, &k9, &k10, &k11};
     // Cycles through all, then through few, then strides that revisit
     // answers just replaced.
