@@ -283,11 +283,42 @@ WzSmartPtr<WzDbDatabase> CConverter::takeDatabase()
     return readOrRecover(m_inputPath);
 }
 
+bool CConverter::measurePendingViewSizes()
+{
+    if (!m_viewSizesPending) return true;
+    WzSmartPtr<WzDbDatabase> pDb = m_pKeptDb;
+    if (!pDb)
+    {
+        // A conversion changed the drawing it drew: the file is read again,
+        // unless it is no longer the file that was loaded.
+        FileStamp before, after;
+        if (!stampOf(m_inputPath, m_password, before) || !(before == m_keptStamp))
+        {
+            m_reason = u"the drawing changed after it was loaded: load it again";
+            return false;
+        }
+        pDb = readOrRecover(m_inputPath);
+        if (!pDb) return false;
+        if (!stampOf(m_inputPath, m_password, after) || !(after == before))
+        {
+            m_reason = u"the drawing changed after it was loaded: load it again";
+            return false;
+        }
+        // As read from the unchanged file, it serves the next conversion.
+        m_pKeptDb = pDb;
+    }
+    // Every view has the size of the active space.
+    m_viewSizes.assign(m_viewNames.size(), activeSpaceSize(pDb.get()));
+    m_viewSizesPending = false;
+    return true;
+}
+
 ConvResult CConverter::loadDrawingViews()
 {
     m_loaded = 0;
     m_viewNames.clear();
     m_viewSizes.clear();
+    m_viewSizesPending = false;
     m_pKeptDb = nullptr;
     const std::string native = nativePath(m_inputPath);
     if (m_inputPath.empty() || !pathExists(native))
@@ -309,22 +340,13 @@ ConvResult CConverter::loadDrawingViews()
         m_version = versionName(pDb->sourceFileVersion());
         m_units = unitsName(static_cast<int>(pDb->getINSUNITS()));
         const WzDbObjectId modelSpace = pDb->modelSpaceBlockId();
-        bool measured = false;
-        std::pair<double, double> size{0.0, 0.0};
         for (WzDbDictionaryIteratorPtr it = pDict->newIterator(0); !it->done(); it->next())
         {
             const WzDbObjectPtr pObject = it->getObject(WzDb::kForRead);
             auto* pLayout = dynamic_cast<WzDbLayout*>(pObject.get());
             if (!pLayout) throw WzError(eNotThatKindOfClass);
             if (pLayout->blockTableRecordId() == modelSpace && pLayout->mediaName().getLength() == 0) continue;
-            // Every view has the size of the active space: measured once.
-            if (!measured)
-            {
-                size = activeSpaceSize(pDb.get());
-                measured = true;
-            }
             m_viewNames.insert(m_viewNames.begin(), fromWzString(it->name()));
-            m_viewSizes.insert(m_viewSizes.begin(), size);
         }
         m_loaded = 1;
         FileStamp after;
@@ -332,6 +354,13 @@ ConvResult CConverter::loadDrawingViews()
         {
             m_pKeptDb = pDb;
             m_keptStamp = before;
+            m_viewSizesPending = !m_viewNames.empty();
+        }
+        else if (!m_viewNames.empty())
+        {
+            // Every view has the size of the active space. Measured now: the
+            // file cannot be read as it was again.
+            m_viewSizes.assign(m_viewNames.size(), activeSpaceSize(pDb.get()));
         }
     }
     catch (const WzError&)
@@ -396,7 +425,8 @@ ConvResult CConverter::viewSize(const ConvView* pView, bool width, double* pVal)
         index = *pIndex;
     else
         return ConvResult::kFalse;
-    if (index < 1 || static_cast<std::size_t>(index) > m_viewSizes.size()) return ConvResult::kFalse;
+    if (index < 1 || static_cast<std::size_t>(index) > m_viewNames.size()) return ConvResult::kFalse;
+    if (!measurePendingViewSizes()) return ConvResult::kFalse;
     const auto& size = m_viewSizes[static_cast<std::size_t>(index - 1)];
     *pVal = width ? size.first : size.second;
     return ConvResult::kOk;

@@ -134,4 +134,53 @@ TEST_F(KeptDrawingTest, ASecondConverterOnTheSameFileDrawsTheSame)
     EXPECT_GT(bytesA.size(), 100u);
     EXPECT_EQ(bytesA, bytesB);
 }
+// The views' size is measured when first asked for, from the drawing as
+// read: asked before the conversion, after it (which changed the drawing it
+// drew) or from a second converter, it is the same; once the file changed
+// after the conversion, it is refused with the reason.
+TEST_F(KeptDrawingTest, TheViewSizeIsTheSameWhenAskedBeforeOrAfterAConversion)
+{
+    std::int32_t count = 0;
+    ASSERT_EQ(c->get_ViewCount(&count), ConvResult::kOk);
+    ASSERT_GE(count, 1);
+    const auto sizeOf = [](IConverter& converter, std::int32_t index, double& width, double& height) {
+        const ConvView view = index;
+        const ConvResult a = converter.get_ViewWidth(&view, &width);
+        const ConvResult b = converter.get_ViewHeight(&view, &height);
+        return a == ConvResult::kOk && b == ConvResult::kOk;
+    };
+    IConverterPtr before = createConverter();
+    ASSERT_EQ(before->put_InputFile(u16(input)), ConvResult::kOk);
+    double w0 = 0, h0 = 0;
+    ASSERT_TRUE(sizeOf(*before, 1, w0, h0));
+    // The line's box: 10 by 5 drawing units.
+    EXPECT_NEAR(w0, 10.0, 1e-9);
+    EXPECT_NEAR(h0, 5.0, 1e-9);
+    convert();
+    convert();
+    for (std::int32_t i = 1; i <= count; ++i)
+    {
+        double w = 0, h = 0;
+        ASSERT_TRUE(sizeOf(*c, i, w, h)) << i;
+        EXPECT_EQ(w, w0) << i;
+        EXPECT_EQ(h, h0) << i;
+    }
+    // The read that measured serves the next conversion as well.
+    EXPECT_EQ(convert(), kKeptRed);
+
+    ASSERT_EQ(c->put_InputFile(u16(input)), ConvResult::kOk);
+    convert();
+    write(5);
+    std::filesystem::last_write_time(input, loadedTime + std::chrono::seconds(2));
+    double w = -1, h = -1;
+    EXPECT_FALSE(sizeOf(*c, 1, w, h));
+    EXPECT_EQ(w, -1);
+    std::u16string reason;
+    ASSERT_EQ(c->get_Reason(&reason), ConvResult::kOk);
+    EXPECT_NE(u8(reason).find("changed"), std::string::npos) << u8(reason);
+    // Loaded again, the new file answers.
+    ASSERT_EQ(c->put_InputFile(u16(input)), ConvResult::kOk);
+    EXPECT_TRUE(sizeOf(*c, 1, w, h));
+    EXPECT_NEAR(w, 10.0, 1e-9);
+}
 } // namespace

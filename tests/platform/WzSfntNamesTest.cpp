@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <unistd.h>
 #include <string>
+#include <vector>
 
+#include "platform/WzFileSystem.h"
 #include "platform/WzFontCatalogue.h"
 #include "platform/WzSfntNames.h"
 #include "tests/platform/SfntWriter.h"
@@ -338,4 +341,65 @@ TEST(SfntNames, NameRecordsNamingOneLongStringStopAtTheBound)
         EXPECT_EQ(f.families, std::vector<std::u16string>{family});
         EXPECT_FALSE(f.bold);
     }
+}
+
+namespace {
+std::string describeFaces(bool ok, const std::vector<WzSfntFaceNames>& faces)
+{
+    std::string text = ok ? "ok" : "no";
+    for (const WzSfntFaceNames& f : faces)
+    {
+        text += "|";
+        for (const std::u16string& family : f.families)
+            for (char16_t c : family)
+                text += std::to_string(int(c)) + ",";
+        text += " " + std::to_string(f.bold) + std::to_string(f.italic) + std::to_string(f.hasOs2Style) +
+                std::to_string(f.os2Bold) + std::to_string(f.os2Italic) + " " + std::to_string(f.codePages);
+    }
+    return text;
+}
+} // namespace
+
+// A font file is read through a window of its bytes: system fonts (the
+// first dozen of at most 1 MiB), whole and cut short at points around the
+// window, give the names the same bytes give from memory.
+TEST(SfntNames, FontFilesReadAsTheirBytesInMemory)
+{
+    std::vector<std::string> files;
+    for (const std::string& folder : systemFontFolders())
+    {
+        std::error_code error;
+        for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end && files.size() < 12;
+             it.increment(error))
+        {
+            const std::string ext = it->path().extension().string();
+            if (it->is_regular_file(error) && (ext == ".ttf" || ext == ".ttc" || ext == ".otf") &&
+                it->file_size(error) <= (1u << 20))
+                files.push_back(it->path().string());
+        }
+    }
+    if (files.empty())
+        GTEST_SKIP() << "no system fonts";
+    const std::string cutPath = (std::filesystem::temp_directory_path() / ("wz-sfnt-cut-" + std::to_string(::getpid()))).string();
+    for (const std::string& path : files)
+    {
+        SCOPED_TRACE(path);
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const std::size_t cut : {bytes.size(), std::size_t(4097), bytes.size() / 2})
+        {
+            if (cut > bytes.size())
+                continue;
+            const std::vector<std::uint8_t> part(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut));
+            std::ofstream(cutPath, std::ios::binary | std::ios::trunc)
+                .write(reinterpret_cast<const char*>(part.data()), std::streamsize(part.size()));
+            std::vector<WzSfntFaceNames> fromMemory, fromFile;
+            const bool memoryOk = readAll(part, fromMemory);
+            const std::unique_ptr<WzByteSource> pSource = openFontFile(cutPath);
+            ASSERT_TRUE(pSource);
+            const bool fileOk = readSfntFile(*pSource, fromFile);
+            EXPECT_EQ(describeFaces(fileOk, fromFile), describeFaces(memoryOk, fromMemory)) << cut;
+        }
+    }
+    std::filesystem::remove(cutPath);
 }
