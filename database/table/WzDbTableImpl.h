@@ -13,6 +13,7 @@
 #include "geometry/base/WzGePoint3d.h"
 
 class WzDbTable;
+struct WzCellRange;
 
 class WzDbTableImpl : public WzDbBlockReferenceImpl
 {
@@ -49,6 +50,18 @@ public:
     // 0 for a cell of one content or none, and without cell data.
     std::int32_t contentIndexAt(const WzDbTable* pTable, std::int32_t row, std::int32_t column, double w, double h,
                                 const WzGePoint3d& origin) const;
+    // The grid the cell interface sees: the content's counts when it has
+    // cells, else the inline records' (the older layouts keep no content).
+    bool hasCellContent() const { return content && content->numRows() > 0 && content->numColumns() > 0; }
+    std::int32_t gridRows() const { return hasCellContent() ? content->numRows() : numRows; }
+    std::int32_t gridColumns() const { return hasCellContent() ? content->numColumns() : numColumns; }
+    // The merged range holding the cell (the content's, else the one an
+    // inline top-left cell spans over it), or the empty range.
+    WzCellRange mergeRangeAt(std::int32_t row, std::int32_t column) const;
+    // The first close of a new table with content: row 0 is merged across
+    // when no merge and no content past its first cell stands in the way,
+    // and the rows get the title, header and data cell styles.
+    void applyNewTableCellStyles(WzDbTable* pTable);
     bool isNearCellEdge(std::int32_t row, std::int32_t column, double tx, double ty, std::int32_t fragment) const;
 
     WzDbObjectId tableStyleId;
@@ -89,6 +102,9 @@ public:
     // 0x1 a sub-selection is set; 0x2 a new table whose style is not applied
     // yet; 0x4 the block came along in the last clone.
     std::uint8_t stateFlags = 0x2;
+    // The content was changed through the cell interface since the inline
+    // records were last rebuilt from it (in memory only).
+    bool legacyCellsBehindContent = false;
     // What a table outside any database (or one whose block is missing)
     // draws: the entities its cells generated, in block order.
     std::vector<WzSmartPtr<WzDbEntity>> cachedEntities;
