@@ -14,6 +14,7 @@
 
 class WzDbTableImpl;
 class WzValue;
+class WzDbLinkedTableData;
 
 // The edges of a cell as the older cell operations name them; the grid forms
 // taking it address the content's grid lines 1 (top), 32 (right), 4
@@ -180,6 +181,9 @@ class WzDbTable : public WzDbBlockReference
     WzValue value(std::int32_t row, std::int32_t column, std::int32_t content) const;
     // The cell style of a cell, a row (column -1) or a column (row -1).
     WzString cellStyle(std::int32_t row, std::int32_t column) const;
+    // Takes the cells of other table data (a table template's) by the
+    // content's copy options; the table's style then counts as applied.
+    void copyContentFrom(const WzDbLinkedTableData* pSource, std::uint32_t options);
 
     // --- merged cells -----------------------------------------------------------------------
     // Merges the range when the merged ranges that hold its two corners fit

@@ -567,6 +567,17 @@ std::vector<WzSmartPtr<WzDbEntity>> generateTableEntities(const WzDbTable* pTabl
     return out.entities;
 }
 
+} // namespace
+
+bool sameLineProperties(const WzDbEntity* pFirst, const WzDbEntity* pSecond)
+{
+    return pFirst->lineWeight() == pSecond->lineWeight() &&
+           pFirst->colorWithColorBook() == pSecond->colorWithColorBook() &&
+           pFirst->linetypeId() == pSecond->linetypeId();
+}
+
+namespace
+{
 // A block this table alone may refill: an anonymous "*T" block that no
 // other entity inserts. A damaged table may name any block, even a layout.
 bool isOwnTableBlock(WzDbBlockTableRecord* pBlock, const WzDbObjectId& tableId)

@@ -300,3 +300,9 @@ void WzDbTableImpl::applyNewTableCellStyles(WzDbTable* pTable)
     for (std::int32_t r = 2; r < rows; ++r) content->setCellStyle(r, -1, WzString(u"_DATA"));
     legacyCellsBehindContent = true;
 }
+
+void WzDbTable::copyContentFrom(const WzDbLinkedTableData* pSource, std::uint32_t options)
+{
+    table_cells_detail::writeCells(this)->copyFrom(pSource, options);
+    static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(this))->stateFlags &= std::uint8_t(~0x2);
+}

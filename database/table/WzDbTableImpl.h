@@ -110,6 +110,10 @@ public:
     std::vector<WzSmartPtr<WzDbEntity>> cachedEntities;
 };
 
+// Whether two grid line entities look alike: lineweight, colour (with its
+// name and book) and linetype, compared in that order.
+bool sameLineProperties(const WzDbEntity* pFirst, const WzDbEntity* pSecond);
+
 // After a whole read: every table of a newer-layout DWG gets its inline
 // records from its content (the per-object load step does not reach objects
 // of such files).

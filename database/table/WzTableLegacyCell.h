@@ -62,6 +62,11 @@ std::int32_t gridLineIndex(std::int32_t gridLine) noexcept;
 // The text style record of the name in the drawing's text style table; null
 // for none (or no drawing).
 WzDbObjectId wzTableTextStyleNamed(WzDbDatabase* pDb, const WzString& name);
+// The text style a table's text may use by its name: null without a drawing,
+// for a name the table lacks (erased records count as absent) and for a
+// shape file record; a table or record that does not open throws, as does a
+// record of another class.
+WzDbObjectId textStyleIdByName(const WzString& name, WzDbDatabase* pDb);
 // The name of a symbol table record; empty when the id names none.
 WzString wzTableRecordName(const WzDbObjectId& id);
 

@@ -15,9 +15,12 @@
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "database/mtext/WzDbMText.h"
+#include "database/registry/WzDbClassTable.h"
 #include "database/scene/WzDbTableStyle.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
 #include "database/table/WzTableLayout.h"
@@ -865,6 +868,52 @@ TEST_F(TableBlockTest, AStyleChangeMarksTheTableForRegeneration)
             seen = seen || pText->contents() == WzString(u"changed");
     }
     EXPECT_TRUE(seen);
+}
+
+TEST_F(TableBlockTest, TextStylesByNameAndLinePropertiesOfGridLines)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    WzDbObjectId tableId;
+    {
+        WzDbObjectPtr pObject = pDb->textStyleTableId().openOrThrow(WzDb::kForWrite);
+        const auto pTable = checkedCast<WzDbSymbolTable>(pObject.get());
+        const auto newStyle = [](const char16_t* name) {
+            WzRxObjectPtr pNew = wzDbClassDesc(WzDbClass::AcDbTextStyleTableRecord)->createObject();
+            WzDbTextStyleTableRecordPtr p = checkedCast<WzDbTextStyleTableRecord>(pNew.get());
+            p->setName(WzString(name));
+            return p;
+        };
+        const WzDbTextStyleTableRecordPtr pFont = newStyle(u"Cells");
+        const WzDbTextStyleTableRecordPtr pShapes = newStyle(u"Shapes");
+        pShapes->setIsShapeFile(true);
+        tableId = pTable->add(pFont.get());
+        pTable->add(pShapes.get());
+    }
+    EXPECT_EQ(textStyleIdByName(WzString(u"Cells"), pDb.get()), tableId);
+    EXPECT_TRUE(textStyleIdByName(WzString(u"Shapes"), pDb.get()).isNull());
+    EXPECT_TRUE(textStyleIdByName(WzString(u"Absent"), pDb.get()).isNull());
+    EXPECT_TRUE(textStyleIdByName(WzString(u"Cells"), nullptr).isNull());
+
+    const WzSmartPtr<WzDbLine> a = WzDbLine::createObject();
+    const WzSmartPtr<WzDbLine> b = WzDbLine::createObject();
+    WzCmColor green;
+    green.setColorIndex(3);
+    WzCmColor cyan;
+    cyan.setColorIndex(4);
+    a->setColor(green);
+    b->setColor(cyan);
+    a->setLineWeight(30);
+    b->setLineWeight(30);
+    // Only the colour differs (names take part through the colour's own
+    // comparison, which the entity answers with its colour-book colour).
+    EXPECT_FALSE(sameLineProperties(a.get(), b.get()));
+    b->setColor(green);
+    EXPECT_TRUE(sameLineProperties(a.get(), b.get()));
+    b->setLinetype(pDb->byBlockLinetypeId());
+    EXPECT_FALSE(sameLineProperties(a.get(), b.get()));
+    b->setLinetype(a->linetypeId());
+    b->setLineWeight(50);
+    EXPECT_FALSE(sameLineProperties(a.get(), b.get()));
 }
 
 } // namespace table_block_test
