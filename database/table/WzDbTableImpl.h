@@ -50,6 +50,12 @@ public:
     // 0 for a cell of one content or none, and without cell data.
     std::int32_t contentIndexAt(const WzDbTable* pTable, std::int32_t row, std::int32_t column, double w, double h,
                                 const WzGePoint3d& origin) const;
+    // The merged range of an inline cell: a top-left cell's spans, else for
+    // a cell marked covered the nearest top-left cell above and to the left
+    // whose range holds it. False (nothing written) for a cell in no range;
+    // 5 for a cell outside the records.
+    bool legacyMergeRange(std::uint32_t row, std::uint32_t column, std::int32_t* pMinRow, std::int32_t* pMaxRow,
+                          std::int32_t* pMinColumn, std::int32_t* pMaxColumn) const;
     // The grid the cell interface sees: the content's counts when it has
     // cells, else the inline records' (the older layouts keep no content).
     bool hasCellContent() const { return content && content->numRows() > 0 && content->numColumns() > 0; }

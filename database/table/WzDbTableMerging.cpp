@@ -87,6 +87,37 @@ WzCellRange WzDbTableImpl::mergeRangeAt(std::int32_t row, std::int32_t column) c
     return WzCellRange();
 }
 
+bool WzDbTableImpl::legacyMergeRange(std::uint32_t row, std::uint32_t column, std::int32_t* pMinRow,
+                                     std::int32_t* pMaxRow, std::int32_t* pMinColumn, std::int32_t* pMaxColumn) const
+{
+    if (row >= legacyCells.length() || column >= legacyCells[row].length()) throw WzError(eInvalidInput);
+    const auto give = [&](std::uint32_t i, std::uint32_t j, const WzTableLegacyCell& anchor) {
+        const auto clamped = [](std::int64_t v) { return std::int32_t(std::min<std::int64_t>(v, INT32_MAX)); };
+        if (pMinRow) *pMinRow = std::int32_t(i);
+        if (pMaxRow) *pMaxRow = clamped(std::int64_t(i) + anchor.mergedHeight - 1);
+        if (pMinColumn) *pMinColumn = std::int32_t(j);
+        if (pMaxColumn) *pMaxColumn = clamped(std::int64_t(j) + anchor.mergedWidth - 1);
+        return true;
+    };
+    const WzTableLegacyCell& cell = legacyCells[row][column];
+    if (!cell.isMerged)
+    {
+        if (cell.mergedHeight == 1 && cell.mergedWidth == 1) return false;
+        return give(row, column, cell);
+    }
+    // Positions past a shorter row of records count as default cells.
+    for (std::uint32_t i = row + 1; i-- > 0;)
+        for (std::uint32_t j = column + 1; j-- > 0;)
+        {
+            if (j >= legacyCells[i].length()) continue;
+            const WzTableLegacyCell& c = legacyCells[i][j];
+            if (c.isMerged || (c.mergedHeight <= 1 && c.mergedWidth <= 1)) continue;
+            if (std::int64_t(i) + c.mergedHeight - 1 >= row && std::int64_t(j) + c.mergedWidth - 1 >= column)
+                return give(i, j, c);
+        }
+    return false;
+}
+
 void WzDbTable::mergeCells(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d)
 {
     using namespace table_merging_detail;

@@ -697,6 +697,16 @@ void WzTableLegacyCell::writeDxf(WzDbDxfFiler* pFiler, WzDbDatabase*) const
     }
 }
 
+void WzTableLegacyCell::removeOverride(std::int32_t key)
+{
+    for (std::uint32_t i = 0; i < overrides.length(); ++i)
+        if (overrides[i].key == key)
+        {
+            overrides.removeAt(i);
+            return;
+        }
+}
+
 void WzTableLegacyCell::rebuildOverrideFlags()
 {
     std::int32_t word = overrideFlags & ~0x3FFFF;

@@ -121,6 +121,10 @@ struct WzTableLegacyCell
 
     void setOverride(std::int32_t key, const WzTableOverrideValue& v) { wzSetTableOverride(overrides, key, v); }
     const WzTableOverride* override_(std::int32_t key) const { return wzFindTableOverride(overrides, key); }
+    bool hasOverride(std::int32_t key) const { return override_(key) != nullptr; }
+    // Removes the key's entry, keeping the order of the others; nothing
+    // without one.
+    void removeOverride(std::int32_t key);
     WzString valueText() const { return value.displayText(); }
     // The override word from the keys the cell holds (key q is bit q - 130);
     // the bits above the keys' range are the files' own and are kept.

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/mtext/WzDbMText.h"
@@ -595,6 +596,46 @@ TEST_F(TableCellsTest, SuppressingTitleAndHeaderRenamesTheFirstRows)
             after += char(pContent->cellStyle(std::int32_t(r), -1).chars()[1]);
         EXPECT_EQ(after, c.after);
     }
+}
+
+TEST_F(TableCellsTest, InlineRecordsFindTheRangeAroundACoveredCell)
+{
+    WzDbTablePtr pTable = WzDbTable::createObject();
+    WzDbTableImpl* p = implOf(pTable.get());
+    p->resizeLegacyCells(4, 3);
+    // Rows 1-2, columns 1-2 from (1, 1); rows 2-3 in column 0 from (2, 0).
+    p->legacyCells[1][1].mergedHeight = 2;
+    p->legacyCells[1][1].mergedWidth = 2;
+    for (auto [r, c] : {std::pair{1, 2}, {2, 1}, {2, 2}, {3, 0}}) p->legacyCells[r][c].isMerged = true;
+    p->legacyCells[2][0].mergedHeight = 2;
+    std::int32_t a = -7, b = -7, c = -7, d = -7;
+    // The walk from (2, 1) passes (2, 0), whose range misses column 1.
+    EXPECT_TRUE(p->legacyMergeRange(2, 1, &a, &b, &c, &d));
+    EXPECT_EQ(text(range(a, b, c, d)), "1-2/1-2");
+    a = b = c = d = -7;
+    EXPECT_TRUE(p->legacyMergeRange(1, 1, &a, &b, &c, &d));
+    EXPECT_EQ(text(range(a, b, c, d)), "1-2/1-2");
+    EXPECT_TRUE(p->legacyMergeRange(3, 0, &a, nullptr, nullptr, &d));
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(d, 0);
+    a = -7;
+    EXPECT_FALSE(p->legacyMergeRange(0, 0, &a, &b, &c, &d));
+    EXPECT_EQ(a, -7);
+    EXPECT_EQ(thrownCode([&] { p->legacyMergeRange(4, 0, nullptr, nullptr, nullptr, nullptr); }), eInvalidInput);
+    // A covered mark with no range reaching it answers no range.
+    p->legacyCells[0][2].isMerged = true;
+    EXPECT_FALSE(p->legacyMergeRange(0, 2, &a, &b, &c, &d));
+
+    // Removing one override keeps the order of the rest.
+    WzTableLegacyCell& cell = p->legacyCells[0][0];
+    for (std::int32_t key : {130, 135, 136}) cell.setOverride(key, WzTableOverrideValue::ofInt16(std::int16_t(key)));
+    cell.removeOverride(135);
+    cell.removeOverride(140);
+    ASSERT_EQ(cell.overrides.length(), 2u);
+    EXPECT_EQ(cell.overrides[0].key, 130);
+    EXPECT_EQ(cell.overrides[1].key, 136);
+    EXPECT_TRUE(cell.hasOverride(136));
+    EXPECT_FALSE(cell.hasOverride(135));
 }
 
 } // namespace table_cells_test
