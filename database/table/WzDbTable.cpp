@@ -194,6 +194,11 @@ WzResult WzDbTable::subGetGeomExtents(WzGeExtents3d& extents) const
     if (p->numRows <= 0 || p->numColumns <= 0 || !(w > 0.0) || !(h > 0.0) || !std::isfinite(w) ||
         !std::isfinite(h))
         return WzDbBlockReference::subGetGeomExtents(extents);
+    if ((p->breakOptions & 0x1) != 0)
+    {
+        p->addFragmentExtents(this, extents);
+        return eOk;
+    }
     const std::int32_t flow = flowDirection();
     const WzGeVector3d n = p->m_normal;
     WzGeVector3d d = p->horizontalDirection;

@@ -14,6 +14,7 @@
 
 class WzDbTable;
 struct WzCellRange;
+class WzGeExtents3d;
 
 class WzDbTableImpl : public WzDbBlockReferenceImpl
 {
@@ -56,6 +57,10 @@ public:
     // 5 for a cell outside the records.
     bool legacyMergeRange(std::uint32_t row, std::uint32_t column, std::int32_t* pMinRow, std::int32_t* pMaxRow,
                           std::int32_t* pMinColumn, std::int32_t* pMaxColumn) const;
+    // The extents of a broken table: each fragment as laid out now, its
+    // rows plus the repeated label rows, at its offset from the position.
+    // Nothing is added when there are no fragments.
+    void addFragmentExtents(const WzDbTable* pTable, WzGeExtents3d& extents) const;
     // The grid the cell interface sees: the content's counts when it has
     // cells, else the inline records' (the older layouts keep no content).
     bool hasCellContent() const { return content && content->numRows() > 0 && content->numColumns() > 0; }

@@ -916,4 +916,37 @@ TEST_F(TableBlockTest, TextStylesByNameAndLinePropertiesOfGridLines)
     EXPECT_FALSE(sameLineProperties(a.get(), b.get()));
 }
 
+TEST_F(TableBlockTest, ABrokenTableExtendsOverEachFragment)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    const WzSmartPtr<WzDbTable> pTable = handMadeTable(pDb.get(), 4, 2);
+    WzDbTableImpl* p = implOf(pTable.get());
+    p->m_position = WzGePoint3d(10.0, 20.0, 0.0);
+    p->breakOptions = 0x1;
+    p->breakFlowDirection = 1;
+    p->breakSpacing = 0.5;
+    WzTableBreakHeight limit;
+    limit.height = 1.0;
+    p->breakHeights.append(limit);
+    // Rows of 0.5 under a limit of 1: rows 0-1, then rows 2-3 one table
+    // width and the spacing to the right; rows run down from the position.
+    WzGeExtents3d extents;
+    ASSERT_EQ(pTable->getGeomExtents(extents), eOk);
+    EXPECT_TRUE(extents.minPoint().isEqualTo(WzGePoint3d(10.0, 19.0, 0.0))) << extents.minPoint().x;
+    EXPECT_TRUE(extents.maxPoint().isEqualTo(WzGePoint3d(10.0 + 6.0 + 0.5 + 6.0, 20.0, 0.0))) << extents.maxPoint().x;
+    // The query lays the fragments out without keeping them.
+    EXPECT_EQ(p->breakRowRanges.length(), 0u);
+    // Repeating the title and header: one body row fits beside them, and
+    // each fragment is taller by their heights.
+    p->breakOptions = 0x3;
+    WzGeExtents3d labelled;
+    ASSERT_EQ(pTable->getGeomExtents(labelled), eOk);
+    EXPECT_NEAR(labelled.minPoint().y, 20.0 - 1.0 - 0.5, 1e-9);
+    // Breaking on but no cells to lay out: the extents stay as given.
+    implOf(pTable.get())->legacyCells.clear();
+    WzGeExtents3d none;
+    ASSERT_EQ(pTable->getGeomExtents(none), eOk);
+    EXPECT_FALSE(none.isValidExtents());
+}
+
 } // namespace table_block_test
