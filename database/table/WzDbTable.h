@@ -152,6 +152,10 @@ class WzDbTable : public WzDbBlockReference
     void setGridVisibility(std::int32_t row, std::int32_t column, std::uint32_t gridLineTypes,
                            std::int32_t visibility);
 
+    // The bits of what the cell's own line of the grid line type sets (0x2
+    // lineweight, 0x4 linetype, 0x8 colour, 0x10 visibility); 0 when the
+    // cell keeps no line of its own there.
+    std::uint32_t gridOverrideFlags(std::int32_t row, std::int32_t column, std::uint32_t gridLineType) const;
     // The same grid properties by cell edges; several edges at once for the
     // setters (a getter answers the first grid line of the mask the content
     // answers for).

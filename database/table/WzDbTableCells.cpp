@@ -48,15 +48,6 @@ std::uint32_t gridLinesOfEdges(WzCellEdgeMask edges)
     return (std::uint32_t(edges) & 13u) | ((std::uint32_t(edges) & 2u) != 0 ? 32u : 0u);
 }
 
-// The override bits of the cell's own line on the edge (0x2 lineweight,
-// 0x8 colour, 0x10 visibility); 0 without a line of its own.
-std::uint32_t gridOverrideFlags(const WzDbTableContent* pContent, std::int32_t row, std::int32_t column,
-                                std::uint32_t gridLine)
-{
-    auto* pImpl = WzDbLinkedTableDataImpl::of(const_cast<WzDbTableContent*>(pContent));
-    const WzGridFormat* g = pImpl->gridFormatAt(row, column, gridLine);
-    return g && g->m_present ? g->m_overrideFlags : 0u;
-}
 } // namespace table_cells_detail
 
 
@@ -229,6 +220,14 @@ WzString WzDbTable::cellStyle(std::int32_t row, std::int32_t column) const
     return table_cells_detail::readCells(this)->cellStyle(row, column);
 }
 
+std::uint32_t WzDbTable::gridOverrideFlags(std::int32_t row, std::int32_t column, std::uint32_t gridLineType) const
+{
+    const WzDbTableContent* pContent = table_cells_detail::readCells(this);
+    auto* pImpl = WzDbLinkedTableDataImpl::of(const_cast<WzDbTableContent*>(pContent));
+    const WzGridFormat* g = pImpl->gridFormatAt(row, column, gridLineType);
+    return g && g->m_present ? g->m_overrideFlags : 0u;
+}
+
 std::int32_t WzDbTable::gridLineWeight(std::int32_t row, std::int32_t column, WzCellEdgeMask edges) const
 {
     return gridLineWeight(row, column, table_cells_detail::gridLinesOfEdges(edges));
@@ -279,7 +278,7 @@ bool WzDbTable::getCellOverrides(std::int32_t row, std::int32_t column, WzArray<
     const std::uint32_t edges[] = {1, 32, 4, 8};
     for (std::uint32_t e = 0; e < 4; ++e)
     {
-        const std::uint32_t g = table_cells_detail::gridOverrideFlags(pContent, row, column, edges[e]);
+        const std::uint32_t g = gridOverrideFlags(row, column, edges[e]);
         if ((g & 0x8) != 0) keys.append(136 + e);
         if ((g & 0x2) != 0) keys.append(140 + e);
         if ((g & 0x10) != 0) keys.append(144 + e);

@@ -419,6 +419,9 @@ TEST_F(TableCellsTest, EdgeMasksAddressGridLinesAndOverridesListTheirKeys)
     for (std::uint32_t line : {1u, 4u, 8u, 32u}) EXPECT_EQ(pTable->gridLineWeight(0, 0, line), 50) << line;
     EXPECT_EQ(pTable->gridLineWeight(0, 0, kCellEdgeBottom), 50);
     EXPECT_EQ(pTable->gridLineWeight(0, 0, 2u), -2);
+    EXPECT_EQ(pTable->gridOverrideFlags(0, 0, 4u), 0x2u);
+    EXPECT_EQ(pTable->gridOverrideFlags(0, 0, 2u), 0u);
+    EXPECT_EQ(pTable->gridOverrideFlags(1, 1, 32u), 0x8u);
     // A text height and a hidden left edge: 135, then 147.
     pTable->setTextHeight(2, 2, 0.4);
     pTable->setGridVisibility(2, 2, kCellEdgeLeft, 1);
