@@ -97,14 +97,35 @@ WzResult WzDbTable::setHorizontalDirection(const WzGeVector3d& direction)
     return eOk;
 }
 
-std::int32_t WzDbTable::numRows() const { return tableRead(this)->numRows; }
-std::int32_t WzDbTable::numColumns() const { return tableRead(this)->numColumns; }
-double WzDbTable::width() const { return tableSumOf(tableRead(this)->columnWidths); }
-double WzDbTable::height() const { return tableSumOf(tableRead(this)->rowHeights); }
+std::int32_t WzDbTable::numRows() const { return tableRead(this)->gridRows(); }
+std::int32_t WzDbTable::numColumns() const { return tableRead(this)->gridColumns(); }
+
+double WzDbTable::width() const
+{
+    const WzDbTableImpl* p = tableRead(this);
+    if (!p->hasCellContent()) return tableSumOf(p->columnWidths);
+    double sum = 0.0;
+    for (std::int32_t c = 0; c < p->content->numColumns(); ++c) sum += p->content->columnWidth(c);
+    return sum;
+}
+
+double WzDbTable::height() const
+{
+    const WzDbTableImpl* p = tableRead(this);
+    if (!p->hasCellContent()) return tableSumOf(p->rowHeights);
+    double sum = 0.0;
+    for (std::int32_t r = 0; r < p->content->numRows(); ++r) sum += p->content->rowHeight(r);
+    return sum;
+}
 
 double WzDbTable::columnWidth(std::uint32_t column) const
 {
     const WzDbTableImpl* p = tableRead(this);
+    if (p->hasCellContent())
+    {
+        if (column >= std::uint32_t(p->content->numColumns())) throw WzError(eInvalidIndex);
+        return p->content->columnWidth(std::int32_t(column));
+    }
     if (column >= p->columnWidths.length()) throw WzError(eInvalidIndex);
     return p->columnWidths[column];
 }
@@ -112,6 +133,11 @@ double WzDbTable::columnWidth(std::uint32_t column) const
 double WzDbTable::rowHeight(std::uint32_t row) const
 {
     const WzDbTableImpl* p = tableRead(this);
+    if (p->hasCellContent())
+    {
+        if (row >= std::uint32_t(p->content->numRows())) throw WzError(eInvalidIndex);
+        return p->content->rowHeight(std::int32_t(row));
+    }
     if (row >= p->rowHeights.length()) throw WzError(eInvalidIndex);
     return p->rowHeights[row];
 }
@@ -168,6 +194,11 @@ WzResult WzDbTable::subGetGeomExtents(WzGeExtents3d& extents) const
     if (p->numRows <= 0 || p->numColumns <= 0 || !(w > 0.0) || !(h > 0.0) || !std::isfinite(w) ||
         !std::isfinite(h))
         return WzDbBlockReference::subGetGeomExtents(extents);
+    if ((p->breakOptions & 0x1) != 0)
+    {
+        p->addFragmentExtents(this, extents);
+        return eOk;
+    }
     const std::int32_t flow = flowDirection();
     const WzGeVector3d n = p->m_normal;
     WzGeVector3d d = p->horizontalDirection;
@@ -214,6 +245,15 @@ WzResult WzDbTable::subTransformBy(const WzGeMatrix3d& xform)
     if (!(std::fabs(1.0 - a) > 1e-10)) return eOk;
     for (std::uint32_t i = 0; i < p->columnWidths.length(); ++i) p->columnWidths[i] *= a;
     for (std::uint32_t i = 0; i < p->rowHeights.length(); ++i) p->rowHeights[i] *= a;
+    // The content's sizes too, which the size queries answer and the close
+    // step rebuilds the inline records from.
+    if (p->hasCellContent())
+    {
+        for (std::int32_t r = 0; r < p->content->numRows(); ++r)
+            p->content->setRowHeight(r, p->content->rowHeight(r) * a);
+        for (std::int32_t c = 0; c < p->content->numColumns(); ++c)
+            p->content->setColumnWidth(c, p->content->columnWidth(c) * a);
+    }
     for (std::int32_t key : {4, 5}) scaleTableOverride(p->tableOverrides, key, a, false);
     for (std::int32_t key : {21, 22, 23}) scaleTableOverride(p->tableOverrides, key, a, true);
     for (std::uint32_t r = 0; r < p->legacyCells.length(); ++r)
@@ -253,6 +293,33 @@ void registerTableWithStyle(const WzDbObjectId& styleId, const WzDbObjectId& tab
 }
 } // namespace
 
+WzResult WzDbTable::setTableStyle(const WzDbObjectId& styleId)
+{
+    if (!styleId.isValid()) throw WzError(eInvalidInput);
+    WzDbTableImpl* p = tableRead(this);
+    const WzDbObjectId oldId = p->content ? p->content->tableStyleId() : p->tableStyleId;
+    // A table outside any database has no reactor to move. Both styles are
+    // viewed as table styles first, so that a refused one leaves the old
+    // style still informing the table.
+    if (!objectId().isNull())
+    {
+        const auto styleOrNull = [](const WzDbObjectId& id) {
+            WzDbObjectPtr pObject;
+            if (id.isNull() || id.openObject(pObject, WzDb::kForRead, false) != eOk) return pObject;
+            (void)checkedCast<WzDbTableStyle>(pObject.get());
+            return pObject;
+        };
+        const bool hadOld = styleOrNull(oldId) != nullptr;
+        const bool hasNew = styleOrNull(styleId) != nullptr;
+        if (hadOld) registerTableWithStyle(oldId, objectId(), false);
+        if (hasNew) registerTableWithStyle(styleId, objectId(), true);
+    }
+    requireWriteOpen(true, true);
+    p->tableStyleId = styleId;
+    if (p->content) p->content->setTableStyleId(styleId);
+    return eOk;
+}
+
 void WzDbTable::subClose()
 {
     WzDbTableImpl* p = static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(this));
@@ -270,9 +337,17 @@ void WzDbTable::subClose()
             {
                 const bool isNew = isNewlyCreated();
                 if (isNew && p->tableStyleId.isNull()) p->tableStyleId = pDb->currentTableStyleId();
-                // The inline records are what this system's edits change, so
-                // the block is made from them as they stand. A new table keeps
-                // the block it came with (a copy draws its source's block).
+                // The block is made from the inline records. Cell edits go to
+                // the content, so the records are rebuilt from it first; other
+                // edits (a transformation) change the records themselves. A
+                // new table keeps the block it came with (a copy draws its
+                // source's block).
+                if (isNew && (p->stateFlags & 0x2) != 0) p->applyNewTableCellStyles(this);
+                if (p->legacyCellsBehindContent)
+                {
+                    p->legacyCellsBehindContent = false;
+                    p->updateLegacyCellsFromContent(false);
+                }
                 if (isGraphicsChanged()) recomputeTableBlock(false);
                 if (isNew || eraseStatusChanged()) registerTableWithStyle(p->tableStyleId, objectId(), true);
             }

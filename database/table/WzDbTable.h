@@ -13,6 +13,19 @@
 #include "geometry/base/WzGeVector3d.h"
 
 class WzDbTableImpl;
+class WzValue;
+class WzDbLinkedTableData;
+
+// The edges of a cell as the older cell operations name them; the grid forms
+// taking it address the content's grid lines 1 (top), 32 (right), 4
+// (bottom) and 8 (left).
+enum WzCellEdgeMask : std::uint32_t
+{
+    kCellEdgeTop = 1,
+    kCellEdgeRight = 2,
+    kCellEdgeBottom = 4,
+    kCellEdgeLeft = 8
+};
 struct WzCellRange;
 
 class WzDbTable : public WzDbBlockReference
@@ -28,6 +41,10 @@ class WzDbTable : public WzDbBlockReference
     // Stored normalised; a vector too short to normalise answers 5 (eInvalidInput)
     // and changes nothing.
     WzResult setHorizontalDirection(const WzGeVector3d& direction);
+    // 5 for an id that is not valid; a style of another class is refused
+    // before the reactors of either style are touched. A table in a database
+    // moves from the old style's persistent reactors to the new one's.
+    WzResult setTableStyle(const WzDbObjectId& styleId);
     std::int32_t numRows() const;
     std::int32_t numColumns() const;
     // The older layouts' widths and heights: the sums, and one by index
@@ -36,6 +53,30 @@ class WzDbTable : public WzDbBlockReference
     double height() const;
     double columnWidth(std::uint32_t column) const;
     double rowHeight(std::uint32_t row) const;
+    // The grid's size through the content (4 for a table without one; 5
+    // for a count of 0 or a size that is not positive, before anything
+    // changes). Distributing a total keeps the sizes' proportions, or
+    // shares it evenly when they sum to zero. Insertions and deletions are
+    // the content's (a count below 1 is 5); the new rows or columns get
+    // the size given, which may not be within 1e-10 of zero.
+    void setNumRows(std::int32_t rows);
+    void setNumColumns(std::int32_t columns);
+    void setSize(std::int32_t rows, std::int32_t columns);
+    void setWidth(double width);
+    void setHeight(double height);
+    void setColumnWidth(double width);
+    void setColumnWidth(std::int32_t column, double width);
+    void setRowHeight(double height);
+    void setRowHeight(std::int32_t row, double height);
+    void insertColumns(std::int32_t column, double width, std::int32_t count);
+    void deleteColumns(std::int32_t column, std::int32_t count);
+    void insertRows(std::int32_t row, double height, std::int32_t count);
+    void deleteRows(std::int32_t row, std::int32_t count);
+    // Renames the first rows' cell styles: suppressing the title makes the
+    // title row the header and the header a data row; restoring names row 0
+    // the title again and pushes the header down a row.
+    void suppressTitleRow(bool suppress);
+    void suppressHeaderRow(bool suppress);
     // From the table's override, else its table style, else downward (0).
     std::int32_t flowDirection() const;
     bool isTitleSuppressed() const;
@@ -73,6 +114,99 @@ class WzDbTable : public WzDbBlockReference
     std::int32_t gridVisibility(std::uint32_t gridLineType, std::uint32_t rowType) const;
     void setGridVisibility(std::int32_t visibility, std::uint32_t gridLineTypes, std::uint32_t rowTypes);
     void setGridColor(const WzCmColor& color, std::uint32_t gridLineTypes, std::uint32_t rowTypes);
+
+    // --- formats of one cell ---------------------------------------------------------------
+    // The cell forms of the formats go to the table content, which resolves
+    // a value through the cell, its row, the table and the cell style; row
+    // or column -1 addresses a row, a column or the table. An address
+    // without a format record is 5, a locked format 99 for the setters. A
+    // table that keeps its cells inline (no content) answers 4 for all of
+    // them: the inline records are rebuilt from the content, not the other
+    // way.
+    std::uint32_t alignment(std::int32_t row, std::int32_t column) const;
+    void setAlignment(std::int32_t row, std::int32_t column, std::uint32_t alignment);
+    bool isBackgroundColorNone(std::int32_t row, std::int32_t column) const;
+    // Switching the fill on keeps the colour in index form: a fill that was
+    // off comes back by block, a true colour as its nearest index.
+    void setBackgroundColorNone(std::int32_t row, std::int32_t column, bool none);
+    WzCmColor backgroundColor(std::int32_t row, std::int32_t column) const;
+    void setBackgroundColor(std::int32_t row, std::int32_t column, const WzCmColor& color);
+    // Content -1 for the cell itself, else the index of one of its contents.
+    WzCmColor contentColor(std::int32_t row, std::int32_t column, std::int32_t content = -1) const;
+    void setContentColor(std::int32_t row, std::int32_t column, const WzCmColor& color);
+    WzDbObjectId textStyle(std::int32_t row, std::int32_t column, std::int32_t content = -1) const;
+    void setTextStyle(std::int32_t row, std::int32_t column, const WzDbObjectId& id);
+    double textHeight(std::int32_t row, std::int32_t column, std::int32_t content = -1) const;
+    void setTextHeight(std::int32_t row, std::int32_t column, double height);
+    // The rotation in radians, and in quarter turns (0 for any angle that
+    // is none of the four within 1e-10; -pi counts as a half turn).
+    using WzDbBlockReference::rotation;
+    double rotation(std::int32_t row, std::int32_t column, std::int32_t content) const;
+    std::int32_t textRotation(std::int32_t row, std::int32_t column) const;
+    std::int32_t gridLineWeight(std::int32_t row, std::int32_t column, std::uint32_t gridLineType) const;
+    void setGridLineWeight(std::int32_t row, std::int32_t column, std::uint32_t gridLineTypes,
+                           std::int32_t lineWeight);
+    WzCmColor gridColor(std::int32_t row, std::int32_t column, std::uint32_t gridLineType) const;
+    void setGridColor(std::int32_t row, std::int32_t column, std::uint32_t gridLineTypes, const WzCmColor& color);
+    std::int32_t gridVisibility(std::int32_t row, std::int32_t column, std::uint32_t gridLineType) const;
+    void setGridVisibility(std::int32_t row, std::int32_t column, std::uint32_t gridLineTypes,
+                           std::int32_t visibility);
+
+    // The bits of what the cell's own line of the grid line type sets (0x2
+    // lineweight, 0x4 linetype, 0x8 colour, 0x10 visibility); 0 when the
+    // cell keeps no line of its own there.
+    std::uint32_t gridOverrideFlags(std::int32_t row, std::int32_t column, std::uint32_t gridLineType) const;
+    // The same grid properties by cell edges; several edges at once for the
+    // setters (a getter answers the first grid line of the mask the content
+    // answers for).
+    std::int32_t gridLineWeight(std::int32_t row, std::int32_t column, WzCellEdgeMask edges) const;
+    void setGridLineWeight(std::int32_t row, std::int32_t column, WzCellEdgeMask edges, std::int32_t lineWeight);
+    WzCmColor gridColor(std::int32_t row, std::int32_t column, WzCellEdgeMask edges) const;
+    void setGridColor(std::int32_t row, std::int32_t column, WzCellEdgeMask edges, const WzCmColor& color);
+    std::int32_t gridVisibility(std::int32_t row, std::int32_t column, WzCellEdgeMask edges) const;
+    void setGridVisibility(std::int32_t row, std::int32_t column, WzCellEdgeMask edges, std::int32_t visibility);
+    // Appends the older layouts' override keys the cell's own formats
+    // amount to: 130, 132-135 from its first content's format, then per edge
+    // (top, right, bottom, left) colour 136-139, lineweight 140-143 and
+    // visibility 144-147. True when the array is not empty afterwards.
+    bool getCellOverrides(std::int32_t row, std::int32_t column, WzArray<std::uint32_t>& keys) const;
+
+    // --- contents of one cell (the same content rules and errors) -------------------------------
+    // 1 a text cell (also an empty one), 2 a block cell, 3 several
+    // contents, 0 a content of an unknown kind.
+    std::int32_t cellType(std::int32_t row, std::int32_t column) const;
+    void deleteCellContent(std::int32_t row, std::int32_t column);
+    // The cell's first content becomes a string value (a content is made
+    // for an empty cell); "\U+XXXX" escapes become their character.
+    void setTextString(std::int32_t row, std::int32_t column, const WzString& text);
+    bool isContentEditable(std::int32_t row, std::int32_t column) const;
+    std::int32_t cellState(std::int32_t row, std::int32_t column) const;
+    std::int32_t numContents(std::int32_t row, std::int32_t column) const;
+    WzValue value(std::int32_t row, std::int32_t column, std::int32_t content) const;
+    // The cell style of a cell, a row (column -1) or a column (row -1).
+    WzString cellStyle(std::int32_t row, std::int32_t column) const;
+    // Takes the cells of other table data (a table template's) by the
+    // content's copy options; the table's style then counts as applied.
+    void copyContentFrom(const WzDbLinkedTableData* pSource, std::uint32_t options);
+
+    // --- merged cells -----------------------------------------------------------------------
+    // Merges the range when the merged ranges that hold its two corners fit
+    // it (starting at its top-left, ending at its bottom-right), replacing
+    // them; a single cell changes nothing. Throws 5 for a refused range and
+    // 4 for a table without content.
+    void mergeCells(std::int32_t minRow, std::int32_t maxRow, std::int32_t minColumn, std::int32_t maxColumn);
+    // Removes every merged range a cell of the rectangle meets (corners in
+    // either order).
+    void unmergeCells(std::int32_t minRow, std::int32_t maxRow, std::int32_t minColumn, std::int32_t maxColumn);
+    // The merged range holding the cell, written to each output given.
+    bool isMergedCell(std::int32_t row, std::int32_t column, std::int32_t* pMinRow = nullptr,
+                      std::int32_t* pMaxRow = nullptr, std::int32_t* pMinColumn = nullptr,
+                      std::int32_t* pMaxColumn = nullptr) const;
+    // Spans of a cell: the range's for its top-left cell, 0 for a covered
+    // cell, 1 for an unmerged one.
+    std::int32_t mergedHeight(std::int32_t row, std::int32_t column) const;
+    std::int32_t mergedWidth(std::int32_t row, std::int32_t column) const;
+    bool isCoveredByMerge(std::int32_t row, std::int32_t column) const;
 
     // --- drawing --------------------------------------------------------------------------
     // The extents of the grid from the position along the direction (widths)
@@ -166,6 +300,11 @@ protected:
 };
 
 using WzDbTablePtr = WzSmartPtr<WzDbTable>;
+
+// The last row that must stay with the row because of merged ranges: a
+// range starting in the row keeps the rows it spans together, and ranges
+// starting in those rows extend the group further down.
+std::int32_t lastRowOfMergeGroup(const WzDbTable* pTable, std::int32_t row);
 
 class WzDbTableContent;
 

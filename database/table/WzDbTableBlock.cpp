@@ -19,6 +19,7 @@
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
 #include "database/table/WzTableLayout.h"
+#include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gi/WzGiGeometry.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "runtime/errors/WzError.h"
@@ -567,6 +568,50 @@ std::vector<WzSmartPtr<WzDbEntity>> generateTableEntities(const WzDbTable* pTabl
     return out.entities;
 }
 
+} // namespace
+
+void WzDbTableImpl::addFragmentExtents(const WzDbTable* pTable, WzGeExtents3d& extents) const
+{
+    const TableCellLook look(pTable, this);
+    const std::int32_t n = look.rows();
+    if (n == 0 || look.columns() == 0) return;
+    WzGeVector3d x, y;
+    double angle = 0.0;
+    tableBlockDirections(this, look.flow(), x, y, angle);
+    // Laid out on a copy: a query changes nothing the table keeps.
+    const WzArray<WzTableBreakRowRange> fragments =
+        wzComputeTableBreakRowRanges(breakInputOf(this, look, rowHeights, columnWidths, x, y));
+    std::int32_t top = 0, bottom = 0;
+    wzTableRepeatedLabelRows(look.rowTypes(), breakOptions, top, bottom);
+    const auto heightOf = [&](std::int32_t r) { return r >= 0 && r < n ? wzTableSpanSum(rowHeights, r, 1) : 0.0; };
+    double labels = 0.0;
+    if (top >= 1) labels += heightOf(0);
+    if (top > 1) labels += heightOf(1);
+    if (bottom >= 1) labels += heightOf(n - 1);
+    if (bottom > 1) labels += heightOf(n - 2);
+    const double w = wzTableSpanSum(columnWidths, 0, look.columns());
+    // Block coordinates lie in the plane of the normal.
+    const WzGeMatrix3d toWorld = WzGeMatrix3d::translation(m_position - WzGePoint3d::kOrigin) *
+                                 WzGeMatrix3d::planeToWorld(m_normal);
+    for (const WzTableBreakRowRange& f : fragments)
+    {
+        double h = labels;
+        for (std::int32_t r = std::max(0, f.firstRow); r <= f.lastRow && r < n; ++r) h += heightOf(r);
+        const WzGePoint3d q = WzGePoint3d::kOrigin + f.offset;
+        for (const WzGePoint3d& corner : {q, q + x * w, q + x * w + y * h, q + y * h})
+            extents.addPoint(WzGePoint3d(corner).transformBy(toWorld));
+    }
+}
+
+bool sameLineProperties(const WzDbEntity* pFirst, const WzDbEntity* pSecond)
+{
+    return pFirst->lineWeight() == pSecond->lineWeight() &&
+           pFirst->colorWithColorBook() == pSecond->colorWithColorBook() &&
+           pFirst->linetypeId() == pSecond->linetypeId();
+}
+
+namespace
+{
 // A block this table alone may refill: an anonymous "*T" block that no
 // other entity inserts. A damaged table may name any block, even a layout.
 bool isOwnTableBlock(WzDbBlockTableRecord* pBlock, const WzDbObjectId& tableId)

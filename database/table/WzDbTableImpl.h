@@ -13,6 +13,8 @@
 #include "geometry/base/WzGePoint3d.h"
 
 class WzDbTable;
+struct WzCellRange;
+class WzGeExtents3d;
 
 class WzDbTableImpl : public WzDbBlockReferenceImpl
 {
@@ -49,6 +51,28 @@ public:
     // 0 for a cell of one content or none, and without cell data.
     std::int32_t contentIndexAt(const WzDbTable* pTable, std::int32_t row, std::int32_t column, double w, double h,
                                 const WzGePoint3d& origin) const;
+    // The merged range of an inline cell: a top-left cell's spans, else for
+    // a cell marked covered the nearest top-left cell above and to the left
+    // whose range holds it. False (nothing written) for a cell in no range;
+    // 5 for a cell outside the records.
+    bool legacyMergeRange(std::uint32_t row, std::uint32_t column, std::int32_t* pMinRow, std::int32_t* pMaxRow,
+                          std::int32_t* pMinColumn, std::int32_t* pMaxColumn) const;
+    // The extents of a broken table: each fragment as laid out now, its
+    // rows plus the repeated label rows, at its offset from the position.
+    // Nothing is added when there are no fragments.
+    void addFragmentExtents(const WzDbTable* pTable, WzGeExtents3d& extents) const;
+    // The grid the cell interface sees: the content's counts when it has
+    // cells, else the inline records' (the older layouts keep no content).
+    bool hasCellContent() const { return content && content->numRows() > 0 && content->numColumns() > 0; }
+    std::int32_t gridRows() const { return hasCellContent() ? content->numRows() : numRows; }
+    std::int32_t gridColumns() const { return hasCellContent() ? content->numColumns() : numColumns; }
+    // The merged range holding the cell (the content's, else the one an
+    // inline top-left cell spans over it), or the empty range.
+    WzCellRange mergeRangeAt(std::int32_t row, std::int32_t column) const;
+    // The first close of a new table with content: row 0 is merged across
+    // when no merge and no content past its first cell stands in the way,
+    // and the rows get the title, header and data cell styles.
+    void applyNewTableCellStyles(WzDbTable* pTable);
     bool isNearCellEdge(std::int32_t row, std::int32_t column, double tx, double ty, std::int32_t fragment) const;
 
     WzDbObjectId tableStyleId;
@@ -89,10 +113,17 @@ public:
     // 0x1 a sub-selection is set; 0x2 a new table whose style is not applied
     // yet; 0x4 the block came along in the last clone.
     std::uint8_t stateFlags = 0x2;
+    // The content was changed through the cell interface since the inline
+    // records were last rebuilt from it (in memory only).
+    bool legacyCellsBehindContent = false;
     // What a table outside any database (or one whose block is missing)
     // draws: the entities its cells generated, in block order.
     std::vector<WzSmartPtr<WzDbEntity>> cachedEntities;
 };
+
+// Whether two grid line entities look alike: lineweight, colour (with its
+// name and book) and linetype, compared in that order.
+bool sameLineProperties(const WzDbEntity* pFirst, const WzDbEntity* pSecond);
 
 // After a whole read: every table of a newer-layout DWG gets its inline
 // records from its content (the per-object load step does not reach objects

@@ -26,35 +26,6 @@ double sizeAt(const WzArray<double>& sizes, std::int32_t i)
     return i >= 0 && std::uint32_t(i) < sizes.length() ? sizes[std::uint32_t(i)] : 0.0;
 }
 
-// The merged range holding the cell, or the empty range.
-WzCellRange mergeRangeOf(const WzDbTableImpl* p, std::int32_t row, std::int32_t column)
-{
-    if (p->content)
-    {
-        if (p->content->isMerged(row, column)) return p->content->mergeRange(row, column);
-        return WzCellRange();
-    }
-    // The older inline cells: the top-left cell of a range knows its spans.
-    for (std::uint32_t r = 0; r < p->legacyCells.length() && std::int32_t(r) <= row; ++r)
-        for (std::uint32_t c = 0; c < p->legacyCells[r].length() && std::int32_t(c) <= column; ++c)
-        {
-            const WzTableLegacyCell& cell = p->legacyCells[r][c];
-            if (cell.mergedWidth <= 1 && cell.mergedHeight <= 1) continue;
-            const std::int64_t lastRow = std::int64_t(r) + cell.mergedHeight - 1;
-            const std::int64_t lastColumn = std::int64_t(c) + cell.mergedWidth - 1;
-            if (row <= lastRow && column <= lastColumn)
-            {
-                WzCellRange range;
-                range.m_minRow = std::int32_t(r);
-                range.m_minColumn = std::int32_t(c);
-                range.m_maxRow = std::int32_t(std::min<std::int64_t>(lastRow, INT32_MAX));
-                range.m_maxColumn = std::int32_t(std::min<std::int64_t>(lastColumn, INT32_MAX));
-                return range;
-            }
-        }
-    return WzCellRange();
-}
-
 // The table's frame: x along the direction in the plane, y the way rows
 // advance, z the normal.
 struct TableFrame
@@ -98,7 +69,7 @@ bool rayPoint(const TableFrame& f, const WzGePoint3d& point, const WzGeVector3d&
 // Anchor: the top-left cell of the merged range holding the cell.
 void anchorOf(const WzDbTableImpl* p, std::int32_t& row, std::int32_t& column)
 {
-    const WzCellRange range = mergeRangeOf(p, row, column);
+    const WzCellRange range = p->mergeRangeAt(row, column);
     if (range.isEmpty()) return;
     row = range.m_minRow;
     column = range.m_minColumn;
@@ -106,7 +77,7 @@ void anchorOf(const WzDbTableImpl* p, std::int32_t& row, std::int32_t& column)
 
 void topLeftFromSelection(const WzDbTableImpl* p, std::int32_t* pRow, std::int32_t* pColumn)
 {
-    const WzCellRange range = mergeRangeOf(p, p->subSelection[0], p->subSelection[2]);
+    const WzCellRange range = p->mergeRangeAt(p->subSelection[0], p->subSelection[2]);
     if (range.isEmpty()) return;
     if (pRow) *pRow = range.m_minRow;
     if (pColumn) *pColumn = range.m_minColumn;
@@ -114,7 +85,7 @@ void topLeftFromSelection(const WzDbTableImpl* p, std::int32_t* pRow, std::int32
 
 void bottomRightFromSelection(const WzDbTableImpl* p, std::int32_t* pRow, std::int32_t* pColumn)
 {
-    const WzCellRange range = mergeRangeOf(p, p->subSelection[1], p->subSelection[3]);
+    const WzCellRange range = p->mergeRangeAt(p->subSelection[1], p->subSelection[3]);
     if (range.isEmpty()) return;
     if (pRow) *pRow = range.m_maxRow;
     if (pColumn) *pColumn = range.m_maxColumn;
@@ -201,7 +172,7 @@ bool WzDbTableImpl::isNearCellEdge(std::int32_t row, std::int32_t column, double
 {
     using namespace table_picking_detail;
     std::int64_t lastRow = std::int64_t(row) + 1, lastColumn = std::int64_t(column) + 1;
-    const WzCellRange range = mergeRangeOf(this, row, column);
+    const WzCellRange range = this->mergeRangeAt(row, column);
     if (!range.isEmpty())
     {
         lastRow = std::max<std::int64_t>(lastRow, std::int64_t(range.m_maxRow) + 1);
@@ -261,7 +232,7 @@ bool WzDbTable::hitTestDetailed(const WzGePoint3d& point, const WzGeVector3d& vi
     {
         // The cell's size over its merged range, and its corner: rows above
         // it counted from the first row of its fragment.
-        const WzCellRange range = mergeRangeOf(p, row, column);
+        const WzCellRange range = p->mergeRangeAt(row, column);
         const std::int32_t lastRow = range.isEmpty() ? row : range.m_maxRow;
         const std::int32_t lastColumn = range.isEmpty() ? column : range.m_maxColumn;
         const double w = wzTableSpanSum(p->columnWidths, column, std::int64_t(lastColumn) - column + 1);
@@ -390,9 +361,9 @@ WzResult WzDbTable::setSubSelection(std::int32_t a, std::int32_t b, std::int32_t
     p->subSelection[1] = std::max(a, b);
     p->subSelection[2] = std::min(c, d);
     p->subSelection[3] = std::max(c, d);
-    const WzCellRange start = mergeRangeOf(p, p->subSelection[0], p->subSelection[2]);
+    const WzCellRange start = p->mergeRangeAt(p->subSelection[0], p->subSelection[2]);
     if (!start.isEmpty()) p->subSelection[0] = start.m_minRow, p->subSelection[2] = start.m_minColumn;
-    const WzCellRange end = mergeRangeOf(p, p->subSelection[1], p->subSelection[3]);
+    const WzCellRange end = p->mergeRangeAt(p->subSelection[1], p->subSelection[3]);
     if (!end.isEmpty()) p->subSelection[1] = end.m_maxRow, p->subSelection[3] = end.m_maxColumn;
     p->stateFlags |= 0x1;
     return eOk;

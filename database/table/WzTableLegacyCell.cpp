@@ -10,6 +10,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
+#include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
 
@@ -507,6 +508,18 @@ WzCmColor readCellDxfColor(WzDbDxfFiler* pFiler, int offset)
 } // namespace
 
 WzDbObjectId wzTableTextStyleNamed(WzDbDatabase* pDb, const WzString& name) { return cellTextStyleNamed(pDb, name); }
+
+WzDbObjectId textStyleIdByName(const WzString& name, WzDbDatabase* pDb)
+{
+    if (!pDb) return WzDbObjectId();
+    const WzDbObjectPtr pTableObject = pDb->textStyleTableId().openOrThrow(WzDb::kForRead);
+    const WzSmartPtr<WzDbSymbolTable> pTable = checkedCast<WzDbSymbolTable>(pTableObject.get());
+    const WzDbObjectId id = pTable->getAt(name);
+    if (id.isNull()) return WzDbObjectId();
+    const WzDbObjectPtr pRecordObject = id.openOrThrow(WzDb::kForRead);
+    const WzSmartPtr<WzDbTextStyleTableRecord> pRecord = checkedCast<WzDbTextStyleTableRecord>(pRecordObject.get());
+    return pRecord->isShapeFile() ? WzDbObjectId() : id;
+}
 WzString wzTableRecordName(const WzDbObjectId& id) { return cellRecordName(id); }
 
 void WzTableLegacyCell::readDxf(WzDbDxfFiler* pFiler, std::int16_t type, WzDbDatabase* pDb)
@@ -682,6 +695,16 @@ void WzTableLegacyCell::writeDxf(WzDbDxfFiler* pFiler, WzDbDatabase*) const
         pFiler->writeString(301, WzString(u"CELL_VALUE"));
         writeCellValueDxf(pFiler, value);
     }
+}
+
+void WzTableLegacyCell::removeOverride(std::int32_t key)
+{
+    for (std::uint32_t i = 0; i < overrides.length(); ++i)
+        if (overrides[i].key == key)
+        {
+            overrides.removeAt(i);
+            return;
+        }
 }
 
 void WzTableLegacyCell::rebuildOverrideFlags()

@@ -62,6 +62,11 @@ std::int32_t gridLineIndex(std::int32_t gridLine) noexcept;
 // The text style record of the name in the drawing's text style table; null
 // for none (or no drawing).
 WzDbObjectId wzTableTextStyleNamed(WzDbDatabase* pDb, const WzString& name);
+// The text style a table's text may use by its name: null without a drawing,
+// for a name the table lacks (erased records count as absent) and for a
+// shape file record; a table or record that does not open throws, as does a
+// record of another class.
+WzDbObjectId textStyleIdByName(const WzString& name, WzDbDatabase* pDb);
 // The name of a symbol table record; empty when the id names none.
 WzString wzTableRecordName(const WzDbObjectId& id);
 
@@ -116,6 +121,10 @@ struct WzTableLegacyCell
 
     void setOverride(std::int32_t key, const WzTableOverrideValue& v) { wzSetTableOverride(overrides, key, v); }
     const WzTableOverride* override_(std::int32_t key) const { return wzFindTableOverride(overrides, key); }
+    bool hasOverride(std::int32_t key) const { return override_(key) != nullptr; }
+    // Removes the key's entry, keeping the order of the others; nothing
+    // without one.
+    void removeOverride(std::int32_t key);
     WzString valueText() const { return value.displayText(); }
     // The override word from the keys the cell holds (key q is bit q - 130);
     // the bits above the keys' range are the files' own and are kept.

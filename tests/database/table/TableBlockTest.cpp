@@ -15,9 +15,12 @@
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "database/mtext/WzDbMText.h"
+#include "database/registry/WzDbClassTable.h"
 #include "database/scene/WzDbTableStyle.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
 #include "database/table/WzTableLayout.h"
@@ -865,6 +868,85 @@ TEST_F(TableBlockTest, AStyleChangeMarksTheTableForRegeneration)
             seen = seen || pText->contents() == WzString(u"changed");
     }
     EXPECT_TRUE(seen);
+}
+
+TEST_F(TableBlockTest, TextStylesByNameAndLinePropertiesOfGridLines)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    WzDbObjectId tableId;
+    {
+        WzDbObjectPtr pObject = pDb->textStyleTableId().openOrThrow(WzDb::kForWrite);
+        const auto pTable = checkedCast<WzDbSymbolTable>(pObject.get());
+        const auto newStyle = [](const char16_t* name) {
+            WzRxObjectPtr pNew = wzDbClassDesc(WzDbClass::AcDbTextStyleTableRecord)->createObject();
+            WzDbTextStyleTableRecordPtr p = checkedCast<WzDbTextStyleTableRecord>(pNew.get());
+            p->setName(WzString(name));
+            return p;
+        };
+        const WzDbTextStyleTableRecordPtr pFont = newStyle(u"Cells");
+        const WzDbTextStyleTableRecordPtr pShapes = newStyle(u"Shapes");
+        pShapes->setIsShapeFile(true);
+        tableId = pTable->add(pFont.get());
+        pTable->add(pShapes.get());
+    }
+    EXPECT_EQ(textStyleIdByName(WzString(u"Cells"), pDb.get()), tableId);
+    EXPECT_TRUE(textStyleIdByName(WzString(u"Shapes"), pDb.get()).isNull());
+    EXPECT_TRUE(textStyleIdByName(WzString(u"Absent"), pDb.get()).isNull());
+    EXPECT_TRUE(textStyleIdByName(WzString(u"Cells"), nullptr).isNull());
+
+    const WzSmartPtr<WzDbLine> a = WzDbLine::createObject();
+    const WzSmartPtr<WzDbLine> b = WzDbLine::createObject();
+    WzCmColor green;
+    green.setColorIndex(3);
+    WzCmColor cyan;
+    cyan.setColorIndex(4);
+    a->setColor(green);
+    b->setColor(cyan);
+    a->setLineWeight(30);
+    b->setLineWeight(30);
+    // Only the colour differs (names take part through the colour's own
+    // comparison, which the entity answers with its colour-book colour).
+    EXPECT_FALSE(sameLineProperties(a.get(), b.get()));
+    b->setColor(green);
+    EXPECT_TRUE(sameLineProperties(a.get(), b.get()));
+    b->setLinetype(pDb->byBlockLinetypeId());
+    EXPECT_FALSE(sameLineProperties(a.get(), b.get()));
+    b->setLinetype(a->linetypeId());
+    b->setLineWeight(50);
+    EXPECT_FALSE(sameLineProperties(a.get(), b.get()));
+}
+
+TEST_F(TableBlockTest, ABrokenTableExtendsOverEachFragment)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    const WzSmartPtr<WzDbTable> pTable = handMadeTable(pDb.get(), 4, 2);
+    WzDbTableImpl* p = implOf(pTable.get());
+    p->m_position = WzGePoint3d(10.0, 20.0, 0.0);
+    p->breakOptions = 0x1;
+    p->breakFlowDirection = 1;
+    p->breakSpacing = 0.5;
+    WzTableBreakHeight limit;
+    limit.height = 1.0;
+    p->breakHeights.append(limit);
+    // Rows of 0.5 under a limit of 1: rows 0-1, then rows 2-3 one table
+    // width and the spacing to the right; rows run down from the position.
+    WzGeExtents3d extents;
+    ASSERT_EQ(pTable->getGeomExtents(extents), eOk);
+    EXPECT_TRUE(extents.minPoint().isEqualTo(WzGePoint3d(10.0, 19.0, 0.0))) << extents.minPoint().x;
+    EXPECT_TRUE(extents.maxPoint().isEqualTo(WzGePoint3d(10.0 + 6.0 + 0.5 + 6.0, 20.0, 0.0))) << extents.maxPoint().x;
+    // The query lays the fragments out without keeping them.
+    EXPECT_EQ(p->breakRowRanges.length(), 0u);
+    // Repeating the title and header: one body row fits beside them, and
+    // each fragment is taller by their heights.
+    p->breakOptions = 0x3;
+    WzGeExtents3d labelled;
+    ASSERT_EQ(pTable->getGeomExtents(labelled), eOk);
+    EXPECT_NEAR(labelled.minPoint().y, 20.0 - 1.0 - 0.5, 1e-9);
+    // Breaking on but no cells to lay out: the extents stay as given.
+    implOf(pTable.get())->legacyCells.clear();
+    WzGeExtents3d none;
+    ASSERT_EQ(pTable->getGeomExtents(none), eOk);
+    EXPECT_FALSE(none.isValidExtents());
 }
 
 } // namespace table_block_test
