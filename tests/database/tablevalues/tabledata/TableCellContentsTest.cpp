@@ -5,6 +5,7 @@
 
 #include "../../dwgload/DwgLoadFixture.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,12 @@
 #include "database/fields/WzFdFieldResult.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbFieldList.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/table/WzDbTable.h"
+#include "database/table/WzDbTableImpl.h"
 #include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
 #include "database/tablevalues/tabledata/WzDbTableContent.h"
+#include "database/tablevalues/tabledata/WzDbTableTemplate.h"
 
 namespace table_cell_contents_test
 {
@@ -231,6 +236,110 @@ TEST_F(TableCellContentsTest, SaveConversionCopiesFieldsThatADictionaryOwns)
     EXPECT_TRUE(listed);
     for (std::int32_t r = 0; r < 2; ++r)
         for (std::int32_t c = 0; c < 2; ++c) EXPECT_EQ(pImpl->cellAt(r, c)->m_format.m_hasData, 1);
+}
+
+// Line styles, linetypes and double-line spacings of grid lines: own
+// values, then the row's, then the defaults.
+TEST_F(TableCellContentsTest, GridLineStylesLinetypesAndSpacings)
+{
+    const WzDbTableContentPtr p = grid(2, 2);
+    p->setGridLineStyle(0, 0, 0x1 | 0x4, 2);
+    EXPECT_EQ(p->gridLineStyle(0, 0, 0x1), 2u);
+    EXPECT_NE(p->gridLineStyle(0, 0, 0x8), 2u);
+    // A cell without its own line takes its row's.
+    p->setGridLineStyle(1, -1, 0x1, 3);
+    EXPECT_EQ(p->gridLineStyle(1, 1, 0x1), 3u);
+    EXPECT_EQ(p->gridLineStyle(0, 0, 0x1), 2u);
+    p->setGridDoubleLineSpacing(1, -1, 0x20, 0.25);
+    EXPECT_EQ(p->gridDoubleLineSpacing(1, 1, 0x20), 0.25);
+    EXPECT_EQ(p->gridDoubleLineSpacing(0, 1, 0x20), 0.045);
+    EXPECT_TRUE(p->gridLinetype(0, 0, 0x8).isNull());
+    p->setGridLinetype(0, 1, 0x8, m_pDb->modelSpaceBlockId());
+    EXPECT_EQ(p->gridLinetype(0, 1, 0x8), m_pDb->modelSpaceBlockId());
+    EXPECT_EQ(thrownCode([&] { p->setGridLineStyle(5, 5, 0x1, 2); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { (void)p->gridLineStyle(0, 0, 0x3); }), eInvalidInput);
+}
+
+TEST_F(TableCellContentsTest, OverrideMasksAndLayoutCodes)
+{
+    const WzDbTableContentPtr p = grid(2, 2);
+    p->setValue(0, 0, WzValue(1));
+    p->addFormatOverrides(0, 0, 0, 0x30);
+    p->addFormatOverrides(0, 0, 4, 0x1);  // no such content: nothing
+    EXPECT_EQ(p->formatOverrides(0, 0, 0), 0x30u);
+    EXPECT_EQ(p->formatOverrides(0, 0, -1), 0u);
+    EXPECT_EQ(p->formatOverrides(0, 0, 4), 0u);
+    p->addGridOverrides(1, 0, 0x1 | 0x20, 0x6);
+    EXPECT_EQ(p->gridOverrides(1, 0, 0x20), 0x6u);
+    EXPECT_EQ(p->gridOverrides(1, 0, 0x4), 0u);
+    EXPECT_EQ(p->gridOverrides(9, 0, 0x1), 0u);
+    p->setContentColor(0, 0, WzCmColor(), -1);
+    ASSERT_NE(p->formatOverrides(0, 0, -1), 0u);
+    p->clearFormatOverrides(0, 0);
+    EXPECT_EQ(p->formatOverrides(0, 0, 0), 0u);
+    EXPECT_EQ(p->formatOverrides(0, 0, -1), 0u);
+    // A cell without contents clears its own lines.
+    p->clearFormatOverrides(1, 0);
+    EXPECT_EQ(p->gridOverrides(1, 0, 0x20), 0u);
+
+    EXPECT_EQ(p->layoutCode(1, 1), 1);
+    p->setLayoutCode(1, 1, 3);
+    EXPECT_EQ(p->layoutCode(1, 1), 3);
+    p->setLayoutCode(1, 1, 1);
+    EXPECT_EQ(p->formatOverrides(1, 1, -1) & 0x4000u, 0u);
+    EXPECT_EQ(p->layoutCode(7, 7), 1);
+    EXPECT_EQ(thrownCode([&] { p->setLayoutCode(7, 7, 2); }), eInvalidInput);
+    p->setCellState(1, 0, WzLinkedTableCell::kFormatReadOnly);
+    EXPECT_EQ(thrownCode([&] { p->setLayoutCode(1, 0, 2); }), eIsWriteProtected);
+}
+
+// A rotation is an address's own only where it differs from what the
+// address inherits.
+TEST_F(TableCellContentsTest, RotationsMarkOnlyWhatDiffersFromTheInherited)
+{
+    const double quarter = std::acos(0.0);
+    const WzDbTableContentPtr p = grid(2, 2);
+    p->setRotation(0, -1, quarter);
+    EXPECT_NE(p->formatOverrides(0, -1, -1) & 0x4u, 0u);
+    EXPECT_EQ(p->rotation(0, 1), quarter);
+    // The cell asks for what its row gives: nothing of its own.
+    p->setRotation(0, 1, quarter);
+    EXPECT_EQ(p->formatOverrides(0, 1, -1) & 0x4u, 0u);
+    // A content of an empty cell: the cell gets content 0 first.
+    p->setRotation(1, 1, 0.5, 0);
+    EXPECT_EQ(p->numContents(1, 1), 1);
+    EXPECT_NE(p->formatOverrides(1, 1, 0) & 0x4u, 0u);
+    EXPECT_EQ(p->rotation(1, 1, 0), 0.5);
+    EXPECT_EQ(thrownCode([&] { p->setRotation(1, 1, 0.5, 3); }), eInvalidInput);
+    // The table marks it whatever its value.
+    p->setRotation(-1, -1, 0.0);
+    EXPECT_NE(p->formatOverrides(-1, -1, -1) & 0x4u, 0u);
+    p->setCellState(1, 0, WzLinkedTableCell::kFormatLocked);
+    EXPECT_EQ(thrownCode([&] { p->setRotation(1, 0, 1.0); }), eIsWriteProtected);
+    EXPECT_EQ(thrownCode([&] { p->setRotation(0, 0, std::nan("")); }), eInvalidInput);
+}
+
+// A template gives a table its size before its cells, and takes both back.
+TEST_F(TableCellContentsTest, TemplatesSizeTablesAndCaptureThem)
+{
+    const WzDbTableTemplatePtr pTemplate = WzDbTableTemplate::createObject();
+    pTemplate->setSize(3, 4);
+    pTemplate->setText(2, 3, WzString(u"corner"));
+    const WzSmartPtr<WzDbTable> pTable = WzDbTable::createObject();
+    EXPECT_EQ(pTemplate->applyToTable(nullptr, 0), eInvalidInput);
+    EXPECT_EQ(pTemplate->captureTable(nullptr, 0), eInvalidInput);
+    ASSERT_EQ(pTemplate->applyToTable(pTable.get(), 0), eOk);
+    // The table's cells are its content's.
+    const WzDbTableContentPtr pContent = static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(pTable.get()))->content;
+    ASSERT_TRUE(pContent);
+    EXPECT_EQ(pContent->numRows(), 3);
+    EXPECT_EQ(pContent->numColumns(), 4);
+
+    const WzDbTableTemplatePtr pCaptured = WzDbTableTemplate::createObject();
+    ASSERT_EQ(pCaptured->captureTable(pTable.get(), 0), eOk);
+    EXPECT_EQ(pCaptured->numRows(), 3);
+    EXPECT_EQ(pCaptured->numColumns(), 4);
+    EXPECT_EQ(wztest::narrow(pCaptured->text(2, 3)), "corner");
 }
 
 // An evaluator whose field "\TestCell n" reads row n of the table content
