@@ -305,6 +305,75 @@ void WzDbFormattedTableData::setRotation(std::int32_t row, std::int32_t column, 
     mark(ftdFormatToSet(pImpl, row, column, content), rotation, inherited);
 }
 
+namespace
+{
+constexpr std::uint32_t kFtdScale = 0x8;
+
+bool ftdHasScale(const WzContentFormat& f, bool cellOrContent)
+{
+    if (!ftdHas(f, kFtdScale)) return false;
+    return std::fabs(f.m_blockScale) > 1e-10 || (cellOrContent && (f.m_overrideFlags & kFtdScale) != 0);
+}
+} // namespace
+
+double WzDbFormattedTableData::scale(std::int32_t row, std::int32_t column, std::int32_t content) const
+{
+    requireReadOpen();
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    if (row < -1 || column < -1) throw WzError(eInvalidInput);
+    if (row == -1 || column == -1)
+    {
+        const WzTableFormat* pFormat = pImpl->formatAt(row, column, -1);
+        if (!pFormat) throw WzError(eInvalidInput);
+        return ftdHasScale(*pFormat, false) ? pFormat->m_blockScale : 1.0;
+    }
+    const WzLinkedTableCell* pCell = pImpl->cellAt(row, column);
+    if (!pCell) throw WzError(eInvalidInput);
+    if (content >= 0 && std::uint32_t(content) < pCell->m_contents.length() &&
+        ftdHasScale(pCell->m_contents[std::uint32_t(content)].m_format, true))
+        return pCell->m_contents[std::uint32_t(content)].m_format.m_blockScale;
+    if (ftdHasScale(pCell->m_format, true)) return pCell->m_format.m_blockScale;
+    return scale(row, -1);
+}
+
+void WzDbFormattedTableData::setScale(std::int32_t row, std::int32_t column, double scale, std::int32_t content)
+{
+    if (!std::isfinite(scale)) throw WzError(eInvalidInput);
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    if (row < -1 || column < -1 || !pImpl->formatAt(row, column, -1)) throw WzError(eInvalidInput);
+    requireWriteOpen(true, true);
+    if (row == -1 || column == -1)
+    {
+        WzTableFormat* pFormat = pImpl->formatAt(row, column, -1);
+        pFormat->m_blockScale = scale;
+        ftdMark(*pFormat, kFtdScale);
+        return;
+    }
+    WzLinkedTableCell* pCell = pImpl->cellAt(row, column);
+    if ((pCell->m_state & (WzLinkedTableCell::kFormatLocked | WzLinkedTableCell::kFormatReadOnly)) != 0)
+        throw WzError(eIsWriteProtected);
+    double inherited = 1.0;
+    WzTableFormat* pTarget = nullptr;
+    if (content < 0)
+    {
+        inherited = this->scale(row, -1);
+        pTarget = &ftdFormatToSet(pImpl, row, column);
+    }
+    else
+    {
+        if (pCell->m_contents.isEmpty()) pCell->m_contents.append(WzCellContent());
+        if (std::uint32_t(content) >= pCell->m_contents.length()) throw WzError(eInvalidInput);
+        inherited = this->scale(row, column, -1);
+        pTarget = &ftdFormatToSet(pImpl, row, column, content);
+    }
+    pTarget->m_blockScale = scale;
+    pTarget->m_hasData = 1;
+    if (std::fabs(scale - inherited) > 1e-10)
+        ftdMark(*pTarget, kFtdScale);
+    else
+        ftdUnmark(*pTarget, kFtdScale);
+}
+
 void WzDbFormattedTableData::setAlignment(std::int32_t row, std::int32_t column, std::uint32_t alignment)
 {
     WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);

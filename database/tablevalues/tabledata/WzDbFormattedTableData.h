@@ -42,6 +42,14 @@ class WzDbFormattedTableData : public WzDbLinkedTableData
     // style. A column and the table always mark it. A cell whose format is
     // locked is 99; a cell without contents gets one for a content index.
     virtual void setRotation(std::int32_t row, std::int32_t column, double rotation, std::int32_t content = -1);
+    // The scale of block contents: a content's, else its cell's, else its
+    // row's, else 1 (no cell style gives one). A stored scale within 1e-10
+    // of 0 counts as unset unless a cell or content format marks it as its
+    // own.
+    virtual double scale(std::int32_t row, std::int32_t column, std::int32_t content = -1) const;
+    // A cell or content marks the scale only where it differs from what it
+    // inherits; a row, a column and the table always mark it.
+    virtual void setScale(std::int32_t row, std::int32_t column, double scale, std::int32_t content = -1);
     // A row's own alignment counts only where its override mask has it.
     virtual std::uint32_t alignment(std::int32_t row, std::int32_t column) const;
     // Marks the alignment as the address's own only where it differs from

@@ -319,6 +319,29 @@ TEST_F(TableCellContentsTest, RotationsMarkOnlyWhatDiffersFromTheInherited)
     EXPECT_EQ(thrownCode([&] { p->setRotation(0, 0, std::nan("")); }), eInvalidInput);
 }
 
+// Scales of block contents: inherited down to the content, a cell's own
+// only where it differs, and a stored 0 that no cell marks counts as unset.
+TEST_F(TableCellContentsTest, ScalesInheritAndMarkWhereTheyDiffer)
+{
+    const WzDbTableContentPtr p = grid(2, 2);
+    EXPECT_EQ(p->scale(0, 0), 1.0);
+    p->setScale(0, -1, 2.0);
+    EXPECT_EQ(p->scale(0, 1, 0), 2.0);
+    p->setScale(0, 1, 2.0);
+    EXPECT_EQ(p->formatOverrides(0, 1, -1) & 0x8u, 0u);
+    p->setScale(0, 1, 3.0, 0);
+    EXPECT_EQ(p->numContents(0, 1), 1);
+    EXPECT_EQ(p->scale(0, 1, 0), 3.0);
+    EXPECT_EQ(p->scale(0, 1), 2.0);
+    // A row's stored 0 is no scale; a cell that marks 0 as its own keeps it.
+    p->setScale(1, -1, 0.0);
+    EXPECT_EQ(p->scale(1, -1), 1.0);
+    p->setScale(1, 1, 0.0);
+    EXPECT_EQ(p->scale(1, 1), 0.0);
+    EXPECT_EQ(thrownCode([&] { p->setScale(0, 0, 1.0, 2); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { (void)p->scale(5, 5); }), eInvalidInput);
+}
+
 // A template gives a table its size before its cells, and takes both back.
 TEST_F(TableCellContentsTest, TemplatesSizeTablesAndCaptureThem)
 {
