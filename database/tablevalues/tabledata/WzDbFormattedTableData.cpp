@@ -374,6 +374,68 @@ void WzDbFormattedTableData::setScale(std::int32_t row, std::int32_t column, dou
         ftdUnmark(*pTarget, kFtdScale);
 }
 
+namespace
+{
+// Override bits of the six margins, in the order of their kinds 1 to 32.
+constexpr std::uint32_t kFtdMarginBits[WzCellStyle::kMarginCount] = {0x800, 0x400, 0x2000, 0x1000, 0x20000, 0x40000};
+constexpr double kFtdDefaultMargin = 0.06;
+
+const WzTableFormat* ftdMarginOwner(const WzTableFormat* pFormat, int index)
+{
+    return pFormat && (pFormat->m_overrideFlags & kFtdMarginBits[index]) != 0 ? pFormat : nullptr;
+}
+} // namespace
+
+double WzDbFormattedTableData::margin(std::int32_t row, std::int32_t column, std::uint32_t marginKind) const
+{
+    requireReadOpen();
+    const int index = gridKindIndex(marginKind);
+    if (index < 0 || row < -1 || column < -1) throw WzError(eInvalidInput);
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    const WzTableFormat* pFormat = pImpl->formatAt(row, column, -1);
+    if (!pFormat) throw WzError(eInvalidInput);
+    if (ftdMarginOwner(pFormat, index)) return pFormat->m_margins[index];
+    const auto fromStyle = [&](const WzDbTableStyle* s, const WzString& name) { return s->cellMargin(marginKind, name); };
+    if (row == -1 && column == -1)
+    {
+        if (pImpl->m_tableStyleId.isNull()) return kFtdDefaultMargin;
+        const WzDbObjectPtr pObject = pImpl->m_tableStyleId.openOrThrow(WzDb::kForRead);
+        const WzSmartPtr<WzDbTableStyle> pStyle = checkedCast<WzDbTableStyle>(pObject.get());
+        return pStyle->cellMargin(marginKind, WzString(u"Table"));
+    }
+    if (const WzTableFormat* pTable = ftdMarginOwner(&pImpl->m_tableFormat, index)) return pTable->m_margins[index];
+    std::int32_t styleId = 0;
+    if (row == -1)
+        styleId = pImpl->columnAt(column)->m_cellStyleId;
+    else
+    {
+        const WzLinkedTableRow* pRow = pImpl->rowAt(row);
+        if (column != -1)
+            if (const WzTableFormat* pOwn = ftdMarginOwner(&pRow->m_format, index)) return pOwn->m_margins[index];
+        styleId = pRow->m_cellStyleId;
+        if (column != -1 && pImpl->cellAt(row, column)->m_cellStyleId != 0)
+            styleId = pImpl->cellAt(row, column)->m_cellStyleId;
+    }
+    return ftdStyleValue(pImpl, styleId, kFtdDefaultMargin, fromStyle);
+}
+
+void WzDbFormattedTableData::setMargin(std::int32_t row, std::int32_t column, std::uint32_t marginKinds, double value)
+{
+    if (!std::isfinite(value)) throw WzError(eInvalidInput);
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    if (row < -1 || column < -1 || !pImpl->formatAt(row, column, -1)) throw WzError(eInvalidInput);
+    requireWriteOpen(true, true);
+    WzTableFormat& f = ftdFormatToSet(pImpl, row, column);
+    for (int i = 0; i < WzCellStyle::kMarginCount; ++i)
+    {
+        if ((marginKinds & (1u << i)) == 0) continue;
+        f.m_margins[i] = value;
+        f.m_overrideFlags |= kFtdMarginBits[i];
+    }
+    // Margins are filed only with this flag.
+    f.m_marginOverride = 1;
+}
+
 void WzDbFormattedTableData::setAlignment(std::int32_t row, std::int32_t column, std::uint32_t alignment)
 {
     WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);

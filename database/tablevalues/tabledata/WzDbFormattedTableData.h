@@ -50,6 +50,14 @@ class WzDbFormattedTableData : public WzDbLinkedTableData
     // A cell or content marks the scale only where it differs from what it
     // inherits; a row, a column and the table always mark it.
     virtual void setScale(std::int32_t row, std::int32_t column, double scale, std::int32_t content = -1);
+    // One margin (1 top, 2 left, 4 bottom, 8 right, 16 and 32 spacing): the
+    // address's own, else the table's, else (rows and cells) the row's,
+    // else the cell style's, else 0.06. A kind that is no single bit of
+    // these is 5.
+    virtual double margin(std::int32_t row, std::int32_t column, std::uint32_t marginKind) const;
+    // Stores the value in every margin of the bit set and marks them; 5 for
+    // an address without a format.
+    virtual void setMargin(std::int32_t row, std::int32_t column, std::uint32_t marginKinds, double value);
     // A row's own alignment counts only where its override mask has it.
     virtual std::uint32_t alignment(std::int32_t row, std::int32_t column) const;
     // Marks the alignment as the address's own only where it differs from

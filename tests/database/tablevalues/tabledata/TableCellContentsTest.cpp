@@ -342,6 +342,24 @@ TEST_F(TableCellContentsTest, ScalesInheritAndMarkWhereTheyDiffer)
     EXPECT_EQ(thrownCode([&] { (void)p->scale(5, 5); }), eInvalidInput);
 }
 
+// Margins: the address's own, the table's, the row's, then the default.
+TEST_F(TableCellContentsTest, MarginsCascadeFromTheAddressToTheTable)
+{
+    const WzDbTableContentPtr p = grid(2, 2);
+    p->setMargin(-1, -1, 0x1, 0.5);
+    EXPECT_EQ(p->margin(1, 1, 0x1), 0.5);
+    EXPECT_EQ(p->margin(-1, 1, 0x1), 0.5);
+    p->setMargin(1, -1, 0x1 | 0x8, 0.25);
+    EXPECT_EQ(p->margin(1, 1, 0x8), 0.25);
+    // The table's own margin comes before the row's.
+    EXPECT_EQ(p->margin(1, 1, 0x1), 0.5);
+    p->setMargin(1, 1, 0x1, 0.125);
+    EXPECT_EQ(p->margin(1, 1, 0x1), 0.125);
+    EXPECT_EQ(WzDbLinkedTableDataImpl::of(p.get())->cellAt(1, 1)->m_format.m_marginOverride, 1);
+    EXPECT_EQ(thrownCode([&] { (void)p->margin(0, 0, 0x3); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { p->setMargin(9, 0, 0x1, 1.0); }), eInvalidInput);
+}
+
 // A template gives a table its size before its cells, and takes both back.
 TEST_F(TableCellContentsTest, TemplatesSizeTablesAndCaptureThem)
 {
