@@ -376,6 +376,78 @@ void WzDbFormattedTableData::setScale(std::int32_t row, std::int32_t column, dou
 
 namespace
 {
+constexpr std::uint32_t kFtdContentOption = 0x100;
+} // namespace
+
+bool WzDbFormattedTableData::contentOption(std::int32_t row, std::int32_t column, std::int32_t content) const
+{
+    requireReadOpen();
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    if (row < -1 || column < -1) return false;
+    if (row == -1 || column == -1)
+    {
+        const WzTableFormat* pFormat = pImpl->formatAt(row, column, -1);
+        return pFormat && (pFormat->m_propertyFlags & kFtdContentOption) != 0;
+    }
+    const WzLinkedTableCell* pCell = pImpl->cellAt(row, column);
+    if (!pCell) return false;
+    if (content >= 0 && std::uint32_t(content) < pCell->m_contents.length())
+    {
+        const WzTableFormat& f = pCell->m_contents[std::uint32_t(content)].m_format;
+        if (ftdHas(f, kFtdContentOption)) return (f.m_propertyFlags & kFtdContentOption) != 0;
+    }
+    if (ftdHas(pCell->m_format, kFtdContentOption)) return (pCell->m_format.m_propertyFlags & kFtdContentOption) != 0;
+    return contentOption(row, -1);
+}
+
+void WzDbFormattedTableData::setContentOption(std::int32_t row, std::int32_t column, bool option, std::int32_t content)
+{
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    if (row < -1 || column < -1) throw WzError(eInvalidInput);
+    requireWriteOpen(true, true);
+    if (row == -1 || column == -1)
+    {
+        // Without a record nothing happens.
+        WzTableFormat* pFormat = pImpl->formatAt(row, column, -1);
+        if (!pFormat) return;
+        if (option)
+            pFormat->m_propertyFlags |= kFtdContentOption;
+        else
+            pFormat->m_propertyFlags &= ~kFtdContentOption;
+        return;
+    }
+    WzLinkedTableCell* pCell = pImpl->cellAt(row, column);
+    if (!pCell) throw WzError(eInvalidInput);
+    if ((pCell->m_state & (WzLinkedTableCell::kFormatLocked | WzLinkedTableCell::kFormatReadOnly)) != 0)
+        throw WzError(eIsWriteProtected);
+    bool inherited = false;
+    WzTableFormat* pTarget = nullptr;
+    if (content < 0)
+    {
+        inherited = contentOption(row, -1);
+        pTarget = &ftdFormatToSet(pImpl, row, column);
+    }
+    else
+    {
+        if (pCell->m_contents.isEmpty()) pCell->m_contents.append(WzCellContent());
+        if (std::uint32_t(content) >= pCell->m_contents.length()) throw WzError(eInvalidInput);
+        inherited = contentOption(row, column, -1);
+        pTarget = &ftdFormatToSet(pImpl, row, column, content);
+    }
+    pTarget->m_hasData = 1;
+    if (option != inherited)
+        ftdMark(*pTarget, kFtdContentOption);
+    else
+        ftdUnmark(*pTarget, kFtdContentOption);
+    // The property word holds the flag asked for.
+    if (option)
+        pTarget->m_propertyFlags |= kFtdContentOption;
+    else
+        pTarget->m_propertyFlags &= ~kFtdContentOption;
+}
+
+namespace
+{
 // Override bits of the six margins, in the order of their kinds 1 to 32.
 constexpr std::uint32_t kFtdMarginBits[WzCellStyle::kMarginCount] = {0x800, 0x400, 0x2000, 0x1000, 0x20000, 0x40000};
 constexpr double kFtdDefaultMargin = 0.06;

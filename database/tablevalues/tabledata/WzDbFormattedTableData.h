@@ -50,6 +50,12 @@ class WzDbFormattedTableData : public WzDbLinkedTableData
     // A cell or content marks the scale only where it differs from what it
     // inherits; a row, a column and the table always mark it.
     virtual void setScale(std::int32_t row, std::int32_t column, double scale, std::int32_t content = -1);
+    // The content option (bit 0x100 of a format's property word): a
+    // content's, else its cell's, else its row's; false without a record.
+    virtual bool contentOption(std::int32_t row, std::int32_t column, std::int32_t content = -1) const;
+    // A row, a column and the table store the flag as it is; a cell or
+    // content marks it only where it differs from what it inherits.
+    virtual void setContentOption(std::int32_t row, std::int32_t column, bool option, std::int32_t content = -1);
     // One margin (1 top, 2 left, 4 bottom, 8 right, 16 and 32 spacing): the
     // address's own, else the table's, else (rows and cells) the row's,
     // else the cell style's, else 0.06. A kind that is no single bit of

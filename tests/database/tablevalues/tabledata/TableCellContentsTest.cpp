@@ -342,6 +342,23 @@ TEST_F(TableCellContentsTest, ScalesInheritAndMarkWhereTheyDiffer)
     EXPECT_EQ(thrownCode([&] { (void)p->scale(5, 5); }), eInvalidInput);
 }
 
+TEST_F(TableCellContentsTest, ContentOptionsInheritFromTheRow)
+{
+    const WzDbTableContentPtr p = grid(2, 2);
+    EXPECT_FALSE(p->contentOption(0, 0));
+    p->setContentOption(0, -1, true);
+    EXPECT_TRUE(p->contentOption(0, 1, 0));
+    // Equal to the row's: the cell holds no option of its own.
+    p->setContentOption(0, 1, true);
+    EXPECT_EQ(p->formatOverrides(0, 1, -1) & 0x100u, 0u);
+    p->setContentOption(0, 1, false, 0);
+    EXPECT_FALSE(p->contentOption(0, 1, 0));
+    EXPECT_TRUE(p->contentOption(0, 1));
+    EXPECT_FALSE(p->contentOption(9, 9));
+    p->setContentOption(9, -1, true);  // no record: nothing
+    EXPECT_EQ(thrownCode([&] { p->setContentOption(9, 9, true); }), eInvalidInput);
+}
+
 // Margins: the address's own, the table's, the row's, then the default.
 TEST_F(TableCellContentsTest, MarginsCascadeFromTheAddressToTheTable)
 {
