@@ -1,14 +1,80 @@
 #include "database/fields/WzDbFieldCopy.h"
 
+#include <vector>
+
+#include "database/fields/WzDbField.h"
 #include "database/objectmodel/WzDbObject.h"
+#include "database/registry/WzDbDatabase.h"
 #include "runtime/errors/WzError.h"
+
+namespace
+{
+namespace field_copy1
+{
+WzDbObjectPtr newCopyOf(const WzDbObject* pSource)
+{
+    const WzRxObjectPtr pMade = rxCreateObjectOf(pSource->dynamicClass());
+    WzDbObjectPtr pCopy(dynamic_cast<WzDbObject*>(pMade.get()));
+    if (!pCopy) throw WzError(eNotInitializedYet);
+    pCopy->copyContentsFrom(pSource);
+    return pCopy;
+}
+
+// Copies the children of `pSource` and attaches them to `pCopy`, theirs in
+// turn below them. A damaged file may chain children into a cycle or very
+// deep: a child met again on the path, or below the depth cap, is not
+// copied, as code expansion leaves such a child as its placeholder.
+void copyChildren(const WzDbField* pSource, WzDbField* pCopy, std::vector<const WzDbStub*>& path)
+{
+    if (path.size() >= std::size_t(WzDbField::kMaxChildDepth)) return;
+    path.push_back(pSource->objectId().stub());
+    for (std::uint32_t i = 0; i < pSource->childCount(); ++i)
+    {
+        const WzDbObjectPtr pChildObject = pSource->getChild(i, WzDb::kForRead);
+        const auto* pChild = dynamic_cast<const WzDbField*>(pChildObject.get());
+        if (!pChild) continue;
+        bool onPath = false;
+        for (const WzDbStub* s : path) onPath = onPath || s == pChild->objectId().stub();
+        if (onPath) continue;
+        const WzDbObjectPtr pMade = newCopyOf(pChild);
+        auto* pChildCopy = static_cast<WzDbField*>(pMade.get());
+        pCopy->setField(WzString(), pChildCopy);
+        copyChildren(pChild, pChildCopy, path);
+    }
+    path.pop_back();
+}
+} // namespace field_copy1
+} // namespace
 
 void copyFieldInto(const WzDbObject* pField, WzDbObject* pObject)
 {
+    using namespace field_copy1;
     if (!pField || !pObject) throw WzError(eNullObjectPointer);
-    const WzRxObjectPtr pMade = rxCreateObjectOf(pField->dynamicClass());
-    const WzDbObjectPtr pCopy(dynamic_cast<WzDbObject*>(pMade.get()));
-    if (!pCopy) throw WzError(eNotInitializedYet);
-    pCopy->copyContentsFrom(pField);
+    pObject->setField(WzString(u"TEXT"), newCopyOf(pField).get());
+}
+
+WzDbFieldPtr cloneFieldAsText(const WzDbField* pField, WzDbObject* pObject)
+{
+    using namespace field_copy1;
+    if (!pField || !pObject) throw WzError(eNullObjectPointer);
+    const WzDbObjectPtr pMade = newCopyOf(pField);
+    WzDbFieldPtr pCopy(static_cast<WzDbField*>(pMade.get()));
     pObject->setField(WzString(u"TEXT"), pCopy.get());
+    std::vector<const WzDbStub*> path;
+    if (!pCopy->objectId().isNull()) copyChildren(pField, pCopy.get(), path);
+    return pCopy;
+}
+
+WzDbFieldPtr cloneFieldInDatabase(const WzDbField* pField)
+{
+    using namespace field_copy1;
+    if (!pField) throw WzError(eNullObjectPointer);
+    WzDbDatabase* pDb = pField->database();
+    if (!pDb || pField->objectId().isNull()) return WzDbFieldPtr();
+    const WzDbObjectPtr pMade = newCopyOf(pField);
+    WzDbFieldPtr pCopy(static_cast<WzDbField*>(pMade.get()));
+    if (pCopy->postInDatabase(pDb) != 0) throw WzError(eAlreadyInDatabase);
+    std::vector<const WzDbStub*> path;
+    copyChildren(pField, pCopy.get(), path);
+    return pCopy;
 }

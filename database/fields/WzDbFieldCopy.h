@@ -1,9 +1,24 @@
 #pragma once
-// Copying a field into another object's field dictionary.
+// Copying fields: into another object's field dictionary, and as a new
+// field of the same database. A copy never shares the children of its
+// source: each child is copied in turn and owned by the copy.
 
+#include "runtime/objects/WzRxObject.h"
+
+class WzDbField;
 class WzDbObject;
 
 // Stores a copy of the field (a new object of its class with its contents;
 // what it owns is not shared) in the object's field dictionary under "TEXT",
 // replacing the field there.
 void copyFieldInto(const WzDbObject* pField, WzDbObject* pObject);
+
+// The same, with the field's children copied and attached to the copy in
+// their order (once the copy is in a database, as children need). Returns
+// the copy.
+WzSmartPtr<WzDbField> cloneFieldAsText(const WzDbField* pField, WzDbObject* pObject);
+
+// A copy of a resident field, made resident in the same database with no
+// owner, with its children copied likewise; null for a field not in a
+// database.
+WzSmartPtr<WzDbField> cloneFieldInDatabase(const WzDbField* pField);

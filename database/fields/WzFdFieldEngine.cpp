@@ -3,11 +3,13 @@
 #include <set>
 #include <vector>
 
+#include "database/blockref/WzDbBlockReference.h"
 #include "database/fields/WzDbField.h"
 #include "database/fields/WzFdFieldEvaluator.h"
 #include "database/fields/WzFdFieldEvaluatorLoader.h"
 #include "database/fields/WzFdFieldReactor.h"
 #include "database/fields/WzFdFieldResult.h"
+#include "database/fileio/WzDbWriteOnlyFiler.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbFieldList.h"
 #include "database/registry/WzDbClassTable.h"
@@ -108,13 +110,6 @@ private:
 
 using IdSet = std::set<WzDbStub*>;
 
-bool containsId(const std::vector<WzDbObjectId>& ids, const WzDbObjectId& id)
-{
-    for (const WzDbObjectId& x : ids)
-        if (x == id) return true;
-    return false;
-}
-
 // Whether an object, or one of its owners, is erased or cannot be opened.
 bool erasedOrUnreachable(const WzDbObjectId& id)
 {
@@ -128,6 +123,53 @@ bool erasedOrUnreachable(const WzDbObjectId& id)
         at = p->ownerId();
     }
     return false;
+}
+
+// Collects the ids an object files as hard owned or hard pointed to, each
+// valid one once, into the list it shares with its caller.
+class RefFiler : public WzDbWriteOnlyDwgFiler
+{
+public:
+    RefFiler(WzDbDatabase* pDb, std::vector<WzDbObjectId>& list, IdSet& known) noexcept
+        : m_pDatabase(pDb), m_list(list), m_known(known)
+    {
+    }
+    Kind kind() const override { return IdFiler; }
+    WzDbDatabase* database() const override { return m_pDatabase; }
+    void writeHardOwnershipId(const WzDbObjectId& id) override { take(id); }
+    void writeHardPointerId(const WzDbObjectId& id) override { take(id); }
+
+private:
+    void take(const WzDbObjectId& id)
+    {
+        if (id.isValid() && m_known.insert(id.stub()).second) m_list.push_back(id);
+    }
+    WzDbDatabase* m_pDatabase;
+    std::vector<WzDbObjectId>& m_list;
+    IdSet& m_known;
+};
+
+// The objects given, each once, followed by what each of them (and, for a
+// block reference, its block) files as hard owned or hard pointed to. Only
+// the given objects are written, so the walk is one step deep and ends.
+std::vector<WzDbObjectId> collectOwnedObjects(const WzDbObjectIdArray& ids)
+{
+    std::vector<WzDbObjectId> list;
+    IdSet known;
+    for (const WzDbObjectId& id : ids)
+    {
+        if (!known.insert(id.stub()).second) continue;
+        list.push_back(id);
+        const WzDbObjectPtr p = id.openOrThrow(WzDb::kForRead);
+        WzStaticRxObject<RefFiler> filer(p->database(), list, known);
+        p->writeDwg(&filer);
+        if (const auto* pInsert = dynamic_cast<const WzDbBlockReference*>(p.get()))
+        {
+            const WzDbObjectPtr pBlock = pInsert->blockTableRecord().openOrThrow(WzDb::kForRead);
+            pBlock->writeDwg(&filer);
+        }
+    }
+    return list;
 }
 
 bool gatherFields(WzDbDatabase* pDb, const WzDbObjectIdArray* pObjectIds, const WzDbObjectIdArray* pFieldIds,
@@ -156,10 +198,9 @@ bool gatherFields(WzDbDatabase* pDb, const WzDbObjectIdArray* pObjectIds, const 
         }
         return true;
     }
-    // The fields of the objects given, in the order of their field dictionaries.
-    std::vector<WzDbObjectId> objects;
-    for (const WzDbObjectId& id : *pObjectIds)
-        if (!containsId(objects, id)) objects.push_back(id);
+    // The fields of the objects given and of those they own or point to, in
+    // the order of their field dictionaries.
+    const std::vector<WzDbObjectId> objects = collectOwnedObjects(*pObjectIds);
     for (const WzDbObjectId& id : objects)
     {
         const WzDbObjectPtr p = id.openOrThrow(0);

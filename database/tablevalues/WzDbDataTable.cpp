@@ -540,6 +540,23 @@ bool markerByClassName(const WzDbFiler* pFiler)
 } // namespace data_table3
 } // namespace
 
+void WzDbDataTableImpl::decomposeForSave(WzDbObject* pObject, int format, int version)
+{
+    if (before(version, WzDwgVersion::R13) || (format == 1 && before(version, WzDwgVersion::R2000)))
+    {
+        if (!pObject->isWriteEnabled()) pObject->upgradeOpen();
+        const WzResult erased = pObject->erase(true);
+        if (erased != eOk) throw WzError(erased);
+        return;
+    }
+    WzDbObjectImpl::decomposeEntryForSave(pObject, format, version);
+}
+
+void WzDbDataTableImpl::decomposeEntryForSave(WzDbObject* pObject, int format, int version)
+{
+    decomposeForSave(pObject, format, version);
+}
+
 void WzDbDataTable::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     using namespace data_table1; using namespace data_table2; using namespace data_table3;

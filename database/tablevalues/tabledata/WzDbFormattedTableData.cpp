@@ -177,6 +177,9 @@ constexpr std::uint32_t kFtdBackground = 0x200;
 constexpr std::uint32_t kFtdGridLineWeight = 0x2;
 constexpr std::uint32_t kFtdGridColor = 0x8;
 constexpr std::uint32_t kFtdGridVisibility = 0x10;
+constexpr std::uint32_t kFtdGridLineStyle = 0x1;
+constexpr std::uint32_t kFtdGridLinetype = 0x4;
+constexpr std::uint32_t kFtdGridDoubleLineSpacing = 0x20;
 
 // The record of an address that a setter writes: 5 for one that has none.
 WzTableFormat& ftdFormatToSet(WzDbLinkedTableDataImpl* pImpl, std::int32_t row, std::int32_t column,
@@ -257,6 +260,253 @@ void ftdSetGrids(WzDbLinkedTableDataImpl* pImpl, std::int32_t row, std::int32_t 
     }
 }
 } // namespace
+
+void WzDbFormattedTableData::setRotation(std::int32_t row, std::int32_t column, double rotation, std::int32_t content)
+{
+    if (!std::isfinite(rotation)) throw WzError(eInvalidInput);
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    if (row < -1 || column < -1 || !pImpl->formatAt(row, column, -1)) throw WzError(eInvalidInput);
+    requireWriteOpen(true, true);
+    const auto mark = [](WzTableFormat& f, double value, double inherited) {
+        f.m_rotation = value;
+        f.m_hasData = 1;
+        if (std::fabs(value - inherited) > 1e-10)
+            ftdMark(f, kFtdRotation);
+        else
+            ftdUnmark(f, kFtdRotation);
+    };
+    if (row == -1 || column == -1)
+    {
+        WzTableFormat& f = ftdFormatToSet(pImpl, row, column);
+        if (row == -1)
+        {
+            f.m_rotation = rotation;
+            ftdMark(f, kFtdRotation);
+            return;
+        }
+        const double fromStyle =
+            ftdStyleValue(pImpl, pImpl->rowAt(row)->m_cellStyleId, 0.0,
+                          [](const WzDbTableStyle* s, const WzString& name) { return s->cellRotation(name); });
+        mark(f, rotation, fromStyle);
+        return;
+    }
+    WzLinkedTableCell* pCell = pImpl->cellAt(row, column);
+    if ((pCell->m_state & (WzLinkedTableCell::kFormatLocked | WzLinkedTableCell::kFormatReadOnly)) != 0)
+        throw WzError(eIsWriteProtected);
+    if (content < 0)
+    {
+        const double inherited = this->rotation(row, -1);
+        mark(ftdFormatToSet(pImpl, row, column), rotation, inherited);
+        return;
+    }
+    if (pCell->m_contents.isEmpty()) pCell->m_contents.append(WzCellContent());
+    if (std::uint32_t(content) >= pCell->m_contents.length()) throw WzError(eInvalidInput);
+    const double inherited = this->rotation(row, column, -1);
+    mark(ftdFormatToSet(pImpl, row, column, content), rotation, inherited);
+}
+
+namespace
+{
+constexpr std::uint32_t kFtdScale = 0x8;
+
+bool ftdHasScale(const WzContentFormat& f, bool cellOrContent)
+{
+    if (!ftdHas(f, kFtdScale)) return false;
+    return std::fabs(f.m_blockScale) > 1e-10 || (cellOrContent && (f.m_overrideFlags & kFtdScale) != 0);
+}
+} // namespace
+
+double WzDbFormattedTableData::scale(std::int32_t row, std::int32_t column, std::int32_t content) const
+{
+    requireReadOpen();
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    if (row < -1 || column < -1) throw WzError(eInvalidInput);
+    if (row == -1 || column == -1)
+    {
+        const WzTableFormat* pFormat = pImpl->formatAt(row, column, -1);
+        if (!pFormat) throw WzError(eInvalidInput);
+        return ftdHasScale(*pFormat, false) ? pFormat->m_blockScale : 1.0;
+    }
+    const WzLinkedTableCell* pCell = pImpl->cellAt(row, column);
+    if (!pCell) throw WzError(eInvalidInput);
+    if (content >= 0 && std::uint32_t(content) < pCell->m_contents.length() &&
+        ftdHasScale(pCell->m_contents[std::uint32_t(content)].m_format, true))
+        return pCell->m_contents[std::uint32_t(content)].m_format.m_blockScale;
+    if (ftdHasScale(pCell->m_format, true)) return pCell->m_format.m_blockScale;
+    return scale(row, -1);
+}
+
+void WzDbFormattedTableData::setScale(std::int32_t row, std::int32_t column, double scale, std::int32_t content)
+{
+    if (!std::isfinite(scale)) throw WzError(eInvalidInput);
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    if (row < -1 || column < -1 || !pImpl->formatAt(row, column, -1)) throw WzError(eInvalidInput);
+    requireWriteOpen(true, true);
+    if (row == -1 || column == -1)
+    {
+        WzTableFormat* pFormat = pImpl->formatAt(row, column, -1);
+        pFormat->m_blockScale = scale;
+        ftdMark(*pFormat, kFtdScale);
+        return;
+    }
+    WzLinkedTableCell* pCell = pImpl->cellAt(row, column);
+    if ((pCell->m_state & (WzLinkedTableCell::kFormatLocked | WzLinkedTableCell::kFormatReadOnly)) != 0)
+        throw WzError(eIsWriteProtected);
+    double inherited = 1.0;
+    WzTableFormat* pTarget = nullptr;
+    if (content < 0)
+    {
+        inherited = this->scale(row, -1);
+        pTarget = &ftdFormatToSet(pImpl, row, column);
+    }
+    else
+    {
+        if (pCell->m_contents.isEmpty()) pCell->m_contents.append(WzCellContent());
+        if (std::uint32_t(content) >= pCell->m_contents.length()) throw WzError(eInvalidInput);
+        inherited = this->scale(row, column, -1);
+        pTarget = &ftdFormatToSet(pImpl, row, column, content);
+    }
+    pTarget->m_blockScale = scale;
+    pTarget->m_hasData = 1;
+    if (std::fabs(scale - inherited) > 1e-10)
+        ftdMark(*pTarget, kFtdScale);
+    else
+        ftdUnmark(*pTarget, kFtdScale);
+}
+
+namespace
+{
+constexpr std::uint32_t kFtdContentOption = 0x100;
+} // namespace
+
+bool WzDbFormattedTableData::contentOption(std::int32_t row, std::int32_t column, std::int32_t content) const
+{
+    requireReadOpen();
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    if (row < -1 || column < -1) return false;
+    if (row == -1 || column == -1)
+    {
+        const WzTableFormat* pFormat = pImpl->formatAt(row, column, -1);
+        return pFormat && (pFormat->m_propertyFlags & kFtdContentOption) != 0;
+    }
+    const WzLinkedTableCell* pCell = pImpl->cellAt(row, column);
+    if (!pCell) return false;
+    if (content >= 0 && std::uint32_t(content) < pCell->m_contents.length())
+    {
+        const WzTableFormat& f = pCell->m_contents[std::uint32_t(content)].m_format;
+        if (ftdHas(f, kFtdContentOption)) return (f.m_propertyFlags & kFtdContentOption) != 0;
+    }
+    if (ftdHas(pCell->m_format, kFtdContentOption)) return (pCell->m_format.m_propertyFlags & kFtdContentOption) != 0;
+    return contentOption(row, -1);
+}
+
+void WzDbFormattedTableData::setContentOption(std::int32_t row, std::int32_t column, bool option, std::int32_t content)
+{
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    if (row < -1 || column < -1) throw WzError(eInvalidInput);
+    requireWriteOpen(true, true);
+    if (row == -1 || column == -1)
+    {
+        // Without a record nothing happens.
+        WzTableFormat* pFormat = pImpl->formatAt(row, column, -1);
+        if (!pFormat) return;
+        if (option)
+            pFormat->m_propertyFlags |= kFtdContentOption;
+        else
+            pFormat->m_propertyFlags &= ~kFtdContentOption;
+        return;
+    }
+    WzLinkedTableCell* pCell = pImpl->cellAt(row, column);
+    if (!pCell) throw WzError(eInvalidInput);
+    if ((pCell->m_state & (WzLinkedTableCell::kFormatLocked | WzLinkedTableCell::kFormatReadOnly)) != 0)
+        throw WzError(eIsWriteProtected);
+    bool inherited = false;
+    WzTableFormat* pTarget = nullptr;
+    if (content < 0)
+    {
+        inherited = contentOption(row, -1);
+        pTarget = &ftdFormatToSet(pImpl, row, column);
+    }
+    else
+    {
+        if (pCell->m_contents.isEmpty()) pCell->m_contents.append(WzCellContent());
+        if (std::uint32_t(content) >= pCell->m_contents.length()) throw WzError(eInvalidInput);
+        inherited = contentOption(row, column, -1);
+        pTarget = &ftdFormatToSet(pImpl, row, column, content);
+    }
+    pTarget->m_hasData = 1;
+    if (option != inherited)
+        ftdMark(*pTarget, kFtdContentOption);
+    else
+        ftdUnmark(*pTarget, kFtdContentOption);
+    // The property word holds the flag asked for.
+    if (option)
+        pTarget->m_propertyFlags |= kFtdContentOption;
+    else
+        pTarget->m_propertyFlags &= ~kFtdContentOption;
+}
+
+namespace
+{
+// Override bits of the six margins, in the order of their kinds 1 to 32.
+constexpr std::uint32_t kFtdMarginBits[WzCellStyle::kMarginCount] = {0x800, 0x400, 0x2000, 0x1000, 0x20000, 0x40000};
+constexpr double kFtdDefaultMargin = 0.06;
+
+const WzTableFormat* ftdMarginOwner(const WzTableFormat* pFormat, int index)
+{
+    return pFormat && (pFormat->m_overrideFlags & kFtdMarginBits[index]) != 0 ? pFormat : nullptr;
+}
+} // namespace
+
+double WzDbFormattedTableData::margin(std::int32_t row, std::int32_t column, std::uint32_t marginKind) const
+{
+    requireReadOpen();
+    const int index = gridKindIndex(marginKind);
+    if (index < 0 || row < -1 || column < -1) throw WzError(eInvalidInput);
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    const WzTableFormat* pFormat = pImpl->formatAt(row, column, -1);
+    if (!pFormat) throw WzError(eInvalidInput);
+    if (ftdMarginOwner(pFormat, index)) return pFormat->m_margins[index];
+    const auto fromStyle = [&](const WzDbTableStyle* s, const WzString& name) { return s->cellMargin(marginKind, name); };
+    if (row == -1 && column == -1)
+    {
+        if (pImpl->m_tableStyleId.isNull()) return kFtdDefaultMargin;
+        const WzDbObjectPtr pObject = pImpl->m_tableStyleId.openOrThrow(WzDb::kForRead);
+        const WzSmartPtr<WzDbTableStyle> pStyle = checkedCast<WzDbTableStyle>(pObject.get());
+        return pStyle->cellMargin(marginKind, WzString(u"Table"));
+    }
+    if (const WzTableFormat* pTable = ftdMarginOwner(&pImpl->m_tableFormat, index)) return pTable->m_margins[index];
+    std::int32_t styleId = 0;
+    if (row == -1)
+        styleId = pImpl->columnAt(column)->m_cellStyleId;
+    else
+    {
+        const WzLinkedTableRow* pRow = pImpl->rowAt(row);
+        if (column != -1)
+            if (const WzTableFormat* pOwn = ftdMarginOwner(&pRow->m_format, index)) return pOwn->m_margins[index];
+        styleId = pRow->m_cellStyleId;
+        if (column != -1 && pImpl->cellAt(row, column)->m_cellStyleId != 0)
+            styleId = pImpl->cellAt(row, column)->m_cellStyleId;
+    }
+    return ftdStyleValue(pImpl, styleId, kFtdDefaultMargin, fromStyle);
+}
+
+void WzDbFormattedTableData::setMargin(std::int32_t row, std::int32_t column, std::uint32_t marginKinds, double value)
+{
+    if (!std::isfinite(value)) throw WzError(eInvalidInput);
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    if (row < -1 || column < -1 || !pImpl->formatAt(row, column, -1)) throw WzError(eInvalidInput);
+    requireWriteOpen(true, true);
+    WzTableFormat& f = ftdFormatToSet(pImpl, row, column);
+    for (int i = 0; i < WzCellStyle::kMarginCount; ++i)
+    {
+        if ((marginKinds & (1u << i)) == 0) continue;
+        f.m_margins[i] = value;
+        f.m_overrideFlags |= kFtdMarginBits[i];
+    }
+    // Margins are filed only with this flag.
+    f.m_marginOverride = 1;
+}
 
 void WzDbFormattedTableData::setAlignment(std::int32_t row, std::int32_t column, std::uint32_t alignment)
 {
@@ -366,6 +616,182 @@ std::int32_t WzDbFormattedTableData::gridVisibility(std::int32_t row, std::int32
         WzDbLinkedTableDataImpl::of(this), row, column, gridLineType, kFtdGridVisibility, std::int32_t(0),
         [](const WzGridFormat& g) { return g.m_invisible; },
         [&](const WzDbTableStyle* s, const WzString& name) { return s->cellGridVisibility(gridLineType, name); });
+}
+
+namespace
+{
+constexpr std::uint32_t kFtdLayoutCode = 0x4000;
+
+WzGridFormat* ftdGridLine(WzTableFormat* pFormat, std::uint32_t kind)
+{
+    return pFormat ? pFormat->findGridFormat(kind) : nullptr;
+}
+
+// The format of exactly that address: null for a content index the cell
+// does not have.
+WzTableFormat* ftdExactFormat(WzDbLinkedTableDataImpl* pImpl, std::int32_t row, std::int32_t column,
+                              std::int32_t content)
+{
+    if (row < -1 || column < -1 || content < -1) return nullptr;
+    if (content >= 0)
+    {
+        const WzLinkedTableCell* pCell = row >= 0 && column >= 0 ? pImpl->cellAt(row, column) : nullptr;
+        if (!pCell || std::uint32_t(content) >= pCell->m_contents.length()) return nullptr;
+    }
+    return pImpl->formatAt(row, column, content);
+}
+
+void ftdClearMasks(WzTableFormat& f)
+{
+    f.m_overrideFlags = 0;
+    f.m_propertyFlags = 0;
+}
+} // namespace
+
+std::int32_t WzDbFormattedTableData::layoutCode(std::int32_t row, std::int32_t column) const
+{
+    requireReadOpen();
+    const WzLinkedTableCell* pCell =
+        row < 0 || column < 0 ? nullptr : WzDbLinkedTableDataImpl::of(this)->cellAt(row, column);
+    if (!pCell || (pCell->m_format.m_overrideFlags & kFtdLayoutCode) == 0) return 1;
+    return std::int32_t(pCell->m_format.m_contentLayout);
+}
+
+void WzDbFormattedTableData::setLayoutCode(std::int32_t row, std::int32_t column, std::int32_t layoutCode)
+{
+    requireWriteOpen(true, true);
+    WzLinkedTableCell* pCell = row < 0 || column < 0 ? nullptr : WzDbLinkedTableDataImpl::of(this)->cellAt(row, column);
+    if (!pCell) throw WzError(eInvalidInput);
+    if ((pCell->m_state & (WzLinkedTableCell::kFormatLocked | WzLinkedTableCell::kFormatReadOnly)) != 0)
+        throw WzError(eIsWriteProtected);
+    if (layoutCode == 1)
+        pCell->m_format.m_overrideFlags &= ~kFtdLayoutCode;
+    else
+        pCell->m_format.m_overrideFlags |= kFtdLayoutCode;
+    pCell->m_format.m_contentLayout = std::uint32_t(layoutCode);
+}
+
+std::uint32_t WzDbFormattedTableData::gridOverrides(std::int32_t row, std::int32_t column,
+                                                    std::uint32_t gridLineType) const
+{
+    requireReadOpen();
+    if (row < -1 || column < -1) return 0;
+    const WzGridFormat* g = ftdGridLine(WzDbLinkedTableDataImpl::of(this)->formatAt(row, column, -1), gridLineType);
+    return g ? g->m_overrideFlags : 0;
+}
+
+std::uint32_t WzDbFormattedTableData::formatOverrides(std::int32_t row, std::int32_t column,
+                                                      std::int32_t content) const
+{
+    requireReadOpen();
+    const WzTableFormat* pFormat = ftdExactFormat(WzDbLinkedTableDataImpl::of(this), row, column, content);
+    return pFormat ? pFormat->m_overrideFlags : 0;
+}
+
+void WzDbFormattedTableData::addGridOverrides(std::int32_t row, std::int32_t column, std::uint32_t gridLineTypes,
+                                              std::uint32_t overrides)
+{
+    requireWriteOpen(true, true);
+    if (row < -1 || column < -1) return;
+    WzTableFormat* pFormat = WzDbLinkedTableDataImpl::of(this)->formatAt(row, column, -1);
+    for (std::uint32_t kind = 1; kind <= 32; kind <<= 1)
+    {
+        if ((gridLineTypes & kind) == 0) continue;
+        WzGridFormat* g = ftdGridLine(pFormat, kind);
+        if (!g) return;
+        g->m_overrideFlags |= overrides;
+        g->m_present = true;
+    }
+}
+
+void WzDbFormattedTableData::addFormatOverrides(std::int32_t row, std::int32_t column, std::int32_t content,
+                                                std::uint32_t overrides)
+{
+    requireWriteOpen(true, true);
+    if (WzTableFormat* pFormat = ftdExactFormat(WzDbLinkedTableDataImpl::of(this), row, column, content))
+        pFormat->m_overrideFlags |= overrides;
+}
+
+void WzDbFormattedTableData::clearFormatOverrides(std::int32_t row, std::int32_t column)
+{
+    requireWriteOpen(true, true);
+    if (row < -1 || column < -1) return;
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    WzLinkedTableCell* pCell = row >= 0 && column >= 0 ? pImpl->cellAt(row, column) : nullptr;
+    const std::int32_t content = pCell && !pCell->m_contents.isEmpty() ? 0 : -1;
+    WzTableFormat* pFormat = pImpl->formatAt(row, column, content);
+    if (!pFormat) return;
+    ftdClearMasks(*pFormat);
+    for (WzGridFormat& g : pFormat->m_gridFormats)
+    {
+        g.m_overrideFlags = 0;
+        g.m_present = false;
+    }
+    if (!pCell) return;
+    ftdClearMasks(pCell->m_format);
+    for (std::uint32_t i = 0; i < pCell->m_contents.length(); ++i) ftdClearMasks(pCell->m_contents[i].m_format);
+}
+
+std::uint32_t WzDbFormattedTableData::gridLineStyle(std::int32_t row, std::int32_t column,
+                                                    std::uint32_t gridLineType) const
+{
+    requireReadOpen();
+    return ftdGridCascade(
+        WzDbLinkedTableDataImpl::of(this), row, column, gridLineType, kFtdGridLineStyle, std::uint32_t(1),
+        [](const WzGridFormat& g) { return g.m_lineStyle; },
+        [&](const WzDbTableStyle* s, const WzString& name) { return s->cellGridLineStyle(gridLineType, name); });
+}
+
+WzDbObjectId WzDbFormattedTableData::gridLinetype(std::int32_t row, std::int32_t column,
+                                                  std::uint32_t gridLineType) const
+{
+    requireReadOpen();
+    return ftdGridCascade(
+        WzDbLinkedTableDataImpl::of(this), row, column, gridLineType, kFtdGridLinetype, WzDbObjectId(),
+        [](const WzGridFormat& g) { return g.m_linetypeId; },
+        [&](const WzDbTableStyle* s, const WzString& name) { return s->cellGridLinetype(gridLineType, name); });
+}
+
+double WzDbFormattedTableData::gridDoubleLineSpacing(std::int32_t row, std::int32_t column,
+                                                     std::uint32_t gridLineType) const
+{
+    requireReadOpen();
+    return ftdGridCascade(
+        WzDbLinkedTableDataImpl::of(this), row, column, gridLineType, kFtdGridDoubleLineSpacing, 0.045,
+        [](const WzGridFormat& g) { return g.m_doubleLineSpacing; },
+        [&](const WzDbTableStyle* s, const WzString& name) {
+            return s->cellGridDoubleLineSpacing(gridLineType, name);
+        });
+}
+
+void WzDbFormattedTableData::setGridLineStyle(std::int32_t row, std::int32_t column, std::uint32_t gridLineTypes,
+                                              std::uint32_t lineStyle)
+{
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    if (row < -1 || column < -1 || !pImpl->formatAt(row, column, -1)) throw WzError(eInvalidInput);
+    requireWriteOpen(true, true);
+    ftdSetGrids(pImpl, row, column, gridLineTypes, kFtdGridLineStyle,
+                [&](WzGridFormat& g) { g.m_lineStyle = lineStyle; });
+}
+
+void WzDbFormattedTableData::setGridLinetype(std::int32_t row, std::int32_t column, std::uint32_t gridLineTypes,
+                                             const WzDbObjectId& linetypeId)
+{
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    if (row < -1 || column < -1 || !pImpl->formatAt(row, column, -1)) throw WzError(eInvalidInput);
+    requireWriteOpen(true, true);
+    ftdSetGrids(pImpl, row, column, gridLineTypes, kFtdGridLinetype,
+                [&](WzGridFormat& g) { g.m_linetypeId = linetypeId; });
+}
+
+void WzDbFormattedTableData::setGridDoubleLineSpacing(std::int32_t row, std::int32_t column,
+                                                      std::uint32_t gridLineTypes, double spacing)
+{
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    if (row < -1 || column < -1 || !pImpl->formatAt(row, column, -1)) throw WzError(eInvalidInput);
+    requireWriteOpen(true, true);
+    ftdSetGrids(pImpl, row, column, gridLineTypes, kFtdGridDoubleLineSpacing,
+                [&](WzGridFormat& g) { g.m_doubleLineSpacing = spacing; });
 }
 
 void WzDbFormattedTableData::setGridLineWeight(std::int32_t row, std::int32_t column, std::uint32_t gridLineTypes,

@@ -36,6 +36,34 @@ class WzDbFormattedTableData : public WzDbLinkedTableData
     virtual double textHeight(std::int32_t row, std::int32_t column, std::int32_t content = -1) const;
     virtual WzDbObjectId textStyle(std::int32_t row, std::int32_t column, std::int32_t content = -1) const;
     virtual WzCmColor contentColor(std::int32_t row, std::int32_t column, std::int32_t content = -1) const;
+    // Stores the rotation and marks it as the address's own only where it
+    // differs (by more than 1e-10) from what the address inherits: a
+    // content from its cell, a cell from its row, a row from its cell
+    // style. A column and the table always mark it. A cell whose format is
+    // locked is 99; a cell without contents gets one for a content index.
+    virtual void setRotation(std::int32_t row, std::int32_t column, double rotation, std::int32_t content = -1);
+    // The scale of block contents: a content's, else its cell's, else its
+    // row's, else 1 (no cell style gives one). A stored scale within 1e-10
+    // of 0 counts as unset unless a cell or content format marks it as its
+    // own.
+    virtual double scale(std::int32_t row, std::int32_t column, std::int32_t content = -1) const;
+    // A cell or content marks the scale only where it differs from what it
+    // inherits; a row, a column and the table always mark it.
+    virtual void setScale(std::int32_t row, std::int32_t column, double scale, std::int32_t content = -1);
+    // The content option (bit 0x100 of a format's property word): a
+    // content's, else its cell's, else its row's; false without a record.
+    virtual bool contentOption(std::int32_t row, std::int32_t column, std::int32_t content = -1) const;
+    // A row, a column and the table store the flag as it is; a cell or
+    // content marks it only where it differs from what it inherits.
+    virtual void setContentOption(std::int32_t row, std::int32_t column, bool option, std::int32_t content = -1);
+    // One margin (1 top, 2 left, 4 bottom, 8 right, 16 and 32 spacing): the
+    // address's own, else the table's, else (rows and cells) the row's,
+    // else the cell style's, else 0.06. A kind that is no single bit of
+    // these is 5.
+    virtual double margin(std::int32_t row, std::int32_t column, std::uint32_t marginKind) const;
+    // Stores the value in every margin of the bit set and marks them; 5 for
+    // an address without a format.
+    virtual void setMargin(std::int32_t row, std::int32_t column, std::uint32_t marginKinds, double value);
     // A row's own alignment counts only where its override mask has it.
     virtual std::uint32_t alignment(std::int32_t row, std::int32_t column) const;
     // Marks the alignment as the address's own only where it differs from
@@ -61,6 +89,10 @@ class WzDbFormattedTableData : public WzDbLinkedTableData
     virtual std::int32_t gridLineWeight(std::int32_t row, std::int32_t column, std::uint32_t gridLineType) const;
     virtual WzCmColor gridColor(std::int32_t row, std::int32_t column, std::uint32_t gridLineType) const;
     virtual std::int32_t gridVisibility(std::int32_t row, std::int32_t column, std::uint32_t gridLineType) const;
+    // Line style 1, no linetype and spacing 0.045 when nothing sets them.
+    virtual std::uint32_t gridLineStyle(std::int32_t row, std::int32_t column, std::uint32_t gridLineType) const;
+    virtual WzDbObjectId gridLinetype(std::int32_t row, std::int32_t column, std::uint32_t gridLineType) const;
+    virtual double gridDoubleLineSpacing(std::int32_t row, std::int32_t column, std::uint32_t gridLineType) const;
     // Store the value on every edge of the bit set (other bits ignored).
     virtual void setGridLineWeight(std::int32_t row, std::int32_t column, std::uint32_t gridLineTypes,
                                    std::int32_t lineWeight);
@@ -68,6 +100,32 @@ class WzDbFormattedTableData : public WzDbLinkedTableData
                               const WzCmColor& color);
     virtual void setGridVisibility(std::int32_t row, std::int32_t column, std::uint32_t gridLineTypes,
                                    std::int32_t visibility);
+    virtual void setGridLineStyle(std::int32_t row, std::int32_t column, std::uint32_t gridLineTypes,
+                                  std::uint32_t lineStyle);
+    virtual void setGridLinetype(std::int32_t row, std::int32_t column, std::uint32_t gridLineTypes,
+                                 const WzDbObjectId& linetypeId);
+    virtual void setGridDoubleLineSpacing(std::int32_t row, std::int32_t column, std::uint32_t gridLineTypes,
+                                          double spacing);
+
+    // The content layout of a cell: its own where its override mask marks
+    // it, else 1 (also without a cell).
+    virtual std::int32_t layoutCode(std::int32_t row, std::int32_t column) const;
+    // 5 without a cell, 99 when its format is locked; 1 is no override.
+    virtual void setLayoutCode(std::int32_t row, std::int32_t column, std::int32_t layoutCode);
+
+    // Override masks of grid lines and formats; 0 where there is none.
+    virtual std::uint32_t gridOverrides(std::int32_t row, std::int32_t column, std::uint32_t gridLineType) const;
+    virtual std::uint32_t formatOverrides(std::int32_t row, std::int32_t column, std::int32_t content) const;
+    // Adds bits to the lines of the types given, in type order, up to the
+    // first that does not exist.
+    virtual void addGridOverrides(std::int32_t row, std::int32_t column, std::uint32_t gridLineTypes,
+                                  std::uint32_t overrides);
+    virtual void addFormatOverrides(std::int32_t row, std::int32_t column, std::int32_t content,
+                                    std::uint32_t overrides);
+    // Clears the masks of the address's format (content 0 of a cell with
+    // contents) and of its lines; for a cell also those of the cell's own
+    // format and of every content's.
+    virtual void clearFormatOverrides(std::int32_t row, std::int32_t column);
 
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;

@@ -64,11 +64,92 @@ class WzDbLinkedTableData : public WzDbLinkedData
     virtual void deleteContent(std::int32_t row, std::int32_t column, std::int32_t index);
     // 0 for no cell; an empty cell counts as one value content.
     virtual std::int32_t contentType(std::int32_t row, std::int32_t column, std::int32_t index) const;
-    // A copy of the content's value; an empty value for no such content.
+    virtual std::int32_t contentType(std::int32_t row, std::int32_t column) const;
+    // The data and unit type of a content's format (512 and 0 for a missing
+    // content; 5 for no cell).
+    virtual void dataType(std::int32_t row, std::int32_t column, std::int32_t index, std::int32_t& dataType,
+                          std::int32_t& unitType) const;
+    virtual void dataType(std::int32_t row, std::int32_t column, std::int32_t& dataType, std::int32_t& unitType) const;
+    // An empty cell gets content 0 first; an index past the contents is 5.
+    virtual void setDataType(std::int32_t row, std::int32_t column, std::int32_t index, std::int32_t dataType,
+                             std::int32_t unitType);
+    virtual void setDataType(std::int32_t row, std::int32_t column, std::int32_t dataType, std::int32_t unitType);
+    // The format string of a content's format; empty for no such content.
+    virtual WzString dataFormat(std::int32_t row, std::int32_t column, std::int32_t index) const;
+    virtual WzString dataFormat(std::int32_t row, std::int32_t column) const;
+    // Refused (99) when the cell's format is locked.
+    virtual void setDataFormat(std::int32_t row, std::int32_t column, std::int32_t index, const WzString& format);
+    virtual void setDataFormat(std::int32_t row, std::int32_t column, const WzString& format);
+
+    // Options of value.
+    enum ValueOption : std::uint32_t
+    {
+        kEvaluateFields = 0x2,  // evaluates a field content first
+        kPlainText = 0x8        // a formatted string without its codes
+    };
+    // The content's own stored value (what the cell was saved with); an
+    // empty value for no such content.
     virtual WzValue value(std::int32_t row, std::int32_t column, std::int32_t index) const;
+    // The value of a content: a field content's cached value when it has
+    // one. With kEvaluateFields the field is evaluated first; a cell met
+    // again while it evaluates, or more than kMaxNestedEvaluations deep,
+    // is 5. An empty value for no such content.
+    virtual WzValue value(std::int32_t row, std::int32_t column, std::int32_t index, std::uint32_t options) const;
+    // Content 0's value, never evaluated.
+    virtual WzValue value(std::int32_t row, std::int32_t column) const;
     // An empty cell gets a content first. The content becomes a value
     // content unless it is a field content with its field.
     virtual void setValue(std::int32_t row, std::int32_t column, std::int32_t index, const WzValue& value);
+    virtual void setValue(std::int32_t row, std::int32_t column, const WzValue& value);
+    // The display text of a value or field content; empty otherwise.
+    virtual WzString text(std::int32_t row, std::int32_t column, std::int32_t index) const;
+    virtual WzString text(std::int32_t row, std::int32_t column) const;
+    // The content (an index past the contents: a new last one) becomes a
+    // string value content.
+    virtual void setText(std::int32_t row, std::int32_t column, std::int32_t index, const WzString& text);
+    virtual void setText(std::int32_t row, std::int32_t column, const WzString& text);
+
+    // --- formulas: a field content whose field "%<\_FldIdx 0>%" has one
+    //     child "\AcExpr (expression)"
+    virtual bool hasFormula(std::int32_t row, std::int32_t column, std::int32_t index) const;
+    // The expression's code; empty for a content that holds none.
+    virtual WzString formula(std::int32_t row, std::int32_t column, std::int32_t index) const;
+    // A text starting with "=" becomes a formula, any other text the
+    // content's text.
+    virtual void setFormula(std::int32_t row, std::int32_t column, std::int32_t index, const WzString& formula);
+
+    // --- field and block contents
+    virtual WzDbObjectId fieldId(std::int32_t row, std::int32_t column, std::int32_t index) const;
+    virtual WzDbObjectId fieldId(std::int32_t row, std::int32_t column) const;
+    virtual void setFieldId(std::int32_t row, std::int32_t column, std::int32_t index, const WzDbObjectId& id);
+    virtual void setFieldId(std::int32_t row, std::int32_t column, const WzDbObjectId& id);
+    // The content's field opened in the mode; null for no field.
+    virtual WzDbObjectPtr field(std::int32_t row, std::int32_t column, std::int32_t index, WzDb::OpenMode mode) const;
+    virtual WzDbObjectId blockTableRecordId(std::int32_t row, std::int32_t column, std::int32_t index) const;
+    virtual WzDbObjectId blockTableRecordId(std::int32_t row, std::int32_t column) const;
+    // Makes the content a block content and collects the block's
+    // attribute definitions that are not constant.
+    virtual void setBlockTableRecordId(std::int32_t row, std::int32_t column, std::int32_t index,
+                                       const WzDbObjectId& id);
+    virtual void setBlockTableRecordId(std::int32_t row, std::int32_t column, const WzDbObjectId& id);
+    // The text of an attribute of a block content, else the definition's
+    // default text.
+    virtual WzString blockAttributeValue(std::int32_t row, std::int32_t column, std::int32_t index,
+                                         const WzDbObjectId& attributeDefinitionId) const;
+    virtual WzString blockAttributeValue(std::int32_t row, std::int32_t column,
+                                         const WzDbObjectId& attributeDefinitionId) const;
+    // 4 for a content that is no block content.
+    virtual void setBlockAttributeValue(std::int32_t row, std::int32_t column, std::int32_t index,
+                                        const WzDbObjectId& attributeDefinitionId, const WzString& text);
+    virtual void setBlockAttributeValue(std::int32_t row, std::int32_t column,
+                                        const WzDbObjectId& attributeDefinitionId, const WzString& text);
+
+    // No rows, no columns, no fields and no merged ranges; the table-wide
+    // format and the table style stay.
+    virtual void clear();
+
+    // Evaluations nested through other cells stop at this depth.
+    static constexpr std::uint32_t kMaxNestedEvaluations = 64;
 
     // --- data links (kept, copied and filed; never updated from outside)
     virtual bool isLinked(std::int32_t row, std::int32_t column) const;

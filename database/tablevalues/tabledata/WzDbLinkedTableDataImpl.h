@@ -63,6 +63,13 @@ public:
     // Rebuilds m_fieldIds from the field contents, row by row, cell by cell.
     void collectFieldIds();
 
+    // --- save-time conversion
+    // Every cell format is filed in full, and a field content whose field a
+    // dictionary owns gets a copy of the field (with copies of its
+    // children) listed in the drawing's field list.
+    void decomposeForSave(WzDbObject* pObject, int format, int version);
+    void decomposeEntryForSave(WzDbObject* pObject, int format, int version) override;
+
     // --- DWG filing
     void readDwgCell(WzDbDwgFiler* pFiler, WzLinkedTableCell& cell);
     void writeDwgCell(WzDbDwgFiler* pFiler, const WzLinkedTableCell& cell) const;

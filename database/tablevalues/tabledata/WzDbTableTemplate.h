@@ -4,6 +4,7 @@
 
 #include "database/tablevalues/tabledata/WzDbTableContent.h"
 
+class WzDbTable;
 class WzDbTableTemplateImpl;
 
 class WzDbTableTemplate : public WzDbTableContent
@@ -12,6 +13,15 @@ class WzDbTableTemplate : public WzDbTableContent
 
     static WzSmartPtr<WzDbTableTemplate> createObject();
     static WzRxObjectPtr pseudoConstructor();
+
+    // Takes the size and the cells of the table's content (copy options of
+    // table data); 5 for a null table. A table without content gives its
+    // size with empty cells.
+    virtual WzResult captureTable(const WzDbTable* pTable, std::uint32_t options);
+    // Sizes the table's content (made when the table has none) to the
+    // template and copies the template into it; 5 for a null table. The
+    // table must be open for write.
+    virtual WzResult applyToTable(WzDbTable* pTable, std::uint32_t options) const;
 
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
     void writeDxfFields(WzDbDxfFiler* pFiler) const override;

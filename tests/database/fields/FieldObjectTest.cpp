@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "database/blockref/WzDbBlockReference.h"
 #include "database/fields/WzDbField.h"
+#include "database/fields/WzDbFieldCopy.h"
 #include "database/fields/WzFdFieldEngine.h"
 #include "database/fields/WzFdFieldEvaluator.h"
 #include "database/fields/WzFdFieldEvaluatorLoader.h"
@@ -17,6 +19,7 @@
 #include "database/fields/WzFdFieldResult.h"
 #include "database/fileio/WzDxfGroupFiler.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
 #include "database/text/WzDbText.h"
 #include "runtime/values/WzResBuf.h"
 #include "support/WzTestSupport.h"
@@ -269,6 +272,103 @@ TEST_F(FieldObjectTest, EngineEvaluatesChildrenBeforeOwners)
     // Without a field list nothing can be gathered.
     EXPECT_EQ(evaluateFields(nullptr, 0, nullptr, nullptr, WzString(), 0, nullptr, nullptr), eInvalidInput);
 }
+TEST_F(FieldObjectTest, EngineGathersTheFieldsOfABlockReferencesBlock)
+{
+    RecordingLoader loader;
+    fieldEngine()->registerEvaluatorLoader(&loader);
+    WzDbObjectId blockId;
+    {
+        const WzDbBlockTableRecordPtr pBlock = WzDbBlockTableRecord::createObject();
+        pBlock->setName(WzString(u"B"));
+        const WzDbObjectPtr pTable = m_pDb->blockTableId().openOrThrow(WzDb::kForWrite);
+        blockId = dynamic_cast<WzDbSymbolTable*>(pTable.get())->add(pBlock.get());
+    }
+    WzDbObjectId fieldId;
+    {
+        WzSmartPtr<WzDbText> pText = WzDbText::createObject();
+        pText->applyDatabaseDefaults(m_pDb.get());
+        const WzDbObjectPtr pBlock = blockId.openOrThrow(WzDb::kForWrite);
+        dynamic_cast<WzDbBlockTableRecord*>(pBlock.get())->appendEntity(pText.get());
+        const WzDbFieldPtr pField = WzDbField::createObject();
+        pText->setField(WzString(u"TEXT"), pField.get());
+        pField->setFieldCode(WzString(u"\\AcVar Date"));
+        fieldId = pField->objectId();
+    }
+    WzDbObjectId insertId;
+    {
+        const WzSmartPtr<WzDbBlockReference> pInsert = WzDbBlockReference::createObject();
+        pInsert->setBlockTableRecord(blockId);
+        insertId = m_pDb->addObject(pInsert.get(), m_pDb->modelSpaceBlockId());
+    }
+    WzDbObjectIdArray objects;
+    objects.append(insertId);
+    objects.append(insertId);  // named twice, gathered once
+    int found = 0, evaluated = 0;
+    ASSERT_EQ(evaluateFields(m_pDb.get(), 0, &objects, nullptr, WzString(), 0, &found, &evaluated), 0);
+    fieldEngine()->unregisterEvaluatorLoader(&loader);
+    EXPECT_EQ(loader.evaluator.order, std::vector<WzDbObjectId>{fieldId});
+    EXPECT_EQ(found, 1);
+}
+
+TEST_F(FieldObjectTest, FieldCopiesOwnCopiesOfTheirChildren)
+{
+    const WzDbObjectId parent = addField();
+    const WzDbObjectId child = addField(parent);
+    const WzDbObjectId grandchild = addField(child);
+    readGroups(openField(parent).get(), u"_text", u"[%<\\_FldIdx 0>%]", {child}, {});
+    readGroups(openField(child).get(), u"_text", u"(%<\\_FldIdx 0>%)", {grandchild}, {});
+    readGroups(openField(grandchild).get(), u"AcVar", u"\\AcVar Date", {}, {});
+
+    const WzDbFieldPtr pCopy = cloneFieldInDatabase(openField(parent, WzDb::kForRead).get());
+    ASSERT_TRUE(pCopy);
+    EXPECT_NE(pCopy->objectId(), parent);
+    EXPECT_TRUE(pCopy->ownerId().isNull());
+    EXPECT_EQ(wztest::narrow(pCopy->getFieldCode(WzDbField::kEvaluatedText)), "[(cached)]");
+    ASSERT_EQ(pCopy->childCount(), 1u);
+    const WzDbObjectPtr pChildObject = pCopy->getChild(0, WzDb::kForRead);
+    const auto* pChildCopy = dynamic_cast<const WzDbField*>(pChildObject.get());
+    ASSERT_NE(pChildCopy, nullptr);
+    EXPECT_NE(pChildCopy->objectId(), child);
+    EXPECT_EQ(pChildCopy->ownerId(), pCopy->objectId());
+    ASSERT_EQ(pChildCopy->childCount(), 1u);
+    const WzDbObjectPtr pGrandchildCopy = pChildCopy->getChild(0, WzDb::kForRead);
+    EXPECT_NE(pGrandchildCopy->objectId(), grandchild);
+    EXPECT_EQ(pGrandchildCopy->ownerId(), pChildCopy->objectId());
+    // The source keeps its own children.
+    EXPECT_EQ(openField(parent, WzDb::kForRead)->getChild(0, WzDb::kForRead)->objectId(), child);
+
+    // A field that is in no database has nowhere to put a copy.
+    const WzDbFieldPtr pLoose = WzDbField::createObject();
+    EXPECT_FALSE(cloneFieldInDatabase(pLoose.get()));
+
+    // As a text's field.
+    WzSmartPtr<WzDbText> pText = WzDbText::createObject();
+    pText->applyDatabaseDefaults(m_pDb.get());
+    {
+        WzDbObjectPtr pModel = m_pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        dynamic_cast<WzDbBlockTableRecord*>(pModel.get())->appendEntity(pText.get());
+    }
+    const WzDbFieldPtr pTextField = cloneFieldAsText(openField(parent, WzDb::kForRead).get(), pText.get());
+    EXPECT_EQ(pText->getFieldId(WzString(u"TEXT")), pTextField->objectId());
+    ASSERT_EQ(pTextField->childCount(), 1u);
+    EXPECT_NE(pTextField->getChild(0, WzDb::kForRead)->objectId(), child);
+    EXPECT_EQ(wztest::narrow(pTextField->getFieldCode(WzDbField::kEvaluatedText)), "[(cached)]");
+}
+
+TEST_F(FieldObjectTest, FieldCopiesStopAtChildCycles)
+{
+    const WzDbObjectId a = addField();
+    const WzDbObjectId b = addField();
+    readGroups(openField(a).get(), u"_text", u"A(%<\\_FldIdx 0>%)", {b}, {});
+    readGroups(openField(b).get(), u"_text", u"B(%<\\_FldIdx 0>%)", {a}, {});
+    const WzDbFieldPtr pCopy = cloneFieldInDatabase(openField(a, WzDb::kForRead).get());
+    ASSERT_TRUE(pCopy);
+    ASSERT_EQ(pCopy->childCount(), 1u);
+    const WzDbObjectPtr pChild = pCopy->getChild(0, WzDb::kForRead);
+    // The copy of b does not copy a again: the cycle ends there.
+    EXPECT_EQ(dynamic_cast<const WzDbField*>(pChild.get())->childCount(), 0u);
+}
+
 TEST_F(FieldObjectTest, TextsShowTheirTextFieldAndKeepItsTextWhenItGoes)
 {
     WzSmartPtr<WzDbText> pText = WzDbText::createObject();

@@ -10,6 +10,7 @@
 
 #include "../CommonDataFixture.h"
 #include "database/fileio/WzDxfGroupFiler.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/tablevalues/WzDbDataTable.h"
 #include "database/tablevalues/WzDbTableGeometry.h"
 #include "runtime/values/WzResBuf.h"
@@ -374,6 +375,28 @@ TEST_F(DataTableTest, ShortAndUnknownColumnsReadBackFromDwg)
         EXPECT_EQ(d->getCellAt(0, 4)->getInteger(), 42);
         EXPECT_EQ(d->getCellAt(299, 4)->getInteger(), 0);
         EXPECT_EQ(d->getColumnAt(2)->numCells(), 300u);
+    }
+}
+} // namespace data_table_test
+
+namespace data_table_test
+{
+// Releases before 13, and DXF before 2000, have no data tables: a save to
+// them erases the table; every other save keeps it.
+TEST_F(DataTableTest, SavesToReleasesWithoutDataTablesEraseIt)
+{
+    struct Case
+    {
+        int format, version;
+        bool erased;
+    };
+    const Case cases[] = {{0, 16, true},  {1, 16, true},  {0, 17, false}, {1, 17, true},
+                          {1, 21, true},  {0, 21, false}, {1, 22, false}, {0, 33, false}, {1, 33, false}};
+    for (const Case& c : cases)
+    {
+        const WzDbDataTablePtr p = resident(WzDbDataTable::createObject());
+        WzDbObjectImpl::getImpl(p.get())->decomposeEntryForSave(p.get(), c.format, c.version);
+        EXPECT_EQ(p->objectId().isErased(), c.erased) << "format " << c.format << ", version " << c.version;
     }
 }
 } // namespace data_table_test
