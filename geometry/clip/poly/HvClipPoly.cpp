@@ -1529,9 +1529,23 @@ void ClipPoly::clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& sta
         // A result loop may join two parts by an edge run both ways: a
         // bridge of no width outside the stage, wrong for outlines. Its
         // parts become loops of their own, outer or hole by their winding.
+        // A join can lay such a bridge over part of an edge only, so edges
+        // running back over each other are first cut at each other's ends;
+        // a hole that shares an edge with another loop has nothing on
+        // either side of it and is merged into that loop. Points compare in
+        // the plane: heights of boundary corners are only set below.
         bool bSplit = false;
-        for (ClipChain* r = results.pFirst; r; r = r->m_pNext)
-            if (splitChainBridges(*m_pSpace, *r, results, need.t, m_edgeScratch)) bSplit = true;
+        auto split = [&]() {
+            for (ClipChain* r = results.pFirst; r; r = r->m_pNext)
+                if (splitChainBridges(*m_pSpace, *r, results, need.t, true, m_edgeScratch)) bSplit = true;
+        };
+        alignReversedOverlaps(*m_pSpace, results, need.t, m_overlapScratch);
+        split();
+        if (mergeLoopsAlongReversedEdges(results, need.t, m_overlapScratch))
+        {
+            bSplit = true;
+            split();
+        }
         if (bSplit)
             for (ClipChain* r = results.pFirst; r;)
             {

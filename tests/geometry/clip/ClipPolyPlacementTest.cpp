@@ -363,11 +363,21 @@ TEST(ClipPolyPlacementTest, NoResultLoopRunsOutsideAlongABridge)
         {{{{0, 1}, {3, 5}, {3, 3}, {2, 5}, {5, 2}, {0, 6}, {2, 1}, {1, 1}, {2, 1}},
           {{1, 5}, {1, 1}, {0, 3}, {5, 3}, {1, 5}, {4, 4}, {0, 1}, {5, 1}, {6, 1}}},
          {{{4, 1}, {2, 1}, {3, 5}, {3, 0}, {3, 3}, {4, 1}, {0, 6}}}},
+        // A join laid the bridge over part of a longer edge.
+        {{{{6, 2}, {2, 2}, {4, 5}, {2, 3}}, {{6, 4}, {6, 3}, {2, 0}, {3, 6}, {1, 2}, {3, 2}}}, {{{4, 6}, {5, 0}, {0, 2}}}},
+        // A notch came out as a hole along an edge of its outer loop.
+        {{{{6, 1}, {5, 0}, {1, 0}, {2, 3}, {6, 0}, {4, 6}, {4, 2}}, {{6, 3}, {6, 1}, {0, 6}, {3, 1}, {3, 5}}},
+         {{{0, 2}, {1, 6}, {4, 2}, {4, 5}, {3, 5}, {3, 0}}}},
+        // A notch cut off by a split came out as an island (area too large).
+        {{{{2, 3}, {2, 1}, {4, 6}, {1, 0}, {1, 2}, {5, 1}}, {{2, 1}, {1, 3}, {4, 4}, {5, 3}, {2, 4}, {2, 2}}},
+         {{{1, 3}, {0, 0}, {2, 0}, {3, 3}, {1, 4}}}},
+        // In a tilted plane the bridge's ends had other heights (boundary
+        // corners are lifted onto the polygon later) and it stayed.
+        {{{{6, 1}, {6, 6}, {3, 6}, {5, 0}, {6, 5}, {5, 4}, {1, 4}, {5, 6}}, {{5, 2}, {4, 5}, {1, 6}, {1, 3}, {0, 5}}},
+         {{{5, 2}, {0, 5}, {1, 4}, {0, 3}}}},
     };
-    // The second case's boundary runs back over itself (spikes), and in a
-    // tilted plane far out it still gives an edge outside: left out there.
     for (const bool bTilted : {false, true})
-        for (std::size_t k = 0; k < (bTilted ? 1 : cases.size()); ++k)
+        for (std::size_t k = 0; k < cases.size(); ++k)
         {
             Placement pl;
             pl.origin = WzGePoint3d(0, 0, 0);
@@ -542,6 +552,39 @@ TEST(ClipPolyPlacementTest, ASmallTurnAtAShortEdgeFarOutIsNotCutByHalfSpaces)
     out.releaseAll();
     delete s;
     EXPECT_FALSE(space.hasLiveRecords());
+}
+
+TEST(ClipPolyPlacementTest, SweepAgreesWithTheOracleOnACoarseGrid)
+{
+    // Two boundary rings and a polygon ring on a 6 x 6 grid: vertices on
+    // other rings' edges, edges along edges, spikes and repeated vertices
+    // everywhere. Joins laid bridges over part of an edge and holes along
+    // an edge of their outer loop there (area right, edges outside the
+    // region); in the world's XY plane, and tilted at and away from the
+    // origin, where the figures are no longer exact.
+    std::mt19937 rng(9604);
+    int nCases = 0;
+    for (const double offset : {-1.0, 0.0, 1e4})
+        for (int k = 0; k < (offset < 0 ? 2000 : 800); ++k)
+        {
+            Placement pl = randomPlacement(rng, std::max(offset, 0.0));
+            if (offset < 0)
+            {
+                pl.origin = WzGePoint3d(0, 0, 0);
+                pl.u = WzGeVector3d(1, 0, 0);
+                pl.v = WzGeVector3d(0, 1, 0);
+                pl.n = WzGeVector3d(0, 0, 1);
+            }
+            const std::vector<Ring> boundary = {gridRing(rng, 3, 8, 6), gridRing(rng, 3, 6, 6)};
+            const std::vector<Ring> polygon = {gridRing(rng, 3, 7, 6)};
+            // A ring whose lobes cancel has no winding to compare.
+            if (std::abs(shoelace(polygon[0])) < 0.5) continue;
+            expectAgrees(run(pl, boundary, polygon, 2), 6, pl,
+                         describe(pl) + " case " + std::to_string(k) + " boundary " + describe(boundary) + " polygon " +
+                             describe(polygon));
+            ++nCases;
+        }
+    EXPECT_GT(nCases, 3000);
 }
 
 }  // namespace ClipPolyPlacementTests
