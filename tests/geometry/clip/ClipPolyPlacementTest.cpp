@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/clip/HvClipIntervals.h"
 #include "geometry/clip/HvClipSpace.h"
 #include "geometry/clip/poly/HvClipPoly.h"
 
@@ -585,6 +586,45 @@ TEST(ClipPolyPlacementTest, SweepAgreesWithTheOracleOnACoarseGrid)
             ++nCases;
         }
     EXPECT_GT(nCases, 3000);
+}
+
+TEST(ClipPolyPlacementTest, ALineNearlyAlongTheNormalFarOutIsClassifiedByTheBoundary)
+{
+    // A pentagon 1e7 from the origin and lines through its inside and its
+    // outside, 3e-10 off its normal: not along the normal for the angle
+    // test, but along all four sides of the box prism within the rounding
+    // there. The pre-test called every such line a miss, so a line through
+    // the inside was dropped whole (and kept whole by the inverted twin).
+    std::mt19937 rng(9605);
+    const Ring pentagon = {{0, 0}, {4, 0}, {5, 3}, {2, 5}, {-1, 3}};
+    for (int k = 0; k < 8; ++k)
+    {
+        const Placement pl = randomPlacement(rng, 1e7);
+        std::vector<WzGePoint3d> pts;
+        for (const Pt& p : pentagon) pts.push_back(pl.boundary(p));
+        for (const bool bInverted : {false, true})
+        {
+            ClipSpace space;
+            ClipPoly* s = space.createPoly();
+            ClipContourInput in{pts.data(), int(pts.size()), pl.n, shoelace(pentagon)};
+            ASSERT_TRUE(s->addContour(in, bInverted));
+            const WzGeVector3d dir = pl.n * 1.75 + pl.u * 4e-10 - pl.v * 2e-10;
+            for (const bool bThrough : {true, false})
+            {
+                const WzGePoint3d p = pl.boundary(bThrough ? Pt{2, 2} : Pt{7, 2});
+                ClipParamList crossings;
+                const bool bStart = s->clipXLine(p, dir, crossings, nullptr);
+                // Over the boundary's width the line stays within the
+                // rounding of one point: it is inside or outside whole.
+                EXPECT_TRUE(crossings.empty()) << k;
+                EXPECT_EQ(bStart, s->checkPoint(p)) << k << " through " << bThrough << " inverted " << bInverted;
+                EXPECT_EQ(bStart, bThrough != bInverted) << k << " through " << bThrough << " inverted " << bInverted;
+                releaseCrossings(crossings);
+            }
+            delete s;
+            EXPECT_FALSE(space.hasLiveRecords());
+        }
+    }
 }
 
 }  // namespace ClipPolyPlacementTests
