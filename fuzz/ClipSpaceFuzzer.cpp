@@ -3,7 +3,12 @@
 // Layout of an input:
 //   byte 0  bits 0-2: plane count - 1 (1 to 8); bit 3: raw doubles instead of
 //           small grid values; bit 4: log every call into a memory stream;
-//           bit 5: sections enabled; bit 6: a polygon shape follows the planes
+//           bit 5: sections enabled; bit 6: a polygon shape follows the planes;
+//           bit 7: a placement byte follows (bits 0-1: offset from the origin
+//           0, 1e4, 1e7 or 1e9; bits 2-4: polygons scaled by 10^k, k <= 6;
+//           bits 5-7: polygons raised by 10^(k-1) off the boundary's plane)
+//           and three bytes of a rotation: every point, plane and contour
+//           is moved by that rigid motion, which the checks undo
 //   per plane: origin (3 values), normal (3 values), tolerance mode byte
 //   polygon shape: a byte (bits 0-1: contour count - 1, bit 2 onwards: the
 //           inverted flags), per contour a point count byte and its points
@@ -28,6 +33,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -47,10 +53,13 @@ namespace
 {
 using namespace HvClip;
 
-[[noreturn]] void fail()
+// The line of the failed check goes to the report.
+[[noreturn]] void failAt(int line)
 {
+    std::fprintf(stderr, "ClipSpaceFuzzer: check at line %d failed\n", line);
     std::abort();
 }
+#define fail() failAt(__LINE__)
 
 struct Input
 {
@@ -83,8 +92,54 @@ bool finite(const WzGePoint3d& p)
     return std::fabs(p.x) <= 1e12 && std::fabs(p.y) <= 1e12 && std::fabs(p.z) <= 1e12;
 }
 
+// The rigid motion every input is moved by: a rotation about an axis and an
+// offset (boundaries in tilted planes far from the origin).
+struct Placement
+{
+    WzGeVector3d x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
+    WzGeVector3d offset{0, 0, 0};
+    double scale = 1.0;   // polygon commands' size
+    double height = 0.0;  // polygon commands' height over z = 0
+    WzGePoint3d apply(const WzGePoint3d& p) const
+    {
+        return WzGePoint3d(0, 0, 0) + offset + x * p.x + y * p.y + z * p.z;
+    }
+    WzGeVector3d rotate(const WzGeVector3d& v) const { return x * v.x + y * v.y + z * v.z; }
+    WzGePoint3d undo(const WzGePoint3d& p) const
+    {
+        const WzGeVector3d d = p - (WzGePoint3d(0, 0, 0) + offset);
+        return WzGePoint3d(d.dotProduct(x), d.dotProduct(y), d.dotProduct(z));
+    }
+    // The rounding that moving far out adds to every coordinate.
+    double slack() const { return 1e-11 * (std::fabs(offset.x) + std::fabs(offset.y) + std::fabs(offset.z)); }
+};
+
+Placement readPlacement(std::uint8_t b, std::uint8_t a0, std::uint8_t a1, std::uint8_t a2)
+{
+    Placement pl;
+    const double offsets[4] = {0.0, 1e4, 1e7, 1e9};
+    const double ax = std::cos(a0 * 0.0246) * std::sin(a1 * 0.0123), ay = std::sin(a0 * 0.0246) * std::sin(a1 * 0.0123),
+                 az = std::cos(a1 * 0.0123);
+    const WzGeVector3d axis(ax, ay, az);
+    const double angle = a2 * 0.0246;
+    const double c = std::cos(angle), s = std::sin(angle);
+    auto turn = [&](const WzGeVector3d& v) { return v * c + axis.crossProduct(v) * s + axis * (axis.dotProduct(v) * (1 - c)); };
+    pl.x = turn(WzGeVector3d(1, 0, 0));
+    pl.y = turn(WzGeVector3d(0, 1, 0));
+    pl.z = pl.x.crossProduct(pl.y);
+    pl.offset = turn(WzGeVector3d(0.6, -0.48, 0.64)) * offsets[b & 3];
+    pl.scale = std::pow(10.0, std::min(6, (b >> 2) & 7));
+    const int h = (b >> 5) & 7;
+    pl.height = h == 0 ? 0.0 : std::pow(10.0, h - 1);
+    return pl;
+}
+
 struct Checker
 {
+    Placement place;
+    // The largest coordinate of the polygon being clipped: its vertices are
+    // exact to a fraction of it (a polygon far larger than the boundary).
+    double polygonSpan = 0.0;
     std::vector<ClipPlaneRecord> planes;
     std::vector<double> tolerances;
     bool finiteInput = true;
@@ -92,9 +147,11 @@ struct Checker
     std::vector<std::vector<WzGePoint3d>> contours;
     // Inside the polygon shape, or near its boundary.
     bool nearOrInsidePoly(const WzGePoint3d& p) const { return pPoly->checkPoint(p) || nearPolyBoundary(p); }
-    bool nearPolyBoundary(const WzGePoint3d& p) const
+    // p in world coordinates (placed).
+    bool nearPolyBoundary(const WzGePoint3d& w) const
     {
-        double scale = 1.0 + std::fabs(p.x) + std::fabs(p.y);
+        const WzGePoint3d p = place.undo(w);
+        double scale = 1.0 + std::fabs(p.x) + std::fabs(p.y) + 1e5 * place.slack();
         for (const auto& c : contours)
             for (std::size_t k = 0; k < c.size(); ++k)
             {
@@ -105,7 +162,11 @@ struct Checker
                 const double l2 = ex * ex + ey * ey;
                 double t = l2 > 0 ? ((p.x - a.x) * ex + (p.y - a.y) * ey) / l2 : 0;
                 t = std::max(0.0, std::min(1.0, t));
-                if (std::hypot(p.x - (a.x + t * ex), p.y - (a.y + t * ey)) <= 1e-6 * scale) return true;
+                // A polygon far larger than the boundary moves the boundary's
+                // points by the rounding of its own coordinates (1e-13 of
+                // them), as the plane checks below allow for too.
+                if (std::hypot(p.x - (a.x + t * ex), p.y - (a.y + t * ey)) <= 1e-6 * scale + 1e-12 * polygonSpan)
+                    return true;
             }
         return false;
     }
@@ -113,13 +174,25 @@ struct Checker
     void expectKept(const WzGePoint3d& p) const
     {
         if (!finiteInput || !finite(p)) return;
-        if (pPoly && !nearOrInsidePoly(p)) fail();
+        if (pPoly && !nearOrInsidePoly(p))
+        {
+            const WzGePoint3d u = place.undo(p);
+            std::fprintf(stderr, "kept point %g %g %g (placed back) outside the polygon shape\n", u.x, u.y, u.z);
+            fail();
+        }
+        // The planes are checked where they were made, before the placement.
+        const WzGePoint3d q = place.undo(p);
         for (std::size_t k = 0; k < planes.size(); ++k)
         {
             const ClipPlaneRecord& pl = planes[k];
-            const double scale = std::fabs(pl.normal.x * p.x) + std::fabs(pl.normal.y * p.y) +
-                                 std::fabs(pl.normal.z * p.z) + std::fabs(pl.d) + 1.0;
-            if (pl.value(p) < -1e-7 * scale - tolerances[k]) fail();
+            const double scale = std::fabs(pl.normal.x * q.x) + std::fabs(pl.normal.y * q.y) +
+                                 std::fabs(pl.normal.z * q.z) + std::fabs(pl.d) + 1.0;
+            if (pl.value(q) < -1e-7 * scale - tolerances[k] - (place.slack() + 1e-12 * polygonSpan) * pl.normal.length())
+            {
+                std::fprintf(stderr, "kept point %g %g %g at %g from plane %zu (scale %g)\n", q.x, q.y, q.z,
+                             pl.value(q), k, scale);
+                fail();
+            }
         }
     }
 };
@@ -276,7 +349,7 @@ void checkVolume(Input& in, Checker& check)
     ClipPoly& s = *check.pPoly;
     const std::uint8_t kind = in.byte();
     const bool bPrecise = (kind & 4) != 0;
-    const WzGePoint3d o = in.point();
+    const WzGePoint3d o = check.place.apply(in.point());
     std::vector<WzGePoint3d> samples;
     int answer = -1;
     if ((kind & 3) == 2)
@@ -304,6 +377,12 @@ void checkVolume(Input& in, Checker& check)
             box.v = WzGeVector3d(0, std::fabs(box.v.y), 0);
             box.w = WzGeVector3d(0, 0, std::fabs(box.w.z));
         }
+        else
+        {
+            box.u = check.place.rotate(box.u);
+            box.v = check.place.rotate(box.v);
+            box.w = check.place.rotate(box.w);
+        }
         for (const WzGeVector3d& e : {box.u, box.v, box.w})
             if (!finite(WzGePoint3d(e.x, e.y, e.z))) return;
         if (!finite(o)) return;
@@ -327,6 +406,7 @@ void runCommands(Input& in, ClipSpace& space, Checker& check)
     for (int steps = 0; in.more() && steps < 64; ++steps)
     {
         const std::uint8_t op = in.byte() % (check.pPoly ? 8 : 6);
+        if (std::getenv("CLIP_FUZZ_TRACE")) std::fprintf(stderr, "command %d\n", op);
         if (op == 6)
         {
             runSweep(in, space);
@@ -351,7 +431,7 @@ void runCommands(Input& in, ClipSpace& space, Checker& check)
             std::vector<WzGePoint3d> pts(2 + in.byte() % 12);
             for (WzGePoint3d& p : pts)
             {
-                p = in.point();
+                p = check.place.apply(in.point());
                 if (!finite(p)) check.finiteInput = false;
             }
             space.clipPolyline(std::uint32_t(pts.size() - 1), pts.data(), list);
@@ -368,10 +448,21 @@ void runCommands(Input& in, ClipSpace& space, Checker& check)
         case 1:  // infinite line
         case 2:  // ray
         {
-            const WzGePoint3d p = in.point();
-            const WzGePoint3d q = in.point();
+            const WzGePoint3d p = check.place.apply(in.point());
+            const WzGePoint3d q = check.place.apply(in.point());
             if (!finite(p) || !finite(q)) check.finiteInput = false;
             const WzGeVector3d d = q - p;
+            if (std::getenv("CLIP_FUZZ_TRACE"))
+            {
+                const WzGePoint3d u = check.place.undo(p), w = check.place.undo(q);
+                std::fprintf(stderr, "line %g %g %g -> %g %g %g\n", u.x, u.y, u.z, w.x, w.y, w.z);
+                for (const auto& ct : check.contours)
+                {
+                    std::fprintf(stderr, "contour");
+                    for (const WzGePoint3d& c : ct) std::fprintf(stderr, " {%g, %g}", c.x, c.y);
+                    std::fprintf(stderr, "\n");
+                }
+            }
             if (op == 1) space.clipXLine(p, d, list);
             else space.clipRay(p, d, list);
             for (ClipInterval* i = list.pFirst; i; i = i->m_pNext)
@@ -386,8 +477,8 @@ void runCommands(Input& in, ClipSpace& space, Checker& check)
         }
         case 3:  // arc
         {
-            const WzGePoint3d c = in.point();
-            WzGeVector3d n(in.value(), in.value(), in.value());
+            const WzGePoint3d c = check.place.apply(in.point());
+            WzGeVector3d n = check.place.rotate(WzGeVector3d(in.value(), in.value(), in.value()));
             const double r = std::fabs(in.value()) + 0.25;
             const double a0 = in.value(), span = std::fabs(in.value()) + 0.1;
             if (!finite(c) || !std::isfinite(r) || !std::isfinite(a0) || !std::isfinite(span) || span > 6.28 ||
@@ -414,17 +505,42 @@ void runCommands(Input& in, ClipSpace& space, Checker& check)
                 for (int k = 0; k < nv; ++k)
                 {
                     WzGePoint3d p = in.point();
-                    p.z = 0;  // a planar polygon
+                    check.polygonSpan = std::max(check.polygonSpan, std::max(std::fabs(p.x), std::fabs(p.y)) * check.place.scale);
+                    // A planar polygon, larger than the boundary or above it.
+                    p = check.place.apply(WzGePoint3d(p.x * check.place.scale, p.y * check.place.scale,
+                                                      check.place.height));
                     if (!finite(p)) check.finiteInput = false;
                     c->appendVertex(space.newVertex(p));
                 }
                 if (l > 0) c->flags |= ClipChain::kHole;
                 chains.append(c);
             }
+            if (std::getenv("CLIP_FUZZ_TRACE"))
+            {
+                for (const auto& ct : check.contours)
+                {
+                    std::fprintf(stderr, "contour");
+                    for (const WzGePoint3d& q : ct) std::fprintf(stderr, " {%g, %g}", q.x, q.y);
+                    std::fprintf(stderr, "\n");
+                }
+                for (ClipChain* c = chains.pFirst; c; c = c->m_pNext)
+                {
+                    std::fprintf(stderr, "loop");
+                    for (ClipVertex* v = c->pFirst; v; v = v->m_pNext)
+                    {
+                        const WzGePoint3d u = check.place.undo(v->point);
+                        std::fprintf(stderr, " {%.17g, %.17g}", u.x, u.y);
+                    }
+                    std::fprintf(stderr, "\n");
+                }
+                for (const ClipPlaneRecord& pl : check.planes)
+                    std::fprintf(stderr, "plane %g %g %g d %g\n", pl.normal.x, pl.normal.y, pl.normal.z, pl.d);
+            }
             space.clipPolygons(chains);
             for (ClipChain* c = chains.pFirst; c; c = c->m_pNext)
                 for (ClipVertex* v = c->pFirst; v; v = v->m_pNext) check.expectKept(v->point);
             chains.releaseAll();
+            check.polygonSpan = 0.0;
             break;
         }
         }
@@ -449,6 +565,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (log) space.startLogging(log.get());
         space.setSectionsEnabled((head & 32) != 0);
         Checker check;
+        if (head & 0x80)
+        {
+            const std::uint8_t b = in.byte(), a0 = in.byte(), a1 = in.byte(), a2 = in.byte();
+            check.place = readPlacement(b, a0, a1, a2);
+        }
+        const Placement& place = check.place;
         std::vector<ClipPlane*> planes;
         const int nPlanes = 1 + (head & 7);
         for (int i = 0; i < nPlanes; ++i)
@@ -456,9 +578,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const WzGePoint3d o = in.point();
             const WzGeVector3d n(in.value(), in.value(), in.value());
             const ClipPlaneRecord rec{o, n, -(n.x * o.x + n.y * o.y + n.z * o.z)};
+            const WzGePoint3d po = place.apply(o);
+            const WzGeVector3d pn = place.rotate(n);
+            const ClipPlaneRecord placed{po, pn, -(pn.x * po.x + pn.y * po.y + pn.z * po.z)};
             const std::uint8_t mode = in.byte();
             const ToleranceOverride tol{(mode >> 2) * 1e-9, mode & 3};
-            ClipPlane* p = space.createPlane(rec, (mode & 0x80) != 0, &tol, nullptr);
+            ClipPlane* p = space.createPlane(placed, (mode & 0x80) != 0, &tol, nullptr);
             space.addShape(p);
             planes.push_back(p);
             if (!finite(o) || !finite(WzGePoint3d(n.x, n.y, n.z)) || !std::isfinite(p->tolerance()))
@@ -502,7 +627,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 for (std::size_t k = 0; k < pts.size(); ++k)
                     area += pts[k].x * pts[(k + 1) % pts.size()].y - pts[(k + 1) % pts.size()].x * pts[k].y;
                 if (area < 0) std::reverse(pts.begin(), pts.end());
-                ClipContourInput input{pts.data(), int(pts.size()), WzGeVector3d(0, 0, 1), std::fabs(area) / 2};
+                std::vector<WzGePoint3d> placedPts;
+                for (const WzGePoint3d& q : pts) placedPts.push_back(place.apply(q));
+                ClipContourInput input{placedPts.data(), int(placedPts.size()), place.rotate(WzGeVector3d(0, 0, 1)),
+                                       std::fabs(area) / 2};
                 if (poly->addContour(input, ((spec >> (2 + c)) & 1) != 0)) check.contours.push_back(pts);
             }
             space.addShape(poly);

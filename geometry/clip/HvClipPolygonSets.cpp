@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "geometry/base/WzGeSettings.h"
@@ -24,7 +25,14 @@ ClipVertex* successor(const ClipChain& c, ClipVertex* v) noexcept
 // such a pair (almost all, also those that touch themselves at points) skip
 // the quadratic bridge search; sorting the edges by their lower end keeps the
 // check near n log n.
-bool hasReversedEdge(const ClipChain& c, double eps, std::vector<ClipEdgeEnds>& edges)
+// Points equal within eps, in the plane (x, y) alone or in space.
+bool sameEnd(const WzGePoint3d& a, const WzGePoint3d& b, double eps, bool bPlanar) noexcept
+{
+    if (!bPlanar) return a.isEqualTo(b, WzGeTolerance(eps, eps));
+    return std::hypot(a.x - b.x, a.y - b.y) <= eps;
+}
+
+bool hasReversedEdge(const ClipChain& c, double eps, bool bPlanar, std::vector<ClipEdgeEnds>& edges)
 {
     edges.clear();
     auto below = [](const WzGePoint3d& a, const WzGePoint3d& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
@@ -35,7 +43,6 @@ bool hasReversedEdge(const ClipChain& c, double eps, std::vector<ClipEdgeEnds>& 
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return true;
         edges.push_back(below(q, p) ? ClipEdgeEnds{q.x, &q, &p, false} : ClipEdgeEnds{p.x, &p, &q, true});
     }
-    const WzGeTolerance tol(eps, eps);
     // Ends within eps may sort either way round: both pairings are tried,
     // over a window that covers them. Small loops compare every pair.
     const bool bSmall = edges.size() <= 8;
@@ -47,9 +54,11 @@ bool hasReversedEdge(const ClipChain& c, double eps, std::vector<ClipEdgeEnds>& 
         {
             const ClipEdgeEnds& e = edges[i];
             const ClipEdgeEnds& f = edges[j];
-            if (e.bForward != f.bForward && e.pLow->isEqualTo(*f.pLow, tol) && e.pHigh->isEqualTo(*f.pHigh, tol))
+            if (e.bForward != f.bForward && sameEnd(*e.pLow, *f.pLow, eps, bPlanar) &&
+                sameEnd(*e.pHigh, *f.pHigh, eps, bPlanar))
                 return true;
-            if (e.bForward == f.bForward && e.pLow->isEqualTo(*f.pHigh, tol) && e.pHigh->isEqualTo(*f.pLow, tol))
+            if (e.bForward == f.bForward && sameEnd(*e.pLow, *f.pHigh, eps, bPlanar) &&
+                sameEnd(*e.pHigh, *f.pLow, eps, bPlanar))
                 return true;
         }
     return false;
@@ -326,11 +335,11 @@ bool ClipSpace::bridgeHoles(ClipChainList& chains, const WzGeTolerance& tol)
     return chains.pFirst != nullptr;
 }
 
-bool splitChainBridges(ClipContext& ctx, ClipChain& c, ClipChainList& pieces, double eps,
+bool splitChainBridges(ClipContext& ctx, ClipChain& c, ClipChainList& pieces, double eps, bool bPlanar,
                        std::vector<ClipEdgeEnds>& scratch)
 {
-    if (!hasReversedEdge(c, eps, scratch)) return false;
-    const WzGeTolerance same(eps, eps);
+    if (!hasReversedEdge(c, eps, bPlanar, scratch)) return false;
+    auto same = [eps, bPlanar](const WzGePoint3d& a, const WzGePoint3d& b) { return sameEnd(a, b, eps, bPlanar); };
     bool bSplit = false;
     // The scan goes on from the vertex where a bridge was taken out
     // instead of from the chain's start: a vertex before it had no
@@ -345,7 +354,7 @@ bool splitChainBridges(ClipContext& ctx, ClipChain& c, ClipChainList& pieces, do
         for (ClipVertex* p = s; p != r; p = successor(c, p))
         {
             ClipVertex* q = successor(c, p);
-            if (!q->point.isEqualTo(r->point, same) || !p->point.isEqualTo(s->point, same)) continue;
+            if (!same(q->point, r->point) || !same(p->point, s->point)) continue;
             if (q != r) pMatch = p;
             break;  // q == r: the edge r -> s itself
         }
@@ -382,7 +391,7 @@ bool splitChainBridges(ClipContext& ctx, ClipChain& c, ClipChainList& pieces, do
         ClipVertex* x = successor(c, r);
         ClipVertex* pEarlier = nullptr;
         for (ClipVertex* v = c.pFirst; v && v != r; v = v->m_pNext)
-            if (v->point.isEqualTo(x->point, same) && successor(c, v)->point.isEqualTo(r->point, same))
+            if (same(v->point, x->point) && same(successor(c, v)->point, r->point))
             {
                 pEarlier = v;
                 break;
@@ -390,6 +399,142 @@ bool splitChainBridges(ClipContext& ctx, ClipChain& c, ClipChainList& pieces, do
         if (pEarlier) r = pEarlier;
     }
     return bSplit;
+}
+
+namespace
+{
+// Twice the signed area in the plane (x, y): negative for a clockwise loop.
+double planarArea2(const ClipChain& c) noexcept
+{
+    double a = 0;
+    for (const ClipVertex* v = c.pFirst; v; v = v->m_pNext)
+    {
+        const ClipVertex* w = v->m_pNext ? v->m_pNext : c.pFirst;
+        a += v->point.x * w->point.y - w->point.x * v->point.y;
+    }
+    return a;
+}
+
+void collectSpans(ClipChainList& chains, std::vector<ClipOverlapScratch::Span>& spans)
+{
+    spans.clear();
+    for (ClipChain* c = chains.pFirst; c; c = c->m_pNext)
+    {
+        if (!c->pFirst || !c->pFirst->m_pNext) continue;
+        const bool bClockwise = planarArea2(*c) < 0;
+        for (ClipVertex* a = c->pFirst; a; a = a->m_pNext)
+        {
+            ClipVertex* b = successor(*c, a);
+            spans.push_back({std::min(a->point.x, b->point.x), std::max(a->point.x, b->point.x), c, a, b, bClockwise});
+        }
+    }
+    std::sort(spans.begin(), spans.end(), [](const ClipOverlapScratch::Span& x, const ClipOverlapScratch::Span& y) {
+        return x.lowX < y.lowX;
+    });
+}
+
+bool samePlanar(const WzGePoint3d& a, const WzGePoint3d& b, double eps) noexcept
+{
+    return std::abs(a.x - b.x) <= eps && std::abs(a.y - b.y) <= eps;
+}
+}  // namespace
+
+bool alignReversedOverlaps(ClipContext& ctx, ClipChainList& chains, double eps, ClipOverlapScratch& scratch)
+{
+    std::vector<ClipOverlapScratch::Span>& spans = scratch.spans;
+    std::vector<ClipOverlapScratch::Split>& splits = scratch.splits;
+    collectSpans(chains, spans);
+    splits.clear();
+    // The ends of f that lie inside e, when f runs back along e.
+    auto inside = [&](const ClipOverlapScratch::Span& e, const ClipOverlapScratch::Span& f) {
+        // Islands side by side keep their edges as they are.
+        if (e.pChain != f.pChain && !e.bClockwise && !f.bClockwise) return;
+        const WzGePoint3d& a = e.pStart->point;
+        const double dx = e.pEnd->point.x - a.x;
+        const double dy = e.pEnd->point.y - a.y;
+        const double len2 = dx * dx + dy * dy;
+        const double len = std::sqrt(len2);
+        if (!(len > 2 * eps)) return;
+        const WzGePoint3d& p = f.pStart->point;
+        const WzGePoint3d& q = f.pEnd->point;
+        if (dx * (q.x - p.x) + dy * (q.y - p.y) >= 0) return;
+        for (const WzGePoint3d* w : {&p, &q})
+            if (!(std::abs(dx * (w->y - a.y) - dy * (w->x - a.x)) <= eps * len)) return;
+        for (const ClipVertex* w : {f.pStart, f.pEnd})
+        {
+            const double t = (dx * (w->point.x - a.x) + dy * (w->point.y - a.y)) / len2;
+            if (t * len > eps && (1 - t) * len > eps) splits.push_back({e.pChain, e.pStart, t, w});
+        }
+    };
+    for (std::size_t i = 0; i < spans.size(); ++i)
+        for (std::size_t j = i + 1; j < spans.size() && spans[j].lowX <= spans[i].highX + eps; ++j)
+        {
+            inside(spans[i], spans[j]);
+            inside(spans[j], spans[i]);
+        }
+    if (splits.empty()) return false;
+    std::sort(splits.begin(), splits.end(), [](const ClipOverlapScratch::Split& x, const ClipOverlapScratch::Split& y) {
+        return x.pStart != y.pStart ? std::less<const ClipVertex*>()(x.pStart, y.pStart) : x.t < y.t;
+    });
+    ClipVertex* at = nullptr;
+    for (std::size_t k = 0; k < splits.size(); ++k)
+    {
+        const ClipOverlapScratch::Split& s = splits[k];
+        if (k == 0 || s.pStart != splits[k - 1].pStart) at = s.pStart;
+        else if (samePlanar(s.pSource->point, at->point, eps))
+            continue;
+        ClipVertex* w = ctx.copyVertex(*s.pSource);
+        s.pChain->insertVertexAfter(at, w);
+        s.pChain->flags &= ~(ClipChain::kNormalValid | ClipChain::kExtentsValid | ClipChain::kInnerPointValid |
+                             ClipChain::kConvexKnown);
+        at = w;
+    }
+    return true;
+}
+
+bool mergeLoopsAlongReversedEdges(ClipChainList& chains, double eps, ClipOverlapScratch& scratch)
+{
+    std::vector<ClipOverlapScratch::Span>& spans = scratch.spans;
+    bool bMerged = false;
+    // Each merge removes a loop: at most as many rounds as loops.
+    for (;;)
+    {
+        collectSpans(chains, spans);
+        const ClipOverlapScratch::Span* pE = nullptr;
+        const ClipOverlapScratch::Span* pF = nullptr;
+        for (std::size_t i = 0; i < spans.size() && !pE; ++i)
+            for (std::size_t j = i + 1; j < spans.size() && spans[j].lowX <= spans[i].highX + eps; ++j)
+            {
+                const ClipOverlapScratch::Span& e = spans[i];
+                const ClipOverlapScratch::Span& f = spans[j];
+                if (e.pChain == f.pChain || !samePlanar(e.pStart->point, f.pEnd->point, eps) ||
+                    !samePlanar(e.pEnd->point, f.pStart->point, eps))
+                    continue;
+                if (!e.bClockwise && !f.bClockwise) continue;
+                pE = &e;
+                pF = &f;
+                break;
+            }
+        if (!pE) return bMerged;
+        // e runs a -> b in its loop, f runs b' -> a' in the other: the other
+        // loop's way from a' round to b' goes in between a and b.
+        ClipChain* pInto = pE->pChain;
+        ClipChain* pFrom = pF->pChain;
+        ClipVertex* at = pE->pStart;
+        for (ClipVertex* v = successor(*pFrom, pF->pEnd); v != pF->pStart;)
+        {
+            ClipVertex* pNext = successor(*pFrom, v);
+            pFrom->detachVertex(v);
+            pInto->insertVertexAfter(at, v);
+            at = v;
+            v = pNext;
+        }
+        pInto->flags &= ~(ClipChain::kNormalValid | ClipChain::kExtentsValid | ClipChain::kInnerPointValid |
+                          ClipChain::kConvexKnown);
+        chains.unlink(pFrom);
+        clipRelease(pFrom);
+        bMerged = true;
+    }
 }
 
 bool ClipSpace::splitBridges(ClipChainList& chains, const WzGeTolerance& tol)
@@ -406,7 +551,7 @@ bool ClipSpace::splitBridges(ClipChainList& chains, const WzGeTolerance& tol)
     std::vector<ClipEdgeEnds> scratch;
     // Pieces go to the end of the list, where the walk reaches them too.
     for (ClipChain* c = chains.pFirst; c; c = c->m_pNext)
-        if (splitChainBridges(*this, *c, chains, eps, scratch)) bSplit = true;
+        if (splitChainBridges(*this, *c, chains, eps, false, scratch)) bSplit = true;
     if (!bSplit) return true;
     for (ClipChain* c = chains.pFirst; c;)
     {

@@ -44,9 +44,45 @@ struct ClipEdgeEnds
     bool bForward;
 };
 // Takes out of the loop every edge that another edge runs back over (a
-// bridge of no width, points equal within eps), appending each part cut off
-// to `pieces`; true when something was taken out. `scratch` is working
-// space for the search of such edge pairs.
-bool splitChainBridges(ClipContext& ctx, ClipChain& c, ClipChainList& pieces, double eps,
+// bridge of no width, points equal within eps, in the plane (x, y) alone
+// when bPlanar), appending each part cut off to `pieces`; true when
+// something was taken out. `scratch` is working space for the search of
+// such edge pairs.
+bool splitChainBridges(ClipContext& ctx, ClipChain& c, ClipChainList& pieces, double eps, bool bPlanar,
                        std::vector<ClipEdgeEnds>& scratch);
+
+// Working space of alignReversedOverlaps and mergeLoopsAlongReversedEdges,
+// kept by their caller.
+struct ClipOverlapScratch
+{
+    struct Span
+    {
+        double lowX, highX;
+        ClipChain* pChain;
+        ClipVertex* pStart;
+        ClipVertex* pEnd;
+        bool bClockwise;  // the loop's
+    };
+    struct Split
+    {
+        ClipChain* pChain;
+        ClipVertex* pStart;  // the edge that gets the point
+        double t;            // where along it
+        const ClipVertex* pSource;
+    };
+    std::vector<Span> spans;
+    std::vector<Split> splits;
+};
+// Where two edges of one loop, or of two loops not both counter-clockwise,
+// run along each other in opposite directions but do not share both ends (a
+// bridge of no width laid over part of an edge), each gets the other's ends
+// that lie inside it (copies of those vertices), so that the stretch becomes
+// an edge pair run both ways.
+// Planar (x, y) within eps; true when a point was added.
+bool alignReversedOverlaps(ClipContext& ctx, ClipChainList& chains, double eps, ClipOverlapScratch& scratch);
+// Two loops, one of them or both a hole (clockwise), that share an edge run
+// both ways have nothing on either side of it: they become one loop without
+// that edge. The merged loop may run over itself; splitChainBridges splits
+// it then. True when loops were merged.
+bool mergeLoopsAlongReversedEdges(ClipChainList& chains, double eps, ClipOverlapScratch& scratch);
 }  // namespace HvClip

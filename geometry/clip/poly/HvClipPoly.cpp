@@ -712,6 +712,7 @@ bool ClipPoly::meetsBoundingPrism(const WzGePoint3d& p, const WzGeVector3d& dir,
     const double span = std::max({m_maxX - m_minX, m_maxY - m_minY, 1e-300});
     const WzGeVector3d step = dir * (span / len);
     const WzGePoint3d q = p + step;
+    int nParallel = 0;
     for (int k = 0; k < 4; ++k)
     {
         const ClipPlaneRecord& b = m_bounds[k];
@@ -722,6 +723,7 @@ bool ClipPoly::meetsBoundingPrism(const WzGePoint3d& p, const WzGeVector3d& dir,
         {
             // Parallel to the plane (or meeting it behind the ray's start).
             if (dp < -t) return false;
+            if (std::abs(dp - dq) <= t) ++nParallel;
             continue;
         }
         const WzGePoint3d x = p + step * lambda;
@@ -730,7 +732,9 @@ bool ClipPoly::meetsBoundingPrism(const WzGePoint3d& p, const WzGeVector3d& dir,
             if (j != k && m_bounds[j].value(x) < -t) bInside = false;
         if (bInside) return true;
     }
-    return false;
+    // Parallel to all four sides within the rounding and inside each: the
+    // line runs within the prism (nearly along the normal, far out).
+    return nParallel == 4;
 }
 
 bool ClipPoly::clipUnbounded(const WzGePoint3d& p, const WzGeVector3d& dir, bool bRay, ClipParamList& crossings)
@@ -1529,9 +1533,23 @@ void ClipPoly::clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& sta
         // A result loop may join two parts by an edge run both ways: a
         // bridge of no width outside the stage, wrong for outlines. Its
         // parts become loops of their own, outer or hole by their winding.
+        // A join can lay such a bridge over part of an edge only, so edges
+        // running back over each other are first cut at each other's ends;
+        // a hole that shares an edge with another loop has nothing on
+        // either side of it and is merged into that loop. Points compare in
+        // the plane: heights of boundary corners are only set below.
         bool bSplit = false;
-        for (ClipChain* r = results.pFirst; r; r = r->m_pNext)
-            if (splitChainBridges(*m_pSpace, *r, results, need.t, m_edgeScratch)) bSplit = true;
+        auto split = [&]() {
+            for (ClipChain* r = results.pFirst; r; r = r->m_pNext)
+                if (splitChainBridges(*m_pSpace, *r, results, need.t, true, m_edgeScratch)) bSplit = true;
+        };
+        alignReversedOverlaps(*m_pSpace, results, need.t, m_overlapScratch);
+        split();
+        if (mergeLoopsAlongReversedEdges(results, need.t, m_overlapScratch))
+        {
+            bSplit = true;
+            split();
+        }
         if (bSplit)
             for (ClipChain* r = results.pFirst; r;)
             {

@@ -245,5 +245,6 @@ private:
     std::vector<std::size_t> m_offsets;
     std::vector<ClipPolyEdge2d> m_groupEdges;
     std::vector<ClipEdgeEnds> m_edgeScratch;
+    ClipOverlapScratch m_overlapScratch;
 };
 }  // namespace HvClip

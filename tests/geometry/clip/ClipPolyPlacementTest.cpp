@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/clip/HvClipIntervals.h"
 #include "geometry/clip/HvClipSpace.h"
 #include "geometry/clip/poly/HvClipPoly.h"
 
@@ -363,11 +364,21 @@ TEST(ClipPolyPlacementTest, NoResultLoopRunsOutsideAlongABridge)
         {{{{0, 1}, {3, 5}, {3, 3}, {2, 5}, {5, 2}, {0, 6}, {2, 1}, {1, 1}, {2, 1}},
           {{1, 5}, {1, 1}, {0, 3}, {5, 3}, {1, 5}, {4, 4}, {0, 1}, {5, 1}, {6, 1}}},
          {{{4, 1}, {2, 1}, {3, 5}, {3, 0}, {3, 3}, {4, 1}, {0, 6}}}},
+        // A join laid the bridge over part of a longer edge.
+        {{{{6, 2}, {2, 2}, {4, 5}, {2, 3}}, {{6, 4}, {6, 3}, {2, 0}, {3, 6}, {1, 2}, {3, 2}}}, {{{4, 6}, {5, 0}, {0, 2}}}},
+        // A notch came out as a hole along an edge of its outer loop.
+        {{{{6, 1}, {5, 0}, {1, 0}, {2, 3}, {6, 0}, {4, 6}, {4, 2}}, {{6, 3}, {6, 1}, {0, 6}, {3, 1}, {3, 5}}},
+         {{{0, 2}, {1, 6}, {4, 2}, {4, 5}, {3, 5}, {3, 0}}}},
+        // A notch cut off by a split came out as an island (area too large).
+        {{{{2, 3}, {2, 1}, {4, 6}, {1, 0}, {1, 2}, {5, 1}}, {{2, 1}, {1, 3}, {4, 4}, {5, 3}, {2, 4}, {2, 2}}},
+         {{{1, 3}, {0, 0}, {2, 0}, {3, 3}, {1, 4}}}},
+        // In a tilted plane the bridge's ends had other heights (boundary
+        // corners are lifted onto the polygon later) and it stayed.
+        {{{{6, 1}, {6, 6}, {3, 6}, {5, 0}, {6, 5}, {5, 4}, {1, 4}, {5, 6}}, {{5, 2}, {4, 5}, {1, 6}, {1, 3}, {0, 5}}},
+         {{{5, 2}, {0, 5}, {1, 4}, {0, 3}}}},
     };
-    // The second case's boundary runs back over itself (spikes), and in a
-    // tilted plane far out it still gives an edge outside: left out there.
     for (const bool bTilted : {false, true})
-        for (std::size_t k = 0; k < (bTilted ? 1 : cases.size()); ++k)
+        for (std::size_t k = 0; k < cases.size(); ++k)
         {
             Placement pl;
             pl.origin = WzGePoint3d(0, 0, 0);
@@ -542,6 +553,78 @@ TEST(ClipPolyPlacementTest, ASmallTurnAtAShortEdgeFarOutIsNotCutByHalfSpaces)
     out.releaseAll();
     delete s;
     EXPECT_FALSE(space.hasLiveRecords());
+}
+
+TEST(ClipPolyPlacementTest, SweepAgreesWithTheOracleOnACoarseGrid)
+{
+    // Two boundary rings and a polygon ring on a 6 x 6 grid: vertices on
+    // other rings' edges, edges along edges, spikes and repeated vertices
+    // everywhere. Joins laid bridges over part of an edge and holes along
+    // an edge of their outer loop there (area right, edges outside the
+    // region); in the world's XY plane, and tilted at and away from the
+    // origin, where the figures are no longer exact.
+    std::mt19937 rng(9604);
+    int nCases = 0;
+    for (const double offset : {-1.0, 0.0, 1e4})
+        for (int k = 0; k < (offset < 0 ? 2000 : 800); ++k)
+        {
+            Placement pl = randomPlacement(rng, std::max(offset, 0.0));
+            if (offset < 0)
+            {
+                pl.origin = WzGePoint3d(0, 0, 0);
+                pl.u = WzGeVector3d(1, 0, 0);
+                pl.v = WzGeVector3d(0, 1, 0);
+                pl.n = WzGeVector3d(0, 0, 1);
+            }
+            const std::vector<Ring> boundary = {gridRing(rng, 3, 8, 6), gridRing(rng, 3, 6, 6)};
+            const std::vector<Ring> polygon = {gridRing(rng, 3, 7, 6)};
+            // A ring whose lobes cancel has no winding to compare.
+            if (std::abs(shoelace(polygon[0])) < 0.5) continue;
+            expectAgrees(run(pl, boundary, polygon, 2), 6, pl,
+                         describe(pl) + " case " + std::to_string(k) + " boundary " + describe(boundary) + " polygon " +
+                             describe(polygon));
+            ++nCases;
+        }
+    EXPECT_GT(nCases, 3000);
+}
+
+TEST(ClipPolyPlacementTest, ALineNearlyAlongTheNormalFarOutIsClassifiedByTheBoundary)
+{
+    // A pentagon 1e7 from the origin and lines through its inside and its
+    // outside, 3e-10 off its normal: not along the normal for the angle
+    // test, but along all four sides of the box prism within the rounding
+    // there. The pre-test called every such line a miss, so a line through
+    // the inside was dropped whole (and kept whole by the inverted twin).
+    std::mt19937 rng(9605);
+    const Ring pentagon = {{0, 0}, {4, 0}, {5, 3}, {2, 5}, {-1, 3}};
+    for (int k = 0; k < 8; ++k)
+    {
+        const Placement pl = randomPlacement(rng, 1e7);
+        std::vector<WzGePoint3d> pts;
+        for (const Pt& p : pentagon) pts.push_back(pl.boundary(p));
+        for (const bool bInverted : {false, true})
+        {
+            ClipSpace space;
+            ClipPoly* s = space.createPoly();
+            ClipContourInput in{pts.data(), int(pts.size()), pl.n, shoelace(pentagon)};
+            ASSERT_TRUE(s->addContour(in, bInverted));
+            const WzGeVector3d dir = pl.n * 1.75 + pl.u * 4e-10 - pl.v * 2e-10;
+            for (const bool bThrough : {true, false})
+            {
+                const WzGePoint3d p = pl.boundary(bThrough ? Pt{2, 2} : Pt{7, 2});
+                ClipParamList crossings;
+                const bool bStart = s->clipXLine(p, dir, crossings, nullptr);
+                // Over the boundary's width the line stays within the
+                // rounding of one point: it is inside or outside whole.
+                EXPECT_TRUE(crossings.empty()) << k;
+                EXPECT_EQ(bStart, s->checkPoint(p)) << k << " through " << bThrough << " inverted " << bInverted;
+                EXPECT_EQ(bStart, bThrough != bInverted) << k << " through " << bThrough << " inverted " << bInverted;
+                releaseCrossings(crossings);
+            }
+            delete s;
+            EXPECT_FALSE(space.hasLiveRecords());
+        }
+    }
 }
 
 }  // namespace ClipPolyPlacementTests

@@ -540,6 +540,27 @@ TEST_F(OrthoClipperExTest, StagesThatOnlyTouchKeepNothingOfALine)
     EXPECT_NEAR(m_sink.shellArea(), 0.0, 1e-12);
 }
 
+// A face covering both a square stage and its inverted twin: their region is
+// only the square's outline, so nothing of the face is kept (the whole square
+// came out once), flat or tilted.
+TEST_F(OrthoClipperExTest, AStageAndItsInvertedTwinKeepNothingOfAFaceOverBoth)
+{
+    const Pts2 sq = square2(-5, -5, 5, 5);
+    const std::int32_t four = 4;
+    m_node.pushPolygons(1, &four, 4, sq.data(), false, 1, nullptr, 0, nullptr, false);
+    m_node.pushPolygons(1, &four, 4, sq.data(), true, 0, nullptr, 0, nullptr, false);
+    const double xy[4][2] = {{9.875, 10.125}, {-8.375, 4.5}, {-14.375, -5.375}, {9.875, -15.75}};
+    for (const bool bTilted : {false, true})
+    {
+        const double z[4] = {38.0625, -9.314453125, -40.81640625, -13.283203125};
+        WzGePoint3d quad[4];
+        for (int i = 0; i < 4; ++i) quad[i] = WzGePoint3d(xy[i][0], xy[i][1], bTilted ? z[i] : 0.0);
+        in().polygonProc(4, quad, nullptr, nullptr);
+        EXPECT_TRUE(m_sink.calls.empty()) << "tilted " << bTilted;
+        EXPECT_NEAR(m_sink.shellArea(), 0.0, 1e-12) << "tilted " << bTilted;
+    }
+}
+
 TEST_F(OrthoClipperExTest, RowsOfDotsAndPointSets)
 {
     WzGiClipPlaneDef planes[2];
