@@ -8,6 +8,7 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbPolylinesImpl.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -335,59 +336,104 @@ void WzDb3dPolylineVertex::copyContentsFrom(const WzRxObject* pSource)
     p->m_vertexFlags = s->m_vertexFlags;
 }
 
-WzResult WzDb3dPolylineVertex::readDwgFields(WzDbDwgFiler* pFiler)
+namespace
 {
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    WzDb3dPolylineVertexImpl* p = v3Impl(this);
-    const std::uint8_t flags = std::uint8_t(pFiler->readInt8());
-    WzGePoint3d position = pFiler->readPoint3d();
-    requireFinite(isFinite(position));
-    position = WzGePoint3d(clampCoordinate(position.x), clampCoordinate(position.y), clampCoordinate(position.z));
-    p->setFlags(flags);
-    p->m_position = position;
-    return eOk;
+// What the vertex's rows file: the record, whether an R12 DXF is written
+// (without a bag filer's extra groups) and whether a DWG read keeps the
+// coordinates in range (the 3D polyline's vertex does, a mesh vertex not).
+struct VertexFiling
+{
+    WzDb3dPolylineVertexImpl& self;
+    bool bR12Write = false;
+    bool bClamps = true;
+    const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+};
+
+bool writesBagExtras(const WzDbDxfFiler* pFiler, const VertexFiling& r)
+{
+    return !r.bR12Write && pFiler->kind() == WzDbFiler::BagFiler;
 }
 
-void WzDb3dPolylineVertex::writeDwgFields(WzDbDwgFiler* pFiler) const
+// The widths and bulge of a 2D vertex, 0, for a bag filer.
+struct VertexBagWidthsStep
 {
-    WzDbEntity::writeDwgFields(pFiler);
-    const WzDb3dPolylineVertexImpl* p = v3Read(this);
-    pFiler->writeInt8(std::int8_t(p->m_vertexFlags));
-    pFiler->writePoint3d(p->m_position);
+    static void writeDxf(WzDbDxfFiler* pFiler, const VertexFiling& r)
+    {
+        if (!writesBagExtras(pFiler, r)) return;
+        for (int code = 40; code <= 42; ++code) pFiler->writeDouble(code, 0.0);
+    }
+};
+
+// The tangent of a 2D vertex and the indices of a face record, 0, for a bag
+// filer.
+struct VertexBagTailStep
+{
+    static void writeDxf(WzDbDxfFiler* pFiler, const VertexFiling& r)
+    {
+        if (!writesBagExtras(pFiler, r)) return;
+        pFiler->writeAngle(50, 0.0);
+        for (int code = 71; code <= 74; ++code) pFiler->writeInt16(code, 0);
+    }
+};
+
+struct VertexClampStep
+{
+    static void readDwg(WzDbDwgFiler*, VertexFiling& r)
+    {
+        if (!r.bClamps) return;
+        WzGePoint3d& p = r.self.m_position;
+        p = WzGePoint3d(clampCoordinate(p.x), clampCoordinate(p.y), clampCoordinate(p.z));
+    }
+};
+
+// The rows of WzDb3dPolylineVertex.fields.def as visits.
+struct VertexFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/curves/WzDb3dPolylineVertex.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kVertexDxfRanks = 4;
+
+VertexFiling vertexFiling(const WzDb3dPolylineVertexImpl* pSelf)
+{
+    return VertexFiling{*const_cast<WzDb3dPolylineVertexImpl*>(pSelf)};
 }
+} // namespace
+
+WzResult readVertexFieldsDwg(WzDbVertex* pVertex, WzDbDwgFiler* pFiler, bool clamps)
+{
+    const WzResult result = pVertex->WzDbEntity::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    VertexFiling filing = vertexFiling(static_cast<WzDb3dPolylineVertexImpl*>(WzDbObjectImpl::getImpl(pVertex)));
+    filing.bClamps = clamps;
+    return wzfields::readDwgTable(pFiler, filing, VertexFieldRows{});
+}
+
+void writeVertexFieldsDwg(const WzDbVertex* pVertex, WzDbDwgFiler* pFiler)
+{
+    pVertex->WzDbEntity::writeDwgFields(pFiler);
+    wzfields::writeDwgTable(pFiler, vertexFiling(readable<WzDb3dPolylineVertexImpl>(pVertex)), VertexFieldRows{});
+}
+
+WzResult WzDb3dPolylineVertex::readDwgFields(WzDbDwgFiler* pFiler) { return readVertexFieldsDwg(this, pFiler, true); }
+
+void WzDb3dPolylineVertex::writeDwgFields(WzDbDwgFiler* pFiler) const { writeVertexFieldsDwg(this, pFiler); }
 
 WzResult WzDb3dPolylineVertexImpl::readVertexDxfFields(WzDbObject*, WzDbDxfFiler* pFiler)
 {
-    WzGePoint3d position = m_position;
-    while (!pFiler->atEndOfSubclass())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        if (code == 10)
-            position = pFiler->readPoint3d();
-        else if (code == 70)
-            m_vertexFlags = std::uint8_t(pFiler->readInt16());
-    }
-    if (!isFinite(position)) return eObjectImproperlyRead;
-    m_position = position;
-    return eOk;
+    VertexFiling filing = vertexFiling(this);
+    return wzfields::readDxfTable(pFiler, filing, VertexFieldRows{}, [](int) {});
 }
 
 void WzDb3dPolylineVertexImpl::writeVertexDxfFields(const WzDbObject*, WzDbDxfFiler* pFiler) const
 {
-    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
-    pFiler->writePoint3d(10, m_position);
-    if (bag)
-    {
-        pFiler->writeDouble(40, 0.0);
-        pFiler->writeDouble(41, 0.0);
-        pFiler->writeDouble(42, 0.0);
-    }
-    pFiler->writeInt16IfNotDefault(70, std::int16_t(m_vertexFlags), 0);
-    if (!bag) return;
-    pFiler->writeAngle(50, 0.0);
-    for (int code = 71; code <= 74; ++code) pFiler->writeInt16(code, 0);
+    wzfields::writeDxfTable(pFiler, vertexFiling(this), VertexFieldRows{}, kVertexDxfRanks);
 }
 
 WzResult WzDb3dPolylineVertex::readDxfFieldsR12(WzDbDxfFiler* pFiler)
@@ -397,52 +443,20 @@ WzResult WzDb3dPolylineVertex::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 
 WzResult WzDb3dPolylineVertexImpl::readVertexDxfR12(WzDbEntity* pVertex, WzDbDxfFiler* pFiler)
 {
-    WzDb3dPolylineVertexImpl* p = this;
-    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
-    WzGePoint3d position = p->m_position;
-    double elevation = 0.0;
-    bool zCame = false;
-    for (;;)
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        if (code == 0 || code == 1001)
-        {
-            pFiler->pushBackGroup();
-            break;
-        }
-        switch (code)
-        {
-        case 10:
-            if (bag)
-            {
-                position = pFiler->readPoint3d();
-                zCame = true;
-            }
-            else
-                position.x = pFiler->readDouble();
-            break;
-        case 20: position.y = pFiler->readDouble(); break;
-        case 30:
-            position.z = pFiler->readDouble();
-            zCame = true;
-            break;
-        case 38: elevation = pFiler->readDouble(); break;
-        case 67: pFiler->readInt16(); break;
-        case 70: p->m_vertexFlags = std::uint8_t(pFiler->readInt16()); break;
-        default: p->readDxfGroup(pVertex, pFiler, code, nullptr); break;
-        }
-    }
-    if (!isFinite(position) || !isFinite(elevation)) return eObjectImproperlyRead;
-    if (std::fabs(elevation) > 1e-10 && !zCame) position.z = elevation;
-    p->m_position = position;
-    return eOk;
+    VertexFiling filing = vertexFiling(this);
+    // The paper-space flag (67) of a vertex is its owner's: passed over.
+    return wzfields::readR12Table(pFiler, filing, VertexFieldRows{}, [&](int code) {
+        if (code == 67)
+            pFiler->readInt16();
+        else
+            readDxfGroup(pVertex, pFiler, code, nullptr);
+    });
 }
 
 void WzDb3dPolylineVertex::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFieldsR12(pFiler);
-    const WzDb3dPolylineVertexImpl* p = v3Read(this);
-    pFiler->writePoint3d(10, p->m_position);
-    pFiler->writeInt16IfNotDefault(70, std::int16_t(p->m_vertexFlags), 0);
+    VertexFiling filing = vertexFiling(v3Read(this));
+    filing.bR12Write = true;
+    wzfields::writeDxfTable(pFiler, filing, VertexFieldRows{}, kVertexDxfRanks);
 }

@@ -12,6 +12,7 @@
 
 class WzAuditInfo;
 class WzDbDxfFiler;
+class WzDbDwgFiler;
 class WzDb2dPolylineCache;
 class WzDb2dPolyline;
 
@@ -89,6 +90,12 @@ public:
 
     std::uint8_t m_vertexFlags = 32;
 };
+
+// The DWG fields of a 3D polyline vertex, which the mesh vertices share:
+// the flag byte and the position, kept in range when `clamps`.
+class WzDbVertex;
+WzResult readVertexFieldsDwg(WzDbVertex* pVertex, WzDbDwgFiler* pFiler, bool clamps);
+void writeVertexFieldsDwg(const WzDbVertex* pVertex, WzDbDwgFiler* pFiler);
 
 // A DXF vertex sequence that ends early or holds a record its owner cannot
 // take: reported on the owner (audit with the fix text message, else to the

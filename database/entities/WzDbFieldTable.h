@@ -43,7 +43,8 @@
 // 16-bit integer of which the low 8 bits are kept (I16L in DXF), U8 a DXF
 // 8-bit group kept as it is, UB a DXF 8-bit group kept as bool (not 0;
 // written 1 or 0), HO a DWG hard owner, TXT a text (a DWG string, a DXF
-// string group) held as WzString. SH a DWG soft pointer.
+// string group) held as WzString. SH a DWG soft pointer. RS a DWG signed
+// byte held as std::uint8_t.
 //
 // A table may be expanded for a record of filed values rather than the
 // class's record (when the class keeps its fields in another form): such a
@@ -71,6 +72,18 @@
 //   void keep(Snapshot&, R&)               hands Snapshot::member the members
 //                                          the step changes that no row has
 // A class expands WZ_STEP with WZ_STEP_VISIT beside WZ_FIELD_VISIT.
+//
+// A row whose value has to be stored through the class (a setter with side
+// effects, a check that reports and puts a default in its place) names a
+// per-field step after its columns:
+//
+//   WZ_FIELD_THEN(WHEN, DWG, GC, DXF, RANK, DXFWHEN, MEMBER, THEN)
+//
+// THEN has a static `after(F*, R&)`, run right after the row's value was read
+// into MEMBER: by a DWG read (F is WzDbDwgFiler) when WHEN holds, and by a
+// DXF or R12 read (F is WzDbDxfFiler) when the group was the row's. Overloads
+// for the two filers store the value differently. A class expands
+// WZ_FIELD_THEN with WZ_FIELD_THEN_VISIT.
 //
 // Every number read is refused when it is not finite: a DWG read throws
 // WzError_DwgObjectImproperlyRead, a DXF read answers eObjectImproperlyRead.
@@ -131,6 +144,7 @@ struct HO {};
 struct BSB {};
 struct TXT {};
 struct SH {};
+struct RS {};
 
 // A DXF or R12 coding that holds a point.
 // The object a read reports against: the record, or what a record of filed
@@ -229,6 +243,12 @@ public:
         }
     }
 
+    template <class Then, class When, class R>
+    void then(When when, int, R& record)
+    {
+        if (m_result == eOk && when(m_version, m_kind)) Then::after(m_pFiler, record);
+    }
+
     // eOk, or what a step answered that ended the read.
     WzResult result() const noexcept { return m_result; }
 
@@ -271,6 +291,7 @@ private:
         toTriple(m, u.x, u.y, u.z);
     }
     void read(RC, std::uint8_t& m) { m = m_pFiler->readUInt8(); }
+    void read(RS, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readInt8()); }
     void read(BS, std::int16_t& m) { m = m_pFiler->readInt16(); }
     void read(H, WzDbObjectId& m) { m = m_pFiler->readHardPointerId(); }
     void read(SH, WzDbObjectId& m) { m = m_pFiler->readSoftPointerId(); }
@@ -348,6 +369,7 @@ private:
     void write(P3, const double (&m)[3]) { m_pFiler->writePoint3d(pointOfTriple(m)); }
     void write(V, const double (&m)[3]) { m_pFiler->writeVector3d(vectorOfTriple(m)); }
     void write(RC, std::uint8_t m) { m_pFiler->writeUInt8(m); }
+    void write(RS, std::uint8_t m) { m_pFiler->writeInt8(std::int8_t(m)); }
     void write(BS, std::int16_t m) { m_pFiler->writeInt16(m); }
     void write(H, const WzDbObjectId& m) { m_pFiler->writeHardPointerId(m); }
     void write(SH, const WzDbObjectId& m) { m_pFiler->writeSoftPointerId(m); }
@@ -392,6 +414,7 @@ public:
     {
         m_code = code;
         m_bTaken = false;
+        m_bRowTook = false;
     }
     bool taken() const noexcept { return m_bTaken; }
     // After the groups: the elevation a bag filer gave goes into the PE
@@ -401,6 +424,7 @@ public:
     template <class Dwg, class Dxf, class When, class T, class Cond>
     void field(When, int groupCode, int, T& member, Cond)
     {
+        m_bRowTook = false;
         if constexpr (std::is_same_v<Dxf, PE>)
         {
             if (m_bFinishing)
@@ -417,7 +441,14 @@ public:
         }
         if (m_bFinishing || m_bTaken || groupCode != m_code || std::is_same_v<Dxf, NONE>) return;
         read(Dxf{}, member);
-        m_bTaken = true;
+        m_bTaken = m_bRowTook = true;
+    }
+
+    template <class Then, class When, class R>
+    void then(When, int, R& record)
+    {
+        if (m_bRowTook) Then::after(m_pFiler, record);
+        m_bRowTook = false;
     }
 
     template <class Step, class When, class R>
@@ -470,6 +501,8 @@ private:
     bool m_bBag;
     int m_code = 0;
     bool m_bTaken = false;
+    // Whether the row visited last took the group (for its per-field step).
+    bool m_bRowTook = false;
     bool m_bFinishing = false;
     bool m_bElevationCame = false;
     double m_elevation = 0.0;
@@ -612,7 +645,17 @@ public:
     template <class Dwg, class Dxf, class When, class T, class Cond>
     void field(When, int groupCode, int, T& member, Cond)
     {
-        if (!m_bTaken) take(Dxf{}, groupCode, member);
+        m_bRowTook = false;
+        if (m_bTaken) return;
+        take(Dxf{}, groupCode, member);
+        m_bRowTook = m_bTaken;
+    }
+
+    template <class Then, class When, class R>
+    void then(When, int, R& record)
+    {
+        if (m_bRowTook) Then::after(m_pFiler, record);
+        m_bRowTook = false;
     }
 
     template <class Step, class When, class R>
@@ -719,12 +762,19 @@ private:
         m = m_pFiler->readStringValue();
         m_bTaken = true;
     }
+    void take(I16L, int gc, std::uint8_t& m)
+    {
+        if (m_code != gc) return;
+        m = std::uint8_t(m_pFiler->readInt16() & 0xFF);
+        m_bTaken = true;
+    }
 
     WzDbDxfFiler* m_pFiler;
     const WzDbObjectImpl* m_pImpl;
     bool m_bBag;
     int m_code = 0;
     bool m_bTaken = false;
+    bool m_bRowTook = false;
     bool m_bZCame = false;
     bool m_bFinite = true;
     int m_pass = 0;
@@ -823,6 +873,13 @@ private:
     std::size_t m_usedIds = 0;
     bool m_bRestore = false;
 };
+
+// The per-field step of a row, for the visitors that run one (the readers).
+template <class Then, class V, class When, class R> void visitThen(V& visit, When when, int groupCode, R& record)
+{
+    if constexpr (requires { visit.template then<Then>(when, groupCode, record); })
+        visit.template then<Then>(when, groupCode, record);
+}
 
 // Runs read(); the record's fields are put back when it throws or answers
 // anything but eOk.
@@ -975,16 +1032,19 @@ WzResult readR12Table(WzDbDxfFiler* pFiler, Impl& record, Fields fields, Other o
 }
 } // namespace wzfields
 
+// When a row or step is present: WHEN as an expression of v and k.
+#define WZ_FIELD_WHEN(WHEN)                                                                                  \
+    [&](int v, WzDbFiler::Kind k) {                                                                         \
+        (void)v;                                                                                            \
+        (void)k;                                                                                            \
+        return bool(WHEN);                                                                                  \
+    }
+
 // One row of a table as a visit; a class expands its table with it inside
 // `template <class V, class R> void fields(V& visit, R& r)`.
 #define WZ_FIELD_VISIT(WHEN, DWG, GC, DXF, RANK, DXFWHEN, MEMBER)                                            \
     visit.template field<wzfields::DWG, wzfields::DXF>(                                                     \
-        [&](int v, WzDbFiler::Kind k) {                                                                     \
-            (void)v;                                                                                        \
-            (void)k;                                                                                        \
-            return bool(WHEN);                                                                              \
-        },                                                                                                  \
-        GC, RANK, r.MEMBER, [&](const auto& x, bool bag, bool dflt, int v = 0) {                            \
+        WZ_FIELD_WHEN(WHEN), GC, RANK, r.MEMBER, [&](const auto& x, bool bag, bool dflt, int v = 0) {       \
             (void)x;                                                                                        \
             (void)bag;                                                                                      \
             (void)dflt;                                                                                     \
@@ -992,12 +1052,11 @@ WzResult readR12Table(WzDbDxfFiler* pFiler, Impl& record, Fields fields, Other o
             return bool(DXFWHEN);                                                                           \
         });
 
+// A row and its per-field step as visits (see WZ_FIELD_THEN above); only the
+// readers visit the step.
+#define WZ_FIELD_THEN_VISIT(WHEN, DWG, GC, DXF, RANK, DXFWHEN, MEMBER, THEN)                                 \
+    WZ_FIELD_VISIT(WHEN, DWG, GC, DXF, RANK, DXFWHEN, MEMBER)                                                \
+    wzfields::visitThen<THEN>(visit, WZ_FIELD_WHEN(WHEN), GC, r);
+
 // One named step of a table as a visit (see WZ_STEP above).
-#define WZ_STEP_VISIT(WHEN, RANK, STEP)                                                                      \
-    visit.template step<STEP>(                                                                              \
-        [&](int v, WzDbFiler::Kind k) {                                                                     \
-            (void)v;                                                                                        \
-            (void)k;                                                                                        \
-            return bool(WHEN);                                                                              \
-        },                                                                                                  \
-        RANK, r);
+#define WZ_STEP_VISIT(WHEN, RANK, STEP) visit.template step<STEP>(WZ_FIELD_WHEN(WHEN), RANK, r);

@@ -573,24 +573,10 @@ void WzDbPolyFaceMeshVertex::setPosition(const WzGePoint3d& position)
 
 WzResult readMeshVertexDwg(WzDbVertex* pVertex, WzDbDwgFiler* pFiler)
 {
-    const WzResult result = pVertex->WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    auto* p = static_cast<WzDb3dPolylineVertexImpl*>(WzDbObjectImpl::getImpl(pVertex));
-    const std::uint8_t flags = std::uint8_t(pFiler->readInt8());
-    const WzGePoint3d position = pFiler->readPoint3d();
-    requireFinite(isFinite(position));
-    p->m_vertexFlags = flags;
-    p->m_position = position;
-    return eOk;
+    return readVertexFieldsDwg(pVertex, pFiler, false);
 }
 
-void writeMeshVertexDwg(const WzDbVertex* pVertex, WzDbDwgFiler* pFiler)
-{
-    pVertex->WzDbEntity::writeDwgFields(pFiler);
-    const auto* p = readable<WzDb3dPolylineVertexImpl>(pVertex);
-    pFiler->writeInt8(std::int8_t(p->m_vertexFlags));
-    pFiler->writePoint3d(p->m_position);
-}
+void writeMeshVertexDwg(const WzDbVertex* pVertex, WzDbDwgFiler* pFiler) { writeVertexFieldsDwg(pVertex, pFiler); }
 
 void writeMeshVertexDxfR12(const WzDbVertex* pVertex, WzDbDxfFiler* pFiler)
 {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "database/audit/WzAuditInfo.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/fileio/WzDbFiler.h"
 #include "runtime/values/WzDbObjectId.h"
 #include "database/objectmodel/WzDbStub.h"
@@ -219,43 +220,151 @@ void WzDbTextStyleTableRecordImpl::readTrueTypeXData(const WzDbObject* pRecord)
     if (found) m_style.setTrueTypeDescription(typeface, descriptor);
 }
 
-void WzDbTextStyleTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwgFiler* pFiler)
+namespace
 {
-    m_style.setShapeFile(pFiler->readBool());
-    m_style.setVertical(pFiler->readBool());
-    m_style.setTextSize(finiteFieldValue(pFiler->readDouble(), 0.0, pRecord, pFiler, u"Text size"));
-    m_style.setXScale(finiteFieldValue(pFiler->readDouble(), 1.0, pRecord, pFiler, u"Width factor"));
-    m_style.setObliquingAngle(finiteFieldValue(pFiler->readDouble(), 0.0, pRecord, pFiler, u"Obliquing angle"));
-    setTextStyleGenerationFlags(m_style, pFiler->readUInt8());
-    m_priorSize = finiteFieldValue(pFiler->readDouble(), 0.2, pRecord, pFiler, u"Last height");
-    m_style.setFileName(pFiler->readString());
-    m_style.setBigFontFileName(pFiler->readString());
-    m_style.setFontsLoaded(false);
-    if (pFiler->kind() != WzDbFiler::FileFiler)
-    {
-        const std::uint32_t descriptor = std::uint32_t(pFiler->readInt32());
-        const WzString typeface = pFiler->readString();
-        if (!typeface.isEmpty() || descriptor != 0) m_style.setTrueTypeDescription(typeface, descriptor);
-        return;
-    }
-    readTrueTypeXData(pRecord);
-    updateFileEntries(true);
+// What the text style's rows file: the drawing style's values as filed (a
+// write takes them from the style; a read's per-field steps store each one
+// back through the style), and the record that reports name.
+struct TextStyleFiling
+{
+    TextStyleFiling(WzDbTextStyleTableRecordImpl& record, WzDbObject* pObject) : self(record), pRecord(pObject) {}
+    WzDbTextStyleTableRecordImpl& self;
+    WzDbObject* pRecord;
+    bool shapeFile = false;
+    bool vertical = false;
+    double textSize = 0.0;
+    double widthFactor = 1.0;
+    double obliquingAngle = 0.0;
+    std::uint8_t generationFlags = 0;
+    WzString fileName;
+    WzString bigFontFileName;
+    std::int32_t descriptor = 0;
+    WzString typeface;
+    // The per-field steps check the numbers, as the style always did.
+    static constexpr bool kChecksItsNumbers = true;
+    const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+};
+
+TextStyleFiling textStyleForWrite(const WzDbTextStyleTableRecordImpl* pSelf, const WzDbObject* pRecord)
+{
+    TextStyleFiling r{*const_cast<WzDbTextStyleTableRecordImpl*>(pSelf), const_cast<WzDbObject*>(pRecord)};
+    const WzGiTextStyle& style = pSelf->m_style;
+    r.shapeFile = pSelf->isShapeFile();
+    r.vertical = style.isVertical();
+    r.textSize = style.textSize();
+    r.widthFactor = style.xScale();
+    r.obliquingAngle = style.obliquingAngle();
+    r.generationFlags = std::uint8_t(textStyleGenerationFlags(style));
+    r.fileName = style.fileName();
+    r.bigFontFileName = style.bigFontFileName();
+    r.descriptor = std::int32_t(style.fontDescriptor());
+    r.typeface = style.typeface();
+    return r;
 }
 
-void WzDbTextStyleTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDbDwgFiler* pFiler) const
+struct StyleShapeFileStep
 {
-    pFiler->writeBool(isShapeFile());
-    pFiler->writeBool(m_style.isVertical());
-    pFiler->writeDouble(m_style.textSize());
-    pFiler->writeDouble(m_style.xScale());
-    pFiler->writeDouble(m_style.obliquingAngle());
-    pFiler->writeUInt8(std::uint8_t(textStyleGenerationFlags(m_style)));
-    pFiler->writeDouble(m_priorSize);
-    pFiler->writeString(m_style.fileName());
-    pFiler->writeString(m_style.bigFontFileName());
-    if (pFiler->kind() == WzDbFiler::FileFiler) return;
-    pFiler->writeInt32(std::int32_t(m_style.fontDescriptor()));
-    pFiler->writeString(m_style.typeface());
+    static void after(WzDbFiler*, TextStyleFiling& r) { r.self.m_style.setShapeFile(r.shapeFile); }
+};
+struct StyleVerticalStep
+{
+    static void after(WzDbFiler*, TextStyleFiling& r) { r.self.m_style.setVertical(r.vertical); }
+};
+struct StyleTextSizeStep
+{
+    static void after(WzDbFiler* pFiler, TextStyleFiling& r)
+    {
+        r.self.m_style.setTextSize(finiteFieldValue(r.textSize, 0.0, r.pRecord, pFiler, u"Text size"));
+    }
+};
+struct StyleWidthFactorStep
+{
+    static void after(WzDbFiler* pFiler, TextStyleFiling& r)
+    {
+        r.self.m_style.setXScale(finiteFieldValue(r.widthFactor, 1.0, r.pRecord, pFiler, u"Width factor"));
+    }
+};
+struct StyleObliquingStep
+{
+    static void after(WzDbFiler* pFiler, TextStyleFiling& r)
+    {
+        r.self.m_style.setObliquingAngle(
+            finiteFieldValue(r.obliquingAngle, 0.0, r.pRecord, pFiler, u"Obliquing angle"));
+    }
+};
+struct StyleGenerationStep
+{
+    static void after(WzDbFiler*, TextStyleFiling& r) { setTextStyleGenerationFlags(r.self.m_style, r.generationFlags); }
+};
+struct StyleLastHeightStep
+{
+    static void after(WzDbFiler* pFiler, TextStyleFiling& r)
+    {
+        r.self.m_priorSize = finiteFieldValue(r.self.m_priorSize, 0.2, r.pRecord, pFiler, u"Last height");
+    }
+};
+// A font file name clears the TrueType description. A DXF group also
+// registers the name; a DWG read registers both names at its end.
+struct StyleFontFileStep
+{
+    static void after(WzDbDwgFiler*, TextStyleFiling& r) { r.self.m_style.setFileName(r.fileName); }
+    static void after(WzDbDxfFiler*, TextStyleFiling& r) { r.self.setFileName(nullptr, r.fileName); }
+};
+// The big font keeps the TrueType description.
+struct StyleBigFontFileStep
+{
+    static void after(WzDbDwgFiler*, TextStyleFiling& r)
+    {
+        r.self.m_style.setBigFontFileName(r.bigFontFileName);
+        r.self.m_style.setFontsLoaded(false);
+    }
+    static void after(WzDbDxfFiler*, TextStyleFiling& r) { r.self.setBigFontFileName(r.bigFontFileName); }
+};
+// The TrueType description of a DWG read: as filed by the filers other than
+// file filers, from the extended data of a file, whose read then registers
+// both file names.
+struct StyleDescriptionStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, TextStyleFiling& r)
+    {
+        WzDbTextStyleTableRecordImpl& m = r.self;
+        if (pFiler->kind() != WzDbFiler::FileFiler)
+        {
+            if (!r.typeface.isEmpty() || r.descriptor != 0)
+                m.m_style.setTrueTypeDescription(r.typeface, std::uint32_t(r.descriptor));
+            return;
+        }
+        m.readTrueTypeXData(r.pRecord);
+        m.updateFileEntries(true);
+    }
+};
+
+// The rows of WzDbTextStyleTableRecord.fields.def as visits.
+struct TextStyleFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/symboltables/WzDbTextStyleTableRecord.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD_THEN
+#undef WZ_FIELD
+    }
+};
+constexpr int kTextStyleDxfRanks = 7;
+} // namespace
+
+void WzDbTextStyleTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwgFiler* pFiler)
+{
+    TextStyleFiling filing{*this, pRecord};
+    wzfields::readDwgRows(pFiler, filing, TextStyleFieldRows{});
+}
+
+void WzDbTextStyleTableRecordImpl::writeDwgKindFields(const WzDbObject* pRecord, WzDbDwgFiler* pFiler) const
+{
+    wzfields::writeDwgTable(pFiler, textStyleForWrite(this, pRecord), TextStyleFieldRows{});
 }
 
 void WzDbTextStyleTableRecordImpl::startDxfKindGroups(WzDbObject*, WzDbDxfFiler*)
@@ -266,32 +375,8 @@ void WzDbTextStyleTableRecordImpl::startDxfKindGroups(WzDbObject*, WzDbDxfFiler*
 
 void WzDbTextStyleTableRecordImpl::readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFiler* pFiler, int groupCode)
 {
-    switch (groupCode)
-    {
-    case 3:
-        setFileName(nullptr, pFiler->readStringValue());
-        break;
-    case 4:
-        setBigFontFileName(pFiler->readStringValue());
-        break;
-    case 40:
-        m_style.setTextSize(finiteFieldValue(pFiler->readDouble(), 0.0, pRecord, pFiler, u"Text size"));
-        break;
-    case 41:
-        m_style.setXScale(finiteFieldValue(pFiler->readDouble(), 1.0, pRecord, pFiler, u"Width factor"));
-        break;
-    case 42:
-        m_priorSize = finiteFieldValue(pFiler->readDouble(), 0.2, pRecord, pFiler, u"Last height");
-        break;
-    case 50:
-        m_style.setObliquingAngle(finiteFieldValue(pFiler->readAngle(), 0.0, pRecord, pFiler, u"Obliquing angle"));
-        break;
-    case 71:
-        setTextStyleGenerationFlags(m_style, pFiler->readInt16());
-        break;
-    default:
-        break;
-    }
+    TextStyleFiling filing{*this, pRecord};
+    wzfields::readDxfGroupRows(pFiler, groupCode, filing, TextStyleFieldRows{});
 }
 
 void WzDbTextStyleTableRecordImpl::endDxfKindGroups(WzDbObject*, WzDbDxfFiler*)
@@ -301,18 +386,12 @@ void WzDbTextStyleTableRecordImpl::endDxfKindGroups(WzDbObject*, WzDbDxfFiler*)
 
 void WzDbTextStyleTableRecordImpl::writeDxfKindFields(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const
 {
-    writeDxfKindFieldsR12(pRecord, pFiler);
+    wzfields::writeDxfTable(pFiler, textStyleForWrite(this, pRecord), TextStyleFieldRows{}, kTextStyleDxfRanks);
 }
 
-void WzDbTextStyleTableRecordImpl::writeDxfKindFieldsR12(const WzDbObject*, WzDbDxfFiler* pFiler) const
+void WzDbTextStyleTableRecordImpl::writeDxfKindFieldsR12(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const
 {
-    pFiler->writeDouble(40, m_style.textSize());
-    pFiler->writeDouble(41, m_style.xScale());
-    pFiler->writeAngle(50, m_style.obliquingAngle());
-    pFiler->writeInt16(71, textStyleGenerationFlags(m_style));
-    pFiler->writeDouble(42, m_priorSize);
-    pFiler->writeString(3, m_style.fileName());
-    pFiler->writeString(4, m_style.bigFontFileName());
+    writeDxfKindFields(pRecord, pFiler);
 }
 
 void WzDbTextStyleTableRecordImpl::audit(WzDbObject* pRecord, WzAuditInfo* pAudit)

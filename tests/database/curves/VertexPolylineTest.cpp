@@ -2,11 +2,16 @@
 // filing, the DXF vertex sequence (cut streams, stray entities, case), the
 // curve operations against closed forms, the audit and the list walk.
 
+#include <algorithm>
+
 #include "CurveFixture.h"
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzDb2dPolyline.h"
 #include "database/curves/WzDb3dPolyline.h"
 #include "database/curves/WzDbPolylinesImpl.h"
+#include "database/meshes/WzDbPolyFaceMesh.h"
+#include "database/fileio/WzFlatFiler.h"
+#include "database/objectmodel/WzDbCloneFilers.h"
 #include "database/curves/WzDb2dPolylineCache.h"
 #include "database/curves/WzDb3dPolylineCache.h"
 #include "database/objectmodel/WzDbStub.h"
@@ -33,7 +38,7 @@ inline const WzDbClass::Id kPolylineClasses[] = {WzDbClass::AcDb2dPolyline, WzDb
                                                  WzDbClass::AcDb3dPolyline, WzDbClass::AcDb3dPolylineVertex,
                                                  WzDbClass::AcDbSequenceEnd, WzDbClass::AcDbLine,
                                                  WzDbClass::AcDbDictionary, WzDbClass::AcDbXrecord,
-                                                 WzDbClass::AcDbProxyEntity};
+                                                 WzDbClass::AcDbProxyEntity, WzDbClass::AcDbPolyFaceMeshVertex};
 
 class VertexPolylineTest : public CurveTest
 {
@@ -842,6 +847,98 @@ TEST_F(VertexPolylineTest, ThreeDimensionalDxfFormsAndR12Elevation)
     WzDb3dPolylineVertexPtr u = make<WzDb3dPolylineVertex>();
     ASSERT_EQ(readDxf(u.get(), "100\nAcDbEntity\n8\n0\n100\nAcDbVertex\n100\nAcDbSomethingElse\n10\n1\n20\n2\n30\n3\n"), eOk);
     EXPECT_TRUE(u->position().isEqualTo(WzGePoint3d(0, 0, 0)));
+}
+
+// The 3D vertex's flag byte (a signed byte in DWG) and position go through
+// every DWG filer kind, for a mesh vertex too. The copy filer, which keeps
+// coordinates as they are, shows that the polyline vertex keeps its own in
+// range and a mesh vertex not.
+TEST_F(VertexPolylineTest, ThreeDimensionalVertexFieldsThroughEveryDwgFilerKind)
+{
+    struct Case
+    {
+        WzDbFiler::Kind kind;
+        int version;
+    };
+    const Case cases[] = {{WzDbFiler::FileFiler, 21}, {WzDbFiler::FileFiler, 23}, {WzDbFiler::FileFiler, 33},
+                          {WzDbFiler::CopyFiler, 33}, {WzDbFiler::UndoFiler, 33}, {WzDbFiler::IdFiler, 33}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "kind " << int(c.kind) << ", version " << c.version);
+        WzDb3dPolylineVertexPtr from = make<WzDb3dPolylineVertex>();
+        auto* f = static_cast<WzDb3dPolylineVertexImpl*>(WzDbObjectImpl::getImpl(from.get()));
+        f->m_vertexFlags = 0x88;
+        f->m_position = WzGePoint3d(1.5, -2e5, 3.25);
+        WzDb3dPolylineVertexPtr to = make<WzDb3dPolylineVertex>();
+        ASSERT_EQ(readDwg(to.get(), dwgBytes(from.get(), c.kind, c.version), c.kind, c.version), eOk);
+        const auto* t = static_cast<const WzDb3dPolylineVertexImpl*>(WzDbObjectImpl::getImpl(to.get()));
+        EXPECT_EQ(t->m_vertexFlags, 0x88);
+        EXPECT_EQ(t->m_position.x, 1.5);
+        EXPECT_EQ(t->m_position.y, -2e5);
+        EXPECT_EQ(t->m_position.z, 3.25);
+        WzDbPolyFaceMeshVertexPtr mesh = make<WzDbPolyFaceMeshVertex>();
+        ASSERT_EQ(readDwg(mesh.get(), dwgBytes(from.get(), c.kind, c.version), c.kind, c.version), eOk);
+        EXPECT_EQ(mesh->position().x, 1.5);
+        EXPECT_EQ(mesh->position().z, 3.25);
+        EXPECT_EQ(static_cast<const WzDb3dPolylineVertexImpl*>(WzDbObjectImpl::getImpl(mesh.get()))->m_vertexFlags,
+                  0x88);
+    }
+    WzDb3dPolylineVertexPtr far = make<WzDb3dPolylineVertex>();
+    static_cast<WzDb3dPolylineVertexImpl*>(WzDbObjectImpl::getImpl(far.get()))->m_position =
+        WzGePoint3d(0.0, 0.0, 3e120);
+    auto copied = [&](WzDbEntity* pTo) {
+        WzStaticRxObject<WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>> filer(nullptr, m_pDb.get());
+        far->writeDwgFields(&filer);
+        filer.seek(0, 0);
+        EXPECT_EQ(pTo->readDwgFields(&filer), eOk);
+    };
+    WzDb3dPolylineVertexPtr to = make<WzDb3dPolylineVertex>();
+    copied(to.get());
+    EXPECT_EQ(to->position().z, 1e100);
+    WzDbPolyFaceMeshVertexPtr mesh = make<WzDbPolyFaceMeshVertex>();
+    copied(mesh.get());
+    EXPECT_EQ(mesh->position().z, 3e120);
+}
+
+// A bag filer gets the groups a vertex of another kind has, all 0, besides
+// the position and flags, except in R12; 70 is written only when it is not 0.
+TEST_F(VertexPolylineTest, ThreeDimensionalVertexDxfGroupsByFilerKind)
+{
+    struct Case
+    {
+        WzDbFiler::Kind kind;
+        bool r12;
+        std::uint8_t flags;
+        std::vector<int> codes;
+    };
+    const Case cases[] = {
+        {WzDbFiler::BagFiler, false, 32, {10, 40, 41, 42, 70, 50, 71, 72, 73, 74}},
+        {WzDbFiler::BagFiler, false, 0, {10, 40, 41, 42, 50, 71, 72, 73, 74}},
+        {WzDbFiler::BagFiler, true, 32, {10, 70}},
+        {WzDbFiler::FileFiler, false, 0, {10}},
+        {WzDbFiler::FileFiler, false, 32, {10, 70}},
+        {WzDbFiler::FileFiler, true, 32, {10, 70}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "kind " << int(c.kind) << (c.r12 ? ", R12" : "") << ", flags "
+                                          << int(c.flags));
+        WzDb3dPolylineVertexPtr v = make<WzDb3dPolylineVertex>();
+        static_cast<WzDb3dPolylineVertexImpl*>(WzDbObjectImpl::getImpl(v.get()))->m_vertexFlags = c.flags;
+        WzDxfGroupFiler f;
+        f.setKind(c.kind);
+        f.setDatabase(m_pDb.get());
+        f.setFileVersion(c.r12 ? 12 : 33);
+        if (c.r12)
+            v->writeDxfFieldsR12(&f);
+        else
+            v->writeDxfFields(&f);
+        const int own[] = {10, 40, 41, 42, 50, 70, 71, 72, 73, 74};
+        std::vector<int> codes;
+        for (const WzResBufPtr& g : f.groups())
+            if (std::find(std::begin(own), std::end(own), g->typeCode()) != std::end(own)) codes.push_back(g->typeCode());
+        EXPECT_EQ(codes, c.codes);
+    }
 }
 
 TEST_F(VertexPolylineTest, IdentifierRoundTripXrecordIsReadAndRemoved)

@@ -1,10 +1,11 @@
 // The symbol-table records filed from field tables (the UCS record, the
-// registered application, the layer and the linetype): written and read back through each kind of filer
+// registered application, the layer, the linetype and the text style): written and read back through each kind of filer
 // and compared field by field with what was written.
 
 #include "database/SymbolTableFixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "database/fileio/WzDxfGroupFiler.h"
@@ -13,6 +14,8 @@
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecordImpl.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "database/symboltables/WzDbTextStyleTableRecord.h"
+#include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
 #include "database/symboltables/WzDbUCSTableRecord.h"
 
 namespace symbol_record_field_table_test
@@ -449,6 +452,194 @@ TEST_F(SymbolRecordFieldTableTest, LinetypeDxfGroupsByRelease)
         EXPECT_EQ(b->m_dashes[1].m_length, -0.125);
         EXPECT_EQ(b->m_dashes[1].m_flags, 0);
         EXPECT_EQ(b->m_description, linetypeOf(pFrom.get())->m_description);
+    }
+}
+WzDbTextStyleTableRecordImpl* styleOf(const WzDbObject* p)
+{
+    return static_cast<WzDbTextStyleTableRecordImpl*>(WzDbObjectImpl::getImpl(p));
+}
+
+// A vertical style of fixed height, narrow, slanted, backward and upside
+// down, with font and big-font files and a TrueType description.
+WzDbTextStyleTableRecordPtr makeTextStyle(bool empty)
+{
+    const WzDbTextStyleTableRecordPtr p =
+        checkedCast<WzDbTextStyleTableRecord>(wzDbCreate_AcDbTextStyleTableRecord().get());
+    p->setName(WzString(u"Notes"));
+    if (empty) return p;
+    WzDbTextStyleTableRecordImpl* r = styleOf(p.get());
+    WzGiTextStyle& s = r->m_style;
+    s.setFileName(WzString(u"romans.shx"));
+    s.setBigFontFileName(WzString(u"bigfont.shx"));
+    s.setTrueTypeDescription(WzString(u"Arial"), 0x02000122u);
+    s.setVertical(true);
+    s.setTextSize(2.5);
+    s.setXScale(0.75);
+    s.setObliquingAngle(0.25);
+    s.setBackward(true);
+    s.setUpsideDown(true);
+    r->m_priorSize = 3.25;
+    return p;
+}
+
+// Every filer gives the style's own fields back. The TrueType description
+// goes through the filers of the copy kind; a file carries it in extended
+// data and a DXF read's font file name clears it.
+TEST_F(SymbolRecordFieldTableTest, EveryFilerKindGivesTheTextStyleFieldsBack)
+{
+    for (const FilerCase& filer : kFilers)
+    {
+        SCOPED_TRACE(filer.name);
+        const WzDbTextStyleTableRecordPtr pFrom = makeTextStyle(false);
+        const WzDbTextStyleTableRecordPtr pTo = makeTextStyle(true);
+        WzResult result = eOk;
+        ASSERT_EQ(codeOf([&] { result = filer.copy(m_pDb.get(), pFrom.get(), pTo.get(), filer.version); }), eOk);
+        ASSERT_EQ(result, eOk);
+        const WzGiTextStyle& a = styleOf(pFrom.get())->m_style;
+        const WzGiTextStyle& b = styleOf(pTo.get())->m_style;
+        EXPECT_FALSE(styleOf(pTo.get())->isShapeFile());
+        EXPECT_TRUE(b.isVertical());
+        EXPECT_EQ(b.textSize(), a.textSize());
+        EXPECT_EQ(b.xScale(), a.xScale());
+        EXPECT_NEAR(b.obliquingAngle(), a.obliquingAngle(), 1e-12);
+        EXPECT_TRUE(b.isBackward());
+        EXPECT_TRUE(b.isUpsideDown());
+        EXPECT_EQ(styleOf(pTo.get())->m_priorSize, 3.25);
+        EXPECT_EQ(b.fileName(), a.fileName());
+        EXPECT_EQ(b.bigFontFileName(), a.bigFontFileName());
+        const std::string name = filer.name;
+        const bool copyKind = name.find("copy") != std::string::npos;
+        EXPECT_EQ(b.typeface(), copyKind ? WzString(u"Arial") : WzString());
+        EXPECT_EQ(b.fontDescriptor(), copyKind ? 0x02000122u : 0u);
+    }
+}
+
+// A shape-file style keeps its bit through DWG and through DXF's flags.
+TEST_F(SymbolRecordFieldTableTest, EveryFilerKindKeepsTheShapeFileBit)
+{
+    for (const FilerCase& filer : kFilers)
+    {
+        SCOPED_TRACE(filer.name);
+        const WzDbTextStyleTableRecordPtr pFrom = makeTextStyle(false);
+        styleOf(pFrom.get())->setShapeFile(true);
+        styleOf(pFrom.get())->m_style.setVertical(false);
+        const WzDbTextStyleTableRecordPtr pTo = makeTextStyle(true);
+        WzResult result = eOk;
+        ASSERT_EQ(codeOf([&] { result = filer.copy(m_pDb.get(), pFrom.get(), pTo.get(), filer.version); }), eOk);
+        ASSERT_EQ(result, eOk);
+        EXPECT_TRUE(styleOf(pTo.get())->isShapeFile());
+        EXPECT_FALSE(styleOf(pTo.get())->m_style.isVertical());
+    }
+}
+
+// A number that is no finite number reads as the field's default, through
+// the copy filer and DXF alike; a bit stream reads it as 0 itself (which a
+// width factor not above 0 turns into 1).
+TEST_F(SymbolRecordFieldTableTest, TextStyleNumbersThatAreNotFiniteReadAsTheirDefaults)
+{
+    struct Case
+    {
+        const char* name;
+        void (*spoil)(WzDbTextStyleTableRecordImpl& r);
+        double (*value)(const WzDbTextStyleTableRecordImpl& r);
+        double fallback;
+        double fromStream;
+    };
+    const Case cases[] = {
+        {"text size", [](WzDbTextStyleTableRecordImpl& r) { r.m_style.setTextSize(NAN); },
+         [](const WzDbTextStyleTableRecordImpl& r) { return r.m_style.textSize(); }, 0.0, 0.0},
+        {"width factor", [](WzDbTextStyleTableRecordImpl& r) { r.m_style.setXScale(INFINITY); },
+         [](const WzDbTextStyleTableRecordImpl& r) { return r.m_style.xScale(); }, 1.0, 1.0},
+        {"last height", [](WzDbTextStyleTableRecordImpl& r) { r.m_priorSize = -INFINITY; },
+         [](const WzDbTextStyleTableRecordImpl& r) { return r.m_priorSize; }, 0.2, 0.0},
+    };
+    for (const FilerCase& filer : kFilers)
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + " through " + filer.name);
+            const WzDbTextStyleTableRecordPtr pFrom = makeTextStyle(false);
+            c.spoil(*styleOf(pFrom.get()));
+            ASSERT_FALSE(std::isfinite(c.value(*styleOf(pFrom.get()))));
+            const WzDbTextStyleTableRecordPtr pTo = makeTextStyle(false);
+            WzResult result = eOk;
+            ASSERT_EQ(codeOf([&] { result = filer.copy(m_pDb.get(), pFrom.get(), pTo.get(), filer.version); }), eOk);
+            ASSERT_EQ(result, eOk);
+            const bool stream = std::string(filer.name).find("stream") != std::string::npos;
+            EXPECT_EQ(c.value(*styleOf(pTo.get())), stream ? c.fromStream : c.fallback);
+            EXPECT_EQ(styleOf(pTo.get())->m_style.fileName(), WzString(u"romans.shx"));
+        }
+}
+
+// A DXF font file name clears the TrueType description a style has; a big
+// font name keeps it.
+TEST_F(SymbolRecordFieldTableTest, TextStyleDxfFontFileNameClearsTheTrueTypeDescription)
+{
+    struct Case
+    {
+        std::vector<std::pair<int, const char16_t*>> groups;
+        const char16_t* typeface;
+        const char16_t* file;
+        const char16_t* bigFont;
+    };
+    const Case cases[] = {
+        {{{3, u"simplex"}}, u"", u"simplex", u"bigfont.shx"},
+        {{{4, u"chineset"}}, u"Arial", u"romans.shx", u"chineset"},
+        {{{4, u"chineset"}, {3, u"simplex"}}, u"", u"simplex", u"chineset"},
+        {{{3, u"simplex"}, {4, u"chineset"}}, u"", u"simplex", u"chineset"},
+    };
+    for (const Case& c : cases)
+        for (bool r12 : {false, true})
+        {
+            SCOPED_TRACE(::testing::Message() << c.groups.size() << " groups, first " << c.groups[0].first
+                                              << (r12 ? ", R12" : ""));
+            const WzDbTextStyleTableRecordPtr p = makeTextStyle(false);
+            // The record's groups as written, the style's own ones replaced
+            // by the case's.
+            WzDxfGroupFiler written;
+            written.setDatabase(m_pDb.get());
+            written.setFileVersion(r12 ? 12 : 33);
+            if (r12)
+                p->writeDxfFieldsR12(&written);
+            else
+                p->writeDxfFields(&written);
+            WzDxfGroupFiler f;
+            f.setDatabase(m_pDb.get());
+            f.setFileVersion(r12 ? 12 : 33);
+            const int own[] = {40, 41, 50, 71, 42, 3, 4};
+            for (const WzResBufPtr& g : written.groups())
+                if (std::find(std::begin(own), std::end(own), g->typeCode()) == std::end(own)) f.append(g);
+            for (const auto& [code, text] : c.groups) f.append(WzResBuf::newStringBuffer(code, WzString(text)));
+            f.rewind();
+            ASSERT_EQ(r12 ? p->readDxfFieldsR12(&f) : p->readDxfFields(&f), eOk);
+            const WzGiTextStyle& s = styleOf(p.get())->m_style;
+            EXPECT_EQ(s.typeface(), WzString(c.typeface));
+            EXPECT_EQ(s.fontDescriptor(), *c.typeface ? 0x02000122u : 0u);
+            EXPECT_EQ(s.fileName(), WzString(c.file));
+            EXPECT_EQ(s.bigFontFileName(), WzString(c.bigFont));
+            EXPECT_EQ(s.textSize(), 2.5);
+        }
+}
+
+// DXF writes height, width, obliquing, generation, last height and the two
+// font files, R12 in the same order.
+TEST_F(SymbolRecordFieldTableTest, TextStyleDxfGroupsByRelease)
+{
+    const std::vector<int> order = {40, 41, 50, 71, 42, 3, 4};
+    for (int version : {12, 21, 33})
+    {
+        SCOPED_TRACE(version);
+        const WzDbTextStyleTableRecordPtr p = makeTextStyle(false);
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setFileVersion(version);
+        if (version == 12)
+            p->writeDxfFieldsR12(&f);
+        else
+            p->writeDxfFields(&f);
+        std::vector<int> codes;
+        for (const WzResBufPtr& g : f.groups())
+            if (std::find(order.begin(), order.end(), g->typeCode()) != order.end()) codes.push_back(g->typeCode());
+        EXPECT_EQ(codes, order);
     }
 }
 } // namespace symbol_record_field_table_test
