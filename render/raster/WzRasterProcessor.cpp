@@ -314,11 +314,17 @@ WzGiRasterImagePtr WzRasterConvertPEImpl::convertImage(const WzGiRasterImage* pS
     const bool fading = std::fabs(fade) > kUnchanged;
     const std::uint32_t bg = s.backgroundColor;
     const std::uint32_t bgChannel[3] = {bg & 255u, (bg >> 8) & 255u, (bg >> 16) & 255u};
-    const auto adjusted = [&](std::uint32_t v, int channel) -> std::uint32_t {
-        v = table[v & 255u];
-        if (fading) v = std::uint32_t(std::floor((double(bgChannel[channel]) - v) * fade / 100.0 + v + 0.5));
-        return v;
-    };
+    // One table per channel: the adjustment, then the fade toward that
+    // channel of the background.
+    std::uint8_t channelTable[3][256];
+    for (int channel = 0; channel < 3; ++channel)
+        for (std::uint32_t v = 0; v < 256; ++v)
+        {
+            std::uint32_t out = table[v];
+            if (fading) out = std::uint32_t(std::floor((double(bgChannel[channel]) - out) * fade / 100.0 + out + 0.5));
+            channelTable[channel][v] = std::uint8_t(out);
+        }
+    const auto adjusted = [&](std::uint32_t v, int channel) -> std::uint32_t { return channelTable[channel][v & 255u]; };
 
     auto pResult = WzRxObjectImpl<WzRasterImageImpl>::createObject();
     WzRasterImageImpl& out = *pResult;
