@@ -299,3 +299,37 @@ TEST_F(LayoutPreviewTest, ASmallTrueColourFormBecomesAPngOfItsSize)
     EXPECT_EQ(colours(*pImage), colours(*bitmapFormImage(form)));
 }
 } // namespace
+
+namespace
+{
+// Seeded changes to the header and colour table of a real bitmap form: every
+// outcome is a refusal leaving the bitmap form as it was, or a PNG within the
+// caps with the bitmap form emptied.
+TEST_F(LayoutPreviewTest, ChangedHeadersGiveARefusalOrAPngWithinTheCaps)
+{
+    const Bytes form = previewsOfDxf("drawings/2007/Text.dxf").bitmaps.at(0);
+    std::uint32_t seed = 1;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 300; ++round)
+    {
+        Bytes changed = form;
+        for (int k = 0, n = 1 + int(next() % 4); k < n; ++k)
+        {
+            const std::size_t at = next() % 64;
+            changed[at] = (next() % 3 == 0) ? 0xFF : std::uint8_t(next() >> 24);
+        }
+        if (next() % 4 == 0) changed.resize(next() % changed.size());
+        WzArray<std::uint8_t> bitmap = toArray(changed), png;
+        if (!convertPreviewBitmapToPng(bitmap, png))
+        {
+            EXPECT_EQ(toBytes(bitmap), changed) << round;
+            continue;
+        }
+        EXPECT_TRUE(bitmap.isEmpty()) << round;
+        const Bytes made = toBytes(png);
+        const auto pImage = hvLoadImageFromMemory(made.data(), made.size());
+        ASSERT_TRUE(pImage) << round;
+        EXPECT_LE(std::uint64_t(pImage->pixelWidth()) * pImage->pixelHeight(), kRasterMaxPixels) << round;
+    }
+}
+} // namespace
