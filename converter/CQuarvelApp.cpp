@@ -15,6 +15,7 @@
 #include "render/ole/WzOleItemHandlerModule.h"
 #include "render/plotstyles/WzPsPlotStyles.h"
 #include "render/raster/HvRasterModule.h"
+#include "render/raster/WzRasterProcessor.h"
 #include "runtime/streams/WzFileSearch.h"
 #include "runtime/objects/WzRxDynamicLinker.h"
 
@@ -26,6 +27,7 @@ const WzStaticModuleEntry kConverterModules[] = {
     {HvWinGDIModuleImage::kModuleName, &wzCreateStaticModule<HvWinGDIModuleImage>},
     {WzRecomputeDimBlockModule::kModuleName, &wzRecomputeDimBlockModuleEntry},
     {HvRasterModule::kModuleName, &wzCreateStaticModule<HvRasterModule>},
+    {WzRasterProcessingServicesImpl::kModuleName, &wzCreateStaticModule<WzRasterProcessingServicesImpl>},
     {kPlotStyleServicesModuleName, &wzPlotStyleServicesModuleEntry},
     {WzOleItemHandlerModuleImpl::kModuleName, &wzCreateStaticModule<WzOleItemHandlerModuleImpl>},
     // Listed for hosts that ask for it by name; the conversion never does.

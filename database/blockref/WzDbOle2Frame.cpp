@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "database/blockref/WzOleItemInitStream.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -17,6 +18,7 @@
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbOle2Frame, WzDbOleFrame, AcDbOle2Frame)
 WZ_DB_DEFINE_CREATOR(AcDbOle2Frame, &WzDbOle2Frame::pseudoConstructor)
@@ -70,7 +72,10 @@ bool ownedByModelSpace(const WzDbObject* pFrame)
 constexpr std::uint32_t kOleChunk = 32;
 } // namespace
 
-bool WzDbOle2FrameImpl::readItemData(const std::uint8_t* pData, std::size_t size)
+WzDbOle2FrameImpl::WzDbOle2FrameImpl() : m_pHandler(newRegisteredOleItemHandler()) {}
+
+bool WzDbOle2FrameImpl::readItemData(const std::uint8_t* pData, std::size_t size, WzDbObjectId frameId,
+                                     WzResult shortRead)
 {
     if (!pData || size < kHeadBytes) return false;
     m_leadByte1 = pData[0];
@@ -82,6 +87,25 @@ bool WzDbOle2FrameImpl::readItemData(const std::uint8_t* pData, std::size_t size
     m_headerWord1 = std::int16_t(pData[98] | (pData[99] << 8));
     m_headerWord2 = std::int16_t(pData[100] | (pData[101] << 8));
     m_itemData.clear();
+    if (!m_pHandler) m_pHandler = newRegisteredOleItemHandler();
+    if (m_pHandler)
+    {
+        WzStaticRxObject<WzOleItemInitStream> stream(pData + kHeadBytes, size - kHeadBytes, frameId, shortRead);
+        try
+        {
+            m_pHandler->load(&stream);
+            if (stream.atEnd())
+            {
+                m_pHandler->setFrameSetting(m_outputQuality);
+                return true;
+            }
+        }
+        catch (const WzError&)
+        {
+            // Kept as bytes below: the item is written back as it came.
+        }
+        m_pHandler = WzOleItemHandlerPtr();
+    }
     // One copy of the item's bytes: an embedded picture runs to megabytes.
     m_itemData.insertRange(m_itemData.begin(), pData + kHeadBytes, pData + size);
     return true;
@@ -99,7 +123,19 @@ void WzDbOle2FrameImpl::writeItemData(WzArray<std::uint8_t>& data, bool inModelS
     appendLittleEndian(data, std::uint16_t(m_headerWord1), 2);
     appendLittleEndian(data, std::uint16_t(m_headerWord2), 2);
     appendLittleEndian(data, inModelSpace ? 1 : 0, 4);
-    data.append(m_itemData);
+    if (!m_pHandler)
+    {
+        data.append(m_itemData);
+        return;
+    }
+    const WzMemoryStreamPtr pItem = newMemoryStream(2048);
+    m_pHandler->save(pItem.get());
+    const std::uint64_t n = pItem->size();
+    if (n > 0xFFFFFFFFu - data.length()) throw WzError(eOutOfMemory);
+    const std::uint32_t at = data.length();
+    data.setLogicalLength(std::uint32_t(at + n));
+    pItem->rewind();
+    if (n) pItem->readBytes(data.asArrayPtr() + at, std::uint32_t(n));
 }
 
 WzDbOle2Frame::WzDbOle2Frame(WzDbOle2FrameImpl* pImpl) noexcept : WzDbOleFrame(pImpl) {}
@@ -120,8 +156,42 @@ void WzDbOle2Frame::position(WzGePoint3d corners[4]) const
     corners[3] = p->m_lowerRight;
 }
 
-WzString WzDbOle2Frame::userType() const { return oleRead(this)->m_userTypeName; }
-int WzDbOle2Frame::itemType() const { return oleRead(this)->m_itemType; }
+WzString WzDbOle2Frame::userType() const
+{
+    const WzDbOle2FrameImpl* p = oleRead(this);
+    if (p->m_pHandler)
+    {
+        try
+        {
+            if (WzString text = p->m_pHandler->userType(); !text.isEmpty()) return text;
+        }
+        catch (const WzError&)
+        {
+            // A handler that cannot read its item has no user type: the
+            // file's name stands.
+        }
+    }
+    return p->m_userTypeName;
+}
+
+int WzDbOle2Frame::itemType() const
+{
+    const WzDbOle2FrameImpl* p = oleRead(this);
+    if (p->m_pHandler)
+    {
+        try
+        {
+            if (const int type = p->m_pHandler->itemType(); type != 0) return type;
+        }
+        catch (const WzError&)
+        {
+            // As above: the file's type stands.
+        }
+    }
+    return p->m_itemType;
+}
+
+WzOleItemHandlerPtr WzDbOle2Frame::itemHandler() const { return oleRead(this)->m_pHandler; }
 int WzDbOle2Frame::outputQuality() const { return oleRead(this)->m_outputQuality; }
 
 WzArray<std::uint8_t> WzDbOle2Frame::oleData() const
@@ -203,8 +273,9 @@ WzResult WzDbOle2Frame::readDwgFields(WzDbDwgFiler* pFiler)
     WzArray<std::uint8_t> data;
     data.resize(std::size_t(n));
     pFiler->readBytes(data.asArrayPtr(), std::uint32_t(n));
-    p->readItemData(data.asArrayPtr(), data.length());
+    p->readItemData(data.asArrayPtr(), data.length(), objectId(), eObjectImproperlyRead);
     p->m_outputQuality = since2000 ? pFiler->readRawChar() : 1;
+    if (p->m_pHandler) p->m_pHandler->setFrameSetting(p->m_outputQuality);
     return eOk;
 }
 
@@ -239,7 +310,10 @@ WzResult WzDbOle2Frame::readDxfFields(WzDbDxfFiler* pFiler)
         case 3: p->m_userTypeName = pFiler->readStringValue(); break;
         case 70: p->m_oleVersion = pFiler->readInt16(); break;
         case 71: p->m_itemType = std::uint8_t(pFiler->readInt16()); break;
-        case 73: p->m_outputQuality = std::uint8_t(pFiler->readInt16()); break;
+        case 73:
+            p->m_outputQuality = std::uint8_t(pFiler->readInt16());
+            if (p->m_pHandler) p->m_pHandler->setFrameSetting(p->m_outputQuality);
+            break;
         case 90:
         {
             const std::int32_t n = pFiler->readInt32();
@@ -261,7 +335,7 @@ WzResult WzDbOle2Frame::readDxfFields(WzDbDxfFiler* pFiler)
                 if (chunk.length() > std::size_t(n) - data.length()) return eUnexpectedEndOfFile;
                 data.append(chunk);
             }
-            if (!p->readItemData(data.asArrayPtr(), data.length())) return eUnexpectedEndOfFile;
+            if (!p->readItemData(data.asArrayPtr(), data.length(), objectId())) return eUnexpectedEndOfFile;
             break;
         }
         default: break;
@@ -276,10 +350,11 @@ void WzDbOle2Frame::writeDxfFields(WzDbDxfFiler* pFiler) const
     const WzDbOle2FrameImpl* p = oleRead(this);
     pFiler->writeSubclassMarker(WzString(u"AcDbOle2Frame"));
     pFiler->writeInt16(70, std::int16_t(p->m_oleVersion));
-    pFiler->writeString(3, p->m_userTypeName);
+    pFiler->writeString(3, userType());
     pFiler->writePoint3d(10, p->m_upperLeft);
     pFiler->writePoint3d(11, p->m_lowerRight);
-    if (p->m_itemType != 0 || pFiler->wantsDefaultValues()) pFiler->writeInt16(71, p->m_itemType);
+    const int type = itemType();
+    if (type != 0 || pFiler->wantsDefaultValues()) pFiler->writeInt16(71, std::int16_t(type));
     const bool inModelSpace = ownedByModelSpace(this);
     pFiler->writeInt16(72, inModelSpace ? 0 : 1);
     if (since(pFiler->fileVersion(), WzDwgVersion::R2000)) pFiler->writeInt16(73, p->m_outputQuality);

@@ -1,10 +1,12 @@
 #pragma once
 // An OLE item placed on a rectangle of the drawing: its four corners, a few
-// header values and the item's own data, kept as the bytes the file gave
-// (no OLE handler draws items here, so only the frame's outline shows).
+// header values and the item, held by the OLE item handler the registered
+// handler class makes (its bytes as the file gave them while no class is
+// registered). No handler draws items here, so only the outline shows.
 
 #include <cstdint>
 
+#include "database/blockref/WzOleItemHandler.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "geometry/base/WzGePoint3d.h"
@@ -16,6 +18,10 @@ class WzDbOle2FrameImpl : public WzDbEntityImpl
 public:
     // The fixed head of the OLE data before the item's part.
     static constexpr std::size_t kHeadBytes = 106;
+
+    // A new frame's handler comes from the registered class (none while no
+    // class is registered).
+    WzDbOle2FrameImpl();
 
     std::int32_t m_oleVersion = 2;
     WzString m_userTypeName;
@@ -30,13 +36,20 @@ public:
     WzGePoint3d m_lowerLeft;
     std::int16_t m_headerWord1 = 0;
     std::int16_t m_headerWord2 = 0;
-    // The item's part of the OLE data, written back as it came.
+    // The handler holding the item, or (while no handler class is
+    // registered, or when the handler could not take the item as it stands)
+    // the item's part of the OLE data, written back as it came.
+    WzOleItemHandlerPtr m_pHandler;
     WzArray<std::uint8_t> m_itemData;
 
     // Takes the OLE data: false (nothing changed) when it is shorter than
     // its head. Corner coordinates that are no finite number (or subnormal)
-    // read as 0.
-    bool readItemData(const std::uint8_t* pData, std::size_t size);
+    // read as 0. The item part goes to a handler of the registered class
+    // through a stream naming the frame; a part the handler does not read
+    // exactly (short, or with bytes after its data) stays as bytes, so that
+    // nothing of it is lost.
+    bool readItemData(const std::uint8_t* pData, std::size_t size, WzDbObjectId frameId = WzDbObjectId(),
+                      WzResult shortRead = eUnexpectedEndOfFile);
     // The OLE data as the files hold it; `inModelSpace` fills its flag.
     void writeItemData(WzArray<std::uint8_t>& data, bool inModelSpace) const;
 };
@@ -50,8 +63,12 @@ class WzDbOle2Frame : public WzDbOleFrame
 
     // Corners in the order upper left, upper right, lower left, lower right.
     void position(WzGePoint3d corners[4]) const;
+    // The handler's user type, else the one the file named.
     WzString userType() const;
+    // The handler's item type, else the one the file named.
     int itemType() const;
+    // The handler holding the item (null while it is kept as bytes).
+    WzOleItemHandlerPtr itemHandler() const;
     int outputQuality() const;
     // The OLE data as filed (its length is the files' N).
     WzArray<std::uint8_t> oleData() const;

@@ -7,6 +7,7 @@
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/datastorage/WzDsDataStore.h"
 #include "database/layouts/WzDbLayout.h"
+#include "database/layouts/WzDbLayoutPreview.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
@@ -367,6 +368,8 @@ void WzDbLayoutImpl::restoreAfterLoad(WzDbObject* pObject, int format, int versi
             {
                 m_previewBitmap.append(pItem->binaryChunkValue());
             }
+        // The layout keeps the PNG form when the raster services can make it.
+        if (m_previewPng.isEmpty()) convertPreviewBitmapToPng(m_previewBitmap, m_previewPng);
     }
     if (pThumb) pThumb->erase(true);
     pDict->removeByKey(WzString(u"ADSK_XREC_LAYOUTTHUMBNAIL"));
@@ -390,8 +393,11 @@ void WzDbLayoutImpl::decomposeForSave(WzDbObject* pObject, int format, int versi
                 pRef->setObjectId(m_blockRecordId);
                 pSelf->setDataChain(pRef.get());
             }
-    // No image codec exists to turn one preview form into the other: the
-    // form the target needs is written when the layout holds it.
+    // The form the target keeps is made from the other one when missing.
+    if (before(version, WzDwgVersion::R2013) && resident && m_previewBitmap.isEmpty() && !m_previewPng.isEmpty())
+        convertPreviewPngToBitmap(m_previewBitmap, m_previewPng);
+    else if (since(version, WzDwgVersion::R2013) && pDb && m_previewPng.isEmpty() && !m_previewBitmap.isEmpty())
+        convertPreviewBitmapToPng(m_previewBitmap, m_previewPng);
     if (before(version, WzDwgVersion::R2013) && resident && !m_previewBitmap.isEmpty())
     {
         WzResBufPtr head, tail;

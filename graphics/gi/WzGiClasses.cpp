@@ -21,6 +21,7 @@
 #include "graphics/gi/gsinterface/WzGsModel.h"
 #include "graphics/gi/raster/WzGiRasterImageParam.h"
 #include "graphics/gi/raster/WzRasterConvertPE.h"
+#include "graphics/gi/raster/WzRxRasterServices.h"
 #include "graphics/gi/gsinterface/WzGsNode.h"
 #include "graphics/gi/gsinterface/WzGsView.h"
 #include "runtime/objects/WzRxInit.h"

@@ -13,7 +13,7 @@
 #include "graphics/gi/WzGiContextualColors.h"
 #include "graphics/gi/WzGiRasterImageLoaderPE.h"
 #include "graphics/gs/view/WzGsViewImpl.h"
-#include "render/raster/WzRxRasterServices.h"
+#include "graphics/gi/raster/WzRxRasterServices.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/values/WzResBuf.h"

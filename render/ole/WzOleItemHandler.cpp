@@ -32,8 +32,6 @@ WzRxClass* oleParentNamed(const char16_t* name)
 }
 } // namespace
 
-WzRxClass* WzOleItemHandler::desc() { return g_pOleHandlerDesc; }
-WzRxClass* WzOleItemHandler::dynamicClass() const { return g_pOleHandlerDesc; }
 WzRxClass* WzOleItemHandlerBase::desc() { return g_pOleHandlerBaseDesc; }
 WzRxClass* WzOleItemHandlerBase::dynamicClass() const { return g_pOleHandlerBaseDesc; }
 WzRxClass* WzOleItemSimplestHandler::dynamicClass() const { return g_pOleHandlerBaseDesc; }

@@ -1,52 +1,17 @@
 #pragma once
-// The handlers of an OLE frame's item: the interface, the base holding the
-// item header, and the simplest handler, which keeps the item's bytes and
-// draws nothing. The handler module replaces the class's creation function
-// with its own (a handler that reads the item's compound file).
+// The handlers of an OLE frame's item: the base holding the item header,
+// and the simplest handler, which keeps the item's bytes and draws nothing.
+// The handler module replaces the class's creation function with its own (a
+// handler that reads the item's compound file).
 
 #include <cstdint>
 
-#include "graphics/gi/WzGiSelfGdiDrawable.h"
+#include "database/blockref/WzOleItemHandler.h"
 #include "runtime/objects/WzArray.h"
 #include "runtime/text/WzString.h"
 
 class WzStreamBuf;
 
-class WzOleItemHandler : public WzGiSelfGdiDrawable
-{
-public:
-    static constexpr const char16_t* kClassName = u"WzOleItemHandler";
-    // Registered with the database root module (by name under the drawable).
-    static WzRxClass* desc();
-    WzRxClass* dynamicClass() const override;
-
-    // Header, then the data through readData.
-    virtual void load(WzStreamBuf* pStream) = 0;
-    virtual void save(WzStreamBuf* pStream) const = 0;
-    virtual std::uint32_t dataSize() const = 0;
-    virtual void writeData(WzStreamBuf* pStream) const = 0;
-    virtual void readData(std::uint32_t size, WzStreamBuf* pStream) = 0;
-    // 0 unreadable, 1 linked, 2 embedded, 3 static; WzError 255 without bytes.
-    virtual int itemType() const = 0;
-    virtual std::uint32_t miscStatus() const = 0;
-    virtual std::uint32_t drawAspect() const = 0;
-    virtual WzString linkName() const = 0;
-    virtual WzString linkPath() const = 0;
-    virtual WzString userType() const = 0;
-    virtual void setDrawAspect(std::uint32_t aspect) = 0;
-    virtual std::uint32_t frameSetting() const = 0;
-    virtual void setFrameSetting(std::uint32_t setting) = 0;
-    virtual std::uint32_t extraValue() const = 0;
-    // Makes the item an embedded picture of the image; success.
-    virtual bool embedRaster(WzRxObjectPtr pImage) = 0;
-    // Releases what the reference holds; true when it then holds the
-    // item's picture.
-    virtual bool rasterImage(WzRxObjectPtr& pImage) const = 0;
-    virtual WzRxObjectPtr extraObject() const = 0;
-    virtual bool extraFlag() const = 0;
-};
-
-using WzOleItemHandlerPtr = WzSmartPtr<WzOleItemHandler>;
 
 // The item header and the stream format; the data belong to the handler.
 class WzOleItemHandlerBase : public WzOleItemHandler

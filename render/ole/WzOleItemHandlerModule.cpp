@@ -269,27 +269,8 @@ std::vector<std::uint8_t> WzOleItemHandlerImpl::paintbrushItem(const std::vector
 bool WzOleItemHandlerImpl::embedRaster(WzRxObjectPtr pImageObject)
 {
     const WzGiRasterImage* pImage = dynamic_cast<const WzGiRasterImage*>(pImageObject.get());
-    if (!pImage) return false;
     wz::platform::WzDecodedImage image;
-    image.width = pImage->pixelWidth();
-    image.height = pImage->pixelHeight();
-    image.bitsPerPixel = std::uint16_t(pImage->colorDepth());
-    const WzGiRasterImage::PixelFormat f = pImage->pixelFormat();
-    // Direct colour must be blue, green, red bytes as a BMP file holds them.
-    if (image.bitsPerPixel > 8 &&
-        (f.blueOffset != 0 || f.greenOffset != 8 || f.redOffset != 16 || f.numRedBits != 8 || f.numGreenBits != 8 ||
-         f.numBlueBits != 8))
-        return false;
-    if (!image.width || !image.height || image.width > kRasterMaxSide || image.height > kRasterMaxSide ||
-        std::uint64_t(image.width) * image.height > kRasterMaxPixels)
-        return false;
-    image.lineBytes = pImage->scanLineSize();
-    const std::uint64_t block = std::uint64_t(image.lineBytes) * image.height;
-    if (block > kRasterMaxBlockBytes || pImage->paletteDataSize() > 1024) return false;
-    image.palette.resize(pImage->paletteDataSize());
-    if (!image.palette.empty()) pImage->paletteData(image.palette.data());
-    image.pixels.resize(std::size_t(block));
-    pImage->scanLines(image.pixels.data(), 0, image.height);
+    if (!pImage || !hvImageToDecoded(*pImage, image)) return false;
     std::vector<std::uint8_t> item = paintbrushItem(wz::platform::encodeBmp(image));
     if (item.empty()) return false;
     m_storage = WzCompoundFile();

@@ -1,6 +1,5 @@
 #include "render/plotstyles/WzPsPlotStyles.h"
 
-#include "render/raster/WzRxRasterServices.h"
 #include "runtime/objects/WzRxInit.h"
 
 namespace
@@ -10,13 +9,11 @@ namespace
 WzRxClass* g_pPlotStyleDesc = nullptr;
 WzRxClass* g_pPlotStyleTableDesc = nullptr;
 WzRxClass* g_pPlotStyleServicesDesc = nullptr;
-WzRxClass* g_pRasterServicesDesc = nullptr;
 
 const WzRxKernelClassBinding kServiceBindings[] = {
     {u"WzPsPlotStyle", &g_pPlotStyleDesc, nullptr},
     {u"WzPsPlotStyleTable", &g_pPlotStyleTableDesc, nullptr},
     {u"WzPsPlotStyleServices", &g_pPlotStyleServicesDesc, nullptr},
-    {u"WzRxRasterServices", &g_pRasterServicesDesc, nullptr},
 };
 [[maybe_unused]] const bool g_serviceClassesBound =
     rxBindKernelClasses(kServiceBindings, std::size(kServiceBindings));
@@ -37,4 +34,3 @@ const WzRxKernelClassBinding kServiceBindings[] = {
 WZ_PS_BOUND_MEMBERS(WzPsPlotStyle, WzRxObject, g_pPlotStyleDesc)
 WZ_PS_BOUND_MEMBERS(WzPsPlotStyleTable, WzRxObject, g_pPlotStyleTableDesc)
 WZ_PS_BOUND_MEMBERS(WzPsPlotStyleServices, WzRxModule, g_pPlotStyleServicesDesc)
-WZ_PS_BOUND_MEMBERS(WzRxRasterServices, WzRxModule, g_pRasterServicesDesc)

@@ -8,13 +8,9 @@
 
 #include "platform/imagefile/WzImageDecode.h"
 #include "render/raster/WzHvGiRasterImage.h"
-#include "render/raster/WzRxRasterServices.h"
+#include "graphics/gi/raster/WzRxRasterServices.h"
 
-// The one set of image caps: past any of them a load answers null.
-constexpr std::uint64_t kRasterMaxFileBytes = std::uint64_t(256) << 20;
-constexpr std::uint32_t kRasterMaxSide = 65535;
-constexpr std::uint64_t kRasterMaxPixels = std::uint64_t(1) << 28;
-constexpr std::uint64_t kRasterMaxBlockBytes = std::uint64_t(1) << 30;
+// The image caps of the services' interface as the readers take them.
 constexpr wz::platform::WzImageCaps kRasterImageCaps{kRasterMaxFileBytes, kRasterMaxSide, kRasterMaxPixels,
                                                      kRasterMaxBlockBytes};
 
@@ -39,4 +35,16 @@ public:
     void initApp() override {}
     void uninitApp() override {}
     WzRxObjectPtr loadRasterImage(const WzString& path) override;
+    // BMP, PNG, JPEG and GIF are read and written.
+    bool isTypeSupported(std::uint32_t type) const override;
+    // Reads at most the file cap from the stream's position (null past it).
+    WzGiRasterImagePtr loadImageFromStream(WzStreamBuf* pStream) override;
+    bool saveImageToStream(const WzGiRasterImage* pImage, std::uint32_t type, WzStreamBuf* pDestination) override;
+    bool transcodeStream(WzStreamBuf* pSource, WzStreamBuf* pDestination, std::uint32_t type) override;
 };
+
+// The image's pixels as BMP file rows hold them: palette images of 1, 4 or
+// 8 bits and blue-first 24- and 32-bit images as they are, any other kind
+// the raster interface describes as 24-bit blue, green, red. False for an
+// image past the caps or of a kind no pixel can be read from.
+bool hvImageToDecoded(const WzGiRasterImage& image, wz::platform::WzDecodedImage& out);

@@ -27,7 +27,7 @@
 #include "graphics/gi/WzGiTextStyle.h"
 #include "database/meshes/WzGiSectionGeometryManager.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
-#include "render/raster/WzRxRasterServices.h"
+#include "graphics/gi/raster/WzRxRasterServices.h"
 #include "render/text/WzGiDefaultContext.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/values/WzResBuf.h"

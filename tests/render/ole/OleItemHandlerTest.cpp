@@ -6,10 +6,14 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "database/blockref/WzDbOle2Frame.h"
+#include "database/blockref/WzOleItemInitStream.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
 #include "platform/imagefile/WzImageDecode.h"
 #include "platform/ole/WzCompoundFile.h"
 #include "render/ole/WzOleItemHandler.h"
@@ -393,3 +397,127 @@ TEST_F(OleItemHandlerTest, AnEmbeddedPictureOpensWithItsThreeStreamsAndItsPixels
     EXPECT_EQ(p->dataSize(), saved.size() - 22);
 }
 } // namespace ole_item_handler_test
+
+namespace ole_frame_handler_test
+{
+using ole_item_handler_test::Bytes;
+
+int thrownCodeOf(const std::function<void()>& f)
+{
+    try
+    {
+        f();
+    }
+    catch (const WzError& e)
+    {
+        return e.code();
+    }
+    return 0;
+}
+
+const WzStaticModuleEntry kHandlerModule[] = {
+    {WzOleItemHandlerModuleImpl::kModuleName, &wzCreateStaticModule<WzOleItemHandlerModuleImpl>}, {nullptr, nullptr}};
+
+class OleFrameHandlerTest : public DbContextEngineTest
+{
+protected:
+    void TearDown() override
+    {
+        setStaticModuleMap(nullptr);
+        DbContextEngineTest::TearDown();
+    }
+    // The first OLE frame of the drawing's model space.
+    static WzDbOle2FramePtr firstFrame(WzDbDatabase* pDb)
+    {
+        const WzDbObjectPtr pSpace = pDb->modelSpaceBlockId().openOrThrow(WzDb::kForRead);
+        const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pSpace.get());
+        if (!pBlock) return WzDbOle2FramePtr();
+        for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+        {
+            const WzDbObjectPtr p = it->objectId().openOrThrow(WzDb::kForRead);
+            if (auto* pFrame = dynamic_cast<WzDbOle2Frame*>(p.get())) return WzDbOle2FramePtr(pFrame);
+        }
+        return WzDbOle2FramePtr();
+    }
+};
+
+// TS1's frame, read from DWG and DXF, holds a handler of the class as it
+// stands: the module's while it runs, else the simplest; both write the OLE
+// data back byte for byte.
+TEST_F(OleFrameHandlerTest, Ts1sFrameHoldsAHandlerThatWritesItsDataBack)
+{
+    const Bytes data = ole_item_handler_test::oleDataOfDxf(std::string(WZ_TESTDATA) + "/drawings/2000/TS1.dxf");
+    ASSERT_EQ(data.size(), 364672u);
+    for (const bool withModule : {false, true})
+        for (const char* path : {"drawings/2000/TS1.dwg", "drawings/2000/TS1.dxf"})
+        {
+            SCOPED_TRACE(std::string(path) + (withModule ? " with the module" : " without it"));
+            setStaticModuleMap(withModule ? kHandlerModule : nullptr);
+            const WzDbDatabasePtr pDb = readDrawing(path);
+            ASSERT_TRUE(pDb);
+            const WzDbOle2FramePtr pFrame = firstFrame(pDb.get());
+            ASSERT_TRUE(pFrame);
+            const WzOleItemHandlerPtr pHandler = pFrame->itemHandler();
+            ASSERT_TRUE(pHandler);
+            EXPECT_EQ(dynamic_cast<WzOleItemHandlerImpl*>(pHandler.get()) != nullptr, withModule);
+            EXPECT_EQ(pHandler->frameSetting(), std::uint32_t(pFrame->outputQuality()));
+            // DWG files keep no item type: the simplest handler knows none.
+            const bool dxf = std::string(path).ends_with(".dxf");
+            EXPECT_EQ(pFrame->itemType(), withModule || dxf ? 2 : 0);
+            if (withModule) EXPECT_EQ(ole_item_handler_test::narrow(pFrame->userType()), "Bitmap Image");
+            const WzArray<std::uint8_t> written = pFrame->oleData();
+            ASSERT_EQ(written.length(), data.size());
+            EXPECT_TRUE(std::equal(data.begin(), data.end(), written.asArrayPtr()));
+        }
+}
+
+// Item parts a handler does not read exactly stay as the file's bytes.
+TEST_F(OleFrameHandlerTest, ItemPartsTheHandlerCannotTakeStayAsBytes)
+{
+    const Bytes item = ole_item_handler_test::itemStream(Bytes(40, 0x5A));
+    struct Case
+    {
+        const char* what;
+        Bytes part;
+        bool handler;
+    };
+    Bytes longer = item;
+    longer.insert(longer.end(), {1, 2, 3});
+    const Case cases[] = {
+        {"exact", item, true},
+        {"data size past the part", ole_item_handler_test::itemStream(Bytes(40, 1), 4, 0xFFFFFFFFll), false},
+        {"bytes after the data", longer, false},
+        {"shorter than the item header", Bytes(21, 9), false},
+        {"no item part", Bytes(), false},
+    };
+    for (const Case& c : cases)
+    {
+        Bytes oleData(WzDbOle2FrameImpl::kHeadBytes, 0);
+        oleData.insert(oleData.end(), c.part.begin(), c.part.end());
+        WzDbOle2FrameImpl record;
+        ASSERT_TRUE(record.m_pHandler) << c.what;
+        ASSERT_TRUE(record.readItemData(oleData.data(), oleData.size())) << c.what;
+        EXPECT_EQ(bool(record.m_pHandler), c.handler) << c.what;
+        WzArray<std::uint8_t> written;
+        record.writeItemData(written, false);
+        ASSERT_EQ(written.length(), oleData.size()) << c.what;
+        EXPECT_TRUE(std::equal(oleData.begin(), oleData.end(), written.asArrayPtr())) << c.what;
+    }
+}
+
+TEST_F(OleFrameHandlerTest, TheItemStreamNamesItsFrameAndReadsOnlyItsBytes)
+{
+    std::uint8_t bytes[5] = {1, 2, 3, 4, 5};
+    WzStaticRxObject<WzOleItemInitStream> stream(bytes, 5, WzDbObjectId(), eObjectImproperlyRead);
+    ASSERT_NE(WzOleItemInitStream::desc(), WzStreamBuf::desc());
+    EXPECT_EQ(stream.queryProtocol(WzOleItemInitStream::desc()), &stream);
+    stream.releaseReference();
+    std::uint8_t out[4];
+    stream.readBytes(out, 4);
+    EXPECT_EQ(stream.readByte(), 5);
+    EXPECT_TRUE(stream.atEnd());
+    EXPECT_EQ(thrownCodeOf([&] { stream.readByte(); }), eObjectImproperlyRead);
+    EXPECT_EQ(thrownCodeOf([&] { stream.seek(0, kSeekFromStart); }), eNotApplicable);
+    EXPECT_EQ(thrownCodeOf([&] { stream.writeByte(1); }), eNotApplicable);
+}
+} // namespace ole_frame_handler_test
