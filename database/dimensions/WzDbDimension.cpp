@@ -7,6 +7,7 @@
 #include "database/audit/WzAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/dimensions/WzDimVarAudit.h"
+#include "database/dimensions/WzDbDimensionBlock.h"
 #include "database/dimensions/WzDbDimensionImpl.h"
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/WzDbDimensionRecomputePE.h"
@@ -76,15 +77,6 @@ void WzDbDimensionImpl::setBlockPositionFromWorld(const WzGePoint3d& world)
 {
     const WzGePoint3d inPlane = wzcurves::worldToEcs(m_normal, world);
     m_blockPosition = WzGePoint2d(inPlane.x, inPlane.y);
-}
-
-WzDbObjectId WzDbDimension::dimBlockId() const { return dimRead(this)->m_dimBlockId; }
-
-void WzDbDimension::setDimBlockId(const WzDbObjectId& blockId, bool singleUse)
-{
-    WzDbDimensionImpl* p = dimWrite(this);
-    p->m_dimBlockId = blockId;
-    p->m_singleUseBlock = singleUse;
 }
 
 bool WzDbDimension::isSingleUseBlock() const { return dimRead(this)->m_singleUseBlock; }
@@ -170,9 +162,10 @@ void WzDbDimension::subClose()
                     setDimscaleOverride(this, 1.0, false);
                     if (!graphics) pImpl->clearFlags(WzDbObjectImpl::kGraphicsChanged);
                 }
-                // Each annotation scale's block follows the dimension's
-                // changes; other dimensions rebuild a missing block on draw.
-                if (isAnnotative() && !isConstraintDimension(this)) updateDimBlock(this, false);
+                // The block follows the dimension's changes (every scale's
+                // for an annotative one); an unchanged one keeps its block.
+                if (!isConstraintDimension(this)) updateDimBlock(this, false);
+                markDimBlockId(dimBlockId());
                 if (isNewlyCreated() || eraseStatusChanged())
                     if (const WzSmartPtr<WzDbDimStyleTableRecord> p = styleForReactors(styleId))
                         if (!p->hasPersistentReactor(objectId())) p->addPersistentReactor(objectId());
@@ -191,7 +184,6 @@ WzString WzDbDimension::dimensionText() const { return dimRead(this)->m_dimensio
 void WzDbDimension::setDimensionText(const WzString& text) { dimWrite(this)->m_dimensionText = text; }
 
 double WzDbDimension::horizontalRotation() const { return dimRead(this)->m_horizontalRotation; }
-double WzDbDimension::measurement() const { return dimRead(this)->m_measurement; }
 int WzDbDimension::textAttachment() const { return dimRead(this)->m_textAttachment; }
 int WzDbDimension::textLineSpacingStyle() const { return dimRead(this)->m_textLineSpacingStyle; }
 double WzDbDimension::textLineSpacingFactor() const { return dimRead(this)->m_textLineSpacingFactor; }
