@@ -81,6 +81,9 @@ WzSmartPtr<WzDbBlockTableRecord> dimBlockForDraw(WzGiCommonDraw* pDraw, const Wz
     try
     {
         updateDimBlock(pWritable, true);
+        // What is drawn now is the rebuilt block: closing must not rebuild
+        // it a second time.
+        WzDbObjectImpl::getImpl(pWritable)->clearFlags(WzDbObjectImpl::kGraphicsChanged);
     }
     catch (const WzError& error)
     {

@@ -511,4 +511,5 @@ void WzDbDimension::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
         const WzString style = p->m_dimStyleId.isNull() ? WzString() : symbolRecordName(p->m_dimStyleId);
         if (!style.isEmpty()) pFiler->writeString(3, style);
     }
+    wzdim::writeR12KindGroups(p, pFiler);
 }

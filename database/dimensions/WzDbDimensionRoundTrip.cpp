@@ -290,7 +290,18 @@ void WzDbDimensionImpl::convertTextAfterLoad(const WzDbDimension* pDim)
 WzString WzDbDimensionImpl::legacyText(const WzDbDimension* pDim) const
 {
     if (m_dimensionText.isEmpty()) return WzString();
-    return WzString(toCodePageText(m_dimensionText, pDim->database(), textStyleOfDimension(pDim)));
+    WzDbDatabase* pDb = pDim->database();
+    if (!pDb) return m_dimensionText;
+    try
+    {
+        return WzString(toCodePageText(m_dimensionText, pDb, textStyleOfDimension(pDim)));
+    }
+    catch (const WzError&)
+    {
+        // A drawing without a text style has no font to encode for: the
+        // text is written as it stands, nothing of it is lost.
+    }
+    return m_dimensionText;
 }
 
 double dimensionTextWeight(const WzString& text)

@@ -208,5 +208,9 @@ TEST_F(DimensionSaveConversionTest, OlderDwgTextIsDecodedInItsFontsCodePage)
     p->setDimensionText(WzString(u"\u00e9t\u00e9 <>"));
     const WzString legacy = rec(p.get())->legacyText(p.get());
     EXPECT_EQ(legacy, WzString(u"\u00e9t\u00e9 <>"));
+    // Outside a drawing there is no font to encode for: the text stands.
+    const WzSmartPtr<WzDbRotatedDimension> pLoose = WzDbRotatedDimension::createObject();
+    pLoose->setDimensionText(WzString(u"\u00e9t\u00e9"));
+    EXPECT_EQ(rec(pLoose.get())->legacyText(pLoose.get()), WzString(u"\u00e9t\u00e9"));
 }
 } // namespace dimension_save_conversion_test
