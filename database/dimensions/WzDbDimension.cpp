@@ -7,7 +7,6 @@
 #include "database/audit/WzAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/dimensions/WzDimVarAudit.h"
-#include "database/dimensions/WzDbDimensionBlock.h"
 #include "database/dimensions/WzDbDimensionImpl.h"
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/WzDbDimensionRecomputePE.h"
@@ -162,10 +161,9 @@ void WzDbDimension::subClose()
                     setDimscaleOverride(this, 1.0, false);
                     if (!graphics) pImpl->clearFlags(WzDbObjectImpl::kGraphicsChanged);
                 }
-                // The block follows the dimension's changes (every scale's
-                // for an annotative one); an unchanged one keeps its block.
-                if (!isConstraintDimension(this)) updateDimBlock(this, false);
-                markDimBlockId(dimBlockId());
+                // Each annotation scale's block follows the dimension's
+                // changes; other dimensions rebuild a missing block on draw.
+                if (isAnnotative() && !isConstraintDimension(this)) updateDimBlock(this, false);
                 if (isNewlyCreated() || eraseStatusChanged())
                     if (const WzSmartPtr<WzDbDimStyleTableRecord> p = styleForReactors(styleId))
                         if (!p->hasPersistentReactor(objectId())) p->addPersistentReactor(objectId());

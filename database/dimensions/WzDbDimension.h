@@ -70,8 +70,8 @@ class WzDbDimension : public WzDbEntity
     void setSecondArrowFlipped(bool on);
     double horizontalRotation() const;
     // The stored measurement; one not stored (negative) is computed and
-    // stored through the kind's recompute protocol, which needs the
-    // dimension open for write (62); without the protocol the negative value.
+    // stored through the kind's recompute protocol when the dimension is open
+    // for write; read access, or no protocol, answers the stored value.
     double measurement() const;
     // A dimension without a live style takes the drawing's current one
     // (DIMSTYLE) with the drawing's dimension variables as its overrides.

@@ -57,9 +57,10 @@ double WzDbDimension::measurement() const
 {
     const WzDbDimensionImpl* p = static_cast<const WzDbDimensionImpl*>(requireReadOpen());
     if (p->m_measurement >= 0.0) return p->m_measurement;
+    // Computing stores the value: only a dimension open for write computes;
+    // read access answers what is stored.
     const WzSmartPtr<WzDbDimensionRecomputePE> pRecompute = dimensionRecomputePE(this);
-    if (!pRecompute) return p->m_measurement;
-    // Computing stores the value: the write-open step runs only then.
+    if (!pRecompute || !isWriteEnabled()) return p->m_measurement;
     auto* pSelf = const_cast<WzDbDimension*>(this);
     pSelf->requireWriteOpen();
     pSelf->ensureDimStyle();

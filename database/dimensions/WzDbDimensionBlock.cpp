@@ -9,8 +9,6 @@
 #include "database/dimensions/WzDbDimension.h"
 #include "database/dimensions/WzDbDimensionImpl.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
-#include "database/fileio/WzDbFilerController.h"
-#include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTable.h"
@@ -59,11 +57,6 @@ WzSmartPtr<WzDbBlockTableRecord> newDimBlockRecord()
     return pBlock;
 }
 } // namespace
-
-void markDimBlockId(const WzDbObjectId& blockId)
-{
-    if (WzDbStub* pStub = blockId.stub()) pStub->setFlags(WzDbFilerController::kHardPointerMark);
-}
 
 WzSmartPtr<WzDbBlockTableRecord> findDimBlock(const WzDbDimension* pDimension,
                                               const WzDbDimensionObjectContextData* pContext)
@@ -142,7 +135,6 @@ WzSmartPtr<WzDbBlockTableRecord> WzDbDimension::openDimBlock(int mode)
     setDimBlockId(pBlock->objectId(), true);
     pBlock->openBlockBegin();
     pBlock->openBlockEnd();
-    markDimBlockId(pBlock->objectId());
     return pBlock;
 }
 

@@ -17,7 +17,3 @@ class WzDbObjectId;
 // block too.
 WzSmartPtr<WzDbBlockTableRecord> findDimBlock(const WzDbDimension* pDimension,
                                               const WzDbDimensionObjectContextData* pContext);
-
-// Marks the id of a dimension's current block (bit 0x40 of its id flags),
-// as a hard reference from the dimension; nothing for the null id.
-void markDimBlockId(const WzDbObjectId& blockId);

@@ -214,14 +214,13 @@ void measureBlockText(const WzDbBlockTableRecord* pBlock, double& width, double&
     }
 }
 
-// The block's mark and the size of its last multiline text; false when the
-// dimension has no block (a constraint counts as having one).
+// The size of the block's last multiline text; false when the dimension has
+// no block (a constraint counts as having one).
 bool storeBlockTextSize(WzDbDimension* pDim)
 {
     if (isConstraintDimension(pDim)) return true;
     const WzSmartPtr<WzDbBlockTableRecord> pBlock = findDimBlock(pDim, nullptr);
     if (!pBlock) return false;
-    markDimBlockId(pBlock->objectId());
     double width = 0.0, height = 0.0;
     measureBlockText(pBlock.get(), width, height);
     pDim->requireWriteOpen();
@@ -253,19 +252,6 @@ bool hasAnnotationScales(const WzDbDimension* pDim)
     if (!pManager) return false;
     const WzSmartPtr<WzDbDictionary> pScales = entry(pManager->objectId(), u"ACDB_ANNOTATIONSCALES");
     return pScales && pScales->numEntries() > 0;
-}
-// A dimension loaded without a block gets it now; the rebuild is no edit.
-void rebuildAfterLoad(const WzDbObjectId& id)
-{
-    WzDbObjectPtr pObject;
-    if (id.openObject(pObject, WzDb::kForWrite, false) != eOk) return;
-    auto* pDim = dynamic_cast<WzDbDimension*>(pObject.get());
-    if (!pDim || !dimensionRecomputePE(pDim)) return;
-    runGuarded(pDim, [&] {
-        updateDimBlock(pDim, true);
-        storeBlockTextSize(pDim);
-    });
-    WzDbObjectImpl::getImpl(pDim)->clearFlags(WzDbObjectImpl::kGraphicsChanged);
 }
 } // namespace
 
@@ -375,5 +361,6 @@ void restoreDimensionsAfterLoad(WzDbDatabase* pDb)
     });
     pDb->impl()->m_bReadingFile = reading.before;
     t_pBlockless = collecting.pBefore;
-    for (const WzDbObjectId& id : blockless) rebuildAfterLoad(id);
+    // A dimension without a block is rebuilt when it is first drawn.
+    static_cast<void>(blockless);
 }

@@ -7,13 +7,13 @@
 
 #include "../dimrecompute/DimRebuildFixture.h"
 
+#include <cmath>
+
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/WzDbDimensionImpl.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
-#include "database/fileio/WzDbFilerController.h"
 #include "database/objectmodel/WzDbIdMapping.h"
-#include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
@@ -59,10 +59,6 @@ protected:
         WzDbObjectPtr pTable = m_pDb->dimStyleTableId().openOrThrow(WzDb::kForWrite);
         return checkedCast<WzDbSymbolTable>(pTable.get())->add(pStyle.get());
     }
-    static bool marked(const WzDbObjectId& id)
-    {
-        return id.stub() && id.stub()->isSet(WzDbFilerController::kHardPointerMark);
-    }
     static double overrideReal(const WzDbDimension* p, int code)
     {
         const WzResBufPtr pValue = getDimVarOverride(p, code);
@@ -71,8 +67,7 @@ protected:
 };
 
 // The block to build into: a single-use block is reused; a shared or
-// missing one gives a new "*D" block, named by the dimension and marked as
-// its current block.
+// missing one gives a new "*D" block, named by the dimension.
 TEST_F(DimensionBlockLinkTest, OnlyASingleUseBlockIsBuiltIntoOthersGiveANewAnonymousBlock)
 {
     struct Case
@@ -94,7 +89,10 @@ TEST_F(DimensionBlockLinkTest, OnlyASingleUseBlockIsBuiltIntoOthersGiveANewAnony
         const WzDbObjectId block = addBlock(m_pDb.get(), u"*D");
         const WzSmartPtr<WzDbRotatedDimension> p = resident(m_pDb->firstDimStyleId());
         p->setDimBlockId(block, c.singleUse);
-        if (c.erased) ASSERT_EQ(block.openOrThrow(WzDb::kForWrite)->erase(), eOk);
+        if (c.erased)
+        {
+            ASSERT_EQ(block.openOrThrow(WzDb::kForWrite)->erase(), eOk);
+        }
         const WzSmartPtr<WzDbBlockTableRecord> pBlock = p->openDimBlock(WzDb::kForWrite);
         ASSERT_TRUE(pBlock);
         EXPECT_TRUE(pBlock->isWriteEnabled());
@@ -105,7 +103,6 @@ TEST_F(DimensionBlockLinkTest, OnlyASingleUseBlockIsBuiltIntoOthersGiveANewAnony
         EXPECT_TRUE(pBlock->isAnonymous());
         if (!c.reused)
         {
-            EXPECT_TRUE(marked(pBlock->objectId()));
             EXPECT_FALSE(pBlock->blockBeginId().isNull());
         }
     }
