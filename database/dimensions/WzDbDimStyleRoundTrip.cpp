@@ -8,6 +8,7 @@
 
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/WzDbDimStyleTableRecordImpl.h"
+#include "database/dimensions/WzDbDimensionXData.h"
 #include "database/fileio/helpers/WzDbArrowheadBlocks.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
@@ -284,18 +285,6 @@ WzResBufPtr idItem(const WzDbObjectId& id)
     return p;
 }
 
-// The application's chain (1001 name, then the pairs) replaces the
-// object's extended data of that application.
-void storeExtendedVariable(WzDbObject* pObject, WzDbDatabase* pDb, const char16_t* pApp,
-                           std::initializer_list<std::pair<int, WzResBufPtr>> pairs)
-{
-    pDb->registerAppName(WzString(pApp));
-    ChainBuilder chain;
-    chain.add(WzResBuf::newStringBuffer(1001, WzString(pApp)));
-    for (const auto& [code, value] : pairs) chain.pair(code, value);
-    pObject->setXData(chain.m_pHead.get());
-}
-
 // Appends one block (102 name, 1000 DSTYLE, 1002 {, pairs, 1002 }) to the
 // round-trip xrecord when it has a pair.
 void appendRoundTripBlock(WzDbObject* pObject, const char16_t* pName, const ChainBuilder& pairs)
@@ -326,16 +315,8 @@ void WzDbDimStyleTableRecordImpl::decomposeForSave(WzDbObject* pObject, int form
         if (m_DIMTFILL != 0 || !m_DIMTFILLCLR.isByBlock())
         {
             if (m_DIMTFILL == 2)
-            {
-                // Six 32-bit values: 24, 1, the colour, 0, 0, 0.
-                WzArray<std::uint8_t> bytes;
-                for (std::uint32_t v : {24u, 1u, m_DIMTFILLCLR.color(), 0u, 0u, 0u})
-                    for (int k = 0; k < 4; ++k) bytes.append(std::uint8_t(v >> (8 * k)));
-                WzResBufPtr pBytes = WzResBuf::newBuffer(1004);
-                pBytes->setBinaryChunkValue(bytes);
                 storeExtendedVariable(pObject, pDb, u"ACAD_DSTYLE_DIMTEXT_FILL",
-                                      {{376, int16Item(1070, m_DIMTFILL)}, {377, pBytes}});
-            }
+                                      {{376, int16Item(1070, m_DIMTFILL)}, {377, textFillColourChunk(m_DIMTFILLCLR.color())}});
             else
                 storeExtendedVariable(pObject, pDb, u"ACAD_DSTYLE_DIMTEXT_FILL", {{376, int16Item(1070, m_DIMTFILL)}});
         }

@@ -78,15 +78,6 @@ void WzDbDimensionImpl::setBlockPositionFromWorld(const WzGePoint3d& world)
     m_blockPosition = WzGePoint2d(inPlane.x, inPlane.y);
 }
 
-WzDbObjectId WzDbDimension::dimBlockId() const { return dimRead(this)->m_dimBlockId; }
-
-void WzDbDimension::setDimBlockId(const WzDbObjectId& blockId, bool singleUse)
-{
-    WzDbDimensionImpl* p = dimWrite(this);
-    p->m_dimBlockId = blockId;
-    p->m_singleUseBlock = singleUse;
-}
-
 bool WzDbDimension::isSingleUseBlock() const { return dimRead(this)->m_singleUseBlock; }
 WzDbObjectId WzDbDimension::dimensionStyle() const { return dimRead(this)->m_dimStyleId; }
 namespace
@@ -191,7 +182,6 @@ WzString WzDbDimension::dimensionText() const { return dimRead(this)->m_dimensio
 void WzDbDimension::setDimensionText(const WzString& text) { dimWrite(this)->m_dimensionText = text; }
 
 double WzDbDimension::horizontalRotation() const { return dimRead(this)->m_horizontalRotation; }
-double WzDbDimension::measurement() const { return dimRead(this)->m_measurement; }
 int WzDbDimension::textAttachment() const { return dimRead(this)->m_textAttachment; }
 int WzDbDimension::textLineSpacingStyle() const { return dimRead(this)->m_textLineSpacingStyle; }
 double WzDbDimension::textLineSpacingFactor() const { return dimRead(this)->m_textLineSpacingFactor; }

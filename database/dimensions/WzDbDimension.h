@@ -9,6 +9,7 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
 
+class WzDbBlockTableRecord;
 class WzDbDimensionImpl;
 class WzGiViewportDraw;
 
@@ -18,10 +19,25 @@ class WzDbDimension : public WzDbEntity
 
     // Getters require the dimension open for read (61), setters run the
     // write-open step (62).
+    // The current annotation scale's block when the dimension has data of
+    // that scale, else the dimension's own.
     WzDbObjectId dimBlockId() const;
-    // The block and whether this dimension alone references it.
+    // The block and whether this dimension alone references it; also the
+    // current scale's block. A block id lets go of the block held in memory.
     void setDimBlockId(const WzDbObjectId& blockId, bool singleUse = true);
     bool isSingleUseBlock() const;
+    // The block rebuilt while the dimension was outside a database, held
+    // (one reference) until it is added to the drawing; null otherwise.
+    WzSmartPtr<WzDbBlockTableRecord> pendingBlock() const;
+    // Holds the block (null lets go); outside a database the block id goes.
+    void setPendingBlock(WzDbBlockTableRecord* pBlock);
+    // Mode 1: the block to build into, open for write. In a database the
+    // dimension's single-use block (un-erased when erased), else a new "*D"
+    // block it then names; outside one the held block, else a new one it
+    // holds. Any other mode: the block open for read (outside a database,
+    // the held one when the id opens nothing). A block id naming another
+    // class throws WzError_NotThatKindOfClass.
+    WzSmartPtr<WzDbBlockTableRecord> openDimBlock(int mode);
     WzDbObjectId dimensionStyle() const;
     // Nothing for the current id; a dimension already in a drawing moves from
     // the old style's persistent reactors to the new one's (a style id naming
@@ -53,8 +69,24 @@ class WzDbDimension : public WzDbEntity
     void setFirstArrowFlipped(bool on);
     void setSecondArrowFlipped(bool on);
     double horizontalRotation() const;
-    // The stored measurement; -1 when none is stored.
+    // The stored measurement; one not stored (negative) is computed and
+    // stored through the kind's recompute protocol when the dimension is open
+    // for write; read access, or no protocol, answers the stored value.
     double measurement() const;
+    // A dimension without a live style takes the drawing's current one
+    // (DIMSTYLE) with the drawing's dimension variables as its overrides.
+    void ensureDimStyle();
+    // The entity's defaults, then DIMLAYER as layer when set, DIMSTYLE as
+    // style when there is none, and as overrides the drawing's variables
+    // (those of the style's child for this kind where the drawing holds the
+    // style's own value).
+    void subSetDatabaseDefaults(WzDbDatabase* pDb, bool doSubents) override;
+    // A copy (objects context) keeps its block alone only when the block was
+    // cloned with it and the source's was its own; else it builds its own.
+    void appendToOwner(WzDbIdPair& pair, WzDbObject* pOwner, WzDbIdMapping& mapping) override;
+    // A clone into another drawing that holds a block of the name of this
+    // dimension's named (not anonymous) block loses the link to it.
+    WzDbObjectPtr subWblockClone(WzDbIdMapping& mapping, WzDbObject* pOwner, bool isPrimary) override;
     int textAttachment() const;
     int textLineSpacingStyle() const;
     double textLineSpacingFactor() const;

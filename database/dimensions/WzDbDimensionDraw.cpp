@@ -7,6 +7,7 @@
 
 #include "database/annotation/WzDbDimensionObjectContextData.h"
 #include "database/dimensions/WzDbDimension.h"
+#include "database/dimensions/WzDbDimensionBlock.h"
 #include "database/dimensions/WzDbDimensionImpl.h"
 #include "database/dimensions/WzDbDimensionRecomputePE.h"
 #include "database/registry/WzDbDatabase.h"
@@ -50,26 +51,14 @@ private:
     bool m_pushed;
 };
 
-// The block record an id names, or null: an id that opens no block record
-// is a missing block, which draws nothing.
-WzSmartPtr<WzDbBlockTableRecord> openDimBlock(const WzDbObjectId& blockId)
-{
-    if (blockId.isNull()) return WzSmartPtr<WzDbBlockTableRecord>();
-    WzDbObjectPtr pObject;
-    if (blockId.openObject(pObject, WzDb::kForRead, false) != eOk || !pObject)
-        return WzSmartPtr<WzDbBlockTableRecord>();
-    return tryCast<WzDbBlockTableRecord>(pObject.get());
-}
-
-// The block of the draw's annotation scale; null when the scale has none.
-bool contextBlockForDraw(WzGiCommonDraw* pDraw, const WzDbDimension* pDimension, WzDbObjectId& blockId)
+// The data of the draw's annotation scale; false when the scale has none.
+// Data of another class stand for no scale: the dimension's own block.
+bool contextForDraw(WzGiCommonDraw* pDraw, const WzDbDimension* pDimension,
+                    WzDbDimensionObjectContextDataPtr& pContext)
 {
     WzDbObjectContextDataPtr pData;
     if (!wztext::contextDataForDraw(pDraw, pDimension, pData, nullptr, true)) return false;
-    if (const auto* pDimData = dynamic_cast<const WzDbDimensionObjectContextData*>(pData.get()))
-        blockId = pDimData->dimensionBlockId();
-    else
-        blockId = drawnDimension(pDimension)->m_dimBlockId;
+    pContext = tryCast<WzDbDimensionObjectContextData>(pData.get());
     return true;
 }
 
@@ -80,13 +69,9 @@ bool contextBlockForDraw(WzGiCommonDraw* pDraw, const WzDbDimension* pDimension,
 WzSmartPtr<WzDbBlockTableRecord> dimBlockForDraw(WzGiCommonDraw* pDraw, const WzDbDimension* pDimension,
                                                  bool annotative)
 {
-    const auto blockId = [&](WzDbObjectId& id) {
-        id = drawnDimension(pDimension)->m_dimBlockId;
-        return !annotative || contextBlockForDraw(pDraw, pDimension, id);
-    };
-    WzDbObjectId id;
-    if (!blockId(id)) return WzSmartPtr<WzDbBlockTableRecord>();
-    WzSmartPtr<WzDbBlockTableRecord> pBlock = openDimBlock(id);
+    WzDbDimensionObjectContextDataPtr pContext;
+    if (annotative && !contextForDraw(pDraw, pDimension, pContext)) return WzSmartPtr<WzDbBlockTableRecord>();
+    WzSmartPtr<WzDbBlockTableRecord> pBlock = findDimBlock(pDimension, pContext.get());
     if (pBlock || !dimensionRecomputePE(pDimension) || !pDimension->isDatabaseResident()) return pBlock;
     auto* pWritable = const_cast<WzDbDimension*>(pDimension);
     const bool wasWritable = pWritable->isWriteEnabled();
@@ -96,6 +81,9 @@ WzSmartPtr<WzDbBlockTableRecord> dimBlockForDraw(WzGiCommonDraw* pDraw, const Wz
     try
     {
         updateDimBlock(pWritable, true);
+        // What is drawn now is the rebuilt block: closing must not rebuild
+        // it a second time.
+        WzDbObjectImpl::getImpl(pWritable)->clearFlags(WzDbObjectImpl::kGraphicsChanged);
     }
     catch (const WzError& error)
     {
@@ -104,7 +92,10 @@ WzSmartPtr<WzDbBlockTableRecord> dimBlockForDraw(WzGiCommonDraw* pDraw, const Wz
                 pServices->warning(error.code(), pWritable->objectId().stub());
     }
     if (!wasWritable && pWritable->isWriteEnabled()) pWritable->downgradeOpen();
-    return blockId(id) ? openDimBlock(id) : pBlock;
+    // The rebuild stored the scales' data back: look the scale up again.
+    pContext = nullptr;
+    if (annotative && !contextForDraw(pDraw, pDimension, pContext)) return pBlock;
+    return findDimBlock(pDimension, pContext.get());
 }
 
 // The block under the block transform; a block that is or holds its owner

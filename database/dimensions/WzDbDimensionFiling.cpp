@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "database/annotation/WzDbDimensionObjectContextData.h"
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/dimensions/WzDbDimension.h"
@@ -31,6 +32,16 @@ WzDbDimensionImpl* filedDimension(const WzDbObject* p)
 }
 
 using wzdim::finiteOr;
+
+// A bag filer files the data of the current annotation scale: its context
+// data, or null (other filers, dimensions without scale data).
+WzDbDimensionObjectContextDataPtr bagContext(const WzDbDxfFiler* pFiler, const WzDbDimension* pDim,
+                                            const WzDbDimensionImpl* p)
+{
+    if (pFiler->kind() != WzDbFiler::BagFiler) return WzDbDimensionObjectContextDataPtr();
+    const WzSmartPtr<WzDbObjectContextData> pData = p->currentScaleContextData(pDim);
+    return checkedCast<WzDbDimensionObjectContextData>(pData.get());
+}
 
 WzDbObjectId dimStyleIdByName(const WzString& name, WzDbDatabase* pDb)
 {
@@ -189,7 +200,9 @@ void WzDbDimension::writeDwgFields(WzDbDwgFiler* pFiler) const
     pFiler->writeDouble(p->m_elevation);
     pFiler->writeUInt8(std::uint8_t(8 | (p->m_userDefinedTextPosition ? 0 : 1) | (p->m_singleUseBlock ? 2 : 0) |
                                     (p->m_dwgFlag64 ? 64 : 0)));
-    pFiler->writeString(p->m_dimensionText);
+    // Only files before 2007 keep the text 8-bit.
+    const bool legacy = before(v, WzDwgVersion::R2007) && pFiler->kind() == WzDbFiler::FileFiler;
+    pFiler->writeString(legacy ? p->legacyText(this) : p->m_dimensionText);
     pFiler->writeDouble(p->m_textRotation);
     pFiler->writeDouble(p->m_horizontalRotation);
     for (double s : p->m_blockScale) pFiler->writeDouble(s);
@@ -226,6 +239,8 @@ WzResult WzDbDimension::readDxfFields(WzDbDxfFiler* pFiler)
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbDimension"))) return eOk;
     WzDbDimensionImpl* p = filedDimension(this);
+    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
+    const WzDbDimensionObjectContextDataPtr pContext = bagContext(pFiler, this, p);
     WzGePoint3d blockPosition;
     bool inverted = false;
     while (!pFiler->atEndOfSubclass())
@@ -235,7 +250,15 @@ WzResult WzDbDimension::readDxfFields(WzDbDxfFiler* pFiler)
         switch (code)
         {
         case 1: p->m_dimensionText = pFiler->readStringValue(); break;
-        case 2: p->m_dimBlockId = blockIdByName(pFiler->readStringValue(), pFiler->database()); break;
+        case 2:
+        {
+            const WzDbObjectId blockId = blockIdByName(pFiler->readStringValue(), pFiler->database());
+            if (pContext)
+                pContext->setDimensionBlockId(blockId);
+            else
+                p->m_dimBlockId = blockId;
+            break;
+        }
         case 3: p->m_dimStyleId = dimStyleIdByName(pFiler->readStringValue(), pFiler->database()); break;
         case 10: p->m_definitionPoint = finiteOr(pFiler->readPoint3d(), WzGePoint3d(), pFiler, this, u"Definition point"); break;
         case 11:
@@ -250,14 +273,53 @@ WzResult WzDbDimension::readDxfFields(WzDbDxfFiler* pFiler)
         case 42: p->m_measurement = finiteOr(pFiler->readDouble(), -1.0, pFiler, this, u"Measurement"); break;
         case 51: p->m_horizontalRotation = finiteOr(pFiler->readAngle(), 0.0, pFiler, this, u"Horizontal rotation"); break;
         case 52: p->m_obliqueAngle = finiteOr(pFiler->readAngle(), 0.0, pFiler, this, u"Oblique angle"); break;
-        case 53: p->m_textRotation = finiteOr(pFiler->readAngle(), 0.0, pFiler, this, u"Text rotation"); break;
+        case 53:
+        {
+            const double angle = finiteOr(pFiler->readAngle(), 0.0, pFiler, this, u"Text rotation");
+            if (bag)
+                setTextRotation(angle);
+            else
+                p->m_textRotation = angle;
+            break;
+        }
         case 54: p->m_blockRotation = finiteOr(pFiler->readAngle(), 0.0, pFiler, this, u"Block rotation"); break;
-        case 70: takeDimensionFlags(p, pFiler->readInt16()); break;
+        case 70:
+        {
+            const std::int16_t flags = pFiler->readInt16();
+            const bool userDefined = p->m_userDefinedTextPosition;
+            takeDimensionFlags(p, flags);
+            if (bag)
+            {
+                // Through the current scale: its own flag, else the field.
+                p->m_userDefinedTextPosition = userDefined;
+                if (flags & 128)
+                    useSetTextPosition();
+                else
+                    useDefaultTextPosition();
+            }
+            break;
+        }
         case 71: p->m_textAttachment = pFiler->readInt16(); break;
         case 72: p->m_textLineSpacingStyle = pFiler->readInt16(); break;
         case 73: inverted = pFiler->readInt16() != 0; break;
-        case 74: p->m_flipArrow1 = pFiler->readInt16() != 0; break;
-        case 75: p->m_flipArrow2 = (pFiler->readInt16() != 0) != inverted; break;
+        case 74:
+        {
+            const bool on = pFiler->readInt16() != 0;
+            if (pContext)
+                pContext->setArrowFirstFlipped(on);
+            else
+                p->m_flipArrow1 = on;
+            break;
+        }
+        case 75:
+        {
+            const bool on = pFiler->readInt16() != 0;
+            if (pContext)
+                pContext->setArrowSecondFlipped(on);
+            else
+                p->m_flipArrow2 = on != inverted;
+            break;
+        }
         case 210:
         {
             const WzGeVector3d normal = pFiler->readVector3d();
@@ -283,16 +345,20 @@ void WzDbDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
     const bool dflt = pFiler->wantsDefaultValues();
     pFiler->writeSubclassMarker(WzString(u"AcDbDimension"));
     if (since(v, WzDwgVersion::R2010)) pFiler->writeUInt8(280, p->m_classVersion);
-    if (!p->m_dimBlockId.isNull() && !p->m_dimBlockId.isErased())
-        pFiler->writeString(2, symbolRecordName(p->m_dimBlockId));
-    pFiler->writePoint3d(10, p->m_definitionPoint);
-    pFiler->writePoint3d(11, WzGePoint3d(p->m_textPosition.x, p->m_textPosition.y, p->m_elevation));
+    const WzDbDimensionObjectContextDataPtr pContext = bagContext(pFiler, this, p);
+    const WzDbObjectId blockId = pContext ? pContext->dimensionBlockId() : p->m_dimBlockId;
+    if (!blockId.isNull() && !blockId.isErased()) pFiler->writeString(2, symbolRecordName(blockId));
+    pFiler->writePoint3d(10, pContext ? p->contextPoint(pContext.get()) : p->m_definitionPoint);
+    pFiler->writePoint3d(11, pContext ? textPosition()
+                                      : WzGePoint3d(p->m_textPosition.x, p->m_textPosition.y, p->m_elevation));
     if (bag || std::hypot(p->m_blockPosition.x, p->m_blockPosition.y) > 1e-10)
         pFiler->writePoint3d(12, p->blockPositionInWorld());
+    const bool userPlaced = pContext ? !isUsingDefaultTextPosition() : p->m_userDefinedTextPosition;
     const std::int16_t flags = std::int16_t(p->kindCode() | (p->m_singleUseBlock ? 32 : 0) |
-                                            (p->m_xTypeOrdinate ? 64 : 0) | (p->m_userDefinedTextPosition ? 128 : 0));
+                                            (p->m_xTypeOrdinate ? 64 : 0) | (userPlaced ? 128 : 0));
     if (bag || flags != 0 || dflt) pFiler->writeInt16(70, flags);
-    if (!p->m_dimensionText.isEmpty() || bag) pFiler->writeString(1, p->m_dimensionText);
+    if (!p->m_dimensionText.isEmpty() || bag)
+        pFiler->writeString(1, since(v, WzDwgVersion::R2007) ? p->m_dimensionText : p->legacyText(this));
     if (since(v, WzDwgVersion::R2000))
     {
         pFiler->writeInt16(71, std::int16_t(p->m_textAttachment));
@@ -303,16 +369,16 @@ void WzDbDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
         }
         pFiler->writeDouble(42, p->m_measurement);
     }
-    if (since(v, WzDwgVersion::R2007))
+    if (pContext || since(v, WzDwgVersion::R2007))
     {
         pFiler->writeInt16(73, 0);
-        pFiler->writeInt16(74, p->m_flipArrow1 ? 1 : 0);
-        pFiler->writeInt16(75, p->m_flipArrow2 ? 1 : 0);
+        pFiler->writeInt16(74, (pContext ? pContext->arrowFirstFlipped() : p->m_flipArrow1) ? 1 : 0);
+        pFiler->writeInt16(75, (pContext ? pContext->arrowSecondFlipped() : p->m_flipArrow2) ? 1 : 0);
     }
     if (bag)
     {
         pFiler->writeAngle(52, p->m_obliqueAngle);
-        pFiler->writeAngle(53, p->m_textRotation);
+        pFiler->writeAngle(53, textRotation());
         pFiler->writeAngle(54, p->m_blockRotation);
         pFiler->writeAngle(51, p->m_horizontalRotation);
         pFiler->writeVector3d(210, p->m_normal, 16);
@@ -432,7 +498,7 @@ void WzDbDimension::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
     }
     pFiler->writeInt16(70, std::int16_t(p->kindCode() | (p->m_singleUseBlock ? 32 : 0) | (p->m_xTypeOrdinate ? 64 : 0) |
                                         (p->m_userDefinedTextPosition ? 128 : 0)));
-    if (!p->m_dimensionText.isEmpty()) pFiler->writeString(1, p->m_dimensionText);
+    if (!p->m_dimensionText.isEmpty()) pFiler->writeString(1, p->legacyText(this));
     if (since(v, WzDwgVersion::AC1005))
     {
         if (dflt || p->m_horizontalRotation != 0.0) pFiler->writeAngle(51, p->m_horizontalRotation);
@@ -445,4 +511,5 @@ void WzDbDimension::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
         const WzString style = p->m_dimStyleId.isNull() ? WzString() : symbolRecordName(p->m_dimStyleId);
         if (!style.isEmpty()) pFiler->writeString(3, style);
     }
+    wzdim::writeR12KindGroups(p, pFiler);
 }

@@ -12,6 +12,8 @@
 #include "runtime/text/WzString.h"
 
 class WzDbDatabase;
+class WzDbDimension;
+class WzDbDimensionObjectContextData;
 class WzDbDxfFiler;
 class WzGeMatrix3d;
 class WzDbObject;
@@ -41,6 +43,12 @@ public:
     // The load-time conversion of what older releases keep elsewhere; each
     // step is guarded (a failure is reported with the dimension's id).
     void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+    // The save-time conversion for an older file (a dimension in a database
+    // only): an R12 DXF record's missing block is built, arrows by handle
+    // become named, DIMUNIT and DIMFIT are written for R14 and older, the
+    // 2007 properties go to extended data for R2000 and R2004, strike-through
+    // codes and constraints leave round-trip records.
+    void decomposeForSave(WzDbObject* pObject, int format, int version) override;
 
     // The shared part of a transformation: the normal, definition point,
     // text point, the horizontal direction when asked, the block placement
@@ -53,6 +61,24 @@ public:
     virtual void setElevation(double elevation, const WzGeMatrix3d& worldToObject, const WzGeMatrix3d& objectToWorld);
     static void movePointToElevation(WzGePoint3d& point, double elevation, const WzGeMatrix3d& worldToObject,
                                      const WzGeMatrix3d& objectToWorld);
+
+    // One annotation scale's data become the dimension's: the block, text
+    // place and rotation, the arrow flips, and the fit variables the scale
+    // overrides as checked overrides.
+    void applyContextData(WzDbObject* pEntity, const WzDbObjectContextData* pData,
+                          const WzDbObjectContextData* pPrevious) override;
+
+    // Text of a drawing before 2007, read 8-bit in the drawing's code page,
+    // decoded again in the page of its text style's font (the effective
+    // DIMTXSTY, else the drawing's first text style).
+    void convertTextAfterLoad(const WzDbDimension* pDim);
+    // The text as drawings before 2007 keep it: 8-bit in that font's page,
+    // held as a string of that page; empty for an empty text.
+    WzString legacyText(const WzDbDimension* pDim) const;
+
+    // The point the kind keeps per annotation scale (the bag filer's group
+    // 10 with scale data); the origin here.
+    virtual WzGePoint3d contextPoint(const WzDbDimensionObjectContextData* pData) const;
 
     // Every field of this record (not those of the entity or the kind).
     void copyDimensionFields(const WzDbDimensionImpl& from);
@@ -88,5 +114,7 @@ public:
     double m_storedTextHeight = 0.0;
     WzGePoint2d m_textPosition;
     double m_elevation = 0.0;
+    // A block record rebuilt while the dimension was outside a database.
+    WzDbObjectPtr m_pPendingBlock;
     std::uint8_t m_classVersion = 0;
 };

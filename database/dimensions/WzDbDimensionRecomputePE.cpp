@@ -8,6 +8,8 @@
 #include "database/dimensions/WzDbDimension.h"
 #include "database/dimensions/WzDbDimensionImpl.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTable.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
 
 WZ_RX_DEFINE_MEMBERS(WzDbDimensionRecomputePE, WzRxObject)
 
@@ -46,16 +48,39 @@ private:
 thread_local const WzDbDimension* t_pUpdating = nullptr;
 } // namespace
 
+namespace
+{
+// A block built while the dimension was outside a database joins the block
+// table once the dimension is in one.
+void addPendingBlock(WzDbDimension* pDimension, WzDbDimensionImpl* pImpl)
+{
+    if (!pImpl->m_pPendingBlock || !pDimension->isNewlyCreated() || pImpl->isSet(WzDbObjectImpl::kGraphicsChanged))
+        return;
+    WzDbDatabase* pDb = pDimension->database();
+    WzDbObjectPtr pTableObject;
+    if (!pDimension->isDatabaseResident() || !pDb ||
+        pDb->blockTableId().openObject(pTableObject, WzDb::kForWrite, false) != eOk)
+        return;
+    const WzSmartPtr<WzDbBlockTable> pTable = checkedCast<WzDbBlockTable>(pTableObject.get());
+    const WzSmartPtr<WzDbBlockTableRecord> pBlock = checkedCast<WzDbBlockTableRecord>(pImpl->m_pPendingBlock.get());
+    pImpl->m_dimBlockId = pTable->add(pBlock.get());
+    pImpl->m_pPendingBlock = nullptr;
+}
+} // namespace
+
 void updateDimBlock(WzDbDimension* pDimension, bool force)
 {
     if (!pDimension || t_pUpdating == pDimension) return;
-    const auto* pImpl = static_cast<const WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(pDimension));
+    auto* pImpl = static_cast<WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(pDimension));
+    addPendingBlock(pDimension, pImpl);
     const bool due = (force && pDimension->isWriteEnabled()) ||
                      (pImpl->isSet(WzDbObjectImpl::kGraphicsChanged) && !pDimension->isUndoing() &&
                       !pDimension->isErased());
     if (!due) return;
     const WzSmartPtr<WzDbDimensionRecomputePE> pRecompute = dimensionRecomputePE(pDimension);
     if (!pRecompute) return;
+    // Rebuilt with the drawing's current settings when its style is gone.
+    if (pDimension->isWriteEnabled()) pDimension->ensureDimStyle();
     const WzDbDimension* pOuter = t_pUpdating;
     t_pUpdating = pDimension;
     struct Restore

@@ -7,15 +7,19 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/WzDbDimension.h"
+#include "database/dimensions/WzDbDimensionBlock.h"
 #include "database/dimensions/WzDbDimensionImpl.h"
+#include "database/dimensions/WzDbDimensionRecomputePE.h"
 #include "database/dimensions/WzDbDimensionXData.h"
 #include "database/dimensions/WzDimensionInfo.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
 #include "database/header/WzSysVarErrors.h"
 #include "database/mtext/WzDbMText.h"
+#include "database/mtext/WzMTextCodePage.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
@@ -211,27 +215,25 @@ void measureBlockText(const WzDbBlockTableRecord* pBlock, double& width, double&
     }
 }
 
-bool isConstraintLayer(const WzDbDimension* pDim)
+// The size of the block's last multiline text; false when the dimension has
+// no block (a constraint counts as having one).
+bool storeBlockTextSize(WzDbDimension* pDim)
 {
-    const WzDbObjectId layer = pDim->layerId();
-    return !layer.isNull() && symbolRecordName(layer) == WzString(u"*ADSK_CONSTRAINTS");
-}
-
-void storeBlockTextSize(WzDbDimension* pDim)
-{
-    if (isConstraintLayer(pDim)) return;
-    auto* pImpl = static_cast<WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(pDim));
-    WzDbObjectPtr pObject;
-    if (pImpl->m_dimBlockId.isNull() || pImpl->m_dimBlockId.openObject(pObject, WzDb::kForRead, false) != eOk)
-        return;
-    const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pObject.get());
-    if (!pBlock) return;
+    if (isConstraintDimension(pDim)) return true;
+    const WzSmartPtr<WzDbBlockTableRecord> pBlock = findDimBlock(pDim, nullptr);
+    if (!pBlock) return false;
     double width = 0.0, height = 0.0;
-    measureBlockText(pBlock, width, height);
+    measureBlockText(pBlock.get(), width, height);
     pDim->requireWriteOpen();
+    auto* pImpl = static_cast<WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(pDim));
     pImpl->m_storedTextWidth = width;
     pImpl->m_storedTextHeight = height;
+    return true;
 }
+
+// Dimensions that came without a block, rebuilt once the read is over (a
+// rebuild inside it would run the new entities' close steps as if read).
+thread_local std::vector<WzDbObjectId>* t_pBlockless = nullptr;
 
 // Annotative: scale context data under the extension dictionary.
 bool hasAnnotationScales(const WzDbDimension* pDim)
@@ -253,6 +255,41 @@ bool hasAnnotationScales(const WzDbDimension* pDim)
     return pScales && pScales->numEntries() > 0;
 }
 } // namespace
+
+namespace
+{
+WzDbObjectId textStyleOfDimension(const WzDbDimension* pDim)
+{
+    const WzDbObjectId style = pDim->getDimtxsty();
+    if (!style.isNull()) return style;
+    WzDbDatabase* pDb = pDim->database();
+    return pDb ? pDb->firstTextStyleId() : WzDbObjectId();
+}
+} // namespace
+
+void WzDbDimensionImpl::convertTextAfterLoad(const WzDbDimension* pDim)
+{
+    if (m_dimensionText.isEmpty()) return;
+    const WzString decoded = decodeEightBitTextAgain(m_dimensionText, pDim->database(), textStyleOfDimension(pDim));
+    if (!decoded.isEmpty()) m_dimensionText = decoded;
+}
+
+WzString WzDbDimensionImpl::legacyText(const WzDbDimension* pDim) const
+{
+    if (m_dimensionText.isEmpty()) return WzString();
+    WzDbDatabase* pDb = pDim->database();
+    if (!pDb) return m_dimensionText;
+    try
+    {
+        return WzString(toCodePageText(m_dimensionText, pDb, textStyleOfDimension(pDim)));
+    }
+    catch (const WzError&)
+    {
+        // A drawing without a text style has no font to encode for: the
+        // text is written as it stands, nothing of it is lost.
+    }
+    return m_dimensionText;
+}
 
 double dimensionTextWeight(const WzString& text)
 {
@@ -278,7 +315,11 @@ void WzDbDimensionImpl::restoreAfterLoad(WzDbObject* pObject, int format, int ve
         loadDimensionExtendedVariables(pDim, [&](const WzError& error) { reportDimensionStep(pDim, error.code()); });
     if (before(version, WzDwgVersion::R2013)) runGuarded(pDim, [&] { restoreStrikeThrough(pDim); });
     if (before(version, WzDwgVersion::R2010)) runGuarded(pDim, [&] { restoreDynamicDimension(pDim); });
-    runGuarded(pDim, [&] { storeBlockTextSize(pDim); });
+    if (format == 0 && before(version, WzDwgVersion::R2007))
+        runGuarded(pDim, [&] { convertTextAfterLoad(pDim); });
+    runGuarded(pDim, [&] {
+        if (!storeBlockTextSize(pDim) && t_pBlockless) t_pBlockless->push_back(pDim->objectId());
+    });
     runGuarded(pDim, [&] { dropDuplicateScaleContexts(pDim, format); });
     runGuarded(pDim, [&] {
         if (hasAnnotationScales(pDim)) pDim->setDimscale(0.0);
@@ -299,6 +340,13 @@ void restoreDimensionsAfterLoad(WzDbDatabase* pDb)
         bool before;
         ~ReadingScope() { pImpl->m_bReadingFile = before; }
     } reading{pDb->impl(), pDb->impl()->m_bReadingFile};
+    std::vector<WzDbObjectId> blockless;
+    struct BlocklessScope
+    {
+        std::vector<WzDbObjectId>* pBefore;
+        ~BlocklessScope() { t_pBlockless = pBefore; }
+    } collecting{t_pBlockless};
+    t_pBlockless = &blockless;
     pDb->impl()->m_bReadingFile = true;
     forEveryBlockEntity(pDb, [&](WzDbObjectPtr& pObject, const WzDbObjectId&) {
         if (!wzCachedDynamicCast<WzDbDimension>(pObject.get())) return;
@@ -312,4 +360,8 @@ void restoreDimensionsAfterLoad(WzDbDatabase* pDb)
             reportDimensionStep(static_cast<WzDbDimension*>(pObject.get()), error.code());
         }
     });
+    pDb->impl()->m_bReadingFile = reading.before;
+    t_pBlockless = collecting.pBefore;
+    // A dimension without a block is rebuilt when it is first drawn.
+    static_cast<void>(blockless);
 }

@@ -278,3 +278,91 @@ void loadDimensionExtendedVariables(WzDbDimension* pDim, const std::function<voi
             removeEntry(pDim, u"ACAD_DSTYLE_DIMFLIPARROW_SYMBOL");
     });
 }
+
+// --- save steps -----------------------------------------------------------------------------
+
+void storeExtendedVariable(WzDbObject* pObject, WzDbDatabase* pDb, const char16_t* pApp,
+                           std::initializer_list<std::pair<int, WzResBufPtr>> pairs)
+{
+    pDb->registerAppName(WzString(pApp));
+    const WzResBufPtr pHead = WzResBuf::newStringBuffer(1001, WzString(pApp));
+    WzResBufPtr pTail = pHead;
+    for (const auto& [code, value] : pairs)
+    {
+        const WzResBufPtr pCode = WzResBuf::newInt16Buffer(1070, std::int16_t(code));
+        pTail->setNextBuffer(pCode.get());
+        pCode->setNextBuffer(value.get());
+        pTail = value;
+    }
+    pObject->setXData(pHead.get());
+}
+
+WzResBufPtr textFillColourChunk(std::uint32_t colour)
+{
+    WzArray<std::uint8_t> bytes;
+    for (std::uint32_t v : {24u, 1u, colour, 0u, 0u, 0u})
+        for (int k = 0; k < 4; ++k) bytes.append(std::uint8_t(v >> (8 * k)));
+    WzResBufPtr pBytes = WzResBuf::newBuffer(1004);
+    pBytes->setBinaryChunkValue(bytes);
+    return pBytes;
+}
+
+namespace
+{
+WzSmartPtr<WzDbDimStyleTableRecord> savedStyle(const WzDbDimension* pDim)
+{
+    WzDbObjectPtr pObject;
+    const WzDbObjectId styleId = pDim->dimensionStyle();
+    if (styleId.isNull() || styleId.openObject(pObject, WzDb::kForRead, false) != eOk)
+        return WzSmartPtr<WzDbDimStyleTableRecord>();
+    return tryCast<WzDbDimStyleTableRecord>(pObject.get());
+}
+
+WzResBufPtr flagItem(int value) { return WzResBuf::newInt16Buffer(1070, std::int16_t(value)); }
+
+WzResBufPtr handleItem(const WzDbObjectId& id)
+{
+    return WzResBuf::newStringBuffer(1005, handleToHexText(id.isNull() ? 0 : id.handleRef().value()));
+}
+} // namespace
+
+void saveDimensionExtendedVariables(WzDbDimension* pDim)
+{
+    WzDbDatabase* pDb = pDim->database();
+    if (!pDb) return;
+    const WzSmartPtr<WzDbDimStyleTableRecord> pStyle = savedStyle(pDim);
+    const auto store = [&](const char16_t* pApp, int code, const WzResBufPtr& value) {
+        storeExtendedVariable(pDim, pDb, pApp, {{code, value}});
+    };
+    if (!pStyle || pDim->getDimarcsym() != pStyle->dimarcsym())
+        store(u"ACAD_DSTYLE_DIMARC_LENGTH_SYMBOL", 379, flagItem(pDim->getDimarcsym()));
+    if (!pStyle || pDim->getDimjogang() != pStyle->dimjogang())
+        store(u"ACAD_DSTYLE_DIMJOGGED_JOGANGLE_SYMBOL", 384, WzResBuf::newDoubleBuffer(1040, pDim->getDimjogang()));
+    const std::int16_t fill = pDim->getDimtfill();
+    const WzCmColor fillColour = pDim->getDimtfillclr();
+    if (!pStyle || fill != pStyle->dimtfill() || !(fillColour == pStyle->dimtfillclr()))
+    {
+        if (fill == 2)
+            storeExtendedVariable(pDim, pDb, u"ACAD_DSTYLE_DIMTEXT_FILL",
+                                  {{376, flagItem(fill)}, {377, textFillColourChunk(fillColour.color())}});
+        else
+            store(u"ACAD_DSTYLE_DIMTEXT_FILL", 376, flagItem(fill));
+    }
+    const bool fixedOn = pDim->getDimfxlon();
+    if (!pStyle || fixedOn != pStyle->dimfxlon())
+        store(u"ACAD_DSTYLE_DIMEXT_ENABLED", 383, flagItem(fixedOn ? 1 : 0));
+    // The length matters only while fixed-length extension lines are on.
+    if (!pStyle || (fixedOn && pDim->getDimfxl() != pStyle->dimfxl()))
+        store(u"ACAD_DSTYLE_DIMEXT_LENGTH", 378, WzResBuf::newDoubleBuffer(1040, pDim->getDimfxl()));
+    if (!pStyle || pDim->getDimltype() != pStyle->dimltype())
+        store(u"ACAD_DSTYLE_DIM_LINETYPE", 380, handleItem(pDim->getDimltype()));
+    if (!pStyle || pDim->getDimltex1() != pStyle->dimltex1())
+        store(u"ACAD_DSTYLE_DIM_EXT1_LINETYPE", 381, handleItem(pDim->getDimltex1()));
+    if (!pStyle || pDim->getDimltex2() != pStyle->dimltex2())
+        store(u"ACAD_DSTYLE_DIM_EXT2_LINETYPE", 382, handleItem(pDim->getDimltex2()));
+    const auto* pImpl = static_cast<const WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(pDim));
+    const int flips = (pImpl->m_flipArrow1 ? 1 : 0) + (pImpl->m_flipArrow2 ? 2 : 0);
+    if (flips == 0) return;
+    store(u"ACAD_DSTYLE_DIMFLIPARROW_SYMBOL", 385, flagItem(0));
+    store(u"ACAD_DSTYLE_DIMFLIPARROW_WHICH_SYMBOL", 386, flagItem(flips));
+}

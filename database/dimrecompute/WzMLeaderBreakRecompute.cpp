@@ -17,7 +17,7 @@
 
 namespace
 {
-bool samePoint(const WzGePoint3d& a, const WzGePoint3d& b)
+bool sameBreakPoint(const WzGePoint3d& a, const WzGePoint3d& b)
 {
     return a.isEqualTo(b, WzGeSettings::defaultTolerance);
 }
@@ -54,12 +54,12 @@ bool walkPieces(const WzDimEntityList& pieces, const WzGePoint3d& from, const Wz
         const WzGePoint3d s = pPiece->startPoint(), e = pPiece->endPoint();
         if (first)
         {
-            if (samePoint(s, from) && samePoint(e, to)) return false;
+            if (sameBreakPoint(s, from) && sameBreakPoint(e, to)) return false;
         }
         else if (!starts.isEmpty())
             ends[ends.length() - 1] = s;
         first = false;
-        if (!samePoint(e, to))
+        if (!sameBreakPoint(e, to))
         {
             starts.append(e);
             ends.append(to);
@@ -110,10 +110,10 @@ WzResult WzDbMLeaderRecomputePEImpl::recompute(WzDbMLeader* pLeader)
             {
                 const WzGePoint3d last = vertices[vertices.length() - 1];
                 WzGePoint3d p;
-                if (pLeader->connectionPoint(-pLeader->getDoglegDirection(root), p) == eOk && !samePoint(p, last))
+                if (pLeader->connectionPoint(-pLeader->getDoglegDirection(root), p) == eOk && !sameBreakPoint(p, last))
                 {
                     const std::uint32_t n = landing.length();
-                    if (n < 2 || !samePoint(landing[n - 2], last) || !samePoint(landing[n - 1], p))
+                    if (n < 2 || !sameBreakPoint(landing[n - 2], last) || !sameBreakPoint(landing[n - 1], p))
                     {
                         landing.append(last);
                         landing.append(p);

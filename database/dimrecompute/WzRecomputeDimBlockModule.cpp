@@ -83,18 +83,8 @@ WzSmartPtr<WzDbBlockTableRecord> addAnonymousDimBlock(WzDbDatabase* pDb)
 // block table; null for a dimension outside a database.
 WzSmartPtr<WzDbBlockTableRecord> openTargetBlock(WzDbDimension* pDimension)
 {
-    WzSmartPtr<WzDbBlockTableRecord> pBlock;
-    const WzDbObjectId current = pDimension->dimBlockId();
-    if (!current.isNull() && pDimension->isSingleUseBlock())
-    {
-        WzDbObjectPtr pObject;
-        if (current.openObject(pObject, WzDb::kForWrite, false) == eOk)
-            pBlock = tryCast<WzDbBlockTableRecord>(pObject.get());
-    }
-    if (pBlock) return pBlock;
-    pBlock = addAnonymousDimBlock(pDimension->database());
-    if (pBlock) pDimension->setDimBlockId(pBlock->objectId(), true);
-    return pBlock;
+    if (!pDimension->isDatabaseResident()) return WzSmartPtr<WzDbBlockTableRecord>();
+    return pDimension->openDimBlock(WzDb::kForWrite);
 }
 
 // The block of one annotation scale: the scale's own block when the
@@ -119,7 +109,7 @@ WzSmartPtr<WzDbBlockTableRecord> openScaleBlock(WzDbDimension* pDimension, WzDbD
     // The dimension's own block is the default scale's: another scale that
     // built there would show its geometry at the default scale too.
     const bool mayUseDimensionBlock = pContext->isDefault();
-    if (!own.isNull() && pDimension->isSingleUseBlock() && (mayUseDimensionBlock || own != pDimension->dimBlockId()))
+    if (!own.isNull() && pDimension->isSingleUseBlock() && (mayUseDimensionBlock || own != static_cast<const WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(pDimension))->m_dimBlockId))
     {
         WzDbObjectPtr pObject;
         if (own.openObject(pObject, WzDb::kForWrite, false) == eOk)

@@ -671,18 +671,9 @@ namespace
 {
 // Text read as 8-bit text in the drawing's page, read again in the code
 // pages of the fonts it uses; empty when there is nothing to read again.
-// Only text that 8-bit reading gave in the drawing's page is read again:
-// its bytes are then exactly those of the file.
 WzString mtDecodedAgain(const WzString& text, WzDbDatabase* pDb, const WzDbObjectId& textStyleId)
 {
-    const char16_t* s = text.chars();
-    bool ascii = true;
-    for (int i = 0; i < text.getLength() && ascii; ++i) ascii = s[i] < 0x80;
-    if (ascii) return WzString();
-    const WzCodePageId page = mtCodePageOf(pDb);
-    const std::string bytes = WzDwgStream::eightBitText(text, page);
-    if (WzDwgStream::eightBitTextRead(bytes.data(), bytes.size(), page) != text) return WzString();
-    return convertLegacyContents(bytes, pDb, textStyleId);
+    return decodeEightBitTextAgain(text, pDb, textStyleId);
 }
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "database/fileio/WzDwgStream.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbSymbolTable.h"
@@ -167,4 +168,18 @@ WzString convertLegacyContents(const std::string& contents, WzDbDatabase* pDb, c
         out += decodeIn(named != kCodePageUndefined ? named : drawingPage, contents.data() + from, to - from);
     }
     return out;
+}
+
+WzString decodeEightBitTextAgain(const WzString& text, WzDbDatabase* pDb, const WzDbObjectId& textStyleId)
+{
+    // Only text that 8-bit reading gave in the drawing's page is read again:
+    // its bytes are then exactly those of the file.
+    const char16_t* s = text.chars();
+    bool ascii = true;
+    for (int i = 0; i < text.getLength() && ascii; ++i) ascii = s[i] < 0x80;
+    if (ascii) return WzString();
+    const WzCodePageId page = pDb ? WzCodePageId(pDb->getDWGCODEPAGE()) : WzCodePageId(0);
+    const std::string bytes = WzDwgStream::eightBitText(text, page);
+    if (WzDwgStream::eightBitTextRead(bytes.data(), bytes.size(), page) != text) return WzString();
+    return convertLegacyContents(bytes, pDb, textStyleId);
 }

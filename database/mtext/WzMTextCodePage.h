@@ -25,3 +25,8 @@ WzCodePageId codePageOfFontCode(const std::string& code);
 // font file maps to, and text with font codes takes, piece by piece, the
 // page each font code names.
 WzString convertLegacyContents(const std::string& contents, WzDbDatabase* pDb, const WzDbObjectId& textStyleId);
+
+// Text a reader took as 8-bit text in the drawing's code page, decoded again
+// by convertLegacyContents; empty when there is nothing to decode again
+// (plain ASCII, or text whose bytes are not those the file held).
+WzString decodeEightBitTextAgain(const WzString& text, WzDbDatabase* pDb, const WzDbObjectId& textStyleId);

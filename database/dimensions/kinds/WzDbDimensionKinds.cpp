@@ -20,6 +20,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/versions/WzDwgVersion.h"
 
 // Descriptor, creation function and constructor of a kind X with record XImpl.
 #define WZ_DB_DIMENSION_KIND(X, Sym)                                                         \
@@ -233,6 +234,44 @@ bool WzDbOrdinateDimensionImpl::readR12KindGroup(WzDbDxfFiler* pFiler, WzDbObjec
 {
     return wzdim::takeR12Point(pFiler, pSelf, code, 13, bag, m_featurePoint) ||
            wzdim::takeR12Point(pFiler, pSelf, code, 14, bag, m_leaderEndPoint);
+}
+
+void wzdim::writeR12KindGroups(const WzDbDimensionImpl* p, WzDbDxfFiler* pFiler)
+{
+    const bool flat = before(pFiler->fileVersion(), WzDwgVersion::AC1005);
+    const bool dflt = pFiler->wantsDefaultValues();
+    const auto point = [&](int code, const WzGePoint3d& at, bool always3d) {
+        if (flat && !always3d)
+            pFiler->writePoint2d(code, WzGePoint2d(at.x, at.y));
+        else
+            pFiler->writePoint3d(code, at);
+    };
+    if (const auto* pAligned = dynamic_cast<const WzDbAlignedDimensionImpl*>(p))
+    {
+        const auto* pRotated = dynamic_cast<const WzDbRotatedDimensionImpl*>(p);
+        point(13, pAligned->m_extLine1Origin, pRotated != nullptr);
+        point(14, pAligned->m_extLine2Origin, pRotated != nullptr);
+        if (pRotated && (dflt || pRotated->m_rotation != 0.0)) pFiler->writeAngle(50, pRotated->m_rotation);
+        if (dflt || p->m_obliqueAngle != 0.0) pFiler->writeAngle(52, p->m_obliqueAngle);
+    }
+    else if (const auto* pAngular = dynamic_cast<const WzDb3PointAngularDimensionImpl*>(p))
+    {
+        point(13, pAngular->m_extLine1Origin, false);
+        point(14, pAngular->m_extLine2Origin, false);
+        point(15, pAngular->m_angleVertex, false);
+        if (const auto* pTwoLine = dynamic_cast<const WzDb2LineAngularDimensionImpl*>(p))
+            point(16, pTwoLine->arcPointInPlane(), false);
+    }
+    else if (const auto* pRadial = dynamic_cast<const WzDbRadialDimensionImpl*>(p))
+    {
+        point(15, pRadial->m_chordPoint, false);
+        pFiler->writeDouble(40, pRadial->m_leaderLength);
+    }
+    else if (const auto* pOrdinate = dynamic_cast<const WzDbOrdinateDimensionImpl*>(p))
+    {
+        point(13, pOrdinate->m_featurePoint, false);
+        point(14, pOrdinate->m_leaderEndPoint, false);
+    }
 }
 
 // --- rotated -----------------------------------------------------------------------------

@@ -7,6 +7,9 @@
 class WzDbAlignedDimensionImpl : public WzDbDimensionImpl
 {
 public:
+    WzGePoint3d contextPoint(const WzDbDimensionObjectContextData* pData) const override;
+    void applyContextData(WzDbObject* pEntity, const WzDbObjectContextData* pData,
+                          const WzDbObjectContextData* pPrevious) override;
     void setElevation(double elevation, const WzGeMatrix3d& worldToObject, const WzGeMatrix3d& objectToWorld) override;
     std::uint8_t kindCode() const noexcept override { return 1; }
     WzResult transformBy(const WzGeMatrix3d& xform, bool rotateHorizontal) override;
@@ -30,6 +33,9 @@ public:
 class WzDb3PointAngularDimensionImpl : public WzDbDimensionImpl
 {
 public:
+    WzGePoint3d contextPoint(const WzDbDimensionObjectContextData* pData) const override;
+    void applyContextData(WzDbObject* pEntity, const WzDbObjectContextData* pData,
+                          const WzDbObjectContextData* pPrevious) override;
     void setElevation(double elevation, const WzGeMatrix3d& worldToObject, const WzGeMatrix3d& objectToWorld) override;
     std::uint8_t kindCode() const noexcept override { return 5; }
     WzResult transformBy(const WzGeMatrix3d& xform, bool rotateHorizontal) override;
@@ -44,6 +50,8 @@ public:
 class WzDb2LineAngularDimensionImpl : public WzDb3PointAngularDimensionImpl
 {
 public:
+    void applyContextData(WzDbObject* pEntity, const WzDbObjectContextData* pData,
+                          const WzDbObjectContextData* pPrevious) override;
     std::uint8_t kindCode() const noexcept override { return 2; }
     WzResult transformBy(const WzGeMatrix3d& xform, bool rotateHorizontal) override;
     bool readR12KindGroup(WzDbDxfFiler* pFiler, WzDbObject* pSelf, int code, bool bag) override;
@@ -58,6 +66,7 @@ public:
 class WzDbRadialDimensionImpl : public WzDbDimensionImpl
 {
 public:
+    WzGePoint3d contextPoint(const WzDbDimensionObjectContextData* pData) const override;
     void setElevation(double elevation, const WzGeMatrix3d& worldToObject, const WzGeMatrix3d& objectToWorld) override;
     std::uint8_t kindCode() const noexcept override { return 4; }
     WzResult transformBy(const WzGeMatrix3d& xform, bool rotateHorizontal) override;
@@ -71,12 +80,16 @@ public:
 class WzDbDiametricDimensionImpl : public WzDbRadialDimensionImpl
 {
 public:
+    WzGePoint3d contextPoint(const WzDbDimensionObjectContextData* pData) const override;
+    void applyContextData(WzDbObject* pEntity, const WzDbObjectContextData* pData,
+                          const WzDbObjectContextData* pPrevious) override;
     std::uint8_t kindCode() const noexcept override { return 3; }
 };
 
 class WzDbOrdinateDimensionImpl : public WzDbDimensionImpl
 {
 public:
+    WzGePoint3d contextPoint(const WzDbDimensionObjectContextData* pData) const override;
     void setElevation(double elevation, const WzGeMatrix3d& worldToObject, const WzGeMatrix3d& objectToWorld) override;
     std::uint8_t kindCode() const noexcept override { return 6; }
     WzResult transformBy(const WzGeMatrix3d& xform, bool rotateHorizontal) override;
@@ -90,6 +103,9 @@ public:
 class WzDbArcDimensionImpl : public WzDbDimensionImpl
 {
 public:
+    WzGePoint3d contextPoint(const WzDbDimensionObjectContextData* pData) const override;
+    void applyContextData(WzDbObject* pEntity, const WzDbObjectContextData* pData,
+                          const WzDbObjectContextData* pPrevious) override;
     std::uint8_t kindCode() const noexcept override { return 8; }
     WzResult transformBy(const WzGeMatrix3d& xform, bool rotateHorizontal) override;
 

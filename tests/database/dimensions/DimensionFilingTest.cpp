@@ -367,6 +367,54 @@ TEST_F(DimensionFilingTest, R12RecordsTakeTheFirstStyleAndTheElevation)
         EXPECT_EQ(p->m_dimStyleId, m_pDb->firstDimStyleId()) << c.name;
     }
 }
+// The kinds' R12 groups follow the shared ones: points 2D below version 12
+// (the rotated kind always 3D), then the values; the R12 reader takes them
+// back (file filer: coordinates one by one).
+TEST_F(DimensionFilingTest, R12RecordsCarryTheKindsPointsAndValues)
+{
+    const auto written = [&](const WzDbDimension* pDim, int version) {
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setFileVersion(version);
+        pDim->writeDxfFieldsR12(&f);
+        return f.groups();
+    };
+    const auto group = [](const WzArray<WzResBufPtr>& groups, int code) {
+        for (const WzResBufPtr& g : groups)
+            if (g->typeCode() == code) return g;
+        return WzResBufPtr();
+    };
+    const WzSmartPtr<WzDbAlignedDimension> pAligned = resident<WzDbAlignedDimension>();
+    pAligned->setExtLine1Origin(WzGePoint3d(1, 2, 3));
+    pAligned->setExtLine2Origin(WzGePoint3d(4, 5, 6));
+    const WzSmartPtr<WzDbRotatedDimension> pRotated = resident<WzDbRotatedDimension>();
+    pRotated->setExtLine1Origin(WzGePoint3d(1, 2, 3));
+    pRotated->setRotation(0.5);
+    for (const int version : {10, 16})
+    {
+        SCOPED_TRACE(version);
+        const WzArray<WzResBufPtr> aligned = written(pAligned.get(), version);
+        ASSERT_TRUE(group(aligned, 13) && group(aligned, 14));
+        // A 2D point has no z (0 in the buffer), a 3D point keeps it.
+        EXPECT_EQ(group(aligned, 13)->point3dValue<WzGePoint3d>().z, version < 12 ? 0.0 : 3.0);
+        EXPECT_FALSE(group(aligned, 50));
+        const WzArray<WzResBufPtr> rotated = written(pRotated.get(), version);
+        ASSERT_TRUE(group(rotated, 13) && group(rotated, 50));
+        EXPECT_EQ(group(rotated, 13)->point3dValue<WzGePoint3d>().z, 3.0);
+    }
+    // Read back through the R12 reader with a bag filer (whole points).
+    WzDxfGroupFiler f;
+    f.setDatabase(m_pDb.get());
+    f.setFileVersion(16);
+    f.setKind(WzDbFiler::BagFiler);
+    for (const WzResBufPtr& g : written(pRotated.get(), 16)) f.append(g);
+    f.rewind();
+    const WzSmartPtr<WzDbRotatedDimension> pBack = resident<WzDbRotatedDimension>();
+    ASSERT_EQ(pBack->readDxfFieldsR12(&f), eOk);
+    EXPECT_TRUE(pBack->extLine1Origin().isEqualTo(WzGePoint3d(1, 2, 3)));
+    EXPECT_NEAR(pBack->rotation(), 0.5, 1e-12);
+}
+
 // A drawing written for one test into a folder of its own, removed again
 // also when the test fails.
 class ScratchDxf

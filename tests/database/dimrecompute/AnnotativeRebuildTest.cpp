@@ -22,6 +22,7 @@
 #include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPoint.h"
+#include "database/dimensions/WzDbDimensionImpl.h"
 #include "database/dimensions/WzDbDimensionRecomputePE.h"
 #include "database/dimensions/kinds/WzDb3PointAngularDimension.h"
 #include "database/dimensions/kinds/WzDbDiametricDimension.h"
@@ -514,7 +515,10 @@ TEST_F(AnnotativeRebuildTest, EachScaleDrawsItsOwnBlockAndAScaleWithoutOneGetsIt
     // The default scale's data shared the dimension's block; it now has one
     // of its own, which is the dimension's.
     const WzDbObjectId atDefault = pDefaultData->dimensionBlockId();
-    EXPECT_EQ(pDim->dimBlockId(), atDefault);
+    // (dimBlockId answers the current scale's block: the field is the
+    // dimension's own.)
+    EXPECT_EQ(static_cast<const WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(pDim.get()))->m_dimBlockId, atDefault);
+    EXPECT_EQ(pDim->dimBlockId(), atQuarter[0]);
     EXPECT_NE(atDefault, atQuarter[0]);
     EXPECT_TRUE(pDim->isSingleUseBlock());
     // The scale that was current before the rebuild is current again.
