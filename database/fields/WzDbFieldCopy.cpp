@@ -4,6 +4,7 @@
 
 #include "database/fields/WzDbField.h"
 #include "database/objectmodel/WzDbObject.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/errors/WzError.h"
 
@@ -17,6 +18,9 @@ WzDbObjectPtr newCopyOf(const WzDbObject* pSource)
     WzDbObjectPtr pCopy(dynamic_cast<WzDbObject*>(pMade.get()));
     if (!pCopy) throw WzError(eNotInitializedYet);
     pCopy->copyContentsFrom(pSource);
+    // The copy gets children of its own, never the source's.
+    if (auto* pImpl = dynamic_cast<WzDbFieldImpl*>(WzDbObjectImpl::getImpl(pCopy.get())))
+        pImpl->m_childIds.setLogicalLength(0);
     return pCopy;
 }
 
@@ -77,4 +81,21 @@ WzDbFieldPtr cloneFieldInDatabase(const WzDbField* pField)
     std::vector<const WzDbStub*> path;
     copyChildren(pField, pCopy.get(), path);
     return pCopy;
+}
+
+WzDbObjectPtr fieldCopyWithoutChildren(const WzDbObject* pField)
+{
+    using namespace field_copy1;
+    if (!pField) throw WzError(eNullObjectPointer);
+    return newCopyOf(pField);
+}
+
+void copyFieldChildren(const WzDbObject* pField, WzDbObject* pCopy)
+{
+    using namespace field_copy1;
+    const auto* pSource = dynamic_cast<const WzDbField*>(pField);
+    auto* pTarget = dynamic_cast<WzDbField*>(pCopy);
+    if (!pSource || !pTarget) return;
+    std::vector<const WzDbStub*> path;
+    copyChildren(pSource, pTarget, path);
 }

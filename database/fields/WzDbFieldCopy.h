@@ -3,10 +3,9 @@
 // field of the same database. A copy never shares the children of its
 // source: each child is copied in turn and owned by the copy.
 
-#include "runtime/objects/WzRxObject.h"
+#include "database/objectmodel/WzDbObject.h"
 
 class WzDbField;
-class WzDbObject;
 
 // Stores a copy of the field (a new object of its class with its contents;
 // what it owns is not shared) in the object's field dictionary under "TEXT",
@@ -22,3 +21,10 @@ WzSmartPtr<WzDbField> cloneFieldAsText(const WzDbField* pField, WzDbObject* pObj
 // owner, with its children copied likewise; null for a field not in a
 // database.
 WzSmartPtr<WzDbField> cloneFieldInDatabase(const WzDbField* pField);
+
+// A new field of the field's class with its contents but no children.
+WzDbObjectPtr fieldCopyWithoutChildren(const WzDbObject* pField);
+
+// Gives pCopy, a field in a database, a copy of each child of pField (and of
+// theirs in turn), so that the two share none.
+void copyFieldChildren(const WzDbObject* pField, WzDbObject* pCopy);

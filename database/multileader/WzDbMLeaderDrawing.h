@@ -37,11 +37,10 @@ WzMLeaderTextMeasures measureMLeaderText(const WzDbMText* pText, WzDbDatabase* p
 // A new multiline text outside any database from the record's text content;
 // null when there is none to show. pLeader null: no entity values (colour,
 // layer and the underline rule). A value the text's setters refuse keeps
-// the text's default. withField: the text also holds a copy of the
-// multileader's "TEXT" field with its children (texts handed out: one that
-// joins a drawing must not take the multileader's field from it; a text only
-// drawn or measured goes without, so that drawing never touches the
-// drawing's fields).
+// the text's default. withField: the text also holds the multileader's
+// "TEXT" field (texts handed out; one that joins a drawing takes a copy of
+// it then; a text only drawn or measured goes without, so that drawing never
+// touches the drawing's fields).
 WzSmartPtr<WzDbMText> makeMLeaderMText(const WzDbMLeader* pLeader, WzDbMLeaderAnnotContextImpl& record,
                                        bool underline, bool withField = false);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "database/fields/WzDbField.h"
+#include "database/fields/WzDbFieldCopy.h"
 #include "database/mtext/WzDbMTextImpl.h"
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderDrawing.h"
@@ -139,18 +140,6 @@ WzGePoint3d offsetByTextAttachment(const WzGePoint3d& point, const WzGeVector3d&
 namespace
 {
 const WzString kMLeaderTextField(u"TEXT");
-
-// A new field of the source's class with its contents but no children.
-WzDbObjectPtr mleaderFieldCopy(const WzDbObject* pField)
-{
-    const WzRxObjectPtr pMade = rxCreateObjectOf(pField->dynamicClass());
-    const WzDbObjectPtr pCopy(dynamic_cast<WzDbObject*>(pMade.get()));
-    if (!pCopy) throw WzError(eNotInitializedYet);
-    pCopy->copyContentsFrom(pField);
-    if (auto* pImpl = dynamic_cast<WzDbFieldImpl*>(WzDbObjectImpl::getImpl(pCopy.get())))
-        pImpl->m_childIds.setLogicalLength(0);
-    return pCopy;
-}
 } // namespace
 
 void copyTextField(const WzDbObject* pSource, WzDbObject* pText, bool deep)
@@ -171,17 +160,10 @@ void copyTextField(const WzDbObject* pSource, WzDbObject* pText, bool deep)
     }
     WzDbDatabase* pDb = pSource->database();
     // Resident before it is stored, so that the text holds it by its id.
-    const WzDbObjectPtr pCopy = mleaderFieldCopy(pField.get());
+    const WzDbObjectPtr pCopy = fieldCopyWithoutChildren(pField.get());
     if (pDb) pDb->addObject(pCopy.get());
     pText->setField(kMLeaderTextField, pCopy.get());
-    for (std::uint32_t i = 0; i < pField->childCount(); ++i)
-    {
-        const WzDbObjectPtr pChild = pField->getChild(i, WzDb::kForRead);
-        if (!pChild) continue;
-        // A child stored on a field joins the database, owned by that field.
-        const WzDbObjectPtr pChildCopy = mleaderFieldCopy(pChild.get());
-        pCopy->setField(WzString(), pChildCopy.get());
-    }
+    copyFieldChildren(pField.get(), pCopy.get());
 }
 
 WzSmartPtr<WzDbMText> makeMLeaderMText(const WzDbMLeader* pLeader, WzDbMLeaderAnnotContextImpl& record,
@@ -264,8 +246,8 @@ WzSmartPtr<WzDbMText> makeMLeaderMText(const WzDbMLeader* pLeader, WzDbMLeaderAn
                 pText->setStaticColumns(t.m_columnWidth, t.m_columnGutter, std::int16_t(t.m_columnSizes.length()));
             });
     }
-    // A copy: the same field would change owner when the text joins a
-    // drawing. Last, since new contents take a text's field away.
-    if (pLeader && withField) mleaderTrySet([&] { copyTextField(pLeader, pText.get(), true); });
+    // The same field: a text that joins a drawing takes a copy then. Last,
+    // since new contents take a text's field away.
+    if (pLeader && withField) mleaderTrySet([&] { copyTextField(pLeader, pText.get(), false); });
     return pText;
 }

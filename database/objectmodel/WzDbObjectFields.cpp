@@ -5,6 +5,7 @@
 
 #include "database/fields/WzDbField.h"
 #include "database/fields/WzDbFieldContainer.h"
+#include "database/fields/WzDbFieldCopy.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objects/WzDbDictionary.h"
@@ -135,7 +136,19 @@ void WzDbObjectImpl::moveFieldsToDatabase(WzDbObject* pObject)
         const auto* pHolder = dynamic_cast<const FieldContainer*>(it->object().get());
         if (!pHolder) continue;
         const WzDbObjectPtr pField = pHolder->openField(WzDb::kForWrite);
-        if (pField) pFields->setAt(it->key(), pField.get());
+        if (!pField) continue;
+        // A field another object owns stays with it: this one joins with a
+        // copy, children copied too.
+        const WzDbObjectId owner = pField->ownerId();
+        if (owner.isNull() || owner == pFields->objectId())
+        {
+            pFields->setAt(it->key(), pField.get());
+            continue;
+        }
+        const WzDbObjectPtr pCopy = fieldCopyWithoutChildren(pField.get());
+        pFields->setAt(it->key(), pCopy.get());
+        openFieldList(pObject->database(), true)->addId(pCopy->objectId());
+        copyFieldChildren(pField.get(), pCopy.get());
     }
 }
 

@@ -214,8 +214,14 @@ char16_t WzTextIterator::nextChar()
                 }
             }
             // An escaped character is as double-byte as the same character
-            // written out.
-            if (!m_bigFontChar && isCjkCharacter(value)) m_wideChar = true;
+            // written out: a Unicode shape font and no font leave the
+            // ideographic space single.
+            if (!m_bigFontChar && isCjkCharacter(value))
+            {
+                const std::uint32_t kind = m_pFont ? m_pFont->kindFlags() : kFontUnifont;
+                const bool unifont = (kind & kFontUnifont) && !(kind & (kFontTrueType | kFontVariant200));
+                if (value != 0x3000 || !unifont) m_wideChar = true;
+            }
             m_pPos += 7;
         }
         else if (m_pPos[0] == u'%' && charAt(1) == u'%')

@@ -108,15 +108,22 @@ std::size_t checkEveryText(WzDbDatabase* pDb)
         if (pText->geomExtentsByDrawing(drawn) != eOk) continue;
         // The box is the text's frame: a defined width or height the text
         // needs more than (a word too long to break, lines past the defined
-        // height) leaves the laid-out text larger than its box.
-        WzArray<WzGePoint3d> laidOutCorners;
-        pText->getActualBoundingPoints(laidOutCorners);
-        for (std::uint32_t i = 0; i < laidOutCorners.length(); ++i) box.addPoint(laidOutCorners[i]);
-        double tolerance = 0.1 * pText->textHeight();
+        // height) leaves the laid-out text larger than its box. Only then
+        // does the laid-out text widen it, so that a box too small still fails.
+        const double h = pText->textHeight();
+        const bool overflows = (pText->width() > 0.0 && pText->actualWidth() > pText->width() + 1e-9 * h) ||
+                               (pText->definedHeight() > 0.0 && pText->actualHeight() > pText->definedHeight() + 1e-9 * h);
+        if (overflows)
+        {
+            WzArray<WzGePoint3d> laidOutCorners;
+            pText->getActualBoundingPoints(laidOutCorners);
+            for (std::uint32_t i = 0; i < laidOutCorners.length(); ++i) box.addPoint(laidOutCorners[i]);
+        }
+        double tolerance = 0.1 * h;
         // A background reaches past the box by (scale - 1) text heights on
         // every side (in the text's plane: at most √2 as much on an axis).
         if (pText->backgroundFlags() & 0x1)
-            tolerance += std::sqrt(2.0) * std::max(0.0, pText->backgroundScaleFactor() - 1.0) * pText->textHeight();
+            tolerance += std::sqrt(2.0) * std::max(0.0, pText->backgroundScaleFactor() - 1.0) * h;
         const WzGePoint3d &lo = box.minPoint(), &hi = box.maxPoint();
         const WzGePoint3d &a = drawn.minPoint(), &b = drawn.maxPoint();
         EXPECT_TRUE(a.x >= lo.x - tolerance && a.y >= lo.y - tolerance && a.z >= lo.z - tolerance &&

@@ -15,6 +15,8 @@
 #include "database/annotation/WzDbTextObjectContextData.h"
 #include "database/fields/WzDbField.h"
 #include "database/fileio/WzDxfGroupFiler.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbFieldList.h"
 #include "database/multileader/WzDbLineIntersection.h"
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderDrawing.h"
@@ -719,7 +721,7 @@ TEST_F(MLeaderDrawTest, EffectiveStyleTakesEveryOverriddenValue)
               WzString(u"OWN TEXT"));
 }
 
-TEST_F(MLeaderDrawTest, TextFieldGoesToTheTextCopiedWithItsChildren)
+TEST_F(MLeaderDrawTest, TextFieldIsHandedOutAndCopiedWithItsChildrenWhenTheTextJoins)
 {
     const WzDbDatabasePtr pDb = newDrawing();
     auto p = makeLeader(WzGePoint3d(0.0, 0.0, 0.0), WzGeVector3d::kXAxis, 1.0, {WzGePoint3d(-5.0, -5.0, 0.0)});
@@ -741,23 +743,46 @@ TEST_F(MLeaderDrawTest, TextFieldGoesToTheTextCopiedWithItsChildren)
     const WzDbObjectId fieldId = pField->objectId();
     ASSERT_FALSE(fieldId.isNull());
 
-    // The text handed out holds a copy with copies of the children; when it
-    // joins the drawing and goes again, the multileader keeps its field.
-    const WzSmartPtr<WzDbMText> pHandedOut = p->mtext();
-    ASSERT_TRUE(pHandedOut);
-    const WzDbObjectId handedId = pHandedOut->getFieldId(WzString(u"TEXT"));
-    ASSERT_FALSE(handedId.isNull());
-    EXPECT_NE(handedId, fieldId);
-    EXPECT_EQ(checkedCast<WzDbField>(handedId.openOrThrow(WzDb::kForRead).get())->childCount(), 1u);
+    // The text handed out holds the multileader's field itself: handing
+    // texts out adds nothing to the drawing.
+    const auto listedFields = [&] {
+        const WzDbDictionaryPtr pNamed =
+            checkedCast<WzDbDictionary>(pDb->namedObjectsDictionaryId().openOrThrow(WzDb::kForRead).get());
+        const WzDbObjectId listId = pNamed->getAt(WzString(u"ACAD_FIELDLIST"));
+        return listId.isNull() ? 0u : checkedCast<WzDbFieldList>(listId.openOrThrow(WzDb::kForRead).get())->count();
+    };
+    const std::uint32_t listed = listedFields();
+    for (int i = 0; i < 3; ++i)
+    {
+        const WzSmartPtr<WzDbMText> pHandedOut = p->mtext();
+        ASSERT_TRUE(pHandedOut);
+        EXPECT_EQ(pHandedOut->getFieldId(WzString(u"TEXT")), fieldId);
+    }
+    EXPECT_EQ(listedFields(), listed);
+    // Joining the drawing, it takes a copy with copies of the children; the
+    // multileader keeps its field, also when the text goes again.
     WzDbObjectId textId;
     {
         const WzDbObjectPtr pSpace = pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
         textId = checkedCast<WzDbBlockTableRecord>(pSpace.get())->appendEntity(p->mtext().get());
     }
     ASSERT_FALSE(textId.isNull());
+    {
+        const WzDbObjectPtr pJoined = textId.openOrThrow(WzDb::kForRead);
+        const WzDbObjectId joinedId = pJoined->getFieldId(WzString(u"TEXT"));
+        ASSERT_FALSE(joinedId.isNull());
+        EXPECT_NE(joinedId, fieldId);
+        const WzSmartPtr<WzDbField> pJoinedField = checkedCast<WzDbField>(joinedId.openOrThrow(WzDb::kForRead).get());
+        EXPECT_EQ(pJoinedField->getFieldCode(0), pField->getFieldCode(0));
+        ASSERT_EQ(pJoinedField->childCount(), 1u);
+        EXPECT_NE(pJoinedField->getChild(0, WzDb::kForRead)->objectId(), pChild->objectId());
+    }
+    EXPECT_EQ(listedFields(), listed + 2);
     EXPECT_EQ(checkedCast<WzDbField>(fieldId.openOrThrow(WzDb::kForRead).get())->ownerId(), p->fieldDictionaryId());
+    EXPECT_EQ(pField->childCount(), 1u);
     textId.openOrThrow(WzDb::kForWrite)->erase();
     EXPECT_FALSE(fieldId.isErased());
+    EXPECT_FALSE(pChild->objectId().isErased());
     EXPECT_EQ(p->getFieldId(WzString(u"TEXT")), fieldId);
 
     // A deep copy is a field of its own in the database, with copies of the

@@ -111,6 +111,33 @@ TEST_F(DbContextEngineTest, TextIteratorsCountTheUnitsTheyRead)
     EXPECT_EQ(wide, (std::vector<bool>{false, true, false, true}));
 }
 
+// A character escaped as "\U+XXXX" is as double-byte as the same character
+// written out, in a shape font and in a TrueType font.
+TEST_F(DbContextEngineTest, TextIteratorsMarkEscapedCharactersAsWrittenOnes)
+{
+    const WzDbDatabasePtr pDb = newDatabase();
+    WzGiTextStyle shape;
+    ASSERT_TRUE(fillGiTextStyleFromId(pDb->getTEXTSTYLE(), shape));
+    WzGiTextStyle trueType = shape;
+    trueType.setFileName(WzString(u"DejaVuSans.ttf"));
+    trueType.setShxFont(false);
+    trueType.loadFonts(pDb.get());
+    auto wideOf = [&](const std::u16string& text, const WzGiTextStyle& style) {
+        const WzDbTextIteratorPtr pIt = createDbTextIterator(pDb.get(), text.c_str(), -1, false, style);
+        pIt->nextChar();
+        return pIt->properties().wide;
+    };
+    struct Case
+    {
+        const char16_t* escaped;
+        char16_t written;
+    } cases[] = {{u"\\U+623F", 0x623F}, {u"\\U+3000", 0x3000}, {u"\\U+FF21", 0xFF21}, {u"\\U+0041", 0x41}};
+    for (const WzGiTextStyle* pStyle : {&shape, &trueType})
+        for (const Case& c : cases)
+            EXPECT_EQ(wideOf(c.escaped, *pStyle), wideOf(std::u16string(1, c.written), *pStyle))
+                << wztest::narrow(WzString(c.escaped)) << (pStyle == &shape ? " shape font" : " TrueType");
+}
+
 // Multiline text contents read their characters through the drawing's text
 // iterator: what it marks double-byte, escaped or not, stands alone as a
 // place to break; Hangul, which it does not mark, stays one word.
