@@ -290,16 +290,22 @@ bool CConverter::measurePendingViewSizes()
     if (!pDb)
     {
         // A conversion changed the drawing it drew: the file is read again,
-        // unless it is no longer the file that was loaded.
+        // unless it is no longer the file that was loaded. Read with the
+        // load's password: one given since is for the conversions, and the
+        // sizes are those of the drawing as loaded.
         FileStamp before, after;
-        if (!stampOf(m_inputPath, m_password, before) || !(before == m_keptStamp))
+        const std::u16string loadedPassword = m_keptStamp.password;
+        if (!stampOf(m_inputPath, loadedPassword, before) || !(before == m_keptStamp))
         {
             m_reason = u"the drawing changed after it was loaded: load it again";
             return false;
         }
+        std::u16string current = std::move(m_password);
+        m_password = loadedPassword;
         pDb = readOrRecover(m_inputPath);
+        m_password = std::move(current);
         if (!pDb) return false;
-        if (!stampOf(m_inputPath, m_password, after) || !(after == before))
+        if (!stampOf(m_inputPath, loadedPassword, after) || !(after == before))
         {
             m_reason = u"the drawing changed after it was loaded: load it again";
             return false;

@@ -183,4 +183,21 @@ TEST_F(KeptDrawingTest, TheViewSizeIsTheSameWhenAskedBeforeOrAfterAConversion)
     EXPECT_TRUE(sizeOf(*c, 1, w, h));
     EXPECT_NEAR(w, 10.0, 1e-9);
 }
+// A password given after the load is for the next read: the views listed
+// keep the size of the drawing as loaded, even once a conversion (which
+// reads with the new password) used that drawing up.
+TEST_F(KeptDrawingTest, APasswordGivenAfterTheLoadKeepsTheViewSize)
+{
+    ASSERT_EQ(c->put_Password(u"later"), ConvResult::kOk);
+    convert();
+    const ConvView view = 1;
+    double w = -1, h = -1;
+    EXPECT_EQ(c->get_ViewWidth(&view, &w), ConvResult::kOk) << u8(prompt(*c));
+    EXPECT_EQ(c->get_ViewHeight(&view, &h), ConvResult::kOk);
+    EXPECT_NEAR(w, 10.0, 1e-9);
+    EXPECT_NEAR(h, 5.0, 1e-9);
+    // The read that measured was made with the load's password: the next
+    // conversion reads again, with the new one, and still draws the file.
+    EXPECT_EQ(convert(), kKeptRed);
+}
 } // namespace
