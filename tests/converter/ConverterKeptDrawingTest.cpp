@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "converter/CConverter.h"
 #include "tests/converter/ConverterFixture.h"
 
@@ -199,5 +201,31 @@ TEST_F(KeptDrawingTest, APasswordGivenAfterTheLoadKeepsTheViewSize)
     // The read that measured was made with the load's password: the next
     // conversion reads again, with the new one, and still draws the file.
     EXPECT_EQ(convert(), kKeptRed);
+}
+// Once a conversion used the drawing up, a file deleted or turned into a
+// pipe gives no size and no image, at once and with a reason.
+TEST_F(KeptDrawingTest, AFileGoneAfterAConversionGivesNoSizeAndNoImage)
+{
+    const char* const cases[] = {"deleted", "a pipe"};
+    for (const char* name : cases)
+    {
+        SCOPED_TRACE(name);
+        write(1);
+        ASSERT_EQ(c->put_InputFile(u16(input)), ConvResult::kOk);
+        convert();
+        std::filesystem::remove(input);
+        const std::string kind(name);
+        if (kind == "a pipe")
+            ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
+        const ConvView view = 1;
+        double w = -1;
+        EXPECT_EQ(c->get_ViewWidth(&view, &w), ConvResult::kFalse);
+        EXPECT_EQ(w, -1);
+        std::u16string reason;
+        ASSERT_EQ(c->get_Reason(&reason), ConvResult::kOk);
+        EXPECT_FALSE(reason.empty());
+        EXPECT_NE(c->Convert(u16(scratch.file("gone")), nullptr), ConvResult::kOk);
+        std::filesystem::remove(input);
+    }
 }
 } // namespace
