@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <new>
 
 #include "converter/CQuarvelApp.h"
 #include "converter/ConverterText.h"
@@ -432,7 +433,22 @@ ConvResult CConverter::viewSize(const ConvView* pView, bool width, double* pVal)
     else
         return ConvResult::kFalse;
     if (index < 1 || static_cast<std::size_t>(index) > m_viewNames.size()) return ConvResult::kFalse;
-    if (!measurePendingViewSizes()) return ConvResult::kFalse;
+    // The measure reads and walks the drawing, as the load did under its
+    // own guard: nothing it throws leaves the property.
+    try
+    {
+        if (!measurePendingViewSizes()) return ConvResult::kFalse;
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_reason = u"out of memory";
+        return ConvResult::kFalse;
+    }
+    catch (...)
+    {
+        m_reason = u"the drawing's extents could not be measured";
+        return ConvResult::kFalse;
+    }
     const auto& size = m_viewSizes[static_cast<std::size_t>(index - 1)];
     *pVal = width ? size.first : size.second;
     return ConvResult::kOk;
