@@ -216,7 +216,9 @@ TEST_F(KeptDrawingTest, AFileGoneAfterAConversionGivesNoSizeAndNoImage)
         std::filesystem::remove(input);
         const std::string kind(name);
         if (kind == "a pipe")
+        {
             ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
+        }
         const ConvView view = 1;
         double w = -1;
         EXPECT_EQ(c->get_ViewWidth(&view, &w), ConvResult::kFalse);

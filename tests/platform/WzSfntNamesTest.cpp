@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -439,7 +440,9 @@ TEST(SfntNames, FileReadsThroughTheWindowAreTheFilesBytes)
         const bool fromMemory = memory.read(r.offset, b.data(), r.count);
         ASSERT_EQ(fromFile, fromMemory) << r.offset << " " << r.count;
         if (fromMemory)
+        {
             ASSERT_EQ(a, b) << r.offset << " " << r.count;
+        }
     }
     std::filesystem::remove(path);
 }
