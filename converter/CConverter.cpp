@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <new>
 
 #include "converter/CQuarvelApp.h"
 #include "converter/ConverterText.h"
@@ -290,16 +291,22 @@ bool CConverter::measurePendingViewSizes()
     if (!pDb)
     {
         // A conversion changed the drawing it drew: the file is read again,
-        // unless it is no longer the file that was loaded.
+        // unless it is no longer the file that was loaded. Read with the
+        // load's password: one given since is for the conversions, and the
+        // sizes are those of the drawing as loaded.
         FileStamp before, after;
-        if (!stampOf(m_inputPath, m_password, before) || !(before == m_keptStamp))
+        const std::u16string loadedPassword = m_keptStamp.password;
+        if (!stampOf(m_inputPath, loadedPassword, before) || !(before == m_keptStamp))
         {
             m_reason = u"the drawing changed after it was loaded: load it again";
             return false;
         }
+        std::u16string current = std::move(m_password);
+        m_password = loadedPassword;
         pDb = readOrRecover(m_inputPath);
+        m_password = std::move(current);
         if (!pDb) return false;
-        if (!stampOf(m_inputPath, m_password, after) || !(after == before))
+        if (!stampOf(m_inputPath, loadedPassword, after) || !(after == before))
         {
             m_reason = u"the drawing changed after it was loaded: load it again";
             return false;
@@ -426,7 +433,22 @@ ConvResult CConverter::viewSize(const ConvView* pView, bool width, double* pVal)
     else
         return ConvResult::kFalse;
     if (index < 1 || static_cast<std::size_t>(index) > m_viewNames.size()) return ConvResult::kFalse;
-    if (!measurePendingViewSizes()) return ConvResult::kFalse;
+    // The measure reads and walks the drawing, as the load did under its
+    // own guard: nothing it throws leaves the property.
+    try
+    {
+        if (!measurePendingViewSizes()) return ConvResult::kFalse;
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_reason = u"out of memory";
+        return ConvResult::kFalse;
+    }
+    catch (...)
+    {
+        m_reason = u"the drawing's extents could not be measured";
+        return ConvResult::kFalse;
+    }
     const auto& size = m_viewSizes[static_cast<std::size_t>(index - 1)];
     *pVal = width ? size.first : size.second;
     return ConvResult::kOk;

@@ -182,6 +182,35 @@ bool fiGifFirstFrameSize(const std::uint8_t* p, std::size_t size, std::uint64_t&
 // A TGA file's own fields, which FreeImage's reader trusts: the header, its
 // id and colour map inside the file, a known type and depth, and a footer
 // (when it has one) that neither overlaps the header nor points outside.
+// Whether the sizes (and largest value) of a PNM header fit an int. Read as
+// FreeImage reads them: up to the next digit, skipping comments to the end
+// of their line; its reader keeps them in an int that wraps, and a wrapped
+// width had it write past the bitmap.
+bool fiPnmFieldsSane(const std::uint8_t* p, std::size_t size)
+{
+    if (size < 2 || p[0] != 'P' || p[1] < '1' || p[1] > '6') return false;
+    const int fields = p[1] == '1' || p[1] == '4' ? 2 : 3;
+    std::size_t at = 2;
+    for (int field = 0; field < fields; ++field)
+    {
+        for (;; ++at)
+        {
+            if (at >= size) return false;
+            if (p[at] == '#')
+                while (at < size && p[at] != '\n') ++at;
+            if (at >= size) return false;
+            if (p[at] >= '0' && p[at] <= '9') break;
+        }
+        std::uint64_t value = 0;
+        for (; at < size && p[at] >= '0' && p[at] <= '9'; ++at)
+        {
+            value = value * 10 + std::uint64_t(p[at] - '0');
+            if (value > 0x7FFFFFFFu) return false;
+        }
+    }
+    return true;
+}
+
 bool fiTgaFieldsSane(const std::uint8_t* p, std::size_t size)
 {
     if (size < 18) return false;
@@ -239,6 +268,7 @@ bool decodeWithFreeImage(const std::uint8_t* pData, std::size_t size, const WzIm
     // kept quiet without changing a process-wide setting.
     if (kind == WzImageKind::kUnknown || kind == WzImageKind::kBmp || kind == WzImageKind::kTiff) return false;
     if (kind == WzImageKind::kTga && !fiTgaFieldsSane(pData, size)) return false;
+    if (kind == WzImageKind::kPnm && !fiPnmFieldsSane(pData, size)) return false;
     // Sizes before pixels: from the header FreeImage reads alone, or for GIF
     // (whose reader allocates its logical screen) from the file's own fields.
     if (kind == WzImageKind::kGif)

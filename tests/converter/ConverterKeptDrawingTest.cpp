@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "converter/CConverter.h"
 #include "tests/converter/ConverterFixture.h"
 
@@ -182,5 +184,50 @@ TEST_F(KeptDrawingTest, TheViewSizeIsTheSameWhenAskedBeforeOrAfterAConversion)
     ASSERT_EQ(c->put_InputFile(u16(input)), ConvResult::kOk);
     EXPECT_TRUE(sizeOf(*c, 1, w, h));
     EXPECT_NEAR(w, 10.0, 1e-9);
+}
+// A password given after the load is for the next read: the views listed
+// keep the size of the drawing as loaded, even once a conversion (which
+// reads with the new password) used that drawing up.
+TEST_F(KeptDrawingTest, APasswordGivenAfterTheLoadKeepsTheViewSize)
+{
+    ASSERT_EQ(c->put_Password(u"later"), ConvResult::kOk);
+    convert();
+    const ConvView view = 1;
+    double w = -1, h = -1;
+    EXPECT_EQ(c->get_ViewWidth(&view, &w), ConvResult::kOk) << u8(prompt(*c));
+    EXPECT_EQ(c->get_ViewHeight(&view, &h), ConvResult::kOk);
+    EXPECT_NEAR(w, 10.0, 1e-9);
+    EXPECT_NEAR(h, 5.0, 1e-9);
+    // The read that measured was made with the load's password: the next
+    // conversion reads again, with the new one, and still draws the file.
+    EXPECT_EQ(convert(), kKeptRed);
+}
+// Once a conversion used the drawing up, a file deleted or turned into a
+// pipe gives no size and no image, at once and with a reason.
+TEST_F(KeptDrawingTest, AFileGoneAfterAConversionGivesNoSizeAndNoImage)
+{
+    const char* const cases[] = {"deleted", "a pipe"};
+    for (const char* name : cases)
+    {
+        SCOPED_TRACE(name);
+        write(1);
+        ASSERT_EQ(c->put_InputFile(u16(input)), ConvResult::kOk);
+        convert();
+        std::filesystem::remove(input);
+        const std::string kind(name);
+        if (kind == "a pipe")
+        {
+            ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
+        }
+        const ConvView view = 1;
+        double w = -1;
+        EXPECT_EQ(c->get_ViewWidth(&view, &w), ConvResult::kFalse);
+        EXPECT_EQ(w, -1);
+        std::u16string reason;
+        ASSERT_EQ(c->get_Reason(&reason), ConvResult::kOk);
+        EXPECT_FALSE(reason.empty());
+        EXPECT_NE(c->Convert(u16(scratch.file("gone")), nullptr), ConvResult::kOk);
+        std::filesystem::remove(input);
+    }
 }
 } // namespace

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -402,4 +404,45 @@ TEST(SfntNames, FontFilesReadAsTheirBytesInMemory)
         }
     }
     std::filesystem::remove(cutPath);
+}
+
+// The window serves every read as the file's own bytes: reads inside it,
+// straddling its end, longer than it, backwards, at the file's end and past
+// it, against the same bytes in memory.
+TEST(SfntNames, FileReadsThroughTheWindowAreTheFilesBytes)
+{
+    std::vector<std::uint8_t> bytes(3 * 4096 + 123);
+    std::mt19937 random(85u);
+    for (std::uint8_t& b : bytes) b = std::uint8_t(random());
+    const std::string path = (std::filesystem::temp_directory_path() / ("wz-sfnt-window-" + std::to_string(::getpid()))).string();
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const std::unique_ptr<WzByteSource> pFile = openFontFile(path);
+    ASSERT_TRUE(pFile);
+    const WzMemoryByteSource memory(bytes.data(), bytes.size());
+    const std::uint64_t n = bytes.size();
+    struct Read
+    {
+        std::uint64_t offset;
+        std::size_t count;
+    };
+    std::vector<Read> reads = {{0, 2},    {4094, 4},    {4095, 1},    {4096, 4096}, {100, 4097}, {50, 8},
+                               {0, 0},    {n - 1, 1},   {n - 4, 8},   {n, 0},       {n, 1},      {n + 1, 0},
+                               {8000, 2}, {4090, 4096}, {0, n},       {1, n},       {n - 4096, 4096}};
+    for (int i = 0; i < 2000; ++i)
+        reads.push_back({random() % (n + 2), std::size_t(random() % (i % 10 == 0 ? 9000 : 64))});
+    std::vector<std::uint8_t> a(n + 16), b(n + 16);
+    for (const Read& r : reads)
+    {
+        std::fill(a.begin(), a.end(), 0xAB);
+        std::fill(b.begin(), b.end(), 0xAB);
+        const bool fromFile = pFile->read(r.offset, a.data(), r.count);
+        const bool fromMemory = memory.read(r.offset, b.data(), r.count);
+        ASSERT_EQ(fromFile, fromMemory) << r.offset << " " << r.count;
+        if (fromMemory)
+        {
+            ASSERT_EQ(a, b) << r.offset << " " << r.count;
+        }
+    }
+    std::filesystem::remove(path);
 }
