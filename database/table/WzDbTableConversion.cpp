@@ -12,10 +12,12 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
+#include "database/table/WzTableCellLook.h"
 #include "database/tablevalues/WzValue.h"
 #include "database/tablevalues/tabledata/WzLinkedTableRecords.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/text/WzCharMapper.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
 
@@ -54,6 +56,22 @@ std::uint32_t convertedRowType(std::int32_t r, bool titleSuppressed, bool header
     if (!titleSuppressed && r == next++) return 2u;
     if (!headerSuppressed && r == next) return 4u;
     return 1u;
+}
+// The content's copy of an older record's value: the typed value when its
+// type is one the content holds, else the text the cell shows.
+WzValue contentValueOf(const WzTableLegacyValue& v)
+{
+    WzValue out;
+    switch (v.dataType)
+    {
+    case WzValue::kDataLong: out.setLong(v.longValue); break;
+    case WzValue::kDataDouble: out.setDouble(v.doubleValue); break;
+    case WzValue::kDataObjectId: out.setObjectId(v.id); break;
+    default: out.setString(v.displayText()); break;
+    }
+    out.setUnitType(v.unitType);
+    if (!v.format.isEmpty()) out.setFormatString(v.format);
+    return out;
 }
 } // namespace
 
@@ -151,12 +169,106 @@ void WzDbTableImpl::updateLegacyCellsFromContent(bool limitToFirstFragment)
         }
 }
 
-void WzDbTableImpl::syncAfterLoad(int format, int version)
+void WzDbTableImpl::updateContentFromLegacyCells(const WzDbTable* pTable)
 {
-    // Only the newer DWG layout leaves the inline records without cells;
-    // the older layouts and DXF carry them as read.
-    if (format != 0 || !since(version, WzDwgVersion::R2010) || !content) return;
-    updateLegacyCellsFromContent(false);
+    if (!content) content = WzDbTableContent::createObject();
+    WzDbTableContent* pContent = content.get();
+    if (tableStyleId.isNull() && m_pDatabase) tableStyleId = m_pDatabase->currentTableStyleId();
+    pContent->setTableStyleId(tableStyleId);
+    // The look resolves each cell as the drawing shows it, over the records
+    // the file holds (a claimed count past them sizes nothing).
+    const WzTableCellLook look(pTable, this);
+    const std::int32_t rows = look.rows();
+    const std::int32_t columns = look.columns();
+    if (rows <= 0 || columns <= 0) return;
+    if (pContent->numRows() != rows || pContent->numColumns() != columns) pContent->setSize(rows, columns);
+    for (std::int32_t r = 0; r < rows; ++r)
+        pContent->setRowHeight(r, std::uint32_t(r) < rowHeights.length() ? tableConvertedFinite(rowHeights[std::uint32_t(r)]) : 0.0);
+    for (std::int32_t c = 0; c < columns; ++c)
+        pContent->setColumnWidth(c, std::uint32_t(c) < columnWidths.length() ? tableConvertedFinite(columnWidths[std::uint32_t(c)]) : 0.0);
+    for (std::int32_t r = 0; r < rows; ++r)
+    {
+        const std::uint32_t t = look.rowType(r);
+        pContent->setCellStyle(r, -1, WzString(t == 1u ? u"_DATA" : t == 4u ? u"_HEADER" : u"_TITLE"));
+    }
+    const WzSmartPtr<WzDbTableStyle> pStyle = conversionStyleOf(tableStyleId);
+    static const std::uint32_t kEdges[4] = {1u, 32u, 4u, 8u};
+    for (std::int32_t r = 0; r < rows; ++r)
+        for (std::int32_t c = 0; c < columns; ++c)
+        {
+            const WzTableLegacyCell* pCell = look.cell(r, c);
+            if (!pCell) continue;
+            const std::int32_t state = pContent->cellState(r, c);
+            pContent->setCellState(r, c, 0);
+            const WzTableCellSpan& span = look.span(r, c);
+            if (!span.covered)
+            {
+                double checksum = 0.0;
+                if (pCell->cellType == 1)
+                {
+                    if (pContent->numContents(r, c) == 0) pContent->createContent(r, c, -1);
+                    checksum = textChecksumWide(pCell->valueText());
+                    if (pCell->value.dataType != 0 || !pCell->valueText().isEmpty())
+                        pContent->setValue(r, c, 0, contentValueOf(pCell->value));
+                    const WzDbObjectId textStyle = look.textStyle(r, c);
+                    if ((pCell->overrideFlags & 0x10) != 0 && !textStyle.isNull()) pContent->setTextStyle(r, c, textStyle, 0);
+                    if (const WzTableOverride* o = pCell->override_(135))
+                        if (std::isfinite(o->value.d) && o->value.d > 1e-10) pContent->setTextHeight(r, c, o->value.d);
+                }
+                const std::uint32_t alignment = std::uint32_t(look.alignment(r, c));
+                if (alignment >= 1 && alignment <= 9 && (!pStyle || alignment != pStyle->alignment(look.rowType(r))))
+                    pContent->setAlignment(r, c, alignment);
+                if (!look.backgroundNone(r, c) && (pCell->overrideFlags & 0x4) != 0)
+                    pContent->setBackgroundColor(r, c, look.backgroundColor(r, c));
+                if ((pCell->overrideFlags & 0x8) != 0) pContent->setContentColor(r, c, look.contentColor(r, c));
+                WzValue sum;
+                sum.setDouble(checksum);
+                pContent->setCustomDataValue(r, c, WzString(u"ACAD_ROUNDTRIP_2008_CELL_CHECKSUM"), sum);
+                // Only the edges the cell sets itself become the content's
+                // own: the others follow the style there as they do here.
+                for (const std::uint32_t e : kEdges)
+                {
+                    if (!look.hasEdgeOverride(r, c, e)) continue;
+                    const WzTableGridLine line = look.outerLook(r, c, e);
+                    pContent->setGridColor(r, c, e, line.color);
+                    pContent->setGridLineWeight(r, c, e, line.lineWeight);
+                    pContent->setGridVisibility(r, c, e, line.hidden ? 1 : 0);
+                }
+                if (span.rows > 1 || span.columns > 1)
+                {
+                    const WzCellRange range{r, c, r + span.rows - 1, c + span.columns - 1};
+                    const WzCellRange current = pContent->mergeRange(r, c);
+                    if (pContent->isMerged(r, c) && !(current == range)) pContent->unmerge(current);
+                    if (!pContent->isMerged(r, c)) pContent->merge(range);
+                }
+            }
+            pContent->setCellState(r, c, state);
+        }
+}
+
+void WzDbTableImpl::syncAfterLoad(const WzDbTable* pTable, int format, int version)
+{
+    // The newer DWG layout files only the content; the older layouts and DXF
+    // only the inline records, and the cell interface works on a content.
+    if (format == 0 && since(version, WzDwgVersion::R2010))
+    {
+        if (content) updateLegacyCellsFromContent(false);
+        return;
+    }
+    // Built once: the per-object load step and the whole-read step both
+    // come here.
+    if (hasCellContent()) return;
+    try
+    {
+        updateContentFromLegacyCells(pTable);
+    }
+    catch (const WzError&)
+    {
+        // A half-built content would hide the records the table still
+        // draws from; the cell interface then refuses as before.
+        content = WzDbTableContentPtr();
+        throw;
+    }
 }
 
 void WzDbTableImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)
@@ -164,7 +276,7 @@ void WzDbTableImpl::restoreAfterLoad(WzDbObject* pObject, int format, int versio
     WzDbBlockReferenceImpl::restoreAfterLoad(pObject, format, version);
     try
     {
-        syncAfterLoad(format, version);
+        syncAfterLoad(static_cast<const WzDbTable*>(pObject), format, version);
     }
     catch (const WzError& error)
     {
@@ -176,8 +288,9 @@ void WzDbTableImpl::restoreAfterLoad(WzDbObject* pObject, int format, int versio
 
 void wzSyncTablesAfterLoad(WzDbDatabase* pDb, bool fromDxf)
 {
-    // Only the newer DWG layout files tables without their inline records.
-    if (!pDb || fromDxf || !since(pDb->sourceFileVersion(), WzDwgVersion::R2010)) return;
+    // Every table gets both copies of its cells: the newer DWG layout files
+    // only the content, the others only the inline records.
+    if (!pDb) return;
     WzDbObjectPtr pObject;
     if (pDb->blockTableId().openObject(pObject, WzDb::kForRead, false) != eOk) return;
     const auto* pBlocks = dynamic_cast<WzDbBlockTable*>(pObject.get());
@@ -192,10 +305,11 @@ void wzSyncTablesAfterLoad(WzDbDatabase* pDb, bool fromDxf)
         {
             WzDbObjectPtr pEntity;
             if (e->objectId().openObject(pEntity, WzDb::kForRead, false) != eOk) continue;
-            if (!dynamic_cast<WzDbTable*>(pEntity.get())) continue;
+            const auto* pTable = dynamic_cast<WzDbTable*>(pEntity.get());
+            if (!pTable) continue;
             try
             {
-                static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(pEntity.get()))->syncAfterLoad(0, pDb->sourceFileVersion());
+                static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(pEntity.get()))->syncAfterLoad(pTable, fromDxf ? 1 : 0, pDb->sourceFileVersion());
             }
             catch (const WzError& error)
             {

@@ -16,6 +16,7 @@
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
 #include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
+#include "runtime/text/WzCharMapper.h"
 #include "runtime/values/WzResBuf.h"
 #include "geometry/base/WzGeExtents3d.h"
 
@@ -264,6 +265,40 @@ void expectSameContent(const WzDbTableContent* pA, const WzDbTableContent* pB)
     EXPECT_GT(texts, 0);
 }
 
+// A table read from DXF keeps its cells inline; loading gives it a content,
+// so the cell interface edits it, and the edit reaches the inline records
+// on close while the other cells keep their texts and merges.
+TEST_F(TableDrawingsTest, ADxfTableIsEditedThroughItsCells)
+{
+    const WzDbDatabasePtr pDb = read(testdata() + "/drawings/2000/TS1.dxf");
+    ASSERT_TRUE(pDb);
+    WzSmartPtr<WzDbTable> pRead = tableAt(pDb.get(), 0x236);
+    ASSERT_TRUE(pRead);
+    const WzDbObjectId id = pRead->objectId();
+    const WzArray<WzArray<WzTableLegacyCell>> before = rec(pRead.get())->legacyCells;
+    ASSERT_EQ(before.length(), 3u);
+    pRead = WzSmartPtr<WzDbTable>();
+    {
+        WzDbObjectPtr pObject = id.openOrThrow(WzDb::kForWrite);
+        auto* pTable = static_cast<WzDbTable*>(pObject.get());
+        EXPECT_EQ(pTable->cellType(2, 1), 1);
+        pTable->setTextString(2, 1, WzString(u"edited"));
+    }
+    WzDbObjectPtr pObject = id.openOrThrow(WzDb::kForRead);
+    const WzDbTableImpl* p = rec(static_cast<const WzDbTable*>(pObject.get()));
+    ASSERT_EQ(p->legacyCells.length(), before.length());
+    for (std::uint32_t r = 0; r < before.length(); ++r)
+        for (std::uint32_t c = 0; c < before[r].length(); ++c)
+        {
+            SCOPED_TRACE(std::to_string(r) + "," + std::to_string(c));
+            const WzTableLegacyCell& cell = p->legacyCells[r][c];
+            EXPECT_EQ(wztest::narrow(cell.valueText()),
+                      r == 2 && c == 1 ? std::string("edited") : wztest::narrow(before[r][c].valueText()));
+            EXPECT_EQ(cell.isMerged, before[r][c].isMerged);
+            EXPECT_EQ(cell.mergedWidth, before[r][c].mergedWidth);
+        }
+}
+
 // Table 4F2 of the examples: every release loads it as a table that draws
 // its stored block; the older layouts equal their DXF twin's cells.
 TEST_F(TableDrawingsTest, ExampleTablesMatchTheirTwinsAndDrawTheirBlock)
@@ -286,6 +321,14 @@ TEST_F(TableDrawingsTest, ExampleTablesMatchTheirTwinsAndDrawTheirBlock)
         // The newer layout's records come from its content on loading and
         // must equal what the DXF twin files as inline records.
         expectSameCells(*rec(pTable.get()), *rec(pTwin.get()), !older || std::string(year) == "2007");
+        // The DXF twin (and an older layout's DWG) build their content from
+        // the inline records on loading: it shows what the DWG's content
+        // shows, and each text cell carries the checksum of its text.
+        ASSERT_TRUE(rec(pTwin.get())->content);
+        expectSameContent(rec(pTwin.get())->content.get(), rec(pTable.get())->content.get());
+        const WzTableLegacyCell& first = rec(pTwin.get())->legacyCells[0][0];
+        EXPECT_EQ(rec(pTwin.get())->content->customDataValue(0, 0, WzString(u"ACAD_ROUNDTRIP_2008_CELL_CHECKSUM")).doubleValue(),
+                  textChecksumWide(first.valueText()));
         if (!older)
         {
             // The newer layout embeds the content the twin keeps in its
