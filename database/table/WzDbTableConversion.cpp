@@ -142,9 +142,6 @@ void WzDbTableImpl::updateLegacyCellsFromContent(bool limitToFirstFragment)
                 cell.setOverride(130, WzTableOverrideValue::ofInt16(std::int16_t(alignment)));
         }
     }
-    // The override words follow the overrides the cells now hold.
-    for (std::int32_t r = 0; r < numRows; ++r)
-        for (std::int32_t c = 0; c < numColumns; ++c) legacyCells[std::uint32_t(r)][std::uint32_t(c)].rebuildOverrideFlags();
     // Merged ranges: the top-left cell spans the range, the others are covered.
     for (std::int32_t r = 0; r < numRows; ++r)
         for (std::int32_t c = 0; c < numColumns; ++c)
@@ -166,6 +163,60 @@ void WzDbTableImpl::updateLegacyCellsFromContent(bool limitToFirstFragment)
                     covered.isMerged = true;
                     covered.mergedHeight = covered.mergedWidth = 1;
                 }
+        }
+    // The override words follow the overrides the table and cells now hold.
+    rebuildOverrideFlags();
+}
+
+void WzDbTableImpl::rebuildOverrideFlags()
+{
+    tableOverrideFlags = borderColorOverrideFlags = borderLineweightOverrideFlags = borderVisibilityOverrideFlags = 0;
+    for (const WzTableOverride& o : tableOverrides)
+    {
+        const std::int32_t q = o.key;
+        if (q >= 100 && q < 132)
+            borderVisibilityOverrideFlags |= std::int32_t(1u << (q - 100));
+        else if (q >= 70 && q < 100)
+            borderLineweightOverrideFlags |= std::int32_t(1u << (q - 70));
+        else if (q >= 1 && q < 40)
+            tableOverrideFlags |= std::int32_t(1u << (q - 1));
+        else if (q >= 40 && q < 70)
+            borderColorOverrideFlags |= std::int32_t(1u << (q - 40));
+    }
+    syncSharedEdgeOverrideFlags();
+    for (std::uint32_t r = 0; r < legacyCells.length(); ++r)
+        for (std::uint32_t c = 0; c < legacyCells[r].length(); ++c)
+            for (WzTableLegacyCell& cell = legacyCells[r][c]; const WzTableOverride& o : cell.overrides)
+                if (o.key >= 130 && o.key <= 147) cell.overrideFlags |= std::int32_t(1) << (o.key - 130);
+}
+
+void WzDbTableImpl::syncSharedEdgeOverrideFlags()
+{
+    // Edges 1 top, 2 right, 4 bottom, 8 left; a shared edge keeps its
+    // properties on the neighbour across it, under the opposite edge.
+    static const std::int32_t kEdges[4] = {1, 2, 4, 8};
+    for (std::uint32_t r = 0; r < legacyCells.length(); ++r)
+        for (std::uint32_t c = 0; c < legacyCells[r].length(); ++c)
+        {
+            WzTableLegacyCell& cell = legacyCells[r][c];
+            // The bits above the keys are the files' own.
+            cell.overrideFlags &= ~0x3FFFF;
+            for (std::int32_t k = 0; k < 4; ++k)
+            {
+                const std::int32_t e = kEdges[k];
+                if ((cell.edgeFlags & e) == 0 || (cell.virtualEdgeFlags & e) == 0) continue;
+                const std::int32_t dr = e == 1 ? -1 : e == 4 ? 1 : 0;
+                const std::int32_t dc = e == 2 ? 1 : e == 8 ? -1 : 0;
+                const std::int64_t nr = std::int64_t(r) + dr;
+                const std::int64_t nc = std::int64_t(c) + dc;
+                if (nr < 0 || nc < 0 || nr >= std::int64_t(legacyCells.length()) ||
+                    nc >= std::int64_t(legacyCells[std::uint32_t(nr)].length()))
+                    continue;
+                const WzTableLegacyCell& neighbour = legacyCells[std::uint32_t(nr)][std::uint32_t(nc)];
+                const std::int32_t opposite = (k + 2) % 4;
+                for (const std::int32_t base : {136, 140, 144})
+                    if (neighbour.hasOverride(base + opposite)) cell.overrideFlags |= std::int32_t(1) << (base + k - 130);
+            }
         }
 }
 

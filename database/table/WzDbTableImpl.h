@@ -41,6 +41,11 @@ public:
     // cells set themselves, merges and each cell's text checksum. A record
     // without cells changes nothing but the content's style.
     void updateContentFromLegacyCells(const WzDbTable* pTable);
+    // The four table flag words from the table's override keys, and each
+    // cell's word from its own keys and the shared edges it leaves to its
+    // neighbours (the bits above the keys' range are kept).
+    void rebuildOverrideFlags();
+    void syncSharedEdgeOverrideFlags();
     // The cell and fragment under the pick ray; the picked point goes to
     // lastHitPoint in table coordinates (relative to the fragment). False
     // with -1 outputs when no cell is hit (untouched when the ray misses).

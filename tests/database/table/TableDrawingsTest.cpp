@@ -389,4 +389,30 @@ TEST(TableLegacyCellTest, OverrideWordFollowsTheHeldKeys)
         EXPECT_EQ(cell.overrideFlags, c.expected) << c.keys.size() << " " << c.before;
     }
 }
+// The table's flag words follow its override keys by range; a cell's word
+// takes its own keys and, for an edge it shares, the keys its neighbour
+// holds for the opposite edge; the files' bits above the keys stay.
+TEST(TableLegacyCellTest, OverrideWordsFollowTableKeysAndSharedEdges)
+{
+    WzDbTableImpl table;
+    for (std::int32_t key : {1, 26, 42, 75, 101, 200}) table.setTableOverride(key, WzTableOverrideValue::ofBool(true));
+    table.resizeLegacyCells(2, 2);
+    WzTableLegacyCell& left = table.legacyCells[0][0];
+    WzTableLegacyCell& right = table.legacyCells[0][1];
+    WzTableLegacyCell& below = table.legacyCells[1][1];
+    left.setOverride(137, WzTableOverrideValue::ofInt16(1));      // right colour, stored for the shared edge
+    right.edgeFlags = right.virtualEdgeFlags = 8;                 // its left edge lives on the left cell
+    right.setOverride(135, WzTableOverrideValue::ofDouble(0.5));
+    right.overrideFlags = 0x40000 | 0x3FFFF;                      // a stale word over the file's own bit
+    below.edgeFlags = 1;                                          // an own edge, not shared: no bit from above
+    below.setOverride(144, WzTableOverrideValue::ofBool(false));
+    table.rebuildOverrideFlags();
+    EXPECT_EQ(table.tableOverrideFlags, (1 << 0) | (1 << 25));
+    EXPECT_EQ(table.borderColorOverrideFlags, 1 << 2);
+    EXPECT_EQ(table.borderLineweightOverrideFlags, 1 << 5);
+    EXPECT_EQ(table.borderVisibilityOverrideFlags, 1 << 1);
+    EXPECT_EQ(left.overrideFlags, 1 << 7);
+    EXPECT_EQ(right.overrideFlags, 0x40000 | (1 << 5) | (1 << 9));
+    EXPECT_EQ(below.overrideFlags, 1 << 14);
+}
 } // namespace table_drawings_test
