@@ -137,6 +137,27 @@ void WzDbTableImpl::updateLegacyCellsFromContent(bool limitToFirstFragment)
                         cell.setOverride(134, WzTableOverrideValue::ofId(textStyle));
                 }
             }
+            // Colours: an override only where the row type shows another.
+            const std::int32_t typeOffset = rowType == 2u ? 0 : rowType == 4u ? 1 : 2;
+            const auto tableValue = [&](std::int32_t firstKey) { return wzFindTableOverride(tableOverrides, firstKey + typeOffset); };
+            if (pContent->numContents(r, c) > 0)
+            {
+                const WzCmColor color = pContent->contentColor(r, c, 0);
+                const WzTableOverride* pRowColor = tableValue(12);
+                const WzCmColor rowColor = pRowColor ? pRowColor->value.color : pStyle ? pStyle->color(rowType) : WzCmColor();
+                if (!(color == rowColor)) cell.setOverride(133, WzTableOverrideValue::ofColor(color));
+            }
+            const WzCmColor fill = pContent->backgroundColor(r, c);
+            const bool none = fill.isNone();
+            const WzTableOverride* pRowNone = tableValue(9);
+            const bool rowNone = pRowNone ? pRowNone->value.b : pStyle ? pStyle->isBackgroundNone(rowType) : true;
+            if (none != rowNone) cell.setOverride(131, WzTableOverrideValue::ofBool(none));
+            if (!none)
+            {
+                const WzTableOverride* pRowFill = tableValue(6);
+                const WzCmColor rowFill = pRowFill ? pRowFill->value.color : pStyle ? pStyle->backgroundColor(rowType) : WzCmColor();
+                if (!(fill == rowFill)) cell.setOverride(132, WzTableOverrideValue::ofColor(fill));
+            }
             const std::uint32_t alignment = pContent->alignment(r, c);
             if (alignment >= 1 && alignment <= 9 && (!pStyle || alignment != pStyle->alignment(rowType)))
                 cell.setOverride(130, WzTableOverrideValue::ofInt16(std::int16_t(alignment)));

@@ -283,6 +283,10 @@ TEST_F(TableDrawingsTest, ADxfTableIsEditedThroughItsCells)
         auto* pTable = static_cast<WzDbTable*>(pObject.get());
         EXPECT_EQ(pTable->cellType(2, 1), 1);
         pTable->setTextString(2, 1, WzString(u"edited"));
+        WzCmColor red;
+        red.setColorIndex(1);
+        pTable->setBackgroundColor(2, 1, red);
+        pTable->setContentColor(2, 1, red);
     }
     WzDbObjectPtr pObject = id.openOrThrow(WzDb::kForRead);
     const WzDbTableImpl* p = rec(static_cast<const WzDbTable*>(pObject.get()));
@@ -294,6 +298,17 @@ TEST_F(TableDrawingsTest, ADxfTableIsEditedThroughItsCells)
             const WzTableLegacyCell& cell = p->legacyCells[r][c];
             EXPECT_EQ(wztest::narrow(cell.valueText()),
                       r == 2 && c == 1 ? std::string("edited") : wztest::narrow(before[r][c].valueText()));
+            // Colours come back as overrides only where they were set.
+            const bool edited = r == 2 && c == 1;
+            EXPECT_EQ(cell.hasOverride(132), edited || before[r][c].hasOverride(132));
+            EXPECT_EQ(cell.hasOverride(133), edited || before[r][c].hasOverride(133));
+            EXPECT_EQ(cell.hasOverride(131), before[r][c].hasOverride(131) || edited);
+            if (edited)
+            {
+                // The style leaves data rows unfilled: the fill is switched on.
+                EXPECT_FALSE(cell.override_(131)->value.b);
+                EXPECT_EQ(cell.override_(132)->value.color.colorIndex(), 1);
+            }
             EXPECT_EQ(cell.isMerged, before[r][c].isMerged);
             EXPECT_EQ(cell.mergedWidth, before[r][c].mergedWidth);
         }
@@ -389,6 +404,7 @@ TEST(TableLegacyCellTest, OverrideWordFollowsTheHeldKeys)
         EXPECT_EQ(cell.overrideFlags, c.expected) << c.keys.size() << " " << c.before;
     }
 }
+
 // The table's flag words follow its override keys by range; a cell's word
 // takes its own keys and, for an edge it shares, the keys its neighbour
 // holds for the opposite edge; the files' bits above the keys stay.
