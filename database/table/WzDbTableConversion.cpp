@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/scene/WzDbTableStyle.h"
@@ -72,6 +73,27 @@ WzValue contentValueOf(const WzTableLegacyValue& v)
     out.setUnitType(v.unitType);
     if (!v.format.isEmpty()) out.setFormatString(v.format);
     return out;
+}
+// The grid-line kind an edge of an inline cell shows by its row type (edges
+// 1 top, 2 right, 4 bottom, 8 left; kinds 1 top, 2 inside horizontal, 4
+// bottom, 8 left, 16 inside vertical, 32 right).
+std::uint32_t legacyEdgeKind(const WzTableLegacyCell& cell, std::int32_t r, std::int32_t c, std::int32_t edge,
+                             std::int32_t rows, std::int32_t columns, std::int32_t firstDataRow,
+                             const std::vector<std::uint32_t>& rowTypes)
+{
+    const bool spanned = cell.mergedHeight > 1 || cell.mergedWidth > 1;
+    switch (edge)
+    {
+    case 1: return rowTypes[std::size_t(r)] == 1u && r != firstDataRow ? 2u : 1u;
+    case 2: return c == columns - 1 || (spanned && c + cell.mergedWidth - 1 >= columns - 1) ? 32u : 16u;
+    case 4:
+    {
+        const std::int64_t last = spanned ? std::min<std::int64_t>(std::int64_t(r) + cell.mergedHeight - 1, rows - 1) : r;
+        return rowTypes[std::size_t(last)] == 1u && r != rows - 1 && last != rows - 1 ? 2u : 4u;
+    }
+    case 8: return c > 0 ? 16u : 8u;
+    default: return 1u;
+    }
 }
 } // namespace
 
@@ -185,6 +207,44 @@ void WzDbTableImpl::updateLegacyCellsFromContent(bool limitToFirstFragment)
                     covered.mergedHeight = covered.mergedWidth = 1;
                 }
         }
+    // Grid edges: a value the content gives that differs from what the row
+    // type shows is stored on the cell, and the neighbour across the edge
+    // leaves that edge to it.
+    if (pStyle)
+    {
+        std::vector<std::uint32_t> rowTypes(static_cast<std::size_t>(numRows));
+        for (std::int32_t r = 0; r < numRows; ++r) rowTypes[std::size_t(r)] = convertedRowType(r, titleSuppressed, headerSuppressed);
+        const std::int32_t firstDataRow = (titleSuppressed ? 0 : 1) + (headerSuppressed ? 0 : 1);
+        static const std::int32_t kEdges[4] = {1, 2, 4, 8};
+        static const std::uint32_t kContentKinds[4] = {1u, 32u, 4u, 8u};
+        for (std::int32_t r = 0; r < numRows; ++r)
+            for (std::int32_t c = 0; c < numColumns; ++c)
+                for (std::int32_t k = 0; k < 4; ++k)
+                {
+                    WzTableLegacyCell& cell = legacyCells[std::uint32_t(r)][std::uint32_t(c)];
+                    const std::uint32_t kind = legacyEdgeKind(cell, r, c, kEdges[k], numRows, numColumns, firstDataRow, rowTypes);
+                    const std::uint32_t rowType = rowTypes[std::size_t(r)];
+                    const WzCmColor color = pContent->gridColor(r, c, kContentKinds[k]);
+                    const std::int32_t weight = pContent->gridLineWeight(r, c, kContentKinds[k]);
+                    const std::int32_t visibility = pContent->gridVisibility(r, c, kContentKinds[k]);
+                    bool stored = false;
+                    if (!(color == pStyle->gridColor(kind, rowType)))
+                        cell.setOverride(136 + k, WzTableOverrideValue::ofColor(color)), stored = true;
+                    if (weight != pStyle->gridLineWeight(kind, rowType))
+                        cell.setOverride(140 + k, WzTableOverrideValue::ofInt16(std::int16_t(weight))), stored = true;
+                    if (visibility != pStyle->gridVisibility(kind, rowType))
+                        cell.setOverride(144 + k, WzTableOverrideValue::ofBool(visibility != 1)), stored = true;
+                    if (!stored) continue;
+                    cell.edgeFlags |= kEdges[k];
+                    const std::int32_t nr = r + (k == 0 ? -1 : k == 2 ? 1 : 0);
+                    const std::int32_t nc = c + (k == 1 ? 1 : k == 3 ? -1 : 0);
+                    if (nr < 0 || nc < 0 || nr >= numRows || nc >= numColumns) continue;
+                    WzTableLegacyCell& neighbour = legacyCells[std::uint32_t(nr)][std::uint32_t(nc)];
+                    const std::int32_t opposite = kEdges[(k + 2) % 4];
+                    neighbour.edgeFlags |= opposite;
+                    neighbour.virtualEdgeFlags = std::uint8_t(neighbour.virtualEdgeFlags | opposite);
+                }
+    }
     // The override words follow the overrides the table and cells now hold.
     rebuildOverrideFlags();
 }

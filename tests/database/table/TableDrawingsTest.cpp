@@ -287,6 +287,7 @@ TEST_F(TableDrawingsTest, ADxfTableIsEditedThroughItsCells)
         red.setColorIndex(1);
         pTable->setBackgroundColor(2, 1, red);
         pTable->setContentColor(2, 1, red);
+        pTable->setGridColor(2, 1, 1u, red);
     }
     WzDbObjectPtr pObject = id.openOrThrow(WzDb::kForRead);
     const WzDbTableImpl* p = rec(static_cast<const WzDbTable*>(pObject.get()));
@@ -308,6 +309,16 @@ TEST_F(TableDrawingsTest, ADxfTableIsEditedThroughItsCells)
                 // The style leaves data rows unfilled: the fill is switched on.
                 EXPECT_FALSE(cell.override_(131)->value.b);
                 EXPECT_EQ(cell.override_(132)->value.color.colorIndex(), 1);
+                // The top edge is the cell's own now.
+                ASSERT_TRUE(cell.hasOverride(136));
+                EXPECT_EQ(cell.override_(136)->value.color.colorIndex(), 1);
+                EXPECT_NE(cell.edgeFlags & 1, 0);
+                EXPECT_NE(cell.overrideFlags & (1 << 6), 0);
+            }
+            else
+            {
+                for (std::int32_t key = 136; key <= 147; ++key)
+                    EXPECT_EQ(cell.hasOverride(key), before[r][c].hasOverride(key)) << key;
             }
             EXPECT_EQ(cell.isMerged, before[r][c].isMerged);
             EXPECT_EQ(cell.mergedWidth, before[r][c].mergedWidth);
