@@ -18,6 +18,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
+#include "database/table/WzTableCellLook.h"
 #include "database/table/WzTableLayout.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gi/WzGiGeometry.h"
@@ -26,183 +27,6 @@
 
 namespace
 {
-WzSmartPtr<WzDbTableStyle> styleOfTableImpl(const WzDbTableImpl* p)
-{
-    if (p->tableStyleId.isNull()) return WzSmartPtr<WzDbTableStyle>();
-    WzDbObjectPtr pObject;
-    if (p->tableStyleId.openObject(pObject, WzDb::kForRead, false) != eOk) return WzSmartPtr<WzDbTableStyle>();
-    return WzSmartPtr<WzDbTableStyle>(dynamic_cast<WzDbTableStyle*>(pObject.get()));
-}
-
-// A text height that is not a positive finite number measures as the
-// default cell text height.
-double usableTextHeight(double h) { return std::isfinite(h) && h > 1e-10 ? h : 0.18; }
-
-// The cell data of the older layouts with every property resolved the way
-// the table shows it: the cell's own override, else the table's override for
-// the row type, else the table style's value for the row type.
-class TableCellLook
-{
-public:
-    TableCellLook(const WzDbTable* pTable, const WzDbTableImpl* p) : m_p(p), m_style(styleOfTableImpl(p))
-    {
-        m_rows = std::max(0, std::min<std::int32_t>(p->numRows, std::int32_t(p->legacyCells.length())));
-        // Columns past every stored row's cells hold nothing to lay out: a
-        // count the file claims beyond them sizes no grid.
-        std::uint32_t widest = 0;
-        for (std::int32_t r = 0; r < m_rows; ++r) widest = std::max(widest, p->legacyCells[std::uint32_t(r)].length());
-        m_columns = std::max(0, std::min<std::int32_t>(p->numColumns, std::int32_t(std::min<std::uint32_t>(widest, INT32_MAX))));
-        m_flow = pTable->flowDirection();
-        m_marginH = pTable->horzCellMargin();
-        m_marginV = pTable->vertCellMargin();
-        const bool title = pTable->isTitleSuppressed();
-        const bool header = pTable->isHeaderSuppressed();
-        std::int32_t next = 0;
-        m_rowTypes.assign(std::size_t(m_rows), 1u);
-        if (!title && next < m_rows) m_rowTypes[std::size_t(next++)] = 2u;
-        if (!header && next < m_rows) m_rowTypes[std::size_t(next)] = 4u;
-        m_spans.assign(std::size_t(m_rows), std::vector<WzTableCellSpan>(std::size_t(m_columns)));
-        for (std::int32_t r = 0; r < m_rows; ++r)
-            for (std::int32_t c = 0; c < m_columns; ++c)
-            {
-                const WzTableLegacyCell* pCell = cell(r, c);
-                if (!pCell || m_spans[std::size_t(r)][std::size_t(c)].covered) continue;
-                const std::int32_t sr = std::max(1, std::min(pCell->mergedHeight, m_rows - r));
-                const std::int32_t sc = std::max(1, std::min(pCell->mergedWidth, m_columns - c));
-                m_spans[std::size_t(r)][std::size_t(c)] = WzTableCellSpan{sr, sc, false};
-                for (std::int32_t i = r; i < r + sr; ++i)
-                    for (std::int32_t j = c; j < c + sc; ++j)
-                        if (i != r || j != c) m_spans[std::size_t(i)][std::size_t(j)] = WzTableCellSpan{1, 1, true};
-            }
-    }
-
-    std::int32_t rows() const { return m_rows; }
-    std::int32_t columns() const { return m_columns; }
-    std::int32_t flow() const { return m_flow; }
-    double marginH() const { return m_marginH; }
-    double marginV() const { return m_marginV; }
-    const WzTableSpanGrid& spans() const { return m_spans; }
-    const WzTableCellSpan& span(std::int32_t r, std::int32_t c) const { return m_spans[std::size_t(r)][std::size_t(c)]; }
-    std::uint32_t rowType(std::int32_t r) const { return r >= 0 && r < m_rows ? m_rowTypes[std::size_t(r)] : 1u; }
-    const std::vector<std::uint32_t>& rowTypes() const { return m_rowTypes; }
-
-    const WzTableLegacyCell* cell(std::int32_t r, std::int32_t c) const
-    {
-        if (r < 0 || c < 0 || std::uint32_t(r) >= m_p->legacyCells.length()) return nullptr;
-        const WzArray<WzTableLegacyCell>& row = m_p->legacyCells[std::uint32_t(r)];
-        return std::uint32_t(c) < row.length() ? &row[std::uint32_t(c)] : nullptr;
-    }
-
-    double textHeight(std::int32_t r, std::int32_t c) const
-    {
-        if (const WzTableOverride* o = cellOverride(r, c, 135)) return usableTextHeight(o->value.d);
-        if (const WzTableOverride* o = tableOverride(r, 21)) return usableTextHeight(o->value.d);
-        return usableTextHeight(m_style ? m_style->textHeight(rowType(r)) : 0.18);
-    }
-    std::int32_t alignment(std::int32_t r, std::int32_t c) const
-    {
-        if (const WzTableOverride* o = cellOverride(r, c, 130)) return o->value.i16;
-        if (const WzTableOverride* o = tableOverride(r, 15)) return o->value.i16;
-        return m_style ? std::int32_t(m_style->alignment(rowType(r))) : 1;
-    }
-    WzDbObjectId textStyle(std::int32_t r, std::int32_t c) const
-    {
-        if (const WzTableOverride* o = cellOverride(r, c, 134)) return o->value.id;
-        if (const WzTableOverride* o = tableOverride(r, 18)) return o->value.id;
-        return m_style ? m_style->textStyle(rowType(r)) : WzDbObjectId();
-    }
-    WzCmColor contentColor(std::int32_t r, std::int32_t c) const
-    {
-        if (const WzTableOverride* o = cellOverride(r, c, 133)) return o->value.color;
-        if (const WzTableOverride* o = tableOverride(r, 12)) return o->value.color;
-        return m_style ? m_style->color(rowType(r)) : WzCmColor();
-    }
-    bool backgroundNone(std::int32_t r, std::int32_t c) const
-    {
-        if (const WzTableOverride* o = cellOverride(r, c, 131)) return o->value.b;
-        if (const WzTableOverride* o = tableOverride(r, 9)) return o->value.b;
-        return m_style ? m_style->isBackgroundNone(rowType(r)) : true;
-    }
-    WzCmColor backgroundColor(std::int32_t r, std::int32_t c) const
-    {
-        if (const WzTableOverride* o = cellOverride(r, c, 132)) return o->value.color;
-        if (const WzTableOverride* o = tableOverride(r, 6)) return o->value.color;
-        return m_style ? m_style->backgroundColor(rowType(r)) : WzCmColor();
-    }
-
-    // The look of edge kind e (1 top, 2 inside horizontal, 4 bottom, 8 left,
-    // 16 inside vertical, 32 right) of a cell; an inside edge is shared by
-    // two cells and hidden only when both hide it.
-    WzTableGridLine edgeLook(std::int32_t r, std::int32_t c, std::uint32_t e) const
-    {
-        WzTableGridLine look;
-        if (e == 2 || e == 16)
-        {
-            const std::uint32_t own = e == 2 ? 1u : 8u;
-            const bool ownSet = cellOverride(r, c, 140 + legacyEdge(own)) || cellOverride(r, c, 136 + legacyEdge(own));
-            look = ownSet ? outerLook(r, c, own) : styleLook(r, e);
-            const bool otherHidden =
-                e == 2 ? outerLook(r > 0 ? r - 1 : r, c, 4).hidden : outerLook(r, c > 0 ? c - 1 : c, 32).hidden;
-            look.hidden = otherHidden && outerLook(r, c, own).hidden;
-            return look;
-        }
-        return outerLook(r, c, e);
-    }
-
-private:
-    static std::int32_t legacyEdge(std::uint32_t e)
-    {
-        switch (e)
-        {
-        case 1: return 0;
-        case 32: return 1;
-        case 4: return 2;
-        default: return 3;
-        }
-    }
-    static std::int32_t rowTypeOffset(std::uint32_t t) { return t == 2 ? 0 : t == 4 ? 1 : 2; }
-
-    const WzTableOverride* cellOverride(std::int32_t r, std::int32_t c, std::int32_t key) const
-    {
-        const WzTableLegacyCell* pCell = cell(r, c);
-        return pCell ? pCell->override_(key) : nullptr;
-    }
-    const WzTableOverride* tableOverride(std::int32_t r, std::int32_t firstKey) const
-    {
-        return wzFindTableOverride(m_p->tableOverrides, firstKey + rowTypeOffset(rowType(r)));
-    }
-
-    WzTableGridLine styleLook(std::int32_t r, std::uint32_t e) const
-    {
-        WzTableGridLine look;
-        if (!m_style) return look;
-        look.lineWeight = m_style->gridLineWeight(e, rowType(r));
-        look.color = m_style->gridColor(e, rowType(r));
-        look.hidden = m_style->gridVisibility(e, rowType(r)) != 0;
-        return look;
-    }
-
-    WzTableGridLine outerLook(std::int32_t r, std::int32_t c, std::uint32_t e) const
-    {
-        WzTableGridLine look = styleLook(r, e);
-        const std::int32_t k = legacyEdge(e);
-        if (const WzTableOverride* o = cellOverride(r, c, 136 + k)) look.color = o->value.color;
-        if (const WzTableOverride* o = cellOverride(r, c, 140 + k)) look.lineWeight = o->value.i16;
-        if (const WzTableOverride* o = cellOverride(r, c, 144 + k)) look.hidden = !o->value.b;
-        return look;
-    }
-
-    const WzDbTableImpl* m_p;
-    WzSmartPtr<WzDbTableStyle> m_style;
-    std::int32_t m_rows = 0;
-    std::int32_t m_columns = 0;
-    std::int32_t m_flow = 0;
-    double m_marginH = 0.06;
-    double m_marginV = 0.06;
-    std::vector<std::uint32_t> m_rowTypes;
-    WzTableSpanGrid m_spans;
-};
-
 // The offset of a text's insertion point from the cell's top-left corner
 // for an attachment, unrotated (x right, y up).
 WzGeVector3d textOffsetInCell(std::int32_t a, double w, double h, double mL, double mT)
@@ -217,7 +41,7 @@ WzGeVector3d textOffsetInCell(std::int32_t a, double w, double h, double mL, dou
 
 // Measures the text of cell (r, c) laid out in a cell of w x h (cell mode:
 // the margins count, the offset follows the alignment).
-void measureTableText(const TableCellLook& look, WzDbDatabase* pDb, std::int32_t r, std::int32_t c, double w,
+void measureTableText(const WzTableCellLook& look, WzDbDatabase* pDb, std::int32_t r, std::int32_t c, double w,
                       double h, WzCellContentLayout& out, bool coveredAsEmpty = false)
 {
     if (look.span(r, c).covered && coveredAsEmpty)
@@ -268,7 +92,7 @@ void measureTableText(const TableCellLook& look, WzDbDatabase* pDb, std::int32_t
     out.offset = offset;
 }
 
-void measureTableCells(const TableCellLook& look, WzDbDatabase* pDb, const WzArray<double>& rowHeights,
+void measureTableCells(const WzTableCellLook& look, WzDbDatabase* pDb, const WzArray<double>& rowHeights,
                        const WzArray<double>& columnWidths, WzTableContentGrid& grid)
 {
     grid.assign(std::size_t(look.rows()), std::vector<WzCellContentLayout>(std::size_t(look.columns())));
@@ -297,7 +121,7 @@ struct GeneratedTableBlock
 class TableBlockBuilder
 {
 public:
-    TableBlockBuilder(const WzDbTable* pTable, const TableCellLook& look, const WzArray<double>& rowHeights,
+    TableBlockBuilder(const WzDbTable* pTable, const WzTableCellLook& look, const WzArray<double>& rowHeights,
                       const WzArray<double>& columnWidths, WzTableContentGrid& grid, const WzGeVector3d& x,
                       const WzGeVector3d& y, double angle, GeneratedTableBlock& out)
         : m_table(pTable), m_look(look), m_rows(rowHeights), m_columns(columnWidths), m_grid(grid), m_x(x), m_y(y),
@@ -426,7 +250,7 @@ private:
     }
 
     const WzDbTable* m_table;
-    const TableCellLook& m_look;
+    const WzTableCellLook& m_look;
     const WzArray<double>& m_rows;
     const WzArray<double>& m_columns;
     WzTableContentGrid& m_grid;
@@ -443,7 +267,7 @@ constexpr std::int64_t kMaxGeneratedCells = 200000;
 
 // For each row, the last row of the merge group that starts there: the
 // merged ranges beginning in the row, followed through every row they cover.
-std::vector<std::int32_t> mergeGroupLastRows(const TableCellLook& look)
+std::vector<std::int32_t> mergeGroupLastRows(const WzTableCellLook& look)
 {
     std::vector<std::int32_t> own(std::size_t(look.rows()), 0);
     for (std::int32_t r = 0; r < look.rows(); ++r)
@@ -478,7 +302,7 @@ void tableBlockDirections(const WzDbTableImpl* p, std::int32_t flow, WzGeVector3
     angle = WzGeVector3d::kXAxis.angleTo(x, WzGeVector3d::kZAxis);
 }
 
-WzTableBreakInput breakInputOf(const WzDbTableImpl* p, const TableCellLook& look, const WzArray<double>& rowHeights,
+WzTableBreakInput breakInputOf(const WzDbTableImpl* p, const WzTableCellLook& look, const WzArray<double>& rowHeights,
                                const WzArray<double>& columnWidths, const WzGeVector3d& x, const WzGeVector3d& y)
 {
     WzTableBreakInput in;
@@ -504,7 +328,7 @@ std::vector<WzSmartPtr<WzDbEntity>> generateTableEntities(const WzDbTable* pTabl
                                                           const WzDbObjectId& hiddenLayerId,
                                                           WzArray<WzTableBreakRowRange>* pFragments)
 {
-    const TableCellLook look(pTable, p);
+    const WzTableCellLook look(pTable, p);
     GeneratedTableBlock out;
     // A hostile count of cells makes no block rather than unbounded work.
     if (look.rows() == 0 || look.columns() == 0 || std::int64_t(look.rows()) * look.columns() > kMaxGeneratedCells)
@@ -572,7 +396,7 @@ std::vector<WzSmartPtr<WzDbEntity>> generateTableEntities(const WzDbTable* pTabl
 
 void WzDbTableImpl::addFragmentExtents(const WzDbTable* pTable, WzGeExtents3d& extents) const
 {
-    const TableCellLook look(pTable, this);
+    const WzTableCellLook look(pTable, this);
     const std::int32_t n = look.rows();
     if (n == 0 || look.columns() == 0) return;
     WzGeVector3d x, y;
@@ -718,7 +542,7 @@ double WzDbTable::minimumColumnWidth(std::uint32_t column) const
 {
     const WzDbTableImpl* p = tableImplOf(this);
     requireReadOpen();
-    const TableCellLook look(this, p);
+    const WzTableCellLook look(this, p);
     if (column >= std::uint32_t(look.columns())) return look.textHeight(-1, -1) + 2.0 * look.marginH();
     double result = 0.0;
     WzCellContentLayout rec;
@@ -738,7 +562,7 @@ double WzDbTable::minimumRowHeight(std::uint32_t row) const
 {
     const WzDbTableImpl* p = tableImplOf(this);
     requireReadOpen();
-    const TableCellLook look(this, p);
+    const WzTableCellLook look(this, p);
     if (row >= std::uint32_t(look.rows())) return look.textHeight(-1, -1) * 4.0 / 3.0 + 2.0 * look.marginV();
     double result = 0.0;
     WzCellContentLayout rec;
@@ -759,7 +583,7 @@ double WzDbTable::minimumTableWidth() const
     requireReadOpen();
     // Columns past the stored cells all need an empty cell's room: counted
     // once, so that a claimed count costs no work of its size.
-    const std::int32_t stored = TableCellLook(this, tableImplOf(this)).columns();
+    const std::int32_t stored = WzTableCellLook(this, tableImplOf(this)).columns();
     double sum = 0.0;
     for (std::int32_t c = 0; c < stored; ++c) sum += minimumColumnWidth(std::uint32_t(c));
     if (numColumns() > stored) sum += double(numColumns() - stored) * minimumColumnWidth(std::uint32_t(stored));
@@ -769,7 +593,7 @@ double WzDbTable::minimumTableWidth() const
 double WzDbTable::minimumTableHeight() const
 {
     requireReadOpen();
-    const std::int32_t stored = TableCellLook(this, tableImplOf(this)).rows();
+    const std::int32_t stored = WzTableCellLook(this, tableImplOf(this)).rows();
     double sum = 0.0;
     for (std::int32_t r = 0; r < stored; ++r) sum += minimumRowHeight(std::uint32_t(r));
     if (numRows() > stored) sum += double(numRows() - stored) * minimumRowHeight(std::uint32_t(stored));
@@ -781,7 +605,7 @@ void WzDbTable::getCellExtents(std::uint32_t row, std::uint32_t column, bool isO
 {
     const WzDbTableImpl* p = tableImplOf(this);
     requireReadOpen();
-    const TableCellLook look(this, p);
+    const WzTableCellLook look(this, p);
     if (row >= std::uint32_t(look.rows()) || column >= std::uint32_t(look.columns())) throw WzError(eInvalidInput);
     if (points.length() < 4) throw WzError(eInvalidIndex);
     WzGePoint3d corners[4];
@@ -805,7 +629,7 @@ WzGePoint3d WzDbTable::getCellAttachmentPoint(std::uint32_t row, std::uint32_t c
 {
     const WzDbTableImpl* p = tableImplOf(this);
     requireReadOpen();
-    const TableCellLook look(this, p);
+    const WzTableCellLook look(this, p);
     if (row >= std::uint32_t(look.rows()) || column >= std::uint32_t(look.columns())) throw WzError(eInvalidInput);
     WzGePoint3d c[4];
     wzTableCellCorners(p->rowHeights, p->columnWidths, (p->breakOptions & 0x1) ? p->breakRowRanges

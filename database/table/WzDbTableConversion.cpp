@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/scene/WzDbTableStyle.h"
@@ -12,10 +13,12 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
+#include "database/table/WzTableCellLook.h"
 #include "database/tablevalues/WzValue.h"
 #include "database/tablevalues/tabledata/WzLinkedTableRecords.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/text/WzCharMapper.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/objects/WzCachedCast.h"
@@ -55,6 +58,43 @@ std::uint32_t convertedRowType(std::int32_t r, bool titleSuppressed, bool header
     if (!titleSuppressed && r == next++) return 2u;
     if (!headerSuppressed && r == next) return 4u;
     return 1u;
+}
+// The content's copy of an older record's value: the typed value when its
+// type is one the content holds, else the text the cell shows.
+WzValue contentValueOf(const WzTableLegacyValue& v)
+{
+    WzValue out;
+    switch (v.dataType)
+    {
+    case WzValue::kDataLong: out.setLong(v.longValue); break;
+    case WzValue::kDataDouble: out.setDouble(v.doubleValue); break;
+    case WzValue::kDataObjectId: out.setObjectId(v.id); break;
+    default: out.setString(v.displayText()); break;
+    }
+    out.setUnitType(v.unitType);
+    if (!v.format.isEmpty()) out.setFormatString(v.format);
+    return out;
+}
+// The grid-line kind an edge of an inline cell shows by its row type (edges
+// 1 top, 2 right, 4 bottom, 8 left; kinds 1 top, 2 inside horizontal, 4
+// bottom, 8 left, 16 inside vertical, 32 right).
+std::uint32_t legacyEdgeKind(const WzTableLegacyCell& cell, std::int32_t r, std::int32_t c, std::int32_t edge,
+                             std::int32_t rows, std::int32_t columns, std::int32_t firstDataRow,
+                             const std::vector<std::uint32_t>& rowTypes)
+{
+    const bool spanned = cell.mergedHeight > 1 || cell.mergedWidth > 1;
+    switch (edge)
+    {
+    case 1: return rowTypes[std::size_t(r)] == 1u && r != firstDataRow ? 2u : 1u;
+    case 2: return c == columns - 1 || (spanned && c + cell.mergedWidth - 1 >= columns - 1) ? 32u : 16u;
+    case 4:
+    {
+        const std::int64_t last = spanned ? std::min<std::int64_t>(std::int64_t(r) + cell.mergedHeight - 1, rows - 1) : r;
+        return rowTypes[std::size_t(last)] == 1u && r != rows - 1 && last != rows - 1 ? 2u : 4u;
+    }
+    case 8: return c > 0 ? 16u : 8u;
+    default: return 1u;
+    }
 }
 } // namespace
 
@@ -120,14 +160,32 @@ void WzDbTableImpl::updateLegacyCellsFromContent(bool limitToFirstFragment)
                         cell.setOverride(134, WzTableOverrideValue::ofId(textStyle));
                 }
             }
+            // Colours: an override only where the row type shows another.
+            const std::int32_t typeOffset = rowType == 2u ? 0 : rowType == 4u ? 1 : 2;
+            const auto tableValue = [&](std::int32_t firstKey) { return wzFindTableOverride(tableOverrides, firstKey + typeOffset); };
+            if (pContent->numContents(r, c) > 0)
+            {
+                const WzCmColor color = pContent->contentColor(r, c, 0);
+                const WzTableOverride* pRowColor = tableValue(12);
+                const WzCmColor rowColor = pRowColor ? pRowColor->value.color : pStyle ? pStyle->color(rowType) : WzCmColor();
+                if (!(color == rowColor)) cell.setOverride(133, WzTableOverrideValue::ofColor(color));
+            }
+            const WzCmColor fill = pContent->backgroundColor(r, c);
+            const bool none = fill.isNone();
+            const WzTableOverride* pRowNone = tableValue(9);
+            const bool rowNone = pRowNone ? pRowNone->value.b : pStyle ? pStyle->isBackgroundNone(rowType) : true;
+            if (none != rowNone) cell.setOverride(131, WzTableOverrideValue::ofBool(none));
+            if (!none)
+            {
+                const WzTableOverride* pRowFill = tableValue(6);
+                const WzCmColor rowFill = pRowFill ? pRowFill->value.color : pStyle ? pStyle->backgroundColor(rowType) : WzCmColor();
+                if (!(fill == rowFill)) cell.setOverride(132, WzTableOverrideValue::ofColor(fill));
+            }
             const std::uint32_t alignment = pContent->alignment(r, c);
             if (alignment >= 1 && alignment <= 9 && (!pStyle || alignment != pStyle->alignment(rowType)))
                 cell.setOverride(130, WzTableOverrideValue::ofInt16(std::int16_t(alignment)));
         }
     }
-    // The override words follow the overrides the cells now hold.
-    for (std::int32_t r = 0; r < numRows; ++r)
-        for (std::int32_t c = 0; c < numColumns; ++c) legacyCells[std::uint32_t(r)][std::uint32_t(c)].rebuildOverrideFlags();
     // Merged ranges: the top-left cell spans the range, the others are covered.
     for (std::int32_t r = 0; r < numRows; ++r)
         for (std::int32_t c = 0; c < numColumns; ++c)
@@ -150,14 +208,200 @@ void WzDbTableImpl::updateLegacyCellsFromContent(bool limitToFirstFragment)
                     covered.mergedHeight = covered.mergedWidth = 1;
                 }
         }
+    // Grid edges: a value the content gives that differs from what the row
+    // type shows is stored on the cell, and the neighbour across the edge
+    // leaves that edge to it.
+    if (pStyle)
+    {
+        std::vector<std::uint32_t> rowTypes(static_cast<std::size_t>(numRows));
+        for (std::int32_t r = 0; r < numRows; ++r) rowTypes[std::size_t(r)] = convertedRowType(r, titleSuppressed, headerSuppressed);
+        const std::int32_t firstDataRow = (titleSuppressed ? 0 : 1) + (headerSuppressed ? 0 : 1);
+        static const std::int32_t kEdges[4] = {1, 2, 4, 8};
+        static const std::uint32_t kContentKinds[4] = {1u, 32u, 4u, 8u};
+        for (std::int32_t r = 0; r < numRows; ++r)
+            for (std::int32_t c = 0; c < numColumns; ++c)
+                for (std::int32_t k = 0; k < 4; ++k)
+                {
+                    WzTableLegacyCell& cell = legacyCells[std::uint32_t(r)][std::uint32_t(c)];
+                    const std::uint32_t kind = legacyEdgeKind(cell, r, c, kEdges[k], numRows, numColumns, firstDataRow, rowTypes);
+                    const std::uint32_t rowType = rowTypes[std::size_t(r)];
+                    const WzCmColor color = pContent->gridColor(r, c, kContentKinds[k]);
+                    const std::int32_t weight = pContent->gridLineWeight(r, c, kContentKinds[k]);
+                    const std::int32_t visibility = pContent->gridVisibility(r, c, kContentKinds[k]);
+                    bool stored = false;
+                    if (!(color == pStyle->gridColor(kind, rowType)))
+                        cell.setOverride(136 + k, WzTableOverrideValue::ofColor(color)), stored = true;
+                    if (weight != pStyle->gridLineWeight(kind, rowType))
+                        cell.setOverride(140 + k, WzTableOverrideValue::ofInt16(std::int16_t(weight))), stored = true;
+                    if (visibility != pStyle->gridVisibility(kind, rowType))
+                        cell.setOverride(144 + k, WzTableOverrideValue::ofBool(visibility != 1)), stored = true;
+                    if (!stored) continue;
+                    cell.edgeFlags |= kEdges[k];
+                    const std::int32_t nr = r + (k == 0 ? -1 : k == 2 ? 1 : 0);
+                    const std::int32_t nc = c + (k == 1 ? 1 : k == 3 ? -1 : 0);
+                    if (nr < 0 || nc < 0 || nr >= numRows || nc >= numColumns) continue;
+                    WzTableLegacyCell& neighbour = legacyCells[std::uint32_t(nr)][std::uint32_t(nc)];
+                    const std::int32_t opposite = kEdges[(k + 2) % 4];
+                    neighbour.edgeFlags |= opposite;
+                    neighbour.virtualEdgeFlags = std::uint8_t(neighbour.virtualEdgeFlags | opposite);
+                }
+    }
+    // The override words follow the overrides the table and cells now hold.
+    rebuildOverrideFlags();
 }
 
-void WzDbTableImpl::syncAfterLoad(int format, int version)
+void WzDbTableImpl::rebuildOverrideFlags()
 {
-    // Only the newer DWG layout leaves the inline records without cells;
-    // the older layouts and DXF carry them as read.
-    if (format != 0 || !since(version, WzDwgVersion::R2010) || !content) return;
-    updateLegacyCellsFromContent(false);
+    tableOverrideFlags = borderColorOverrideFlags = borderLineweightOverrideFlags = borderVisibilityOverrideFlags = 0;
+    for (const WzTableOverride& o : tableOverrides)
+    {
+        const std::int32_t q = o.key;
+        if (q >= 100 && q < 132)
+            borderVisibilityOverrideFlags |= std::int32_t(1u << (q - 100));
+        else if (q >= 70 && q < 100)
+            borderLineweightOverrideFlags |= std::int32_t(1u << (q - 70));
+        else if (q >= 1 && q < 40)
+            tableOverrideFlags |= std::int32_t(1u << (q - 1));
+        else if (q >= 40 && q < 70)
+            borderColorOverrideFlags |= std::int32_t(1u << (q - 40));
+    }
+    syncSharedEdgeOverrideFlags();
+    for (std::uint32_t r = 0; r < legacyCells.length(); ++r)
+        for (std::uint32_t c = 0; c < legacyCells[r].length(); ++c)
+            for (WzTableLegacyCell& cell = legacyCells[r][c]; const WzTableOverride& o : cell.overrides)
+                if (o.key >= 130 && o.key <= 147) cell.overrideFlags |= std::int32_t(1) << (o.key - 130);
+}
+
+void WzDbTableImpl::syncSharedEdgeOverrideFlags()
+{
+    // Edges 1 top, 2 right, 4 bottom, 8 left; a shared edge keeps its
+    // properties on the neighbour across it, under the opposite edge.
+    static const std::int32_t kEdges[4] = {1, 2, 4, 8};
+    for (std::uint32_t r = 0; r < legacyCells.length(); ++r)
+        for (std::uint32_t c = 0; c < legacyCells[r].length(); ++c)
+        {
+            WzTableLegacyCell& cell = legacyCells[r][c];
+            // The bits above the keys are the files' own.
+            cell.overrideFlags &= ~0x3FFFF;
+            for (std::int32_t k = 0; k < 4; ++k)
+            {
+                const std::int32_t e = kEdges[k];
+                if ((cell.edgeFlags & e) == 0 || (cell.virtualEdgeFlags & e) == 0) continue;
+                const std::int32_t dr = e == 1 ? -1 : e == 4 ? 1 : 0;
+                const std::int32_t dc = e == 2 ? 1 : e == 8 ? -1 : 0;
+                const std::int64_t nr = std::int64_t(r) + dr;
+                const std::int64_t nc = std::int64_t(c) + dc;
+                if (nr < 0 || nc < 0 || nr >= std::int64_t(legacyCells.length()) ||
+                    nc >= std::int64_t(legacyCells[std::uint32_t(nr)].length()))
+                    continue;
+                const WzTableLegacyCell& neighbour = legacyCells[std::uint32_t(nr)][std::uint32_t(nc)];
+                const std::int32_t opposite = (k + 2) % 4;
+                for (const std::int32_t base : {136, 140, 144})
+                    if (neighbour.hasOverride(base + opposite)) cell.overrideFlags |= std::int32_t(1) << (base + k - 130);
+            }
+        }
+}
+
+void WzDbTableImpl::updateContentFromLegacyCells(const WzDbTable* pTable)
+{
+    if (!content) content = WzDbTableContent::createObject();
+    WzDbTableContent* pContent = content.get();
+    if (tableStyleId.isNull() && m_pDatabase) tableStyleId = m_pDatabase->currentTableStyleId();
+    pContent->setTableStyleId(tableStyleId);
+    // The look resolves each cell as the drawing shows it, over the records
+    // the file holds (a claimed count past them sizes nothing).
+    const WzTableCellLook look(pTable, this);
+    const std::int32_t rows = look.rows();
+    const std::int32_t columns = look.columns();
+    if (rows <= 0 || columns <= 0) return;
+    if (pContent->numRows() != rows || pContent->numColumns() != columns) pContent->setSize(rows, columns);
+    for (std::int32_t r = 0; r < rows; ++r)
+        pContent->setRowHeight(r, std::uint32_t(r) < rowHeights.length() ? tableConvertedFinite(rowHeights[std::uint32_t(r)]) : 0.0);
+    for (std::int32_t c = 0; c < columns; ++c)
+        pContent->setColumnWidth(c, std::uint32_t(c) < columnWidths.length() ? tableConvertedFinite(columnWidths[std::uint32_t(c)]) : 0.0);
+    for (std::int32_t r = 0; r < rows; ++r)
+    {
+        const std::uint32_t t = look.rowType(r);
+        pContent->setCellStyle(r, -1, WzString(t == 1u ? u"_DATA" : t == 4u ? u"_HEADER" : u"_TITLE"));
+    }
+    const WzSmartPtr<WzDbTableStyle> pStyle = conversionStyleOf(tableStyleId);
+    static const std::uint32_t kEdges[4] = {1u, 32u, 4u, 8u};
+    for (std::int32_t r = 0; r < rows; ++r)
+        for (std::int32_t c = 0; c < columns; ++c)
+        {
+            const WzTableLegacyCell* pCell = look.cell(r, c);
+            if (!pCell) continue;
+            const std::int32_t state = pContent->cellState(r, c);
+            pContent->setCellState(r, c, 0);
+            const WzTableCellSpan& span = look.span(r, c);
+            if (!span.covered)
+            {
+                double checksum = 0.0;
+                if (pCell->cellType == 1)
+                {
+                    if (pContent->numContents(r, c) == 0) pContent->createContent(r, c, -1);
+                    checksum = textChecksumWide(pCell->valueText());
+                    if (pCell->value.dataType != 0 || !pCell->valueText().isEmpty())
+                        pContent->setValue(r, c, 0, contentValueOf(pCell->value));
+                    const WzDbObjectId textStyle = look.textStyle(r, c);
+                    if ((pCell->overrideFlags & 0x10) != 0 && !textStyle.isNull()) pContent->setTextStyle(r, c, textStyle, 0);
+                    if (const WzTableOverride* o = pCell->override_(135))
+                        if (std::isfinite(o->value.d) && o->value.d > 1e-10) pContent->setTextHeight(r, c, o->value.d);
+                }
+                const std::uint32_t alignment = std::uint32_t(look.alignment(r, c));
+                if (alignment >= 1 && alignment <= 9 && (!pStyle || alignment != pStyle->alignment(look.rowType(r))))
+                    pContent->setAlignment(r, c, alignment);
+                if (!look.backgroundNone(r, c) && (pCell->overrideFlags & 0x4) != 0)
+                    pContent->setBackgroundColor(r, c, look.backgroundColor(r, c));
+                if ((pCell->overrideFlags & 0x8) != 0) pContent->setContentColor(r, c, look.contentColor(r, c));
+                WzValue sum;
+                sum.setDouble(checksum);
+                pContent->setCustomDataValue(r, c, WzString(u"ACAD_ROUNDTRIP_2008_CELL_CHECKSUM"), sum);
+                // Only the edges the cell sets itself become the content's
+                // own: the others follow the style there as they do here.
+                for (const std::uint32_t e : kEdges)
+                {
+                    if (!look.hasEdgeOverride(r, c, e)) continue;
+                    const WzTableGridLine line = look.outerLook(r, c, e);
+                    pContent->setGridColor(r, c, e, line.color);
+                    pContent->setGridLineWeight(r, c, e, line.lineWeight);
+                    pContent->setGridVisibility(r, c, e, line.hidden ? 1 : 0);
+                }
+                if (span.rows > 1 || span.columns > 1)
+                {
+                    const WzCellRange range{r, c, r + span.rows - 1, c + span.columns - 1};
+                    const WzCellRange current = pContent->mergeRange(r, c);
+                    if (pContent->isMerged(r, c) && !(current == range)) pContent->unmerge(current);
+                    if (!pContent->isMerged(r, c)) pContent->merge(range);
+                }
+            }
+            pContent->setCellState(r, c, state);
+        }
+}
+
+void WzDbTableImpl::syncAfterLoad(const WzDbTable* pTable, int format, int version)
+{
+    // The newer DWG layout files only the content; the older layouts and DXF
+    // only the inline records, and the cell interface works on a content.
+    if (format == 0 && since(version, WzDwgVersion::R2010))
+    {
+        if (content) updateLegacyCellsFromContent(false);
+        return;
+    }
+    // Built once: the per-object load step and the whole-read step both
+    // come here.
+    if (hasCellContent()) return;
+    try
+    {
+        updateContentFromLegacyCells(pTable);
+    }
+    catch (const WzError&)
+    {
+        // A half-built content would hide the records the table still
+        // draws from; the cell interface then refuses as before.
+        content = WzDbTableContentPtr();
+        throw;
+    }
 }
 
 void WzDbTableImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)
@@ -165,7 +409,7 @@ void WzDbTableImpl::restoreAfterLoad(WzDbObject* pObject, int format, int versio
     WzDbBlockReferenceImpl::restoreAfterLoad(pObject, format, version);
     try
     {
-        syncAfterLoad(format, version);
+        syncAfterLoad(static_cast<const WzDbTable*>(pObject), format, version);
     }
     catch (const WzError& error)
     {
@@ -177,8 +421,9 @@ void WzDbTableImpl::restoreAfterLoad(WzDbObject* pObject, int format, int versio
 
 void wzSyncTablesAfterLoad(WzDbDatabase* pDb, bool fromDxf)
 {
-    // Only the newer DWG layout files tables without their inline records.
-    if (!pDb || fromDxf || !since(pDb->sourceFileVersion(), WzDwgVersion::R2010)) return;
+    // Every table gets both copies of its cells: the newer DWG layout files
+    // only the content, the others only the inline records.
+    if (!pDb) return;
     WzDbObjectPtr pObject;
     if (pDb->blockTableId().openObject(pObject, WzDb::kForRead, false) != eOk) return;
     const auto* pBlocks = dynamic_cast<WzDbBlockTable*>(pObject.get());
@@ -193,10 +438,11 @@ void wzSyncTablesAfterLoad(WzDbDatabase* pDb, bool fromDxf)
         {
             WzDbObjectPtr pEntity;
             if (e->objectId().openObject(pEntity, WzDb::kForRead, false) != eOk) continue;
-            if (!wzCachedDynamicCast<WzDbTable>(pEntity.get())) continue;
+            const auto* pTable = wzCachedDynamicCast<WzDbTable>(pEntity.get());
+            if (!pTable) continue;
             try
             {
-                static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(pEntity.get()))->syncAfterLoad(0, pDb->sourceFileVersion());
+                static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(pEntity.get()))->syncAfterLoad(pTable, fromDxf ? 1 : 0, pDb->sourceFileVersion());
             }
             catch (const WzError& error)
             {

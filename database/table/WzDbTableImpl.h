@@ -32,10 +32,20 @@ public:
     // inline cell records are rebuilt from it (rows, sizes, values, merges
     // and the formats that differ from the table style).
     void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
-    void syncAfterLoad(int format, int version);
+    void syncAfterLoad(const WzDbTable* pTable, int format, int version);
     // The inline records from the content; limited to the first fragment of
     // a broken table when asked. A content without cells changes nothing.
     void updateLegacyCellsFromContent(bool limitToFirstFragment);
+    // The content from the inline records, as the table shows them: sizes,
+    // row styles, values, text styles and heights, formats and edges the
+    // cells set themselves, merges and each cell's text checksum. A record
+    // without cells changes nothing but the content's style.
+    void updateContentFromLegacyCells(const WzDbTable* pTable);
+    // The four table flag words from the table's override keys, and each
+    // cell's word from its own keys and the shared edges it leaves to its
+    // neighbours (the bits above the keys' range are kept).
+    void rebuildOverrideFlags();
+    void syncSharedEdgeOverrideFlags();
     // The cell and fragment under the pick ray; the picked point goes to
     // lastHitPoint in table coordinates (relative to the fragment). False
     // with -1 outputs when no cell is hit (untouched when the ray misses).
@@ -127,5 +137,5 @@ bool sameLineProperties(const WzDbEntity* pFirst, const WzDbEntity* pSecond);
 
 // After a whole read: every table of a newer-layout DWG gets its inline
 // records from its content (the per-object load step does not reach objects
-// of such files).
+// of such files), every other table its content from its inline records.
 void wzSyncTablesAfterLoad(WzDbDatabase* pDb, bool fromDxf);

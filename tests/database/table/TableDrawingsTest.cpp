@@ -16,6 +16,7 @@
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
 #include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
+#include "runtime/text/WzCharMapper.h"
 #include "runtime/values/WzResBuf.h"
 #include "geometry/base/WzGeExtents3d.h"
 
@@ -264,6 +265,66 @@ void expectSameContent(const WzDbTableContent* pA, const WzDbTableContent* pB)
     EXPECT_GT(texts, 0);
 }
 
+// A table read from DXF keeps its cells inline; loading gives it a content,
+// so the cell interface edits it, and the edit reaches the inline records
+// on close while the other cells keep their texts and merges.
+TEST_F(TableDrawingsTest, ADxfTableIsEditedThroughItsCells)
+{
+    const WzDbDatabasePtr pDb = read(testdata() + "/drawings/2000/TS1.dxf");
+    ASSERT_TRUE(pDb);
+    WzSmartPtr<WzDbTable> pRead = tableAt(pDb.get(), 0x236);
+    ASSERT_TRUE(pRead);
+    const WzDbObjectId id = pRead->objectId();
+    const WzArray<WzArray<WzTableLegacyCell>> before = rec(pRead.get())->legacyCells;
+    ASSERT_EQ(before.length(), 3u);
+    pRead = WzSmartPtr<WzDbTable>();
+    {
+        WzDbObjectPtr pObject = id.openOrThrow(WzDb::kForWrite);
+        auto* pTable = static_cast<WzDbTable*>(pObject.get());
+        EXPECT_EQ(pTable->cellType(2, 1), 1);
+        pTable->setTextString(2, 1, WzString(u"edited"));
+        WzCmColor red;
+        red.setColorIndex(1);
+        pTable->setBackgroundColor(2, 1, red);
+        pTable->setContentColor(2, 1, red);
+        pTable->setGridColor(2, 1, 1u, red);
+    }
+    WzDbObjectPtr pObject = id.openOrThrow(WzDb::kForRead);
+    const WzDbTableImpl* p = rec(static_cast<const WzDbTable*>(pObject.get()));
+    ASSERT_EQ(p->legacyCells.length(), before.length());
+    for (std::uint32_t r = 0; r < before.length(); ++r)
+        for (std::uint32_t c = 0; c < before[r].length(); ++c)
+        {
+            SCOPED_TRACE(std::to_string(r) + "," + std::to_string(c));
+            const WzTableLegacyCell& cell = p->legacyCells[r][c];
+            EXPECT_EQ(wztest::narrow(cell.valueText()),
+                      r == 2 && c == 1 ? std::string("edited") : wztest::narrow(before[r][c].valueText()));
+            // Colours come back as overrides only where they were set.
+            const bool edited = r == 2 && c == 1;
+            EXPECT_EQ(cell.hasOverride(132), edited || before[r][c].hasOverride(132));
+            EXPECT_EQ(cell.hasOverride(133), edited || before[r][c].hasOverride(133));
+            EXPECT_EQ(cell.hasOverride(131), before[r][c].hasOverride(131) || edited);
+            if (edited)
+            {
+                // The style leaves data rows unfilled: the fill is switched on.
+                EXPECT_FALSE(cell.override_(131)->value.b);
+                EXPECT_EQ(cell.override_(132)->value.color.colorIndex(), 1);
+                // The top edge is the cell's own now.
+                ASSERT_TRUE(cell.hasOverride(136));
+                EXPECT_EQ(cell.override_(136)->value.color.colorIndex(), 1);
+                EXPECT_NE(cell.edgeFlags & 1, 0);
+                EXPECT_NE(cell.overrideFlags & (1 << 6), 0);
+            }
+            else
+            {
+                for (std::int32_t key = 136; key <= 147; ++key)
+                    EXPECT_EQ(cell.hasOverride(key), before[r][c].hasOverride(key)) << key;
+            }
+            EXPECT_EQ(cell.isMerged, before[r][c].isMerged);
+            EXPECT_EQ(cell.mergedWidth, before[r][c].mergedWidth);
+        }
+}
+
 // Table 4F2 of the examples: every release loads it as a table that draws
 // its stored block; the older layouts equal their DXF twin's cells.
 TEST_F(TableDrawingsTest, ExampleTablesMatchTheirTwinsAndDrawTheirBlock)
@@ -286,6 +347,14 @@ TEST_F(TableDrawingsTest, ExampleTablesMatchTheirTwinsAndDrawTheirBlock)
         // The newer layout's records come from its content on loading and
         // must equal what the DXF twin files as inline records.
         expectSameCells(*rec(pTable.get()), *rec(pTwin.get()), !older || std::string(year) == "2007");
+        // The DXF twin (and an older layout's DWG) build their content from
+        // the inline records on loading: it shows what the DWG's content
+        // shows, and each text cell carries the checksum of its text.
+        ASSERT_TRUE(rec(pTwin.get())->content);
+        expectSameContent(rec(pTwin.get())->content.get(), rec(pTable.get())->content.get());
+        const WzTableLegacyCell& first = rec(pTwin.get())->legacyCells[0][0];
+        EXPECT_EQ(rec(pTwin.get())->content->customDataValue(0, 0, WzString(u"ACAD_ROUNDTRIP_2008_CELL_CHECKSUM")).doubleValue(),
+                  textChecksumWide(first.valueText()));
         if (!older)
         {
             // The newer layout embeds the content the twin keeps in its
@@ -345,5 +414,32 @@ TEST(TableLegacyCellTest, OverrideWordFollowsTheHeldKeys)
         cell.rebuildOverrideFlags();
         EXPECT_EQ(cell.overrideFlags, c.expected) << c.keys.size() << " " << c.before;
     }
+}
+
+// The table's flag words follow its override keys by range; a cell's word
+// takes its own keys and, for an edge it shares, the keys its neighbour
+// holds for the opposite edge; the files' bits above the keys stay.
+TEST(TableLegacyCellTest, OverrideWordsFollowTableKeysAndSharedEdges)
+{
+    WzDbTableImpl table;
+    for (std::int32_t key : {1, 26, 42, 75, 101, 200}) table.setTableOverride(key, WzTableOverrideValue::ofBool(true));
+    table.resizeLegacyCells(2, 2);
+    WzTableLegacyCell& left = table.legacyCells[0][0];
+    WzTableLegacyCell& right = table.legacyCells[0][1];
+    WzTableLegacyCell& below = table.legacyCells[1][1];
+    left.setOverride(137, WzTableOverrideValue::ofInt16(1));      // right colour, stored for the shared edge
+    right.edgeFlags = right.virtualEdgeFlags = 8;                 // its left edge lives on the left cell
+    right.setOverride(135, WzTableOverrideValue::ofDouble(0.5));
+    right.overrideFlags = 0x40000 | 0x3FFFF;                      // a stale word over the file's own bit
+    below.edgeFlags = 1;                                          // an own edge, not shared: no bit from above
+    below.setOverride(144, WzTableOverrideValue::ofBool(false));
+    table.rebuildOverrideFlags();
+    EXPECT_EQ(table.tableOverrideFlags, (1 << 0) | (1 << 25));
+    EXPECT_EQ(table.borderColorOverrideFlags, 1 << 2);
+    EXPECT_EQ(table.borderLineweightOverrideFlags, 1 << 5);
+    EXPECT_EQ(table.borderVisibilityOverrideFlags, 1 << 1);
+    EXPECT_EQ(left.overrideFlags, 1 << 7);
+    EXPECT_EQ(right.overrideFlags, 0x40000 | (1 << 5) | (1 << 9));
+    EXPECT_EQ(below.overrideFlags, 1 << 14);
 }
 } // namespace table_drawings_test
