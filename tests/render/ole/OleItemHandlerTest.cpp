@@ -464,7 +464,10 @@ TEST_F(OleFrameHandlerTest, Ts1sFrameHoldsAHandlerThatWritesItsDataBack)
             // DWG files keep no item type: the simplest handler knows none.
             const bool dxf = std::string(path).ends_with(".dxf");
             EXPECT_EQ(pFrame->itemType(), withModule || dxf ? 2 : 0);
-            if (withModule) EXPECT_EQ(ole_item_handler_test::narrow(pFrame->userType()), "Bitmap Image");
+            if (withModule)
+            {
+                EXPECT_EQ(ole_item_handler_test::narrow(pFrame->userType()), "Bitmap Image");
+            }
             const WzArray<std::uint8_t> written = pFrame->oleData();
             ASSERT_EQ(written.length(), data.size());
             EXPECT_TRUE(std::equal(data.begin(), data.end(), written.asArrayPtr()));
