@@ -20,6 +20,7 @@
 #include "render/raster/HvRasterModule.h"
 #include "runtime/objects/WzRxDynamicLinker.h"
 #include "tests/render/dbcontext/DbContextFixture.h"
+#include "tests/support/WzTestdata.h"
 
 namespace
 {
