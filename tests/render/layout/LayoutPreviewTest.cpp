@@ -351,6 +351,45 @@ TEST_F(LayoutPreviewTest, BitmapFormsThatDescribeNoPictureWithinTheCapsChangeNot
     EXPECT_EQ(png2.length(), 7u);
 }
 
+// A PNG form of a few bytes that claims a picture at or past the caps: the
+// conversion refuses it, the PNG form stays and the bitmap form is empty.
+TEST_F(LayoutPreviewTest, PngFormsClaimingHugePicturesAreRefused)
+{
+    const auto png = [](std::uint32_t w, std::uint32_t h) {
+        Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        const auto chunk = [&](const char* type, const Bytes& body) {
+            for (int k = 3; k >= 0; --k) b.push_back(std::uint8_t(body.size() >> (8 * k)));
+            Bytes typed(type, type + 4);
+            typed.insert(typed.end(), body.begin(), body.end());
+            b.insert(b.end(), typed.begin(), typed.end());
+            std::uint32_t crc = 0xFFFFFFFFu;
+            for (std::uint8_t v : typed)
+            {
+                crc ^= v;
+                for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+            }
+            crc ^= 0xFFFFFFFFu;
+            for (int k = 3; k >= 0; --k) b.push_back(std::uint8_t(crc >> (8 * k)));
+        };
+        Bytes header;
+        for (std::uint32_t v : {w, h})
+            for (int k = 3; k >= 0; --k) header.push_back(std::uint8_t(v >> (8 * k)));
+        header.insert(header.end(), {8, 6, 0, 0, 0});
+        chunk("IHDR", header);
+        chunk("IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+        chunk("IEND", {});
+        return b;
+    };
+    for (const auto& [w, h] : {std::pair<std::uint32_t, std::uint32_t>{65536, 1}, {65535, 4096}, {0x7FFFFFFF, 0x7FFFFFFF}})
+    {
+        const Bytes form = png(w, h);
+        WzArray<std::uint8_t> bitmap = toArray({1, 2}), pngForm = toArray(form);
+        EXPECT_FALSE(convertPreviewPngToBitmap(bitmap, pngForm)) << w << " x " << h;
+        EXPECT_TRUE(bitmap.isEmpty());
+        EXPECT_EQ(toBytes(pngForm), form);
+    }
+}
+
 TEST_F(LayoutPreviewTest, ASmallTrueColourFormBecomesAPngOfItsSize)
 {
     // 3 x 2 at 24 bits: rows of 12 bytes, a 54-byte header part in the file.
