@@ -121,7 +121,8 @@ BENCHMARK(BM_RasterConvertAdjusted4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RasterConvertResample2x4096)->Unit(benchmark::kMillisecond);
 
 // A layout preview of 256 x 171 at 8 bits to PNG and back, as a layout
-// converts it while a drawing loads (the raster services found by name).
+// converts it when its other form is asked for or saved (the raster services
+// found by name).
 namespace
 {
 const WzStaticModuleEntry kRasterBenchModules[] = {

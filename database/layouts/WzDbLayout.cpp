@@ -1,4 +1,5 @@
 #include "database/layouts/WzDbLayout.h"
+#include "database/layouts/WzDbLayoutPreview.h"
 
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
@@ -214,7 +215,16 @@ bool WzDbLayout::isModelSpaceLayout() const
     return layoutBlockIs(this, true);
 }
 
-const WzArray<std::uint8_t>& WzDbLayout::previewPng() const { return layoutRead(this)->m_previewPng; }
+const WzArray<std::uint8_t>& WzDbLayout::previewPng() const
+{
+    // The PNG form of a bitmap read from the file is made when first asked
+    // for, then held instead of the bitmap.
+    WzDbLayoutImpl* p = const_cast<WzDbLayoutImpl*>(layoutRead(this));
+    if (p->m_previewPng.isEmpty() && !p->m_previewBitmap.isEmpty())
+        convertPreviewBitmapToPng(p->m_previewBitmap, p->m_previewPng);
+    return p->m_previewPng;
+}
+
 const WzArray<std::uint8_t>& WzDbLayout::previewBitmap() const { return layoutRead(this)->m_previewBitmap; }
 const WzDbObjectIdArray& WzDbLayout::viewportListA() const { return layoutRead(this)->m_listA; }
 const WzDbObjectIdArray& WzDbLayout::viewportListB() const { return layoutRead(this)->m_listB; }

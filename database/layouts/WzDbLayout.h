@@ -120,6 +120,8 @@ class WzDbLayout : public WzDbPlotSettings
     void setAnnotationAllVisible(bool on);
     bool isModelSpaceLayout() const;
 
+    // The PNG form; a bitmap form held instead is converted on the first
+    // call (through the raster services; empty without them).
     const WzArray<std::uint8_t>& previewPng() const;
     const WzArray<std::uint8_t>& previewBitmap() const;
 

@@ -368,8 +368,8 @@ void WzDbLayoutImpl::restoreAfterLoad(WzDbObject* pObject, int format, int versi
             {
                 m_previewBitmap.append(pItem->binaryChunkValue());
             }
-        // The layout keeps the PNG form when the raster services can make it.
-        if (m_previewPng.isEmpty()) convertPreviewBitmapToPng(m_previewBitmap, m_previewPng);
+        // The PNG form is made when it is asked for or saved: converting a
+        // drawing to an image never needs the preview.
     }
     if (pThumb) pThumb->erase(true);
     pDict->removeByKey(WzString(u"ADSK_XREC_LAYOUTTHUMBNAIL"));

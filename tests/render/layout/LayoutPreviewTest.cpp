@@ -11,10 +11,16 @@
 
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbLayoutPreview.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbXrecord.h"
+#include "database/fileio/datastorage/WzDsDataStore.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "runtime/values/WzResBuf.h"
 #include "render/raster/HvRasterModule.h"
 #include "runtime/objects/WzRxDynamicLinker.h"
 #include "tests/render/dbcontext/DbContextFixture.h"
+#include "tests/support/WzTestdata.h"
 
 namespace
 {
@@ -195,7 +201,9 @@ TEST_F(LayoutPreviewTest, TheDrawingsPreviewsConvertBothWaysWithTheirPixels)
     }
 }
 
-TEST_F(LayoutPreviewTest, ALoadedLayoutWithABitmapPreviewHoldsItsPngForm)
+// The load keeps the bitmap form as read (a conversion to an image never
+// needs the preview); the PNG form is made when it is first asked for.
+TEST_F(LayoutPreviewTest, ALoadedLayoutHoldsItsBitmapUntilItsPngFormIsAskedFor)
 {
     const WzDbDatabasePtr pDb = readDrawing("drawings/2007/Text.dxf");
     ASSERT_TRUE(pDb);
@@ -208,15 +216,74 @@ TEST_F(LayoutPreviewTest, ALoadedLayoutWithABitmapPreviewHoldsItsPngForm)
     {
         const WzDbObjectPtr pObject = it->objectId().openOrThrow(WzDb::kForRead);
         const auto* pLayout = dynamic_cast<const WzDbLayout*>(pObject.get());
-        if (!pLayout || (pLayout->previewPng().isEmpty() && pLayout->previewBitmap().isEmpty())) continue;
+        if (!pLayout) continue;
+        const auto* pRecord = static_cast<const WzDbLayoutImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
+        if (pRecord->m_previewPng.isEmpty() && pRecord->m_previewBitmap.isEmpty()) continue;
         ++withPreview;
-        EXPECT_TRUE(pLayout->previewBitmap().isEmpty());
+        EXPECT_EQ(toBytes(pRecord->m_previewBitmap), original);
+        EXPECT_TRUE(pRecord->m_previewPng.isEmpty());
+        EXPECT_EQ(toBytes(pLayout->previewBitmap()), original);
         const Bytes png = toBytes(pLayout->previewPng());
+        // One form is held once the PNG form is made.
+        EXPECT_TRUE(pRecord->m_previewBitmap.isEmpty());
+        EXPECT_EQ(toBytes(pLayout->previewPng()), png);
         const auto pImage = hvLoadImageFromMemory(png.data(), png.size());
         ASSERT_TRUE(pImage);
         EXPECT_EQ(colours(*pImage), colours(*bitmapFormImage(original)));
     }
     EXPECT_EQ(withPreview, 1);
+}
+
+// A save converts only for a target that keeps the other form: one before
+// 2013 files the bitmap as read, byte for byte; one from 2013 on stores the
+// PNG form made from it.
+TEST_F(LayoutPreviewTest, ASaveMakesThePngFormOnlyForATargetThatKeepsIt)
+{
+    const WzDbDatabasePtr pDb = readDrawing("drawings/2007/Text.dxf");
+    ASSERT_TRUE(pDb);
+    const Bytes original = previewsOfDxf("drawings/2007/Text.dxf").bitmaps.at(0);
+    const WzDbObjectPtr pDictObject = pDb->layoutDictionaryId(false).openOrThrow(WzDb::kForRead);
+    const auto* pDict = dynamic_cast<const WzDbDictionary*>(pDictObject.get());
+    ASSERT_TRUE(pDict);
+    WzDbObjectPtr pObject;
+    for (WzDbDictionaryIteratorPtr it = pDict->newIterator(); !it->done() && !pObject; it->next())
+    {
+        WzDbObjectPtr p = it->objectId().openOrThrow(WzDb::kForWrite);
+        const auto* pRecord = static_cast<const WzDbLayoutImpl*>(WzDbObjectImpl::getImpl(p.get()));
+        if (dynamic_cast<WzDbLayout*>(p.get()) && !pRecord->m_previewBitmap.isEmpty()) pObject = p;
+    }
+    ASSERT_TRUE(pObject);
+    auto* pRecord = static_cast<WzDbLayoutImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
+
+    pRecord->decomposeForSave(pObject.get(), 0, 23);
+    EXPECT_TRUE(pRecord->m_previewPng.isEmpty());
+    Bytes filed;
+    {
+        const WzDbObjectPtr pExtension = pObject->extensionDictionary().openOrThrow(WzDb::kForRead);
+        const auto* pExtDict = dynamic_cast<const WzDbDictionary*>(pExtension.get());
+        ASSERT_TRUE(pExtDict);
+        const WzDbObjectPtr pThumb =
+            pExtDict->getAt(WzString(u"ADSK_XREC_LAYOUTTHUMBNAIL")).openOrThrow(WzDb::kForRead);
+        const auto* pXrec = dynamic_cast<const WzDbXrecord*>(pThumb.get());
+        ASSERT_TRUE(pXrec);
+        for (WzResBufPtr p = pXrec->dataChain(); p; p = p->next())
+        {
+            const Bytes chunk = toBytes(p->binaryChunkValue());
+            filed.insert(filed.end(), chunk.begin(), chunk.end());
+        }
+    }
+    EXPECT_EQ(filed, original);
+
+    pRecord->decomposeForSave(pObject.get(), 0, 33);
+    const WzStreamBufPtr pStored =
+        pDb->impl()->m_dataStore.getData(WzDs::kThumbnailData, pObject->objectId().handleRef().value());
+    ASSERT_TRUE(pStored);
+    Bytes png(std::size_t(pStored->size()));
+    pStored->rewind();
+    pStored->readBytes(png.data(), std::uint32_t(png.size()));
+    const auto pImage = hvLoadImageFromMemory(png.data(), png.size());
+    ASSERT_TRUE(pImage);
+    EXPECT_EQ(colours(*pImage), colours(*bitmapFormImage(original)));
 }
 
 TEST_F(LayoutPreviewTest, WithoutTheModuleTheSourceStaysAndTheTargetIsEmpty)
@@ -282,6 +349,45 @@ TEST_F(LayoutPreviewTest, BitmapFormsThatDescribeNoPictureWithinTheCapsChangeNot
     WzArray<std::uint8_t> bitmap2, png2 = toArray({0x89, 'P', 'N', 'G', 1, 2, 3});
     EXPECT_FALSE(convertPreviewPngToBitmap(bitmap2, png2));
     EXPECT_EQ(png2.length(), 7u);
+}
+
+// A PNG form of a few bytes that claims a picture at or past the caps: the
+// conversion refuses it, the PNG form stays and the bitmap form is empty.
+TEST_F(LayoutPreviewTest, PngFormsClaimingHugePicturesAreRefused)
+{
+    const auto png = [](std::uint32_t w, std::uint32_t h) {
+        Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        const auto chunk = [&](const char* type, const Bytes& body) {
+            for (int k = 3; k >= 0; --k) b.push_back(std::uint8_t(body.size() >> (8 * k)));
+            Bytes typed(type, type + 4);
+            typed.insert(typed.end(), body.begin(), body.end());
+            b.insert(b.end(), typed.begin(), typed.end());
+            std::uint32_t crc = 0xFFFFFFFFu;
+            for (std::uint8_t v : typed)
+            {
+                crc ^= v;
+                for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+            }
+            crc ^= 0xFFFFFFFFu;
+            for (int k = 3; k >= 0; --k) b.push_back(std::uint8_t(crc >> (8 * k)));
+        };
+        Bytes header;
+        for (std::uint32_t v : {w, h})
+            for (int k = 3; k >= 0; --k) header.push_back(std::uint8_t(v >> (8 * k)));
+        header.insert(header.end(), {8, 6, 0, 0, 0});
+        chunk("IHDR", header);
+        chunk("IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+        chunk("IEND", {});
+        return b;
+    };
+    for (const auto& [w, h] : {std::pair<std::uint32_t, std::uint32_t>{65536, 1}, {65535, 4096}, {0x7FFFFFFF, 0x7FFFFFFF}})
+    {
+        const Bytes form = png(w, h);
+        WzArray<std::uint8_t> bitmap = toArray({1, 2}), pngForm = toArray(form);
+        EXPECT_FALSE(convertPreviewPngToBitmap(bitmap, pngForm)) << w << " x " << h;
+        EXPECT_TRUE(bitmap.isEmpty());
+        EXPECT_EQ(toBytes(pngForm), form);
+    }
 }
 
 TEST_F(LayoutPreviewTest, ASmallTrueColourFormBecomesAPngOfItsSize)

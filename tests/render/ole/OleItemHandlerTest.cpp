@@ -13,6 +13,8 @@
 
 #include "database/blockref/WzDbOle2Frame.h"
 #include "database/blockref/WzOleItemInitStream.h"
+#include "database/fileio/WzDwgStream.h"
+#include "database/fileio/WzDxfGroupFiler.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "platform/imagefile/WzImageDecode.h"
 #include "platform/ole/WzCompoundFile.h"
@@ -22,6 +24,7 @@
 #include "runtime/errors/WzError.h"
 #include "runtime/objects/WzRxDynamicLinker.h"
 #include "runtime/streams/WzStreamBuf.h"
+#include "runtime/values/WzResBuf.h"
 #include "tests/render/dbcontext/DbContextFixture.h"
 #include "tests/support/WzTestdata.h"
 
@@ -464,7 +467,10 @@ TEST_F(OleFrameHandlerTest, Ts1sFrameHoldsAHandlerThatWritesItsDataBack)
             // DWG files keep no item type: the simplest handler knows none.
             const bool dxf = std::string(path).ends_with(".dxf");
             EXPECT_EQ(pFrame->itemType(), withModule || dxf ? 2 : 0);
-            if (withModule) EXPECT_EQ(ole_item_handler_test::narrow(pFrame->userType()), "Bitmap Image");
+            if (withModule)
+            {
+                EXPECT_EQ(ole_item_handler_test::narrow(pFrame->userType()), "Bitmap Image");
+            }
             const WzArray<std::uint8_t> written = pFrame->oleData();
             ASSERT_EQ(written.length(), data.size());
             EXPECT_TRUE(std::equal(data.begin(), data.end(), written.asArrayPtr()));
@@ -502,6 +508,105 @@ TEST_F(OleFrameHandlerTest, ItemPartsTheHandlerCannotTakeStayAsBytes)
         record.writeItemData(written, false);
         ASSERT_EQ(written.length(), oleData.size()) << c.what;
         EXPECT_TRUE(std::equal(oleData.begin(), oleData.end(), written.asArrayPtr())) << c.what;
+    }
+}
+
+// A DWG bit stream of one version over the drawing; references go as
+// handles, as a file's do.
+class RoundTripDwgFiler : public WzDwgStream
+{
+public:
+    RoundTripDwgFiler(int version, WzDbDatabase* pDb) : m_version(version), m_pDb(pDb) {}
+    Kind kind() const override { return FileFiler; }
+    int fileVersion(int* pMaint) const override
+    {
+        if (pMaint) *pMaint = 0;
+        return m_version;
+    }
+    WzDbDatabase* database() const override { return m_pDb; }
+    void writeSoftOwnershipId(const WzDbObjectId& id) override { writeRef(3, id); }
+    void writeHardOwnershipId(const WzDbObjectId& id) override { writeRef(4, id); }
+    void writeSoftPointerId(const WzDbObjectId& id) override { writeRef(5, id); }
+    void writeHardPointerId(const WzDbObjectId& id) override { writeRef(6, id); }
+    WzDbObjectId readSoftOwnershipId() override { return readRef(); }
+    WzDbObjectId readHardOwnershipId() override { return readRef(); }
+    WzDbObjectId readSoftPointerId() override { return readRef(); }
+    WzDbObjectId readHardPointerId() override { return readRef(); }
+
+private:
+    void writeRef(int code, const WzDbObjectId& id)
+    {
+        writeHandleWithCode(std::uint8_t(code), id.isNull() ? 0 : id.handleRef().value());
+    }
+    WzDbObjectId readRef()
+    {
+        const std::uint64_t h = readHandle();
+        return h ? m_pDb->objectIdForHandle(WzDbHandle(h), false) : WzDbObjectId();
+    }
+    int m_version;
+    WzDbDatabase* m_pDb;
+};
+
+// TS1's frame written as DWG and DXF of several releases and read back, with
+// and without the handler module: the OLE data come back byte for byte, and
+// the frame answers the same item type, user type and output quality.
+TEST_F(OleFrameHandlerTest, Ts1sFrameSurvivesDwgAndDxfOfSeveralReleases)
+{
+    const Bytes data = ole_item_handler_test::oleDataOfDxf(std::string(WZ_TESTDATA) + "/drawings/2000/TS1.dxf");
+    ASSERT_EQ(data.size(), 364672u);
+    for (const bool withModule : {false, true})
+    {
+        setStaticModuleMap(withModule ? kHandlerModule : nullptr);
+        const WzDbDatabasePtr pDb = readDrawing("drawings/2000/TS1.dxf");
+        ASSERT_TRUE(pDb);
+        WzDbOle2FramePtr pRead = firstFrame(pDb.get());
+        ASSERT_TRUE(pRead);
+        const WzDbObjectId id = pRead->objectId();
+        const int type = pRead->itemType(), quality = pRead->outputQuality();
+        const WzString user = pRead->userType();
+        EXPECT_EQ(type, 2);
+        pRead = WzDbOle2FramePtr();
+        for (const int version : {19, 23, 27, 33})
+            for (const bool dxf : {false, true})
+            {
+                SCOPED_TRACE(std::to_string(version) + (dxf ? " DXF" : " DWG") + (withModule ? " with the module" : ""));
+                const WzDbObjectPtr pObject = id.openOrThrow(WzDb::kForWrite);
+                auto* pFrame = dynamic_cast<WzDbOle2Frame*>(pObject.get());
+                ASSERT_TRUE(pFrame);
+                if (dxf)
+                {
+                    WzDxfGroupFiler f;
+                    f.setDatabase(pDb.get());
+                    f.setFileVersion(version);
+                    pFrame->writeDxfFields(&f);
+                    f.append(WzResBuf::newStringBuffer(0, WzString(u"ENDOBJ")));
+                    f.rewind();
+                    ASSERT_EQ(pFrame->readDxfFields(&f), eOk);
+                }
+                else
+                {
+                    WzUInt8Array bytes;
+                    RoundTripDwgFiler w(version, pDb.get());
+                    w.openWrite(bytes);
+                    pFrame->writeDwgFields(&w);
+                    w.closeWrite();
+                    RoundTripDwgFiler r(version, pDb.get());
+                    r.openRead(bytes);
+                    ASSERT_EQ(pFrame->readDwgFields(&r), eOk);
+                }
+                EXPECT_EQ(bool(pFrame->itemHandler()), true);
+                const WzArray<std::uint8_t> written = pFrame->oleData();
+                ASSERT_EQ(written.length(), data.size());
+                EXPECT_TRUE(std::equal(data.begin(), data.end(), written.asArrayPtr()));
+                // DWG files keep no item type or user type: the simplest
+                // handler reads none, the module's reads them from the item.
+                if (withModule || dxf)
+                {
+                    EXPECT_EQ(pFrame->itemType(), type);
+                    EXPECT_EQ(pFrame->userType(), user);
+                }
+                EXPECT_EQ(pFrame->outputQuality(), quality);
+            }
     }
 }
 

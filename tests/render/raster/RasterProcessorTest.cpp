@@ -276,6 +276,69 @@ TEST(RasterProcessor, RefusalsAreErrorsOrNull)
     }
 }
 
+// Sizes, palettes and depths a hostile image file or a caller may bring:
+// each gives an image of the asked size, null past the caps, or WzError 3
+// for a source no kind describes; never a read outside the blocks.
+TEST(RasterProcessor, HostileSizesPalettesAndDepths)
+{
+    const auto palette8 = [](std::size_t entries, std::uint8_t index) {
+        auto p = WzRxObjectImpl<TestImage>::createObject();
+        p->width = 3, p->height = 2, p->bits = 8, p->format = kBgra32;
+        for (std::size_t k = 0; k < entries; ++k)
+            p->palette.insert(p->palette.end(), {std::uint8_t(k), std::uint8_t(k >> 8), 7, 0});
+        p->rows.assign(std::size_t(p->scanLineSize()) * 2, index);
+        return p;
+    };
+    struct Case
+    {
+        const char* what;
+        WzSmartPtr<TestImage> source;
+        std::uint32_t w, h, bits, alignment;
+        bool toColors;
+        int result;  // 1 an image, 0 null, else the error
+        int blue;    // of pixel (0, 0) when an image of 24 bits; -1 not checked
+    };
+    auto odd = image24(3, 2, 1, 2, 3);
+    odd->bits = 7;
+    const Case cases[] = {
+        {"to 1 x 1", image24(3, 2, 9, 8, 7), 1, 1, 24, 4, false, 1, 9},
+        {"1 x 1 to the side cap", image24(1, 1, 9, 8, 7), 65535, 1, 24, 4, false, 1, 9},
+        {"past the side cap", image24(1, 1, 9, 8, 7), 65536, 1, 24, 4, false, 0, -1},
+        {"past the pixel cap", image24(1, 1, 9, 8, 7), 16385, 16385, 24, 4, false, 0, -1},
+        {"zero width", image24(1, 1, 9, 8, 7), 0, 5, 24, 4, false, 0, -1},
+        {"alignment past the block cap", image24(1, 1, 9, 8, 7), 65535, 2, 24, 0x80000000u, false, 0, -1},
+        {"odd alignment", image24(3, 2, 9, 8, 7), 5, 3, 24, 3, false, 1, 9},
+        {"one entry, index past it", palette8(1, 200), 3, 2, 24, 4, true, 1, 0},
+        {"300 entries, index 255", palette8(300, 255), 3, 2, 24, 4, true, 1, 255},
+        {"no entries at 8 bits", palette8(0, 5), 3, 2, 24, 4, true, 3, -1},
+        {"depth 7", odd, 3, 2, 24, 4, false, 3, -1},
+    };
+    for (const Case& c : cases)
+    {
+        const auto pDesc = target(c.w, c.h, kBgr24, c.bits);
+        pDesc->setScanLinesAlignment(c.alignment);
+        WzRasterConvertSettings s;
+        s.pDescription = pDesc.get();
+        s.paletteToColors = c.toColors;
+        s.brightness = 60;
+        WzGiRasterImagePtr pOut;
+        const int code = codeOf([&] { pOut = g_convert.convertImage(c.source.get(), s); });
+        if (c.result > 1)
+        {
+            EXPECT_EQ(code, c.result) << c.what;
+            continue;
+        }
+        ASSERT_EQ(code, 0) << c.what;
+        ASSERT_EQ(bool(pOut), c.result == 1) << c.what;
+        if (!pOut) continue;
+        EXPECT_EQ(pOut->pixelWidth(), c.w) << c.what;
+        EXPECT_EQ(pOut->pixelHeight(), c.h) << c.what;
+        const std::uint64_t line = (std::uint64_t(c.w) * 3 + c.alignment - 1) / c.alignment * c.alignment;
+        EXPECT_EQ(pOut->scanLineSize(), line) << c.what;
+        if (c.blue >= 0) EXPECT_EQ(int(pixelOf(*pOut, 0, 0)[0]), int(buildAdjustmentTable(60, 50, 0)[std::size_t(c.blue)])) << c.what;
+    }
+}
+
 class RasterProcessorModuleTest : public DbContextEngineTest
 {
 };
