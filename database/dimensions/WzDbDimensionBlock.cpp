@@ -120,8 +120,10 @@ WzSmartPtr<WzDbBlockTableRecord> WzDbDimension::openDimBlock(int mode)
         return pBlock;
     }
     if (WzSmartPtr<WzDbBlockTableRecord> pBlock = openBlockRecord(dimBlockId(), WzDb::kForWrite, true, true);
-        pBlock && p->m_singleUseBlock)
+        pBlock && p->m_singleUseBlock && !pBlock->isLayout() && pBlock->objectId() != ownerId())
     {
+        // A layout or the block holding the dimension (a damaged link) would
+        // be emptied by the rebuild: those get a new block instead.
         if (pBlock->isErased()) pBlock->erase(false);
         return pBlock;
     }

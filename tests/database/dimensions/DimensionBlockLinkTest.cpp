@@ -114,6 +114,55 @@ TEST_F(DimensionBlockLinkTest, OnlyASingleUseBlockIsBuiltIntoOthersGiveANewAnony
     EXPECT_THROW(p->openDimBlock(WzDb::kForWrite), WzError);
 }
 
+// A block id that names a layout or the block holding the dimension (a
+// damaged or hostile file) is never built into: a rebuild would empty it.
+TEST_F(DimensionBlockLinkTest, ALayoutOrTheOwningBlockIsNeverBuiltInto)
+{
+    const WzDbObjectId own = addBlock(m_pDb.get(), u"OWN");
+    struct Case
+    {
+        const char* what;
+        WzDbObjectId owner;
+        WzDbObjectId target;
+    };
+    const Case cases[] = {
+        {"model space, the owner", m_pDb->modelSpaceBlockId(), m_pDb->modelSpaceBlockId()},
+        {"paper space", m_pDb->modelSpaceBlockId(), m_pDb->paperSpaceBlockId()},
+        {"the owning block", own, own},
+    };
+    const auto count = [](const WzDbObjectId& block) {
+        const WzDbObjectPtr pObject = block.openOrThrow(WzDb::kForRead);
+        int n = 0;
+        for (WzDbObjectIteratorPtr it = checkedCast<WzDbBlockTableRecord>(pObject.get())->newIterator(); !it->done();
+             it->step())
+            ++n;
+        return n;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const WzSmartPtr<WzDbRotatedDimension> p = loose();
+        {
+            const WzDbObjectPtr pOwner = c.owner.openOrThrow(WzDb::kForWrite);
+            checkedCast<WzDbBlockTableRecord>(pOwner.get())->appendEntity(p.get());
+        }
+        p->setDimensionStyle(m_pDb->firstDimStyleId());
+        p->setDimBlockId(c.target, true);
+        const int before = count(c.target);
+        ASSERT_GT(count(c.owner), 0);
+        {
+            const WzSmartPtr<WzDbBlockTableRecord> pBlock = p->openDimBlock(WzDb::kForWrite);
+            ASSERT_TRUE(pBlock);
+            EXPECT_NE(pBlock->objectId(), c.target);
+            EXPECT_TRUE(pBlock->isAnonymous());
+            EXPECT_EQ(p->dimBlockId(), pBlock->objectId());
+        }
+        p->setDimBlockId(c.target, true);
+        updateDimBlock(p.get(), true);
+        EXPECT_EQ(count(c.target), before);
+    }
+}
+
 // Outside a drawing the block is held: built into again while it is the
 // dimension's alone, given up for a block id, and added to the block table
 // by the first update once the dimension is in a drawing.
