@@ -249,6 +249,29 @@ TEST_F(DimensionBlockLinkTest, AMeasurementNotStoredIsComputedOnce)
     // No block was made for it.
     EXPECT_TRUE(p->dimBlockId().isNull());
 
+    // Points no measure can be taken between give no number that is none.
+    struct Case
+    {
+        const char* what;
+        WzGePoint3d first, second;
+    };
+    const double huge = 1e308;
+    const Case cases[] = {
+        {"huge span", WzGePoint3d(-huge, 0, 0), WzGePoint3d(huge, 0, 0)},
+        {"one point", WzGePoint3d(2, 2, 0), WzGePoint3d(2, 2, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const WzSmartPtr<WzDbRotatedDimension> pOdd = resident(m_pDb->firstDimStyleId());
+        pOdd->setExtLine1Origin(c.first);
+        pOdd->setExtLine2Origin(c.second);
+        pOdd->setRotation(0.0);
+        double value = 0.0;
+        EXPECT_NO_THROW(value = pOdd->measurement());
+        EXPECT_TRUE(std::isfinite(value));
+    }
+
     wzUnloadRecomputeDimBlockModule();
     const WzSmartPtr<WzDbRotatedDimension> pBare = resident(m_pDb->firstDimStyleId());
     EXPECT_EQ(pBare->measurement(), -1.0);
