@@ -4,6 +4,8 @@
 
 #include "database/dimensions/WzDbDimension.h"
 
+#include <cmath>
+
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/WzDbDimensionImpl.h"
 #include "database/dimensions/WzDbDimensionRecomputePE.h"
@@ -65,6 +67,8 @@ double WzDbDimension::measurement() const
     pSelf->requireWriteOpen();
     pSelf->ensureDimStyle();
     pRecompute->updateMeasurement(pSelf);
+    // Points too far apart measure no number: the value stays unknown.
+    if (!std::isfinite(p->m_measurement)) const_cast<WzDbDimensionImpl*>(p)->m_measurement = -1.0;
     return p->m_measurement;
 }
 

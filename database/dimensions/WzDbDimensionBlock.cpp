@@ -71,6 +71,11 @@ WzSmartPtr<WzDbBlockTableRecord> findDimBlock(const WzDbDimension* pDimension,
     return tryCast<WzDbBlockTableRecord>(pHeld.get());
 }
 
+bool mayBuildIntoBlock(const WzDbDimension* pDimension, const WzDbBlockTableRecord* pBlock)
+{
+    return pBlock && !pBlock->isLayout() && pBlock->objectId() != pDimension->ownerId();
+}
+
 WzDbObjectId WzDbDimension::dimBlockId() const
 {
     const WzDbDimensionImpl* p = blockRead(this);
@@ -120,7 +125,7 @@ WzSmartPtr<WzDbBlockTableRecord> WzDbDimension::openDimBlock(int mode)
         return pBlock;
     }
     if (WzSmartPtr<WzDbBlockTableRecord> pBlock = openBlockRecord(dimBlockId(), WzDb::kForWrite, true, true);
-        pBlock && p->m_singleUseBlock)
+        pBlock && p->m_singleUseBlock && mayBuildIntoBlock(this, pBlock.get()))
     {
         if (pBlock->isErased()) pBlock->erase(false);
         return pBlock;

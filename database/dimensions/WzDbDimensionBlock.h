@@ -17,3 +17,8 @@ class WzDbObjectId;
 // block too.
 WzSmartPtr<WzDbBlockTableRecord> findDimBlock(const WzDbDimension* pDimension,
                                               const WzDbDimensionObjectContextData* pContext);
+
+// Whether a rebuild of the dimension may empty the block and build into it:
+// never a layout nor the block holding the dimension (a damaged link would
+// lose their entities).
+bool mayBuildIntoBlock(const WzDbDimension* pDimension, const WzDbBlockTableRecord* pBlock);

@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/WzDbDimension.h"
@@ -231,10 +230,6 @@ bool storeBlockTextSize(WzDbDimension* pDim)
     return true;
 }
 
-// Dimensions that came without a block, rebuilt once the read is over (a
-// rebuild inside it would run the new entities' close steps as if read).
-thread_local std::vector<WzDbObjectId>* t_pBlockless = nullptr;
-
 // Annotative: scale context data under the extension dictionary.
 bool hasAnnotationScales(const WzDbDimension* pDim)
 {
@@ -317,9 +312,8 @@ void WzDbDimensionImpl::restoreAfterLoad(WzDbObject* pObject, int format, int ve
     if (before(version, WzDwgVersion::R2010)) runGuarded(pDim, [&] { restoreDynamicDimension(pDim); });
     if (format == 0 && before(version, WzDwgVersion::R2007))
         runGuarded(pDim, [&] { convertTextAfterLoad(pDim); });
-    runGuarded(pDim, [&] {
-        if (!storeBlockTextSize(pDim) && t_pBlockless) t_pBlockless->push_back(pDim->objectId());
-    });
+    // A dimension without a block is rebuilt when it is first drawn.
+    runGuarded(pDim, [&] { static_cast<void>(storeBlockTextSize(pDim)); });
     runGuarded(pDim, [&] { dropDuplicateScaleContexts(pDim, format); });
     runGuarded(pDim, [&] {
         if (hasAnnotationScales(pDim)) pDim->setDimscale(0.0);
@@ -340,13 +334,6 @@ void restoreDimensionsAfterLoad(WzDbDatabase* pDb)
         bool before;
         ~ReadingScope() { pImpl->m_bReadingFile = before; }
     } reading{pDb->impl(), pDb->impl()->m_bReadingFile};
-    std::vector<WzDbObjectId> blockless;
-    struct BlocklessScope
-    {
-        std::vector<WzDbObjectId>* pBefore;
-        ~BlocklessScope() { t_pBlockless = pBefore; }
-    } collecting{t_pBlockless};
-    t_pBlockless = &blockless;
     pDb->impl()->m_bReadingFile = true;
     forEveryBlockEntity(pDb, [&](WzDbObjectPtr& pObject, const WzDbObjectId&) {
         if (!wzCachedDynamicCast<WzDbDimension>(pObject.get())) return;
@@ -361,7 +348,4 @@ void restoreDimensionsAfterLoad(WzDbDatabase* pDb)
         }
     });
     pDb->impl()->m_bReadingFile = reading.before;
-    t_pBlockless = collecting.pBefore;
-    // A dimension without a block is rebuilt when it is first drawn.
-    static_cast<void>(blockless);
 }

@@ -12,6 +12,7 @@
 #include "database/annotation/WzDbDimensionObjectContextData.h"
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/WzDbDimension.h"
+#include "database/dimensions/WzDbDimensionBlock.h"
 #include "database/dimensions/WzDbDimensionImpl.h"
 #include "database/dimensions/kinds/WzDbAlignedDimension.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
@@ -114,6 +115,7 @@ WzSmartPtr<WzDbBlockTableRecord> openScaleBlock(WzDbDimension* pDimension, WzDbD
         WzDbObjectPtr pObject;
         if (own.openObject(pObject, WzDb::kForWrite, false) == eOk)
             pBlock = tryCast<WzDbBlockTableRecord>(pObject.get());
+        if (!mayBuildIntoBlock(pDimension, pBlock.get())) pBlock = nullptr;
     }
     if (pBlock) return pBlock;
     pBlock = mayUseDimensionBlock ? openTargetBlock(pDimension) : addAnonymousDimBlock(pDimension->database());

@@ -114,6 +114,55 @@ TEST_F(DimensionBlockLinkTest, OnlyASingleUseBlockIsBuiltIntoOthersGiveANewAnony
     EXPECT_THROW(p->openDimBlock(WzDb::kForWrite), WzError);
 }
 
+// A block id that names a layout or the block holding the dimension (a
+// damaged or hostile file) is never built into: a rebuild would empty it.
+TEST_F(DimensionBlockLinkTest, ALayoutOrTheOwningBlockIsNeverBuiltInto)
+{
+    const WzDbObjectId own = addBlock(m_pDb.get(), u"OWN");
+    struct Case
+    {
+        const char* what;
+        WzDbObjectId owner;
+        WzDbObjectId target;
+    };
+    const Case cases[] = {
+        {"model space, the owner", m_pDb->modelSpaceBlockId(), m_pDb->modelSpaceBlockId()},
+        {"paper space", m_pDb->modelSpaceBlockId(), m_pDb->paperSpaceBlockId()},
+        {"the owning block", own, own},
+    };
+    const auto count = [](const WzDbObjectId& block) {
+        const WzDbObjectPtr pObject = block.openOrThrow(WzDb::kForRead);
+        int n = 0;
+        for (WzDbObjectIteratorPtr it = checkedCast<WzDbBlockTableRecord>(pObject.get())->newIterator(); !it->done();
+             it->step())
+            ++n;
+        return n;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const WzSmartPtr<WzDbRotatedDimension> p = loose();
+        {
+            const WzDbObjectPtr pOwner = c.owner.openOrThrow(WzDb::kForWrite);
+            checkedCast<WzDbBlockTableRecord>(pOwner.get())->appendEntity(p.get());
+        }
+        p->setDimensionStyle(m_pDb->firstDimStyleId());
+        p->setDimBlockId(c.target, true);
+        const int before = count(c.target);
+        ASSERT_GT(count(c.owner), 0);
+        {
+            const WzSmartPtr<WzDbBlockTableRecord> pBlock = p->openDimBlock(WzDb::kForWrite);
+            ASSERT_TRUE(pBlock);
+            EXPECT_NE(pBlock->objectId(), c.target);
+            EXPECT_TRUE(pBlock->isAnonymous());
+            EXPECT_EQ(p->dimBlockId(), pBlock->objectId());
+        }
+        p->setDimBlockId(c.target, true);
+        updateDimBlock(p.get(), true);
+        EXPECT_EQ(count(c.target), before);
+    }
+}
+
 // Outside a drawing the block is held: built into again while it is the
 // dimension's alone, given up for a block id, and added to the block table
 // by the first update once the dimension is in a drawing.
@@ -199,6 +248,29 @@ TEST_F(DimensionBlockLinkTest, AMeasurementNotStoredIsComputedOnce)
     EXPECT_NEAR(p->measurement(), 5.0, 1e-12);
     // No block was made for it.
     EXPECT_TRUE(p->dimBlockId().isNull());
+
+    // Points no measure can be taken between give no number that is none.
+    struct Case
+    {
+        const char* what;
+        WzGePoint3d first, second;
+    };
+    const double huge = 1e308;
+    const Case cases[] = {
+        {"huge span", WzGePoint3d(-huge, 0, 0), WzGePoint3d(huge, 0, 0)},
+        {"one point", WzGePoint3d(2, 2, 0), WzGePoint3d(2, 2, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const WzSmartPtr<WzDbRotatedDimension> pOdd = resident(m_pDb->firstDimStyleId());
+        pOdd->setExtLine1Origin(c.first);
+        pOdd->setExtLine2Origin(c.second);
+        pOdd->setRotation(0.0);
+        double value = 0.0;
+        EXPECT_NO_THROW(value = pOdd->measurement());
+        EXPECT_TRUE(std::isfinite(value));
+    }
 
     wzUnloadRecomputeDimBlockModule();
     const WzSmartPtr<WzDbRotatedDimension> pBare = resident(m_pDb->firstDimStyleId());

@@ -402,6 +402,43 @@ TEST_F(AnnotativeRebuildTest, AScaleWithoutABlockLeavesTheDimensionsBlockToTheDe
     EXPECT_TRUE(m_recording.codes.empty());
 }
 
+// A scale's block id naming a layout (damaged scale data) is never built
+// into: the layout keeps its entities and the scale gets a block of its own.
+TEST_F(AnnotativeRebuildTest, AScaleWhoseBlockIsALayoutBuildsANewBlock)
+{
+    const auto pDim = rotated({0, 6, 0});
+    rebuild(pDim.get());
+    const WzDbObjectId layout = m_pDb->modelSpaceBlockId();
+    {
+        const WzDbObjectPtr pLayout = layout.openOrThrow(WzDb::kForWrite);
+        const WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+        pLine->setEndPoint(WzGePoint3d(1, 0, 0));
+        checkedCast<WzDbBlockTableRecord>(pLayout.get())->appendEntity(pLine.get());
+    }
+    const auto countIn = [](const WzDbObjectId& block) {
+        const WzDbObjectPtr pObject = block.openOrThrow(WzDb::kForRead);
+        int n = 0;
+        for (WzDbObjectIteratorPtr it = checkedCast<WzDbBlockTableRecord>(pObject.get())->newIterator(); !it->done();
+             it->step())
+            ++n;
+        return n;
+    };
+    const int before = countIn(layout);
+    ASSERT_GT(before, 0);
+    for (const bool isDefault : {true, false})
+    {
+        SCOPED_TRACE(isDefault ? "default scale" : "other scale");
+        const auto pData = WzDbAlignedDimensionObjectContextData::createObject();
+        setScale(pData.get(), isDefault ? u"1:1" : u"1:4");
+        pData->setIsDefault(isDefault);
+        pData->setDimLinePoint({0, 6, 0});
+        pData->setDimensionBlockId(layout);
+        rebuildFor(pDim.get(), pData.get());
+        EXPECT_EQ(countIn(layout), before);
+        EXPECT_NE(pData->dimensionBlockId(), layout);
+    }
+}
+
 // Scale data read from a file may hold numbers that are no numbers and fit
 // values out of range: the rebuild still ends with a finite block or a
 // report, and data of a scale that is not the default never reach the
