@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -466,9 +467,17 @@ bool alignReversedOverlaps(ClipContext& ctx, ClipChainList& chains, double eps, 
             if (t * len > eps && (1 - t) * len > eps) splits.push_back({e.pChain, e.pStart, t, w});
         }
     };
+    // Edges whose x ranges all overlap (a comb of long teeth) make the pair
+    // tests quadratic: past the budget the loops stay as they are.
+    std::uint64_t budget = kOverlapTestBudget;
     for (std::size_t i = 0; i < spans.size(); ++i)
         for (std::size_t j = i + 1; j < spans.size() && spans[j].lowX <= spans[i].highX + eps; ++j)
         {
+            if (budget-- == 0)
+            {
+                splits.clear();
+                return false;
+            }
             inside(spans[i], spans[j]);
             inside(spans[j], spans[i]);
         }
@@ -496,15 +505,20 @@ bool mergeLoopsAlongReversedEdges(ClipChainList& chains, double eps, ClipOverlap
 {
     std::vector<ClipOverlapScratch::Span>& spans = scratch.spans;
     bool bMerged = false;
-    // Each merge removes a loop: at most as many rounds as loops.
+    // Each merge removes a loop: at most as many rounds as loops. Rounds and
+    // pair tests share one budget; past it the loops left stay apart.
+    std::uint64_t budget = kOverlapTestBudget;
     for (;;)
     {
         collectSpans(chains, spans);
+        if (spans.size() >= budget) return bMerged;
+        budget -= spans.size();
         const ClipOverlapScratch::Span* pE = nullptr;
         const ClipOverlapScratch::Span* pF = nullptr;
         for (std::size_t i = 0; i < spans.size() && !pE; ++i)
             for (std::size_t j = i + 1; j < spans.size() && spans[j].lowX <= spans[i].highX + eps; ++j)
             {
+                if (budget-- == 0) return bMerged;
                 const ClipOverlapScratch::Span& e = spans[i];
                 const ClipOverlapScratch::Span& f = spans[j];
                 if (e.pChain == f.pChain || !samePlanar(e.pStart->point, f.pEnd->point, eps) ||

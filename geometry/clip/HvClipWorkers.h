@@ -6,6 +6,7 @@
 //
 // A vertex is kept when n·p + d >= 0, compared exactly.
 
+#include <cstdint>
 #include <vector>
 
 #include "geometry/clip/HvClipContext.h"
@@ -73,6 +74,9 @@ struct ClipOverlapScratch
     std::vector<Span> spans;
     std::vector<Split> splits;
 };
+// Pair tests alignReversedOverlaps and mergeLoopsAlongReversedEdges make
+// at most, each call.
+constexpr std::uint64_t kOverlapTestBudget = 2'000'000;
 // Where two edges of one loop, or of two loops not both counter-clockwise,
 // run along each other in opposite directions but do not share both ends (a
 // bridge of no width laid over part of an edge), each gets the other's ends

@@ -627,4 +627,83 @@ TEST(ClipPolyPlacementTest, ALineNearlyAlongTheNormalFarOutIsClassifiedByTheBoun
     }
 }
 
+TEST(ClipPolyPlacementTest, ALongCombKeepsItsAreaInBoundedWork)
+{
+    // 40,000 teeth edges whose x ranges all overlap: the search for edges
+    // running back over each other tested every pair (seconds), now it stops
+    // at its budget and the loop stays as the sweep made it.
+    ClipSpace space;
+    ClipPoly* s = space.createPoly();
+    const int teeth = 10000;
+    addSquare(*s, -1, -1, 4.0 * teeth + 20);
+    Ring comb;
+    for (int i = 0; i < teeth; ++i)
+    {
+        const double a = 0.5 + 1e-3 * i, b = 10 + 1e-3 * i;
+        comb.push_back({a, 2.0 * i + 1});
+        comb.push_back({b, 2.0 * i + 1});
+        comb.push_back({b, 2.0 * i + 2});
+        comb.push_back({a, 2.0 * i + 2});
+    }
+    comb.push_back({0, 2.0 * teeth + 1});
+    comb.push_back({0, 0});
+    std::reverse(comb.begin(), comb.end());
+    const SweepArea r = sweepArea(space, *s, comb);
+    EXPECT_NEAR(r.area, std::abs(shoelace(comb)), 1e-6);
+    EXPECT_EQ(space.failedSweeps(), 0);
+    delete s;
+    EXPECT_FALSE(space.hasLiveRecords());
+}
+
+TEST(ClipPolyPlacementTest, HolesTouchingOtherLoopsKeepTheirArea)
+{
+    // Result holes that share an edge or a point with another loop, nested
+    // holes and spikes run back along an edge: merging and splitting them
+    // keeps the region the oracle gives.
+    struct Case
+    {
+        std::vector<Ring> boundary, polygon;
+    };
+    const std::vector<Case> cases = {
+        // A hole with an island in it, the polygon over all.
+        {{{{0, 0}, {6, 0}, {6, 6}, {0, 6}}, {{1, 1}, {5, 1}, {5, 5}, {1, 5}}, {{2, 2}, {4, 2}, {4, 4}, {2, 4}}},
+         {{{-1, -1}, {7, -1}, {7, 7}, {-1, 7}}}},
+        // A hole touching the outer loop at a point only.
+        {{{{0, 0}, {6, 0}, {6, 6}, {0, 6}}, {{0, 3}, {3, 1}, {3, 5}}}, {{{-1, -1}, {7, -1}, {7, 7}, {-1, 7}}}},
+        // A hole along part of an edge of the outer loop.
+        {{{{0, 0}, {6, 0}, {6, 6}, {0, 6}}, {{2, 0}, {4, 0}, {4, 2}, {2, 2}}}, {{{-1, -1}, {7, -1}, {7, 7}, {-1, 7}}}},
+        // The polygon's hole shares a whole edge with the boundary's hole.
+        {{{{0, 0}, {6, 0}, {6, 6}, {0, 6}}, {{2, 2}, {4, 2}, {4, 4}, {2, 4}}},
+         {{{-1, -1}, {7, -1}, {7, 7}, {-1, 7}}, {{2, 1}, {4, 1}, {4, 2}, {2, 2}}}},
+        // Two holes side by side sharing an edge.
+        {{{{0, 0}, {6, 0}, {6, 6}, {0, 6}}, {{1, 1}, {3, 1}, {3, 3}, {1, 3}}, {{3, 1}, {5, 1}, {5, 3}, {3, 3}}},
+         {{{-1, -1}, {7, -1}, {7, 7}, {-1, 7}}}},
+        // Spikes of no area, one running back over part of an edge.
+        {{{{0, 0}, {6, 0}, {6, 6}, {0, 6}}}, {{{1, 1}, {5, 1}, {5, 3}, {3, 3}, {3, 5}, {3, 3}, {1, 3}}}},
+        {{{{0, 0}, {6, 0}, {6, 6}, {0, 6}}, {{1, 1}, {2, 1}, {2, 5}, {1, 5}}}, {{{0, 1}, {6, 1}, {6, 5}, {0, 5}, {0, 3}, {2, 3}, {0, 3}}}},
+        // The polygon across a hole holding an island.
+        {{{{0, 0}, {6, 0}, {6, 6}, {0, 6}}, {{1, 1}, {5, 1}, {5, 5}, {1, 5}}, {{2, 2}, {4, 2}, {4, 4}, {2, 4}}},
+         {{{1, 0}, {5, 0}, {5, 6}, {1, 6}}}},
+        // A hole sharing an edge with a hole that shares one with the outer loop.
+        {{{{0, 0}, {6, 0}, {6, 6}, {0, 6}}, {{0, 2}, {2, 2}, {2, 4}, {0, 4}}, {{2, 2}, {4, 2}, {4, 4}, {2, 4}}},
+         {{{-1, -1}, {7, -1}, {7, 7}, {-1, 7}}}},
+    };
+    for (const bool bTilted : {false, true})
+        for (std::size_t k = 0; k < cases.size(); ++k)
+        {
+            Placement pl;
+            pl.origin = WzGePoint3d(0, 0, 0);
+            pl.u = WzGeVector3d(1, 0, 0);
+            pl.v = WzGeVector3d(0, 1, 0);
+            pl.n = WzGeVector3d(0, 0, 1);
+            if (bTilted)
+            {
+                std::mt19937 rng{unsigned(k)};
+                pl = randomPlacement(rng, 1e5);
+            }
+            expectAgrees(run(pl, cases[k].boundary, cases[k].polygon, 2), 6, pl,
+                         "case " + std::to_string(k) + (bTilted ? " tilted" : ""));
+        }
+}
+
 }  // namespace ClipPolyPlacementTests
