@@ -3,7 +3,6 @@
 // curve operations against closed forms, the audit and the list walk.
 
 #include <algorithm>
-#include <functional>
 
 #include "CurveFixture.h"
 #include "database/audit/WzDbAuditInfo.h"
@@ -942,19 +941,6 @@ TEST_F(VertexPolylineTest, ThreeDimensionalVertexDxfGroupsByFilerKind)
     }
 }
 
-// The error a read threw, or eOk.
-WzResult thrownBy(const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const WzError& e)
-    {
-        return e.code();
-    }
-    return eOk;
-}
 // A vertex read that is refused (a record cut short, a number that is not
 // finite, a NaN elevation) leaves the flags and position as they were, for
 // DWG, DXF and R12 DXF alike; a mesh vertex too.
@@ -987,7 +973,7 @@ TEST_F(VertexPolylineTest, ThreeDimensionalVertexRefusedReadKeepsTheRecord)
                                     : WzDbEntityPtr(make<WzDb3dPolylineVertex>().get());
             const WzDb3dPolylineVertexImpl* t = prepared(to.get());
             WzResult result = eOk;
-            const WzResult thrown = thrownBy([&] { result = readDwg(to.get(), bytes, kind, 33); });
+            const WzResult thrown = thrownCode([&] { result = readDwg(to.get(), bytes, kind, 33); });
             EXPECT_TRUE(thrown != eOk || result != eOk);
             kept(t);
         }
@@ -1003,7 +989,7 @@ TEST_F(VertexPolylineTest, ThreeDimensionalVertexRefusedReadKeepsTheRecord)
         WzDb3dPolylineVertexPtr v = make<WzDb3dPolylineVertex>();
         const WzDb3dPolylineVertexImpl* p = prepared(v.get());
         WzResult result = eOk;
-        const WzResult thrown = thrownBy([&] { result = readDxf(v.get(), groups); });
+        const WzResult thrown = thrownCode([&] { result = readDxf(v.get(), groups); });
         EXPECT_TRUE(thrown != eOk || result != eOk);
         kept(p);
     }
@@ -1013,7 +999,7 @@ TEST_F(VertexPolylineTest, ThreeDimensionalVertexRefusedReadKeepsTheRecord)
         WzDb3dPolylineVertexPtr v = make<WzDb3dPolylineVertex>();
         const WzDb3dPolylineVertexImpl* p = prepared(v.get());
         WzResult result = eOk;
-        const WzResult thrown = thrownBy([&] { result = readDxf(v.get(), groups, 16); });
+        const WzResult thrown = thrownCode([&] { result = readDxf(v.get(), groups, 16); });
         EXPECT_TRUE(thrown != eOk || result != eOk);
         kept(p);
     }
