@@ -24,7 +24,12 @@
 // definition naming an absolute path with its reactor, and a spatial filter
 // whose matrices a 0 group cuts short); rtext.dxf: reactive texts with a
 // source in chunks, a non-finite position, a zero normal, an unknown text
-// style, a dangling chunk and a huge rotation.
+// style, a dangling chunk and a huge rotation; styles3d12.dxf: R12 text
+// styles with a TrueType font in extended data, font and big-font names
+// given twice in either order, numbers out of range or not numbers and
+// generation flags with high bits, and a 3D polyline whose vertices carry an
+// elevation, repeated and out-of-range flags, huge and not finite
+// coordinates.
 
 #include <cstddef>
 #include <cstdint>

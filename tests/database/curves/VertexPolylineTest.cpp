@@ -941,6 +941,106 @@ TEST_F(VertexPolylineTest, ThreeDimensionalVertexDxfGroupsByFilerKind)
     }
 }
 
+// A vertex read that is refused (a record cut short, a number that is not
+// finite, a NaN elevation) leaves the flags and position as they were, for
+// DWG, DXF and R12 DXF alike; a mesh vertex too.
+TEST_F(VertexPolylineTest, ThreeDimensionalVertexRefusedReadKeepsTheRecord)
+{
+    const WzGePoint3d before(7.0, 8.0, 9.0);
+    auto prepared = [&](WzDbEntity* pVertex) {
+        auto* p = static_cast<WzDb3dPolylineVertexImpl*>(WzDbObjectImpl::getImpl(pVertex));
+        p->m_vertexFlags = 0x11;
+        p->m_position = before;
+        return p;
+    };
+    auto kept = [&](const WzDb3dPolylineVertexImpl* p) {
+        EXPECT_EQ(p->m_vertexFlags, 0x11);
+        EXPECT_TRUE(p->m_position.isEqualTo(before));
+    };
+    // DWG: the written record cut before its position's last coordinate.
+    WzDb3dPolylineVertexPtr from = make<WzDb3dPolylineVertex>();
+    auto* f = static_cast<WzDb3dPolylineVertexImpl*>(WzDbObjectImpl::getImpl(from.get()));
+    f->m_vertexFlags = 0x88;
+    f->m_position = WzGePoint3d(1.0, 2.0, 3.0);
+    for (const WzDbFiler::Kind kind : {WzDbFiler::FileFiler, WzDbFiler::UndoFiler})
+        for (const bool mesh : {false, true})
+        {
+            SCOPED_TRACE(::testing::Message() << "kind " << int(kind) << (mesh ? ", mesh vertex" : ""));
+            WzUInt8Array bytes = dwgBytes(from.get(), kind, 33);
+            ASSERT_GT(bytes.length(), 8u);
+            bytes.setLogicalLength(bytes.length() - 8);
+            WzDbEntityPtr to = mesh ? WzDbEntityPtr(make<WzDbPolyFaceMeshVertex>().get())
+                                    : WzDbEntityPtr(make<WzDb3dPolylineVertex>().get());
+            const WzDb3dPolylineVertexImpl* t = prepared(to.get());
+            WzResult result = eOk;
+            const WzResult thrown = thrownCode([&] { result = readDwg(to.get(), bytes, kind, 33); });
+            EXPECT_TRUE(thrown != eOk || result != eOk);
+            kept(t);
+        }
+    // DXF and R12 DXF: the flags came before the number that is refused.
+    const char* const dxf[] = {
+        "100\nAcDbEntity\n8\n0\n100\nAcDbVertex\n100\nAcDb3dPolylineVertex\n70\n5\n10\n1\n20\n1e999\n30\n3\n",
+        "100\nAcDbEntity\n8\n0\n100\nAcDbVertex\n100\nAcDb3dPolylineVertex\n70\n5\n10\n1\n20\n2\n30\n-1e999\n",
+    };
+    const char* const r12[] = {"8\n0\n70\n5\n10\n1\n20\n1e999\n", "8\n0\n70\n5\n10\n1\n20\n2\n38\n1e999\n"};
+    for (const char* groups : dxf)
+    {
+        SCOPED_TRACE(groups);
+        WzDb3dPolylineVertexPtr v = make<WzDb3dPolylineVertex>();
+        const WzDb3dPolylineVertexImpl* p = prepared(v.get());
+        WzResult result = eOk;
+        const WzResult thrown = thrownCode([&] { result = readDxf(v.get(), groups); });
+        EXPECT_TRUE(thrown != eOk || result != eOk);
+        kept(p);
+    }
+    for (const char* groups : r12)
+    {
+        SCOPED_TRACE(groups);
+        WzDb3dPolylineVertexPtr v = make<WzDb3dPolylineVertex>();
+        const WzDb3dPolylineVertexImpl* p = prepared(v.get());
+        WzResult result = eOk;
+        const WzResult thrown = thrownCode([&] { result = readDxf(v.get(), groups, 16); });
+        EXPECT_TRUE(thrown != eOk || result != eOk);
+        kept(p);
+    }
+}
+
+// DXF flags keep their low byte whatever the high bits; a repeated group
+// gives its last value; missing groups leave the field as it was.
+TEST_F(VertexPolylineTest, ThreeDimensionalVertexDxfFlagsAndRepeatedGroups)
+{
+    struct Case
+    {
+        const char* groups;
+        int version;
+        int flags;
+        WzGePoint3d position;
+    };
+    const Case cases[] = {
+        {"8\n0\n70\n424\n10\n1\n20\n2\n30\n3\n", 16, 0xA8, {1, 2, 3}},
+        {"8\n0\n70\n-1\n10\n1\n20\n2\n30\n3\n", 16, 0xFF, {1, 2, 3}},
+        {"8\n0\n10\n1\n20\n2\n30\n3\n10\n4\n70\n8\n70\n16\n", 16, 16, {4, 2, 3}},
+        {"8\n0\n", 16, 0x11, {7, 8, 9}},
+        {"100\nAcDbEntity\n8\n0\n100\nAcDbVertex\n100\nAcDb3dPolylineVertex\n70\n-32768\n10\n1\n20\n2\n30\n3\n", 23, 0,
+         {1, 2, 3}},
+        {"100\nAcDbEntity\n8\n0\n100\nAcDbVertex\n100\nAcDb3dPolylineVertex\n10\n1\n20\n2\n30\n3\n70\n1\n10\n5\n20\n6\n30\n"
+         "7\n70\n288\n",
+         23, 0x20, {5, 6, 7}},
+        {"100\nAcDbEntity\n8\n0\n100\nAcDbVertex\n100\nAcDb3dPolylineVertex\n", 23, 0x11, {7, 8, 9}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.groups);
+        WzDb3dPolylineVertexPtr v = make<WzDb3dPolylineVertex>();
+        auto* p = static_cast<WzDb3dPolylineVertexImpl*>(WzDbObjectImpl::getImpl(v.get()));
+        p->m_vertexFlags = 0x11;
+        p->m_position = WzGePoint3d(7, 8, 9);
+        ASSERT_EQ(readDxf(v.get(), c.groups, c.version), eOk);
+        EXPECT_EQ(p->m_vertexFlags, c.flags);
+        EXPECT_TRUE(p->m_position.isEqualTo(c.position));
+    }
+}
+
 TEST_F(VertexPolylineTest, IdentifierRoundTripXrecordIsReadAndRemoved)
 {
     WzDb2dPolylinePtr p = polyline2d({{0, 0}, {1, 1}});

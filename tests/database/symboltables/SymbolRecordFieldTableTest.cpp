@@ -642,4 +642,157 @@ TEST_F(SymbolRecordFieldTableTest, TextStyleDxfGroupsByRelease)
         EXPECT_EQ(codes, order);
     }
 }
+// Every DWG release from R13 on and every kind of bit stream gives the
+// style's own fields back; only the file kind leaves the TrueType
+// description to the extended data.
+TEST_F(SymbolRecordFieldTableTest, TextStyleFieldsThroughEveryDwgReleaseAndKind)
+{
+    struct Case
+    {
+        WzDbFiler::Kind kind;
+        int version;
+    };
+    const Case cases[] = {{WzDbFiler::FileFiler, 19}, {WzDbFiler::FileFiler, 21}, {WzDbFiler::FileFiler, 23},
+                          {WzDbFiler::FileFiler, 25}, {WzDbFiler::FileFiler, 27}, {WzDbFiler::FileFiler, 29},
+                          {WzDbFiler::FileFiler, 31}, {WzDbFiler::FileFiler, 33}, {WzDbFiler::UndoFiler, 33},
+                          {WzDbFiler::IdFiler, 33},   {WzDbFiler::UndoFiler, 21}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "kind " << int(c.kind) << ", version " << c.version);
+        const WzDbTextStyleTableRecordPtr pFrom = makeTextStyle(false);
+        const WzDbTextStyleTableRecordPtr pTo = makeTextStyle(true);
+        WzResult result = eOk;
+        ASSERT_EQ(codeOf([&] {
+                      KindDwgFiler w(c.kind, c.version, m_pDb.get());
+                      WzUInt8Array bytes;
+                      w.openWrite(bytes);
+                      pFrom->writeDwgFields(&w);
+                      w.closeWrite();
+                      KindDwgFiler r(c.kind, c.version, m_pDb.get());
+                      r.openRead(bytes);
+                      result = pTo->readDwgFields(&r);
+                      EXPECT_LT(r.bitsLeft(), 8u);
+                  }),
+                  eOk);
+        ASSERT_EQ(result, eOk);
+        const WzGiTextStyle& a = styleOf(pFrom.get())->m_style;
+        const WzGiTextStyle& b = styleOf(pTo.get())->m_style;
+        EXPECT_TRUE(b.isVertical());
+        EXPECT_EQ(b.textSize(), a.textSize());
+        EXPECT_EQ(b.xScale(), a.xScale());
+        EXPECT_EQ(b.obliquingAngle(), a.obliquingAngle());
+        EXPECT_TRUE(b.isBackward());
+        EXPECT_TRUE(b.isUpsideDown());
+        EXPECT_EQ(styleOf(pTo.get())->m_priorSize, 3.25);
+        EXPECT_EQ(b.fileName(), a.fileName());
+        EXPECT_EQ(b.bigFontFileName(), a.bigFontFileName());
+        const bool file = c.kind == WzDbFiler::FileFiler;
+        EXPECT_EQ(b.typeface(), file ? WzString() : WzString(u"Arial"));
+        EXPECT_EQ(b.fontDescriptor(), file ? 0u : 0x02000122u);
+    }
+}
+
+// DXF groups repeated, out of order, not finite, with high flag bits or
+// missing, through DXF and R12 DXF: the last group of a code wins, a font
+// file name (wherever it comes) clears the TrueType description and keeps
+// the big font, a number that is not finite reads as its default, only the
+// generation bits 2 and 4 count, and a group that never came leaves its
+// field as it was.
+TEST_F(SymbolRecordFieldTableTest, TextStyleDxfGroupsInAnyOrderRepeatedOrDamaged)
+{
+    struct Expected
+    {
+        const char16_t* file = u"romans.shx";
+        const char16_t* bigFont = u"bigfont.shx";
+        const char16_t* typeface = u"Arial";
+        double size = 2.5;
+        double width = 0.75;
+        double oblique = 0.25;
+        double last = 3.25;
+        bool backward = true;
+        bool upsideDown = true;
+    };
+    auto text = [](int code, const char16_t* s) { return WzResBuf::newStringBuffer(code, WzString(s)); };
+    auto number = [](int code, double x) { return WzResBuf::newDoubleBuffer(code, x); };
+    auto flags = [](std::int16_t x) { return WzResBuf::newInt16Buffer(71, x); };
+    struct Case
+    {
+        const char* name;
+        std::vector<WzResBufPtr> groups;
+        Expected want;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"none", {}, {}});
+    cases.push_back({"font twice", {text(3, u"a.shx"), text(3, u"b.shx")}, {u"b.shx", u"bigfont.shx", u""}});
+    cases.push_back({"big font twice", {text(4, u"x.shx"), text(4, u"y.shx")}, {u"romans.shx", u"y.shx"}});
+    cases.push_back({"both twice, interleaved",
+                     {text(4, u"x.shx"), text(3, u"a.shx"), text(4, u"y.shx"), text(3, u"b.shx")},
+                     {u"b.shx", u"y.shx", u""}});
+    cases.push_back({"empty font", {text(3, u"")}, {u"", u"bigfont.shx", u""}});
+    {
+        Expected e;
+        e.size = 0.0;
+        e.width = 1.0;
+        e.oblique = 0.0;
+        e.last = 0.2;
+        cases.push_back({"not finite",
+                         {number(40, NAN), number(41, INFINITY), number(50, -INFINITY), number(42, NAN)},
+                         e});
+    }
+    {
+        Expected e;
+        e.size = 4.0;
+        e.last = 5.0;
+        cases.push_back({"numbers twice, the first not finite",
+                         {number(40, NAN), number(40, 4.0), number(42, INFINITY), number(42, 5.0)},
+                         e});
+    }
+    {
+        Expected e;
+        e.backward = e.upsideDown = false;
+        cases.push_back({"flags of high bits only", {flags(0x7F00)}, e});
+        cases.push_back({"flags without bits 2 and 4", {flags(0x19)}, e});
+    }
+    cases.push_back({"flags of every bit", {flags(-1)}, {}});
+    {
+        Expected e;
+        e.upsideDown = false;
+        cases.push_back({"flags twice", {flags(4), flags(0x102)}, e});
+    }
+    for (const Case& c : cases)
+        for (bool r12 : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (r12 ? ", R12" : ""));
+            const WzDbTextStyleTableRecordPtr p = makeTextStyle(false);
+            WzDxfGroupFiler written;
+            written.setDatabase(m_pDb.get());
+            written.setFileVersion(r12 ? 12 : 33);
+            if (r12)
+                p->writeDxfFieldsR12(&written);
+            else
+                p->writeDxfFields(&written);
+            WzDxfGroupFiler f;
+            f.setDatabase(m_pDb.get());
+            f.setFileVersion(r12 ? 12 : 33);
+            const int own[] = {40, 41, 50, 71, 42, 3, 4};
+            for (const WzResBufPtr& g : written.groups())
+                if (std::find(std::begin(own), std::end(own), g->typeCode()) == std::end(own)) f.append(g);
+            for (const WzResBufPtr& g : c.groups) f.append(g);
+            f.rewind();
+            WzResult result = eOk;
+            ASSERT_EQ(codeOf([&] { result = r12 ? p->readDxfFieldsR12(&f) : p->readDxfFields(&f); }), eOk);
+            ASSERT_EQ(result, eOk);
+            const WzGiTextStyle& s = styleOf(p.get())->m_style;
+            EXPECT_EQ(s.fileName(), WzString(c.want.file));
+            EXPECT_EQ(s.bigFontFileName(), WzString(c.want.bigFont));
+            EXPECT_EQ(s.typeface(), WzString(c.want.typeface));
+            EXPECT_EQ(s.textSize(), c.want.size);
+            EXPECT_EQ(s.xScale(), c.want.width);
+            EXPECT_NEAR(s.obliquingAngle(), c.want.oblique, 1e-12);
+            EXPECT_EQ(styleOf(p.get())->m_priorSize, c.want.last);
+            EXPECT_EQ(s.isBackward(), c.want.backward);
+            EXPECT_EQ(s.isUpsideDown(), c.want.upsideDown);
+            EXPECT_TRUE(s.isVertical());
+        }
+}
 } // namespace symbol_record_field_table_test
