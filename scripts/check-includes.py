@@ -52,22 +52,7 @@ DEPENDS = {
 }
 
 # Private includes still to be removed: (including file, included header).
-WAITING = {
-    ("database/curves/WzDbCurvesLoadSave.cpp", "geometry/nurbs/WzGe_NurbCurve3dImpl.h"),
-    ("database/curves/WzDbSpline.cpp", "geometry/nurbs/WzGe_NurbCurve3dImpl.h"),
-    ("database/registry/WzDwgModule.h", "runtime/objects/WzRxClassImpl.h"),
-    ("database/registry/WzRxClassesDictionaryImpl.h", "runtime/objects/WzRxDictionaryImpl.h"),
-    ("render/dbcontext/WzGiContextForDbDatabase.cpp", "graphics/gs/view/WzGsViewImpl.h"),
-    ("render/geo/WzDbGeoDataMarker.cpp", "graphics/gs/view/WzGsViewImpl.h"),
-    ("render/layout/WzClippingBoundaryBuilder.cpp", "graphics/gs/view/WzGsViewImpl.h"),
-    ("render/layout/WzDbLayoutViews.cpp", "graphics/gs/view/WzGsViewImpl.h"),
-    ("render/layout/WzDbPlotArea.cpp", "graphics/gs/view/WzGsViewImpl.h"),
-    ("render/layout/WzGsLayoutHelperBase.h", "graphics/gs/view/WzGsViewImpl.h"),
-    ("render/layout/WzGsLayoutHelperImpl.cpp", "graphics/gs/view/WzGsViewImpl.h"),
-    ("render/views/WzAbstractViewPeForGsView.cpp", "graphics/gs/view/WzGsViewImpl.h"),
-    ("render/views/WzHvMSToPSTemporaryGsView.cpp", "graphics/gs/view/WzGsViewImpl.h"),
-    ("render/views/WzViewExtentsMeasurer.cpp", "graphics/gs/view/WzGsViewImpl.h"),
-}
+WAITING = set()
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SOURCE = re.compile(r"\.(cpp|h|inc|def)$")

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "runtime/objects/WzRxClassImpl.h"
+#include "runtime/objects/WzRxClassBases.h"
 #include "runtime/objects/WzRxModule.h"
 
 struct WzHostAppHooks;
