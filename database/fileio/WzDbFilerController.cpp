@@ -115,3 +115,8 @@ WzDbObjectPtr WzDbFilerController::passOverObject(WzDbDxfFiler* pFiler)
     }
     return WzDbObjectPtr();
 }
+
+bool WzDbFilerController::dxfRecordIsA(const WzString& /*name*/, const WzRxClass* /*pBase*/) const
+{
+    return true;
+}

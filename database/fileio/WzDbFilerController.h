@@ -106,6 +106,10 @@ class WzDbFilerController : public WzRxObject
     // step there, while the file is read (a loader that gives its records
     // no load step of its own at the end asks for it).
     virtual bool runsBlockRecordLoadStep() const { return false; }
+    // Whether a DXF record of this name would be read as an object of `pBase`
+    // or a class derived from it. A controller without a class map of DXF
+    // names answers true: it reads whatever comes.
+    virtual bool dxfRecordIsA(const WzString& name, const WzRxClass* pBase) const;
     // Fills `data` with `length` bytes of the file's "AcDb:VBAProject"
     // section, read from its byte 16 (loaders of version code 24 and later):
     // 169 when the section is missing or too short for the length. Nothing

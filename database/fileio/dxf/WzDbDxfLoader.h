@@ -78,6 +78,7 @@ class WzDbDxfLoader : public WzDbFilerController
     // --- class map: DXF record name -> runtime class (names compared without case) ----
     WzRxClass* classForDxfName(const WzString& name) const;
     WzRxClass* classForDxfName(std::u16string_view name) const;
+    bool dxfRecordIsA(const WzString& name, const WzRxClass* pBase) const override;
     // Enters or replaces an entry (a null class removes it).
     void setDxfClass(const WzString& name, WzRxClass* pClass);
 
