@@ -116,3 +116,8 @@ WzDwgModule* currentDatabaseModule() noexcept;
 // Gives the host services' hooks the database module's entry function, so
 // that engine start-up creates the module as "HV_Db.dll".
 void wzDbSetHostAppHooks(WzHostAppHooks& hooks) noexcept;
+// The readers of drawing files lie in a library above the database: it
+// registers here how it fills the host hooks of reading and recovering, and
+// wzDbSetHostAppHooks hands the hooks on to it (none are filled without it).
+using WzDbReadFileHooksSetter = void (*)(WzHostAppHooks&) noexcept;
+void wzDbRegisterReadFileHooks(WzDbReadFileHooksSetter setter) noexcept;
