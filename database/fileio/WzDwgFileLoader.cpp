@@ -29,7 +29,7 @@
 #include "runtime/streams/WzStreamBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDwgFileLoader, WzDwgInController, WzDwgFileLoader)
-WZ_DB_DEFINE_CREATOR(WzDwgFileLoader, &WzDwgFileLoader::pseudoConstructor)
+WZ_DB_REGISTER_CREATOR(WzDwgFileLoader, &WzDwgFileLoader::pseudoConstructor)
 
 namespace
 {
