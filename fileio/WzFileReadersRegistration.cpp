@@ -6,5 +6,6 @@
 
 namespace
 {
-[[maybe_unused]] const bool g_readersRegistered = (wzDbRegisterReadFileHooks(&wzDbSetReadFileHooks), true);
+[[maybe_unused]] const bool g_readersRegistered =
+    (wzDbRegisterReadFileHooks(&wzDbSetReadFileHooks), wzDbRegisterInputCloser(&wzDbCloseInput), true);
 }

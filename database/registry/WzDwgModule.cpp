@@ -43,6 +43,7 @@ namespace
 WzDbDwgClassMap* g_pClassMap = nullptr;
 WzDwgModule* g_pCurrentModule = nullptr;
 WzDbReadFileHooksSetter g_readFileHooksSetter = nullptr;
+WzDbInputCloser g_inputCloser = nullptr;
 
 enum class Share : std::uint8_t
 {
@@ -390,4 +391,15 @@ void wzDbSetHostAppHooks(WzHostAppHooks& hooks) noexcept
 void wzDbRegisterReadFileHooks(WzDbReadFileHooksSetter setter) noexcept
 {
     g_readFileHooksSetter = setter;
+}
+
+void wzDbRegisterInputCloser(WzDbInputCloser closer) noexcept
+{
+    g_inputCloser = closer;
+}
+
+void WzDbDatabase::closeInput()
+{
+    // Without the readers no read is ever open.
+    if (g_inputCloser) g_inputCloser(this);
 }

@@ -121,3 +121,8 @@ void wzDbSetHostAppHooks(WzHostAppHooks& hooks) noexcept;
 // wzDbSetHostAppHooks hands the hooks on to it (none are filled without it).
 using WzDbReadFileHooksSetter = void (*)(WzHostAppHooks&) noexcept;
 void wzDbRegisterReadFileHooks(WzDbReadFileHooksSetter setter) noexcept;
+// How the file readers end a partial read (WzDbDatabase::closeInput), which
+// they register with the hooks.
+class WzDbDatabase;
+using WzDbInputCloser = void (*)(WzDbDatabase*);
+void wzDbRegisterInputCloser(WzDbInputCloser closer) noexcept;

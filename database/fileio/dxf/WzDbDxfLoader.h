@@ -70,10 +70,11 @@ class WzDbDxfLoader : public WzDbFilerController
 
     // The id of the record being read; null between records.
     const WzDbObjectId& currentObjectId() const noexcept { return m_currentObjectId; }
+    WzDbObjectId currentDxfObjectId() const override { return m_currentObjectId; }
 
     // A reference group naming a handle no file may make (see
     // kDxfFirstReservedHandle): reported, and read as the null id.
-    void reportReservedHandle(std::uint64_t handle, int code);
+    void reportReservedHandle(std::uint64_t handle, int code) override;
 
     // --- class map: DXF record name -> runtime class (names compared without case) ----
     WzRxClass* classForDxfName(const WzString& name) const;
