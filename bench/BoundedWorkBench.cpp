@@ -15,7 +15,7 @@
 
 #include "converter/CConverter.h"
 #include "geometry/nurbs/WzGeKnotVector.h"
-#include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
+#include "geometry/nurbs/WzGeNurbCurve3dRecord.h"
 #include "platform/WzFileSystem.h"
 
 namespace

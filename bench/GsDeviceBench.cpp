@@ -7,7 +7,7 @@
 
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/module/WzGsBaseModule.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "runtime/streams/WzFileStreams.h"
 #include "runtime/objects/WzRxDynamicLinker.h"
 #include "runtime/objects/WzRxInit.h"

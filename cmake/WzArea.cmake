@@ -6,7 +6,11 @@ set(WZ_PCH_HEADERS <cstdint> <cstring> <cmath> <string> <vector> <memory> <algor
 # reader and the text iterator). Coverage instrumentation adds about 40% to a
 # sanitized compile, so areas the harnesses only pass through (runtime,
 # geometry) go without it; add an area when a harness starts reading its input.
-set(WZ_FUZZ_AREAS database render)
+set(WZ_FUZZ_AREAS database fileio render)
+
+# The readers of drawing files, linked whole: nothing names the object that
+# registers them with the database, so a plain static link would drop it.
+set(WZ_FILEIO "$<LINK_LIBRARY:WHOLE_ARCHIVE,fileio>")
 
 # The shared test drawings (README: "Test drawings").
 set(WZ_TESTDATA_DIR "${PROJECT_SOURCE_DIR}/../shared/testdata" CACHE PATH

@@ -26,7 +26,7 @@
 #include "geometry/nurbs/WzGeKnotVector.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "geometry/nurbs/WzGe_NurbCurve2dImpl.h"
-#include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
+#include "geometry/nurbs/WzGeNurbCurve3dRecord.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "runtime/errors/WzError.h"
 

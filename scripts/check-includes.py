@@ -11,9 +11,10 @@ checked: they sit above everything.
 Prints one line per fault and a count per pair of libraries; exits with 1 when
 there is any fault (0 otherwise). --summary prints the counts and the faults
 alone. The
-private records of WAITING are still reached from outside their library: they
-are listed as waiting and do not fail the check; any other one does, and so
-does an entry of WAITING that no longer occurs (take it out of the list).
+private records of WAITING (and those one library of WAITING_LIBRARIES reaches
+in another) are still reached from outside their library: they are listed as
+waiting and do not fail the check; any other one does, and so does an entry of
+either list that no longer occurs (take it out of the list).
 """
 import os
 import re
@@ -29,6 +30,7 @@ FOLDERS = [
     ("graphics/gs/", "gs"),
     ("graphics/rasterdevice/", "rasterdevice"),
     ("database/", "database"),
+    ("fileio/", "fileio"),
     ("render/", "render"),
     ("modeler/", "modeler"),
     ("dwfimport/", "dwfimport"),
@@ -42,32 +44,22 @@ DEPENDS = {
     "geometry": ["runtime"],
     "gi": ["runtime", "geometry"],
     "database": ["runtime", "geometry", "gi"],
+    "fileio": ["database"],
     "graphics": ["gi", "database"],
     "gs": ["graphics"],
     "rasterdevice": ["gs", "platform"],
     "render": ["runtime", "geometry", "gi", "database", "gs"],
     "modeler": ["database"],
     "dwfimport": ["database"],
-    "converter": ["render", "rasterdevice", "gs", "graphics", "database", "runtime", "platform", "dwfimport"],
+    "converter": ["render", "rasterdevice", "gs", "graphics", "fileio", "database", "runtime", "platform", "dwfimport"],
 }
 
 # Private includes still to be removed: (including file, included header).
-WAITING = {
-    ("database/curves/WzDbCurvesLoadSave.cpp", "geometry/nurbs/WzGe_NurbCurve3dImpl.h"),
-    ("database/curves/WzDbSpline.cpp", "geometry/nurbs/WzGe_NurbCurve3dImpl.h"),
-    ("database/registry/WzDwgModule.h", "runtime/objects/WzRxClassImpl.h"),
-    ("database/registry/WzRxClassesDictionaryImpl.h", "runtime/objects/WzRxDictionaryImpl.h"),
-    ("render/dbcontext/WzGiContextForDbDatabase.cpp", "graphics/gs/view/WzGsViewImpl.h"),
-    ("render/geo/WzDbGeoDataMarker.cpp", "graphics/gs/view/WzGsViewImpl.h"),
-    ("render/layout/WzClippingBoundaryBuilder.cpp", "graphics/gs/view/WzGsViewImpl.h"),
-    ("render/layout/WzDbLayoutViews.cpp", "graphics/gs/view/WzGsViewImpl.h"),
-    ("render/layout/WzDbPlotArea.cpp", "graphics/gs/view/WzGsViewImpl.h"),
-    ("render/layout/WzGsLayoutHelperBase.h", "graphics/gs/view/WzGsViewImpl.h"),
-    ("render/layout/WzGsLayoutHelperImpl.cpp", "graphics/gs/view/WzGsViewImpl.h"),
-    ("render/views/WzAbstractViewPeForGsView.cpp", "graphics/gs/view/WzGsViewImpl.h"),
-    ("render/views/WzHvMSToPSTemporaryGsView.cpp", "graphics/gs/view/WzGsViewImpl.h"),
-    ("render/views/WzViewExtentsMeasurer.cpp", "graphics/gs/view/WzGsViewImpl.h"),
-}
+WAITING = set()
+
+# Libraries still reaching private records of the one below, as pairs
+# (including library, library of the record). A pair that no longer occurs is stale too.
+WAITING_LIBRARIES = set()
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SOURCE = re.compile(r"\.(cpp|h|inc|def)$")
@@ -94,7 +86,7 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     summary = "--summary" in sys.argv[1:]
     allowed = {lib: below(lib) | {lib} for lib in DEPENDS}
-    faults, counts, waiting = [], {}, set()
+    faults, counts, waiting, waiting_libraries = [], {}, set(), set()
     for prefix, _ in FOLDERS:
         top = os.path.join(root, prefix)
         if not os.path.isdir(top):
@@ -122,6 +114,9 @@ def main():
                             if (path, m.group(1)) in WAITING:
                                 waiting.add((path, m.group(1)))
                                 kind = "waiting"
+                            elif (lib, target) in WAITING_LIBRARIES:
+                                waiting_libraries.add((lib, target))
+                                kind = "waiting"
                         else:
                             continue
                         faults.append(f"{path}:{number}: {kind}: {lib} includes {m.group(1)} ({target})")
@@ -130,6 +125,8 @@ def main():
     stale = sorted(WAITING - waiting)
     for path, header in stale:
         faults.append(f"{path}: stale: no longer includes {header}; take it out of WAITING")
+    for lib, target in sorted(WAITING_LIBRARIES - waiting_libraries):
+        faults.append(f"{lib} -> {target}: stale: no private include left; take it out of WAITING_LIBRARIES")
     failing = [f for f in faults if ": waiting: " not in f]
     for fault in faults if not summary else failing:
         print(fault)

@@ -13,7 +13,6 @@
 #include "database/fileio/DxfLoadResolver.h"
 #include "database/fileio/WzDbFiler.h"
 #include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/dxf/WzDbDxfLoader.h"
 #include "database/objectmodel/WzDbErrors.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -250,7 +249,6 @@ WzResult WzDbBlockReference::readDxf(WzDbDxfFiler* pFiler)
     WzDbBlockReferenceImpl* p = filedRef(this);
     WzDbFilerController* pController = pFiler->controller();
     if (!pController) return eOk;
-    auto* pLoader = dynamic_cast<WzDbDxfLoader*>(pController);
     const WzRxClass* pAttributeClass = WzDbAttribute::desc();
     for (;;)
     {
@@ -277,11 +275,7 @@ WzResult WzDbBlockReference::readDxf(WzDbDxfFiler* pFiler)
             WzDbObjectImpl::getImpl(pEnd)->setOwnerIdRaw(p->m_id);
             return eOk;
         }
-        if (pLoader)
-        {
-            const WzRxClass* pClass = pLoader->classForDxfName(type);
-            if (!pClass || !pAttributeClass || !pClass->isDerivedFrom(pAttributeClass)) return eOk;
-        }
+        if (!pController->dxfRecordIsA(type, pAttributeClass)) return eOk;
         const WzDbObjectPtr pObject = pController->readNextObject(pFiler);
         auto* pAttribute = dynamic_cast<WzDbEntity*>(pObject.get());
         // A record of a handle read before stays where it was taken.

@@ -14,7 +14,7 @@
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "geometry/curves/WzGeLineSeg3d.h"
 #include "geometry/nurbs/WzGeKnotVector.h"
-#include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
+#include "geometry/nurbs/WzGeNurbCurve3dRecord.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "runtime/versions/WzDwgVersion.h"

@@ -3,6 +3,7 @@
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/objectmodel/WzStubBTree.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "runtime/errors/WzError.h"
 
@@ -114,4 +115,29 @@ WzDbObjectPtr WzDbFilerController::passOverObject(WzDbDxfFiler* pFiler)
         }
     }
     return WzDbObjectPtr();
+}
+
+bool WzDbFilerController::dxfRecordIsA(const WzString& /*name*/, const WzRxClass* /*pBase*/) const
+{
+    return true;
+}
+
+void WzDbFilerController::clearStubMarks(WzDbDatabaseImpl* pImpl, std::uint32_t marks) noexcept
+{
+    if (!pImpl->m_pHandleTree) return;
+    try
+    {
+        WzStubBTree::Iterator it;
+        for (it.start(*pImpl->m_pHandleTree); !it.done(); it.step()) it.current()->clearFlags(marks);
+    }
+    catch (...)
+    {
+        // Only the walk's small stack can fail; stale marks are harmless.
+    }
+}
+
+void WzDbDatabase::clearReferenceMarks()
+{
+    WzDbFilerController::clearStubMarks(impl(), WzDbFilerController::kOwnedMark |
+                                                    WzDbFilerController::kHardPointerMark);
 }

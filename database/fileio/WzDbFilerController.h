@@ -14,6 +14,7 @@ class WzDbAuditInfo;
 class WzDbHostAppProgressMeter;
 class WzDbHostAppServices;
 class WzDbStub;
+class WzDbDatabaseImpl;
 class DxfLoadResolverChain;
 
 class WzDbFilerController : public WzRxObject
@@ -106,6 +107,15 @@ class WzDbFilerController : public WzRxObject
     // step there, while the file is read (a loader that gives its records
     // no load step of its own at the end asks for it).
     virtual bool runsBlockRecordLoadStep() const { return false; }
+    // Whether a DXF record of this name would be read as an object of `pBase`
+    // or a class derived from it. A controller without a class map of DXF
+    // names answers true: it reads whatever comes.
+    virtual bool dxfRecordIsA(const WzString& name, const WzRxClass* pBase) const;
+    // The id of the record a DXF loader is reading (null between records and
+    // for every other controller), and the report of a reference to a handle
+    // no file may make (nothing here).
+    virtual WzDbObjectId currentDxfObjectId() const { return WzDbObjectId(); }
+    virtual void reportReservedHandle(std::uint64_t /*handle*/, int /*code*/) {}
     // Fills `data` with `length` bytes of the file's "AcDb:VBAProject"
     // section, read from its byte 16 (loaders of version code 24 and later):
     // 169 when the section is missing or too short for the length. Nothing
@@ -114,6 +124,10 @@ class WzDbFilerController : public WzRxObject
     // The class the file lists under a class number (from 500); null here
     // and for a number the file does not list.
     virtual WzRxClass* fileClassForNumber(std::int32_t number) const;
+
+    // Clears `marks` from every id of the database (the marks of a load,
+    // or of its references alone).
+    static void clearStubMarks(WzDbDatabaseImpl* pImpl, std::uint32_t marks) noexcept;
 
 protected:
     WzDbFilerController() = default;

@@ -54,19 +54,6 @@ WzDbFilerControllerPtr createLoaderOfRow(WzDbClass::Id row)
     return WzDbFilerControllerPtr(pLoader);
 }
 
-void clearStubMarks(WzDbDatabaseImpl* pImpl, std::uint32_t marks) noexcept
-{
-    if (!pImpl->m_pHandleTree) return;
-    try
-    {
-        WzStubBTree::Iterator it;
-        for (it.start(*pImpl->m_pHandleTree); !it.done(); it.step()) it.current()->clearFlags(marks);
-    }
-    catch (...)
-    {
-        // Only the walk's small stack can fail; stale marks are harmless.
-    }
-}
 
 // Gives the database back its loader reference. The marks the load left on
 // the ids (read by this loader, queued, hard-referenced) mean nothing once it
@@ -76,7 +63,7 @@ void dropLoader(WzDbDatabaseImpl* pImpl) noexcept
     WzDbFilerController* pLoader = pImpl->m_pFilerController;
     pImpl->m_pFilerController = nullptr;
     if (!pLoader) return;
-    clearStubMarks(pImpl, WzDbFilerController::kLoadMarks);
+    WzDbFilerController::clearStubMarks(pImpl, WzDbFilerController::kLoadMarks);
     pLoader->releaseReference();
 }
 static_assert((std::uint32_t(WzDbFilerController::kLoadMarks) & std::uint32_t(WzDbStub::kAsRead)) != 0,
@@ -366,25 +353,21 @@ void WzDbDatabase::finishLoading()
     dropLoader(pImpl);
 }
 
-void WzDbDatabase::closeInput()
+void wzDbCloseInput(WzDbDatabase* pDb)
 {
-    if (!impl()->m_pFilerController) return;
+    WzDbDatabaseImpl* pImpl = pDb->impl();
+    if (!pImpl->m_pFilerController) return;
     try
     {
-        finishLoading();
+        pDb->finishLoading();
     }
     catch (...)
     {
-        impl()->m_dataStore.clearLocatedData();
+        pImpl->m_dataStore.clearLocatedData();
         throw;
     }
     // What readFile leaves to the end of a partial read.
-    runAfterLoadPasses({this, nullptr, impl()->m_sourceFileType == 1}, false, true);
-}
-
-void WzDbDatabase::clearReferenceMarks()
-{
-    clearStubMarks(impl(), WzDbFilerController::kOwnedMark | WzDbFilerController::kHardPointerMark);
+    runAfterLoadPasses({pDb, nullptr, pImpl->m_sourceFileType == 1}, false, true);
 }
 
 void wzDbSetReadFileHooks(WzHostAppHooks& hooks) noexcept

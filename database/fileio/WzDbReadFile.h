@@ -14,5 +14,9 @@ struct WzHostAppHooks;
 // older, the 13-2000 recover loader).
 WzDbFilerControllerPtr createLoaderForStream(WzStreamBuf* pStream, bool recover);
 
+// Ends a partial read of the database (WzDbDatabase::closeInput).
+class WzDbDatabase;
+void wzDbCloseInput(WzDbDatabase* pDb);
+
 // Fills the host hooks of reading and recovering drawings.
 void wzDbSetReadFileHooks(WzHostAppHooks& hooks) noexcept;

@@ -30,7 +30,7 @@
 #include "runtime/objects/WzCachedCast.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDwgFileLoader, WzDwgInController, WzDwgFileLoader)
-WZ_DB_DEFINE_CREATOR(WzDwgFileLoader, &WzDwgFileLoader::pseudoConstructor)
+WZ_DB_REGISTER_CREATOR(WzDwgFileLoader, &WzDwgFileLoader::pseudoConstructor)
 
 namespace
 {

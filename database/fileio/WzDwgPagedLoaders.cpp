@@ -20,11 +20,11 @@
 #include "runtime/streams/WzStreamBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDwgR18FileLoader, WzDwgFileLoader, WzDwgR18FileLoader)
-WZ_DB_DEFINE_CREATOR(WzDwgR18FileLoader, &WzDwgR18FileLoader::pseudoConstructor)
+WZ_DB_REGISTER_CREATOR(WzDwgR18FileLoader, &WzDwgR18FileLoader::pseudoConstructor)
 WZ_DB_DEFINE_MEMBERS(WzDwgR24FileLoader, WzDwgR18FileLoader, WzDwgR24FileLoader)
-WZ_DB_DEFINE_CREATOR(WzDwgR24FileLoader, &WzDwgR24FileLoader::pseudoConstructor)
+WZ_DB_REGISTER_CREATOR(WzDwgR24FileLoader, &WzDwgR24FileLoader::pseudoConstructor)
 WZ_DB_DEFINE_MEMBERS(WzDwgR21FileLoader, WzDwgFileLoader, WzDwgR21FileLoader)
-WZ_DB_DEFINE_CREATOR(WzDwgR21FileLoader, &WzDwgR21FileLoader::pseudoConstructor)
+WZ_DB_REGISTER_CREATOR(WzDwgR21FileLoader, &WzDwgR21FileLoader::pseudoConstructor)
 
 namespace
 {

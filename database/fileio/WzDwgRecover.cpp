@@ -18,7 +18,7 @@
 #include "runtime/streams/WzStreamBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDwgRecover, WzDwgInController, WzDwgRecover)
-WZ_DB_DEFINE_CREATOR(WzDwgRecover, &WzDwgRecover::pseudoConstructor)
+WZ_DB_REGISTER_CREATOR(WzDwgRecover, &WzDwgRecover::pseudoConstructor)
 
 namespace
 {

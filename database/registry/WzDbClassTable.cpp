@@ -41,6 +41,7 @@ bool g_wzDbClassHasCpp[WzDbClass::kCount] = {};
 #define WZ_DB_DECL_NONE(Sym)
 #define WZ_DB_DECL_ABSTRACT(Sym)
 #define WZ_DB_DECL_IMPL(Sym) WzRxObjectPtr wzDbCreate_##Sym();
+#define WZ_DB_DECL_ABOVE(Sym)
 #define WZ_DB_CLASS(Sym, Name, Parent, Dxf, App, DwgVer, MaintVer, Proxy, Custom, DwgType, Create) \
     WZ_DB_DECL_##Create(Sym)
 #define WZ_DB_CPP_CLASS(Sym, Name, CppClass)
@@ -53,6 +54,16 @@ namespace
 WzRxObjectPtr abstractPseudoConstructor()
 {
     return WzRxObjectPtr();
+}
+
+// Creation functions of the ABOVE rows, as their library registered them.
+WzPseudoConstructor g_aboveCreators[WzDbClass::kCount] = {};
+
+template <unsigned Id>
+WzRxObjectPtr aboveCreate()
+{
+    const WzPseudoConstructor pfn = g_aboveCreators[Id];
+    return pfn ? pfn() : WzRxObjectPtr();
 }
 
 template <unsigned Id>
@@ -92,6 +103,7 @@ struct Row
 #define WZ_DB_FN_NONE(Sym) nullptr, RowKind::kValues
 #define WZ_DB_FN_ABSTRACT(Sym) &abstractPseudoConstructor, RowKind::kValues
 #define WZ_DB_FN_IMPL(Sym) &wzDbCreate_##Sym, RowKind::kValues
+#define WZ_DB_FN_ABOVE(Sym) &aboveCreate<WzDbClass::Sym>, RowKind::kValues
 
 const Row kRows[] = {
 #define WZ_DB_CLASS(Sym, Name, Parent, Dxf, App, DwgVer, MaintVer, Proxy, Custom, DwgType, Create) \
@@ -308,4 +320,9 @@ WzRxObjectPtr wzMakePlaceholder(WzRxClass* pClass, bool bAnswerOwn)
     if (pObjectClass && pClass->isDerivedFrom(pObjectClass))
         return WzRxObjectPtr(new WzDbPlaceholderObject(pClass, bAnswerOwn), kWzAttach);
     return WzRxObjectImpl<WzRxPlaceholderObject, WzRxObject>::createObject(pClass, bAnswerOwn);
+}
+
+void wzDbSetRowCreator(WzDbClass::Id id, WzPseudoConstructor pfnCreate) noexcept
+{
+    if (id < WzDbClass::kCount) g_aboveCreators[id] = pfnCreate;
 }

@@ -72,6 +72,16 @@ void unregisterDatabaseClasses() noexcept;
 #define WZ_DB_DEFINE_CREATOR(Sym, pfnCreate) \
     WzRxObjectPtr wzDbCreate_##Sym() { return (pfnCreate)(); }
 
+// The creation function of an ABOVE row: its library registers it when the
+// program starts (that library is linked whole, so the registration stays).
+void wzDbSetRowCreator(WzDbClass::Id id, WzPseudoConstructor pfnCreate) noexcept;
+#define WZ_DB_REGISTER_CREATOR(Sym, pfnCreate)                                                  \
+    namespace                                                                                   \
+    {                                                                                           \
+    [[maybe_unused]] const bool g_wzDbCreatorOf##Sym =                                          \
+        (wzDbSetRowCreator(WzDbClass::Sym, []() -> WzRxObjectPtr { return (pfnCreate)(); }), true); \
+    }
+
 // Descriptor accessor, class query and registration pair of a class whose
 // registration values are the row Sym of the table.
 #define WZ_DB_DEFINE_MEMBERS(ClassName, ParentName, Sym)                                      \

@@ -4,7 +4,6 @@
 
 #include "database/hatch/WzHatchPatternManager.h"
 #include "database/layouts/WzDbPlotSettingsValidator.h"
-#include "database/fileio/WzDbReadFile.h"
 
 #include <cstdint>
 #include <memory>
@@ -43,6 +42,8 @@ namespace
 {
 WzDbDwgClassMap* g_pClassMap = nullptr;
 WzDwgModule* g_pCurrentModule = nullptr;
+WzDbReadFileHooksSetter g_readFileHooksSetter = nullptr;
+WzDbInputCloser g_inputCloser = nullptr;
 
 enum class Share : std::uint8_t
 {
@@ -384,5 +385,21 @@ void wzDbSetHostAppHooks(WzHostAppHooks& hooks) noexcept
     };
     hooks.createPlotSettingsValidator = [] { return WzRxObjectPtr(newPlotSettingsValidator().get()); };
     hooks.attachHatchPatternManager = &wzAttachHatchPatternManager;
-    wzDbSetReadFileHooks(hooks);
+    if (g_readFileHooksSetter) g_readFileHooksSetter(hooks);
+}
+
+void wzDbRegisterReadFileHooks(WzDbReadFileHooksSetter setter) noexcept
+{
+    g_readFileHooksSetter = setter;
+}
+
+void wzDbRegisterInputCloser(WzDbInputCloser closer) noexcept
+{
+    g_inputCloser = closer;
+}
+
+void WzDbDatabase::closeInput()
+{
+    // Without the readers no read is ever open.
+    if (g_inputCloser) g_inputCloser(this);
 }

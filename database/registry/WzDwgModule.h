@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "runtime/objects/WzRxClassImpl.h"
+#include "runtime/objects/WzRxClassBases.h"
 #include "runtime/objects/WzRxModule.h"
 
 struct WzHostAppHooks;
@@ -116,3 +116,13 @@ WzDwgModule* currentDatabaseModule() noexcept;
 // Gives the host services' hooks the database module's entry function, so
 // that engine start-up creates the module as "HV_Db.dll".
 void wzDbSetHostAppHooks(WzHostAppHooks& hooks) noexcept;
+// The readers of drawing files lie in a library above the database: it
+// registers here how it fills the host hooks of reading and recovering, and
+// wzDbSetHostAppHooks hands the hooks on to it (none are filled without it).
+using WzDbReadFileHooksSetter = void (*)(WzHostAppHooks&) noexcept;
+void wzDbRegisterReadFileHooks(WzDbReadFileHooksSetter setter) noexcept;
+// How the file readers end a partial read (WzDbDatabase::closeInput), which
+// they register with the hooks.
+class WzDbDatabase;
+using WzDbInputCloser = void (*)(WzDbDatabase*);
+void wzDbRegisterInputCloser(WzDbInputCloser closer) noexcept;

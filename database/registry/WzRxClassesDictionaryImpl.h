@@ -3,7 +3,7 @@
 // stable indexes. A removed class leaves a hole instead of a free slot, so its
 // index never goes to another class (only the last entry is cut off).
 
-#include "runtime/objects/WzRxDictionaryImpl.h"
+#include "runtime/objects/WzRxDictionaryTemplate.h"
 
 class WzRxClassesDictionaryImpl : public WzRxDictionaryImpl<WzOrdinalLess, WzMutex>
 {

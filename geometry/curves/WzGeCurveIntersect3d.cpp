@@ -7,7 +7,7 @@
 #include "geometry/curves/WzGeEllipArc3dImpl.h"
 #include "geometry/curves/WzGeLinearEnt3d.h"
 #include "geometry/curves/WzGeLinearEnt3dImpl.h"
-#include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
+#include "geometry/nurbs/WzGeNurbCurve3dRecord.h"
 #include "geometry/surfaces/WzGePlane.h"
 
 namespace

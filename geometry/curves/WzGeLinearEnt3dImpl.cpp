@@ -8,7 +8,7 @@
 #include "geometry/curves/WzGeCurveIntersect3d.h"
 #include "geometry/curves/WzGeEllipArc3dImpl.h"
 #include "geometry/curves/WzGePolyline3dImpl.h"
-#include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
+#include "geometry/nurbs/WzGeNurbCurve3dRecord.h"
 #include "geometry/curves/WzGeLinearEnt2dImpl.h"
 #include "geometry/curves/WzGeLinearEnt3d.h"
 #include "geometry/base/WzGeMatrix3d.h"

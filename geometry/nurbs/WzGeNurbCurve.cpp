@@ -10,7 +10,7 @@
 #include "geometry/nurbs/WzGeSplineEnt2dImpl.h"
 #include "geometry/nurbs/WzGeSplineEnt3dImpl.h"
 #include "geometry/nurbs/WzGe_NurbCurve2dImpl.h"
-#include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
+#include "geometry/nurbs/WzGeNurbCurve3dRecord.h"
 
 // --- 3D spline -------------------------------------------------------------
 

@@ -13,7 +13,7 @@
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGeNotImplemented.h"
 #include "geometry/base/WzGeSettings.h"
-#include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
+#include "geometry/nurbs/WzGeNurbCurve3dRecord.h"
 #include "geometry/nurbs/sisl/WzSislBridge.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include "geometry/nurbs/WzGeBasisFunctions.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "geometry/base/WzGeSettings.h"
-#include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
+#include "geometry/nurbs/WzGeNurbCurve3dRecord.h"
 #include "geometry/nurbs/WzGe_NurbCurveShared.h"
 #include "runtime/errors/WzError.h"
 

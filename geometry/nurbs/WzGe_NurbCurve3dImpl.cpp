@@ -1,4 +1,4 @@
-#include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
+#include "geometry/nurbs/WzGeNurbCurve3dRecord.h"
 #include "geometry/nurbs/WzGe_NurbCurveShared.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "geometry/curves/WzGeLinearEnt3dImpl.h"
 #include "geometry/curves/WzGePolyline3dImpl.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
-#include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
+#include "geometry/nurbs/WzGeNurbCurve3dRecord.h"
 #include "geometry/nurbs/WzGe_NurbCurveShared.h"
 
 bool WzGe_NurbCurve3dImpl::intersectWithCurve(const WzGeCurve3d& curve, WzArray<WzGePoint3d>& points,

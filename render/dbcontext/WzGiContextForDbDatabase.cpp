@@ -12,7 +12,7 @@
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "graphics/gi/WzGiContextualColors.h"
 #include "graphics/gi/WzGiRasterImageLoaderPE.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "graphics/gi/raster/WzRxRasterServices.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"

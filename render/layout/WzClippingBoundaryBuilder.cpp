@@ -15,7 +15,7 @@
 #include "graphics/gi/WzGiPolyline.h"
 #include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
 #include "graphics/gi/simplifier/WzGiFaceList.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "render/layout/WzGsLayoutHelperImpl.h"
 #include "runtime/errors/WzError.h"

@@ -15,7 +15,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "render/layout/WzGsLayoutHelperImpl.h"
 #include "runtime/values/WzCmEntityColor.h"

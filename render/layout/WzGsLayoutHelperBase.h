@@ -8,7 +8,7 @@
 
 #include "database/objectmodel/WzDbObject.h"
 #include "graphics/gi/gsinterface/WzGsFiler.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "render/layout/WzGsLayoutHelperImpl.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/objects/WzRxDictionary.h"

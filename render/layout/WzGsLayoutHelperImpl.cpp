@@ -10,7 +10,7 @@
 #include "database/objectmodel/WzDbObject.h"
 #include "database/registry/WzDbDatabase.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "runtime/errors/WzError.h"
 

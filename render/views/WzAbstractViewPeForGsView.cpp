@@ -8,7 +8,7 @@
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiVisualStyle.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "runtime/errors/WzError.h"
 
 WZ_RX_DEFINE_MEMBERS(WzAbstractViewPeForGsView, WzAbstractViewPE)

@@ -3,7 +3,7 @@
 #include "database/dbcontext/WzDbAbstractViewportData.h"
 #include "database/registry/WzDbDatabase.h"
 #include "graphics/gs/module/WzGsModuleObject.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/objects/WzRxDictionary.h"

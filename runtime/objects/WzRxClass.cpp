@@ -3,7 +3,7 @@
 #include "runtime/objects/WzRxClass.h"
 
 #include "runtime/errors/WzError.h"
-#include "runtime/objects/WzRxClassImpl.h"
+#include "runtime/objects/WzRxClassBases.h"
 #include "runtime/objects/WzRxDictionary.h"
 #include "runtime/objects/WzRxModule.h"
 #include "runtime/objects/WzRxOverrule.h"

@@ -1,7 +1,7 @@
 // Descriptors of the dictionary and iterator interfaces, and the dictionary
 // factories.
 
-#include "runtime/objects/WzRxDictionaryImpl.h"
+#include "runtime/objects/WzRxDictionaryTemplate.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "runtime/errors/WzError.h"
-#include "runtime/objects/WzRxClassImpl.h"
+#include "runtime/objects/WzRxClassBases.h"
 #include "runtime/objects/WzRxModule.h"
 #include "runtime/objects/WzRxOverrule.h"
 

@@ -7,7 +7,7 @@
 
 #include "converter/CConverter.h"
 #include "database/registry/WzDbDatabase.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "graphics/rasterdevice/HvWinGDIModuleImage.h"
 #include "render/layout/WzDbLayoutViews.h"
 #include "render/layout/WzDbPlotArea.h"

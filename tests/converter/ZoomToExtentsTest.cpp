@@ -13,7 +13,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "geometry/curves/WzGeBoundBlock3d.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "graphics/rasterdevice/HvWinGDIModuleImage.h"
 #include "render/layout/WzDbLayoutViews.h"
 #include "render/layout/WzGsLayoutHelper.h"

@@ -7,7 +7,7 @@
 
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/nurbs/WzGeKnotVector.h"
-#include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
+#include "geometry/nurbs/WzGeNurbCurve3dRecord.h"
 
 struct GeNurbDefinition
 {

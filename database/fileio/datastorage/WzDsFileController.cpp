@@ -17,7 +17,7 @@ namespace WzDs
 WZ_DB_DEFINE_MEMBERS(FileController, WzRxObject, WzDs_FileController)
 } // namespace WzDs
 
-WZ_DB_DEFINE_CREATOR(WzDs_FileController, &WzDs::FileController::pseudoConstructor)
+WZ_DB_REGISTER_CREATOR(WzDs_FileController, &WzDs::FileController::pseudoConstructor)
 
 namespace
 {

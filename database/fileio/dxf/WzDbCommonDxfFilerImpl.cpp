@@ -14,12 +14,10 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/fileio/WzDbFilerController.h"
 #include "database/fileio/dxf/WzDbDxfFilerImpl.h"
-#include "database/fileio/dxf/WzDbDxfLoader.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/text/WzCharMapper.h"
 #include "runtime/streams/WzStreamBuf.h"
-#include "runtime/objects/WzCachedCast.h"
 
 WZ_RX_DEFINE_MEMBERS(WzDbCommonDxfFilerImpl, WzDbDxfFiler)
 
@@ -127,19 +125,19 @@ WzDbObjectId WzDbCommonDxfFilerImpl::idOfHandle(std::uint64_t handle, int code)
 {
     WzDbDatabase* pDb = database();
     if (handle == 0 || !pDb) return WzDbObjectId();
-    auto* pLoader = wzCachedDynamicCast<WzDbDxfLoader>(m_pController);
     if (handle >= kDxfFirstReservedHandle)
     {
         // Only an object already there is named; no stub is made so far up.
         const WzDbObjectId known = pDb->objectIdForHandle(WzDbHandle(handle), false);
-        if (known.isNull() && pLoader) pLoader->reportReservedHandle(handle, code);
+        if (known.isNull() && m_pController) m_pController->reportReservedHandle(handle, code);
         return known;
     }
     const WzDbObjectId id = pDb->objectIdForHandle(WzDbHandle(handle), true);
     const int kind = dxfValueTypeOfGroupCode(code);
     if (kind != kCommonSoftOwnerKind && kind != kCommonHardOwnerKind) return id;
-    if (!pLoader || pLoader->currentObjectId().isNull() || pLoader->currentObjectId() == id) return id;
-    if (WzDbStub* pStub = id.stub(); pStub && pStub->ownerId().isNull()) pStub->setOwnerId(pLoader->currentObjectId());
+    const WzDbObjectId current = m_pController ? m_pController->currentDxfObjectId() : WzDbObjectId();
+    if (current.isNull() || current == id) return id;
+    if (WzDbStub* pStub = id.stub(); pStub && pStub->ownerId().isNull()) pStub->setOwnerId(current);
     return id;
 }
 

@@ -406,7 +406,7 @@ const std::vector<DxfHeaderEntry>& WzDxfHeaderReader::index()
 // --- the loader ------------------------------------------------------------------------
 
 WZ_DB_DEFINE_MEMBERS(WzDbDxfLoader, WzDbFilerController, WzDbDxfLoader)
-WZ_DB_DEFINE_CREATOR(WzDbDxfLoader, &WzDbDxfLoader::pseudoConstructor)
+WZ_DB_REGISTER_CREATOR(WzDbDxfLoader, &WzDbDxfLoader::pseudoConstructor)
 
 WzDbDxfLoader::WzDbDxfLoader() { buildClassMap(); }
 

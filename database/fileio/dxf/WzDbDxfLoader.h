@@ -70,14 +70,16 @@ class WzDbDxfLoader : public WzDbFilerController
 
     // The id of the record being read; null between records.
     const WzDbObjectId& currentObjectId() const noexcept { return m_currentObjectId; }
+    WzDbObjectId currentDxfObjectId() const override { return m_currentObjectId; }
 
     // A reference group naming a handle no file may make (see
     // kDxfFirstReservedHandle): reported, and read as the null id.
-    void reportReservedHandle(std::uint64_t handle, int code);
+    void reportReservedHandle(std::uint64_t handle, int code) override;
 
     // --- class map: DXF record name -> runtime class (names compared without case) ----
     WzRxClass* classForDxfName(const WzString& name) const;
     WzRxClass* classForDxfName(std::u16string_view name) const;
+    bool dxfRecordIsA(const WzString& name, const WzRxClass* pBase) const override;
     // Enters or replaces an entry (a null class removes it).
     void setDxfClass(const WzString& name, WzRxClass* pClass);
 

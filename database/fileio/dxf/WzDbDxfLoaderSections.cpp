@@ -219,6 +219,12 @@ WzRxClass* WzDbDxfLoader::classForDxfName(const WzString& name) const
     return classForDxfName(std::u16string_view(name.chars(), std::size_t(name.getLength())));
 }
 
+bool WzDbDxfLoader::dxfRecordIsA(const WzString& name, const WzRxClass* pBase) const
+{
+    const WzRxClass* pClass = classForDxfName(name);
+    return pClass && pBase && pClass->isDerivedFrom(pBase);
+}
+
 WzRxClass* WzDbDxfLoader::classForDxfName(std::u16string_view name) const
 {
     dxfUpperInto(name, m_classKey);

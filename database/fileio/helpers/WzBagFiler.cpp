@@ -9,7 +9,7 @@
 #include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzBagFiler, WzDbCommonDxfFilerImpl, WzBagFiler)
-WZ_DB_DEFINE_CREATOR(WzBagFiler, &WzBagFiler::pseudoConstructor)
+WZ_DB_REGISTER_CREATOR(WzBagFiler, &WzBagFiler::pseudoConstructor)
 
 WzRxObjectPtr WzBagFiler::pseudoConstructor()
 {

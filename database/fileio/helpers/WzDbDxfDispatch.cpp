@@ -27,10 +27,10 @@ WZ_DB_DEFINE_MEMBERS(WzDbDxfDimension, WzDbDxfBase, WzDbDxfDimension)
 WZ_DB_DEFINE_MEMBERS(WzDbDxfInsert, WzDbDxfBase, WzDbDxfInsert)
 WZ_DB_DEFINE_MEMBERS(WzDbDxfPolyline, WzDbDxfBase, WzDbDxfPolyline)
 WZ_DB_DEFINE_MEMBERS(WzDbDxfVertex, WzDbDxfBase, WzDbDxfVertex)
-WZ_DB_DEFINE_CREATOR(WzDbDxfDimension, (&wzCreateObjectWithImpl<WzDbDxfDimension, WzDbDxfBaseImpl>))
-WZ_DB_DEFINE_CREATOR(WzDbDxfInsert, (&wzCreateObjectWithImpl<WzDbDxfInsert, WzDbDxfBaseImpl>))
-WZ_DB_DEFINE_CREATOR(WzDbDxfPolyline, (&wzCreateObjectWithImpl<WzDbDxfPolyline, WzDbDxfBaseImpl>))
-WZ_DB_DEFINE_CREATOR(WzDbDxfVertex, (&wzCreateObjectWithImpl<WzDbDxfVertex, WzDbDxfBaseImpl>))
+WZ_DB_REGISTER_CREATOR(WzDbDxfDimension, (&wzCreateObjectWithImpl<WzDbDxfDimension, WzDbDxfBaseImpl>))
+WZ_DB_REGISTER_CREATOR(WzDbDxfInsert, (&wzCreateObjectWithImpl<WzDbDxfInsert, WzDbDxfBaseImpl>))
+WZ_DB_REGISTER_CREATOR(WzDbDxfPolyline, (&wzCreateObjectWithImpl<WzDbDxfPolyline, WzDbDxfBaseImpl>))
+WZ_DB_REGISTER_CREATOR(WzDbDxfVertex, (&wzCreateObjectWithImpl<WzDbDxfVertex, WzDbDxfBaseImpl>))
 
 namespace
 {

@@ -30,7 +30,7 @@
 
 WZ_DB_DEFINE_MEMBERS(WzDwgR12FileLoader, WzDwgFileController, WzDwgR12FileLoader)
 WZ_DB_DEFINE_MEMBERS(WzDwgR12Loader, WzDwgR12FileLoader, WzDwgR12Loader)
-WZ_DB_DEFINE_CREATOR(WzDwgR12Loader, &WzDwgR12Loader::pseudoConstructor)
+WZ_DB_REGISTER_CREATOR(WzDwgR12Loader, &WzDwgR12Loader::pseudoConstructor)
 
 namespace
 {

@@ -18,7 +18,7 @@
 #include "runtime/streams/WzStreamBuf.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDwgR12Recover, WzDwgR12FileLoader, WzDwgR12Recover)
-WZ_DB_DEFINE_CREATOR(WzDwgR12Recover, &WzDwgR12Recover::pseudoConstructor)
+WZ_DB_REGISTER_CREATOR(WzDwgR12Recover, &WzDwgR12Recover::pseudoConstructor)
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "graphics/gs/cache/WzGsBaseModelLocalIds.h"
 
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 
 void WzGsBaseModelLocalIdsImpl::releaseViewId(WzGsViewImpl* pView)
 {

@@ -19,7 +19,7 @@
 #include "graphics/gs/WzGsFlags.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "runtime/objects/WzRxDictionary.h"
 #include "runtime/errors/WzError.h"
 

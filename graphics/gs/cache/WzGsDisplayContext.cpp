@@ -4,7 +4,7 @@
 #include "graphics/gi/gsinterface/WzGsNode.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include "geometry/spatialindex/WzSiSpatialIndex.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "runtime/errors/WzError.h"
 
 WzGsEntityNode::WzGsEntityNode(WzGsBaseModel* pModel, WzGiDrawable* pDrawable, bool attach)

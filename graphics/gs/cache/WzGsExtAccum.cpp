@@ -6,7 +6,7 @@
 #include "graphics/gi/WzGiSubEntityTraitsData.h"
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
 #include "graphics/gi/conveyor/WzGiCreateByClass.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/module/WzGsBaseModule.h"
 #include "graphics/gs/transient/WzGsTransientManagerImpl.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "runtime/errors/WzError.h"
 
 namespace

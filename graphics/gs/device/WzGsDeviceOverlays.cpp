@@ -6,7 +6,7 @@
 
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 
 namespace
 {

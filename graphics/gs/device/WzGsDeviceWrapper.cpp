@@ -4,7 +4,7 @@
 
 #include "graphics/gs/WzGsHelpers.h"
 #include "graphics/gs/device/WzGsViewWrapper.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "runtime/errors/WzError.h"
 
 

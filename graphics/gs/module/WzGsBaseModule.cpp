@@ -4,7 +4,7 @@
 
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/module/WzGsModuleObject.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 
 template <class F>
 void WzGsBaseModule::notifyReactors(F&& f)

@@ -23,7 +23,7 @@
 #include "graphics/gs/properties/WzGsRenderProperties.h"
 #include "graphics/gs/properties/WzGsViewportProperties.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/objects/WzRxDynamicLinker.h"
 

@@ -8,7 +8,7 @@
 #include "graphics/gi/WzGiRasterImageLoader.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizer.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include "graphics/gi/WzGiVisualStyle.h"
 #include "graphics/gs/properties/WzGiRenderTraitsImpl.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizer.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/objects/WzRxSystemServices.h"
 

@@ -5,7 +5,7 @@
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiRenderTraits.h"
 #include "graphics/gs/properties/WzGiViewportTraitsImpl.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "graphics/gs/vectorizer/WzGsBaseVectorizer.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 
 class WzGsBaseVectorizeView : public WzGsViewImpl
 {

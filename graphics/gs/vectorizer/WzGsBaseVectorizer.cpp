@@ -23,7 +23,7 @@
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/properties/WzGsProperties.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "runtime/objects/WzRxClass.h"
 #include "runtime/objects/WzRxDictionary.h"
 #include "runtime/values/WzVariant.h"

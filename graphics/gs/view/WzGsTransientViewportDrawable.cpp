@@ -3,7 +3,7 @@
 #include "graphics/gi/WzGiRenderTraits.h"
 #include "graphics/gi/WzGiViewportTraits.h"
 #include "graphics/gi/gsinterface/WzGsNode.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 
 WzGsTransientVisualStyleDrawable::~WzGsTransientVisualStyleDrawable()
 {

@@ -10,7 +10,7 @@
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gs/WzGsHelpers.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "runtime/errors/WzError.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "geometry/base/WzGeSettings.h"
 #include "graphics/gs/WzGsHelpers.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/objects/WzRxDictionary.h"
 

@@ -2,7 +2,7 @@
 
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/device/WzGsViewWrapper.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 
 WzGsDevice* gsDeviceOfView(WzGsView* pView) noexcept
 {

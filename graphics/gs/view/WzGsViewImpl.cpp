@@ -2,7 +2,7 @@
 // settings and options, the overlay records, and the least of its drawable
 // list that the device needs.
 
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 
 #include <algorithm>
 #include <utility>

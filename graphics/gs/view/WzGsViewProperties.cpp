@@ -5,7 +5,7 @@
 #include "graphics/gi/WzGiRenderTraits.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/view/WzGsTransientViewportDrawable.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "graphics/gs/view/WzGsViewportObjectPE.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/objects/WzRxDictionary.h"

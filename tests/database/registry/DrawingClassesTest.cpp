@@ -12,7 +12,7 @@
 #include "database/registry/WzDbDrawingClasses.h"
 #include "database/registry/WzRxClassesDictionaryImpl.h"
 #include "runtime/errors/WzError.h"
-#include "runtime/objects/WzRxClassImpl.h"
+#include "runtime/objects/WzRxClassBases.h"
 #include "runtime/text/WzString.h"
 #include "support/WzTestSupport.h"
 

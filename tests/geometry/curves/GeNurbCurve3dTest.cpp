@@ -19,7 +19,7 @@
 #include "geometry/surfaces/WzGePlane.h"
 #include "geometry/curves/WzGePointEnt3d.h"
 #include "geometry/base/WzGeNotImplemented.h"
-#include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
+#include "geometry/nurbs/WzGeNurbCurve3dRecord.h"
 #include "runtime/errors/WzError.h"
 #include "support/WzTestSupport.h"
 

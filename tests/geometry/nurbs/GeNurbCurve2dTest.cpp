@@ -12,7 +12,7 @@
 #include "geometry/nurbs/WzGeNurbCurve2d.h"
 #include "geometry/base/WzGeNotImplemented.h"
 #include "geometry/nurbs/WzGe_NurbCurve2dImpl.h"
-#include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
+#include "geometry/nurbs/WzGeNurbCurve3dRecord.h"
 #include "runtime/errors/WzError.h"
 #include "geometry/GeTestSupport.h"
 

@@ -13,7 +13,7 @@
 #include "geometry/nurbs/WzGeNurbCurve2d.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "geometry/nurbs/WzGe_NurbCurve2dImpl.h"
-#include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
+#include "geometry/nurbs/WzGeNurbCurve3dRecord.h"
 
 namespace GeNurbCurvePublicTests
 {

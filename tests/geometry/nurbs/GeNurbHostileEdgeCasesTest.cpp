@@ -16,7 +16,7 @@
 #include "geometry/nurbs/WzGeKnotVector.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "geometry/nurbs/WzGe_NurbCurve2dImpl.h"
-#include "geometry/nurbs/WzGe_NurbCurve3dImpl.h"
+#include "geometry/nurbs/WzGeNurbCurve3dRecord.h"
 #include "runtime/errors/WzError.h"
 #include "geometry/GeNurbDefinition.h"
 

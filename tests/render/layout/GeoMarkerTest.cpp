@@ -20,7 +20,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsModelReactor.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "render/geo/WzDbGeoDataMarker.h"
 #include "render/layout/WzDbLayoutViews.h"
 #include "render/layout/WzGsLayoutHelperImpl.h"

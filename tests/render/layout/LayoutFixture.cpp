@@ -4,7 +4,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 
 namespace layouttest
 {

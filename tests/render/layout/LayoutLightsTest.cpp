@@ -8,7 +8,7 @@
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
 #include "graphics/gi/gsinterface/WzGsModel.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "render/layout/WzDbLayoutViews.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/objects/WzRxDynamicLinker.h"

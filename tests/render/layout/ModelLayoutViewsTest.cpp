@@ -19,7 +19,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "gs/support/GsVectorView.h"
 #include "render/layout/WzDbLayoutViews.h"
 #include "runtime/host/WzDbHostAppServices.h"

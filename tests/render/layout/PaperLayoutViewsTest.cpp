@@ -22,7 +22,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "render/layout/WzDbLayoutViews.h"
 #include "runtime/values/WzCmEntityColor.h"
 #include "runtime/errors/WzError.h"

@@ -12,7 +12,7 @@
 #include "database/scene/WzDbVisualStyle.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "render/layout/WzDbLayoutViews.h"
 #include "tests/render/layout/LayoutFixture.h"

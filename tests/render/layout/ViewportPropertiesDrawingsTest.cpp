@@ -13,7 +13,7 @@
 #include "graphics/gs/properties/WzGiViewportTraitsImpl.h"
 #include "graphics/gs/properties/WzGsRenderProperties.h"
 #include "graphics/gs/properties/WzGsViewportProperties.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "render/layout/WzDbLayoutViews.h"
 #include "tests/render/layout/LayoutFixture.h"
 

@@ -19,7 +19,7 @@
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbViewTableRecord.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "render/views/WzAbstractViewPeForGsView.h"
 #include "runtime/errors/WzError.h"

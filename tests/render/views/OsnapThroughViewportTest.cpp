@@ -18,7 +18,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "geometry/base/WzGeScale3d.h"
-#include "graphics/gs/view/WzGsViewImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "runtime/errors/WzError.h"
 #include "tests/render/dbcontext/DbContextFixture.h"
 

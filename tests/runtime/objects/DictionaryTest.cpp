@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runtime/RxTestClasses.h"
-#include "runtime/objects/WzRxDictionaryImpl.h"
+#include "runtime/objects/WzRxDictionaryTemplate.h"
 
 namespace
 {

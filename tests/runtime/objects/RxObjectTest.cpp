@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/RxTestClasses.h"
-#include "runtime/objects/WzRxClassImpl.h"
+#include "runtime/objects/WzRxClassBases.h"
 #include "runtime/objects/WzRxModule.h"
 #include "runtime/objects/WzRxOverrule.h"
 

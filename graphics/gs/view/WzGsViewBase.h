@@ -3,7 +3,9 @@
 // rectangle of its device. It keeps the camera, the viewport, the matrices
 // from world to device, the deviations, the frozen layers, the clip region, the
 // culling volume, per-overlay records and the per-view settings the vectorizer
-// reads. The vectorizing views derive from it and supply the passes.
+// reads. The vectorizing views derive from it and supply the passes. Public:
+// the layout helpers and view protocol extensions above the graphics system
+// place, measure and clip views through it.
 
 #include <cstdint>
 #include <memory>

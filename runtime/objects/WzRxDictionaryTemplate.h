@@ -2,6 +2,7 @@
 // Dictionary implementation: an item table of slots, a sorted index of slot
 // numbers in key order and a chain of free slots, guarded by a mutex.
 // Complete with WzRxObjectImpl (counted) or WzStaticRxObject (held as a member).
+// Public: libraries above the runtime derive their own dictionaries from it.
 
 #include <algorithm>
 

@@ -1,7 +1,8 @@
 #pragma once
 // The chain of descriptor implementations, each level adding fields and
 // answers. Registered descriptors are counted WzDxfClassImpl objects; the root
-// descriptor is a static RxClass.
+// descriptor is a static RxClass. Public: modules above the runtime derive
+// their descriptors from these levels.
 
 #include "runtime/objects/WzRxClass.h"
 #include "runtime/text/WzString.h"

@@ -3,7 +3,9 @@
 // dimension 2). The definition (degree, knots, control points, weights) lives in
 // a SISL curve; fit data (points to interpolate, end tangents, tolerance and the
 // rule for fit parameters) may coexist with it, the definition then being a cache
-// rebuilt from the fit data on demand.
+// rebuilt from the fit data on demand. Public, reached through
+// WzGeNurbCurve3d::nurbImpl(): the spline entity keeps its fit data and knot
+// rule in it.
 
 #include <cstdint>
 #include <vector>
