@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <new>
 
 #include "converter/CQuarvelApp.h"
 #include "converter/ConverterText.h"
@@ -283,11 +284,48 @@ WzSmartPtr<WzDbDatabase> CConverter::takeDatabase()
     return readOrRecover(m_inputPath);
 }
 
+bool CConverter::measurePendingViewSizes()
+{
+    if (!m_viewSizesPending) return true;
+    WzSmartPtr<WzDbDatabase> pDb = m_pKeptDb;
+    if (!pDb)
+    {
+        // A conversion changed the drawing it drew: the file is read again,
+        // unless it is no longer the file that was loaded. Read with the
+        // load's password: one given since is for the conversions, and the
+        // sizes are those of the drawing as loaded.
+        FileStamp before, after;
+        const std::u16string loadedPassword = m_keptStamp.password;
+        if (!stampOf(m_inputPath, loadedPassword, before) || !(before == m_keptStamp))
+        {
+            m_reason = u"the drawing changed after it was loaded: load it again";
+            return false;
+        }
+        std::u16string current = std::move(m_password);
+        m_password = loadedPassword;
+        pDb = readOrRecover(m_inputPath);
+        m_password = std::move(current);
+        if (!pDb) return false;
+        if (!stampOf(m_inputPath, loadedPassword, after) || !(after == before))
+        {
+            m_reason = u"the drawing changed after it was loaded: load it again";
+            return false;
+        }
+        // As read from the unchanged file, it serves the next conversion.
+        m_pKeptDb = pDb;
+    }
+    // Every view has the size of the active space.
+    m_viewSizes.assign(m_viewNames.size(), activeSpaceSize(pDb.get()));
+    m_viewSizesPending = false;
+    return true;
+}
+
 ConvResult CConverter::loadDrawingViews()
 {
     m_loaded = 0;
     m_viewNames.clear();
     m_viewSizes.clear();
+    m_viewSizesPending = false;
     m_pKeptDb = nullptr;
     const std::string native = nativePath(m_inputPath);
     if (m_inputPath.empty() || !pathExists(native))
@@ -309,22 +347,13 @@ ConvResult CConverter::loadDrawingViews()
         m_version = versionName(pDb->sourceFileVersion());
         m_units = unitsName(static_cast<int>(pDb->getINSUNITS()));
         const WzDbObjectId modelSpace = pDb->modelSpaceBlockId();
-        bool measured = false;
-        std::pair<double, double> size{0.0, 0.0};
         for (WzDbDictionaryIteratorPtr it = pDict->newIterator(0); !it->done(); it->next())
         {
             const WzDbObjectPtr pObject = it->getObject(WzDb::kForRead);
             auto* pLayout = dynamic_cast<WzDbLayout*>(pObject.get());
             if (!pLayout) throw WzError(eNotThatKindOfClass);
             if (pLayout->blockTableRecordId() == modelSpace && pLayout->mediaName().getLength() == 0) continue;
-            // Every view has the size of the active space: measured once.
-            if (!measured)
-            {
-                size = activeSpaceSize(pDb.get());
-                measured = true;
-            }
             m_viewNames.insert(m_viewNames.begin(), fromWzString(it->name()));
-            m_viewSizes.insert(m_viewSizes.begin(), size);
         }
         m_loaded = 1;
         FileStamp after;
@@ -332,6 +361,13 @@ ConvResult CConverter::loadDrawingViews()
         {
             m_pKeptDb = pDb;
             m_keptStamp = before;
+            m_viewSizesPending = !m_viewNames.empty();
+        }
+        else if (!m_viewNames.empty())
+        {
+            // Every view has the size of the active space. Measured now: the
+            // file cannot be read as it was again.
+            m_viewSizes.assign(m_viewNames.size(), activeSpaceSize(pDb.get()));
         }
     }
     catch (const WzError&)
@@ -396,7 +432,23 @@ ConvResult CConverter::viewSize(const ConvView* pView, bool width, double* pVal)
         index = *pIndex;
     else
         return ConvResult::kFalse;
-    if (index < 1 || static_cast<std::size_t>(index) > m_viewSizes.size()) return ConvResult::kFalse;
+    if (index < 1 || static_cast<std::size_t>(index) > m_viewNames.size()) return ConvResult::kFalse;
+    // The measure reads and walks the drawing, as the load did under its
+    // own guard: nothing it throws leaves the property.
+    try
+    {
+        if (!measurePendingViewSizes()) return ConvResult::kFalse;
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_reason = u"out of memory";
+        return ConvResult::kFalse;
+    }
+    catch (...)
+    {
+        m_reason = u"the drawing's extents could not be measured";
+        return ConvResult::kFalse;
+    }
     const auto& size = m_viewSizes[static_cast<std::size_t>(index - 1)];
     *pVal = width ? size.first : size.second;
     return ConvResult::kOk;

@@ -130,6 +130,14 @@ private:
 
     WzSmartPtr<WzDbDatabase> m_pKeptDb;
     FileStamp m_keptStamp;
+    // The views' size is measured when it is first asked for, from the
+    // drawing as it was read: a conversion alone never needs it. Pending
+    // only while a database read from the stamped file can be had.
+    bool m_viewSizesPending = false;
+    // Measures the pending sizes, from the kept database or, once a
+    // conversion used it up, from a new read of the unchanged file; false,
+    // with the reason, when the file changed since it was loaded.
+    bool measurePendingViewSizes();
 };
 
 // "%s" of a prompt text replaced by the argument.

@@ -1,5 +1,6 @@
 #include "platform/WzFileSystem.h"
 #include "platform/WzPlatformFile.h"
+#include "platform/gdiplus/WzGdiPlusSession.h"
 
 #include <dirent.h>
 #include <fontconfig/fontconfig.h>
@@ -218,11 +219,17 @@ const std::vector<std::string>& systemFontFolders()
     static std::vector<std::string> folders;
     static std::once_flag once;
     std::call_once(once, [] {
-        // A private configuration, made once per process (a few
-        // milliseconds) and destroyed at once: the process-wide one belongs
-        // to GDI+, which ends it itself, and a reference taken here would
-        // outlive that end.
-        FcConfig* config = FcInitLoadConfigAndFonts();
+        // While GDI+ runs, the process-wide configuration it loaded when it
+        // started is read (a reference held only for the reading, with GDI+
+        // kept from ending meanwhile): the same files parsed again would cost
+        // as much as GDI+'s own start. Otherwise a private configuration,
+        // destroyed at once: one made process-wide here would outlive the end
+        // GDI+ gives fontconfig.
+        wz::gdiplus::SessionState& gdiplus = wz::gdiplus::sessionState();
+        std::unique_lock<std::mutex> running(gdiplus.mutex);
+        if (gdiplus.users == 0)
+            running.unlock();
+        FcConfig* config = running.owns_lock() ? FcConfigReference(nullptr) : FcInitLoadConfigAndFonts();
         if (!config)
             return;
         if (FcStrList* list = FcConfigGetFontDirs(config))

@@ -57,6 +57,8 @@ class AsciiCollationRanks
 public:
     explicit AsciiCollationRanks(const UCollator* pColl)
     {
+        // Without a collator every text is ICU's.
+        std::fill(m_code + 1, m_code + 0x80, kForIcu);
         if (!pColl) return;
         struct Key
         {
@@ -85,20 +87,22 @@ public:
             if (i > 0 && keys[i - 1].length != 0 && less(keys[i - 1], keys[i])) ++rank;
             m_rank[keys[i].ch - kFirst] = std::uint8_t(rank + 1);
         }
+        for (int ch = 1; ch < 0x80; ++ch)
+            m_code[ch] = ch < kFirst || ch > kLast || m_rank[ch - kFirst] == 0 ? kForIcu : m_rank[ch - kFirst];
     }
     // Whether both texts are printable ASCII; then `result` is the order.
     bool compare(const UChar* a, const UChar* b, int& result) const
     {
         int order = 0;
         for (;; ++a, ++b) {
-            const int ra = rankOf(*a), rb = rankOf(*b);
-            if (ra < 0 || rb < 0) return false;
-            if (ra == 0 || rb == 0) {
+            const std::uint8_t ra = codeOf(*a), rb = codeOf(*b);
+            if (ra == kForIcu || rb == kForIcu) return false;
+            if (ra == kEnd || rb == kEnd) {
                 // One text ended: the longer one sorts after, unless the rest
                 // of it is not for this path.
-                for (const UChar* p = ra == 0 ? b : a; *p; ++p)
-                    if (rankOf(*p) < 0) return false;
-                result = order != 0 ? order : (ra == rb ? 0 : (ra == 0 ? -1 : 1));
+                for (const UChar* p = ra == kEnd ? b : a; *p; ++p)
+                    if (codeOf(*p) == kForIcu) return false;
+                result = order != 0 ? order : (ra == rb ? 0 : (ra == kEnd ? -1 : 1));
                 return true;
             }
             if (order == 0 && ra != rb) order = ra < rb ? -1 : 1;
@@ -107,15 +111,12 @@ public:
 
 private:
     static constexpr char16_t kFirst = 0x20, kLast = 0x7E;
-    // 0 at the end of a text, -1 for what ICU must compare.
-    int rankOf(UChar ch) const
-    {
-        if (ch == 0) return 0;
-        if (ch < kFirst || ch > kLast) return -1;
-        const int r = m_rank[ch - kFirst];
-        return r == 0 ? -1 : r;
-    }
+    static constexpr std::uint8_t kEnd = 0, kForIcu = 0xFF;
+    // kEnd at the end of a text, kForIcu for what ICU must compare, else
+    // the rank: one table lookup a character.
+    std::uint8_t codeOf(UChar ch) const { return ch < 0x80 ? m_code[ch] : kForIcu; }
     std::uint8_t m_rank[kLast - kFirst + 1] = {};
+    std::uint8_t m_code[0x80] = {};
 };
 
 // ICU converter names of the Windows code pages the engine uses.

@@ -10,7 +10,11 @@ namespace wz::platform {
 
 namespace {
 
-// A font file opened for reading; each read seeks first.
+// A font file opened for reading. The names are read a few bytes at a
+// time from a handful of places (the table directory, the name and OS/2
+// tables): reads are served from a window of the file read at once, so that
+// cataloguing every system font costs a few system calls a file, not two a
+// field.
 class FileByteSource : public WzByteSource
 {
 public:
@@ -23,14 +27,36 @@ public:
     {
         if (offset > m_size || count > m_size - offset)
             return false;
+        if (count > kWindow)
+            return readAt(offset, pOut, count);
+        if (!m_windowFilled || offset < m_windowAt || offset + count > m_windowAt + m_windowBytes)
+        {
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, m_size - offset));
+            m_windowFilled = readAt(offset, m_window, want);
+            if (!m_windowFilled)
+                return false;
+            m_windowAt = offset;
+            m_windowBytes = want;
+        }
+        std::memcpy(pOut, m_window + (offset - m_windowAt), count);
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kWindow = 4096;
+    bool readAt(std::uint64_t offset, void* pOut, std::size_t count) const
+    {
         if (fileSeek(m_fd, static_cast<std::int64_t>(offset), 0) != static_cast<std::int64_t>(offset))
             return false;
         return fileRead(m_fd, pOut, count) == static_cast<std::int64_t>(count);
     }
 
-private:
     int m_fd;
     std::uint64_t m_size;
+    mutable std::uint8_t m_window[kWindow];
+    mutable std::uint64_t m_windowAt = 0;
+    mutable std::size_t m_windowBytes = 0;
+    mutable bool m_windowFilled = false;
 };
 
 bool readU16(const WzByteSource& s, std::uint64_t at, std::uint16_t& v)

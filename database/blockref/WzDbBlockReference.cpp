@@ -36,6 +36,7 @@
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/values/WzResBuf.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/objects/WzCachedCast.h"
 
 using namespace wzcurves;
 
@@ -882,7 +883,7 @@ void wzRestoreBlockReferencesAfterLoad(WzDbDatabase* pDb)
             pImpl->m_registered = true;
     };
     forEveryBlockEntity(pDb, [&](WzDbObjectPtr& pObject, const WzDbObjectId&) {
-        auto* pImpl = dynamic_cast<WzDbBlockReferenceImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
+        auto* pImpl = wzCachedDynamicCast<WzDbBlockReferenceImpl>(WzDbObjectImpl::getImpl(pObject.get()));
         if (!pImpl || !pObject->markComposedForLoad()) return;
         try
         {

@@ -26,6 +26,7 @@
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/values/WzResBuf.h"
+#include "runtime/objects/WzCachedCast.h"
 
 namespace
 {
@@ -305,8 +306,8 @@ void wzRestoreCurvesAfterLoad(WzDbDatabase* pDb)
     const int format = pDb->impl()->m_sourceFileType;
     forEveryBlockEntity(pDb, [&](WzDbObjectPtr& pObject, const WzDbObjectId& id) {
         WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pObject.get());
-        if (!dynamic_cast<WzDb2dPolylineImpl*>(pImpl) && !dynamic_cast<WzDbPolylineImpl*>(pImpl) &&
-            !dynamic_cast<WzDbSplineImpl*>(pImpl))
+        if (!wzCachedDynamicCast<WzDb2dPolylineImpl>(pImpl) && !wzCachedDynamicCast<WzDbPolylineImpl>(pImpl) &&
+            !wzCachedDynamicCast<WzDbSplineImpl>(pImpl))
             return;
         if (pObject->upgradeOpen() != eOk) return;
         // One entity that cannot be restored costs only itself; the host

@@ -27,6 +27,7 @@
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/values/WzResBuf.h"
+#include "runtime/objects/WzCachedCast.h"
 
 namespace
 {
@@ -300,7 +301,7 @@ void restoreDimensionsAfterLoad(WzDbDatabase* pDb)
     } reading{pDb->impl(), pDb->impl()->m_bReadingFile};
     pDb->impl()->m_bReadingFile = true;
     forEveryBlockEntity(pDb, [&](WzDbObjectPtr& pObject, const WzDbObjectId&) {
-        if (!dynamic_cast<WzDbDimension*>(pObject.get())) return;
+        if (!wzCachedDynamicCast<WzDbDimension>(pObject.get())) return;
         if (pObject->upgradeOpen() != eOk) return;
         try
         {

@@ -11,6 +11,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/values/WzCmEntityColor.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/objects/WzCachedCast.h"
 
 namespace
 {
@@ -55,7 +56,7 @@ bool soundMaterial(WzDbDatabase* pDb, const WzDbObjectId& material, WzAuditInfo*
 void WzDbEntityImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
 {
     WzDbObjectImpl::audit(pObject, pAuditInfo);
-    auto* pEntity = dynamic_cast<WzDbEntity*>(pObject);
+    auto* pEntity = wzCachedDynamicCast<WzDbEntity>(pObject);
     WzDbDatabase* pDb = m_pDatabase;
     if (!pEntity || !pAuditInfo || !pDb) return;
     const bool fix = pAuditInfo->fixErrors();

@@ -23,6 +23,7 @@
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/values/WzResBuf.h"
+#include "runtime/objects/WzCachedCast.h"
 
 namespace
 {
@@ -334,7 +335,7 @@ void wzRestoreEntityRoundTripDataAfterLoad(WzDbDatabase* pDb)
     const int version = pDb->sourceFileVersion();
     const int format = pDb->impl()->m_sourceFileType;
     forEveryBlockEntity(pDb, [&](WzDbObjectPtr& pObject, const WzDbObjectId& id) {
-        auto* pImpl = dynamic_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
+        auto* pImpl = wzCachedDynamicCast<WzDbEntityImpl>(WzDbObjectImpl::getImpl(pObject.get()));
         if (!pImpl) return;
         const bool hasXData = pImpl->xdataBuffer() && !pImpl->xdataBuffer()->isEmpty();
         if (!hasXData && pImpl->m_colorBookColorId.isNull() && !pImpl->contextDataSet()) return;

@@ -27,6 +27,7 @@
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/streams/WzStreamBuf.h"
+#include "runtime/objects/WzCachedCast.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDwgFileLoader, WzDwgInController, WzDwgFileLoader)
 WZ_DB_DEFINE_CREATOR(WzDwgFileLoader, &WzDwgFileLoader::pseudoConstructor)
@@ -67,7 +68,7 @@ WzRxObject* WzObjLoadResolver::queryProtocol(const WzRxClass* pClass) const
     if (pClass != WzDbObject::desc()) return WzRxObject::queryProtocol(pClass);
     WzDbDatabase* pDb = m_pStub->database();
     WzDbFilerController* pController = pDb ? pDb->impl()->m_pFilerController : nullptr;
-    WzDwgFileLoader* pLoader = dynamic_cast<WzDwgFileLoader*>(pController);
+    WzDwgFileLoader* pLoader = wzCachedDynamicCast<WzDwgFileLoader>(pController);
     if (!pLoader) return nullptr;
     // Binding the object replaces this resolver on the id: stay alive until done.
     const WzRxObjectPtr keep(const_cast<WzObjLoadResolver*>(this));
@@ -107,12 +108,12 @@ bool WzDwgFileLoader::wantsCrc() const
 
 void WzDwgFileLoader::seedCrc(WzStreamBuf* pStream, std::uint16_t seed)
 {
-    if (WzStreamWithCrc16* pCrc = dynamic_cast<WzStreamWithCrc16*>(pStream)) pCrc->setCrc(seed);
+    if (WzStreamWithCrc16* pCrc = wzCachedDynamicCast<WzStreamWithCrc16>(pStream)) pCrc->setCrc(seed);
 }
 
 void WzDwgFileLoader::checkCrc(WzStreamBuf* pStream)
 {
-    if (WzStreamWithCrc16* pCrc = dynamic_cast<WzStreamWithCrc16*>(pStream)) pCrc->checkRemainder();
+    if (WzStreamWithCrc16* pCrc = wzCachedDynamicCast<WzStreamWithCrc16>(pStream)) pCrc->checkRemainder();
 }
 
 void WzDwgFileLoader::startLoading(WzDbDatabase* pDb, WzDbHostAppProgressMeter* pMeter)
@@ -583,7 +584,7 @@ WzResult WzDwgFileLoader::readObjectData(WzDwgFileSplitStream& s, WzDbObject* pO
     WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pObject);
     pImpl->readXDataDwg(pObject, &s);
     const int code = version();
-    if (WzDbEntityImpl* pEntity = dynamic_cast<WzDbEntityImpl*>(pImpl))
+    if (WzDbEntityImpl* pEntity = wzCachedDynamicCast<WzDbEntityImpl>(pImpl))
     {
         if (s.readBool())
         {

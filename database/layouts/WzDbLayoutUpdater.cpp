@@ -7,6 +7,7 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/objects/WzCachedCast.h"
 
 namespace
 {
@@ -162,7 +163,7 @@ void blockViewportIds(const WzDbObjectId& blockId, WzDbObjectIdArray& ids)
         try
         {
             const WzDbObjectPtr pEntity = id.open(WzDb::kForRead);
-            if (dynamic_cast<WzDbViewport*>(pEntity.get())) ids.append(id);
+            if (wzCachedDynamicCast<WzDbViewport>(pEntity.get())) ids.append(id);
         }
         catch (const WzError&)
         {

@@ -14,6 +14,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/objects/WzCachedCast.h"
 
 namespace
 {
@@ -49,7 +50,7 @@ bool blockViewports(const WzDbObjectId& blockId, bool skipErased, std::vector<Wz
         {
             continue;
         }
-        auto* pViewport = dynamic_cast<WzDbViewport*>(pEntity.get());
+        auto* pViewport = wzCachedDynamicCast<WzDbViewport>(pEntity.get());
         if (!pViewport) continue;
         if (pIds) pIds->append(id);
         if (pViewports) pViewports->push_back(WzDbViewportPtr(pViewport));

@@ -23,6 +23,7 @@
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/values/WzResBuf.h"
+#include "runtime/objects/WzCachedCast.h"
 
 namespace
 {
@@ -214,7 +215,7 @@ void WzDbBlockTableRecord::composeEntitiesForLoad(int format, int version)
             pEntity->composeForLoad(format, version);
             // An entity of an application's class moved while it was a proxy
             // takes that move back, once, after the read.
-            if (auto* pAsEntity = dynamic_cast<WzDbEntity*>(pEntity.get()))
+            if (auto* pAsEntity = wzCachedDynamicCast<WzDbEntity>(pEntity.get()))
                 WzDbProxyEntityData::applyAfterLoad(pAsEntity);
         }
         catch (const WzError& error)

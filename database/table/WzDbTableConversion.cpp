@@ -18,6 +18,7 @@
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/objects/WzCachedCast.h"
 
 namespace
 {
@@ -192,7 +193,7 @@ void wzSyncTablesAfterLoad(WzDbDatabase* pDb, bool fromDxf)
         {
             WzDbObjectPtr pEntity;
             if (e->objectId().openObject(pEntity, WzDb::kForRead, false) != eOk) continue;
-            if (!dynamic_cast<WzDbTable*>(pEntity.get())) continue;
+            if (!wzCachedDynamicCast<WzDbTable>(pEntity.get())) continue;
             try
             {
                 static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(pEntity.get()))->syncAfterLoad(0, pDb->sourceFileVersion());

@@ -451,7 +451,7 @@ std::int32_t HvGDIVectorizeViewPDF::layerColorIndex(const WzDbObjectId& layerId)
     if (layerId == m_lastIndexedLayer) return m_lastLayerIndex;
     std::int32_t index = -1;
     const WzDbObjectPtr pObject = layerId.open(WzDb::kForRead);
-    if (const auto* pLayer = dynamic_cast<const WzDbLayerTableRecord*>(pObject.get()))
+    if (const auto* pLayer = wzCachedDynamicCast<WzDbLayerTableRecord>(pObject.get()))
     {
         const WzCmColor color = pLayer->color();
         if (color.colorMethod() == WzCmEntityColor::kByACI) index = color.colorIndex();

@@ -1,4 +1,5 @@
 #include <FreeImage.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,15 +11,82 @@ namespace wz::platform
 {
 namespace
 {
+// FreeImage is opened when an image is first read, not at start-up: it
+// brings a dozen libraries (and registers its plugins) that a drawing
+// without images never needs.
+#define WZ_FREEIMAGE_FUNCTIONS(X) \
+    X(CloseMemory) \
+    X(ConvertTo32Bits) \
+    X(ConvertToStandardType) \
+    X(FIFSupportsNoPixels) \
+    X(FlipHorizontal) \
+    X(FlipVertical) \
+    X(GetBPP) \
+    X(GetColorsUsed) \
+    X(GetDotsPerMeterX) \
+    X(GetDotsPerMeterY) \
+    X(GetFileTypeFromMemory) \
+    X(GetHeight) \
+    X(GetImageType) \
+    X(GetMetadata) \
+    X(GetPalette) \
+    X(GetPitch) \
+    X(GetScanLine) \
+    X(GetTagType) \
+    X(GetTagValue) \
+    X(GetWidth) \
+    X(HasPixels) \
+    X(LoadFromMemory) \
+    X(OpenMemory) \
+    X(Rotate) \
+    X(SeekMemory) \
+    X(Unload)
+
+struct FreeImageFunctions
+{
+#define WZ_FREEIMAGE_POINTER(name) decltype(&::FreeImage_##name) name = nullptr;
+    WZ_FREEIMAGE_FUNCTIONS(WZ_FREEIMAGE_POINTER)
+#undef WZ_FREEIMAGE_POINTER
+    bool loaded = false;
+};
+
+FreeImageFunctions loadFreeImage()
+{
+    FreeImageFunctions f;
+    // Never closed: the library stays for the process, as a linked one would.
+    void* pLibrary = ::dlopen("libfreeimage.so.3", RTLD_NOW | RTLD_LOCAL);
+    if (!pLibrary) pLibrary = ::dlopen("libfreeimage.so", RTLD_NOW | RTLD_LOCAL);
+    if (!pLibrary) return f;
+    bool all = true;
+#define WZ_FREEIMAGE_RESOLVE(name)                                                             \
+    f.name = reinterpret_cast<decltype(f.name)>(::dlsym(pLibrary, "FreeImage_" #name));        \
+    all = all && f.name;
+    WZ_FREEIMAGE_FUNCTIONS(WZ_FREEIMAGE_RESOLVE)
+#undef WZ_FREEIMAGE_RESOLVE
+    f.loaded = all;
+    return f;
+}
+
+// The functions, or null when the library cannot be opened (then nothing
+// is read through it).
+const FreeImageFunctions* freeImageFunctions()
+{
+    static const FreeImageFunctions functions = loadFreeImage();
+    return functions.loaded ? &functions : nullptr;
+}
+
+// Only reached once freeImageFunctions() answered.
+const FreeImageFunctions& fi() { return *freeImageFunctions(); }
+
 struct FiBitmapFree
 {
-    void operator()(FIBITMAP* p) const noexcept { FreeImage_Unload(p); }
+    void operator()(FIBITMAP* p) const noexcept { fi().Unload(p); }
 };
 using FiBitmap = std::unique_ptr<FIBITMAP, FiBitmapFree>;
 
 struct FiMemoryClose
 {
-    void operator()(FIMEMORY* p) const noexcept { FreeImage_CloseMemory(p); }
+    void operator()(FIMEMORY* p) const noexcept { fi().CloseMemory(p); }
 };
 using FiMemory = std::unique_ptr<FIMEMORY, FiMemoryClose>;
 
@@ -47,7 +115,7 @@ WzImageKind fiKindOf(FREE_IMAGE_FORMAT fif)
 FiMemory fiOpen(const std::uint8_t* pData, std::size_t size)
 {
     // FreeImage only reads a memory stream it is given for loading.
-    return FiMemory(FreeImage_OpenMemory(const_cast<BYTE*>(pData), DWORD(size)));
+    return FiMemory(fi().OpenMemory(const_cast<BYTE*>(pData), DWORD(size)));
 }
 
 bool fiWithinCaps(std::uint64_t width, std::uint64_t height, std::uint64_t lineBytes, const WzImageCaps& caps)
@@ -60,21 +128,21 @@ bool fiWithinCaps(std::uint64_t width, std::uint64_t height, std::uint64_t lineB
 FiBitmap fiApplyOrientation(FiBitmap dib)
 {
     FITAG* pTag = nullptr;
-    if (!FreeImage_GetMetadata(FIMD_EXIF_MAIN, dib.get(), "Orientation", &pTag) || !pTag) return dib;
-    if (FreeImage_GetTagType(pTag) != FIDT_SHORT || !FreeImage_GetTagValue(pTag)) return dib;
-    const WORD orientation = *static_cast<const WORD*>(FreeImage_GetTagValue(pTag));
+    if (!fi().GetMetadata(FIMD_EXIF_MAIN, dib.get(), "Orientation", &pTag) || !pTag) return dib;
+    if (fi().GetTagType(pTag) != FIDT_SHORT || !fi().GetTagValue(pTag)) return dib;
+    const WORD orientation = *static_cast<const WORD*>(fi().GetTagValue(pTag));
     const auto rotate = [&](double angle) {
-        FiBitmap turned(FreeImage_Rotate(dib.get(), angle, nullptr));
+        FiBitmap turned(fi().Rotate(dib.get(), angle, nullptr));
         if (turned) dib = std::move(turned);
     };
     switch (orientation)
     {
-    case 2: FreeImage_FlipHorizontal(dib.get()); break;
+    case 2: fi().FlipHorizontal(dib.get()); break;
     case 3: rotate(180); break;
-    case 4: FreeImage_FlipVertical(dib.get()); break;
-    case 5: rotate(90); FreeImage_FlipVertical(dib.get()); break;
+    case 4: fi().FlipVertical(dib.get()); break;
+    case 5: rotate(90); fi().FlipVertical(dib.get()); break;
     case 6: rotate(-90); break;
-    case 7: rotate(-90); FreeImage_FlipVertical(dib.get()); break;
+    case 7: rotate(-90); fi().FlipVertical(dib.get()); break;
     case 8: rotate(90); break;
     default: break;
     }
@@ -114,6 +182,35 @@ bool fiGifFirstFrameSize(const std::uint8_t* p, std::size_t size, std::uint64_t&
 // A TGA file's own fields, which FreeImage's reader trusts: the header, its
 // id and colour map inside the file, a known type and depth, and a footer
 // (when it has one) that neither overlaps the header nor points outside.
+// Whether the sizes (and largest value) of a PNM header fit an int. Read as
+// FreeImage reads them: up to the next digit, skipping comments to the end
+// of their line; its reader keeps them in an int that wraps, and a wrapped
+// width had it write past the bitmap.
+bool fiPnmFieldsSane(const std::uint8_t* p, std::size_t size)
+{
+    if (size < 2 || p[0] != 'P' || p[1] < '1' || p[1] > '6') return false;
+    const int fields = p[1] == '1' || p[1] == '4' ? 2 : 3;
+    std::size_t at = 2;
+    for (int field = 0; field < fields; ++field)
+    {
+        for (;; ++at)
+        {
+            if (at >= size) return false;
+            if (p[at] == '#')
+                while (at < size && p[at] != '\n') ++at;
+            if (at >= size) return false;
+            if (p[at] >= '0' && p[at] <= '9') break;
+        }
+        std::uint64_t value = 0;
+        for (; at < size && p[at] >= '0' && p[at] <= '9'; ++at)
+        {
+            value = value * 10 + std::uint64_t(p[at] - '0');
+            if (value > 0x7FFFFFFFu) return false;
+        }
+    }
+    return true;
+}
+
 bool fiTgaFieldsSane(const std::uint8_t* p, std::size_t size)
 {
     if (size < 18) return false;
@@ -151,24 +248,27 @@ WzImageKind detectImageKind(const std::uint8_t* pData, std::size_t size)
 {
     if (!pData || size < 2) return WzImageKind::kUnknown;
     if (pData[0] == 'B' && pData[1] == 'M') return WzImageKind::kBmp;
+    if (!freeImageFunctions()) return WzImageKind::kUnknown;
     FiMemory mem = fiOpen(pData, size);
     if (!mem) return WzImageKind::kUnknown;
-    return fiKindOf(FreeImage_GetFileTypeFromMemory(mem.get(), 0));
+    return fiKindOf(fi().GetFileTypeFromMemory(mem.get(), 0));
 }
 
 bool decodeWithFreeImage(const std::uint8_t* pData, std::size_t size, const WzImageCaps& caps, bool noExifTurn,
                          WzDecodedImage& out, WzImageKind* pKind)
 {
     if (!pData || size < 4 || size > 0xFFFFFFFFu || (caps.maxFileBytes && size > caps.maxFileBytes)) return false;
+    if (!freeImageFunctions()) return false;
     FiMemory mem = fiOpen(pData, size);
     if (!mem) return false;
-    const FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromMemory(mem.get(), 0);
+    const FREE_IMAGE_FORMAT fif = fi().GetFileTypeFromMemory(mem.get(), 0);
     const WzImageKind kind = fiKindOf(fif);
     // FreeImage's TIFF reader has libtiff print to the process's error stream
     // for every EXIF tag it asks about; TIFF stays unread until that can be
     // kept quiet without changing a process-wide setting.
     if (kind == WzImageKind::kUnknown || kind == WzImageKind::kBmp || kind == WzImageKind::kTiff) return false;
     if (kind == WzImageKind::kTga && !fiTgaFieldsSane(pData, size)) return false;
+    if (kind == WzImageKind::kPnm && !fiPnmFieldsSane(pData, size)) return false;
     // Sizes before pixels: from the header FreeImage reads alone, or for GIF
     // (whose reader allocates its logical screen) from the file's own fields.
     if (kind == WzImageKind::kGif)
@@ -183,53 +283,53 @@ bool decodeWithFreeImage(const std::uint8_t* pData, std::size_t size, const WzIm
     }
     else
     {
-        if (!FreeImage_FIFSupportsNoPixels(fif)) return false;
-        FreeImage_SeekMemory(mem.get(), 0, SEEK_SET);
-        FiBitmap header(FreeImage_LoadFromMemory(fif, mem.get(), FIF_LOAD_NOPIXELS));
+        if (!fi().FIFSupportsNoPixels(fif)) return false;
+        fi().SeekMemory(mem.get(), 0, SEEK_SET);
+        FiBitmap header(fi().LoadFromMemory(fif, mem.get(), FIF_LOAD_NOPIXELS));
         if (!header) return false;
-        const std::uint64_t w = FreeImage_GetWidth(header.get()), h = FreeImage_GetHeight(header.get());
-        const std::uint64_t bpp = FreeImage_GetBPP(header.get());
+        const std::uint64_t w = fi().GetWidth(header.get()), h = fi().GetHeight(header.get());
+        const std::uint64_t bpp = fi().GetBPP(header.get());
         // Conversion to 32 bits may follow: count the larger block.
         if (!fiWithinCaps(w, h, imageLineBytes(w, bpp > 32 ? bpp : 32), caps) || w * h > size * kFiMaxPixelsPerByte)
             return false;
     }
-    FreeImage_SeekMemory(mem.get(), 0, SEEK_SET);
-    FiBitmap dib(FreeImage_LoadFromMemory(fif, mem.get(), 0));
-    if (!dib || !FreeImage_HasPixels(dib.get())) return false;
+    fi().SeekMemory(mem.get(), 0, SEEK_SET);
+    FiBitmap dib(fi().LoadFromMemory(fif, mem.get(), 0));
+    if (!dib || !fi().HasPixels(dib.get())) return false;
     if (kind == WzImageKind::kTiff && !noExifTurn) dib = fiApplyOrientation(std::move(dib));
-    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(dib.get());
-    unsigned bpp = FreeImage_GetBPP(dib.get());
+    const FREE_IMAGE_TYPE type = fi().GetImageType(dib.get());
+    unsigned bpp = fi().GetBPP(dib.get());
     if (type != FIT_BITMAP || (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32))
     {
         FiBitmap standard(type == FIT_BITMAP || type == FIT_RGB16 || type == FIT_RGBA16
-                              ? FreeImage_ConvertTo32Bits(dib.get())
-                              : FreeImage_ConvertToStandardType(dib.get(), TRUE));
+                              ? fi().ConvertTo32Bits(dib.get())
+                              : fi().ConvertToStandardType(dib.get(), TRUE));
         if (!standard) return false;
         dib = std::move(standard);
-        bpp = FreeImage_GetBPP(dib.get());
-        if (FreeImage_GetImageType(dib.get()) != FIT_BITMAP || (bpp != 8 && bpp != 24 && bpp != 32)) return false;
+        bpp = fi().GetBPP(dib.get());
+        if (fi().GetImageType(dib.get()) != FIT_BITMAP || (bpp != 8 && bpp != 24 && bpp != 32)) return false;
     }
-    const std::uint32_t w = FreeImage_GetWidth(dib.get()), h = FreeImage_GetHeight(dib.get());
+    const std::uint32_t w = fi().GetWidth(dib.get()), h = fi().GetHeight(dib.get());
     const std::uint64_t line = imageLineBytes(w, bpp);
-    if (!fiWithinCaps(w, h, line, caps) || FreeImage_GetPitch(dib.get()) < line) return false;
+    if (!fiWithinCaps(w, h, line, caps) || fi().GetPitch(dib.get()) < line) return false;
     WzDecodedImage image;
     image.width = w;
     image.height = h;
     image.bitsPerPixel = std::uint16_t(bpp);
-    image.xResolution = FreeImage_GetDotsPerMeterX(dib.get());
-    image.yResolution = FreeImage_GetDotsPerMeterY(dib.get());
+    image.xResolution = fi().GetDotsPerMeterX(dib.get());
+    image.yResolution = fi().GetDotsPerMeterY(dib.get());
     image.resolutionUnit = 3;
     image.alphaMode = bpp >= 32 ? 2 : -1;
     image.lineBytes = std::uint32_t(line);
-    if (bpp <= 8 && FreeImage_GetPalette(dib.get()))
+    if (bpp <= 8 && fi().GetPalette(dib.get()))
     {
-        const std::uint64_t colours = std::min<std::uint64_t>(FreeImage_GetColorsUsed(dib.get()), 256);
-        const auto* pPalette = reinterpret_cast<const std::uint8_t*>(FreeImage_GetPalette(dib.get()));
+        const std::uint64_t colours = std::min<std::uint64_t>(fi().GetColorsUsed(dib.get()), 256);
+        const auto* pPalette = reinterpret_cast<const std::uint8_t*>(fi().GetPalette(dib.get()));
         image.palette.assign(pPalette, pPalette + colours * 4);
     }
     image.pixels.resize(line * h);
     for (std::uint32_t y = 0; y < h; ++y)
-        std::memcpy(image.pixels.data() + y * line, FreeImage_GetScanLine(dib.get(), int(y)), std::size_t(line));
+        std::memcpy(image.pixels.data() + y * line, fi().GetScanLine(dib.get(), int(y)), std::size_t(line));
     out = std::move(image);
     if (pKind) *pKind = kind;
     return true;

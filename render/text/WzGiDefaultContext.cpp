@@ -21,6 +21,7 @@
 #include "render/text/WzTextCodes.h"
 #include "render/text/WzTextIterator.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/objects/WzCachedCast.h"
 
 WZ_RX_DEFINE_MEMBERS(WzGiDefaultContext, WzGiContext)
 
@@ -345,7 +346,7 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
         WzResult result = eOk;
         if (partner)
             result = pUse->emitSurrogatePair(c, partner, adv, &target, props);
-        else if (auto* pShx = dynamic_cast<WzShxFont*>(pUse))
+        else if (auto* pShx = wzCachedDynamicCast<WzShxFont>(pUse))
             result = pShx->emitGlyphSeq(c, adv, &target, props, pHandle);
         else
             result = pUse->emitGlyph(c, adv, &target, props);
@@ -444,7 +445,7 @@ WzResult WzGiDefaultContext::textExtents(WzGiCommonDraw* pDraw, WzGePoint3d& end
         WzResult result = eOk;
         if (partner)
             result = pUse->emitSurrogatePairInContext(c, partner, adv, pDraw, props);
-        else if (auto* pShx = dynamic_cast<WzShxFont*>(pUse))
+        else if (auto* pShx = wzCachedDynamicCast<WzShxFont>(pUse))
             result = pShx->emitGlyphInContextSeq(c, adv, pDraw, props, pHandle);
         else
             result = pUse->emitGlyphInContext(c, adv, pDraw, props);

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "converter/CConverter.h"
 #include "tests/converter/ConverterFixture.h"
 
@@ -133,5 +135,99 @@ TEST_F(KeptDrawingTest, ASecondConverterOnTheSameFileDrawsTheSame)
     const std::string bytesB((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
     EXPECT_GT(bytesA.size(), 100u);
     EXPECT_EQ(bytesA, bytesB);
+}
+// The views' size is measured when first asked for, from the drawing as
+// read: asked before the conversion, after it (which changed the drawing it
+// drew) or from a second converter, it is the same; once the file changed
+// after the conversion, it is refused with the reason.
+TEST_F(KeptDrawingTest, TheViewSizeIsTheSameWhenAskedBeforeOrAfterAConversion)
+{
+    std::int32_t count = 0;
+    ASSERT_EQ(c->get_ViewCount(&count), ConvResult::kOk);
+    ASSERT_GE(count, 1);
+    const auto sizeOf = [](IConverter& converter, std::int32_t index, double& width, double& height) {
+        const ConvView view = index;
+        const ConvResult a = converter.get_ViewWidth(&view, &width);
+        const ConvResult b = converter.get_ViewHeight(&view, &height);
+        return a == ConvResult::kOk && b == ConvResult::kOk;
+    };
+    IConverterPtr before = createConverter();
+    ASSERT_EQ(before->put_InputFile(u16(input)), ConvResult::kOk);
+    double w0 = 0, h0 = 0;
+    ASSERT_TRUE(sizeOf(*before, 1, w0, h0));
+    // The line's box: 10 by 5 drawing units.
+    EXPECT_NEAR(w0, 10.0, 1e-9);
+    EXPECT_NEAR(h0, 5.0, 1e-9);
+    convert();
+    convert();
+    for (std::int32_t i = 1; i <= count; ++i)
+    {
+        double w = 0, h = 0;
+        ASSERT_TRUE(sizeOf(*c, i, w, h)) << i;
+        EXPECT_EQ(w, w0) << i;
+        EXPECT_EQ(h, h0) << i;
+    }
+    // The read that measured serves the next conversion as well.
+    EXPECT_EQ(convert(), kKeptRed);
+
+    ASSERT_EQ(c->put_InputFile(u16(input)), ConvResult::kOk);
+    convert();
+    write(5);
+    std::filesystem::last_write_time(input, loadedTime + std::chrono::seconds(2));
+    double w = -1, h = -1;
+    EXPECT_FALSE(sizeOf(*c, 1, w, h));
+    EXPECT_EQ(w, -1);
+    std::u16string reason;
+    ASSERT_EQ(c->get_Reason(&reason), ConvResult::kOk);
+    EXPECT_NE(u8(reason).find("changed"), std::string::npos) << u8(reason);
+    // Loaded again, the new file answers.
+    ASSERT_EQ(c->put_InputFile(u16(input)), ConvResult::kOk);
+    EXPECT_TRUE(sizeOf(*c, 1, w, h));
+    EXPECT_NEAR(w, 10.0, 1e-9);
+}
+// A password given after the load is for the next read: the views listed
+// keep the size of the drawing as loaded, even once a conversion (which
+// reads with the new password) used that drawing up.
+TEST_F(KeptDrawingTest, APasswordGivenAfterTheLoadKeepsTheViewSize)
+{
+    ASSERT_EQ(c->put_Password(u"later"), ConvResult::kOk);
+    convert();
+    const ConvView view = 1;
+    double w = -1, h = -1;
+    EXPECT_EQ(c->get_ViewWidth(&view, &w), ConvResult::kOk) << u8(prompt(*c));
+    EXPECT_EQ(c->get_ViewHeight(&view, &h), ConvResult::kOk);
+    EXPECT_NEAR(w, 10.0, 1e-9);
+    EXPECT_NEAR(h, 5.0, 1e-9);
+    // The read that measured was made with the load's password: the next
+    // conversion reads again, with the new one, and still draws the file.
+    EXPECT_EQ(convert(), kKeptRed);
+}
+// Once a conversion used the drawing up, a file deleted or turned into a
+// pipe gives no size and no image, at once and with a reason.
+TEST_F(KeptDrawingTest, AFileGoneAfterAConversionGivesNoSizeAndNoImage)
+{
+    const char* const cases[] = {"deleted", "a pipe"};
+    for (const char* name : cases)
+    {
+        SCOPED_TRACE(name);
+        write(1);
+        ASSERT_EQ(c->put_InputFile(u16(input)), ConvResult::kOk);
+        convert();
+        std::filesystem::remove(input);
+        const std::string kind(name);
+        if (kind == "a pipe")
+        {
+            ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
+        }
+        const ConvView view = 1;
+        double w = -1;
+        EXPECT_EQ(c->get_ViewWidth(&view, &w), ConvResult::kFalse);
+        EXPECT_EQ(w, -1);
+        std::u16string reason;
+        ASSERT_EQ(c->get_Reason(&reason), ConvResult::kOk);
+        EXPECT_FALSE(reason.empty());
+        EXPECT_NE(c->Convert(u16(scratch.file("gone")), nullptr), ConvResult::kOk);
+        std::filesystem::remove(input);
+    }
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/WzPlatformText.h"
@@ -82,6 +83,29 @@ TEST(WzPlatformText, CompareNoCaseOrdersAsTheRootCollation)
         ASSERT_EQ(compareNoCase(a.c_str(), b.c_str()), icuOrder(a, b)) << i;
         ASSERT_EQ(compareNoCase(b.c_str(), a.c_str()), icuOrder(b, a)) << i;
     }
+}
+
+// Code units past ASCII whose low byte is a printable ASCII character, DEL
+// and the Latin-1 range take ICU's order, beside ASCII and at a text's end.
+TEST(WzPlatformText, CompareNoCaseOfCodeUnitsPastAsciiIsIcus)
+{
+    const char16_t* const units[] = {u"\u007F", u"\u0080", u"\u00A0", u"\u00C1", u"\u00FF", u"\u0141",
+                                     u"\u0161", u"\u0120", u"\u2041", u"\uFF21", u"\uFF41"};
+    const char16_t* const ascii[] = {u"", u"A", u"a", u" ", u"z", u"~"};
+    const char16_t loneSurrogate[] = {0xD800, 0};
+    std::vector<const char16_t*> all(std::begin(units), std::end(units));
+    all.push_back(loneSurrogate);
+    for (const char16_t* unit : all)
+        for (const char16_t* plain : ascii)
+        {
+            const std::u16string u(unit), p(plain);
+            for (const auto& [a, b] : {std::pair{u, p}, std::pair{p + u, p}, std::pair{u"a" + u, u"A" + p},
+                                       std::pair{p + u + u"x", p + u"x"}})
+            {
+                ASSERT_EQ(compareNoCase(a.c_str(), b.c_str()), icuOrder(a, b)) << int(unit[0]) << " " << (p.empty() ? 0 : int(p[0]));
+                ASSERT_EQ(compareNoCase(b.c_str(), a.c_str()), icuOrder(b, a)) << int(unit[0]) << " " << (p.empty() ? 0 : int(p[0]));
+            }
+        }
 }
 
 TEST(WzPlatformText, CaseMappingKeepsTheLength)

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <random>
 #include <unistd.h>
 #include <string>
+#include <vector>
 
+#include "platform/WzFileSystem.h"
 #include "platform/WzFontCatalogue.h"
 #include "platform/WzSfntNames.h"
 #include "tests/platform/SfntWriter.h"
@@ -338,4 +343,106 @@ TEST(SfntNames, NameRecordsNamingOneLongStringStopAtTheBound)
         EXPECT_EQ(f.families, std::vector<std::u16string>{family});
         EXPECT_FALSE(f.bold);
     }
+}
+
+namespace {
+std::string describeFaces(bool ok, const std::vector<WzSfntFaceNames>& faces)
+{
+    std::string text = ok ? "ok" : "no";
+    for (const WzSfntFaceNames& f : faces)
+    {
+        text += "|";
+        for (const std::u16string& family : f.families)
+            for (char16_t c : family)
+                text += std::to_string(int(c)) + ",";
+        text += " " + std::to_string(f.bold) + std::to_string(f.italic) + std::to_string(f.hasOs2Style) +
+                std::to_string(f.os2Bold) + std::to_string(f.os2Italic) + " " + std::to_string(f.codePages);
+    }
+    return text;
+}
+} // namespace
+
+// A font file is read through a window of its bytes: system fonts (the
+// first dozen of at most 1 MiB), whole and cut short at points around the
+// window, give the names the same bytes give from memory.
+TEST(SfntNames, FontFilesReadAsTheirBytesInMemory)
+{
+    std::vector<std::string> files;
+    for (const std::string& folder : systemFontFolders())
+    {
+        std::error_code error;
+        for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end && files.size() < 12;
+             it.increment(error))
+        {
+            const std::string ext = it->path().extension().string();
+            if (it->is_regular_file(error) && (ext == ".ttf" || ext == ".ttc" || ext == ".otf") &&
+                it->file_size(error) <= (1u << 20))
+                files.push_back(it->path().string());
+        }
+    }
+    if (files.empty())
+        GTEST_SKIP() << "no system fonts";
+    const std::string cutPath = (std::filesystem::temp_directory_path() / ("wz-sfnt-cut-" + std::to_string(::getpid()))).string();
+    for (const std::string& path : files)
+    {
+        SCOPED_TRACE(path);
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const std::size_t cut : {bytes.size(), std::size_t(4097), bytes.size() / 2})
+        {
+            if (cut > bytes.size())
+                continue;
+            const std::vector<std::uint8_t> part(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut));
+            std::ofstream(cutPath, std::ios::binary | std::ios::trunc)
+                .write(reinterpret_cast<const char*>(part.data()), std::streamsize(part.size()));
+            std::vector<WzSfntFaceNames> fromMemory, fromFile;
+            const bool memoryOk = readAll(part, fromMemory);
+            const std::unique_ptr<WzByteSource> pSource = openFontFile(cutPath);
+            ASSERT_TRUE(pSource);
+            const bool fileOk = readSfntFile(*pSource, fromFile);
+            EXPECT_EQ(describeFaces(fileOk, fromFile), describeFaces(memoryOk, fromMemory)) << cut;
+        }
+    }
+    std::filesystem::remove(cutPath);
+}
+
+// The window serves every read as the file's own bytes: reads inside it,
+// straddling its end, longer than it, backwards, at the file's end and past
+// it, against the same bytes in memory.
+TEST(SfntNames, FileReadsThroughTheWindowAreTheFilesBytes)
+{
+    std::vector<std::uint8_t> bytes(3 * 4096 + 123);
+    std::mt19937 random(85u);
+    for (std::uint8_t& b : bytes) b = std::uint8_t(random());
+    const std::string path = (std::filesystem::temp_directory_path() / ("wz-sfnt-window-" + std::to_string(::getpid()))).string();
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const std::unique_ptr<WzByteSource> pFile = openFontFile(path);
+    ASSERT_TRUE(pFile);
+    const WzMemoryByteSource memory(bytes.data(), bytes.size());
+    const std::uint64_t n = bytes.size();
+    struct Read
+    {
+        std::uint64_t offset;
+        std::size_t count;
+    };
+    std::vector<Read> reads = {{0, 2},    {4094, 4},    {4095, 1},    {4096, 4096}, {100, 4097}, {50, 8},
+                               {0, 0},    {n - 1, 1},   {n - 4, 8},   {n, 0},       {n, 1},      {n + 1, 0},
+                               {8000, 2}, {4090, 4096}, {0, n},       {1, n},       {n - 4096, 4096}};
+    for (int i = 0; i < 2000; ++i)
+        reads.push_back({random() % (n + 2), std::size_t(random() % (i % 10 == 0 ? 9000 : 64))});
+    std::vector<std::uint8_t> a(n + 16), b(n + 16);
+    for (const Read& r : reads)
+    {
+        std::fill(a.begin(), a.end(), 0xAB);
+        std::fill(b.begin(), b.end(), 0xAB);
+        const bool fromFile = pFile->read(r.offset, a.data(), r.count);
+        const bool fromMemory = memory.read(r.offset, b.data(), r.count);
+        ASSERT_EQ(fromFile, fromMemory) << r.offset << " " << r.count;
+        if (fromMemory)
+        {
+            ASSERT_EQ(a, b) << r.offset << " " << r.count;
+        }
+    }
+    std::filesystem::remove(path);
 }

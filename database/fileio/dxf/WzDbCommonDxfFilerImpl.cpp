@@ -19,6 +19,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/text/WzCharMapper.h"
 #include "runtime/streams/WzStreamBuf.h"
+#include "runtime/objects/WzCachedCast.h"
 
 WZ_RX_DEFINE_MEMBERS(WzDbCommonDxfFilerImpl, WzDbDxfFiler)
 
@@ -126,7 +127,7 @@ WzDbObjectId WzDbCommonDxfFilerImpl::idOfHandle(std::uint64_t handle, int code)
 {
     WzDbDatabase* pDb = database();
     if (handle == 0 || !pDb) return WzDbObjectId();
-    auto* pLoader = dynamic_cast<WzDbDxfLoader*>(m_pController);
+    auto* pLoader = wzCachedDynamicCast<WzDbDxfLoader>(m_pController);
     if (handle >= kDxfFirstReservedHandle)
     {
         // Only an object already there is named; no stub is made so far up.

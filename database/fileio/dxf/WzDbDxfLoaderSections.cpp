@@ -34,6 +34,7 @@
 #include "runtime/values/WzResBuf.h"
 #include "runtime/objects/WzRxDictionary.h"
 #include "runtime/streams/WzStreamBuf.h"
+#include "runtime/objects/WzCachedCast.h"
 
 namespace
 {
@@ -1123,7 +1124,7 @@ void WzDbDxfLoader::readEntities()
         const bool readAgain = lastObjectReadAgain();
         if (!f->atEndOfFile()) skipToNextRecord();
         if (!pObject) continue;
-        auto* pEntity = dynamic_cast<WzDbEntity*>(pObject.get());
+        auto* pEntity = wzCachedDynamicCast<WzDbEntity>(pObject.get());
         if (!pEntity)
         {
             // Not an entity: reported and left alone.

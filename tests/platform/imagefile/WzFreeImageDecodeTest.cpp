@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/imagefile/WzImageDecode.h"
@@ -70,5 +71,32 @@ TEST(FreeImageDecode, TgaFieldsOutsideTheFileAreRefusedBeforeTheReader)
     const Bytes overlaid = {0xB9, 0, 0, 0, 0, 'T', 'R', 'U', 'E', 'V', 'I', 'S',
                             'I',  'O', 'N', '-', 'X', 'F', 'I', 'L', 'E', '.', 0};
     EXPECT_FALSE(wz::platform::decodeWithFreeImage(overlaid.data(), overlaid.size(), kCaps, false, im));
+}
+// PNM sizes are read by FreeImage into an int that wraps: a width of a
+// hundred digits became -1 and its reader wrote past the bitmap. Numbers
+// past an int are refused first; the same header within one is read.
+TEST(FreeImageDecode, PnmNumbersPastAnIntAreRefusedBeforeTheReader)
+{
+    const auto bytes = [](const std::string& text) { return Bytes(text.begin(), text.end()); };
+    WzDecodedImage im;
+    const Bytes good = bytes("P4\n# a comment 99999999999\n8 2\n\xA5\x5A");
+    ASSERT_TRUE(wz::platform::decodeWithFreeImage(good.data(), good.size(), kCaps, false, im));
+    EXPECT_EQ(im.width, 8u);
+    EXPECT_EQ(im.height, 2u);
+    const std::string nines(116, '9');
+    const std::string cases[] = {
+        "P4" + nines + " 8 ",                       // the width wrapped to -1
+        "P4" + std::string(85, '9') + "8 2 " + std::string(20, '\xC4'),
+        "P4 8 " + nines + " ",                     // the height
+        "P5 2 2 " + nines + " abcd",               // the largest value
+        "P4 2147483648 1 ",                        // one past an int
+    };
+    for (const std::string& c : cases)
+    {
+        const Bytes bad = bytes(c);
+        WzDecodedImage out;
+        EXPECT_FALSE(wz::platform::decodeWithFreeImage(bad.data(), bad.size(), kCaps, false, out)) << c.substr(0, 12);
+        EXPECT_TRUE(out.pixels.empty());
+    }
 }
 } // namespace freeimage_decode_test

@@ -120,4 +120,44 @@ TEST(CachedCastTest, AnObjectAtTheAddressOfAFreedOneIsCastByItsOwnType)
     EXPECT_EQ(wzCachedDynamicCast<CastTarget>(pRoot), static_cast<CastTarget*>(pFlipped));
     pFlipped->~CastCrossFlipped();
 }
+// Kinds enough to overflow the remembered answers: the even ones reach the
+// target, the odd ones do not.
+template <int N>
+struct CastOddKind : CastRoot
+{
+};
+template <int N>
+struct CastEvenKind : CastRoot, CastTarget
+{
+};
+
+TEST(CachedCastTest, MoreKindsThanItRemembersComingInAnyOrder)
+{
+    CastEvenKind<0> k0;
+    CastOddKind<1> k1;
+    CastEvenKind<2> k2;
+    CastOddKind<3> k3;
+    CastEvenKind<4> k4;
+    CastOddKind<5> k5;
+    CastEvenKind<6> k6;
+    CastOddKind<7> k7;
+    CastEvenKind<8> k8;
+    CastOddKind<9> k9;
+    CastEvenKind<10> k10;
+    CastOddKind<11> k11;
+    CastRoot* const kinds[] = {&k0, &k1, &k2, &k3, &k4, &k5, &k6, &k7, &k8, &k9, &k10, &k11};
+    // Cycles through all, then through few, then strides that revisit
+    // answers just replaced.
+    std::vector<int> order;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 12; ++i) order.push_back(i);
+    for (int i = 0; i < 40; ++i) order.push_back((i * 5) % 3);
+    for (int i = 0; i < 60; ++i) order.push_back((i * 7) % 12);
+    for (std::size_t i = 0; i < order.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        CastRoot* const source = kinds[order[i]];
+        EXPECT_EQ(wzCachedDynamicCast<CastTarget>(source), dynamic_cast<CastTarget*>(source));
+    }
+}
 } // namespace
