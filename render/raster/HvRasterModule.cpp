@@ -351,6 +351,8 @@ std::vector<std::uint32_t> HvRasterModule::supportedTypes() const
 
 bool HvRasterModule::isTypeSupported(std::uint32_t type) const
 {
+    // BMP leads the list whatever FreeImage answers: no need to open it.
+    if (type == kTypeBmp) return true;
     const std::vector<std::uint32_t> types = supportedTypes();
     return std::find(types.begin(), types.end(), type) != types.end();
 }
