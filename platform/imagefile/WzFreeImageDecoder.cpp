@@ -25,6 +25,9 @@ namespace
     X(GetColorsUsed) \
     X(GetDotsPerMeterX) \
     X(GetDotsPerMeterY) \
+    X(GetFIFDescription) \
+    X(GetFIFExtensionList) \
+    X(GetFIFFromFilename) \
     X(GetFileTypeFromMemory) \
     X(GetHeight) \
     X(GetImageType) \
@@ -36,6 +39,7 @@ namespace
     X(GetTagValue) \
     X(GetWidth) \
     X(HasPixels) \
+    X(IsPluginEnabled) \
     X(LoadFromMemory) \
     X(OpenMemory) \
     X(Rotate) \
@@ -333,5 +337,33 @@ bool decodeWithFreeImage(const std::uint8_t* pData, std::size_t size, const WzIm
     out = std::move(image);
     if (pKind) *pKind = kind;
     return true;
+}
+bool freeImageFormatEnabled(int format)
+{
+    return freeImageFunctions() && fi().IsPluginEnabled(FREE_IMAGE_FORMAT(format)) == 1;
+}
+
+std::string freeImageFormatExtensions(int format)
+{
+    const char* p = freeImageFunctions() ? fi().GetFIFExtensionList(FREE_IMAGE_FORMAT(format)) : nullptr;
+    return p ? std::string(p) : std::string();
+}
+
+std::string freeImageFormatDescription(int format)
+{
+    const char* p = freeImageFunctions() ? fi().GetFIFDescription(FREE_IMAGE_FORMAT(format)) : nullptr;
+    return p ? std::string(p) : std::string();
+}
+
+int freeImageFormatOfName(const std::string& name)
+{
+    return freeImageFunctions() ? int(fi().GetFIFFromFilename(name.c_str())) : -1;
+}
+
+int freeImageFormatOfBytes(const std::uint8_t* pData, std::size_t size)
+{
+    if (!pData || !size || !freeImageFunctions()) return -1;
+    FiMemory mem = fiOpen(pData, size);
+    return mem ? int(fi().GetFileTypeFromMemory(mem.get(), int(std::min<std::size_t>(size, 16)))) : -1;
 }
 } // namespace wz::platform

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace wz::platform
@@ -73,4 +74,16 @@ WzImageKind detectImageKind(const std::uint8_t* pData, std::size_t size);
 // a failed decode. No process-wide FreeImage setting changes.
 bool decodeWithFreeImage(const std::uint8_t* pData, std::size_t size, const WzImageCaps& caps, bool noExifTurn,
                          WzDecodedImage& out, WzImageKind* pKind = nullptr);
+
+// FreeImage's own answers about its formats (numbers as FreeImage counts
+// them): false, empty or -1 when FreeImage cannot be opened.
+bool freeImageFormatEnabled(int format);
+// The format's extensions, "," between them ("jpg,jif,jpeg,jpe").
+std::string freeImageFormatExtensions(int format);
+// The format's description for file dialogs.
+std::string freeImageFormatDescription(int format);
+// The format a file name's extension names, or -1.
+int freeImageFormatOfName(const std::string& name);
+// The format the first (at most 16) bytes show, or -1.
+int freeImageFormatOfBytes(const std::uint8_t* pData, std::size_t size);
 } // namespace wz::platform

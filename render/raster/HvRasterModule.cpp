@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/WzFileSystem.h"
@@ -15,10 +17,11 @@
 
 namespace
 {
-// The whole of a regular file within the size cap; false otherwise. The file
+// The whole of a regular file within the size cap (or only its first
+// headBytes bytes when that is not 0); false otherwise. The file
 // is opened without blocking and checked again once open, so that nothing
 // swapped in between (a FIFO, a device) is read.
-bool rasterReadFile(const WzString& path, std::vector<std::uint8_t>& bytes)
+bool rasterReadFile(const WzString& path, std::vector<std::uint8_t>& bytes, std::size_t headBytes = 0)
 {
     const std::string native = wz::platform::pathToNative(std::u16string_view(path.chars(), std::size_t(path.getLength())));
     if (native.empty() || !wz::platform::isReadableRegularFile(native)) return false;
@@ -29,7 +32,7 @@ bool rasterReadFile(const WzString& path, std::vector<std::uint8_t>& bytes)
               std::uint64_t(st.st_size) <= kRasterMaxFileBytes;
     if (ok)
     {
-        bytes.resize(std::size_t(st.st_size));
+        bytes.resize(headBytes ? std::min<std::size_t>(headBytes, std::size_t(st.st_size)) : std::size_t(st.st_size));
         std::size_t done = 0;
         while (done < bytes.size())
         {
@@ -87,6 +90,17 @@ WzRxObjectPtr HvRasterModule::loadRasterImage(const WzString& path)
 namespace
 {
 constexpr std::uint32_t kTypeJpeg = 0x4745504Au, kTypeGif = 0x20464947u;
+
+// The encoder's quality for the quality bits of the JPEG save flags; without
+// them the encoder's own default.
+int jpegQualityOfFlags(std::uint32_t flags)
+{
+    if (flags & 0x800u) return 10;
+    if (flags & 0x400u) return 25;
+    if (flags & 0x200u) return 50;
+    if (flags & 0x100u) return 75;
+    return wz::platform::WzImageSaveOptions().jpegQuality;
+}
 
 bool blueFirst(const WzGiRasterImage::PixelFormat& f, std::uint32_t bits)
 {
@@ -243,9 +257,172 @@ bool hvImageToDecoded(const WzGiRasterImage& image, wz::platform::WzDecodedImage
     return true;
 }
 
+// --- types -------------------------------------------------------------------------------
+
+namespace
+{
+constexpr std::uint32_t kTypeTiff = 0x46464954u, kTypeTga = 0x20414754u, kNoType = 0xFFFFFFFFu;
+
+constexpr std::uint32_t typeCode(const char (&text)[5])
+{
+    return std::uint32_t(std::uint8_t(text[0])) | std::uint32_t(std::uint8_t(text[1])) << 8 |
+           std::uint32_t(std::uint8_t(text[2])) << 16 | std::uint32_t(std::uint8_t(text[3])) << 24;
+}
+
+// FreeImage's format numbers 0 to 34 in order.
+constexpr std::uint32_t kFormatTypes[] = {
+    typeCode("BMP "), typeCode("ICO "), typeCode("JPEG"), typeCode("JNG "), typeCode("KOAL"), typeCode("LBM "),
+    typeCode("MNG "), typeCode("PBM "), typeCode("PBMR"), typeCode("PCD "), typeCode("PCX "), typeCode("PGM "),
+    typeCode("PGMR"), typeCode("PNG "), typeCode("PPM "), typeCode("PPMR"), typeCode("RAS "), typeCode("TGA "),
+    typeCode("TIFF"), typeCode("WBMP"), typeCode("PSD "), typeCode("CUT "), typeCode("XBM "), typeCode("XPM "),
+    typeCode("DDS "), typeCode("GIF "), typeCode("HDR "), typeCode("FXG3"), typeCode("SGI "), typeCode("EXR "),
+    typeCode("J2K "), typeCode("JP2 "), typeCode("PFM "), typeCode("PICT"), typeCode("RAW ")};
+constexpr int kFormatCount = int(sizeof(kFormatTypes) / sizeof(kFormatTypes[0]));
+
+int freeImageFormatOfType(std::uint32_t type)
+{
+    for (int i = 0; i < kFormatCount; ++i)
+        if (kFormatTypes[i] == type) return i;
+    return -1;
+}
+
+// The value of the first pair with the key; false without one.
+bool optionValue(const std::uint32_t* pOptions, std::uint32_t key, std::uint32_t& value)
+{
+    for (const std::uint32_t* p = pOptions; p && p[0]; p += 2)
+        if (p[0] == key)
+        {
+            value = p[1];
+            return true;
+        }
+    return false;
+}
+
+WzString asciiText(const std::string& text)
+{
+    const std::u16string wide(text.begin(), text.end());
+    return WzString(wide.c_str(), int(wide.size()));
+}
+
+std::uint32_t typeOfHead(const std::uint8_t* pData, std::size_t size)
+{
+    if (size >= 2 && pData[0] == 'B' && pData[1] == 'M') return WzRxRasterServices::kTypeBmp;
+    return hvTypeOfFreeImageFormat(wz::platform::freeImageFormatOfBytes(pData, size));
+}
+} // namespace
+
+std::uint32_t hvTypeOfFreeImageFormat(int format)
+{
+    return format >= 0 && format < kFormatCount ? kFormatTypes[format] : kNoType;
+}
+
+HvRasterSaveFormat hvFormatOfTypeCode(std::uint32_t type, const std::uint32_t* pOptions)
+{
+    std::uint32_t value = 0;
+    switch (type)
+    {
+    case WzRxRasterServices::kTypeBmp: return {0, 0};
+    case WzRxRasterServices::kTypePng: return {13, 0};
+    case kTypeTga: return {17, 0};
+    case kTypeGif: return {25, 0};
+    case kTypeJpeg:
+        if (!optionValue(pOptions, typeCode("JQTY"), value)) return {2, 0};
+        return {2, value < 20 ? 0x4800u : value < 40 ? 0x4400u : value < 60 ? 0x4200u : value < 80 ? 0x4100u : 0x4080u};
+    case kTypeTiff:
+        if (!optionValue(pOptions, typeCode("TCMP"), value)) return {18, 0x800};
+        if (value == typeCode("ZIP ")) return {18, 0x200};
+        if (value == typeCode("LZW ")) return {18, 0x4000};
+        if (value == typeCode("FAX3")) return {18, 0x1000};
+        if (value == typeCode("FAX4")) return {18, 0x2000};
+        if (value == typeCode("EMBD")) return {18, 0x8800};
+        if (value == typeCode("JPEG")) return {18, 0x8000};
+        return {18, 0x800};
+    default: return {};
+    }
+}
+
+std::vector<std::uint32_t> HvRasterModule::supportedTypes() const
+{
+    std::vector<std::uint32_t> types{kTypeBmp};
+    for (int format = 1; format < kFormatCount; ++format)
+        if (wz::platform::freeImageFormatEnabled(format)) types.push_back(kFormatTypes[format]);
+    return types;
+}
+
 bool HvRasterModule::isTypeSupported(std::uint32_t type) const
 {
-    return type == kTypeBmp || type == kTypePng || type == kTypeJpeg || type == kTypeGif;
+    // BMP leads the list whatever FreeImage answers: no need to open it.
+    if (type == kTypeBmp) return true;
+    const std::vector<std::uint32_t> types = supportedTypes();
+    return std::find(types.begin(), types.end(), type) != types.end();
+}
+
+WzString HvRasterModule::typeFilter(std::uint32_t type, WzString* pFilter) const
+{
+    if (pFilter) *pFilter = WzString();
+    const int format = freeImageFormatOfType(type);
+    if (format < 0) return WzString();
+    std::string list = wz::platform::freeImageFormatExtensions(format);
+    if (list.empty())
+    {
+        static const struct
+        {
+            std::uint32_t type;
+            const char* extension;
+            const char* filter;
+        } kFixed[] = {{kTypeTga, ".tga", "Targa (*.tga)"}, {kTypeGif, ".gif", "GIF (*.gif)"},
+                      {kTypePng, ".png", "PNG (*.png)"},   {kTypeBmp, ".bmp", "Bitmap (*.bmp)"},
+                      {kTypeTiff, ".tif", "TIFF (*.tif;*tiff)"}, {kTypeJpeg, ".jpg", "JPEG (*.jpg;*.jpeg)"}};
+        for (const auto& fixed : kFixed)
+            if (fixed.type == type)
+            {
+                if (pFilter) *pFilter = asciiText(fixed.filter);
+                return asciiText(fixed.extension);
+            }
+        return WzString();
+    }
+    for (char& c : list) c = char(std::tolower(static_cast<unsigned char>(c)));
+    std::string description = wz::platform::freeImageFormatDescription(format);
+    if (description.empty())
+        for (const char c : list) description += char(std::toupper(static_cast<unsigned char>(c)));
+    if (pFilter && !description.empty())
+    {
+        std::string filter = description + " (*.";
+        for (const char c : list) filter += c == ',' ? std::string(";*.") : std::string(1, c);
+        *pFilter = asciiText(filter + ")");
+    }
+    return asciiText("." + list.substr(0, list.find(',')));
+}
+
+std::uint32_t HvRasterModule::typeOfFileName(const WzString& name) const
+{
+    std::string narrow;
+    for (int i = 0; i < name.getLength(); ++i)
+    {
+        const char16_t c = name.chars()[i];
+        narrow += c < 0x80 ? char(c) : '?';
+    }
+    if (narrow.find('.') == std::string::npos) narrow = "a." + narrow;
+    return hvTypeOfFreeImageFormat(wz::platform::freeImageFormatOfName(narrow));
+}
+
+std::uint32_t HvRasterModule::typeOfStream(WzStreamBuf* pStream) const
+{
+    if (!pStream) return kNoType;
+    const std::uint64_t at = pStream->position(), size = pStream->size();
+    if (at >= size) return kNoType;
+    std::uint8_t head[16] = {};
+    const std::uint32_t n = std::uint32_t(std::min<std::uint64_t>(size - at, sizeof head));
+    pStream->readBytes(head, n);
+    pStream->seek(std::int64_t(at), 0);
+    return typeOfHead(head, n);
+}
+
+std::uint32_t HvRasterModule::typeOfFile(const WzString& path) const
+{
+    std::vector<std::uint8_t> head;
+    if (!rasterReadFile(path, head, 16)) return kNoType;
+    return typeOfHead(head.data(), head.size());
 }
 
 WzGiRasterImagePtr HvRasterModule::loadImageFromStream(WzStreamBuf* pStream)
@@ -261,7 +438,15 @@ WzGiRasterImagePtr HvRasterModule::loadImageFromStream(WzStreamBuf* pStream)
 
 bool HvRasterModule::saveImageToStream(const WzGiRasterImage* pImage, std::uint32_t type, WzStreamBuf* pDestination)
 {
-    if (!pImage || !pDestination || !isTypeSupported(type)) return false;
+    return saveImageToStream(pImage, type, pDestination, nullptr);
+}
+
+bool HvRasterModule::saveImageToStream(const WzGiRasterImage* pImage, std::uint32_t type, WzStreamBuf* pDestination,
+                                       const std::uint32_t* pOptions)
+{
+    const HvRasterSaveFormat format = hvFormatOfTypeCode(type, pOptions);
+    const bool written = type == kTypeBmp || type == kTypePng || type == kTypeJpeg || type == kTypeGif || type == kTypeTiff;
+    if (!pImage || !pDestination || format.format < 0 || !written) return false;
     if (type == kTypeBmp)
     {
         wz::platform::WzDecodedImage decoded;
@@ -276,14 +461,16 @@ bool HvRasterModule::saveImageToStream(const WzGiRasterImage* pImage, std::uint3
     const wz::platform::WzImagePixels view{pixels.data(), int(pImage->pixelWidth()), int(pImage->pixelHeight())};
     return rasterEncodeToStream(pDestination, [&](wz::platform::WzImageFileSink& sink) {
         if (type == kTypePng) return wz::platform::encodePng(view, {}, sink, nullptr);
-        if (type == kTypeJpeg) return wz::platform::encodeJpeg(view, {}, sink, nullptr);
+        // TIFF is written uncompressed whatever its compression flags ask.
+        if (type == kTypeTiff) return wz::platform::encodeTiff(view, {}, sink);
+        if (type == kTypeJpeg) return wz::platform::encodeJpeg(view, {jpegQualityOfFlags(format.flags)}, sink, nullptr);
         return wz::platform::encodeGif(view, sink);
     });
 }
 
 bool HvRasterModule::transcodeStream(WzStreamBuf* pSource, WzStreamBuf* pDestination, std::uint32_t type)
 {
-    if (!isTypeSupported(type)) return false;
+    if (hvFormatOfTypeCode(type).format < 0) return false;
     const WzGiRasterImagePtr pImage = loadImageFromStream(pSource);
     if (!pImage || !saveImageToStream(pImage.get(), type, pDestination)) return false;
     pDestination->rewind();

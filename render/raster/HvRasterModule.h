@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/imagefile/WzImageDecode.h"
 #include "render/raster/WzHvGiRasterImage.h"
@@ -27,6 +28,20 @@ WzSmartPtr<WzHvGiRasterImage> hvLoadImageFromMemory(const std::uint8_t* pData, s
 // Its source is 0 and its source file name the path.
 WzSmartPtr<WzHvGiRasterImage> hvLoadImageFromFile(const WzString& path, const HvRasterLoadOptions& options = {});
 
+// A FreeImage format number and the save flags a type code asks for.
+struct HvRasterSaveFormat
+{
+    int format = -1;  // -1: the type has none
+    std::uint32_t flags = 0;
+};
+
+// The type code of a FreeImage format number, or 0xFFFFFFFF.
+std::uint32_t hvTypeOfFreeImageFormat(int format);
+// The save format of a type under the options: (key, value) pairs of
+// four-letter codes ended by a key of 0 ("JQTY" quality, "TCMP" TIFF
+// compression); the first pair of a key counts. pOptions may be null.
+HvRasterSaveFormat hvFormatOfTypeCode(std::uint32_t type, const std::uint32_t* pOptions = nullptr);
+
 class HvRasterModule : public WzRxRasterServices
 {
 public:
@@ -35,11 +50,26 @@ public:
     void initApp() override {}
     void uninitApp() override {}
     WzRxObjectPtr loadRasterImage(const WzString& path) override;
-    // BMP, PNG, JPEG and GIF are read and written.
+    // "BMP ", then every format FreeImage has enabled.
+    std::vector<std::uint32_t> supportedTypes() const;
     bool isTypeSupported(std::uint32_t type) const override;
+    // The type's default extension (".png"); the file-dialog filter text in
+    // pFilter when given. Empty for a type without a FreeImage format.
+    WzString typeFilter(std::uint32_t type, WzString* pFilter = nullptr) const;
+    // The type a file name's extension names, or 0xFFFFFFFF.
+    std::uint32_t typeOfFileName(const WzString& name) const;
+    // The type the stream's bytes show from its position, which is kept; or
+    // 0xFFFFFFFF.
+    std::uint32_t typeOfStream(WzStreamBuf* pStream) const;
+    // The type a regular file's first bytes show, or 0xFFFFFFFF.
+    std::uint32_t typeOfFile(const WzString& path) const;
     // Reads at most the file cap from the stream's position (null past it).
     WzGiRasterImagePtr loadImageFromStream(WzStreamBuf* pStream) override;
+    // BMP, PNG, JPEG, GIF and TIFF are written.
     bool saveImageToStream(const WzGiRasterImage* pImage, std::uint32_t type, WzStreamBuf* pDestination) override;
+    // The same under save options (see hvFormatOfTypeCode).
+    bool saveImageToStream(const WzGiRasterImage* pImage, std::uint32_t type, WzStreamBuf* pDestination,
+                           const std::uint32_t* pOptions);
     bool transcodeStream(WzStreamBuf* pSource, WzStreamBuf* pDestination, std::uint32_t type) override;
 };
 

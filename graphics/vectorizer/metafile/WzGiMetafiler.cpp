@@ -460,7 +460,8 @@ bool metaPackedFormat(const WzGiRasterImage::PixelFormat& f)
 
 // The image a record keeps when the adjustments or the channel order ask for
 // a conversion; null when none is asked for or the raster processor gives
-// none (the record then keeps the image as it is, unadjusted).
+// none or refuses the source kind (the record then keeps the image as it
+// is, unadjusted).
 WzGiRasterImagePtr metaConvertedImage(const WzGiRasterImage& image, double brightness, double contrast, double fade,
                                       const WzGiConveyorContext* pContext)
 {
@@ -489,7 +490,16 @@ WzGiRasterImagePtr metaConvertedImage(const WzGiRasterImage& image, double brigh
     settings.fade = fade;
     settings.backgroundColor = pContext ? pContext->giContext().reservedQuery15() : 0u;
     settings.pDescription = pTarget.get();
-    return convertRasterImage(&image, settings);
+    try
+    {
+        return convertRasterImage(&image, settings);
+    }
+    catch (const WzError& error)
+    {
+        // A source kind the processor cannot read must not fail the draw.
+        if (error.code() != eNotImplementedYet) throw;
+        return WzGiRasterImagePtr();
+    }
 }
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "graphics/vectorizer/metafile/WzGiMetafiler.h"
 #include "graphics/gi/gsinterface/WzGsView.h"
 #include "graphics/simplifier/FakePolyline.h"
+#include "runtime/errors/WzError.h"
 
 namespace metafile_test
 {
@@ -738,6 +739,7 @@ public:
         ++calls;
         last = settings;
         targetFormat = settings.pDescription ? settings.pDescription->pixelFormat() : WzGiRasterImage::PixelFormat();
+        if (refuse) throw WzError(eNotImplementedYet);
         if (answerNull) return WzGiRasterImagePtr();
         return WzGiRasterImagePtr(WzRxObjectImpl<Converted>::createObject(*pImage).get());
     }
@@ -754,6 +756,7 @@ public:
     mutable WzRasterConvertSettings last;
     mutable WzGiRasterImage::PixelFormat targetFormat;
     bool answerNull = false;
+    bool refuse = false;  // as the raster processor does for a kind it cannot read
 };
 
 // A palette image whose channels lie in red, green, blue order.
@@ -829,5 +832,11 @@ TEST_F(MetafileTest, RecordedImagesAreConvertedWhenAdjustedOrPackedAndNeverAtOne
     convert.answerNull = true;
     EXPECT_EQ(recordOne(palette, 70.0), 0);
     EXPECT_EQ(convert.calls, 3);
+    // A processor that refuses the source kind does not fail the draw: the
+    // image is recorded unadjusted.
+    convert.answerNull = false;
+    convert.refuse = true;
+    EXPECT_EQ(recordOne(palette, 70.0), 0);
+    EXPECT_EQ(convert.calls, 4);
 }
 }  // namespace metafile_test

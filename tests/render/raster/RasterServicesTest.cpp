@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "platform/imagefile/WzImageFile.h"
 #include "render/raster/HvRasterModule.h"
 #include "runtime/objects/WzRxDynamicLinker.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace
 {
@@ -210,6 +212,210 @@ TEST_F(RasterServicesTest, SizesTheFileCannotHoldAreRefusedBeforeTheirBlock)
 namespace
 {
 // The screenshots beside the test drawings are baseline JPEGs of two sizes.
+constexpr std::uint32_t kNoType = 0xFFFFFFFFu, kJpeg = 0x4745504Au, kTiff = 0x46464954u, kGif = 0x20464947u;
+
+std::string narrowText(const WzString& text)
+{
+    std::string out;
+    for (int i = 0; i < text.getLength(); ++i) out += char(text.chars()[i]);
+    return out;
+}
+
+std::vector<std::uint8_t> streamBytes(WzStreamBuf* pStream)
+{
+    std::vector<std::uint8_t> bytes(std::size_t(pStream->size()));
+    pStream->rewind();
+    if (!bytes.empty()) pStream->readBytes(bytes.data(), std::uint32_t(bytes.size()));
+    return bytes;
+}
+
+TEST_F(RasterServicesTest, TypesFollowFileNamesStreamsAndFiles)
+{
+    WzRxStaticModule<HvRasterModule> module(HvRasterModule::kModuleName);
+    const struct
+    {
+        const char* name;
+        std::uint32_t type;
+    } names[] = {{"drawing", kNoType},  // a bare word is asked about as "a.drawing"
+                 {"X.PNG", WzRxRasterServices::kTypePng},
+                 {"dir.v2/photo.jpeg", kJpeg},
+                 {"scan.tif", kTiff},
+                 {"a.b.gif", kGif},
+                 {"notes.wzunknown", kNoType},
+                 {"", kNoType}};
+    for (const auto& c : names) EXPECT_EQ(module.typeOfFileName(wide(c.name)), c.type) << c.name;
+
+    const std::string png = write("t.png", wz::platform::WzImageFormat::kPng, 5, 4);
+    const std::string bmp = write("t.bmp", wz::platform::WzImageFormat::kBmp, 5, 4);
+    const std::string jpg = write("t.jpg", wz::platform::WzImageFormat::kJpeg, 5, 4);
+    EXPECT_EQ(module.typeOfFile(wide(png)), WzRxRasterServices::kTypePng);
+    EXPECT_EQ(module.typeOfFile(wide(bmp)), WzRxRasterServices::kTypeBmp);
+    EXPECT_EQ(module.typeOfFile(wide(jpg)), kJpeg);
+    EXPECT_EQ(module.typeOfFile(wide(writeBytes("t.txt", {'h', 'e', 'l', 'l', 'o'}))), kNoType);
+    EXPECT_EQ(module.typeOfFile(wide((m_folder / "missing.png").string())), kNoType);
+    EXPECT_EQ(module.typeOfFile(wide(m_folder.string())), kNoType);
+
+    // From the stream's position, which stays where it was.
+    std::ifstream in(png, std::ios::binary);
+    const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const WzMemoryStreamPtr pStream = newMemoryStream();
+    pStream->writeBytes("xyz", 3);
+    pStream->writeBytes(file.data(), std::uint32_t(file.size()));
+    pStream->seek(3, kSeekFromStart);
+    EXPECT_EQ(module.typeOfStream(pStream.get()), WzRxRasterServices::kTypePng);
+    EXPECT_EQ(pStream->position(), 3u);
+    pStream->rewind();
+    EXPECT_EQ(module.typeOfStream(pStream.get()), kNoType);
+    pStream->seek(0, kSeekFromEnd);
+    EXPECT_EQ(module.typeOfStream(pStream.get()), kNoType);
+    EXPECT_EQ(module.typeOfStream(nullptr), kNoType);
+}
+
+TEST_F(RasterServicesTest, SupportedTypesBeginWithBmpAndGiveTheirFilters)
+{
+    WzRxStaticModule<HvRasterModule> module(HvRasterModule::kModuleName);
+    const std::vector<std::uint32_t> types = module.supportedTypes();
+    ASSERT_FALSE(types.empty());
+    EXPECT_EQ(types.front(), WzRxRasterServices::kTypeBmp);
+    for (const std::uint32_t type : {WzRxRasterServices::kTypePng, kJpeg, kGif, kTiff})
+    {
+        EXPECT_NE(std::find(types.begin(), types.end(), type), types.end()) << std::hex << type;
+        EXPECT_TRUE(module.isTypeSupported(type));
+    }
+    EXPECT_FALSE(module.isTypeSupported(0x12345678u));
+    EXPECT_FALSE(module.isTypeSupported(kNoType));
+
+    WzString filter;
+    EXPECT_EQ(narrowText(module.typeFilter(kJpeg, &filter)), ".jpg");
+    EXPECT_NE(narrowText(filter).find(" (*.jpg;*.jif;*.jpeg;*.jpe)"), std::string::npos) << narrowText(filter);
+    EXPECT_EQ(narrowText(module.typeFilter(WzRxRasterServices::kTypePng, &filter)), ".png");
+    EXPECT_NE(narrowText(filter).find(" (*.png)"), std::string::npos) << narrowText(filter);
+    EXPECT_EQ(narrowText(module.typeFilter(WzRxRasterServices::kTypeBmp)), ".bmp");
+    // A type without a format: no extension and no filter.
+    EXPECT_TRUE(module.typeFilter(0x12345678u, &filter).isEmpty());
+    EXPECT_TRUE(filter.isEmpty());
+}
+
+TEST(RasterServicesSaveFormats, TypeCodesGiveTheirFormatAndFlags)
+{
+    constexpr std::uint32_t kJqty = 0x5954514Au, kTcmp = 0x504D4354u;
+    const auto code = [](const char (&t)[5]) {
+        return std::uint32_t(std::uint8_t(t[0])) | std::uint32_t(std::uint8_t(t[1])) << 8 |
+               std::uint32_t(std::uint8_t(t[2])) << 16 | std::uint32_t(std::uint8_t(t[3])) << 24;
+    };
+    const struct
+    {
+        std::uint32_t type, key, value;
+        int format;
+        std::uint32_t flags;
+    } cases[] = {
+        {WzRxRasterServices::kTypeBmp, 0, 0, 0, 0},
+        {WzRxRasterServices::kTypePng, 0, 0, 13, 0},
+        {code("TGA "), 0, 0, 17, 0},
+        {kGif, 0, 0, 25, 0},
+        {kJpeg, 0, 0, 2, 0},
+        {kJpeg, kJqty, 0, 2, 0x4800},
+        {kJpeg, kJqty, 19, 2, 0x4800},
+        {kJpeg, kJqty, 20, 2, 0x4400},
+        {kJpeg, kJqty, 39, 2, 0x4400},
+        {kJpeg, kJqty, 40, 2, 0x4200},
+        {kJpeg, kJqty, 60, 2, 0x4100},
+        {kJpeg, kJqty, 79, 2, 0x4100},
+        {kJpeg, kJqty, 80, 2, 0x4080},
+        {kJpeg, kJqty, 100, 2, 0x4080},
+        {kJpeg, kTcmp, code("ZIP "), 2, 0},  // another key counts for nothing
+        {kTiff, 0, 0, 18, 0x800},
+        {kTiff, kTcmp, code("ZIP "), 18, 0x200},
+        {kTiff, kTcmp, code("LZW "), 18, 0x4000},
+        {kTiff, kTcmp, code("FAX3"), 18, 0x1000},
+        {kTiff, kTcmp, code("FAX4"), 18, 0x2000},
+        {kTiff, kTcmp, code("EMBD"), 18, 0x8800},
+        {kTiff, kTcmp, code("JPEG"), 18, 0x8000},
+        {kTiff, kTcmp, code("NONE"), 18, 0x800},
+        {code("ICO "), 0, 0, -1, 0},
+        {kNoType, 0, 0, -1, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const std::uint32_t options[] = {c.key, c.value, c.key, 1, 0, 0};  // the first pair of a key counts
+        const HvRasterSaveFormat got = hvFormatOfTypeCode(c.type, c.key ? options : nullptr);
+        EXPECT_EQ(got.format, c.format) << std::hex << c.type << " " << c.value;
+        EXPECT_EQ(got.flags, c.flags) << std::hex << c.type << " " << c.value;
+    }
+    EXPECT_EQ(hvTypeOfFreeImageFormat(18), kTiff);
+    EXPECT_EQ(hvTypeOfFreeImageFormat(34), code("RAW "));
+    EXPECT_EQ(hvTypeOfFreeImageFormat(35), kNoType);
+    EXPECT_EQ(hvTypeOfFreeImageFormat(-1), kNoType);
+}
+
+TEST_F(RasterServicesTest, TiffSavedToAStreamReadsBackWithEqualPixels)
+{
+    const int w = 7, h = 5;
+    const WzSmartPtr<WzHvGiRasterImage> pImage =
+        hvLoadImageFromFile(wide(write("s.png", wz::platform::WzImageFormat::kPng, w, h)));
+    ASSERT_TRUE(pImage);
+    WzRxStaticModule<HvRasterModule> module(HvRasterModule::kModuleName);
+    const WzMemoryStreamPtr pOut = newMemoryStream();
+    ASSERT_TRUE(module.saveImageToStream(pImage.get(), kTiff, pOut.get()));
+    const std::vector<std::uint8_t> file = streamBytes(pOut.get());
+    pOut->rewind();
+    EXPECT_EQ(module.typeOfStream(pOut.get()), kTiff);
+    // Read back: the baseline directory our writer gives (one strip, RGB).
+    ASSERT_GE(file.size(), 8u);
+    ASSERT_EQ(file[0], 'I');
+    const auto le16 = [&](std::size_t at) { return std::uint32_t(file.at(at) | file.at(at + 1) << 8); };
+    const auto le32 = [&](std::size_t at) { return le16(at) | le16(at + 2) << 16; };
+    const std::uint32_t ifd = le32(4);
+    std::uint32_t width = 0, height = 0, strip = 0, compression = 0;
+    for (std::uint32_t i = 0; i < le16(ifd); ++i)
+    {
+        const std::size_t e = ifd + 2 + 12 * i;
+        const std::uint32_t value = le16(e + 2) == 3 ? le16(e + 8) : le32(e + 8);
+        if (le16(e) == 256) width = value;
+        if (le16(e) == 257) height = value;
+        if (le16(e) == 259) compression = value;
+        if (le16(e) == 273) strip = value;
+    }
+    EXPECT_EQ(width, std::uint32_t(w));
+    EXPECT_EQ(height, std::uint32_t(h));
+    EXPECT_EQ(compression, 1u);
+    ASSERT_EQ(file.size(), strip + std::size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const std::size_t at = strip + (std::size_t(y) * w + x) * 3;
+            const std::uint32_t got = std::uint32_t(file[at]) << 16 | std::uint32_t(file[at + 1]) << 8 | file[at + 2];
+            EXPECT_EQ(got, rgbAt(*pImage, x, y)) << x << "," << y;
+            EXPECT_EQ(got, quadrantColour(x, y, w, h) & 0xFFFFFFu) << x << "," << y;
+        }
+    // A compression option changes nothing in what is written.
+    const std::uint32_t lzw[] = {0x504D4354u, 0x20575A4Cu, 0, 0};
+    const WzMemoryStreamPtr pLzw = newMemoryStream();
+    ASSERT_TRUE(module.saveImageToStream(pImage.get(), kTiff, pLzw.get(), lzw));
+    EXPECT_TRUE(streamBytes(pLzw.get()) == file);
+}
+
+TEST_F(RasterServicesTest, JpegQualityOptionReachesTheEncoderAndOtherTypesAreRefused)
+{
+    const int w = 64, h = 48;
+    const WzSmartPtr<WzHvGiRasterImage> pImage =
+        hvLoadImageFromFile(wide(write("q.png", wz::platform::WzImageFormat::kPng, w, h)));
+    ASSERT_TRUE(pImage);
+    WzRxStaticModule<HvRasterModule> module(HvRasterModule::kModuleName);
+    const auto size = [&](const std::uint32_t* pOptions) {
+        const WzMemoryStreamPtr pOut = newMemoryStream();
+        EXPECT_TRUE(module.saveImageToStream(pImage.get(), kJpeg, pOut.get(), pOptions));
+        return pOut->size();
+    };
+    const std::uint32_t low[] = {0x5954514Au, 5, 0, 0};
+    EXPECT_LT(size(low), size(nullptr));
+    // TGA has a format but no writer here; ICO no format at all.
+    const WzMemoryStreamPtr pOut = newMemoryStream();
+    EXPECT_FALSE(module.saveImageToStream(pImage.get(), 0x20414754u, pOut.get()));
+    EXPECT_FALSE(module.saveImageToStream(pImage.get(), 0x204F4349u, pOut.get()));
+    EXPECT_EQ(pOut->size(), 0u);
+}
+
 TEST(RasterServicesRealFiles, EveryScreenshotLoadsAtItsSizeIn24Bits)
 {
     const fs::path root = fs::path(WZ_TESTDATA_DIR) / "drawings";
