@@ -208,7 +208,9 @@ constexpr AfterLoadPass kAfterLoadPasses[] = {
      {
          if (before(r.pDb->sourceFileVersion(), WzDwgVersion::R13)) refreshStandardLayoutsFromHeader(r.pDb);
      }},
-    {kResident, [](const AfterLoadRead& r) { wzSyncTablesAfterLoad(r.pDb, r.fromDxf); }},
+    {kResident,
+     [](const AfterLoadRead& r)
+     { r.pDb->impl()->m_loadCounts.m_tablesSynced += wzSyncTablesAfterLoad(r.pDb, r.fromDxf); }},
     // Last: the layouts above took their thumbnails from the data store.
     {kResident, [](const AfterLoadRead& r) { WzDs::finishLoading(r.pDb); }},
     // Files before 2013 keep the wipeout frame setting only in their wipeout

@@ -18,6 +18,8 @@ struct WzDwgLoadCounts
     std::int32_t m_auditErrors = 0;   // errors the last audit found
     // Groups a DXF read passed over between records (out of place there).
     std::uint32_t m_skippedGroups = 0;
+    // Tables the step after the load opened to give both copies of their cells.
+    std::uint32_t m_tablesSynced = 0;
     // The records of m_incomplete by the DXF name of their class (the class
     // name when it has none).
     std::map<std::string, std::uint32_t> m_incompleteByClass;

@@ -180,6 +180,9 @@ public:
     // Stored proxies read by the current load, restored to their classes
     // once the whole file is read.
     WzArray<WzDbObjectId> m_proxiesToRestore;
+    // Tables read by the current load, given both copies of their cells once
+    // the whole file is read (most drawings hold none: nothing else is opened).
+    WzArray<WzDbObjectId> m_tablesToSync;
     // The layer state manager (a WzDbLayerStateManager), made with the database.
     WzRxObjectPtr m_pLayerStateManager;
     // The summary information (a WzDbSummaryInfoImpl), made on first need.

@@ -9,8 +9,9 @@
 
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/scene/WzDbTableStyle.h"
-#include "database/symboltables/WzDbBlockTable.h"
-#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/fileio/WzDbFiler.h"
+#include "database/fileio/WzDbFilerController.h"
+#include "database/registry/WzDbDatabaseImpl.h"
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
 #include "database/table/WzTableCellLook.h"
@@ -419,35 +420,38 @@ void WzDbTableImpl::restoreAfterLoad(WzDbObject* pObject, int format, int versio
     }
 }
 
-void wzSyncTablesAfterLoad(WzDbDatabase* pDb, bool fromDxf)
+void wzQueueTableSync(WzDbTable* pTable, const WzDbFiler* pFiler)
+{
+    if (!pFiler || pFiler->kind() != WzDbFiler::FileFiler || !pFiler->controller()) return;
+    WzDbDatabase* pDb = pTable->database();
+    if (!pDb || pTable->objectId().isNull()) return;
+    pDb->impl()->m_tablesToSync.append(pTable->objectId());
+}
+
+std::uint32_t wzSyncTablesAfterLoad(WzDbDatabase* pDb, bool fromDxf)
 {
     // Every table gets both copies of its cells: the newer DWG layout files
     // only the content, the others only the inline records.
-    if (!pDb) return;
-    WzDbObjectPtr pObject;
-    if (pDb->blockTableId().openObject(pObject, WzDb::kForRead, false) != eOk) return;
-    const auto* pBlocks = dynamic_cast<WzDbBlockTable*>(pObject.get());
-    if (!pBlocks) return;
-    for (WzDbSymbolTableIteratorPtr it = pBlocks->newIterator(); !it->done(); it->step())
+    if (!pDb) return 0;
+    WzArray<WzDbObjectId> queued;
+    std::swap(queued, pDb->impl()->m_tablesToSync);
+    std::uint32_t opened = 0;
+    for (const WzDbObjectId& id : queued)
     {
-        WzDbObjectPtr pRecord;
-        if (it->getRecordId().openObject(pRecord, WzDb::kForRead, false) != eOk) continue;
-        const auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pRecord.get());
-        if (!pBlock) continue;
-        for (WzDbObjectIteratorPtr e = pBlock->newIterator(); !e->done(); e->step())
+        WzDbObjectPtr pEntity;
+        if (id.openObject(pEntity, WzDb::kForRead, false) != eOk) continue;
+        const auto* pTable = dynamic_cast<WzDbTable*>(pEntity.get());
+        if (!pTable) continue;
+        ++opened;
+        try
         {
-            WzDbObjectPtr pEntity;
-            if (e->objectId().openObject(pEntity, WzDb::kForRead, false) != eOk) continue;
-            const auto* pTable = wzCachedDynamicCast<WzDbTable>(pEntity.get());
-            if (!pTable) continue;
-            try
-            {
-                static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(pEntity.get()))->syncAfterLoad(pTable, fromDxf ? 1 : 0, pDb->sourceFileVersion());
-            }
-            catch (const WzError& error)
-            {
-                if (WzDbHostAppServices* pServices = pDb->appServices()) pServices->warning(error.code());
-            }
+            static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(pEntity.get()))
+                ->syncAfterLoad(pTable, fromDxf ? 1 : 0, pDb->sourceFileVersion());
+        }
+        catch (const WzError& error)
+        {
+            if (WzDbHostAppServices* pServices = pDb->appServices()) pServices->warning(error.code());
         }
     }
+    return opened;
 }

@@ -538,6 +538,7 @@ WzResult WzDbTable::readDwgFields(WzDbDwgFiler* pFiler)
     requireWriteOpen(true, true);
     const WzResult result = WzDbBlockReference::readDwgFields(pFiler);
     if (result != eOk) return result;
+    wzQueueTableSync(this, pFiler);
     auto* r = static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(this));
     r->stateFlags &= std::uint8_t(~0x2);
     TableReadReport report;
@@ -626,6 +627,7 @@ WzResult WzDbTable::readDxfFields(WzDbDxfFiler* pFiler)
     requireWriteOpen(true, true);
     const WzResult result = WzDbBlockReference::readDxfFields(pFiler);
     if (result != eOk) return result;
+    wzQueueTableSync(this, pFiler);
     if (!pFiler->atSubclassData(WzString(u"AcDbTable"))) return eOk;
     auto* r = static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(this));
     r->stateFlags &= std::uint8_t(~0x2);

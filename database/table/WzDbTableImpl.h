@@ -13,6 +13,7 @@
 #include "geometry/base/WzGePoint3d.h"
 
 class WzDbTable;
+class WzDbFiler;
 struct WzCellRange;
 class WzGeExtents3d;
 
@@ -135,7 +136,10 @@ public:
 // name and book) and linetype, compared in that order.
 bool sameLineProperties(const WzDbEntity* pFirst, const WzDbEntity* pSecond);
 
+// Notes a table a file read gives for the step after the load.
+void wzQueueTableSync(WzDbTable* pTable, const WzDbFiler* pFiler);
 // After a whole read: every table of a newer-layout DWG gets its inline
 // records from its content (the per-object load step does not reach objects
 // of such files), every other table its content from its inline records.
-void wzSyncTablesAfterLoad(WzDbDatabase* pDb, bool fromDxf);
+// Only the tables the readers noted are opened; answers how many.
+std::uint32_t wzSyncTablesAfterLoad(WzDbDatabase* pDb, bool fromDxf);

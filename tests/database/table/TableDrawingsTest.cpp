@@ -11,6 +11,7 @@
 
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
+#include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzDbDrawingSummary.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "database/table/WzDbTable.h"
@@ -390,6 +391,28 @@ TEST_F(TableDrawingsTest, ExampleTablesMatchTheirTwinsAndDrawTheirBlock)
     const WzSmartPtr<WzDbTable> pFromBinary = tableAt(pBinary.get(), 0x4F2);
     ASSERT_TRUE(pFromBinary);
     expectSameCells(*rec(pFromBinary.get()), *rec(tableAt(pAscii.get(), 0x4F2).get()), true);
+}
+
+// The step after the load opens only the tables the readers noted: a drawing
+// without tables costs it nothing, and none is left noted for a later read.
+TEST_F(TableDrawingsTest, TheStepAfterTheLoadOpensOnlyTables)
+{
+    struct Case
+    {
+        const char* drawing;
+        std::uint32_t tables;
+    };
+    const Case cases[] = {
+        {"sample_2000.dxf", 0}, {"2018/Line.dwg", 0}, {"2000/TS1.dxf", 1}, {"2000/TS1.dwg", 1}, {"example_2018.dwg", 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.drawing);
+        const WzDbDatabasePtr pDb = sharedRead(testdata() + "/drawings/" + c.drawing);
+        ASSERT_TRUE(pDb);
+        EXPECT_EQ(pDb->impl()->m_loadCounts.m_tablesSynced, c.tables);
+        EXPECT_TRUE(pDb->impl()->m_tablesToSync.isEmpty());
+    }
 }
 } // namespace table_drawings_test
 namespace table_drawings_test
