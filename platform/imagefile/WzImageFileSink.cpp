@@ -190,7 +190,7 @@ bool WzImageFileSink::open(const std::string& target)
     {
         const std::string name = sinkTemporaryName(folder, attempt);
         // Created with 0666: the process's umask applies, as for any new file.
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0)
         {
             if (errno == EEXIST || errno == EINTR) continue;

@@ -218,6 +218,7 @@ bool rasterEncodeToStream(WzStreamBuf* pDestination, Encode encode)
     if (keep >= 0) ::close(keep);
     return ok;
 }
+
 } // namespace
 
 bool hvImageToDecoded(const WzGiRasterImage& image, wz::platform::WzDecodedImage& out)
@@ -308,6 +309,37 @@ std::uint32_t typeOfHead(const std::uint8_t* pData, std::size_t size)
 {
     if (size >= 2 && pData[0] == 'B' && pData[1] == 'M') return WzRxRasterServices::kTypeBmp;
     return hvTypeOfFreeImageFormat(wz::platform::freeImageFormatOfBytes(pData, size));
+}
+
+// A type with a save format and a writer here.
+bool rasterTypeWritten(std::uint32_t type, const std::uint32_t* pOptions)
+{
+    const bool written = type == WzRxRasterServices::kTypeBmp || type == WzRxRasterServices::kTypePng ||
+                         type == kTypeJpeg || type == kTypeGif || type == kTypeTiff;
+    return written && hvFormatOfTypeCode(type, pOptions).format >= 0;
+}
+
+// Encodes the image as the type into the sink (commit is the caller's).
+bool rasterEncodeImage(const WzGiRasterImage& image, std::uint32_t type, const std::uint32_t* pOptions,
+                       wz::platform::WzImageFileSink& sink)
+{
+    if (type == WzRxRasterServices::kTypeBmp)
+    {
+        wz::platform::WzDecodedImage decoded;
+        if (!hvImageToDecoded(image, decoded)) return false;
+        const std::vector<std::uint8_t> file = wz::platform::encodeBmp(decoded);
+        return !file.empty() && sink.write(file.data(), file.size());
+    }
+    std::vector<std::uint32_t> pixels;
+    if (!rasterTopDownPixels(image, pixels)) return false;
+    const wz::platform::WzImagePixels view{pixels.data(), int(image.pixelWidth()), int(image.pixelHeight())};
+    if (type == WzRxRasterServices::kTypePng) return wz::platform::encodePng(view, {}, sink, nullptr);
+    // TIFF is written uncompressed whatever its compression flags ask.
+    if (type == kTypeTiff) return wz::platform::encodeTiff(view, {}, sink);
+    if (type == kTypeJpeg)
+        return wz::platform::encodeJpeg(view, {jpegQualityOfFlags(hvFormatOfTypeCode(type, pOptions).flags)}, sink,
+                                        nullptr);
+    return wz::platform::encodeGif(view, sink);
 }
 } // namespace
 
@@ -444,28 +476,37 @@ bool HvRasterModule::saveImageToStream(const WzGiRasterImage* pImage, std::uint3
 bool HvRasterModule::saveImageToStream(const WzGiRasterImage* pImage, std::uint32_t type, WzStreamBuf* pDestination,
                                        const std::uint32_t* pOptions)
 {
-    const HvRasterSaveFormat format = hvFormatOfTypeCode(type, pOptions);
-    const bool written = type == kTypeBmp || type == kTypePng || type == kTypeJpeg || type == kTypeGif || type == kTypeTiff;
-    if (!pImage || !pDestination || format.format < 0 || !written) return false;
-    if (type == kTypeBmp)
-    {
-        wz::platform::WzDecodedImage decoded;
-        if (!hvImageToDecoded(*pImage, decoded)) return false;
-        const std::vector<std::uint8_t> file = wz::platform::encodeBmp(decoded);
-        if (file.empty() || file.size() > 0xFFFFFFFFu) return false;
-        pDestination->writeBytes(file.data(), std::uint32_t(file.size()));
-        return true;
-    }
-    std::vector<std::uint32_t> pixels;
-    if (!rasterTopDownPixels(*pImage, pixels)) return false;
-    const wz::platform::WzImagePixels view{pixels.data(), int(pImage->pixelWidth()), int(pImage->pixelHeight())};
+    if (!pImage || !pDestination || !rasterTypeWritten(type, pOptions)) return false;
     return rasterEncodeToStream(pDestination, [&](wz::platform::WzImageFileSink& sink) {
-        if (type == kTypePng) return wz::platform::encodePng(view, {}, sink, nullptr);
-        // TIFF is written uncompressed whatever its compression flags ask.
-        if (type == kTypeTiff) return wz::platform::encodeTiff(view, {}, sink);
-        if (type == kTypeJpeg) return wz::platform::encodeJpeg(view, {jpegQualityOfFlags(format.flags)}, sink, nullptr);
-        return wz::platform::encodeGif(view, sink);
+        return rasterEncodeImage(*pImage, type, pOptions, sink);
     });
+}
+
+bool HvRasterModule::saveImageToFile(const WzGiRasterImage* pImage, const WzString& path, std::uint32_t type,
+                                     const std::uint32_t* pOptions)
+{
+    if (!pImage || !rasterTypeWritten(type, pOptions)) return false;
+    const std::string native = wz::platform::pathToNative(std::u16string_view(path.chars(), std::size_t(path.getLength())));
+    if (native.empty()) return false;
+    // The sink writes a temporary file beside the target and renames it over
+    // the target at commit: the file is there whole or not at all.
+    wz::platform::WzImageFileSink sink;
+    return sink.open(native) && rasterEncodeImage(*pImage, type, pOptions, sink) && sink.commit();
+}
+
+bool HvRasterModule::saveImageByExtension(const WzGiRasterImage* pImage, const WzString& path,
+                                          const std::uint32_t* pOptions)
+{
+    const int n = path.getLength();
+    bool bmp = n >= 4;
+    for (int i = 0; bmp && i < 4; ++i)
+    {
+        const char16_t c = path.chars()[n - 4 + i];
+        bmp = c < 0x80 && std::tolower(int(c)) == ".bmp"[i];
+    }
+    const std::uint32_t type = bmp ? kTypeBmp : typeOfFileName(path);
+    if (type == kNoType) return false;
+    return saveImageToFile(pImage, path, type, pOptions);
 }
 
 bool HvRasterModule::transcodeStream(WzStreamBuf* pSource, WzStreamBuf* pDestination, std::uint32_t type)

@@ -70,6 +70,14 @@ public:
     // The same under save options (see hvFormatOfTypeCode).
     bool saveImageToStream(const WzGiRasterImage* pImage, std::uint32_t type, WzStreamBuf* pDestination,
                            const std::uint32_t* pOptions);
+    // Writes the image as the type to the path: whole (through a temporary
+    // file beside it, renamed over it) or not at all; false on any failure.
+    bool saveImageToFile(const WzGiRasterImage* pImage, const WzString& path, std::uint32_t type,
+                         const std::uint32_t* pOptions = nullptr);
+    // The same with the type the path's extension names (".bmp" in any case
+    // is BMP); false when it names none.
+    bool saveImageByExtension(const WzGiRasterImage* pImage, const WzString& path,
+                              const std::uint32_t* pOptions = nullptr);
     bool transcodeStream(WzStreamBuf* pSource, WzStreamBuf* pDestination, std::uint32_t type) override;
 };
 

@@ -416,6 +416,71 @@ TEST_F(RasterServicesTest, JpegQualityOptionReachesTheEncoderAndOtherTypesAreRef
     EXPECT_EQ(pOut->size(), 0u);
 }
 
+TEST_F(RasterServicesTest, SavesToAPathAreWholeOrNotThereAtAll)
+{
+    const int w = 6, h = 4;
+    const WzSmartPtr<WzHvGiRasterImage> pImage =
+        hvLoadImageFromFile(wide(write("src.png", wz::platform::WzImageFormat::kPng, w, h)));
+    ASSERT_TRUE(pImage);
+    WzRxStaticModule<HvRasterModule> module(HvRasterModule::kModuleName);
+    fs::create_directory(m_folder / "taken.png");
+    writeBytes("old.jpg", {'o', 'l', 'd'});
+    constexpr std::uint32_t kPng = 0x20474E50u, kBmp = 0x20504D42u;
+    const struct
+    {
+        const char* name;
+        std::uint32_t type;  // the type the written file shows; kNoType: nothing is written
+    } cases[] = {
+        {"out.bmp", kBmp},        {"out.png", kPng},       {"out.jpg", kJpeg},   {"out.gif", kGif},
+        {"out.tif", kTiff},       {"UPPER.PNG", kPng},     {"UPPER.BMP", kBmp},  {"dir.v2.jpeg", kJpeg},
+        {"old.jpg", kJpeg},       {"bare", kNoType},       {"out.tga", kNoType}, {"no/such/out.png", kNoType},
+        {"taken.png", kNoType},
+    };
+    for (const auto& c : cases)
+    {
+        const fs::path path = m_folder / c.name;
+        const bool saved = module.saveImageByExtension(pImage.get(), wide(path.string()));
+        EXPECT_EQ(saved, c.type != kNoType) << c.name;
+        if (c.type != kNoType)
+        {
+            EXPECT_EQ(module.typeOfFile(wide(path.string())), c.type) << c.name;
+            // TIFF is not read back here (its reader stays off).
+            if (c.type == kTiff) continue;
+            const WzSmartPtr<WzHvGiRasterImage> pBack = hvLoadImageFromFile(wide(path.string()));
+            ASSERT_TRUE(pBack) << c.name;
+            EXPECT_EQ(pBack->pixelWidth(), std::uint32_t(w)) << c.name;
+            EXPECT_EQ(pBack->pixelHeight(), std::uint32_t(h)) << c.name;
+        }
+        else if (std::string(c.name) != "taken.png")
+        {
+            EXPECT_FALSE(fs::exists(path)) << c.name;
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(m_folder / "taken.png"));
+    // Nothing but the targets is left behind: no temporary file survives.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> expected = {"UPPER.BMP", "UPPER.PNG", "dir.v2.jpeg", "old.jpg", "out.bmp", "out.gif",
+                                               "out.jpg",   "out.png",   "out.tif",     "src.png", "taken.png"};
+    EXPECT_EQ(names, expected);
+
+    // A save to a path writes the bytes a save to a stream gives, options
+    // included; a type with no writer writes nothing.
+    const std::uint32_t low[] = {0x5954514Au, 5, 0, 0};
+    const fs::path typed = m_folder / "typed.bin";
+    ASSERT_TRUE(module.saveImageToFile(pImage.get(), wide(typed.string()), kJpeg, low));
+    const WzMemoryStreamPtr pOut = newMemoryStream();
+    ASSERT_TRUE(module.saveImageToStream(pImage.get(), kJpeg, pOut.get(), low));
+    std::ifstream in(typed, std::ios::binary);
+    const std::vector<std::uint8_t> onDisk{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(onDisk == streamBytes(pOut.get()));
+    EXPECT_FALSE(module.saveImageToFile(pImage.get(), wide((m_folder / "x.tga").string()), 0x20414754u));
+    EXPECT_FALSE(module.saveImageToFile(nullptr, wide((m_folder / "x.png").string()), kPng));
+    EXPECT_FALSE(fs::exists(m_folder / "x.tga"));
+    EXPECT_FALSE(fs::exists(m_folder / "x.png"));
+}
+
 TEST(RasterServicesRealFiles, EveryScreenshotLoadsAtItsSizeIn24Bits)
 {
     const fs::path root = fs::path(WZ_TESTDATA_DIR) / "drawings";
