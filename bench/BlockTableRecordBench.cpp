@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "database/entities/WzDbEntity.h"
-#include "database/fileio/WzDwgStream.h"
+#include "database/filing/WzDwgStream.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objects/WzDbSortentsTable.h"
 #include "database/registry/WzDbClassTable.h"

@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "database/entities/WzDbEntity.h"
-#include "database/fileio/WzDwgStream.h"
+#include "database/filing/WzDwgStream.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTree.h"

@@ -7,7 +7,7 @@
 
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPolyline.h"
-#include "database/fileio/WzDwgStream.h"
+#include "database/filing/WzDwgStream.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/values/WzResBuf.h"

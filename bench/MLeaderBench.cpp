@@ -10,7 +10,7 @@
 
 #include "BenchEngine.h"
 #include "database/curves/WzDbLine.h"
-#include "database/fileio/WzDwgStream.h"
+#include "database/filing/WzDwgStream.h"
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
 #include "database/registry/WzDbDatabase.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "database/fileio/paged/WzDwgR18FileController.h"
-#include "database/fileio/paged/WzDwgR21FileController.h"
+#include "fileio/paged/WzDwgR18FileController.h"
+#include "fileio/paged/WzDwgR21FileController.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 
 #include "BenchEngine.h"
 
-#include "database/fileio/WzDwgStream.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDwgStream.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
 #include "database/tablevalues/tabledata/WzDbTableContent.h"

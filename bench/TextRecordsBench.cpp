@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/mtext/WzDbMText.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"

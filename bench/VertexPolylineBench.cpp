@@ -13,9 +13,9 @@
 
 #include "database/curves/WzDb2dPolyline.h"
 #include "database/curves/WzDbPolylinesImpl.h"
-#include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/WzDwgStream.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzDwgStream.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"

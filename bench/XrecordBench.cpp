@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "database/fileio/WzDwgStream.h"
+#include "database/filing/WzDwgStream.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"

@@ -1,7 +1,7 @@
 // Hands the database the hooks of reading and recovering drawings when the
 // program starts.
 
-#include "database/fileio/WzDbReadFile.h"
+#include "fileio/WzDbReadFile.h"
 #include "database/registry/WzDwgModule.h"
 
 namespace

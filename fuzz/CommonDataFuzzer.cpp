@@ -11,7 +11,7 @@
 
 #include "fuzz/FuzzDwgStream.h"
 #include "database/entities/WzDbEntity.h"
-#include "database/fileio/WzDbFilerController.h"
+#include "database/filing/WzDbFilerController.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "geometry/base/WzGeMatrix3d.h"

@@ -69,7 +69,7 @@
 
 #include "fuzz/FuzzDwgStream.h"
 #include "fuzz/FuzzGroupValues.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/hatch/HatchXDataFiler.h"
 #include "database/hatch/WzDbHatchBoundaryFiling.h"
 #include "geometry/curves/WzGeCircArc2d.h"

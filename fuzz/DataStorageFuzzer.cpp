@@ -14,10 +14,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "database/fileio/WzDwgStream.h"
-#include "database/fileio/datastorage/WzDsFileController.h"
-#include "database/fileio/datastorage/WzDsObjects.h"
-#include "database/fileio/helpers/WzProxyDxfFilers.h"
+#include "database/filing/WzDwgStream.h"
+#include "fileio/datastorage/WzDsFileController.h"
+#include "database/filing/datastorage/WzDsObjects.h"
+#include "database/filing/helpers/WzProxyDxfFilers.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/values/WzResBuf.h"
 #include "runtime/streams/WzStreamBuf.h"

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/WzDwgFileSectionsInfo.h"
-#include "database/fileio/WzDwgFileStream.h"
+#include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzDwgFileSectionsInfo.h"
+#include "database/filing/WzDwgFileStream.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/errors/WzError.h"

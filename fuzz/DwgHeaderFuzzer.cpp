@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/WzDwgFileStream.h"
+#include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzDwgFileStream.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/versions/WzDwgVersion.h"

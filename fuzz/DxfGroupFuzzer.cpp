@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/WzDbFilerController.h"
+#include "database/filing/dxf/WzDbDxfFilerImpl.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGePoint2d.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "database/fileio/WzDwgStream.h"
+#include "database/filing/WzDwgStream.h"
 #include "database/registry/WzDbDatabase.h"
 
 class FuzzDwgStream : public WzDwgStream

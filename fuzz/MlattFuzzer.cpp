@@ -22,7 +22,7 @@
 
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/fields/WzDbField.h"
-#include "database/fileio/WzDbXrecDxfFiler.h"
+#include "database/filing/WzDbXrecDxfFiler.h"
 #include "database/mtext/WzDbMText.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/objects/WzDbDictionary.h"

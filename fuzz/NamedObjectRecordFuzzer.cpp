@@ -23,7 +23,7 @@
 #include "fuzz/FuzzGroupValues.h"
 #include "database/audit/WzAuditInfo.h"
 #include "database/blockref/WzDbIndex.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbDictionaryVar.h"
 #include "database/objects/WzDbDictionaryWithDefault.h"

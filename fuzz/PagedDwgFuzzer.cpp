@@ -15,11 +15,11 @@
 #include <cstring>
 #include <vector>
 
-#include "database/fileio/paged/WzDwgR18FileController.h"
-#include "database/fileio/paged/WzDwgR18Lz77.h"
-#include "database/fileio/paged/WzDwgR21Codes.h"
-#include "database/fileio/paged/WzDwgR21Compression.h"
-#include "database/fileio/paged/WzDwgR21FileController.h"
+#include "fileio/paged/WzDwgR18FileController.h"
+#include "fileio/paged/WzDwgR18Lz77.h"
+#include "fileio/paged/WzDwgR21Codes.h"
+#include "fileio/paged/WzDwgR21Compression.h"
+#include "fileio/paged/WzDwgR21FileController.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/streams/WzStreamBuf.h"
 

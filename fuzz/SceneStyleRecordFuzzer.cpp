@@ -20,7 +20,7 @@
 #include "fuzz/FuzzDwgStream.h"
 #include "fuzz/FuzzGroupValues.h"
 #include "database/audit/WzAuditInfo.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/misc/WzDbCellStyleMap.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"

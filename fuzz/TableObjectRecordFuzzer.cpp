@@ -15,7 +15,7 @@
 #include "fuzz/FuzzDwgStream.h"
 #include "fuzz/FuzzGroupValues.h"
 #include "database/fields/WzDbField.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/tablevalues/WzDbDataTable.h"

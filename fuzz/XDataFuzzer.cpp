@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/objectmodel/WzXDataIterator.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/values/WzResBuf.h"

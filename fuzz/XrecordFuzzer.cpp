@@ -12,7 +12,7 @@
 
 #include "fuzz/FuzzDwgStream.h"
 #include "database/audit/WzAuditInfo.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"

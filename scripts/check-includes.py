@@ -59,7 +59,7 @@ WAITING = set()
 
 # Libraries still reaching private records of the one below, as pairs
 # (including library, library of the record). A pair that no longer occurs is stale too.
-WAITING_LIBRARIES = set()
+WAITING_LIBRARIES = {("fileio", "database")}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SOURCE = re.compile(r"\.(cpp|h|inc|def)$")

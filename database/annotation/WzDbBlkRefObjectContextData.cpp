@@ -2,7 +2,7 @@
 
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "runtime/errors/WzError.h"

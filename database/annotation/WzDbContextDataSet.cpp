@@ -4,7 +4,7 @@
 
 #include "database/annotation/WzDbObjectContextPE.h"
 #include "database/annotation/WzDbScale.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"

@@ -2,7 +2,7 @@
 
 #include "database/leaders/WzDbFcf.h"
 #include "database/leaders/WzDbFcfImpl.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "geometry/base/WzGeMatrix3d.h"

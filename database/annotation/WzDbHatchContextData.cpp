@@ -4,7 +4,7 @@
 
 #include "database/annotation/WzDbScale.h"
 #include "database/hatch/WzDbHatch.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/hatch/WzDbHatchBoundaryFiling.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"

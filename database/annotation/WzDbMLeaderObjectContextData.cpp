@@ -1,6 +1,6 @@
 #include "database/annotation/WzDbMLeaderObjectContextData.h"
 
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"

@@ -1,8 +1,8 @@
 #include "database/annotation/WzDbObjectContextData.h"
 
 #include "database/annotation/WzDbScale.h"
-#include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDwgMakeProxy.h"
+#include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDwgMakeProxy.h"
 #include "database/proxies/WzDbProxyEntity.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "database/objectmodel/WzObjectWithImpl.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDwgMakeProxy.h"
+#include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDwgMakeProxy.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"

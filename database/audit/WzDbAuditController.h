@@ -3,7 +3,7 @@
 // database, the audit report and, while the audit runs, a progress meter of
 // the host services.
 
-#include "database/fileio/WzDbFilerController.h"
+#include "database/filing/WzDbFilerController.h"
 
 class WzDbAuditController : public WzDbFilerController
 {

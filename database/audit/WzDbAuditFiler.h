@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <set>
 
-#include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDbWriteOnlyFiler.h"
-#include "database/fileio/WzFlatFiler.h"
+#include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDbWriteOnlyFiler.h"
+#include "database/filing/WzFlatFiler.h"
 
 class WzDbAuditController;
 class WzDbObject;

@@ -6,7 +6,7 @@
 #include "database/audit/WzDbAuditController.h"
 #include "database/audit/WzDbAuditFiler.h"
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/fileio/WzDbFilerController.h"
+#include "database/filing/WzDbFilerController.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objects/WzDbDictionary.h"

@@ -16,7 +16,7 @@
 #include "database/blockref/WzDbBlockReferenceImpl.h"
 #include "database/blockref/WzDbSpatialFilter.h"
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/fileio/WzDwgMakeProxy.h"
+#include "database/filing/WzDwgMakeProxy.h"
 #include "database/hatch/WzDbHatchRoundTrip.h"
 #include "database/objectmodel/WzDbCloneFilers.h"
 #include "database/objectmodel/WzObjectWithImpl.h"

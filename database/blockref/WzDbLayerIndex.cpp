@@ -5,7 +5,7 @@
 
 #include "database/blockref/WzDbLayerFilter.h"
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbIdBuffer.h"
 #include "database/registry/WzDbClassTable.h"

@@ -11,7 +11,7 @@
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/blockref/WzDbSpatialIndex.h"
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "database/blockref/WzDbIndex.h"
-#include "database/fileio/WzBitBuffer.h"
+#include "database/filing/WzBitBuffer.h"
 #include "runtime/objects/WzArray.h"
 
 class WzDbSpatialIndexImpl : public WzDbIndexImpl

@@ -7,7 +7,7 @@
 #include "database/curves/WzDbEllipse.h"
 #include "database/curves/WzDbLine.h"
 #include "database/entities/WzDbFieldTable.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "geometry/curves/WzGeCircArc3d.h"

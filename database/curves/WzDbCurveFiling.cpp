@@ -2,9 +2,9 @@
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/entities/WzDbEntity.h"
-#include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/WzDwgMakeProxy.h"
+#include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzDwgMakeProxy.h"
 #include "runtime/errors/WzError.h"
 
 namespace wzcurves

@@ -12,7 +12,7 @@
 #include "database/curves/WzDbPolyline.h"
 #include "database/curves/WzDbPolylinesImpl.h"
 #include "database/curves/WzDbSpline.h"
-#include "database/fileio/WzDwgMakeProxy.h"
+#include "database/filing/WzDwgMakeProxy.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"

@@ -9,7 +9,7 @@
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/WzDbDimStyleTableRecordImpl.h"
 #include "database/dimensions/WzDbDimensionXData.h"
-#include "database/fileio/helpers/WzDbArrowheadBlocks.h"
+#include "database/filing/helpers/WzDbArrowheadBlocks.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"

@@ -15,7 +15,7 @@
 #include "database/dimensions/WzDbDimensionXData.h"
 #include "database/dimensions/WzDimensionInfo.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
-#include "database/fileio/helpers/WzDbArrowheadBlocks.h"
+#include "database/filing/helpers/WzDbArrowheadBlocks.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/versions/WzDwgVersion.h"

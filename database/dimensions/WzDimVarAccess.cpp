@@ -3,7 +3,7 @@
 
 #include "database/dimensions/WzDimensionInfo.h"
 
-#include "database/fileio/helpers/WzDbArrowheadBlocks.h"
+#include "database/filing/helpers/WzDbArrowheadBlocks.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/values/WzResBuf.h"

@@ -3,7 +3,7 @@
 
 #include "database/curves/WzEntityContainer.h"
 #include "database/entities/WzDbEntity.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"

@@ -6,7 +6,7 @@
 #include "database/entities/WzDbEntityOverruleSteps.h"
 #include "database/entities/WzDbExtentsContext.h"
 #include "database/entities/WzDbGsPath.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"

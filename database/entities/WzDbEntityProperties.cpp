@@ -4,7 +4,7 @@
 #include "database/curves/WzEntityContainer.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/entities/WzDbEntityResolvers.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objects/WzDbColor.h"
 #include "database/registry/WzDbDatabase.h"

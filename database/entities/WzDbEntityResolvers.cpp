@@ -1,8 +1,8 @@
 #include "database/entities/WzDbEntityResolvers.h"
 
 #include "database/entities/WzDbEntity.h"
-#include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDbFilerController.h"
+#include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDbFilerController.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objects/WzDbColor.h"
 #include "database/objects/WzDbDictionary.h"

@@ -2,7 +2,7 @@
 // The DXF load resolvers of entities: a layer name the tables did not define,
 // and a colour-book colour whose colour object is read later.
 
-#include "database/fileio/DxfLoadResolver.h"
+#include "database/filing/DxfLoadResolver.h"
 #include "runtime/values/WzDbObjectId.h"
 #include "runtime/text/WzString.h"
 

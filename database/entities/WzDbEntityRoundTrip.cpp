@@ -10,7 +10,7 @@
 #include "database/annotation/WzDbObjectContextData.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/entities/WzDbEntityRoundTrip.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objectmodel/WzXDataBuffer.h"
 #include "database/objects/WzDbColor.h"

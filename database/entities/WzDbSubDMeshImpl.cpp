@@ -1,6 +1,6 @@
 #include "database/entities/WzDbSubDMeshImpl.h"
 
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "runtime/errors/WzError.h"
 

@@ -8,7 +8,7 @@
 #include "database/fields/WzFdFieldEvaluatorLoader.h"
 #include "database/fields/WzFdFieldReactor.h"
 #include "database/fields/WzFdFieldResult.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbFieldList.h"

@@ -9,7 +9,7 @@
 #include "database/fields/WzFdFieldEvaluatorLoader.h"
 #include "database/fields/WzFdFieldReactor.h"
 #include "database/fields/WzFdFieldResult.h"
-#include "database/fileio/WzDbWriteOnlyFiler.h"
+#include "database/filing/WzDbWriteOnlyFiler.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbFieldList.h"
 #include "database/registry/WzDbClassTable.h"

@@ -7,7 +7,7 @@
 // carried. It lives on its user's stack (counting does nothing), reports
 // version code 33 and kind 1 (copy), and has no database.
 
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "runtime/values/WzResBuf.h"
 
 class HatchXDataFiler : public WzDbDwgFiler

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/hatch/HatchXDataFiler.h"
 #include "geometry/base/WzGeMatrix2d.h"
 #include "geometry/curves/WzGeCircArc2d.h"

@@ -14,7 +14,7 @@
 #include "database/curves/WzDbPolyline.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/entities/WzDbFieldTable.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/hatch/WzDbHatchBoundaryFiling.h"
 #include "database/hatch/WzDbHatchImpl.h"
 #include "database/hatch/WzDbMPolygonImpl.h"

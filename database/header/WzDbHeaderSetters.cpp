@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "database/annotation/WzDbScale.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/header/WzHeaderVarChecks.h"
 #include "database/header/WzSysVarErrors.h"
 #include "database/registry/WzDbDatabase.h"

@@ -10,7 +10,7 @@
 
 #include "database/dimensions/WzDbDimVarHelpers.h"
 #include "database/dimensions/WzDimensionInfo.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbDictionaryWithDefault.h"
 #include "database/objects/WzDbXrecord.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "database/audit/WzAuditInfo.h"
-#include "database/fileio/WzDbFiler.h"
-#include "database/fileio/datastorage/WzDsDataStore.h"
+#include "database/filing/WzDbFiler.h"
+#include "database/filing/datastorage/WzDsDataStore.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbLayoutPreview.h"
 #include "database/layouts/WzDbViewport.h"

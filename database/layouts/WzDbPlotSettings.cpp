@@ -1,6 +1,6 @@
 #include "database/layouts/WzDbPlotSettings.h"
 
-#include "database/fileio/WzDwgMakeProxy.h"
+#include "database/filing/WzDwgMakeProxy.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "database/fileio/WzDbTrackedFileName.h"
+#include "database/filing/WzDbTrackedFileName.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "geometry/base/WzGePoint2d.h"

@@ -1,7 +1,7 @@
 // Plot settings through the DWG and DXF filers, and the shade plot values
 // older files keep in the round-trip xrecord.
 
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/layouts/WzDbPlotSettings.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"

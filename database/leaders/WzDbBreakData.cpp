@@ -9,7 +9,7 @@
 #include "database/audit/WzAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/entities/WzDbFieldTable.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/leaders/WzDbBreakDataImpl.h"
 #include "database/leaders/WzDbDimAssoc.h"
 #include "database/objectmodel/WzObjectWithImpl.h"

@@ -3,7 +3,7 @@
 // records that name one (leaders, tolerance frames): the name is looked up in
 // the drawing's dimension style table; an empty name leaves no style.
 
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"

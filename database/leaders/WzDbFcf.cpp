@@ -12,7 +12,7 @@
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
 #include "database/dimensions/overrides/WzDimVarResolvers.h"
 #include "database/entities/WzDbFieldTable.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/header/WzSysVarErrors.h"
 #include "database/leaders/WzDbDimStyleNameStep.h"
 #include "database/leaders/WzDbFcfImpl.h"

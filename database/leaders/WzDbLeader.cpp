@@ -12,7 +12,7 @@
 #include "database/dimensions/WzDimVarAudit.h"
 #include "database/dimensions/overrides/WzDimVarResolvers.h"
 #include "database/entities/WzDbFieldTable.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/leaders/WzDbLeaderImpl.h"
 #include "database/leaders/WzDimStyleRefAudit.h"
 #include "database/leaders/WzDimVarOrDefault.h"

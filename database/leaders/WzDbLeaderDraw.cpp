@@ -9,7 +9,7 @@
 #include "database/annotation/WzDbObjectContextData.h"
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/fileio/helpers/WzDbArrowheadBlocks.h"
+#include "database/filing/helpers/WzDbArrowheadBlocks.h"
 #include "database/leaders/WzDbLeader.h"
 #include "database/leaders/WzDbLeaderImpl.h"
 #include "database/mtext/WzDbMText.h"

@@ -2,7 +2,7 @@
 
 #include "database/leaders/WzDbRefPath.h"
 
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/text/WzString.h"
 

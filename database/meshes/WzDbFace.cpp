@@ -7,7 +7,7 @@
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/entities/WzDbFieldTable.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/meshes/WzDbMeshesImpl.h"
 #include "database/objectmodel/WzDbSubentityPath.h"
 #include "database/objectmodel/WzObjectWithImpl.h"

@@ -1,6 +1,6 @@
 #include "database/misc/WzCellStyle.h"
 
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "runtime/errors/WzError.h"
 
 namespace

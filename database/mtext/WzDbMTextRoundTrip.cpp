@@ -14,7 +14,7 @@
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPolyline.h"
 #include "database/fields/WzDbField.h"
-#include "database/fileio/WzDwgStream.h"
+#include "database/filing/WzDwgStream.h"
 #include "database/mtext/WzDbMTextImpl.h"
 #include "database/mtext/WzMTextCodePage.h"
 #include "database/objects/WzDbDictionary.h"

@@ -1,8 +1,8 @@
 #include "database/mtext/WzDbTextStyleRef.h"
 
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDbFilerController.h"
+#include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDbFilerController.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "database/multileader/WzDbMLeaderAnnotContextImpl.h"

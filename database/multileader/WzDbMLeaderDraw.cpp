@@ -21,7 +21,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "database/text/WzDbAttribute.h"
-#include "database/fileio/helpers/WzDbArrowheadBlocks.h"
+#include "database/filing/helpers/WzDbArrowheadBlocks.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"

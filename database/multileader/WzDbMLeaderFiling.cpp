@@ -3,7 +3,7 @@
 // filer of an annotative multileader, the record of the current scale).
 
 #include "database/annotation/WzDbMLeaderObjectContextData.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
 #include "database/registry/WzDbClassTable.h"

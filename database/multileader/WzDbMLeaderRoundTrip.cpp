@@ -7,7 +7,7 @@
 #include <string>
 
 #include "database/blockref/WzDbBlockReference.h"
-#include "database/fileio/WzDwgMakeProxy.h"
+#include "database/filing/WzDwgMakeProxy.h"
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderDrawing.h"
 #include "database/multileader/WzDbMLeaderImpl.h"

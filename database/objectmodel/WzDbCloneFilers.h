@@ -13,7 +13,7 @@
 
 #include <unordered_set>
 
-#include "database/fileio/WzFlatFiler.h"
+#include "database/filing/WzFlatFiler.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "runtime/objects/WzArray.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDbFilerController.h"
+#include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDbFilerController.h"
 #include "database/objectmodel/WzDbErrors.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbObjectImpl.h"

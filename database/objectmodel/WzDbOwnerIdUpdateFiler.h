@@ -12,7 +12,7 @@
 
 #include <unordered_set>
 
-#include "database/fileio/WzDbWriteOnlyFiler.h"
+#include "database/filing/WzDbWriteOnlyFiler.h"
 #include "runtime/objects/WzArray.h"
 
 class WzDbStub;

@@ -1,7 +1,7 @@
 #include "database/objects/WzCmColorFiling.h"
 
-#include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDbFilerController.h"
+#include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDbFilerController.h"
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/registry/WzDbDatabase.h"

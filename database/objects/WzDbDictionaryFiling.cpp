@@ -1,7 +1,7 @@
 // Dictionaries through the DWG filers (file, undo, copy, paging, cloning) and
 // the DXF filers.
 
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbCloneFilers.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objects/WzDbDictionary.h"

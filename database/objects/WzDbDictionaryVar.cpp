@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/header/WzSysVarErrors.h"
 #include "runtime/text/WzNumberFormat.h"
 

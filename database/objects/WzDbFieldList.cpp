@@ -1,9 +1,9 @@
 #include "database/objects/WzDbFieldList.h"
 
-#include "database/fileio/DxfLoadResolver.h"
-#include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/WzDwgMakeProxy.h"
+#include "database/filing/DxfLoadResolver.h"
+#include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzDwgMakeProxy.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"

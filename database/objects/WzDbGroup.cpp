@@ -11,7 +11,7 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/entities/WzDbFieldTable.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"

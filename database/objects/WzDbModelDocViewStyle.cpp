@@ -1,7 +1,7 @@
 #include "database/objects/WzDbModelDocViewStyle.h"
 
-#include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDwgMakeProxy.h"
+#include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDwgMakeProxy.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/proxies/WzDbProxyEntity.h"

@@ -4,7 +4,7 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/entities/WzDbEntity.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "runtime/values/WzDbHandle.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objectmodel/WzObjectWithImpl.h"

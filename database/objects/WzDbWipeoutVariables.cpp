@@ -1,6 +1,6 @@
 #include "database/objects/WzDbWipeoutVariables.h"
 
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbNamedSettingsObject.h"
 #include "database/registry/WzDbClassTable.h"

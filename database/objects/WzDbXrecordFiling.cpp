@@ -8,10 +8,10 @@
 #include <span>
 
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/WzDwgMakeProxy.h"
-#include "database/fileio/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzDwgMakeProxy.h"
+#include "database/filing/dxf/WzDbDxfFilerImpl.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/host/WzDbHostAppServices.h"

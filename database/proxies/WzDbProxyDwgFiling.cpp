@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <string>
 
-#include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/WzBitBuffer.h"
-#include "database/fileio/WzDbProxyData.h"
-#include "database/fileio/WzDwgInController.h"
-#include "database/fileio/helpers/WzProxyDxfFilers.h"
+#include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzBitBuffer.h"
+#include "database/filing/WzDbProxyData.h"
+#include "database/filing/WzDwgInController.h"
+#include "database/filing/helpers/WzProxyDxfFilers.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/proxies/WzDbProxyEntityImpl.h"

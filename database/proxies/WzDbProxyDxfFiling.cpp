@@ -8,8 +8,8 @@
 #include <string>
 
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/helpers/WzProxyDxfFilers.h"
+#include "database/filing/WzDbFilerController.h"
+#include "database/filing/helpers/WzProxyDxfFilers.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/proxies/WzDbProxyEntityImpl.h"

@@ -4,7 +4,7 @@
 // references so that the drawing stays whole.
 
 #include "database/entities/WzDbEntity.h"
-#include "database/fileio/WzDbProxyData.h"
+#include "database/filing/WzDbProxyData.h"
 
 class WzDbProxyEntityImpl;
 class WzDbProxyObjectImpl;

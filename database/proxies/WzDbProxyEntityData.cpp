@@ -1,7 +1,7 @@
 #include "database/proxies/WzDbProxyEntityData.h"
 
 #include "database/entities/WzDbEntity.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/proxies/WzDbProxyEntity.h"

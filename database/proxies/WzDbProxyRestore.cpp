@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/WzDwgProxyFiler.h"
-#include "database/fileio/WzDwgStream.h"
-#include "database/fileio/helpers/WzProxyDxfFilers.h"
+#include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzDwgProxyFiler.h"
+#include "database/filing/WzDwgStream.h"
+#include "database/filing/helpers/WzProxyDxfFilers.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/proxies/WzDbProxyEntity.h"

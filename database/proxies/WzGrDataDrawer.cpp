@@ -9,7 +9,7 @@
 #include "database/curves/WzDbPolyline.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/entities/WzGrDataSaver.h"
-#include "database/fileio/WzDwgStream.h"
+#include "database/filing/WzDwgStream.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbDictionaryWithDefault.h"
 #include "database/proxies/WzDbProxyEntity.h"

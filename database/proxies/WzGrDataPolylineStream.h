@@ -3,7 +3,7 @@
 // graphics are written to and read from: a file version, a database, no
 // references. The recorder and the drawer share it.
 
-#include "database/fileio/WzDwgStream.h"
+#include "database/filing/WzDwgStream.h"
 
 class WzDbDatabase;
 

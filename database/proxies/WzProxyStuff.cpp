@@ -1,7 +1,7 @@
 #include "database/proxies/WzProxyStuff.h"
 
-#include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDwgFileStream.h"
+#include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDwgFileStream.h"
 #include "database/proxies/WzDbProxyWrappers.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/registry/WzDbDatabase.h"

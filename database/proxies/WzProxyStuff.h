@@ -4,7 +4,7 @@
 // back, the wrapper class, the drawing's class entry, and the view of a DWG
 // stream as the split stream of the 2007 format.
 
-#include "database/fileio/WzDbProxyData.h"
+#include "database/filing/WzDbProxyData.h"
 
 class WzDbDatabase;
 class WzDbEntityImpl;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "database/audit/WzAuditInfo.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"

@@ -7,7 +7,7 @@
 
 #include "database/blockref/WzDbSpatialFilter.h"
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/raster/WzDbRasterImageImpl.h"

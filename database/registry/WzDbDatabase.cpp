@@ -12,7 +12,7 @@
 #include "database/objectmodel/WzStubBTree.h"
 #include "database/filedependencies/WzFileDependencyManager.h"
 #include "database/filedependencies/WzFileDependencyManagerImpl.h"
-#include "database/fileio/WzDbFilerController.h"
+#include "database/filing/WzDbFilerController.h"
 #include "database/headerfiling/WzDbLayerStateManager.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbClassTable.h"

@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "database/dimensions/WzDimensionInfo.h"
-#include "database/fileio/WzDwgLoadCounts.h"
-#include "database/fileio/WzDwgPreview.h"
-#include "database/fileio/WzDwgSecuritySettings.h"
-#include "database/fileio/datastorage/WzDsDataStore.h"
+#include "database/filing/WzDwgLoadCounts.h"
+#include "database/filing/WzDwgPreview.h"
+#include "database/filing/WzDwgSecuritySettings.h"
+#include "database/filing/datastorage/WzDsDataStore.h"
 #include "database/headerfiling/WzDbConversionMeter.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzLockPool.h"

@@ -3,7 +3,7 @@
 // multileader styles, default style records, the active viewport, the layout
 // of a block, security settings.
 
-#include "database/fileio/WzDbFilerController.h"
+#include "database/filing/WzDbFilerController.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"

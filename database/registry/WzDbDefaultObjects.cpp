@@ -17,7 +17,7 @@
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
 #include "database/leaders/WzDbMlineStyleImpl.h"
-#include "database/fileio/WzDbFilerController.h"
+#include "database/filing/WzDbFilerController.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/objects/WzRxSystemServices.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "database/entities/WzDbEntity.h"
-#include "database/fileio/WzDbProxyData.h"
+#include "database/filing/WzDbProxyData.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objectmodel/WzStubBTree.h"
 #include "database/objects/WzDbDictionary.h"

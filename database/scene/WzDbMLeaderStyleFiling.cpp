@@ -2,8 +2,8 @@
 // older files: the "ACAD_MLEADERVER" marker and the 2010 and 2012 blocks of
 // the round-trip xrecord.
 
-#include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDwgMakeProxy.h"
+#include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDwgMakeProxy.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/scene/WzDbMLeaderStyle.h"

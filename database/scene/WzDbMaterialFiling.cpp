@@ -1,7 +1,7 @@
 // The material's DWG and DXF forms and the filing of the procedural
 // textures its maps carry.
 
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/scene/WzDbMaterial.h"
 #include "runtime/values/WzCmColor.h"
 #include "runtime/versions/WzDwgVersion.h"

@@ -5,7 +5,7 @@
 // holding its procedural texture ("Container"). Loading takes them back and
 // removes them; saving makes them anew.
 
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"

@@ -2,7 +2,7 @@
 // files: the formats of the 2007 layout kept in the round-trip xrecord, the
 // cell styles kept in a cell style map and the table template.
 
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/misc/WzDbCellStyleMap.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"

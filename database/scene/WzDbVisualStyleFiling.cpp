@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
-#include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDwgMakeProxy.h"
+#include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDwgMakeProxy.h"
 #include "database/headerfiling/WzDbVisualStyleUse.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"

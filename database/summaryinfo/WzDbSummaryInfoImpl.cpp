@@ -1,6 +1,6 @@
 #include "database/summaryinfo/WzDbSummaryInfoImpl.h"
 
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbClassTable.h"

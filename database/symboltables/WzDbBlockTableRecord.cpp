@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "database/entities/WzDbEntity.h"
-#include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDbFilerController.h"
+#include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDbFilerController.h"
 #include "database/objectmodel/WzDbObjectIteratorImpl.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objectmodel/WzObjectWithImpl.h"

@@ -8,7 +8,7 @@
 
 #include "database/curves/WzEntityContainer.h"
 #include "database/symboltables/WzDbBlockReferenceList.h"
-#include "database/fileio/WzDbTrackedFileName.h"
+#include "database/filing/WzDbTrackedFileName.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "geometry/base/WzGePoint3d.h"
 

@@ -7,7 +7,7 @@
 
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "runtime/values/WzCmColor.h"
-#include "database/fileio/DxfLoadResolver.h"
+#include "database/filing/DxfLoadResolver.h"
 #include "runtime/objects/WzRxObject.h"
 
 // One cached transparency value, shared by reference.

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDbFilerController.h"
+#include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDbFilerController.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/text/WzString.h"
 

@@ -1,9 +1,9 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/WzFlatFiler.h"
+#include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzFlatFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTree.h"

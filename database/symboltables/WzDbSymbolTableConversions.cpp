@@ -1,7 +1,7 @@
 // The save and load conversions of whole tables: each live record converts
 // itself; the block table first gives release 12 its space names.
 
-#include "database/fileio/WzDbFilerController.h"
+#include "database/filing/WzDbFilerController.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTable.h"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "database/fileio/WzDbTrackedFileName.h"
+#include "database/filing/WzDbTrackedFileName.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "graphics/gi/WzGiTextStyle.h"
 

@@ -4,7 +4,7 @@
 
 #include "database/symboltables/WzDbVXTable.h"
 
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/registry/WzDbClassTable.h"

@@ -11,7 +11,7 @@
 #include <type_traits>
 
 #include "database/annotation/WzDbAnnotationScaleState.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/header/WzHeaderVarChecks.h"
 #include "database/header/WzSysVarConverters.h"
 #include "database/header/WzSysVarErrors.h"

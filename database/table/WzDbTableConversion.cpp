@@ -9,8 +9,8 @@
 
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/scene/WzDbTableStyle.h"
-#include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDbFilerController.h"
+#include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDbFilerController.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"

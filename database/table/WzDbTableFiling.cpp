@@ -6,8 +6,8 @@
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDbFilerController.h"
+#include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDbFilerController.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"

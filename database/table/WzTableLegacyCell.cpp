@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/tablevalues/WzDbDataTableImpl.h"

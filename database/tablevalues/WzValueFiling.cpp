@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDwgStream.h"
+#include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDwgStream.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/tablevalues/WzValue.h"
 #include "database/tablevalues/WzValueImpl.h"

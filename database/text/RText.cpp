@@ -10,7 +10,7 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/diesel/WzDbDieselService.h"
 #include "database/entities/WzDbFieldTable.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/mtext/WzDbMTextFormattedText.h"
 #include "database/mtext/WzDbMTextImpl.h"
 #include "database/mtext/WzDbTextStyleRef.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/mtext/WzDbMText.h"
 #include "database/mtext/WzDbTextStyleRef.h"
 #include "database/registry/WzDbDatabase.h"

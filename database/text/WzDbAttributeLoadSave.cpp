@@ -12,7 +12,7 @@
 #include "database/annotation/WzDbMTextObjectContextData.h"
 #include "database/annotation/WzDbObjectContextData.h"
 #include "database/blockref/WzDbBlockReference.h"
-#include "database/fileio/WzDbXrecDxfFiler.h"
+#include "database/filing/WzDbXrecDxfFiler.h"
 #include "database/mtext/WzDbMText.h"
 #include "database/mtext/WzMTextFragment.h"
 #include "database/objects/WzDbDictionary.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "runtime/values/WzDbObjectId.h"
 #include "runtime/text/WzString.h"
 

@@ -10,8 +10,8 @@
 
 #include "DwgObjectMap.h"
 #include "ObjectModelFixture.h"
-#include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/WzDwgFileStream.h"
+#include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzDwgFileStream.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabaseImpl.h"

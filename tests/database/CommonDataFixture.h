@@ -12,9 +12,9 @@
 
 #include "ObjectModelFixture.h"
 #include "database/entities/WzDbEntity.h"
-#include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/WzDwgStream.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzDwgStream.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objectmodel/WzXDataBuffer.h"

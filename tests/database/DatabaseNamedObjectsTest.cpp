@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "SysVarsFixture.h"
-#include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/WzDwgFileStream.h"
-#include "database/fileio/WzDwgSecuritySettings.h"
+#include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzDwgFileStream.h"
+#include "database/filing/WzDwgSecuritySettings.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbDictionaryVar.h"

@@ -15,7 +15,7 @@
 #include "CommonDataFixture.h"
 #include "DictionaryFixture.h"
 #include "database/audit/WzAuditInfo.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabaseImpl.h"

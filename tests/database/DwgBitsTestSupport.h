@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "database/fileio/WzBitBuffer.h"
+#include "database/filing/WzBitBuffer.h"
 
 namespace dwgtest
 {

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "database/fileio/WzBitBuffer.h"
+#include "database/filing/WzBitBuffer.h"
 #include "support/WzTestdata.h"
 
 namespace wztest

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "DwgBitsTestSupport.h"
-#include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/WzDwgFileStream.h"
+#include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzDwgFileStream.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbDatabase.h"

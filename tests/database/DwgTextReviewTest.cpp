@@ -9,7 +9,7 @@
 
 #include "DwgBitsTestSupport.h"
 #include "ObjectModelFixture.h"
-#include "database/fileio/WzDwgStream.h"
+#include "database/filing/WzDwgStream.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "runtime/text/WzCharMapper.h"
 #include "runtime/errors/WzError.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "CommonDataFixture.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "runtime/errors/WzError.h"

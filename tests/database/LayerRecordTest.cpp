@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "database/fileio/DxfLoadResolver.h"
+#include "database/filing/DxfLoadResolver.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/symboltables/WzDbLayerTableRecordImpl.h"

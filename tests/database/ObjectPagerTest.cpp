@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ObjectModelFixture.h"
-#include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDbPager.h"
+#include "database/filing/WzDbFiler.h"
+#include "fileio/WzDbPager.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objects/WzDbColor.h"
 #include "database/objects/WzDbDictionary.h"

@@ -16,7 +16,7 @@
 #include "database/proxies/WzGrDataDrawer.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "graphics/gi/WzGiDummyDraw.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "geometry/base/WzGeMatrix3d.h"

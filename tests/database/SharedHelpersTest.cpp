@@ -3,7 +3,7 @@
 
 #include "ObjectModelFixture.h"
 
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/audit/WzDbAuditController.h"
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"

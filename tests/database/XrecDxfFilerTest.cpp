@@ -3,7 +3,7 @@
 
 #include "ObjectModelFixture.h"
 
-#include "database/fileio/WzDbXrecDxfFiler.h"
+#include "database/filing/WzDbXrecDxfFiler.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbClassTable.h"
 #include "geometry/base/WzGePoint3d.h"

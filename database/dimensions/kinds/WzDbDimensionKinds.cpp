@@ -15,7 +15,7 @@
 
 #include "database/dimensions/WzDbDimensionFilingSteps.h"
 #include "database/entities/WzDbFieldTable.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "geometry/base/WzGeMatrix3d.h"

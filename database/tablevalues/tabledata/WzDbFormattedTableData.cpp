@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"

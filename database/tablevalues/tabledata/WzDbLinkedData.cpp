@@ -1,6 +1,6 @@
 #include "database/tablevalues/tabledata/WzDbLinkedData.h"
 
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"

@@ -2,7 +2,7 @@
 // the formatted layer (table format, merged ranges) and the table style of
 // the content layer.
 
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"

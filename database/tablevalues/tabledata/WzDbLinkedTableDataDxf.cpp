@@ -3,7 +3,7 @@
 // file announces bound the markers that follow; records grow as markers come,
 // so a count sizes nothing.
 
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
 #include "runtime/errors/WzError.h"
 

@@ -1,6 +1,6 @@
 #include "database/tablevalues/tabledata/WzTableDataGeometryItem.h"
 
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 
 void readDwgGeometryItem(WzDbDwgFiler* pFiler, WzTableDataGeometryItem& item)
 {

@@ -14,7 +14,7 @@
 #include "database/annotation/WzDbAnnotativeObjectPE.h"
 #include "database/annotation/WzDbObjectContextPE.h"
 #include "database/annotation/WzDbScale.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"

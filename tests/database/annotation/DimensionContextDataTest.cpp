@@ -13,7 +13,7 @@
 #include "database/dimensions/kinds/WzDbDimensionKindsImpl.h"
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/registry/WzDbClassTree.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "runtime/values/WzResBuf.h"

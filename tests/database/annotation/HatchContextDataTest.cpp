@@ -14,7 +14,7 @@
 #include "database/annotation/WzDbScale.h"
 #include "database/hatch/WzDbHatch.h"
 #include "database/hatch/WzDbHatchImpl.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/hatch/WzDbHatchBoundaryFiling.h"
 #include "database/objects/WzDbDictionary.h"
 #include "geometry/base/WzGeMatrix2d.h"

@@ -15,7 +15,7 @@
 #include "database/leaders/WzDbFcfImpl.h"
 #include "database/leaders/WzDbLeader.h"
 #include "database/leaders/WzDbLeaderImpl.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "runtime/values/WzResBuf.h"
 

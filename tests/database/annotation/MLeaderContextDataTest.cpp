@@ -12,7 +12,7 @@
 #include "database/annotation/WzDbAnnotativeObjectPE.h"
 #include "database/annotation/WzDbMLeaderObjectContextData.h"
 #include "database/annotation/WzDbObjectContextPE.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
 #include "database/entities/WzDbEntityClasses.h"

@@ -10,7 +10,7 @@
 
 #include "../CommonDataFixture.h"
 #include "../text/TextEntityFixture.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 
 namespace per_class_data_test
 {

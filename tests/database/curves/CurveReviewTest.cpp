@@ -5,7 +5,7 @@
 // the planar curves must refuse.
 
 #include "CurveFixture.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "runtime/values/WzResBuf.h"
 
 #include <cstring>

@@ -6,8 +6,8 @@
 #include "CurveFixture.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbRay.h"
-#include "database/fileio/WzDxfGroupFiler.h"
-#include "database/fileio/WzFlatFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
+#include "database/filing/WzFlatFiler.h"
 #include "database/registry/WzDbClassTreeImpl.h"
 
 namespace field_table_round_trip_test

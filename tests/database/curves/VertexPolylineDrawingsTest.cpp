@@ -16,7 +16,7 @@
 #include "database/curves/WzDb3dPolyline.h"
 #include "database/curves/WzDbPolyline.h"
 #include "database/curves/WzDbPolylinesImpl.h"
-#include "database/fileio/WzDwgStream.h"
+#include "database/filing/WzDwgStream.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
 
 namespace vertex_polyline_drawings_test

@@ -10,9 +10,9 @@
 #include "../dwgload/DwgLoadFixture.h"
 #include "DsSectionWriter.h"
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/fileio/WzDxfGroupFiler.h"
-#include "database/fileio/datastorage/WzDsDataStore.h"
-#include "database/fileio/datastorage/WzDsObjects.h"
+#include "database/filing/WzDxfGroupFiler.h"
+#include "database/filing/datastorage/WzDsDataStore.h"
+#include "database/filing/datastorage/WzDsObjects.h"
 #include "runtime/errors/WzError.h"
 
 namespace ds_dxf_test

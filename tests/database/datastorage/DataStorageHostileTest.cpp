@@ -10,9 +10,9 @@
 #include "../dwgload/DwgLoadFixture.h"
 #include "../dwgload/RecoverOutcome.h"
 #include "DsSectionWriter.h"
-#include "database/fileio/datastorage/WzDsDataStore.h"
-#include "database/fileio/datastorage/WzDsFileController.h"
-#include "database/fileio/datastorage/WzDsObjects.h"
+#include "database/filing/datastorage/WzDsDataStore.h"
+#include "fileio/datastorage/WzDsFileController.h"
+#include "database/filing/datastorage/WzDsObjects.h"
 #include "runtime/errors/WzError.h"
 
 namespace ds_hostile_test

@@ -10,9 +10,9 @@
 
 #include "../dwgload/DwgLoadFixture.h"
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/fileio/WzFlatFiler.h"
-#include "database/fileio/datastorage/WzDsFileController.h"
-#include "database/fileio/datastorage/WzDsObjects.h"
+#include "database/filing/WzFlatFiler.h"
+#include "fileio/datastorage/WzDsFileController.h"
+#include "database/filing/datastorage/WzDsObjects.h"
 #include "DsSectionWriter.h"
 #include "runtime/errors/WzError.h"
 

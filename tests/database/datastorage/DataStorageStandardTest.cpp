@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "../SysVarsFixture.h"
-#include "database/fileio/datastorage/WzDsDataStore.h"
-#include "database/fileio/datastorage/WzDsObjects.h"
+#include "database/filing/datastorage/WzDsDataStore.h"
+#include "database/filing/datastorage/WzDsObjects.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 

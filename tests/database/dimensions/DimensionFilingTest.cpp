@@ -20,7 +20,7 @@
 #include "database/dimensions/kinds/WzDbRadialDimensionLarge.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "runtime/values/WzResBuf.h"
 
 namespace dimension_filing_test

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "database/dimensions/WzDbDimension.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/registry/WzDbDrawingSummary.h"
 #include "runtime/values/WzResBuf.h"
 

@@ -12,7 +12,7 @@
 #include "database/dimensions/WzDbDimensionXData.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
-#include "database/fileio/helpers/WzDbArrowheadBlocks.h"
+#include "database/filing/helpers/WzDbArrowheadBlocks.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"

@@ -8,7 +8,7 @@
 #include "database/dimensions/kinds/WzDbDimensionKindsImpl.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/header/WzSysVarErrors.h"
 #include "runtime/values/WzResBuf.h"
 

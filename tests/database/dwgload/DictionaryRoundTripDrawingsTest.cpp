@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "DwgLoadFixture.h"
-#include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/WzDwgFileStream.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzDwgFileStream.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objectmodel/WzStubBTree.h"
 #include "database/objects/WzDbDictionary.h"

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "database/entities/WzDbEntity.h"
-#include "database/fileio/WzDbFilerController.h"
+#include "database/filing/WzDbFilerController.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objectmodel/WzStubBTree.h"
 #include "database/symboltables/WzDbSymbolTable.h"

@@ -11,11 +11,11 @@
 #include <random>
 
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/fileio/WzDbReadFile.h"
-#include "database/fileio/WzDwgFileLoader.h"
-#include "database/fileio/WzDwgFileStream.h"
-#include "database/fileio/WzDwgPagedLoaders.h"
-#include "database/fileio/WzStreamWithCrc.h"
+#include "fileio/WzDbReadFile.h"
+#include "fileio/WzDwgFileLoader.h"
+#include "database/filing/WzDwgFileStream.h"
+#include "fileio/WzDwgPagedLoaders.h"
+#include "database/filing/WzStreamWithCrc.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbClassTable.h"
 #include "runtime/streams/WzStreamBuf.h"

@@ -11,7 +11,7 @@
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/audit/WzDbDatabaseAudit.h"
-#include "database/fileio/WzDwgFileLoader.h"
+#include "fileio/WzDwgFileLoader.h"
 #include "database/registry/WzRxEvent.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "database/fileio/r12/WzDwgR12FileLoader.h"
+#include "fileio/r12/WzDwgR12FileLoader.h"
 
 namespace wztest
 {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/WzDbFilerController.h"
+#include "database/filing/dxf/WzDbDxfFilerImpl.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/streams/WzStreamBuf.h"
 #include "support/WzTestSupport.h"

@@ -18,9 +18,9 @@
 
 #include "../ObjectModelFixture.h"
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/WzDxfGroupFiler.h"
-#include "database/fileio/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzDxfGroupFiler.h"
+#include "database/filing/dxf/WzDbDxfFilerImpl.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"

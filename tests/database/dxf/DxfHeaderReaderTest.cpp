@@ -12,8 +12,8 @@
 
 #include "../ObjectModelFixture.h"
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/fileio/dxf/WzDbDxfFilerImpl.h"
-#include "database/fileio/dxf/WzDbDxfLoader.h"
+#include "database/filing/dxf/WzDbDxfFilerImpl.h"
+#include "fileio/dxf/WzDbDxfLoader.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "runtime/values/WzCmColor.h"
 #include "runtime/values/WzResBuf.h"

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "database/fileio/DxfLoadResolver.h"
-#include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/DxfLoadResolver.h"
+#include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "runtime/errors/WzError.h"
 
 namespace dxf_resolver_test

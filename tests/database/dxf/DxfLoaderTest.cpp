@@ -11,7 +11,7 @@
 
 #include "DxfLoadFixture.h"
 #include "database/entities/WzDbEntity.h"
-#include "database/fileio/dxf/WzDbDxfLoader.h"
+#include "fileio/dxf/WzDbDxfLoader.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"

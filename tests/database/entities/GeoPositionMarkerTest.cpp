@@ -12,7 +12,7 @@
 #include "database/curves/WzDbCircle.h"
 #include "database/entities/WzDbGeoPositionMarker.h"
 #include "database/entities/WzDbGeoPositionMarkerImpl.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/mtext/WzDbMText.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"

@@ -11,7 +11,7 @@
 #include "database/SysVarsFixture.h"
 #include "database/entities/WzDbCoreClassesImpl.h"
 #include "database/entities/WzDbSubDMeshImpl.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbModelDocViewStyle.h"
 #include "geometry/base/WzGeExtents3d.h"

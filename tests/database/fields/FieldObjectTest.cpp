@@ -17,7 +17,7 @@
 #include "database/fields/WzFdFieldEvaluatorLoader.h"
 #include "database/fields/WzFdFieldReactor.h"
 #include "database/fields/WzFdFieldResult.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/text/WzDbText.h"

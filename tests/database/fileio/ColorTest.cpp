@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/WzDwgStream.h"
+#include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzDwgStream.h"
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/objects/WzCmColorFiling.h"
 #include "database/registry/WzDbDatabase.h"

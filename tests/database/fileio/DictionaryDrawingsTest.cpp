@@ -14,8 +14,8 @@
 
 #include "database/DwgObjectMap.h"
 #include "database/ObjectModelFixture.h"
-#include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/WzDwgFileStream.h"
+#include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzDwgFileStream.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"
 #include "runtime/values/WzResBuf.h"

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "database/fileio/WzDbTrackedFileName.h"
-#include "database/fileio/WzDwgDateFields.h"
-#include "database/fileio/WzDwgStream.h"
+#include "database/filing/WzDbTrackedFileName.h"
+#include "fileio/WzDwgDateFields.h"
+#include "database/filing/WzDwgStream.h"
 #include "database/filedependencies/WzFileDependencyManagerImpl.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/registry/WzDbDatabase.h"

@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/WzDwgFileSectionsInfo.h"
-#include "database/fileio/WzDwgFileStream.h"
-#include "database/fileio/WzDwgHeaderSection.h"
+#include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzDwgFileSectionsInfo.h"
+#include "database/filing/WzDwgFileStream.h"
+#include "fileio/WzDwgHeaderSection.h"
 #include "database/header/WzHeaderVarChecks.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "database/fileio/WzDwgModularNumbers.h"
+#include "database/filing/WzDwgModularNumbers.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/streams/WzStreamBuf.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "database/fileio/WzDwgProxyFiler.h"
+#include "database/filing/WzDwgProxyFiler.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/text/WzString.h"
 #include "support/WzTestSupport.h"

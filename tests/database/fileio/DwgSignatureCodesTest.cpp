@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "database/fileio/WzDwgFileSectionsInfo.h"
-#include "database/fileio/paged/WzDwgPagedPlainHeader.h"
+#include "database/filing/WzDwgFileSectionsInfo.h"
+#include "fileio/paged/WzDwgPagedPlainHeader.h"
 
 TEST(DwgSignatureCodes, EachLayoutTakesItsOwnTexts)
 {

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "database/DwgBitsTestSupport.h"
-#include "database/fileio/WzDwgStream.h"
-#include "database/fileio/WzLittleEndian.h"
+#include "database/filing/WzDwgStream.h"
+#include "database/filing/WzLittleEndian.h"
 #include "runtime/values/WzCmColor.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/text/WzString.h"

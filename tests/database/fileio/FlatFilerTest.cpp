@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "database/fileio/WzFlatFiler.h"
+#include "database/filing/WzFlatFiler.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeScale3d.h"
 #include "runtime/errors/WzError.h"

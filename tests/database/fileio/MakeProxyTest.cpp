@@ -7,8 +7,8 @@
 
 #include "database/ObjectModelFixture.h"
 #include "database/entities/WzDbEntity.h"
-#include "database/fileio/WzDwgMakeProxy.h"
-#include "database/fileio/WzDwgProxyFiler.h"
+#include "database/filing/WzDwgMakeProxy.h"
+#include "database/filing/WzDwgProxyFiler.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/proxies/WzDbProxyEntity.h"
 #include "runtime/values/WzResBuf.h"

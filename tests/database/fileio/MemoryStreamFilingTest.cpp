@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "database/fileio/WzFlatFiler.h"
+#include "database/filing/WzFlatFiler.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeScale3d.h"

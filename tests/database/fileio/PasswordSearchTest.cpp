@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "database/fileio/WzDwgPasswordSearch.h"
+#include "fileio/WzDwgPasswordSearch.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/host/WzPwdCache.h"

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "database/fileio/WzDbProxyData.h"
-#include "database/fileio/WzProxyClass.h"
+#include "database/filing/WzDbProxyData.h"
+#include "database/filing/WzProxyClass.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/objects/WzRxDictionary.h"

@@ -12,7 +12,7 @@
 #include <limits>
 #include <numbers>
 
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/hatch/HatchXDataFiler.h"
 #include "database/hatch/WzDbHatch.h"
 #include "database/hatch/WzDbHatchBoundaryFiling.h"

@@ -22,7 +22,7 @@
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPolyline.h"
 #include "database/curves/WzDbSpline.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/hatch/WzDbHatch.h"
 #include "database/hatch/WzDbHatchBoundaryObjects.h"
 #include "database/hatch/WzDbHatchImpl.h"

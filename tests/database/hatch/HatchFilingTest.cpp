@@ -8,7 +8,7 @@
 #include <limits>
 #include <numbers>
 
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/hatch/WzDbHatch.h"
 #include "database/hatch/WzDbHatchImpl.h"
 #include "geometry/surfaces/WzGePlane.h"

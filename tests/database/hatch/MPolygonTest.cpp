@@ -16,7 +16,7 @@
 #include "database/curves/WzDb2dPolyline.h"
 #include "database/curves/WzDbCircle.h"
 #include "database/curves/WzDbPolyline.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/hatch/WzDbHatchImpl.h"
 #include "database/hatch/WzDbMPolygon.h"
 #include "database/hatch/WzDbMPolygonImpl.h"

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 
 namespace header_round_trip_test

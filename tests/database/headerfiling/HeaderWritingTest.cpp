@@ -14,7 +14,7 @@
 
 #include "database/annotation/WzDbObjectContext.h"
 #include "database/header/WzSysVarErrors.h"
-#include "database/fileio/WzDbFiler.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/headerfiling/WzDbHeaderFiling.h"
 #include "database/objects/WzDbDictionaryVar.h"
 #include "database/objects/WzDbWipeoutVariables.h"

@@ -20,7 +20,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/dimensions/WzDimensionInfo.h"
 #include "runtime/values/WzResBuf.h"
-#include "database/fileio/helpers/WzDbArrowheadBlocks.h"
+#include "database/filing/helpers/WzDbArrowheadBlocks.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "../SysVarsFixture.h"
-#include "database/fileio/datastorage/WzDsObjects.h"
-#include "database/fileio/helpers/WzBagFiler.h"
+#include "database/filing/datastorage/WzDsObjects.h"
+#include "fileio/helpers/WzBagFiler.h"
 #include "database/objects/WzDbDictionaryVar.h"
 #include "database/objects/WzDbRasterVariables.h"
 #include "database/objects/WzDbXrecord.h"

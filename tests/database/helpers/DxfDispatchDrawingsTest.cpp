@@ -13,9 +13,9 @@
 #include <string>
 
 #include "../SysVarsFixture.h"
-#include "database/fileio/dxf/WzDbDxfFilerImpl.h"
-#include "database/fileio/dxf/WzDbDxfLoader.h"
-#include "database/fileio/helpers/WzDbDxfDispatch.h"
+#include "database/filing/dxf/WzDbDxfFilerImpl.h"
+#include "fileio/dxf/WzDbDxfLoader.h"
+#include "fileio/helpers/WzDbDxfDispatch.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbClassTable.h"
 #include "runtime/streams/WzStreamBuf.h"

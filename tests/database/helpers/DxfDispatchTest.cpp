@@ -10,9 +10,9 @@
 
 #include "../SysVarsFixture.h"
 #include "database/entities/WzDbEntity.h"
-#include "database/fileio/WzDxfGroupFiler.h"
-#include "database/fileio/dxf/WzDbDxfLoader.h"
-#include "database/fileio/helpers/WzDbDxfDispatch.h"
+#include "database/filing/WzDxfGroupFiler.h"
+#include "fileio/dxf/WzDbDxfLoader.h"
+#include "fileio/helpers/WzDbDxfDispatch.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbClassTable.h"
 

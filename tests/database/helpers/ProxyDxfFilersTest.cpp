@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "../SysVarsFixture.h"
-#include "database/fileio/WzDwgStream.h"
-#include "database/fileio/helpers/WzProxyDxfFilers.h"
+#include "database/filing/WzDwgStream.h"
+#include "database/filing/helpers/WzProxyDxfFilers.h"
 #include "runtime/errors/WzError.h"
 
 namespace proxy_dxf_filers_test

@@ -11,7 +11,7 @@
 
 #include "database/dbcontext/WzAbstractViewPE.h"
 #include "database/dbcontext/WzDbAbstractViewportData.h"
-#include "database/fileio/datastorage/WzDsDataStore.h"
+#include "database/filing/datastorage/WzDsDataStore.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/objectmodel/WzDbIdMapping.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbViewport.h"
 #include "runtime/values/WzResBuf.h"

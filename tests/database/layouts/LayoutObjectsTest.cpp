@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbLayoutUpdater.h"
 #include "database/layouts/WzDbModelerFiling.h"

@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "database/audit/WzAuditInfo.h"
-#include "database/fileio/WzDwgStream.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDwgStream.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/leaders/WzDbMlineStyle.h"
 #include "database/leaders/WzDbMlineStyleImpl.h"
 #include "database/objectmodel/WzDbIdMapping.h"

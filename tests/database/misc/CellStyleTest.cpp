@@ -10,8 +10,8 @@
 #include <functional>
 #include <limits>
 
-#include "database/fileio/WzDwgStream.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDwgStream.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/misc/WzCellStyle.h"
 #include "database/misc/WzDbCellStyleMap.h"
 #include "runtime/values/WzResBuf.h"

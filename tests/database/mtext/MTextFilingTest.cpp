@@ -13,7 +13,7 @@
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/mtext/WzDbMTextImpl.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "runtime/text/WzCharMapper.h"
 #include "runtime/values/WzResBuf.h"
 

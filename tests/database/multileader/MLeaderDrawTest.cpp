@@ -14,7 +14,7 @@
 #include "database/annotation/WzDbMLeaderObjectContextData.h"
 #include "database/annotation/WzDbTextObjectContextData.h"
 #include "database/fields/WzDbField.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbFieldList.h"
 #include "database/multileader/WzDbLineIntersection.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "database/ObjectModelFixture.h"
-#include "database/fileio/WzDwgStream.h"
+#include "database/filing/WzDwgStream.h"
 #include "database/objects/WzDbColor.h"
 #include "database/objects/WzDbColorImpl.h"
 #include "runtime/values/WzResBuf.h"

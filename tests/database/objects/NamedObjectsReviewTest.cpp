@@ -15,7 +15,7 @@
 #include "database/CommonDataFixture.h"
 #include "database/ObjectModelFixture.h"
 #include "database/audit/WzAuditInfo.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbDictionaryVar.h"
 #include "database/objects/WzDbDictionaryWithDefault.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "database/fileio/paged/WzDwgGapsTree.h"
-#include "database/fileio/paged/WzDwgR18FileController.h"
+#include "fileio/paged/WzDwgGapsTree.h"
+#include "fileio/paged/WzDwgR18FileController.h"
 #include "runtime/streams/WzStreamBuf.h"
 
 namespace gaps_tree_test

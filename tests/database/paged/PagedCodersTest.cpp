@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "database/fileio/paged/WzDwgR18Lz77.h"
-#include "database/fileio/paged/WzDwgR21Codes.h"
-#include "database/fileio/paged/WzDwgR21Compression.h"
+#include "fileio/paged/WzDwgR18Lz77.h"
+#include "fileio/paged/WzDwgR21Codes.h"
+#include "fileio/paged/WzDwgR21Compression.h"
 #include "tests/database/paged/WzPagedTestWriter.h"
 #include "tests/support/WzTestSupport.h"
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "database/fileio/WzDbFilerController.h"
-#include "database/fileio/WzDwgFileSectionsInfo.h"
-#include "database/fileio/WzDwgFileStream.h"
-#include "database/fileio/paged/WzDwgR18FileController.h"
-#include "database/fileio/paged/WzDwgR21FileController.h"
+#include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzDwgFileSectionsInfo.h"
+#include "database/filing/WzDwgFileStream.h"
+#include "fileio/paged/WzDwgR18FileController.h"
+#include "fileio/paged/WzDwgR21FileController.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "tests/support/WzTestSupport.h"

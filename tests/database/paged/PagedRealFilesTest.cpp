@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "database/fileio/paged/WzDwgPagedPlainHeader.h"
-#include "database/fileio/paged/WzDwgR18FileController.h"
-#include "database/fileio/paged/WzDwgR21FileController.h"
+#include "fileio/paged/WzDwgPagedPlainHeader.h"
+#include "fileio/paged/WzDwgR18FileController.h"
+#include "fileio/paged/WzDwgR21FileController.h"
 #include "tests/support/WzTestSupport.h"
 #include "tests/support/WzTestdata.h"
 

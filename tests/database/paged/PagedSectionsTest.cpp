@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "database/fileio/paged/WzDwgPagedLimits.h"
-#include "database/fileio/paged/WzDwgR18FileController.h"
-#include "database/fileio/paged/WzDwgR21FileController.h"
+#include "fileio/paged/WzDwgPagedLimits.h"
+#include "fileio/paged/WzDwgR18FileController.h"
+#include "fileio/paged/WzDwgR21FileController.h"
 #include "tests/database/paged/WzPagedTestWriter.h"
 #include "tests/support/WzTestSupport.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "database/fileio/WzDwgWriterMarker.h"
+#include "fileio/WzDwgWriterMarker.h"
 #include "runtime/streams/WzStreamBuf.h"
 #include "tests/support/WzTestSupport.h"
 

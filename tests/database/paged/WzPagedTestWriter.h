@@ -13,12 +13,12 @@
 
 #include <zlib.h>
 
-#include "database/fileio/paged/WzDwgPagedStream.h"
-#include "database/fileio/paged/WzDwgR18FileController.h"
-#include "database/fileio/paged/WzDwgR18Lz77.h"
-#include "database/fileio/paged/WzDwgR21Codes.h"
-#include "database/fileio/paged/WzDwgR21Compression.h"
-#include "database/fileio/paged/WzDwgR21FileController.h"
+#include "fileio/paged/WzDwgPagedStream.h"
+#include "fileio/paged/WzDwgR18FileController.h"
+#include "fileio/paged/WzDwgR18Lz77.h"
+#include "fileio/paged/WzDwgR21Codes.h"
+#include "fileio/paged/WzDwgR21Compression.h"
+#include "fileio/paged/WzDwgR21FileController.h"
 
 namespace wzpaged
 {

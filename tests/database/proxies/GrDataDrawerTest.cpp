@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "database/curves/WzDbPolyline.h"
-#include "database/fileio/WzDwgStream.h"
+#include "database/filing/WzDwgStream.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/proxies/WzDbEntityWithGrDataPEImpl.h"
 #include "database/proxies/WzDbProxyEntity.h"

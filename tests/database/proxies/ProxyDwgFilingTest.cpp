@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "../ObjectModelFixture.h"
-#include "database/fileio/WzDwgStream.h"
-#include "database/fileio/WzProxyClass.h"
+#include "database/filing/WzDwgStream.h"
+#include "database/filing/WzProxyClass.h"
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/proxies/WzDbProxyEntityImpl.h"
 #include "database/registry/WzDbClassTable.h"

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "database/fileio/WzDwgFileStream.h"
-#include "database/fileio/WzDxfGroupFiler.h"
-#include "database/fileio/WzProxyClass.h"
+#include "database/filing/WzDwgFileStream.h"
+#include "database/filing/WzDxfGroupFiler.h"
+#include "database/filing/WzProxyClass.h"
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/proxies/WzDbProxyEntityImpl.h"
 #include "database/proxies/WzDbProxyWrappers.h"

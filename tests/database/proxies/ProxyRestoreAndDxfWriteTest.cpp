@@ -11,9 +11,9 @@
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzDbLine.h"
-#include "database/fileio/WzDwgMakeProxy.h"
-#include "database/fileio/WzDxfGroupFiler.h"
-#include "database/fileio/WzProxyClass.h"
+#include "database/filing/WzDwgMakeProxy.h"
+#include "database/filing/WzDxfGroupFiler.h"
+#include "database/filing/WzProxyClass.h"
 #include "database/leaders/WzDbMlineStyle.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objects/WzDbDictionaryVar.h"

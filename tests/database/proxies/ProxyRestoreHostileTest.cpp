@@ -7,11 +7,11 @@
 #include <cstdint>
 
 #include "database/curves/WzDbLine.h"
-#include "database/fileio/WzDwgMakeProxy.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDwgMakeProxy.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/leaders/WzDbMlineStyle.h"
 #include "database/objects/WzDbDictionaryVar.h"
-#include "database/fileio/WzProxyClass.h"
+#include "database/filing/WzProxyClass.h"
 #include "database/proxies/WzDbProxyEntity.h"
 #include "runtime/values/WzResBuf.h"
 

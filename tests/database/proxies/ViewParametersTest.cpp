@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "database/audit/WzAuditInfo.h"
-#include "database/fileio/WzDwgStream.h"
+#include "database/filing/WzDwgStream.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/proxies/WzViInfo.h"

@@ -23,7 +23,7 @@
 #include "database/curves/WzDbLine.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/raster/WzDbRasterImageImpl.h"
 #include "runtime/values/WzResBuf.h"
 #include "database/symboltables/WzDbSymbolTable.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "database/ObjectModelFixture.h"
-#include "database/fileio/WzDbFiler.h"
-#include "database/fileio/WzProxyClass.h"
+#include "database/filing/WzDbFiler.h"
+#include "database/filing/WzProxyClass.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzRxClassesDictionaryImpl.h"
 #include "database/registry/WzDbDatabaseImpl.h"

@@ -10,7 +10,7 @@
 
 #include "database/DictionaryFixture.h"
 #include "database/ObjectModelFixture.h"
-#include "database/fileio/WzDbFilerController.h"
+#include "database/filing/WzDbFilerController.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <vector>
 
-#include "database/fileio/WzProxyClass.h"
+#include "database/filing/WzProxyClass.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDrawingClasses.h"

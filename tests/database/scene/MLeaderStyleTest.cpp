@@ -10,8 +10,8 @@
 #include <filesystem>
 
 #include "database/audit/WzAuditInfo.h"
-#include "database/fileio/WzDwgStream.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDwgStream.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/proxies/WzDbProxyEntity.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "MaterialFixture.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/scene/WzDbMaterial.h"

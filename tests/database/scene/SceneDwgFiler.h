@@ -3,7 +3,7 @@
 // maintenance release (the style records file by both), and maps handles
 // through a database when given one.
 
-#include "database/fileio/WzDwgStream.h"
+#include "database/filing/WzDwgStream.h"
 
 class SceneDwgFiler : public WzDwgStream
 {

@@ -15,8 +15,8 @@
 #include <sstream>
 
 #include "database/DwgObjectMap.h"
-#include "database/fileio/WzDbProxyData.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDbProxyData.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/scene/WzDbMLeaderStyle.h"
 #include "database/scene/WzDbTableStyle.h"

@@ -17,14 +17,14 @@
 #include <map>
 #include <sstream>
 
-#include "database/fileio/WzDbProxyData.h"
+#include "database/filing/WzDbProxyData.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/scene/WzDbMLeaderStyle.h"
 #include "database/scene/WzDbMLeaderStyleImpl.h"
 #include "database/scene/WzDbTableStyle.h"
 #include "database/scene/WzDbTableStyleImpl.h"
 #include "database/registry/WzDbDatabaseImpl.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/scene/WzDbVisualStyle.h"
 #include "database/scene/WzDbVisualStyleImpl.h"
 #include "runtime/values/WzResBuf.h"

@@ -8,8 +8,8 @@
 #include "SceneDwgFiler.h"
 
 #include "database/audit/WzAuditInfo.h"
-#include "database/fileio/WzDwgStream.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDwgStream.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/misc/WzDbCellStyleMap.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"

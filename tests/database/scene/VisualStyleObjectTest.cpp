@@ -6,8 +6,8 @@
 #include "../dwgload/DwgLoadFixture.h"
 #include "SceneDwgFiler.h"
 
-#include "database/fileio/WzDwgStream.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDwgStream.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/headerfiling/WzDbVisualStyleUse.h"
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/symboltables/WzDbAbstractViewTableRecord.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "database/audit/WzAuditInfo.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objects/WzDbSortentsTable.h"
 #include "database/objects/WzDbXrecord.h"

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <vector>
 
-#include "database/fileio/WzDxfGroupFiler.h"
-#include "database/fileio/WzFlatFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
+#include "database/filing/WzFlatFiler.h"
 #include "database/objectmodel/WzDbCloneFilers.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecordImpl.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "database/audit/WzAuditInfo.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/filedependencies/WzFileDependencyManager.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/registry/WzDbClassTable.h"

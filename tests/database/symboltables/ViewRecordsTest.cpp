@@ -12,7 +12,7 @@
 #include "database/registry/WzDbPlaceholders.h"
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/scene/WzDbSun.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../CommonDataFixture.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/tablevalues/WzDbDataTable.h"
 #include "database/tablevalues/WzDbTableGeometry.h"

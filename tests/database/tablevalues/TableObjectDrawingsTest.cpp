@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "database/fields/WzDbField.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/tablevalues/WzDbDataTable.h"

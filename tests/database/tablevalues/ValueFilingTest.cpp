@@ -12,7 +12,7 @@
 
 #include "../CommonDataFixture.h"
 #include "database/fields/WzFieldVariant.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/tablevalues/WzValue.h"
 #include "database/tablevalues/WzValueImpl.h"
 #include "geometry/base/WzGePoint3d.h"

@@ -11,7 +11,7 @@
 #include "database/annotation/WzDbMTextObjectContextData.h"
 #include "database/annotation/WzDbObjectContextBlkRefPE.h"
 #include "database/fields/WzDbField.h"
-#include "database/fileio/WzDbXrecDxfFiler.h"
+#include "database/filing/WzDbXrecDxfFiler.h"
 #include "database/mtext/WzDbMText.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/text/WzDbAttribute.h"

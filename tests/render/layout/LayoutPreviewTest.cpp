@@ -14,7 +14,7 @@
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
-#include "database/fileio/datastorage/WzDsDataStore.h"
+#include "database/filing/datastorage/WzDsDataStore.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "runtime/values/WzResBuf.h"
 #include "render/raster/HvRasterModule.h"

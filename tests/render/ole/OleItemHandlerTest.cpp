@@ -13,8 +13,8 @@
 
 #include "database/blockref/WzDbOle2Frame.h"
 #include "database/blockref/WzOleItemInitStream.h"
-#include "database/fileio/WzDwgStream.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDwgStream.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "platform/imagefile/WzImageDecode.h"
 #include "platform/ole/WzCompoundFile.h"

@@ -8,8 +8,8 @@
 
 #include <functional>
 
-#include "database/fileio/WzDwgStream.h"
-#include "database/fileio/WzDxfGroupFiler.h"
+#include "database/filing/WzDwgStream.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/tablevalues/tabledata/WzDbDataLink.h"
 #include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
 #include "database/tablevalues/tabledata/WzDbTableContent.h"

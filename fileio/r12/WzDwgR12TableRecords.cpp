@@ -1,0 +1,368 @@
+// The table records of R12-and-older DWG files: the common part every record
+// starts with, then the fields of its kind.
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "fileio/r12/WzDwgR12FileLoader.h"
+
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbClassTree.h"
+#include "database/registry/WzDbClassTreeImpl.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbBlockTableRecordImpl.h"
+#include "database/symboltables/WzDbLayerTableRecordImpl.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "database/symboltables/WzDbRecordReadChecks.h"
+#include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
+#include "runtime/versions/WzDwgVersion.h"
+#include "runtime/errors/WzError.h"
+
+namespace
+{
+WzDbSymbolTableRecordImpl* recordImplOf(WzDbSymbolTableRecord* pRecord)
+{
+    return static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pRecord));
+}
+
+WzCmColor r12RecordColor(std::int16_t index)
+{
+    const std::uint16_t u = std::uint16_t(index);
+    if (u > 257) throw WzError(eInvalidInput);
+    WzCmColor color;
+    color.setColorIndex(u);
+    return color;
+}
+
+WzString numberedName(const WzString& name, std::int32_t number)
+{
+    WzString out;
+    out.format(u"%ls_%d", name.chars(), int(number));
+    return out;
+}
+
+// A record added without the name checks of the table (VX records keep the
+// name they were read with, even an empty one).
+WzDbObjectId addRecordRaw(WzDbSymbolTable* pTable, WzDbSymbolTableRecord* pRecord)
+{
+    WzDbDatabase* pDb = pTable->database();
+    const WzDbObjectId id = pDb->addObject(pRecord, pTable->objectId());
+    auto* pImpl = static_cast<WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable));
+    pImpl->insertEntry(id, pImpl->m_sortedIndex.length());
+    pImpl->m_bSorted = false;
+    return id;
+}
+} // namespace
+
+void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, WzDbSymbolTable* pTable,
+                                         std::int32_t number)
+{
+    WzDbDatabase* pDb = database();
+    WzRxObjectPtr pNew = wzDbClassDesc(r12RecordClassOf(tableIndex))->createObject();
+    auto pRecord = checkedCast<WzDbSymbolTableRecord>(pNew.get());
+    WzDbSymbolTableRecordImpl* pImpl = recordImplOf(pRecord);
+    const int v = version();
+
+    // The common part.
+    pImpl->m_flags = std::uint8_t(pFiler->readUInt8() & ~0x20);
+    WzString name = readFixedName(pFiler, 32);
+    std::int16_t xrefIndex = -1;
+    if (since(v, WzDwgVersion::AC1007)) xrefIndex = pFiler->readInt16();
+    if (xrefIndex >= 0 && name.find(u'|') >= 0)
+    {
+        const WzDbObjectId block = readRecordId(kR12Block, xrefIndex);
+        if (!block.isNull())
+        {
+            pImpl->m_xrefBlockId = block;
+            pImpl->m_flags = std::uint8_t(pImpl->m_flags | 0x10);
+        }
+    }
+
+    // Naming.
+    const bool starBlock = tableIndex == kR12Block && !name.isEmpty() && name.chars()[0] == u'*';
+    if (tableIndex == kR12Block)
+    {
+        auto pBlock = checkedCast<WzDbBlockTableRecord>(pRecord);
+        if (name.isEmpty())
+        {
+            name = WzString(u"*U");
+            pImpl->m_flags = std::uint8_t(pImpl->m_flags | WzDbBlockTableRecordImpl::kAnonymous);
+        }
+        pBlock->setNameFromFile(name, v);
+        name = pImpl->nameCopy();
+    }
+    else if (tableIndex != kR12Vx &&
+             !(tableIndex == kR12Style && (pImpl->m_flags & WzDbTextStyleTableRecordImpl::kShapeFile)))
+    {
+        // A shape-file style may have an empty name in every release.
+        if (name.isEmpty()) name = WzString(u"$TEMP_REC") + WzString(std::to_string(number).c_str());
+        pImpl->assignName(name);
+    }
+    else
+        pImpl->assignName(name);
+
+    // Duplicate names.
+    if (tableIndex != kR12Vx && tableIndex != kR12Vport && !starBlock)
+    {
+        const WzDbObjectId existing = pTable->getAt(name);
+        if (!existing.isNull())
+        {
+            WzString newName = numberedName(name, number);
+            while (!pTable->getAt(newName).isNull()) newName = numberedName(newName, number);
+            WzDbObjectPtr pOld = existing.openOrThrow(WzDb::kForWrite);
+            auto pOldRecord = checkedCast<WzDbSymbolTableRecord>(pOld.get());
+            const std::uint8_t oldFlags = recordImplOf(pOldRecord)->m_flags;
+            if (oldFlags & 0x80)
+                pOldRecord->setName(newName);
+            else
+            {
+                if (tableIndex == kR12Block)
+                    checkedCast<WzDbBlockTableRecord>(pRecord)->setNameFromFile(newName, v);
+                else
+                    pImpl->assignName(newName);
+            }
+            if (!(oldFlags & 0x80) && !(pImpl->m_flags & 0x80))
+            {
+                WzString message;
+                message.format(messageText(eDuplicateRecordName2), name.chars());
+                reportFix(pRecord, message, WzString(messageText(eInvalid)), WzString(messageText(eRepaired)));
+            }
+        }
+    }
+
+    // Into the table.
+    if (tableIndex == kR12Vx || tableIndex == kR12Vport || name.isEmpty() ||
+        (tableIndex == kR12Style && (pImpl->m_flags & WzDbTextStyleTableRecordImpl::kShapeFile)))
+        addRecordRaw(pTable, pRecord);
+    else
+        pTable->add(pRecord);
+
+    // The kind's own part.
+    switch (tableIndex)
+    {
+    case kR12Block:
+        tables[kR12Block].blockOffsets.push_back(pFiler->readInt32() & 0x3FFFFFFF);
+        break;
+    case kR12Linetype:
+    {
+        auto pLinetype = checkedCast<WzDbLinetypeTableRecord>(pRecord);
+        pLinetype->setDescription(readFixedName(pFiler, 48));
+        pLinetype->setAlignment(pFiler->readUInt8());
+        std::uint32_t dashes = pFiler->readUInt8();
+        if (dashes > 12) dashes = 12;
+        const double length = pFiler->readDouble();
+        pLinetype->setDashCount(dashes);
+        for (std::uint32_t i = 0; i < dashes; ++i) pLinetype->setDashLengthR12(i, pFiler->readDouble());
+        pLinetype->setPatternLength(length);
+        break;
+    }
+    case kR12Layer:
+    {
+        auto* pLayerImpl = static_cast<WzDbLayerTableRecordImpl*>(pImpl);
+        std::int16_t colour = pFiler->readInt16();
+        const std::int16_t linetype = pFiler->readInt16();
+        if (since(v, WzDwgVersion::AC1007)) pFiler->readInt16();
+        if (colour < 0)
+        {
+            pLayerImpl->m_bOff = true;
+            colour = std::int16_t(colour == -32768 ? 32767 : -colour);
+        }
+        if (pImpl->m_flags & 0x80)
+            colour = 7;
+        else if (colour < 1 || colour > 255)
+        {
+            WzString message, fix;
+            message.format(messageText(eColorIndex), int(colour));
+            fix.format(messageText(eSetToInteger2), 7);
+            colour = 7;
+            reportFix(pRecord, message, WzString(messageText(eNotColorIndex)), fix);
+        }
+        pLayerImpl->m_color.setColorIndex(std::uint16_t(colour));
+        const bool retain = pDb->impl()->m_VISRETAIN != 0;
+        if ((retain || name.find(u'|') < 0) && linetype >= 0)
+        {
+            if (linetype == 0x7FFE)
+                pLayerImpl->m_linetypeId = pDb->impl()->m_linetypeByBlockId;
+            else if (linetype == 0x7FFF)
+                pLayerImpl->m_linetypeId = pDb->impl()->m_linetypeByLayerId;
+            else
+            {
+                const WzDbObjectId id = readRecordId(kR12Linetype, linetype);
+                if (!id.isNull())
+                {
+                    pLayerImpl->m_linetypeId = id;
+                    markReferenced(kR12Linetype, id);
+                }
+            }
+        }
+        break;
+    }
+    case kR12Style:
+    {
+        auto* pStyleImpl = static_cast<WzDbTextStyleTableRecordImpl*>(pImpl);
+        // The shape-file and vertical bits belong to the drawing style.
+        pStyleImpl->setRecordFlags(pImpl->m_flags);
+        WzGiTextStyle& style = pStyleImpl->m_style;
+        style.setTextSize(finiteFieldValue(pFiler->readDouble(), 0.0, pRecord, nullptr, u"Text size"));
+        style.setXScale(finiteFieldValue(pFiler->readDouble(), 1.0, pRecord, nullptr, u"Width factor"));
+        style.setObliquingAngle(finiteFieldValue(pFiler->readDouble(), 0.0, pRecord, nullptr, u"Obliquing angle"));
+        setTextStyleGenerationFlags(style, pFiler->readUInt8());
+        pStyleImpl->m_priorSize = finiteFieldValue(pFiler->readDouble(), 0.2, pRecord, nullptr, u"Last height");
+        pStyleImpl->setFileName(nullptr, readFixedName(pFiler, 64));
+        if (!pStyleImpl->isShapeFile()) pStyleImpl->setBigFontFileName(readFixedName(pFiler, 64));
+        break;
+    }
+    case kR12View:
+    {
+        auto* pView = static_cast<WzDbAbstractViewTableRecordImpl*>(pImpl);
+        pView->m_height = pFiler->readDouble();
+        pView->m_center = pFiler->readPoint2d();
+        pView->m_width = pFiler->readDouble();
+        pView->m_viewDirection = pFiler->readVector3d();
+        if (since(v, WzDwgVersion::AC1005))
+        {
+            pView->m_viewMode = std::uint8_t((pFiler->readInt16() ^ 0x10) & 0xFF);
+            pView->m_target = pFiler->readPoint3d();
+            pView->m_lensLength = pFiler->readDouble();
+            pView->m_twist = pFiler->readDouble();
+            pView->m_frontClip = pFiler->readDouble();
+            pView->m_backClip = pFiler->readDouble();
+            std::int16_t render = pFiler->readInt16();
+            if (render > 6) render = 0;
+            pView->m_renderMode = std::uint8_t(render < 0 ? 0 : render);
+        }
+        break;
+    }
+    case kR12Ucs:
+    {
+        auto* pUcs = static_cast<WzDbUCSTableRecordImpl*>(pImpl);
+        const WzGePoint3d o = pFiler->readPoint3d(), x = pFiler->readPoint3d(), y = pFiler->readPoint3d();
+        const WzGePoint3d* src[3] = {&o, &x, &y};
+        double* dst[3] = {pUcs->m_origin, pUcs->m_xAxis, pUcs->m_yAxis};
+        for (int i = 0; i < 3; ++i)
+        {
+            dst[i][0] = src[i]->x;
+            dst[i][1] = src[i]->y;
+            dst[i][2] = src[i]->z;
+        }
+        break;
+    }
+    case kR12Vport:
+    {
+        auto* pVport = static_cast<WzDbViewportTableRecordImpl*>(pImpl);
+        WzGePoint2d lower = pFiler->readPoint2d(), upper = pFiler->readPoint2d();
+        pVport->m_target = pFiler->readPoint3d();
+        pVport->m_viewDirection = pFiler->readVector3d();
+        pVport->m_twist = pFiler->readDouble();
+        pVport->m_height = pFiler->readDouble();
+        pVport->m_center = pFiler->readPoint2d();
+        const double aspect = pFiler->readDouble();
+        pVport->m_width = std::fabs(aspect) > 1e-10 ? pVport->m_height / aspect : pVport->m_height;
+        pVport->m_lensLength = pFiler->readDouble();
+        pVport->m_frontClip = pFiler->readDouble();
+        pVport->m_backClip = pFiler->readDouble();
+        pVport->m_viewMode = std::uint8_t((pFiler->readInt16() ^ 0x10) & 0xFF);
+        pVport->m_circleZoom = pFiler->readInt16();
+        pVport->m_fastZoom = pFiler->readInt16() != 0;
+        const std::int16_t icon = pFiler->readInt16();
+        pVport->m_ucsIconVisible = (icon & 1) != 0;
+        pVport->m_ucsIconAtOrigin = (icon & 2) != 0;
+        pVport->m_snapOn = pFiler->readInt16() != 0;
+        pVport->m_gridOn = pFiler->readInt16() != 0;
+        pVport->m_isometricSnap = pFiler->readInt16() != 0;
+        pVport->m_snapIsoPair = pFiler->readInt16();
+        pVport->m_snapAngle = pFiler->readDouble();
+        pVport->m_snapBase = pFiler->readPoint2d();
+        const WzGePoint2d snap = pFiler->readPoint2d(), grid = pFiler->readPoint2d();
+        pVport->m_snapIncrements = WzGeVector2d(snap.x, snap.y);
+        pVport->m_gridIncrements = WzGeVector2d(grid.x, grid.y);
+        const bool inside = lower.x >= 0.0 && lower.y >= 0.0 && upper.x <= 1.0 && upper.y <= 1.0 && lower.x >= 0.0 &&
+                            upper.x >= 0.0 && lower.x <= 1.0 && lower.y <= 1.0 && lower.x < upper.x && lower.y < upper.y;
+        if (!inside)
+        {
+            if (WzDbAuditInfo* pAudit = auditInfo())
+            {
+                WzString message;
+                message.format(messageText(eTilemodeViewportCorners), lower.x, lower.y, upper.x, upper.y);
+                pAudit->errorsFound(1);
+                pAudit->errorsFixed(1);
+                pAudit->reportError(pRecord, message, WzString(messageText(eNotWithinUnitSquare)),
+                                    WzString(messageText(eSetToUnitSquare)));
+            }
+            lower = WzGePoint2d(0.0, 0.0);
+            upper = WzGePoint2d(1.0, 1.0);
+        }
+        pVport->m_lowerLeft = lower;
+        pVport->m_upperRight = upper;
+        break;
+    }
+    case kR12AppId:
+        pImpl->m_flags = std::uint8_t(pImpl->m_flags & ~0x30);
+        break;
+    case kR12DimStyle:
+    {
+        auto* pDim = static_cast<WzDbDimStyleTableRecordImpl*>(pImpl);
+        double* reals[] = {&pDim->m_DIMSCALE, &pDim->m_DIMASZ, &pDim->m_DIMEXO, &pDim->m_DIMDLI, &pDim->m_DIMEXE,
+                           &pDim->m_DIMRND,   &pDim->m_DIMDLE, &pDim->m_DIMTP,  &pDim->m_DIMTM,  &pDim->m_DIMTXT,
+                           &pDim->m_DIMCEN,   &pDim->m_DIMTSZ, &pDim->m_DIMALTF, &pDim->m_DIMLFAC, &pDim->m_DIMTVP};
+        for (double* p : reals) *p = pFiler->readDouble();
+        pDim->m_DIMTOL = pFiler->readUInt8() != 0;
+        pDim->m_DIMLIM = pFiler->readUInt8() != 0;
+        pDim->m_DIMTIH = pFiler->readUInt8() != 0;
+        pDim->m_DIMTOH = pFiler->readUInt8() != 0;
+        pDim->m_DIMSE1 = pFiler->readUInt8() != 0;
+        pDim->m_DIMSE2 = pFiler->readUInt8() != 0;
+        pDim->m_DIMTAD = pFiler->readInt8();
+        pDim->m_DIMZIN = pFiler->readUInt8();
+        pDim->m_DIMALT = pFiler->readUInt8() != 0;
+        pDim->m_DIMALTD = pFiler->readInt8();
+        pDim->m_DIMTOFL = pFiler->readUInt8() != 0;
+        pDim->m_DIMSAH = pFiler->readUInt8() != 0;
+        pDim->m_DIMTIX = pFiler->readUInt8() != 0;
+        pDim->m_DIMSOXD = pFiler->readUInt8() != 0;
+        pDim->m_DIMPOST = readFixedName(pFiler, 16);
+        pDim->m_DIMAPOST = readFixedName(pFiler, 16);
+        WzDbObjectId* blocks[3] = {&pDim->m_DIMBLK, &pDim->m_DIMBLK1, &pDim->m_DIMBLK2};
+        for (WzDbObjectId* pSlot : blocks)
+        {
+            const WzString block = readFixedName(pFiler, 33);
+            if (block.isEmpty()) continue;
+            WzDbObjectPtr pBlocks = pDb->blockTableId().open(WzDb::kForRead);
+            if (auto* pTableBlocks = dynamic_cast<WzDbSymbolTable*>(pBlocks.get()))
+            {
+                const WzDbObjectId id = pTableBlocks->getAt(block);
+                if (!id.isNull()) *pSlot = id;
+            }
+        }
+        pDim->m_DIMCLRD = r12RecordColor(pFiler->readInt16());
+        pDim->m_DIMCLRE = r12RecordColor(pFiler->readInt16());
+        pDim->m_DIMCLRT = r12RecordColor(pFiler->readInt16());
+        pDim->m_DIMTFAC = pFiler->readDouble();
+        pDim->m_DIMGAP = pFiler->readDouble();
+        pDim->m_DIMTXSTY = pDb->firstTextStyleId();
+        break;
+    }
+    case kR12Vx:
+    {
+        std::int32_t position = pFiler->readInt32();
+        const std::int16_t viewport = pFiler->readInt16();
+        std::int64_t at = position;
+        if (position != -1 && position < 0) at = std::int64_t(std::uint32_t(position) & 0x7FFFFFFFu) + extrasStart;
+        if (position != -1 && viewport != 0) pImpl->assignName(WzString(std::to_string(viewport).c_str()));
+        if (position != -1) vxLinks.emplace_back(pRecord->objectId(), at);
+        break;
+    }
+    default: break;
+    }
+
+    R12TableDescriptor& d = tables[tableIndex];
+    d.ids.append(pRecord->objectId());
+    d.referenced.push_back(0);
+    d.names.push_back(pImpl->nameCopy());
+}
