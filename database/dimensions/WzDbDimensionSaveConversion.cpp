@@ -129,6 +129,9 @@ void writeCurrentScaleDimscale(WzDbDimension* pDim)
     pDim->setDimscale(1.0 / ratio);
 }
 
+// A strike-through record written just before keeps its groups: the
+// constraint's groups follow them in the one record, replacing any written
+// by an earlier save.
 void writeConstraintRoundTrip(WzDbDimension* pDim)
 {
     const WzDbXrecordPtr pXrecord = getOrCreateExtensionXrecord(pDim, kRoundTripKey, 1);
@@ -136,7 +139,16 @@ void writeConstraintRoundTrip(WzDbDimension* pDim)
     const WzResBufPtr pHead = WzResBuf::newStringBuffer(102, WzString(u"ISDYNAMIC"));
     const WzResBufPtr pFlag = WzResBuf::newInt16Buffer(70, 1);
     pHead->setNextBuffer(pFlag.get());
-    pXrecord->setDataChain(pHead.get());
+    WzResBufPtr pChain = pXrecord->dataChain();
+    if (pChain && pChain->typeCode() == 102 && pChain->stringValue() == WzString(u"ACAD_STRIKETHROUGH_RT"))
+    {
+        WzResBufPtr pLast = pChain;
+        while (pLast->next() && pLast->next()->typeCode() != 102) pLast = pLast->next();
+        pLast->setNextBuffer(pHead.get());
+    }
+    else
+        pChain = pHead;
+    pXrecord->setDataChain(pChain.get());
     pDim->setVisibility(1, true);
 }
 } // namespace

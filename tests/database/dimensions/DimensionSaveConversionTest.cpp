@@ -34,6 +34,21 @@ protected:
         p->setDimensionStyle(style);
         return p;
     }
+    // A dimension on the constraints' layer, which is hidden: taken only
+    // when asked for.
+    WzSmartPtr<WzDbRotatedDimension> newConstraint()
+    {
+        WzDbObjectId layer;
+        {
+            const WzSmartPtr<WzDbLayerTableRecord> pLayer = WzDbLayerTableRecord::createObject();
+            pLayer->setName(WzString(u"*ADSK_CONSTRAINTS"));
+            WzDbObjectPtr pTable = m_pDb->layerTableId().openOrThrow(WzDb::kForWrite);
+            layer = checkedCast<WzDbSymbolTable>(pTable.get())->add(pLayer.get());
+        }
+        const WzSmartPtr<WzDbRotatedDimension> p = newDimension(m_pDb->firstDimStyleId());
+        EXPECT_EQ(p->setLayer(layer, true, true), eOk);
+        return p;
+    }
     static WzDbDimensionImpl* rec(const WzDbDimension* p)
     {
         return static_cast<WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(p));
@@ -165,16 +180,7 @@ TEST_F(DimensionSaveConversionTest, StrikeThroughCodesLeaveARoundTripRecordTheLo
 // load makes it visible again without the record.
 TEST_F(DimensionSaveConversionTest, AConstraintIsSavedHiddenAndLoadedVisible)
 {
-    WzDbObjectId layer;
-    {
-        const WzSmartPtr<WzDbLayerTableRecord> pLayer = WzDbLayerTableRecord::createObject();
-        pLayer->setName(WzString(u"*ADSK_CONSTRAINTS"));
-        WzDbObjectPtr pTable = m_pDb->layerTableId().openOrThrow(WzDb::kForWrite);
-        layer = checkedCast<WzDbSymbolTable>(pTable.get())->add(pLayer.get());
-    }
-    const WzSmartPtr<WzDbRotatedDimension> p = newDimension(m_pDb->firstDimStyleId());
-    // The constraints' layer is hidden: taken only when asked for.
-    ASSERT_EQ(p->setLayer(layer, true, true), eOk);
+    const WzSmartPtr<WzDbRotatedDimension> p = newConstraint();
     save(p.get(), 0, kR2007);
     EXPECT_EQ(p->visibility(), 1);
     const WzResBufPtr pData = roundTrip(p.get());
@@ -190,6 +196,30 @@ TEST_F(DimensionSaveConversionTest, AConstraintIsSavedHiddenAndLoadedVisible)
     save(pPlain.get(), 0, kR2007);
     EXPECT_EQ(pPlain->visibility(), 0);
     EXPECT_FALSE(roundTrip(pPlain.get()));
+}
+
+// A constraint with strike-through text saved for 2007 keeps both in the
+// one record, the full text first; the load takes both back.
+TEST_F(DimensionSaveConversionTest, AConstraintsStrikeThroughTextSurvivesASaveFor2007)
+{
+    const WzString full(u"A \\Kword\\k");
+    const WzSmartPtr<WzDbRotatedDimension> p = newConstraint();
+    p->setDimensionText(full);
+    save(p.get(), 0, kR2007);
+    EXPECT_EQ(p->dimensionText(), WzString(u"A word"));
+    EXPECT_EQ(p->visibility(), 1);
+    std::vector<int> codes;
+    for (WzResBufPtr q = roundTrip(p.get()); q; q = q->next()) codes.push_back(q->typeCode());
+    EXPECT_EQ(codes, (std::vector<int>{102, 40, 1, 102, 70}));
+    // A second save does not add the constraint's groups again.
+    save(p.get(), 0, kR2007);
+    codes.clear();
+    for (WzResBufPtr q = roundTrip(p.get()); q; q = q->next()) codes.push_back(q->typeCode());
+    EXPECT_EQ(codes, (std::vector<int>{102, 40, 1, 102, 70}));
+    load(p.get(), 0, kR2007);
+    EXPECT_EQ(p->dimensionText(), full);
+    EXPECT_EQ(p->visibility(), 0);
+    EXPECT_FALSE(roundTrip(p.get()));
 }
 
 // Text of a DWG before 2007, read 8-bit in the drawing's page, is decoded
