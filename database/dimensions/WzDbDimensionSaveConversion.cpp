@@ -15,6 +15,7 @@
 #include "database/dimensions/WzDbDimensionXData.h"
 #include "database/dimensions/WzDimensionInfo.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
+#include "database/entities/WzDbEntity.h"
 #include "database/fileio/helpers/WzDbArrowheadBlocks.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
@@ -185,4 +186,17 @@ void WzDbDimensionImpl::decomposeForSave(WzDbObject* pObject, int format, int ve
         writeConstraintRoundTrip(pDim);
         clearFlags(kGraphicsChanged);
     }
+}
+
+void WzDbDimensionImpl::explodeOrDecomposeForSave(WzDbObject* pObject, int format, int version)
+{
+    auto* pDim = dynamic_cast<WzDbDimension*>(pObject);
+    const bool older = before(version, WzDwgVersion::R13) || (format == 1 && before(version, WzDwgVersion::R2000));
+    if (older && pDim && pDim->isDatabaseResident() && pDim->database())
+    {
+        // Nothing to keep when nothing can explode it: it is written as it is.
+        static_cast<void>(explodeEntityIntoOwner(pDim, version));
+        return;
+    }
+    WzDbDimensionImpl::decomposeForSave(pObject, format, version);
 }
