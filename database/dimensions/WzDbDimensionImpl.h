@@ -49,6 +49,11 @@ public:
     // 2007 properties go to extended data for R2000 and R2004, strike-through
     // codes and constraints leave round-trip records.
     void decomposeForSave(WzDbObject* pObject, int format, int version) override;
+    // The save-time conversion of kinds the R12 and R14 DXF records cannot
+    // hold (jogged radial, arc length): for R12 and older, and for R14 and
+    // older DXF, the dimension becomes what it draws in its owner; otherwise
+    // the conversion above.
+    void explodeOrDecomposeForSave(WzDbObject* pObject, int format, int version);
 
     // The shared part of a transformation: the normal, definition point,
     // text point, the horizontal direction when asked, the block placement

@@ -179,6 +179,15 @@ void restoreStrikeThrough(WzDbDimension* pDim)
             if (std::abs(pWeight->doubleValue() - dimensionTextWeight(current)) <= 1e-10)
                 static_cast<WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(pDim))->m_dimensionText = pText->stringValue();
         }
+        // A constraint's groups saved after the strike-through ones stay for
+        // the next step, as the record's whole content.
+        for (WzResBufPtr p = pData->next(); p; p = p->next())
+            if (p->typeCode() == 102)
+            {
+                if (p->stringValue() != WzString(u"ISDYNAMIC")) break;
+                pXrecord->setDataChain(p.get());
+                return;
+            }
     }
     eraseRoundTripXrecord(pDim, pXrecord, pDictionary);
 }

@@ -15,6 +15,7 @@
 #include "database/dimensions/WzDbDimensionXData.h"
 #include "database/dimensions/WzDimensionInfo.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
+#include "database/entities/WzDbEntity.h"
 #include "database/filing/helpers/WzDbArrowheadBlocks.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
@@ -129,6 +130,9 @@ void writeCurrentScaleDimscale(WzDbDimension* pDim)
     pDim->setDimscale(1.0 / ratio);
 }
 
+// A strike-through record written just before keeps its groups: the
+// constraint's groups follow them in the one record, replacing any written
+// by an earlier save.
 void writeConstraintRoundTrip(WzDbDimension* pDim)
 {
     const WzDbXrecordPtr pXrecord = getOrCreateExtensionXrecord(pDim, kRoundTripKey, 1);
@@ -136,7 +140,16 @@ void writeConstraintRoundTrip(WzDbDimension* pDim)
     const WzResBufPtr pHead = WzResBuf::newStringBuffer(102, WzString(u"ISDYNAMIC"));
     const WzResBufPtr pFlag = WzResBuf::newInt16Buffer(70, 1);
     pHead->setNextBuffer(pFlag.get());
-    pXrecord->setDataChain(pHead.get());
+    WzResBufPtr pChain = pXrecord->dataChain();
+    if (pChain && pChain->typeCode() == 102 && pChain->stringValue() == WzString(u"ACAD_STRIKETHROUGH_RT"))
+    {
+        WzResBufPtr pLast = pChain;
+        while (pLast->next() && pLast->next()->typeCode() != 102) pLast = pLast->next();
+        pLast->setNextBuffer(pHead.get());
+    }
+    else
+        pChain = pHead;
+    pXrecord->setDataChain(pChain.get());
     pDim->setVisibility(1, true);
 }
 } // namespace
@@ -173,4 +186,17 @@ void WzDbDimensionImpl::decomposeForSave(WzDbObject* pObject, int format, int ve
         writeConstraintRoundTrip(pDim);
         clearFlags(kGraphicsChanged);
     }
+}
+
+void WzDbDimensionImpl::explodeOrDecomposeForSave(WzDbObject* pObject, int format, int version)
+{
+    auto* pDim = dynamic_cast<WzDbDimension*>(pObject);
+    const bool older = before(version, WzDwgVersion::R13) || (format == 1 && before(version, WzDwgVersion::R2000));
+    if (older && pDim && pDim->isDatabaseResident() && pDim->database())
+    {
+        // Nothing to keep when nothing can explode it: it is written as it is.
+        static_cast<void>(explodeEntityIntoOwner(pDim, version));
+        return;
+    }
+    WzDbDimensionImpl::decomposeForSave(pObject, format, version);
 }

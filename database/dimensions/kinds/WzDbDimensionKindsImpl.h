@@ -107,6 +107,10 @@ public:
     void applyContextData(WzDbObject* pEntity, const WzDbObjectContextData* pData,
                           const WzDbObjectContextData* pPrevious) override;
     std::uint8_t kindCode() const noexcept override { return 8; }
+    void decomposeForSave(WzDbObject* pObject, int format, int version) override
+    {
+        explodeOrDecomposeForSave(pObject, format, version);
+    }
     WzResult transformBy(const WzGeMatrix3d& xform, bool rotateHorizontal) override;
 
     WzGePoint3d m_arcPoint;        // DXF 10, kept equal to the definition point
@@ -125,6 +129,10 @@ class WzDbRadialDimensionLargeImpl : public WzDbDimensionImpl
 {
 public:
     std::uint8_t kindCode() const noexcept override { return 9; }
+    void decomposeForSave(WzDbObject* pObject, int format, int version) override
+    {
+        explodeOrDecomposeForSave(pObject, format, version);
+    }
     WzResult transformBy(const WzGeMatrix3d& xform, bool rotateHorizontal) override;
 
     WzGePoint3d m_center;          // DXF 10, kept equal to the definition point

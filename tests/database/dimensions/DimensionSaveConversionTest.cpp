@@ -5,16 +5,25 @@
 // constraints leave round-trip records that a load takes back; and the text
 // of older files is decoded in its font's code page.
 
+#include <functional>
+#include <utility>
+
 #include "DimensionFixture.h"
 
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/WzDbDimensionImpl.h"
 #include "database/dimensions/WzDbDimensionXData.h"
+#include "database/dimensions/kinds/WzDbArcDimension.h"
+#include "database/dimensions/kinds/WzDbDimensionKindsImpl.h"
+#include "database/dimensions/kinds/WzDbRadialDimensionLarge.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
 #include "database/filing/helpers/WzDbArrowheadBlocks.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/curves/WzDbLine.h"
+#include "graphics/gi/WzGiDrawObjectForExplode.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "runtime/versions/WzDwgVersion.h"
@@ -32,6 +41,21 @@ protected:
         const WzSmartPtr<WzDbRotatedDimension> p = WzDbRotatedDimension::createObject();
         m_pDb->addObject(p.get(), m_pDb->modelSpaceBlockId());
         p->setDimensionStyle(style);
+        return p;
+    }
+    // A dimension on the constraints' layer, which is hidden: taken only
+    // when asked for.
+    WzSmartPtr<WzDbRotatedDimension> newConstraint()
+    {
+        WzDbObjectId layer;
+        {
+            const WzSmartPtr<WzDbLayerTableRecord> pLayer = WzDbLayerTableRecord::createObject();
+            pLayer->setName(WzString(u"*ADSK_CONSTRAINTS"));
+            WzDbObjectPtr pTable = m_pDb->layerTableId().openOrThrow(WzDb::kForWrite);
+            layer = checkedCast<WzDbSymbolTable>(pTable.get())->add(pLayer.get());
+        }
+        const WzSmartPtr<WzDbRotatedDimension> p = newDimension(m_pDb->firstDimStyleId());
+        EXPECT_EQ(p->setLayer(layer, true, true), eOk);
         return p;
     }
     static WzDbDimensionImpl* rec(const WzDbDimension* p)
@@ -165,16 +189,7 @@ TEST_F(DimensionSaveConversionTest, StrikeThroughCodesLeaveARoundTripRecordTheLo
 // load makes it visible again without the record.
 TEST_F(DimensionSaveConversionTest, AConstraintIsSavedHiddenAndLoadedVisible)
 {
-    WzDbObjectId layer;
-    {
-        const WzSmartPtr<WzDbLayerTableRecord> pLayer = WzDbLayerTableRecord::createObject();
-        pLayer->setName(WzString(u"*ADSK_CONSTRAINTS"));
-        WzDbObjectPtr pTable = m_pDb->layerTableId().openOrThrow(WzDb::kForWrite);
-        layer = checkedCast<WzDbSymbolTable>(pTable.get())->add(pLayer.get());
-    }
-    const WzSmartPtr<WzDbRotatedDimension> p = newDimension(m_pDb->firstDimStyleId());
-    // The constraints' layer is hidden: taken only when asked for.
-    ASSERT_EQ(p->setLayer(layer, true, true), eOk);
+    const WzSmartPtr<WzDbRotatedDimension> p = newConstraint();
     save(p.get(), 0, kR2007);
     EXPECT_EQ(p->visibility(), 1);
     const WzResBufPtr pData = roundTrip(p.get());
@@ -190,6 +205,120 @@ TEST_F(DimensionSaveConversionTest, AConstraintIsSavedHiddenAndLoadedVisible)
     save(pPlain.get(), 0, kR2007);
     EXPECT_EQ(pPlain->visibility(), 0);
     EXPECT_FALSE(roundTrip(pPlain.get()));
+}
+
+// A constraint with strike-through text saved for 2007 keeps both in the
+// one record, the full text first; the load takes both back.
+TEST_F(DimensionSaveConversionTest, AConstraintsStrikeThroughTextSurvivesASaveFor2007)
+{
+    const WzString full(u"A \\Kword\\k");
+    const WzSmartPtr<WzDbRotatedDimension> p = newConstraint();
+    p->setDimensionText(full);
+    save(p.get(), 0, kR2007);
+    EXPECT_EQ(p->dimensionText(), WzString(u"A word"));
+    EXPECT_EQ(p->visibility(), 1);
+    std::vector<int> codes;
+    for (WzResBufPtr q = roundTrip(p.get()); q; q = q->next()) codes.push_back(q->typeCode());
+    EXPECT_EQ(codes, (std::vector<int>{102, 40, 1, 102, 70}));
+    // A second save does not add the constraint's groups again.
+    save(p.get(), 0, kR2007);
+    codes.clear();
+    for (WzResBufPtr q = roundTrip(p.get()); q; q = q->next()) codes.push_back(q->typeCode());
+    EXPECT_EQ(codes, (std::vector<int>{102, 40, 1, 102, 70}));
+    load(p.get(), 0, kR2007);
+    EXPECT_EQ(p->dimensionText(), full);
+    EXPECT_EQ(p->visibility(), 0);
+    EXPECT_FALSE(roundTrip(p.get()));
+}
+
+// Stands for the graphics conveyor's explode: one line per drawable, and the
+// kinds asked for.
+std::vector<WzGiDrawObjectForExplode::Kind> g_explodeKinds;
+class OneLineCollector : public WzGiDrawObjectForExplode
+{
+public:
+    WzResult explodeEntity(WzGiDrawable*, WzArray<WzRxObjectPtr>& entities) override
+    {
+        entities.append(WzRxObjectPtr(WzDbLine::createObject().get()));
+        return eOk;
+    }
+    static std::unique_ptr<WzGiDrawObjectForExplode> make(Kind kind, WzRxObject*, double)
+    {
+        g_explodeKinds.push_back(kind);
+        return std::unique_ptr<WzGiDrawObjectForExplode>(new OneLineCollector());
+    }
+};
+
+// The jogged radial and arc-length kinds, which R12 and R14 DXF records
+// cannot hold, are saved for R12 and older, and for R14 and older DXF, as
+// what they draw in their owner; a later save keeps them.
+TEST_F(DimensionSaveConversionTest, JoggedRadialAndArcLengthBecomeWhatTheyDrawForOlderFiles)
+{
+    struct Case
+    {
+        int format, version;
+        bool exploded;
+    };
+    const Case cases[] = {{0, 16, true}, {1, 16, true}, {1, kR14, true}, {0, kR14, false}, {1, 22, false}};
+    WzGiDrawObjectForExplode::setFactory(&OneLineCollector::make);
+    struct Reset
+    {
+        ~Reset() { WzGiDrawObjectForExplode::setFactory(nullptr); }
+    } reset;
+    const auto jogged = [this] {
+        const WzSmartPtr<WzDbRadialDimensionLarge> p = WzDbRadialDimensionLarge::createObject();
+        m_pDb->addObject(p.get(), m_pDb->modelSpaceBlockId());
+        p->setDimensionStyle(m_pDb->firstDimStyleId());
+        p->setCenter(WzGePoint3d(0, 0, 0));
+        p->setChordPoint(WzGePoint3d(10, 0, 0));
+        p->setCenterOverride(WzGePoint3d(5, 5, 0));
+        p->setJogPoint(WzGePoint3d(7, 2, 0));
+        return WzSmartPtr<WzDbDimension>(p.get());
+    };
+    const auto arc = [this] {
+        const WzSmartPtr<WzDbArcDimension> p = WzDbArcDimension::createObject();
+        m_pDb->addObject(p.get(), m_pDb->modelSpaceBlockId());
+        p->setDimensionStyle(m_pDb->firstDimStyleId());
+        auto* r = static_cast<WzDbArcDimensionImpl*>(WzDbObjectImpl::getImpl(p.get()));
+        r->m_arcCenter = WzGePoint3d(0, 0, 0);
+        r->m_extLine1Origin = WzGePoint3d(10, 0, 0);
+        r->m_extLine2Origin = WzGePoint3d(0, 10, 0);
+        p->setArcPoint(WzGePoint3d(9, 9, 0));
+        return WzSmartPtr<WzDbDimension>(p.get());
+    };
+    const std::pair<const char*, std::function<WzSmartPtr<WzDbDimension>()>> kinds[] = {{"jogged", jogged},
+                                                                                          {"arc", arc}};
+    for (const auto& [name, make] : kinds)
+        for (const Case& c : cases)
+        {
+            WzSmartPtr<WzDbDimension> p = make();
+            SCOPED_TRACE(testing::Message() << name << " " << c.format << " " << c.version);
+            const WzDbObjectId id = p->objectId();
+            const auto count = [this] {
+                int n = 0;
+                const WzDbObjectPtr pSpace = m_pDb->modelSpaceBlockId().openOrThrow(WzDb::kForRead);
+                for (WzDbObjectIteratorPtr it = checkedCast<WzDbBlockTableRecord>(pSpace.get())->newIterator(); !it->done();
+                     it->step())
+                {
+                    WzDbObjectPtr pEntity;
+                    if (it->objectId().openObject(pEntity, WzDb::kForRead, false) == eOk &&
+                        dynamic_cast<const WzDbLine*>(pEntity.get()))
+                        ++n;
+                }
+                return n;
+            };
+            const int before = count();
+            g_explodeKinds.clear();
+            save(p.get(), c.format, c.version);
+            p = nullptr;
+            EXPECT_EQ(id.isErased(), c.exploded);
+            // The line takes the dimension's place; R12 gets R12's entities.
+            EXPECT_EQ(count(), before + (c.exploded ? 1 : 0));
+            if (c.exploded)
+                EXPECT_EQ(g_explodeKinds, (std::vector<WzGiDrawObjectForExplode::Kind>{
+                                              c.version <= 16 ? WzGiDrawObjectForExplode::kAsR12
+                                                              : WzGiDrawObjectForExplode::kPlain}));
+        }
 }
 
 // Text of a DWG before 2007, read 8-bit in the drawing's page, is decoded
