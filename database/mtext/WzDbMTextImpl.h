@@ -269,9 +269,10 @@ public:
     bool m_styleMismatchReported = false;
     // Contents rebuilt for files of release 2004 and older.
     WzString m_convertedContents;
-    // Set by the save's conversion: the close that follows keeps the
-    // contents it made rather than showing the "TEXT" field's text.
-    bool m_bContentsForSave = false;
+    // Set by the save's conversion and by the load's restore: the close that
+    // follows keeps the contents they made rather than showing the "TEXT"
+    // field's text (a partial read restores after the read has ended).
+    bool m_bKeepContentsAtClose = false;
     // The 2018 files' embedded data: only carried from reading to writing.
     WzDbObjectId m_embeddedDataAppId;
     std::int16_t m_embeddedDataVersion = 4;

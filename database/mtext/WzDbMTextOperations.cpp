@@ -161,7 +161,7 @@ void WzDbMText::subClose()
     WzDbEntity::subClose();
     WzDbMTextImpl* p = mtMtextOf(this);
     WzDbDatabase* pDb = p->m_pDatabase;
-    const bool contentsForSave = std::exchange(p->m_bContentsForSave, false);
+    const bool keepContents = std::exchange(p->m_bKeepContentsAtClose, false);
     // A new text of a database takes the current style.
     if (pDb && !pDb->isReadingFile() && p->isSet(WzDbObjectImpl::kNewlyCreated) && !isUndoing() &&
         !p->m_id.isNull() && !p->m_id.isErased() && p->m_textStyleId.isNull())
@@ -172,7 +172,7 @@ void WzDbMText::subClose()
         p->clearLayoutCache();
         // A text read from a file shows the field text it was saved with.
         // The contents a save made for an older file are the ones it writes.
-        if (pDb && !pDb->isReadingFile() && !isUndoing() && !contentsForSave) p->showFieldText(this);
+        if (pDb && !pDb->isReadingFile() && !isUndoing() && !keepContents) p->showFieldText(this);
     }
 }
 

@@ -731,6 +731,7 @@ void WzDbMTextImpl::decodeLoadedContents(const WzDbObject* pObject)
 void WzDbMTextImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)
 {
     WzDbEntityImpl::restoreAfterLoad(pObject, format, version);
+    m_bKeepContentsAtClose = true;
     // One bad record never fails the load: the text stays as read.
     try
     {

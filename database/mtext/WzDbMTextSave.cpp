@@ -104,7 +104,7 @@ WzDbObjectPtr mtOwnerForWrite(const WzDbObject* pObject)
 void WzDbMTextImpl::decomposeForSave(WzDbObject* pObject, int format, int version)
 {
     writeRoundTripData(pObject, format, version);
-    m_bContentsForSave = true;
+    m_bKeepContentsAtClose = true;
 }
 
 void WzDbMText::writeContentsRecord(const WzString& key, const WzString& contents, double checksum)

@@ -37,11 +37,13 @@ WzMLeaderTextMeasures measureMLeaderText(const WzDbMText* pText, WzDbDatabase* p
 // A new multiline text outside any database from the record's text content;
 // null when there is none to show. pLeader null: no entity values (colour,
 // layer and the underline rule). A value the text's setters refuse keeps
-// the text's default. shareField: the text also holds the multileader's
-// "TEXT" field (texts handed out; a text only drawn or measured goes
-// without, so that drawing never touches the drawing's field list).
+// the text's default. withField: the text also holds a copy of the
+// multileader's "TEXT" field with its children (texts handed out: one that
+// joins a drawing must not take the multileader's field from it; a text only
+// drawn or measured goes without, so that drawing never touches the
+// drawing's fields).
 WzSmartPtr<WzDbMText> makeMLeaderMText(const WzDbMLeader* pLeader, WzDbMLeaderAnnotContextImpl& record,
-                                       bool underline, bool shareField = false);
+                                       bool underline, bool withField = false);
 
 // Gives pText the "TEXT" field of pSource (a field of another class throws
 // WzError_NotThatKindOfClass), replacing its own: the same field, or with

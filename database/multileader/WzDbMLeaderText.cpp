@@ -185,7 +185,7 @@ void copyTextField(const WzDbObject* pSource, WzDbObject* pText, bool deep)
 }
 
 WzSmartPtr<WzDbMText> makeMLeaderMText(const WzDbMLeader* pLeader, WzDbMLeaderAnnotContextImpl& record,
-                                       bool underline, bool shareField)
+                                       bool underline, bool withField)
 {
     const WzDbMLeaderImpl* pImpl =
         pLeader ? static_cast<const WzDbMLeaderImpl*>(WzDbObjectImpl::getImpl(pLeader)) : nullptr;
@@ -264,8 +264,8 @@ WzSmartPtr<WzDbMText> makeMLeaderMText(const WzDbMLeader* pLeader, WzDbMLeaderAn
                 pText->setStaticColumns(t.m_columnWidth, t.m_columnGutter, std::int16_t(t.m_columnSizes.length()));
             });
     }
-    // The same field, shared (nothing new is made in the database); last,
-    // since new contents take a text's field away.
-    if (pLeader && shareField) mleaderTrySet([&] { copyTextField(pLeader, pText.get(), false); });
+    // A copy: the same field would change owner when the text joins a
+    // drawing. Last, since new contents take a text's field away.
+    if (pLeader && withField) mleaderTrySet([&] { copyTextField(pLeader, pText.get(), true); });
     return pText;
 }

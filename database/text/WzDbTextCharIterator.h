@@ -28,6 +28,9 @@ public:
     // The next character's code; 0 at the end of the text.
     virtual char16_t nextChar() = 0;
     virtual WzTextCharProperties properties() const = 0;
+    // The units of the text read so far: an escape or a double-byte
+    // character stored as two units is one character of several units.
+    virtual std::int32_t position() const = 0;
     // The text from the position on, up to maxLength characters of it, into
     // out: 0 when the text had ended already, 1 when the piece reaches the
     // end, 3 when characters are left after it.

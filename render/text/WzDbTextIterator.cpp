@@ -9,7 +9,7 @@
 
 WzDbTextIterator::WzDbTextIterator(const char16_t* pText, std::int32_t length, bool raw, std::int32_t codePage,
                                    const WzGiTextStyle& style)
-    : m_pFont(style.loadedFont()), m_pBigFont(style.loadedBigFont()), m_pInner(nullptr)
+    : m_pFont(style.loadedFont()), m_pBigFont(style.loadedBigFont()), m_pInner(nullptr), m_pText(pText)
 {
     m_pInner = new WzTextIterator(pText, length, raw, codePage, dynamic_cast<const WzFont*>(m_pFont.get()),
                                   dynamic_cast<const WzFont*>(m_pBigFont.get()));
@@ -28,6 +28,11 @@ char16_t WzDbTextIterator::nextChar()
 int WzDbTextIterator::copyUpTo(std::int32_t maxLength, WzString& out)
 {
     return m_pInner->copyUpTo(maxLength, out);
+}
+
+std::int32_t WzDbTextIterator::position() const
+{
+    return std::int32_t(m_pInner->position() - m_pText);
 }
 
 WzTextCharProperties WzDbTextIterator::properties() const

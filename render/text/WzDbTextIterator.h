@@ -24,12 +24,14 @@ public:
 
     char16_t nextChar() override;
     WzTextCharProperties properties() const override;
+    std::int32_t position() const override;
     int copyUpTo(std::int32_t maxLength, WzString& out) override;
 
 private:
     WzRxObjectPtr m_pFont;
     WzRxObjectPtr m_pBigFont;
     WzTextIterator* m_pInner;
+    const char16_t* m_pText;
 };
 using WzDbTextIteratorPtr = WzSmartPtr<WzDbTextIterator>;
 

@@ -7,6 +7,7 @@
 #include "graphics/gi/WzGiTextStyle.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/text/WzCjkCharacters.h"
 
 namespace
 {
@@ -109,9 +110,7 @@ std::int32_t ansiCodePageOf(std::int32_t id)
 
 bool isCjkCharacter(char16_t c)
 {
-    return (c >= 0x4E00 && c <= 0x9FFF) || c == 0x3000 || (c >= 0x3003 && c <= 0x30FF) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF10 && c <= 0xFF19) || (c >= 0xFF20 && c <= 0xFF3A) ||
-           (c >= 0xFF40 && c <= 0xFF5A);
+    return wzIsCjkCharacter(c);
 }
 
 WzString lookupFontMap(const WzString& fontName, WzDbHostAppServices* pServices, bool extended)

@@ -213,6 +213,9 @@ char16_t WzTextIterator::nextChar()
                     code = m;
                 }
             }
+            // An escaped character is as double-byte as the same character
+            // written out.
+            if (!m_bigFontChar && isCjkCharacter(value)) m_wideChar = true;
             m_pPos += 7;
         }
         else if (m_pPos[0] == u'%' && charAt(1) == u'%')

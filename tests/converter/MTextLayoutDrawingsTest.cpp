@@ -6,7 +6,10 @@
 // contents hold stays; ideographs after a big-font code read as fragments of
 // their own.
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -60,67 +63,118 @@ std::string u8of(const std::u16string& s) { return u8(s); }
 class MTextLayoutDrawingsTest : public ::testing::Test
 {
 protected:
-    WzSmartPtr<WzDbDatabase> load(const char* drawing)
+    static void SetUpTestSuite() { s_c = createConverter(); }
+    static void TearDownTestSuite() { s_c = IConverterPtr(); }
+    // One read of the drawing (recovered when it must be).
+    static WzSmartPtr<WzDbDatabase> load(const std::string& drawing)
     {
-        ASSERT_OK_LOAD(drawing);
-        return m_impl->readOrRecover(u16(testdata(drawing)));
+        return static_cast<CConverter&>(*s_c).readOrRecover(u16(testdata(drawing.c_str())));
     }
-    void ASSERT_OK_LOAD(const char* drawing)
-    {
-        m_c = createConverter();
-        m_impl = &static_cast<CConverter&>(*m_c);
-        ASSERT_EQ(m_c->put_InputFile(u16(testdata(drawing))), ConvResult::kOk) << u8(prompt(*m_c));
-    }
-    IConverterPtr m_c;
-    CConverter* m_impl = nullptr;
+    static inline IConverterPtr s_c;
 };
 
-TEST_F(MTextLayoutDrawingsTest, EveryTextLaysOutFinitelyAndKeepsItsCharacters)
+// Lays out every multiline text of the drawing and checks it: finite
+// positions and sizes, the characters of its plain text, and a text box
+// (with the laid-out text where that is larger) that holds what the text
+// draws within a tenth of its height. Answers the number of texts checked.
+std::size_t checkEveryText(WzDbDatabase* pDb)
 {
-    for (const char* drawing : {"drawings/2000/Text.dwg", "drawings/2018/Text.dwg", "drawings/example_2018.dwg",
-                                "drawings/2018/TS1.dxf", "drawings/2013/gh109_1.dwg", "drawings/2007/Text.dxf"})
+    std::size_t texts = 0;
+    for (const WzDbObjectPtr& pObject : mtextsOf(pDb))
+    {
+        const auto* pText = static_cast<const WzDbMText*>(pObject.get());
+        ++texts;
+        wzmtext::LayoutData data;
+        std::vector<wzmtext::TextFragment> fragments;
+        wzmtext::layoutEntity(pText, pDb, 1.0, data, fragments);
+        std::u16string laidOut;
+        for (const wzmtext::TextFragment& f : fragments)
+        {
+            for (const WzGePoint3d& p : {f.position, f.underlineEnd, f.barStart, f.barEnd})
+                EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+            laidOut += f.text;
+        }
+        EXPECT_TRUE(std::isfinite(data.actualWidth) && std::isfinite(data.actualHeight));
+        const WzString plain = pText->text();
+        const std::u16string plainText(plain.chars(), std::size_t(plain.getLength()));
+        // Stacks lay out as two parts without their '/'.
+        EXPECT_EQ(u8of(withoutBlanks(laidOut, true)), u8of(withoutBlanks(plainText, true)));
+        EXPECT_EQ(plainText.find(u"\\P"), std::u16string::npos);
+
+        WzGeExtents3d box, drawn;
+        EXPECT_EQ(pText->geomExtentsByBox(box), eOk);
+        EXPECT_TRUE(box.isValidExtents()) << u8of(plainText);
+        if (!box.isValidExtents()) continue;
+        if (pText->geomExtentsByDrawing(drawn) != eOk) continue;
+        // The box is the text's frame: a defined width or height the text
+        // needs more than (a word too long to break, lines past the defined
+        // height) leaves the laid-out text larger than its box.
+        WzArray<WzGePoint3d> laidOutCorners;
+        pText->getActualBoundingPoints(laidOutCorners);
+        for (std::uint32_t i = 0; i < laidOutCorners.length(); ++i) box.addPoint(laidOutCorners[i]);
+        double tolerance = 0.1 * pText->textHeight();
+        // A background reaches past the box by (scale - 1) text heights on
+        // every side (in the text's plane: at most √2 as much on an axis).
+        if (pText->backgroundFlags() & 0x1)
+            tolerance += std::sqrt(2.0) * std::max(0.0, pText->backgroundScaleFactor() - 1.0) * pText->textHeight();
+        const WzGePoint3d &lo = box.minPoint(), &hi = box.maxPoint();
+        const WzGePoint3d &a = drawn.minPoint(), &b = drawn.maxPoint();
+        EXPECT_TRUE(a.x >= lo.x - tolerance && a.y >= lo.y - tolerance && a.z >= lo.z - tolerance &&
+                    b.x <= hi.x + tolerance && b.y <= hi.y + tolerance && b.z <= hi.z + tolerance)
+            << "text " << std::hex << pText->objectId().handleRef().value() << std::dec << " box " << lo.x << ", " << lo.y
+            << ", " << lo.z << " .. " << hi.x << ", " << hi.y << ", " << hi.z << "; drawn " << a.x << ", " << a.y
+            << ", " << a.z << " .. " << b.x << ", " << b.y << ", " << b.z << "; h " << pText->textHeight() << " w "
+            << pText->width() << " att " << pText->attachment() << " flow " << pText->flowDirection() << " actual "
+            << pText->actualWidth() << " x " << pText->actualHeight() << " cols " << pText->columnType() << "; "
+            << u8of(std::u16string(pText->contents().chars(), std::size_t(pText->contents().getLength())));
+    }
+    return texts;
+}
+
+// A subset of the shared drawings that holds every kind of multiline text
+// they have: backgrounds, rotated texts, words wider than the width, lines
+// past the defined height, big fonts, leaders' texts (the disabled test
+// below walks them all).
+TEST_F(MTextLayoutDrawingsTest, EveryTextLaysOutFinitelyAndDrawsInsideItsBox)
+{
+    for (const char* drawing :
+         {"drawings/2000/Text.dwg", "drawings/2018/Text.dwg", "drawings/example_2018.dwg", "drawings/2018/TS1.dxf",
+          "drawings/2013/gh109_1.dwg", "drawings/2007/Text.dxf", "drawings/2013/gh44-error.dwg",
+          "drawings/example_r13.dxf", "drawings/2010/Leader.dwg",
+          "drawings/2018/LiveSection1.dwg", "drawings/2007/ATMOS-DC22S.dwg"})
     {
         SCOPED_TRACE(drawing);
         WzSmartPtr<WzDbDatabase> pDb = load(drawing);
         ASSERT_TRUE(pDb);
-        std::size_t texts = 0;
-        for (const WzDbObjectPtr& pObject : mtextsOf(pDb.get()))
-        {
-            const auto* pText = static_cast<const WzDbMText*>(pObject.get());
-            ++texts;
-            wzmtext::LayoutData data;
-            std::vector<wzmtext::TextFragment> fragments;
-            wzmtext::layoutEntity(pText, pDb.get(), 1.0, data, fragments);
-            std::u16string laidOut;
-            for (const wzmtext::TextFragment& f : fragments)
-            {
-                for (const WzGePoint3d& p : {f.position, f.underlineEnd, f.barStart, f.barEnd})
-                    ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
-                laidOut += f.text;
-            }
-            EXPECT_TRUE(std::isfinite(data.actualWidth) && std::isfinite(data.actualHeight));
-            const WzString plain = pText->text();
-            const std::u16string plainText(plain.chars(), std::size_t(plain.getLength()));
-            // Stacks lay out as two parts without their '/'.
-            EXPECT_EQ(u8of(withoutBlanks(laidOut, true)), u8of(withoutBlanks(plainText, true)));
-            EXPECT_EQ(plainText.find(u"\\P"), std::u16string::npos);
+        EXPECT_GT(checkEveryText(pDb.get()), 0u);
+    }
+}
 
-            // The text box holds what the text draws, within a tenth of its height.
-            WzGeExtents3d box, drawn;
-            EXPECT_EQ(pText->geomExtentsByBox(box), eOk);
-            ASSERT_TRUE(box.isValidExtents());
-            if (pText->geomExtentsByDrawing(drawn) == eOk)
-            {
-                const double tolerance = 0.1 * pText->textHeight();
-                const WzGePoint3d &lo = box.minPoint(), &hi = box.maxPoint();
-                const WzGePoint3d &a = drawn.minPoint(), &b = drawn.maxPoint();
-                EXPECT_TRUE(a.x >= lo.x - tolerance && a.y >= lo.y - tolerance && b.x <= hi.x + tolerance &&
-                            b.y <= hi.y + tolerance)
-                    << "box " << lo.x << ", " << lo.y << " .. " << hi.x << ", " << hi.y << "; drawn " << a.x << ", "
-                    << a.y << " .. " << b.x << ", " << b.y << "; " << u8of(plainText);
-            }
+// Every drawing of the shared set, on demand (--gtest_also_run_disabled_tests):
+// prints each drawing that holds multiline texts with their count.
+TEST_F(MTextLayoutDrawingsTest, DISABLED_EveryTextOfEveryDrawing)
+{
+    std::vector<std::string> drawings;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(testdata("drawings")))
+    {
+        const std::string ext = entry.path().extension().string();
+        if (ext == ".dwg" || ext == ".dxf" || ext == ".dxfb") drawings.push_back(entry.path().string());
+    }
+    std::sort(drawings.begin(), drawings.end());
+    for (const std::string& path : drawings)
+    {
+        SCOPED_TRACE(path);
+        WzSmartPtr<WzDbDatabase> pDb;
+        try
+        {
+            pDb = static_cast<CConverter&>(*s_c).readOrRecover(u16(path));
         }
-        EXPECT_GT(texts, 0u);
+        catch (const WzError&)
+        {
+        }
+        if (!pDb) continue;
+        const std::size_t texts = checkEveryText(pDb.get());
+        if (texts) std::cout << path << " " << texts << "\n";
     }
 }
 

@@ -9,9 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "database/dbcontext/WzDbBaseDatabasePE.h"
 #include "database/mtext/contents/WzMTextMeasure.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/text/WzDbTextCharIterator.h"
 #include "database/text/WzDbTextMeasure.h"
+#include "runtime/errors/WzError.h"
 #include "runtime/text/WzCharMapper.h"
+#include "runtime/text/WzCjkCharacters.h"
 
 namespace
 {
@@ -30,13 +35,73 @@ bool neverStartsFragment(char16_t c)
     return std::find(std::begin(kList), std::end(kList), c) != std::end(kList);
 }
 
-// Characters that East Asian code pages write in two bytes: ideographs, kana,
-// Hangul, their punctuation and the full-width forms.
-bool isDoubleByteCharacter(char16_t c)
+// The text iterator of the drawing's fonts, asked for each character of
+// text: whether it reads it as a double-byte character, and whether it reads
+// two units as one (a double-byte character stored as two). It is made at
+// the character asked for with the current state's fonts and read on while
+// the reader asks for the characters that follow; a code, brace or other
+// character the reader takes itself makes a new one. Without a database or
+// its drawing services the characters are marked as the iterator marks them
+// without fonts.
+class CharacterReader
 {
-    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF);
-}
+public:
+    explicit CharacterReader(WzDbDatabase* pDb) : m_pDb(pDb)
+    {
+        if (pDb && WzDbBaseDatabasePE::desc()) m_pServices = tryCast<WzDbBaseDatabasePE>(pDb);
+    }
+
+    // The character at s[at] that the reader takes as `used` units (an
+    // escape of `decoded`, or one unit): true when it is double-byte.
+    // `pair` is set when the iterator reads s[at] and s[at + 1] as one
+    // character (only asked of one unit).
+    bool isDoubleByte(const std::u16string& s, std::size_t at, std::size_t used, char16_t decoded,
+                      const WzGiTextStyle& style, bool& pair)
+    {
+        pair = false;
+        if (WzDbTextCharIterator* pIt = iteratorAt(s, at, style))
+        {
+            pIt->nextChar();
+            const std::size_t read = std::size_t(pIt->position()) + m_start - at;
+            m_next = m_start + std::size_t(pIt->position());
+            if (read == used || (used == 1 && read == 2))
+            {
+                pair = read == 2;
+                return pIt->properties().wide;
+            }
+            m_pIterator = WzRxObjectPtr();
+        }
+        return wzIsCjkCharacter(decoded) && decoded != 0x3000;
+    }
+
+private:
+    WzDbTextCharIterator* iteratorAt(const std::u16string& s, std::size_t at, const WzGiTextStyle& style)
+    {
+        if (!m_pServices) return nullptr;
+        if (!m_pIterator || m_next != at)
+        {
+            m_pIterator = WzRxObjectPtr();
+            try
+            {
+                m_pIterator =
+                    m_pServices->createTextIterator(m_pDb, s.data() + at, std::int32_t(s.size() - at), false, style);
+            }
+            catch (const WzError&)
+            {
+                // A style whose fonts the services cannot read: marked without fonts.
+                m_pServices = WzSmartPtr<WzDbBaseDatabasePE>();
+                return nullptr;
+            }
+            m_start = m_next = at;
+        }
+        return asTextCharIterator(m_pIterator.get());
+    }
+
+    WzDbDatabase* m_pDb;
+    WzSmartPtr<WzDbBaseDatabasePE> m_pServices;
+    WzRxObjectPtr m_pIterator;
+    std::size_t m_start = 0, m_next = 0;
+};
 
 bool endsWithNoCase(const std::u16string& s, const char* suffix)
 {
@@ -57,7 +122,7 @@ class ContentsReader
 {
 public:
     ContentsReader(const std::u16string& s, const wzmtext::TextProps& base, const wzmtext::ReadOptions& options)
-        : m_s(s), m_options(options)
+        : m_s(s), m_options(options), m_chars(options.pDb)
     {
         m_stack.push_back(base);
         m_stack.back().text.clear();
@@ -122,20 +187,51 @@ private:
         push(std::move(fragment));
     }
 
-    // One character of text into the run, ending the run before it where the
-    // rules of blanks and East Asian breaking say.
-    void addChar(char16_t c)
+    // One character of text (its units) into the run, ending the run before
+    // it where the rules of blanks and East Asian breaking say.
+    void addUnits(const char16_t* p, std::size_t n, bool doubleByte)
     {
+        const char16_t c = p[0];
         if (!m_run.empty())
         {
             const char16_t last = m_run.back();
             bool cut = isBlankUnit(last) && !isBlankUnit(c);
             if (m_options.markBreaks && !cut && last != 0xA0 && c != 0xA0 && !neverStartsFragment(c))
-                cut = isDoubleByteCharacter(c) || m_runIsDoubleByte;
+                cut = doubleByte || m_runIsDoubleByte;
             if (cut) closeRun();
         }
-        if (m_run.empty() && m_options.markBreaks && isDoubleByteCharacter(c)) m_runIsDoubleByte = true;
-        m_run.push_back(c);
+        if (m_run.empty() && m_options.markBreaks && doubleByte) m_runIsDoubleByte = true;
+        m_run.append(p, n);
+    }
+
+    // A character the reader makes itself (a code's result): never double-byte.
+    void addChar(char16_t c) { addUnits(&c, 1, false); }
+
+    // The character of the contents at `at` (`used` units: an escape of
+    // `decoded`, or the unit itself), read through the character reader; the
+    // position is already past it. A double-byte character the character
+    // reader reads from two units takes the second one too, unless the
+    // reader has a use of its own for it.
+    void addTextChar(std::size_t at, std::size_t used, char16_t decoded)
+    {
+        if (!m_options.markBreaks) return addUnits(used == 1 ? &m_s[at] : &decoded, 1, false);
+        bool pair = false;
+        const bool doubleByte = m_chars.isDoubleByte(m_s, at, used, decoded, top().style, pair);
+        if (used != 1) return addUnits(&decoded, 1, doubleByte);
+        if (pair && at + 1 < m_s.size() && !(m_inField && at + 1 == m_fieldEnd) && !readsItself(m_s[at + 1]))
+        {
+            addUnits(&m_s[at], 2, doubleByte);
+            ++m_i;
+            return;
+        }
+        addUnits(&m_s[at], 1, doubleByte);
+    }
+
+    // Units the reader reads itself rather than as text.
+    bool readsItself(char16_t c) const
+    {
+        return c == u'\\' || c == u'{' || c == u'}' || c == u'%' || c == u' ' || c == u'\t' || c == u'\n' ||
+               c == u'\r' || c == 0x200E || c == 0x200F || c == 0xA0;
     }
 
     // "%%c", "%%d", "%%p" at m_i (a '%'): true when one was read.
@@ -233,7 +329,7 @@ private:
         ++m_i;
         if (c == u'\n') return marker(true, false, false, false);
         if (c == u'\r') return closeRun();
-        addChar(c);
+        addTextChar(m_i - 1, 1, c);
         if (isBlankUnit(c) && !(m_i < m_s.size() && isBlankUnit(m_s[m_i]))) closeRun();
     }
 
@@ -276,7 +372,7 @@ private:
                 m_stack.pop_back();
             m_pendingStart = true;
             return;
-        default: addChar(c);
+        default: addTextChar(m_i - 1, 1, c);
         }
     }
 
@@ -356,8 +452,8 @@ private:
         char16_t escaped = 0;
         if (const std::size_t used = characterEscape(escaped))
         {
-            addChar(escaped);
             m_i += used;
+            addTextChar(m_i - used, used, escaped);
             return;
         }
         const char16_t k = m_s[m_i + 1];
@@ -723,6 +819,7 @@ private:
 
     const std::u16string& m_s;
     wzmtext::ReadOptions m_options;
+    CharacterReader m_chars;
     std::vector<wzmtext::TextProps> m_stack;
     wzmtext::ContentsReading m_out;
     std::u16string m_run;

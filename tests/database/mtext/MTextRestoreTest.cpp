@@ -429,6 +429,49 @@ TEST_F(MTextRestoreTest, RecordFieldIsTheTextFieldAgain)
     }
 }
 
+// Completing a partial read restores the texts after the read has ended:
+// the close that follows keeps the restored contents, as a whole read does,
+// instead of putting the "TEXT" field's text over them.
+TEST_F(MTextRestoreTest, CloseAfterALateRestoreKeepsTheRestoredContents)
+{
+    ASSERT_FALSE(m_pDb->isReadingFile());
+    WzDbObjectId textId;
+    WzString evaluated;
+    {
+        const auto p = newMText();
+        textId = p->objectId();
+        const WzDbObjectId fieldId = textField(p.get(), u"field %<\\_FldIdx 0>%", 1);
+        // Round-trip data the restore takes away, so that it changes the text.
+        setAcad(p.get(), {s(u"ACAD_MTEXT_DEFINED_HEIGHT_BEGIN"), i16(46), real(4.5), s(u"ACAD_MTEXT_DEFINED_HEIGHT_END")});
+        evaluated = checkedCast<WzDbField>(fieldId.openOrThrow(WzDb::kForRead).get())
+                        ->getFieldCode(WzDbField::kEvaluatedText);
+    }
+    ASSERT_NE(evaluated, WzString(u"full"));
+    {
+        const WzDbObjectPtr pObject = textId.openOrThrow(WzDb::kForWrite);
+        auto* p = checkedCast<WzDbMText>(pObject.get()).get();
+        // The contents the record's checksum was taken of.
+        rec(p)->m_contents = WzString(u"abc");
+        const WzDbObjectId recordId = addContentsRecord(p, u"ACAD_MTEXT_RT", 590.0, u"full");
+        restore(p, 1, 27);
+        EXPECT_TRUE(recordId.isErased());
+        EXPECT_TRUE(acadStrings(p).empty());
+        ASSERT_TRUE(p->isModified());
+        ASSERT_EQ(rec(p)->m_contents, WzString(u"full")) << wztest::narrow(rec(p)->m_contents);
+    }
+    {
+        const WzDbObjectPtr pObject = textId.openOrThrow(WzDb::kForRead);
+        EXPECT_EQ(rec(checkedCast<WzDbMText>(pObject.get()).get())->m_contents, WzString(u"full"));
+    }
+    // A later change shows the field's text again.
+    {
+        const WzDbObjectPtr pObject = textId.openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbMText>(pObject.get())->setLocation(WzGePoint3d(1.0, 2.0, 3.0));
+    }
+    const WzDbObjectPtr pObject = textId.openOrThrow(WzDb::kForRead);
+    EXPECT_EQ(rec(checkedCast<WzDbMText>(pObject.get()).get())->m_contents, evaluated);
+}
+
 TEST_F(MTextRestoreTest, ColumnFieldPlaceholdersFollowTheMainField)
 {
     struct Case

@@ -719,7 +719,7 @@ TEST_F(MLeaderDrawTest, EffectiveStyleTakesEveryOverriddenValue)
               WzString(u"OWN TEXT"));
 }
 
-TEST_F(MLeaderDrawTest, TextFieldGoesToTheTextSharedOrCopiedWithItsChildren)
+TEST_F(MLeaderDrawTest, TextFieldGoesToTheTextCopiedWithItsChildren)
 {
     const WzDbDatabasePtr pDb = newDrawing();
     auto p = makeLeader(WzGePoint3d(0.0, 0.0, 0.0), WzGeVector3d::kXAxis, 1.0, {WzGePoint3d(-5.0, -5.0, 0.0)});
@@ -741,10 +741,24 @@ TEST_F(MLeaderDrawTest, TextFieldGoesToTheTextSharedOrCopiedWithItsChildren)
     const WzDbObjectId fieldId = pField->objectId();
     ASSERT_FALSE(fieldId.isNull());
 
-    // The text handed out holds the same field.
-    const WzSmartPtr<WzDbMText> pShared = p->mtext();
-    ASSERT_TRUE(pShared);
-    EXPECT_EQ(pShared->getFieldId(WzString(u"TEXT")), fieldId);
+    // The text handed out holds a copy with copies of the children; when it
+    // joins the drawing and goes again, the multileader keeps its field.
+    const WzSmartPtr<WzDbMText> pHandedOut = p->mtext();
+    ASSERT_TRUE(pHandedOut);
+    const WzDbObjectId handedId = pHandedOut->getFieldId(WzString(u"TEXT"));
+    ASSERT_FALSE(handedId.isNull());
+    EXPECT_NE(handedId, fieldId);
+    EXPECT_EQ(checkedCast<WzDbField>(handedId.openOrThrow(WzDb::kForRead).get())->childCount(), 1u);
+    WzDbObjectId textId;
+    {
+        const WzDbObjectPtr pSpace = pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        textId = checkedCast<WzDbBlockTableRecord>(pSpace.get())->appendEntity(p->mtext().get());
+    }
+    ASSERT_FALSE(textId.isNull());
+    EXPECT_EQ(checkedCast<WzDbField>(fieldId.openOrThrow(WzDb::kForRead).get())->ownerId(), p->fieldDictionaryId());
+    textId.openOrThrow(WzDb::kForWrite)->erase();
+    EXPECT_FALSE(fieldId.isErased());
+    EXPECT_EQ(p->getFieldId(WzString(u"TEXT")), fieldId);
 
     // A deep copy is a field of its own in the database, with copies of the
     // children; the multileader keeps its field.

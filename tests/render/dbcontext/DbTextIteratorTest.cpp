@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/dbcontext/WzDbBaseDatabasePE.h"
+#include "database/mtext/contents/WzMTextContents.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/text/WzDbTextCharIterator.h"
 #include "graphics/gi/WzGiTextStyle.h"
@@ -88,5 +89,68 @@ TEST_F(DbContextEngineTest, TextIteratorsReadTextWithTheStylesFonts)
     const WzRxObjectPtr pLayer = pDb->layerZeroId().openOrThrow();
     EXPECT_EQ(wztest::thrownCode([&] { pe->createTextIterator(pLayer.get(), text.c_str(), -1, false, style); }),
               eNotThatKindOfClass);
+}
+// An escape or a double-byte character stored as two units is one character
+// of several units.
+TEST_F(DbContextEngineTest, TextIteratorsCountTheUnitsTheyRead)
+{
+    const WzDbDatabasePtr pDb = newDatabase();
+    WzGiTextStyle style;
+    ASSERT_TRUE(fillGiTextStyleFromId(pDb->getTEXTSTYLE(), style));
+    const std::u16string text = u"a\\U+623Fb\u623F";
+    const WzDbTextIteratorPtr pIt = createDbTextIterator(pDb.get(), text.c_str(), -1, false, style);
+    std::vector<std::int32_t> positions;
+    std::vector<bool> wide;
+    while (pIt->nextChar() != 0)
+    {
+        positions.push_back(pIt->position());
+        wide.push_back(pIt->properties().wide);
+    }
+    EXPECT_EQ(positions, (std::vector<std::int32_t>{1, 8, 9, 10}));
+    // Written out or escaped, an ideograph is double-byte.
+    EXPECT_EQ(wide, (std::vector<bool>{false, true, false, true}));
+}
+
+// Multiline text contents read their characters through the drawing's text
+// iterator: what it marks double-byte, escaped or not, stands alone as a
+// place to break; Hangul, which it does not mark, stays one word.
+TEST_F(DbContextEngineTest, MTextContentsBreakWhereTheTextIteratorMarksDoubleByte)
+{
+    const WzDbDatabasePtr pDb = newDatabase();
+    wzmtext::TextProps base;
+    ASSERT_TRUE(fillGiTextStyleFromId(pDb->getTEXTSTYLE(), base.style));
+    wzmtext::ReadOptions options;
+    options.pDb = pDb.get();
+    struct Case
+    {
+        std::u16string contents;
+        std::vector<std::u16string> fragments;
+    } cases[] = {
+        {u"\u623F\\U+95F4ab", {u"\u623F", u"\u95F4", u"ab"}},
+        {u"ab\u623F\u3002c", {u"ab", u"\u623F\u3002", u"c"}},
+        {u"{\\H2;\u623F}\u95F4", {u"\u623F", u"\u95F4"}},
+        {u"\uD55C\uAE00 \uB9D0", {u"\uD55C\uAE00 ", u"\uB9D0"}},
+    };
+    // In a TrueType style the iterator reads the ideographic space as
+    // double-byte too (without fonts it does not).
+    wzmtext::TextProps trueType = base;
+    trueType.style.setFileName(WzString(u"DejaVuSans.ttf"));
+    trueType.style.setShxFont(false);
+    trueType.style.loadFonts(pDb.get());
+    {
+        const wzmtext::ContentsReading r = wzmtext::readContents(u"a\u3000b", trueType, options);
+        std::vector<std::u16string> got;
+        for (const wzmtext::TextProps& f : r.fragments)
+            if (!f.text.empty()) got.push_back(f.text);
+        EXPECT_EQ(got, (std::vector<std::u16string>{u"a", u"\u3000", u"b"}));
+    }
+    for (const Case& k : cases)
+    {
+        const wzmtext::ContentsReading r = wzmtext::readContents(k.contents, base, options);
+        std::vector<std::u16string> got;
+        for (const wzmtext::TextProps& f : r.fragments)
+            if (!f.text.empty()) got.push_back(f.text);
+        EXPECT_EQ(got, k.fragments) << wztest::narrow(WzString(k.contents.c_str()));
+    }
 }
 } // namespace db_text_iterator_test
