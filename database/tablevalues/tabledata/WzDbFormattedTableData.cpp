@@ -803,6 +803,7 @@ void WzDbFormattedTableData::setGridLinetype(std::int32_t row, std::int32_t colu
 void WzDbFormattedTableData::setGridDoubleLineSpacing(std::int32_t row, std::int32_t column,
                                                       std::uint32_t gridLineTypes, double spacing)
 {
+    if (!std::isfinite(spacing)) throw WzError(eInvalidInput);
     WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
     if (row < -1 || column < -1 || !pImpl->formatAt(row, column, -1)) throw WzError(eInvalidInput);
     requireWriteOpen(true, true);

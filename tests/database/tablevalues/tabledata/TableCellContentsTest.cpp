@@ -6,6 +6,7 @@
 #include "../../dwgload/DwgLoadFixture.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,11 @@ TEST_F(TableCellContentsTest, GridLineStylesLinetypesAndSpacings)
     p->setGridDoubleLineSpacing(1, -1, 0x20, 0.25);
     EXPECT_EQ(p->gridDoubleLineSpacing(1, 1, 0x20), 0.25);
     EXPECT_EQ(p->gridDoubleLineSpacing(0, 1, 0x20), 0.045);
+    // A spacing that is no number is refused, as every other measure is, and
+    // leaves the line's spacing alone.
+    for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity()})
+        EXPECT_EQ(thrownCode([&] { p->setGridDoubleLineSpacing(1, -1, 0x20, bad); }), eInvalidInput);
+    EXPECT_EQ(p->gridDoubleLineSpacing(1, 1, 0x20), 0.25);
     EXPECT_TRUE(p->gridLinetype(0, 0, 0x8).isNull());
     p->setGridLinetype(0, 1, 0x8, m_pDb->modelSpaceBlockId());
     EXPECT_EQ(p->gridLinetype(0, 1, 0x8), m_pDb->modelSpaceBlockId());
