@@ -1,5 +1,6 @@
 #include "database/fields/WzDbFieldCopy.h"
 
+#include <unordered_set>
 #include <vector>
 
 #include "database/fields/WzDbField.h"
@@ -27,8 +28,12 @@ WzDbObjectPtr newCopyOf(const WzDbObject* pSource)
 // Copies the children of `pSource` and attaches them to `pCopy`, theirs in
 // turn below them. A damaged file may chain children into a cycle or very
 // deep: a child met again on the path, or below the depth cap, is not
-// copied, as code expansion leaves such a child as its placeholder.
-void copyChildren(const WzDbField* pSource, WzDbField* pCopy, std::vector<const WzDbStub*>& path)
+// copied, as code expansion leaves such a child as its placeholder. A child
+// listed again (the same field under several owners or twice under one) is
+// copied only the first time, so repeats cannot multiply the copies level
+// by level.
+void copyChildren(const WzDbField* pSource, WzDbField* pCopy, std::vector<const WzDbStub*>& path,
+                  std::unordered_set<const WzDbStub*>& copied)
 {
     if (path.size() >= std::size_t(WzDbField::kMaxChildDepth)) return;
     path.push_back(pSource->objectId().stub());
@@ -39,11 +44,11 @@ void copyChildren(const WzDbField* pSource, WzDbField* pCopy, std::vector<const 
         if (!pChild) continue;
         bool onPath = false;
         for (const WzDbStub* s : path) onPath = onPath || s == pChild->objectId().stub();
-        if (onPath) continue;
+        if (onPath || !copied.insert(pChild->objectId().stub()).second) continue;
         const WzDbObjectPtr pMade = newCopyOf(pChild);
         auto* pChildCopy = static_cast<WzDbField*>(pMade.get());
         pCopy->setField(WzString(), pChildCopy);
-        copyChildren(pChild, pChildCopy, path);
+        copyChildren(pChild, pChildCopy, path, copied);
     }
     path.pop_back();
 }
@@ -65,7 +70,8 @@ WzDbFieldPtr cloneFieldAsText(const WzDbField* pField, WzDbObject* pObject)
     WzDbFieldPtr pCopy(static_cast<WzDbField*>(pMade.get()));
     pObject->setField(WzString(u"TEXT"), pCopy.get());
     std::vector<const WzDbStub*> path;
-    if (!pCopy->objectId().isNull()) copyChildren(pField, pCopy.get(), path);
+    std::unordered_set<const WzDbStub*> copied;
+    if (!pCopy->objectId().isNull()) copyChildren(pField, pCopy.get(), path, copied);
     return pCopy;
 }
 
@@ -79,7 +85,8 @@ WzDbFieldPtr cloneFieldInDatabase(const WzDbField* pField)
     WzDbFieldPtr pCopy(static_cast<WzDbField*>(pMade.get()));
     if (pCopy->postInDatabase(pDb) != 0) throw WzError(eAlreadyInDatabase);
     std::vector<const WzDbStub*> path;
-    copyChildren(pField, pCopy.get(), path);
+    std::unordered_set<const WzDbStub*> copied;
+    copyChildren(pField, pCopy.get(), path, copied);
     return pCopy;
 }
 

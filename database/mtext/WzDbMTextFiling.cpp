@@ -129,12 +129,16 @@ WzString mtEightBitContents(const WzDbMTextImpl* p)
     if (!p->m_pDatabase || p->m_contents.isEmpty()) return p->m_contents;
     try
     {
-        const WzAnsiString converted = toCodePageText(p->m_contents, p->m_pDatabase, p->m_textStyleId);
-        const WzString filed(converted);
-        if (converted.codePage() == WzCodePageId(p->m_pDatabase->getDWGCODEPAGE())) return filed;
-        const std::string bytes(converted.chars(), std::size_t(converted.getLength()));
+        const WzCodePageText converted = toCodePageTextPieces(p->m_contents, p->m_pDatabase, p->m_textStyleId);
+        const WzString filed(converted.text);
+        const WzCodePageId page = converted.text.codePage();
+        if (converted.onePage && page == WzCodePageId(p->m_pDatabase->getDWGCODEPAGE())) return filed;
+        const std::string bytes(converted.text.chars(), std::size_t(converted.text.getLength()));
         const WzString loaded = eightBitContentsAsLoaded(bytes, p->m_pDatabase, p->m_textStyleId);
-        WzString meant(filed.chars(), filed.getLength());
+        // What the text says, with its non-breaking spaces as codes: bytes
+        // in several pages read as none of them.
+        WzString meant = p->m_contents;
+        if (meant.find(u"\u00a0") >= 0) meant.replace(u"\u00a0", u"\\~");
         if (meant.find(u"\\U+") >= 0) meant = WzCharMapper::decodeUnicodeEscapes(meant);
         return loaded == meant ? filed : p->m_contents;
     }

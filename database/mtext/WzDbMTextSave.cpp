@@ -362,9 +362,11 @@ void WzDbMTextImpl::writeRoundTripData(WzDbObject* pObject, int format, int vers
             const WzString rebuilt = rebuildContentsForAC1015(pDb, r);
             if (rebuilt != m_contents)
             {
-                const WzAnsiString k = toCodePageText(rebuilt, pDb, styleId);
-                pText->writeContentsRecord(WzString(u"ACAD_MTEXT_RT"), full, textChecksum(k));
-                m_contents = WzString(k);
+                const WzCodePageText k = toCodePageTextPieces(rebuilt, pDb, styleId);
+                pText->writeContentsRecord(WzString(u"ACAD_MTEXT_RT"), full, textChecksum(k.text));
+                // Bytes of several pages read as none of them: the writer
+                // converts the text again.
+                m_contents = k.onePage ? WzString(k.text) : rebuilt;
             }
         }
     }

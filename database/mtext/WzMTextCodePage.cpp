@@ -1,14 +1,15 @@
-// A least form until the fragment parser of multiline text lands: the text
-// is one fragment in the style the contents start with, so a style's big
-// font decides the code page for the whole text. Format codes are ASCII and
-// come through any of the code pages unchanged.
+// Contents as the 8-bit text of older files and read back from it. Writing
+// cuts the text into fragments with the contents reader, so that each run of
+// text is encoded in the code page of its own font.
 
 #include "database/mtext/WzMTextCodePage.h"
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "database/filing/WzDwgStream.h"
+#include "database/mtext/contents/WzMTextContents.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbSymbolTable.h"
@@ -16,8 +17,6 @@
 #include "runtime/text/WzCharMapper.h"
 #include "runtime/values/WzDbObjectId.h"
 #include "runtime/errors/WzError.h"
-
-#include <vector>
 
 namespace
 {
@@ -40,31 +39,131 @@ WzDbObjectPtr openCodePageStyle(WzDbDatabase* pDb, const WzDbObjectId& textStyle
 }
 } // namespace
 
-WzAnsiString toCodePageText(const WzString& text, WzDbDatabase* pDb, const WzDbObjectId& textStyleId)
+namespace
 {
-    if (text.isEmpty()) return WzAnsiString();
+bool isAscii(const char16_t* p, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        if (p[i] >= 0x80) return false;
+    return true;
+}
+
+// The pieces of the result in their pages, and the page that marks it.
+class CodePagePieces
+{
+public:
+    explicit CodePagePieces(WzCodePageId drawingPage) : m_drawingPage(drawingPage) {}
+
+    // Characters that are no ASCII mark the result with their page; without
+    // any, the first fragment's characters do.
+    void append(const char16_t* p, std::size_t n, WzCodePageId page, bool fragmentChars)
+    {
+        if (n == 0) return;
+        m_bytes += WzDwgStream::eightBitText(WzString(p, int(n)), page);
+        if (!isAscii(p, n))
+        {
+            if (!m_foreignSeen)
+                m_mark = page;
+            else if (page != m_mark)
+                m_onePage = false;
+            m_foreignSeen = m_markSet = true;
+        }
+        else if (fragmentChars && !m_markSet)
+        {
+            m_mark = page;
+            m_markSet = true;
+        }
+    }
+
+    WzCodePageText result() const
+    {
+        WzCodePageText out;
+        out.text = WzAnsiString(m_bytes.data(), int(m_bytes.size()), m_markSet ? m_mark : m_drawingPage);
+        out.onePage = m_onePage;
+        return out;
+    }
+
+private:
+    WzCodePageId m_drawingPage;
+    std::string m_bytes;
+    WzCodePageId m_mark = kCodePageUndefined;
+    bool m_markSet = false, m_foreignSeen = false, m_onePage = true;
+};
+
+// A fragment's characters with each non-breaking space written "\~".
+std::u16string withNonBreakingCodes(const char16_t* p, std::size_t n)
+{
+    std::u16string out;
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        if (p[i] == 0x00A0)
+            out += u"\\~";
+        else
+            out += p[i];
+    }
+    return out;
+}
+} // namespace
+
+WzCodePageText toCodePageTextPieces(const WzString& text, WzDbDatabase* pDb, const WzDbObjectId& textStyleId)
+{
+    if (text.isEmpty()) return WzCodePageText();
     if (!pDb) throw WzError(eNullObjectPointer);
     const auto drawingPage = static_cast<WzCodePageId>(pDb->getDWGCODEPAGE());
-    WzCodePageId page = drawingPage;
     const WzDbObjectPtr pStyleObject = openCodePageStyle(pDb, textStyleId);
     const auto* pStyle = dynamic_cast<const WzDbTextStyleTableRecord*>(pStyleObject.get());
     if (!pStyle) throw WzError(eNotThatKindOfClass);
+
+    // Only fonts and character sets matter here: no fonts are loaded and no
+    // breaks are marked.
+    wzmtext::TextProps base;
     const WzString bigFont = pStyle->bigFontFileName();
-    if (!bigFont.isEmpty())
+    if (!bigFont.isEmpty()) base.style.setBigFontFileName(bigFont);
+    base.style.setCodePage(std::int32_t(drawingPage));
+    wzmtext::ReadOptions options;
+    options.markBreaks = false;
+    const std::u16string contents(text.chars(), std::size_t(text.getLength()));
+    const wzmtext::ContentsReading reading = wzmtext::readContents(contents, base, options);
+
+    CodePagePieces out(drawingPage);
+    const char16_t* s = contents.data();
+    for (const wzmtext::TextProps& fragment : reading.fragments)
     {
-        const WzCodePageId bigFontPage = WzCharMapper::bigFontCodePage(bigFont);
-        if (bigFontPage != kCodePageUndefined) page = bigFontPage;
-    }
-    std::u16string plain;
-    const char16_t* s = text.chars();
-    for (int i = 0; i < text.getLength(); ++i)
-    {
-        if (s[i] == 0x00A0)
-            plain += u"\\~";
+        const std::size_t codes = fragment.rawTextStart - fragment.rawStart;
+        const std::size_t chars = fragment.rawEnd - fragment.rawTextStart;
+        const auto page = static_cast<WzCodePageId>(fragment.style.codePage());
+        const WzString& fragmentBigFont = fragment.style.bigFontFileName();
+        if (chars == 0)
+        {
+            out.append(s + fragment.rawStart, codes, drawingPage, false);
+            continue;
+        }
+        const std::u16string own = withNonBreakingCodes(s + fragment.rawTextStart, chars);
+        if (!fragmentBigFont.isEmpty())
+        {
+            WzCodePageId textPage = page;
+            if (page == drawingPage)
+            {
+                const WzCodePageId bigFontPage = WzCharMapper::bigFontCodePage(fragmentBigFont);
+                textPage = bigFontPage != kCodePageUndefined ? bigFontPage : drawingPage;
+            }
+            out.append(s + fragment.rawStart, codes, drawingPage, false);
+            out.append(own.data(), own.size(), textPage, true);
+        }
         else
-            plain += s[i];
+        {
+            out.append(s + fragment.rawStart, codes, kCodePageUndefined, false);
+            const bool ownPage = page != kCodePageUndefined && page != drawingPage;
+            out.append(own.data(), own.size(), ownPage ? page : drawingPage, true);
+        }
     }
-    return WzAnsiString(WzString(plain.c_str(), static_cast<int>(plain.size())), page);
+    return out.result();
+}
+
+WzAnsiString toCodePageText(const WzString& text, WzDbDatabase* pDb, const WzDbObjectId& textStyleId)
+{
+    return toCodePageTextPieces(text, pDb, textStyleId).text;
 }
 
 WzCodePageId codePageOfFontCode(const std::string& code)

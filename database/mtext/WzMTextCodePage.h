@@ -10,9 +10,18 @@
 class WzDbDatabase;
 class WzDbObjectId;
 
-// The text in the code page of the drawing, or of the text style's big font
-// when that font names another one; a non-breaking space is written "\~".
-// A style that does not open falls back to the drawing's first text style.
+// The text read into fragments from the text style given (a style that does
+// not open falls back to the drawing's first one) and each fragment encoded
+// in the code page its font needs: a fragment in a big font takes the big
+// font's page, one whose font code names a character set that set's page,
+// any other the drawing's. The codes before a fragment's characters stay as
+// they are, and a non-breaking space is written "\~".
+struct WzCodePageText
+{
+    WzAnsiString text;  // marked with the page of its characters that are no ASCII
+    bool onePage = true;  // false when those characters lie in several pages
+};
+WzCodePageText toCodePageTextPieces(const WzString& text, WzDbDatabase* pDb, const WzDbObjectId& textStyleId);
 WzAnsiString toCodePageText(const WzString& text, WzDbDatabase* pDb, const WzDbObjectId& textStyleId);
 
 // The code page a font code names (the 8-bit text after "\f" or "\F"): its

@@ -419,7 +419,8 @@ WzDbHandle WzDbObject::handle() const
 bool WzDbObject::isErased() const
 {
     const WzDbObjectImpl* pImpl = requireReadOpen();
-    return !pImpl->m_id.isNull() && pImpl->m_id.isErased();
+    if (pImpl->m_id.isNull()) return pImpl->isSet(WzDbObjectImpl::kDiscardedByErase);
+    return pImpl->m_id.isErased();
 }
 
 bool WzDbObject::eraseStatusChanged() const
@@ -715,7 +716,7 @@ WzResult WzDbObject::erase(bool erasing)
         pImpl->m_nTransactionLevel = 0;
         pImpl->m_nUndoSuppression.store(0);
         pImpl->assignFlags((pImpl->flags() & ~std::uint32_t(WzDbObjectImpl::kDiscardClearMask)) |
-                           WzDbObjectImpl::kInitialFlags);
+                           WzDbObjectImpl::kInitialFlags | WzDbObjectImpl::kDiscardedByErase);
         WzDbStub* pStub = pImpl->m_id.stub();
         pImpl->m_id.setNull();
         pImpl->m_extDictId.setNull();

@@ -36,6 +36,9 @@ public:
     {
         kProxy = 0x1,
         kCloneInProgress = 0x2,
+        // Erased and let go of by its database (no undo kept it): the id is
+        // null, and the object still answers that it is erased.
+        kDiscardedByErase = 0x4,
         kUndoBookkeeping1 = 0x8,
         kUndoBookkeeping2 = 0x10,
         kStoredFileFlag = 0x20,

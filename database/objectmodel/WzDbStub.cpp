@@ -30,6 +30,7 @@ void WzDbStub::bindObject(WzDbObject* pObject)
     if (WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pObject))
     {
         pImpl->m_id = WzDbObjectId(this);
+        pImpl->clearFlags(WzDbObjectImpl::kDiscardedByErase);
         pImpl->m_pDatabase = m_pDatabase;
     }
 }

@@ -843,6 +843,7 @@ WzDbObjectId WzDbDatabase::addObject(WzDbObject* pObject, const WzDbObjectId& ow
     pObjImpl->m_pDatabase = this;
     pStub->setObject(pObject);
     pObjImpl->m_id = id;
+    pObjImpl->clearFlags(WzDbObjectImpl::kDiscardedByErase);
     try
     {
         pObjImpl->setOwnerIdRaw(ownerId);

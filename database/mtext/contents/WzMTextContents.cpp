@@ -134,26 +134,37 @@ public:
 
     wzmtext::ContentsReading run()
     {
-        while (m_i < m_s.size()) m_options.plain ? plainStep() : step();
+        while (m_i < m_s.size())
+        {
+            m_stepStart = m_i;
+            m_options.plain ? plainStep() : step();
+        }
         closeRun();
         wzmtext::TextProps last = top();
         last.text.clear();
         last.isLast = true;
         last.startsRun = m_pendingStart;
-        push(std::move(last));
+        push(std::move(last), m_s.size(), m_s.size());
         return std::move(m_out);
     }
 
 private:
     wzmtext::TextProps& top() { return m_stack.back(); }
 
-    void push(wzmtext::TextProps&& fragment)
+    // A fragment whose characters lie at [textStart, end) of the contents;
+    // the codes since the previous fragment come before them. A dropped
+    // fragment leaves its span to the next one.
+    void push(wzmtext::TextProps&& fragment, std::size_t textStart, std::size_t end)
     {
         if (m_out.fragments.size() >= wzmtext::kMaxFragments - 1 && !fragment.isLast)
         {
             ++m_out.droppedFragments;
             return;
         }
+        fragment.rawStart = m_rawMark;
+        fragment.rawTextStart = std::max(textStart, m_rawMark);
+        fragment.rawEnd = std::max(end, fragment.rawTextStart);
+        m_rawMark = fragment.rawEnd;
         m_out.fragments.push_back(std::move(fragment));
     }
 
@@ -169,7 +180,7 @@ private:
         m_pendingStart = false;
         m_run.clear();
         m_runIsDoubleByte = false;
-        push(std::move(fragment));
+        push(std::move(fragment), m_runRawStart, m_runRawEnd);
     }
 
     void marker(bool lineBreak, bool paragraphBreak, bool columnBreak, bool tab)
@@ -184,7 +195,7 @@ private:
         // A tab is a run of its own: the text after it starts at its stop.
         fragment.startsRun = m_pendingStart || tab;
         m_pendingStart = tab;
-        push(std::move(fragment));
+        push(std::move(fragment), m_i, m_i);
     }
 
     // One character of text (its units) into the run, ending the run before
@@ -201,6 +212,9 @@ private:
             if (cut) closeRun();
         }
         if (m_run.empty() && m_options.markBreaks && doubleByte) m_runIsDoubleByte = true;
+        // The position is already past the character's units in the contents.
+        if (m_run.empty()) m_runRawStart = m_stepStart;
+        m_runRawEnd = m_i;
         m_run.append(p, n);
     }
 
@@ -220,8 +234,8 @@ private:
         if (used != 1) return addUnits(&decoded, 1, doubleByte);
         if (pair && at + 1 < m_s.size() && !(m_inField && at + 1 == m_fieldEnd) && !readsItself(m_s[at + 1]))
         {
-            addUnits(&m_s[at], 2, doubleByte);
             ++m_i;
+            addUnits(&m_s[at], 2, doubleByte);
             return;
         }
         addUnits(&m_s[at], 1, doubleByte);
@@ -252,12 +266,12 @@ private:
         else
         {
             // Any other "%%": one '%' and the next character read on.
-            addChar(u'%');
             m_i += 2;
+            addChar(u'%');
             return true;
         }
-        addChar(c);
         m_i += 3;
+        addChar(c);
         return true;
     }
 
@@ -340,8 +354,8 @@ private:
         if (c == u'%')
         {
             if (fieldStart() || specialCode()) return;
-            addChar(c);
             ++m_i;
+            addChar(c);
             return;
         }
         if (c == u'\\' && !m_inField) return code();
@@ -445,8 +459,8 @@ private:
     {
         if (m_i + 1 >= m_s.size())
         {
-            addChar(u'\\');
             ++m_i;
+            addChar(u'\\');
             return;
         }
         char16_t escaped = 0;
@@ -460,15 +474,15 @@ private:
         static const std::u16string kCodes = u"PNAaCcHhWwQqTtLlOoKkFfSsp";
         if (k == u'\\' || k == u'{' || k == u'}')
         {
-            addChar(k);
             m_i += 2;
+            addChar(k);
             return;
         }
         if (kCodes.find(k) == std::u16string::npos)
         {
             // Not a code: the backslash stays and the character reads on.
-            addChar(u'\\');
             ++m_i;
+            addChar(u'\\');
             return;
         }
         closeRun();
@@ -645,6 +659,7 @@ private:
     // "\S": upper, separator, lower up to ';'.
     void stackCode()
     {
+        const std::size_t start = m_i;
         std::u16string all;
         std::size_t split = std::u16string::npos;
         char16_t type = u'^', alignChar = 0;
@@ -683,7 +698,7 @@ private:
         wzmtext::expandSpecialCodes(fragment.stack.upper, fragment.style);
         wzmtext::expandSpecialCodes(fragment.stack.lower, fragment.style);
         fragment.text = fragment.stack.upper + fragment.stack.lower;
-        push(std::move(fragment));
+        push(std::move(fragment), start, m_i);
         m_pendingStart = true;
     }
 
@@ -824,6 +839,9 @@ private:
     wzmtext::ContentsReading m_out;
     std::u16string m_run;
     std::size_t m_i = 0;
+    // Where the step being read started, where the run's characters lie in
+    // the contents, and where the last fragment ended.
+    std::size_t m_stepStart = 0, m_runRawStart = 0, m_runRawEnd = 0, m_rawMark = 0;
     std::size_t m_fieldEnd = 0;
     std::size_t m_endCache = kUnsearched, m_startCache = kUnsearched;
     double m_baseHeight = 0.2;

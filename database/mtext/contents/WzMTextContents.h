@@ -5,6 +5,7 @@
 // paragraph ends and column breaks, with one paragraph format per paragraph.
 // Also the writers that turn text properties back into format codes.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -72,6 +73,10 @@ struct TextProps
     // The character set the font-coverage split chose for the fragment's
     // characters (0: none); a run ends where it changes.
     int charset = 0;
+    // Where the fragment lies in the contents read: the codes before it
+    // from rawStart, its own characters from rawTextStart (a stack: after
+    // "\S"), up to rawEnd. One fragment's end is the next one's start.
+    std::size_t rawStart = 0, rawTextStart = 0, rawEnd = 0;
 
     // Measures, relative to the fragment's start on its baseline.
     double advance = 0.0;            // along the line, trailing blanks included

@@ -1,7 +1,9 @@
 #include "database/tablevalues/tabledata/WzDbFormattedTableData.h"
 
 #include <cmath>
+#include <limits>
 
+#include "database/fields/WzDbField.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -216,7 +218,8 @@ void ftdRequireGridKind(std::uint32_t kind)
 }
 
 // One edge's grid property: the address's own line when its mask has the
-// bit, then for a cell its row's line, then the cell style of the cell (its
+// bit, then for a cell the neighbouring cell's line on the same edge, then
+// its row's line, then the cell style of the cell (its
 // own, else its row's) or of the row, else the fallback.
 template <class T, class Own, class FromStyle>
 T ftdGridCascade(WzDbLinkedTableDataImpl* pImpl, std::int32_t row, std::int32_t column, std::uint32_t kind,
@@ -236,6 +239,19 @@ T ftdGridCascade(WzDbLinkedTableDataImpl* pImpl, std::int32_t row, std::int32_t 
     std::int32_t styleId = pRow->m_cellStyleId;
     if (column != -1)
     {
+        // The neighbouring cell's line on the same edge.
+        std::int32_t nr = row, nc = column;
+        std::uint32_t other = 0;
+        if (kind == 1) nr = row - 1, other = 4;
+        else if (kind == 4) nr = row + 1, other = 1;
+        else if (kind == 8) nc = column - 1, other = 32;
+        else if (kind == 32) nc = column + 1, other = 8;
+        if (other != 0 && nr >= 0 && nc >= 0)
+            if (const WzLinkedTableCell* pNeighbour = pImpl->cellAt(nr, nc))
+            {
+                const WzGridFormat* g = pNeighbour->m_format.findGridFormat(other);
+                if (g && (g->m_overrideFlags & bit) != 0) return own(*g);
+            }
         if (const WzGridFormat* g = ownLine(pRow->m_format)) return own(*g);
         const std::int32_t cellStyleId = pImpl->cellAt(row, column)->m_cellStyleId;
         if (cellStyleId != 0) styleId = cellStyleId;
@@ -787,6 +803,7 @@ void WzDbFormattedTableData::setGridLinetype(std::int32_t row, std::int32_t colu
 void WzDbFormattedTableData::setGridDoubleLineSpacing(std::int32_t row, std::int32_t column,
                                                       std::uint32_t gridLineTypes, double spacing)
 {
+    if (!std::isfinite(spacing)) throw WzError(eInvalidInput);
     WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
     if (row < -1 || column < -1 || !pImpl->formatAt(row, column, -1)) throw WzError(eInvalidInput);
     requireWriteOpen(true, true);
@@ -862,4 +879,152 @@ void WzDbFormattedTableData::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbLinkedTableData::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbFormattedTableData"));
     WzDbLinkedTableDataImpl::of(this)->writeFormattedDxfData(pFiler);
+}
+
+namespace
+{
+constexpr std::uint32_t kFtdTableFlag = 0x10000;
+
+// The cell a new cell inherits from: the source cell's format and style,
+// and one default content per source content with that content's format.
+WzLinkedTableCell ftdInheritedCell(const WzLinkedTableCell& source)
+{
+    WzLinkedTableCell cell;
+    cell.m_format = source.m_format;
+    cell.m_cellStyleId = source.m_cellStyleId;
+    for (const WzCellContent& from : source.m_contents)
+    {
+        WzCellContent content;
+        content.m_format = from.m_format;
+        content.m_hasContentFormat = from.m_hasContentFormat;
+        cell.m_contents.append(content);
+    }
+    return cell;
+}
+} // namespace
+
+std::int32_t WzDbFormattedTableData::insertRowsAndInherit(std::int32_t index, std::int32_t sourceRow,
+                                                          std::int32_t count)
+{
+    if (count < 1) throw WzError(eInvalidInput);
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    // The source names a row of the grid as it is after the insertion.
+    if (sourceRow < -1 || std::int64_t(sourceRow) >= std::int64_t(pImpl->numRows()) + count)
+        throw WzError(eInvalidInput);
+    const std::int32_t first = insertRows(index, count);
+    if (sourceRow == -1 || sourceRow == first) return first;
+    const WzLinkedTableRow source = *pImpl->rowAt(sourceRow);
+    for (std::int32_t r = first; r < first + count; ++r)
+    {
+        if (r == sourceRow) continue;
+        WzLinkedTableRow* pRow = pImpl->rowAt(r);
+        pRow->m_height = source.m_height;
+        pRow->m_format = source.m_format;
+        pRow->m_cellStyleId = source.m_cellStyleId;
+        for (std::uint32_t c = 0; c < pRow->m_cells.length() && c < source.m_cells.length(); ++c)
+            pRow->m_cells[c] = ftdInheritedCell(source.m_cells[c]);
+    }
+    const std::int32_t columns = pImpl->numColumns();
+    for (std::int32_t c = 0; c < columns;)
+    {
+        const WzCellRange range = pImpl->findMergedRange(sourceRow, c);
+        if (range.isEmpty() || range.m_minRow != sourceRow || range.m_maxRow != sourceRow)
+        {
+            ++c;
+            continue;
+        }
+        for (std::int32_t r = first; r < first + count; ++r)
+            if (r != sourceRow) pImpl->addMergedRange(WzCellRange{r, range.m_minColumn, r, range.m_maxColumn});
+        c = std::max(c + 1, range.m_maxColumn + 1);
+    }
+    return first;
+}
+
+std::int32_t WzDbFormattedTableData::insertColumnsAndInherit(std::int32_t index, std::int32_t sourceColumn,
+                                                             std::int32_t count)
+{
+    if (count < 1) throw WzError(eInvalidInput);
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    if (sourceColumn < -1 || std::int64_t(sourceColumn) >= std::int64_t(pImpl->numColumns()) + count)
+        throw WzError(eInvalidInput);
+    const std::int32_t first = insertColumns(index, count);
+    if (sourceColumn == -1 || sourceColumn == first) return first;
+    const WzLinkedTableColumn* pSource = pImpl->columnAt(sourceColumn);
+    const WzLinkedTableColumn source = pSource ? *pSource : WzLinkedTableColumn();
+    const std::int32_t rows = pImpl->numRows();
+    for (std::int32_t c = first; c < first + count; ++c)
+    {
+        if (c == sourceColumn) continue;
+        if (WzLinkedTableColumn* pColumn = pImpl->columnAt(c))
+        {
+            pColumn->m_width = source.m_width;
+            pColumn->m_format = source.m_format;
+            pColumn->m_cellStyleId = source.m_cellStyleId;
+        }
+        for (std::int32_t r = 0; r < rows; ++r)
+        {
+            const WzLinkedTableCell* pFrom = pImpl->cellAt(r, sourceColumn);
+            WzLinkedTableCell* pTo = pImpl->cellAt(r, c);
+            if (pFrom && pTo) *pTo = ftdInheritedCell(*pFrom);
+        }
+    }
+    for (std::int32_t r = 0; r < rows;)
+    {
+        const WzCellRange range = pImpl->findMergedRange(r, sourceColumn);
+        if (range.isEmpty() || range.m_minColumn != sourceColumn || range.m_maxColumn != sourceColumn)
+        {
+            ++r;
+            continue;
+        }
+        for (std::int32_t c = first; c < first + count; ++c)
+            if (c != sourceColumn) pImpl->addMergedRange(WzCellRange{range.m_minRow, c, range.m_maxRow, c});
+        r = std::max(r + 1, range.m_maxRow + 1);
+    }
+    return first;
+}
+
+void WzDbFormattedTableData::setFieldId(std::int32_t row, std::int32_t column, std::int32_t content,
+                                        const WzDbObjectId& id, std::int32_t flag)
+{
+    WzDbLinkedTableData::setFieldId(row, column, content, id);
+    if (flag != 1 || id.isNull()) return;
+    const WzDbObjectPtr pObject = id.openOrThrow(WzDb::kForWrite);
+    auto* pField = dynamic_cast<WzDbField*>(pObject.get());
+    if (!pField) throw WzError(eNotThatKindOfClass);
+    pField->setFormat(dataFormat(row, column, content));
+}
+
+void WzDbFormattedTableData::setFieldId(std::int32_t row, std::int32_t column, const WzDbObjectId& id,
+                                        std::int32_t flag)
+{
+    setFieldId(row, column, 0, id, flag);
+}
+
+bool WzDbFormattedTableData::tableFlag() const
+{
+    requireReadOpen();
+    const WzTableFormat& f = WzDbLinkedTableDataImpl::of(this)->m_tableFormat;
+    return f.m_hasData != 0 && (f.m_formatFlags & kFtdTableFlag) != 0;
+}
+
+void WzDbFormattedTableData::setTableFlag(bool flag)
+{
+    requireWriteOpen(true, true);
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    WzTableFormat& f = pImpl->m_tableFormat;
+    bool differs = true;
+    if (!pImpl->m_tableStyleId.isNull())
+    {
+        const WzDbObjectPtr pObject = pImpl->m_tableStyleId.openOrThrow(WzDb::kForRead);
+        differs = (checkedCast<WzDbTableStyle>(pObject.get())->flowDirection() == 1) != flag;
+    }
+    if (differs)
+        f.m_overrideFlags |= kFtdTableFlag;
+    else
+        f.m_overrideFlags &= ~kFtdTableFlag;
+    f.m_hasData = 1;
+    if (flag)
+        f.m_formatFlags |= kFtdTableFlag;
+    else
+        f.m_formatFlags &= ~kFtdTableFlag;
 }

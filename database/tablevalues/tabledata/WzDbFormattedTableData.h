@@ -14,6 +14,30 @@ class WzDbFormattedTableData : public WzDbLinkedTableData
     static WzSmartPtr<WzDbFormattedTableData> createObject();
     static WzRxObjectPtr pseudoConstructor();
 
+    // Inserts count rows (columns) at index and gives each the height
+    // (width), format and cell style of the source row (column), its cells
+    // a copy of the source cell's format and style and one default content
+    // per source content carrying that content's format; a merged range
+    // spanning exactly the source row (column) is repeated for each new
+    // one. Source -1 or the first new index inherits nothing. Answers the
+    // first new index; a count below 1 or a source outside the grid is 5.
+    virtual std::int32_t insertRowsAndInherit(std::int32_t index, std::int32_t sourceRow, std::int32_t count);
+    virtual std::int32_t insertColumnsAndInherit(std::int32_t index, std::int32_t sourceColumn, std::int32_t count);
+
+    using WzDbLinkedTableData::setFieldId;
+    // As the linked table data's; with flag 1 and a field, the field also
+    // takes the content's format string (63 for an id of another class).
+    virtual void setFieldId(std::int32_t row, std::int32_t column, std::int32_t content, const WzDbObjectId& id,
+                            std::int32_t flag);
+    virtual void setFieldId(std::int32_t row, std::int32_t column, const WzDbObjectId& id, std::int32_t flag);
+
+    // The table's flow (bit 0x10000 of the table format's second property
+    // word), read only where the table format has data. The setter marks
+    // it as the table's own where it differs from the table style's
+    // direction (always without a table style).
+    virtual bool tableFlag() const;
+    virtual void setTableFlag(bool flag);
+
     // Appends the range unchecked.
     virtual void merge(const WzCellRange& range);
     // Removes, last first, every range with the same top row, bottom row

@@ -369,6 +369,29 @@ TEST_F(FieldObjectTest, FieldCopiesStopAtChildCycles)
     EXPECT_EQ(dynamic_cast<const WzDbField*>(pChild.get())->childCount(), 0u);
 }
 
+// A damaged file may list one child many times, at every level: the copy
+// takes each child once, so the walk stays linear instead of doubling per level.
+TEST_F(FieldObjectTest, FieldCopiesTakeARepeatedChildOnce)
+{
+    std::vector<WzDbObjectId> chain;
+    for (int i = 0; i < 30; ++i) chain.push_back(addField());
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i)
+        readGroups(openField(chain[i]).get(), u"_text", u"(%<\\_FldIdx 0>%%<\\_FldIdx 1>%)",
+                   {chain[i + 1], chain[i + 1]}, {});
+    const WzDbFieldPtr pCopy = cloneFieldInDatabase(openField(chain[0], WzDb::kForRead).get());
+    ASSERT_TRUE(pCopy);
+    int depth = 0;
+    WzDbObjectPtr pAt = pCopy;
+    while (const auto* pField = dynamic_cast<const WzDbField*>(pAt.get()))
+    {
+        if (pField->childCount() == 0) break;
+        EXPECT_EQ(pField->childCount(), 1u) << depth;
+        pAt = pField->getChild(0, WzDb::kForRead);
+        ++depth;
+    }
+    EXPECT_EQ(depth, 29);
+}
+
 TEST_F(FieldObjectTest, TextsShowTheirTextFieldAndKeepItsTextWhenItGoes)
 {
     WzSmartPtr<WzDbText> pText = WzDbText::createObject();

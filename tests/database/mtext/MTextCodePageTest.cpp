@@ -34,6 +34,62 @@ TEST_F(MTextCodePageTest, CodesStayAndTextTakesTheDrawingsCodePage)
     EXPECT_EQ(std::string(fallback.chars()), "abc");
 }
 
+// Each fragment takes the page of its font: a big font's, a character set's,
+// else the drawing's; the codes before it stay plain. Where the loader reads
+// the pages the same way, reading the bytes back gives the text.
+TEST_F(MTextCodePageTest, FragmentsAreEncodedInTheCodePagesOfTheirFonts)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    ASSERT_EQ(pDb->getDWGCODEPAGE(), int(kCodePageAnsi1252));
+    if (!WzCharMapper::isCodePageAvailable(kCodePageAnsi936)) GTEST_SKIP() << "no GB code page on this machine";
+    const WzDbObjectId style = pDb->getTEXTSTYLE();
+    struct Case
+    {
+        const char* name;
+        bool bigFontStyle;
+        std::u16string text;
+        std::string bytes;
+        WzCodePageId mark;
+        bool onePage, readsBack;
+    };
+    const Case cases[] = {
+        {"plain text", false, u"Caf\u00e9 1", "Caf\xe9 1", kCodePageAnsi1252, true, true},
+        {"a big font code", false, u"Caf\u00e9\\Ftxt,gbcbig.shx;\u623f\u95f4",
+         "Caf\xe9\\Ftxt,gbcbig.shx;\xb7\xbf\xbc\xe4", kCodePageAnsi1252, false, true},
+        {"a character set", false, u"{\\fSimSun|c134;\u623f}", "{\\fSimSun|c134;\xb7\xbf}", kCodePageAnsi936, true,
+         true},
+        // The loader reads on in the font code's page after the group.
+        {"a character set in a group", false, u"{\\fSimSun|c134;\u623f}\u00e9", "{\\fSimSun|c134;\xb7\xbf}\xe9",
+         kCodePageAnsi936, false, false},
+        {"a stack", false, u"\\Ftxt,gbcbig.shx;\\S\u623f/\u95f4;", "\\Ftxt,gbcbig.shx;\\S\xb7\xbf/\xbc\xe4;",
+         kCodePageAnsi936, true, true},
+        // The style's big font; the loader reads by the style's font file.
+        {"the style's big font", true, u"\u623f \u95f4", "\xb7\xbf \xbc\xe4", kCodePageAnsi936, true, false},
+        // A typeface code leaves the big font: the drawing's page, with
+        // escapes for what it lacks.
+        {"a typeface after it", true, u"\u623f\\fArial;\u623f\u00e9", "\xb7\xbf\\fArial;\\U+623F\xe9",
+         kCodePageAnsi936, false, false},
+        // Non-breaking spaces as codes, in a big font too.
+        {"non-breaking spaces", true, u"\u623f\u00a0\u95f4\\~a", "\xb7\xbf\\~\xbc\xe4\\~a", kCodePageAnsi936, true,
+         false},
+        {"codes only", false, u"{\\H2x;}\\P", "{\\H2x;}\\P", kCodePageAnsi1252, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        {
+            WzDbObjectPtr pObject = style.openOrThrow(WzDb::kForWrite);
+            static_cast<WzDbTextStyleTableRecord*>(pObject.get())
+                ->setBigFontFileName(WzString(c.bigFontStyle ? u"gbcbig.shx" : u""));
+        }
+        const WzCodePageText out = toCodePageTextPieces(WzString(c.text.data(), int(c.text.size())), pDb.get(), style);
+        EXPECT_EQ(std::string(out.text.chars(), std::size_t(out.text.getLength())), c.bytes);
+        EXPECT_EQ(out.text.codePage(), c.mark);
+        EXPECT_EQ(out.onePage, c.onePage);
+        if (c.readsBack) EXPECT_EQ(wide(convertLegacyContents(c.bytes, pDb.get(), style)), c.text);
+    }
+}
+
 TEST_F(MTextCodePageTest, FontCodesNameTheirCodePages)
 {
     struct Case

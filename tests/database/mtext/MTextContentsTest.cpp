@@ -356,6 +356,9 @@ TEST_F(MTextContentsTest, HostileContentsStayBounded)
     EXPECT_EQ(big.fragments.size(), kMaxFragments);
     EXPECT_EQ(big.droppedFragments, 11u);
     EXPECT_TRUE(big.fragments.back().isLast);
+    // ... leaving their spans of the contents to the last one.
+    EXPECT_EQ(big.fragments.back().rawStart, big.fragments[big.fragments.size() - 2].rawEnd);
+    EXPECT_EQ(big.fragments.back().rawEnd, many.size());
 
     // Many field starts without an end read as text, each looked at once.
     std::u16string starts;
@@ -369,6 +372,52 @@ TEST_F(MTextContentsTest, HostileContentsStayBounded)
         const auto cut = read(s);
         EXPECT_FALSE(cut.fragments.empty()) << std::string(s, s + std::char_traits<char16_t>::length(s));
         EXPECT_TRUE(cut.fragments.back().isLast);
+    }
+}
+
+// Every fragment knows its span of the contents: the codes since the
+// previous fragment, then its own characters; the spans tile the contents.
+TEST_F(MTextContentsTest, FragmentsTileTheContentsWithTheirCodesAndCharacters)
+{
+    struct Case
+    {
+        const char16_t* contents;
+        bool plain, fields;
+        // The raw characters of the fragments with text, joined by '|'.
+        const char16_t* chars;
+    };
+    const Case cases[] = {
+        {u"ab cd", false, false, u"ab |cd"},
+        {u"{\\H2x;\\fArial|b1;x\\\\y}\\Pz", false, false, u"x\\\\y|z"},
+        {u"%%d5\\U+00e9 \\S1/2;\\~q", false, false, u"%%d5\\U+00e9 |1/2;|\\~q"},
+        {u"\\Q1e400", false, false, u""},
+        {u"\\", false, false, u"\\"},
+        {u"a\tb\nc\r\\Nd", false, false, u"a|b|c|d"},
+        {u"x%<\\AcVar>%y", false, true, u"x|\\AcVar|y"},
+        {u"p q\nr", true, false, u"p |q|r"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::u16string s = c.contents;
+        SCOPED_TRACE(std::string(s.begin(), s.end()));
+        ReadOptions options;
+        options.plain = c.plain;
+        options.fields = c.fields;
+        const ContentsReading r = readContents(s, base(), options);
+        std::size_t at = 0;
+        std::u16string chars;
+        for (const TextProps& f : r.fragments)
+        {
+            EXPECT_EQ(f.rawStart, at);
+            ASSERT_LE(f.rawStart, f.rawTextStart);
+            ASSERT_LE(f.rawTextStart, f.rawEnd);
+            at = f.rawEnd;
+            if (f.rawEnd == f.rawTextStart) continue;
+            if (!chars.empty()) chars += u'|';
+            chars += s.substr(f.rawTextStart, f.rawEnd - f.rawTextStart);
+        }
+        EXPECT_EQ(at, s.size());
+        EXPECT_EQ(std::string(chars.begin(), chars.end()), std::string(c.chars, c.chars + std::char_traits<char16_t>::length(c.chars)));
     }
 }
 

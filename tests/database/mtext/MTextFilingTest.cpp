@@ -615,6 +615,34 @@ TEST_F(MTextFilingTest, OlderDwgContentsLoadBackWithABigFontStyle)
     }
 }
 
+// Font codes of several code pages: each piece goes out in its font's page
+// (not as escapes) and the text loads back as it was.
+TEST_F(MTextFilingTest, OlderDwgContentsKeepEachFontsCodePage)
+{
+    if (!WzCharMapper::isCodePageAvailable(kCodePageAnsi936)) GTEST_SKIP() << "no GB code page on this machine";
+    const WzString text(u"Caf\u00e9\\Ftxt,gbcbig.shx;\u623f\u95f4\\P\\S\u623f/2;");
+    WzSmartPtr<WzDbMText> p = newMText();
+    rec(p.get())->m_contents = text;
+    rec(p.get())->m_textStyleId = m_standard;
+    const WzUInt8Array bytes = dwgBytes(p.get(), WzDbFiler::FileFiler, 23);
+    const std::string all(bytes.begin(), bytes.end());
+    const std::string gb = "\xb7\xbf\xbc\xe4";
+    // The bit stream need not keep bytes aligned: look for the piece at every shift.
+    bool found = false;
+    for (int shift = 0; shift < 8 && !found; ++shift)
+    {
+        std::string shifted;
+        for (std::size_t i = 0; i + 1 < all.size(); ++i)
+            shifted.push_back(char(((std::uint8_t(all[i]) << shift) | (std::uint8_t(all[i + 1]) >> (8 - shift))) & 0xFF));
+        found = shifted.find(gb) != std::string::npos;
+    }
+    EXPECT_TRUE(found);
+    WzSmartPtr<WzDbMText> q = newMText();
+    ASSERT_EQ(readDwg(q.get(), bytes, WzDbFiler::FileFiler, 23), eOk);
+    WzDbObjectImpl::getImpl(q.get())->restoreAfterLoad(q.get(), 0, 23);
+    EXPECT_EQ(rec(q.get())->m_contents, text);
+}
+
 // Everything a file filer writes reads back as it was.
 TEST_F(MTextFilingTest, DxfWrittenTextReadsBackWhole)
 {

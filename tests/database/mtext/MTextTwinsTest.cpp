@@ -7,6 +7,7 @@
 // "\U+" escape in 2000, UTF-8 in 2018) read the same characters in every
 // form.
 
+#include "../CommonDataFixture.h"
 #include "../dwgload/DwgLoadFixture.h"
 #include "MTextDrawings.h"
 
@@ -23,6 +24,7 @@
 #include "database/mtext/WzDbMTextImpl.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "platform/WzFileSystem.h"
+#include "runtime/versions/WzDwgVersion.h"
 
 namespace mtext_twins_test
 {
@@ -352,5 +354,43 @@ TEST_F(MTextTwinsTest, UnknownOrOtherCodePagesStillReadTheTexts)
         // The escape names its character whatever the page.
         EXPECT_EQ(static_cast<const WzDbMText*>(texts.at(0x1F7).get())->contents(), WzString(u"\\A1;\u22052.3794"));
     }
+}
+// A save for an older release and its reload give back each text as it was,
+// whatever code pages its fonts ask for (GB texts through a big font, TS1's
+// character sets).
+TEST_F(MTextTwinsTest, OlderDwgSaveAndReloadKeepTheContents)
+{
+    for (const char* name : {"2013/gh109_1.dwg", "2000/TS1.dwg"})
+        for (const WzDwgVersion release : {WzDwgVersion::AC1015, WzDwgVersion::AC1018})
+        {
+            const int version = static_cast<int>(release);
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(version));
+            const WzDbDatabasePtr pDb = read(testdata() + "/drawings/" + name);
+            ASSERT_TRUE(pDb);
+            int compared = 0, wide = 0;
+            for (const auto& entry : mtextsOf(pDb.get()))
+            {
+                const WzDbObjectPtr pOpen = entry.second->objectId().openOrThrow(WzDb::kForWrite);
+                auto* p = dynamic_cast<WzDbMText*>(pOpen.get());
+                ASSERT_TRUE(p);
+                auto* pImpl = static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(p));
+                const WzString before = pImpl->m_contents;
+                pImpl->decomposeForSave(p, 0, version);
+                WzUInt8Array bytes;
+                common_data_test::KindDwgFiler w(WzDbFiler::FileFiler, version, pDb.get());
+                w.openWrite(bytes);
+                p->writeDwgFields(&w);
+                w.closeWrite();
+                common_data_test::KindDwgFiler r(WzDbFiler::FileFiler, version, pDb.get());
+                r.openRead(bytes);
+                ASSERT_EQ(p->readDwgFields(&r), eOk) << entry.first;
+                pImpl->restoreAfterLoad(p, 0, version);
+                EXPECT_EQ(wztest::narrow(pImpl->m_contents), wztest::narrow(before)) << "handle " << entry.first;
+                ++compared;
+                for (int i = 0; i < before.getLength(); ++i) wide += before.chars()[i] > 0x7F ? 1 : 0;
+            }
+            EXPECT_GT(compared, 0);
+            EXPECT_GT(wide, 0);
+        }
 }
 } // namespace mtext_twins_test

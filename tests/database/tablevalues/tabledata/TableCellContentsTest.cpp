@@ -6,6 +6,7 @@
 #include "../../dwgload/DwgLoadFixture.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,11 @@ TEST_F(TableCellContentsTest, GridLineStylesLinetypesAndSpacings)
     p->setGridDoubleLineSpacing(1, -1, 0x20, 0.25);
     EXPECT_EQ(p->gridDoubleLineSpacing(1, 1, 0x20), 0.25);
     EXPECT_EQ(p->gridDoubleLineSpacing(0, 1, 0x20), 0.045);
+    // A spacing that is no number is refused, as every other measure is, and
+    // leaves the line's spacing alone.
+    for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity()})
+        EXPECT_EQ(thrownCode([&] { p->setGridDoubleLineSpacing(1, -1, 0x20, bad); }), eInvalidInput);
+    EXPECT_EQ(p->gridDoubleLineSpacing(1, 1, 0x20), 0.25);
     EXPECT_TRUE(p->gridLinetype(0, 0, 0x8).isNull());
     p->setGridLinetype(0, 1, 0x8, m_pDb->modelSpaceBlockId());
     EXPECT_EQ(p->gridLinetype(0, 1, 0x8), m_pDb->modelSpaceBlockId());
@@ -446,6 +452,120 @@ public:
     WzFdFieldEvaluator* findEvaluator(WzDbField*, WzString&) override { return nullptr; }
     CellReadingEvaluator evaluator;
 };
+
+// Rows and columns inserted with inheritance take the source's sizes,
+// formats, styles and content formats, and repeat its one-line merges.
+TEST_F(TableCellContentsTest, InsertedRowsAndColumnsInheritFromTheirSource)
+{
+    const WzDbTableContentPtr p = grid(5, 3);
+    WzDbLinkedTableDataImpl* d = WzDbLinkedTableDataImpl::of(p.get());
+    d->rowAt(3)->m_height = 2.5;
+    d->rowAt(3)->m_cellStyleId = 2;
+    d->rowAt(3)->m_format.m_textHeight = 0.7;
+    d->cellAt(3, 2)->m_cellStyleId = 3;
+    d->cellAt(3, 2)->m_format.m_rotation = 1.25;
+    p->setText(3, 2, WzString(u"kept in the source only"));
+    d->cellAt(3, 2)->m_contents[0].m_format.m_alignment = 7;
+    p->merge(WzCellRange{3, 0, 3, 1});
+    p->merge(WzCellRange{0, 2, 1, 2});  // spans two rows: not repeated
+
+    EXPECT_EQ(p->insertRowsAndInherit(4, 3, 2), 4);
+    EXPECT_EQ(p->numRows(), 7);
+    for (std::int32_t r : {4, 5})
+    {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(d->rowAt(r)->m_height, 2.5);
+        EXPECT_EQ(d->rowAt(r)->m_cellStyleId, 2);
+        EXPECT_EQ(d->rowAt(r)->m_format.m_textHeight, 0.7);
+        const WzLinkedTableCell* c = d->cellAt(r, 2);
+        EXPECT_EQ(c->m_cellStyleId, 3);
+        EXPECT_EQ(c->m_format.m_rotation, 1.25);
+        ASSERT_EQ(c->m_contents.length(), 1u);
+        EXPECT_EQ(c->m_contents[0].m_format.m_alignment, 7u);
+        EXPECT_TRUE(p->text(r, 2).isEmpty());
+        EXPECT_EQ(p->mergeRange(r, 1), (WzCellRange{r, 0, r, 1}));
+    }
+    EXPECT_EQ(p->mergeRange(3, 0), (WzCellRange{3, 0, 3, 1}));
+    EXPECT_EQ(d->m_mergedRanges.length(), 4u);
+    // Without a source, or from the first new row, nothing is inherited.
+    EXPECT_EQ(p->insertRowsAndInherit(0, -1, 1), 0);
+    EXPECT_EQ(d->rowAt(0)->m_height, 0.0);
+    EXPECT_EQ(p->insertRowsAndInherit(1, 1, 1), 1);
+    EXPECT_EQ(d->rowAt(1)->m_cellStyleId, 0);
+    EXPECT_EQ(thrownCode([&] { p->insertRowsAndInherit(1, 3, 0); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { p->insertRowsAndInherit(1, 100, 1); }), eInvalidInput);
+    EXPECT_EQ(thrownCode([&] { p->insertRowsAndInherit(1, -2, 1); }), eInvalidInput);
+    EXPECT_EQ(p->numRows(), 9);
+
+    // Columns: the same with rows and columns exchanged.
+    const WzDbTableContentPtr q = grid(3, 2);
+    WzDbLinkedTableDataImpl* e = WzDbLinkedTableDataImpl::of(q.get());
+    e->columnAt(0)->m_width = 4.0;
+    e->columnAt(0)->m_cellStyleId = 2;
+    e->cellAt(1, 0)->m_format.m_alignment = 9;
+    q->merge(WzCellRange{1, 0, 2, 0});
+    EXPECT_EQ(q->insertColumnsAndInherit(1, 0, 1), 1);
+    EXPECT_EQ(e->columnAt(1)->m_width, 4.0);
+    EXPECT_EQ(e->columnAt(1)->m_cellStyleId, 2);
+    EXPECT_EQ(e->cellAt(1, 1)->m_format.m_alignment, 9u);
+    EXPECT_EQ(q->mergeRange(2, 1), (WzCellRange{1, 1, 2, 1}));
+}
+
+// The table flag, a flagged field content and a grid line shared with the
+// neighbouring cell.
+TEST_F(TableCellContentsTest, TableFlagFieldFormatsAndNeighbouringGridLines)
+{
+    const WzDbTableContentPtr p = grid(4, 3);
+    WzDbLinkedTableDataImpl* d = WzDbLinkedTableDataImpl::of(p.get());
+    EXPECT_FALSE(p->tableFlag());
+    // Without a table style the flag is always the table's own.
+    p->setTableFlag(false);
+    EXPECT_NE(d->m_tableFormat.m_overrideFlags & 0x10000, 0u);
+    EXPECT_FALSE(p->tableFlag());
+    p->setTableFlag(true);
+    EXPECT_TRUE(p->tableFlag());
+    EXPECT_EQ(d->m_tableFormat.m_hasData, 1);
+    // A table format without data answers false whatever its word holds.
+    d->m_tableFormat.m_hasData = 0;
+    EXPECT_FALSE(p->tableFlag());
+
+    // Flag 1 gives the field the content's format string.
+    p->setText(1, 1, WzString(u"x"));
+    p->setDataFormat(1, 1, 0, WzString(u"%lu2%pr3"));
+    const WzDbObjectId fieldId = newField(u"\\AcVar Date");
+    p->setFieldId(1, 1, fieldId, 0);
+    EXPECT_EQ(p->fieldId(1, 1), fieldId);
+    {
+        const WzDbObjectPtr pObject = fieldId.openOrThrow(WzDb::kForRead);
+        EXPECT_TRUE(static_cast<WzDbField*>(pObject.get())->getFormat().isEmpty());
+    }
+    p->setFieldId(1, 1, 0, fieldId, 1);
+    EXPECT_EQ(p->contentType(1, 1, 0), 2);
+    {
+        const WzDbObjectPtr pObject = fieldId.openOrThrow(WzDb::kForRead);
+        EXPECT_EQ(static_cast<WzDbField*>(pObject.get())->getFormat(), WzString(u"%lu2%pr3"));
+    }
+    // Another class is refused; a cell without that content is 5.
+    p->setText(2, 2, WzString(u"y"));
+    EXPECT_EQ(thrownCode([&] { p->setFieldId(2, 2, m_pDb->getTEXTSTYLE(), 1); }), eNotThatKindOfClass);
+    EXPECT_EQ(thrownCode([&] { p->setFieldId(0, 0, 3, fieldId, 1); }), eInvalidInput);
+
+    // A top line without its own style takes the bottom line of the cell
+    // above before its row's top line; inside lines and the border do not.
+    p->setGridLineStyle(2, -1, 1, 2);
+    EXPECT_EQ(p->gridLineStyle(3, 2, 1), 1u);
+    p->setGridLineStyle(2, 2, 4, 3);
+    p->setGridLineStyle(3, -1, 1, 4);
+    EXPECT_EQ(p->gridLineStyle(3, 2, 1), 3u);
+    EXPECT_EQ(p->gridLineStyle(3, 1, 1), 4u);
+    p->setGridLineStyle(1, 0, 32 | 4, 5);
+    EXPECT_EQ(p->gridLineStyle(1, 1, 8), 5u);   // left of (1, 1): right of (1, 0)
+    EXPECT_EQ(p->gridLineStyle(2, 0, 1), 5u);   // top of (2, 0): bottom of (1, 0)
+    EXPECT_EQ(p->gridLineStyle(1, 1, 16), 1u);  // an inside line has no neighbour
+    p->setGridLineStyle(0, 0, 1, 6);
+    EXPECT_EQ(p->gridLineStyle(0, 0, 4), 1u);
+    EXPECT_EQ(p->gridLineStyle(1, 0, 1), 1u);   // the top of (1, 0) is its own
+}
 
 TEST_F(TableCellContentsTest, EvaluatedValuesStopAtCyclesDepthAndFailures)
 {
