@@ -104,5 +104,6 @@ void copyFieldChildren(const WzDbObject* pField, WzDbObject* pCopy)
     auto* pTarget = dynamic_cast<WzDbField*>(pCopy);
     if (!pSource || !pTarget) return;
     std::vector<const WzDbStub*> path;
-    copyChildren(pSource, pTarget, path);
+    std::unordered_set<const WzDbStub*> copied;
+    copyChildren(pSource, pTarget, path, copied);
 }

@@ -155,7 +155,9 @@ bool rasterRows(const WzGiRasterImage& image, std::vector<std::uint8_t>& copy, c
                 std::vector<std::uint32_t>& colors)
 {
     if (!rasterWithinCaps(image) || !rasterReadable(image)) return false;
-    const std::uint32_t n = std::min<std::uint32_t>(image.numColors(), 1u << image.colorDepth());
+    // A palette has at most 2^depth entries; deep images have no such bound.
+    const std::uint32_t depth = image.colorDepth();
+    const std::uint32_t n = depth < 32 ? std::min<std::uint32_t>(image.numColors(), 1u << depth) : image.numColors();
     if (image.numColors() > 0)
         for (std::uint32_t i = 0; i < n; ++i) colors.push_back(image.color(i));
     pRows = image.scanLinesPointer();
