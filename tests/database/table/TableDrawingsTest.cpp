@@ -318,8 +318,16 @@ TEST_F(TableDrawingsTest, ADxfTableIsEditedThroughItsCells)
             }
             else
             {
+                // The cell above shares the edited top edge: the content's
+                // grid cascade gives its bottom edge the same colour.
+                const bool above = r == 1 && c == 1;
+                if (above)
+                {
+                    ASSERT_TRUE(cell.hasOverride(138));
+                    EXPECT_EQ(cell.override_(138)->value.color.colorIndex(), 1);
+                }
                 for (std::int32_t key = 136; key <= 147; ++key)
-                    EXPECT_EQ(cell.hasOverride(key), before[r][c].hasOverride(key)) << key;
+                    if (!(above && key == 138)) EXPECT_EQ(cell.hasOverride(key), before[r][c].hasOverride(key)) << key;
             }
             EXPECT_EQ(cell.isMerged, before[r][c].isMerged);
             EXPECT_EQ(cell.mergedWidth, before[r][c].mergedWidth);
