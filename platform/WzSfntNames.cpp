@@ -27,6 +27,9 @@ public:
     {
         if (offset > m_size || count > m_size - offset)
             return false;
+        // An empty name reads nothing (and may come with no buffer at all).
+        if (count == 0)
+            return true;
         if (count > kWindow)
             return readAt(offset, pOut, count);
         if (!m_windowFilled || offset < m_windowAt || offset + count > m_windowAt + m_windowBytes)
