@@ -22,7 +22,6 @@
 #include "runtime/text/WzCharMapper.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
-#include "runtime/objects/WzCachedCast.h"
 
 namespace
 {
