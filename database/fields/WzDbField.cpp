@@ -74,10 +74,12 @@ void replaceAll(WzString& text, const WzString& what, const WzString& with)
 }
 
 // The fields being expanded, so that a damaged file's child cycle or a chain
-// deeper than the cap leaves the placeholder standing.
+// deeper than the cap leaves the placeholder standing, and the children
+// expanded so far for the whole request.
 struct ExpansionPath
 {
     std::vector<const WzDbField*> fields;
+    int expansions = 0;
     bool holds(const WzDbField* p) const
     {
         for (const WzDbField* q : fields)
@@ -87,6 +89,14 @@ struct ExpansionPath
 };
 
 WzString fieldCodeOf(const WzDbField* pField, std::int32_t options, ExpansionPath& path);
+
+// The length of the text once every mark is replaced by the code.
+std::int64_t resultLengthAfter(const WzString& text, const WzString& mark, const WzString& code)
+{
+    std::int64_t marks = 0;
+    for (int at = text.find(mark.chars()); at >= 0; at = text.find(mark.chars(), at + mark.getLength())) ++marks;
+    return std::int64_t(text.getLength()) + marks * (std::int64_t(code.getLength()) - mark.getLength());
+}
 
 void substituteChildren(const WzDbField* pField, WzString& result, std::int32_t childOptions, ExpansionPath& path)
 {
@@ -99,7 +109,11 @@ void substituteChildren(const WzDbField* pField, WzString& result, std::int32_t 
         const WzDbObjectPtr pChildObject = p->m_childIds[i].openOrThrow(WzDb::kForRead);
         const auto* pChild = dynamic_cast<const WzDbField*>(pChildObject.get());
         if (!pChild || path.holds(pChild) || path.fields.size() >= WzDbField::kMaxChildDepth) continue;
-        replaceAll(result, mark, fieldCodeOf(pChild, childOptions, path));
+        if (path.expansions >= WzDbField::kMaxCodeExpansions) continue;
+        ++path.expansions;
+        const WzString code = fieldCodeOf(pChild, childOptions, path);
+        if (resultLengthAfter(result, mark, code) > WzDbField::kMaxCodeLength) continue;
+        replaceAll(result, mark, code);
     }
 }
 

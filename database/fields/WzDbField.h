@@ -83,6 +83,11 @@ class WzDbField : public WzDbObject
 
     // Children and placeholder substitution stop at this depth.
     static constexpr int kMaxChildDepth = 32;
+    // One code request expands at most this many children and builds no
+    // text longer than this: a chain naming each next field twice would
+    // otherwise grow exponentially. Past either, the placeholder stays.
+    static constexpr int kMaxCodeExpansions = 4096;
+    static constexpr int kMaxCodeLength = 1 << 18;
 
     static WzSmartPtr<WzDbField> createObject();
     static WzRxObjectPtr pseudoConstructor();

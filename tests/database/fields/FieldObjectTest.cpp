@@ -187,6 +187,48 @@ TEST_F(FieldObjectTest, ChildCyclesAndDeepChainsStayBounded)
     EXPECT_NE(text.find("%<\\_FldIdx 0>%"), std::string::npos);
 }
 
+// A chain of fields each naming the next one twice: through two child
+// indices (each child expanded again) or through one index used twice (the
+// text doubling at every level). Without the work and length budgets both
+// would expand 2^32 times.
+TEST_F(FieldObjectTest, ChainsNamingTheNextFieldTwiceStayBounded)
+{
+    struct Shape
+    {
+        const char* name;
+        std::u16string code;
+        int children;
+    };
+    const Shape shapes[] = {{"two indices", u"(%<\\_FldIdx 0>%,%<\\_FldIdx 1>%)", 2},
+                            {"one index twice", u"(%<\\_FldIdx 0>%,%<\\_FldIdx 0>%)", 1}};
+    for (const Shape& shape : shapes)
+    {
+        const auto chainOf = [&](int length) {
+            std::vector<WzDbObjectId> chain;
+            for (int i = 0; i < length; ++i) chain.push_back(addField());
+            for (int i = 0; i < length; ++i)
+            {
+                const WzDbFieldPtr p = openField(chain[i]);
+                if (i + 1 < length)
+                    readGroups(p.get(), u"_text", shape.code,
+                               std::vector<WzDbObjectId>(std::size_t(shape.children), chain[i + 1]), {});
+                else
+                    readGroups(p.get(), u"_text", u"x", {}, {});
+            }
+            return wztest::narrow(openField(chain[0], WzDb::kForRead)->getFieldCode(0));
+        };
+        // A short chain expands completely: 2^4 leaves.
+        const std::string shallow = chainOf(5);
+        EXPECT_EQ(std::count(shallow.begin(), shallow.end(), 'x'), 16) << shape.name;
+        EXPECT_EQ(shallow.find("FldIdx"), std::string::npos) << shape.name;
+        // A chain of 40 stops at the budgets with placeholders standing.
+        const std::string deep = chainOf(40);
+        EXPECT_LE(deep.size(), std::size_t(WzDbField::kMaxCodeLength)) << shape.name;
+        EXPECT_NE(deep.find("%<\\_FldIdx "), std::string::npos) << shape.name;
+        EXPECT_EQ(deep.front(), '(') << shape.name;
+    }
+}
+
 // An evaluator that records the fields it evaluates and gives their code as text.
 class RecordingEvaluator : public WzFdFieldEvaluator
 {
