@@ -24,6 +24,7 @@
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
 #include "database/table/WzTableLayout.h"
+#include "database/tablevalues/tabledata/WzDbTableContent.h"
 
 namespace table_block_test
 {
@@ -604,6 +605,48 @@ TEST_F(TableBlockTest, DirectionAndFlowTurnAndFlipTheBlock)
     EXPECT_NEAR(minY, 0.0, 1e-12);
     EXPECT_NEAR(maxY, 1.5, 1e-12);
     EXPECT_EQ(implOf(pTable.get())->tableValueFlags, 6);
+}
+
+// Double edges draw two lines half the spacing to either side, and the
+// pieces that meet them end at the corners: a 2 x 2 table whose first cell
+// has a double top and left edge, spacing 0.2 along its row.
+TEST_F(TableBlockTest, DoubleEdgesDrawTwoLinesThatMeetAtTheCorners)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    const WzSmartPtr<WzDbTable> pTable = handMadeTable(pDb.get(), 2, 2);
+    WzDbTableImpl* p = implOf(pTable.get());
+    p->legacyCells[0][0].mergedWidth = 1;
+    p->content = WzDbTableContent::createObject();
+    p->content->setSize(2, 2);
+    p->content->setTableStyleId(p->tableStyleId);
+    p->content->setGridDoubleLineSpacing(0, -1, 63, 0.2);
+    p->content->setGridLineStyle(0, 0, 1 | 8, 2);
+    pDb->addObject(pTable.get(), pDb->modelSpaceBlockId());
+    ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
+    const BlockShape shape = shapeOfBlock(pTable->blockTableRecord());
+    const std::vector<std::pair<WzGePoint3d, WzGePoint3d>> expected = {
+        // The left edge's two lines, each meeting a line of the top edge.
+        {WzGePoint3d(-0.1, -0.5, 0), WzGePoint3d(-0.1, 0.1, 0)},
+        {WzGePoint3d(0.1, -0.5, 0), WzGePoint3d(0.1, -0.1, 0)},
+        {WzGePoint3d(-0.1, 0.1, 0), WzGePoint3d(3, 0.1, 0)},
+        {WzGePoint3d(0.1, -0.1, 0), WzGePoint3d(3, -0.1, 0)},
+        // Single pieces: the border below the first row starts at the inner
+        // line, the one between the columns at the lower top line.
+        {WzGePoint3d(0.1, -0.5, 0), WzGePoint3d(6, -0.5, 0)},
+        {WzGePoint3d(3, -1, 0), WzGePoint3d(3, -0.1, 0)},
+        {WzGePoint3d(3, 0, 0), WzGePoint3d(6, 0, 0)},
+        {WzGePoint3d(0, -1, 0), WzGePoint3d(0, -0.5, 0)},
+        {WzGePoint3d(0, -1, 0), WzGePoint3d(6, -1, 0)},
+        {WzGePoint3d(6, -1, 0), WzGePoint3d(6, 0, 0)},
+    };
+    ASSERT_EQ(shape.lines.size(), expected.size());
+    for (const auto& want : expected)
+    {
+        const bool found = std::any_of(shape.lines.begin(), shape.lines.end(), [&](const auto& got) {
+            return got.first.isEqualTo(want.first) && got.second.isEqualTo(want.second);
+        });
+        EXPECT_TRUE(found) << want.first.x << "," << want.first.y << " - " << want.second.x << "," << want.second.y;
+    }
 }
 
 TEST_F(TableBlockTest, ABlockTheTableDoesNotOwnAloneIsNeverRefilled)

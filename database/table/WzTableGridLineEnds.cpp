@@ -1,0 +1,200 @@
+#include "database/table/WzTableGridLineEnds.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "database/table/WzDbTable.h"
+#include "database/table/WzDbTableImpl.h"
+#include "runtime/errors/WzError.h"
+
+namespace
+{
+constexpr std::uint32_t kTop = 1, kBottom = 4, kLeft = 8, kRight = 32;
+
+int lineStyleBit(std::uint32_t e)
+{
+    switch (e)
+    {
+    case kTop: return 0;
+    case kBottom: return 1;
+    case kLeft: return 2;
+    case kRight: return 3;
+    default: return -1;
+    }
+}
+} // namespace
+
+WzTableLineStyles::WzTableLineStyles(const WzDbTable* pTable, std::int32_t rows, std::int32_t columns)
+    : m_table(pTable)
+{
+    const auto* p = static_cast<const WzDbTableImpl*>(WzDbObjectImpl::getImpl(pTable));
+    if (!p->hasCellContent() || rows <= 0 || columns <= 0) return;
+    m_rows = std::min(rows, p->content->numRows());
+    m_columns = std::min(columns, p->content->numColumns());
+    m_double.assign(std::size_t(m_rows) * std::size_t(m_columns), 0);
+    try
+    {
+        for (std::int32_t r = 0; r < m_rows; ++r)
+            for (std::int32_t c = 0; c < m_columns; ++c)
+            {
+                std::uint8_t bits = 0;
+                for (const std::uint32_t e : {kTop, kBottom, kLeft, kRight})
+                    if (pTable->gridLineStyle(r, c, e) == 2) bits = std::uint8_t(bits | (1u << lineStyleBit(e)));
+                m_double[std::size_t(r) * std::size_t(m_columns) + std::size_t(c)] = bits;
+                m_anyDouble = m_anyDouble || bits != 0;
+            }
+    }
+    catch (const WzError&)
+    {
+        // A content whose table style does not open (a damaged file) gives
+        // no line styles: every edge draws single, as the inline records
+        // alone would draw it.
+        m_anyDouble = false;
+        m_rows = m_columns = 0;
+        m_double.clear();
+    }
+}
+
+bool WzTableLineStyles::isDouble(std::int32_t r, std::int32_t c, std::uint32_t e) const
+{
+    const int bit = lineStyleBit(e);
+    if (bit < 0 || r < 0 || c < 0 || r >= m_rows || c >= m_columns) return false;
+    return (m_double[std::size_t(r) * std::size_t(m_columns) + std::size_t(c)] & (1u << bit)) != 0;
+}
+
+double WzTableLineStyles::halfSpacing(std::int32_t r, std::int32_t c, std::uint32_t e) const
+{
+    if (r < 0 || c < 0 || r >= m_rows || c >= m_columns) return 0.0;
+    const double spacing = m_table->gridDoubleLineSpacing(r, c, e);
+    return std::isfinite(spacing) ? spacing * 0.5 : 0.0;
+}
+
+void wzDoubleGridLineEnds(const WzTableLineStyles& s, std::int32_t r, std::int32_t c, std::uint32_t e,
+                          const WzGeVector3d& d, const WzGeVector3d& rr, WzGePoint3d& a1, WzGePoint3d& b1,
+                          WzGePoint3d& a2, WzGePoint3d& b2)
+{
+    const auto dbl = [&](std::int32_t i, std::int32_t j, std::uint32_t k) { return s.isDouble(i, j, k); };
+    const auto half = [&](std::int32_t i, std::int32_t j, std::uint32_t k) { return s.halfSpacing(i, j, k); };
+    const auto shift = [](WzGePoint3d& from, WzGePoint3d& to, const WzGeVector3d& v) {
+        from += v;
+        to += v;
+    };
+    switch (e)
+    {
+    case kTop:
+    {
+        const double k = half(r, c, kTop);
+        shift(a1, b1, -k * d);
+        shift(a2, b2, k * d);
+        const bool lu = r > 0 && dbl(r - 1, c, kLeft);
+        const bool ru = r > 0 && dbl(r - 1, c, kRight);
+        const bool l = dbl(r, c, kLeft);
+        const bool rt = dbl(r, c, kRight);
+        if (lu) a1 += half(r - 1, c, kLeft) * rr;
+        if (l && !lu) a1 -= half(r, c, kLeft) * rr;
+        if (l)
+            a2 += half(r, c, kLeft) * rr;
+        else if (lu)
+            a2 -= half(r - 1, c, kLeft) * rr;
+        if (ru) b1 -= half(r - 1, c, kRight) * rr;
+        if (rt && !ru) b1 += half(r, c, kRight) * rr;
+        if (rt)
+            b2 -= half(r, c, kRight) * rr;
+        else if (ru)
+            b2 += half(r - 1, c, kRight) * rr;
+        break;
+    }
+    case kBottom:
+    {
+        // The bottom edge's own half spacing serves its end moves too.
+        const double k = half(r, c, kBottom);
+        shift(a1, b1, -k * d);
+        shift(a2, b2, k * d);
+        if (dbl(r, c, kLeft)) a1 += k * rr, a2 -= k * rr;
+        if (dbl(r, c, kRight)) b1 -= k * rr, b2 += k * rr;
+        break;
+    }
+    case kLeft:
+    {
+        const double k = half(r, c, kLeft);
+        shift(a1, b1, -k * rr);
+        shift(a2, b2, k * rr);
+        if (c == 0)
+        {
+            if (dbl(r, 0, kTop)) a1 -= k * d, a2 += k * d;
+            if (dbl(r, 0, kBottom)) b1 += k * d, b2 -= k * d;
+            break;
+        }
+        const bool u = dbl(r, c - 1, kTop), v = dbl(r, c, kTop);
+        const bool w = dbl(r, c - 1, kBottom), x = dbl(r, c, kBottom);
+        if (u)
+            a1 += k * d;
+        else if (v)
+            a1 -= k * d;
+        if (v)
+            a2 += k * d;
+        else if (u)
+            a2 -= k * d;
+        if (w)
+            b1 -= k * d;
+        else if (x)
+            b1 += k * d;
+        if (x)
+            b2 -= k * d;
+        else if (w)
+            b2 += k * d;
+        break;
+    }
+    case kRight:
+    {
+        // The half spacing of the same cell's left edge, as the stored
+        // blocks have it.
+        const double k = half(r, c, kLeft);
+        shift(a1, b1, k * rr);
+        shift(a2, b2, -k * rr);
+        if (dbl(r, c, kTop)) a1 -= k * d, a2 += k * d;
+        if (dbl(r, c, kBottom)) b1 += k * d, b2 -= k * d;
+        break;
+    }
+    default: break;
+    }
+}
+
+void wzGridLineEnds(const WzTableLineStyles& s, std::int32_t r, std::int32_t c, std::uint32_t e,
+                    const WzGeVector3d& d, const WzGeVector3d& rr, WzGePoint3d& a, WzGePoint3d& b)
+{
+    const auto dbl = [&](std::int32_t i, std::int32_t j, std::uint32_t k) { return s.isDouble(i, j, k); };
+    const auto half = [&](std::int32_t i, std::int32_t j, std::uint32_t k) { return s.halfSpacing(i, j, k); };
+    // The edge below a cell: the next row's top, the last row's own bottom.
+    const auto belowIsDouble = [&](std::int32_t column) {
+        return r + 1 < s.rows() ? dbl(r + 1, column, kTop) : dbl(r, column, kBottom);
+    };
+    switch (e)
+    {
+    case kTop:
+        if (dbl(r, c, kLeft))
+            a += (r == 0 ? -1.0 : 1.0) * half(r, c, kLeft) * rr;
+        else if (r > 0 && dbl(r - 1, c, kLeft))
+            a += half(r - 1, c, kLeft) * rr;
+        if (dbl(r, c, kRight))
+            b -= half(r, c, kRight) * rr;
+        else if (r > 0 && dbl(r - 1, c, kRight))
+            b -= half(r - 1, c, kRight) * rr;
+        break;
+    case kLeft:
+    case kRight:
+    {
+        const bool neighbours = e == kLeft && c > 0;
+        const bool top = dbl(r, c, kTop) || (neighbours && dbl(r, c - 1, kTop));
+        const bool bottom = belowIsDouble(c) || (neighbours && belowIsDouble(c - 1));
+        if (top) a += half(r, c, kTop) * d;
+        if (bottom) b -= half(r, c, kBottom) * d;
+        break;
+    }
+    case kBottom:
+        if (dbl(r, c, kLeft)) a += half(r, c, kLeft) * rr;
+        if (dbl(r, c, kRight)) b -= half(r, c, kRight) * rr;
+        break;
+    default: break;
+    }
+}
