@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
+#include "database/scene/WzDbTableStyle.h"
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
+#include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
 #include "runtime/errors/WzError.h"
 
 namespace
@@ -22,13 +25,53 @@ int lineStyleBit(std::uint32_t e)
     default: return -1;
     }
 }
+bool ownDoubleLine(const WzTableFormat& f)
+{
+    for (const WzGridFormat& g : f.m_gridFormats)
+        if ((g.m_overrideFlags & 0x1) != 0 && g.m_lineStyle == 2) return true;
+    return false;
+}
+
+// Whether any edge can be double: a line can only take style 2 from a line
+// record marked with it or from a cell style the rows and cells use. This
+// keeps the per-edge reads (which open the table style each) away from the
+// common tables of single lines.
+bool mayDrawDoubleLines(const WzDbTableContent* pContent)
+{
+    const WzDbLinkedTableDataImpl* d = WzDbLinkedTableDataImpl::of(pContent);
+    std::set<std::int32_t> styleIds;
+    for (const WzLinkedTableRow& row : d->m_rows)
+    {
+        if (ownDoubleLine(row.m_format)) return true;
+        styleIds.insert(row.m_cellStyleId);
+        for (const WzLinkedTableCell& cell : row.m_cells)
+        {
+            if (ownDoubleLine(cell.m_format)) return true;
+            styleIds.insert(cell.m_cellStyleId);
+        }
+    }
+    styleIds.erase(0);
+    if (styleIds.empty() || d->m_tableStyleId.isNull()) return false;
+    WzDbObjectPtr pObject;
+    if (d->m_tableStyleId.openObject(pObject, WzDb::kForRead, false) != eOk) return false;
+    const auto* pStyle = dynamic_cast<const WzDbTableStyle*>(pObject.get());
+    if (!pStyle) return false;
+    for (const std::int32_t id : styleIds)
+    {
+        const WzString name = pStyle->cellStyleName(std::uint32_t(id));
+        if (name.isEmpty()) continue;
+        for (const std::uint32_t e : {kTop, kBottom, kLeft, kRight})
+            if (pStyle->cellGridLineStyle(e, name) == 2) return true;
+    }
+    return false;
+}
 } // namespace
 
 WzTableLineStyles::WzTableLineStyles(const WzDbTable* pTable, std::int32_t rows, std::int32_t columns)
     : m_table(pTable)
 {
     const auto* p = static_cast<const WzDbTableImpl*>(WzDbObjectImpl::getImpl(pTable));
-    if (!p->hasCellContent() || rows <= 0 || columns <= 0) return;
+    if (!p->hasCellContent() || rows <= 0 || columns <= 0 || !mayDrawDoubleLines(p->content.get())) return;
     m_rows = std::min(rows, p->content->numRows());
     m_columns = std::min(columns, p->content->numColumns());
     m_double.assign(std::size_t(m_rows) * std::size_t(m_columns), 0);
