@@ -12,16 +12,16 @@
 
 namespace
 {
-constexpr std::uint32_t kTop = 1, kBottom = 4, kLeft = 8, kRight = 32;
+constexpr std::uint32_t kEdgeTop = 1, kEdgeBottom = 4, kEdgeLeft = 8, kEdgeRight = 32;
 
 int lineStyleBit(std::uint32_t e)
 {
     switch (e)
     {
-    case kTop: return 0;
-    case kBottom: return 1;
-    case kLeft: return 2;
-    case kRight: return 3;
+    case kEdgeTop: return 0;
+    case kEdgeBottom: return 1;
+    case kEdgeLeft: return 2;
+    case kEdgeRight: return 3;
     default: return -1;
     }
 }
@@ -60,7 +60,7 @@ bool mayDrawDoubleLines(const WzDbTableContent* pContent)
     {
         const WzString name = pStyle->cellStyleName(std::uint32_t(id));
         if (name.isEmpty()) continue;
-        for (const std::uint32_t e : {kTop, kBottom, kLeft, kRight})
+        for (const std::uint32_t e : {kEdgeTop, kEdgeBottom, kEdgeLeft, kEdgeRight})
             if (pStyle->cellGridLineStyle(e, name) == 2) return true;
     }
     return false;
@@ -81,7 +81,7 @@ WzTableLineStyles::WzTableLineStyles(const WzDbTable* pTable, std::int32_t rows,
             for (std::int32_t c = 0; c < m_columns; ++c)
             {
                 std::uint8_t bits = 0;
-                for (const std::uint32_t e : {kTop, kBottom, kLeft, kRight})
+                for (const std::uint32_t e : {kEdgeTop, kEdgeBottom, kEdgeLeft, kEdgeRight})
                     if (pTable->gridLineStyle(r, c, e) == 2) bits = std::uint8_t(bits | (1u << lineStyleBit(e)));
                 m_double[std::size_t(r) * std::size_t(m_columns) + std::size_t(c)] = bits;
                 m_anyDouble = m_anyDouble || bits != 0;
@@ -124,52 +124,52 @@ void wzDoubleGridLineEnds(const WzTableLineStyles& s, std::int32_t r, std::int32
     };
     switch (e)
     {
-    case kTop:
+    case kEdgeTop:
     {
-        const double k = half(r, c, kTop);
+        const double k = half(r, c, kEdgeTop);
         shift(a1, b1, -k * d);
         shift(a2, b2, k * d);
-        const bool lu = r > 0 && dbl(r - 1, c, kLeft);
-        const bool ru = r > 0 && dbl(r - 1, c, kRight);
-        const bool l = dbl(r, c, kLeft);
-        const bool rt = dbl(r, c, kRight);
-        if (lu) a1 += half(r - 1, c, kLeft) * rr;
-        if (l && !lu) a1 -= half(r, c, kLeft) * rr;
+        const bool lu = r > 0 && dbl(r - 1, c, kEdgeLeft);
+        const bool ru = r > 0 && dbl(r - 1, c, kEdgeRight);
+        const bool l = dbl(r, c, kEdgeLeft);
+        const bool rt = dbl(r, c, kEdgeRight);
+        if (lu) a1 += half(r - 1, c, kEdgeLeft) * rr;
+        if (l && !lu) a1 -= half(r, c, kEdgeLeft) * rr;
         if (l)
-            a2 += half(r, c, kLeft) * rr;
+            a2 += half(r, c, kEdgeLeft) * rr;
         else if (lu)
-            a2 -= half(r - 1, c, kLeft) * rr;
-        if (ru) b1 -= half(r - 1, c, kRight) * rr;
-        if (rt && !ru) b1 += half(r, c, kRight) * rr;
+            a2 -= half(r - 1, c, kEdgeLeft) * rr;
+        if (ru) b1 -= half(r - 1, c, kEdgeRight) * rr;
+        if (rt && !ru) b1 += half(r, c, kEdgeRight) * rr;
         if (rt)
-            b2 -= half(r, c, kRight) * rr;
+            b2 -= half(r, c, kEdgeRight) * rr;
         else if (ru)
-            b2 += half(r - 1, c, kRight) * rr;
+            b2 += half(r - 1, c, kEdgeRight) * rr;
         break;
     }
-    case kBottom:
+    case kEdgeBottom:
     {
         // The bottom edge's own half spacing serves its end moves too.
-        const double k = half(r, c, kBottom);
+        const double k = half(r, c, kEdgeBottom);
         shift(a1, b1, -k * d);
         shift(a2, b2, k * d);
-        if (dbl(r, c, kLeft)) a1 += k * rr, a2 -= k * rr;
-        if (dbl(r, c, kRight)) b1 -= k * rr, b2 += k * rr;
+        if (dbl(r, c, kEdgeLeft)) a1 += k * rr, a2 -= k * rr;
+        if (dbl(r, c, kEdgeRight)) b1 -= k * rr, b2 += k * rr;
         break;
     }
-    case kLeft:
+    case kEdgeLeft:
     {
-        const double k = half(r, c, kLeft);
+        const double k = half(r, c, kEdgeLeft);
         shift(a1, b1, -k * rr);
         shift(a2, b2, k * rr);
         if (c == 0)
         {
-            if (dbl(r, 0, kTop)) a1 -= k * d, a2 += k * d;
-            if (dbl(r, 0, kBottom)) b1 += k * d, b2 -= k * d;
+            if (dbl(r, 0, kEdgeTop)) a1 -= k * d, a2 += k * d;
+            if (dbl(r, 0, kEdgeBottom)) b1 += k * d, b2 -= k * d;
             break;
         }
-        const bool u = dbl(r, c - 1, kTop), v = dbl(r, c, kTop);
-        const bool w = dbl(r, c - 1, kBottom), x = dbl(r, c, kBottom);
+        const bool u = dbl(r, c - 1, kEdgeTop), v = dbl(r, c, kEdgeTop);
+        const bool w = dbl(r, c - 1, kEdgeBottom), x = dbl(r, c, kEdgeBottom);
         if (u)
             a1 += k * d;
         else if (v)
@@ -188,15 +188,15 @@ void wzDoubleGridLineEnds(const WzTableLineStyles& s, std::int32_t r, std::int32
             b2 += k * d;
         break;
     }
-    case kRight:
+    case kEdgeRight:
     {
         // The half spacing of the same cell's left edge, as the stored
         // blocks have it.
-        const double k = half(r, c, kLeft);
+        const double k = half(r, c, kEdgeLeft);
         shift(a1, b1, k * rr);
         shift(a2, b2, -k * rr);
-        if (dbl(r, c, kTop)) a1 -= k * d, a2 += k * d;
-        if (dbl(r, c, kBottom)) b1 += k * d, b2 -= k * d;
+        if (dbl(r, c, kEdgeTop)) a1 -= k * d, a2 += k * d;
+        if (dbl(r, c, kEdgeBottom)) b1 += k * d, b2 -= k * d;
         break;
     }
     default: break;
@@ -210,33 +210,33 @@ void wzGridLineEnds(const WzTableLineStyles& s, std::int32_t r, std::int32_t c, 
     const auto half = [&](std::int32_t i, std::int32_t j, std::uint32_t k) { return s.halfSpacing(i, j, k); };
     // The edge below a cell: the next row's top, the last row's own bottom.
     const auto belowIsDouble = [&](std::int32_t column) {
-        return r + 1 < s.rows() ? dbl(r + 1, column, kTop) : dbl(r, column, kBottom);
+        return r + 1 < s.rows() ? dbl(r + 1, column, kEdgeTop) : dbl(r, column, kEdgeBottom);
     };
     switch (e)
     {
-    case kTop:
-        if (dbl(r, c, kLeft))
-            a += (r == 0 ? -1.0 : 1.0) * half(r, c, kLeft) * rr;
-        else if (r > 0 && dbl(r - 1, c, kLeft))
-            a += half(r - 1, c, kLeft) * rr;
-        if (dbl(r, c, kRight))
-            b -= half(r, c, kRight) * rr;
-        else if (r > 0 && dbl(r - 1, c, kRight))
-            b -= half(r - 1, c, kRight) * rr;
+    case kEdgeTop:
+        if (dbl(r, c, kEdgeLeft))
+            a += (r == 0 ? -1.0 : 1.0) * half(r, c, kEdgeLeft) * rr;
+        else if (r > 0 && dbl(r - 1, c, kEdgeLeft))
+            a += half(r - 1, c, kEdgeLeft) * rr;
+        if (dbl(r, c, kEdgeRight))
+            b -= half(r, c, kEdgeRight) * rr;
+        else if (r > 0 && dbl(r - 1, c, kEdgeRight))
+            b -= half(r - 1, c, kEdgeRight) * rr;
         break;
-    case kLeft:
-    case kRight:
+    case kEdgeLeft:
+    case kEdgeRight:
     {
-        const bool neighbours = e == kLeft && c > 0;
-        const bool top = dbl(r, c, kTop) || (neighbours && dbl(r, c - 1, kTop));
+        const bool neighbours = e == kEdgeLeft && c > 0;
+        const bool top = dbl(r, c, kEdgeTop) || (neighbours && dbl(r, c - 1, kEdgeTop));
         const bool bottom = belowIsDouble(c) || (neighbours && belowIsDouble(c - 1));
-        if (top) a += half(r, c, kTop) * d;
-        if (bottom) b -= half(r, c, kBottom) * d;
+        if (top) a += half(r, c, kEdgeTop) * d;
+        if (bottom) b -= half(r, c, kEdgeBottom) * d;
         break;
     }
-    case kBottom:
-        if (dbl(r, c, kLeft)) a += half(r, c, kLeft) * rr;
-        if (dbl(r, c, kRight)) b -= half(r, c, kRight) * rr;
+    case kEdgeBottom:
+        if (dbl(r, c, kEdgeLeft)) a += half(r, c, kEdgeLeft) * rr;
+        if (dbl(r, c, kEdgeRight)) b -= half(r, c, kEdgeRight) * rr;
         break;
     default: break;
     }
