@@ -50,12 +50,15 @@ namespace
 struct ViewportFiling
 {
     ViewportFiling(WzDbViewportImpl& record, WzDbViewport* pEntity, bool bFile)
-        : self(record), pViewport(pEntity), file(bFile)
+        : self(record), pViewport(pEntity), file(bFile), centerPoint2d(record.m_centerPoint.x, record.m_centerPoint.y)
     {
     }
     WzDbViewportImpl& self;
     WzDbViewport* pViewport;
     bool file;
+    // The R12 writer, and its centre as a 2D point for the oldest releases.
+    bool r12 = false;
+    WzGePoint2d centerPoint2d;
     WzDbObjectId vxId;
     std::int16_t status = 0;
     std::int16_t number = 0;
@@ -202,6 +205,7 @@ struct ViewportFieldRows
     }
 };
 constexpr int kViewportDxfRanks = 44;
+constexpr int kViewportR12Ranks = 6;
 } // namespace
 
 WzResult WzDbViewport::readDwgFields(WzDbDwgFiler* pFiler)
@@ -293,14 +297,10 @@ WzResult WzDbViewport::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 void WzDbViewport::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFieldsR12(pFiler);
-    const WzDbViewportImpl* p = vpFiled(this);
-    const int version = pFiler->fileVersion();
-    if (before(version, WzDwgVersion::AC1005))
-        pFiler->writePoint2d(10, WzGePoint2d(p->m_centerPoint.x, p->m_centerPoint.y));
-    else
-        pFiler->writePoint3d(10, p->m_centerPoint);
-    pFiler->writeDouble(40, p->m_width);
-    pFiler->writeDouble(41, p->m_viewportHeight);
-    if (since(version, WzDwgVersion::AC1007)) pFiler->writeInt16(68, std::int16_t(viewportStatusInLayout(this)));
-    pFiler->writeInt16(69, number());
+    ViewportFiling filing = viewportForWrite(this, pFiler);
+    filing.r12 = true;
+    // The status is asked of the layout only where it is written.
+    if (since(pFiler->fileVersion(), WzDwgVersion::AC1007)) filing.status = std::int16_t(viewportStatusInLayout(this));
+    filing.number = number();
+    wzfields::writeDxfTable(pFiler, filing, ViewportFieldRows{}, kViewportR12Ranks);
 }

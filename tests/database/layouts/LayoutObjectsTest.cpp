@@ -7,11 +7,15 @@
 #include "../CommonDataFixture.h"
 #include "../DwgObjectMap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 
 #include "database/filing/WzDxfGroupFiler.h"
+#include "database/filing/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/WzDbFilerController.h"
+#include "runtime/streams/WzStreamBuf.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbLayoutUpdater.h"
 #include "database/layouts/WzDbModelerFiling.h"
@@ -398,6 +402,52 @@ TEST_F(DwgLoadFixture, ViewportSunTravelsAsAReferenceWhereTheFileCannotHoldIt)
         p->writeDwgFields(&w);
         w.closeWrite();
         EXPECT_EQ(w.m_owned, owned);
+    }
+}
+
+// The R12 writer gives the centre as a 2D point before AC1005, the status
+// only from AC1007, and nothing of the later releases' groups.
+TEST_F(DwgLoadFixture, ViewportR12GroupsByRelease)
+{
+    WzDbDatabasePtr pDb = newDrawing();
+    const WzDbViewportPtr p = WzDbViewport::createObject();
+    pDb->addObject(p.get());
+    viewportImpl(p.get())->m_centerPoint = WzGePoint3d(1.0, 2.0, 3.0);
+    struct Case
+    {
+        int version;
+        std::vector<int> codes;
+    };
+    const Case cases[] = {{10, {10, 20, 40, 41, 69}}, {12, {10, 20, 30, 40, 41, 69}}, {14, {10, 20, 30, 40, 41, 68, 69}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        struct Controller : WzDbFilerController
+        {
+        };
+        WzStaticRxObject<Controller> controller;
+        WzStreamBufPtr stream(static_cast<WzStreamBuf*>(newMemoryStream().get()));
+        controller.setStream(stream.get());
+        controller.setVersion(c.version, 0);
+        controller.setDatabase(pDb.get());
+        WzStaticRxObject<WzDbAsciiDxfFilerImpl> filer;
+        filer.setController(&controller);
+        p->writeDxfFieldsR12(&filer);
+        std::string text(std::size_t(stream->size()), '\0');
+        stream->rewind();
+        if (!text.empty()) stream->readBytes(text.data(), std::uint32_t(text.size()));
+        // The group codes from the centre on (every other line).
+        std::vector<int> codes;
+        std::size_t at = 0;
+        for (bool code = true; at < text.size(); code = !code)
+        {
+            const std::size_t end = text.find('\n', at);
+            const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            at = end == std::string::npos ? text.size() : end + 1;
+            if (code) codes.push_back(std::atoi(line.c_str()));
+        }
+        const auto from = std::find(codes.begin(), codes.end(), 10);
+        EXPECT_EQ(std::vector<int>(from, codes.end()), c.codes);
     }
 }
 
