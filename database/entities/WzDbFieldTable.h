@@ -44,7 +44,13 @@
 // 8-bit group kept as it is, UB a DXF 8-bit group kept as bool (not 0;
 // written 1 or 0), HO a DWG hard owner, TXT a text (a DWG string, a DXF
 // string group) held as WzString. SH a DWG soft pointer. RS a DWG signed
-// byte held as std::uint8_t.
+// byte held as std::uint8_t. BS and I16 also file a std::int32_t as 16 bits,
+// P2 also a WzGePoint2d (a DWG 2D point too); P16 a DXF point written with
+// 16 digits. V2 a 2D vector (DWG and DXF). BS, I16, BL and I32 also file
+// unsigned members of their width. BO a DXF bool group; I8 a DXF 8-bit group
+// read as 16 bits and kept as std::uint8_t; S8 a DXF 8-bit group read and
+// written as a signed byte, kept as std::uint8_t (S8B kept as bool: not 0,
+// written 1 or 0).
 //
 // A table may be expanded for a record of filed values rather than the
 // class's record (when the class keeps its fields in another form): such a
@@ -100,6 +106,7 @@
 #include "database/filing/WzDbFiler.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeVector2d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
@@ -145,6 +152,12 @@ struct BSB {};
 struct TXT {};
 struct SH {};
 struct RS {};
+struct P16 {};
+struct V2 {};
+struct BO {};
+struct I8 {};
+struct S8 {};
+struct S8B {};
 
 // A DXF or R12 coding that holds a point.
 // The object a read reports against: the record, or what a record of filed
@@ -293,6 +306,11 @@ private:
     void read(RC, std::uint8_t& m) { m = m_pFiler->readUInt8(); }
     void read(RS, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readInt8()); }
     void read(BS, std::int16_t& m) { m = m_pFiler->readInt16(); }
+    void read(BS, std::int32_t& m) { m = m_pFiler->readInt16(); }
+    void read(BS, std::uint16_t& m) { m = std::uint16_t(m_pFiler->readInt16()); }
+    void read(BL, std::uint32_t& m) { m = std::uint32_t(m_pFiler->readInt32()); }
+    void read(P2, WzGePoint2d& m) { m = m_pFiler->readPoint2d(); }
+    void read(V2, WzGeVector2d& m) { m = m_pFiler->readVector2d(); }
     void read(H, WzDbObjectId& m) { m = m_pFiler->readHardPointerId(); }
     void read(SH, WzDbObjectId& m) { m = m_pFiler->readSoftPointerId(); }
     void read(HO, WzDbObjectId& m) { m = m_pFiler->readHardOwnershipId(); }
@@ -371,6 +389,11 @@ private:
     void write(RC, std::uint8_t m) { m_pFiler->writeUInt8(m); }
     void write(RS, std::uint8_t m) { m_pFiler->writeInt8(std::int8_t(m)); }
     void write(BS, std::int16_t m) { m_pFiler->writeInt16(m); }
+    void write(BS, std::int32_t m) { m_pFiler->writeInt16(std::int16_t(m)); }
+    void write(BS, std::uint16_t m) { m_pFiler->writeInt16(std::int16_t(m)); }
+    void write(BL, std::uint32_t m) { m_pFiler->writeInt32(std::int32_t(m)); }
+    void write(P2, const WzGePoint2d& m) { m_pFiler->writePoint2d(m); }
+    void write(V2, const WzGeVector2d& m) { m_pFiler->writeVector2d(m); }
     void write(H, const WzDbObjectId& m) { m_pFiler->writeHardPointerId(m); }
     void write(SH, const WzDbObjectId& m) { m_pFiler->writeSoftPointerId(m); }
     void write(HO, const WzDbObjectId& m) { m_pFiler->writeHardOwnershipId(m); }
@@ -482,6 +505,16 @@ private:
         toTriple(m, u.x, u.y, u.z);
     }
     void read(I16, std::int16_t& m) { m = m_pFiler->readInt16(); }
+    void read(I16, std::int32_t& m) { m = m_pFiler->readInt16(); }
+    void read(I16, std::uint16_t& m) { m = std::uint16_t(m_pFiler->readInt16()); }
+    void read(I32, std::uint32_t& m) { m = std::uint32_t(m_pFiler->readInt32()); }
+    void read(V2, WzGeVector2d& m) { m = m_pFiler->readVector2d(); }
+    void read(BO, bool& m) { m = m_pFiler->readBool(); }
+    void read(I8, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readInt16()); }
+    void read(S8, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readInt8()); }
+    void read(S8B, bool& m) { m = m_pFiler->readInt8() != 0; }
+    void read(P2, WzGePoint2d& m) { m = m_pFiler->readPoint2d(); }
+    void read(P16, WzGePoint3d& m) { m = m_pFiler->readPoint3d(); }
     void read(ID, WzDbObjectId& m) { m = m_pFiler->readObjectId(); }
     void read(BI, bool& m) { m = m_pFiler->readInt16() != 0; }
     void read(I32, std::int32_t& m) { m = m_pFiler->readInt32(); }
@@ -599,6 +632,16 @@ private:
     void write(P3, int gc, const double (&m)[3]) { m_pFiler->writePoint3d(gc, pointOfTriple(m)); }
     void write(V16, int gc, const double (&m)[3]) { m_pFiler->writeVector3d(gc, vectorOfTriple(m), 16); }
     void write(I16, int gc, std::int16_t m) { m_pFiler->writeInt16(gc, m); }
+    void write(I16, int gc, std::int32_t m) { m_pFiler->writeInt16(gc, std::int16_t(m)); }
+    void write(I16, int gc, std::uint16_t m) { m_pFiler->writeInt16(gc, std::int16_t(m)); }
+    void write(I32, int gc, std::uint32_t m) { m_pFiler->writeInt32(gc, std::int32_t(m)); }
+    void write(V2, int gc, const WzGeVector2d& m) { m_pFiler->writeVector2d(gc, m); }
+    void write(BO, int gc, bool m) { m_pFiler->writeBool(gc, m); }
+    void write(I8, int gc, std::uint8_t m) { m_pFiler->writeInt8(gc, std::int8_t(m)); }
+    void write(S8, int gc, std::uint8_t m) { m_pFiler->writeInt8(gc, std::int8_t(m)); }
+    void write(S8B, int gc, bool m) { m_pFiler->writeInt8(gc, m ? 1 : 0); }
+    void write(P2, int gc, const WzGePoint2d& m) { m_pFiler->writePoint2d(gc, m); }
+    void write(P16, int gc, const WzGePoint3d& m) { m_pFiler->writePoint3d(gc, m, 16); }
     void write(ID, int gc, const WzDbObjectId& m) { m_pFiler->writeObjectId(gc, m); }
     void write(BI, int gc, bool m) { m_pFiler->writeInt16(gc, m ? 1 : 0); }
     void write(I32, int gc, std::int32_t m) { m_pFiler->writeInt32(gc, m); }

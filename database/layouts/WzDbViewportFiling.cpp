@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/registry/WzDbDatabase.h"
@@ -40,164 +41,187 @@ void applyDxfOffState(WzDbViewport* pViewport, WzDbDxfFiler* pFiler, bool status
 }
 } // namespace
 
+namespace
+{
+// What the viewport's rows file: the record's members, the view-record
+// reference as filed (a write files it only for a viewport of the paper-space
+// block), the status and number a DXF write gives, and what a DXF read
+// gathers until its end.
+struct ViewportFiling
+{
+    ViewportFiling(WzDbViewportImpl& record, WzDbViewport* pEntity, bool bFile)
+        : self(record), pViewport(pEntity), file(bFile), centerPoint2d(record.m_centerPoint.x, record.m_centerPoint.y)
+    {
+    }
+    WzDbViewportImpl& self;
+    WzDbViewport* pViewport;
+    bool file;
+    // The R12 writer, and its centre as a 2D point for the oldest releases.
+    bool r12 = false;
+    WzGePoint2d centerPoint2d;
+    WzDbObjectId vxId;
+    std::int16_t status = 0;
+    std::int16_t number = 0;
+    bool statusRead = false;
+    WzDbObjectIdArray frozen;
+    // Nothing refuses the viewport's numbers: they are taken as they come.
+    static constexpr bool kChecksItsNumbers = true;
+    const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+};
+
+ViewportFiling viewportForWrite(const WzDbViewport* pViewport, const WzDbFiler* pFiler)
+{
+    ViewportFiling r{*vpFiled(pViewport), const_cast<WzDbViewport*>(pViewport),
+                     pFiler->kind() == WzDbFiler::FileFiler};
+    r.vxId = ownedByPaperSpace(pViewport, vpFilingDatabase(pFiler, pViewport)) ? r.self.m_vxRecordId : WzDbObjectId();
+    return r;
+}
+
+struct ViewportStatusReadStep
+{
+    static void after(WzDbFiler*, ViewportFiling& r) { r.statusRead = true; }
+};
+struct ViewportViewRecordStep
+{
+    static void after(WzDbFiler*, ViewportFiling& r) { r.self.m_vxRecordId = r.vxId; }
+};
+// A viewport never clips by itself; other viewports are refused after
+// loading, once the ids can be opened.
+struct ViewportClipStep
+{
+    static void after(WzDbFiler*, ViewportFiling& r)
+    {
+        if (r.self.m_clipEntityId == r.pViewport->objectId()) r.self.m_clipEntityId = WzDbObjectId();
+    }
+};
+// The frozen layers: a DWG count and ids (a file drops null ids), DXF ids
+// gathered until the end of the read; erased layers are not written to files.
+struct ViewportFrozenLayersStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, ViewportFiling& r)
+    {
+        WzDbObjectIdArray& layers = r.self.m_frozenLayers;
+        const bool old = before(pFiler->fileVersion(), WzDwgVersion::R2004);
+        layers.setLogicalLength(0);
+        const std::int32_t count = pFiler->readInt32();
+        if (count < 0) throw WzError(eObjectImproperlyRead);
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            if (r.file && layers.length() == layers.physicalLength())
+                layers.reserve(layers.length() + std::uint32_t(std::min(count - i, kFrozenLayerStep)));
+            const WzDbObjectId id = old ? pFiler->readHardPointerId() : pFiler->readSoftPointerId();
+            if (r.file && id.isNull()) continue;
+            layers.append(id);
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const ViewportFiling& r)
+    {
+        WzDbObjectIdArray layers;
+        for (const WzDbObjectId& id : r.self.m_frozenLayers)
+            if (!r.file || !id.isErased()) layers.append(id);
+        pFiler->writeInt32(std::int32_t(layers.length()));
+        const bool old = before(pFiler->fileVersion(), WzDwgVersion::R2004);
+        for (const WzDbObjectId& id : layers)
+        {
+            if (old)
+                pFiler->writeHardPointerId(id);
+            else
+                pFiler->writeSoftPointerId(id);
+        }
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, ViewportFiling& r)
+    {
+        if (code != 331 && code != 341) return false;
+        r.frozen.append(pFiler->readObjectId());
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const ViewportFiling& r)
+    {
+        const int code = before(pFiler->fileVersion(), WzDwgVersion::R2004) ? 341 : 331;
+        for (const WzDbObjectId& id : r.self.m_frozenLayers)
+            if (!id.isErased()) pFiler->writeObjectId(code, id);
+    }
+};
+// The render mode: values above 6 (and, in DXF, below 0) read as 0.
+struct ViewportRenderModeStep
+{
+    static void after(WzDbFiler*, ViewportFiling& r)
+    {
+        if (r.self.m_renderMode > 6) r.self.m_renderMode = 0;
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, ViewportFiling& r)
+    {
+        if (code != 281) return false;
+        const std::int16_t mode = pFiler->readInt16();
+        r.self.m_renderMode = std::uint8_t(mode > 6 || mode < 0 ? 0 : mode);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const ViewportFiling& r)
+    {
+        pFiler->writeInt8(281, std::int8_t(r.self.m_renderMode));
+    }
+};
+// The ambient light colour's full colour record (DXF 63, 421, 431).
+struct ViewportAmbientColourStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, ViewportFiling& r) { r.self.m_ambientLightColor.readDwg(pFiler); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const ViewportFiling& r)
+    {
+        r.self.m_ambientLightColor.writeDwg(pFiler);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, ViewportFiling& r)
+    {
+        if (code != 63 && code != 421 && code != 431) return false;
+        pFiler->pushBackGroup();
+        r.self.m_ambientLightColor.readDxf(pFiler, 1);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const ViewportFiling& r)
+    {
+        if (since(pFiler->fileVersion(), WzDwgVersion::R2007)) r.self.m_ambientLightColor.writeDxf(pFiler, 1);
+    }
+};
+// The sun travels with the viewport in files that cannot hold it.
+struct ViewportSunReferenceStep
+{
+    static void writeDwg(WzDbDwgFiler* pFiler, const ViewportFiling& r)
+    {
+        if (!r.self.m_sunId.isNull()) pFiler->addReference(r.self.m_sunId, WzDb::kHardOwnershipRef);
+    }
+};
+
+// The rows of WzDbViewport.fields.def as visits.
+struct ViewportFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/layouts/WzDbViewport.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD_THEN
+#undef WZ_FIELD
+    }
+};
+constexpr int kViewportDxfRanks = 44;
+constexpr int kViewportR12Ranks = 6;
+} // namespace
+
 WzResult WzDbViewport::readDwgFields(WzDbDwgFiler* pFiler)
 {
     requireWriteOpen(true, true);
     const WzResult result = WzDbEntity::readDwgFields(pFiler);
     if (result != eOk) return result;
-    WzDbViewportImpl* p = vpFiled(this);
-    const int version = pFiler->fileVersion();
-    const bool file = pFiler->kind() == WzDbFiler::FileFiler;
-    p->m_centerPoint = pFiler->readPoint3d();
-    p->m_width = pFiler->readDouble();
-    p->m_viewportHeight = pFiler->readDouble();
-    if (before(version, WzDwgVersion::R2000))
-    {
-        p->m_vxRecordId = pFiler->readHardPointerId();
-        return eOk;
-    }
-    p->m_target = pFiler->readPoint3d();
-    p->m_viewDirection = pFiler->readVector3d();
-    p->m_twist = pFiler->readDouble();
-    p->m_height = pFiler->readDouble();
-    p->m_lensLength = pFiler->readDouble();
-    p->m_frontClip = pFiler->readDouble();
-    p->m_backClip = pFiler->readDouble();
-    if (version == WzDwgVersion::AC701a)
-        p->m_center = pFiler->readPoint2d();
-    else
-    {
-        p->m_snapAngle = pFiler->readDouble();
-        p->m_center = pFiler->readPoint2d();
-        p->m_snapBase = pFiler->readPoint2d();
-    }
-    p->m_snapIncrements = pFiler->readVector2d();
-    p->m_gridIncrements = pFiler->readVector2d();
-    p->m_circleZoom = std::uint16_t(pFiler->readInt16());
-    if (since(version, WzDwgVersion::R2007)) p->m_gridMajor = std::uint16_t(pFiler->readInt16());
-    p->m_frozenLayers.setLogicalLength(0);
-    const std::int32_t count = pFiler->readInt32();
-    if (count < 0) throw WzError(eObjectImproperlyRead);
-    for (std::int32_t i = 0; i < count; ++i)
-    {
-        if (file && p->m_frozenLayers.length() == p->m_frozenLayers.physicalLength())
-            p->m_frozenLayers.reserve(p->m_frozenLayers.length() +
-                                      std::uint32_t(std::min(count - i, kFrozenLayerStep)));
-        const WzDbObjectId id = before(version, WzDwgVersion::R2004) ? pFiler->readHardPointerId() : pFiler->readSoftPointerId();
-        if (file && id.isNull()) continue;
-        p->m_frozenLayers.append(id);
-    }
-    // A viewport never clips by itself; other viewports are refused after
-    // loading, once the ids can be opened.
-    p->m_clipEntityId = pFiler->readHardPointerId();
-    if (p->m_clipEntityId == objectId()) p->m_clipEntityId = WzDbObjectId();
-    if (before(version, WzDwgVersion::R2004)) p->m_vxRecordId = pFiler->readHardPointerId();
-    p->m_namedUcsId = pFiler->readHardPointerId();
-    p->m_baseUcsId = pFiler->readHardPointerId();
-    p->m_status = std::uint32_t(pFiler->readInt32());
-    p->m_plotStyleSheet = pFiler->readString();
-    const std::uint8_t mode = pFiler->readUInt8();
-    p->m_renderMode = mode > 6 ? 0 : mode;
-    p->m_group74 = pFiler->readBool();
-    p->m_ucsPerViewport = pFiler->readBool();
-    p->m_ucsOrigin = pFiler->readPoint3d();
-    p->m_ucsXAxis = pFiler->readVector3d();
-    p->m_ucsYAxis = pFiler->readVector3d();
-    p->m_elevation = pFiler->readDouble();
-    p->m_orthographicUcsType = pFiler->readInt16();
-    if (since(version, WzDwgVersion::R2004)) p->m_shadePlotMode = pFiler->readInt16();
-    if (since(version, WzDwgVersion::R2007))
-    {
-        p->m_backgroundId = pFiler->readSoftPointerId();
-        p->m_visualStyleId = pFiler->readHardPointerId();
-        p->m_shadePlotId = pFiler->readSoftPointerId();
-        p->m_defaultLightingOn = pFiler->readBool();
-        p->m_defaultLightingType = pFiler->readUInt8();
-        p->m_brightness = pFiler->readDouble();
-        p->m_contrast = pFiler->readDouble();
-        p->m_ambientLightColor.readDwg(pFiler);
-        p->m_sunId = pFiler->readHardOwnershipId();
-    }
-    return eOk;
+    ViewportFiling filing{*vpFiled(this), this, pFiler->kind() == WzDbFiler::FileFiler};
+    return wzfields::readDwgRows(pFiler, filing, ViewportFieldRows{});
 }
 
 void WzDbViewport::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     requireReadOpen();
     WzDbEntity::writeDwgFields(pFiler);
-    const WzDbViewportImpl* p = vpFiled(this);
-    const int version = pFiler->fileVersion();
-    const bool file = pFiler->kind() == WzDbFiler::FileFiler;
-    const WzDbObjectId vxId =
-        ownedByPaperSpace(this, vpFilingDatabase(pFiler, this)) ? p->m_vxRecordId : WzDbObjectId();
-    pFiler->writePoint3d(p->m_centerPoint);
-    pFiler->writeDouble(p->m_width);
-    pFiler->writeDouble(p->m_viewportHeight);
-    if (before(version, WzDwgVersion::R2000))
-    {
-        pFiler->writeHardPointerId(vxId);
-        return;
-    }
-    pFiler->writePoint3d(p->m_target);
-    pFiler->writeVector3d(p->m_viewDirection);
-    pFiler->writeDouble(p->m_twist);
-    pFiler->writeDouble(p->m_height);
-    pFiler->writeDouble(p->m_lensLength);
-    pFiler->writeDouble(p->m_frontClip);
-    pFiler->writeDouble(p->m_backClip);
-    if (version == WzDwgVersion::AC701a)
-        pFiler->writePoint2d(p->m_center);
-    else
-    {
-        pFiler->writeDouble(p->m_snapAngle);
-        pFiler->writePoint2d(p->m_center);
-        pFiler->writePoint2d(p->m_snapBase);
-    }
-    pFiler->writeVector2d(p->m_snapIncrements);
-    pFiler->writeVector2d(p->m_gridIncrements);
-    pFiler->writeInt16(std::int16_t(p->m_circleZoom));
-    if (since(version, WzDwgVersion::R2007)) pFiler->writeInt16(std::int16_t(p->m_gridMajor));
-    WzDbObjectIdArray layers;
-    for (const WzDbObjectId& id : p->m_frozenLayers)
-        if (!file || !id.isErased()) layers.append(id);
-    pFiler->writeInt32(std::int32_t(layers.length()));
-    for (const WzDbObjectId& id : layers)
-    {
-        if (before(version, WzDwgVersion::R2004))
-            pFiler->writeHardPointerId(id);
-        else
-            pFiler->writeSoftPointerId(id);
-    }
-    pFiler->writeHardPointerId(p->m_clipEntityId);
-    if (before(version, WzDwgVersion::R2004)) pFiler->writeHardPointerId(vxId);
-    pFiler->writeHardPointerId(p->m_namedUcsId);
-    pFiler->writeHardPointerId(p->m_baseUcsId);
-    pFiler->writeInt32(std::int32_t(p->m_status));
-    pFiler->writeString(p->m_plotStyleSheet);
-    pFiler->writeUInt8(p->m_renderMode);
-    pFiler->writeBool(p->m_group74);
-    pFiler->writeBool(p->m_ucsPerViewport);
-    pFiler->writePoint3d(p->m_ucsOrigin);
-    pFiler->writeVector3d(p->m_ucsXAxis);
-    pFiler->writeVector3d(p->m_ucsYAxis);
-    pFiler->writeDouble(p->m_elevation);
-    pFiler->writeInt16(std::int16_t(p->m_orthographicUcsType));
-    if (since(version, WzDwgVersion::R2004)) pFiler->writeInt16(p->m_shadePlotMode);
-    if (since(version, WzDwgVersion::R2007))
-    {
-        pFiler->writeSoftPointerId(p->m_backgroundId);
-        pFiler->writeHardPointerId(p->m_visualStyleId);
-        pFiler->writeSoftPointerId(p->m_shadePlotId);
-        pFiler->writeBool(p->m_defaultLightingOn);
-        pFiler->writeUInt8(p->m_defaultLightingType);
-        pFiler->writeDouble(p->m_brightness);
-        pFiler->writeDouble(p->m_contrast);
-        p->m_ambientLightColor.writeDwg(pFiler);
-        pFiler->writeHardOwnershipId(p->m_sunId);
-    }
-    else if (since(version, WzDwgVersion::R13) && !p->m_sunId.isNull())
-        // The sun travels with the viewport in files that cannot hold it.
-        pFiler->addReference(p->m_sunId, WzDb::kHardOwnershipRef);
+    wzfields::writeDwgTable(pFiler, viewportForWrite(this, pFiler), ViewportFieldRows{});
 }
 
 WzResult WzDbViewport::readDxfFields(WzDbDxfFiler* pFiler)
@@ -210,81 +234,16 @@ WzResult WzDbViewport::readDxfFields(WzDbDxfFiler* pFiler)
     p->m_frozenLayers.setLogicalLength(0);
     p->m_statusAsRead = -1;
     p->m_numberAsRead = -1;
-    bool statusRead = false;
-    WzDbObjectIdArray frozen;
+    ViewportFiling filing{*p, this, pFiler->kind() == WzDbFiler::FileFiler};
     while (!pFiler->atEndOfSubclass())
     {
         const int code = pFiler->nextGroupCode();
         if (code == -1) break;
-        switch (code)
-        {
-        case 68:
-            p->m_statusAsRead = pFiler->readInt16();
-            statusRead = true;
-            break;
-        case 69: p->m_numberAsRead = pFiler->readInt16(); break;
-        case 10: p->m_centerPoint = pFiler->readPoint3d(); break;
-        case 40: p->m_width = pFiler->readDouble(); break;
-        case 41: p->m_viewportHeight = pFiler->readDouble(); break;
-        case 12: p->m_center = pFiler->readPoint2d(); break;
-        case 13: p->m_snapBase = pFiler->readPoint2d(); break;
-        case 14: p->m_snapIncrements = pFiler->readVector2d(); break;
-        case 15: p->m_gridIncrements = pFiler->readVector2d(); break;
-        case 16: p->m_viewDirection = pFiler->readVector3d(); break;
-        case 17: p->m_target = pFiler->readPoint3d(); break;
-        case 42: p->m_lensLength = pFiler->readDouble(); break;
-        case 43: p->m_frontClip = pFiler->readDouble(); break;
-        case 44: p->m_backClip = pFiler->readDouble(); break;
-        case 45: p->m_height = pFiler->readDouble(); break;
-        case 50: p->m_snapAngle = pFiler->readAngle(); break;
-        case 51: p->m_twist = pFiler->readAngle(); break;
-        case 72: p->m_circleZoom = std::uint16_t(pFiler->readInt16()); break;
-        case 331:
-        case 341: frozen.append(pFiler->readObjectId()); break;
-        case 90: p->m_status = std::uint32_t(pFiler->readInt32()); break;
-        case 340:
-        {
-            const WzDbObjectId id = pFiler->readObjectId();
-            p->m_clipEntityId = id == objectId() ? WzDbObjectId() : id;
-            break;
-        }
-        case 1: p->m_plotStyleSheet = pFiler->readStringValue(); break;
-        case 281:
-        {
-            const std::int16_t mode = pFiler->readInt16();
-            p->m_renderMode = std::uint8_t(mode > 6 || mode < 0 ? 0 : mode);
-            break;
-        }
-        case 71: p->m_ucsPerViewport = pFiler->readInt16() != 0; break;
-        case 74: p->m_group74 = pFiler->readInt16() != 0; break;
-        case 110: p->m_ucsOrigin = pFiler->readPoint3d(); break;
-        case 111: p->m_ucsXAxis = pFiler->readVector3d(); break;
-        case 112: p->m_ucsYAxis = pFiler->readVector3d(); break;
-        case 345: p->m_namedUcsId = pFiler->readObjectId(); break;
-        case 346: p->m_baseUcsId = pFiler->readObjectId(); break;
-        case 79: p->m_orthographicUcsType = pFiler->readInt16(); break;
-        case 146: p->m_elevation = pFiler->readDouble(); break;
-        case 170: p->m_shadePlotMode = pFiler->readInt16(); break;
-        case 61: p->m_gridMajor = std::uint16_t(pFiler->readInt16()); break;
-        case 332: p->m_backgroundId = pFiler->readObjectId(); break;
-        case 333: p->m_shadePlotId = pFiler->readObjectId(); break;
-        case 348: p->m_visualStyleId = pFiler->readObjectId(); break;
-        case 292: p->m_defaultLightingOn = pFiler->readBool(); break;
-        case 282: p->m_defaultLightingType = std::uint8_t(pFiler->readInt16()); break;
-        case 141: p->m_brightness = pFiler->readDouble(); break;
-        case 142: p->m_contrast = pFiler->readDouble(); break;
-        case 63:
-        case 421:
-        case 431:
-            pFiler->pushBackGroup();
-            p->m_ambientLightColor.readDxf(pFiler, 1);
-            break;
-        case 361: p->m_sunId = pFiler->readObjectId(); break;
-        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
-        }
+        if (!wzfields::readDxfGroupRows(pFiler, code, filing, ViewportFieldRows{}))
+            p->readDxfGroup(this, pFiler, code, nullptr);
     }
-    p->addFrozenLayers(frozen);
-    applyDxfOffState(this, pFiler, statusRead);
+    p->addFrozenLayers(filing.frozen);
+    applyDxfOffState(this, pFiler, filing.statusRead);
     return eOk;
 }
 
@@ -294,57 +253,11 @@ void WzDbViewport::writeDxfFields(WzDbDxfFiler* pFiler) const
     const int version = pFiler->fileVersion();
     if (before(version, WzDwgVersion::AC1007)) return;
     WzDbEntity::writeDxfFields(pFiler);
-    const WzDbViewportImpl* p = vpFiled(this);
     pFiler->writeSubclassMarker(WzString(u"AcDbViewport"));
-    const std::int16_t status = std::int16_t(viewportStatusInLayout(this));
-    if (before(version, WzDwgVersion::R13)) pFiler->writeInt16(68, status);
-    pFiler->writePoint3d(10, p->m_centerPoint);
-    pFiler->writeDouble(40, p->m_width);
-    pFiler->writeDouble(41, p->m_viewportHeight);
-    // Versions 17 to 19 take it here once.
-    if (since(version, WzDwgVersion::R13) && before(version, WzDwgVersion::R2000)) pFiler->writeInt16(68, status);
-    if (since(version, WzDwgVersion::R2000) && (status != 0 || pFiler->wantsDefaultValues())) pFiler->writeInt16(68, status);
-    pFiler->writeInt16(69, number());
-    if (since(version, WzDwgVersion::R2000)) pFiler->writePoint2d(12, p->m_center);
-    pFiler->writePoint2d(13, p->m_snapBase);
-    pFiler->writeVector2d(14, p->m_snapIncrements);
-    pFiler->writeVector2d(15, p->m_gridIncrements);
-    pFiler->writeVector3d(16, p->m_viewDirection);
-    pFiler->writePoint3d(17, p->m_target);
-    pFiler->writeDouble(42, p->m_lensLength);
-    pFiler->writeDouble(43, p->m_frontClip);
-    pFiler->writeDouble(44, p->m_backClip);
-    pFiler->writeDouble(45, p->m_height);
-    pFiler->writeAngle(50, p->m_snapAngle);
-    pFiler->writeAngle(51, p->m_twist);
-    pFiler->writeInt16(72, std::int16_t(p->m_circleZoom));
-    for (const WzDbObjectId& id : p->m_frozenLayers)
-        if (!id.isErased()) pFiler->writeObjectId(before(version, WzDwgVersion::R2004) ? 341 : 331, id);
-    pFiler->writeInt32(90, std::int32_t(p->m_status));
-    pFiler->writeObjectIdIfNotNull(340, p->m_clipEntityId);
-    pFiler->writeString(1, p->m_plotStyleSheet);
-    pFiler->writeInt8(281, std::int8_t(p->m_renderMode));
-    pFiler->writeInt16(71, p->m_ucsPerViewport ? 1 : 0);
-    pFiler->writeInt16(74, p->m_group74 ? 1 : 0);
-    pFiler->writePoint3d(110, p->m_ucsOrigin, 16);
-    pFiler->writeVector3d(111, p->m_ucsXAxis, 16);
-    pFiler->writeVector3d(112, p->m_ucsYAxis, 16);
-    pFiler->writeObjectIdIfNotNull(345, p->m_namedUcsId);
-    pFiler->writeObjectIdIfNotNull(346, p->m_baseUcsId);
-    pFiler->writeInt16(79, std::int16_t(p->m_orthographicUcsType));
-    pFiler->writeDouble(146, p->m_elevation, 16);
-    if (since(version, WzDwgVersion::R2004)) pFiler->writeInt16(170, p->m_shadePlotMode);
-    if (before(version, WzDwgVersion::R2007)) return;
-    pFiler->writeInt16(61, std::int16_t(p->m_gridMajor));
-    pFiler->writeObjectIdIfNotNull(332, p->m_backgroundId);
-    pFiler->writeObjectIdIfNotNull(333, p->m_shadePlotId);
-    pFiler->writeObjectIdIfNotNull(348, p->m_visualStyleId);
-    pFiler->writeBool(292, p->m_defaultLightingOn);
-    pFiler->writeInt8(282, std::int8_t(p->m_defaultLightingType));
-    pFiler->writeDouble(141, p->m_brightness);
-    pFiler->writeDouble(142, p->m_contrast);
-    p->m_ambientLightColor.writeDxf(pFiler, 1);
-    pFiler->writeObjectIdIfNotNull(361, p->m_sunId);
+    ViewportFiling filing = viewportForWrite(this, pFiler);
+    filing.status = std::int16_t(viewportStatusInLayout(this));
+    filing.number = number();
+    wzfields::writeDxfTable(pFiler, filing, ViewportFieldRows{}, kViewportDxfRanks);
 }
 
 WzResult WzDbViewport::readDxfFieldsR12(WzDbDxfFiler* pFiler)
@@ -384,14 +297,10 @@ WzResult WzDbViewport::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 void WzDbViewport::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFieldsR12(pFiler);
-    const WzDbViewportImpl* p = vpFiled(this);
-    const int version = pFiler->fileVersion();
-    if (before(version, WzDwgVersion::AC1005))
-        pFiler->writePoint2d(10, WzGePoint2d(p->m_centerPoint.x, p->m_centerPoint.y));
-    else
-        pFiler->writePoint3d(10, p->m_centerPoint);
-    pFiler->writeDouble(40, p->m_width);
-    pFiler->writeDouble(41, p->m_viewportHeight);
-    if (since(version, WzDwgVersion::AC1007)) pFiler->writeInt16(68, std::int16_t(viewportStatusInLayout(this)));
-    pFiler->writeInt16(69, number());
+    ViewportFiling filing = viewportForWrite(this, pFiler);
+    filing.r12 = true;
+    // The status is asked of the layout only where it is written.
+    if (since(pFiler->fileVersion(), WzDwgVersion::AC1007)) filing.status = std::int16_t(viewportStatusInLayout(this));
+    filing.number = number();
+    wzfields::writeDxfTable(pFiler, filing, ViewportFieldRows{}, kViewportR12Ranks);
 }

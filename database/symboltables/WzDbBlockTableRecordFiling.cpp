@@ -6,6 +6,7 @@
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/entities/WzDbEntity.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/objectmodel/WzDbCloneFilers.h"
@@ -78,202 +79,350 @@ void reportBlockProblem(WzAuditInfo* pAudit, const WzDbObject* pRecord, const Wz
 
 WzString WzDbBlockTableRecordImpl::nameForDwg() const { return m_storedName; }
 
-void WzDbBlockTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwgFiler* pFiler)
+namespace
 {
-    const WzDbFiler::Kind kind = pFiler->kind();
-    const int version = pFiler->fileVersion();
-    switch (kind)
-    {
-    case WzDbFiler::FileFiler:
-        setState(kResolveSuppressed | kNameNotNumbered, false);
-        setFlag(kResolved, false);
-        break;
-    case WzDbFiler::IdTranslationFiler:
-    case WzDbFiler::DeepCloneFiler:
-    case WzDbFiler::WblockCloneFiler:
-        break;
-    default:
-        m_name = pFiler->readString();
-        m_bNumberPending = false;
-        break;
-    }
-    setFlag(kAnonymous, pFiler->readBool());
-    setFlag(kHasAttributeDefinitions, pFiler->readBool());
-    setFlag(kExternalReference, pFiler->readBool());
-    setFlag(kOverlay, pFiler->readBool());
-    if (since(version, WzDwgVersion::R2000)) setState(kUnloaded, pFiler->readBool());
-    m_blockBeginId = pFiler->readHardOwnershipId();
+// What the block record's rows file: the record, the flag bits and state
+// bits as filed, the origin and path as filed (a read keeps only a finite
+// origin and gives the path to the tracked name), and the record object.
+struct BlockFiling
+{
+    BlockFiling(BlockImpl& record, WzDbObject* pObject) : self(record), pRecord(pObject) {}
+    BlockImpl& self;
+    WzDbObject* pRecord;
+    bool anonymous = false;
+    bool attributes = false;
+    bool externalReference = false;
+    bool overlay = false;
+    bool unloaded = false;
+    WzGePoint3d origin;
+    WzString path;
+    // The origin is checked by its step; nothing else refuses a number.
+    static constexpr bool kChecksItsNumbers = true;
+    const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+};
 
-    if (!isXref())
-        readDwgIds(pFiler);
-    else
+BlockFiling blockForWrite(const BlockImpl* pSelf, const WzDbObject* pRecord)
+{
+    BlockFiling r{*const_cast<BlockImpl*>(pSelf), const_cast<WzDbObject*>(pRecord)};
+    r.anonymous = (pSelf->m_flags & BlockImpl::kAnonymous) != 0;
+    r.attributes = (pSelf->m_flags & BlockImpl::kHasAttributeDefinitions) != 0;
+    r.externalReference = (pSelf->m_flags & BlockImpl::kExternalReference) != 0;
+    r.overlay = (pSelf->m_flags & BlockImpl::kOverlay) != 0;
+    r.unloaded = pSelf->stateSet(BlockImpl::kUnloaded);
+    r.origin = pSelf->m_origin;
+    r.path = pSelf->m_xrefPath.fileName();
+    return r;
+}
+
+// Filers that clone or translate ids carry no name; a file's name is the
+// record's common one.
+bool filesBlockName(WzDbFiler::Kind kind)
+{
+    return kind != WzDbFiler::FileFiler && kind != WzDbFiler::IdTranslationFiler && kind != WzDbFiler::DeepCloneFiler &&
+           kind != WzDbFiler::WblockCloneFiler;
+}
+
+struct BlockNameStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, BlockFiling& r)
     {
-        // Copies say in the flag byte whether the drawing's address follows.
-        const bool addressFollows = (m_flags & kResolved) != 0;
-        if (kind == WzDbFiler::UndoFiler)
-            setFlag(kResolved, (m_flags & kResolved) && m_pXrefDatabase);
+        BlockImpl& m = r.self;
+        if (pFiler->kind() == WzDbFiler::FileFiler)
+        {
+            m.setState(BlockImpl::kResolveSuppressed | BlockImpl::kNameNotNumbered, false);
+            m.setFlag(BlockImpl::kResolved, false);
+        }
+        else if (filesBlockName(pFiler->kind()))
+        {
+            m.m_name = pFiler->readString();
+            m.m_bNumberPending = false;
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const BlockFiling& r)
+    {
+        if (filesBlockName(pFiler->kind())) pFiler->writeString(r.self.m_name);
+    }
+};
+#define WZ_BLOCK_FLAG_STEP(NAME, FLAG, MEMBER)                                                               \
+    struct NAME                                                                                             \
+    {                                                                                                       \
+        static void after(WzDbFiler*, BlockFiling& r) { r.self.setFlag(BlockImpl::FLAG, r.MEMBER); }       \
+    };
+WZ_BLOCK_FLAG_STEP(BlockAnonymousStep, kAnonymous, anonymous)
+WZ_BLOCK_FLAG_STEP(BlockAttributesStep, kHasAttributeDefinitions, attributes)
+WZ_BLOCK_FLAG_STEP(BlockExternalReferenceStep, kExternalReference, externalReference)
+WZ_BLOCK_FLAG_STEP(BlockOverlayStep, kOverlay, overlay)
+#undef WZ_BLOCK_FLAG_STEP
+struct BlockUnloadedStep
+{
+    static void after(WzDbFiler*, BlockFiling& r) { r.self.setState(BlockImpl::kUnloaded, r.unloaded); }
+};
+// A bag filer also gives the block begin (360).
+struct BlockBeginStep
+{
+    static void writeDxf(WzDbDxfFiler* pFiler, const BlockFiling& r)
+    {
+        if (since(pFiler->fileVersion(), WzDwgVersion::R2000) && pFiler->kind() == WzDbFiler::BagFiler)
+            pFiler->writeObjectId(360, r.self.m_blockBeginId);
+    }
+};
+// The entities of a block, or what an external reference's record files in
+// their place by the filer's kind.
+struct BlockEntitiesStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, BlockFiling& r)
+    {
+        BlockImpl& m = r.self;
+        const WzDbFiler::Kind kind = pFiler->kind();
+        if (!m.isXref())
+            m.readDwgIds(pFiler);
         else
         {
-            setFlag(kResolved, false);
-            setState(kResolveSuppressed, false);
+            // Copies say in the flag byte whether the drawing's address follows.
+            const bool addressFollows = (m.m_flags & BlockImpl::kResolved) != 0;
+            if (kind == WzDbFiler::UndoFiler)
+                m.setFlag(BlockImpl::kResolved, (m.m_flags & BlockImpl::kResolved) && m.m_pXrefDatabase);
+            else
+            {
+                m.setFlag(BlockImpl::kResolved, false);
+                m.setState(BlockImpl::kResolveSuppressed, false);
+            }
+            switch (kind)
+            {
+            case WzDbFiler::FileFiler:
+                m.setFlag(BlockImpl::kStatusRead, false);
+                m.clearList();
+                break;
+            case WzDbFiler::UndoFiler:
+            case WzDbFiler::IdTranslationFiler:
+            case WzDbFiler::DeepCloneFiler:
+            case WzDbFiler::WblockCloneFiler:
+                m.clearList();
+                break;
+            case WzDbFiler::CopyFiler:
+            case WzDbFiler::PageFiler:
+                // The attachment travels only inside the process, as the address
+                // of a drawing another record holds; an address no record holds
+                // any longer attaches nothing.
+                m.m_blockState = std::uint16_t(pFiler->readInt16());
+                if (addressFollows)
+                    m.setFlag(BlockImpl::kResolved, m.m_pXrefDatabase.holdHeldAt(pFiler->readAddress()));
+                break;
+            default:
+                break;
+            }
         }
-        switch (kind)
+        m.setState(BlockImpl::kDrawing, false);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const BlockFiling& r)
+    {
+        BlockImpl& m = r.self;
+        const WzDbFiler::Kind kind = pFiler->kind();
+        if (!m.isXref() && kind == WzDbFiler::WblockCloneFiler && !m.m_layoutId.isNull())
         {
-        case WzDbFiler::FileFiler:
-            setFlag(kStatusRead, false);
-            clearList();
-            break;
-        case WzDbFiler::UndoFiler:
-        case WzDbFiler::IdTranslationFiler:
-        case WzDbFiler::DeepCloneFiler:
-        case WzDbFiler::WblockCloneFiler:
-            clearList();
-            break;
-        case WzDbFiler::CopyFiler:
-        case WzDbFiler::PageFiler:
-            // The attachment travels only inside the process, as the address
-            // of a drawing another record holds; an address no record holds
-            // any longer attaches nothing.
-            m_blockState = std::uint16_t(pFiler->readInt16());
-            if (addressFollows) setFlag(kResolved, m_pXrefDatabase.holdHeldAt(pFiler->readAddress()));
-            break;
-        default:
-            break;
+            // A layout's block brings its entities along only when whole objects
+            // are cloned by wblock; otherwise the layout clones them itself.
+            const auto* pClone = dynamic_cast<const WzDbDeepCloneFiler*>(pFiler);
+            if (!pClone) throw WzError(eNotThatKindOfClass);
+            if (pClone->idMapping().cloneContext() == WzDbIdMapping::kDcWblkObjects)
+                m.writeDwgIds(pFiler);
+            else
+                pFiler->writeInt32(0);
+        }
+        else if (!m.isXref())
+            m.writeDwgIds(pFiler);
+        else if (kind == WzDbFiler::CopyFiler || kind == WzDbFiler::PageFiler)
+        {
+            pFiler->writeInt16(std::int16_t(m.m_blockState));
+            if (m.m_flags & BlockImpl::kResolved)
+                pFiler->writeAddress(reinterpret_cast<std::uintptr_t>(m.m_pXrefDatabase.get()));
+        }
+        else if ((kind == WzDbFiler::IdFiler || kind == WzDbFiler::PurgeFiler) && m.m_pXrefDatabase)
+        {
+            const WzDbObjectPtr pModel = m.m_pXrefDatabase->modelSpaceBlockId().open(WzDb::kForRead, false);
+            if (!pModel) {}
+            else if (auto* pModelBlock = tryCast<WzDbBlockTableRecord>(pModel.get()).get())
+                static_cast<BlockImpl*>(WzDbObjectImpl::getImpl(pModelBlock))->writeDwgIds(pFiler);
+            else
+                throw WzError_NotThatKindOfClass(pModel->dynamicClass(), WzDbBlockTableRecord::desc());
         }
     }
-    setState(kDrawing, false);
-    m_blockEndId = pFiler->readHardOwnershipId();
-    const WzGePoint3d origin = pFiler->readPoint3d();
-    if (std::isfinite(origin.x) && std::isfinite(origin.y) && std::isfinite(origin.z)) m_origin = origin;
-    m_xrefPath.setTrackedFileName(pFiler->readString(), pFiler->database(), kind == WzDbFiler::FileFiler);
-    if (since(version, WzDwgVersion::R2000))
+};
+// An origin that is no finite point is not taken.
+struct BlockOriginStep
+{
+    static void after(WzDbFiler*, BlockFiling& r)
     {
-        m_blockRefIds.setLogicalLength(0);
-        m_nestedXrefIds.setLogicalLength(0);
+        const WzGePoint3d& o = r.origin;
+        if (std::isfinite(o.x) && std::isfinite(o.y) && std::isfinite(o.z)) r.self.m_origin = o;
+    }
+};
+struct BlockPathStep
+{
+    static void after(WzDbFiler* pFiler, BlockFiling& r)
+    {
+        r.self.m_xrefPath.setTrackedFileName(r.path, pFiler->database(), pFiler->kind() == WzDbFiler::FileFiler);
+    }
+};
+// The references to the block (tag 1) and the nested external references
+// (tag 2), until a tag 0. A file keeps the references only while the drawing
+// is partly loaded; undo keeps them all.
+struct BlockReferencesStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, BlockFiling& r)
+    {
+        BlockImpl& m = r.self;
+        const WzDbFiler::Kind kind = pFiler->kind();
+        m.m_blockRefIds.setLogicalLength(0);
+        m.m_nestedXrefIds.setLogicalLength(0);
         const WzDbDatabase* pDb = pFiler->database();
         for (std::uint8_t tag = pFiler->readUInt8(); tag != 0; tag = pFiler->readUInt8())
         {
             if (tag != 1 && tag != 2) continue;
             const WzDbObjectId id = pFiler->readSoftPointerId();
             if (tag == 2)
-                m_nestedXrefIds.append(id);
+                m.m_nestedXrefIds.append(id);
             else if (kind == WzDbFiler::UndoFiler)
-                m_blockRefIds.append(id);
+                m.m_blockRefIds.append(id);
             else if (kind != WzDbFiler::FileFiler || (pDb && pDb->isPartiallyLoaded()))
             {
-                if (!id.isNull() && !id.isErased()) m_blockRefIds.append(id);
+                if (!id.isNull() && !id.isErased()) m.m_blockRefIds.append(id);
             }
         }
-        m_layoutId = pFiler->readHardPointerId();
-        m_description = pFiler->readString();
-        const std::int32_t previewSize = pFiler->readInt32();
-        readPreviewBytes(pFiler, previewSize, m_previewData);
     }
-    if (since(version, WzDwgVersion::R2007))
+    static void writeDwg(WzDbDwgFiler* pFiler, const BlockFiling& r)
     {
-        m_insertUnits = pFiler->readInt16();
-        m_bExplodable = pFiler->readBool();
-        m_blockScaling = pFiler->readUInt8();
-    }
-    WzDbDatabase* pDb = m_pDatabase ? m_pDatabase : pFiler->database();
-    if (kind == WzDbFiler::UndoFiler && pDb && !pDb->isReadingFile()) setState(kEntitiesChanged, true);
-    if (kind != WzDbFiler::FileFiler) return;
-
-    auto* pBlock = static_cast<WzDbBlockTableRecord*>(pRecord);
-    if (m_storedName.getLength() > 2 && m_storedName.chars()[0] == u'*' && endsWithDigit(m_name))
-        pBlock->setNameFromFile(m_name, version);
-    else if ((m_flags & kAnonymous) && isSpaceNameAnyCase(m_name))
-        setFlag(kAnonymous, false);
-    // A block begin that names another owner is given back to this record.
-    WzDbFilerController* pController = pFiler->controller();
-    if (!pController || m_blockBeginId.isNull() || m_id.isNull()) return;
-    const WzDbObjectPtr pBegin = m_blockBeginId.open(WzDb::kForRead, true);
-    const WzDbObjectId beginOwner = pBegin ? pBegin->ownerId() : WzDbObjectId();
-    if (beginOwner.isNull() || beginOwner == m_id) return;
-    const WzString value = formatMessageArgs(eBlockBeginOwnerIdIsInvalid, WzDbObjectId::handleText(beginOwner).chars());
-    if (WzDbAuditInfo* pAudit = pController->auditInfo())
-    {
-        pAudit->reportError(pRecord, value, WzString(messageText(eInvalid)), WzString(messageText(eRepaired)));
-        pAudit->errorsFound(1);
-        pAudit->errorsFixed(1);
-    }
-    else if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
-        pServices->warning(describeObject(pRecord) + WzString(u": ") + value);
-    WzDbObjectImpl::getImpl(pBegin.get())->setOwnerIdRaw(m_id);
-}
-
-void WzDbBlockTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDbDwgFiler* pFiler) const
-{
-    auto* pSelf = const_cast<WzDbBlockTableRecordImpl*>(this);
-    const WzDbFiler::Kind kind = pFiler->kind();
-    const int version = pFiler->fileVersion();
-    if (kind != WzDbFiler::FileFiler && kind != WzDbFiler::IdTranslationFiler && kind != WzDbFiler::DeepCloneFiler &&
-        kind != WzDbFiler::WblockCloneFiler)
-        pFiler->writeString(m_name);
-    pFiler->writeBool((m_flags & kAnonymous) != 0);
-    pFiler->writeBool((m_flags & kHasAttributeDefinitions) != 0);
-    pFiler->writeBool((m_flags & kExternalReference) != 0);
-    pFiler->writeBool((m_flags & kOverlay) != 0);
-    if (since(version, WzDwgVersion::R2000)) pFiler->writeBool(stateSet(kUnloaded));
-    pFiler->writeHardOwnershipId(m_blockBeginId);
-    if (!isXref() && kind == WzDbFiler::WblockCloneFiler && !m_layoutId.isNull())
-    {
-        // A layout's block brings its entities along only when whole objects
-        // are cloned by wblock; otherwise the layout clones them itself.
-        const auto* pClone = dynamic_cast<const WzDbDeepCloneFiler*>(pFiler);
-        if (!pClone) throw WzError(eNotThatKindOfClass);
-        if (pClone->idMapping().cloneContext() == WzDbIdMapping::kDcWblkObjects)
-            pSelf->writeDwgIds(pFiler);
-        else
-            pFiler->writeInt32(0);
-    }
-    else if (!isXref())
-        pSelf->writeDwgIds(pFiler);
-    else if (kind == WzDbFiler::CopyFiler || kind == WzDbFiler::PageFiler)
-    {
-        pFiler->writeInt16(std::int16_t(m_blockState));
-        if (m_flags & kResolved) pFiler->writeAddress(reinterpret_cast<std::uintptr_t>(m_pXrefDatabase.get()));
-    }
-    else if ((kind == WzDbFiler::IdFiler || kind == WzDbFiler::PurgeFiler) && m_pXrefDatabase)
-    {
-        const WzDbObjectPtr pModel = m_pXrefDatabase->modelSpaceBlockId().open(WzDb::kForRead, false);
-        if (!pModel) {}
-        else if (auto* pModelBlock = tryCast<WzDbBlockTableRecord>(pModel.get()).get())
-            static_cast<WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pModelBlock))->writeDwgIds(pFiler);
-        else
-            throw WzError_NotThatKindOfClass(pModel->dynamicClass(), WzDbBlockTableRecord::desc());
-    }
-    pFiler->writeHardOwnershipId(m_blockEndId);
-    pFiler->writePoint3d(m_origin);
-    pFiler->writeString(m_xrefPath.fileName());
-    if (since(version, WzDwgVersion::R2000))
-    {
-        const bool undo = kind == WzDbFiler::UndoFiler;
-        for (std::uint32_t i = 0; i < m_blockRefIds.length(); ++i)
+        const BlockImpl& m = r.self;
+        const bool undo = pFiler->kind() == WzDbFiler::UndoFiler;
+        for (std::uint32_t i = 0; i < m.m_blockRefIds.length(); ++i)
         {
-            if (!undo && (m_blockRefIds[i].isNull() || m_blockRefIds[i].isErased())) continue;
+            if (!undo && (m.m_blockRefIds[i].isNull() || m.m_blockRefIds[i].isErased())) continue;
             pFiler->writeUInt8(1);
-            pFiler->writeSoftPointerId(m_blockRefIds[i]);
+            pFiler->writeSoftPointerId(m.m_blockRefIds[i]);
         }
-        for (std::uint32_t i = 0; i < m_nestedXrefIds.length(); ++i)
+        for (std::uint32_t i = 0; i < m.m_nestedXrefIds.length(); ++i)
         {
-            if (m_nestedXrefIds[i].isNull() || m_nestedXrefIds[i].isErased()) continue;
+            if (m.m_nestedXrefIds[i].isNull() || m.m_nestedXrefIds[i].isErased()) continue;
             pFiler->writeUInt8(2);
-            pFiler->writeSoftPointerId(m_nestedXrefIds[i]);
-            pFiler->addReference(m_nestedXrefIds[i], WzDb::kHardPointerRef);
+            pFiler->writeSoftPointerId(m.m_nestedXrefIds[i]);
+            pFiler->addReference(m.m_nestedXrefIds[i], WzDb::kHardPointerRef);
         }
         pFiler->writeUInt8(0);
-        pFiler->writeHardPointerId(m_layoutId);
-        pFiler->writeString(m_description);
-        pFiler->writeInt32(std::int32_t(m_previewData.length()));
-        if (!m_previewData.isEmpty()) pFiler->writeBytes(m_previewData.asArrayPtr(), m_previewData.length());
     }
-    if (since(version, WzDwgVersion::R2007))
+};
+// The preview: a DWG size and bytes, DXF chunks (310) joined.
+struct BlockPreviewStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, BlockFiling& r)
     {
-        pFiler->writeInt16(m_insertUnits);
-        pFiler->writeBool(m_bExplodable);
-        pFiler->writeUInt8(m_blockScaling);
+        const std::int32_t previewSize = pFiler->readInt32();
+        readPreviewBytes(pFiler, previewSize, r.self.m_previewData);
     }
+    static void writeDwg(WzDbDwgFiler* pFiler, const BlockFiling& r)
+    {
+        const WzArray<std::uint8_t>& data = r.self.m_previewData;
+        pFiler->writeInt32(std::int32_t(data.length()));
+        if (!data.isEmpty()) pFiler->writeBytes(data.asArrayPtr(), data.length());
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, BlockFiling& r)
+    {
+        if (code != 310) return false;
+        const WzArray<std::uint8_t> chunk = pFiler->readBinaryChunk();
+        for (std::uint32_t i = 0; i < chunk.length(); ++i) r.self.m_previewData.append(chunk[i]);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const BlockFiling& r)
+    {
+        const WzArray<std::uint8_t>& data = r.self.m_previewData;
+        if (since(pFiler->fileVersion(), WzDwgVersion::R2000) && !data.isEmpty())
+            pFiler->writeBinaryChunk(310, data.asArrayPtr(), data.length());
+    }
+};
+// DXF's "{BLKREFS" list: the references (331, rebuilt from the references
+// themselves when read, so passed over) and the nested external references
+// (332).
+struct BlockReferenceListStep
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, BlockFiling& r)
+    {
+        if (code != 332) return false;
+        r.self.m_nestedXrefIds.append(pFiler->readObjectId());
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const BlockFiling& r)
+    {
+        const BlockImpl& m = r.self;
+        if (before(pFiler->fileVersion(), WzDwgVersion::R2000) || m.m_blockRefIds.isEmpty()) return;
+        pFiler->writeString(102, WzString(u"{BLKREFS"));
+        for (std::uint32_t i = 0; i < m.m_blockRefIds.length(); ++i) pFiler->writeObjectId(331, m.m_blockRefIds[i]);
+        for (std::uint32_t i = 0; i < m.m_nestedXrefIds.length(); ++i) pFiler->writeObjectId(332, m.m_nestedXrefIds[i]);
+        pFiler->writeString(102, WzString(u"}"));
+    }
+};
+// After the fields: an undo marks the entities changed; a file's read names
+// the record as the file does and gives a block begin that names another
+// owner back to this record.
+struct BlockAfterReadStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, BlockFiling& r)
+    {
+        BlockImpl& m = r.self;
+        const WzDbFiler::Kind kind = pFiler->kind();
+        WzDbDatabase* pDb = m.m_pDatabase ? m.m_pDatabase : pFiler->database();
+        if (kind == WzDbFiler::UndoFiler && pDb && !pDb->isReadingFile()) m.setState(BlockImpl::kEntitiesChanged, true);
+        if (kind != WzDbFiler::FileFiler) return;
+
+        WzDbObject* pRecord = r.pRecord;
+        auto* pBlock = static_cast<WzDbBlockTableRecord*>(pRecord);
+        if (m.m_storedName.getLength() > 2 && m.m_storedName.chars()[0] == u'*' && endsWithDigit(m.m_name))
+            pBlock->setNameFromFile(m.m_name, pFiler->fileVersion());
+        else if ((m.m_flags & BlockImpl::kAnonymous) && isSpaceNameAnyCase(m.m_name))
+            m.setFlag(BlockImpl::kAnonymous, false);
+        WzDbFilerController* pController = pFiler->controller();
+        if (!pController || m.m_blockBeginId.isNull() || m.m_id.isNull()) return;
+        const WzDbObjectPtr pBegin = m.m_blockBeginId.open(WzDb::kForRead, true);
+        const WzDbObjectId beginOwner = pBegin ? pBegin->ownerId() : WzDbObjectId();
+        if (beginOwner.isNull() || beginOwner == m.m_id) return;
+        const WzString value =
+            formatMessageArgs(eBlockBeginOwnerIdIsInvalid, WzDbObjectId::handleText(beginOwner).chars());
+        if (WzDbAuditInfo* pAudit = pController->auditInfo())
+        {
+            pAudit->reportError(pRecord, value, WzString(messageText(eInvalid)), WzString(messageText(eRepaired)));
+            pAudit->errorsFound(1);
+            pAudit->errorsFixed(1);
+        }
+        else if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
+            pServices->warning(describeObject(pRecord) + WzString(u": ") + value);
+        WzDbObjectImpl::getImpl(pBegin.get())->setOwnerIdRaw(m.m_id);
+    }
+};
+
+// The rows of WzDbBlockTableRecord.fields.def as visits.
+struct BlockFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/symboltables/WzDbBlockTableRecord.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD_THEN
+#undef WZ_FIELD
+    }
+};
+constexpr int kBlockDxfRanks = 7;
+} // namespace
+
+void WzDbBlockTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwgFiler* pFiler)
+{
+    BlockFiling filing{*this, pRecord};
+    wzfields::readDwgRows(pFiler, filing, BlockFieldRows{});
+}
+
+void WzDbBlockTableRecordImpl::writeDwgKindFields(const WzDbObject* pRecord, WzDbDwgFiler* pFiler) const
+{
+    wzfields::writeDwgTable(pFiler, blockForWrite(this, pRecord), BlockFieldRows{});
 }
 
 // --- DXF -------------------------------------------------------------------------------------
@@ -285,58 +434,16 @@ void WzDbBlockTableRecordImpl::startDxfKindGroups(WzDbObject*, WzDbDxfFiler*)
     m_nestedXrefIds.setLogicalLength(0);
 }
 
-void WzDbBlockTableRecordImpl::readDxfKindGroup(WzDbObject*, WzDbDxfFiler* pFiler, int groupCode)
+void WzDbBlockTableRecordImpl::readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFiler* pFiler, int groupCode)
 {
-    switch (groupCode)
-    {
-    case 340:
-        m_layoutId = pFiler->readObjectId();
-        break;
-    case 310:
-    {
-        const WzArray<std::uint8_t> chunk = pFiler->readBinaryChunk();
-        for (std::uint32_t i = 0; i < chunk.length(); ++i) m_previewData.append(chunk[i]);
-        break;
-    }
-    case 332:
-        m_nestedXrefIds.append(pFiler->readObjectId());
-        break;
-    case 70:
-        m_insertUnits = pFiler->readInt16();
-        break;
-    case 280:
-        m_bExplodable = pFiler->readInt8() != 0;
-        break;
-    case 281:
-        m_blockScaling = std::uint8_t(pFiler->readInt8());
-        break;
-    default:
-        // 331 (the references, rebuilt from the references themselves), the
-        // "{BLKREFS" brackets and unknown groups are passed over.
-        break;
-    }
+    // The "{BLKREFS" brackets and unknown groups are passed over.
+    BlockFiling filing{*this, pRecord};
+    wzfields::readDxfGroupRows(pFiler, groupCode, filing, BlockFieldRows{});
 }
 
-void WzDbBlockTableRecordImpl::writeDxfKindFields(const WzDbObject*, WzDbDxfFiler* pFiler) const
+void WzDbBlockTableRecordImpl::writeDxfKindFields(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const
 {
-    const int version = pFiler->fileVersion();
-    if (before(version, WzDwgVersion::R2000)) return;
-    if (pFiler->kind() == WzDbFiler::BagFiler) pFiler->writeObjectId(360, m_blockBeginId);
-    pFiler->writeObjectId(340, m_layoutId);
-    if (!m_previewData.isEmpty()) pFiler->writeBinaryChunk(310, m_previewData.asArrayPtr(), m_previewData.length());
-    if (!m_blockRefIds.isEmpty())
-    {
-        pFiler->writeString(102, WzString(u"{BLKREFS"));
-        for (std::uint32_t i = 0; i < m_blockRefIds.length(); ++i) pFiler->writeObjectId(331, m_blockRefIds[i]);
-        for (std::uint32_t i = 0; i < m_nestedXrefIds.length(); ++i) pFiler->writeObjectId(332, m_nestedXrefIds[i]);
-        pFiler->writeString(102, WzString(u"}"));
-    }
-    if (since(version, WzDwgVersion::R2007))
-    {
-        pFiler->writeInt16(70, m_insertUnits);
-        pFiler->writeInt8(280, m_bExplodable ? 1 : 0);
-        pFiler->writeInt8(281, std::int8_t(m_blockScaling));
-    }
+    wzfields::writeDxfTable(pFiler, blockForWrite(this, pRecord), BlockFieldRows{}, kBlockDxfRanks);
 }
 
 // --- after loading ---------------------------------------------------------------------------

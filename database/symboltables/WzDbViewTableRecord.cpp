@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "database/audit/WzAuditInfo.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
@@ -42,140 +43,158 @@ double filedLensLength(const WzDbViewTableRecordImpl* pImpl)
 
 // --- implementation record -----------------------------------------------------------------
 
+namespace
+{
+// What the named view's rows file: the record's members, the view mode as
+// DXF files it (bit 0x10 inverted), whether the R12 writer runs, and the
+// record that reports name.
+struct ViewFiling
+{
+    ViewFiling(WzDbViewTableRecordImpl& record, WzDbObject* pObject, bool bR12 = false)
+        : self(record), pRecord(pObject), r12(bR12), viewMode(std::uint8_t(record.m_viewMode ^ 0x10))
+    {
+    }
+    WzDbViewTableRecordImpl& self;
+    WzDbObject* pRecord;
+    bool r12;
+    std::uint8_t viewMode;
+    // The UCS groups of a DXF write: from 2000 on, when a UCS goes with the view.
+    bool ucsBlock(int version) const { return !r12 && since(version, WzDwgVersion::R2000) && self.m_ucsAssociated; }
+    // The per-field steps check the numbers, as the record always did.
+    static constexpr bool kChecksItsNumbers = true;
+    const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+};
+
+ViewFiling viewForWrite(const WzDbViewTableRecordImpl* pSelf, const WzDbObject* pRecord, bool r12 = false)
+{
+    return ViewFiling{*const_cast<WzDbViewTableRecordImpl*>(pSelf), const_cast<WzDbObject*>(pRecord), r12};
+}
+
+// A number, point or vector that is no finite value is reported and takes its
+// default.
+#define WZ_VIEW_FINITE_STEP(NAME, MEMBER, FALLBACK, WHAT)                                                    \
+    struct NAME                                                                                             \
+    {                                                                                                       \
+        static void after(WzDbFiler* pFiler, ViewFiling& r)                                                \
+        {                                                                                                   \
+            r.self.MEMBER = finiteFieldValue(r.self.MEMBER, FALLBACK, r.pRecord, pFiler, WHAT);             \
+        }                                                                                                   \
+    };
+WZ_VIEW_FINITE_STEP(ViewHeightStep, m_height, 1.0, u"View height")
+WZ_VIEW_FINITE_STEP(ViewWidthStep, m_width, 1.0, u"View width")
+WZ_VIEW_FINITE_STEP(ViewCenterStep, m_center, WzGePoint2d(), u"View center")
+WZ_VIEW_FINITE_STEP(ViewDirectionStep, m_viewDirection, WzGeVector3d::kZAxis, u"View direction")
+WZ_VIEW_FINITE_STEP(ViewTargetStep, m_target, WzGePoint3d(), u"Target")
+WZ_VIEW_FINITE_STEP(ViewFrontClipStep, m_frontClip, 0.0, u"Front clip")
+WZ_VIEW_FINITE_STEP(ViewBackClipStep, m_backClip, 0.0, u"Back clip")
+WZ_VIEW_FINITE_STEP(ViewTwistStep, m_twist, 0.0, u"Twist angle")
+WZ_VIEW_FINITE_STEP(ViewElevationStep, m_elevation, 0.0, u"Elevation")
+#undef WZ_VIEW_FINITE_STEP
+
+// The UCS origin and axes: a DXF group is checked like the numbers above, a
+// DWG read takes them as they come.
+#define WZ_VIEW_UCS_STEP(NAME, MEMBER, FALLBACK, WHAT)                                                       \
+    struct NAME                                                                                             \
+    {                                                                                                       \
+        static void after(WzDbDwgFiler*, ViewFiling&) {}                                                    \
+        static void after(WzDbDxfFiler* pFiler, ViewFiling& r)                                             \
+        {                                                                                                   \
+            r.self.MEMBER = finiteFieldValue(r.self.MEMBER, FALLBACK, r.pRecord, pFiler, WHAT);             \
+        }                                                                                                   \
+    };
+WZ_VIEW_UCS_STEP(ViewUcsOriginStep, m_ucsOrigin, WzGePoint3d(), u"UCS origin")
+WZ_VIEW_UCS_STEP(ViewUcsXAxisStep, m_ucsXAxis, WzGeVector3d::kXAxis, u"UCS X-Axis")
+WZ_VIEW_UCS_STEP(ViewUcsYAxisStep, m_ucsYAxis, WzGeVector3d::kYAxis, u"UCS Y-Axis")
+#undef WZ_VIEW_UCS_STEP
+
+// The lens length: read like the other numbers; written as 50 for a
+// paper-space view (with a warning).
+struct ViewLensLengthStep
+{
+    static void after(WzDbFiler* pFiler, ViewFiling& r)
+    {
+        r.self.m_lensLength = finiteFieldValue(r.self.m_lensLength, 50.0, r.pRecord, pFiler, u"Lens length");
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const ViewFiling& r)
+    {
+        if (r.r12 || since(pFiler->fileVersion(), WzDwgVersion::AC1005))
+            pFiler->writeDouble(42, filedLensLength(&r.self));
+    }
+};
+struct ViewModeStep
+{
+    static void after(WzDbFiler*, ViewFiling& r) { r.self.m_viewMode = std::uint8_t(r.viewMode ^ 0x10); }
+};
+struct ViewRenderModeStep
+{
+    static void after(WzDbFiler*, ViewFiling& r)
+    {
+        if (r.self.m_renderMode > 6) r.self.m_renderMode = 0;
+    }
+};
+// The view-parameter block DWG files for both view records.
+struct ViewParametersStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, ViewFiling& r) { r.self.WzViInfo::readDwgFields(pFiler, r.pRecord); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const ViewFiling& r) { r.self.WzViInfo::writeDwgFields(pFiler); }
+};
+// Bit 0x01 of the flag byte.
+struct ViewPaperSpaceStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, ViewFiling& r)
+    {
+        std::uint8_t& flags = r.self.m_flags;
+        flags = std::uint8_t(pFiler->readBool() ? (flags | WzDbViewTableRecordImpl::kPaperSpace)
+                                                : (flags & ~WzDbViewTableRecordImpl::kPaperSpace));
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const ViewFiling& r)
+    {
+        pFiler->writeBool((r.self.m_flags & WzDbViewTableRecordImpl::kPaperSpace) != 0);
+    }
+};
+
+// The rows of WzDbViewTableRecord.fields.def as visits.
+struct ViewFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/symboltables/WzDbViewTableRecord.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD_THEN
+#undef WZ_FIELD
+    }
+};
+constexpr int kViewDxfRanks = 24;
+} // namespace
+
 void WzDbViewTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwgFiler* pFiler)
 {
-    WzDbAbstractViewTableRecordImpl::readDwgKindFields(pRecord, pFiler);
-    m_flags = std::uint8_t(pFiler->readBool() ? (m_flags | kPaperSpace) : (m_flags & ~kPaperSpace));
-    const int version = pFiler->fileVersion();
-    if (before(version, WzDwgVersion::R2000)) return;
-    m_ucsAssociated = pFiler->readBool();
-    if (m_ucsAssociated)
-    {
-        m_ucsOrigin = pFiler->readPoint3d();
-        m_ucsXAxis = pFiler->readVector3d();
-        m_ucsYAxis = pFiler->readVector3d();
-        m_elevation = finiteFieldValue(pFiler->readDouble(), 0.0, pRecord, pFiler, u"Elevation");
-        m_orthographicUcsType = pFiler->readInt16();
-        m_namedUcsId = pFiler->readHardPointerId();
-        m_baseUcsId = pFiler->readHardPointerId();
-    }
-    if (before(version, WzDwgVersion::R2007)) return;
-    m_bCameraPlottable = pFiler->readBool();
-    m_liveSectionId = pFiler->readSoftPointerId();
+    ViewFiling filing{*this, pRecord};
+    wzfields::readDwgRows(pFiler, filing, ViewFieldRows{});
 }
 
 void WzDbViewTableRecordImpl::writeDwgKindFields(const WzDbObject* pRecord, WzDbDwgFiler* pFiler) const
 {
-    WzDbAbstractViewTableRecordImpl::writeDwgKindFields(pRecord, pFiler);
-    pFiler->writeBool((m_flags & kPaperSpace) != 0);
-    const int version = pFiler->fileVersion();
-    if (before(version, WzDwgVersion::R2000)) return;
-    pFiler->writeBool(m_ucsAssociated);
-    if (m_ucsAssociated)
-    {
-        pFiler->writePoint3d(m_ucsOrigin);
-        pFiler->writeVector3d(m_ucsXAxis);
-        pFiler->writeVector3d(m_ucsYAxis);
-        pFiler->writeDouble(m_elevation);
-        pFiler->writeInt16(std::int16_t(m_orthographicUcsType));
-        pFiler->writeHardPointerId(m_namedUcsId);
-        pFiler->writeHardPointerId(m_baseUcsId);
-    }
-    if (before(version, WzDwgVersion::R2007)) return;
-    pFiler->writeBool(m_bCameraPlottable);
-    pFiler->writeSoftPointerId(m_liveSectionId);
+    wzfields::writeDwgTable(pFiler, viewForWrite(this, pRecord), ViewFieldRows{});
 }
 
 void WzDbViewTableRecordImpl::readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFiler* pFiler, int code)
 {
-    switch (code)
-    {
-    case 10: m_center = finiteFieldValue(pFiler->readPoint2d(), WzGePoint2d(), pRecord, pFiler, u"View center"); break;
-    case 11:
-        m_viewDirection =
-            finiteFieldValue(pFiler->readVector3d(), WzGeVector3d::kZAxis, pRecord, pFiler, u"View direction");
-        break;
-    case 12: m_target = finiteFieldValue(pFiler->readPoint3d(), WzGePoint3d(), pRecord, pFiler, u"Target"); break;
-    case 40: m_height = finiteFieldValue(pFiler->readDouble(), 1.0, pRecord, pFiler, u"View height"); break;
-    case 41: m_width = finiteFieldValue(pFiler->readDouble(), 1.0, pRecord, pFiler, u"View width"); break;
-    case 42: m_lensLength = finiteFieldValue(pFiler->readDouble(), 50.0, pRecord, pFiler, u"Lens length"); break;
-    case 43: m_frontClip = finiteFieldValue(pFiler->readDouble(), 0.0, pRecord, pFiler, u"Front clip"); break;
-    case 44: m_backClip = finiteFieldValue(pFiler->readDouble(), 0.0, pRecord, pFiler, u"Back clip"); break;
-    case 50: m_twist = finiteFieldValue(pFiler->readAngle(), 0.0, pRecord, pFiler, u"Twist angle"); break;
-    case 71: m_viewMode = std::uint8_t((pFiler->readInt16() ^ 0x10) & 0xFF); break;
-    case 72: m_ucsAssociated = pFiler->readInt16() != 0; break;
-    case 73: m_bCameraPlottable = pFiler->readInt16() != 0; break;
-    case 79: m_orthographicUcsType = pFiler->readInt16(); break;
-    case 110:
-    case 111:
-    case 112: readUcsGroup(pRecord, pFiler, code); break;
-    case 146: m_elevation = finiteFieldValue(pFiler->readDouble(), 0.0, pRecord, pFiler, u"Elevation"); break;
-    case 281:
-    {
-        const std::uint8_t mode = pFiler->readUInt8();
-        m_renderMode = mode > 6 ? 0 : mode;
-        break;
-    }
-    case 332: m_backgroundId = pFiler->readObjectId(); break;
-    case 334: m_liveSectionId = pFiler->readObjectId(); break;
-    case 345: m_namedUcsId = pFiler->readObjectId(); break;
-    case 346: m_baseUcsId = pFiler->readObjectId(); break;
-    case 348: m_visualStyleId = pFiler->readObjectId(); break;
-    case 361: m_sunId = pFiler->readObjectId(); break;
-    default: break;
-    }
+    ViewFiling filing{*this, pRecord};
+    wzfields::readDxfGroupRows(pFiler, code, filing, ViewFieldRows{});
 }
 
-void WzDbViewTableRecordImpl::writeDxfKindFields(const WzDbObject*, WzDbDxfFiler* pFiler) const
+void WzDbViewTableRecordImpl::writeDxfKindFields(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const
 {
-    const int version = pFiler->fileVersion();
-    pFiler->writeDouble(40, m_height);
-    pFiler->writePoint2d(10, m_center);
-    pFiler->writeDouble(41, m_width);
-    pFiler->writeVector3d(11, m_viewDirection);
-    if (since(version, WzDwgVersion::AC1005))
-    {
-        pFiler->writePoint3d(12, m_target);
-        pFiler->writeDouble(42, filedLensLength(this));
-        pFiler->writeDouble(43, m_frontClip);
-        pFiler->writeDouble(44, m_backClip);
-        pFiler->writeAngle(50, m_twist);
-        if (since(version, WzDwgVersion::R2010)) pFiler->writeObjectIdIfNotNull(361, m_sunId);
-        pFiler->writeInt16(71, std::int16_t(m_viewMode ^ 0x10));
-    }
-    if (before(version, WzDwgVersion::R2000)) return;
-    pFiler->writeUInt8(281, m_renderMode);
-    pFiler->writeInt16(72, m_ucsAssociated ? 1 : 0);
-    if (since(version, WzDwgVersion::R2007))
-    {
-        pFiler->writeInt16(73, m_bCameraPlottable ? 1 : 0);
-        pFiler->writeObjectIdIfNotNull(332, m_backgroundId);
-        pFiler->writeObjectIdIfNotNull(334, m_liveSectionId);
-        pFiler->writeObjectIdIfNotNull(348, m_visualStyleId);
-    }
-    if (!m_ucsAssociated) return;
-    const bool all = pFiler->kind() == WzDbFiler::BagFiler || pFiler->includesDefaultValues();
-    if (all || m_ucsOrigin.x != 0.0 || m_ucsOrigin.y != 0.0 || m_ucsOrigin.z != 0.0) pFiler->writePoint3d(110, m_ucsOrigin, 16);
-    if (all || !m_ucsXAxis.isZeroLength()) pFiler->writeVector3d(111, m_ucsXAxis, 16);
-    if (all || !m_ucsYAxis.isZeroLength()) pFiler->writeVector3d(112, m_ucsYAxis, 16);
-    pFiler->writeInt16(79, std::int16_t(m_orthographicUcsType));
-    pFiler->writeDouble(146, m_elevation);
-    pFiler->writeObjectIdIfNotNull(345, m_namedUcsId);
-    pFiler->writeObjectIdIfNotNull(346, m_baseUcsId);
+    wzfields::writeDxfTable(pFiler, viewForWrite(this, pRecord), ViewFieldRows{}, kViewDxfRanks);
 }
 
-void WzDbViewTableRecordImpl::writeDxfKindFieldsR12(const WzDbObject*, WzDbDxfFiler* pFiler) const
+void WzDbViewTableRecordImpl::writeDxfKindFieldsR12(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const
 {
-    pFiler->writeDouble(40, m_height);
-    pFiler->writePoint2d(10, m_center);
-    pFiler->writeDouble(41, m_width);
-    pFiler->writeVector3d(11, m_viewDirection);
-    pFiler->writePoint3d(12, m_target);
-    pFiler->writeDouble(42, filedLensLength(this));
-    pFiler->writeDouble(43, m_frontClip);
-    pFiler->writeDouble(44, m_backClip);
-    pFiler->writeAngle(50, m_twist);
-    pFiler->writeInt16(71, std::int16_t(m_viewMode ^ 0x10));
+    wzfields::writeDxfTable(pFiler, viewForWrite(this, pRecord, true), ViewFieldRows{}, kViewDxfRanks);
 }
 
 void WzDbViewTableRecordImpl::audit(WzDbObject* pRecord, WzAuditInfo* pAudit)

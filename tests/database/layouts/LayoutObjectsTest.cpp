@@ -7,11 +7,15 @@
 #include "../CommonDataFixture.h"
 #include "../DwgObjectMap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 
 #include "database/filing/WzDxfGroupFiler.h"
+#include "database/filing/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/WzDbFilerController.h"
+#include "runtime/streams/WzStreamBuf.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbLayoutUpdater.h"
 #include "database/layouts/WzDbModelerFiling.h"
@@ -226,6 +230,224 @@ TEST_F(DwgLoadFixture, PlotSettingsSurviveACopyFilerInEveryVersion)
         // Files before 2004 hold no shade plot values: the defaults come.
         EXPECT_EQ(t->m_shadePlotMode, version >= 24 ? 2 : 0);
         EXPECT_EQ(t->m_shadePlotCustomDpi, version >= 24 ? 150 : 300);
+    }
+}
+
+// Every field of a viewport away from its default, through DWG streams of
+// R14, 2000, 2004, the 2007 pre-release, 2007 and 2018 (file kind), the copy
+// kind and 2000 and 2018 DXF: what a release carries comes back, what it does
+// not keeps the default of the viewport read into.
+TEST_F(DwgLoadFixture, ViewportFieldsThroughEveryFilerKind)
+{
+    WzDbDatabasePtr pDb = newDrawing();
+    const WzDbViewportPtr pFrom = WzDbViewport::createObject();
+    pDb->addObject(pFrom.get());
+    WzDbViewportImpl* a = viewportImpl(pFrom.get());
+    const WzDbObjectId someId = pDb->layerZeroId();
+    a->m_centerPoint = WzGePoint3d(1.0, 2.0, -3.0);
+    a->m_width = 10.5;
+    a->m_viewportHeight = 5.25;
+    a->m_target = WzGePoint3d(4.0, -5.0, 6.0);
+    a->m_viewDirection = WzGeVector3d(0.36, -0.48, 0.8);
+    a->m_twist = 0.7;
+    a->m_height = 7.0;
+    a->m_lensLength = 35.0;
+    a->m_frontClip = 2.0;
+    a->m_backClip = -3.0;
+    a->m_snapAngle = 0.3;
+    a->m_center = WzGePoint2d(-1.5, 2.5);
+    a->m_snapBase = WzGePoint2d(0.25, 0.75);
+    a->m_snapIncrements = WzGeVector2d(2.0, 3.0);
+    a->m_gridIncrements = WzGeVector2d(4.0, 5.0);
+    a->m_circleZoom = 250;
+    a->m_gridMajor = 7;
+    a->m_status = 0x8060;
+    a->m_plotStyleSheet = WzString(u"mono.ctb");
+    a->m_renderMode = 5;
+    a->m_group74 = true;
+    a->m_ucsPerViewport = false;
+    a->m_ucsOrigin = WzGePoint3d(9.0, 8.0, 7.0);
+    a->m_ucsXAxis = WzGeVector3d(0.0, 1.0, 0.0);
+    a->m_ucsYAxis = WzGeVector3d(-1.0, 0.0, 0.0);
+    a->m_elevation = 2.5;
+    a->m_orthographicUcsType = 4;
+    a->m_namedUcsId = someId;
+    a->m_shadePlotMode = 2;
+    a->m_visualStyleId = someId;
+    a->m_defaultLightingOn = false;
+    a->m_defaultLightingType = 2;
+    a->m_brightness = 0.3;
+    a->m_contrast = 0.4;
+
+    enum Carries
+    {
+        kView = 1,      // the view, snap, grid, UCS and plot fields of 2000 on
+        kSnap = 2,      // snap angle and base (not in the 2007 pre-release)
+        kShade = 4,     // shade plot mode (2004 on)
+        kLighting = 8,  // grid major, visual style, lighting (2007 on)
+    };
+    struct Case
+    {
+        const char* name;
+        bool dxf;
+        int version;
+        WzDbFiler::Kind kind;
+        int carries;
+    };
+    const int all = kView | kSnap | kShade | kLighting;
+    const Case cases[] = {
+        {"R14 file stream", false, 21, WzDbFiler::FileFiler, 0},
+        {"2000 file stream", false, 23, WzDbFiler::FileFiler, kView | kSnap},
+        {"2004 file stream", false, 25, WzDbFiler::FileFiler, kView | kSnap | kShade},
+        {"2007 pre-release file stream", false, 26, WzDbFiler::FileFiler, kView | kShade | kLighting},
+        {"2007 file stream", false, 27, WzDbFiler::FileFiler, all},
+        {"2018 file stream", false, 33, WzDbFiler::FileFiler, all},
+        {"copy-kind stream", false, 33, WzDbFiler::CopyFiler, all},
+        {"2000 DXF", true, 23, WzDbFiler::FileFiler, kView | kSnap},
+        {"2018 DXF", true, 33, WzDbFiler::FileFiler, all},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const WzDbViewportPtr pTo = WzDbViewport::createObject();
+        pDb->addObject(pTo.get());
+        const WzDbViewportPtr pDefaults = WzDbViewport::createObject();
+        if (c.dxf)
+        {
+            WzDxfGroupFiler f;
+            f.setDatabase(pDb.get());
+            f.setFileVersion(c.version);
+            pFrom->writeDxfFields(&f);
+            f.seek(0, 0);
+            ASSERT_EQ(pTo->readDxfFields(&f), eOk);
+        }
+        else
+        {
+            WzUInt8Array bytes;
+            common_data_test::KindDwgFiler w(c.kind, c.version, pDb.get());
+            w.openWrite(bytes);
+            pFrom->writeDwgFields(&w);
+            w.closeWrite();
+            common_data_test::KindDwgFiler r(c.kind, c.version, pDb.get());
+            r.openRead(bytes);
+            ASSERT_EQ(pTo->readDwgFields(&r), eOk);
+            EXPECT_LT(r.bitsLeft(), 8u);
+        }
+        const WzDbViewportImpl* b = viewportImpl(pTo.get());
+        const WzDbViewportImpl* d = viewportImpl(pDefaults.get());
+        auto want = [&](int part) { return (c.carries & part) == part ? a : d; };
+        EXPECT_TRUE(same(b->m_centerPoint, a->m_centerPoint));
+        EXPECT_EQ(b->m_width, a->m_width);
+        EXPECT_EQ(b->m_viewportHeight, a->m_viewportHeight);
+        EXPECT_TRUE(same(b->m_target, want(kView)->m_target));
+        EXPECT_EQ(b->m_viewDirection.z, want(kView)->m_viewDirection.z);
+        EXPECT_NEAR(b->m_twist, want(kView)->m_twist, 1e-15);
+        EXPECT_EQ(b->m_height, want(kView)->m_height);
+        EXPECT_EQ(b->m_lensLength, want(kView)->m_lensLength);
+        EXPECT_EQ(b->m_frontClip, want(kView)->m_frontClip);
+        EXPECT_EQ(b->m_backClip, want(kView)->m_backClip);
+        EXPECT_NEAR(b->m_snapAngle, want(kView | kSnap)->m_snapAngle, 1e-15);
+        EXPECT_TRUE(same(b->m_center, want(kView)->m_center));
+        EXPECT_TRUE(same(b->m_snapBase, want(kView | kSnap)->m_snapBase));
+        EXPECT_EQ(b->m_snapIncrements.y, want(kView)->m_snapIncrements.y);
+        EXPECT_EQ(b->m_gridIncrements.x, want(kView)->m_gridIncrements.x);
+        EXPECT_EQ(b->m_circleZoom, want(kView)->m_circleZoom);
+        EXPECT_EQ(b->m_status, want(kView)->m_status);
+        EXPECT_EQ(b->m_plotStyleSheet, want(kView)->m_plotStyleSheet);
+        EXPECT_EQ(b->m_renderMode, want(kView)->m_renderMode);
+        EXPECT_EQ(b->m_group74, want(kView)->m_group74);
+        EXPECT_EQ(b->m_ucsPerViewport, want(kView)->m_ucsPerViewport);
+        EXPECT_TRUE(same(b->m_ucsOrigin, want(kView)->m_ucsOrigin));
+        EXPECT_EQ(b->m_ucsXAxis.y, want(kView)->m_ucsXAxis.y);
+        EXPECT_EQ(b->m_ucsYAxis.x, want(kView)->m_ucsYAxis.x);
+        EXPECT_EQ(b->m_elevation, want(kView)->m_elevation);
+        EXPECT_EQ(b->m_orthographicUcsType, want(kView)->m_orthographicUcsType);
+        EXPECT_EQ(b->m_namedUcsId, want(kView)->m_namedUcsId);
+        EXPECT_EQ(b->m_shadePlotMode, want(kView | kShade)->m_shadePlotMode);
+        EXPECT_EQ(b->m_gridMajor, want(kView | kLighting)->m_gridMajor);
+        EXPECT_EQ(b->m_visualStyleId, want(kView | kLighting)->m_visualStyleId);
+        EXPECT_EQ(b->m_defaultLightingOn, want(kView | kLighting)->m_defaultLightingOn);
+        EXPECT_EQ(b->m_defaultLightingType, want(kView | kLighting)->m_defaultLightingType);
+        EXPECT_EQ(b->m_brightness, want(kView | kLighting)->m_brightness);
+        EXPECT_EQ(b->m_contrast, want(kView | kLighting)->m_contrast);
+    }
+}
+
+// Files that cannot hold the sun (codes 17 to 25) hand it to the filer as an
+// owned reference, R14 included, so that it travels with the viewport; 2007
+// on file it as a hard owner instead.
+TEST_F(DwgLoadFixture, ViewportSunTravelsAsAReferenceWhereTheFileCannotHoldIt)
+{
+    struct ReferenceCounter : common_data_test::KindDwgFiler
+    {
+        using KindDwgFiler::KindDwgFiler;
+        using KindDwgFiler::addReference;
+        void addReference(const WzDbObjectId& id, WzDb::ReferenceType type) override
+        {
+            if (!id.isNull() && type == WzDb::kHardOwnershipRef) ++m_owned;
+        }
+        int m_owned = 0;
+    };
+    WzDbDatabasePtr pDb = newDrawing();
+    const WzDbViewportPtr p = WzDbViewport::createObject();
+    pDb->addObject(p.get());
+    viewportImpl(p.get())->m_sunId = pDb->layerZeroId();
+    for (const auto& [version, owned] : {std::pair{17, 1}, std::pair{21, 1}, std::pair{23, 1}, std::pair{25, 1},
+                                         std::pair{27, 0}, std::pair{33, 0}})
+    {
+        SCOPED_TRACE(version);
+        WzUInt8Array bytes;
+        ReferenceCounter w(WzDbFiler::FileFiler, version, pDb.get());
+        w.openWrite(bytes);
+        p->writeDwgFields(&w);
+        w.closeWrite();
+        EXPECT_EQ(w.m_owned, owned);
+    }
+}
+
+// The R12 writer gives the centre as a 2D point before AC1005, the status
+// only from AC1007, and nothing of the later releases' groups.
+TEST_F(DwgLoadFixture, ViewportR12GroupsByRelease)
+{
+    WzDbDatabasePtr pDb = newDrawing();
+    const WzDbViewportPtr p = WzDbViewport::createObject();
+    pDb->addObject(p.get());
+    viewportImpl(p.get())->m_centerPoint = WzGePoint3d(1.0, 2.0, 3.0);
+    struct Case
+    {
+        int version;
+        std::vector<int> codes;
+    };
+    const Case cases[] = {{10, {10, 20, 40, 41, 69}}, {12, {10, 20, 30, 40, 41, 69}}, {14, {10, 20, 30, 40, 41, 68, 69}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        struct Controller : WzDbFilerController
+        {
+        };
+        WzStaticRxObject<Controller> controller;
+        WzStreamBufPtr stream(static_cast<WzStreamBuf*>(newMemoryStream().get()));
+        controller.setStream(stream.get());
+        controller.setVersion(c.version, 0);
+        controller.setDatabase(pDb.get());
+        WzStaticRxObject<WzDbAsciiDxfFilerImpl> filer;
+        filer.setController(&controller);
+        p->writeDxfFieldsR12(&filer);
+        std::string text(std::size_t(stream->size()), '\0');
+        stream->rewind();
+        if (!text.empty()) stream->readBytes(text.data(), std::uint32_t(text.size()));
+        // The group codes from the centre on (every other line).
+        std::vector<int> codes;
+        std::size_t at = 0;
+        for (bool code = true; at < text.size(); code = !code)
+        {
+            const std::size_t end = text.find('\n', at);
+            const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            at = end == std::string::npos ? text.size() : end + 1;
+            if (code) codes.push_back(std::atoi(line.c_str()));
+        }
+        const auto from = std::find(codes.begin(), codes.end(), 10);
+        EXPECT_EQ(std::vector<int>(from, codes.end()), c.codes);
     }
 }
 

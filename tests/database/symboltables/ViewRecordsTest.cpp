@@ -528,6 +528,179 @@ TEST_F(ViewRecordsTest, NamedViewDxfGroups)
     EXPECT_TRUE(sun != later.end() && sun < mode);
 }
 
+// Every field of a named view away from its default, through DWG streams of
+// R14, 2000, 2007 and 2018 (file kind) and the copy kind, and through R12,
+// 2000 and 2018 DXF: what a filer carries comes back, what it does not keeps
+// the default of the record read into.
+TEST_F(ViewRecordsTest, NamedViewFieldsThroughEveryFilerKind)
+{
+    WzDbViewTableRecordPtr pFrom = addView(u"Filed");
+    WzDbViewTableRecordImpl* a = view(pFrom.get());
+    const WzDbObjectId someId = m_pImpl->m_layerZeroId;
+    a->m_height = 7.5;
+    a->m_width = 3.25;
+    a->m_center = WzGePoint2d(1.5, -2.0);
+    a->m_target = WzGePoint3d(1.0, 2.0, -3.0);
+    a->m_viewDirection = WzGeVector3d(0.36, -0.48, 0.8);
+    a->m_twist = 0.7;
+    a->m_lensLength = 35.0;
+    a->m_frontClip = 2.0;
+    a->m_backClip = -3.0;
+    a->m_viewMode = 0x05;
+    a->m_renderMode = 4;
+    a->m_ucsAssociated = true;
+    a->m_ucsOrigin = WzGePoint3d(5.0, 6.0, 7.0);
+    a->m_ucsXAxis = WzGeVector3d(0.0, 1.0, 0.0);
+    a->m_ucsYAxis = WzGeVector3d(-1.0, 0.0, 0.0);
+    a->m_elevation = 2.5;
+    a->m_orthographicUcsType = 3;
+    a->m_namedUcsId = someId;
+    a->m_baseUcsId = someId;
+    a->m_bCameraPlottable = true;
+    a->m_liveSectionId = someId;
+    a->m_backgroundId = someId;
+    a->m_visualStyleId = someId;
+
+    enum Carries
+    {
+        kBase = 1,      // height, width, centre, direction
+        kCamera = 2,    // target, lens, clipping, twist, view mode
+        kRender = 4,    // render mode, the UCS
+        kContext = 8,   // camera plottable, live section, background, visual style
+    };
+    struct Case
+    {
+        const char* name;
+        bool dxf;
+        int version;
+        WzDbFiler::Kind kind;
+        int carries;
+    };
+    const Case cases[] = {
+        {"R14 file stream", false, 21, WzDbFiler::FileFiler, kBase | kCamera},
+        {"2000 file stream", false, 23, WzDbFiler::FileFiler, kBase | kCamera | kRender},
+        {"2007 file stream", false, 27, WzDbFiler::FileFiler, kBase | kCamera | kRender | kContext},
+        {"2018 file stream", false, 33, WzDbFiler::FileFiler, kBase | kCamera | kRender | kContext},
+        {"copy-kind stream", false, 33, WzDbFiler::CopyFiler, kBase | kCamera | kRender | kContext},
+        {"R12 DXF", true, 12, WzDbFiler::FileFiler, kBase | kCamera},
+        {"2000 DXF", true, 23, WzDbFiler::FileFiler, kBase | kCamera | kRender},
+        {"2018 DXF", true, 33, WzDbFiler::FileFiler, kBase | kCamera | kRender | kContext},
+    };
+    WzDbViewTableRecordPtr pDefaults = addView(u"Defaults");
+    char16_t index = u'A';
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const char16_t name[] = {u'R', u'e', u'a', u'd', index++, 0};
+        WzDbViewTableRecordPtr pTo = addView(name);
+        if (c.dxf)
+        {
+            WzDxfGroupFiler f;
+            f.setDatabase(m_pDb.get());
+            f.setFileVersion(c.version);
+            ASSERT_EQ(wztest::thrownCode([&] {
+                          if (c.version <= 16)
+                              pFrom->writeDxfFieldsR12(&f);
+                          else
+                              pFrom->writeDxfFields(&f);
+                      }),
+                      eOk);
+            f.seek(0, 0);
+            WzResult result = eOk;
+            ASSERT_EQ(wztest::thrownCode([&] {
+                          result = c.version <= 16 ? pTo->readDxfFieldsR12(&f) : pTo->readDxfFields(&f);
+                      }),
+                      eOk);
+            ASSERT_EQ(result, eOk);
+        }
+        else
+        {
+            WzUInt8Array bytes;
+            common_data_test::KindDwgFiler w(c.kind, c.version, m_pDb.get());
+            w.openWrite(bytes);
+            ASSERT_EQ(wztest::thrownCode([&] { pFrom->writeDwgFields(&w); }), eOk);
+            w.closeWrite();
+            common_data_test::KindDwgFiler r(c.kind, c.version, m_pDb.get());
+            r.openRead(bytes);
+            WzResult result = eOk;
+            ASSERT_EQ(wztest::thrownCode([&] { result = pTo->readDwgFields(&r); }), eOk);
+            ASSERT_EQ(result, eOk);
+            EXPECT_LT(r.bitsLeft(), 8u);
+        }
+        const WzDbViewTableRecordImpl* b = view(pTo.get());
+        const WzDbViewTableRecordImpl* d = view(pDefaults.get());
+        auto want = [&](int part) { return (c.carries & part) ? a : d; };
+        EXPECT_EQ(b->m_height, want(kBase)->m_height);
+        EXPECT_EQ(b->m_width, want(kBase)->m_width);
+        EXPECT_EQ(b->m_center.x, want(kBase)->m_center.x);
+        EXPECT_EQ(b->m_center.y, want(kBase)->m_center.y);
+        EXPECT_EQ(b->m_viewDirection.y, want(kBase)->m_viewDirection.y);
+        EXPECT_EQ(b->m_target.z, want(kCamera)->m_target.z);
+        EXPECT_EQ(b->m_lensLength, want(kCamera)->m_lensLength);
+        EXPECT_EQ(b->m_frontClip, want(kCamera)->m_frontClip);
+        EXPECT_EQ(b->m_backClip, want(kCamera)->m_backClip);
+        EXPECT_NEAR(b->m_twist, want(kCamera)->m_twist, 1e-15);
+        EXPECT_EQ(b->m_viewMode, want(kCamera)->m_viewMode);
+        EXPECT_EQ(b->m_renderMode, want(kRender)->m_renderMode);
+        EXPECT_EQ(b->m_ucsAssociated, want(kRender)->m_ucsAssociated);
+        EXPECT_EQ(b->m_ucsOrigin.z, want(kRender)->m_ucsOrigin.z);
+        EXPECT_EQ(b->m_ucsXAxis.y, want(kRender)->m_ucsXAxis.y);
+        EXPECT_EQ(b->m_ucsYAxis.x, want(kRender)->m_ucsYAxis.x);
+        EXPECT_EQ(b->m_elevation, want(kRender)->m_elevation);
+        EXPECT_EQ(b->m_orthographicUcsType, want(kRender)->m_orthographicUcsType);
+        EXPECT_EQ(b->m_namedUcsId, want(kRender)->m_namedUcsId);
+        EXPECT_EQ(b->m_baseUcsId, want(kRender)->m_baseUcsId);
+        EXPECT_EQ(b->m_bCameraPlottable, want(kContext)->m_bCameraPlottable);
+        EXPECT_EQ(b->m_liveSectionId, want(kContext)->m_liveSectionId);
+        EXPECT_EQ(b->m_backgroundId, want(kContext)->m_backgroundId);
+        EXPECT_EQ(b->m_visualStyleId, want(kContext)->m_visualStyleId);
+    }
+}
+
+// The R12 writer gives the ten groups of the camera whatever the version; the
+// full writer of the same old release gives only the first four, and 2000 on
+// add the render mode, the UCS switch and (with a UCS) its groups in order.
+TEST_F(ViewRecordsTest, NamedViewDxfGroupOrderByWriterAndRelease)
+{
+    WzDbViewTableRecordPtr p = addView(u"Order");
+    view(p.get())->m_ucsAssociated = true;
+    view(p.get())->m_ucsOrigin = WzGePoint3d(1.0, 0.0, 0.0);
+    const std::vector<int> camera = {40, 10, 41, 11, 12, 42, 43, 44, 50, 71};
+    struct Case
+    {
+        int version;
+        bool r12;
+        std::vector<int> own;
+    };
+    const Case cases[] = {
+        {10, true, camera},
+        {12, true, camera},
+        {10, false, {40, 10, 41, 11}},
+        {12, false, camera},
+        {23, false, {40, 10, 41, 11, 12, 42, 43, 44, 50, 71, 281, 72, 110, 111, 112, 79, 146}},
+        {27, false, {40, 10, 41, 11, 12, 42, 43, 44, 50, 71, 281, 72, 73, 110, 111, 112, 79, 146}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.version << (c.r12 ? " R12" : ""));
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setFileVersion(c.version);
+        if (c.r12)
+            p->writeDxfFieldsR12(&f);
+        else
+            p->writeDxfFields(&f);
+        std::vector<int> own;
+        bool started = false;
+        for (const WzResBufPtr& g : f.groups())
+        {
+            started = started || g->typeCode() == 40;
+            if (started) own.push_back(g->typeCode());
+        }
+        EXPECT_EQ(own, c.own);
+    }
+}
+
 TEST_F(ViewRecordsTest, PaperSpaceViewLensLength)
 {
     WzDbViewTableRecordPtr p = addView(u"Sheet");
