@@ -77,11 +77,13 @@ void replaceAll(WzString& text, const WzString& what, const WzString& with)
 
 // The fields being expanded, so that a damaged file's child cycle or a chain
 // deeper than the cap leaves the placeholder standing, and the children
-// expanded so far for the whole request.
+// expanded and the characters built so far for the whole request.
 struct ExpansionPath
 {
     std::vector<const WzDbField*> fields;
     int expansions = 0;
+    std::int64_t built = 0;
+    bool spent() const { return expansions >= WzDbField::kMaxCodeExpansions || built >= WzDbField::kMaxCodeWork; }
     bool holds(const WzDbField* p) const
     {
         for (const WzDbField* q : fields)
@@ -122,6 +124,7 @@ std::set<std::uint32_t> childMarksIn(const WzString& text)
 void substituteChildren(const WzDbField* pField, WzString& result, std::int32_t childOptions, ExpansionPath& path)
 {
     const WzDbFieldImpl* p = fieldImplOf(pField);
+    if (p->m_childIds.isEmpty()) return;
     // Children are taken in index order, each where its placeholder stands
     // in the text as it is by then. Only the placeholders present are
     // visited: searching the text once per child would make a field of many
@@ -139,16 +142,19 @@ void substituteChildren(const WzDbField* pField, WzString& result, std::int32_t 
         const WzString mark = placeholder(u"_FldIdx", i);
         const WzDbObjectPtr pChildObject = p->m_childIds[i].openOrThrow(WzDb::kForRead);
         const auto* pChild = dynamic_cast<const WzDbField*>(pChildObject.get());
-        if (!pChild || path.holds(pChild) || path.fields.size() >= WzDbField::kMaxChildDepth ||
-            path.expansions >= WzDbField::kMaxCodeExpansions)
+        if (!pChild || path.holds(pChild) || path.fields.size() >= WzDbField::kMaxChildDepth || path.spent())
         {
             advance();
             continue;
         }
         ++path.expansions;
         const WzString code = fieldCodeOf(pChild, childOptions, path);
-        if (resultLengthAfter(result, mark, code) <= WzDbField::kMaxCodeLength)
+        // The child's text and the count of its placeholders below.
+        path.built += code.getLength() + result.getLength();
+        const std::int64_t length = resultLengthAfter(result, mark, code);
+        if (length <= WzDbField::kMaxCodeLength && path.built + length <= WzDbField::kMaxCodeWork)
         {
+            path.built += length;
             replaceAll(result, mark, code);
             marks = childMarksIn(result);
         }

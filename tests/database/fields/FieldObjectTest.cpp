@@ -256,6 +256,30 @@ TEST_F(FieldObjectTest, ChildPlaceholdersAreTakenInIndexOrder)
     EXPECT_EQ(wztest::narrow(openField(wide, WzDb::kForRead)->getFieldCode(0)), std::string(n, 'a') + "xx");
 }
 
+// 4096 placeholders of distinct children spread over a code of 230,000
+// characters: each substitution rewrites the whole text, so expanding them
+// all took seconds for one request. The request stops at its budget of
+// characters built, with the later placeholders standing.
+TEST_F(FieldObjectTest, ThousandsOfPlaceholdersInALongCodeStayBounded)
+{
+    const WzDbObjectId leaf = addField();
+    readGroups(openField(leaf).get(), u"_text", u"x", {}, {});
+    const int n = WzDbField::kMaxCodeExpansions;
+    std::u16string code;
+    for (int i = 0; i < n; ++i)
+    {
+        code += std::u16string(40, u'a') + u"%<\\_FldIdx ";
+        for (const char ch : std::to_string(i)) code += char16_t(ch);
+        code += u">%";
+    }
+    const WzDbObjectId top = addField();
+    readGroups(openField(top).get(), u"_text", code, std::vector<WzDbObjectId>(std::size_t(n), leaf), {});
+    const std::string text = wztest::narrow(openField(top, WzDb::kForRead)->getFieldCode(0));
+    EXPECT_EQ(text.substr(0, 41), std::string(40, 'a') + "x");
+    EXPECT_NE(text.find("%<\\_FldIdx 4095>%"), std::string::npos);
+    EXPECT_LT(text.size(), code.size());
+}
+
 // An evaluator that records the fields it evaluates and gives their code as text.
 class RecordingEvaluator : public WzFdFieldEvaluator
 {
