@@ -229,6 +229,57 @@ TEST_F(FieldObjectTest, ChainsNamingTheNextFieldTwiceStayBounded)
     }
 }
 
+// Children are substituted in index order, each where its placeholder stands
+// by then: a placeholder that an earlier child's code brings in is taken, one
+// of an index already passed stays, and so does one not written as the field
+// writes them. A field of many children and a long code is visited per
+// placeholder, not searched once per child.
+TEST_F(FieldObjectTest, ChildPlaceholdersAreTakenInIndexOrder)
+{
+    const auto fieldOf = [&](const std::u16string& code, const std::vector<WzDbObjectId>& children) {
+        const WzDbObjectId id = addField();
+        readGroups(openField(id).get(), u"_text", code, children, {});
+        return id;
+    };
+    const WzDbObjectId a = fieldOf(u"A(%<\\_FldIdx 1>%)", {});
+    const WzDbObjectId b = fieldOf(u"B(%<\\_FldIdx 0>%)", {});
+    const WzDbObjectId top = fieldOf(u"%<\\_FldIdx 0>%|%<\\_FldIdx 01>%|%<\\_FldIdx 7>%", {a, b});
+    EXPECT_EQ(wztest::narrow(openField(top, WzDb::kForRead)->getFieldCode(0)),
+              "A(B(%<\\_FldIdx 0>%))|%<\\_FldIdx 01>%|%<\\_FldIdx 7>%");
+
+    // 100,000 children and a code as long: searching the code once per child
+    // took 10^10 steps.
+    const std::size_t n = 100000;
+    const WzDbObjectId leaf = fieldOf(u"x", {});
+    const WzDbObjectId wide = fieldOf(std::u16string(n, u'a') + u"%<\\_FldIdx 99999>%%<\\_FldIdx 5>%",
+                                      std::vector<WzDbObjectId>(n, leaf));
+    EXPECT_EQ(wztest::narrow(openField(wide, WzDb::kForRead)->getFieldCode(0)), std::string(n, 'a') + "xx");
+}
+
+// 4096 placeholders of distinct children spread over a code of 230,000
+// characters: each substitution rewrites the whole text, so expanding them
+// all took seconds for one request. The request stops at its budget of
+// characters built, with the later placeholders standing.
+TEST_F(FieldObjectTest, ThousandsOfPlaceholdersInALongCodeStayBounded)
+{
+    const WzDbObjectId leaf = addField();
+    readGroups(openField(leaf).get(), u"_text", u"x", {}, {});
+    const int n = WzDbField::kMaxCodeExpansions;
+    std::u16string code;
+    for (int i = 0; i < n; ++i)
+    {
+        code += std::u16string(40, u'a') + u"%<\\_FldIdx ";
+        for (const char ch : std::to_string(i)) code += char16_t(ch);
+        code += u">%";
+    }
+    const WzDbObjectId top = addField();
+    readGroups(openField(top).get(), u"_text", code, std::vector<WzDbObjectId>(std::size_t(n), leaf), {});
+    const std::string text = wztest::narrow(openField(top, WzDb::kForRead)->getFieldCode(0));
+    EXPECT_EQ(text.substr(0, 41), std::string(40, 'a') + "x");
+    EXPECT_NE(text.find("%<\\_FldIdx 4095>%"), std::string::npos);
+    EXPECT_LT(text.size(), code.size());
+}
+
 // An evaluator that records the fields it evaluates and gives their code as text.
 class RecordingEvaluator : public WzFdFieldEvaluator
 {
@@ -468,3 +519,4 @@ TEST_F(FieldObjectTest, TextsShowTheirTextFieldAndKeepItsTextWhenItGoes)
     }
 }
 } // namespace field_object_test
+
