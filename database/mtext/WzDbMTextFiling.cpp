@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
