@@ -11,6 +11,7 @@
 #include "runtime/objects/WzRxClass.h"
 
 class WzString;
+class WzAnsiString;
 class WzDbDatabase;
 class WzDbFilerController;
 class WzGePoint2d;
@@ -295,6 +296,11 @@ class WzDbDxfFiler : public WzDbFiler
     virtual void writeInt16(int groupCode, std::int16_t value) = 0;
     virtual void writeInt32(int groupCode, std::int32_t value) = 0;
     virtual void writeString(int groupCode, const WzString& value) = 0;
+    // Text already in the 8-bit form of a file before 2007 (its characters
+    // in the code pages of their fonts): a file filer of such a version
+    // writes the bytes as they are; any other filer writes the text they
+    // spell in their own code page.
+    virtual void writeEightBitString(int groupCode, const WzAnsiString& value);
     // Symbol names (codes 2, 3, 6, 7 and the like).
     virtual void writeName(int groupCode, const WzString& value) { writeString(groupCode, value); }
     virtual void writeBool(int groupCode, bool value);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
@@ -13,6 +14,7 @@
 #include "database/mtext/WzDbMTextImpl.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
+#include "database/filing/dxf/WzDbDxfFilerImpl.h"
 #include "database/mtext/WzDbTextStyleRef.h"
 #include "database/mtext/WzMTextCodePage.h"
 #include "database/registry/WzDbDatabase.h"
@@ -119,35 +121,47 @@ void mtStoreRead(WzDbMText* pText, void (WzDbMText::*setter)(double), double& fi
         field = value;
 }
 
-// Files before 2007 keep the contents 8-bit, in the code page the text's
-// font needs (the stream keeps the bytes of that page). Without a database,
-// or when no text style answers, the stream's drawing page converts; so it
-// does when the load would read a big font's bytes as other characters (it
-// reads them in the pages of the style's font and of the font codes).
-WzString mtEightBitContents(const WzDbMTextImpl* p)
+// What the text says, as a load of its 8-bit form is to give it back: its
+// non-breaking spaces as codes (bytes in several pages read as none of
+// them), its escapes as their characters.
+WzString mtMeantContents(const WzDbMTextImpl* p)
 {
-    if (!p->m_pDatabase || p->m_contents.isEmpty()) return p->m_contents;
+    WzString meant = p->m_contents;
+    if (meant.find(u"\u00a0") >= 0) meant.replace(u"\u00a0", u"\\~");
+    if (meant.find(u"\\U+") >= 0) meant = WzCharMapper::decodeUnicodeEscapes(meant);
+    return meant;
+}
+
+// Files before 2007 keep the contents 8-bit, in the code page the text's
+// font needs. False when the drawing's page is to write them instead (with
+// escapes where it has none): without a database, when no text style
+// answers, or when the load would read a big font's bytes as other
+// characters (it reads them in the pages of the style's font and of the
+// font codes).
+bool mtEightBitForm(const WzDbMTextImpl* p, WzCodePageText& form)
+{
+    if (!p->m_pDatabase || p->m_contents.isEmpty()) return false;
     try
     {
-        const WzCodePageText converted = toCodePageTextPieces(p->m_contents, p->m_pDatabase, p->m_textStyleId);
-        const WzString filed(converted.text);
-        const WzCodePageId page = converted.text.codePage();
-        if (converted.onePage && page == WzCodePageId(p->m_pDatabase->getDWGCODEPAGE())) return filed;
-        const std::string bytes(converted.text.chars(), std::size_t(converted.text.getLength()));
-        const WzString loaded = eightBitContentsAsLoaded(bytes, p->m_pDatabase, p->m_textStyleId);
-        // What the text says, with its non-breaking spaces as codes: bytes
-        // in several pages read as none of them.
-        WzString meant = p->m_contents;
-        if (meant.find(u"\u00a0") >= 0) meant.replace(u"\u00a0", u"\\~");
-        if (meant.find(u"\\U+") >= 0) meant = WzCharMapper::decodeUnicodeEscapes(meant);
-        return loaded == meant ? filed : p->m_contents;
+        form = toCodePageTextPieces(p->m_contents, p->m_pDatabase, p->m_textStyleId);
+        const WzCodePageId page = form.text.codePage();
+        if (form.onePage && page == WzCodePageId(p->m_pDatabase->getDWGCODEPAGE())) return true;
+        const std::string bytes(form.text.chars(), std::size_t(form.text.getLength()));
+        return eightBitContentsAsLoaded(bytes, p->m_pDatabase, p->m_textStyleId) == mtMeantContents(p);
     }
     catch (const WzError&)
     {
         // The drawing's page still writes every character (as escapes where
         // it has none).
-        return p->m_contents;
+        return false;
     }
+}
+
+// The stream keeps the bytes of a text made from its 8-bit form.
+WzString mtEightBitContents(const WzDbMTextImpl* p)
+{
+    WzCodePageText form;
+    return mtEightBitForm(p, form) ? WzString(form.text) : p->m_contents;
 }
 
 bool backgroundFiled(const WzDbMTextImpl* p, int version)
@@ -261,6 +275,47 @@ void writeEmbeddedColumns(WzDbDxfFiler* pFiler, const WzDbMTextImpl* p)
     for (std::size_t i = 0; i < (p->m_columnHeights.size() & 0xFFFF); ++i) pFiler->writeDouble(46, p->m_columnHeights[i]);
 }
 
+template <class C> bool mtIsHexDigit(C c)
+{
+    return (c >= C('0') && c <= C('9')) || (c >= C('A') && c <= C('F')) || (c >= C('a') && c <= C('f'));
+}
+
+// The units of the item that starts at i, as the text iterator reads one
+// character: a "\U+xxxx" or "\M+nxxxx" escape, two units that make one
+// character (pairAt), else one.
+template <class C, class Pair> int mtItemLength(const C* s, int i, int n, const Pair& pairAt)
+{
+    if (i + 1 < n && pairAt(i)) return 2;
+    if (s[i] != C('\\') || i + 2 >= n || s[i + 2] != C('+')) return 1;
+    const int digits = s[i + 1] == C('U') || s[i + 1] == C('u') ? 4 : (s[i + 1] == C('M') || s[i + 1] == C('m')) ? 5 : 0;
+    if (digits == 0 || i + 3 + digits > n) return 1;
+    for (int k = 0; k < digits; ++k)
+        if (!mtIsHexDigit(s[i + 3 + k])) return 1;
+    return 3 + digits;
+}
+
+// Where the pieces of at most kContentsPiece units end: whole items up to
+// the limit, and one that alone passes it goes whole. Empty text gives one
+// empty piece.
+template <class C, class Pair> std::vector<int> mtPieceEnds(const C* s, int n, const Pair& pairAt)
+{
+    std::vector<int> ends;
+    int at = 0;
+    do
+    {
+        int end = at;
+        while (end < n)
+        {
+            const int item = mtItemLength(s, end, n, pairAt);
+            if (end + item - at > kContentsPiece && end > at) break;
+            end += item;
+        }
+        ends.push_back(end);
+        at = end;
+    } while (at < n);
+    return ends;
+}
+
 // Contents of kContentsPiece units or more go out as 3 groups of at most that
 // many units and a final 1 group.
 void writeContents(WzDbDxfFiler* pFiler, const WzString& contents)
@@ -268,45 +323,98 @@ void writeContents(WzDbDxfFiler* pFiler, const WzString& contents)
     const std::vector<WzString> pieces = contentsPieces(contents);
     for (std::size_t i = 0; i < pieces.size(); ++i) pFiler->writeString(i + 1 < pieces.size() ? 3 : 1, pieces[i]);
 }
-} // namespace
 
-namespace
+bool mtIsAscii(const WzString& text)
 {
-bool mtIsHexDigit(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'); }
+    const char16_t* s = text.chars();
+    for (int i = 0, n = text.getLength(); i < n; ++i)
+        if (s[i] >= 0x80) return false;
+    return true;
+}
 
-// The units of the item that starts at i, as the text iterator reads one
-// character: a "\U+xxxx" or "\M+nxxxx" escape, a surrogate pair, else one.
-int mtItemLength(const char16_t* s, int i, int n)
+// What the load makes of contents filed as these groups of 8-bit bytes:
+// the reader takes each group in the drawing's page (an ASCII file's with
+// its carets, which a double-byte page pairs its own way), the load reads
+// the whole text again by font.
+WzString mtDxfContentsAsLoaded(const std::vector<std::string>& pieces, bool carets, const WzDbMTextImpl* p)
 {
-    if (s[i] >= 0xD800 && s[i] <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) return 2;
-    if (s[i] != u'\\' || i + 2 >= n || s[i + 2] != u'+') return 1;
-    const int digits = s[i + 1] == u'U' || s[i + 1] == u'u' ? 4 : (s[i + 1] == u'M' || s[i + 1] == u'm') ? 5 : 0;
-    if (digits == 0 || i + 3 + digits > n) return 1;
-    for (int k = 0; k < digits; ++k)
-        if (!mtIsHexDigit(s[i + 3 + k])) return 1;
-    return 3 + digits;
+    const WzCodePageId drawingPage = WzCodePageId(p->m_pDatabase->getDWGCODEPAGE());
+    std::u16string read;
+    for (const std::string& piece : pieces)
+    {
+        std::string filed;
+        if (carets)
+            WzDbCommonDxfFilerImpl::appendWithCarets(piece.data(), piece.size(), drawingPage, filed);
+        else
+            filed = piece.substr(0, piece.find('\0'));
+        std::u16string wide;
+        if (!filed.empty()) WzCharMapper::multiByteToWide(drawingPage, filed.data(), int(filed.size()), wide);
+        if (carets) WzDbCommonDxfFilerImpl::undoCarets(wide);
+        read += wide;
+    }
+    return contentsAsLoaded(WzString(read.data(), int(read.size())), p->m_pDatabase, p->m_textStyleId);
+}
+
+// A file before 2007 gets the 8-bit form of the contents, each fragment in
+// the code page of its font, cut without parting a character of its page.
+// Where either form of DXF would not load that back, the drawing's page
+// writes the text, with escapes where it has none.
+void writeEightBitContents(WzDbDxfFiler* pFiler, const WzDbMTextImpl* p)
+{
+    WzCodePageText form;
+    const WzCodePageId drawingPage = WzCodePageId(p->m_pDatabase->getDWGCODEPAGE());
+    if (!mtEightBitForm(p, form))
+    {
+        writeContents(pFiler, p->m_contents);
+        return;
+    }
+    const char* bytes = form.text.chars();
+    const int n = form.text.getLength();
+    std::size_t run = 0;
+    auto pageAt = [&](int i) {
+        while (run + 1 < form.runs.size() && form.runs[run + 1].start <= std::size_t(i)) ++run;
+        while (run > 0 && form.runs[run].start > std::size_t(i)) --run;
+        return form.runs.empty() ? drawingPage : form.runs[run].page;
+    };
+    auto pairAt = [&](int i) {
+        return std::uint8_t(bytes[i]) >= 0x80 && WzCharMapper::isLeadByte(std::uint8_t(bytes[i]), pageAt(i));
+    };
+    std::vector<std::string> pieces;
+    int at = 0;
+    for (int end : mtPieceEnds(bytes, n, pairAt))
+    {
+        pieces.emplace_back(bytes + at, std::size_t(end - at));
+        at = end;
+    }
+    if (!(form.onePage && form.text.codePage() == drawingPage))
+    {
+        const WzString meant = mtMeantContents(p);
+        if (mtDxfContentsAsLoaded(pieces, true, p) != meant || mtDxfContentsAsLoaded(pieces, false, p) != meant)
+        {
+            writeContents(pFiler, p->m_contents);
+            return;
+        }
+    }
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        pFiler->writeEightBitString(i + 1 < pieces.size() ? 3 : 1,
+                                    WzAnsiString(pieces[i].data(), int(pieces[i].size()), form.text.codePage()));
 }
 } // namespace
 
 std::vector<WzString> contentsPieces(const WzString& contents)
 {
-    std::vector<WzString> pieces;
     const char16_t* s = contents.chars();
     const int n = contents.getLength();
+    const std::vector<int> ends = mtPieceEnds(s, n, [s](int i) {
+        return s[i] >= 0xD800 && s[i] <= 0xDBFF && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF;
+    });
+    std::vector<WzString> pieces;
     int at = 0;
-    do
+    for (int end : ends)
     {
-        // Whole items up to the limit; one that alone passes it goes whole.
-        int end = at;
-        while (end < n)
-        {
-            const int item = mtItemLength(s, end, n);
-            if (end + item - at > kContentsPiece && end > at) break;
-            end += item;
-        }
         pieces.push_back(WzString(s + at, end - at));
         at = end;
-    } while (at < n);
+    }
     return pieces;
 }
 
@@ -500,7 +608,20 @@ struct MTextContents
         r.contents.append(piece.chars(), std::size_t(piece.getLength()));
         return true;
     }
-    static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r) { writeContents(pFiler, r.p->m_contents); }
+    // Files before 2007 take the 8-bit form the DWG record takes, the style
+    // defaulted first as there; 7-bit text is its own 8-bit form.
+    static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r)
+    {
+        WzDbMTextImpl* p = r.p;
+        if (pFiler->kind() == WzDbFiler::FileFiler && before(pFiler->fileVersion(), WzDwgVersion::R2007) &&
+            p->m_pDatabase && !mtIsAscii(p->m_contents))
+        {
+            if (p->m_textStyleId.isNull()) p->m_textStyleId = p->m_pDatabase->firstTextStyleId();
+            writeEightBitContents(pFiler, p);
+        }
+        else
+            writeContents(pFiler, p->m_contents);
+    }
 };
 
 struct MTextStyle

@@ -287,6 +287,8 @@ std::vector<WzString> contentsPieces(const WzString& contents);
 // 8-bit bytes: the drawing's page reads them, the pages of the text's fonts
 // read them again, and "\U+" escapes become their characters.
 WzString eightBitContentsAsLoaded(const std::string& bytes, WzDbDatabase* pDb, const WzDbObjectId& textStyleId);
+// The same of contents a reader gave as text of the drawing's page.
+WzString contentsAsLoaded(const WzString& asRead, WzDbDatabase* pDb, const WzDbObjectId& textStyleId);
 
 // A column's field code continued after a main field with `offset`
 // children: each "%<\_FldIdx n>%" placeholder becomes n + offset.

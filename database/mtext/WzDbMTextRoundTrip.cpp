@@ -679,7 +679,12 @@ WzString mtDecodedAgain(const WzString& text, WzDbDatabase* pDb, const WzDbObjec
 
 WzString eightBitContentsAsLoaded(const std::string& bytes, WzDbDatabase* pDb, const WzDbObjectId& textStyleId)
 {
-    const WzString asRead = WzDwgStream::eightBitTextRead(bytes.data(), bytes.size(), mtCodePageOf(pDb));
+    return contentsAsLoaded(WzDwgStream::eightBitTextRead(bytes.data(), bytes.size(), mtCodePageOf(pDb)), pDb,
+                            textStyleId);
+}
+
+WzString contentsAsLoaded(const WzString& asRead, WzDbDatabase* pDb, const WzDbObjectId& textStyleId)
+{
     WzString text = mtDecodedAgain(asRead, pDb, textStyleId);
     if (text.isEmpty()) text = asRead;
     if (text.find(u"\\U+") >= 0) text = WzCharMapper::decodeUnicodeEscapes(text);
@@ -763,7 +768,10 @@ void WzDbMTextImpl::restoreRoundTripData(WzDbObject* pObject, int format, int ve
     }
     std::set<WzDbStub*> done;
     done.insert(m_id.stub());
-    if (format == 0 && before(version, WzDwgVersion::AC1021))
+    // DWG and DXF files before 2007 alike keep the contents 8-bit, each
+    // fragment in its font's code page, which the reader took for the
+    // drawing's.
+    if (before(version, WzDwgVersion::AC1021))
     {
         m_contentsChecksum = mtEightBitChecksum(m_contents, mtCodePageOf(m_pDatabase));
         decodeLoadedContents(pObject);

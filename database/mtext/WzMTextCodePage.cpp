@@ -59,6 +59,7 @@ public:
     void append(const char16_t* p, std::size_t n, WzCodePageId page, bool fragmentChars)
     {
         if (n == 0) return;
+        if (m_runs.empty() || m_runs.back().page != page) m_runs.push_back(WzCodePageRun{m_bytes.size(), page});
         m_bytes += WzDwgStream::eightBitText(WzString(p, int(n)), page);
         if (!isAscii(p, n))
         {
@@ -80,12 +81,14 @@ public:
         WzCodePageText out;
         out.text = WzAnsiString(m_bytes.data(), int(m_bytes.size()), m_markSet ? m_mark : m_drawingPage);
         out.onePage = m_onePage;
+        out.runs = m_runs;
         return out;
     }
 
 private:
     WzCodePageId m_drawingPage;
     std::string m_bytes;
+    std::vector<WzCodePageRun> m_runs;
     WzCodePageId m_mark = kCodePageUndefined;
     bool m_markSet = false, m_foreignSeen = false, m_onePage = true;
 };

@@ -2,7 +2,9 @@
 // Multiline-text contents as the 8-bit text older files keep: format codes
 // stay as they are, text is encoded in the code page its font needs.
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "runtime/text/WzCodePage.h"
 #include "runtime/text/WzString.h"
@@ -16,10 +18,16 @@ class WzDbObjectId;
 // font's page, one whose font code names a character set that set's page,
 // any other the drawing's. The codes before a fragment's characters stay as
 // they are, and a non-breaking space is written "\~".
+struct WzCodePageRun
+{
+    std::size_t start;  // the run's first byte
+    WzCodePageId page;  // the page its bytes are in
+};
 struct WzCodePageText
 {
     WzAnsiString text;  // marked with the page of its characters that are no ASCII
     bool onePage = true;  // false when those characters lie in several pages
+    std::vector<WzCodePageRun> runs;  // in order, each until the next one starts
 };
 WzCodePageText toCodePageTextPieces(const WzString& text, WzDbDatabase* pDb, const WzDbObjectId& textStyleId);
 WzAnsiString toCodePageText(const WzString& text, WzDbDatabase* pDb, const WzDbObjectId& textStyleId);

@@ -943,26 +943,15 @@ void WzDbAsciiDxfFilerImpl::writeAnsiString(int code, const std::string& text)
 {
     putCode(code);
     const WzCodePageId codePage = before(fileVersion(), WzDwgVersion::R2007) ? textCodePage() : kCodePageUtf8;
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (codePage != kCodePageUtf8 && c >= 0x80 && i + 1 < text.size() && WzCharMapper::isLeadByte(c, codePage))
-        {
-            m_out += char(c);
-            m_out += text[++i];
-        }
-        else if (c < 32)
-        {
-            m_out += '^';
-            m_out += char(c + 64);
-        }
-        else if (c == '^')
-            m_out += "^ ";
-        else
-            m_out += char(c);
-    }
+    appendWithCarets(text.data(), text.size(), codePage, m_out);
     m_out += "\r\n";
     flush();
+}
+
+void WzDbAsciiDxfFilerImpl::writeEightBitString(int code, const WzAnsiString& value)
+{
+    if (!keepsEightBitText()) return writeString(code, WzString(value));
+    writeAnsiString(code, std::string(value.chars(), std::size_t(value.getLength())));
 }
 
 void WzDbAsciiDxfFilerImpl::writeBool(int code, bool value) { writeInt16(code, value ? 1 : 0); }

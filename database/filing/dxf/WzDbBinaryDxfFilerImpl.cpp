@@ -441,6 +441,15 @@ void WzDbBinaryDxfFilerImpl::writeString(int code, const WzString& value)
     flush();
 }
 
+void WzDbBinaryDxfFilerImpl::writeEightBitString(int code, const WzAnsiString& value)
+{
+    if (!keepsEightBitText()) return writeString(code, WzString(value));
+    putCode(code);
+    putRaw(value.chars(), std::size_t(value.getLength()));
+    m_out += '\0';
+    flush();
+}
+
 void WzDbBinaryDxfFilerImpl::writeBool(int code, bool value)
 {
     putCode(code);

@@ -310,23 +310,23 @@ void WzDbCommonDxfFilerImpl::decodeCodedText(const char* pBytes, std::size_t len
         WzCharMapper::utf8ToWide(pBytes, n, m_wide);
     else
         WzCharMapper::multiByteToWide(codePage, pBytes, n, m_wide);
-    if (undoCarets)
+    if (undoCarets) WzDbCommonDxfFilerImpl::undoCarets(m_wide);
+}
+
+void WzDbCommonDxfFilerImpl::undoCarets(std::u16string& text)
+{
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < text.size(); ++r)
     {
-        // "^ " is a caret, "^" and c the control character c - 64; a caret
-        // at the very end stays.
-        std::size_t w = 0;
-        for (std::size_t r = 0; r < m_wide.size(); ++r)
+        char16_t c = text[r];
+        if (c == u'^' && r + 1 < text.size())
         {
-            char16_t c = m_wide[r];
-            if (c == u'^' && r + 1 < m_wide.size())
-            {
-                const char16_t next = m_wide[++r];
-                c = next == u' ' ? u'^' : char16_t(next - 64);
-            }
-            m_wide[w++] = c;
+            const char16_t next = text[++r];
+            c = next == u' ' ? u'^' : char16_t(next - 64);
         }
-        m_wide.resize(w);
+        text[w++] = c;
     }
+    text.resize(w);
 }
 
 bool WzDbCommonDxfFilerImpl::valueIsText(std::u16string_view text)
@@ -384,14 +384,23 @@ void WzDbCommonDxfFilerImpl::encodeText(const WzString& text, bool applyCarets, 
         out += bytes;
         return;
     }
-    for (std::size_t i = 0; i < bytes.size(); ++i)
+    appendWithCarets(bytes.data(), bytes.size(), codePage, out);
+}
+
+void WzDbCommonDxfFilerImpl::appendWithCarets(const char* pBytes, std::size_t n, WzCodePageId codePage,
+                                              std::string& out)
+{
+    for (std::size_t i = 0; i < n; ++i)
     {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (codePage != kCodePageUtf8 && c >= 0x80 && i + 1 < bytes.size() && WzCharMapper::isLeadByte(c, codePage))
+        const unsigned char c = static_cast<unsigned char>(pBytes[i]);
+        // A double-byte character: its trail byte may look like a caret. A
+        // byte below 0x40 is no trail byte of any page: it is escaped, so
+        // that no line end goes into the file as it is.
+        if (codePage != kCodePageUtf8 && c >= 0x80 && i + 1 < n && static_cast<unsigned char>(pBytes[i + 1]) >= 0x40 &&
+            WzCharMapper::isLeadByte(c, codePage))
         {
-            // A double-byte character: its trail byte may look like a caret.
             out += char(c);
-            out += bytes[++i];
+            out += pBytes[++i];
         }
         else if (c < 32)
         {
@@ -403,4 +412,9 @@ void WzDbCommonDxfFilerImpl::encodeText(const WzString& text, bool applyCarets, 
         else
             out += char(c);
     }
+}
+
+bool WzDbCommonDxfFilerImpl::keepsEightBitText() const
+{
+    return before(fileVersion(), WzDwgVersion::R2007);
 }

@@ -12,6 +12,7 @@
 #include "geometry/base/WzGeVector2d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/text/WzString.h"
 #include "runtime/values/WzResBuf.h"
 
 WZ_RX_DEFINE_MEMBERS(WzDbDxfFiler, WzDbFiler)
@@ -266,6 +267,8 @@ void WzDbDxfFiler::copyGroup(WzDbDxfFiler* pSource)
 }
 
 // --- helpers -----------------------------------------------------------------------
+
+void WzDbDxfFiler::writeEightBitString(int code, const WzAnsiString& value) { writeString(code, WzString(value)); }
 
 void WzDbDxfFiler::writeEmbeddedObjectStart() { writeString(101, WzString(u"Embedded Object")); }
 

@@ -100,6 +100,15 @@ class WzDbCommonDxfFilerImpl : public WzDbDxfFiler
     // (ASCII) or the byte offset of the group (binary).
     virtual std::int64_t groupPlace() const = 0;
 
+    // 8-bit text with the caret escapes applied, as an ASCII file holds it:
+    // "^ " for a caret, "^" and c + 64 for a control character c; the
+    // characters of a double-byte code page are kept whole.
+    static void appendWithCarets(const char* pBytes, std::size_t n, WzCodePageId codePage, std::string& out);
+    // The caret escapes of text read from an ASCII file undone: "^ " is a
+    // caret, "^" and c the control character c - 64; a caret at the very
+    // end stays.
+    static void undoCarets(std::u16string& text);
+
 protected:
     WzDbCommonDxfFilerImpl();
 
@@ -116,6 +125,9 @@ protected:
     // A wide string to file text: code page or UTF-8, caret escapes applied when
     // asked (whole characters of double-byte code pages are kept together).
     void encodeText(const WzString& text, bool applyCarets, bool defaultCodePage, std::string& out);
+    // Whether the file keeps 8-bit text (versions before 2007), which
+    // writeEightBitString then writes as it is.
+    bool keepsEightBitText() const;
 
     // Buffered input: refills from the stream; false at its end.
     bool fill();
@@ -226,6 +238,7 @@ class WzDbAsciiDxfFilerImpl : public WzDbCommonDxfFilerImpl
     std::string readAnsiString();
 
     void writeString(int code, const WzString& value) override;
+    void writeEightBitString(int code, const WzAnsiString& value) override;
     void writeName(int code, const WzString& value) override;
     void writeBool(int code, bool value) override;
     void writeInt8(int code, std::int8_t value) override;
@@ -335,6 +348,7 @@ class WzDbBinaryDxfFilerImpl : public WzDbCommonDxfFilerImpl
     bool atEndOfSubclass() override;
 
     void writeString(int code, const WzString& value) override;
+    void writeEightBitString(int code, const WzAnsiString& value) override;
     void writeBool(int code, bool value) override;
     void writeInt8(int code, std::int8_t value) override;
     void writeUInt8(int code, std::uint8_t value) override;

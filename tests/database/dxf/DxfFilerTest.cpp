@@ -1051,6 +1051,66 @@ TEST_F(DxfFilerTest, BinaryWriteFormats)
     EXPECT_EQ(w.controller.stream()->size(), 0u);
 }
 
+// One 1 group of 8-bit text as a filer of the version writes it, and the
+// text its reader gives.
+template <class F>
+std::string eightBitGroup(const WzAnsiString& text, int version, WzDbDatabase* pDb, WzString& read)
+{
+    Over<F> w("", version, pDb);
+    w.filer.writeEightBitString(1, text);
+    const std::string out = contentsOf(w.controller.stream());
+    Over<F> r(out, version, pDb);
+    if (r.filer.nextGroupCode() == 1) read = r.filer.readStringValue();
+    return out;
+}
+
+// Text already in the 8-bit form of an older file goes out byte for byte
+// (ASCII DXF with its carets, a trail byte that looks like one too), and
+// the reader of the drawing's page gives the text those bytes spell there;
+// from 2007 on the text is converted to UTF-8 like any other.
+TEST_F(DxfFilerTest, EightBitTextGoesOutAsItsBytesBefore2007)
+{
+    if (!WzCharMapper::isCodePageAvailable(kCodePageAnsi936)) GTEST_SKIP() << "no GB code page on this machine";
+    m_pDb->impl()->m_DWGCODEPAGE = kCodePageAnsi1252;
+    // Two GB characters, the second with the trail byte 0x5E, a tab and a caret.
+    const std::string bytes = "\xb7\xbf\xb0\x5e\t^";
+    const WzAnsiString gb(bytes.data(), int(bytes.size()), kCodePageAnsi936);
+    const WzString meant(gb);
+    ASSERT_EQ(meant.getLength(), 4);
+    EXPECT_EQ(meant.chars()[0], u'\u623f');
+    std::string utf8;
+    WzCharMapper::wideToUtf8(meant.chars(), 2, utf8);
+    struct Case
+    {
+        const char* name;
+        int version;
+        bool binary;
+        std::string expected;
+    } cases[] = {
+        {"ASCII 2000", 23, false, "  1\r\n\xb7\xbf\xb0^ ^I^ \r\n"},
+        {"ASCII 2004", 25, false, "  1\r\n\xb7\xbf\xb0^ ^I^ \r\n"},
+        {"binary 2000", 23, true, std::string("\x01\x00", 2) + bytes + std::string(1, '\0')},
+        {"ASCII 2007", 27, false, "  1\r\n" + utf8 + "^I^ \r\n"},
+        {"binary 2007", 27, true, std::string("\x01\x00", 2) + utf8 + "\t^" + std::string(1, '\0')},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzString read;
+        const std::string out = c.binary ? eightBitGroup<WzDbBinaryDxfFilerImpl>(gb, c.version, m_pDb.get(), read)
+                                         : eightBitGroup<WzDbAsciiDxfFilerImpl>(gb, c.version, m_pDb.get(), read);
+        EXPECT_EQ(read, c.version < 27 ? WzString(bytes.c_str(), kCodePageAnsi1252) : meant);
+        EXPECT_EQ(out, c.expected);
+    }
+    // A filer without a file of its own takes the text the bytes spell.
+    WzDxfGroupFiler group;
+    group.setDatabase(m_pDb.get());
+    group.setFileVersion(23);
+    group.writeEightBitString(1, gb);
+    ASSERT_EQ(group.groups().length(), 1u);
+    EXPECT_EQ(group.groups()[0]->stringValue(), meant);
+}
+
 TEST_F(DxfFilerTest, GroupsRoundTripThroughBothFilers)
 {
     // Groups of every kind, written from an in-memory list, read back.

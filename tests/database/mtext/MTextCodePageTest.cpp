@@ -135,9 +135,9 @@ TEST_F(MTextCodePageTest, LegacyContentsDecodePieceByPieceInTheirFontsCodePages)
     EXPECT_EQ(wide(convertLegacyContents("\xb7\xbf", pDb.get(), WzDbObjectId())), std::u16string(u"\u623f"));
 }
 
-// Loading an older DWG reads multiline contents again piece by piece in the
-// pages their font codes name; newer files and DXF keep what they read.
-TEST_F(MTextCodePageTest, OlderDwgContentsAreReadAgainInTheirFontsCodePages)
+// Loading an older DWG or DXF reads multiline contents again piece by piece
+// in the pages their font codes name; newer files keep what they read.
+TEST_F(MTextCodePageTest, OlderDwgAndDxfContentsAreReadAgainInTheirFontsCodePages)
 {
     const WzDbDatabasePtr pDb = newDrawing();
     if (!WzCharMapper::isCodePageAvailable(kCodePageAnsi936)) GTEST_SKIP() << "no GB code page on this machine";
@@ -153,7 +153,9 @@ TEST_F(MTextCodePageTest, OlderDwgContentsAreReadAgainInTheirFontsCodePages)
         {"R2000 DWG", 0, 23, u"Caf\u00e9\\Ftxt,gbcbig.shx;\u623f\u95f4"},
         {"2004 DWG", 0, 25, u"Caf\u00e9\\Ftxt,gbcbig.shx;\u623f\u95f4"},
         {"2007 DWG", 0, 27, wide(asRead)},
-        {"R2000 DXF", 1, 23, wide(asRead)},
+        {"R2000 DXF", 1, 23, u"Caf\u00e9\\Ftxt,gbcbig.shx;\u623f\u95f4"},
+        {"2004 DXF", 1, 25, u"Caf\u00e9\\Ftxt,gbcbig.shx;\u623f\u95f4"},
+        {"2007 DXF", 1, 27, wide(asRead)},
     };
     for (const Case& c : cases)
     {

@@ -643,6 +643,159 @@ TEST_F(MTextFilingTest, OlderDwgContentsKeepEachFontsCodePage)
     EXPECT_EQ(rec(q.get())->m_contents, text);
 }
 
+// The text's DXF groups as a file filer of the kind and version writes
+// them, and a new text read from them with the load's restore.
+template <class Filer>
+std::string dxfOfFiler(const WzDbMText* p, int version, WzDbDatabase* pDb)
+{
+    WzStaticRxObject<curve_test::CurveTest::DxfController> controller;
+    controller.setStream(curve_test::CurveTest::streamOf("").get());
+    controller.setVersion(version, 0);
+    controller.setDatabase(pDb);
+    WzStaticRxObject<Filer> out;
+    out.setController(&controller);
+    p->writeDxfFields(&out);
+    out.writeString(0, WzString(u"EOF"));
+    WzStreamBuf* s = controller.stream();
+    std::string bytes(std::size_t(s->size()), '\0');
+    s->rewind();
+    if (!bytes.empty()) s->readBytes(bytes.data(), std::uint32_t(bytes.size()));
+    return bytes;
+}
+template <class Filer>
+WzResult loadFromDxf(WzDbMText* p, const std::string& bytes, int version, WzDbDatabase* pDb)
+{
+    WzStaticRxObject<curve_test::CurveTest::DxfController> controller;
+    controller.setStream(curve_test::CurveTest::streamOf(bytes).get());
+    controller.setVersion(version, 0);
+    controller.setDatabase(pDb);
+    WzStaticRxObject<Filer> in;
+    in.setController(&controller);
+    const WzResult result = p->readDxf(&in);
+    WzDbObjectImpl::getImpl(p)->restoreAfterLoad(p, 1, version);
+    return result;
+}
+
+// Our own DXF of 2000 and 2004, ASCII and binary, keeps each fragment's text
+// in its font's code page (a big font's, a character set's), not as
+// escapes, and loads back as it was. A long text is cut into pieces of at
+// most 250 bytes, none parting a character of its page.
+TEST_F(MTextFilingTest, OlderDxfContentsKeepEachFontsCodePageAndLoadBack)
+{
+    for (WzCodePageId page : {kCodePageAnsi932, kCodePageAnsi936, kCodePageAnsi1251, kCodePageAnsi1253})
+        if (!WzCharMapper::isCodePageAvailable(page)) GTEST_SKIP() << "code page " << int(page) << " missing";
+    m_pDb->impl()->m_DWGCODEPAGE = kCodePageAnsi1252;
+    std::u16string longText = u"\\Ftxt,gbcbig.shx;" + std::u16string(224, u'a');
+    for (int i = 0; i < 150; ++i) longText += i % 3 ? u"\u623f" : u"\u95f4 ";
+    struct Case
+    {
+        const char* name;
+        const char16_t* bigFont;  // of the text's style
+        std::u16string text;
+        std::string bytes;        // as the file holds them
+    } cases[] = {
+        {"Chinese after a big font code", u"", u"Caf\u00e9\\Ftxt,gbcbig.shx;\u623f\u95f4\\P\\S\u623f/2;",
+         "\\Ftxt,gbcbig.shx;\xb7\xbf\xbc\xe4\\P\\S\xb7\xbf/2;"},
+        {"Japanese after a big font code", u"", u"\\Ftxt,extfont2.shx;\u65e5\u672c\u8a9e", "\x93\xfa\x96\x7b\x8c\xea"},
+        {"Greek of a TrueType character set", u"", u"{\\fArial|b0|i0|c161|p34;\u0391\u03b2\u03b3}", "\xc1\xe2\xe3"},
+        {"Cyrillic of a TrueType character set", u"", u"x {\\fArial|c204;\u041f\u0440\u0438}",
+         "{\\fArial|c204;\xcf\xf0\xe8}"},
+        {"a long text in a big font", u"", longText, "\xb7\xbf\xb7\xbf\xbc\xe4 "},
+        // The load reads a text without font codes in the page of the
+        // style's font file, not of its big font: the drawing's page keeps
+        // such a text, with escapes.
+        {"Chinese in the style's big font", u"gbcbig.shx", u"\u623f\u95f4", "\\U+623F\\U+95F4"},
+    };
+    for (const Case& c : cases)
+        for (int version : {23, 25})
+            for (bool binary : {false, true})
+            {
+                SCOPED_TRACE(std::string(c.name) + (binary ? " binary " : " ASCII ") + std::to_string(version));
+                {
+                    const WzDbObjectPtr pObject = m_other.openOrThrow(WzDb::kForWrite);
+                    checkedCast<WzDbTextStyleTableRecord>(pObject.get())->setBigFontFileName(WzString(c.bigFont));
+                }
+                WzSmartPtr<WzDbMText> p = newMText();
+                const WzString text(c.text.data(), int(c.text.size()));
+                rec(p.get())->m_contents = text;
+                rec(p.get())->m_textStyleId = m_other;
+                const std::string file = binary ? dxfOfFiler<WzDbBinaryDxfFilerImpl>(p.get(), version, m_pDb.get())
+                                                : dxfOfFiler<WzDbAsciiDxfFilerImpl>(p.get(), version, m_pDb.get());
+                EXPECT_NE(file.find(c.bytes), std::string::npos);
+                EXPECT_EQ(file.find("\\U+") != std::string::npos, *c.bigFont != 0);
+                WzSmartPtr<WzDbMText> q = newMText();
+                ASSERT_EQ(binary ? loadFromDxf<WzDbBinaryDxfFilerImpl>(q.get(), file, version, m_pDb.get())
+                                 : loadFromDxf<WzDbAsciiDxfFilerImpl>(q.get(), file, version, m_pDb.get()),
+                          eOk);
+                EXPECT_EQ(rec(q.get())->m_contents, text);
+            }
+    // The pieces of the long text: at most 250 bytes, each whole in GB code.
+    WzSmartPtr<WzDbMText> p = newMText();
+    rec(p.get())->m_contents = WzString(longText.data(), int(longText.size()));
+    rec(p.get())->m_textStyleId = m_other;
+    const std::string file = writtenDxf(p.get(), 23);
+    std::vector<std::string> pieces = groupValues(file, 3);
+    ASSERT_GE(pieces.size(), 2u);
+    pieces.push_back(groupValues(file, 1).at(0));
+    std::u16string joined;
+    for (const std::string& piece : pieces)
+    {
+        EXPECT_LE(piece.size(), 250u);
+        std::u16string wide;
+        WzCharMapper::multiByteToWide(kCodePageAnsi936, piece.data(), int(piece.size()), wide);
+        EXPECT_EQ(wide.find(u"\\M+"), std::u16string::npos) << piece;
+        joined += wide;
+    }
+    EXPECT_EQ(joined, longText);
+}
+
+// A drawing of a double-byte page reads each group in that page, pairing
+// bytes its own way: the bytes of another page go out only where both forms
+// of DXF give them back, else the drawing's page writes the text as before.
+// Either way the DXF loads as the DWG does (a text that the load reads on
+// past a character set's group in that set's page included).
+TEST_F(MTextFilingTest, OlderDxfContentsLoadAsTheirDwgDoes)
+{
+    for (WzCodePageId page : {kCodePageAnsi932, kCodePageAnsi1253})
+        if (!WzCharMapper::isCodePageAvailable(page)) GTEST_SKIP() << "code page " << int(page) << " missing";
+    struct Case
+    {
+        const char* name;
+        WzCodePageId drawingPage;
+        std::u16string text;
+        std::string bytes;  // as the file holds them
+        bool loadsBack;
+    } cases[] = {
+        {"Greek in a double-byte drawing", kCodePageAnsi932, u"{\\fArial|c161;\u0391\u03b2}", "\xc1\xe2}", true},
+        // 0xE2 leads a pair in the drawing's page; the caret escape of the
+        // tab after it would be read as its second byte.
+        {"a control character after a lead byte", kCodePageAnsi932, u"{\\fArial|c161;\u03b2\t}", "^I}", false},
+        {"text after the group", kCodePageAnsi1252, u"{\\fArial|c161;\u0391}\u00e9\u0416", "\\U+0416", false},
+    };
+    for (const Case& c : cases)
+        for (bool binary : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (binary ? " binary" : " ASCII"));
+            m_pDb->impl()->m_DWGCODEPAGE = c.drawingPage;
+            WzSmartPtr<WzDbMText> p = newMText();
+            const WzString text(c.text.data(), int(c.text.size()));
+            rec(p.get())->m_contents = text;
+            rec(p.get())->m_textStyleId = m_standard;
+            const std::string file = binary ? dxfOfFiler<WzDbBinaryDxfFilerImpl>(p.get(), 23, m_pDb.get())
+                                            : dxfOfFiler<WzDbAsciiDxfFilerImpl>(p.get(), 23, m_pDb.get());
+            if (!binary) EXPECT_NE(file.find(c.bytes), std::string::npos) << file;
+            WzSmartPtr<WzDbMText> q = newMText();
+            ASSERT_EQ(binary ? loadFromDxf<WzDbBinaryDxfFilerImpl>(q.get(), file, 23, m_pDb.get())
+                             : loadFromDxf<WzDbAsciiDxfFilerImpl>(q.get(), file, 23, m_pDb.get()),
+                      eOk);
+            WzSmartPtr<WzDbMText> d = newMText();
+            ASSERT_EQ(readDwg(d.get(), dwgBytes(p.get(), WzDbFiler::FileFiler, 23), WzDbFiler::FileFiler, 23), eOk);
+            WzDbObjectImpl::getImpl(d.get())->restoreAfterLoad(d.get(), 0, 23);
+            EXPECT_EQ(rec(q.get())->m_contents, rec(d.get())->m_contents);
+            if (c.loadsBack) EXPECT_EQ(rec(q.get())->m_contents, text);
+        }
+}
+
 // Everything a file filer writes reads back as it was.
 TEST_F(MTextFilingTest, DxfWrittenTextReadsBackWhole)
 {
