@@ -27,6 +27,13 @@
 // single-line texts at finite places (97), or converted for saving in the
 // record's version (98): a finite location afterwards.
 // Choice 105: polygons with loops (drawn, exploded).
+// Choices 106 to 109 and 114 to 118: the nine dimension kinds read as choices
+// 35 to 43, then given an override group, extended variables and a
+// round-trip record made of the input bytes and taken through the load-time
+// conversion of a file version and format the bytes pick. Choices 119 to
+// 125: the first seven kinds the same way through every resolver, the
+// presence tests, both style operations, the removal of an override and the
+// save-time conversion. The effective style never throws.
 // Choices 110 to 113: multileaders read as choice 33, then (110) loaded with
 // a round-trip xrecord chain made from the input bytes, (111) moved by each
 // move type with the landing switch, (112) mirrored, copied transformed and
@@ -119,6 +126,7 @@
 #include "database/dimensions/kinds/WzDbRadialDimensionLarge.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
+#include "database/dimensions/WzDbDimensionImpl.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
 #include "database/dimrecompute/WzRecomputeDimBlockModule.h"
 #include "database/dimrecompute/WzMLeaderBreakRecompute.h"
@@ -237,15 +245,31 @@ WzDbObjectPtr newRecordObject(int which)
     case 66:
     case 97:
     case 98: return WzDbMText::createObject().get();
-    case 35: return WzDbRotatedDimension::createObject().get();
-    case 36: return WzDbAlignedDimension::createObject().get();
-    case 37: return WzDb2LineAngularDimension::createObject().get();
-    case 38: return WzDbDiametricDimension::createObject().get();
-    case 39: return WzDbRadialDimension::createObject().get();
-    case 40: return WzDb3PointAngularDimension::createObject().get();
-    case 41: return WzDbOrdinateDimension::createObject().get();
-    case 42: return WzDbArcDimension::createObject().get();
-    case 43: return WzDbRadialDimensionLarge::createObject().get();
+    case 35:
+    case 106:
+    case 119: return WzDbRotatedDimension::createObject().get();
+    case 36:
+    case 107:
+    case 120: return WzDbAlignedDimension::createObject().get();
+    case 37:
+    case 108:
+    case 121: return WzDb2LineAngularDimension::createObject().get();
+    case 38:
+    case 109:
+    case 122: return WzDbDiametricDimension::createObject().get();
+    case 39:
+    case 114:
+    case 123: return WzDbRadialDimension::createObject().get();
+    case 40:
+    case 115:
+    case 124: return WzDb3PointAngularDimension::createObject().get();
+    case 41:
+    case 116:
+    case 125: return WzDbOrdinateDimension::createObject().get();
+    case 42:
+    case 117: return WzDbArcDimension::createObject().get();
+    case 43:
+    case 118: return WzDbRadialDimensionLarge::createObject().get();
     case 21: return WzDbBlkRefObjectContextData::createObject().get();
     case 22: return WzDbMTextObjectContextData::createObject().get();
     case 23: return WzDbMTextAttributeObjectContextData::createObject().get();
@@ -585,6 +609,148 @@ WzResBufPtr mleaderRoundTripChain(const std::uint8_t* data, std::size_t size)
             tail = tail->insertChain(item.get());
     }
     return head;
+}
+
+// Extended data of a dimension from the input bytes: the override group
+// "DSTYLE" of application "ACAD" and "ACAD_DSTYLE_" properties, each byte
+// pair a group (variables' codes, wrong value kinds, stray brackets among
+// them) and its value.
+WzResBufPtr dimensionXDataChain(const std::uint8_t* data, std::size_t size)
+{
+    static const int kVarCodes[] = {40,  41,  42,  43,  44,  45,  46,  47,  48,  71,  72,  73,  74,  75,  76,  77,
+                                    78,  79,  140, 141, 142, 143, 144, 145, 146, 147, 148, 170, 171, 172, 173, 174,
+                                    175, 176, 177, 178, 179, 270, 271, 272, 273, 274, 275, 276, 277, 278, 279, 280,
+                                    281, 282, 283, 284, 285, 286, 287, 288, 289, 290, 291, 292, 297, 340, 341, 342,
+                                    343, 344, 345, 346, 347, 371, 372, 5,   6,   7,   390, 69,  0,   -1};
+    static const char16_t* const kApps[] = {u"ACAD", u"ACAD_DSTYLE_DIMJAG", u"ACAD_DSTYLE_DIM_TEXT_FILL",
+                                            u"ACAD_DSTYLE_DIMFXLON", u"ACAD_DSTYLE_DIMLTYPE", u"ACAD_DSTYLE_DIMEXT1",
+                                            u"ACAD_DSTYLE_DIMARC_LENGTH_SYMBOL", u"ACAD_DSTYLE_DIMFLIP_ARROWS"};
+    static const char16_t* const kNames[] = {u"DSTYLE", u"_Dot", u"_ClosedBlank", u"", u"{", u"}", u"OBLIQUE"};
+    WzResBufPtr head, tail;
+    const auto append = [&](WzResBufPtr item) {
+        if (!head)
+            head = tail = item;
+        else
+            tail = tail->insertChain(item.get());
+    };
+    append(WzResBuf::newStringBuffer(1001, WzString(u"ACAD")));
+    append(WzResBuf::newStringBuffer(1000, WzString(u"DSTYLE")));
+    append(WzResBuf::newStringBuffer(1002, WzString(u"{")));
+    for (std::size_t i = 0; i + 1 < size && i < 300; i += 2)
+    {
+        const std::uint8_t a = data[i], v = data[i + 1];
+        const double reals[] = {0.0, 1.0, -2.5, 1e11, std::numeric_limits<double>::quiet_NaN(), 0.18,
+                                std::numeric_limits<double>::infinity(), 1e-300};
+        switch (a % 8)
+        {
+        case 0: append(WzResBuf::newStringBuffer(1001, WzString(kApps[v % 8]))); break;
+        case 1: append(WzResBuf::newStringBuffer(1002, WzString(v & 1 ? u"}" : u"{"))); break;
+        case 2: append(WzResBuf::newStringBuffer(1000, WzString(kNames[v % 7]))); break;
+        case 3:
+        {
+            WzResBufPtr p = WzResBuf::newBuffer(1005);
+            p->setObjectId(v & 1 ? g_pDb->textStyleTableId() : WzDbObjectId());
+            append(p);
+            break;
+        }
+        default:
+        {
+            append(WzResBuf::newInt16Buffer(1070, std::int16_t(kVarCodes[(a >> 3) % (sizeof kVarCodes / sizeof kVarCodes[0])])));
+            if (a % 8 == 4)
+                append(WzResBuf::newDoubleBuffer(1040, reals[v % 8]));
+            else if (a % 8 == 5)
+                append(WzResBuf::newInt16Buffer(1070, std::int16_t(std::int8_t(v))));
+            else if (a % 8 == 6)
+                append(WzResBuf::newInt32Buffer(1071, std::int32_t(v) << (v % 25)));
+            break;
+        }
+        }
+    }
+    return head;
+}
+
+// A round-trip record of a dimension from the input bytes.
+WzResBufPtr dimensionRoundTripChain(const std::uint8_t* data, std::size_t size)
+{
+    static const char16_t* const kNames[] = {u"ACAD_STRIKETHROUGH_RT", u"ISDYNAMIC", u"OTHER", u"\\K x \\k"};
+    static const int kCodes[] = {102, 40, 1, 340, 70, 102, 40, 1};
+    WzResBufPtr head, tail;
+    for (std::size_t i = 0; i + 1 < size && i < 64; i += 2)
+    {
+        const int code = kCodes[data[i] % 8];
+        const std::uint8_t v = data[i + 1];
+        WzResBufPtr item;
+        if (code == 102 || code == 1)
+            item = WzResBuf::newStringBuffer(code, WzString(kNames[v % 4]));
+        else if (code == 40)
+            item = WzResBuf::newDoubleBuffer(code, v & 1 ? std::numeric_limits<double>::quiet_NaN() : double(v));
+        else if (code == 70)
+            item = WzResBuf::newInt16Buffer(code, std::int16_t(v % 3));
+        else
+        {
+            item = WzResBuf::newBuffer(code);
+            // A handle of the drawing's first ones: a table, or nothing.
+            item->setObjectId(g_pDb->getObjectId(false, WzDbHandle(1 + v % 20)));
+        }
+        if (!head)
+            head = tail = item;
+        else
+            tail = tail->insertChain(item.get());
+    }
+    return head;
+}
+
+// Choices 106 to 125 on a dimension read.
+void convertDimension(WzDbDimension* pDim, int which, const std::uint8_t* data, std::size_t size)
+{
+    if (size < 8) return;
+    const std::size_t half = (size - 4) / 2;
+    if (const WzResBufPtr pXData = dimensionXDataChain(data + 4, half)) pDim->setXData(pXData.get());
+    const int format = data[2] & 1;
+    // Every release the conversions tell apart, R12 included.
+    const int version = 12 + data[3] % 22;
+    const auto effective = [&] {
+        const WzSmartPtr<WzDbDimStyleTableRecord> pStyle = checkedCast<WzDbDimStyleTableRecord>(
+            wzDbClassDesc(WzDbClass::AcDbDimStyleTableRecord)->createObject().get());
+        try
+        {
+            getDimstyleData(pDim, pStyle.get());
+        }
+        catch (const WzError&)
+        {
+            std::abort();
+        }
+        return pStyle;
+    };
+    auto* pImpl = static_cast<WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(pDim));
+    if (which < 119)
+    {
+        if (const WzResBufPtr pChain = dimensionRoundTripChain(data + 4 + half, size - 4 - half))
+            if (const WzDbXrecordPtr pRecord = getOrCreateExtensionXrecord(pDim, WzString(u"ACAD_XREC_ROUNDTRIP"), 1))
+                pRecord->setDataChain(pChain.get());
+        pImpl->restoreAfterLoad(pDim, format, version);
+        effective();
+        return;
+    }
+    const WzSmartPtr<WzDbDimStyleTableRecord> pStyle = effective();
+    const bool present[] = {hasDimatfitOverride(pDim), hasDimsoxdOverride(pDim),  hasDimtixOverride(pDim),
+                            hasDimtmoveOverride(pDim), hasDimtoflOverride(pDim),  hasDimclrdOverride(pDim),
+                            hasDimclrtOverride(pDim),  hasDimgapOverride(pDim),   hasDimscaleOverride(pDim),
+                            hasDimtxstyOverride(pDim), hasDimtxtOverride(pDim),   hasDimldrblkOverride(pDim)};
+    static_cast<void>(present);
+    if (!std::isfinite(pDim->getDimscale()) || !std::isfinite(pDim->getDimtxt())) std::abort();
+    removeDimVarOverride(pDim, 40 + data[4] % 360);
+    try
+    {
+        setDimstyleData(pDim->dimensionStyle(), pDim, pStyle.get());
+    }
+    catch (const WzError&)
+    {
+        // A style that opens as no dimension style record: nothing written.
+    }
+    effective();
+    pImpl->decomposeForSave(pDim, format, version);
+    effective();
 }
 
 // The editing steps of choices 110 to 113 on a multileader read.
@@ -1086,6 +1252,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (which >= 110 && which <= 113) editMLeader(pLeader, which, s.m_version, data, size);
             }
             if (which >= 81 && which <= 84) buildArcKindBlock(static_cast<WzDbDimension*>(pEntity.get()), which);
+            if ((which >= 106 && which <= 109) || (which >= 114 && which <= 125))
+                convertDimension(static_cast<WzDbDimension*>(pEntity.get()), which, data, size);
             if (which >= 85 && which <= 88) breakAcrossReadEntity(static_cast<WzDbEntity*>(pEntity.get()));
             if (which >= 93 && which <= 96) useBreakRecords(pEntity.get(), which, data, size);
             if (auto* pTable = dynamic_cast<WzDbTable*>(pEntity.get()))

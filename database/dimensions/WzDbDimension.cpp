@@ -6,6 +6,7 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/dimensions/WzDbDimensionBlock.h"
 #include "database/dimensions/WzDimVarAudit.h"
 #include "database/dimensions/WzDbDimensionImpl.h"
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
@@ -161,9 +162,10 @@ void WzDbDimension::subClose()
                     setDimscaleOverride(this, 1.0, false);
                     if (!graphics) pImpl->clearFlags(WzDbObjectImpl::kGraphicsChanged);
                 }
-                // Each annotation scale's block follows the dimension's
-                // changes; other dimensions rebuild a missing block on draw.
-                if (isAnnotative() && !isConstraintDimension(this)) updateDimBlock(this, false);
+                // The block follows the dimension's changes (every annotation
+                // scale's block of an annotative one).
+                if (!isConstraintDimension(this)) updateDimBlock(this, false);
+                markDimBlock(dimBlockId());
                 if (isNewlyCreated() || eraseStatusChanged())
                     if (const WzSmartPtr<WzDbDimStyleTableRecord> p = styleForReactors(styleId))
                         if (!p->hasPersistentReactor(objectId())) p->addPersistentReactor(objectId());

@@ -8,6 +8,8 @@
 #include "database/annotation/WzDbDimensionObjectContextData.h"
 #include "database/dimensions/WzDbDimension.h"
 #include "database/dimensions/WzDbDimensionImpl.h"
+#include "database/dimensions/WzDbDimensionRecomputePE.h"
+#include "database/objectmodel/WzDbStub.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
@@ -16,6 +18,7 @@
 #include "database/text/WzDbBlockBegin.h"
 #include "database/text/WzDbBlockEnd.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
 
 namespace
 {
@@ -69,6 +72,36 @@ WzSmartPtr<WzDbBlockTableRecord> findDimBlock(const WzDbDimension* pDimension,
     }
     const WzDbObjectPtr pHeld = pContext ? pContext->dimensionBlock() : p->m_pPendingBlock;
     return tryCast<WzDbBlockTableRecord>(pHeld.get());
+}
+
+bool rebuildMissingDimBlock(const WzDbDimension* pDimension)
+{
+    if (!dimensionRecomputePE(pDimension) || !pDimension->isDatabaseResident()) return false;
+    auto* pWritable = const_cast<WzDbDimension*>(pDimension);
+    const bool wasWritable = pWritable->isWriteEnabled();
+    if (!wasWritable && pWritable->upgradeOpen() != eOk) return false;
+    // Scale data of another kind stop the rebuild: the dimension then has
+    // what it had, and the host hears why.
+    try
+    {
+        updateDimBlock(pWritable, true);
+        // The block is the rebuilt one now: closing must not rebuild it a
+        // second time.
+        WzDbObjectImpl::getImpl(pWritable)->clearFlags(WzDbObjectImpl::kGraphicsChanged);
+    }
+    catch (const WzError& error)
+    {
+        if (WzDbDatabase* pDb = pWritable->database())
+            if (WzDbHostAppServices* pServices = pDb->appServices())
+                pServices->warning(error.code(), pWritable->objectId().stub());
+    }
+    if (!wasWritable && pWritable->isWriteEnabled()) pWritable->downgradeOpen();
+    return true;
+}
+
+void markDimBlock(const WzDbObjectId& blockId)
+{
+    if (WzDbStub* pStub = blockId.stub()) pStub->setFlags(WzDbStub::kDimensionBlockMark);
 }
 
 bool mayBuildIntoBlock(const WzDbDimension* pDimension, const WzDbBlockTableRecord* pBlock)

@@ -18,6 +18,18 @@ class WzDbObjectId;
 WzSmartPtr<WzDbBlockTableRecord> findDimBlock(const WzDbDimension* pDimension,
                                               const WzDbDimensionObjectContextData* pContext);
 
+// A dimension in a database whose block is missing gets it rebuilt (every
+// annotation scale's at once) through its kind's recompute protocol, opened
+// for write for the rebuild when it is not; what the rebuild throws is
+// reported to the host. False when there is no rebuild to run (no protocol,
+// or the dimension outside a database).
+bool rebuildMissingDimBlock(const WzDbDimension* pDimension);
+
+// The mark a dimension gives its current block when it closes or is loaded:
+// the block counts as referenced (an unreferenced anonymous block may be
+// erased after a read).
+void markDimBlock(const WzDbObjectId& blockId);
+
 // Whether a rebuild of the dimension may empty the block and build into it:
 // never a layout nor the block holding the dimension (a damaged link would
 // lose their entities).

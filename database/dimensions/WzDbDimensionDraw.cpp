@@ -6,10 +6,14 @@
 #include <cmath>
 
 #include "database/annotation/WzDbDimensionObjectContextData.h"
+#include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/WzDbDimension.h"
 #include "database/dimensions/WzDbDimensionBlock.h"
 #include "database/dimensions/WzDbDimensionImpl.h"
 #include "database/dimensions/WzDbDimensionRecomputePE.h"
+#include "database/dimensions/overrides/WzDimVarOverrides.h"
+#include "database/filing/helpers/WzDbArrowheadBlocks.h"
+#include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
@@ -22,6 +26,8 @@
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/text/WzCharMapper.h"
+#include "runtime/values/WzCmColor.h"
 
 namespace
 {
@@ -63,35 +69,15 @@ bool contextForDraw(WzGiCommonDraw* pDraw, const WzDbDimension* pDimension,
 }
 
 // The block to draw: the dimension's own, or that of the draw's annotation
-// scale. A missing one is rebuilt once through the kind's recompute protocol
-// (every scale of an annotative dimension at once), then drawn; a block that
-// exists is drawn as it is.
+// scale. A missing one is rebuilt once (every scale of an annotative
+// dimension at once), then drawn; a block that exists is drawn as it is.
 WzSmartPtr<WzDbBlockTableRecord> dimBlockForDraw(WzGiCommonDraw* pDraw, const WzDbDimension* pDimension,
                                                  bool annotative)
 {
     WzDbDimensionObjectContextDataPtr pContext;
     if (annotative && !contextForDraw(pDraw, pDimension, pContext)) return WzSmartPtr<WzDbBlockTableRecord>();
     WzSmartPtr<WzDbBlockTableRecord> pBlock = findDimBlock(pDimension, pContext.get());
-    if (pBlock || !dimensionRecomputePE(pDimension) || !pDimension->isDatabaseResident()) return pBlock;
-    auto* pWritable = const_cast<WzDbDimension*>(pDimension);
-    const bool wasWritable = pWritable->isWriteEnabled();
-    if (!wasWritable && pWritable->upgradeOpen() != eOk) return pBlock;
-    // Scale data of another kind stop the rebuild: the dimension then draws
-    // what it has, and the host hears why.
-    try
-    {
-        updateDimBlock(pWritable, true);
-        // What is drawn now is the rebuilt block: closing must not rebuild
-        // it a second time.
-        WzDbObjectImpl::getImpl(pWritable)->clearFlags(WzDbObjectImpl::kGraphicsChanged);
-    }
-    catch (const WzError& error)
-    {
-        if (WzDbDatabase* pDb = pWritable->database())
-            if (WzDbHostAppServices* pServices = pDb->appServices())
-                pServices->warning(error.code(), pWritable->objectId().stub());
-    }
-    if (!wasWritable && pWritable->isWriteEnabled()) pWritable->downgradeOpen();
+    if (pBlock || !rebuildMissingDimBlock(pDimension)) return pBlock;
     // The rebuild stored the scales' data back: look the scale up again.
     pContext = nullptr;
     if (annotative && !contextForDraw(pDraw, pDimension, pContext)) return pBlock;
@@ -106,6 +92,46 @@ void drawDimBlock(WzGiCommonDraw* pDraw, const WzDbDimension* pDimension, WzGiGe
     if (!pBlock) return;
     DimBlockTransformScope placed(geometry, pDimension->blockTransform());
     geometry.draw(pBlock.get());
+}
+
+// A dimensional constraint drawn at a fixed size on the screen: a copy of
+// it in grey with blank closed arrows above the line, its text 12 pixels
+// high whatever the zoom, rebuilt for this viewport. A scale that makes no
+// finite, positive size draws nothing.
+void drawConstraintDimension(WzGiViewportDraw* pVd, const WzDbDimension* pDimension)
+{
+    WzGePoint2d pixels;
+    pVd->viewport().pixelsPerUnit(WzGePoint3d::kOrigin, pixels, true);
+    if (!std::isfinite(pixels.x) || !(pixels.x > 0.0) || !dimensionRecomputePE(pDimension)) return;
+    const WzRxObjectPtr pCopy = pDimension->cloneObject();
+    const WzSmartPtr<WzDbDimension> pClone = tryCast<WzDbDimension>(pCopy.get());
+    if (!pClone) return;
+    const WzRxObjectPtr pRecord = wzDbClassDesc(WzDbClass::AcDbDimStyleTableRecord)->createObject();
+    const WzSmartPtr<WzDbDimStyleTableRecord> pLook = checkedCast<WzDbDimStyleTableRecord>(pRecord.get());
+    WzDbDimStyleTableRecord& look = *pLook;
+    getDimstyleData(pClone.get(), &look);
+    WzCmColor grey;
+    grey.setRGB(186, 186, 186);
+    look.setDIMCLRD(grey);
+    look.setDIMCLRE(grey);
+    look.setDIMCLRT(grey);
+    look.setDIMTAD(1);
+    look.setDIMSAH(false);
+    look.setDIMBLK(getOrCreateArrowheadBlock(WzString(u"_ClosedBlank"), pDimension->database()));
+    look.setDIMATFIT(2);
+    setDimstyleData(pClone->dimensionStyle(), pClone.get(), &look);
+    pClone->useDefaultTextPosition();
+    if (const WzString text = pClone->dimensionText(); !text.isEmpty())
+        pClone->setDimensionText(WzCharMapper::decodeUnicodeEscapes(WzString(u"\\Fsimplex.shx;") + text));
+    const double height = pClone->getDimtxt();
+    const double scale = (12.0 / pixels.x) / height;
+    if (!std::isfinite(height) || !(height > 0.0) || !std::isfinite(scale) || !(scale > 0.0)) return;
+    setDimscaleOverride(pClone.get(), scale, true);
+    updateDimBlock(pClone.get(), true);
+    const WzSmartPtr<WzDbBlockTableRecord> pBlock = findDimBlock(pClone.get(), nullptr);
+    if (!pBlock) return;
+    DimBlockTransformScope placed(pVd->geometry(), pClone->blockTransform());
+    pVd->geometry().draw(pBlock.get());
 }
 } // namespace
 
@@ -130,7 +156,10 @@ bool WzDbDimension::subWorldDraw(WzGiWorldDraw* pWd)
     if (annotative && int(pWd->regenType()) < int(kWzGiForExtents)) return false;
     if (isConstraintDimension(this))
     {
-        // Drawn in the viewport pass only while constraints are displayed.
+        // Drawn in the viewport pass only while constraints are displayed
+        // and the drawing's mode does not hide them.
+        const WzGiContext* pContext = pWd->context();
+        if (pContext && (pContext->modeFlags() & WzGiContext::kModeHideConstraints)) return true;
         WzDbDatabase* pDb = database();
         return !(pDb && pDb->getDYNCONSTRAINTDISPLAY());
     }
@@ -141,9 +170,11 @@ bool WzDbDimension::subWorldDraw(WzGiWorldDraw* pWd)
 void WzDbDimension::subViewportDraw(WzGiViewportDraw* pVd)
 {
     if (!pVd) return;
-    // A constraint is drawn at a fixed screen size from a rebuilt block,
-    // which needs the block recompute: until then it draws nothing.
-    if (isConstraintDimension(this)) return;
+    if (isConstraintDimension(this))
+    {
+        drawConstraintDimension(pVd, this);
+        return;
+    }
     drawDimBlock(pVd, this, pVd->geometry(), isAnnotative());
 }
 

@@ -223,20 +223,22 @@ void measureBlockText(const WzDbBlockTableRecord* pBlock, double& width, double&
     }
 }
 
-// The size of the block's last multiline text; false when the dimension has
-// no block (a constraint counts as having one).
-bool storeBlockTextSize(WzDbDimension* pDim)
+// The dimension's block, rebuilt when the file holds none, marked as the
+// dimension's, and the size of its last multiline text kept. Constraints
+// are left as they are.
+void restoreDimBlock(WzDbDimension* pDim)
 {
-    if (isConstraintDimension(pDim)) return true;
-    const WzSmartPtr<WzDbBlockTableRecord> pBlock = findDimBlock(pDim, nullptr);
-    if (!pBlock) return false;
+    if (isConstraintDimension(pDim)) return;
+    WzSmartPtr<WzDbBlockTableRecord> pBlock = findDimBlock(pDim, nullptr);
+    if (!pBlock && rebuildMissingDimBlock(pDim)) pBlock = findDimBlock(pDim, nullptr);
+    if (!pBlock) return;
+    markDimBlock(pBlock->objectId());
     double width = 0.0, height = 0.0;
     measureBlockText(pBlock.get(), width, height);
     pDim->requireWriteOpen();
     auto* pImpl = static_cast<WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(pDim));
     pImpl->m_storedTextWidth = width;
     pImpl->m_storedTextHeight = height;
-    return true;
 }
 
 // Annotative: scale context data under the extension dictionary.
@@ -321,8 +323,7 @@ void WzDbDimensionImpl::restoreAfterLoad(WzDbObject* pObject, int format, int ve
     if (before(version, WzDwgVersion::R2010)) runGuarded(pDim, [&] { restoreDynamicDimension(pDim); });
     if (format == 0 && before(version, WzDwgVersion::R2007))
         runGuarded(pDim, [&] { convertTextAfterLoad(pDim); });
-    // A dimension without a block is rebuilt when it is first drawn.
-    runGuarded(pDim, [&] { static_cast<void>(storeBlockTextSize(pDim)); });
+    runGuarded(pDim, [&] { restoreDimBlock(pDim); });
     runGuarded(pDim, [&] { dropDuplicateScaleContexts(pDim, format); });
     runGuarded(pDim, [&] {
         if (hasAnnotationScales(pDim)) pDim->setDimscale(0.0);

@@ -81,10 +81,9 @@ WzSmartPtr<WzDbBlockTableRecord> addAnonymousDimBlock(WzDbDatabase* pDb)
 }
 
 // The dimension's single-use block, else a new anonymous "*D" block of the
-// block table; null for a dimension outside a database.
+// block table; outside a database the block it holds (made when missing).
 WzSmartPtr<WzDbBlockTableRecord> openTargetBlock(WzDbDimension* pDimension)
 {
-    if (!pDimension->isDatabaseResident()) return WzSmartPtr<WzDbBlockTableRecord>();
     return pDimension->openDimBlock(WzDb::kForWrite);
 }
 

@@ -6,6 +6,7 @@
 #include "database/leaders/WzDbBreakDataWatcherPE.h"
 
 #include "database/dimensions/WzDbDimension.h"
+#include "database/dimensions/WzDbDimensionRecomputePE.h"
 #include "database/leaders/WzDbBreakData.h"
 #include "database/leaders/WzDbBreakDataImpl.h"
 #include "database/objects/WzDbDictionary.h"
@@ -69,6 +70,27 @@ WzDbObjectPtr openAnnotation(const WzDbBreakData* pData, const WzDbObject* pNoti
     WzDbObjectPtr pObject;
     if (id.openObject(pObject, WzDb::kForWrite, false) != eOk) return WzDbObjectPtr();
     return pObject;
+}
+
+// Whether a dimension's own break data names an object that does not open
+// while the dimension rebuilds its block as it closes: the rebuild meets
+// that reference and reports it, so a notice about the same change need not.
+bool rebuildReportsOwnDeadReference(const WzDbObject* pObject)
+{
+    const auto* pDimension = dynamic_cast<const WzDbDimension*>(pObject);
+    if (!pDimension || pDimension->isErased() || isConstraintDimension(pDimension) ||
+        !WzDbObjectImpl::getImpl(pDimension)->isSet(WzDbObjectImpl::kGraphicsChanged) ||
+        !dimensionRecomputePE(pDimension))
+        return false;
+    const WzDbBreakDataPtr pData = breakDataOf(pDimension);
+    if (!pData) return false;
+    for (const WzDbBreakPointRefPtr& pRef : pData->breakPointRefs())
+    {
+        const WzDbRefPath path = pRef->refPath();
+        WzDbObjectPtr pTarget;
+        if (!path.ids.isEmpty() && path.ids[0].openObject(pTarget, WzDb::kForRead, false) != eOk) return true;
+    }
+    return false;
 }
 
 bool breakCycleFrom(const WzDbObject* pDimension, WzDbObjectIdArray& visited, int depth)
@@ -172,7 +194,7 @@ void WzDbBreakData::onModify(const WzDbObject* pObject)
         }
         catch (const WzError& e)
         {
-            reportToHost(this, e.code());
+            if (!rebuildReportsOwnDeadReference(pObject)) reportToHost(this, e.code());
         }
         if (cycle)
         {

@@ -24,6 +24,11 @@ public:
         kLockExempt = 0x200,
         kSharedRead = 0x400,
         kConverted = 0x800,
+        // A dimension named this block as its current one when it closed or
+        // was loaded: the block counts as referenced, like one a hard
+        // pointer reached during the read (the loader's own mark is cleared
+        // after every load, this one stays).
+        kDimensionBlockMark = 0x1000,
         kExtKindFirst = 0x10000,
         kExtKindRedirection = 0x20000,
         kDatabaseSelf = 0x80000,

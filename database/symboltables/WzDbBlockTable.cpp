@@ -222,7 +222,7 @@ void WzDbBlockTable::renumberAnonymousBlocks(bool eraseUnreferenced)
         WzDbBlockTableRecordImpl* pBlock = blockImplOf(pObject.get());
         pBlock->recomputeName(entry);
         if (eraseUnreferenced && (pBlock->m_flags & WzDbBlockTableRecordImpl::kAnonymous) && !id.isErased() &&
-            !(id.stub() && id.stub()->isSet(kReferencedMark)))
+            !(id.stub() && id.stub()->isSet(kReferencedMark | WzDbStub::kDimensionBlockMark)))
             pObject->erase(true);
     }
     pImpl->m_bSorted = false;

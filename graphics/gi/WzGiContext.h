@@ -109,6 +109,13 @@ class WzGiContext : public WzRxObject
     // database), and bit 0x1 of the context's flag word.
     virtual bool textFillMode() const { return true; }
     virtual bool firstFlag() const { return false; }
+    // The drawing's mode flags, set by the host through its context: with
+    // kModeHideConstraints dimensional constraints draw nothing.
+    enum : std::uint32_t
+    {
+        kModeHideConstraints = 0x1,
+    };
+    virtual std::uint32_t modeFlags() const { return 0; }
     // How lines with a lineweight end: value 0 non-zero when points get a
     // lineweight, 1 the cap style, 2 the join style (2: round).
     virtual std::int32_t lineweightStyle(std::int32_t which) const { return which == 0 ? 1 : 2; }

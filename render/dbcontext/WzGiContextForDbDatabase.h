@@ -139,6 +139,12 @@ class WzGiContextForDbDatabase : public WzGiDefaultContext, public WzDbPaperBack
     bool reservedHostFlag() const override { return lineSmoothing(); }
     bool xrefOverride() const override;
     bool firstFlag() const override { return isPlotGeneration(); }
+    // 0 after construction.
+    std::uint32_t modeFlags() const override { return m_modeFlags; }
+    void setModeFlags(std::uint32_t bits, bool on) noexcept
+    {
+        m_modeFlags = on ? (m_modeFlags | bits) : (m_modeFlags & ~bits);
+    }
 
     // --- options ---
     void setPlotGeneration(bool on) noexcept { setOption(kPlotGeneration, on); }
@@ -185,6 +191,7 @@ private:
     bool fillFromStyle(const WzPsPlotStyle* pStyle, WzPsPlotStyleData& data) const;
 
     std::uint32_t m_options = 0;
+    std::uint32_t m_modeFlags = 0;
     DatabaseHolder m_holder;
     WzDbDatabase* m_pDb = nullptr;
     std::int32_t m_auxiliaryValue = 0;

@@ -4,6 +4,7 @@
 // blocks, and the ink of converted images.
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -180,6 +181,23 @@ inline void copyWithoutDimensionBlocks(const std::string& from, const std::strin
         out << lines[i] << '\n' << lines[i + 1] << '\n';
     }
     if (lines.size() % 2) out << lines.back() << '\n';
+}
+
+// The handle seed a DXF file's header gives: objects the load makes get
+// handles from it on. 0 when the header has none.
+inline std::uint64_t dxfHandleSeed(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    bool seed = false;
+    for (std::string line; std::getline(in, line);)
+    {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (line == "$HANDSEED")
+            seed = true;
+        else if (seed && line != "  5" && line != "5")
+            return std::stoull(line.substr(line.find_first_not_of(' ')), nullptr, 16);
+    }
+    return 0;
 }
 
 // Ink: pixels that differ from the corner's colour.

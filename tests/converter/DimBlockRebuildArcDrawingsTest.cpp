@@ -225,8 +225,15 @@ TEST(DimBlockRebuildArcImageTest, DxfWithoutDimensionBlocksDrawsLikeTheOriginal)
             ASSERT_TRUE(pDb);
             const std::vector<WzDbObjectPtr> dimensions = arcKindDimensions(pDb.get());
             ASSERT_FALSE(dimensions.empty());
+            const std::uint64_t firstHandleMadeByTheLoad = dxfHandleSeed(copy);
+            ASSERT_GT(firstHandleMadeByTheLoad, 0u);
             for (const WzDbObjectPtr& p : dimensions)
-                EXPECT_TRUE(static_cast<const WzDbDimension*>(p.get())->dimBlockId().isNull());
+            {
+                // Built by the load: the file names none.
+                const WzDbObjectId block = static_cast<const WzDbDimension*>(p.get())->dimBlockId();
+                EXPECT_FALSE(block.isNull());
+                EXPECT_GE(block.handleRef().value(), firstHandleMadeByTheLoad);
+            }
         }
         const std::string original = convertedImage(testdata(c.drawing), scratch.file("original"), c.zoom);
         const std::string rebuilt = convertedImage(copy, scratch.file("rebuilt"), c.zoom);

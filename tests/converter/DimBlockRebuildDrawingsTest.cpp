@@ -214,15 +214,23 @@ TEST(DimBlockRebuildImageTest, DxfWithoutDimensionBlocksDrawsLikeTheOriginal)
         const std::string copy = scratch.file("copy.dxf");
         copyWithoutDimensionBlocks(testdata(drawing), copy);
         {
-            // The copy's linear dimensions come without blocks.
+            // The copy's linear dimensions come without blocks; the load
+            // builds them.
             IConverterPtr c = createConverter();
             ASSERT_EQ(c->put_InputFile(u16(copy)), ConvResult::kOk);
             WzSmartPtr<WzDbDatabase> pDb = static_cast<CConverter&>(*c).readOrRecover(u16(copy));
             ASSERT_TRUE(pDb);
             const std::vector<WzDbObjectPtr> dimensions = linearDimensions(pDb.get());
             ASSERT_FALSE(dimensions.empty());
+            const std::uint64_t firstHandleMadeByTheLoad = dxfHandleSeed(copy);
+            ASSERT_GT(firstHandleMadeByTheLoad, 0u);
             for (const WzDbObjectPtr& p : dimensions)
-                EXPECT_TRUE(static_cast<const WzDbDimension*>(p.get())->dimBlockId().isNull());
+            {
+                // Built by the load: the file names none.
+                const WzDbObjectId block = static_cast<const WzDbDimension*>(p.get())->dimBlockId();
+                EXPECT_FALSE(block.isNull());
+                EXPECT_GE(block.handleRef().value(), firstHandleMadeByTheLoad);
+            }
         }
         const std::string original = convertedImage(testdata(drawing), scratch.file("original"));
         const std::string rebuilt = convertedImage(copy, scratch.file("rebuilt"));

@@ -14,6 +14,7 @@
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
 #include "database/objectmodel/WzDbIdMapping.h"
+#include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
@@ -166,6 +167,44 @@ TEST_F(DimensionBlockLinkTest, ALayoutOrTheOwningBlockIsNeverBuiltInto)
 // Outside a drawing the block is held: built into again while it is the
 // dimension's alone, given up for a block id, and added to the block table
 // by the first update once the dimension is in a drawing.
+TEST_F(DimensionBlockLinkTest, TheCurrentBlockKeepsItsMarkPastTheLoadersMarksAndSurvivesTheAfterReadPurge)
+{
+    // Blocks no hard pointer reached in a read are erased after it; the
+    // block a dimension closed with is referenced all the same.
+    const WzDbObjectId unreferenced = addBlock(m_pDb.get(), u"*D");
+    WzDbObjectId dimension, block;
+    {
+        const WzSmartPtr<WzDbRotatedDimension> p = resident(m_pDb->firstDimStyleId());
+        dimension = p->objectId();
+    }
+    {
+        const WzDbObjectPtr p = dimension.open(WzDb::kForRead);
+        block = checkedCast<WzDbDimension>(p.get())->dimBlockId();
+    }
+    ASSERT_FALSE(block.isNull());
+    EXPECT_TRUE(block.stub()->isSet(WzDbStub::kDimensionBlockMark));
+    EXPECT_FALSE(unreferenced.stub()->isSet(WzDbStub::kDimensionBlockMark));
+    // The loader's own marks go after every read; the dimension's stays.
+    m_pDb->clearReferenceMarks();
+    EXPECT_TRUE(block.stub()->isSet(WzDbStub::kDimensionBlockMark));
+    {
+        WzDbObjectPtr pTable = m_pDb->blockTableId().openOrThrow(WzDb::kForRead);
+        checkedCast<WzDbBlockTable>(pTable.get())->renumberAnonymousBlocks(true);
+    }
+    EXPECT_FALSE(block.isErased());
+    EXPECT_TRUE(unreferenced.isErased());
+    // A rebuild into a new block marks that one when the dimension closes.
+    {
+        const WzDbObjectPtr p = dimension.open(WzDb::kForWrite);
+        checkedCast<WzDbDimension>(p.get())->setDimBlockId(m_pDb->modelSpaceBlockId());
+        checkedCast<WzDbRotatedDimension>(p.get())->setRotation(0.25);
+    }
+    const WzDbObjectPtr p = dimension.open(WzDb::kForRead);
+    const WzDbObjectId rebuilt = checkedCast<WzDbDimension>(p.get())->dimBlockId();
+    EXPECT_NE(rebuilt, m_pDb->modelSpaceBlockId());
+    EXPECT_TRUE(rebuilt.stub()->isSet(WzDbStub::kDimensionBlockMark));
+}
+
 TEST_F(DimensionBlockLinkTest, AHeldBlockIsReusedAndJoinsTheDrawingWithItsDimension)
 {
     const WzSmartPtr<WzDbRotatedDimension> p = loose();

@@ -3,6 +3,7 @@
 // that scale's data; with the default scale current, in the dimension too.
 
 #include "../annotation/PerClassDataFixture.h"
+#include "../curves/CurveFixture.h"
 
 #include "database/annotation/WzDbDimensionObjectContextData.h"
 #include "database/dimensions/kinds/WzDbDimensionKindsImpl.h"
