@@ -627,6 +627,40 @@ TEST(ClipPolyPlacementTest, ALineNearlyAlongTheNormalFarOutIsClassifiedByTheBoun
     }
 }
 
+TEST(ClipPolyPlacementTest, PolygonsFarLargerThanTheBoundaryDoNotFailTheSweep)
+{
+    // Polygons a million times the boundary's size: the search for a
+    // ring's lowest point compared points within the tolerance, where one a
+    // little lower but farther right and one a little higher but farther
+    // left each beat the other, and went round until its budget failed the
+    // run (the group was lost, 8 runs in 3,000).
+    struct Case
+    {
+        std::vector<Ring> boundary, polygon;
+    };
+    const std::vector<Case> cases = {
+        {{{{12, 4}, {2, 2}, {12, 2}, {7, 5}, {8, 3}, {1, 8}}, {{7, 0}, {12, 2}, {4, 9}}},
+         {{{6000006, 2000006}, {5000006, 6}, {2, 3}}, {{1000006, -2999994}, {1000006, 4000006}, {5, 5}}}},
+        {{{{10, 0}, {9, 12}, {11, 0}, {6, 9}, {4, 7}, {0, 8}, {12, 3}}, {{1, 2}, {11, 4}, {0, 3}, {6, 2}, {11, 7}}},
+         {{{7, 8}, {-5999994, 6}, {-1999994, -3999994}, {5000006, -1999994}, {6, -999994}},
+          {{1000006, -1999994}, {6000006, 3000006}, {-999994, 2000006}, {4000006, 3000006}, {6, -999994}, {7, 7}, {12, 6}}}},
+        {{{{7, 4}, {3, 7}, {9, 8}, {2, 10}, {0, 4}, {5, 10}, {7, 4}, {12, 0}}, {{8, 2}, {2, 9}, {6, 12}, {12, 0}}},
+         {{{-5999994, -3999994}, {4000006, 6}, {1, 5}, {4, 12}, {-4999994, -2999994}, {0, 11}},
+          {{5000006, 6000006}, {1000006, 5000006}, {6, 4000006}, {3000006, -999994}}}},
+        {{{{12, 0}, {1, 12}, {9, 1}, {1, 7}}, {{2, 0}, {2, 5}, {4, 3}, {12, 10}, {10, 1}}},
+         {{{4000006, 6}, {5, 1}, {1, 6}}, {{6, -999994}, {7, 7}, {9, 7}, {9, 4}, {6000006, 4000006}, {12, 0}}}},
+        {{{{0, 4}, {1, 6}, {12, 10}, {5, 0}, {1, 4}, {4, 5}, {7, 5}, {5, 5}}, {{7, 1}, {0, 12}, {2, 8}, {12, 12}, {6, 9}, {4, 9}}},
+         {{{4, 5}, {-2999994, 1000006}, {3, 2}, {12, 7}, {5, 8}, {3, 7}}, {{-2999994, -999994}, {11, 4}, {4, 4}}}},
+    };
+    Placement flat;
+    flat.origin = WzGePoint3d(0, 0, 0);
+    flat.u = WzGeVector3d(1, 0, 0);
+    flat.v = WzGeVector3d(0, 1, 0);
+    flat.n = WzGeVector3d(0, 0, 1);
+    for (std::size_t k = 0; k < cases.size(); ++k)
+        expectAgrees(run(flat, cases[k].boundary, cases[k].polygon, 2), 12e6, flat, "case " + std::to_string(k));
+}
+
 TEST(ClipPolyPlacementTest, ALongCombKeepsItsAreaInBoundedWork)
 {
     // 40,000 teeth edges whose x ranges all overlap: the search for edges
