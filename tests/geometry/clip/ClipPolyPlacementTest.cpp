@@ -627,6 +627,108 @@ TEST(ClipPolyPlacementTest, ALineNearlyAlongTheNormalFarOutIsClassifiedByTheBoun
     }
 }
 
+TEST(ClipPolyPlacementTest, ACrossingNearACornerFarOutStaysOnItsEdge)
+{
+    // A polygon edge crossing a boundary edge 1/32 before its end corner,
+    // which lies just outside the polygon. 1e7 from the origin the parameter
+    // tolerance is 1e-3, and the crossing was taken to the corner and on to
+    // the next edge: the corner came into the result, the lifting of it
+    // failed and the traversal fell back to point tests that traced loops
+    // far outside the polygon.
+    const std::vector<Ring> boundary = {{{0, 0}, {100, 0}, {100, 100}, {0, 100}}, {{20, 20}, {30, 20}, {30, 30}, {20, 30}}};
+    const std::vector<std::vector<Ring>> polygons = {
+        {{{50, 50}, {200, 50}, {200, 99.96875}, {50, 99.96875}}},
+        {{{50, 50}, {99.96875, 50}, {99.96875, 200}, {50, 200}}},
+        // Both ends of one boundary edge, and a steep edge past the corner.
+        {{{0.03125, 50}, {99.96875, 50}, {99.96875, 150}, {0.03125, 150}}},
+        {{{60, 40}, {100.0625, 99.9375}, {60, 120}}},
+    };
+    std::mt19937 rng(9606);
+    for (int k = 0; k < 8; ++k)
+    {
+        Placement pl = randomPlacement(rng, 1e7);
+        pl.height = 3;
+        pl.tiltX = 0.01;
+        for (std::size_t i = 0; i < polygons.size(); ++i)
+            for (const int method : {2, 3})
+                expectAgrees(run(pl, boundary, polygons[i], method), 200, pl,
+                             "polygon " + std::to_string(i) + " method " + std::to_string(method) + describe(pl));
+    }
+}
+
+TEST(ClipPolyPlacementTest, AGroupWhoseOuterLoopSpansNoPlaneTakesItsHolesPlane)
+{
+    // An outer loop of one repeated point, or of points on a line, with a
+    // hole that has area (even-odd: the hole's inside is the polygon). The
+    // boundary corners inside were lifted with the outer loop's normal: the
+    // world's +Z for a point, the rounding's direction for a line far out,
+    // which put them units off the polygon's plane.
+    const std::vector<Ring> boundary = {{{0, 0}, {6, 0}, {6, 6}, {0, 6}}, {{2, 2}, {3, 2}, {3, 3}, {2, 3}}};
+    const Ring hole = {{1, 1}, {5, 1}, {5, 5}, {1, 5}};
+    const std::vector<Ring> outers = {{{4, 4}, {4, 4}, {4, 4}}, {{-3, -1}, {9, 3}, {3, 1}, {9, 3}}};
+    std::mt19937 rng(9607);
+    for (const double offset : {0.0, 1e7})
+        for (int k = 0; k < 6; ++k)
+        {
+            Placement pl = randomPlacement(rng, offset);
+            pl.height = 2;
+            pl.tiltX = 0.25;
+            pl.tiltY = -0.5;
+            for (std::size_t i = 0; i < outers.size(); ++i)
+                for (const int method : {2, 3})
+                    expectAgrees(run(pl, boundary, {outers[i], hole}, method), 9, pl,
+                                 "outer " + std::to_string(i) + " method " + std::to_string(method) + describe(pl));
+        }
+}
+
+TEST(ClipPolyPlacementTest, AContourRunningBackAlongItselfIsNotConvex)
+{
+    // A spike whose way back overshoots the corner it left from: the
+    // turns around it all have one sign and wind round once, as a convex
+    // contour's do, when the rounding makes the half turn at its tip count
+    // backwards. Taken for convex, the spike's side planes cut away the
+    // region beside it: a box there was answered outside and polygons
+    // there were dropped.
+    const Ring spiked = {{-19.25, -19.25}, {11.5, -19.25}, {1, 1}, {-1, 3}, {2, 0}, {1, 5}};
+    const Ring square = {{-0.75, -0.75}, {-0.25, -0.75}, {-0.25, -0.25}, {-0.75, -0.25}};
+    std::mt19937 rng(9608);
+    for (int k = 0; k < 24; ++k)
+    {
+        const Placement pl = randomPlacement(rng, k < 12 ? 1e4 : 0.0);
+        std::vector<WzGePoint3d> pts;
+        for (const Pt& p : spiked) pts.push_back(pl.boundary(p));
+        ClipSpace space;
+        ClipPoly* s = space.createPoly();
+        ClipContourInput in{pts.data(), int(pts.size()), pl.n, shoelace(spiked)};
+        ASSERT_TRUE(s->addContour(in, false));
+        EXPECT_FALSE(s->analyseConvexity()) << k;
+        const WzGePoint3d inside = pl.boundary({-0.5, -0.5});
+        ASSERT_TRUE(s->checkPoint(inside)) << k;
+        const ClipBox box{pl.boundary({-0.75, -0.75}), pl.u * 0.5, pl.v * 0.5, pl.n * 0.25};
+        // Crossing is a cautious answer; outside is wrong.
+        EXPECT_NE(s->checkBox(box, true), 0) << k;
+        ClipChainList polygons, out;
+        ClipChain* c = space.newChain();
+        for (const Pt& p : square) c->appendVertex(space.newVertex(pl.boundary(p)));
+        polygons.append(c);
+        ClipStats st;
+        s->clipPolygons(polygons, out, st);
+        double area = 0;
+        for (ClipChain* r = out.pFirst; r; r = r->m_pNext)
+            for (ClipVertex* v = r->pFirst; v; v = v->m_pNext)
+            {
+                const Pt p = pl.inPlane(v->point);
+                const Pt q = pl.inPlane((v->m_pNext ? v->m_pNext : r->pFirst)->point);
+                area += (p.x * q.y - q.x * p.y) / 2;
+            }
+        EXPECT_NEAR(area, 0.25, 1e-6) << k;
+        polygons.releaseAll();
+        out.releaseAll();
+        delete s;
+        EXPECT_FALSE(space.hasLiveRecords());
+    }
+}
+
 TEST(ClipPolyPlacementTest, PolygonsFarLargerThanTheBoundaryDoNotFailTheSweep)
 {
     // Polygons a million times the boundary's size: the search for a
@@ -693,7 +795,7 @@ TEST(ClipPolyPlacementTest, HolesTouchingOtherLoopsKeepTheirArea)
 {
     // Result holes that share an edge or a point with another loop, nested
     // holes and spikes run back along an edge: merging and splitting them
-    // keeps the region the oracle gives.
+    // keeps the region the oracle gives, whichever method is asked for.
     struct Case
     {
         std::vector<Ring> boundary, polygon;
@@ -735,8 +837,11 @@ TEST(ClipPolyPlacementTest, HolesTouchingOtherLoopsKeepTheirArea)
                 std::mt19937 rng{unsigned(k)};
                 pl = randomPlacement(rng, 1e5);
             }
-            expectAgrees(run(pl, cases[k].boundary, cases[k].polygon, 2), 6, pl,
-                         "case " + std::to_string(k) + (bTilted ? " tilted" : ""));
+            // The traversal method hands boundaries whose contours touch
+            // to the sweep: its walk took too much area for them.
+            for (const int method : {2, 3})
+                expectAgrees(run(pl, cases[k].boundary, cases[k].polygon, method), 6, pl,
+                             "case " + std::to_string(k) + (bTilted ? " tilted" : "") + " method " + std::to_string(method));
         }
 }
 
