@@ -763,6 +763,55 @@ TEST(ClipPolyPlacementTest, PolygonsFarLargerThanTheBoundaryDoNotFailTheSweep)
         expectAgrees(run(flat, cases[k].boundary, cases[k].polygon, 2), 12e6, flat, "case " + std::to_string(k));
 }
 
+TEST(ClipPolyPlacementTest, ABoxSeenFlatIsNotAnsweredByOneFaceOfIt)
+{
+    // A parallelepiped whose first two edges are parallel (a slab seen
+    // edge-on along the boundary's normal) from inside a self-crossing
+    // contour to far outside it. Its projected outline went round the
+    // projection of one face only, a stub inside the contour, and the box
+    // was answered wholly inside or, for the inverted contour, outside.
+    const Ring bowTie = {{0, 0.25}, {1, 5}, {-3, -2}, {1, -2}};
+    std::mt19937 rng(9609);
+    for (int k = 0; k < 9; ++k)
+    {
+        Placement pl = randomPlacement(rng, k < 4 ? 1e4 : 0.0);
+        if (k == 8)
+        {
+            // Where the fuzz harness found it: turned by 2.46 about an axis
+            // at (0.98, 0.49) rad, 1e4 from the origin.
+            const double a0 = 200 * 0.0246, a1 = 40 * 0.0123, angle = 100 * 0.0246;
+            const WzGeVector3d axis(std::cos(a0) * std::sin(a1), std::sin(a0) * std::sin(a1), std::cos(a1));
+            auto turn = [&](const WzGeVector3d& v) {
+                return v * std::cos(angle) + axis.crossProduct(v) * std::sin(angle) +
+                       axis * (axis.dotProduct(v) * (1 - std::cos(angle)));
+            };
+            pl.u = turn(WzGeVector3d(1, 0, 0));
+            pl.v = turn(WzGeVector3d(0, 1, 0));
+            pl.n = pl.u.crossProduct(pl.v);
+            pl.origin = WzGePoint3d(0, 0, 0) + turn(WzGeVector3d(0.6, -0.48, 0.64)) * 1e4;
+        }
+        std::vector<WzGePoint3d> pts;
+        for (const Pt& p : bowTie) pts.push_back(pl.boundary(p));
+        for (const bool bInverted : {false, true})
+        {
+            ClipSpace space;
+            ClipPoly* s = space.createPoly();
+            ClipContourInput in{pts.data(), int(pts.size()), pl.n, shoelace(bowTie)};
+            ASSERT_TRUE(s->addContour(in, bInverted));
+            ASSERT_NE(s->checkPoint(pl.boundary({-0.25, -0.25})), s->checkPoint(pl.boundary({-25.5, -25.5}))) << k;
+            // The third edge along the normal, or off it by a trace.
+            for (const double lean : {0.0, 1e-12, 1e-9, 1e-6})
+            {
+                const ClipBox box{pl.boundary({-0.25, -0.25}) - pl.n * 0.25, (pl.u + pl.v) * -0.25,
+                                  (pl.u + pl.v) * -25.0, pl.n * -25.0 + (pl.u - pl.v) * lean};
+                EXPECT_EQ(s->checkBox(box, true), -1) << k << " inverted " << bInverted << " lean " << lean;
+            }
+            delete s;
+            EXPECT_FALSE(space.hasLiveRecords());
+        }
+    }
+}
+
 TEST(ClipPolyPlacementTest, ALongCombKeepsItsAreaInBoundedWork)
 {
     // 40,000 teeth edges whose x ranges all overlap: the search for edges
