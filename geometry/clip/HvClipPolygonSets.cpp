@@ -41,9 +41,10 @@ bool hasReversedEdge(const ClipChain& c, double eps, bool bPlanar, std::vector<C
     edges.clear();
     eps = std::abs(eps);
     if (!std::isfinite(eps)) return true;
-    // Columns three tolerances wide: ends within eps of a point lie in at
-    // most two of them (a width of 0 compares x exactly).
-    const double width = 3 * eps;
+    // Columns of x far wider than the tolerance (a width of 0 compares x
+    // exactly): ends within eps of each other mostly share a column, and
+    // the next column is searched only for ends near its border.
+    const double width = 1024 * eps;
     auto column = [width](double x) { return width > 0 ? std::floor(x / width) : x; };
     auto below = [](const WzGePoint3d& a, const WzGePoint3d& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
     for (const ClipVertex* v = c.pFirst; v; v = v->m_pNext)
@@ -77,37 +78,39 @@ bool hasReversedEdge(const ClipChain& c, double eps, bool bPlanar, std::vector<C
     // the loop counts as having no bridge and stays as it is.
     std::uint64_t budget = kOverlapTestBudget;
     bool bOverBudget = false;
-    // Whether an edge other than e starts near p and pairs with e.
-    auto startsNear = [&](const ClipEdgeEnds& e, const WzGePoint3d& p) {
-        const double last = column(p.x + eps);
-        double col = column(p.x - eps);
-        for (;;)
-        {
-            const ClipEdgeEnds key{col, p.y - eps, nullptr, nullptr, false};
-            auto it = std::lower_bound(edges.begin(), edges.end(), key, order);
-            for (; it != edges.end() && it->column == col && it->lowY <= p.y + eps; ++it)
-            {
-                if (budget == 0)
-                {
-                    bOverBudget = true;
-                    return false;
-                }
-                --budget;
-                if (&*it != &e && pairs(e, *it)) return true;
-            }
-            // The next column that holds an edge, up to the last one near p.
-            it = std::upper_bound(it, edges.end(),
-                                  ClipEdgeEnds{col, std::numeric_limits<double>::infinity(), nullptr, nullptr, false}, order);
-            if (it == edges.end() || !(it->column <= last)) return false;
-            col = it->column;
-        }
+    auto spend = [&]() {
+        if (budget == 0) bOverBudget = true;
+        else --budget;
+        return !bOverBudget;
     };
-    for (const ClipEdgeEnds& e : edges)
+    // Whether an edge other than e whose lower end lies in the column `col`
+    // within eps of p in y pairs with e.
+    auto pairsInColumn = [&](const ClipEdgeEnds& e, double col, const WzGePoint3d& p) {
+        const ClipEdgeEnds key{col, p.y - eps, nullptr, nullptr, false};
+        for (auto it = std::lower_bound(edges.begin(), edges.end(), key, order);
+             it != edges.end() && it->column == col && it->lowY <= p.y + eps && spend(); ++it)
+            if (&*it != &e && pairs(e, *it)) return true;
+        return false;
+    };
+    // The same near p in the columns that can hold ends within eps of it.
+    auto pairsNear = [&](const ClipEdgeEnds& e, const WzGePoint3d& p) {
+        const double first = column(p.x - eps), last = column(p.x + eps);
+        return pairsInColumn(e, first, p) || (last != first && pairsInColumn(e, last, p));
+    };
+    for (std::size_t i = 0; i < edges.size() && !bOverBudget; ++i)
     {
-        // Opposite directions pair lower with lower ends, like directions
-        // the lower with the upper end.
-        if (startsNear(e, *e.pLow) || startsNear(e, *e.pHigh)) return true;
-        if (bOverBudget) return false;
+        const ClipEdgeEnds& e = edges[i];
+        // Lower ends near e's: the later ones of its column follow it.
+        for (std::size_t j = i + 1;
+             j < edges.size() && edges[j].column == e.column && edges[j].lowY <= e.lowY + eps && spend(); ++j)
+            if (pairs(e, edges[j])) return true;
+        // Near the column's border the neighbouring column holds some.
+        const double lo = column(e.pLow->x - eps), hi = column(e.pLow->x + eps);
+        if (lo != e.column && pairsInColumn(e, lo, *e.pLow)) return true;
+        if (hi != e.column && pairsInColumn(e, hi, *e.pLow)) return true;
+        // An edge whose lower end lies near e's upper end pairs with it the
+        // other way round; then both run within 2 eps of one x.
+        if (e.pHigh->x - e.pLow->x <= 2 * eps && pairsNear(e, *e.pHigh)) return true;
     }
     return false;
 }
