@@ -397,7 +397,27 @@ void checkVolume(Input& in, Checker& check)
     for (const WzGePoint3d& q : samples)
     {
         if (check.nearPolyBoundary(q)) continue;
-        if (s.checkPoint(q) != (answer == 1)) fail();
+        if (s.checkPoint(q) != (answer == 1))
+        {
+            const WzGePoint3d u = check.place.undo(q);
+            std::fprintf(stderr, "volume kind %d answered %d, point %.17g %.17g %.17g (placed back) is %s\n", kind, answer,
+                         u.x, u.y, u.z, answer == 1 ? "outside" : "inside");
+            if (std::getenv("CLIP_FUZZ_TRACE"))
+            {
+                for (const auto& ct : check.contours)
+                {
+                    std::fprintf(stderr, "contour");
+                    for (const WzGePoint3d& c : ct) std::fprintf(stderr, " {%.17g, %.17g}", c.x, c.y);
+                    std::fprintf(stderr, "\n");
+                }
+                for (const WzGePoint3d& c : samples)
+                {
+                    const WzGePoint3d w = check.place.undo(c);
+                    std::fprintf(stderr, "sample %.17g %.17g %.17g\n", w.x, w.y, w.z);
+                }
+            }
+            fail();
+        }
     }
 }
 

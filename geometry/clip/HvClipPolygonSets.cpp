@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "geometry/base/WzGeSettings.h"
@@ -24,8 +25,10 @@ ClipVertex* successor(const ClipChain& c, ClipVertex* v) noexcept
 
 // A bridge runs along one edge and back along its reverse. Loops without
 // such a pair (almost all, also those that touch themselves at points) skip
-// the quadratic bridge search; sorting the edges by their lower end keeps the
-// check near n log n.
+// the quadratic bridge search. Edges are sorted by their lower end, in
+// columns of x and then by y, so that an edge meets only the edges whose
+// lower end lies near one of its ends: many edges starting at one x (a comb)
+// no longer make the check quadratic.
 // Points equal within eps, in the plane (x, y) alone or in space.
 bool sameEnd(const WzGePoint3d& a, const WzGePoint3d& b, double eps, bool bPlanar) noexcept
 {
@@ -36,32 +39,79 @@ bool sameEnd(const WzGePoint3d& a, const WzGePoint3d& b, double eps, bool bPlana
 bool hasReversedEdge(const ClipChain& c, double eps, bool bPlanar, std::vector<ClipEdgeEnds>& edges)
 {
     edges.clear();
+    eps = std::abs(eps);
+    if (!std::isfinite(eps)) return true;
+    // Columns of x far wider than the tolerance (a width of 0 compares x
+    // exactly): ends within eps of each other mostly share a column, and
+    // the next column is searched only for ends near its border.
+    const double width = 1024 * eps;
+    auto column = [width](double x) { return width > 0 ? std::floor(x / width) : x; };
     auto below = [](const WzGePoint3d& a, const WzGePoint3d& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
     for (const ClipVertex* v = c.pFirst; v; v = v->m_pNext)
     {
         const WzGePoint3d& p = v->point;
         const WzGePoint3d& q = (v->m_pNext ? v->m_pNext : c.pFirst)->point;
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return true;
-        edges.push_back(below(q, p) ? ClipEdgeEnds{q.x, &q, &p, false} : ClipEdgeEnds{p.x, &p, &q, true});
+        edges.push_back(below(q, p) ? ClipEdgeEnds{0, 0, &q, &p, false} : ClipEdgeEnds{0, 0, &p, &q, true});
+        edges.back().column = column(edges.back().pLow->x);
+        edges.back().lowY = edges.back().pLow->y;
     }
-    // Ends within eps may sort either way round: both pairings are tried,
-    // over a window that covers them. Small loops compare every pair.
-    const bool bSmall = edges.size() <= 8;
-    if (!bSmall)
-        std::sort(edges.begin(), edges.end(), [](const ClipEdgeEnds& a, const ClipEdgeEnds& b) { return a.lowX < b.lowX; });
-    const double window = bSmall ? 1e300 : 3 * std::abs(eps);
-    for (std::size_t i = 0; i < edges.size(); ++i)
-        for (std::size_t j = i + 1; j < edges.size() && std::abs(edges[j].lowX - edges[i].lowX) <= window; ++j)
-        {
-            const ClipEdgeEnds& e = edges[i];
-            const ClipEdgeEnds& f = edges[j];
-            if (e.bForward != f.bForward && sameEnd(*e.pLow, *f.pLow, eps, bPlanar) &&
-                sameEnd(*e.pHigh, *f.pHigh, eps, bPlanar))
-                return true;
-            if (e.bForward == f.bForward && sameEnd(*e.pLow, *f.pHigh, eps, bPlanar) &&
-                sameEnd(*e.pHigh, *f.pLow, eps, bPlanar))
-                return true;
-        }
+    // Ends within eps may sort either way round: both pairings are tried.
+    auto pairs = [&](const ClipEdgeEnds& e, const ClipEdgeEnds& f) {
+        if (e.bForward != f.bForward)
+            return sameEnd(*e.pLow, *f.pLow, eps, bPlanar) && sameEnd(*e.pHigh, *f.pHigh, eps, bPlanar);
+        return sameEnd(*e.pLow, *f.pHigh, eps, bPlanar) && sameEnd(*e.pHigh, *f.pLow, eps, bPlanar);
+    };
+    // Small loops compare every pair.
+    if (edges.size() <= 8)
+    {
+        for (std::size_t i = 0; i < edges.size(); ++i)
+            for (std::size_t j = i + 1; j < edges.size(); ++j)
+                if (pairs(edges[i], edges[j])) return true;
+        return false;
+    }
+    auto order = [](const ClipEdgeEnds& a, const ClipEdgeEnds& b) {
+        return a.column != b.column ? a.column < b.column : a.lowY < b.lowY;
+    };
+    std::sort(edges.begin(), edges.end(), order);
+    // Many edges from one point still pair up one by one: past the budget
+    // the loop counts as having no bridge and stays as it is.
+    std::uint64_t budget = kOverlapTestBudget;
+    bool bOverBudget = false;
+    auto spend = [&]() {
+        if (budget == 0) bOverBudget = true;
+        else --budget;
+        return !bOverBudget;
+    };
+    // Whether an edge other than e whose lower end lies in the column `col`
+    // within eps of p in y pairs with e.
+    auto pairsInColumn = [&](const ClipEdgeEnds& e, double col, const WzGePoint3d& p) {
+        const ClipEdgeEnds key{col, p.y - eps, nullptr, nullptr, false};
+        for (auto it = std::lower_bound(edges.begin(), edges.end(), key, order);
+             it != edges.end() && it->column == col && it->lowY <= p.y + eps && spend(); ++it)
+            if (&*it != &e && pairs(e, *it)) return true;
+        return false;
+    };
+    // The same near p in the columns that can hold ends within eps of it.
+    auto pairsNear = [&](const ClipEdgeEnds& e, const WzGePoint3d& p) {
+        const double first = column(p.x - eps), last = column(p.x + eps);
+        return pairsInColumn(e, first, p) || (last != first && pairsInColumn(e, last, p));
+    };
+    for (std::size_t i = 0; i < edges.size() && !bOverBudget; ++i)
+    {
+        const ClipEdgeEnds& e = edges[i];
+        // Lower ends near e's: the later ones of its column follow it.
+        for (std::size_t j = i + 1;
+             j < edges.size() && edges[j].column == e.column && edges[j].lowY <= e.lowY + eps && spend(); ++j)
+            if (pairs(e, edges[j])) return true;
+        // Near the column's border the neighbouring column holds some.
+        const double lo = column(e.pLow->x - eps), hi = column(e.pLow->x + eps);
+        if (lo != e.column && pairsInColumn(e, lo, *e.pLow)) return true;
+        if (hi != e.column && pairsInColumn(e, hi, *e.pLow)) return true;
+        // An edge whose lower end lies near e's upper end pairs with it the
+        // other way round; then both run within 2 eps of one x.
+        if (e.pHigh->x - e.pLow->x <= 2 * eps && pairsNear(e, *e.pHigh)) return true;
+    }
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "geometry/clip/HvClipWorkers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace HvClip
@@ -367,11 +368,25 @@ bool projectBoxOutline(ClipContext& ctx, const ClipBox& box, const ClipFrame& fr
         out.appendVertex(ctx.newVertex(c[near]));
         return near;
     };
+    // A box seen flat (edges parallel in the projection) has outline edges
+    // that do not close round all of it: the walk can go round one face's
+    // projection and leave corners outside, which must not pass for the
+    // outline (a volume reaching out of the boundary was answered outside).
+    // Corners on the outline compare within the rounding of the projection.
+    double span = 0;
+    for (const WzGePoint3d& p : c) span = std::max({span, std::fabs(p.x - c[0].x), std::fabs(p.y - c[0].y)});
+    const double onTol = std::max(tol, 1e-9 * span);
+    auto holdsAll = [&]() {
+        if (!out.pFirst) return false;
+        for (const WzGePoint3d& p : c)
+            if (out.classifyPoint(WzGePoint3d(p.x, p.y, 0), onTol) == 0) return false;
+        return true;
+    };
     int far = -1;
     const int firstCorner = take(e, far);
     for (int steps = 0; steps < 12; ++steps)
     {
-        if (far == firstCorner) return true;
+        if (far == firstCorner) return holdsAll();
         int next = -1;
         for (int k = 0; k < 12; ++k)
             if (!bUsed[k] && bOutline[k] && (kEdges[k][0] == far || kEdges[k][1] == far))
@@ -386,7 +401,7 @@ bool projectBoxOutline(ClipContext& ctx, const ClipBox& box, const ClipFrame& fr
         bUsed[next] = true;
         out.appendVertex(ctx.newVertex(c[near]));
     }
-    return far == firstCorner;
+    return far == firstCorner && holdsAll();
 }
 
 bool orderChainsByContainment(ClipChainList& list, ClipContext& ctx, double tol)

@@ -39,7 +39,8 @@ bool orderChainsByContainment(ClipChainList& list, ClipContext& ctx, double tol)
 // edge runs that way.
 struct ClipEdgeEnds
 {
-    double lowX;  // the sort key, kept beside the pointers
+    double column;  // sort keys: the lower end's column of x, then its y
+    double lowY;
     const WzGePoint3d* pLow;
     const WzGePoint3d* pHigh;
     bool bForward;

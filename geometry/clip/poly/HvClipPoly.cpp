@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "geometry/base/WzGeSettings.h"
@@ -30,18 +31,19 @@ double cross2(double ax, double ay, double bx, double by) noexcept
 }
 
 
-// The normal of a face to cut. A self-crossing face whose lobes cancel has
-// next to no Newell normal though it lies in a plane: the plane of its
-// widest corner triangle serves then, turned to the Newell normal's side
-// (to the boundary's when there is none).
-WzGeVector3d faceNormal(ClipChain& c, const WzGeVector3d& boundaryZ) noexcept
+// The normal of a loop, false when it spans no plane (all on one line or
+// one point, within the rounding of its coordinates). A self-crossing loop
+// whose lobes cancel has next to no Newell normal though it lies in a
+// plane: the plane of its widest corner triangle serves then, turned to the
+// Newell normal's side (to the boundary's when there is none).
+bool loopNormal(ClipChain& c, const WzGeVector3d& boundaryZ, WzGeVector3d& normal) noexcept
 {
-    const WzGeVector3d n = c.chainNormal();
-    if (!c.pFirst) return n;
+    if (!c.pFirst) return false;
     const WzGePoint3d& p0 = c.pFirst->point;
     WzGeVector3d newell(0, 0, 0);
     const ClipVertex* pFar = c.pFirst;
     double far2 = 0;
+    double magnitude = 0;
     for (const ClipVertex* v = c.pFirst; v; v = v->m_pNext)
     {
         const WzGePoint3d& a = v->point;
@@ -53,8 +55,19 @@ WzGeVector3d faceNormal(ClipChain& c, const WzGeVector3d& boundaryZ) noexcept
             far2 = d2;
             pFar = v;
         }
+        magnitude = std::max({magnitude, std::abs(a.x), std::abs(a.y), std::abs(a.z)});
     }
-    if (!(far2 > 0) || !std::isfinite(far2) || newell.length() > 1e-9 * far2) return n;
+    if (!(far2 > 0) || !std::isfinite(far2)) return false;
+    // Corner triangles of points far from the origin carry the rounding of
+    // those points times their size: a loop on a line 1e7 out has Newell
+    // and corner normals of that size pointing anywhere.
+    const double far = std::sqrt(far2);
+    const double rounding = 64 * std::numeric_limits<double>::epsilon() * magnitude * far;
+    if (newell.length() > std::max(1e-9 * far2, rounding * double(c.vertexCount())))
+    {
+        normal = c.chainNormal();
+        return true;
+    }
     const WzGeVector3d axis = pFar->point - p0;
     WzGeVector3d widest(0, 0, 0);
     for (const ClipVertex* v = c.pFirst; v; v = v->m_pNext)
@@ -64,12 +77,28 @@ WzGeVector3d faceNormal(ClipChain& c, const WzGeVector3d& boundaryZ) noexcept
     }
     const double len = widest.length();
     // All on one line: no plane to take.
-    if (!(len > 1e-12 * far2)) return n;
+    if (!(len > std::max(1e-12 * far2, rounding))) return false;
     widest /= len;
     const double side = newell.lengthSqrd() > 0 ? widest.dotProduct(newell) : widest.dotProduct(boundaryZ);
-    return side < 0 ? -widest : widest;
+    normal = side < 0 ? -widest : widest;
+    return true;
 }
 }  // namespace
+
+WzGeVector3d groupNormal(ClipChain* first, const ClipChain* pAfter, const WzGeVector3d& boundaryZ) noexcept
+{
+    // An outer loop without a plane of its own (a sliver on a line, a
+    // repeated point) leaves its holes to give the group's plane. Even-odd,
+    // the area kept is then the holes' own: results wind like the hole.
+    for (ClipChain* c = first; c && c != pAfter; c = c->m_pNext)
+    {
+        WzGeVector3d n;
+        if (loopNormal(*c, boundaryZ, n)) return n;
+    }
+    // No loop spans a plane: there is no area to keep; the boundary's
+    // plane serves.
+    return boundaryZ;
+}
 
 ClipPoly::ClipPoly(ClipSpace* pSpace) noexcept : ClipShape(pSpace)
 {
@@ -452,7 +481,16 @@ bool ClipPoly::analyseConvexity() noexcept
     {
         const ClipEdgeRecord* s = r->m_pNext ? r->m_pNext : m_pFirstEdge;
         const double turn = r->direction.crossProduct(s->direction).dotProduct(n);
-        total += std::atan2(turn, r->direction.dotProduct(s->direction));
+        const double ahead = r->direction.dotProduct(s->direction);
+        total += std::atan2(turn, ahead);
+        // Running back along itself (a spike) is half a turn either way,
+        // which the winding sum cannot tell: the side planes of the spike
+        // would cut away what lies beside it.
+        if (std::abs(turn) <= 1e-12 && ahead < 0)
+        {
+            m_bConvex = false;
+            break;
+        }
         if (std::abs(turn) <= 1e-12) continue;
         // Directions of edges far from the origin carry the rounding of
         // their points over their lengths: a turn within it has no known
@@ -1434,7 +1472,7 @@ void ClipPoly::clipBySweep(ClipChainList& in, ClipChainList& out, ClipStats& sta
         ClipChain* pLast = x;
         while (pLast->m_pNext && (pLast->m_pNext->flags & ClipChain::kHole)) pLast = pLast->m_pNext;
         ClipChain* pAfter = pLast->m_pNext;
-        const WzGeVector3d fn = faceNormal(*x, fz);
+        const WzGeVector3d fn = groupNormal(x, pAfter, fz);
         const double facing = fn.dotProduct(fz);
         // A cosine: the length tolerance grows with the coordinates.
         if (std::abs(facing) < WzGeSettings::defaultTolerance.vectorValue)

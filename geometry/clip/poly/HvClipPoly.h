@@ -75,6 +75,10 @@ struct ClipPolyPiece
 
 // The signed area of a loop in x and y (positive counter-clockwise).
 double chainArea2d(const ClipChain& c) noexcept;
+// The plane normal of a polygon group (the chains from `first` up to
+// `pAfter`): its outer loop's, else that of the first hole that spans a
+// plane, else the boundary's normal.
+WzGeVector3d groupNormal(ClipChain* first, const ClipChain* pAfter, const WzGeVector3d& boundaryZ) noexcept;
 
 class ClipPoly : public ClipShape
 {

@@ -100,6 +100,12 @@ void ClipPoly::nearestContourEdge(const WzGePoint3d& f, ClipPoly*& pContour, Cli
                                   double& mu) const
 {
     const double tau = m_tol3d.productClamped;
+    // The parameter tolerance grows with the square of the coordinates (to
+    // 1e-3 at 1e7 from the origin): a crossing is taken to a vertex only
+    // where it also lies at the vertex within the length tolerance. A
+    // crossing moved along the contour past a corner on the other side of
+    // the polygon puts that corner into the result.
+    const double near = std::max(m_tolPlane.t, m_tol3d.t);
     double best = 1e300;
     pContour = nullptr;
     pEdge = nullptr;
@@ -113,11 +119,12 @@ void ClipPoly::nearestContourEdge(const WzGePoint3d& f, ClipPoly*& pContour, Cli
             const double ey = b.y - a.y;
             const double l2 = ex * ex + ey * ey;
             if (!(l2 > 0)) continue;
+            const double len = std::sqrt(l2);
             double m = ((f.x - a.x) * ex + (f.y - a.y) * ey) / l2;
-            if (std::abs(m) <= tau) m = 0;
-            if (std::abs(m - 1) <= tau) m = 1;
+            if (std::abs(m) <= tau && std::abs(m) * len <= near) m = 0;
+            if (std::abs(m - 1) <= tau && std::abs(m - 1) * len <= near) m = 1;
             if (m < 0 || m > 1) continue;
-            const double d = std::abs((f.x - a.x) * ey - (f.y - a.y) * ex) / std::sqrt(l2);
+            const double d = std::abs((f.x - a.x) * ey - (f.y - a.y) * ex) / len;
             if (d < best)
             {
                 best = d;
@@ -403,14 +410,16 @@ void ClipPoly::clipGroups(ClipChainList& in, ClipChainList& out, ClipStats& stat
         ClipChainList group;
         takeGroup(in, group);
         widenTolerances(group.pFirst, nullptr);
-        const WzGeVector3d fn = group.pFirst->chainNormal();
+        const WzGeVector3d fn = groupNormal(group.pFirst, nullptr, fz);
         ClipChainList results;
         if (std::abs(fn.dotProduct(fz)) < WzGeSettings::defaultTolerance.vectorValue)
             // Edge-on: no area in the boundary's plane to traverse.
             clipEdgeOn(group, fn, results, stats);
-        else if ((group.pFirst->flags & ClipChain::kHole) || !groupIsSimple(group))
+        else if ((group.pFirst->flags & ClipChain::kHole) || !analyseSimplicity() || !groupIsSimple(group))
             // The walk needs an outer loop (earlier shapes can take it away
-            // and leave its holes) and loops that neither cross nor touch;
+            // and leave its holes), and loops that neither cross nor touch,
+            // the polygon's and the boundary's (a hole touching its outer
+            // loop gave the walk crossings of two contours at one point);
             // the sweep-line clipper takes any other group (even-odd).
             clipBySweep(group, results, stats);
         else

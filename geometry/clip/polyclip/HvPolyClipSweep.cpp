@@ -433,12 +433,15 @@ OutPolygon* PolyClip::lowermostRecord(OutPolygon* r1, OutPolygon* r2)
 
 OutVertex* PolyClip::bottomPoint(OutVertex* best)
 {
-    // The walk goes once round from the best so far back to it; the budget
-    // guards against a ring that does not close.
+    // One walk round from the first vertex back to it. Compared within the
+    // tolerance the points have no order (one a little lower but farther
+    // right and one a little higher but farther left each beat the other):
+    // a walk that ran on until it came back to the best so far could go
+    // round for ever and fail the run.
     std::size_t budget = 2 * m_nOutVertices + 2;
+    OutVertex* const pEnd = best;
     OutVertex* dup = nullptr;
-    OutVertex* p = best->pNext;
-    while (p != best)
+    for (OutVertex* p = pEnd->pNext; p != pEnd; p = p->pNext)
     {
         if (budget-- == 0) raiseClipError("Output ring error.");
         if (p->pt.y > best->pt.y)
@@ -456,21 +459,22 @@ OutVertex* PolyClip::bottomPoint(OutVertex* best)
             else if (p->pNext != best && p->pPrev != best)
                 dup = p;
         }
-        p = p->pNext;
     }
     if (dup)
     {
-        // Several vertices at the bottom: the one with the flattest edges wins.
-        while (dup != p)
+        // Several vertices at the bottom: the one with the flattest edges
+        // wins. The duplicates are visited up to the lowest vertex found,
+        // where the visit ends however the points compare.
+        OutVertex* const pLowest = best;
+        while (dup != pLowest)
         {
             if (budget-- == 0) raiseClipError("Output ring error.");
-            if (!firstIsBottom(p, dup)) best = dup;
-            dup = dup->pNext;
-            while (!equalXY(dup->pt, best->pt))
+            if (!firstIsBottom(pLowest, dup)) best = dup;
+            do
             {
                 if (budget-- == 0) raiseClipError("Output ring error.");
                 dup = dup->pNext;
-            }
+            } while (dup != pLowest && !equalXY(dup->pt, best->pt));
         }
     }
     return best;

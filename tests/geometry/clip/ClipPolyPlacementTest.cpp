@@ -627,6 +627,191 @@ TEST(ClipPolyPlacementTest, ALineNearlyAlongTheNormalFarOutIsClassifiedByTheBoun
     }
 }
 
+TEST(ClipPolyPlacementTest, ACrossingNearACornerFarOutStaysOnItsEdge)
+{
+    // A polygon edge crossing a boundary edge 1/32 before its end corner,
+    // which lies just outside the polygon. 1e7 from the origin the parameter
+    // tolerance is 1e-3, and the crossing was taken to the corner and on to
+    // the next edge: the corner came into the result, the lifting of it
+    // failed and the traversal fell back to point tests that traced loops
+    // far outside the polygon.
+    const std::vector<Ring> boundary = {{{0, 0}, {100, 0}, {100, 100}, {0, 100}}, {{20, 20}, {30, 20}, {30, 30}, {20, 30}}};
+    const std::vector<std::vector<Ring>> polygons = {
+        {{{50, 50}, {200, 50}, {200, 99.96875}, {50, 99.96875}}},
+        {{{50, 50}, {99.96875, 50}, {99.96875, 200}, {50, 200}}},
+        // Both ends of one boundary edge, and a steep edge past the corner.
+        {{{0.03125, 50}, {99.96875, 50}, {99.96875, 150}, {0.03125, 150}}},
+        {{{60, 40}, {100.0625, 99.9375}, {60, 120}}},
+    };
+    std::mt19937 rng(9606);
+    for (int k = 0; k < 8; ++k)
+    {
+        Placement pl = randomPlacement(rng, 1e7);
+        pl.height = 3;
+        pl.tiltX = 0.01;
+        for (std::size_t i = 0; i < polygons.size(); ++i)
+            for (const int method : {2, 3})
+                expectAgrees(run(pl, boundary, polygons[i], method), 200, pl,
+                             "polygon " + std::to_string(i) + " method " + std::to_string(method) + describe(pl));
+    }
+}
+
+TEST(ClipPolyPlacementTest, AGroupWhoseOuterLoopSpansNoPlaneTakesItsHolesPlane)
+{
+    // An outer loop of one repeated point, or of points on a line, with a
+    // hole that has area (even-odd: the hole's inside is the polygon). The
+    // boundary corners inside were lifted with the outer loop's normal: the
+    // world's +Z for a point, the rounding's direction for a line far out,
+    // which put them units off the polygon's plane.
+    const std::vector<Ring> boundary = {{{0, 0}, {6, 0}, {6, 6}, {0, 6}}, {{2, 2}, {3, 2}, {3, 3}, {2, 3}}};
+    const Ring hole = {{1, 1}, {5, 1}, {5, 5}, {1, 5}};
+    const std::vector<Ring> outers = {{{4, 4}, {4, 4}, {4, 4}}, {{-3, -1}, {9, 3}, {3, 1}, {9, 3}}};
+    std::mt19937 rng(9607);
+    for (const double offset : {0.0, 1e7})
+        for (int k = 0; k < 6; ++k)
+        {
+            Placement pl = randomPlacement(rng, offset);
+            pl.height = 2;
+            pl.tiltX = 0.25;
+            pl.tiltY = -0.5;
+            for (std::size_t i = 0; i < outers.size(); ++i)
+                for (const int method : {2, 3})
+                    expectAgrees(run(pl, boundary, {outers[i], hole}, method), 9, pl,
+                                 "outer " + std::to_string(i) + " method " + std::to_string(method) + describe(pl));
+        }
+}
+
+TEST(ClipPolyPlacementTest, AContourRunningBackAlongItselfIsNotConvex)
+{
+    // A spike whose way back overshoots the corner it left from: the
+    // turns around it all have one sign and wind round once, as a convex
+    // contour's do, when the rounding makes the half turn at its tip count
+    // backwards. Taken for convex, the spike's side planes cut away the
+    // region beside it: a box there was answered outside and polygons
+    // there were dropped.
+    const Ring spiked = {{-19.25, -19.25}, {11.5, -19.25}, {1, 1}, {-1, 3}, {2, 0}, {1, 5}};
+    const Ring square = {{-0.75, -0.75}, {-0.25, -0.75}, {-0.25, -0.25}, {-0.75, -0.25}};
+    std::mt19937 rng(9608);
+    for (int k = 0; k < 24; ++k)
+    {
+        const Placement pl = randomPlacement(rng, k < 12 ? 1e4 : 0.0);
+        std::vector<WzGePoint3d> pts;
+        for (const Pt& p : spiked) pts.push_back(pl.boundary(p));
+        ClipSpace space;
+        ClipPoly* s = space.createPoly();
+        ClipContourInput in{pts.data(), int(pts.size()), pl.n, shoelace(spiked)};
+        ASSERT_TRUE(s->addContour(in, false));
+        EXPECT_FALSE(s->analyseConvexity()) << k;
+        const WzGePoint3d inside = pl.boundary({-0.5, -0.5});
+        ASSERT_TRUE(s->checkPoint(inside)) << k;
+        const ClipBox box{pl.boundary({-0.75, -0.75}), pl.u * 0.5, pl.v * 0.5, pl.n * 0.25};
+        // Crossing is a cautious answer; outside is wrong.
+        EXPECT_NE(s->checkBox(box, true), 0) << k;
+        ClipChainList polygons, out;
+        ClipChain* c = space.newChain();
+        for (const Pt& p : square) c->appendVertex(space.newVertex(pl.boundary(p)));
+        polygons.append(c);
+        ClipStats st;
+        s->clipPolygons(polygons, out, st);
+        double area = 0;
+        for (ClipChain* r = out.pFirst; r; r = r->m_pNext)
+            for (ClipVertex* v = r->pFirst; v; v = v->m_pNext)
+            {
+                const Pt p = pl.inPlane(v->point);
+                const Pt q = pl.inPlane((v->m_pNext ? v->m_pNext : r->pFirst)->point);
+                area += (p.x * q.y - q.x * p.y) / 2;
+            }
+        EXPECT_NEAR(area, 0.25, 1e-6) << k;
+        polygons.releaseAll();
+        out.releaseAll();
+        delete s;
+        EXPECT_FALSE(space.hasLiveRecords());
+    }
+}
+
+TEST(ClipPolyPlacementTest, PolygonsFarLargerThanTheBoundaryDoNotFailTheSweep)
+{
+    // Polygons a million times the boundary's size: the search for a
+    // ring's lowest point compared points within the tolerance, where one a
+    // little lower but farther right and one a little higher but farther
+    // left each beat the other, and went round until its budget failed the
+    // run (the group was lost, 8 runs in 3,000).
+    struct Case
+    {
+        std::vector<Ring> boundary, polygon;
+    };
+    const std::vector<Case> cases = {
+        {{{{12, 4}, {2, 2}, {12, 2}, {7, 5}, {8, 3}, {1, 8}}, {{7, 0}, {12, 2}, {4, 9}}},
+         {{{6000006, 2000006}, {5000006, 6}, {2, 3}}, {{1000006, -2999994}, {1000006, 4000006}, {5, 5}}}},
+        {{{{10, 0}, {9, 12}, {11, 0}, {6, 9}, {4, 7}, {0, 8}, {12, 3}}, {{1, 2}, {11, 4}, {0, 3}, {6, 2}, {11, 7}}},
+         {{{7, 8}, {-5999994, 6}, {-1999994, -3999994}, {5000006, -1999994}, {6, -999994}},
+          {{1000006, -1999994}, {6000006, 3000006}, {-999994, 2000006}, {4000006, 3000006}, {6, -999994}, {7, 7}, {12, 6}}}},
+        {{{{7, 4}, {3, 7}, {9, 8}, {2, 10}, {0, 4}, {5, 10}, {7, 4}, {12, 0}}, {{8, 2}, {2, 9}, {6, 12}, {12, 0}}},
+         {{{-5999994, -3999994}, {4000006, 6}, {1, 5}, {4, 12}, {-4999994, -2999994}, {0, 11}},
+          {{5000006, 6000006}, {1000006, 5000006}, {6, 4000006}, {3000006, -999994}}}},
+        {{{{12, 0}, {1, 12}, {9, 1}, {1, 7}}, {{2, 0}, {2, 5}, {4, 3}, {12, 10}, {10, 1}}},
+         {{{4000006, 6}, {5, 1}, {1, 6}}, {{6, -999994}, {7, 7}, {9, 7}, {9, 4}, {6000006, 4000006}, {12, 0}}}},
+        {{{{0, 4}, {1, 6}, {12, 10}, {5, 0}, {1, 4}, {4, 5}, {7, 5}, {5, 5}}, {{7, 1}, {0, 12}, {2, 8}, {12, 12}, {6, 9}, {4, 9}}},
+         {{{4, 5}, {-2999994, 1000006}, {3, 2}, {12, 7}, {5, 8}, {3, 7}}, {{-2999994, -999994}, {11, 4}, {4, 4}}}},
+    };
+    Placement flat;
+    flat.origin = WzGePoint3d(0, 0, 0);
+    flat.u = WzGeVector3d(1, 0, 0);
+    flat.v = WzGeVector3d(0, 1, 0);
+    flat.n = WzGeVector3d(0, 0, 1);
+    for (std::size_t k = 0; k < cases.size(); ++k)
+        expectAgrees(run(flat, cases[k].boundary, cases[k].polygon, 2), 12e6, flat, "case " + std::to_string(k));
+}
+
+TEST(ClipPolyPlacementTest, ABoxSeenFlatIsNotAnsweredByOneFaceOfIt)
+{
+    // A parallelepiped whose first two edges are parallel (a slab seen
+    // edge-on along the boundary's normal) from inside a self-crossing
+    // contour to far outside it. Its projected outline went round the
+    // projection of one face only, a stub inside the contour, and the box
+    // was answered wholly inside or, for the inverted contour, outside.
+    const Ring bowTie = {{0, 0.25}, {1, 5}, {-3, -2}, {1, -2}};
+    std::mt19937 rng(9609);
+    for (int k = 0; k < 9; ++k)
+    {
+        Placement pl = randomPlacement(rng, k < 4 ? 1e4 : 0.0);
+        if (k == 8)
+        {
+            // Where the fuzz harness found it: turned by 2.46 about an axis
+            // at (0.98, 0.49) rad, 1e4 from the origin.
+            const double a0 = 200 * 0.0246, a1 = 40 * 0.0123, angle = 100 * 0.0246;
+            const WzGeVector3d axis(std::cos(a0) * std::sin(a1), std::sin(a0) * std::sin(a1), std::cos(a1));
+            auto turn = [&](const WzGeVector3d& v) {
+                return v * std::cos(angle) + axis.crossProduct(v) * std::sin(angle) +
+                       axis * (axis.dotProduct(v) * (1 - std::cos(angle)));
+            };
+            pl.u = turn(WzGeVector3d(1, 0, 0));
+            pl.v = turn(WzGeVector3d(0, 1, 0));
+            pl.n = pl.u.crossProduct(pl.v);
+            pl.origin = WzGePoint3d(0, 0, 0) + turn(WzGeVector3d(0.6, -0.48, 0.64)) * 1e4;
+        }
+        std::vector<WzGePoint3d> pts;
+        for (const Pt& p : bowTie) pts.push_back(pl.boundary(p));
+        for (const bool bInverted : {false, true})
+        {
+            ClipSpace space;
+            ClipPoly* s = space.createPoly();
+            ClipContourInput in{pts.data(), int(pts.size()), pl.n, shoelace(bowTie)};
+            ASSERT_TRUE(s->addContour(in, bInverted));
+            ASSERT_NE(s->checkPoint(pl.boundary({-0.25, -0.25})), s->checkPoint(pl.boundary({-25.5, -25.5}))) << k;
+            // The third edge along the normal, or off it by a trace.
+            for (const double lean : {0.0, 1e-12, 1e-9, 1e-6})
+            {
+                const ClipBox box{pl.boundary({-0.25, -0.25}) - pl.n * 0.25, (pl.u + pl.v) * -0.25,
+                                  (pl.u + pl.v) * -25.0, pl.n * -25.0 + (pl.u - pl.v) * lean};
+                EXPECT_EQ(s->checkBox(box, true), -1) << k << " inverted " << bInverted << " lean " << lean;
+            }
+            delete s;
+            EXPECT_FALSE(space.hasLiveRecords());
+        }
+    }
+}
+
 TEST(ClipPolyPlacementTest, ALongCombKeepsItsAreaInBoundedWork)
 {
     // 40,000 teeth edges whose x ranges all overlap: the search for edges
@@ -659,7 +844,7 @@ TEST(ClipPolyPlacementTest, HolesTouchingOtherLoopsKeepTheirArea)
 {
     // Result holes that share an edge or a point with another loop, nested
     // holes and spikes run back along an edge: merging and splitting them
-    // keeps the region the oracle gives.
+    // keeps the region the oracle gives, whichever method is asked for.
     struct Case
     {
         std::vector<Ring> boundary, polygon;
@@ -701,8 +886,11 @@ TEST(ClipPolyPlacementTest, HolesTouchingOtherLoopsKeepTheirArea)
                 std::mt19937 rng{unsigned(k)};
                 pl = randomPlacement(rng, 1e5);
             }
-            expectAgrees(run(pl, cases[k].boundary, cases[k].polygon, 2), 6, pl,
-                         "case " + std::to_string(k) + (bTilted ? " tilted" : ""));
+            // The traversal method hands boundaries whose contours touch
+            // to the sweep: its walk took too much area for them.
+            for (const int method : {2, 3})
+                expectAgrees(run(pl, cases[k].boundary, cases[k].polygon, method), 6, pl,
+                             "case " + std::to_string(k) + (bTilted ? " tilted" : "") + " method " + std::to_string(method));
         }
 }
 

@@ -332,3 +332,43 @@ TEST(ClipPolygonSetsTest, ManyBridgesSplitInLinearWorkPerSplit)
     EXPECT_FALSE(space.hasLiveRecords());
 }
 }  // namespace ClipPolygonSetsTests
+namespace ClipPolygonSetsTests
+{
+TEST(ClipPolygonSetsTest, BridgesAreFoundAmongManyEdgesFromOneX)
+{
+    // A comb whose 4,000 teeth all start at x = 0: 16,000 edges with one
+    // lowest x, where the check for bridges compared every pair of edges
+    // that start at one x (1.15 s). And a smaller comb with a bridge down to
+    // a hole below the spine (the split itself is quadratic); the bridge
+    // runs nearly along y, its ends within the tolerance on both sides of
+    // x = -0.5, so that its two edges take their lower ends from different
+    // points.
+    for (const bool bBridge : {false, true})
+    {
+        const int teeth = bBridge ? 100 : 4000;
+        Pts loop = {WzGePoint3d(-1, 0, 0)};
+        if (bBridge)
+        {
+            const WzGePoint3d a(-0.5, 0, 0);
+            loop.insert(loop.end(), {a, WzGePoint3d(-0.5 + 1e-11, -5, 0), WzGePoint3d(-0.5, -7, 0), WzGePoint3d(1.5, -7, 0),
+                                     WzGePoint3d(1.5, -5, 0), WzGePoint3d(-0.5 - 1e-11, -5, 0), a});
+        }
+        loop.push_back(WzGePoint3d(0, 0, 0));
+        for (int i = 0; i < teeth; ++i)
+        {
+            const double y = 2.0 * i + 0.5;
+            loop.insert(loop.end(), {WzGePoint3d(0, y, 0), WzGePoint3d(10, y, 0), WzGePoint3d(10, y + 1, 0), WzGePoint3d(0, y + 1, 0)});
+        }
+        loop.insert(loop.end(), {WzGePoint3d(0, 2.0 * teeth, 0), WzGePoint3d(-1, 2.0 * teeth, 0)});
+        ClipSpace space;
+        ClipChainList chains;
+        chains.append(chainOf(space, loop));
+        const double before = ClipRegionArea::regionArea(chains);
+        ASSERT_TRUE(space.splitBridges(chains, WzGeTolerance(1e-10, 1e-10)));
+        EXPECT_EQ(chains.size(), bBridge ? 2 : 1);
+        EXPECT_NEAR(ClipRegionArea::regionArea(chains), before, 1e-6);
+        chains.releaseAll();
+        EXPECT_FALSE(space.hasLiveRecords());
+    }
+}
+}  // namespace ClipPolygonSetsTests
