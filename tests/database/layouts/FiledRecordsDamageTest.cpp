@@ -105,7 +105,9 @@ void expectEveryCutRefused(const WzDbObject* pFrom, const std::function<WzDbObje
             }
             // The last byte may hold only padding bits.
             else if (n + 1 < bytes.length())
+            {
                 EXPECT_TRUE(thrown != 0 || result != eOk) << "cut at " << n << " of " << bytes.length();
+            }
         }
     }
 }
