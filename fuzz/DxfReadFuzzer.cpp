@@ -29,7 +29,10 @@
 // given twice in either order, numbers out of range or not numbers and
 // generation flags with high bits, and a 3D polyline whose vertices carry an
 // elevation, repeated and out-of-range flags, huge and not finite
-// coordinates.
+// coordinates; viewports.dxf: named views, a paper-space block record and
+// viewports of a 2007 file with numbers not finite or out of range, a UCS,
+// a sun, clip entity and frozen layers naming the record itself, repeated
+// groups and an ambient colour in pieces.
 
 #include <cstddef>
 #include <cstdint>
