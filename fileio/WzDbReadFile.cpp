@@ -17,7 +17,7 @@
 #include "database/entities/WzDbEntityRoundTrip.h"
 #include "fileio/WzDwgFileLoader.h"
 #include "fileio/datastorage/WzDsFileController.h"
-#include "database/filing/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "fileio/dxf/WzDbDxfLoader.h"
 #include "database/headerfiling/WzDbHeaderFiling.h"
 #include "database/layouts/WzDbLayoutOperations.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/filing/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "fileio/dxf/WzDbDxfLoader.h"
 #include "database/header/WzSysVarErrors.h"
 #include "database/objects/WzDbDictionary.h"

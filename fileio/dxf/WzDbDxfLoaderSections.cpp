@@ -14,7 +14,7 @@
 #include "database/filing/WzDbProxyData.h"
 #include "database/filing/WzProxyClass.h"
 #include "database/filing/datastorage/WzDsObjects.h"
-#include "database/filing/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "fileio/dxf/WzDbDxfLoader.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzDbStub.h"
