@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "database/filing/WzDbFilerController.h"
-#include "database/filing/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGePoint3d.h"

@@ -7,17 +7,17 @@
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/audit/WzDbDatabaseAudit.h"
-#include "database/blockref/WzDbBlockReferenceImpl.h"
+#include "database/blockref/WzDbBlockReference.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
-#include "database/dimensions/WzDbDimensionImpl.h"
+#include "database/dimensions/WzDbDimension.h"
 #include "database/leaders/WzDbMlineStyle.h"
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/curves/WzDbCurvesLoadSave.h"
 #include "database/entities/WzDbEntityRoundTrip.h"
 #include "fileio/WzDwgFileLoader.h"
 #include "fileio/datastorage/WzDsFileController.h"
-#include "database/filing/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "fileio/dxf/WzDbDxfLoader.h"
 #include "database/headerfiling/WzDbHeaderFiling.h"
 #include "database/layouts/WzDbLayoutOperations.h"
@@ -28,13 +28,14 @@
 #include "database/objectmodel/WzStubBTree.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/registry/WzDbDatabaseFiledData.h"
+#include "database/registry/WzDbDatabaseLoading.h"
 #include "database/registry/WzRxEvent.h"
 #include "database/scene/WzDbMaterialDefaults.h"
 #include "database/scene/WzDbStylesAfterLoad.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
-#include "database/table/WzDbTableImpl.h"
+#include "database/table/WzDbTable.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
@@ -58,24 +59,24 @@ WzDbFilerControllerPtr createLoaderOfRow(WzDbClass::Id row)
 // Gives the database back its loader reference. The marks the load left on
 // the ids (read by this loader, queued, hard-referenced) mean nothing once it
 // is gone and would mislead the next load into the same database.
-void dropLoader(WzDbDatabaseImpl* pImpl) noexcept
+void dropLoader(WzDbDatabase* pDb) noexcept
 {
-    WzDbFilerController* pLoader = pImpl->m_pFilerController;
-    pImpl->m_pFilerController = nullptr;
+    WzDbFilerController* pLoader = WzDbDatabaseLoading::filerController(pDb);
+    WzDbDatabaseLoading::setFilerController(pDb, nullptr);
     if (!pLoader) return;
-    WzDbFilerController::clearStubMarks(pImpl, WzDbFilerController::kLoadMarks);
+    WzDbFilerController::clearStubMarks(pDb, WzDbFilerController::kLoadMarks);
     pLoader->releaseReference();
 }
 static_assert((std::uint32_t(WzDbFilerController::kLoadMarks) & std::uint32_t(WzDbStub::kAsRead)) != 0,
               "load marks include the as-read bit");
 
 // What the loader found stays with the database.
-void takeLoadCounts(WzDbDatabaseImpl* pImpl, WzDbFilerController* pLoader)
+void takeLoadCounts(WzDbDatabaseFiledData* pFiled, WzDbFilerController* pLoader)
 {
     if (auto* pDwg = dynamic_cast<WzDwgFileLoader*>(pLoader))
-        pImpl->m_loadCounts = pDwg->counts();
+        pFiled->m_loadCounts = pDwg->counts();
     else if (auto* pDxf = dynamic_cast<WzDbDxfLoader*>(pLoader))
-        pImpl->m_loadCounts = pDxf->counts();
+        pFiled->m_loadCounts = pDxf->counts();
 }
 
 WzRxObjectPtr readFromStreamHook(WzDbHostAppServices* pServices, WzStreamBuf* pStream, int flags, bool,
@@ -210,7 +211,7 @@ constexpr AfterLoadPass kAfterLoadPasses[] = {
      }},
     {kResident,
      [](const AfterLoadRead& r)
-     { r.pDb->impl()->m_loadCounts.m_tablesSynced += wzSyncTablesAfterLoad(r.pDb, r.fromDxf); }},
+     { r.pDb->filedData()->m_loadCounts.m_tablesSynced += wzSyncTablesAfterLoad(r.pDb, r.fromDxf); }},
     // Last: the layouts above took their thumbnails from the data store.
     {kResident, [](const AfterLoadRead& r) { WzDs::finishLoading(r.pDb); }},
     // Files before 2013 keep the wipeout frame setting only in their wipeout
@@ -295,14 +296,14 @@ WzDbFilerControllerPtr createLoaderForStream(WzStreamBuf* pStream, bool recover)
 void WzDbDatabase::readFile(WzStreamBuf* pStream, bool partialLoad, WzDbAuditInfo* pAuditInfo,
                             const WzString& password)
 {
-    WzDbDatabaseImpl* pImpl = impl();
-    pImpl->m_bReadingFile = true;
-    pImpl->m_loadCounts = WzDwgLoadCounts();
-    if (pStream) pImpl->m_fileName = pStream->sourceName();
+    WzDbDatabaseFiledData* pFiled = filedData();
+    WzDbDatabaseLoading::setReadingFile(this, true);
+    pFiled->m_loadCounts = WzDwgLoadCounts();
+    if (pStream) pFiled->m_fileName = pStream->sourceName();
     if (blockTableId().isNull())
     {
-        pImpl->m_INSUNITS = 0;
-        if (WzRxSystemServices* pSystem = rxSystemServices()) pImpl->m_DWGCODEPAGE = pSystem->systemCodePage();
+        pFiled->m_INSUNITS = 0;
+        if (WzRxSystemServices* pSystem = rxSystemServices()) pFiled->m_DWGCODEPAGE = pSystem->systemCodePage();
     }
     try
     {
@@ -315,28 +316,28 @@ void WzDbDatabase::readFile(WzStreamBuf* pStream, bool partialLoad, WzDbAuditInf
         if (partial)
             if (const WzSmartPtr<WzRxEventImpl> pEvents = rxEventServiceImpl()) pEvents->firePartialOpenNotice(this);
         const bool fromDxf = dynamic_cast<WzDbDxfLoader*>(pLoader.get()) != nullptr;
-        pImpl->m_sourceFileType = fromDxf ? 1 : 0;
+        pFiled->m_sourceFileType = fromDxf ? 1 : 0;
         pLoader->startLoading(this, nullptr);
-        pImpl->m_sourceFileType = fromDxf ? 1 : 0;
+        pFiled->m_sourceFileType = fromDxf ? 1 : 0;
         if (!partial) finishLoading();
         runAfterLoadPasses({this, pAuditInfo, fromDxf}, partial, false);
         if (const WzSmartPtr<WzRxEventImpl> pEvents = rxEventServiceImpl()) pEvents->fireOpenComplete(this);
     }
     catch (...)
     {
-        dropLoader(pImpl);
+        dropLoader(this);
         // Nobody takes the thumbnails and models of a read that failed.
-        pImpl->m_dataStore.clearLocatedData();
-        pImpl->m_bReadingFile = false;
+        pFiled->m_dataStore.clearLocatedData();
+        WzDbDatabaseLoading::setReadingFile(this, false);
         throw;
     }
-    pImpl->m_bReadingFile = false;
+    WzDbDatabaseLoading::setReadingFile(this, false);
 }
 
 void WzDbDatabase::finishLoading()
 {
-    WzDbDatabaseImpl* pImpl = impl();
-    WzDbFilerController* pLoader = pImpl->m_pFilerController;
+    WzDbDatabaseFiledData* pFiled = filedData();
+    WzDbFilerController* pLoader = WzDbDatabaseLoading::filerController(this);
     if (!pLoader) return;
     const WzDbFilerControllerPtr pKeep(pLoader);
     try
@@ -346,30 +347,30 @@ void WzDbDatabase::finishLoading()
     }
     catch (...)
     {
-        takeLoadCounts(pImpl, pLoader);
-        dropLoader(pImpl);
+        takeLoadCounts(pFiled, pLoader);
+        dropLoader(this);
         throw;
     }
-    takeLoadCounts(pImpl, pLoader);
+    takeLoadCounts(pFiled, pLoader);
     setLoadOnDemand(false);
-    dropLoader(pImpl);
+    dropLoader(this);
 }
 
 void wzDbCloseInput(WzDbDatabase* pDb)
 {
-    WzDbDatabaseImpl* pImpl = pDb->impl();
-    if (!pImpl->m_pFilerController) return;
+    if (!WzDbDatabaseLoading::filerController(pDb)) return;
+    WzDbDatabaseFiledData* pFiled = pDb->filedData();
     try
     {
         pDb->finishLoading();
     }
     catch (...)
     {
-        pImpl->m_dataStore.clearLocatedData();
+        pFiled->m_dataStore.clearLocatedData();
         throw;
     }
     // What readFile leaves to the end of a partial read.
-    runAfterLoadPasses({pDb, nullptr, pImpl->m_sourceFileType == 1}, false, true);
+    runAfterLoadPasses({pDb, nullptr, pFiled->m_sourceFileType == 1}, false, true);
 }
 
 void wzDbSetReadFileHooks(WzHostAppHooks& hooks) noexcept

@@ -14,14 +14,14 @@
 #include "database/filing/WzProxyClass.h"
 #include "database/filing/WzStreamWithCrc.h"
 #include "database/entities/WzDbEntity.h"
-#include "database/objectmodel/WzDbEntityImpl.h"
-#include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/objectmodel/WzDbObjectLoading.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objectmodel/WzStubBTree.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "database/registry/WzDbDatabaseImpl.h"
-#include "database/summaryinfo/WzDbSummaryInfoImpl.h"
+#include "database/registry/WzDbDatabaseFiledData.h"
+#include "database/registry/WzDbDatabaseLoading.h"
+#include "database/summaryinfo/WzDbDatabaseSummaryInfo.h"
 #include "platform/WzFileSystem.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/versions/WzDwgVersion.h"
@@ -67,7 +67,7 @@ WzRxObject* WzObjLoadResolver::queryProtocol(const WzRxClass* pClass) const
 {
     if (pClass != WzDbObject::desc()) return WzRxObject::queryProtocol(pClass);
     WzDbDatabase* pDb = m_pStub->database();
-    WzDbFilerController* pController = pDb ? pDb->impl()->m_pFilerController : nullptr;
+    WzDbFilerController* pController = pDb ? WzDbDatabaseLoading::filerController(pDb) : nullptr;
     WzDwgFileLoader* pLoader = wzCachedDynamicCast<WzDwgFileLoader>(pController);
     if (!pLoader) return nullptr;
     // Binding the object replaces this resolver on the id: stay alive until done.
@@ -147,13 +147,13 @@ void WzDwgFileLoader::readFileHeader()
     m_previewAddress = header.m_previewAddress;
     if (WzDbDatabase* pDb = database())
     {
-        WzDbDatabaseImpl* pImpl = pDb->impl();
-        pImpl->m_loadedFileVersion = pImpl->m_originalFileVersion = pImpl->m_nFileVersion = code;
-        pImpl->m_loadedMaintenance = pImpl->m_originalMaintenance = header.m_maintenance;
-        pImpl->m_writerVersion = header.m_writerVersion;
-        pImpl->m_writerMaintenance = header.m_writerMaintenance;
-        pImpl->m_DWGCODEPAGE = header.m_codePage;
-        pImpl->m_sourceFileType = 0;
+        WzDbDatabaseFiledData* pFiled = pDb->filedData();
+        pFiled->m_loadedFileVersion = pFiled->m_originalFileVersion = pFiled->m_nFileVersion = code;
+        pFiled->m_loadedMaintenance = pFiled->m_originalMaintenance = header.m_maintenance;
+        pFiled->m_writerVersion = header.m_writerVersion;
+        pFiled->m_writerMaintenance = header.m_writerMaintenance;
+        pFiled->m_DWGCODEPAGE = header.m_codePage;
+        pFiled->m_sourceFileType = 0;
     }
 }
 
@@ -176,7 +176,7 @@ void WzDwgFileLoader::loadDrawing()
 void WzDwgFileLoader::readPreview()
 {
     readPreviewSection(m_preview);
-    if (WzDbDatabase* pDb = database()) pDb->impl()->m_thumbnail = m_preview;
+    if (WzDbDatabase* pDb = database()) pDb->filedData()->m_thumbnail = m_preview;
 }
 
 std::uint32_t WzDwgFileLoader::readSectionSize()
@@ -390,8 +390,8 @@ void WzDwgFileLoader::readAuxHeader()
     const auto le32 = [&](int at) { return std::int32_t(wzLe32(bytes + at)); };
     if (WzDbDatabase* pDb = database())
     {
-        pDb->impl()->m_auxHeaderValues[0] = le32(7);
-        pDb->impl()->m_auxHeaderValues[1] = le32(83);
+        pDb->filedData()->m_auxHeaderValues[0] = le32(7);
+        pDb->filedData()->m_auxHeaderValues[1] = le32(83);
     }
 }
 
@@ -415,7 +415,7 @@ void WzDwgFileLoader::readSummaryInfo()
     }
     WzDbDatabase* pDb = database();
     if (!pDb) return;
-    WzDbSummaryInfoImpl* pInfo = heldSummaryInfo(pDb);
+    WzDbDatabaseSummaryInfo* pInfo = heldDatabaseSummaryInfo(pDb);
     pInfo->setTitle(texts[0]);
     pInfo->setSubject(texts[1]);
     pInfo->setAuthor(texts[2]);
@@ -561,9 +561,7 @@ WzResult WzDwgFileLoader::createObjectFromRecord(WzDwgFileSplitStream& s, WzDbSt
         pStub->setFlags(WzDbStub::kAsRead);
         throw;
     }
-    WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pObject.get());
-    pImpl->setOpenMode(WzDb::kNotOpen);
-    pImpl->clearFlags(WzDbObjectImpl::kNewlyCreated);
+    WzDbObjectLoading::closeAsRead(pObject.get());
     pStub->setFlags(WzDbStub::kAsRead);
     ++m_counts.m_read;
     // An object that took itself out of the drawing while it was read (a
@@ -581,10 +579,9 @@ WzResult WzDwgFileLoader::createObjectFromRecord(WzDwgFileSplitStream& s, WzDbSt
 
 WzResult WzDwgFileLoader::readObjectData(WzDwgFileSplitStream& s, WzDbObject* pObject)
 {
-    WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pObject);
-    pImpl->readXDataDwg(pObject, &s);
+    WzDbObjectLoading::readXDataDwg(pObject, &s);
     const int code = version();
-    if (WzDbEntityImpl* pEntity = wzCachedDynamicCast<WzDbEntityImpl>(pImpl))
+    if (WzDbObjectLoading::holdsGraphics(pObject))
     {
         if (s.readBool())
         {
@@ -594,7 +591,7 @@ WzResult WzDwgFileLoader::readObjectData(WzDwgFileSplitStream& s, WzDbObject* pO
                 since(code, WzDwgVersion::R2010) ? std::uint64_t(s.readInt64()) : std::uint64_t(std::uint32_t(s.readRawLong()));
             // Graphics must fit the record before they are allocated.
             if (size > s.bitsLeft() / 8) throw WzError_DwgObjectImproperlyRead();
-            std::uint8_t* pData = pEntity->setGraphicsDataSize(std::uint32_t(size));
+            std::uint8_t* pData = WzDbObjectLoading::setGraphicsDataSize(pObject, std::uint32_t(size));
             if (size) s.readBytes(pData, std::uint32_t(size));
         }
     }
@@ -722,7 +719,7 @@ void WzDwgFileLoader::loadObjects()
     {
         std::vector<WzDbStub*> pending;
         WzStubBTree::Iterator it;
-        for (it.start(*pDb->impl()->m_pHandleTree); !it.done(); it.step())
+        for (it.start(*WzDbDatabaseLoading::handleTree(pDb)); !it.done(); it.step())
             if (it.current()->isSet(WzDbStub::kResolverLoad)) pending.push_back(it.current());
         for (WzDbStub* pStub : pending)
         {
@@ -750,11 +747,11 @@ WzDbDatabasePtr WzDwgFileLoader::readHeaderOnly(WzDbHostAppServices* pServices)
     }
     catch (...)
     {
-        pDb->impl()->m_pFilerController = nullptr;
+        WzDbDatabaseLoading::setFilerController(pDb, nullptr);
         releaseReference();
         throw;
     }
-    pDb->impl()->m_pFilerController = nullptr;
+    WzDbDatabaseLoading::setFilerController(pDb, nullptr);
     releaseReference();
     return pDb;
 }

@@ -8,7 +8,8 @@
 #include "database/filing/WzDbFiler.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
-#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/registry/WzDbDatabaseFiledData.h"
+#include "database/registry/WzDbDatabaseLoading.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/versions/WzDwgVersion.h"
@@ -24,12 +25,12 @@ void setFrom(T& target, std::int64_t value)
     target = static_cast<T>(value);
 }
 
-WzDbObjectId arrowBlockId(const WzDbDatabaseImpl& d, int slot)
+WzDbObjectId arrowBlockId(const WzDbDatabaseFiledData& d, int slot)
 {
     return slot == 0 ? d.m_DIMBLK : slot == 1 ? d.m_DIMBLK1 : d.m_DIMBLK2;
 }
 
-void splitFlags(WzDbDatabaseImpl& d, std::uint32_t flags)
+void splitFlags(WzDbDatabaseFiledData& d, std::uint32_t flags)
 {
     d.m_CELWEIGHT = lineweightFromIndex(int(flags & 0x1F));
     d.m_ENDCAPS = std::int32_t((flags >> 5) & 3);
@@ -44,24 +45,24 @@ void splitFlags(WzDbDatabaseImpl& d, std::uint32_t flags)
 // The key of each named dictionary the header names.
 struct NamedEntryRow
 {
-    WzDbObjectId WzDbDatabaseImpl::*member;
+    WzDbObjectId WzDbDatabaseFiledData::*member;
     const char16_t* key;
 };
 const NamedEntryRow kNamedEntryRows[] = {
-    {&WzDbDatabaseImpl::m_groupDictId, u"ACAD_GROUP"},
-    {&WzDbDatabaseImpl::m_mlineStyleDictId, u"ACAD_MLINESTYLE"},
-    {&WzDbDatabaseImpl::m_layoutDictId, u"ACAD_LAYOUT"},
-    {&WzDbDatabaseImpl::m_plotSettingsDictId, u"ACAD_PLOTSETTINGS"},
-    {&WzDbDatabaseImpl::m_plotStyleNameDictId, u"ACAD_PLOTSTYLENAME"},
-    {&WzDbDatabaseImpl::m_materialDictId, u"ACAD_MATERIAL"},
-    {&WzDbDatabaseImpl::m_colorDictId, u"ACAD_COLOR"},
-    {&WzDbDatabaseImpl::m_visualStyleDictId, u"ACAD_VISUALSTYLE"},
+    {&WzDbDatabaseFiledData::m_groupDictId, u"ACAD_GROUP"},
+    {&WzDbDatabaseFiledData::m_mlineStyleDictId, u"ACAD_MLINESTYLE"},
+    {&WzDbDatabaseFiledData::m_layoutDictId, u"ACAD_LAYOUT"},
+    {&WzDbDatabaseFiledData::m_plotSettingsDictId, u"ACAD_PLOTSETTINGS"},
+    {&WzDbDatabaseFiledData::m_plotStyleNameDictId, u"ACAD_PLOTSTYLENAME"},
+    {&WzDbDatabaseFiledData::m_materialDictId, u"ACAD_MATERIAL"},
+    {&WzDbDatabaseFiledData::m_colorDictId, u"ACAD_COLOR"},
+    {&WzDbDatabaseFiledData::m_visualStyleDictId, u"ACAD_VISUALSTYLE"},
 };
 
 // The entry under the key of the named dictionary held in the member: null
 // when the key is missing. Without a named-objects dictionary that opens,
 // the id held.
-WzDbObjectId namedEntryForWrite(const WzDbDatabaseImpl& d, const WzDbDictionary* pNamed, const WzDbObjectId& held)
+WzDbObjectId namedEntryForWrite(const WzDbDatabaseFiledData& d, const WzDbDictionary* pNamed, const WzDbObjectId& held)
 {
     if (!pNamed) return held;
     for (const NamedEntryRow& row : kNamedEntryRows)
@@ -70,7 +71,7 @@ WzDbObjectId namedEntryForWrite(const WzDbDatabaseImpl& d, const WzDbDictionary*
 }
 } // namespace
 
-std::uint32_t dwgHeaderFlags(const WzDbDatabaseImpl& d)
+std::uint32_t dwgHeaderFlags(const WzDbDatabaseFiledData& d)
 {
     std::uint32_t flags = std::uint32_t(indexFromLineweight(d.m_CELWEIGHT)) & 0x1Fu;
     flags |= (std::uint32_t(d.m_ENDCAPS) & 3u) << 5;
@@ -134,7 +135,7 @@ std::uint32_t dwgHeaderFlags(const WzDbDatabaseImpl& d)
 
 int WzDbDatabase::readDwgHeaderVariables(WzDbDwgFiler* f, WzString* pArrowNames)
 {
-    WzDbDatabaseImpl& d = *impl();
+    WzDbDatabaseFiledData& d = *filedData();
     const int k = f->kind();
     const int v = f->fileVersion();
     using enum WzDwgVersion;
@@ -170,7 +171,7 @@ int WzDbDatabase::readDwgHeaderVariables(WzDbDwgFiler* f, WzString* pArrowNames)
         f->writeInt32(static_cast<std::int32_t>(t.dayNumber()));         \
         f->writeInt32(static_cast<std::int32_t>(t.millisecondOfDay()));  \
     }
-#define WZ_WR_SEED(t) f->writeHandle(d.handleSeed())
+#define WZ_WR_SEED(t) f->writeHandle(WzDbDatabaseLoading::handleSeed(this))
 #define WZ_WR_ZB(x) f->writeBool(x)
 #define WZ_WR_ZBS(x) f->writeInt16(x)
 #define WZ_WR_ZBL(x) f->writeInt32(x)
@@ -186,7 +187,7 @@ int WzDbDatabase::readDwgHeaderVariables(WzDbDwgFiler* f, WzString* pArrowNames)
 
 void WzDbDatabase::writeDwgHeaderVariables(WzDbDwgFiler* f) const
 {
-    const WzDbDatabaseImpl& d = *impl();
+    const WzDbDatabaseFiledData& d = *filedData();
     const int k = f->kind();
     const int v = f->fileVersion();
     using enum WzDwgVersion;

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-class WzDbDatabaseImpl;
+class WzDbDatabaseFiledData;
 
 // The drawing flags word of a header: CELWEIGHT's index (lineweightFromIndex
 // and indexFromLineweight of WzDbFiler.h; a value that is no lineweight keeps
 // the low five bits of 255, the default's 31), ENDCAPS, JOINSTYLE,
 // LWDISPLAY and XEDIT (set when off), EXTNAMES, PSTYLEMODE, OLESTARTUP.
-std::uint32_t dwgHeaderFlags(const WzDbDatabaseImpl& header);
+std::uint32_t dwgHeaderFlags(const WzDbDatabaseFiledData& header);

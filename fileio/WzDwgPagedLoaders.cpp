@@ -12,7 +12,7 @@
 #include "fileio/paged/WzDwgR21FileController.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/registry/WzDbDatabaseFiledData.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
@@ -143,13 +143,13 @@ void WzDwgFileLoader::readPagedFileHeader(PagedFileHeader& header)
     header.m_value28 = std::int32_t(plain.m_value2C);
     if (WzDbDatabase* pDb = database())
     {
-        WzDbDatabaseImpl* pImpl = pDb->impl();
-        pImpl->m_loadedFileVersion = pImpl->m_originalFileVersion = pImpl->m_nFileVersion = code;
-        pImpl->m_loadedMaintenance = pImpl->m_originalMaintenance = plain.m_maintenance;
-        pImpl->m_writerVersion = plain.m_writerVersion;
-        pImpl->m_writerMaintenance = plain.m_writerMaintenance;
-        pImpl->m_DWGCODEPAGE = std::int16_t(plain.m_codePage);
-        pImpl->m_sourceFileType = 0;
+        WzDbDatabaseFiledData* pFiled = pDb->filedData();
+        pFiled->m_loadedFileVersion = pFiled->m_originalFileVersion = pFiled->m_nFileVersion = code;
+        pFiled->m_loadedMaintenance = pFiled->m_originalMaintenance = plain.m_maintenance;
+        pFiled->m_writerVersion = plain.m_writerVersion;
+        pFiled->m_writerMaintenance = plain.m_writerMaintenance;
+        pFiled->m_DWGCODEPAGE = std::int16_t(plain.m_codePage);
+        pFiled->m_sourceFileType = 0;
     }
 }
 

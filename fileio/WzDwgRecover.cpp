@@ -10,8 +10,8 @@
 #include "database/objectmodel/WzStubBTree.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "database/registry/WzDbDatabaseImpl.h"
-#include "database/registry/WzRxClassesDictionaryImpl.h"
+#include "database/registry/WzDbDatabaseFiledData.h"
+#include "database/registry/WzDbDatabaseLoading.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
@@ -87,18 +87,18 @@ void WzDwgRecover::startLoading(WzDbDatabase* pDb, WzDbHostAppProgressMeter* pMe
     const struct
     {
         WzDbClass::Id table, record;
-        WzDbObjectId WzDbDatabaseImpl::*slot;
+        WzDbObjectId WzDbDatabaseFiledData::*slot;
     } rows[kTableCount] = {
-        {WzDbClass::AcDbBlockTable, WzDbClass::AcDbBlockTableRecord, &WzDbDatabaseImpl::m_blockTableId},
-        {WzDbClass::AcDbLayerTable, WzDbClass::AcDbLayerTableRecord, &WzDbDatabaseImpl::m_layerTableId},
-        {WzDbClass::AcDbTextStyleTable, WzDbClass::AcDbTextStyleTableRecord, &WzDbDatabaseImpl::m_textStyleTableId},
-        {WzDbClass::AcDbLinetypeTable, WzDbClass::AcDbLinetypeTableRecord, &WzDbDatabaseImpl::m_linetypeTableId},
-        {WzDbClass::AcDbViewTable, WzDbClass::AcDbViewTableRecord, &WzDbDatabaseImpl::m_viewTableId},
-        {WzDbClass::AcDbUCSTable, WzDbClass::AcDbUCSTableRecord, &WzDbDatabaseImpl::m_ucsTableId},
-        {WzDbClass::AcDbViewportTable, WzDbClass::AcDbViewportTableRecord, &WzDbDatabaseImpl::m_viewportTableId},
-        {WzDbClass::AcDbRegAppTable, WzDbClass::AcDbRegAppTableRecord, &WzDbDatabaseImpl::m_regAppTableId},
-        {WzDbClass::AcDbDimStyleTable, WzDbClass::AcDbDimStyleTableRecord, &WzDbDatabaseImpl::m_dimStyleTableId},
-        {WzDbClass::AcDbVXTable, WzDbClass::AcDbVXTableRecord, &WzDbDatabaseImpl::m_vxTableId},
+        {WzDbClass::AcDbBlockTable, WzDbClass::AcDbBlockTableRecord, &WzDbDatabaseFiledData::m_blockTableId},
+        {WzDbClass::AcDbLayerTable, WzDbClass::AcDbLayerTableRecord, &WzDbDatabaseFiledData::m_layerTableId},
+        {WzDbClass::AcDbTextStyleTable, WzDbClass::AcDbTextStyleTableRecord, &WzDbDatabaseFiledData::m_textStyleTableId},
+        {WzDbClass::AcDbLinetypeTable, WzDbClass::AcDbLinetypeTableRecord, &WzDbDatabaseFiledData::m_linetypeTableId},
+        {WzDbClass::AcDbViewTable, WzDbClass::AcDbViewTableRecord, &WzDbDatabaseFiledData::m_viewTableId},
+        {WzDbClass::AcDbUCSTable, WzDbClass::AcDbUCSTableRecord, &WzDbDatabaseFiledData::m_ucsTableId},
+        {WzDbClass::AcDbViewportTable, WzDbClass::AcDbViewportTableRecord, &WzDbDatabaseFiledData::m_viewportTableId},
+        {WzDbClass::AcDbRegAppTable, WzDbClass::AcDbRegAppTableRecord, &WzDbDatabaseFiledData::m_regAppTableId},
+        {WzDbClass::AcDbDimStyleTable, WzDbClass::AcDbDimStyleTableRecord, &WzDbDatabaseFiledData::m_dimStyleTableId},
+        {WzDbClass::AcDbVXTable, WzDbClass::AcDbVXTableRecord, &WzDbDatabaseFiledData::m_vxTableId},
     };
     for (int i = 0; i < kTableCount; ++i)
     {
@@ -112,7 +112,7 @@ void WzDwgRecover::startLoading(WzDbDatabase* pDb, WzDbHostAppProgressMeter* pMe
 
 WzDbObjectId& WzDwgRecover::tableSlot(int descriptor)
 {
-    return database()->impl()->*(m_tables[descriptor].m_slot);
+    return database()->filedData()->*(m_tables[descriptor].m_slot);
 }
 
 void WzDwgRecover::loadObjects()
@@ -201,11 +201,11 @@ void WzDwgRecover::recoverFileHeader()
     recoverRs(pStream);  // read, not skipped: the header CRC covers it
     const std::uint16_t codePage = recoverRs(pStream);
     {
-        WzDbDatabaseImpl* pImpl = pDb->impl();
-        pImpl->m_loadedFileVersion = pImpl->m_originalFileVersion = pImpl->m_nFileVersion = code;
-        pImpl->m_loadedMaintenance = pImpl->m_originalMaintenance = maintenance;
-        pImpl->m_DWGCODEPAGE = codePage;
-        pImpl->m_sourceFileType = 0;
+        WzDbDatabaseFiledData* pFiled = pDb->filedData();
+        pFiled->m_loadedFileVersion = pFiled->m_originalFileVersion = pFiled->m_nFileVersion = code;
+        pFiled->m_loadedMaintenance = pFiled->m_originalMaintenance = maintenance;
+        pFiled->m_DWGCODEPAGE = codePage;
+        pFiled->m_sourceFileType = 0;
     }
 
     try
@@ -263,11 +263,12 @@ void WzDwgRecover::recoverFileHeader()
         s.openRead(m_buffer, this);
         pDb->readDwgHeaderVariables(&s, m_dimBlockNames);
         pDb->readDwgHeaderTail(&s);
-        WzDbDatabaseImpl* pImpl = pDb->impl();
-        const std::uint64_t mapNext = pImpl->m_pHandleTree ? pImpl->m_pHandleTree->handseed() : 1;
-        if (pImpl->m_HANDSEED < mapNext)
+        WzDbDatabaseFiledData* pFiled = pDb->filedData();
+        const WzStubBTree* pHandles = WzDbDatabaseLoading::handleTree(pDb);
+        const std::uint64_t mapNext = pHandles ? pHandles->handseed() : 1;
+        if (pFiled->m_HANDSEED < mapNext)
             reportRecoverError(formatMessageArgs(eHandseedLessThanNextHandle,
-                                                 WzDbHandle(pImpl->m_HANDSEED).toHexString().chars(),
+                                                 WzDbHandle(pFiled->m_HANDSEED).toHexString().chars(),
                                                  WzDbHandle(mapNext).toHexString().chars()),
                                WzString());
     }
@@ -524,7 +525,7 @@ void WzDwgRecover::checkStandardClass(WzRxClass* pClass)
 {
     WzDbDatabase* pDb = database();
     if (!pClass || !pDb) return;
-    if (pDb->drawingClasses().has(pClass->className())) return;
+    if (pDb->listsDrawingClass(pClass->className())) return;
     reportRecoverError(formatMessageArgs(eClassIsMissing, pClass->className().chars()), recoverMsg(eAddClass));
     pDb->addDrawingClass(pClass);
 }

@@ -23,7 +23,7 @@
 class WzDbSymbolTable;
 class WzDbDictionary;
 class WzDwgRecover;
-class WzDbDatabaseImpl;
+class WzDbDatabaseFiledData;
 
 // Stands on the id of one object-map entry until its record is read: asked
 // for the object protocol it lets the database's recover controller read the
@@ -72,7 +72,7 @@ public:
     {
         WzRxClass* m_pTableClass = nullptr;
         WzRxClass* m_pRecordClass = nullptr;
-        WzDbObjectId WzDbDatabaseImpl::*m_slot = nullptr;
+        WzDbObjectId WzDbDatabaseFiledData::*m_slot = nullptr;
     };
     enum : int
     {
@@ -130,7 +130,7 @@ public:
     void collectRecords(WzRxClass* pRecordClass, std::vector<WzDbObjectId>& ids);
     void checkTableRecords(int descriptor, bool bLoad);
     void recoverRootDictionaries();
-    void ensureDictionaryEntry(WzDbDictionary* pRoot, WzDbObjectId WzDbDatabaseImpl::*slot,
+    void ensureDictionaryEntry(WzDbDictionary* pRoot, WzDbObjectId WzDbDatabaseFiledData::*slot,
                                const WzString& className, const WzString& key);
     WzDbObjectId createRootObject(const WzDbObjectId& id, WzRxClass* pClass);
     WzDbObjectPtr createStandardObject(WzRxClass* pClass);

@@ -11,15 +11,15 @@
 #include "database/filing/WzDwgModularNumbers.h"
 #include "fileio/WzDwgRecover.h"
 #include "database/filing/WzStreamWithCrc.h"
-#include "database/objectmodel/WzDbEntityImpl.h"
-#include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/objectmodel/WzDbObjectLoading.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/registry/WzDbDatabaseFiledData.h"
+#include "database/registry/WzDbDatabaseLoading.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
-#include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "database/symboltables/WzDbSymbolTableLoading.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/versions/WzDwgVersion.h"
@@ -106,7 +106,7 @@ struct ByteProgress
 WzRxObject* WzObjRecoverResolver::queryProtocol(const WzRxClass* pClass) const
 {
     if (!pClass || !pClass->isDerivedFrom(WzDbObject::desc())) return WzRxObject::queryProtocol(pClass);
-    WzDbFilerController* pController = m_pDb ? m_pDb->impl()->m_pFilerController : nullptr;
+    WzDbFilerController* pController = m_pDb ? WzDbDatabaseLoading::filerController(m_pDb) : nullptr;
     WzDwgRecover* pRecover = dynamic_cast<WzDwgRecover*>(pController);
     if (!pRecover) return nullptr;
     // Binding the object replaces this resolver on the id: stay alive until done.
@@ -125,7 +125,7 @@ WzDbObjectId WzObjectDwgRecoverStream::idForHandle(std::uint64_t handle)
     WzDbDatabase* pDb = database();
     if (!pDb) return WzDbObjectId();
     WzDbObjectId id = pDb->objectIdForHandle(WzDbHandle(handle), false);
-    if (id.isNull() && m_pRecover && m_pRecover->isMapRebuilt() && handle < pDb->impl()->handleSeed())
+    if (id.isNull() && m_pRecover && m_pRecover->isMapRebuilt() && handle < WzDbDatabaseLoading::handleSeed(pDb))
     {
         id = pDb->objectIdForHandle(WzDbHandle(handle), true);
         m_pRecover->noteReferenceId(id);
@@ -492,17 +492,16 @@ WzDbObjectPtr WzDwgRecover::readEntry(std::uint32_t index)
         }
         const WzDwgFileSplitStream::Positions saved = s.savePositions();
         auto readParts = [&](WzDbObject* pObject) -> WzResult {
-            WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pObject);
             try
             {
-                pImpl->readXDataDwg(pObject, &s);
+                WzDbObjectLoading::readXDataDwg(pObject, &s);
             }
             catch (const WzError&)
             {
-                pImpl->deleteXData();
+                WzDbObjectLoading::deleteXData(pObject);
                 throw;
             }
-            if (WzDbEntityImpl* pEntity = dynamic_cast<WzDbEntityImpl*>(pImpl))
+            if (WzDbObjectLoading::holdsGraphics(pObject))
             {
                 if (s.readBool())
                 {
@@ -517,7 +516,7 @@ WzDbObjectPtr WzDwgRecover::readEntry(std::uint32_t index)
                     if (grLength > s.bitsLeft() / 8) throw WzError(eObjectImproperlyRead);
                     if (grLength)
                     {
-                        std::uint8_t* pData = pEntity->setGraphicsDataSize(std::uint32_t(grLength));
+                        std::uint8_t* pData = WzDbObjectLoading::setGraphicsDataSize(pObject, std::uint32_t(grLength));
                         s.readBytes(pData, std::uint32_t(grLength));
                     }
                 }
@@ -575,24 +574,12 @@ WzDbObjectPtr WzDwgRecover::readEntry(std::uint32_t index)
                                formatMessage(eRemoved));
             WzDbObjectPtr pText = makeObjectOfClass(WzString(u"AcDbText"));
             if (WzDbText* pT = dynamic_cast<WzDbText*>(pText.get())) pT->setTextString(pClass->className());
-            auto* pOld = dynamic_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pObject));
-            auto* pNewImpl = dynamic_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pText.get()));
-            if (pOld && pNewImpl)
-            {
-                std::uint32_t n = 0;
-                const std::uint8_t* pData = pOld->graphicsData(n);
-                if (pData && n)
-                {
-                    std::uint8_t* pTo = pNewImpl->setGraphicsDataSize(n);
-                    std::copy(pData, pData + n, pTo);
-                }
-                // The text takes the entity's place in its block's chain of
-                // older files too: without its links the walk of the block
-                // would end here and lose every entity after it.
-                pNewImpl->m_pEntityLinks = pOld->m_pEntityLinks;
-            }
+            // The text takes the entity's place in its block's chain of
+            // older files too: without its links the walk of the block would
+            // end here and lose every entity after it.
+            if (pObject) WzDbObjectLoading::takeGraphicsAndLinks(pText.get(), pObject);
             pStub->bindObject(pText.get());
-            WzDbObjectImpl::getImpl(pText.get())->setErased(true);
+            WzDbObjectLoading::setErasedRaw(pText.get(), true);
             entry.m_error = true;
             pResult = pText;
             bReplaced = true;
@@ -622,9 +609,7 @@ WzDbObjectPtr WzDwgRecover::readEntry(std::uint32_t index)
         return WzDbObjectPtr();
     }
     if (!pResult) return pResult;
-    WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pResult.get());
-    pImpl->setOpenMode(WzDb::kNotOpen);
-    pImpl->clearFlags(WzDbObjectImpl::kNewlyCreated | WzDbObjectImpl::kModified | WzDbObjectImpl::kXDataChanged);
+    WzDbObjectLoading::closeAsRead(pResult.get(), true);
     pStub->setFlags(WzDbStub::kAsRead);
     if (dynamic_cast<WzDbSymbolTableRecord*>(pResult.get()))
     {
@@ -646,7 +631,7 @@ namespace
 // getter would refuse.
 WzString recordName(WzDbObject* pRecord)
 {
-    return static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pRecord))->nameCopy();
+    return WzDbSymbolTableLoading::recordNameRaw(pRecord);
 }
 } // namespace
 
@@ -661,21 +646,14 @@ void WzDwgRecover::placeTableRecord(WzDbObject* pObject)
     WzDbObjectPtr pTableObject = tableId.open(WzDb::kForWrite, false);
     auto* pTable = dynamic_cast<WzDbSymbolTable*>(pTableObject.get());
     if (!pTable) return;
-    const WzDbObjectId id = WzDbObjectImpl::getImpl(pObject)->m_id;
+    const WzDbObjectId id = WzDbObjectLoading::objectIdRaw(pObject);
     if (!pTable->has(id))
     {
         reportRecoverError(formatMessageArgs(eRecordIsSkipped, describeObject(pObject).chars()), formatMessage(eAdd));
         const WzString name = recordName(pObject);
         const bool isBlock = t == kBlockTable;
         const bool isSpace = isBlock && (name.compareNoCase(WzString(u"*Model_Space")) == 0 || name.compareNoCase(WzString(u"*Paper_Space")) == 0);
-        auto appendDirectly = [&]() {
-            auto* pImpl = static_cast<WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable));
-            const bool wasEmpty = pImpl->m_recordIds.isEmpty();
-            pImpl->m_sortedIndex.append(pImpl->m_recordIds.length());
-            pImpl->m_recordIds.append(id);
-            pImpl->m_bSorted = wasEmpty;
-            WzDbObjectImpl::getImpl(pObject)->setOwnerIdRaw(tableId);
-        };
+        auto appendDirectly = [&]() { WzDbSymbolTableLoading::appendRecordRaw(pTable, pObject); };
         if (isBlock && !isSpace)
             appendDirectly();
         else
@@ -690,7 +668,7 @@ void WzDwgRecover::placeTableRecord(WzDbObject* pObject)
             }
         }
     }
-    const WzDbObjectId ownerId = WzDbObjectImpl::getImpl(pObject)->ownerId();
+    const WzDbObjectId ownerId = WzDbObjectLoading::ownerIdRaw(pObject);
     if (ownerId != tableId)
     {
         ++m_errorCount;
@@ -698,7 +676,7 @@ void WzDwgRecover::placeTableRecord(WzDbObject* pObject)
             m_pRecoverAudit->reportError(pObject,
                                          formatMessageArgs(eOwnerId, WzDbObjectId::handleText(ownerId).chars()),
                                          describeObject(pTable), describeObject(pTable));
-        WzDbObjectImpl::getImpl(pObject)->setOwnerIdRaw(tableId);
+        WzDbObjectLoading::setOwnerIdRaw(pObject, tableId);
     }
     if (since(version(), WzDwgVersion::R2000) && t == kBlockTable && recordName(pObject).left(12) == WzString(u"*Paper_Space"))
         m_paperSpaceBlocks.push_back(id);
@@ -717,8 +695,7 @@ void WzDwgRecover::reattachEntities()
                 WzDbObjectPtr pObject = entry.m_id.open(WzDb::kForRead, true);
                 auto* pEntity = dynamic_cast<WzDbEntity*>(pObject.get());
                 if (!pEntity) continue;
-                if (auto* pImpl = dynamic_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pEntity)))
-                    pImpl->setGraphicsDataSize(0);
+                WzDbObjectLoading::setGraphicsDataSize(pEntity, 0);
                 WzDbObjectPtr pOwner = pEntity->ownerId().open(WzDb::kForWrite, false);
                 if (auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pOwner.get())) pBlock->appendEntity(pEntity);
             }

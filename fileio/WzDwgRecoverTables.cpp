@@ -6,17 +6,16 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "fileio/WzDwgRecover.h"
 #include "database/layouts/WzDbLayoutOperations.h"
-#include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/objectmodel/WzDbObjectLoading.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbDictionaryWithDefault.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/registry/WzDbDatabaseFiledData.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
-#include "database/symboltables/WzDbBlockTableRecordImpl.h"
 #include "database/symboltables/WzDbSymbolTable.h"
-#include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "database/symboltables/WzDbSymbolTableLoading.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
@@ -83,22 +82,17 @@ WzDbObjectPtr newObjectOfClassName(const WzString& name)
     return WzDbObjectPtr(static_cast<WzDbObject*>(p), kWzAttach);
 }
 
-WzDbSymbolTableRecordImpl* recordImpl(WzDbObject* pRecord)
-{
-    return static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pRecord));
-}
-
 // A new record of the class with the name, owned by the table, bound to the
 // id when there is one, else added to the database; answers its id.
 WzDbObjectId bindOrAddRecord(WzDbDatabase* pDb, WzDbClass::Id recordClass, const WzString& name,
                              const WzDbObjectId& id, const WzDbObjectId& tableId)
 {
     WzDbObjectPtr pRecord = newObjectOfClass(wzDbClassDesc(recordClass));
-    recordImpl(pRecord.get())->assignName(name);
+    WzDbSymbolTableLoading::assignRecordNameRaw(pRecord.get(), name);
     if (!id.isNull())
     {
         id.bindObject(pRecord.get());
-        WzDbObjectImpl::getImpl(pRecord.get())->setOwnerIdRaw(tableId);
+        WzDbObjectLoading::setOwnerIdRaw(pRecord.get(), tableId);
         return id;
     }
     return pDb->addObject(pRecord.get(), tableId);
@@ -115,7 +109,7 @@ WzDbObjectId WzDwgRecover::createRootObject(const WzDbObjectId& given, WzRxClass
     WzDbObjectPtr pObject = newObjectOfClass(pClass);
     dropResolver(id);
     id.bindObject(pObject.get());
-    WzDbObjectImpl::getImpl(pObject.get())->setOwnerIdRaw(pDb->objectId());
+    WzDbObjectLoading::setOwnerIdRaw(pObject.get(), pDb->objectId());
     return id;
 }
 
@@ -213,20 +207,20 @@ void WzDwgRecover::checkTableRecords(int descriptor, bool bLoad)
                            className);
         const WzString name = pRecord->getName();
         WzDbObjectPtr pNew = newObjectOfClass(d.m_pRecordClass);
-        recordImpl(pNew.get())->assignName(name);
+        WzDbSymbolTableLoading::assignRecordNameRaw(pNew.get(), name);
         pObject.release();
         id.bindObject(pNew.get());
         const WzDbObjectId owner =
             m_tableEntry[descriptor] >= 0 ? m_entries[std::size_t(m_tableEntry[descriptor])].m_id : tableSlot(descriptor);
-        WzDbObjectImpl::getImpl(pNew.get())->setOwnerIdRaw(owner);
+        WzDbObjectLoading::setOwnerIdRaw(pNew.get(), owner);
     }
     if (bLoad) loadQueuedObjects();
 }
 
-void WzDwgRecover::ensureDictionaryEntry(WzDbDictionary* pRoot, WzDbObjectId WzDbDatabaseImpl::*slot,
+void WzDwgRecover::ensureDictionaryEntry(WzDbDictionary* pRoot, WzDbObjectId WzDbDatabaseFiledData::*slot,
                                          const WzString& className, const WzString& key)
 {
-    WzDbObjectId& cached = database()->impl()->*slot;
+    WzDbObjectId& cached = database()->filedData()->*slot;
     const WzDbObjectId entry = pRoot->getAt(key);
     if (recoverOpens(cached))
     {
@@ -259,12 +253,12 @@ void WzDwgRecover::ensureDictionaryEntry(WzDbDictionary* pRoot, WzDbObjectId WzD
 void WzDwgRecover::recoverRootDictionaries()
 {
     WzDbDatabase* pDb = database();
-    WzDbDatabaseImpl* pImpl = pDb->impl();
-    if (recoverOpens(pImpl->m_namedObjectsDictId))
+    WzDbDatabaseFiledData* pFiled = pDb->filedData();
+    if (recoverOpens(pFiled->m_namedObjectsDictId))
         loadQueuedObjects();
     else
-        pImpl->m_namedObjectsDictId = createRootObject(pImpl->m_namedObjectsDictId, wzDbClassDesc(WzDbClass::AcDbDictionary));
-    WzDbObjectPtr pRootObject = recoverOpenWrite(pImpl->m_namedObjectsDictId);
+        pFiled->m_namedObjectsDictId = createRootObject(pFiled->m_namedObjectsDictId, wzDbClassDesc(WzDbClass::AcDbDictionary));
+    WzDbObjectPtr pRootObject = recoverOpenWrite(pFiled->m_namedObjectsDictId);
     auto* pRoot = dynamic_cast<WzDbDictionary*>(pRootObject.get());
     if (!pRoot)
     {
@@ -272,10 +266,10 @@ void WzDwgRecover::recoverRootDictionaries()
         throw WzError(eRecoveryFailed);
     }
     const WzString dictionary(u"AcDbDictionary");
-    ensureDictionaryEntry(pRoot, &WzDbDatabaseImpl::m_groupDictId, dictionary, WzString(u"ACAD_GROUP"));
-    ensureDictionaryEntry(pRoot, &WzDbDatabaseImpl::m_mlineStyleDictId, dictionary, WzString(u"ACAD_MLINESTYLE"));
+    ensureDictionaryEntry(pRoot, &WzDbDatabaseFiledData::m_groupDictId, dictionary, WzString(u"ACAD_GROUP"));
+    ensureDictionaryEntry(pRoot, &WzDbDatabaseFiledData::m_mlineStyleDictId, dictionary, WzString(u"ACAD_MLINESTYLE"));
     {
-        WzDbObjectPtr pStyles = recoverOpenWrite(pImpl->m_mlineStyleDictId);
+        WzDbObjectPtr pStyles = recoverOpenWrite(pFiled->m_mlineStyleDictId);
         if (auto* pDict = dynamic_cast<WzDbDictionary*>(pStyles.get()))
         {
             WzDbObjectPtr pStandard;
@@ -299,13 +293,13 @@ void WzDwgRecover::recoverRootDictionaries()
         }
     }
     const int code = version();
-    if (since(code, WzDwgVersion::R2000) || !pImpl->m_plotStyleNameDictId.isNull() || pRoot->has(WzString(u"ACAD_PLOTSTYLENAME")))
+    if (since(code, WzDwgVersion::R2000) || !pFiled->m_plotStyleNameDictId.isNull() || pRoot->has(WzString(u"ACAD_PLOTSTYLENAME")))
     {
-        if (pImpl->m_plotStyleNameDictId.isNull()) pImpl->m_plotStyleNameDictId = pRoot->getAt(WzString(u"ACAD_PLOTSTYLENAME"));
+        if (pFiled->m_plotStyleNameDictId.isNull()) pFiled->m_plotStyleNameDictId = pRoot->getAt(WzString(u"ACAD_PLOTSTYLENAME"));
         checkStandardClass(wzDbClassDesc(WzDbClass::AcDbDictionaryWithDefault));
-        ensureDictionaryEntry(pRoot, &WzDbDatabaseImpl::m_plotStyleNameDictId, WzString(u"AcDbDictionaryWithDefault"),
+        ensureDictionaryEntry(pRoot, &WzDbDatabaseFiledData::m_plotStyleNameDictId, WzString(u"AcDbDictionaryWithDefault"),
                               WzString(u"ACAD_PLOTSTYLENAME"));
-        WzDbObjectPtr pNames = recoverOpenWrite(pImpl->m_plotStyleNameDictId);
+        WzDbObjectPtr pNames = recoverOpenWrite(pFiled->m_plotStyleNameDictId);
         if (auto* pDict = dynamic_cast<WzDbDictionaryWithDefault*>(pNames.get()))
         {
             const WzDbObjectId defaultId = pDict->defaultId();
@@ -325,10 +319,10 @@ void WzDwgRecover::recoverRootDictionaries()
             }
         }
     }
-    if (since(code, WzDwgVersion::R2000) || !pImpl->m_plotSettingsDictId.isNull() || pRoot->has(WzString(u"ACAD_PLOTSETTINGS")))
-        ensureDictionaryEntry(pRoot, &WzDbDatabaseImpl::m_plotSettingsDictId, dictionary, WzString(u"ACAD_PLOTSETTINGS"));
-    if (since(code, WzDwgVersion::R2000) || !pImpl->m_layoutDictId.isNull() || pRoot->has(WzString(u"ACAD_LAYOUT")))
-        ensureDictionaryEntry(pRoot, &WzDbDatabaseImpl::m_layoutDictId, dictionary, WzString(u"ACAD_LAYOUT"));
+    if (since(code, WzDwgVersion::R2000) || !pFiled->m_plotSettingsDictId.isNull() || pRoot->has(WzString(u"ACAD_PLOTSETTINGS")))
+        ensureDictionaryEntry(pRoot, &WzDbDatabaseFiledData::m_plotSettingsDictId, dictionary, WzString(u"ACAD_PLOTSETTINGS"));
+    if (since(code, WzDwgVersion::R2000) || !pFiled->m_layoutDictId.isNull() || pRoot->has(WzString(u"ACAD_LAYOUT")))
+        ensureDictionaryEntry(pRoot, &WzDbDatabaseFiledData::m_layoutDictId, dictionary, WzString(u"ACAD_LAYOUT"));
     pRootObject.release();
     loadQueuedObjects();
 }
@@ -336,25 +330,24 @@ void WzDwgRecover::recoverRootDictionaries()
 void WzDwgRecover::recoverStandardRecords()
 {
     WzDbDatabase* pDb = database();
-    WzDbDatabaseImpl* pImpl = pDb->impl();
+    WzDbDatabaseFiledData* pFiled = pDb->filedData();
 
     checkTableRecords(kRegAppTable, true);
     {
-        WzDbObjectPtr pObject = recoverOpenWrite(pImpl->m_regAppTableId);
+        WzDbObjectPtr pObject = recoverOpenWrite(pFiled->m_regAppTableId);
         if (auto* pTable = dynamic_cast<WzDbSymbolTable*>(pObject.get()))
         {
             if (pTable->getAt(WzString(u"ACAD")).isNull())
             {
                 reportRecoverError(eRegAppACAD, eCreated);
-                const auto* pTableImpl = static_cast<WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable));
-                const WzDbObjectId firstId = pTableImpl->m_recordIds.isEmpty() ? WzDbObjectId() : pTableImpl->m_recordIds[0];
+                const WzDbObjectId firstId = WzDbSymbolTableLoading::firstRecordIdRaw(pTable);
                 if (!firstId.isNull() && !recoverOpens(firstId))
                     bindOrAddRecord(pDb, WzDbClass::AcDbRegAppTableRecord, WzString(u"ACAD"), firstId,
-                                    pImpl->m_regAppTableId);
+                                    pFiled->m_regAppTableId);
                 else
                 {
                     WzDbObjectPtr pRecord = newObjectOfClass(wzDbClassDesc(WzDbClass::AcDbRegAppTableRecord));
-                    recordImpl(pRecord.get())->assignName(WzString(u"ACAD"));
+                    WzDbSymbolTableLoading::assignRecordNameRaw(pRecord.get(), WzString(u"ACAD"));
                     pTable->add(static_cast<WzDbSymbolTableRecord*>(pRecord.get()));
                 }
             }
@@ -362,20 +355,19 @@ void WzDwgRecover::recoverStandardRecords()
     }
     for (int t : {kTextStyleTable, kUcsTable, kViewportTable, kViewTable, kLinetypeTable}) checkTableRecords(t, true);
     {
-        WzDbObjectPtr pObject = recoverOpenWrite(pImpl->m_linetypeTableId);
+        WzDbObjectPtr pObject = recoverOpenWrite(pFiled->m_linetypeTableId);
         if (auto* pTable = dynamic_cast<WzDbLinetypeTable*>(pObject.get()))
         {
-            auto* pTableImpl = static_cast<WzDbLinetypeTableImpl*>(WzDbObjectImpl::getImpl(pTable));
             struct
             {
-                WzDbObjectId WzDbDatabaseImpl::*m_dbId;
-                WzDbObjectId WzDbLinetypeTableImpl::*m_tableId;
+                WzDbObjectId WzDbDatabaseFiledData::*m_dbId;
+                WzDbObjectId& (*m_tableSlot)(WzDbLinetypeTable*);
                 std::uint32_t m_message;
                 const char16_t* m_name;
             } specials[2] = {
-                {&WzDbDatabaseImpl::m_linetypeByBlockId, &WzDbLinetypeTableImpl::m_byBlockId, eLineTypeByBlock,
+                {&WzDbDatabaseFiledData::m_linetypeByBlockId, &WzDbSymbolTableLoading::linetypeByBlockSlot, eLineTypeByBlock,
                  u"ByBlock"},
-                {&WzDbDatabaseImpl::m_linetypeByLayerId, &WzDbLinetypeTableImpl::m_byLayerId, eLineTypeByLayer,
+                {&WzDbDatabaseFiledData::m_linetypeByLayerId, &WzDbSymbolTableLoading::linetypeByLayerSlot, eLineTypeByLayer,
                  u"ByLayer"},
             };
             // A damaged record read as an object of another class is no
@@ -383,8 +375,8 @@ void WzDwgRecover::recoverStandardRecords()
             const WzRxClass* pRecordClass = wzDbClassDesc(WzDbClass::AcDbLinetypeTableRecord);
             for (const auto& s : specials)
             {
-                WzDbObjectId& dbId = pImpl->*(s.m_dbId);
-                WzDbObjectId& tableOwn = pTableImpl->*(s.m_tableId);
+                WzDbObjectId& dbId = pFiled->*(s.m_dbId);
+                WzDbObjectId& tableOwn = s.m_tableSlot(pTable);
                 if (recoverOpensAs(dbId, pRecordClass)) continue;
                 if (recoverOpensAs(tableOwn, pRecordClass))
                 {
@@ -393,36 +385,36 @@ void WzDwgRecover::recoverStandardRecords()
                 }
                 reportRecoverError(s.m_message, eCreated);
                 dbId = bindOrAddRecord(pDb, WzDbClass::AcDbLinetypeTableRecord, WzString(s.m_name), dbId,
-                                       pImpl->m_linetypeTableId);
+                                       pFiled->m_linetypeTableId);
                 tableOwn = dbId;
             }
-            if (!recoverOpensAs(pImpl->m_linetypeContinuousId, pRecordClass))
+            if (!recoverOpensAs(pFiled->m_linetypeContinuousId, pRecordClass))
             {
-                pImpl->m_linetypeContinuousId = pTable->getAt(WzString(u"Continuous"));
-                if (pImpl->m_linetypeContinuousId.isNull())
+                pFiled->m_linetypeContinuousId = pTable->getAt(WzString(u"Continuous"));
+                if (pFiled->m_linetypeContinuousId.isNull())
                 {
                     reportRecoverError(eLineTypeContinuous, eCreated);
                     WzDbObjectPtr pRecord = newObjectOfClass(wzDbClassDesc(WzDbClass::AcDbLinetypeTableRecord));
-                    recordImpl(pRecord.get())->assignName(WzString(u"Continuous"));
+                    WzDbSymbolTableLoading::assignRecordNameRaw(pRecord.get(), WzString(u"Continuous"));
                     if (auto* pLt = dynamic_cast<WzDbLinetypeTableRecord*>(pRecord.get()))
                         pLt->setDescription(WzString(u"Solid line"));
-                    pImpl->m_linetypeContinuousId = pTable->add(static_cast<WzDbSymbolTableRecord*>(pRecord.get()));
+                    pFiled->m_linetypeContinuousId = pTable->add(static_cast<WzDbSymbolTableRecord*>(pRecord.get()));
                 }
             }
         }
     }
     checkTableRecords(kLayerTable, true);
     {
-        WzDbObjectPtr pObject = recoverOpenWrite(pImpl->m_layerTableId);
+        WzDbObjectPtr pObject = recoverOpenWrite(pFiled->m_layerTableId);
         if (auto* pTable = dynamic_cast<WzDbSymbolTable*>(pObject.get()))
         {
             if (!recoverOpens(pTable->getAt(WzString(u"0"))))
             {
                 reportRecoverError(eLayerZero, eCreated);
                 WzDbObjectPtr pRecord = newObjectOfClass(wzDbClassDesc(WzDbClass::AcDbLayerTableRecord));
-                recordImpl(pRecord.get())->assignName(WzString(u"0"));
-                pImpl->m_layerZeroId = pTable->add(static_cast<WzDbSymbolTableRecord*>(pRecord.get()));
-                WzDbObjectPtr pNames = recoverOpenWrite(pImpl->m_plotStyleNameDictId);
+                WzDbSymbolTableLoading::assignRecordNameRaw(pRecord.get(), WzString(u"0"));
+                pFiled->m_layerZeroId = pTable->add(static_cast<WzDbSymbolTableRecord*>(pRecord.get()));
+                WzDbObjectPtr pNames = recoverOpenWrite(pFiled->m_plotStyleNameDictId);
                 if (auto* pDict = dynamic_cast<WzDbDictionaryWithDefault*>(pNames.get()))
                     if (recoverOpens(pDict->defaultId()))
                         if (auto* pLayer = dynamic_cast<WzDbLayerTableRecord*>(pRecord.get()))
@@ -432,15 +424,13 @@ void WzDwgRecover::recoverStandardRecords()
     }
     checkTableRecords(kBlockTable, false);
     {
-        WzDbObjectPtr pObject = recoverOpenWrite(pImpl->m_blockTableId);
+        WzDbObjectPtr pObject = recoverOpenWrite(pFiled->m_blockTableId);
         if (auto* pTable = dynamic_cast<WzDbSymbolTable*>(pObject.get()))
         {
-            auto* pTableImpl = static_cast<WzDbBlockTableImpl*>(WzDbObjectImpl::getImpl(pTable));
+            WzDbObjectId& modelSpace = WzDbSymbolTableLoading::modelSpaceSlot(pTable);
+            WzDbObjectId& paperSpace = WzDbSymbolTableLoading::paperSpaceSlot(pTable);
             const int code = version();
-            auto layoutOf = [](WzDbObject* pBlock) {
-                auto* pImplB = dynamic_cast<WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pBlock));
-                return pImplB ? pImplB->m_layoutId : WzDbObjectId();
-            };
+            auto layoutOf = [](WzDbObject* pBlock) { return WzDbSymbolTableLoading::blockLayoutIdRaw(pBlock); };
             // The drawing's paper space is the block the header names, else
             // the table's; the one found (or made) becomes both, so that the
             // layout repair after this finds a block behind it.
@@ -449,41 +439,40 @@ void WzDwgRecover::recoverStandardRecords()
                 return pBlock && (isPaperSpaceName(pBlock->storedName(), 33) ||
                                   isPaperSpaceName(pBlock->storedName(), 16));
             };
-            WzDbObjectPtr pPaper = recoverOpenWrite(pImpl->m_filedPaperSpaceBlockId);
-            if (!isPaperBlock(pPaper.get())) pPaper = recoverOpenWrite(pTableImpl->m_paperSpaceId);
+            WzDbObjectPtr pPaper = recoverOpenWrite(pFiled->m_filedPaperSpaceBlockId);
+            if (!isPaperBlock(pPaper.get())) pPaper = recoverOpenWrite(paperSpace);
             if (dynamic_cast<WzDbBlockTableRecord*>(pPaper.get()))
             {
-                pImpl->m_filedPaperSpaceBlockId = pPaper->objectId();
-                if (pTableImpl->m_paperSpaceId.isNull()) pTableImpl->m_paperSpaceId = pPaper->objectId();
+                pFiled->m_filedPaperSpaceBlockId = pPaper->objectId();
+                if (paperSpace.isNull()) paperSpace = pPaper->objectId();
                 if (since(code, WzDwgVersion::R2000) && layoutOf(pPaper.get()).isNull())
                     reportRecoverError(ePaperSpaceHasNoLayout, eCreated);
             }
             else
             {
                 reportRecoverError(ePaperSpace, eCreated);
-                pTableImpl->m_paperSpaceId = bindOrAddRecord(pDb, WzDbClass::AcDbBlockTableRecord,
-                                                             WzString(u"*Paper_Space"), pTableImpl->m_paperSpaceId,
-                                                             pImpl->m_blockTableId);
-                pImpl->m_filedPaperSpaceBlockId = pTableImpl->m_paperSpaceId;
+                paperSpace = bindOrAddRecord(pDb, WzDbClass::AcDbBlockTableRecord, WzString(u"*Paper_Space"),
+                                             paperSpace, pFiled->m_blockTableId);
+                pFiled->m_filedPaperSpaceBlockId = paperSpace;
             }
-            WzDbObjectPtr pModel = recoverOpenWrite(pImpl->m_modelSpaceId);
+            WzDbObjectPtr pModel = recoverOpenWrite(pFiled->m_modelSpaceId);
             if (dynamic_cast<WzDbBlockTableRecord*>(pModel.get()))
             {
-                pTableImpl->m_modelSpaceId = pImpl->m_modelSpaceId;
+                modelSpace = pFiled->m_modelSpaceId;
                 if (since(code, WzDwgVersion::R2000) && layoutOf(pModel.get()).isNull())
                     reportRecoverError(eModelSpaceHasNoLayout, eCreated);
             }
             else
             {
                 reportRecoverError(eModelSpace, eCreated);
-                WzDbObjectPtr pOwn = recoverOpenWrite(pTableImpl->m_modelSpaceId);
+                WzDbObjectPtr pOwn = recoverOpenWrite(modelSpace);
                 if (dynamic_cast<WzDbBlockTableRecord*>(pOwn.get()))
-                    pImpl->m_modelSpaceId = pTableImpl->m_modelSpaceId;
+                    pFiled->m_modelSpaceId = modelSpace;
                 else
-                    pImpl->m_modelSpaceId = bindOrAddRecord(pDb, WzDbClass::AcDbBlockTableRecord,
-                                                            WzString(u"*Model_Space"), pImpl->m_modelSpaceId,
-                                                            pImpl->m_blockTableId);
-                pTableImpl->m_modelSpaceId = pImpl->m_modelSpaceId;
+                    pFiled->m_modelSpaceId = bindOrAddRecord(pDb, WzDbClass::AcDbBlockTableRecord,
+                                                            WzString(u"*Model_Space"), pFiled->m_modelSpaceId,
+                                                            pFiled->m_blockTableId);
+                modelSpace = pFiled->m_modelSpaceId;
             }
         }
     }

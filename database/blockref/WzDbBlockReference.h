@@ -201,3 +201,14 @@ protected:
 };
 
 using WzDbSequenceEndPtr = WzSmartPtr<WzDbSequenceEnd>;
+
+class WzDbDatabase;
+// After a whole drawing was read: every block reference of every block runs
+// its load-time step (registration with its block among it). Linear in the
+// number of entities.
+void wzRestoreBlockReferencesAfterLoad(WzDbDatabase* pDb);
+// After a read: every block reference the drawing's recompose list names,
+// marked as the decomposition of an annotative object (or of an annotative
+// block's attributes), is rebuilt into that object. One that fails is
+// warned about and stays as read.
+void wzRecomposeAnnotativeObjects(WzDbDatabase* pDb);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzEntitySeqEndContainer.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
@@ -149,11 +150,6 @@ public:
     double m_rowSpacing = 0.0;
 };
 
-// After a whole drawing was read: every block reference of every block runs
-// its load-time step (registration with its block among it). Linear in the
-// number of entities.
-void wzRestoreBlockReferencesAfterLoad(WzDbDatabase* pDb);
-
 class WzDbIdMapping;
 // Places recorded clones into the target by the transform: in place, as a
 // transformed copy, as transformed pieces (the first taking the clone's
@@ -174,11 +170,6 @@ void wzReduceAttributesToScale(WzDbBlockReference* pReference, const WzDbObjectI
 // (the id) reduce their attributes to the one scale each copy keeps.
 void wzReduceCopiesAttributes(const WzDbObjectId& referenceId);
 
-// After a read: every block reference the drawing's recompose list names,
-// marked as the decomposition of an annotative object (or of an annotative
-// block's attributes), is rebuilt into that object. One that fails is
-// warned about and stays as read.
-void wzRecomposeAnnotativeObjects(WzDbDatabase* pDb);
 // The copies in the reference's block become the per-scale data of one
 // object (the first copy's kind) on the layer the scales' layers came from,
 // which takes over the reference's identity. False when nothing was rebuilt.

@@ -183,3 +183,7 @@ protected:
 };
 
 using WzDbDimensionPtr = WzSmartPtr<WzDbDimension>;
+
+class WzDbDatabase;
+// The load-time conversion of every dimension of the drawing (blocks too).
+void restoreDimensionsAfterLoad(WzDbDatabase* pDb);

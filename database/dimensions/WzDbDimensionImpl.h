@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "database/dimensions/WzDbDimension.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
@@ -21,8 +22,6 @@ class WzDbObject;
 // The text weight of a dimension text: the sum of (i + 1) x code unit i; it
 // tells whether a text changed since a round-trip record was written.
 double dimensionTextWeight(const WzString& text);
-// The load-time conversion of every dimension of the drawing (blocks too).
-void restoreDimensionsAfterLoad(WzDbDatabase* pDb);
 
 class WzDbDimensionImpl : public WzDbEntityImpl
 {

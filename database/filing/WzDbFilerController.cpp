@@ -122,8 +122,9 @@ bool WzDbFilerController::dxfRecordIsA(const WzString& /*name*/, const WzRxClass
     return true;
 }
 
-void WzDbFilerController::clearStubMarks(WzDbDatabaseImpl* pImpl, std::uint32_t marks) noexcept
+void WzDbFilerController::clearStubMarks(WzDbDatabase* pDb, std::uint32_t marks) noexcept
 {
+    WzDbDatabaseImpl* pImpl = pDb->impl();
     if (!pImpl->m_pHandleTree) return;
     try
     {
@@ -138,6 +139,6 @@ void WzDbFilerController::clearStubMarks(WzDbDatabaseImpl* pImpl, std::uint32_t 
 
 void WzDbDatabase::clearReferenceMarks()
 {
-    WzDbFilerController::clearStubMarks(impl(), WzDbFilerController::kOwnedMark |
+    WzDbFilerController::clearStubMarks(this, WzDbFilerController::kOwnedMark |
                                                     WzDbFilerController::kHardPointerMark);
 }

@@ -14,7 +14,7 @@ class WzDbAuditInfo;
 class WzDbHostAppProgressMeter;
 class WzDbHostAppServices;
 class WzDbStub;
-class WzDbDatabaseImpl;
+class WzDbDatabase;
 class DxfLoadResolverChain;
 
 class WzDbFilerController : public WzRxObject
@@ -127,7 +127,7 @@ class WzDbFilerController : public WzRxObject
 
     // Clears `marks` from every id of the database (the marks of a load,
     // or of its references alone).
-    static void clearStubMarks(WzDbDatabaseImpl* pImpl, std::uint32_t marks) noexcept;
+    static void clearStubMarks(WzDbDatabase* pDb, std::uint32_t marks) noexcept;
 
 protected:
     WzDbFilerController() = default;

@@ -11,7 +11,7 @@
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/filing/WzDwgMakeProxy.h"
-#include "database/filing/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/host/WzDbHostAppServices.h"

@@ -19,7 +19,7 @@
 #include "database/filing/WzDbFilerController.h"
 #include "database/filing/WzDwgFileStream.h"
 #include "database/filing/WzDwgStream.h"
-#include "database/filing/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "database/filing/WzProxyClass.h"
 #include "database/registry/WzRxEvent.h"
 #include "database/modelerapi/WzModelerGeometry.h"

@@ -119,6 +119,11 @@ WzDbDatabaseImpl::~WzDbDatabaseImpl()
     if (m_pFileDependencies) m_pFileDependencies->releaseReference();
 }
 
+WzDbDatabaseFiledData* WzDbDatabase::filedData() const noexcept
+{
+    return m_pDbImpl;
+}
+
 WzDbDatabaseImpl* WzDbDatabaseImpl::getImpl(const WzDbDatabase* pDb) noexcept
 {
     return pDb ? pDb->impl() : nullptr;

@@ -13,6 +13,7 @@
 
 class WzDateTime;
 class WzDbDatabaseImpl;
+class WzDbDatabaseFiledData;
 class WzDbDatabaseReactor;
 class WzDbTransactionReactor;
 class WzDbDwgFiler;
@@ -474,8 +475,13 @@ class WzDbDatabase : public WzDbObject
     // built-in class or listed already (addObject calls it).
     void recordObjectClass(const WzDbObject* pObject);
     WzRxClassesDictionaryImpl& drawingClasses() const noexcept;
+    // Whether the drawing lists a class of this name.
+    bool listsDrawingClass(const WzString& className) const;
 
     WzDbDatabaseImpl* impl() const noexcept { return m_pDbImpl; }
+    // What the drawing file carries (header variables, ids of tables and
+    // dictionaries, versions, preview, data store): the readers fill it.
+    WzDbDatabaseFiledData* filedData() const noexcept;
 
 protected:
     WzDbDatabase();

@@ -7,15 +7,10 @@
 #include <map>
 #include <memory>
 
-#include "database/dimensions/WzDimensionInfo.h"
-#include "database/filing/WzDwgLoadCounts.h"
-#include "database/filing/WzDwgPreview.h"
-#include "database/filing/WzDwgSecuritySettings.h"
-#include "database/filing/datastorage/WzDsDataStore.h"
 #include "database/headerfiling/WzDbConversionMeter.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzLockPool.h"
-#include "database/header/WzDbHeaderVarTypes.h"
+#include "database/registry/WzDbDatabaseFiledData.h"
 #include "database/registry/WzRxClassesDictionaryImpl.h"
 #include "runtime/objects/WzArray.h"
 #include "runtime/host/WzMutex.h"
@@ -37,7 +32,7 @@ class WzDbAnnotationScale;
 
 struct WzDbHatchDashBudget;
 
-class WzDbDatabaseImpl : public WzDbObjectImpl, public WzDimensionInfo
+class WzDbDatabaseImpl : public WzDbObjectImpl, public WzDbDatabaseFiledData
 {
 public:
     // State word bits.
@@ -90,7 +85,7 @@ public:
     // of another class.
     static WzSmartPtr<WzDbSymbolTable> ensureSymbolTable(WzDbDatabase* pDb, WzAuditInfo* pAudit, bool repair,
                                                          WzDbHostAppServices* pServices,
-                                                         WzDbObjectId WzDbDatabaseImpl::*member, unsigned classId);
+                                                         WzDbObjectId WzDbDatabaseFiledData::*member, unsigned classId);
     // A new linetype record added to the table (reported first); null without repair.
     static WzDbObjectId ensureLinetypeRecord(WzAuditInfo* pAudit, bool repair, WzDbHostAppServices* pServices,
                                              WzDbSymbolTable* pLinetypes, const WzString& name,
@@ -172,11 +167,7 @@ public:
     WzDbObjectId m_lastEntityId;
     WzDbObjectId m_longTransactionId;
     std::uint64_t m_nPagingTotal = 0;
-    // 33 in a new database; the version of the file being read otherwise.
-    std::int32_t m_nFileVersion = 33;
     bool m_bReadingFile = false;
-    // What the last DWG read of this database found.
-    WzDwgLoadCounts m_loadCounts;
     // Stored proxies read by the current load, restored to their classes
     // once the whole file is read.
     WzArray<WzDbObjectId> m_proxiesToRestore;
@@ -221,24 +212,6 @@ public:
     void clearTransactionList() noexcept;
 
     // --- ids of tables, records and named dictionaries ----------------------------
-    WzDbObjectId m_namedObjectsDictId;
-    WzDbObjectId m_groupDictId, m_mlineStyleDictId, m_layoutDictId, m_plotSettingsDictId, m_colorDictId,
-        m_materialDictId, m_visualStyleDictId, m_tableStyleDictId, m_mleaderStyleDictId, m_plotStyleNameDictId,
-        m_scaleListDictId;
-    WzDbObjectId m_r2013DictId;
-    WzDbObjectId m_detailViewStyleDictId, m_sectionViewStyleDictId;
-    WzDbObjectId m_reservedId;
-    WzDbObjectId m_blockTableId, m_dimStyleTableId, m_layerTableId, m_linetypeTableId, m_textStyleTableId,
-        m_ucsTableId, m_viewTableId, m_viewportTableId, m_regAppTableId;
-    WzDbObjectId m_vxTableId;
-    WzDbObjectId m_modelSpaceId;
-    WzDbObjectId m_regAppAcadId;
-    WzDbObjectId m_textStyleStandardId, m_dimStyleStandardId;
-    // The block of this database in the database it is attached to as an
-    // external reference; null otherwise.
-    WzDbObjectId m_xrefBlockId;
-    // The settings the drawing was read with (its password included).
-    WzDwgSecuritySettings m_securitySettings;
     // Objects whose data a save for an older version split off, to be put
     // together again on the next load: the read side answers from the
     // drawing's "ACDB_RECOMPOSE_DATA" xrecord (330 items compared by handle;
@@ -254,46 +227,13 @@ public:
     // older version (annotative entities put into blocks or onto per-scale
     // layers), for the steps after the save.
     WzDbObjectIdArray m_convertedForSave;
-    WzDbObjectId m_layerZeroId;
-    WzDbObjectId m_linetypeByLayerId, m_linetypeByBlockId, m_linetypeContinuousId;
-    WzDbObjectId m_materialByLayerId, m_materialByBlockId, m_materialGlobalId;
-    WzDbObjectId m_viewportEntityHeaderId;
-    WzDbObjectId m_ucsOrthoRefId, m_pucsOrthoRefId;
 
-    // --- header variables, in record order ------------------------------------------
-#define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) WzHv::TYPE m_##NAME;
-#include "database/header/WzDbHeaderVars.def"
-#undef WZ_HV
-
-    // Values of the DWG header section without a variable name.
-    double m_reservedReal1 = 412148564080.0, m_reservedReal2 = 1.0, m_reservedReal3 = 1.0, m_reservedReal4 = 1.0;
-    WzString m_reservedText1, m_reservedText2, m_reservedText3, m_reservedText4;
-    std::int32_t m_reservedLong1 = 0, m_reservedLong2 = 0;
-    std::int16_t m_reservedShort = 0;
-
-    WzDbObjectId m_filedPaperSpaceBlockId;
     // The one anonymous block every overlay cloned into this drawing maps to.
     WzDbObjectId m_overlayCloneBlockId;
-    std::int32_t m_fileCounter = 0;
-    std::int32_t m_originalFileVersion = 33, m_originalMaintenance = 4;
-    std::int32_t m_writerVersion = 0, m_writerMaintenance = 0;
-    std::int32_t m_sourceFileType = -1;
-    std::uint64_t m_HANDSEED = 0;
-    std::int32_t m_loadedFileVersion = 33, m_loadedMaintenance = 4;
-    // The preview image of the file read, and the two values of a 2004+
-    // file's auxiliary header kept beside it (offsets 7 and 83).
-    WzDwgPreview m_thumbnail;
-    std::int32_t m_auxHeaderValues[2] = {0, 0};
-    // Data attached to objects by handle (ACIS models, thumbnails of 2013+ files).
-    WzDsDataStore m_dataStore;
-    WzString m_fileName;
     WzDbObjectId m_anonymousHolderBlockId;
     WzDbObject* m_pHolderObject = nullptr;
     std::uint8_t m_auxiliaryFlag = 1;
     std::int32_t m_annotationCounter = 0;
-    // USERS1 to USERS5 and BINDTYPE: held by the database, not in the header.
-    WzString m_USERS[5];
-    std::int16_t m_BINDTYPE = 0;
     // The units formatter bound to this record's database.
     std::unique_ptr<WzDbUnitsFormatterImpl> m_pUnitsFormatter;
     // The classes the drawing lists.

@@ -63,7 +63,7 @@ WzDbObjectId firstLiveRecord(const WzDbSymbolTable* pTable)
 } // namespace
 
 WzSmartPtr<WzDbSymbolTable> WzDbDatabaseImpl::ensureSymbolTable(WzDbDatabase* pDb, WzAuditInfo* pAudit, bool repair,
-                                                                WzDbHostAppServices*, WzDbObjectId WzDbDatabaseImpl::*member,
+                                                                WzDbHostAppServices*, WzDbObjectId WzDbDatabaseFiledData::*member,
                                                                 unsigned classId)
 {
     if (pAudit) repair = pAudit->fixErrors();

@@ -25,6 +25,11 @@ WzRxClassesDictionaryImpl& WzDbDatabase::drawingClasses() const noexcept
     return m_pDbImpl->m_classes;
 }
 
+bool WzDbDatabase::listsDrawingClass(const WzString& className) const
+{
+    return m_pDbImpl->m_classes.has(className);
+}
+
 void WzDbDatabase::placeClassAtNumber(std::uint32_t number, WzRxClass* pClass, std::uint32_t declaredCount)
 {
     if (!pClass) throw WzError(eInvalidInput);

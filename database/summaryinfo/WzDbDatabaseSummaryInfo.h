@@ -64,3 +64,7 @@ WzDbDatabaseSummaryInfoPtr databaseSummaryInfo(WzDbDatabase* pDb);
 // Stores the information into its database (recorded for undo first): 20
 // for null, 122 for information without database.
 void putSummaryInfo(const WzDbDatabaseSummaryInfo* pInfo);
+// The summary object the database holds itself (made on first need), which
+// the readers of drawing files fill in place: no copy, no undo record. 20
+// for no database.
+WzDbDatabaseSummaryInfo* heldDatabaseSummaryInfo(WzDbDatabase* pDb);

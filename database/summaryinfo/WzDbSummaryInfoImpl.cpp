@@ -119,6 +119,11 @@ WzDbSummaryInfoImpl* heldSummaryInfo(WzDbDatabase* pDb)
     return pInfo;
 }
 
+WzDbDatabaseSummaryInfo* heldDatabaseSummaryInfo(WzDbDatabase* pDb)
+{
+    return heldSummaryInfo(pDb);
+}
+
 WzDbDatabaseSummaryInfoPtr databaseSummaryInfo(WzDbDatabase* pDb)
 {
     if (!pDb) throw WzError(eNullObjectPointer);

@@ -378,3 +378,10 @@ std::int32_t titleRowIndex(const WzDbTableContent* pContent);
 std::int32_t headerRowIndex(const WzDbTableContent* pContent);
 std::int32_t firstDataRowIndex(const WzDbTableContent* pContent);
 std::int32_t rowIndexOfType(const WzDbTableContent* pContent, std::uint32_t rowType);
+
+class WzDbDatabase;
+// After a whole read: every table of a newer-layout DWG gets its inline
+// records from its content (the per-object load step does not reach objects
+// of such files), every other table its content from its inline records.
+// Only the tables the readers noted are opened; answers how many.
+std::uint32_t wzSyncTablesAfterLoad(WzDbDatabase* pDb, bool fromDxf);

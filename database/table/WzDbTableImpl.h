@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/blockref/WzDbBlockReferenceImpl.h"
+#include "database/table/WzDbTable.h"
 #include "database/table/WzTableLegacyCell.h"
 #include "database/tablevalues/tabledata/WzDbTableContent.h"
 #include "geometry/base/WzGeMatrix3d.h"
@@ -147,8 +148,3 @@ bool sameLineProperties(const WzDbEntity* pFirst, const WzDbEntity* pSecond);
 
 // Notes a table a file read gives for the step after the load.
 void wzQueueTableSync(WzDbTable* pTable, const WzDbFiler* pFiler);
-// After a whole read: every table of a newer-layout DWG gets its inline
-// records from its content (the per-object load step does not reach objects
-// of such files), every other table its content from its inline records.
-// Only the tables the readers noted are opened; answers how many.
-std::uint32_t wzSyncTablesAfterLoad(WzDbDatabase* pDb, bool fromDxf);

@@ -8,7 +8,7 @@
 #include "database/filing/datastorage/WzDsObjects.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/registry/WzDbDatabaseFiledData.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"
 
@@ -43,7 +43,7 @@ WzDsDataStore& FileController::store() const
 {
     if (m_pStore) return *m_pStore;
     if (!m_pDb) throw WzError(eNullObjectPointer);
-    return m_pDb->impl()->m_dataStore;
+    return m_pDb->filedData()->m_dataStore;
 }
 
 std::uint64_t FileController::bytesLeft() const

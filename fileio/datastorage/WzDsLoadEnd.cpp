@@ -5,10 +5,10 @@
 
 #include "database/filing/datastorage/WzDsDataStore.h"
 #include "fileio/datastorage/WzDsFileController.h"
+#include "database/objectmodel/WzDbObjectLoading.h"
 #include "database/objects/WzDbDictionary.h"
-#include "database/registry/WzDbClassTreeImpl.h"
 #include "database/registry/WzDbDatabase.h"
-#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/registry/WzDbDatabaseFiledData.h"
 #include "runtime/errors/WzError.h"
 
 namespace
@@ -19,10 +19,9 @@ void dsGiveModelToEntity(WzDbDatabase* pDb, WzDsDataStore& store, std::uint64_t 
     if (id.isNull()) return;
     const WzDbObjectPtr pObject = id.open(WzDb::kForRead);
     if (!pObject) return;
-    auto* pImpl = dynamic_cast<WzDbModelerGeometryImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
     // A model the entity holds already stays.
-    if (!pImpl || pImpl->m_pModelData) return;
-    pImpl->m_pModelData = store.getData(WzDs::kModelData, handle);
+    if (!WzDbObjectLoading::awaitsModelData(pObject.get())) return;
+    WzDbObjectLoading::setModelData(pObject.get(), store.getData(WzDs::kModelData, handle));
 }
 
 void dsDropNamedEntries(WzDbDatabase* pDb)
@@ -51,7 +50,7 @@ void dsDropNamedEntries(WzDbDatabase* pDb)
 void WzDs::finishLoading(WzDbDatabase* pDb)
 {
     if (!pDb) return;
-    WzDsDataStore& store = pDb->impl()->m_dataStore;
+    WzDsDataStore& store = pDb->filedData()->m_dataStore;
     std::vector<std::uint64_t> handles = store.handles(kModelData);
     std::uint64_t previous = 0;
     for (std::size_t i = 0; i < handles.size(); ++i)

@@ -10,7 +10,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
-#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/registry/WzDbDatabaseFiledData.h"
 #include "runtime/errors/WzError.h"
 
 namespace
@@ -71,7 +71,7 @@ WzDs::SearchEntry dsSearchEntry(const WzDsDataStore& store, int kind, std::int32
 
 void WzDbDatabase::buildDataStorageSchemas(const WzDbObjectIdArray* pRecordIds)
 {
-    WzDsDataStore& store = impl()->m_dataStore;
+    WzDsDataStore& store = filedData()->m_dataStore;
     store.m_schemas.clear();
     store.m_pairs.clear();
     store.m_search.clear();
@@ -179,7 +179,7 @@ void WzDbDatabase::decomposeDataStorage()
 {
     const WzDbObjectIdArray ids = createDataStorageDictionaries();
     buildDataStorageSchemas(&ids);
-    const auto& schemas = impl()->m_dataStore.m_schemas;
+    const auto& schemas = filedData()->m_dataStore.m_schemas;
     for (std::uint32_t i = 0; i < 6; ++i)
     {
         if (i >= schemas.size()) throw WzError_InvalidIndex();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/filing/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "fileio/dxf/WzDbDxfLoader.h"
 #include "database/header/WzSysVarErrors.h"
 #include "database/objects/WzDbDictionary.h"
@@ -16,8 +16,8 @@
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "database/registry/WzDbDatabaseImpl.h"
-#include "database/summaryinfo/WzDbSummaryInfoImpl.h"
+#include "database/registry/WzDbDatabaseFiledData.h"
+#include "database/summaryinfo/WzDbDatabaseSummaryInfo.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "runtime/text/WzCharMapper.h"
 #include "runtime/values/WzCmColor.h"
@@ -134,7 +134,7 @@ struct WzDxfHeaderReader
         const int version = l.version();
         const std::int32_t m = before(version, WzDwgVersion::R2018) ? f->readInt16() : f->readInt32();
         d->setLoadedFileVersion(version, m);
-        d->impl()->m_originalMaintenance = m;
+        d->filedData()->m_originalMaintenance = m;
         l.setVersion(version, m);
     }
 
@@ -162,7 +162,7 @@ struct WzDxfHeaderReader
 
     static void codePage(WzDbDxfLoader&, WzDbDatabase* d, WzDbDxfFiler* f)
     {
-        d->impl()->m_DWGCODEPAGE = WzCharMapper::codePageIdByName(f->readStringValue());
+        d->filedData()->m_DWGCODEPAGE = WzCharMapper::codePageIdByName(f->readStringValue());
     }
 
     static void dimFit(WzDbDxfLoader&, WzDbDatabase* d, WzDbDxfFiler* f)
@@ -191,64 +191,64 @@ struct WzDxfHeaderReader
         if (value == 0 || value == 1) d->setMEASUREMENT(value);
     }
 
-    template <WzDbObjectId WzDbDatabaseImpl::*Member>
+    template <WzDbObjectId WzDbDatabaseFiledData::*Member>
     static void storeId(WzDbDxfLoader&, WzDbDatabase* d, WzDbDxfFiler* f)
     {
-        d->impl()->*Member = dxfIdOfHandle(d, f->readHandle());
+        d->filedData()->*Member = dxfIdOfHandle(d, f->readHandle());
     }
 
-    template <WzGePoint2d WzDbDatabaseImpl::*Member>
+    template <WzGePoint2d WzDbDatabaseFiledData::*Member>
     static void storePoint2d(WzDbDxfLoader&, WzDbDatabase* d, WzDbDxfFiler* f)
     {
-        d->impl()->*Member = f->readPoint2d();
+        d->filedData()->*Member = f->readPoint2d();
     }
 
-    template <WzGePoint3d WzDbDatabaseImpl::*Member>
+    template <WzGePoint3d WzDbDatabaseFiledData::*Member>
     static void storePoint3d(WzDbDxfLoader&, WzDbDatabase* d, WzDbDxfFiler* f)
     {
-        d->impl()->*Member = f->readPoint3d();
+        d->filedData()->*Member = f->readPoint3d();
     }
 
-    template <WzGeVector3d WzDbDatabaseImpl::*Member>
+    template <WzGeVector3d WzDbDatabaseFiledData::*Member>
     static void storeVector3d(WzDbDxfLoader&, WzDbDatabase* d, WzDbDxfFiler* f)
     {
         const WzGePoint3d p = f->readPoint3d();
-        d->impl()->*Member = WzGeVector3d(p.x, p.y, p.z);
+        d->filedData()->*Member = WzGeVector3d(p.x, p.y, p.z);
     }
 
-    static void textSize(WzDbDxfLoader&, WzDbDatabase* d, WzDbDxfFiler* f) { d->impl()->m_TEXTSIZE = f->readDouble(); }
+    static void textSize(WzDbDxfLoader&, WzDbDatabase* d, WzDbDxfFiler* f) { d->filedData()->m_TEXTSIZE = f->readDouble(); }
     static void tileMode(WzDbDxfLoader&, WzDbDatabase* d, WzDbDxfFiler* f)
     {
-        d->impl()->m_TILEMODE = f->readInt16() != 0 ? 1 : 0;
+        d->filedData()->m_TILEMODE = f->readInt16() != 0 ? 1 : 0;
     }
     static void ucsOrthoView(WzDbDxfLoader&, WzDbDatabase* d, WzDbDxfFiler* f)
     {
-        d->impl()->m_UCSORTHOVIEW = f->readInt16();
+        d->filedData()->m_UCSORTHOVIEW = f->readInt16();
     }
     static void plotStyleMode(WzDbDxfLoader&, WzDbDatabase* d, WzDbDxfFiler* f)
     {
-        d->impl()->m_PSTYLEMODE = f->readBool() ? 1 : 0;
+        d->filedData()->m_PSTYLEMODE = f->readBool() ? 1 : 0;
     }
     static void requiredVersions(WzDbDxfLoader&, WzDbDatabase* d, WzDbDxfFiler* f)
     {
-        d->impl()->m_REQUIREDVERSIONS = std::uint64_t(f->readInt64());
+        d->filedData()->m_REQUIREDVERSIONS = std::uint64_t(f->readInt64());
     }
-    static void sortEnts(WzDbDxfLoader&, WzDbDatabase* d, WzDbDxfFiler* f) { d->impl()->m_SORTENTS = f->readInt8(); }
+    static void sortEnts(WzDbDxfLoader&, WzDbDatabase* d, WzDbDxfFiler* f) { d->filedData()->m_SORTENTS = f->readInt8(); }
     static void solidHist(WzDbDxfLoader&, WzDbDatabase* d, WzDbDxfFiler* f)
     {
-        d->impl()->m_SOLIDHIST = std::uint8_t(f->readInt8());
+        d->filedData()->m_SOLIDHIST = std::uint8_t(f->readInt8());
     }
     static void showHist(WzDbDxfLoader&, WzDbDatabase* d, WzDbDxfFiler* f)
     {
-        d->impl()->m_SHOWHIST = std::uint8_t(f->readInt8());
+        d->filedData()->m_SHOWHIST = std::uint8_t(f->readInt8());
     }
     static void lightSynch(WzDbDxfLoader&, WzDbDatabase* d, WzDbDxfFiler* f)
     {
-        d->impl()->m_TILEMODELIGHTSYNCH = std::uint8_t(f->readInt8());
+        d->filedData()->m_TILEMODELIGHTSYNCH = std::uint8_t(f->readInt8());
     }
     static void xclipFrame(WzDbDxfLoader& l, WzDbDatabase* d, WzDbDxfFiler* f)
     {
-        d->impl()->m_XCLIPFRAME = since(l.version(), WzDwgVersion::AC1024) ? f->readInt8() : (f->readBool() ? 1 : 0);
+        d->filedData()->m_XCLIPFRAME = since(l.version(), WzDwgVersion::AC1024) ? f->readInt8() : (f->readBool() ? 1 : 0);
     }
     static void projectName(WzDbDxfLoader&, WzDbDatabase* d, WzDbDxfFiler* f)
     {
@@ -256,17 +256,17 @@ struct WzDxfHeaderReader
     }
 
     // Local times become universal ones.
-    template <WzDateTime WzDbDatabaseImpl::*Member>
+    template <WzDateTime WzDbDatabaseFiledData::*Member>
     static void localDate(WzDbDxfLoader&, WzDbDatabase* d, WzDbDxfFiler* f)
     {
         WzDateTime date = dxfDateOf(f->readDouble());
         date.convertLocalToUniversal();
-        d->impl()->*Member = date;
+        d->filedData()->*Member = date;
     }
-    template <WzDateTime WzDbDatabaseImpl::*Member>
+    template <WzDateTime WzDbDatabaseFiledData::*Member>
     static void date(WzDbDxfLoader&, WzDbDatabase* d, WzDbDxfFiler* f)
     {
-        d->impl()->*Member = dxfDateOf(f->readDouble());
+        d->filedData()->*Member = dxfDateOf(f->readDouble());
     }
 
     static void customTag(WzDbDxfLoader& l, WzDbDatabase*, WzDbDxfFiler* f)
@@ -298,7 +298,7 @@ struct WzDxfHeaderReader
 const std::vector<DxfHeaderEntry>& WzDxfHeaderReader::index()
 {
     using R = WzDxfHeaderReader;
-    using I = WzDbDatabaseImpl;
+    using I = WzDbDatabaseFiledData;
     static const std::vector<DxfHeaderEntry> entries = [] {
         std::vector<DxfHeaderEntry> v(std::begin(kDxfSetterEntries), std::end(kDxfSetterEntries));
         const DxfHeaderEntry own[] = {
@@ -596,10 +596,10 @@ void WzDbDxfLoader::applyHeldHeaderValues()
 {
     WzDbDatabase* pDb = database();
     if (!pDb) return;
-    WzDbDatabaseImpl* pImpl = pDb->impl();
+    WzDbDatabaseFiledData* pFiled = pDb->filedData();
     const HeldHeaderValues& h = m_held;
     // The document properties of the header go to the summary information.
-    WzDbSummaryInfoImpl* pSummary = heldSummaryInfo(pDb);
+    WzDbDatabaseSummaryInfo* pSummary = heldDatabaseSummaryInfo(pDb);
     pSummary->setAuthor(h.author);
     pSummary->setComments(h.comments);
     pSummary->setHyperlinkBase(h.hyperlinkBase);
@@ -628,7 +628,7 @@ void WzDbDxfLoader::applyHeldHeaderValues()
     if (!linetypeId.isNull()) apply(u"CELTYPE", [&] { pDb->setCELTYPE(linetypeId); });
     if (!h.cmlstyle.isEmpty())
     {
-        const WzDbObjectPtr pObject = pImpl->m_mlineStyleDictId.open(WzDb::kForRead);
+        const WzDbObjectPtr pObject = pFiled->m_mlineStyleDictId.open(WzDb::kForRead);
         if (const auto* pDict = pObject ? dynamic_cast<const WzDbDictionary*>(pObject.get()) : nullptr)
         {
             const WzDbObjectId styleId = pDict->getAt(h.cmlstyle);
@@ -683,8 +683,8 @@ void WzDbDxfLoader::applyHeldHeaderValues()
         const WzDbObjectId id = dxfRecordByName(pDb->ucsTableId(), *u.pName, false);
         if (!id.isNull()) apply(u.variable, [&] { (pDb->*u.set)(id); });
     }
-    if (!h.ucsorthoref.isEmpty()) pImpl->m_ucsOrthoRefId = dxfRecordByName(pDb->ucsTableId(), h.ucsorthoref, false);
-    if (!h.pucsorthoref.isEmpty()) pImpl->m_pucsOrthoRefId = dxfRecordByName(pDb->ucsTableId(), h.pucsorthoref, false);
+    if (!h.ucsorthoref.isEmpty()) pFiled->m_ucsOrthoRefId = dxfRecordByName(pDb->ucsTableId(), h.ucsorthoref, false);
+    if (!h.pucsorthoref.isEmpty()) pFiled->m_pucsOrthoRefId = dxfRecordByName(pDb->ucsTableId(), h.pucsorthoref, false);
     const struct
     {
         const WzString* pName;

@@ -14,18 +14,19 @@
 #include "database/filing/WzDbProxyData.h"
 #include "database/filing/WzProxyClass.h"
 #include "database/filing/datastorage/WzDsObjects.h"
-#include "database/filing/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "fileio/dxf/WzDbDxfLoader.h"
-#include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/objectmodel/WzDbObjectLoading.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/registry/WzDbDatabaseFiledData.h"
+#include "database/registry/WzDbDatabaseLoading.h"
 #include "database/registry/WzRxEvent.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
-#include "database/symboltables/WzDbBlockTableRecordImpl.h"
+#include "database/symboltables/WzDbSymbolTableLoading.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "runtime/host/WzDbHostAppServices.h"
@@ -144,19 +145,19 @@ private:
 struct DxfTableKind
 {
     std::u16string_view name;
-    WzDbObjectId WzDbDatabaseImpl::*member;
+    WzDbObjectId WzDbDatabaseFiledData::*member;
     WzDbClass::Id row;
 };
 const DxfTableKind kDxfTableKinds[] = {
-    {u"VPORT", &WzDbDatabaseImpl::m_viewportTableId, WzDbClass::AcDbViewportTable},
-    {u"LTYPE", &WzDbDatabaseImpl::m_linetypeTableId, WzDbClass::AcDbLinetypeTable},
-    {u"LAYER", &WzDbDatabaseImpl::m_layerTableId, WzDbClass::AcDbLayerTable},
-    {u"STYLE", &WzDbDatabaseImpl::m_textStyleTableId, WzDbClass::AcDbTextStyleTable},
-    {u"VIEW", &WzDbDatabaseImpl::m_viewTableId, WzDbClass::AcDbViewTable},
-    {u"UCS", &WzDbDatabaseImpl::m_ucsTableId, WzDbClass::AcDbUCSTable},
-    {u"APPID", &WzDbDatabaseImpl::m_regAppTableId, WzDbClass::AcDbRegAppTable},
-    {u"DIMSTYLE", &WzDbDatabaseImpl::m_dimStyleTableId, WzDbClass::AcDbDimStyleTable},
-    {u"BLOCK_RECORD", &WzDbDatabaseImpl::m_blockTableId, WzDbClass::AcDbBlockTable},
+    {u"VPORT", &WzDbDatabaseFiledData::m_viewportTableId, WzDbClass::AcDbViewportTable},
+    {u"LTYPE", &WzDbDatabaseFiledData::m_linetypeTableId, WzDbClass::AcDbLinetypeTable},
+    {u"LAYER", &WzDbDatabaseFiledData::m_layerTableId, WzDbClass::AcDbLayerTable},
+    {u"STYLE", &WzDbDatabaseFiledData::m_textStyleTableId, WzDbClass::AcDbTextStyleTable},
+    {u"VIEW", &WzDbDatabaseFiledData::m_viewTableId, WzDbClass::AcDbViewTable},
+    {u"UCS", &WzDbDatabaseFiledData::m_ucsTableId, WzDbClass::AcDbUCSTable},
+    {u"APPID", &WzDbDatabaseFiledData::m_regAppTableId, WzDbClass::AcDbRegAppTable},
+    {u"DIMSTYLE", &WzDbDatabaseFiledData::m_dimStyleTableId, WzDbClass::AcDbDimStyleTable},
+    {u"BLOCK_RECORD", &WzDbDatabaseFiledData::m_blockTableId, WzDbClass::AcDbBlockTable},
 };
 
 // Stray entity groups that may stand between records of ENTITIES.
@@ -247,7 +248,7 @@ void WzDbDxfLoader::loadObjects()
     WzDbDatabase* pDb = database();
     WzDbCommonDxfFilerImpl* f = m_pFiler;
     if (!pDb || !f || !stream()) throw WzError(eNotApplicable);
-    WzDbDatabaseImpl* pImpl = pDb->impl();
+    WzDbDatabaseFiledData* pFiled = pDb->filedData();
     DxfInputEvents events(pDb);
 
     startProgressMeter(pDb, WzString(messageText(eLoadingDxfFile)));
@@ -256,7 +257,7 @@ void WzDbDxfLoader::loadObjects()
     m_progressStep = std::max<std::int64_t>(1, std::int64_t(stream()->size() / 100));
     m_bExisting = !pDb->blockTableId().isNull();
     m_bDefaultsDone = false;
-    if (!m_bExisting) pDb->impl()->m_thumbnail.clear();
+    if (!m_bExisting) pDb->filedData()->m_thumbnail.clear();
 
     const std::int64_t start = f->tell();
     const int startLine = f->lineNumber();
@@ -286,13 +287,13 @@ void WzDbDxfLoader::loadObjects()
 
     if (!m_bExisting)
     {
-        const std::int32_t keptCodePage = pImpl->m_DWGCODEPAGE;
-        pImpl->m_nFileVersion = pImpl->m_originalFileVersion = header.version;
-        pImpl->m_originalMaintenance = 0;
-        pImpl->m_sourceFileType = 1;
+        const std::int32_t keptCodePage = pFiled->m_DWGCODEPAGE;
+        pFiled->m_nFileVersion = pFiled->m_originalFileVersion = header.version;
+        pFiled->m_originalMaintenance = 0;
+        pFiled->m_sourceFileType = 1;
         pDb->setLoadedFileVersion(header.version, 0);
         // A seed that leaves too few handles after it cannot serve.
-        if (header.handleSeed && header.handleSeed < kDxfFirstReservedHandle) pImpl->m_HANDSEED = header.handleSeed;
+        if (header.handleSeed && header.handleSeed < kDxfFirstReservedHandle) pFiled->m_HANDSEED = header.handleSeed;
         if (before(header.version, WzDwgVersion::R13)) pDb->createDefaultObjects(0);
         if (header.found)
         {
@@ -309,7 +310,7 @@ void WzDbDxfLoader::loadObjects()
                 throw;
             }
         }
-        if (pImpl->m_DWGCODEPAGE == 0 || pImpl->m_DWGCODEPAGE == 1) pImpl->m_DWGCODEPAGE = keptCodePage;
+        if (pFiled->m_DWGCODEPAGE == 0 || pFiled->m_DWGCODEPAGE == 1) pFiled->m_DWGCODEPAGE = keptCodePage;
     }
 
     try
@@ -337,8 +338,8 @@ void WzDbDxfLoader::loadObjects()
 
     if (!m_bExisting)
     {
-        WzDbDatabaseImpl::checkDefaultTables(pDb, auditInfo(), true);
-        WzDbDatabaseImpl::checkDefaultDictionaries(pDb, auditInfo(), true);
+        WzDbDatabaseLoading::checkDefaultTables(pDb, auditInfo(), true);
+        WzDbDatabaseLoading::checkDefaultDictionaries(pDb, auditInfo(), true);
         applyHeldHeaderValues();
     }
     runResolvers();
@@ -351,7 +352,7 @@ void WzDbDxfLoader::completeDefaultObjects()
 {
     if (m_bDefaultsDone) return;
     m_bDefaultsDone = true;
-    WzDbDatabaseImpl::checkDefaultTables(database(), auditInfo(), true);
+    WzDbDatabaseLoading::checkDefaultTables(database(), auditInfo(), true);
 }
 
 void WzDbDxfLoader::advanceProgress()
@@ -411,7 +412,7 @@ void WzDbDxfLoader::readSections(bool newerForm)
         }
         else if (n == u"THUMBNAILIMAGE")
         {
-            readThumbnailSection(database()->impl()->m_thumbnail);
+            readThumbnailSection(database()->filedData()->m_thumbnail);
             counted = false;
         }
         else if (n == u"ACDSDATA" && newerForm)
@@ -545,7 +546,7 @@ WzDbObjectId WzDbDxfLoader::readRecordHandle()
         else
             f->pushBackGroup();
     }
-    else if (pDb->impl()->m_HANDSEED != 0)
+    else if (pDb->filedData()->m_HANDSEED != 0)
     {
         // Looked up in the record's first data block; the filer comes back.
         const std::int64_t position = f->tell();
@@ -575,7 +576,7 @@ WzDbObjectId WzDbDxfLoader::readRecordHandle()
         handle = 0;
     }
     if (handle) return pDb->objectIdForHandle(WzDbHandle(handle), true);
-    WzDbHandle next = pDb->impl()->nextFreeHandle();
+    WzDbHandle next = WzDbDatabaseLoading::nextFreeHandle(pDb);
     return pDb->objectIdForHandle(next, true);
 }
 
@@ -651,7 +652,7 @@ WzDbObjectPtr WzDbDxfLoader::readNextObject(WzDbDxfFiler*)
                                 formatMessageArgs(eObjectHasInvalidData,
                                                   ((pClass ? pClass->className() : dxfName()) + u" " + handleText)
                                                       .chars()));
-            id = pDb->objectIdForHandle(pDb->impl()->nextFreeHandle(), true);
+            id = pDb->objectIdForHandle(WzDbDatabaseLoading::nextFreeHandle(pDb), true);
             pStub = id.stub();
         }
         else
@@ -744,7 +745,7 @@ WzDbObjectPtr WzDbDxfLoader::readNextObject(WzDbDxfFiler*)
     {
         // (Records read inside this one have set the mark: it is this one's.)
         m_bLastReadAgain = !placedOwner.isNull() && pStub->realObject() == pObject.get();
-        if (m_bLastReadAgain) WzDbObjectImpl::getImpl(pObject.get())->setOwnerIdRaw(placedOwner);
+        if (m_bLastReadAgain) WzDbObjectLoading::setOwnerIdRaw(pObject.get(), placedOwner);
         pDb->recordObjectClass(pObject.get());
         if (const std::uint32_t passed = f->groupsPassedOver())
         {
@@ -782,7 +783,7 @@ void WzDbDxfLoader::readTables()
 {
     WzDbCommonDxfFilerImpl* f = m_pFiler;
     WzDbDatabase* pDb = database();
-    WzDbDatabaseImpl* pImpl = pDb->impl();
+    WzDbDatabaseFiledData* pFiled = pDb->filedData();
     for (;;)
     {
         const std::u16string& word = recordStart();
@@ -799,7 +800,7 @@ void WzDbDxfLoader::readTables()
         const DxfTableKind* pKind = nullptr;
         for (const DxfTableKind& kind : kDxfTableKinds)
             if (kind.name == name) pKind = &kind;
-        const bool present = pKind && !(pImpl->*(pKind->member)).isNull() && (pImpl->*(pKind->member)).isValid();
+        const bool present = pKind && !(pFiled->*(pKind->member)).isNull() && (pFiled->*(pKind->member)).isValid();
         // The table's own handle (looked ahead in the older form).
         const WzDbObjectId handleId = present && m_bOlderForm ? WzDbObjectId() : readRecordHandle();
         if (!pKind)
@@ -824,7 +825,7 @@ void WzDbDxfLoader::readTables()
         WzDbObjectId tableId;
         if (present)
         {
-            tableId = pImpl->*(pKind->member);
+            tableId = pFiled->*(pKind->member);
             pTable = tableId.openOrThrow(WzDb::kForWrite);
         }
         else
@@ -842,7 +843,7 @@ void WzDbDxfLoader::readTables()
                                     WzString(u"New handle"),
                                     formatMessageArgs(eObjectHasInvalidData,
                                                       (pRowClass->className() + u" " + handleText).chars()));
-                tableId = pDb->objectIdForHandle(pImpl->nextFreeHandle(), true);
+                tableId = pDb->objectIdForHandle(WzDbDatabaseLoading::nextFreeHandle(pDb), true);
                 pStub = tableId.stub();
             }
             if (pStub->realObject())
@@ -868,10 +869,10 @@ void WzDbDxfLoader::readTables()
             throw;
         }
         m_currentObjectId = previous;
-        pImpl->*(pKind->member) = tableId;
-        if (pKind->member == &WzDbDatabaseImpl::m_blockTableId)
+        pFiled->*(pKind->member) = tableId;
+        if (pKind->member == &WzDbDatabaseFiledData::m_blockTableId)
             if (auto* pBlocks = dynamic_cast<WzDbBlockTable*>(pTable.get()))
-                if (pImpl->m_modelSpaceId.isNull()) pImpl->m_modelSpaceId = pBlocks->getAt(WzString(u"*Model_Space"));
+                if (pFiled->m_modelSpaceId.isNull()) pFiled->m_modelSpaceId = pBlocks->getAt(WzString(u"*Model_Space"));
     }
 }
 
@@ -933,7 +934,7 @@ void WzDbDxfLoader::readBlocks()
                 if (WzDbObjectPtr pBlocks = pDb->blockTableId().open(WzDb::kForRead))
                     if (auto* pTable = dynamic_cast<WzDbBlockTable*>(pBlocks.get()))
                         namedRecord = pTable->getAt(lookedName);
-            beginId = pDb->objectIdForHandle(pDb->impl()->nextFreeHandle(), true);
+            beginId = pDb->objectIdForHandle(WzDbDatabaseLoading::nextFreeHandle(pDb), true);
         }
         else
             beginId = readRecordHandle();
@@ -943,12 +944,12 @@ void WzDbDxfLoader::readBlocks()
             pBegin = beginId.openOrThrow(WzDb::kForWrite, true);
         else
         {
-            if (pBound) beginId = pDb->objectIdForHandle(pDb->impl()->nextFreeHandle(), true);
+            if (pBound) beginId = pDb->objectIdForHandle(WzDbDatabaseLoading::nextFreeHandle(pDb), true);
             pBegin = newObjectOfRow(WzDbClass::AcDbBlockBegin);
             beginId.stub()->clearFlags(WzDbStub::kResolverLoad);
             beginId.stub()->bindObject(pBegin.get());
         }
-        if (!namedRecord.isNull()) WzDbObjectImpl::getImpl(pBegin.get())->setOwnerIdRaw(namedRecord);
+        if (!namedRecord.isNull()) WzDbObjectLoading::setOwnerIdRaw(pBegin.get(), namedRecord);
         {
             const WzDbObjectId previous = m_currentObjectId;
             m_currentObjectId = beginId;
@@ -990,13 +991,13 @@ void WzDbDxfLoader::readBlocks()
                         ownerId = WzDbObjectId();
                     }
                 }
-            if (!ownerId.isNull()) WzDbObjectImpl::getImpl(pBegin.get())->setOwnerIdRaw(ownerId);
+            if (!ownerId.isNull()) WzDbObjectLoading::setOwnerIdRaw(pBegin.get(), ownerId);
         }
         if (!ownerId.isNull())
             if (WzDbObjectPtr pOwner = ownerId.open(WzDb::kForWrite))
                 pBlock = tryCast<WzDbBlockTableRecord>(pOwner.get());
         if (pBlock)
-            static_cast<WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pBlock.get()))->m_blockBeginId = beginId;
+            WzDbSymbolTableLoading::setBlockBeginIdRaw(pBlock.get(), beginId);
         else
         {
             const WzString handleText = dxfHandleText(ownerId);
@@ -1019,7 +1020,7 @@ void WzDbDxfLoader::readBlocks()
                     pEnd = endId.openOrThrow(WzDb::kForWrite, true);
                 else
                 {
-                    if (pBound) endId = pDb->objectIdForHandle(pDb->impl()->nextFreeHandle(), true);
+                    if (pBound) endId = pDb->objectIdForHandle(WzDbDatabaseLoading::nextFreeHandle(pDb), true);
                     pEnd = newObjectOfRow(WzDbClass::AcDbBlockEnd);
                     endId.stub()->clearFlags(WzDbStub::kResolverLoad);
                     endId.stub()->bindObject(pEnd.get());
@@ -1043,8 +1044,8 @@ void WzDbDxfLoader::readBlocks()
                 skipToNextRecord();
                 if (pBlock)
                 {
-                    WzDbObjectImpl::getImpl(pEnd.get())->setOwnerIdRaw(pBlock->objectId());
-                    static_cast<WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pBlock.get()))->m_blockEndId = endId;
+                    WzDbObjectLoading::setOwnerIdRaw(pEnd.get(), pBlock->objectId());
+                    WzDbSymbolTableLoading::setBlockEndIdRaw(pBlock.get(), endId);
                 }
                 break;
             }
@@ -1065,7 +1066,7 @@ void WzDbDxfLoader::readBlocks()
             if (lastObjectReadAgain() || (!pEntity->isNewlyCreated() && pEntity->ownerId() == pBlock->objectId()))
                 continue;
             if (!pEntity->isWriteEnabled()) pEntity->upgradeOpen();
-            WzDbObjectImpl::getImpl(pEntity)->setOwnerIdRaw(WzDbObjectId());
+            WzDbObjectLoading::setOwnerIdRaw(pEntity, WzDbObjectId());
             appendToBlock(pBlock.get(), pEntity);
         }
     }
@@ -1077,7 +1078,7 @@ void WzDbDxfLoader::readEntities()
 {
     WzDbCommonDxfFilerImpl* f = m_pFiler;
     WzDbDatabase* pDb = database();
-    WzDbDatabaseImpl* pImpl = pDb->impl();
+    WzDbDatabaseFiledData* pFiled = pDb->filedData();
     const bool older = before(version(), WzDwgVersion::R13);
     const WzString modelName(older ? u"$MODEL_SPACE" : u"*Model_Space");
     const WzString paperName(older ? u"$PAPER_SPACE" : u"*Paper_Space");
@@ -1088,7 +1089,7 @@ void WzDbDxfLoader::readEntities()
     if (!pTable)
     {
         pTable = checkedCast<WzDbBlockTable>(newObjectOfRow(WzDbClass::AcDbBlockTable).get());
-        pImpl->m_blockTableId = pDb->addObject(pTable.get());
+        pFiled->m_blockTableId = pDb->addObject(pTable.get());
     }
     auto space = [&](const WzString& name, WzDbObjectId current) {
         if (!current.isNull() && pTable->has(current)) return current;
@@ -1103,10 +1104,10 @@ void WzDbDxfLoader::readEntities()
         pNew->setName(name);
         return pTable->add(pNew.get());
     };
-    const WzDbObjectId modelId = space(modelName, pImpl->m_modelSpaceId);
-    const WzDbObjectId paperId = space(paperName, pImpl->m_filedPaperSpaceBlockId);
-    pImpl->m_modelSpaceId = modelId;
-    pImpl->m_filedPaperSpaceBlockId = paperId;
+    const WzDbObjectId modelId = space(modelName, pFiled->m_modelSpaceId);
+    const WzDbObjectId paperId = space(paperName, pFiled->m_filedPaperSpaceBlockId);
+    pFiled->m_modelSpaceId = modelId;
+    pFiled->m_filedPaperSpaceBlockId = paperId;
     pTable.release();
     pTableObject.release();
     const WzSmartPtr<WzDbBlockTableRecord> pModel = checkedCast<WzDbBlockTableRecord>(modelId.openOrThrow(WzDb::kForWrite).get());
@@ -1153,7 +1154,7 @@ void WzDbDxfLoader::readEntities()
             reportRecordProblem(pEntity, WzString(), value, WzString(u"Invalid"), fixed,
                                 formatMessage(eInvalidOwnerObject) + u" " + dxfHandleText(pEntity->objectId()));
             if (!pEntity->isWriteEnabled()) pEntity->upgradeOpen();
-            WzDbObjectImpl::getImpl(pEntity)->setOwnerIdRaw(WzDbObjectId());
+            WzDbObjectLoading::setOwnerIdRaw(pEntity, WzDbObjectId());
         }
         appendToBlock(pTarget, pEntity);
     }
@@ -1177,7 +1178,7 @@ void WzDbDxfLoader::readObjectsSection()
         if (!pObject || !first) continue;
         first = false;
         // The first object is the named-objects dictionary when it is one.
-        if (dxfIsKind(pObject, WzDbDictionary::desc())) pDb->impl()->m_namedObjectsDictId = pObject->objectId();
+        if (dxfIsKind(pObject, WzDbDictionary::desc())) pDb->filedData()->m_namedObjectsDictId = pObject->objectId();
     }
 }
 
@@ -1218,13 +1219,13 @@ void WzDbDxfLoader::readDataStorage()
 void WzDbDxfLoader::bindXrefDependents()
 {
     WzDbDatabase* pDb = database();
-    WzDbDatabaseImpl* pImpl = pDb->impl();
+    WzDbDatabaseFiledData* pFiled = pDb->filedData();
     WzDbObjectPtr pBlocksObject = pDb->blockTableId().open(WzDb::kForRead);
     auto* pBlocks = pBlocksObject ? dynamic_cast<WzDbBlockTable*>(pBlocksObject.get()) : nullptr;
     if (!pBlocks) return;
-    const WzDbObjectId tables[] = {pImpl->m_blockTableId, pImpl->m_linetypeTableId, pImpl->m_layerTableId,
-                                   pImpl->m_textStyleTableId, pImpl->m_viewTableId, pImpl->m_ucsTableId,
-                                   pImpl->m_regAppTableId, pImpl->m_dimStyleTableId};
+    const WzDbObjectId tables[] = {pFiled->m_blockTableId, pFiled->m_linetypeTableId, pFiled->m_layerTableId,
+                                   pFiled->m_textStyleTableId, pFiled->m_viewTableId, pFiled->m_ucsTableId,
+                                   pFiled->m_regAppTableId, pFiled->m_dimStyleTableId};
     for (const WzDbObjectId& tableId : tables)
     {
         WzDbObjectPtr pObject = tableId.open(WzDb::kForRead);

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "database/filing/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "runtime/values/WzResBuf.h"
 
 class WzBagFiler : public WzDbCommonDxfFilerImpl

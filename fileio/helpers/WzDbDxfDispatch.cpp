@@ -3,7 +3,7 @@
 #include "fileio/helpers/WzDbDxfDispatch.h"
 
 #include "database/curves/WzDbPolylinesImpl.h"
-#include "database/filing/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "fileio/dxf/WzDbDxfLoader.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbEntityImpl.h"

@@ -9,7 +9,6 @@
 #include "database/dimensions/WzDbDimension.h"
 #include "database/dimensions/WzDbDimensionImpl.h"
 #include "fileio/r12/WzDwgR12FileLoader.h"
-#include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTree.h"
 #include "database/registry/WzDbDatabase.h"

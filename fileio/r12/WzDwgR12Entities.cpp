@@ -15,12 +15,11 @@
 #include "fileio/r12/WzDwgR12XDataIterator.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/meshes/WzDbMeshesImpl.h"
-#include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTree.h"
 #include "database/registry/WzDbClassTreeImpl.h"
 #include "database/registry/WzDbDatabase.h"
-#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/registry/WzDbDatabaseFiledData.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbBlockTableRecordImpl.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
@@ -83,7 +82,7 @@ void WzDwgR12FileLoader::readCommonEntityFields(WzR12DwgFiler* pFiler)
     if (h.flags & 0x01) h.colorIndex = pFiler->readUInt8();
     if (h.flags & 0x02)
     {
-        WzDbDatabaseImpl* p = database()->impl();
+        WzDbDatabaseFiledData* p = database()->filedData();
         if (since(v, WzDwgVersion::AC1007))
         {
             const std::int16_t index = pFiler->readInt16();
@@ -117,7 +116,7 @@ void WzDwgR12FileLoader::addReadEntity(WzDbEntity* pEntity)
 {
     addObjectWithHandle(pEntity, entity.handle);
     auto* pImpl = r12EntityImpl<WzDbEntityImpl>(pEntity);
-    WzDbDatabaseImpl* p = database()->impl();
+    WzDbDatabaseFiledData* p = database()->filedData();
     WzDbObjectId layer = entity.layerIndex < 0 ? p->m_layerZeroId : recordIdByIndex(kR12Layer, entity.layerIndex);
     if (layer.isNull()) layer = p->m_layerZeroId;
     pImpl->setLayerId(layer);
@@ -647,7 +646,7 @@ WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
             // The record's on bit is the one the header record class reads
             // (0x01); the sheet's own viewport carries it in these files.
             pViewport->setStatus(WzDbViewportImpl::kOff, (pVxImpl->m_flags & 0x01) == 0);
-            if (number == cvport) database()->impl()->m_viewportEntityHeaderId = recordId;
+            if (number == cvport) database()->filedData()->m_viewportEntityHeaderId = recordId;
             break;
         }
         return WzDbObjectPtr(pResult.get());

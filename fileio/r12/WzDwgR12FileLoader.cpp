@@ -12,16 +12,14 @@
 #include "database/text/WzDbBlockBegin.h"
 #include "database/text/WzDbBlockEnd.h"
 #include "database/objects/WzDbDictionaryWithDefault.h"
-#include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTree.h"
 #include "database/registry/WzDbDatabase.h"
-#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/registry/WzDbDatabaseFiledData.h"
+#include "database/registry/WzDbDatabaseLoading.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
-#include "database/symboltables/WzDbBlockTableRecordImpl.h"
 #include "database/symboltables/WzDbSymbolTable.h"
-#include "database/symboltables/WzDbSymbolTableImpl.h"
-#include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
+#include "database/symboltables/WzDbSymbolTableLoading.h"
 #include "runtime/text/WzCharMapper.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/versions/WzDwgVersion.h"
@@ -38,7 +36,7 @@ constexpr std::uint16_t kR12HeaderCrcXor = 0x6718;
 
 WzDbObjectId r12TableId(WzDbDatabase* pDb, int tableIndex)
 {
-    WzDbDatabaseImpl* p = pDb->impl();
+    WzDbDatabaseFiledData* p = pDb->filedData();
     switch (tableIndex)
     {
     case kR12Block: return p->m_blockTableId;
@@ -169,7 +167,7 @@ WzDbObjectPtr WzDwgR12FileLoader::loadObject(std::uint64_t) { return WzDbObjectP
 WzCodePageId WzDwgR12FileLoader::codePage() const
 {
     WzDbDatabase* pDb = database();
-    return pDb ? WzCodePageId(pDb->impl()->m_DWGCODEPAGE) : kCodePageSystem;
+    return pDb ? WzCodePageId(pDb->filedData()->m_DWGCODEPAGE) : kCodePageSystem;
 }
 
 void WzDwgR12FileLoader::startLoading(WzDbDatabase* pDb, WzDbHostAppProgressMeter* pMeter)
@@ -188,10 +186,10 @@ void WzDwgR12FileLoader::startLoading(WzDbDatabase* pDb, WzDbHostAppProgressMete
     setVersion(code, 0);
     if (pDb)
     {
-        WzDbDatabaseImpl* pImpl = pDb->impl();
-        pImpl->m_loadedFileVersion = pImpl->m_originalFileVersion = pImpl->m_nFileVersion = code;
-        pImpl->m_loadedMaintenance = pImpl->m_originalMaintenance = 0;
-        pImpl->m_sourceFileType = 0;
+        WzDbDatabaseFiledData* pFiled = pDb->filedData();
+        pFiled->m_loadedFileVersion = pFiled->m_originalFileVersion = pFiled->m_nFileVersion = code;
+        pFiled->m_loadedMaintenance = pFiled->m_originalMaintenance = 0;
+        pFiled->m_sourceFileType = 0;
     }
 }
 
@@ -225,7 +223,7 @@ void WzDwgR12FileLoader::reportFix(const WzDbObject* pObject, const WzString& me
 void WzDwgR12FileLoader::readHeader()
 {
     WzDbDatabase* pDb = database();
-    WzDbDatabaseImpl* p = pDb->impl();
+    WzDbDatabaseFiledData* p = pDb->filedData();
     // The code page stays, and so does the model-space linetype scaling the
     // read entry set for the file's version (these files have no such variable).
     const std::int32_t keepCodePage = p->m_DWGCODEPAGE;
@@ -642,7 +640,7 @@ void WzDwgR12FileLoader::readTable(int tableIndex)
 void WzDwgR12FileLoader::resolveHeaderReferences()
 {
     WzDbDatabase* pDb = database();
-    WzDbDatabaseImpl* p = pDb->impl();
+    WzDbDatabaseFiledData* p = pDb->filedData();
     // Layer "0".
     {
         WzSmartPtr<WzDbSymbolTable> pLayers = openR12Table(pDb, kR12Layer, WzDb::kForWrite);
@@ -651,7 +649,7 @@ void WzDwgR12FileLoader::resolveHeaderReferences()
         {
             WzRxObjectPtr pNew = wzDbClassDesc(WzDbClass::AcDbLayerTableRecord)->createObject();
             auto pLayer = checkedCast<WzDbLayerTableRecord>(pNew.get());
-            static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pLayer.get()))->assignName(WzString(u"0"));
+            WzDbSymbolTableLoading::assignRecordNameRaw(pLayer.get(), WzString(u"0"));
             zero = pLayers->add(pLayer);
         }
         p->m_layerZeroId = zero;
@@ -676,10 +674,8 @@ void WzDwgR12FileLoader::resolveHeaderReferences()
         {
             WzRxObjectPtr pNew = wzDbClassDesc(WzDbClass::AcDbTextStyleTableRecord)->createObject();
             auto pStyle = checkedCast<WzDbSymbolTableRecord>(pNew.get());
-            auto* pStyleImpl = static_cast<WzDbTextStyleTableRecordImpl*>(WzDbObjectImpl::getImpl(pStyle));
-            pStyleImpl->setMeasurementDefaults(0);
-            pStyleImpl->setFileName(nullptr, WzString(u"txt"));
-            static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pStyle.get()))->assignName(WzString(u"Standard"));
+            WzDbSymbolTableLoading::initTextStyleRaw(pStyle, WzString(u"txt"));
+            WzDbSymbolTableLoading::assignRecordNameRaw(pStyle.get(), WzString(u"Standard"));
             standard = pStyles->add(pStyle);
         }
         p->m_textStyleStandardId = standard;
@@ -695,7 +691,7 @@ void WzDwgR12FileLoader::resolveHeaderReferences()
             if (viewSize < 0.0) throw WzError(eInvalidInput);
             WzRxObjectPtr pNew = wzDbClassDesc(WzDbClass::AcDbViewportTableRecord)->createObject();
             auto pVport = checkedCast<WzDbSymbolTableRecord>(pNew.get());
-            static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pVport.get()))->assignName(WzString(u"*Active"));
+            WzDbSymbolTableLoading::assignRecordNameRaw(pVport.get(), WzString(u"*Active"));
             pVports->add(pVport);
         }
     }
@@ -707,7 +703,7 @@ void WzDwgR12FileLoader::resolveHeaderReferences()
         {
             WzRxObjectPtr pNew = wzDbClassDesc(WzDbClass::AcDbLinetypeTableRecord)->createObject();
             auto pLinetype = checkedCast<WzDbLinetypeTableRecord>(pNew.get());
-            static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pLinetype.get()))->assignName(WzString(u"Continuous"));
+            WzDbSymbolTableLoading::assignRecordNameRaw(pLinetype.get(), WzString(u"Continuous"));
             pLinetype->setDescription(WzString(u"Solid line"));
             continuous = pLinetypes->add(pLinetype);
         }
@@ -723,8 +719,7 @@ void WzDwgR12FileLoader::resolveHeaderReferences()
             {
                 WzSmartPtr<WzDbSymbolTableRecord> pRecord = it->getRecord();
                 if (!pRecord) continue;
-                const auto* pImpl = static_cast<const WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pRecord.get()));
-                if (pImpl->m_flags & 0x80) continue;
+                if (WzDbSymbolTableLoading::recordFlagsRaw(pRecord.get()) & 0x80) continue;
                 standard = it->getRecordId();
                 break;
             }
@@ -733,10 +728,8 @@ void WzDwgR12FileLoader::resolveHeaderReferences()
         {
             WzRxObjectPtr pNew = wzDbClassDesc(WzDbClass::AcDbDimStyleTableRecord)->createObject();
             auto pStyle = checkedCast<WzDbSymbolTableRecord>(pNew.get());
-            auto* pDimImpl = static_cast<WzDbDimStyleTableRecordImpl*>(WzDbObjectImpl::getImpl(pStyle));
-            pDimImpl->WzDimensionInfo::setDefaults(0);
-            pDimImpl->m_DIMTXSTY = p->m_textStyleStandardId;
-            static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pStyle.get()))->assignName(WzString(u"Standard"));
+            WzDbSymbolTableLoading::initDimStyleRaw(pStyle, p->m_textStyleStandardId);
+            WzDbSymbolTableLoading::assignRecordNameRaw(pStyle.get(), WzString(u"Standard"));
             standard = pStyles->add(pStyle);
         }
         p->m_dimStyleStandardId = standard;
@@ -802,8 +795,7 @@ void WzDwgR12FileLoader::readBlockDefinitions()
         {
             WzDbObjectPtr pObject = id.open(WzDb::kForRead);
             if (!pObject) continue;
-            const auto* pImpl = static_cast<const WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
-            if (pImpl->m_flags & 0x80) continue;
+            if (WzDbSymbolTableLoading::recordFlagsRaw(pObject.get()) & 0x80) continue;
         }
         // A definition must start inside the block section.
         const std::int64_t offset = d.blockOffsets[i];
@@ -816,7 +808,7 @@ void WzDwgR12FileLoader::readBlockDefinitions()
 void WzDwgR12FileLoader::finishTables()
 {
     WzDbDatabase* pDb = database();
-    const bool retain = pDb->impl()->m_VISRETAIN != 0;
+    const bool retain = pDb->filedData()->m_VISRETAIN != 0;
     for (int t = 1; t < kR12TableCount; ++t)
     {
         R12TableDescriptor& d = tables[t];
@@ -824,14 +816,15 @@ void WzDwgR12FileLoader::finishTables()
         {
             WzDbObjectPtr pObject = d.ids[i].open(WzDb::kForWrite);
             if (!pObject) continue;
-            auto* pImpl = static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
+            std::uint8_t flags = WzDbSymbolTableLoading::recordFlagsRaw(pObject.get());
             bool erase = false;
-            if (pImpl->m_flags & 0x80)
+            if (flags & 0x80)
             {
-                pImpl->m_flags = std::uint8_t(pImpl->m_flags & ~0x80);
+                flags = std::uint8_t(flags & ~0x80);
+                WzDbSymbolTableLoading::setRecordFlagsRaw(pObject.get(), flags);
                 erase = !d.referenced[i];
             }
-            if (!retain && (pImpl->m_flags & 0x10)) erase = true;
+            if (!retain && (flags & 0x10)) erase = true;
             if (erase)
             {
                 try
@@ -847,8 +840,7 @@ void WzDwgR12FileLoader::finishTables()
         const WzDbObjectId tableId = r12TableId(pDb, t);
         if (tableId.isNull()) continue;
         WzDbObjectPtr pTable = tableId.open(WzDb::kForWrite);
-        if (auto* pImpl = dynamic_cast<WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable.get())))
-            pImpl->m_bSorted = false;
+        WzDbSymbolTableLoading::markUnsortedRaw(pTable.get());
     }
 }
 
@@ -865,7 +857,7 @@ void WzDwgR12FileLoader::runLoad()
         progressLeft = std::int64_t(progressStep);
     }
     {
-        WzDbDatabaseImpl* p = pDb->impl();
+        WzDbDatabaseFiledData* p = pDb->filedData();
         const std::int32_t page = p->m_DWGCODEPAGE;
         const WzDateTime created = p->m_TDUCREATE, updated = p->m_TDUUPDATE, inDwg = p->m_TDINDWG,
                          timer = p->m_TDUSRTIMER;
@@ -904,8 +896,8 @@ void WzDwgR12FileLoader::completeLoadedDefaults()
     // The default objects and the handles given where the file had none lie
     // past the file's seed; a seed below them would hand out their handles
     // again.
-    WzDbDatabaseImpl* p = pDb->impl();
-    p->m_HANDSEED = p->handleSeed();
+    WzDbDatabaseFiledData* p = pDb->filedData();
+    p->m_HANDSEED = WzDbDatabaseLoading::handleSeed(pDb);
 }
 
 // --- entity lists ------------------------------------------------------------------
@@ -1027,8 +1019,7 @@ void WzDwgR12FileLoader::readEntityList(const WzDbObjectId& paper, const WzDbObj
             pBlock->appendEntity(pEntity);
             if (type == 15 && paperOwner != modelOwner)
             {
-                auto* pBlockImpl = static_cast<WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pBlock));
-                pBlockImpl->setFlag(WzDbBlockTableRecordImpl::kHasAttributeDefinitions, false);
+                WzDbSymbolTableLoading::setHasAttributeDefinitionsRaw(pBlock, false);
             }
         }
         if ((type == 14 && attributesFollow) || type == 19)

@@ -6,12 +6,11 @@
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/filing/WzStreamWithCrc.h"
-#include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/registry/WzDbDatabaseFiledData.h"
 #include "database/symboltables/WzDbSymbolTable.h"
-#include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "database/symboltables/WzDbSymbolTableLoading.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/values/WzResBuf.h"
@@ -180,7 +179,7 @@ void WzDwgR12Recover::readSecondHeader()
     if (extrasStart == 0) extrasStart = addresses[3];
     const std::int16_t handleFlag = std::int16_t(loadLe(head + 20, 2));
     const std::uint64_t seed = loadLe(head + 22, 8);
-    WzDbDatabaseImpl* p = database()->impl();
+    WzDbDatabaseFiledData* p = database()->filedData();
     if (p->m_HANDSEED == 0 && (handleFlag & 0xFF)) p->m_HANDSEED = seed;
     const std::int16_t count = std::int16_t(loadLe(head + 30, 2));
     // Second-header table numbers to table indexes (0 and 4 are not used).
@@ -337,6 +336,6 @@ WzDbObjectId WzDwgR12Recover::recordIdByIndex(int tableIndex, std::int32_t index
     WzRxObjectPtr pNew = wzDbClassDesc(r12RecordClassOf(tableIndex))->createObject();
     auto* pRecord = dynamic_cast<WzDbSymbolTableRecord*>(pNew.get());
     if (!pRecord) throw WzError(eNotThatKindOfClass);
-    static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pRecord))->assignName(name);
+    WzDbSymbolTableLoading::assignRecordNameRaw(pRecord, name);
     return pTable->add(pRecord);
 }

@@ -8,12 +8,11 @@
 #include "fileio/r12/WzDwgR12FileLoader.h"
 
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTree.h"
 #include "database/registry/WzDbClassTreeImpl.h"
 #include "database/registry/WzDbDatabase.h"
-#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/registry/WzDbDatabaseFiledData.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbBlockTableRecordImpl.h"
 #include "database/symboltables/WzDbLayerTableRecordImpl.h"
@@ -184,13 +183,13 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
             reportFix(pRecord, message, WzString(messageText(eNotColorIndex)), fix);
         }
         pLayerImpl->m_color.setColorIndex(std::uint16_t(colour));
-        const bool retain = pDb->impl()->m_VISRETAIN != 0;
+        const bool retain = pDb->filedData()->m_VISRETAIN != 0;
         if ((retain || name.find(u'|') < 0) && linetype >= 0)
         {
             if (linetype == 0x7FFE)
-                pLayerImpl->m_linetypeId = pDb->impl()->m_linetypeByBlockId;
+                pLayerImpl->m_linetypeId = pDb->filedData()->m_linetypeByBlockId;
             else if (linetype == 0x7FFF)
-                pLayerImpl->m_linetypeId = pDb->impl()->m_linetypeByLayerId;
+                pLayerImpl->m_linetypeId = pDb->filedData()->m_linetypeByLayerId;
             else
             {
                 const WzDbObjectId id = readRecordId(kR12Linetype, linetype);

@@ -9,7 +9,7 @@
 
 #include "ObjectModelFixture.h"
 #include "database/filing/WzDbFiler.h"
-#include "fileio/WzDbPager.h"
+#include "database/objectmodel/WzDbPager.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objects/WzDbColor.h"
 #include "database/objects/WzDbDictionary.h"

@@ -20,7 +20,7 @@
 #endif
 
 #include "database/filing/WzDbFilerController.h"
-#include "database/filing/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"

@@ -13,7 +13,7 @@
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/filing/WzDbFilerController.h"
-#include "database/filing/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/text/WzCharMapper.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "database/filing/WzDbFiler.h"
-#include "database/filing/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"

@@ -21,7 +21,7 @@
 #include "database/curves/WzDbPoint.h"
 #include "database/curves/WzDbPolyline.h"
 #include "database/curves/WzDbSpline.h"
-#include "database/filing/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "graphics/gi/WzGiDummyDraw.h"

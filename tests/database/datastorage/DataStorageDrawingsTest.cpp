@@ -18,7 +18,7 @@
 #include "DsSectionWriter.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/filing/datastorage/WzDsDataStore.h"
-#include "database/filing/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "database/filing/datastorage/WzDsObjects.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/objects/WzDbDictionary.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "database/filing/WzDbFilerController.h"
-#include "database/filing/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/streams/WzStreamBuf.h"
 #include "support/WzTestSupport.h"

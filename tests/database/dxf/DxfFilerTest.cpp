@@ -20,7 +20,7 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/filing/WzDxfGroupFiler.h"
-#include "database/filing/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"

@@ -12,7 +12,7 @@
 
 #include "../ObjectModelFixture.h"
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/filing/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "fileio/dxf/WzDbDxfLoader.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "runtime/values/WzCmColor.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/filing/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzDwgModule.h"

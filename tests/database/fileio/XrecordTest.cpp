@@ -16,7 +16,7 @@
 #include "database/audit/WzAuditInfo.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/filing/WzDxfGroupFiler.h"
-#include "database/filing/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/proxies/WzDbProxyEntity.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "../SysVarsFixture.h"
-#include "database/filing/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "fileio/dxf/WzDbDxfLoader.h"
 #include "fileio/helpers/WzDbDxfDispatch.h"
 #include "database/objectmodel/WzDbStub.h"

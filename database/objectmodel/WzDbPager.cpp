@@ -1,4 +1,4 @@
-#include "fileio/WzDbPager.h"
+#include "database/objectmodel/WzDbPager.h"
 
 #include "database/filing/WzFlatFiler.h"
 #include "database/objectmodel/WzDbObjectImpl.h"

@@ -6,6 +6,9 @@
 //
 // Failures name their place: the line (ASCII) or the byte offset of the group
 // (binary) travels with the error (WzDxfErrorContext).
+//
+// Public: the readers of drawing files read through these filers, and their
+// bag filer derives from the common one.
 
 #include <cstdint>
 #include <cstring>

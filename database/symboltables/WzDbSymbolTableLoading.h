@@ -1,0 +1,59 @@
+#pragma once
+// The operations on symbol tables and their records that only the readers
+// of drawing files need: a record's name as stored while it is not open, a
+// name given to a record before it joins its table, and a record listed by
+// its table without the checks of add (recover keeps records whose names
+// clash or that add refuses).
+
+#include <cstdint>
+
+#include "runtime/text/WzString.h"
+#include "runtime/values/WzDbObjectId.h"
+
+class WzDbBlockTableRecord;
+class WzDbLinetypeTable;
+class WzDbObject;
+class WzDbSymbolTable;
+
+class WzDbSymbolTableLoading
+{
+public:
+    // The name of a symbol table record (an object of another class: 63).
+    static WzString recordNameRaw(const WzDbObject* pRecord);
+    static void assignRecordNameRaw(WzDbObject* pRecord, const WzString& name);
+    // The record's flags as the file gives them (0x10 from an external
+    // reference, 0x80 referenced by nothing yet while a file before release
+    // 13 is read).
+    static std::uint8_t recordFlagsRaw(const WzDbObject* pRecord);
+    static void setRecordFlagsRaw(WzDbObject* pRecord, std::uint8_t flags);
+    // A new text style record for the imperial measurement with its font
+    // file, and a new dimension style record with the imperial dimension
+    // variables and its text style: the records a file before release 13
+    // lacks.
+    static void initTextStyleRaw(WzDbObject* pStyle, const WzString& fileName);
+    static void initDimStyleRaw(WzDbObject* pStyle, const WzDbObjectId& textStyleId);
+    // Lists the record's id at the end of the table and makes the table its
+    // owner; the table counts as sorted only when it was empty.
+    static void appendRecordRaw(WzDbSymbolTable* pTable, WzDbObject* pRecord);
+    // The first id the table lists (null for an empty table).
+    static WzDbObjectId firstRecordIdRaw(const WzDbSymbolTable* pTable);
+    // The table sorts its names again before it next looks one up (nothing
+    // for an object that is no symbol table).
+    static void markUnsortedRaw(WzDbObject* pTable) noexcept;
+
+    // The ids a table keeps of its special records, which recover repairs in
+    // place: the linetypes ByBlock and ByLayer, and the model and paper
+    // space blocks of a block table (a table of another class: 63).
+    static WzDbObjectId& linetypeByBlockSlot(WzDbLinetypeTable* pTable);
+    static WzDbObjectId& linetypeByLayerSlot(WzDbLinetypeTable* pTable);
+    static WzDbObjectId& modelSpaceSlot(WzDbSymbolTable* pBlockTable);
+    static WzDbObjectId& paperSpaceSlot(WzDbSymbolTable* pBlockTable);
+    // The layout a block record names as stored (null for an object that is
+    // no block record).
+    static WzDbObjectId blockLayoutIdRaw(const WzDbObject* pBlock);
+    // The ids of a block record's begin and end as the file gives them.
+    static void setBlockBeginIdRaw(WzDbBlockTableRecord* pBlock, const WzDbObjectId& beginId);
+    static void setBlockEndIdRaw(WzDbBlockTableRecord* pBlock, const WzDbObjectId& endId);
+    // Whether the block holds attribute definitions, as the reader decides it.
+    static void setHasAttributeDefinitionsRaw(WzDbBlockTableRecord* pBlock, bool has);
+};
