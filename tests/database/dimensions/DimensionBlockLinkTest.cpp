@@ -8,6 +8,7 @@
 #include "../dimrecompute/DimRebuildFixture.h"
 
 #include <cmath>
+#include <tuple>
 
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/WzDbDimensionImpl.h"
@@ -230,6 +231,43 @@ TEST_F(DimensionBlockLinkTest, TheLoadNeverBuildsIntoABlockTheLinkNamesWrongly)
     WzDbObjectPtr pLayer;
     ASSERT_EQ(layer.openObject(pLayer, WzDb::kForRead, false), eOk);
     EXPECT_TRUE(dynamic_cast<WzDbLayerTableRecord*>(pLayer.get()));
+}
+
+// Every close after a change rebuilds into the dimension's own block: many
+// closes leave one block with the same entities, and the block table does
+// not grow.
+TEST_F(DimensionBlockLinkTest, RepeatedClosesRebuildIntoTheSameBlock)
+{
+    WzDbObjectId dimension;
+    {
+        const WzSmartPtr<WzDbRotatedDimension> p = resident(m_pDb->firstDimStyleId());
+        dimension = p->objectId();
+    }
+    const auto state = [&] {
+        int blocks = 0, entities = 0;
+        WzDbObjectId block;
+        {
+            WzDbObjectPtr pTable = m_pDb->blockTableId().openOrThrow(WzDb::kForRead);
+            for (WzDbSymbolTableIteratorPtr it = checkedCast<WzDbBlockTable>(pTable.get())->newIterator(); !it->done();
+                 it->step())
+                ++blocks;
+        }
+        const WzDbObjectPtr p = dimension.open(WzDb::kForRead);
+        block = checkedCast<WzDbDimension>(p.get())->dimBlockId();
+        const WzDbObjectPtr pBlock = block.openOrThrow(WzDb::kForRead);
+        for (WzDbObjectIteratorPtr it = checkedCast<WzDbBlockTableRecord>(pBlock.get())->newIterator(); !it->done();
+             it->step())
+            ++entities;
+        return std::make_tuple(blocks, entities, block);
+    };
+    const auto first = state();
+    ASSERT_GT(std::get<1>(first), 0);
+    for (int i = 0; i < 50; ++i)
+    {
+        const WzDbObjectPtr p = dimension.open(WzDb::kForWrite);
+        checkedCast<WzDbRotatedDimension>(p.get())->setRotation(std::atan2(4.0, 3.0) + (i % 2 ? 0.0 : 1e-3));
+    }
+    EXPECT_EQ(state(), first);
 }
 
 // Outside a drawing the block is held: built into again while it is the
