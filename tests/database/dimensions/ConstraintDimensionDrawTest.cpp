@@ -181,7 +181,10 @@ TEST_F(ConstraintDimensionDrawTest, ExtremeZoomsDrawWithoutFault)
         DrawnBlock drawn;
         EXPECT_NO_THROW(drawn = viewportDraw(id, WzGePoint2d(perUnit, perUnit)));
         EXPECT_LE(drawn.blocks, 1);
-        if (drawn.blocks == 1) EXPECT_TRUE(std::isfinite(drawn.textHeight));
+        if (drawn.blocks == 1)
+        {
+            EXPECT_TRUE(std::isfinite(drawn.textHeight));
+        }
     }
 }
 
@@ -203,7 +206,10 @@ TEST_F(ConstraintDimensionDrawTest, AStyleLinkThatOpensNoStyleDoesNotEscapeTheDr
         EXPECT_NO_THROW(drawn = viewportDraw(id, WzGePoint2d(4.0, 4.0)));
         EXPECT_LE(drawn.blocks, 1);
         // Nothing drawn is told.
-        if (drawn.blocks == 0) EXPECT_FALSE(m_recording.codes.empty());
+        if (drawn.blocks == 0)
+        {
+            EXPECT_FALSE(m_recording.codes.empty());
+        }
     }
 }
 
