@@ -4,6 +4,7 @@
 #include "converter/CIMGRender.h"
 #include "converter/CQuarvelApp.h"
 #include "converter/IConverter.h"
+#include "database/dimrecompute/WzRecomputeDimBlockModule.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDrawingSummary.h"
 #include "database/registry/WzDwgModule.h"
@@ -86,6 +87,10 @@ int info(const char* path)
     {
         WzStaticRxObject<HvHostAppServices> services;
         services.setMeterQuiet(true);
+        // Dimensions without a block get it at load, as the converter's
+        // reads do: the summary lists those blocks too.
+        const bool recompute = services.recomputeDimBlocksRequired();
+        if (recompute) wzLoadRecomputeDimBlockModule();
         try
         {
             // Read as the converter reads: a failed read is recovered.
@@ -102,6 +107,7 @@ int info(const char* path)
             std::fprintf(stderr, "error %d: %s\n", int(e.code()), narrowText(e.description()).c_str());
             status = 1;
         }
+        if (recompute) wzUnloadRecomputeDimBlockModule();
     }
     engineUninitialize();
     return status;

@@ -172,7 +172,18 @@ void WzDbDimension::subViewportDraw(WzGiViewportDraw* pVd)
     if (!pVd) return;
     if (isConstraintDimension(this))
     {
-        drawConstraintDimension(pVd, this);
+        // A damaged constraint (a style link that opens no style) draws
+        // nothing and the host hears why; the draw goes on.
+        try
+        {
+            drawConstraintDimension(pVd, this);
+        }
+        catch (const WzError& error)
+        {
+            if (WzDbDatabase* pDb = database())
+                if (WzDbHostAppServices* pServices = pDb->appServices())
+                    pServices->warning(error.code(), objectId().stub());
+        }
         return;
     }
     drawDimBlock(pVd, this, pVd->geometry(), isAnnotative());

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 
+#include "database/dimensions/WzDbDimensionImpl.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
 #include "database/filing/helpers/WzDbArrowheadBlocks.h"
@@ -165,6 +166,51 @@ TEST_F(ConstraintDimensionDrawTest, AViewWithoutAFinitePositiveScaleDrawsNothing
         EXPECT_EQ(viewportDraw(id, WzGePoint2d(perUnit, 1.0)).blocks, 0);
     }
     EXPECT_EQ(viewportDraw(id, WzGePoint2d(2.0, 2.0)).blocks, 1);
+}
+
+// Zoomed very far in or out the sizes reach the ends of the number range:
+// the draw neither throws nor hands on a text whose height is not finite.
+TEST_F(ConstraintDimensionDrawTest, ExtremeZoomsDrawWithoutFault)
+{
+    displayConstraints(true);
+    const WzDbObjectId id = constraint(WzString(u"d2"));
+    for (const double perUnit : {1e300, 1e-300, 4.9e-324, 1e-30, 1e30})
+    {
+        SCOPED_TRACE(perUnit);
+        m_recording.codes.clear();
+        DrawnBlock drawn;
+        EXPECT_NO_THROW(drawn = viewportDraw(id, WzGePoint2d(perUnit, perUnit)));
+        EXPECT_LE(drawn.blocks, 1);
+        if (drawn.blocks == 1)
+        {
+            EXPECT_TRUE(std::isfinite(drawn.textHeight));
+        }
+    }
+}
+
+// A constraint read with a style link that names no dimension style (a
+// damaged file): the draw never throws, and what it cannot draw it tells.
+TEST_F(ConstraintDimensionDrawTest, AStyleLinkThatOpensNoStyleDoesNotEscapeTheDraw)
+{
+    displayConstraints(true);
+    const WzDbObjectId id = constraint(WzString(u"d3"));
+    for (const WzDbObjectId& style : {WzDbObjectId(), m_layer})
+    {
+        {
+            const WzDbObjectPtr p = id.open(WzDb::kForWrite);
+            static_cast<WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(p.get()))->m_dimStyleId = style;
+            WzDbObjectImpl::getImpl(p.get())->clearFlags(WzDbObjectImpl::kGraphicsChanged);
+        }
+        m_recording.codes.clear();
+        DrawnBlock drawn;
+        EXPECT_NO_THROW(drawn = viewportDraw(id, WzGePoint2d(4.0, 4.0)));
+        EXPECT_LE(drawn.blocks, 1);
+        // Nothing drawn is told.
+        if (drawn.blocks == 0)
+        {
+            EXPECT_FALSE(m_recording.codes.empty());
+        }
+    }
 }
 
 TEST_F(ConstraintDimensionDrawTest, WorldDrawLeavesConstraintsToTheViewportUnlessHidden)

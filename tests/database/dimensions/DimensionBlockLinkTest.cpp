@@ -8,6 +8,7 @@
 #include "../dimrecompute/DimRebuildFixture.h"
 
 #include <cmath>
+#include <tuple>
 
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/WzDbDimensionImpl.h"
@@ -19,6 +20,7 @@
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
+#include "runtime/versions/WzDwgVersion.h"
 #include "runtime/values/WzResBuf.h"
 
 namespace dimension_block_link_test
@@ -162,6 +164,110 @@ TEST_F(DimensionBlockLinkTest, ALayoutOrTheOwningBlockIsNeverBuiltInto)
         updateDimBlock(p.get(), true);
         EXPECT_EQ(count(c.target), before);
     }
+}
+
+// A loaded dimension whose block link names something that is not its own
+// block: the load leaves what the link names as it is (its entities, its
+// class) and never throws; a link to an object of another class is
+// reported, not rebuilt.
+TEST_F(DimensionBlockLinkTest, TheLoadNeverBuildsIntoABlockTheLinkNamesWrongly)
+{
+    WzDbObjectId other;
+    {
+        WzDbObjectId first;
+        {
+            const WzSmartPtr<WzDbRotatedDimension> p = resident(m_pDb->firstDimStyleId());
+            first = p->objectId();
+        }
+        const WzDbObjectPtr p = first.open(WzDb::kForRead);
+        other = checkedCast<WzDbDimension>(p.get())->dimBlockId();
+    }
+    ASSERT_FALSE(other.isNull());
+    const WzDbObjectId layer = m_pDb->layerZeroId();
+    const auto entities = [](const WzDbObjectId& id) {
+        int n = -1;
+        WzDbObjectPtr pObject;
+        if (id.openObject(pObject, WzDb::kForRead, false) != eOk) return n;
+        if (const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pObject.get()))
+            for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+                ++n;
+        return n;
+    };
+    struct Case
+    {
+        const char* what;
+        WzDbObjectId target;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"the owner, model space", m_pDb->modelSpaceBlockId(), false},
+        {"a layout", m_pDb->paperSpaceBlockId(), false},
+        {"another dimension's block", other, false},
+        {"a layer", layer, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WzDbObjectId dimension;
+        {
+            const WzSmartPtr<WzDbRotatedDimension> p = resident(m_pDb->firstDimStyleId());
+            dimension = p->objectId();
+        }
+        const int before = entities(c.target);
+        m_recording.codes.clear();
+        {
+            const WzDbObjectPtr p = dimension.open(WzDb::kForWrite);
+            WzDbDimension* pDim = checkedCast<WzDbDimension>(p.get()).get();
+            pDim->setDimBlockId(c.target, true);
+            // As read from a file: nothing changed since.
+            WzDbObjectImpl::getImpl(pDim)->clearFlags(WzDbObjectImpl::kGraphicsChanged);
+            EXPECT_NO_THROW(WzDbObjectImpl::getImpl(pDim)->restoreAfterLoad(pDim, 0, dwgCode(WzDwgVersion::Current)));
+            EXPECT_EQ(pDim->dimBlockId(), c.target);
+        }
+        EXPECT_EQ(!m_recording.codes.empty(), c.reported);
+        EXPECT_EQ(entities(c.target), before);
+        EXPECT_FALSE(c.target.isErased());
+    }
+    WzDbObjectPtr pLayer;
+    ASSERT_EQ(layer.openObject(pLayer, WzDb::kForRead, false), eOk);
+    EXPECT_TRUE(dynamic_cast<WzDbLayerTableRecord*>(pLayer.get()));
+}
+
+// Every close after a change rebuilds into the dimension's own block: many
+// closes leave one block with the same entities, and the block table does
+// not grow.
+TEST_F(DimensionBlockLinkTest, RepeatedClosesRebuildIntoTheSameBlock)
+{
+    WzDbObjectId dimension;
+    {
+        const WzSmartPtr<WzDbRotatedDimension> p = resident(m_pDb->firstDimStyleId());
+        dimension = p->objectId();
+    }
+    const auto state = [&] {
+        int blocks = 0, entities = 0;
+        WzDbObjectId block;
+        {
+            WzDbObjectPtr pTable = m_pDb->blockTableId().openOrThrow(WzDb::kForRead);
+            for (WzDbSymbolTableIteratorPtr it = checkedCast<WzDbBlockTable>(pTable.get())->newIterator(); !it->done();
+                 it->step())
+                ++blocks;
+        }
+        const WzDbObjectPtr p = dimension.open(WzDb::kForRead);
+        block = checkedCast<WzDbDimension>(p.get())->dimBlockId();
+        const WzDbObjectPtr pBlock = block.openOrThrow(WzDb::kForRead);
+        for (WzDbObjectIteratorPtr it = checkedCast<WzDbBlockTableRecord>(pBlock.get())->newIterator(); !it->done();
+             it->step())
+            ++entities;
+        return std::make_tuple(blocks, entities, block);
+    };
+    const auto first = state();
+    ASSERT_GT(std::get<1>(first), 0);
+    for (int i = 0; i < 50; ++i)
+    {
+        const WzDbObjectPtr p = dimension.open(WzDb::kForWrite);
+        checkedCast<WzDbRotatedDimension>(p.get())->setRotation(std::atan2(4.0, 3.0) + (i % 2 ? 0.0 : 1e-3));
+    }
+    EXPECT_EQ(state(), first);
 }
 
 // Outside a drawing the block is held: built into again while it is the
