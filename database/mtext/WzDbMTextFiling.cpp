@@ -14,7 +14,7 @@
 #include "database/mtext/WzDbMTextImpl.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
-#include "database/filing/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "database/mtext/WzDbTextStyleRef.h"
 #include "database/mtext/WzMTextCodePage.h"
 #include "database/registry/WzDbDatabase.h"

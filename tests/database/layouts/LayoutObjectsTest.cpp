@@ -13,7 +13,7 @@
 #include <fstream>
 
 #include "database/filing/WzDxfGroupFiler.h"
-#include "database/filing/dxf/WzDbDxfFilerImpl.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "database/filing/WzDbFilerController.h"
 #include "runtime/streams/WzStreamBuf.h"
 #include "database/layouts/WzDbLayout.h"
