@@ -6,6 +6,7 @@
 
 #include "../dwgload/DwgLoadFixture.h"
 
+#include <random>
 #include <string>
 
 #include "database/blockref/WzDbBlockReference.h"
@@ -310,6 +311,62 @@ TEST_F(TableRoundTripTest, RecordsThatDoNotFitLeaveTheTableAsRead)
     // The content came from the cells, not from the line.
     ASSERT_TRUE(p->content);
     EXPECT_EQ(p->content->numRows(), 2);
+}
+
+// Arbitrary chains of the record's items, hostile counts among them, end
+// in a table whose two copies of the cells agree, without a throw; the
+// model-space line they name as content, fragment or cell data stays.
+TEST_F(TableRoundTripTest, ArbitraryRecordChainsEndBounded)
+{
+    const WzDbTablePtr pTable = tableInModelSpace(2, 3);
+    WzDbTableImpl* p = implOf(pTable.get());
+    const WzDbLinePtr pLine = WzDbLine::createObject();
+    appendToModelSpace(pLine.get());
+    const WzDbObjectId ids[] = {pLine->objectId(), pTable->objectId(), m_pDb->currentTableStyleId(), WzDbObjectId()};
+    const char16_t* const names[] = {u"ACAD_ROUNDTRIP_2008_TABLE_ENTITY", u"ACAD_ROUNDTRIP_PRE2007_TABLE",
+                                     u"ACAD_ROUNDTRIP_PRE2007_TABLECELL", u"OTHER"};
+    const std::int32_t counts[] = {0, 1, 2, 3, -1, 0x7FFFFFFF, 6};
+    std::mt19937 random(7);
+    auto pick = [&](std::size_t n) { return std::size_t(random() % n); };
+    for (int round = 0; round < 150; ++round)
+    {
+        SCOPED_TRACE(round);
+        const WzResBufPtr pHead = WzResBuf::newStringBuffer(102, WzString(names[pick(2)]));
+        WzResBuf* t = pHead.get();
+        const int length = 1 + int(pick(24));
+        for (int k = 0; k < length; ++k)
+        {
+            WzResBufPtr b;
+            switch (pick(9))
+            {
+            case 0: b = WzResBuf::newStringBuffer(pick(2) ? 102 : 2, WzString(names[pick(4)])); break;
+            case 1:
+            case 2:
+            {
+                static const std::int32_t kIdCodes[] = {360, 361, 330};
+                b = WzResBuf::newBuffer(kIdCodes[pick(3)]);
+                b->setObjectId(ids[pick(4)]);
+                break;
+            }
+            case 3: b = WzResBuf::newInt16Buffer(70, std::int16_t(pick(3))); break;
+            case 4: b = WzResBuf::newInt32Buffer(90 + std::int32_t(pick(8)), counts[pick(7)]); break;
+            case 5: b = WzResBuf::newDoubleBuffer(40, 0.5); break;
+            case 6: b = WzResBuf::newPointBuffer(10, 1.0, 2.0, 0.0); break;
+            case 7: b = WzResBuf::newStringBuffer(1 + std::int32_t(pick(3)), WzString(u"%lu2")); break;
+            default: b = WzResBuf::newInt32Buffer(90, std::int32_t(pick(3))); break;
+            }
+            t = t->setNextBuffer(b.get()).get();
+        }
+        getOrCreateExtensionXrecord(pTable.get(), WzString(u"ACAD_XREC_ROUNDTRIP"), 1)->setDataChain(pHead.get());
+        p->content = WzDbTableContentPtr();
+        EXPECT_NO_THROW(loadAgain(pTable.get(), std::int32_t(pick(2)), pick(2) ? 25 : 31));
+        EXPECT_FALSE(pLine->objectId().isErased());
+        EXPECT_FALSE(pTable->objectId().isErased());
+        if (p->content && p->content->numRows() > 0) EXPECT_EQ(p->content->numRows(), p->numRows);
+        // Break data a chain brought stays as bounded as the chain.
+        EXPECT_LE(p->breakRowRanges.length(), 24u);
+        EXPECT_LE(p->breakHeights.length(), 24u);
+    }
 }
 
 // Breaks kept in a 2008 section with fragment tables replace the table's,
