@@ -404,22 +404,38 @@ TEST_F(TableRoundTripTest, FragmentTablesOfAnEarlierSaveGo)
     EXPECT_TRUE(p->fragmentTableIds.isEmpty());
 }
 
-// DXF before release 2000 holds no tables: the table becomes a block
-// reference of its block, under the table's id.
-TEST_F(TableRoundTripTest, DxfOfRelease14GetsABlockReferenceInPlaceOfTheTable)
+// Releases before R13, DXF before release 2000 and, with the host's
+// SAVEROUNDTRIP off, files up to release 2000 hold no tables: the table
+// becomes a block reference of its block, under the table's id. Otherwise
+// it stays a table.
+TEST_F(TableRoundTripTest, OldReleasesGetABlockReferenceInPlaceOfTheTable)
 {
-    const WzDbTablePtr pTable = tableInModelSpace(2, 2);
-    pTable->setPosition(WzGePoint3d(3.0, 4.0, 0.0));
-    const WzDbObjectId id = pTable->objectId();
-    const WzDbObjectId block = pTable->blockTableRecord();
-    implOf(pTable.get())->decomposeForSave(pTable.get(), 1, 21);
-    WzDbObjectPtr pObject;
-    ASSERT_EQ(id.openObject(pObject, WzDb::kForRead, false), eOk);
-    EXPECT_FALSE(dynamic_cast<WzDbTable*>(pObject.get()));
-    const auto* pReference = dynamic_cast<WzDbBlockReference*>(pObject.get());
-    ASSERT_TRUE(pReference);
-    EXPECT_EQ(pReference->blockTableRecord(), block);
-    EXPECT_TRUE(pReference->position().isEqualTo(WzGePoint3d(3.0, 4.0, 0.0)));
+    struct Case
+    {
+        int format, version;
+        bool roundTrip, replaced;
+    };
+    for (const Case& c : {Case{0, 16, true, true}, Case{1, 21, true, true}, Case{0, 21, true, false},
+                          Case{0, 23, false, true}, Case{0, 25, false, false}, Case{1, 23, true, false}})
+    {
+        SCOPED_TRACE(std::to_string(c.format) + " " + std::to_string(c.version) + " " + std::to_string(c.roundTrip));
+        m_services.setSAVEROUNDTRIP(c.roundTrip);
+        const WzDbTablePtr pTable = tableInModelSpace(2, 2);
+        pTable->setPosition(WzGePoint3d(3.0, 4.0, 0.0));
+        const WzDbObjectId id = pTable->objectId();
+        const WzDbObjectId block = pTable->blockTableRecord();
+        implOf(pTable.get())->decomposeForSave(pTable.get(), c.format, c.version);
+        WzDbObjectPtr pObject;
+        ASSERT_EQ(id.openObject(pObject, WzDb::kForRead, false), eOk);
+        EXPECT_EQ(dynamic_cast<WzDbTable*>(pObject.get()) == nullptr, c.replaced);
+        const auto* pReference = dynamic_cast<WzDbBlockReference*>(pObject.get());
+        ASSERT_TRUE(pReference);
+        EXPECT_EQ(pReference->blockTableRecord(), block);
+        EXPECT_TRUE(pReference->position().isEqualTo(WzGePoint3d(3.0, 4.0, 0.0)));
+        // Only a table that stays keeps a round-trip record.
+        if (!c.replaced) EXPECT_EQ(roundTripRecord(pTable.get()) != nullptr, c.roundTrip && !(c.format == 1 && c.version == 23));
+    }
+    m_services.setSAVEROUNDTRIP(true);
 }
 
 // The test drawings: TS1 keeps only the pre-2007 section, which goes once
