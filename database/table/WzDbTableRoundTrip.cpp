@@ -403,7 +403,6 @@ void TableLoadConversion::applyContent(bool applied)
     else
         m_t.updateContentFromLegacyCells(m_pTable);
     if (m_t.content) takeOwnershipOfContent(contentId);
-    pObject->erase(true);
     if (m_t.content && m_t.content->tableStyleId().isNull())
     {
         if (m_t.tableStyleId.isNull() && m_pDb) m_t.tableStyleId = m_pDb->currentTableStyleId();
@@ -437,16 +436,18 @@ void TableLoadConversion::run()
     const WzResBufPtr pChain = pRecord->dataChain();
     pRecordObject = WzDbObjectPtr();
 
-    bool seen2008 = false, seenPre2007 = false, erased = false;
+    bool seen2008 = false, seenPre2007 = false, walkEnded = false;
     for (const WzResBuf* p = pChain.get(); p;)
     {
         if (isNamed(p, 102, kTable2008Section))
         {
             p = readBreakRoundTrip(p);
+            // A table the save listed has everything in this section. The
+            // record and its content copy stay in the drawing as read (the
+            // drawing's readers of table contents look at them).
             if (listed)
             {
-                eraseRecord();
-                erased = true;
+                walkEnded = true;
                 break;
             }
             seen2008 = true;
@@ -460,7 +461,7 @@ void TableLoadConversion::run()
         }
         if (p) p = p->next().get();
     }
-    if (!erased && seenPre2007 && !seen2008) eraseRecord();
+    if (!walkEnded && seenPre2007 && !seen2008) eraseRecord();
 
     bool applied = false;
     applyBreaks(applied);

@@ -182,6 +182,31 @@ TEST_F(TableDrawingsTest, Ts1HoldsWhatItsListingGives)
     for (std::size_t i = 0; i < drawn.points.size(); ++i) EXPECT_TRUE(drawn.points[i].isEqualTo(asInsert.points[i]));
 }
 
+// The table content a DXF table's "ACAD_XREC_ROUNDTRIP" record names (the
+// handle after "ACAD_ROUNDTRIP_2008_TABLE_ENTITY"); null when there is none.
+WzDbTableContentPtr roundTripContentOf(const WzDbTable* pTable, WzDbDatabase* pDb)
+{
+    WzDbObjectPtr pObject;
+    const WzDbObjectId dictId = pTable->extensionDictionary();
+    if (dictId.isNull() || dictId.openObject(pObject, WzDb::kForRead, false) != eOk) return WzDbTableContentPtr();
+    const WzSmartPtr<WzDbDictionary> pDict = tryCast<WzDbDictionary>(pObject.get());
+    const WzDbObjectId recordId = pDict ? pDict->getAt(WzString(u"ACAD_XREC_ROUNDTRIP")) : WzDbObjectId();
+    if (recordId.isNull() || recordId.openObject(pObject, WzDb::kForRead, false) != eOk) return WzDbTableContentPtr();
+    const WzSmartPtr<WzDbXrecord> pRecord = tryCast<WzDbXrecord>(pObject.get());
+    bool named = false;
+    for (WzResBufPtr p = pRecord ? pRecord->dataChain() : WzResBufPtr(); p; p = p->next())
+    {
+        if (p->typeCode() == 102 || (p->typeCode() >= 1 && p->typeCode() <= 9))
+            named = p->stringValue() == WzString(u"ACAD_ROUNDTRIP_2008_TABLE_ENTITY");
+        else if (named && p->typeCode() == 360)
+        {
+            if (p->objectId(pDb).openObject(pObject, WzDb::kForRead, false) != eOk) return WzDbTableContentPtr();
+            return tryCast<WzDbTableContent>(pObject.get());
+        }
+    }
+    return WzDbTableContentPtr();
+}
+
 // A cell content's value as text; a value flagged as holding nothing, of
 // any data type, reads as the empty text.
 std::string contentText(const WzValue& v)
@@ -342,15 +367,13 @@ TEST_F(TableDrawingsTest, ExampleTablesMatchTheirTwinsAndDrawTheirBlock)
         if (!older)
         {
             // The newer layout embeds the content the twin keeps in its
-            // round-trip record; loading the twin took that content (its
-            // copy is gone, and the record with it: the file lists the
-            // table for recomposing), so both contents agree (above). The
-            // table record reads to its end.
+            // round-trip record, and the table record reads to its end.
             ASSERT_TRUE(rec(pTable.get())->content);
-            EXPECT_TRUE(rec(pTwin.get())->contentObjectId.isNull());
-            EXPECT_TRUE(pTwin->extensionDictionary().isNull() || pTwin->extensionDictionary().isErased());
-            EXPECT_EQ(rec(pTwin.get())->content->numRows(), 20);
-            EXPECT_EQ(rec(pTwin.get())->content->numColumns(), 9);
+            const WzDbTableContentPtr pTwinContent = roundTripContentOf(pTwin.get(), pDxf.get());
+            ASSERT_TRUE(pTwinContent);
+            EXPECT_EQ(pTwinContent->numRows(), 20);
+            EXPECT_EQ(pTwinContent->numColumns(), 9);
+            expectSameContent(rec(pTable.get())->content.get(), pTwinContent.get());
             for (const auto& [name, count] : summarizeDrawing(pDwg.get()).m_incompleteByClass)
                 EXPECT_NE(name, "ACAD_TABLE") << count;
             // Loading rebuilt the inline records from the content.

@@ -220,19 +220,20 @@ TEST_F(TableRoundTripTest, ASaveForRelease2004ComesBackOnLoading)
         }
     p->legacyCells[2][0].value.setString(WzString(u"edited"));
     p->content = WzDbTableContentPtr();
-    // The save listed the table: the record goes once its content is applied.
+    // The save listed the table: its content is applied, the walk ends at
+    // the 2008 section.
     m_pDb->impl()->writeRecomposeData();
     loadAgain(pTable.get(), 0, 25);
     EXPECT_TRUE(p->contentObjectId.isNull());
-    EXPECT_TRUE(copyId.isErased());
+    EXPECT_FALSE(copyId.isErased());
     ASSERT_TRUE(p->content);
     EXPECT_EQ(p->content->numRows(), 3);
     // The geometry matches: the records follow the content again.
     EXPECT_EQ(p->legacyCells[1][1].value.dataType, WzValue::kDataDouble);
     EXPECT_EQ(p->content->value(1, 1, 0).doubleValue(), 2.5);
     EXPECT_EQ(wztest::narrow(p->content->value(2, 0, 0).stringValue()), "2.0");
-    EXPECT_FALSE(roundTripRecord(pTable.get()));
-    EXPECT_TRUE(pTable->extensionDictionary().isNull() || pTable->extensionDictionary().isErased());
+    // The record stays as read.
+    EXPECT_TRUE(roundTripRecord(pTable.get()));
 }
 
 // The same record applied as DXF: the content is built from the cells, the
@@ -433,15 +434,18 @@ TEST_F(TableRoundTripTest, OldReleasesGetABlockReferenceInPlaceOfTheTable)
         EXPECT_EQ(pReference->blockTableRecord(), block);
         EXPECT_TRUE(pReference->position().isEqualTo(WzGePoint3d(3.0, 4.0, 0.0)));
         // Only a table that stays keeps a round-trip record.
-        if (!c.replaced) EXPECT_EQ(roundTripRecord(pTable.get()) != nullptr, c.roundTrip && !(c.format == 1 && c.version == 23));
+        if (!c.replaced)
+        {
+            EXPECT_EQ(roundTripRecord(pTable.get()) != nullptr, c.roundTrip && !(c.format == 1 && c.version == 23));
+        }
     }
     m_services.setSAVEROUNDTRIP(true);
 }
 
 // The test drawings: TS1 keeps only the pre-2007 section, which goes once
 // applied. The example tables keep both sections and are listed for
-// recomposing: their record goes once the content copy is applied. Both
-// copies of the cells agree in size.
+// recomposing: the content copy is applied and the record stays as read.
+// Both copies of the cells agree in size.
 TEST_F(TableRoundTripTest, TestDrawingsApplyTheirRoundTripRecords)
 {
     struct Case
@@ -460,7 +464,7 @@ TEST_F(TableRoundTripTest, TestDrawingsApplyTheirRoundTripRecords)
         const auto* pTable = dynamic_cast<WzDbTable*>(pObject.get());
         ASSERT_TRUE(pTable);
         const WzDbTableImpl* p = implOf(pTable);
-        EXPECT_FALSE(roundTripRecord(pTable));
+        EXPECT_EQ(roundTripRecord(pTable) != nullptr, c.handle == 0x4F2);
         EXPECT_TRUE(p->contentObjectId.isNull());
         ASSERT_TRUE(p->content);
         EXPECT_EQ(p->content->numRows(), p->numRows);
