@@ -363,7 +363,10 @@ TEST_F(TableRoundTripTest, ArbitraryRecordChainsEndBounded)
         EXPECT_NO_THROW(loadAgain(pTable.get(), std::int32_t(pick(2)), pick(2) ? 25 : 31));
         EXPECT_FALSE(pLine->objectId().isErased());
         EXPECT_FALSE(pTable->objectId().isErased());
-        if (p->content && p->content->numRows() > 0) EXPECT_EQ(p->content->numRows(), p->numRows);
+        if (p->content && p->content->numRows() > 0)
+        {
+            EXPECT_EQ(p->content->numRows(), p->numRows);
+        }
         // Break data a chain brought stays as bounded as the chain.
         EXPECT_LE(p->breakRowRanges.length(), 24u);
         EXPECT_LE(p->breakHeights.length(), 24u);
