@@ -1,6 +1,8 @@
 #include "database/fields/WzDbField.h"
 
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "database/fields/WzFdFieldEngine.h"
@@ -74,10 +76,14 @@ void replaceAll(WzString& text, const WzString& what, const WzString& with)
 }
 
 // The fields being expanded, so that a damaged file's child cycle or a chain
-// deeper than the cap leaves the placeholder standing.
+// deeper than the cap leaves the placeholder standing, and the children
+// expanded and the characters built so far for the whole request.
 struct ExpansionPath
 {
     std::vector<const WzDbField*> fields;
+    int expansions = 0;
+    std::int64_t built = 0;
+    bool spent() const { return expansions >= WzDbField::kMaxCodeExpansions || built >= WzDbField::kMaxCodeWork; }
     bool holds(const WzDbField* p) const
     {
         for (const WzDbField* q : fields)
@@ -88,18 +94,71 @@ struct ExpansionPath
 
 WzString fieldCodeOf(const WzDbField* pField, std::int32_t options, ExpansionPath& path);
 
+// The length of the text once every mark is replaced by the code.
+std::int64_t resultLengthAfter(const WzString& text, const WzString& mark, const WzString& code)
+{
+    std::int64_t marks = 0;
+    for (int at = text.find(mark.chars()); at >= 0; at = text.find(mark.chars(), at + mark.getLength())) ++marks;
+    return std::int64_t(text.getLength()) + marks * (std::int64_t(code.getLength()) - mark.getLength());
+}
+
+// The child indices whose placeholders the text holds, written as
+// placeholder() writes them (no sign, no leading zero).
+std::set<std::uint32_t> childMarksIn(const WzString& text)
+{
+    static const std::u16string kOpen = u"%<\\_FldIdx ";
+    std::set<std::uint32_t> marks;
+    const std::u16string_view t(text.chars(), static_cast<std::size_t>(text.getLength()));
+    for (std::size_t at = t.find(kOpen); at != std::u16string_view::npos; at = t.find(kOpen, at + 1))
+    {
+        std::size_t d = at + kOpen.size();
+        std::uint64_t n = 0;
+        const std::size_t first = d;
+        while (d < t.size() && t[d] >= u'0' && t[d] <= u'9' && d - first < 10) n = n * 10 + std::uint64_t(t[d++] - u'0');
+        if (d == first || (t[first] == u'0' && d - first > 1) || n > 0xFFFFFFFFu) continue;
+        if (t.substr(d, 2) == u">%") marks.insert(std::uint32_t(n));
+    }
+    return marks;
+}
+
 void substituteChildren(const WzDbField* pField, WzString& result, std::int32_t childOptions, ExpansionPath& path)
 {
     const WzDbFieldImpl* p = fieldImplOf(pField);
-    for (std::uint32_t i = 0; i < p->m_childIds.length(); ++i)
+    if (p->m_childIds.isEmpty()) return;
+    // Children are taken in index order, each where its placeholder stands
+    // in the text as it is by then. Only the placeholders present are
+    // visited: searching the text once per child would make a field of many
+    // children and a long code cost their product.
+    std::set<std::uint32_t> marks = childMarksIn(result);
+    for (auto next = marks.begin(); next != marks.end() && *next < p->m_childIds.length();)
     {
-        if (p->m_childIds[i].isNull()) continue;
+        const std::uint32_t i = *next;
+        const auto advance = [&] { next = marks.upper_bound(i); };
+        if (p->m_childIds[i].isNull())
+        {
+            advance();
+            continue;
+        }
         const WzString mark = placeholder(u"_FldIdx", i);
-        if (result.find(mark.chars()) < 0) continue;
         const WzDbObjectPtr pChildObject = p->m_childIds[i].openOrThrow(WzDb::kForRead);
         const auto* pChild = dynamic_cast<const WzDbField*>(pChildObject.get());
-        if (!pChild || path.holds(pChild) || path.fields.size() >= WzDbField::kMaxChildDepth) continue;
-        replaceAll(result, mark, fieldCodeOf(pChild, childOptions, path));
+        if (!pChild || path.holds(pChild) || path.fields.size() >= WzDbField::kMaxChildDepth || path.spent())
+        {
+            advance();
+            continue;
+        }
+        ++path.expansions;
+        const WzString code = fieldCodeOf(pChild, childOptions, path);
+        // The child's text and the count of its placeholders below.
+        path.built += code.getLength() + result.getLength();
+        const std::int64_t length = resultLengthAfter(result, mark, code);
+        if (length <= WzDbField::kMaxCodeLength && path.built + length <= WzDbField::kMaxCodeWork)
+        {
+            path.built += length;
+            replaceAll(result, mark, code);
+            marks = childMarksIn(result);
+        }
+        advance();
     }
 }
 

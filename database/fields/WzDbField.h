@@ -83,6 +83,14 @@ class WzDbField : public WzDbObject
 
     // Children and placeholder substitution stop at this depth.
     static constexpr int kMaxChildDepth = 32;
+    // One code request expands at most this many children, builds no text
+    // longer than kMaxCodeLength and no more characters in all than
+    // kMaxCodeWork: a chain naming each next field twice would otherwise
+    // grow exponentially, and thousands of children in a long code would
+    // rewrite it thousands of times. Past any of them, the placeholder stays.
+    static constexpr int kMaxCodeExpansions = 4096;
+    static constexpr int kMaxCodeLength = 1 << 18;
+    static constexpr std::int64_t kMaxCodeWork = std::int64_t(1) << 24;
 
     static WzSmartPtr<WzDbField> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -189,6 +189,68 @@ class WzDbTable : public WzDbBlockReference
     // content's copy options; the table's style then counts as applied.
     void copyContentFrom(const WzDbLinkedTableData* pSource, std::uint32_t options);
 
+    // --- kinds, texts, fields and blocks of a cell (content 0 where no
+    //     content index is given; the content's rules and errors) -----------
+    // An empty cell gets content 0: a block content without a block for 2,
+    // an empty text for 1, a value content for any other type. A cell that
+    // holds a content keeps it.
+    void setCellType(std::int32_t row, std::int32_t column, std::int32_t type);
+    WzString textString(std::int32_t row, std::int32_t column) const;
+    WzString textString(std::int32_t row, std::int32_t column, std::int32_t content) const;
+    WzDbObjectId fieldId(std::int32_t row, std::int32_t column) const;
+    WzDbObjectId fieldId(std::int32_t row, std::int32_t column, std::int32_t content) const;
+    // Content 0 becomes a field content holding the id (5 for an empty
+    // cell); the field itself is not opened.
+    void setFieldId(std::int32_t row, std::int32_t column, const WzDbObjectId& id);
+    // The quarter turns 1, 2 and 3 set their angle, any other value 0.
+    void setTextRotation(std::int32_t row, std::int32_t column, std::int32_t quarterTurns);
+    // The auto-scale flag of a block content (false where none is set).
+    bool isAutoScale(std::int32_t row, std::int32_t column) const;
+    bool isAutoScale(std::int32_t row, std::int32_t column, std::int32_t content) const;
+    void setAutoScale(std::int32_t row, std::int32_t column, bool autoScale);
+    WzDbObjectId blockTableRecordId(std::int32_t row, std::int32_t column) const;
+    WzDbObjectId blockTableRecordId(std::int32_t row, std::int32_t column, std::int32_t content) const;
+    // Content 0 (made for an empty cell) becomes a block content of the
+    // block with the auto-scale flag.
+    void setBlockTableRecordId(std::int32_t row, std::int32_t column, const WzDbObjectId& id, bool autoScale);
+    double blockScale(std::int32_t row, std::int32_t column) const;
+    double scale(std::int32_t row, std::int32_t column, std::int32_t content) const;
+    void setBlockScale(std::int32_t row, std::int32_t column, double scale);
+    double blockRotation(std::int32_t row, std::int32_t column) const;
+    void setBlockRotation(std::int32_t row, std::int32_t column, double angle);
+    void blockAttributeValue(std::int32_t row, std::int32_t column, const WzDbObjectId& attributeDefinitionId,
+                             WzString& text) const;
+    WzString blockAttributeValue(std::int32_t row, std::int32_t column, std::int32_t content,
+                                 const WzDbObjectId& attributeDefinitionId) const;
+    void setBlockAttributeValue(std::int32_t row, std::int32_t column, const WzDbObjectId& attributeDefinitionId,
+                                const WzString& text);
+    // A cell's margin of one kind (1 top, 2 left, 4 bottom, 8 right, 16 and
+    // 32 the spacings between contents).
+    double cellMargin(std::int32_t row, std::int32_t column, std::uint32_t marginKind) const;
+    // How the contents of a cell are arranged; 1 where the cell sets none.
+    std::int32_t contentLayout(std::int32_t row, std::int32_t column) const;
+    // Line style (1 single, 2 double), linetype and double-line spacing of
+    // one grid line of a cell, a row, a column or the table.
+    std::uint32_t gridLineStyle(std::int32_t row, std::int32_t column, std::uint32_t gridLineType) const;
+    WzDbObjectId gridLinetype(std::int32_t row, std::int32_t column, std::uint32_t gridLineType) const;
+    double gridDoubleLineSpacing(std::int32_t row, std::int32_t column, std::uint32_t gridLineType) const;
+
+    // --- table-wide margins, flow and the older formats' overrides ---------
+    // The margin pair (left and right, top and bottom) of the table's own
+    // format; the older records keep the value as an override where it
+    // differs from the table style's. A value that is not finite is 5.
+    void setHorzCellMargin(double margin);
+    void setVertCellMargin(double margin);
+    // 0 rows run downward, 1 upward; any other value is 5.
+    void setFlowDirection(std::int32_t direction);
+    // The keys of the table-wide overrides, in list order (the inline
+    // records first brought up to date with the content when they are
+    // behind it); empty and true for a content without a table style.
+    bool getTableOverrides(WzArray<std::uint32_t>& keys) const;
+    // 0 or 1: the table-wide overrides and their flag words; 2: every
+    // cell's overrides and edge and override words; other options nothing.
+    void clearTableOverrides(std::int32_t option);
+
     // --- merged cells -----------------------------------------------------------------------
     // Merges the range when the merged ranges that hold its two corners fit
     // it (starting at its top-left, ending at its bottom-right), replacing

@@ -19,6 +19,7 @@
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
 #include "database/table/WzTableCellLook.h"
+#include "database/table/WzTableGridLineEnds.h"
 #include "database/table/WzTableLayout.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gi/WzGiGeometry.h"
@@ -125,7 +126,7 @@ public:
                       const WzArray<double>& columnWidths, WzTableContentGrid& grid, const WzGeVector3d& x,
                       const WzGeVector3d& y, double angle, GeneratedTableBlock& out)
         : m_table(pTable), m_look(look), m_rows(rowHeights), m_columns(columnWidths), m_grid(grid), m_x(x), m_y(y),
-          m_angle(angle), m_out(out)
+          m_angle(angle), m_out(out), m_lineStyles(pTable, look.rows(), look.columns())
     {
     }
 
@@ -143,7 +144,7 @@ public:
         for (std::int32_t i = 0; i < m_look.columns(); ++i)
         {
             const double w = columnWidthOf(i);
-            piece(p + s * m_x, p + (s + w) * m_x, m_look.edgeLook(r, i, r == m_look.rows() - 1 ? 4u : 2u));
+            piece(p + s * m_x, p + (s + w) * m_x, m_look.edgeLook(r, i, r == m_look.rows() - 1 ? 4u : 2u), r, i, 4u);
             s += w;
         }
     }
@@ -152,10 +153,25 @@ private:
     double rowHeightOf(std::int32_t r) const { return wzTableSpanSum(m_rows, r, 1); }
     double columnWidthOf(std::int32_t c) const { return wzTableSpanSum(m_columns, c, 1); }
 
-    void piece(const WzGePoint3d& a, const WzGePoint3d& b, WzTableGridLine look)
+    // A piece of edge e of cell (r, c): two lines where that edge is double,
+    // the ends of either kind moved to the double lines they meet.
+    void piece(const WzGePoint3d& a, const WzGePoint3d& b, WzTableGridLine look, std::int32_t r, std::int32_t c,
+               std::uint32_t e)
     {
         look.start = a;
         look.end = b;
+        if (m_lineStyles.anyDouble())
+        {
+            if (m_lineStyles.isDouble(r, c, e))
+            {
+                WzTableGridLine second = look;
+                wzDoubleGridLineEnds(m_lineStyles, r, c, e, m_y, m_x, look.start, look.end, second.start, second.end);
+                m_out.lines.push_back(look);
+                m_out.lines.push_back(second);
+                return;
+            }
+            wzGridLineEnds(m_lineStyles, r, c, e, m_y, m_x, look.start, look.end);
+        }
         m_out.lines.push_back(look);
     }
 
@@ -227,7 +243,7 @@ private:
                 for (std::int32_t j = i; j < i + s.columns && j < m_look.columns(); ++j)
                 {
                     const double w = columnWidthOf(j);
-                    piece(corner + offset * m_x, corner + (offset + w) * m_x, m_look.edgeLook(r, i, topEdge));
+                    piece(corner + offset * m_x, corner + (offset + w) * m_x, m_look.edgeLook(r, i, topEdge), r, j, 1u);
                     offset += w;
                 }
                 double down = 0.0;
@@ -235,7 +251,7 @@ private:
                 for (std::int32_t k = r; k < r + s.rows && k < m_look.rows(); ++k)
                 {
                     const double h = rowHeightOf(k);
-                    piece(corner + down * m_y, corner + (down + h) * m_y, leftLook);
+                    piece(corner + down * m_y, corner + (down + h) * m_y, leftLook, k, i, 8u);
                     down += h;
                 }
             }
@@ -246,7 +262,8 @@ private:
 
     void drawRightLine(const WzGePoint3d& right, std::int32_t r)
     {
-        piece(right, right + rowHeightOf(r) * m_y, m_look.edgeLook(r, m_look.columns() - 1, 32u));
+        piece(right, right + rowHeightOf(r) * m_y, m_look.edgeLook(r, m_look.columns() - 1, 32u), r,
+              m_look.columns() - 1, 32u);
     }
 
     const WzDbTable* m_table;
@@ -257,6 +274,7 @@ private:
     WzGeVector3d m_x, m_y;
     double m_angle;
     GeneratedTableBlock& m_out;
+    WzTableLineStyles m_lineStyles;
 };
 } // namespace
 

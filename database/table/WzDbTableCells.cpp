@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "database/table/WzDbTable.h"
+#include "database/table/WzDbTableCellAccess.h"
 #include "database/table/WzDbTableImpl.h"
 #include "database/tablevalues/WzValue.h"
 #include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
@@ -22,25 +23,9 @@ constexpr double kQuarterTurn = 1.5707963267948966;
 constexpr double kHalfTurn = 3.141592653589793;
 constexpr double kThreeQuarterTurns = 4.71238898038469;
 
-// A table without content keeps its cells inline; there is no format or
-// content record to read or write.
-const WzDbTableContent* readCells(const WzDbTable* pTable)
-{
-    const auto* p = static_cast<const WzDbTableImpl*>(pTable->requireReadOpen());
-    if (!p->content) throw WzError(eNotApplicable);
-    return p->content.get();
-}
+const WzDbTableContent* readCells(const WzDbTable* pTable) { return wzTableCellsToRead(pTable); }
+WzDbTableContent* writeCells(WzDbTable* pTable) { return wzTableCellsToWrite(pTable); }
 
-// The write-open step, then the content; the close step rebuilds the
-// inline records from it.
-WzDbTableContent* writeCells(WzDbTable* pTable)
-{
-    auto* p = static_cast<WzDbTableImpl*>(pTable->requireReadOpen());
-    if (!p->content) throw WzError(eNotApplicable);
-    pTable->requireWriteOpen(true, true);
-    p->legacyCellsBehindContent = true;
-    return p->content.get();
-}
 // The content's grid lines of an older edge mask: top, bottom and left keep
 // their bits, the right edge is grid line 32.
 std::uint32_t gridLinesOfEdges(WzCellEdgeMask edges)
@@ -130,6 +115,16 @@ std::int32_t WzDbTable::textRotation(std::int32_t row, std::int32_t column) cons
     if (near(table_cells_detail::kHalfTurn) || near(-table_cells_detail::kHalfTurn)) return 2;
     if (near(table_cells_detail::kThreeQuarterTurns)) return 3;
     return 0;
+}
+
+void WzDbTable::setTextRotation(std::int32_t row, std::int32_t column, std::int32_t quarterTurns)
+{
+    WzDbTableContent* pContent = table_cells_detail::writeCells(this);
+    const double angle = quarterTurns == 1   ? table_cells_detail::kQuarterTurn
+                         : quarterTurns == 2 ? table_cells_detail::kHalfTurn
+                         : quarterTurns == 3 ? table_cells_detail::kThreeQuarterTurns
+                                             : 0.0;
+    pContent->setRotation(row, column, angle);
 }
 
 std::int32_t WzDbTable::gridLineWeight(std::int32_t row, std::int32_t column, std::uint32_t gridLineType) const

@@ -27,6 +27,15 @@ public:
     // 1 upward; both give the same matrix for a direction in the plane).
     WzGeMatrix3d tableTransform(std::int32_t flow) const;
     void setTableOverride(std::int32_t key, const WzTableOverrideValue& v) { wzSetTableOverride(tableOverrides, key, v); }
+    // The first override with the key goes; the others keep their order.
+    void removeTableOverride(std::int32_t key);
+    // Table-wide overrides kept only where the value differs from the table
+    // style's (margins within 1e-10); 5 for a negative margin or a flow
+    // other than 0 and 1, before anything changes.
+    void setLegacyHorzCellMargin(double margin);
+    void setLegacyVertCellMargin(double margin);
+    void setLegacyFlowDirection(std::int32_t direction);
+    void clearOverrides(std::int32_t option);
     // Sizes the inline cells to rows x columns of default cells.
     void resizeLegacyCells(std::int32_t rows, std::int32_t columns);
 

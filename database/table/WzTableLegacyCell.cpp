@@ -91,6 +91,16 @@ void wzSetTableOverride(WzArray<WzTableOverride>& list, std::int32_t key, const 
     list.append(o);
 }
 
+void wzRemoveTableOverride(WzArray<WzTableOverride>& list, std::int32_t key)
+{
+    for (std::uint32_t i = 0; i < list.length(); ++i)
+        if (list[i].key == key)
+        {
+            list.removeAt(i);
+            return;
+        }
+}
+
 const WzTableOverride* wzFindTableOverride(const WzArray<WzTableOverride>& list, std::int32_t key)
 {
     for (const WzTableOverride& o : list)
@@ -697,15 +707,7 @@ void WzTableLegacyCell::writeDxf(WzDbDxfFiler* pFiler, WzDbDatabase*) const
     }
 }
 
-void WzTableLegacyCell::removeOverride(std::int32_t key)
-{
-    for (std::uint32_t i = 0; i < overrides.length(); ++i)
-        if (overrides[i].key == key)
-        {
-            overrides.removeAt(i);
-            return;
-        }
-}
+void WzTableLegacyCell::removeOverride(std::int32_t key) { wzRemoveTableOverride(overrides, key); }
 
 void WzTableLegacyCell::rebuildOverrideFlags()
 {

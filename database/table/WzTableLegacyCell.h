@@ -52,6 +52,8 @@ struct WzTableOverride
 void wzSetTableOverride(WzArray<WzTableOverride>& list, std::int32_t key, const WzTableOverrideValue& value);
 // The override of the key, null when the list has none.
 const WzTableOverride* wzFindTableOverride(const WzArray<WzTableOverride>& list, std::int32_t key);
+// Removes the first override of the key; the others keep their order.
+void wzRemoveTableOverride(WzArray<WzTableOverride>& list, std::int32_t key);
 
 // 1 + the index of the lowest set bit among bits 0-25 of the word; 0 when none.
 std::int32_t lowestOverrideBitKey(std::int32_t flags) noexcept;

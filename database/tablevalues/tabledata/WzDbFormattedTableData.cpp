@@ -1,5 +1,6 @@
 #include "database/tablevalues/tabledata/WzDbFormattedTableData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -277,48 +278,70 @@ void ftdSetGrids(WzDbLinkedTableDataImpl* pImpl, std::int32_t row, std::int32_t 
 }
 } // namespace
 
+namespace
+{
+bool ftdLocked(const WzLinkedTableCell& cell)
+{
+    return (cell.m_state & (WzLinkedTableCell::kFormatLocked | WzLinkedTableCell::kFormatReadOnly)) != 0;
+}
+
+bool ftdSame(double a, double b) { return std::fabs(a - b) <= 1e-10; }
+bool ftdSame(const WzCmColor& a, const WzCmColor& b) { return a == b; }
+bool ftdSame(const WzDbObjectId& a, const WzDbObjectId& b) { return a == b; }
+
+// Stores a content property and marks it as the address's own only where
+// it differs from what the address would inherit: a content from its cell,
+// a cell from its row, a row from its row's cell style (noStyle without
+// one). A column and the table always mark it. shown(row, column, content)
+// is the property's cascade.
+template <class T, class Store, class Shown, class FromStyle>
+void ftdSetOwnProperty(const WzDbFormattedTableData* self, WzDbLinkedTableDataImpl* pImpl, std::int32_t row,
+                       std::int32_t column, std::int32_t content, std::uint32_t bit, const T& value,
+                       const T& noStyle, Store&& store, Shown&& shown, FromStyle&& fromStyle)
+{
+    if (row < -1 || column < -1 || !pImpl->formatAt(row, column, -1)) throw WzError(eInvalidInput);
+    WzLinkedTableCell* pCell = row >= 0 && column >= 0 ? pImpl->cellAt(row, column) : nullptr;
+    if (pCell && ftdLocked(*pCell)) throw WzError(eIsWriteProtected);
+    // A cell without contents gets one for content 0; any other index it
+    // does not have is refused before anything changes.
+    if (pCell && content >= 0 && std::uint32_t(content) >= std::max(1u, pCell->m_contents.length()))
+        throw WzError(eInvalidInput);
+    self->requireWriteOpen(true, true);
+    if (!pCell)
+    {
+        WzTableFormat& f = ftdFormatToSet(pImpl, row, column);
+        store(f, value);
+        if (row == -1)
+        {
+            ftdMark(f, bit);
+            return;
+        }
+        const T inherited = ftdStyleValue(pImpl, pImpl->rowAt(row)->m_cellStyleId, noStyle, fromStyle);
+        if (ftdSame(value, inherited))
+            ftdUnmark(f, bit);
+        else
+            ftdMark(f, bit);
+        return;
+    }
+    if (content >= 0 && pCell->m_contents.isEmpty()) pCell->m_contents.append(WzCellContent());
+    const T inherited = content < 0 ? shown(row, -1, -1) : shown(row, column, -1);
+    WzTableFormat& f = ftdFormatToSet(pImpl, row, column, content < 0 ? -1 : content);
+    store(f, value);
+    if (ftdSame(value, inherited))
+        ftdUnmark(f, bit);
+    else
+        ftdMark(f, bit);
+}
+} // namespace
+
 void WzDbFormattedTableData::setRotation(std::int32_t row, std::int32_t column, double rotation, std::int32_t content)
 {
     if (!std::isfinite(rotation)) throw WzError(eInvalidInput);
-    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
-    if (row < -1 || column < -1 || !pImpl->formatAt(row, column, -1)) throw WzError(eInvalidInput);
-    requireWriteOpen(true, true);
-    const auto mark = [](WzTableFormat& f, double value, double inherited) {
-        f.m_rotation = value;
-        f.m_hasData = 1;
-        if (std::fabs(value - inherited) > 1e-10)
-            ftdMark(f, kFtdRotation);
-        else
-            ftdUnmark(f, kFtdRotation);
-    };
-    if (row == -1 || column == -1)
-    {
-        WzTableFormat& f = ftdFormatToSet(pImpl, row, column);
-        if (row == -1)
-        {
-            f.m_rotation = rotation;
-            ftdMark(f, kFtdRotation);
-            return;
-        }
-        const double fromStyle =
-            ftdStyleValue(pImpl, pImpl->rowAt(row)->m_cellStyleId, 0.0,
-                          [](const WzDbTableStyle* s, const WzString& name) { return s->cellRotation(name); });
-        mark(f, rotation, fromStyle);
-        return;
-    }
-    WzLinkedTableCell* pCell = pImpl->cellAt(row, column);
-    if ((pCell->m_state & (WzLinkedTableCell::kFormatLocked | WzLinkedTableCell::kFormatReadOnly)) != 0)
-        throw WzError(eIsWriteProtected);
-    if (content < 0)
-    {
-        const double inherited = this->rotation(row, -1);
-        mark(ftdFormatToSet(pImpl, row, column), rotation, inherited);
-        return;
-    }
-    if (pCell->m_contents.isEmpty()) pCell->m_contents.append(WzCellContent());
-    if (std::uint32_t(content) >= pCell->m_contents.length()) throw WzError(eInvalidInput);
-    const double inherited = this->rotation(row, column, -1);
-    mark(ftdFormatToSet(pImpl, row, column, content), rotation, inherited);
+    ftdSetOwnProperty(
+        this, WzDbLinkedTableDataImpl::of(this), row, column, content, kFtdRotation, rotation, 0.0,
+        [](WzTableFormat& f, double v) { f.m_rotation = v; },
+        [this](std::int32_t r, std::int32_t c, std::int32_t k) { return this->rotation(r, c, k); },
+        [](const WzDbTableStyle* s, const WzString& name) { return s->cellRotation(name); });
 }
 
 namespace
@@ -539,48 +562,43 @@ void WzDbFormattedTableData::setAlignment(std::int32_t row, std::int32_t column,
 
 void WzDbFormattedTableData::setTextHeight(std::int32_t row, std::int32_t column, double height)
 {
+    // A cell's height goes to its first content, the one its text shows in.
+    const WzLinkedTableCell* pCell =
+        row >= 0 && column >= 0 ? WzDbLinkedTableDataImpl::of(this)->cellAt(row, column) : nullptr;
+    setTextHeight(row, column, pCell && !pCell->m_contents.isEmpty() ? 0 : -1, height);
+}
+
+void WzDbFormattedTableData::setTextHeight(std::int32_t row, std::int32_t column, std::int32_t content, double height)
+{
     if (!(height > 0.0) || !std::isfinite(height)) throw WzError(eInvalidInput);
-    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
-    if (row < -1 || column < -1 || !pImpl->formatAt(row, column, -1)) throw WzError(eInvalidInput);
-    requireWriteOpen(true, true);
-    if (row >= 0 && column == -1)
-    {
-        WzTableFormat& f = ftdFormatToSet(pImpl, row, -1);
-        const double fromStyle =
-            ftdStyleValue(pImpl, pImpl->rowAt(row)->m_cellStyleId, WzContentFormat().m_textHeight,
-                          [](const WzDbTableStyle* s, const WzString& name) { return s->cellTextHeight(name); });
-        f.m_textHeight = height;
-        if (std::fabs(height - fromStyle) > 1e-10)
-            ftdMark(f, kFtdTextHeight);
-        else
-            ftdUnmark(f, kFtdTextHeight);
-        return;
-    }
-    WzTableFormat& f = ftdFormatToSet(pImpl, row, column, row >= 0 && column >= 0 ? 0 : -1);
-    f.m_textHeight = height;
-    ftdMark(f, kFtdTextHeight);
+    ftdSetOwnProperty(
+        this, WzDbLinkedTableDataImpl::of(this), row, column, content, kFtdTextHeight, height, 0.0,
+        [](WzTableFormat& f, double v) { f.m_textHeight = v; },
+        [this](std::int32_t r, std::int32_t c, std::int32_t k) { return textHeight(r, c, k); },
+        [](const WzDbTableStyle* s, const WzString& name) { return s->cellTextHeight(name); });
 }
 
 void WzDbFormattedTableData::setTextStyle(std::int32_t row, std::int32_t column, const WzDbObjectId& id,
                                           std::int32_t content)
 {
-    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
-    if (row < -1 || column < -1 || !pImpl->formatAt(row, column, content)) throw WzError(eInvalidInput);
-    requireWriteOpen(true, true);
-    WzTableFormat& f = ftdFormatToSet(pImpl, row, column, content);
-    f.m_textStyleId = id;
-    ftdMark(f, kFtdTextStyle);
+    if (id.isNull() || !id.isValid()) throw WzError(eInvalidInput);
+    ftdSetOwnProperty(
+        this, WzDbLinkedTableDataImpl::of(this), row, column, content, kFtdTextStyle, id, WzDbObjectId(),
+        [](WzTableFormat& f, const WzDbObjectId& v) { f.m_textStyleId = v; },
+        [this](std::int32_t r, std::int32_t c, std::int32_t k) { return textStyle(r, c, k); },
+        [](const WzDbTableStyle* s, const WzString& name) { return s->cellTextStyle(name); });
 }
 
 void WzDbFormattedTableData::setContentColor(std::int32_t row, std::int32_t column, const WzCmColor& color,
                                              std::int32_t content)
 {
-    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
-    if (row < -1 || column < -1 || !pImpl->formatAt(row, column, content)) throw WzError(eInvalidInput);
-    requireWriteOpen(true, true);
-    WzTableFormat& f = ftdFormatToSet(pImpl, row, column, content);
-    f.m_contentColor = color;
-    ftdMark(f, kFtdContentColor);
+    WzCmColor byLayer;
+    byLayer.setColorMethod(WzCmEntityColor::kByLayer);
+    ftdSetOwnProperty(
+        this, WzDbLinkedTableDataImpl::of(this), row, column, content, kFtdContentColor, color, byLayer,
+        [](WzTableFormat& f, const WzCmColor& v) { f.m_contentColor = v; },
+        [this](std::int32_t r, std::int32_t c, std::int32_t k) { return contentColor(r, c, k); },
+        [](const WzDbTableStyle* s, const WzString& name) { return s->cellContentColor(name); });
 }
 
 WzCmColor WzDbFormattedTableData::backgroundColor(std::int32_t row, std::int32_t column) const
@@ -597,12 +615,31 @@ WzCmColor WzDbFormattedTableData::backgroundColor(std::int32_t row, std::int32_t
 void WzDbFormattedTableData::setBackgroundColor(std::int32_t row, std::int32_t column, const WzCmColor& color)
 {
     WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
-    if (row < -1 || column < -1 || !pImpl->formatAt(row, column, -1)) throw WzError(eInvalidInput);
+    if (row < -1 || column < -1 || !pImpl->formatAt(row, column, -1)) throw WzError(eIsWriteProtected);
+    WzLinkedTableCell* pCell = row >= 0 && column >= 0 ? pImpl->cellAt(row, column) : nullptr;
+    if (pCell && ftdLocked(*pCell)) throw WzError(eIsWriteProtected);
     requireWriteOpen(true, true);
+    WzCmColor none;
+    none.setColorMethod(WzCmEntityColor::kNone);
+    const auto fromStyle = [](const WzDbTableStyle* s, const WzString& name) { return s->cellBackgroundColor(name); };
+    // What a row or cell shows without its own fill: a cell its own cell
+    // style's, else its row's; a row its cell style's.
+    WzCmColor inherited = none;
+    if (row >= 0 && pCell && pCell->m_cellStyleId != 0)
+        inherited = ftdStyleValue(pImpl, pCell->m_cellStyleId, none, fromStyle);
+    else if (row >= 0 && pCell)
+        inherited = backgroundColor(row, -1);
+    else if (row >= 0)
+        inherited = ftdStyleValue(pImpl, pImpl->rowAt(row)->m_cellStyleId, none, fromStyle);
     WzTableFormat& f = ftdFormatToSet(pImpl, row, column);
     f.m_backgroundColor = color;
     f.m_backgroundFilled = color.colorMethod() != WzCmEntityColor::kNone;
-    ftdMark(f, kFtdBackground);
+    // A column and the table keep the value without marking it.
+    if (row == -1) return;
+    if (color == inherited)
+        ftdUnmark(f, kFtdBackground);
+    else
+        ftdMark(f, kFtdBackground);
 }
 
 std::int32_t WzDbFormattedTableData::gridLineWeight(std::int32_t row, std::int32_t column,
@@ -838,6 +875,71 @@ void WzDbFormattedTableData::setGridVisibility(std::int32_t row, std::int32_t co
     requireWriteOpen(true, true);
     ftdSetGrids(pImpl, row, column, gridLineTypes, kFtdGridVisibility,
                 [&](WzGridFormat& g) { g.m_invisible = visibility; });
+}
+
+void WzDbFormattedTableData::gridProperties(std::int32_t row, std::int32_t column, std::uint32_t gridLineType,
+                                            WzGridProperty& properties) const
+{
+    requireReadOpen();
+    if (row < -1 || column < -1 || gridKindIndex(gridLineType) < 0) return;
+    if (!ftdGridLine(WzDbLinkedTableDataImpl::of(this)->formatAt(row, column, -1), gridLineType)) return;
+    const std::uint32_t flags = properties.m_propertyFlags;
+    if (flags & WzGridProperty::kColor) properties.m_color = gridColor(row, column, gridLineType);
+    if (flags & WzGridProperty::kDoubleLineSpacing)
+        properties.m_doubleLineSpacing = gridDoubleLineSpacing(row, column, gridLineType);
+    if (flags & WzGridProperty::kLineStyle) properties.m_lineStyle = gridLineStyle(row, column, gridLineType);
+    if (flags & WzGridProperty::kLineWeight) properties.m_lineWeight = gridLineWeight(row, column, gridLineType);
+    if (flags & WzGridProperty::kVisibility) properties.m_visibility = gridVisibility(row, column, gridLineType);
+    if (flags & WzGridProperty::kLinetype) properties.m_linetypeId = gridLinetype(row, column, gridLineType);
+}
+
+namespace
+{
+void ftdStoreGridProperties(WzGridFormat& g, const WzGridProperty& properties)
+{
+    const std::uint32_t flags = properties.m_propertyFlags & WzGridProperty::kAll;
+    if (flags & WzGridProperty::kLineStyle) g.m_lineStyle = properties.m_lineStyle;
+    if (flags & WzGridProperty::kLineWeight) g.m_lineWeight = properties.m_lineWeight;
+    if (flags & WzGridProperty::kLinetype) g.m_linetypeId = properties.m_linetypeId;
+    if (flags & WzGridProperty::kColor) g.m_color = properties.m_color;
+    if (flags & WzGridProperty::kVisibility) g.m_invisible = properties.m_visibility;
+    if (flags & WzGridProperty::kDoubleLineSpacing) g.m_doubleLineSpacing = properties.m_doubleLineSpacing;
+    g.m_overrideFlags |= flags;
+    g.m_present = true;
+}
+
+void ftdRequireFiniteSpacing(const WzGridProperty& properties)
+{
+    if ((properties.m_propertyFlags & WzGridProperty::kDoubleLineSpacing) != 0 &&
+        !std::isfinite(properties.m_doubleLineSpacing))
+        throw WzError(eInvalidInput);
+}
+} // namespace
+
+void WzDbFormattedTableData::setGridProperties(std::int32_t row, std::int32_t column, std::uint32_t gridLineTypes,
+                                               const WzGridProperty& properties)
+{
+    ftdRequireFiniteSpacing(properties);
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    if (row < -1 || column < -1 || !pImpl->formatAt(row, column, -1)) throw WzError(eInvalidInput);
+    requireWriteOpen(true, true);
+    ftdSetGrids(pImpl, row, column, gridLineTypes, 0,
+                [&](WzGridFormat& g) { ftdStoreGridProperties(g, properties); });
+}
+
+void WzDbFormattedTableData::setGridProperties(const WzCellRange& range, std::uint32_t gridLineTypes,
+                                               const WzGridProperty& properties)
+{
+    ftdRequireFiniteSpacing(properties);
+    WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
+    if (range.m_minRow < 0 || range.m_minColumn < 0 || range.m_maxRow < range.m_minRow ||
+        range.m_maxColumn < range.m_minColumn || range.m_maxRow >= pImpl->numRows() ||
+        range.m_maxColumn >= pImpl->numColumns())
+        throw WzError(eInvalidInput);
+    requireWriteOpen(true, true);
+    for (std::int32_t r = range.m_minRow; r <= range.m_maxRow; ++r)
+        for (std::int32_t c = range.m_minColumn; c <= range.m_maxColumn; ++c)
+            setGridProperties(r, c, gridLineTypes, properties);
 }
 
 WzResult WzDbFormattedTableData::readDwgFields(WzDbDwgFiler* pFiler)

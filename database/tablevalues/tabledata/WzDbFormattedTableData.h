@@ -3,6 +3,7 @@
 // contents, and merged cell ranges.
 
 #include "database/tablevalues/tabledata/WzDbLinkedTableData.h"
+#include "database/tablevalues/tabledata/WzGridProperty.h"
 #include "runtime/values/WzCmColor.h"
 
 class WzDbFormattedTableDataImpl;
@@ -93,17 +94,24 @@ class WzDbFormattedTableData : public WzDbLinkedTableData
     // Marks the alignment as the address's own only where it differs from
     // what the address inherits (the mark is cleared where it equals it).
     virtual void setAlignment(std::int32_t row, std::int32_t column, std::uint32_t alignment);
-    // A cell sets its first content's height (its own format when it has no
-    // content); a row marks the height only where it differs from its cell
-    // style's by more than 1e-10. A height that is not positive and finite
-    // is 5.
+    // Text height, text style and content colour are marked as in
+    // setRotation; a row without a cell style compares with height 0, no
+    // text style and the by-layer colour. A cell given without a content
+    // index sets its first content's height (its own format when it has no
+    // content). A height that is not positive and finite, and a null or
+    // invalid text style, are 5.
     virtual void setTextHeight(std::int32_t row, std::int32_t column, double height);
+    virtual void setTextHeight(std::int32_t row, std::int32_t column, std::int32_t content, double height);
     virtual void setTextStyle(std::int32_t row, std::int32_t column, const WzDbObjectId& id, std::int32_t content = -1);
     virtual void setContentColor(std::int32_t row, std::int32_t column, const WzCmColor& color,
                                  std::int32_t content = -1);
     // The fill: the address's own, else (cells and rows) their cell
     // style's; a colour of method 0xC8 (no fill) when nothing sets one.
     virtual WzCmColor backgroundColor(std::int32_t row, std::int32_t column) const;
+    // A row or cell marks the fill only where it differs from what it
+    // inherits (a cell: its own cell style's, else its row's fill); a
+    // column and the table store it unmarked. 99 for an address without a
+    // format or a locked cell.
     virtual void setBackgroundColor(std::int32_t row, std::int32_t column, const WzCmColor& color);
     // The grid line of one edge (1 top, 2 inside horizontal, 4 bottom, 8
     // left, 16 inside vertical, 32 right): the edge's own value, else (for
@@ -130,6 +138,20 @@ class WzDbFormattedTableData : public WzDbLinkedTableData
                                  const WzDbObjectId& linetypeId);
     virtual void setGridDoubleLineSpacing(std::int32_t row, std::int32_t column, std::uint32_t gridLineTypes,
                                           double spacing);
+
+    // Fills each property the set's flags name from that edge's grid
+    // cascade; nothing for an address or edge kind without a line.
+    virtual void gridProperties(std::int32_t row, std::int32_t column, std::uint32_t gridLineType,
+                                WzGridProperty& properties) const;
+    // Stores each property the set's flags name on every edge of the bit
+    // set and adds the flags to those lines' override masks. The range form
+    // sets every cell of the range, rows top to bottom; a range reaching
+    // outside the grid, or an address without a format, is 5 before
+    // anything changes, as is a spacing that is not finite.
+    virtual void setGridProperties(const WzCellRange& range, std::uint32_t gridLineTypes,
+                                   const WzGridProperty& properties);
+    virtual void setGridProperties(std::int32_t row, std::int32_t column, std::uint32_t gridLineTypes,
+                                   const WzGridProperty& properties);
 
     // The content layout of a cell: its own where its override mask marks
     // it, else 1 (also without a cell).

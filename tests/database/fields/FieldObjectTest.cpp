@@ -187,6 +187,99 @@ TEST_F(FieldObjectTest, ChildCyclesAndDeepChainsStayBounded)
     EXPECT_NE(text.find("%<\\_FldIdx 0>%"), std::string::npos);
 }
 
+// A chain of fields each naming the next one twice: through two child
+// indices (each child expanded again) or through one index used twice (the
+// text doubling at every level). Without the work and length budgets both
+// would expand 2^32 times.
+TEST_F(FieldObjectTest, ChainsNamingTheNextFieldTwiceStayBounded)
+{
+    struct Shape
+    {
+        const char* name;
+        std::u16string code;
+        int children;
+    };
+    const Shape shapes[] = {{"two indices", u"(%<\\_FldIdx 0>%,%<\\_FldIdx 1>%)", 2},
+                            {"one index twice", u"(%<\\_FldIdx 0>%,%<\\_FldIdx 0>%)", 1}};
+    for (const Shape& shape : shapes)
+    {
+        const auto chainOf = [&](int length) {
+            std::vector<WzDbObjectId> chain;
+            for (int i = 0; i < length; ++i) chain.push_back(addField());
+            for (int i = 0; i < length; ++i)
+            {
+                const WzDbFieldPtr p = openField(chain[i]);
+                if (i + 1 < length)
+                    readGroups(p.get(), u"_text", shape.code,
+                               std::vector<WzDbObjectId>(std::size_t(shape.children), chain[i + 1]), {});
+                else
+                    readGroups(p.get(), u"_text", u"x", {}, {});
+            }
+            return wztest::narrow(openField(chain[0], WzDb::kForRead)->getFieldCode(0));
+        };
+        // A short chain expands completely: 2^4 leaves.
+        const std::string shallow = chainOf(5);
+        EXPECT_EQ(std::count(shallow.begin(), shallow.end(), 'x'), 16) << shape.name;
+        EXPECT_EQ(shallow.find("FldIdx"), std::string::npos) << shape.name;
+        // A chain of 40 stops at the budgets with placeholders standing.
+        const std::string deep = chainOf(40);
+        EXPECT_LE(deep.size(), std::size_t(WzDbField::kMaxCodeLength)) << shape.name;
+        EXPECT_NE(deep.find("%<\\_FldIdx "), std::string::npos) << shape.name;
+        EXPECT_EQ(deep.front(), '(') << shape.name;
+    }
+}
+
+// Children are substituted in index order, each where its placeholder stands
+// by then: a placeholder that an earlier child's code brings in is taken, one
+// of an index already passed stays, and so does one not written as the field
+// writes them. A field of many children and a long code is visited per
+// placeholder, not searched once per child.
+TEST_F(FieldObjectTest, ChildPlaceholdersAreTakenInIndexOrder)
+{
+    const auto fieldOf = [&](const std::u16string& code, const std::vector<WzDbObjectId>& children) {
+        const WzDbObjectId id = addField();
+        readGroups(openField(id).get(), u"_text", code, children, {});
+        return id;
+    };
+    const WzDbObjectId a = fieldOf(u"A(%<\\_FldIdx 1>%)", {});
+    const WzDbObjectId b = fieldOf(u"B(%<\\_FldIdx 0>%)", {});
+    const WzDbObjectId top = fieldOf(u"%<\\_FldIdx 0>%|%<\\_FldIdx 01>%|%<\\_FldIdx 7>%", {a, b});
+    EXPECT_EQ(wztest::narrow(openField(top, WzDb::kForRead)->getFieldCode(0)),
+              "A(B(%<\\_FldIdx 0>%))|%<\\_FldIdx 01>%|%<\\_FldIdx 7>%");
+
+    // 100,000 children and a code as long: searching the code once per child
+    // took 10^10 steps.
+    const std::size_t n = 100000;
+    const WzDbObjectId leaf = fieldOf(u"x", {});
+    const WzDbObjectId wide = fieldOf(std::u16string(n, u'a') + u"%<\\_FldIdx 99999>%%<\\_FldIdx 5>%",
+                                      std::vector<WzDbObjectId>(n, leaf));
+    EXPECT_EQ(wztest::narrow(openField(wide, WzDb::kForRead)->getFieldCode(0)), std::string(n, 'a') + "xx");
+}
+
+// 4096 placeholders of distinct children spread over a code of 230,000
+// characters: each substitution rewrites the whole text, so expanding them
+// all took seconds for one request. The request stops at its budget of
+// characters built, with the later placeholders standing.
+TEST_F(FieldObjectTest, ThousandsOfPlaceholdersInALongCodeStayBounded)
+{
+    const WzDbObjectId leaf = addField();
+    readGroups(openField(leaf).get(), u"_text", u"x", {}, {});
+    const int n = WzDbField::kMaxCodeExpansions;
+    std::u16string code;
+    for (int i = 0; i < n; ++i)
+    {
+        code += std::u16string(40, u'a') + u"%<\\_FldIdx ";
+        for (const char ch : std::to_string(i)) code += char16_t(ch);
+        code += u">%";
+    }
+    const WzDbObjectId top = addField();
+    readGroups(openField(top).get(), u"_text", code, std::vector<WzDbObjectId>(std::size_t(n), leaf), {});
+    const std::string text = wztest::narrow(openField(top, WzDb::kForRead)->getFieldCode(0));
+    EXPECT_EQ(text.substr(0, 41), std::string(40, 'a') + "x");
+    EXPECT_NE(text.find("%<\\_FldIdx 4095>%"), std::string::npos);
+    EXPECT_LT(text.size(), code.size());
+}
+
 // An evaluator that records the fields it evaluates and gives their code as text.
 class RecordingEvaluator : public WzFdFieldEvaluator
 {
@@ -426,3 +519,4 @@ TEST_F(FieldObjectTest, TextsShowTheirTextFieldAndKeepItsTextWhenItGoes)
     }
 }
 } // namespace field_object_test
+

@@ -17,6 +17,7 @@
 #include "database/mtext/WzDbMText.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/scene/WzDbTableStyle.h"
+#include "database/scene/WzDbTableStyleImpl.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
@@ -24,6 +25,7 @@
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
 #include "database/table/WzTableLayout.h"
+#include "database/tablevalues/tabledata/WzDbTableContent.h"
 
 namespace table_block_test
 {
@@ -604,6 +606,88 @@ TEST_F(TableBlockTest, DirectionAndFlowTurnAndFlipTheBlock)
     EXPECT_NEAR(minY, 0.0, 1e-12);
     EXPECT_NEAR(maxY, 1.5, 1e-12);
     EXPECT_EQ(implOf(pTable.get())->tableValueFlags, 6);
+}
+
+// Double edges draw two lines half the spacing to either side, and the
+// pieces that meet them end at the corners: a 2 x 2 table whose first cell
+// has a double top and left edge, spacing 0.2 along its row.
+TEST_F(TableBlockTest, DoubleEdgesDrawTwoLinesThatMeetAtTheCorners)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    const WzSmartPtr<WzDbTable> pTable = handMadeTable(pDb.get(), 2, 2);
+    WzDbTableImpl* p = implOf(pTable.get());
+    p->legacyCells[0][0].mergedWidth = 1;
+    p->content = WzDbTableContent::createObject();
+    p->content->setSize(2, 2);
+    p->content->setTableStyleId(p->tableStyleId);
+    p->content->setGridDoubleLineSpacing(0, -1, 63, 0.2);
+    p->content->setGridLineStyle(0, 0, 1 | 8, 2);
+    pDb->addObject(pTable.get(), pDb->modelSpaceBlockId());
+    ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
+    const BlockShape shape = shapeOfBlock(pTable->blockTableRecord());
+    const std::vector<std::pair<WzGePoint3d, WzGePoint3d>> expected = {
+        // The left edge's two lines, each meeting a line of the top edge.
+        {WzGePoint3d(-0.1, -0.5, 0), WzGePoint3d(-0.1, 0.1, 0)},
+        {WzGePoint3d(0.1, -0.5, 0), WzGePoint3d(0.1, -0.1, 0)},
+        {WzGePoint3d(-0.1, 0.1, 0), WzGePoint3d(3, 0.1, 0)},
+        {WzGePoint3d(0.1, -0.1, 0), WzGePoint3d(3, -0.1, 0)},
+        // Single pieces: the border below the first row starts at the inner
+        // line, the one between the columns at the lower top line.
+        {WzGePoint3d(0.1, -0.5, 0), WzGePoint3d(6, -0.5, 0)},
+        {WzGePoint3d(3, -1, 0), WzGePoint3d(3, -0.1, 0)},
+        {WzGePoint3d(3, 0, 0), WzGePoint3d(6, 0, 0)},
+        {WzGePoint3d(0, -1, 0), WzGePoint3d(0, -0.5, 0)},
+        {WzGePoint3d(0, -1, 0), WzGePoint3d(6, -1, 0)},
+        {WzGePoint3d(6, -1, 0), WzGePoint3d(6, 0, 0)},
+    };
+    ASSERT_EQ(shape.lines.size(), expected.size());
+    for (const auto& want : expected)
+    {
+        const bool found = std::any_of(shape.lines.begin(), shape.lines.end(), [&](const auto& got) {
+            return got.first.isEqualTo(want.first) && got.second.isEqualTo(want.second);
+        });
+        EXPECT_TRUE(found) << want.first.x << "," << want.first.y << " - " << want.second.x << "," << want.second.y;
+    }
+}
+
+// A cell style of the table style can make an edge double too: the data
+// rows' bottom border of spacing 0.2 is drawn twice, and the verticals above
+// it end at its inner line.
+TEST_F(TableBlockTest, ACellStyleOfTheTableStyleDrawsDoubleEdges)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    const WzSmartPtr<WzDbTable> pTable = handMadeTable(pDb.get(), 2, 2);
+    WzDbTableImpl* p = implOf(pTable.get());
+    p->legacyCells[0][0].mergedWidth = 1;
+    {
+        WzDbObjectPtr pStyle = p->tableStyleId.openOrThrow(WzDb::kForWrite);
+        auto* pStyleImpl = static_cast<WzDbTableStyleImpl*>(WzDbObjectImpl::getImpl(pStyle.get()));
+        const int at = pStyleImpl->indexOfCellStyle(WzString(u"_DATA"));
+        ASSERT_GE(at, 0);
+        WzGridFormat& bottom = pStyleImpl->m_cellStyles[std::uint32_t(at)].m_gridFormats[gridKindIndex(4)];
+        bottom.m_lineStyle = 2;
+        bottom.m_doubleLineSpacing = 0.2;
+    }
+    p->content = WzDbTableContent::createObject();
+    p->content->setSize(2, 2);
+    p->content->setTableStyleId(p->tableStyleId);
+    p->content->setCellStyle(1, -1, WzString(u"_DATA"));
+    pDb->addObject(pTable.get(), pDb->modelSpaceBlockId());
+    ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
+    const BlockShape shape = shapeOfBlock(pTable->blockTableRecord());
+    const auto has = [&](const WzGePoint3d& a, const WzGePoint3d& b) {
+        return std::any_of(shape.lines.begin(), shape.lines.end(),
+                           [&](const auto& got) { return got.first.isEqualTo(a) && got.second.isEqualTo(b); });
+    };
+    EXPECT_TRUE(has(WzGePoint3d(0, -0.9, 0), WzGePoint3d(6, -0.9, 0)));
+    EXPECT_TRUE(has(WzGePoint3d(0, -1.1, 0), WzGePoint3d(6, -1.1, 0)));
+    EXPECT_FALSE(has(WzGePoint3d(0, -1, 0), WzGePoint3d(6, -1, 0)));
+    // Each vertical of the data row ends there, joined with the title row's
+    // piece above where their looks agree.
+    for (const double x : {0.0, 3.0, 6.0})
+        EXPECT_TRUE(has(WzGePoint3d(x, -0.9, 0), WzGePoint3d(x, 0, 0)) ||
+                    has(WzGePoint3d(x, -0.9, 0), WzGePoint3d(x, -0.5, 0)))
+            << x;
 }
 
 TEST_F(TableBlockTest, ABlockTheTableDoesNotOwnAloneIsNeverRefilled)

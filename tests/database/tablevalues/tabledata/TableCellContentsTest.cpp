@@ -18,6 +18,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbFieldList.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/scene/WzDbTableStyle.h"
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
 #include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
@@ -323,6 +324,191 @@ TEST_F(TableCellContentsTest, RotationsMarkOnlyWhatDiffersFromTheInherited)
     p->setCellState(1, 0, WzLinkedTableCell::kFormatLocked);
     EXPECT_EQ(thrownCode([&] { p->setRotation(1, 0, 1.0); }), eIsWriteProtected);
     EXPECT_EQ(thrownCode([&] { p->setRotation(0, 0, std::nan("")); }), eInvalidInput);
+}
+
+namespace
+{
+WzCmColor tccColor(std::int32_t method, std::uint16_t index = 0)
+{
+    WzCmColor c;
+    if (method == WzCmEntityColor::kByACI)
+        c.setColorIndex(index);
+    else
+        c.setColorMethod(WzCmEntityColor::ColorMethod(method));
+    return c;
+}
+
+// The marking rule of a content property, with a and b two values neither
+// of which a row without cell style inherits: a row marks what differs from
+// its style, a cell what differs from its row, a content what differs from
+// its cell, a column always; locked cells are 99, missing ones 5.
+template <class T, class Set, class Get>
+void expectMarksOnlyWhatDiffers(WzDbTableContent* p, std::uint32_t bit, const T& a, const T& b, Set&& set, Get&& get)
+{
+    set(1, -1, -1, a);
+    EXPECT_NE(p->formatOverrides(1, -1, -1) & bit, 0u);
+    EXPECT_TRUE(get(1, 0, -1) == a);
+    set(1, 0, -1, a);
+    EXPECT_EQ(p->formatOverrides(1, 0, -1) & bit, 0u);
+    set(1, 0, -1, b);
+    EXPECT_NE(p->formatOverrides(1, 0, -1) & bit, 0u);
+    EXPECT_TRUE(get(1, 0, -1) == b);
+    set(1, 0, -1, a);
+    EXPECT_EQ(p->formatOverrides(1, 0, -1) & bit, 0u);
+    EXPECT_TRUE(get(1, 0, -1) == a);
+    // A content of an empty cell: the cell gets content 0 first.
+    set(1, 1, 0, b);
+    EXPECT_EQ(p->numContents(1, 1), 1);
+    EXPECT_NE(p->formatOverrides(1, 1, 0) & bit, 0u);
+    EXPECT_TRUE(get(1, 1, 0) == b);
+    set(1, 1, 0, a);
+    EXPECT_EQ(p->formatOverrides(1, 1, 0) & bit, 0u);
+    EXPECT_EQ(thrownCode([&] { set(0, 1, 1, a); }), eInvalidInput);
+    EXPECT_EQ(p->numContents(0, 1), 0);
+    set(-1, 1, -1, a);
+    EXPECT_NE(p->formatOverrides(-1, 1, -1) & bit, 0u);
+    EXPECT_EQ(thrownCode([&] { set(5, 0, -1, a); }), eInvalidInput);
+    p->setCellState(0, 0, WzLinkedTableCell::kFormatLocked);
+    EXPECT_EQ(thrownCode([&] { set(0, 0, -1, a); }), eIsWriteProtected);
+}
+} // namespace
+
+TEST_F(TableCellContentsTest, HeightsStylesAndColoursMarkOnlyWhatDiffersFromTheInherited)
+{
+    {
+        SCOPED_TRACE("text height");
+        const WzDbTableContentPtr p = grid(2, 2);
+        expectMarksOnlyWhatDiffers(
+            p.get(), 0x80, 0.4, 0.7,
+            [&](std::int32_t r, std::int32_t c, std::int32_t k, double v) { p->setTextHeight(r, c, k, v); },
+            [&](std::int32_t r, std::int32_t c, std::int32_t k) { return p->textHeight(r, c, k); });
+        for (const double bad : {0.0, -0.5, std::nan("")})
+            EXPECT_EQ(thrownCode([&] { p->setTextHeight(1, 1, 0, bad); }), eInvalidInput);
+    }
+    {
+        SCOPED_TRACE("content colour");
+        const WzDbTableContentPtr p = grid(2, 2);
+        expectMarksOnlyWhatDiffers(
+            p.get(), 0x20, tccColor(WzCmEntityColor::kByACI, 3), tccColor(WzCmEntityColor::kByACI, 5),
+            [&](std::int32_t r, std::int32_t c, std::int32_t k, const WzCmColor& v) { p->setContentColor(r, c, v, k); },
+            [&](std::int32_t r, std::int32_t c, std::int32_t k) { return p->contentColor(r, c, k); });
+        // A row without a cell style inherits the by-layer colour.
+        p->setContentColor(0, -1, tccColor(WzCmEntityColor::kByLayer));
+        EXPECT_EQ(p->formatOverrides(0, -1, -1) & 0x20u, 0u);
+    }
+    {
+        SCOPED_TRACE("text style");
+        const WzDbTableContentPtr p = grid(2, 2);
+        const WzDbObjectId standard = m_pDb->standardTextStyleId();
+        expectMarksOnlyWhatDiffers(
+            p.get(), 0x40, standard, m_pDb->textStyleTableId(),
+            [&](std::int32_t r, std::int32_t c, std::int32_t k, const WzDbObjectId& v) { p->setTextStyle(r, c, v, k); },
+            [&](std::int32_t r, std::int32_t c, std::int32_t k) { return p->textStyle(r, c, k); });
+        EXPECT_EQ(thrownCode([&] { p->setTextStyle(1, 1, WzDbObjectId()); }), eInvalidInput);
+    }
+    // With a table style a row compares with its cell style's value.
+    WzDbObjectId styleId;
+    {
+        WzSmartPtr<WzDbTableStyle> pStyle = WzDbTableStyle::createObject();
+        styleId = m_pDb->addObject(pStyle.get());
+    }
+    const WzDbTableContentPtr p = grid(2, 2);
+    p->setTableStyleId(styleId);
+    p->setCellStyle(0, -1, WzString(u"_TITLE"));
+    const double title = p->textHeight(0, -1);
+    p->setTextHeight(0, -1, title);
+    EXPECT_EQ(p->formatOverrides(0, -1, -1) & 0x80u, 0u);
+    p->setTextHeight(0, -1, title * 2);
+    EXPECT_NE(p->formatOverrides(0, -1, -1) & 0x80u, 0u);
+    EXPECT_EQ(p->textHeight(0, 1), title * 2);
+    p->setTextHeight(0, -1, title);
+    EXPECT_EQ(p->formatOverrides(0, -1, -1) & 0x80u, 0u);
+}
+
+TEST_F(TableCellContentsTest, FillsMarkOnlyWhatDiffersFromTheInherited)
+{
+    const WzDbTableContentPtr p = grid(2, 2);
+    const WzCmColor red = tccColor(WzCmEntityColor::kByACI, 1);
+    const WzCmColor none = tccColor(WzCmEntityColor::kNone);
+    p->setBackgroundColor(1, -1, red);
+    EXPECT_NE(p->formatOverrides(1, -1, -1) & 0x200u, 0u);
+    // The cell asks for its row's fill: nothing of its own.
+    p->setBackgroundColor(1, 0, red);
+    EXPECT_EQ(p->formatOverrides(1, 0, -1) & 0x200u, 0u);
+    EXPECT_EQ(p->backgroundColor(1, 0), red);
+    // No fill in a cell of a filled row is the cell's own and shows.
+    p->setBackgroundColor(1, 1, none);
+    EXPECT_NE(p->formatOverrides(1, 1, -1) & 0x200u, 0u);
+    EXPECT_EQ(p->backgroundColor(1, 1).colorMethod(), WzCmEntityColor::kNone);
+    // A row without a cell style inherits no fill.
+    p->setBackgroundColor(0, -1, none);
+    EXPECT_EQ(p->formatOverrides(0, -1, -1) & 0x200u, 0u);
+    // A column and the table keep the value unmarked.
+    p->setBackgroundColor(-1, 1, red);
+    EXPECT_EQ(p->formatOverrides(-1, 1, -1) & 0x200u, 0u);
+    EXPECT_EQ(WzDbLinkedTableDataImpl::of(p.get())->formatAt(-1, 1)->m_backgroundColor, red);
+    EXPECT_EQ(thrownCode([&] { p->setBackgroundColor(4, 0, red); }), eIsWriteProtected);
+    p->setCellState(0, 0, WzLinkedTableCell::kFormatReadOnly);
+    EXPECT_EQ(thrownCode([&] { p->setBackgroundColor(0, 0, red); }), eIsWriteProtected);
+}
+
+// Grid properties read together through each property's cascade and set
+// together over a range.
+TEST_F(TableCellContentsTest, GridPropertiesReadAndSetTogether)
+{
+    const WzDbTableContentPtr p = grid(3, 3);
+    WzGridProperty set;
+    set.m_propertyFlags = WzGridProperty::kColor | WzGridProperty::kLineWeight;
+    set.m_color = tccColor(WzCmEntityColor::kByACI, 4);
+    set.m_lineWeight = 50;
+    set.m_lineStyle = 2;  // not flagged: not stored
+    p->setGridProperties(WzCellRange{0, 1, 1, 2}, 0x4 | 0x8, set);
+    for (std::int32_t r = 0; r < 3; ++r)
+        for (std::int32_t c = 0; c < 3; ++c)
+        {
+            const bool inRange = r <= 1 && c >= 1;
+            SCOPED_TRACE(std::to_string(r) + "," + std::to_string(c));
+            EXPECT_EQ(p->gridOverrides(r, c, 0x4), inRange ? 0xAu : 0u);
+            EXPECT_EQ(p->gridOverrides(r, c, 0x8), inRange ? 0xAu : 0u);
+            EXPECT_EQ(p->gridOverrides(r, c, 0x1), 0u);
+            EXPECT_EQ(p->gridLineStyle(r, c, 0x4), 1u);
+        }
+    // Read back: every property through its cascade; the top line of (2, 1)
+    // takes the bottom line of the cell above.
+    WzGridProperty got;
+    got.m_propertyFlags = WzGridProperty::kAll;
+    got.m_lineWeight = 7;
+    p->gridProperties(2, 1, 0x1, got);
+    EXPECT_EQ(got.m_lineWeight, 50);
+    EXPECT_EQ(got.m_color, set.m_color);
+    EXPECT_EQ(got.m_lineStyle, 1u);
+    EXPECT_EQ(got.m_visibility, 0);
+    EXPECT_EQ(got.m_doubleLineSpacing, 0.045);
+    EXPECT_TRUE(got.m_linetypeId.isNull());
+    // Only the flagged ones are read; a missing line reads nothing.
+    WzGridProperty some;
+    some.m_propertyFlags = WzGridProperty::kLineWeight;
+    p->gridProperties(0, 1, 0x4, some);
+    EXPECT_EQ(some.m_lineWeight, 50);
+    EXPECT_EQ(some.m_color, WzGridProperty().m_color);
+    WzGridProperty untouched;
+    untouched.m_propertyFlags = WzGridProperty::kAll;
+    untouched.m_lineWeight = 9;
+    p->gridProperties(7, 0, 0x1, untouched);
+    p->gridProperties(0, 0, 0x3, untouched);
+    EXPECT_EQ(untouched.m_lineWeight, 9);
+    // A range past the grid, or a spacing that is no number, changes nothing.
+    EXPECT_EQ(thrownCode([&] { p->setGridProperties(WzCellRange{2, 2, 3, 2}, 0x1, set); }), eInvalidInput);
+    EXPECT_EQ(p->gridOverrides(2, 2, 0x1), 0u);
+    WzGridProperty spacing;
+    spacing.m_propertyFlags = WzGridProperty::kDoubleLineSpacing;
+    spacing.m_doubleLineSpacing = std::nan("");
+    EXPECT_EQ(thrownCode([&] { p->setGridProperties(0, 0, 0x1, spacing); }), eInvalidInput);
+    EXPECT_EQ(p->gridOverrides(0, 0, 0x1), 0u);
+    // A row's lines take the same set.
+    spacing.m_doubleLineSpacing = 0.2;
+    p->setGridProperties(2, -1, 0x2, spacing);
+    EXPECT_EQ(p->gridDoubleLineSpacing(2, 0, 0x2), 0.2);
 }
 
 // Scales of block contents: inherited down to the content, a cell's own
