@@ -343,7 +343,9 @@ void WzDbTableImpl::updateContentFromLegacyCells(const WzDbTable* pTable)
                     if (pCell->value.dataType != 0 || !pCell->valueText().isEmpty())
                         pContent->setValue(r, c, 0, wzContentValueOf(pCell->value));
                     const WzDbObjectId textStyle = look.textStyle(r, c);
-                    if ((pCell->overrideFlags & 0x10) != 0 && !textStyle.isNull()) pContent->setTextStyle(r, c, textStyle, 0);
+                    // A style the drawing does not hold (a damaged file) stays with
+                    // the cell style.
+                    if ((pCell->overrideFlags & 0x10) != 0 && textStyle.isValid()) pContent->setTextStyle(r, c, textStyle, 0);
                     if (const WzTableOverride* o = pCell->override_(135))
                         if (std::isfinite(o->value.d) && o->value.d > 1e-10) pContent->setTextHeight(r, c, o->value.d);
                 }

@@ -25,6 +25,7 @@
 #include "database/tablevalues/WzDbTableGeometry.h"
 #include "database/tablevalues/WzValue.h"
 #include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
+#include "database/tablevalues/tabledata/WzDbTableContent.h"
 #include "database/tablevalues/tabledata/WzLinkedTableRecords.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/host/WzDbHostAppServices.h"
@@ -87,6 +88,7 @@ private:
         if (id.isNull() || id.openObject(p, WzDb::kForWrite, false) != eOk) return WzDbObjectPtr();
         return p;
     }
+    bool namesObjectsOfTheirClass(const WzResBuf* p) const;
     void eraseRecord();
     const WzResBuf* readBreakRoundTrip(const WzResBuf* p);
     const WzResBuf* readPre2007RoundTrip(const WzResBuf* p, bool& cellsApplied);
@@ -103,6 +105,28 @@ private:
     WzDbObjectId m_recordId;
     TableBreakRecord m_breaks;
 };
+
+// The 2008 section's content (360) and geometry (361) ids name objects of
+// those classes, or objects the drawing does not hold.
+bool TableLoadConversion::namesObjectsOfTheirClass(const WzResBuf* p) const
+{
+    bool inSection = false;
+    for (; p; p = p->next().get())
+    {
+        if (p->typeCode() == 102)
+        {
+            inSection = isNamed(p, 102, kTable2008Section);
+            continue;
+        }
+        if (!inSection || (p->typeCode() != 360 && p->typeCode() != 361)) continue;
+        WzDbObjectPtr pObject;
+        if (p->objectId(m_pDb).openObject(pObject, WzDb::kForRead, false) != eOk) continue;
+        const bool fits = p->typeCode() == 360 ? dynamic_cast<const WzDbTableContent*>(pObject.get()) != nullptr
+                                               : dynamic_cast<const WzDbTableGeometry*>(pObject.get()) != nullptr;
+        if (!fits) return false;
+    }
+    return true;
+}
 
 void TableLoadConversion::eraseRecord()
 {
@@ -435,6 +459,14 @@ void TableLoadConversion::run()
     }
     const WzResBufPtr pChain = pRecord->dataChain();
     pRecordObject = WzDbObjectPtr();
+    if (!namesObjectsOfTheirClass(pChain.get()))
+    {
+        // A record naming objects of other classes is not this table's:
+        // none of it is applied (its fragment ids erase nothing).
+        report(eNotThatKindOfClass);
+        m_t.syncAfterLoad(m_pTable, m_format, m_version);
+        return;
+    }
 
     bool seen2008 = false, seenPre2007 = false, walkEnded = false;
     for (const WzResBuf* p = pChain.get(); p;)

@@ -177,6 +177,34 @@ TEST_F(TableRoundTripTest, OlderDwgCellTextsAreReadAgainInTheirFontsCodePages)
     }
 }
 
+// A cell text style naming an object the file does not hold (a damaged
+// file) is left to the style: the table keeps its editable cells.
+TEST_F(TableRoundTripTest, ADanglingCellTextStyleLeavesTheCellsEditable)
+{
+    const WzDbObjectId dangling = m_pDb->getObjectId(true, WzDbHandle(0xFFFF1));
+    ASSERT_FALSE(dangling.isNull());
+    ASSERT_FALSE(dangling.isValid());
+    for (const int format : {0, 1})
+    {
+        SCOPED_TRACE(format);
+        const WzDbTablePtr pTable = WzDbTable::createObject();
+        WzDbTableImpl* p = implOf(pTable.get());
+        p->tableStyleId = m_pDb->currentTableStyleId();
+        p->numRows = 1;
+        p->numColumns = 2;
+        p->resizeLegacyCells(1, 2);
+        for (std::uint32_t c = 0; c < 2; ++c) p->legacyCells[0][c].value.setString(WzString(u"kept"));
+        p->legacyCells[0][0].setOverride(134, WzTableOverrideValue::ofId(dangling));
+        p->legacyCells[0][0].overrideFlags |= 0x10;
+        appendToModelSpace(pTable.get());
+        loadAgain(pTable.get(), format, 25);
+        ASSERT_TRUE(p->content);
+        ASSERT_EQ(p->content->numColumns(), 2);
+        EXPECT_EQ(wztest::narrow(p->content->value(0, 1, 0).stringValue()), "kept");
+        EXPECT_EQ(wztest::narrow(pTable->textString(0, 0)), "kept");
+    }
+}
+
 // A save for release 2004 keeps the content and break data in the 2008
 // section and each cell's typed value in the pre-2007 one; the next load
 // applies them: the content comes back, the cells take their typed values
@@ -299,12 +327,10 @@ TEST_F(TableRoundTripTest, RecordsThatDoNotFitLeaveTheTableAsRead)
     p->content = WzDbTableContentPtr();
     EXPECT_NO_THROW(loadAgain(pTable.get(), 1, 25));
     EXPECT_FALSE(pLine->objectId().isErased());
-    // The section lists fragments: its break data (one range, default
-    // spacing) replaces the table's.
-    EXPECT_EQ(p->breakSpacing, 0.99);
-    EXPECT_EQ(p->hasBreakData, 0);
-    ASSERT_EQ(p->breakRowRanges.length(), 1u);
-    EXPECT_EQ(p->breakRowRanges[0].lastRow, 1);
+    // A record whose content is of another class is not the table's: its
+    // break data is not applied either.
+    EXPECT_EQ(p->breakSpacing, 0.5);
+    EXPECT_TRUE(p->breakRowRanges.isEmpty());
     ASSERT_EQ(p->legacyCells.length(), before.length());
     for (std::uint32_t r = 0; r < before.length(); ++r)
         for (std::uint32_t c = 0; c < before[r].length(); ++c)
@@ -312,6 +338,38 @@ TEST_F(TableRoundTripTest, RecordsThatDoNotFitLeaveTheTableAsRead)
     // The content came from the cells, not from the line.
     ASSERT_TRUE(p->content);
     EXPECT_EQ(p->content->numRows(), 2);
+}
+
+// A record whose 360 or 361 names an object of another class applies
+// nothing: the tables its fragment ids name beside this one stay.
+TEST_F(TableRoundTripTest, ARecordNamingAnotherClassErasesNoFragments)
+{
+    const WzDbTablePtr pTable = tableInModelSpace(2, 2);
+    WzDbTableImpl* p = implOf(pTable.get());
+    const WzDbLinePtr pLine = WzDbLine::createObject();
+    appendToModelSpace(pLine.get());
+    for (const std::int32_t code : {360, 361})
+    {
+        SCOPED_TRACE(code);
+        const WzDbObjectId other = tableInModelSpace(2, 1)->objectId();
+        const WzResBufPtr pHead = WzResBuf::newStringBuffer(102, WzString(u"ACAD_ROUNDTRIP_2008_TABLE_ENTITY"));
+        const WzResBufPtr pWrong = WzResBuf::newBuffer(code);
+        pWrong->setObjectId(pLine->objectId());
+        const WzResBufPtr pFragment = WzResBuf::newBuffer(330);
+        pFragment->setObjectId(other);
+        pHead->setNextBuffer(pWrong.get())->setNextBuffer(WzResBuf::newInt16Buffer(70, 1).get())
+            ->setNextBuffer(pFragment.get());
+        getOrCreateExtensionXrecord(pTable.get(), WzString(u"ACAD_XREC_ROUNDTRIP"), 1)->setDataChain(pHead.get());
+        p->breakSpacing = 0.5;
+        p->content = WzDbTableContentPtr();
+        EXPECT_NO_THROW(loadAgain(pTable.get(), 0, 25));
+        EXPECT_FALSE(other.isErased());
+        EXPECT_FALSE(pLine->objectId().isErased());
+        EXPECT_EQ(p->breakSpacing, 0.5);
+        EXPECT_EQ(p->tableGeometryId, WzDbObjectId());
+        ASSERT_TRUE(p->content);
+        EXPECT_EQ(p->content->numRows(), 2);
+    }
 }
 
 // Arbitrary chains of the record's items, hostile counts among them, end
