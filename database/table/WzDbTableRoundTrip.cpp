@@ -107,7 +107,7 @@ private:
 };
 
 // The 2008 section's content (360) and geometry (361) ids name objects of
-// those classes, or objects the drawing does not hold.
+// those classes owned by the record, or objects the drawing does not hold.
 bool TableLoadConversion::namesObjectsOfTheirClass(const WzResBuf* p) const
 {
     bool inSection = false;
@@ -123,7 +123,9 @@ bool TableLoadConversion::namesObjectsOfTheirClass(const WzResBuf* p) const
         if (p->objectId(m_pDb).openObject(pObject, WzDb::kForRead, false) != eOk) continue;
         const bool fits = p->typeCode() == 360 ? dynamic_cast<const WzDbTableContent*>(pObject.get()) != nullptr
                                                : dynamic_cast<const WzDbTableGeometry*>(pObject.get()) != nullptr;
-        if (!fits) return false;
+        // The copies a save makes belong to the record; another owner makes
+        // them some other table's.
+        if (!fits || !(pObject->ownerId().isNull() || pObject->ownerId() == m_recordId)) return false;
     }
     return true;
 }
@@ -461,8 +463,8 @@ void TableLoadConversion::run()
     pRecordObject = WzDbObjectPtr();
     if (!namesObjectsOfTheirClass(pChain.get()))
     {
-        // A record naming objects of other classes is not this table's:
-        // none of it is applied (its fragment ids erase nothing).
+        // A record naming objects of other classes or owners is not this
+        // table's: none of it is applied (its fragment ids erase nothing).
         report(eNotThatKindOfClass);
         m_t.syncAfterLoad(m_pTable, m_format, m_version);
         return;

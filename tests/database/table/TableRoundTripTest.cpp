@@ -372,6 +372,40 @@ TEST_F(TableRoundTripTest, ARecordNamingAnotherClassErasesNoFragments)
     }
 }
 
+// A record whose content copy belongs to another table's record (a
+// repeated handle in a damaged file) applies nothing: the table keeps its
+// own cells and the other record its copy.
+TEST_F(TableRoundTripTest, AContentCopyOfAnotherRecordIsNotApplied)
+{
+    const WzDbTablePtr pOther = tableInModelSpace(3, 2);
+    WzDbTableImpl* o = implOf(pOther.get());
+    WzValue marked;
+    marked.setString(WzString(u"other"));
+    o->content->setValue(0, 0, 0, marked);
+    o->decomposeForSave(pOther.get(), 0, 25);
+    const WzDbObjectId otherCopy = o->contentObjectId;
+    const WzDbTablePtr pTable = tableInModelSpace(3, 2);
+    WzDbTableImpl* p = implOf(pTable.get());
+    p->decomposeForSave(pTable.get(), 0, 25);
+    const WzDbXrecordPtr pRecord = roundTripRecord(pTable.get());
+    ASSERT_TRUE(pRecord);
+    WzDbObjectPtr pWrite = pRecord->objectId().openOrThrow(WzDb::kForWrite);
+    const WzResBufPtr pChain = pRecord->dataChain();
+    for (WzResBuf* b = pChain.get(); b; b = b->next().get())
+        if (b->typeCode() == 360)
+        {
+            b->setObjectId(otherCopy);
+            break;
+        }
+    static_cast<WzDbXrecord*>(pWrite.get())->setDataChain(pChain.get());
+    pWrite = WzDbObjectPtr();
+    p->content = WzDbTableContentPtr();
+    EXPECT_NO_THROW(loadAgain(pTable.get(), 0, 25));
+    ASSERT_TRUE(p->content);
+    EXPECT_EQ(wztest::narrow(p->content->value(0, 0, 0).stringValue()), "0.0");
+    EXPECT_FALSE(otherCopy.isErased());
+}
+
 // Arbitrary chains of the record's items, hostile counts among them, end
 // in a table whose two copies of the cells agree, without a throw; the
 // model-space line they name as content, fragment or cell data stays.
