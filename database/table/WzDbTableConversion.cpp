@@ -35,21 +35,6 @@ WzSmartPtr<WzDbTableStyle> conversionStyleOf(const WzDbObjectId& id)
 
 double tableConvertedFinite(double v) { return std::isfinite(v) ? v : 0.0; }
 
-// The older record's copy of a content value.
-WzTableLegacyValue legacyValueOf(const WzValue& v)
-{
-    WzTableLegacyValue out;
-    out.valueFlags = v.valueFlags();
-    out.dataType = v.dataType();
-    out.unitType = v.unitType();
-    out.longValue = v.longValue();
-    out.doubleValue = v.doubleValue();
-    out.text = v.stringValue();
-    out.format = v.formatString();
-    out.formattedText = v.lastFormattedText();
-    out.id = v.objectIdValue();
-    return out;
-}
 
 // The row type of row r of the rebuilt records: title, header, then data.
 std::uint32_t convertedRowType(std::int32_t r, bool titleSuppressed, bool headerSuppressed)
@@ -58,22 +43,6 @@ std::uint32_t convertedRowType(std::int32_t r, bool titleSuppressed, bool header
     if (!titleSuppressed && r == next++) return 2u;
     if (!headerSuppressed && r == next) return 4u;
     return 1u;
-}
-// The content's copy of an older record's value: the typed value when its
-// type is one the content holds, else the text the cell shows.
-WzValue contentValueOf(const WzTableLegacyValue& v)
-{
-    WzValue out;
-    switch (v.dataType)
-    {
-    case WzValue::kDataLong: out.setLong(v.longValue); break;
-    case WzValue::kDataDouble: out.setDouble(v.doubleValue); break;
-    case WzValue::kDataObjectId: out.setObjectId(v.id); break;
-    default: out.setString(v.displayText()); break;
-    }
-    out.setUnitType(v.unitType);
-    if (!v.format.isEmpty()) out.setFormatString(v.format);
-    return out;
 }
 // The grid-line kind an edge of an inline cell shows by its row type (edges
 // 1 top, 2 right, 4 bottom, 8 left; kinds 1 top, 2 inside horizontal, 4
@@ -97,6 +66,36 @@ std::uint32_t legacyEdgeKind(const WzTableLegacyCell& cell, std::int32_t r, std:
     }
 }
 } // namespace
+
+WzTableLegacyValue wzLegacyValueOf(const WzValue& v)
+{
+    WzTableLegacyValue out;
+    out.valueFlags = v.valueFlags();
+    out.dataType = v.dataType();
+    out.unitType = v.unitType();
+    out.longValue = v.longValue();
+    out.doubleValue = v.doubleValue();
+    out.text = v.stringValue();
+    out.format = v.formatString();
+    out.formattedText = v.lastFormattedText();
+    out.id = v.objectIdValue();
+    return out;
+}
+
+WzValue wzContentValueOf(const WzTableLegacyValue& v)
+{
+    WzValue out;
+    switch (v.dataType)
+    {
+    case WzValue::kDataLong: out.setLong(v.longValue); break;
+    case WzValue::kDataDouble: out.setDouble(v.doubleValue); break;
+    case WzValue::kDataObjectId: out.setObjectId(v.id); break;
+    default: out.setString(v.displayText()); break;
+    }
+    out.setUnitType(v.unitType);
+    if (!v.format.isEmpty()) out.setFormatString(v.format);
+    return out;
+}
 
 void WzDbTableImpl::updateLegacyCellsFromContent(bool limitToFirstFragment)
 {
@@ -146,7 +145,7 @@ void WzDbTableImpl::updateLegacyCellsFromContent(bool limitToFirstFragment)
                 {
                     cell.cellType = 1;
                     const WzValue v = pContent->value(r, c, 0);
-                    if (v.isValid()) cell.value = legacyValueOf(v);
+                    if (v.isValid()) cell.value = wzLegacyValueOf(v);
                     // Files mark the cells that show a value with this bit
                     // above the override keys.
                     if (v.isValid() && !cell.valueText().isEmpty()) cell.overrideFlags |= 0x40000;
@@ -342,9 +341,11 @@ void WzDbTableImpl::updateContentFromLegacyCells(const WzDbTable* pTable)
                     if (pContent->numContents(r, c) == 0) pContent->createContent(r, c, -1);
                     checksum = textChecksumWide(pCell->valueText());
                     if (pCell->value.dataType != 0 || !pCell->valueText().isEmpty())
-                        pContent->setValue(r, c, 0, contentValueOf(pCell->value));
+                        pContent->setValue(r, c, 0, wzContentValueOf(pCell->value));
                     const WzDbObjectId textStyle = look.textStyle(r, c);
-                    if ((pCell->overrideFlags & 0x10) != 0 && !textStyle.isNull()) pContent->setTextStyle(r, c, textStyle, 0);
+                    // A style the drawing does not hold (a damaged file) stays with
+                    // the cell style.
+                    if ((pCell->overrideFlags & 0x10) != 0 && textStyle.isValid()) pContent->setTextStyle(r, c, textStyle, 0);
                     if (const WzTableOverride* o = pCell->override_(135))
                         if (std::isfinite(o->value.d) && o->value.d > 1e-10) pContent->setTextHeight(r, c, o->value.d);
                 }
@@ -407,16 +408,7 @@ void WzDbTableImpl::syncAfterLoad(const WzDbTable* pTable, int format, int versi
 void WzDbTableImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)
 {
     WzDbBlockReferenceImpl::restoreAfterLoad(pObject, format, version);
-    try
-    {
-        syncAfterLoad(static_cast<const WzDbTable*>(pObject), format, version);
-    }
-    catch (const WzError& error)
-    {
-        // A content that does not convert leaves the records as read.
-        if (m_pDatabase)
-            if (WzDbHostAppServices* pServices = m_pDatabase->appServices()) pServices->warning(error.code());
-    }
+    composeTableForLoad(static_cast<WzDbTable*>(pObject), format, version);
 }
 
 void wzQueueTableSync(WzDbTable* pTable, const WzDbFiler* pFiler)
@@ -434,23 +426,22 @@ std::uint32_t wzSyncTablesAfterLoad(WzDbDatabase* pDb, bool fromDxf)
     if (!pDb) return 0;
     WzArray<WzDbObjectId> queued;
     std::swap(queued, pDb->impl()->m_tablesToSync);
+    // Part of the read: the close step must not take the conversion for an
+    // edit and regenerate the stored block.
+    WzDbDatabaseImpl* pImpl = pDb->impl();
+    const bool reading = pImpl->m_bReadingFile;
+    pImpl->m_bReadingFile = true;
     std::uint32_t opened = 0;
     for (const WzDbObjectId& id : queued)
     {
         WzDbObjectPtr pEntity;
-        if (id.openObject(pEntity, WzDb::kForRead, false) != eOk) continue;
-        const auto* pTable = dynamic_cast<WzDbTable*>(pEntity.get());
+        if (id.openObject(pEntity, WzDb::kForWrite, false) != eOk) continue;
+        auto* pTable = dynamic_cast<WzDbTable*>(pEntity.get());
         if (!pTable) continue;
         ++opened;
-        try
-        {
-            static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(pEntity.get()))
-                ->syncAfterLoad(pTable, fromDxf ? 1 : 0, pDb->sourceFileVersion());
-        }
-        catch (const WzError& error)
-        {
-            if (WzDbHostAppServices* pServices = pDb->appServices()) pServices->warning(error.code());
-        }
+        static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(pEntity.get()))
+            ->composeTableForLoad(pTable, fromDxf ? 1 : 0, pDb->sourceFileVersion());
     }
+    pImpl->m_bReadingFile = reading;
     return opened;
 }

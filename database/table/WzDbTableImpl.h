@@ -17,6 +17,7 @@ class WzDbTable;
 class WzDbFiler;
 struct WzCellRange;
 class WzGeExtents3d;
+class WzValue;
 
 class WzDbTableImpl : public WzDbBlockReferenceImpl
 {
@@ -96,6 +97,24 @@ public:
     void applyNewTableCellStyles(WzDbTable* pTable);
     bool isNearCellEdge(std::int32_t row, std::int32_t column, double tx, double ty, std::int32_t fragment) const;
 
+    // --- round trip through older files
+    // Once after a read: the cell flag words and the 8-bit cell texts of
+    // older files, then the round-trip record ("ACAD_XREC_ROUNDTRIP") applied
+    // (content, breaks and typed cell values) and both copies of the cells
+    // brought into agreement. Problems are reported to the host; nothing
+    // throws.
+    void composeTableForLoad(WzDbTable* pTable, int format, int version);
+    // Text cells of DWG files before 2007 hold 8-bit text read in the
+    // drawing's code page: decoded again in their text style's font page.
+    void convertLegacyCellTexts(const WzDbTable* pTable);
+    // A geometry object for the table when it names none (tables in a
+    // database only; 255 while the class is not registered).
+    void ensureTableGeometry();
+    // Before a save for an older release or DXF: what the file cannot hold
+    // goes to the round-trip record, or the table becomes a block reference
+    // of its block for the oldest releases.
+    void decomposeForSave(WzDbObject* pObject, int format, int version) override;
+
     WzDbObjectId tableStyleId;
     WzGeVector3d horizontalDirection{1.0, 0.0, 0.0};
     std::int32_t tableValueFlags = 0;
@@ -137,6 +156,8 @@ public:
     // The content was changed through the cell interface since the inline
     // records were last rebuilt from it (in memory only).
     bool legacyCellsBehindContent = false;
+    // The conversion after a read ran (in memory only).
+    bool loadConverted = false;
     // What a table outside any database (or one whose block is missing)
     // draws: the entities its cells generated, in block order.
     std::vector<WzSmartPtr<WzDbEntity>> cachedEntities;
@@ -145,6 +166,18 @@ public:
 // Whether two grid line entities look alike: lineweight, colour (with its
 // name and book) and linetype, compared in that order.
 bool sameLineProperties(const WzDbEntity* pFirst, const WzDbEntity* pSecond);
+
+// The older record's copy of a content value, and the content's copy of an
+// older record's value (the typed value when the content holds its type,
+// else the text the cell shows).
+WzTableLegacyValue wzLegacyValueOf(const WzValue& v);
+WzValue wzContentValueOf(const WzTableLegacyValue& v);
+
+// A copy of a table content's data, not resident.
+WzDbTableContentPtr wzCopyOfTableContent(WzDbTableContent* pFrom, WzDbDatabase* pDb);
+// The checksum older releases keep of a cell text: that of its 8-bit form in
+// the drawing's code page.
+double wzTableTextChecksum(const WzString& text, WzDbDatabase* pDb);
 
 // Notes a table a file read gives for the step after the load.
 void wzQueueTableSync(WzDbTable* pTable, const WzDbFiler* pFiler);

@@ -14,6 +14,7 @@
 class WzDbDwgFiler;
 class WzDbDxfFiler;
 class WzDbDatabase;
+class WzResBuf;
 
 // The value of an override, of the kind its key carries.
 struct WzTableOverrideValue
@@ -131,6 +132,13 @@ struct WzTableLegacyCell
     // The override word from the keys the cell holds (key q is bit q - 130);
     // the bits above the keys' range are the files' own and are kept.
     void rebuildOverrideFlags();
+    // What a round-trip record of an older file keeps for the cell: the
+    // typed value (from its item chain) and the extended flags are taken
+    // only while the cell's text still has the checksum of its 8-bit form
+    // (else an older release edited it); the override word is taken when
+    // its key bits agree with the cell's.
+    void applyRoundTripData(double checksum, std::int32_t flags, std::int32_t extended, const WzResBuf* pData,
+                            WzDbDatabase* pDb);
 
     // DWG record at the filer's version code (the text of a text cell below
     // version code 26, the typed value from 26 on). Read errors throw.

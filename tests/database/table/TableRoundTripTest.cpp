@@ -1,0 +1,569 @@
+// Tables through older files: the 8-bit cell texts of older DWG files read
+// again in their fonts' code pages, the text checksum, the round-trip
+// record a save for an older release writes and the conversion after a read
+// that applies it (content, breaks, typed cell values), hostile records, and
+// the round-trip records of the test drawings.
+
+#include "../dwgload/DwgLoadFixture.h"
+
+#include <random>
+#include <string>
+
+#include "database/blockref/WzDbBlockReference.h"
+#include "database/curves/WzDbLine.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbXrecord.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbTextStyleTableRecord.h"
+#include "database/table/WzDbTable.h"
+#include "database/table/WzDbTableImpl.h"
+#include "database/tablevalues/WzDbDataCell.h"
+#include "database/tablevalues/WzDbDataTable.h"
+#include "database/tablevalues/WzValue.h"
+#include "database/tablevalues/tabledata/WzDbTableContent.h"
+#include "runtime/text/WzCharMapper.h"
+#include "runtime/values/WzResBuf.h"
+
+namespace table_round_trip_test
+{
+WzDbTableImpl* implOf(const WzDbTable* pTable) { return static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(pTable)); }
+
+std::u16string wide(const WzString& s) { return std::u16string(s.chars(), std::size_t(s.getLength())); }
+
+WzString ascii(const std::string& s)
+{
+    const std::u16string w(s.begin(), s.end());
+    return WzString(w.c_str(), int(w.size()));
+}
+
+class TableRoundTripTest : public DwgLoadFixture
+{
+protected:
+    void SetUp() override
+    {
+        DwgLoadFixture::SetUp();
+        m_pDb = newDrawing();
+    }
+
+    // A table in model space whose content has rows x columns cells "r.c"
+    // (cell 1,1 a double), its inline records rebuilt from it.
+    WzDbTablePtr tableInModelSpace(std::int32_t rows, std::int32_t columns)
+    {
+        const WzDbTablePtr pTable = WzDbTable::createObject();
+        WzDbTableImpl* p = implOf(pTable.get());
+        const WzDbTableContentPtr pContent = WzDbTableContent::createObject();
+        pContent->setSize(rows, columns);
+        pContent->setTableStyleId(m_pDb->currentTableStyleId());
+        for (std::int32_t r = 0; r < rows; ++r)
+            for (std::int32_t c = 0; c < columns; ++c)
+            {
+                pContent->createContent(r, c, -1);
+                WzValue v;
+                if (r == 1 && c == 1)
+                    v.setDouble(2.5);
+                else
+                    v.setString(ascii(std::to_string(r) + "." + std::to_string(c)));
+                pContent->setValue(r, c, 0, v);
+            }
+        p->content = pContent;
+        p->tableStyleId = m_pDb->currentTableStyleId();
+        p->updateLegacyCellsFromContent(false);
+        appendToModelSpace(pTable.get());
+        return pTable;
+    }
+
+    void appendToModelSpace(WzDbEntity* pEntity)
+    {
+        const WzDbObjectPtr pBlock = m_pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        static_cast<WzDbBlockTableRecord*>(pBlock.get())->appendEntity(pEntity);
+    }
+
+    // The round-trip record of the table; null when it has none.
+    WzDbXrecordPtr roundTripRecord(const WzDbTable* pTable)
+    {
+        WzDbObjectPtr pObject;
+        const WzDbObjectId dictId = pTable->extensionDictionary();
+        if (dictId.isNull() || dictId.openObject(pObject, WzDb::kForRead, false) != eOk) return WzDbXrecordPtr();
+        const WzSmartPtr<WzDbDictionary> pDict = tryCast<WzDbDictionary>(pObject.get());
+        const WzDbObjectId id = pDict ? pDict->getAt(WzString(u"ACAD_XREC_ROUNDTRIP")) : WzDbObjectId();
+        if (id.isNull() || id.openObject(pObject, WzDb::kForRead, false) != eOk) return WzDbXrecordPtr();
+        return tryCast<WzDbXrecord>(pObject.get());
+    }
+
+    // The group codes of the record's chain, with the texts of 102 groups.
+    std::string chainCodes(const WzDbTable* pTable)
+    {
+        const WzDbXrecordPtr pRecord = roundTripRecord(pTable);
+        std::string out;
+        for (WzResBufPtr p = pRecord ? pRecord->dataChain() : WzResBufPtr(); p; p = p->next())
+        {
+            out += std::to_string(p->typeCode());
+            if (p->typeCode() == 102) out += ":" + wztest::narrow(p->stringValue());
+            if (p->typeCode() == 70 || p->typeCode() == 90 || p->typeCode() == 91)
+                out += "=" + std::to_string(p->typeCode() == 70 ? p->int16Value() : p->int32Value());
+            out += " ";
+        }
+        return out;
+    }
+
+    // The load-time conversion as a read of the format and version runs it.
+    static void loadAgain(WzDbTable* pTable, int format, int version)
+    {
+        implOf(pTable)->loadConverted = false;
+        implOf(pTable)->composeTableForLoad(pTable, format, version);
+    }
+
+    WzDbDatabasePtr m_pDb;
+};
+
+// The checksum of a cell text sums (position + 1) times each signed byte of
+// its 8-bit form.
+TEST_F(TableRoundTripTest, TextChecksumSumsTheSignedBytesOfTheEightBitForm)
+{
+    ASSERT_EQ(m_pDb->getDWGCODEPAGE(), int(kCodePageAnsi1252));
+    EXPECT_EQ(wzTableTextChecksum(WzString(u"abc"), m_pDb.get()), 590.0);
+    EXPECT_EQ(wzTableTextChecksum(WzString(u"\u00e9"), m_pDb.get()), -23.0);
+    EXPECT_EQ(wzTableTextChecksum(WzString(u"x\u00e9"), m_pDb.get()), 120.0 - 46.0);
+    EXPECT_EQ(wzTableTextChecksum(WzString(), m_pDb.get()), 0.0);
+}
+
+// Loading an older DWG reads text cells again in the page of their text
+// style's font; newer files, DXF and field cells keep what they read.
+TEST_F(TableRoundTripTest, OlderDwgCellTextsAreReadAgainInTheirFontsCodePages)
+{
+    if (!WzCharMapper::isCodePageAvailable(kCodePageAnsi936)) GTEST_SKIP() << "no GB code page on this machine";
+    const WzDbObjectId style = m_pDb->getTEXTSTYLE();
+    {
+        WzDbObjectPtr pObject = style.openOrThrow(WzDb::kForWrite);
+        static_cast<WzDbTextStyleTableRecord*>(pObject.get())->setFileName(WzString(u"gbcbig.shx"));
+    }
+    const WzString asRead("\xb7\xbf\xbc\xe4", kCodePageAnsi1252);
+    struct Case
+    {
+        const char* name;
+        int format, version;
+        std::u16string expected;
+    } cases[] = {
+        {"R2000 DWG", 0, 23, u"\u623f\u95f4"},
+        {"2004 DWG", 0, 25, u"\u623f\u95f4"},
+        {"2007 DWG", 0, 27, wide(asRead)},
+        {"R2000 DXF", 1, 23, wide(asRead)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const WzDbTablePtr pTable = WzDbTable::createObject();
+        WzDbTableImpl* p = implOf(pTable.get());
+        p->tableStyleId = m_pDb->currentTableStyleId();
+        p->numRows = 1;
+        p->numColumns = 2;
+        p->resizeLegacyCells(1, 2);
+        for (std::uint32_t c = 0; c < 2; ++c)
+        {
+            p->legacyCells[0][c].value.setString(asRead);
+            p->legacyCells[0][c].setOverride(134, WzTableOverrideValue::ofId(style));
+        }
+        // A field cell shows its field's text: nothing to read again.
+        WzDbObjectId fieldId = m_pDb->currentTableStyleId();
+        p->legacyCells[0][1].contentId = fieldId;
+        appendToModelSpace(pTable.get());
+        loadAgain(pTable.get(), c.format, c.version);
+        EXPECT_EQ(wide(p->legacyCells[0][0].valueText()), c.expected);
+        EXPECT_EQ(wide(p->legacyCells[0][1].valueText()), wide(asRead));
+        // The content built after the conversion shows the decoded text.
+        ASSERT_TRUE(p->content);
+        EXPECT_EQ(wide(p->content->value(0, 0, 0).stringValue()), c.expected);
+    }
+}
+
+// A cell text style naming an object the file does not hold (a damaged
+// file) is left to the style: the table keeps its editable cells.
+TEST_F(TableRoundTripTest, ADanglingCellTextStyleLeavesTheCellsEditable)
+{
+    const WzDbObjectId dangling = m_pDb->getObjectId(true, WzDbHandle(0xFFFF1));
+    ASSERT_FALSE(dangling.isNull());
+    ASSERT_FALSE(dangling.isValid());
+    for (const int format : {0, 1})
+    {
+        SCOPED_TRACE(format);
+        const WzDbTablePtr pTable = WzDbTable::createObject();
+        WzDbTableImpl* p = implOf(pTable.get());
+        p->tableStyleId = m_pDb->currentTableStyleId();
+        p->numRows = 1;
+        p->numColumns = 2;
+        p->resizeLegacyCells(1, 2);
+        for (std::uint32_t c = 0; c < 2; ++c) p->legacyCells[0][c].value.setString(WzString(u"kept"));
+        p->legacyCells[0][0].setOverride(134, WzTableOverrideValue::ofId(dangling));
+        p->legacyCells[0][0].overrideFlags |= 0x10;
+        appendToModelSpace(pTable.get());
+        loadAgain(pTable.get(), format, 25);
+        ASSERT_TRUE(p->content);
+        ASSERT_EQ(p->content->numColumns(), 2);
+        EXPECT_EQ(wztest::narrow(p->content->value(0, 1, 0).stringValue()), "kept");
+        EXPECT_EQ(wztest::narrow(pTable->textString(0, 0)), "kept");
+    }
+}
+
+// A save for release 2004 keeps the content and break data in the 2008
+// section and each cell's typed value in the pre-2007 one; the next load
+// applies them: the content comes back, the cells take their typed values
+// while their texts still have the checksum kept, and the record's content
+// copy goes.
+TEST_F(TableRoundTripTest, ASaveForRelease2004ComesBackOnLoading)
+{
+    const WzDbTablePtr pTable = tableInModelSpace(3, 2);
+    WzDbTableImpl* p = implOf(pTable.get());
+    p->decomposeForSave(pTable.get(), 0, 25);
+    EXPECT_EQ(chainCodes(pTable.get()),
+              "102:ACAD_ROUNDTRIP_2008_TABLE_ENTITY 360 70=2 90=1 10 90=0 90=2 361 "
+              "102:ACAD_ROUNDTRIP_PRE2007_TABLE 90=3 91=2 102:ACAD_ROUNDTRIP_PRE2007_TABLECELL 360 ");
+    ASSERT_FALSE(p->contentObjectId.isNull());
+    ASSERT_FALSE(p->tableGeometryId.isNull());
+    const WzDbObjectId copyId = p->contentObjectId;
+    bool listed = false;
+    for (const WzDbObjectId& id : m_pDb->impl()->m_recomposeIds) listed = listed || id == pTable->objectId();
+    EXPECT_TRUE(listed);
+    // The data table: one row per cell, four columns.
+    const WzResBufPtr pLast = WzResBuf::lastInChain(roundTripRecord(pTable.get())->dataChain().get());
+    WzDbObjectPtr pObject;
+    ASSERT_EQ(pLast->objectId(m_pDb.get()).openObject(pObject, WzDb::kForRead, false), eOk);
+    const WzSmartPtr<WzDbDataTable> pData = tryCast<WzDbDataTable>(pObject.get());
+    ASSERT_TRUE(pData);
+    EXPECT_EQ(pData->numColumns(), 4u);
+    EXPECT_EQ(pData->numRows(), 6u);
+    EXPECT_EQ(pData->getCellAt(0, 0)->getDouble(), wzTableTextChecksum(WzString(u"0.0"), m_pDb.get()));
+    pObject = WzDbObjectPtr();
+
+    // What an older file gives back: texts only, and a text an older
+    // release edited (its checksum no longer matches).
+    for (std::uint32_t r = 0; r < p->legacyCells.length(); ++r)
+        for (std::uint32_t c = 0; c < p->legacyCells[r].length(); ++c)
+        {
+            WzTableLegacyCell& cell = p->legacyCells[r][c];
+            const WzString shown = cell.valueText();
+            cell.value = WzTableLegacyValue();
+            cell.value.setString(shown);
+            cell.extendedFlags = 0;
+        }
+    p->legacyCells[2][0].value.setString(WzString(u"edited"));
+    p->content = WzDbTableContentPtr();
+    // The save listed the table: its content is applied, the walk ends at
+    // the 2008 section.
+    m_pDb->impl()->writeRecomposeData();
+    loadAgain(pTable.get(), 0, 25);
+    EXPECT_TRUE(p->contentObjectId.isNull());
+    EXPECT_FALSE(copyId.isErased());
+    ASSERT_TRUE(p->content);
+    EXPECT_EQ(p->content->numRows(), 3);
+    // The geometry matches: the records follow the content again.
+    EXPECT_EQ(p->legacyCells[1][1].value.dataType, WzValue::kDataDouble);
+    EXPECT_EQ(p->content->value(1, 1, 0).doubleValue(), 2.5);
+    EXPECT_EQ(wztest::narrow(p->content->value(2, 0, 0).stringValue()), "2.0");
+    // The record stays as read.
+    EXPECT_TRUE(roundTripRecord(pTable.get()));
+}
+
+// The same record applied as DXF: the content is built from the cells, the
+// typed values coming from the pre-2007 section except where the text was
+// edited, and the record stays while the table is not listed.
+TEST_F(TableRoundTripTest, TheCellDataTableGivesTypedValuesUnlessTheTextWasEdited)
+{
+    const WzDbTablePtr pTable = tableInModelSpace(3, 2);
+    WzDbTableImpl* p = implOf(pTable.get());
+    p->decomposeForSave(pTable.get(), 0, 25);
+    m_pDb->impl()->m_recomposeIds.clear();
+    for (std::uint32_t r = 0; r < p->legacyCells.length(); ++r)
+        for (std::uint32_t c = 0; c < p->legacyCells[r].length(); ++c)
+        {
+            WzTableLegacyCell& cell = p->legacyCells[r][c];
+            const WzString shown = cell.valueText();
+            cell.value = WzTableLegacyValue();
+            cell.value.setString(shown);
+        }
+    p->legacyCells[2][0].value.setString(WzString(u"edited"));
+    p->legacyCells[1][1].extendedFlags = 0;
+    p->content = WzDbTableContentPtr();
+    loadAgain(pTable.get(), 1, 25);
+    EXPECT_EQ(p->legacyCells[1][1].value.dataType, WzValue::kDataDouble);
+    EXPECT_EQ(p->legacyCells[1][1].value.doubleValue, 2.5);
+    EXPECT_EQ(p->legacyCells[2][0].value.dataType, WzValue::kDataString);
+    EXPECT_EQ(wztest::narrow(p->legacyCells[2][0].valueText()), "edited");
+    ASSERT_TRUE(p->content);
+    EXPECT_EQ(wztest::narrow(p->content->value(2, 0, 0).stringValue()), "edited");
+    EXPECT_EQ(p->content->value(1, 1, 0).doubleValue(), 2.5);
+    EXPECT_TRUE(roundTripRecord(pTable.get()));
+}
+
+// Records that do not fit are not applied and nothing throws: counts that
+// differ from the table's, a content id naming another class, fragment ids
+// naming an entity that is no fragment of the table.
+TEST_F(TableRoundTripTest, RecordsThatDoNotFitLeaveTheTableAsRead)
+{
+    const WzDbTablePtr pTable = tableInModelSpace(2, 2);
+    WzDbTableImpl* p = implOf(pTable.get());
+    const WzDbLinePtr pLine = WzDbLine::createObject();
+    appendToModelSpace(pLine.get());
+    const WzDbXrecordPtr pRecord = getOrCreateExtensionXrecord(pTable.get(), WzString(u"ACAD_XREC_ROUNDTRIP"), 1);
+    auto id = [](std::int32_t code, const WzDbObjectId& v) {
+        const WzResBufPtr b = WzResBuf::newBuffer(code);
+        b->setObjectId(v);
+        return b;
+    };
+    // The 2008 section names the line as content and as fragment (70 = 2:
+    // breaking off, one row range); the pre-2007 section claims 5 rows.
+    const WzResBufPtr pHead = WzResBuf::newStringBuffer(102, WzString(u"ACAD_ROUNDTRIP_2008_TABLE_ENTITY"));
+    WzResBuf* t = pHead.get();
+    for (const WzResBufPtr& b :
+         {id(360, pLine->objectId()), WzResBuf::newInt16Buffer(70, 2), WzResBuf::newInt32Buffer(90, 1),
+          WzResBuf::newPointBuffer(10, 0, 0, 0), WzResBuf::newInt32Buffer(90, 0), WzResBuf::newInt32Buffer(90, 1),
+          id(330, pLine->objectId()), WzResBuf::newStringBuffer(102, WzString(u"ACAD_ROUNDTRIP_PRE2007_TABLE")),
+          WzResBuf::newInt32Buffer(90, 5), WzResBuf::newInt32Buffer(91, 2),
+          WzResBuf::newStringBuffer(102, WzString(u"ACAD_ROUNDTRIP_PRE2007_TABLECELL")), id(360, pLine->objectId())})
+        t = t->setNextBuffer(b.get()).get();
+    pRecord->setDataChain(pHead.get());
+    const WzArray<WzArray<WzTableLegacyCell>> before = p->legacyCells;
+    p->breakSpacing = 0.5;
+    p->content = WzDbTableContentPtr();
+    EXPECT_NO_THROW(loadAgain(pTable.get(), 1, 25));
+    EXPECT_FALSE(pLine->objectId().isErased());
+    // A record whose content is of another class is not the table's: its
+    // break data is not applied either.
+    EXPECT_EQ(p->breakSpacing, 0.5);
+    EXPECT_TRUE(p->breakRowRanges.isEmpty());
+    ASSERT_EQ(p->legacyCells.length(), before.length());
+    for (std::uint32_t r = 0; r < before.length(); ++r)
+        for (std::uint32_t c = 0; c < before[r].length(); ++c)
+            EXPECT_EQ(wztest::narrow(p->legacyCells[r][c].valueText()), wztest::narrow(before[r][c].valueText()));
+    // The content came from the cells, not from the line.
+    ASSERT_TRUE(p->content);
+    EXPECT_EQ(p->content->numRows(), 2);
+}
+
+// A record whose 360 or 361 names an object of another class applies
+// nothing: the tables its fragment ids name beside this one stay.
+TEST_F(TableRoundTripTest, ARecordNamingAnotherClassErasesNoFragments)
+{
+    const WzDbTablePtr pTable = tableInModelSpace(2, 2);
+    WzDbTableImpl* p = implOf(pTable.get());
+    const WzDbLinePtr pLine = WzDbLine::createObject();
+    appendToModelSpace(pLine.get());
+    for (const std::int32_t code : {360, 361})
+    {
+        SCOPED_TRACE(code);
+        const WzDbObjectId other = tableInModelSpace(2, 1)->objectId();
+        const WzResBufPtr pHead = WzResBuf::newStringBuffer(102, WzString(u"ACAD_ROUNDTRIP_2008_TABLE_ENTITY"));
+        const WzResBufPtr pWrong = WzResBuf::newBuffer(code);
+        pWrong->setObjectId(pLine->objectId());
+        const WzResBufPtr pFragment = WzResBuf::newBuffer(330);
+        pFragment->setObjectId(other);
+        pHead->setNextBuffer(pWrong.get())->setNextBuffer(WzResBuf::newInt16Buffer(70, 1).get())
+            ->setNextBuffer(pFragment.get());
+        getOrCreateExtensionXrecord(pTable.get(), WzString(u"ACAD_XREC_ROUNDTRIP"), 1)->setDataChain(pHead.get());
+        p->breakSpacing = 0.5;
+        p->content = WzDbTableContentPtr();
+        EXPECT_NO_THROW(loadAgain(pTable.get(), 0, 25));
+        EXPECT_FALSE(other.isErased());
+        EXPECT_FALSE(pLine->objectId().isErased());
+        EXPECT_EQ(p->breakSpacing, 0.5);
+        EXPECT_EQ(p->tableGeometryId, WzDbObjectId());
+        ASSERT_TRUE(p->content);
+        EXPECT_EQ(p->content->numRows(), 2);
+    }
+}
+
+// A record whose content copy belongs to another table's record (a
+// repeated handle in a damaged file) applies nothing: the table keeps its
+// own cells and the other record its copy.
+TEST_F(TableRoundTripTest, AContentCopyOfAnotherRecordIsNotApplied)
+{
+    const WzDbTablePtr pOther = tableInModelSpace(3, 2);
+    WzDbTableImpl* o = implOf(pOther.get());
+    WzValue marked;
+    marked.setString(WzString(u"other"));
+    o->content->setValue(0, 0, 0, marked);
+    o->decomposeForSave(pOther.get(), 0, 25);
+    const WzDbObjectId otherCopy = o->contentObjectId;
+    const WzDbTablePtr pTable = tableInModelSpace(3, 2);
+    WzDbTableImpl* p = implOf(pTable.get());
+    p->decomposeForSave(pTable.get(), 0, 25);
+    const WzDbXrecordPtr pRecord = roundTripRecord(pTable.get());
+    ASSERT_TRUE(pRecord);
+    WzDbObjectPtr pWrite = pRecord->objectId().openOrThrow(WzDb::kForWrite);
+    const WzResBufPtr pChain = pRecord->dataChain();
+    for (WzResBuf* b = pChain.get(); b; b = b->next().get())
+        if (b->typeCode() == 360)
+        {
+            b->setObjectId(otherCopy);
+            break;
+        }
+    static_cast<WzDbXrecord*>(pWrite.get())->setDataChain(pChain.get());
+    pWrite = WzDbObjectPtr();
+    p->content = WzDbTableContentPtr();
+    EXPECT_NO_THROW(loadAgain(pTable.get(), 0, 25));
+    ASSERT_TRUE(p->content);
+    EXPECT_EQ(wztest::narrow(p->content->value(0, 0, 0).stringValue()), "0.0");
+    EXPECT_FALSE(otherCopy.isErased());
+}
+
+// Arbitrary chains of the record's items, hostile counts among them, end
+// in a table whose two copies of the cells agree, without a throw; the
+// model-space line they name as content, fragment or cell data stays.
+TEST_F(TableRoundTripTest, ArbitraryRecordChainsEndBounded)
+{
+    const WzDbTablePtr pTable = tableInModelSpace(2, 3);
+    WzDbTableImpl* p = implOf(pTable.get());
+    const WzDbLinePtr pLine = WzDbLine::createObject();
+    appendToModelSpace(pLine.get());
+    const WzDbObjectId ids[] = {pLine->objectId(), pTable->objectId(), m_pDb->currentTableStyleId(), WzDbObjectId()};
+    const char16_t* const names[] = {u"ACAD_ROUNDTRIP_2008_TABLE_ENTITY", u"ACAD_ROUNDTRIP_PRE2007_TABLE",
+                                     u"ACAD_ROUNDTRIP_PRE2007_TABLECELL", u"OTHER"};
+    const std::int32_t counts[] = {0, 1, 2, 3, -1, 0x7FFFFFFF, 6};
+    std::mt19937 random(7);
+    auto pick = [&](std::size_t n) { return std::size_t(random() % n); };
+    for (int round = 0; round < 150; ++round)
+    {
+        SCOPED_TRACE(round);
+        const WzResBufPtr pHead = WzResBuf::newStringBuffer(102, WzString(names[pick(2)]));
+        WzResBuf* t = pHead.get();
+        const int length = 1 + int(pick(24));
+        for (int k = 0; k < length; ++k)
+        {
+            WzResBufPtr b;
+            switch (pick(9))
+            {
+            case 0: b = WzResBuf::newStringBuffer(pick(2) ? 102 : 2, WzString(names[pick(4)])); break;
+            case 1:
+            case 2:
+            {
+                static const std::int32_t kIdCodes[] = {360, 361, 330};
+                b = WzResBuf::newBuffer(kIdCodes[pick(3)]);
+                b->setObjectId(ids[pick(4)]);
+                break;
+            }
+            case 3: b = WzResBuf::newInt16Buffer(70, std::int16_t(pick(3))); break;
+            case 4: b = WzResBuf::newInt32Buffer(90 + std::int32_t(pick(8)), counts[pick(7)]); break;
+            case 5: b = WzResBuf::newDoubleBuffer(40, 0.5); break;
+            case 6: b = WzResBuf::newPointBuffer(10, 1.0, 2.0, 0.0); break;
+            case 7: b = WzResBuf::newStringBuffer(1 + std::int32_t(pick(3)), WzString(u"%lu2")); break;
+            default: b = WzResBuf::newInt32Buffer(90, std::int32_t(pick(3))); break;
+            }
+            t = t->setNextBuffer(b.get()).get();
+        }
+        getOrCreateExtensionXrecord(pTable.get(), WzString(u"ACAD_XREC_ROUNDTRIP"), 1)->setDataChain(pHead.get());
+        p->content = WzDbTableContentPtr();
+        EXPECT_NO_THROW(loadAgain(pTable.get(), std::int32_t(pick(2)), pick(2) ? 25 : 31));
+        EXPECT_FALSE(pLine->objectId().isErased());
+        EXPECT_FALSE(pTable->objectId().isErased());
+        if (p->content && p->content->numRows() > 0)
+        {
+            EXPECT_EQ(p->content->numRows(), p->numRows);
+        }
+        // Break data a chain brought stays as bounded as the chain.
+        EXPECT_LE(p->breakRowRanges.length(), 24u);
+        EXPECT_LE(p->breakHeights.length(), 24u);
+    }
+}
+
+// Breaks kept in a 2008 section with fragment tables replace the table's,
+// and only tables beside it in its block go.
+TEST_F(TableRoundTripTest, FragmentTablesOfAnEarlierSaveGo)
+{
+    const WzDbTablePtr pTable = tableInModelSpace(4, 1);
+    const WzDbObjectId fragmentId = tableInModelSpace(2, 1)->objectId();
+    WzDbTableImpl* p = implOf(pTable.get());
+    p->breakOptions = 1;
+    p->breakSpacing = 0.25;
+    WzTableBreakRowRange first;
+    first.lastRow = 1;
+    WzTableBreakRowRange second;
+    second.firstRow = 2;
+    second.lastRow = 3;
+    second.offset = WzGeVector3d(10.0, 0.0, 0.0);
+    p->breakRowRanges.append(first);
+    p->breakRowRanges.append(second);
+    p->fragmentTableIds.append(fragmentId);
+    p->decomposeForSave(pTable.get(), 0, 25);
+    const std::string kept = "102:ACAD_ROUNDTRIP_2008_TABLE_ENTITY 360 70=1 90=1 90=1 40 90=0 90=0 90=0 90=2 10 90=0 "
+                             "90=1 10 90=2 90=3 90=1 330 361 102:ACAD_ROUNDTRIP_PRE2007_TABLE";
+    EXPECT_EQ(chainCodes(pTable.get()).substr(0, kept.size()), kept);
+    p->breakSpacing = 0.99;
+    p->breakRowRanges.clear();
+    p->fragmentTableIds.clear();
+    m_pDb->impl()->m_recomposeIds.clear();
+    loadAgain(pTable.get(), 0, 25);
+    EXPECT_TRUE(fragmentId.isErased());
+    EXPECT_EQ(p->breakSpacing, 0.25);
+    ASSERT_EQ(p->breakRowRanges.length(), 2u);
+    EXPECT_EQ(p->breakRowRanges[1].firstRow, 2);
+    EXPECT_TRUE(p->breakRowRanges[1].offset.isEqualTo(WzGeVector3d(10.0, 0.0, 0.0)));
+    EXPECT_TRUE(p->fragmentTableIds.isEmpty());
+}
+
+// Releases before R13, DXF before release 2000 and, with the host's
+// SAVEROUNDTRIP off, files up to release 2000 hold no tables: the table
+// becomes a block reference of its block, under the table's id. Otherwise
+// it stays a table.
+TEST_F(TableRoundTripTest, OldReleasesGetABlockReferenceInPlaceOfTheTable)
+{
+    struct Case
+    {
+        int format, version;
+        bool roundTrip, replaced;
+    };
+    for (const Case& c : {Case{0, 16, true, true}, Case{1, 21, true, true}, Case{0, 21, true, false},
+                          Case{0, 23, false, true}, Case{0, 25, false, false}, Case{1, 23, true, false}})
+    {
+        SCOPED_TRACE(std::to_string(c.format) + " " + std::to_string(c.version) + " " + std::to_string(c.roundTrip));
+        m_services.setSAVEROUNDTRIP(c.roundTrip);
+        const WzDbTablePtr pTable = tableInModelSpace(2, 2);
+        pTable->setPosition(WzGePoint3d(3.0, 4.0, 0.0));
+        const WzDbObjectId id = pTable->objectId();
+        const WzDbObjectId block = pTable->blockTableRecord();
+        implOf(pTable.get())->decomposeForSave(pTable.get(), c.format, c.version);
+        WzDbObjectPtr pObject;
+        ASSERT_EQ(id.openObject(pObject, WzDb::kForRead, false), eOk);
+        EXPECT_EQ(dynamic_cast<WzDbTable*>(pObject.get()) == nullptr, c.replaced);
+        const auto* pReference = dynamic_cast<WzDbBlockReference*>(pObject.get());
+        ASSERT_TRUE(pReference);
+        EXPECT_EQ(pReference->blockTableRecord(), block);
+        EXPECT_TRUE(pReference->position().isEqualTo(WzGePoint3d(3.0, 4.0, 0.0)));
+        // Only a table that stays keeps a round-trip record.
+        if (!c.replaced)
+        {
+            EXPECT_EQ(roundTripRecord(pTable.get()) != nullptr, c.roundTrip && !(c.format == 1 && c.version == 23));
+        }
+    }
+    m_services.setSAVEROUNDTRIP(true);
+}
+
+// The test drawings: TS1 keeps only the pre-2007 section, which goes once
+// applied. The example tables keep both sections and are listed for
+// recomposing: the content copy is applied and the record stays as read.
+// Both copies of the cells agree in size.
+TEST_F(TableRoundTripTest, TestDrawingsApplyTheirRoundTripRecords)
+{
+    struct Case
+    {
+        const char* drawing;
+        std::uint64_t handle;
+    };
+    for (const Case& c : {Case{"2000/TS1.dwg", 0x236}, Case{"2000/TS1.dxf", 0x236}, Case{"example_2000.dwg", 0x4F2},
+                          Case{"example_2000.dxf", 0x4F2}, Case{"example_2004.dwg", 0x4F2}})
+    {
+        SCOPED_TRACE(c.drawing);
+        const WzDbDatabasePtr pDb = sharedRead(testdata() + "/drawings/" + c.drawing);
+        ASSERT_TRUE(pDb);
+        WzDbObjectPtr pObject;
+        ASSERT_EQ(pDb->getObjectId(false, WzDbHandle(c.handle)).openObject(pObject, WzDb::kForRead, false), eOk);
+        const auto* pTable = dynamic_cast<WzDbTable*>(pObject.get());
+        ASSERT_TRUE(pTable);
+        const WzDbTableImpl* p = implOf(pTable);
+        EXPECT_EQ(roundTripRecord(pTable) != nullptr, c.handle == 0x4F2);
+        EXPECT_TRUE(p->contentObjectId.isNull());
+        ASSERT_TRUE(p->content);
+        EXPECT_EQ(p->content->numRows(), p->numRows);
+        EXPECT_EQ(p->content->numColumns(), p->numColumns);
+    }
+}
+} // namespace table_round_trip_test
