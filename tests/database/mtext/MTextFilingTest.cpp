@@ -796,6 +796,49 @@ TEST_F(MTextFilingTest, OlderDxfContentsLoadAsTheirDwgDoes)
         }
 }
 
+// A file filer of an older version that writes text rather than bytes (the
+// DXF form of a proxy's data, say) gets the text itself: bytes of several
+// code pages spell no text in any one of them.
+class TextOnlyDxfFiler : public WzDbDxfFiler
+{
+public:
+    Kind kind() const override { return FileFiler; }
+    int fileVersion(int*) const override { return 23; }
+    int nextGroupCode() override { return -1; }
+    void pushBackGroup() override {}
+    bool atEndOfSubclass() override { return true; }
+    std::int16_t readInt16() override { return 0; }
+    std::int32_t readInt32() override { return 0; }
+    WzString readStringValue() override { return WzString(); }
+    void writeInt16(int, std::int16_t) override {}
+    void writeInt32(int, std::int32_t) override {}
+    void writeDouble(int, double, int) override {}
+    void writePoint3d(int, const WzGePoint3d&, int) override {}
+    void writeHandle(int, std::uint64_t) override {}
+    void writeObjectId(int, const WzDbObjectId&) override {}
+    void writeString(int code, const WzString& v) override
+    {
+        if (code == 1 || code == 3) m_contents += v;
+    }
+    void addReference() override {}
+    void releaseReference() override {}
+    WzString m_contents;
+};
+
+TEST_F(MTextFilingTest, OlderTextOnlyDxfFilerGetsContentsAsText)
+{
+    for (WzCodePageId page : {kCodePageAnsi936, kCodePageAnsi1253})
+        if (!WzCharMapper::isCodePageAvailable(page)) GTEST_SKIP() << "code page " << int(page) << " missing";
+    m_pDb->impl()->m_DWGCODEPAGE = kCodePageAnsi1252;
+    const WzString text(u"{\\fArial|c161;\u0391\u03b2}\\Ftxt,gbcbig.shx;\u623f\u95f4 Caf\u00e9");
+    WzSmartPtr<WzDbMText> p = newMText();
+    rec(p.get())->m_contents = text;
+    rec(p.get())->m_textStyleId = m_standard;
+    TextOnlyDxfFiler filer;
+    p->writeDxfFields(&filer);
+    EXPECT_EQ(filer.m_contents, text) << wztest::narrow(filer.m_contents);
+}
+
 // Everything a file filer writes reads back as it was.
 TEST_F(MTextFilingTest, DxfWrittenTextReadsBackWhole)
 {
