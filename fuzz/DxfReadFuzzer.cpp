@@ -9,10 +9,13 @@
 // INSERT with ATTRIB records and SEQEND, a self-inserting block, blocks named
 // later, never, anonymously, an array insert; mtext.dxf and mtext2018.dxf:
 // multiline texts in pieces, code-page bytes and escapes, a rotation, a
-// background and the column object; mtextrt.dxf: the round-trip blocks of
-// an older multiline text, malformed and unterminated ones, a column text and
-// texts naming each other, themselves and a table record; polyface.dxf: polyface meshes, one cut
-// short by a line, in a model space saved as "*U" with its true name;
+// background and the column object; mtextfonts.dxf: older multiline texts
+// of a double-byte drawing whose font codes name big fonts, character sets,
+// pages that do not exist and nothing, with pairs cut at a code, a group or
+// the end; mtextrt.dxf: the round-trip blocks of an older multiline text,
+// malformed and unterminated ones, a column text and texts naming each
+// other, themselves and a table record; polyface.dxf: polyface meshes, one
+// cut short by a line, in a model space saved as "*U" with its true name;
 // handles.dxf: a vertex filed with its mesh's handle, a vertex and a sequence
 // end filed twice, a table with the handle of another table; curves.dxf and
 // curves12.dxf: lines, points, rays and construction lines of a 2000 and an

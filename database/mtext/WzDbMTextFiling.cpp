@@ -613,8 +613,10 @@ struct MTextContents
     static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r)
     {
         WzDbMTextImpl* p = r.p;
-        if (pFiler->kind() == WzDbFiler::FileFiler && before(pFiler->fileVersion(), WzDwgVersion::R2007) &&
-            p->m_pDatabase && !mtIsAscii(p->m_contents))
+        // Only the file filers keep bytes as they are: any other filer would
+        // read bytes of several pages back in one of them.
+        if (pFiler->kind() == WzDbFiler::FileFiler && dynamic_cast<WzDbCommonDxfFilerImpl*>(pFiler) &&
+            before(pFiler->fileVersion(), WzDwgVersion::R2007) && p->m_pDatabase && !mtIsAscii(p->m_contents))
         {
             if (p->m_textStyleId.isNull()) p->m_textStyleId = p->m_pDatabase->firstTextStyleId();
             writeEightBitContents(pFiler, p);

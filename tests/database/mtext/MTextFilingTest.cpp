@@ -796,6 +796,111 @@ TEST_F(MTextFilingTest, OlderDxfContentsLoadAsTheirDwgDoes)
         }
 }
 
+// A file filer of an older version that writes text rather than bytes (the
+// DXF form of a proxy's data, say) gets the text itself: bytes of several
+// code pages spell no text in any one of them.
+class TextOnlyDxfFiler : public WzDbDxfFiler
+{
+public:
+    Kind kind() const override { return FileFiler; }
+    int fileVersion(int*) const override { return 23; }
+    int nextGroupCode() override { return -1; }
+    void pushBackGroup() override {}
+    bool atEndOfSubclass() override { return true; }
+    std::int16_t readInt16() override { return 0; }
+    std::int32_t readInt32() override { return 0; }
+    WzString readStringValue() override { return WzString(); }
+    void writeInt16(int, std::int16_t) override {}
+    void writeInt32(int, std::int32_t) override {}
+    void writeDouble(int, double, int) override {}
+    void writePoint3d(int, const WzGePoint3d&, int) override {}
+    void writeHandle(int, std::uint64_t) override {}
+    void writeObjectId(int, const WzDbObjectId&) override {}
+    void writeString(int code, const WzString& v) override
+    {
+        if (code == 1 || code == 3) m_contents += v;
+    }
+    void addReference() override {}
+    void releaseReference() override {}
+    WzString m_contents;
+};
+
+TEST_F(MTextFilingTest, OlderTextOnlyDxfFilerGetsContentsAsText)
+{
+    for (WzCodePageId page : {kCodePageAnsi936, kCodePageAnsi1253})
+        if (!WzCharMapper::isCodePageAvailable(page)) GTEST_SKIP() << "code page " << int(page) << " missing";
+    m_pDb->impl()->m_DWGCODEPAGE = kCodePageAnsi1252;
+    const WzString text(u"{\\fArial|c161;\u0391\u03b2}\\Ftxt,gbcbig.shx;\u623f\u95f4 Caf\u00e9");
+    WzSmartPtr<WzDbMText> p = newMText();
+    rec(p.get())->m_contents = text;
+    rec(p.get())->m_textStyleId = m_standard;
+    TextOnlyDxfFiler filer;
+    p->writeDxfFields(&filer);
+    EXPECT_EQ(filer.m_contents, text) << wztest::narrow(filer.m_contents);
+}
+
+// Hostile older DXF contents read again by font: a double-byte character
+// cut at the end, at a code or at a group's end, a character set or font
+// that names no page, an unclosed group, a huge font name and many codes.
+// Each loads, bounded, keeping what no font claims as the drawing read it.
+TEST_F(MTextFilingTest, HostileOlderDxfContentsLoadByFont)
+{
+    if (!WzCharMapper::isCodePageAvailable(kCodePageAnsi936)) GTEST_SKIP() << "no GB code page on this machine";
+    m_pDb->impl()->m_DWGCODEPAGE = kCodePageAnsi1252;
+    std::string many;
+    for (int i = 0; i < 5000; ++i) many += "{\\fA|c161;\xe9}\\Fgbcbig.shx;\xb7";
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> pieces;  // the 3 groups, then the 1 group
+        const char16_t* loaded;           // nullptr: only bounded
+    } cases[] = {
+        {"a lead byte at the end", {"\\Ftxt,gbcbig.shx;\xb7\xbf\xb7"}, nullptr},
+        {"a lead byte before a code", {"\\Ftxt,gbcbig.shx;\xb7\\P\xb7\xbf"}, nullptr},
+        {"a pair parted by the groups", {"\\Ftxt,gbcbig.shx;\xb7", "\xbf"}, u"\\Ftxt,gbcbig.shx;\u623f"},
+        {"a character set of no page", {"{\\fArial|c999;\xe9}"}, u"{\\fArial|c999;\u00e9}"},
+        {"a font of no page", {"\\Fnosuch.shx;\xe9"}, u"\\Fnosuch.shx;\u00e9"},
+        {"an empty font code", {"\\F;\xe9\\f|c;\xe9"}, u"\\F;\u00e9\\f|c;\u00e9"},
+        {"an unclosed character set", {"{\\fArial|c161;\xe9"}, u"{\\fArial|c161;\u03b9"},
+        {"a huge character set number", {"{\\fArial|c99999999999999999999;\xe9}"}, nullptr},
+        {"a huge font name", {"\\F" + std::string(100000, 'x') + ";\xe9"}, nullptr},
+        {"many font codes", {many}, nullptr},
+    };
+    for (const Case& c : cases)
+        for (bool binary : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (binary ? " binary" : " ASCII"));
+            WzSmartPtr<WzDbMText> p = newMText();
+            rec(p.get())->m_contents = WzString(u"QQQ");
+            rec(p.get())->m_textStyleId = m_standard;
+            std::string file = binary ? dxfOfFiler<WzDbBinaryDxfFilerImpl>(p.get(), 23, m_pDb.get())
+                                      : dxfOfFiler<WzDbAsciiDxfFilerImpl>(p.get(), 23, m_pDb.get());
+            const std::size_t at = file.find("QQQ");
+            ASSERT_NE(at, std::string::npos);
+            std::string groups;
+            for (std::size_t i = 0; i < c.pieces.size(); ++i)
+            {
+                const bool last = i + 1 == c.pieces.size();
+                if (binary)
+                    groups += std::string(last ? "\x01" : "\x03", 1) + std::string(1, '\0') + c.pieces[i] + '\0';
+                else
+                    groups += std::string(last ? "  1\r\n" : "  3\r\n") + c.pieces[i] + "\r\n";
+            }
+            // The written 1 group (its code, value and end) gives way to the pieces.
+            const std::size_t from = binary ? at - 2 : file.rfind("\n", file.rfind("\n", at) - 1) + 1;
+            const std::size_t to = binary ? at + 4 : file.find("\n", at) + 1;
+            file.replace(from, to - from, groups);
+            WzSmartPtr<WzDbMText> q = newMText();
+            ASSERT_EQ(binary ? loadFromDxf<WzDbBinaryDxfFilerImpl>(q.get(), file, 23, m_pDb.get())
+                             : loadFromDxf<WzDbAsciiDxfFilerImpl>(q.get(), file, 23, m_pDb.get()),
+                      eOk);
+            const WzString& loaded = rec(q.get())->m_contents;
+            EXPECT_FALSE(loaded.isEmpty());
+            EXPECT_LE(std::size_t(loaded.getLength()), file.size());
+            if (c.loaded) EXPECT_EQ(loaded, WzString(c.loaded)) << wztest::narrow(loaded);
+        }
+}
+
 // Everything a file filer writes reads back as it was.
 TEST_F(MTextFilingTest, DxfWrittenTextReadsBackWhole)
 {
