@@ -36,11 +36,24 @@ bool sameEnd(const WzGePoint3d& a, const WzGePoint3d& b, double eps, bool bPlana
     return std::hypot(a.x - b.x, a.y - b.y) <= eps;
 }
 
-bool hasReversedEdge(const ClipChain& c, double eps, bool bPlanar, std::vector<ClipEdgeEnds>& edges)
+// The start points of the edges that have a partner run back over them go
+// to `starts`. kNoPairs: none (or too many edges from one point to tell
+// within the budget); kPairs: `starts` holds them all; kScanAll: no answer
+// (non-finite points or tolerance), every edge has to be searched.
+enum PairSearch
+{
+    kNoPairs,
+    kPairs,
+    kScanAll
+};
+
+PairSearch findReversedEdges(const ClipChain& c, double eps, bool bPlanar, std::vector<ClipEdgeEnds>& edges,
+                             std::vector<const WzGePoint3d*>& starts)
 {
     edges.clear();
+    starts.clear();
     eps = std::abs(eps);
-    if (!std::isfinite(eps)) return true;
+    if (!std::isfinite(eps)) return kScanAll;
     // Columns of x far wider than the tolerance (a width of 0 compares x
     // exactly): ends within eps of each other mostly share a column, and
     // the next column is searched only for ends near its border.
@@ -51,7 +64,7 @@ bool hasReversedEdge(const ClipChain& c, double eps, bool bPlanar, std::vector<C
     {
         const WzGePoint3d& p = v->point;
         const WzGePoint3d& q = (v->m_pNext ? v->m_pNext : c.pFirst)->point;
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return true;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return kScanAll;
         edges.push_back(below(q, p) ? ClipEdgeEnds{0, 0, &q, &p, false} : ClipEdgeEnds{0, 0, &p, &q, true});
         edges.back().column = column(edges.back().pLow->x);
         edges.back().lowY = edges.back().pLow->y;
@@ -62,20 +75,31 @@ bool hasReversedEdge(const ClipChain& c, double eps, bool bPlanar, std::vector<C
             return sameEnd(*e.pLow, *f.pLow, eps, bPlanar) && sameEnd(*e.pHigh, *f.pHigh, eps, bPlanar);
         return sameEnd(*e.pLow, *f.pHigh, eps, bPlanar) && sameEnd(*e.pHigh, *f.pLow, eps, bPlanar);
     };
+    // Both edges of a pair are searched from by the scan of the split.
+    auto record = [&](const ClipEdgeEnds& e, const ClipEdgeEnds& f) {
+        starts.push_back(e.bForward ? e.pLow : e.pHigh);
+        starts.push_back(f.bForward ? f.pLow : f.pHigh);
+    };
+    auto done = [&]() {
+        if (starts.empty()) return kNoPairs;
+        std::sort(starts.begin(), starts.end(), std::less<const WzGePoint3d*>());
+        return kPairs;
+    };
     // Small loops compare every pair.
     if (edges.size() <= 8)
     {
         for (std::size_t i = 0; i < edges.size(); ++i)
             for (std::size_t j = i + 1; j < edges.size(); ++j)
-                if (pairs(edges[i], edges[j])) return true;
-        return false;
+                if (pairs(edges[i], edges[j])) record(edges[i], edges[j]);
+        return done();
     }
     auto order = [](const ClipEdgeEnds& a, const ClipEdgeEnds& b) {
         return a.column != b.column ? a.column < b.column : a.lowY < b.lowY;
     };
     std::sort(edges.begin(), edges.end(), order);
     // Many edges from one point still pair up one by one: past the budget
-    // the loop counts as having no bridge and stays as it is.
+    // the loop counts as having no bridge and stays as it is (its split
+    // would search all those edges from each of them as well).
     std::uint64_t budget = kOverlapTestBudget;
     bool bOverBudget = false;
     auto spend = [&]() {
@@ -83,19 +107,20 @@ bool hasReversedEdge(const ClipChain& c, double eps, bool bPlanar, std::vector<C
         else --budget;
         return !bOverBudget;
     };
-    // Whether an edge other than e whose lower end lies in the column `col`
-    // within eps of p in y pairs with e.
+    // The edges other than e whose lower end lies in the column `col` within
+    // eps of p in y and that pair with e, recorded. Pairs met twice (from
+    // both of their edges) are recorded twice, which does no harm.
     auto pairsInColumn = [&](const ClipEdgeEnds& e, double col, const WzGePoint3d& p) {
         const ClipEdgeEnds key{col, p.y - eps, nullptr, nullptr, false};
         for (auto it = std::lower_bound(edges.begin(), edges.end(), key, order);
              it != edges.end() && it->column == col && it->lowY <= p.y + eps && spend(); ++it)
-            if (&*it != &e && pairs(e, *it)) return true;
-        return false;
+            if (&*it != &e && pairs(e, *it)) record(e, *it);
     };
     // The same near p in the columns that can hold ends within eps of it.
     auto pairsNear = [&](const ClipEdgeEnds& e, const WzGePoint3d& p) {
         const double first = column(p.x - eps), last = column(p.x + eps);
-        return pairsInColumn(e, first, p) || (last != first && pairsInColumn(e, last, p));
+        pairsInColumn(e, first, p);
+        if (last != first) pairsInColumn(e, last, p);
     };
     for (std::size_t i = 0; i < edges.size() && !bOverBudget; ++i)
     {
@@ -103,16 +128,17 @@ bool hasReversedEdge(const ClipChain& c, double eps, bool bPlanar, std::vector<C
         // Lower ends near e's: the later ones of its column follow it.
         for (std::size_t j = i + 1;
              j < edges.size() && edges[j].column == e.column && edges[j].lowY <= e.lowY + eps && spend(); ++j)
-            if (pairs(e, edges[j])) return true;
+            if (pairs(e, edges[j])) record(e, edges[j]);
         // Near the column's border the neighbouring column holds some.
         const double lo = column(e.pLow->x - eps), hi = column(e.pLow->x + eps);
-        if (lo != e.column && pairsInColumn(e, lo, *e.pLow)) return true;
-        if (hi != e.column && pairsInColumn(e, hi, *e.pLow)) return true;
+        if (lo != e.column) pairsInColumn(e, lo, *e.pLow);
+        if (hi != e.column) pairsInColumn(e, hi, *e.pLow);
         // An edge whose lower end lies near e's upper end pairs with it the
         // other way round; then both run within 2 eps of one x.
-        if (e.pHigh->x - e.pLow->x <= 2 * eps && pairsNear(e, *e.pHigh)) return true;
+        if (e.pHigh->x - e.pLow->x <= 2 * eps) pairsNear(e, *e.pHigh);
     }
-    return false;
+    if (bOverBudget) return kNoPairs;
+    return done();
 }
 
 void transformChain(ClipChain& c, const ClipFrame& f, bool bTranslationOnly, bool bToLocal) noexcept
@@ -389,7 +415,16 @@ bool ClipSpace::bridgeHoles(ClipChainList& chains, const WzGeTolerance& tol)
 bool splitChainBridges(ClipContext& ctx, ClipChain& c, ClipChainList& pieces, double eps, bool bPlanar,
                        std::vector<ClipEdgeEnds>& scratch)
 {
-    if (!hasReversedEdge(c, eps, bPlanar, scratch)) return false;
+    // Only edges that have a partner run back over them are searched from:
+    // the search goes round the whole chain, and doing it from every vertex
+    // made a large loop with one bridge cost seconds. A split changes one
+    // edge (r -> x below); the edges pairing with it are added then.
+    std::vector<const WzGePoint3d*> starts;
+    const PairSearch found = findReversedEdges(c, eps, bPlanar, scratch, starts);
+    if (found == kNoPairs) return false;
+    auto searched = [&](const ClipVertex* v) {
+        return found == kScanAll || std::binary_search(starts.begin(), starts.end(), &v->point, std::less<const WzGePoint3d*>());
+    };
     auto same = [eps, bPlanar](const WzGePoint3d& a, const WzGePoint3d& b) { return sameEnd(a, b, eps, bPlanar); };
     bool bSplit = false;
     // The scan goes on from the vertex where a bridge was taken out
@@ -400,6 +435,11 @@ bool splitChainBridges(ClipContext& ctx, ClipChain& c, ClipChainList& pieces, do
     ClipVertex* r = c.pFirst;
     while (r && c.pFirst && c.pFirst->m_pNext)
     {
+        if (!searched(r))
+        {
+            r = r->m_pNext;
+            continue;
+        }
         ClipVertex* s = successor(c, r);
         ClipVertex* pMatch = nullptr;
         for (ClipVertex* p = s; p != r; p = successor(c, p))
@@ -439,14 +479,22 @@ bool splitChainBridges(ClipContext& ctx, ClipChain& c, ClipChainList& pieces, do
         bSplit = true;
         // The first vertex before r that now matches the new edge r -> x
         // is where the restart would find the next split.
+        // Edges anywhere in the chain that pair with r -> x are searched
+        // from when the scan reaches them.
         ClipVertex* x = successor(c, r);
         ClipVertex* pEarlier = nullptr;
-        for (ClipVertex* v = c.pFirst; v && v != r; v = v->m_pNext)
-            if (same(v->point, x->point) && same(successor(c, v)->point, r->point))
+        bool bBeforeR = true;
+        for (ClipVertex* v = c.pFirst; v; v = v->m_pNext)
+        {
+            if (v == r) bBeforeR = false;
+            else if (same(v->point, x->point) && same(successor(c, v)->point, r->point))
             {
-                pEarlier = v;
-                break;
+                if (bBeforeR && !pEarlier) pEarlier = v;
+                if (found == kPairs && !searched(v))
+                    starts.insert(std::upper_bound(starts.begin(), starts.end(), &v->point, std::less<const WzGePoint3d*>()),
+                                  &v->point);
             }
+        }
         if (pEarlier) r = pEarlier;
     }
     return bSplit;

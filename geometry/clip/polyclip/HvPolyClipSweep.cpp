@@ -103,9 +103,25 @@ bool PolyClip::runSweep()
 {
     reset();
     if (!m_pCurrentMinimum) return true;
+    // Each edge enters the active list once and brings one scanbeam with
+    // its top: a sweep that goes on past that many beams (points within the
+    // tolerance of each other, which compare in no order) is stuck and
+    // fails the run.
+    std::size_t budget = 16;
+    for (const SweepEdgeGroup* g = m_pFirstGroup; g; g = g->m_pNext)
+    {
+        const SweepEdge* e = g->pFirst;
+        if (!e) continue;
+        do
+        {
+            budget += 4;
+            e = e->pNext;
+        } while (e && e != g->pFirst);
+    }
     double botY = popScanbeam();
     do
     {
+        if (budget-- == 0) raiseClipError("Scanbeam error.");
         insertLocalMinima(botY);
         releaseJoins(m_pFirstGhost, m_pLastGhost);
         processHorizontals(false);

@@ -372,3 +372,30 @@ TEST(ClipPolygonSetsTest, BridgesAreFoundAmongManyEdgesFromOneX)
     }
 }
 }  // namespace ClipPolygonSetsTests
+namespace ClipPolygonSetsTests
+{
+TEST(ClipPolygonSetsTest, ALargeLoopWithOneBridgeSplitsInLinearWork)
+{
+    // 20,000 edges round a circle, and at the end a bridge into a hole: the
+    // split searched round the whole loop from every vertex before it came
+    // to the bridge (seconds), now only from the two edges of the bridge.
+    const int n = 20000;
+    Pts loop;
+    for (int i = 0; i < n; ++i)
+    {
+        const double a = 2 * M_PI * i / n;
+        loop.push_back(WzGePoint3d(100 * std::cos(a), 100 * std::sin(a), 0));
+    }
+    const WzGePoint3d from = loop.front(), to(50, 0, 0);
+    loop.insert(loop.end(), {from, to, WzGePoint3d(50, -10, 0), WzGePoint3d(40, -10, 0), WzGePoint3d(40, 0, 0), to});
+    ClipSpace space;
+    ClipChainList chains;
+    chains.append(chainOf(space, loop));
+    const double before = ClipRegionArea::regionArea(chains);
+    ASSERT_TRUE(space.splitBridges(chains, WzGeTolerance(1e-10, 1e-10)));
+    EXPECT_EQ(chains.size(), 2);
+    EXPECT_NEAR(ClipRegionArea::regionArea(chains), before, 1e-6);
+    chains.releaseAll();
+    EXPECT_FALSE(space.hasLiveRecords());
+}
+}  // namespace ClipPolygonSetsTests
