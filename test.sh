@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up (idempotent), then checks the include lines against the
-# library order (scripts/check-includes.py) and builds and runs everything CI
+# library order (scripts/check-includes.py) and the messages passed by number
+# (scripts/check-message-names.py) and builds and runs everything CI
 # checks:
 #  1. one clang build with AddressSanitizer and UndefinedBehaviorSanitizer
 #     (build-asan/): the test suites with ctest, then each fuzz harness of fuzz/
@@ -21,9 +22,12 @@ wz_install_packages
 sanitize=${WZ_SANITIZE:-1}
 step() { printf '\n== %s\n' "$*"; }
 
-# Cheap, so first: no include may run up the library order.
+# Cheap, so first: no include may run up the library order, and no message
+# goes by its number.
 step "include order"
 python3 scripts/check-includes.py --summary
+step "messages by name"
+python3 scripts/check-message-names.py --summary
 
 # shellcheck disable=SC2046
 case "$sanitize" in

@@ -65,7 +65,12 @@ function(wz_add_area_tests area)
   add_executable(test_${area} ${_src} ${_support}/WzTestMain.cpp ${_support}/WzTestdata.cpp
                  ${_support}/WzTestdataGuard.cpp)
   target_include_directories(test_${area} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(test_${area} PRIVATE ${area} ${A_DEPS} GTest::gtest)
+  # The readers register themselves at start-up: their suite links them whole.
+  set(_lib ${area})
+  if(area STREQUAL "fileio")
+    set(_lib ${WZ_FILEIO})
+  endif()
+  target_link_libraries(test_${area} PRIVATE ${_lib} ${A_DEPS} GTest::gtest)
   target_compile_definitions(test_${area} PRIVATE WZ_TESTDATA_DIR="${WZ_TESTDATA_DIR}")
   # The engine's libraries carry UndefinedBehaviorSanitizer, which also checks
   # what the tests call; in the tests' own code its checks cost a third of the

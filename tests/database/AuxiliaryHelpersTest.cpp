@@ -1,7 +1,7 @@
 // Small helpers of the database: sets of strings shared by several holders,
 // and the casts with class test to text and to per-scale text data.
 
-#include "dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include "database/annotation/WzDbTextObjectContextData.h"
 #include "database/curves/WzDbLine.h"

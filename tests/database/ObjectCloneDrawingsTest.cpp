@@ -3,7 +3,7 @@
 // translation filers; the clone has the source's class, layer and extents)
 // and wblock clones into a new drawing.
 
-#include "dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <map>
 #include <string>

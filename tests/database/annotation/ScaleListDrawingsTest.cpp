@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../DwgObjectMap.h"
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "database/annotation/WzDbContextDataSet.h"
 #include "database/annotation/WzDbLeaderObjectContextData.h"
 #include "database/annotation/WzDbObjectContext.h"

@@ -3,9 +3,9 @@
 // builds is lost, every block's attribute-definition flag tells what it
 // holds, and a second audit finds nothing left to fix.
 
-#include "../dwgload/BlockAttributeFlags.h"
-#include "../dwgload/DwgLoadFixture.h"
-#include "../dwgload/RecoverOutcome.h"
+#include "fileio/BlockAttributeFlags.h"
+#include "fileio/DwgLoadFixture.h"
+#include "fileio/RecoverOutcome.h"
 
 #include <algorithm>
 #include <cstdio>

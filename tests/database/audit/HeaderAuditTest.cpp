@@ -4,7 +4,7 @@
 // stores; several findings in one run; the metric fix values; the layouts
 // and the variable dictionary.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <cmath>
 #include <functional>

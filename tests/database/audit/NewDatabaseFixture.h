@@ -2,7 +2,7 @@
 // A new database with its default objects, made through the host services
 // of the engine the way the converter makes them, for the audit tests.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 class NewDatabaseFixture : public DwgLoadFixture
 {

@@ -3,7 +3,7 @@
 // zero and out-of-turn values, elevation without z, and block names that
 // the file defines later, never or anonymously.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "BlockRefFixture.h"
 
 #include <sys/stat.h>

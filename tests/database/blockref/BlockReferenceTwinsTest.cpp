@@ -7,7 +7,7 @@
 // of its sequence end. The R12 twins are matched by block name and place.
 
 #include "../DwgObjectMap.h"
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "../DwgDrawingFixture.h"
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "CurveFixture.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"

@@ -4,7 +4,7 @@
 // dumps (lines, circles, arcs, ellipses), from their vertices and bulges
 // (lightweight polylines) or from dense samples of the curve (splines).
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <algorithm>
 #include <cmath>

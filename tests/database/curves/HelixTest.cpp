@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "../DwgObjectMap.h"
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "CurveFixture.h"
 #include "database/curves/WzDbHelix.h"
 #include "database/curves/WzDbHelixImpl.h"

@@ -2,7 +2,7 @@
 // the lightweight polyline of each release's DWG, loaded through the host
 // services, against the area and first coordinates of that release's listing.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "support/ListingSupport.h"
 
 #include <cmath>

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "database/curves/WzDbRay.h"
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/curves/WzGeLinearEnt3d.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../DwgObjectMap.h"
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "database/curves/WzDb2dPolyline.h"
 #include "database/curves/WzDb3dPolyline.h"
 #include "database/curves/WzDbPolyline.h"

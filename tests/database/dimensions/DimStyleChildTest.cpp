@@ -2,7 +2,7 @@
 // current style by the dimension's class (identity, not kind), and each
 // variable the child's where the drawing still holds the parent's value.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <cmath>
 #include <limits>

@@ -2,7 +2,7 @@
 // What the dimension tests share: a new drawing with its default objects,
 // made the way the converter makes them.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 namespace dimension_test
 {

@@ -4,7 +4,7 @@
 // made them) store them; the properties kept in extended data read alike
 // from DWG and DXF.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <string>
 

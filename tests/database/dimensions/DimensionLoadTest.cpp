@@ -2,7 +2,7 @@
 // from DWG files the same groups as its DXF twin of the same handle (blocks
 // compared by handle: reads renumber anonymous blocks).
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <cmath>
 #include <filesystem>

@@ -3,7 +3,7 @@
 // override data is refused pair by pair, counted as 312 and warned once, and
 // never throws.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <iterator>
 #include <limits>

@@ -138,12 +138,12 @@ TEST_F(DimensionScaleDataTest, ABagFilerFilesTheCurrentScalesData)
     };
     const WzArray<WzResBufPtr> bag = groupsOf(WzDbFiler::BagFiler);
     ASSERT_TRUE(value(bag, 10) && value(bag, 53) && value(bag, 75) && value(bag, 70));
-    EXPECT_EQ(value(bag, 10)->point3dValue<WzGePoint3d>(), WzGePoint3d(7, 8, 0));
+    EXPECT_TRUE(value(bag, 10)->point3dValue<WzGePoint3d>().isEqualTo(WzGePoint3d(7, 8, 0)));
     EXPECT_EQ(value(bag, 75)->int16Value(), 1);
     EXPECT_EQ(value(bag, 70)->int16Value() & 128, 128);
     const WzArray<WzResBufPtr> file = groupsOf(WzDbFiler::FileFiler);
     ASSERT_TRUE(value(file, 10));
-    EXPECT_EQ(value(file, 10)->point3dValue<WzGePoint3d>(), WzGePoint3d(1, 2, 0));
+    EXPECT_TRUE(value(file, 10)->point3dValue<WzGePoint3d>().isEqualTo(WzGePoint3d(1, 2, 0)));
     EXPECT_FALSE(value(file, 53));
     // The dimension's own text stands at its home: no 128 (here no 70 at all).
     EXPECT_TRUE(!value(file, 70) || (value(file, 70)->int16Value() & 128) == 0);
@@ -181,7 +181,7 @@ TEST_F(DimensionScaleDataTest, ScaleDataAppliedBecomeTheDimensionsOwn)
     pData->setOverride(WzDbDimensionObjectContextDataImpl::kDimatfit, true);
     rec(p.get())->applyContextData(p.get(), pData.get(), m_data[0].get());
     const WzDbDimensionImpl* r = rec(p.get());
-    EXPECT_EQ(r->m_definitionPoint, WzGePoint3d(7, 8, 0));
+    EXPECT_TRUE(r->m_definitionPoint.isEqualTo(WzGePoint3d(7, 8, 0)));
     EXPECT_EQ(r->m_textRotation, 0.75);
     EXPECT_EQ(r->m_textPosition.x, 3.0);
     EXPECT_EQ(r->m_textPosition.y, 4.0);

@@ -3,7 +3,7 @@
 // objects whose host records the warnings, the recompute module loaded, the
 // rebuild of one dimension and the entities of its block.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 // line pieces, the intersection guard for parallel lines, and the gap a
 // text box cuts into an angular dimension arc.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <cmath>
 #include <string>

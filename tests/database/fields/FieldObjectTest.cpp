@@ -3,7 +3,7 @@
 // and a chain deeper than the cap), and the field engine's order of
 // evaluation with a recording evaluator.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <algorithm>
 #include <string>

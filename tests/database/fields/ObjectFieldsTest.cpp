@@ -2,7 +2,7 @@
 // dictionary, the drawing's field list, fields held by an object before it
 // has an id, child fields of a field, and the refusals.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "../CommonDataFixture.h"
 
 #include "database/entities/WzDbEntityClasses.h"

@@ -1,7 +1,7 @@
 // Hatches of real drawings: each one evaluates and draws inside its loops,
 // survives a mending audit, and the listed areas come out.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // say; the drawings without a twin read every hatch completely.
 
 #include "../DwgObjectMap.h"
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <cmath>
 #include <filesystem>

@@ -467,7 +467,7 @@ TEST_F(DamagedRoundTripTest, DamagedEntriesOfARealDrawingAreReportedAndSkipped)
         const WzDbDatabasePtr pDb = readPath(m_path);
         ASSERT_TRUE(pDb);
         EXPECT_EQ(pDb->version(), 33);
-        EXPECT_EQ(warningCount(70) > 0, c.reported);
+        EXPECT_EQ(warningCount(eInvalidRoundTripR14Data) > 0, c.reported);
         EXPECT_EQ(pDb->getINSUNITS(), c.unitsFromHeader ? headerUnits : pClean->getINSUNITS());
         // The other entries still reach the header.
         EXPECT_EQ(wztest::narrow(pDb->getFINGERPRINTGUID()), fingerprint);
@@ -590,8 +590,8 @@ TEST_F(HeaderFilingFixture, RealDrawingsPreparedForEveryOlderTarget)
             pDb->impl()->m_INSUNITS = insunits == 4 ? 1 : 4;
             pDb->impl()->m_PSVPSCALE = psvpscale + 1.0;
             pDb->resolveHeaderRoundTrip();
-            EXPECT_EQ(warningCount(70), 0);
-            EXPECT_EQ(warningCount(312), 0);
+            EXPECT_EQ(warningCount(eInvalidRoundTripR14Data), 0);
+            EXPECT_EQ(warningCount(eInvalidDimStyleResBuf), 0);
             EXPECT_EQ(pDb->getINSUNITS(), insunits);
             EXPECT_EQ(pDb->getCELWEIGHT(), celweight);
             EXPECT_EQ(pDb->getPSVPSCALE(), psvpscale);

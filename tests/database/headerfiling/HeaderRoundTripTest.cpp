@@ -103,7 +103,7 @@ TEST_F(HeaderRoundTripTest, BadEntriesAreReportedAndKeptWhileTheRestApply)
             if (c.chain) pXrecord->setDataChain(c.chain.get());
         }
         m_pDb->resolveHeaderRoundTrip();
-        EXPECT_EQ(warningCount(70), 1);
+        EXPECT_EQ(warningCount(eInvalidRoundTripR14Data), 1);
         EXPECT_EQ(m_pDb->getINSUNITS(), 1);
         EXPECT_EQ(m_pDb->getTSTACKALIGN(), 0);  // before the bad entry
         EXPECT_EQ(m_pDb->getCEPSNTYPE(), 1);    // after it
@@ -239,8 +239,8 @@ TEST_F(HeaderRoundTripTest, DimensionStyleDataShapes)
         put(u"DIMSTYLEDATA", pFirst);
         m_pDb->resolveHeaderRoundTrip();
         EXPECT_EQ(rtHas(u"DIMSTYLEDATA"), !c.accepted);
-        EXPECT_EQ(warningCount(70), c.accepted ? 0 : 1);
-        EXPECT_EQ(warningCount(312), c.warnings312);
+        EXPECT_EQ(warningCount(eInvalidRoundTripR14Data), c.accepted ? 0 : 1);
+        EXPECT_EQ(warningCount(eInvalidDimStyleResBuf), c.warnings312);
         EXPECT_DOUBLE_EQ(m_pDb->dimasz(), c.dimasz);
         EXPECT_EQ(m_pDb->dimdec(), c.dimdec);
         roundTrip()->removeByKey(WzString(u"DIMSTYLEDATA"));
@@ -324,7 +324,7 @@ TEST_F(HeaderFilingFixture, ReleaseFourteenDrawingsReadTheHeaderOfTheir2000Saves
             for (const char16_t* key : {u"INSUNITS", u"LWETCUNION", u"PSVPSCALE", u"DIMSTYLEDATA", u"VERSIONGUID"})
                 EXPECT_FALSE(pDict->has(WzString(key))) << wztest::narrow(WzString(key));
         }
-        EXPECT_EQ(warningCount(70), 0);
+        EXPECT_EQ(warningCount(eInvalidRoundTripR14Data), 0);
     }
 }
 } // namespace header_round_trip_test

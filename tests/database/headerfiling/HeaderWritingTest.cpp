@@ -263,7 +263,7 @@ TEST_F(HeaderWritingTest, RoundTripRecordHoldsTheHeaderAndReadsBack)
     m_pDb->setDIMSCALE(1.0);
     m_pDb->setDIMTXT(0.18);
     m_pDb->resolveHeaderRoundTrip();
-    EXPECT_EQ(warningCount(70), 0);
+    EXPECT_EQ(warningCount(eInvalidRoundTripR14Data), 0);
     EXPECT_EQ(m_pDb->getTSTACKSIZE(), 90);
     EXPECT_EQ(m_pDb->getINSUNITS(), 6);
     EXPECT_EQ(m_pDb->getPSVPSCALE(), 0.5);
@@ -595,7 +595,7 @@ TEST_F(HeaderWritingTest, RealDrawingPreparedForRelease14ReadsBack)
     m_pDb->impl()->m_PSVPSCALE = psvpscale + 1.0;
     m_pDb->impl()->m_CELWEIGHT = celweight == 25 ? 30 : 25;
     m_pDb->resolveHeaderRoundTrip();
-    EXPECT_EQ(warningCount(70), 0);
+    EXPECT_EQ(warningCount(eInvalidRoundTripR14Data), 0);
     EXPECT_EQ(m_pDb->getINSUNITS(), insunits);
     EXPECT_EQ(m_pDb->getPSVPSCALE(), psvpscale);
     EXPECT_EQ(m_pDb->getCELWEIGHT(), celweight);

@@ -141,7 +141,7 @@ TEST_F(ConversionMeterTest, TicksPerPhaseNeverPass99)
     const RecordingMeter& host = m_meterServices.meter;
     ASSERT_EQ(host.events.size(), 2u);
     EXPECT_EQ(host.events[0], "limit 100");
-    EXPECT_EQ(host.events[1], "start " + messageText(838));
+    EXPECT_EQ(host.events[1], "start " + messageText(eDatabaseConversion));
     int last = 0;
     for (int step = 1; step <= 10; ++step)
     {
@@ -219,7 +219,7 @@ TEST_F(ConversionMeterTest, PreparingForAnOlderVersionStepsTheMeter)
     const RecordingMeter& host = m_meterServices.meter;
     ASSERT_EQ(host.events.size(), 3u);
     EXPECT_EQ(host.events[0], "limit 100");
-    EXPECT_EQ(host.events[1], "start " + messageText(838));
+    EXPECT_EQ(host.events[1], "start " + messageText(eDatabaseConversion));
     EXPECT_EQ(host.events[2], "stop");
     EXPECT_GT(host.ticks, 0);
     EXPECT_LE(host.ticks, 66);

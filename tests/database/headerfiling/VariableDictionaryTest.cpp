@@ -290,6 +290,6 @@ TEST_F(HeaderFilingFixture, Release13RoundTripDictionaryGoesWhenItsDictionariesE
     EXPECT_FALSE(pNamed->has(WzString(u"ACDBHEADERROUNDTRIPXREC")));
     EXPECT_TRUE(pNamed->has(WzString(u"ACAD_COLOR")));
     EXPECT_TRUE(pNamed->has(WzString(u"ACAD_MATERIAL")));
-    EXPECT_TRUE(m_services.warnings.empty() || warningCount(70) == 0);
+    EXPECT_TRUE(m_services.warnings.empty() || warningCount(eInvalidRoundTripR14Data) == 0);
 }
 } // namespace variable_dictionary_drawings_test

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../dxf/DxfLoadFixture.h"
+#include "fileio/dxf/DxfLoadFixture.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"

@@ -3,7 +3,7 @@
 // files, a cloned layout joining a dictionary, and the sheet drawn through an
 // attached drawer.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "../RecordingDraw.h"
 
 #include <vector>

@@ -3,7 +3,7 @@
 // the new object writes the same groups again, and what it holds equals the
 // original field by field, as the DWG form of both shows.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "../CommonDataFixture.h"
 #include "LayoutTwinRecords.h"
 

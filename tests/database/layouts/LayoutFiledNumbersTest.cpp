@@ -4,7 +4,7 @@
 // the doubles. Each outline is checked against the closed form; none may
 // hold a corner that is not finite.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // layout afterwards (outline, bounds, lists, numbers, scales, switching)
 // must give finite answers or the documented errors.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "../DwgObjectMap.h"
 #include "../CommonDataFixture.h"
 #include "LayoutDxfEdits.h"

@@ -3,7 +3,7 @@
 // the events), the manager's reactor list, creating, deleting and renaming
 // layouts, and the layouts every drawing has after it is read.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <algorithm>
 #include <cctype>

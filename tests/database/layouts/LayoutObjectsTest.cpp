@@ -3,7 +3,7 @@
 // paper outline, bounds, activation, the layout updater and the conversions
 // of older files' data.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "../CommonDataFixture.h"
 #include "../DwgObjectMap.h"
 

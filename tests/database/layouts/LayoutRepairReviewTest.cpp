@@ -5,9 +5,9 @@
 // and never rename an ordinary block or touch another database. Viewports
 // with looping or unusable clip entities settle too.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "../DwgObjectMap.h"
-#include "../dwgload/RecoverOutcome.h"
+#include "fileio/RecoverOutcome.h"
 #include "LayoutDxfEdits.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // drawings): its layouts, plot settings and viewports read from the DWG hold
 // what the DXF says, frozen-layer lists and clip boundaries included.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "LayoutTwinRecords.h"
 
 #include <filesystem>

@@ -3,7 +3,7 @@
 // and from its DXF, each LAYOUT, PLOTSETTINGS and VIEWPORT record compared
 // group by group with the object of the same handle.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "../DwgDrawingFixture.h"
 #include "LayoutTwinRecords.h"
 

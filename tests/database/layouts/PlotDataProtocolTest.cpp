@@ -2,7 +2,7 @@
 // both ways, custom scales, shade plot, hidden-line and transparency
 // settings, copies between kinds) and the raw plot settings setters.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <cmath>
 #include <functional>

@@ -3,7 +3,7 @@
 // recompute of image origin, fit scale and centred offset against values
 // worked out by hand.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <cmath>
 #include <limits>

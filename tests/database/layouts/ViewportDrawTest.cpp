@@ -3,7 +3,7 @@
 // draw instead, extents, transformations, the viewport traits), and their
 // audit and edit-time behaviour (defaults, erase and clip following).
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "../RecordingDraw.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 // load, whatever the list holds besides (repeats, missing objects, other
 // entities).
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "../DwgObjectMap.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // of viewports, the model layout's activation and visual styles as shade
 // plot objects.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <vector>
 

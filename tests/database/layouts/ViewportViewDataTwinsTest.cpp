@@ -2,7 +2,7 @@
 // data: the viewport read from the DWG holds, field by field, what the DXF
 // twin's view data says, and so does the viewport read from the DXF.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "../DwgObjectMap.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // it; the link is no filed state, and viewports stay in memory when objects
 // are paged, so it is never lost.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include "database/layouts/WzDbViewport.h"
 #include "graphics/gi/gsinterface/WzGsView.h"

@@ -3,7 +3,7 @@
 // (vertices, flags, texts, association slots and paths), and the frames
 // read their rows.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <cmath>
 #include <map>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "database/meshes/WzDbFace.h"
 #include "database/meshes/WzDbMeshesImpl.h"
 #include "database/meshes/WzDbPolyFaceMesh.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "database/meshes/WzGiSectionGeometryManager.h"
 #include "database/scene/WzDbMaterial.h"
 #include "graphics/gi/WzGiDrawable.h"

@@ -4,7 +4,7 @@
 // dropped, colours by method), hostile counts, and the cell style map with
 // its entry order and refusals.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <cmath>
 #include <functional>

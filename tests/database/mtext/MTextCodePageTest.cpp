@@ -1,7 +1,7 @@
 // Contents as the 8-bit text of older files: format codes stay, text takes
 // the drawing's code page, non-breaking spaces become "\~".
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <string>
 

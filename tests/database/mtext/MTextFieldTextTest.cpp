@@ -6,7 +6,7 @@
 // field's text when closed, and a "TEXT" entry that is no field changes
 // nothing.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "../text/FixedBoxesMeasurer.h"
 #include "MTextFixture.h"
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "MTextDrawings.h"
 #include "database/mtext/WzDbMTextImpl.h"
 #include "database/objects/WzDbDictionary.h"

@@ -8,7 +8,7 @@
 // form.
 
 #include "../CommonDataFixture.h"
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "MTextDrawings.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 // hand-made multileaders for the rules of lines, landings, arrowheads, text
 // frames and rules, hostile values and the DXF groups that have no place.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "../RecordingDraw.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 // writes (DWG of its own version and the newest, DXF), and the values of one
 // drawing are those its DXF lists.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "../CommonDataFixture.h"
 #include "../DxfItems.h"
 

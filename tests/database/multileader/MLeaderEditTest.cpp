@@ -3,7 +3,7 @@
 // of roots against the content, the style update, rescaling, the close step
 // and the audit.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <cmath>
 #include <limits>

@@ -3,7 +3,7 @@
 // range, colour changed since) and the R14 example drawing against its 2000
 // twin.
 
-#include "database/dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <functional>
 #include <map>

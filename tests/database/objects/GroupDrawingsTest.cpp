@@ -3,7 +3,7 @@
 // members by handle in order, every member carrying the group as persistent
 // reactor, a clean audit and a copy of the group holding the same members.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 // calls the direct drawing made, for meshes, shells, styled text, elliptical
 // arcs, clip boundaries, images and lightweight polylines.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <cmath>
 #include <functional>

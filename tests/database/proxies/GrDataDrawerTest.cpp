@@ -2,7 +2,7 @@
 // built by hand, hostile counts, and the proxies of a real drawing checked
 // against a decoder of their stored bytes written here.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "../DwgObjectMap.h"
 
 #include <algorithm>

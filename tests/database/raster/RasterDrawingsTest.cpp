@@ -3,7 +3,7 @@
 // drawn as frames, names of missing files, masks and outlines.
 
 #include "../RecordingDraw.h"
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "../CommonDataFixture.h"
 
 #include <algorithm>

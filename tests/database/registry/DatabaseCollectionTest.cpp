@@ -3,7 +3,7 @@
 // it), and one that goes while a walk exists answers null until the walk
 // ends.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <vector>
 

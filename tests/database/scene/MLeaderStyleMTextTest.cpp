@@ -2,7 +2,7 @@
 // gives the style (its "TEXT" field copied along), the default MText the
 // style makes, and the MText and field operations both rely on.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <cmath>
 

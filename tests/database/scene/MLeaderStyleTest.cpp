@@ -3,7 +3,7 @@
 // the load-time conversion of its round-trip blocks, its audit, the current
 // style of a database and the styles of real drawings.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "SceneDwgFiler.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../CommonDataFixture.h"
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/scene/WzDbMaterial.h"
 #include "runtime/values/WzResBuf.h"

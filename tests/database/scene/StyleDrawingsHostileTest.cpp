@@ -3,7 +3,7 @@
 // as it goes or kept as an object of an unknown class, and the drawing ends
 // with the presets and with current table and multileader styles.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "SceneDwgFiler.h"
 #include "VisualStyleText.h"
 

@@ -4,7 +4,7 @@
 // the presets and current styles, and the DWG, DXF and binary DXF saves of a
 // drawing give the same multileader styles by handle.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "SceneDwgFiler.h"
 #include "VisualStyleText.h"
 

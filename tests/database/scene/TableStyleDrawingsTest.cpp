@@ -4,7 +4,7 @@
 // round-trip xrecord, the cell style map), none of that data is left, and
 // every drawing ends naming a table style and a multileader style.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <algorithm>
 #include <filesystem>

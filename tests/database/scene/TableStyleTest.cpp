@@ -4,7 +4,7 @@
 // from the round-trip xrecord and the cell style map, the defaults of a new
 // drawing, the audit of text styles and the current table style.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "SceneDwgFiler.h"
 
 #include "database/audit/WzAuditInfo.h"

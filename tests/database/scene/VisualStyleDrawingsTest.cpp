@@ -3,7 +3,7 @@
 // description, flag, the 58 values and their operations), no round-trip data
 // of a style is left after loading, and every drawing ends with the presets.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "VisualStyleText.h"
 
 #include <filesystem>

@@ -3,7 +3,7 @@
 // DWG and DXF layouts by file version and the load-time conversion of the
 // marker and round-trip entries older files carry.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "SceneDwgFiler.h"
 
 #include "database/filing/WzDwgStream.h"

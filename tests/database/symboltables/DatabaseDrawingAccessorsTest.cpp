@@ -2,7 +2,7 @@
 // record, the active viewport in either tiled mode, and the scale list made
 // again with its default scales.
 
-#include "database/dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include "database/annotation/WzDbScale.h"
 #include "database/layouts/WzDbLayout.h"

@@ -4,7 +4,7 @@
 // when run again, removed before newer DWG saves, and switching viewports on
 // or off when a drawing is loaded.
 
-#include "database/dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbViewport.h"

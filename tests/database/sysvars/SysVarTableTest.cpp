@@ -15,7 +15,7 @@
 #include "support/WzTestdata.h"
 // (the fixture below names the test-data folder)
 #include "../SysVarsFixture.h"
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "database/diesel/WzDbDieselService.h"
 #include "database/diesel/WzDiesel.h"
 #include "database/header/WzSysVarErrors.h"

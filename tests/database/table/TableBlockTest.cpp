@@ -2,7 +2,7 @@
 // line join on hand-made inputs, and the regeneration of the stored blocks
 // of real drawings.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "../blockref/BlockRefFixture.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // rotation in quarter turns, text escapes, cell types). Edits through it
 // reach the inline records and the block on close.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <algorithm>
 #include <cmath>

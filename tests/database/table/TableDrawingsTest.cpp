@@ -3,7 +3,7 @@
 // the values of 2000/TS1 are those its listing gives, and every table draws
 // the primitives of an INSERT of its stored block.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "../blockref/BlockRefFixture.h"
 
 #include <cmath>

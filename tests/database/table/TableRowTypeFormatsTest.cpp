@@ -3,7 +3,7 @@
 // and the table style's answer for the grid of an absent type. Also the
 // content's row-level setters the forms go through.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <limits>
 #include <string>

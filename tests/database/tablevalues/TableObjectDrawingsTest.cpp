@@ -3,7 +3,7 @@
 // from its table through the table's round-trip record (data tables and
 // geometry, whose handles differ between twins).
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <filesystem>
 #include <string>

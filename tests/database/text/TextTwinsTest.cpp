@@ -10,7 +10,7 @@
 // and position.
 
 #include "../DwgObjectMap.h"
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -16,7 +16,7 @@
 #include "geometry/clip/polyclip/HvPolyClip.h"
 #include "geometry/clip/polyclip/HvPolyClipRecords.h"
 #include "geometry/curves/WzGeCircArc3d.h"
-#include "tests/geometry/ClipRegionArea.h"
+#include "geometry/clip/ClipRegionArea.h"
 
 namespace ClipPolyShapeTests
 {

@@ -11,7 +11,7 @@
 #include "geometry/base/WzGeSettings.h"
 #include "geometry/clip/HvClipSpace.h"
 #include "geometry/clip/HvClipWorkers.h"
-#include "tests/geometry/ClipRegionArea.h"
+#include "geometry/clip/ClipRegionArea.h"
 
 namespace ClipPolygonSetsTests
 {

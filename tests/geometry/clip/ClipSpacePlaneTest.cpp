@@ -17,7 +17,7 @@
 #include "geometry/curves/WzGeLinearEnt3d.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "runtime/streams/WzStreamBuf.h"
-#include "tests/geometry/ClipRegionArea.h"
+#include "geometry/clip/ClipRegionArea.h"
 
 namespace ClipSpacePlaneTests
 {

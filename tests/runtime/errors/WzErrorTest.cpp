@@ -82,10 +82,10 @@ TEST(WzMessageTable, PaddedTextsHaveTheirFixedWidth)
 
 TEST(WzFormatMessage, FillsArgumentsOnlyWhenGiven)
 {
-    EXPECT_EQ(str(formatMessageArgs(463, 12)), u"12 objects audited");
-    EXPECT_EQ(str(formatMessage(463)), u"%d objects audited");
-    EXPECT_EQ(str(formatMessageArgs(811, u"X", u"Y")), u"Object of class X can't be cast to Y.");
-    EXPECT_EQ(str(formatMessageArgs(739, u"Obj", 0xABCDu)), u"Obj address 0000ABCD");
+    EXPECT_EQ(str(formatMessageArgs(eObjectsAudited, 12)), u"12 objects audited");
+    EXPECT_EQ(str(formatMessage(eObjectsAudited)), u"%d objects audited");
+    EXPECT_EQ(str(formatMessageArgs(eObjectOfClassCantBeCastTo, u"X", u"Y")), u"Object of class X can't be cast to Y.");
+    EXPECT_EQ(str(formatMessageArgs(eSectionAddress, u"Obj", 0xABCDu)), u"Obj address 0000ABCD");
 }
 
 TEST(WzFormatMessage, IdsBeyondTheTable)

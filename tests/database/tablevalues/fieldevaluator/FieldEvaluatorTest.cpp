@@ -3,7 +3,7 @@
 // variables on a fixed clock, DIESEL, sheet-set and text fields, and the
 // fields of a real drawing with and without the module.
 
-#include "../../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <cmath>
 #include <string>

@@ -3,7 +3,7 @@
 // guard (cells whose fields read each other, a chain deeper than the cap,
 // an evaluation that throws).
 
-#include "../../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <cmath>
 #include <limits>

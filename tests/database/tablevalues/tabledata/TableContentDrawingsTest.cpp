@@ -5,7 +5,7 @@
 // row heights, column widths and the table style. The contents of the DXF
 // saves from 2000 to 2018 agree with one another.
 
-#include "../../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <sstream>
 

@@ -4,7 +4,7 @@
 // several versions and DXF, hostile counts in DWG and DXF, and table
 // templates and data links written and read back.
 
-#include "../../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <functional>
 

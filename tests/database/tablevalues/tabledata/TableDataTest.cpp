@@ -3,7 +3,7 @@
 // and deleting rows and columns (in 64 bits at the bounds), data links and
 // the copy options.
 
-#include "../../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <limits>
 #include <vector>
