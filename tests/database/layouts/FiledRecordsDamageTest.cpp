@@ -2,7 +2,7 @@
 // record: DWG records cut short at every byte, frozen-layer counts the record
 // cannot hold, and DXF groups in an order no writer gives.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 #include "../CommonDataFixture.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // table-wide margins and flow, which reach both the content and the older
 // records, and the listing and clearing of the older records' overrides.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <cmath>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // that applies it (content, breaks, typed cell values), hostile records, and
 // the round-trip records of the test drawings.
 
-#include "../dwgload/DwgLoadFixture.h"
+#include "fileio/DwgLoadFixture.h"
 
 #include <random>
 #include <string>
