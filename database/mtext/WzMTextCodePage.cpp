@@ -4,6 +4,8 @@
 
 #include "database/mtext/WzMTextCodePage.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -217,13 +219,31 @@ WzString decodeIn(WzCodePageId page, const char* p, std::size_t n)
 }
 
 // Where the font codes start: "\f" or "\F" not after an escaped backslash.
-std::vector<std::size_t> fontCodeStarts(const std::string& s)
+// A double-byte character of the current piece's page is stepped over whole:
+// its second byte may be a backslash.
+std::vector<std::size_t> fontCodeStarts(const std::string& s, WzCodePageId drawingPage)
 {
     std::vector<std::size_t> starts;
+    WzCodePageId page = drawingPage;
     for (std::size_t i = 0; i + 1 < s.size(); ++i)
     {
+        const auto byte = std::uint8_t(s[i]);
+        if (byte >= 0x80 && WzCharMapper::isLeadByte(byte, page))
+        {
+            ++i;
+            continue;
+        }
         if (s[i] != '\\') continue;
-        if (s[i + 1] == 'f' || s[i + 1] == 'F') starts.push_back(i);
+        if (s[i + 1] == 'f' || s[i + 1] == 'F')
+        {
+            starts.push_back(i);
+            // The code's own name is not text of any page.
+            const std::size_t end = std::min(s.find(';', i + 2), s.size());
+            const WzCodePageId named = codePageOfFontCode(s.substr(i + 2, end - i - 2));
+            page = named != kCodePageUndefined ? named : drawingPage;
+            i = end;
+            continue;
+        }
         ++i;
     }
     return starts;
@@ -233,7 +253,7 @@ std::vector<std::size_t> fontCodeStarts(const std::string& s)
 WzString convertLegacyContents(const std::string& contents, WzDbDatabase* pDb, const WzDbObjectId& textStyleId)
 {
     const WzCodePageId drawingPage = pDb ? static_cast<WzCodePageId>(pDb->getDWGCODEPAGE()) : kCodePageUndefined;
-    const std::vector<std::size_t> starts = fontCodeStarts(contents);
+    const std::vector<std::size_t> starts = fontCodeStarts(contents, drawingPage);
     if (starts.empty())
     {
         const bool escapes = contents.find("\\U+") != std::string::npos || contents.find("\\M+") != std::string::npos;

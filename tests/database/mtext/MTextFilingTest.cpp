@@ -753,10 +753,12 @@ TEST_F(MTextFilingTest, OlderDxfContentsKeepEachFontsCodePageAndLoadBack)
 // bytes its own way: the bytes of another page go out only where both forms
 // of DXF give them back, else the drawing's page writes the text as before.
 // Either way the DXF loads as the DWG does (a text that the load reads on
-// past a character set's group in that set's page included).
+// past a character set's group in that set's page included). A double-byte
+// character whose second byte is a backslash before "f" or "F" is no font
+// code, in the drawing's page or in a big font's.
 TEST_F(MTextFilingTest, OlderDxfContentsLoadAsTheirDwgDoes)
 {
-    for (WzCodePageId page : {kCodePageAnsi932, kCodePageAnsi1253})
+    for (WzCodePageId page : {kCodePageAnsi932, kCodePageAnsi936, kCodePageAnsi1253})
         if (!WzCharMapper::isCodePageAvailable(page)) GTEST_SKIP() << "code page " << int(page) << " missing";
     struct Case
     {
@@ -771,6 +773,11 @@ TEST_F(MTextFilingTest, OlderDxfContentsLoadAsTheirDwgDoes)
         // tab after it would be read as its second byte.
         {"a control character after a lead byte", kCodePageAnsi932, u"{\\fArial|c161;\u03b2\t}", "^I}", false},
         {"text after the group", kCodePageAnsi1252, u"{\\fArial|c161;\u0391}\u00e9\u0416", "\\U+0416", false},
+        {"Shift-JIS before F", kCodePageAnsi932, u"\u8868F1", "\x95\x5c" "F1", true},
+        {"Shift-JIS before f", kCodePageAnsi932, u"\u30bdfoo", "\x83\x5c" "foo", true},
+        {"GBK big font before F", kCodePageAnsi1252, u"\\Ftxt,gbcbig.shx;\u4e57F", "\\Ftxt,gbcbig.shx;\x81\x5c" "F", true},
+        {"GBK big font in a Shift-JIS drawing", kCodePageAnsi932, u"\u8868\\Ftxt,gbcbig.shx;\u4e57F",
+         "\x95\x5c\\Ftxt,gbcbig.shx;\x81\x5c" "F", true},
     };
     for (const Case& c : cases)
         for (bool binary : {false, true})
