@@ -178,6 +178,17 @@ template <class R> constexpr bool checksItsNumbers() noexcept
         return false;
 }
 
+// Whether the R12 reader takes group 38 as the elevation of the points whose
+// z never came; a record with `static constexpr bool kTakesR12Elevation =
+// false` hands 38 to the class's other groups instead.
+template <class R> constexpr bool takesR12Elevation() noexcept
+{
+    if constexpr (requires { R::kTakesR12Elevation; })
+        return R::kTakesR12Elevation;
+    else
+        return true;
+}
+
 template <class Dxf> inline constexpr bool kIsPointCoding = std::is_same_v<Dxf, P3> || std::is_same_v<Dxf, PE>;
 // A DXF or R12 coding that holds a number.
 template <class Dxf>
@@ -666,8 +677,9 @@ private:
 class R12GroupReader
 {
 public:
-    R12GroupReader(WzDbDxfFiler* pFiler, const WzDbObjectImpl* pImpl)
-        : m_pFiler(pFiler), m_pImpl(pImpl), m_bBag(pFiler->kind() == WzDbFiler::BagFiler)
+    R12GroupReader(WzDbDxfFiler* pFiler, const WzDbObjectImpl* pImpl, bool bTakesElevation = true)
+        : m_pFiler(pFiler), m_pImpl(pImpl), m_bBag(pFiler->kind() == WzDbFiler::BagFiler),
+          m_bTakesElevation(bTakesElevation)
     {
     }
 
@@ -677,7 +689,7 @@ public:
     {
         m_code = code;
         m_bTaken = false;
-        if (code == 38)
+        if (code == 38 && m_bTakesElevation)
         {
             m_elevation = m_pFiler->readDouble();
             m_bTaken = true;
@@ -815,6 +827,7 @@ private:
     WzDbDxfFiler* m_pFiler;
     const WzDbObjectImpl* m_pImpl;
     bool m_bBag;
+    bool m_bTakesElevation;
     int m_code = 0;
     bool m_bTaken = false;
     bool m_bRowTook = false;
@@ -1048,7 +1061,7 @@ WzResult readR12Table(WzDbDxfFiler* pFiler, Impl& record, Fields fields, Other o
 {
     return readOrRestore(record, fields, [&]() -> WzResult {
         start();
-        R12GroupReader reader(pFiler, filedObject(record));
+        R12GroupReader reader(pFiler, filedObject(record), takesR12Elevation<Impl>());
         for (;;)
         {
             const int code = pFiler->nextGroupCode();
