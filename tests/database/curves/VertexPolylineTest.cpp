@@ -1050,6 +1050,40 @@ TEST_F(VertexPolylineTest, TwoDimensionalVertexRefusedReadKeepsTheRecord)
     EXPECT_EQ(v->startWidth(), -1.0);
 }
 
+// A 2D polyline header read that is refused (a number that is not finite)
+// leaves the header as it was, for DXF and R12 DXF alike.
+TEST_F(VertexPolylineTest, TwoDimensionalHeaderRefusedReadKeepsTheRecord)
+{
+    struct Case
+    {
+        const char* groups;
+        int version;
+    };
+    const Case cases[] = {
+        {"100\nAcDbEntity\n8\n0\n100\nAcDb2dPolyline\n70\n1\n40\n2\n10\n0\n20\n0\n30\n1e999\n", 23},
+        {"100\nAcDbEntity\n8\n0\n100\nAcDb2dPolyline\n70\n1\n10\n0\n20\n0\n30\n4\n41\n-1e999\n", 23},
+        {"8\n0\n70\n1\n40\n2\n30\n4\n38\n1e999\n", 16},
+        {"8\n0\n70\n1\n30\n4\n39\n1e999\n", 16},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.groups);
+        WzDb2dPolylinePtr p = make<WzDb2dPolyline>();
+        p->setElevation(3.0);
+        p->setDefaultStartWidth(0.5);
+        p->setDefaultEndWidth(0.25);
+        p->setThickness(1.5);
+        WzResult result = eOk;
+        const WzResult thrown = thrownCode([&] { result = readDxf(p.get(), c.groups, c.version); });
+        EXPECT_TRUE(thrown != eOk || result != eOk);
+        EXPECT_FALSE(p->isClosed());
+        EXPECT_EQ(p->elevation(), 3.0);
+        EXPECT_EQ(p->defaultStartWidth(), 0.5);
+        EXPECT_EQ(p->defaultEndWidth(), 0.25);
+        EXPECT_EQ(p->thickness(), 1.5);
+    }
+}
+
 // DXF flags keep their low byte whatever the high bits; a repeated group
 // gives its last value; missing groups leave the field as it was.
 TEST_F(VertexPolylineTest, ThreeDimensionalVertexDxfFlagsAndRepeatedGroups)
