@@ -8,6 +8,7 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbPolyline.h"
 #include "database/curves/WzDbPolylinesImpl.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -295,45 +296,176 @@ void WzDb2dPolyline::subClose()
 
 void WzDb2dPolyline::audit(WzAuditInfo* pAuditInfo) { WzDbCurve::audit(pAuditInfo); }
 
-// --- DWG -------------------------------------------------------------------------------
+// --- filing ----------------------------------------------------------------------------
+
+namespace
+{
+// What the header's rows file: the record, whether the R12 form is written
+// (a bag filer's every-group form is not), and what an R12 read keeps aside
+// for the elevation.
+struct Polyline2dFiling
+{
+    WzDb2dPolylineImpl& self;
+    bool bR12Write = false;
+    // 38 of an R12 record; the elevation only when nothing else gave one.
+    double legacyElevation = 0.0;
+    bool bElevationSet = false;
+    // 38 is a row of this table.
+    static constexpr bool kTakesR12Elevation = false;
+    const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+    // Whether a group is written whatever its value.
+    bool always(bool bag) const noexcept { return bag && !bR12Write; }
+    // Whether the groups after 41 are written: R12 files before AC1005 have
+    // none.
+    bool fullForm(int version) const noexcept { return !bR12Write || since(version, WzDwgVersion::AC1005); }
+};
+
+struct PolylineElevationSet
+{
+    static void after(WzDbDwgFiler*, Polyline2dFiling&) {}
+    static void after(WzDbDxfFiler*, Polyline2dFiling& r) { r.bElevationSet = true; }
+};
+
+// 66, the elevation as (0, 0, elevation) and the thickness; R12 files have
+// the point from AC1005 on and the thickness from AC1007 on.
+struct PolylineHeadStep
+{
+    static void writeDxf(WzDbDxfFiler* pFiler, const Polyline2dFiling& r)
+    {
+        pFiler->writeInt16(66, 1);
+        const WzGePoint3d origin(0.0, 0.0, r.self.m_elevation);
+        if (!r.bR12Write)
+        {
+            pFiler->writePoint3d(10, origin);
+            writeDxfThickness(pFiler, r.self.m_thickness);
+            return;
+        }
+        const int version = pFiler->fileVersion();
+        if (since(version, WzDwgVersion::AC1005)) pFiler->writePoint3d(10, origin);
+        if (since(version, WzDwgVersion::AC1007)) pFiler->writeDoubleIfNotDefault(39, r.self.m_thickness, 0.0);
+    }
+};
+
+// 71 to 74 (mesh counts and surface densities) mean nothing for a 2D
+// polyline: read over, written as 0. The full reader reads 66 over too.
+struct PolylineUnusedGroupsStep
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, Polyline2dFiling&)
+    {
+        if (code != 66 && (code < 71 || code > 74)) return false;
+        pFiler->readInt16();
+        return true;
+    }
+    static bool readR12(WzDbDxfFiler* pFiler, int code, Polyline2dFiling&)
+    {
+        if (code < 71 || code > 74) return false;
+        pFiler->readInt16();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const Polyline2dFiling& r)
+    {
+        if (!r.fullForm(pFiler->fileVersion())) return;
+        const bool always = r.always(pFiler->kind() == WzDbFiler::BagFiler);
+        for (int code = 71; code <= 74; ++code)
+            if (always)
+                pFiler->writeInt16(code, 0);
+            else
+                pFiler->writeInt16IfNotDefault(code, 0, 0);
+    }
+};
+
+// 210: written with 16 digits unless to a bag filer or an R12 file.
+struct PolylineNormalDxfStep
+{
+    static void writeDxf(WzDbDxfFiler* pFiler, const Polyline2dFiling& r)
+    {
+        const WzGeVector3d& normal = r.self.m_normal;
+        if (r.bR12Write)
+        {
+            if (r.fullForm(pFiler->fileVersion()))
+                pFiler->writeVector3dIfNotDefault(210, normal, WzGeVector3d(0.0, 0.0, 1.0));
+        }
+        else if (pFiler->kind() == WzDbFiler::BagFiler)
+            pFiler->writeVector3d(210, normal);
+        else
+            pFiler->writeVector3dIfNotDefault(210, normal, WzGeVector3d(0.0, 0.0, 1.0), 16);
+    }
+};
+
+// The owned vertices end the DWG record. A DXF point 10 gives only its z, as
+// the elevation (an R12 file's x and y are read over; a bag filer's z counts
+// when it is not 0); after an R12 read the kept 38 applies.
+struct PolylineVerticesStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, Polyline2dFiling& r) { r.self.readDwgFields(pFiler); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const Polyline2dFiling& r) { r.self.writeDwgFields(pFiler); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, Polyline2dFiling& r)
+    {
+        if (code != 10) return false;
+        r.self.m_elevation = pFiler->readPoint3d().z;
+        return true;
+    }
+    static bool readR12(WzDbDxfFiler* pFiler, int code, Polyline2dFiling& r)
+    {
+        if (code == 20 || (code == 10 && pFiler->kind() != WzDbFiler::BagFiler))
+            pFiler->readDouble();
+        else if (code == 10)
+        {
+            const double z = pFiler->readPoint3d().z;
+            if (std::fabs(z) > 1e-10)
+            {
+                r.self.m_elevation = z;
+                r.bElevationSet = true;
+            }
+        }
+        else
+            return false;
+        return true;
+    }
+    static WzResult endDxf(WzDbDxfFiler*, Polyline2dFiling& r)
+    {
+        if (!std::isfinite(r.self.m_elevation)) return eObjectImproperlyRead;
+        if (std::fabs(r.legacyElevation) > 1e-10 && !r.bElevationSet) r.self.m_elevation = r.legacyElevation;
+        return eOk;
+    }
+};
+
+// The rows of WzDb2dPolyline.fields.def as visits.
+struct Polyline2dFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/curves/WzDb2dPolyline.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD_THEN
+#undef WZ_FIELD
+    }
+};
+constexpr int kPolyline2dDxfRanks = 7;
+
+Polyline2dFiling polylineFiling(const WzDb2dPolylineImpl* pSelf, bool r12Write = false)
+{
+    Polyline2dFiling filing{*const_cast<WzDb2dPolylineImpl*>(pSelf)};
+    filing.bR12Write = r12Write;
+    return filing;
+}
+} // namespace
 
 WzResult WzDb2dPolyline::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbEntity::readDwgFields(pFiler);
     if (result != eOk) return result;
-    WzDb2dPolylineImpl* p = p2Impl(this);
-    const std::uint16_t flags = std::uint16_t(pFiler->readInt16());
-    const std::int16_t curveType = pFiler->readInt16();
-    const double startWidth = pFiler->readDouble();
-    const double endWidth = pFiler->readDouble();
-    const double thickness = pFiler->readThickness();
-    const double elevation = pFiler->readDouble();
-    const WzGeVector3d extrusion = pFiler->readExtrusion();
-    requireFinite(isFinite(startWidth) && isFinite(endWidth) && isFinite(thickness) && isFinite(elevation) &&
-                  isFinite(extrusion));
-    p->m_polyFlags = flags;
-    p->m_curveType = curveType;
-    p->m_defaultStartWidth = startWidth;
-    p->m_defaultEndWidth = endWidth;
-    p->m_thickness = thickness;
-    p->m_elevation = elevation;
-    p->m_normal = validatedNormal(extrusion, pFiler, p);
-    p->readDwgFields(pFiler);
-    return eOk;
+    Polyline2dFiling filing = polylineFiling(p2Impl(this));
+    return wzfields::readDwgTable(pFiler, filing, Polyline2dFieldRows{});
 }
 
 void WzDb2dPolyline::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbEntity::writeDwgFields(pFiler);
-    WzDb2dPolylineImpl* p = p2Read(this);
-    pFiler->writeInt16(std::int16_t(p->m_polyFlags));
-    pFiler->writeInt16(p->m_curveType);
-    pFiler->writeDouble(p->m_defaultStartWidth);
-    pFiler->writeDouble(p->m_defaultEndWidth);
-    pFiler->writeThickness(p->m_thickness);
-    pFiler->writeDouble(p->m_elevation);
-    pFiler->writeExtrusion(p->m_normal);
-    p->writeDwgFields(pFiler);
+    wzfields::writeDwgTable(pFiler, polylineFiling(p2Read(this)), Polyline2dFieldRows{});
 }
 
 // --- DXF -------------------------------------------------------------------------------
@@ -369,138 +501,29 @@ WzResult WzDb2dPolyline::readDxfFields(WzDbDxfFiler* pFiler)
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDb2dPolyline"))) return eOk;
     WzDb2dPolylineImpl* p = p2Impl(this);
-    while (!pFiler->atEndOfSubclass())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        switch (code)
-        {
-        case 10: p->m_elevation = pFiler->readPoint3d().z; break;
-        case 39: p->m_thickness = pFiler->readDouble(); break;
-        case 40: p->m_defaultStartWidth = pFiler->readDouble(); break;
-        case 41: p->m_defaultEndWidth = pFiler->readDouble(); break;
-        case 70: p->m_polyFlags = std::uint16_t(pFiler->readInt16()); break;
-        case 75: p->m_curveType = pFiler->readInt16(); break;
-        case 66:
-        case 71:
-        case 72:
-        case 73:
-        case 74: pFiler->readInt16(); break;
-        case 210: p->m_normal = validatedNormal(pFiler->readVector3d(), pFiler, p); break;
-        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
-        }
-    }
-    if (!isFinite(p->m_elevation) || !isFinite(p->m_thickness) || !isFinite(p->m_defaultStartWidth) ||
-        !isFinite(p->m_defaultEndWidth))
-        return eObjectImproperlyRead;
-    return eOk;
+    Polyline2dFiling filing = polylineFiling(p);
+    return wzfields::readDxfTable(pFiler, filing, Polyline2dFieldRows{},
+                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
 }
 
 void WzDb2dPolyline::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
-    const WzDb2dPolylineImpl* p = p2Read(this);
     pFiler->writeSubclassMarker(WzString(u"AcDb2dPolyline"));
-    pFiler->writeInt16(66, 1);
-    pFiler->writePoint3d(10, WzGePoint3d(0.0, 0.0, p->m_elevation));
-    writeDxfThickness(pFiler, p->m_thickness);
-    if (pFiler->kind() == WzDbFiler::BagFiler)
-    {
-        pFiler->writeInt16(70, std::int16_t(p->m_polyFlags));
-        pFiler->writeDouble(40, p->m_defaultStartWidth);
-        pFiler->writeDouble(41, p->m_defaultEndWidth);
-        for (int code = 71; code <= 74; ++code) pFiler->writeInt16(code, 0);
-        pFiler->writeVector3d(210, p->m_normal);
-        pFiler->writeInt16(75, p->m_curveType);
-        return;
-    }
-    pFiler->writeInt16IfNotDefault(70, std::int16_t(p->m_polyFlags), 0);
-    pFiler->writeDoubleIfNotDefault(40, p->m_defaultStartWidth, 0.0);
-    pFiler->writeDoubleIfNotDefault(41, p->m_defaultEndWidth, 0.0);
-    for (int code = 71; code <= 74; ++code) pFiler->writeInt16IfNotDefault(code, 0, 0);
-    pFiler->writeVector3dIfNotDefault(210, p->m_normal, WzGeVector3d(0.0, 0.0, 1.0), 16);
-    pFiler->writeInt16IfNotDefault(75, p->m_curveType, 0);
+    wzfields::writeDxfTable(pFiler, polylineFiling(p2Read(this)), Polyline2dFieldRows{}, kPolyline2dDxfRanks);
 }
 
 WzResult WzDb2dPolyline::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 {
     requireWriteOpen(true, true);
     WzDb2dPolylineImpl* p = p2Impl(this);
-    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
-    WzGeVector3d normal(0.0, 0.0, 0.0);
-    double legacyElevation = 0.0;
-    bool elevationSet = false;
-    for (;;)
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        if (code == 0 || code == 1001)
-        {
-            pFiler->pushBackGroup();
-            break;
-        }
-        switch (code)
-        {
-        case 10:
-            if (bag)
-            {
-                const double z = pFiler->readPoint3d().z;
-                if (std::fabs(z) > 1e-10)
-                {
-                    p->m_elevation = z;
-                    elevationSet = true;
-                }
-            }
-            else
-                pFiler->readDouble();
-            break;
-        case 20: pFiler->readDouble(); break;
-        case 30:
-            p->m_elevation = pFiler->readDouble();
-            elevationSet = true;
-            break;
-        case 38: legacyElevation = pFiler->readDouble(); break;
-        case 39: p->m_thickness = pFiler->readDouble(); break;
-        case 40: p->m_defaultStartWidth = pFiler->readDouble(); break;
-        case 41: p->m_defaultEndWidth = pFiler->readDouble(); break;
-        case 70: p->m_polyFlags = std::uint16_t(pFiler->readInt16()); break;
-        case 75: p->m_curveType = pFiler->readInt16(); break;
-        case 71:
-        case 72:
-        case 73:
-        case 74: pFiler->readInt16(); break;
-        case 210:
-            if (bag)
-                normal = pFiler->readVector3d();
-            else
-                normal.x = pFiler->readDouble();
-            break;
-        case 220: normal.y = pFiler->readDouble(); break;
-        case 230: normal.z = pFiler->readDouble(); break;
-        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
-        }
-    }
-    if (!isFinite(normal) || !isFinite(legacyElevation) || !isFinite(p->m_elevation) || !isFinite(p->m_thickness) ||
-        !isFinite(p->m_defaultStartWidth) || !isFinite(p->m_defaultEndWidth))
-        return eObjectImproperlyRead;
-    if (std::fabs(legacyElevation) > 1e-10 && !elevationSet) p->m_elevation = legacyElevation;
-    if (normal.x != 0.0 || normal.y != 0.0 || normal.z != 0.0) p->m_normal = validatedNormal(normal, pFiler, p);
-    return eOk;
+    Polyline2dFiling filing = polylineFiling(p);
+    return wzfields::readR12Table(pFiler, filing, Polyline2dFieldRows{},
+                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
 }
 
 void WzDb2dPolyline::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFieldsR12(pFiler);
-    const WzDb2dPolylineImpl* p = p2Read(this);
-    const int version = pFiler->fileVersion();
-    pFiler->writeInt16(66, 1);
-    if (since(version, WzDwgVersion::AC1005)) pFiler->writePoint3d(10, WzGePoint3d(0.0, 0.0, p->m_elevation));
-    if (since(version, WzDwgVersion::AC1007)) pFiler->writeDoubleIfNotDefault(39, p->m_thickness, 0.0);
-    pFiler->writeInt16IfNotDefault(70, std::int16_t(p->m_polyFlags), 0);
-    pFiler->writeDoubleIfNotDefault(40, p->m_defaultStartWidth, 0.0);
-    pFiler->writeDoubleIfNotDefault(41, p->m_defaultEndWidth, 0.0);
-    if (before(version, WzDwgVersion::AC1005)) return;
-    for (int code = 71; code <= 74; ++code) pFiler->writeInt16IfNotDefault(code, 0, 0);
-    pFiler->writeVector3dIfNotDefault(210, p->m_normal, WzGeVector3d(0.0, 0.0, 1.0));
-    pFiler->writeInt16IfNotDefault(75, p->m_curveType, 0);
+    wzfields::writeDxfTable(pFiler, polylineFiling(p2Read(this), true), Polyline2dFieldRows{}, kPolyline2dDxfRanks);
 }

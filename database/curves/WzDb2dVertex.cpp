@@ -1,12 +1,15 @@
 #include "database/curves/WzDb2dPolyline.h"
+#include <cmath>
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbPolylinesImpl.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbClassTable.h"
 #include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/base/WzGePoint2d.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/values/WzResBuf.h"
@@ -114,158 +117,168 @@ void WzDb2dVertex::copyContentsFrom(const WzRxObject* pSource)
     p->m_flags = s->m_flags;
 }
 
-// --- DWG -----------------------------------------------------------------------------
+// --- filing ----------------------------------------------------------------------------
+
+namespace
+{
+// What the vertex's rows file: the record, and for a DXF write the owner's
+// elevation and default widths and whether the R12 form is written (a bag
+// filer's every-group form is not).
+struct Vertex2dFiling
+{
+    WzDb2dVertexImpl& self;
+    double elevation = 0.0;
+    double startDefault = 0.0;
+    double endDefault = 0.0;
+    bool bR12Write = false;
+    // 38 is no group of a vertex: the entity's groups get it.
+    static constexpr bool kTakesR12Elevation = false;
+    const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+    // Whether a group is written whatever its value.
+    bool always(bool bag) const noexcept { return bag && !bR12Write; }
+};
+
+// The position with the owner's elevation as z; a 2D point in R12 files
+// before AC1005.
+struct VertexPositionStep
+{
+    static void writeDxf(WzDbDxfFiler* pFiler, const Vertex2dFiling& r)
+    {
+        const WzGePoint3d& p = r.self.m_position;
+        if (r.bR12Write && before(pFiler->fileVersion(), WzDwgVersion::AC1005))
+            pFiler->writePoint2d(10, WzGePoint2d(p.x, p.y));
+        else
+            pFiler->writePoint3d(10, WzGePoint3d(p.x, p.y, r.elevation));
+    }
+};
+
+// A file's negative start width stands for both widths.
+struct VertexWidthsStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, Vertex2dFiling& r)
+    {
+        double start = pFiler->readDouble();
+        double end = start;
+        if (start < 0.0)
+            start = end = -start;
+        else
+            end = pFiler->readDouble();
+        requireFinite(std::isfinite(start) && std::isfinite(end));
+        r.self.m_startWidth = start;
+        r.self.m_endWidth = end;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const Vertex2dFiling& r)
+    {
+        const double start = r.self.m_startWidth;
+        if (pFiler->kind() == WzDbFiler::FileFiler && start != 0.0 && start == r.self.m_endWidth)
+            pFiler->writeDouble(-std::fabs(start));
+        else
+        {
+            pFiler->writeDouble(std::fabs(start));
+            pFiler->writeDouble(r.self.m_endWidth);
+        }
+    }
+};
+
+// 91: read by the full DXF reader only, written from R2010 on when not 0.
+struct VertexIdentifierDxfStep
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, Vertex2dFiling& r)
+    {
+        if (code != 91) return false;
+        r.self.m_vertexIdentifier = pFiler->readInt32();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const Vertex2dFiling& r)
+    {
+        if (!r.bR12Write && since(pFiler->fileVersion(), WzDwgVersion::R2010) && r.self.m_vertexIdentifier != 0)
+            pFiler->writeInt32(91, r.self.m_vertexIdentifier);
+    }
+};
+
+// The rows of WzDb2dVertex.fields.def as visits.
+struct Vertex2dFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/curves/WzDb2dVertex.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kVertex2dDxfRanks = 7;
+
+// A read's record: the widths start at -1 (none given) unless a bag filer
+// reads, which keeps them.
+Vertex2dFiling readFiling(WzDb2dVertexImpl* pSelf) { return Vertex2dFiling{*pSelf}; }
+
+// A write's record, with the owner's values.
+Vertex2dFiling writeFiling(const WzDbObject* pVertex, const WzDb2dVertexImpl* pSelf, bool r12)
+{
+    const WzDb2dPolylinePtr pOwner = vertexOwner(pVertex);
+    Vertex2dFiling filing{*const_cast<WzDb2dVertexImpl*>(pSelf)};
+    filing.elevation = pOwner->elevation();
+    filing.startDefault = pOwner->defaultStartWidth();
+    filing.endDefault = pOwner->defaultEndWidth();
+    filing.bR12Write = r12;
+    return filing;
+}
+
+auto widthsUnset(WzDbDxfFiler* pFiler, WzDb2dVertexImpl* p)
+{
+    return [=] {
+        if (pFiler->kind() != WzDbFiler::BagFiler) p->m_startWidth = p->m_endWidth = -1.0;
+    };
+}
+} // namespace
 
 WzResult WzDb2dVertex::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbEntity::readDwgFields(pFiler);
     if (result != eOk) return result;
-    WzDb2dVertexImpl* p = static_cast<WzDb2dVertexImpl*>(WzDbObjectImpl::getImpl(this));
-    const std::uint8_t flags = std::uint8_t(pFiler->readInt8());
-    const WzGePoint3d position = pFiler->readPoint3d();
-    double start = pFiler->readDouble();
-    double end = start;
-    // A negative start width stands for both widths.
-    if (start < 0.0)
-        start = end = -start;
-    else
-        end = pFiler->readDouble();
-    const double bulge = pFiler->readDouble();
-    std::int32_t identifier = 0;
-    if (since(pFiler->fileVersion(), WzDwgVersion::R2010)) identifier = pFiler->readInt32();
-    const double tangent = pFiler->readDouble();
-    requireFinite(isFinite(position) && isFinite(start) && isFinite(end) && isFinite(bulge) && isFinite(tangent));
-    p->m_flags = flags;
-    p->m_position = position;
-    p->m_startWidth = start;
-    p->m_endWidth = end;
-    p->m_bulge = bulge;
-    p->m_vertexIdentifier = identifier;
-    p->m_tangent = tangent;
-    return eOk;
+    Vertex2dFiling filing = readFiling(static_cast<WzDb2dVertexImpl*>(WzDbObjectImpl::getImpl(this)));
+    return wzfields::readDwgTable(pFiler, filing, Vertex2dFieldRows{});
 }
 
 void WzDb2dVertex::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbEntity::writeDwgFields(pFiler);
-    const WzDb2dVertexImpl* p = v2Read(this);
-    pFiler->writeInt8(std::int8_t(p->m_flags));
-    pFiler->writePoint3d(p->m_position);
-    if (pFiler->kind() == WzDbFiler::FileFiler && p->m_startWidth != 0.0 && p->m_startWidth == p->m_endWidth)
-        pFiler->writeDouble(-std::fabs(p->m_startWidth));
-    else
-    {
-        pFiler->writeDouble(std::fabs(p->m_startWidth));
-        pFiler->writeDouble(p->m_endWidth);
-    }
-    pFiler->writeDouble(p->m_bulge);
-    if (since(pFiler->fileVersion(), WzDwgVersion::R2010)) pFiler->writeInt32(p->m_vertexIdentifier);
-    pFiler->writeDouble(p->m_tangent);
+    wzfields::writeDwgTable(pFiler, readFiling(v2Read(this)), Vertex2dFieldRows{});
 }
-
-// --- DXF -----------------------------------------------------------------------------
 
 WzResult WzDb2dVertexImpl::readVertexDxfFields(WzDbObject*, WzDbDxfFiler* pFiler)
 {
-    if (pFiler->kind() != WzDbFiler::BagFiler) m_startWidth = m_endWidth = -1.0;
-    while (!pFiler->atEndOfSubclass())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        switch (code)
-        {
-        case 10: m_position = pFiler->readPoint3d(); break;
-        case 40: m_startWidth = pFiler->readDouble(); break;
-        case 41: m_endWidth = pFiler->readDouble(); break;
-        case 42: m_bulge = pFiler->readDouble(); break;
-        case 50: m_tangent = pFiler->readAngle(); break;
-        case 70: m_flags = std::uint8_t(pFiler->readInt16()); break;
-        case 91: m_vertexIdentifier = pFiler->readInt32(); break;
-        default: break;
-        }
-    }
-    if (!isFinite(m_position) || !isFinite(m_startWidth) || !isFinite(m_endWidth) || !isFinite(m_bulge) ||
-        !isFinite(m_tangent))
-        return eObjectImproperlyRead;
-    return eOk;
+    Vertex2dFiling filing = readFiling(this);
+    return wzfields::readDxfTable(pFiler, filing, Vertex2dFieldRows{}, [](int) {}, widthsUnset(pFiler, this));
 }
 
 void WzDb2dVertexImpl::writeVertexDxfFields(const WzDbObject* pVertex, WzDbDxfFiler* pFiler) const
 {
-    const WzDb2dPolylinePtr pOwner = vertexOwner(pVertex);
-    pFiler->writePoint3d(10, WzGePoint3d(m_position.x, m_position.y, pOwner->elevation()));
-    const bool withId = since(pFiler->fileVersion(), WzDwgVersion::R2010) && m_vertexIdentifier != 0;
-    if (pFiler->kind() == WzDbFiler::BagFiler)
-    {
-        pFiler->writeDouble(40, m_startWidth);
-        pFiler->writeDouble(41, m_endWidth);
-        pFiler->writeDouble(42, m_bulge);
-        if (withId) pFiler->writeInt32(91, m_vertexIdentifier);
-        pFiler->writeInt16(70, std::int16_t(m_flags));
-        pFiler->writeAngle(50, m_tangent);
-        return;
-    }
-    pFiler->writeDoubleIfNotDefault(40, m_startWidth, pOwner->defaultStartWidth());
-    pFiler->writeDoubleIfNotDefault(41, m_endWidth, pOwner->defaultEndWidth());
-    pFiler->writeDoubleIfNotDefault(42, m_bulge, 0.0);
-    if (withId) pFiler->writeInt32(91, m_vertexIdentifier);
-    pFiler->writeInt16IfNotDefault(70, std::int16_t(m_flags), 0);
-    pFiler->writeAngleIfNotDefault(50, m_tangent, 0.0);
+    wzfields::writeDxfTable(pFiler, writeFiling(pVertex, this, false), Vertex2dFieldRows{}, kVertex2dDxfRanks);
 }
 
 WzResult WzDb2dVertex::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 {
     WzDb2dVertexImpl* p = v2Write(this);
-    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
-    if (!bag) p->m_startWidth = p->m_endWidth = -1.0;
-    for (;;)
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        if (code == 0 || code == 1001)
-        {
-            pFiler->pushBackGroup();
-            break;
-        }
-        switch (code)
-        {
-        case 10:
-            if (bag)
-                p->m_position = pFiler->readPoint3d();
+    Vertex2dFiling filing = readFiling(p);
+    // The paper-space flag (67) of a vertex is its owner's: passed over.
+    return wzfields::readR12Table(
+        pFiler, filing, Vertex2dFieldRows{},
+        [&](int code) {
+            if (code == 67)
+                pFiler->readInt16();
             else
-                p->m_position.x = pFiler->readDouble();
-            break;
-        case 20: p->m_position.y = pFiler->readDouble(); break;
-        case 30: p->m_position.z = pFiler->readDouble(); break;
-        case 40: p->m_startWidth = pFiler->readDouble(); break;
-        case 41: p->m_endWidth = pFiler->readDouble(); break;
-        case 42: p->m_bulge = pFiler->readDouble(); break;
-        case 50: p->m_tangent = pFiler->readAngle(); break;
-        case 67: pFiler->readInt16(); break;
-        case 70: p->m_flags = std::uint8_t(pFiler->readInt16()); break;
-        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
-        }
-    }
-    if (!isFinite(p->m_position) || !isFinite(p->m_startWidth) || !isFinite(p->m_endWidth) ||
-        !isFinite(p->m_bulge) || !isFinite(p->m_tangent))
-        return eObjectImproperlyRead;
-    return eOk;
+                p->readDxfGroup(this, pFiler, code, nullptr);
+        },
+        widthsUnset(pFiler, p));
 }
 
 void WzDb2dVertex::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFieldsR12(pFiler);
-    const WzDb2dVertexImpl* p = v2Read(this);
-    const WzDb2dPolylinePtr pOwner = vertexOwner(this);
-    if (before(pFiler->fileVersion(), WzDwgVersion::AC1005))
-        pFiler->writePoint2d(10, WzGePoint2d(p->m_position.x, p->m_position.y));
-    else
-        pFiler->writePoint3d(10, WzGePoint3d(p->m_position.x, p->m_position.y, pOwner->elevation()));
-    pFiler->writeDoubleIfNotDefault(40, p->m_startWidth, pOwner->defaultStartWidth());
-    pFiler->writeDoubleIfNotDefault(41, p->m_endWidth, pOwner->defaultEndWidth());
-    pFiler->writeDoubleIfNotDefault(42, p->m_bulge, 0.0);
-    pFiler->writeInt16IfNotDefault(70, std::int16_t(p->m_flags), 0);
-    pFiler->writeAngleIfNotDefault(50, p->m_tangent, 0.0);
+    wzfields::writeDxfTable(pFiler, writeFiling(this, v2Read(this), true), Vertex2dFieldRows{}, kVertex2dDxfRanks);
 }
 
 // --- round trip of the identifier --------------------------------------------------------

@@ -50,7 +50,8 @@
 // unsigned members of their width. BO a DXF bool group; I8 a DXF 8-bit group
 // read as 16 bits and kept as std::uint8_t; S8 a DXF 8-bit group read and
 // written as a signed byte, kept as std::uint8_t (S8B kept as bool: not 0,
-// written 1 or 0).
+// written 1 or 0). R12D a double that only the R12 reader takes (the full
+// DXF reader and the writers pass it over).
 //
 // A table may be expanded for a record of filed values rather than the
 // class's record (when the class keeps its fields in another form): such a
@@ -158,6 +159,7 @@ struct BO {};
 struct I8 {};
 struct S8 {};
 struct S8B {};
+struct R12D {};
 
 // A DXF or R12 coding that holds a point.
 // The object a read reports against: the record, or what a record of filed
@@ -176,6 +178,17 @@ template <class R> constexpr bool checksItsNumbers() noexcept
         return R::kChecksItsNumbers;
     else
         return false;
+}
+
+// Whether the R12 reader takes group 38 as the elevation of the points whose
+// z never came; a record with `static constexpr bool kTakesR12Elevation =
+// false` hands 38 to the class's other groups instead.
+template <class R> constexpr bool takesR12Elevation() noexcept
+{
+    if constexpr (requires { R::kTakesR12Elevation; })
+        return R::kTakesR12Elevation;
+    else
+        return true;
 }
 
 template <class Dxf> inline constexpr bool kIsPointCoding = std::is_same_v<Dxf, P3> || std::is_same_v<Dxf, PE>;
@@ -462,7 +475,9 @@ public:
                 return;
             }
         }
-        if (m_bFinishing || m_bTaken || groupCode != m_code || std::is_same_v<Dxf, NONE>) return;
+        if (m_bFinishing || m_bTaken || groupCode != m_code || std::is_same_v<Dxf, NONE> ||
+            std::is_same_v<Dxf, R12D>)
+            return;
         read(Dxf{}, member);
         m_bTaken = m_bRowTook = true;
     }
@@ -485,6 +500,7 @@ public:
 
 private:
     template <class T> void read(NONE, T&) {}
+    void read(R12D, double&) {}
     void read(P3, WzGePoint3d& m) { m = m_pFiler->readPoint3d(); }
     void read(PE, WzGePoint3d& m) { m = m_pFiler->readPoint3d(); }
     void read(D, double& m) { m = m_pFiler->readDouble(); }
@@ -620,6 +636,7 @@ public:
 
 private:
     template <class T> void write(NONE, int, const T&) {}
+    void write(R12D, int, double) {}
     void write(P3, int gc, const WzGePoint3d& m) { m_pFiler->writePoint3d(gc, m); }
     void write(PE, int gc, const WzGePoint3d& m) { m_pFiler->writePoint3d(gc, inEntityCoordinates(m_pNormal, m)); }
     void write(D, int gc, double m) { m_pFiler->writeDouble(gc, m); }
@@ -666,8 +683,9 @@ private:
 class R12GroupReader
 {
 public:
-    R12GroupReader(WzDbDxfFiler* pFiler, const WzDbObjectImpl* pImpl)
-        : m_pFiler(pFiler), m_pImpl(pImpl), m_bBag(pFiler->kind() == WzDbFiler::BagFiler)
+    R12GroupReader(WzDbDxfFiler* pFiler, const WzDbObjectImpl* pImpl, bool bTakesElevation = true)
+        : m_pFiler(pFiler), m_pImpl(pImpl), m_bBag(pFiler->kind() == WzDbFiler::BagFiler),
+          m_bTakesElevation(bTakesElevation)
     {
     }
 
@@ -677,7 +695,7 @@ public:
     {
         m_code = code;
         m_bTaken = false;
-        if (code == 38)
+        if (code == 38 && m_bTakesElevation)
         {
             m_elevation = m_pFiler->readDouble();
             m_bTaken = true;
@@ -725,7 +743,7 @@ public:
             if (m_pass == 0) m_bFinite = m_bFinite && finiteValue(member);
             else if (std::fabs(m_elevation) > 1e-10 && !m_bZCame) member.z = m_elevation;
         }
-        else if constexpr (kIsNumberCoding<Dxf>)
+        else if constexpr (kIsNumberCoding<Dxf> || std::is_same_v<Dxf, R12D>)
         {
             if (m_pass == 0) m_bFinite = m_bFinite && finiteValue(member);
         }
@@ -741,6 +759,7 @@ private:
     template <class T> void take(NONE, int, T&) {}
     void take(PE, int gc, WzGePoint3d& m) { take(P3{}, gc, m); }
     void take(D16, int gc, double& m) { take(D{}, gc, m); }
+    void take(R12D, int gc, double& m) { take(D{}, gc, m); }
     void take(BI, int gc, bool& m)
     {
         if (m_code != gc) return;
@@ -805,6 +824,18 @@ private:
         m = m_pFiler->readStringValue();
         m_bTaken = true;
     }
+    void take(I16, int gc, std::int16_t& m)
+    {
+        if (m_code != gc) return;
+        m = m_pFiler->readInt16();
+        m_bTaken = true;
+    }
+    void take(I16, int gc, std::uint16_t& m)
+    {
+        if (m_code != gc) return;
+        m = std::uint16_t(m_pFiler->readInt16());
+        m_bTaken = true;
+    }
     void take(I16L, int gc, std::uint8_t& m)
     {
         if (m_code != gc) return;
@@ -815,6 +846,7 @@ private:
     WzDbDxfFiler* m_pFiler;
     const WzDbObjectImpl* m_pImpl;
     bool m_bBag;
+    bool m_bTakesElevation;
     int m_code = 0;
     bool m_bTaken = false;
     bool m_bRowTook = false;
@@ -878,6 +910,8 @@ private:
     void keep(double x) { push(x); }
     void keep(std::uint8_t x) { push(x); }
     void keep(std::int16_t x) { push(x); }
+    void keep(std::uint16_t x) { push(x); }
+    void take(std::uint16_t& x) { x = std::uint16_t(pop()); }
     void keep(const double (&a)[3]) { push(a[0]), push(a[1]), push(a[2]); }
     void take(std::uint8_t& x) { x = std::uint8_t(pop()); }
     void take(std::int16_t& x) { x = std::int16_t(pop()); }
@@ -1048,7 +1082,7 @@ WzResult readR12Table(WzDbDxfFiler* pFiler, Impl& record, Fields fields, Other o
 {
     return readOrRestore(record, fields, [&]() -> WzResult {
         start();
-        R12GroupReader reader(pFiler, filedObject(record));
+        R12GroupReader reader(pFiler, filedObject(record), takesR12Elevation<Impl>());
         for (;;)
         {
             const int code = pFiler->nextGroupCode();

@@ -1005,6 +1005,85 @@ TEST_F(VertexPolylineTest, ThreeDimensionalVertexRefusedReadKeepsTheRecord)
     }
 }
 
+// A 2D vertex read that is refused (a number that is not finite) leaves the
+// record as it was, for DXF and R12 DXF alike, the widths it had set to
+// "none given" too; an R12 38 is no group of the vertex and sets no z.
+TEST_F(VertexPolylineTest, TwoDimensionalVertexRefusedReadKeepsTheRecord)
+{
+    const WzGePoint3d before(7.0, 8.0, 9.0);
+    auto prepared = [&](WzDb2dVertex* v) {
+        v->setFlags(0x11);
+        v->setPosition(before);
+        v->setStartWidth(0.5);
+        v->setEndWidth(0.25);
+        v->setBulge(0.125);
+    };
+    struct Case
+    {
+        const char* groups;
+        int version;
+    };
+    const Case cases[] = {
+        {"100\nAcDbEntity\n8\n0\n100\nAcDbVertex\n100\nAcDb2dVertex\n70\n5\n40\n1\n10\n1\n20\n1e999\n30\n3\n", 23},
+        {"100\nAcDbEntity\n8\n0\n100\nAcDbVertex\n100\nAcDb2dVertex\n10\n1\n20\n2\n30\n3\n42\n-1e999\n", 23},
+        {"8\n0\n70\n5\n40\n1\n10\n1\n20\n1e999\n", 16},
+        {"8\n0\n70\n5\n10\n1\n20\n2\n50\n1e999\n", 16},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.groups);
+        WzDb2dVertexPtr v = make<WzDb2dVertex>();
+        prepared(v.get());
+        WzResult result = eOk;
+        const WzResult thrown = thrownCode([&] { result = readDxf(v.get(), c.groups, c.version); });
+        EXPECT_TRUE(thrown != eOk || result != eOk);
+        EXPECT_EQ(v->flags(), 0x11);
+        EXPECT_TRUE(v->position().isEqualTo(before));
+        EXPECT_EQ(v->startWidth(), 0.5);
+        EXPECT_EQ(v->endWidth(), 0.25);
+        EXPECT_EQ(v->bulge(), 0.125);
+    }
+    WzDb2dVertexPtr v = make<WzDb2dVertex>();
+    prepared(v.get());
+    ASSERT_EQ(readDxf(v.get(), "8\n0\n10\n1\n20\n2\n38\n5\n", 16), eOk);
+    EXPECT_TRUE(v->position().isEqualTo(WzGePoint3d(1.0, 2.0, 9.0)));
+    EXPECT_EQ(v->startWidth(), -1.0);
+}
+
+// A 2D polyline header read that is refused (a number that is not finite)
+// leaves the header as it was, for DXF and R12 DXF alike.
+TEST_F(VertexPolylineTest, TwoDimensionalHeaderRefusedReadKeepsTheRecord)
+{
+    struct Case
+    {
+        const char* groups;
+        int version;
+    };
+    const Case cases[] = {
+        {"100\nAcDbEntity\n8\n0\n100\nAcDb2dPolyline\n70\n1\n40\n2\n10\n0\n20\n0\n30\n1e999\n", 23},
+        {"100\nAcDbEntity\n8\n0\n100\nAcDb2dPolyline\n70\n1\n10\n0\n20\n0\n30\n4\n41\n-1e999\n", 23},
+        {"8\n0\n70\n1\n40\n2\n30\n4\n38\n1e999\n", 16},
+        {"8\n0\n70\n1\n30\n4\n39\n1e999\n", 16},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.groups);
+        WzDb2dPolylinePtr p = make<WzDb2dPolyline>();
+        p->setElevation(3.0);
+        p->setDefaultStartWidth(0.5);
+        p->setDefaultEndWidth(0.25);
+        p->setThickness(1.5);
+        WzResult result = eOk;
+        const WzResult thrown = thrownCode([&] { result = readDxf(p.get(), c.groups, c.version); });
+        EXPECT_TRUE(thrown != eOk || result != eOk);
+        EXPECT_FALSE(p->isClosed());
+        EXPECT_EQ(p->elevation(), 3.0);
+        EXPECT_EQ(p->defaultStartWidth(), 0.5);
+        EXPECT_EQ(p->defaultEndWidth(), 0.25);
+        EXPECT_EQ(p->thickness(), 1.5);
+    }
+}
+
 // DXF flags keep their low byte whatever the high bits; a repeated group
 // gives its last value; missing groups leave the field as it was.
 TEST_F(VertexPolylineTest, ThreeDimensionalVertexDxfFlagsAndRepeatedGroups)
