@@ -137,6 +137,15 @@ public:
     // Switched on by callers for one call and restored afterwards.
     bool m_bStrictlySimple;
 
+    // Steps over active or sorted edges one run may take before it fails.
+    // Edges that all stay active across all the scanbeams (a fan of many
+    // teeth from one point) make the work grow with the square of their
+    // number: 40,000 teeth would take minutes. Two crossing stars of 10,000
+    // edges each take about 1.2e8 steps (a second), ordinary polygons far
+    // fewer.
+    static constexpr std::size_t kDefaultEdgeVisitBudget = 1'000'000'000;
+    void setEdgeVisitBudget(std::size_t n) noexcept { m_nEdgeVisitBudget = n; }
+
 protected:
     virtual bool executeInternal();
 
@@ -200,6 +209,9 @@ private:
     void releaseCrossings();
     void doMaxima(SweepEdge* e);
     void processEdgesAtTop(double topY);
+    // One step of a walk over the active or sorted edges; fails the run
+    // once the run's budget of such steps is spent.
+    void visitEdge();
 
     // Post-processing.
     void reverseRing(OutVertex* v) noexcept;
@@ -233,6 +245,8 @@ private:
     std::vector<EdgeCrossing*> m_crossingOrder;
     int m_nClipType = kIntersection;
     std::vector<double> m_scanbeam;
+    std::size_t m_nEdgeVisitBudget = kDefaultEdgeVisitBudget;
+    std::size_t m_nEdgeVisitsLeft = 0;
     SweepEdge* m_pAel = nullptr;
     SweepEdge* m_pSel = nullptr;
     int m_nClipFill = kEvenOdd;

@@ -39,6 +39,12 @@ std::size_t PolyClip::walkBudget() const noexcept
     return m_records.size() + 1;
 }
 
+void PolyClip::visitEdge()
+{
+    if (m_nEdgeVisitsLeft == 0) raiseClipError("Scanbeam error.");
+    --m_nEdgeVisitsLeft;
+}
+
 // ---------------------------------------------------------------- run
 
 bool PolyClip::execute(int clipType, PolyTree& tree, int subjectFill, int clipFill)
@@ -102,6 +108,7 @@ bool PolyClip::executeInternal()
 bool PolyClip::runSweep()
 {
     reset();
+    m_nEdgeVisitsLeft = m_nEdgeVisitBudget;
     if (!m_pCurrentMinimum) return true;
     // Each edge enters the active list once and brings one scanbeam with
     // its top: a sweep that goes on past that many beams (points within the
@@ -267,11 +274,14 @@ void PolyClip::setHoleState(SweepEdge* e, OutPolygon* r)
 {
     bool bHole = false;
     for (SweepEdge* e2 = e->pPrevInAel; e2; e2 = e2->pPrevInAel)
+    {
+        visitEdge();
         if (e2->outIndex >= 0 && e2->windDelta != 0)
         {
             bHole = !bHole;
             if (!r->pFirstLeft) r->pFirstLeft = m_records[std::size_t(e2->outIndex)];
         }
+    }
     if (bHole) r->isHole = true;
 }
 
@@ -573,7 +583,11 @@ void PolyClip::insertEdgeIntoAel(SweepEdge* e, SweepEdge* pStart)
         return;
     }
     if (!pStart) pStart = m_pAel;
-    while (pStart->pNextInAel && !insertsBefore(*e, *pStart->pNextInAel)) pStart = pStart->pNextInAel;
+    while (pStart->pNextInAel && !insertsBefore(*e, *pStart->pNextInAel))
+    {
+        visitEdge();
+        pStart = pStart->pNextInAel;
+    }
     e->pNextInAel = pStart->pNextInAel;
     if (pStart->pNextInAel) pStart->pNextInAel->pPrevInAel = e;
     e->pPrevInAel = pStart;
@@ -714,7 +728,11 @@ bool PolyClip::isEvenOddOther(const SweepEdge& e) const noexcept
 void PolyClip::setWindingCount(SweepEdge& edge)
 {
     SweepEdge* e = edge.pPrevInAel;
-    while (e && (e->polyType != edge.polyType || e->windDelta == 0)) e = e->pPrevInAel;
+    while (e && (e->polyType != edge.polyType || e->windDelta == 0))
+    {
+        visitEdge();
+        e = e->pPrevInAel;
+    }
     if (!e)
     {
         edge.windCount = edge.windDelta == 0 ? 1 : edge.windDelta;
@@ -733,7 +751,10 @@ void PolyClip::setWindingCount(SweepEdge& edge)
         {
             bool bInside = true;
             for (SweepEdge* e2 = e->pPrevInAel; e2; e2 = e2->pPrevInAel)
+            {
+                visitEdge();
                 if (e2->polyType == e->polyType && e2->windDelta != 0) bInside = !bInside;
+            }
             edge.windCount = bInside ? 0 : 1;
         }
         else
@@ -762,11 +783,18 @@ void PolyClip::setWindingCount(SweepEdge& edge)
     if (isEvenOddOther(edge))
     {
         for (; e && e != &edge; e = e->pNextInAel)
+        {
+            visitEdge();
             if (e->windDelta != 0) edge.windCount2 = edge.windCount2 == 0 ? 1 : 0;
+        }
     }
     else
     {
-        for (; e && e != &edge; e = e->pNextInAel) edge.windCount2 += e->windDelta;
+        for (; e && e != &edge; e = e->pNextInAel)
+        {
+            visitEdge();
+            edge.windCount2 += e->windDelta;
+        }
     }
 }
 
@@ -1049,7 +1077,11 @@ void PolyClip::releaseCrossings()
 void PolyClip::buildCrossingList(double topY)
 {
     copyAelToSel();
-    for (SweepEdge* e = m_pAel; e; e = e->pNextInAel) e->current.x = topX(*e, topY);
+    for (SweepEdge* e = m_pAel; e; e = e->pNextInAel)
+    {
+        visitEdge();
+        e->current.x = topX(*e, topY);
+    }
     bool bModified;
     do
     {
@@ -1057,6 +1089,7 @@ void PolyClip::buildCrossingList(double topY)
         SweepEdge* e = m_pSel;
         while (e->pNextInSel)
         {
+            visitEdge();
             SweepEdge* n = e->pNextInSel;
             if (e->current.x > n->current.x)
             {
@@ -1095,7 +1128,11 @@ bool PolyClip::fixupCrossingOrder()
         if (!adjacent(m_crossingOrder[i]))
         {
             std::size_t j = i + 1;
-            while (j < n && !adjacent(m_crossingOrder[j])) ++j;
+            while (j < n && !adjacent(m_crossingOrder[j]))
+            {
+                visitEdge();
+                ++j;
+            }
             if (j == n) return false;
             std::swap(m_crossingOrder[i], m_crossingOrder[j]);
         }
@@ -1205,7 +1242,11 @@ void PolyClip::insertLocalMinima(double botY)
                 OutVertex* op2 = addOutVertex(q, rb->bottom);
                 addJoin(op1, op2, rb->top);
             }
-            for (SweepEdge* e = lb->pNextInAel; e && e != rb; e = e->pNextInAel) intersectEdges(rb, e, lb->current);
+            for (SweepEdge* e = lb->pNextInAel; e && e != rb; e = e->pNextInAel)
+            {
+                visitEdge();
+                intersectEdges(rb, e, lb->current);
+            }
         }
     }
 }
@@ -1262,6 +1303,7 @@ void PolyClip::processHorizontal(SweepEdge* h, bool bTopOfScanbeam)
         SweepEdge* e = bLeftToRight ? h->pNextInAel : h->pPrevInAel;
         while (e)
         {
+            visitEdge();
             if (std::abs(e->current.x - h->top.x) <= eps && h->pNextInBound && e->slope < h->pNextInBound->slope)
                 break;
             SweepEdge* pAfter = bLeftToRight ? e->pNextInAel : e->pPrevInAel;
@@ -1274,6 +1316,7 @@ void PolyClip::processHorizontal(SweepEdge* h, bool bTopOfScanbeam)
                     OutVertex* v = addOutVertex(h, h->top);
                     for (SweepEdge* s = m_pSel; s; s = s->pNextInSel)
                     {
+                        visitEdge();
                         if (s->outIndex < 0) continue;
                         const double a1 = h->bottom.x;
                         const double a2 = h->top.x;
@@ -1397,6 +1440,7 @@ void PolyClip::processEdgesAtTop(double topY)
     SweepEdge* e = m_pAel;
     while (e)
     {
+        visitEdge();
         bool bMaxima = std::abs(e->top.y - topY) <= eps && !e->pNextInBound;
         if (bMaxima)
         {
@@ -1441,6 +1485,7 @@ void PolyClip::processEdgesAtTop(double topY)
 
     for (e = m_pAel; e; e = e->pNextInAel)
     {
+        visitEdge();
         if (!(std::abs(e->top.y - topY) <= eps && e->pNextInBound)) continue;
         OutVertex* v = e->outIndex >= 0 ? addOutVertex(e, e->top) : nullptr;
         updateEdgeIntoAel(e);

@@ -20,6 +20,7 @@
 #include "geometry/clip/HvClipIntervals.h"
 #include "geometry/clip/HvClipSpace.h"
 #include "geometry/clip/poly/HvClipPoly.h"
+#include "geometry/clip/polyclip/HvPolyClip.h"
 
 namespace ClipPolyPlacementTests
 {
@@ -838,6 +839,45 @@ TEST(ClipPolyPlacementTest, ALongCombKeepsItsAreaInBoundedWork)
     EXPECT_EQ(space.failedSweeps(), 0);
     delete s;
     EXPECT_FALSE(space.hasLiveRecords());
+}
+
+TEST(ClipPolyPlacementTest, AFanOfManyTeethFromOnePointFailsInBoundedWork)
+{
+    // Every edge of a fan from one point stays active across every
+    // scanbeam: 40,000 teeth took minutes. The sweep stops at its work
+    // budget and the failure is counted; a small fan is clipped in full.
+    // The budget is lowered so that reaching it stays cheap here; the
+    // default only moves where the run stops.
+    for (const int teeth : {40000, 200})
+    {
+        SCOPED_TRACE(teeth);
+        ClipSpace space;
+        space.polyClipper()->setEdgeVisitBudget(5'000'000);
+        ClipPoly* s = space.createPoly();
+        addSquare(*s, -200, -1, 400);
+        Ring fan;
+        for (int i = 0; i < teeth; ++i)
+        {
+            const double a0 = 0.1 + 2.9 * i / teeth, a1 = a0 + 1.45 / teeth;
+            fan.push_back({0, 0});
+            fan.push_back({100 * std::cos(a0), 100 * std::sin(a0)});
+            fan.push_back({100 * std::cos(a1), 100 * std::sin(a1)});
+        }
+        const SweepArea r = sweepArea(space, *s, fan);
+        if (teeth > 1000)
+        {
+            EXPECT_EQ(space.failedSweeps(), 1);
+            EXPECT_EQ(r.area, 0.0);
+        }
+        else
+        {
+            // Each tooth is a sliver triangle of two sides 100 long.
+            EXPECT_NEAR(r.area, teeth * 0.5 * 100 * 100 * std::sin(1.45 / teeth), 1e-6);
+            EXPECT_EQ(space.failedSweeps(), 0);
+        }
+        delete s;
+        EXPECT_FALSE(space.hasLiveRecords());
+    }
 }
 
 TEST(ClipPolyPlacementTest, HolesTouchingOtherLoopsKeepTheirArea)
