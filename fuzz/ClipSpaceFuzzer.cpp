@@ -47,7 +47,7 @@
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/streams/WzStreamBuf.h"
-#include "tests/geometry/ClipRegionArea.h"
+#include "tests/geometry/clip/ClipRegionArea.h"
 
 namespace
 {
