@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/audit/WzAuditInfo.h"
+#include "database/audit/WzDbAuditInfo.h"
 #include "database/audit/WzDbDatabaseAudit.h"
 #include "database/dimensions/WzDimVarAudit.h"
 #include "database/header/WzHeaderVarChecker.h"

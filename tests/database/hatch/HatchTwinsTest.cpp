@@ -16,6 +16,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/hatch/WzDbHatchImpl.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace hatch_twins_test
 {

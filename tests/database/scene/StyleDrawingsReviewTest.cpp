@@ -28,6 +28,7 @@
 #include "database/scene/WzDbVisualStyle.h"
 #include "database/scene/WzDbVisualStyleImpl.h"
 #include "runtime/values/WzResBuf.h"
+#include "database/proxies/WzDbProxyEntity.h"
 
 namespace style_drawings_review_test
 {

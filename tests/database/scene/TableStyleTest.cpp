@@ -7,6 +7,8 @@
 #include "fileio/DwgLoadFixture.h"
 #include "SceneDwgFiler.h"
 
+#include <cmath>
+
 #include "database/audit/WzAuditInfo.h"
 #include "database/filing/WzDwgStream.h"
 #include "database/filing/WzDxfGroupFiler.h"

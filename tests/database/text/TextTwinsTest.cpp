@@ -33,6 +33,7 @@
 #include "fuzz/FuzzDwgStream.h"
 #include "database/text/WzDbText.h"
 #include "database/text/WzDbTextImpl.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace text_twins_test
 {
