@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/blockref/WzDbOle2Frame.h"
@@ -39,6 +40,15 @@ bool nearMatrix(const WzGeMatrix3d& a, const WzGeMatrix3d& b, double tol = 1e-9)
 
 class BlockReferenceTest : public BlockRefTest
 {
+protected:
+    // A block of the block table, so that its name files.
+    WzDbObjectId namedBlock(const char16_t* name)
+    {
+        const WzSmartPtr<WzDbBlockTableRecord> pBlock = WzDbBlockTableRecord::createObject();
+        pBlock->setName(WzString(name));
+        WzDbObjectPtr pTable = m_pDb->blockTableId().openOrThrow(WzDb::kForWrite);
+        return checkedCast<WzDbSymbolTable>(pTable.get())->add(pBlock.get());
+    }
 };
 
 // Block points mapped by the transform, against values worked out by hand.
@@ -448,13 +458,7 @@ TEST_F(BlockReferenceTest, DwgReadOfHandMadeScaleFlags)
 // keeps the value of the record read into.
 TEST_F(BlockReferenceTest, ReferenceFieldsThroughEveryFilerKind)
 {
-    WzDbObjectId block;
-    {
-        const WzSmartPtr<WzDbBlockTableRecord> pBlock = WzDbBlockTableRecord::createObject();
-        pBlock->setName(WzString(u"Filed"));
-        WzDbObjectPtr pTable = m_pDb->blockTableId().openOrThrow(WzDb::kForWrite);
-        block = checkedCast<WzDbSymbolTable>(pTable.get())->add(pBlock.get());
-    }
+    const WzDbObjectId block = namedBlock(u"Filed");
     struct Case
     {
         const char* name;
@@ -542,6 +546,42 @@ TEST_F(BlockReferenceTest, ReferenceFieldsThroughEveryFilerKind)
             EXPECT_EQ(m->columnSpacing(), d->columnSpacing());
             EXPECT_EQ(m->rowSpacing(), d->rowSpacing());
         }
+}
+
+// The group order of an array insert: files before R13 put 50 before 43,
+// later ones 43 before 50; the R12 writer writes no grid.
+TEST_F(BlockReferenceTest, ArrayInsertDxfGroupOrderByRelease)
+{
+    auto codes = [](const std::string& text) {
+        std::vector<int> out;
+        std::size_t from = 0;
+        for (bool code = true; from < text.size(); code = !code)
+        {
+            const std::size_t to = text.find('\n', from);
+            if (code) out.push_back(std::stoi(text.substr(from, to - from)));
+            from = to == std::string::npos ? text.size() : to + 1;
+        }
+        return out;
+    };
+    WzDbBlockReferencePtr p(resident(WzDbMInsertBlock::createObject()).get());
+    p->setBlockTableRecord(namedBlock(u"Grid"));
+    p->setScaleFactors(WzGeScale3d(2.0, 2.0, 3.0));
+    p->setRotation(0.5);
+    struct Case
+    {
+        int version;
+        bool r12Writer;
+        std::vector<int> want;
+    } cases[] = {{12, false, {10, 41, 42, 50, 43, 70, 71}},
+                 {21, false, {10, 41, 42, 43, 50, 70, 71}},
+                 {12, true, {10, 41, 42, 43, 50}}};
+    for (const Case& c : cases)
+    {
+        std::vector<int> got;
+        for (int code : codes(writtenDxf(p.get(), c.version, c.r12Writer)))
+            if (code == 10 || (code >= 41 && code <= 50) || code == 70 || code == 71) got.push_back(code);
+        EXPECT_EQ(got, c.want) << c.version << (c.r12Writer ? " R12 writer" : "");
+    }
 }
 
 TEST_F(BlockReferenceTest, AReferenceIsListedWithItsBlockOnceAndMovesWithIt)
