@@ -10,6 +10,7 @@
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/DxfLoadResolver.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
@@ -30,9 +31,6 @@ using namespace wzcurves;
 
 namespace
 {
-// The bit-coded scale of DWG file streams starts with this version code.
-// DXF files of this version code and older put 50 before 43 for array inserts.
-
 WzDbBlockReferenceImpl* filedRef(const WzDbObject* p)
 {
     return static_cast<WzDbBlockReferenceImpl*>(WzDbObjectImpl::getImpl(p));
@@ -53,25 +51,6 @@ WzResult finishRead(WzDbObject* pReference, WzDbBlockReferenceImpl* p, WzDbFiler
     normalizeRotationAngle(p->m_rotation);
     p->setPlanePosition(plane);
     return eOk;
-}
-
-// One group of the placement both reference classes share (block name,
-// point in plane coordinates, scales, rotation, normal, attributes flag);
-// false for any other code.
-bool readPlacementGroup(WzDbBlockReferenceImpl* p, WzDbDxfFiler* pFiler, int code, WzGePoint3d& plane)
-{
-    switch (code)
-    {
-    case 2: p->assignBlock(blockIdByName(pFiler->readStringValue(), pFiler->database())); return true;
-    case 10: plane = pFiler->readPoint3d(); return true;
-    case 41: p->m_scale[0] = pFiler->readDouble(); return true;
-    case 42: p->m_scale[1] = pFiler->readDouble(); return true;
-    case 43: p->m_scale[2] = pFiler->readDouble(); return true;
-    case 50: p->m_rotation = pFiler->readAngle(); return true;
-    case 66: pFiler->readInt16(); return true;
-    case 210: p->m_normal = validatedNormal(pFiler->readVector3d(), pFiler, p); return true;
-    default: return false;
-    }
 }
 
 // The block name of the reference; an empty one throws 106 for a file filer.
@@ -154,46 +133,138 @@ void takeR12BlockName(WzDbBlockReferenceImpl* p, const WzString& name, WzDbDxfFi
     DxfLoadResolverPtr pResolver(new WzRxObjectImpl<BlockNameDxfLoadResolver>(p->m_id, name, pFiler), kWzAttach);
     pResolver->apply(pFiler);
 }
-} // namespace
-
-// --- DWG ---------------------------------------------------------------------------------------
-
-WzResult WzDbBlockReference::readDwgFields(WzDbDwgFiler* pFiler)
+// What the reference's rows file: the record, the grid of an array insert
+// (null for a plain reference, whose DXF grid groups are read and dropped),
+// the point in plane coordinates, the block id as read, and what an R12 read
+// keeps aside until its groups are done. The class checks the numbers itself,
+// in its own order.
+struct BlockReferenceFiling
 {
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    readBlockReferenceDwg(pFiler);
-    return eOk;
-}
+    BlockReferenceFiling(WzDbBlockReferenceImpl& record, WzDbObject* pReference) : self(record), pObject(pReference) {}
+    WzDbBlockReferenceImpl& self;
+    WzDbObject* pObject;
+    WzDbMInsertBlockImpl* pArray = nullptr;
+    // The R12 writer: no grid, no bag form.
+    bool bR12Write = false;
+    // A plain reference written to a bag filer: the placement whole.
+    bool bBagForm = false;
+    WzGePoint3d plane;
+    WzDbObjectId blockId;
+    std::int16_t columns = 0;
+    std::int16_t rows = 0;
+    double columnSpacing = 0.0;
+    double rowSpacing = 0.0;
+    // R12: the elevation (38), whether a z came (30, or a bag's whole point),
+    // and the normal by coordinate.
+    double elevation = 0.0;
+    bool bZCame = false;
+    WzGeVector3d r12Normal{0.0, 0.0, 0.0};
+    static constexpr bool kChecksItsNumbers = true;
+    static constexpr bool kTakesR12Elevation = false;
+    const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+    // The grid groups are written (an array insert, not by the R12 writer).
+    bool arrayForm() const noexcept { return pArray && !bR12Write; }
+    // Array inserts of files before R13 put 50 before 43.
+    bool rotationFirst(int version) const noexcept { return arrayForm() && before(version, WzDwgVersion::R13); }
+};
 
-void WzDbBlockReference::writeDwgFields(WzDbDwgFiler* pFiler) const
+BlockReferenceFiling referenceFiling(const WzDbObject* pReference, const WzDbBlockReferenceImpl* pSelf,
+                                     const WzDbMInsertBlockImpl* pArray)
 {
-    WzDbEntity::writeDwgFields(pFiler);
-    writeBlockReferenceDwg(pFiler);
-}
-
-void WzDbBlockReference::readBlockReferenceDwg(WzDbDwgFiler* pFiler)
-{
-    WzDbBlockReferenceImpl* p = filedRef(this);
-    const WzDbFiler::Kind kind = pFiler->kind();
-    const WzGePoint3d plane = pFiler->readPoint3d();
-    const WzGeScale3d s = kind == WzDbFiler::FileFiler && since(pFiler->fileVersion(), WzDwgVersion::R2000)
-                              ? pFiler->readScaleWithDefaults()
-                              : pFiler->readScale3d();
-    p->m_scale[0] = s.sx;
-    p->m_scale[1] = s.sy;
-    p->m_scale[2] = s.sz;
-    p->validateScaleFactors(this, filerAudit(pFiler));
-    double rotation = pFiler->readDouble();
-    normalizeRotationAngle(rotation);
-    p->m_rotation = rotation;
-    const WzGeVector3d normal = pFiler->readNormalDirection();
-    p->m_normal = validatedNormal(normal, pFiler, p);
-    const WzDbObjectId blockId = pFiler->readHardPointerId();
-    if (blockId != p->m_blockRecordId)
+    BlockReferenceFiling filing{*const_cast<WzDbBlockReferenceImpl*>(pSelf), const_cast<WzDbObject*>(pReference)};
+    filing.pArray = const_cast<WzDbMInsertBlockImpl*>(pArray);
+    filing.plane = pSelf->planePosition();
+    filing.blockId = pSelf->m_blockRecordId;
+    if (pArray)
     {
+        filing.columns = pArray->m_columns;
+        filing.rows = pArray->m_rows;
+        filing.columnSpacing = pArray->m_columnSpacing;
+        filing.rowSpacing = pArray->m_rowSpacing;
+    }
+    return filing;
+}
+
+// R12 points and normals come by coordinate (a bag filer gives them whole);
+// 38 is the elevation of a point whose z never came. Taken here before the
+// rows so that the reader's own point handling does not apply.
+struct PlacementR12Step
+{
+    static bool readR12(WzDbDxfFiler* pFiler, int code, BlockReferenceFiling& r)
+    {
+        const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
+        switch (code)
+        {
+        case 10:
+            if (bag)
+            {
+                r.plane = pFiler->readPoint3d();
+                r.bZCame = true;
+            }
+            else
+                r.plane.x = pFiler->readDouble();
+            return true;
+        case 20: r.plane.y = pFiler->readDouble(); return true;
+        case 30:
+            r.plane.z = pFiler->readDouble();
+            r.bZCame = true;
+            return true;
+        case 38: r.elevation = pFiler->readDouble(); return true;
+        case 210:
+            if (bag)
+                r.r12Normal = pFiler->readVector3d();
+            else
+                r.r12Normal.x = pFiler->readDouble();
+            return true;
+        case 220: r.r12Normal.y = pFiler->readDouble(); return true;
+        case 230: r.r12Normal.z = pFiler->readDouble(); return true;
+        default: return false;
+        }
+    }
+};
+
+// The scale: bit-coded in files from R2000 on, three doubles otherwise;
+// checked right after it is read.
+struct ScaleDwgStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, BlockReferenceFiling& r)
+    {
+        const WzGeScale3d s = pFiler->kind() == WzDbFiler::FileFiler && since(pFiler->fileVersion(), WzDwgVersion::R2000)
+                                  ? pFiler->readScaleWithDefaults()
+                                  : pFiler->readScale3d();
+        r.self.m_scale[0] = s.sx;
+        r.self.m_scale[1] = s.sy;
+        r.self.m_scale[2] = s.sz;
+        r.self.validateScaleFactors(r.pObject, filerAudit(pFiler));
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const BlockReferenceFiling& r)
+    {
+        if (pFiler->kind() == WzDbFiler::FileFiler && since(pFiler->fileVersion(), WzDwgVersion::R2000))
+            pFiler->writeScaleWithDefaults(WzGeScale3d(r.self.m_scale[0], r.self.m_scale[1], r.self.m_scale[2]));
+        else
+            pFiler->writeScale3d(r.self.scale());
+    }
+};
+
+// DWG rotations are taken into [0, 2 pi) as read; DXF and R12 reads do it
+// once every group is in.
+struct RotationNormalized
+{
+    static void after(WzDbDwgFiler*, BlockReferenceFiling& r) { normalizeRotationAngle(r.self.m_rotation); }
+    static void after(WzDbDxfFiler*, BlockReferenceFiling&) {}
+};
+
+// A block id that changed keeps or drops the reference's registration with
+// its block by filer kind.
+struct BlockRegistration
+{
+    static void after(WzDbDwgFiler* pFiler, BlockReferenceFiling& r)
+    {
+        WzDbBlockReferenceImpl* p = &r.self;
+        const WzDbObjectId& blockId = r.blockId;
+        if (blockId == p->m_blockRecordId) return;
         p->m_blockRecordId = blockId;
-        switch (kind)
+        switch (pFiler->kind())
         {
         case WzDbFiler::FileFiler:
         case WzDbFiler::IdFiler:
@@ -213,31 +284,222 @@ void WzDbBlockReference::readBlockReferenceDwg(WzDbDwgFiler* pFiler)
         default: p->m_registered = !p->m_id.isNull(); break;
         }
     }
-    if (pFiler->readBool())
-        p->WzEntitySeqEndContainer::readDwgFields(pFiler);
-    else if (kind != WzDbFiler::CopyFiler)
+    static void after(WzDbDxfFiler*, BlockReferenceFiling&) {}
+};
+
+// 2: the block by name (an R12 name may be resolved once the file is read);
+// written from the block's name, 106 for an empty one in a file.
+struct BlockNameStep
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, BlockReferenceFiling& r)
     {
-        p->clearList();
-        p->setSequenceEndId(WzDbObjectId());
+        if (code != 2) return false;
+        r.self.assignBlock(blockIdByName(pFiler->readStringValue(), pFiler->database()));
+        return true;
     }
-    requireFinite(isFinite(plane));
-    p->setPlanePosition(plane);
+    static bool readR12(WzDbDxfFiler* pFiler, int code, BlockReferenceFiling& r)
+    {
+        if (code != 2) return false;
+        takeR12BlockName(&r.self, pFiler->readStringValue(), pFiler);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const BlockReferenceFiling& r)
+    {
+        pFiler->writeName(2, nameForWriting(r.pObject, &r.self, pFiler));
+    }
+};
+
+// The owned attributes and sequence end end the DWG record (a flag first);
+// DXF says only that they follow (66, read over).
+struct AttributesStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, BlockReferenceFiling& r)
+    {
+        WzDbBlockReferenceImpl* p = &r.self;
+        if (pFiler->readBool())
+            p->WzEntitySeqEndContainer::readDwgFields(pFiler);
+        else if (pFiler->kind() != WzDbFiler::CopyFiler)
+        {
+            p->clearList();
+            p->setSequenceEndId(WzDbObjectId());
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const BlockReferenceFiling& r)
+    {
+        const bool attributes = r.self.hasAttributes();
+        pFiler->writeBool(attributes);
+        if (attributes) r.self.WzEntitySeqEndContainer::writeDwgFields(pFiler);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, BlockReferenceFiling&)
+    {
+        if (code != 66) return false;
+        pFiler->readInt16();
+        return true;
+    }
+    static bool readR12(WzDbDxfFiler* pFiler, int code, BlockReferenceFiling& r) { return readDxf(pFiler, code, r); }
+    static void writeDxf(WzDbDxfFiler* pFiler, const BlockReferenceFiling& r)
+    {
+        if (r.self.hasAttributes()) pFiler->writeInt16(66, 1);
+    }
+};
+
+// The DWG point, kept in plane coordinates until here, goes to the world.
+struct PlanePositionDwgStep
+{
+    static void readDwg(WzDbDwgFiler*, BlockReferenceFiling& r)
+    {
+        requireFinite(isFinite(r.plane));
+        r.self.setPlanePosition(r.plane);
+    }
+};
+
+// A plain reference's bag filer gets every placement group, the current
+// annotation scale's placement when the reference has one, and the grid of
+// a single copy.
+struct BagPlacementStep
+{
+    static void writeDxf(WzDbDxfFiler* pFiler, const BlockReferenceFiling& r)
+    {
+        if (!r.bBagForm) return;
+        const WzDbBlockReferenceImpl* p = &r.self;
+        const WzDbBlkRefObjectContextDataPtr pData = p->scaleData(r.pObject);
+        const WzGeScale3d s = pData ? pData->scaleFactors() : p->scale();
+        pFiler->writePoint3d(10, pData ? static_cast<const WzDbBlockReference*>(r.pObject)->position() : r.plane);
+        pFiler->writeDouble(41, s.sx);
+        pFiler->writeDouble(42, s.sy);
+        pFiler->writeDouble(43, s.sz);
+        pFiler->writeAngle(50, pData ? pData->rotation() : p->m_rotation);
+        pFiler->writeInt16(70, 1);
+        pFiler->writeInt16(71, 1);
+        pFiler->writeDouble(44, 0.0);
+        pFiler->writeDouble(45, 0.0);
+        pFiler->writeVector3d(210, p->m_normal);
+    }
+};
+
+// An array insert's DWG grid is read with the record write-open.
+struct ArrayWriteOpenStep
+{
+    static void readDwg(WzDbDwgFiler*, BlockReferenceFiling& r) { WzDbObject::requireWriteOpen(r.pObject, true, true); }
+};
+
+// The grid counts are stored as read; DXF and R12 spacings as read too (a
+// plain reference drops them), DWG spacings once both are known finite.
+struct ColumnsStored
+{
+    static void after(WzDbDwgFiler*, BlockReferenceFiling& r) { r.pArray->m_columns = r.columns; }
+    static void after(WzDbDxfFiler*, BlockReferenceFiling& r)
+    {
+        if (r.pArray) r.pArray->m_columns = r.columns;
+    }
+};
+struct RowsStored
+{
+    static void after(WzDbDwgFiler*, BlockReferenceFiling& r) { r.pArray->m_rows = r.rows; }
+    static void after(WzDbDxfFiler*, BlockReferenceFiling& r)
+    {
+        if (r.pArray) r.pArray->m_rows = r.rows;
+    }
+};
+struct ColumnSpacingStored
+{
+    static void after(WzDbDwgFiler*, BlockReferenceFiling&) {}
+    static void after(WzDbDxfFiler*, BlockReferenceFiling& r)
+    {
+        if (r.pArray) r.pArray->m_columnSpacing = r.columnSpacing;
+    }
+};
+struct RowSpacingStored
+{
+    static void after(WzDbDwgFiler*, BlockReferenceFiling&) {}
+    static void after(WzDbDxfFiler*, BlockReferenceFiling& r)
+    {
+        if (r.pArray) r.pArray->m_rowSpacing = r.rowSpacing;
+    }
+};
+struct ArraySpacingDwgStep
+{
+    static void readDwg(WzDbDwgFiler*, BlockReferenceFiling& r)
+    {
+        requireFinite(std::isfinite(r.columnSpacing) && std::isfinite(r.rowSpacing));
+        r.pArray->m_columnSpacing = r.columnSpacing;
+        r.pArray->m_rowSpacing = r.rowSpacing;
+    }
+};
+
+// The rows of WzDbBlockReference.fields.def as visits.
+struct BlockReferenceFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/blockref/WzDbBlockReference.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD_THEN
+#undef WZ_FIELD
+    }
+};
+constexpr int kBlockReferenceDxfRanks = 14;
+
+WzResult readReferenceDwg(WzDbDwgFiler* pFiler, WzDbObject* pReference, WzDbMInsertBlockImpl* pArray)
+{
+    BlockReferenceFiling filing = referenceFiling(pReference, filedRef(pReference), pArray);
+    return wzfields::readDwgRows(pFiler, filing, BlockReferenceFieldRows{});
 }
+
+void writeReferenceDwg(WzDbDwgFiler* pFiler, const WzDbObject* pReference, const WzDbMInsertBlockImpl* pArray)
+{
+    const auto* p = static_cast<const WzDbBlockReferenceImpl*>(pReference->requireReadOpen());
+    wzfields::writeDwgTable(pFiler, referenceFiling(pReference, p, pArray), BlockReferenceFieldRows{});
+}
+
+// The DXF groups of either subclass up to its end; those no row takes go to
+// the entity's group handler.
+void readReferenceDxfGroups(WzDbDxfFiler* pFiler, WzDbObject* pReference, BlockReferenceFiling& filing)
+{
+    while (!pFiler->atEndOfSubclass())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        if (!wzfields::readDxfGroupRows(pFiler, code, filing, BlockReferenceFieldRows{}))
+            filing.self.readDxfGroup(pReference, pFiler, code, nullptr);
+    }
+}
+
+void writeReferenceDxf(WzDbDxfFiler* pFiler, const WzDbObject* pReference, const WzDbMInsertBlockImpl* pArray,
+                       bool r12)
+{
+    const auto* p = static_cast<const WzDbBlockReferenceImpl*>(pReference->requireReadOpen());
+    BlockReferenceFiling filing = referenceFiling(pReference, p, pArray);
+    filing.bR12Write = r12;
+    filing.bBagForm = !r12 && !pArray && pFiler->kind() == WzDbFiler::BagFiler;
+    wzfields::writeDxfTable(pFiler, filing, BlockReferenceFieldRows{}, kBlockReferenceDxfRanks);
+}
+} // namespace
+
+// --- DWG ---------------------------------------------------------------------------------------
+
+WzResult WzDbBlockReference::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    const WzResult result = WzDbEntity::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    readBlockReferenceDwg(pFiler);
+    return eOk;
+}
+
+void WzDbBlockReference::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbEntity::writeDwgFields(pFiler);
+    writeBlockReferenceDwg(pFiler);
+}
+
+void WzDbBlockReference::readBlockReferenceDwg(WzDbDwgFiler* pFiler) { readReferenceDwg(pFiler, this, nullptr); }
 
 void WzDbBlockReference::writeBlockReferenceDwg(WzDbDwgFiler* pFiler) const
 {
-    WzDbBlockReferenceImpl* p = static_cast<WzDbBlockReferenceImpl*>(requireReadOpen());
-    pFiler->writePoint3d(p->planePosition());
-    if (pFiler->kind() == WzDbFiler::FileFiler && since(pFiler->fileVersion(), WzDwgVersion::R2000))
-        pFiler->writeScaleWithDefaults(WzGeScale3d(p->m_scale[0], p->m_scale[1], p->m_scale[2]));
-    else
-        pFiler->writeScale3d(p->scale());
-    pFiler->writeDouble(p->m_rotation);
-    pFiler->writeNormalDirection(p->m_normal);
-    pFiler->writeHardPointerId(p->m_blockRecordId);
-    const bool attributes = p->hasAttributes();
-    pFiler->writeBool(attributes);
-    if (attributes) p->WzEntitySeqEndContainer::writeDwgFields(pFiler);
+    writeReferenceDwg(pFiler, this, nullptr);
 }
 
 // --- DXF ----------------------------------------------------------------------------------------
@@ -300,30 +562,18 @@ WzResult WzDbBlockReference::readDxfFields(WzDbDxfFiler* pFiler)
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbBlockReference"))) return eOk;
     WzDbBlockReferenceImpl* p = filedRef(this);
-    WzGePoint3d plane = p->planePosition();
+    BlockReferenceFiling filing = referenceFiling(this, p, nullptr);
     // A result-buffer list carries the current annotation scale's placement
     // (its point in world coordinates): it goes back into that scale's data.
     const WzDbBlkRefObjectContextDataPtr pData =
         pFiler->kind() == WzDbFiler::BagFiler ? p->scaleData(this) : WzDbBlkRefObjectContextDataPtr();
-    const WzGePoint3d storedPlane = plane;
+    const WzGePoint3d storedPlane = filing.plane;
     const WzGeScale3d storedScale = p->scale();
     const double storedRotation = p->m_rotation;
-    if (pData) plane = position();
-    while (!pFiler->atEndOfSubclass())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        if (readPlacementGroup(p, pFiler, code, plane)) continue;
-        // The array values of a plain reference are read and dropped.
-        if (code == 70 || code == 71)
-            pFiler->readInt16();
-        else if (code == 44 || code == 45)
-            pFiler->readDouble();
-        else
-            p->readDxfGroup(this, pFiler, code, nullptr);
-    }
-    if (!pData) return finishRead(this, p, pFiler, plane);
-    if (!isFinite(plane)) return eObjectImproperlyRead;
+    if (pData) filing.plane = position();
+    readReferenceDxfGroups(pFiler, this, filing);
+    if (!pData) return finishRead(this, p, pFiler, filing.plane);
+    if (!isFinite(filing.plane)) return eObjectImproperlyRead;
     double rotation = p->m_rotation;
     normalizeRotationAngle(rotation);
     pData->setRotation(rotation);
@@ -333,51 +583,26 @@ WzResult WzDbBlockReference::readDxfFields(WzDbDxfFiler* pFiler)
     p->m_scale[2] = storedScale.sz;
     p->m_rotation = storedRotation;
     p->setPlanePosition(storedPlane);
-    setPosition(plane);
+    setPosition(filing.plane);
     return finishRead(this, p, pFiler, p->planePosition());
 }
 
 void WzDbBlockReference::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
-    WzDbBlockReferenceImpl* p = static_cast<WzDbBlockReferenceImpl*>(requireReadOpen());
+    requireReadOpen();
     pFiler->writeSubclassMarker(WzString(u"AcDbBlockReference"));
-    if (p->hasAttributes()) pFiler->writeInt16(66, 1);
-    pFiler->writeName(2, nameForWriting(this, p, pFiler));
-    if (pFiler->kind() == WzDbFiler::BagFiler)
-    {
-        // The current annotation scale's placement when the reference has one.
-        const WzDbBlkRefObjectContextDataPtr pData = p->scaleData(this);
-        const WzGeScale3d s = pData ? pData->scaleFactors() : p->scale();
-        pFiler->writePoint3d(10, pData ? position() : p->planePosition());
-        pFiler->writeDouble(41, s.sx);
-        pFiler->writeDouble(42, s.sy);
-        pFiler->writeDouble(43, s.sz);
-        pFiler->writeAngle(50, pData ? pData->rotation() : p->m_rotation);
-        pFiler->writeInt16(70, 1);
-        pFiler->writeInt16(71, 1);
-        pFiler->writeDouble(44, 0.0);
-        pFiler->writeDouble(45, 0.0);
-        pFiler->writeVector3d(210, p->m_normal);
-        return;
-    }
-    pFiler->writePoint3d(10, p->planePosition());
-    pFiler->writeDoubleIfNotDefault(41, p->m_scale[0], 1.0);
-    pFiler->writeDoubleIfNotDefault(42, p->m_scale[1], 1.0);
-    pFiler->writeDoubleIfNotDefault(43, p->m_scale[2], 1.0);
-    pFiler->writeAngleIfNotDefault(50, p->m_rotation, 0.0);
-    pFiler->writeVector3dIfNotDefault(210, p->m_normal, WzGeVector3d(0.0, 0.0, 1.0), 16);
+    writeReferenceDxf(pFiler, this, nullptr, false);
 }
 
+// The R12 groups of either class; after them the normal (when one came) and
+// the elevation (when no z came) apply, then the read's last steps.
 WzResult WzDbBlockReference::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 {
     requireWriteOpen(true, true);
     WzDbBlockReferenceImpl* p = filedRef(this);
-    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
-    WzGePoint3d plane = p->planePosition();
-    WzGeVector3d normal(0.0, 0.0, 0.0);
-    double elevation = 0.0;
-    bool zCame = false;
+    BlockReferenceFiling filing = referenceFiling(this, p, dynamic_cast<WzDbMInsertBlockImpl*>(p));
+    wzfields::R12GroupReader reader(pFiler, p, wzfields::takesR12Elevation<BlockReferenceFiling>());
     for (;;)
     {
         const int code = pFiler->nextGroupCode();
@@ -387,90 +612,36 @@ WzResult WzDbBlockReference::readDxfFieldsR12(WzDbDxfFiler* pFiler)
             pFiler->pushBackGroup();
             break;
         }
-        switch (code)
-        {
-        case 2: takeR12BlockName(p, pFiler->readStringValue(), pFiler); break;
-        case 10:
-            if (bag)
-            {
-                plane = pFiler->readPoint3d();
-                zCame = true;
-            }
-            else
-                plane.x = pFiler->readDouble();
-            break;
-        case 20: plane.y = pFiler->readDouble(); break;
-        case 30:
-            plane.z = pFiler->readDouble();
-            zCame = true;
-            break;
-        case 38: elevation = pFiler->readDouble(); break;
-        case 41: p->m_scale[0] = pFiler->readDouble(); break;
-        case 42: p->m_scale[1] = pFiler->readDouble(); break;
-        case 43: p->m_scale[2] = pFiler->readDouble(); break;
-        case 44: p->setColumnSpacing(pFiler->readDouble()); break;
-        case 45: p->setRowSpacing(pFiler->readDouble()); break;
-        case 70: p->setColumnCount(pFiler->readInt16()); break;
-        case 71: p->setRowCount(pFiler->readInt16()); break;
-        case 50: p->m_rotation = pFiler->readAngle(); break;
-        case 66: pFiler->readInt16(); break;
-        case 210:
-            if (bag)
-                normal = pFiler->readVector3d();
-            else
-                normal.x = pFiler->readDouble();
-            break;
-        case 220: normal.y = pFiler->readDouble(); break;
-        case 230: normal.z = pFiler->readDouble(); break;
-        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
-        }
+        reader.setCode(code);
+        BlockReferenceFieldRows{}(reader, filing);
+        if (!reader.taken()) p->readDxfGroup(this, pFiler, code, nullptr);
     }
-    if (!std::isfinite(elevation)) return eObjectImproperlyRead;
+    if (!std::isfinite(filing.elevation)) return eObjectImproperlyRead;
+    const WzGeVector3d& normal = filing.r12Normal;
     if (normal.x != 0.0 || normal.y != 0.0 || normal.z != 0.0) p->m_normal = validatedNormal(normal, pFiler, p);
-    if (std::fabs(elevation) > 1e-10 && !zCame) plane.z = elevation;
-    return finishRead(this, p, pFiler, plane);
+    if (std::fabs(filing.elevation) > 1e-10 && !filing.bZCame) filing.plane.z = filing.elevation;
+    return finishRead(this, p, pFiler, filing.plane);
 }
 
 void WzDbBlockReference::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFieldsR12(pFiler);
-    WzDbBlockReferenceImpl* p = static_cast<WzDbBlockReferenceImpl*>(requireReadOpen());
-    if (p->hasAttributes()) pFiler->writeInt16(66, 1);
-    pFiler->writeName(2, nameForWriting(this, p, pFiler));
-    pFiler->writePoint3d(10, p->planePosition());
-    pFiler->writeDoubleIfNotDefault(41, p->m_scale[0], 1.0);
-    pFiler->writeDoubleIfNotDefault(42, p->m_scale[1], 1.0);
-    pFiler->writeDoubleIfNotDefault(43, p->m_scale[2], 1.0);
-    pFiler->writeAngleIfNotDefault(50, p->m_rotation, 0.0);
-    pFiler->writeVector3dIfNotDefault(210, p->m_normal, WzGeVector3d(0.0, 0.0, 1.0), 16);
+    writeReferenceDxf(pFiler, this, nullptr, true);
 }
 
 // --- array insert --------------------------------------------------------------------------------
 
 WzResult WzDbMInsertBlock::readDwgFields(WzDbDwgFiler* pFiler)
 {
-    const WzResult result = WzDbBlockReference::readDwgFields(pFiler);
+    const WzResult result = WzDbEntity::readDwgFields(pFiler);
     if (result != eOk) return result;
-    requireWriteOpen(true, true);
-    auto* p = static_cast<WzDbMInsertBlockImpl*>(WzDbObjectImpl::getImpl(this));
-    p->m_columns = pFiler->readInt16();
-    p->m_rows = pFiler->readInt16();
-    const double columnSpacing = pFiler->readDouble();
-    const double rowSpacing = pFiler->readDouble();
-    requireFinite(isFinite(columnSpacing) && isFinite(rowSpacing));
-    p->m_columnSpacing = columnSpacing;
-    p->m_rowSpacing = rowSpacing;
-    return eOk;
+    return readReferenceDwg(pFiler, this, static_cast<WzDbMInsertBlockImpl*>(WzDbObjectImpl::getImpl(this)));
 }
 
 void WzDbMInsertBlock::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
-    WzDbBlockReference::writeDwgFields(pFiler);
-    const auto* p = static_cast<const WzDbMInsertBlockImpl*>(requireReadOpen());
-    pFiler->writeInt16(p->m_columns);
-    pFiler->writeInt16(p->m_rows);
-    pFiler->writeDouble(p->m_columnSpacing);
-    pFiler->writeDouble(p->m_rowSpacing);
+    WzDbEntity::writeDwgFields(pFiler);
+    writeReferenceDwg(pFiler, this, static_cast<const WzDbMInsertBlockImpl*>(WzDbObjectImpl::getImpl(this)));
 }
 
 WzResult WzDbMInsertBlock::readDxfFields(WzDbDxfFiler* pFiler)
@@ -480,51 +651,19 @@ WzResult WzDbMInsertBlock::readDxfFields(WzDbDxfFiler* pFiler)
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbMInsertBlock"))) return eOk;
     auto* p = static_cast<WzDbMInsertBlockImpl*>(WzDbObjectImpl::getImpl(this));
-    WzGePoint3d plane = p->planePosition();
-    while (!pFiler->atEndOfSubclass())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        if (readPlacementGroup(p, pFiler, code, plane)) continue;
-        switch (code)
-        {
-        case 44: p->m_columnSpacing = pFiler->readDouble(); break;
-        case 45: p->m_rowSpacing = pFiler->readDouble(); break;
-        case 70: p->m_columns = pFiler->readInt16(); break;
-        case 71: p->m_rows = pFiler->readInt16(); break;
-        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
-        }
-    }
+    BlockReferenceFiling filing = referenceFiling(this, p, p);
+    readReferenceDxfGroups(pFiler, this, filing);
     if (!isFinite(p->m_columnSpacing) || !isFinite(p->m_rowSpacing)) return eObjectImproperlyRead;
     // The scale check runs here too: the grid divides by the factors.
-    return finishRead(this, p, pFiler, plane);
+    return finishRead(this, p, pFiler, filing.plane);
 }
 
 void WzDbMInsertBlock::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
-    auto* p = static_cast<WzDbMInsertBlockImpl*>(requireReadOpen());
+    requireReadOpen();
     pFiler->writeSubclassMarker(WzString(u"AcDbMInsertBlock"));
-    if (p->hasAttributes()) pFiler->writeInt16(66, 1);
-    pFiler->writeName(2, nameForWriting(this, p, pFiler));
-    pFiler->writePoint3d(10, p->planePosition());
-    pFiler->writeDoubleIfNotDefault(41, p->m_scale[0], 1.0);
-    pFiler->writeDoubleIfNotDefault(42, p->m_scale[1], 1.0);
-    if (before(pFiler->fileVersion(), WzDwgVersion::R13))
-    {
-        pFiler->writeAngleIfNotDefault(50, p->m_rotation, 0.0);
-        pFiler->writeDoubleIfNotDefault(43, p->m_scale[2], 1.0);
-    }
-    else
-    {
-        pFiler->writeDoubleIfNotDefault(43, p->m_scale[2], 1.0);
-        pFiler->writeAngleIfNotDefault(50, p->m_rotation, 0.0);
-    }
-    pFiler->writeInt16(70, p->m_columns);
-    pFiler->writeInt16(71, p->m_rows);
-    pFiler->writeDoubleIfNotDefault(44, p->m_columnSpacing, 0.0);
-    pFiler->writeDoubleIfNotDefault(45, p->m_rowSpacing, 0.0);
-    pFiler->writeVector3dIfNotDefault(210, p->m_normal, WzGeVector3d(0.0, 0.0, 1.0), 16);
+    writeReferenceDxf(pFiler, this, static_cast<const WzDbMInsertBlockImpl*>(WzDbObjectImpl::getImpl(this)), false);
 }
 
 // --- sequence end ----------------------------------------------------------------------------------

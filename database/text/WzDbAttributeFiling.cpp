@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/mtext/WzDbMText.h"
 #include "database/mtext/WzDbTextStyleRef.h"
@@ -29,6 +30,10 @@ void takeLowFlags(WzDbAttributeImpl* p, int value)
 {
     p->m_flags = std::uint8_t((p->m_flags & ~kLowFlags) | (value & kLowFlags));
 }
+
+// A width factor or oblique angle that is no number reads as the default.
+void takeWidthFactor(WzDbAttributeImpl* p, double width) { p->m_widthFactor = std::isfinite(width) ? width : 1.0; }
+void takeOblique(WzDbAttributeImpl* p, double oblique) { p->m_oblique = std::isfinite(oblique) ? oblique : 0.0; }
 
 // The 2018 multiline form: the embedded text's own fields, then the block
 // of its annotative data (dropped: the text's scale data say it again) and
@@ -69,59 +74,6 @@ std::int16_t multilineType(const WzDbAttributeImpl* p)
     return dynamic_cast<const WzDbAttributeDefinitionImpl*>(p) ? 4 : 2;
 }
 
-// The attribute part of the DWG record.
-WzResult readAttributeDwg(WzDbDwgFiler* pFiler, WzDbAttributeImpl* p)
-{
-    const int version = pFiler->fileVersion();
-    if (since(version, WzDwgVersion::R2010)) p->m_version = pFiler->readUInt8();
-    bool multiline = false;
-    if (since(version, WzDwgVersion::R2018))
-    {
-        p->m_mtextType = pFiler->readUInt8();
-        multiline = p->m_mtextType != 1;
-        if (multiline)
-        {
-            const WzResult result = readMultilineDwg(pFiler, p);
-            if (result != eOk) return result;
-        }
-        else
-            p->m_pMText = nullptr;
-    }
-    p->m_tag = pFiler->readString();
-    const std::int16_t fieldLength = pFiler->readInt16();
-    if (!multiline) p->m_fieldLength = fieldLength;
-    takeLowFlags(p, pFiler->readUInt8());
-    if (since(version, WzDwgVersion::R2007)) p->setLockPosition(pFiler->readBool());
-    return eOk;
-}
-
-void writeAttributeDwg(WzDbDwgFiler* pFiler, const WzDbAttributeImpl* p)
-{
-    const int version = pFiler->fileVersion();
-    if (since(version, WzDwgVersion::R2010)) pFiler->writeUInt8(p->m_version);
-    const WzDbMText* pMText = since(version, WzDwgVersion::R2018) ? p->embeddedMText() : nullptr;
-    if (pMText)
-    {
-        pFiler->writeUInt8(std::uint8_t(multilineType(p)));
-        pMText->writeOwnDwgFields(pFiler);
-        if (WzDbTextImpl::isAnnotative(p))
-        {
-            pFiler->writeInt16(std::int16_t(sizeof kAnnotativeBlock));
-            pFiler->writeBytes(kAnnotativeBlock, std::uint32_t(sizeof kAnnotativeBlock));
-            pFiler->writeSoftPointerId(p->m_annotativeAppId);
-            pFiler->writeInt16(0);
-        }
-        else
-            pFiler->writeInt16(0);
-    }
-    else if (since(version, WzDwgVersion::R2018))
-        pFiler->writeUInt8(1);
-    pFiler->writeString(p->m_tag);
-    pFiler->writeInt16(pMText ? std::int16_t(0) : p->m_fieldLength);
-    pFiler->writeUInt8(std::uint8_t(p->m_flags & kLowFlags));
-    if (since(version, WzDwgVersion::R2007)) pFiler->writeBool((p->m_flags & WzDbAttributeImpl::kLockPosition) != 0);
-}
-
 // A file or bag filer standing at "Embedded Object": the embedded text is
 // built from the text data and reads its "AcDbMText" groups.
 WzResult readEmbeddedObject(WzDbText* pText, WzDbDxfFiler* pFiler)
@@ -133,36 +85,375 @@ WzResult readEmbeddedObject(WzDbText* pText, WzDbDxfFiler* pFiler)
     return attributeRecord(pText)->embeddedMText()->readOwnDxfFields(pFiler);
 }
 
-void writeAttributeTail(WzDbDxfFiler* pFiler, const WzDbText* pText, const WzDbAttributeImpl* p)
+// What the attribute's rows file: the record (and the definition's, for a
+// definition), the values filed in another form than they are kept, the
+// filer's form when writing, and what an R12 read keeps aside until its
+// groups are done.
+struct AttributeFiling
 {
-    const int version = pFiler->fileVersion();
-    if (since(version, WzDwgVersion::R2007)) pFiler->writeInt8(280, (p->m_flags & WzDbAttributeImpl::kLockPosition) ? 1 : 0);
-    const bool file = pFiler->kind() == WzDbFiler::FileFiler;
-    const WzDbMText* pMText = p->embeddedMText();
-    if (file && since(version, WzDwgVersion::R2018))
+    AttributeFiling(WzDbAttributeImpl& record, WzDbText* pTextIn, WzDbAttributeDefinitionImpl* pDefinitionIn)
+        : self(record), pText(pTextIn), pDefinition(pDefinitionIn)
     {
-        pFiler->writeInt16(71, pMText ? multilineType(p) : std::int16_t(1));
-        pFiler->writeInt16(72, 0);
-        pFiler->writePoint3d(11, pText->alignmentPoint());
     }
-    if (pMText && (pFiler->kind() == WzDbFiler::BagFiler || (file && since(version, WzDwgVersion::R2018))))
+    WzDbAttributeImpl& self;
+    WzDbText* pText;
+    WzDbAttributeDefinitionImpl* pDefinition = nullptr;
+    // The type filed: 1 without an embedded text.
+    std::uint8_t mtextType = 1;
+    std::uint8_t lowFlags = 0;
+    bool lockPosition = false;
+    // Set by a 2018 DWG read of the multiline form.
+    bool bMultiline = false;
+    bool bR12Write = false;
+    bool bFileFiler = false;
+    // R12: the points with their elevation, 38, whether 30 came, the normal
+    // by coordinate.
+    WzGePoint3d position;
+    WzGePoint3d alignment;
+    double elevation = 0.0;
+    double legacyElevation = 0.0;
+    bool bElevationCame = false;
+    WzGeVector3d r12Normal{0.0, 0.0, 0.0};
+    static constexpr bool kTakesR12Elevation = false;
+    const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+    // 71, 72 and 11 of 2018 files.
+    bool fileForm(int version) const noexcept
     {
-        pFiler->writeEmbeddedObjectStart();
-        pMText->writeOwnDxfFields(pFiler);
+        return !bR12Write && bFileFiler && since(version, WzDwgVersion::R2018);
     }
+    bool writesFieldLength(bool bag, int version) const noexcept
+    {
+        return !bR12Write && bag && (!pDefinition || since(version, WzDwgVersion::AC1013));
+    }
+    bool writesVerticalMode(std::uint8_t mode, bool bag, bool dflt, int version) const noexcept
+    {
+        if (bR12Write) return mode != 0 && since(version, pDefinition ? WzDwgVersion::AC1007 : WzDwgVersion::AC1005);
+        if (!pDefinition) return mode != 0 || dflt;
+        return since(version, WzDwgVersion::AC1013) && (bag || mode != 0 || dflt);
+    }
+};
+
+AttributeFiling attributeFiling(const WzDbText* pText, WzDbAttributeDefinitionImpl* pDefinition = nullptr)
+{
+    WzDbAttributeImpl* p = attributeRecord(pText);
+    AttributeFiling filing{*p, const_cast<WzDbText*>(pText), pDefinition};
+    filing.mtextType = p->embeddedMText() ? std::uint8_t(multilineType(p)) : std::uint8_t(1);
+    filing.lowFlags = std::uint8_t(p->m_flags & kLowFlags);
+    filing.lockPosition = (p->m_flags & WzDbAttributeImpl::kLockPosition) != 0;
+    return filing;
+}
+
+// The DXF 71 of files before 2018 holds the text's mirror bits in an
+// attribute; otherwise (and always in a definition) the multiline type.
+struct MultilineTypeTaken
+{
+    static void after(WzDbDwgFiler*, AttributeFiling& r) { r.self.m_mtextType = r.mtextType; }
+    static void after(WzDbDxfFiler* pFiler, AttributeFiling& r)
+    {
+        if (!r.pDefinition && before(pFiler->fileVersion(), WzDwgVersion::R2018))
+            r.self.m_generationFlags = std::uint8_t((r.self.m_generationFlags & ~WzDbTextImpl::kMirrorBits) |
+                                                    (r.mtextType & WzDbTextImpl::kMirrorBits));
+        else
+            r.self.m_mtextType = r.mtextType;
+    }
+};
+
+// The 2018 multiline form: the embedded text and its annotative block when
+// the type says so; the single-line form drops an embedded text.
+struct MultilineDwgStep
+{
+    static WzResult readDwg(WzDbDwgFiler* pFiler, AttributeFiling& r)
+    {
+        r.bMultiline = r.self.m_mtextType != 1;
+        if (r.bMultiline) return readMultilineDwg(pFiler, &r.self);
+        r.self.m_pMText = nullptr;
+        return eOk;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const AttributeFiling& r)
+    {
+        const WzDbMText* pMText = r.self.embeddedMText();
+        if (!pMText) return;
+        pMText->writeOwnDwgFields(pFiler);
+        if (WzDbTextImpl::isAnnotative(&r.self))
+        {
+            pFiler->writeInt16(std::int16_t(sizeof kAnnotativeBlock));
+            pFiler->writeBytes(kAnnotativeBlock, std::uint32_t(sizeof kAnnotativeBlock));
+            pFiler->writeSoftPointerId(r.self.m_annotativeAppId);
+            pFiler->writeInt16(0);
+        }
+        else
+            pFiler->writeInt16(0);
+    }
+};
+
+// The DWG field length: 0 in the multiline form, and not taken from it.
+struct FieldLengthDwgStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, AttributeFiling& r)
+    {
+        const std::int16_t fieldLength = pFiler->readInt16();
+        if (!r.bMultiline) r.self.m_fieldLength = fieldLength;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const AttributeFiling& r)
+    {
+        const bool multiline = since(pFiler->fileVersion(), WzDwgVersion::R2018) && r.self.embeddedMText();
+        pFiler->writeInt16(multiline ? std::int16_t(0) : r.self.m_fieldLength);
+    }
+};
+
+// The four low flag bits; the lock bit and the bits above stay.
+struct LowFlagsTaken
+{
+    static void after(WzDbDwgFiler*, AttributeFiling& r) { takeLowFlags(&r.self, r.lowFlags); }
+    static void after(WzDbDxfFiler*, AttributeFiling& r) { takeLowFlags(&r.self, r.lowFlags); }
+};
+
+struct LockPositionTaken
+{
+    static void after(WzDbDwgFiler*, AttributeFiling& r) { r.self.setLockPosition(r.lockPosition); }
+    static void after(WzDbDxfFiler*, AttributeFiling& r) { r.self.setLockPosition(r.lockPosition); }
+};
+
+// 280 is read as 16 bits and written as 8, from 2007 on.
+struct LockPositionDxfStep
+{
+    static void writeDxf(WzDbDxfFiler* pFiler, const AttributeFiling& r)
+    {
+        if (!r.bR12Write && since(pFiler->fileVersion(), WzDwgVersion::R2007))
+            pFiler->writeInt8(280, r.lockPosition ? 1 : 0);
+    }
+};
+
+// After 71 in 2018 files: 72 as 0 and the alignment point; then the
+// embedded text for a bag filer or a 2018 file.
+struct MultilineDxfStep
+{
+    static void writeDxf(WzDbDxfFiler* pFiler, const AttributeFiling& r)
+    {
+        if (r.bR12Write) return;
+        const int version = pFiler->fileVersion();
+        if (r.fileForm(version))
+        {
+            pFiler->writeInt16(72, 0);
+            pFiler->writePoint3d(11, r.pText->alignmentPoint());
+        }
+        const WzDbMText* pMText = r.self.embeddedMText();
+        if (pMText && (pFiler->kind() == WzDbFiler::BagFiler || r.fileForm(version)))
+        {
+            pFiler->writeEmbeddedObjectStart();
+            pMText->writeOwnDxfFields(pFiler);
+        }
+    }
+};
+
+// The text's groups an "AcDbAttribute" subclass also takes (a definition's
+// passes them over): style, width, rotation, oblique angle, 72 before 2018;
+// 11 and 210 are read over.
+struct AttributeTextGroupsStep
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, AttributeFiling& r)
+    {
+        WzDbAttributeImpl* p = &r.self;
+        if (code == 11)
+        {
+            pFiler->readPoint3d();
+            return true;
+        }
+        if (code == 72)
+        {
+            if (!r.pDefinition && before(pFiler->fileVersion(), WzDwgVersion::R2018))
+                p->m_horizontalMode = std::uint8_t(pFiler->readInt16());
+            return true;
+        }
+        if (r.pDefinition) return false;
+        switch (code)
+        {
+        case 7: TextStyleRef::setTextStyleName(p->m_textStyleId, p, pFiler->readStringValue(), pFiler); return true;
+        case 41: takeWidthFactor(p, pFiler->readDouble()); return true;
+        case 50: p->m_rotation = wztext::fileRotation(pFiler->readAngle()); return true;
+        case 51: takeOblique(p, pFiler->readAngle()); return true;
+        case 210: return true;
+        default: return false;
+        }
+    }
+};
+
+// An R12 record has no subclasses: the text's groups come in the same list,
+// taken here before the rows; 280 means nothing there and goes to the
+// entity's group handler.
+struct TextR12GroupsStep
+{
+    static bool readR12(WzDbDxfFiler* pFiler, int code, AttributeFiling& r)
+    {
+        WzDbAttributeImpl* p = &r.self;
+        const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
+        switch (code)
+        {
+        case 1: p->m_textString = pFiler->readStringValue(); return true;
+        case 7: TextStyleRef::setTextStyleName(p->m_textStyleId, p, pFiler->readStringValue(), pFiler); return true;
+        case 10:
+            if (bag)
+            {
+                r.position = pFiler->readPoint3d();
+                r.elevation = r.position.z;
+                r.bElevationCame = true;
+            }
+            else
+                r.position.x = pFiler->readDouble();
+            return true;
+        case 20: r.position.y = pFiler->readDouble(); return true;
+        case 30:
+            r.elevation = pFiler->readDouble();
+            r.bElevationCame = true;
+            return true;
+        case 11:
+            if (bag)
+                r.alignment = pFiler->readPoint3d();
+            else
+                r.alignment.x = pFiler->readDouble();
+            return true;
+        case 21: r.alignment.y = pFiler->readDouble(); return true;
+        case 31: r.elevation = pFiler->readDouble(); return true;
+        case 38: r.legacyElevation = pFiler->readDouble(); return true;
+        case 40: p->m_height = pFiler->readDouble(); return true;
+        case 41: takeWidthFactor(p, pFiler->readDouble()); return true;
+        case 50: p->m_rotation = wztext::fileRotation(pFiler->readAngle()); return true;
+        case 51: takeOblique(p, pFiler->readAngle()); return true;
+        case 67: return true;
+        case 71:
+            p->m_generationFlags = std::uint8_t((p->m_generationFlags & ~WzDbTextImpl::kMirrorBits) |
+                                                (pFiler->readInt16() & WzDbTextImpl::kMirrorBits));
+            return true;
+        case 72: p->m_horizontalMode = std::uint8_t(pFiler->readInt16()); return true;
+        case 210:
+            if (bag)
+                r.r12Normal = pFiler->readVector3d();
+            else
+                r.r12Normal.x = pFiler->readDouble();
+            return true;
+        case 220: r.r12Normal.y = pFiler->readDouble(); return true;
+        case 230: r.r12Normal.z = pFiler->readDouble(); return true;
+        case 280: p->readDxfGroup(r.pText, pFiler, code, nullptr); return true;
+        default: return false;
+        }
+    }
+};
+
+// The rows of WzDbAttribute.fields.def as visits.
+struct AttributeFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/text/WzDbAttribute.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD_THEN
+#undef WZ_FIELD
+    }
+};
+constexpr int kAttributeDxfRanks = 7;
+
+// The definition's rows: the record is the definition's.
+struct DefinitionFiling
+{
+    WzDbAttributeDefinitionImpl& self;
+    const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+};
+
+// The rows of WzDbAttributeDefinition.fields.def as visits.
+struct DefinitionFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#include "database/text/WzDbAttributeDefinition.fields.def"
+#undef WZ_FIELD
+    }
+};
+constexpr int kDefinitionDxfRanks = 1;
+
+WzDbAttributeDefinitionImpl* definitionRecord(const WzDbText* p)
+{
+    return static_cast<WzDbAttributeDefinitionImpl*>(attributeRecord(p));
+}
+
+// The attribute part (and a definition's part after it) of the DWG record.
+WzResult readAttributeDwg(WzDbDwgFiler* pFiler, const WzDbText* pText, WzDbAttributeDefinitionImpl* pDefinition)
+{
+    AttributeFiling filing = attributeFiling(pText, pDefinition);
+    const WzResult result = wzfields::readDwgRows(pFiler, filing, AttributeFieldRows{});
+    if (result != eOk || !pDefinition) return result;
+    DefinitionFiling definition{*pDefinition};
+    return wzfields::readDwgRows(pFiler, definition, DefinitionFieldRows{});
+}
+
+void writeAttributeDwg(WzDbDwgFiler* pFiler, const WzDbText* pText, WzDbAttributeDefinitionImpl* pDefinition)
+{
+    wzfields::writeDwgTable(pFiler, attributeFiling(pText, pDefinition), AttributeFieldRows{});
+    if (pDefinition) wzfields::writeDwgTable(pFiler, DefinitionFiling{*pDefinition}, DefinitionFieldRows{});
+}
+
+// One DXF or R12 group through the definition's rows, then the attribute's.
+template <class Reader>
+bool takeGroup(Reader& reader, int code, AttributeFiling& filing)
+{
+    reader.setCode(code);
+    if (filing.pDefinition)
+    {
+        DefinitionFiling definition{*filing.pDefinition};
+        DefinitionFieldRows{}(reader, definition);
+        if (reader.taken()) return true;
+    }
+    AttributeFieldRows{}(reader, filing);
+    return reader.taken();
+}
+
+// The subclass's groups up to its boundary. An attribute hands the groups
+// no row takes to the entity's group handler; a definition passes them over
+// and ends at the end of the data without the embedded text.
+WzResult readAttributeDxf(WzDbText* pText, WzDbDxfFiler* pFiler, WzDbAttributeDefinitionImpl* pDefinition)
+{
+    AttributeFiling filing = attributeFiling(pText, pDefinition);
+    if (pFiler->atSubclassData(WzString(pDefinition ? u"AcDbAttributeDefinition" : u"AcDbAttribute")))
+    {
+        wzfields::DxfGroupReader reader(pFiler, &filing.self);
+        while (!pFiler->atEndOfSubclass())
+        {
+            const int code = pFiler->nextGroupCode();
+            if (code == -1)
+            {
+                if (pDefinition) return eOk;
+                break;
+            }
+            if (!takeGroup(reader, code, filing) && !pDefinition)
+                filing.self.readDxfGroup(pText, pFiler, code, nullptr);
+        }
+    }
+    return readEmbeddedObject(pText, pFiler);
+}
+
+void writeAttributeDxf(WzDbDxfFiler* pFiler, const WzDbText* pText, WzDbAttributeDefinitionImpl* pDefinition, bool r12)
+{
+    AttributeFiling filing = attributeFiling(pText, pDefinition);
+    filing.bR12Write = r12;
+    filing.bFileFiler = pFiler->kind() == WzDbFiler::FileFiler;
+    if (pDefinition) wzfields::writeDxfTable(pFiler, DefinitionFiling{*pDefinition}, DefinitionFieldRows{}, kDefinitionDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, AttributeFieldRows{}, kAttributeDxfRanks);
 }
 
 // The whole R12 group list of an attribute or a definition.
 WzResult readAttributeR12(WzDbText* pText, WzDbDxfFiler* pFiler, WzDbAttributeDefinitionImpl* pDefinition)
 {
     pText->requireWriteOpen(true, true);
-    WzDbAttributeImpl* p = attributeRecord(pText);
-    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
+    AttributeFiling filing = attributeFiling(pText, pDefinition);
+    WzDbAttributeImpl* p = &filing.self;
     p->setLockPosition(false);
-    WzGePoint3d position(p->m_position.x, p->m_position.y, 0.0), alignment(p->m_alignmentPoint.x, p->m_alignmentPoint.y, 0.0);
-    WzGeVector3d normal(0.0, 0.0, 0.0);
-    double elevation = p->m_elevation, e38 = 0.0;
-    bool seen30 = false;
+    filing.position = WzGePoint3d(p->m_position.x, p->m_position.y, 0.0);
+    filing.alignment = WzGePoint3d(p->m_alignmentPoint.x, p->m_alignmentPoint.y, 0.0);
+    filing.elevation = p->m_elevation;
+    wzfields::R12GroupReader reader(pFiler, p, wzfields::takesR12Elevation<AttributeFiling>());
     for (;;)
     {
         const int code = pFiler->nextGroupCode();
@@ -172,84 +463,18 @@ WzResult readAttributeR12(WzDbText* pText, WzDbDxfFiler* pFiler, WzDbAttributeDe
             pFiler->pushBackGroup();
             break;
         }
-        switch (code)
-        {
-        case 1: p->m_textString = pFiler->readStringValue(); break;
-        case 2: p->m_tag = pFiler->readStringValue(); break;
-        case 3:
-            if (pDefinition)
-                pDefinition->m_prompt = pFiler->readStringValue();
-            else
-                p->readDxfGroup(pText, pFiler, code, nullptr);
-            break;
-        case 7: TextStyleRef::setTextStyleName(p->m_textStyleId, p, pFiler->readStringValue(), pFiler); break;
-        case 10:
-            if (bag)
-            {
-                position = pFiler->readPoint3d();
-                elevation = position.z;
-                seen30 = true;
-            }
-            else
-                position.x = pFiler->readDouble();
-            break;
-        case 20: position.y = pFiler->readDouble(); break;
-        case 30:
-            elevation = pFiler->readDouble();
-            seen30 = true;
-            break;
-        case 11:
-            if (bag)
-                alignment = pFiler->readPoint3d();
-            else
-                alignment.x = pFiler->readDouble();
-            break;
-        case 21: alignment.y = pFiler->readDouble(); break;
-        case 31: elevation = pFiler->readDouble(); break;
-        case 38: e38 = pFiler->readDouble(); break;
-        case 40: p->m_height = pFiler->readDouble(); break;
-        case 41:
-        {
-            const double width = pFiler->readDouble();
-            p->m_widthFactor = std::isfinite(width) ? width : 1.0;
-            break;
-        }
-        case 50: p->m_rotation = wztext::fileRotation(pFiler->readAngle()); break;
-        case 51:
-        {
-            const double oblique = pFiler->readAngle();
-            p->m_oblique = std::isfinite(oblique) ? oblique : 0.0;
-            break;
-        }
-        case 67: break;
-        case 70: takeLowFlags(p, pFiler->readInt16()); break;
-        case 71:
-            p->m_generationFlags = std::uint8_t((p->m_generationFlags & ~WzDbTextImpl::kMirrorBits) |
-                                                (pFiler->readInt16() & WzDbTextImpl::kMirrorBits));
-            break;
-        case 72: p->m_horizontalMode = std::uint8_t(pFiler->readInt16()); break;
-        case 73: p->m_fieldLength = pFiler->readInt16(); break;
-        case 74: p->m_verticalMode = std::uint8_t(pFiler->readInt16()); break;
-        case 210:
-            if (bag)
-                normal = pFiler->readVector3d();
-            else
-                normal.x = pFiler->readDouble();
-            break;
-        case 220: normal.y = pFiler->readDouble(); break;
-        case 230: normal.z = pFiler->readDouble(); break;
-        default: p->readDxfGroup(pText, pFiler, code, nullptr); break;
-        }
+        if (!takeGroup(reader, code, filing)) p->readDxfGroup(pText, pFiler, code, nullptr);
     }
-    if (!wzcurves::isFinite(position) || !wzcurves::isFinite(alignment) || !std::isfinite(elevation) ||
-        !std::isfinite(e38) || !std::isfinite(p->m_thickness))
+    if (!wzcurves::isFinite(filing.position) || !wzcurves::isFinite(filing.alignment) ||
+        !std::isfinite(filing.elevation) || !std::isfinite(filing.legacyElevation) || !std::isfinite(p->m_thickness))
         return eObjectImproperlyRead;
+    const WzGeVector3d& normal = filing.r12Normal;
     if (normal.x != 0.0 || normal.y != 0.0 || normal.z != 0.0)
         p->m_normal = wzcurves::validatedNormal(normal, pFiler, p);
-    if (!seen30 && std::fabs(e38) > 1e-10) elevation = e38;
-    p->m_position = WzGePoint2d(position.x, position.y);
-    p->m_alignmentPoint = WzGePoint2d(alignment.x, alignment.y);
-    p->m_elevation = elevation;
+    if (!filing.bElevationCame && std::fabs(filing.legacyElevation) > 1e-10) filing.elevation = filing.legacyElevation;
+    p->m_position = WzGePoint2d(filing.position.x, filing.position.y);
+    p->m_alignmentPoint = WzGePoint2d(filing.alignment.x, filing.alignment.y);
+    p->m_elevation = filing.elevation;
     if (!(p->m_height > 0.0) && p->m_pDatabase) p->m_height = p->m_pDatabase->getTEXTSIZE();
     return eOk;
 }
@@ -261,78 +486,28 @@ WzResult WzDbAttribute::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbText::readDwgFields(pFiler);
     if (result != eOk) return result;
-    return readAttributeDwg(pFiler, attributeRecord(this));
+    return readAttributeDwg(pFiler, this, nullptr);
 }
 
 void WzDbAttribute::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbText::writeDwgFields(pFiler);
-    writeAttributeDwg(pFiler, attributeRecord(this));
+    writeAttributeDwg(pFiler, this, nullptr);
 }
 
 WzResult WzDbAttribute::readDxfFields(WzDbDxfFiler* pFiler)
 {
     const WzResult result = WzDbText::readDxfFields(pFiler);
     if (result != eOk) return result;
-    WzDbAttributeImpl* p = attributeRecord(this);
-    const int version = pFiler->fileVersion();
-    if (pFiler->atSubclassData(WzString(u"AcDbAttribute")))
-    {
-        while (!pFiler->atEndOfSubclass())
-        {
-            const int code = pFiler->nextGroupCode();
-            if (code == -1) break;
-            switch (code)
-            {
-            case 2: p->m_tag = pFiler->readStringValue(); break;
-            case 7: TextStyleRef::setTextStyleName(p->m_textStyleId, p, pFiler->readStringValue(), pFiler); break;
-            case 11: pFiler->readPoint3d(); break;
-            case 41:
-            {
-                const double width = pFiler->readDouble();
-                p->m_widthFactor = std::isfinite(width) ? width : 1.0;
-                break;
-            }
-            case 50: p->m_rotation = wztext::fileRotation(pFiler->readAngle()); break;
-            case 51:
-            {
-                const double oblique = pFiler->readAngle();
-                p->m_oblique = std::isfinite(oblique) ? oblique : 0.0;
-                break;
-            }
-            case 70: takeLowFlags(p, pFiler->readInt16()); break;
-            case 71:
-                if (before(version, WzDwgVersion::R2018))
-                    p->m_generationFlags = std::uint8_t((p->m_generationFlags & ~WzDbTextImpl::kMirrorBits) |
-                                                        (pFiler->readInt16() & WzDbTextImpl::kMirrorBits));
-                else
-                    p->m_mtextType = std::uint8_t(pFiler->readInt16());
-                break;
-            case 72:
-                if (before(version, WzDwgVersion::R2018)) p->m_horizontalMode = std::uint8_t(pFiler->readInt16());
-                break;
-            case 73: p->m_fieldLength = pFiler->readInt16(); break;
-            case 74: p->m_verticalMode = std::uint8_t(pFiler->readInt16()); break;
-            case 210: break;
-            case 280: p->setLockPosition(pFiler->readInt16() != 0); break;
-            default: p->readDxfGroup(this, pFiler, code, nullptr); break;
-            }
-        }
-    }
-    return readEmbeddedObject(this, pFiler);
+    return readAttributeDxf(this, pFiler, nullptr);
 }
 
 void WzDbAttribute::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
     writeTextDxfGroups(pFiler, false);
-    const WzDbAttributeImpl* p = attributeRecord(this);
     pFiler->writeSubclassMarker(WzString(u"AcDbAttribute"));
-    pFiler->writeString(2, p->m_tag);
-    pFiler->writeInt16(70, std::int16_t(p->m_flags & kLowFlags));
-    if (pFiler->kind() == WzDbFiler::BagFiler) pFiler->writeInt16(73, p->m_fieldLength);
-    if (p->m_verticalMode != 0 || pFiler->wantsDefaultValues()) pFiler->writeInt16(74, p->m_verticalMode);
-    writeAttributeTail(pFiler, this, p);
+    writeAttributeDxf(pFiler, this, nullptr, false);
 }
 
 WzResult WzDbAttribute::readDxfFieldsR12(WzDbDxfFiler* pFiler)
@@ -344,10 +519,7 @@ void WzDbAttribute::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFieldsR12(pFiler);
     writeTextR12Groups(pFiler, false);
-    const WzDbAttributeImpl* p = attributeRecord(this);
-    pFiler->writeString(2, p->m_tag);
-    pFiler->writeInt16(70, std::int16_t(p->m_flags & kLowFlags));
-    if (since(pFiler->fileVersion(), WzDwgVersion::AC1005) && p->m_verticalMode != 0) pFiler->writeInt16(74, p->m_verticalMode);
+    writeAttributeDxf(pFiler, this, nullptr, true);
 }
 
 // --- definition ------------------------------------------------------------------------------------
@@ -356,79 +528,38 @@ WzResult WzDbAttributeDefinition::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbText::readDwgFields(pFiler);
     if (result != eOk) return result;
-    auto* p = static_cast<WzDbAttributeDefinitionImpl*>(attributeRecord(this));
-    const WzResult attribute = readAttributeDwg(pFiler, p);
-    if (attribute != eOk) return attribute;
-    if (since(pFiler->fileVersion(), WzDwgVersion::R2010)) p->m_definitionVersion = pFiler->readUInt8();
-    p->m_prompt = pFiler->readString();
-    return eOk;
+    return readAttributeDwg(pFiler, this, definitionRecord(this));
 }
 
 void WzDbAttributeDefinition::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbText::writeDwgFields(pFiler);
-    const auto* p = static_cast<const WzDbAttributeDefinitionImpl*>(attributeRecord(this));
-    writeAttributeDwg(pFiler, p);
-    if (since(pFiler->fileVersion(), WzDwgVersion::R2010)) pFiler->writeUInt8(p->m_definitionVersion);
-    pFiler->writeString(p->m_prompt);
+    writeAttributeDwg(pFiler, this, definitionRecord(this));
 }
 
 WzResult WzDbAttributeDefinition::readDxfFields(WzDbDxfFiler* pFiler)
 {
     const WzResult result = WzDbText::readDxfFields(pFiler);
     if (result != eOk) return result;
-    auto* p = static_cast<WzDbAttributeDefinitionImpl*>(attributeRecord(this));
-    if (pFiler->atSubclassData(WzString(u"AcDbAttributeDefinition")))
-    {
-        while (!pFiler->atEndOfSubclass())
-        {
-            switch (pFiler->nextGroupCode())
-            {
-            case -1: return eOk;
-            case 2: p->m_tag = pFiler->readStringValue(); break;
-            case 3: p->m_prompt = pFiler->readStringValue(); break;
-            case 11: pFiler->readPoint3d(); break;
-            case 70: takeLowFlags(p, pFiler->readInt16()); break;
-            case 71: p->m_mtextType = std::uint8_t(pFiler->readInt16()); break;
-            case 73: p->m_fieldLength = pFiler->readInt16(); break;
-            case 74: p->m_verticalMode = std::uint8_t(pFiler->readInt16()); break;
-            case 280: p->setLockPosition(pFiler->readInt16() != 0); break;
-            default: break;
-            }
-        }
-    }
-    return readEmbeddedObject(this, pFiler);
+    return readAttributeDxf(this, pFiler, definitionRecord(this));
 }
 
 void WzDbAttributeDefinition::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
     writeTextDxfGroups(pFiler, false);
-    const auto* p = static_cast<const WzDbAttributeDefinitionImpl*>(attributeRecord(this));
-    const int version = pFiler->fileVersion();
-    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
     pFiler->writeSubclassMarker(WzString(u"AcDbAttributeDefinition"));
-    pFiler->writeString(3, p->m_prompt);
-    pFiler->writeString(2, p->m_tag);
-    pFiler->writeInt16(70, std::int16_t(p->m_flags & kLowFlags));
-    if (since(version, WzDwgVersion::AC1013) && bag) pFiler->writeInt16(73, p->m_fieldLength);
-    if (since(version, WzDwgVersion::AC1013) && (bag || p->m_verticalMode != 0 || pFiler->wantsDefaultValues()))
-        pFiler->writeInt16(74, p->m_verticalMode);
-    writeAttributeTail(pFiler, this, p);
+    writeAttributeDxf(pFiler, this, definitionRecord(this), false);
 }
 
 WzResult WzDbAttributeDefinition::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 {
-    return readAttributeR12(this, pFiler, static_cast<WzDbAttributeDefinitionImpl*>(attributeRecord(this)));
+    return readAttributeR12(this, pFiler, definitionRecord(this));
 }
 
 void WzDbAttributeDefinition::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFieldsR12(pFiler);
     writeTextR12Groups(pFiler, false);
-    const auto* p = static_cast<const WzDbAttributeDefinitionImpl*>(attributeRecord(this));
-    pFiler->writeString(3, p->m_prompt);
-    pFiler->writeString(2, p->m_tag);
-    pFiler->writeInt16(70, std::int16_t(p->m_flags & kLowFlags));
-    if (since(pFiler->fileVersion(), WzDwgVersion::AC1007) && p->m_verticalMode != 0) pFiler->writeInt16(74, p->m_verticalMode);
+    writeAttributeDxf(pFiler, this, definitionRecord(this), true);
 }

@@ -1,14 +1,19 @@
 // The block reference's placement: block transforms against closed forms,
 // the setters' checks, setBlockTransform round trips (mirrors included),
-// transformation, DWG scale forms, registration with the block and audit.
+// transformation, DWG scale forms, the fields through every filer kind,
+// registration with the block and audit.
 
 #include "BlockRefFixture.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/blockref/WzDbOle2Frame.h"
 #include "database/entities/WzDbEntityClasses.h"
+#include "database/filing/WzDxfGroupFiler.h"
+#include "database/symboltables/WzDbSymbolTable.h"
 #include "geometry/surfaces/WzGePlane.h"
 
 namespace blockref_test
@@ -35,6 +40,15 @@ bool nearMatrix(const WzGeMatrix3d& a, const WzGeMatrix3d& b, double tol = 1e-9)
 
 class BlockReferenceTest : public BlockRefTest
 {
+protected:
+    // A block of the block table, so that its name files.
+    WzDbObjectId namedBlock(const char16_t* name)
+    {
+        const WzSmartPtr<WzDbBlockTableRecord> pBlock = WzDbBlockTableRecord::createObject();
+        pBlock->setName(WzString(name));
+        WzDbObjectPtr pTable = m_pDb->blockTableId().openOrThrow(WzDb::kForWrite);
+        return checkedCast<WzDbSymbolTable>(pTable.get())->add(pBlock.get());
+    }
 };
 
 // Block points mapped by the transform, against values worked out by hand.
@@ -433,6 +447,140 @@ TEST_F(BlockReferenceTest, DwgReadOfHandMadeScaleFlags)
         ASSERT_EQ(readDwg(q.get(), bytes, WzDbFiler::FileFiler, 23), eOk);
         const WzGeScale3d r = q->scaleFactors();
         EXPECT_TRUE(r.sx == c.want.sx && r.sy == c.want.sy && r.sz == c.want.sz) << r.sx;
+    }
+}
+
+// Every field of a plain reference and of an array insert away from its
+// default, through DWG streams of R14, 2000 and 2018 (file kind) and the
+// copy, undo and id kinds, and through DXF: 2018 (file and bag kinds, with
+// default values too), the full writer at R12 (50 before 43 for an array)
+// and the R12 writer (no grid). What a filer carries comes back; the rest
+// keeps the value of the record read into.
+TEST_F(BlockReferenceTest, ReferenceFieldsThroughEveryFilerKind)
+{
+    const WzDbObjectId block = namedBlock(u"Filed");
+    struct Case
+    {
+        const char* name;
+        bool dxf;
+        int version;
+        WzDbFiler::Kind kind;
+        bool r12Writer;
+        bool defaults;
+        bool grid;
+    };
+    const Case cases[] = {
+        {"R14 file stream", false, 21, WzDbFiler::FileFiler, false, false, true},
+        {"2000 file stream", false, 23, WzDbFiler::FileFiler, false, false, true},
+        {"2018 file stream", false, 33, WzDbFiler::FileFiler, false, false, true},
+        {"copy-kind stream", false, 33, WzDbFiler::CopyFiler, false, false, true},
+        {"undo-kind stream", false, 33, WzDbFiler::UndoFiler, false, false, true},
+        {"id-kind stream", false, 21, WzDbFiler::IdFiler, false, false, true},
+        {"2018 DXF", true, 33, WzDbFiler::FileFiler, false, false, true},
+        {"2018 DXF with defaults", true, 33, WzDbFiler::FileFiler, false, true, true},
+        {"2018 DXF bag", true, 33, WzDbFiler::BagFiler, false, false, true},
+        {"R12 full writer", true, 12, WzDbFiler::FileFiler, false, false, true},
+        {"R12 writer", true, 12, WzDbFiler::FileFiler, true, false, false},
+    };
+    for (bool array : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (array ? " (array)" : " (plain)"));
+            auto make = [&]() -> WzDbBlockReferencePtr {
+                if (!array) return newReference(WzDbObjectId());
+                return WzDbBlockReferencePtr(resident(WzDbMInsertBlock::createObject()).get());
+            };
+            WzDbBlockReferencePtr pFrom = make();
+            pFrom->setBlockTableRecord(block);
+            pFrom->setNormal(WzGeVector3d(0.0, 0.6, 0.8));
+            pFrom->setPosition(WzGePoint3d(1.25, -2.5, 3.0));
+            pFrom->setScaleFactors(WzGeScale3d(2.0, -3.0, 0.5));
+            pFrom->setRotation(0.3);
+            if (array)
+            {
+                auto* m = static_cast<WzDbMInsertBlock*>(pFrom.get());
+                m->setColumns(3);
+                m->setRows(4);
+                m->setColumnSpacing(1.5);
+                m->setRowSpacing(-2.5);
+            }
+            WzDbBlockReferencePtr pTo = make();
+            WzDbBlockReferencePtr pFresh = make();
+            if (c.r12Writer)
+            {
+                // An R12 file gives points and normals by coordinate.
+                const std::string text = writtenDxf(pFrom.get(), c.version);
+                ASSERT_EQ(readDxf(pTo.get(), text, c.version), eOk) << text;
+            }
+            else if (c.dxf)
+            {
+                WzDxfGroupFiler f;
+                f.setDatabase(m_pDb.get());
+                f.setFileVersion(c.version);
+                f.setKind(c.kind);
+                f.setWantsDefaultValues(c.defaults);
+                ASSERT_EQ(thrownCode([&] { pFrom->writeDxfFields(&f); }), eOk);
+                f.seek(0, 0);
+                WzResult result = eOk;
+                ASSERT_EQ(thrownCode([&] { result = pTo->readDxfFields(&f); }), eOk);
+                ASSERT_EQ(result, eOk);
+            }
+            else
+            {
+                const WzUInt8Array bytes = dwgBytes(pFrom.get(), c.kind, c.version);
+                ASSERT_EQ(readDwg(pTo.get(), bytes, c.kind, c.version), eOk);
+            }
+            EXPECT_EQ(pTo->blockTableRecord(), block);
+            EXPECT_TRUE(pTo->normal().isEqualTo(WzGeVector3d(0.0, 0.6, 0.8)));
+            // ASCII text rounds to its digits.
+            const double tol = c.r12Writer ? 1e-9 : 1e-12;
+            EXPECT_TRUE(nearPoint(pTo->position(), WzGePoint3d(1.25, -2.5, 3.0), tol));
+            const WzGeScale3d s = pTo->scaleFactors();
+            EXPECT_TRUE(s.sx == 2.0 && s.sy == -3.0 && s.sz == 0.5) << s.sx << " " << s.sy << " " << s.sz;
+            EXPECT_NEAR(pTo->rotation(), 0.3, tol);
+            if (!array) continue;
+            const auto* m = static_cast<WzDbMInsertBlock*>(pTo.get());
+            const auto* d = static_cast<WzDbMInsertBlock*>(c.grid ? pFrom.get() : pFresh.get());
+            EXPECT_EQ(m->columns(), d->columns());
+            EXPECT_EQ(m->rows(), d->rows());
+            EXPECT_EQ(m->columnSpacing(), d->columnSpacing());
+            EXPECT_EQ(m->rowSpacing(), d->rowSpacing());
+        }
+}
+
+// The group order of an array insert: files before R13 put 50 before 43,
+// later ones 43 before 50; the R12 writer writes no grid.
+TEST_F(BlockReferenceTest, ArrayInsertDxfGroupOrderByRelease)
+{
+    auto codes = [](const std::string& text) {
+        std::vector<int> out;
+        std::size_t from = 0;
+        for (bool code = true; from < text.size(); code = !code)
+        {
+            const std::size_t to = text.find('\n', from);
+            if (code) out.push_back(std::stoi(text.substr(from, to - from)));
+            from = to == std::string::npos ? text.size() : to + 1;
+        }
+        return out;
+    };
+    WzDbBlockReferencePtr p(resident(WzDbMInsertBlock::createObject()).get());
+    p->setBlockTableRecord(namedBlock(u"Grid"));
+    p->setScaleFactors(WzGeScale3d(2.0, 2.0, 3.0));
+    p->setRotation(0.5);
+    struct Case
+    {
+        int version;
+        bool r12Writer;
+        std::vector<int> want;
+    } cases[] = {{12, false, {10, 41, 42, 50, 43, 70, 71}},
+                 {21, false, {10, 41, 42, 43, 50, 70, 71}},
+                 {12, true, {10, 41, 42, 43, 50}}};
+    for (const Case& c : cases)
+    {
+        std::vector<int> got;
+        for (int code : codes(writtenDxf(p.get(), c.version, c.r12Writer)))
+            if (code == 10 || (code >= 41 && code <= 50) || code == 70 || code == 71) got.push_back(code);
+        EXPECT_EQ(got, c.want) << c.version << (c.r12Writer ? " R12 writer" : "");
     }
 }
 

@@ -1,10 +1,14 @@
 // The DWG, DXF and R12 DXF forms of attributes and attribute definitions:
 // the version bytes and the lock flag by release, the 2018 type byte (a
 // multiline attribute keeps its text part), the meaning of groups 71 and 72
-// before and after 2018, and the elevation groups of R12 files.
+// before and after 2018, the elevation groups of R12 files, and the fields
+// through every filer kind.
 
 #include "TextFixture.h"
 
+#include <string>
+
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/mtext/WzDbMText.h"
 #include "database/text/WzDbAttribute.h"
 
@@ -228,4 +232,93 @@ TEST_F(AttributeFilingTest, R12ElevationGroupsAndTheLockFlag)
     EXPECT_EQ(q->verticalMode(), 2);
     EXPECT_EQ(attr(q.get())->m_flags, 0x0F);
 }
+// Every field of the attribute part (and of a definition's) away from its
+// default, through DWG streams of R14, 2007, 2010 and 2018 (file kind), the
+// copy and undo kinds, DXF of 2000 and 2018 (file and bag kinds) and the R12
+// writer: what a filer carries comes back, the rest keeps the value of the
+// record read into.
+TEST_F(AttributeFilingTest, AttributeFieldsThroughEveryFilerKind)
+{
+    enum Carries
+    {
+        kLength = 1,    // the field length
+        kLock = 2,      // the lock flag
+        kVersions = 4,  // the version bytes
+        kVertical = 8,  // the vertical mode (DWG: the text's own field)
+    };
+    struct Case
+    {
+        const char* name;
+        int dxf;  // 0 DWG, 1 DXF, 2 the R12 writer
+        int version;
+        WzDbFiler::Kind kind;
+        int carries;
+    };
+    const Case cases[] = {
+        {"R14 file stream", 0, 21, WzDbFiler::FileFiler, kLength | kVertical},
+        {"2007 file stream", 0, 27, WzDbFiler::FileFiler, kLength | kLock | kVertical},
+        {"2010 file stream", 0, 29, WzDbFiler::FileFiler, kLength | kLock | kVersions | kVertical},
+        {"2018 file stream", 0, 33, WzDbFiler::FileFiler, kLength | kLock | kVersions | kVertical},
+        {"copy-kind stream", 0, 33, WzDbFiler::CopyFiler, kLength | kLock | kVersions | kVertical},
+        {"undo-kind stream", 0, 33, WzDbFiler::UndoFiler, kLength | kLock | kVersions | kVertical},
+        {"2000 DXF", 1, 23, WzDbFiler::FileFiler, kVertical},
+        {"2018 DXF", 1, 33, WzDbFiler::FileFiler, kLock | kVertical},
+        {"2018 DXF bag", 1, 33, WzDbFiler::BagFiler, kLength | kLock | kVertical},
+        {"R12 writer", 2, 16, WzDbFiler::FileFiler, kVertical},
+    };
+    for (bool definition : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (definition ? " (definition)" : " (attribute)"));
+            auto make = [&]() -> WzDbTextPtr {
+                if (definition) return WzDbTextPtr(newDefinition().get());
+                return WzDbTextPtr(newAttribute().get());
+            };
+            WzDbTextPtr pFrom = make();
+            fill(pFrom.get());
+            if (definition)
+            {
+                auto* d = static_cast<WzDbAttributeDefinitionImpl*>(attr(pFrom.get()));
+                d->m_prompt = WzString(u"Enter");
+                d->m_definitionVersion = 2;
+            }
+            WzDbTextPtr pTo = make();
+            WzDbTextPtr pFresh = make();
+            if (c.dxf == 2)
+            {
+                // An R12 file gives points and normals by coordinate.
+                const std::string text = writtenDxf(pFrom.get(), c.version);
+                ASSERT_EQ(readDxf(pTo.get(), text, c.version), eOk) << text;
+            }
+            else if (c.dxf)
+            {
+                WzDxfGroupFiler f;
+                f.setDatabase(m_pDb.get());
+                f.setFileVersion(c.version);
+                f.setKind(c.kind);
+                ASSERT_EQ(wztest::thrownCode([&] { pFrom->writeDxfFields(&f); }), eOk);
+                f.seek(0, 0);
+                WzResult result = eOk;
+                ASSERT_EQ(wztest::thrownCode([&] { result = pTo->readDxfFields(&f); }), eOk);
+                ASSERT_EQ(result, eOk);
+            }
+            else
+                ASSERT_EQ(readDwg(pTo.get(), dwgBytes(pFrom.get(), c.kind, c.version), c.kind, c.version), eOk);
+            const WzDbAttributeImpl* b = attr(pTo.get());
+            auto want = [&](int part) { return attr((c.carries & part) ? pFrom.get() : pFresh.get()); };
+            EXPECT_EQ(b->m_tag, WzString(u"TAG"));
+            EXPECT_EQ(b->m_flags & 0x0F, 0x0F);
+            EXPECT_EQ(b->m_flags & 0x10, want(kLock)->m_flags & 0x10);
+            EXPECT_EQ(b->m_fieldLength, want(kLength)->m_fieldLength);
+            EXPECT_EQ(b->m_version, want(kVersions)->m_version);
+            EXPECT_EQ(b->m_verticalMode, want(kVertical)->m_verticalMode);
+            EXPECT_EQ(b->m_mtextType, 1);
+            if (!definition) continue;
+            const auto* d = static_cast<const WzDbAttributeDefinitionImpl*>(b);
+            EXPECT_EQ(d->m_prompt, WzString(u"Enter"));
+            EXPECT_EQ(d->m_definitionVersion,
+                      static_cast<const WzDbAttributeDefinitionImpl*>(want(kVersions))->m_definitionVersion);
+        }
+}
+
 } // namespace attribute_filing_test
