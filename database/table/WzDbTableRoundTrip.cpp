@@ -142,20 +142,22 @@ bool TableLoadConversion::namesObjectsOfTheirClass(const WzResBuf* p) const
     return true;
 }
 
-// The cell data tables the record owns pass to the table, as the objects
-// the content copy owned do: an object left owned by the erased record would
-// name an owner the drawing no longer holds. The content copy and the
-// geometry object have steps of their own.
+// The cell data tables and the geometry object the record owns pass to the
+// table, as the objects the content copy owned do: an object left owned by
+// the erased record would name an owner the drawing no longer holds. The
+// content copy is erased once applied.
 void TableLoadConversion::eraseRecord(const WzResBuf* pChain)
 {
     WzDbObjectIdArray owned;
     for (const WzResBuf* p = pChain; p; p = p->next().get())
     {
-        if (p->typeCode() != 360) continue;
+        if (p->typeCode() != 360 && p->typeCode() != 361) continue;
         WzDbObjectPtr pObject;
         const WzDbObjectId id = p->objectId(m_pDb);
         if (id.isNull() || id.openObject(pObject, WzDb::kForRead, false) != eOk) continue;
-        if (dynamic_cast<const WzDbDataTable*>(pObject.get()) && pObject->ownerId() == m_recordId) owned.append(id);
+        const bool kept = p->typeCode() == 360 ? dynamic_cast<const WzDbDataTable*>(pObject.get()) != nullptr
+                                               : dynamic_cast<const WzDbTableGeometry*>(pObject.get()) != nullptr;
+        if (kept && pObject->ownerId() == m_recordId) owned.append(id);
     }
     OwnerIdUpdateFiler::setOwnerOf(owned, m_t.m_id);
     if (const WzDbObjectPtr pDict = openForWrite(m_pTable->extensionDictionary()))

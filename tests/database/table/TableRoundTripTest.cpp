@@ -265,8 +265,8 @@ TEST_F(TableRoundTripTest, ASaveForRelease2004ComesBackOnLoading)
     EXPECT_EQ(p->legacyCells[1][1].value.dataType, WzValue::kDataDouble);
     EXPECT_EQ(p->content->value(1, 1, 0).doubleValue(), 2.5);
     EXPECT_EQ(wztest::narrow(p->content->value(2, 0, 0).stringValue()), "2.0");
-    // The record goes; the cell data it owned passes to the table, the
-    // geometry stays.
+    // The record goes; the cell data and the geometry it owned pass to the
+    // table.
     EXPECT_FALSE(roundTripRecord(pTable.get()));
     EXPECT_TRUE(recordId.isErased());
     ASSERT_FALSE(dataId.isErased());
@@ -274,7 +274,8 @@ TEST_F(TableRoundTripTest, ASaveForRelease2004ComesBackOnLoading)
     ASSERT_FALSE(valueId.isErased());
     EXPECT_EQ(valueId.openOrThrow()->ownerId(), dataId);
     EXPECT_TRUE(pTable->extensionDictionary().isNull() || pTable->extensionDictionary().isErased());
-    EXPECT_FALSE(p->tableGeometryId.isErased());
+    ASSERT_FALSE(p->tableGeometryId.isErased());
+    EXPECT_EQ(p->tableGeometryId.openOrThrow()->ownerId(), pTable->objectId());
 }
 
 // The same record applied as DXF: the content is built from the cells, the
@@ -554,9 +555,9 @@ TEST_F(TableRoundTripTest, OldReleasesGetABlockReferenceInPlaceOfTheTable)
 // The test drawings: TS1 keeps only the pre-2007 section; the example
 // tables keep both sections and are listed for recomposing, so their content
 // copy is applied. Either way the record goes once applied with the content
-// copy, the cell data table it owned passes to the table, and every table
-// names a geometry object of its size (the file's, or one made when the
-// content is built). Both copies of the cells agree in size.
+// copy, the cell data table and geometry object it owned pass to the table,
+// and every table names a geometry object of its size (the file's, or one
+// made when the content is built). Both copies of the cells agree in size.
 TEST_F(TableRoundTripTest, TestDrawingsApplyTheirRoundTripRecords)
 {
     struct Case
@@ -591,6 +592,9 @@ TEST_F(TableRoundTripTest, TestDrawingsApplyTheirRoundTripRecords)
         ASSERT_TRUE(pGeometry);
         EXPECT_EQ(pGeometry->numRows(), p->numRows);
         EXPECT_EQ(pGeometry->numColumns(), p->numColumns);
+        // Made here it has no owner; read from the file it passed to the table.
+        const WzDbObjectId geometryOwner = pGeometry->ownerId();
+        EXPECT_TRUE(geometryOwner.isNull() || geometryOwner == pTable->objectId());
     }
 }
 // Stands for a DWG read still in progress.
