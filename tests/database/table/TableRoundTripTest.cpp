@@ -735,6 +735,13 @@ TEST_F(TableRoundTripTest, FlowAndMarginsComeFromTheContentWhereItHoldsThem)
     EXPECT_EQ(overrideOf(4)->value.d, 0.5);
     EXPECT_EQ(overrideOf(5)->value.d, 0.7);
     EXPECT_EQ(p->tableValueFlags & 0x10, 0);
+    // A damaged file's negative margin reaches no record (their setters
+    // refuse it) and the rest of the rebuild goes on.
+    p->content->setMargin(-1, -1, 2 | 8, -0.5);
+    EXPECT_NO_THROW(p->updateLegacyCellsFromContent(false));
+    EXPECT_EQ(overrideOf(4)->value.d, 0.5);
+    EXPECT_EQ(p->numRows, 2);
+    p->content->setMargin(-1, -1, 2 | 8, 0.5);
 
     // As a DXF read leaves a table: records only.
     p->content = WzDbTableContentPtr();
