@@ -145,6 +145,8 @@ double WzDbTable::rowHeight(std::uint32_t row) const
 std::int32_t WzDbTable::flowDirection() const
 {
     const WzDbTableImpl* p = tableRead(this);
+    // The content's own flow where it holds one, else the older records'.
+    if (p->hasCellContent() && p->content->hasOwnTableFlag()) return p->content->tableFlag() ? 1 : 0;
     if (const WzTableOverride* o = wzFindTableOverride(p->tableOverrides, 3)) return o->value.i16;
     if (const auto pStyle = openTableStyleOf(p)) return pStyle->flowDirection();
     return 0;
@@ -169,6 +171,8 @@ bool WzDbTable::isHeaderSuppressed() const
 double WzDbTable::horzCellMargin() const
 {
     const WzDbTableImpl* p = tableRead(this);
+    // Left margin of the content's table format where it holds one.
+    if (p->hasCellContent() && p->content->hasOwnMargin(-1, -1, 2)) return p->content->margin(-1, -1, 2);
     if (const WzTableOverride* o = wzFindTableOverride(p->tableOverrides, 4)) return o->value.d;
     const auto pStyle = openTableStyleOf(p);
     return pStyle ? pStyle->horizontalMargin() : 0.06;
@@ -177,6 +181,8 @@ double WzDbTable::horzCellMargin() const
 double WzDbTable::vertCellMargin() const
 {
     const WzDbTableImpl* p = tableRead(this);
+    // Top margin of the content's table format where it holds one.
+    if (p->hasCellContent() && p->content->hasOwnMargin(-1, -1, 1)) return p->content->margin(-1, -1, 1);
     if (const WzTableOverride* o = wzFindTableOverride(p->tableOverrides, 5)) return o->value.d;
     const auto pStyle = openTableStyleOf(p);
     return pStyle ? pStyle->verticalMargin() : 0.06;

@@ -445,6 +445,16 @@ void WzDbTableImpl::addFragmentExtents(const WzDbTable* pTable, WzGeExtents3d& e
     }
 }
 
+void WzDbTableImpl::computeBreakRowRanges(const WzDbTable* pTable)
+{
+    if (!(breakOptions & 0x1)) return;
+    const WzTableCellLook look(pTable, this);
+    WzGeVector3d x, y;
+    double angle = 0.0;
+    tableBlockDirections(this, look.flow(), x, y, angle);
+    breakRowRanges = wzComputeTableBreakRowRanges(breakInputOf(this, look, rowHeights, columnWidths, x, y));
+}
+
 bool sameLineProperties(const WzDbEntity* pFirst, const WzDbEntity* pSecond)
 {
     return pFirst->lineWeight() == pSecond->lineWeight() &&

@@ -129,7 +129,22 @@ void WzDbTableImpl::updateLegacyCellsFromContent(bool limitToFirstFragment)
     const bool styleHeader = pStyle && pStyle->isHeaderSuppressed();
     if (titleSuppressed != styleTitle) setTableOverride(1, WzTableOverrideValue::ofBool(titleSuppressed));
     if (headerSuppressed != styleHeader) setTableOverride(2, WzTableOverrideValue::ofBool(headerSuppressed));
-    const std::int32_t flow = pStyle ? pStyle->flowDirection() : 0;
+    // Flow and margins the content holds as its own; where it holds none
+    // the older records keep what they have (a file may carry them there
+    // only). Negative or non-finite margins of a damaged file are left out.
+    if (pContent->hasOwnTableFlag()) setLegacyFlowDirection(pContent->tableFlag() ? 1 : 0);
+    for (const std::uint32_t kind : {1u, 2u})
+    {
+        if (!pContent->hasOwnMargin(-1, -1, kind)) continue;
+        const double m = pContent->margin(-1, -1, kind);
+        if (!std::isfinite(m) || m < 0.0) continue;
+        if (kind == 1u)
+            setLegacyVertCellMargin(m);
+        else
+            setLegacyHorzCellMargin(m);
+    }
+    const WzTableOverride* pFlow = wzFindTableOverride(tableOverrides, 3);
+    const std::int32_t flow = pFlow ? pFlow->value.i16 : pStyle ? pStyle->flowDirection() : 0;
     tableValueFlags = 6 | (titleSuppressed ? 0x20 : 0) | (flow == 0 ? 0x10 : 0);
 
     for (std::int32_t r = 0; r < numRows; ++r)
@@ -313,7 +328,28 @@ void WzDbTableImpl::updateContentFromLegacyCells(const WzDbTable* pTable)
     const std::int32_t rows = look.rows();
     const std::int32_t columns = look.columns();
     if (rows <= 0 || columns <= 0) return;
-    if (pContent->numRows() != rows || pContent->numColumns() != columns) pContent->setSize(rows, columns);
+    const WzSmartPtr<WzDbTableStyle> pStyle = conversionStyleOf(tableStyleId);
+    const auto legacyDouble = [this](std::int32_t key, double styleValue) {
+        const WzTableOverride* o = wzFindTableOverride(tableOverrides, key);
+        return o ? o->value.d : styleValue;
+    };
+    // The content's flow and margins compare with its style: a style that
+    // does not open (damaged file) leaves them to the older records.
+    const bool styleOpens = pStyle || pContent->tableStyleId().isNull();
+    const WzTableOverride* pFlow = wzFindTableOverride(tableOverrides, 3);
+    if (styleOpens) pContent->setTableFlag((pFlow ? pFlow->value.i16 : pStyle ? pStyle->flowDirection() : 0) == 1);
+    if (pContent->numRows() != rows || pContent->numColumns() != columns)
+    {
+        pContent->setSize(rows, columns);
+        // A sized content takes the records' margins where they differ.
+        const double vertical = legacyDouble(5, pStyle ? pStyle->verticalMargin() : 0.06);
+        const double horizontal = legacyDouble(4, pStyle ? pStyle->horizontalMargin() : 0.06);
+        const auto differs = [pContent](std::uint32_t a, std::uint32_t b, double m) {
+            return std::fabs(pContent->margin(-1, -1, a) - m) > 1e-10 || std::fabs(pContent->margin(-1, -1, b) - m) > 1e-10;
+        };
+        if (styleOpens && std::isfinite(vertical) && differs(1, 4, vertical)) pContent->setMargin(-1, -1, 1 | 4, vertical);
+        if (styleOpens && std::isfinite(horizontal) && differs(2, 8, horizontal)) pContent->setMargin(-1, -1, 2 | 8, horizontal);
+    }
     for (std::int32_t r = 0; r < rows; ++r)
         pContent->setRowHeight(r, std::uint32_t(r) < rowHeights.length() ? tableConvertedFinite(rowHeights[std::uint32_t(r)]) : 0.0);
     for (std::int32_t c = 0; c < columns; ++c)
@@ -323,7 +359,6 @@ void WzDbTableImpl::updateContentFromLegacyCells(const WzDbTable* pTable)
         const std::uint32_t t = look.rowType(r);
         pContent->setCellStyle(r, -1, WzString(t == 1u ? u"_DATA" : t == 4u ? u"_HEADER" : u"_TITLE"));
     }
-    const WzSmartPtr<WzDbTableStyle> pStyle = conversionStyleOf(tableStyleId);
     static const std::uint32_t kEdges[4] = {1u, 32u, 4u, 8u};
     for (std::int32_t r = 0; r < rows; ++r)
         for (std::int32_t c = 0; c < columns; ++c)
@@ -378,6 +413,7 @@ void WzDbTableImpl::updateContentFromLegacyCells(const WzDbTable* pTable)
             }
             pContent->setCellState(r, c, state);
         }
+    ensureTableGeometry();
 }
 
 void WzDbTableImpl::syncAfterLoad(const WzDbTable* pTable, int format, int version)

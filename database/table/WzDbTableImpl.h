@@ -83,6 +83,9 @@ public:
     // rows plus the repeated label rows, at its offset from the position.
     // Nothing is added when there are no fragments.
     void addFragmentExtents(const WzDbTable* pTable, WzGeExtents3d& extents) const;
+    // breakRowRanges laid out anew from the sizes the table holds (no
+    // refit); nothing changes while breaking is off.
+    void computeBreakRowRanges(const WzDbTable* pTable);
     // The grid the cell interface sees: the content's counts when it has
     // cells, else the inline records' (the older layouts keep no content).
     bool hasCellContent() const { return content && content->numRows() > 0 && content->numColumns() > 0; }
@@ -114,6 +117,10 @@ public:
     // goes to the round-trip record, or the table becomes a block reference
     // of its block for the oldest releases.
     void decomposeForSave(WzDbObject* pObject, int format, int version) override;
+    // Before such a save, a broken table's second and later fragments
+    // become tables of their own beside it (with the repeated label rows),
+    // named in fragmentTableIds; the load after it erases them again.
+    void splitFragmentsIntoTables(WzDbTable* pTable);
 
     WzDbObjectId tableStyleId;
     WzGeVector3d horizontalDirection{1.0, 0.0, 0.0};

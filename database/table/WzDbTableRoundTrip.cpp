@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "database/filing/WzDwgInController.h"
 #include "database/filing/WzDwgStream.h"
 #include "database/mtext/WzMTextCodePage.h"
 #include "database/objectmodel/WzDbCloneFilers.h"
@@ -88,8 +89,19 @@ private:
         if (id.isNull() || id.openObject(p, WzDb::kForWrite, false) != eOk) return WzDbObjectPtr();
         return p;
     }
+    // A DWG loader still reading the drawing reads the record's content
+    // copy and geometry object as objects the record owns (DXF reads every
+    // object anyway). Ids of another drawing, erased ones and ones already
+    // met are left to the loader's own rule.
+    void queueWithLoader(const WzDbObjectId& id) const
+    {
+        if (m_format != 0 || !m_pDb || id.isNull() || id.isErased() || id.database() != m_pDb) return;
+        WzDbDatabaseImpl* pImpl = m_pDb->impl();
+        if (auto* pLoader = dynamic_cast<WzDwgFileController*>(pImpl->m_pFilerController))
+            pLoader->handleReference(id, WzDb::kHardOwnershipRef);
+    }
     bool namesObjectsOfTheirClass(const WzResBuf* p) const;
-    void eraseRecord();
+    void eraseRecord(const WzResBuf* pChain);
     const WzResBuf* readBreakRoundTrip(const WzResBuf* p);
     const WzResBuf* readPre2007RoundTrip(const WzResBuf* p, bool& cellsApplied);
     bool applyCellData(const WzDbObjectId& dataTableId);
@@ -130,8 +142,24 @@ bool TableLoadConversion::namesObjectsOfTheirClass(const WzResBuf* p) const
     return true;
 }
 
-void TableLoadConversion::eraseRecord()
+// The cell data tables and the geometry object the record owns pass to the
+// table, as the objects the content copy owned do: an object left owned by
+// the erased record would name an owner the drawing no longer holds. The
+// content copy is erased once applied.
+void TableLoadConversion::eraseRecord(const WzResBuf* pChain)
 {
+    WzDbObjectIdArray owned;
+    for (const WzResBuf* p = pChain; p; p = p->next().get())
+    {
+        if (p->typeCode() != 360 && p->typeCode() != 361) continue;
+        WzDbObjectPtr pObject;
+        const WzDbObjectId id = p->objectId(m_pDb);
+        if (id.isNull() || id.openObject(pObject, WzDb::kForRead, false) != eOk) continue;
+        const bool kept = p->typeCode() == 360 ? dynamic_cast<const WzDbDataTable*>(pObject.get()) != nullptr
+                                               : dynamic_cast<const WzDbTableGeometry*>(pObject.get()) != nullptr;
+        if (kept && pObject->ownerId() == m_recordId) owned.append(id);
+    }
+    OwnerIdUpdateFiler::setOwnerOf(owned, m_t.m_id);
     if (const WzDbObjectPtr pDict = openForWrite(m_pTable->extensionDictionary()))
         if (auto* pExt = dynamic_cast<WzDbDictionary*>(pDict.get())) pExt->removeByKey(WzString(kTableRoundTripKey));
     if (const WzDbObjectPtr pRecord = openForWrite(m_recordId)) pRecord->erase(true);
@@ -148,8 +176,14 @@ const WzResBuf* TableLoadConversion::readBreakRoundTrip(const WzResBuf* p)
     {
         switch (p->typeCode())
         {
-        case 360: m_t.contentObjectId = p->objectId(m_pDb); break;
-        case 361: m_t.tableGeometryId = p->objectId(m_pDb); break;
+        case 360:
+            m_t.contentObjectId = p->objectId(m_pDb);
+            queueWithLoader(m_t.contentObjectId);
+            break;
+        case 361:
+            m_t.tableGeometryId = p->objectId(m_pDb);
+            queueWithLoader(m_t.tableGeometryId);
+            break;
         case 70:
         {
             const std::int32_t v = p->int16Value();
@@ -429,6 +463,7 @@ void TableLoadConversion::applyContent(bool applied)
     else
         m_t.updateContentFromLegacyCells(m_pTable);
     if (m_t.content) takeOwnershipOfContent(contentId);
+    pObject->erase(true);
     if (m_t.content && m_t.content->tableStyleId().isNull())
     {
         if (m_t.tableStyleId.isNull() && m_pDb) m_t.tableStyleId = m_pDb->currentTableStyleId();
@@ -476,11 +511,10 @@ void TableLoadConversion::run()
         if (isNamed(p, 102, kTable2008Section))
         {
             p = readBreakRoundTrip(p);
-            // A table the save listed has everything in this section. The
-            // record and its content copy stay in the drawing as read (the
-            // drawing's readers of table contents look at them).
+            // A table the save listed has everything in this section.
             if (listed)
             {
+                eraseRecord(pChain.get());
                 walkEnded = true;
                 break;
             }
@@ -495,7 +529,7 @@ void TableLoadConversion::run()
         }
         if (p) p = p->next().get();
     }
-    if (!walkEnded && seenPre2007 && !seen2008) eraseRecord();
+    if (!walkEnded && seenPre2007 && !seen2008) eraseRecord(pChain.get());
 
     bool applied = false;
     applyBreaks(applied);

@@ -5,17 +5,25 @@
 // of the content with the break data, and for files before 2007 the typed
 // value, flags and text checksum of every cell.
 
+#include <algorithm>
+
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/objectmodel/WzDbCloneFilers.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
+#include "database/table/WzTableCellLook.h"
+#include "database/table/WzTableLayout.h"
 #include "database/tablevalues/WzDbDataCell.h"
 #include "database/tablevalues/WzDbDataTable.h"
 #include "database/tablevalues/WzValue.h"
+#include "database/tablevalues/tabledata/WzDbTableContent.h"
+#include "database/tablevalues/tabledata/WzLinkedTableRecords.h"
+#include "geometry/base/WzGeMatrix3d.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/values/WzResBuf.h"
@@ -102,6 +110,58 @@ void decomposeKeptObject(const WzDbObjectId& id, const WzDbObjectId& ownerId, in
 }
 } // namespace
 
+void WzDbTableImpl::splitFragmentsIntoTables(WzDbTable* pTable)
+{
+    fragmentTableIds.clear();
+    if (!content || breakRowRanges.length() < 2) return;
+    const std::int32_t rows = content->numRows();
+    const std::int32_t columns = content->numColumns();
+    if (rows <= 0 || columns <= 0) return;
+    const WzTableCellLook look(pTable, this);
+    std::int32_t top = 0, bottom = 0;
+    wzTableRepeatedLabelRows(look.rowTypes(), breakOptions, top, bottom);
+    top = std::clamp(top, 0, rows);
+    bottom = std::clamp(bottom, 0, rows - top);
+    const WzDbObjectPtr pOwner = pTable->ownerId().openOrThrow(WzDb::kForWrite);
+    auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pOwner.get());
+    if (!pBlock) throw WzError(eNotThatKindOfClass);
+    const WzDbObjectId styleId = content->tableStyleId();
+    // Fragment offsets lie in the plane of the table's normal.
+    const WzGeMatrix3d toWorld = WzGeMatrix3d::planeToWorld(m_normal);
+    for (std::uint32_t f = 1; f < breakRowRanges.length(); ++f)
+    {
+        const std::int32_t first = std::max(0, breakRowRanges[f].firstRow);
+        const std::int32_t last = std::min(rows - 1, breakRowRanges[f].lastRow);
+        if (last < first) continue;
+        const WzDbTablePtr pPiece = WzDbTable::createObject();
+        WzDbTableImpl* q = static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(pPiece.get()));
+        pPiece->copyPropertiesFrom(pTable);
+        static_cast<void>(pPiece->setHorizontalDirection(horizontalDirection));
+        pPiece->setNormal(m_normal);
+        pBlock->appendEntity(pPiece.get());
+        q->tableStyleId = styleId;
+        WzGeVector3d offset = breakRowRanges[f].offset;
+        offset.transformBy(toWorld);
+        pPiece->setPosition(m_position + offset);
+        q->content = WzDbTableContent::createObject();
+        q->content->setTableStyleId(styleId);
+        const std::int32_t pieceRows = top + bottom + (last - first + 1);
+        pPiece->setSize(pieceRows, columns);
+        // Label rows above and below the fragment's own rows.
+        constexpr std::uint32_t kCopyOptions = 0xB020000;
+        if (top > 0) q->content->copyFrom(content.get(), kCopyOptions, WzCellRange{0, 0, top - 1, columns - 1}, 0, 0);
+        q->content->copyFrom(content.get(), kCopyOptions, WzCellRange{first, 0, last, columns - 1}, top, 0);
+        if (bottom > 0)
+            q->content->copyFrom(content.get(), kCopyOptions, WzCellRange{rows - bottom, 0, rows - 1, columns - 1},
+                                 top + (last - first + 1), 0);
+        // Not new: its close keeps the block it is given here.
+        q->clearFlags(WzDbObjectImpl::kNewlyCreated);
+        q->updateLegacyCellsFromContent(false);
+        static_cast<void>(pPiece->recomputeTableBlock(true));
+        fragmentTableIds.append(pPiece->objectId());
+    }
+}
+
 void WzDbTableImpl::decomposeForSave(WzDbObject* pObject, int format, int version)
 {
     WzDbBlockReferenceImpl::decomposeForSave(pObject, format, version);
@@ -117,6 +177,11 @@ void WzDbTableImpl::decomposeForSave(WzDbObject* pObject, int format, int versio
     }
     if (!pObject->isWriteEnabled()) pObject->upgradeOpen();
     hasBreakData = (breakOptions & 0x1) != 0 ? 1 : 0;
+    if (hasBreakData == 1)
+    {
+        computeBreakRowRanges(pTable);
+        if (breakRowRanges.length() > 1) splitFragmentsIntoTables(pTable);
+    }
     updateLegacyCellsFromContent(true);
     if ((format != 0 && before(version, WzDwgVersion::R2004)) || !roundTrip || !pDb) return;
 

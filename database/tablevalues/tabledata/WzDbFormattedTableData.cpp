@@ -530,6 +530,14 @@ double WzDbFormattedTableData::margin(std::int32_t row, std::int32_t column, std
     return ftdStyleValue(pImpl, styleId, kFtdDefaultMargin, fromStyle);
 }
 
+bool WzDbFormattedTableData::hasOwnMargin(std::int32_t row, std::int32_t column, std::uint32_t marginKind) const
+{
+    requireReadOpen();
+    const int index = gridKindIndex(marginKind);
+    if (index < 0 || row < -1 || column < -1) throw WzError(eInvalidInput);
+    return ftdMarginOwner(WzDbLinkedTableDataImpl::of(this)->formatAt(row, column, -1), index) != nullptr;
+}
+
 void WzDbFormattedTableData::setMargin(std::int32_t row, std::int32_t column, std::uint32_t marginKinds, double value)
 {
     if (!std::isfinite(value)) throw WzError(eInvalidInput);
@@ -1107,6 +1115,13 @@ bool WzDbFormattedTableData::tableFlag() const
     requireReadOpen();
     const WzTableFormat& f = WzDbLinkedTableDataImpl::of(this)->m_tableFormat;
     return f.m_hasData != 0 && (f.m_formatFlags & kFtdTableFlag) != 0;
+}
+
+bool WzDbFormattedTableData::hasOwnTableFlag() const
+{
+    requireReadOpen();
+    const WzTableFormat& f = WzDbLinkedTableDataImpl::of(this)->m_tableFormat;
+    return f.m_hasData != 0 && (f.m_overrideFlags & kFtdTableFlag) != 0;
 }
 
 void WzDbFormattedTableData::setTableFlag(bool flag)

@@ -38,6 +38,11 @@ class WzDbFormattedTableData : public WzDbLinkedTableData
     // direction (always without a table style).
     virtual bool tableFlag() const;
     virtual void setTableFlag(bool flag);
+    // Whether the table format holds the flow as its own (the setter's
+    // mark), and whether an address holds one margin kind as its own;
+    // answers what a file carried apart from what is inherited.
+    bool hasOwnTableFlag() const;
+    bool hasOwnMargin(std::int32_t row, std::int32_t column, std::uint32_t marginKind) const;
 
     // Appends the range unchecked.
     virtual void merge(const WzCellRange& range);

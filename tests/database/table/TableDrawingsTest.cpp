@@ -367,9 +367,12 @@ TEST_F(TableDrawingsTest, ExampleTablesMatchTheirTwinsAndDrawTheirBlock)
         if (!older)
         {
             // The newer layout embeds the content the twin keeps in its
-            // round-trip record, and the table record reads to its end.
+            // round-trip record, and the table record reads to its end. The
+            // twin's load applied that record's copy to its own content and
+            // dropped the record.
             ASSERT_TRUE(rec(pTable.get())->content);
-            const WzDbTableContentPtr pTwinContent = roundTripContentOf(pTwin.get(), pDxf.get());
+            EXPECT_FALSE(roundTripContentOf(pTwin.get(), pDxf.get()));
+            const WzDbTableContentPtr pTwinContent = rec(pTwin.get())->content;
             ASSERT_TRUE(pTwinContent);
             EXPECT_EQ(pTwinContent->numRows(), 20);
             EXPECT_EQ(pTwinContent->numColumns(), 9);

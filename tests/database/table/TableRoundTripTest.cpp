@@ -11,6 +11,7 @@
 
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDbLine.h"
+#include "database/filing/WzDwgInController.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabaseImpl.h"
@@ -20,6 +21,7 @@
 #include "database/table/WzDbTableImpl.h"
 #include "database/tablevalues/WzDbDataCell.h"
 #include "database/tablevalues/WzDbDataTable.h"
+#include "database/tablevalues/WzDbTableGeometry.h"
 #include "database/tablevalues/WzValue.h"
 #include "database/tablevalues/tabledata/WzDbTableContent.h"
 #include "runtime/text/WzCharMapper.h"
@@ -233,6 +235,9 @@ TEST_F(TableRoundTripTest, ASaveForRelease2004ComesBackOnLoading)
     EXPECT_EQ(pData->numColumns(), 4u);
     EXPECT_EQ(pData->numRows(), 6u);
     EXPECT_EQ(pData->getCellAt(0, 0)->getDouble(), wzTableTextChecksum(WzString(u"0.0"), m_pDb.get()));
+    const WzDbObjectId dataId = pData->objectId();
+    const WzDbObjectId valueId = pData->getCellAt(0, 3)->getObjectId();
+    const WzDbObjectId recordId = roundTripRecord(pTable.get())->objectId();
     pObject = WzDbObjectPtr();
 
     // What an older file gives back: texts only, and a text an older
@@ -253,15 +258,24 @@ TEST_F(TableRoundTripTest, ASaveForRelease2004ComesBackOnLoading)
     m_pDb->impl()->writeRecomposeData();
     loadAgain(pTable.get(), 0, 25);
     EXPECT_TRUE(p->contentObjectId.isNull());
-    EXPECT_FALSE(copyId.isErased());
+    EXPECT_TRUE(copyId.isErased());
     ASSERT_TRUE(p->content);
     EXPECT_EQ(p->content->numRows(), 3);
     // The geometry matches: the records follow the content again.
     EXPECT_EQ(p->legacyCells[1][1].value.dataType, WzValue::kDataDouble);
     EXPECT_EQ(p->content->value(1, 1, 0).doubleValue(), 2.5);
     EXPECT_EQ(wztest::narrow(p->content->value(2, 0, 0).stringValue()), "2.0");
-    // The record stays as read.
-    EXPECT_TRUE(roundTripRecord(pTable.get()));
+    // The record goes; the cell data and the geometry it owned pass to the
+    // table.
+    EXPECT_FALSE(roundTripRecord(pTable.get()));
+    EXPECT_TRUE(recordId.isErased());
+    ASSERT_FALSE(dataId.isErased());
+    EXPECT_EQ(dataId.openOrThrow()->ownerId(), pTable->objectId());
+    ASSERT_FALSE(valueId.isErased());
+    EXPECT_EQ(valueId.openOrThrow()->ownerId(), dataId);
+    EXPECT_TRUE(pTable->extensionDictionary().isNull() || pTable->extensionDictionary().isErased());
+    ASSERT_FALSE(p->tableGeometryId.isErased());
+    EXPECT_EQ(p->tableGeometryId.openOrThrow()->ownerId(), pTable->objectId());
 }
 
 // The same record applied as DXF: the content is built from the cells, the
@@ -366,7 +380,8 @@ TEST_F(TableRoundTripTest, ARecordNamingAnotherClassErasesNoFragments)
         EXPECT_FALSE(other.isErased());
         EXPECT_FALSE(pLine->objectId().isErased());
         EXPECT_EQ(p->breakSpacing, 0.5);
-        EXPECT_EQ(p->tableGeometryId, WzDbObjectId());
+        // The geometry the content built from the cells asks for, not the line.
+        EXPECT_NE(p->tableGeometryId, pLine->objectId());
         ASSERT_TRUE(p->content);
         EXPECT_EQ(p->content->numRows(), 2);
     }
@@ -470,23 +485,23 @@ TEST_F(TableRoundTripTest, ArbitraryRecordChainsEndBounded)
 TEST_F(TableRoundTripTest, FragmentTablesOfAnEarlierSaveGo)
 {
     const WzDbTablePtr pTable = tableInModelSpace(4, 1);
-    const WzDbObjectId fragmentId = tableInModelSpace(2, 1)->objectId();
     WzDbTableImpl* p = implOf(pTable.get());
+    for (std::int32_t r = 0; r < 4; ++r) p->content->setRowHeight(r, 1.0);
+    p->content->setColumnWidth(0, 10.0);
+    p->updateLegacyCellsFromContent(false);
+    // Fragments two rows high; the save lays them out and makes the second
+    // a table of its own.
     p->breakOptions = 1;
     p->breakSpacing = 0.25;
-    WzTableBreakRowRange first;
-    first.lastRow = 1;
-    WzTableBreakRowRange second;
-    second.firstRow = 2;
-    second.lastRow = 3;
-    second.offset = WzGeVector3d(10.0, 0.0, 0.0);
-    p->breakRowRanges.append(first);
-    p->breakRowRanges.append(second);
-    p->fragmentTableIds.append(fragmentId);
+    WzTableBreakHeight height;
+    height.height = 2.0;
+    p->breakHeights.append(height);
     p->decomposeForSave(pTable.get(), 0, 25);
-    const std::string kept = "102:ACAD_ROUNDTRIP_2008_TABLE_ENTITY 360 70=1 90=1 90=1 40 90=0 90=0 90=0 90=2 10 90=0 "
-                             "90=1 10 90=2 90=3 90=1 330 361 102:ACAD_ROUNDTRIP_PRE2007_TABLE";
+    const std::string kept = "102:ACAD_ROUNDTRIP_2008_TABLE_ENTITY 360 70=1 90=1 90=1 40 90=0 90=0 90=1 10 40 90=0 90=2 10 "
+                             "90=0 90=1 10 90=2 90=3 90=1 330 361 102:ACAD_ROUNDTRIP_PRE2007_TABLE";
     EXPECT_EQ(chainCodes(pTable.get()).substr(0, kept.size()), kept);
+    ASSERT_EQ(p->fragmentTableIds.length(), 1u);
+    const WzDbObjectId fragmentId = p->fragmentTableIds[0];
     p->breakSpacing = 0.99;
     p->breakRowRanges.clear();
     p->fragmentTableIds.clear();
@@ -496,7 +511,7 @@ TEST_F(TableRoundTripTest, FragmentTablesOfAnEarlierSaveGo)
     EXPECT_EQ(p->breakSpacing, 0.25);
     ASSERT_EQ(p->breakRowRanges.length(), 2u);
     EXPECT_EQ(p->breakRowRanges[1].firstRow, 2);
-    EXPECT_TRUE(p->breakRowRanges[1].offset.isEqualTo(WzGeVector3d(10.0, 0.0, 0.0)));
+    EXPECT_TRUE(p->breakRowRanges[1].offset.isEqualTo(WzGeVector3d(10.25, 0.0, 0.0)));
     EXPECT_TRUE(p->fragmentTableIds.isEmpty());
 }
 
@@ -537,10 +552,12 @@ TEST_F(TableRoundTripTest, OldReleasesGetABlockReferenceInPlaceOfTheTable)
     m_services.setSAVEROUNDTRIP(true);
 }
 
-// The test drawings: TS1 keeps only the pre-2007 section, which goes once
-// applied. The example tables keep both sections and are listed for
-// recomposing: the content copy is applied and the record stays as read.
-// Both copies of the cells agree in size.
+// The test drawings: TS1 keeps only the pre-2007 section; the example
+// tables keep both sections and are listed for recomposing, so their content
+// copy is applied. Either way the record goes once applied with the content
+// copy, the cell data table and geometry object it owned pass to the table,
+// and every table names a geometry object of its size (the file's, or one
+// made when the content is built). Both copies of the cells agree in size.
 TEST_F(TableRoundTripTest, TestDrawingsApplyTheirRoundTripRecords)
 {
     struct Case
@@ -559,11 +576,184 @@ TEST_F(TableRoundTripTest, TestDrawingsApplyTheirRoundTripRecords)
         const auto* pTable = dynamic_cast<WzDbTable*>(pObject.get());
         ASSERT_TRUE(pTable);
         const WzDbTableImpl* p = implOf(pTable);
-        EXPECT_EQ(roundTripRecord(pTable) != nullptr, c.handle == 0x4F2);
+        EXPECT_FALSE(roundTripRecord(pTable));
         EXPECT_TRUE(p->contentObjectId.isNull());
+        const WzDbObjectId tableId = pTable->objectId();
+        const auto left = objectsByHandle(pDb.get(), [tableId](WzDbObject* q) {
+            return dynamic_cast<WzDbTableContent*>(q) || (dynamic_cast<WzDbDataTable*>(q) && q->ownerId() != tableId);
+        });
+        EXPECT_TRUE(left.empty()) << left.size() << " objects of the record left";
         ASSERT_TRUE(p->content);
         EXPECT_EQ(p->content->numRows(), p->numRows);
         EXPECT_EQ(p->content->numColumns(), p->numColumns);
+        WzDbObjectPtr pGeometryObject;
+        ASSERT_EQ(p->tableGeometryId.openObject(pGeometryObject, WzDb::kForRead, false), eOk);
+        const auto* pGeometry = dynamic_cast<const WzDbTableGeometry*>(pGeometryObject.get());
+        ASSERT_TRUE(pGeometry);
+        EXPECT_EQ(pGeometry->numRows(), p->numRows);
+        EXPECT_EQ(pGeometry->numColumns(), p->numColumns);
+        // Made here it has no owner; read from the file it passed to the table.
+        const WzDbObjectId geometryOwner = pGeometry->ownerId();
+        EXPECT_TRUE(geometryOwner.isNull() || geometryOwner == pTable->objectId());
     }
+}
+// Stands for a DWG read still in progress.
+class DwgReadInProgress : public WzDwgFileController
+{
+};
+
+// While a DWG loader reads the drawing, the 2008 section's content copy and
+// geometry object join its queue of owned objects, each once; a DXF read
+// reads every object anyway and queues nothing.
+TEST_F(TableRoundTripTest, ADwgReadQueuesTheRecordsObjectsWithItsLoader)
+{
+    for (const int format : {0, 1})
+    {
+        SCOPED_TRACE(format);
+        const WzDbTablePtr pTable = tableInModelSpace(2, 2);
+        WzDbTableImpl* p = implOf(pTable.get());
+        p->decomposeForSave(pTable.get(), 0, 27);
+        const WzDbObjectId copyId = p->contentObjectId;
+        const WzDbObjectId geometryId = p->tableGeometryId;
+        ASSERT_FALSE(copyId.isNull());
+        m_pDb->impl()->m_recomposeIds.clear();
+        WzStaticRxObject<DwgReadInProgress> loader;
+        loader.setDatabase(m_pDb.get());
+        m_pDb->impl()->m_pFilerController = &loader;
+        loadAgain(pTable.get(), format, 27);
+        // A second look at the same ids queues nothing more.
+        loader.handleReference(copyId, WzDb::kHardOwnershipRef);
+        m_pDb->impl()->m_pFilerController = nullptr;
+        std::vector<WzDbStub*> queued;
+        for (const WzDbFilerController::QueuedId& q : loader.loadQueue()) queued.push_back(q.m_pStub);
+        WzDbFilerController::clearStubMarks(m_pDb.get(), WzDbFilerController::kLoadMarks);
+        if (format == 0)
+        {
+            ASSERT_EQ(queued.size(), 2u);
+            EXPECT_EQ(queued[0], copyId.stub());
+            EXPECT_EQ(queued[1], geometryId.stub());
+        }
+        else
+        {
+            EXPECT_EQ(queued.size(), 1u) << "only the id handed over by hand";
+        }
+    }
+}
+
+// A save of a broken table lays its fragments out anew from its sizes; the
+// second and later become tables of their own beside it, the repeated label
+// row above their rows, at the fragment's offset. The record names them and
+// the load after the save erases them again; the older records of the table
+// hold its first fragment.
+TEST_F(TableRoundTripTest, ASaveSplitsABrokenTableIntoFragmentTables)
+{
+    const WzDbTablePtr pTable = tableInModelSpace(5, 2);
+    WzDbTableImpl* p = implOf(pTable.get());
+    for (std::int32_t r = 0; r < 5; ++r)
+    {
+        p->content->setRowHeight(r, 1.0);
+        p->content->setCellStyle(r, -1, WzString(r == 0 ? u"_HEADER" : u"_DATA"));
+    }
+    for (std::int32_t c = 0; c < 2; ++c) p->content->setColumnWidth(c, 2.0);
+    // The row styles decide the suppressed rows anew.
+    p->tableOverrides.clear();
+    p->updateLegacyCellsFromContent(false);
+    ASSERT_FALSE(pTable->isHeaderSuppressed());
+    pTable->setPosition(WzGePoint3d(3.0, 4.0, 0.0));
+    // Breaking on, the top label row repeated, fragments 3 high.
+    p->breakOptions = 0x3;
+    WzTableBreakHeight height;
+    height.height = 3.0;
+    p->breakHeights.append(height);
+    p->decomposeForSave(pTable.get(), 0, 25);
+
+    ASSERT_EQ(p->breakRowRanges.length(), 2u);
+    EXPECT_EQ(p->breakRowRanges[0].firstRow, 1);
+    EXPECT_EQ(p->breakRowRanges[0].lastRow, 3);
+    EXPECT_EQ(p->breakRowRanges[1].firstRow, 4);
+    EXPECT_EQ(p->numRows, 4);
+    ASSERT_EQ(p->fragmentTableIds.length(), 1u);
+    const WzDbObjectId pieceId = p->fragmentTableIds[0];
+    {
+        WzDbObjectPtr pObject;
+        ASSERT_EQ(pieceId.openObject(pObject, WzDb::kForRead, false), eOk);
+        const auto* pPiece = dynamic_cast<const WzDbTable*>(pObject.get());
+        ASSERT_TRUE(pPiece);
+        EXPECT_EQ(pPiece->ownerId(), pTable->ownerId());
+        EXPECT_EQ(pPiece->numRows(), 2);
+        EXPECT_EQ(pPiece->numColumns(), 2);
+        EXPECT_EQ(wztest::narrow(pPiece->textString(0, 0)), "0.0");
+        EXPECT_EQ(wztest::narrow(pPiece->textString(1, 1)), "4.1");
+        EXPECT_EQ(pPiece->tableStyle(), p->content->tableStyleId());
+        EXPECT_TRUE(pPiece->position().isEqualTo(WzGePoint3d(3.0 + 0.99 + 4.0, 4.0, 0.0)));
+        // Its own generated block, not the table's.
+        EXPECT_FALSE(pPiece->blockTableRecord().isNull());
+        EXPECT_NE(pPiece->blockTableRecord(), pTable->blockTableRecord());
+        EXPECT_EQ(implOf(pPiece)->numRows, 2);
+    }
+    const std::string chain = chainCodes(pTable.get());
+    EXPECT_NE(chain.find("90=1 330 361"), std::string::npos) << chain;
+
+    // The load of that save: the fragment table goes, the breaks stay.
+    loadAgain(pTable.get(), 0, 25);
+    EXPECT_TRUE(pieceId.isErased());
+    EXPECT_TRUE(p->fragmentTableIds.isEmpty());
+    ASSERT_EQ(p->breakRowRanges.length(), 2u);
+    EXPECT_EQ(p->breakRowRanges[1].firstRow, 4);
+}
+
+// The flow and the margins a content holds as its own answer for the table
+// over the older records, and records rebuilt from it take them; a content
+// holding none leaves the records' values. A content built from the
+// records takes theirs.
+TEST_F(TableRoundTripTest, FlowAndMarginsComeFromTheContentWhereItHoldsThem)
+{
+    const WzDbTablePtr pTable = tableInModelSpace(2, 2);
+    WzDbTableImpl* p = implOf(pTable.get());
+    ASSERT_EQ(pTable->flowDirection(), 0);
+    p->setTableOverride(3, WzTableOverrideValue::ofInt16(1));
+    p->setTableOverride(4, WzTableOverrideValue::ofDouble(0.2));
+    p->setTableOverride(5, WzTableOverrideValue::ofDouble(0.3));
+    EXPECT_EQ(pTable->flowDirection(), 1);
+    EXPECT_EQ(pTable->horzCellMargin(), 0.2);
+    EXPECT_EQ(pTable->vertCellMargin(), 0.3);
+    p->updateLegacyCellsFromContent(false);
+    EXPECT_EQ(pTable->horzCellMargin(), 0.2) << "records keep what the content does not hold";
+
+    p->content->setMargin(-1, -1, 2 | 8, 0.5);
+    p->content->setMargin(-1, -1, 1 | 4, 0.7);
+    p->content->setTableFlag(false);
+    p->content->setTableFlag(true);
+    p->removeTableOverride(3);
+    EXPECT_EQ(pTable->flowDirection(), 1);
+    EXPECT_EQ(pTable->horzCellMargin(), 0.5);
+    EXPECT_EQ(pTable->vertCellMargin(), 0.7);
+    p->updateLegacyCellsFromContent(false);
+    const auto overrideOf = [p](std::int32_t key) { return wzFindTableOverride(p->tableOverrides, key); };
+    ASSERT_TRUE(overrideOf(3) && overrideOf(4) && overrideOf(5));
+    EXPECT_EQ(overrideOf(3)->value.i16, 1);
+    EXPECT_EQ(overrideOf(4)->value.d, 0.5);
+    EXPECT_EQ(overrideOf(5)->value.d, 0.7);
+    EXPECT_EQ(p->tableValueFlags & 0x10, 0);
+    // A damaged file's negative margin reaches no record (their setters
+    // refuse it) and the rest of the rebuild goes on.
+    p->content->setMargin(-1, -1, 2 | 8, -0.5);
+    EXPECT_NO_THROW(p->updateLegacyCellsFromContent(false));
+    EXPECT_EQ(overrideOf(4)->value.d, 0.5);
+    EXPECT_EQ(p->numRows, 2);
+    p->content->setMargin(-1, -1, 2 | 8, 0.5);
+
+    // As a DXF read leaves a table: records only.
+    p->content = WzDbTableContentPtr();
+    p->setTableOverride(4, WzTableOverrideValue::ofDouble(0.25));
+    p->updateContentFromLegacyCells(pTable.get());
+    ASSERT_TRUE(p->content);
+    EXPECT_TRUE(p->content->hasOwnMargin(-1, -1, 2));
+    EXPECT_EQ(p->content->margin(-1, -1, 8), 0.25);
+    EXPECT_EQ(p->content->margin(-1, -1, 4), 0.7);
+    EXPECT_TRUE(p->content->hasOwnTableFlag());
+    EXPECT_TRUE(p->content->tableFlag());
+    EXPECT_EQ(pTable->horzCellMargin(), 0.25);
+    EXPECT_EQ(pTable->flowDirection(), 1);
 }
 } // namespace table_round_trip_test

@@ -1,7 +1,7 @@
 // Fields, data tables and table geometry of real drawings: each loads as its
-// class from DWG and DXF and matches its twin, reached by handle (fields) or
-// from its table through the table's round-trip record (data tables and
-// geometry, whose handles differ between twins).
+// class from DWG and DXF and matches its twin, reached by handle (fields and
+// data tables) or from its table (geometry, whose handles differ between
+// twins).
 
 #include "fileio/DwgLoadFixture.h"
 
@@ -11,8 +11,8 @@
 
 #include "database/fields/WzDbField.h"
 #include "database/filing/WzDxfGroupFiler.h"
-#include "database/objects/WzDbDictionary.h"
-#include "database/objects/WzDbXrecord.h"
+#include "database/table/WzDbTable.h"
+#include "database/table/WzDbTableImpl.h"
 #include "database/tablevalues/WzDbDataTable.h"
 #include "database/tablevalues/WzDbTableGeometry.h"
 #include "runtime/values/WzResBuf.h"
@@ -35,25 +35,16 @@ protected:
         return WzSmartPtr<T>(dynamic_cast<T*>(p.get()));
     }
 
-    // The object of class T the table's "ACAD_XREC_ROUNDTRIP" record owns.
-    template <class T>
-    static WzSmartPtr<T> fromTable(WzDbDatabase* pDb, std::uint64_t tableHandle)
+    // The geometry object the table names; the load erases the round-trip
+    // record that owned it and keeps the object.
+    static WzDbTableGeometryPtr geometryOfTable(WzDbDatabase* pDb, std::uint64_t tableHandle)
     {
-        WzDbObjectPtr pTable = pDb->getObjectId(false, WzDbHandle(tableHandle)).open(WzDb::kForRead);
-        if (!pTable) return WzSmartPtr<T>();
-        WzDbObjectPtr pExt = pTable->extensionDictionary().open(WzDb::kForRead);
-        auto* pDict = dynamic_cast<WzDbDictionary*>(pExt.get());
-        if (!pDict) return WzSmartPtr<T>();
-        WzDbObjectPtr pRecord = pDict->getAt(WzString(u"ACAD_XREC_ROUNDTRIP")).open(WzDb::kForRead);
-        auto* pXrecord = dynamic_cast<WzDbXrecord*>(pRecord.get());
-        if (!pXrecord) return WzSmartPtr<T>();
-        for (WzResBufPtr rb = pXrecord->dataChain(); rb; rb = rb->next())
-        {
-            if (rb->typeCode() < 330 || rb->typeCode() > 369) continue;
-            WzDbObjectPtr p = rb->objectId(pDb).open(WzDb::kForRead);
-            if (auto* pTyped = dynamic_cast<T*>(p.get())) return WzSmartPtr<T>(pTyped);
-        }
-        return WzSmartPtr<T>();
+        WzDbObjectPtr pObject = pDb->getObjectId(false, WzDbHandle(tableHandle)).open(WzDb::kForRead);
+        auto* pTable = dynamic_cast<WzDbTable*>(pObject.get());
+        if (!pTable) return WzDbTableGeometryPtr();
+        const auto* p = static_cast<const WzDbTableImpl*>(WzDbObjectImpl::getImpl(pTable));
+        WzDbObjectPtr pGeometry = p->tableGeometryId.open(WzDb::kForRead);
+        return WzDbTableGeometryPtr(dynamic_cast<WzDbTableGeometry*>(pGeometry.get()));
     }
     // The class names holding a text, of every object, for a failure's message.
     static std::string classesLike(WzDbDatabase* pDb, const char* part)
@@ -268,7 +259,7 @@ TEST_F(TableObjectDrawingsTest, TableGeometryMatchesItsTwins)
         {
             SCOPED_TRACE(name);
             const WzDbDatabasePtr pDb = sharedRead(drawing(name));
-            WzDbTableGeometryPtr p = fromTable<WzDbTableGeometry>(pDb.get(), 0x4F2);
+            WzDbTableGeometryPtr p = geometryOfTable(pDb.get(), 0x4F2);
             if (!p && (std::string(name).find("_r1") != std::string::npos || std::string(name).find(".dxfb") != std::string::npos))
                 p = firstOf<WzDbTableGeometry>(pDb.get());
             ASSERT_TRUE(p) << classesLike(pDb.get(), "eometry");

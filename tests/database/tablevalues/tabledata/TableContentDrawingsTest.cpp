@@ -1,9 +1,10 @@
 // The table content of the example drawings: every DWG holds its table's
-// content as a TABLECONTENT object owned by the table's round-trip record,
-// and it matches the content of the DXF twin (and of the binary DXF): grid
-// size, cell texts and values, content formats, cell styles, merged ranges,
-// row heights, column widths and the table style. The contents of the DXF
-// saves from 2000 to 2018 agree with one another.
+// content (a TABLECONTENT object owned by the table's round-trip record,
+// applied to the table when loaded, or the newer layout's own), and the
+// table's content matches that of the DXF twin (and of the binary DXF):
+// grid size, cell texts and values, content formats, cell styles, merged
+// ranges, row heights, column widths and the table style. The contents of
+// the DXF saves from 2000 to 2018 agree with one another.
 
 #include "fileio/DwgLoadFixture.h"
 
@@ -11,6 +12,8 @@
 
 #include "database/objects/WzDbDictionary.h"
 #include "database/scene/WzDbTableStyle.h"
+#include "database/table/WzDbTable.h"
+#include "database/table/WzDbTableImpl.h"
 #include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
 #include "database/tablevalues/tabledata/WzDbTableContent.h"
 
@@ -19,47 +22,37 @@ namespace table_content_drawings_test
 // The table every example drawing holds.
 constexpr std::uint64_t kTcdTableHandle = 0x4F2;
 
-// The content owned by the table's round-trip record, reached from the
-// table, not by handle (handles differ between twins).
+// The table's own content, reached from the table (handles of other
+// objects differ between twins). The round-trip record and its content copy
+// are applied and erased by the load: what stays is the table's content,
+// and no content copy remains in the drawing.
 WzDbTableContentPtr tcdContentOf(DwgLoadFixture* pFixture, WzDbDatabase* pDb, std::string& why)
 {
     (void)pFixture;
     const WzDbObjectId tableId = pDb->getObjectId(false, WzDbHandle(kTcdTableHandle));
-    WzDbObjectPtr pTable;
-    if (tableId.isNull() || tableId.openObject(pTable, WzDb::kForRead, false) != eOk)
+    WzDbObjectPtr pObject;
+    if (tableId.isNull() || tableId.openObject(pObject, WzDb::kForRead, false) != eOk)
     {
         why = "no table 4F2";
         return WzDbTableContentPtr();
     }
+    const WzSmartPtr<WzDbTable> pTable = tryCast<WzDbTable>(pObject.get());
+    const auto* p = pTable ? static_cast<const WzDbTableImpl*>(WzDbObjectImpl::getImpl(pTable.get())) : nullptr;
+    if (!p || !p->content)
+    {
+        why = "no table content";
+        return WzDbTableContentPtr();
+    }
     const WzDbObjectId extId = pTable->extensionDictionary();
     WzDbObjectPtr pExtObject;
-    if (extId.isNull() || extId.openObject(pExtObject, WzDb::kForRead, false) != eOk)
-    {
-        why = "no extension dictionary";
-        return WzDbTableContentPtr();
-    }
-    const WzSmartPtr<WzDbDictionary> pExt = tryCast<WzDbDictionary>(pExtObject.get());
-    const WzDbObjectId recordId = pExt ? pExt->getAt(WzString(u"ACAD_XREC_ROUNDTRIP")) : WzDbObjectId();
-    if (recordId.isNull())
-    {
-        why = "no ACAD_XREC_ROUNDTRIP record";
-        return WzDbTableContentPtr();
-    }
-    WzDbTableContentPtr found;
-    int count = 0;
-    const std::uint64_t seed = std::uint64_t(pDb->handleSeed());
-    for (std::uint64_t h = 1; h < seed && h < 200000; ++h)
-    {
-        const WzDbObjectId id = pDb->getObjectId(false, WzDbHandle(h));
-        WzDbObjectPtr p;
-        if (id.isNull() || id.openObject(p, WzDb::kForRead, false) != eOk) continue;
-        const WzDbTableContentPtr pContent = tryCast<WzDbTableContent>(p.get());
-        if (!pContent || pContent->ownerId() != recordId) continue;
-        found = pContent;
-        ++count;
-    }
-    if (count != 1) why = "table contents owned by the record: " + std::to_string(count);
-    return count == 1 ? found : WzDbTableContentPtr();
+    if (!extId.isNull() && extId.openObject(pExtObject, WzDb::kForRead, false) == eOk)
+        if (const WzSmartPtr<WzDbDictionary> pExt = tryCast<WzDbDictionary>(pExtObject.get()))
+            if (pExt->has(WzString(u"ACAD_XREC_ROUNDTRIP")))
+            {
+                why = "the ACAD_XREC_ROUNDTRIP record stayed";
+                return WzDbTableContentPtr();
+            }
+    return p->content;
 }
 
 std::string tcdText(const WzString& s)
@@ -157,6 +150,8 @@ protected:
             ADD_FAILURE() << why;
             return {};
         }
+        const auto copies = objectsByHandle(pDb.get(), [](WzDbObject* q) { return hasProtocol<WzDbTableContent>(q); });
+        EXPECT_TRUE(copies.empty()) << "table contents left in the drawing: " << copies.size();
         return tcdDescribe(pContent.get());
     }
 };
@@ -172,6 +167,11 @@ enum TcdLeniency
     // formats keep their defaults and cells without contents got an empty
     // text. Texts, styles, grid, ranges and sizes still agree.
     kTcdTextsOnly,
+    // A DXF table builds its content from its older cell records on
+    // loading (over the round-trip copy it applies): every cell that is
+    // not covered by a merge gets a content, empty ones an empty text.
+    // Empty contents count as none; everything else is compared.
+    kTcdBuiltFromRecords,
 };
 
 std::string tcdNormalised(const std::string& line, TcdLeniency leniency)
@@ -199,7 +199,11 @@ void tcdExpectSame(const std::vector<std::string>& a, const std::vector<std::str
         {
             const std::string n = tcdNormalised(l, leniency);
             // Empty texts count as no content when only texts are compared.
-            if (leniency == kTcdTextsOnly && n.find(" content ") != std::string::npos && n.find("''") != std::string::npos)
+            const bool content = n.find(" content ") != std::string::npos;
+            if ((leniency == kTcdTextsOnly || leniency == kTcdBuiltFromRecords) && content && n.find("''") != std::string::npos)
+                continue;
+            // A record's empty cell gives a content without a value.
+            if (leniency == kTcdBuiltFromRecords && content && n.find("value type 0 format") != std::string::npos)
                 continue;
             (pair == &a ? x : y).push_back(n);
         }
@@ -230,7 +234,7 @@ TEST_F(TableContentDrawingsTest, EveryDwgMatchesItsDxfTwin)
         }
         if (!release14)
         {
-            tcdExpectSame(dwg, described(stem + ".dxf"), stem + " dwg vs dxf", kTcdEmptyValuesAlike);
+            tcdExpectSame(dwg, described(stem + ".dxf"), stem + " dwg vs dxf", kTcdBuiltFromRecords);
             continue;
         }
         // DXF of releases 13 and 14 has no table content object (only its
@@ -269,6 +273,6 @@ TEST_F(TableContentDrawingsTest, DxfSavesFrom2000To2018Agree)
     const std::vector<std::string> first = described("example_2000.dxf");
     for (const char* year : {"2004", "2007", "2010", "2013", "2018"})
         tcdExpectSame(first, described(std::string("example_") + year + ".dxf"), std::string("2000 vs ") + year,
-                      kTcdEmptyValuesAlike);
+                      kTcdBuiltFromRecords);
 }
 } // namespace table_content_drawings_test
