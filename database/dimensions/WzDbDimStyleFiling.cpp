@@ -5,6 +5,7 @@
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 
 #include "database/dimensions/WzDbDimStyleTableRecordImpl.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/DxfLoadResolver.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
@@ -97,216 +98,180 @@ void readDxfValue(WzDbDxfFiler* pFiler, WzCmColor& value)
 }
 } // namespace
 
+namespace
+{
+using Impl = WzDbDimStyleTableRecordImpl;
+
+// What the dimension style's rows file. The record never refused numbers
+// that are not finite: the rows take them as they come.
+struct DimStyleFiling
+{
+    Impl& s;
+    static constexpr bool kChecksItsNumbers = true;
+    const WzDbObjectImpl* filedObject() const noexcept { return &s; }
+};
+
+// A read by any filer up to the bag filer marks the variables changed.
+struct DimStyleReadStart
+{
+    static void readDwg(WzDbDwgFiler* pFiler, DimStyleFiling& r)
+    {
+        if (pFiler->kind() <= WzDbFiler::BagFiler) r.s.markVariablesChanged();
+    }
+};
+
+// The layout of files before 2000: the flag bits in a byte, bytes for the
+// small values, the arrowheads by block name and the colours by index.
+struct DimStyleRelease14Fields
+{
+    static void readDwg(WzDbDwgFiler* pFiler, DimStyleFiling& r)
+    {
+        Impl& s = r.s;
+        const int kind = pFiler->kind();
+        const std::uint8_t flags = pFiler->readUInt8();
+        s.m_DIMTOL = (flags >> 7) & 1;
+        s.m_DIMLIM = (flags >> 6) & 1;
+        s.m_DIMTIH = (flags >> 5) & 1;
+        s.m_DIMTOH = (flags >> 4) & 1;
+        s.m_DIMSE1 = (flags >> 3) & 1;
+        s.m_DIMSE2 = (flags >> 2) & 1;
+        s.m_DIMALT = (flags >> 1) & 1;
+        s.m_DIMTOFL = flags & 1;
+        s.m_DIMSAH = pFiler->readBool();
+        s.m_DIMTIX = pFiler->readBool();
+        s.m_DIMSOXD = pFiler->readBool();
+        s.m_DIMALTD = pFiler->readUInt8();
+        s.m_DIMZIN = pFiler->readUInt8();
+        s.m_DIMSD1 = pFiler->readBool();
+        s.m_DIMSD2 = pFiler->readBool();
+        s.m_DIMTOLJ = pFiler->readUInt8();
+        s.m_DIMJUST = pFiler->readUInt8();
+        s.setDimfit(pFiler->readUInt8());
+        s.m_DIMUPT = pFiler->readBool();
+        s.m_DIMTZIN = pFiler->readUInt8();
+        s.m_DIMALTZ = pFiler->readUInt8();
+        s.m_DIMALTTZ = pFiler->readUInt8();
+        s.m_DIMTAD = pFiler->readUInt8();
+        s.setDimunit(pFiler->readInt16());
+        s.m_DIMAUNIT = pFiler->readInt16();
+        s.m_DIMDEC = pFiler->readInt16();
+        s.m_DIMTDEC = pFiler->readInt16();
+        s.m_DIMALTU = pFiler->readInt16();
+        s.m_DIMALTTD = pFiler->readInt16();
+        for (double* p : {&s.m_DIMSCALE, &s.m_DIMASZ, &s.m_DIMEXO, &s.m_DIMDLI, &s.m_DIMEXE, &s.m_DIMRND, &s.m_DIMDLE,
+                          &s.m_DIMTP, &s.m_DIMTM, &s.m_DIMTXT, &s.m_DIMCEN, &s.m_DIMTSZ, &s.m_DIMALTF, &s.m_DIMLFAC,
+                          &s.m_DIMTVP, &s.m_DIMTFAC, &s.m_DIMGAP})
+            *p = pFiler->readDouble();
+        s.m_DIMPOST = pFiler->readString();
+        s.m_DIMAPOST = pFiler->readString();
+        // Arrowheads by block name; the blocks may not be read yet, so the
+        // names wait for the load's end (an empty name leaves the id).
+        for (WzString& name : s.m_dxfArrowNames) name = pFiler->readString();
+        if (kind != WzDbFiler::FileFiler || !s.m_pDatabase)
+        {
+            for (int i = 0; i < 3; ++i)
+                if (!s.m_dxfArrowNames[i].isEmpty() && s.m_pDatabase)
+                    *arrowSlot(&s, i) = getOrCreateArrowheadBlock(s.m_dxfArrowNames[i], s.m_pDatabase);
+            for (WzString& name : s.m_dxfArrowNames) name = WzString();
+        }
+        readIndexColorDwg(pFiler, s.m_DIMCLRD);
+        readIndexColorDwg(pFiler, s.m_DIMCLRE);
+        readIndexColorDwg(pFiler, s.m_DIMCLRT);
+        pFiler->readBool();
+        s.m_DIMTXSTY = pFiler->readHardPointerId();
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const DimStyleFiling& r)
+    {
+        const Impl& s = r.s;
+        const std::uint8_t flags = std::uint8_t(
+            (s.m_DIMTOL ? 0x80 : 0) | (s.m_DIMLIM ? 0x40 : 0) | (s.m_DIMTIH ? 0x20 : 0) | (s.m_DIMTOH ? 0x10 : 0) |
+            (s.m_DIMSE1 ? 0x08 : 0) | (s.m_DIMSE2 ? 0x04 : 0) | (s.m_DIMALT ? 0x02 : 0) | (s.m_DIMTOFL ? 0x01 : 0));
+        pFiler->writeUInt8(flags);
+        pFiler->writeBool(s.m_DIMSAH != 0);
+        pFiler->writeBool(s.m_DIMTIX != 0);
+        pFiler->writeBool(s.m_DIMSOXD != 0);
+        pFiler->writeUInt8(std::uint8_t(s.m_DIMALTD));
+        pFiler->writeUInt8(s.m_DIMZIN);
+        pFiler->writeBool(s.m_DIMSD1 != 0);
+        pFiler->writeBool(s.m_DIMSD2 != 0);
+        pFiler->writeUInt8(s.m_DIMTOLJ);
+        pFiler->writeUInt8(std::uint8_t(s.m_DIMJUST));
+        pFiler->writeUInt8(std::uint8_t(s.dimfit()));
+        pFiler->writeBool(s.m_DIMUPT != 0);
+        pFiler->writeUInt8(s.m_DIMTZIN);
+        pFiler->writeUInt8(s.m_DIMALTZ);
+        pFiler->writeUInt8(s.m_DIMALTTZ);
+        pFiler->writeUInt8(std::uint8_t(s.m_DIMTAD));
+        pFiler->writeInt16(s.dimunit());
+        for (std::int16_t value : {s.m_DIMAUNIT, s.m_DIMDEC, s.m_DIMTDEC, s.m_DIMALTU, s.m_DIMALTTD})
+            pFiler->writeInt16(value);
+        for (double value : {s.m_DIMSCALE, s.m_DIMASZ, s.m_DIMEXO, s.m_DIMDLI, s.m_DIMEXE, s.m_DIMRND, s.m_DIMDLE,
+                             s.m_DIMTP, s.m_DIMTM, s.m_DIMTXT, s.m_DIMCEN, s.m_DIMTSZ, s.m_DIMALTF, s.m_DIMLFAC,
+                             s.m_DIMTVP, s.m_DIMTFAC, s.m_DIMGAP})
+            pFiler->writeDouble(value);
+        pFiler->writeString(s.m_DIMPOST);
+        pFiler->writeString(s.m_DIMAPOST);
+        for (const WzDbObjectId& id : {s.m_DIMBLK, s.m_DIMBLK1, s.m_DIMBLK2}) pFiler->writeString(symbolRecordName(id));
+        for (const WzCmColor* p : {&s.m_DIMCLRD, &s.m_DIMCLRE, &s.m_DIMCLRT}) pFiler->writeInt16(colorIndexOf(*p));
+        pFiler->writeBool(false);
+        pFiler->writeSoftPointerId(s.m_DIMTXSTY);
+    }
+};
+
+// A flag kept in a byte, filed as a bit.
+template <std::uint8_t WzDimensionInfo::*M> struct DimBit
+{
+    static void readDwg(WzDbDwgFiler* pFiler, DimStyleFiling& r) { r.s.*M = pFiler->readBool(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const DimStyleFiling& r) { pFiler->writeBool(r.s.*M != 0); }
+};
+
+// A colour in its full DWG form.
+template <WzCmColor WzDimensionInfo::*M> struct DimColor
+{
+    static void readDwg(WzDbDwgFiler* pFiler, DimStyleFiling& r) { (r.s.*M).readDwg(pFiler); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const DimStyleFiling& r) { (r.s.*M).writeDwg(pFiler); }
+};
+
+// A style, block or linetype: read as a hard pointer, written as a soft one.
+template <WzDbObjectId WzDimensionInfo::*M> struct DimReference
+{
+    static void readDwg(WzDbDwgFiler* pFiler, DimStyleFiling& r) { r.s.*M = pFiler->readHardPointerId(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const DimStyleFiling& r) { pFiler->writeSoftPointerId(r.s.*M); }
+};
+
+// A bit before the text style that nothing keeps; written false.
+struct DimUnusedBit
+{
+    static void readDwg(WzDbDwgFiler* pFiler, DimStyleFiling&) { pFiler->readBool(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const DimStyleFiling&) { pFiler->writeBool(false); }
+};
+
+// The rows of WzDbDimStyleTableRecord.fields.def as one visit.
+struct DimStyleFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/dimensions/WzDbDimStyleTableRecord.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+} // namespace
+
 // --- DWG -------------------------------------------------------------------------------------
 
 void WzDbDimStyleTableRecordImpl::readDwgKindFields(WzDbObject*, WzDbDwgFiler* pFiler)
 {
-    const int kind = pFiler->kind();
-    if (kind <= WzDbFiler::BagFiler) markVariablesChanged();
-    const int v = pFiler->fileVersion();
-    if (before(v, WzDwgVersion::R2000))
-    {
-        const std::uint8_t flags = pFiler->readUInt8();
-        m_DIMTOL = (flags >> 7) & 1;
-        m_DIMLIM = (flags >> 6) & 1;
-        m_DIMTIH = (flags >> 5) & 1;
-        m_DIMTOH = (flags >> 4) & 1;
-        m_DIMSE1 = (flags >> 3) & 1;
-        m_DIMSE2 = (flags >> 2) & 1;
-        m_DIMALT = (flags >> 1) & 1;
-        m_DIMTOFL = flags & 1;
-        m_DIMSAH = pFiler->readBool();
-        m_DIMTIX = pFiler->readBool();
-        m_DIMSOXD = pFiler->readBool();
-        m_DIMALTD = pFiler->readUInt8();
-        m_DIMZIN = pFiler->readUInt8();
-        m_DIMSD1 = pFiler->readBool();
-        m_DIMSD2 = pFiler->readBool();
-        m_DIMTOLJ = pFiler->readUInt8();
-        m_DIMJUST = pFiler->readUInt8();
-        setDimfit(pFiler->readUInt8());
-        m_DIMUPT = pFiler->readBool();
-        m_DIMTZIN = pFiler->readUInt8();
-        m_DIMALTZ = pFiler->readUInt8();
-        m_DIMALTTZ = pFiler->readUInt8();
-        m_DIMTAD = pFiler->readUInt8();
-        setDimunit(pFiler->readInt16());
-        m_DIMAUNIT = pFiler->readInt16();
-        m_DIMDEC = pFiler->readInt16();
-        m_DIMTDEC = pFiler->readInt16();
-        m_DIMALTU = pFiler->readInt16();
-        m_DIMALTTD = pFiler->readInt16();
-        for (double* p : {&m_DIMSCALE, &m_DIMASZ, &m_DIMEXO, &m_DIMDLI, &m_DIMEXE, &m_DIMRND, &m_DIMDLE, &m_DIMTP,
-                          &m_DIMTM, &m_DIMTXT, &m_DIMCEN, &m_DIMTSZ, &m_DIMALTF, &m_DIMLFAC, &m_DIMTVP, &m_DIMTFAC,
-                          &m_DIMGAP})
-            *p = pFiler->readDouble();
-        m_DIMPOST = pFiler->readString();
-        m_DIMAPOST = pFiler->readString();
-        // Arrowheads by block name; the blocks may not be read yet, so the
-        // names wait for the load's end (an empty name leaves the id).
-        for (WzString& name : m_dxfArrowNames) name = pFiler->readString();
-        if (kind != WzDbFiler::FileFiler || !m_pDatabase)
-        {
-            for (int i = 0; i < 3; ++i)
-                if (!m_dxfArrowNames[i].isEmpty() && m_pDatabase)
-                    *arrowSlot(this, i) = getOrCreateArrowheadBlock(m_dxfArrowNames[i], m_pDatabase);
-            for (WzString& name : m_dxfArrowNames) name = WzString();
-        }
-        readIndexColorDwg(pFiler, m_DIMCLRD);
-        readIndexColorDwg(pFiler, m_DIMCLRE);
-        readIndexColorDwg(pFiler, m_DIMCLRT);
-        pFiler->readBool();
-        m_DIMTXSTY = pFiler->readHardPointerId();
-        return;
-    }
-    m_DIMPOST = pFiler->readString();
-    m_DIMAPOST = pFiler->readString();
-    for (double* p : {&m_DIMSCALE, &m_DIMASZ, &m_DIMEXO, &m_DIMDLI, &m_DIMEXE, &m_DIMRND, &m_DIMDLE, &m_DIMTP,
-                      &m_DIMTM})
-        *p = pFiler->readDouble();
-    if (since(v, WzDwgVersion::R2007))
-    {
-        m_DIMFXL = pFiler->readDouble();
-        m_DIMJOGANG = pFiler->readDouble();
-        m_DIMTFILL = pFiler->readInt16();
-        m_DIMTFILLCLR.readDwg(pFiler);
-    }
-    m_DIMTOL = pFiler->readBool();
-    m_DIMLIM = pFiler->readBool();
-    m_DIMTIH = pFiler->readBool();
-    m_DIMTOH = pFiler->readBool();
-    m_DIMSE1 = pFiler->readBool();
-    m_DIMSE2 = pFiler->readBool();
-    m_DIMTAD = pFiler->readInt16();
-    m_DIMZIN = std::uint8_t(pFiler->readInt16());
-    m_DIMAZIN = pFiler->readInt16();
-    if (since(v, WzDwgVersion::R2007)) m_DIMARCSYM = pFiler->readInt16();
-    for (double* p : {&m_DIMTXT, &m_DIMCEN, &m_DIMTSZ, &m_DIMALTF, &m_DIMLFAC, &m_DIMTVP, &m_DIMTFAC, &m_DIMGAP,
-                      &m_DIMALTRND})
-        *p = pFiler->readDouble();
-    m_DIMALT = pFiler->readBool();
-    m_DIMALTD = pFiler->readInt16();
-    m_DIMTOFL = pFiler->readBool();
-    m_DIMSAH = pFiler->readBool();
-    m_DIMTIX = pFiler->readBool();
-    m_DIMSOXD = pFiler->readBool();
-    m_DIMCLRD.readDwg(pFiler);
-    m_DIMCLRE.readDwg(pFiler);
-    m_DIMCLRT.readDwg(pFiler);
-    for (std::int16_t* p : {&m_DIMADEC, &m_DIMDEC, &m_DIMTDEC, &m_DIMALTU, &m_DIMALTTD, &m_DIMAUNIT, &m_DIMFRAC,
-                            &m_DIMLUNIT, &m_DIMDSEP, &m_DIMTMOVE, &m_DIMJUST})
-        *p = pFiler->readInt16();
-    m_DIMSD1 = pFiler->readBool();
-    m_DIMSD2 = pFiler->readBool();
-    for (std::uint8_t* p : {&m_DIMTOLJ, &m_DIMTZIN, &m_DIMALTZ, &m_DIMALTTZ}) *p = std::uint8_t(pFiler->readInt16());
-    m_DIMUPT = pFiler->readBool();
-    m_DIMATFIT = pFiler->readInt16();
-    if (since(v, WzDwgVersion::R2007)) m_DIMFXLON = pFiler->readBool();
-    if (since(v, WzDwgVersion::R2010))
-    {
-        m_DIMTXTDIRECTION = pFiler->readBool();
-        m_DIMALTMZF = pFiler->readDouble();
-        m_DIMALTMZS = pFiler->readString();
-        m_DIMMZF = pFiler->readDouble();
-        m_DIMMZS = pFiler->readString();
-    }
-    m_DIMLWD = pFiler->readInt16();
-    m_DIMLWE = pFiler->readInt16();
-    pFiler->readBool();
-    m_DIMTXSTY = pFiler->readHardPointerId();
-    for (WzDbObjectId* p : {&m_DIMLDRBLK, &m_DIMBLK, &m_DIMBLK1, &m_DIMBLK2}) *p = pFiler->readHardPointerId();
-    if (since(v, WzDwgVersion::R2007))
-        for (WzDbObjectId* p : {&m_DIMLTYPE, &m_DIMLTEX1, &m_DIMLTEX2}) *p = pFiler->readHardPointerId();
+    DimStyleFiling filing{*this};
+    wzfields::readDwgRows(pFiler, filing, DimStyleFieldRows{});
 }
 
 void WzDbDimStyleTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDbDwgFiler* pFiler) const
 {
-    const int v = pFiler->fileVersion();
-    if (before(v, WzDwgVersion::R2000))
-    {
-        const std::uint8_t flags = std::uint8_t((m_DIMTOL ? 0x80 : 0) | (m_DIMLIM ? 0x40 : 0) | (m_DIMTIH ? 0x20 : 0) |
-                                                (m_DIMTOH ? 0x10 : 0) | (m_DIMSE1 ? 0x08 : 0) | (m_DIMSE2 ? 0x04 : 0) |
-                                                (m_DIMALT ? 0x02 : 0) | (m_DIMTOFL ? 0x01 : 0));
-        pFiler->writeUInt8(flags);
-        pFiler->writeBool(m_DIMSAH != 0);
-        pFiler->writeBool(m_DIMTIX != 0);
-        pFiler->writeBool(m_DIMSOXD != 0);
-        pFiler->writeUInt8(std::uint8_t(m_DIMALTD));
-        pFiler->writeUInt8(m_DIMZIN);
-        pFiler->writeBool(m_DIMSD1 != 0);
-        pFiler->writeBool(m_DIMSD2 != 0);
-        pFiler->writeUInt8(m_DIMTOLJ);
-        pFiler->writeUInt8(std::uint8_t(m_DIMJUST));
-        pFiler->writeUInt8(std::uint8_t(dimfit()));
-        pFiler->writeBool(m_DIMUPT != 0);
-        pFiler->writeUInt8(m_DIMTZIN);
-        pFiler->writeUInt8(m_DIMALTZ);
-        pFiler->writeUInt8(m_DIMALTTZ);
-        pFiler->writeUInt8(std::uint8_t(m_DIMTAD));
-        pFiler->writeInt16(dimunit());
-        for (std::int16_t value : {m_DIMAUNIT, m_DIMDEC, m_DIMTDEC, m_DIMALTU, m_DIMALTTD}) pFiler->writeInt16(value);
-        for (double value : {m_DIMSCALE, m_DIMASZ, m_DIMEXO, m_DIMDLI, m_DIMEXE, m_DIMRND, m_DIMDLE, m_DIMTP, m_DIMTM,
-                             m_DIMTXT, m_DIMCEN, m_DIMTSZ, m_DIMALTF, m_DIMLFAC, m_DIMTVP, m_DIMTFAC, m_DIMGAP})
-            pFiler->writeDouble(value);
-        pFiler->writeString(m_DIMPOST);
-        pFiler->writeString(m_DIMAPOST);
-        for (const WzDbObjectId& id : {m_DIMBLK, m_DIMBLK1, m_DIMBLK2}) pFiler->writeString(symbolRecordName(id));
-        for (const WzCmColor* p : {&m_DIMCLRD, &m_DIMCLRE, &m_DIMCLRT}) pFiler->writeInt16(colorIndexOf(*p));
-        pFiler->writeBool(false);
-        pFiler->writeSoftPointerId(m_DIMTXSTY);
-        return;
-    }
-    pFiler->writeString(m_DIMPOST);
-    pFiler->writeString(m_DIMAPOST);
-    for (double value : {m_DIMSCALE, m_DIMASZ, m_DIMEXO, m_DIMDLI, m_DIMEXE, m_DIMRND, m_DIMDLE, m_DIMTP, m_DIMTM})
-        pFiler->writeDouble(value);
-    if (since(v, WzDwgVersion::R2007))
-    {
-        pFiler->writeDouble(m_DIMFXL);
-        pFiler->writeDouble(m_DIMJOGANG);
-        pFiler->writeInt16(m_DIMTFILL);
-        m_DIMTFILLCLR.writeDwg(pFiler);
-    }
-    for (std::uint8_t value : {m_DIMTOL, m_DIMLIM, m_DIMTIH, m_DIMTOH, m_DIMSE1, m_DIMSE2}) pFiler->writeBool(value != 0);
-    pFiler->writeInt16(m_DIMTAD);
-    pFiler->writeInt16(m_DIMZIN);
-    pFiler->writeInt16(m_DIMAZIN);
-    if (since(v, WzDwgVersion::R2007)) pFiler->writeInt16(m_DIMARCSYM);
-    for (double value : {m_DIMTXT, m_DIMCEN, m_DIMTSZ, m_DIMALTF, m_DIMLFAC, m_DIMTVP, m_DIMTFAC, m_DIMGAP, m_DIMALTRND})
-        pFiler->writeDouble(value);
-    pFiler->writeBool(m_DIMALT != 0);
-    pFiler->writeInt16(m_DIMALTD);
-    pFiler->writeBool(m_DIMTOFL != 0);
-    pFiler->writeBool(m_DIMSAH != 0);
-    pFiler->writeBool(m_DIMTIX != 0);
-    pFiler->writeBool(m_DIMSOXD != 0);
-    m_DIMCLRD.writeDwg(pFiler);
-    m_DIMCLRE.writeDwg(pFiler);
-    m_DIMCLRT.writeDwg(pFiler);
-    for (std::int16_t value : {m_DIMADEC, m_DIMDEC, m_DIMTDEC, m_DIMALTU, m_DIMALTTD, m_DIMAUNIT, m_DIMFRAC,
-                               m_DIMLUNIT, m_DIMDSEP, m_DIMTMOVE, m_DIMJUST})
-        pFiler->writeInt16(value);
-    pFiler->writeBool(m_DIMSD1 != 0);
-    pFiler->writeBool(m_DIMSD2 != 0);
-    for (std::uint8_t value : {m_DIMTOLJ, m_DIMTZIN, m_DIMALTZ, m_DIMALTTZ}) pFiler->writeInt16(value);
-    pFiler->writeBool(m_DIMUPT != 0);
-    pFiler->writeInt16(m_DIMATFIT);
-    if (since(v, WzDwgVersion::R2007)) pFiler->writeBool(m_DIMFXLON != 0);
-    if (since(v, WzDwgVersion::R2010))
-    {
-        pFiler->writeBool(m_DIMTXTDIRECTION != 0);
-        pFiler->writeDouble(m_DIMALTMZF);
-        pFiler->writeString(m_DIMALTMZS);
-        pFiler->writeDouble(m_DIMMZF);
-        pFiler->writeString(m_DIMMZS);
-    }
-    pFiler->writeInt16(std::int16_t(m_DIMLWD));
-    pFiler->writeInt16(std::int16_t(m_DIMLWE));
-    pFiler->writeBool(false);
-    pFiler->writeSoftPointerId(m_DIMTXSTY);
-    for (const WzDbObjectId& id : {m_DIMLDRBLK, m_DIMBLK, m_DIMBLK1, m_DIMBLK2}) pFiler->writeSoftPointerId(id);
-    if (since(v, WzDwgVersion::R2007))
-        for (const WzDbObjectId& id : {m_DIMLTYPE, m_DIMLTEX1, m_DIMLTEX2}) pFiler->writeSoftPointerId(id);
+    const DimStyleFiling filing{*const_cast<WzDbDimStyleTableRecordImpl*>(this)};
+    wzfields::writeDwgTable(pFiler, filing, DimStyleFieldRows{});
 }
 
 // --- DXF -------------------------------------------------------------------------------------

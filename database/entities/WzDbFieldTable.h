@@ -51,7 +51,8 @@
 // read as 16 bits and kept as std::uint8_t; S8 a DXF 8-bit group read and
 // written as a signed byte, kept as std::uint8_t (S8B kept as bool: not 0,
 // written 1 or 0). R12D a double that only the R12 reader takes (the full
-// DXF reader and the writers pass it over).
+// DXF reader and the writers pass it over). S8U a DXF 8-bit group read as a
+// signed byte and written unsigned, kept as std::uint8_t.
 //
 // A table may be expanded for a record of filed values rather than the
 // class's record (when the class keeps its fields in another form): such a
@@ -160,6 +161,8 @@ struct I8 {};
 struct S8 {};
 struct S8B {};
 struct R12D {};
+// Codings of the small objects and the symbol-table bases.
+struct S8U {};
 
 // A DXF or R12 coding that holds a point.
 // The object a read reports against: the record, or what a record of filed
@@ -529,6 +532,7 @@ private:
     void read(I8, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readInt16()); }
     void read(S8, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readInt8()); }
     void read(S8B, bool& m) { m = m_pFiler->readInt8() != 0; }
+    void read(S8U, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readInt8()); }
     void read(P2, WzGePoint2d& m) { m = m_pFiler->readPoint2d(); }
     void read(P16, WzGePoint3d& m) { m = m_pFiler->readPoint3d(); }
     void read(ID, WzDbObjectId& m) { m = m_pFiler->readObjectId(); }
@@ -657,6 +661,7 @@ private:
     void write(I8, int gc, std::uint8_t m) { m_pFiler->writeInt8(gc, std::int8_t(m)); }
     void write(S8, int gc, std::uint8_t m) { m_pFiler->writeInt8(gc, std::int8_t(m)); }
     void write(S8B, int gc, bool m) { m_pFiler->writeInt8(gc, m ? 1 : 0); }
+    void write(S8U, int gc, std::uint8_t m) { m_pFiler->writeUInt8(gc, m); }
     void write(P2, int gc, const WzGePoint2d& m) { m_pFiler->writePoint2d(gc, m); }
     void write(P16, int gc, const WzGePoint3d& m) { m_pFiler->writePoint3d(gc, m, 16); }
     void write(ID, int gc, const WzDbObjectId& m) { m_pFiler->writeObjectId(gc, m); }
@@ -1018,6 +1023,83 @@ bool readDxfGroupRows(WzDbDxfFiler* pFiler, int code, Impl& record, Fields field
     reader.setCode(code);
     fields(reader, record);
     return reader.taken();
+}
+
+// --- Loops of the small objects and the symbol-table bases ---
+
+// The groups up to the end of the object's data, each offered to the rows;
+// groups no row or step takes are passed over. Nothing is checked or put
+// back: these classes never refused a group's value.
+template <class Impl, class Fields>
+void readDxfGroupsToEnd(WzDbDxfFiler* pFiler, Impl& record, Fields fields)
+{
+    DxfGroupReader reader(pFiler, filedObject(record));
+    while (!pFiler->isAtEndOfData())
+    {
+        reader.setCode(pFiler->nextGroupCode());
+        fields(reader, record);
+    }
+}
+
+// Reads groups that come in the DXF order of the table, each where the
+// writer puts it (a row whose DXFWHEN holds; a step's readDxf is handed the
+// next code and answers whether it took it). ok() turns false at the first
+// group that is missing or another: the read stops there.
+class DxfOrderedReader
+{
+public:
+    DxfOrderedReader(WzDbDxfFiler* pFiler, const WzDbObjectImpl* pImpl)
+        : m_pFiler(pFiler), m_reader(pFiler, pImpl), m_bBag(pFiler->kind() == WzDbFiler::BagFiler),
+          m_bDefaults(pFiler->wantsDefaultValues()), m_version(pFiler->fileVersion())
+    {
+    }
+    void setRank(int rank) noexcept { m_rank = rank; }
+    bool ok() const noexcept { return m_bOk; }
+
+    template <class Dwg, class Dxf, class When, class T, class Cond>
+    void field(When when, int groupCode, int rank, T& member, Cond cond)
+    {
+        if constexpr (!std::is_same_v<Dxf, NONE> && !std::is_same_v<Dxf, R12D>)
+        {
+            if (!m_bOk || rank != m_rank || !cond(member, m_bBag, m_bDefaults, m_version)) return;
+            const int code = m_pFiler->nextGroupCode();
+            m_reader.setCode(code);
+            m_reader.field<Dwg, Dxf>(when, groupCode, rank, member, cond);
+            m_bOk = m_reader.taken();
+        }
+    }
+
+    template <class Step, class When, class R>
+    void step(When, int rank, R& record)
+    {
+        if constexpr (requires { Step::readDxf(m_pFiler, 0, record); })
+        {
+            if (m_bOk && rank == m_rank) m_bOk = Step::readDxf(m_pFiler, m_pFiler->nextGroupCode(), record);
+        }
+    }
+
+private:
+    WzDbDxfFiler* m_pFiler;
+    DxfGroupReader m_reader;
+    bool m_bBag;
+    bool m_bDefaults;
+    int m_version;
+    int m_rank = 0;
+    bool m_bOk = true;
+};
+
+// Runs the ordered reader over the ranks; false when a group was missing or
+// another.
+template <class Impl, class Fields>
+bool readDxfInOrder(WzDbDxfFiler* pFiler, Impl& record, Fields fields, int ranks)
+{
+    DxfOrderedReader reader(pFiler, filedObject(record));
+    for (int rank = 1; rank <= ranks && reader.ok(); ++rank)
+    {
+        reader.setRank(rank);
+        fields(reader, record);
+    }
+    return reader.ok();
 }
 
 template <class Impl, class Fields>

@@ -1,7 +1,7 @@
 #include "database/objects/WzDbColor.h"
 
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
-
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbColorImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -11,6 +11,33 @@
 
 WZ_DB_DEFINE_MEMBERS(WzDbColor, WzDbObject, AcDbColor)
 WZ_DB_DEFINE_CREATOR(AcDbColor, &WzDbColor::pseudoConstructor)
+
+namespace
+{
+struct ColorValue
+{
+    static void readDwg(WzDbDwgFiler* pFiler, WzDbColorImpl& r) { r.m_color.readDwg(pFiler); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbColorImpl& r) { r.m_color.writeDwg(pFiler); }
+    // Files before 2004 keep the colour in extended data instead.
+    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbColorImpl& r)
+    {
+        if (since(pFiler->fileVersion(), WzDwgVersion::R2004)) r.m_color.writeDxf(pFiler, 0);
+    }
+};
+
+// The rows of WzDbColor.fields.def as one visit.
+struct ColorFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/objects/WzDbColor.fields.def"
+#undef WZ_STEP
+    }
+};
+
+WzDbColorImpl* colorImpl(const WzDbColor* p) { return static_cast<WzDbColorImpl*>(WzDbObjectImpl::getImpl(p)); }
+} // namespace
 
 WzDbColor::WzDbColor(WzDbColorImpl* pImpl) noexcept : WzDbObject(pImpl) {}
 
@@ -45,22 +72,21 @@ WzCmEntityColor WzDbColor::entityColor() const
 void WzDbColor::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbObject::writeDwgFields(pFiler);
-    static_cast<const WzDbColorImpl*>(m_pImpl)->m_color.writeDwg(pFiler);
+    wzfields::writeDwgTable(pFiler, *colorImpl(this), ColorFieldRows{});
 }
 
 WzResult WzDbColor::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbObject::readDwgFields(pFiler);
     if (result != eOk) return result;
-    static_cast<WzDbColorImpl*>(m_pImpl)->m_color.readDwg(pFiler);
-    return eOk;
+    return wzfields::readDwgRows(pFiler, *colorImpl(this), ColorFieldRows{});
 }
 
 void WzDbColor::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"AcDbColor"));
-    if (since(pFiler->fileVersion(), WzDwgVersion::R2004)) static_cast<const WzDbColorImpl*>(m_pImpl)->m_color.writeDxf(pFiler, 0);
+    wzfields::writeDxfTable(pFiler, *colorImpl(this), ColorFieldRows{}, 1);
 }
 
 WzResult WzDbColor::readDxfFields(WzDbDxfFiler* pFiler)
@@ -72,7 +98,9 @@ WzResult WzDbColor::readDxfFields(WzDbDxfFiler* pFiler)
         pFiler->pushBackGroup();
         return eOk;
     }
-    WzCmColor& color = static_cast<WzDbColorImpl*>(m_pImpl)->m_color;
+    // The colour's groups come in their fixed order (62, 420, 430), which its
+    // own reader follows, as entities' colours do.
+    WzCmColor& color = colorImpl(this)->m_color;
     color.setColorMethod(WzCmEntityColor::kByLayer);
     if (!pFiler->isAtEndOfData()) color.readDxf(pFiler, 0);
     return eOk;

@@ -1,6 +1,7 @@
 // Dictionaries through the DWG filers (file, undo, copy, paging, cloning) and
 // the DXF filers.
 
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbCloneFilers.h"
 #include "database/objectmodel/WzDbIdMapping.h"
@@ -45,99 +46,223 @@ const WzRxClass* WzDbDictionary::filedStateClass() const
     return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), WzDbDictionary::desc());
 }
 
+namespace
+{
+// What the dictionary's rows file: the record, the version and maintenance
+// of the fields' form, and what a write or read works out on the way: the
+// count read, whether the entries are written (and as hard owners), the key
+// of the DXF entry being read, and for reads the dictionary that expands
+// anonymous keys.
+struct DictionaryFiling
+{
+    DictionaryFiling(WzDbDictionaryImpl& record, int fieldsVersion, int fieldsMaintenance)
+        : impl(record), version(fieldsVersion), maintenance(fieldsMaintenance)
+    {
+    }
+    WzDbDictionaryImpl& impl;
+    int version;
+    int maintenance;
+    std::uint32_t count = 0;
+    bool hardMode = false;
+    bool writeItems = true;
+    WzString key;
+    WzDbDictionary* pReading = nullptr;
+    const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
+};
+
+struct DictionaryItemCount
+{
+    // Unsigned and never reserved from: every item is read from the data
+    // left, and a read past it throws 83.
+    static void readDwg(WzDbDwgFiler* pFiler, DictionaryFiling& r)
+    {
+        r.impl.clearItems();
+        r.count = static_cast<std::uint32_t>(pFiler->readInt32());
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const DictionaryFiling& r)
+    {
+        pFiler->writeInt32(r.writeItems ? static_cast<std::int32_t>(r.impl.m_items.size()) : 0);
+    }
+};
+
+// Whether the entries are owned hard: a byte in DWG from AC1013 on (the
+// first AC1013 releases have none), 280 in DXF.
+struct DictionaryHardOwnership
+{
+    static void setHard(WzDbDictionaryImpl& impl, bool hard)
+    {
+        if (hard)
+            impl.m_dictFlags |= WzDbDictionaryImpl::kTreatAsHard;
+        else
+            impl.m_dictFlags &= std::uint8_t(~WzDbDictionaryImpl::kTreatAsHard);
+    }
+    static void readDwg(WzDbDwgFiler* pFiler, DictionaryFiling& r)
+    {
+        if (since(r.version, WzDwgVersion::AC1013) && (r.version != WzDwgVersion::AC1013 || r.maintenance > 4))
+            setHard(r.impl, pFiler->readUInt8() != 0);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const DictionaryFiling& r)
+    {
+        if (since(r.version, WzDwgVersion::AC1013)) pFiler->writeUInt8(r.impl.isHard() ? 1 : 0);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, DictionaryFiling& r)
+    {
+        if (code != 280) return false;
+        setHard(r.impl, static_cast<std::uint8_t>(pFiler->readInt8()) != 0);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const DictionaryFiling& r)
+    {
+        if (since(pFiler->fileVersion(), WzDwgVersion::AC1013) && r.impl.isHard()) pFiler->writeInt8(280, 1);
+    }
+};
+
+// The duplicate-record cloning flag in DXF: 281 as a byte, from 2000 on.
+struct DictionaryMergeStyleDxf
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, DictionaryFiling& r)
+    {
+        if (code != 281) return false;
+        r.impl.m_mergeStyle = static_cast<std::uint8_t>(pFiler->readInt8());
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const DictionaryFiling& r)
+    {
+        if (since(pFiler->fileVersion(), WzDwgVersion::R2000) && (r.impl.m_mergeStyle != 0 || pFiler->wantsDefaultValues()))
+            pFiler->writeInt8(281, static_cast<std::int8_t>(static_cast<std::uint8_t>(r.impl.m_mergeStyle)));
+    }
+};
+
+// Filers other than files carry the counter of anonymous keys; a file read
+// starts it at 0.
+struct DictionaryAnonymousCounter
+{
+    static void readDwg(WzDbDwgFiler* pFiler, DictionaryFiling& r)
+    {
+        r.impl.m_anonymousCounter = pFiler->kind() != WzDbFiler::FileFiler ? pFiler->readInt32() : 0;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const DictionaryFiling& r)
+    {
+        if (pFiler->kind() != WzDbFiler::FileFiler) pFiler->writeInt32(r.impl.m_anonymousCounter);
+    }
+};
+
+struct DictionaryItems
+{
+    static void readDwg(WzDbDwgFiler* pFiler, DictionaryFiling& r)
+    {
+        WzDbDictionaryImpl* pImpl = &r.impl;
+        const WzDbFiler::Kind kind = pFiler->kind();
+        const bool hardMode = kind != WzDbFiler::FileFiler && pImpl->isHard();
+        const bool keepErased =
+            kind == WzDbFiler::UndoFiler || (kind == WzDbFiler::FileFiler && !pFiler->controller());
+        for (std::uint32_t i = 0; i < r.count; ++i)
+        {
+            WzString key = pFiler->readString();
+            if (kind == WzDbFiler::FileFiler) key = r.pReading->expandAnonymousKey(key);
+            const WzDbObjectId id = hardMode ? pFiler->readHardOwnershipId() : pFiler->readSoftOwnershipId();
+            if (!id.isNull())
+            {
+                if (id.isErased() && !keepErased) continue;
+                pImpl->appendUnchecked(key, id);
+            }
+            else if (kind != WzDbFiler::FileFiler)
+            {
+                pImpl->appendHole(key);
+            }
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const DictionaryFiling& r)
+    {
+        if (!r.writeItems) return;
+        const bool keepAll = pFiler->kind() == WzDbFiler::UndoFiler;
+        for (const WzDbDictItem& item : r.impl.m_items)
+        {
+            const bool blank = !keepAll && item.id.isErased();
+            pFiler->writeString(blank ? WzString() : item.key);
+            const WzDbObjectId id = blank ? WzDbObjectId() : item.id;
+            if (r.hardMode)
+                pFiler->writeHardOwnershipId(id);
+            else
+                pFiler->writeSoftOwnershipId(id);
+        }
+    }
+    // An entry is its key (3) and then its object (350 soft, 360 hard).
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, DictionaryFiling& r)
+    {
+        if (code == 3)
+            r.key = r.pReading->expandAnonymousKey(pFiler->readStringValue());
+        else if (code == 350 || code == 360)
+            r.impl.appendUnchecked(r.key, pFiler->readObjectId());
+        else
+            return false;
+        return true;
+    }
+    // Sorted by key; erased entries are left out.
+    static void writeDxf(WzDbDxfFiler* pFiler, const DictionaryFiling& r)
+    {
+        WzDbDictionaryImpl* pImpl = &r.impl;
+        pImpl->sortIfNeeded();
+        for (const std::uint32_t index : pImpl->m_sortedIndex)
+        {
+            const WzDbDictItem& item = pImpl->item(index);
+            if (item.id.isErased()) continue;
+            pFiler->writeString(3, item.key);
+            pFiler->writeObjectId(pImpl->isHard() || isHardOwnedKey(item.key) ? 360 : 350, item.id);
+        }
+    }
+};
+
+// The rows of WzDbDictionary.fields.def as one visit.
+struct DictionaryFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/objects/WzDbDictionary.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kDictionaryDxfRanks = 3;
+} // namespace
+
 void WzDbDictionary::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbObject::writeDwgFields(pFiler);
-    const WzDbDictionaryImpl* pImpl = filedImpl(this);
+    DictionaryFiling filing(*filedImpl(this), fieldsVersion(this, pFiler, nullptr), 0);
     const WzDbFiler::Kind kind = pFiler->kind();
-    const int version = fieldsVersion(this, pFiler, nullptr);
-    bool hardMode = kind != WzDbFiler::FileFiler && pImpl->isHard();
-    bool writeItems = true;
-    if (kind == WzDbFiler::WblockCloneFiler && !pImpl->isHard())
+    filing.hardMode = kind != WzDbFiler::FileFiler && filing.impl.isHard();
+    if (kind == WzDbFiler::WblockCloneFiler && !filing.impl.isHard())
     {
         // A soft dictionary takes its entries along only when a drawing is
         // inserted (the entries then go as owned); otherwise they stay behind.
         const auto* pClone = dynamic_cast<const WzDbDeepCloneFiler*>(pFiler);
         const int context = pClone ? pClone->idMapping().cloneContext() : 0;
-        hardMode = context == WzDbIdMapping::kDcInsert || context == WzDbIdMapping::kDcInsertCopy;
-        writeItems = hardMode;
+        filing.hardMode = context == WzDbIdMapping::kDcInsert || context == WzDbIdMapping::kDcInsertCopy;
+        filing.writeItems = filing.hardMode;
     }
-    pFiler->writeInt32(writeItems ? static_cast<std::int32_t>(pImpl->m_items.size()) : 0);
-    if (since(version, WzDwgVersion::R2000)) pFiler->writeInt16(static_cast<std::int16_t>(pImpl->m_mergeStyle));
-    if (since(version, WzDwgVersion::AC1013)) pFiler->writeUInt8(pImpl->isHard() ? 1 : 0);
-    if (kind != WzDbFiler::FileFiler) pFiler->writeInt32(pImpl->m_anonymousCounter);
-    if (!writeItems) return;
-    const bool keepAll = kind == WzDbFiler::UndoFiler;
-    for (const WzDbDictItem& item : pImpl->m_items)
-    {
-        const bool blank = !keepAll && item.id.isErased();
-        pFiler->writeString(blank ? WzString() : item.key);
-        const WzDbObjectId id = blank ? WzDbObjectId() : item.id;
-        if (hardMode)
-            pFiler->writeHardOwnershipId(id);
-        else
-            pFiler->writeSoftOwnershipId(id);
-    }
+    wzfields::writeDwgTable(pFiler, filing, DictionaryFieldRows{});
 }
 
 WzResult WzDbDictionary::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbObject::readDwgFields(pFiler);
     if (result != eOk) return result;
-    WzDbDictionaryImpl* pImpl = filedImpl(this);
-    const WzDbFiler::Kind kind = pFiler->kind();
     int maintenance = 0;
     const int version = fieldsVersion(this, pFiler, &maintenance);
-    pImpl->clearItems();
-    // Unsigned and never reserved from: every item is read from the data
-    // left, and a read past it throws 83.
-    const std::uint32_t count = static_cast<std::uint32_t>(pFiler->readInt32());
-    if (since(version, WzDwgVersion::R2000)) pImpl->m_mergeStyle = pFiler->readInt16();
-    if (since(version, WzDwgVersion::AC1013) && (version != WzDwgVersion::AC1013 || maintenance > 4))
-    {
-        if (pFiler->readUInt8() != 0)
-            pImpl->m_dictFlags |= WzDbDictionaryImpl::kTreatAsHard;
-        else
-            pImpl->m_dictFlags &= std::uint8_t(~WzDbDictionaryImpl::kTreatAsHard);
-    }
-    pImpl->m_anonymousCounter = kind != WzDbFiler::FileFiler ? pFiler->readInt32() : 0;
-    const bool hardMode = kind != WzDbFiler::FileFiler && pImpl->isHard();
-    const bool keepErased = kind == WzDbFiler::UndoFiler || (kind == WzDbFiler::FileFiler && !pFiler->controller());
-    for (std::uint32_t i = 0; i < count; ++i)
-    {
-        WzString key = pFiler->readString();
-        if (kind == WzDbFiler::FileFiler) key = expandAnonymousKey(key);
-        const WzDbObjectId id = hardMode ? pFiler->readHardOwnershipId() : pFiler->readSoftOwnershipId();
-        if (!id.isNull())
-        {
-            if (id.isErased() && !keepErased) continue;
-            pImpl->appendUnchecked(key, id);
-        }
-        else if (kind != WzDbFiler::FileFiler)
-        {
-            pImpl->appendHole(key);
-        }
-    }
-    return eOk;
+    DictionaryFiling filing(*filedImpl(this), version, maintenance);
+    filing.pReading = this;
+    return wzfields::readDwgRows(pFiler, filing, DictionaryFieldRows{});
 }
 
 void WzDbDictionary::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbObject::writeDxfFields(pFiler);
-    WzDbDictionaryImpl* pImpl = filedImpl(this);
-    const int version = pFiler->fileVersion();
     pFiler->writeString(100, WzString(u"AcDbDictionary"));
-    if (since(version, WzDwgVersion::AC1013) && pImpl->isHard()) pFiler->writeInt8(280, 1);
-    if (since(version, WzDwgVersion::R2000) && (pImpl->m_mergeStyle != 0 || pFiler->wantsDefaultValues()))
-        pFiler->writeInt8(281, static_cast<std::int8_t>(static_cast<std::uint8_t>(pImpl->m_mergeStyle)));
-    pImpl->sortIfNeeded();
-    for (const std::uint32_t index : pImpl->m_sortedIndex)
-    {
-        const WzDbDictItem& item = pImpl->item(index);
-        if (item.id.isErased()) continue;
-        pFiler->writeString(3, item.key);
-        pFiler->writeObjectId(pImpl->isHard() || isHardOwnedKey(item.key) ? 360 : 350, item.id);
-    }
+    const DictionaryFiling filing(*filedImpl(this), pFiler->fileVersion(), 0);
+    wzfields::writeDxfTable(pFiler, filing, DictionaryFieldRows{}, kDictionaryDxfRanks);
 }
 
 WzResult WzDbDictionary::readDxfFields(WzDbDxfFiler* pFiler)
@@ -150,25 +275,9 @@ WzResult WzDbDictionary::readDxfFields(WzDbDxfFiler* pFiler)
         pFiler->pushBackGroup();
         return eOk;
     }
-    WzDbDictionaryImpl* pImpl = filedImpl(this);
-    pImpl->m_anonymousCounter = 0;
-    WzString key;
-    while (!pFiler->isAtEndOfData())
-    {
-        switch (pFiler->nextGroupCode())
-        {
-        case 3: key = expandAnonymousKey(pFiler->readStringValue()); break;
-        case 280:
-            if (static_cast<std::uint8_t>(pFiler->readInt8()) != 0)
-                pImpl->m_dictFlags |= WzDbDictionaryImpl::kTreatAsHard;
-            else
-                pImpl->m_dictFlags &= std::uint8_t(~WzDbDictionaryImpl::kTreatAsHard);
-            break;
-        case 281: pImpl->m_mergeStyle = static_cast<std::uint8_t>(pFiler->readInt8()); break;
-        case 350:
-        case 360: pImpl->appendUnchecked(key, pFiler->readObjectId()); break;
-        default: break;
-        }
-    }
+    DictionaryFiling filing(*filedImpl(this), pFiler->fileVersion(), 0);
+    filing.pReading = this;
+    filing.impl.m_anonymousCounter = 0;
+    wzfields::readDxfGroupsToEnd(pFiler, filing, DictionaryFieldRows{});
     return eOk;
 }

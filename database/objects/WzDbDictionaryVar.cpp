@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/header/WzSysVarErrors.h"
 #include "runtime/text/WzNumberFormat.h"
@@ -25,6 +26,16 @@ WzDbDictionaryVarImpl* varImpl(const WzDbDictionaryVar* p)
 {
     return static_cast<WzDbDictionaryVarImpl*>(WzDbObject::requireReadOpen(p));
 }
+// The rows of WzDbDictionaryVar.fields.def as one visit.
+struct DictionaryVarFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#include "database/objects/WzDbDictionaryVar.fields.def"
+#undef WZ_FIELD
+    }
+};
 const char16_t* const kVariableDictionary = u"AcDbVariableDictionary";
 constexpr double kLargestStoredMagnitude = 1e100;
 
@@ -273,8 +284,7 @@ void WzDbDictionaryVar::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     const WzDbDictionaryVarImpl* pImpl = varImpl(this);
     WzDbObject::writeDwgFields(pFiler);
-    pFiler->writeUInt8(pImpl->m_schema);
-    pFiler->writeString(pImpl->m_value);
+    wzfields::writeDwgTable(pFiler, *pImpl, DictionaryVarFieldRows{});
 }
 
 WzResult WzDbDictionaryVar::readDwgFields(WzDbDwgFiler* pFiler)
@@ -282,10 +292,7 @@ WzResult WzDbDictionaryVar::readDwgFields(WzDbDwgFiler* pFiler)
     requireWriteOpen(true, true);
     const WzResult result = WzDbObject::readDwgFields(pFiler);
     if (result != eOk) return result;
-    auto* pImpl = static_cast<WzDbDictionaryVarImpl*>(m_pImpl);
-    pImpl->m_schema = pFiler->readUInt8();
-    pImpl->m_value = pFiler->readString();
-    return eOk;
+    return wzfields::readDwgRows(pFiler, *static_cast<WzDbDictionaryVarImpl*>(m_pImpl), DictionaryVarFieldRows{});
 }
 
 void WzDbDictionaryVar::writeDxfFields(WzDbDxfFiler* pFiler) const
@@ -293,8 +300,7 @@ void WzDbDictionaryVar::writeDxfFields(WzDbDxfFiler* pFiler) const
     const WzDbDictionaryVarImpl* pImpl = varImpl(this);
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"DictionaryVariables"));
-    pFiler->writeUInt8(280, pImpl->m_schema);
-    pFiler->writeString(1, pImpl->m_value);
+    wzfields::writeDxfTable(pFiler, *pImpl, DictionaryVarFieldRows{}, 2);
 }
 
 WzResult WzDbDictionaryVar::readDxfFields(WzDbDxfFiler* pFiler)
@@ -303,13 +309,7 @@ WzResult WzDbDictionaryVar::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbObject::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"DictionaryVariables"))) return eOk;
-    auto* pImpl = static_cast<WzDbDictionaryVarImpl*>(m_pImpl);
-    while (!pFiler->isAtEndOfData())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == 1) pImpl->m_value = pFiler->readStringValue();
-        if (code == 280) pImpl->m_schema = std::uint8_t(pFiler->readInt8());
-    }
+    wzfields::readDxfGroupsToEnd(pFiler, *static_cast<WzDbDictionaryVarImpl*>(m_pImpl), DictionaryVarFieldRows{});
     return eOk;
 }
 

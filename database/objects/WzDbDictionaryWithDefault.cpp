@@ -1,5 +1,6 @@
 #include "database/objects/WzDbDictionaryWithDefault.h"
 
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -17,6 +18,17 @@ WzDbDictionaryWithDefaultImpl* defaultImpl(const WzDbDictionaryWithDefault* p)
 {
     return static_cast<WzDbDictionaryWithDefaultImpl*>(WzDbObjectImpl::getImpl(p));
 }
+
+// The rows of WzDbDictionaryWithDefault.fields.def as one visit.
+struct DefaultFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#include "database/objects/WzDbDictionaryWithDefault.fields.def"
+#undef WZ_FIELD
+    }
+};
 } // namespace
 
 WzDbDictionaryWithDefault::WzDbDictionaryWithDefault(WzDbDictionaryWithDefaultImpl* pImpl) noexcept
@@ -48,7 +60,7 @@ void WzDbDictionaryWithDefault::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     requireReadOpen();
     WzDbDictionary::writeDwgFields(pFiler);
-    pFiler->writeHardPointerId(defaultImpl(this)->m_defaultId);
+    wzfields::writeDwgTable(pFiler, *defaultImpl(this), DefaultFieldRows{});
 }
 
 WzResult WzDbDictionaryWithDefault::readDwgFields(WzDbDwgFiler* pFiler)
@@ -56,8 +68,7 @@ WzResult WzDbDictionaryWithDefault::readDwgFields(WzDbDwgFiler* pFiler)
     requireWriteOpen(true, true);
     const WzResult result = WzDbDictionary::readDwgFields(pFiler);
     if (result != eOk) return result;
-    defaultImpl(this)->m_defaultId = pFiler->readHardPointerId();
-    return eOk;
+    return wzfields::readDwgRows(pFiler, *defaultImpl(this), DefaultFieldRows{});
 }
 
 void WzDbDictionaryWithDefault::writeDxfFields(WzDbDxfFiler* pFiler) const
@@ -65,7 +76,7 @@ void WzDbDictionaryWithDefault::writeDxfFields(WzDbDxfFiler* pFiler) const
     requireReadOpen();
     WzDbDictionary::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"AcDbDictionaryWithDefault"));
-    pFiler->writeObjectId(340, defaultImpl(this)->m_defaultId);
+    wzfields::writeDxfTable(pFiler, *defaultImpl(this), DefaultFieldRows{}, 1);
 }
 
 WzResult WzDbDictionaryWithDefault::readDxfFields(WzDbDxfFiler* pFiler)
@@ -74,10 +85,7 @@ WzResult WzDbDictionaryWithDefault::readDxfFields(WzDbDxfFiler* pFiler)
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbDictionaryWithDefault"))) return eOk;
     // The last 340 wins; other groups are skipped.
-    while (!pFiler->isAtEndOfData())
-    {
-        if (pFiler->nextGroupCode() == 340) defaultImpl(this)->m_defaultId = pFiler->readObjectId();
-    }
+    wzfields::readDxfGroupsToEnd(pFiler, *defaultImpl(this), DefaultFieldRows{});
     return eOk;
 }
 

@@ -1,5 +1,6 @@
 #include "database/objects/WzDbFieldList.h"
 
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/DxfLoadResolver.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
@@ -54,6 +55,61 @@ public:
 private:
     WzDbObjectId m_listId;
     WzArray<std::uint64_t> m_handles;
+};
+
+// What the field list's rows file: the list, the number of ids a DWG read
+// found before the flag, and the handles of a DXF read (resolved once the
+// file's objects exist).
+struct FieldListFiling
+{
+    explicit FieldListFiling(WzDbFieldListImpl& list) : impl(list) {}
+    WzDbFieldListImpl& impl;
+    std::uint32_t count = 0;
+    WzArray<std::uint64_t> handles;
+    const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
+};
+
+struct FieldListIds
+{
+    // The count is unsigned and never reserved from: each id is read from
+    // the data left, and a read past it throws 83.
+    static void readDwg(WzDbDwgFiler* pFiler, FieldListFiling& r)
+    {
+        for (std::uint32_t i = 0; i < r.count; ++i)
+        {
+            const WzDbObjectId id = pFiler->readSoftPointerId();
+            if (!id.isNull()) r.impl.m_ids.append(id);
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const FieldListFiling& r)
+    {
+        for (const WzDbObjectId& id : r.impl.m_ids) pFiler->writeSoftPointerId(id);
+    }
+    // 90 is written but passed over when read: the 330 groups count.
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, FieldListFiling& r)
+    {
+        if (code != 330) return false;
+        r.handles.append(pFiler->readHandle());
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const FieldListFiling& r)
+    {
+        pFiler->writeInt32(90, static_cast<std::int32_t>(r.impl.m_ids.length()));
+        for (const WzDbObjectId& id : r.impl.m_ids) pFiler->writeObjectId(330, id);
+    }
+};
+
+// The rows of WzDbFieldList.fields.def as one visit.
+struct FieldListFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/objects/WzDbFieldList.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
 };
 } // namespace
 
@@ -112,10 +168,9 @@ void WzDbFieldList::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDwgFields(pFiler);
-    const WzDbFieldListImpl* pImpl = fieldListImpl(this);
-    pFiler->writeInt32(static_cast<std::int32_t>(pImpl->m_ids.length()));
-    pFiler->writeBool(pImpl->m_bFlag);
-    for (const WzDbObjectId& id : pImpl->m_ids) pFiler->writeSoftPointerId(id);
+    FieldListFiling filing{*fieldListImpl(this)};
+    filing.count = filing.impl.m_ids.length();
+    wzfields::writeDwgTable(pFiler, filing, FieldListFieldRows{});
 }
 
 WzResult WzDbFieldList::readDwgFields(WzDbDwgFiler* pFiler)
@@ -123,28 +178,18 @@ WzResult WzDbFieldList::readDwgFields(WzDbDwgFiler* pFiler)
     requireWriteOpen(true, true);
     const WzResult result = WzDbObject::readDwgFields(pFiler);
     if (result != eOk) return result;
-    WzDbFieldListImpl* pImpl = fieldListImpl(this);
-    pImpl->m_ids.setLogicalLength(0);
-    // Unsigned and never reserved from: each id is read from the data left,
-    // and a read past it throws 83.
-    const std::uint32_t n = static_cast<std::uint32_t>(pFiler->readInt32());
-    pImpl->m_bFlag = pFiler->readBool();
-    for (std::uint32_t i = 0; i < n; ++i)
-    {
-        const WzDbObjectId id = pFiler->readSoftPointerId();
-        if (!id.isNull()) pImpl->m_ids.append(id);
-    }
-    return eOk;
+    FieldListFiling filing{*fieldListImpl(this)};
+    filing.impl.m_ids.setLogicalLength(0);
+    return wzfields::readDwgRows(pFiler, filing, FieldListFieldRows{});
 }
 
 void WzDbFieldList::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDxfFields(pFiler);
-    const WzDbFieldListImpl* pImpl = fieldListImpl(this);
     pFiler->writeString(100, WzString(u"AcDbIdSet"));
-    pFiler->writeInt32(90, static_cast<std::int32_t>(pImpl->m_ids.length()));
-    for (const WzDbObjectId& id : pImpl->m_ids) pFiler->writeObjectId(330, id);
+    const FieldListFiling filing{*fieldListImpl(this)};
+    wzfields::writeDxfTable(pFiler, filing, FieldListFieldRows{}, 1);
     pFiler->writeString(100, WzString(u"AcDbFieldList"));
 }
 
@@ -154,24 +199,20 @@ WzResult WzDbFieldList::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbObject::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbIdSet"))) return eOk;
-    WzDbFieldListImpl* pImpl = fieldListImpl(this);
-    pImpl->m_ids.setLogicalLength(0);
-    WzArray<std::uint64_t> handles;
-    while (!pFiler->isAtEndOfData())
-    {
-        if (pFiler->nextGroupCode() == 330) handles.append(pFiler->readHandle());
-    }
+    FieldListFiling filing{*fieldListImpl(this)};
+    filing.impl.m_ids.setLogicalLength(0);
+    wzfields::readDxfGroupsToEnd(pFiler, filing, FieldListFieldRows{});
     WzDbFilerController* pController = pFiler->controller();
     if (pController && pController->dxfResolverChain())
     {
-        DxfLoadResolverPtr pResolver(new WzRxObjectImpl<FieldListHandleResolver>(objectId(), std::move(handles)),
-                                     kWzAttach);
+        DxfLoadResolverPtr pResolver(
+            new WzRxObjectImpl<FieldListHandleResolver>(objectId(), std::move(filing.handles)), kWzAttach);
         pResolver->apply(pFiler);
     }
     else
     {
         WzDbDatabase* pDb = pFiler->database();
-        appendResolvedHandles(pImpl, pDb ? pDb : database(), handles);
+        appendResolvedHandles(&filing.impl, pDb ? pDb : database(), filing.handles);
     }
     pFiler->atSubclassData(WzString(u"AcDbFieldList"));
     return eOk;

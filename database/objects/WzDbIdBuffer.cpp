@@ -1,5 +1,6 @@
 #include "database/objects/WzDbIdBuffer.h"
 
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -14,6 +15,56 @@ WzDbIdBufferImpl* idBufferImplOf(const WzDbObject* pBuffer)
 {
     return static_cast<WzDbIdBufferImpl*>(WzDbObjectImpl::getImpl(pBuffer));
 }
+
+struct IdBufferIds
+{
+    static void readDwg(WzDbDwgFiler* pFiler, WzDbIdBufferImpl& r)
+    {
+        const std::int32_t count = pFiler->readInt32();
+        if (count < 0) throw WzError(eObjectImproperlyRead);
+        r.m_ids.setLogicalLength(0);
+        const bool file = pFiler->kind() == WzDbFiler::FileFiler;
+        // Grows as ids are read: a count beyond the data is a read error.
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            const WzDbObjectId id = pFiler->readSoftPointerId();
+            if (!file || !id.isNull()) r.m_ids.append(id);
+        }
+    }
+    // A file leaves out the erased ids.
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbIdBufferImpl& r)
+    {
+        WzDbObjectIdArray written;
+        const bool file = pFiler->kind() == WzDbFiler::FileFiler;
+        for (std::uint32_t i = 0; i < r.m_ids.length(); ++i)
+            if (!file || !r.m_ids[i].isErased()) written.append(r.m_ids[i]);
+        pFiler->writeInt32(std::int32_t(written.length()));
+        for (std::uint32_t i = 0; i < written.length(); ++i) pFiler->writeSoftPointerId(written[i]);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbIdBufferImpl& r)
+    {
+        if (code != 330) return false;
+        r.m_ids.append(pFiler->readObjectId());
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbIdBufferImpl& r)
+    {
+        for (std::uint32_t i = 0; i < r.m_ids.length(); ++i) pFiler->writeObjectId(330, r.m_ids[i]);
+    }
+};
+
+// The rows of WzDbIdBuffer.fields.def as one visit.
+struct IdBufferFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/objects/WzDbIdBuffer.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
 } // namespace
 
 WzDbIdBuffer::WzDbIdBuffer(WzDbIdBufferImpl* pImpl) noexcept : WzDbObject(pImpl) {}
@@ -157,18 +208,7 @@ WzResult WzDbIdBuffer::readDwgFields(WzDbDwgFiler* pFiler)
     if (base != eOk) return base;
     WzDbIdBufferImpl* pImpl = idBufferImplOf(this);
     pImpl->closeGap();
-    pImpl->m_dwgByte = pFiler->readUInt8();
-    const std::int32_t count = pFiler->readInt32();
-    if (count < 0) throw WzError(eObjectImproperlyRead);
-    pImpl->m_ids.setLogicalLength(0);
-    const bool file = pFiler->kind() == WzDbFiler::FileFiler;
-    // Grows as ids are read: a count beyond the data is a read error.
-    for (std::int32_t i = 0; i < count; ++i)
-    {
-        const WzDbObjectId id = pFiler->readSoftPointerId();
-        if (!file || !id.isNull()) pImpl->m_ids.append(id);
-    }
-    return eOk;
+    return wzfields::readDwgRows(pFiler, *pImpl, IdBufferFieldRows{});
 }
 
 void WzDbIdBuffer::writeDwgFields(WzDbDwgFiler* pFiler) const
@@ -177,13 +217,7 @@ void WzDbIdBuffer::writeDwgFields(WzDbDwgFiler* pFiler) const
     WzDbObject::writeDwgFields(pFiler);
     WzDbIdBufferImpl* pImpl = idBufferImplOf(this);
     pImpl->closeGap();
-    pFiler->writeUInt8(pImpl->m_dwgByte);
-    WzDbObjectIdArray written;
-    const bool file = pFiler->kind() == WzDbFiler::FileFiler;
-    for (std::uint32_t i = 0; i < pImpl->m_ids.length(); ++i)
-        if (!file || !pImpl->m_ids[i].isErased()) written.append(pImpl->m_ids[i]);
-    pFiler->writeInt32(std::int32_t(written.length()));
-    for (std::uint32_t i = 0; i < written.length(); ++i) pFiler->writeSoftPointerId(written[i]);
+    wzfields::writeDwgTable(pFiler, *pImpl, IdBufferFieldRows{});
 }
 
 WzResult WzDbIdBuffer::readDxfFields(WzDbDxfFiler* pFiler)
@@ -194,11 +228,10 @@ WzResult WzDbIdBuffer::readDxfFields(WzDbDxfFiler* pFiler)
     if (!pFiler->atSubclassData(WzString(u"AcDbIdBuffer"))) return eOk;
     WzDbIdBufferImpl* pImpl = idBufferImplOf(this);
     pImpl->closeGap();
+    // Also stops at the end of the file, for filers whose end of the data
+    // does not say so.
     while (!pFiler->atEndOfFile() && !pFiler->isAtEndOfData())
-    {
-        if (pFiler->nextGroupCode() == 330)
-            pImpl->m_ids.append(pFiler->readObjectId());
-    }
+        wzfields::readDxfGroupRows(pFiler, pFiler->nextGroupCode(), *pImpl, IdBufferFieldRows{});
     return eOk;
 }
 
@@ -209,5 +242,5 @@ void WzDbIdBuffer::writeDxfFields(WzDbDxfFiler* pFiler) const
     pFiler->writeSubclassMarker(WzString(u"AcDbIdBuffer"));
     WzDbIdBufferImpl* pImpl = idBufferImplOf(this);
     pImpl->closeGap();
-    for (std::uint32_t i = 0; i < pImpl->m_ids.length(); ++i) pFiler->writeObjectId(330, pImpl->m_ids[i]);
+    wzfields::writeDxfTable(pFiler, *pImpl, IdBufferFieldRows{}, 1);
 }

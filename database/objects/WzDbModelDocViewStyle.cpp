@@ -1,5 +1,6 @@
 #include "database/objects/WzDbModelDocViewStyle.h"
 
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDwgMakeProxy.h"
 #include "database/objects/WzDbDictionary.h"
@@ -32,6 +33,40 @@ void clearStyle(WzDbModelDocViewStyleImpl* p)
     p->m_displayName = WzString();
     p->m_flags = 0;
 }
+
+// The class version, 0: another makes the style a proxy. What follows it
+// starts cleared.
+struct ViewStyleClassVersion
+{
+    static WzResult readDwg(WzDbDwgFiler* pFiler, WzDbModelDocViewStyleImpl& r)
+    {
+        if (pFiler->readInt16() != 0) return eMakeMeProxy;
+        clearStyle(&r);
+        return eOk;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbModelDocViewStyleImpl&) { pFiler->writeInt16(0); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbModelDocViewStyleImpl& r)
+    {
+        if (code != 70 || pFiler->readInt16() != 0) return false;
+        clearStyle(&r);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbModelDocViewStyleImpl&) { pFiler->writeInt16(70, 0); }
+};
+
+// The rows of WzDbModelDocViewStyle.fields.def as one visit.
+struct ViewStyleFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/objects/WzDbModelDocViewStyle.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kViewStyleDxfRanks = 5;
 
 const char16_t kViewStyleRoundTrip[] = u"ACAD_XREC_ROUNDTRIP";
 
@@ -161,32 +196,14 @@ WzResult WzDbModelDocViewStyle::readDwgFields(WzDbDwgFiler* pFiler)
     requireWriteOpen(true, true);
     const WzResult result = WzDbObject::readDwgFields(pFiler);
     if (result != eOk) return result;
-    if (pFiler->readInt16() != 0) return eMakeMeProxy;
-    WzDbModelDocViewStyleImpl* p = styleImpl(this);
-    clearStyle(p);
-    p->m_description = pFiler->readString();
-    p->m_switch = pFiler->readBool();
-    if (since(pFiler->fileVersion(), WzDwgVersion::R2018))
-    {
-        p->m_displayName = pFiler->readString();
-        p->m_flags = pFiler->readInt32();
-    }
-    return eOk;
+    return wzfields::readDwgRows(pFiler, *styleImpl(this), ViewStyleFieldRows{});
 }
 
 void WzDbModelDocViewStyle::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDwgFields(pFiler);
-    const WzDbModelDocViewStyleImpl* p = styleImpl(this);
-    pFiler->writeInt16(0);
-    pFiler->writeString(p->m_description);
-    pFiler->writeBool(p->m_switch);
-    if (since(pFiler->fileVersion(), WzDwgVersion::R2018))
-    {
-        pFiler->writeString(p->m_displayName);
-        pFiler->writeInt32(p->m_flags);
-    }
+    wzfields::writeDwgTable(pFiler, *styleImpl(this), ViewStyleFieldRows{});
 }
 
 WzResult WzDbModelDocViewStyle::readDxfFields(WzDbDxfFiler* pFiler)
@@ -195,33 +212,16 @@ WzResult WzDbModelDocViewStyle::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbObject::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbModelDocViewStyle"))) return eMakeMeProxy;
-    if (pFiler->nextGroupCode() != 70 || pFiler->readInt16() != 0) return eMakeMeProxy;
-    WzDbModelDocViewStyleImpl* p = styleImpl(this);
-    clearStyle(p);
-    if (pFiler->nextGroupCode() != 3) return eMakeMeProxy;
-    p->m_description = pFiler->readStringValue();
-    if (pFiler->nextGroupCode() != 290) return eMakeMeProxy;
-    p->m_switch = pFiler->readBool();
-    if (before(pFiler->fileVersion(), WzDwgVersion::R2018)) return eOk;
-    if (pFiler->nextGroupCode() != 300) return eMakeMeProxy;
-    p->m_displayName = pFiler->readStringValue();
-    if (pFiler->nextGroupCode() != 90) return eMakeMeProxy;
-    p->m_flags = pFiler->readInt32();
-    return eOk;
+    // A group missing or out of its place makes the style a proxy.
+    return wzfields::readDxfInOrder(pFiler, *styleImpl(this), ViewStyleFieldRows{}, kViewStyleDxfRanks)
+               ? eOk
+               : eMakeMeProxy;
 }
 
 void WzDbModelDocViewStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDxfFields(pFiler);
-    const WzDbModelDocViewStyleImpl* p = styleImpl(this);
     pFiler->writeSubclassMarker(WzString(u"AcDbModelDocViewStyle"));
-    pFiler->writeInt16(70, 0);
-    pFiler->writeString(3, p->m_description);
-    pFiler->writeBool(290, p->m_switch);
-    if (since(pFiler->fileVersion(), WzDwgVersion::R2018))
-    {
-        pFiler->writeString(300, p->m_displayName);
-        pFiler->writeInt32(90, p->m_flags);
-    }
+    wzfields::writeDxfTable(pFiler, *styleImpl(this), ViewStyleFieldRows{}, kViewStyleDxfRanks);
 }

@@ -1,5 +1,6 @@
 #include "database/objects/WzDbRasterVariables.h"
 
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbNamedSettingsObject.h"
@@ -16,6 +17,17 @@ WzDbRasterVariablesImpl* rasterImpl(const WzDbRasterVariables* p)
 {
     return static_cast<WzDbRasterVariablesImpl*>(WzDbObjectImpl::getImpl(p));
 }
+
+// The rows of WzDbRasterVariables.fields.def as one visit.
+struct RasterVariablesFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#include "database/objects/WzDbRasterVariables.fields.def"
+#undef WZ_FIELD
+    }
+};
 
 void prepareRasterVariables(WzDbObject* pObject, WzDbDatabase* pDb)
 {
@@ -97,11 +109,7 @@ void WzDbRasterVariables::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDwgFields(pFiler);
-    const WzDbRasterVariablesImpl* pImpl = rasterImpl(this);
-    pFiler->writeInt32(pImpl->m_classVersion);
-    pFiler->writeInt16(pImpl->m_imageFrame);
-    pFiler->writeInt16(pImpl->m_imageQuality);
-    pFiler->writeInt16(pImpl->m_imageUnits);
+    wzfields::writeDwgTable(pFiler, *rasterImpl(this), RasterVariablesFieldRows{});
 }
 
 WzResult WzDbRasterVariables::readDwgFields(WzDbDwgFiler* pFiler)
@@ -109,24 +117,15 @@ WzResult WzDbRasterVariables::readDwgFields(WzDbDwgFiler* pFiler)
     requireWriteOpen(true, true);
     const WzResult result = WzDbObject::readDwgFields(pFiler);
     if (result != eOk) return result;
-    WzDbRasterVariablesImpl* pImpl = rasterImpl(this);
-    pImpl->m_classVersion = pFiler->readInt32();
-    pImpl->m_imageFrame = pFiler->readInt16();
-    pImpl->m_imageQuality = pFiler->readInt16();
-    pImpl->m_imageUnits = pFiler->readInt16();
-    return eOk;
+    return wzfields::readDwgRows(pFiler, *rasterImpl(this), RasterVariablesFieldRows{});
 }
 
 void WzDbRasterVariables::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDxfFields(pFiler);
-    const WzDbRasterVariablesImpl* pImpl = rasterImpl(this);
     pFiler->writeString(100, WzString(u"AcDbRasterVariables"));
-    pFiler->writeInt32(90, pImpl->m_classVersion);
-    pFiler->writeInt16(70, pImpl->m_imageFrame);
-    pFiler->writeInt16(71, pImpl->m_imageQuality);
-    pFiler->writeInt16(72, pImpl->m_imageUnits);
+    wzfields::writeDxfTable(pFiler, *rasterImpl(this), RasterVariablesFieldRows{}, 4);
 }
 
 WzResult WzDbRasterVariables::readDxfFields(WzDbDxfFiler* pFiler)
@@ -135,17 +134,6 @@ WzResult WzDbRasterVariables::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbObject::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbRasterVariables"))) return eOk;
-    WzDbRasterVariablesImpl* pImpl = rasterImpl(this);
-    while (!pFiler->isAtEndOfData())
-    {
-        switch (pFiler->nextGroupCode())
-        {
-        case 90: pImpl->m_classVersion = pFiler->readInt32(); break;
-        case 70: pImpl->m_imageFrame = pFiler->readInt16(); break;
-        case 71: pImpl->m_imageQuality = pFiler->readInt16(); break;
-        case 72: pImpl->m_imageUnits = pFiler->readInt16(); break;
-        default: break;
-        }
-    }
+    wzfields::readDxfGroupsToEnd(pFiler, *rasterImpl(this), RasterVariablesFieldRows{});
     return eOk;
 }

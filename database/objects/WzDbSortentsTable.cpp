@@ -4,6 +4,7 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/entities/WzDbEntity.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "runtime/values/WzDbHandle.h"
 #include "database/objectmodel/WzDbStub.h"
@@ -36,6 +37,119 @@ WzSmartPtr<WzDbBlockTableRecord> openSortedBlock(const WzDbObjectId& id)
     if (!pBlock) throw WzError_NotThatKindOfClass(pObject->dynamicClass(), WzDbBlockTableRecord::desc());
     return pBlock;
 }
+
+// What the sort-entities table's rows file: the table, the number of
+// entries a DWG read found before the block, and the entity a DXF 331 named
+// for the sort handle after it.
+struct SortentsFiling
+{
+    explicit SortentsFiling(WzDbSortentsTableImpl& table) : impl(table) {}
+    WzDbSortentsTableImpl& impl;
+    std::int32_t count = 0;
+    WzDbObjectId entity;
+    const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
+};
+
+// Clone filers carry the block alone.
+bool carriesEntries(const WzDbDwgFiler* pFiler)
+{
+    const WzDbFiler::Kind kind = pFiler->kind();
+    return kind != WzDbFiler::DeepCloneFiler && kind != WzDbFiler::WblockCloneFiler;
+}
+
+struct SortentsEntryCount
+{
+    static void readDwg(WzDbDwgFiler* pFiler, SortentsFiling& r)
+    {
+        r.impl.clearDrawOrder();
+        r.impl.clearExplicitEntries();
+        r.count = pFiler->readInt32();
+        if (r.count < 0) throw WzError(eObjectImproperlyRead);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const SortentsFiling& r)
+    {
+        if (!carriesEntries(pFiler))
+        {
+            pFiler->writeInt32(0);
+            return;
+        }
+        r.impl.captureExplicitEntries();
+        pFiler->writeInt32(std::int32_t(r.impl.m_entriesByEntity.size()));
+    }
+};
+
+// DXF names the block the table sorts, found when the stored id is not one.
+struct SortentsBlockDxf
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, SortentsFiling& r)
+    {
+        if (code != 330) return false;
+        r.impl.m_block = pFiler->readObjectId();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const SortentsFiling& r)
+    {
+        pFiler->writeObjectId(330, r.impl.ownerBlockId());
+    }
+};
+
+struct SortentsEntries
+{
+    // Entries are recorded as they come: a count beyond the data ends in a
+    // read error, never in a reservation.
+    static void readDwg(WzDbDwgFiler* pFiler, SortentsFiling& r)
+    {
+        for (std::int32_t i = 0; i < r.count; ++i)
+        {
+            const std::uint64_t sortHandle = pFiler->readHandle();
+            r.impl.recordSortHandle(sortHandle, pFiler->readSoftPointerId());
+        }
+        r.impl.m_bEntriesCaptured = true;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const SortentsFiling& r)
+    {
+        if (!carriesEntries(pFiler)) return;
+        for (const auto& entry : r.impl.m_entriesByEntity)
+        {
+            pFiler->writeHandle(entry.second.m_sortHandle);
+            pFiler->writeSoftPointerId(entry.second.m_entity);
+        }
+    }
+    // A sort handle (5) goes with the entity of the 331 before it.
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, SortentsFiling& r)
+    {
+        if (code == 331)
+            r.entity = pFiler->readObjectId();
+        else if (code == 5)
+            r.impl.recordSortHandle(pFiler->readHandle(), r.entity);
+        else
+            return false;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const SortentsFiling& r)
+    {
+        r.impl.captureExplicitEntries();
+        for (const auto& entry : r.impl.m_entriesByEntity)
+        {
+            pFiler->writeObjectId(331, entry.second.m_entity);
+            pFiler->writeHandle(5, entry.second.m_sortHandle);
+        }
+    }
+};
+
+// The rows of WzDbSortentsTable.fields.def as one visit.
+struct SortentsFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/objects/WzDbSortentsTable.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kSortentsDxfRanks = 2;
 } // namespace
 
 // --- implementation record -------------------------------------------------------------
@@ -338,43 +452,16 @@ WzResult WzDbSortentsTable::readDwgFields(WzDbDwgFiler* pFiler)
     requireWriteOpen(true, true);
     const WzResult base = WzDbObject::readDwgFields(pFiler);
     if (base != eOk) return base;
-    WzDbSortentsTableImpl* pImpl = sortentsImplOf(this);
-    pImpl->clearDrawOrder();
-    pImpl->clearExplicitEntries();
-    const std::int32_t count = pFiler->readInt32();
-    if (count < 0) throw WzError(eObjectImproperlyRead);
-    pImpl->m_block = pFiler->readSoftPointerId();
-    // Entries are recorded as they come: a count beyond the data ends in a
-    // read error, never in a reservation.
-    for (std::int32_t i = 0; i < count; ++i)
-    {
-        const std::uint64_t sortHandle = pFiler->readHandle();
-        pImpl->recordSortHandle(sortHandle, pFiler->readSoftPointerId());
-    }
-    pImpl->m_bEntriesCaptured = true;
-    return eOk;
+    SortentsFiling filing{*sortentsImplOf(this)};
+    return wzfields::readDwgRows(pFiler, filing, SortentsFieldRows{});
 }
 
 void WzDbSortentsTable::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDwgFields(pFiler);
-    WzDbSortentsTableImpl* pImpl = sortentsImplOf(this);
-    const WzDbFiler::Kind kind = pFiler->kind();
-    if (kind == WzDbFiler::DeepCloneFiler || kind == WzDbFiler::WblockCloneFiler)
-    {
-        pFiler->writeInt32(0);
-        pFiler->writeSoftPointerId(pImpl->m_block);
-        return;
-    }
-    pImpl->captureExplicitEntries();
-    pFiler->writeInt32(std::int32_t(pImpl->m_entriesByEntity.size()));
-    pFiler->writeSoftPointerId(pImpl->m_block);
-    for (const auto& entry : pImpl->m_entriesByEntity)
-    {
-        pFiler->writeHandle(entry.second.m_sortHandle);
-        pFiler->writeSoftPointerId(entry.second.m_entity);
-    }
+    const SortentsFiling filing{*sortentsImplOf(this)};
+    wzfields::writeDwgTable(pFiler, filing, SortentsFieldRows{});
 }
 
 WzResult WzDbSortentsTable::readDxfFields(WzDbDxfFiler* pFiler)
@@ -383,19 +470,10 @@ WzResult WzDbSortentsTable::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult base = WzDbObject::readDxfFields(pFiler);
     if (base != eOk) return base;
     if (!pFiler->atSubclassData(WzString(u"AcDbSortentsTable"))) return eOk;
-    WzDbSortentsTableImpl* pImpl = sortentsImplOf(this);
-    WzDbObjectId entity;
+    SortentsFiling filing{*sortentsImplOf(this)};
     while (!pFiler->atEndOfFile() && !pFiler->isAtEndOfData())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == 330)
-            pImpl->m_block = pFiler->readObjectId();
-        else if (code == 331)
-            entity = pFiler->readObjectId();
-        else if (code == 5)
-            pImpl->recordSortHandle(pFiler->readHandle(), entity);
-    }
-    pImpl->m_bEntriesCaptured = true;
+        wzfields::readDxfGroupRows(pFiler, pFiler->nextGroupCode(), filing, SortentsFieldRows{});
+    filing.impl.m_bEntriesCaptured = true;
     return eOk;
 }
 
@@ -403,15 +481,9 @@ void WzDbSortentsTable::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDxfFields(pFiler);
-    WzDbSortentsTableImpl* pImpl = sortentsImplOf(this);
     pFiler->writeSubclassMarker(WzString(u"AcDbSortentsTable"));
-    pFiler->writeObjectId(330, pImpl->ownerBlockId());
-    pImpl->captureExplicitEntries();
-    for (const auto& entry : pImpl->m_entriesByEntity)
-    {
-        pFiler->writeObjectId(331, entry.second.m_entity);
-        pFiler->writeHandle(5, entry.second.m_sortHandle);
-    }
+    const SortentsFiling filing{*sortentsImplOf(this)};
+    wzfields::writeDxfTable(pFiler, filing, SortentsFieldRows{}, kSortentsDxfRanks);
 }
 
 // --- sorted iterator -----------------------------------------------------------------------

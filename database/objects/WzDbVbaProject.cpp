@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -23,6 +24,93 @@ WzDbVbaProjectImpl* vbaImpl(const WzDbVbaProject* p)
 {
     return static_cast<WzDbVbaProjectImpl*>(WzDbObjectImpl::getImpl(p));
 }
+
+// What the VBA project's rows file: the data, and the length a DWG read
+// found before the data.
+struct VbaFiling
+{
+    explicit VbaFiling(WzDbVbaProjectImpl& project) : impl(project) {}
+    WzDbVbaProjectImpl& impl;
+    std::uint32_t length = 0;
+    const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
+};
+
+struct VbaDataLength
+{
+    static void readDwg(WzDbDwgFiler* pFiler, VbaFiling& r)
+    {
+        r.impl.m_data.setLogicalLength(0);
+        r.length = static_cast<std::uint32_t>(pFiler->readInt32());
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const VbaFiling& r)
+    {
+        pFiler->writeInt32(static_cast<std::int32_t>(r.impl.m_data.length()));
+    }
+    // 90 is written but never read: the data's own length counts.
+    static void writeDxf(WzDbDxfFiler* pFiler, const VbaFiling& r)
+    {
+        pFiler->writeInt32(90, static_cast<std::int32_t>(r.impl.m_data.length()));
+    }
+};
+
+struct VbaData
+{
+    static bool inSection(const WzDbDwgFiler* pFiler)
+    {
+        return pFiler->kind() == WzDbFiler::FileFiler && since(pFiler->fileVersion(), WzDwgVersion::R2004);
+    }
+    static void readDwg(WzDbDwgFiler* pFiler, VbaFiling& r)
+    {
+        WzArray<std::uint8_t>& data = r.impl.m_data;
+        const std::uint32_t n = r.length;
+        if (!inSection(pFiler))
+        {
+            for (std::uint32_t done = 0; done < n;)
+            {
+                const std::uint32_t step = std::min(n - done, kVbaReadStep);
+                data.setLogicalLength(done + step);
+                pFiler->readBytes(data.asArrayPtr() + done, step);
+                done += step;
+            }
+            return;
+        }
+        if (n == 0) return;
+        WzDbFilerController* pController = pFiler->controller();
+        const WzResult status = pController ? pController->vbaProjectSectionData(data, n) : eNotApplicable;
+        if (status != eOk)
+        {
+            // One object's data never fails the load: it stays empty, reported.
+            data.setLogicalLength(0);
+            WzDbDatabase* pDb = pFiler->database();
+            if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
+                pServices->warning(status, r.impl.m_id.stub());
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const VbaFiling& r)
+    {
+        if (inSection(pFiler)) return;
+        pFiler->writeBytes(r.impl.m_data.asArrayPtr(), r.impl.m_data.length());
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, VbaFiling& r)
+    {
+        if (code != 310) return false;
+        r.impl.m_data.append(pFiler->readBinaryChunk());
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const VbaFiling& r) { pFiler->writeBinaryChunk(310, r.impl.m_data); }
+};
+
+// The rows of WzDbVbaProject.fields.def as one visit.
+struct VbaFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/objects/WzDbVbaProject.fields.def"
+#undef WZ_STEP
+    }
+};
+constexpr int kVbaDxfRanks = 2;
 } // namespace
 
 WzDbVbaProject::WzDbVbaProject(WzDbVbaProjectImpl* pImpl) noexcept : WzDbObject(pImpl) {}
@@ -52,10 +140,8 @@ void WzDbVbaProject::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDwgFields(pFiler);
-    const WzArray<std::uint8_t>& data = vbaImpl(this)->m_data;
-    pFiler->writeInt32(static_cast<std::int32_t>(data.length()));
-    if (pFiler->kind() == WzDbFiler::FileFiler && since(pFiler->fileVersion(), WzDwgVersion::R2004)) return;
-    pFiler->writeBytes(data.asArrayPtr(), data.length());
+    const VbaFiling filing{*vbaImpl(this)};
+    wzfields::writeDwgTable(pFiler, filing, VbaFieldRows{});
 }
 
 WzResult WzDbVbaProject::readDwgFields(WzDbDwgFiler* pFiler)
@@ -63,32 +149,8 @@ WzResult WzDbVbaProject::readDwgFields(WzDbDwgFiler* pFiler)
     requireWriteOpen(true, true);
     const WzResult result = WzDbObject::readDwgFields(pFiler);
     if (result != eOk) return result;
-    WzArray<std::uint8_t>& data = vbaImpl(this)->m_data;
-    data.setLogicalLength(0);
-    const std::uint32_t n = static_cast<std::uint32_t>(pFiler->readInt32());
-    if (pFiler->kind() != WzDbFiler::FileFiler || before(pFiler->fileVersion(), WzDwgVersion::R2004))
-    {
-        for (std::uint32_t done = 0; done < n;)
-        {
-            const std::uint32_t step = std::min(n - done, kVbaReadStep);
-            data.setLogicalLength(done + step);
-            pFiler->readBytes(data.asArrayPtr() + done, step);
-            done += step;
-        }
-        return eOk;
-    }
-    if (n == 0) return eOk;
-    WzDbFilerController* pController = pFiler->controller();
-    const WzResult status = pController ? pController->vbaProjectSectionData(data, n) : eNotApplicable;
-    if (status != eOk)
-    {
-        // One object's data never fails the load: it stays empty, reported.
-        data.setLogicalLength(0);
-        WzDbDatabase* pDb = pFiler->database();
-        if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
-            pServices->warning(status, objectId().stub());
-    }
-    return eOk;
+    VbaFiling filing{*vbaImpl(this)};
+    return wzfields::readDwgRows(pFiler, filing, VbaFieldRows{});
 }
 
 void WzDbVbaProject::writeDxf(WzDbDxfFiler* pFiler) const
@@ -103,10 +165,9 @@ void WzDbVbaProject::writeDxfFields(WzDbDxfFiler* pFiler) const
     requireReadOpen();
     if (before(pFiler->fileVersion(), WzDwgVersion::R2000)) return;
     WzDbObject::writeDxfFields(pFiler);
-    const WzArray<std::uint8_t>& data = vbaImpl(this)->m_data;
     pFiler->writeString(100, WzString(u"AcDbVbaProject"));
-    pFiler->writeInt32(90, static_cast<std::int32_t>(data.length()));
-    pFiler->writeBinaryChunk(310, data);
+    const VbaFiling filing{*vbaImpl(this)};
+    wzfields::writeDxfTable(pFiler, filing, VbaFieldRows{}, kVbaDxfRanks);
 }
 
 WzResult WzDbVbaProject::readDxfFields(WzDbDxfFiler* pFiler)
@@ -115,12 +176,9 @@ WzResult WzDbVbaProject::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbObject::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbVbaProject"))) return eOk;
-    WzArray<std::uint8_t>& data = vbaImpl(this)->m_data;
-    data.setLogicalLength(0);
-    while (!pFiler->isAtEndOfData())
-    {
-        if (pFiler->nextGroupCode() != 310) continue;
-        data.append(pFiler->readBinaryChunk());
-    }
+    VbaFiling filing{*vbaImpl(this)};
+    filing.impl.m_data.setLogicalLength(0);
+    // 90 and the other groups are passed over.
+    wzfields::readDxfGroupsToEnd(pFiler, filing, VbaFieldRows{});
     return eOk;
 }

@@ -1,5 +1,6 @@
 #include "database/objects/WzDbWipeoutVariables.h"
 
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbNamedSettingsObject.h"
@@ -17,6 +18,17 @@ WzDbWipeoutVariablesImpl* wipeoutImpl(const WzDbWipeoutVariables* p)
 {
     return static_cast<WzDbWipeoutVariablesImpl*>(WzDbObjectImpl::getImpl(p));
 }
+
+// The rows of WzDbWipeoutVariables.fields.def as one visit.
+struct WipeoutFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#include "database/objects/WzDbWipeoutVariables.fields.def"
+#undef WZ_FIELD
+    }
+};
 } // namespace
 
 WzDbWipeoutVariables::WzDbWipeoutVariables(WzDbWipeoutVariablesImpl* pImpl) noexcept : WzDbObject(pImpl) {}
@@ -61,7 +73,7 @@ void WzDbWipeoutVariables::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDwgFields(pFiler);
-    pFiler->writeInt16(wipeoutImpl(this)->m_displayFrame);
+    wzfields::writeDwgTable(pFiler, *wipeoutImpl(this), WipeoutFieldRows{});
 }
 
 WzResult WzDbWipeoutVariables::readDwgFields(WzDbDwgFiler* pFiler)
@@ -69,8 +81,7 @@ WzResult WzDbWipeoutVariables::readDwgFields(WzDbDwgFiler* pFiler)
     requireWriteOpen(true, true);
     const WzResult result = WzDbObject::readDwgFields(pFiler);
     if (result != eOk) return result;
-    wipeoutImpl(this)->m_displayFrame = pFiler->readInt16();
-    return eOk;
+    return wzfields::readDwgRows(pFiler, *wipeoutImpl(this), WipeoutFieldRows{});
 }
 
 void WzDbWipeoutVariables::writeDxfFields(WzDbDxfFiler* pFiler) const
@@ -78,7 +89,7 @@ void WzDbWipeoutVariables::writeDxfFields(WzDbDxfFiler* pFiler) const
     requireReadOpen();
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"AcDbWipeoutVariables"));
-    pFiler->writeInt16(70, wipeoutImpl(this)->m_displayFrame);
+    wzfields::writeDxfTable(pFiler, *wipeoutImpl(this), WipeoutFieldRows{}, 1);
 }
 
 WzResult WzDbWipeoutVariables::readDxfFields(WzDbDxfFiler* pFiler)
@@ -87,10 +98,7 @@ WzResult WzDbWipeoutVariables::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbObject::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbWipeoutVariables"))) return eOk;
-    while (!pFiler->isAtEndOfData())
-    {
-        if (pFiler->nextGroupCode() == 70) wipeoutImpl(this)->m_displayFrame = pFiler->readInt16();
-    }
+    wzfields::readDxfGroupsToEnd(pFiler, *wipeoutImpl(this), WipeoutFieldRows{});
     return eOk;
 }
 

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/filing/WzDwgMakeProxy.h"
@@ -156,6 +157,174 @@ void warnXrecHost(WzDbDatabase* pDb, WzResult code, const WzDbObjectId& id)
 }
 } // namespace
 
+namespace
+{
+// What the xrecord's rows file: the record, and the object whose data chain,
+// id and database the value list needs.
+struct XrecordFiling
+{
+    XrecordFiling(const WzDbXrecord& xrecord, WzDbXrecordImpl& record) : object(xrecord), impl(record) {}
+    const WzDbXrecord& object;
+    WzDbXrecordImpl& impl;
+    const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
+};
+
+// The value list: a chain of values for the filers that translate ids, the
+// stored bytes (converted between the two layouts when the release needs the
+// other) for the rest; DXF writes the values as groups.
+struct XrecordValues
+{
+    static void readDwg(WzDbDwgFiler* pFiler, XrecordFiling& r)
+    {
+        WzDbXrecordImpl* pImpl = &r.impl;
+        if (translatesIds(pFiler, pImpl))
+        {
+            WzResBufPtr pHead, pTail;
+            for (;;)
+            {
+                WzResBufPtr pItem;
+                readResBufDwg(pItem, pFiler);
+                if (pItem->typeCode() == -1) break;
+                if (pTail)
+                    pTail->setNextBuffer(pItem.get());
+                else
+                    pHead = pItem;
+                pTail = pItem;
+            }
+            if (pHead)
+            {
+                pImpl->m_data.setLogicalLength(0);
+                pImpl->appendItems(pHead.get(), r.object.database());
+            }
+            return;
+        }
+        pImpl->m_bClassic = before(pFiler->fileVersion(), WzDwgVersion::R2007);
+        const std::uint32_t n = static_cast<std::uint32_t>(pFiler->readInt32());
+        readXrecBytes(pFiler, pImpl->m_data, n);
+        if (pFiler->kind() == WzDbFiler::FileFiler)
+            announceOwnedReferences(pFiler, pImpl, filingDatabase(pFiler, &r.object));
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const XrecordFiling& r)
+    {
+        const WzDbXrecordImpl* pImpl = &r.impl;
+        WzDbDatabase* pDb = filingDatabase(pFiler, &r.object);
+        if (translatesIds(pFiler, pImpl))
+        {
+            if (pFiler->kind() == WzDbFiler::PurgeFiler)
+            {
+                std::unique_ptr<WzDbXrecordIteratorImpl> it(pImpl->newIteratorImpl(pDb));
+                try
+                {
+                    for (; !it->done(); it->advance())
+                    {
+                        const int kind = it->valueKind();
+                        if (kind < 15 || kind > 17) continue;
+                        const WzDbObjectId id = pDb ? it->currentItem()->objectId(pDb) : WzDbObjectId();
+                        if (kind == 15) pFiler->writeHardPointerId(id);
+                        if (kind == 16) pFiler->writeSoftOwnershipId(id);
+                        if (kind == 17) pFiler->writeHardOwnershipId(id);
+                    }
+                }
+                catch (const WzError&)
+                {
+                    // A purge only gathers references: those before the
+                    // damaged value are offered, the rest cannot be read.
+                }
+            }
+            else
+            {
+                WzResult status = eOk;
+                const WzResBufPtr pChain = r.object.dataChain(&status);
+                for (const WzResBuf* p = pChain.get(); p; p = p->next().get()) writeResBuf(pFiler, p);
+                const WzResBufPtr pEnd = WzResBuf::newBuffer(-1);
+                writeResBuf(pFiler, pEnd.get());
+            }
+            return;
+        }
+        const bool wantClassic = before(pFiler->fileVersion(), WzDwgVersion::R2007);
+        if (pFiler->kind() == WzDbFiler::FileFiler) announceOwnedReferences(pFiler, pImpl, pDb);
+        if (wantClassic == pImpl->m_bClassic)
+        {
+            pFiler->writeInt32(static_cast<std::int32_t>(pImpl->m_data.length()));
+            pFiler->writeBytes(pImpl->m_data.asArrayPtr(), pImpl->m_data.length());
+            return;
+        }
+        WzResult status = eOk;
+        const WzArray<std::uint8_t> converted = pImpl->convertedData(wantClassic, pDb, status);
+        // A cut is reported; what was converted is written.
+        if (status != eOk) warnXrecHost(pDb, status, r.object.objectId());
+        pFiler->writeInt32(static_cast<std::int32_t>(converted.length()));
+        pFiler->writeBytes(converted.asArrayPtr(), converted.length());
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const XrecordFiling& r)
+    {
+        WzDbDatabase* pDb = filingDatabase(pFiler, &r.object);
+        const bool fileFiler = pFiler->kind() == WzDbFiler::FileFiler;
+        std::unique_ptr<WzDbXrecordIteratorImpl> it(r.impl.newIteratorImpl(pDb));
+        try
+        {
+            for (; !it->done(); it->advance())
+            {
+                const WzResBufPtr pItem = it->currentItem();
+                const int kind = dxfValueTypeOfGroupCode(pItem->typeCode());
+                if ((kind == 16 || kind == 17) && (!pDb || pItem->objectId(pDb).isNull())) continue;
+                if (fileFiler && kind == 2 && pItem->stringValue().getLength() >= kLongStringLimit)
+                {
+                    warnXrecHost(pDb, eStringTooLong, r.object.objectId());
+                    const WzString text = pItem->stringValue();
+                    for (int at = 0; at < text.getLength(); at += kStringPiece)
+                        pFiler->writeString(pItem->typeCode(), text.mid(at, kStringPiece));
+                    continue;
+                }
+                pFiler->writeResBuf(*pItem);
+            }
+        }
+        catch (const WzError& e)
+        {
+            // Stored data never makes a write throw: the cut is reported.
+            warnXrecHost(pDb, e.code(), r.object.objectId());
+        }
+    }
+};
+
+// The duplicate-record cloning flags: the low byte in files from 2000 on;
+// older files give every xrecord style 1.
+struct XrecordMergeStyle
+{
+    static void readDwg(WzDbDwgFiler* pFiler, XrecordFiling& r)
+    {
+        WzDbXrecordImpl& x = r.impl;
+        if (before(pFiler->fileVersion(), WzDwgVersion::R2000))
+            x.m_mergeFlags = std::uint8_t((x.m_mergeFlags & 0x81) | 1);
+        else
+            x.m_mergeFlags = std::uint8_t((std::uint16_t(pFiler->readInt16()) & 0xFF) |
+                                          (x.m_mergeFlags & WzDbXrecordImpl::kXlateReferences));
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const XrecordFiling& r)
+    {
+        if (since(pFiler->fileVersion(), WzDwgVersion::R2000))
+            pFiler->writeInt16(static_cast<std::int16_t>(r.impl.m_mergeFlags & 0x0F));
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const XrecordFiling& r)
+    {
+        const int style = r.impl.m_mergeFlags & 0x0F;
+        if (since(pFiler->fileVersion(), WzDwgVersion::R2000) && style != 0) pFiler->writeInt8(280, std::int8_t(style));
+    }
+};
+
+// The rows of WzDbXrecord.fields.def as one visit.
+struct XrecordFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/objects/WzDbXrecord.fields.def"
+#undef WZ_STEP
+    }
+};
+constexpr int kXrecordDxfRanks = 2;
+} // namespace
+
 const WzRxClass* WzDbXrecord::filedStateClass() const
 {
     return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
@@ -166,100 +335,16 @@ WzResult WzDbXrecord::readDwgFields(WzDbDwgFiler* pFiler)
     requireWriteOpen(true, true);
     const WzResult result = WzDbObject::readDwgFields(pFiler);
     if (result != eOk) return result;
-    WzDbXrecordImpl* pImpl = filedXrec(this);
-    const int version = pFiler->fileVersion();
-    if (translatesIds(pFiler, pImpl))
-    {
-        WzResBufPtr pHead, pTail;
-        for (;;)
-        {
-            WzResBufPtr pItem;
-            readResBufDwg(pItem, pFiler);
-            if (pItem->typeCode() == -1) break;
-            if (pTail)
-                pTail->setNextBuffer(pItem.get());
-            else
-                pHead = pItem;
-            pTail = pItem;
-        }
-        if (pHead)
-        {
-            pImpl->m_data.setLogicalLength(0);
-            pImpl->appendItems(pHead.get(), database());
-        }
-    }
-    else
-    {
-        pImpl->m_bClassic = before(version, WzDwgVersion::R2007);
-        const std::uint32_t n = static_cast<std::uint32_t>(pFiler->readInt32());
-        readXrecBytes(pFiler, pImpl->m_data, n);
-        if (pFiler->kind() == WzDbFiler::FileFiler) announceOwnedReferences(pFiler, pImpl, filingDatabase(pFiler, this));
-    }
-    if (before(version, WzDwgVersion::R2000))
-        pImpl->m_mergeFlags = std::uint8_t((pImpl->m_mergeFlags & 0x81) | 1);
-    else
-        pImpl->m_mergeFlags =
-            std::uint8_t((std::uint16_t(pFiler->readInt16()) & 0xFF) | (pImpl->m_mergeFlags & WzDbXrecordImpl::kXlateReferences));
-    return eOk;
+    XrecordFiling filing(*this, *filedXrec(this));
+    return wzfields::readDwgRows(pFiler, filing, XrecordFieldRows{});
 }
 
 void WzDbXrecord::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDwgFields(pFiler);
-    const WzDbXrecordImpl* pImpl = filedXrec(this);
-    const int version = pFiler->fileVersion();
-    WzDbDatabase* pDb = filingDatabase(pFiler, this);
-    if (translatesIds(pFiler, pImpl))
-    {
-        if (pFiler->kind() == WzDbFiler::PurgeFiler)
-        {
-            std::unique_ptr<WzDbXrecordIteratorImpl> it(pImpl->newIteratorImpl(pDb));
-            try
-            {
-                for (; !it->done(); it->advance())
-                {
-                    const int kind = it->valueKind();
-                    if (kind < 15 || kind > 17) continue;
-                    const WzDbObjectId id = pDb ? it->currentItem()->objectId(pDb) : WzDbObjectId();
-                    if (kind == 15) pFiler->writeHardPointerId(id);
-                    if (kind == 16) pFiler->writeSoftOwnershipId(id);
-                    if (kind == 17) pFiler->writeHardOwnershipId(id);
-                }
-            }
-            catch (const WzError&)
-            {
-            }
-        }
-        else
-        {
-            WzResult status = eOk;
-            const WzResBufPtr pChain = dataChain(&status);
-            for (const WzResBuf* p = pChain.get(); p; p = p->next().get()) writeResBuf(pFiler, p);
-            const WzResBufPtr pEnd = WzResBuf::newBuffer(-1);
-            writeResBuf(pFiler, pEnd.get());
-        }
-    }
-    else
-    {
-        const bool wantClassic = before(version, WzDwgVersion::R2007);
-        if (pFiler->kind() == WzDbFiler::FileFiler) announceOwnedReferences(pFiler, pImpl, pDb);
-        if (wantClassic == pImpl->m_bClassic)
-        {
-            pFiler->writeInt32(static_cast<std::int32_t>(pImpl->m_data.length()));
-            pFiler->writeBytes(pImpl->m_data.asArrayPtr(), pImpl->m_data.length());
-        }
-        else
-        {
-            WzResult status = eOk;
-            const WzArray<std::uint8_t> converted = pImpl->convertedData(wantClassic, pDb, status);
-            // A cut is reported; what was converted is written.
-            if (status != eOk) warnXrecHost(pDb, status, objectId());
-            pFiler->writeInt32(static_cast<std::int32_t>(converted.length()));
-            pFiler->writeBytes(converted.asArrayPtr(), converted.length());
-        }
-    }
-    if (since(version, WzDwgVersion::R2000)) pFiler->writeInt16(static_cast<std::int16_t>(pImpl->m_mergeFlags & 0x0F));
+    const XrecordFiling filing(*this, *filedXrec(this));
+    wzfields::writeDwgTable(pFiler, filing, XrecordFieldRows{});
 }
 
 WzResult WzDbXrecord::readDxfFields(WzDbDxfFiler* pFiler)
@@ -270,6 +355,8 @@ WzResult WzDbXrecord::readDxfFields(WzDbDxfFiler* pFiler)
     // Made once: a drawing holds hundreds of these records.
     static const WzString kMarker(u"AcDbXrecord");
     if (!pFiler->atSubclassData(kMarker)) return eOk;
+    // Not the table's group loop: the flags count only as the first group,
+    // and the values are kept in the order they come.
     WzDbXrecordImpl* pImpl = filedXrec(this);
     if (since(pFiler->fileVersion(), WzDwgVersion::R2000))
     {
@@ -311,36 +398,9 @@ void WzDbXrecord::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDxfFields(pFiler);
-    const WzDbXrecordImpl* pImpl = filedXrec(this);
     pFiler->writeString(100, WzString(u"AcDbXrecord"));
-    const int style = pImpl->m_mergeFlags & 0x0F;
-    if (since(pFiler->fileVersion(), WzDwgVersion::R2000) && style != 0) pFiler->writeInt8(280, std::int8_t(style));
-    WzDbDatabase* pDb = filingDatabase(pFiler, this);
-    const bool fileFiler = pFiler->kind() == WzDbFiler::FileFiler;
-    std::unique_ptr<WzDbXrecordIteratorImpl> it(pImpl->newIteratorImpl(pDb));
-    try
-    {
-        for (; !it->done(); it->advance())
-        {
-            const WzResBufPtr pItem = it->currentItem();
-            const int kind = dxfValueTypeOfGroupCode(pItem->typeCode());
-            if ((kind == 16 || kind == 17) && (!pDb || pItem->objectId(pDb).isNull())) continue;
-            if (fileFiler && kind == 2 && pItem->stringValue().getLength() >= kLongStringLimit)
-            {
-                warnXrecHost(pDb, eStringTooLong, objectId());
-                const WzString text = pItem->stringValue();
-                for (int at = 0; at < text.getLength(); at += kStringPiece)
-                    pFiler->writeString(pItem->typeCode(), text.mid(at, kStringPiece));
-                continue;
-            }
-            pFiler->writeResBuf(*pItem);
-        }
-    }
-    catch (const WzError& e)
-    {
-        // Stored data never makes a write throw: the cut is reported.
-        warnXrecHost(pDb, e.code(), objectId());
-    }
+    const XrecordFiling filing(*this, *filedXrec(this));
+    wzfields::writeDxfTable(pFiler, filing, XrecordFieldRows{}, kXrecordDxfRanks);
 }
 
 // --- audit and save conversion ----------------------------------------------------------------

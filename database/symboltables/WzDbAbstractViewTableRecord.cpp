@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "database/audit/WzAuditInfo.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTree.h"
@@ -28,18 +29,66 @@ WzDbAbstractViewTableRecordImpl* viewImplOf(const WzDbObject* pRecord)
 
 // --- implementation record -----------------------------------------------------------------
 
+namespace
+{
+// What the shared rows file: the record, and the object a number that is not
+// finite is reported against.
+struct AbstractViewFiling
+{
+    WzDbAbstractViewTableRecordImpl& self;
+    WzDbObject* pRecord;
+    // The per-field steps check the numbers, as the record always did.
+    static constexpr bool kChecksItsNumbers = true;
+    const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+};
+
+struct AbstractViewHeightStep
+{
+    static void after(WzDbDwgFiler* pFiler, AbstractViewFiling& r)
+    {
+        r.self.m_height = finiteFieldValue(r.self.m_height, 1.0, r.pRecord, pFiler, u"View height");
+    }
+};
+struct AbstractViewWidthStep
+{
+    static void after(WzDbDwgFiler* pFiler, AbstractViewFiling& r)
+    {
+        r.self.m_width = finiteFieldValue(r.self.m_width, 1.0, r.pRecord, pFiler, u"View width");
+    }
+};
+struct AbstractViewParametersStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, AbstractViewFiling& r)
+    {
+        r.self.WzViInfo::readDwgFields(pFiler, r.pRecord);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const AbstractViewFiling& r) { r.self.WzViInfo::writeDwgFields(pFiler); }
+};
+
+// The rows of WzDbAbstractViewTableRecord.fields.def as one visit.
+struct AbstractViewFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/symboltables/WzDbAbstractViewTableRecord.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD_THEN
+    }
+};
+} // namespace
+
 void WzDbAbstractViewTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwgFiler* pFiler)
 {
-    m_height = finiteFieldValue(pFiler->readDouble(), 1.0, pRecord, pFiler, u"View height");
-    m_width = finiteFieldValue(pFiler->readDouble(), 1.0, pRecord, pFiler, u"View width");
-    WzViInfo::readDwgFields(pFiler, pRecord);
+    AbstractViewFiling filing{*this, pRecord};
+    wzfields::readDwgRows(pFiler, filing, AbstractViewFieldRows{});
 }
 
-void WzDbAbstractViewTableRecordImpl::writeDwgKindFields(const WzDbObject*, WzDbDwgFiler* pFiler) const
+void WzDbAbstractViewTableRecordImpl::writeDwgKindFields(const WzDbObject* pRecord, WzDbDwgFiler* pFiler) const
 {
-    pFiler->writeDouble(m_height);
-    pFiler->writeDouble(m_width);
-    WzViInfo::writeDwgFields(pFiler);
+    const AbstractViewFiling filing{*const_cast<WzDbAbstractViewTableRecordImpl*>(this), const_cast<WzDbObject*>(pRecord)};
+    wzfields::writeDwgTable(pFiler, filing, AbstractViewFieldRows{});
 }
 
 void WzDbAbstractViewTableRecordImpl::readUcsGroup(const WzDbObject* pRecord, WzDbDxfFiler* pFiler, int code)

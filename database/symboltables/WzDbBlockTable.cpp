@@ -2,6 +2,7 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/objectmodel/WzDbStub.h"
@@ -228,22 +229,32 @@ void WzDbBlockTable::renumberAnonymousBlocks(bool eraseUnreferenced)
     pImpl->m_bSorted = false;
 }
 
+namespace
+{
+// The rows of WzDbBlockTable.fields.def as one visit.
+struct BlockTableFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#include "database/symboltables/WzDbBlockTable.fields.def"
+#undef WZ_FIELD
+    }
+};
+} // namespace
+
 WzResult WzDbBlockTable::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult base = WzDbSymbolTable::readDwgFields(pFiler);
     if (base != eOk) return base;
-    WzDbBlockTableImpl* pImpl = blocksImplOf(this);
-    pImpl->m_modelSpaceId = pFiler->readHardOwnershipId();
-    pImpl->m_paperSpaceId = pFiler->readHardOwnershipId();
-    return eOk;
+    return wzfields::readDwgRows(pFiler, *blocksImplOf(this), BlockTableFieldRows{});
 }
 
 void WzDbBlockTable::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     const auto* pImpl = static_cast<WzDbBlockTableImpl*>(requireReadOpen());
     WzDbSymbolTable::writeDwgFields(pFiler);
-    pFiler->writeHardOwnershipId(pImpl->m_modelSpaceId);
-    pFiler->writeHardOwnershipId(pImpl->m_paperSpaceId);
+    wzfields::writeDwgTable(pFiler, *pImpl, BlockTableFieldRows{});
 }
 
 WzResult WzDbBlockTable::readDxf(WzDbDxfFiler* pFiler)

@@ -1,6 +1,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/filing/WzFlatFiler.h"
@@ -180,76 +181,154 @@ const WzRxClass* WzDbSymbolTable::filedStateClass() const
     return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
 }
 
-// --- DWG -------------------------------------------------------------------------------------
+// --- DWG and DXF -----------------------------------------------------------------------------
+
+namespace
+{
+// What the table's rows file: the table, the object (whose kind and records
+// decide what a file keeps), and the number of records a DWG read found.
+struct TableFiling
+{
+    TableFiling(const WzDbSymbolTable& table, WzDbSymbolTableImpl& data) : object(table), impl(data) {}
+    const WzDbSymbolTable& object;
+    WzDbSymbolTableImpl& impl;
+    std::int32_t count = 0;
+    WzDbSymbolTable* pReading = nullptr;
+    const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
+};
+
+struct TableRecordCount
+{
+    // The count is only a bound: the lists grow as references are read, so a
+    // lying count costs nothing before the filer runs out of bytes.
+    static void readDwg(WzDbDwgFiler* pFiler, TableFiling& r)
+    {
+        r.count = pFiler->readInt32();
+        if (r.count < 0) throw WzError_DwgObjectImproperlyRead();
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const TableFiling& r)
+    {
+        pFiler->writeInt32(std::int32_t(r.impl.m_recordIds.length()));
+    }
+    // A file counts the records it keeps.
+    static void writeDxf(WzDbDxfFiler* pFiler, const TableFiling& r)
+    {
+        std::int32_t count = 0;
+        if (pFiler->kind() != WzDbFiler::FileFiler)
+            count = std::int32_t(r.impl.m_recordIds.length());
+        else
+        {
+            for (WzDbSymbolTableIteratorPtr pIt = r.object.newIterator(true, true); !pIt->done(); pIt->step(true, true))
+            {
+                const WzSmartPtr<WzDbSymbolTableRecord> pRecord = pIt->getRecord(WzDb::kForRead, false);
+                if (keptInFile(pRecord.get(), r.object.database())) ++count;
+            }
+        }
+        pFiler->writeInt16(70, std::int16_t(count));
+    }
+};
+
+// The records as soft owners. A file leaves out (as null) what it does not
+// keep: records of other drawings and, unless VISRETAIN keeps them, those of
+// external drawings; a file read drops the nulls at the end.
+struct TableRecords
+{
+    static void readDwg(WzDbDwgFiler* pFiler, TableFiling& r)
+    {
+        WzDbSymbolTableImpl* pImpl = &r.impl;
+        pImpl->m_recordIds.setLogicalLength(0);
+        pImpl->m_sortedIndex.setLogicalLength(0);
+        pImpl->m_bSorted = true;
+        for (std::int32_t i = 0; i < r.count; ++i)
+        {
+            const WzDbObjectId id = pFiler->readSoftOwnershipId();
+            const std::uint32_t entry = pImpl->m_recordIds.append(id);
+            if (id.isNull()) continue;
+            pImpl->m_sortedIndex.append(entry);
+            pImpl->m_bSorted = entry == 0;
+        }
+        if (pFiler->kind() == WzDbFiler::FileFiler)
+        {
+            while (pImpl->m_recordIds.length() > 0 && pImpl->m_recordIds[pImpl->m_recordIds.length() - 1].isNull())
+                pImpl->m_recordIds.removeLast();
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const TableFiling& r)
+    {
+        const WzDbSymbolTable* pTable = &r.object;
+        const WzDbObjectIdArray& ids = r.impl.m_recordIds;
+        const bool file = pFiler->kind() == WzDbFiler::FileFiler;
+        WzDbDatabase* pDb = pTable->database();
+        const bool visRetain = pDb && pDb->impl()->m_VISRETAIN;
+        const bool keepAll =
+            visRetain && (hasProtocol<WzDbLayerTable>(pTable) || hasProtocol<WzDbTextStyleTable>(pTable));
+        for (std::uint32_t i = 0; i < ids.length(); ++i)
+        {
+            const WzDbObjectId& id = ids[i];
+            if (!file || keepAll)
+            {
+                pFiler->writeSoftOwnershipId(id);
+                continue;
+            }
+            if (visRetain && hasProtocol<WzDbLinetypeTable>(pTable))
+            {
+                pFiler->writeSoftOwnershipId(id.database() == pDb ? id : WzDbObjectId());
+                continue;
+            }
+            const WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+            if (!pObject)
+            {
+                pFiler->writeSoftOwnershipId(WzDbObjectId());
+                continue;
+            }
+            const WzDbSymbolTableRecord* pRecord = tryCast<WzDbSymbolTableRecord>(pObject.get()).get();
+            if (!pRecord) throw WzError_NotThatKindOfClass(pObject->dynamicClass(), WzDbSymbolTableRecord::desc());
+            const bool keep = pRecord->database() == pDb && !pRecord->isXrefDependent();
+            pFiler->writeSoftOwnershipId(keep ? id : WzDbObjectId());
+        }
+    }
+};
+
+// The kind's own fields; a DWG read answers what they answer.
+struct TableKindFields
+{
+    static WzResult readDwg(WzDbDwgFiler* pFiler, TableFiling& r) { return r.impl.readDwgKindFields(r.pReading, pFiler); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const TableFiling& r) { r.impl.writeDwgKindFields(&r.object, pFiler); }
+    static void writeDxf(WzDbDxfFiler* pFiler, const TableFiling& r) { r.impl.writeDxfKindFields(&r.object, pFiler); }
+};
+
+// The rows of WzDbSymbolTable.fields.def as one visit.
+struct TableFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/symboltables/WzDbSymbolTable.fields.def"
+#undef WZ_STEP
+    }
+};
+constexpr int kTableDxfRanks = 2;
+} // namespace
 
 WzResult WzDbSymbolTable::readDwgFields(WzDbDwgFiler* pFiler)
 {
     requireWriteOpen(true, true);
     const WzResult base = WzDbObject::readDwgFields(pFiler);
     if (base != eOk) return base;
-    WzDbSymbolTableImpl* pImpl = tableImplOf(this);
-    // The count is only a bound: the lists grow as references are read, so a
-    // lying count costs nothing before the filer runs out of bytes.
-    const std::int32_t count = pFiler->readInt32();
-    if (count < 0) throw WzError_DwgObjectImproperlyRead();
-    pImpl->m_recordIds.setLogicalLength(0);
-    pImpl->m_sortedIndex.setLogicalLength(0);
-    pImpl->m_bSorted = true;
-    for (std::int32_t i = 0; i < count; ++i)
-    {
-        const WzDbObjectId id = pFiler->readSoftOwnershipId();
-        const std::uint32_t entry = pImpl->m_recordIds.append(id);
-        if (id.isNull()) continue;
-        pImpl->m_sortedIndex.append(entry);
-        pImpl->m_bSorted = entry == 0;
-    }
-    if (pFiler->kind() == WzDbFiler::FileFiler)
-    {
-        while (pImpl->m_recordIds.length() > 0 && pImpl->m_recordIds[pImpl->m_recordIds.length() - 1].isNull())
-            pImpl->m_recordIds.removeLast();
-    }
-    return pImpl->readDwgKindFields(this, pFiler);
+    TableFiling filing(*this, *tableImplOf(this));
+    filing.pReading = this;
+    return wzfields::readDwgRows(pFiler, filing, TableFieldRows{});
 }
 
 void WzDbSymbolTable::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
-    const auto* pImpl = static_cast<WzDbSymbolTableImpl*>(requireReadOpen());
+    auto* pImpl = static_cast<WzDbSymbolTableImpl*>(requireReadOpen());
     WzDbObject::writeDwgFields(pFiler);
-    const WzDbObjectIdArray& ids = pImpl->m_recordIds;
-    pFiler->writeInt32(std::int32_t(ids.length()));
-    const bool file = pFiler->kind() == WzDbFiler::FileFiler;
-    WzDbDatabase* pDb = database();
-    const bool visRetain = pDb && pDb->impl()->m_VISRETAIN;
-    const bool keepAll = visRetain && (hasProtocol<WzDbLayerTable>(this) || hasProtocol<WzDbTextStyleTable>(this));
-    for (std::uint32_t i = 0; i < ids.length(); ++i)
-    {
-        const WzDbObjectId& id = ids[i];
-        if (!file || keepAll)
-        {
-            pFiler->writeSoftOwnershipId(id);
-            continue;
-        }
-        if (visRetain && hasProtocol<WzDbLinetypeTable>(this))
-        {
-            pFiler->writeSoftOwnershipId(id.database() == pDb ? id : WzDbObjectId());
-            continue;
-        }
-        const WzDbObjectPtr pObject = id.open(WzDb::kForRead);
-        if (!pObject)
-        {
-            pFiler->writeSoftOwnershipId(WzDbObjectId());
-            continue;
-        }
-        const WzDbSymbolTableRecord* pRecord = tryCast<WzDbSymbolTableRecord>(pObject.get()).get();
-        if (!pRecord) throw WzError_NotThatKindOfClass(pObject->dynamicClass(), WzDbSymbolTableRecord::desc());
-        const bool keep = pRecord->database() == pDb && !pRecord->isXrefDependent();
-        pFiler->writeSoftOwnershipId(keep ? id : WzDbObjectId());
-    }
-    pImpl->writeDwgKindFields(this, pFiler);
+    const TableFiling filing(*this, *pImpl);
+    wzfields::writeDwgTable(pFiler, filing, TableFieldRows{});
 }
 
-// --- DXF -------------------------------------------------------------------------------------
-
+// The kind reads its DXF groups itself: a table's groups are not the rows'.
 WzResult WzDbSymbolTable::readDxfFields(WzDbDxfFiler* pFiler)
 {
     const WzResult base = WzDbObject::readDxfFields(pFiler);
@@ -261,23 +340,12 @@ WzResult WzDbSymbolTable::readDxfFields(WzDbDxfFiler* pFiler)
 
 void WzDbSymbolTable::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
-    const auto* pImpl = static_cast<WzDbSymbolTableImpl*>(requireReadOpen());
+    auto* pImpl = static_cast<WzDbSymbolTableImpl*>(requireReadOpen());
     pFiler->writeString(2, WzString(pImpl->tableName()));
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"AcDbSymbolTable"));
-    std::int32_t count = 0;
-    if (pFiler->kind() != WzDbFiler::FileFiler)
-        count = std::int32_t(pImpl->m_recordIds.length());
-    else
-    {
-        for (WzDbSymbolTableIteratorPtr pIt = newIterator(true, true); !pIt->done(); pIt->step(true, true))
-        {
-            const WzSmartPtr<WzDbSymbolTableRecord> pRecord = pIt->getRecord(WzDb::kForRead, false);
-            if (keptInFile(pRecord.get(), database())) ++count;
-        }
-    }
-    pFiler->writeInt16(70, std::int16_t(count));
-    pImpl->writeDxfKindFields(this, pFiler);
+    const TableFiling filing(*this, *pImpl);
+    wzfields::writeDxfTable(pFiler, filing, TableFieldRows{}, kTableDxfRanks);
 }
 
 WzResult WzDbSymbolTable::readDxfFieldsR12(WzDbDxfFiler* pFiler)

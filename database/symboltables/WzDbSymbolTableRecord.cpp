@@ -3,6 +3,7 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/registry/WzDbClassTable.h"
@@ -417,23 +418,193 @@ const WzRxClass* WzDbSymbolTableRecord::filedStateClass() const
     return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
 }
 
+namespace
+{
+// What the record's rows file: the record, the object (whose kind files its
+// own fields), and the form of the DXF groups (R12 has 70 for every kind and
+// no name check).
+struct RecordFiling
+{
+    RecordFiling(const WzDbSymbolTableRecord& record, WzDbSymbolTableRecordImpl& data)
+        : object(record), impl(data), blockRecord(hasProtocol<WzDbBlockTableRecord>(&record))
+    {
+    }
+    const WzDbSymbolTableRecord& object;
+    WzDbSymbolTableRecordImpl& impl;
+    // Block records carry no flag byte in DXF: their 70 is the insertion
+    // units.
+    bool blockRecord;
+    bool r12 = false;
+    WzDbSymbolTableRecord* pReading = nullptr;
+    const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
+};
+
+struct RecordKindClaimsGroup
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, RecordFiling& r)
+    {
+        if (!r.impl.takesDxfGroup(code)) return false;
+        r.impl.readDxfKindGroup(r.pReading, pFiler, code);
+        return true;
+    }
+};
+
+struct RecordName
+{
+    static void readDwg(WzDbDwgFiler* pFiler, RecordFiling& r) { r.impl.assignName(pFiler->readString()); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const RecordFiling& r) { pFiler->writeString(r.impl.nameForDwg()); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, RecordFiling& r)
+    {
+        if (code != 2) return false;
+        r.impl.assignName(pFiler->readStringValue());
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const RecordFiling& r)
+    {
+        const WzString name = r.impl.nameForFiling();
+        if (!r.r12 && name.isEmpty() && !r.impl.mayFileEmptyName()) throw WzError(eInvalidSymbolTableName);
+        pFiler->writeString(2, name);
+    }
+};
+
+// The flags: a byte for filers other than files; in files from 2007 on only
+// the dependency bit (0x100 of a 16-bit value); before, the referenced bit,
+// the resolved bit (in a 16-bit value) and the dependency bit.
+struct RecordFlags
+{
+    using Impl = WzDbSymbolTableRecordImpl;
+    static void readDwg(WzDbDwgFiler* pFiler, RecordFiling& r)
+    {
+        Impl& x = r.impl;
+        if (pFiler->kind() != WzDbFiler::FileFiler)
+            x.m_flags = pFiler->readUInt8();
+        else if (since(pFiler->fileVersion(), WzDwgVersion::R2007))
+        {
+            const bool dependent = (pFiler->readInt16() & 0x100) != 0;
+            x.m_flags = std::uint8_t((x.m_flags & ~Impl::kXrefDependent) | (dependent ? Impl::kXrefDependent : 0));
+        }
+        else
+        {
+            const bool referenced = pFiler->readBool();
+            const bool resolved = (pFiler->readInt16() & 1) != 0;
+            const bool dependent = pFiler->readBool();
+            std::uint8_t flags =
+                std::uint8_t(x.m_flags & ~(Impl::kXrefDependent | Impl::kDependencyResolved | Impl::kReferenced));
+            if (referenced) flags |= Impl::kReferenced;
+            if (resolved) flags |= Impl::kDependencyResolved;
+            if (dependent) flags |= Impl::kXrefDependent;
+            x.m_flags = flags;
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const RecordFiling& r)
+    {
+        const Impl& x = r.impl;
+        if (pFiler->kind() != WzDbFiler::FileFiler)
+            pFiler->writeUInt8(x.m_flags);
+        else if (since(pFiler->fileVersion(), WzDwgVersion::R2007))
+            pFiler->writeInt16(x.isXrefDependent() ? 0x100 : 0);
+        else
+        {
+            pFiler->writeBool(true);
+            pFiler->writeInt16((x.m_flags & Impl::kDependencyResolved) ? 1 : 0);
+            pFiler->writeBool(x.isXrefDependent());
+        }
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, RecordFiling& r)
+    {
+        if (code != 70 || (r.blockRecord && !r.r12)) return false;
+        r.impl.m_flags = std::uint8_t(pFiler->readInt16() & 0xFF);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const RecordFiling& r)
+    {
+        if (!r.blockRecord || r.r12) pFiler->writeInt16(70, std::int16_t(r.impl.recordFlags() & 0xBF));
+    }
+};
+
+// The block of the external drawing a dependent record comes from.
+struct RecordXrefBlock
+{
+    static void readDwg(WzDbDwgFiler* pFiler, RecordFiling& r) { r.impl.m_xrefBlockId = pFiler->readHardPointerId(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const RecordFiling& r)
+    {
+        pFiler->writeHardPointerId(r.impl.isXrefDependent() ? r.impl.m_xrefBlockId : WzDbObjectId());
+    }
+};
+
+// The kind's own fields; in DXF every group no row took.
+struct RecordKindFields
+{
+    static void readDwg(WzDbDwgFiler* pFiler, RecordFiling& r) { r.impl.readDwgKindFields(r.pReading, pFiler); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const RecordFiling& r) { r.impl.writeDwgKindFields(&r.object, pFiler); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, RecordFiling& r)
+    {
+        r.impl.readDxfKindGroup(r.pReading, pFiler, code);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const RecordFiling& r)
+    {
+        if (r.r12)
+            r.impl.writeDxfKindFieldsR12(&r.object, pFiler);
+        else
+            r.impl.writeDxfKindFields(&r.object, pFiler);
+    }
+};
+
+// A dependent record of a file: without its block and without a bar in its
+// name it is not dependent; otherwise, unless the drawing keeps dependent
+// records (VISRETAIN), it is erased.
+struct DependentRecordCheck
+{
+    using Impl = WzDbSymbolTableRecordImpl;
+    static WzResult readDwg(WzDbDwgFiler* pFiler, RecordFiling& r)
+    {
+        Impl* pImpl = &r.impl;
+        if (pFiler->kind() != WzDbFiler::FileFiler || !pImpl->isXrefDependent()) return eOk;
+        pImpl->m_flags = std::uint8_t(pImpl->m_flags & ~Impl::kDependencyResolved);
+        const int bar = barIndex(pImpl->m_name);
+        if (pImpl->m_xrefBlockId.isNull() && bar <= 0)
+        {
+            pImpl->m_flags = std::uint8_t(pImpl->m_flags & ~Impl::kXrefDependent);
+            return eOk;
+        }
+        WzDbDatabase* pDb = pImpl->m_pDatabase ? pImpl->m_pDatabase : pFiler->database();
+        if (pDb && !pDb->impl()->m_VISRETAIN)
+        {
+            r.pReading->erase(true);
+            return eObjectWasErased;
+        }
+        return eOk;
+    }
+};
+
+// The rows of WzDbSymbolTableRecord.fields.def as one visit.
+struct RecordFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/symboltables/WzDbSymbolTableRecord.fields.def"
+#undef WZ_STEP
+    }
+};
+constexpr int kRecordDxfRanks = 3;
+
+// The groups of a full or R12 DXF read: the kind hears of every group after
+// it was taken.
+void readRecordGroup(WzDbDxfFiler* pFiler, int code, RecordFiling& filing)
+{
+    wzfields::readDxfGroupRows(pFiler, code, filing, RecordFieldRows{});
+    filing.impl.noteDxfGroup(code);
+}
+} // namespace
+
 void WzDbSymbolTableRecord::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
-    const auto* pImpl = static_cast<WzDbSymbolTableRecordImpl*>(requireReadOpen());
+    auto* pImpl = static_cast<WzDbSymbolTableRecordImpl*>(requireReadOpen());
     WzDbObject::writeDwgFields(pFiler);
-    pFiler->writeString(pImpl->nameForDwg());
-    if (pFiler->kind() != WzDbFiler::FileFiler)
-        pFiler->writeUInt8(pImpl->m_flags);
-    else if (since(pFiler->fileVersion(), WzDwgVersion::R2007))
-        pFiler->writeInt16(pImpl->isXrefDependent() ? 0x100 : 0);
-    else
-    {
-        pFiler->writeBool(true);
-        pFiler->writeInt16((pImpl->m_flags & WzDbSymbolTableRecordImpl::kDependencyResolved) ? 1 : 0);
-        pFiler->writeBool(pImpl->isXrefDependent());
-    }
-    pFiler->writeHardPointerId(pImpl->isXrefDependent() ? pImpl->m_xrefBlockId : WzDbObjectId());
-    pImpl->writeDwgKindFields(this, pFiler);
+    const RecordFiling filing(*this, *pImpl);
+    wzfields::writeDwgTable(pFiler, filing, RecordFieldRows{});
 }
 
 WzResult WzDbSymbolTableRecord::readDwgFields(WzDbDwgFiler* pFiler)
@@ -441,67 +612,27 @@ WzResult WzDbSymbolTableRecord::readDwgFields(WzDbDwgFiler* pFiler)
     requireWriteOpen(true, true);
     const WzResult base = WzDbObject::readDwgFields(pFiler);
     if (base != eOk) return base;
-    WzDbSymbolTableRecordImpl* pImpl = recordImplOf(this);
-    pImpl->assignName(pFiler->readString());
-    const bool file = pFiler->kind() == WzDbFiler::FileFiler;
-    using Impl = WzDbSymbolTableRecordImpl;
-    if (!file)
-        pImpl->m_flags = pFiler->readUInt8();
-    else if (since(pFiler->fileVersion(), WzDwgVersion::R2007))
-    {
-        const bool dependent = (pFiler->readInt16() & 0x100) != 0;
-        pImpl->m_flags = std::uint8_t((pImpl->m_flags & ~Impl::kXrefDependent) | (dependent ? Impl::kXrefDependent : 0));
-    }
-    else
-    {
-        const bool referenced = pFiler->readBool();
-        const bool resolved = (pFiler->readInt16() & 1) != 0;
-        const bool dependent = pFiler->readBool();
-        std::uint8_t flags = std::uint8_t(pImpl->m_flags & ~(Impl::kXrefDependent | Impl::kDependencyResolved |
-                                                            Impl::kReferenced));
-        if (referenced) flags |= Impl::kReferenced;
-        if (resolved) flags |= Impl::kDependencyResolved;
-        if (dependent) flags |= Impl::kXrefDependent;
-        pImpl->m_flags = flags;
-    }
-    pImpl->m_xrefBlockId = pFiler->readHardPointerId();
-    pImpl->readDwgKindFields(this, pFiler);
-    if (!file || !pImpl->isXrefDependent()) return eOk;
-    pImpl->m_flags = std::uint8_t(pImpl->m_flags & ~Impl::kDependencyResolved);
-    const int bar = barIndex(pImpl->m_name);
-    if (pImpl->m_xrefBlockId.isNull() && bar <= 0)
-    {
-        pImpl->m_flags = std::uint8_t(pImpl->m_flags & ~Impl::kXrefDependent);
-        return eOk;
-    }
-    WzDbDatabase* pDb = pImpl->m_pDatabase ? pImpl->m_pDatabase : pFiler->database();
-    if (pDb && !pDb->impl()->m_VISRETAIN)
-    {
-        erase(true);
-        return eObjectWasErased;
-    }
-    return eOk;
+    RecordFiling filing(*this, *recordImplOf(this));
+    filing.pReading = this;
+    return wzfields::readDwgRows(pFiler, filing, RecordFieldRows{});
 }
 
 void WzDbSymbolTableRecord::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
-    const auto* pImpl = static_cast<WzDbSymbolTableRecordImpl*>(requireReadOpen());
+    auto* pImpl = static_cast<WzDbSymbolTableRecordImpl*>(requireReadOpen());
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"AcDbSymbolTableRecord"));
     pFiler->writeString(100, dynamicClass()->className());
-    const WzString name = pImpl->nameForFiling();
-    if (name.isEmpty() && !pImpl->mayFileEmptyName()) throw WzError(eInvalidSymbolTableName);
-    pFiler->writeString(2, name);
-    if (!hasProtocol<WzDbBlockTableRecord>(this)) pFiler->writeInt16(70, std::int16_t(pImpl->recordFlags() & 0xBF));
-    pImpl->writeDxfKindFields(this, pFiler);
+    const RecordFiling filing(*this, *pImpl);
+    wzfields::writeDxfTable(pFiler, filing, RecordFieldRows{}, kRecordDxfRanks);
 }
 
 void WzDbSymbolTableRecord::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {
-    const auto* pImpl = static_cast<WzDbSymbolTableRecordImpl*>(requireReadOpen());
-    pFiler->writeString(2, pImpl->nameForFiling());
-    pFiler->writeInt16(70, std::int16_t(pImpl->recordFlags() & 0xBF));
-    pImpl->writeDxfKindFieldsR12(this, pFiler);
+    auto* pImpl = static_cast<WzDbSymbolTableRecordImpl*>(requireReadOpen());
+    RecordFiling filing(*this, *pImpl);
+    filing.r12 = true;
+    wzfields::writeDxfTable(pFiler, filing, RecordFieldRows{}, kRecordDxfRanks);
 }
 
 WzResult WzDbSymbolTableRecord::readDxfFields(WzDbDxfFiler* pFiler)
@@ -511,32 +642,21 @@ WzResult WzDbSymbolTableRecord::readDxfFields(WzDbDxfFiler* pFiler)
     if (base != eOk) return base;
     if (pFiler->atSubclassData(WzString(u"AcDbSymbolTableRecord"))) pFiler->skipToEndOfSubclass();
     if (!pFiler->atSubclassData(dynamicClass()->className())) return eOk;
-    WzDbSymbolTableRecordImpl* pImpl = recordImplOf(this);
-    // Block records carry no flag byte in DXF: their 70 is the insertion units.
-    const bool blockRecord = hasProtocol<WzDbBlockTableRecord>(this);
-    pImpl->startDxfKindGroups(this, pFiler);
-    while (!pFiler->atEndOfFile() && !pFiler->isAtEndOfData())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (pImpl->takesDxfGroup(code))
-            pImpl->readDxfKindGroup(this, pFiler, code);
-        else if (code == 2)
-            pImpl->assignName(pFiler->readStringValue());
-        else if (code == 70 && !blockRecord)
-            pImpl->m_flags = std::uint8_t(pFiler->readInt16() & 0xFF);
-        else
-            pImpl->readDxfKindGroup(this, pFiler, code);
-        pImpl->noteDxfGroup(code);
-    }
-    pImpl->endDxfKindGroups(this, pFiler);
+    RecordFiling filing(*this, *recordImplOf(this));
+    filing.pReading = this;
+    filing.impl.startDxfKindGroups(this, pFiler);
+    while (!pFiler->atEndOfFile() && !pFiler->isAtEndOfData()) readRecordGroup(pFiler, pFiler->nextGroupCode(), filing);
+    filing.impl.endDxfKindGroups(this, pFiler);
     return eOk;
 }
 
 WzResult WzDbSymbolTableRecord::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 {
     requireWriteOpen(true, true);
-    WzDbSymbolTableRecordImpl* pImpl = recordImplOf(this);
-    pImpl->startDxfKindGroups(this, pFiler);
+    RecordFiling filing(*this, *recordImplOf(this));
+    filing.pReading = this;
+    filing.r12 = true;
+    filing.impl.startDxfKindGroups(this, pFiler);
     while (!pFiler->atEndOfFile())
     {
         const int code = pFiler->nextGroupCode();
@@ -545,17 +665,9 @@ WzResult WzDbSymbolTableRecord::readDxfFieldsR12(WzDbDxfFiler* pFiler)
             pFiler->pushBackGroup();
             break;
         }
-        if (pImpl->takesDxfGroup(code))
-            pImpl->readDxfKindGroup(this, pFiler, code);
-        else if (code == 2)
-            pImpl->assignName(pFiler->readStringValue());
-        else if (code == 70)
-            pImpl->m_flags = std::uint8_t(pFiler->readInt16() & 0xFF);
-        else
-            pImpl->readDxfKindGroup(this, pFiler, code);
-        pImpl->noteDxfGroup(code);
+        readRecordGroup(pFiler, code, filing);
     }
-    pImpl->endDxfKindGroups(this, pFiler);
+    filing.impl.endDxfKindGroups(this, pFiler);
     return eOk;
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -15,11 +17,17 @@
 #include "database/filing/DxfLoadResolver.h"
 #include "fileio/WzDwgFileLoader.h"
 #include "database/filing/WzDxfGroupFiler.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "database/header/WzSysVarErrors.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbDictionaryVar.h"
 #include "database/objects/WzDbDictionaryWithDefault.h"
 #include "database/objects/WzDbFieldList.h"
+#include "database/objects/WzDbColor.h"
+#include "database/objects/WzDbColorImpl.h"
+#include "database/objects/WzDbIdBuffer.h"
+#include "database/objects/WzDbModelDocViewStyle.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbRasterVariables.h"
 #include "database/objects/WzDbVbaProject.h"
 #include "database/objects/WzDbWipeoutVariables.h"
@@ -28,6 +36,7 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/streams/WzFileStreams.h"
+#include "runtime/streams/WzStreamBuf.h"
 #include "runtime/values/WzResBuf.h"
 #include "runtime/objects/WzRxInit.h"
 #include "tests/support/WzTestSupport.h"
@@ -40,7 +49,9 @@ using wztest::thrownCode;
 const WzDbClass::Id kClasses[] = {WzDbClass::AcDbDictionary,         WzDbClass::AcDbDictionaryWithDefault,
                                   WzDbClass::AcDbPlaceHolder,        WzDbClass::AcDbDictionaryVar,
                                   WzDbClass::AcDbFieldList,          WzDbClass::AcDbVbaProject,
-                                  WzDbClass::AcDbRasterVariables,    WzDbClass::AcDbWipeoutVariables};
+                                  WzDbClass::AcDbRasterVariables,    WzDbClass::AcDbWipeoutVariables,
+                                  WzDbClass::AcDbColor,              WzDbClass::AcDbIdBuffer,
+                                  WzDbClass::AcDbModelDocViewStyle};
 
 class CodeServices : public WzDbHostAppServices
 {
@@ -634,6 +645,265 @@ TEST_F(NamedSettingsObjectsTest, RasterAndWipeoutVariablesFiling)
         EXPECT_EQ(pRd->imageUnits(), 25);
         EXPECT_EQ(pRd->imageFrame(), 2);
         EXPECT_FALSE(pWd->displayFrame());
+    }
+}
+
+// --- every filer kind ---------------------------------------------------------------------------
+
+// The view styles are not built here: this one gives the base a body.
+class FiledViewStyle : public WzDbModelDocViewStyle
+{
+public:
+    explicit FiledViewStyle(WzDbModelDocViewStyleImpl* p) noexcept : WzDbModelDocViewStyle(p) {}
+};
+
+struct FilerCase
+{
+    const char* name;
+    enum Form
+    {
+        kDwg,
+        kGroups,
+        kAscii,
+        kBinary
+    } form;
+    WzDbFiler::Kind kind;
+    int version;
+};
+
+class DxfStreamController : public WzDbFilerController
+{
+};
+
+template <class T> T* implOf(const WzDbObject* p) { return static_cast<T*>(WzDbObjectImpl::getImpl(p)); }
+
+std::string idText(const WzDbObjectId& id)
+{
+    return id.isNull() ? std::string("null") : std::to_string(id.handleRef().value());
+}
+std::string idsText(const WzDbObjectIdArray& ids)
+{
+    std::string text;
+    for (const WzDbObjectId& id : ids) text += idText(id) + ";";
+    return text;
+}
+
+// Files pFrom through the case's filer and reads it into pTo.
+void fileThrough(WzDbDatabase* pDb, const FilerCase& c, const WzDbObject* pFrom, WzDbObject* pTo)
+{
+    WzResult result = eOk;
+    if (c.form == FilerCase::kDwg)
+    {
+        WzUInt8Array bytes;
+        KindDwgFiler w(c.kind, c.version, pDb);
+        w.openWrite(bytes);
+        ASSERT_EQ(thrownCode([&] { pFrom->writeDwgFields(&w); }), eOk);
+        w.closeWrite();
+        KindDwgFiler r(c.kind, c.version, pDb);
+        r.openRead(bytes);
+        ASSERT_EQ(thrownCode([&] { result = pTo->readDwgFields(&r); }), eOk);
+        EXPECT_LT(r.bitsLeft(), 8u);
+    }
+    else if (c.form == FilerCase::kGroups)
+    {
+        WzDxfGroupFiler f;
+        f.setDatabase(pDb);
+        f.setKind(c.kind);
+        f.setFileVersion(c.version);
+        ASSERT_EQ(thrownCode([&] { pFrom->writeDxfFields(&f); }), eOk);
+        f.rewind();
+        ASSERT_EQ(thrownCode([&] { result = pTo->readDxfFields(&f); }), eOk);
+    }
+    else
+    {
+        auto stream = [](const std::string& text) {
+            WzStreamBufPtr s(static_cast<WzStreamBuf*>(newMemoryStream().get()));
+            if (!text.empty()) s->writeBytes(text.data(), std::uint32_t(text.size()));
+            s->rewind();
+            return s;
+        };
+        auto run = [&](auto* pWriter, auto* pReader) {
+            WzStaticRxObject<DxfStreamController> out;
+            out.setStream(stream("").get());
+            out.setVersion(c.version, 0);
+            out.setDatabase(pDb);
+            pWriter->setController(&out);
+            ASSERT_EQ(thrownCode([&] { pFrom->writeDxfFields(pWriter); }), eOk);
+            pWriter->writeInt16(0, 0);
+            WzStreamBuf* s = out.stream();
+            std::string text(std::size_t(s->size()), '\0');
+            s->rewind();
+            if (!text.empty()) s->readBytes(text.data(), std::uint32_t(text.size()));
+            WzStaticRxObject<DxfStreamController> in;
+            in.setStream(stream(text + (c.form == FilerCase::kAscii ? "0\nEOF\n" : "")).get());
+            in.setVersion(c.version, 0);
+            in.setDatabase(pDb);
+            pReader->setController(&in);
+            ASSERT_EQ(thrownCode([&] { result = pTo->readDxfFields(pReader); }), eOk);
+        };
+        if (c.form == FilerCase::kAscii)
+        {
+            WzStaticRxObject<WzDbAsciiDxfFilerImpl> w, r;
+            run(&w, &r);
+        }
+        else
+        {
+            WzStaticRxObject<WzDbBinaryDxfFilerImpl> w, r;
+            run(&w, &r);
+        }
+    }
+    EXPECT_EQ(result, eOk);
+}
+
+// Every object class filed from a field table in this file, each field away
+// from its default, through DWG streams of every release and kind, and DXF
+// group filers (file and bag kind), ASCII and binary DXF: the record read
+// back holds, field by field, what that filer carries (state(from, &case)),
+// and what it does not carry as a read leaves it.
+TEST_F(NamedSettingsObjectsTest, FieldTableObjectsThroughEveryFilerKind)
+{
+    const FilerCase cases[] = {
+        {"R14 file stream", FilerCase::kDwg, WzDbFiler::FileFiler, 21},
+        {"2000 file stream", FilerCase::kDwg, WzDbFiler::FileFiler, 23},
+        {"2004 file stream", FilerCase::kDwg, WzDbFiler::FileFiler, 25},
+        {"2013 file stream", FilerCase::kDwg, WzDbFiler::FileFiler, 31},
+        {"2018 file stream", FilerCase::kDwg, WzDbFiler::FileFiler, 33},
+        {"copy-kind stream", FilerCase::kDwg, WzDbFiler::CopyFiler, 33},
+        {"undo-kind stream", FilerCase::kDwg, WzDbFiler::UndoFiler, 33},
+        {"page-kind stream", FilerCase::kDwg, WzDbFiler::PageFiler, 23},
+        {"2000 DXF groups", FilerCase::kGroups, WzDbFiler::FileFiler, 23},
+        {"2018 DXF groups", FilerCase::kGroups, WzDbFiler::FileFiler, 33},
+        {"bag groups", FilerCase::kGroups, WzDbFiler::BagFiler, 33},
+        {"2000 ASCII DXF", FilerCase::kAscii, WzDbFiler::FileFiler, 23},
+        {"2018 ASCII DXF", FilerCase::kAscii, WzDbFiler::FileFiler, 33},
+        {"2018 binary DXF", FilerCase::kBinary, WzDbFiler::FileFiler, 33},
+    };
+    const WzDbObjectId one = addClosed(), two = addClosed();
+    auto dxf = [](const FilerCase* c) { return c && c->form != FilerCase::kDwg; };
+    auto since2004 = [](const FilerCase* c) { return !c || c->version >= 25; };
+    struct Class
+    {
+        const char* name;
+        std::function<WzDbObjectPtr()> make;
+        std::function<void(WzDbObject*)> fill;
+        // The fields as they are (null case), or as a read through the case
+        // leaves a new object.
+        std::function<std::string(const WzDbObject*, const FilerCase*)> state;
+    };
+    const Class classes[] = {
+        {"raster variables", [&] { return WzDbObjectPtr(added<WzDbRasterVariables>()); },
+         [](WzDbObject* p) {
+             auto* r = implOf<WzDbRasterVariablesImpl>(p);
+             r->m_classVersion = -7, r->m_imageFrame = 2, r->m_imageQuality = 0, r->m_imageUnits = 25;
+         },
+         [](const WzDbObject* p, const FilerCase*) {
+             auto* r = implOf<WzDbRasterVariablesImpl>(p);
+             return std::to_string(r->m_classVersion) + "," + std::to_string(r->m_imageFrame) + "," +
+                    std::to_string(r->m_imageQuality) + "," + std::to_string(r->m_imageUnits);
+         }},
+        {"wipeout variables", [&] { return WzDbObjectPtr(added<WzDbWipeoutVariables>()); },
+         [](WzDbObject* p) { implOf<WzDbWipeoutVariablesImpl>(p)->m_displayFrame = -2; },
+         [](const WzDbObject* p, const FilerCase*) {
+             return std::to_string(implOf<WzDbWipeoutVariablesImpl>(p)->m_displayFrame);
+         }},
+        {"dictionary variable", [&] { return WzDbObjectPtr(added<WzDbDictionaryVar>()); },
+         [](WzDbObject* p) {
+             implOf<WzDbDictionaryVarImpl>(p)->m_schema = 200;
+             implOf<WzDbDictionaryVarImpl>(p)->m_value = WzString(u"Standard");
+         },
+         [](const WzDbObject* p, const FilerCase*) {
+             return std::to_string(implOf<WzDbDictionaryVarImpl>(p)->m_schema) + "," +
+                    wztest::narrow(implOf<WzDbDictionaryVarImpl>(p)->m_value);
+         }},
+        {"dictionary with default", [&] { return WzDbObjectPtr(added<WzDbDictionaryWithDefault>()); },
+         [&](WzDbObject* p) { implOf<WzDbDictionaryWithDefaultImpl>(p)->m_defaultId = two; },
+         [](const WzDbObject* p, const FilerCase*) {
+             return idText(implOf<WzDbDictionaryWithDefaultImpl>(p)->m_defaultId);
+         }},
+        {"colour", [&] { return WzDbObjectPtr(added<WzDbColor>()); },
+         [](WzDbObject* p) {
+             WzCmColor& color = implOf<WzDbColorImpl>(p)->m_color;
+             color.setRGB(10, 20, 30);
+             color.setNames(WzString(u"Red"), WzString(u"Book"));
+         },
+         [&](const WzDbObject* p, const FilerCase* c) {
+             WzCmColor color = implOf<WzDbColorImpl>(p)->m_color;
+             // Before 2004 DXF has no colour (a read starts by layer) and a
+             // DWG file its index alone; the colour's own reader takes that
+             // index from files only.
+             if (!since2004(c))
+             {
+                 const std::uint16_t index = color.colorIndex();
+                 color = WzCmColor();
+                 if (!dxf(c) && c->kind == WzDbFiler::FileFiler) color.setColorIndex(index);
+             }
+             char text[16];
+             std::snprintf(text, sizeof text, "%08x", color.color());
+             return std::string(text) + wztest::narrow(color.colorName()) + "/" + wztest::narrow(color.bookName());
+         }},
+        {"VBA project", [&] { return WzDbObjectPtr(added<WzDbVbaProject>()); },
+         [](WzDbObject* p) {
+             WzArray<std::uint8_t>& data = implOf<WzDbVbaProjectImpl>(p)->m_data;
+             for (std::uint8_t b : {1, 2, 0, 250}) data.append(b);
+         },
+         [&](const WzDbObject* p, const FilerCase* c) {
+             // A file from 2004 on keeps the bytes in a section this stream
+             // has not.
+             if (c && !dxf(c) && c->kind == WzDbFiler::FileFiler && since2004(c)) return std::string();
+             std::string text;
+             for (std::uint8_t b : implOf<WzDbVbaProjectImpl>(p)->m_data) text += std::to_string(b) + ";";
+             return text;
+         }},
+        {"field list", [&] { return WzDbObjectPtr(added<WzDbFieldList>()); },
+         [&](WzDbObject* p) {
+             auto* r = implOf<WzDbFieldListImpl>(p);
+             r->m_ids.append(one), r->m_ids.append(two), r->m_bFlag = true;
+         },
+         [&](const WzDbObject* p, const FilerCase* c) {
+             auto* r = implOf<WzDbFieldListImpl>(p);
+             return idsText(r->m_ids) + (r->m_bFlag && !dxf(c) ? "flag" : "");
+         }},
+        {"id buffer", [&] { return WzDbObjectPtr(added<WzDbIdBuffer>()); },
+         [&](WzDbObject* p) {
+             auto* r = implOf<WzDbIdBufferImpl>(p);
+             r->m_ids.append(two), r->m_ids.append(one), r->m_dwgByte = 7;
+         },
+         [&](const WzDbObject* p, const FilerCase* c) {
+             auto* r = implOf<WzDbIdBufferImpl>(p);
+             return idsText(r->m_ids) + std::to_string(dxf(c) ? 0 : r->m_dwgByte);
+         }},
+        {"view style base",
+         [&] {
+             WzSmartPtr<FiledViewStyle> p = wzCreateObjectWithImpl<FiledViewStyle, WzDbModelDocViewStyleImpl>();
+             m_pDb->addObject(p.get());
+             return WzDbObjectPtr(p);
+         },
+         [](WzDbObject* p) {
+             auto* r = implOf<WzDbModelDocViewStyleImpl>(p);
+             r->m_description = WzString(u"Detail"), r->m_switch = true;
+             r->m_displayName = WzString(u"Shown"), r->m_flags = -5;
+         },
+         [](const WzDbObject* p, const FilerCase* c) {
+             auto* r = implOf<WzDbModelDocViewStyleImpl>(p);
+             // Before 2018 a read clears what the file cannot hold.
+             const bool later = !c || c->version >= 33;
+             return wztest::narrow(r->m_description) + (r->m_switch ? ",on," : ",off,") +
+                    (later ? wztest::narrow(r->m_displayName) + "," + std::to_string(r->m_flags) : std::string(",0"));
+         }},
+    };
+    for (const Class& k : classes)
+    {
+        SCOPED_TRACE(k.name);
+        const WzDbObjectPtr pFrom = k.make();
+        k.fill(pFrom.get());
+        ASSERT_NE(k.state(pFrom.get(), nullptr), k.state(k.make().get(), nullptr)) << "fields left at defaults";
+        for (const FilerCase& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            const WzDbObjectPtr pTo = k.make();
+            fileThrough(m_pDb.get(), c, pFrom.get(), pTo.get());
+            EXPECT_EQ(k.state(pTo.get(), nullptr), k.state(pFrom.get(), &c));
+        }
     }
 }
 } // namespace named_settings_objects_test
