@@ -644,6 +644,48 @@ TEST_F(FaceMeshTest, PolygonMeshFieldsComeBackThroughDwgAndDxf)
     EXPECT_EQ(pColour->colorIndex(), colour);
     EXPECT_EQ(pColour->mSize(), 2);
 }
+
+// A polygon mesh with every header field away from its default through every
+// filer kind: DWG streams of three releases and of the copy, undo and id
+// kinds, the copy filer, ASCII and binary DXF, group filers of file and bag
+// kind and the R12 form (from AC1005 on and before it).
+TEST_F(FaceMeshTest, PolygonMeshFieldsThroughEveryFilerKind)
+{
+    const FilerKindCase cases[] = {
+        {"R14 file stream", Route::kDwg, 21},
+        {"2000 file stream", Route::kDwg, 23},
+        {"2018 file stream", Route::kDwg, 33},
+        {"copy-kind stream", Route::kDwg, 33, WzDbFiler::CopyFiler},
+        {"undo-kind stream", Route::kDwg, 21, WzDbFiler::UndoFiler},
+        {"id-kind stream", Route::kDwg, 33, WzDbFiler::IdFiler},
+        {"copy filer", Route::kCopyFiler, 33},
+        {"2000 DXF", Route::kAsciiDxf, 23},
+        {"2018 binary DXF", Route::kBinaryDxf, 33},
+        {"2018 groups", Route::kGroups, 33},
+        {"2018 bag", Route::kGroups, 33, WzDbFiler::BagFiler},
+        {"R12 DXF", Route::kAsciiDxf, 16},
+        {"R12 bag", Route::kGroups, 16, WzDbFiler::BagFiler},
+        {"R12 DXF of AC1004", Route::kAsciiDxf, 11},
+    };
+    WzDbPolygonMeshPtr pMesh = grid(3, -4, 33 | 4, {});
+    auto* a = static_cast<WzDbPolygonMeshImpl*>(WzDbObjectImpl::getImpl(pMesh.get()));
+    a->m_mDensity = 6;
+    a->m_nDensity = 32767;
+    a->m_curveType = 8;
+    for (const FilerKindCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzDbPolygonMeshPtr pBack = make<WzDbPolygonMesh>();
+        ASSERT_EQ(fileThrough(pMesh.get(), pBack.get(), c), eOk);
+        const auto* b = static_cast<WzDbPolygonMeshImpl*>(WzDbObjectImpl::getImpl(pBack.get()));
+        EXPECT_EQ(b->m_polyFlags, a->m_polyFlags);
+        EXPECT_EQ(b->m_curveType, a->m_curveType);
+        EXPECT_EQ(b->m_mCount, a->m_mCount);
+        EXPECT_EQ(b->m_nCount, a->m_nCount);
+        EXPECT_EQ(b->m_mDensity, a->m_mDensity);
+        EXPECT_EQ(b->m_nDensity, a->m_nDensity);
+    }
+}
 } // namespace face_mesh_test
 
 namespace face_mesh_test
