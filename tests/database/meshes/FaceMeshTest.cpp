@@ -475,6 +475,70 @@ TEST_F(FaceMeshTest, PolyfaceRecordsComeBackThroughDwg)
     }
 }
 
+// A polyface mesh header and a face record with every field away from its
+// default through every filer kind. DWG carries the mesh's counts, DXF its
+// flags and (not in R12) its surface type; the face record's four vertex
+// numbers travel through all of them.
+TEST_F(FaceMeshTest, PolyfaceFieldsThroughEveryFilerKind)
+{
+    enum Carries
+    {
+        kCounts = 1,
+        kFlags = 2,
+        kCurveType = 4,
+    };
+    struct Case
+    {
+        FilerKindCase filing;
+        int carries;
+    };
+    const Case cases[] = {
+        {{"R14 file stream", Route::kDwg, 21}, kCounts},
+        {{"2000 file stream", Route::kDwg, 23}, kCounts},
+        {{"2018 file stream", Route::kDwg, 33}, kCounts},
+        {{"copy-kind stream", Route::kDwg, 33, WzDbFiler::CopyFiler}, kCounts},
+        {{"undo-kind stream", Route::kDwg, 21, WzDbFiler::UndoFiler}, kCounts},
+        {{"id-kind stream", Route::kDwg, 33, WzDbFiler::IdFiler}, kCounts},
+        {{"copy filer", Route::kCopyFiler, 33}, kCounts},
+        {{"2000 DXF", Route::kAsciiDxf, 23}, kFlags | kCurveType},
+        {{"2018 binary DXF", Route::kBinaryDxf, 33}, kFlags | kCurveType},
+        {{"2018 groups", Route::kGroups, 33}, kFlags | kCurveType},
+        {{"2018 bag", Route::kGroups, 33, WzDbFiler::BagFiler}, kFlags | kCurveType},
+        {{"R12 DXF", Route::kAsciiDxf, 16}, kFlags},
+        {{"R12 bag", Route::kGroups, 16, WzDbFiler::BagFiler}, kFlags},
+        {{"R12 DXF of AC1004", Route::kAsciiDxf, 11}, kFlags},
+    };
+    WzDbPolyFaceMeshPtr pMesh = make<WzDbPolyFaceMesh>();
+    auto* a = static_cast<WzDbPolyFaceMeshImpl*>(WzDbObjectImpl::getImpl(pMesh.get()));
+    a->m_polyFlags = 64 | 8;
+    a->m_curveType = 6;
+    a->m_numVertices = 9;
+    a->m_numFaces = -3;
+    WzDbFaceRecordPtr pRecord = make<WzDbFaceRecord>();
+    const std::int16_t v[4] = {3, -1, 32767, -32768};
+    for (std::uint16_t i = 0; i < 4; ++i) pRecord->setVertexAt(i, v[i]);
+    WzDbPolyFaceMeshPtr pDefaults = make<WzDbPolyFaceMesh>();
+    const auto* d = static_cast<WzDbPolyFaceMeshImpl*>(WzDbObjectImpl::getImpl(pDefaults.get()));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.filing.name);
+        WzDbPolyFaceMeshPtr pBack = make<WzDbPolyFaceMesh>();
+        ASSERT_EQ(fileThrough(pMesh.get(), pBack.get(), c.filing), eOk);
+        const auto* b = static_cast<WzDbPolyFaceMeshImpl*>(WzDbObjectImpl::getImpl(pBack.get()));
+        auto want = [&](int part) { return (c.carries & part) ? a : d; };
+        EXPECT_EQ(b->m_polyFlags, want(kFlags)->m_polyFlags);
+        EXPECT_EQ(b->m_curveType, want(kCurveType)->m_curveType);
+        if (c.carries & kCounts)
+        {
+            EXPECT_EQ(b->m_numVertices, a->m_numVertices);
+            EXPECT_EQ(b->m_numFaces, a->m_numFaces);
+        }
+        WzDbFaceRecordPtr pRecordBack = make<WzDbFaceRecord>();
+        ASSERT_EQ(fileThrough(pRecord.get(), pRecordBack.get(), c.filing), eOk);
+        for (std::uint16_t i = 0; i < 4; ++i) EXPECT_EQ(pRecordBack->getVertexAt(i), v[i]) << i;
+    }
+}
+
 TEST_F(FaceMeshTest, PolyfaceAuditRemovesBadRecordsAndCorrectsCounts)
 {
     const std::vector<WzGePoint3d> positions = {{0, 0, 0}, {4, 0, 1}, {4, 3, 2}, {0, 3, 1}};
