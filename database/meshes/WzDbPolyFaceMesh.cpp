@@ -8,6 +8,7 @@
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/meshes/WzDbFace.h"
 #include "database/meshes/WzDbMeshMarkers.h"
@@ -395,25 +396,146 @@ void WzDbPolyFaceMesh::writeDxf(WzDbDxfFiler* pFiler) const
     readable<WzDbPolyFaceMeshImpl>(this)->writeSequenceDxf(pFiler);
 }
 
+namespace
+{
+// What the header's rows file: the record, and whether the R12 form is
+// written.
+struct PolyFaceFiling
+{
+    WzDbPolyFaceMeshImpl& self;
+    bool bR12Write = false;
+    // 38 means nothing here: it goes to the entity's groups.
+    static constexpr bool kTakesR12Elevation = false;
+    const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+    // 75: always to a bag filer; to others from AC1005 on unless 0; never in R12.
+    bool curveTypeWritten(std::int16_t value, bool bag, bool dflt, int version) const noexcept
+    {
+        return !bR12Write && (bag || (since(version, WzDwgVersion::AC1005) && (dflt || value != 0)));
+    }
+};
+
+// 66, the origin as 10 (from AC1005 on) and 70 with the polyface bit set;
+// the full reader reads 10, 20, 30 and 66 over.
+struct PolyFaceHeadStep
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, PolyFaceFiling&)
+    {
+        if (code == 10)
+            pFiler->readPoint3d();
+        else if (code == 20 || code == 30)
+            pFiler->readDouble();
+        else if (code == 66)
+            pFiler->readInt16();
+        else
+            return false;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const PolyFaceFiling& r)
+    {
+        pFiler->writeInt16(66, 1);
+        if (since(pFiler->fileVersion(), WzDwgVersion::AC1005)) pFiler->writePoint3d(10, WzGePoint3d());
+        pFiler->writeInt16(70, std::int16_t(r.self.m_polyFlags | 64));
+    }
+};
+
+// The widths (40, 41), the normal (210) and the counts (71 to 74): the counts
+// read are passed over, being those of the owned list; the rest mean
+// nothing for a mesh.
+struct PolyFaceCountsStep
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, PolyFaceFiling&)
+    {
+        if (code == 40 || code == 41)
+            pFiler->readDouble();
+        else if (code >= 71 && code <= 74)
+            pFiler->readInt16();
+        else if (code == 210)
+            pFiler->readVector3d();
+        else
+            return false;
+        return true;
+    }
+    static bool readR12(WzDbDxfFiler* pFiler, int code, PolyFaceFiling&)
+    {
+        if (code == 210 && pFiler->kind() == WzDbFiler::BagFiler)
+            pFiler->readVector3d();
+        else if (code == 40 || code == 41 || code == 210 || code == 220 || code == 230)
+            pFiler->readDouble();
+        else if (code >= 71 && code <= 74)
+            pFiler->readInt16();
+        else
+            return false;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const PolyFaceFiling& r)
+    {
+        const WzDbPolyFaceMeshImpl& p = r.self;
+        if (!r.bR12Write && pFiler->kind() == WzDbFiler::BagFiler)
+        {
+            pFiler->writeDouble(40, 0.0);
+            pFiler->writeDouble(41, 0.0);
+            pFiler->writeVector3d(210, WzGeVector3d(0.0, 0.0, 1.0));
+            pFiler->writeInt16(71, p.m_numVertices);
+            pFiler->writeInt16(72, p.m_numFaces);
+            pFiler->writeInt16(73, 0);
+            pFiler->writeInt16(74, 0);
+            return;
+        }
+        if (!r.bR12Write)
+        {
+            if (before(pFiler->fileVersion(), WzDwgVersion::AC1005)) return;
+            if (pFiler->wantsDefaultValues()) pFiler->writeVector3d(210, WzGeVector3d(0.0, 0.0, 1.0));
+        }
+        pFiler->writeInt16IfNotDefault(71, p.m_numVertices, 0);
+        pFiler->writeInt16IfNotDefault(72, p.m_numFaces, 0);
+    }
+};
+
+// The owned vertices and face records end the DWG record.
+struct PolyFaceVerticesStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, PolyFaceFiling& r) { r.self.WzEntitySeqEndContainer::readDwgFields(pFiler); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const PolyFaceFiling& r)
+    {
+        r.self.WzEntitySeqEndContainer::writeDwgFields(pFiler);
+    }
+};
+
+// The rows of WzDbPolyFaceMesh.fields.def as visits.
+struct PolyFaceFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/meshes/WzDbPolyFaceMesh.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kPolyFaceDxfRanks = 3;
+
+PolyFaceFiling polyFaceFiling(const WzDbPolyFaceMeshImpl* pSelf, bool r12Write = false)
+{
+    PolyFaceFiling filing{*const_cast<WzDbPolyFaceMeshImpl*>(pSelf)};
+    filing.bR12Write = r12Write;
+    return filing;
+}
+} // namespace
+
 WzResult WzDbPolyFaceMesh::readDwgFields(WzDbDwgFiler* pFiler)
 {
     requireWriteOpen(true, true);
     const WzResult result = WzDbEntity::readDwgFields(pFiler);
     if (result != eOk) return result;
-    WzDbPolyFaceMeshImpl* p = pfaceRecord(this);
-    p->m_numVertices = pFiler->readInt16();
-    p->m_numFaces = pFiler->readInt16();
-    p->WzEntitySeqEndContainer::readDwgFields(pFiler);
-    return eOk;
+    PolyFaceFiling filing = polyFaceFiling(pfaceRecord(this));
+    return wzfields::readDwgTable(pFiler, filing, PolyFaceFieldRows{});
 }
 
 void WzDbPolyFaceMesh::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbEntity::writeDwgFields(pFiler);
-    WzDbPolyFaceMeshImpl* p = readable<WzDbPolyFaceMeshImpl>(this);
-    pFiler->writeInt16(p->m_numVertices);
-    pFiler->writeInt16(p->m_numFaces);
-    p->WzEntitySeqEndContainer::writeDwgFields(pFiler);
+    wzfields::writeDwgTable(pFiler, polyFaceFiling(readable<WzDbPolyFaceMeshImpl>(this)), PolyFaceFieldRows{});
 }
 
 WzResult WzDbPolyFaceMesh::readDxfFields(WzDbDxfFiler* pFiler)
@@ -423,106 +545,33 @@ WzResult WzDbPolyFaceMesh::readDxfFields(WzDbDxfFiler* pFiler)
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbPolyFaceMesh"))) return eOk;
     WzDbPolyFaceMeshImpl* p = pfaceRecord(this);
-    while (!pFiler->atEndOfSubclass())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        switch (code)
-        {
-        case 10: pFiler->readPoint3d(); break;
-        case 20:
-        case 30:
-        case 40:
-        case 41: pFiler->readDouble(); break;
-        case 66: pFiler->readInt16(); break;
-        case 70: p->m_polyFlags = std::uint16_t(pFiler->readInt16()); break;
-        // The counts are those of the owned list.
-        case 71:
-        case 72:
-        case 73:
-        case 74: pFiler->readInt16(); break;
-        case 75: p->m_curveType = pFiler->readInt16(); break;
-        case 210: pFiler->readVector3d(); break;
-        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
-        }
-    }
-    return eOk;
+    PolyFaceFiling filing = polyFaceFiling(p);
+    return wzfields::readDxfTable(pFiler, filing, PolyFaceFieldRows{},
+                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
 }
 
 void WzDbPolyFaceMesh::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
-    const WzDbPolyFaceMeshImpl* p = readable<WzDbPolyFaceMeshImpl>(this);
     pFiler->writeSubclassMarker(WzString(u"AcDbPolyFaceMesh"));
-    pFiler->writeInt16(66, 1);
-    const bool modern = since(pFiler->fileVersion(), WzDwgVersion::AC1005);
-    if (modern) pFiler->writePoint3d(10, WzGePoint3d());
-    pFiler->writeInt16(70, std::int16_t(p->m_polyFlags | 64));
-    if (pFiler->kind() == WzDbFiler::BagFiler)
-    {
-        pFiler->writeDouble(40, 0.0);
-        pFiler->writeDouble(41, 0.0);
-        pFiler->writeVector3d(210, WzGeVector3d(0.0, 0.0, 1.0));
-        pFiler->writeInt16(71, p->m_numVertices);
-        pFiler->writeInt16(72, p->m_numFaces);
-        pFiler->writeInt16(73, 0);
-        pFiler->writeInt16(74, 0);
-        pFiler->writeInt16(75, p->m_curveType);
-        return;
-    }
-    if (!modern) return;
-    if (pFiler->wantsDefaultValues()) pFiler->writeVector3d(210, WzGeVector3d(0.0, 0.0, 1.0));
-    pFiler->writeInt16IfNotDefault(71, p->m_numVertices, 0);
-    pFiler->writeInt16IfNotDefault(72, p->m_numFaces, 0);
-    pFiler->writeInt16IfNotDefault(75, p->m_curveType, 0);
+    wzfields::writeDxfTable(pFiler, polyFaceFiling(readable<WzDbPolyFaceMeshImpl>(this)), PolyFaceFieldRows{},
+                            kPolyFaceDxfRanks);
 }
 
 WzResult WzDbPolyFaceMesh::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 {
     requireWriteOpen(true, true);
     WzDbPolyFaceMeshImpl* p = pfaceRecord(this);
-    for (;;)
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        if (code == 0 || code == 1001)
-        {
-            pFiler->pushBackGroup();
-            break;
-        }
-        switch (code)
-        {
-        case 40:
-        case 41:
-        case 220:
-        case 230: pFiler->readDouble(); break;
-        case 210:
-            if (pFiler->kind() == WzDbFiler::BagFiler)
-                pFiler->readVector3d();
-            else
-                pFiler->readDouble();
-            break;
-        case 70: p->m_polyFlags = std::uint16_t(pFiler->readInt16()); break;
-        case 71:
-        case 72:
-        case 73:
-        case 74: pFiler->readInt16(); break;
-        case 75: p->m_curveType = pFiler->readInt16(); break;
-        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
-        }
-    }
-    return eOk;
+    PolyFaceFiling filing = polyFaceFiling(p);
+    return wzfields::readR12Table(pFiler, filing, PolyFaceFieldRows{},
+                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
 }
 
 void WzDbPolyFaceMesh::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFieldsR12(pFiler);
-    const WzDbPolyFaceMeshImpl* p = readable<WzDbPolyFaceMeshImpl>(this);
-    pFiler->writeInt16(66, 1);
-    if (since(pFiler->fileVersion(), WzDwgVersion::AC1005)) pFiler->writePoint3d(10, WzGePoint3d());
-    pFiler->writeInt16(70, std::int16_t(p->m_polyFlags | 64));
-    pFiler->writeInt16IfNotDefault(71, p->m_numVertices, 0);
-    pFiler->writeInt16IfNotDefault(72, p->m_numFaces, 0);
+    wzfields::writeDxfTable(pFiler, polyFaceFiling(readable<WzDbPolyFaceMeshImpl>(this), true), PolyFaceFieldRows{},
+                            kPolyFaceDxfRanks);
 }
 
 // --- vertex
@@ -634,21 +683,101 @@ WzResult WzDbFaceRecord::subGetGeomExtents(WzGeExtents3d&) const
     return eInvalidExtents;
 }
 
+namespace
+{
+// What the face record's rows file: the record, and whether the R12 form is
+// written.
+struct FaceRecordFiling
+{
+    WzDbFaceRecordImpl& self;
+    bool bR12Write = false;
+    // 38 means nothing here: it goes to the entity's groups.
+    static constexpr bool kTakesR12Elevation = false;
+    const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+    // The full writer writes the first three vertex numbers whatever they are.
+    bool indexWritten(std::int16_t value, bool dflt, int index) const noexcept
+    {
+        return (!bR12Write && index < 3) || dflt || value != 0;
+    }
+};
+
+// The origin as 10 (full writer: 2D before AC1005; R12 always 3D), a bag
+// filer's 40 to 42, 70 as 128 and a bag filer's 50; the full reader reads 10,
+// 40 to 42, 50 and 70 over, the R12 reader 67.
+struct FaceRecordHeadStep
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, FaceRecordFiling&)
+    {
+        if (code == 10)
+            pFiler->readPoint3d();
+        else if ((code >= 40 && code <= 42) || code == 50)
+            pFiler->readDouble();
+        else if (code == 70)
+            pFiler->readInt16();
+        else
+            return false;
+        return true;
+    }
+    static bool readR12(WzDbDxfFiler* pFiler, int code, FaceRecordFiling&)
+    {
+        if (code != 67) return false;
+        pFiler->readInt16();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const FaceRecordFiling& r)
+    {
+        if (r.bR12Write)
+        {
+            pFiler->writePoint3d(10, WzGePoint3d());
+            pFiler->writeInt16(70, 128);
+            return;
+        }
+        const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
+        if (since(pFiler->fileVersion(), WzDwgVersion::AC1005))
+            pFiler->writePoint3d(10, WzGePoint3d());
+        else
+            pFiler->writePoint2d(10, WzGePoint2d());
+        if (bag)
+            for (int code = 40; code <= 42; ++code) pFiler->writeDouble(code, 0.0);
+        pFiler->writeInt16(70, 128);
+        if (bag) pFiler->writeAngle(50, 0.0);
+    }
+};
+
+// The rows of WzDbFaceRecord.fields.def as visits.
+struct FaceRecordFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/meshes/WzDbFaceRecord.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kFaceRecordDxfRanks = 2;
+
+FaceRecordFiling faceRecordFiling(const WzDbFaceRecordImpl* pSelf, bool r12Write = false)
+{
+    FaceRecordFiling filing{*const_cast<WzDbFaceRecordImpl*>(pSelf)};
+    filing.bR12Write = r12Write;
+    return filing;
+}
+} // namespace
+
 WzResult WzDbFaceRecord::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbEntity::readDwgFields(pFiler);
     if (result != eOk) return result;
-    std::int16_t v[4];
-    for (std::int16_t& index : v) index = pFiler->readInt16();
-    WzDbFaceRecordImpl* p = readable<WzDbFaceRecordImpl>(this);
-    for (int i = 0; i < 4; ++i) p->m_vertexIndices[i] = v[i];
-    return eOk;
+    FaceRecordFiling filing = faceRecordFiling(readable<WzDbFaceRecordImpl>(this));
+    return wzfields::readDwgTable(pFiler, filing, FaceRecordFieldRows{});
 }
 
 void WzDbFaceRecord::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbEntity::writeDwgFields(pFiler);
-    for (std::int16_t index : readable<WzDbFaceRecordImpl>(this)->m_vertexIndices) pFiler->writeInt16(index);
+    wzfields::writeDwgTable(pFiler, faceRecordFiling(readable<WzDbFaceRecordImpl>(this)), FaceRecordFieldRows{});
 }
 
 WzResult WzDbFaceRecord::readDxfFields(WzDbDxfFiler* pFiler)
@@ -659,75 +788,32 @@ WzResult WzDbFaceRecord::readDxfFields(WzDbDxfFiler* pFiler)
     if (pFiler->atSubclassData(WzString(u"AcDbVertex"))) pFiler->skipToEndOfSubclass();
     if (!pFiler->atSubclassData(WzString(u"AcDbFaceRecord"))) return eOk;
     WzDbFaceRecordImpl* p = readable<WzDbFaceRecordImpl>(this);
-    while (!pFiler->atEndOfSubclass())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        switch (code)
-        {
-        case 10: pFiler->readPoint3d(); break;
-        case 40:
-        case 41:
-        case 42:
-        case 50: pFiler->readDouble(); break;
-        case 70: pFiler->readInt16(); break;
-        case 71:
-        case 72:
-        case 73:
-        case 74: p->m_vertexIndices[code - 71] = pFiler->readInt16(); break;
-        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
-        }
-    }
-    return eOk;
+    FaceRecordFiling filing = faceRecordFiling(p);
+    return wzfields::readDxfTable(pFiler, filing, FaceRecordFieldRows{},
+                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
 }
 
 void WzDbFaceRecord::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
-    const WzDbFaceRecordImpl* p = readable<WzDbFaceRecordImpl>(this);
-    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
     pFiler->writeSubclassMarker(WzString(u"AcDbVertex"));
     pFiler->writeSubclassMarker(WzString(u"AcDbFaceRecord"));
-    if (since(pFiler->fileVersion(), WzDwgVersion::AC1005))
-        pFiler->writePoint3d(10, WzGePoint3d());
-    else
-        pFiler->writePoint2d(10, WzGePoint2d());
-    if (bag)
-        for (int code = 40; code <= 42; ++code) pFiler->writeDouble(code, 0.0);
-    pFiler->writeInt16(70, 128);
-    if (bag) pFiler->writeAngle(50, 0.0);
-    for (int i = 0; i < 3; ++i) pFiler->writeInt16(71 + i, p->m_vertexIndices[i]);
-    pFiler->writeInt16IfNotDefault(74, p->m_vertexIndices[3], 0);
+    wzfields::writeDxfTable(pFiler, faceRecordFiling(readable<WzDbFaceRecordImpl>(this)), FaceRecordFieldRows{},
+                            kFaceRecordDxfRanks);
 }
 
 WzResult WzDbFaceRecord::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 {
     requireWriteOpen(true, true);
     WzDbFaceRecordImpl* p = readable<WzDbFaceRecordImpl>(this);
-    for (;;)
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        if (code == 0 || code == 1001)
-        {
-            pFiler->pushBackGroup();
-            break;
-        }
-        if (code == 67)
-            pFiler->readInt16();
-        else if (code >= 71 && code <= 74)
-            p->m_vertexIndices[code - 71] = pFiler->readInt16();
-        else
-            p->readDxfGroup(this, pFiler, code, nullptr);
-    }
-    return eOk;
+    FaceRecordFiling filing = faceRecordFiling(p);
+    return wzfields::readR12Table(pFiler, filing, FaceRecordFieldRows{},
+                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
 }
 
 void WzDbFaceRecord::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFieldsR12(pFiler);
-    const WzDbFaceRecordImpl* p = readable<WzDbFaceRecordImpl>(this);
-    pFiler->writePoint3d(10, WzGePoint3d());
-    pFiler->writeInt16(70, 128);
-    for (int i = 0; i < 4; ++i) pFiler->writeInt16IfNotDefault(71 + i, p->m_vertexIndices[i], 0);
+    wzfields::writeDxfTable(pFiler, faceRecordFiling(readable<WzDbFaceRecordImpl>(this), true),
+                            FaceRecordFieldRows{}, kFaceRecordDxfRanks);
 }

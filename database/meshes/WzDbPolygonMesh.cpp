@@ -4,6 +4,7 @@
 #include "database/meshes/WzDbPolygonMesh.h"
 
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/meshes/WzDbFace.h"
 #include "database/meshes/WzDbMeshMarkers.h"
@@ -289,54 +290,136 @@ void WzDbPolygonMesh::writeDxf(WzDbDxfFiler* pFiler) const
     readable<WzDbPolygonMeshImpl>(this)->writeSequenceDxf(pFiler);
 }
 
+namespace
+{
+// What the header's rows file: the record, and whether the R12 form is
+// written.
+struct PolygonMeshFiling
+{
+    WzDbPolygonMeshImpl& self;
+    bool bR12Write = false;
+    // 38 means nothing here: it goes to the entity's groups.
+    static constexpr bool kTakesR12Elevation = false;
+    const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+    bool sizeWritten(std::int16_t value, bool bag, bool dflt) const noexcept
+    {
+        return value != 0 || (bR12Write ? dflt : bag);
+    }
+};
+
+// 66 and the origin as 10 (R12 files from AC1005 on); the full reader reads
+// 10 over.
+struct MeshHeadStep
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, PolygonMeshFiling&)
+    {
+        if (code != 10) return false;
+        pFiler->readPoint3d();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const PolygonMeshFiling& r)
+    {
+        pFiler->writeInt16(66, 1);
+        if (!r.bR12Write || since(pFiler->fileVersion(), WzDwgVersion::AC1005)) pFiler->writePoint3d(10, WzGePoint3d());
+    }
+};
+
+// 70 is written with the mesh bit set.
+struct MeshFlagsDxfStep
+{
+    static void writeDxf(WzDbDxfFiler* pFiler, const PolygonMeshFiling& r)
+    {
+        pFiler->writeInt16(70, std::int16_t(r.self.m_polyFlags | 16));
+    }
+};
+
+// The widths (40, 41) and the normal (210) mean nothing for a mesh: read
+// over (R12: the normal by its components, a bag filer's whole), written
+// only to a bag filer (210 also when the filer asks for default values).
+struct MeshUnusedGroupsStep
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, PolygonMeshFiling&)
+    {
+        if (code == 40 || code == 41)
+            pFiler->readDouble();
+        else if (code == 210)
+            pFiler->readVector3d();
+        else
+            return false;
+        return true;
+    }
+    static bool readR12(WzDbDxfFiler* pFiler, int code, PolygonMeshFiling&)
+    {
+        if (code == 210 && pFiler->kind() == WzDbFiler::BagFiler)
+            pFiler->readVector3d();
+        else if (code == 40 || code == 41 || code == 210 || code == 220 || code == 230)
+            pFiler->readDouble();
+        else
+            return false;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const PolygonMeshFiling& r)
+    {
+        if (r.bR12Write) return;
+        const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
+        if (bag)
+        {
+            pFiler->writeDouble(40, 0.0);
+            pFiler->writeDouble(41, 0.0);
+        }
+        if (bag || pFiler->wantsDefaultValues()) pFiler->writeVector3d(210, WzGeVector3d(0.0, 0.0, 1.0));
+    }
+};
+
+// The owned vertices end the DWG record.
+struct MeshVerticesStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, PolygonMeshFiling& r)
+    {
+        r.self.WzEntitySeqEndContainer::readDwgFields(pFiler);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const PolygonMeshFiling& r)
+    {
+        r.self.WzEntitySeqEndContainer::writeDwgFields(pFiler);
+    }
+};
+
+// The rows of WzDbPolygonMesh.fields.def as visits.
+struct PolygonMeshFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/meshes/WzDbPolygonMesh.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kPolygonMeshDxfRanks = 8;
+
+PolygonMeshFiling polygonMeshFiling(const WzDbPolygonMeshImpl* pSelf, bool r12Write = false)
+{
+    PolygonMeshFiling filing{*const_cast<WzDbPolygonMeshImpl*>(pSelf)};
+    filing.bR12Write = r12Write;
+    return filing;
+}
+} // namespace
+
 WzResult WzDbPolygonMesh::readDwgFields(WzDbDwgFiler* pFiler)
 {
     requireWriteOpen(true, true);
     const WzResult result = WzDbEntity::readDwgFields(pFiler);
     if (result != eOk) return result;
-    WzDbPolygonMeshImpl* p = gridRecord(this);
-    p->m_polyFlags = std::uint16_t(pFiler->readInt16());
-    p->m_curveType = pFiler->readInt16();
-    p->m_mCount = pFiler->readInt16();
-    p->m_nCount = pFiler->readInt16();
-    p->m_mDensity = pFiler->readInt16();
-    p->m_nDensity = pFiler->readInt16();
-    p->WzEntitySeqEndContainer::readDwgFields(pFiler);
-    return eOk;
+    PolygonMeshFiling filing = polygonMeshFiling(gridRecord(this));
+    return wzfields::readDwgTable(pFiler, filing, PolygonMeshFieldRows{});
 }
 
 void WzDbPolygonMesh::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbEntity::writeDwgFields(pFiler);
-    WzDbPolygonMeshImpl* p = readable<WzDbPolygonMeshImpl>(this);
-    pFiler->writeInt16(std::int16_t(p->m_polyFlags));
-    pFiler->writeInt16(p->m_curveType);
-    pFiler->writeInt16(p->m_mCount);
-    pFiler->writeInt16(p->m_nCount);
-    pFiler->writeInt16(p->m_mDensity);
-    pFiler->writeInt16(p->m_nDensity);
-    p->WzEntitySeqEndContainer::writeDwgFields(pFiler);
+    wzfields::writeDwgTable(pFiler, polygonMeshFiling(readable<WzDbPolygonMeshImpl>(this)), PolygonMeshFieldRows{});
 }
-
-namespace
-{
-// The mesh groups both DXF forms share; false for a group they do not take.
-bool readMeshGroup(WzDbPolygonMeshImpl* p, WzDbDxfFiler* pFiler, int code)
-{
-    switch (code)
-    {
-    case 40:
-    case 41: pFiler->readDouble(); return true;
-    case 70: p->m_polyFlags = std::uint16_t(pFiler->readInt16()); return true;
-    case 71: p->m_mCount = pFiler->readInt16(); return true;
-    case 72: p->m_nCount = pFiler->readInt16(); return true;
-    case 73: p->m_mDensity = pFiler->readInt16(); return true;
-    case 74: p->m_nDensity = pFiler->readInt16(); return true;
-    case 75: p->m_curveType = pFiler->readInt16(); return true;
-    default: return false;
-    }
-}
-} // namespace
 
 WzResult WzDbPolygonMesh::readDxfFields(WzDbDxfFiler* pFiler)
 {
@@ -344,74 +427,33 @@ WzResult WzDbPolygonMesh::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbEntity::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbPolygonMesh"))) return eOk;
-    WzDbPolygonMeshImpl* p = gridRecord(this);
-    while (!pFiler->atEndOfSubclass())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        if (readMeshGroup(p, pFiler, code)) continue;
-        if (code == 10)
-            pFiler->readPoint3d();
-        else if (code == 210)
-            pFiler->readVector3d();
-        // Every other group of the subclass is passed over.
-    }
-    return eOk;
+    PolygonMeshFiling filing = polygonMeshFiling(gridRecord(this));
+    // Every other group of the subclass is passed over.
+    return wzfields::readDxfTable(pFiler, filing, PolygonMeshFieldRows{}, [](int) {});
 }
 
 void WzDbPolygonMesh::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
-    const WzDbPolygonMeshImpl* p = readable<WzDbPolygonMeshImpl>(this);
     pFiler->writeSubclassMarker(WzString(u"AcDbPolygonMesh"));
-    pFiler->writeInt16(66, 1);
-    pFiler->writePoint3d(10, WzGePoint3d());
-    pFiler->writeInt16(70, std::int16_t(p->m_polyFlags | 16));
-    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
-    if (bag)
-    {
-        pFiler->writeDouble(40, 0.0);
-        pFiler->writeDouble(41, 0.0);
-    }
-    if (bag || pFiler->wantsDefaultValues()) pFiler->writeVector3d(210, WzGeVector3d(0.0, 0.0, 1.0));
-    const std::int16_t values[5] = {p->m_mCount, p->m_nCount, p->m_mDensity, p->m_nDensity, p->m_curveType};
-    for (int i = 0; i < 5; ++i)
-        if (bag || values[i] != 0) pFiler->writeInt16(71 + i, values[i]);
+    wzfields::writeDxfTable(pFiler, polygonMeshFiling(readable<WzDbPolygonMeshImpl>(this)), PolygonMeshFieldRows{},
+                            kPolygonMeshDxfRanks);
 }
 
 WzResult WzDbPolygonMesh::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 {
     requireWriteOpen(true, true);
     WzDbPolygonMeshImpl* p = gridRecord(this);
-    for (;;)
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        if (code == 0 || code == 1001)
-        {
-            pFiler->pushBackGroup();
-            break;
-        }
-        if (readMeshGroup(p, pFiler, code)) continue;
-        if (code == 210 && pFiler->kind() == WzDbFiler::BagFiler)
-            pFiler->readVector3d();
-        else if (code == 210 || code == 220 || code == 230)
-            pFiler->readDouble();
-        else
-            p->readDxfGroup(this, pFiler, code, nullptr);
-    }
-    return eOk;
+    PolygonMeshFiling filing = polygonMeshFiling(p);
+    return wzfields::readR12Table(pFiler, filing, PolygonMeshFieldRows{},
+                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
 }
 
 void WzDbPolygonMesh::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFieldsR12(pFiler);
-    const WzDbPolygonMeshImpl* p = readable<WzDbPolygonMeshImpl>(this);
-    pFiler->writeInt16(66, 1);
-    if (since(pFiler->fileVersion(), WzDwgVersion::AC1005)) pFiler->writePoint3d(10, WzGePoint3d());
-    pFiler->writeInt16(70, std::int16_t(p->m_polyFlags | 16));
-    const std::int16_t values[5] = {p->m_mCount, p->m_nCount, p->m_mDensity, p->m_nDensity, p->m_curveType};
-    for (int i = 0; i < 5; ++i) pFiler->writeInt16IfNotDefault(71 + i, values[i], 0);
+    wzfields::writeDxfTable(pFiler, polygonMeshFiling(readable<WzDbPolygonMeshImpl>(this), true),
+                            PolygonMeshFieldRows{}, kPolygonMeshDxfRanks);
 }
 
 // --- vertex

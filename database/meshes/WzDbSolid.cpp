@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbSubentityPath.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -55,49 +56,140 @@ constexpr double kFlatThickness = 1e-10;
 constexpr std::int32_t kFillAlways = 1;
 bool isFlat(double thickness) noexcept { return thickness >= -kFlatThickness && thickness <= kFlatThickness; }
 
-// Files hold the corners in the normal's plane coordinates; the record in world coordinates.
-void cornersToWorld(WzDbTraceImpl* p) { p->ocsToWcs(); }
-
 // --- filing shared by solids and traces
+
+// What the rows file: the record; the DWG form of the corners (the elevation
+// and each corner's x and y in the normal's plane); whether an R12 record is
+// read or written; and the R12 elevation, which lifts every corner.
+struct TraceFiling
+{
+    WzDbTraceImpl& self;
+    bool bR12 = false;
+    double elevation = 0.0;
+    double planeXy[4][2] = {};
+    double r12Elevation = 0.0;
+    // 38 is a row of this table: it lifts every corner, also those whose z came.
+    static constexpr bool kTakesR12Elevation = false;
+    const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+
+    // The full writer's 39 is always in a bag; the R12 writer's 39 comes first
+    // (a step) and only when it is not 0.
+    bool thicknessWritten(double thickness, bool bag, bool dflt) const noexcept
+    {
+        return !bR12 && (thickness != 0.0 || dflt || bag);
+    }
+    bool normalWritten(const WzGeVector3d& normal, bool bag, bool dflt, int version) const noexcept
+    {
+        if (bR12) return since(version, WzDwgVersion::AC1005) && isNonDefaultNormal(normal);
+        return isNonDefaultNormal(normal) || dflt || bag;
+    }
+};
+
+TraceFiling traceFiling(const WzDbTraceImpl* pSelf, bool r12 = false)
+{
+    TraceFiling filing{*const_cast<WzDbTraceImpl*>(pSelf)};
+    filing.bR12 = r12;
+    return filing;
+}
+
+// The DWG form of the corners a write files.
+TraceFiling traceWriting(const WzDbTraceImpl* pSelf, bool r12 = false)
+{
+    TraceFiling filing = traceFiling(pSelf, r12);
+    for (unsigned i = 0; i < 4; ++i)
+    {
+        const WzGePoint3d ocs = pSelf->ocsPointAt(i);
+        if (i == 0) filing.elevation = ocs.z;
+        filing.planeXy[i][0] = ocs.x;
+        filing.planeXy[i][1] = ocs.y;
+    }
+    return filing;
+}
+
+// A full DXF corner 11 to 13 lies in the plane of corner 10 as read so far;
+// an R12 corner keeps its own z.
+template <int K> struct TraceCornerHeight
+{
+    static void after(WzDbDwgFiler*, TraceFiling&) {}
+    static void after(WzDbDxfFiler*, TraceFiling& r)
+    {
+        if (!r.bR12) r.self.m_corners[K].z = r.self.m_corners[0].z;
+    }
+};
+
+// R12 records give the thickness before the corners.
+struct TraceR12ThicknessStep
+{
+    static void writeDxf(WzDbDxfFiler* pFiler, const TraceFiling& r)
+    {
+        if (r.bR12 && r.self.m_thickness != 0.0) pFiler->writeDouble(39, r.self.m_thickness);
+    }
+};
+
+// The corners: built from the DWG form and taken to world coordinates after a
+// DWG read; after a DXF or R12 read lifted by the R12 elevation (when it is
+// not 0) and taken to world coordinates; written to DXF in the normal's
+// plane, or as the stored x and y after 38 in R12 files before AC1005.
+struct TraceCornersStep
+{
+    static void readDwg(WzDbDwgFiler*, TraceFiling& r)
+    {
+        for (int i = 0; i < 4; ++i)
+            r.self.m_corners[i] = WzGePoint3d(r.planeXy[i][0], r.planeXy[i][1], r.elevation);
+        r.self.ocsToWcs();
+    }
+    static WzResult endDxf(WzDbDxfFiler*, TraceFiling& r)
+    {
+        if (std::fabs(r.r12Elevation) > 1e-10)
+            for (WzGePoint3d& corner : r.self.m_corners) corner.z = r.r12Elevation;
+        r.self.ocsToWcs();
+        return eOk;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const TraceFiling& r)
+    {
+        const WzGePoint3d* corners = r.self.m_corners;
+        if (r.bR12 && before(pFiler->fileVersion(), WzDwgVersion::AC1005))
+        {
+            if (corners[0].z != 0.0) pFiler->writeDouble(38, corners[0].z);
+            for (int i = 0; i < 4; ++i) pFiler->writePoint2d(10 + i, WzGePoint2d(corners[i].x, corners[i].y));
+            return;
+        }
+        for (int i = 0; i < 4; ++i) pFiler->writePoint3d(10 + i, r.self.ocsPointAt(unsigned(i)));
+    }
+    static void keep(wzfields::Snapshot& s, TraceFiling& r)
+    {
+        for (WzGePoint3d& corner : r.self.m_corners) s.member(corner);
+    }
+};
+
+// The rows of WzDbSolid.fields.def as visits.
+struct TraceFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/meshes/WzDbSolid.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD_THEN
+#undef WZ_FIELD
+    }
+};
+constexpr int kTraceDxfRanks = 4;
 
 WzResult readTraceDwg(WzDbEntity* pEntity, WzDbDwgFiler* pFiler)
 {
     const WzResult result = pEntity->WzDbEntity::readDwgFields(pFiler);
     if (result != eOk) return result;
-    WzDbTraceImpl* p = traceRecord(pEntity);
-    const double thickness = pFiler->readThickness();
-    const double elevation = pFiler->readDouble();
-    WzGePoint3d corners[4];
-    for (WzGePoint3d& corner : corners)
-    {
-        const WzGePoint2d xy = pFiler->readRawPoint2d();
-        corner.x = xy.x;
-        corner.y = xy.y;
-        corner.z = elevation;
-    }
-    const WzGeVector3d extrusion = pFiler->readExtrusion();
-    bool finite = isFinite(thickness) && isFinite(elevation) && isFinite(extrusion);
-    for (const WzGePoint3d& corner : corners) finite = finite && isFinite(corner);
-    requireFinite(finite);
-    p->m_thickness = thickness;
-    p->m_normal = validatedNormal(extrusion, pFiler, p);
-    for (int i = 0; i < 4; ++i) p->m_corners[i] = corners[i];
-    cornersToWorld(p);
-    return eOk;
+    TraceFiling filing = traceFiling(traceRecord(pEntity));
+    return wzfields::readDwgTable(pFiler, filing, TraceFieldRows{});
 }
 
 void writeTraceDwg(const WzDbEntity* pEntity, WzDbDwgFiler* pFiler)
 {
     pEntity->WzDbEntity::writeDwgFields(pFiler);
-    const WzDbTraceImpl* p = readable<WzDbTraceImpl>(pEntity);
-    pFiler->writeThickness(p->m_thickness);
-    for (int i = 0; i < 4; ++i)
-    {
-        const WzGePoint3d ocs = p->ocsPointAt(unsigned(i));
-        if (i == 0) pFiler->writeDouble(ocs.z);
-        pFiler->writeRawPoint2d(WzGePoint2d(ocs.x, ocs.y));
-    }
-    pFiler->writeExtrusion(p->m_normal);
+    wzfields::writeDwgTable(pFiler, traceWriting(readable<WzDbTraceImpl>(pEntity)), TraceFieldRows{});
 }
 
 WzResult readTraceDxf(WzDbEntity* pEntity, WzDbDxfFiler* pFiler)
@@ -106,116 +198,35 @@ WzResult readTraceDxf(WzDbEntity* pEntity, WzDbDxfFiler* pFiler)
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbTrace"))) return eOk;
     WzDbTraceImpl* p = traceRecord(pEntity);
-    while (!pFiler->atEndOfSubclass())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        switch (code)
-        {
-        case 10: p->m_corners[0] = pFiler->readPoint3d(); break;
-        case 11:
-        case 12:
-        case 13:
-        {
-            // Every corner lies in the plane of the first.
-            WzGePoint3d corner = pFiler->readPoint3d();
-            corner.z = p->m_corners[0].z;
-            p->m_corners[code - 10] = corner;
-            break;
-        }
-        case 39: p->m_thickness = pFiler->readDouble(); break;
-        case 210: p->m_normal = validatedNormal(pFiler->readVector3d(), pFiler, p); break;
-        default: p->readDxfGroup(pEntity, pFiler, code, nullptr); break;
-        }
-    }
-    bool finite = isFinite(p->m_thickness);
-    for (const WzGePoint3d& corner : p->m_corners) finite = finite && isFinite(corner);
-    if (!finite) return eObjectImproperlyRead;
-    cornersToWorld(p);
-    return eOk;
+    TraceFiling filing = traceFiling(p);
+    return wzfields::readDxfTable(pFiler, filing, TraceFieldRows{},
+                                  [&](int code) { p->readDxfGroup(pEntity, pFiler, code, nullptr); });
 }
 
 void writeTraceDxf(const WzDbEntity* pEntity, WzDbDxfFiler* pFiler)
 {
     pEntity->WzDbEntity::writeDxfFields(pFiler);
-    const WzDbTraceImpl* p = readable<WzDbTraceImpl>(pEntity);
     pFiler->writeSubclassMarker(WzString(u"AcDbTrace"));
-    for (int i = 0; i < 4; ++i) pFiler->writePoint3d(10 + i, p->ocsPointAt(unsigned(i)));
-    writeDxfThickness(pFiler, p->m_thickness);
-    writeDxfNormal(pFiler, p->m_normal);
+    wzfields::writeDxfTable(pFiler, traceFiling(readable<WzDbTraceImpl>(pEntity)), TraceFieldRows{},
+                            kTraceDxfRanks);
 }
 
-// R12 groups: coordinates one group at a time, an elevation (38) that lifts
-// every corner, the normal by its components.
+// R12 groups: coordinates one group at a time (a bag filer gives whole
+// points), the normal by its components, 38 lifting every corner.
 WzResult readTraceDxfR12(WzDbEntity* pEntity, WzDbDxfFiler* pFiler)
 {
     pEntity->requireWriteOpen(true, true);
     WzDbTraceImpl* p = traceRecord(pEntity);
-    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
-    WzGePoint3d corners[4] = {p->m_corners[0], p->m_corners[1], p->m_corners[2], p->m_corners[3]};
-    WzGeVector3d normal(0.0, 0.0, 0.0);
-    double elevation = 0.0;
-    double thickness = p->m_thickness;
-    for (;;)
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        if (code == 0 || code == 1001)
-        {
-            pFiler->pushBackGroup();
-            break;
-        }
-        if (code >= 10 && code <= 13)
-        {
-            if (bag)
-                corners[code - 10] = pFiler->readPoint3d();
-            else
-                corners[code - 10].x = pFiler->readDouble();
-        }
-        else if (code >= 20 && code <= 23)
-            corners[code - 20].y = pFiler->readDouble();
-        else if (code >= 30 && code <= 33)
-            corners[code - 30].z = pFiler->readDouble();
-        else if (code == 38)
-            elevation = pFiler->readDouble();
-        else if (code == 39)
-            thickness = pFiler->readDouble();
-        else if (code == 210)
-            normal = bag ? pFiler->readVector3d() : WzGeVector3d(pFiler->readDouble(), normal.y, normal.z);
-        else if (code == 220)
-            normal.y = pFiler->readDouble();
-        else if (code == 230)
-            normal.z = pFiler->readDouble();
-        else
-            p->readDxfGroup(pEntity, pFiler, code, nullptr);
-    }
-    bool finite = isFinite(elevation) && isFinite(thickness) && isFinite(normal);
-    for (const WzGePoint3d& corner : corners) finite = finite && isFinite(corner);
-    if (!finite) return eObjectImproperlyRead;
-    if (normal.x != 0.0 || normal.y != 0.0 || normal.z != 0.0) p->m_normal = validatedNormal(normal, pFiler, p);
-    p->m_thickness = thickness;
-    for (int i = 0; i < 4; ++i)
-    {
-        p->m_corners[i] = corners[i];
-        if (std::fabs(elevation) > 1e-10) p->m_corners[i].z = elevation;
-    }
-    cornersToWorld(p);
-    return eOk;
+    TraceFiling filing = traceFiling(p, true);
+    return wzfields::readR12Table(pFiler, filing, TraceFieldRows{},
+                                  [&](int code) { p->readDxfGroup(pEntity, pFiler, code, nullptr); });
 }
 
 void writeTraceDxfR12(const WzDbEntity* pEntity, WzDbDxfFiler* pFiler)
 {
     pEntity->WzDbEntity::writeDxfFieldsR12(pFiler);
-    const WzDbTraceImpl* p = readable<WzDbTraceImpl>(pEntity);
-    if (p->m_thickness != 0.0) pFiler->writeDouble(39, p->m_thickness);
-    if (since(pFiler->fileVersion(), WzDwgVersion::AC1005))
-    {
-        for (int i = 0; i < 4; ++i) pFiler->writePoint3d(10 + i, p->ocsPointAt(unsigned(i)));
-        if (isNonDefaultNormal(p->m_normal)) pFiler->writeVector3d(210, p->m_normal, 16);
-        return;
-    }
-    if (p->m_corners[0].z != 0.0) pFiler->writeDouble(38, p->m_corners[0].z);
-    for (int i = 0; i < 4; ++i) pFiler->writePoint2d(10 + i, WzGePoint2d(p->m_corners[i].x, p->m_corners[i].y));
+    wzfields::writeDxfTable(pFiler, traceFiling(readable<WzDbTraceImpl>(pEntity), true), TraceFieldRows{},
+                            kTraceDxfRanks);
 }
 
 WzResult transformTrace(WzDbEntity* pEntity, const WzGeMatrix3d& xform)

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "../CommonDataFixture.h"
@@ -22,6 +23,7 @@
 #include "database/curves/WzDbPolyline.h"
 #include "database/curves/WzDbSpline.h"
 #include "database/filing/dxf/WzDbDxfFileFilers.h"
+#include "database/filing/WzFlatFiler.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "graphics/gi/WzGiDummyDraw.h"
@@ -113,6 +115,88 @@ protected:
         return writtenDxfText(p, version, r12Form, m_pDb.get());
     }
 
+    // --- one entity through every filer kind ----------------------------------------------
+    enum class Route
+    {
+        kDwg,       // a DWG stream of the case's kind and version
+        kCopyFiler, // the in-memory copy filer
+        kAsciiDxf,  // DXF text (the R12 form up to version 16)
+        kBinaryDxf, // binary DXF
+        kGroups,    // a group filer of the case's kind (the R12 form up to version 16)
+    };
+    struct FilerKindCase
+    {
+        const char* name;
+        Route route;
+        int version;
+        WzDbFiler::Kind kind = WzDbFiler::FileFiler;
+    };
+    // Files `from` through the case's filer and reads it into `to`: the read's
+    // result, or the code a filer threw. A DWG read must use up the record.
+    WzResult fileThrough(const WzDbEntity* from, WzDbEntity* to, const FilerKindCase& c)
+    {
+        WzResult result = eOk;
+        const WzResult thrown = thrownCode([&] {
+            const bool r12 = c.version <= 16;
+            switch (c.route)
+            {
+            case Route::kDwg:
+            {
+                const WzUInt8Array bytes = dwgBytes(from, c.kind, c.version);
+                KindDwgFiler r(c.kind, c.version, m_pDb.get());
+                r.openRead(bytes);
+                result = to->readDwgFields(&r);
+                EXPECT_LT(r.bitsLeft(), 8u) << c.name;
+                break;
+            }
+            case Route::kCopyFiler:
+            {
+                WzStaticRxObject<WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>> filer(nullptr, m_pDb.get());
+                from->writeDwgFields(&filer);
+                filer.seek(0, 0);
+                result = to->readDwgFields(&filer);
+                break;
+            }
+            case Route::kAsciiDxf:
+                result = readDxfText(to, writtenDxfText(from, c.version, true, m_pDb.get()), c.version, m_pDb.get());
+                break;
+            case Route::kBinaryDxf:
+            {
+                // The binary reader wants the file's end group after the record.
+                WzStaticRxObject<DxfController> controller;
+                controller.setStream(streamOf("").get());
+                controller.setVersion(c.version, 0);
+                controller.setDatabase(m_pDb.get());
+                WzStaticRxObject<WzDbBinaryDxfFilerImpl> filer;
+                filer.setController(&controller);
+                from->writeDxfFields(&filer);
+                filer.writeString(0, WzString(u"EOF"));
+                WzStreamBuf* s = controller.stream();
+                std::string text(std::size_t(s->size()), '\0');
+                s->rewind();
+                if (!text.empty()) s->readBytes(text.data(), std::uint32_t(text.size()));
+                result = readDxfText<WzDbBinaryDxfFilerImpl>(to, text, c.version, m_pDb.get());
+                break;
+            }
+            case Route::kGroups:
+            {
+                WzDxfGroupFiler f;
+                f.setDatabase(m_pDb.get());
+                f.setKind(c.kind);
+                f.setFileVersion(c.version);
+                if (r12)
+                    from->writeDxfFieldsR12(&f);
+                else
+                    from->writeDxfFields(&f);
+                f.seek(0, 0);
+                result = r12 ? to->readDxfFieldsR12(&f) : to->readDxfFields(&f);
+                break;
+            }
+            }
+        });
+        return thrown != eOk ? thrown : result;
+    }
+
 public:
     static WzStreamBufPtr streamOf(const std::string& text)
     {
@@ -126,13 +210,16 @@ public:
     };
     // Reads the object's DXF groups (after its 0 group) from text of the
     // version; the text ends with "0\nEOF\n" added here.
+    // Binary text (Impl WzDbBinaryDxfFilerImpl) ends where it ends.
+    template <class Impl = WzDbAsciiDxfFilerImpl>
     static WzResult readDxfText(WzDbObject* p, const std::string& groups, int version, WzDbDatabase* pDb)
     {
         WzStaticRxObject<DxfController> controller;
-        controller.setStream(streamOf(groups + "0\nEOF\n").get());
+        constexpr bool ascii = std::is_same_v<Impl, WzDbAsciiDxfFilerImpl>;
+        controller.setStream(streamOf(ascii ? groups + "0\nEOF\n" : groups).get());
         controller.setVersion(version, 0);
         controller.setDatabase(pDb);
-        WzStaticRxObject<WzDbAsciiDxfFilerImpl> filer;
+        WzStaticRxObject<Impl> filer;
         filer.setController(&controller);
         return p->readDxf(&filer);
     }

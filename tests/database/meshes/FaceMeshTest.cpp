@@ -475,6 +475,70 @@ TEST_F(FaceMeshTest, PolyfaceRecordsComeBackThroughDwg)
     }
 }
 
+// A polyface mesh header and a face record with every field away from its
+// default through every filer kind. DWG carries the mesh's counts, DXF its
+// flags and (not in R12) its surface type; the face record's four vertex
+// numbers travel through all of them.
+TEST_F(FaceMeshTest, PolyfaceFieldsThroughEveryFilerKind)
+{
+    enum Carries
+    {
+        kCounts = 1,
+        kFlags = 2,
+        kCurveType = 4,
+    };
+    struct Case
+    {
+        FilerKindCase filing;
+        int carries;
+    };
+    const Case cases[] = {
+        {{"R14 file stream", Route::kDwg, 21}, kCounts},
+        {{"2000 file stream", Route::kDwg, 23}, kCounts},
+        {{"2018 file stream", Route::kDwg, 33}, kCounts},
+        {{"copy-kind stream", Route::kDwg, 33, WzDbFiler::CopyFiler}, kCounts},
+        {{"undo-kind stream", Route::kDwg, 21, WzDbFiler::UndoFiler}, kCounts},
+        {{"id-kind stream", Route::kDwg, 33, WzDbFiler::IdFiler}, kCounts},
+        {{"copy filer", Route::kCopyFiler, 33}, kCounts},
+        {{"2000 DXF", Route::kAsciiDxf, 23}, kFlags | kCurveType},
+        {{"2018 binary DXF", Route::kBinaryDxf, 33}, kFlags | kCurveType},
+        {{"2018 groups", Route::kGroups, 33}, kFlags | kCurveType},
+        {{"2018 bag", Route::kGroups, 33, WzDbFiler::BagFiler}, kFlags | kCurveType},
+        {{"R12 DXF", Route::kAsciiDxf, 16}, kFlags},
+        {{"R12 bag", Route::kGroups, 16, WzDbFiler::BagFiler}, kFlags},
+        {{"R12 DXF of AC1004", Route::kAsciiDxf, 11}, kFlags},
+    };
+    WzDbPolyFaceMeshPtr pMesh = make<WzDbPolyFaceMesh>();
+    auto* a = static_cast<WzDbPolyFaceMeshImpl*>(WzDbObjectImpl::getImpl(pMesh.get()));
+    a->m_polyFlags = 64 | 8;
+    a->m_curveType = 6;
+    a->m_numVertices = 9;
+    a->m_numFaces = -3;
+    WzDbFaceRecordPtr pRecord = make<WzDbFaceRecord>();
+    const std::int16_t v[4] = {3, -1, 32767, -32768};
+    for (std::uint16_t i = 0; i < 4; ++i) pRecord->setVertexAt(i, v[i]);
+    WzDbPolyFaceMeshPtr pDefaults = make<WzDbPolyFaceMesh>();
+    const auto* d = static_cast<WzDbPolyFaceMeshImpl*>(WzDbObjectImpl::getImpl(pDefaults.get()));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.filing.name);
+        WzDbPolyFaceMeshPtr pBack = make<WzDbPolyFaceMesh>();
+        ASSERT_EQ(fileThrough(pMesh.get(), pBack.get(), c.filing), eOk);
+        const auto* b = static_cast<WzDbPolyFaceMeshImpl*>(WzDbObjectImpl::getImpl(pBack.get()));
+        auto want = [&](int part) { return (c.carries & part) ? a : d; };
+        EXPECT_EQ(b->m_polyFlags, want(kFlags)->m_polyFlags);
+        EXPECT_EQ(b->m_curveType, want(kCurveType)->m_curveType);
+        if (c.carries & kCounts)
+        {
+            EXPECT_EQ(b->m_numVertices, a->m_numVertices);
+            EXPECT_EQ(b->m_numFaces, a->m_numFaces);
+        }
+        WzDbFaceRecordPtr pRecordBack = make<WzDbFaceRecord>();
+        ASSERT_EQ(fileThrough(pRecord.get(), pRecordBack.get(), c.filing), eOk);
+        for (std::uint16_t i = 0; i < 4; ++i) EXPECT_EQ(pRecordBack->getVertexAt(i), v[i]) << i;
+    }
+}
+
 TEST_F(FaceMeshTest, PolyfaceAuditRemovesBadRecordsAndCorrectsCounts)
 {
     const std::vector<WzGePoint3d> positions = {{0, 0, 0}, {4, 0, 1}, {4, 3, 2}, {0, 3, 1}};
@@ -643,6 +707,48 @@ TEST_F(FaceMeshTest, PolygonMeshFieldsComeBackThroughDwgAndDxf)
     ASSERT_EQ(readDxf(pColour.get(), "100\nAcDbEntity\n8\n0\n100\nAcDbPolygonMesh\n62\n3\n71\n2\n", 23), eOk);
     EXPECT_EQ(pColour->colorIndex(), colour);
     EXPECT_EQ(pColour->mSize(), 2);
+}
+
+// A polygon mesh with every header field away from its default through every
+// filer kind: DWG streams of three releases and of the copy, undo and id
+// kinds, the copy filer, ASCII and binary DXF, group filers of file and bag
+// kind and the R12 form (from AC1005 on and before it).
+TEST_F(FaceMeshTest, PolygonMeshFieldsThroughEveryFilerKind)
+{
+    const FilerKindCase cases[] = {
+        {"R14 file stream", Route::kDwg, 21},
+        {"2000 file stream", Route::kDwg, 23},
+        {"2018 file stream", Route::kDwg, 33},
+        {"copy-kind stream", Route::kDwg, 33, WzDbFiler::CopyFiler},
+        {"undo-kind stream", Route::kDwg, 21, WzDbFiler::UndoFiler},
+        {"id-kind stream", Route::kDwg, 33, WzDbFiler::IdFiler},
+        {"copy filer", Route::kCopyFiler, 33},
+        {"2000 DXF", Route::kAsciiDxf, 23},
+        {"2018 binary DXF", Route::kBinaryDxf, 33},
+        {"2018 groups", Route::kGroups, 33},
+        {"2018 bag", Route::kGroups, 33, WzDbFiler::BagFiler},
+        {"R12 DXF", Route::kAsciiDxf, 16},
+        {"R12 bag", Route::kGroups, 16, WzDbFiler::BagFiler},
+        {"R12 DXF of AC1004", Route::kAsciiDxf, 11},
+    };
+    WzDbPolygonMeshPtr pMesh = grid(3, -4, 33 | 4, {});
+    auto* a = static_cast<WzDbPolygonMeshImpl*>(WzDbObjectImpl::getImpl(pMesh.get()));
+    a->m_mDensity = 6;
+    a->m_nDensity = 32767;
+    a->m_curveType = 8;
+    for (const FilerKindCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzDbPolygonMeshPtr pBack = make<WzDbPolygonMesh>();
+        ASSERT_EQ(fileThrough(pMesh.get(), pBack.get(), c), eOk);
+        const auto* b = static_cast<WzDbPolygonMeshImpl*>(WzDbObjectImpl::getImpl(pBack.get()));
+        EXPECT_EQ(b->m_polyFlags, a->m_polyFlags);
+        EXPECT_EQ(b->m_curveType, a->m_curveType);
+        EXPECT_EQ(b->m_mCount, a->m_mCount);
+        EXPECT_EQ(b->m_nCount, a->m_nCount);
+        EXPECT_EQ(b->m_mDensity, a->m_mDensity);
+        EXPECT_EQ(b->m_nDensity, a->m_nDensity);
+    }
 }
 } // namespace face_mesh_test
 

@@ -387,4 +387,81 @@ TEST_F(SolidTest, DwgAndDxfFieldsKeepTheCornersOfATiltedSolid)
     for (std::uint16_t i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(s->getPointAt(i).z, 5.0) << i;
     EXPECT_DOUBLE_EQ(s->getPointAt(3).x, 7.0);
 }
+
+// A tilted solid with every field away from its default through every filer
+// kind: DWG streams of three releases and of the copy, undo and id kinds, the
+// copy filer, ASCII and binary DXF, group filers of file and bag kind and the
+// R12 form from AC1005 on. R12 files before AC1005 hold no normal and the
+// stored x and y: a solid in the world's plane, lifted, comes back from them.
+TEST_F(SolidTest, SolidFieldsThroughEveryFilerKind)
+{
+    struct Case
+    {
+        FilerKindCase filing;
+        bool tilted;
+    };
+    const Case cases[] = {
+        {{"R14 file stream", Route::kDwg, 21}, true},
+        {{"2000 file stream", Route::kDwg, 23}, true},
+        {{"2018 file stream", Route::kDwg, 33}, true},
+        {{"copy-kind stream", Route::kDwg, 33, WzDbFiler::CopyFiler}, true},
+        {{"undo-kind stream", Route::kDwg, 21, WzDbFiler::UndoFiler}, true},
+        {{"id-kind stream", Route::kDwg, 33, WzDbFiler::IdFiler}, true},
+        {{"copy filer", Route::kCopyFiler, 33}, true},
+        {{"2000 DXF", Route::kAsciiDxf, 23}, true},
+        {{"2018 binary DXF", Route::kBinaryDxf, 33}, true},
+        {{"2018 groups", Route::kGroups, 33}, true},
+        {{"2018 bag", Route::kGroups, 33, WzDbFiler::BagFiler}, true},
+        {{"R12 DXF", Route::kAsciiDxf, 16}, true},
+        {{"R12 bag", Route::kGroups, 16, WzDbFiler::BagFiler}, true},
+        {{"R12 DXF of AC1004", Route::kAsciiDxf, 11}, false},
+    };
+    const double corners[4][2] = {{0, 0}, {4, 0.5}, {1, 3}, {5, 4}};
+    const WzGeMatrix3d lifted = WzGeMatrix3d::translation(WzGeVector3d(0.0, 0.0, 2.5));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.filing.name);
+        WzSmartPtr<WzDbSolid> from = solid(c.tilted ? tilt() : lifted, corners, 1.5);
+        WzSmartPtr<WzDbSolid> to = make<WzDbSolid>();
+        ASSERT_EQ(fileThrough(from.get(), to.get(), c.filing), eOk);
+        for (std::uint16_t i = 0; i < 4; ++i)
+            EXPECT_TRUE(to->getPointAt(i).isEqualTo(from->getPointAt(i), WzGeTolerance(1e-9, 1e-9))) << i;
+        EXPECT_TRUE(to->normal().isEqualTo(from->normal(), WzGeTolerance(1e-12, 1e-12)));
+        EXPECT_EQ(static_cast<WzDbSolidImpl*>(WzDbObjectImpl::getImpl(to.get()))->m_thickness, 1.5);
+    }
+}
+
+// A bag filer gets every group of the full form, 39 at 0 among them; another
+// filer leaves 39 and 210 out at their defaults. A DXF read that refuses a
+// corner that is no number leaves the solid as it was.
+TEST_F(SolidTest, SolidDxfBagGroupsAndRefusedReads)
+{
+    const double corners[4][2] = {{0, 0}, {4, 0.5}, {1, 3}, {5, 4}};
+    WzSmartPtr<WzDbSolid> p = solid(WzGeMatrix3d(), corners);
+    for (const WzDbFiler::Kind kind : {WzDbFiler::BagFiler, WzDbFiler::FileFiler})
+    {
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setKind(kind);
+        f.setFileVersion(33);
+        p->writeDxfFields(&f);
+        int found = 0;
+        for (const WzResBufPtr& g : f.groups()) found += g->typeCode() == 39 || g->typeCode() == 210;
+        EXPECT_EQ(found, kind == WzDbFiler::BagFiler ? 2 : 0) << int(kind);
+    }
+
+    WzSmartPtr<WzDbSolid> bad = solid(tilt(), corners, 2.0);
+    static_cast<WzDbSolidImpl*>(WzDbObjectImpl::getImpl(bad.get()))->m_corners[2].y = std::nan("");
+    WzDxfGroupFiler f;
+    f.setDatabase(m_pDb.get());
+    f.setFileVersion(33);
+    bad->writeDxfFields(&f);
+    f.seek(0, 0);
+    WzSmartPtr<WzDbSolid> q = solid(WzGeMatrix3d(), corners, 0.5);
+    ASSERT_EQ(q->readDxfFields(&f), eObjectImproperlyRead);
+    for (std::uint16_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(q->getPointAt(i).isEqualTo(WzGePoint3d(corners[i][0], corners[i][1], 0.0))) << i;
+    EXPECT_TRUE(q->normal().isEqualTo(WzGeVector3d(0.0, 0.0, 1.0)));
+    EXPECT_EQ(static_cast<WzDbSolidImpl*>(WzDbObjectImpl::getImpl(q.get()))->m_thickness, 0.5);
+}
 } // namespace solid_test
