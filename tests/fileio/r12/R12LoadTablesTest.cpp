@@ -594,6 +594,80 @@ TEST_F(R12TablesTest, ThreeDLinesOfVersion11ReadTheZValuesTheirBitsGive)
     EXPECT_POINT(pLine->endPoint(), 3.0, 4.0, 5.0);
 }
 
+// The optional fields of a record are there by its option bits and flags as
+// its release reads them: a 3D face's z by option bit before AC1006 and by
+// flag 0x04 from then on (its invisible edges only from AC1006, low byte
+// kept); a text's normal only from AC1005 and its vertical mode from AC1007.
+TEST_F(R12TablesTest, OptionalFieldsFollowTheBitsOfTheirRelease)
+{
+    struct Case
+    {
+        const char* signature;
+        int headerCount;
+        R12Entity entity;
+        std::function<void(const WzDbObjectPtr&)> check;
+    };
+    R12Entity face11;
+    face11.type = 22;
+    face11.opts = 0x02 | 0x08;  // z of corners 1 and 3
+    face11.body.f64(1).f64(2).f64(3).f64(4).f64(5).f64(6).f64(7).f64(8).f64(9).f64(10);
+    R12Entity face12;
+    face12.type = 22;
+    face12.flags = 0x04;  // no z, no elevation
+    face12.opts = 0x01;   // invisible edges
+    face12.body.f64(1).f64(2).f64(3).f64(4).f64(5).f64(6).f64(7).f64(8).i16(0x010F);
+    R12Entity text;
+    text.type = 7;
+    text.opts = 0x80 | 0x100;  // normal and vertical mode where the release has them
+    text.body.f64(1).f64(2).f64(0.5).str("s");
+    R12Entity text12 = text;
+    text12.body.f64(0.0).f64(0.6).f64(0.8).u8(2);
+    std::vector<Case> cases = {
+        {"AC1004", 160, face11,
+         [](const WzDbObjectPtr& p) {
+             const auto* pFace = impl<WzDbFaceImpl>(p);
+             EXPECT_POINT(pFace->m_corners[0], 1.0, 2.0, 0.0);
+             EXPECT_POINT(pFace->m_corners[1], 3.0, 4.0, 5.0);
+             EXPECT_POINT(pFace->m_corners[2], 6.0, 7.0, 0.0);
+             EXPECT_POINT(pFace->m_corners[3], 8.0, 9.0, 10.0);
+             EXPECT_EQ(pFace->m_invisibleEdges, 0);
+         }},
+        {"AC1009", 205, face12,
+         [](const WzDbObjectPtr& p) {
+             const auto* pFace = impl<WzDbFaceImpl>(p);
+             EXPECT_POINT(pFace->m_corners[0], 1.0, 2.0, 0.0);
+             EXPECT_POINT(pFace->m_corners[3], 7.0, 8.0, 0.0);
+             EXPECT_EQ(pFace->m_invisibleEdges, 0x0F);
+         }},
+        {"AC1004", 160, text,
+         [](const WzDbObjectPtr& p) {
+             const auto* pText = impl<WzDbTextImpl>(p);
+             EXPECT_EQ(wztest::narrow(pText->m_textString), "s");
+             EXPECT_EQ(pText->m_normal.z, 1.0);
+             EXPECT_EQ(pText->m_verticalMode, 0);
+         }},
+        {"AC1009", 205, text12,
+         [](const WzDbObjectPtr& p) {
+             const auto* pText = impl<WzDbTextImpl>(p);
+             EXPECT_NEAR(pText->m_normal.y, 0.6, 1e-12);
+             EXPECT_NEAR(pText->m_normal.z, 0.8, 1e-12);
+             EXPECT_EQ(pText->m_verticalMode, 2);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.signature + std::string(" type ") + std::to_string(c.entity.type));
+        R12FileBuilder f = baseFile(c.signature);
+        f.headerCount = c.headerCount;
+        f.entities.push_back(f.record(c.entity));
+        WzDbDatabasePtr pDb = load(f);
+        ASSERT_TRUE(pDb);
+        const auto entities = modelEntities(pDb.get());
+        ASSERT_EQ(entities.size(), 1u);
+        c.check(entities[0]);
+    }
+}
+
 TEST_F(R12TablesTest, FlaggedRecordsStayOnlyWhenReferenced)
 {
     R12FileBuilder f = baseFile();
