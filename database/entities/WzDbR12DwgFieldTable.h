@@ -18,7 +18,12 @@
 //         (nothing read); P2D a 2D point; ELEV the elevation of the record's
 //         common part (nothing read); RC4 a byte of which the low 4 bits are
 //         kept; RS a signed byte; GEN text generation flags of which only
-//         backwards and upside down (0x06) replace the member's
+//         backwards and upside down (0x06) replace the member's; V a 3D
+//         vector as read; VM a view mode (a 16-bit integer whose bit 0x10
+//         the file holds inverted, low 8 bits kept); RM a render mode (a
+//         16-bit integer, 0 outside 0 to 6); I16 a 16-bit integer; I16B a
+//         16-bit integer kept as bool (not 0); V2 a 2D point kept as a 2D
+//         vector. P3 also fills a double[3].
 // MEMBER  the member of the class record that holds the field
 //
 // A field whose numbers, when not finite, are reported as set to their
@@ -49,6 +54,7 @@
 #include "database/filing/WzDbR12DwgRecord.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeVector2d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "runtime/text/WzString.h"
 #include "runtime/values/WzDbObjectId.h"
@@ -72,6 +78,12 @@ struct ELEV {};
 struct RC4 {};
 struct RS {};
 struct GEN {};
+struct V {};
+struct VM {};
+struct RM {};
+struct I16 {};
+struct I16B {};
+struct V2 {};
 
 class Reader
 {
@@ -121,10 +133,27 @@ private:
         m.y = m_pFiler->readDouble();
     }
     void read(Z, WzGePoint3d& m) { m.z = m_pFiler->readDouble(); }
-    void read(P3, WzGePoint3d& m)
+    void read(P3, WzGePoint3d& m) { m = m_pFiler->readPoint3d(); }
+    void read(P3, double (&m)[3])
     {
-        read(P2{}, m);
-        read(Z{}, m);
+        const WzGePoint3d p = m_pFiler->readPoint3d();
+        m[0] = p.x;
+        m[1] = p.y;
+        m[2] = p.z;
+    }
+    void read(V, WzGeVector3d& m) { m = m_pFiler->readVector3d(); }
+    void read(I16, std::int16_t& m) { m = m_pFiler->readInt16(); }
+    void read(I16B, bool& m) { m = m_pFiler->readInt16() != 0; }
+    void read(V2, WzGeVector2d& m)
+    {
+        const WzGePoint2d p = m_pFiler->readPoint2d();
+        m = WzGeVector2d(p.x, p.y);
+    }
+    void read(VM, std::uint8_t& m) { m = std::uint8_t((m_pFiler->readInt16() ^ 0x10) & 0xFF); }
+    void read(RM, std::uint8_t& m)
+    {
+        const std::int16_t mode = m_pFiler->readInt16();
+        m = std::uint8_t(mode < 0 || mode > 6 ? 0 : mode);
     }
     void read(X, WzGeVector3d& m)
     {

@@ -11,6 +11,7 @@
 
 #include "runtime/values/WzDbObjectId.h"
 
+class WzDbAuditInfo;
 class WzDbDwgFiler;
 class WzDbObject;
 
@@ -48,6 +49,8 @@ public:
     // How many numbers the filer has read that were not finite (it reads
     // them as 0): a field compares the count before and after its read.
     virtual std::uint32_t nonFiniteCount() const = 0;
+    // The audit of the read when it repairs what it reads (recover), else null.
+    virtual WzDbAuditInfo* auditInfo() const = 0;
 
     // The object being read (what a report names).
     WzDbObject* object = nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "fileio/r12/WzDwgR12FileLoader.h"
+#include "fileio/r12/WzDwgR12LoaderRecord.h"
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzDbArc.h"
@@ -16,7 +17,6 @@
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "fileio/helpers/WzDbR12FieldReaders.h"
 #include "fileio/r12/WzDwgR12XDataIterator.h"
-#include "database/filing/WzDbR12DwgRecord.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/meshes/WzDbFace.h"
 #include "database/meshes/WzDbMeshesImpl.h"
@@ -62,39 +62,6 @@ WzGePoint3d r12Point2(WzR12DwgFiler* pFiler, double z)
     const double y = pFiler->readDouble();
     return WzGePoint3d(x, y, z);
 }
-
-// One record of the file as the classes' R12 DWG tables read it.
-class R12LoaderRecord final : public WzDbR12DwgRecord
-{
-public:
-    R12LoaderRecord(WzDwgR12FileLoader* pLoader, WzR12DwgFiler* pFiler, WzDbObject* pObject)
-        : WzDbR12DwgRecord(pFiler, pLoader->fileVersion()), m_pLoader(pLoader), m_pFiler(pFiler)
-    {
-        const R12EntityHeader& h = pLoader->entity;
-        object = pObject;
-        type = h.type;
-        flags = h.flags;
-        options = h.opts;
-        elevation = h.elevation;
-        thickness = h.thickness;
-    }
-
-    WzDbObjectId recordId(Table table, std::int32_t index) override
-    {
-        return m_pLoader->recordIdByIndex(int(table), index);
-    }
-    void reportDefault(WzDbObject* pObject, const char16_t* field, const char16_t* fallback) override
-    {
-        reportR12FieldDefault(m_pLoader, pObject, field, fallback);
-    }
-    std::uint32_t nonFiniteCount() const override { return m_pFiler->nonFiniteCount(); }
-
-private:
-    WzDwgR12FileLoader* m_pLoader;
-    WzR12DwgFiler* m_pFiler;
-};
-static_assert(int(WzDbR12DwgRecord::kBlocks) == kR12Block && int(WzDbR12DwgRecord::kTextStyles) == kR12Style &&
-              int(WzDbR12DwgRecord::kDimStyles) == kR12DimStyle && int(WzDbR12DwgRecord::kVx) == kR12Vx);
 
 template <class C> WzResult readFieldsOf(WzDbEntity* pEntity, WzDbR12DwgRecord& record)
 {
@@ -266,7 +233,7 @@ WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
     {
         if (kind.type != type) continue;
         WzSmartPtr<WzDbEntity> pEntity = newR12Entity(kind.row);
-        R12LoaderRecord record(this, pFiler, pEntity.get());
+        R12LoaderRecord record(this, pFiler, pEntity.get(), entity);
         const WzResult result = kind.read(pEntity.get(), record);
         if (result != eOk) throw WzError(result);
         addReadEntity(pEntity.get());

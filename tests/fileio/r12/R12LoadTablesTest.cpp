@@ -26,8 +26,10 @@
 #include "database/symboltables/WzDbBlockTableRecordImpl.h"
 #include "database/symboltables/WzDbLayerTableRecordImpl.h"
 #include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbUCSTableRecord.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
+#include "database/symboltables/WzDbViewRecordsImpl.h"
 #include "runtime/values/WzResBuf.h"
 
 namespace r12_tables_test
@@ -665,6 +667,66 @@ TEST_F(R12TablesTest, OptionalFieldsFollowTheBitsOfTheirRelease)
         const auto entities = modelEntities(pDb.get());
         ASSERT_EQ(entities.size(), 1u);
         c.check(entities[0]);
+    }
+}
+
+// VIEW records hold the view's centre, size and direction in every
+// release and the 3D part (mode, target, lens, twist, clips, render mode)
+// from AC1005 on; UCS records their origin and axes.
+TEST_F(R12TablesTest, ViewAndUcsRecordsReadTheFieldsOfTheirRelease)
+{
+    for (const char* signature : {"AC1004", "AC1009"})
+    {
+        SCOPED_TRACE(signature);
+        R12FileBuilder f = baseFile(signature);
+        if (std::string(signature) == "AC1004") f.headerCount = 160;
+        const int v = f.version();
+        const bool full = v >= 12;
+        const int common = v >= 14 ? 35 : 33;
+        R12Bytes view;
+        view.f64(4.5).f64(-1.0).f64(2.0).f64(6.25).f64(0.0).f64(0.6).f64(0.8);
+        if (full) view.i16(0x13).f64(1.0).f64(2.0).f64(3.0).f64(35.0).f64(0.25).f64(-4.0).f64(5.0).i16(9);
+        f.tables[kR12View].itemSize = common + (full ? 116 : 56);
+        f.tables[kR12View].records.push_back(r12Record(0, "V1", view, v));
+        // Files before AC1005 have no UCS table.
+        R12Bytes ucs;
+        ucs.f64(1.0).f64(2.0).f64(3.0).f64(0.0).f64(1.0).f64(0.0).f64(-1.0).f64(0.0).f64(0.0);
+        f.tables[kR12Ucs].itemSize = common + 72;
+        if (full) f.tables[kR12Ucs].records.push_back(r12Record(0, "U1", ucs, v));
+        WzDbDatabasePtr pDb = load(f);
+        ASSERT_TRUE(pDb);
+        WzDbObjectPtr pViews = pDb->viewTableId().open(WzDb::kForRead);
+        const WzDbObjectId viewId = checkedCast<WzDbSymbolTable>(pViews.get())->getAt(WzString(u"V1"));
+        WzDbObjectPtr pView = viewId.open(WzDb::kForRead);
+        ASSERT_TRUE(pView);
+        const auto* pViewImpl = impl<WzDbAbstractViewTableRecordImpl>(pView);
+        EXPECT_EQ(pViewImpl->m_height, 4.5);
+        EXPECT_EQ(pViewImpl->m_center.x, -1.0);
+        EXPECT_EQ(pViewImpl->m_center.y, 2.0);
+        EXPECT_EQ(pViewImpl->m_width, 6.25);
+        EXPECT_EQ(pViewImpl->m_viewDirection.y, 0.6);
+        EXPECT_EQ(pViewImpl->m_viewDirection.z, 0.8);
+        if (full)
+        {
+            EXPECT_EQ(pViewImpl->m_viewMode, 0x03);
+            EXPECT_POINT(pViewImpl->m_target, 1.0, 2.0, 3.0);
+            EXPECT_EQ(pViewImpl->m_lensLength, 35.0);
+            EXPECT_EQ(pViewImpl->m_twist, 0.25);
+            EXPECT_EQ(pViewImpl->m_frontClip, -4.0);
+            EXPECT_EQ(pViewImpl->m_backClip, 5.0);
+            EXPECT_EQ(pViewImpl->m_renderMode, 0);  // 9 is no render mode
+        }
+        else
+            EXPECT_EQ(pViewImpl->m_lensLength, 50.0);
+        if (!full) continue;
+        WzDbObjectPtr pUcsTable = pDb->ucsTableId().open(WzDb::kForRead);
+        const WzDbObjectId ucsId = checkedCast<WzDbSymbolTable>(pUcsTable.get())->getAt(WzString(u"U1"));
+        WzDbObjectPtr pUcs = ucsId.open(WzDb::kForRead);
+        ASSERT_TRUE(pUcs);
+        auto pUcsRecord = checkedCast<WzDbUCSTableRecord>(pUcs.get());
+        EXPECT_POINT(pUcsRecord->origin(), 1.0, 2.0, 3.0);
+        EXPECT_EQ(pUcsRecord->xAxis().y, 1.0);
+        EXPECT_EQ(pUcsRecord->yAxis().x, -1.0);
     }
 }
 
