@@ -3,6 +3,7 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
 #include "database/entities/WzDbFieldTable.h"
+#include "database/entities/WzDbR12DwgFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -362,4 +363,26 @@ void WzDbArc::copyContentsFrom(const WzRxObject* pSource)
     const WzDbArcImpl* s = arcRead(static_cast<const WzDbArc*>(pSource));
     p->m_startAngle = s->m_startAngle;
     p->m_endAngle = s->m_endAngle;
+}
+
+// --- R12 DWG ------------------------------------------------------------------------------------
+
+namespace
+{
+// The rows of WzDbArc.r12dwg.def as one visit.
+struct ArcR12DwgRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_R12DWG WZ_R12DWG_VISIT
+#include "database/curves/WzDbArc.r12dwg.def"
+#undef WZ_R12DWG
+    }
+};
+} // namespace
+
+WzResult WzDbArc::readR12DwgFields(WzDbR12DwgRecord& record)
+{
+    wzr12dwg::readR12DwgTable(record, *static_cast<WzDbArcImpl*>(WzDbObjectImpl::getImpl(this)), ArcR12DwgRows{});
+    return eOk;
 }

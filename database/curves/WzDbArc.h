@@ -6,6 +6,7 @@
 
 #include "database/curves/WzDbCircle.h"
 
+class WzDbR12DwgRecord;
 class WzDbArcImpl;
 
 class WzDbArc : public WzDbCircle
@@ -55,6 +56,9 @@ class WzDbArc : public WzDbCircle
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
     void writeDxfFields(WzDbDxfFiler* pFiler) const override;
     WzResult readDxfFieldsR12(WzDbDxfFiler* pFiler) override;
+    // The class's own fields of an R12 DWG entity record, through its R12 DWG
+    // table (WzDbArc.r12dwg.def).
+    WzResult readR12DwgFields(WzDbR12DwgRecord& record);
     void writeDxfFieldsR12(WzDbDxfFiler* pFiler) const override;
 
 protected:

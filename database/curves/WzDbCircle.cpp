@@ -7,6 +7,7 @@
 #include "database/curves/WzDbEllipse.h"
 #include "database/curves/WzDbLine.h"
 #include "database/entities/WzDbFieldTable.h"
+#include "database/entities/WzDbR12DwgFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -366,4 +367,26 @@ void WzDbCircle::copyContentsFrom(const WzRxObject* pSource)
     copyPlanarPart(p, s);
     p->m_center = s->m_center;
     p->m_radius = s->m_radius;
+}
+
+// --- R12 DWG ------------------------------------------------------------------------------------
+
+namespace
+{
+// The rows of WzDbCircle.r12dwg.def as one visit.
+struct CircleR12DwgRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_R12DWG WZ_R12DWG_VISIT
+#include "database/curves/WzDbCircle.r12dwg.def"
+#undef WZ_R12DWG
+    }
+};
+} // namespace
+
+WzResult WzDbCircle::readR12DwgFields(WzDbR12DwgRecord& record)
+{
+    wzr12dwg::readR12DwgTable(record, *static_cast<WzDbCircleImpl*>(WzDbObjectImpl::getImpl(this)), CircleR12DwgRows{});
+    return eOk;
 }

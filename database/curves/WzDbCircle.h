@@ -4,6 +4,7 @@
 
 #include "database/curves/WzDbCurve.h"
 
+class WzDbR12DwgRecord;
 class WzDbCircleImpl;
 
 class WzDbCircle : public WzDbCurve
@@ -60,6 +61,9 @@ class WzDbCircle : public WzDbCurve
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
     void writeDxfFields(WzDbDxfFiler* pFiler) const override;
     WzResult readDxfFieldsR12(WzDbDxfFiler* pFiler) override;
+    // The class's own fields of an R12 DWG entity record, through its R12 DWG
+    // table (WzDbCircle.r12dwg.def).
+    WzResult readR12DwgFields(WzDbR12DwgRecord& record);
     void writeDxfFieldsR12(WzDbDxfFiler* pFiler) const override;
 
 protected:

@@ -3,6 +3,7 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
 #include "database/entities/WzDbFieldTable.h"
+#include "database/entities/WzDbR12DwgFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -296,4 +297,59 @@ void WzDbLine::copyContentsFrom(const WzRxObject* pSource)
     copyPlanarPart(p, s);
     p->m_startPoint = s->m_startPoint;
     p->m_endPoint = s->m_endPoint;
+}
+
+// --- R12 DWG ------------------------------------------------------------------------------------
+
+namespace
+{
+// The points of LINE and 3DLINE records. A 3DLINE before AC1003 holds none
+// (both are at the elevation); before AC1005 only a 3DLINE holds z, by option
+// bits 0 and 1; from AC1005 both hold z unless flag 0x04 says the record has
+// none. Coordinates that were not numbers read as 0, the points' default,
+// reported once.
+struct LineR12Points
+{
+    static void readR12Dwg(WzDbR12DwgRecord& record, WzDbLineImpl& line)
+    {
+        constexpr int k3dLineType = 21;
+        WzDbDwgFiler* pFiler = record.filer();
+        const int v = record.version();
+        const bool line3d = record.type == k3dLineType;
+        const bool noZ = since(v, WzDwgVersion::AC1005) && (record.flags & 0x04);
+        WzGePoint3d start(0.0, 0.0, record.elevation), end(0.0, 0.0, record.elevation);
+        const std::uint32_t nonFiniteBefore = record.nonFiniteCount();
+        if (!line3d || since(v, WzDwgVersion::AC1003))
+        {
+            start.x = pFiler->readDouble();
+            start.y = pFiler->readDouble();
+            if (since(v, WzDwgVersion::AC1005) ? !noZ : (line3d && (record.options & 0x01))) start.z = pFiler->readDouble();
+            end.x = pFiler->readDouble();
+            end.y = pFiler->readDouble();
+            if (since(v, WzDwgVersion::AC1005) ? !noZ : (line3d && (record.options & 0x02))) end.z = pFiler->readDouble();
+            if (record.nonFiniteCount() != nonFiniteBefore) record.reportDefault(record.object, u"End points", u"0");
+        }
+        line.m_startPoint = start;
+        line.m_endPoint = end;
+    }
+};
+
+// The rows of WzDbLine.r12dwg.def as one visit.
+struct LineR12DwgRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_R12DWG WZ_R12DWG_VISIT
+#define WZ_R12DWG_STEP WZ_R12DWG_STEP_VISIT
+#include "database/curves/WzDbLine.r12dwg.def"
+#undef WZ_R12DWG_STEP
+#undef WZ_R12DWG
+    }
+};
+} // namespace
+
+WzResult WzDbLine::readR12DwgFields(WzDbR12DwgRecord& record)
+{
+    wzr12dwg::readR12DwgTable(record, *static_cast<WzDbLineImpl*>(WzDbObjectImpl::getImpl(this)), LineR12DwgRows{});
+    return eOk;
 }

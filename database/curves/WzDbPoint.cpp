@@ -3,6 +3,7 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
 #include "database/entities/WzDbFieldTable.h"
+#include "database/entities/WzDbR12DwgFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -280,4 +281,26 @@ void WzDbPoint::copyContentsFrom(const WzRxObject* pSource)
     copyPlanarPart(p, s);
     p->m_position = s->m_position;
     p->m_xAxisAngle = s->m_xAxisAngle;
+}
+
+// --- R12 DWG ------------------------------------------------------------------------------------
+
+namespace
+{
+// The rows of WzDbPoint.r12dwg.def as one visit.
+struct PointR12DwgRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_R12DWG WZ_R12DWG_VISIT
+#include "database/curves/WzDbPoint.r12dwg.def"
+#undef WZ_R12DWG
+    }
+};
+} // namespace
+
+WzResult WzDbPoint::readR12DwgFields(WzDbR12DwgRecord& record)
+{
+    wzr12dwg::readR12DwgTable(record, *static_cast<WzDbPointImpl*>(WzDbObjectImpl::getImpl(this)), PointR12DwgRows{});
+    return eOk;
 }

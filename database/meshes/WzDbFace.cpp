@@ -7,6 +7,7 @@
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/entities/WzDbFieldTable.h"
+#include "database/entities/WzDbR12DwgFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/meshes/WzDbMeshesImpl.h"
 #include "database/objectmodel/WzDbSubentityPath.h"
@@ -314,4 +315,26 @@ void WzDbFace::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
         return;
     }
     for (int i = 0; i < 4; ++i) pFiler->writePoint2d(10 + i, WzGePoint2d(p->m_corners[i].x, p->m_corners[i].y));
+}
+
+// --- R12 DWG ------------------------------------------------------------------------------------
+
+namespace
+{
+// The rows of WzDbFace.r12dwg.def as one visit.
+struct FaceR12DwgRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_R12DWG WZ_R12DWG_VISIT
+#include "database/meshes/WzDbFace.r12dwg.def"
+#undef WZ_R12DWG
+    }
+};
+} // namespace
+
+WzResult WzDbFace::readR12DwgFields(WzDbR12DwgRecord& record)
+{
+    wzr12dwg::readR12DwgTable(record, *static_cast<WzDbFaceImpl*>(WzDbObjectImpl::getImpl(this)), FaceR12DwgRows{});
+    return eOk;
 }

@@ -5,6 +5,7 @@
 #include "database/entities/WzDbEntity.h"
 #include "geometry/base/WzGePoint3d.h"
 
+class WzDbR12DwgRecord;
 class WzDbFaceImpl;
 
 class WzDbFace : public WzDbEntity
@@ -41,6 +42,9 @@ class WzDbFace : public WzDbEntity
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
     void writeDxfFields(WzDbDxfFiler* pFiler) const override;
     WzResult readDxfFieldsR12(WzDbDxfFiler* pFiler) override;
+    // The class's own fields of an R12 DWG entity record, through its R12 DWG
+    // table (WzDbFace.r12dwg.def).
+    WzResult readR12DwgFields(WzDbR12DwgRecord& record);
     void writeDxfFieldsR12(WzDbDxfFiler* pFiler) const override;
 
 protected:

@@ -9,6 +9,7 @@
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/entities/WzDbFieldTable.h"
+#include "database/entities/WzDbR12DwgFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbSubentityPath.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -587,4 +588,41 @@ WzResult WzDbTrace::getSubentPathsAtGsMarker(int kind, std::int64_t gsMarker, co
 WzResult WzDbTrace::getGsMarkersAtSubentPath(const WzDbSubentityPath& path, WzArray<std::int64_t>& markers) const
 {
     return traceEdgeMarker(this, path, markers);
+}
+
+// --- R12 DWG ------------------------------------------------------------------------------------
+
+namespace
+{
+// The last step of the trace's table: the corners, read in the normal's
+// plane, taken to world coordinates.
+struct TraceCornersToWorld
+{
+    static void readR12Dwg(WzDbR12DwgRecord&, WzDbTraceImpl& record) { record.ocsToWcs(); }
+};
+
+// The rows of WzDbTrace.r12dwg.def as one visit.
+struct TraceR12DwgRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_R12DWG WZ_R12DWG_VISIT
+#define WZ_R12DWG_STEP WZ_R12DWG_STEP_VISIT
+#include "database/meshes/WzDbTrace.r12dwg.def"
+#undef WZ_R12DWG_STEP
+#undef WZ_R12DWG
+    }
+};
+} // namespace
+
+WzResult WzDbTrace::readR12DwgFields(WzDbR12DwgRecord& record)
+{
+    wzr12dwg::readR12DwgTable(record, *static_cast<WzDbTraceImpl*>(WzDbObjectImpl::getImpl(this)), TraceR12DwgRows{});
+    return eOk;
+}
+
+WzResult WzDbSolid::readR12DwgFields(WzDbR12DwgRecord& record)
+{
+    wzr12dwg::readR12DwgTable(record, *static_cast<WzDbTraceImpl*>(WzDbObjectImpl::getImpl(this)), TraceR12DwgRows{});
+    return eOk;
 }

@@ -8,6 +8,7 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
 
+class WzDbR12DwgRecord;
 class WzDbSolidImpl;
 
 class WzDbSolid : public WzDbEntity
@@ -29,6 +30,9 @@ class WzDbSolid : public WzDbEntity
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
     void writeDxfFields(WzDbDxfFiler* pFiler) const override;
     WzResult readDxfFieldsR12(WzDbDxfFiler* pFiler) override;
+    // The class's own fields of an R12 DWG entity record, through its R12 DWG
+    // table (WzDbTrace.r12dwg.def).
+    WzResult readR12DwgFields(WzDbR12DwgRecord& record);
     void writeDxfFieldsR12(WzDbDxfFiler* pFiler) const override;
     // The plane through corner 0 with the normal (planar, also for
     // collinear corners); not planar by isPlanar.

@@ -7,6 +7,7 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
 
+class WzDbR12DwgRecord;
 class WzDbTraceImpl;
 
 class WzDbTrace : public WzDbEntity
@@ -30,6 +31,9 @@ class WzDbTrace : public WzDbEntity
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
     void writeDxfFields(WzDbDxfFiler* pFiler) const override;
     WzResult readDxfFieldsR12(WzDbDxfFiler* pFiler) override;
+    // The class's own fields of an R12 DWG entity record, through its R12 DWG
+    // table (WzDbTrace.r12dwg.def).
+    WzResult readR12DwgFields(WzDbR12DwgRecord& record);
     void writeDxfFieldsR12(WzDbDxfFiler* pFiler) const override;
     // Edge markers 1..4 (kind 2); 5 "Invalid input" for anything else.
     WzResult getSubentPathsAtGsMarker(int kind, std::int64_t gsMarker, const WzGePoint3d& pickPoint,

@@ -89,6 +89,11 @@ void WzDbSymbolTableLoading::setBlockEndIdRaw(WzDbBlockTableRecord* pBlock, cons
     static_cast<WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pBlock))->m_blockEndId = endId;
 }
 
+void WzDbSymbolTableLoading::setBlockOriginRaw(WzDbBlockTableRecord* pBlock, const WzGePoint3d& origin)
+{
+    static_cast<WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pBlock))->m_origin = origin;
+}
+
 std::uint8_t WzDbSymbolTableLoading::recordFlagsRaw(const WzDbObject* pRecord)
 {
     return recordImpl(pRecord)->m_flags;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "geometry/base/WzGePoint3d.h"
 #include "runtime/text/WzString.h"
 #include "runtime/values/WzDbObjectId.h"
 
@@ -54,6 +55,8 @@ public:
     // The ids of a block record's begin and end as the file gives them.
     static void setBlockBeginIdRaw(WzDbBlockTableRecord* pBlock, const WzDbObjectId& beginId);
     static void setBlockEndIdRaw(WzDbBlockTableRecord* pBlock, const WzDbObjectId& endId);
+    // The block's origin as the file gives it (the base of its begin record).
+    static void setBlockOriginRaw(WzDbBlockTableRecord* pBlock, const WzGePoint3d& origin);
     // Whether the block holds attribute definitions, as the reader decides it.
     static void setHasAttributeDefinitionsRaw(WzDbBlockTableRecord* pBlock, bool has);
 };

@@ -8,6 +8,7 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
 
+class WzDbR12DwgRecord;
 class WzDbSymbolTableRecordImpl;
 
 class WzDbRegAppTableRecord : public WzDbSymbolTableRecord
@@ -33,6 +34,9 @@ class WzDbUCSTableRecord : public WzDbSymbolTableRecord
     // The origin of the first orthographic entry of the type, else the
     // record's own origin.
     WzGePoint3d originForOrthographicType(int type) const;
+    // The record's own fields of an R12 DWG table record, through its R12 DWG
+    // table (WzDbUCSTableRecord.r12dwg.def).
+    WzResult readR12DwgFields(WzDbR12DwgRecord& record);
 
 protected:
     explicit WzDbUCSTableRecord(WzDbSymbolTableRecordImpl* pImpl) noexcept;

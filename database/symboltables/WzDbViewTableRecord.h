@@ -5,6 +5,7 @@
 
 #include "database/symboltables/WzDbAbstractViewTableRecord.h"
 
+class WzDbR12DwgRecord;
 class WzDbViewTableRecordImpl;
 
 class WzDbViewTableRecord : public WzDbAbstractViewTableRecord
@@ -22,6 +23,9 @@ class WzDbViewTableRecord : public WzDbAbstractViewTableRecord
     void setLiveSection(const WzDbObjectId& id);
     WzDbObjectId cameraId() const;
     void setCameraId(const WzDbObjectId& id);
+    // The record's own fields of an R12 DWG table record, through its R12 DWG
+    // table (WzDbViewTableRecord.r12dwg.def).
+    WzResult readR12DwgFields(WzDbR12DwgRecord& record);
 
     // An erased view takes its camera entity with it (not while undoing).
     void subClose() override;

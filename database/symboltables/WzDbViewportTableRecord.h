@@ -11,6 +11,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "geometry/base/WzGeVector2d.h"
 
+class WzDbR12DwgRecord;
 class WzDbViewportTableRecordImpl;
 
 class WzDbViewportTableRecord : public WzDbAbstractViewTableRecord
@@ -73,6 +74,9 @@ class WzDbViewportTableRecord : public WzDbAbstractViewTableRecord
     static void syncActiveViewportToDatabase(WzDbViewportTableRecord* pRecord, bool keepViews);
 
     void subClose() override;
+    // The record's own fields of an R12 DWG table record, through its R12 DWG
+    // table (WzDbViewportTableRecord.r12dwg.def).
+    WzResult readR12DwgFields(WzDbR12DwgRecord& record);
 
 protected:
     explicit WzDbViewportTableRecord(WzDbViewportTableRecordImpl* pImpl) noexcept;

@@ -8,6 +8,7 @@
 
 #include "database/text/WzDbText.h"
 
+class WzDbR12DwgRecord;
 class WzDbAttributeImpl;
 class WzDbMText;
 class WzGeMatrix3d;
@@ -84,6 +85,9 @@ class WzDbAttribute : public WzDbText
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
     void writeDxfFields(WzDbDxfFiler* pFiler) const override;
     WzResult readDxfFieldsR12(WzDbDxfFiler* pFiler) override;
+    // The class's own fields of an R12 DWG entity record, through its R12 DWG
+    // table (WzDbAttribute.r12dwg.def).
+    WzResult readR12DwgFields(WzDbR12DwgRecord& record);
     void writeDxfFieldsR12(WzDbDxfFiler* pFiler) const override;
 
 protected:
@@ -137,6 +141,9 @@ class WzDbAttributeDefinition : public WzDbText
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
     void writeDxfFields(WzDbDxfFiler* pFiler) const override;
     WzResult readDxfFieldsR12(WzDbDxfFiler* pFiler) override;
+    // The class's own fields of an R12 DWG entity record, through its R12 DWG
+    // table (WzDbAttributeDefinition.r12dwg.def).
+    WzResult readR12DwgFields(WzDbR12DwgRecord& record);
     void writeDxfFieldsR12(WzDbDxfFiler* pFiler) const override;
 
 protected:

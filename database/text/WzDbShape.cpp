@@ -5,6 +5,7 @@
 #include "database/audit/WzAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/entities/WzDbFieldTable.h"
+#include "database/entities/WzDbR12DwgFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -372,4 +373,26 @@ void WzDbShape::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
     if (p->m_widthFactor != 1.0) pFiler->writeDouble(41, p->m_widthFactor);
     if (p->m_oblique != 0.0) pFiler->writeAngle(51, p->m_oblique);
     if (since(v, WzDwgVersion::AC1005) && isNonDefaultNormal(p->m_normal)) pFiler->writeVector3d(210, p->m_normal, 16);
+}
+
+// --- R12 DWG ------------------------------------------------------------------------------------
+
+namespace
+{
+// The rows of WzDbShape.r12dwg.def as one visit.
+struct ShapeR12DwgRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_R12DWG WZ_R12DWG_VISIT
+#include "database/text/WzDbShape.r12dwg.def"
+#undef WZ_R12DWG
+    }
+};
+} // namespace
+
+WzResult WzDbShape::readR12DwgFields(WzDbR12DwgRecord& record)
+{
+    wzr12dwg::readR12DwgTable(record, *static_cast<WzDbShapeImpl*>(WzDbObjectImpl::getImpl(this)), ShapeR12DwgRows{});
+    return eOk;
 }

@@ -13,6 +13,7 @@
 #include "runtime/objects/WzArray.h"
 #include "runtime/text/WzString.h"
 
+class WzDbR12DwgRecord;
 class WzGeVector3d;
 class WzDbTextImpl;
 class WzGiViewportDraw;
@@ -113,6 +114,9 @@ class WzDbText : public WzDbEntity
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
     void writeDxfFields(WzDbDxfFiler* pFiler) const override;
     WzResult readDxfFieldsR12(WzDbDxfFiler* pFiler) override;
+    // The class's own fields of an R12 DWG entity record, through its R12 DWG
+    // table (WzDbText.r12dwg.def).
+    WzResult readR12DwgFields(WzDbR12DwgRecord& record);
     void writeDxfFieldsR12(WzDbDxfFiler* pFiler) const override;
 
 protected:

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/entities/WzDbCoreClassesImpl.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/dimensions/WzDbDimension.h"
@@ -32,9 +31,8 @@ bool usableScale(double s)
     return m > 1e-15 && m < 1e99;
 }
 
-// Reports a field read as not a number (or infinite) and set to its default:
-// through the audit of the database being read when there is one, else as a
-// warning of the host services.
+} // namespace
+
 void reportR12FieldDefault(WzDwgR12FileLoader* pContext, WzDbObject* pObject, const char16_t* field,
                            const char16_t* fallback)
 {
@@ -52,6 +50,8 @@ void reportR12FieldDefault(WzDwgR12FileLoader* pContext, WzDbObject* pObject, co
     if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr) pServices->warning(message);
 }
 
+namespace
+{
 // A double field: one the filer could only read as 0 because it was not a
 // number takes the field's default instead, reported.
 double readR12Double(WzDwgR12FileLoader* pContext, WzR12DwgFiler* pFiler, WzDbObject* pObject,
@@ -74,42 +74,6 @@ WzGePoint2d readR12Point2d(WzDwgR12FileLoader* pContext, WzR12DwgFiler* pFiler, 
     return value;
 }
 } // namespace
-
-void readR12TextOptions(WzDwgR12FileLoader* pContext, WzR12DwgFiler* pFiler, WzDbText* pText, std::uint16_t b)
-{
-    auto* pImpl = r12ImplOf<WzDbTextImpl>(pText);
-    const std::uint16_t opts = pContext->entity.opts;
-    const int v = pContext->fileVersion();
-    auto has = [&](unsigned shift) { return (opts & std::uint32_t(b << shift)) != 0; };
-    if (has(0)) pImpl->m_rotation = readR12Double(pContext, pFiler, pText, u"Rotation", 0.0, u"0");
-    if (has(1)) pImpl->m_widthFactor = readR12Double(pContext, pFiler, pText, u"Width factor", 1.0, u"1");
-    if (has(2)) pImpl->m_oblique = readR12Double(pContext, pFiler, pText, u"Oblique angle", 0.0, u"0");
-    if (has(3))
-    {
-        const WzDbObjectId style = pContext->recordIdByIndex(kR12Style, pFiler->readUInt8());
-        pImpl->m_textStyleId = style;
-    }
-    if (has(4))
-    {
-        // Only backwards and upside down come from the record.
-        const std::uint8_t flags = pFiler->readUInt8();
-        pImpl->m_generationFlags = std::uint8_t((pImpl->m_generationFlags & ~0x06) | (flags & 0x06));
-    }
-    if (has(5)) pImpl->m_horizontalMode = pFiler->readUInt8();
-    if (has(6)) pImpl->m_alignmentPoint = readR12Point2d(pContext, pFiler, pText, u"Alignment point");
-    unsigned next = 7;
-    if (since(v, WzDwgVersion::AC1005))
-    {
-        if (has(7))
-        {
-            WzGeVector3d normal;
-            validateNormal(normal, pFiler->readVector3d());
-            pImpl->m_normal = normal;
-        }
-        next = 8;
-    }
-    if (since(v, WzDwgVersion::AC1007) && has(next)) pImpl->m_verticalMode = pFiler->readUInt8();
-}
 
 void readR12InsertFields(WzDwgR12FileLoader* pContext, WzR12DwgFiler* pFiler, WzDbBlockReference* pReference)
 {
@@ -157,60 +121,4 @@ void copyDimensionData(WzDbDimension* pTarget, const WzDbDimension* pSource)
     auto* pTo = r12ImplOf<WzDbDimensionImpl>(pTarget);
     const auto* pFrom = static_cast<const WzDbDimensionImpl*>(WzDbObjectImpl::getImpl(pSource));
     pTo->copyDimensionFields(*pFrom);
-}
-
-WzSmartPtr<WzDbShape> newR12Shape()
-{
-    WzRxClass* pClass = wzDbClassDesc(WzDbClass::AcDbShape);
-    if (!pClass) throw WzError(eNotInitializedYet);
-    WzRxObjectPtr pObject = pClass->createObject();
-    auto* pShape = dynamic_cast<WzDbShape*>(pObject.get());
-    if (!pShape) throw WzError(eNotInitializedYet);
-    return WzSmartPtr<WzDbShape>(pShape);
-}
-
-WzSmartPtr<WzDbEntity> readR12Line(WzDwgR12FileLoader* pContext, WzR12DwgFiler* pFiler)
-{
-    WzRxObjectPtr pObject = wzDbClassDesc(WzDbClass::AcDbLine)->createObject();
-    auto pLine = checkedCast<WzDbLine>(pObject.get());
-    auto* pImpl = r12ImplOf<WzDbLineImpl>(pLine);
-    const int v = pContext->fileVersion();
-    const std::uint16_t opts = pContext->entity.opts;
-    const bool line3d = pContext->line3dMode;
-    const bool noZ = since(v, WzDwgVersion::AC1005) && (pContext->entity.flags & 0x04);
-    const double elevation = pContext->entity.elevation;
-    WzGePoint3d start(0.0, 0.0, elevation), end(0.0, 0.0, elevation);
-    const std::uint32_t nonFiniteBefore = pFiler->nonFiniteCount();
-    if (!line3d || since(v, WzDwgVersion::AC1003))
-    {
-        start.x = pFiler->readDouble();
-        start.y = pFiler->readDouble();
-        if (since(v, WzDwgVersion::AC1005) ? !noZ : (line3d && (opts & 0x01))) start.z = pFiler->readDouble();
-        end.x = pFiler->readDouble();
-        end.y = pFiler->readDouble();
-        if (since(v, WzDwgVersion::AC1005) ? !noZ : (line3d && (opts & 0x02))) end.z = pFiler->readDouble();
-        // Coordinates that were not numbers read as 0, the points' default.
-        if (pFiler->nonFiniteCount() != nonFiniteBefore) reportR12FieldDefault(pContext, pLine, u"End points", u"0");
-    }
-    if (since(v, WzDwgVersion::AC1005) && (opts & 0x01))
-    {
-        WzGeVector3d normal;
-        validateNormal(normal, pFiler->readVector3d());
-        pImpl->m_normal = normal;
-    }
-    pImpl->m_startPoint = start;
-    pImpl->m_endPoint = end;
-    pImpl->m_thickness = pContext->entity.thickness;
-    return WzSmartPtr<WzDbEntity>(pLine);
-}
-
-WzSmartPtr<WzDbEntity> readR12Line3d(WzDwgR12FileLoader* pContext, WzR12DwgFiler* pFiler)
-{
-    struct Mode
-    {
-        bool& flag;
-        ~Mode() { flag = false; }
-    } mode{pContext->line3dMode};
-    pContext->line3dMode = true;
-    return readR12Line(pContext, pFiler);
 }

@@ -4,25 +4,35 @@
 #include <cmath>
 
 #include "fileio/r12/WzDwgR12FileLoader.h"
+#include "fileio/r12/WzDwgR12LoaderRecord.h"
 
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/curves/WzDbArc.h"
+#include "database/curves/WzDbCircle.h"
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/curves/WzDbLine.h"
+#include "database/curves/WzDbPoint.h"
 #include "database/curves/WzDbPolylinesImpl.h"
-#include "database/entities/WzDbCoreClassesImpl.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "fileio/helpers/WzDbR12FieldReaders.h"
 #include "fileio/r12/WzDwgR12XDataIterator.h"
 #include "database/layouts/WzDbViewport.h"
+#include "database/meshes/WzDbFace.h"
 #include "database/meshes/WzDbMeshesImpl.h"
+#include "database/meshes/WzDbSolid.h"
+#include "database/meshes/WzDbTrace.h"
+#include "database/objectmodel/WzDbObjectLoading.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTree.h"
 #include "database/registry/WzDbClassTreeImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseFiledData.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
-#include "database/symboltables/WzDbBlockTableRecordImpl.h"
-#include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "database/symboltables/WzDbSymbolTableLoading.h"
+#include "database/text/WzDbAttribute.h"
+#include "database/text/WzDbShape.h"
+#include "database/text/WzDbText.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
@@ -52,6 +62,34 @@ WzGePoint3d r12Point2(WzR12DwgFiler* pFiler, double z)
     const double y = pFiler->readDouble();
     return WzGePoint3d(x, y, z);
 }
+
+template <class C> WzResult readFieldsOf(WzDbEntity* pEntity, WzDbR12DwgRecord& record)
+{
+    return checkedCast<C>(pEntity)->readR12DwgFields(record);
+}
+
+// The entity kinds whose own fields their class's R12 DWG table reads: the
+// record's type code, the class and its reader.
+struct R12TableKind
+{
+    int type;
+    WzDbClass::Id row;
+    WzResult (*read)(WzDbEntity*, WzDbR12DwgRecord&);
+};
+const R12TableKind kR12TableKinds[] = {
+    {1, WzDbClass::AcDbLine, &readFieldsOf<WzDbLine>},
+    {2, WzDbClass::AcDbPoint, &readFieldsOf<WzDbPoint>},
+    {3, WzDbClass::AcDbCircle, &readFieldsOf<WzDbCircle>},
+    {4, WzDbClass::AcDbShape, &readFieldsOf<WzDbShape>},
+    {7, WzDbClass::AcDbText, &readFieldsOf<WzDbText>},
+    {8, WzDbClass::AcDbArc, &readFieldsOf<WzDbArc>},
+    {9, WzDbClass::AcDbTrace, &readFieldsOf<WzDbTrace>},
+    {11, WzDbClass::AcDbSolid, &readFieldsOf<WzDbSolid>},
+    {15, WzDbClass::AcDbAttributeDefinition, &readFieldsOf<WzDbAttributeDefinition>},
+    {16, WzDbClass::AcDbAttribute, &readFieldsOf<WzDbAttribute>},
+    {21, WzDbClass::AcDbLine, &readFieldsOf<WzDbLine>},
+    {22, WzDbClass::AcDbFace, &readFieldsOf<WzDbFace>},
+};
 
 WzGePoint3d r12Point3(WzR12DwgFiler* pFiler)
 {
@@ -138,10 +176,8 @@ void WzDwgR12FileLoader::convertXData(WzDbEntity* pEntity)
         {
             WzDbObjectPtr pApp = appId.open(WzDb::kForWrite);
             if (pApp)
-            {
-                auto* pAppImpl = r12EntityImpl<WzDbSymbolTableRecordImpl>(pApp.get());
-                pAppImpl->m_flags = std::uint8_t(pAppImpl->m_flags & ~0x80);
-            }
+                WzDbSymbolTableLoading::setRecordFlagsRaw(
+                    pApp.get(), std::uint8_t(WzDbSymbolTableLoading::recordFlagsRaw(pApp.get()) & ~0x80));
         }
         if (!it.next()) break;
         WzResBufPtr pHead = WzResBuf::newBuffer(1001);
@@ -193,95 +229,19 @@ WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
     const int type = entity.type;
     readCommonEntityFields(pFiler);
     const double elev = entity.elevation;
+    for (const R12TableKind& kind : kR12TableKinds)
+    {
+        if (kind.type != type) continue;
+        WzSmartPtr<WzDbEntity> pEntity = newR12Entity(kind.row);
+        R12LoaderRecord record(this, pFiler, pEntity.get(), entity);
+        const WzResult result = kind.read(pEntity.get(), record);
+        if (result != eOk) throw WzError(result);
+        addReadEntity(pEntity.get());
+        return WzDbObjectPtr(pEntity.get());
+    }
     WzSmartPtr<WzDbEntity> pResult;
     switch (type)
     {
-    case 1:
-    case 21:
-        pResult = type == 21 ? readR12Line3d(this, pFiler) : readR12Line(this, pFiler);
-        break;
-    case 2:
-    {
-        pResult = newR12Entity(WzDbClass::AcDbPoint);
-        auto* p = r12EntityImpl<WzDbPointImpl>(pResult.get());
-        WzGePoint3d at = r12Point2(pFiler, elev);
-        if (since(v, WzDwgVersion::AC1005) && !(entity.flags & 0x04)) at.z = pFiler->readDouble();
-        if (since(v, WzDwgVersion::AC1005) && (opts & 0x01)) p->m_normal = r12Extrusion(pFiler);
-        if (since(v, WzDwgVersion::AC1005) && (opts & 0x02)) p->m_xAxisAngle = pFiler->readDouble();
-        p->m_position = at;
-        p->m_thickness = entity.thickness;
-        break;
-    }
-    case 3:
-    case 8:
-    {
-        pResult = newR12Entity(type == 3 ? WzDbClass::AcDbCircle : WzDbClass::AcDbArc);
-        auto* p = r12EntityImpl<WzDbCircleImpl>(pResult.get());
-        p->m_center = r12Point2(pFiler, elev);
-        const double radius = pFiler->readDouble();
-        p->m_radius = radius < 0.0 ? 0.0 : radius;
-        if (type == 8)
-        {
-            auto* pArc = static_cast<WzDbArcImpl*>(p);
-            pArc->m_startAngle = pFiler->readDouble();
-            pArc->m_endAngle = pFiler->readDouble();
-        }
-        if (since(v, WzDwgVersion::AC1005) && (opts & 0x01)) p->m_normal = r12Extrusion(pFiler);
-        p->m_thickness = entity.thickness;
-        break;
-    }
-    case 4:
-    {
-        WzSmartPtr<WzDbShape> pShape = newR12Shape();
-        pResult = WzSmartPtr<WzDbEntity>(pShape.get());
-        auto* p = r12EntityImpl<WzDbShapeImpl>(pShape.get());
-        p->m_position = r12Point2(pFiler, elev);
-        p->m_size = pFiler->readDouble();
-        p->m_shapeNumber = pFiler->readUInt8();
-        if (opts & 0x01) p->m_rotation = pFiler->readDouble();
-        p->m_styleId = recordIdByIndex(kR12Style, pFiler->readUInt8());
-        if (opts & 0x04) p->m_widthFactor = pFiler->readDouble();
-        if (opts & 0x08) p->m_oblique = pFiler->readDouble();
-        if (since(v, WzDwgVersion::AC1005) && (opts & 0x10)) p->m_normal = r12Extrusion(pFiler);
-        p->m_thickness = entity.thickness;
-        break;
-    }
-    case 7:
-    case 15:
-    case 16:
-    {
-        pResult = newR12Entity(type == 7 ? WzDbClass::AcDbText
-                                         : (type == 15 ? WzDbClass::AcDbAttributeDefinition : WzDbClass::AcDbAttribute));
-        auto* p = r12EntityImpl<WzDbTextImpl>(pResult.get());
-        const WzGePoint3d at = r12Point2(pFiler, elev);
-        p->m_position = WzGePoint2d(at.x, at.y);
-        p->m_elevation = at.z;
-        p->m_height = pFiler->readDouble();
-        p->m_textString = pFiler->readString();
-        if (type != 7)
-        {
-            auto* pAtt = static_cast<WzDbAttributeImpl*>(p);
-            if (type == 15) static_cast<WzDbAttributeDefinitionImpl*>(p)->m_prompt = pFiler->readString();
-            pAtt->m_tag = pFiler->readString();
-            pAtt->m_flags = std::uint8_t(pFiler->readUInt8() & 0x0F);
-            if (opts & 0x01) pAtt->m_fieldLength = pFiler->readInt8();
-        }
-        p->m_thickness = entity.thickness;
-        readR12TextOptions(this, pFiler, static_cast<WzDbText*>(pResult.get()), type == 7 ? 1 : 2);
-        break;
-    }
-    case 9:
-    case 11:
-    {
-        pResult = newR12Entity(type == 9 ? WzDbClass::AcDbTrace : WzDbClass::AcDbSolid);
-        auto* p = r12EntityImpl<WzDbTraceImpl>(pResult.get());
-        for (WzGePoint3d& corner : p->m_corners) corner = r12Point2(pFiler, elev);
-        if (since(v, WzDwgVersion::AC1005) && (opts & 0x01)) p->m_normal = r12Extrusion(pFiler);
-        p->m_thickness = entity.thickness;
-        // The file holds the corners in the normal's plane.
-        p->ocsToWcs();
-        break;
-    }
     case 12:
     case 13:
     {
@@ -301,16 +261,15 @@ WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
         {
             WzDbObjectPtr pOwner = modelOwner.openOrThrow(WzDb::kForWrite);
             auto pBlock = checkedCast<WzDbBlockTableRecord>(pOwner.get());
-            auto* pBlockImpl = r12EntityImpl<WzDbBlockTableRecordImpl>(pBlock);
             if (type == 12)
             {
-                pBlockImpl->m_origin = base;
-                pBlockImpl->m_blockBeginId = pResult->objectId();
+                WzDbSymbolTableLoading::setBlockOriginRaw(pBlock, base);
+                WzDbSymbolTableLoading::setBlockBeginIdRaw(pBlock, pResult->objectId());
                 if (!path.isEmpty()) pBlock->setPathName(path);
             }
             else
-                pBlockImpl->m_blockEndId = pResult->objectId();
-            WzDbObjectImpl::getImpl(pResult.get())->setOwnerIdRaw(modelOwner);
+                WzDbSymbolTableLoading::setBlockEndIdRaw(pBlock, pResult->objectId());
+            WzDbObjectLoading::setOwnerIdRaw(pResult.get(), modelOwner);
         }
         return WzDbObjectPtr(pResult.get());
     }
@@ -479,26 +438,6 @@ WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
         }
         break;
     }
-    case 22:
-    {
-        pResult = newR12Entity(WzDbClass::AcDbFace);
-        auto* p = r12EntityImpl<WzDbFaceImpl>(pResult.get());
-        WzGePoint3d c[4];
-        if (since(v, WzDwgVersion::AC1003))
-        {
-            const bool noZ = (entity.flags & 0x04) != 0;
-            for (int i = 0; i < 4; ++i)
-            {
-                c[i].x = pFiler->readDouble();
-                c[i].y = pFiler->readDouble();
-                const bool z = before(v, WzDwgVersion::AC1006) ? (opts & (1u << i)) != 0 : !noZ;
-                if (z) c[i].z = pFiler->readDouble();
-            }
-            if (since(v, WzDwgVersion::AC1006) && (opts & 0x01)) p->m_invisibleEdges = std::uint8_t(pFiler->readInt16());
-        }
-        for (int i = 0; i < 4; ++i) p->m_corners[i] = c[i];
-        break;
-    }
     case 23:
     {
         // The shared part is read into a rotated dimension first; the kind,
@@ -624,10 +563,9 @@ WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
             WzDbObjectPtr pVx = recordId.open(WzDb::kForWrite);
             auto* pRecord = dynamic_cast<WzDbVXTableRecord*>(pVx.get());
             if (!pRecord) break;
-            auto* pVxImpl = r12EntityImpl<WzDbSymbolTableRecordImpl>(pVx.get());
             pViewport->m_vxRecordId = recordId;
             // A record named with a number n chains to the table's record n.
-            const WzString name = pVxImpl->nameCopy();
+            const WzString name = WzDbSymbolTableLoading::recordNameRaw(pRecord);
             int next = 0;
             for (int i = 0; i < name.getLength() && next < 0x8000; ++i)
             {
@@ -641,11 +579,11 @@ WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
             }
             const WzDbObjectIdArray& vxIds = tables[kR12Vx].ids;
             if (next > 0 && std::uint32_t(next) < vxIds.length()) pRecord->m_id348 = vxIds[std::uint32_t(next)];
-            pVxImpl->assignName(number == 1 ? WzString(u"1") : WzString());
+            WzDbSymbolTableLoading::assignRecordNameRaw(pRecord, number == 1 ? WzString(u"1") : WzString());
             pRecord->m_id338 = pResult->objectId();
             // The record's on bit is the one the header record class reads
             // (0x01); the sheet's own viewport carries it in these files.
-            pViewport->setStatus(WzDbViewportImpl::kOff, (pVxImpl->m_flags & 0x01) == 0);
+            pViewport->setStatus(WzDbViewportImpl::kOff, (WzDbSymbolTableLoading::recordFlagsRaw(pRecord) & 0x01) == 0);
             if (number == cvport) database()->filedData()->m_viewportEntityHeaderId = recordId;
             break;
         }

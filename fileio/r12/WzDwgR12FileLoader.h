@@ -113,8 +113,6 @@ struct DwgR12FileInfo
     // The polyline or insert whose followers are read; null otherwise.
     WzDbEntity* pFollowerParent = nullptr;
     bool attributesFollow = false;
-    // Set while a 3DLINE record goes through the LINE reader.
-    bool line3dMode = false;
     // VX records waiting for their viewport entity: (record id, file position).
     std::vector<std::pair<WzDbObjectId, std::int64_t>> vxLinks;
     std::uint64_t progressStep = 1;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fileio/r12/WzDwgR12FileLoader.h"
+#include "fileio/r12/WzDwgR12LoaderRecord.h"
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/registry/WzDbClassTable.h"
@@ -20,6 +21,9 @@
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbRecordReadChecks.h"
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
+#include "database/symboltables/WzDbUCSTableRecord.h"
+#include "database/symboltables/WzDbViewTableRecord.h"
+#include "database/symboltables/WzDbViewportTableRecord.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
 
@@ -57,6 +61,22 @@ WzDbObjectId addRecordRaw(WzDbSymbolTable* pTable, WzDbSymbolTableRecord* pRecor
     pImpl->m_bSorted = false;
     return id;
 }
+template <class C> WzResult readRecordFieldsOf(WzDbSymbolTableRecord* pRecord, WzDbR12DwgRecord& record)
+{
+    return checkedCast<C>(pRecord)->readR12DwgFields(record);
+}
+
+// The table kinds whose records' own part their class's R12 DWG table reads.
+struct R12RecordKind
+{
+    int tableIndex;
+    WzResult (*read)(WzDbSymbolTableRecord*, WzDbR12DwgRecord&);
+};
+const R12RecordKind kR12RecordKinds[] = {
+    {kR12View, &readRecordFieldsOf<WzDbViewTableRecord>},
+    {kR12Ucs, &readRecordFieldsOf<WzDbUCSTableRecord>},
+    {kR12Vport, &readRecordFieldsOf<WzDbViewportTableRecord>},
+};
 } // namespace
 
 void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, WzDbSymbolTable* pTable,
@@ -143,6 +163,13 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
         pTable->add(pRecord);
 
     // The kind's own part.
+    for (const R12RecordKind& kind : kR12RecordKinds)
+    {
+        if (kind.tableIndex != tableIndex) continue;
+        R12LoaderRecord record(this, pFiler, pRecord);
+        const WzResult result = kind.read(pRecord, record);
+        if (result != eOk) throw WzError(result);
+    }
     switch (tableIndex)
     {
     case kR12Block:
@@ -215,90 +242,6 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
         pStyleImpl->m_priorSize = finiteFieldValue(pFiler->readDouble(), 0.2, pRecord, nullptr, u"Last height");
         pStyleImpl->setFileName(nullptr, readFixedName(pFiler, 64));
         if (!pStyleImpl->isShapeFile()) pStyleImpl->setBigFontFileName(readFixedName(pFiler, 64));
-        break;
-    }
-    case kR12View:
-    {
-        auto* pView = static_cast<WzDbAbstractViewTableRecordImpl*>(pImpl);
-        pView->m_height = pFiler->readDouble();
-        pView->m_center = pFiler->readPoint2d();
-        pView->m_width = pFiler->readDouble();
-        pView->m_viewDirection = pFiler->readVector3d();
-        if (since(v, WzDwgVersion::AC1005))
-        {
-            pView->m_viewMode = std::uint8_t((pFiler->readInt16() ^ 0x10) & 0xFF);
-            pView->m_target = pFiler->readPoint3d();
-            pView->m_lensLength = pFiler->readDouble();
-            pView->m_twist = pFiler->readDouble();
-            pView->m_frontClip = pFiler->readDouble();
-            pView->m_backClip = pFiler->readDouble();
-            std::int16_t render = pFiler->readInt16();
-            if (render > 6) render = 0;
-            pView->m_renderMode = std::uint8_t(render < 0 ? 0 : render);
-        }
-        break;
-    }
-    case kR12Ucs:
-    {
-        auto* pUcs = static_cast<WzDbUCSTableRecordImpl*>(pImpl);
-        const WzGePoint3d o = pFiler->readPoint3d(), x = pFiler->readPoint3d(), y = pFiler->readPoint3d();
-        const WzGePoint3d* src[3] = {&o, &x, &y};
-        double* dst[3] = {pUcs->m_origin, pUcs->m_xAxis, pUcs->m_yAxis};
-        for (int i = 0; i < 3; ++i)
-        {
-            dst[i][0] = src[i]->x;
-            dst[i][1] = src[i]->y;
-            dst[i][2] = src[i]->z;
-        }
-        break;
-    }
-    case kR12Vport:
-    {
-        auto* pVport = static_cast<WzDbViewportTableRecordImpl*>(pImpl);
-        WzGePoint2d lower = pFiler->readPoint2d(), upper = pFiler->readPoint2d();
-        pVport->m_target = pFiler->readPoint3d();
-        pVport->m_viewDirection = pFiler->readVector3d();
-        pVport->m_twist = pFiler->readDouble();
-        pVport->m_height = pFiler->readDouble();
-        pVport->m_center = pFiler->readPoint2d();
-        const double aspect = pFiler->readDouble();
-        pVport->m_width = std::fabs(aspect) > 1e-10 ? pVport->m_height / aspect : pVport->m_height;
-        pVport->m_lensLength = pFiler->readDouble();
-        pVport->m_frontClip = pFiler->readDouble();
-        pVport->m_backClip = pFiler->readDouble();
-        pVport->m_viewMode = std::uint8_t((pFiler->readInt16() ^ 0x10) & 0xFF);
-        pVport->m_circleZoom = pFiler->readInt16();
-        pVport->m_fastZoom = pFiler->readInt16() != 0;
-        const std::int16_t icon = pFiler->readInt16();
-        pVport->m_ucsIconVisible = (icon & 1) != 0;
-        pVport->m_ucsIconAtOrigin = (icon & 2) != 0;
-        pVport->m_snapOn = pFiler->readInt16() != 0;
-        pVport->m_gridOn = pFiler->readInt16() != 0;
-        pVport->m_isometricSnap = pFiler->readInt16() != 0;
-        pVport->m_snapIsoPair = pFiler->readInt16();
-        pVport->m_snapAngle = pFiler->readDouble();
-        pVport->m_snapBase = pFiler->readPoint2d();
-        const WzGePoint2d snap = pFiler->readPoint2d(), grid = pFiler->readPoint2d();
-        pVport->m_snapIncrements = WzGeVector2d(snap.x, snap.y);
-        pVport->m_gridIncrements = WzGeVector2d(grid.x, grid.y);
-        const bool inside = lower.x >= 0.0 && lower.y >= 0.0 && upper.x <= 1.0 && upper.y <= 1.0 && lower.x >= 0.0 &&
-                            upper.x >= 0.0 && lower.x <= 1.0 && lower.y <= 1.0 && lower.x < upper.x && lower.y < upper.y;
-        if (!inside)
-        {
-            if (WzDbAuditInfo* pAudit = auditInfo())
-            {
-                WzString message;
-                message.format(messageText(eTilemodeViewportCorners), lower.x, lower.y, upper.x, upper.y);
-                pAudit->errorsFound(1);
-                pAudit->errorsFixed(1);
-                pAudit->reportError(pRecord, message, WzString(messageText(eNotWithinUnitSquare)),
-                                    WzString(messageText(eSetToUnitSquare)));
-            }
-            lower = WzGePoint2d(0.0, 0.0);
-            upper = WzGePoint2d(1.0, 1.0);
-        }
-        pVport->m_lowerLeft = lower;
-        pVport->m_upperRight = upper;
         break;
     }
     case kR12AppId:

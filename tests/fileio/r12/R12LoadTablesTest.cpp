@@ -26,8 +26,10 @@
 #include "database/symboltables/WzDbBlockTableRecordImpl.h"
 #include "database/symboltables/WzDbLayerTableRecordImpl.h"
 #include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbUCSTableRecord.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
+#include "database/symboltables/WzDbViewRecordsImpl.h"
 #include "runtime/values/WzResBuf.h"
 
 namespace r12_tables_test
@@ -592,6 +594,140 @@ TEST_F(R12TablesTest, ThreeDLinesOfVersion11ReadTheZValuesTheirBitsGive)
     auto pLine = checkedCast<WzDbLine>(entities[0].get());
     EXPECT_POINT(pLine->startPoint(), 1.0, 2.0, 0.0);
     EXPECT_POINT(pLine->endPoint(), 3.0, 4.0, 5.0);
+}
+
+// The optional fields of a record are there by its option bits and flags as
+// its release reads them: a 3D face's z by option bit before AC1006 and by
+// flag 0x04 from then on (its invisible edges only from AC1006, low byte
+// kept); a text's normal only from AC1005 and its vertical mode from AC1007.
+TEST_F(R12TablesTest, OptionalFieldsFollowTheBitsOfTheirRelease)
+{
+    struct Case
+    {
+        const char* signature;
+        int headerCount;
+        R12Entity entity;
+        std::function<void(const WzDbObjectPtr&)> check;
+    };
+    R12Entity face11;
+    face11.type = 22;
+    face11.opts = 0x02 | 0x08;  // z of corners 1 and 3
+    face11.body.f64(1).f64(2).f64(3).f64(4).f64(5).f64(6).f64(7).f64(8).f64(9).f64(10);
+    R12Entity face12;
+    face12.type = 22;
+    face12.flags = 0x04;  // no z, no elevation
+    face12.opts = 0x01;   // invisible edges
+    face12.body.f64(1).f64(2).f64(3).f64(4).f64(5).f64(6).f64(7).f64(8).i16(0x010F);
+    R12Entity text;
+    text.type = 7;
+    text.opts = 0x80 | 0x100;  // normal and vertical mode where the release has them
+    text.body.f64(1).f64(2).f64(0.5).str("s");
+    R12Entity text12 = text;
+    text12.body.f64(0.0).f64(0.6).f64(0.8).u8(2);
+    std::vector<Case> cases = {
+        {"AC1004", 160, face11,
+         [](const WzDbObjectPtr& p) {
+             const auto* pFace = impl<WzDbFaceImpl>(p);
+             EXPECT_POINT(pFace->m_corners[0], 1.0, 2.0, 0.0);
+             EXPECT_POINT(pFace->m_corners[1], 3.0, 4.0, 5.0);
+             EXPECT_POINT(pFace->m_corners[2], 6.0, 7.0, 0.0);
+             EXPECT_POINT(pFace->m_corners[3], 8.0, 9.0, 10.0);
+             EXPECT_EQ(pFace->m_invisibleEdges, 0);
+         }},
+        {"AC1009", 205, face12,
+         [](const WzDbObjectPtr& p) {
+             const auto* pFace = impl<WzDbFaceImpl>(p);
+             EXPECT_POINT(pFace->m_corners[0], 1.0, 2.0, 0.0);
+             EXPECT_POINT(pFace->m_corners[3], 7.0, 8.0, 0.0);
+             EXPECT_EQ(pFace->m_invisibleEdges, 0x0F);
+         }},
+        {"AC1004", 160, text,
+         [](const WzDbObjectPtr& p) {
+             const auto* pText = impl<WzDbTextImpl>(p);
+             EXPECT_EQ(wztest::narrow(pText->m_textString), "s");
+             EXPECT_EQ(pText->m_normal.z, 1.0);
+             EXPECT_EQ(pText->m_verticalMode, 0);
+         }},
+        {"AC1009", 205, text12,
+         [](const WzDbObjectPtr& p) {
+             const auto* pText = impl<WzDbTextImpl>(p);
+             EXPECT_NEAR(pText->m_normal.y, 0.6, 1e-12);
+             EXPECT_NEAR(pText->m_normal.z, 0.8, 1e-12);
+             EXPECT_EQ(pText->m_verticalMode, 2);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.signature + std::string(" type ") + std::to_string(c.entity.type));
+        R12FileBuilder f = baseFile(c.signature);
+        f.headerCount = c.headerCount;
+        f.entities.push_back(f.record(c.entity));
+        WzDbDatabasePtr pDb = load(f);
+        ASSERT_TRUE(pDb);
+        const auto entities = modelEntities(pDb.get());
+        ASSERT_EQ(entities.size(), 1u);
+        c.check(entities[0]);
+    }
+}
+
+// VIEW records hold the view's centre, size and direction in every
+// release and the 3D part (mode, target, lens, twist, clips, render mode)
+// from AC1005 on; UCS records their origin and axes.
+TEST_F(R12TablesTest, ViewAndUcsRecordsReadTheFieldsOfTheirRelease)
+{
+    for (const char* signature : {"AC1004", "AC1009"})
+    {
+        SCOPED_TRACE(signature);
+        R12FileBuilder f = baseFile(signature);
+        if (std::string(signature) == "AC1004") f.headerCount = 160;
+        const int v = f.version();
+        const bool full = v >= 12;
+        const int common = v >= 14 ? 35 : 33;
+        R12Bytes view;
+        view.f64(4.5).f64(-1.0).f64(2.0).f64(6.25).f64(0.0).f64(0.6).f64(0.8);
+        if (full) view.i16(0x13).f64(1.0).f64(2.0).f64(3.0).f64(35.0).f64(0.25).f64(-4.0).f64(5.0).i16(9);
+        f.tables[kR12View].itemSize = common + (full ? 116 : 56);
+        f.tables[kR12View].records.push_back(r12Record(0, "V1", view, v));
+        // Files before AC1005 have no UCS table.
+        R12Bytes ucs;
+        ucs.f64(1.0).f64(2.0).f64(3.0).f64(0.0).f64(1.0).f64(0.0).f64(-1.0).f64(0.0).f64(0.0);
+        f.tables[kR12Ucs].itemSize = common + 72;
+        if (full) f.tables[kR12Ucs].records.push_back(r12Record(0, "U1", ucs, v));
+        WzDbDatabasePtr pDb = load(f);
+        ASSERT_TRUE(pDb);
+        WzDbObjectPtr pViews = pDb->viewTableId().open(WzDb::kForRead);
+        const WzDbObjectId viewId = checkedCast<WzDbSymbolTable>(pViews.get())->getAt(WzString(u"V1"));
+        WzDbObjectPtr pView = viewId.open(WzDb::kForRead);
+        ASSERT_TRUE(pView);
+        const auto* pViewImpl = impl<WzDbAbstractViewTableRecordImpl>(pView);
+        EXPECT_EQ(pViewImpl->m_height, 4.5);
+        EXPECT_EQ(pViewImpl->m_center.x, -1.0);
+        EXPECT_EQ(pViewImpl->m_center.y, 2.0);
+        EXPECT_EQ(pViewImpl->m_width, 6.25);
+        EXPECT_EQ(pViewImpl->m_viewDirection.y, 0.6);
+        EXPECT_EQ(pViewImpl->m_viewDirection.z, 0.8);
+        if (full)
+        {
+            EXPECT_EQ(pViewImpl->m_viewMode, 0x03);
+            EXPECT_POINT(pViewImpl->m_target, 1.0, 2.0, 3.0);
+            EXPECT_EQ(pViewImpl->m_lensLength, 35.0);
+            EXPECT_EQ(pViewImpl->m_twist, 0.25);
+            EXPECT_EQ(pViewImpl->m_frontClip, -4.0);
+            EXPECT_EQ(pViewImpl->m_backClip, 5.0);
+            EXPECT_EQ(pViewImpl->m_renderMode, 0);  // 9 is no render mode
+        }
+        else
+            EXPECT_EQ(pViewImpl->m_lensLength, 50.0);
+        if (!full) continue;
+        WzDbObjectPtr pUcsTable = pDb->ucsTableId().open(WzDb::kForRead);
+        const WzDbObjectId ucsId = checkedCast<WzDbSymbolTable>(pUcsTable.get())->getAt(WzString(u"U1"));
+        WzDbObjectPtr pUcs = ucsId.open(WzDb::kForRead);
+        ASSERT_TRUE(pUcs);
+        auto pUcsRecord = checkedCast<WzDbUCSTableRecord>(pUcs.get());
+        EXPECT_POINT(pUcsRecord->origin(), 1.0, 2.0, 3.0);
+        EXPECT_EQ(pUcsRecord->xAxis().y, 1.0);
+        EXPECT_EQ(pUcsRecord->yAxis().x, -1.0);
+    }
 }
 
 TEST_F(R12TablesTest, FlaggedRecordsStayOnlyWhenReferenced)

@@ -1,0 +1,204 @@
+#pragma once
+// The expander of the R12 DWG field tables beside the classes
+// (`WzDbCircle.r12dwg.def` and the like): what an entity or table record of
+// a DWG file before release 13 holds of the class's own part, in file order,
+// one row each:
+//
+//   WZ_R12DWG(WHEN, CODING, MEMBER)
+//
+// WHEN    whether the field is in the record: an expression of v (the
+//         file's release code), o (the record's option word) and f (its
+//         flags byte)
+// CODING  RD a double as read; RDP a double below 0 read as 0; P2E a 2D
+//         point into a 3D one, z the record's elevation; P2 x and y into a
+//         3D point (z kept); Z the z of a 3D point; P3 a 3D point; X an
+//         extrusion, validated as a normal; RC a byte; I16L a 16-bit integer
+//         of which the low 8 bits are kept; STY a text style's index (a
+//         byte); TXT a text; THK the thickness of the record's common part
+//         (nothing read); P2D a 2D point; ELEV the elevation of the record's
+//         common part (nothing read); RC4 a byte of which the low 4 bits are
+//         kept; RS a signed byte; GEN text generation flags of which only
+//         backwards and upside down (0x06) replace the member's; V a 3D
+//         vector as read; VM a view mode (a 16-bit integer whose bit 0x10
+//         the file holds inverted, low 8 bits kept); RM a render mode (a
+//         16-bit integer, 0 outside 0 to 6); I16 a 16-bit integer; I16B a
+//         16-bit integer kept as bool (not 0); V2 a 2D point kept as a 2D
+//         vector. P3 also fills a double[3].
+// MEMBER  the member of the class record that holds the field
+//
+// A field whose numbers, when not finite, are reported as set to their
+// default names itself for the report:
+//
+//   WZ_R12DWG_CHECKED(WHEN, CODING, MEMBER, NAME, DEFAULT)
+//
+// NAME and DEFAULT are the texts of the report. A double (RD) then keeps the
+// member's value before the read (the class's default); a 2D point (P2D)
+// keeps its coordinates read as 0.
+//
+// What a row cannot say is a named step in its place:
+//
+//   WZ_R12DWG_STEP(WHEN, STEP)
+//
+// STEP has `static void readR12Dwg(WzDbR12DwgRecord&, R&)`, run when WHEN
+// holds. A class expands the rows with WZ_R12DWG_VISIT and the steps with
+// WZ_R12DWG_STEP_VISIT inside `template <class V, class R> void
+// operator()(V& visit, R& r)` and reads them with readR12DwgTable. The
+// numbers are taken as the file holds them, as those files' readers always
+// took them (the filer reads a number that is not finite as 0 and counts it).
+
+#include <cstdint>
+#include <type_traits>
+
+#include "database/entities/WzDbEntity.h"
+#include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDbR12DwgRecord.h"
+#include "geometry/base/WzGePoint2d.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeVector2d.h"
+#include "geometry/base/WzGeVector3d.h"
+#include "runtime/text/WzString.h"
+#include "runtime/values/WzDbObjectId.h"
+
+namespace wzr12dwg
+{
+struct RD {};
+struct RDP {};
+struct P2E {};
+struct P2 {};
+struct Z {};
+struct P3 {};
+struct X {};
+struct RC {};
+struct I16L {};
+struct STY {};
+struct TXT {};
+struct THK {};
+struct P2D {};
+struct ELEV {};
+struct RC4 {};
+struct RS {};
+struct GEN {};
+struct V {};
+struct VM {};
+struct RM {};
+struct I16 {};
+struct I16B {};
+struct V2 {};
+
+class Reader
+{
+public:
+    explicit Reader(WzDbR12DwgRecord& record)
+        : m_record(record), m_pFiler(record.filer()), m_version(record.version())
+    {
+    }
+
+    template <class Coding, class When, class T> void field(When when, T& member)
+    {
+        if (when(m_version, m_record.options, m_record.flags)) read(Coding{}, member);
+    }
+
+    template <class Coding, class When, class T>
+    void checked(When when, T& member, const char16_t* name, const char16_t* fallback)
+    {
+        if (!when(m_version, m_record.options, m_record.flags)) return;
+        const std::uint32_t before = m_record.nonFiniteCount();
+        const T kept = member;
+        read(Coding{}, member);
+        if (m_record.nonFiniteCount() == before) return;
+        if constexpr (std::is_same_v<Coding, RD>) member = kept;
+        m_record.reportDefault(m_record.object, name, fallback);
+    }
+
+    template <class Step, class When, class R> void step(When when, R& record)
+    {
+        if (when(m_version, m_record.options, m_record.flags)) Step::readR12Dwg(m_record, record);
+    }
+
+private:
+    void read(RD, double& m) { m = m_pFiler->readDouble(); }
+    void read(RDP, double& m)
+    {
+        const double x = m_pFiler->readDouble();
+        m = x < 0.0 ? 0.0 : x;
+    }
+    void read(P2E, WzGePoint3d& m)
+    {
+        read(P2{}, m);
+        m.z = m_record.elevation;
+    }
+    void read(P2, WzGePoint3d& m)
+    {
+        m.x = m_pFiler->readDouble();
+        m.y = m_pFiler->readDouble();
+    }
+    void read(Z, WzGePoint3d& m) { m.z = m_pFiler->readDouble(); }
+    void read(P3, WzGePoint3d& m) { m = m_pFiler->readPoint3d(); }
+    void read(P3, double (&m)[3])
+    {
+        const WzGePoint3d p = m_pFiler->readPoint3d();
+        m[0] = p.x;
+        m[1] = p.y;
+        m[2] = p.z;
+    }
+    void read(V, WzGeVector3d& m) { m = m_pFiler->readVector3d(); }
+    void read(I16, std::int16_t& m) { m = m_pFiler->readInt16(); }
+    void read(I16B, bool& m) { m = m_pFiler->readInt16() != 0; }
+    void read(V2, WzGeVector2d& m)
+    {
+        const WzGePoint2d p = m_pFiler->readPoint2d();
+        m = WzGeVector2d(p.x, p.y);
+    }
+    void read(VM, std::uint8_t& m) { m = std::uint8_t((m_pFiler->readInt16() ^ 0x10) & 0xFF); }
+    void read(RM, std::uint8_t& m)
+    {
+        const std::int16_t mode = m_pFiler->readInt16();
+        m = std::uint8_t(mode < 0 || mode > 6 ? 0 : mode);
+    }
+    void read(X, WzGeVector3d& m)
+    {
+        WzGeVector3d normal;
+        validateNormal(normal, m_pFiler->readVector3d());
+        m = normal;
+    }
+    void read(RC, std::uint8_t& m) { m = m_pFiler->readUInt8(); }
+    void read(RC, std::int16_t& m) { m = m_pFiler->readUInt8(); }
+    void read(I16L, std::uint16_t& m) { m = std::uint8_t(m_pFiler->readInt16()); }
+    void read(STY, WzDbObjectId& m) { m = m_record.recordId(WzDbR12DwgRecord::kTextStyles, m_pFiler->readUInt8()); }
+    void read(TXT, WzString& m) { m = m_pFiler->readString(); }
+    void read(THK, double& m) { m = m_record.thickness; }
+    void read(P2D, WzGePoint2d& m) { m = m_pFiler->readPoint2d(); }
+    void read(ELEV, double& m) { m = m_record.elevation; }
+    void read(RC4, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readUInt8() & 0x0F); }
+    void read(RS, std::int16_t& m) { m = m_pFiler->readInt8(); }
+    void read(GEN, std::uint8_t& m) { m = std::uint8_t((m & ~0x06) | (m_pFiler->readUInt8() & 0x06)); }
+
+    WzDbR12DwgRecord& m_record;
+    WzDbDwgFiler* m_pFiler;
+    int m_version;
+};
+
+// Reads the rows of a class's table into its record.
+template <class Impl, class Rows> void readR12DwgTable(WzDbR12DwgRecord& record, Impl& impl, Rows rows)
+{
+    Reader reader(record);
+    rows(reader, impl);
+}
+} // namespace wzr12dwg
+
+// When a row or step is present: WHEN as an expression of v, o and f.
+#define WZ_R12DWG_WHEN(WHEN)                                                                                 \
+    [&](int v, unsigned o, unsigned f) {                                                                    \
+        (void)v;                                                                                            \
+        (void)o;                                                                                            \
+        (void)f;                                                                                            \
+        return bool(WHEN);                                                                                  \
+    }
+
+#define WZ_R12DWG_VISIT(WHEN, CODING, MEMBER)                                                                \
+    visit.template field<wzr12dwg::CODING>(WZ_R12DWG_WHEN(WHEN), r.MEMBER);
+
+#define WZ_R12DWG_CHECKED_VISIT(WHEN, CODING, MEMBER, NAME, DEFAULT)                                      \
+    visit.template checked<wzr12dwg::CODING>(WZ_R12DWG_WHEN(WHEN), r.MEMBER, NAME, DEFAULT);
+
+#define WZ_R12DWG_STEP_VISIT(WHEN, STEP) visit.template step<STEP>(WZ_R12DWG_WHEN(WHEN), r);
