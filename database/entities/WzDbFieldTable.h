@@ -54,6 +54,10 @@
 // DXF reader and the writers pass it over). S8U a DXF 8-bit group read as a
 // signed byte and written unsigned, kept as std::uint8_t.
 //
+// CRD a DWG double filed raw in the compact form of files from 2000 on and
+// as a bit double elsewhere; CP2 a DWG 2D point filed as two raw doubles in
+// that form and as a 2D point elsewhere (the single-line text's codings).
+//
 // A table may be expanded for a record of filed values rather than the
 // class's record (when the class keeps its fields in another form): such a
 // record gives the object the read reports against through filedObject(),
@@ -163,6 +167,15 @@ struct S8B {};
 struct R12D {};
 // Codings of the small objects and the symbol-table bases.
 struct S8U {};
+// Codings of the compact form of files from 2000 on.
+struct CRD {};
+struct CP2 {};
+
+// Whether a DWG filer files the compact form of CRD and CP2.
+inline bool compactForm(int version, WzDbFiler::Kind kind) noexcept
+{
+    return since(version, WzDwgVersion::R2000) && kind == WzDbFiler::FileFiler;
+}
 
 // A DXF or R12 coding that holds a point.
 // The object a read reports against: the record, or what a record of filed
@@ -349,6 +362,22 @@ private:
         wzcurves::requireFinite(unitDirection(m_pFiler->readVector3d(), unit));
         m = unit;
     }
+    // The compact form's codings.
+    void read(CRD, double& m)
+    {
+        m = checked(compactForm(m_version, m_kind) ? m_pFiler->readRawDouble() : m_pFiler->readDouble());
+    }
+    void read(CP2, WzGePoint2d& m)
+    {
+        if (compactForm(m_version, m_kind))
+        {
+            m.x = m_pFiler->readRawDouble();
+            m.y = m_pFiler->readRawDouble();
+        }
+        else
+            m = m_pFiler->readPoint2d();
+        if (m_bCheck) wzcurves::requireFinite(std::isfinite(m.x) && std::isfinite(m.y));
+    }
 
     template <class T> const T& checked(const T& value) const
     {
@@ -420,6 +449,24 @@ private:
     void write(RCB, bool m) { m_pFiler->writeUInt8(m ? 1 : 0); }
     void write(BSB, bool m) { m_pFiler->writeInt16(m ? 1 : 0); }
     void write(TXT, const WzString& m) { m_pFiler->writeString(m); }
+    // The compact form's codings.
+    void write(CRD, double m)
+    {
+        if (compactForm(m_version, m_kind))
+            m_pFiler->writeRawDouble(m);
+        else
+            m_pFiler->writeDouble(m);
+    }
+    void write(CP2, const WzGePoint2d& m)
+    {
+        if (compactForm(m_version, m_kind))
+        {
+            m_pFiler->writeRawDouble(m.x);
+            m_pFiler->writeRawDouble(m.y);
+        }
+        else
+            m_pFiler->writePoint2d(m);
+    }
     void write(LP, const WzGePoint3d& m) { m_pairStart = m; }
     void write(LPE, const WzGePoint3d& m)
     {
@@ -1188,6 +1235,36 @@ WzResult readR12Table(WzDbDxfFiler* pFiler, Impl& record, Fields fields, Other o
         fields(end, record);
         return end.result();
     });
+}
+
+// An R12 entity's groups through the rows, for a class that leaves what a
+// refused read set and checks its own numbers in its end step: nothing is
+// put back or refused here. A normal that came is applied once the end steps
+// accepted the read.
+template <class Impl, class Fields, class Other>
+WzResult readR12Rows(WzDbDxfFiler* pFiler, Impl& record, Fields fields, Other other)
+{
+    R12GroupReader reader(pFiler, filedObject(record), takesR12Elevation<Impl>());
+    for (;;)
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        if (code == 0 || code == 1001)
+        {
+            pFiler->pushBackGroup();
+            break;
+        }
+        reader.setCode(code);
+        if (!reader.taken()) fields(reader, record);
+        if (!reader.taken()) other(code);
+    }
+    DxfEnd end(pFiler);
+    fields(end, record);
+    if (end.result() != eOk) return end.result();
+    R12Finish finish(reader);
+    reader.beginFinish(1);
+    fields(finish, record);
+    return eOk;
 }
 } // namespace wzfields
 

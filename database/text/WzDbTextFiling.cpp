@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/mtext/WzDbTextStyleRef.h"
 #include "database/registry/WzDbDatabase.h"
@@ -32,12 +33,6 @@ constexpr double kTextZero = 1e-10;
 WzDbTextImpl* filedText(const WzDbText* p)
 {
     return static_cast<WzDbTextImpl*>(WzDbObjectImpl::getImpl(p));
-}
-
-// Files from 2000 on hold the compact form.
-bool usesCompactText(const WzDbDwgFiler* pFiler)
-{
-    return since(pFiler->fileVersion(), WzDwgVersion::R2000) && pFiler->kind() == WzDbFiler::FileFiler;
 }
 
 // Files before 2007 hold the text's 8-bit form (the stream writes the bytes
@@ -103,6 +98,403 @@ void writeStyleName(WzDbDxfFiler* pFiler, const WzDbTextImpl* p, bool always)
     const WzString name = TextStyleRef::textStyleName(styleId, p);
     if (!name.isEmpty() || always) pFiler->writeString(7, name);
 }
+
+// What the text's rows file: the record and, around it, what a read gathers
+// before it is stored (the DXF points) and what a write files in place of
+// the record's values (a bag filer's scale data).
+struct TextFiling
+{
+    WzDbTextImpl& self;
+    // The text, for the bag filer's height setter and the scale data.
+    WzDbText* pText = nullptr;
+    // A bag filer's current scale data, null when none or the default.
+    WzDbTextObjectContextDataPtr pData{};
+    // The compact form's data flags (a set bit leaves a field out).
+    std::uint8_t flags = 0;
+    // The R12 form; a bag filer's form of the full DXF; every group written
+    // (a bag filer or one that wants defaults); the second block (73) written.
+    bool r12 = false;
+    bool bag = false;
+    bool all = false;
+    bool withSecond = true;
+    // What a DXF write files: the record's values or the scale data's.
+    WzGePoint2d position{};
+    WzGePoint2d alignment{};
+    double rotation = 0.0;
+    int horizontal = 0;
+    // What a DXF or R12 read gathers: the points, the R12 elevation (38) and
+    // whether a z (30) came.
+    WzGePoint3d p10{};
+    WzGePoint3d p11{};
+    double elevation = 0.0;
+    bool zCame = false;
+
+    // The text checks its numbers in its end step, and 38 is its own group.
+    static constexpr bool kChecksItsNumbers = true;
+    static constexpr bool kTakesR12Elevation = false;
+    const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+    // Files from 2000 on hold the compact form.
+    static bool compact(int v, WzDbFiler::Kind k) noexcept { return wzfields::compactForm(v, k); }
+    // Whether a field is in the DWG record: always in the full form, unless
+    // its data flag is set in the compact form.
+    bool has(int v, WzDbFiler::Kind k, std::uint8_t omittedBit) const noexcept
+    {
+        return !compact(v, k) || !(flags & omittedBit);
+    }
+};
+
+// The data flags; a read puts the defaults of the omitted elevation and
+// width factor in place first.
+struct TextDataFlagsStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, TextFiling& r)
+    {
+        r.flags = pFiler->readRawChar();
+        if (r.flags & kNoElevation) r.self.m_elevation = 0.0;
+        if (r.flags & kNoWidthFactor) r.self.m_widthFactor = 1.0;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const TextFiling& r) { pFiler->writeRawChar(r.flags); }
+};
+
+// The compact alignment point: each coordinate with the position's as its
+// default.
+struct TextAlignmentDwgStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, TextFiling& r)
+    {
+        r.self.m_alignmentPoint.x = pFiler->readDoubleWithDefault(r.self.m_position.x);
+        r.self.m_alignmentPoint.y = pFiler->readDoubleWithDefault(r.self.m_position.y);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const TextFiling& r)
+    {
+        pFiler->writeDoubleWithDefault(r.self.m_alignmentPoint.x, r.self.m_position.x);
+        pFiler->writeDoubleWithDefault(r.self.m_alignmentPoint.y, r.self.m_position.y);
+    }
+};
+
+// Oblique angle and width factor: a DXF or R12 number that is not finite
+// takes the default; DWG keeps what it read.
+struct TextObliqueStep
+{
+    static void after(WzDbDwgFiler*, TextFiling&) {}
+    static void after(WzDbDxfFiler*, TextFiling& r) { r.self.m_oblique = finiteOr(r.self.m_oblique, 0.0); }
+};
+struct TextWidthFactorStep
+{
+    static void after(WzDbDwgFiler*, TextFiling&) {}
+    static void after(WzDbDxfFiler*, TextFiling& r) { r.self.m_widthFactor = finiteOr(r.self.m_widthFactor, 1.0); }
+};
+
+// A DWG rotation above 1e16 is 0.
+struct TextRotationDwgStep
+{
+    static void after(WzDbDwgFiler*, TextFiling& r) { r.self.m_rotation = wztext::fileRotation(r.self.m_rotation); }
+    static void after(WzDbDxfFiler*, TextFiling&) {}
+};
+
+// 50: the bag filer's scale data take it (a bag filer without them keeps
+// the value as it is); every other reader applies the file's rotation rule.
+struct TextRotationDxfStep
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, TextFiling& r)
+    {
+        if (code != 50) return false;
+        if (r.pData)
+            r.pData->setRotation(pFiler->readAngle());
+        else if (r.bag)
+            r.self.m_rotation = pFiler->readAngle();
+        else
+            r.self.m_rotation = wztext::fileRotation(pFiler->readAngle());
+        return true;
+    }
+    static bool readR12(WzDbDxfFiler* pFiler, int code, TextFiling& r)
+    {
+        if (code != 50) return false;
+        r.self.m_rotation = wztext::fileRotation(pFiler->readAngle());
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const TextFiling& r)
+    {
+        if (r.all || r.rotation != 0.0) pFiler->writeAngle(50, r.rotation);
+    }
+};
+
+// 40: the bag filer stores it through the setter (which refuses a height
+// not above 0) and writes the height of the current scale.
+struct TextHeightDxfStep
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, TextFiling& r)
+    {
+        if (code != 40) return false;
+        if (r.bag)
+            r.pText->setHeight(pFiler->readDouble());
+        else
+            r.self.m_height = pFiler->readDouble();
+        return true;
+    }
+    static bool readR12(WzDbDxfFiler* pFiler, int code, TextFiling& r)
+    {
+        if (code != 40) return false;
+        r.self.m_height = pFiler->readDouble();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const TextFiling& r)
+    {
+        pFiler->writeDouble(40, r.bag ? r.pText->height() : r.self.m_height);
+    }
+};
+
+// The DWG text: files before 2007 hold its 8-bit form.
+struct TextStringDwgStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, TextFiling& r) { r.self.m_textString = pFiler->readString(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const TextFiling& r) { pFiler->writeString(fileText(pFiler, &r.self)); }
+};
+
+// The generation flags: only the mirror bits are filed and taken.
+struct TextGenerationFlagsStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, TextFiling& r) { takeGenerationFlags(&r.self, pFiler->readInt16()); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const TextFiling& r)
+    {
+        pFiler->writeInt16(std::int16_t(r.self.m_generationFlags & WzDbTextImpl::kMirrorBits));
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, TextFiling& r)
+    {
+        if (code != 71) return false;
+        takeGenerationFlags(&r.self, pFiler->readInt16());
+        return true;
+    }
+    static bool readR12(WzDbDxfFiler* pFiler, int code, TextFiling& r) { return readDxf(pFiler, code, r); }
+    static void writeDxf(WzDbDxfFiler* pFiler, const TextFiling& r)
+    {
+        const int generation = r.self.m_generationFlags & WzDbTextImpl::kMirrorBits;
+        if (r.all || generation != 0) pFiler->writeInt16(71, std::int16_t(generation));
+    }
+};
+
+// 72: the bag filer's scale data take it when there are some.
+struct TextHorizontalModeDxfStep
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, TextFiling& r)
+    {
+        if (code != 72) return false;
+        if (r.pData)
+            r.pData->setHorizontalMode(pFiler->readInt16());
+        else
+            r.self.m_horizontalMode = std::uint8_t(pFiler->readInt16());
+        return true;
+    }
+    static bool readR12(WzDbDxfFiler* pFiler, int code, TextFiling& r)
+    {
+        if (code != 72) return false;
+        r.self.m_horizontalMode = std::uint8_t(pFiler->readInt16());
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const TextFiling& r)
+    {
+        if (r.all || r.horizontal != 0) pFiler->writeInt16(72, std::int16_t(r.horizontal));
+    }
+};
+
+// 10 (R12: 10, 20, 30 and 38): the position with the elevation as z. In DXF
+// each point's z is the other's too; in R12 a 30 gives both theirs, and 38
+// counts only when no 30 came. R12 files before AC1005 hold a 2D point after
+// the elevation.
+struct TextPositionStep
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, TextFiling& r)
+    {
+        if (code != 10) return false;
+        r.p10 = pFiler->readPoint3d();
+        r.p11.z = r.p10.z;
+        return true;
+    }
+    static bool readR12(WzDbDxfFiler* pFiler, int code, TextFiling& r)
+    {
+        switch (code)
+        {
+        case 10:
+            if (r.bag)
+                r.p10 = pFiler->readPoint3d();
+            else
+                r.p10.x = pFiler->readDouble();
+            return true;
+        case 20: r.p10.y = pFiler->readDouble(); return true;
+        case 30:
+            r.p10.z = r.p11.z = pFiler->readDouble();
+            r.zCame = true;
+            return true;
+        case 38: r.elevation = pFiler->readDouble(); return true;
+        default: return false;
+        }
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const TextFiling& r)
+    {
+        if (!r.r12 || since(pFiler->fileVersion(), WzDwgVersion::AC1005))
+            pFiler->writePoint3d(10, WzGePoint3d(r.position.x, r.position.y, r.self.m_elevation));
+        else
+        {
+            if (r.self.m_elevation != 0.0) pFiler->writeDouble(38, r.self.m_elevation);
+            pFiler->writePoint2d(10, r.position);
+        }
+    }
+};
+
+// 11 (R12: 11, 21, 31): the alignment point, written only for an aligned
+// text (R12: vertically aligned from AC1007 on; 2D before AC1005).
+struct TextAlignmentStep
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, TextFiling& r)
+    {
+        if (code != 11) return false;
+        r.p11 = pFiler->readPoint3d();
+        r.p10.z = r.p11.z;
+        return true;
+    }
+    static bool readR12(WzDbDxfFiler* pFiler, int code, TextFiling& r)
+    {
+        switch (code)
+        {
+        case 11:
+            if (r.bag)
+                r.p11 = pFiler->readPoint3d();
+            else
+                r.p11.x = pFiler->readDouble();
+            return true;
+        case 21: r.p11.y = pFiler->readDouble(); return true;
+        case 31: r.p11.z = pFiler->readDouble(); return true;
+        default: return false;
+        }
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const TextFiling& r)
+    {
+        const WzGePoint3d alignment(r.alignment.x, r.alignment.y, r.self.m_elevation);
+        if (!r.r12)
+        {
+            if (r.all || r.horizontal != 0 || r.self.m_verticalMode != 0) pFiler->writePoint3d(11, alignment);
+            return;
+        }
+        const int v = pFiler->fileVersion();
+        if (r.self.m_horizontalMode != 0)
+        {
+            if (since(v, WzDwgVersion::AC1005))
+                pFiler->writePoint3d(11, alignment);
+            else
+                pFiler->writePoint2d(11, r.alignment);
+        }
+        else if (r.self.m_verticalMode != 0 && since(v, WzDwgVersion::AC1007))
+            pFiler->writePoint3d(11, alignment);
+    }
+};
+
+// The second "AcDbText" block of the full DXF form, which holds 73.
+struct TextSecondBlockStep
+{
+    static void writeDxf(WzDbDxfFiler* pFiler, const TextFiling& r)
+    {
+        if (!r.r12 && r.withSecond) pFiler->writeSubclassMarker(WzString(u"AcDbText"));
+    }
+};
+
+// The style: a DWG reference that cannot be resolved leaves it as it was; a
+// null one is written as the first text style. DXF and R12 name it (the
+// first style is left out unless every group is written).
+struct TextStyleStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, TextFiling& r) { readStyleReference(pFiler, &r.self); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const TextFiling& r)
+    {
+        pFiler->writeHardPointerId(r.self.resolvedStyleId());
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, TextFiling& r)
+    {
+        if (code != 7) return false;
+        TextStyleRef::setTextStyleName(r.self.m_textStyleId, &r.self, pFiler->readStringValue(), pFiler);
+        return true;
+    }
+    static bool readR12(WzDbDxfFiler* pFiler, int code, TextFiling& r) { return readDxf(pFiler, code, r); }
+    static void writeDxf(WzDbDxfFiler* pFiler, const TextFiling& r)
+    {
+        if (!r.r12)
+        {
+            writeStyleName(pFiler, &r.self, r.all);
+            return;
+        }
+        if (!TextStyleRef::isFirstTextStyle(r.self.m_textStyleId, r.self.m_pDatabase))
+        {
+            WzDbObjectId styleId = r.self.m_textStyleId;
+            pFiler->writeString(7, TextStyleRef::textStyleName(styleId, &r.self));
+        }
+    }
+};
+
+// A block written into another drawing aligns again when next drawn.
+struct TextWblockStampStep
+{
+    static void readDwg(WzDbDwgFiler*, TextFiling& r) { r.self.m_styleStamp = 0xFFFF; }
+};
+
+// After the groups: points that are not finite refuse the read; the points
+// go to the record (or a bag filer's scale data); a file's height not above
+// 0 becomes the drawing's TEXTSIZE (R12: from every filer).
+struct TextDxfEndStep
+{
+    static WzResult endDxf(WzDbDxfFiler* pFiler, TextFiling& r)
+    {
+        WzDbTextImpl* p = &r.self;
+        if (!wzcurves::isFinite(r.p10) || !wzcurves::isFinite(r.p11) || !std::isfinite(r.elevation) ||
+            !std::isfinite(p->m_thickness))
+            return eObjectImproperlyRead;
+        if (r.r12 && std::fabs(r.elevation) > kTextZero && !r.zCame) r.p10.z = r.p11.z = r.elevation;
+        if (r.pData)
+        {
+            r.pData->setPosition(WzGePoint2d(r.p10.x, r.p10.y));
+            r.pData->setAlignmentPoint(WzGePoint2d(r.p11.x, r.p11.y));
+        }
+        else
+        {
+            p->m_position = WzGePoint2d(r.p10.x, r.p10.y);
+            p->m_alignmentPoint = WzGePoint2d(r.p11.x, r.p11.y);
+            p->m_elevation = r.p11.z;
+        }
+        if (r.r12 || pFiler->kind() == WzDbFiler::FileFiler) p->m_height = fileHeight(p->m_height, p, pFiler);
+        return eOk;
+    }
+};
+
+// The rows of WzDbText.fields.def as visits.
+struct TextFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/text/WzDbText.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD_THEN
+#undef WZ_FIELD
+    }
+};
+constexpr int kTextDxfRanks = 13;
+
+// A write's record: the compact flags and what a DXF write files (a bag
+// filer's scale data in place of the record's).
+TextFiling writeFiling(const WzDbText* pText, WzDbTextImpl* p, bool bag, bool all, bool r12)
+{
+    TextFiling filing{*p, const_cast<WzDbText*>(pText)};
+    filing.flags = compactFlags(p);
+    filing.r12 = r12;
+    filing.bag = bag;
+    filing.all = all;
+    if (bag) filing.pData = wztext::nonDefaultScaleData(pText, p);
+    filing.position = filing.pData ? filing.pData->position() : p->m_position;
+    filing.alignment = filing.pData ? filing.pData->alignmentPoint() : p->m_alignmentPoint;
+    filing.rotation = filing.pData ? filing.pData->rotation() : p->m_rotation;
+    filing.horizontal = filing.pData ? filing.pData->horizontalMode() : p->m_horizontalMode;
+    return filing;
+}
 } // namespace
 
 // --- DWG -----------------------------------------------------------------------------------------
@@ -111,95 +503,18 @@ WzResult WzDbText::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbEntity::readDwgFields(pFiler);
     if (result != eOk) return result;
-    WzDbTextImpl* p = filedText(this);
-    if (usesCompactText(pFiler))
-    {
-        const std::uint8_t flags = pFiler->readRawChar();
-        p->m_elevation = (flags & kNoElevation) ? 0.0 : pFiler->readRawDouble();
-        p->m_position.x = pFiler->readRawDouble();
-        p->m_position.y = pFiler->readRawDouble();
-        if (!(flags & kNoAlignmentPoint))
-        {
-            p->m_alignmentPoint.x = pFiler->readDoubleWithDefault(p->m_position.x);
-            p->m_alignmentPoint.y = pFiler->readDoubleWithDefault(p->m_position.y);
-        }
-        p->m_normal = wzcurves::validatedNormal(pFiler->readExtrusion(), pFiler, p);
-        p->m_thickness = pFiler->readThickness();
-        if (!(flags & kNoOblique)) p->m_oblique = pFiler->readRawDouble();
-        if (!(flags & kNoRotation)) p->m_rotation = wztext::fileRotation(pFiler->readRawDouble());
-        p->m_height = pFiler->readRawDouble();
-        p->m_widthFactor = (flags & kNoWidthFactor) ? 1.0 : pFiler->readRawDouble();
-        p->m_textString = pFiler->readString();
-        if (!(flags & kNoGenerationFlags)) takeGenerationFlags(p, pFiler->readInt16());
-        if (!(flags & kNoHorizontalMode)) p->m_horizontalMode = std::uint8_t(pFiler->readInt16());
-        if (!(flags & kNoVerticalMode)) p->m_verticalMode = std::uint8_t(pFiler->readInt16());
-    }
-    else
-    {
-        p->m_elevation = pFiler->readDouble();
-        p->m_position = pFiler->readPoint2d();
-        p->m_alignmentPoint = pFiler->readPoint2d();
-        p->m_normal = wzcurves::validatedNormal(pFiler->readExtrusion(), pFiler, p);
-        p->m_thickness = pFiler->readThickness();
-        p->m_oblique = pFiler->readDouble();
-        p->m_rotation = wztext::fileRotation(pFiler->readDouble());
-        p->m_height = pFiler->readDouble();
-        p->m_widthFactor = pFiler->readDouble();
-        p->m_textString = pFiler->readString();
-        takeGenerationFlags(p, pFiler->readInt16());
-        p->m_horizontalMode = std::uint8_t(pFiler->readInt16());
-        p->m_verticalMode = std::uint8_t(pFiler->readInt16());
-    }
-    readStyleReference(pFiler, p);
-    // A block written into another drawing aligns again when next drawn.
-    if (pFiler->kind() == WzDbFiler::WblockCloneFiler) p->m_styleStamp = 0xFFFF;
-    return eOk;
+    TextFiling filing{*filedText(this), this};
+    // A read past the record's end throws out of it; what was read stays.
+    return wzfields::readDwgRows(pFiler, filing, TextFieldRows{});
 }
 
 void WzDbText::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbEntity::writeDwgFields(pFiler);
     WzDbTextImpl* p = static_cast<WzDbTextImpl*>(WzDbObject::requireReadOpen(this));
-    if (usesCompactText(pFiler))
-    {
-        const std::uint8_t flags = compactFlags(p);
-        pFiler->writeRawChar(flags);
-        if (!(flags & kNoElevation)) pFiler->writeRawDouble(p->m_elevation);
-        pFiler->writeRawDouble(p->m_position.x);
-        pFiler->writeRawDouble(p->m_position.y);
-        if (!(flags & kNoAlignmentPoint))
-        {
-            pFiler->writeDoubleWithDefault(p->m_alignmentPoint.x, p->m_position.x);
-            pFiler->writeDoubleWithDefault(p->m_alignmentPoint.y, p->m_position.y);
-        }
-        pFiler->writeExtrusion(p->m_normal);
-        pFiler->writeThickness(p->m_thickness);
-        if (!(flags & kNoOblique)) pFiler->writeRawDouble(p->m_oblique);
-        if (!(flags & kNoRotation)) pFiler->writeRawDouble(p->m_rotation);
-        pFiler->writeRawDouble(p->m_height);
-        if (!(flags & kNoWidthFactor)) pFiler->writeRawDouble(p->m_widthFactor);
-        pFiler->writeString(fileText(pFiler, p));
-        if (!(flags & kNoGenerationFlags)) pFiler->writeInt16(std::int16_t(p->m_generationFlags & WzDbTextImpl::kMirrorBits));
-        if (!(flags & kNoHorizontalMode)) pFiler->writeInt16(p->m_horizontalMode);
-        if (!(flags & kNoVerticalMode)) pFiler->writeInt16(p->m_verticalMode);
-    }
-    else
-    {
-        pFiler->writeDouble(p->m_elevation);
-        pFiler->writePoint2d(p->m_position);
-        pFiler->writePoint2d(p->m_alignmentPoint);
-        pFiler->writeExtrusion(p->m_normal);
-        pFiler->writeThickness(p->m_thickness);
-        pFiler->writeDouble(p->m_oblique);
-        pFiler->writeDouble(p->m_rotation);
-        pFiler->writeDouble(p->m_height);
-        pFiler->writeDouble(p->m_widthFactor);
-        pFiler->writeString(fileText(pFiler, p));
-        pFiler->writeInt16(std::int16_t(p->m_generationFlags & WzDbTextImpl::kMirrorBits));
-        pFiler->writeInt16(p->m_horizontalMode);
-        pFiler->writeInt16(p->m_verticalMode);
-    }
-    pFiler->writeHardPointerId(p->resolvedStyleId());
+    TextFiling filing{*p, const_cast<WzDbText*>(this)};
+    filing.flags = compactFlags(p);
+    wzfields::writeDwgTable(pFiler, filing, TextFieldRows{});
 }
 
 // --- DXF -----------------------------------------------------------------------------------------
@@ -212,68 +527,20 @@ WzResult WzDbText::readDxfFields(WzDbDxfFiler* pFiler)
     static const WzString kMarker(u"AcDbText");
     if (!pFiler->atSubclassData(kMarker)) return eOk;
     WzDbTextImpl* p = filedText(this);
-    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
-    const WzDbTextObjectContextDataPtr pData = bag ? wztext::nonDefaultScaleData(this, p) : nullptr;
-    WzGePoint3d p10, p11;
+    TextFiling filing{*p, this};
+    filing.bag = pFiler->kind() == WzDbFiler::BagFiler;
+    if (filing.bag) filing.pData = wztext::nonDefaultScaleData(this, p);
     while (!pFiler->atEndOfSubclass())
     {
         const int code = pFiler->nextGroupCode();
         if (code == -1) break;
-        switch (code)
-        {
-        case 1: p->m_textString = pFiler->readStringValue(); break;
-        case 7: TextStyleRef::setTextStyleName(p->m_textStyleId, p, pFiler->readStringValue(), pFiler); break;
-        case 10:
-            p10 = pFiler->readPoint3d();
-            p11.z = p10.z;
-            break;
-        case 11:
-            p11 = pFiler->readPoint3d();
-            p10.z = p11.z;
-            break;
-        case 39: p->m_thickness = pFiler->readDouble(); break;
-        case 40:
-            if (bag)
-                setHeight(pFiler->readDouble());
-            else
-                p->m_height = pFiler->readDouble();
-            break;
-        case 41: p->m_widthFactor = finiteOr(pFiler->readDouble(), 1.0); break;
-        case 50:
-            if (pData)
-                pData->setRotation(pFiler->readAngle());
-            else if (bag)
-                p->m_rotation = pFiler->readAngle();
-            else
-                p->m_rotation = wztext::fileRotation(pFiler->readAngle());
-            break;
-        case 51: p->m_oblique = finiteOr(pFiler->readAngle(), 0.0); break;
-        case 71: takeGenerationFlags(p, pFiler->readInt16()); break;
-        case 72:
-            if (pData)
-                pData->setHorizontalMode(pFiler->readInt16());
-            else
-                p->m_horizontalMode = std::uint8_t(pFiler->readInt16());
-            break;
-        case 73: p->m_verticalMode = std::uint8_t(pFiler->readInt16()); break;
-        case 210: p->m_normal = wzcurves::validatedNormal(pFiler->readVector3d(), pFiler, p); break;
-        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
-        }
+        if (!wzfields::readDxfGroupRows(pFiler, code, filing, TextFieldRows{}))
+            p->readDxfGroup(this, pFiler, code, nullptr);
     }
-    if (!wzcurves::isFinite(p10) || !wzcurves::isFinite(p11) || !std::isfinite(p->m_thickness))
-        return eObjectImproperlyRead;
-    if (pData)
-    {
-        pData->setPosition(WzGePoint2d(p10.x, p10.y));
-        pData->setAlignmentPoint(WzGePoint2d(p11.x, p11.y));
-    }
-    else
-    {
-        p->m_position = WzGePoint2d(p10.x, p10.y);
-        p->m_alignmentPoint = WzGePoint2d(p11.x, p11.y);
-        p->m_elevation = p11.z;
-    }
-    if (pFiler->kind() == WzDbFiler::FileFiler) p->m_height = fileHeight(p->m_height, p, pFiler);
+    wzfields::DxfEnd end(pFiler);
+    TextFieldRows{}(end, filing);
+    if (end.result() != eOk) return end.result();
+    // The second block holds the vertical mode only.
     if (pFiler->atSubclassData(kMarker))
     {
         while (!pFiler->atEndOfSubclass())
@@ -299,31 +566,10 @@ void WzDbText::writeTextDxfGroups(WzDbDxfFiler* pFiler, bool withSecond) const
 {
     WzDbTextImpl* p = static_cast<WzDbTextImpl*>(WzDbObject::requireReadOpen(this));
     const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
-    const bool defaults = pFiler->wantsDefaultValues();
-    const bool all = bag || defaults;
-    const WzDbTextObjectContextDataPtr pData = bag ? wztext::nonDefaultScaleData(this, p) : nullptr;
-    const WzGePoint2d position = pData ? pData->position() : p->m_position;
-    const WzGePoint2d alignment = pData ? pData->alignmentPoint() : p->m_alignmentPoint;
-    const double rotation = pData ? pData->rotation() : p->m_rotation;
-    const int horizontal = pData ? pData->horizontalMode() : p->m_horizontalMode;
+    TextFiling filing = writeFiling(this, p, bag, bag || pFiler->wantsDefaultValues(), false);
+    filing.withSecond = withSecond;
     pFiler->writeSubclassMarker(WzString(u"AcDbText"));
-    if (defaults || p->m_thickness != 0.0) pFiler->writeDouble(39, p->m_thickness);
-    pFiler->writePoint3d(10, WzGePoint3d(position.x, position.y, p->m_elevation));
-    pFiler->writeDouble(40, bag ? height() : p->m_height);
-    pFiler->writeString(1, p->m_textString);
-    if (all || rotation != 0.0) pFiler->writeAngle(50, rotation);
-    if (all || p->m_widthFactor != 1.0) pFiler->writeDouble(41, p->m_widthFactor);
-    if (all || p->m_oblique != 0.0) pFiler->writeAngle(51, p->m_oblique);
-    writeStyleName(pFiler, p, all);
-    const int generation = p->m_generationFlags & WzDbTextImpl::kMirrorBits;
-    if (all || generation != 0) pFiler->writeInt16(71, std::int16_t(generation));
-    if (all || horizontal != 0) pFiler->writeInt16(72, std::int16_t(horizontal));
-    if (all || horizontal != 0 || p->m_verticalMode != 0)
-        pFiler->writePoint3d(11, WzGePoint3d(alignment.x, alignment.y, p->m_elevation));
-    if (all || wzcurves::isNonDefaultNormal(p->m_normal)) pFiler->writeVector3d(210, p->m_normal, 16);
-    if (!withSecond) return;
-    pFiler->writeSubclassMarker(WzString(u"AcDbText"));
-    if (all || p->m_verticalMode != 0) pFiler->writeInt16(73, p->m_verticalMode);
+    wzfields::writeDxfTable(pFiler, filing, TextFieldRows{}, kTextDxfRanks);
 }
 
 // --- R12 DXF ---------------------------------------------------------------------------------------
@@ -332,73 +578,11 @@ WzResult WzDbText::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 {
     requireWriteOpen(true, true);
     WzDbTextImpl* p = filedText(this);
-    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
-    WzGePoint3d p10, p11;
-    WzGeVector3d normal(0.0, 0.0, 0.0);
-    double elevation = 0.0;
-    bool zCame = false;
-    for (;;)
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        if (code == 0 || code == 1001)
-        {
-            pFiler->pushBackGroup();
-            break;
-        }
-        switch (code)
-        {
-        case 1: p->m_textString = pFiler->readStringValue(); break;
-        case 7: TextStyleRef::setTextStyleName(p->m_textStyleId, p, pFiler->readStringValue(), pFiler); break;
-        case 10:
-            if (bag)
-                p10 = pFiler->readPoint3d();
-            else
-                p10.x = pFiler->readDouble();
-            break;
-        case 20: p10.y = pFiler->readDouble(); break;
-        case 30:
-            p10.z = p11.z = pFiler->readDouble();
-            zCame = true;
-            break;
-        case 11:
-            if (bag)
-                p11 = pFiler->readPoint3d();
-            else
-                p11.x = pFiler->readDouble();
-            break;
-        case 21: p11.y = pFiler->readDouble(); break;
-        case 31: p11.z = pFiler->readDouble(); break;
-        case 38: elevation = pFiler->readDouble(); break;
-        case 40: p->m_height = pFiler->readDouble(); break;
-        case 41: p->m_widthFactor = finiteOr(pFiler->readDouble(), 1.0); break;
-        case 51: p->m_oblique = finiteOr(pFiler->readAngle(), 0.0); break;
-        case 50: p->m_rotation = wztext::fileRotation(pFiler->readAngle()); break;
-        case 71: takeGenerationFlags(p, pFiler->readInt16()); break;
-        case 72: p->m_horizontalMode = std::uint8_t(pFiler->readInt16()); break;
-        case 73: p->m_verticalMode = std::uint8_t(pFiler->readInt16()); break;
-        case 210:
-            if (bag)
-                normal = pFiler->readVector3d();
-            else
-                normal.x = pFiler->readDouble();
-            break;
-        case 220: normal.y = pFiler->readDouble(); break;
-        case 230: normal.z = pFiler->readDouble(); break;
-        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
-        }
-    }
-    if (!wzcurves::isFinite(p10) || !wzcurves::isFinite(p11) || !std::isfinite(elevation) ||
-        !std::isfinite(p->m_thickness))
-        return eObjectImproperlyRead;
-    if (normal.x != 0.0 || normal.y != 0.0 || normal.z != 0.0)
-        p->m_normal = wzcurves::validatedNormal(normal, pFiler, p);
-    if (std::fabs(elevation) > kTextZero && !zCame) p10.z = p11.z = elevation;
-    p->m_position = WzGePoint2d(p10.x, p10.y);
-    p->m_alignmentPoint = WzGePoint2d(p11.x, p11.y);
-    p->m_elevation = p11.z;
-    p->m_height = fileHeight(p->m_height, p, pFiler);
-    return eOk;
+    TextFiling filing{*p, this};
+    filing.r12 = true;
+    filing.bag = pFiler->kind() == WzDbFiler::BagFiler;
+    return wzfields::readR12Rows(pFiler, filing, TextFieldRows{},
+                                 [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
 }
 
 void WzDbText::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
@@ -410,38 +594,7 @@ void WzDbText::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 void WzDbText::writeTextR12Groups(WzDbDxfFiler* pFiler, bool withVertical) const
 {
     WzDbTextImpl* p = static_cast<WzDbTextImpl*>(WzDbObject::requireReadOpen(this));
-    const int v = pFiler->fileVersion();
-    if (p->m_thickness != 0.0) pFiler->writeDouble(39, p->m_thickness);
-    if (since(v, WzDwgVersion::AC1005))
-        pFiler->writePoint3d(10, WzGePoint3d(p->m_position.x, p->m_position.y, p->m_elevation));
-    else
-    {
-        if (p->m_elevation != 0.0) pFiler->writeDouble(38, p->m_elevation);
-        pFiler->writePoint2d(10, p->m_position);
-    }
-    pFiler->writeDouble(40, p->m_height);
-    pFiler->writeString(1, p->m_textString);
-    if (p->m_rotation != 0.0) pFiler->writeAngle(50, p->m_rotation);
-    if (p->m_widthFactor != 1.0) pFiler->writeDouble(41, p->m_widthFactor);
-    if (p->m_oblique != 0.0) pFiler->writeAngle(51, p->m_oblique);
-    if (!TextStyleRef::isFirstTextStyle(p->m_textStyleId, p->m_pDatabase))
-    {
-        WzDbObjectId styleId = p->m_textStyleId;
-        pFiler->writeString(7, TextStyleRef::textStyleName(styleId, p));
-    }
-    const int generation = p->m_generationFlags & WzDbTextImpl::kMirrorBits;
-    if (generation != 0) pFiler->writeInt16(71, std::int16_t(generation));
-    if (p->m_horizontalMode != 0) pFiler->writeInt16(72, p->m_horizontalMode);
-    const WzGePoint3d alignment(p->m_alignmentPoint.x, p->m_alignmentPoint.y, p->m_elevation);
-    if (p->m_horizontalMode != 0)
-    {
-        if (since(v, WzDwgVersion::AC1005))
-            pFiler->writePoint3d(11, alignment);
-        else
-            pFiler->writePoint2d(11, p->m_alignmentPoint);
-    }
-    else if (p->m_verticalMode != 0 && since(v, WzDwgVersion::AC1007))
-        pFiler->writePoint3d(11, alignment);
-    if (since(v, WzDwgVersion::AC1005) && wzcurves::isNonDefaultNormal(p->m_normal)) pFiler->writeVector3d(210, p->m_normal, 16);
-    if (withVertical && since(v, WzDwgVersion::AC1007) && p->m_verticalMode != 0) pFiler->writeInt16(73, p->m_verticalMode);
+    TextFiling filing = writeFiling(this, p, false, false, true);
+    filing.withSecond = withVertical;
+    wzfields::writeDxfTable(pFiler, filing, TextFieldRows{}, kTextDxfRanks);
 }

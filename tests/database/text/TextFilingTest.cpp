@@ -4,9 +4,13 @@
 // readers meet, the R12 elevation groups, and what a text of every
 // non-default field writes.
 
+#include <cmath>
+#include <functional>
 #include <string>
 
 #include "TextFixture.h"
+#include "database/filing/WzDxfGroupFiler.h"
+#include "database/filing/WzFlatFiler.h"
 
 namespace text_filing_test
 {
@@ -414,5 +418,151 @@ TEST_F(TextFilingTest, R12OutputFollowsTheVersion)
     EXPECT_EQ(rec(q.get())->m_elevation, -4.75);
     EXPECT_TRUE(samePoint(rec(q.get())->m_alignmentPoint, WzGePoint2d(11.0, -0.0625)));
     EXPECT_EQ(rec(q.get())->m_generationFlags, 6);
+}
+// --- every filer kind ------------------------------------------------------------------------------
+
+// Every field of a text away from its default, written and read back through
+// DWG streams of every release and kind, the copy filer, ASCII and binary DXF,
+// R12 DXF of three releases and the bag filer: what a filer carries comes
+// back field by field, what it does not keeps the default of the text read
+// into.
+TEST_F(TextFilingTest, TextFieldsThroughEveryFilerKind)
+{
+    enum Loses
+    {
+        kExact = 0,
+        kAngles = 1,      // angles go through degrees (R12 readers turn them into 0 to 2 pi)
+        kNormal = 2,      // R12 before AC1005 has no 210
+        kVertical = 4,    // R12 before AC1007 has no 73
+        kElevation = 8,   // R12 before AC1005: the alignment point is 2D, the elevation 38
+    };
+    using Copy = std::function<WzResult(const WzDbText*, WzDbText*)>;
+    auto byStream = [&](WzDbFiler::Kind kind, int version) -> Copy {
+        return [=, this](const WzDbText* a, WzDbText* b) {
+            KindDwgFiler w(kind, version, m_pDb.get());
+            WzUInt8Array bytes;
+            w.openWrite(bytes);
+            a->writeDwgFields(&w);
+            w.closeWrite();
+            KindDwgFiler r(kind, version, m_pDb.get());
+            r.openRead(bytes);
+            const WzResult result = b->readDwgFields(&r);
+            // Every bit written is read again.
+            return result == eOk && r.bitsLeft() >= 8 ? eInvalidInput : result;
+        };
+    };
+    auto byCopyFiler = [&](const WzDbText* a, WzDbText* b) {
+        WzStaticRxObject<WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>> filer(nullptr, m_pDb.get());
+        a->writeDwgFields(&filer);
+        filer.seek(0, 0);
+        return b->readDwgFields(&filer);
+    };
+    auto byDxf = [&](bool binary, int version) -> Copy {
+        return [=, this](const WzDbText* a, WzDbText* b) {
+            auto copy = [&](auto& out, auto& in) {
+                WzStaticRxObject<curve_test::CurveTest::DxfController> controller;
+                controller.setStream(streamOf("").get());
+                controller.setVersion(version, 0);
+                controller.setDatabase(m_pDb.get());
+                out.setController(&controller);
+                if (version <= 16)
+                    a->writeDxfFieldsR12(&out);
+                else
+                    a->writeDxfFields(&out);
+                out.writeInt16(0, 0);
+                WzStreamBuf* s = controller.stream();
+                std::string text(std::size_t(s->size()), '\0');
+                s->rewind();
+                if (!text.empty()) s->readBytes(text.data(), std::uint32_t(text.size()));
+                WzStaticRxObject<curve_test::CurveTest::DxfController> back;
+                back.setStream(streamOf(text).get());
+                back.setVersion(version, 0);
+                back.setDatabase(m_pDb.get());
+                in.setController(&back);
+                return b->readDxf(&in);
+            };
+            if (binary)
+            {
+                WzStaticRxObject<WzDbBinaryDxfFilerImpl> out, in;
+                return copy(out, in);
+            }
+            WzStaticRxObject<WzDbAsciiDxfFilerImpl> out, in;
+            return copy(out, in);
+        };
+    };
+    auto byBag = [&](int version) -> Copy {
+        return [=, this](const WzDbText* a, WzDbText* b) {
+            WzDxfGroupFiler f;
+            f.setDatabase(m_pDb.get());
+            f.setFileVersion(version);
+            f.setKind(WzDbFiler::BagFiler);
+            if (version <= 16)
+                a->writeDxfFieldsR12(&f);
+            else
+                a->writeDxfFields(&f);
+            f.seek(0, 0);
+            return version <= 16 ? b->readDxfFieldsR12(&f) : b->readDxfFields(&f);
+        };
+    };
+    struct Case
+    {
+        const char* name;
+        Copy copy;
+        int loses;
+    };
+    const Case cases[] = {
+        {"R13 file stream", byStream(WzDbFiler::FileFiler, 19), kExact},
+        {"R14 file stream", byStream(WzDbFiler::FileFiler, 21), kExact},
+        {"2000 file stream", byStream(WzDbFiler::FileFiler, 23), kExact},
+        {"2004 file stream", byStream(WzDbFiler::FileFiler, 25), kExact},
+        {"2007 file stream", byStream(WzDbFiler::FileFiler, 27), kExact},
+        {"2018 file stream", byStream(WzDbFiler::FileFiler, 33), kExact},
+        {"copy-kind stream", byStream(WzDbFiler::CopyFiler, 33), kExact},
+        {"undo-kind stream", byStream(WzDbFiler::UndoFiler, 23), kExact},
+        {"id-kind stream", byStream(WzDbFiler::IdFiler, 33), kExact},
+        {"page-kind stream", byStream(WzDbFiler::PageFiler, 19), kExact},
+        {"deep-clone stream", byStream(WzDbFiler::DeepCloneFiler, 23), kExact},
+        {"copy filer", byCopyFiler, kExact},
+        {"ASCII DXF 2000", byDxf(false, 23), kAngles},
+        {"ASCII DXF 2018", byDxf(false, 33), kAngles},
+        {"binary DXF 2018", byDxf(true, 33), kAngles},
+        {"R12 DXF AC1009", byDxf(false, 16), kAngles},
+        {"R12 DXF AC1006", byDxf(false, 13), kAngles | kVertical},
+        {"R12 DXF AC1004", byDxf(false, 11), kAngles | kVertical | kNormal | kElevation},
+        {"bag filer", byBag(33), kExact},
+        {"R12 bag filer", byBag(16), kExact},
+    };
+    WzDbTextPtr pFrom = newText();
+    setEverything(pFrom.get(), m_other);
+    const WzDbTextImpl* a = rec(pFrom.get());
+    WzDbTextPtr pDefaults = newText();
+    const WzDbTextImpl* d = rec(pDefaults.get());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzDbTextPtr pTo = newText();
+        WzResult result = eNotImplemented;
+        ASSERT_EQ(thrownCode([&] { result = c.copy(pFrom.get(), pTo.get()); }), 0);
+        ASSERT_EQ(result, eOk);
+        const WzDbTextImpl* b = rec(pTo.get());
+        const double angles = (c.loses & kAngles) ? 1e-12 : 0.0;
+        EXPECT_TRUE(samePoint(b->m_position, a->m_position));
+        EXPECT_TRUE(samePoint(b->m_alignmentPoint, a->m_alignmentPoint));
+        EXPECT_EQ(b->m_elevation, a->m_elevation);
+        EXPECT_EQ(b->m_height, a->m_height);
+        EXPECT_NEAR(std::remainder(b->m_rotation - a->m_rotation, 2.0 * kTextTestPi), 0.0, angles);
+        EXPECT_EQ(b->m_widthFactor, a->m_widthFactor);
+        EXPECT_NEAR(std::remainder(b->m_oblique - a->m_oblique, 2.0 * kTextTestPi), 0.0, angles);
+        EXPECT_EQ(b->m_thickness, a->m_thickness);
+        const WzDbTextImpl* n = (c.loses & kNormal) ? d : a;
+        EXPECT_NEAR(b->m_normal.x, n->m_normal.x, 1e-15);
+        EXPECT_NEAR(b->m_normal.y, n->m_normal.y, 1e-15);
+        EXPECT_NEAR(b->m_normal.z, n->m_normal.z, 1e-15);
+        EXPECT_EQ(b->m_textString, a->m_textString);
+        EXPECT_EQ(b->m_generationFlags, a->m_generationFlags);
+        EXPECT_EQ(b->m_horizontalMode, a->m_horizontalMode);
+        EXPECT_EQ(b->m_verticalMode, ((c.loses & kVertical) ? d : a)->m_verticalMode);
+        EXPECT_EQ(b->m_textStyleId, a->m_textStyleId);
+    }
 }
 } // namespace text_filing_test
