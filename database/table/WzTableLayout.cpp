@@ -19,6 +19,30 @@ double wzTableSpanSum(const WzArray<double>& values, std::int64_t first, std::in
     return sum;
 }
 
+WzGeVector3d wzContentOffsetInCell(std::int32_t alignment, std::int32_t flow, const WzTableCellMargins& margins,
+                                   double w, double h, const WzGePoint3d& lo, const WzGePoint3d& hi)
+{
+    if (alignment < 1 || alignment > 9) return WzGeVector3d();
+    const std::int32_t column = (alignment - 1) % 3;
+    const std::int32_t row = (alignment - 1) / 3;
+    double x = 0.0;
+    if (column == 1)
+        x = (w - (hi.x - lo.x)) * 0.5 - lo.x;
+    else if (column == 2)
+        x = (w - hi.x) - margins.right;
+    else
+        x = margins.left - lo.x;
+    const double m = (h - (hi.y - lo.y)) * 0.5;
+    double y = 0.0;
+    if (row == 0)
+        y = flow == 1 ? h - (margins.top + hi.y) : -hi.y - margins.top;
+    else if (row == 1)
+        y = flow == 1 ? m - lo.y : -(m + hi.y);
+    else
+        y = flow == 1 ? margins.bottom - lo.y : -((h + lo.y) - margins.bottom);
+    return WzGeVector3d(x, y, 0.0);
+}
+
 namespace
 {
 // A size the measurement may have left non-finite counts as nothing.
