@@ -355,6 +355,7 @@ TEST_F(TableBlockDrawingsTest, RegenerationReproducesTheStoredBlocks)
     for (const Case& c : {Case{"/drawings/2000/TS1.dwg", 10, 2, 1}, Case{"/drawings/2000/TS1.dxf", 10, 2, 1},
                           Case{"/drawings/2018/TS1.dxf", 10, 2, 1}, Case{"/drawings/example_2000.dwg", 31, 7, 1},
                           Case{"/drawings/example_2004.dwg", 31, 7, 1},
+                          Case{"/drawings/example_2007.dwg", 31, 7, 1},
                           // The newer layout keeps its cells in the content
                           // only: the records rebuilt from it regenerate the
                           // same block.
