@@ -4,6 +4,7 @@
 // "ACAD_XREC_ROUNDTRIP" of the table's extension dictionary. The record is
 // applied and both copies of the cells end in agreement.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -463,7 +464,9 @@ void TableLoadConversion::applyContent(bool applied)
     else
         m_t.updateContentFromLegacyCells(m_pTable);
     if (m_t.content) takeOwnershipOfContent(contentId);
-    pObject->erase(true);
+    // Only the record's own copy goes: one without owner may be another
+    // record's too.
+    if (pObject->ownerId() == m_recordId) pObject->erase(true);
     if (m_t.content && m_t.content->tableStyleId().isNull())
     {
         if (m_t.tableStyleId.isNull() && m_pDb) m_t.tableStyleId = m_pDb->currentTableStyleId();
@@ -491,6 +494,14 @@ void TableLoadConversion::run()
     const auto* pRecord = dynamic_cast<const WzDbXrecord*>(pRecordObject.get());
     if (!pRecord)
     {
+        m_t.syncAfterLoad(m_pTable, m_format, m_version);
+        return;
+    }
+    if (pRecord->ownerId() != dictId)
+    {
+        // A record another dictionary owns (a repeated handle in a damaged
+        // file) is that owner's: applying it would erase what it holds.
+        report(eInvalidInput);
         m_t.syncAfterLoad(m_pTable, m_format, m_version);
         return;
     }
@@ -596,7 +607,12 @@ void WzDbTableImpl::ensureTableGeometry()
     if (!tableGeometryId.isNull() || !m_pDatabase) return;
     if (!wzDbClassDesc(WzDbClass::AcDbTableGeometry)) throw WzError(eNotInitializedYet);
     const WzSmartPtr<WzDbTableGeometry> pGeometry = WzDbTableGeometry::createObject();
-    pGeometry->setSize(std::uint32_t(std::max(0, numRows)), std::uint32_t(std::max(0, numColumns)));
+    // The grid of the records held: counts a file claims past its cells
+    // size nothing (memory follows the file).
+    const std::uint32_t rows = std::min(std::uint32_t(std::max(0, numRows)), legacyCells.length());
+    std::uint32_t widest = 0;
+    for (std::uint32_t r = 0; r < rows; ++r) widest = std::max(widest, legacyCells[r].length());
+    pGeometry->setSize(rows, std::min(std::uint32_t(std::max(0, numColumns)), widest));
     tableGeometryId = m_pDatabase->addObject(pGeometry.get());
 }
 

@@ -12,6 +12,7 @@
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDbLine.h"
 #include "database/filing/WzDwgInController.h"
+#include "database/objectmodel/WzDbOwnerIdUpdateFiler.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabaseImpl.h"
@@ -419,6 +420,107 @@ TEST_F(TableRoundTripTest, AContentCopyOfAnotherRecordIsNotApplied)
     ASSERT_TRUE(p->content);
     EXPECT_EQ(wztest::narrow(p->content->value(0, 0, 0).stringValue()), "0.0");
     EXPECT_FALSE(otherCopy.isErased());
+}
+
+// Round-trip objects that another table's record owns, or that no record
+// owns, are not this table's to erase or re-own: a record named by this
+// table's dictionary but owned by another table's, and a content copy
+// without owner that two records name. Each table ends with its own
+// content, and the objects stay for the table they were made for.
+TEST_F(TableRoundTripTest, RoundTripObjectsOfOtherTablesAreNotErased)
+{
+    WzValue marked;
+    marked.setString(WzString(u"first"));
+    const WzDbTablePtr pFirst = tableInModelSpace(3, 2);
+    WzDbTableImpl* a = implOf(pFirst.get());
+    a->content->setValue(0, 0, 0, marked);
+    a->decomposeForSave(pFirst.get(), 0, 25);
+    const WzDbObjectId firstCopy = a->contentObjectId;
+    const WzDbObjectId firstRecord = roundTripRecord(pFirst.get())->objectId();
+    const WzDbObjectId firstDict = pFirst->extensionDictionary();
+    const WzDbObjectId firstGeometry = a->tableGeometryId;
+    m_pDb->impl()->writeRecomposeData();
+    {
+        SCOPED_TRACE("a record another table's dictionary owns");
+        const WzDbTablePtr pSecond = tableInModelSpace(3, 2);
+        WzDbTableImpl* b = implOf(pSecond.get());
+        static_cast<void>(getOrCreateExtensionXrecord(pSecond.get(), WzString(u"OTHER"), 1));
+        {
+            const WzDbObjectPtr pDict = pSecond->extensionDictionary().openOrThrow(WzDb::kForWrite);
+            const WzDbObjectPtr pRecord = firstRecord.openOrThrow(WzDb::kForWrite);
+            static_cast<WzDbDictionary*>(pDict.get())->setAt(WzString(u"ACAD_XREC_ROUNDTRIP"), pRecord.get());
+        }
+        WzDbObjectIdArray ids;
+        ids.append(firstRecord);
+        OwnerIdUpdateFiler::setOwnerOf(ids, firstDict);
+        m_pDb->impl()->m_recomposeIds.append(pSecond->objectId());
+        b->content = WzDbTableContentPtr();
+        EXPECT_NO_THROW(loadAgain(pSecond.get(), 0, 25));
+        EXPECT_FALSE(firstRecord.isErased());
+        EXPECT_FALSE(firstCopy.isErased());
+        EXPECT_EQ(firstGeometry.openOrThrow()->ownerId(), firstRecord);
+        ASSERT_TRUE(b->content);
+        EXPECT_EQ(wztest::narrow(b->content->value(0, 0, 0).stringValue()), "0.0");
+    }
+    {
+        SCOPED_TRACE("a content copy without owner that two records name");
+        const WzDbTablePtr pSecond = tableInModelSpace(3, 2);
+        WzDbTableImpl* b = implOf(pSecond.get());
+        b->decomposeForSave(pSecond.get(), 0, 25);
+        const WzDbObjectId secondCopy = b->contentObjectId;
+        const WzDbXrecordPtr pRecord = roundTripRecord(pSecond.get());
+        WzDbObjectPtr pWrite = pRecord->objectId().openOrThrow(WzDb::kForWrite);
+        const WzResBufPtr pChain = pRecord->dataChain();
+        for (WzResBuf* p = pChain.get(); p; p = p->next().get())
+            if (p->typeCode() == 360)
+            {
+                p->setObjectId(firstCopy);
+                break;
+            }
+        static_cast<WzDbXrecord*>(pWrite.get())->setDataChain(pChain.get());
+        pWrite = WzDbObjectPtr();
+        WzDbObjectIdArray ids;
+        ids.append(firstCopy);
+        OwnerIdUpdateFiler::setOwnerOf(ids, WzDbObjectId());
+        m_pDb->impl()->writeRecomposeData();
+        a->content = WzDbTableContentPtr();
+        b->content = WzDbTableContentPtr();
+        EXPECT_NO_THROW(loadAgain(pSecond.get(), 0, 25));
+        EXPECT_FALSE(firstCopy.isErased()) << "no record owns it";
+        EXPECT_FALSE(secondCopy.isErased()) << "its record no longer names it";
+        EXPECT_NO_THROW(loadAgain(pFirst.get(), 0, 25));
+        for (const WzDbTableImpl* p : {a, b})
+        {
+            ASSERT_TRUE(p->content);
+            EXPECT_EQ(wztest::narrow(p->content->value(0, 0, 0).stringValue()), "first");
+        }
+        EXPECT_TRUE(firstRecord.isErased());
+    }
+}
+
+// A table whose grid claims more cells than its records hold (a DXF file's
+// 91 and 92 of 100,000 with three cells) gets a geometry object no larger
+// than the cells it holds: memory follows the file.
+TEST_F(TableRoundTripTest, AClaimedGridSizesNoGeometryBeyondTheCells)
+{
+    const WzDbTablePtr pTable = tableInModelSpace(1, 3);
+    WzDbTableImpl* p = implOf(pTable.get());
+    // As the DXF reader leaves such a table: the counts as read, one row of
+    // the cells that came.
+    p->numRows = 100000;
+    p->numColumns = 100000;
+    p->content = WzDbTableContentPtr();
+    p->tableGeometryId = WzDbObjectId();
+    EXPECT_NO_THROW(loadAgain(pTable.get(), 1, 33));
+    ASSERT_TRUE(p->content);
+    EXPECT_EQ(p->content->numRows(), 1);
+    EXPECT_EQ(p->content->numColumns(), 3);
+    WzDbObjectPtr pObject;
+    ASSERT_EQ(p->tableGeometryId.openObject(pObject, WzDb::kForRead, false), eOk);
+    const auto* pGeometry = dynamic_cast<const WzDbTableGeometry*>(pObject.get());
+    ASSERT_TRUE(pGeometry);
+    EXPECT_EQ(pGeometry->numRows(), 1);
+    EXPECT_EQ(pGeometry->numColumns(), 3);
 }
 
 // Arbitrary chains of the record's items, hostile counts among them, end
