@@ -487,6 +487,9 @@ void TableLoadConversion::run()
     const WzDbDictionary* pDict = nullptr;
     if (!dictId.isNull() && dictId.openObject(pDictObject, WzDb::kForRead, false) == eOk)
         pDict = dynamic_cast<const WzDbDictionary*>(pDictObject.get());
+    // Another table's dictionary (a repeated handle in a damaged file)
+    // holds that table's record.
+    const bool ownDictionary = pDict && pDict->ownerId() == m_t.m_id;
     m_recordId = pDict ? pDict->getAt(WzString(kTableRoundTripKey)) : WzDbObjectId();
     pDictObject = WzDbObjectPtr();
     WzDbObjectPtr pRecordObject;
@@ -497,10 +500,10 @@ void TableLoadConversion::run()
         m_t.syncAfterLoad(m_pTable, m_format, m_version);
         return;
     }
-    if (pRecord->ownerId() != dictId)
+    if (!ownDictionary || pRecord->ownerId() != dictId)
     {
-        // A record another dictionary owns (a repeated handle in a damaged
-        // file) is that owner's: applying it would erase what it holds.
+        // A record another dictionary owns is that owner's: applying it
+        // would erase what it holds.
         report(eInvalidInput);
         m_t.syncAfterLoad(m_pTable, m_format, m_version);
         return;

@@ -424,8 +424,9 @@ TEST_F(TableRoundTripTest, AContentCopyOfAnotherRecordIsNotApplied)
 
 // Round-trip objects that another table's record owns, or that no record
 // owns, are not this table's to erase or re-own: a record named by this
-// table's dictionary but owned by another table's, and a content copy
-// without owner that two records name. Each table ends with its own
+// table's dictionary but owned by another table's, another table's
+// extension dictionary, and a content copy without owner that two records
+// name. Each table ends with its own
 // content, and the objects stay for the table they were made for.
 TEST_F(TableRoundTripTest, RoundTripObjectsOfOtherTablesAreNotErased)
 {
@@ -461,6 +462,22 @@ TEST_F(TableRoundTripTest, RoundTripObjectsOfOtherTablesAreNotErased)
         EXPECT_EQ(firstGeometry.openOrThrow()->ownerId(), firstRecord);
         ASSERT_TRUE(b->content);
         EXPECT_EQ(wztest::narrow(b->content->value(0, 0, 0).stringValue()), "0.0");
+    }
+    {
+        SCOPED_TRACE("the extension dictionary of another table");
+        const WzDbTablePtr pSecond = tableInModelSpace(3, 2);
+        WzDbTableImpl* b = implOf(pSecond.get());
+        b->m_extDictId = firstDict;
+        m_pDb->impl()->m_recomposeIds.append(pSecond->objectId());
+        m_pDb->impl()->writeRecomposeData();
+        b->content = WzDbTableContentPtr();
+        EXPECT_NO_THROW(loadAgain(pSecond.get(), 0, 25));
+        EXPECT_FALSE(firstRecord.isErased());
+        EXPECT_FALSE(firstCopy.isErased());
+        EXPECT_FALSE(firstDict.isErased());
+        ASSERT_TRUE(b->content);
+        EXPECT_EQ(wztest::narrow(b->content->value(0, 0, 0).stringValue()), "0.0");
+        b->m_extDictId = WzDbObjectId();
     }
     {
         SCOPED_TRACE("a content copy without owner that two records name");
