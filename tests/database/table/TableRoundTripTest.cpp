@@ -540,6 +540,28 @@ TEST_F(TableRoundTripTest, AClaimedGridSizesNoGeometryBeyondTheCells)
     EXPECT_EQ(pGeometry->numColumns(), 3);
 }
 
+// A recompose list the drawing names as an object of another class (a
+// damaged file) lists nothing: the table still converts, its record applied
+// as for a table not listed.
+TEST_F(TableRoundTripTest, ARecomposeListOfAnotherClassListsNothing)
+{
+    const WzDbTablePtr pTable = tableInModelSpace(3, 2);
+    WzDbTableImpl* p = implOf(pTable.get());
+    p->decomposeForSave(pTable.get(), 0, 25);
+    m_pDb->impl()->m_recomposeIds.clear();
+    {
+        const WzDbObjectPtr pNamed = m_pDb->namedObjectsDictionaryId().openOrThrow(WzDb::kForWrite);
+        const WzDbDictionaryPtr pWrong = WzDbDictionary::createObject();
+        static_cast<WzDbDictionary*>(pNamed.get())->setAt(WzString(u"ACDB_RECOMPOSE_DATA"), pWrong.get());
+    }
+    p->content = WzDbTableContentPtr();
+    EXPECT_NO_THROW(loadAgain(pTable.get(), 0, 25));
+    ASSERT_TRUE(p->content);
+    EXPECT_EQ(p->content->numRows(), 3);
+    EXPECT_EQ(p->content->value(1, 1, 0).doubleValue(), 2.5);
+    EXPECT_TRUE(roundTripRecord(pTable.get())) << "a record not listed stays";
+}
+
 // Arbitrary chains of the record's items, hostile counts among them, end
 // in a table whose two copies of the cells agree, without a throw; the
 // model-space line they name as content, fragment or cell data stays.
