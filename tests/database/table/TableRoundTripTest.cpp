@@ -738,6 +738,44 @@ TEST_F(TableRoundTripTest, TestDrawingsApplyTheirRoundTripRecords)
         EXPECT_TRUE(geometryOwner.isNull() || geometryOwner == pTable->objectId());
     }
 }
+// A table of the test drawings saved for release 2004 and loaded again
+// comes back with the same cells: sizes, texts and merges.
+TEST_F(TableRoundTripTest, DrawingTablesComeBackFromASaveFor2004)
+{
+    struct Case
+    {
+        const char* drawing;
+        std::uint64_t handle;
+    };
+    for (const Case& c : {Case{"example_2010.dwg", 0x4F2}, Case{"2000/TS1.dxf", 0x236}})
+    {
+        SCOPED_TRACE(c.drawing);
+        const WzDbDatabasePtr pDb = read(testdata() + "/drawings/" + c.drawing);
+        ASSERT_TRUE(pDb);
+        const WzDbObjectPtr pObject = pDb->getObjectId(false, WzDbHandle(c.handle)).openOrThrow(WzDb::kForWrite);
+        auto* pTable = dynamic_cast<WzDbTable*>(pObject.get());
+        ASSERT_TRUE(pTable);
+        WzDbTableImpl* p = implOf(pTable);
+        const auto describe = [pTable]() {
+            std::string out = std::to_string(pTable->numRows()) + "x" + std::to_string(pTable->numColumns());
+            for (std::int32_t r = 0; r < pTable->numRows(); ++r)
+                for (std::int32_t col = 0; col < pTable->numColumns(); ++col)
+                {
+                    out += " [" + wztest::narrow(pTable->textString(r, col)) + "]";
+                    if (pTable->isMergedCell(r, col)) out += "m";
+                }
+            return out;
+        };
+        const std::string before = describe();
+        p->decomposeForSave(pTable, 0, 25);
+        pDb->impl()->writeRecomposeData();
+        p->content = WzDbTableContentPtr();
+        loadAgain(pTable, 0, 25);
+        EXPECT_EQ(describe(), before);
+        EXPECT_FALSE(roundTripRecord(pTable));
+    }
+}
+
 // Stands for a DWG read still in progress.
 class DwgReadInProgress : public WzDwgFileController
 {
