@@ -4,6 +4,7 @@
 // "ACAD_XREC_ROUNDTRIP" of the table's extension dictionary. The record is
 // applied and both copies of the cells end in agreement.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -463,7 +464,9 @@ void TableLoadConversion::applyContent(bool applied)
     else
         m_t.updateContentFromLegacyCells(m_pTable);
     if (m_t.content) takeOwnershipOfContent(contentId);
-    pObject->erase(true);
+    // Only the record's own copy goes: one without owner may be another
+    // record's too.
+    if (pObject->ownerId() == m_recordId) pObject->erase(true);
     if (m_t.content && m_t.content->tableStyleId().isNull())
     {
         if (m_t.tableStyleId.isNull() && m_pDb) m_t.tableStyleId = m_pDb->currentTableStyleId();
@@ -473,7 +476,16 @@ void TableLoadConversion::applyContent(bool applied)
 
 void TableLoadConversion::run()
 {
-    const bool listed = m_pDb && m_pDb->impl()->isInRecomposeList(m_t.m_id);
+    bool listed = false;
+    try
+    {
+        listed = m_pDb && m_pDb->impl()->isInRecomposeList(m_t.m_id);
+    }
+    catch (const WzError& error)
+    {
+        // A recompose list of another class (a damaged file) lists nothing.
+        report(error.code());
+    }
     if (m_t.numRows != 0 && m_t.numColumns != 0)
     {
         if (before(m_version, WzDwgVersion::R2010) || m_format == 1) m_t.rebuildOverrideFlags();
@@ -484,6 +496,9 @@ void TableLoadConversion::run()
     const WzDbDictionary* pDict = nullptr;
     if (!dictId.isNull() && dictId.openObject(pDictObject, WzDb::kForRead, false) == eOk)
         pDict = dynamic_cast<const WzDbDictionary*>(pDictObject.get());
+    // Another table's dictionary (a repeated handle in a damaged file)
+    // holds that table's record.
+    const bool ownDictionary = pDict && pDict->ownerId() == m_t.m_id;
     m_recordId = pDict ? pDict->getAt(WzString(kTableRoundTripKey)) : WzDbObjectId();
     pDictObject = WzDbObjectPtr();
     WzDbObjectPtr pRecordObject;
@@ -491,6 +506,14 @@ void TableLoadConversion::run()
     const auto* pRecord = dynamic_cast<const WzDbXrecord*>(pRecordObject.get());
     if (!pRecord)
     {
+        m_t.syncAfterLoad(m_pTable, m_format, m_version);
+        return;
+    }
+    if (!ownDictionary || pRecord->ownerId() != dictId)
+    {
+        // A record another dictionary owns is that owner's: applying it
+        // would erase what it holds.
+        report(eInvalidInput);
         m_t.syncAfterLoad(m_pTable, m_format, m_version);
         return;
     }
@@ -596,7 +619,12 @@ void WzDbTableImpl::ensureTableGeometry()
     if (!tableGeometryId.isNull() || !m_pDatabase) return;
     if (!wzDbClassDesc(WzDbClass::AcDbTableGeometry)) throw WzError(eNotInitializedYet);
     const WzSmartPtr<WzDbTableGeometry> pGeometry = WzDbTableGeometry::createObject();
-    pGeometry->setSize(std::uint32_t(std::max(0, numRows)), std::uint32_t(std::max(0, numColumns)));
+    // The grid of the records held: counts a file claims past its cells
+    // size nothing (memory follows the file).
+    const std::uint32_t rows = std::min(std::uint32_t(std::max(0, numRows)), legacyCells.length());
+    std::uint32_t widest = 0;
+    for (std::uint32_t r = 0; r < rows; ++r) widest = std::max(widest, legacyCells[r].length());
+    pGeometry->setSize(rows, std::min(std::uint32_t(std::max(0, numColumns)), widest));
     tableGeometryId = m_pDatabase->addObject(pGeometry.get());
 }
 

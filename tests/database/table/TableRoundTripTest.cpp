@@ -12,6 +12,7 @@
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDbLine.h"
 #include "database/filing/WzDwgInController.h"
+#include "database/objectmodel/WzDbOwnerIdUpdateFiler.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabaseImpl.h"
@@ -421,6 +422,146 @@ TEST_F(TableRoundTripTest, AContentCopyOfAnotherRecordIsNotApplied)
     EXPECT_FALSE(otherCopy.isErased());
 }
 
+// Round-trip objects that another table's record owns, or that no record
+// owns, are not this table's to erase or re-own: a record named by this
+// table's dictionary but owned by another table's, another table's
+// extension dictionary, and a content copy without owner that two records
+// name. Each table ends with its own
+// content, and the objects stay for the table they were made for.
+TEST_F(TableRoundTripTest, RoundTripObjectsOfOtherTablesAreNotErased)
+{
+    WzValue marked;
+    marked.setString(WzString(u"first"));
+    const WzDbTablePtr pFirst = tableInModelSpace(3, 2);
+    WzDbTableImpl* a = implOf(pFirst.get());
+    a->content->setValue(0, 0, 0, marked);
+    a->decomposeForSave(pFirst.get(), 0, 25);
+    const WzDbObjectId firstCopy = a->contentObjectId;
+    const WzDbObjectId firstRecord = roundTripRecord(pFirst.get())->objectId();
+    const WzDbObjectId firstDict = pFirst->extensionDictionary();
+    const WzDbObjectId firstGeometry = a->tableGeometryId;
+    m_pDb->impl()->writeRecomposeData();
+    {
+        SCOPED_TRACE("a record another table's dictionary owns");
+        const WzDbTablePtr pSecond = tableInModelSpace(3, 2);
+        WzDbTableImpl* b = implOf(pSecond.get());
+        static_cast<void>(getOrCreateExtensionXrecord(pSecond.get(), WzString(u"OTHER"), 1));
+        {
+            const WzDbObjectPtr pDict = pSecond->extensionDictionary().openOrThrow(WzDb::kForWrite);
+            const WzDbObjectPtr pRecord = firstRecord.openOrThrow(WzDb::kForWrite);
+            static_cast<WzDbDictionary*>(pDict.get())->setAt(WzString(u"ACAD_XREC_ROUNDTRIP"), pRecord.get());
+        }
+        WzDbObjectIdArray ids;
+        ids.append(firstRecord);
+        OwnerIdUpdateFiler::setOwnerOf(ids, firstDict);
+        m_pDb->impl()->m_recomposeIds.append(pSecond->objectId());
+        b->content = WzDbTableContentPtr();
+        EXPECT_NO_THROW(loadAgain(pSecond.get(), 0, 25));
+        EXPECT_FALSE(firstRecord.isErased());
+        EXPECT_FALSE(firstCopy.isErased());
+        EXPECT_EQ(firstGeometry.openOrThrow()->ownerId(), firstRecord);
+        ASSERT_TRUE(b->content);
+        EXPECT_EQ(wztest::narrow(b->content->value(0, 0, 0).stringValue()), "0.0");
+    }
+    {
+        SCOPED_TRACE("the extension dictionary of another table");
+        const WzDbTablePtr pSecond = tableInModelSpace(3, 2);
+        WzDbTableImpl* b = implOf(pSecond.get());
+        b->m_extDictId = firstDict;
+        m_pDb->impl()->m_recomposeIds.append(pSecond->objectId());
+        m_pDb->impl()->writeRecomposeData();
+        b->content = WzDbTableContentPtr();
+        EXPECT_NO_THROW(loadAgain(pSecond.get(), 0, 25));
+        EXPECT_FALSE(firstRecord.isErased());
+        EXPECT_FALSE(firstCopy.isErased());
+        EXPECT_FALSE(firstDict.isErased());
+        ASSERT_TRUE(b->content);
+        EXPECT_EQ(wztest::narrow(b->content->value(0, 0, 0).stringValue()), "0.0");
+        b->m_extDictId = WzDbObjectId();
+    }
+    {
+        SCOPED_TRACE("a content copy without owner that two records name");
+        const WzDbTablePtr pSecond = tableInModelSpace(3, 2);
+        WzDbTableImpl* b = implOf(pSecond.get());
+        b->decomposeForSave(pSecond.get(), 0, 25);
+        const WzDbObjectId secondCopy = b->contentObjectId;
+        const WzDbXrecordPtr pRecord = roundTripRecord(pSecond.get());
+        WzDbObjectPtr pWrite = pRecord->objectId().openOrThrow(WzDb::kForWrite);
+        const WzResBufPtr pChain = pRecord->dataChain();
+        for (WzResBuf* p = pChain.get(); p; p = p->next().get())
+            if (p->typeCode() == 360)
+            {
+                p->setObjectId(firstCopy);
+                break;
+            }
+        static_cast<WzDbXrecord*>(pWrite.get())->setDataChain(pChain.get());
+        pWrite = WzDbObjectPtr();
+        WzDbObjectIdArray ids;
+        ids.append(firstCopy);
+        OwnerIdUpdateFiler::setOwnerOf(ids, WzDbObjectId());
+        m_pDb->impl()->writeRecomposeData();
+        a->content = WzDbTableContentPtr();
+        b->content = WzDbTableContentPtr();
+        EXPECT_NO_THROW(loadAgain(pSecond.get(), 0, 25));
+        EXPECT_FALSE(firstCopy.isErased()) << "no record owns it";
+        EXPECT_FALSE(secondCopy.isErased()) << "its record no longer names it";
+        EXPECT_NO_THROW(loadAgain(pFirst.get(), 0, 25));
+        for (const WzDbTableImpl* p : {a, b})
+        {
+            ASSERT_TRUE(p->content);
+            EXPECT_EQ(wztest::narrow(p->content->value(0, 0, 0).stringValue()), "first");
+        }
+        EXPECT_TRUE(firstRecord.isErased());
+    }
+}
+
+// A table whose grid claims more cells than its records hold (a DXF file's
+// 91 and 92 of 100,000 with three cells) gets a geometry object no larger
+// than the cells it holds: memory follows the file.
+TEST_F(TableRoundTripTest, AClaimedGridSizesNoGeometryBeyondTheCells)
+{
+    const WzDbTablePtr pTable = tableInModelSpace(1, 3);
+    WzDbTableImpl* p = implOf(pTable.get());
+    // As the DXF reader leaves such a table: the counts as read, one row of
+    // the cells that came.
+    p->numRows = 100000;
+    p->numColumns = 100000;
+    p->content = WzDbTableContentPtr();
+    p->tableGeometryId = WzDbObjectId();
+    EXPECT_NO_THROW(loadAgain(pTable.get(), 1, 33));
+    ASSERT_TRUE(p->content);
+    EXPECT_EQ(p->content->numRows(), 1);
+    EXPECT_EQ(p->content->numColumns(), 3);
+    WzDbObjectPtr pObject;
+    ASSERT_EQ(p->tableGeometryId.openObject(pObject, WzDb::kForRead, false), eOk);
+    const auto* pGeometry = dynamic_cast<const WzDbTableGeometry*>(pObject.get());
+    ASSERT_TRUE(pGeometry);
+    EXPECT_EQ(pGeometry->numRows(), 1);
+    EXPECT_EQ(pGeometry->numColumns(), 3);
+}
+
+// A recompose list the drawing names as an object of another class (a
+// damaged file) lists nothing: the table still converts, its record applied
+// as for a table not listed.
+TEST_F(TableRoundTripTest, ARecomposeListOfAnotherClassListsNothing)
+{
+    const WzDbTablePtr pTable = tableInModelSpace(3, 2);
+    WzDbTableImpl* p = implOf(pTable.get());
+    p->decomposeForSave(pTable.get(), 0, 25);
+    m_pDb->impl()->m_recomposeIds.clear();
+    {
+        const WzDbObjectPtr pNamed = m_pDb->namedObjectsDictionaryId().openOrThrow(WzDb::kForWrite);
+        const WzDbDictionaryPtr pWrong = WzDbDictionary::createObject();
+        static_cast<WzDbDictionary*>(pNamed.get())->setAt(WzString(u"ACDB_RECOMPOSE_DATA"), pWrong.get());
+    }
+    p->content = WzDbTableContentPtr();
+    EXPECT_NO_THROW(loadAgain(pTable.get(), 0, 25));
+    ASSERT_TRUE(p->content);
+    EXPECT_EQ(p->content->numRows(), 3);
+    EXPECT_EQ(p->content->value(1, 1, 0).doubleValue(), 2.5);
+    EXPECT_TRUE(roundTripRecord(pTable.get())) << "a record not listed stays";
+}
+
 // Arbitrary chains of the record's items, hostile counts among them, end
 // in a table whose two copies of the cells agree, without a throw; the
 // model-space line they name as content, fragment or cell data stays.
@@ -597,6 +738,44 @@ TEST_F(TableRoundTripTest, TestDrawingsApplyTheirRoundTripRecords)
         EXPECT_TRUE(geometryOwner.isNull() || geometryOwner == pTable->objectId());
     }
 }
+// A table of the test drawings saved for release 2004 and loaded again
+// comes back with the same cells: sizes, texts and merges.
+TEST_F(TableRoundTripTest, DrawingTablesComeBackFromASaveFor2004)
+{
+    struct Case
+    {
+        const char* drawing;
+        std::uint64_t handle;
+    };
+    for (const Case& c : {Case{"example_2010.dwg", 0x4F2}, Case{"2000/TS1.dxf", 0x236}})
+    {
+        SCOPED_TRACE(c.drawing);
+        const WzDbDatabasePtr pDb = read(testdata() + "/drawings/" + c.drawing);
+        ASSERT_TRUE(pDb);
+        const WzDbObjectPtr pObject = pDb->getObjectId(false, WzDbHandle(c.handle)).openOrThrow(WzDb::kForWrite);
+        auto* pTable = dynamic_cast<WzDbTable*>(pObject.get());
+        ASSERT_TRUE(pTable);
+        WzDbTableImpl* p = implOf(pTable);
+        const auto describe = [pTable]() {
+            std::string out = std::to_string(pTable->numRows()) + "x" + std::to_string(pTable->numColumns());
+            for (std::int32_t r = 0; r < pTable->numRows(); ++r)
+                for (std::int32_t col = 0; col < pTable->numColumns(); ++col)
+                {
+                    out += " [" + wztest::narrow(pTable->textString(r, col)) + "]";
+                    if (pTable->isMergedCell(r, col)) out += "m";
+                }
+            return out;
+        };
+        const std::string before = describe();
+        p->decomposeForSave(pTable, 0, 25);
+        pDb->impl()->writeRecomposeData();
+        p->content = WzDbTableContentPtr();
+        loadAgain(pTable, 0, 25);
+        EXPECT_EQ(describe(), before);
+        EXPECT_FALSE(roundTripRecord(pTable));
+    }
+}
+
 // Stands for a DWG read still in progress.
 class DwgReadInProgress : public WzDwgFileController
 {
