@@ -11,6 +11,8 @@
 #include <fstream>
 #include <functional>
 
+#include "database/curves/WzDbArc.h"
+#include "database/curves/WzDbCircle.h"
 #include "database/meshes/WzDbMeshesImpl.h"
 #include "database/curves/WzDbPolylinesImpl.h"
 #include "database/entities/WzDbCoreClassesImpl.h"
@@ -537,6 +539,45 @@ TEST_F(R12TablesTest, EntityFieldsOfTheEdgeCases)
     EXPECT_EQ(wztest::narrow(impl<WzDbAttributeImpl>(entities[4])->m_tag), "TAG");
     WzDbObjectPtr pModel = pDb->modelSpaceBlockId().open(WzDb::kForRead);
     EXPECT_FALSE(checkedCast<WzDbBlockTableRecord>(pModel.get())->hasAttributeDefinitions());
+}
+
+// A circle's or arc's record holds its centre in the plane of its normal
+// (as the R12 DXF groups do); the entity keeps it in world coordinates. The
+// normal (0,0,-1) mirrors x and z: (2,3) at elevation 1.5 is (-2,3,-1.5).
+TEST_F(R12TablesTest, CircleAndArcCentresOfAnotherNormalAreInWorldCoordinates)
+{
+    for (const int type : {3, 8})
+    {
+        SCOPED_TRACE(type == 3 ? "CIRCLE" : "ARC");
+        R12FileBuilder f = baseFile();
+        R12Entity e;
+        e.type = type;
+        e.flags = 0x04;  // elevation
+        e.opts = 0x01;   // extrusion
+        e.body.f64(1.5).f64(2.0).f64(3.0).f64(1.0);
+        if (type == 8) e.body.f64(0.25).f64(1.0);
+        e.body.f64(0.0).f64(0.0).f64(-1.0);
+        f.entities.push_back(f.record(e));
+        // The same circle with the default normal stays where the file puts it.
+        R12Entity plain;
+        plain.type = type;
+        plain.flags = 0x04;
+        plain.body.f64(1.5).f64(2.0).f64(3.0).f64(1.0);
+        if (type == 8) plain.body.f64(0.25).f64(1.0);
+        f.entities.push_back(f.record(plain));
+        WzDbDatabasePtr pDb = load(f);
+        ASSERT_TRUE(pDb);
+        const auto entities = modelEntities(pDb.get());
+        ASSERT_EQ(entities.size(), 2u);
+        // The arc's class is no kind of circle, though it shares its record.
+        auto* pCircle = dynamic_cast<WzDbCircle*>(entities[0].get());
+        auto* pPlain = dynamic_cast<WzDbCircle*>(entities[1].get());
+        ASSERT_TRUE(pCircle && pPlain);
+        EXPECT_POINT(pCircle->center(), -2.0, 3.0, -1.5);
+        EXPECT_EQ(pCircle->normal().z, -1.0);
+        EXPECT_POINT(pPlain->center(), 2.0, 3.0, 1.5);
+        if (type == 8) { EXPECT_EQ(checkedCast<WzDbArc>(entities[0].get())->startAngle(), 0.25); }
+    }
 }
 
 // Values that are not numbers take their field's default (and are
