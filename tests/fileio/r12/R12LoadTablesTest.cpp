@@ -910,6 +910,56 @@ TEST_F(R12TablesTest, HostileEntityRecordsFailWithTheirError)
     }
 }
 
+// Every kind a class's table reads: its fields without the optional ones
+// load; every option bit set announces fields the record does not hold, and
+// one byte cut from the fields leaves a field short: both fail as an end of
+// the record (a text cut short as a text longer than the record), never
+// reading into the next.
+TEST_F(R12TablesTest, RecordsShorterThanTheirFieldsFailAsAnEndOfFile)
+{
+    auto doubles = [](R12Bytes& b, int n) {
+        for (int i = 0; i < n; ++i) b.f64(0.5 + i);
+    };
+    struct Kind
+    {
+        int type;
+        std::function<void(R12Bytes&)> fields;
+        WzResult cut = eUnexpectedEndOfFile;
+    };
+    const Kind kinds[] = {
+        {1, [&](R12Bytes& b) { doubles(b, 6); }},
+        {2, [&](R12Bytes& b) { doubles(b, 3); }},
+        {3, [&](R12Bytes& b) { doubles(b, 3); }},
+        {4, [&](R12Bytes& b) { doubles(b, 3); b.u8(1).u8(0); }},
+        {7, [&](R12Bytes& b) { doubles(b, 3); b.str("text"); }, eObjectImproperlyRead},
+        {8, [&](R12Bytes& b) { doubles(b, 5); }},
+        {9, [&](R12Bytes& b) { doubles(b, 8); }},
+        {11, [&](R12Bytes& b) { doubles(b, 8); }},
+        {15, [&](R12Bytes& b) { doubles(b, 3); b.str("v").str("prompt").str("TAG").u8(0); }},
+        {16, [&](R12Bytes& b) { doubles(b, 3); b.str("v").str("TAG").u8(0); }},
+        {21, [&](R12Bytes& b) { doubles(b, 6); }},
+        {22, [&](R12Bytes& b) { doubles(b, 12); }},
+    };
+    for (const Kind& kind : kinds)
+    {
+        for (const int damage : {0, 1, 2})
+        {
+            SCOPED_TRACE("type " + std::to_string(kind.type) + (damage == 1 ? ", every option bit"
+                                                                 : damage == 2 ? ", one byte short" : ""));
+            R12FileBuilder f = baseFile();
+            f.tables[kR12Style].itemSize = 187;
+            f.tables[kR12Style].records.push_back(r12Record(0, "STANDARD", R12Bytes{}));
+            R12Entity e;
+            e.type = kind.type;
+            e.opts = damage == 1 ? 0xFFFF : 0;
+            kind.fields(e.body);
+            if (damage == 2) e.body.b.pop_back();
+            f.entities.push_back(f.record(e));
+            EXPECT_EQ(loadError(f.build()), damage == 0 ? eOk : damage == 1 ? eUnexpectedEndOfFile : kind.cut);
+        }
+    }
+}
+
 TEST_F(R12TablesTest, SignaturesAreCheckedBeforeAnythingIsRead)
 {
     std::vector<std::uint8_t> bytes = baseFile().build();
