@@ -1,11 +1,11 @@
 // DWG drawings of the releases before 13 load through the host services'
-// read and match their DXF twins.
+// read and match their DXF twins; damaged copies load or fail with an error.
 
 #include "fileio/DwgLoadFixture.h"
 #include "R12FileBuilder.h"
 #include "fileio/RecoverOutcome.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -23,6 +23,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace r12_drawings_test
 {
