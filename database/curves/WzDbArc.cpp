@@ -375,7 +375,9 @@ struct ArcR12DwgRows
     template <class V, class R> void operator()(V& visit, R& r) const
     {
 #define WZ_R12DWG WZ_R12DWG_VISIT
+#define WZ_R12DWG_STEP WZ_R12DWG_STEP_VISIT
 #include "database/curves/WzDbArc.r12dwg.def"
+#undef WZ_R12DWG_STEP
 #undef WZ_R12DWG
     }
 };

@@ -295,6 +295,8 @@ WzResult WzDbCircleImpl::CentreToWorld::endDxf(WzDbDxfFiler*, WzDbCircleImpl& re
     return eOk;
 }
 
+void WzDbCircleImpl::CentreToWorld::readR12Dwg(WzDbR12DwgRecord&, WzDbCircleImpl& circle) { circle.centerToWorld(); }
+
 namespace
 {
 // The rows of WzDbCircle.fields.def as one visit.
@@ -379,7 +381,9 @@ struct CircleR12DwgRows
     template <class V, class R> void operator()(V& visit, R& r) const
     {
 #define WZ_R12DWG WZ_R12DWG_VISIT
+#define WZ_R12DWG_STEP WZ_R12DWG_STEP_VISIT
 #include "database/curves/WzDbCircle.r12dwg.def"
+#undef WZ_R12DWG_STEP
 #undef WZ_R12DWG
     }
 };

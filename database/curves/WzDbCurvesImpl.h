@@ -15,6 +15,7 @@
 class WzGeMatrix3d;
 class WzDbDxfFiler;
 class WzDbDwgFiler;
+class WzDbR12DwgRecord;
 
 class WzDbCurveImpl : public WzDbEntityImpl
 {
@@ -37,11 +38,12 @@ public:
     void centerToWorld();
     // The step of the field table after the planar part: the centre, filed
     // in entity coordinates, taken to world coordinates (a radius below 0 in
-    // a DWG record is read as 0).
+    // a DWG record is read as 0). The R12 DWG tables end with it too.
     struct CentreToWorld
     {
         static void readDwg(WzDbDwgFiler* pFiler, WzDbCircleImpl& record);
         static WzResult endDxf(WzDbDxfFiler* pFiler, WzDbCircleImpl& record);
+        static void readR12Dwg(WzDbR12DwgRecord& record, WzDbCircleImpl& circle);
     };
     // The R12 groups of circle and arc (the arc also writes 50 and 51).
     void writeDxfR12(WzDbDxfFiler* pFiler, bool withAngles) const;

@@ -1,10 +1,16 @@
 // DWG drawings of the releases before 13 load through the host services'
-// read and match their DXF twins.
+// read and match their DXF twins; damaged copies load or fail with an error.
 
 #include "fileio/DwgLoadFixture.h"
+#include "R12FileBuilder.h"
+#include "fileio/RecoverOutcome.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
+#include <random>
 #include <set>
 
 #include "fileio/DwgTwinCounts.h"
@@ -17,6 +23,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace r12_drawings_test
 {
@@ -278,5 +285,96 @@ TEST_F(R12LoadTest, TheEarliestReleasesAreRefused)
             EXPECT_EQ(wztest::narrow(e.description()), "Unsupported early .dwg file version");
         }
     }
+}
+// Entity records of the shared drawings damaged one at a time: option words
+// that announce fields past the record's end, flags bytes, type codes in and
+// out of range, lying lengths, numbers that are not finite and random bytes
+// (with the record's CRC made right again where the release has one, so that
+// the damage reaches the record's readers). A read and a recover end with a
+// drawing or an error code, never anything else.
+TEST_F(R12LoadTest, DamagedRecordsOfTheSharedDrawingsLoadOrFailWithAnError)
+{
+    using Bytes = std::vector<std::uint8_t>;
+    constexpr int kDamagesPerDrawing = 32;
+    std::mt19937 random(87);
+    int loads = 0, failures = 0;
+    for (const char* name : kTwinned)
+    {
+        SCOPED_TRACE(name);
+        const Bytes original = wztest::fileBytes(drawingPath(name));
+        ASSERT_GT(original.size(), 1024u);
+        const int version = 7 + (original[5] - '0');  // AC1001 is 8, AC1009 is 16
+        const bool withCrc = version >= 14;
+        auto le16 = [](const Bytes& b, std::size_t at) { return std::size_t(b[at]) | std::size_t(b[at + 1]) << 8; };
+        auto le32 = [&](std::size_t at) { return le16(original, at) | le16(original, at + 2) << 16; };
+        const std::size_t es = le32(20), ee = std::min<std::size_t>(le32(24), original.size());
+        std::vector<std::size_t> starts;
+        for (std::size_t at = es; at + 8 <= ee;)
+        {
+            const std::size_t length = le16(original, at + 2);
+            if (length < 8 || length > 0x7FFF) break;
+            starts.push_back(at);
+            at += length + (withCrc ? 2 : 0);
+        }
+        ASSERT_FALSE(starts.empty());
+        for (int i = 0; i < kDamagesPerDrawing; ++i)
+        {
+            Bytes b = original;
+            const std::size_t at = starts[random() % starts.size()];
+            const std::size_t length = le16(b, at + 2);
+            const int kind = int(random() % 6);
+            switch (kind)
+            {
+            case 0:  // every option bit, or random ones
+                b[at + 6] = i % 2 ? 0xFF : std::uint8_t(random());
+                b[at + 7] = i % 2 ? 0xFF : std::uint8_t(random());
+                break;
+            case 1: b[at + 1] = std::uint8_t(random()); break;
+            case 2: b[at] = std::uint8_t(random() % 40); break;
+            case 3:  // a length that lies, shorter or longer
+            {
+                const std::size_t lie = random() % (length + 24);
+                b[at + 2] = std::uint8_t(lie & 0xFF);
+                b[at + 3] = std::uint8_t(lie >> 8);
+                break;
+            }
+            case 4:  // a number that is not finite at a double's place of the body
+            {
+                const double values[] = {std::numeric_limits<double>::quiet_NaN(),
+                                         std::numeric_limits<double>::infinity(), -1e308};
+                const std::size_t place = at + 8 + 8 * (random() % std::max<std::size_t>(1, (length - 8) / 8));
+                if (place + 8 <= at + length) std::memcpy(b.data() + place, &values[random() % 3], 8);
+                break;
+            }
+            default:
+                for (int k = 0; k < 4; ++k) b[at + 4 + random() % (length - 4)] = std::uint8_t(random());
+                break;
+            }
+            const std::size_t newLength = le16(b, at + 2);
+            if (withCrc && newLength >= 4 && at + newLength + 2 <= b.size())
+            {
+                const std::uint16_t crc = wztest::r12Crc(b.data() + at, newLength, 0xC0C1);
+                b[at + newLength] = std::uint8_t(crc & 0xFF);
+                b[at + newLength + 1] = std::uint8_t(crc >> 8);
+            }
+            SCOPED_TRACE("record at " + std::to_string(at) + ", damage " + std::to_string(kind));
+            const WzResult error = wztest::thrownCode([&] {
+                WzFlatMemStreamPtr pStream = newFlatMemStream(b.data(), b.size());
+                WzRxObjectPtr pNew = m_services.createDatabase(false);
+                WzDbDatabasePtr pDb(dynamic_cast<WzDbDatabase*>(pNew.get()));
+                pDb->readFile(pStream.get(), false, nullptr);
+            });
+            ++loads;
+            if (error != eOk) ++failures;
+            if (i % 4 == 0)
+            {
+                const wztest::RecoverOutcome out = wztest::recoverDrawing(m_services, b);
+                if (out.error != eOk) { EXPECT_TRUE(out.hasInfo("Recovery failed.")) << out.dump(); }
+            }
+        }
+    }
+    // The damage reaches the readers: some copies still load, some fail.
+    EXPECT_GT(failures, 0);
+    EXPECT_LT(failures, loads);
 }
 } // namespace r12_drawings_test

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <functional>
 
+#include "database/curves/WzDbArc.h"
+#include "database/curves/WzDbCircle.h"
 #include "database/meshes/WzDbMeshesImpl.h"
 #include "database/curves/WzDbPolylinesImpl.h"
 #include "database/entities/WzDbCoreClassesImpl.h"
@@ -539,6 +541,45 @@ TEST_F(R12TablesTest, EntityFieldsOfTheEdgeCases)
     EXPECT_FALSE(checkedCast<WzDbBlockTableRecord>(pModel.get())->hasAttributeDefinitions());
 }
 
+// A circle's or arc's record holds its centre in the plane of its normal
+// (as the R12 DXF groups do); the entity keeps it in world coordinates. The
+// normal (0,0,-1) mirrors x and z: (2,3) at elevation 1.5 is (-2,3,-1.5).
+TEST_F(R12TablesTest, CircleAndArcCentresOfAnotherNormalAreInWorldCoordinates)
+{
+    for (const int type : {3, 8})
+    {
+        SCOPED_TRACE(type == 3 ? "CIRCLE" : "ARC");
+        R12FileBuilder f = baseFile();
+        R12Entity e;
+        e.type = type;
+        e.flags = 0x04;  // elevation
+        e.opts = 0x01;   // extrusion
+        e.body.f64(1.5).f64(2.0).f64(3.0).f64(1.0);
+        if (type == 8) e.body.f64(0.25).f64(1.0);
+        e.body.f64(0.0).f64(0.0).f64(-1.0);
+        f.entities.push_back(f.record(e));
+        // The same circle with the default normal stays where the file puts it.
+        R12Entity plain;
+        plain.type = type;
+        plain.flags = 0x04;
+        plain.body.f64(1.5).f64(2.0).f64(3.0).f64(1.0);
+        if (type == 8) plain.body.f64(0.25).f64(1.0);
+        f.entities.push_back(f.record(plain));
+        WzDbDatabasePtr pDb = load(f);
+        ASSERT_TRUE(pDb);
+        const auto entities = modelEntities(pDb.get());
+        ASSERT_EQ(entities.size(), 2u);
+        // The arc's class is no kind of circle, though it shares its record.
+        auto* pCircle = dynamic_cast<WzDbCircle*>(entities[0].get());
+        auto* pPlain = dynamic_cast<WzDbCircle*>(entities[1].get());
+        ASSERT_TRUE(pCircle && pPlain);
+        EXPECT_POINT(pCircle->center(), -2.0, 3.0, -1.5);
+        EXPECT_EQ(pCircle->normal().z, -1.0);
+        EXPECT_POINT(pPlain->center(), 2.0, 3.0, 1.5);
+        if (type == 8) { EXPECT_EQ(checkedCast<WzDbArc>(entities[0].get())->startAngle(), 0.25); }
+    }
+}
+
 // Values that are not numbers take their field's default (and are
 // reported): rotation 0, width factor 1, oblique 0, scale 1, point 0.
 TEST_F(R12TablesTest, FieldsThatAreNotNumbersTakeTheirDefaults)
@@ -866,6 +907,56 @@ TEST_F(R12TablesTest, HostileEntityRecordsFailWithTheirError)
         R12FileBuilder f = baseFile();
         c.damage(f);
         EXPECT_EQ(loadError(f.build()), c.expected);
+    }
+}
+
+// Every kind a class's table reads: its fields without the optional ones
+// load; every option bit set announces fields the record does not hold, and
+// one byte cut from the fields leaves a field short: both fail as an end of
+// the record (a text cut short as a text longer than the record), never
+// reading into the next.
+TEST_F(R12TablesTest, RecordsShorterThanTheirFieldsFailAsAnEndOfFile)
+{
+    auto doubles = [](R12Bytes& b, int n) {
+        for (int i = 0; i < n; ++i) b.f64(0.5 + i);
+    };
+    struct Kind
+    {
+        int type;
+        std::function<void(R12Bytes&)> fields;
+        WzResult cut = eUnexpectedEndOfFile;
+    };
+    const Kind kinds[] = {
+        {1, [&](R12Bytes& b) { doubles(b, 6); }},
+        {2, [&](R12Bytes& b) { doubles(b, 3); }},
+        {3, [&](R12Bytes& b) { doubles(b, 3); }},
+        {4, [&](R12Bytes& b) { doubles(b, 3); b.u8(1).u8(0); }},
+        {7, [&](R12Bytes& b) { doubles(b, 3); b.str("text"); }, eObjectImproperlyRead},
+        {8, [&](R12Bytes& b) { doubles(b, 5); }},
+        {9, [&](R12Bytes& b) { doubles(b, 8); }},
+        {11, [&](R12Bytes& b) { doubles(b, 8); }},
+        {15, [&](R12Bytes& b) { doubles(b, 3); b.str("v").str("prompt").str("TAG").u8(0); }},
+        {16, [&](R12Bytes& b) { doubles(b, 3); b.str("v").str("TAG").u8(0); }},
+        {21, [&](R12Bytes& b) { doubles(b, 6); }},
+        {22, [&](R12Bytes& b) { doubles(b, 12); }},
+    };
+    for (const Kind& kind : kinds)
+    {
+        for (const int damage : {0, 1, 2})
+        {
+            SCOPED_TRACE("type " + std::to_string(kind.type) + (damage == 1 ? ", every option bit"
+                                                                 : damage == 2 ? ", one byte short" : ""));
+            R12FileBuilder f = baseFile();
+            f.tables[kR12Style].itemSize = 187;
+            f.tables[kR12Style].records.push_back(r12Record(0, "STANDARD", R12Bytes{}));
+            R12Entity e;
+            e.type = kind.type;
+            e.opts = damage == 1 ? 0xFFFF : 0;
+            kind.fields(e.body);
+            if (damage == 2) e.body.b.pop_back();
+            f.entities.push_back(f.record(e));
+            EXPECT_EQ(loadError(f.build()), damage == 0 ? eOk : damage == 1 ? eUnexpectedEndOfFile : kind.cut);
+        }
     }
 }
 
