@@ -3,6 +3,7 @@
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -117,61 +118,94 @@ void WzDbHelix::copyContentsFrom(const WzRxObject* pSource)
 
 // --- filing ----------------------------------------------------------------------------------
 
+namespace
+{
+// What the rows of WzDbHelix.fields.def file: the parameters as filed (a DXF
+// read starts from the helix's own) and the hand.
+struct HelixFiling
+{
+    WzDbHelixImpl& self;
+    WzDbHelixParameters values;
+    bool rightHanded = true;
+    const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+};
+
+HelixFiling helixFiling(const WzDbHelixImpl* p)
+{
+    HelixFiling filing{*const_cast<WzDbHelixImpl*>(p), static_cast<const WzDbHelixParameters&>(*p)};
+    filing.rightHanded = (p->m_helixFlags & WzDbHelixParameters::kRightHanded) != 0;
+    return filing;
+}
+
+// Stores the parameters read. A DWG record sets the flags anew and a file's
+// curve is made anew from the parameters, over the parameter range the file
+// stored; a DXF record changes only the hand, and the spline groups read
+// before stay the curve.
+struct HelixStoreStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, HelixFiling& r)
+    {
+        WzDbHelixImpl* p = &r.self;
+        static_cast<WzDbHelixParameters&>(*p) = r.values;
+        p->m_helixFlags =
+            (r.rightHanded ? WzDbHelixParameters::kRightHanded : 0u) | WzDbHelixParameters::kRebuildFromParameters;
+        if (pFiler->kind() != WzDbFiler::FileFiler) return;
+        const WzGeKnotVector& stored = p->m_curve.knots();
+        if (stored.length() < 2) return;
+        const double a0 = stored[0], a1 = stored[stored.length() - 1];
+        try
+        {
+            p->rebuildCurve();
+        }
+        catch (const WzError&)
+        {
+            // Parameters that give no curve leave the stored one.
+            return;
+        }
+        const int count = p->m_curve.numKnots();
+        const double last = count > 0 ? p->m_curve.knotAt(count - 1) : 0.0;
+        if (count > 0 && last != 0.0 && std::isfinite(last))
+            for (int k = 0; k < count; ++k) p->m_curve.setKnotAt(k, p->m_curve.knotAt(k) * (a1 - a0) / last + a0);
+    }
+    static WzResult endDxf(WzDbDxfFiler*, HelixFiling& r)
+    {
+        WzDbHelixImpl* p = &r.self;
+        const std::uint32_t flags = p->m_helixFlags;
+        static_cast<WzDbHelixParameters&>(*p) = r.values;
+        p->m_helixFlags = (r.rightHanded ? flags | WzDbHelixParameters::kRightHanded
+                                         : flags & ~WzDbHelixParameters::kRightHanded) |
+                          WzDbHelixParameters::kRebuildFromParameters;
+        return eOk;
+    }
+};
+
+// The rows of WzDbHelix.fields.def as visits.
+struct HelixFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/curves/WzDbHelix.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kHelixDxfRanks = 10;
+} // namespace
+
 WzResult WzDbHelix::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbSpline::readDwgFields(pFiler);
     if (result != eOk) return result;
-    auto* p = static_cast<WzDbHelixImpl*>(WzDbObjectImpl::getImpl(this));
-    WzDbHelixParameters read;
-    read.m_majorRelease = pFiler->readInt32();
-    read.m_maintenanceRelease = pFiler->readInt32();
-    read.m_axisBasePoint = pFiler->readPoint3d();
-    read.m_startPoint = pFiler->readPoint3d();
-    read.m_axisVector = pFiler->readVector3d();
-    read.m_radius = pFiler->readDouble();
-    read.m_turns = pFiler->readDouble();
-    read.m_turnHeight = pFiler->readDouble();
-    const bool rightHanded = pFiler->readBool();
-    read.m_constraint = pFiler->readUInt8();
-    requireFinite(read.parametersFinite());
-    static_cast<WzDbHelixParameters&>(*p) = read;
-    p->m_helixFlags = (rightHanded ? WzDbHelixParameters::kRightHanded : 0u) | WzDbHelixParameters::kRebuildFromParameters;
-    if (pFiler->kind() != WzDbFiler::FileFiler) return eOk;
-    // A file's curve is made anew from the parameters, over the parameter
-    // range the file stored.
-    const WzGeKnotVector& stored = p->m_curve.knots();
-    if (stored.length() < 2) return eOk;
-    const double a0 = stored[0], a1 = stored[stored.length() - 1];
-    try
-    {
-        p->rebuildCurve();
-    }
-    catch (const WzError&)
-    {
-        // Parameters that give no curve leave the stored one.
-        return eOk;
-    }
-    const int count = p->m_curve.numKnots();
-    const double last = count > 0 ? p->m_curve.knotAt(count - 1) : 0.0;
-    if (count > 0 && last != 0.0 && std::isfinite(last))
-        for (int k = 0; k < count; ++k) p->m_curve.setKnotAt(k, p->m_curve.knotAt(k) * (a1 - a0) / last + a0);
-    return eOk;
+    HelixFiling filing = helixFiling(static_cast<WzDbHelixImpl*>(WzDbObjectImpl::getImpl(this)));
+    return wzfields::readDwgTable(pFiler, filing, HelixFieldRows{});
 }
 
 void WzDbHelix::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbSpline::writeDwgFields(pFiler);
-    const WzDbHelixImpl* p = helixRead(this);
-    pFiler->writeInt32(p->m_majorRelease);
-    pFiler->writeInt32(p->m_maintenanceRelease);
-    pFiler->writePoint3d(p->m_axisBasePoint);
-    pFiler->writePoint3d(p->m_startPoint);
-    pFiler->writeVector3d(p->m_axisVector);
-    pFiler->writeDouble(p->m_radius);
-    pFiler->writeDouble(p->m_turns);
-    pFiler->writeDouble(p->m_turnHeight);
-    pFiler->writeBool((p->m_helixFlags & WzDbHelixParameters::kRightHanded) != 0);
-    pFiler->writeUInt8(p->m_constraint);
+    wzfields::writeDwgTable(pFiler, helixFiling(helixRead(this)), HelixFieldRows{});
 }
 
 WzResult WzDbHelix::readDxfFields(WzDbDxfFiler* pFiler)
@@ -179,53 +213,17 @@ WzResult WzDbHelix::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbSpline::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbHelix"))) return eOk;
-    auto* p = static_cast<WzDbHelixImpl*>(WzDbObjectImpl::getImpl(this));
-    while (!pFiler->atEndOfSubclass())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        switch (code)
-        {
-        case 10: p->m_axisBasePoint = pFiler->readPoint3d(); break;
-        case 11: p->m_startPoint = pFiler->readPoint3d(); break;
-        case 12: p->m_axisVector = pFiler->readVector3d(); break;
-        case 40: p->m_radius = pFiler->readDouble(); break;
-        case 41: p->m_turns = pFiler->readDouble(); break;
-        case 42: p->m_turnHeight = pFiler->readDouble(); break;
-        case 90: p->m_majorRelease = pFiler->readInt32(); break;
-        case 91: p->m_maintenanceRelease = pFiler->readInt32(); break;
-        case 280: p->m_constraint = pFiler->readUInt8(); break;
-        case 290:
-            if (pFiler->readBool())
-                p->m_helixFlags |= WzDbHelixParameters::kRightHanded;
-            else
-                p->m_helixFlags &= ~WzDbHelixParameters::kRightHanded;
-            break;
-        default: break;
-        }
-    }
-    if (!p->parametersFinite()) return eObjectImproperlyRead;
-    // The spline groups read before stay the curve.
-    p->m_helixFlags |= WzDbHelixParameters::kRebuildFromParameters;
-    return eOk;
+    HelixFiling filing = helixFiling(static_cast<WzDbHelixImpl*>(WzDbObjectImpl::getImpl(this)));
+    // Groups of no row are passed over.
+    return wzfields::readDxfTable(pFiler, filing, HelixFieldRows{}, [](int) {});
 }
 
 void WzDbHelix::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbSpline::writeDxfFields(pFiler);
     if (before(pFiler->fileVersion(), WzDwgVersion::R13)) return;
-    const WzDbHelixImpl* p = helixRead(this);
     pFiler->writeSubclassMarker(WzString(u"AcDbHelix"));
-    pFiler->writeInt32(90, p->m_majorRelease);
-    pFiler->writeInt32(91, p->m_maintenanceRelease);
-    pFiler->writePoint3d(10, p->m_axisBasePoint);
-    pFiler->writePoint3d(11, p->m_startPoint);
-    pFiler->writeVector3d(12, p->m_axisVector);
-    pFiler->writeDouble(40, p->m_radius);
-    pFiler->writeDouble(41, p->m_turns);
-    pFiler->writeDouble(42, p->m_turnHeight);
-    pFiler->writeBool(290, (p->m_helixFlags & WzDbHelixParameters::kRightHanded) != 0);
-    pFiler->writeUInt8(280, p->m_constraint);
+    wzfields::writeDxfTable(pFiler, helixFiling(helixRead(this)), HelixFieldRows{}, kHelixDxfRanks);
 }
 
 // --- geometry ------------------------------------------------------------------------------------

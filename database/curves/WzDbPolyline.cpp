@@ -8,6 +8,7 @@
 #include "database/curves/WzDbCurvesImpl.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPolylineFromGeCurve.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -665,10 +666,10 @@ WzResult WzDbPolyline::reverseCurve()
     PlineImpl* p = plWrite(this);
     const std::uint32_t n = vertexCountOf(p);
     if (n < 2) return eOk;
-    WzArray<WzGePoint2d> vertices;
-    WzArray<double> bulges;
-    WzArray<std::int32_t> ids;
-    WzArray<WzDbPolylineWidths> widths;
+    WzArray<WzGePoint2d> vertices{};
+    WzArray<double> bulges{};
+    WzArray<std::int32_t> ids{};
+    WzArray<WzDbPolylineWidths> widths{};
     vertices.setLogicalLength(n);
     bulges.setLogicalLength(n);
     widths.setLogicalLength(n);
@@ -999,6 +1000,401 @@ std::uint32_t checkedCount(WzDbDwgFiler* pFiler, std::int32_t count, std::uint64
     budget -= need;
     return std::uint32_t(count);
 }
+
+// What the rows and steps of WzDbPolyline.fields.def file: the values as
+// filed, stored in the polyline only once the whole record was read; the DWG
+// flag word that says which fields came; what a DXF read gathered vertex by
+// vertex; and what a write decided about the widths.
+struct PlineFiling
+{
+    PlineImpl& self;
+    std::uint16_t flags = 0;
+    double constantWidth = 0.0, elevation = 0.0, thickness = 0.0;
+    WzGeVector3d normal{0.0, 0.0, 1.0};
+    bool closed = false, plinegen = false;
+    WzArray<WzGePoint2d> vertices{};
+    WzArray<double> bulges{};
+    WzArray<std::int32_t> ids{};
+    WzArray<WzDbPolylineWidths> widths{};
+    // A write: the counts filed and whether 43 is one width for all.
+    std::uint32_t nBulges = 0, nIds = 0, nWidths = 0;
+    bool perVertexWidths = false;
+    double commonWidth = 0.0;
+    // A DXF read: whether 43 came, the current vertex's widths (kept only
+    // when both came) and whether a vertex was not finite.
+    bool constantCame = false;
+    double startWidth = 0.0, endWidth = 0.0;
+    bool startCame = false, endCame = false;
+    bool badVertex = false;
+
+    // 38 is a row of this table, not the R12 elevation of points.
+    static constexpr bool kTakesR12Elevation = false;
+    const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+    bool has(std::uint16_t bit) const noexcept { return (flags & bit) != 0; }
+    bool bag = false;
+};
+
+// A DXF read starts from the polyline's values; a DWG read from the defaults
+// of the fields its flag word leaves out.
+PlineFiling plineReading(PlineImpl* p, const WzDbFiler* pFiler, bool fromCurrent)
+{
+    PlineFiling r{*p};
+    r.bag = pFiler->kind() == WzDbFiler::BagFiler;
+    if (fromCurrent)
+    {
+        r.constantWidth = p->m_constantWidth;
+        r.elevation = p->m_elevation;
+        r.thickness = p->m_thickness;
+        r.normal = p->m_normal;
+        r.closed = p->m_closed != 0;
+        r.plinegen = p->m_plinegen != 0;
+    }
+    return r;
+}
+
+// What a write files: the flag word, the counts of the optional arrays
+// (all or nothing) and the DXF width form.
+PlineFiling plineWriting(const PlineImpl* pSelf, const WzDbFiler* pFiler)
+{
+    PlineFiling r{*const_cast<PlineImpl*>(pSelf)};
+    const PlineImpl* p = pSelf;
+    r.bag = pFiler->kind() == WzDbFiler::BagFiler;
+    r.constantWidth = p->m_constantWidth;
+    r.elevation = p->m_elevation;
+    r.thickness = p->m_thickness;
+    r.normal = p->m_normal;
+    const std::uint32_t n = vertexCountOf(p);
+    const bool anyBulge = std::any_of(p->m_bulges.begin(), p->m_bulges.end(), [](double b) { return !(b == 0.0); });
+    const bool anyWidth = std::any_of(p->m_widths.begin(), p->m_widths.end(),
+                                      [](const WzDbPolylineWidths& w) { return !(w.start == 0.0) || !(w.end == 0.0); });
+    const bool anyId = since(pFiler->fileVersion(), WzDwgVersion::R2010) &&
+                       std::any_of(p->m_vertexIds.begin(), p->m_vertexIds.end(), [](std::int32_t id) { return id != 0; });
+    r.nBulges = anyBulge ? n : 0;
+    r.nWidths = anyWidth ? n : 0;
+    r.nIds = anyId ? n : 0;
+    std::uint16_t flags = 0;
+    if (r.nWidths)
+        flags |= kPlHasWidths;
+    else if (p->m_constantWidth >= 1e-10)
+        flags |= kPlHasConstWidth;
+    if (std::fabs(p->m_elevation) >= 1e-10) flags |= kPlHasElevation;
+    if (std::fabs(p->m_thickness) >= 1e-10) flags |= kPlHasThickness;
+    if (!defaultNormal(p)) flags |= kPlHasNormal;
+    if (r.nBulges) flags |= kPlHasBulges;
+    if (p->m_plinegen) flags |= kPlPlinegen;
+    if (p->m_closed) flags |= kPlClosed;
+    if (r.nIds) flags |= kPlHasIds;
+    r.flags = flags;
+    // DXF: one width for all (the constant width, or a common per-vertex
+    // width), or widths at every vertex.
+    r.commonWidth = p->m_constantWidth;
+    if (anyWidth)
+    {
+        const WzDbPolylineWidths first = p->m_widths[0];
+        const double tol = WzGeSettings::defaultTolerance.pointValue;
+        const bool allSame = std::all_of(p->m_widths.begin(), p->m_widths.end(), [&](const WzDbPolylineWidths& w) {
+            return std::fabs(w.start - first.start) <= tol && std::fabs(w.end - first.end) <= tol;
+        });
+        const bool uniform = allSame && std::fabs(first.start - first.end) <= 1e-10 &&
+                             (p->m_widths.length() >= n || std::fabs(first.start - p->m_constantWidth) <= 1e-10);
+        r.perVertexWidths = !uniform;
+        r.commonWidth = first.start;
+    }
+    return r;
+}
+
+// DXF 90 (a reserve hint), 70 (closed, plinegen) and 43 (one width for all).
+struct PlineDxfHeadStep
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, PlineFiling& r)
+    {
+        switch (code)
+        {
+        case 90:
+        {
+            const std::int32_t hint = pFiler->readInt32();
+            if (hint > 0) r.vertices.reserve(std::min<std::uint32_t>(std::uint32_t(hint), kMaxDxfReserve));
+            return true;
+        }
+        case 70:
+        {
+            const std::int16_t flags = pFiler->readInt16();
+            r.closed = (flags & 0x1) != 0;
+            r.plinegen = (flags & 0x80) != 0;
+            return true;
+        }
+        case 43:
+            r.constantWidth = pFiler->readDouble();
+            r.constantCame = true;
+            return true;
+        default: return false;
+        }
+    }
+    static bool readR12(WzDbDxfFiler* pFiler, int code, PlineFiling& r) { return readDxf(pFiler, code, r); }
+    static void writeDxf(WzDbDxfFiler* pFiler, const PlineFiling& r)
+    {
+        pFiler->writeInt32(90, std::int32_t(vertexCountOf(&r.self)));
+        pFiler->writeInt16(70, std::int16_t((r.self.m_plinegen ? 128 : 0) + (r.self.m_closed ? 1 : 0)));
+        if (!r.perVertexWidths) pFiler->writeDouble(43, r.commonWidth);
+    }
+};
+
+// The counted arrays. DWG: the counts (each checked against the bits left
+// before anything is sized: a vertex takes at least 4 bits (two DD), the
+// first 128, a bulge and an identifier 2, a width pair 4), then the
+// vertices (raw before 2000, after the first as DD from the one before),
+// bulges, identifiers (2010 on) and width pairs. DXF: 10 starts a vertex,
+// 40, 41, 42 and 91 belong to the vertex before them. The record is stored
+// once it was read whole.
+struct PlineVerticesStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, PlineFiling& r)
+    {
+        const int version = pFiler->fileVersion();
+        const bool ddVertices = since(version, WzDwgVersion::R2000);
+        const std::int32_t rawVertices = pFiler->readInt32();
+        const std::int32_t rawBulges = r.has(kPlHasBulges) ? pFiler->readInt32() : 0;
+        const std::int32_t rawIds = since(version, WzDwgVersion::R2010) && r.has(kPlHasIds) ? pFiler->readInt32() : 0;
+        const std::int32_t rawWidths = r.has(kPlHasWidths) ? pFiler->readInt32() : 0;
+        std::uint64_t budget = pFiler->bitsLeft();
+        const std::uint32_t nVertices = checkedCount(pFiler, rawVertices, ddVertices ? 4 : 128, budget);
+        if (ddVertices && nVertices)
+        {
+            if (budget < 124) throw WzError_DwgObjectImproperlyRead();
+            budget -= 124;
+        }
+        const std::uint32_t nBulges = checkedCount(pFiler, rawBulges, 2, budget);
+        const std::uint32_t nIds = checkedCount(pFiler, rawIds, 2, budget);
+        const std::uint32_t nWidths = checkedCount(pFiler, rawWidths, 4, budget);
+
+        r.vertices.setLogicalLength(nVertices);
+        WzGePoint2d* pV = r.vertices.asArrayPtr();
+        for (std::uint32_t i = 0; i < nVertices; ++i)
+        {
+            if (ddVertices && i > 0)
+            {
+                const double x = pFiler->readDoubleWithDefault(pV[i - 1].x);
+                const double y = pFiler->readDoubleWithDefault(pV[i - 1].y);
+                pV[i] = WzGePoint2d(x, y);
+            }
+            else
+            {
+                const double x = pFiler->readRawDouble();
+                const double y = pFiler->readRawDouble();
+                pV[i] = WzGePoint2d(x, y);
+            }
+            requireFinite(isFinite(pV[i]));
+        }
+        r.bulges.setLogicalLength(nBulges);
+        for (std::uint32_t i = 0; i < nBulges; ++i)
+        {
+            const double b = pFiler->readDouble();
+            requireFinite(isFinite(b));
+            r.bulges.setAt(i, std::fabs(b) >= kMaxBulge ? 0.0 : b);
+        }
+        r.ids.setLogicalLength(nIds);
+        for (std::uint32_t i = 0; i < nIds; ++i) r.ids.setAt(i, pFiler->readInt32());
+        r.widths.setLogicalLength(nWidths);
+        for (std::uint32_t i = 0; i < nWidths; ++i)
+        {
+            const double s = pFiler->readDouble();
+            const double e = pFiler->readDouble();
+            requireFinite(isFinite(s) && isFinite(e));
+            r.widths.setAt(i, WzDbPolylineWidths{s, e});
+        }
+        r.closed = r.has(kPlClosed);
+        r.plinegen = r.has(kPlPlinegen);
+        if (r.has(kPlHasNormal)) r.normal = validatedNormal(r.normal, pFiler, &r.self);
+        store(r);
+        if (pFiler->kind() == WzDbFiler::FileFiler) ensureTwoVertices(&r.self);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const PlineFiling& r)
+    {
+        const PlineImpl* p = &r.self;
+        const int version = pFiler->fileVersion();
+        const std::uint32_t n = vertexCountOf(p);
+        pFiler->writeInt32(std::int32_t(n));
+        if (r.has(kPlHasBulges)) pFiler->writeInt32(std::int32_t(r.nBulges));
+        if (since(version, WzDwgVersion::R2010) && r.has(kPlHasIds)) pFiler->writeInt32(std::int32_t(r.nIds));
+        if (r.has(kPlHasWidths)) pFiler->writeInt32(std::int32_t(r.nWidths));
+        const bool ddVertices = since(version, WzDwgVersion::R2000);
+        for (std::uint32_t i = 0; i < n; ++i)
+        {
+            const WzGePoint2d& v = p->m_vertices[i];
+            if (ddVertices && i > 0)
+            {
+                pFiler->writeDoubleWithDefault(v.x, p->m_vertices[i - 1].x);
+                pFiler->writeDoubleWithDefault(v.y, p->m_vertices[i - 1].y);
+            }
+            else
+            {
+                pFiler->writeRawDouble(v.x);
+                pFiler->writeRawDouble(v.y);
+            }
+        }
+        for (std::uint32_t i = 0; i < r.nBulges; ++i) pFiler->writeDouble(bulgeOf(p, i));
+        for (std::uint32_t i = 0; i < r.nIds; ++i)
+            pFiler->writeInt32(i < p->m_vertexIds.length() ? p->m_vertexIds[i] : 0);
+        for (std::uint32_t i = 0; i < r.nWidths; ++i)
+        {
+            const WzDbPolylineWidths w = widthsOf(p, i);
+            pFiler->writeDouble(w.start);
+            pFiler->writeDouble(w.end);
+        }
+    }
+
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, PlineFiling& r)
+    {
+        switch (code)
+        {
+        case 10:
+        {
+            flushWidths(r);
+            r.startCame = r.endCame = false;
+            const WzGePoint2d v = pFiler->readPoint2d();
+            r.badVertex = r.badVertex || !isFinite(v);
+            r.vertices.append(v);
+            return true;
+        }
+        case 40:
+            r.startWidth = pFiler->readDouble();
+            r.startCame = true;
+            return true;
+        case 41:
+            r.endWidth = pFiler->readDouble();
+            r.endCame = true;
+            return true;
+        case 42:
+        {
+            const double b = pFiler->readDouble();
+            // An absurd bulge is passed over; one that is not a number is
+            // kept so that the record reads as damaged.
+            if (r.vertices.isEmpty() || std::fabs(b) >= kMaxBulge) return true;
+            const std::uint32_t at = r.vertices.length() - 1;
+            while (r.bulges.length() <= at) r.bulges.append(0.0);
+            r.bulges.setAt(at, b);
+            return true;
+        }
+        case 91:
+        {
+            const std::int32_t id = pFiler->readInt32();
+            if (r.vertices.isEmpty()) return true;
+            const std::uint32_t at = r.vertices.length() - 1;
+            while (r.ids.length() <= at) r.ids.append(0);
+            r.ids.setAt(at, id);
+            return true;
+        }
+        default: return false;
+        }
+    }
+    static bool readR12(WzDbDxfFiler* pFiler, int code, PlineFiling& r) { return readDxf(pFiler, code, r); }
+    static WzResult endDxf(WzDbDxfFiler* pFiler, PlineFiling& r)
+    {
+        flushWidths(r);
+        const bool widthsBad = std::any_of(r.widths.begin(), r.widths.end(), [](const WzDbPolylineWidths& w) {
+            return !isFinite(w.start) || !isFinite(w.end);
+        });
+        if (r.badVertex || widthsBad || !isFinite(r.constantWidth) ||
+            std::any_of(r.bulges.begin(), r.bulges.end(), [](double b) { return !isFinite(b); }))
+            return eObjectImproperlyRead;
+        store(r);
+        if (pFiler->kind() == WzDbFiler::FileFiler) ensureTwoVertices(&r.self);
+        return eOk;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const PlineFiling& r)
+    {
+        const PlineImpl* p = &r.self;
+        const std::uint32_t n = vertexCountOf(p);
+        for (std::uint32_t i = 0; i < n; ++i)
+        {
+            pFiler->writePoint2d(10, p->m_vertices[i]);
+            if (r.perVertexWidths || r.bag)
+            {
+                const WzDbPolylineWidths w = widthsOf(p, i);
+                pFiler->writeDouble(40, w.start);
+                pFiler->writeDouble(41, w.end);
+            }
+            const double b = bulgeOf(p, i);
+            if (r.bag || b != 0.0) pFiler->writeDouble(42, b);
+            if (since(pFiler->fileVersion(), WzDwgVersion::R2010))
+            {
+                const std::int32_t id = i < p->m_vertexIds.length() ? p->m_vertexIds[i] : 0;
+                if (id != 0 || r.bag) pFiler->writeInt32(91, id);
+            }
+        }
+    }
+
+private:
+    // The widths of the vertex read last, kept when both came and they are
+    // not the constant width (a bag's 43 stands for every vertex).
+    static void flushWidths(PlineFiling& r)
+    {
+        if (r.vertices.isEmpty() || !r.startCame || !r.endCame) return;
+        if (r.bag && r.constantCame) return;
+        if (std::fabs(r.startWidth - r.constantWidth) > 1e-10 || std::fabs(r.endWidth - r.constantWidth) > 1e-10)
+        {
+            const std::uint32_t at = r.vertices.length() - 1;
+            while (r.widths.length() < at) r.widths.append(WzDbPolylineWidths{r.constantWidth, r.constantWidth});
+            r.widths.append(WzDbPolylineWidths{r.startWidth, r.endWidth});
+        }
+    }
+    static void store(PlineFiling& r)
+    {
+        PlineImpl* p = &r.self;
+        p->m_constantWidth = r.constantWidth;
+        p->m_elevation = r.elevation;
+        p->m_thickness = r.thickness;
+        p->m_normal = r.normal;
+        p->m_plinegen = r.plinegen ? 1 : 0;
+        p->m_closed = r.closed ? 1 : 0;
+        p->m_vertices = r.vertices;
+        p->m_bulges = r.bulges;
+        p->m_vertexIds = r.ids;
+        p->m_widths = r.widths;
+    }
+};
+
+// DXF 210, read whole and checked as a normal; written when it is not
+// (0, 0, 1) or to a bag.
+struct PlineDxfNormalStep
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, PlineFiling& r)
+    {
+        if (code != 210) return false;
+        r.normal = validatedNormal(pFiler->readVector3d(), pFiler, &r.self);
+        return true;
+    }
+    static bool readR12(WzDbDxfFiler* pFiler, int code, PlineFiling& r) { return readDxf(pFiler, code, r); }
+    static void writeDxf(WzDbDxfFiler* pFiler, const PlineFiling& r)
+    {
+        if (r.bag || isNonDefaultNormal(r.normal)) pFiler->writeVector3d(210, r.normal);
+    }
+};
+
+// The rows of WzDbPolyline.fields.def as visits.
+struct PlineFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/curves/WzDbPolyline.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD_THEN
+#undef WZ_FIELD
+    }
+};
+constexpr int kPlineDxfRanks = 5;
+
+WzResult readPlineDxf(WzDbPolyline* pPolyline, WzDbDxfFiler* pFiler, bool r12)
+{
+    PlineImpl* p = static_cast<PlineImpl*>(WzDbObjectImpl::getImpl(pPolyline));
+    PlineFiling filing = plineReading(p, pFiler, true);
+    const auto other = [&](int code) { p->readDxfGroup(pPolyline, pFiler, code, nullptr); };
+    if (r12) return wzfields::readR12Table(pFiler, filing, PlineFieldRows{}, other);
+    return wzfields::readDxfTable(pFiler, filing, PlineFieldRows{}, other);
+}
 } // namespace
 
 WzResult WzDbPolyline::readDwgFields(WzDbDwgFiler* pFiler)
@@ -1012,85 +1408,9 @@ WzResult WzDbPolyline::readDwgFields(WzDbDwgFiler* pFiler)
 
 void WzDbPolyline::readOwnDwgFields(WzDbDwgFiler* pFiler)
 {
-    auto* p = static_cast<PlineImpl*>(WzDbObjectImpl::getImpl(this));
-    const int version = pFiler->fileVersion();
-    const std::uint16_t flags = std::uint16_t(pFiler->readInt16());
-    const double constantWidth = flags & kPlHasConstWidth ? pFiler->readDouble() : 0.0;
-    const double elevation = flags & kPlHasElevation ? pFiler->readDouble() : 0.0;
-    const double thickness = flags & kPlHasThickness ? pFiler->readDouble() : 0.0;
-    WzGeVector3d normal(0.0, 0.0, 1.0);
-    if (flags & kPlHasNormal) normal = pFiler->readNormalDirection();
-    requireFinite(isFinite(constantWidth) && isFinite(elevation) && isFinite(thickness) && isFinite(normal));
-    const bool ddVertices = since(version, WzDwgVersion::R2000);
-    // Every count is checked against what the bits left can hold before
-    // anything is sized: a vertex takes at least 4 bits (two DD), the first
-    // 128, a bulge and an identifier 2, a width pair 4.
-    std::uint64_t budget = pFiler->bitsLeft();
-    const std::int32_t rawVertices = pFiler->readInt32();
-    const std::int32_t rawBulges = flags & kPlHasBulges ? pFiler->readInt32() : 0;
-    const std::int32_t rawIds = since(version, WzDwgVersion::R2010) && (flags & kPlHasIds) ? pFiler->readInt32() : 0;
-    const std::int32_t rawWidths = flags & kPlHasWidths ? pFiler->readInt32() : 0;
-    budget = pFiler->bitsLeft();
-    const std::uint32_t nVertices = checkedCount(pFiler, rawVertices, ddVertices ? 4 : 128, budget);
-    if (ddVertices && nVertices)
-    {
-        if (budget < 124) throw WzError_DwgObjectImproperlyRead();
-        budget -= 124;
-    }
-    const std::uint32_t nBulges = checkedCount(pFiler, rawBulges, 2, budget);
-    const std::uint32_t nIds = checkedCount(pFiler, rawIds, 2, budget);
-    const std::uint32_t nWidths = checkedCount(pFiler, rawWidths, 4, budget);
-
-    WzArray<WzGePoint2d> vertices;
-    WzArray<double> bulges;
-    WzArray<std::int32_t> ids;
-    WzArray<WzDbPolylineWidths> widths;
-    vertices.setLogicalLength(nVertices);
-    WzGePoint2d* pV = vertices.asArrayPtr();
-    for (std::uint32_t i = 0; i < nVertices; ++i)
-    {
-        if (ddVertices && i > 0)
-        {
-            const double x = pFiler->readDoubleWithDefault(pV[i - 1].x);
-            const double y = pFiler->readDoubleWithDefault(pV[i - 1].y);
-            pV[i] = WzGePoint2d(x, y);
-        }
-        else
-        {
-            const double x = pFiler->readRawDouble();
-            const double y = pFiler->readRawDouble();
-            pV[i] = WzGePoint2d(x, y);
-        }
-        requireFinite(isFinite(pV[i]));
-    }
-    bulges.setLogicalLength(nBulges);
-    for (std::uint32_t i = 0; i < nBulges; ++i)
-    {
-        const double b = pFiler->readDouble();
-        requireFinite(isFinite(b));
-        bulges.setAt(i, std::fabs(b) >= kMaxBulge ? 0.0 : b);
-    }
-    ids.setLogicalLength(nIds);
-    for (std::uint32_t i = 0; i < nIds; ++i) ids.setAt(i, pFiler->readInt32());
-    widths.setLogicalLength(nWidths);
-    for (std::uint32_t i = 0; i < nWidths; ++i)
-    {
-        const double s = pFiler->readDouble();
-        const double e = pFiler->readDouble();
-        requireFinite(isFinite(s) && isFinite(e));
-        widths.setAt(i, WzDbPolylineWidths{s, e});
-    }
-    p->m_constantWidth = constantWidth;
-    p->m_elevation = elevation;
-    p->m_thickness = thickness;
-    p->m_normal = flags & kPlHasNormal ? validatedNormal(normal, pFiler, p) : normal;
-    p->m_plinegen = flags & kPlPlinegen ? 1 : 0;
-    p->m_closed = flags & kPlClosed ? 1 : 0;
-    p->m_vertices = vertices;
-    p->m_bulges = bulges;
-    p->m_vertexIds = ids;
-    p->m_widths = widths;
-    if (pFiler->kind() == WzDbFiler::FileFiler) ensureTwoVertices(p);
+    PlineFiling filing = plineReading(static_cast<PlineImpl*>(WzDbObjectImpl::getImpl(this)), pFiler, false);
+    // Every step throws on a damaged record; none answers a result.
+    (void)wzfields::readDwgTable(pFiler, filing, PlineFieldRows{});
 }
 
 void WzDbPolyline::writeDwgFields(WzDbDwgFiler* pFiler) const
@@ -1102,241 +1422,26 @@ void WzDbPolyline::writeDwgFields(WzDbDwgFiler* pFiler) const
 
 void WzDbPolyline::writeOwnDwgFields(WzDbDwgFiler* pFiler) const
 {
-    const PlineImpl* p = plRead(this);
-    const int version = pFiler->fileVersion();
-    const std::uint32_t n = vertexCountOf(p);
-    const bool anyBulge = std::any_of(p->m_bulges.begin(), p->m_bulges.end(), [](double b) { return !(b == 0.0); });
-    const bool anyWidth = std::any_of(p->m_widths.begin(), p->m_widths.end(),
-                                      [](const WzDbPolylineWidths& w) { return !(w.start == 0.0) || !(w.end == 0.0); });
-    const bool anyId = since(version, WzDwgVersion::R2010) &&
-                       std::any_of(p->m_vertexIds.begin(), p->m_vertexIds.end(), [](std::int32_t id) { return id != 0; });
-    const std::uint32_t nBulges = anyBulge ? n : 0, nWidths = anyWidth ? n : 0, nIds = anyId ? n : 0;
-    std::uint16_t flags = 0;
-    if (nWidths)
-        flags |= kPlHasWidths;
-    else if (p->m_constantWidth >= 1e-10)
-        flags |= kPlHasConstWidth;
-    if (std::fabs(p->m_elevation) >= 1e-10) flags |= kPlHasElevation;
-    if (std::fabs(p->m_thickness) >= 1e-10) flags |= kPlHasThickness;
-    if (!defaultNormal(p)) flags |= kPlHasNormal;
-    if (nBulges) flags |= kPlHasBulges;
-    if (p->m_plinegen) flags |= kPlPlinegen;
-    if (p->m_closed) flags |= kPlClosed;
-    if (nIds) flags |= kPlHasIds;
-    pFiler->writeInt16(std::int16_t(flags));
-    if (flags & kPlHasConstWidth) pFiler->writeDouble(p->m_constantWidth);
-    if (flags & kPlHasElevation) pFiler->writeDouble(p->m_elevation);
-    if (flags & kPlHasThickness) pFiler->writeDouble(p->m_thickness);
-    if (flags & kPlHasNormal) pFiler->writeNormalDirection(p->m_normal);
-    pFiler->writeInt32(std::int32_t(n));
-    if (flags & kPlHasBulges) pFiler->writeInt32(std::int32_t(nBulges));
-    if (since(version, WzDwgVersion::R2010) && (flags & kPlHasIds)) pFiler->writeInt32(std::int32_t(nIds));
-    if (flags & kPlHasWidths) pFiler->writeInt32(std::int32_t(nWidths));
-    const bool ddVertices = since(version, WzDwgVersion::R2000);
-    for (std::uint32_t i = 0; i < n; ++i)
-    {
-        const WzGePoint2d& v = p->m_vertices[i];
-        if (ddVertices && i > 0)
-        {
-            pFiler->writeDoubleWithDefault(v.x, p->m_vertices[i - 1].x);
-            pFiler->writeDoubleWithDefault(v.y, p->m_vertices[i - 1].y);
-        }
-        else
-        {
-            pFiler->writeRawDouble(v.x);
-            pFiler->writeRawDouble(v.y);
-        }
-    }
-    for (std::uint32_t i = 0; i < nBulges; ++i) pFiler->writeDouble(bulgeOf(p, i));
-    for (std::uint32_t i = 0; i < nIds; ++i) pFiler->writeInt32(i < p->m_vertexIds.length() ? p->m_vertexIds[i] : 0);
-    for (std::uint32_t i = 0; i < nWidths; ++i)
-    {
-        const WzDbPolylineWidths w = widthsOf(p, i);
-        pFiler->writeDouble(w.start);
-        pFiler->writeDouble(w.end);
-    }
+    wzfields::writeDwgTable(pFiler, plineWriting(plRead(this), pFiler), PlineFieldRows{});
 }
-
-namespace
-{
-// The polyline groups shared by the DXF forms (after the marker or, in R12,
-// without one), read until the end of the subclass data or of the object.
-WzResult readPolylineGroups(WzDbPolyline* pPolyline, PlineImpl* p, WzDbDxfFiler* pFiler, bool r12)
-{
-    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
-    WzArray<WzGePoint2d> vertices;
-    WzArray<double> bulges;
-    WzArray<std::int32_t> ids;
-    WzArray<WzDbPolylineWidths> widths;
-    double constantWidth = p->m_constantWidth;
-    bool constantCame = false;
-    // The widths of the current vertex: kept only when both came.
-    double startWidth = 0.0, endWidth = 0.0;
-    bool startCame = false, endCame = false;
-    bool bad = false;
-    const auto flushWidths = [&] {
-        if (vertices.isEmpty() || !startCame || !endCame) return;
-        if (bag && constantCame) return;
-        if (std::fabs(startWidth - constantWidth) > 1e-10 || std::fabs(endWidth - constantWidth) > 1e-10)
-        {
-            const std::uint32_t at = vertices.length() - 1;
-            while (widths.length() < at) widths.append(WzDbPolylineWidths{constantWidth, constantWidth});
-            widths.append(WzDbPolylineWidths{startWidth, endWidth});
-        }
-    };
-    for (;;)
-    {
-        if (r12)
-        {
-            const int peek = pFiler->nextGroupCode();
-            if (peek == -1) break;
-            pFiler->pushBackGroup();
-            if (peek == 0 || peek == 1001) break;
-        }
-        else if (pFiler->atEndOfSubclass())
-            break;
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        switch (code)
-        {
-        case 10:
-        {
-            flushWidths();
-            startCame = endCame = false;
-            const WzGePoint2d v = pFiler->readPoint2d();
-            bad = bad || !isFinite(v);
-            vertices.append(v);
-            break;
-        }
-        case 38: p->m_elevation = pFiler->readDouble(); break;
-        case 39: p->m_thickness = pFiler->readDouble(); break;
-        case 40:
-            startWidth = pFiler->readDouble();
-            startCame = true;
-            break;
-        case 41:
-            endWidth = pFiler->readDouble();
-            endCame = true;
-            break;
-        case 42:
-        {
-            const double b = pFiler->readDouble();
-            // An absurd bulge is passed over; one that is not a number is
-            // kept so that the record reads as damaged.
-            if (vertices.isEmpty() || std::fabs(b) >= kMaxBulge) break;
-            const std::uint32_t at = vertices.length() - 1;
-            while (bulges.length() <= at) bulges.append(0.0);
-            bulges.setAt(at, b);
-            break;
-        }
-        case 43:
-            constantWidth = pFiler->readDouble();
-            constantCame = true;
-            break;
-        case 70:
-        {
-            const std::int16_t flags = pFiler->readInt16();
-            p->m_closed = flags & 0x1 ? 1 : 0;
-            p->m_plinegen = flags & 0x80 ? 1 : 0;
-            break;
-        }
-        case 90:
-        {
-            const std::int32_t hint = pFiler->readInt32();
-            if (hint > 0) vertices.reserve(std::min<std::uint32_t>(std::uint32_t(hint), kMaxDxfReserve));
-            break;
-        }
-        case 91:
-        {
-            const std::int32_t id = pFiler->readInt32();
-            if (vertices.isEmpty()) break;
-            const std::uint32_t at = vertices.length() - 1;
-            while (ids.length() <= at) ids.append(0);
-            ids.setAt(at, id);
-            break;
-        }
-        case 210: p->m_normal = validatedNormal(pFiler->readVector3d(), pFiler, p); break;
-        default: p->readDxfGroup(pPolyline, pFiler, code, nullptr); break;
-        }
-    }
-    flushWidths();
-    const bool widthsBad = std::any_of(widths.begin(), widths.end(), [](const WzDbPolylineWidths& w) {
-        return !isFinite(w.start) || !isFinite(w.end);
-    });
-    if (bad || widthsBad || !isFinite(constantWidth) || !isFinite(p->m_elevation) || !isFinite(p->m_thickness) ||
-        std::any_of(bulges.begin(), bulges.end(), [](double b) { return !isFinite(b); }))
-        return eObjectImproperlyRead;
-    p->m_constantWidth = constantWidth;
-    p->m_vertices = vertices;
-    p->m_bulges = bulges;
-    p->m_vertexIds = ids;
-    p->m_widths = widths;
-    if (pFiler->kind() == WzDbFiler::FileFiler) ensureTwoVertices(p);
-    return eOk;
-}
-} // namespace
 
 WzResult WzDbPolyline::readDxfFields(WzDbDxfFiler* pFiler)
 {
     const WzResult result = WzDbEntity::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbPolyline"))) return eOk;
-    return readPolylineGroups(this, static_cast<PlineImpl*>(WzDbObjectImpl::getImpl(this)), pFiler, false);
+    return readPlineDxf(this, pFiler, false);
 }
 
 WzResult WzDbPolyline::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 {
     requireWriteOpen(true, true);
-    return readPolylineGroups(this, static_cast<PlineImpl*>(WzDbObjectImpl::getImpl(this)), pFiler, true);
+    return readPlineDxf(this, pFiler, true);
 }
 
 void WzDbPolyline::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
-    const PlineImpl* p = plRead(this);
-    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
-    const std::uint32_t n = vertexCountOf(p);
     pFiler->writeSubclassMarker(WzString(u"AcDbPolyline"));
-    pFiler->writeInt32(90, std::int32_t(n));
-    pFiler->writeInt16(70, std::int16_t((p->m_plinegen ? 128 : 0) + (p->m_closed ? 1 : 0)));
-    // One width for all: the constant width, or a common per-vertex width.
-    bool perVertex = false;
-    const bool anyWidth = std::any_of(p->m_widths.begin(), p->m_widths.end(),
-                                      [](const WzDbPolylineWidths& w) { return !(w.start == 0.0) || !(w.end == 0.0); });
-    if (!anyWidth)
-        pFiler->writeDouble(43, p->m_constantWidth);
-    else
-    {
-        const WzDbPolylineWidths first = p->m_widths[0];
-        const double tol = WzGeSettings::defaultTolerance.pointValue;
-        const bool allSame = std::all_of(p->m_widths.begin(), p->m_widths.end(), [&](const WzDbPolylineWidths& w) {
-            return std::fabs(w.start - first.start) <= tol && std::fabs(w.end - first.end) <= tol;
-        });
-        const bool uniform = allSame && std::fabs(first.start - first.end) <= 1e-10 &&
-                             (p->m_widths.length() >= n || std::fabs(first.start - p->m_constantWidth) <= 1e-10);
-        if (uniform)
-            pFiler->writeDouble(43, first.start);
-        else
-            perVertex = true;
-    }
-    if (bag || p->m_elevation != 0.0 || pFiler->wantsDefaultValues()) pFiler->writeDouble(38, p->m_elevation);
-    if (bag || p->m_thickness != 0.0 || pFiler->wantsDefaultValues()) pFiler->writeDouble(39, p->m_thickness);
-    for (std::uint32_t i = 0; i < n; ++i)
-    {
-        pFiler->writePoint2d(10, p->m_vertices[i]);
-        if (perVertex || bag)
-        {
-            const WzDbPolylineWidths w = widthsOf(p, i);
-            pFiler->writeDouble(40, w.start);
-            pFiler->writeDouble(41, w.end);
-        }
-        const double b = bulgeOf(p, i);
-        if (bag || b != 0.0) pFiler->writeDouble(42, b);
-        if (since(pFiler->fileVersion(), WzDwgVersion::R2010))
-        {
-            const std::int32_t id = i < p->m_vertexIds.length() ? p->m_vertexIds[i] : 0;
-            if (id != 0 || bag) pFiler->writeInt32(91, id);
-        }
-    }
-    if (bag || isNonDefaultNormal(p->m_normal)) pFiler->writeVector3d(210, p->m_normal);
+    wzfields::writeDxfTable(pFiler, plineWriting(plRead(this), pFiler), PlineFieldRows{}, kPlineDxfRanks);
 }

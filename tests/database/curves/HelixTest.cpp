@@ -338,4 +338,57 @@ TEST_F(HelixRebuildTest, TheControlFrameFollowsSplframe)
         EXPECT_LT(drawn[1].points.front().distanceTo(WzGePoint3d(2.0, 0.0, 0.0)), 1e-9);
     }
 }
+// Every helix field through every filer kind, away from its default (a
+// left hand, constraint 2, releases 31 and 4), and a DXF read that refuses a
+// number leaves the helix as it was.
+TEST_F(HelixRebuildTest, HelixFieldsThroughEveryFilerKind)
+{
+    const FilerKindCase cases[] = {
+        {"2007 file stream", Route::kDwg, 27},
+        {"2018 file stream", Route::kDwg, 33},
+        {"copy-kind stream", Route::kDwg, 33, WzDbFiler::CopyFiler},
+        {"undo-kind stream", Route::kDwg, 27, WzDbFiler::UndoFiler},
+        {"id-kind stream", Route::kDwg, 33, WzDbFiler::IdFiler},
+        {"copy filer", Route::kCopyFiler, 33},
+        {"2007 DXF", Route::kAsciiDxf, 27},
+        {"2018 binary DXF", Route::kBinaryDxf, 33},
+        {"2018 groups", Route::kGroups, 33},
+        {"2018 bag", Route::kGroups, 33, WzDbFiler::BagFiler},
+    };
+    WzDbHelixPtr from = helix(1.0, 4.0, 1.5, 0.5, false);
+    WzDbHelixImpl* f = rec(from.get());
+    f->m_majorRelease = 31;
+    f->m_maintenanceRelease = 4;
+    f->m_constraint = 2;
+    for (const FilerKindCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzDbHelixPtr to = make<WzDbHelix>();
+        ASSERT_EQ(fileThrough(from.get(), to.get(), c), eOk);
+        const WzDbHelixImpl* t = rec(to.get());
+        EXPECT_EQ(t->m_majorRelease, 31);
+        EXPECT_EQ(t->m_maintenanceRelease, 4);
+        EXPECT_EQ(t->m_axisBasePoint, f->m_axisBasePoint);
+        EXPECT_EQ(t->m_startPoint, f->m_startPoint);
+        EXPECT_EQ(t->m_axisVector, f->m_axisVector);
+        EXPECT_EQ(t->m_radius, 4.0);
+        EXPECT_EQ(t->m_turns, 1.5);
+        EXPECT_EQ(t->m_turnHeight, 0.5);
+        EXPECT_FALSE(to->isRightHanded());
+        EXPECT_EQ(t->m_constraint, 2);
+        EXPECT_TRUE(t->m_helixFlags & WzDbHelixParameters::kRebuildFromParameters);
+    }
+
+    f->m_turns = std::nan("");
+    WzDxfGroupFiler g;
+    g.setDatabase(m_pDb.get());
+    g.setFileVersion(33);
+    from->writeDxfFields(&g);
+    g.seek(0, 0);
+    WzDbHelixPtr kept = helix(2.0, 2.0, 1.0, 3.0, true);
+    EXPECT_EQ(kept->readDxfFields(&g), eObjectImproperlyRead);
+    EXPECT_EQ(kept->radius(), 2.0);
+    EXPECT_EQ(kept->turns(), 1.0);
+    EXPECT_TRUE(kept->isRightHanded());
+}
 } // namespace helix_test

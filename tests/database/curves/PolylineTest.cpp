@@ -5,6 +5,8 @@
 
 #include "CurveFixture.h"
 
+#include <functional>
+
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "geometry/curves/WzGeCircArc2d.h"
@@ -519,5 +521,139 @@ TEST_F(PolylineTest, GeCurveRoundTripKeepsVerticesAndBulges)
     }
     WzDbPolylinePtr q = make<WzDbPolyline>();
     EXPECT_EQ(q->setFromGeCurve(WzGeCircArc3d(WzGePoint3d(), WzGeVector3d(0.0, 0.0, 1.0), 1.0)), eWrongObjectType);
+}
+
+// Every field of a polyline through every filer kind: what each route carries
+// comes back as it was (identifiers only from 2010 on), and the filer kinds
+// that carry no polyline data file none of it.
+TEST_F(PolylineTest, PolylineFieldsThroughEveryFilerKind)
+{
+    struct Case
+    {
+        FilerKindCase filing;
+        bool ids;         // the identifiers are carried
+        bool nothing;     // no polyline data is filed
+    };
+    const Case cases[] = {
+        {{"R14 file stream", Route::kDwg, 21}, false, false},
+        {{"2000 file stream", Route::kDwg, 23}, false, false},
+        {{"2018 file stream", Route::kDwg, 33}, true, false},
+        {{"copy-kind stream", Route::kDwg, 33, WzDbFiler::CopyFiler}, true, false},
+        {{"undo-kind stream", Route::kDwg, 21, WzDbFiler::UndoFiler}, false, false},
+        {{"id-kind stream", Route::kDwg, 33, WzDbFiler::IdFiler}, false, true},
+        {{"copy filer", Route::kCopyFiler, 33}, true, false},
+        {{"2000 DXF", Route::kAsciiDxf, 23}, false, false},
+        {{"2018 DXF", Route::kAsciiDxf, 33}, true, false},
+        {{"2018 binary DXF", Route::kBinaryDxf, 33}, true, false},
+        {{"2018 groups", Route::kGroups, 33}, true, false},
+        {{"2018 bag", Route::kGroups, 33, WzDbFiler::BagFiler}, true, false},
+    };
+    for (bool perVertex : {false, true})
+    {
+        WzDbPolylinePtr from = polyline({{0.5, 1.5}, {2.25, 1.5}, {2.25, -3.0}}, {0.0, 0.4, -0.25}, true);
+        from->setPlinegen(true);
+        from->setElevation(-2.0);
+        from->setThickness(1.25);
+        from->setNormal(WzGeVector3d(0.0, 0.6, 0.8));
+        for (std::int32_t id : {11, 0, 13}) implOf(from.get())->m_vertexIds.append(id);
+        if (perVertex)
+            for (double w : {0.25, 0.5, 0.75}) implOf(from.get())->m_widths.append(WzDbPolylineWidths{w, w + 1.0});
+        else
+            from->setConstantWidth(0.1);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.filing.name) + (perVertex ? ", per-vertex widths" : ", constant width"));
+            WzDbPolylinePtr to = make<WzDbPolyline>();
+            ASSERT_EQ(fileThrough(from.get(), to.get(), c.filing), eOk);
+            if (c.nothing)
+            {
+                EXPECT_EQ(to->numVerts(), 0u);
+                continue;
+            }
+            ASSERT_EQ(to->numVerts(), 3u);
+            for (std::uint32_t i = 0; i < 3; ++i)
+            {
+                WzGePoint2d a, b;
+                from->getPointAt(i, a);
+                to->getPointAt(i, b);
+                EXPECT_TRUE(a.x == b.x && a.y == b.y) << i;
+                EXPECT_EQ(to->getBulgeAt(i), from->getBulgeAt(i)) << i;
+                double s0, e0, s1, e1;
+                from->getWidthsAt(i, s0, e0);
+                to->getWidthsAt(i, s1, e1);
+                EXPECT_EQ(s1, s0) << i;
+                EXPECT_EQ(e1, e0) << i;
+                EXPECT_EQ(to->getVertexIdentifierAt(i), c.ids ? from->getVertexIdentifierAt(i) : 0) << i;
+            }
+            EXPECT_TRUE(to->isClosed());
+            EXPECT_TRUE(to->isPlinegen());
+            EXPECT_EQ(to->elevation(), -2.0);
+            EXPECT_EQ(to->thickness(), 1.25);
+            EXPECT_TRUE(near3(to->normal(), WzGeVector3d(0.0, 0.6, 0.8), 1e-15));
+            if (!perVertex)
+            {
+                EXPECT_EQ(to->constantWidth(), 0.1);
+            }
+        }
+    }
+}
+
+// R12 groups come without a marker; a DXF read that refuses a number leaves
+// the polyline as it was, the flags, elevation and normal among them.
+TEST_F(PolylineTest, R12GroupsAndRefusedDxfReads)
+{
+    WzDbPolylinePtr p = make<WzDbPolyline>();
+    WzDxfGroupFiler r12;
+    r12.setDatabase(m_pDb.get());
+    r12.setFileVersion(16);
+    r12.writeInt32(90, 2);
+    r12.writeInt16(70, 129);
+    r12.writeDouble(43, 0.5);
+    r12.writeDouble(38, -2.0);
+    r12.writeDouble(39, 1.25);
+    r12.writePoint2d(10, WzGePoint2d(1.0, 2.0));
+    r12.writeDouble(42, 0.5);
+    r12.writePoint2d(10, WzGePoint2d(3.0, 4.0));
+    r12.writeVector3d(210, WzGeVector3d(0.0, 0.6, 0.8));
+    r12.seek(0, 0);
+    ASSERT_EQ(p->readDxfFieldsR12(&r12), eOk);
+    ASSERT_EQ(p->numVerts(), 2u);
+    WzGePoint2d v;
+    p->getPointAt(1, v);
+    EXPECT_TRUE(v.x == 3.0 && v.y == 4.0);
+    EXPECT_EQ(p->getBulgeAt(0), 0.5);
+    EXPECT_TRUE(p->isClosed() && p->isPlinegen());
+    EXPECT_EQ(p->constantWidth(), 0.5);
+    EXPECT_EQ(p->elevation(), -2.0);
+    EXPECT_EQ(p->thickness(), 1.25);
+    EXPECT_TRUE(near3(p->normal(), WzGeVector3d(0.0, 0.6, 0.8), 1e-15));
+
+    // Each case spoils one number of a closed, lifted and tilted polyline.
+    const std::function<void(WzDbPolylineImpl*)> spoil[] = {
+        [](WzDbPolylineImpl* x) { x->m_elevation = std::nan(""); },
+        [](WzDbPolylineImpl* x) { x->m_vertices[1].y = std::nan(""); },
+        [](WzDbPolylineImpl* x) { x->m_constantWidth = HUGE_VAL; },
+        [](WzDbPolylineImpl* x) { x->m_bulges.append(std::nan("")); },
+    };
+    int which = 0;
+    for (const auto& apply : spoil)
+    {
+        SCOPED_TRACE(which++);
+        WzDbPolylinePtr bad = polyline({{1.0, 1.0}, {2.0, 3.0}}, {}, true);
+        bad->setElevation(5.0);
+        bad->setNormal(WzGeVector3d(0.0, 0.6, 0.8));
+        apply(implOf(bad.get()));
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setFileVersion(33);
+        bad->writeDxfFields(&f);
+        f.seek(0, 0);
+        WzDbPolylinePtr q = polyline({{9.0, 9.0}, {8.0, 8.0}, {7.0, 7.0}});
+        EXPECT_EQ(q->readDxfFields(&f), eObjectImproperlyRead);
+        EXPECT_EQ(q->numVerts(), 3u);
+        EXPECT_FALSE(q->isClosed());
+        EXPECT_EQ(q->elevation(), 0.0);
+        EXPECT_EQ(q->normal(), WzGeVector3d(0.0, 0.0, 1.0));
+    }
 }
 } // namespace curve_test
