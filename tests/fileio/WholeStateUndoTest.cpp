@@ -18,7 +18,9 @@
 #include "database/filing/WzFlatFiler.h"
 #include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "database/objectmodel/WzDbErrors.h"
+#include "database/objectmodel/WzDbObjectReactor.h"
 #include "database/objectmodel/WzDbPager.h"
+#include "database/objectmodel/WzDbStub.h"
 #include "runtime/streams/WzStreamBuf.h"
 #include "runtime/values/WzResBuf.h"
 
