@@ -1,20 +1,23 @@
 // Feeds arbitrary bytes to the DWG bit-stream reads, the object record streams
 // and the modular-number readers. Layout of an input: one byte choosing the
-// stream, one byte giving the number of operations (at most 64), the operation
-// bytes, then the record's bytes. The two high bits of the first byte choose
-// an entity (line, point or ray), or with the top bit of the second byte an
-// object of the second set (UCS record, registered application, arc or
-// ellipse), whose fields are read from where the operations left the stream,
-// through the class's field table.
+// stream and the release, one byte giving the number of operations (at most
+// 64), the operation bytes, then the record's bytes. For the three record
+// streams the first record byte chooses a class that files from its field
+// table (0: none); its fields are read from where the operations left the
+// stream, in the release the first byte picks among those of the stream's
+// format (R13 to R2004, R2007, R2010 on); in the R2010 stream two bytes after
+// the choice give the data end in bits (without a class, the first operation
+// byte times 8 does). A record read whole is written back in the same
+// release, read into a new object and written again.
+//
+// First byte: bits 0-1 the stream (3: modular numbers), bit 4 single mode
+// for the R13 stream, bit 5 the bit-buffer open for the R2007 stream, bits 2,
+// 3, 6 and 7 the release.
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
-#include "database/curves/WzDbArc.h"
-#include "database/curves/WzDbEllipse.h"
-#include "database/curves/WzDbLine.h"
-#include "database/curves/WzDbPoint.h"
-#include "database/curves/WzDbRay.h"
 #include "database/filing/WzBitBuffer.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/filing/WzDwgFileStream.h"
@@ -25,6 +28,7 @@
 #include "runtime/errors/WzError.h"
 #include "runtime/streams/WzStreamBuf.h"
 #include "runtime/text/WzString.h"
+#include "runtime/versions/WzDwgVersion.h"
 
 namespace
 {
@@ -81,7 +85,28 @@ void readOne(WzDwgFileSplitStream& s, std::uint8_t op)
     }
 }
 
-// bBitBuffer: the bit-buffer open, whose bit count may claim more than the bytes.
+// The classes whose DWG fields come from a field table (*.fields.def), and
+// the mesh vertices and the infinite line that share one.
+constexpr WzDbClass::Id kTableClasses[] = {
+    WzDbClass::AcDbLine, WzDbClass::AcDbPoint, WzDbClass::AcDbRay, WzDbClass::AcDbUCSTableRecord,
+    WzDbClass::AcDbRegAppTableRecord, WzDbClass::AcDbArc, WzDbClass::AcDbEllipse, WzDbClass::AcDbCircle,
+    WzDbClass::AcDbXline, WzDbClass::AcDb2dPolyline, WzDbClass::AcDb2dVertex, WzDbClass::AcDb3dPolylineVertex,
+    WzDbClass::AcDbPolygonMeshVertex, WzDbClass::AcDbPolyFaceMeshVertex, WzDbClass::AcDbRotatedDimension,
+    WzDbClass::AcDbAlignedDimension, WzDbClass::AcDb2LineAngularDimension, WzDbClass::AcDb3PointAngularDimension,
+    WzDbClass::AcDbDiametricDimension, WzDbClass::AcDbRadialDimension, WzDbClass::AcDbRadialDimensionLarge,
+    WzDbClass::AcDbOrdinateDimension, WzDbClass::AcDbArcDimension, WzDbClass::AcDbGeoPositionMarker,
+    WzDbClass::AcDbHatch, WzDbClass::AcDbMPolygon, WzDbClass::AcDbViewport, WzDbClass::AcDbBreakData,
+    WzDbClass::AcDbBreakPointRef, WzDbClass::AcDbFcf, WzDbClass::AcDbLeader, WzDbClass::AcDbFace,
+    WzDbClass::AcDbMText, WzDbClass::AcDbGroup, WzDbClass::vlo_VL, WzDbClass::AcDbRasterImage,
+    WzDbClass::AcDbWipeout, WzDbClass::AcDbBlockTableRecord, WzDbClass::AcDbLayerTableRecord,
+    WzDbClass::AcDbLinetypeTableRecord, WzDbClass::AcDbTextStyleTableRecord, WzDbClass::AcDbViewTableRecord,
+    WzDbClass::AcDbTable, WzDbClass::RText, WzDbClass::AcDbArcAlignedText, WzDbClass::AcDbShape,
+};
+constexpr std::size_t kTableClassCount = sizeof(kTableClasses) / sizeof(kTableClasses[0]);
+
+// The release codes of each record stream's format, from the versions table.
+std::vector<int> g_releases[3];
+
 // An object of a registered class, or null.
 WzDbObjectPtr newOfClass(WzDbClass::Id id)
 {
@@ -90,34 +115,93 @@ WzDbObjectPtr newOfClass(WzDbClass::Id id)
     return WzDbObjectPtr(dynamic_cast<WzDbObject*>(pMade.get()));
 }
 
-// The fields of an object of the chosen kind (0: none) read from the stream.
-void readEntity(WzDwgFileSplitStream& s, int entity)
+// A new stream of the format of the one given.
+template <class F> void withStreamLike(const WzDwgFileSplitStream& like, F&& use)
 {
-    WzDbObjectPtr p;
-    switch (entity)
+    if (dynamic_cast<const WzDwgR24FileSplitStream*>(&like))
     {
-    case 1: p = WzDbObjectPtr(WzDbLine::createObject().get()); break;
-    case 2: p = WzDbObjectPtr(WzDbPoint::createObject().get()); break;
-    case 3: p = WzDbObjectPtr(WzDbRay::createObject().get()); break;
-    case 4: p = newOfClass(WzDbClass::AcDbUCSTableRecord); break;
-    case 5: p = newOfClass(WzDbClass::AcDbRegAppTableRecord); break;
-    case 6: p = WzDbObjectPtr(WzDbArc::createObject().get()); break;
-    case 7: p = WzDbObjectPtr(WzDbEllipse::createObject().get()); break;
-    default: return;
+        WzDwgR24FileSplitStream s;
+        use(s);
     }
-    if (!p) return;
+    else if (dynamic_cast<const WzDwgR21FileSplitStream*>(&like))
+    {
+        WzDwgR21FileSplitStream s;
+        use(s);
+    }
+    else
+    {
+        WzDwgFileSplitStream s;
+        use(s);
+    }
+}
+
+// The object's fields as a record of the stream's format, as the file writer
+// lays them out (data, strings and references in their parts).
+WzUInt8Array writeRecord(const WzDwgFileSplitStream& like, const WzDbObject* pObject, std::uint64_t& dataEnd)
+{
+    WzUInt8Array bytes;
+    withStreamLike(like, [&](WzDwgFileSplitStream& w) {
+        w.openWrite(bytes, g_pLoader);
+        w.setSplitMode(true);
+        const bool r2010 = dynamic_cast<WzDwgR24FileSplitStream*>(&w) != nullptr;
+        if (!r2010) w.writeSizePlaceholder();
+        pObject->writeDwgFields(&w);
+        w.closeWrite();
+        dataEnd = w.dataEnd();
+    });
+    return bytes;
+}
+
+// Writes what was read, reads that into a new object of the class and writes
+// that again: whatever a read left in an object must file and read back
+// without harm.
+void writeBack(const WzDwgFileSplitStream& like, const WzDbObject* pRead, WzDbClass::Id id)
+{
     try
     {
-        p->readDwgFields(&s);
+        std::uint64_t dataEnd = 0;
+        const WzUInt8Array first = writeRecord(like, pRead, dataEnd);
+        WzDbObjectPtr pAgain = newOfClass(id);
+        if (!pAgain) return;
+        WzResult result = eOk;
+        withStreamLike(like, [&](WzDwgFileSplitStream& r) {
+            r.openRead(first, g_pLoader);
+            if (dynamic_cast<WzDwgR24FileSplitStream*>(&r)) r.setDataEnd(dataEnd);
+            r.setCurrentObject(g_pDb->getObjectId(false, WzDbHandle(8)));
+            r.partition();
+            result = pAgain->readDwgFields(&r);
+        });
+        if (result == eOk) writeRecord(like, pAgain.get(), dataEnd);
+    }
+    catch (const WzError&)
+    {
+        // Some values read are refused for writing or reading back.
+    }
+}
+
+// The fields of an object of the chosen class (0: none) read from the stream,
+// and written back when the read succeeds.
+void readObject(WzDwgFileSplitStream& s, unsigned choice)
+{
+    if (choice == 0) return;
+    const WzDbClass::Id id = kTableClasses[(choice - 1) % kTableClassCount];
+    WzDbObjectPtr p = newOfClass(id);
+    if (!p) return;
+    WzResult result = eOk;
+    try
+    {
+        result = p->readDwgFields(&s);
     }
     catch (const WzError&)
     {
         // A damaged record: the read reports it, nothing else to check.
+        return;
     }
+    if (result == eOk) writeBack(s, p.get(), id);
 }
 
 void runStream(WzDwgFileSplitStream& s, const WzUInt8Array& record, const std::uint8_t* ops, std::size_t nOps,
-               int entity, bool bBitBuffer = false)
+               unsigned choice, bool bBitBuffer = false)
 {
     const WzBitBuffer bits(record, std::uint64_t(record.length()) * 8 + (nOps ? ops[0] % 16 : 0));
     if (bBitBuffer)
@@ -143,7 +227,7 @@ void runStream(WzDwgFileSplitStream& s, const WzUInt8Array& record, const std::u
         {
         }
     }
-    readEntity(s, entity);
+    readObject(s, choice);
     s.closeWrite();
 }
 } // namespace
@@ -153,11 +237,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     WzDbObject::rxInit();
     WzDbDatabase::rxInit();
     WzDbFilerController::rxInit();
-    for (WzDbClass::Id id : {WzDbClass::AcDbEntity, WzDbClass::AcDbCurve, WzDbClass::AcDbLine, WzDbClass::AcDbPoint,
-                             WzDbClass::AcDbRay, WzDbClass::AcDbXline, WzDbClass::AcDbCircle, WzDbClass::AcDbArc,
-                             WzDbClass::AcDbEllipse, WzDbClass::AcDbSymbolTableRecord,
-                             WzDbClass::AcDbUCSTableRecord, WzDbClass::AcDbRegAppTableRecord})
-        wzDbRegisterClass(id);
+    // Every class of the table, so that the classes a record reads (and
+    // their parents) are there; a row registered already is passed over.
+    for (unsigned i = 0; i < WzDbClass::kCount; ++i)
+    {
+        try
+        {
+            wzDbRegisterClass(static_cast<WzDbClass::Id>(i));
+        }
+        catch (const WzError&)
+        {
+        }
+    }
+    const auto family = [](int code) { return since(code, WzDwgVersion::R2010) ? 2 : since(code, WzDwgVersion::R2007) ? 1 : 0; };
+#define WZ_DWG_VERSION(Name, Code, Text) \
+    if (since(Code, WzDwgVersion::R13)) g_releases[family(Code)].push_back(Code);
+#include "runtime/versions/WzDwgVersions.def"
+#undef WZ_DWG_VERSION
     WzDbDatabasePtr pDb = WzDbDatabase::createObject();
     // A few known handles, so references resolve and owners get set.
     for (std::uint64_t h = 1; h <= 16; ++h) pDb->getObjectId(true, WzDbHandle(h));
@@ -181,28 +277,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     record.setLogicalLength(WzUInt8Array::size_type(nRec));
     for (std::size_t i = 0; i < nRec; ++i) record[WzUInt8Array::size_type(i)] = rec[i];
 
-    const int objectKind = (kind >> 6) | ((data[1] & 0x80) >> 5);
-    g_pLoader->setVersion((kind >> 2) % 2 ? 27 : 23, 0);
-    switch (kind & 3)
+    // The record streams: the first record byte chooses the class, the
+    // first byte the release among those of the stream's format.
+    const unsigned stream = kind & 3u;
+    unsigned choice = 0;
+    WzUInt8Array body;
+    std::uint64_t dataEnd = nOps ? std::uint64_t(ops[0]) * 8 : 0;
+    if (stream < 3)
+    {
+        const std::vector<int>& releases = g_releases[stream];
+        const unsigned pick = ((kind >> 2) & 3u) | ((kind >> 6) << 2);
+        g_pLoader->setVersion(releases.empty() ? 23 : releases[pick % releases.size()], 0);
+        std::size_t start = 0;
+        if (nRec > 0) choice = rec[start++];
+        // A class record of the R2010 stream gives its data end in bits as
+        // two bytes after the choice, as a record head would.
+        if (choice != 0 && stream == 2 && nRec >= 3)
+        {
+            dataEnd = std::uint64_t(rec[1]) | std::uint64_t(rec[2]) << 8;
+            start = 3;
+        }
+        for (std::size_t i = start; i < nRec; ++i) body.append(rec[i]);
+    }
+    switch (stream)
     {
     case 0:
     {
         WzDwgFileSplitStream s;
         s.setSplitMode((kind & 0x10) == 0);
-        runStream(s, record, ops, nOps, objectKind);
+        runStream(s, body, ops, nOps, choice);
         break;
     }
     case 1:
     {
         WzDwgR21FileSplitStream s;
-        runStream(s, record, ops, nOps, objectKind, (kind & 0x20) != 0);
+        runStream(s, body, ops, nOps, choice, (kind & 0x20) != 0);
         break;
     }
     case 2:
     {
         WzDwgR24FileSplitStream s;
-        s.setDataEnd(nOps ? std::uint64_t(ops[0]) * 8 : 0);
-        runStream(s, record, ops, nOps, objectKind);
+        s.setDataEnd(dataEnd);
+        runStream(s, body, ops, nOps, choice);
         break;
     }
     default:

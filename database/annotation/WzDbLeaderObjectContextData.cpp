@@ -230,10 +230,11 @@ WzResult WzDbLeaderObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)
     return eOk;
 }
 
+// An undo record read back over changed leader data does not bring back its
+// whole file record, so the class does not count as filed whole.
 const WzRxClass* WzDbLeaderObjectContextData::filedStateClass() const
 {
-    return filedThrough(WzDbAnnotScaleObjectContextData::filedStateClass(), WzDbAnnotScaleObjectContextData::desc(),
-                        desc());
+    return nullptr;
 }
 
 // --- the leader's side ----------------------------------------------------------------------

@@ -141,6 +141,7 @@ class WzDb2dVertexImpl;
 class WzDb2dVertex : public WzDbVertex
 {
     WZ_RX_DECLARE_MEMBERS(WzDb2dVertex)
+    WZ_DB_FILES_OWN_STATE(WzDbVertex)
 
     static WzSmartPtr<WzDb2dVertex> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -101,6 +101,7 @@ class WzDb3dPolylineVertexImpl;
 class WzDb3dPolylineVertex : public WzDbVertex
 {
     WZ_RX_DECLARE_MEMBERS(WzDb3dPolylineVertex)
+    WZ_DB_FILES_OWN_STATE(WzDbVertex)
 
     static WzSmartPtr<WzDb3dPolylineVertex> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -12,6 +12,7 @@ class WzDbArcImpl;
 class WzDbArc : public WzDbCircle
 {
     WZ_RX_DECLARE_MEMBERS(WzDbArc)
+    WZ_DB_FILES_OWN_STATE(WzDbCircle)
 
     // An arc owning a record of its own.
     WzDbArc();

@@ -10,6 +10,7 @@ class WzDbCircleImpl;
 class WzDbCircle : public WzDbCurve
 {
     WZ_RX_DECLARE_MEMBERS(WzDbCircle)
+    WZ_DB_FILES_OWN_STATE(WzDbCurve)
 
     // A circle owning a record of its own.
     WzDbCircle();

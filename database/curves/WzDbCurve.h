@@ -14,6 +14,7 @@ class WzDbSpline;
 class WzDbCurve : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzDbCurve)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
 
     // Start and end point equal within the default tolerance.
     virtual bool isClosed() const;

@@ -10,6 +10,7 @@ class WzDbLineImpl;
 class WzDbLine : public WzDbCurve
 {
     WZ_RX_DECLARE_MEMBERS(WzDbLine)
+    WZ_DB_FILES_OWN_STATE(WzDbCurve)
 
     // A line owning a record of its own (for classes built on it elsewhere).
     WzDbLine();

@@ -12,6 +12,7 @@ class WzGiViewportDraw;
 class WzDbPoint : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzDbPoint)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
 
     WzDbPoint();
     static WzSmartPtr<WzDbPoint> createObject();

@@ -63,6 +63,7 @@ protected:
 class WzDbRay : public WzDbInfiniteLine
 {
     WZ_RX_DECLARE_MEMBERS(WzDbRay)
+    WZ_DB_FILES_OWN_STATE(WzDbInfiniteLine)
 
     static WzSmartPtr<WzDbRay> createObject();
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
@@ -79,6 +80,7 @@ protected:
 class WzDbXline : public WzDbInfiniteLine
 {
     WZ_RX_DECLARE_MEMBERS(WzDbXline)
+    WZ_DB_FILES_OWN_STATE(WzDbInfiniteLine)
 
     static WzSmartPtr<WzDbXline> createObject();
     bool subWorldDraw(WzGiWorldDraw* pWd) override;

@@ -16,6 +16,7 @@ class WzGiViewportDraw;
 class WzDbDimension : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzDbDimension)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
 
     // Getters require the dimension open for read (61), setters run the
     // write-open step (62).

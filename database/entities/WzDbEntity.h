@@ -30,6 +30,8 @@ class WzDbBlockTableRecord;
 class WzDbEntity : public WzDbObject
 {
     WZ_RX_DECLARE_MEMBERS(WzDbEntity)
+    // The common entity data goes whole through undo, copy and page filers.
+    WZ_DB_FILES_OWN_STATE(WzDbObject)
 
     // An entity owning a record of its own (for classes built on this one
     // elsewhere).
@@ -368,6 +370,7 @@ protected:
 class WzDbVertex : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzDbVertex)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
 
     // The box of the position alone.
     WzResult subGetGeomExtents(WzGeExtents3d& extents) const override;

@@ -14,6 +14,7 @@ class WzDbMText;
 class WzDbGeoPositionMarker : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzDbGeoPositionMarker)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
 
     static WzSmartPtr<WzDbGeoPositionMarker> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -21,6 +21,7 @@ class WzDbPolyline;
 class WzDbMPolygon : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzDbMPolygon)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
     static WzSmartPtr<WzDbMPolygon> createObject();
     static WzRxObjectPtr pseudoConstructor();
 

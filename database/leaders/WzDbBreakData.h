@@ -15,6 +15,7 @@ class WzGeMatrix3d;
 class WzDbBreakData : public WzDbObject
 {
     WZ_RX_DECLARE_MEMBERS(WzDbBreakData)
+    WZ_DB_FILES_OWN_STATE(WzDbObject)
 
     static WzSmartPtr<WzDbBreakData> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -16,6 +16,7 @@ class WzDbBreakPointRefImpl;
 class WzDbBreakPointRef : public WzDbObject
 {
     WZ_RX_DECLARE_MEMBERS(WzDbBreakPointRef)
+    WZ_DB_FILES_OWN_STATE(WzDbObject)
 
     enum BreakType : std::int32_t
     {

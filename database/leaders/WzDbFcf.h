@@ -10,6 +10,7 @@ class WzDbFcfImpl;
 class WzDbFcf : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzDbFcf)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
 
     static WzSmartPtr<WzDbFcf> createObject();
     static WzRxObjectPtr pseudoConstructor();

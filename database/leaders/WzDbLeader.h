@@ -12,6 +12,7 @@ class WzDbLeaderImpl;
 class WzDbLeader : public WzDbCurve
 {
     WZ_RX_DECLARE_MEMBERS(WzDbLeader)
+    WZ_DB_FILES_OWN_STATE(WzDbCurve)
 
     static WzSmartPtr<WzDbLeader> createObject();
     static WzRxObjectPtr pseudoConstructor();

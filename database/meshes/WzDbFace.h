@@ -11,6 +11,7 @@ class WzDbFaceImpl;
 class WzDbFace : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzDbFace)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
 
     static WzSmartPtr<WzDbFace> createObject();
     static WzRxObjectPtr pseudoConstructor();

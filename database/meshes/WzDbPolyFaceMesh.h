@@ -73,6 +73,7 @@ protected:
 class WzDbPolyFaceMeshVertex : public WzDbVertex
 {
     WZ_RX_DECLARE_MEMBERS(WzDbPolyFaceMeshVertex)
+    WZ_DB_FILES_OWN_STATE(WzDbVertex)
 
     static WzSmartPtr<WzDbPolyFaceMeshVertex> createObject();
     static WzRxObjectPtr pseudoConstructor();

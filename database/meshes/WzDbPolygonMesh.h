@@ -75,6 +75,7 @@ protected:
 class WzDbPolygonMeshVertex : public WzDbVertex
 {
     WZ_RX_DECLARE_MEMBERS(WzDbPolygonMeshVertex)
+    WZ_DB_FILES_OWN_STATE(WzDbVertex)
 
     static WzSmartPtr<WzDbPolygonMeshVertex> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -447,12 +447,11 @@ bool WzDbObject::isModified() const noexcept
 // --- filing and undo -----------------------------------------------------------
 
 
-// writeDwgFields files the common data, but the extended data goes with
-// writeDwg, which undo and paging do not use yet: no object counts as filed
-// whole until they do.
+// Undo and page records go through writeDwg, so the base's common data and
+// the extended data travel with them: the base is filed whole.
 const WzRxClass* WzDbObject::filedStateClass() const
 {
-    return nullptr;
+    return desc();
 }
 
 bool WzDbObject::filesWholeState() const

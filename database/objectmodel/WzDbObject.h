@@ -111,16 +111,16 @@ class WzDbObject : public WzGiDrawable
     // first. Reading runs the write-open step.
     virtual void writeDwgFields(WzDbDwgFiler* pFiler) const;
     virtual WzResult readDwgFields(WzDbDwgFiler* pFiler);
-    // Undo records and page records hold what writeDwgFields writes, so they
-    // can stand for an object only when every class from the object base down
-    // to the object's own class files all of its data. This answers the most
-    // derived class down to which that holds, or null. The object base answers
-    // null while it does not file its common data; a class that files all of
-    // its own data answers filedThrough(Parent::filedStateClass(),
-    // Parent::desc(), desc()), so a subclass that adds data without filing it
-    // is never taken for whole.
+    // Undo records and page records hold what writeDwg writes (the fields and
+    // the extended data), so they can stand for an object only when every
+    // class from the object base down to the object's own class files all of
+    // its data. This answers the most derived class down to which that holds,
+    // or null. The object base answers itself; a class that files all of its
+    // own data answers filedThrough(Parent::filedStateClass(), Parent::desc(),
+    // desc()) (WZ_DB_FILES_OWN_STATE), so a subclass that adds data without
+    // filing it is never taken for whole.
     virtual const WzRxClass* filedStateClass() const;
-    // Whether writeDwgFields carries the object's whole state: only then is it
+    // Whether writeDwg carries the object's whole state: only then is it
     // paged out, and only then can undo or an aborted transaction bring back
     // a whole-state record of it (otherwise they throw 3 naming the object).
     bool filesWholeState() const;
@@ -421,3 +421,11 @@ void transformXData(WzDbObject* pObject, const WzGeMatrix3d& xform);
 // not converted yet. A conversion that fails is passed to the host services
 // as a warning; the read keeps its drawing.
 void composeNamedObjectsAfterLoad(WzDbDatabase* pDb);
+
+// In a class declaration: the class's DWG filing carries all of its own data,
+// so it is filed whole wherever its parent is (WzDbObject::filedStateClass).
+#define WZ_DB_FILES_OWN_STATE(Parent)                                                 \
+    const WzRxClass* filedStateClass() const override                                 \
+    {                                                                                 \
+        return filedThrough(Parent::filedStateClass(), Parent::desc(), desc());       \
+    }

@@ -138,7 +138,7 @@ void WzDbPager::pageOutLocked(WzDbStub* pStub)
     // An object held elsewhere cannot leave memory: its holders would keep a
     // copy that no longer belongs to the id.
     if (pImpl->openMode() != WzDb::kNotOpen || pObject->referenceCount() != 1) return;
-    // A page holds what writeDwgFields writes: only an object filed whole may go.
+    // A page holds what writeDwg writes: only an object filed whole may go.
     if (!pObject->filesWholeState()) return;
 
     WzSmartPtr<WzObjPageResolver> pResolver;
@@ -148,7 +148,19 @@ void WzDbPager::pageOutLocked(WzDbStub* pStub)
         filer.writeAddress(addressOf(pObject->dynamicClass()));
         filer.writeAddress(addressOf(pStub));
         filer.writeAddress(addressOf(pImpl->m_pGsNode));
-        pObject->writeDwgFields(&filer);
+        // Filing wants the object open for read; it is closed and held by
+        // nobody else, so it is opened for the write only.
+        pImpl->setOpenMode(WzDb::kForRead);
+        try
+        {
+            pObject->writeDwg(&filer);
+        }
+        catch (...)
+        {
+            pImpl->setOpenMode(WzDb::kNotOpen);
+            throw;
+        }
+        pImpl->setOpenMode(WzDb::kNotOpen);
         const WzDbObjectReactorArray& reactors = pImpl->m_transientReactors;
         filer.writeInt32(std::int32_t(reactors.length()));
         for (std::uint32_t i = 0; i < reactors.length(); ++i) filer.writeAddress(addressOf(reactors[i].get()));
@@ -189,7 +201,7 @@ WzDbObjectPtr WzDbPager::pageIn(const WzObjPageResolver& resolver)
     WzRxObject* pQueried = pNew ? pNew->queryProtocol(WzDbObject::desc()) : nullptr;
     if (!pQueried) throw WzError(eInvalidInput);
     const WzDbObjectPtr pObject(static_cast<WzDbObject*>(pQueried), kWzAttach);
-    pObject->readDwgFields(&filer);
+    pObject->readDwg(&filer);
     WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pObject.get());
     const std::int32_t count = filer.readInt32();
     if (count < 0 || std::uint32_t(count) > resolver.m_reactors.length()) throw WzError(eInvalidInput);

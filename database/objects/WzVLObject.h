@@ -32,6 +32,7 @@ public:
 class WzVLObject : public WzDbObject
 {
     WZ_RX_DECLARE_MEMBERS(WzVLObject)
+    WZ_DB_FILES_OWN_STATE(WzDbObject)
 
     static WzSmartPtr<WzVLObject> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -7,6 +7,7 @@
 class WzDbImage : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzDbImage)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
 
 protected:
     explicit WzDbImage(WzDbEntityImpl* pImpl) noexcept;

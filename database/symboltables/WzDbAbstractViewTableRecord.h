@@ -19,6 +19,7 @@ class WzGiToneOperatorParameters;
 class WzDbAbstractViewTableRecord : public WzDbSymbolTableRecord
 {
     WZ_RX_DECLARE_MEMBERS(WzDbAbstractViewTableRecord)
+    WZ_DB_FILES_OWN_STATE(WzDbSymbolTableRecord)
 
     WzGePoint2d centerPoint() const;
     void setCenterPoint(const WzGePoint2d& point);

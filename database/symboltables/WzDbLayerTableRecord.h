@@ -15,6 +15,7 @@ class WzDbLayerTableRecordImpl;
 class WzDbLayerTableRecord : public WzDbSymbolTableRecord
 {
     WZ_RX_DECLARE_MEMBERS(WzDbLayerTableRecord)
+    WZ_DB_FILES_OWN_STATE(WzDbSymbolTableRecord)
 
     static WzSmartPtr<WzDbLayerTableRecord> createObject();
     static WzRxObjectPtr pseudoConstructor();

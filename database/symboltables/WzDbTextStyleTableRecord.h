@@ -15,6 +15,7 @@ class WzGiTextStyle;
 class WzDbTextStyleTableRecord : public WzDbSymbolTableRecord
 {
     WZ_RX_DECLARE_MEMBERS(WzDbTextStyleTableRecord)
+    WZ_DB_FILES_OWN_STATE(WzDbSymbolTableRecord)
 
     bool isShapeFile() const;
     void setIsShapeFile(bool on);

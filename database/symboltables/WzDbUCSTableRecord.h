@@ -14,6 +14,7 @@ class WzDbSymbolTableRecordImpl;
 class WzDbRegAppTableRecord : public WzDbSymbolTableRecord
 {
     WZ_RX_DECLARE_MEMBERS(WzDbRegAppTableRecord)
+    WZ_DB_FILES_OWN_STATE(WzDbSymbolTableRecord)
 
     // The drawing's "ACAD" application: 116 "Object can't be erased".
     WzResult subErase(bool erasing) override;
@@ -26,6 +27,7 @@ using WzDbRegAppTableRecordPtr = WzSmartPtr<WzDbRegAppTableRecord>;
 class WzDbUCSTableRecord : public WzDbSymbolTableRecord
 {
     WZ_RX_DECLARE_MEMBERS(WzDbUCSTableRecord)
+    WZ_DB_FILES_OWN_STATE(WzDbSymbolTableRecord)
 
     // Getters: 61 unless open.
     WzGePoint3d origin() const;

@@ -11,6 +11,7 @@ class WzDbViewTableRecordImpl;
 class WzDbViewTableRecord : public WzDbAbstractViewTableRecord
 {
     WZ_RX_DECLARE_MEMBERS(WzDbViewTableRecord)
+    WZ_DB_FILES_OWN_STATE(WzDbAbstractViewTableRecord)
 
     bool isPaperspaceView() const;
     void setIsPaperspaceView(bool on);

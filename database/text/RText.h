@@ -16,6 +16,7 @@ class RTextImpl;
 class RText : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(RText)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
 
     enum Flags : std::int16_t
     {

@@ -12,6 +12,7 @@ class WzDbArcAlignedTextImpl;
 class WzDbArcAlignedText : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzDbArcAlignedText)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
 
     static WzSmartPtr<WzDbArcAlignedText> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -37,6 +37,7 @@ public:
 class WzDbAttribute : public WzDbText
 {
     WZ_RX_DECLARE_MEMBERS(WzDbAttribute)
+    WZ_DB_FILES_OWN_STATE(WzDbText)
 
     WzDbAttribute();
     static WzSmartPtr<WzDbAttribute> createObject();
@@ -99,6 +100,7 @@ using WzDbAttributePtr = WzSmartPtr<WzDbAttribute>;
 class WzDbAttributeDefinition : public WzDbText
 {
     WZ_RX_DECLARE_MEMBERS(WzDbAttributeDefinition)
+    WZ_DB_FILES_OWN_STATE(WzDbText)
 
     WzDbAttributeDefinition();
     static WzSmartPtr<WzDbAttributeDefinition> createObject();

@@ -14,6 +14,7 @@ class WzDbShapeImpl;
 class WzDbShape : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzDbShape)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
 
     WzDbShape();
     static WzSmartPtr<WzDbShape> createObject();

@@ -21,6 +21,7 @@ class WzGiViewportDraw;
 class WzDbText : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzDbText)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
 
     WzDbText();
     static WzSmartPtr<WzDbText> createObject();

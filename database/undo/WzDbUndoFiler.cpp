@@ -160,7 +160,8 @@ void WzDbUndoFiler::writeObjectRecord(const WzDbObject* pObject, bool wholeState
     writeId(pObject->objectId());
     writeBool(wholeState);
     m_lastRecord = start;
-    if (wholeState) pObject->writeDwgFields(this);
+    // The whole object: its fields and its extended data.
+    if (wholeState) pObject->writeDwg(this);
 }
 
 void WzDbUndoFiler::writeUndoMark(std::int32_t depth)
@@ -273,7 +274,7 @@ bool WzDbUndoFiler::replayRecord(std::size_t pos, std::int32_t depth)
     pImpl->setFlags(WzDbObjectImpl::kOpenForUndo);
     try
     {
-        pObject->readDwgFields(this);
+        pObject->readDwg(this);
     }
     catch (...)
     {

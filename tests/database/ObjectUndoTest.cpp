@@ -204,10 +204,72 @@ TEST_F(ObjectUndoTest, AuditThatFixesNothingLeavesTheObjectUnmodified)
 }
 
 
-// Undo records of classes that do not file their whole state (the dictionary
-// files nothing yet, nor does the object base): undo and abort restore all
+// Undo records of classes that do not file their whole state (the test
+// object keeps a value its filing leaves out): undo and abort restore all
 // they can and then say which object kept its changes.
 class UnfiledUndoTest : public ObjectUndoTest
+{
+protected:
+    static void setValue(const WzDbObjectId& id, int value)
+    {
+        asTest(id.openOrThrow(WzDb::kForWrite))->setValue(value);
+    }
+    static int valueOf(const WzDbObjectId& id) { return asTest(id.openOrThrow(WzDb::kForRead))->value(); }
+    // The code and the object named by what the call throws.
+    static std::pair<WzResult, WzDbObjectId> unrestored(const std::function<void()>& call)
+    {
+        try
+        {
+            call();
+        }
+        catch (const WzError_StateNotRestored& e)
+        {
+            return {e.code(), e.objectId()};
+        }
+        return {eOk, WzDbObjectId()};
+    }
+};
+
+TEST_F(UnfiledUndoTest, UndoReportsTheUnfiledObjectAndUndoesTheRest)
+{
+    const WzDbObjectId other = addClosed();
+    const WzDbObjectId unfiled = addClosed();
+    ASSERT_FALSE(unfiled.openOrThrow(WzDb::kForRead)->filesWholeState());
+    m_pDb->startUndoRecord();
+    setValue(unfiled, 5);
+    ASSERT_EQ(other.openOrThrow(WzDb::kForWrite)->erase(), eOk);
+
+    const auto [code, named] = unrestored([&] { m_pDb->undo(); });
+    EXPECT_EQ(code, eNotImplementedYet);
+    EXPECT_EQ(named, unfiled);
+    // The erase recorded after the change and the mark before it were both
+    // replayed; the object kept its change, and that was said.
+    EXPECT_FALSE(isErased(other));
+    EXPECT_EQ(valueOf(unfiled), 5);
+    EXPECT_EQ(thrownCode([&] { m_pDb->undo(); }), eUndoOperationIsNotAvailable);
+}
+
+TEST_F(UnfiledUndoTest, AbortEndsTheTransactionAndReportsTheUnfiledObject)
+{
+    const WzDbObjectId other = addClosed();
+    const WzDbObjectId unfiled = addClosed();
+    m_pDb->startTransaction();
+    setValue(unfiled, 5);
+    ASSERT_EQ(other.openOrThrow(WzDb::kForWrite)->erase(), eOk);
+
+    const auto [code, named] = unrestored([&] { m_pDb->abortTransaction(); });
+    EXPECT_EQ(code, eNotImplementedYet);
+    EXPECT_EQ(named, unfiled);
+    EXPECT_EQ(m_pDb->numActiveTransactions(), 0);
+    EXPECT_FALSE(isErased(other));
+    EXPECT_EQ(valueOf(unfiled), 5);
+    // The object left the transaction closed: it opens for write again.
+    EXPECT_EQ(unfiled.openOrThrow(WzDb::kForRead)->isWriteEnabled(), false);
+    setValue(unfiled, 6);
+}
+
+// A dictionary files its whole state: undo and abort bring it back.
+class DictionaryUndoTest : public UnfiledUndoTest
 {
 protected:
     static void SetUpTestSuite()
@@ -225,65 +287,44 @@ protected:
         WzDbDictionaryPtr p = WzDbDictionary::createObject();
         return m_pDb->addObject(p.get());
     }
-    static void setHard(const WzDbObjectId& id)
+    static void change(const WzDbObjectId& dictId)
     {
-        WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
-        static_cast<WzDbDictionary*>(p.get())->setTreatElementsAsHard(true);
+        WzDbObjectPtr p = dictId.openOrThrow(WzDb::kForWrite);
+        auto* pDict = static_cast<WzDbDictionary*>(p.get());
+        pDict->setTreatElementsAsHard(true);
+        const TestObjectPtr pEntry(new TestObject(), kWzAttach);
+        pDict->setAt(WzString(u"Entry"), pEntry.get());
     }
-    static bool isHard(const WzDbObjectId& id)
+    static std::pair<bool, std::uint32_t> stateOf(const WzDbObjectId& dictId)
     {
-        return static_cast<WzDbDictionary*>(id.openOrThrow(WzDb::kForRead).get())->isTreatElementsAsHard();
-    }
-    // The code and the object named by what the call throws.
-    static std::pair<WzResult, WzDbObjectId> unrestored(const std::function<void()>& call)
-    {
-        try
-        {
-            call();
-        }
-        catch (const WzError_StateNotRestored& e)
-        {
-            return {e.code(), e.objectId()};
-        }
-        return {eOk, WzDbObjectId()};
+        WzDbObjectPtr p = dictId.openOrThrow(WzDb::kForRead);
+        const auto* pDict = static_cast<const WzDbDictionary*>(p.get());
+        return {pDict->isTreatElementsAsHard(), pDict->numEntries()};
     }
 };
 
-TEST_F(UnfiledUndoTest, UndoReportsTheDictionaryAndUndoesTheRest)
+TEST_F(DictionaryUndoTest, UndoRedoAndAbortRestoreTheDictionary)
 {
-    const WzDbObjectId other = addClosed();
     const WzDbObjectId dictId = addDictionary();
+    ASSERT_TRUE(dictId.openOrThrow(WzDb::kForRead)->filesWholeState());
+    const std::pair<bool, std::uint32_t> before{false, 0};
+    const std::pair<bool, std::uint32_t> after{true, 1};
+    ASSERT_EQ(stateOf(dictId), before);
+
     m_pDb->startUndoRecord();
-    setHard(dictId);
-    ASSERT_EQ(other.openOrThrow(WzDb::kForWrite)->erase(), eOk);
+    change(dictId);
+    ASSERT_EQ(stateOf(dictId), after);
+    EXPECT_EQ(unrestored([&] { m_pDb->undo(); }).first, eOk);
+    EXPECT_EQ(stateOf(dictId), before);
+    EXPECT_EQ(unrestored([&] { m_pDb->redo(); }).first, eOk);
+    EXPECT_EQ(stateOf(dictId), after);
 
-    const auto [code, named] = unrestored([&] { m_pDb->undo(); });
-    EXPECT_EQ(code, eNotImplementedYet);
-    EXPECT_EQ(named, dictId);
-    // The erase recorded after the change and the mark before it were both
-    // replayed; the dictionary kept its change, and that was said.
-    EXPECT_FALSE(isErased(other));
-    EXPECT_TRUE(isHard(dictId));
-    EXPECT_EQ(thrownCode([&] { m_pDb->undo(); }), eUndoOperationIsNotAvailable);
-}
-
-TEST_F(UnfiledUndoTest, AbortEndsTheTransactionAndReportsTheDictionary)
-{
-    const WzDbObjectId other = addClosed();
-    const WzDbObjectId dictId = addDictionary();
+    const WzDbObjectId other = addDictionary();
     m_pDb->startTransaction();
-    setHard(dictId);
-    ASSERT_EQ(other.openOrThrow(WzDb::kForWrite)->erase(), eOk);
-
-    const auto [code, named] = unrestored([&] { m_pDb->abortTransaction(); });
-    EXPECT_EQ(code, eNotImplementedYet);
-    EXPECT_EQ(named, dictId);
+    change(other);
+    EXPECT_EQ(unrestored([&] { m_pDb->abortTransaction(); }).first, eOk);
     EXPECT_EQ(m_pDb->numActiveTransactions(), 0);
-    EXPECT_FALSE(isErased(other));
-    EXPECT_TRUE(isHard(dictId));
-    // The dictionary left the transaction closed: it opens for write again.
-    EXPECT_EQ(dictId.openOrThrow(WzDb::kForRead)->isWriteEnabled(), false);
-    setHard(dictId);
+    EXPECT_EQ(stateOf(other), before);
 }
 } // namespace
 

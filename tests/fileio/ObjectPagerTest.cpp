@@ -226,10 +226,51 @@ TEST_F(ObjectPagerTest, RefusalsAndLostPages)
     pPager.reset();
     EXPECT_EQ(thrownCode([&] { a.openObject(p, WzDb::kForRead); }), eNotApplicable);
 }
-// A dictionary's page would hold nothing of its flags or its persistent
-// reactors (its class and the object base file none of them yet): it is never
-// paged, and what it holds is still there when it is next opened.
+
+// An object whose class keeps data its filing leaves out (the test object's
+// value) is never paged, and what it holds is still there when it is next
+// opened.
 TEST_F(ObjectPagerTest, ObjectsNotFiledWholeStayInMemory)
+{
+    auto pPager = WzDbPager::create(m_pController.get());
+    ASSERT_TRUE(pPager);
+    const WzDbObjectId watcher = addPaged(7);
+    WzDbObjectId unfiledId;
+    {
+        TestObjectPtr pUnfiled(new TestObject(), kWzAttach);
+        unfiledId = m_pDb->addObject(pUnfiled.get());
+        pUnfiled->setValue(5);
+        pUnfiled->addPersistentReactor(watcher);
+    }
+    ASSERT_FALSE(unfiledId.isNull());
+    WzDbObject* pResident = unfiledId.stub()->realObject();
+    ASSERT_NE(pResident, nullptr);
+    EXPECT_FALSE(pResident->filesWholeState());
+
+    pPager->touch(unfiledId);
+    EXPECT_EQ(pPager->pageOne(unfiledId), eNotImplementedYet);
+    EXPECT_FALSE(pPager->isQueued(unfiledId));
+    pPager->touch(unfiledId);
+    pPager->touch(watcher);
+    pPager->pageAll();
+    pPager->pageOut(unfiledId);
+    // The object filed whole went; the test object stayed, untouched.
+    EXPECT_EQ(watcher.stub()->realObject(), nullptr);
+    EXPECT_EQ(unfiledId.stub()->realObject(), pResident);
+    EXPECT_EQ(m_pController->m_pages.size(), 1u);
+
+    WzDbObjectPtr p;
+    ASSERT_EQ(unfiledId.openObject(p, WzDb::kForRead), 0);
+    EXPECT_EQ(p.get(), pResident);
+    EXPECT_EQ(static_cast<TestObject*>(p.get())->value(), 5);
+    EXPECT_TRUE(p->hasPersistentReactor(watcher));
+    p.release();
+}
+
+// A dictionary files its whole state with the object base's common data and
+// extended data: it pages out and comes back with its flag, its reactor and
+// its extended data.
+TEST_F(ObjectPagerTest, DictionariesPageOutAndBackWhole)
 {
     auto pPager = WzDbPager::create(m_pController.get());
     ASSERT_TRUE(pPager);
@@ -241,26 +282,11 @@ TEST_F(ObjectPagerTest, ObjectsNotFiledWholeStayInMemory)
         pDict->setTreatElementsAsHard(true);
         pDict->addPersistentReactor(watcher);
     }
-    ASSERT_FALSE(dictId.isNull());
-    WzDbObject* pResident = dictId.stub()->realObject();
-    ASSERT_NE(pResident, nullptr);
-    EXPECT_FALSE(pResident->filesWholeState());
-
-    pPager->touch(dictId);
-    EXPECT_EQ(pPager->pageOne(dictId), eNotImplementedYet);
-    EXPECT_FALSE(pPager->isQueued(dictId));
-    pPager->touch(dictId);
-    pPager->touch(watcher);
-    pPager->pageAll();
+    ASSERT_TRUE(dictId.openOrThrow(WzDb::kForRead)->filesWholeState());
     pPager->pageOut(dictId);
-    // The object filed whole went; the dictionary stayed, untouched.
-    EXPECT_EQ(watcher.stub()->realObject(), nullptr);
-    EXPECT_EQ(dictId.stub()->realObject(), pResident);
-    EXPECT_EQ(m_pController->m_pages.size(), 1u);
-
+    ASSERT_EQ(dictId.stub()->realObject(), nullptr);
     WzDbObjectPtr p;
     ASSERT_EQ(dictId.openObject(p, WzDb::kForRead), 0);
-    EXPECT_EQ(p.get(), pResident);
     EXPECT_TRUE(static_cast<WzDbDictionary*>(p.get())->isTreatElementsAsHard());
     EXPECT_TRUE(p->hasPersistentReactor(watcher));
     p.release();
@@ -289,9 +315,13 @@ TEST_F(ObjectPagerTest, WholeFilingFollowsTheClassChain)
     ExtendedWholeObject::rxInit();
     WzDbColor::rxInit();
     {
+        // The object base files whole, and so do classes that file all of
+        // their own data below it.
         const WzSmartPtr<WzDbColor> pColor = WzDbColor::createObject();
-        EXPECT_FALSE(pColor->filesWholeState());
-        EXPECT_FALSE(WzDbDictionary::createObject()->filesWholeState());
+        EXPECT_TRUE(pColor->filesWholeState());
+        EXPECT_TRUE(WzDbDictionary::createObject()->filesWholeState());
+        const TestObjectPtr pUnfiled(new TestObject(), kWzAttach);
+        EXPECT_FALSE(pUnfiled->filesWholeState());
         const WzSmartPtr<WholeObject> pWhole(new WholeObject(), kWzAttach);
         EXPECT_TRUE(pWhole->filesWholeState());
         const WzSmartPtr<ExtendedWholeObject> pExtended(new ExtendedWholeObject(), kWzAttach);

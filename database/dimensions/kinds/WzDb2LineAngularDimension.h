@@ -9,6 +9,7 @@ class WzDb2LineAngularDimensionImpl;
 class WzDb2LineAngularDimension : public WzDbDimension
 {
     WZ_RX_DECLARE_MEMBERS(WzDb2LineAngularDimension)
+    WZ_DB_FILES_OWN_STATE(WzDbDimension)
 
     // A new dimension with one reference, open for write.
     static WzSmartPtr<WzDb2LineAngularDimension> createObject();

@@ -9,6 +9,7 @@ class WzDb3PointAngularDimensionImpl;
 class WzDb3PointAngularDimension : public WzDbDimension
 {
     WZ_RX_DECLARE_MEMBERS(WzDb3PointAngularDimension)
+    WZ_DB_FILES_OWN_STATE(WzDbDimension)
 
     // A new dimension with one reference, open for write.
     static WzSmartPtr<WzDb3PointAngularDimension> createObject();

@@ -9,6 +9,7 @@ class WzDbAlignedDimensionImpl;
 class WzDbAlignedDimension : public WzDbDimension
 {
     WZ_RX_DECLARE_MEMBERS(WzDbAlignedDimension)
+    WZ_DB_FILES_OWN_STATE(WzDbDimension)
 
     // A new dimension with one reference, open for write.
     static WzSmartPtr<WzDbAlignedDimension> createObject();

@@ -9,6 +9,7 @@ class WzDbArcDimensionImpl;
 class WzDbArcDimension : public WzDbDimension
 {
     WZ_RX_DECLARE_MEMBERS(WzDbArcDimension)
+    WZ_DB_FILES_OWN_STATE(WzDbDimension)
 
     // A new dimension with one reference, open for write.
     static WzSmartPtr<WzDbArcDimension> createObject();

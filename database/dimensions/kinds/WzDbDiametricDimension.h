@@ -9,6 +9,7 @@ class WzDbDiametricDimensionImpl;
 class WzDbDiametricDimension : public WzDbDimension
 {
     WZ_RX_DECLARE_MEMBERS(WzDbDiametricDimension)
+    WZ_DB_FILES_OWN_STATE(WzDbDimension)
 
     // A new dimension with one reference, open for write.
     static WzSmartPtr<WzDbDiametricDimension> createObject();

@@ -9,6 +9,7 @@ class WzDbOrdinateDimensionImpl;
 class WzDbOrdinateDimension : public WzDbDimension
 {
     WZ_RX_DECLARE_MEMBERS(WzDbOrdinateDimension)
+    WZ_DB_FILES_OWN_STATE(WzDbDimension)
 
     // A new dimension with one reference, open for write.
     static WzSmartPtr<WzDbOrdinateDimension> createObject();

@@ -9,6 +9,7 @@ class WzDbRadialDimensionImpl;
 class WzDbRadialDimension : public WzDbDimension
 {
     WZ_RX_DECLARE_MEMBERS(WzDbRadialDimension)
+    WZ_DB_FILES_OWN_STATE(WzDbDimension)
 
     // A new dimension with one reference, open for write.
     static WzSmartPtr<WzDbRadialDimension> createObject();

@@ -9,6 +9,7 @@ class WzDbRadialDimensionLargeImpl;
 class WzDbRadialDimensionLarge : public WzDbDimension
 {
     WZ_RX_DECLARE_MEMBERS(WzDbRadialDimensionLarge)
+    WZ_DB_FILES_OWN_STATE(WzDbDimension)
 
     // A new dimension with one reference, open for write.
     static WzSmartPtr<WzDbRadialDimensionLarge> createObject();

@@ -9,6 +9,7 @@ class WzDbRotatedDimensionImpl;
 class WzDbRotatedDimension : public WzDbDimension
 {
     WZ_RX_DECLARE_MEMBERS(WzDbRotatedDimension)
+    WZ_DB_FILES_OWN_STATE(WzDbDimension)
 
     // A new dimension with one reference, open for write.
     static WzSmartPtr<WzDbRotatedDimension> createObject();

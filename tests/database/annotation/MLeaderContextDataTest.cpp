@@ -1035,10 +1035,9 @@ TEST_F(MLeaderContextDataTest, ResultBufferFilerShowsTheCurrentScalesRecord)
 
 namespace mleader_context_data_test
 {
-// Undo cannot bring back a multileader while the object base does not file
-// its common data: the undo says so (3), and the multileader keeps the switch
-// and the drawing's count agrees with it.
-TEST_F(MLeaderContextDataTest, UndoneSwitchKeepsTheCountWithTheState)
+// Undo brings a multileader back whole: the switch and its context data are
+// as they were before it was turned on.
+TEST_F(MLeaderContextDataTest, UndoneSwitchRestoresTheMultileader)
 {
     setCurrentScale(u"1:50");
     WzDbObjectId id;
@@ -1048,16 +1047,21 @@ TEST_F(MLeaderContextDataTest, UndoneSwitchKeepsTheCountWithTheState)
     }
     m_pDb->suspendUndoRecording(false);
     ASSERT_TRUE(m_pDb->undoFiler(true));
+    double before = 0.0;
+    {
+        const WzSmartPtr<WzDbMLeader> p = checkedCast<WzDbMLeader>(id.openOrThrow(WzDb::kForRead).get());
+        ASSERT_TRUE(p->filesWholeState());
+        before = rec(p.get())->currentContextData(p.get())->m_textHeight;
+    }
     m_pDb->startUndoRecord();
     {
         const WzSmartPtr<WzDbMLeader> p = checkedCast<WzDbMLeader>(id.openOrThrow(WzDb::kForWrite).get());
         p->setAnnotative(true);
     }
     EXPECT_EQ(m_pImpl->m_annotationCounter, 1);
-    EXPECT_EQ(thrownCode([&] { m_pDb->undo(); }), eNotImplementedYet);
+    m_pDb->undo();
     const WzSmartPtr<WzDbMLeader> p = checkedCast<WzDbMLeader>(id.openOrThrow(WzDb::kForRead).get());
-    EXPECT_TRUE(p->isAnnotative());
-    EXPECT_EQ(m_pImpl->m_annotationCounter, 1);
-    EXPECT_DOUBLE_EQ(rec(p.get())->currentContextData(p.get())->m_textHeight, 0.18);
+    EXPECT_FALSE(p->isAnnotative());
+    EXPECT_DOUBLE_EQ(rec(p.get())->currentContextData(p.get())->m_textHeight, before);
 }
 } // namespace mleader_context_data_test

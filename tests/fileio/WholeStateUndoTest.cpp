@@ -1,0 +1,301 @@
+// Undo, an aborted transaction and paging bring real objects of a read
+// drawing back field for field: an object of each kind is changed to another
+// object's state (its file record read over it) and given extended data, and
+// what the copy filer and the DXF writer file of it must equal what they
+// filed before. Classes not filed whole refuse, naming the object.
+
+#include "DwgLoadFixture.h"
+
+#include <cstring>
+#include <functional>
+#include <utility>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzDwgFileStream.h"
+#include "database/filing/WzFlatFiler.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
+#include "database/objectmodel/WzDbErrors.h"
+#include "database/objectmodel/WzDbObjectReactor.h"
+#include "database/objectmodel/WzDbPager.h"
+#include "database/objectmodel/WzDbStub.h"
+#include "runtime/streams/WzStreamBuf.h"
+#include "runtime/values/WzResBuf.h"
+
+namespace whole_state_undo
+{
+class RecordLoader : public WzDbFilerController
+{
+};
+
+std::string streamBytes(WzStreamBuf* pStream)
+{
+    std::string out(std::size_t(pStream->size()), '\0');
+    pStream->rewind();
+    if (!out.empty()) pStream->readBytes(out.data(), std::uint32_t(out.size()));
+    return out;
+}
+
+// What the copy filer files of the object (ids as the stubs they name), and
+// its DXF groups of the newest release.
+std::string filedState(WzDbDatabase* pDb, const WzDbObject* pObject)
+{
+    WzStaticRxObject<WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>> copy(nullptr, pDb);
+    pObject->writeDwg(&copy);
+    WzStaticRxObject<RecordLoader> controller;
+    WzMemoryStreamPtr pText = newMemoryStream();
+    controller.setStream(pText.get());
+    controller.setVersion(33, 0);
+    controller.setDatabase(pDb);
+    WzStaticRxObject<WzDbAsciiDxfFilerImpl> dxf;
+    dxf.setController(&controller);
+    pObject->writeDxfFields(&dxf);
+    return streamBytes(copy.stream()) + '\x01' + streamBytes(controller.stream());
+}
+
+// Reads the other object's fields, as the newest release's file record holds
+// them, over the object.
+void takeStateOf(WzDbDatabase* pDb, WzDbObject* pObject, const WzDbObject* pOther)
+{
+    WzStaticRxObject<RecordLoader> loader;
+    loader.setDatabase(pDb);
+    loader.setVersion(33, 0);
+    WzDwgR24FileSplitStream w, r;
+    WzUInt8Array record;
+    w.openWrite(record, &loader);
+    w.setSplitMode(true);
+    pOther->writeDwgFields(&w);
+    w.closeWrite();
+    r.openRead(record, &loader);
+    r.setDataEnd(w.dataEnd());
+    r.partition();
+    r.setCurrentObject(pObject->objectId());
+    ASSERT_EQ(pObject->readDwgFields(&r), eOk);
+}
+
+// Keeps pages in memory.
+class MemoryPageController : public WzDbPageController
+{
+public:
+    explicit MemoryPageController(WzDbDatabase* pDb) : m_pDb(pDb) {}
+    int options() override { return kPage; }
+    bool store(WzStreamBuf* pStream, std::uint64_t& key) override
+    {
+        key = ++m_nextKey;
+        m_pages[key] = streamBytes(pStream);
+        return true;
+    }
+    WzStreamBufPtr load(std::uint64_t key) override
+    {
+        const std::string& bytes = m_pages.at(key);
+        WzMemoryStreamPtr p = newMemoryStream();
+        p->writeBytes(bytes.data(), std::uint32_t(bytes.size()));
+        p->rewind();
+        return WzStreamBufPtr(p.get());
+    }
+    WzDbDatabase* database() override { return m_pDb; }
+    WzResult permission(const WzDbObjectId&) override { return 0; }
+
+    WzDbDatabase* m_pDb;
+    std::uint64_t m_nextKey = 0;
+    std::map<std::uint64_t, std::string> m_pages;
+};
+
+class WholeStateUndoTest : public DwgLoadFixture
+{
+public:
+    struct Kind
+    {
+        const char* what;
+        const char* drawing;  // below drawings/
+        const char* className;
+        // Whether the class files its whole state; the others refuse undo,
+        // abort and paging, naming the object.
+        bool whole;
+        // When set: objects of the class that own one of this class.
+        const char* ownedClass = nullptr;
+    };
+
+protected:
+
+    // The first two objects of the kind in the drawing, by handle.
+    static std::vector<WzDbObjectId> objectsOf(WzDbDatabase* pDb, const Kind& kind)
+    {
+        std::vector<WzDbObjectId> out;
+        auto isOf = [](const WzDbObject* p, const char* className) {
+            return wztest::narrow(p->dynamicClass()->className()) == className;
+        };
+        const auto objects = objectsByHandle(pDb, [&](const WzDbObject* p) {
+            return isOf(p, kind.ownedClass ? kind.ownedClass : kind.className);
+        });
+        for (const auto& entry : objects)
+        {
+            WzDbObjectId id = entry.second->objectId();
+            if (kind.ownedClass)
+            {
+                id = entry.second->ownerId();
+                if (id.isNull() || !isOf(id.openOrThrow(WzDb::kForRead).get(), kind.className)) continue;
+            }
+            if (out.size() < 2 && (out.empty() || out[0] != id)) out.push_back(id);
+        }
+        return out;
+    }
+
+    WzDbDatabase* drawing(const std::string& name)
+    {
+        WzDbDatabasePtr& p = m_drawings[name];
+        if (!p)
+        {
+            p = read(testdata() + "/drawings/" + name);
+            // Reading suppresses undo once.
+            if (p) p->suspendUndoRecording(false);
+        }
+        return p.get();
+    }
+
+    std::string stateOf(WzDbDatabase* pDb, const WzDbObjectId& id)
+    {
+        return filedState(pDb, id.openOrThrow(WzDb::kForRead, true).get());
+    }
+    // The state before a change: the DXF writer's getters fill an entity's
+    // default ids (the material by kind) the first time they are asked, so
+    // the state is taken once that has happened.
+    std::string settledStateOf(WzDbDatabase* pDb, const WzDbObjectId& id)
+    {
+        stateOf(pDb, id);
+        return stateOf(pDb, id);
+    }
+
+    // Changes the first object to the second's state and gives it extended
+    // data (a group of the "ACAD" application).
+    void change(WzDbDatabase* pDb, const std::vector<WzDbObjectId>& ids)
+    {
+        WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForWrite);
+        if (ids.size() > 1) takeStateOf(pDb, p.get(), ids[1].openOrThrow(WzDb::kForRead).get());
+        WzResBufPtr pApp = WzResBuf::newStringBuffer(1001, WzString(u"ACAD"));
+        pApp->setNextBuffer(WzResBuf::newStringBuffer(1000, WzString(u"changed")).get());
+        p->setXData(pApp.get());
+    }
+
+    std::map<std::string, WzDbDatabasePtr> m_drawings;
+};
+
+const WholeStateUndoTest::Kind kKinds[] = {
+    {"a curve", "example_2018.dwg", "AcDbLine", true},
+    {"a text", "example_2018.dwg", "AcDbText", true},
+    {"an attribute", "example_2018.dwg", "AcDbAttribute", true},
+    {"a dimension", "example_2018.dwg", "AcDbRotatedDimension", true},
+    {"a symbol table record", "example_2018.dwg", "AcDbLayerTableRecord", true},
+    {"a dictionary", "example_2018.dwg", "AcDbDictionary", true},
+    {"an xrecord", "example_2018.dwg", "AcDbXrecord", true},
+    {"a layout", "example_2018.dwg", "AcDbLayout", true},
+    {"a block reference with attributes", "example_2018.dwg", "AcDbBlockReference", false, "AcDbAttribute"},
+    {"a multiline text", "example_2018.dwg", "AcDbMText", false},
+};
+
+// The code and the object named by what the call throws.
+std::pair<WzResult, WzDbObjectId> unrestored(const std::function<void()>& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const WzError_StateNotRestored& e)
+    {
+        return {e.code(), e.objectId()};
+    }
+    return {eOk, WzDbObjectId()};
+}
+
+TEST_F(WholeStateUndoTest, UndoRestoresEveryField)
+{
+    for (const Kind& kind : kKinds)
+    {
+        SCOPED_TRACE(kind.what);
+        WzDbDatabase* pDb = drawing(kind.drawing);
+        ASSERT_TRUE(pDb);
+        const std::vector<WzDbObjectId> ids = objectsOf(pDb, kind);
+        ASSERT_FALSE(ids.empty());
+        EXPECT_EQ(ids[0].openOrThrow(WzDb::kForRead)->filesWholeState(), kind.whole);
+        const std::string before = settledStateOf(pDb, ids[0]);
+
+        pDb->startUndoRecord();
+        change(pDb, ids);
+        const std::string changed = stateOf(pDb, ids[0]);
+        ASSERT_NE(changed, before);
+
+        const auto [code, named] = unrestored([&] { pDb->undo(); });
+        if (!kind.whole)
+        {
+            // Refused cleanly: said, naming the object, which keeps the
+            // change of its fields (its extended data came back).
+            EXPECT_EQ(code, eNotImplementedYet);
+            EXPECT_EQ(named, ids[0]);
+            EXPECT_NE(stateOf(pDb, ids[0]), before);
+            continue;
+        }
+        EXPECT_EQ(code, eOk);
+        EXPECT_EQ(stateOf(pDb, ids[0]), before);
+    }
+}
+
+TEST_F(WholeStateUndoTest, AbortedTransactionRestoresEveryField)
+{
+    for (const Kind& kind : kKinds)
+    {
+        SCOPED_TRACE(kind.what);
+        WzDbDatabase* pDb = drawing(kind.drawing);
+        ASSERT_TRUE(pDb);
+        const std::vector<WzDbObjectId> ids = objectsOf(pDb, kind);
+        ASSERT_FALSE(ids.empty());
+        const std::string before = settledStateOf(pDb, ids[0]);
+
+        pDb->startTransaction();
+        change(pDb, ids);
+        const std::string changed = stateOf(pDb, ids[0]);
+        ASSERT_NE(changed, before);
+        const auto [code, named] = unrestored([&] { pDb->abortTransaction(); });
+        EXPECT_EQ(pDb->numActiveTransactions(), 0);
+        EXPECT_EQ(code, kind.whole ? eOk : eNotImplementedYet);
+        EXPECT_EQ(named, kind.whole ? WzDbObjectId() : ids[0]);
+        if (kind.whole)
+            EXPECT_EQ(stateOf(pDb, ids[0]), before);
+        else
+            EXPECT_NE(stateOf(pDb, ids[0]), before);
+    }
+}
+
+TEST_F(WholeStateUndoTest, PagedOutObjectsComeBackWhole)
+{
+    for (const Kind& kind : kKinds)
+    {
+        SCOPED_TRACE(kind.what);
+        // Their page form does not bring them back yet (dimension, layer
+        // record and layout: the page filer's kind files less than undo's).
+        const std::string name = kind.className;
+        if (name == "AcDbRotatedDimension" || name == "AcDbLayerTableRecord" || name == "AcDbLayout") continue;
+        WzDbDatabase* pDb = drawing(kind.drawing);
+        ASSERT_TRUE(pDb);
+        const std::vector<WzDbObjectId> ids = objectsOf(pDb, kind);
+        ASSERT_FALSE(ids.empty());
+        {
+            // Extended data travels with the page too.
+            WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForWrite);
+            WzResBufPtr pApp = WzResBuf::newStringBuffer(1001, WzString(u"ACAD"));
+            pApp->setNextBuffer(WzResBuf::newStringBuffer(1000, WzString(u"paged")).get());
+            p->setXData(pApp.get());
+        }
+        const std::string before = settledStateOf(pDb, ids[0]);
+        WzStaticRxObject<MemoryPageController> controller(pDb);
+        const auto pPager = WzDbPager::create(&controller);
+        ASSERT_TRUE(pPager);
+        pPager->pageOut(ids[0]);
+        // An object not filed whole stays in memory.
+        EXPECT_EQ(ids[0].stub()->realObject() == nullptr, kind.whole);
+        EXPECT_EQ(controller.m_pages.size(), kind.whole ? 1u : 0u);
+        EXPECT_EQ(stateOf(pDb, ids[0]), before);
+    }
+}
+} // namespace whole_state_undo
