@@ -6,6 +6,7 @@
 #include "BlockRefFixture.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -581,6 +582,247 @@ TEST_F(BlockReferenceTest, ArrayInsertDxfGroupOrderByRelease)
         for (int code : codes(writtenDxf(p.get(), c.version, c.r12Writer)))
             if (code == 10 || (code >= 41 && code <= 50) || code == 70 || code == 71) got.push_back(code);
         EXPECT_EQ(got, c.want) << c.version << (c.r12Writer ? " R12 writer" : "");
+    }
+}
+
+// Records of a reference with two attributes, of one without and of an
+// array insert, cut at every byte at every release: every cut is refused
+// (an error thrown or answered), and the record read into still takes the
+// whole record afterwards.
+TEST_F(BlockReferenceTest, RecordsCutAtEveryByteAreRefusedAtEveryRelease)
+{
+    const WzDbObjectId block = namedBlock(u"Cut");
+    WzDbBlockReferencePtr pWithAttributes = newReference(block);
+    pWithAttributes->setNormal(WzGeVector3d(0.0, 0.6, 0.8));
+    pWithAttributes->setPosition(WzGePoint3d(1.25, -2.5, 3.0));
+    pWithAttributes->setScaleFactors(WzGeScale3d(2.0, -3.0, 0.5));
+    pWithAttributes->setRotation(0.3);
+    for (const char16_t* tag : {u"A", u"B"})
+    {
+        const WzDbAttributePtr pAttribute = WzDbAttribute::createObject();
+        pAttribute->setTag(WzString(tag));
+        ASSERT_FALSE(pWithAttributes->appendAttribute(pAttribute.get()).isNull());
+    }
+    WzDbBlockReferencePtr pPlain = newReference(block);
+    pPlain->setScaleFactors(WzGeScale3d(4.0, 4.0, 4.0));
+    WzDbBlockReferencePtr pArray(resident(WzDbMInsertBlock::createObject()).get());
+    pArray->setBlockTableRecord(block);
+    auto* m = static_cast<WzDbMInsertBlock*>(pArray.get());
+    m->setColumns(3);
+    m->setRows(2);
+    m->setColumnSpacing(1.5);
+    m->setRowSpacing(-2.5);
+    const WzDbBlockReference* sources[] = {pWithAttributes.get(), pPlain.get(), pArray.get()};
+    for (int version : {19, 21, 23, 25, 27, 29, 31, 33})
+        for (const WzDbBlockReference* pSource : sources)
+        {
+            const bool array = pSource == pArray.get();
+            SCOPED_TRACE(std::to_string(version) + (array ? " array" : pSource == pPlain.get() ? " plain" : " attributes"));
+            const WzUInt8Array bytes = dwgBytes(pSource, WzDbFiler::FileFiler, version);
+            WzDbBlockReferencePtr q = array ? WzDbBlockReferencePtr(resident(WzDbMInsertBlock::createObject()).get())
+                                            : newReference(WzDbObjectId());
+            for (std::uint32_t length = 0; length < bytes.length(); ++length)
+            {
+                WzUInt8Array cut;
+                for (std::uint32_t i = 0; i < length; ++i) cut.append(bytes[i]);
+                WzResult result = eOk;
+                const int thrown = thrownCode([&] { result = readDwg(q.get(), cut, WzDbFiler::FileFiler, version); });
+                ASSERT_TRUE(thrown != eOk || result != eOk) << length << " of " << bytes.length() << " bytes";
+            }
+            ASSERT_EQ(readDwg(q.get(), bytes, WzDbFiler::FileFiler, version), eOk);
+            EXPECT_EQ(q->blockTableRecord(), block);
+            // Before 2004 the attributes are linked only once the whole file is read.
+            if (pSource != pWithAttributes.get() || version >= 25)
+            {
+                EXPECT_EQ(dwgBytes(q.get(), WzDbFiler::FileFiler, version), bytes);
+            }
+        }
+}
+
+// Hand-made DWG records with values no writer makes: numbers that are none
+// read as 0 (the file stream's rule), rotations and normals out of shape are
+// brought into shape, attribute counts the record cannot hold are refused,
+// grid counts are kept as read.
+TEST_F(BlockReferenceTest, HostileDwgValuesAreRefusedOrBroughtIntoShape)
+{
+    const WzDbObjectId block = namedBlock(u"Hostile");
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* name;
+        int version;
+        bool array;
+        WzGePoint3d point;
+        double rotation;
+        WzGeVector3d normal;
+        std::int32_t attributes;  // -2: no attributes flag
+        std::int16_t columns;
+        double spacing;
+        bool refused;
+        double wantRotation;
+    };
+    const WzGeVector3d z(0.0, 0.0, 1.0);
+    const WzGePoint3d o(1.0, 2.0, 3.0);
+    const Case cases[] = {
+        {"point not a number", 23, false, WzGePoint3d(NAN, 2.0, 3.0), 0.0, z, -2, 0, 0.0, false, 0.0},
+        {"point infinite", 25, false, WzGePoint3d(1.0, 2.0, -inf), 0.0, z, -2, 0, 0.0, false, 0.0},
+        {"rotation not a number", 23, false, o, NAN, z, -2, 0, 0.0, false, 0.0},
+        {"rotation infinite", 23, false, o, -inf, z, -2, 0, 0.0, false, 0.0},
+        {"rotation huge", 23, false, o, 1e300, z, -2, 0, 0.0, false, 0.0},
+        {"rotation of many turns back", 23, false, o, -20.0 * kRefTestPi - 0.5, z, -2, 0, 0.0, false, 2.0 * kRefTestPi - 0.5},
+        {"normal not a number", 23, false, o, 0.0, WzGeVector3d(NAN, 1.0, 0.0), -2, 0, 0.0, false, 0.0},
+        {"normal of zero length", 23, false, o, 0.0, WzGeVector3d(0.0, 0.0, 0.0), -2, 0, 0.0, false, 0.0},
+        {"attribute count past the record", 25, false, o, 0.0, z, 0x7FFFFFFF, 0, 0.0, true, 0.0},
+        {"attribute count negative", 25, false, o, 0.0, z, -1, 0, 0.0, true, 0.0},
+        {"no attributes, only a sequence end", 25, false, o, 0.0, z, 0, 0, 0.0, false, 0.0},
+        {"grid spacing not a number", 23, true, o, 0.0, z, -2, 3, NAN, false, 0.0},
+        {"grid spacing infinite", 33, true, o, 0.0, z, -2, 3, inf, false, 0.0},
+        {"grid count negative", 23, true, o, 0.0, z, -2, -7, 2.0, false, 0.0},
+        {"grid count largest", 33, true, o, 0.0, z, -2, 32767, -1e300, false, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const WzUInt8Array bytes = handMade(WzDbFiler::FileFiler, c.version, [&](auto& w) {
+            w.writePoint3d(c.point);
+            w.writeBool(true);  // scale (1, 1, 1)
+            w.writeBool(true);
+            w.writeDouble(c.rotation);
+            w.writeVector3d(c.normal);
+            w.writeHardPointerId(block);
+            w.writeBool(c.attributes != -2);
+            if (c.attributes != -2)
+            {
+                w.writeInt32(c.attributes);
+                w.writeHardOwnershipId(WzDbObjectId());
+            }
+            if (!c.array) return;
+            w.writeInt16(c.columns);
+            w.writeInt16(2);
+            w.writeDouble(c.spacing);
+            w.writeDouble(1.0);
+        });
+        WzDbBlockReferencePtr q = c.array ? WzDbBlockReferencePtr(resident(WzDbMInsertBlock::createObject()).get())
+                                          : newReference(WzDbObjectId());
+        WzResult result = eOk;
+        const int thrown = thrownCode([&] { result = readDwg(q.get(), bytes, WzDbFiler::FileFiler, c.version); });
+        if (c.refused)
+        {
+            EXPECT_TRUE(thrown != eOk || result != eOk);
+            continue;
+        }
+        ASSERT_EQ(thrown, eOk);
+        ASSERT_EQ(result, eOk);
+        EXPECT_EQ(q->blockTableRecord(), block);
+        const WzGePoint3d at = q->position();
+        const WzGePoint3d want(std::isfinite(c.point.x) ? c.point.x : 0.0, std::isfinite(c.point.y) ? c.point.y : 0.0,
+                               std::isfinite(c.point.z) ? c.point.z : 0.0);
+        if (c.normal == z)
+        {
+            EXPECT_TRUE(nearPoint(at, want, 1e-12)) << at.x << " " << at.y << " " << at.z;
+        }
+        EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
+        EXPECT_NEAR(q->rotation(), c.wantRotation, 1e-9);
+        const WzGeVector3d n = q->normal();
+        EXPECT_TRUE(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z));
+        EXPECT_NEAR(n.length(), 1.0, 1e-12);
+        if (!c.array) continue;
+        const auto* m = static_cast<WzDbMInsertBlock*>(q.get());
+        EXPECT_EQ(m->columns(), c.columns);
+        EXPECT_EQ(m->columnSpacing(), std::isfinite(c.spacing) ? c.spacing : 0.0);
+    }
+}
+
+// DXF text, full and R12, with the grid groups of an array insert: an
+// array insert keeps them, a plain reference of an R12 file reads them
+// over; a spacing that is no number or too large for one is refused with
+// the file's error before any class sees it.
+TEST_F(BlockReferenceTest, GridGroupsOfDxfTextAndSpacingsThatAreNoNumber)
+{
+    const WzDbObjectId block = namedBlock(u"Grid");
+    for (bool r12 : {false, true})
+        for (bool array : {false, true})
+            for (const char* spacing : {"nan", "-inf", "1e999", "2.5"})
+            {
+                if (!r12 && !array) continue;
+                SCOPED_TRACE(std::string(r12 ? "R12 " : "DXF ") + (array ? "array " : "plain ") + spacing);
+                WzDbBlockReferencePtr q = array
+                                              ? WzDbBlockReferencePtr(resident(WzDbMInsertBlock::createObject()).get())
+                                              : newReference(WzDbObjectId());
+                std::string groups = r12 ? "" : "100\nAcDbEntity\n8\n0\n100\nAcDbMInsertBlock\n";
+                groups += "2\nGrid\n10\n1\n20\n2\n30\n0\n70\n3\n44\n" + std::string(spacing) + "\n45\n1\n";
+                WzResult result = eOk;
+                const int thrown = thrownCode([&] { result = readDxf(q.get(), groups, r12 ? 12 : 23); });
+                if (std::string(spacing) != "2.5")
+                {
+                    EXPECT_TRUE(thrown != eOk || result != eOk);
+                    continue;
+                }
+                ASSERT_EQ(thrown, eOk);
+                ASSERT_EQ(result, eOk);
+                EXPECT_EQ(q->blockTableRecord(), block);
+                EXPECT_TRUE(nearPoint(q->position(), WzGePoint3d(1.0, 2.0, 0.0), 1e-12));
+                if (!array) continue;
+                const auto* m = static_cast<WzDbMInsertBlock*>(q.get());
+                EXPECT_EQ(m->columns(), 3);
+                EXPECT_EQ(m->columnSpacing(), 2.5);
+                EXPECT_EQ(m->rowSpacing(), 1.0);
+            }
+}
+
+// DXF groups in any order and repeated: the last of each counts, the
+// point is taken through the normal however late it comes, an unknown block
+// name named again by a known one ends with the known one, and an R12
+// elevation gives z only when no 30 came, wherever it stands.
+TEST_F(BlockReferenceTest, DxfGroupsInAnyOrderAndRepeatedEndWithTheLast)
+{
+    const WzDbObjectId block = namedBlock(u"Order");
+    struct Case
+    {
+        const char* name;
+        int version;
+        bool array;
+        std::string groups;
+        WzGePoint3d plane;
+        double sx;
+        double rotation;
+        std::int16_t columns;
+    };
+    const std::string full = "100\nAcDbEntity\n8\n0\n100\nAcDbBlockReference\n";
+    const std::string fullArray = "100\nAcDbEntity\n8\n0\n100\nAcDbMInsertBlock\n";
+    const Case cases[] = {
+        {"normal first, names and angles twice", 23, false,
+         full + "210\n0\n220\n0.6\n230\n0.8\n10\n1\n20\n2\n30\n3\n2\nNope\n2\nOrder\n50\n450\n50\n-90\n41\n2\n41\n3\n",
+         {1.0, 2.0, 3.0}, 3.0, 1.5 * kRefTestPi, 0},
+        {"grid groups first and twice", 23, true,
+         fullArray + "70\n9\n71\n2\n70\n4\n44\n7\n210\n0\n220\n0.6\n230\n0.8\n2\nOrder\n10\n1\n20\n2\n30\n3\n",
+         {1.0, 2.0, 3.0}, 1.0, 0.0, 4},
+        {"R12 z and normal before x", 12, false,
+         "30\n3\n230\n0.8\n10\n1\n220\n0.6\n210\n0\n20\n2\n2\nOrder\n38\n9\n", {1.0, 2.0, 3.0}, 1.0, 0.0, 0},
+        {"R12 elevation first, no z", 12, false,
+         "38\n5\n220\n0.6\n230\n0.8\n2\nOrder\n10\n1\n20\n2\n10\n4\n", {4.0, 2.0, 5.0}, 1.0, 0.0, 0},
+        {"R12 array, grid before the point", 12, true,
+         "70\n3\n41\n0\n2\nOrder\n50\n-450\n220\n0.6\n230\n0.8\n10\n1\n20\n2\n30\n3\n70\n6\n",
+         {1.0, 2.0, 3.0}, 1.0, 1.5 * kRefTestPi, 6},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzDbBlockReferencePtr q = c.array ? WzDbBlockReferencePtr(resident(WzDbMInsertBlock::createObject()).get())
+                                          : newReference(WzDbObjectId());
+        WzResult result = eOk;
+        ASSERT_EQ(thrownCode([&] { result = readDxf(q.get(), c.groups, c.version); }), eOk);
+        ASSERT_EQ(result, eOk);
+        EXPECT_EQ(q->blockTableRecord(), block);
+        EXPECT_TRUE(q->normal().isEqualTo(WzGeVector3d(0.0, 0.6, 0.8), WzGeTolerance(1e-12, 1e-12)));
+        const WzGePoint3d plane = refRec(q.get())->planePosition();
+        EXPECT_TRUE(nearPoint(plane, c.plane, 1e-12)) << plane.x << " " << plane.y << " " << plane.z;
+        EXPECT_EQ(q->scaleFactors().sx, c.sx);
+        EXPECT_NEAR(q->rotation(), c.rotation, 1e-12);
+        if (c.array)
+        {
+            EXPECT_EQ(static_cast<WzDbMInsertBlock*>(q.get())->columns(), c.columns);
+        }
     }
 }
 
