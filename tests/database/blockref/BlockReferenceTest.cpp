@@ -826,6 +826,102 @@ TEST_F(BlockReferenceTest, DxfGroupsInAnyOrderAndRepeatedEndWithTheLast)
     }
 }
 
+// A reference with attributes filed by the undo kind and read back into
+// itself after a change gets its placement back and keeps its attributes
+// and sequence end; filed by the copy kind into a fresh reference, it gives
+// the placement and no attribute (the clone copies those itself).
+TEST_F(BlockReferenceTest, UndoAndCopyKindsOfAReferenceWithAttributes)
+{
+    const WzDbObjectId block = namedBlock(u"Undone"), other = namedBlock(u"Other");
+    WzDbBlockReferencePtr p = newReference(block);
+    p->setNormal(WzGeVector3d(0.0, 0.6, 0.8));
+    p->setPosition(WzGePoint3d(1.25, -2.5, 3.0));
+    p->setScaleFactors(WzGeScale3d(2.0, -3.0, 0.5));
+    p->setRotation(0.3);
+    for (const char16_t* tag : {u"A", u"B"})
+    {
+        const WzDbAttributePtr pAttribute = WzDbAttribute::createObject();
+        pAttribute->setTag(WzString(tag));
+        ASSERT_FALSE(p->appendAttribute(pAttribute.get()).isNull());
+    }
+    auto attributes = [](const WzDbBlockReference* pReference) {
+        std::vector<WzDbObjectId> ids;
+        for (WzDbObjectIteratorPtr it = pReference->attributeIterator(); !it->done(); it->step())
+            ids.push_back(it->objectId());
+        return ids;
+    };
+    const std::vector<WzDbObjectId> before = attributes(p.get());
+    ASSERT_EQ(before.size(), 2u);
+    const WzDbObjectId end = refRec(p.get())->sequenceEndId();
+    auto placedAsBefore = [&](const WzDbBlockReference* q) {
+        EXPECT_EQ(q->blockTableRecord(), block);
+        EXPECT_TRUE(q->normal().isEqualTo(WzGeVector3d(0.0, 0.6, 0.8)));
+        EXPECT_TRUE(nearPoint(q->position(), WzGePoint3d(1.25, -2.5, 3.0), 1e-12));
+        const WzGeScale3d s = q->scaleFactors();
+        EXPECT_TRUE(s.sx == 2.0 && s.sy == -3.0 && s.sz == 0.5);
+        EXPECT_NEAR(q->rotation(), 0.3, 1e-15);
+    };
+    const WzUInt8Array undo = dwgBytes(p.get(), WzDbFiler::UndoFiler, 33);
+    p->setBlockTableRecord(other);
+    p->setPosition(WzGePoint3d(9.0, 9.0, 9.0));
+    p->setScaleFactors(WzGeScale3d(5.0, 5.0, 5.0));
+    p->setRotation(1.0);
+    p->setNormal(WzGeVector3d(1.0, 0.0, 0.0));
+    ASSERT_EQ(readDwg(p.get(), undo, WzDbFiler::UndoFiler, 33), eOk);
+    placedAsBefore(p.get());
+    EXPECT_EQ(attributes(p.get()), before);
+    EXPECT_EQ(refRec(p.get())->sequenceEndId(), end);
+
+    WzDbBlockReferencePtr q = newReference(WzDbObjectId());
+    ASSERT_EQ(readDwg(q.get(), dwgBytes(p.get(), WzDbFiler::CopyFiler, 33), WzDbFiler::CopyFiler, 33), eOk);
+    placedAsBefore(q.get());
+    EXPECT_TRUE(attributes(q.get()).empty());
+    EXPECT_TRUE(refRec(q.get())->sequenceEndId().isNull());
+}
+
+// A DWG record whose attribute list names the reference itself and one
+// attribute twice: the read keeps the list as filed, and drawing the
+// reference (nested drawables drawn into the same context) ends.
+TEST_F(BlockReferenceTest, AnAttributeListNamingTheReferenceItselfDrawsToAnEnd)
+{
+    const WzDbObjectId block = namedBlock(u"Self");
+    WzDbBlockReferencePtr p = newReference(block);
+    const WzDbAttributePtr pAttribute = WzDbAttribute::createObject();
+    pAttribute->setTag(WzString(u"A"));
+    pAttribute->setTextString(WzString(u"a"));
+    const WzDbObjectId attribute = p->appendAttribute(pAttribute.get());
+    ASSERT_FALSE(attribute.isNull());
+    const WzUInt8Array bytes = handMade(WzDbFiler::FileFiler, 25, [&](auto& w) {
+        w.writePoint3d(WzGePoint3d(1.0, 2.0, 3.0));
+        w.writeBool(true);
+        w.writeBool(true);
+        w.writeDouble(0.0);
+        w.writeVector3d(WzGeVector3d(0.0, 0.0, 1.0));
+        w.writeHardPointerId(block);
+        w.writeBool(true);
+        w.writeInt32(3);
+        w.writeHardOwnershipId(p->objectId());
+        w.writeHardOwnershipId(attribute);
+        w.writeHardOwnershipId(attribute);
+        w.writeHardOwnershipId(WzDbObjectId());
+    });
+    WzResult result = eOk;
+    const int thrown = thrownCode([&] { result = readDwg(p.get(), bytes, WzDbFiler::FileFiler, 25); });
+    ASSERT_EQ(thrown, eOk);
+    ASSERT_EQ(result, eOk);
+    const WzDbObjectId id = p->objectId();
+    p = nullptr;
+    WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+    const WzSmartPtr<WzDbBlockReference> pReference = checkedCast<WzDbBlockReference>(pObject.get());
+    LogWorldDraw wd;
+    wd.ctx.pDb = m_pDb.get();
+    wd.geometry_.pRecurseInto = &wd;
+    EXPECT_EQ(thrownCode([&] { pReference->worldDraw(&wd); }), eOk);
+    EXPECT_LT(wd.geometry_.maxDepth, 64);
+    WzGeExtents3d extents;
+    EXPECT_EQ(thrownCode([&] { pReference->getGeomExtents(extents); }), eOk);
+}
+
 TEST_F(BlockReferenceTest, AReferenceIsListedWithItsBlockOnceAndMovesWithIt)
 {
     const WzDbObjectId first = newBlock(), second = newBlock();
