@@ -14,6 +14,8 @@
 #include "database/blockref/WzDbOle2Frame.h"
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/filing/WzDxfGroupFiler.h"
+#include "database/filing/WzFlatFiler.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "geometry/surfaces/WzGePlane.h"
 
@@ -920,6 +922,122 @@ TEST_F(BlockReferenceTest, AnAttributeListNamingTheReferenceItselfDrawsToAnEnd)
     EXPECT_LT(wd.geometry_.maxDepth, 64);
     WzGeExtents3d extents;
     EXPECT_EQ(thrownCode([&] { pReference->getGeomExtents(extents); }), eOk);
+}
+
+// The two filers the every-kind test above leaves out: the copy filer
+// without bit codes and binary DXF of 2018. A reference, an array insert,
+// an attribute and a definition give every field back, bit for bit.
+TEST_F(BlockReferenceTest, CopyFilerAndBinaryDxfGiveEveryFieldBack)
+{
+    const WzDbObjectId block = namedBlock(u"Flat");
+    auto byCopyFiler = [&](const WzDbEntity* pFrom, WzDbEntity* pTo) {
+        WzStaticRxObject<WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>> filer(nullptr, m_pDb.get());
+        pFrom->writeDwgFields(&filer);
+        filer.seek(0, 0);
+        return pTo->readDwgFields(&filer);
+    };
+    auto byBinaryDxf = [&](const WzDbEntity* pFrom, WzDbEntity* pTo) {
+        WzStaticRxObject<DxfController> controller;
+        controller.setStream(streamOf("").get());
+        controller.setVersion(33, 0);
+        controller.setDatabase(m_pDb.get());
+        WzStaticRxObject<WzDbBinaryDxfFilerImpl> out;
+        out.setController(&controller);
+        pFrom->writeDxfFields(&out);
+        out.writeString(0, WzString(u"EOF"));
+        WzStreamBuf* pStream = controller.stream();
+        std::string bytes(std::size_t(pStream->size()), '\0');
+        pStream->rewind();
+        if (!bytes.empty()) pStream->readBytes(bytes.data(), std::uint32_t(bytes.size()));
+        WzStaticRxObject<DxfController> back;
+        back.setStream(streamOf(bytes).get());
+        back.setVersion(33, 0);
+        back.setDatabase(m_pDb.get());
+        WzStaticRxObject<WzDbBinaryDxfFilerImpl> in;
+        in.setController(&back);
+        return pTo->readDxf(&in);
+    };
+    WzDbBlockReferencePtr pReference = newReference(block);
+    WzDbBlockReferencePtr pArray(resident(WzDbMInsertBlock::createObject()).get());
+    for (WzDbBlockReference* p : {pReference.get(), pArray.get()})
+    {
+        p->setBlockTableRecord(block);
+        p->setNormal(WzGeVector3d(0.48, 0.6, 0.64));
+        p->setPosition(WzGePoint3d(1.1, -2.3, 3.7));
+        p->setScaleFactors(WzGeScale3d(2.1, -3.3, 0.7));
+        p->setRotation(0.3);
+    }
+    auto* a = static_cast<WzDbMInsertBlockImpl*>(WzDbObjectImpl::getImpl(pArray.get()));
+    a->m_columns = 3;
+    a->m_rows = -4;
+    a->m_columnSpacing = 1.1;
+    a->m_rowSpacing = -2.7;
+    const WzDbAttributePtr pAttribute = resident(WzDbAttribute::createObject());
+    const WzDbAttributeDefinitionPtr pDefinition = resident(WzDbAttributeDefinition::createObject());
+    for (WzDbText* p : {static_cast<WzDbText*>(pAttribute.get()), static_cast<WzDbText*>(pDefinition.get())})
+    {
+        auto* r = static_cast<WzDbAttributeImpl*>(WzDbObjectImpl::getImpl(p));
+        r->m_tag = WzString(u"TAG");
+        r->m_fieldLength = 7;
+        r->m_flags = 0x1B;
+        r->m_verticalMode = 3;
+        r->m_textString = WzString(u"value");
+    }
+    static_cast<WzDbAttributeDefinitionImpl*>(WzDbObjectImpl::getImpl(pDefinition.get()))->m_prompt =
+        WzString(u"ask");
+    for (int filer : {0, 1})
+    {
+        SCOPED_TRACE(filer ? "binary DXF" : "copy filer");
+        auto copy = [&](const WzDbEntity* pFrom, WzDbEntity* pTo) {
+            WzResult result = eOk;
+            const int thrown =
+                thrownCode([&] { result = filer ? byBinaryDxf(pFrom, pTo) : byCopyFiler(pFrom, pTo); });
+            return thrown != eOk ? WzResult(thrown) : result;
+        };
+        for (const WzDbBlockReference* pFrom : {static_cast<const WzDbBlockReference*>(pReference.get()),
+                                                static_cast<const WzDbBlockReference*>(pArray.get())})
+        {
+            const bool array = pFrom == pArray.get();
+            WzDbBlockReferencePtr q = array ? WzDbBlockReferencePtr(resident(WzDbMInsertBlock::createObject()).get())
+                                            : newReference(WzDbObjectId());
+            ASSERT_EQ(copy(pFrom, q.get()), eOk) << array;
+            const WzDbBlockReferenceImpl* want = refRec(pFrom);
+            const WzDbBlockReferenceImpl* got = refRec(q.get());
+            EXPECT_EQ(got->m_blockRecordId, block);
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(got->m_scale[k], want->m_scale[k]);
+            EXPECT_EQ(got->m_rotation, want->m_rotation);
+            EXPECT_TRUE(got->m_normal == want->m_normal);
+            // The point is kept in the world: plane coordinates there and back
+            // may move it by a rounding step.
+            EXPECT_TRUE(nearPoint(got->planePosition(), want->planePosition(), 1e-14))
+                << got->planePosition().distanceTo(want->planePosition());
+            if (!array) continue;
+            const auto* g = static_cast<const WzDbMInsertBlockImpl*>(got);
+            EXPECT_EQ(g->m_columns, 3);
+            EXPECT_EQ(g->m_rows, -4);
+            EXPECT_EQ(g->m_columnSpacing, 1.1);
+            EXPECT_EQ(g->m_rowSpacing, -2.7);
+        }
+        for (const WzDbText* pFrom : {static_cast<const WzDbText*>(pAttribute.get()),
+                                      static_cast<const WzDbText*>(pDefinition.get())})
+        {
+            const bool definition = pFrom == pDefinition.get();
+            WzDbTextPtr q = definition ? WzDbTextPtr(resident(WzDbAttributeDefinition::createObject()).get())
+                                       : WzDbTextPtr(resident(WzDbAttribute::createObject()).get());
+            ASSERT_EQ(copy(pFrom, q.get()), eOk) << definition;
+            const auto* got = static_cast<const WzDbAttributeImpl*>(WzDbObjectImpl::getImpl(q.get()));
+            EXPECT_EQ(got->m_tag, WzString(u"TAG"));
+            EXPECT_EQ(got->m_textString, WzString(u"value"));
+            EXPECT_EQ(got->m_flags, 0x1B);
+            EXPECT_EQ(got->m_verticalMode, 3);
+            // DXF files the field length only for a bag filer.
+            EXPECT_EQ(got->m_fieldLength, filer ? 0 : 7);
+            if (definition)
+            {
+                EXPECT_EQ(static_cast<const WzDbAttributeDefinitionImpl*>(got)->m_prompt, WzString(u"ask"));
+            }
+        }
+    }
 }
 
 TEST_F(BlockReferenceTest, AReferenceIsListedWithItsBlockOnceAndMovesWithIt)
