@@ -7,7 +7,9 @@
 //
 // Seeds: the small hand-made files of fuzz/corpus/DxfReadFuzzer (inserts.dxf: an
 // INSERT with ATTRIB records and SEQEND, a self-inserting block, blocks named
-// later, never, anonymously, an array insert; mtext.dxf and mtext2018.dxf:
+// later, never, anonymously, an array insert; blockref2000.dxf: the same
+// classes in a 2000 file, an attribute definition, a zero scale, a tilted
+// normal and an array insert's grid; mtext.dxf and mtext2018.dxf:
 // multiline texts in pieces, code-page bytes and escapes, a rotation, a
 // background and the column object; mtextfonts.dxf: older multiline texts
 // of a double-byte drawing whose font codes name big fonts, character sets,

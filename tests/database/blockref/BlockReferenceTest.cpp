@@ -6,6 +6,7 @@
 #include "BlockRefFixture.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "database/blockref/WzDbOle2Frame.h"
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/filing/WzDxfGroupFiler.h"
+#include "database/filing/WzFlatFiler.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "geometry/surfaces/WzGePlane.h"
 
@@ -581,6 +584,459 @@ TEST_F(BlockReferenceTest, ArrayInsertDxfGroupOrderByRelease)
         for (int code : codes(writtenDxf(p.get(), c.version, c.r12Writer)))
             if (code == 10 || (code >= 41 && code <= 50) || code == 70 || code == 71) got.push_back(code);
         EXPECT_EQ(got, c.want) << c.version << (c.r12Writer ? " R12 writer" : "");
+    }
+}
+
+// Records of a reference with two attributes, of one without and of an
+// array insert, cut at every byte at every release: every cut is refused
+// (an error thrown or answered), and the record read into still takes the
+// whole record afterwards.
+TEST_F(BlockReferenceTest, RecordsCutAtEveryByteAreRefusedAtEveryRelease)
+{
+    const WzDbObjectId block = namedBlock(u"Cut");
+    WzDbBlockReferencePtr pWithAttributes = newReference(block);
+    pWithAttributes->setNormal(WzGeVector3d(0.0, 0.6, 0.8));
+    pWithAttributes->setPosition(WzGePoint3d(1.25, -2.5, 3.0));
+    pWithAttributes->setScaleFactors(WzGeScale3d(2.0, -3.0, 0.5));
+    pWithAttributes->setRotation(0.3);
+    for (const char16_t* tag : {u"A", u"B"})
+    {
+        const WzDbAttributePtr pAttribute = WzDbAttribute::createObject();
+        pAttribute->setTag(WzString(tag));
+        ASSERT_FALSE(pWithAttributes->appendAttribute(pAttribute.get()).isNull());
+    }
+    WzDbBlockReferencePtr pPlain = newReference(block);
+    pPlain->setScaleFactors(WzGeScale3d(4.0, 4.0, 4.0));
+    WzDbBlockReferencePtr pArray(resident(WzDbMInsertBlock::createObject()).get());
+    pArray->setBlockTableRecord(block);
+    auto* m = static_cast<WzDbMInsertBlock*>(pArray.get());
+    m->setColumns(3);
+    m->setRows(2);
+    m->setColumnSpacing(1.5);
+    m->setRowSpacing(-2.5);
+    const WzDbBlockReference* sources[] = {pWithAttributes.get(), pPlain.get(), pArray.get()};
+    for (int version : {19, 21, 23, 25, 27, 29, 31, 33})
+        for (const WzDbBlockReference* pSource : sources)
+        {
+            const bool array = pSource == pArray.get();
+            SCOPED_TRACE(std::to_string(version) + (array ? " array" : pSource == pPlain.get() ? " plain" : " attributes"));
+            const WzUInt8Array bytes = dwgBytes(pSource, WzDbFiler::FileFiler, version);
+            WzDbBlockReferencePtr q = array ? WzDbBlockReferencePtr(resident(WzDbMInsertBlock::createObject()).get())
+                                            : newReference(WzDbObjectId());
+            for (std::uint32_t length = 0; length < bytes.length(); ++length)
+            {
+                WzUInt8Array cut;
+                for (std::uint32_t i = 0; i < length; ++i) cut.append(bytes[i]);
+                WzResult result = eOk;
+                const int thrown = thrownCode([&] { result = readDwg(q.get(), cut, WzDbFiler::FileFiler, version); });
+                ASSERT_TRUE(thrown != eOk || result != eOk) << length << " of " << bytes.length() << " bytes";
+            }
+            ASSERT_EQ(readDwg(q.get(), bytes, WzDbFiler::FileFiler, version), eOk);
+            EXPECT_EQ(q->blockTableRecord(), block);
+            // Before 2004 the attributes are linked only once the whole file is read.
+            if (pSource != pWithAttributes.get() || version >= 25)
+            {
+                EXPECT_EQ(dwgBytes(q.get(), WzDbFiler::FileFiler, version), bytes);
+            }
+        }
+}
+
+// Hand-made DWG records with values no writer makes: numbers that are none
+// read as 0 (the file stream's rule), rotations and normals out of shape are
+// brought into shape, attribute counts the record cannot hold are refused,
+// grid counts are kept as read.
+TEST_F(BlockReferenceTest, HostileDwgValuesAreRefusedOrBroughtIntoShape)
+{
+    const WzDbObjectId block = namedBlock(u"Hostile");
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* name;
+        int version;
+        bool array;
+        WzGePoint3d point;
+        double rotation;
+        WzGeVector3d normal;
+        std::int32_t attributes;  // -2: no attributes flag
+        std::int16_t columns;
+        double spacing;
+        bool refused;
+        double wantRotation;
+    };
+    const WzGeVector3d z(0.0, 0.0, 1.0);
+    const WzGePoint3d o(1.0, 2.0, 3.0);
+    const Case cases[] = {
+        {"point not a number", 23, false, WzGePoint3d(NAN, 2.0, 3.0), 0.0, z, -2, 0, 0.0, false, 0.0},
+        {"point infinite", 25, false, WzGePoint3d(1.0, 2.0, -inf), 0.0, z, -2, 0, 0.0, false, 0.0},
+        {"rotation not a number", 23, false, o, NAN, z, -2, 0, 0.0, false, 0.0},
+        {"rotation infinite", 23, false, o, -inf, z, -2, 0, 0.0, false, 0.0},
+        {"rotation huge", 23, false, o, 1e300, z, -2, 0, 0.0, false, 0.0},
+        {"rotation of many turns back", 23, false, o, -20.0 * kRefTestPi - 0.5, z, -2, 0, 0.0, false, 2.0 * kRefTestPi - 0.5},
+        {"normal not a number", 23, false, o, 0.0, WzGeVector3d(NAN, 1.0, 0.0), -2, 0, 0.0, false, 0.0},
+        {"normal of zero length", 23, false, o, 0.0, WzGeVector3d(0.0, 0.0, 0.0), -2, 0, 0.0, false, 0.0},
+        {"attribute count past the record", 25, false, o, 0.0, z, 0x7FFFFFFF, 0, 0.0, true, 0.0},
+        {"attribute count negative", 25, false, o, 0.0, z, -1, 0, 0.0, true, 0.0},
+        {"no attributes, only a sequence end", 25, false, o, 0.0, z, 0, 0, 0.0, false, 0.0},
+        {"grid spacing not a number", 23, true, o, 0.0, z, -2, 3, NAN, false, 0.0},
+        {"grid spacing infinite", 33, true, o, 0.0, z, -2, 3, inf, false, 0.0},
+        {"grid count negative", 23, true, o, 0.0, z, -2, -7, 2.0, false, 0.0},
+        {"grid count largest", 33, true, o, 0.0, z, -2, 32767, -1e300, false, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const WzUInt8Array bytes = handMade(WzDbFiler::FileFiler, c.version, [&](auto& w) {
+            w.writePoint3d(c.point);
+            w.writeBool(true);  // scale (1, 1, 1)
+            w.writeBool(true);
+            w.writeDouble(c.rotation);
+            w.writeVector3d(c.normal);
+            w.writeHardPointerId(block);
+            w.writeBool(c.attributes != -2);
+            if (c.attributes != -2)
+            {
+                w.writeInt32(c.attributes);
+                w.writeHardOwnershipId(WzDbObjectId());
+            }
+            if (!c.array) return;
+            w.writeInt16(c.columns);
+            w.writeInt16(2);
+            w.writeDouble(c.spacing);
+            w.writeDouble(1.0);
+        });
+        WzDbBlockReferencePtr q = c.array ? WzDbBlockReferencePtr(resident(WzDbMInsertBlock::createObject()).get())
+                                          : newReference(WzDbObjectId());
+        WzResult result = eOk;
+        const int thrown = thrownCode([&] { result = readDwg(q.get(), bytes, WzDbFiler::FileFiler, c.version); });
+        if (c.refused)
+        {
+            EXPECT_TRUE(thrown != eOk || result != eOk);
+            continue;
+        }
+        ASSERT_EQ(thrown, eOk);
+        ASSERT_EQ(result, eOk);
+        EXPECT_EQ(q->blockTableRecord(), block);
+        const WzGePoint3d at = q->position();
+        const WzGePoint3d want(std::isfinite(c.point.x) ? c.point.x : 0.0, std::isfinite(c.point.y) ? c.point.y : 0.0,
+                               std::isfinite(c.point.z) ? c.point.z : 0.0);
+        if (c.normal == z)
+        {
+            EXPECT_TRUE(nearPoint(at, want, 1e-12)) << at.x << " " << at.y << " " << at.z;
+        }
+        EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
+        EXPECT_NEAR(q->rotation(), c.wantRotation, 1e-9);
+        const WzGeVector3d n = q->normal();
+        EXPECT_TRUE(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z));
+        EXPECT_NEAR(n.length(), 1.0, 1e-12);
+        if (!c.array) continue;
+        const auto* m = static_cast<WzDbMInsertBlock*>(q.get());
+        EXPECT_EQ(m->columns(), c.columns);
+        EXPECT_EQ(m->columnSpacing(), std::isfinite(c.spacing) ? c.spacing : 0.0);
+    }
+}
+
+// DXF text, full and R12, with the grid groups of an array insert: an
+// array insert keeps them, a plain reference of an R12 file reads them
+// over; a spacing that is no number or too large for one is refused with
+// the file's error before any class sees it.
+TEST_F(BlockReferenceTest, GridGroupsOfDxfTextAndSpacingsThatAreNoNumber)
+{
+    const WzDbObjectId block = namedBlock(u"Grid");
+    for (bool r12 : {false, true})
+        for (bool array : {false, true})
+            for (const char* spacing : {"nan", "-inf", "1e999", "2.5"})
+            {
+                if (!r12 && !array) continue;
+                SCOPED_TRACE(std::string(r12 ? "R12 " : "DXF ") + (array ? "array " : "plain ") + spacing);
+                WzDbBlockReferencePtr q = array
+                                              ? WzDbBlockReferencePtr(resident(WzDbMInsertBlock::createObject()).get())
+                                              : newReference(WzDbObjectId());
+                std::string groups = r12 ? "" : "100\nAcDbEntity\n8\n0\n100\nAcDbMInsertBlock\n";
+                groups += "2\nGrid\n10\n1\n20\n2\n30\n0\n70\n3\n44\n" + std::string(spacing) + "\n45\n1\n";
+                WzResult result = eOk;
+                const int thrown = thrownCode([&] { result = readDxf(q.get(), groups, r12 ? 12 : 23); });
+                if (std::string(spacing) != "2.5")
+                {
+                    EXPECT_TRUE(thrown != eOk || result != eOk);
+                    continue;
+                }
+                ASSERT_EQ(thrown, eOk);
+                ASSERT_EQ(result, eOk);
+                EXPECT_EQ(q->blockTableRecord(), block);
+                EXPECT_TRUE(nearPoint(q->position(), WzGePoint3d(1.0, 2.0, 0.0), 1e-12));
+                if (!array) continue;
+                const auto* m = static_cast<WzDbMInsertBlock*>(q.get());
+                EXPECT_EQ(m->columns(), 3);
+                EXPECT_EQ(m->columnSpacing(), 2.5);
+                EXPECT_EQ(m->rowSpacing(), 1.0);
+            }
+}
+
+// DXF groups in any order and repeated: the last of each counts, the
+// point is taken through the normal however late it comes, an unknown block
+// name named again by a known one ends with the known one, and an R12
+// elevation gives z only when no 30 came, wherever it stands.
+TEST_F(BlockReferenceTest, DxfGroupsInAnyOrderAndRepeatedEndWithTheLast)
+{
+    const WzDbObjectId block = namedBlock(u"Order");
+    struct Case
+    {
+        const char* name;
+        int version;
+        bool array;
+        std::string groups;
+        WzGePoint3d plane;
+        double sx;
+        double rotation;
+        std::int16_t columns;
+    };
+    const std::string full = "100\nAcDbEntity\n8\n0\n100\nAcDbBlockReference\n";
+    const std::string fullArray = "100\nAcDbEntity\n8\n0\n100\nAcDbMInsertBlock\n";
+    const Case cases[] = {
+        {"normal first, names and angles twice", 23, false,
+         full + "210\n0\n220\n0.6\n230\n0.8\n10\n1\n20\n2\n30\n3\n2\nNope\n2\nOrder\n50\n450\n50\n-90\n41\n2\n41\n3\n",
+         {1.0, 2.0, 3.0}, 3.0, 1.5 * kRefTestPi, 0},
+        {"grid groups first and twice", 23, true,
+         fullArray + "70\n9\n71\n2\n70\n4\n44\n7\n210\n0\n220\n0.6\n230\n0.8\n2\nOrder\n10\n1\n20\n2\n30\n3\n",
+         {1.0, 2.0, 3.0}, 1.0, 0.0, 4},
+        {"R12 z and normal before x", 12, false,
+         "30\n3\n230\n0.8\n10\n1\n220\n0.6\n210\n0\n20\n2\n2\nOrder\n38\n9\n", {1.0, 2.0, 3.0}, 1.0, 0.0, 0},
+        {"R12 elevation first, no z", 12, false,
+         "38\n5\n220\n0.6\n230\n0.8\n2\nOrder\n10\n1\n20\n2\n10\n4\n", {4.0, 2.0, 5.0}, 1.0, 0.0, 0},
+        {"R12 array, grid before the point", 12, true,
+         "70\n3\n41\n0\n2\nOrder\n50\n-450\n220\n0.6\n230\n0.8\n10\n1\n20\n2\n30\n3\n70\n6\n",
+         {1.0, 2.0, 3.0}, 1.0, 1.5 * kRefTestPi, 6},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzDbBlockReferencePtr q = c.array ? WzDbBlockReferencePtr(resident(WzDbMInsertBlock::createObject()).get())
+                                          : newReference(WzDbObjectId());
+        WzResult result = eOk;
+        ASSERT_EQ(thrownCode([&] { result = readDxf(q.get(), c.groups, c.version); }), eOk);
+        ASSERT_EQ(result, eOk);
+        EXPECT_EQ(q->blockTableRecord(), block);
+        EXPECT_TRUE(q->normal().isEqualTo(WzGeVector3d(0.0, 0.6, 0.8), WzGeTolerance(1e-12, 1e-12)));
+        const WzGePoint3d plane = refRec(q.get())->planePosition();
+        EXPECT_TRUE(nearPoint(plane, c.plane, 1e-12)) << plane.x << " " << plane.y << " " << plane.z;
+        EXPECT_EQ(q->scaleFactors().sx, c.sx);
+        EXPECT_NEAR(q->rotation(), c.rotation, 1e-12);
+        if (c.array)
+        {
+            EXPECT_EQ(static_cast<WzDbMInsertBlock*>(q.get())->columns(), c.columns);
+        }
+    }
+}
+
+// A reference with attributes filed by the undo kind and read back into
+// itself after a change gets its placement back and keeps its attributes
+// and sequence end; filed by the copy kind into a fresh reference, it gives
+// the placement and no attribute (the clone copies those itself).
+TEST_F(BlockReferenceTest, UndoAndCopyKindsOfAReferenceWithAttributes)
+{
+    const WzDbObjectId block = namedBlock(u"Undone"), other = namedBlock(u"Other");
+    WzDbBlockReferencePtr p = newReference(block);
+    p->setNormal(WzGeVector3d(0.0, 0.6, 0.8));
+    p->setPosition(WzGePoint3d(1.25, -2.5, 3.0));
+    p->setScaleFactors(WzGeScale3d(2.0, -3.0, 0.5));
+    p->setRotation(0.3);
+    for (const char16_t* tag : {u"A", u"B"})
+    {
+        const WzDbAttributePtr pAttribute = WzDbAttribute::createObject();
+        pAttribute->setTag(WzString(tag));
+        ASSERT_FALSE(p->appendAttribute(pAttribute.get()).isNull());
+    }
+    auto attributes = [](const WzDbBlockReference* pReference) {
+        std::vector<WzDbObjectId> ids;
+        for (WzDbObjectIteratorPtr it = pReference->attributeIterator(); !it->done(); it->step())
+            ids.push_back(it->objectId());
+        return ids;
+    };
+    const std::vector<WzDbObjectId> before = attributes(p.get());
+    ASSERT_EQ(before.size(), 2u);
+    const WzDbObjectId end = refRec(p.get())->sequenceEndId();
+    auto placedAsBefore = [&](const WzDbBlockReference* q) {
+        EXPECT_EQ(q->blockTableRecord(), block);
+        EXPECT_TRUE(q->normal().isEqualTo(WzGeVector3d(0.0, 0.6, 0.8)));
+        EXPECT_TRUE(nearPoint(q->position(), WzGePoint3d(1.25, -2.5, 3.0), 1e-12));
+        const WzGeScale3d s = q->scaleFactors();
+        EXPECT_TRUE(s.sx == 2.0 && s.sy == -3.0 && s.sz == 0.5);
+        EXPECT_NEAR(q->rotation(), 0.3, 1e-15);
+    };
+    const WzUInt8Array undo = dwgBytes(p.get(), WzDbFiler::UndoFiler, 33);
+    p->setBlockTableRecord(other);
+    p->setPosition(WzGePoint3d(9.0, 9.0, 9.0));
+    p->setScaleFactors(WzGeScale3d(5.0, 5.0, 5.0));
+    p->setRotation(1.0);
+    p->setNormal(WzGeVector3d(1.0, 0.0, 0.0));
+    ASSERT_EQ(readDwg(p.get(), undo, WzDbFiler::UndoFiler, 33), eOk);
+    placedAsBefore(p.get());
+    EXPECT_EQ(attributes(p.get()), before);
+    EXPECT_EQ(refRec(p.get())->sequenceEndId(), end);
+
+    WzDbBlockReferencePtr q = newReference(WzDbObjectId());
+    ASSERT_EQ(readDwg(q.get(), dwgBytes(p.get(), WzDbFiler::CopyFiler, 33), WzDbFiler::CopyFiler, 33), eOk);
+    placedAsBefore(q.get());
+    EXPECT_TRUE(attributes(q.get()).empty());
+    EXPECT_TRUE(refRec(q.get())->sequenceEndId().isNull());
+}
+
+// A DWG record whose attribute list names the reference itself and one
+// attribute twice: the read keeps the list as filed, and drawing the
+// reference (nested drawables drawn into the same context) ends.
+TEST_F(BlockReferenceTest, AnAttributeListNamingTheReferenceItselfDrawsToAnEnd)
+{
+    const WzDbObjectId block = namedBlock(u"Self");
+    WzDbBlockReferencePtr p = newReference(block);
+    const WzDbAttributePtr pAttribute = WzDbAttribute::createObject();
+    pAttribute->setTag(WzString(u"A"));
+    pAttribute->setTextString(WzString(u"a"));
+    const WzDbObjectId attribute = p->appendAttribute(pAttribute.get());
+    ASSERT_FALSE(attribute.isNull());
+    const WzUInt8Array bytes = handMade(WzDbFiler::FileFiler, 25, [&](auto& w) {
+        w.writePoint3d(WzGePoint3d(1.0, 2.0, 3.0));
+        w.writeBool(true);
+        w.writeBool(true);
+        w.writeDouble(0.0);
+        w.writeVector3d(WzGeVector3d(0.0, 0.0, 1.0));
+        w.writeHardPointerId(block);
+        w.writeBool(true);
+        w.writeInt32(3);
+        w.writeHardOwnershipId(p->objectId());
+        w.writeHardOwnershipId(attribute);
+        w.writeHardOwnershipId(attribute);
+        w.writeHardOwnershipId(WzDbObjectId());
+    });
+    WzResult result = eOk;
+    const int thrown = thrownCode([&] { result = readDwg(p.get(), bytes, WzDbFiler::FileFiler, 25); });
+    ASSERT_EQ(thrown, eOk);
+    ASSERT_EQ(result, eOk);
+    const WzDbObjectId id = p->objectId();
+    p = nullptr;
+    WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+    const WzSmartPtr<WzDbBlockReference> pReference = checkedCast<WzDbBlockReference>(pObject.get());
+    LogWorldDraw wd;
+    wd.ctx.pDb = m_pDb.get();
+    wd.geometry_.pRecurseInto = &wd;
+    EXPECT_EQ(thrownCode([&] { pReference->worldDraw(&wd); }), eOk);
+    EXPECT_LT(wd.geometry_.maxDepth, 64);
+    WzGeExtents3d extents;
+    EXPECT_EQ(thrownCode([&] { pReference->getGeomExtents(extents); }), eOk);
+}
+
+// The two filers the every-kind test above leaves out: the copy filer
+// without bit codes and binary DXF of 2018. A reference, an array insert,
+// an attribute and a definition give every field back, bit for bit.
+TEST_F(BlockReferenceTest, CopyFilerAndBinaryDxfGiveEveryFieldBack)
+{
+    const WzDbObjectId block = namedBlock(u"Flat");
+    auto byCopyFiler = [&](const WzDbEntity* pFrom, WzDbEntity* pTo) {
+        WzStaticRxObject<WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>> filer(nullptr, m_pDb.get());
+        pFrom->writeDwgFields(&filer);
+        filer.seek(0, 0);
+        return pTo->readDwgFields(&filer);
+    };
+    auto byBinaryDxf = [&](const WzDbEntity* pFrom, WzDbEntity* pTo) {
+        WzStaticRxObject<DxfController> controller;
+        controller.setStream(streamOf("").get());
+        controller.setVersion(33, 0);
+        controller.setDatabase(m_pDb.get());
+        WzStaticRxObject<WzDbBinaryDxfFilerImpl> out;
+        out.setController(&controller);
+        pFrom->writeDxfFields(&out);
+        out.writeString(0, WzString(u"EOF"));
+        WzStreamBuf* pStream = controller.stream();
+        std::string bytes(std::size_t(pStream->size()), '\0');
+        pStream->rewind();
+        if (!bytes.empty()) pStream->readBytes(bytes.data(), std::uint32_t(bytes.size()));
+        WzStaticRxObject<DxfController> back;
+        back.setStream(streamOf(bytes).get());
+        back.setVersion(33, 0);
+        back.setDatabase(m_pDb.get());
+        WzStaticRxObject<WzDbBinaryDxfFilerImpl> in;
+        in.setController(&back);
+        return pTo->readDxf(&in);
+    };
+    WzDbBlockReferencePtr pReference = newReference(block);
+    WzDbBlockReferencePtr pArray(resident(WzDbMInsertBlock::createObject()).get());
+    for (WzDbBlockReference* p : {pReference.get(), pArray.get()})
+    {
+        p->setBlockTableRecord(block);
+        p->setNormal(WzGeVector3d(0.48, 0.6, 0.64));
+        p->setPosition(WzGePoint3d(1.1, -2.3, 3.7));
+        p->setScaleFactors(WzGeScale3d(2.1, -3.3, 0.7));
+        p->setRotation(0.3);
+    }
+    auto* a = static_cast<WzDbMInsertBlockImpl*>(WzDbObjectImpl::getImpl(pArray.get()));
+    a->m_columns = 3;
+    a->m_rows = -4;
+    a->m_columnSpacing = 1.1;
+    a->m_rowSpacing = -2.7;
+    const WzDbAttributePtr pAttribute = resident(WzDbAttribute::createObject());
+    const WzDbAttributeDefinitionPtr pDefinition = resident(WzDbAttributeDefinition::createObject());
+    for (WzDbText* p : {static_cast<WzDbText*>(pAttribute.get()), static_cast<WzDbText*>(pDefinition.get())})
+    {
+        auto* r = static_cast<WzDbAttributeImpl*>(WzDbObjectImpl::getImpl(p));
+        r->m_tag = WzString(u"TAG");
+        r->m_fieldLength = 7;
+        r->m_flags = 0x1B;
+        r->m_verticalMode = 3;
+        r->m_textString = WzString(u"value");
+    }
+    static_cast<WzDbAttributeDefinitionImpl*>(WzDbObjectImpl::getImpl(pDefinition.get()))->m_prompt =
+        WzString(u"ask");
+    for (int filer : {0, 1})
+    {
+        SCOPED_TRACE(filer ? "binary DXF" : "copy filer");
+        auto copy = [&](const WzDbEntity* pFrom, WzDbEntity* pTo) {
+            WzResult result = eOk;
+            const int thrown =
+                thrownCode([&] { result = filer ? byBinaryDxf(pFrom, pTo) : byCopyFiler(pFrom, pTo); });
+            return thrown != eOk ? WzResult(thrown) : result;
+        };
+        for (const WzDbBlockReference* pFrom : {static_cast<const WzDbBlockReference*>(pReference.get()),
+                                                static_cast<const WzDbBlockReference*>(pArray.get())})
+        {
+            const bool array = pFrom == pArray.get();
+            WzDbBlockReferencePtr q = array ? WzDbBlockReferencePtr(resident(WzDbMInsertBlock::createObject()).get())
+                                            : newReference(WzDbObjectId());
+            ASSERT_EQ(copy(pFrom, q.get()), eOk) << array;
+            const WzDbBlockReferenceImpl* want = refRec(pFrom);
+            const WzDbBlockReferenceImpl* got = refRec(q.get());
+            EXPECT_EQ(got->m_blockRecordId, block);
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(got->m_scale[k], want->m_scale[k]);
+            EXPECT_EQ(got->m_rotation, want->m_rotation);
+            EXPECT_TRUE(got->m_normal == want->m_normal);
+            // The point is kept in the world: plane coordinates there and back
+            // may move it by a rounding step.
+            EXPECT_TRUE(nearPoint(got->planePosition(), want->planePosition(), 1e-14))
+                << got->planePosition().distanceTo(want->planePosition());
+            if (!array) continue;
+            const auto* g = static_cast<const WzDbMInsertBlockImpl*>(got);
+            EXPECT_EQ(g->m_columns, 3);
+            EXPECT_EQ(g->m_rows, -4);
+            EXPECT_EQ(g->m_columnSpacing, 1.1);
+            EXPECT_EQ(g->m_rowSpacing, -2.7);
+        }
+        for (const WzDbText* pFrom : {static_cast<const WzDbText*>(pAttribute.get()),
+                                      static_cast<const WzDbText*>(pDefinition.get())})
+        {
+            const bool definition = pFrom == pDefinition.get();
+            WzDbTextPtr q = definition ? WzDbTextPtr(resident(WzDbAttributeDefinition::createObject()).get())
+                                       : WzDbTextPtr(resident(WzDbAttribute::createObject()).get());
+            ASSERT_EQ(copy(pFrom, q.get()), eOk) << definition;
+            const auto* got = static_cast<const WzDbAttributeImpl*>(WzDbObjectImpl::getImpl(q.get()));
+            EXPECT_EQ(got->m_tag, WzString(u"TAG"));
+            EXPECT_EQ(got->m_textString, WzString(u"value"));
+            EXPECT_EQ(got->m_flags, 0x1B);
+            EXPECT_EQ(got->m_verticalMode, 3);
+            // DXF files the field length only for a bag filer.
+            EXPECT_EQ(got->m_fieldLength, filer ? 0 : 7);
+            if (definition)
+            {
+                EXPECT_EQ(static_cast<const WzDbAttributeDefinitionImpl*>(got)->m_prompt, WzString(u"ask"));
+            }
+        }
     }
 }
 

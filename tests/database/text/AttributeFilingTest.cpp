@@ -232,6 +232,58 @@ TEST_F(AttributeFilingTest, R12ElevationGroupsAndTheLockFlag)
     EXPECT_EQ(q->verticalMode(), 2);
     EXPECT_EQ(attr(q.get())->m_flags, 0x0F);
 }
+// Groups of attributes and definitions repeated and out of their order, in
+// R12, 2000 and 2018 files: the last of each counts, only the four low flag
+// bits come from 70 (the lock bit keeps its value except in R12, which has
+// none), 3 is a definition's prompt and an attribute's other group, and 71
+// is the mirror bits before 2018 and the type from then on.
+TEST_F(AttributeFilingTest, GroupsRepeatedAndOutOfOrderEndWithTheLast)
+{
+    struct Case
+    {
+        const char* name;
+        int version;
+        bool definition;
+        std::string groups;
+        std::uint8_t flags;  // with the lock bit
+        std::int16_t fieldLength;
+        std::uint8_t verticalMode;
+        const char16_t* prompt;
+    };
+    const std::string text = "100\nAcDbEntity\n8\n0\n100\nAcDbText\n10\n1\n20\n2\n30\n0\n40\n1\n1\nv\n";
+    const Case cases[] = {
+        {"R12 attribute", 12, false, "8\n0\n74\n3\n70\n255\n2\nA\n10\n1\n20\n2\n73\n-5\n2\nB\n3\nx\n74\n1\n1\nv\n40\n1\n70\n6\n",
+         0x06, -5, 1, u""},
+        {"R12 definition", 12, true, "8\n0\n2\nA\n3\nfirst\n70\n1\n10\n1\n20\n2\n3\nsecond\n2\nB\n1\nv\n40\n1\n",
+         0x01, 0, 0, u"second"},
+        {"2000 attribute", 23, false,
+         text + "100\nAcDbAttribute\n280\n1\n70\n255\n2\nA\n74\n2\n73\n9\n2\nB\n71\n4\n", 0x1F, 9, 2, u""},
+        {"2018 definition", 33, true,
+         text + "100\nAcDbAttributeDefinition\n3\nfirst\n2\nA\n280\n0\n70\n8\n2\nB\n3\nsecond\n71\n1\n74\n3\n",
+         0x08, 0, 3, u"second"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzDbTextPtr p = c.definition ? WzDbTextPtr(newDefinition().get()) : WzDbTextPtr(newAttribute().get());
+        // The lock bit and the bit above it are set before the read.
+        attr(p.get())->m_flags = 0x30;
+        WzResult result = eOk;
+        ASSERT_EQ(wztest::thrownCode([&] { result = readDxf(p.get(), c.groups, c.version); }), eOk);
+        ASSERT_EQ(result, eOk);
+        const WzDbAttributeImpl* a = attr(p.get());
+        EXPECT_EQ(a->m_tag, WzString(u"B"));
+        EXPECT_EQ(a->m_flags, std::uint8_t(0x20 | c.flags)) << int(a->m_flags);
+        EXPECT_EQ(a->m_fieldLength, c.fieldLength);
+        EXPECT_EQ(a->m_verticalMode, c.verticalMode);
+        EXPECT_EQ(a->m_mtextType, 1);
+        if (c.definition)
+        {
+            EXPECT_EQ(static_cast<const WzDbAttributeDefinitionImpl*>(a)->m_prompt, WzString(c.prompt));
+        }
+    }
+}
+
 // Every field of the attribute part (and of a definition's) away from its
 // default, through DWG streams of R14, 2007, 2010 and 2018 (file kind), the
 // copy and undo kinds, DXF of 2000 and 2018 (file and bag kinds) and the R12

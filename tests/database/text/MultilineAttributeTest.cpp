@@ -270,6 +270,48 @@ TEST_F(MultilineFilingTest, AnAnnotativeDataBlockIsReadAndDropped)
     EXPECT_TRUE(thrown != eOk || result != eOk);
 }
 
+// Records of attributes and definitions, single-line and (from 2018 on)
+// multiline, cut at every byte at every release: every cut is refused (an
+// error thrown or answered), and the record read into still takes the whole
+// record afterwards.
+TEST_F(MultilineFilingTest, RecordsCutAtEveryByteAreRefusedAtEveryRelease)
+{
+    const WzDbAttributePtr pMultiline = multiline<WzDbAttribute>(u"a\\Pb");
+    const WzDbAttributeDefinitionPtr pMultilineDefinition = multiline<WzDbAttributeDefinition>(u"c\\Pd");
+    pMultilineDefinition->setPrompt(WzString(u"ask"));
+    const WzDbAttributePtr pPlain = resident(WzDbAttribute::createObject());
+    pPlain->setTextString(WzString(u"plain"));
+    pPlain->setTag(WzString(u"P"));
+    attr(pPlain.get())->m_fieldLength = 3;
+    const WzDbAttributeDefinitionPtr pDefinition = resident(WzDbAttributeDefinition::createObject());
+    pDefinition->setTag(WzString(u"D"));
+    pDefinition->setPrompt(WzString(u"prompt"));
+    static_cast<WzDbAttributeDefinitionImpl*>(attr(pDefinition.get()))->m_definitionVersion = 2;
+    const WzDbText* sources[] = {pPlain.get(), pDefinition.get(), pMultiline.get(), pMultilineDefinition.get()};
+    for (int version : {19, 21, 23, 25, 27, 29, 31, 33})
+        for (const WzDbText* pSource : sources)
+        {
+            const bool definition = dynamic_cast<const WzDbAttributeDefinition*>(pSource) != nullptr;
+            SCOPED_TRACE(std::to_string(version) + (definition ? " definition " : " attribute ") +
+                         wztest::narrow(attr(pSource)->m_tag));
+            const WzUInt8Array bytes = dwgBytes(pSource, WzDbFiler::FileFiler, version);
+            WzDbTextPtr q = definition ? WzDbTextPtr(resident(WzDbAttributeDefinition::createObject()).get())
+                                       : WzDbTextPtr(resident(WzDbAttribute::createObject()).get());
+            for (std::uint32_t length = 0; length < bytes.length(); ++length)
+            {
+                WzUInt8Array cut;
+                for (std::uint32_t i = 0; i < length; ++i) cut.append(bytes[i]);
+                WzResult result = eOk;
+                const int thrown =
+                    wztest::thrownCode([&] { result = readDwg(q.get(), cut, WzDbFiler::FileFiler, version); });
+                ASSERT_TRUE(thrown != eOk || result != eOk) << length << " of " << bytes.length() << " bytes";
+            }
+            ASSERT_EQ(readDwg(q.get(), bytes, WzDbFiler::FileFiler, version), eOk);
+            EXPECT_EQ(attr(q.get())->m_tag, attr(pSource)->m_tag);
+            EXPECT_EQ(dwgBytes(q.get(), WzDbFiler::FileFiler, version), bytes);
+        }
+}
+
 TEST_F(MultilineFilingTest, DxfEmbeddedObjectsAreReadAndWritten)
 {
     const std::string groups = "100\nAcDbEntity\n8\n0\n100\nAcDbText\n10\n1\n20\n2\n30\n0\n40\n1\n1\nv\n"
