@@ -2,12 +2,15 @@
 // written as DWG records in the file form of every release and read back
 // whole, then cut short at every byte: a whole record reads back into the
 // same record, and a cut one is refused (an error thrown or a result other
-// than eOk), never taken as read.
+// than eOk), never taken as read. Counts that announce more than a record
+// holds end in an error; DXF groups left out, doubled or out of order read
+// into a record that files again the same; the colour index before 2004
+// through each filer kind.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +34,8 @@
 #include "database/filing/WzFlatFiler.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/undo/WzDbUndoFiler.h"
+#include "database/symboltables/WzDbAbstractViewTableRecord.h"
+#include "database/symboltables/WzDbViewRecordsImpl.h"
 #include "database/objects/WzDbColorImpl.h"
 #include "tests/database/CommonDataFixture.h"
 #include "fileio/DwgLoadFixture.h"
@@ -260,7 +265,6 @@ TEST_F(SmallObjectRecordsCutTest, EveryCutOfEveryReleaseIsRefused)
             }
         }
     }
-    std::printf("objects %d cuts %d\n", objects, cuts);
     EXPECT_GE(objects, 30);
     EXPECT_GE(cuts, 10000);
 }
@@ -377,7 +381,6 @@ TEST_F(SmallObjectRecordsCutTest, DamagedDxfGroupsReadIntoAStableRecord)
             }
         }
     }
-    std::printf("objects %d damaged %d\n", objects, damaged);
     EXPECT_GE(objects, 15);
     EXPECT_GE(damaged, 600);
 }
@@ -460,6 +463,51 @@ TEST_F(SmallObjectRecordsCutTest, CountsBeyondTheRecordEndInAnError)
             EXPECT_NE(thrown, -1);
         }
     }
+}
+
+// A view's height or width that is no number (NaN, either infinity) reads
+// back from a record of any release as the file streams read such numbers,
+// 0 (the audit then puts 1 in place of a height that is not above 0), and
+// the other fields as they were.
+TEST_F(SmallObjectRecordsCutTest, ViewSizesThatAreNoNumberReadBackAsZero)
+{
+    const WzDbDatabasePtr pDb = read(testdata() + "/drawings/2000/TS1.dwg");
+    ASSERT_TRUE(pDb);
+    const WzSmartPtr<RecordLoader> pLoader = WzRxObjectImpl<RecordLoader>::createObject();
+    pLoader->setDatabase(pDb.get());
+    WzSmartPtr<WzDbAbstractViewTableRecord> pView;
+    for (const auto& [handle, p] : objectsByHandle(pDb.get(), [](const WzDbObject* p) {
+             return p->dynamicClass()->isDerivedFrom(WzDbAbstractViewTableRecord::desc());
+         }))
+    {
+        pView = checkedCast<WzDbAbstractViewTableRecord>(p.get());
+        break;
+    }
+    ASSERT_TRUE(pView);
+    auto* pImpl = static_cast<WzDbAbstractViewTableRecordImpl*>(WzDbObjectImpl::getImpl(pView.get()));
+    const double kept[2] = {pImpl->m_height, pImpl->m_width};
+    const double center = pView->centerPoint().x;
+    const double bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity()};
+    for (const int version : kVersions)
+        for (const double value : bad)
+            for (const bool height : {true, false})
+            {
+                SCOPED_TRACE(std::to_string(version) + (height ? " height " : " width ") + std::to_string(value));
+                (height ? pImpl->m_height : pImpl->m_width) = value;
+                pLoader->setVersion(version, 0);
+                const Record record = writeRecord(pView.get(), version, pLoader.get());
+                pImpl->m_height = kept[0];
+                pImpl->m_width = kept[1];
+                const WzDbObjectPtr pRead = checkedCast<WzDbObject>(pView->dynamicClass()->createObject().get());
+                pDb->addObject(pRead.get());
+                int thrown = -1;
+                ASSERT_EQ(readRecord(pRead.get(), record, record.bytes.length(), version, pLoader.get(), thrown), eOk);
+                const auto* pGot = checkedCast<WzDbAbstractViewTableRecord>(pRead.get()).get();
+                EXPECT_EQ(pGot->height(), height ? 0.0 : kept[0]);
+                EXPECT_EQ(pGot->width(), height ? kept[1] : 0.0);
+                EXPECT_EQ(pGot->centerPoint().x, center);
+            }
 }
 
 // Before 2004 a colour is its 16-bit index; only a file read keeps it, so an
