@@ -567,11 +567,29 @@ bool isInserted(const WzDbObjectId& blockId)
     return false;
 }
 
+// The blocks a table keeps whether or not its block inserts them: the one
+// holding the table, and those its cells show (a cell may show an
+// anonymous block directly, which a stored block inserts). Sorted.
+std::vector<WzDbObjectId> blocksTheTableUses(const WzDbTable* pTable)
+{
+    std::vector<WzDbObjectId> out{pTable->ownerId()};
+    const WzDbTableImpl* p = static_cast<const WzDbTableImpl*>(WzDbObjectImpl::getImpl(pTable));
+    if (p->content)
+        for (std::int32_t r = 0; r < p->content->numRows(); ++r)
+            for (std::int32_t c = 0; c < p->content->numColumns(); ++c)
+                for (std::int32_t i = 0, n = p->content->numContents(r, c); i < n; ++i)
+                    out.push_back(p->content->blockTableRecordId(r, c, i));
+    for (const auto& row : p->legacyCells)
+        for (const WzTableLegacyCell& cell : row) out.push_back(cell.contentId);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 // After the refill: the references placed now are listed by the blocks they
 // insert (a reference that took over the identity of one inserting another
 // block is listed there no more), and the "*U" blocks of earlier
 // generations and of a first measuring that nothing inserts any longer go.
-void settleContentBlocks(const std::vector<WzSmartPtr<WzDbEntity>>& entities,
+void settleContentBlocks(const WzDbTable* pTable, const std::vector<WzSmartPtr<WzDbEntity>>& entities,
                          const std::vector<ContentBlockUse>& before, const std::vector<WzDbObjectId>& made)
 {
     for (const WzSmartPtr<WzDbEntity>& pEntity : entities)
@@ -594,9 +612,10 @@ void settleContentBlocks(const std::vector<WzSmartPtr<WzDbEntity>>& entities,
     }
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    const std::vector<WzDbObjectId> used = before.empty() ? std::vector<WzDbObjectId>() : blocksTheTableUses(pTable);
     for (const WzDbObjectId& id : candidates)
     {
-        if (isInserted(id)) continue;
+        if (isInserted(id) || std::binary_search(used.begin(), used.end(), id)) continue;
         WzDbObjectPtr pObject;
         if (id.openObject(pObject, WzDb::kForWrite, false) == eOk && pObject) pObject->erase(true);
     }
@@ -658,7 +677,7 @@ WzResult WzDbTable::recomputeTableBlock(bool force)
         setBlockTableRecord(newId);
     }
     wzRefillBlockInOrder(pBlock.get(), entities);
-    settleContentBlocks(entities, contentBlocksBefore, contentBlocks.made);
+    settleContentBlocks(this, entities, contentBlocksBefore, contentBlocks.made);
     return eOk;
 }
 

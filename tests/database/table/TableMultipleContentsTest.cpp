@@ -304,6 +304,80 @@ TEST_F(TableMultipleContentsTest, RegeneratingAddsNoBlocksAndARefitLeavesNoneBeh
     EXPECT_EQ(blockCount(m_pDb.get()), before + 2);
 }
 
+// An anonymous block of one line, as a drawing holds for the shown form of
+// a block with parameters.
+WzDbObjectId addAnonymousBlock(WzDbDatabase* pDb)
+{
+    const WzDbBlockTableRecordPtr pBlock = WzDbBlockTableRecord::createObject();
+    pBlock->setName(WzString(u"*U"));
+    WzDbObjectPtr pObject = pDb->blockTableId().open(WzDb::kForWrite);
+    const WzDbObjectId id = checkedCast<WzDbBlockTable>(pObject.get())->add(pBlock.get());
+    const WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+    pLine->setEndPoint(WzGePoint3d(1.0, 1.0, 0.0));
+    pBlock->appendEntity(pLine.get());
+    return id;
+}
+
+WzDbObjectId insertInto(const WzDbObjectId& ownerId, const WzDbObjectId& blockId)
+{
+    WzDbObjectPtr pObject = ownerId.open(WzDb::kForWrite);
+    const WzSmartPtr<WzDbBlockReference> pReference = WzDbBlockReference::createObject();
+    pReference->setBlockTableRecord(blockId);
+    return checkedCast<WzDbBlockTableRecord>(pObject.get())->appendEntity(pReference.get());
+}
+
+// Only the "*U" blocks the table's own generations made go: one that a
+// plain reference elsewhere inserts, one a cell content shows and the block
+// that holds the table itself stay, however often the table regenerates.
+TEST_F(TableMultipleContentsTest, RegeneratingErasesNoBlockThatOthersStillUse)
+{
+    WzDbTableContent* c = makeTable(10.0, 4.0, 4, 1);
+    addBox(c, 1.0);
+    addBox(c, 1.0);
+    WzGePoint3d cell;
+    WzDbObjectId generated;
+    ASSERT_EQ(regenerate(cell, &generated).size(), 2u);
+    // Model space inserts the cell's block too.
+    const WzDbObjectId elsewhere = insertInto(m_pDb->modelSpaceBlockId(), generated);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(regenerate(cell).size(), 2u);
+    EXPECT_FALSE(generated.isErased());
+    WzDbObjectPtr pObject = elsewhere.open(WzDb::kForRead);
+    EXPECT_EQ(checkedCast<WzDbBlockReference>(pObject.get())->blockTableRecord(), generated);
+    pObject = nullptr;
+
+    // A stored block inserts the anonymous block that a cell of one block
+    // content shows directly; the content keeps its block.
+    c = makeTable(10.0, 4.0, 4, 1);
+    const WzDbObjectId shown = addAnonymousBlock(m_pDb.get());
+    addBox(c, 1.0);
+    c->setBlockTableRecordId(0, 0, 0, shown);
+    ASSERT_EQ(m_pTable->recomputeTableBlock(true), eOk);
+    insertInto(m_pTable->blockTableRecord(), shown);
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_EQ(m_pTable->recomputeTableBlock(true), eOk);
+        EXPECT_FALSE(shown.isErased());
+    }
+}
+
+TEST_F(TableMultipleContentsTest, ATableInsideAnAnonymousBlockItsBlockInsertsStaysThere)
+{
+    // A damaged table whose block inserts the anonymous block holding it.
+    const WzDbObjectId holder = addAnonymousBlock(m_pDb.get());
+    WzDbTableContent* c = makeTable(10.0, 4.0, 4, 1);
+    addBox(c, 1.0);
+    addBox(c, 1.0);
+    const WzDbObjectId tableId = m_pTable->objectId();
+    WzGePoint3d cell;
+    ASSERT_EQ(regenerate(cell).size(), 2u);
+    // The table moves into the holder, whose block its own block inserts.
+    m_pTable->setOwnerId(holder);
+    insertInto(m_pTable->blockTableRecord(), holder);
+    ASSERT_EQ(regenerate(cell).size(), 2u);
+    EXPECT_FALSE(holder.isErased());
+    EXPECT_FALSE(tableId.isErased());
+}
+
 TEST(TableContentOffsetTest, ABoxSitsInItsCellByAlignmentMarginsAndFlow)
 {
     const WzTableCellMargins none{0.0, 0.0, 0.0, 0.0};
