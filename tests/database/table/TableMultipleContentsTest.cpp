@@ -6,6 +6,8 @@
 #include "fileio/DwgLoadFixture.h"
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "database/blockref/WzDbBlockReference.h"
@@ -80,7 +82,7 @@ void expectAt(const WzGePoint3d& actual, double x, double y)
 
 class TableMultipleContentsTest : public DwgLoadFixture
 {
-protected:
+public:
     void SetUp() override
     {
         DwgLoadFixture::SetUp();
@@ -376,6 +378,89 @@ TEST_F(TableMultipleContentsTest, ATableInsideAnAnonymousBlockItsBlockInsertsSta
     ASSERT_EQ(regenerate(cell).size(), 2u);
     EXPECT_FALSE(holder.isErased());
     EXPECT_FALSE(tableId.isErased());
+}
+
+// Hostile cells end bounded: every regeneration leaves one "*U" block, and
+// every block inside it is placed at a positive, finite scale.
+TEST_F(TableMultipleContentsTest, HostileCellsEndBoundedWithFiniteScales)
+{
+    const WzDbObjectId tiny = addAnonymousBlock(m_pDb.get());
+    {
+        WzDbObjectPtr pObject = tiny.open(WzDb::kForWrite);
+        const auto pBlock = checkedCast<WzDbBlockTableRecord>(pObject.get());
+        for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+        {
+            WzDbObjectPtr pLine = it->objectId().open(WzDb::kForWrite);
+            checkedCast<WzDbLine>(pLine.get())->setEndPoint(WzGePoint3d(1e-12, 1e-12, 0.0));
+        }
+    }
+    struct Case
+    {
+        const char* name;
+        double width, height;
+        std::int32_t layout;
+        std::function<void(TableMultipleContentsTest&, WzDbTableContent*)> fill;
+    };
+    const Case cases[] = {
+        {"hundreds flowing in a narrow cell", 0.5, 1.0, 1,
+         [](TableMultipleContentsTest& t, WzDbTableContent* c) {
+             for (int i = 0; i < 300; ++i)
+                 if (i % 3 == 0)
+                     t.addText(c, u"word");
+                 else
+                     t.addBox(c, 1.0, i % 3 == 2);
+         }},
+        {"hundreds side by side", 1.0, 1.0, 2,
+         [](TableMultipleContentsTest& t, WzDbTableContent* c) {
+             for (int i = 0; i < 300; ++i) t.addBox(c, 1.0, i % 2 == 0);
+         }},
+        {"auto-fit in a cell narrower than its neighbours", 1e-12, 1e-12, 4,
+         [](TableMultipleContentsTest& t, WzDbTableContent* c) {
+             t.addBox(c, 1.0, true);
+             t.addBox(c, 3.0);
+         }},
+        {"auto-fit blocks of extents below 1e-10", 5.0, 5.0, 1,
+         [tiny](TableMultipleContentsTest& t, WzDbTableContent* c) {
+             t.addBox(c, 1.0, true);
+             t.addBox(c, 1.0, true);
+             c->setBlockTableRecordId(0, 0, 0, tiny);
+             c->setBlockTableRecordId(0, 0, 1, tiny);
+         }},
+        // Setters refuse non-finite values; these are the largest they take.
+        {"huge and tiny sizes", 5.0, 5.0, 4,
+         [](TableMultipleContentsTest& t, WzDbTableContent* c) {
+             t.addBox(c, 1e300);
+             t.addBox(c, 1e-300);
+             t.addText(c, u"x");
+             c->setTextHeight(0, 0, 2, 1e300);
+             c->setRotation(0, 0, 1e300, 0);
+             c->setMargin(0, 0, 32, 1e300);
+         }},
+        {"empty and very long texts", 2.0, 1.0, 1,
+         [](TableMultipleContentsTest& t, WzDbTableContent* c) {
+             t.addText(c, u"");
+             t.addText(c, std::u16string(5000, u'w').c_str());
+             t.addBox(c, 1.0);
+         }},
+    };
+    const std::size_t before = blockCount(m_pDb.get());
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        if (m_pTable) m_pTable->erase(true);
+        WzDbTableContent* c = makeTable(k.width, k.height, k.layout, 5);
+        k.fill(*this, c);
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            WzGePoint3d cell;
+            for (const Placed& placed : regenerate(cell))
+                if (!placed.text) EXPECT_TRUE(std::isfinite(placed.scale) && placed.scale > 0.0) << placed.scale;
+            EXPECT_TRUE(std::isfinite(cell.x) && std::isfinite(cell.y));
+        }
+        // Tables erased earlier leave their blocks behind; this one adds
+        // its own block and one "*U" block.
+        EXPECT_LE(blockCount(m_pDb.get()), before + 2 * (std::size_t(&k - cases) + 1));
+    }
 }
 
 TEST(TableContentOffsetTest, ABoxSitsInItsCellByAlignmentMarginsAndFlow)
