@@ -567,6 +567,12 @@ bool isInserted(const WzDbObjectId& blockId)
     return false;
 }
 
+void eraseBlock(const WzDbObjectId& id)
+{
+    WzDbObjectPtr pObject;
+    if (id.openObject(pObject, WzDb::kForWrite, false) == eOk && pObject) pObject->erase(true);
+}
+
 // The blocks a table keeps whether or not its block inserts them: the one
 // holding the table, and those its cells show (a cell may show an
 // anonymous block directly, which a stored block inserts). Sorted.
@@ -616,8 +622,7 @@ void settleContentBlocks(const WzDbTable* pTable, const std::vector<WzSmartPtr<W
     for (const WzDbObjectId& id : candidates)
     {
         if (isInserted(id) || std::binary_search(used.begin(), used.end(), id)) continue;
-        WzDbObjectPtr pObject;
-        if (id.openObject(pObject, WzDb::kForWrite, false) == eOk && pObject) pObject->erase(true);
+        eraseBlock(id);
     }
 }
 } // namespace
@@ -651,9 +656,19 @@ WzResult WzDbTable::recomputeTableBlock(bool force)
         pBlock ? contentBlocksOf(pBlock.get()) : std::vector<ContentBlockUse>();
     // A table outside the drawing adds no "*U" blocks to it.
     WzTableContentBlocks contentBlocks{objectId().isNull() ? nullptr : pDb, {}};
-    std::vector<WzSmartPtr<WzDbEntity>> entities =
-        generateTableEntities(this, p, pDb, p->rowHeights, p->columnWidths, true, pDb->defpointsLayerId(true),
-                              &p->breakRowRanges, contentBlocks);
+    std::vector<WzSmartPtr<WzDbEntity>> entities;
+    try
+    {
+        entities = generateTableEntities(this, p, pDb, p->rowHeights, p->columnWidths, true,
+                                         pDb->defpointsLayerId(true), &p->breakRowRanges, contentBlocks);
+    }
+    catch (...)
+    {
+        // A cell that cannot be measured (its block is gone) leaves no "*U"
+        // blocks of the cells before it behind.
+        for (const WzDbObjectId& id : contentBlocks.made) eraseBlock(id);
+        throw;
+    }
     // The reference's scale would enlarge the table a second time.
     const WzGeScale3d s = scaleFactors();
     WzGeMatrix3d unscale;

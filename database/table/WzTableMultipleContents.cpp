@@ -101,12 +101,17 @@ void measureText(const WzDbTable* pTable, const WzDbTableContent* pContent, std:
 }
 
 // The block a block content shows: null for none, for an object of another
-// class and for the table's own block (which would show itself).
+// class, for the table's own block (which would show itself) and for a
+// layout's block, which no reference may insert.
 WzSmartPtr<WzDbBlockTableRecord> blockOfContent(const WzDbTable* pTable, const WzDbObjectId& id)
 {
     if (id.isNull() || id == pTable->blockTableRecord()) return WzSmartPtr<WzDbBlockTableRecord>();
     const WzDbObjectPtr pObject = id.openOrThrow(WzDb::kForRead);
-    return WzSmartPtr<WzDbBlockTableRecord>(dynamic_cast<WzDbBlockTableRecord*>(pObject.get()));
+    WzSmartPtr<WzDbBlockTableRecord> pBlock(dynamic_cast<WzDbBlockTableRecord*>(pObject.get()));
+    WzDbDatabase* pDb = pTable->database();
+    if (pBlock && (pBlock->isLayout() || (pDb && (id == pDb->modelSpaceBlockId() || id == pDb->paperSpaceBlockId()))))
+        return WzSmartPtr<WzDbBlockTableRecord>();
+    return pBlock;
 }
 
 void measureBlock(const WzDbTable* pTable, const WzDbTableContent* pContent, std::int32_t row, std::int32_t column,

@@ -21,6 +21,8 @@
 #include "database/table/WzTableLayout.h"
 #include "database/tablevalues/WzValue.h"
 #include "database/tablevalues/tabledata/WzDbTableContent.h"
+#include "geometry/base/WzGeExtents3d.h"
+#include "runtime/errors/WzError.h"
 
 namespace table_multiple_contents_test
 {
@@ -460,6 +462,107 @@ TEST_F(TableMultipleContentsTest, HostileCellsEndBoundedWithFiniteScales)
         // Tables erased earlier leave their blocks behind; this one adds
         // its own block and one "*U" block.
         EXPECT_LE(blockCount(m_pDb.get()), before + 2 * (std::size_t(&k - cases) + 1));
+    }
+}
+
+// Contents naming blocks that hold the table, layouts, other classes or
+// erased blocks: regeneration and the extents end, and model space keeps
+// its entities.
+TEST_F(TableMultipleContentsTest, ContentsNamingBlocksThatHoldTheTableEnd)
+{
+    const WzDbObjectId holder = addAnonymousBlock(m_pDb.get());
+    const WzDbObjectId erased = addAnonymousBlock(m_pDb.get());
+    struct Case
+    {
+        const char* name;
+        WzDbObjectId block;
+        bool inHolder;
+    };
+    const Case cases[] = {
+        {"model space holding the table", m_pDb->modelSpaceBlockId(), false},
+        {"a block holding the table", holder, true},
+        {"an object of another class", m_pDb->currentTableStyleId(), false},
+        {"an erased block", erased, false},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        if (m_pTable) m_pTable->erase(true);
+        WzDbTableContent* c = makeTable(10.0, 4.0, 4, 1);
+        addBox(c, 1.0);
+        addBox(c, 1.0);
+        c->setBlockTableRecordId(0, 0, 1, k.block);
+        if (k.inHolder) m_pTable->setOwnerId(holder);
+        if (k.block == erased)
+        {
+            WzDbObjectPtr pObject = erased.open(WzDb::kForWrite);
+            pObject->erase(true);
+        }
+        std::size_t inModelSpace = 0;
+        {
+            WzDbObjectPtr pObject = m_pDb->modelSpaceBlockId().open(WzDb::kForRead);
+            const auto pSpace = checkedCast<WzDbBlockTableRecord>(pObject.get());
+            for (WzDbObjectIteratorPtr it = pSpace->newIterator(); !it->done(); it->step()) ++inModelSpace;
+        }
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            try
+            {
+                m_pTable->recomputeTableBlock(true);
+            }
+            catch (const WzError&)
+            {
+                // A clear error is fine; a hang or a crash is not.
+            }
+            WzGeExtents3d box;
+            m_pTable->getGeomExtents(box);
+        }
+        // A layout's block is never inserted: its content shows no block.
+        if (k.block == m_pDb->modelSpaceBlockId())
+        {
+            WzGePoint3d cell;
+            EXPECT_EQ(regenerate(cell).size(), 1u);
+        }
+        WzDbObjectPtr pObject = m_pDb->modelSpaceBlockId().open(WzDb::kForRead);
+        const auto pSpace = checkedCast<WzDbBlockTableRecord>(pObject.get());
+        std::size_t after = 0;
+        for (WzDbObjectIteratorPtr it = pSpace->newIterator(); !it->done(); it->step()) ++after;
+        EXPECT_EQ(after, inModelSpace);
+        EXPECT_FALSE(holder.isErased());
+    }
+}
+
+// A cell whose block is gone stops the regeneration with an error; the
+// "*U" blocks the cells before it made go again.
+TEST_F(TableMultipleContentsTest, AFailedRegenerationLeavesNoBlocksBehind)
+{
+    WzDbTableContent* c = makeTable(10.0, 4.0, 4, 1);
+    addBox(c, 1.0);
+    addBox(c, 1.0);
+    WzGePoint3d cell;
+    ASSERT_EQ(regenerate(cell).size(), 2u);
+    // A second row whose cell shows a block that is erased afterwards.
+    WzDbTableImpl* p = implOf(m_pTable.get());
+    c->insertRows(1, 1);
+    c->setRowHeight(1, 4.0);
+    p->numRows = 2;
+    p->rowHeights.append(4.0);
+    p->resizeLegacyCells(2, 1);
+    const WzDbObjectId gone = addAnonymousBlock(m_pDb.get());
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::int32_t k = c->createContent(1, 0, -1);
+        c->setBlockTableRecordId(1, 0, k, i == 0 ? m_box : gone);
+    }
+    {
+        WzDbObjectPtr pObject = gone.open(WzDb::kForWrite);
+        pObject->erase(true);
+    }
+    const std::size_t before = blockCount(m_pDb.get());
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_THROW(m_pTable->recomputeTableBlock(true), WzError);
+        EXPECT_EQ(blockCount(m_pDb.get()), before);
     }
 }
 
