@@ -55,7 +55,10 @@ TEST_F(BlockReferenceHandOverTest, TheTakerIsListedByTheBlockItInserts)
             pOld->transferIdentityTo(pNew.get());
         }
         EXPECT_EQ(timesListed(target, id), 1);
-        if (target != a) EXPECT_EQ(timesListed(a, id), 0);
+        if (target != a)
+        {
+            EXPECT_EQ(timesListed(a, id), 0);
+        }
     }
 }
 } // namespace blockref_hand_over_test
