@@ -457,7 +457,8 @@ TEST_F(TableMultipleContentsTest, HostileCellsEndBoundedWithFiniteScales)
             WzGePoint3d cell;
             for (const Placed& placed : regenerate(cell))
             {
-                if (!placed.text) EXPECT_TRUE(std::isfinite(placed.scale) && placed.scale > 0.0) << placed.scale;
+                if (placed.text) continue;
+                EXPECT_TRUE(std::isfinite(placed.scale) && placed.scale > 0.0) << placed.scale;
             }
             EXPECT_TRUE(std::isfinite(cell.x) && std::isfinite(cell.y));
         }
