@@ -818,10 +818,24 @@ void WzDbBlockReference::subHandOverTo(WzDbObject* pNew)
     const WzDbObjectId blockId = p->m_blockRecordId;
     WzDbEntity::subHandOverTo(pNew);
     p->m_registered = false;
-    if (auto* pReference = dynamic_cast<WzDbBlockReference*>(pNew))
+    auto* pReference = dynamic_cast<WzDbBlockReference*>(pNew);
+    if (pReference && refImpl(pReference)->m_blockRecordId == blockId)
+    {
         refImpl(pReference)->m_registered = true;
-    else if (!ownId.isNull() && !blockId.isNull())
-        WzDbBlockTableRecord::removeBlockReferenceFromRecord(blockId, ownId);
+        return;
+    }
+    if (!ownId.isNull() && !blockId.isNull()) WzDbBlockTableRecord::removeBlockReferenceFromRecord(blockId, ownId);
+    if (!pReference) return;
+    // A taker inserting another block is listed there under the id it
+    // takes over (it has none of its own yet).
+    WzDbBlockReferenceImpl* pTaker = refImpl(pReference);
+    pTaker->m_registered = false;
+    WzDbObjectPtr pObject;
+    if (ownId.isNull() || pTaker->m_blockRecordId.isNull() ||
+        pTaker->m_blockRecordId.openObject(pObject, WzDb::kForWrite, false) != eOk || !pObject)
+        return;
+    if (auto* pBlock = tryCast<WzDbBlockTableRecord>(pObject.get()).get())
+        pTaker->m_registered = WzDbBlockTableRecord::addBlockReference(pBlock, ownId);
 }
 
 void WzDbBlockReference::subSetDatabaseDefaults(WzDbDatabase* pDb, bool doSubents)

@@ -577,11 +577,35 @@ bool isInserted(const WzDbObjectId& blockId)
     return false;
 }
 
+void eraseBlock(const WzDbObjectId& id)
+{
+    WzDbObjectPtr pObject;
+    if (id.openObject(pObject, WzDb::kForWrite, false) == eOk && pObject) pObject->erase(true);
+}
+
+// The blocks a table keeps whether or not its block inserts them: the one
+// holding the table, and those its cells show (a cell may show an
+// anonymous block directly, which a stored block inserts). Sorted.
+std::vector<WzDbObjectId> blocksTheTableUses(const WzDbTable* pTable)
+{
+    std::vector<WzDbObjectId> out{pTable->ownerId()};
+    const WzDbTableImpl* p = static_cast<const WzDbTableImpl*>(WzDbObjectImpl::getImpl(pTable));
+    if (p->content)
+        for (std::int32_t r = 0; r < p->content->numRows(); ++r)
+            for (std::int32_t c = 0; c < p->content->numColumns(); ++c)
+                for (std::int32_t i = 0, n = p->content->numContents(r, c); i < n; ++i)
+                    out.push_back(p->content->blockTableRecordId(r, c, i));
+    for (const auto& row : p->legacyCells)
+        for (const WzTableLegacyCell& cell : row) out.push_back(cell.contentId);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 // After the refill: the references placed now are listed by the blocks they
 // insert (a reference that took over the identity of one inserting another
 // block is listed there no more), and the "*U" blocks of earlier
 // generations and of a first measuring that nothing inserts any longer go.
-void settleContentBlocks(const std::vector<WzSmartPtr<WzDbEntity>>& entities,
+void settleContentBlocks(const WzDbTable* pTable, const std::vector<WzSmartPtr<WzDbEntity>>& entities,
                          const std::vector<ContentBlockUse>& before, const std::vector<WzDbObjectId>& made)
 {
     for (const WzSmartPtr<WzDbEntity>& pEntity : entities)
@@ -604,11 +628,11 @@ void settleContentBlocks(const std::vector<WzSmartPtr<WzDbEntity>>& entities,
     }
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    const std::vector<WzDbObjectId> used = before.empty() ? std::vector<WzDbObjectId>() : blocksTheTableUses(pTable);
     for (const WzDbObjectId& id : candidates)
     {
-        if (isInserted(id)) continue;
-        WzDbObjectPtr pObject;
-        if (id.openObject(pObject, WzDb::kForWrite, false) == eOk && pObject) pObject->erase(true);
+        if (isInserted(id) || std::binary_search(used.begin(), used.end(), id)) continue;
+        eraseBlock(id);
     }
 }
 } // namespace
@@ -642,9 +666,19 @@ WzResult WzDbTable::recomputeTableBlock(bool force)
         pBlock ? contentBlocksOf(pBlock.get()) : std::vector<ContentBlockUse>();
     // A table outside the drawing adds no "*U" blocks to it.
     WzTableContentBlocks contentBlocks{objectId().isNull() ? nullptr : pDb, {}};
-    std::vector<WzSmartPtr<WzDbEntity>> entities =
-        generateTableEntities(this, p, pDb, p->rowHeights, p->columnWidths, true, pDb->defpointsLayerId(true),
-                              &p->breakRowRanges, contentBlocks);
+    std::vector<WzSmartPtr<WzDbEntity>> entities;
+    try
+    {
+        entities = generateTableEntities(this, p, pDb, p->rowHeights, p->columnWidths, true,
+                                         pDb->defpointsLayerId(true), &p->breakRowRanges, contentBlocks);
+    }
+    catch (...)
+    {
+        // A cell that cannot be measured (its block is gone) leaves no "*U"
+        // blocks of the cells before it behind.
+        for (const WzDbObjectId& id : contentBlocks.made) eraseBlock(id);
+        throw;
+    }
     // The reference's scale would enlarge the table a second time.
     const WzGeScale3d s = scaleFactors();
     WzGeMatrix3d unscale;
@@ -668,7 +702,7 @@ WzResult WzDbTable::recomputeTableBlock(bool force)
         setBlockTableRecord(newId);
     }
     wzRefillBlockInOrder(pBlock.get(), entities);
-    settleContentBlocks(entities, contentBlocksBefore, contentBlocks.made);
+    settleContentBlocks(this, entities, contentBlocksBefore, contentBlocks.made);
     return eOk;
 }
 

@@ -101,12 +101,17 @@ void measureText(const WzDbTable* pTable, const WzDbTableContent* pContent, std:
 }
 
 // The block a block content shows: null for none, for an object of another
-// class and for the table's own block (which would show itself).
+// class, for the table's own block (which would show itself) and for a
+// layout's block, which no reference may insert.
 WzSmartPtr<WzDbBlockTableRecord> blockOfContent(const WzDbTable* pTable, const WzDbObjectId& id)
 {
     if (id.isNull() || id == pTable->blockTableRecord()) return WzSmartPtr<WzDbBlockTableRecord>();
     const WzDbObjectPtr pObject = id.openOrThrow(WzDb::kForRead);
-    return WzSmartPtr<WzDbBlockTableRecord>(dynamic_cast<WzDbBlockTableRecord*>(pObject.get()));
+    WzSmartPtr<WzDbBlockTableRecord> pBlock(dynamic_cast<WzDbBlockTableRecord*>(pObject.get()));
+    WzDbDatabase* pDb = pTable->database();
+    if (pBlock && (pBlock->isLayout() || (pDb && (id == pDb->modelSpaceBlockId() || id == pDb->paperSpaceBlockId()))))
+        return WzSmartPtr<WzDbBlockTableRecord>();
+    return pBlock;
 }
 
 void measureBlock(const WzDbTable* pTable, const WzDbTableContent* pContent, std::int32_t row, std::int32_t column,
@@ -175,13 +180,15 @@ void measureBlock(const WzDbTable* pTable, const WzDbTableContent* pContent, std
 }
 
 // The scale of an automatically scaled block filling room x high; an extent
-// too small to divide by leaves that direction at 1.
+// too small to divide by leaves that direction at 1. Where the other
+// contents leave no room the block keeps its own size: a scale of no size
+// or below would lose it or turn it over.
 double fitScale(double room, double high, const WzCellContentLayout& r)
 {
     const double sx = std::fabs(r.width) > 1e-10 ? room / r.width : 1.0;
     const double sy = std::fabs(r.height) > 1e-10 ? high / r.height : 1.0;
     const double s = std::min(sx, sy);
-    return std::isfinite(s) ? s : 1.0;
+    return std::isfinite(s) && s > 1e-10 ? s : 1.0;
 }
 
 // An automatically scaled block takes its scale: its room and offset grow

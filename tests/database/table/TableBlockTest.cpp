@@ -6,6 +6,7 @@
 #include "../blockref/BlockRefFixture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <random>
 
@@ -341,85 +342,107 @@ WzSmartPtr<WzDbTable> firstTableOf(WzDbDatabase* pDb, int mode)
     return WzSmartPtr<WzDbTable>();
 }
 
-TEST_F(TableBlockDrawingsTest, RegenerationReproducesTheStoredBlocks)
+// A drawing whose stored table block the forced regeneration reproduces.
+struct StoredTableBlockCase
 {
-    struct Case
+    const char* file;
+    std::size_t lines;
+    std::size_t texts;
+    // The stored blocks hold a line of no length at the table's origin,
+    // which draws nothing; the regeneration makes none.
+    int zeroLength;
+};
+
+// One drawing per test: each reads only its own file, so no single test
+// runs long under a sanitizer.
+class TableBlockRegenerationTest : public DwgLoadFixture, public ::testing::WithParamInterface<StoredTableBlockCase>
+{
+};
+
+TEST_P(TableBlockRegenerationTest, ReproducesTheStoredBlock)
+{
+    const StoredTableBlockCase& c = GetParam();
+    SCOPED_TRACE(c.file);
+    const WzDbDatabasePtr pDb = read(testdata() + c.file);
+    ASSERT_TRUE(pDb);
+    WzSmartPtr<WzDbTable> pTable = firstTableOf(pDb.get(), WzDb::kForWrite);
+    ASSERT_TRUE(pTable);
+    const WzDbObjectId blockId = pTable->blockTableRecord();
+    const BlockShape before = shapeOfBlock(blockId);
+    ASSERT_EQ(before.lines.size(), c.lines);
+    ASSERT_EQ(before.texts.size(), c.texts);
+    ASSERT_EQ(before.zeroLengthLines, c.zeroLength);
+    const std::string name(c.file);
+    if (name >= "/drawings/example_2010" && name.find(".dwg") != std::string::npos &&
+        name.find("_r1") == std::string::npos)
     {
-        const char* file;
-        std::size_t lines;
-        std::size_t texts;
-        // The stored blocks hold a line of no length at the table's
-        // origin, which draws nothing; the regeneration makes none.
-        int zeroLength;
-    };
-    for (const Case& c : {Case{"/drawings/2000/TS1.dwg", 10, 2, 1}, Case{"/drawings/2000/TS1.dxf", 10, 2, 1},
-                          Case{"/drawings/2018/TS1.dxf", 10, 2, 1}, Case{"/drawings/example_2000.dwg", 31, 7, 1},
-                          Case{"/drawings/example_2004.dwg", 31, 7, 1},
-                          Case{"/drawings/example_2007.dwg", 31, 7, 1},
-                          // The newer layout keeps its cells in the content
-                          // only: the records rebuilt from it regenerate the
-                          // same block.
-                          Case{"/drawings/example_2010.dwg", 31, 7, 1}, Case{"/drawings/example_2013.dwg", 31, 7, 1},
-                          Case{"/drawings/example_2018.dwg", 31, 7, 1}, Case{"/drawings/example_r13.dwg", 31, 7, 1},
-                          Case{"/drawings/example_r14.dwg", 31, 7, 1}, Case{"/drawings/example_2000.dxf", 31, 7, 1},
-                          Case{"/drawings/example_2004.dxf", 31, 7, 1}, Case{"/drawings/example_2007.dxf", 31, 7, 1},
-                          Case{"/drawings/example_2010.dxf", 31, 7, 1}, Case{"/drawings/example_2013.dxf", 31, 7, 1},
-                          Case{"/drawings/example_2018.dxf", 31, 7, 1}})
-    {
-        SCOPED_TRACE(c.file);
-        const WzDbDatabasePtr pDb = read(testdata() + c.file);
-        ASSERT_TRUE(pDb);
-        WzSmartPtr<WzDbTable> pTable = firstTableOf(pDb.get(), WzDb::kForWrite);
-        ASSERT_TRUE(pTable);
-        const WzDbObjectId blockId = pTable->blockTableRecord();
-        const BlockShape before = shapeOfBlock(blockId);
-        ASSERT_EQ(before.lines.size(), c.lines);
-        ASSERT_EQ(before.texts.size(), c.texts);
-        ASSERT_EQ(before.zeroLengthLines, c.zeroLength);
-        const std::string name(c.file);
-        if (name >= "/drawings/example_2010" && name.find(".dwg") != std::string::npos &&
-            name.find("_r1") == std::string::npos)
-        {
-            auto* p = static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(pTable.get()));
-            ASSERT_TRUE(p->content);
-            p->updateLegacyCellsFromContent(false);
-            EXPECT_EQ(p->numRows, 20);
-            EXPECT_EQ(p->numColumns, 9);
-            // Title merged across the nine columns, rows as the content's.
-            EXPECT_EQ(p->legacyCells[0][0].mergedWidth, 9);
-            EXPECT_TRUE(p->legacyCells[0][1].isMerged);
-            EXPECT_NEAR(p->rowHeights[3], p->content->rowHeight(3), 1e-12);
-            EXPECT_FALSE(p->legacyCells[1][0].valueText().isEmpty());
-        }
-        const std::int32_t rowsBefore = pTable->numRows();
-        const double heightBefore = pTable->height();
-        ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
-        EXPECT_EQ(pTable->blockTableRecord(), blockId);
-        EXPECT_EQ(pTable->numRows(), rowsBefore);
-        // The stored sizes fit their contents already.
-        EXPECT_NEAR(pTable->height(), heightBefore, 1e-9);
-        const BlockShape after = shapeOfBlock(blockId);
-        ASSERT_EQ(after.lines.size(), before.lines.size());
-        for (std::size_t i = 0; i < after.lines.size(); ++i)
-        {
-            EXPECT_TRUE(after.lines[i].first.isEqualTo(before.lines[i].first, WzGeTolerance(1e-6, 1e-6))) << i;
-            EXPECT_TRUE(after.lines[i].second.isEqualTo(before.lines[i].second, WzGeTolerance(1e-6, 1e-6))) << i;
-        }
-        ASSERT_EQ(after.texts.size(), before.texts.size());
-        for (const WzGePoint3d& t : after.texts)
-        {
-            double nearest = 1e300;
-            for (const WzGePoint3d& s : before.texts) nearest = std::min(nearest, t.distanceTo(s));
-            EXPECT_LT(nearest, 1e-3) << t.x << "," << t.y;
-        }
-        EXPECT_EQ(after.zeroLengthLines, 0);
-        EXPECT_EQ(after.other, before.other);
-        // The refill hands the block's handles on in order; only the
-        // surplus at the end goes.
-        ASSERT_EQ(after.handles.size(), before.handles.size() - std::size_t(c.zeroLength));
-        for (std::size_t i = 0; i < after.handles.size(); ++i) EXPECT_EQ(after.handles[i], before.handles[i]) << i;
+        auto* p = static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(pTable.get()));
+        ASSERT_TRUE(p->content);
+        p->updateLegacyCellsFromContent(false);
+        EXPECT_EQ(p->numRows, 20);
+        EXPECT_EQ(p->numColumns, 9);
+        // Title merged across the nine columns, rows as the content's.
+        EXPECT_EQ(p->legacyCells[0][0].mergedWidth, 9);
+        EXPECT_TRUE(p->legacyCells[0][1].isMerged);
+        EXPECT_NEAR(p->rowHeights[3], p->content->rowHeight(3), 1e-12);
+        EXPECT_FALSE(p->legacyCells[1][0].valueText().isEmpty());
     }
+    const std::int32_t rowsBefore = pTable->numRows();
+    const double heightBefore = pTable->height();
+    ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
+    EXPECT_EQ(pTable->blockTableRecord(), blockId);
+    EXPECT_EQ(pTable->numRows(), rowsBefore);
+    // The stored sizes fit their contents already.
+    EXPECT_NEAR(pTable->height(), heightBefore, 1e-9);
+    const BlockShape after = shapeOfBlock(blockId);
+    ASSERT_EQ(after.lines.size(), before.lines.size());
+    for (std::size_t i = 0; i < after.lines.size(); ++i)
+    {
+        EXPECT_TRUE(after.lines[i].first.isEqualTo(before.lines[i].first, WzGeTolerance(1e-6, 1e-6))) << i;
+        EXPECT_TRUE(after.lines[i].second.isEqualTo(before.lines[i].second, WzGeTolerance(1e-6, 1e-6))) << i;
+    }
+    ASSERT_EQ(after.texts.size(), before.texts.size());
+    for (const WzGePoint3d& t : after.texts)
+    {
+        double nearest = 1e300;
+        for (const WzGePoint3d& s : before.texts) nearest = std::min(nearest, t.distanceTo(s));
+        EXPECT_LT(nearest, 1e-3) << t.x << "," << t.y;
+    }
+    EXPECT_EQ(after.zeroLengthLines, 0);
+    EXPECT_EQ(after.other, before.other);
+    // The refill hands the block's handles on in order; only the
+    // surplus at the end goes.
+    ASSERT_EQ(after.handles.size(), before.handles.size() - std::size_t(c.zeroLength));
+    for (std::size_t i = 0; i < after.handles.size(); ++i) EXPECT_EQ(after.handles[i], before.handles[i]) << i;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawings, TableBlockRegenerationTest,
+    ::testing::Values(StoredTableBlockCase{"/drawings/2000/TS1.dwg", 10, 2, 1},
+                      StoredTableBlockCase{"/drawings/2000/TS1.dxf", 10, 2, 1},
+                      StoredTableBlockCase{"/drawings/2018/TS1.dxf", 10, 2, 1},
+                      StoredTableBlockCase{"/drawings/example_2000.dwg", 31, 7, 1},
+                      StoredTableBlockCase{"/drawings/example_2004.dwg", 31, 7, 1},
+                      StoredTableBlockCase{"/drawings/example_2007.dwg", 31, 7, 1},
+                      // The newer layout keeps its cells in the content only:
+                      // the records rebuilt from it regenerate the same block.
+                      StoredTableBlockCase{"/drawings/example_2010.dwg", 31, 7, 1},
+                      StoredTableBlockCase{"/drawings/example_2013.dwg", 31, 7, 1},
+                      StoredTableBlockCase{"/drawings/example_2018.dwg", 31, 7, 1},
+                      StoredTableBlockCase{"/drawings/example_r13.dwg", 31, 7, 1},
+                      StoredTableBlockCase{"/drawings/example_r14.dwg", 31, 7, 1},
+                      StoredTableBlockCase{"/drawings/example_2000.dxf", 31, 7, 1},
+                      StoredTableBlockCase{"/drawings/example_2004.dxf", 31, 7, 1},
+                      StoredTableBlockCase{"/drawings/example_2007.dxf", 31, 7, 1},
+                      StoredTableBlockCase{"/drawings/example_2010.dxf", 31, 7, 1},
+                      StoredTableBlockCase{"/drawings/example_2013.dxf", 31, 7, 1},
+                      StoredTableBlockCase{"/drawings/example_2018.dxf", 31, 7, 1}),
+    [](const ::testing::TestParamInfo<StoredTableBlockCase>& info) {
+        std::string name = info.param.file + std::string("/drawings/").size();
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
 
 // The release 12 copy of the example holds the table exploded into the
 // block "*U30": its lines are the regenerated table's in world coordinates.

@@ -6,6 +6,8 @@
 #include "fileio/DwgLoadFixture.h"
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "database/blockref/WzDbBlockReference.h"
@@ -19,6 +21,8 @@
 #include "database/table/WzTableLayout.h"
 #include "database/tablevalues/WzValue.h"
 #include "database/tablevalues/tabledata/WzDbTableContent.h"
+#include "geometry/base/WzGeExtents3d.h"
+#include "runtime/errors/WzError.h"
 
 namespace table_multiple_contents_test
 {
@@ -80,7 +84,7 @@ void expectAt(const WzGePoint3d& actual, double x, double y)
 
 class TableMultipleContentsTest : public DwgLoadFixture
 {
-protected:
+public:
     void SetUp() override
     {
         DwgLoadFixture::SetUp();
@@ -302,6 +306,267 @@ TEST_F(TableMultipleContentsTest, RegeneratingAddsNoBlocksAndARefitLeavesNoneBeh
     const std::vector<Placed> own = regenerate(cell);
     ASSERT_EQ(own.size(), 1u);
     EXPECT_EQ(blockCount(m_pDb.get()), before + 2);
+}
+
+// An anonymous block of one line, as a drawing holds for the shown form of
+// a block with parameters.
+WzDbObjectId addAnonymousBlock(WzDbDatabase* pDb)
+{
+    const WzDbBlockTableRecordPtr pBlock = WzDbBlockTableRecord::createObject();
+    pBlock->setName(WzString(u"*U"));
+    WzDbObjectPtr pObject = pDb->blockTableId().open(WzDb::kForWrite);
+    const WzDbObjectId id = checkedCast<WzDbBlockTable>(pObject.get())->add(pBlock.get());
+    const WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+    pLine->setEndPoint(WzGePoint3d(1.0, 1.0, 0.0));
+    pBlock->appendEntity(pLine.get());
+    return id;
+}
+
+WzDbObjectId insertInto(const WzDbObjectId& ownerId, const WzDbObjectId& blockId)
+{
+    WzDbObjectPtr pObject = ownerId.open(WzDb::kForWrite);
+    const WzSmartPtr<WzDbBlockReference> pReference = WzDbBlockReference::createObject();
+    pReference->setBlockTableRecord(blockId);
+    return checkedCast<WzDbBlockTableRecord>(pObject.get())->appendEntity(pReference.get());
+}
+
+// Only the "*U" blocks the table's own generations made go: one that a
+// plain reference elsewhere inserts, one a cell content shows and the block
+// that holds the table itself stay, however often the table regenerates.
+TEST_F(TableMultipleContentsTest, RegeneratingErasesNoBlockThatOthersStillUse)
+{
+    WzDbTableContent* c = makeTable(10.0, 4.0, 4, 1);
+    addBox(c, 1.0);
+    addBox(c, 1.0);
+    WzGePoint3d cell;
+    WzDbObjectId generated;
+    ASSERT_EQ(regenerate(cell, &generated).size(), 2u);
+    // Model space inserts the cell's block too.
+    const WzDbObjectId elsewhere = insertInto(m_pDb->modelSpaceBlockId(), generated);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(regenerate(cell).size(), 2u);
+    EXPECT_FALSE(generated.isErased());
+    WzDbObjectPtr pObject = elsewhere.open(WzDb::kForRead);
+    EXPECT_EQ(checkedCast<WzDbBlockReference>(pObject.get())->blockTableRecord(), generated);
+    pObject = nullptr;
+
+    // A stored block inserts the anonymous block that a cell of one block
+    // content shows directly; the content keeps its block.
+    c = makeTable(10.0, 4.0, 4, 1);
+    const WzDbObjectId shown = addAnonymousBlock(m_pDb.get());
+    addBox(c, 1.0);
+    c->setBlockTableRecordId(0, 0, 0, shown);
+    ASSERT_EQ(m_pTable->recomputeTableBlock(true), eOk);
+    insertInto(m_pTable->blockTableRecord(), shown);
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_EQ(m_pTable->recomputeTableBlock(true), eOk);
+        EXPECT_FALSE(shown.isErased());
+    }
+}
+
+TEST_F(TableMultipleContentsTest, ATableInsideAnAnonymousBlockItsBlockInsertsStaysThere)
+{
+    // A damaged table whose block inserts the anonymous block holding it.
+    const WzDbObjectId holder = addAnonymousBlock(m_pDb.get());
+    WzDbTableContent* c = makeTable(10.0, 4.0, 4, 1);
+    addBox(c, 1.0);
+    addBox(c, 1.0);
+    const WzDbObjectId tableId = m_pTable->objectId();
+    WzGePoint3d cell;
+    ASSERT_EQ(regenerate(cell).size(), 2u);
+    // The table moves into the holder, whose block its own block inserts.
+    m_pTable->setOwnerId(holder);
+    insertInto(m_pTable->blockTableRecord(), holder);
+    ASSERT_EQ(regenerate(cell).size(), 2u);
+    EXPECT_FALSE(holder.isErased());
+    EXPECT_FALSE(tableId.isErased());
+}
+
+// Hostile cells end bounded: every regeneration leaves one "*U" block, and
+// every block inside it is placed at a positive, finite scale.
+TEST_F(TableMultipleContentsTest, HostileCellsEndBoundedWithFiniteScales)
+{
+    const WzDbObjectId tiny = addAnonymousBlock(m_pDb.get());
+    {
+        WzDbObjectPtr pObject = tiny.open(WzDb::kForWrite);
+        const auto pBlock = checkedCast<WzDbBlockTableRecord>(pObject.get());
+        for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+        {
+            WzDbObjectPtr pLine = it->objectId().open(WzDb::kForWrite);
+            checkedCast<WzDbLine>(pLine.get())->setEndPoint(WzGePoint3d(1e-12, 1e-12, 0.0));
+        }
+    }
+    struct Case
+    {
+        const char* name;
+        double width, height;
+        std::int32_t layout;
+        std::function<void(TableMultipleContentsTest&, WzDbTableContent*)> fill;
+    };
+    const Case cases[] = {
+        {"hundreds flowing in a narrow cell", 0.5, 1.0, 1,
+         [](TableMultipleContentsTest& t, WzDbTableContent* c) {
+             for (int i = 0; i < 300; ++i)
+                 if (i % 3 == 0)
+                     t.addText(c, u"word");
+                 else
+                     t.addBox(c, 1.0, i % 3 == 2);
+         }},
+        {"hundreds side by side", 1.0, 1.0, 2,
+         [](TableMultipleContentsTest& t, WzDbTableContent* c) {
+             for (int i = 0; i < 300; ++i) t.addBox(c, 1.0, i % 2 == 0);
+         }},
+        {"auto-fit in a cell narrower than its neighbours", 1e-12, 1e-12, 4,
+         [](TableMultipleContentsTest& t, WzDbTableContent* c) {
+             t.addBox(c, 1.0, true);
+             t.addBox(c, 3.0);
+         }},
+        {"auto-fit blocks of extents below 1e-10", 5.0, 5.0, 1,
+         [tiny](TableMultipleContentsTest& t, WzDbTableContent* c) {
+             t.addBox(c, 1.0, true);
+             t.addBox(c, 1.0, true);
+             c->setBlockTableRecordId(0, 0, 0, tiny);
+             c->setBlockTableRecordId(0, 0, 1, tiny);
+         }},
+        // Setters refuse non-finite values; these are the largest they take.
+        {"huge and tiny sizes", 5.0, 5.0, 4,
+         [](TableMultipleContentsTest& t, WzDbTableContent* c) {
+             t.addBox(c, 1e300);
+             t.addBox(c, 1e-300);
+             t.addText(c, u"x");
+             c->setTextHeight(0, 0, 2, 1e300);
+             c->setRotation(0, 0, 1e300, 0);
+             c->setMargin(0, 0, 32, 1e300);
+         }},
+        {"empty and very long texts", 2.0, 1.0, 1,
+         [](TableMultipleContentsTest& t, WzDbTableContent* c) {
+             t.addText(c, u"");
+             t.addText(c, std::u16string(5000, u'w').c_str());
+             t.addBox(c, 1.0);
+         }},
+    };
+    const std::size_t before = blockCount(m_pDb.get());
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        if (m_pTable) m_pTable->erase(true);
+        WzDbTableContent* c = makeTable(k.width, k.height, k.layout, 5);
+        k.fill(*this, c);
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            WzGePoint3d cell;
+            for (const Placed& placed : regenerate(cell))
+            {
+                if (placed.text) continue;
+                EXPECT_TRUE(std::isfinite(placed.scale) && placed.scale > 0.0) << placed.scale;
+            }
+            EXPECT_TRUE(std::isfinite(cell.x) && std::isfinite(cell.y));
+        }
+        // Tables erased earlier leave their blocks behind; this one adds
+        // its own block and one "*U" block.
+        EXPECT_LE(blockCount(m_pDb.get()), before + 2 * (std::size_t(&k - cases) + 1));
+    }
+}
+
+// Contents naming blocks that hold the table, layouts, other classes or
+// erased blocks: regeneration and the extents end, and model space keeps
+// its entities.
+TEST_F(TableMultipleContentsTest, ContentsNamingBlocksThatHoldTheTableEnd)
+{
+    const WzDbObjectId holder = addAnonymousBlock(m_pDb.get());
+    const WzDbObjectId erased = addAnonymousBlock(m_pDb.get());
+    struct Case
+    {
+        const char* name;
+        WzDbObjectId block;
+        bool inHolder;
+    };
+    const Case cases[] = {
+        {"model space holding the table", m_pDb->modelSpaceBlockId(), false},
+        {"a block holding the table", holder, true},
+        {"an object of another class", m_pDb->currentTableStyleId(), false},
+        {"an erased block", erased, false},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        if (m_pTable) m_pTable->erase(true);
+        WzDbTableContent* c = makeTable(10.0, 4.0, 4, 1);
+        addBox(c, 1.0);
+        addBox(c, 1.0);
+        c->setBlockTableRecordId(0, 0, 1, k.block);
+        if (k.inHolder) m_pTable->setOwnerId(holder);
+        if (k.block == erased)
+        {
+            WzDbObjectPtr pObject = erased.open(WzDb::kForWrite);
+            pObject->erase(true);
+        }
+        std::size_t inModelSpace = 0;
+        {
+            WzDbObjectPtr pObject = m_pDb->modelSpaceBlockId().open(WzDb::kForRead);
+            const auto pSpace = checkedCast<WzDbBlockTableRecord>(pObject.get());
+            for (WzDbObjectIteratorPtr it = pSpace->newIterator(); !it->done(); it->step()) ++inModelSpace;
+        }
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            try
+            {
+                m_pTable->recomputeTableBlock(true);
+            }
+            catch (const WzError&)
+            {
+                // A clear error is fine; a hang or a crash is not.
+            }
+            WzGeExtents3d box;
+            m_pTable->getGeomExtents(box);
+        }
+        // A layout's block is never inserted: its content shows no block.
+        if (k.block == m_pDb->modelSpaceBlockId())
+        {
+            WzGePoint3d cell;
+            EXPECT_EQ(regenerate(cell).size(), 1u);
+        }
+        WzDbObjectPtr pObject = m_pDb->modelSpaceBlockId().open(WzDb::kForRead);
+        const auto pSpace = checkedCast<WzDbBlockTableRecord>(pObject.get());
+        std::size_t after = 0;
+        for (WzDbObjectIteratorPtr it = pSpace->newIterator(); !it->done(); it->step()) ++after;
+        EXPECT_EQ(after, inModelSpace);
+        EXPECT_FALSE(holder.isErased());
+    }
+}
+
+// A cell whose block is gone stops the regeneration with an error; the
+// "*U" blocks the cells before it made go again.
+TEST_F(TableMultipleContentsTest, AFailedRegenerationLeavesNoBlocksBehind)
+{
+    WzDbTableContent* c = makeTable(10.0, 4.0, 4, 1);
+    addBox(c, 1.0);
+    addBox(c, 1.0);
+    WzGePoint3d cell;
+    ASSERT_EQ(regenerate(cell).size(), 2u);
+    // A second row whose cell shows a block that is erased afterwards.
+    WzDbTableImpl* p = implOf(m_pTable.get());
+    c->insertRows(1, 1);
+    c->setRowHeight(1, 4.0);
+    p->numRows = 2;
+    p->rowHeights.append(4.0);
+    p->resizeLegacyCells(2, 1);
+    const WzDbObjectId gone = addAnonymousBlock(m_pDb.get());
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::int32_t k = c->createContent(1, 0, -1);
+        c->setBlockTableRecordId(1, 0, k, i == 0 ? m_box : gone);
+    }
+    {
+        WzDbObjectPtr pObject = gone.open(WzDb::kForWrite);
+        pObject->erase(true);
+    }
+    const std::size_t before = blockCount(m_pDb.get());
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_THROW(m_pTable->recomputeTableBlock(true), WzError);
+        EXPECT_EQ(blockCount(m_pDb.get()), before);
+    }
 }
 
 TEST(TableContentOffsetTest, ABoxSitsInItsCellByAlignmentMarginsAndFlow)
