@@ -209,7 +209,7 @@ std::pair<WzResult, WzDbObjectId> unrestored(const std::function<void()>& call)
     return {eOk, WzDbObjectId()};
 }
 
-TEST_F(WholeStateUndoTest, UndoRestoresEveryField)
+TEST_F(WholeStateUndoTest, UndoAndRedoRestoreEveryField)
 {
     for (const Kind& kind : kKinds)
     {
@@ -223,7 +223,7 @@ TEST_F(WholeStateUndoTest, UndoRestoresEveryField)
 
         pDb->startUndoRecord();
         change(pDb, ids);
-        const std::string changed = stateOf(pDb, ids[0]);
+        const std::string changed = settledStateOf(pDb, ids[0]);
         ASSERT_NE(changed, before);
 
         const auto [code, named] = unrestored([&] { pDb->undo(); });
@@ -234,9 +234,19 @@ TEST_F(WholeStateUndoTest, UndoRestoresEveryField)
             EXPECT_EQ(code, eNotImplementedYet);
             EXPECT_EQ(named, ids[0]);
             EXPECT_NE(stateOf(pDb, ids[0]), before);
+            // Redo takes back what undo did restore: the object is as
+            // changed again.
+            EXPECT_EQ(unrestored([&] { pDb->redo(); }).first, eOk);
+            EXPECT_EQ(stateOf(pDb, ids[0]), changed);
             continue;
         }
         EXPECT_EQ(code, eOk);
+        EXPECT_EQ(stateOf(pDb, ids[0]), before);
+
+        // Redo brings the change back, and undo takes it away again.
+        EXPECT_EQ(unrestored([&] { pDb->redo(); }).first, eOk);
+        EXPECT_EQ(stateOf(pDb, ids[0]), changed);
+        EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
         EXPECT_EQ(stateOf(pDb, ids[0]), before);
     }
 }
