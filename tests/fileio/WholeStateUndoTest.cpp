@@ -21,6 +21,7 @@
 #include "database/objectmodel/WzDbObjectReactor.h"
 #include "database/objectmodel/WzDbPager.h"
 #include "database/objectmodel/WzDbStub.h"
+#include "database/scene/WzDbTableStyle.h"
 #include "runtime/streams/WzStreamBuf.h"
 #include "runtime/values/WzResBuf.h"
 
@@ -191,6 +192,7 @@ const WholeStateUndoTest::Kind kKinds[] = {
     {"a dictionary", "example_2018.dwg", "AcDbDictionary", true},
     {"an xrecord", "example_2018.dwg", "AcDbXrecord", true},
     {"a layout", "example_2018.dwg", "AcDbLayout", true},
+    {"a table style", "example_2018.dwg", "AcDbTableStyle", true},
     {"a block reference with attributes", "example_2018.dwg", "AcDbBlockReference", false, "AcDbAttribute"},
     {"a multiline text", "example_2018.dwg", "AcDbMText", false},
 };
@@ -249,6 +251,30 @@ TEST_F(WholeStateUndoTest, UndoAndRedoRestoreEveryField)
         EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
         EXPECT_EQ(stateOf(pDb, ids[0]), before);
     }
+}
+
+// The margin pair the table style's DXF record carries is not in its newer
+// DWG record: undo and redo of a margin change still bring it back.
+TEST_F(WholeStateUndoTest, UndoAndRedoRestoreTheTableStyleMargins)
+{
+    WzDbDatabase* pDb = drawing("example_2018.dwg");
+    ASSERT_TRUE(pDb);
+    const std::vector<WzDbObjectId> ids = objectsOf(pDb, {"", "", "AcDbTableStyle", true});
+    ASSERT_FALSE(ids.empty());
+    const std::string before = settledStateOf(pDb, ids[0]);
+    pDb->startUndoRecord();
+    {
+        WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForWrite);
+        auto* pStyle = static_cast<WzDbTableStyle*>(p.get());
+        pStyle->setHorizontalMargin(pStyle->horizontalMargin() + 1.0);
+        pStyle->setVerticalMargin(pStyle->verticalMargin() + 2.0);
+    }
+    const std::string changed = settledStateOf(pDb, ids[0]);
+    ASSERT_NE(changed, before);
+    pDb->undo();
+    EXPECT_EQ(stateOf(pDb, ids[0]), before);
+    pDb->redo();
+    EXPECT_EQ(stateOf(pDb, ids[0]), changed);
 }
 
 TEST_F(WholeStateUndoTest, AbortedTransactionRestoresEveryField)
