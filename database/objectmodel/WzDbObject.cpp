@@ -544,6 +544,19 @@ void WzDbObject::applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pClass)
         requireWriteOpen(false, true);
         writeContainerUndoMarker(undoRecorder());
         return;
+    case kXDataUndoOpcode:
+    {
+        requireWriteOpen(false, true);
+        // The extended data of now, for redo, before the old block is read.
+        if (WzDbDwgFiler* pRecorder = undoRecorder())
+        {
+            writeClassAndOpcode(pRecorder, kXDataUndoOpcode);
+            m_pImpl->writeXDataDwg(pRecorder);
+        }
+        m_pImpl->readXDataDwg(this, pFiler);
+        m_pImpl->setFlags(WzDbObjectImpl::kXDataChanged);
+        return;
+    }
     case kAddReactorUndoOpcode:
         removePersistentReactor(pFiler->readSoftPointerId());
         return;
@@ -561,8 +574,8 @@ void WzDbObject::applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pClass)
         return;
     }
     default:
-        // Id translation and extended data replay with the operations that
-        // write them; other opcodes are not the base's.
+        // Id translation replays with the operation that writes it; other
+        // opcodes are not the base's.
         return;
     }
 }

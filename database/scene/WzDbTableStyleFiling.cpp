@@ -124,6 +124,14 @@ WzResult WzDbTableStyle::readDwgFields(WzDbDwgFiler* pFiler)
         cell.m_name = pFiler->readString();
         s.fileCellStyleById(cell);
     }
+    // The record has no margin pair of its own: a file's load composes it
+    // from the cell styles; an in-memory copy (undo, paging) takes it from
+    // the table's cell style, as the margin setters keep them.
+    if (pFiler->kind() != WzDbFiler::FileFiler)
+    {
+        s.m_verticalMargin = s.m_tableCellStyle.m_margins[0];
+        s.m_horizontalMargin = s.m_tableCellStyle.m_margins[1];
+    }
     return eOk;
 }
 

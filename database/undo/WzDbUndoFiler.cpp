@@ -274,6 +274,9 @@ bool WzDbUndoFiler::replayRecord(std::size_t pos, std::int32_t depth)
     pImpl->setFlags(WzDbObjectImpl::kOpenForUndo);
     try
     {
+        // The write-open step of readDwg files the object as it is now to the
+        // database's undo filer, which records redo while undo replays: redo
+        // reads the change back the same way.
         pObject->readDwg(this);
     }
     catch (...)

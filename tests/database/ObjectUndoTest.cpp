@@ -163,7 +163,7 @@ TEST_F(ObjectUndoTest, ReplayRefusesForeignClassesAndPassesOverUnknownOpcodes)
     const WzDbObjectId id = addClosed();
     WzSmartPtr<WzDbUndoFiler> pFiler = WzDbUndoFiler::createObject(m_pDb.get());
     WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
-    pFiler->writeInt16(12);
+    pFiler->writeInt16(15);
     pFiler->writeInt16(77);
     pFiler->seek(0, 0);
     EXPECT_EQ(thrownCode([&] { p->applyPartialUndo(pFiler.get(), TestObject::desc()); }), eNotThatKindOfClass);

@@ -21,6 +21,7 @@
 #include "database/objectmodel/WzDbObjectReactor.h"
 #include "database/objectmodel/WzDbPager.h"
 #include "database/objectmodel/WzDbStub.h"
+#include "database/scene/WzDbTableStyle.h"
 #include "runtime/streams/WzStreamBuf.h"
 #include "runtime/values/WzResBuf.h"
 
@@ -191,6 +192,7 @@ const WholeStateUndoTest::Kind kKinds[] = {
     {"a dictionary", "example_2018.dwg", "AcDbDictionary", true},
     {"an xrecord", "example_2018.dwg", "AcDbXrecord", true},
     {"a layout", "example_2018.dwg", "AcDbLayout", true},
+    {"a table style", "example_2018.dwg", "AcDbTableStyle", true},
     {"a block reference with attributes", "example_2018.dwg", "AcDbBlockReference", false, "AcDbAttribute"},
     {"a multiline text", "example_2018.dwg", "AcDbMText", false},
 };
@@ -209,7 +211,7 @@ std::pair<WzResult, WzDbObjectId> unrestored(const std::function<void()>& call)
     return {eOk, WzDbObjectId()};
 }
 
-TEST_F(WholeStateUndoTest, UndoRestoresEveryField)
+TEST_F(WholeStateUndoTest, UndoAndRedoRestoreEveryField)
 {
     for (const Kind& kind : kKinds)
     {
@@ -223,7 +225,7 @@ TEST_F(WholeStateUndoTest, UndoRestoresEveryField)
 
         pDb->startUndoRecord();
         change(pDb, ids);
-        const std::string changed = stateOf(pDb, ids[0]);
+        const std::string changed = settledStateOf(pDb, ids[0]);
         ASSERT_NE(changed, before);
 
         const auto [code, named] = unrestored([&] { pDb->undo(); });
@@ -234,11 +236,45 @@ TEST_F(WholeStateUndoTest, UndoRestoresEveryField)
             EXPECT_EQ(code, eNotImplementedYet);
             EXPECT_EQ(named, ids[0]);
             EXPECT_NE(stateOf(pDb, ids[0]), before);
+            // Redo takes back what undo did restore: the object is as
+            // changed again.
+            EXPECT_EQ(unrestored([&] { pDb->redo(); }).first, eOk);
+            EXPECT_EQ(stateOf(pDb, ids[0]), changed);
             continue;
         }
         EXPECT_EQ(code, eOk);
         EXPECT_EQ(stateOf(pDb, ids[0]), before);
+
+        // Redo brings the change back, and undo takes it away again.
+        EXPECT_EQ(unrestored([&] { pDb->redo(); }).first, eOk);
+        EXPECT_EQ(stateOf(pDb, ids[0]), changed);
+        EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+        EXPECT_EQ(stateOf(pDb, ids[0]), before);
     }
+}
+
+// The margin pair the table style's DXF record carries is not in its newer
+// DWG record: undo and redo of a margin change still bring it back.
+TEST_F(WholeStateUndoTest, UndoAndRedoRestoreTheTableStyleMargins)
+{
+    WzDbDatabase* pDb = drawing("example_2018.dwg");
+    ASSERT_TRUE(pDb);
+    const std::vector<WzDbObjectId> ids = objectsOf(pDb, {"", "", "AcDbTableStyle", true});
+    ASSERT_FALSE(ids.empty());
+    const std::string before = settledStateOf(pDb, ids[0]);
+    pDb->startUndoRecord();
+    {
+        WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForWrite);
+        auto* pStyle = static_cast<WzDbTableStyle*>(p.get());
+        pStyle->setHorizontalMargin(pStyle->horizontalMargin() + 1.0);
+        pStyle->setVerticalMargin(pStyle->verticalMargin() + 2.0);
+    }
+    const std::string changed = settledStateOf(pDb, ids[0]);
+    ASSERT_NE(changed, before);
+    pDb->undo();
+    EXPECT_EQ(stateOf(pDb, ids[0]), before);
+    pDb->redo();
+    EXPECT_EQ(stateOf(pDb, ids[0]), changed);
 }
 
 TEST_F(WholeStateUndoTest, AbortedTransactionRestoresEveryField)
@@ -296,6 +332,187 @@ TEST_F(WholeStateUndoTest, PagedOutObjectsComeBackWhole)
         EXPECT_EQ(ids[0].stub()->realObject() == nullptr, kind.whole);
         EXPECT_EQ(controller.m_pages.size(), kind.whole ? 1u : 0u);
         EXPECT_EQ(stateOf(pDb, ids[0]), before);
+    }
+}
+} // namespace whole_state_undo
+
+namespace whole_state_undo
+{
+const WholeStateUndoTest::Kind kLine = {"a curve", "example_2018.dwg", "AcDbLine", true};
+const WholeStateUndoTest::Kind kText = {"a text", "example_2018.dwg", "AcDbText", true};
+const WholeStateUndoTest::Kind kMText = {"a multiline text", "example_2018.dwg", "AcDbMText", false};
+
+bool isErased(const WzDbObjectId& id)
+{
+    return id.openOrThrow(WzDb::kForRead, true)->isErased();
+}
+
+// A change, an erase and an un-erase in one undo group: undo gives the
+// object back as it was and not erased; an erase alone is undone too.
+TEST_F(WholeStateUndoTest, UndoOfAnObjectErasedAndRevivedInTheGroup)
+{
+    WzDbDatabase* pDb = drawing(kLine.drawing);
+    ASSERT_TRUE(pDb);
+    const std::vector<WzDbObjectId> ids = objectsOf(pDb, kLine);
+    ASSERT_EQ(ids.size(), 2u);
+    const std::string before = settledStateOf(pDb, ids[0]);
+    for (const bool revive : {true, false})
+    {
+        SCOPED_TRACE(revive ? "erased and revived" : "erased");
+        pDb->startUndoRecord();
+        change(pDb, ids);
+        {
+            WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForWrite);
+            ASSERT_EQ(p->erase(), eOk);
+        }
+        if (revive)
+        {
+            WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForWrite, true);
+            ASSERT_EQ(p->erase(false), eOk);
+        }
+        ASSERT_EQ(isErased(ids[0]), !revive);
+        pDb->undo();
+        EXPECT_FALSE(isErased(ids[0]));
+        EXPECT_EQ(stateOf(pDb, ids[0]), before);
+    }
+}
+
+// Nested transactions aborted one level at a time: each abort takes back
+// only what its own level changed.
+TEST_F(WholeStateUndoTest, NestedTransactionsAbortLevelByLevel)
+{
+    WzDbDatabase* pDb = drawing(kLine.drawing);
+    ASSERT_TRUE(pDb);
+    const std::vector<WzDbObjectId> ids = objectsOf(pDb, kLine);
+    ASSERT_EQ(ids.size(), 2u);
+    const std::string before = settledStateOf(pDb, ids[0]);
+
+    pDb->startTransaction();
+    {
+        WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForWrite);
+        takeStateOf(pDb, p.get(), ids[1].openOrThrow(WzDb::kForRead).get());
+    }
+    const std::string outer = settledStateOf(pDb, ids[0]);
+    ASSERT_NE(outer, before);
+
+    pDb->startTransaction();
+    {
+        WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForWrite);
+        WzResBufPtr pApp = WzResBuf::newStringBuffer(1001, WzString(u"ACAD"));
+        pApp->setNextBuffer(WzResBuf::newStringBuffer(1000, WzString(u"inner")).get());
+        p->setXData(pApp.get());
+    }
+    pDb->startTransaction();
+    {
+        WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForWrite);
+        ASSERT_EQ(p->erase(), eOk);
+    }
+    ASSERT_TRUE(isErased(ids[0]));
+    const std::string inner = [&] {
+        pDb->abortTransaction();
+        return settledStateOf(pDb, ids[0]);
+    }();
+    EXPECT_EQ(pDb->numActiveTransactions(), 2);
+    EXPECT_FALSE(isErased(ids[0]));
+    EXPECT_NE(inner, outer);
+
+    pDb->abortTransaction();
+    EXPECT_EQ(pDb->numActiveTransactions(), 1);
+    EXPECT_EQ(stateOf(pDb, ids[0]), outer);
+
+    pDb->abortTransaction();
+    EXPECT_EQ(pDb->numActiveTransactions(), 0);
+    EXPECT_EQ(stateOf(pDb, ids[0]), before);
+}
+
+// A change recorded for undo, then the object paged out: undo pages it back
+// in and restores it, and redo brings the change back.
+TEST_F(WholeStateUndoTest, UndoReachesAnObjectPagedOutSinceTheChange)
+{
+    WzDbDatabase* pDb = drawing(kText.drawing);
+    ASSERT_TRUE(pDb);
+    const std::vector<WzDbObjectId> ids = objectsOf(pDb, kText);
+    ASSERT_EQ(ids.size(), 2u);
+    const std::string before = settledStateOf(pDb, ids[0]);
+    pDb->startUndoRecord();
+    change(pDb, ids);
+    const std::string changed = settledStateOf(pDb, ids[0]);
+
+    WzStaticRxObject<MemoryPageController> controller(pDb);
+    const auto pPager = WzDbPager::create(&controller);
+    ASSERT_TRUE(pPager);
+    pPager->pageOut(ids[0]);
+    ASSERT_EQ(ids[0].stub()->realObject(), nullptr);
+    pDb->undo();
+    EXPECT_EQ(stateOf(pDb, ids[0]), before);
+
+    pPager->pageOut(ids[0]);
+    ASSERT_EQ(ids[0].stub()->realObject(), nullptr);
+    pDb->redo();
+    EXPECT_EQ(stateOf(pDb, ids[0]), changed);
+}
+
+// An extended-data change alone is restored by its own record, also for a
+// class whose whole state is not filed, and redone.
+TEST_F(WholeStateUndoTest, ExtendedDataAloneIsUndoneAndRedoneForEveryClass)
+{
+    WzDbDatabase* pDb = drawing(kMText.drawing);
+    ASSERT_TRUE(pDb);
+    for (const Kind& kind : {kText, kMText})
+    {
+        SCOPED_TRACE(kind.what);
+        const std::vector<WzDbObjectId> ids = objectsOf(pDb, kind);
+        ASSERT_FALSE(ids.empty());
+        const std::string before = settledStateOf(pDb, ids[0]);
+        pDb->startUndoRecord();
+        change(pDb, {ids[0]});
+        const std::string changed = settledStateOf(pDb, ids[0]);
+        ASSERT_NE(changed, before);
+        EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+        EXPECT_EQ(stateOf(pDb, ids[0]), before);
+        EXPECT_EQ(unrestored([&] { pDb->redo(); }).first, eOk);
+        EXPECT_EQ(stateOf(pDb, ids[0]), changed);
+    }
+}
+
+// A refusing class in one undo group with classes that restore, for undo
+// and for an aborted transaction: everything else comes back and the error
+// names the refusing object.
+TEST_F(WholeStateUndoTest, ARefusingObjectInAGroupLeavesTheOthersRestored)
+{
+    WzDbDatabase* pDb = drawing(kLine.drawing);
+    ASSERT_TRUE(pDb);
+    const std::vector<WzDbObjectId> lines = objectsOf(pDb, kLine);
+    const std::vector<WzDbObjectId> mtexts = objectsOf(pDb, kMText);
+    const std::vector<WzDbObjectId> texts = objectsOf(pDb, kText);
+    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(mtexts.size(), 2u);
+    ASSERT_EQ(texts.size(), 2u);
+    for (const bool abort : {false, true})
+    {
+        SCOPED_TRACE(abort ? "aborted transaction" : "undo");
+        const std::string lineBefore = settledStateOf(pDb, lines[0]);
+        const std::string textBefore = settledStateOf(pDb, texts[0]);
+        const std::string mtextBefore = settledStateOf(pDb, mtexts[0]);
+        if (abort)
+            pDb->startTransaction();
+        else
+            pDb->startUndoRecord();
+        change(pDb, lines);
+        change(pDb, mtexts);
+        change(pDb, texts);
+        const auto [code, named] = unrestored([&] {
+            if (abort)
+                pDb->abortTransaction();
+            else
+                pDb->undo();
+        });
+        EXPECT_EQ(code, eNotImplementedYet);
+        EXPECT_EQ(named, mtexts[0]);
+        EXPECT_EQ(pDb->numActiveTransactions(), 0);
+        EXPECT_EQ(stateOf(pDb, lines[0]), lineBefore);
+        EXPECT_EQ(stateOf(pDb, texts[0]), textBefore);
+        EXPECT_NE(stateOf(pDb, mtexts[0]), mtextBefore);
     }
 }
 } // namespace whole_state_undo
