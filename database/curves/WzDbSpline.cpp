@@ -5,6 +5,7 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -663,19 +664,391 @@ std::uint32_t splineCount(WzDbDwgFiler* pFiler, std::int32_t count, std::uint64_
     return std::uint32_t(count);
 }
 
-WzGeVector3d readVector(WzDbDwgFiler* pFiler)
-{
-    const WzGeVector3d v = pFiler->readVector3d();
-    requireFinite(isFinite(v));
-    return v;
-}
-
 double readFiniteDouble(WzDbDwgFiler* pFiler)
 {
     const double v = pFiler->readDouble();
     requireFinite(isFinite(v));
     return v;
 }
+
+// What the rows of WzDbSpline.fields.def file: the definition as filed. A
+// read fills it and sets the spline from it once it all came, so a refused
+// read leaves the spline as it was; a write takes it from the curve.
+struct SplineFiling
+{
+    explicit SplineFiling(SplImpl& spline) : self(spline) {}
+    SplImpl& self;
+    std::int32_t filedScenario = 1;
+    std::int32_t scenario = 1;
+    std::uint32_t flags = 0;
+    std::int32_t knotParam = 0;
+    std::int32_t degree = 0;
+    double fitTolerance = 1e-10;
+    WzGeVector3d startTangent, endTangent;
+    bool rational = false, closed = false, periodic = false;
+    double knotTolerance = 0.0, controlPointTolerance = 0.0;
+    WzArray<WzGePoint3d> controlPoints, fitPoints;
+    WzArray<double> knots, weights;
+    std::uint8_t status = 0;
+    WzGeVector3d normal;
+    const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+};
+
+// A read starts from the spline's settings; the definition starts empty.
+SplineFiling splineReading(SplImpl* p)
+{
+    SplineFiling r{*p};
+    r.flags = p->m_splineFlags;
+    r.knotParam = p->m_knotParameterization;
+    r.knotTolerance = p->m_curve.knots().tolerance();
+    r.controlPointTolerance = p->m_controlPointTolerance;
+    r.status = p->m_status;
+    r.normal = p->m_normal;
+    return r;
+}
+
+// What a DWG write files for the version: the scenario and the flags it
+// implies, then the fit data (scenario 2) or the definition (scenario 1).
+SplineFiling splineDwgWriting(const SplImpl* p, int version)
+{
+    SplineFiling r{*const_cast<SplImpl*>(p)};
+    const WzGe_NurbCurve3dImpl& c = nurbOf(p);
+    const bool fit = c.numFitPoints() > 0;
+    r.knotParam = p->m_knotParameterization;
+    r.flags = p->m_splineFlags;
+    if (since(version, WzDwgVersion::R2013))
+    {
+        r.scenario = r.knotParam != kNoKnotParameterization && fit ? 2 : 1;
+        if (r.scenario == 1) r.knotParam = kNoKnotParameterization;
+        r.flags = r.scenario == 2 ? r.flags | SplImpl::kFitMethod | SplImpl::kFitDataStored
+                                  : r.flags & ~SplImpl::kFitDataStored;
+        // The record says 1 here; the flags say which form follows.
+        r.filedScenario = 1;
+    }
+    else
+    {
+        r.scenario = fit && r.knotParam == 0 ? 2 : 1;
+        r.filedScenario = r.scenario;
+    }
+    r.degree = c.degree();
+    if (r.scenario == 2)
+    {
+        WzGeTolerance tol;
+        bool tangents = false;
+        c.getFitData(r.fitPoints, tol, tangents, r.startTangent, r.endTangent);
+        r.fitTolerance = tol.pointValue;
+        return r;
+    }
+    int degree = 0;
+    bool periodic = false;
+    WzGeKnotVector knots;
+    c.getDefinitionData(degree, r.rational, periodic, knots, r.controlPoints, r.weights);
+    r.closed = p->startEqualsEnd();
+    r.periodic = periodic;
+    r.knotTolerance = knots.tolerance();
+    r.controlPointTolerance = p->m_controlPointTolerance;
+    r.knots.setLogicalLength(std::uint32_t(knots.length()));
+    for (int i = 0; i < knots.length(); ++i) r.knots.setAt(std::uint32_t(i), knots[i]);
+    return r;
+}
+
+// Scenario and flags: from 2013 on the flags give the form, before that the
+// scenario gives the flags.
+struct SplineScenarioStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, SplineFiling& r)
+    {
+        if (since(pFiler->fileVersion(), WzDwgVersion::R2013))
+        {
+            r.scenario = r.knotParam != kNoKnotParameterization && (r.flags & SplImpl::kFitDataStored) ? 2 : 1;
+            r.closed = r.periodic = (r.flags & SplImpl::kClosed) != 0;
+            return;
+        }
+        r.scenario = r.filedScenario;
+        if (r.scenario == 2)
+            r.flags |= SplImpl::kFitMethod;
+        else
+            r.knotParam = kNoKnotParameterization;
+    }
+};
+
+// The fit points with their count. An absurd point ends the read; one too
+// close to the previous is dropped.
+struct SplineFitPointsStep
+{
+    static WzResult readDwg(WzDbDwgFiler* pFiler, SplineFiling& r)
+    {
+        const std::uint32_t nFit = splineCount(pFiler, pFiler->readInt32(), 6);
+        for (std::uint32_t i = 0; i < nFit; ++i)
+        {
+            const WzGePoint3d q = pFiler->readPoint3d();
+            if (!isFinite(q) || q.distanceTo(WzGePoint3d::kOrigin) > kMaxFitDistance ||
+                (!r.fitPoints.isEmpty() && q.distanceTo(r.fitPoints.last()) > kMaxFitStep))
+                return eGeneralModelingFailure;
+            if (!r.fitPoints.isEmpty() && q.distanceTo(r.fitPoints.last()) < 1e-10) continue;
+            r.fitPoints.append(q);
+        }
+        return eOk;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const SplineFiling& r)
+    {
+        pFiler->writeInt32(std::int32_t(r.fitPoints.length()));
+        for (const WzGePoint3d& q : r.fitPoints) pFiler->writePoint3d(q);
+    }
+};
+
+// The knot and control point counts, checked together against the bits
+// left before anything is sized, then the knots and the control points
+// (each with its weight when weighted).
+struct SplineControlPointsStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, SplineFiling& r)
+    {
+        const std::uint32_t nKnots = splineCount(pFiler, pFiler->readInt32(), 2);
+        const std::uint32_t nCtrl = splineCount(pFiler, pFiler->readInt32(), 6);
+        const bool weighted = pFiler->readBool();
+        splineCount(pFiler, std::int32_t(std::min<std::uint64_t>(std::uint64_t(nKnots) * 2 + nCtrl * (weighted ? 8u : 6u),
+                                                                   0x7FFFFFFF)),
+                    1);
+        r.knots.setLogicalLength(nKnots);
+        for (std::uint32_t i = 0; i < nKnots; ++i) r.knots.setAt(i, readFiniteDouble(pFiler));
+        r.controlPoints.setLogicalLength(nCtrl);
+        if (weighted) r.weights.setLogicalLength(nCtrl);
+        for (std::uint32_t i = 0; i < nCtrl; ++i)
+        {
+            const WzGePoint3d q = pFiler->readPoint3d();
+            requireFinite(isFinite(q));
+            r.controlPoints.setAt(i, q);
+            if (weighted) r.weights.setAt(i, readFiniteDouble(pFiler));
+        }
+        if (!r.rational) r.weights.setLogicalLength(0);
+        if (nCtrl > 2 && nKnots == nCtrl + std::uint32_t(r.degree) + 1 &&
+            !r.controlPoints.first().isEqualTo(r.controlPoints.last()))
+            r.closed = r.periodic = false;
+        else if (r.periodic)
+            r.flags |= SplImpl::kClosed;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const SplineFiling& r)
+    {
+        pFiler->writeInt32(std::int32_t(r.knots.length()));
+        pFiler->writeInt32(std::int32_t(r.controlPoints.length()));
+        pFiler->writeBool(r.rational);
+        for (double k : r.knots) pFiler->writeDouble(k);
+        for (std::uint32_t i = 0; i < r.controlPoints.length(); ++i)
+        {
+            pFiler->writePoint3d(r.controlPoints[i]);
+            if (r.rational) pFiler->writeDouble(i < r.weights.length() ? r.weights[i] : 1.0);
+        }
+    }
+};
+
+// Sets the spline from the definition read and stores the settings: a DWG
+// read marks planarity unknown and keeps status 0x1, a DXF read keeps the
+// planarity and normal its groups gave. DXF has every group here, the
+// arrays interleaved, and writes them at rank 1.
+struct SplineStoreStep
+{
+    static WzResult readDwg(WzDbDwgFiler* pFiler, SplineFiling& r)
+    {
+        SplImpl* p = &r.self;
+        if (!setCurve(p, r.degree, r.controlPoints, WzGeKnotVector(r.knots, r.knotTolerance), r.weights,
+                      r.fitPoints, r.startTangent, r.endTangent, r.periodic && r.scenario == 1, r.fitTolerance))
+            return eInvalidInput;
+        p->m_controlPointTolerance = r.controlPointTolerance;
+        try
+        {
+            WzGe_NurbCurve3dImpl& c = p->m_curve.nurbImpl();
+            if (r.scenario == 2 && (r.flags & SplImpl::kFitDataStored)) c.setFitKnotParameterization(r.knotParam);
+            if (r.scenario == 1 && (r.flags & SplImpl::kFitMethod)) c.setFitKnotParameterization(r.knotParam);
+            // A closed spline is closed (nothing changes when its ends already meet).
+            const bool closeFit = since(pFiler->fileVersion(), WzDwgVersion::R2013) && r.scenario == 2 &&
+                                  (r.flags & (SplImpl::kClosed | SplImpl::kFitMethod)) ==
+                                      (SplImpl::kClosed | SplImpl::kFitMethod);
+            if (closeFit || (r.scenario == 1 && r.closed)) c.makeClosed();
+        }
+        catch (const WzError&)
+        {
+            return eInvalidInput;
+        }
+        p->m_splineFlags = r.flags;
+        p->m_knotParameterization = r.knotParam;
+        p->invalidatePlanarity();
+        if (p->m_curve.numFitPoints() > 0)
+            p->m_status = std::uint8_t(p->startEqualsEnd() ? p->m_status | SplImpl::kStartEqualsEnd
+                                                            : p->m_status & ~SplImpl::kStartEqualsEnd);
+        return eOk;
+    }
+
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, SplineFiling& r)
+    {
+        switch (code)
+        {
+        case 10: r.controlPoints.append(pFiler->readPoint3d()); return true;
+        case 11:
+        {
+            const WzGePoint3d q = pFiler->readPoint3d();
+            if (r.fitPoints.isEmpty() || !(q.distanceTo(r.fitPoints.last()) < 1e-10)) r.fitPoints.append(q);
+            return true;
+        }
+        case 12:
+        case 13:
+        {
+            WzGeVector3d v = pFiler->readVector3d();
+            if (!v.isZeroLength()) v /= v.length();
+            (code == 12 ? r.startTangent : r.endTangent) = v;
+            return true;
+        }
+        case 40: r.knots.append(pFiler->readDouble()); return true;
+        case 41: r.weights.append(pFiler->readDouble()); return true;
+        case 42: r.knotTolerance = pFiler->readDouble(); return true;
+        case 43: r.controlPointTolerance = pFiler->readDouble(); return true;
+        case 44: r.fitTolerance = pFiler->readDouble(); return true;
+        case 70: readDxfFlags(pFiler->readInt16(), r); return true;
+        case 71: r.degree = pFiler->readInt16(); return true;
+        case 72:
+        case 73:
+        {
+            const std::int16_t n = pFiler->readInt16();
+            if (n > 0 && n < 1000)
+            {
+                if (code == 72)
+                    r.knots.reserve(std::uint32_t(n));
+                else
+                    r.controlPoints.reserve(std::uint32_t(n));
+            }
+            return true;
+        }
+        case 74:
+        {
+            const std::int16_t n = pFiler->readInt16();
+            if (n > 0 && n < 1000) r.fitPoints.reserve(std::uint32_t(n));
+            if (n != 0)
+                r.flags |= SplImpl::kFitMethod;
+            else if (!(r.flags & SplImpl::kFitMethod))
+                r.knotParam = kNoKnotParameterization;
+            return true;
+        }
+        case 210: r.normal = pFiler->readVector3d(); return true;
+        default: return false;
+        }
+    }
+
+    static WzResult endDxf(WzDbDxfFiler*, SplineFiling& r)
+    {
+        bool bad = false;
+        for (const WzGePoint3d& q : r.controlPoints) bad = bad || !isFinite(q);
+        for (const WzGePoint3d& q : r.fitPoints) bad = bad || !isFinite(q);
+        for (double v : r.knots) bad = bad || !isFinite(v);
+        for (double v : r.weights) bad = bad || !isFinite(v);
+        if (bad || !isFinite(r.startTangent) || !isFinite(r.endTangent) || !isFinite(r.knotTolerance) ||
+            !isFinite(r.fitTolerance) || !isFinite(r.normal))
+            return eObjectImproperlyRead;
+        if (!r.fitPoints.isEmpty())
+        {
+            if (!fitPointsSane(r.fitPoints)) return eGeneralModelingFailure;
+            r.controlPoints.setLogicalLength(0);
+            r.weights.setLogicalLength(0);
+            r.knots.setLogicalLength(0);
+        }
+        SplImpl* p = &r.self;
+        if (!setCurve(p, r.degree, r.controlPoints, WzGeKnotVector(r.knots, r.knotTolerance), r.weights,
+                      r.fitPoints, r.startTangent, r.endTangent, r.periodic && r.fitPoints.isEmpty(), r.fitTolerance))
+            return eInvalidInput;
+        p->m_controlPointTolerance = r.controlPointTolerance;
+        p->m_splineFlags = r.flags;
+        p->m_knotParameterization = r.knotParam;
+        p->m_status = r.status;
+        p->m_normal = r.normal;
+        if (!r.fitPoints.isEmpty()) p->m_curve.nurbImpl().setFitKnotParameterization(p->m_knotParameterization);
+        return eOk;
+    }
+
+    static void writeDxf(WzDbDxfFiler* pFiler, const SplineFiling& r)
+    {
+        SplImpl* p = &r.self;
+        p->updatePlanarity();
+        const bool planar = p->m_status & SplImpl::kPlanar,
+                   linear = planar && (p->m_status & SplImpl::kLinearOrUnknown);
+        if (planar) pFiler->writeVector3d(210, p->m_normal, 16);
+        const WzGe_NurbCurve3dImpl& c = nurbOf(p);
+        const bool closed = p->startEqualsEnd();
+        const int nFit = c.numFitPoints();
+        if (nFit > 1 && p->m_knotParameterization != kNoKnotParameterization)
+            p->m_splineFlags |= SplImpl::kFitMethod | SplImpl::kFitDataStored;
+        int degree = 0;
+        bool rational = false, periodic = false;
+        WzGeKnotVector knots;
+        WzArray<WzGePoint3d> points;
+        WzArray<double> weights;
+        c.getDefinitionData(degree, rational, periodic, knots, points, weights);
+        std::int16_t flags =
+            std::int16_t((closed ? 3 : 0) + (rational ? 4 : 0) + (planar ? 8 : 0) + (linear ? 16 : 0));
+        if (p->m_splineFlags & SplImpl::kFitMethod)
+        {
+            const std::int32_t k = p->m_knotParameterization;
+            flags = std::int16_t(flags | 0x400 |
+                                 (k == 0 ? 0x20 : k == 1 ? 0x40 : k == 2 ? 0x80 : k == 15 ? 0x100 : k == 16 ? 0x200 : 0));
+        }
+        pFiler->writeInt16(70, flags);
+        pFiler->writeInt16(71, std::int16_t(c.degree()));
+        pFiler->writeInt16(72, std::int16_t(knots.length()));
+        pFiler->writeInt16(73, std::int16_t(points.length()));
+        pFiler->writeInt16(74, std::int16_t(nFit));
+        if (knots.length()) pFiler->writeDouble(42, knots.tolerance());
+        if (!points.isEmpty()) pFiler->writeDouble(43, p->m_controlPointTolerance);
+        const bool writeFit = !(p->m_splineFlags & SplImpl::kFitMethod) || p->m_knotParameterization == 0;
+        WzArray<WzGePoint3d> fit;
+        if (writeFit && nFit > 0)
+        {
+            WzGeTolerance tol;
+            bool tangents = false;
+            WzGeVector3d start, end;
+            c.getFitData(fit, tol, tangents, start, end);
+            pFiler->writeDouble(44, tol.pointValue);
+            if (!start.isZeroLength()) pFiler->writeVector3d(12, start, 16);
+            if (!end.isZeroLength()) pFiler->writeVector3d(13, end, 16);
+        }
+        for (int i = 0; i < knots.length(); ++i) pFiler->writeDouble(40, knots[i], 16);
+        for (std::uint32_t i = 0; i < points.length(); ++i)
+        {
+            pFiler->writePoint3d(10, points[i], 16);
+            if (rational) pFiler->writeDouble(41, i < weights.length() ? weights[i] : 1.0, 16);
+        }
+        for (const WzGePoint3d& q : fit) pFiler->writePoint3d(11, q, 16);
+    }
+
+private:
+    // Group 70: periodic (closed too), the planarity status, and the fit
+    // method with its parameterisation.
+    static void readDxfFlags(std::int16_t f, SplineFiling& r)
+    {
+        r.periodic = (f & 0x2) != 0;
+        if (r.periodic) r.flags |= SplImpl::kClosed;
+        r.status = std::uint8_t((f & 0x8 ? SplImpl::kPlanar : 0) | (f & 0x10 ? SplImpl::kLinearOrUnknown : 0));
+        if (!(f & 0x400)) return;
+        r.flags |= SplImpl::kFitMethod;
+        r.knotParam = f & 0x20    ? 0
+                      : f & 0x40  ? 1
+                      : f & 0x80  ? 2
+                      : f & 0x100 ? 15
+                      : f & 0x200 ? 16
+                                  : r.knotParam;
+    }
+};
+
+// The rows of WzDbSpline.fields.def as visits.
+struct SplineFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/curves/WzDbSpline.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kSplineDxfRanks = 1;
 } // namespace
 
 WzResult WzDbSpline::readDwgFields(WzDbDwgFiler* pFiler)
@@ -683,107 +1056,10 @@ WzResult WzDbSpline::readDwgFields(WzDbDwgFiler* pFiler)
     const WzResult common = WzDbEntity::readDwgFields(pFiler);
     if (common != eOk) return common;
     if (skipsSplineData(pFiler)) return eOk;
-    auto* p = static_cast<SplImpl*>(WzDbObjectImpl::getImpl(this));
-    const int version = pFiler->fileVersion();
-    std::int32_t scenario = pFiler->readInt32();
-    std::uint32_t flags = p->m_splineFlags;
-    std::int32_t knotParam = p->m_knotParameterization;
-    bool closed = false, periodic = false, rational = false;
-    if (since(version, WzDwgVersion::R2013))
-    {
-        flags = std::uint32_t(pFiler->readInt32());
-        knotParam = pFiler->readInt32();
-        scenario = knotParam != kNoKnotParameterization && (flags & SplImpl::kFitDataStored) ? 2 : 1;
-        closed = periodic = (flags & SplImpl::kClosed) != 0;
-    }
-    else if (scenario == 2)
-        flags |= SplImpl::kFitMethod;
-    else
-        knotParam = kNoKnotParameterization;
-    const std::int32_t degree = pFiler->readInt32();
-    double fitTolerance = 1e-10, knotTolerance = p->m_curve.knots().tolerance();
-    WzGeVector3d startTangent, endTangent;
-    WzArray<WzGePoint3d> controlPoints, fitPoints;
-    WzArray<double> knotValues, weights;
-    if (scenario == 2)
-    {
-        fitTolerance = readFiniteDouble(pFiler);
-        startTangent = readVector(pFiler);
-        endTangent = readVector(pFiler);
-        const std::uint32_t nFit = splineCount(pFiler, pFiler->readInt32(), 6);
-        for (std::uint32_t i = 0; i < nFit; ++i)
-        {
-            const WzGePoint3d q = pFiler->readPoint3d();
-            if (!isFinite(q) || q.distanceTo(WzGePoint3d::kOrigin) > kMaxFitDistance ||
-                (!fitPoints.isEmpty() && q.distanceTo(fitPoints.last()) > kMaxFitStep))
-                return eGeneralModelingFailure;
-            if (!fitPoints.isEmpty() && q.distanceTo(fitPoints.last()) < 1e-10) continue;
-            fitPoints.append(q);
-        }
-    }
-    else
-    {
-        rational = pFiler->readBool();
-        closed = pFiler->readBool();
-        periodic = pFiler->readBool();
-        knotTolerance = readFiniteDouble(pFiler);
-        p->m_controlPointTolerance = readFiniteDouble(pFiler);
-        const std::uint32_t nKnots = splineCount(pFiler, pFiler->readInt32(), 2);
-        const std::uint32_t nCtrl = splineCount(pFiler, pFiler->readInt32(), 6);
-        const bool weighted = pFiler->readBool();
-        splineCount(pFiler, std::int32_t(std::min<std::uint64_t>(std::uint64_t(nKnots) * 2 + nCtrl * (weighted ? 8u : 6u),
-                                                                   0x7FFFFFFF)),
-                    1);
-        knotValues.setLogicalLength(nKnots);
-        for (std::uint32_t i = 0; i < nKnots; ++i) knotValues.setAt(i, readFiniteDouble(pFiler));
-        controlPoints.setLogicalLength(nCtrl);
-        if (weighted) weights.setLogicalLength(nCtrl);
-        for (std::uint32_t i = 0; i < nCtrl; ++i)
-        {
-            const WzGePoint3d q = pFiler->readPoint3d();
-            requireFinite(isFinite(q));
-            controlPoints.setAt(i, q);
-            if (weighted) weights.setAt(i, readFiniteDouble(pFiler));
-        }
-        if (!rational) weights.setLogicalLength(0);
-        if (nCtrl > 2 && nKnots == nCtrl + std::uint32_t(degree) + 1 &&
-            !controlPoints.first().isEqualTo(controlPoints.last()))
-            closed = periodic = false;
-        else if (periodic)
-            flags |= SplImpl::kClosed;
-    }
-    WzResult result = eOk;
-    if (!setCurve(p, degree, controlPoints, WzGeKnotVector(knotValues, knotTolerance), weights, fitPoints,
-                  startTangent, endTangent, periodic && scenario == 1, fitTolerance))
-        result = eInvalidInput;
-    if (result == eOk)
-    {
-        try
-        {
-            WzGe_NurbCurve3dImpl& c = p->m_curve.nurbImpl();
-            if (scenario == 2 && (flags & SplImpl::kFitDataStored)) c.setFitKnotParameterization(knotParam);
-            if (scenario == 1 && (flags & SplImpl::kFitMethod)) c.setFitKnotParameterization(knotParam);
-            // A closed spline is closed (nothing changes when its ends already meet).
-            const bool closeFit = since(version, WzDwgVersion::R2013) && scenario == 2 &&
-                                  (flags & (SplImpl::kClosed | SplImpl::kFitMethod)) ==
-                                      (SplImpl::kClosed | SplImpl::kFitMethod);
-            if (closeFit || (scenario == 1 && closed)) c.makeClosed();
-        }
-        catch (const WzError&)
-        {
-            result = eInvalidInput;
-        }
-    }
-    if (result == eOk)
-    {
-        p->m_splineFlags = flags;
-        p->m_knotParameterization = knotParam;
-        p->invalidatePlanarity();
-        if (p->m_curve.numFitPoints() > 0)
-            p->m_status = std::uint8_t(p->startEqualsEnd() ? p->m_status | SplImpl::kStartEqualsEnd
-                                                            : p->m_status & ~SplImpl::kStartEqualsEnd);
-        return eOk;
-    }
+    SplineFiling filing = splineReading(static_cast<SplImpl*>(WzDbObjectImpl::getImpl(this)));
+    const WzResult result = wzfields::readDwgTable(pFiler, filing, SplineFieldRows{});
+    // Absurd fit points end the read with the spline kept.
+    if (result == eOk || result == eGeneralModelingFailure) return result;
     const WzDbFilerController* pController = pFiler->controller();
     if (pController && pController->auditInfo()) throw WzError(result);
     if (isDatabaseResident()) erase();
@@ -794,62 +1070,7 @@ void WzDbSpline::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbEntity::writeDwgFields(pFiler);
     if (skipsSplineData(pFiler)) return;
-    const SplImpl* p = splRead(this);
-    const int version = pFiler->fileVersion();
-    const WzGe_NurbCurve3dImpl& c = nurbOf(p);
-    const bool fit = c.numFitPoints() > 0;
-    int scenario = 1;
-    std::int32_t knotParam = p->m_knotParameterization;
-    if (since(version, WzDwgVersion::R2013))
-    {
-        scenario = knotParam != kNoKnotParameterization && fit ? 2 : 1;
-        if (scenario == 1) knotParam = kNoKnotParameterization;
-        std::uint32_t flags = p->m_splineFlags;
-        flags = scenario == 2 ? flags | SplImpl::kFitMethod | SplImpl::kFitDataStored : flags & ~SplImpl::kFitDataStored;
-        pFiler->writeInt32(1);
-        pFiler->writeInt32(std::int32_t(flags));
-        pFiler->writeInt32(knotParam);
-    }
-    else
-    {
-        scenario = fit && knotParam == 0 ? 2 : 1;
-        pFiler->writeInt32(scenario);
-    }
-    pFiler->writeInt32(c.degree());
-    if (scenario == 2)
-    {
-        WzArray<WzGePoint3d> points;
-        WzGeTolerance tol;
-        bool tangents = false;
-        WzGeVector3d start, end;
-        c.getFitData(points, tol, tangents, start, end);
-        pFiler->writeDouble(tol.pointValue);
-        pFiler->writeVector3d(start);
-        pFiler->writeVector3d(end);
-        pFiler->writeInt32(std::int32_t(points.length()));
-        for (const WzGePoint3d& q : points) pFiler->writePoint3d(q);
-        return;
-    }
-    int degree = 0;
-    bool rational = false, periodic = false;
-    WzGeKnotVector knots;
-    WzArray<WzGePoint3d> points;
-    WzArray<double> weights;
-    c.getDefinitionData(degree, rational, periodic, knots, points, weights);
-    pFiler->writeBool(rational);
-    pFiler->writeBool(p->startEqualsEnd());
-    pFiler->writeBool(periodic);
-    pFiler->writeDouble(knots.tolerance());
-    pFiler->writeDouble(p->m_controlPointTolerance);
-    pFiler->writeInt32(knots.length());
-    pFiler->writeInt32(std::int32_t(points.length()));
-    pFiler->writeBool(rational);
-    for (int i = 0; i < knots.length(); ++i) pFiler->writeDouble(knots[i]);
-    for (std::uint32_t i = 0; i < points.length(); ++i)
-    {
-        pFiler->writePoint3d(points[i]);
-        if (rational) pFiler->writeDouble(i < weights.length() ? weights[i] : 1.0);
-    }
+    wzfields::writeDwgTable(pFiler, splineDwgWriting(splRead(this), pFiler->fileVersion()), SplineFieldRows{});
 }
 
 WzResult WzDbSpline::readDxfFields(WzDbDxfFiler* pFiler)
@@ -858,95 +1079,12 @@ WzResult WzDbSpline::readDxfFields(WzDbDxfFiler* pFiler)
     if (common != eOk) return common;
     if (!pFiler->atSubclassData(WzString(u"AcDbSpline"))) return eOk;
     auto* p = static_cast<SplImpl*>(WzDbObjectImpl::getImpl(this));
-    double knotTolerance = 1e-7, fitTolerance = 1e-10;
-    p->m_controlPointTolerance = 1e-7;
-    int degree = p->m_curve.degree();
-    WzArray<WzGePoint3d> controlPoints, fitPoints;
-    WzArray<double> knots, weights;
-    WzGeVector3d startTangent, endTangent;
-    bool periodic = false, bad = false;
-    while (!pFiler->atEndOfSubclass())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        switch (code)
-        {
-        case 10: controlPoints.append(pFiler->readPoint3d()); break;
-        case 11:
-        {
-            const WzGePoint3d q = pFiler->readPoint3d();
-            if (fitPoints.isEmpty() || !(q.distanceTo(fitPoints.last()) < 1e-10)) fitPoints.append(q);
-            break;
-        }
-        case 12:
-        case 13:
-        {
-            WzGeVector3d v = pFiler->readVector3d();
-            if (!v.isZeroLength()) v /= v.length();
-            (code == 12 ? startTangent : endTangent) = v;
-            break;
-        }
-        case 40: knots.append(pFiler->readDouble()); break;
-        case 41: weights.append(pFiler->readDouble()); break;
-        case 42: knotTolerance = pFiler->readDouble(); break;
-        case 43: p->m_controlPointTolerance = pFiler->readDouble(); break;
-        case 44: fitTolerance = pFiler->readDouble(); break;
-        case 70:
-        {
-            const std::int16_t f = pFiler->readInt16();
-            periodic = (f & 0x2) != 0;
-            if (periodic) p->m_splineFlags |= SplImpl::kClosed;
-            p->m_status = std::uint8_t((f & 0x8 ? SplImpl::kPlanar : 0) | (f & 0x10 ? SplImpl::kLinearOrUnknown : 0));
-            if (f & 0x400)
-            {
-                p->m_splineFlags |= SplImpl::kFitMethod;
-                p->m_knotParameterization = f & 0x20 ? 0 : f & 0x40 ? 1 : f & 0x80 ? 2 : f & 0x100 ? 15 : f & 0x200 ? 16
-                                                                                                                  : p->m_knotParameterization;
-            }
-            break;
-        }
-        case 71: degree = pFiler->readInt16(); break;
-        case 72:
-        case 73:
-        {
-            const std::int16_t n = pFiler->readInt16();
-            if (n > 0 && n < 1000) (code == 72 ? static_cast<void>(knots.reserve(std::uint32_t(n)))
-                                                : static_cast<void>(controlPoints.reserve(std::uint32_t(n))));
-            break;
-        }
-        case 74:
-        {
-            const std::int16_t n = pFiler->readInt16();
-            if (n > 0 && n < 1000) fitPoints.reserve(std::uint32_t(n));
-            if (n != 0)
-                p->m_splineFlags |= SplImpl::kFitMethod;
-            else if (!(p->m_splineFlags & SplImpl::kFitMethod))
-                p->m_knotParameterization = kNoKnotParameterization;
-            break;
-        }
-        case 210: p->m_normal = pFiler->readVector3d(); break;
-        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
-        }
-    }
-    for (const WzGePoint3d& q : controlPoints) bad = bad || !isFinite(q);
-    for (const WzGePoint3d& q : fitPoints) bad = bad || !isFinite(q);
-    for (double v : knots) bad = bad || !isFinite(v);
-    for (double v : weights) bad = bad || !isFinite(v);
-    if (bad || !isFinite(startTangent) || !isFinite(endTangent) || !isFinite(knotTolerance) ||
-        !isFinite(fitTolerance) || !isFinite(p->m_normal))
-        return eObjectImproperlyRead;
-    if (!fitPoints.isEmpty())
-    {
-        if (!fitPointsSane(fitPoints)) return eGeneralModelingFailure;
-        controlPoints.setLogicalLength(0);
-        weights.setLogicalLength(0);
-        knots.setLogicalLength(0);
-    }
-    if (!setCurve(p, degree, controlPoints, WzGeKnotVector(knots, knotTolerance), weights, fitPoints, startTangent,
-                  endTangent, periodic && fitPoints.isEmpty(), fitTolerance))
-        return eInvalidInput;
-    if (!fitPoints.isEmpty()) p->m_curve.nurbImpl().setFitKnotParameterization(p->m_knotParameterization);
-    return eOk;
+    SplineFiling filing = splineReading(p);
+    // The tolerances a record leaves out; the degree stays the curve's.
+    filing.knotTolerance = filing.controlPointTolerance = 1e-7;
+    filing.degree = p->m_curve.degree();
+    return wzfields::readDxfTable(pFiler, filing, SplineFieldRows{},
+                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
 }
 
 void WzDbSpline::writeDxfFields(WzDbDxfFiler* pFiler) const
@@ -955,50 +1093,5 @@ void WzDbSpline::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbEntity::writeDxfFields(pFiler);
     SplImpl* p = splRead(this);
     pFiler->writeSubclassMarker(WzString(u"AcDbSpline"));
-    p->updatePlanarity();
-    const bool planar = p->m_status & SplImpl::kPlanar, linear = planar && (p->m_status & SplImpl::kLinearOrUnknown);
-    if (planar) pFiler->writeVector3d(210, p->m_normal, 16);
-    const WzGe_NurbCurve3dImpl& c = nurbOf(p);
-    const bool closed = p->startEqualsEnd();
-    const int nFit = c.numFitPoints();
-    if (nFit > 1 && p->m_knotParameterization != kNoKnotParameterization)
-        p->m_splineFlags |= SplImpl::kFitMethod | SplImpl::kFitDataStored;
-    int degree = 0;
-    bool rational = false, periodic = false;
-    WzGeKnotVector knots;
-    WzArray<WzGePoint3d> points;
-    WzArray<double> weights;
-    c.getDefinitionData(degree, rational, periodic, knots, points, weights);
-    std::int16_t flags = std::int16_t((closed ? 3 : 0) + (rational ? 4 : 0) + (planar ? 8 : 0) + (linear ? 16 : 0));
-    if (p->m_splineFlags & SplImpl::kFitMethod)
-    {
-        const std::int32_t k = p->m_knotParameterization;
-        flags = std::int16_t(flags | 0x400 | (k == 0 ? 0x20 : k == 1 ? 0x40 : k == 2 ? 0x80 : k == 15 ? 0x100 : k == 16 ? 0x200 : 0));
-    }
-    pFiler->writeInt16(70, flags);
-    pFiler->writeInt16(71, std::int16_t(c.degree()));
-    pFiler->writeInt16(72, std::int16_t(knots.length()));
-    pFiler->writeInt16(73, std::int16_t(points.length()));
-    pFiler->writeInt16(74, std::int16_t(nFit));
-    if (knots.length()) pFiler->writeDouble(42, knots.tolerance());
-    if (!points.isEmpty()) pFiler->writeDouble(43, p->m_controlPointTolerance);
-    const bool writeFit = !(p->m_splineFlags & SplImpl::kFitMethod) || p->m_knotParameterization == 0;
-    WzArray<WzGePoint3d> fit;
-    if (writeFit && nFit > 0)
-    {
-        WzGeTolerance tol;
-        bool tangents = false;
-        WzGeVector3d start, end;
-        c.getFitData(fit, tol, tangents, start, end);
-        pFiler->writeDouble(44, tol.pointValue);
-        if (!start.isZeroLength()) pFiler->writeVector3d(12, start, 16);
-        if (!end.isZeroLength()) pFiler->writeVector3d(13, end, 16);
-    }
-    for (int i = 0; i < knots.length(); ++i) pFiler->writeDouble(40, knots[i], 16);
-    for (std::uint32_t i = 0; i < points.length(); ++i)
-    {
-        pFiler->writePoint3d(10, points[i], 16);
-        if (rational) pFiler->writeDouble(41, i < weights.length() ? weights[i] : 1.0, 16);
-    }
-    for (const WzGePoint3d& q : fit) pFiler->writePoint3d(11, q, 16);
+    wzfields::writeDxfTable(pFiler, SplineFiling{*p}, SplineFieldRows{}, kSplineDxfRanks);
 }

@@ -994,6 +994,10 @@ private:
     }
     double pop() noexcept { return m_values[m_used++]; }
 
+    // Unsigned 32-bit members (a set of flags); a double holds them exactly.
+    void keep(std::uint32_t x) { push(x); }
+    void take(std::uint32_t& x) { x = std::uint32_t(pop()); }
+
     static constexpr std::size_t kCapacity = 64;
     double m_values[kCapacity];
     std::size_t m_used = 0;

@@ -1,6 +1,9 @@
 // Spline: operations without points, parameter ranges, splitting and
 // exploding at corners, planarity bookkeeping, DWG scenarios with hostile
-// counts, DXF groups both ways, and the drawing with control points.
+// counts, DXF groups both ways, every field through every filer kind, refused
+// DXF reads, and the drawing with control points.
+
+#include <cmath>
 
 #include "CurveFixture.h"
 
@@ -202,6 +205,148 @@ TEST_F(SplineTest, DxfFitDataWinsAndOldVersionsWriteNothing)
     EXPECT_EQ(readDxf(q.get(), "100\nAcDbEntity\n8\n0\n100\nAcDbSpline\n71\n3\n74\n2\n11\n0\n21\n0\n31\n0\n"
                                "11\n1e35\n21\n0\n31\n0\n"),
               eGeneralModelingFailure);
+}
+
+TEST_F(SplineTest, SplineFieldsThroughEveryFilerKind)
+{
+    const FilerKindCase cases[] = {
+        {"R14 file stream", Route::kDwg, 21},
+        {"2000 file stream", Route::kDwg, 23},
+        {"2013 file stream", Route::kDwg, 31},
+        {"2018 file stream", Route::kDwg, 33},
+        {"copy-kind stream", Route::kDwg, 33, WzDbFiler::CopyFiler},
+        {"undo-kind stream", Route::kDwg, 23, WzDbFiler::UndoFiler},
+        {"id-kind stream", Route::kDwg, 33, WzDbFiler::IdFiler},
+        {"copy filer", Route::kCopyFiler, 33},
+        {"2000 DXF", Route::kAsciiDxf, 23},
+        {"2018 binary DXF", Route::kBinaryDxf, 33},
+        {"2018 groups", Route::kGroups, 33},
+        {"2018 bag", Route::kGroups, 33, WzDbFiler::BagFiler},
+    };
+    // A rational control-point spline, tilted out of every axis plane.
+    WzArray<WzGePoint3d> points;
+    for (int i = 0; i < 5; ++i) points.append(WzGePoint3d(i, (i % 2) * 2.0, 0.5 * i));
+    WzArray<double> knots, weights;
+    for (double k : {0.0, 0.0, 0.0, 0.0, 0.25, 1.0, 1.0, 1.0, 1.0}) knots.append(k);
+    for (double w : {1.0, 0.5, 2.0, 0.75, 1.0}) weights.append(w);
+    WzDbSplinePtr control = make<WzDbSpline>();
+    control->setNurbsData(3, true, false, false, points, knots, weights, 1e-9);
+    // A fit spline with unit end tangents and the parameterisation the fit
+    // form is filed with in every release.
+    WzArray<WzGePoint3d> fitPoints;
+    for (int i = 0; i < 4; ++i) fitPoints.append(WzGePoint3d(i, i * i * 0.5, 1.0));
+    WzDbSplinePtr fit = make<WzDbSpline>();
+    fit->setFitData(fitPoints, 3, 1e-6, WzGeVector3d(0, 1, 0), WzGeVector3d(1, 0, 0));
+    implOf(fit.get())->m_splineFlags |= 0x1;
+
+    for (const FilerKindCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const bool nothing = c.kind == WzDbFiler::IdFiler;
+        const bool dxf = c.route != Route::kDwg && c.route != Route::kCopyFiler;
+        {
+            WzDbSplinePtr to = make<WzDbSpline>();
+            ASSERT_EQ(fileThrough(control.get(), to.get(), c), eOk);
+            if (nothing)
+            {
+                EXPECT_EQ(to->numFitPoints(), 2);  // still the default spline
+                EXPECT_EQ(to->numControlPoints(), make<WzDbSpline>()->numControlPoints());
+                continue;
+            }
+            int degree = 0;
+            bool rational = false, closed = false, periodic = false;
+            WzArray<WzGePoint3d> backPoints;
+            WzArray<double> backKnots, backWeights;
+            double tolerance = 0.0, knotTolerance = 0.0;
+            to->getNurbsData(degree, rational, closed, periodic, backPoints, backKnots, backWeights, tolerance,
+                             knotTolerance);
+            EXPECT_EQ(degree, 3);
+            EXPECT_TRUE(rational);
+            EXPECT_FALSE(closed);
+            EXPECT_FALSE(to->hasFitData());
+            ASSERT_EQ(backPoints.length(), points.length());
+            ASSERT_EQ(backWeights.length(), weights.length());
+            for (std::uint32_t i = 0; i < points.length(); ++i)
+            {
+                EXPECT_TRUE(near3(backPoints[i], points[i], 1e-12)) << i;
+                EXPECT_NEAR(backWeights[i], weights[i], 1e-12) << i;
+            }
+            ASSERT_EQ(backKnots.length(), knots.length());
+            for (std::uint32_t i = 0; i < knots.length(); ++i) EXPECT_NEAR(backKnots[i], knots[i], 1e-12) << i;
+            EXPECT_NEAR(tolerance, 1e-9, 1e-18);
+            EXPECT_EQ(to->knotParameterization(), 15);
+        }
+        WzDbSplinePtr to = make<WzDbSpline>();
+        ASSERT_EQ(fileThrough(fit.get(), to.get(), c), eOk);
+        if (nothing) continue;
+        ASSERT_EQ(to->numFitPoints(), 4);
+        WzArray<WzGePoint3d> backFit;
+        WzGeTolerance tol;
+        bool tangents = false;
+        WzGeVector3d start, end;
+        std::int32_t parameterization = -1;
+        implOf(to.get())->m_curve.getFitData(backFit, tol, tangents, start, end, parameterization);
+        for (std::uint32_t i = 0; i < fitPoints.length(); ++i) EXPECT_TRUE(near3(backFit[i], fitPoints[i], 1e-12)) << i;
+        EXPECT_TRUE(near3(start, WzGeVector3d(0, 1, 0), 1e-12));
+        EXPECT_TRUE(near3(end, WzGeVector3d(1, 0, 0), 1e-12));
+        EXPECT_NEAR(tol.pointValue, 1e-6, 1e-15);
+        EXPECT_EQ(to->degree(), 3);
+        EXPECT_EQ(to->knotParameterization(), 0);
+        EXPECT_TRUE(to->splineFlags() & 0x1);
+        // DXF keeps the planarity its 70 gave; DWG leaves it to be worked out.
+        if (!dxf)
+        {
+            EXPECT_TRUE(to->status() & 0x4);
+        }
+    }
+}
+
+TEST_F(SplineTest, RefusedDxfReadsLeaveTheSplineAsItWas)
+{
+    // Each record sets the flags (70: fit method, parameterisation 1,
+    // planar), the control-point tolerance and the normal before the part
+    // that is refused.
+    const std::string head = "100\nAcDbEntity\n8\n0\n100\nAcDbSpline\n210\n0\n220\n1\n230\n0\n70\n1096\n71\n3\n43\n0.5\n";
+    const struct
+    {
+        const char* name;
+        std::string tail;
+        WzResult result;
+    } cases[] = {
+        {"absurd fit point", "74\n2\n11\n0\n21\n0\n31\n0\n11\n1e35\n21\n0\n31\n0\n", eGeneralModelingFailure},
+        {"a definition the curve refuses", "72\n1\n40\n0\n10\n0\n20\n0\n30\n0\n", eInvalidInput},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzDbSplinePtr p = make<WzDbSpline>();
+        WzResult result = eOk;
+        EXPECT_EQ(thrownCode([&] { result = readDxf(p.get(), head + c.tail); }), eOk);
+        EXPECT_EQ(result, c.result);
+        const WzDbSplineImpl* after = implOf(p.get());
+        EXPECT_EQ(after->m_splineFlags, 0u);
+        EXPECT_EQ(after->m_knotParameterization, 0);
+        EXPECT_EQ(after->m_status, 0x2);
+        EXPECT_EQ(after->m_controlPointTolerance, 1e-10);
+        EXPECT_TRUE(near3(after->m_normal, WzGeVector3d(0, 0, 1), 0.0));
+        EXPECT_EQ(p->numFitPoints(), 2);
+    }
+    // A number that is not finite, which only a group filer carries.
+    WzDxfGroupFiler g;
+    g.setDatabase(m_pDb.get());
+    g.setFileVersion(33);
+    make<WzDbSpline>()->writeDxfFields(&g);
+    g.writeInt16(70, 1096);
+    g.writeDouble(43, 0.5);
+    g.writeVector3d(210, WzGeVector3d(0, 1, 0));
+    g.writeDouble(42, std::nan(""));
+    g.seek(0, 0);
+    WzDbSplinePtr p = make<WzDbSpline>();
+    EXPECT_EQ(p->readDxfFields(&g), eObjectImproperlyRead);
+    EXPECT_EQ(p->splineFlags(), 0u);
+    EXPECT_EQ(p->status(), 0x2);
+    EXPECT_EQ(implOf(p.get())->m_controlPointTolerance, 1e-10);
+    EXPECT_TRUE(near3(implOf(p.get())->m_normal, WzGeVector3d(0, 0, 1), 0.0));
 }
 
 TEST_F(SplineTest, DrawsTheCurveAndItsControlPoints)
