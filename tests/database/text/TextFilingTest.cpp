@@ -284,6 +284,58 @@ TEST_F(TextFilingTest, ACutRecordFailsInTheFiler)
     EXPECT_NE(thrownCode([&] { readDwg(q.get(), bytes, WzDbFiler::FileFiler, 23); }), 0);
 }
 
+// A record cut short at any byte, of either form and any release or filer
+// kind, fails in the filer; one with a damaged byte reads or fails, never
+// more. Texts with every field, with the defaults and with only some fields
+// away from them cover every data-flag combination the compact form reads.
+TEST_F(TextFilingTest, EveryCutOrDamagedRecordFailsOrReadsInEveryForm)
+{
+    const struct
+    {
+        WzDbFiler::Kind kind;
+        int version;
+    } forms[] = {{WzDbFiler::FileFiler, 19},       {WzDbFiler::FileFiler, 21},         {WzDbFiler::FileFiler, 23},
+                 {WzDbFiler::FileFiler, 25},       {WzDbFiler::FileFiler, 27},         {WzDbFiler::FileFiler, 33},
+                 {WzDbFiler::CopyFiler, 23},       {WzDbFiler::UndoFiler, 19},         {WzDbFiler::IdFiler, 27},
+                 {WzDbFiler::WblockCloneFiler, 23}, {WzDbFiler::DeepCloneFiler, 33}};
+    WzDbTextPtr full = newText();
+    setEverything(full.get(), m_other);
+    WzDbTextPtr plain = newText();
+    plain->setHeight(0.2);
+    plain->setTextStyle(m_standard);
+    WzDbTextPtr some = newText();
+    some->setRotation(0.5);
+    some->setVerticalMode(1);
+    rec(some.get())->m_alignmentPoint = WzGePoint2d(0.0, 3.0);
+    for (const WzDbText* p : {full.get(), plain.get(), some.get()})
+        for (const auto& f : forms)
+        {
+            const WzUInt8Array bytes = dwgBytes(p, f.kind, f.version);
+            const int n = int(bytes.length());
+            const std::string form = std::to_string(int(f.kind)) + "/" + std::to_string(f.version);
+            for (int i = 0; i < n; ++i)
+            {
+                WzUInt8Array cut = bytes;
+                cut.setLogicalLength(i);
+                WzDbTextPtr q = newText();
+                WzResult result = eOk;
+                EXPECT_NE(thrownCode([&] { result = readDwg(q.get(), cut, f.kind, f.version); }), 0)
+                    << form << " cut at " << i << " of " << n;
+                for (std::uint8_t flip : {std::uint8_t(0xFF), std::uint8_t(0x10)})
+                {
+                    WzUInt8Array damaged = bytes;
+                    damaged[i] ^= flip;
+                    WzDbTextPtr d = newText();
+                    const WzResult thrown = thrownCode([&] { result = readDwg(d.get(), damaged, f.kind, f.version); });
+                    EXPECT_TRUE(thrown != 0 || result == eOk) << form << " byte " << i;
+                }
+            }
+            WzDbTextPtr q = newText();
+            ASSERT_EQ(readDwg(q.get(), bytes, f.kind, f.version), eOk) << form;
+            expectSameText(rec(q.get()), rec(p), form);
+        }
+}
+
 // --- DXF ----------------------------------------------------------------------------------------------
 
 // The elevation comes with the later of the two point groups.
