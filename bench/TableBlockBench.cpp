@@ -5,12 +5,14 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "BenchEngine.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
+#include "database/table/WzTableLayout.h"
 
 namespace
 {
@@ -68,8 +70,56 @@ void BM_TableRegenerate200x20(benchmark::State& state) { regenerate(state, 200, 
 // Twice the rows should take about twice as long.
 void BM_TableRegenerate500x20(benchmark::State& state) { regenerate(state, 500, 20); }
 void BM_TableRegenerate1000x20(benchmark::State& state) { regenerate(state, 1000, 20); }
+// The grid line pieces of a rows x 20 table as the block generation makes
+// them (a top and a left piece per cell, a right piece per row, the bottom
+// pieces), joined into the table's lines.
+void joinGrid(benchmark::State& state, int rows)
+{
+    const int columns = 20;
+    std::vector<WzTableGridLine> pieces;
+    for (int r = 0; r < rows; ++r)
+    {
+        const double y = -0.36 * r;
+        for (int c = 0; c < columns; ++c)
+        {
+            WzTableGridLine top, left;
+            top.start = WzGePoint3d(2.5 * c, y, 0.0);
+            top.end = WzGePoint3d(2.5 * (c + 1), y, 0.0);
+            left.start = top.start;
+            left.end = WzGePoint3d(2.5 * c, y - 0.36, 0.0);
+            pieces.push_back(top);
+            pieces.push_back(left);
+        }
+        WzTableGridLine right;
+        right.start = WzGePoint3d(2.5 * columns, y, 0.0);
+        right.end = WzGePoint3d(2.5 * columns, y - 0.36, 0.0);
+        pieces.push_back(right);
+    }
+    for (int c = 0; c < columns; ++c)
+    {
+        WzTableGridLine bottom;
+        bottom.start = WzGePoint3d(2.5 * c, -0.36 * rows, 0.0);
+        bottom.end = WzGePoint3d(2.5 * (c + 1), -0.36 * rows, 0.0);
+        pieces.push_back(bottom);
+    }
+    std::size_t joined = 0;
+    for (auto _ : state)
+    {
+        std::vector<WzTableGridLine> lines = pieces;
+        wzJoinCollinearTableLines(lines);
+        joined = lines.size();
+        benchmark::DoNotOptimize(lines.data());
+    }
+    state.counters["pieces"] = double(pieces.size());
+    state.counters["lines"] = double(joined);
+}
+
+void BM_TableLineJoin500x20(benchmark::State& state) { joinGrid(state, 500); }
+void BM_TableLineJoin1000x20(benchmark::State& state) { joinGrid(state, 1000); }
 } // namespace
 
+BENCHMARK(BM_TableLineJoin500x20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableLineJoin1000x20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableRegenerate20x9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableRegenerate200x20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableRegenerate500x20)->Unit(benchmark::kMillisecond);

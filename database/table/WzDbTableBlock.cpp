@@ -4,9 +4,11 @@
 // lines and fragments, the refill that keeps the block's ids, and the
 // drawing and cell queries built on it.
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDbLine.h"
 #include "database/meshes/WzDbSolid.h"
 #include "database/mtext/WzDbMText.h"
@@ -21,6 +23,8 @@
 #include "database/table/WzTableCellLook.h"
 #include "database/table/WzTableGridLineEnds.h"
 #include "database/table/WzTableLayout.h"
+#include "database/table/WzTableMultipleContents.h"
+#include "database/tablevalues/tabledata/WzDbTableContent.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gi/WzGiGeometry.h"
 #include "graphics/gi/WzGiWorldDraw.h"
@@ -93,15 +97,33 @@ void measureTableText(const WzTableCellLook& look, WzDbDatabase* pDb, std::int32
     out.offset = offset;
 }
 
-void measureTableCells(const WzTableCellLook& look, WzDbDatabase* pDb, const WzArray<double>& rowHeights,
-                       const WzArray<double>& columnWidths, WzTableContentGrid& grid)
+// Whether cell (r, c) holds several contents: only the table content keeps
+// them, the older records hold one.
+bool hasSeveralContents(const WzDbTableImpl* p, std::int32_t r, std::int32_t c)
 {
+    return p->content && r < p->content->numRows() && c < p->content->numColumns() &&
+           p->content->numContents(r, c) > 1;
+}
+
+void measureTableCells(const WzDbTable* pTable, const WzTableCellLook& look, WzDbDatabase* pDb,
+                       const WzArray<double>& rowHeights, const WzArray<double>& columnWidths,
+                       WzTableContentGrid& grid, WzTableContentBlocks& blocks)
+{
+    const WzDbTableImpl* p = static_cast<const WzDbTableImpl*>(WzDbObjectImpl::getImpl(pTable));
+    const bool anySeveral = p->content && p->content->numRows() > 0;
     grid.assign(std::size_t(look.rows()), std::vector<WzCellContentLayout>(std::size_t(look.columns())));
     for (std::int32_t r = 0; r < look.rows(); ++r)
         for (std::int32_t c = 0; c < look.columns(); ++c)
         {
             const WzTableCellSpan& s = look.span(r, c);
             if (s.covered) continue;
+            if (anySeveral && hasSeveralContents(p, r, c))
+            {
+                wzMeasureTableMultipleContents(pTable, r, c, wzTableSpanSum(columnWidths, c, s.columns),
+                                               wzTableSpanSum(rowHeights, r, s.rows),
+                                               grid[std::size_t(r)][std::size_t(c)], blocks);
+                continue;
+            }
             const WzTableLegacyCell* pCell = look.cell(r, c);
             // Block contents of the older layouts are drawn from the stored
             // block only; here they measure as empty cells.
@@ -206,6 +228,11 @@ private:
     {
         WzCellContentLayout& rec = m_grid[std::size_t(r)][std::size_t(c)];
         if (!rec.valid || !rec.entity) return;
+        if (dynamic_cast<WzDbBlockReference*>(rec.entity.get()))
+        {
+            placeBlockContent(corner, rec, r, c);
+            return;
+        }
         WzSmartPtr<WzDbMText> pText(dynamic_cast<WzDbMText*>(rec.entity.get()));
         if (!pText) throw WzError(eNotThatKindOfClass);
         // A repeated label row placed again gets a copy; every placement
@@ -228,6 +255,27 @@ private:
         pText->setColor(color);
         pText->setDirection(direction);
         m_out.entities.push_back(pText);
+    }
+
+    // A block content (the reference to the block of a cell of several
+    // contents): moved to its place at the record's scale and turned with
+    // the table. The measured reference stays as measured, so a repeated
+    // label row places it the same again; the block gets a copy each time.
+    void placeBlockContent(const WzGePoint3d& corner, const WzCellContentLayout& rec, std::int32_t r, std::int32_t c)
+    {
+        const WzRxObjectPtr pCopy = rec.entity->cloneObject();
+        const WzSmartPtr<WzDbBlockReference> pReference(dynamic_cast<WzDbBlockReference*>(pCopy.get()));
+        if (!pReference) throw WzError(eNotThatKindOfClass);
+        WzGeVector3d offset = rec.offset;
+        offset.rotateBy(m_angle, WzGeVector3d::kZAxis);
+        WzGeMatrix3d scaling;
+        scaling.setToScaling(std::isfinite(rec.scale) && std::fabs(rec.scale) > 1e-10 ? rec.scale : 1.0);
+        const WzGeMatrix3d placement = WzGeMatrix3d::translation((corner + offset) - WzGePoint3d::kOrigin) * scaling *
+                                       WzGeMatrix3d::rotation(m_angle, WzGeVector3d::kZAxis);
+        pReference->copyPropertiesFrom(m_table, true);
+        pReference->setColor(m_look.contentColor(r, c));
+        pReference->transformBy(placement);
+        m_out.entities.push_back(WzSmartPtr<WzDbEntity>(pReference.get()));
     }
 
     WzGePoint3d drawTopAndLeftLines(const WzGePoint3d& p, std::int32_t r)
@@ -344,7 +392,8 @@ std::vector<WzSmartPtr<WzDbEntity>> generateTableEntities(const WzDbTable* pTabl
                                                           WzDbDatabase* pDb, WzArray<double>& rowHeights,
                                                           WzArray<double>& columnWidths, bool fit,
                                                           const WzDbObjectId& hiddenLayerId,
-                                                          WzArray<WzTableBreakRowRange>* pFragments)
+                                                          WzArray<WzTableBreakRowRange>* pFragments,
+                                                          WzTableContentBlocks& blocks)
 {
     const WzTableCellLook look(pTable, p);
     GeneratedTableBlock out;
@@ -352,9 +401,9 @@ std::vector<WzSmartPtr<WzDbEntity>> generateTableEntities(const WzDbTable* pTabl
     if (look.rows() == 0 || look.columns() == 0 || std::int64_t(look.rows()) * look.columns() > kMaxGeneratedCells)
         return out.entities;
     WzTableContentGrid grid;
-    measureTableCells(look, pDb, rowHeights, columnWidths, grid);
+    measureTableCells(pTable, look, pDb, rowHeights, columnWidths, grid, blocks);
     if (fit && wzFitTableRowsAndColumns(grid, look.spans(), rowHeights, columnWidths))
-        measureTableCells(look, pDb, rowHeights, columnWidths, grid);
+        measureTableCells(pTable, look, pDb, rowHeights, columnWidths, grid, blocks);
     WzGeVector3d x, y;
     double angle = 0.0;
     tableBlockDirections(p, look.flow(), x, y, angle);
@@ -477,6 +526,91 @@ bool isOwnTableBlock(WzDbBlockTableRecord* pBlock, const WzDbObjectId& tableId)
 }
 
 WzDbTableImpl* tableImplOf(const WzDbTable* pTable) { return static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(pTable)); }
+
+// A reference of a table's block to the "*U" block of a cell of several
+// contents.
+struct ContentBlockUse
+{
+    WzDbObjectId reference;
+    WzDbObjectId block;
+};
+
+bool isContentBlock(const WzDbObjectId& id)
+{
+    WzDbObjectPtr pObject;
+    if (id.isNull() || id.openObject(pObject, WzDb::kForRead, false) != eOk) return false;
+    const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pObject.get());
+    if (!pBlock || pBlock->isLayout() || !pBlock->isAnonymous()) return false;
+    const WzString prefix = pBlock->getName().left(2);
+    return prefix == WzString(u"*U") || prefix == WzString(u"*u");
+}
+
+std::vector<ContentBlockUse> contentBlocksOf(const WzDbBlockTableRecord* pBlock)
+{
+    std::vector<ContentBlockUse> out;
+    for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+    {
+        WzDbObjectPtr pObject;
+        if (it->objectId().openObject(pObject, WzDb::kForRead, false) != eOk) continue;
+        const auto* pReference = dynamic_cast<const WzDbBlockReference*>(pObject.get());
+        if (!pReference) continue;
+        const WzDbObjectId blockId = pReference->blockTableRecord();
+        if (isContentBlock(blockId)) out.push_back(ContentBlockUse{it->objectId(), blockId});
+    }
+    return out;
+}
+
+// Whether a live reference inserts the block.
+bool isInserted(const WzDbObjectId& blockId)
+{
+    WzDbObjectPtr pObject;
+    if (blockId.openObject(pObject, WzDb::kForRead, false) != eOk) return false;
+    const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pObject.get());
+    if (!pBlock) return false;
+    for (const WzDbObjectId& id : pBlock->blockReferenceIds())
+    {
+        WzDbObjectPtr pReference;
+        if (id.isNull() || id.openObject(pReference, WzDb::kForRead, false) != eOk) continue;
+        const auto* pRef = dynamic_cast<const WzDbBlockReference*>(pReference.get());
+        if (pRef && pRef->blockTableRecord() == blockId) return true;
+    }
+    return false;
+}
+
+// After the refill: the references placed now are listed by the blocks they
+// insert (a reference that took over the identity of one inserting another
+// block is listed there no more), and the "*U" blocks of earlier
+// generations and of a first measuring that nothing inserts any longer go.
+void settleContentBlocks(const std::vector<WzSmartPtr<WzDbEntity>>& entities,
+                         const std::vector<ContentBlockUse>& before, const std::vector<WzDbObjectId>& made)
+{
+    for (const WzSmartPtr<WzDbEntity>& pEntity : entities)
+        if (auto* pReference = dynamic_cast<WzDbBlockReference*>(pEntity.get()))
+        {
+            const WzDbObjectId blockId = pReference->blockTableRecord();
+            pReference->setBlockTableRecord(WzDbObjectId());
+            pReference->setBlockTableRecord(blockId);
+        }
+    std::vector<WzDbObjectId> candidates = made;
+    for (const ContentBlockUse& use : before)
+    {
+        candidates.push_back(use.block);
+        WzDbObjectPtr pObject;
+        const bool stillInserts =
+            use.reference.openObject(pObject, WzDb::kForRead, false) == eOk &&
+            dynamic_cast<const WzDbBlockReference*>(pObject.get()) &&
+            static_cast<const WzDbBlockReference*>(pObject.get())->blockTableRecord() == use.block;
+        if (!stillInserts) WzDbBlockTableRecord::removeBlockReferenceFromRecord(use.block, use.reference);
+    }
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    for (const WzDbObjectId& id : candidates)
+    {
+        if (isInserted(id)) continue;
+        WzDbObjectPtr pObject;
+        if (id.openObject(pObject, WzDb::kForWrite, false) == eOk && pObject) pObject->erase(true);
+    }
+}
 } // namespace
 
 WzResult WzDbTable::recomputeTableBlock(bool force)
@@ -504,9 +638,13 @@ WzResult WzDbTable::recomputeTableBlock(bool force)
             if (!isOwnTableBlock(pBlock.get(), objectId())) pBlock = nullptr;
         }
     }
+    const std::vector<ContentBlockUse> contentBlocksBefore =
+        pBlock ? contentBlocksOf(pBlock.get()) : std::vector<ContentBlockUse>();
+    // A table outside the drawing adds no "*U" blocks to it.
+    WzTableContentBlocks contentBlocks{objectId().isNull() ? nullptr : pDb, {}};
     std::vector<WzSmartPtr<WzDbEntity>> entities =
         generateTableEntities(this, p, pDb, p->rowHeights, p->columnWidths, true, pDb->defpointsLayerId(true),
-                              &p->breakRowRanges);
+                              &p->breakRowRanges, contentBlocks);
     // The reference's scale would enlarge the table a second time.
     const WzGeScale3d s = scaleFactors();
     WzGeMatrix3d unscale;
@@ -530,6 +668,7 @@ WzResult WzDbTable::recomputeTableBlock(bool force)
         setBlockTableRecord(newId);
     }
     wzRefillBlockInOrder(pBlock.get(), entities);
+    settleContentBlocks(entities, contentBlocksBefore, contentBlocks.made);
     return eOk;
 }
 
@@ -551,8 +690,11 @@ bool WzDbTable::subWorldDraw(WzGiWorldDraw* pWd)
             WzArray<double> rows = p->rowHeights;
             WzArray<double> columns = p->columnWidths;
             WzDbDatabase* pDb = database();
+            // Drawing writes nothing to the drawing: no "*U" blocks either.
+            WzTableContentBlocks noBlocks;
             p->cachedEntities = generateTableEntities(this, p, pDb, rows, columns, true,
-                                                      pDb ? pDb->defpointsLayerId(false) : WzDbObjectId(), nullptr);
+                                                      pDb ? pDb->defpointsLayerId(false) : WzDbObjectId(), nullptr,
+                                                      noBlocks);
         }
     }
     else if (p->cachedEntities.empty())

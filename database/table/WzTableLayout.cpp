@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "database/entities/WzDbEntity.h"
 
@@ -17,6 +16,30 @@ double wzTableSpanSum(const WzArray<double>& values, std::int64_t first, std::in
     for (std::int64_t k = std::max<std::int64_t>(first, 0); k < first + count && k < n; ++k)
         sum += values[std::uint32_t(k)];
     return sum;
+}
+
+WzGeVector3d wzContentOffsetInCell(std::int32_t alignment, std::int32_t flow, const WzTableCellMargins& margins,
+                                   double w, double h, const WzGePoint3d& lo, const WzGePoint3d& hi)
+{
+    if (alignment < 1 || alignment > 9) return WzGeVector3d();
+    const std::int32_t column = (alignment - 1) % 3;
+    const std::int32_t row = (alignment - 1) / 3;
+    double x = 0.0;
+    if (column == 1)
+        x = (w - (hi.x - lo.x)) * 0.5 - lo.x;
+    else if (column == 2)
+        x = (w - hi.x) - margins.right;
+    else
+        x = margins.left - lo.x;
+    const double m = (h - (hi.y - lo.y)) * 0.5;
+    double y = 0.0;
+    if (row == 0)
+        y = flow == 1 ? h - (margins.top + hi.y) : -hi.y - margins.top;
+    else if (row == 1)
+        y = flow == 1 ? m - lo.y : -(m + hi.y);
+    else
+        y = flow == 1 ? margins.bottom - lo.y : -((h + lo.y) - margins.bottom);
+    return WzGeVector3d(x, y, 0.0);
 }
 
 namespace
@@ -205,15 +228,58 @@ std::int64_t joinCellOf(double v)
 }
 
 JoinKey joinKeyOf(const WzGePoint3d& p) { return JoinKey{joinCellOf(p.x), joinCellOf(p.y), joinCellOf(p.z)}; }
+
+// The pieces by the cell of their start point, in flat arrays: a table of
+// a power of two buckets, each a run of piece indices in list order. A
+// node-based map allocated a node and a list for every point, and its
+// scattered nodes made the join of a large table slower per piece than
+// that of a small one.
+class JoinStartIndex
+{
+public:
+    explicit JoinStartIndex(const std::vector<WzTableGridLine>& lines)
+    {
+        const std::size_t n = lines.size();
+        std::size_t buckets = 1;
+        while (buckets < 2 * n) buckets <<= 1;
+        m_mask = buckets - 1;
+        m_keys.resize(n);
+        m_first.assign(buckets + 1, 0);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            m_keys[i] = joinKeyOf(lines[i].start);
+            ++m_first[bucketOf(m_keys[i]) + 1];
+        }
+        for (std::size_t b = 0; b < buckets; ++b) m_first[b + 1] += m_first[b];
+        std::vector<std::size_t> next(m_first.begin(), m_first.end() - 1);
+        m_order.resize(n);
+        for (std::size_t i = 0; i < n; ++i) m_order[next[bucketOf(m_keys[i])]++] = i;
+    }
+
+    // Calls f with every piece starting in cell k, in list order.
+    template <class F>
+    void forEachStartingIn(const JoinKey& k, F&& f) const
+    {
+        const std::size_t b = bucketOf(k);
+        for (std::size_t j = m_first[b]; j < m_first[b + 1]; ++j)
+            if (m_keys[m_order[j]] == k) f(m_order[j]);
+    }
+
+private:
+    std::size_t bucketOf(const JoinKey& k) const { return JoinKeyHash()(k) & m_mask; }
+
+    std::size_t m_mask = 0;
+    std::vector<JoinKey> m_keys;
+    std::vector<std::size_t> m_first;
+    std::vector<std::size_t> m_order;
+};
 } // namespace
 
 void wzJoinCollinearTableLines(std::vector<WzTableGridLine>& lines)
 {
     const std::size_t n = lines.size();
     if (n < 2) return;
-    std::unordered_map<JoinKey, std::vector<std::size_t>, JoinKeyHash> byStart;
-    byStart.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) byStart[joinKeyOf(lines[i].start)].push_back(i);
+    const JoinStartIndex byStart(lines);
     std::vector<bool> absorbed(n, false);
     const auto nextOf = [&](std::size_t i, const WzGeVector3d& d) -> std::size_t {
         const JoinKey k = joinKeyOf(lines[i].end);
@@ -221,19 +287,14 @@ void wzJoinCollinearTableLines(std::vector<WzTableGridLine>& lines)
         for (std::int64_t dx = -1; dx <= 1; ++dx)
             for (std::int64_t dy = -1; dy <= 1; ++dy)
                 for (std::int64_t dz = -1; dz <= 1; ++dz)
-                {
-                    const auto it = byStart.find(JoinKey{k.x + dx, k.y + dy, k.z + dz});
-                    if (it == byStart.end()) continue;
-                    for (std::size_t m : it->second)
-                    {
-                        if (m == i || absorbed[m] || m >= best) continue;
+                    byStart.forEachStartingIn(JoinKey{k.x + dx, k.y + dy, k.z + dz}, [&](std::size_t m) {
+                        if (m == i || absorbed[m] || m >= best) return;
                         const WzGeVector3d dm = lines[m].end - lines[m].start;
-                        if (!(dm.length() > 0.0)) continue;
+                        if (!(dm.length() > 0.0)) return;
                         if (lines[m].start.isEqualTo(lines[i].end) && dm.isCodirectionalTo(d) &&
                             wzSameTableLineProperties(lines[i], lines[m]))
                             best = m;
-                    }
-                }
+                    });
         return best;
     };
     bool changed = true;

@@ -29,6 +29,23 @@ struct WzCellContentLayout
     WzGeVector3d offset;
 };
 
+// The margins of a cell by edge.
+struct WzTableCellMargins
+{
+    double top = 0.0;
+    double left = 0.0;
+    double bottom = 0.0;
+    double right = 0.0;
+};
+
+// Where a content whose extents run from lo to hi (laid out at the origin)
+// must move to sit in a cell of w x h as the alignment (1 .. 9, top left to
+// bottom right) and margins ask, from the cell's top-left corner (from its
+// bottom-left one when rows run upward, flow 1). The origin for any other
+// alignment.
+WzGeVector3d wzContentOffsetInCell(std::int32_t alignment, std::int32_t flow, const WzTableCellMargins& margins,
+                                   double w, double h, const WzGePoint3d& lo, const WzGePoint3d& hi);
+
 // How a cell lies in the grid: its spans (1 for an unmerged cell) and
 // whether a merged range covers it (a covered cell is not its top-left one).
 struct WzTableCellSpan

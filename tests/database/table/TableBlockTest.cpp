@@ -352,13 +352,19 @@ TEST_F(TableBlockDrawingsTest, RegenerationReproducesTheStoredBlocks)
         // origin, which draws nothing; the regeneration makes none.
         int zeroLength;
     };
-    for (const Case& c : {Case{"/drawings/2000/TS1.dwg", 10, 2, 1}, Case{"/drawings/example_2000.dwg", 31, 7, 1},
+    for (const Case& c : {Case{"/drawings/2000/TS1.dwg", 10, 2, 1}, Case{"/drawings/2000/TS1.dxf", 10, 2, 1},
+                          Case{"/drawings/2018/TS1.dxf", 10, 2, 1}, Case{"/drawings/example_2000.dwg", 31, 7, 1},
                           Case{"/drawings/example_2004.dwg", 31, 7, 1},
+                          Case{"/drawings/example_2007.dwg", 31, 7, 1},
                           // The newer layout keeps its cells in the content
                           // only: the records rebuilt from it regenerate the
                           // same block.
                           Case{"/drawings/example_2010.dwg", 31, 7, 1}, Case{"/drawings/example_2013.dwg", 31, 7, 1},
-                          Case{"/drawings/example_2018.dwg", 31, 7, 1}})
+                          Case{"/drawings/example_2018.dwg", 31, 7, 1}, Case{"/drawings/example_r13.dwg", 31, 7, 1},
+                          Case{"/drawings/example_r14.dwg", 31, 7, 1}, Case{"/drawings/example_2000.dxf", 31, 7, 1},
+                          Case{"/drawings/example_2004.dxf", 31, 7, 1}, Case{"/drawings/example_2007.dxf", 31, 7, 1},
+                          Case{"/drawings/example_2010.dxf", 31, 7, 1}, Case{"/drawings/example_2013.dxf", 31, 7, 1},
+                          Case{"/drawings/example_2018.dxf", 31, 7, 1}})
     {
         SCOPED_TRACE(c.file);
         const WzDbDatabasePtr pDb = read(testdata() + c.file);
@@ -370,7 +376,9 @@ TEST_F(TableBlockDrawingsTest, RegenerationReproducesTheStoredBlocks)
         ASSERT_EQ(before.lines.size(), c.lines);
         ASSERT_EQ(before.texts.size(), c.texts);
         ASSERT_EQ(before.zeroLengthLines, c.zeroLength);
-        if (std::string(c.file) >= "/drawings/example_2010")
+        const std::string name(c.file);
+        if (name >= "/drawings/example_2010" && name.find(".dwg") != std::string::npos &&
+            name.find("_r1") == std::string::npos)
         {
             auto* p = static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(pTable.get()));
             ASSERT_TRUE(p->content);
@@ -411,6 +419,50 @@ TEST_F(TableBlockDrawingsTest, RegenerationReproducesTheStoredBlocks)
         ASSERT_EQ(after.handles.size(), before.handles.size() - std::size_t(c.zeroLength));
         for (std::size_t i = 0; i < after.handles.size(); ++i) EXPECT_EQ(after.handles[i], before.handles[i]) << i;
     }
+}
+
+// The release 12 copy of the example holds the table exploded into the
+// block "*U30": its lines are the regenerated table's in world coordinates.
+// Its texts are single-line texts placed at their base lines, which the
+// format makes differ from the multiline texts' insertion points; they are
+// counted only.
+TEST_F(TableBlockDrawingsTest, RegenerationMatchesTheExplodedTableOfTheRelease12Copy)
+{
+    const WzDbDatabasePtr pExploded = read(testdata() + "/drawings/example_r12.dxf");
+    ASSERT_TRUE(pExploded);
+    WzDbObjectPtr pObject = pExploded->blockTableId().open(WzDb::kForRead);
+    const WzDbObjectId explodedId = checkedCast<WzDbBlockTable>(pObject.get())->getAt(WzString(u"*U30"));
+    ASSERT_FALSE(explodedId.isNull());
+    const BlockShape exploded = shapeOfBlock(explodedId);
+    ASSERT_EQ(exploded.lines.size(), 31u);
+    EXPECT_EQ(exploded.zeroLengthLines, 1);
+
+    const WzDbDatabasePtr pDb = read(testdata() + "/drawings/example_2000.dwg");
+    ASSERT_TRUE(pDb);
+    WzSmartPtr<WzDbTable> pTable = firstTableOf(pDb.get(), WzDb::kForWrite);
+    ASSERT_TRUE(pTable);
+    ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
+    const WzGeMatrix3d toWorld = pTable->blockTransform();
+    const BlockShape regenerated = shapeOfBlock(pTable->blockTableRecord());
+    ASSERT_EQ(regenerated.lines.size(), exploded.lines.size());
+    std::vector<std::pair<WzGePoint3d, WzGePoint3d>> world;
+    for (const auto& l : regenerated.lines)
+    {
+        WzGePoint3d a = WzGePoint3d(l.first).transformBy(toWorld), b = WzGePoint3d(l.second).transformBy(toWorld);
+        if (std::tie(b.x, b.y) < std::tie(a.x, a.y)) std::swap(a, b);
+        world.emplace_back(a, b);
+    }
+    std::sort(world.begin(), world.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.first.x, a.first.y, a.second.x, a.second.y) <
+               std::tie(b.first.x, b.first.y, b.second.x, b.second.y);
+    });
+    for (std::size_t i = 0; i < world.size(); ++i)
+    {
+        EXPECT_TRUE(world[i].first.isEqualTo(exploded.lines[i].first, WzGeTolerance(1e-6, 1e-6))) << i;
+        EXPECT_TRUE(world[i].second.isEqualTo(exploded.lines[i].second, WzGeTolerance(1e-6, 1e-6))) << i;
+    }
+    EXPECT_EQ(regenerated.texts.size(), 7u);
+    EXPECT_EQ(exploded.other, 7);
 }
 
 WzDbTableImpl* implOf(WzDbTable* p) { return static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(p)); }

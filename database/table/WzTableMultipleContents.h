@@ -1,0 +1,37 @@
+#pragma once
+// Cells that hold several contents (texts and blocks): each content is
+// measured on its own, the contents are arranged in an anonymous "*U" block
+// by the cell's content layout (stacked, side by side or flowing) and the
+// cell shows one block reference to that block.
+
+#include <cstdint>
+#include <vector>
+
+#include "database/table/WzTableLayout.h"
+#include "runtime/values/WzDbObjectId.h"
+
+class WzDbDatabase;
+class WzDbTable;
+
+// Where the "*U" blocks of a generation go: the drawing they are added to
+// (null: none is made and such a cell shows nothing) and the blocks made,
+// so that those no reference keeps can be erased again.
+struct WzTableContentBlocks
+{
+    WzDbDatabase* pDb = nullptr;
+    std::vector<WzDbObjectId> made;
+};
+
+// Content i of cell (row, column) of a table with a content, laid out on
+// its own: a text at width w, a block from its extents (turned by the
+// content's rotation, its attribute texts included) times its scale, or a
+// scale of 0 for an automatically scaled block whose arrangement chooses
+// it. The offset of a block is its extents' lower corner.
+void wzMeasureTableContent(const WzDbTable* pTable, std::int32_t row, std::int32_t column, std::int32_t i, double w,
+                           double h, WzCellContentLayout& out);
+
+// Measures a cell of several contents for a cell of w x h (the sums over
+// its merged range) into one block reference of a new "*U" block, with the
+// offset of that block's box in the cell.
+void wzMeasureTableMultipleContents(const WzDbTable* pTable, std::int32_t row, std::int32_t column, double w,
+                                    double h, WzCellContentLayout& out, WzTableContentBlocks& blocks);

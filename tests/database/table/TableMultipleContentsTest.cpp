@@ -1,0 +1,334 @@
+// Cells of several contents in the table's block: the contents arranged in
+// a "*U" block stacked, side by side or flowing, automatically scaled
+// blocks sharing the free room, and the placement of that block in the
+// cell, against positions worked out by hand.
+
+#include "fileio/DwgLoadFixture.h"
+
+#include <cmath>
+#include <vector>
+
+#include "database/blockref/WzDbBlockReference.h"
+#include "database/curves/WzDbLine.h"
+#include "database/mtext/WzDbMText.h"
+#include "database/symboltables/WzDbBlockTable.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/table/WzDbTable.h"
+#include "database/table/WzDbTableImpl.h"
+#include "database/table/WzTableLayout.h"
+#include "database/tablevalues/WzValue.h"
+#include "database/tablevalues/tabledata/WzDbTableContent.h"
+
+namespace table_multiple_contents_test
+{
+WzDbTableImpl* implOf(WzDbTable* p) { return static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(p)); }
+
+// One entity of a "*U" block: where it is inserted or located, its scale,
+// and for a text its measured size.
+struct Placed
+{
+    bool text = false;
+    WzGePoint3d at;
+    double scale = 1.0;
+    double width = 0.0;
+    double height = 0.0;
+};
+
+std::vector<Placed> entitiesOf(const WzDbObjectId& blockId)
+{
+    std::vector<Placed> out;
+    WzDbObjectPtr pObject = blockId.open(WzDb::kForRead);
+    const auto pBlock = checkedCast<WzDbBlockTableRecord>(pObject.get());
+    for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+    {
+        WzDbObjectPtr pEntity = it->objectId().open(WzDb::kForRead);
+        Placed p;
+        if (const auto* pText = dynamic_cast<const WzDbMText*>(pEntity.get()))
+        {
+            p.text = true;
+            p.at = pText->location();
+            p.width = pText->actualWidth();
+            p.height = pText->actualHeight();
+        }
+        else if (const auto* pRef = dynamic_cast<const WzDbBlockReference*>(pEntity.get()))
+        {
+            p.at = pRef->position();
+            p.scale = pRef->scaleFactors().sx;
+        }
+        else
+            continue;
+        out.push_back(p);
+    }
+    return out;
+}
+
+std::size_t blockCount(WzDbDatabase* pDb)
+{
+    std::size_t n = 0;
+    WzDbObjectPtr pObject = pDb->blockTableId().open(WzDb::kForRead);
+    const auto pTable = checkedCast<WzDbBlockTable>(pObject.get());
+    for (WzDbSymbolTableIteratorPtr it = pTable->newIterator(); !it->done(); it->step()) ++n;
+    return n;
+}
+
+void expectAt(const WzGePoint3d& actual, double x, double y)
+{
+    EXPECT_NEAR(actual.x, x, 1e-9);
+    EXPECT_NEAR(actual.y, y, 1e-9);
+}
+
+class TableMultipleContentsTest : public DwgLoadFixture
+{
+protected:
+    void SetUp() override
+    {
+        DwgLoadFixture::SetUp();
+        m_pDb = newDrawing();
+        // A block whose extents are 2 wide and 1 high from its origin.
+        const WzDbBlockTableRecordPtr pBlock = WzDbBlockTableRecord::createObject();
+        pBlock->setName(WzString(u"BOX"));
+        WzDbObjectPtr pObject = m_pDb->blockTableId().open(WzDb::kForWrite);
+        m_box = checkedCast<WzDbBlockTable>(pObject.get())->add(pBlock.get());
+        const WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+        pLine->setStartPoint(WzGePoint3d(0.0, 0.0, 0.0));
+        pLine->setEndPoint(WzGePoint3d(2.0, 1.0, 0.0));
+        pBlock->appendEntity(pLine.get());
+    }
+    void TearDown() override
+    {
+        m_pTable = nullptr;
+        m_pDb = nullptr;
+        DwgLoadFixture::TearDown();
+    }
+
+    // A table in model space of one cell, width x height, whose margins are
+    // 0.1 at the edges, 0.5 between contents side by side (16) and 0.25
+    // between stacked and flowing ones (32).
+    WzDbTableContent* makeTable(double width, double height, std::int32_t layout, std::uint32_t alignment)
+    {
+        m_pTable = WzDbTable::createObject();
+        WzDbTableImpl* p = implOf(m_pTable.get());
+        p->content = WzDbTableContent::createObject();
+        WzDbTableContent* c = p->content.get();
+        c->setSize(1, 1);
+        c->setTableStyleId(m_pDb->currentTableStyleId());
+        c->setRowHeight(0, height);
+        c->setColumnWidth(0, width);
+        p->tableStyleId = m_pDb->currentTableStyleId();
+        p->numRows = 1;
+        p->numColumns = 1;
+        p->rowHeights.clear();
+        p->columnWidths.clear();
+        p->rowHeights.append(height);
+        p->columnWidths.append(width);
+        p->resizeLegacyCells(1, 1);
+        c->setMargin(0, 0, 1 | 2 | 4 | 8, 0.1);
+        c->setMargin(0, 0, 16, 0.5);
+        c->setMargin(0, 0, 32, 0.25);
+        c->setLayoutCode(0, 0, layout);
+        c->setAlignment(0, 0, alignment);
+        m_pDb->addObject(m_pTable.get(), m_pDb->modelSpaceBlockId());
+        return c;
+    }
+    void addBox(WzDbTableContent* c, double scale, bool autoScale = false)
+    {
+        const std::int32_t i = c->createContent(0, 0, -1);
+        c->setBlockTableRecordId(0, 0, i, m_box);
+        c->setScale(0, 0, scale, i);
+        c->setContentOption(0, 0, autoScale, i);
+    }
+    void addText(WzDbTableContent* c, const char16_t* text)
+    {
+        const std::int32_t i = c->createContent(0, 0, -1);
+        c->setValue(0, 0, i, WzValue(WzString(text)));
+        c->setTextHeight(0, 0, i, 0.5);
+    }
+    // The reference the table's block holds for the cell, and what its "*U"
+    // block holds.
+    std::vector<Placed> regenerate(WzGePoint3d& cellAt, WzDbObjectId* pContentBlock = nullptr)
+    {
+        EXPECT_EQ(m_pTable->recomputeTableBlock(true), eOk);
+        WzDbObjectPtr pObject = m_pTable->blockTableRecord().open(WzDb::kForRead);
+        const auto pBlock = checkedCast<WzDbBlockTableRecord>(pObject.get());
+        for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+        {
+            WzDbObjectPtr pEntity = it->objectId().open(WzDb::kForRead);
+            if (const auto* pRef = dynamic_cast<const WzDbBlockReference*>(pEntity.get()))
+            {
+                cellAt = pRef->position();
+                if (pContentBlock) *pContentBlock = pRef->blockTableRecord();
+                return entitiesOf(pRef->blockTableRecord());
+            }
+        }
+        ADD_FAILURE() << "no content block";
+        return {};
+    }
+
+    WzDbDatabasePtr m_pDb;
+    WzDbTablePtr m_pTable;
+    WzDbObjectId m_box;
+};
+
+TEST_F(TableMultipleContentsTest, StackedContentsGoDownByTheirHeightAndTheSpacing)
+{
+    // Two boxes (1 high) stacked top left: the first hangs from 0, the next
+    // from -1 - 0.25. The block's box, 2 x 2.25, sits at the margins.
+    WzDbTableContent* c = makeTable(10.0, 6.0, 4, 1);
+    addBox(c, 1.0);
+    addBox(c, 1.0);
+    WzGePoint3d cell;
+    const std::vector<Placed> placed = regenerate(cell);
+    ASSERT_EQ(placed.size(), 2u);
+    expectAt(placed[0].at, 0.0, -1.0);
+    expectAt(placed[1].at, 0.0, -2.25);
+    expectAt(cell, 0.1, -0.1);
+
+    // A box and a text centred: both on half the first content's width.
+    c = makeTable(10.0, 6.0, 4, 2);
+    addBox(c, 1.0);
+    addText(c, u"Note");
+    const std::vector<Placed> mixed = regenerate(cell);
+    ASSERT_EQ(mixed.size(), 2u);
+    EXPECT_FALSE(mixed[0].text);
+    expectAt(mixed[0].at, 0.0, -1.0);
+    ASSERT_TRUE(mixed[1].text);
+    expectAt(mixed[1].at, 1.0, -1.25);
+    // The box's top (the block's, at 0) at the top margin.
+    EXPECT_NEAR(cell.y, -0.1, 1e-9);
+}
+
+TEST_F(TableMultipleContentsTest, SideBySideContentsLineUpOnTheFirstOnesHeight)
+{
+    // Two texts top aligned: the first with its top at 0, the second at the
+    // first one's height, 0.5 to its right.
+    WzDbTableContent* c = makeTable(10.0, 6.0, 2, 1);
+    addText(c, u"Left");
+    addText(c, u"Right");
+    WzGePoint3d cell;
+    const std::vector<Placed> texts = regenerate(cell);
+    ASSERT_EQ(texts.size(), 2u);
+    expectAt(texts[0].at, 0.0, 0.0);
+    expectAt(texts[1].at, texts[0].width + 0.5, texts[0].height);
+
+    // Three boxes middle left, the second at scale 2: it is centred on the
+    // first one's middle, and drawn at its scale.
+    c = makeTable(10.0, 6.0, 2, 4);
+    addBox(c, 1.0);
+    addBox(c, 2.0);
+    addBox(c, 1.0);
+    const std::vector<Placed> boxes = regenerate(cell);
+    ASSERT_EQ(boxes.size(), 3u);
+    expectAt(boxes[0].at, 0.0, 0.0);
+    expectAt(boxes[1].at, 2.5, -0.5);
+    EXPECT_NEAR(boxes[1].scale, 2.0, 1e-12);
+    expectAt(boxes[2].at, 7.0, 0.0);
+    // The box of 9 x 2 (y from -0.5 to 1.5) in the middle of the cell's
+    // height, at the left margin.
+    expectAt(cell, 0.1, -(2.0 + 1.5));
+}
+
+TEST_F(TableMultipleContentsTest, AutomaticallyScaledBlocksShareTheFreeRoom)
+{
+    // Two fitted boxes stacked in 10 x 6: each gets (6 - 0.5 - 0.2) / 2 =
+    // 2.65 of height and is scaled to it (the width, 9.8 / 2, allows more).
+    WzDbTableContent* c = makeTable(10.0, 6.0, 4, 1);
+    addBox(c, 1.0, true);
+    addBox(c, 1.0, true);
+    WzGePoint3d cell;
+    const std::vector<Placed> placed = regenerate(cell);
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_NEAR(placed[0].scale, 2.65, 1e-12);
+    EXPECT_NEAR(placed[1].scale, 2.65, 1e-12);
+    expectAt(placed[0].at, 0.0, -2.65);
+    expectAt(placed[1].at, 0.0, -2.9 - 2.65);
+    expectAt(cell, 0.1, -0.1);
+    // They fit: the row keeps its height.
+    EXPECT_NEAR(implOf(m_pTable.get())->rowHeights[0], 6.0, 1e-12);
+}
+
+TEST_F(TableMultipleContentsTest, FlowingContentsFallBackToStackingInANarrowCell)
+{
+    // Flowing boxes in a wide cell: along the line, the second one lowered
+    // by its height as the first one's height is known.
+    WzDbTableContent* c = makeTable(10.0, 6.0, 1, 1);
+    addBox(c, 1.0);
+    addBox(c, 1.0);
+    addBox(c, 1.0);
+    WzGePoint3d cell;
+    const std::vector<Placed> wide = regenerate(cell);
+    ASSERT_EQ(wide.size(), 3u);
+    expectAt(wide[0].at, 0.0, 0.0);
+    expectAt(wide[1].at, 2.25, -1.0);
+    expectAt(wide[2].at, 4.5, -1.0);
+
+    // 2.3 wide leaves 2.3 - 0.25 - 4 - 0.2 for flowing, below two text
+    // heights: the two boxes are stacked as in a stacked cell.
+    c = makeTable(2.3, 6.0, 1, 1);
+    addBox(c, 1.0);
+    addBox(c, 1.0);
+    const std::vector<Placed> narrow = regenerate(cell);
+    ASSERT_EQ(narrow.size(), 2u);
+    expectAt(narrow[0].at, 0.0, -1.0);
+    expectAt(narrow[1].at, 0.0, -2.25);
+}
+
+TEST_F(TableMultipleContentsTest, RegeneratingAddsNoBlocksAndARefitLeavesNoneBehind)
+{
+    // A row of 2 is too low for 2.25 of stacked boxes: the row grows and the
+    // block of the first measuring goes again.
+    WzDbTableContent* c = makeTable(10.0, 2.0, 4, 1);
+    addBox(c, 1.0);
+    addBox(c, 1.0);
+    const std::size_t before = blockCount(m_pDb.get());
+    WzGePoint3d cell;
+    WzDbObjectId first, second;
+    ASSERT_EQ(regenerate(cell, &first).size(), 2u);
+    EXPECT_NEAR(implOf(m_pTable.get())->rowHeights[0], 2.25, 1e-9);
+    // The table's block and one "*U" block.
+    EXPECT_EQ(blockCount(m_pDb.get()), before + 2);
+    ASSERT_EQ(regenerate(cell, &second).size(), 2u);
+    EXPECT_EQ(blockCount(m_pDb.get()), before + 2);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first.isErased());
+    WzDbObjectPtr pObject = second.open(WzDb::kForRead);
+    std::size_t listed = 0;
+    for (const WzDbObjectId& id : checkedCast<WzDbBlockTableRecord>(pObject.get())->blockReferenceIds())
+        if (!id.isNull() && !id.isErased()) ++listed;
+    EXPECT_EQ(listed, 1u);
+
+    // A content showing the table's own block counts as no content.
+    c->setBlockTableRecordId(0, 0, 1, m_pTable->blockTableRecord());
+    const std::vector<Placed> own = regenerate(cell);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(blockCount(m_pDb.get()), before + 2);
+}
+
+TEST(TableContentOffsetTest, ABoxSitsInItsCellByAlignmentMarginsAndFlow)
+{
+    const WzTableCellMargins none{0.0, 0.0, 0.0, 0.0};
+    const WzTableCellMargins bottomRight{0.0, 0.0, 0.1, 0.1};
+    const struct
+    {
+        std::int32_t alignment, flow;
+        WzTableCellMargins margins;
+        double x, y;
+    } cases[] = {
+        {5, 0, none, 4.0, -2.5},
+        {5, 1, none, 4.0, 1.5},
+        {9, 0, bottomRight, 7.9, -3.9},
+        {1, 0, WzTableCellMargins{0.2, 0.3, 0.0, 0.0}, 0.3, -1.2},
+        {1, 1, WzTableCellMargins{0.2, 0.3, 0.0, 0.0}, 0.3, 2.8},
+        {10, 0, none, 0.0, 0.0},
+        {0, 1, none, 0.0, 0.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.alignment * 10 + c.flow);
+        const WzGeVector3d at =
+            wzContentOffsetInCell(c.alignment, c.flow, c.margins, 10.0, 4.0, WzGePoint3d(0, 0, 0), WzGePoint3d(2, 1, 0));
+        EXPECT_NEAR(at.x, c.x, 1e-12);
+        EXPECT_NEAR(at.y, c.y, 1e-12);
+    }
+}
+} // namespace table_multiple_contents_test
