@@ -130,3 +130,9 @@ void WzDbSymbolTableLoading::setHasAttributeDefinitionsRaw(WzDbBlockTableRecord*
     static_cast<WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pBlock))
         ->setFlag(WzDbBlockTableRecordImpl::kHasAttributeDefinitions, has);
 }
+
+void WzDbSymbolTableLoading::markBlockAnonymousRaw(WzDbBlockTableRecord* pBlock)
+{
+    static_cast<WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pBlock))
+        ->setFlag(WzDbBlockTableRecordImpl::kAnonymous, true);
+}

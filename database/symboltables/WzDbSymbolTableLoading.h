@@ -59,4 +59,7 @@ public:
     static void setBlockOriginRaw(WzDbBlockTableRecord* pBlock, const WzGePoint3d& origin);
     // Whether the block holds attribute definitions, as the reader decides it.
     static void setHasAttributeDefinitionsRaw(WzDbBlockTableRecord* pBlock, bool has);
+    // The block is anonymous: a file before release 13 gives a block record
+    // without a name, which the reader calls "*U".
+    static void markBlockAnonymousRaw(WzDbBlockTableRecord* pBlock);
 };

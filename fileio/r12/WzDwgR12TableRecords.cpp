@@ -11,14 +11,13 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTree.h"
-#include "database/registry/WzDbClassTreeImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseFiledData.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
-#include "database/symboltables/WzDbBlockTableRecordImpl.h"
 #include "database/symboltables/WzDbLayerTableRecordImpl.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "database/symboltables/WzDbSymbolTableLoading.h"
 #include "database/symboltables/WzDbRecordReadChecks.h"
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
 #include "database/symboltables/WzDbUCSTableRecord.h"
@@ -56,9 +55,8 @@ WzDbObjectId addRecordRaw(WzDbSymbolTable* pTable, WzDbSymbolTableRecord* pRecor
 {
     WzDbDatabase* pDb = pTable->database();
     const WzDbObjectId id = pDb->addObject(pRecord, pTable->objectId());
-    auto* pImpl = static_cast<WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable));
-    pImpl->insertEntry(id, pImpl->m_sortedIndex.length());
-    pImpl->m_bSorted = false;
+    WzDbSymbolTableLoading::appendRecordRaw(pTable, pRecord);
+    WzDbSymbolTableLoading::markUnsortedRaw(pTable);
     return id;
 }
 template <class C> WzResult readRecordFieldsOf(WzDbSymbolTableRecord* pRecord, WzDbR12DwgRecord& record)
@@ -111,7 +109,7 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
         if (name.isEmpty())
         {
             name = WzString(u"*U");
-            pImpl->m_flags = std::uint8_t(pImpl->m_flags | WzDbBlockTableRecordImpl::kAnonymous);
+            WzDbSymbolTableLoading::markBlockAnonymousRaw(pBlock);
         }
         pBlock->setNameFromFile(name, v);
         name = pImpl->nameCopy();
