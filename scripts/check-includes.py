@@ -67,7 +67,6 @@ WAITING = {
     ("fileio/r12/WzDwgR12Entities.cpp", "database/entities/WzDbEntityClassesImpl.h"),
     ("fileio/r12/WzDwgR12Entities.cpp", "database/meshes/WzDbMeshesImpl.h"),
     ("fileio/r12/WzDwgR12Entities.cpp", "database/registry/WzDbClassTreeImpl.h"),
-    ("fileio/r12/WzDwgR12TableRecords.cpp", "database/symboltables/WzDbLayerTableRecordImpl.h"),
     ("fileio/r12/WzDwgR12TableRecords.cpp", "database/symboltables/WzDbSymbolTableImpl.h"),
     ("fileio/r12/WzDwgR12TableRecords.cpp", "database/symboltables/WzDbTextStyleTableRecordImpl.h"),
 }

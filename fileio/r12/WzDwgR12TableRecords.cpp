@@ -14,7 +14,6 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseFiledData.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
-#include "database/symboltables/WzDbLayerTableRecordImpl.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbSymbolTableLoading.h"
@@ -188,13 +187,12 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
     }
     case kR12Layer:
     {
-        auto* pLayerImpl = static_cast<WzDbLayerTableRecordImpl*>(pImpl);
         std::int16_t colour = pFiler->readInt16();
         const std::int16_t linetype = pFiler->readInt16();
         if (since(v, WzDwgVersion::AC1007)) pFiler->readInt16();
         if (colour < 0)
         {
-            pLayerImpl->m_bOff = true;
+            WzDbSymbolTableLoading::setLayerOffRaw(pRecord, true);
             colour = std::int16_t(colour == -32768 ? 32767 : -colour);
         }
         if (pImpl->m_flags & 0x80)
@@ -207,20 +205,20 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
             colour = 7;
             reportFix(pRecord, message, WzString(messageText(eNotColorIndex)), fix);
         }
-        pLayerImpl->m_color.setColorIndex(std::uint16_t(colour));
+        WzDbSymbolTableLoading::setLayerColorIndexRaw(pRecord, std::uint16_t(colour));
         const bool retain = pDb->filedData()->m_VISRETAIN != 0;
         if ((retain || name.find(u'|') < 0) && linetype >= 0)
         {
             if (linetype == 0x7FFE)
-                pLayerImpl->m_linetypeId = pDb->filedData()->m_linetypeByBlockId;
+                WzDbSymbolTableLoading::setLayerLinetypeIdRaw(pRecord, pDb->filedData()->m_linetypeByBlockId);
             else if (linetype == 0x7FFF)
-                pLayerImpl->m_linetypeId = pDb->filedData()->m_linetypeByLayerId;
+                WzDbSymbolTableLoading::setLayerLinetypeIdRaw(pRecord, pDb->filedData()->m_linetypeByLayerId);
             else
             {
                 const WzDbObjectId id = readRecordId(kR12Linetype, linetype);
                 if (!id.isNull())
                 {
-                    pLayerImpl->m_linetypeId = id;
+                    WzDbSymbolTableLoading::setLayerLinetypeIdRaw(pRecord, id);
                     markReferenced(kR12Linetype, id);
                 }
             }
