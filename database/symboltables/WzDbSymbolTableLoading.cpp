@@ -4,6 +4,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/dimensions/WzDbDimStyleTableRecordImpl.h"
 #include "database/symboltables/WzDbBlockTableRecordImpl.h"
+#include "database/symboltables/WzDbLayerTableRecordImpl.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
 #include "runtime/errors/WzError.h"
@@ -21,6 +22,13 @@ template <class TImpl>
 TImpl* tableImpl(const WzDbSymbolTable* pTable)
 {
     auto* pImpl = dynamic_cast<TImpl*>(WzDbObjectImpl::getImpl(pTable));
+    if (!pImpl) throw WzError(eNotThatKindOfClass);
+    return pImpl;
+}
+
+WzDbLayerTableRecordImpl* layerImpl(WzDbObject* pLayer)
+{
+    auto* pImpl = dynamic_cast<WzDbLayerTableRecordImpl*>(WzDbObjectImpl::getImpl(pLayer));
     if (!pImpl) throw WzError(eNotThatKindOfClass);
     return pImpl;
 }
@@ -129,4 +137,25 @@ void WzDbSymbolTableLoading::setHasAttributeDefinitionsRaw(WzDbBlockTableRecord*
 {
     static_cast<WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pBlock))
         ->setFlag(WzDbBlockTableRecordImpl::kHasAttributeDefinitions, has);
+}
+
+void WzDbSymbolTableLoading::markBlockAnonymousRaw(WzDbBlockTableRecord* pBlock)
+{
+    static_cast<WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pBlock))
+        ->setFlag(WzDbBlockTableRecordImpl::kAnonymous, true);
+}
+
+void WzDbSymbolTableLoading::setLayerOffRaw(WzDbObject* pLayer, bool off)
+{
+    layerImpl(pLayer)->m_bOff = off;
+}
+
+void WzDbSymbolTableLoading::setLayerColorIndexRaw(WzDbObject* pLayer, std::uint16_t colorIndex)
+{
+    layerImpl(pLayer)->m_color.setColorIndex(colorIndex);
+}
+
+void WzDbSymbolTableLoading::setLayerLinetypeIdRaw(WzDbObject* pLayer, const WzDbObjectId& linetypeId)
+{
+    layerImpl(pLayer)->m_linetypeId = linetypeId;
 }

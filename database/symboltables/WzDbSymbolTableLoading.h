@@ -59,4 +59,13 @@ public:
     static void setBlockOriginRaw(WzDbBlockTableRecord* pBlock, const WzGePoint3d& origin);
     // Whether the block holds attribute definitions, as the reader decides it.
     static void setHasAttributeDefinitionsRaw(WzDbBlockTableRecord* pBlock, bool has);
+    // The block is anonymous: a file before release 13 gives a block record
+    // without a name, which the reader calls "*U".
+    static void markBlockAnonymousRaw(WzDbBlockTableRecord* pBlock);
+    // A layer record's fields as a file before release 13 gives them, set
+    // without the checks of its setters (an object that is no layer record:
+    // 63).
+    static void setLayerOffRaw(WzDbObject* pLayer, bool off);
+    static void setLayerColorIndexRaw(WzDbObject* pLayer, std::uint16_t colorIndex);
+    static void setLayerLinetypeIdRaw(WzDbObject* pLayer, const WzDbObjectId& linetypeId);
 };

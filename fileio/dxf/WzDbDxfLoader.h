@@ -16,6 +16,7 @@
 #include "database/filing/WzDbFilerController.h"
 #include "database/filing/WzDwgLoadCounts.h"
 #include "database/filing/WzDwgPreview.h"
+#include "database/filing/dxf/WzDbDxfClassMap.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "runtime/versions/WzDwgVersion.h"
@@ -27,7 +28,7 @@ class WzDbEntity;
 class WzDbStub;
 class WzRxClass;
 
-class WzDbDxfLoader : public WzDbFilerController
+class WzDbDxfLoader : public WzDbFilerController, public WzDbDxfClassMap
 {
     WZ_RX_DECLARE_MEMBERS(WzDbDxfLoader)
 
@@ -81,7 +82,7 @@ class WzDbDxfLoader : public WzDbFilerController
     WzRxClass* classForDxfName(std::u16string_view name) const;
     bool dxfRecordIsA(const WzString& name, const WzRxClass* pBase) const override;
     // Enters or replaces an entry (a null class removes it).
-    void setDxfClass(const WzString& name, WzRxClass* pClass);
+    void setDxfClass(const WzString& name, WzRxClass* pClass) override;
 
     // --- load resolvers: last in, first out ----------------------------------------
     DxfLoadResolverChain* dxfResolverChain() override { return &m_resolvers; }

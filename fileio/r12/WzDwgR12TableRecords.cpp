@@ -11,14 +11,12 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTree.h"
-#include "database/registry/WzDbClassTreeImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseFiledData.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
-#include "database/symboltables/WzDbBlockTableRecordImpl.h"
-#include "database/symboltables/WzDbLayerTableRecordImpl.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "database/symboltables/WzDbSymbolTableLoading.h"
 #include "database/symboltables/WzDbRecordReadChecks.h"
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
 #include "database/symboltables/WzDbUCSTableRecord.h"
@@ -56,9 +54,8 @@ WzDbObjectId addRecordRaw(WzDbSymbolTable* pTable, WzDbSymbolTableRecord* pRecor
 {
     WzDbDatabase* pDb = pTable->database();
     const WzDbObjectId id = pDb->addObject(pRecord, pTable->objectId());
-    auto* pImpl = static_cast<WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable));
-    pImpl->insertEntry(id, pImpl->m_sortedIndex.length());
-    pImpl->m_bSorted = false;
+    WzDbSymbolTableLoading::appendRecordRaw(pTable, pRecord);
+    WzDbSymbolTableLoading::markUnsortedRaw(pTable);
     return id;
 }
 template <class C> WzResult readRecordFieldsOf(WzDbSymbolTableRecord* pRecord, WzDbR12DwgRecord& record)
@@ -111,7 +108,7 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
         if (name.isEmpty())
         {
             name = WzString(u"*U");
-            pImpl->m_flags = std::uint8_t(pImpl->m_flags | WzDbBlockTableRecordImpl::kAnonymous);
+            WzDbSymbolTableLoading::markBlockAnonymousRaw(pBlock);
         }
         pBlock->setNameFromFile(name, v);
         name = pImpl->nameCopy();
@@ -190,13 +187,12 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
     }
     case kR12Layer:
     {
-        auto* pLayerImpl = static_cast<WzDbLayerTableRecordImpl*>(pImpl);
         std::int16_t colour = pFiler->readInt16();
         const std::int16_t linetype = pFiler->readInt16();
         if (since(v, WzDwgVersion::AC1007)) pFiler->readInt16();
         if (colour < 0)
         {
-            pLayerImpl->m_bOff = true;
+            WzDbSymbolTableLoading::setLayerOffRaw(pRecord, true);
             colour = std::int16_t(colour == -32768 ? 32767 : -colour);
         }
         if (pImpl->m_flags & 0x80)
@@ -209,20 +205,20 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
             colour = 7;
             reportFix(pRecord, message, WzString(messageText(eNotColorIndex)), fix);
         }
-        pLayerImpl->m_color.setColorIndex(std::uint16_t(colour));
+        WzDbSymbolTableLoading::setLayerColorIndexRaw(pRecord, std::uint16_t(colour));
         const bool retain = pDb->filedData()->m_VISRETAIN != 0;
         if ((retain || name.find(u'|') < 0) && linetype >= 0)
         {
             if (linetype == 0x7FFE)
-                pLayerImpl->m_linetypeId = pDb->filedData()->m_linetypeByBlockId;
+                WzDbSymbolTableLoading::setLayerLinetypeIdRaw(pRecord, pDb->filedData()->m_linetypeByBlockId);
             else if (linetype == 0x7FFF)
-                pLayerImpl->m_linetypeId = pDb->filedData()->m_linetypeByLayerId;
+                WzDbSymbolTableLoading::setLayerLinetypeIdRaw(pRecord, pDb->filedData()->m_linetypeByLayerId);
             else
             {
                 const WzDbObjectId id = readRecordId(kR12Linetype, linetype);
                 if (!id.isNull())
                 {
-                    pLayerImpl->m_linetypeId = id;
+                    WzDbSymbolTableLoading::setLayerLinetypeIdRaw(pRecord, id);
                     markReferenced(kR12Linetype, id);
                 }
             }

@@ -88,3 +88,8 @@ class WzDbDxfDimension : public WzDbDxfBase
     // Types above 6 fit no class.
     bool createEntity(WzSmartPtr<WzDbEntity>& pEntity) override;
 };
+
+// Lets the class table make the four dispatchers. The DXF reader calls it when
+// the program starts; nothing else names these classes, so a static
+// registration here would be dropped from a static link.
+void wzDbRegisterDxfDispatchers() noexcept;

@@ -1,11 +1,12 @@
 // The dispatchers of the DXF records VERTEX, POLYLINE, INSERT and DIMENSION.
 
-#include "fileio/helpers/WzDbDxfDispatch.h"
+#include "database/filing/dxf/WzDbDxfDispatch.h"
 
 #include "database/curves/WzDbPolylinesImpl.h"
+#include "database/filing/dxf/WzDbDxfClassMap.h"
 #include "database/filing/dxf/WzDbDxfFileFilers.h"
-#include "fileio/dxf/WzDbDxfLoader.h"
 #include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDbFilerController.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -27,10 +28,22 @@ WZ_DB_DEFINE_MEMBERS(WzDbDxfDimension, WzDbDxfBase, WzDbDxfDimension)
 WZ_DB_DEFINE_MEMBERS(WzDbDxfInsert, WzDbDxfBase, WzDbDxfInsert)
 WZ_DB_DEFINE_MEMBERS(WzDbDxfPolyline, WzDbDxfBase, WzDbDxfPolyline)
 WZ_DB_DEFINE_MEMBERS(WzDbDxfVertex, WzDbDxfBase, WzDbDxfVertex)
-WZ_DB_REGISTER_CREATOR(WzDbDxfDimension, (&wzCreateObjectWithImpl<WzDbDxfDimension, WzDbDxfBaseImpl>))
-WZ_DB_REGISTER_CREATOR(WzDbDxfInsert, (&wzCreateObjectWithImpl<WzDbDxfInsert, WzDbDxfBaseImpl>))
-WZ_DB_REGISTER_CREATOR(WzDbDxfPolyline, (&wzCreateObjectWithImpl<WzDbDxfPolyline, WzDbDxfBaseImpl>))
-WZ_DB_REGISTER_CREATOR(WzDbDxfVertex, (&wzCreateObjectWithImpl<WzDbDxfVertex, WzDbDxfBaseImpl>))
+
+void wzDbRegisterDxfDispatchers() noexcept
+{
+    wzDbSetRowCreator(WzDbClass::WzDbDxfDimension, []() -> WzRxObjectPtr {
+        return wzCreateObjectWithImpl<WzDbDxfDimension, WzDbDxfBaseImpl>();
+    });
+    wzDbSetRowCreator(WzDbClass::WzDbDxfInsert, []() -> WzRxObjectPtr {
+        return wzCreateObjectWithImpl<WzDbDxfInsert, WzDbDxfBaseImpl>();
+    });
+    wzDbSetRowCreator(WzDbClass::WzDbDxfPolyline, []() -> WzRxObjectPtr {
+        return wzCreateObjectWithImpl<WzDbDxfPolyline, WzDbDxfBaseImpl>();
+    });
+    wzDbSetRowCreator(WzDbClass::WzDbDxfVertex, []() -> WzRxObjectPtr {
+        return wzCreateObjectWithImpl<WzDbDxfVertex, WzDbDxfBaseImpl>();
+    });
+}
 
 namespace
 {
@@ -39,9 +52,11 @@ WzDbDxfBaseImpl* dispatchImpl(const WzDbDxfBase* p) noexcept
     return static_cast<WzDbDxfBaseImpl*>(WzDbObjectImpl::getImpl(p));
 }
 
-WzDbDxfLoader* dispatchLoader(const WzDbDxfFiler* pFiler)
+// The class map of the DXF loader reading the record; null under any other
+// controller.
+WzDbDxfClassMap* dispatchLoader(const WzDbDxfFiler* pFiler)
 {
-    return dynamic_cast<WzDbDxfLoader*>(pFiler->controller());
+    return dynamic_cast<WzDbDxfClassMap*>(pFiler->controller());
 }
 
 // A new entity of a table row; 255 "Not initialized yet" while the row is
@@ -231,7 +246,7 @@ WzResult WzDbDxfPolyline::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 
 void WzDbDxfPolyline::setVertexMapping(WzDbDxfFiler* pFiler) const
 {
-    WzDbDxfLoader* pLoader = dispatchLoader(pFiler);
+    WzDbDxfClassMap* pLoader = dispatchLoader(pFiler);
     if (!pLoader) return;
     const int f = flags();
     WzRxClass* pClass = (f & 0x40)   ? WzDbDxfVertex::desc()

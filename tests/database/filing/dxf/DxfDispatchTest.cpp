@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "../SysVarsFixture.h"
+#include "../../SysVarsFixture.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/filing/WzDxfGroupFiler.h"
 #include "fileio/dxf/WzDbDxfLoader.h"
-#include "fileio/helpers/WzDbDxfDispatch.h"
+#include "database/filing/dxf/WzDbDxfDispatch.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbClassTable.h"
 

@@ -12,10 +12,10 @@
 #include <set>
 #include <string>
 
-#include "../SysVarsFixture.h"
+#include "../../SysVarsFixture.h"
 #include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "fileio/dxf/WzDbDxfLoader.h"
-#include "fileio/helpers/WzDbDxfDispatch.h"
+#include "database/filing/dxf/WzDbDxfDispatch.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbClassTable.h"
 #include "runtime/streams/WzStreamBuf.h"
