@@ -363,62 +363,128 @@ void wzMeasureTableContent(const WzDbTable* pTable, std::int32_t row, std::int32
         measureText(pTable, pContent, row, column, i, w, out);
 }
 
-void wzMeasureTableMultipleContents(const WzDbTable* pTable, std::int32_t row, std::int32_t column, double w,
-                                    double h, WzCellContentLayout& out, WzTableContentBlocks& blocks)
+void wzMeasureTableContents(const WzDbTable* pTable, std::int32_t row, std::int32_t column, double w,
+                            double /*h*/, WzTableMeasuredContents& out)
 {
     using namespace wz_multiple_contents;
+    out = WzTableMeasuredContents();
     const WzDbTableContent* pContent = contentOf(pTable);
     if (!pContent) return;
     const CellMargins margin{pContent, row, column};
     const std::int32_t n = pContent->numContents(row, column);
     if (n < 1) return;
-    const std::int32_t layout = pContent->layoutCode(row, column);
-    const double spacing = margin(layout == kStacked ? 16 : 32);
-    std::vector<WzCellContentLayout> records(static_cast<std::size_t>(n));
-    double sumHeight = 0.0, sumWidth = 0.0;
-    std::int32_t autoBlocks = 0, texts = 0;
+    out.layout = pContent->layoutCode(row, column);
+    out.spacing = margin(out.layout == kStacked ? 16 : 32);
+    out.marginTop = margin(1);
+    out.marginLeft = margin(2);
+    out.records.resize(static_cast<std::size_t>(n));
     for (std::int32_t i = 0; i < n; ++i)
     {
-        WzCellContentLayout& r = records[std::size_t(i)];
+        WzCellContentLayout& r = out.records[std::size_t(i)];
         if (pContent->contentType(row, column, i) == WzCellContent::kBlock)
         {
             measureBlock(pTable, pContent, row, column, i, r);
             if (isAutoFit(r))
-                ++autoBlocks;
+                ++out.autoBlocks;
             else if (r.valid)
             {
-                sumHeight += r.height;
-                sumWidth += r.width;
+                out.sumHeight += r.height;
+                out.sumWidth += r.width;
             }
             continue;
         }
-        const double width = layout == kSideBySide ? w / n : w;
+        const double width = out.layout == kSideBySide ? w / n : w;
         measureText(pTable, pContent, row, column, i, width, r);
-        if (r.valid) ++texts;
+        if (r.valid) ++out.texts;
     }
+}
+
+bool wzIsAutoFitTableContent(const WzCellContentLayout& r) { return wz_multiple_contents::isAutoFit(r); }
+
+double wzTableAutoFitScale(double room, double high, const WzCellContentLayout& r)
+{
+    return wz_multiple_contents::fitScale(room, high, r);
+}
+
+namespace wz_multiple_contents
+{
+namespace
+{
+// Measures and arranges the contents of the cell in the coordinates of its
+// "*U" block; false for a cell of no contents.
+bool arrangeContents(const WzDbTable* pTable, std::int32_t row, std::int32_t column, double w, double h,
+                     WzTableMeasuredContents& m)
+{
+    const WzDbTableContent* pContent = contentOf(pTable);
+    if (!pContent) return false;
+    wzMeasureTableContents(pTable, row, column, w, h, m);
+    const std::int32_t n = std::int32_t(m.records.size());
+    if (n < 1) return false;
+    const CellMargins margin{pContent, row, column};
+    const Placement at = placementOf(pContent->alignment(row, column));
+    const auto share = [&](double free) { return m.autoBlocks > 0 ? free / double(m.autoBlocks + m.texts) : free; };
+    const double across = share(w - (n - 1) * m.spacing - m.sumWidth - 2.0 * margin(2));
+    if (m.layout == kSideBySide)
+        layoutSideBySide(margin, at, across, h - 2.0 * margin(1), m.records);
+    else if (m.layout == kStacked)
+        layoutStacked(margin, at, w - 2.0 * margin(2),
+                      share(h - (n - 1) * m.spacing - m.sumHeight - 2.0 * margin(1)), m.records);
+    else if (across < 2.0 * finiteOrZero(pContent->textHeight(row, column)))
+        // Too narrow to flow: the contents go one below the other.
+        layoutStacked(margin, at, w - 2.0 * margin(2), h - (n - 1) * m.spacing - m.sumHeight - 2.0 * margin(1),
+                      m.records);
+    else
+        layoutFlow(pTable, margin, at, across, m.records);
+    return true;
+}
+} // namespace
+} // namespace wz_multiple_contents
+
+bool wzTableMultipleContentsSize(const WzDbTable* pTable, std::int32_t row, std::int32_t column, double w, double h,
+                                 double& width, double& height)
+{
+    using namespace wz_multiple_contents;
+    width = height = 0.0;
+    WzTableMeasuredContents m;
+    if (!arrangeContents(pTable, row, column, w, h, m)) return false;
+    // The box of the arranged entities is the box of a reference to the
+    // block that would hold them at its origin.
+    WzGeExtents3d box;
+    bool any = false;
+    for (const WzCellContentLayout& r : m.records)
+    {
+        if (!r.valid || !r.entity) continue;
+        WzGeExtents3d one;
+        if (r.entity->getGeomExtents(one) != eOk || !one.isValidExtents()) continue;
+        if (any)
+            box.addExtents(one);
+        else
+            box = one;
+        any = true;
+    }
+    if (!any) return false;
+    height = finiteOrZero(box.maxPoint().y - box.minPoint().y);
+    width = finiteOrZero(box.maxPoint().x - box.minPoint().x);
+    return true;
+}
+
+void wzMeasureTableMultipleContents(const WzDbTable* pTable, std::int32_t row, std::int32_t column, double w,
+                                    double h, WzCellContentLayout& out, WzTableContentBlocks& blocks)
+{
+    using namespace wz_multiple_contents;
+    WzTableMeasuredContents m;
+    if (!arrangeContents(pTable, row, column, w, h, m)) return;
     // Without a drawing to hold the "*U" block the cell shows nothing.
     if (!blocks.pDb) return;
+    const WzDbTableContent* pContent = contentOf(pTable);
+    const CellMargins margin{pContent, row, column};
     const WzDbObjectPtr pTableObject = blocks.pDb->blockTableId().openOrThrow(WzDb::kForWrite);
     const WzSmartPtr<WzDbBlockTable> pBlockTable = checkedCast<WzDbBlockTable>(pTableObject.get());
     const WzSmartPtr<WzDbBlockTableRecord> pBlock = WzDbBlockTableRecord::createObject();
     pBlock->setName(WzString(u"*U"));
     const WzDbObjectId blockId = pBlockTable->add(pBlock.get());
     blocks.made.push_back(blockId);
-
-    const Placement at = placementOf(pContent->alignment(row, column));
-    const auto share = [&](double free) { return autoBlocks > 0 ? free / double(autoBlocks + texts) : free; };
-    const double across = share(w - (n - 1) * spacing - sumWidth - 2.0 * margin(2));
-    if (layout == kSideBySide)
-        layoutSideBySide(margin, at, across, h - 2.0 * margin(1), records);
-    else if (layout == kStacked)
-        layoutStacked(margin, at, w - 2.0 * margin(2), share(h - (n - 1) * spacing - sumHeight - 2.0 * margin(1)),
-                      records);
-    else if (across < 2.0 * finiteOrZero(pContent->textHeight(row, column)))
-        // Too narrow to flow: the contents go one below the other.
-        layoutStacked(margin, at, w - 2.0 * margin(2), h - (n - 1) * spacing - sumHeight - 2.0 * margin(1), records);
-    else
-        layoutFlow(pTable, margin, at, across, records);
-    for (WzCellContentLayout& r : records)
+    for (WzCellContentLayout& r : m.records)
         if (r.valid && r.entity) pBlock->appendEntity(r.entity.get());
 
     const WzSmartPtr<WzDbBlockReference> pReference = WzDbBlockReference::createObject();

@@ -30,6 +30,36 @@ struct WzTableContentBlocks
 void wzMeasureTableContent(const WzDbTable* pTable, std::int32_t row, std::int32_t column, std::int32_t i, double w,
                            double h, WzCellContentLayout& out);
 
+// The contents of a cell of several contents measured one by one as their
+// arrangement takes them: blocks of their own scale summed, automatically
+// scaled blocks and valid texts counted, with the cell's layout code, the
+// spacing between its contents and its top and left margins.
+struct WzTableMeasuredContents
+{
+    std::vector<WzCellContentLayout> records;
+    double sumHeight = 0.0;
+    double sumWidth = 0.0;
+    std::int32_t autoBlocks = 0;
+    std::int32_t texts = 0;
+    std::int32_t layout = 0;
+    double spacing = 0.0;
+    double marginTop = 0.0;
+    double marginLeft = 0.0;
+};
+void wzMeasureTableContents(const WzDbTable* pTable, std::int32_t row, std::int32_t column, double w, double h,
+                            WzTableMeasuredContents& out);
+
+// Whether a measured block is scaled by its arrangement, and the scale it
+// takes for room x high.
+bool wzIsAutoFitTableContent(const WzCellContentLayout& r);
+double wzTableAutoFitScale(double room, double high, const WzCellContentLayout& r);
+
+// The size of the box the contents of a cell of w x h take once arranged,
+// as its "*U" block would hold them, without making that block: false for a
+// cell that shows nothing.
+bool wzTableMultipleContentsSize(const WzDbTable* pTable, std::int32_t row, std::int32_t column, double w, double h,
+                                 double& width, double& height);
+
 // Measures a cell of several contents for a cell of w x h (the sums over
 // its merged range) into one block reference of a new "*U" block, with the
 // offset of that block's box in the cell.

@@ -12,7 +12,7 @@
 #include "database/symboltables/WzDbSymbolTableLookup.h"
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
-#include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
+#include "database/tablevalues/tabledata/WzDbTableContent.h"
 #include "database/tablevalues/tabledata/WzLinkedTableRecords.h"
 #include "geometry/base/WzGeMatrix3d.h"
 
@@ -237,8 +237,8 @@ TEST_F(TablePickingTest, RowCountsBeyondTheSizedRows)
 TEST_F(TablePickingTest, DetailedPicksReportTheContentUnderThePoint)
 {
     // A block of one unit square, three times in a cell: stacked, side by
-    // side, and fitted by the layout (scale 0). Spacing between contents is
-    // the default margin 0.06.
+    // side, and fitted by the layout (scaled automatically); two flowing and
+    // two side by side. Spacing between contents is the default margin 0.06.
     m_pDb->createDefaultObjects(0);
     WzDbObjectId blockId;
     {
@@ -252,26 +252,32 @@ TEST_F(TablePickingTest, DetailedPicksReportTheContentUnderThePoint)
     WzDbTableImpl* p = impl();
     p->content = WzDbTableContent::createObject();
     p->content->setSize(3, 4);
-    WzDbLinkedTableDataImpl* d = WzDbLinkedTableDataImpl::of(p->content.get());
-    const auto fill = [&](std::int32_t row, std::int32_t column, std::uint32_t layout, double scale) {
-        WzLinkedTableCell* pCell = d->cellAt(row, column);
-        pCell->m_contents.setLogicalLength(3);
-        for (std::uint32_t i = 0; i < pCell->m_contents.length(); ++i)
+    WzDbTableContent* c = p->content.get();
+    // n unit blocks in a cell, fitted by the layout when they scale
+    // automatically (whatever their stored scale).
+    const auto fill = [&](std::int32_t row, std::int32_t column, std::int32_t layout, double scale,
+                          bool autoScale = false, std::int32_t n = 3) {
+        for (std::int32_t i = 0; i < n; ++i)
         {
-            WzCellContent& c = pCell->m_contents[i];
-            c.m_contentType = WzCellContent::kBlock;
-            c.m_objectId = blockId;
-            c.m_format.m_blockScale = scale;
+            const std::int32_t k = c->createContent(row, column, -1);
+            c->setBlockTableRecordId(row, column, k, blockId);
+            c->setScale(row, column, scale, k);
+            c->setContentOption(row, column, autoScale, k);
         }
-        pCell->m_format.m_contentLayout = layout;
+        c->setLayoutCode(row, column, layout);
     };
-    fill(1, 2, 4, 1.0);  // x 11..18, y 2..5
-    fill(1, 1, 2, 1.0);  // x 5..11
-    fill(1, 3, 4, 0.0);  // fitted: each 0.92 high
-    fill(2, 0, 4, 1.0);  // the second fragment's first row
+    fill(1, 2, 4, 1.0);        // x 11..18, y 2..5
+    fill(1, 1, 2, 1.0);        // x 5..11
+    fill(1, 3, 4, 1.0, true);  // fitted: each (3 - 2 x 0.06 - 2 x 0.06) / 3 = 0.92 high
+    fill(2, 0, 4, 1.0);        // the second fragment's first row
     // Turned by 45 degrees: each stands sqrt 2 high.
     fill(2, 1, 4, 1.0);
-    for (std::uint32_t i = 0; i < 3; ++i) d->cellAt(2, 1)->m_contents[i].m_format.m_rotation = M_PI / 4.0;
+    for (std::int32_t i = 0; i < 3; ++i) c->setRotation(2, 1, M_PI / 4.0, i);
+    // Two flowing at a stored scale of 2 but fitted: each takes the free
+    // width (7 - 0.06 - 0.12) / 2 = 3.41, from 11 and from 14.47.
+    fill(0, 2, 1, 2.0, true, 2);
+    // Two side by side: 18 to 19, then from 19.06.
+    fill(0, 3, 2, 1.0, false, 2);
     const struct
     {
         double x, y;
@@ -286,6 +292,9 @@ TEST_F(TablePickingTest, DetailedPicksReportTheContentUnderThePoint)
         {2, 3, 1, 0, 0},
         // Turned contents: 0 to 1.414, 1.474 to 2.888, then the third.
         {36, 1.3, 2, 1, 0}, {36, 1.45, 2, 1, 1}, {36, 2.8, 2, 1, 1}, {36, 2.95, 2, 1, 2},
+        // Flowing fitted blocks, two side by side.
+        {13.5, 1, 0, 2, 0}, {14.4, 1, 0, 2, 0}, {14.5, 1, 0, 2, 1}, {17.5, 1, 0, 2, 1},
+        {18.5, 1, 0, 3, 0}, {19.03, 1, 0, 3, 1}, {19.5, 1, 0, 3, 1},
     };
     for (const auto& c : cases)
     {
