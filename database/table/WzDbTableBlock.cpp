@@ -105,17 +105,6 @@ bool hasSeveralContents(const WzDbTableImpl* p, std::int32_t r, std::int32_t c)
            p->content->numContents(r, c) > 1;
 }
 
-// The room a cell of several contents needs, arranged for w x h as the
-// block generation arranges it, without adding its "*U" block: the record
-// keeps its size where the cell shows nothing.
-void measureSeveralContents(const WzDbTable* pTable, std::int32_t r, std::int32_t c, double w, double h,
-                            WzCellContentLayout& rec)
-{
-    double width = 0.0, height = 0.0;
-    if (!wzTableMultipleContentsSize(pTable, r, c, w, h, width, height)) return;
-    rec.width = width;
-    rec.height = height;
-}
 
 void measureTableCells(const WzDbTable* pTable, const WzTableCellLook& look, WzDbDatabase* pDb,
                        const WzArray<double>& rowHeights, const WzArray<double>& columnWidths,
@@ -765,11 +754,13 @@ double WzDbTable::minimumColumnWidth(std::uint32_t column) const
     for (std::int32_t r = 0; r < look.rows(); ++r)
     {
         const WzTableLegacyCell* pCell = look.cell(r, std::int32_t(column));
-        if (!look.span(r, std::int32_t(column)).covered && hasSeveralContents(p, r, std::int32_t(column)))
-            measureSeveralContents(this, r, std::int32_t(column), 0.0, 0.0, rec);
-        // A cell a merge covers needs the room of an empty cell of its row,
-        // as the stored minimum sizes show.
-        else if (!pCell || pCell->cellType == 1)
+        // A cell of several contents measures nothing here: the record keeps
+        // the width of the last cell measured. A cell a merge covers needs
+        // the room of an empty cell of its row, as the stored minimum sizes
+        // show.
+        const bool several =
+            !look.span(r, std::int32_t(column)).covered && hasSeveralContents(p, r, std::int32_t(column));
+        if (!several && (!pCell || pCell->cellType == 1))
             measureTableText(look, database(), r, std::int32_t(column), 0.0, 0.0, rec, true);
         result = std::max(result, rec.width);
     }
@@ -790,9 +781,9 @@ double WzDbTable::minimumRowHeight(std::uint32_t row) const
         const double w = s.covered ? 0.0 : wzTableSpanSum(p->columnWidths, c, s.columns);
         const double h = s.covered ? 0.0 : wzTableSpanSum(p->rowHeights, std::int32_t(row), s.rows);
         const WzTableLegacyCell* pCell = look.cell(std::int32_t(row), c);
-        if (!s.covered && hasSeveralContents(p, std::int32_t(row), c))
-            measureSeveralContents(this, std::int32_t(row), c, w, h, rec);
-        else if (!pCell || pCell->cellType == 1)
+        // A cell of several contents measures nothing here, as for columns.
+        const bool several = !s.covered && hasSeveralContents(p, std::int32_t(row), c);
+        if (!several && (!pCell || pCell->cellType == 1))
             measureTableText(look, database(), std::int32_t(row), c, w, h, rec, true);
         result = std::max(result, rec.height);
     }

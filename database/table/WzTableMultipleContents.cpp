@@ -440,34 +440,6 @@ bool arrangeContents(const WzDbTable* pTable, std::int32_t row, std::int32_t col
 } // namespace
 } // namespace wz_multiple_contents
 
-bool wzTableMultipleContentsSize(const WzDbTable* pTable, std::int32_t row, std::int32_t column, double w, double h,
-                                 double& width, double& height)
-{
-    using namespace wz_multiple_contents;
-    width = height = 0.0;
-    WzTableMeasuredContents m;
-    if (!arrangeContents(pTable, row, column, w, h, m)) return false;
-    // The box of the arranged entities is the box of a reference to the
-    // block that would hold them at its origin.
-    WzGeExtents3d box;
-    bool any = false;
-    for (const WzCellContentLayout& r : m.records)
-    {
-        if (!r.valid || !r.entity) continue;
-        WzGeExtents3d one;
-        if (r.entity->getGeomExtents(one) != eOk || !one.isValidExtents()) continue;
-        if (any)
-            box.addExtents(one);
-        else
-            box = one;
-        any = true;
-    }
-    if (!any) return false;
-    height = finiteOrZero(box.maxPoint().y - box.minPoint().y);
-    width = finiteOrZero(box.maxPoint().x - box.minPoint().x);
-    return true;
-}
-
 void wzMeasureTableMultipleContents(const WzDbTable* pTable, std::int32_t row, std::int32_t column, double w,
                                     double h, WzCellContentLayout& out, WzTableContentBlocks& blocks)
 {

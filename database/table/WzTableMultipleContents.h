@@ -54,12 +54,6 @@ void wzMeasureTableContents(const WzDbTable* pTable, std::int32_t row, std::int3
 bool wzIsAutoFitTableContent(const WzCellContentLayout& r);
 double wzTableAutoFitScale(double room, double high, const WzCellContentLayout& r);
 
-// The size of the box the contents of a cell of w x h take once arranged,
-// as its "*U" block would hold them, without making that block: false for a
-// cell that shows nothing.
-bool wzTableMultipleContentsSize(const WzDbTable* pTable, std::int32_t row, std::int32_t column, double w, double h,
-                                 double& width, double& height);
-
 // Measures a cell of several contents for a cell of w x h (the sums over
 // its merged range) into one block reference of a new "*U" block, with the
 // offset of that block's box in the cell.

@@ -311,29 +311,22 @@ TEST_F(TableMultipleContentsTest, RegeneratingAddsNoBlocksAndARefitLeavesNoneBeh
 // The minimum sizes measure the contents as the block generation arranges
 // them (the column at no size, the row at the cell's size) and leave the
 // drawing without a new block.
-TEST_F(TableMultipleContentsTest, MinimumSizesMeasureTheArrangedContentsWithoutAddingBlocks)
+TEST_F(TableMultipleContentsTest, MinimumSizesMeasureNothingForCellsOfSeveralContents)
 {
+    // Only text and block cells are measured for the minimum sizes: a cell
+    // of several contents adds nothing, and asking makes no block.
     struct Case
     {
         const char* name;
         std::int32_t layout;
         std::vector<double> scales;
         bool autoScale;
-        double columnWidth, rowHeight;
     };
     const Case cases[] = {
-        // Two boxes 2 x 1 one below the other, 0.25 apart.
-        {"two stacked", 4, {1.0, 1.0}, false, 2.0, 2.25},
-        // Three stacked: 1 + 0.25 + 1 + 0.25 + 1.
-        {"three stacked", 4, {1.0, 1.0, 1.0}, false, 2.0, 3.5},
-        // 2 + 0.5 + 4 + 0.5 + 2 across, the scale-2 box 2 high.
-        {"three side by side", 2, {1.0, 2.0, 1.0}, false, 9.0, 2.0},
-        // In 10 the three flow on one line, y from -1 to 1; at no width the
-        // flow falls back to stacking, 2 wide.
-        {"three flowing", 1, {1.0, 1.0, 1.0}, false, 2.0, 2.0},
-        // Fitted in 10 x 6 to 2.65 each, 5.3 x 2.65, stacked 0.25 apart. At
-        // no width there is no room to fit to and each keeps its own size.
-        {"two auto-fit stacked", 4, {1.0, 1.0}, true, 2.0, 2.65 * 2.0 + 0.25},
+        {"two stacked", 4, {1.0, 1.0}, false},
+        {"three side by side", 2, {1.0, 2.0, 1.0}, false},
+        {"three flowing", 1, {1.0, 1.0, 1.0}, false},
+        {"two auto-fit stacked", 4, {1.0, 1.0}, true},
     };
     for (const Case& k : cases)
     {
@@ -341,28 +334,21 @@ TEST_F(TableMultipleContentsTest, MinimumSizesMeasureTheArrangedContentsWithoutA
         WzDbTableContent* c = makeTable(10.0, 6.0, k.layout, 1);
         for (double s : k.scales) addBox(c, s, k.autoScale);
         const std::size_t before = blockCount(m_pDb.get());
-        EXPECT_NEAR(m_pTable->minimumColumnWidth(0), k.columnWidth, 1e-9);
-        EXPECT_NEAR(m_pTable->minimumRowHeight(0), k.rowHeight, 1e-9);
+        EXPECT_EQ(m_pTable->minimumColumnWidth(0), 0.0);
+        EXPECT_EQ(m_pTable->minimumRowHeight(0), 0.0);
         EXPECT_EQ(blockCount(m_pDb.get()), before);
         EXPECT_NEAR(implOf(m_pTable.get())->rowHeights[0], 6.0, 1e-12);
     }
 
-    // A text beside a box: the row needs the taller of the two, the same
-    // height the generated block reference has.
+    // A text beside a box: still several contents, still nothing measured,
+    // while the generated block shows both.
     WzDbTableContent* c = makeTable(10.0, 6.0, 2, 1);
     addBox(c, 2.0);
     addText(c, u"Note");
-    const double minimum = m_pTable->minimumRowHeight(0);
+    EXPECT_EQ(m_pTable->minimumRowHeight(0), 0.0);
     WzGePoint3d cell;
     WzDbObjectId generated;
     ASSERT_EQ(regenerate(cell, &generated).size(), 2u);
-    const WzSmartPtr<WzDbBlockReference> pReference = WzDbBlockReference::createObject();
-    pReference->applyDatabaseDefaults(m_pDb.get());
-    pReference->setBlockTableRecord(generated);
-    WzGeExtents3d box;
-    ASSERT_EQ(pReference->getGeomExtents(box), eOk);
-    EXPECT_NEAR(minimum, box.maxPoint().y - box.minPoint().y, 1e-9);
-    EXPECT_GE(minimum, 2.0 - 1e-9);
 }
 
 // An anonymous block of one line, as a drawing holds for the shown form of
