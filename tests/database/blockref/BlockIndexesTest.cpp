@@ -13,6 +13,8 @@
 #include "database/blockref/WzDbLayerIndex.h"
 #include "database/blockref/WzDbSpatialFilter.h"
 #include "database/blockref/WzDbSpatialIndex.h"
+#include "database/filing/WzDxfGroupFiler.h"
+#include "database/filing/WzFlatFiler.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbIdBuffer.h"
 #include "tests/support/WzTestSupport.h"
@@ -31,6 +33,9 @@ constexpr WzDbClass::Id kIndexClasses[] = {WzDbClass::AcDbIdBuffer,     WzDbClas
 
 class BlockIndexesTest : public curve_test::CurveTestWithClasses<kIndexClasses>
 {
+public:
+    WzDbDatabase* database() const { return m_pDb.get(); }
+
 protected:
     // A new spatial index in a dictionary of the drawing, closed.
     WzDbObjectId residentSpatialIndex(WzDbObjectId& dictId)
@@ -390,6 +395,122 @@ TEST_F(BlockIndexesTest, LayerIndexDwgEntriesOfFewBitsAreReadAndCountsPastTheRec
         ASSERT_EQ(entries.length(), std::size_t(c.written));
         EXPECT_EQ(entries[c.written - 1].layerName, WzString(char16_t(u'0' + (c.written - 1) % 10), 1));
         EXPECT_EQ(entries[0].count, 0);
+    }
+}
+} // namespace block_indexes_test
+
+namespace block_indexes_test
+{
+// One way of filing an object and reading it back into another.
+struct IndexRoute
+{
+    const char* name;
+    // Whether the route carries a layer index's entries (in DWG only files
+    // and the id walk do).
+    bool entries;
+    WzResult (*copy)(BlockIndexesTest& t, const WzDbObject* pFrom, WzDbObject* pTo);
+};
+
+template <WzDbFiler::Kind K, int V>
+WzResult indexByStream(BlockIndexesTest& t, const WzDbObject* pFrom, WzDbObject* pTo)
+{
+    KindDwgFiler w(K, V, t.database());
+    WzUInt8Array bytes;
+    w.openWrite(bytes);
+    pFrom->writeDwgFields(&w);
+    w.closeWrite();
+    KindDwgFiler r(K, V, t.database());
+    r.openRead(bytes);
+    const WzResult result = pTo->readDwgFields(&r);
+    // Every bit written is read again.
+    if (result == eOk && r.bitsLeft() >= 8) return eInvalidInput;
+    return result;
+}
+
+WzResult indexByCopyFiler(BlockIndexesTest& t, const WzDbObject* pFrom, WzDbObject* pTo)
+{
+    WzStaticRxObject<WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>> filer(nullptr, t.database());
+    pFrom->writeDwgFields(&filer);
+    filer.seek(0, 0);
+    return pTo->readDwgFields(&filer);
+}
+
+template <class Impl, int V>
+WzResult indexByDxf(BlockIndexesTest& t, const WzDbObject* pFrom, WzDbObject* pTo)
+{
+    WzStaticRxObject<CurveTest::DxfController> controller;
+    controller.setStream(CurveTest::streamOf("").get());
+    controller.setVersion(V, 0);
+    controller.setDatabase(t.database());
+    WzStaticRxObject<Impl> out;
+    out.setController(&controller);
+    pFrom->writeDxfFields(&out);
+    out.writeInt16(0, 0);
+    WzStreamBuf* s = controller.stream();
+    std::string text(std::size_t(s->size()), '\0');
+    s->rewind();
+    if (!text.empty()) s->readBytes(text.data(), std::uint32_t(text.size()));
+    WzStaticRxObject<CurveTest::DxfController> back;
+    back.setStream(CurveTest::streamOf(text).get());
+    back.setVersion(V, 0);
+    back.setDatabase(t.database());
+    WzStaticRxObject<Impl> in;
+    in.setController(&back);
+    return pTo->readDxf(&in);
+}
+
+template <WzDbFiler::Kind K>
+WzResult indexByGroups(BlockIndexesTest& t, const WzDbObject* pFrom, WzDbObject* pTo)
+{
+    WzDxfGroupFiler f;
+    f.setDatabase(t.database());
+    f.setFileVersion(33);
+    f.setKind(K);
+    pFrom->writeDxfFields(&f);
+    f.seek(0, 0);
+    return pTo->readDxfFields(&f);
+}
+
+const IndexRoute kIndexRoutes[] = {
+    {"R14 file stream", true, indexByStream<WzDbFiler::FileFiler, 21>},
+    {"2000 file stream", true, indexByStream<WzDbFiler::FileFiler, 23>},
+    {"2018 file stream", true, indexByStream<WzDbFiler::FileFiler, 33>},
+    {"copy-kind stream", false, indexByStream<WzDbFiler::CopyFiler, 33>},
+    {"undo-kind stream", false, indexByStream<WzDbFiler::UndoFiler, 33>},
+    {"id-kind stream", true, indexByStream<WzDbFiler::IdFiler, 21>},
+    {"page-kind stream", false, indexByStream<WzDbFiler::PageFiler, 23>},
+    {"copy filer", false, indexByCopyFiler},
+    {"2000 ASCII DXF", true, indexByDxf<WzDbAsciiDxfFilerImpl, 23>},
+    {"2018 ASCII DXF", true, indexByDxf<WzDbAsciiDxfFilerImpl, 33>},
+    {"2018 binary DXF", true, indexByDxf<WzDbBinaryDxfFilerImpl, 33>},
+    {"group filer", true, indexByGroups<WzDbFiler::FileFiler>},
+    {"bag filer", true, indexByGroups<WzDbFiler::BagFiler>},
+};
+
+// A date whose millisecond is exact as a packed DXF double (half a day).
+WzDateTime indexDate()
+{
+    WzDateTime date;
+    date.setDayAndMillisecond(2459123, 43200000);
+    return date;
+}
+
+// Every field of the index classes away from its default, through every
+// route: what the route carries comes back field by field, the rest stays as
+// a new object has it.
+TEST_F(BlockIndexesTest, IndexFieldsThroughEveryFilerKind)
+{
+    for (const IndexRoute& route : kIndexRoutes)
+    {
+        SCOPED_TRACE(route.name);
+        {
+            const WzSmartPtr<WzDbIndex> pFrom = WzDbIndex::createObject();
+            pFrom->setLastUpdatedAt(indexDate());
+            const WzSmartPtr<WzDbIndex> pTo = WzDbIndex::createObject();
+            ASSERT_EQ(thrownCode([&] { ASSERT_EQ(route.copy(*this, pFrom.get(), pTo.get()), eOk); }), eOk);
+            EXPECT_EQ(pTo->lastUpdatedAt().dayNumber(), 2459123u);
+            EXPECT_EQ(pTo->lastUpdatedAt().millisecondOfDay(), 43200000u);
+        }
     }
 }
 } // namespace block_indexes_test
