@@ -511,6 +511,52 @@ TEST_F(BlockIndexesTest, IndexFieldsThroughEveryFilerKind)
             EXPECT_EQ(pTo->lastUpdatedAt().dayNumber(), 2459123u);
             EXPECT_EQ(pTo->lastUpdatedAt().millisecondOfDay(), 43200000u);
         }
+        {
+            const WzDbObjectId buffer = idBufferOf({});
+            const WzDbLayerIndexPtr pFrom = WzDbLayerIndex::createObject();
+            pFrom->setLastUpdatedAt(indexDate());
+            pFrom->appendEntry({WzString(u"Walls"), 7, buffer});
+            pFrom->appendEntry({WzString(u"Doors"), -1, WzDbObjectId()});
+            const WzDbLayerIndexPtr pTo = WzDbLayerIndex::createObject();
+            ASSERT_EQ(thrownCode([&] { ASSERT_EQ(route.copy(*this, pFrom.get(), pTo.get()), eOk); }), eOk);
+            EXPECT_EQ(pTo->lastUpdatedAt().dayNumber(), 2459123u);
+            EXPECT_EQ(pTo->lastUpdatedAt().millisecondOfDay(), 43200000u);
+            const WzArray<WzDbLayerIndexEntry> entries = pTo->entries();
+            if (!route.entries)
+            {
+                EXPECT_TRUE(entries.isEmpty());
+                continue;
+            }
+            ASSERT_EQ(entries.length(), 2u);
+            EXPECT_EQ(entries[0].layerName, WzString(u"Walls"));
+            EXPECT_EQ(entries[0].count, 7);
+            EXPECT_EQ(entries[0].idBufferId, buffer);
+            EXPECT_EQ(entries[1].layerName, WzString(u"Doors"));
+            EXPECT_EQ(entries[1].count, -1);
+            EXPECT_TRUE(entries[1].idBufferId.isNull());
+        }
     }
+}
+
+// A DWG read refused part-way through the entries leaves the index's entries
+// as they were.
+TEST_F(BlockIndexesTest, LayerIndexRefusedDwgReadKeepsItsEntries)
+{
+    WzUInt8Array bytes;
+    KindDwgFiler w(WzDbFiler::FileFiler, 27, m_pDb.get());
+    w.openWrite(bytes);
+    WzDbIndex::createObject()->writeDwgFields(&w);
+    w.writeInt32(3);
+    w.writeInt32(5);
+    w.writeString(WzString(u"Cut"));
+    w.closeWrite();
+    const WzDbLayerIndexPtr p = WzDbLayerIndex::createObject();
+    p->appendEntry({WzString(u"Kept"), 2, WzDbObjectId()});
+    KindDwgFiler r(WzDbFiler::FileFiler, 27, m_pDb.get());
+    r.openRead(bytes);
+    EXPECT_NE(thrownCode([&] { (void)p->readDwgFields(&r); }), eOk);
+    const WzArray<WzDbLayerIndexEntry> entries = p->entries();
+    ASSERT_EQ(entries.length(), 1u);
+    EXPECT_EQ(entries[0].layerName, WzString(u"Kept"));
 }
 } // namespace block_indexes_test
