@@ -504,6 +504,17 @@ TEST_F(BlockIndexesTest, IndexFieldsThroughEveryFilerKind)
     {
         SCOPED_TRACE(route.name);
         {
+            // Every route carries the layer filter's names.
+            const WzDbLayerFilterPtr pFrom = WzDbLayerFilter::createObject();
+            for (const char16_t* n : {u"A", u"Walls", u"A"}) pFrom->addLayerName(WzString(n));
+            const WzDbLayerFilterPtr pTo = WzDbLayerFilter::createObject();
+            ASSERT_EQ(thrownCode([&] { ASSERT_EQ(route.copy(*this, pFrom.get(), pTo.get()), eOk); }), eOk);
+            ASSERT_EQ(pTo->layerCount(), 3);
+            EXPECT_EQ(pTo->layerNameAt(0), WzString(u"A"));
+            EXPECT_EQ(pTo->layerNameAt(1), WzString(u"Walls"));
+            EXPECT_EQ(pTo->layerNameAt(2), WzString(u"A"));
+        }
+        {
             const WzSmartPtr<WzDbIndex> pFrom = WzDbIndex::createObject();
             pFrom->setLastUpdatedAt(indexDate());
             const WzSmartPtr<WzDbIndex> pTo = WzDbIndex::createObject();
@@ -538,8 +549,8 @@ TEST_F(BlockIndexesTest, IndexFieldsThroughEveryFilerKind)
     }
 }
 
-// A DWG read refused part-way through the entries leaves the index's entries
-// as they were.
+// A DWG read refused part-way through the entries (or the names) leaves the
+// layer index's entries (or the filter's names) as they were.
 TEST_F(BlockIndexesTest, LayerIndexRefusedDwgReadKeepsItsEntries)
 {
     WzUInt8Array bytes;
@@ -558,5 +569,20 @@ TEST_F(BlockIndexesTest, LayerIndexRefusedDwgReadKeepsItsEntries)
     const WzArray<WzDbLayerIndexEntry> entries = p->entries();
     ASSERT_EQ(entries.length(), 1u);
     EXPECT_EQ(entries[0].layerName, WzString(u"Kept"));
+
+    WzUInt8Array names;
+    KindDwgFiler wn(WzDbFiler::CopyFiler, 27, m_pDb.get());
+    wn.openWrite(names);
+    WzDbLayerFilter::createObject()->WzDbObject::writeDwgFields(&wn);
+    wn.writeInt32(40);
+    wn.writeString(WzString(u"Cut"));
+    wn.closeWrite();
+    const WzDbLayerFilterPtr pFilter = WzDbLayerFilter::createObject();
+    pFilter->addLayerName(WzString(u"Kept"));
+    KindDwgFiler rn(WzDbFiler::CopyFiler, 27, m_pDb.get());
+    rn.openRead(names);
+    EXPECT_NE(thrownCode([&] { (void)pFilter->readDwgFields(&rn); }), eOk);
+    ASSERT_EQ(pFilter->layerCount(), 1);
+    EXPECT_EQ(pFilter->layerNameAt(0), WzString(u"Kept"));
 }
 } // namespace block_indexes_test
