@@ -549,6 +549,40 @@ TEST_F(BlockIndexesTest, IndexFieldsThroughEveryFilerKind)
     }
 }
 
+// The spatial index through every route: a file read answers that the index
+// left the drawing, after taking every field.
+TEST_F(BlockIndexesTest, SpatialIndexFieldsThroughEveryFilerKind)
+{
+    const WzDbObjectId entity = idBufferOf({});
+    const std::uint8_t data[] = {0xAB, 0x00, 0x7F, 0x10};
+    const double values[] = {1.5, -2.0, 3.25, 4.0, 5.0, -6.5};
+    for (const IndexRoute& route : kIndexRoutes)
+    {
+        SCOPED_TRACE(route.name);
+        const WzDbSpatialIndexPtr pFrom = WzDbSpatialIndex::createObject();
+        pFrom->setLastUpdatedAt(indexDate());
+        auto* pImpl = static_cast<WzDbSpatialIndexImpl*>(WzDbObjectImpl::getImpl(pFrom.get()));
+        for (int k = 0; k < 6; ++k) pImpl->m_spatialValues[k] = values[k];
+        for (std::uint8_t b : data) pImpl->m_binaryData.append(b);
+        pImpl->m_objectIds.append(entity);
+        WzDbObjectId dictId;
+        const WzDbSpatialIndexPtr pTo = openForWrite<WzDbSpatialIndex>(residentSpatialIndex(dictId));
+        WzResult result = eOk;
+        ASSERT_EQ(thrownCode([&] { result = route.copy(*this, pFrom.get(), pTo.get()); }), eOk);
+        const bool fileStream = std::string(route.name).find("file stream") != std::string::npos;
+        EXPECT_EQ(result, fileStream ? eObjectWasErased : eOk);
+        EXPECT_EQ(pTo->lastUpdatedAt().dayNumber(), 2459123u);
+        EXPECT_EQ(pTo->lastUpdatedAt().millisecondOfDay(), 43200000u);
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(pTo->spatialValues()[k], values[k]) << k;
+        const WzArray<std::uint8_t> bytes = pTo->binaryData();
+        ASSERT_EQ(bytes.length(), 4u);
+        for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(bytes[k], data[k]);
+        const WzDbObjectIdArray ids = pTo->objectIds();
+        ASSERT_EQ(ids.length(), 1u);
+        EXPECT_EQ(ids[0], entity);
+    }
+}
+
 // A DWG read refused part-way through the entries (or the names) leaves the
 // layer index's entries (or the filter's names) as they were.
 TEST_F(BlockIndexesTest, LayerIndexRefusedDwgReadKeepsItsEntries)
