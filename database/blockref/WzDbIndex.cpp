@@ -8,6 +8,7 @@
 #include "database/blockref/WzDbFilter.h"
 #include "database/blockref/WzDbSpatialFilter.h"
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
@@ -25,7 +26,74 @@ WzRxObjectPtr WzDbIndex::pseudoConstructor() { return WzRxObjectPtr(createObject
 namespace
 {
 constexpr std::uint32_t kIndexMillisecondsPerDay = 86400000u;
+
+// The update date as filed: the index changes only once a read has ended.
+struct IndexFiling
+{
+    const WzDbIndexImpl* pObject;
+    std::int32_t day = 0;
+    std::int32_t msec = 0;
+    // Whether a DXF read met a date it keeps.
+    bool bDated = false;
+    const WzDbObjectImpl* filedObject() const noexcept { return pObject; }
+};
+
+IndexFiling indexWriting(const WzDbIndexImpl* pImpl)
+{
+    IndexFiling r{pImpl};
+    r.day = std::int32_t(pImpl->m_lastUpdated.dayNumber());
+    r.msec = std::int32_t(pImpl->m_lastUpdated.millisecondOfDay());
+    return r;
 }
+
+void storeDate(WzDbIndexImpl* pImpl, std::uint32_t day, std::uint32_t msec)
+{
+    if (msec >= kIndexMillisecondsPerDay) msec = kIndexMillisecondsPerDay - 1;
+    pImpl->m_lastUpdated.setDayAndMillisecond(day, msec);
+}
+
+struct IndexUpdateDate
+{
+    static void readDwg(WzDbDwgFiler*, IndexFiling& r)
+    {
+        storeDate(const_cast<WzDbIndexImpl*>(r.pObject), std::uint32_t(r.day), std::uint32_t(r.msec));
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, IndexFiling& r)
+    {
+        if (code != 40) return false;
+        const double packed = pFiler->readDouble();
+        // A date that is no number, negative or past the last day number
+        // leaves the date as it was.
+        if (!(packed >= 0.0) || !(packed < 4294967296.0)) return true;
+        const double day = std::floor(packed);
+        r.day = std::int32_t(std::uint32_t(day));
+        r.msec = std::int32_t(std::uint32_t((packed - day) * double(kIndexMillisecondsPerDay)));
+        r.bDated = true;
+        return true;
+    }
+    static WzResult endDxf(WzDbDxfFiler*, IndexFiling& r)
+    {
+        if (r.bDated) storeDate(const_cast<WzDbIndexImpl*>(r.pObject), std::uint32_t(r.day), std::uint32_t(r.msec));
+        return eOk;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const IndexFiling& r)
+    {
+        pFiler->writeDouble(40, r.pObject->m_lastUpdated.asDouble());
+    }
+};
+
+struct IndexFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/blockref/WzDbIndex.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+} // namespace
 
 bool WzDbIndex::isUpToDate() const
 {
@@ -46,19 +114,14 @@ WzResult WzDbIndex::readDwgFields(WzDbDwgFiler* pFiler)
     WzDbIndexImpl* pImpl = wzcurves::writable<WzDbIndexImpl>(this);
     const WzResult result = WzDbObject::readDwgFields(pFiler);
     if (result != eOk) return result;
-    const std::uint32_t day = std::uint32_t(pFiler->readInt32());
-    std::uint32_t msec = std::uint32_t(pFiler->readInt32());
-    if (msec >= kIndexMillisecondsPerDay) msec = kIndexMillisecondsPerDay - 1;
-    pImpl->m_lastUpdated.setDayAndMillisecond(day, msec);
-    return eOk;
+    IndexFiling r{pImpl};
+    return wzfields::readDwgRows(pFiler, r, IndexFieldRows{});
 }
 
 void WzDbIndex::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
-    const WzDbIndexImpl* pImpl = wzcurves::readable<WzDbIndexImpl>(this);
     WzDbObject::writeDwgFields(pFiler);
-    pFiler->writeInt32(std::int32_t(pImpl->m_lastUpdated.dayNumber()));
-    pFiler->writeInt32(std::int32_t(pImpl->m_lastUpdated.millisecondOfDay()));
+    wzfields::writeDwgTable(pFiler, indexWriting(wzcurves::readable<WzDbIndexImpl>(this)), IndexFieldRows{});
 }
 
 WzResult WzDbIndex::readDxfFields(WzDbDxfFiler* pFiler)
@@ -67,29 +130,16 @@ WzResult WzDbIndex::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbObject::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbIndex"))) return eOk;
-    while (!pFiler->atEndOfSubclass())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        if (code != 40) continue;
-        const double packed = pFiler->readDouble();
-        // A date that is no number, negative or past the last day number
-        // leaves the date as it was.
-        if (!(packed >= 0.0) || !(packed < 4294967296.0)) continue;
-        const double day = std::floor(packed);
-        std::uint32_t msec = std::uint32_t((packed - day) * double(kIndexMillisecondsPerDay));
-        if (msec >= kIndexMillisecondsPerDay) msec = kIndexMillisecondsPerDay - 1;
-        pImpl->m_lastUpdated.setDayAndMillisecond(std::uint32_t(day), msec);
-    }
-    return eOk;
+    IndexFiling r{pImpl};
+    // Groups no row takes are passed over.
+    return wzfields::readDxfTable(pFiler, r, IndexFieldRows{}, [](int) {});
 }
 
 void WzDbIndex::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
-    const WzDbIndexImpl* pImpl = wzcurves::readable<WzDbIndexImpl>(this);
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbIndex"));
-    pFiler->writeDouble(40, pImpl->m_lastUpdated.asDouble());
+    wzfields::writeDxfTable(pFiler, indexWriting(wzcurves::readable<WzDbIndexImpl>(this)), IndexFieldRows{}, 1);
 }
 
 const WzRxClass* WzDbIndex::filedStateClass() const

@@ -5,6 +5,7 @@
 
 #include "database/blockref/WzDbLayerIndex.h"
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -14,6 +15,67 @@
 
 WZ_DB_DEFINE_MEMBERS(WzDbLayerFilter, WzDbFilter, AcDbLayerFilter)
 WZ_DB_DEFINE_CREATOR(AcDbLayerFilter, &WzDbLayerFilter::pseudoConstructor)
+
+namespace
+{
+// The names as filed: the filter changes only once a read has ended.
+struct LayerFilterFiling
+{
+    WzDbLayerFilterImpl* pObject;
+    WzArray<WzString> names;
+    const WzDbObjectImpl* filedObject() const noexcept { return pObject; }
+};
+
+struct LayerFilterNames
+{
+    static void readDwg(WzDbDwgFiler* pFiler, LayerFilterFiling& r)
+    {
+        const std::int32_t count = pFiler->readInt32();
+        // Every name takes at least one bit: a larger count is no record.
+        if (count < 0 || std::uint64_t(count) > pFiler->bitsLeft()) throw WzError(eObjectImproperlyRead);
+        for (std::int32_t i = 0; i < count; ++i) r.names.append(pFiler->readString());
+        r.pObject->m_layerNames = r.names;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const LayerFilterFiling& r)
+    {
+        pFiler->writeInt32(std::int32_t(r.pObject->m_layerNames.length()));
+        for (const WzString& name : r.pObject->m_layerNames) pFiler->writeString(name);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, LayerFilterFiling& r)
+    {
+        if (code != 8) return false;
+        r.names.append(pFiler->readStringValue());
+        return true;
+    }
+    // A DXF read adds its names to those the filter holds.
+    static WzResult endDxf(WzDbDxfFiler*, LayerFilterFiling& r)
+    {
+        for (const WzString& name : r.names) r.pObject->m_layerNames.append(name);
+        return eOk;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const LayerFilterFiling& r)
+    {
+        for (const WzString& name : r.pObject->m_layerNames) pFiler->writeString(8, name);
+    }
+};
+
+struct LayerFilterFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/blockref/WzDbLayerFilter.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+
+LayerFilterFiling layerFilterWriting(const WzDbLayerFilter* pFilter)
+{
+    return LayerFilterFiling{const_cast<WzDbLayerFilterImpl*>(wzcurves::readable<WzDbLayerFilterImpl>(pFilter)), {}};
+}
+} // namespace
 
 WzDbLayerFilter::WzDbLayerFilter(WzDbLayerFilterImpl* pImpl) noexcept : WzDbFilter(pImpl) {}
 WzSmartPtr<WzDbLayerFilter> WzDbLayerFilter::createObject()
@@ -59,20 +121,14 @@ WzResult WzDbLayerFilter::readDwgFields(WzDbDwgFiler* pFiler)
     WzDbLayerFilterImpl* p = wzcurves::writable<WzDbLayerFilterImpl>(this);
     const WzResult result = WzDbObject::readDwgFields(pFiler);
     if (result != eOk) return result;
-    const std::int32_t count = pFiler->readInt32();
-    // Every name takes at least one bit: a larger count is no record.
-    if (count < 0 || std::uint64_t(count) > pFiler->bitsLeft()) throw WzError(eObjectImproperlyRead);
-    p->m_layerNames.clear();
-    for (std::int32_t i = 0; i < count; ++i) p->m_layerNames.append(pFiler->readString());
-    return eOk;
+    LayerFilterFiling r{p, {}};
+    return wzfields::readDwgRows(pFiler, r, LayerFilterFieldRows{});
 }
 
 void WzDbLayerFilter::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
-    const WzDbLayerFilterImpl* p = wzcurves::readable<WzDbLayerFilterImpl>(this);
     WzDbObject::writeDwgFields(pFiler);
-    pFiler->writeInt32(std::int32_t(p->m_layerNames.length()));
-    for (const WzString& name : p->m_layerNames) pFiler->writeString(name);
+    wzfields::writeDwgTable(pFiler, layerFilterWriting(this), LayerFilterFieldRows{});
 }
 
 WzResult WzDbLayerFilter::readDxfFields(WzDbDxfFiler* pFiler)
@@ -81,21 +137,16 @@ WzResult WzDbLayerFilter::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = readFilterDxf(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbLayerFilter"))) return eOk;
-    while (!pFiler->atEndOfSubclass())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        if (code == 8) p->m_layerNames.append(pFiler->readStringValue());
-    }
-    return eOk;
+    LayerFilterFiling r{p, {}};
+    // Groups no row takes are passed over.
+    return wzfields::readDxfTable(pFiler, r, LayerFilterFieldRows{}, [](int) {});
 }
 
 void WzDbLayerFilter::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
-    const WzDbLayerFilterImpl* p = wzcurves::readable<WzDbLayerFilterImpl>(this);
     writeFilterDxf(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbLayerFilter"));
-    for (const WzString& name : p->m_layerNames) pFiler->writeString(8, name);
+    wzfields::writeDxfTable(pFiler, layerFilterWriting(this), LayerFilterFieldRows{}, 1);
 }
 
 const WzRxClass* WzDbLayerFilter::filedStateClass() const

@@ -5,6 +5,7 @@
 
 #include "database/blockref/WzDbLayerFilter.h"
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbIdBuffer.h"
@@ -80,6 +81,100 @@ bool carriesEntries(const WzDbFiler* pFiler)
 {
     return pFiler->kind() == WzDbFiler::FileFiler || pFiler->kind() == WzDbFiler::IdFiler;
 }
+
+// The entries as filed: the index changes only once a read has ended.
+struct LayerIndexFiling
+{
+    WzDbLayerIndexImpl* pObject;
+    WzArray<WzDbLayerIndexEntry> entries;
+    // A DXF entry not yet closed by its 90.
+    WzDbLayerIndexEntry pending;
+    const WzDbObjectImpl* filedObject() const noexcept { return pObject; }
+};
+
+struct LayerIndexEntries
+{
+    static void readDwg(WzDbDwgFiler* pFiler, LayerIndexFiling& r)
+    {
+        if (carriesEntries(pFiler))
+        {
+            const std::int32_t count = pFiler->readInt32();
+            // An entry takes its bit-coded count (2 bits at least) and a
+            // reference (a byte at least): a larger number is no record.
+            if (count < 0 || std::uint64_t(count) > pFiler->bitsLeft() / 2 ||
+                std::uint64_t(count) > pFiler->referenceBitsLeft() / 8)
+                throw WzError(eObjectImproperlyRead);
+            for (std::int32_t i = 0; i < count; ++i)
+            {
+                WzDbLayerIndexEntry entry;
+                entry.count = pFiler->readInt32();
+                entry.layerName = pFiler->readString();
+                entry.idBufferId = pFiler->readHardOwnershipId();
+                r.entries.append(entry);
+            }
+        }
+        r.pObject->m_entries = r.entries;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const LayerIndexFiling& r)
+    {
+        if (!carriesEntries(pFiler)) return;
+        pFiler->writeInt32(std::int32_t(r.pObject->m_entries.length()));
+        for (const WzDbLayerIndexEntry& entry : r.pObject->m_entries)
+        {
+            pFiler->writeInt32(entry.count);
+            pFiler->writeString(entry.layerName);
+            pFiler->writeHardOwnershipId(entry.idBufferId);
+        }
+    }
+    // A 90 closes an entry; the name and id before it carry over to the next.
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, LayerIndexFiling& r)
+    {
+        if (code == 8)
+            r.pending.layerName = pFiler->readStringValue();
+        else if (code == 360)
+            r.pending.idBufferId = pFiler->readObjectId();
+        else if (code == 90)
+        {
+            r.pending.count = pFiler->readInt32();
+            r.entries.append(r.pending);
+        }
+        else
+            return false;
+        return true;
+    }
+    // A DXF read adds its entries to those the index holds.
+    static WzResult endDxf(WzDbDxfFiler*, LayerIndexFiling& r)
+    {
+        for (const WzDbLayerIndexEntry& entry : r.entries) r.pObject->m_entries.append(entry);
+        return eOk;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const LayerIndexFiling& r)
+    {
+        for (const WzDbLayerIndexEntry& entry : r.pObject->m_entries)
+        {
+            pFiler->writeString(8, entry.layerName);
+            pFiler->writeObjectId(360, entry.idBufferId);
+            pFiler->writeInt32(90, entry.count);
+        }
+    }
+};
+
+struct LayerIndexFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/blockref/WzDbLayerIndex.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+
+LayerIndexFiling layerIndexWriting(const WzDbLayerIndex* pIndex)
+{
+    return LayerIndexFiling{const_cast<WzDbLayerIndexImpl*>(wzcurves::readable<WzDbLayerIndexImpl>(pIndex)), {}, {}};
+}
 } // namespace
 
 WzDbLayerIndex::WzDbLayerIndex(WzDbLayerIndexImpl* pImpl) noexcept : WzDbIndex(pImpl) {}
@@ -120,37 +215,14 @@ WzResult WzDbLayerIndex::readDwgFields(WzDbDwgFiler* pFiler)
     WzDbLayerIndexImpl* p = wzcurves::writable<WzDbLayerIndexImpl>(this);
     const WzResult result = WzDbIndex::readDwgFields(pFiler);
     if (result != eOk) return result;
-    p->m_entries.clear();
-    if (!carriesEntries(pFiler)) return eOk;
-    const std::int32_t count = pFiler->readInt32();
-    // An entry takes its bit-coded count (2 bits at least) and a reference
-    // (a byte at least): a larger number is no record.
-    if (count < 0 || std::uint64_t(count) > pFiler->bitsLeft() / 2 ||
-        std::uint64_t(count) > pFiler->referenceBitsLeft() / 8)
-        throw WzError(eObjectImproperlyRead);
-    for (std::int32_t i = 0; i < count; ++i)
-    {
-        WzDbLayerIndexEntry entry;
-        entry.count = pFiler->readInt32();
-        entry.layerName = pFiler->readString();
-        entry.idBufferId = pFiler->readHardOwnershipId();
-        p->m_entries.append(entry);
-    }
-    return eOk;
+    LayerIndexFiling r{p, {}, {}};
+    return wzfields::readDwgRows(pFiler, r, LayerIndexFieldRows{});
 }
 
 void WzDbLayerIndex::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
-    const WzDbLayerIndexImpl* p = wzcurves::readable<WzDbLayerIndexImpl>(this);
     WzDbIndex::writeDwgFields(pFiler);
-    if (!carriesEntries(pFiler)) return;
-    pFiler->writeInt32(std::int32_t(p->m_entries.length()));
-    for (const WzDbLayerIndexEntry& entry : p->m_entries)
-    {
-        pFiler->writeInt32(entry.count);
-        pFiler->writeString(entry.layerName);
-        pFiler->writeHardOwnershipId(entry.idBufferId);
-    }
+    wzfields::writeDwgTable(pFiler, layerIndexWriting(this), LayerIndexFieldRows{});
 }
 
 WzResult WzDbLayerIndex::readDxfFields(WzDbDxfFiler* pFiler)
@@ -159,36 +231,16 @@ WzResult WzDbLayerIndex::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbIndex::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbLayerIndex"))) return eOk;
-    // A 90 closes an entry; the name and id before it carry over to the next.
-    WzDbLayerIndexEntry pending;
-    while (!pFiler->atEndOfSubclass())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        if (code == 8)
-            pending.layerName = pFiler->readStringValue();
-        else if (code == 360)
-            pending.idBufferId = pFiler->readObjectId();
-        else if (code == 90)
-        {
-            pending.count = pFiler->readInt32();
-            p->m_entries.append(pending);
-        }
-    }
-    return eOk;
+    LayerIndexFiling r{p, {}, {}};
+    // Groups no row takes are passed over.
+    return wzfields::readDxfTable(pFiler, r, LayerIndexFieldRows{}, [](int) {});
 }
 
 void WzDbLayerIndex::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
-    const WzDbLayerIndexImpl* p = wzcurves::readable<WzDbLayerIndexImpl>(this);
     WzDbIndex::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbLayerIndex"));
-    for (const WzDbLayerIndexEntry& entry : p->m_entries)
-    {
-        pFiler->writeString(8, entry.layerName);
-        pFiler->writeObjectId(360, entry.idBufferId);
-        pFiler->writeInt32(90, entry.count);
-    }
+    wzfields::writeDxfTable(pFiler, layerIndexWriting(this), LayerIndexFieldRows{}, 1);
 }
 
 const WzRxClass* WzDbLayerIndex::filedStateClass() const

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -35,6 +36,93 @@ void leaveDrawing(WzDbSpatialIndex* pIndex)
                 pDict->removeById(pIndex->objectId());
     }
     pIndex->erase(true);
+}
+
+// The values as filed: the index changes only once the DWG read has taken
+// every field.
+struct SpatialIndexFiling
+{
+    WzDbSpatialIndex* pSelf;
+    WzDbSpatialIndexImpl* pObject;
+    double values[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    // The values are kept as they come, as they always were.
+    static constexpr bool kChecksItsNumbers = true;
+    const WzDbObjectImpl* filedObject() const noexcept { return pObject; }
+};
+
+struct SpatialIndexData
+{
+    static WzResult readDwg(WzDbDwgFiler* pFiler, SpatialIndexFiling& r)
+    {
+        WzDbSpatialIndexImpl* p = r.pObject;
+        const std::int32_t bytes = pFiler->readInt32();
+        if (bytes < 0 || std::uint64_t(bytes) > pFiler->bitsLeft() / 8) throw WzError(eObjectImproperlyRead);
+        WzArray<std::uint8_t> data;
+        data.setLogicalLength(std::uint32_t(bytes));
+        if (bytes) pFiler->readBytes(data.beginWritable(), std::uint32_t(bytes));
+        const bool file = pFiler->kind() == WzDbFiler::FileFiler;
+        const std::int32_t ids = pFiler->readInt32();
+        // A reference takes a byte at least.
+        if (ids < 0 || std::uint64_t(ids) > pFiler->referenceBitsLeft() / 8) throw WzError(eObjectImproperlyRead);
+        WzDbObjectIdArray objectIds;
+        for (std::int32_t i = 0; i < ids; ++i)
+        {
+            const WzDbObjectId id = pFiler->readSoftPointerId();
+            if (!file || !id.isNull()) objectIds.append(id);
+        }
+        for (int k = 0; k < 6; ++k) p->m_spatialValues[k] = r.values[k];
+        p->m_binaryData = data;
+        p->m_objectIds = objectIds;
+        if (!file) return eOk;
+        WzBitBuffer strings;
+        WzArray<WzDbProxyReference> references;
+        p->m_trailingBits.clear();
+        pFiler->readRecordRest(p->m_trailingBits, strings, references);
+        leaveDrawing(r.pSelf);
+        return eObjectWasErased;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const SpatialIndexFiling& r)
+    {
+        const WzDbSpatialIndexImpl* p = r.pObject;
+        pFiler->writeInt32(std::int32_t(p->m_binaryData.length()));
+        if (!p->m_binaryData.isEmpty()) pFiler->writeBytes(p->m_binaryData.asArrayPtr(), p->m_binaryData.length());
+        const bool file = pFiler->kind() == WzDbFiler::FileFiler;
+        WzDbObjectIdArray written;
+        for (const WzDbObjectId& id : p->m_objectIds)
+            if (!file || (!id.isNull() && !id.isErased())) written.append(id);
+        pFiler->writeInt32(std::int32_t(written.length()));
+        for (const WzDbObjectId& id : written) pFiler->writeSoftPointerId(id);
+        if (file && p->m_trailingBits.bitCount()) pFiler->writeBits(p->m_trailingBits);
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const SpatialIndexFiling& r)
+    {
+        const WzDbSpatialIndexImpl* p = r.pObject;
+        pFiler->writeInt32(90, std::int32_t(p->m_objectIds.length()));
+        for (const WzDbObjectId& id : p->m_objectIds) pFiler->writeObjectId(330, id);
+        pFiler->writeInt32(90, std::int32_t(p->m_binaryData.length()));
+        pFiler->writeBinaryChunk(310, p->m_binaryData.asArrayPtr(), p->m_binaryData.length());
+        pFiler->writeString(1, WzString(kSpatialIndexDataEnd));
+    }
+};
+
+struct SpatialIndexFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/blockref/WzDbSpatialIndex.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+
+SpatialIndexFiling spatialIndexWriting(const WzDbSpatialIndex* pIndex)
+{
+    auto* p = const_cast<WzDbSpatialIndexImpl*>(wzcurves::readable<WzDbSpatialIndexImpl>(pIndex));
+    SpatialIndexFiling r{const_cast<WzDbSpatialIndex*>(pIndex), p};
+    for (int k = 0; k < 6; ++k) r.values[k] = p->m_spatialValues[k];
+    return r;
 }
 } // namespace
 
@@ -67,44 +155,14 @@ WzResult WzDbSpatialIndex::readDwgFields(WzDbDwgFiler* pFiler)
     WzDbSpatialIndexImpl* p = wzcurves::writable<WzDbSpatialIndexImpl>(this);
     const WzResult result = WzDbIndex::readDwgFields(pFiler);
     if (result != eOk) return result;
-    for (double& value : p->m_spatialValues) value = pFiler->readDouble();
-    const std::int32_t bytes = pFiler->readInt32();
-    if (bytes < 0 || std::uint64_t(bytes) > pFiler->bitsLeft() / 8) throw WzError(eObjectImproperlyRead);
-    p->m_binaryData.setLogicalLength(std::uint32_t(bytes));
-    if (bytes) pFiler->readBytes(p->m_binaryData.beginWritable(), std::uint32_t(bytes));
-    const bool file = pFiler->kind() == WzDbFiler::FileFiler;
-    const std::int32_t ids = pFiler->readInt32();
-    // A reference takes a byte at least.
-    if (ids < 0 || std::uint64_t(ids) > pFiler->referenceBitsLeft() / 8) throw WzError(eObjectImproperlyRead);
-    p->m_objectIds.setLogicalLength(0);
-    for (std::int32_t i = 0; i < ids; ++i)
-    {
-        const WzDbObjectId id = pFiler->readSoftPointerId();
-        if (!file || !id.isNull()) p->m_objectIds.append(id);
-    }
-    if (!file) return eOk;
-    WzBitBuffer strings;
-    WzArray<WzDbProxyReference> references;
-    p->m_trailingBits.clear();
-    pFiler->readRecordRest(p->m_trailingBits, strings, references);
-    leaveDrawing(this);
-    return eObjectWasErased;
+    SpatialIndexFiling r{this, p};
+    return wzfields::readDwgRows(pFiler, r, SpatialIndexFieldRows{});
 }
 
 void WzDbSpatialIndex::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
-    const WzDbSpatialIndexImpl* p = wzcurves::readable<WzDbSpatialIndexImpl>(this);
     WzDbIndex::writeDwgFields(pFiler);
-    for (double value : p->m_spatialValues) pFiler->writeDouble(value);
-    pFiler->writeInt32(std::int32_t(p->m_binaryData.length()));
-    if (!p->m_binaryData.isEmpty()) pFiler->writeBytes(p->m_binaryData.asArrayPtr(), p->m_binaryData.length());
-    const bool file = pFiler->kind() == WzDbFiler::FileFiler;
-    WzDbObjectIdArray written;
-    for (const WzDbObjectId& id : p->m_objectIds)
-        if (!file || (!id.isNull() && !id.isErased())) written.append(id);
-    pFiler->writeInt32(std::int32_t(written.length()));
-    for (const WzDbObjectId& id : written) pFiler->writeSoftPointerId(id);
-    if (file && p->m_trailingBits.bitCount()) pFiler->writeBits(p->m_trailingBits);
+    wzfields::writeDwgTable(pFiler, spatialIndexWriting(this), SpatialIndexFieldRows{});
 }
 
 WzResult WzDbSpatialIndex::readDxfFields(WzDbDxfFiler* pFiler)
@@ -157,15 +215,9 @@ WzResult WzDbSpatialIndex::readDxfFields(WzDbDxfFiler* pFiler)
 
 void WzDbSpatialIndex::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
-    const WzDbSpatialIndexImpl* p = wzcurves::readable<WzDbSpatialIndexImpl>(this);
     WzDbIndex::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbSpatialIndex"));
-    for (double value : p->m_spatialValues) pFiler->writeDouble(40, value);
-    pFiler->writeInt32(90, std::int32_t(p->m_objectIds.length()));
-    for (const WzDbObjectId& id : p->m_objectIds) pFiler->writeObjectId(330, id);
-    pFiler->writeInt32(90, std::int32_t(p->m_binaryData.length()));
-    pFiler->writeBinaryChunk(310, p->m_binaryData.asArrayPtr(), p->m_binaryData.length());
-    pFiler->writeString(1, WzString(kSpatialIndexDataEnd));
+    wzfields::writeDxfTable(pFiler, spatialIndexWriting(this), SpatialIndexFieldRows{}, 2);
 }
 
 const WzRxClass* WzDbSpatialIndex::filedStateClass() const

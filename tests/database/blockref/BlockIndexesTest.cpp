@@ -13,6 +13,8 @@
 #include "database/blockref/WzDbLayerIndex.h"
 #include "database/blockref/WzDbSpatialFilter.h"
 #include "database/blockref/WzDbSpatialIndex.h"
+#include "database/filing/WzDxfGroupFiler.h"
+#include "database/filing/WzFlatFiler.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbIdBuffer.h"
 #include "tests/support/WzTestSupport.h"
@@ -31,6 +33,9 @@ constexpr WzDbClass::Id kIndexClasses[] = {WzDbClass::AcDbIdBuffer,     WzDbClas
 
 class BlockIndexesTest : public curve_test::CurveTestWithClasses<kIndexClasses>
 {
+public:
+    WzDbDatabase* database() const { return m_pDb.get(); }
+
 protected:
     // A new spatial index in a dictionary of the drawing, closed.
     WzDbObjectId residentSpatialIndex(WzDbObjectId& dictId)
@@ -391,5 +396,227 @@ TEST_F(BlockIndexesTest, LayerIndexDwgEntriesOfFewBitsAreReadAndCountsPastTheRec
         EXPECT_EQ(entries[c.written - 1].layerName, WzString(char16_t(u'0' + (c.written - 1) % 10), 1));
         EXPECT_EQ(entries[0].count, 0);
     }
+}
+} // namespace block_indexes_test
+
+namespace block_indexes_test
+{
+// One way of filing an object and reading it back into another.
+struct IndexRoute
+{
+    const char* name;
+    // Whether the route carries a layer index's entries (in DWG only files
+    // and the id walk do).
+    bool entries;
+    WzResult (*copy)(BlockIndexesTest& t, const WzDbObject* pFrom, WzDbObject* pTo);
+};
+
+template <WzDbFiler::Kind K, int V>
+WzResult indexByStream(BlockIndexesTest& t, const WzDbObject* pFrom, WzDbObject* pTo)
+{
+    KindDwgFiler w(K, V, t.database());
+    WzUInt8Array bytes;
+    w.openWrite(bytes);
+    pFrom->writeDwgFields(&w);
+    w.closeWrite();
+    KindDwgFiler r(K, V, t.database());
+    r.openRead(bytes);
+    const WzResult result = pTo->readDwgFields(&r);
+    // Every bit written is read again.
+    if (result == eOk && r.bitsLeft() >= 8) return eInvalidInput;
+    return result;
+}
+
+WzResult indexByCopyFiler(BlockIndexesTest& t, const WzDbObject* pFrom, WzDbObject* pTo)
+{
+    WzStaticRxObject<WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>> filer(nullptr, t.database());
+    pFrom->writeDwgFields(&filer);
+    filer.seek(0, 0);
+    return pTo->readDwgFields(&filer);
+}
+
+template <class Impl, int V>
+WzResult indexByDxf(BlockIndexesTest& t, const WzDbObject* pFrom, WzDbObject* pTo)
+{
+    WzStaticRxObject<CurveTest::DxfController> controller;
+    controller.setStream(CurveTest::streamOf("").get());
+    controller.setVersion(V, 0);
+    controller.setDatabase(t.database());
+    WzStaticRxObject<Impl> out;
+    out.setController(&controller);
+    pFrom->writeDxfFields(&out);
+    out.writeInt16(0, 0);
+    WzStreamBuf* s = controller.stream();
+    std::string text(std::size_t(s->size()), '\0');
+    s->rewind();
+    if (!text.empty()) s->readBytes(text.data(), std::uint32_t(text.size()));
+    WzStaticRxObject<CurveTest::DxfController> back;
+    back.setStream(CurveTest::streamOf(text).get());
+    back.setVersion(V, 0);
+    back.setDatabase(t.database());
+    WzStaticRxObject<Impl> in;
+    in.setController(&back);
+    return pTo->readDxf(&in);
+}
+
+template <WzDbFiler::Kind K>
+WzResult indexByGroups(BlockIndexesTest& t, const WzDbObject* pFrom, WzDbObject* pTo)
+{
+    WzDxfGroupFiler f;
+    f.setDatabase(t.database());
+    f.setFileVersion(33);
+    f.setKind(K);
+    pFrom->writeDxfFields(&f);
+    f.seek(0, 0);
+    return pTo->readDxfFields(&f);
+}
+
+const IndexRoute kIndexRoutes[] = {
+    {"R14 file stream", true, indexByStream<WzDbFiler::FileFiler, 21>},
+    {"2000 file stream", true, indexByStream<WzDbFiler::FileFiler, 23>},
+    {"2018 file stream", true, indexByStream<WzDbFiler::FileFiler, 33>},
+    {"copy-kind stream", false, indexByStream<WzDbFiler::CopyFiler, 33>},
+    {"undo-kind stream", false, indexByStream<WzDbFiler::UndoFiler, 33>},
+    {"id-kind stream", true, indexByStream<WzDbFiler::IdFiler, 21>},
+    {"page-kind stream", false, indexByStream<WzDbFiler::PageFiler, 23>},
+    {"copy filer", false, indexByCopyFiler},
+    {"2000 ASCII DXF", true, indexByDxf<WzDbAsciiDxfFilerImpl, 23>},
+    {"2018 ASCII DXF", true, indexByDxf<WzDbAsciiDxfFilerImpl, 33>},
+    {"2018 binary DXF", true, indexByDxf<WzDbBinaryDxfFilerImpl, 33>},
+    {"group filer", true, indexByGroups<WzDbFiler::FileFiler>},
+    {"bag filer", true, indexByGroups<WzDbFiler::BagFiler>},
+};
+
+// A date whose millisecond is exact as a packed DXF double (half a day).
+WzDateTime indexDate()
+{
+    WzDateTime date;
+    date.setDayAndMillisecond(2459123, 43200000);
+    return date;
+}
+
+// Every field of the index classes away from its default, through every
+// route: what the route carries comes back field by field, the rest stays as
+// a new object has it.
+TEST_F(BlockIndexesTest, IndexFieldsThroughEveryFilerKind)
+{
+    for (const IndexRoute& route : kIndexRoutes)
+    {
+        SCOPED_TRACE(route.name);
+        {
+            // Every route carries the layer filter's names.
+            const WzDbLayerFilterPtr pFrom = WzDbLayerFilter::createObject();
+            for (const char16_t* n : {u"A", u"Walls", u"A"}) pFrom->addLayerName(WzString(n));
+            const WzDbLayerFilterPtr pTo = WzDbLayerFilter::createObject();
+            ASSERT_EQ(thrownCode([&] { ASSERT_EQ(route.copy(*this, pFrom.get(), pTo.get()), eOk); }), eOk);
+            ASSERT_EQ(pTo->layerCount(), 3);
+            EXPECT_EQ(pTo->layerNameAt(0), WzString(u"A"));
+            EXPECT_EQ(pTo->layerNameAt(1), WzString(u"Walls"));
+            EXPECT_EQ(pTo->layerNameAt(2), WzString(u"A"));
+        }
+        {
+            const WzSmartPtr<WzDbIndex> pFrom = WzDbIndex::createObject();
+            pFrom->setLastUpdatedAt(indexDate());
+            const WzSmartPtr<WzDbIndex> pTo = WzDbIndex::createObject();
+            ASSERT_EQ(thrownCode([&] { ASSERT_EQ(route.copy(*this, pFrom.get(), pTo.get()), eOk); }), eOk);
+            EXPECT_EQ(pTo->lastUpdatedAt().dayNumber(), 2459123u);
+            EXPECT_EQ(pTo->lastUpdatedAt().millisecondOfDay(), 43200000u);
+        }
+        {
+            const WzDbObjectId buffer = idBufferOf({});
+            const WzDbLayerIndexPtr pFrom = WzDbLayerIndex::createObject();
+            pFrom->setLastUpdatedAt(indexDate());
+            pFrom->appendEntry({WzString(u"Walls"), 7, buffer});
+            pFrom->appendEntry({WzString(u"Doors"), -1, WzDbObjectId()});
+            const WzDbLayerIndexPtr pTo = WzDbLayerIndex::createObject();
+            ASSERT_EQ(thrownCode([&] { ASSERT_EQ(route.copy(*this, pFrom.get(), pTo.get()), eOk); }), eOk);
+            EXPECT_EQ(pTo->lastUpdatedAt().dayNumber(), 2459123u);
+            EXPECT_EQ(pTo->lastUpdatedAt().millisecondOfDay(), 43200000u);
+            const WzArray<WzDbLayerIndexEntry> entries = pTo->entries();
+            if (!route.entries)
+            {
+                EXPECT_TRUE(entries.isEmpty());
+                continue;
+            }
+            ASSERT_EQ(entries.length(), 2u);
+            EXPECT_EQ(entries[0].layerName, WzString(u"Walls"));
+            EXPECT_EQ(entries[0].count, 7);
+            EXPECT_EQ(entries[0].idBufferId, buffer);
+            EXPECT_EQ(entries[1].layerName, WzString(u"Doors"));
+            EXPECT_EQ(entries[1].count, -1);
+            EXPECT_TRUE(entries[1].idBufferId.isNull());
+        }
+    }
+}
+
+// The spatial index through every route: a file read answers that the index
+// left the drawing, after taking every field.
+TEST_F(BlockIndexesTest, SpatialIndexFieldsThroughEveryFilerKind)
+{
+    const WzDbObjectId entity = idBufferOf({});
+    const std::uint8_t data[] = {0xAB, 0x00, 0x7F, 0x10};
+    const double values[] = {1.5, -2.0, 3.25, 4.0, 5.0, -6.5};
+    for (const IndexRoute& route : kIndexRoutes)
+    {
+        SCOPED_TRACE(route.name);
+        const WzDbSpatialIndexPtr pFrom = WzDbSpatialIndex::createObject();
+        pFrom->setLastUpdatedAt(indexDate());
+        auto* pImpl = static_cast<WzDbSpatialIndexImpl*>(WzDbObjectImpl::getImpl(pFrom.get()));
+        for (int k = 0; k < 6; ++k) pImpl->m_spatialValues[k] = values[k];
+        for (std::uint8_t b : data) pImpl->m_binaryData.append(b);
+        pImpl->m_objectIds.append(entity);
+        WzDbObjectId dictId;
+        const WzDbSpatialIndexPtr pTo = openForWrite<WzDbSpatialIndex>(residentSpatialIndex(dictId));
+        WzResult result = eOk;
+        ASSERT_EQ(thrownCode([&] { result = route.copy(*this, pFrom.get(), pTo.get()); }), eOk);
+        const bool fileStream = std::string(route.name).find("file stream") != std::string::npos;
+        EXPECT_EQ(result, fileStream ? eObjectWasErased : eOk);
+        EXPECT_EQ(pTo->lastUpdatedAt().dayNumber(), 2459123u);
+        EXPECT_EQ(pTo->lastUpdatedAt().millisecondOfDay(), 43200000u);
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(pTo->spatialValues()[k], values[k]) << k;
+        const WzArray<std::uint8_t> bytes = pTo->binaryData();
+        ASSERT_EQ(bytes.length(), 4u);
+        for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(bytes[k], data[k]);
+        const WzDbObjectIdArray ids = pTo->objectIds();
+        ASSERT_EQ(ids.length(), 1u);
+        EXPECT_EQ(ids[0], entity);
+    }
+}
+
+// A DWG read refused part-way through the entries (or the names) leaves the
+// layer index's entries (or the filter's names) as they were.
+TEST_F(BlockIndexesTest, LayerIndexRefusedDwgReadKeepsItsEntries)
+{
+    WzUInt8Array bytes;
+    KindDwgFiler w(WzDbFiler::FileFiler, 27, m_pDb.get());
+    w.openWrite(bytes);
+    WzDbIndex::createObject()->writeDwgFields(&w);
+    w.writeInt32(3);
+    w.writeInt32(5);
+    w.writeString(WzString(u"Cut"));
+    w.closeWrite();
+    const WzDbLayerIndexPtr p = WzDbLayerIndex::createObject();
+    p->appendEntry({WzString(u"Kept"), 2, WzDbObjectId()});
+    KindDwgFiler r(WzDbFiler::FileFiler, 27, m_pDb.get());
+    r.openRead(bytes);
+    EXPECT_NE(thrownCode([&] { (void)p->readDwgFields(&r); }), eOk);
+    const WzArray<WzDbLayerIndexEntry> entries = p->entries();
+    ASSERT_EQ(entries.length(), 1u);
+    EXPECT_EQ(entries[0].layerName, WzString(u"Kept"));
+
+    WzUInt8Array names;
+    KindDwgFiler wn(WzDbFiler::CopyFiler, 27, m_pDb.get());
+    wn.openWrite(names);
+    WzDbLayerFilter::createObject()->WzDbObject::writeDwgFields(&wn);
+    wn.writeInt32(40);
+    wn.writeString(WzString(u"Cut"));
+    wn.closeWrite();
+    const WzDbLayerFilterPtr pFilter = WzDbLayerFilter::createObject();
+    pFilter->addLayerName(WzString(u"Kept"));
+    KindDwgFiler rn(WzDbFiler::CopyFiler, 27, m_pDb.get());
+    rn.openRead(names);
+    EXPECT_NE(thrownCode([&] { (void)pFilter->readDwgFields(&rn); }), eOk);
+    ASSERT_EQ(pFilter->layerCount(), 1);
+    EXPECT_EQ(pFilter->layerNameAt(0), WzString(u"Kept"));
 }
 } // namespace block_indexes_test
