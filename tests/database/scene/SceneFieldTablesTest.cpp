@@ -1,13 +1,16 @@
-// The scene objects filed from their field tables: a sun with every field
-// away from its default comes back field by field through every DWG release
-// and filer kind, the copy filer, ASCII and binary DXF, and the group and bag
-// filers; a cut record leaves the object it was read into as it was.
+// Objects filed from their field tables, the sun and the dimension
+// association: with every field away from its default each comes back field
+// by field through every DWG release and filer kind, the copy filer, ASCII
+// and binary DXF, and the group and bag filers; a cut record leaves the
+// object it was read into as it was.
 
 #include <functional>
 
 #include "../curves/CurveFixture.h"
 #include "database/filing/WzDxfGroupFiler.h"
 #include "database/filing/WzFlatFiler.h"
+#include "database/leaders/WzDbDimAssoc.h"
+#include "database/leaders/WzDbDimAssocImpl.h"
 #include "database/scene/WzDbSun.h"
 #include "tests/support/WzTestSupport.h"
 
@@ -23,11 +26,17 @@ protected:
     {
         CurveTest::SetUpTestSuite();
         wzDbRegisterClass(WzDbClass::AcDbSun);
+        wzDbRegisterClass(WzDbClass::AcDbDimAssoc);
     }
     static void TearDownTestSuite()
     {
+        wzDbUnregisterClass(WzDbClass::AcDbDimAssoc);
         wzDbUnregisterClass(WzDbClass::AcDbSun);
         CurveTest::TearDownTestSuite();
+    }
+    static WzDbDimAssocImpl* assoc(WzDbDimAssoc* p)
+    {
+        return static_cast<WzDbDimAssocImpl*>(WzDbObjectImpl::getImpl(p));
     }
     static WzDbSunImpl* sun(WzDbSun* p) { return static_cast<WzDbSunImpl*>(WzDbObjectImpl::getImpl(p)); }
 
@@ -189,6 +198,87 @@ TEST_F(SceneFieldTablesTest, ACutSunRecordChangesNothing)
         if (code == 0) continue;
         ++failed;
         expectSameSun(sun(pTo.get()), sun(pDefaults.get()));
+    }
+    EXPECT_GT(failed, 0);
+}
+
+// An association with references in the first and last slot, a partner and
+// an intersection path.
+void setEverything(WzDbDimAssocImpl* a, const WzDbObjectId& id)
+{
+    a->m_dimensionId = id;
+    a->m_transSpaceFlag = true;
+    a->m_rotatedDimType = 3;
+    auto ref = [&](std::int32_t mode, double param) {
+        auto p = std::make_shared<WzDbOsnapPointRef>();
+        p->osnapMode = mode;
+        p->geomParam = param;
+        p->point = WzGePoint3d(param, -param, 0.5);
+        p->mainPath.ids.append(id);
+        p->mainPath.subentType = 2;
+        p->mainPath.gsMarker = -7;
+        p->mainPath.xrefHandles.append(WzDbHandle(0x1A2B));
+        return p;
+    };
+    a->m_pointRefs[0] = ref(WzDbOsnapPointRef::kInt, 1.5);
+    a->m_pointRefs[0]->intersectPath.ids.append(id);
+    a->m_pointRefs[0]->intersectPath.gsMarker = 9;
+    a->m_pointRefs[0]->partner = ref(WzDbOsnapPointRef::kMid, 2.5);
+    a->m_pointRefs[3] = ref(WzDbOsnapPointRef::kStart, -4.0);
+}
+
+void expectSameAssoc(const WzDbDimAssocImpl* b, const WzDbDimAssocImpl* a)
+{
+    EXPECT_EQ(b->m_dimensionId, a->m_dimensionId);
+    EXPECT_EQ(b->m_transSpaceFlag, a->m_transSpaceFlag);
+    EXPECT_EQ(b->m_rotatedDimType, a->m_rotatedDimType);
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        const WzDbOsnapPointRef* p = b->m_pointRefs[i].get();
+        const WzDbOsnapPointRef* q = a->m_pointRefs[i].get();
+        for (; p && q; p = p->partner.get(), q = q->partner.get())
+        {
+            EXPECT_EQ(p->osnapMode, q->osnapMode);
+            EXPECT_EQ(p->geomParam, q->geomParam);
+            EXPECT_TRUE(p->point.isEqualTo(q->point));
+            EXPECT_EQ(p->mainPath.ids, q->mainPath.ids);
+            EXPECT_EQ(p->mainPath.subentType, q->mainPath.subentType);
+            EXPECT_EQ(p->mainPath.gsMarker, q->mainPath.gsMarker);
+            EXPECT_EQ(p->mainPath.xrefHandles.length(), q->mainPath.xrefHandles.length());
+            EXPECT_EQ(p->intersectPath.ids, q->intersectPath.ids);
+            EXPECT_EQ(p->intersectPath.gsMarker, q->intersectPath.gsMarker);
+        }
+        EXPECT_EQ(p == nullptr, q == nullptr);
+    }
+}
+
+TEST_F(SceneFieldTablesTest, DimensionAssociationFieldsThroughEveryFilerKind)
+{
+    const WzDbDimAssocPtr pFrom = resident(WzDbDimAssoc::createObject());
+    setEverything(assoc(pFrom.get()), m_otherOwner);
+    for (const Case& c : everyFiler())
+    {
+        SCOPED_TRACE(c.name);
+        const WzDbDimAssocPtr pTo = resident(WzDbDimAssoc::createObject());
+        WzResult result = eNotImplemented;
+        ASSERT_EQ(thrownCode([&] { result = c.copy(pFrom.get(), pTo.get()); }), 0);
+        ASSERT_EQ(result, eOk);
+        expectSameAssoc(assoc(pTo.get()), assoc(pFrom.get()));
+    }
+    // A cut DWG record fails in the filer and changes nothing.
+    const WzUInt8Array whole = dwgBytes(pFrom.get(), WzDbFiler::FileFiler, 33);
+    const WzDbDimAssocPtr pDefaults = WzDbDimAssoc::createObject();
+    int failed = 0;
+    for (std::uint32_t length = 1; length + 1 < whole.length(); ++length)
+    {
+        WzUInt8Array cut = whole;
+        cut.setLogicalLength(length);
+        const WzDbDimAssocPtr pTo = resident(WzDbDimAssoc::createObject());
+        if (thrownCode([&] { readDwg(pTo.get(), cut, WzDbFiler::FileFiler, 33); }) == 0) continue;
+        ++failed;
+        SCOPED_TRACE(length);
+        expectSameAssoc(assoc(pTo.get()), assoc(pDefaults.get()));
     }
     EXPECT_GT(failed, 0);
 }
