@@ -9,6 +9,7 @@
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbDatabaseAudit.h"
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/leaders/WzDbDimAssocImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -130,76 +131,106 @@ void WzDbDimAssoc::audit(WzAuditInfo* pAuditInfo)
                           pAuditInfo);
 }
 
-WzResult WzDbDimAssoc::readDwgFields(WzDbDwgFiler* pFiler)
+namespace
 {
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    WzDbDimAssocImpl* p = static_cast<WzDbDimAssocImpl*>(WzDbObjectImpl::getImpl(this));
-    const std::int32_t flags = pFiler->readInt32();
-    p->m_transSpaceFlag = pFiler->readBool();
-    p->m_rotatedDimType = pFiler->readUInt8();
-    p->m_dimensionId = pFiler->readSoftPointerId();
-    std::shared_ptr<WzDbOsnapPointRef> refs[4];
-    for (int i = 0; i < 4; ++i)
-        if (flags & (1 << i)) refs[i] = readDimAssocPointRef(pFiler);
-    for (int i = 0; i < 4; ++i) p->m_pointRefs[i] = refs[i];
-    return eOk;
-}
+// The association as filed: a read fills it and the association takes it
+// only once the whole record was read.
+struct DimAssocFiling
+{
+    explicit DimAssocFiling(const WzDbObjectImpl* pFiled) noexcept : pObject(pFiled) {}
 
-void WzDbDimAssoc::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbObject::writeDwgFields(pFiler);
-    const WzDbDimAssocImpl* p = assocRead(this);
-    pFiler->writeInt32(associationFlags());
-    pFiler->writeBool(p->m_transSpaceFlag);
-    pFiler->writeUInt8(p->m_rotatedDimType);
-    pFiler->writeSoftPointerId(p->m_dimensionId);
-    for (const auto& pRef : p->m_pointRefs)
-        if (pRef) writeDimAssocPointRef(pFiler, *pRef);
-}
-
-WzResult WzDbDimAssoc::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbDimAssoc"))) return eOk;
-    WzDbDimAssocImpl* p = static_cast<WzDbDimAssocImpl*>(WzDbObjectImpl::getImpl(this));
-    std::shared_ptr<WzDbOsnapPointRef> refs[4];
+    const WzDbObjectImpl* pObject;
     std::int32_t flags = 0;
-    int lastSlot = -1, depth = 0;
-    WzDbOsnapPointRef* pRef = nullptr;
-    WzDbObjectId dimensionId;
     bool transSpace = false;
     std::uint8_t rotatedType = 1;
-    while (!pFiler->atEndOfSubclass())
+    WzDbObjectId dimensionId;
+    std::shared_ptr<WzDbOsnapPointRef> refs[4];
+    // The DXF read's place: the reference the groups fill, the last slot
+    // begun, the partner depth, and what ends the read early.
+    WzDbOsnapPointRef* pRef = nullptr;
+    int lastSlot = -1;
+    int depth = 0;
+    WzResult refused = eOk;
+
+    const WzDbObjectImpl* filedObject() const noexcept { return pObject; }
+    static DimAssocFiling of(const WzDbDimAssocImpl& a)
     {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        switch (code)
+        DimAssocFiling r(&a);
+        for (int i = 0; i < 4; ++i)
         {
-        case 330: dimensionId = pFiler->readObjectId(); continue;
-        case 90: flags = pFiler->readInt32(); continue;
-        case 70: transSpace = pFiler->readInt16() != 0; continue;
-        case 71: rotatedType = std::uint8_t(pFiler->readInt16()); continue;
-        case 1:
+            r.refs[i] = a.m_pointRefs[i];
+            if (a.m_pointRefs[i]) r.flags |= 1 << i;
+        }
+        r.transSpace = a.m_transSpaceFlag;
+        r.rotatedType = a.m_rotatedDimType;
+        r.dimensionId = a.m_dimensionId;
+        return r;
+    }
+    void store(WzDbDimAssocImpl& a) const
+    {
+        a.m_dimensionId = dimensionId;
+        a.m_transSpaceFlag = transSpace;
+        a.m_rotatedDimType = rotatedType;
+        for (int i = 0; i < 4; ++i) a.m_pointRefs[i] = refs[i];
+    }
+};
+
+// The references the flags name, each with its chain of partners. In DXF a
+// group 1 block begins the next reference (or the partner its predecessor
+// announced); the other groups fill the reference begun.
+struct DimAssocPointRefs
+{
+    static void readDwg(WzDbDwgFiler* pFiler, DimAssocFiling& r)
+    {
+        for (int i = 0; i < 4; ++i)
+            if (r.flags & (1 << i)) r.refs[i] = readDimAssocPointRef(pFiler);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const DimAssocFiling& r)
+    {
+        for (const auto& pRef : r.refs)
+            if (pRef) writeDimAssocPointRef(pFiler, *pRef);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, DimAssocFiling& r)
+    {
+        r.refused = readGroup(pFiler, code, r);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const DimAssocFiling& r)
+    {
+        for (const auto& first : r.refs)
+            for (const WzDbOsnapPointRef* pRef = first.get(); pRef; pRef = pRef->partner.get())
+            {
+                pFiler->writeString(1, osnapClassName());
+                pFiler->writeInt16(72, std::int16_t(pRef->osnapMode));
+                writeRefPathDxf(pFiler, pRef->mainPath, 331, 73, 91, 301);
+                pFiler->writeDouble(40, pRef->geomParam);
+                pFiler->writePoint3d(10, pRef->point);
+                if (pRef->hasIntersectPath()) writeRefPathDxf(pFiler, pRef->intersectPath, 332, 74, 92, 302);
+                pFiler->writeInt16(75, pRef->partner ? 1 : 0);
+            }
+    }
+
+private:
+    static WzResult readGroup(WzDbDxfFiler* pFiler, int code, DimAssocFiling& r)
+    {
+        WzDbOsnapPointRef*& pRef = r.pRef;
+        if (code == 1)
         {
             if (pFiler->readStringValue() != osnapClassName()) return eInvalidInput;
             if (pRef && pRef->partner && pRef->partner->osnapMode == -1)
             {
                 pRef = pRef->partner.get();
                 pRef->osnapMode = WzDbOsnapPointRef::kEnd;
-                continue;
+                return eOk;
             }
-            int slot = lastSlot + 1;
-            while (slot < 4 && !(flags & (1 << slot))) ++slot;
+            int slot = r.lastSlot + 1;
+            while (slot < 4 && !(r.flags & (1 << slot))) ++slot;
             if (slot >= 4) return eInvalidInput;
-            lastSlot = slot;
-            refs[slot] = std::make_shared<WzDbOsnapPointRef>();
-            pRef = refs[slot].get();
-            depth = 1;
-            continue;
-        }
-        default: break;
+            r.lastSlot = slot;
+            r.refs[slot] = std::make_shared<WzDbOsnapPointRef>();
+            pRef = r.refs[slot].get();
+            r.depth = 1;
+            return eOk;
         }
         if (!pRef) return eInvalidInput;
         switch (code)
@@ -218,45 +249,74 @@ WzResult WzDbDimAssoc::readDxfFields(WzDbDxfFiler* pFiler)
         case 75:
             if (pFiler->readInt16() != 0)
             {
-                if (depth >= WzDbOsnapPointRef::kMaxPartnerDepth) return eInvalidInput;
+                if (r.depth >= WzDbOsnapPointRef::kMaxPartnerDepth) return eInvalidInput;
                 // The partner's own group 1 block fills it.
                 pRef->partner = std::make_shared<WzDbOsnapPointRef>();
                 pRef->partner->osnapMode = -1;
-                ++depth;
+                ++r.depth;
             }
             break;
         default: pFiler->readResBuf(); break;
         }
         if (!std::isfinite(pRef->geomParam) || !wzcurves::isFinite(pRef->point)) return eInvalidInput;
+        return eOk;
     }
-    for (const auto& first : refs)
+};
+
+struct DimAssocFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/leaders/WzDbDimAssoc.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+} // namespace
+
+WzResult WzDbDimAssoc::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    const WzResult result = WzDbObject::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    WzDbDimAssocImpl* p = static_cast<WzDbDimAssocImpl*>(WzDbObjectImpl::getImpl(this));
+    DimAssocFiling record(p);
+    const WzResult read = wzfields::readDwgRows(pFiler, record, DimAssocFieldRows{});
+    if (read == eOk) record.store(*p);
+    return read;
+}
+
+void WzDbDimAssoc::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbObject::writeDwgFields(pFiler);
+    wzfields::writeDwgTable(pFiler, DimAssocFiling::of(*assocRead(this)), DimAssocFieldRows{});
+}
+
+WzResult WzDbDimAssoc::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    const WzResult result = WzDbObject::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(u"AcDbDimAssoc"))) return eOk;
+    WzDbDimAssocImpl* p = static_cast<WzDbDimAssocImpl*>(WzDbObjectImpl::getImpl(this));
+    DimAssocFiling record(p);
+    while (!pFiler->atEndOfSubclass())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        wzfields::readDxfGroupRows(pFiler, code, record, DimAssocFieldRows{});
+        if (record.refused != eOk) return record.refused;
+    }
+    for (const auto& first : record.refs)
         for (WzDbOsnapPointRef* q = first.get(); q; q = q->partner.get())
             if (q->osnapMode == -1) return eInvalidInput;
-    p->m_dimensionId = dimensionId;
-    p->m_transSpaceFlag = transSpace;
-    p->m_rotatedDimType = rotatedType;
-    for (int i = 0; i < 4; ++i) p->m_pointRefs[i] = refs[i];
+    record.store(*p);
     return eOk;
 }
 
 void WzDbDimAssoc::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbObject::writeDxfFields(pFiler);
-    const WzDbDimAssocImpl* p = assocRead(this);
     pFiler->writeSubclassMarker(WzString(u"AcDbDimAssoc"));
-    pFiler->writeObjectId(330, p->m_dimensionId);
-    pFiler->writeInt32(90, associationFlags());
-    pFiler->writeInt16(70, p->m_transSpaceFlag ? 1 : 0);
-    pFiler->writeInt16(71, p->m_rotatedDimType);
-    for (const auto& first : p->m_pointRefs)
-        for (const WzDbOsnapPointRef* pRef = first.get(); pRef; pRef = pRef->partner.get())
-        {
-            pFiler->writeString(1, osnapClassName());
-            pFiler->writeInt16(72, std::int16_t(pRef->osnapMode));
-            writeRefPathDxf(pFiler, pRef->mainPath, 331, 73, 91, 301);
-            pFiler->writeDouble(40, pRef->geomParam);
-            pFiler->writePoint3d(10, pRef->point);
-            if (pRef->hasIntersectPath()) writeRefPathDxf(pFiler, pRef->intersectPath, 332, 74, 92, 302);
-            pFiler->writeInt16(75, pRef->partner ? 1 : 0);
-        }
+    wzfields::writeDxfTable(pFiler, DimAssocFiling::of(*assocRead(this)), DimAssocFieldRows{}, 5);
 }

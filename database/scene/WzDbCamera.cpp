@@ -10,6 +10,7 @@
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/dbcontext/WzAbstractViewPE.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -351,55 +352,94 @@ WzResult WzDbCamera::subTransformBy(const WzGeMatrix3d& xform)
 
 // --- filing ----------------------------------------------------------------------------------
 
-WzResult WzDbCamera::readDwgFields(WzDbDwgFiler* pFiler)
+namespace
 {
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    WzDbCameraImpl* p = cameraWrite(this);
-    const WzDbFiler::Kind kind = pFiler->kind();
-    if (kind == WzDbFiler::CopyFiler)
+// The filers that carry the link to the view.
+bool carriesLink(WzDbFiler::Kind k) noexcept
+{
+    return k == WzDbFiler::FileFiler || k == WzDbFiler::IdTranslationFiler || k == WzDbFiler::WblockCloneFiler;
+}
+
+// The camera and its record: the steps settle the link through the camera.
+struct CameraFiling
+{
+    const WzDbCamera* pCamera;
+    WzDbCameraImpl* p;
+    const WzDbObjectImpl* filedObject() const noexcept { return p; }
+};
+
+struct CameraViewCopy
+{
+    static WzResult readDwg(WzDbDwgFiler* pFiler, CameraFiling& r)
     {
         if (!pFiler->readBool()) return eOk;
-        WzSmartPtr<WzDbViewTableRecord> pView = p->openViewRecord(this, WzDb::kForWrite);
+        WzSmartPtr<WzDbViewTableRecord> pView = r.p->openViewRecord(r.pCamera, WzDb::kForWrite);
         // A resident camera without any view: the record is read into a
         // scratch view and dropped, so the filer stays in step.
         if (!pView) pView = newCameraViewRecord();
         const WzResult viewResult = pView->readDwgFields(pFiler);
         if (viewResult != eOk) return viewResult;
-        if (p->m_pendingView) p->updateFromView(this);
+        if (r.p->m_pendingView) r.p->updateFromView(r.pCamera);
         return eOk;
     }
-    if (kind != WzDbFiler::FileFiler && kind != WzDbFiler::IdTranslationFiler && kind != WzDbFiler::WblockCloneFiler)
-        return eOk;
-    if (kind == WzDbFiler::WblockCloneFiler) p->m_cameraFlags |= WzDbCameraImpl::kWblockCloned;
-    p->m_viewId = pFiler->readHardPointerId();
-    if (p->m_viewId.isNull()) return eOk;
-    const WzSmartPtr<WzDbViewTableRecord> pView = openCameraView(p->m_viewId, WzDb::kForWrite, false);
-    const WzDbObjectId self = objectId();
-    if (!pView || pView->cameraId() == self) return eOk;
-    const WzDbObjectId other = pView->cameraId();
-    if (!other.isValid())
+    static void writeDwg(WzDbDwgFiler* pFiler, const CameraFiling& r)
     {
-        pView->setCameraId(self);
-        p->m_pendingView = nullptr;
+        const WzSmartPtr<WzDbViewTableRecord> pView = r.p->openViewRecord(r.pCamera, WzDb::kForRead);
+        pFiler->writeBool(pView != nullptr);
+        if (pView) pView->writeDwgFields(pFiler);
     }
-    else if (!p->m_pendingView)
-        p->m_pendingView = checkedCast<WzDbViewTableRecord>(pView->cloneObject().get());
-    return eOk;
+};
+
+struct CameraWblockMark
+{
+    static void readDwg(WzDbDwgFiler*, CameraFiling& r) { r.p->m_cameraFlags |= WzDbCameraImpl::kWblockCloned; }
+};
+
+// The view read names the camera when it has none; when it names another,
+// the camera works on a copy of the view until the link is settled.
+struct CameraViewLink
+{
+    static void readDwg(WzDbDwgFiler*, CameraFiling& r)
+    {
+        if (r.p->m_viewId.isNull()) return;
+        const WzSmartPtr<WzDbViewTableRecord> pView = openCameraView(r.p->m_viewId, WzDb::kForWrite, false);
+        const WzDbObjectId self = r.pCamera->objectId();
+        if (!pView || pView->cameraId() == self) return;
+        const WzDbObjectId other = pView->cameraId();
+        if (!other.isValid())
+        {
+            pView->setCameraId(self);
+            r.p->m_pendingView = nullptr;
+        }
+        else if (!r.p->m_pendingView)
+            r.p->m_pendingView = checkedCast<WzDbViewTableRecord>(pView->cloneObject().get());
+    }
+};
+
+struct CameraFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/scene/WzDbCamera.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+} // namespace
+
+WzResult WzDbCamera::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    const WzResult result = WzDbEntity::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    CameraFiling record{this, cameraWrite(this)};
+    return wzfields::readDwgRows(pFiler, record, CameraFieldRows{});
 }
 
 void WzDbCamera::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbEntity::writeDwgFields(pFiler);
-    WzDbCameraImpl* p = cameraRead(this);
-    const WzDbFiler::Kind kind = pFiler->kind();
-    if (kind == WzDbFiler::CopyFiler)
-    {
-        const WzSmartPtr<WzDbViewTableRecord> pView = p->openViewRecord(this, WzDb::kForRead);
-        pFiler->writeBool(pView != nullptr);
-        if (pView) pView->writeDwgFields(pFiler);
-        return;
-    }
-    if (kind == WzDbFiler::FileFiler || kind == WzDbFiler::IdTranslationFiler || kind == WzDbFiler::WblockCloneFiler)
-        pFiler->writeHardPointerId(p->m_viewId);
+    const CameraFiling record{this, cameraRead(this)};
+    wzfields::writeDwgTable(pFiler, record, CameraFieldRows{});
 }

@@ -1,5 +1,6 @@
 #include "database/scene/WzDbSun.h"
 
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -28,6 +29,110 @@ void takeShadowMapSize(LightShadowSettings& shadow, std::int16_t size)
 {
     if (size >= 64 && size <= 4096 && (size & (size - 1)) == 0) shadow.shadowMapSize = size;
 }
+
+// The sun's fields as filed: a read fills it and the sun takes it only once
+// the whole record was read. The sun never refused numbers that are not
+// finite, so the rows take them as they come.
+struct SunFiling
+{
+    static constexpr bool kChecksItsNumbers = true;
+
+    explicit SunFiling(const WzDbSunImpl& sun)
+        : pSun(&sun), isOn(sun.m_isOn), color(sun.m_sunColor), intensity(sun.m_intensity), shadow(sun.m_shadow),
+          julianDay(sun.m_julianDay), milliseconds(sun.m_milliseconds), daylightSaving(sun.m_daylightSaving),
+          mapSizeRead(sun.m_shadow.shadowMapSize)
+    {
+    }
+    const WzDbObjectImpl* filedObject() const noexcept { return pSun; }
+    void store(WzDbSunImpl& sun) const
+    {
+        sun.m_isOn = isOn;
+        sun.m_sunColor = color;
+        sun.m_intensity = intensity;
+        sun.m_shadow = shadow;
+        sun.m_julianDay = julianDay;
+        sun.m_milliseconds = milliseconds;
+        sun.m_daylightSaving = daylightSaving;
+    }
+
+    const WzDbSunImpl* pSun;
+    // Written as 1; a read stops after a lower one.
+    std::int32_t version = 1;
+    bool isOn;
+    WzCmColor color;
+    double intensity;
+    LightShadowSettings shadow;
+    std::int32_t julianDay;
+    std::uint32_t milliseconds;
+    bool daylightSaving;
+    std::int16_t mapSizeRead;
+};
+
+struct SunColorStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, SunFiling& r) { r.color.readDwg(pFiler); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const SunFiling& r) { r.color.writeDwg(pFiler); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, SunFiling& r)
+    {
+        if (code != 63 && code != 421 && code != 431) return false;
+        pFiler->pushBackGroup();
+        r.color.readDxf(pFiler, 1);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const SunFiling& r) { r.color.writeDxf(pFiler, 1); }
+};
+
+// A DWG time of day past the day's end is the day's last millisecond; DXF
+// keeps what it reads.
+struct SunTimeOfDay
+{
+    static void after(WzDbDwgFiler*, SunFiling& r)
+    {
+        if (r.milliseconds >= 86400000u) r.milliseconds = 86399999u;
+    }
+    static void after(WzDbDxfFiler*, SunFiling&) {}
+};
+
+struct SunShadowMapSize
+{
+    static void after(WzDbDwgFiler*, SunFiling& r) { takeShadowMapSize(r.shadow, r.mapSizeRead); }
+    static void after(WzDbDxfFiler*, SunFiling&) {}
+};
+
+// The shadow mode and map size: 16-bit groups read signed and written
+// unsigned.
+struct SunShadowDxfStep
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, SunFiling& r)
+    {
+        if (code == 70)
+            r.shadow.shadowMode = pFiler->readInt16();
+        else if (code == 71)
+            takeShadowMapSize(r.shadow, pFiler->readInt16());
+        else
+            return false;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const SunFiling& r)
+    {
+        pFiler->writeUInt16(70, std::uint16_t(r.shadow.shadowMode));
+        pFiler->writeUInt16(71, std::uint16_t(r.shadow.shadowMapSize));
+    }
+};
+
+struct SunFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/scene/WzDbSun.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD_THEN
+#undef WZ_FIELD
+    }
+};
 } // namespace
 
 WzDbSunImpl::WzDbSunImpl()
@@ -101,36 +206,17 @@ WzResult WzDbSun::readDwgFields(WzDbDwgFiler* pFiler)
     const WzResult result = WzDbObject::readDwgFields(pFiler);
     if (result != eOk) return result;
     WzDbSunImpl* p = sunImpl(this);
-    if (pFiler->readInt32() < 1) return eOk;
-    p->m_isOn = pFiler->readBool();
-    p->m_sunColor.readDwg(pFiler);
-    p->m_intensity = pFiler->readDouble();
-    p->m_shadow.shadowsOn = pFiler->readBool();
-    p->m_julianDay = pFiler->readInt32();
-    const std::uint32_t ms = std::uint32_t(pFiler->readInt32());
-    p->m_milliseconds = ms >= 86400000u ? 86399999u : ms;
-    p->m_daylightSaving = pFiler->readBool();
-    p->m_shadow.shadowMode = pFiler->readInt32();
-    takeShadowMapSize(p->m_shadow, pFiler->readInt16());
-    p->m_shadow.shadowByteValue = pFiler->readUInt8();
-    return eOk;
+    SunFiling record(*p);
+    const WzResult read = wzfields::readDwgRows(pFiler, record, SunFieldRows{});
+    if (read == eOk) record.store(*p);
+    return read;
 }
 
 void WzDbSun::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     const WzDbSunImpl* p = sunRead(this);
     WzDbObject::writeDwgFields(pFiler);
-    pFiler->writeInt32(1);
-    pFiler->writeBool(p->m_isOn);
-    p->m_sunColor.writeDwg(pFiler);
-    pFiler->writeDouble(p->m_intensity);
-    pFiler->writeBool(p->m_shadow.shadowsOn);
-    pFiler->writeInt32(p->m_julianDay);
-    pFiler->writeInt32(std::int32_t(p->m_milliseconds));
-    pFiler->writeBool(p->m_daylightSaving);
-    pFiler->writeInt32(p->m_shadow.shadowMode);
-    pFiler->writeInt16(p->m_shadow.shadowMapSize);
-    pFiler->writeUInt8(p->m_shadow.shadowByteValue);
+    wzfields::writeDwgTable(pFiler, SunFiling(*p), SunFieldRows{});
 }
 
 WzResult WzDbSun::readDxfFields(WzDbDxfFiler* pFiler)
@@ -140,29 +226,11 @@ WzResult WzDbSun::readDxfFields(WzDbDxfFiler* pFiler)
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbSun"))) return eOk;
     WzDbSunImpl* p = sunImpl(this);
+    SunFiling record(*p);
+    // Groups no row takes are passed over; the class version is not checked.
     while (!pFiler->isAtEndOfData())
-    {
-        switch (pFiler->nextGroupCode())
-        {
-        case 90: pFiler->readInt32(); break;
-        case 290: p->m_isOn = pFiler->readBool(); break;
-        case 63:
-        case 421:
-        case 431:
-            pFiler->pushBackGroup();
-            p->m_sunColor.readDxf(pFiler, 1);
-            break;
-        case 40: p->m_intensity = pFiler->readDouble(); break;
-        case 291: p->m_shadow.shadowsOn = pFiler->readBool(); break;
-        case 91: p->m_julianDay = pFiler->readInt32(); break;
-        case 92: p->m_milliseconds = std::uint32_t(pFiler->readInt32()); break;
-        case 292: p->m_daylightSaving = pFiler->readBool(); break;
-        case 70: p->m_shadow.shadowMode = pFiler->readInt16(); break;
-        case 71: takeShadowMapSize(p->m_shadow, pFiler->readInt16()); break;
-        case 280: p->m_shadow.shadowByteValue = pFiler->readUInt8(); break;
-        default: break;
-        }
-    }
+        wzfields::readDxfGroupRows(pFiler, pFiler->nextGroupCode(), record, SunFieldRows{});
+    record.store(*p);
     return eOk;
 }
 
@@ -171,15 +239,5 @@ void WzDbSun::writeDxfFields(WzDbDxfFiler* pFiler) const
     const WzDbSunImpl* p = sunRead(this);
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbSun"));
-    pFiler->writeInt32(90, 1);
-    pFiler->writeBool(290, p->m_isOn);
-    p->m_sunColor.writeDxf(pFiler, 1);
-    pFiler->writeDouble(40, p->m_intensity);
-    pFiler->writeBool(291, p->m_shadow.shadowsOn);
-    pFiler->writeInt32(91, p->m_julianDay);
-    pFiler->writeInt32(92, std::int32_t(p->m_milliseconds));
-    pFiler->writeBool(292, p->m_daylightSaving);
-    pFiler->writeUInt16(70, std::uint16_t(p->m_shadow.shadowMode));
-    pFiler->writeUInt16(71, std::uint16_t(p->m_shadow.shadowMapSize));
-    pFiler->writeUInt8(280, p->m_shadow.shadowByteValue);
+    wzfields::writeDxfTable(pFiler, SunFiling(*p), SunFieldRows{}, 10);
 }

@@ -4,6 +4,7 @@
 
 #include "../audit/NewDatabaseFixture.h"
 #include "../RecordingDraw.h"
+#include "SceneDwgFiler.h"
 
 #include <cmath>
 #include <string>
@@ -242,5 +243,64 @@ TEST_F(CameraDrawingsTest, NamedViewsGetCamerasOnlyInPerspective)
     checkedCast<WzDbViewTableRecord>(test.openOrThrow(WzDb::kForWrite).get())->setPerspectiveEnabled(false);
     EXPECT_TRUE(cameraOf(test).isNull());
     EXPECT_TRUE(cameraId.isErased());
+}
+// What each filer kind carries of a camera: a copy the whole record of its
+// view, a file, an id translation and a write-block clone the link to the
+// view (the view already naming another camera, the one read works on a copy
+// of the view), the other kinds nothing.
+TEST_F(CameraTest, CameraFieldsThroughEveryFilerKind)
+{
+    const WzDbObjectId id = addView(u"EYE", true);
+    view(id, WzDb::kForWrite)->setTarget(WzGePoint3d(1.0, 2.0, 3.0));
+    const WzDbObjectId cameraId = view(id)->cameraId();
+    ASSERT_FALSE(cameraId.isNull());
+    enum Carries
+    {
+        kNothing,
+        kLink,
+        kView,
+    };
+    struct Case
+    {
+        WzDbFiler::Kind kind;
+        Carries carries;
+    };
+    const Case cases[] = {
+        {WzDbFiler::FileFiler, kLink},          {WzDbFiler::IdTranslationFiler, kLink},
+        {WzDbFiler::WblockCloneFiler, kLink},   {WzDbFiler::CopyFiler, kView},
+        {WzDbFiler::UndoFiler, kNothing},       {WzDbFiler::IdFiler, kNothing},
+        {WzDbFiler::PageFiler, kNothing},       {WzDbFiler::DeepCloneFiler, kNothing},
+        {WzDbFiler::PurgeFiler, kNothing},
+    };
+    for (int version : {21, 23, 27, 33})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " version " << version);
+            WzUInt8Array bytes;
+            {
+                const WzDbCameraPtr pFrom = checkedCast<WzDbCamera>(cameraId.openOrThrow(WzDb::kForRead).get());
+                SceneDwgFiler w(version, 0, m_pDb.get());
+                w.m_kind = c.kind;
+                w.openWrite(bytes);
+                pFrom->writeDwgFields(&w);
+                w.closeWrite();
+            }
+            const WzDbCameraPtr pTo = WzDbCamera::createObject();
+            m_pDb->addObject(pTo.get());
+            SceneDwgFiler r(version, 0, m_pDb.get());
+            r.m_kind = c.kind;
+            r.openRead(bytes);
+            WzResult result = eNotImplemented;
+            ASSERT_EQ(wztest::thrownCode([&] { result = pTo->readDwgFields(&r); }), 0);
+            ASSERT_EQ(result, eOk);
+            EXPECT_LT(r.bitsLeft(), 8u);
+            const WzDbCameraImpl* b = rec(pTo.get());
+            EXPECT_EQ(b->m_viewId, c.carries == kLink ? id : WzDbObjectId());
+            EXPECT_EQ(b->m_pendingView != nullptr, c.carries == kLink);
+            EXPECT_EQ((b->m_cameraFlags & WzDbCameraImpl::kWblockCloned) != 0, c.kind == WzDbFiler::WblockCloneFiler);
+            if (c.carries == kView) EXPECT_GT(bytes.length(), 40u);
+            EXPECT_EQ(view(id)->cameraId(), cameraId);
+            pTo->erase();
+        }
 }
 } // namespace camera_test

@@ -19,6 +19,7 @@
 
 #include "database/filing/WzDbProxyData.h"
 #include "database/objects/WzDbDictionary.h"
+#include "database/proxies/WzDbProxyEntity.h"
 #include "database/scene/WzDbMLeaderStyle.h"
 #include "database/scene/WzDbMLeaderStyleImpl.h"
 #include "database/scene/WzDbTableStyle.h"
