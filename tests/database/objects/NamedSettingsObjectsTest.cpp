@@ -29,6 +29,7 @@
 #include "database/objects/WzDbModelDocViewStyle.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbRasterVariables.h"
+#include "database/raster/WzDbRasterImageDefReactor.h"
 #include "database/objects/WzDbVbaProject.h"
 #include "database/objects/WzDbWipeoutVariables.h"
 #include "database/proxies/WzDbProxyEntity.h"
@@ -51,7 +52,7 @@ const WzDbClass::Id kClasses[] = {WzDbClass::AcDbDictionary,         WzDbClass::
                                   WzDbClass::AcDbFieldList,          WzDbClass::AcDbVbaProject,
                                   WzDbClass::AcDbRasterVariables,    WzDbClass::AcDbWipeoutVariables,
                                   WzDbClass::AcDbColor,              WzDbClass::AcDbIdBuffer,
-                                  WzDbClass::AcDbModelDocViewStyle};
+                                  WzDbClass::AcDbModelDocViewStyle,  WzDbClass::AcDbRasterImageDefReactor};
 
 class CodeServices : public WzDbHostAppServices
 {
@@ -889,6 +890,18 @@ TEST_F(NamedSettingsObjectsTest, FieldTableObjectsThroughEveryFilerKind)
              const bool later = !c || c->version >= 33;
              return wztest::narrow(r->m_description) + (r->m_switch ? ",on," : ",off,") +
                     (later ? wztest::narrow(r->m_displayName) + "," + std::to_string(r->m_flags) : std::string(",0"));
+         }},
+        {"image definition reactor", [&] { return WzDbObjectPtr(added<WzDbRasterImageDefReactor>()); },
+         [&](WzDbObject* p) {
+             implOf<WzDbRasterImageDefReactorImpl>(p)->m_classVersion = -3;
+             p->setOwnerId(one);
+         },
+         [&](const WzDbObject* p, const FilerCase* c) {
+             // DXF names the owner again; a copy-kind stream leaves it to
+             // the copy.
+             const bool owner = !c || dxf(c) || c->kind != WzDbFiler::CopyFiler;
+             return std::to_string(implOf<WzDbRasterImageDefReactorImpl>(p)->m_classVersion) + "," +
+                    (owner ? idText(p->ownerId()) : std::string("null"));
          }},
     };
     for (const Class& k : classes)
