@@ -29,6 +29,7 @@
 #include "database/objects/WzDbModelDocViewStyle.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbRasterVariables.h"
+#include "database/raster/WzDbRasterImageDef.h"
 #include "database/raster/WzDbRasterImageDefReactor.h"
 #include "database/objects/WzDbVbaProject.h"
 #include "database/objects/WzDbWipeoutVariables.h"
@@ -52,7 +53,8 @@ const WzDbClass::Id kClasses[] = {WzDbClass::AcDbDictionary,         WzDbClass::
                                   WzDbClass::AcDbFieldList,          WzDbClass::AcDbVbaProject,
                                   WzDbClass::AcDbRasterVariables,    WzDbClass::AcDbWipeoutVariables,
                                   WzDbClass::AcDbColor,              WzDbClass::AcDbIdBuffer,
-                                  WzDbClass::AcDbModelDocViewStyle,  WzDbClass::AcDbRasterImageDefReactor};
+                                  WzDbClass::AcDbModelDocViewStyle,  WzDbClass::AcDbRasterImageDefReactor,
+                                  WzDbClass::AcDbRasterImageDef};
 
 class CodeServices : public WzDbHostAppServices
 {
@@ -689,6 +691,25 @@ std::string idsText(const WzDbObjectIdArray& ids)
     return text;
 }
 
+// An image definition with every field away from its default, and its
+// fields as text (the active name, or the stored one where a read takes that).
+void fillImageDef(WzDbRasterImageDefImpl* r)
+{
+    r->m_classVersion = -4, r->m_imageSize[0] = 640.0, r->m_imageSize[1] = 0.5;
+    r->m_pixelSize[0] = 1.0 / 640.0, r->m_pixelSize[1] = -2.0;
+    r->m_loaded = false, r->m_resolutionUnits = 250;
+    r->m_sourceFile.setTrackedFileName(WzString(u"pictures/plan.png"), nullptr, false);
+    r->m_activeFileName = WzString(u"/found/pictures/plan.png");
+}
+std::string imageDefState(const WzDbRasterImageDefImpl* r, bool active)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "%d,%.17g,%.17g,%.17g,%.17g,%d,%d,", r->m_classVersion, r->m_imageSize[0],
+                  r->m_imageSize[1], r->m_pixelSize[0], r->m_pixelSize[1], r->m_loaded, r->m_resolutionUnits);
+    return text + wztest::narrow(r->m_sourceFile.fileName()) + "," +
+           wztest::narrow(active ? r->m_activeFileName : r->m_sourceFile.fileName());
+}
+
 // Files pFrom through the case's filer and reads it into pTo.
 void fileThrough(WzDbDatabase* pDb, const FilerCase& c, const WzDbObject* pFrom, WzDbObject* pTo)
 {
@@ -903,6 +924,14 @@ TEST_F(NamedSettingsObjectsTest, FieldTableObjectsThroughEveryFilerKind)
              return std::to_string(implOf<WzDbRasterImageDefReactorImpl>(p)->m_classVersion) + "," +
                     (owner ? idText(p->ownerId()) : std::string("null"));
          }},
+        {"image definition", [&] { return WzDbObjectPtr(added<WzDbRasterImageDef>()); },
+         [](WzDbObject* p) { fillImageDef(implOf<WzDbRasterImageDefImpl>(p)); },
+         [&](const WzDbObject* p, const FilerCase* c) {
+             // Only an undo record keeps the active name; any other read
+             // takes the stored name for it.
+             const bool active = !c || (!dxf(c) && c->kind == WzDbFiler::UndoFiler);
+             return imageDefState(implOf<WzDbRasterImageDefImpl>(p), active);
+         }},
     };
     for (const Class& k : classes)
     {
@@ -917,6 +946,35 @@ TEST_F(NamedSettingsObjectsTest, FieldTableObjectsThroughEveryFilerKind)
             fileThrough(m_pDb.get(), c, pFrom.get(), pTo.get());
             EXPECT_EQ(k.state(pTo.get(), nullptr), k.state(pFrom.get(), &c));
         }
+    }
+}
+
+// A size that is no number refuses a DXF read, and the definition keeps
+// every field it had, its file name too (the name comes before the sizes).
+TEST_F(NamedSettingsObjectsTest, ImageDefinitionRefusedReadKeepsItsFields)
+{
+    const WzDbRasterImageDefPtr pFrom = added<WzDbRasterImageDef>();
+    fillImageDef(implOf<WzDbRasterImageDefImpl>(pFrom.get()));
+    implOf<WzDbRasterImageDefImpl>(pFrom.get())->m_sourceFile.setTrackedFileName(WzString(u"other.png"), nullptr,
+                                                                                  false);
+    for (const int code : {10, 11})
+    {
+        SCOPED_TRACE(code);
+        const WzDbRasterImageDefPtr pTo = added<WzDbRasterImageDef>();
+        fillImageDef(implOf<WzDbRasterImageDefImpl>(pTo.get()));
+        implOf<WzDbRasterImageDefImpl>(pTo.get())->m_classVersion = 9;
+        const std::string before = imageDefState(implOf<WzDbRasterImageDefImpl>(pTo.get()), true);
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setFileVersion(33);
+        pFrom->writeDxfFields(&f);
+        int found = 0;
+        for (const WzResBufPtr& pGroup : f.groups())
+            if (pGroup->typeCode() == code) pGroup->setPoint2dValue(1.0, std::nan("")), ++found;
+        ASSERT_EQ(found, 1);
+        f.rewind();
+        EXPECT_EQ(pTo->readDxfFields(&f), eObjectImproperlyRead);
+        EXPECT_EQ(imageDefState(implOf<WzDbRasterImageDefImpl>(pTo.get()), true), before);
     }
 }
 } // namespace named_settings_objects_test
