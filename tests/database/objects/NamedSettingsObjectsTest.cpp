@@ -28,6 +28,9 @@
 #include "database/objects/WzDbIdBuffer.h"
 #include "database/objects/WzDbModelDocViewStyle.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/misc/WzCellStyle.h"
+#include "database/misc/WzDbCellStyleMap.h"
+#include "database/misc/WzDbCellStyleMapImpl.h"
 #include "database/objects/WzDbRasterVariables.h"
 #include "database/raster/WzDbRasterImageDef.h"
 #include "database/raster/WzDbRasterImageDefReactor.h"
@@ -54,7 +57,7 @@ const WzDbClass::Id kClasses[] = {WzDbClass::AcDbDictionary,         WzDbClass::
                                   WzDbClass::AcDbRasterVariables,    WzDbClass::AcDbWipeoutVariables,
                                   WzDbClass::AcDbColor,              WzDbClass::AcDbIdBuffer,
                                   WzDbClass::AcDbModelDocViewStyle,  WzDbClass::AcDbRasterImageDefReactor,
-                                  WzDbClass::AcDbRasterImageDef};
+                                  WzDbClass::AcDbRasterImageDef,     WzDbClass::AcDbCellStyleMap};
 
 class CodeServices : public WzDbHostAppServices
 {
@@ -931,6 +934,31 @@ TEST_F(NamedSettingsObjectsTest, FieldTableObjectsThroughEveryFilerKind)
              // takes the stored name for it.
              const bool active = !c || (!dxf(c) && c->kind == WzDbFiler::UndoFiler);
              return imageDefState(implOf<WzDbRasterImageDefImpl>(p), active);
+         }},
+        {"cell style map", [&] { return WzDbObjectPtr(added<WzDbCellStyleMap>()); },
+         [](WzDbObject* p) {
+             WzCellStyleArray styles;
+             for (std::uint32_t i = 0; i < 4; ++i)
+             {
+                 WzCellStyle style;
+                 style.m_styleId = i + 1, style.m_styleClass = i % 2 + 1;
+                 style.m_name = WzString(i == 0 ? u"_TITLE" : i == 1 ? u"_HEADER" : i == 2 ? u"_DATA" : u"Added");
+                 styles.append(style);
+             }
+             static_cast<WzDbCellStyleMap*>(p)->setCellStyles(styles);
+         },
+         [&](const WzDbObject* p, const FilerCase* c) {
+             // DXF writes the header, data and title styles first; a read
+             // keeps the file's order.
+             const WzCellStyleArray& list = implOf<WzDbCellStyleMapImpl>(p)->m_cellStyles;
+             std::string text;
+             for (std::uint32_t i = 0; i < list.length(); ++i)
+             {
+                 const WzCellStyle& style = list[dxf(c) && i < 3 ? (i + 1) % 3 : i];
+                 text += std::to_string(style.m_styleId) + "," + std::to_string(style.m_styleClass) + "," +
+                         wztest::narrow(style.m_name) + ";";
+             }
+             return text;
          }},
     };
     for (const Class& k : classes)
