@@ -1,5 +1,6 @@
 #include "database/misc/WzDbCellStyleMap.h"
 
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/misc/WzDbCellStyleMapImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -15,6 +16,114 @@ WzDbCellStyleMapImpl* csmImpl(const WzDbCellStyleMap* p)
 {
     return static_cast<WzDbCellStyleMapImpl*>(WzDbObjectImpl::getImpl(p));
 }
+
+// What the map's table files: its record, the number of styles a DWG record
+// announces, and what ended a DXF read.
+struct CellStyleMapFiling
+{
+    WzDbCellStyleMapImpl& impl;
+    std::int32_t count = 0;
+    WzResult result = eOk;
+    const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
+};
+
+struct CellStyleCount
+{
+    static void readDwg(WzDbDwgFiler* pFiler, CellStyleMapFiling& r)
+    {
+        r.impl.m_cellStyles.setLogicalLength(0);
+        r.count = pFiler->readInt32();
+        // An entry holds at least four numbers of two bits each.
+        if (r.count < 0) throw WzError_DwgObjectImproperlyRead();
+        if (std::uint64_t(r.count) * 8 > pFiler->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const CellStyleMapFiling& r)
+    {
+        pFiler->writeInt32(std::int32_t(r.impl.m_cellStyles.length()));
+    }
+    // DXF announces the number; a read counts the blocks instead.
+    static void writeDxf(WzDbDxfFiler* pFiler, const CellStyleMapFiling& r)
+    {
+        pFiler->writeInt32(90, std::int32_t(r.impl.m_cellStyles.length()));
+    }
+};
+
+struct CellStyleEntries
+{
+    static void readDwg(WzDbDwgFiler* pFiler, CellStyleMapFiling& r)
+    {
+        for (std::int32_t i = 0; i < r.count; ++i)
+        {
+            WzCellStyle style;
+            style.readDwg(pFiler);
+            style.m_styleId = std::uint32_t(pFiler->readInt32());
+            style.m_styleClass = std::uint32_t(pFiler->readInt32());
+            style.m_name = pFiler->readString();
+            r.impl.m_cellStyles.append(style);
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const CellStyleMapFiling& r)
+    {
+        for (const WzCellStyle& style : r.impl.m_cellStyles)
+        {
+            style.writeDwg(pFiler);
+            pFiler->writeInt32(std::int32_t(style.m_styleId));
+            pFiler->writeInt32(std::int32_t(style.m_styleClass));
+            pFiler->writeString(style.m_name);
+        }
+    }
+    // A 300 "CELLSTYLE" starts a style; its blocks follow as 1 groups.
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, CellStyleMapFiling& r)
+    {
+        WzCellStyleArray& list = r.impl.m_cellStyles;
+        if (code == 300 && pFiler->readStringValue() == WzString(u"CELLSTYLE"))
+        {
+            list.append(WzCellStyle());
+            return true;
+        }
+        if (code != 1) return false;
+        const WzString text = pFiler->readStringValue();
+        const bool tableFormat = text == WzString(u"TABLEFORMAT_BEGIN");
+        if (!tableFormat && text != WzString(u"CELLSTYLE_BEGIN")) return true;
+        // A block before any cell style: this record fails, the file's other
+        // records still load.
+        if (list.isEmpty())
+        {
+            r.result = eInvalidIndex;
+            return true;
+        }
+        WzCellStyle& current = list[list.length() - 1];
+        if (tableFormat)
+            current.readDxfTableFormat(pFiler);
+        else
+            current.readDxfCellStyle(pFiler);
+        return true;
+    }
+    // Title, header and data first, then the added styles.
+    static void writeDxf(WzDbDxfFiler* pFiler, const CellStyleMapFiling& r)
+    {
+        const WzCellStyleArray& list = r.impl.m_cellStyles;
+        for (std::uint32_t i = 0; i < list.length(); ++i)
+        {
+            const std::uint32_t at = i == 0 ? 1 : i == 1 ? 2 : i == 2 ? 0 : i;
+            pFiler->writeString(300, WzString(u"CELLSTYLE"));
+            list[at].writeDxfTableFormat(pFiler);
+            list[at].writeDxfCellStyle(pFiler);
+        }
+    }
+};
+
+// The rows of WzDbCellStyleMap.fields.def as one visit.
+struct CellStyleMapFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/misc/WzDbCellStyleMap.fields.def"
+#undef WZ_STEP
+    }
+};
+constexpr int kCellStyleMapDxfRanks = 2;
 } // namespace
 
 WzDbCellStyleMap::WzDbCellStyleMap(WzDbCellStyleMapImpl* pImpl) noexcept : WzDbObject(pImpl) {}
@@ -45,37 +154,16 @@ WzResult WzDbCellStyleMap::readDwgFields(WzDbDwgFiler* pFiler)
     requireWriteOpen();
     const WzResult result = WzDbObject::readDwgFields(pFiler);
     if (result != eOk) return result;
-    WzCellStyleArray& list = csmImpl(this)->m_cellStyles;
-    list.setLogicalLength(0);
-    const std::int32_t count = pFiler->readInt32();
-    // An entry holds at least four numbers of two bits each.
-    if (count < 0) throw WzError_DwgObjectImproperlyRead();
-    if (std::uint64_t(count) * 8 > pFiler->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
-    for (std::int32_t i = 0; i < count; ++i)
-    {
-        WzCellStyle style;
-        style.readDwg(pFiler);
-        style.m_styleId = std::uint32_t(pFiler->readInt32());
-        style.m_styleClass = std::uint32_t(pFiler->readInt32());
-        style.m_name = pFiler->readString();
-        list.append(style);
-    }
-    return eOk;
+    CellStyleMapFiling filing{*csmImpl(this)};
+    return wzfields::readDwgRows(pFiler, filing, CellStyleMapFieldRows{});
 }
 
 void WzDbCellStyleMap::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDwgFields(pFiler);
-    const WzCellStyleArray& list = csmImpl(this)->m_cellStyles;
-    pFiler->writeInt32(std::int32_t(list.length()));
-    for (const WzCellStyle& style : list)
-    {
-        style.writeDwg(pFiler);
-        pFiler->writeInt32(std::int32_t(style.m_styleId));
-        pFiler->writeInt32(std::int32_t(style.m_styleClass));
-        pFiler->writeString(style.m_name);
-    }
+    const CellStyleMapFiling filing{*csmImpl(this)};
+    wzfields::writeDwgTable(pFiler, filing, CellStyleMapFieldRows{});
 }
 
 WzResult WzDbCellStyleMap::readDxfFields(WzDbDxfFiler* pFiler)
@@ -84,50 +172,23 @@ WzResult WzDbCellStyleMap::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbObject::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbCellStyleMap"))) return eOk;
-    WzCellStyleArray& list = csmImpl(this)->m_cellStyles;
-    list.setLogicalLength(0);
-    while (!pFiler->isAtEndOfData())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == 300 && pFiler->readStringValue() == WzString(u"CELLSTYLE"))
-        {
-            list.append(WzCellStyle());
-            continue;
-        }
-        if (code != 1) continue;
-        const WzString text = pFiler->readStringValue();
-        const bool tableFormat = text == WzString(u"TABLEFORMAT_BEGIN");
-        if (!tableFormat && text != WzString(u"CELLSTYLE_BEGIN")) continue;
-        // A block before any cell style: this record fails, the file's other
-        // records still load.
-        if (list.isEmpty()) return eInvalidIndex;
-        WzCellStyle& current = list[list.length() - 1];
-        if (tableFormat)
-            current.readDxfTableFormat(pFiler);
-        else
-            current.readDxfCellStyle(pFiler);
-    }
-    return eOk;
+    CellStyleMapFiling filing{*csmImpl(this)};
+    filing.impl.m_cellStyles.setLogicalLength(0);
+    while (!pFiler->isAtEndOfData() && filing.result == eOk)
+        wzfields::readDxfGroupRows(pFiler, pFiler->nextGroupCode(), filing, CellStyleMapFieldRows{});
+    return filing.result;
 }
 
 void WzDbCellStyleMap::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     requireReadOpen();
-    const WzCellStyleArray& list = csmImpl(this)->m_cellStyles;
+    const CellStyleMapFiling filing{*csmImpl(this)};
     // The title, header and data positions are needed: nothing is written
     // without them.
-    if (list.length() < 3) throw WzError_InvalidIndex();
+    if (filing.impl.m_cellStyles.length() < 3) throw WzError_InvalidIndex();
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"AcDbCellStyleMap"));
-    pFiler->writeInt32(90, std::int32_t(list.length()));
-    // Title, header and data first, then the added styles.
-    for (std::uint32_t i = 0; i < list.length(); ++i)
-    {
-        const std::uint32_t at = i == 0 ? 1 : i == 1 ? 2 : i == 2 ? 0 : i;
-        pFiler->writeString(300, WzString(u"CELLSTYLE"));
-        list[at].writeDxfTableFormat(pFiler);
-        list[at].writeDxfCellStyle(pFiler);
-    }
+    wzfields::writeDxfTable(pFiler, filing, CellStyleMapFieldRows{}, kCellStyleMapDxfRanks);
 }
 
 const WzRxClass* WzDbCellStyleMap::filedStateClass() const

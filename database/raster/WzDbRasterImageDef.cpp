@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
@@ -49,6 +50,137 @@ void storeReadFileName(WzDbRasterImageDefImpl* p, const WzDbFiler* pFiler, const
     WzDbDatabase* pDb = p->m_pDatabase ? p->m_pDatabase : pFiler->database();
     p->m_sourceFile.setTrackedFileName(name, pDb, pFiler->kind() == WzDbFiler::FileFiler);
 }
+
+// What the definition's table files: its record, and the names as filed,
+// stored into the record only when the whole read was taken.
+struct ImageDefFiling
+{
+    WzDbRasterImageDefImpl& impl;
+    const WzDbRasterImageDef* pDef;
+    WzString fileName{};
+    WzString activeName{};
+    bool bNamed = false;
+    const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
+};
+
+// A pair of doubles filed as a 2D vector in DWG and a 2D point in DXF at GC.
+template <double (WzDbRasterImageDefImpl::*Pair)[2], int GC> struct ImageDefPair
+{
+    static void readDwg(WzDbDwgFiler* pFiler, ImageDefFiling& r)
+    {
+        const WzGeVector2d v = pFiler->readVector2d();
+        wzcurves::requireFinite(std::isfinite(v.x) && std::isfinite(v.y));
+        (r.impl.*Pair)[0] = v.x;
+        (r.impl.*Pair)[1] = v.y;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const ImageDefFiling& r)
+    {
+        pFiler->writeVector2d(WzGeVector2d((r.impl.*Pair)[0], (r.impl.*Pair)[1]));
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, ImageDefFiling& r)
+    {
+        if (code != GC) return false;
+        const WzGePoint2d q = pFiler->readPoint2d();
+        (r.impl.*Pair)[0] = q.x;
+        (r.impl.*Pair)[1] = q.y;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const ImageDefFiling& r)
+    {
+        pFiler->writePoint2d(GC, WzGePoint2d((r.impl.*Pair)[0], (r.impl.*Pair)[1]));
+    }
+    static WzResult endDxf(WzDbDxfFiler*, ImageDefFiling& r)
+    {
+        const double* pair = r.impl.*Pair;
+        return std::isfinite(pair[0]) && std::isfinite(pair[1]) ? eOk : eObjectImproperlyRead;
+    }
+    template <class S> static void keep(S& s, ImageDefFiling& r)
+    {
+        s.member((r.impl.*Pair)[0]);
+        s.member((r.impl.*Pair)[1]);
+    }
+};
+using ImageDefImageSize = ImageDefPair<&WzDbRasterImageDefImpl::m_imageSize, 10>;
+using ImageDefPixelSize = ImageDefPair<&WzDbRasterImageDefImpl::m_pixelSize, 11>;
+
+struct ImageDefFileName
+{
+    static void readDwg(WzDbDwgFiler* pFiler, ImageDefFiling& r)
+    {
+        r.fileName = pFiler->readString();
+        r.bNamed = true;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const ImageDefFiling& r)
+    {
+        pFiler->writeString(r.impl.m_sourceFile.fileName());
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, ImageDefFiling& r)
+    {
+        if (code != 1) return false;
+        r.fileName = pFiler->readStringValue();
+        r.bNamed = true;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const ImageDefFiling& r)
+    {
+        pFiler->writeString(1, r.impl.m_sourceFile.fileName());
+    }
+};
+
+// Only an undo record keeps the name the file was last found under.
+struct ImageDefActiveName
+{
+    static void readDwg(WzDbDwgFiler* pFiler, ImageDefFiling& r) { r.activeName = pFiler->readString(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const ImageDefFiling& r)
+    {
+        pFiler->writeString(r.impl.m_activeFileName);
+    }
+};
+
+// The name read enters the record (and, from a file, the drawing's file
+// dependencies); the active name is the name itself unless an undo record
+// kept one.
+struct ImageDefStoreName
+{
+    static void store(const WzDbFiler* pFiler, ImageDefFiling& r, bool keptActiveName)
+    {
+        if (!r.bNamed) return;
+        storeReadFileName(&r.impl, pFiler, r.fileName);
+        r.impl.m_activeFileName = keptActiveName ? r.activeName : r.impl.m_sourceFile.fileName();
+    }
+    static void readDwg(WzDbDwgFiler* pFiler, ImageDefFiling& r)
+    {
+        store(pFiler, r, pFiler->kind() == WzDbFiler::UndoFiler);
+    }
+    static WzResult endDxf(WzDbDxfFiler* pFiler, ImageDefFiling& r)
+    {
+        store(pFiler, r, false);
+        return eOk;
+    }
+};
+
+// A wblock copy takes the owning image dictionary along.
+struct ImageDefWblockOwner
+{
+    static void writeDwg(WzDbDwgFiler* pFiler, const ImageDefFiling& r)
+    {
+        pFiler->addReference(r.pDef->ownerId(), WzDb::kHardPointerRef);
+    }
+};
+
+// The rows of WzDbRasterImageDef.fields.def as one visit.
+struct ImageDefFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/raster/WzDbRasterImageDef.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kImageDefDxfRanks = 6;
 } // namespace
 
 double millimetresPerUnit(int unitsCode)
@@ -273,40 +405,16 @@ WzResult WzDbRasterImageDef::readDwgFields(WzDbDwgFiler* pFiler)
     requireWriteOpen(true, true);
     const WzResult result = WzDbObject::readDwgFields(pFiler);
     if (result != eOk) return result;
-    WzDbRasterImageDefImpl* p = imageDefImpl(this);
-    p->m_classVersion = pFiler->readInt32();
-    const WzGeVector2d size = pFiler->readVector2d();
-    storeReadFileName(p, pFiler, pFiler->readString());
-    if (pFiler->kind() == WzDbFiler::UndoFiler)
-        p->m_activeFileName = pFiler->readString();
-    else
-        p->m_activeFileName = p->m_sourceFile.fileName();
-    p->m_loaded = pFiler->readBool();
-    p->m_resolutionUnits = pFiler->readUInt8();
-    const WzGeVector2d pixel = pFiler->readVector2d();
-    if (!std::isfinite(size.x) || !std::isfinite(size.y) || !std::isfinite(pixel.x) || !std::isfinite(pixel.y))
-        wzcurves::requireFinite(false);
-    p->m_imageSize[0] = size.x;
-    p->m_imageSize[1] = size.y;
-    p->m_pixelSize[0] = pixel.x;
-    p->m_pixelSize[1] = pixel.y;
-    return eOk;
+    ImageDefFiling filing{*imageDefImpl(this), this};
+    return wzfields::readDwgTable(pFiler, filing, ImageDefFieldRows{});
 }
 
 void WzDbRasterImageDef::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDwgFields(pFiler);
-    const WzDbRasterImageDefImpl* p = imageDefImpl(this);
-    pFiler->writeInt32(p->m_classVersion);
-    pFiler->writeVector2d(WzGeVector2d(p->m_imageSize[0], p->m_imageSize[1]));
-    pFiler->writeString(p->m_sourceFile.fileName());
-    if (pFiler->kind() == WzDbFiler::UndoFiler) pFiler->writeString(p->m_activeFileName);
-    pFiler->writeBool(p->m_loaded);
-    pFiler->writeUInt8(p->m_resolutionUnits);
-    pFiler->writeVector2d(WzGeVector2d(p->m_pixelSize[0], p->m_pixelSize[1]));
-    // A wblock copy takes the owning image dictionary along.
-    if (pFiler->kind() == WzDbFiler::WblockCloneFiler) pFiler->addReference(ownerId(), WzDb::kHardPointerRef);
+    const ImageDefFiling filing{*imageDefImpl(this), this};
+    wzfields::writeDwgTable(pFiler, filing, ImageDefFieldRows{});
 }
 
 WzResult WzDbRasterImageDef::readDxfFields(WzDbDxfFiler* pFiler)
@@ -315,52 +423,15 @@ WzResult WzDbRasterImageDef::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbObject::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbRasterImageDef"))) return eOk;
-    WzDbRasterImageDefImpl* p = imageDefImpl(this);
-    while (!pFiler->atEndOfSubclass())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        switch (code)
-        {
-        case 90: p->m_classVersion = pFiler->readInt32(); break;
-        case 1:
-            storeReadFileName(p, pFiler, pFiler->readStringValue());
-            p->m_activeFileName = p->m_sourceFile.fileName();
-            break;
-        case 10:
-        {
-            const WzGePoint2d size = pFiler->readPoint2d();
-            if (!std::isfinite(size.x) || !std::isfinite(size.y)) return eObjectImproperlyRead;
-            p->m_imageSize[0] = size.x;
-            p->m_imageSize[1] = size.y;
-            break;
-        }
-        case 11:
-        {
-            const WzGePoint2d pixel = pFiler->readPoint2d();
-            if (!std::isfinite(pixel.x) || !std::isfinite(pixel.y)) return eObjectImproperlyRead;
-            p->m_pixelSize[0] = pixel.x;
-            p->m_pixelSize[1] = pixel.y;
-            break;
-        }
-        case 280: p->m_loaded = pFiler->readUInt8() != 0; break;
-        case 281: p->m_resolutionUnits = pFiler->readUInt8(); break;
-        default: break;
-        }
-    }
-    return eOk;
+    ImageDefFiling filing{*imageDefImpl(this), this};
+    return wzfields::readDxfTable(pFiler, filing, ImageDefFieldRows{}, [](int) {});
 }
 
 void WzDbRasterImageDef::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDxfFields(pFiler);
-    const WzDbRasterImageDefImpl* p = imageDefImpl(this);
     pFiler->writeSubclassMarker(WzString(u"AcDbRasterImageDef"));
-    pFiler->writeInt32(90, p->m_classVersion);
-    pFiler->writeString(1, p->m_sourceFile.fileName());
-    pFiler->writePoint2d(10, WzGePoint2d(p->m_imageSize[0], p->m_imageSize[1]));
-    pFiler->writePoint2d(11, WzGePoint2d(p->m_pixelSize[0], p->m_pixelSize[1]));
-    pFiler->writeUInt8(280, p->m_loaded ? 1 : 0);
-    pFiler->writeUInt8(281, p->m_resolutionUnits);
+    const ImageDefFiling filing{*imageDefImpl(this), this};
+    wzfields::writeDxfTable(pFiler, filing, ImageDefFieldRows{}, kImageDefDxfRanks);
 }

@@ -1,5 +1,6 @@
 #include "database/raster/WzDbRasterImageDefReactor.h"
 
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -14,6 +15,45 @@ WzDbRasterImageDefReactorImpl* defReactorImpl(const WzDbRasterImageDefReactor* p
 {
     return static_cast<WzDbRasterImageDefReactorImpl*>(WzDbObjectImpl::getImpl(p));
 }
+
+// What the reactor's table files: its record, and the reactor for the owner
+// that DXF names.
+struct DefReactorFiling
+{
+    WzDbRasterImageDefReactorImpl& impl;
+    WzDbRasterImageDefReactor* pReactor;
+    const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
+};
+
+// The owner the object's common groups gave stays; DXF names it again.
+struct DefReactorOwnerDxf
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, DefReactorFiling& r)
+    {
+        if (code != 330) return false;
+        const WzDbObjectId owner = pFiler->readObjectId();
+        if (r.impl.ownerId().isNull()) r.pReactor->setOwnerId(owner);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const DefReactorFiling& r)
+    {
+        pFiler->writeObjectId(330, r.impl.ownerId());
+    }
+};
+
+// The rows of WzDbRasterImageDefReactor.fields.def as one visit.
+struct DefReactorFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/raster/WzDbRasterImageDefReactor.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kDefReactorDxfRanks = 2;
 } // namespace
 
 WzDbRasterImageDefReactor::WzDbRasterImageDefReactor(WzDbRasterImageDefReactorImpl* pImpl) noexcept
@@ -51,15 +91,16 @@ WzResult WzDbRasterImageDefReactor::readDwgFields(WzDbDwgFiler* pFiler)
     requireWriteOpen(true, true);
     const WzResult result = WzDbObject::readDwgFields(pFiler);
     if (result != eOk) return result;
-    defReactorImpl(this)->m_classVersion = pFiler->readInt32();
-    return eOk;
+    DefReactorFiling filing{*defReactorImpl(this), this};
+    return wzfields::readDwgTable(pFiler, filing, DefReactorFieldRows{});
 }
 
 void WzDbRasterImageDefReactor::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDwgFields(pFiler);
-    pFiler->writeInt32(defReactorImpl(this)->m_classVersion);
+    const DefReactorFiling filing{*defReactorImpl(this), nullptr};
+    wzfields::writeDwgTable(pFiler, filing, DefReactorFieldRows{});
 }
 
 WzResult WzDbRasterImageDefReactor::readDxfFields(WzDbDxfFiler* pFiler)
@@ -68,21 +109,8 @@ WzResult WzDbRasterImageDefReactor::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbObject::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbRasterImageDefReactor"))) return eOk;
-    WzDbRasterImageDefReactorImpl* p = defReactorImpl(this);
-    while (!pFiler->atEndOfSubclass())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        if (code == 90)
-            p->m_classVersion = pFiler->readInt32();
-        else if (code == 330)
-        {
-            // The owner the object's common groups gave stays.
-            const WzDbObjectId owner = pFiler->readObjectId();
-            if (p->ownerId().isNull()) setOwnerId(owner);
-        }
-    }
-    return eOk;
+    DefReactorFiling filing{*defReactorImpl(this), this};
+    return wzfields::readDxfTable(pFiler, filing, DefReactorFieldRows{}, [](int) {});
 }
 
 void WzDbRasterImageDefReactor::writeDxfFields(WzDbDxfFiler* pFiler) const
@@ -90,6 +118,6 @@ void WzDbRasterImageDefReactor::writeDxfFields(WzDbDxfFiler* pFiler) const
     requireReadOpen();
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbRasterImageDefReactor"));
-    pFiler->writeInt32(90, defReactorImpl(this)->m_classVersion);
-    pFiler->writeObjectId(330, ownerId());
+    const DefReactorFiling filing{*defReactorImpl(this), nullptr};
+    wzfields::writeDxfTable(pFiler, filing, DefReactorFieldRows{}, kDefReactorDxfRanks);
 }

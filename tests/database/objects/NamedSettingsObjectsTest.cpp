@@ -28,7 +28,12 @@
 #include "database/objects/WzDbIdBuffer.h"
 #include "database/objects/WzDbModelDocViewStyle.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/misc/WzCellStyle.h"
+#include "database/misc/WzDbCellStyleMap.h"
+#include "database/misc/WzDbCellStyleMapImpl.h"
 #include "database/objects/WzDbRasterVariables.h"
+#include "database/raster/WzDbRasterImageDef.h"
+#include "database/raster/WzDbRasterImageDefReactor.h"
 #include "database/objects/WzDbVbaProject.h"
 #include "database/objects/WzDbWipeoutVariables.h"
 #include "database/proxies/WzDbProxyEntity.h"
@@ -51,7 +56,8 @@ const WzDbClass::Id kClasses[] = {WzDbClass::AcDbDictionary,         WzDbClass::
                                   WzDbClass::AcDbFieldList,          WzDbClass::AcDbVbaProject,
                                   WzDbClass::AcDbRasterVariables,    WzDbClass::AcDbWipeoutVariables,
                                   WzDbClass::AcDbColor,              WzDbClass::AcDbIdBuffer,
-                                  WzDbClass::AcDbModelDocViewStyle};
+                                  WzDbClass::AcDbModelDocViewStyle,  WzDbClass::AcDbRasterImageDefReactor,
+                                  WzDbClass::AcDbRasterImageDef,     WzDbClass::AcDbCellStyleMap};
 
 class CodeServices : public WzDbHostAppServices
 {
@@ -688,6 +694,25 @@ std::string idsText(const WzDbObjectIdArray& ids)
     return text;
 }
 
+// An image definition with every field away from its default, and its
+// fields as text (the active name, or the stored one where a read takes that).
+void fillImageDef(WzDbRasterImageDefImpl* r)
+{
+    r->m_classVersion = -4, r->m_imageSize[0] = 640.0, r->m_imageSize[1] = 0.5;
+    r->m_pixelSize[0] = 1.0 / 640.0, r->m_pixelSize[1] = -2.0;
+    r->m_loaded = false, r->m_resolutionUnits = 250;
+    r->m_sourceFile.setTrackedFileName(WzString(u"pictures/plan.png"), nullptr, false);
+    r->m_activeFileName = WzString(u"/found/pictures/plan.png");
+}
+std::string imageDefState(const WzDbRasterImageDefImpl* r, bool active)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "%d,%.17g,%.17g,%.17g,%.17g,%d,%d,", r->m_classVersion, r->m_imageSize[0],
+                  r->m_imageSize[1], r->m_pixelSize[0], r->m_pixelSize[1], r->m_loaded, r->m_resolutionUnits);
+    return text + wztest::narrow(r->m_sourceFile.fileName()) + "," +
+           wztest::narrow(active ? r->m_activeFileName : r->m_sourceFile.fileName());
+}
+
 // Files pFrom through the case's filer and reads it into pTo.
 void fileThrough(WzDbDatabase* pDb, const FilerCase& c, const WzDbObject* pFrom, WzDbObject* pTo)
 {
@@ -890,6 +915,51 @@ TEST_F(NamedSettingsObjectsTest, FieldTableObjectsThroughEveryFilerKind)
              return wztest::narrow(r->m_description) + (r->m_switch ? ",on," : ",off,") +
                     (later ? wztest::narrow(r->m_displayName) + "," + std::to_string(r->m_flags) : std::string(",0"));
          }},
+        {"image definition reactor", [&] { return WzDbObjectPtr(added<WzDbRasterImageDefReactor>()); },
+         [&](WzDbObject* p) {
+             implOf<WzDbRasterImageDefReactorImpl>(p)->m_classVersion = -3;
+             p->setOwnerId(one);
+         },
+         [&](const WzDbObject* p, const FilerCase* c) {
+             // DXF names the owner again; a copy-kind stream leaves it to
+             // the copy.
+             const bool owner = !c || dxf(c) || c->kind != WzDbFiler::CopyFiler;
+             return std::to_string(implOf<WzDbRasterImageDefReactorImpl>(p)->m_classVersion) + "," +
+                    (owner ? idText(p->ownerId()) : std::string("null"));
+         }},
+        {"image definition", [&] { return WzDbObjectPtr(added<WzDbRasterImageDef>()); },
+         [](WzDbObject* p) { fillImageDef(implOf<WzDbRasterImageDefImpl>(p)); },
+         [&](const WzDbObject* p, const FilerCase* c) {
+             // Only an undo record keeps the active name; any other read
+             // takes the stored name for it.
+             const bool active = !c || (!dxf(c) && c->kind == WzDbFiler::UndoFiler);
+             return imageDefState(implOf<WzDbRasterImageDefImpl>(p), active);
+         }},
+        {"cell style map", [&] { return WzDbObjectPtr(added<WzDbCellStyleMap>()); },
+         [](WzDbObject* p) {
+             WzCellStyleArray styles;
+             for (std::uint32_t i = 0; i < 4; ++i)
+             {
+                 WzCellStyle style;
+                 style.m_styleId = i + 1, style.m_styleClass = i % 2 + 1;
+                 style.m_name = WzString(i == 0 ? u"_TITLE" : i == 1 ? u"_HEADER" : i == 2 ? u"_DATA" : u"Added");
+                 styles.append(style);
+             }
+             static_cast<WzDbCellStyleMap*>(p)->setCellStyles(styles);
+         },
+         [&](const WzDbObject* p, const FilerCase* c) {
+             // DXF writes the header, data and title styles first; a read
+             // keeps the file's order.
+             const WzCellStyleArray& list = implOf<WzDbCellStyleMapImpl>(p)->m_cellStyles;
+             std::string text;
+             for (std::uint32_t i = 0; i < list.length(); ++i)
+             {
+                 const WzCellStyle& style = list[dxf(c) && i < 3 ? (i + 1) % 3 : i];
+                 text += std::to_string(style.m_styleId) + "," + std::to_string(style.m_styleClass) + "," +
+                         wztest::narrow(style.m_name) + ";";
+             }
+             return text;
+         }},
     };
     for (const Class& k : classes)
     {
@@ -904,6 +974,35 @@ TEST_F(NamedSettingsObjectsTest, FieldTableObjectsThroughEveryFilerKind)
             fileThrough(m_pDb.get(), c, pFrom.get(), pTo.get());
             EXPECT_EQ(k.state(pTo.get(), nullptr), k.state(pFrom.get(), &c));
         }
+    }
+}
+
+// A size that is no number refuses a DXF read, and the definition keeps
+// every field it had, its file name too (the name comes before the sizes).
+TEST_F(NamedSettingsObjectsTest, ImageDefinitionRefusedReadKeepsItsFields)
+{
+    const WzDbRasterImageDefPtr pFrom = added<WzDbRasterImageDef>();
+    fillImageDef(implOf<WzDbRasterImageDefImpl>(pFrom.get()));
+    implOf<WzDbRasterImageDefImpl>(pFrom.get())->m_sourceFile.setTrackedFileName(WzString(u"other.png"), nullptr,
+                                                                                  false);
+    for (const int code : {10, 11})
+    {
+        SCOPED_TRACE(code);
+        const WzDbRasterImageDefPtr pTo = added<WzDbRasterImageDef>();
+        fillImageDef(implOf<WzDbRasterImageDefImpl>(pTo.get()));
+        implOf<WzDbRasterImageDefImpl>(pTo.get())->m_classVersion = 9;
+        const std::string before = imageDefState(implOf<WzDbRasterImageDefImpl>(pTo.get()), true);
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setFileVersion(33);
+        pFrom->writeDxfFields(&f);
+        int found = 0;
+        for (const WzResBufPtr& pGroup : f.groups())
+            if (pGroup->typeCode() == code) pGroup->setPoint2dValue(1.0, std::nan("")), ++found;
+        ASSERT_EQ(found, 1);
+        f.rewind();
+        EXPECT_EQ(pTo->readDxfFields(&f), eObjectImproperlyRead);
+        EXPECT_EQ(imageDefState(implOf<WzDbRasterImageDefImpl>(pTo.get()), true), before);
     }
 }
 } // namespace named_settings_objects_test
