@@ -111,6 +111,10 @@ class WzDbFilerController : public WzRxObject
     // or a class derived from it. A controller without a class map of DXF
     // names answers true: it reads whatever comes.
     virtual bool dxfRecordIsA(const WzString& name, const WzRxClass* pBase) const;
+    // Enters or replaces an entry of that class map (a null class removes
+    // it): reading a POLYLINE decides which class the VERTEX records after
+    // it take. A controller without a class map has nothing to change.
+    virtual void setDxfClass(const WzString& /*name*/, WzRxClass* /*pClass*/) {}
     // The id of the record a DXF loader is reading (null between records and
     // for every other controller), and the report of a reference to a handle
     // no file may make (nothing here).

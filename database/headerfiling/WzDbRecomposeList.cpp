@@ -15,9 +15,9 @@ bool WzDbDatabaseImpl::isInRecomposeList(const WzDbObjectId& id) const
     if (!pNamed) return false;
     const WzDbObjectId dataId = pNamed->getAt(WzString(u"ACDB_RECOMPOSE_DATA"));
     if (dataId.isNull()) return false;
-    const WzDbObjectPtr pObject = dataId.open(WzDb::kForRead);
-    if (!pObject) return false;
-    const WzDbXrecordPtr pData = checkedCast<WzDbXrecord>(pObject.get());
+    // A list of another class (a damaged file) lists nothing.
+    const WzDbXrecordPtr pData = tryCast<WzDbXrecord>(dataId.open(WzDb::kForRead).get());
+    if (!pData) return false;
     WzResult status = eOk;
     const WzResBufPtr pChain = pData->dataChain(&status);
     const std::uint64_t handle = id.handleRef().value();

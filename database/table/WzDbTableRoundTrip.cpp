@@ -476,16 +476,7 @@ void TableLoadConversion::applyContent(bool applied)
 
 void TableLoadConversion::run()
 {
-    bool listed = false;
-    try
-    {
-        listed = m_pDb && m_pDb->impl()->isInRecomposeList(m_t.m_id);
-    }
-    catch (const WzError& error)
-    {
-        // A recompose list of another class (a damaged file) lists nothing.
-        report(error.code());
-    }
+    const bool listed = m_pDb && m_pDb->impl()->isInRecomposeList(m_t.m_id);
     if (m_t.numRows != 0 && m_t.numColumns != 0)
     {
         if (before(m_version, WzDwgVersion::R2010) || m_format == 1) m_t.rebuildOverrideFlags();

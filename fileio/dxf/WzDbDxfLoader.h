@@ -16,7 +16,6 @@
 #include "database/filing/WzDbFilerController.h"
 #include "database/filing/WzDwgLoadCounts.h"
 #include "database/filing/WzDwgPreview.h"
-#include "database/filing/dxf/WzDbDxfClassMap.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "runtime/versions/WzDwgVersion.h"
@@ -28,7 +27,7 @@ class WzDbEntity;
 class WzDbStub;
 class WzRxClass;
 
-class WzDbDxfLoader : public WzDbFilerController, public WzDbDxfClassMap
+class WzDbDxfLoader : public WzDbFilerController
 {
     WZ_RX_DECLARE_MEMBERS(WzDbDxfLoader)
 

@@ -3,7 +3,6 @@
 #include "database/filing/dxf/WzDbDxfDispatch.h"
 
 #include "database/curves/WzDbPolylinesImpl.h"
-#include "database/filing/dxf/WzDbDxfClassMap.h"
 #include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
@@ -52,13 +51,6 @@ WzDbDxfBaseImpl* dispatchImpl(const WzDbDxfBase* p) noexcept
     return static_cast<WzDbDxfBaseImpl*>(WzDbObjectImpl::getImpl(p));
 }
 
-// The class map of the DXF loader reading the record; null under any other
-// controller.
-WzDbDxfClassMap* dispatchLoader(const WzDbDxfFiler* pFiler)
-{
-    return dynamic_cast<WzDbDxfClassMap*>(pFiler->controller());
-}
-
 // A new entity of a table row; 255 "Not initialized yet" while the row is
 // not registered.
 WzSmartPtr<WzDbEntity> newEntityOfRow(WzDbClass::Id row)
@@ -102,7 +94,8 @@ WzResult WzDbDxfBase::readDxf(WzDbDxfFiler* pFiler)
     const WzSmartPtr<WzDbDxfBase> pKeep(this);
     WzDbDxfBaseImpl* pImpl = dispatchImpl(this);
     const std::int64_t start = pFiler->tell();
-    WzDbCommonDxfFilerImpl* pLines = dispatchLoader(pFiler) ? dynamic_cast<WzDbCommonDxfFilerImpl*>(pFiler) : nullptr;
+    // Reading again from the start must count lines from there again.
+    WzDbCommonDxfFilerImpl* pLines = dynamic_cast<WzDbCommonDxfFilerImpl*>(pFiler);
     const int startLine = pLines ? pLines->lineNumber() : 0;
 
     const WzResult result =
@@ -246,7 +239,7 @@ WzResult WzDbDxfPolyline::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 
 void WzDbDxfPolyline::setVertexMapping(WzDbDxfFiler* pFiler) const
 {
-    WzDbDxfClassMap* pLoader = dispatchLoader(pFiler);
+    WzDbFilerController* pLoader = pFiler->controller();
     if (!pLoader) return;
     const int f = flags();
     WzRxClass* pClass = (f & 0x40)   ? WzDbDxfVertex::desc()

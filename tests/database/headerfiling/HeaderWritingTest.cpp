@@ -16,6 +16,7 @@
 #include "database/header/WzSysVarErrors.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/headerfiling/WzDbHeaderFiling.h"
+#include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbDictionaryVar.h"
 #include "database/objects/WzDbWipeoutVariables.h"
 #include "database/registry/WzRxClassesDictionaryImpl.h"
@@ -576,6 +577,20 @@ TEST_F(HeaderWritingTest, PreparingRewritesTheRecomposeList)
     m_pDb->convertToVersion(25, 0, false);
     EXPECT_FALSE(hasNamed(u"ACDB_RECOMPOSE_DATA"));
     EXPECT_FALSE(m_pDb->impl()->isInRecomposeList(m_pDb->layerTableId()));
+}
+
+// A recompose list of another class (a damaged file) lists nothing and
+// throws nothing at the objects that ask.
+TEST_F(HeaderWritingTest, ARecomposeListOfAnotherClassListsNothing)
+{
+    {
+        const WzDbObjectPtr pNamed = m_pDb->namedObjectsDictionaryId().openOrThrow(WzDb::kForWrite);
+        const WzDbDictionaryPtr pWrong = WzDbDictionary::createObject();
+        static_cast<WzDbDictionary*>(pNamed.get())->setAt(WzString(u"ACDB_RECOMPOSE_DATA"), pWrong.get());
+    }
+    bool listed = true;
+    EXPECT_NO_THROW(listed = m_pDb->impl()->isInRecomposeList(m_pDb->layerTableId()));
+    EXPECT_FALSE(listed);
 }
 
 // A real drawing of release 2000 prepared for release 14 and read back: the
