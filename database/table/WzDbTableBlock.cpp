@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "database/blockref/WzDbBlockReference.h"
+#include "database/blockref/WzDbBlockReferenceImpl.h"
 #include "database/curves/WzDbLine.h"
 #include "database/meshes/WzDbSolid.h"
 #include "database/mtext/WzDbMText.h"
@@ -25,6 +26,7 @@
 #include "database/table/WzTableLayout.h"
 #include "database/table/WzTableMultipleContents.h"
 #include "database/tablevalues/tabledata/WzDbTableContent.h"
+#include "database/tablevalues/tabledata/WzLinkedTableRecords.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gi/WzGiGeometry.h"
 #include "graphics/gi/WzGiWorldDraw.h"
@@ -105,12 +107,21 @@ bool hasSeveralContents(const WzDbTableImpl* p, std::int32_t r, std::int32_t c)
            p->content->numContents(r, c) > 1;
 }
 
+// Whether cell (r, c) shows one block: the table content holds the block,
+// the older records only once they are rebuilt from it.
+bool hasOneBlockContent(const WzDbTableImpl* p, std::int32_t r, std::int32_t c)
+{
+    return p->content && r < p->content->numRows() && c < p->content->numColumns() &&
+           p->content->numContents(r, c) == 1 && p->content->contentType(r, c, 0) == WzCellContent::kBlock;
+}
+
 
 void measureTableCells(const WzDbTable* pTable, const WzTableCellLook& look, WzDbDatabase* pDb,
                        const WzArray<double>& rowHeights, const WzArray<double>& columnWidths,
                        WzTableContentGrid& grid, WzTableContentBlocks& blocks)
 {
     const WzDbTableImpl* p = static_cast<const WzDbTableImpl*>(WzDbObjectImpl::getImpl(pTable));
+    // Only the content holds cells of blocks and of several contents.
     const bool anySeveral = p->content && p->content->numRows() > 0;
     grid.assign(std::size_t(look.rows()), std::vector<WzCellContentLayout>(std::size_t(look.columns())));
     for (std::int32_t r = 0; r < look.rows(); ++r)
@@ -125,9 +136,14 @@ void measureTableCells(const WzDbTable* pTable, const WzTableCellLook& look, WzD
                                                grid[std::size_t(r)][std::size_t(c)], blocks);
                 continue;
             }
+            if (anySeveral && hasOneBlockContent(p, r, c))
+            {
+                wzMeasureTableBlockCell(pTable, r, c, wzTableSpanSum(columnWidths, c, s.columns),
+                                        wzTableSpanSum(rowHeights, r, s.rows), grid[std::size_t(r)][std::size_t(c)]);
+                continue;
+            }
             const WzTableLegacyCell* pCell = look.cell(r, c);
-            // Block contents of the older layouts are drawn from the stored
-            // block only; here they measure as empty cells.
+            // A block cell the content does not hold shows nothing.
             if (pCell && pCell->cellType != 1) continue;
             measureTableText(look, pDb, r, c, wzTableSpanSum(columnWidths, c, s.columns),
                              wzTableSpanSum(rowHeights, r, s.rows), grid[std::size_t(r)][std::size_t(c)]);
@@ -258,7 +274,7 @@ private:
         m_out.entities.push_back(pText);
     }
 
-    // A block content (the reference to the block of a cell of several
+    // A block content (the cell's block, or the block of a cell of several
     // contents): moved to its place at the record's scale and turned with
     // the table. The measured reference stays as measured, so a repeated
     // label row places it the same again; the block gets a copy each time.
@@ -561,6 +577,25 @@ std::vector<ContentBlockUse> contentBlocksOf(const WzDbBlockTableRecord* pBlock)
     return out;
 }
 
+// The attributes and sequence ends of the block references a block holds.
+std::vector<WzDbObjectId> attributeObjectsOf(const WzDbBlockTableRecord* pBlock)
+{
+    std::vector<WzDbObjectId> out;
+    for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+    {
+        WzDbObjectPtr pObject;
+        if (it->objectId().openObject(pObject, WzDb::kForRead, false) != eOk) continue;
+        const auto* pReference = dynamic_cast<const WzDbBlockReference*>(pObject.get());
+        if (!pReference) continue;
+        const auto* pImpl = static_cast<const WzDbBlockReferenceImpl*>(WzDbObjectImpl::getImpl(pReference));
+        if (!pImpl->holdsIds()) continue;
+        for (WzDbObjectIteratorPtr a = pReference->attributeIterator(); !a->done(); a->step()) out.push_back(a->objectId());
+        if (!pImpl->sequenceEndId().isNull()) out.push_back(pImpl->sequenceEndId());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 // Whether a live reference inserts the block.
 bool isInserted(const WzDbObjectId& blockId)
 {
@@ -578,7 +613,8 @@ bool isInserted(const WzDbObjectId& blockId)
     return false;
 }
 
-void eraseBlock(const WzDbObjectId& id)
+// Erases the object of the id: a block, or what a block held.
+void eraseObject(const WzDbObjectId& id)
 {
     WzDbObjectPtr pObject;
     if (id.openObject(pObject, WzDb::kForWrite, false) == eOk && pObject) pObject->erase(true);
@@ -615,6 +651,14 @@ void settleContentBlocks(const WzDbTable* pTable, const std::vector<WzSmartPtr<W
             const WzDbObjectId blockId = pReference->blockTableRecord();
             pReference->setBlockTableRecord(WzDbObjectId());
             pReference->setBlockTableRecord(blockId);
+            // The attributes of a cell's block were made with its reference
+            // outside the drawing: they join it with the reference.
+            auto* pImpl = static_cast<WzDbBlockReferenceImpl*>(WzDbObjectImpl::getImpl(pReference));
+            if (!pImpl->holdsIds())
+            {
+                pImpl->attachToDatabase();
+                if (pImpl->needsSequenceEnd()) pImpl->ensureSequenceEnd(pReference);
+            }
         }
     std::vector<WzDbObjectId> candidates = made;
     for (const ContentBlockUse& use : before)
@@ -633,7 +677,7 @@ void settleContentBlocks(const WzDbTable* pTable, const std::vector<WzSmartPtr<W
     for (const WzDbObjectId& id : candidates)
     {
         if (isInserted(id) || std::binary_search(used.begin(), used.end(), id)) continue;
-        eraseBlock(id);
+        eraseObject(id);
     }
 }
 } // namespace
@@ -677,7 +721,7 @@ WzResult WzDbTable::recomputeTableBlock(bool force)
     {
         // A cell that cannot be measured (its block is gone) leaves no "*U"
         // blocks of the cells before it behind.
-        for (const WzDbObjectId& id : contentBlocks.made) eraseBlock(id);
+        for (const WzDbObjectId& id : contentBlocks.made) eraseObject(id);
         throw;
     }
     // The reference's scale would enlarge the table a second time.
@@ -702,8 +746,17 @@ WzResult WzDbTable::recomputeTableBlock(bool force)
         const WzDbObjectId newId = pTable->add(pBlock.get());
         setBlockTableRecord(newId);
     }
+    const std::vector<WzDbObjectId> attributesBefore = attributeObjectsOf(pBlock.get());
     wzRefillBlockInOrder(pBlock.get(), entities);
     settleContentBlocks(this, entities, contentBlocksBefore, contentBlocks.made);
+    // The attributes of references that handed their place to new ones
+    // belong to no reference any more.
+    if (!attributesBefore.empty())
+    {
+        const std::vector<WzDbObjectId> kept = attributeObjectsOf(pBlock.get());
+        for (const WzDbObjectId& id : attributesBefore)
+            if (!std::binary_search(kept.begin(), kept.end(), id)) eraseObject(id);
+    }
     return eOk;
 }
 
@@ -758,9 +811,11 @@ double WzDbTable::minimumColumnWidth(std::uint32_t column) const
         // the width of the last cell measured. A cell a merge covers needs
         // the room of an empty cell of its row, as the stored minimum sizes
         // show.
-        const bool several =
-            !look.span(r, std::int32_t(column)).covered && hasSeveralContents(p, r, std::int32_t(column));
-        if (!several && (!pCell || pCell->cellType == 1))
+        const bool covered = look.span(r, std::int32_t(column)).covered;
+        const bool several = !covered && hasSeveralContents(p, r, std::int32_t(column));
+        if (!covered && hasOneBlockContent(p, r, std::int32_t(column)))
+            wzMeasureTableBlockCell(this, r, std::int32_t(column), 0.0, 0.0, rec);
+        else if (!several && (!pCell || pCell->cellType == 1))
             measureTableText(look, database(), r, std::int32_t(column), 0.0, 0.0, rec, true);
         result = std::max(result, rec.width);
     }
@@ -783,7 +838,9 @@ double WzDbTable::minimumRowHeight(std::uint32_t row) const
         const WzTableLegacyCell* pCell = look.cell(std::int32_t(row), c);
         // A cell of several contents measures nothing here, as for columns.
         const bool several = !s.covered && hasSeveralContents(p, std::int32_t(row), c);
-        if (!several && (!pCell || pCell->cellType == 1))
+        if (!s.covered && hasOneBlockContent(p, std::int32_t(row), c))
+            wzMeasureTableBlockCell(this, std::int32_t(row), c, w, h, rec);
+        else if (!several && (!pCell || pCell->cellType == 1))
             measureTableText(look, database(), std::int32_t(row), c, w, h, rec, true);
         result = std::max(result, rec.height);
     }

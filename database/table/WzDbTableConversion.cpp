@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/scene/WzDbTableStyle.h"
 #include "database/filing/WzDbFiler.h"
@@ -15,9 +16,14 @@
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
 #include "database/table/WzTableCellLook.h"
+#include "database/table/WzTableLayout.h"
+#include "database/table/WzTableMultipleContents.h"
 #include "database/tablevalues/WzValue.h"
 #include "database/tablevalues/tabledata/WzLinkedTableRecords.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/tablevalues/tabledata/WzDbTableContent.h"
+#include "database/text/WzDbAttribute.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/text/WzCharMapper.h"
 #include "runtime/versions/WzDwgVersion.h"
@@ -64,6 +70,63 @@ std::uint32_t legacyEdgeKind(const WzTableLegacyCell& cell, std::int32_t r, std:
     case 8: return c > 0 ? 16u : 8u;
     default: return 1u;
     }
+}
+// The block of a block content in an older cell record: its id, scale,
+// rotation and auto-fit flag, and the content's text for every attribute
+// definition of the block that is not constant, in the block's order. A
+// block that does not open (a damaged file) leaves the cell without
+// attribute texts rather than the table without its older records.
+void legacyBlockCellOf(const WzDbTableContent* pContent, std::int32_t r, std::int32_t c, WzTableLegacyCell& cell)
+{
+    const WzDbObjectId block = pContent->blockTableRecordId(r, c, 0);
+    cell.cellType = 2;
+    cell.contentId = block;
+    cell.isAutoFit = pContent->contentOption(r, c, 0);
+    cell.blockScale = tableConvertedFinite(pContent->scale(r, c, 0));
+    cell.rotation = tableConvertedFinite(pContent->rotation(r, c, 0));
+    cell.attributeValues.clear();
+    WzDbObjectPtr pObject;
+    if (block.openObject(pObject, WzDb::kForRead, false) != eOk) return;
+    const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pObject.get());
+    if (!pBlock || !pBlock->hasAttributeDefinitions()) return;
+    std::int16_t index = 0;
+    for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+    {
+        WzDbObjectPtr pEntity;
+        if (it->objectId().openObject(pEntity, WzDb::kForRead, false) != eOk) continue;
+        const auto* pDefinition = dynamic_cast<const WzDbAttributeDefinition*>(pEntity.get());
+        if (!pDefinition || pDefinition->isConstant()) continue;
+        WzTableAttributeValue value;
+        value.attributeDefinitionId = it->objectId();
+        value.index = ++index;
+        value.text = pContent->blockAttributeValue(r, c, 0, it->objectId());
+        cell.attributeValues.append(value);
+    }
+}
+
+// An older block cell in the content: its block, auto-fit flag, rotation
+// and attribute texts; a block that fits itself takes the scale that fits
+// it into the cell's column and row, the others their stored scale (none
+// stored: the content's own).
+void contentBlockOf(const WzDbTable* pTable, WzDbTableContent* pContent, const WzTableLegacyCell& cell,
+                    std::int32_t r, std::int32_t c, double columnWidth, double rowHeight)
+{
+    pContent->setBlockTableRecordId(r, c, 0, cell.contentId);
+    pContent->setContentOption(r, c, cell.isAutoFit, 0);
+    // Turned and with its texts before it is measured, as the cell shows it.
+    pContent->setRotation(r, c, tableConvertedFinite(cell.rotation), 0);
+    for (const WzTableAttributeValue& value : cell.attributeValues)
+        if (!value.attributeDefinitionId.isNull())
+            pContent->setBlockAttributeValue(r, c, 0, value.attributeDefinitionId, value.text);
+    if (cell.isAutoFit)
+    {
+        WzCellContentLayout measured;
+        wzMeasureTableBlockCell(pTable, r, c, tableConvertedFinite(columnWidth), tableConvertedFinite(rowHeight),
+                                measured);
+        if (measured.valid && std::isfinite(measured.scale)) pContent->setScale(r, c, measured.scale, 0);
+    }
+    else if (std::isfinite(cell.blockScale) && std::fabs(cell.blockScale) > 1e-10)
+        pContent->setScale(r, c, cell.blockScale, 0);
 }
 } // namespace
 
@@ -173,6 +236,8 @@ void WzDbTableImpl::updateLegacyCellsFromContent(bool limitToFirstFragment)
                     if (!textStyle.isNull() && (!pStyle || textStyle != pStyle->textStyle(rowType)))
                         cell.setOverride(134, WzTableOverrideValue::ofId(textStyle));
                 }
+                else if (type == WzCellContent::kBlock && !pContent->blockTableRecordId(r, c, 0).isNull())
+                    legacyBlockCellOf(pContent, r, c, cell);
             }
             // Colours: an override only where the row type shows another.
             const std::int32_t typeOffset = rowType == 2u ? 0 : rowType == 4u ? 1 : 2;
@@ -383,6 +448,23 @@ void WzDbTableImpl::updateContentFromLegacyCells(const WzDbTable* pTable)
                     if ((pCell->overrideFlags & 0x10) != 0 && textStyle.isValid()) pContent->setTextStyle(r, c, textStyle, 0);
                     if (const WzTableOverride* o = pCell->override_(135))
                         if (std::isfinite(o->value.d) && o->value.d > 1e-10) pContent->setTextHeight(r, c, o->value.d);
+                }
+                else if (pCell->cellType == 2)
+                {
+                    if (pContent->numContents(r, c) == 0) pContent->createContent(r, c, -1);
+                    try
+                    {
+                        contentBlockOf(pTable, pContent, *pCell, r, c,
+                                       std::uint32_t(c) < columnWidths.length() ? columnWidths[std::uint32_t(c)] : 0.0,
+                                       std::uint32_t(r) < rowHeights.length() ? rowHeights[std::uint32_t(r)] : 0.0);
+                    }
+                    catch (const WzError& error)
+                    {
+                        // A block that does not open (a damaged file) costs
+                        // the cell its block, not the table its content.
+                        if (WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr)
+                            pServices->warning(error.code(), m_id.stub());
+                    }
                 }
                 const std::uint32_t alignment = std::uint32_t(look.alignment(r, c));
                 if (alignment >= 1 && alignment <= 9 && (!pStyle || alignment != pStyle->alignment(look.rowType(r))))

@@ -114,21 +114,22 @@ WzSmartPtr<WzDbBlockTableRecord> blockOfContent(const WzDbTable* pTable, const W
     return pBlock;
 }
 
-void measureBlock(const WzDbTable* pTable, const WzDbTableContent* pContent, std::int32_t row, std::int32_t column,
-                  std::int32_t i, WzCellContentLayout& out)
+// The reference showing block content i at the origin, turned by the
+// content's rotation about the block's origin and holding the block's
+// attributes with the content's texts, and the extents of both (empty for a
+// block of no extents); null for a content of no block.
+WzSmartPtr<WzDbBlockReference> turnedBlockReference(const WzDbTable* pTable, const WzDbTableContent* pContent,
+                                                    std::int32_t row, std::int32_t column, std::int32_t i,
+                                                    WzGeExtents3d& box)
 {
+    box = WzGeExtents3d();
     const WzDbObjectId id = pContent->blockTableRecordId(row, column, i);
     const WzSmartPtr<WzDbBlockTableRecord> pBlock = blockOfContent(pTable, id);
-    if (!pBlock)
-    {
-        out.height = out.width = 0.0;
-        return;
-    }
+    if (!pBlock) return WzSmartPtr<WzDbBlockReference>();
     WzDbDatabase* pDb = pTable->database();
     const WzSmartPtr<WzDbBlockReference> pReference = WzDbBlockReference::createObject();
     if (pDb) pReference->applyDatabaseDefaults(pDb);
     pReference->setBlockTableRecord(id);
-    WzGeExtents3d box;
     if (pReference->getGeomExtents(box) != eOk || !box.isValidExtents()) box = WzGeExtents3d();
     const WzGePoint3d origin = pBlock->origin();
     const double angle = pContent->rotation(row, column, i);
@@ -159,13 +160,30 @@ void measureBlock(const WzDbTable* pTable, const WzDbTableContent* pContent, std
             pReference->appendAttribute(pAttribute.get());
         }
     }
+    // A box of no finite size is none.
+    if (box.isValidExtents() && !(std::isfinite(box.maxPoint().x - box.minPoint().x) &&
+                                  std::isfinite(box.maxPoint().y - box.minPoint().y) &&
+                                  std::isfinite(box.minPoint().z)))
+        box = WzGeExtents3d();
+    return pReference;
+}
+
+void measureBlock(const WzDbTable* pTable, const WzDbTableContent* pContent, std::int32_t row, std::int32_t column,
+                  std::int32_t i, WzCellContentLayout& out)
+{
+    WzGeExtents3d box;
+    const WzSmartPtr<WzDbBlockReference> pReference = turnedBlockReference(pTable, pContent, row, column, i, box);
+    if (!pReference)
+    {
+        out.height = out.width = 0.0;
+        return;
+    }
     const bool autoScale = pContent->contentOption(row, column, i);
     const double s = finiteOrZero(pContent->scale(row, column, i));
     const bool valid = box.isValidExtents();
-    out.height = valid ? finiteOrZero(box.maxPoint().y - box.minPoint().y) : 0.0;
-    out.width = valid ? finiteOrZero(box.maxPoint().x - box.minPoint().x) : 0.0;
+    out.height = valid ? box.maxPoint().y - box.minPoint().y : 0.0;
+    out.width = valid ? box.maxPoint().x - box.minPoint().x : 0.0;
     out.offset = valid ? box.minPoint() - WzGePoint3d::kOrigin : WzGeVector3d();
-    if (!std::isfinite(out.offset.x) || !std::isfinite(out.offset.y) || !std::isfinite(out.offset.z)) out.offset = WzGeVector3d();
     out.entity = WzSmartPtr<WzDbEntity>(pReference.get());
     out.valid = true;
     if (autoScale)
@@ -361,6 +379,59 @@ void wzMeasureTableContent(const WzDbTable* pTable, std::int32_t row, std::int32
         measureBlock(pTable, pContent, row, column, i, out);
     else
         measureText(pTable, pContent, row, column, i, w, out);
+}
+
+void wzMeasureTableBlockCell(const WzDbTable* pTable, std::int32_t row, std::int32_t column, double w, double h,
+                             WzCellContentLayout& out)
+{
+    using namespace wz_multiple_contents;
+    const WzDbTableContent* pContent = contentOf(pTable);
+    if (!pContent) return;
+    WzGeExtents3d box;
+    const WzSmartPtr<WzDbBlockReference> pReference = turnedBlockReference(pTable, pContent, row, column, 0, box);
+    if (!pReference)
+    {
+        out.height = out.width = 0.0;
+        return;
+    }
+    const CellMargins margin{pContent, row, column};
+    w = finiteOrZero(w);
+    h = finiteOrZero(h);
+    // A block of no extents is measured as a point at its insertion point.
+    WzGePoint3d lo = WzGePoint3d::kOrigin, hi = WzGePoint3d::kOrigin;
+    if (box.isValidExtents())
+    {
+        lo = box.minPoint();
+        hi = box.maxPoint();
+    }
+    const bool autoScale = pContent->contentOption(row, column, 0);
+    double s = 1.0;
+    if (autoScale)
+    {
+        WzCellContentLayout unscaled;
+        unscaled.width = hi.x - lo.x;
+        unscaled.height = hi.y - lo.y;
+        s = fitScale(w - 2.0 * margin(2), h - 2.0 * margin(1), unscaled);
+    }
+    else
+    {
+        // The placement draws a scale of no size at 1: so is it measured.
+        const double stored = pContent->scale(row, column, 0);
+        if (std::isfinite(stored) && std::fabs(stored) > 1e-10) s = stored;
+    }
+    const WzGePoint3d a(lo.x * s, lo.y * s, lo.z * s), b(hi.x * s, hi.y * s, hi.z * s);
+    const WzGePoint3d scaledLo(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
+    const WzGePoint3d scaledHi(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
+    const WzGeVector3d offset =
+        wzContentOffsetInCell(std::int32_t(pContent->alignment(row, column)), pTable->flowDirection(),
+                              WzTableCellMargins{margin(1), margin(2), margin(4), margin(8)}, w, h, scaledLo, scaledHi);
+    // A block that scales itself fits whatever cell it is in.
+    out.height = autoScale ? 0.0 : finiteOrZero(scaledHi.y - scaledLo.y) + 2.0 * margin(1);
+    out.width = autoScale ? 0.0 : finiteOrZero(scaledHi.x - scaledLo.x) + 2.0 * margin(2);
+    out.entity = WzSmartPtr<WzDbEntity>(pReference.get());
+    out.valid = true;
+    out.scale = s;
+    out.offset = WzGeVector3d(finiteOrZero(offset.x), finiteOrZero(offset.y), 0.0);
 }
 
 void wzMeasureTableContents(const WzDbTable* pTable, std::int32_t row, std::int32_t column, double w,

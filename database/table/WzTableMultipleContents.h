@@ -1,8 +1,11 @@
 #pragma once
-// Cells that hold several contents (texts and blocks): each content is
-// measured on its own, the contents are arranged in an anonymous "*U" block
-// by the cell's content layout (stacked, side by side or flowing) and the
-// cell shows one block reference to that block.
+// Block and several contents of table cells, measured from the table's
+// content: a cell of one block shows a reference to that block, fitted into
+// the cell or at its own scale; in a cell that holds several contents
+// (texts and blocks) each content is measured on its own, the contents are
+// arranged in an anonymous "*U" block by the cell's content layout
+// (stacked, side by side or flowing) and the cell shows one block reference
+// to that block.
 
 #include <cstdint>
 #include <vector>
@@ -29,6 +32,18 @@ struct WzTableContentBlocks
 // it. The offset of a block is its extents' lower corner.
 void wzMeasureTableContent(const WzDbTable* pTable, std::int32_t row, std::int32_t column, std::int32_t i, double w,
                            double h, WzCellContentLayout& out);
+
+// Cell (row, column) of one block content measured for a cell of w x h
+// (the sums over its merged range): the block's extents, turned by the
+// content's rotation and holding its attribute texts, scaled by the stored
+// scale or, for a block that scales itself, by the scale that fits it
+// inside the margins. The record takes the reference, that scale, the room
+// the block needs with the margins (none for a block that scales itself)
+// and the offset of its insertion point in the cell. A content of no block
+// (none, another class, the table's own block or a layout's) needs no room
+// and leaves the rest of the record as it was.
+void wzMeasureTableBlockCell(const WzDbTable* pTable, std::int32_t row, std::int32_t column, double w, double h,
+                             WzCellContentLayout& out);
 
 // The contents of a cell of several contents measured one by one as their
 // arrangement takes them: blocks of their own scale summed, automatically

@@ -1,7 +1,8 @@
 // Cells of several contents in the table's block: the contents arranged in
 // a "*U" block stacked, side by side or flowing, automatically scaled
 // blocks sharing the free room, and the placement of that block in the
-// cell, against positions worked out by hand.
+// cell; cells of one block, placed by alignment, scale and rotation; all
+// against positions worked out by hand.
 
 #include "fileio/DwgLoadFixture.h"
 
@@ -21,6 +22,7 @@
 #include "database/table/WzTableLayout.h"
 #include "database/tablevalues/WzValue.h"
 #include "database/tablevalues/tabledata/WzDbTableContent.h"
+#include "database/text/WzDbAttribute.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "runtime/errors/WzError.h"
 
@@ -638,5 +640,320 @@ TEST(TableContentOffsetTest, ABoxSitsInItsCellByAlignmentMarginsAndFlow)
         EXPECT_NEAR(at.x, c.x, 1e-12);
         EXPECT_NEAR(at.y, c.y, 1e-12);
     }
+}
+
+// Cells of one block: the block's reference itself sits in the cell, by
+// the cell's alignment and margins, at its stored scale or fitted, turned
+// by the content's rotation and with the table.
+class TableBlockCellTest : public TableMultipleContentsTest
+{
+public:
+    // The cell's reference as the table's block holds it.
+    struct Shown
+    {
+        WzDbObjectId id;
+        WzDbObjectId block;
+        WzGePoint3d at;
+        double scale = 0.0;
+        double rotation = 0.0;
+        std::vector<std::u16string> attributes;
+        std::vector<WzDbObjectId> attributeIds;
+    };
+    std::vector<Shown> shown()
+    {
+        std::vector<Shown> out;
+        WzDbObjectPtr pObject = m_pTable->blockTableRecord().open(WzDb::kForRead);
+        const auto pBlock = checkedCast<WzDbBlockTableRecord>(pObject.get());
+        for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+        {
+            WzDbObjectPtr pEntity = it->objectId().open(WzDb::kForRead);
+            const auto* pRef = dynamic_cast<const WzDbBlockReference*>(pEntity.get());
+            if (!pRef) continue;
+            Shown s{it->objectId(), pRef->blockTableRecord(), pRef->position(), pRef->scaleFactors().sx,
+                    pRef->rotation(), {}};
+            for (WzDbObjectIteratorPtr a = pRef->attributeIterator(); !a->done(); a->step())
+            {
+                WzDbObjectPtr pAttribute = a->objectId().open(WzDb::kForRead);
+                s.attributes.push_back(checkedCast<WzDbAttribute>(pAttribute.get())->textString().chars());
+                s.attributeIds.push_back(a->objectId());
+            }
+            out.push_back(s);
+        }
+        return out;
+    }
+    // A one-cell table showing the box at the scale, fitted or not.
+    WzDbTableContent* boxCell(double width, double height, std::uint32_t alignment, double scale, bool autoScale)
+    {
+        WzDbTableContent* c = makeTable(width, height, 1, alignment);
+        addBox(c, scale, autoScale);
+        return c;
+    }
+    Shown regenerateOne()
+    {
+        EXPECT_EQ(m_pTable->recomputeTableBlock(true), eOk);
+        const std::vector<Shown> s = shown();
+        EXPECT_EQ(s.size(), 1u);
+        return s.empty() ? Shown{} : s[0];
+    }
+    WzDbObjectId addBlock(const char16_t* name)
+    {
+        const WzDbBlockTableRecordPtr pBlock = WzDbBlockTableRecord::createObject();
+        pBlock->setName(WzString(name));
+        WzDbObjectPtr pObject = m_pDb->blockTableId().open(WzDb::kForWrite);
+        return checkedCast<WzDbBlockTable>(pObject.get())->add(pBlock.get());
+    }
+};
+
+TEST_F(TableBlockCellTest, TheBlockSitsByAlignmentScaleAndRotation)
+{
+    // The box (2 x 1 from its origin) in a cell of 10 x 6, margins 0.1.
+    const struct
+    {
+        const char* name;
+        std::uint32_t alignment;
+        double scale, rotation;
+        double x, y;
+    } cases[] = {
+        {"top left", 1, 1.0, 0.0, 0.1, -1.1},
+        {"middle centre", 5, 1.0, 0.0, 4.0, -3.5},
+        {"bottom right", 9, 1.0, 0.0, 7.9, -5.9},
+        // 4 x 2 from the origin.
+        {"top left at scale 2", 1, 2.0, 0.0, 0.1, -2.1},
+        {"bottom right at scale 2", 9, 2.0, 0.0, 5.9, -5.9},
+        // Turned a quarter: from (-1, 0) to (0, 2).
+        {"top left turned", 1, 1.0, M_PI / 2.0, 1.1, -2.1},
+        {"middle centre turned", 5, 1.0, M_PI / 2.0, 5.5, -4.0},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        WzDbTableContent* c = boxCell(10.0, 6.0, k.alignment, k.scale, false);
+        c->setRotation(0, 0, k.rotation, 0);
+        const Shown s = regenerateOne();
+        EXPECT_EQ(s.block, m_box);
+        expectAt(s.at, k.x, k.y);
+        EXPECT_NEAR(s.scale, k.scale, 1e-12);
+        EXPECT_NEAR(s.rotation, k.rotation, 1e-12);
+        // Everything fits: the cell keeps its size.
+        EXPECT_NEAR(implOf(m_pTable.get())->rowHeights[0], 6.0, 1e-12);
+        EXPECT_NEAR(implOf(m_pTable.get())->columnWidths[0], 10.0, 1e-12);
+        m_pTable->erase(true);
+    }
+
+    // A table running along Y turns the offset and the block with it.
+    boxCell(10.0, 6.0, 1, 1.0, false);
+    implOf(m_pTable.get())->horizontalDirection = WzGeVector3d(0.0, 1.0, 0.0);
+    const Shown s = regenerateOne();
+    expectAt(s.at, 1.1, 0.1);
+    EXPECT_NEAR(s.rotation, M_PI / 2.0, 1e-12);
+}
+
+TEST_F(TableBlockCellTest, FittedBlocksFillTheCellAndFixedOnesGrowIt)
+{
+    // Fitted into 9.8 x 5.8: the width decides (4.9), whatever scale is
+    // stored, and the row and column keep their sizes.
+    WzDbTableContent* c = boxCell(10.0, 6.0, 1, 3.0, true);
+    Shown s = regenerateOne();
+    EXPECT_NEAR(s.scale, 4.9, 1e-12);
+    expectAt(s.at, 0.1, -5.0);
+    EXPECT_NEAR(implOf(m_pTable.get())->rowHeights[0], 6.0, 1e-12);
+    EXPECT_NEAR(implOf(m_pTable.get())->columnWidths[0], 10.0, 1e-12);
+    // Middle centre in a tall cell: the height decides (0.8 / 1).
+    m_pTable->erase(true);
+    boxCell(10.0, 1.0, 5, 1.0, true);
+    s = regenerateOne();
+    EXPECT_NEAR(s.scale, 0.8, 1e-12);
+    expectAt(s.at, 4.2, -0.9);
+    EXPECT_NEAR(implOf(m_pTable.get())->rowHeights[0], 1.0, 1e-12);
+
+    // At scale 2 the box needs 4.2 x 2.2: a row of 1 and a column of 3 grow.
+    m_pTable->erase(true);
+    boxCell(3.0, 1.0, 1, 2.0, false);
+    s = regenerateOne();
+    EXPECT_NEAR(implOf(m_pTable.get())->rowHeights[0], 2.2, 1e-12);
+    EXPECT_NEAR(implOf(m_pTable.get())->columnWidths[0], 4.2, 1e-12);
+    expectAt(s.at, 0.1, -2.1);
+    EXPECT_NEAR(s.scale, 2.0, 1e-12);
+    (void)c;
+}
+
+TEST_F(TableBlockCellTest, AttributesShowTheContentsTexts)
+{
+    // A block of a line and an attribute standing right of it.
+    const WzDbObjectId tagged = addBlock(u"TAGGED");
+    WzDbObjectId definitionId;
+    {
+        WzDbObjectPtr pObject = tagged.open(WzDb::kForWrite);
+        const auto pBlock = checkedCast<WzDbBlockTableRecord>(pObject.get());
+        const WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+        pLine->setEndPoint(WzGePoint3d(2.0, 1.0, 0.0));
+        pBlock->appendEntity(pLine.get());
+        const WzSmartPtr<WzDbAttributeDefinition> pDefinition = WzDbAttributeDefinition::createObject();
+        pDefinition->setTag(WzString(u"NAME"));
+        pDefinition->setTextString(WzString(u"-"));
+        pDefinition->setPosition(WzGePoint3d(5.0, 0.0, 0.0));
+        pDefinition->setHeight(0.5);
+        definitionId = pBlock->appendEntity(pDefinition.get());
+    }
+    WzDbTableContent* c = makeTable(10.0, 6.0, 1, 1);
+    c->createContent(0, 0, -1);
+    c->setBlockTableRecordId(0, 0, 0, tagged);
+    c->setBlockAttributeValue(0, 0, 0, definitionId, WzString(u"Pump 7"));
+    const Shown s = regenerateOne();
+    EXPECT_EQ(s.block, tagged);
+    ASSERT_EQ(s.attributes.size(), 1u);
+    EXPECT_EQ(s.attributes[0], u"Pump 7");
+    // Twice: still one reference, with one attribute, and the attribute of
+    // the first generation is no longer in the drawing.
+    const Shown again = regenerateOne();
+    EXPECT_EQ(again.id, s.id);
+    EXPECT_EQ(again.attributes, s.attributes);
+    ASSERT_EQ(again.attributeIds.size(), 1u);
+    EXPECT_TRUE(again.attributeIds[0] == s.attributeIds[0] || s.attributeIds[0].isErased());
+    WzDbObjectPtr pObject = again.attributeIds[0].open(WzDb::kForRead);
+    EXPECT_EQ(pObject->ownerId(), again.id);
+}
+
+TEST_F(TableBlockCellTest, BlocksOfNoExtentsOrNoBlockAtAll)
+{
+    // A block of nothing is a point at its insertion point, fitted or not.
+    const WzDbObjectId empty = addBlock(u"EMPTY");
+    for (const bool fitted : {false, true})
+    {
+        SCOPED_TRACE(fitted);
+        WzDbTableContent* c = boxCell(10.0, 6.0, 5, 1.0, fitted);
+        c->setBlockTableRecordId(0, 0, 0, empty);
+        c->setContentOption(0, 0, fitted, 0);
+        const Shown s = regenerateOne();
+        expectAt(s.at, 5.0, -3.0);
+        EXPECT_NEAR(s.scale, 1.0, 1e-12);
+        EXPECT_NEAR(m_pTable->minimumRowHeight(0), fitted ? 0.0 : 0.2, 1e-12);
+        m_pTable->erase(true);
+    }
+
+    // The table's own block, model space, an object of another class or no
+    // block: nothing shown and nothing needed.
+    WzDbTableContent* c = boxCell(3.0, 1.0, 1, 1.0, false);
+    ASSERT_EQ(m_pTable->recomputeTableBlock(true), eOk);
+    const std::size_t before = blockCount(m_pDb.get());
+    const WzDbObjectId names[] = {m_pTable->blockTableRecord(), m_pDb->modelSpaceBlockId(),
+                                  m_pDb->currentTableStyleId(), WzDbObjectId()};
+    for (const WzDbObjectId& id : names)
+    {
+        c->setBlockTableRecordId(0, 0, 0, id);
+        ASSERT_EQ(m_pTable->recomputeTableBlock(true), eOk);
+        EXPECT_TRUE(shown().empty());
+        EXPECT_EQ(m_pTable->minimumColumnWidth(0), 0.0);
+        EXPECT_EQ(blockCount(m_pDb.get()), before);
+    }
+}
+
+TEST_F(TableBlockCellTest, RegeneratingTwiceKeepsTheReferenceAndAddsNoBlock)
+{
+    boxCell(10.0, 6.0, 1, 1.0, false);
+    const std::size_t before = blockCount(m_pDb.get());
+    const Shown first = regenerateOne();
+    // Only the table's own block is new.
+    EXPECT_EQ(blockCount(m_pDb.get()), before + 1);
+    const Shown second = regenerateOne();
+    EXPECT_EQ(blockCount(m_pDb.get()), before + 1);
+    EXPECT_EQ(second.id, first.id);
+    expectAt(second.at, 0.1, -1.1);
+    // The box lists the reference that shows it.
+    WzDbObjectPtr pObject = m_box.open(WzDb::kForRead);
+    std::size_t listed = 0;
+    for (const WzDbObjectId& id : checkedCast<WzDbBlockTableRecord>(pObject.get())->blockReferenceIds())
+        if (id == second.id) ++listed;
+    EXPECT_EQ(listed, 1u);
+}
+
+TEST_F(TableBlockCellTest, MinimumSizesAndPicksOfBlockCells)
+{
+    // At no size a block needs its own size and the margins; a fitted one
+    // nothing. The row is measured at the cell's size.
+    const struct
+    {
+        const char* name;
+        double scale;
+        bool fitted;
+        double width, height;
+    } cases[] = {
+        {"at scale 1", 1.0, false, 2.2, 1.2},
+        {"at scale 3", 3.0, false, 6.2, 3.2},
+        {"fitted", 1.0, true, 0.0, 0.0},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        boxCell(10.0, 6.0, 1, k.scale, k.fitted);
+        const std::size_t before = blockCount(m_pDb.get());
+        EXPECT_NEAR(m_pTable->minimumColumnWidth(0), k.width, 1e-12);
+        EXPECT_NEAR(m_pTable->minimumRowHeight(0), k.height, 1e-12);
+        EXPECT_EQ(blockCount(m_pDb.get()), before);
+
+        // A pick inside the cell names the cell's one content.
+        std::int32_t row = -1, column = -1, content = -1, kind = -1;
+        ASSERT_TRUE(m_pTable->hitTestDetailed(WzGePoint3d(1.0, -1.0, 0.0), WzGeVector3d(0, 0, -1), 0, 0, row, column,
+                                              content, kind));
+        EXPECT_EQ(row, 0);
+        EXPECT_EQ(column, 0);
+        EXPECT_EQ(content, 0);
+        EXPECT_EQ(kind, 1);
+        m_pTable->erase(true);
+    }
+}
+
+TEST_F(TableBlockCellTest, BlockCellsPassBetweenTheContentAndTheOlderRecords)
+{
+    // The content's block cell in the older record: block, scale, rotation
+    // and the fit flag.
+    WzDbTableContent* c = boxCell(10.0, 6.0, 1, 2.5, false);
+    c->setRotation(0, 0, 0.5, 0);
+    WzDbTableImpl* p = implOf(m_pTable.get());
+    p->updateLegacyCellsFromContent(false);
+    {
+        const WzTableLegacyCell& cell = p->legacyCells[0][0];
+        EXPECT_EQ(cell.cellType, 2);
+        EXPECT_EQ(cell.contentId, m_box);
+        EXPECT_NEAR(cell.blockScale, 2.5, 1e-12);
+        EXPECT_NEAR(cell.rotation, 0.5, 1e-12);
+        EXPECT_FALSE(cell.isAutoFit);
+    }
+
+    // Back into a new content: a stored scale is kept, a fitted block takes
+    // the scale that fits it into its column and row (the width decides).
+    const struct
+    {
+        const char* name;
+        bool fitted;
+        double stored;
+    } cases[] = {{"stored", false, 2.5}, {"none stored", false, 0.0}, {"fitted", true, 2.5}};
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        p->legacyCells[0][0].isAutoFit = k.fitted;
+        p->legacyCells[0][0].blockScale = k.stored;
+        p->legacyCells[0][0].rotation = 0.0;
+        p->content = WzDbTableContentPtr();
+        p->updateContentFromLegacyCells(m_pTable.get());
+        EXPECT_EQ(m_pTable->cellType(0, 0), 2);
+        EXPECT_EQ(m_pTable->blockTableRecordId(0, 0), m_box);
+        EXPECT_EQ(m_pTable->isAutoScale(0, 0), k.fitted);
+        const double margin = p->content->margin(0, 0, 2);
+        EXPECT_NEAR(m_pTable->blockScale(0, 0), k.fitted ? (10.0 - 2.0 * margin) / 2.0 : k.stored == 0.0 ? 1.0 : k.stored,
+                    1e-12);
+    }
+
+    // A block that no longer opens costs the cell its block only.
+    const WzDbObjectId gone = addBlock(u"GONE");
+    {
+        WzDbObjectPtr pObject = gone.open(WzDb::kForWrite);
+        pObject->erase(true);
+    }
+    p->legacyCells[0][0].contentId = gone;
+    p->content = WzDbTableContentPtr();
+    EXPECT_NO_THROW(p->updateContentFromLegacyCells(m_pTable.get()));
+    ASSERT_TRUE(p->content);
+    EXPECT_EQ(p->content->numRows(), 1);
 }
 } // namespace table_multiple_contents_test
