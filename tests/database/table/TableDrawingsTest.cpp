@@ -404,6 +404,65 @@ TEST_F(TableDrawingsTest, ExampleTablesMatchTheirTwinsAndDrawTheirBlock)
     expectSameCells(*rec(pFromBinary.get()), *rec(tableAt(pAscii.get(), 0x4F2).get()), true);
 }
 
+// A cell of TS1's table given the drawing's own block, fitted: the close
+// step regenerates the stored block, which now holds one reference to that
+// block inside the cell's margins, and the older record follows.
+TEST_F(TableDrawingsTest, ABlockGivenToACellOfADrawingShowsInsideTheCell)
+{
+    const WzDbDatabasePtr pDb = read(testdata() + "/drawings/2000/TS1.dxf");
+    ASSERT_TRUE(pDb);
+    const WzDbObjectId block = pDb->getObjectId(false, WzDbHandle(0x157));
+    ASSERT_FALSE(block.isNull());
+    WzDbObjectId id;
+    {
+        const WzSmartPtr<WzDbTable> pRead = tableAt(pDb.get(), 0x236);
+        ASSERT_TRUE(pRead);
+        id = pRead->objectId();
+    }
+    {
+        WzDbObjectPtr pObject = id.openOrThrow(WzDb::kForWrite);
+        static_cast<WzDbTable*>(pObject.get())->setBlockTableRecordId(2, 1, block, true);
+    }
+    WzDbObjectPtr pObject = id.openOrThrow(WzDb::kForRead);
+    const auto* pTable = static_cast<const WzDbTable*>(pObject.get());
+    const WzTableLegacyCell& cell = rec(pTable)->legacyCells[2][1];
+    EXPECT_EQ(cell.cellType, 2);
+    EXPECT_EQ(cell.contentId, block);
+    EXPECT_TRUE(cell.isAutoFit);
+    WzArray<WzGePoint3d> inner;
+    inner.setLogicalLength(4);
+    pTable->getCellExtents(2, 1, false, inner);
+    WzGeExtents3d room;
+    for (const WzGePoint3d& q : inner) room.addPoint(q);
+    // The rows and columns kept their sizes.
+    EXPECT_NEAR(pTable->rowHeight(2), 0.36, 1e-9);
+    EXPECT_NEAR(pTable->columnWidth(1), 2.5, 1e-9);
+    int shown = 0;
+    WzDbObjectPtr pBlockObject = pTable->blockTableRecord().openOrThrow(WzDb::kForRead);
+    const auto* pBlock = static_cast<const WzDbBlockTableRecord*>(pBlockObject.get());
+    for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+    {
+        WzDbObjectPtr pEntity = it->objectId().openOrThrow(WzDb::kForRead);
+        const auto* pReference = dynamic_cast<const WzDbBlockReference*>(pEntity.get());
+        if (!pReference || pReference->blockTableRecord() != block) continue;
+        ++shown;
+        WzGeExtents3d box;
+        ASSERT_EQ(pReference->getGeomExtents(box), eOk);
+        box.transformBy(pTable->blockTransform());
+        for (const WzGePoint3d& q : {box.minPoint(), box.maxPoint()})
+        {
+            EXPECT_GE(q.x, room.minPoint().x - 1e-6);
+            EXPECT_LE(q.x, room.maxPoint().x + 1e-6);
+            EXPECT_GE(q.y, room.minPoint().y - 1e-6);
+            EXPECT_LE(q.y, room.maxPoint().y + 1e-6);
+        }
+        // Fitted: it touches the margins across or along.
+        EXPECT_TRUE(std::fabs(box.maxPoint().x - box.minPoint().x - (room.maxPoint().x - room.minPoint().x)) < 1e-6 ||
+                    std::fabs(box.maxPoint().y - box.minPoint().y - (room.maxPoint().y - room.minPoint().y)) < 1e-6);
+    }
+    EXPECT_EQ(shown, 1);
+}
+
 // The step after the load opens only the tables the readers noted: a drawing
 // without tables costs it nothing, and none is left noted for a later read.
 TEST_F(TableDrawingsTest, TheStepAfterTheLoadOpensOnlyTables)

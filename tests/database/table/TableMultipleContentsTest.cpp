@@ -670,7 +670,7 @@ public:
             const auto* pRef = dynamic_cast<const WzDbBlockReference*>(pEntity.get());
             if (!pRef) continue;
             Shown s{it->objectId(), pRef->blockTableRecord(), pRef->position(), pRef->scaleFactors().sx,
-                    pRef->rotation(), {}};
+                    pRef->rotation(), {}, {}};
             for (WzDbObjectIteratorPtr a = pRef->attributeIterator(); !a->done(); a->step())
             {
                 WzDbObjectPtr pAttribute = a->objectId().open(WzDb::kForRead);
