@@ -848,6 +848,35 @@ TEST_F(TableBlockCellTest, BlocksOfNoExtentsOrNoBlockAtAll)
     }
 }
 
+// A cell showing a block that inserts the table's own block: a cycle
+// through the references, which their guard ends.
+TEST_F(TableBlockCellTest, ACellShowingABlockThatShowsTheTableEnds)
+{
+    WzDbTableContent* c = boxCell(10.0, 6.0, 1, 1.0, true);
+    ASSERT_EQ(m_pTable->recomputeTableBlock(true), eOk);
+    const WzDbObjectId holder = addBlock(u"HOLDER");
+    insertInto(holder, m_pTable->blockTableRecord());
+    const WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+    pLine->setEndPoint(WzGePoint3d(4.0, 2.0, 0.0));
+    {
+        WzDbObjectPtr pObject = holder.open(WzDb::kForWrite);
+        checkedCast<WzDbBlockTableRecord>(pObject.get())->appendEntity(pLine.get());
+    }
+    c->setBlockTableRecordId(0, 0, 0, holder);
+    c->setContentOption(0, 0, true, 0);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const Shown s = regenerateOne();
+        EXPECT_EQ(s.block, holder);
+        EXPECT_TRUE(std::isfinite(s.scale) && s.scale > 0.0);
+        EXPECT_TRUE(std::isfinite(s.at.x) && std::isfinite(s.at.y));
+        WzGeExtents3d box;
+        m_pTable->getGeomExtents(box);
+        EXPECT_TRUE(std::isfinite(box.maxPoint().x - box.minPoint().x));
+    }
+    EXPECT_NEAR(implOf(m_pTable.get())->rowHeights[0], 6.0, 1e-12);
+}
+
 TEST_F(TableBlockCellTest, RegeneratingTwiceKeepsTheReferenceAndAddsNoBlock)
 {
     boxCell(10.0, 6.0, 1, 1.0, false);
