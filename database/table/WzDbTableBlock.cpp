@@ -562,9 +562,27 @@ bool isContentBlock(const WzDbObjectId& id)
     return prefix == WzString(u"*U") || prefix == WzString(u"*u");
 }
 
-std::vector<ContentBlockUse> contentBlocksOf(const WzDbBlockTableRecord* pBlock)
+// The attributes and sequence end of a block reference in the drawing.
+void addAttributeObjectsOf(const WzDbBlockReference* pReference, std::vector<WzDbObjectId>& out)
 {
-    std::vector<ContentBlockUse> out;
+    const auto* pImpl = static_cast<const WzDbBlockReferenceImpl*>(WzDbObjectImpl::getImpl(pReference));
+    if (!pImpl->holdsIds()) return;
+    for (WzDbObjectIteratorPtr a = pReference->attributeIterator(); !a->done(); a->step()) out.push_back(a->objectId());
+    if (!pImpl->sequenceEndId().isNull()) out.push_back(pImpl->sequenceEndId());
+}
+
+// What the block references of a table's block hold: the "*U" blocks of
+// cells of several contents they insert, and their attributes and
+// sequence ends (sorted).
+struct ReferenceUses
+{
+    std::vector<ContentBlockUse> contentBlocks;
+    std::vector<WzDbObjectId> attributes;
+};
+
+ReferenceUses referenceUsesOf(const WzDbBlockTableRecord* pBlock)
+{
+    ReferenceUses out;
     for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
     {
         WzDbObjectPtr pObject;
@@ -572,27 +590,10 @@ std::vector<ContentBlockUse> contentBlocksOf(const WzDbBlockTableRecord* pBlock)
         const auto* pReference = dynamic_cast<const WzDbBlockReference*>(pObject.get());
         if (!pReference) continue;
         const WzDbObjectId blockId = pReference->blockTableRecord();
-        if (isContentBlock(blockId)) out.push_back(ContentBlockUse{it->objectId(), blockId});
+        if (isContentBlock(blockId)) out.contentBlocks.push_back(ContentBlockUse{it->objectId(), blockId});
+        addAttributeObjectsOf(pReference, out.attributes);
     }
-    return out;
-}
-
-// The attributes and sequence ends of the block references a block holds.
-std::vector<WzDbObjectId> attributeObjectsOf(const WzDbBlockTableRecord* pBlock)
-{
-    std::vector<WzDbObjectId> out;
-    for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
-    {
-        WzDbObjectPtr pObject;
-        if (it->objectId().openObject(pObject, WzDb::kForRead, false) != eOk) continue;
-        const auto* pReference = dynamic_cast<const WzDbBlockReference*>(pObject.get());
-        if (!pReference) continue;
-        const auto* pImpl = static_cast<const WzDbBlockReferenceImpl*>(WzDbObjectImpl::getImpl(pReference));
-        if (!pImpl->holdsIds()) continue;
-        for (WzDbObjectIteratorPtr a = pReference->attributeIterator(); !a->done(); a->step()) out.push_back(a->objectId());
-        if (!pImpl->sequenceEndId().isNull()) out.push_back(pImpl->sequenceEndId());
-    }
-    std::sort(out.begin(), out.end());
+    std::sort(out.attributes.begin(), out.attributes.end());
     return out;
 }
 
@@ -707,8 +708,7 @@ WzResult WzDbTable::recomputeTableBlock(bool force)
             if (!isOwnTableBlock(pBlock.get(), objectId())) pBlock = nullptr;
         }
     }
-    const std::vector<ContentBlockUse> contentBlocksBefore =
-        pBlock ? contentBlocksOf(pBlock.get()) : std::vector<ContentBlockUse>();
+    const ReferenceUses before = pBlock ? referenceUsesOf(pBlock.get()) : ReferenceUses();
     // A table outside the drawing adds no "*U" blocks to it.
     WzTableContentBlocks contentBlocks{objectId().isNull() ? nullptr : pDb, {}};
     std::vector<WzSmartPtr<WzDbEntity>> entities;
@@ -746,15 +746,18 @@ WzResult WzDbTable::recomputeTableBlock(bool force)
         const WzDbObjectId newId = pTable->add(pBlock.get());
         setBlockTableRecord(newId);
     }
-    const std::vector<WzDbObjectId> attributesBefore = attributeObjectsOf(pBlock.get());
     wzRefillBlockInOrder(pBlock.get(), entities);
-    settleContentBlocks(this, entities, contentBlocksBefore, contentBlocks.made);
+    settleContentBlocks(this, entities, before.contentBlocks, contentBlocks.made);
     // The attributes of references that handed their place to new ones
     // belong to no reference any more.
-    if (!attributesBefore.empty())
+    if (!before.attributes.empty())
     {
-        const std::vector<WzDbObjectId> kept = attributeObjectsOf(pBlock.get());
-        for (const WzDbObjectId& id : attributesBefore)
+        std::vector<WzDbObjectId> kept;
+        for (const WzSmartPtr<WzDbEntity>& pEntity : entities)
+            if (const auto* pReference = dynamic_cast<const WzDbBlockReference*>(pEntity.get()))
+                addAttributeObjectsOf(pReference, kept);
+        std::sort(kept.begin(), kept.end());
+        for (const WzDbObjectId& id : before.attributes)
             if (!std::binary_search(kept.begin(), kept.end(), id)) eraseObject(id);
     }
     return eOk;
