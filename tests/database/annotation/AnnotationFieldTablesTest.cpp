@@ -1,0 +1,306 @@
+// The annotation objects filed from their field tables: every field away from
+// its default, through DWG streams of several releases and every filer kind,
+// DXF group filers of file and bag kind, ASCII and binary DXF, read back into
+// a new object and compared field by field.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "PerClassDataFixture.h"
+#include "database/annotation/WzDbBlkRefObjectContextData.h"
+#include "database/annotation/WzDbFcfObjectContextData.h"
+#include "database/annotation/WzDbMTextObjectContextData.h"
+#include "database/annotation/WzDbTextObjectContextData.h"
+#include "database/filing/WzDxfGroupFiler.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/streams/WzStreamBuf.h"
+#include "runtime/versions/WzDwgVersion.h"
+
+namespace annotation_field_tables_test
+{
+using common_data_test::KindDwgFiler;
+using per_class_data_test::PerClassDataTest;
+using wztest::thrownCode;
+
+struct FilerCase
+{
+    const char* name;
+    enum Form
+    {
+        kDwg,
+        kGroups,
+        kAscii,
+        kBinary
+    } form;
+    WzDbFiler::Kind kind;
+    int version;
+    bool dxf() const { return form != kDwg; }
+};
+
+const FilerCase kCases[] = {
+    {"R14 file stream", FilerCase::kDwg, WzDbFiler::FileFiler, 21},
+    {"2000 file stream", FilerCase::kDwg, WzDbFiler::FileFiler, 23},
+    {"2007 file stream", FilerCase::kDwg, WzDbFiler::FileFiler, 27},
+    {"2013 file stream", FilerCase::kDwg, WzDbFiler::FileFiler, 31},
+    {"2018 file stream", FilerCase::kDwg, WzDbFiler::FileFiler, 33},
+    {"copy-kind stream", FilerCase::kDwg, WzDbFiler::CopyFiler, 33},
+    {"undo-kind stream", FilerCase::kDwg, WzDbFiler::UndoFiler, 33},
+    {"id-kind stream", FilerCase::kDwg, WzDbFiler::IdFiler, 33},
+    {"page-kind stream", FilerCase::kDwg, WzDbFiler::PageFiler, 23},
+    {"2007 DXF groups", FilerCase::kGroups, WzDbFiler::FileFiler, 27},
+    {"2018 DXF groups", FilerCase::kGroups, WzDbFiler::FileFiler, 33},
+    {"bag groups", FilerCase::kGroups, WzDbFiler::BagFiler, 33},
+    {"2007 ASCII DXF", FilerCase::kAscii, WzDbFiler::FileFiler, 27},
+    {"2018 ASCII DXF", FilerCase::kAscii, WzDbFiler::FileFiler, 33},
+    {"2018 binary DXF", FilerCase::kBinary, WzDbFiler::FileFiler, 33},
+};
+
+class DxfStreamController : public WzDbFilerController
+{
+};
+
+template <class T> T* implOf(const WzDbObject* p) { return static_cast<T*>(WzDbObjectImpl::getImpl(p)); }
+
+std::string numbers(std::initializer_list<double> values)
+{
+    std::string text;
+    char one[40];
+    for (double v : values)
+    {
+        std::snprintf(one, sizeof one, "%.12g,", v);
+        text += one;
+    }
+    return text;
+}
+std::string pointText(const WzGePoint3d& p) { return numbers({p.x, p.y, p.z}); }
+std::string pointText(const WzGePoint2d& p) { return numbers({p.x, p.y}); }
+std::string vectorText(const WzGeVector3d& v) { return numbers({v.x, v.y, v.z}); }
+
+// The base fields as a read through the case leaves them: a DXF write gives
+// version 4 from 2010 on and at most 3 before.
+std::string baseState(const WzDbObject* p, const FilerCase* c)
+{
+    const auto* r = implOf<WzDbObjectContextDataImpl>(p);
+    int version = r->m_version;
+    if (c && c->dxf()) version = since(c->version, WzDwgVersion::R2010) ? 4 : std::min(version, 3);
+    return std::to_string(version) + "," + std::to_string(r->m_isDefault) + "," +
+           (r->m_scaleId.isNull() ? std::string("null") : std::to_string(r->m_scaleId.handleRef().value())) + ";";
+}
+
+class AnnotationFieldTablesTest : public PerClassDataTest
+{
+protected:
+    // Files pFrom through the case's filer and reads it into pTo.
+    void fileThrough(const FilerCase& c, const WzDbObject* pFrom, WzDbObject* pTo)
+    {
+        WzDbDatabase* pDb = m_pDb.get();
+        WzResult result = eOk;
+        if (c.form == FilerCase::kDwg)
+        {
+            WzUInt8Array bytes;
+            KindDwgFiler w(c.kind, c.version, pDb);
+            w.openWrite(bytes);
+            ASSERT_EQ(thrownCode([&] { pFrom->writeDwgFields(&w); }), eOk);
+            const std::int64_t written = w.tell();
+            w.closeWrite();
+            KindDwgFiler r(c.kind, c.version, pDb);
+            r.openRead(bytes);
+            ASSERT_EQ(thrownCode([&] { result = pTo->readDwgFields(&r); }), eOk);
+            EXPECT_EQ(r.tell(), written);
+        }
+        else if (c.form == FilerCase::kGroups)
+        {
+            WzDxfGroupFiler f;
+            f.setDatabase(pDb);
+            f.setKind(c.kind);
+            f.setFileVersion(c.version);
+            ASSERT_EQ(thrownCode([&] { pFrom->writeDxfFields(&f); }), eOk);
+            f.rewind();
+            ASSERT_EQ(thrownCode([&] { result = pTo->readDxfFields(&f); }), eOk);
+        }
+        else
+        {
+            auto stream = [](const std::string& text) {
+                WzStreamBufPtr s(static_cast<WzStreamBuf*>(newMemoryStream().get()));
+                if (!text.empty()) s->writeBytes(text.data(), std::uint32_t(text.size()));
+                s->rewind();
+                return s;
+            };
+            auto run = [&](auto* pWriter, auto* pReader) {
+                WzStaticRxObject<DxfStreamController> out;
+                out.setStream(stream("").get());
+                out.setVersion(c.version, 0);
+                out.setDatabase(pDb);
+                pWriter->setController(&out);
+                ASSERT_EQ(thrownCode([&] { pFrom->writeDxfFields(pWriter); }), eOk);
+                pWriter->writeInt16(0, 0);
+                WzStreamBuf* s = out.stream();
+                std::string text(std::size_t(s->size()), '\0');
+                s->rewind();
+                if (!text.empty()) s->readBytes(text.data(), std::uint32_t(text.size()));
+                WzStaticRxObject<DxfStreamController> in;
+                in.setStream(stream(text + (c.form == FilerCase::kAscii ? "0\nEOF\n" : "")).get());
+                in.setVersion(c.version, 0);
+                in.setDatabase(pDb);
+                pReader->setController(&in);
+                ASSERT_EQ(thrownCode([&] { result = pTo->readDxfFields(pReader); }), eOk);
+            };
+            if (c.form == FilerCase::kAscii)
+            {
+                WzStaticRxObject<WzDbAsciiDxfFilerImpl> w, r;
+                run(&w, &r);
+            }
+            else
+            {
+                WzStaticRxObject<WzDbBinaryDxfFilerImpl> w, r;
+                run(&w, &r);
+            }
+        }
+        EXPECT_EQ(result, eOk);
+    }
+
+    struct Class
+    {
+        const char* name;
+        std::function<WzDbObjectPtr()> make;
+        // The fields as they are (null case), or as a read through the case
+        // leaves a new object.
+        std::function<std::string(const WzDbObject*, const FilerCase*)> state;
+    };
+
+    // Each class made anew for each case (a DXF write stores its version
+    // back), read into a new object of its class and compared.
+    void checkThroughEveryFiler(const Class& k, std::function<bool(const FilerCase&)> carries = nullptr)
+    {
+        for (const FilerCase& c : kCases)
+        {
+            if (carries && !carries(c)) continue;
+            SCOPED_TRACE(std::string(k.name) + " through " + c.name);
+            const WzDbObjectPtr pFrom = k.make();
+            const std::string expected = k.state(pFrom.get(), &c);
+            const WzDbObjectPtr pTo = checkedCast<WzDbObject>(pFrom->dynamicClass()->createObject().get());
+            fileThrough(c, pFrom.get(), pTo.get());
+            EXPECT_EQ(k.state(pTo.get(), nullptr), expected);
+        }
+    }
+
+    // The base fields away from their defaults.
+    template <class T> WzSmartPtr<T> based(const WzSmartPtr<T>& p)
+    {
+        p->setContext(scale(u"1:2").get());
+        auto* r = implOf<WzDbObjectContextDataImpl>(p.get());
+        r->m_version = 5;
+        r->m_isDefault = true;
+        return p;
+    }
+};
+
+TEST_F(AnnotationFieldTablesTest, ScaleTextBlockAndFrameDataThroughEveryFilerKind)
+{
+    const Class classes[] = {
+        {"annotation-scale data", [&] { return WzDbObjectPtr(based(WzDbAnnotScaleObjectContextData::createObject())); },
+         baseState},
+        {"text data",
+         [&] {
+             const auto p = based(WzDbTextObjectContextData::createInstance());
+             p->setHorizontalMode(4);
+             p->setRotation(0.75);
+             p->setPosition(WzGePoint2d(1.25, -3.5));
+             p->setAlignmentPoint(WzGePoint2d(-7.0, 2.125));
+             return WzDbObjectPtr(p);
+         },
+         [](const WzDbObject* p, const FilerCase* c) {
+             const auto* r = implOf<WzDbTextObjectContextDataImpl>(p);
+             return baseState(p, c) + std::to_string(r->m_horizontalMode) + "," + numbers({r->m_rotation}) +
+                    pointText(r->m_position) + pointText(r->m_alignmentPoint);
+         }},
+        {"block reference data",
+         [&] {
+             const auto p = based(WzDbBlkRefObjectContextData::createInstance());
+             p->setRotation(2.5);
+             p->setPosition(WzGePoint3d(4.0, -5.5, 6.25));
+             p->setScaleFactors(WzGeScale3d(2.0, -0.5, 3.0));
+             return WzDbObjectPtr(p);
+         },
+         [](const WzDbObject* p, const FilerCase* c) {
+             const auto* r = implOf<WzDbBlkRefObjectContextDataImpl>(p);
+             return baseState(p, c) + numbers({r->m_rotation, r->m_scale.sx, r->m_scale.sy, r->m_scale.sz}) +
+                    pointText(r->m_position);
+         }},
+        {"tolerance frame data",
+         [&] {
+             const auto p = based(WzDbFcfObjectContextData::createInstance());
+             p->setLocation(WzGePoint3d(-1.0, 8.0, 0.5));
+             p->setDirection(WzGeVector3d(0.6, 0.8, 0.0));
+             return WzDbObjectPtr(p);
+         },
+         [](const WzDbObject* p, const FilerCase* c) {
+             const auto* r = implOf<WzDbFcfObjectContextDataImpl>(p);
+             return baseState(p, c) + pointText(r->m_location) + vectorText(r->m_direction);
+         }},
+    };
+    for (const Class& k : classes) checkThroughEveryFiler(k);
+}
+
+// Multiline text data of each column kind: nothing after the column type when
+// it is 0; heights in DWG only for dynamic columns of manual height, in DXF
+// for every kind of manual height (fitted to the count after a read).
+TEST_F(AnnotationFieldTablesTest, MultilineTextDataThroughEveryFilerKind)
+{
+    struct Columns
+    {
+        std::int32_t type;
+        bool autoHeight;
+    };
+    const Columns kinds[] = {{0, false}, {1, false}, {2, false}, {2, true}};
+    for (const Columns& kind : kinds)
+    {
+        const Class k{
+            "multiline text data",
+            [&] {
+                const auto p = based(WzDbMTextObjectContextData::createInstance());
+                p->setAttachment(7);
+                p->setLocation(WzGePoint3d(1.5, -2.0, 0.25));
+                p->setDefinedWidth(12.0);
+                p->setDefinedHeight(7.0);
+                p->setActualWidth(11.0);
+                p->setActualHeight(6.5);
+                implOf<WzDbMTextObjectContextDataImpl>(p.get())->m_direction = WzGeVector3d(0.0, 1.0, 0.0);
+                if (kind.type == 0) return WzDbObjectPtr(p);
+                p->setColumnType(kind.type);
+                p->setColumnCount(3);
+                for (std::int32_t i = 0; i < 3; ++i) p->setColumnHeight(i, 1.0 + i);
+                auto* r = implOf<WzDbMTextObjectContextDataImpl>(p.get());
+                r->m_columnWidth = 4.5;
+                r->m_columnGutter = 0.75;
+                r->m_columnAutoHeight = kind.autoHeight;
+                r->m_columnFlowReversed = true;
+                return WzDbObjectPtr(p);
+            },
+            [kind](const WzDbObject* p, const FilerCase* c) {
+                const auto* r = implOf<WzDbMTextObjectContextDataImpl>(p);
+                std::string text = baseState(p, c) + std::to_string(r->m_attachment) + "," +
+                                   vectorText(r->m_direction) + pointText(r->m_location) +
+                                   numbers({r->m_definedWidth, r->m_definedHeight, r->m_actualWidth,
+                                            r->m_actualHeight}) +
+                                   std::to_string(r->m_columnType) + "," + std::to_string(r->m_columnCount) + "," +
+                                   numbers({r->m_columnWidth, r->m_columnGutter}) +
+                                   std::to_string(r->m_columnAutoHeight) + std::to_string(r->m_columnFlowReversed);
+                // A DWG record files the heights of dynamic manual columns
+                // alone; a DXF read keeps those of every kind of manual height.
+                const bool heights =
+                    !kind.autoHeight && kind.type != 0 && (!c || c->dxf() || kind.type == 2);
+                text += ":";
+                if (!c || heights)
+                    for (double h : r->m_columnHeights) text += numbers({h});
+                return text;
+            }};
+        SCOPED_TRACE(kind.type * 10 + kind.autoHeight);
+        checkThroughEveryFiler(k);
+    }
+}
+} // namespace annotation_field_tables_test
