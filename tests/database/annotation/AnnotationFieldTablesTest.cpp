@@ -13,6 +13,7 @@
 #include "database/annotation/WzDbBlkRefObjectContextData.h"
 #include "database/annotation/WzDbFcfObjectContextData.h"
 #include "database/annotation/WzDbMTextObjectContextData.h"
+#include "database/annotation/WzDbScale.h"
 #include "database/annotation/WzDbTextObjectContextData.h"
 #include "database/filing/WzDxfGroupFiler.h"
 #include "database/filing/dxf/WzDbDxfFileFilers.h"
@@ -302,5 +303,24 @@ TEST_F(AnnotationFieldTablesTest, MultilineTextDataThroughEveryFilerKind)
         SCOPED_TRACE(kind.type * 10 + kind.autoHeight);
         checkThroughEveryFiler(k);
     }
+}
+
+// The scale: its temporary flag is written 0, so a read leaves it off.
+TEST_F(AnnotationFieldTablesTest, ScaleThroughEveryFilerKind)
+{
+    const Class k{"scale",
+                  [] {
+                      const WzSmartPtr<WzDbScale> p = WzDbScale::createObject();
+                      WzDbAnnotationScaleData& s = implOf<WzDbScaleImpl>(p.get())->m_scale;
+                      s.m_name = WzString(u"3:7 detail");
+                      s.m_paperUnits = 3.0, s.m_drawingUnits = 7.0, s.m_isUnitScale = true, s.m_isTemporary = true;
+                      return WzDbObjectPtr(p);
+                  },
+                  [](const WzDbObject* p, const FilerCase* c) {
+                      const WzDbAnnotationScaleData& s = implOf<WzDbScaleImpl>(p)->m_scale;
+                      return wztest::narrow(s.m_name) + "," + numbers({s.m_paperUnits, s.m_drawingUnits}) +
+                             std::to_string(s.m_isUnitScale) + std::to_string(c ? false : s.m_isTemporary);
+                  }};
+    checkThroughEveryFiler(k);
 }
 } // namespace annotation_field_tables_test
