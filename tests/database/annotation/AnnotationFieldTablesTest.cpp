@@ -17,6 +17,8 @@
 #include "database/annotation/WzDbTextObjectContextData.h"
 #include "database/filing/WzDxfGroupFiler.h"
 #include "database/filing/dxf/WzDbDxfFileFilers.h"
+#include "database/scene/WzDbMLeaderStyle.h"
+#include "database/scene/WzDbMLeaderStyleImpl.h"
 #include "runtime/streams/WzFileStreams.h"
 #include "runtime/streams/WzStreamBuf.h"
 #include "runtime/versions/WzDwgVersion.h"
@@ -322,5 +324,69 @@ TEST_F(AnnotationFieldTablesTest, ScaleThroughEveryFilerKind)
                              std::to_string(s.m_isUnitScale) + std::to_string(c ? false : s.m_isTemporary);
                   }};
     checkThroughEveryFiler(k);
+}
+
+// The multileader style: the 2010 and 2013 fields only where the release has
+// them; a DXF read and a file's DWG read mark the style changed. (Below 2010
+// a DWG record reads the two later 2007 fields only beside the version
+// marker, so those releases are left out here.)
+TEST_F(AnnotationFieldTablesTest, MultileaderStyleThroughEveryFilerKind)
+{
+    const WzDbObjectId someId = m_pDb->modelSpaceBlockId();
+    const Class k{
+        "multileader style",
+        [&] {
+            const WzSmartPtr<WzDbMLeaderStyle> p = WzDbMLeaderStyle::createObject();
+            WzDbMLeaderStyleImpl& s = *implOf<WzDbMLeaderStyleImpl>(p.get());
+            s.m_description = WzString(u"callouts"), s.m_defaultMTextContents = WzString(u"TBD");
+            s.m_drawMLeaderOrderType = 0, s.m_drawLeaderOrderType = 1, s.m_contentType = 1;
+            s.m_textLeftAttachmentType = 3, s.m_textRightAttachmentType = 4, s.m_textAngleType = 2;
+            s.m_textAlignmentType = 2, s.m_blockConnectionType = 1, s.m_leaderLineType = 2;
+            s.m_firstSegmentAngleConstraint = 0.25, s.m_secondSegmentAngleConstraint = 0.5;
+            s.m_maxLeaderSegmentPoints = 5, s.m_leaderLineWeight = 30;
+            s.m_leaderLineTypeId = s.m_arrowSymbolId = s.m_textStyleId = s.m_blockId = someId;
+            s.m_leaderLineColor.setRGB(10, 20, 30);
+            s.m_textColor.setColorIndex(3);
+            s.m_blockColor.setColorMethod(WzCmEntityColor::kByBlock);
+            s.m_enableDogleg = false, s.m_enableLanding = false, s.m_landingGap = 0.7, s.m_doglegLength = 3.5;
+            s.m_arrowSize = 0.3, s.m_textAlignAlwaysLeft = true, s.m_textHeight = 0.45, s.m_enableFrameText = true;
+            s.m_alignSpace = 6.5, s.m_blockScale = WzGeScale3d(2.0, 3.0, 4.0), s.m_enableBlockScale = false;
+            s.m_blockRotation = 1.25, s.m_enableBlockRotation = false, s.m_scaleFactor = 2.0;
+            s.m_overwritePropertyValue = true, s.m_annotative = true, s.m_breakGapSize = 0.2;
+            s.m_textAttachmentDirection = 1, s.m_topTextAttachmentType = 5, s.m_bottomTextAttachmentType = 6;
+            s.m_group298Flag = true, s.m_changed = false;
+            return WzDbObjectPtr(p);
+        },
+        [](const WzDbObject* p, const FilerCase* c) {
+            const WzDbMLeaderStyleImpl& s = *implOf<WzDbMLeaderStyleImpl>(p);
+            auto id = [](const WzDbObjectId& i) {
+                return i.isNull() ? std::string("null;") : std::to_string(i.handleRef().value()) + ";";
+            };
+            const bool since2010 = !c || since(c->version, WzDwgVersion::R2010);
+            const bool since2013 = !c || since(c->version, WzDwgVersion::R2013);
+            const bool changed = c ? c->dxf() || c->kind == WzDbFiler::FileFiler : s.m_changed;
+            std::string text = wztest::narrow(s.m_description) + "," + wztest::narrow(s.m_defaultMTextContents) + ",";
+            for (std::int16_t v : {s.m_drawMLeaderOrderType, s.m_drawLeaderOrderType, s.m_contentType,
+                                   s.m_textLeftAttachmentType, s.m_textRightAttachmentType, s.m_textAngleType,
+                                   s.m_textAlignmentType, s.m_blockConnectionType, s.m_leaderLineType})
+                text += std::to_string(v) + ",";
+            text += numbers({s.m_firstSegmentAngleConstraint, s.m_secondSegmentAngleConstraint, s.m_landingGap,
+                             s.m_doglegLength, s.m_arrowSize, s.m_textHeight, s.m_alignSpace, s.m_blockScale.sx,
+                             s.m_blockScale.sy, s.m_blockScale.sz, s.m_blockRotation, s.m_scaleFactor,
+                             s.m_breakGapSize});
+            text += std::to_string(s.m_maxLeaderSegmentPoints) + "," + std::to_string(s.m_leaderLineWeight) + ",";
+            text += id(s.m_leaderLineTypeId) + id(s.m_arrowSymbolId) + id(s.m_textStyleId) + id(s.m_blockId);
+            text += std::to_string(s.m_leaderLineColor.color()) + "," + std::to_string(s.m_textColor.color()) + "," +
+                    std::to_string(s.m_blockColor.color()) + ",";
+            for (bool b : {s.m_enableDogleg, s.m_enableLanding, s.m_textAlignAlwaysLeft, s.m_enableFrameText,
+                           s.m_enableBlockScale, s.m_enableBlockRotation, s.m_overwritePropertyValue, s.m_annotative})
+                text += b ? "1" : "0";
+            text += "," + std::to_string(since2010 ? s.m_textAttachmentDirection : 0) + "," +
+                    std::to_string(since2010 ? s.m_topTextAttachmentType : 9) + "," +
+                    std::to_string(since2010 ? s.m_bottomTextAttachmentType : 9) + "," +
+                    std::to_string(since2013 && s.m_group298Flag) + std::to_string(changed);
+            return text;
+        }};
+    checkThroughEveryFiler(k, [](const FilerCase& c) { return c.dxf() || since(c.version, WzDwgVersion::R2010); });
 }
 } // namespace annotation_field_tables_test
