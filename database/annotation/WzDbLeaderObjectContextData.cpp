@@ -242,13 +242,6 @@ WzResult WzDbLeaderObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)
     return eOk;
 }
 
-// An undo record read back over changed leader data does not bring back its
-// whole file record, so the class does not count as filed whole.
-const WzRxClass* WzDbLeaderObjectContextData::filedStateClass() const
-{
-    return nullptr;
-}
-
 // --- the leader's side ----------------------------------------------------------------------
 
 void WzDbLeaderImpl::applyContextData(WzDbObject*, const WzDbObjectContextData* pData, const WzDbObjectContextData*)
