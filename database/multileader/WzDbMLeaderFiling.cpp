@@ -7,6 +7,8 @@
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
 #include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
 #include "database/scene/WzDbMLeaderStyleColor.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "runtime/versions/WzDwgVersion.h"
@@ -209,7 +211,20 @@ WzResult WzDbMLeader::readDwgFields(WzDbDwgFiler* pFiler)
     requireWriteOpen();
     const WzResult result = WzDbEntity::readDwgFields(pFiler);
     if (result != eOk) return result;
-    return mleaderFiledImpl(this)->readDwgData(pFiler);
+    WzDbMLeaderImpl* p = mleaderFiledImpl(this);
+    const bool wasAnnotative = p->m_isAnnotative;
+    const WzResult read = p->readDwgData(pFiler);
+    // Undo puts the state back as it was before the change: the drawing's
+    // annotative count follows the switch it brings back.
+    WzDbDatabase* pDb = database();
+    if (pFiler->kind() == WzDbFiler::UndoFiler && pDb && !isErased() && p->m_isAnnotative != wasAnnotative)
+    {
+        if (p->m_isAnnotative)
+            pDb->impl()->raiseAnnotativeCount();
+        else
+            pDb->impl()->lowerAnnotativeCount();
+    }
+    return read;
 }
 
 void WzDbMLeader::writeDwgFields(WzDbDwgFiler* pFiler) const
