@@ -17,6 +17,8 @@
 #include "database/annotation/WzDbTextObjectContextData.h"
 #include "database/filing/WzDxfGroupFiler.h"
 #include "database/filing/dxf/WzDbDxfFileFilers.h"
+#include "database/multileader/WzDbMLeader.h"
+#include "database/multileader/WzDbMLeaderImpl.h"
 #include "database/scene/WzDbMLeaderStyle.h"
 #include "database/scene/WzDbMLeaderStyleImpl.h"
 #include "runtime/streams/WzFileStreams.h"
@@ -173,6 +175,9 @@ protected:
         // The fields as they are (null case), or as a read through the case
         // leaves a new object.
         std::function<std::string(const WzDbObject*, const FilerCase*)> state;
+        // Whether the object read back is in the database (an entity's read
+        // needs it there).
+        bool inDatabase = false;
     };
 
     // Each class made anew for each case (a DXF write stores its version
@@ -185,7 +190,9 @@ protected:
             SCOPED_TRACE(std::string(k.name) + " through " + c.name);
             const WzDbObjectPtr pFrom = k.make();
             const std::string expected = k.state(pFrom.get(), &c);
-            const WzDbObjectPtr pTo = checkedCast<WzDbObject>(pFrom->dynamicClass()->createObject().get());
+            WzDbObjectPtr pTo = checkedCast<WzDbObject>(pFrom->dynamicClass()->createObject().get());
+            if (k.inDatabase)
+                pTo = m_pDb->addObject(pTo.get(), m_pDb->modelSpaceBlockId()).openOrThrow(WzDb::kForWrite);
             fileThrough(c, pFrom.get(), pTo.get());
             EXPECT_EQ(k.state(pTo.get(), nullptr), expected);
         }
@@ -388,5 +395,87 @@ TEST_F(AnnotationFieldTablesTest, MultileaderStyleThroughEveryFilerKind)
             return text;
         }};
     checkThroughEveryFiler(k, [](const FilerCase& c) { return c.dxf() || since(c.version, WzDwgVersion::R2010); });
+}
+
+// The multileader's own fields (its context record files as before): the
+// arrowhead list only before 2010, the 2010 and 2013 fields by release,
+// unsigned 16-bit values above 32767, and a reference DXF leaves out when it
+// is not set.
+TEST_F(AnnotationFieldTablesTest, MultileaderThroughEveryFilerKind)
+{
+    const WzDbObjectId someId = m_pDb->modelSpaceBlockId();
+    const Class k{
+        "multileader",
+        [&] {
+            const WzSmartPtr<WzDbMLeader> p = resident<WzDbMLeader>();
+            WzDbMLeaderImpl& m = *implOf<WzDbMLeaderImpl>(p.get());
+            m.m_styleId = m.m_leaderLineTypeId = m.m_textStyleId = someId;
+            m.m_overrideFlags = 0xF0000001u, m.m_leaderType = 40000, m.m_contentType = 2;
+            m.m_leaderLineColor.setRGB(1, 2, 3), m.m_textColor.setColorIndex(5);
+            m.m_blockContentColor.setColorMethod(WzCmEntityColor::kByBlock);
+            m.m_leaderLineWeight = 50, m.m_enableLanding = false, m.m_enableDogleg = false, m.m_doglegLength = 1.75;
+            m.m_arrowheadId = WzDbObjectId(), m.m_arrowheadSize = 0.3, m.m_blockContentId = someId;
+            m.m_defaultContext.m_textLeftAttachment = 3, m.m_defaultContext.m_textRightAttachment = 40001;
+            m.m_textAngleType = 2, m.m_textAlignmentType = 1, m.m_enableFrameText = true;
+            m.m_blockContentScale = WzGeScale3d(2.0, 3.0, 4.0), m.m_blockContentRotation = 0.5;
+            m.m_blockContentConnectionType = 1, m.m_textDirectionNegative = true, m.m_textAlignInIpe = 50000;
+            m.m_textAttachmentPoint = 2, m.m_scale = 2.5, m.m_textAttachmentDirection = 1;
+            m.m_defaultContext.m_textTopAttachment = 4, m.m_defaultContext.m_textBottomAttachment = 6;
+            m.m_extendLeaderToText = true;
+            WzMLeaderArrowheadEntry arrowhead;
+            arrowhead.m_isDefault = true;
+            arrowhead.m_arrowheadId = someId;
+            m.m_arrowheads.append(arrowhead);
+            WzMLeaderBlockAttribute attribute;
+            attribute.m_attributeDefinitionId = someId;
+            attribute.m_text = WzString(u"A1"), attribute.m_index = 3, attribute.m_width = 1.5;
+            m.m_blockAttributes.append(attribute);
+            return WzDbObjectPtr(p);
+        },
+        [](const WzDbObject* p, const FilerCase* c) {
+            const WzDbMLeaderImpl& m = *implOf<WzDbMLeaderImpl>(p);
+            auto id = [](const WzDbObjectId& i) {
+                return i.isNull() ? std::string("null;") : std::to_string(i.handleRef().value()) + ";";
+            };
+            const bool since2010 = !c || since(c->version, WzDwgVersion::R2010);
+            const bool since2013 = !c || since(c->version, WzDwgVersion::R2013);
+            std::string text = id(m.m_styleId) + id(m.m_leaderLineTypeId) + id(m.m_textStyleId) + id(m.m_arrowheadId) +
+                               id(m.m_blockContentId) + std::to_string(m.m_overrideFlags) + ",";
+            for (std::uint16_t v : {m.m_leaderType, m.m_contentType, m.m_defaultContext.m_textLeftAttachment,
+                                    m.m_defaultContext.m_textRightAttachment, m.m_textAngleType, m.m_textAlignmentType,
+                                    m.m_blockContentConnectionType, m.m_textAlignInIpe, m.m_textAttachmentPoint})
+                text += std::to_string(v) + ",";
+            // Before 2004 only a file's record keeps a colour (the colour's
+            // own rule): a read leaves a new multileader's colours by block.
+            if (!c || c->dxf() || since(c->version, WzDwgVersion::R2004))
+                text += std::to_string(m.m_leaderLineColor.color()) + "," + std::to_string(m.m_textColor.color()) +
+                        "," + std::to_string(m.m_blockContentColor.color()) + ",";
+            else
+                for (int i = 0; i < 3; ++i) text += std::to_string(0xC1000000u) + ",";
+            text += std::to_string(m.m_leaderLineWeight) + ",";
+            for (bool b : {m.m_enableLanding, m.m_enableDogleg, m.m_enableFrameText, m.m_textDirectionNegative,
+                           m.m_isAnnotative})
+                text += b ? "1" : "0";
+            text += numbers({m.m_doglegLength, m.m_arrowheadSize, m.m_blockContentScale.sx, m.m_blockContentScale.sy,
+                             m.m_blockContentScale.sz, m.m_blockContentRotation, m.m_scale});
+            text += std::to_string(since2010 ? m.m_textAttachmentDirection : 0) + "," +
+                    std::to_string(since2010 ? m.m_defaultContext.m_textTopAttachment : 9) + "," +
+                    std::to_string(since2010 ? m.m_defaultContext.m_textBottomAttachment : 9) + "," +
+                    std::to_string(since2013 && m.m_extendLeaderToText) + ":";
+            // The arrowhead list is in files before 2010 only.
+            if (!c || !since2010)
+                for (const WzMLeaderArrowheadEntry& e : m.m_arrowheads)
+                    text += std::to_string(e.m_isDefault) + id(e.m_arrowheadId);
+            text += ":";
+            for (const WzMLeaderBlockAttribute& a : m.m_blockAttributes)
+                text += id(a.m_attributeDefinitionId) + wztest::narrow(a.m_text) + "," + std::to_string(a.m_index) +
+                        "," + numbers({a.m_width});
+            return text;
+        },
+        true};
+    // The entity base reads a file's record only in a file's context: the
+    // in-memory kinds carry the same fields (the page kind at 2000, so with
+    // the arrowhead list).
+    checkThroughEveryFiler(k, [](const FilerCase& c) { return c.dxf() || c.kind != WzDbFiler::FileFiler; });
 }
 } // namespace annotation_field_tables_test
