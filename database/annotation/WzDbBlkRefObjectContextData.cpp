@@ -2,6 +2,7 @@
 
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
+#include "database/annotation/WzDbContextDataFiling.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -22,6 +23,17 @@ WzDbBlkRefObjectContextDataImpl* blkRefDataWrite(const WzDbBlkRefObjectContextDa
     WzDbObject::requireWriteOpen(p, true, true);
     return static_cast<WzDbBlkRefObjectContextDataImpl*>(WzDbObjectImpl::getImpl(p));
 }
+
+// The rows of WzDbBlkRefObjectContextData.fields.def as one visit.
+struct BlkRefDataFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#include "database/annotation/WzDbBlkRefObjectContextData.fields.def"
+#undef WZ_FIELD
+    }
+};
 } // namespace
 
 WzDbBlkRefObjectContextData::WzDbBlkRefObjectContextData(WzDbBlkRefObjectContextDataImpl* pImpl) noexcept
@@ -74,57 +86,28 @@ void WzDbBlkRefObjectContextData::copyContentsFrom(const WzRxObject* pSource)
 void WzDbBlkRefObjectContextData::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbAnnotScaleObjectContextData::writeDwgFields(pFiler);
-    const WzDbBlkRefObjectContextDataImpl* p = blkRefDataRead(this);
-    pFiler->writeDouble(p->m_rotation);
-    pFiler->writePoint3d(p->m_position);
-    pFiler->writeDouble(p->m_scale.sx);
-    pFiler->writeDouble(p->m_scale.sy);
-    pFiler->writeDouble(p->m_scale.sz);
+    wzfields::writeDwgTable(pFiler, *blkRefDataRead(this), BlkRefDataFieldRows{});
 }
 
 WzResult WzDbBlkRefObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbAnnotScaleObjectContextData::readDwgFields(pFiler);
     if (result != eOk) return result;
-    auto* p = static_cast<WzDbBlkRefObjectContextDataImpl*>(m_pImpl);
-    p->m_rotation = pFiler->readDouble();
-    p->m_position = pFiler->readPoint3d();
-    p->m_scale.sx = pFiler->readDouble();
-    p->m_scale.sy = pFiler->readDouble();
-    p->m_scale.sz = pFiler->readDouble();
-    return eOk;
+    auto& r = *static_cast<WzDbBlkRefObjectContextDataImpl*>(m_pImpl);
+    return wzfields::readDwgRows(pFiler, r, BlkRefDataFieldRows{});
 }
 
 void WzDbBlkRefObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbAnnotScaleObjectContextData::writeDxfFields(pFiler);
-    const WzDbBlkRefObjectContextDataImpl* p = blkRefDataRead(this);
-    // Radians as they stand: this group is no angle group.
-    pFiler->writeDouble(50, p->m_rotation);
-    pFiler->writePoint3d(10, p->m_position);
-    pFiler->writeDouble(41, p->m_scale.sx);
-    pFiler->writeDouble(42, p->m_scale.sy);
-    pFiler->writeDouble(43, p->m_scale.sz);
+    wzfields::writeDxfTable(pFiler, *blkRefDataRead(this), BlkRefDataFieldRows{}, 5);
 }
 
 WzResult WzDbBlkRefObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)
 {
     const WzResult result = WzDbAnnotScaleObjectContextData::readDxfFields(pFiler);
     if (result != eOk) return result;
-    auto* p = static_cast<WzDbBlkRefObjectContextDataImpl*>(m_pImpl);
-    while (!pFiler->atEndOfObject() && !pFiler->atExtendedData())
-    {
-        switch (pFiler->nextGroupCode())
-        {
-        case 50: p->m_rotation = pFiler->readDouble(); break;
-        case 10: p->m_position = pFiler->readPoint3d(); break;
-        case 41: p->m_scale.sx = pFiler->readDouble(); break;
-        case 42: p->m_scale.sy = pFiler->readDouble(); break;
-        case 43: p->m_scale.sz = pFiler->readDouble(); break;
-        case -1: return eOk;
-        default: break;
-        }
-    }
+    wzcontextdata::readGroups(pFiler, *static_cast<WzDbBlkRefObjectContextDataImpl*>(m_pImpl), BlkRefDataFieldRows{});
     return eOk;
 }
 

@@ -3,6 +3,7 @@
 #include "database/dimensions/WzDimVarAudit.h"
 #include "database/dimensions/kinds/WzDbDimensionKindsImpl.h"
 #include "database/entities/WzDbEntityClasses.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -98,6 +99,135 @@ void copyDimFields(DimDataImpl& to, const DimDataImpl& from)
 }
 
 constexpr WzDbDimensionDataPoints kNoPoints = {0, 0, {}, true};
+
+// What the rows file: the record and where its kind keeps its points.
+struct DimDataFiling
+{
+    static constexpr bool kChecksItsNumbers = true;
+    DimDataImpl& impl;
+    const WzDbDimensionDataPoints& layout;
+    const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
+};
+
+// The dimension's block: a hard pointer in DWG, its name in DXF.
+struct DimDataBlock
+{
+    static void readDwg(WzDbDwgFiler* pFiler, DimDataFiling& r)
+    {
+        r.impl.m_dimensionBlockId = pFiler->readHardPointerId();
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const DimDataFiling& r)
+    {
+        pFiler->writeHardPointerId(r.impl.m_dimensionBlockId);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, DimDataFiling& r)
+    {
+        if (code != 2) return false;
+        const WzString name = pFiler->readStringValue();
+        WzDbDatabase* pDb = pFiler->database();
+        r.impl.m_dimensionBlockId = pDb ? findSymbolRecord(pDb->blockTableId(), name) : WzDbObjectId();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const DimDataFiling& r)
+    {
+        const WzDbObjectId& id = r.impl.m_dimensionBlockId;
+        if (id.isNull() || id.isErased()) return;
+        WzDbObjectPtr pBlock;
+        if (id.openObject(pBlock, WzDb::kForRead, false) == eOk)
+            if (const auto pRecord = tryCast<WzDbSymbolTableRecord>(pBlock.get()))
+                pFiler->writeString(2, pRecord->getName());
+    }
+};
+
+// A fit variable: a bit in DWG (set when not 0, read as 1), 16 bits in DXF.
+template <std::int16_t DimDataImpl::*Variable, int GroupCode> struct DimDataFitBit
+{
+    static void readDwg(WzDbDwgFiler* pFiler, DimDataFiling& r) { r.impl.*Variable = pFiler->readBool() ? 1 : 0; }
+    static void writeDwg(WzDbDwgFiler* pFiler, const DimDataFiling& r) { pFiler->writeBool(r.impl.*Variable != 0); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, DimDataFiling& r)
+    {
+        if (code != GroupCode) return false;
+        r.impl.*Variable = pFiler->readInt16();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const DimDataFiling& r)
+    {
+        pFiler->writeInt16(GroupCode, r.impl.*Variable);
+    }
+};
+using DimDataDimatfit = DimDataFitBit<&DimDataImpl::m_dimatfit, 70>;
+using DimDataDimtmove = DimDataFitBit<&DimDataImpl::m_dimtmove, 71>;
+
+// The second arrow is filed as flipped other than the inversion says (a DXF
+// 296 counts the 295 read before it).
+struct DimDataSecondArrow
+{
+    static bool filed(const DimDataFiling& r) { return r.impl.m_arrowSecondFlipped != r.impl.m_flipInverted; }
+    static void readDwg(WzDbDwgFiler* pFiler, DimDataFiling& r)
+    {
+        r.impl.m_arrowSecondFlipped = pFiler->readBool() != r.impl.m_flipInverted;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const DimDataFiling& r) { pFiler->writeBool(filed(r)); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, DimDataFiling& r)
+    {
+        if (code != 296) return false;
+        r.impl.m_arrowSecondFlipped = pFiler->readBool() != r.impl.m_flipInverted;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const DimDataFiling& r) { pFiler->writeBool(296, filed(r)); }
+};
+
+// The points of the kind: in DWG one after the other; in DXF in sections of
+// their own, each after its marker (read by readSections, after the groups
+// of the data's own section).
+struct DimDataPoints
+{
+    static void readDwg(WzDbDwgFiler* pFiler, DimDataFiling& r)
+    {
+        for (int i = 0; i < r.layout.count; ++i) r.impl.m_points[i] = pFiler->readPoint3d();
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const DimDataFiling& r)
+    {
+        for (int i = 0; i < r.layout.count; ++i) pFiler->writePoint3d(r.impl.m_points[i]);
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const DimDataFiling& r)
+    {
+        for (int s = 0; s < r.layout.sectionCount; ++s)
+        {
+            const WzDbDimensionDataPoints::Section& section = r.layout.sections[s];
+            pFiler->writeSubclassMarker(WzString(section.marker));
+            for (int i = 0; i < section.count; ++i)
+                pFiler->writePoint3d(section.codes[i], r.impl.m_points[section.first + i]);
+        }
+    }
+    static void readSections(WzDbDxfFiler* pFiler, DimDataFiling& r)
+    {
+        for (int s = 0; s < r.layout.sectionCount; ++s)
+        {
+            const WzDbDimensionDataPoints::Section& section = r.layout.sections[s];
+            if (!pFiler->atSubclassData(WzString(section.marker))) continue;
+            while (!pFiler->isAtEndOfData())
+            {
+                const int code = pFiler->nextGroupCode();
+                for (int i = 0; i < section.count; ++i)
+                    if (code == section.codes[i]) r.impl.m_points[section.first + i] = pFiler->readPoint3d();
+            }
+        }
+    }
+};
+
+// The rows of WzDbDimensionObjectContextData.fields.def as one visit.
+struct DimDataFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/annotation/WzDbDimensionObjectContextData.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
 } // namespace
 
 WzDbDimensionObjectContextData::WzDbDimensionObjectContextData(WzDbDimensionObjectContextDataImpl* pImpl) noexcept
@@ -231,131 +361,32 @@ void WzDbDimensionObjectContextData::copyContentsFrom(const WzRxObject* pSource)
 void WzDbDimensionObjectContextData::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbAnnotScaleObjectContextData::writeDwgFields(pFiler);
-    const DimDataImpl* p = dimDataRead(this);
-    pFiler->writePoint2d(p->m_textLocation);
-    pFiler->writeBool(p->m_useDefaultTextLocation);
-    pFiler->writeDouble(p->m_textRotation);
-    pFiler->writeHardPointerId(p->m_dimensionBlockId);
-    pFiler->writeBool(p->m_flag293);
-    pFiler->writeBool(p->m_dimtofl);
-    pFiler->writeBool(p->m_dimsoxd);
-    pFiler->writeBool(p->m_dimatfit != 0);
-    pFiler->writeBool(p->m_dimtix);
-    pFiler->writeBool(p->m_dimtmove != 0);
-    pFiler->writeUInt8(p->m_overrideFlags);
-    pFiler->writeBool(p->m_flipInverted);
-    pFiler->writeBool(p->m_arrowSecondFlipped != p->m_flipInverted);
-    pFiler->writeBool(p->m_arrowFirstFlipped);
-    const WzDbDimensionDataPoints& layout = pointLayout();
-    for (int i = 0; i < layout.count; ++i) pFiler->writePoint3d(p->m_points[i]);
+    wzfields::writeDwgTable(pFiler, DimDataFiling{*dimDataRead(this), pointLayout()}, DimDataFieldRows{});
 }
 
 WzResult WzDbDimensionObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbAnnotScaleObjectContextData::readDwgFields(pFiler);
     if (result != eOk) return result;
-    auto* p = static_cast<DimDataImpl*>(m_pImpl);
-    p->m_textLocation = pFiler->readPoint2d();
-    p->m_useDefaultTextLocation = pFiler->readBool();
-    p->m_textRotation = pFiler->readDouble();
-    p->m_dimensionBlockId = pFiler->readHardPointerId();
-    p->m_flag293 = pFiler->readBool();
-    p->m_dimtofl = pFiler->readBool();
-    p->m_dimsoxd = pFiler->readBool();
-    p->m_dimatfit = pFiler->readBool() ? 1 : 0;
-    p->m_dimtix = pFiler->readBool();
-    p->m_dimtmove = pFiler->readBool() ? 1 : 0;
-    p->m_overrideFlags = pFiler->readUInt8();
-    p->m_flipInverted = pFiler->readBool();
-    p->m_arrowSecondFlipped = pFiler->readBool() != p->m_flipInverted;
-    p->m_arrowFirstFlipped = pFiler->readBool();
-    const WzDbDimensionDataPoints& layout = pointLayout();
-    for (int i = 0; i < layout.count; ++i) p->m_points[i] = pFiler->readPoint3d();
-    return eOk;
+    DimDataFiling record{*static_cast<DimDataImpl*>(m_pImpl), pointLayout()};
+    return wzfields::readDwgRows(pFiler, record, DimDataFieldRows{});
 }
 
 void WzDbDimensionObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbAnnotScaleObjectContextData::writeDxfFields(pFiler);
-    const DimDataImpl* p = dimDataRead(this);
+    const DimDataFiling record{*dimDataRead(this), pointLayout()};
     pFiler->writeSubclassMarker(kDimDataMarker);
-    if (!p->m_dimensionBlockId.isNull() && !p->m_dimensionBlockId.isErased())
-    {
-        WzDbObjectPtr pBlock;
-        if (p->m_dimensionBlockId.openObject(pBlock, WzDb::kForRead, false) == eOk)
-            if (const auto pRecord = tryCast<WzDbSymbolTableRecord>(pBlock.get()))
-                pFiler->writeString(2, pRecord->getName());
-    }
-    pFiler->writeBool(293, p->m_flag293);
-    pFiler->writePoint2d(10, p->m_textLocation);
-    pFiler->writeBool(294, p->m_useDefaultTextLocation);
-    pFiler->writeDouble(140, p->m_textRotation);
-    pFiler->writeBool(298, p->m_dimtofl);
-    pFiler->writeBool(291, p->m_dimsoxd);
-    pFiler->writeInt16(70, p->m_dimatfit);
-    pFiler->writeBool(292, p->m_dimtix);
-    pFiler->writeInt16(71, p->m_dimtmove);
-    pFiler->writeUInt8(280, p->m_overrideFlags);
-    pFiler->writeBool(295, p->m_flipInverted);
-    pFiler->writeBool(296, p->m_arrowSecondFlipped != p->m_flipInverted);
-    pFiler->writeBool(297, p->m_arrowFirstFlipped);
-    const WzDbDimensionDataPoints& layout = pointLayout();
-    for (int s = 0; s < layout.sectionCount; ++s)
-    {
-        const WzDbDimensionDataPoints::Section& section = layout.sections[s];
-        pFiler->writeSubclassMarker(WzString(section.marker));
-        for (int i = 0; i < section.count; ++i) pFiler->writePoint3d(section.codes[i], p->m_points[section.first + i]);
-    }
+    wzfields::writeDxfTable(pFiler, record, DimDataFieldRows{}, 15);
 }
 
 WzResult WzDbDimensionObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)
 {
     const WzResult result = WzDbAnnotScaleObjectContextData::readDxfFields(pFiler);
     if (result != eOk) return result;
-    auto* p = static_cast<DimDataImpl*>(m_pImpl);
-    if (pFiler->atSubclassData(kDimDataMarker))
-    {
-        while (!pFiler->isAtEndOfData())
-        {
-            switch (pFiler->nextGroupCode())
-            {
-            case 2:
-            {
-                const WzString name = pFiler->readStringValue();
-                WzDbDatabase* pDb = pFiler->database();
-                p->m_dimensionBlockId = pDb ? findSymbolRecord(pDb->blockTableId(), name) : WzDbObjectId();
-                break;
-            }
-            case 293: p->m_flag293 = pFiler->readBool(); break;
-            case 10: p->m_textLocation = pFiler->readPoint2d(); break;
-            case 294: p->m_useDefaultTextLocation = pFiler->readBool(); break;
-            case 140: p->m_textRotation = pFiler->readDouble(); break;
-            case 298: p->m_dimtofl = pFiler->readBool(); break;
-            case 291: p->m_dimsoxd = pFiler->readBool(); break;
-            case 70: p->m_dimatfit = pFiler->readInt16(); break;
-            case 292: p->m_dimtix = pFiler->readBool(); break;
-            case 71: p->m_dimtmove = pFiler->readInt16(); break;
-            case 280: p->m_overrideFlags = pFiler->readUInt8(); break;
-            case 295: p->m_flipInverted = pFiler->readBool(); break;
-            // Inverted only by a 295 read before it.
-            case 296: p->m_arrowSecondFlipped = pFiler->readBool() != p->m_flipInverted; break;
-            case 297: p->m_arrowFirstFlipped = pFiler->readBool(); break;
-            default: break;
-            }
-        }
-    }
-    const WzDbDimensionDataPoints& layout = pointLayout();
-    for (int s = 0; s < layout.sectionCount; ++s)
-    {
-        const WzDbDimensionDataPoints::Section& section = layout.sections[s];
-        if (!pFiler->atSubclassData(WzString(section.marker))) continue;
-        while (!pFiler->isAtEndOfData())
-        {
-            const int code = pFiler->nextGroupCode();
-            for (int i = 0; i < section.count; ++i)
-                if (code == section.codes[i]) p->m_points[section.first + i] = pFiler->readPoint3d();
-        }
-    }
+    DimDataFiling record{*static_cast<DimDataImpl*>(m_pImpl), pointLayout()};
+    if (pFiler->atSubclassData(kDimDataMarker)) wzfields::readDxfGroupsToEnd(pFiler, record, DimDataFieldRows{});
+    DimDataPoints::readSections(pFiler, record);
     return eOk;
 }
 

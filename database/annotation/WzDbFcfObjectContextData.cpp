@@ -2,6 +2,7 @@
 
 #include "database/leaders/WzDbFcf.h"
 #include "database/leaders/WzDbFcfImpl.h"
+#include "database/annotation/WzDbContextDataFiling.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -23,6 +24,17 @@ WzDbFcfObjectContextDataImpl* fcfDataWrite(const WzDbFcfObjectContextData* p)
     WzDbObject::requireWriteOpen(p, true, true);
     return static_cast<WzDbFcfObjectContextDataImpl*>(WzDbObjectImpl::getImpl(p));
 }
+
+// The rows of WzDbFcfObjectContextData.fields.def as one visit.
+struct FcfDataFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#include "database/annotation/WzDbFcfObjectContextData.fields.def"
+#undef WZ_FIELD
+    }
+};
 } // namespace
 
 WzDbFcfObjectContextData::WzDbFcfObjectContextData(WzDbFcfObjectContextDataImpl* pImpl) noexcept
@@ -81,44 +93,27 @@ void WzDbFcfObjectContextData::copyContentsFrom(const WzRxObject* pSource)
 void WzDbFcfObjectContextData::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbAnnotScaleObjectContextData::writeDwgFields(pFiler);
-    const WzDbFcfObjectContextDataImpl* p = fcfDataRead(this);
-    pFiler->writePoint3d(p->m_location);
-    pFiler->writeVector3d(p->m_direction);
+    wzfields::writeDwgTable(pFiler, *fcfDataRead(this), FcfDataFieldRows{});
 }
 
 WzResult WzDbFcfObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbAnnotScaleObjectContextData::readDwgFields(pFiler);
     if (result != eOk) return result;
-    auto* p = static_cast<WzDbFcfObjectContextDataImpl*>(m_pImpl);
-    p->m_location = pFiler->readPoint3d();
-    p->m_direction = pFiler->readVector3d();
-    return eOk;
+    return wzfields::readDwgRows(pFiler, *static_cast<WzDbFcfObjectContextDataImpl*>(m_pImpl), FcfDataFieldRows{});
 }
 
 void WzDbFcfObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbAnnotScaleObjectContextData::writeDxfFields(pFiler);
-    const WzDbFcfObjectContextDataImpl* p = fcfDataRead(this);
-    pFiler->writePoint3d(10, p->m_location);
-    pFiler->writeVector3d(11, p->m_direction);
+    wzfields::writeDxfTable(pFiler, *fcfDataRead(this), FcfDataFieldRows{}, 2);
 }
 
 WzResult WzDbFcfObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)
 {
     const WzResult result = WzDbAnnotScaleObjectContextData::readDxfFields(pFiler);
     if (result != eOk) return result;
-    auto* p = static_cast<WzDbFcfObjectContextDataImpl*>(m_pImpl);
-    while (!pFiler->atEndOfObject() && !pFiler->atExtendedData())
-    {
-        switch (pFiler->nextGroupCode())
-        {
-        case 10: p->m_location = pFiler->readPoint3d(); break;
-        case 11: p->m_direction = pFiler->readVector3d(); break;
-        case -1: return eOk;
-        default: break;
-        }
-    }
+    wzcontextdata::readGroups(pFiler, *static_cast<WzDbFcfObjectContextDataImpl*>(m_pImpl), FcfDataFieldRows{});
     return eOk;
 }
 

@@ -1,8 +1,11 @@
 #include "database/annotation/WzDbHatchContextData.h"
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "database/annotation/WzDbScale.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/hatch/WzDbHatch.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/hatch/WzDbHatchBoundaryFiling.h"
@@ -71,6 +74,112 @@ void readLoopGeometryDxf(WzDbDxfFiler* pFiler, WzDbHatchLoop& loop)
     loop.m_hasGeometry = true;
     wzReadHatchEdgesDxf(pFiler, loop, false);
 }
+
+// What the scale data's rows file: the record, and whether a DXF read met the
+// loop count yet.
+struct HatchDataFiling
+{
+    static constexpr bool kChecksItsNumbers = true;
+    WzDbHatchScaleContextDataImpl& impl;
+    bool bCountSeen = false;
+    const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
+};
+
+// The pattern lines, filed as the hatch files its own (DXF from 78 on).
+struct HatchDataPatternLines
+{
+    static void readDwg(WzDbDwgFiler* pFiler, HatchDataFiling& r)
+    {
+        wzReadHatchPatternLinesDwg(pFiler, r.impl.m_patternLines);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const HatchDataFiling& r)
+    {
+        wzWriteHatchPatternLinesDwg(pFiler, r.impl.m_patternLines);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, HatchDataFiling& r)
+    {
+        if (code != 78) return false;
+        wzReadHatchPatternLinesDxf(pFiler, r.impl.m_patternLines);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const HatchDataFiling& r)
+    {
+        wzWriteHatchPatternLinesDxf(pFiler, r.impl.m_patternLines);
+    }
+};
+
+// The loops: a 32-bit count, then each loop as the hatch files it. In DXF the
+// first 90 is the count (no room is taken from it); each later one starts a
+// loop, whose 290 tells whether geometry follows.
+struct HatchDataLoops
+{
+    static void readDwg(WzDbDwgFiler* pFiler, HatchDataFiling& r)
+    {
+        std::vector<WzDbHatchLoop>& loops = r.impl.m_loops;
+        loops.clear();
+        // Grown while reading: a read past the record throws.
+        const std::uint32_t count = std::uint32_t(pFiler->readInt32());
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            loops.emplace_back();
+            wzReadHatchLoopDwg(pFiler, loops.back());
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const HatchDataFiling& r)
+    {
+        pFiler->writeInt32(std::int32_t(r.impl.m_loops.size()));
+        for (const WzDbHatchLoop& loop : r.impl.m_loops) wzWriteHatchLoopDwg(pFiler, loop);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, HatchDataFiling& r)
+    {
+        std::vector<WzDbHatchLoop>& loops = r.impl.m_loops;
+        if (code == 90)
+        {
+            if (!r.bCountSeen)
+            {
+                pFiler->readInt32();
+                r.bCountSeen = true;
+                return true;
+            }
+            loops.emplace_back();
+            loops.back().m_loopType = pFiler->readInt32();
+            return true;
+        }
+        if (code != 290) return false;
+        const bool empty = pFiler->readBool();
+        if (!empty && !loops.empty()) readLoopGeometryDxf(pFiler, loops.back());
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const HatchDataFiling& r)
+    {
+        pFiler->writeInt32(90, std::int32_t(r.impl.m_loops.size()));
+        for (const WzDbHatchLoop& loop : r.impl.m_loops) writeLoopDxf(pFiler, loop);
+    }
+};
+
+// The rows of WzDbHatchContextData.fields.def as one visit.
+struct HatchDataFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/annotation/WzDbHatchContextData.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+
+// The rows of WzDbHatchViewContextData.fields.def as one visit.
+struct HatchViewFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#include "database/annotation/WzDbHatchViewContextData.fields.def"
+#undef WZ_FIELD
+    }
+};
 } // namespace
 
 // --- scale data -------------------------------------------------------------------------------------
@@ -166,43 +275,23 @@ void WzDbHatchScaleContextData::copyContentsFrom(const WzRxObject* pSource)
 void WzDbHatchScaleContextData::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbAnnotScaleObjectContextData::writeDwgFields(pFiler);
-    const WzDbHatchScaleContextDataImpl* p = hatchDataRead(this);
-    wzWriteHatchPatternLinesDwg(pFiler, p->m_patternLines);
-    pFiler->writeDouble(p->m_patternScale);
-    pFiler->writeVector3d(p->m_patternDirection);
-    pFiler->writeInt32(std::int32_t(p->m_loops.size()));
-    for (const WzDbHatchLoop& loop : p->m_loops) wzWriteHatchLoopDwg(pFiler, loop);
+    wzfields::writeDwgTable(pFiler, HatchDataFiling{*hatchDataRead(this)}, HatchDataFieldRows{});
 }
 
 WzResult WzDbHatchScaleContextData::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbAnnotScaleObjectContextData::readDwgFields(pFiler);
     if (result != eOk) return result;
-    auto* p = static_cast<WzDbHatchScaleContextDataImpl*>(m_pImpl);
-    wzReadHatchPatternLinesDwg(pFiler, p->m_patternLines);
-    p->m_patternScale = pFiler->readDouble();
-    p->m_patternDirection = pFiler->readVector3d();
-    p->m_loops.clear();
-    // Grown while reading: a read past the record throws.
-    const std::uint32_t count = std::uint32_t(pFiler->readInt32());
-    for (std::uint32_t i = 0; i < count; ++i)
-    {
-        p->m_loops.emplace_back();
-        wzReadHatchLoopDwg(pFiler, p->m_loops.back());
-    }
-    return eOk;
+    HatchDataFiling record{*static_cast<WzDbHatchScaleContextDataImpl*>(m_pImpl)};
+    return wzfields::readDwgRows(pFiler, record, HatchDataFieldRows{});
 }
 
 void WzDbHatchScaleContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbAnnotScaleObjectContextData::writeDxfFields(pFiler);
-    const WzDbHatchScaleContextDataImpl* p = hatchDataRead(this);
+    const HatchDataFiling record{*hatchDataRead(this)};
     pFiler->writeSubclassMarker(kHatchDataMarker);
-    wzWriteHatchPatternLinesDxf(pFiler, p->m_patternLines);
-    pFiler->writeDouble(40, p->m_patternScale);
-    pFiler->writeVector3d(10, p->m_patternDirection);
-    pFiler->writeInt32(90, std::int32_t(p->m_loops.size()));
-    for (const WzDbHatchLoop& loop : p->m_loops) writeLoopDxf(pFiler, loop);
+    wzfields::writeDxfTable(pFiler, record, HatchDataFieldRows{}, 4);
 }
 
 WzResult WzDbHatchScaleContextData::readDxfFields(WzDbDxfFiler* pFiler)
@@ -210,39 +299,11 @@ WzResult WzDbHatchScaleContextData::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbAnnotScaleObjectContextData::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(kHatchDataMarker)) return eOk;
-    auto* p = static_cast<WzDbHatchScaleContextDataImpl*>(m_pImpl);
-    p->m_loops.clear();
-    p->m_patternLines.clear();
-    bool countSeen = false;
+    HatchDataFiling record{*static_cast<WzDbHatchScaleContextDataImpl*>(m_pImpl)};
+    record.impl.m_loops.clear();
+    record.impl.m_patternLines.clear();
     // Up to the view section's marker, when there is one.
-    while (!pFiler->isAtEndOfData())
-    {
-        switch (pFiler->nextGroupCode())
-        {
-        case 10: p->m_patternDirection = pFiler->readVector3d(); break;
-        case 40: p->m_patternScale = pFiler->readDouble(); break;
-        case 78: wzReadHatchPatternLinesDxf(pFiler, p->m_patternLines); break;
-        case 90:
-            // The first 90 is the loop count (no room is taken from it); each
-            // later one starts a loop.
-            if (!countSeen)
-            {
-                pFiler->readInt32();
-                countSeen = true;
-                break;
-            }
-            p->m_loops.emplace_back();
-            p->m_loops.back().m_loopType = pFiler->readInt32();
-            break;
-        case 290:
-        {
-            const bool empty = pFiler->readBool();
-            if (!empty && !p->m_loops.empty()) readLoopGeometryDxf(pFiler, p->m_loops.back());
-            break;
-        }
-        default: break;
-        }
-    }
+    wzfields::readDxfGroupsToEnd(pFiler, record, HatchDataFieldRows{});
     return eOk;
 }
 
@@ -307,22 +368,14 @@ void WzDbHatchViewContextData::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbHatchScaleContextData::writeDwgFields(pFiler);
     const auto* p = static_cast<const WzDbHatchViewContextDataImpl*>(requireReadOpen());
-    pFiler->writeSoftPointerId(p->m_viewObjectId);
-    pFiler->writeVector3d(p->m_viewDirection);
-    pFiler->writeDouble(p->m_viewAngle);
-    pFiler->writeBool(p->m_viewFlag);
+    wzfields::writeDwgTable(pFiler, *p, HatchViewFieldRows{});
 }
 
 WzResult WzDbHatchViewContextData::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbHatchScaleContextData::readDwgFields(pFiler);
     if (result != eOk) return result;
-    auto* p = static_cast<WzDbHatchViewContextDataImpl*>(m_pImpl);
-    p->m_viewObjectId = pFiler->readSoftPointerId();
-    p->m_viewDirection = pFiler->readVector3d();
-    p->m_viewAngle = pFiler->readDouble();
-    p->m_viewFlag = pFiler->readBool();
-    return eOk;
+    return wzfields::readDwgRows(pFiler, *static_cast<WzDbHatchViewContextDataImpl*>(m_pImpl), HatchViewFieldRows{});
 }
 
 void WzDbHatchViewContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
@@ -330,10 +383,7 @@ void WzDbHatchViewContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbHatchScaleContextData::writeDxfFields(pFiler);
     const auto* p = static_cast<const WzDbHatchViewContextDataImpl*>(requireReadOpen());
     pFiler->writeSubclassMarker(kHatchViewMarker);
-    pFiler->writeObjectId(330, p->m_viewObjectId);
-    pFiler->writeVector3d(10, p->m_viewDirection);
-    pFiler->writeAngle(51, p->m_viewAngle);
-    pFiler->writeBool(290, p->m_viewFlag);
+    wzfields::writeDxfTable(pFiler, *p, HatchViewFieldRows{}, 4);
 }
 
 WzResult WzDbHatchViewContextData::readDxfFields(WzDbDxfFiler* pFiler)
@@ -341,18 +391,7 @@ WzResult WzDbHatchViewContextData::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbHatchScaleContextData::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(kHatchViewMarker)) return eOk;
-    auto* p = static_cast<WzDbHatchViewContextDataImpl*>(m_pImpl);
-    while (!pFiler->isAtEndOfData())
-    {
-        switch (pFiler->nextGroupCode())
-        {
-        case 330: p->m_viewObjectId = pFiler->readObjectId(); break;
-        case 10: p->m_viewDirection = pFiler->readVector3d(); break;
-        case 51: p->m_viewAngle = pFiler->readAngle(); break;
-        case 290: p->m_viewFlag = pFiler->readBool(); break;
-        default: break;
-        }
-    }
+    wzfields::readDxfGroupsToEnd(pFiler, *static_cast<WzDbHatchViewContextDataImpl*>(m_pImpl), HatchViewFieldRows{});
     return eOk;
 }
 

@@ -1,5 +1,6 @@
 #include "database/annotation/WzDbLeaderObjectContextData.h"
 
+#include "database/annotation/WzDbContextDataFiling.h"
 #include "database/leaders/WzDbLeader.h"
 #include "database/leaders/WzDbLeaderImpl.h"
 #include "database/filing/WzDbFiler.h"
@@ -27,6 +28,53 @@ void checkVertexIndex(const WzDbLeaderObjectContextDataImpl* p, int index)
 {
     if (index < 0 || std::uint32_t(index) >= p->m_vertices.length()) throw WzError(eInvalidInput);
 }
+
+// The vertices: a 16-bit count and the points in DWG (grown while reading: a
+// read past the record throws; a negative count holds none); in DXF 70 and
+// one 10 each, where a read takes the 10s it meets (the count reserves
+// nothing).
+struct LeaderDataVertices
+{
+    static void readDwg(WzDbDwgFiler* pFiler, WzDbLeaderObjectContextDataImpl& r)
+    {
+        const std::int16_t count = pFiler->readInt16();
+        r.m_vertices.setLogicalLength(0);
+        for (std::int16_t i = 0; i < count; ++i) r.m_vertices.append(pFiler->readPoint3d());
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbLeaderObjectContextDataImpl& r)
+    {
+        pFiler->writeInt16(std::int16_t(r.m_vertices.length()));
+        for (const WzGePoint3d& v : r.m_vertices) pFiler->writePoint3d(v);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbLeaderObjectContextDataImpl& r)
+    {
+        if (code == 70)
+            pFiler->readInt16();
+        else if (code == 10)
+            r.m_vertices.append(pFiler->readPoint3d());
+        else
+            return false;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbLeaderObjectContextDataImpl& r)
+    {
+        pFiler->writeInt16(70, std::int16_t(r.m_vertices.length()));
+        for (const WzGePoint3d& v : r.m_vertices) pFiler->writePoint3d(10, v);
+    }
+};
+
+// The rows of WzDbLeaderObjectContextData.fields.def as one visit.
+struct LeaderDataFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/annotation/WzDbLeaderObjectContextData.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
 } // namespace
 
 void WzDbLeaderObjectContextDataImpl::takeFrom(const WzDbLeaderGeometry& g)
@@ -167,74 +215,31 @@ void WzDbLeaderObjectContextData::copyContentsFrom(const WzRxObject* pSource)
 void WzDbLeaderObjectContextData::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbAnnotScaleObjectContextData::writeDwgFields(pFiler);
-    const WzDbLeaderObjectContextDataImpl* p = leaderDataRead(this);
-    pFiler->writeInt16(std::int16_t(p->m_vertices.length()));
-    for (const WzGePoint3d& v : p->m_vertices) pFiler->writePoint3d(v);
-    pFiler->writeVector3d(p->m_horizontalDirection);
-    pFiler->writeBool(p->m_hookLineSameDirection);
-    pFiler->writeVector3d(p->m_blockOffset);
-    pFiler->writeVector3d(p->m_annotationOffset);
+    wzfields::writeDwgTable(pFiler, *leaderDataRead(this), LeaderDataFieldRows{});
 }
 
 WzResult WzDbLeaderObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbAnnotScaleObjectContextData::readDwgFields(pFiler);
     if (result != eOk) return result;
-    auto* p = static_cast<WzDbLeaderObjectContextDataImpl*>(m_pImpl);
-    // Grown while reading (a read past the record throws); a negative count
-    // holds no vertex.
-    const std::int16_t count = pFiler->readInt16();
-    p->m_vertices.setLogicalLength(0);
-    for (std::int16_t i = 0; i < count; ++i) p->m_vertices.append(pFiler->readPoint3d());
-    p->m_horizontalDirection = pFiler->readVector3d();
-    p->m_hookLineSameDirection = pFiler->readBool();
-    p->m_blockOffset = pFiler->readVector3d();
-    p->m_annotationOffset = pFiler->readVector3d();
-    return eOk;
+    auto& r = *static_cast<WzDbLeaderObjectContextDataImpl*>(m_pImpl);
+    return wzfields::readDwgRows(pFiler, r, LeaderDataFieldRows{});
 }
 
 void WzDbLeaderObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbAnnotScaleObjectContextData::writeDxfFields(pFiler);
-    const WzDbLeaderObjectContextDataImpl* p = leaderDataRead(this);
-    pFiler->writeInt16(70, std::int16_t(p->m_vertices.length()));
-    for (const WzGePoint3d& v : p->m_vertices) pFiler->writePoint3d(10, v);
-    pFiler->writeVector3d(11, p->m_horizontalDirection);
-    pFiler->writeBool(290, p->m_hookLineSameDirection);
-    pFiler->writeVector3d(12, p->m_blockOffset);
-    pFiler->writeVector3d(13, p->m_annotationOffset);
+    wzfields::writeDxfTable(pFiler, *leaderDataRead(this), LeaderDataFieldRows{}, 5);
 }
 
 WzResult WzDbLeaderObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)
 {
     const WzResult result = WzDbAnnotScaleObjectContextData::readDxfFields(pFiler);
     if (result != eOk) return result;
-    auto* p = static_cast<WzDbLeaderObjectContextDataImpl*>(m_pImpl);
-    p->m_vertices.setLogicalLength(0);
-    while (!pFiler->atEndOfObject() && !pFiler->atExtendedData())
-    {
-        switch (pFiler->nextGroupCode())
-        {
-        // The count only reserves room; the vertices read are what counts
-        // (nothing is reserved from a file's count).
-        case 70: pFiler->readInt16(); break;
-        case 10: p->m_vertices.append(pFiler->readPoint3d()); break;
-        case 11: p->m_horizontalDirection = pFiler->readVector3d(); break;
-        case 12: p->m_blockOffset = pFiler->readVector3d(); break;
-        case 13: p->m_annotationOffset = pFiler->readVector3d(); break;
-        case 290: p->m_hookLineSameDirection = pFiler->readBool(); break;
-        case -1: return eOk;
-        default: break;
-        }
-    }
+    auto& r = *static_cast<WzDbLeaderObjectContextDataImpl*>(m_pImpl);
+    r.m_vertices.setLogicalLength(0);
+    wzcontextdata::readGroups(pFiler, r, LeaderDataFieldRows{});
     return eOk;
-}
-
-// An undo record read back over changed leader data does not bring back its
-// whole file record, so the class does not count as filed whole.
-const WzRxClass* WzDbLeaderObjectContextData::filedStateClass() const
-{
-    return nullptr;
 }
 
 // --- the leader's side ----------------------------------------------------------------------

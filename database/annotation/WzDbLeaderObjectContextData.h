@@ -25,6 +25,7 @@ public:
 class WzDbLeaderObjectContextData : public WzDbAnnotScaleObjectContextData
 {
     WZ_RX_DECLARE_MEMBERS(WzDbLeaderObjectContextData)
+    WZ_DB_FILES_OWN_STATE(WzDbAnnotScaleObjectContextData)
 
     static WzSmartPtr<WzDbLeaderObjectContextData> createObject();
     static WzRxObjectPtr pseudoConstructor();
@@ -68,7 +69,6 @@ class WzDbLeaderObjectContextData : public WzDbAnnotScaleObjectContextData
     // order, each 10 appending a vertex.
     void writeDxfFields(WzDbDxfFiler* pFiler) const override;
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
-    const WzRxClass* filedStateClass() const override;
 
 protected:
     explicit WzDbLeaderObjectContextData(WzDbLeaderObjectContextDataImpl* pImpl) noexcept;

@@ -1,5 +1,6 @@
 #include "database/annotation/WzDbMTextObjectContextData.h"
 
+#include "database/annotation/WzDbContextDataFiling.h"
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/mtext/WzDbMTextImpl.h"
@@ -42,6 +43,111 @@ std::size_t heightCountOf(std::int32_t count)
 {
     return count > 0 ? std::size_t(count) : 0;
 }
+
+using MTextDataRecord = WzDbMTextObjectContextDataImpl;
+
+// The attachment: 32 bits in DWG, 16 in DXF, kept as a byte.
+struct MTextDataAttachment
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MTextDataRecord& r)
+    {
+        r.m_attachment = std::uint8_t(pFiler->readInt32());
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MTextDataRecord& r) { pFiler->writeInt32(r.m_attachment); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextDataRecord& r)
+    {
+        if (code != 70) return false;
+        r.m_attachment = std::uint8_t(pFiler->readInt16());
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MTextDataRecord& r) { pFiler->writeInt16(70, r.m_attachment); }
+};
+
+// Only the low 16 bits of a DWG column count count, so a file holds at most
+// 32767 columns.
+struct MTextDataColumnCount
+{
+    static void after(WzDbDwgFiler*, MTextDataRecord& r)
+    {
+        r.m_columnCount = std::int16_t(std::uint16_t(std::uint32_t(r.m_columnCount) & 0xFFFFu));
+    }
+    static void after(WzDbDxfFiler*, MTextDataRecord&) {}
+};
+
+// A column flag: a bit in DWG, a 16-bit group in DXF that is true only when
+// exactly 1.
+template <bool MTextDataRecord::*Flag, int GroupCode> struct MTextDataFlag
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MTextDataRecord& r) { r.*Flag = pFiler->readBool(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MTextDataRecord& r) { pFiler->writeBool(r.*Flag); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextDataRecord& r)
+    {
+        if (code != GroupCode) return false;
+        r.*Flag = pFiler->readInt16() == 1;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MTextDataRecord& r)
+    {
+        if (r.m_columnType != 0) pFiler->writeInt16(GroupCode, r.*Flag ? 1 : 0);
+    }
+};
+using MTextDataAutoHeight = MTextDataFlag<&MTextDataRecord::m_columnAutoHeight, 73>;
+using MTextDataFlowReversed = MTextDataFlag<&MTextDataRecord::m_columnFlowReversed, 74>;
+
+// The column heights: the column count of them in DWG; in DXF one 46 each,
+// all of them, emptied before a read and fitted to the count after it.
+struct MTextDataColumnHeights
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MTextDataRecord& r)
+    {
+        const std::size_t count = heightCountOf(r.m_columnCount);
+        r.m_columnHeights.clear();
+        // Grown while reading: the count is the file's (a read past the record
+        // throws).
+        for (std::size_t i = 0; i < count; ++i) r.m_columnHeights.push_back(pFiler->readDouble());
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MTextDataRecord& r)
+    {
+        const std::size_t count = heightCountOf(r.m_columnCount);
+        if (r.m_columnHeights.size() < count) throw WzError(eInvalidIndex);
+        for (std::size_t i = 0; i < count; ++i) pFiler->writeDouble(r.m_columnHeights[i]);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextDataRecord& r)
+    {
+        if (code != 46) return false;
+        // One group per height, so the file's own length bounds them; past
+        // the most a count can say they are dropped.
+        if (r.m_columnHeights.size() < 0x8000) r.m_columnHeights.push_back(pFiler->readDouble());
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MTextDataRecord& r)
+    {
+        if (r.m_columnType == 0 || r.m_columnAutoHeight) return;
+        for (double h : r.m_columnHeights) pFiler->writeDouble(46, h);
+    }
+    static void clearBeforeDxf(MTextDataRecord& r) { r.m_columnHeights.clear(); }
+    static void fitAfterDxf(MTextDataRecord& r)
+    {
+        const std::size_t count = heightCountOf(r.m_columnCount);
+        if (r.m_columnType != 0 && !r.m_columnAutoHeight && r.m_columnHeights.size() != count)
+            r.m_columnHeights.resize(count, r.m_definedHeight);
+    }
+};
+
+// The rows of WzDbMTextObjectContextData.fields.def as one visit.
+struct MTextDataFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/annotation/WzDbMTextObjectContextData.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD_THEN
+#undef WZ_FIELD
+    }
+};
 
 void copyMTextFields(WzDbMTextObjectContextDataImpl& to, const WzDbMTextObjectContextDataImpl& from)
 {
@@ -190,114 +296,30 @@ void WzDbMTextObjectContextData::copyContentsFrom(const WzRxObject* pSource)
 void WzDbMTextObjectContextData::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbAnnotScaleObjectContextData::writeDwgFields(pFiler);
-    const WzDbMTextObjectContextDataImpl* p = mtextDataRead(this);
-    pFiler->writeInt32(p->m_attachment);
-    pFiler->writeVector3d(p->m_direction);
-    pFiler->writePoint3d(p->m_location);
-    pFiler->writeDouble(p->m_definedWidth);
-    pFiler->writeDouble(p->m_definedHeight);
-    pFiler->writeDouble(p->m_actualWidth);
-    pFiler->writeDouble(p->m_actualHeight);
-    pFiler->writeInt32(p->m_columnType);
-    if (p->m_columnType == 0) return;
-    pFiler->writeInt32(p->m_columnCount);
-    pFiler->writeDouble(p->m_columnWidth);
-    pFiler->writeDouble(p->m_columnGutter);
-    pFiler->writeBool(p->m_columnAutoHeight);
-    pFiler->writeBool(p->m_columnFlowReversed);
-    if (p->m_columnAutoHeight || p->m_columnType != 2) return;
-    const std::size_t count = heightCountOf(p->m_columnCount);
-    if (p->m_columnHeights.size() < count) throw WzError(eInvalidIndex);
-    for (std::size_t i = 0; i < count; ++i) pFiler->writeDouble(p->m_columnHeights[i]);
+    wzfields::writeDwgTable(pFiler, *mtextDataRead(this), MTextDataFieldRows{});
 }
 
 WzResult WzDbMTextObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbAnnotScaleObjectContextData::readDwgFields(pFiler);
     if (result != eOk) return result;
-    auto* p = static_cast<WzDbMTextObjectContextDataImpl*>(m_pImpl);
-    p->m_attachment = std::uint8_t(pFiler->readInt32());
-    p->m_direction = pFiler->readVector3d();
-    p->m_location = pFiler->readPoint3d();
-    p->m_definedWidth = pFiler->readDouble();
-    p->m_definedHeight = pFiler->readDouble();
-    p->m_actualWidth = pFiler->readDouble();
-    p->m_actualHeight = pFiler->readDouble();
-    p->m_columnType = pFiler->readInt32();
-    if (p->m_columnType == 0) return eOk;
-    // Only the low 16 bits count, so a file holds at most 32767 columns.
-    p->m_columnCount = std::int16_t(std::uint16_t(std::uint32_t(pFiler->readInt32()) & 0xFFFFu));
-    p->m_columnWidth = pFiler->readDouble();
-    p->m_columnGutter = pFiler->readDouble();
-    p->m_columnAutoHeight = pFiler->readBool();
-    p->m_columnFlowReversed = pFiler->readBool();
-    if (p->m_columnAutoHeight || p->m_columnType != 2) return eOk;
-    const std::size_t count = heightCountOf(p->m_columnCount);
-    p->m_columnHeights.clear();
-    // Grown while reading: the count is the file's (a read past the record
-    // throws).
-    for (std::size_t i = 0; i < count; ++i) p->m_columnHeights.push_back(pFiler->readDouble());
-    return eOk;
+    return wzfields::readDwgRows(pFiler, *static_cast<MTextDataRecord*>(m_pImpl), MTextDataFieldRows{});
 }
 
 void WzDbMTextObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbAnnotScaleObjectContextData::writeDxfFields(pFiler);
-    const WzDbMTextObjectContextDataImpl* p = mtextDataRead(this);
-    pFiler->writeInt16(70, p->m_attachment);
-    pFiler->writeVector3d(10, p->m_direction);
-    pFiler->writePoint3d(11, p->m_location);
-    pFiler->writeDouble(40, p->m_definedWidth);
-    pFiler->writeDouble(41, p->m_definedHeight);
-    pFiler->writeDouble(42, p->m_actualWidth);
-    pFiler->writeDouble(43, p->m_actualHeight);
-    pFiler->writeInt16(71, std::int16_t(p->m_columnType));
-    if (p->m_columnType == 0) return;
-    pFiler->writeInt16(72, std::int16_t(p->m_columnCount));
-    pFiler->writeDouble(44, p->m_columnWidth);
-    pFiler->writeDouble(45, p->m_columnGutter);
-    pFiler->writeInt16(73, p->m_columnAutoHeight ? 1 : 0);
-    pFiler->writeInt16(74, p->m_columnFlowReversed ? 1 : 0);
-    if (p->m_columnAutoHeight) return;
-    for (double h : p->m_columnHeights) pFiler->writeDouble(46, h);
+    wzfields::writeDxfTable(pFiler, *mtextDataRead(this), MTextDataFieldRows{}, 14);
 }
 
 WzResult WzDbMTextObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)
 {
     const WzResult result = WzDbAnnotScaleObjectContextData::readDxfFields(pFiler);
     if (result != eOk) return result;
-    auto* p = static_cast<WzDbMTextObjectContextDataImpl*>(m_pImpl);
-    p->m_columnHeights.clear();
-    bool atEnd = false;
-    while (!atEnd && !pFiler->atEndOfObject() && !pFiler->atExtendedData())
-    {
-        switch (pFiler->nextGroupCode())
-        {
-        case 70: p->m_attachment = std::uint8_t(pFiler->readInt16()); break;
-        case 10: p->m_direction = pFiler->readVector3d(); break;
-        case 11: p->m_location = pFiler->readPoint3d(); break;
-        case 40: p->m_definedWidth = pFiler->readDouble(); break;
-        case 41: p->m_definedHeight = pFiler->readDouble(); break;
-        case 42: p->m_actualWidth = pFiler->readDouble(); break;
-        case 43: p->m_actualHeight = pFiler->readDouble(); break;
-        case 71: p->m_columnType = pFiler->readInt16(); break;
-        case 72: p->m_columnCount = pFiler->readInt16(); break;
-        case 44: p->m_columnWidth = pFiler->readDouble(); break;
-        case 45: p->m_columnGutter = pFiler->readDouble(); break;
-        case 73: p->m_columnAutoHeight = pFiler->readInt16() == 1; break;
-        case 74: p->m_columnFlowReversed = pFiler->readInt16() == 1; break;
-        case 46:
-            // One group per height, so the file's own length bounds them;
-            // past the most a count can say they are dropped.
-            if (p->m_columnHeights.size() < 0x8000) p->m_columnHeights.push_back(pFiler->readDouble());
-            break;
-        case -1: atEnd = true; break;
-        default: break;
-        }
-    }
-    const std::size_t count = heightCountOf(p->m_columnCount);
-    if (p->m_columnType != 0 && !p->m_columnAutoHeight && p->m_columnHeights.size() != count)
-        p->m_columnHeights.resize(count, p->m_definedHeight);
+    auto& r = *static_cast<MTextDataRecord*>(m_pImpl);
+    MTextDataColumnHeights::clearBeforeDxf(r);
+    wzcontextdata::readGroups(pFiler, r, MTextDataFieldRows{});
+    MTextDataColumnHeights::fitAfterDxf(r);
     return eOk;
 }
 

@@ -1,6 +1,7 @@
 #include "database/annotation/WzDbObjectContextData.h"
 
 #include "database/annotation/WzDbScale.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDwgMakeProxy.h"
 #include "database/proxies/WzDbProxyEntity.h"
@@ -44,6 +45,79 @@ WzDbObjectContextPtr contextOfScale(const WzDbObjectId& scaleId)
 
 const WzString kBaseMarker(u"AcDbObjectContextData");
 const WzString kScaleMarker(u"AcDbAnnotScaleObjectContextData");
+
+// What the base's rows file: the record, and whether the class has the
+// annotation-scale part.
+struct ContextDataFiling
+{
+    static constexpr bool kChecksItsNumbers = true;
+    WzDbObjectContextDataImpl& impl;
+    bool bScale;
+    const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
+};
+
+// The version: a DXF write gives the release's value and stores it back
+// (releases after 2010 know version 4, older ones read at most 3).
+struct ContextDataVersion
+{
+    static void readDwg(WzDbDwgFiler* pFiler, ContextDataFiling& r) { r.impl.m_version = pFiler->readInt16(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const ContextDataFiling& r) { pFiler->writeInt16(r.impl.m_version); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, ContextDataFiling& r)
+    {
+        if (code != 70) return false;
+        r.impl.m_version = pFiler->readInt16();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const ContextDataFiling& r)
+    {
+        if (since(pFiler->fileVersion(), WzDwgVersion::R2010))
+            r.impl.m_version = 4;
+        else if (r.impl.m_version >= 4)
+            r.impl.m_version = 3;
+        pFiler->writeString(100, kBaseMarker);
+        pFiler->writeInt16(70, r.impl.m_version);
+    }
+};
+
+// A scale read anew: the cached context is looked up again on first use.
+struct ContextDataForgetContext
+{
+    template <class F> static void after(F*, ContextDataFiling& r) { r.impl.m_pContext = nullptr; }
+};
+
+// The scale's own DXF section: its marker, then 340 as the very next group.
+struct ContextDataScaleSection
+{
+    static void writeDxf(WzDbDxfFiler* pFiler, const ContextDataFiling& r)
+    {
+        if (!r.bScale) return;
+        pFiler->writeString(100, kScaleMarker);
+        pFiler->writeObjectId(340, r.impl.m_scaleId);
+    }
+    static WzResult readSection(WzDbDxfFiler* pFiler, ContextDataFiling& r)
+    {
+        if (pFiler->atEndOfFile() || pFiler->atEndOfObject() || pFiler->nextGroupCode() != 340)
+            return eBadDxfSequence;
+        r.impl.m_scaleId = pFiler->readObjectId();
+        r.impl.m_pContext = nullptr;
+        return eOk;
+    }
+};
+
+// The rows of WzDbObjectContextData.fields.def as one visit.
+struct ContextDataFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/annotation/WzDbObjectContextData.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD_THEN
+#undef WZ_FIELD
+    }
+};
 } // namespace
 
 WzDbObjectContextData::WzDbObjectContextData(WzDbObjectContextDataImpl* pImpl) noexcept : WzDbObject(pImpl) {}
@@ -125,11 +199,9 @@ const WzRxClass* WzDbObjectContextData::filedStateClass() const
 
 void WzDbObjectContextData::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
-    const WzDbObjectContextDataImpl* p = dataImpl(this);
+    WzDbObjectContextDataImpl* p = dataImpl(this);
     WzDbObject::writeDwgFields(pFiler);
-    pFiler->writeInt16(p->m_version);
-    pFiler->writeBool(p->m_isDefault);
-    if (hasScalePart()) pFiler->writeHardPointerId(p->m_scaleId);
+    wzfields::writeDwgTable(pFiler, ContextDataFiling{*p, hasScalePart()}, ContextDataFieldRows{});
 }
 
 WzResult WzDbObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
@@ -137,32 +209,14 @@ WzResult WzDbObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
     requireWriteOpen(true, true);
     const WzResult result = WzDbObject::readDwgFields(pFiler);
     if (result != eOk) return result;
-    auto* p = static_cast<WzDbObjectContextDataImpl*>(m_pImpl);
-    p->m_version = pFiler->readInt16();
-    p->m_isDefault = pFiler->readBool();
-    if (hasScalePart())
-    {
-        p->m_scaleId = pFiler->readHardPointerId();
-        p->m_pContext = nullptr;
-    }
-    return eOk;
+    ContextDataFiling record{*static_cast<WzDbObjectContextDataImpl*>(m_pImpl), hasScalePart()};
+    return wzfields::readDwgRows(pFiler, record, ContextDataFieldRows{});
 }
 
 void WzDbObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbObject::writeDxfFields(pFiler);
-    auto* p = static_cast<WzDbObjectContextDataImpl*>(dataImpl(this));
-    // Releases after 2010 know version 4; older ones read at most 3.
-    if (since(pFiler->fileVersion(), WzDwgVersion::R2010))
-        p->m_version = 4;
-    else if (p->m_version >= 4)
-        p->m_version = 3;
-    pFiler->writeString(100, kBaseMarker);
-    pFiler->writeInt16(70, p->m_version);
-    pFiler->writeBool(290, p->m_isDefault);
-    if (!hasScalePart()) return;
-    pFiler->writeString(100, kScaleMarker);
-    pFiler->writeObjectId(340, p->m_scaleId);
+    wzfields::writeDxfTable(pFiler, ContextDataFiling{*dataImpl(this), hasScalePart()}, ContextDataFieldRows{}, 3);
 }
 
 WzResult WzDbObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)
@@ -170,26 +224,10 @@ WzResult WzDbObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)
     requireWriteOpen(true, true);
     const WzResult result = WzDbObject::readDxfFields(pFiler);
     if (result != eOk) return result;
-    auto* p = static_cast<WzDbObjectContextDataImpl*>(m_pImpl);
-    if (pFiler->atSubclassData(kBaseMarker))
-    {
-        while (!pFiler->isAtEndOfData())
-        {
-            switch (pFiler->nextGroupCode())
-            {
-            case 70: p->m_version = pFiler->readInt16(); break;
-            case 290: p->m_isDefault = pFiler->readBool(); break;
-            default: break;
-            }
-        }
-    }
-    if (hasScalePart() && pFiler->atSubclassData(kScaleMarker))
-    {
-        if (pFiler->atEndOfFile() || pFiler->atEndOfObject() || pFiler->nextGroupCode() != 340)
-            return eBadDxfSequence;
-        p->m_scaleId = pFiler->readObjectId();
-        p->m_pContext = nullptr;
-    }
+    ContextDataFiling record{*static_cast<WzDbObjectContextDataImpl*>(m_pImpl), hasScalePart()};
+    if (pFiler->atSubclassData(kBaseMarker)) wzfields::readDxfGroupsToEnd(pFiler, record, ContextDataFieldRows{});
+    if (record.bScale && pFiler->atSubclassData(kScaleMarker))
+        return ContextDataScaleSection::readSection(pFiler, record);
     return eOk;
 }
 

@@ -20,6 +20,10 @@ public:
     // answered. Null in every other case.
     WzDbObjectPtr decomposeForSave(WzDbObject* pObject, int format, int version);
 
+    // The field tables of the per-class data take numbers as they come: no
+    // context data ever refused one.
+    static constexpr bool kChecksItsNumbers = true;
+
     std::int16_t m_version = 3;
     bool m_isDefault = false;
     // Annotation-scale part (kept here: every creatable class has it).

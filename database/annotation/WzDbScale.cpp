@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDwgMakeProxy.h"
 #include "database/objectmodel/WzDbIdMapping.h"
@@ -72,6 +73,44 @@ double finiteUnits(double value)
 {
     return std::isfinite(value) ? value : 1.0;
 }
+
+// The temporary flag: written 0; a DWG read takes 1 as temporary, a DXF read
+// passes 70 over.
+struct ScaleTemporaryFlag
+{
+    static void readDwg(WzDbDwgFiler* pFiler, WzDbScaleImpl& r) { r.m_scale.m_isTemporary = pFiler->readInt16() == 1; }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbScaleImpl&) { pFiler->writeInt16(0); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbScaleImpl&)
+    {
+        if (code != 70) return false;
+        pFiler->readInt16();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbScaleImpl&) { pFiler->writeInt16(70, 0); }
+};
+
+// Units read that are not finite become 1.
+template <double WzDbAnnotationScaleData::*Units> struct ScaleFiniteUnits
+{
+    template <class F> static void after(F*, WzDbScaleImpl& r) { r.m_scale.*Units = finiteUnits(r.m_scale.*Units); }
+};
+using ScalePaperUnits = ScaleFiniteUnits<&WzDbAnnotationScaleData::m_paperUnits>;
+using ScaleDrawingUnits = ScaleFiniteUnits<&WzDbAnnotationScaleData::m_drawingUnits>;
+
+// The rows of WzDbScale.fields.def as one visit.
+struct ScaleFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/annotation/WzDbScale.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD_THEN
+#undef WZ_FIELD
+    }
+};
 
 // A new context of the collection's kind carrying the scale's values.
 WzDbAnnotationScalePtr contextFor(const WzDbAnnotationScaleData& values, const WzDbObjectId& scaleId, bool view)
@@ -329,13 +368,9 @@ const WzRxClass* WzDbScale::filedStateClass() const
 
 void WzDbScale::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
-    const WzDbAnnotationScaleData& s = scaleImpl(this)->m_scale;
+    const WzDbScaleImpl* p = scaleImpl(this);
     WzDbObject::writeDwgFields(pFiler);
-    pFiler->writeInt16(0);
-    pFiler->writeString(s.m_name);
-    pFiler->writeDouble(s.m_paperUnits);
-    pFiler->writeDouble(s.m_drawingUnits);
-    pFiler->writeBool(s.m_isUnitScale);
+    wzfields::writeDwgTable(pFiler, *p, ScaleFieldRows{});
 }
 
 WzResult WzDbScale::readDwgFields(WzDbDwgFiler* pFiler)
@@ -343,25 +378,15 @@ WzResult WzDbScale::readDwgFields(WzDbDwgFiler* pFiler)
     requireWriteOpen(true, true);
     const WzResult result = WzDbObject::readDwgFields(pFiler);
     if (result != eOk) return result;
-    WzDbAnnotationScaleData& s = static_cast<WzDbScaleImpl*>(m_pImpl)->m_scale;
-    s.m_isTemporary = pFiler->readInt16() == 1;
-    s.m_name = pFiler->readString();
-    s.m_paperUnits = finiteUnits(pFiler->readDouble());
-    s.m_drawingUnits = finiteUnits(pFiler->readDouble());
-    s.m_isUnitScale = pFiler->readBool();
-    return eOk;
+    return wzfields::readDwgRows(pFiler, *static_cast<WzDbScaleImpl*>(m_pImpl), ScaleFieldRows{});
 }
 
 void WzDbScale::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
-    const WzDbAnnotationScaleData& s = scaleImpl(this)->m_scale;
+    const WzDbScaleImpl* p = scaleImpl(this);
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"AcDbScale"));
-    pFiler->writeInt16(70, 0);
-    pFiler->writeString(300, s.m_name);
-    pFiler->writeDouble(140, s.m_paperUnits);
-    pFiler->writeDouble(141, s.m_drawingUnits);
-    pFiler->writeBool(290, s.m_isUnitScale);
+    wzfields::writeDxfTable(pFiler, *p, ScaleFieldRows{}, 5);
 }
 
 WzResult WzDbScale::readDxfFields(WzDbDxfFiler* pFiler)
@@ -370,20 +395,8 @@ WzResult WzDbScale::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbObject::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbScale"))) return eOk;
-    WzDbAnnotationScaleData& s = static_cast<WzDbScaleImpl*>(m_pImpl)->m_scale;
     // The extended data after the fields stays for the object base.
-    while (!pFiler->isAtEndOfData())
-    {
-        switch (pFiler->nextGroupCode())
-        {
-        case 70: pFiler->readInt16(); break;
-        case 140: s.m_paperUnits = finiteUnits(pFiler->readDouble()); break;
-        case 141: s.m_drawingUnits = finiteUnits(pFiler->readDouble()); break;
-        case 290: s.m_isUnitScale = pFiler->readBool(); break;
-        case 300: s.m_name = pFiler->readStringValue(); break;
-        default: break;
-        }
-    }
+    wzfields::readDxfGroupsToEnd(pFiler, *static_cast<WzDbScaleImpl*>(m_pImpl), ScaleFieldRows{});
     return eOk;
 }
 

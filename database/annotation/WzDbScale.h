@@ -20,6 +20,10 @@ public:
     // object of the version takes the scale's identity (and is answered).
     WzDbObjectPtr decomposeForSave(WzDbObject* pObject, int flag, int version);
 
+    // The field table takes the units as they come: its step puts 1 in
+    // place of a number that is not finite.
+    static constexpr bool kChecksItsNumbers = true;
+
     WzDbAnnotationScaleData m_scale;
 };
 

@@ -1,5 +1,6 @@
 #include "database/annotation/WzDbTextObjectContextData.h"
 
+#include "database/annotation/WzDbContextDataFiling.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -22,6 +23,17 @@ WzDbTextObjectContextDataImpl* textDataWrite(const WzDbTextObjectContextData* p)
     WzDbObject::requireWriteOpen(p, true, true);
     return static_cast<WzDbTextObjectContextDataImpl*>(WzDbObjectImpl::getImpl(p));
 }
+
+// The rows of WzDbTextObjectContextData.fields.def as one visit.
+struct TextDataFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#include "database/annotation/WzDbTextObjectContextData.fields.def"
+#undef WZ_FIELD
+    }
+};
 } // namespace
 
 WzDbTextObjectContextData::WzDbTextObjectContextData(WzDbTextObjectContextDataImpl* pImpl) noexcept
@@ -81,56 +93,27 @@ void WzDbTextObjectContextData::copyContentsFrom(const WzRxObject* pSource)
 void WzDbTextObjectContextData::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbAnnotScaleObjectContextData::writeDwgFields(pFiler);
-    const WzDbTextObjectContextDataImpl* p = textDataRead(this);
-    pFiler->writeInt16(p->m_horizontalMode);
-    pFiler->writeDouble(p->m_rotation);
-    pFiler->writePoint2d(p->m_position);
-    pFiler->writePoint2d(p->m_alignmentPoint);
+    wzfields::writeDwgTable(pFiler, *textDataRead(this), TextDataFieldRows{});
 }
 
 WzResult WzDbTextObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbAnnotScaleObjectContextData::readDwgFields(pFiler);
     if (result != eOk) return result;
-    auto* p = static_cast<WzDbTextObjectContextDataImpl*>(m_pImpl);
-    p->m_horizontalMode = pFiler->readInt16();
-    p->m_rotation = pFiler->readDouble();
-    p->m_position = pFiler->readPoint2d();
-    p->m_alignmentPoint = pFiler->readPoint2d();
-    return eOk;
+    return wzfields::readDwgRows(pFiler, *static_cast<WzDbTextObjectContextDataImpl*>(m_pImpl), TextDataFieldRows{});
 }
 
 void WzDbTextObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbAnnotScaleObjectContextData::writeDxfFields(pFiler);
-    const WzDbTextObjectContextDataImpl* p = textDataRead(this);
-    pFiler->writeInt16(70, p->m_horizontalMode);
-    pFiler->writeAngle(50, p->m_rotation);
-    pFiler->writePoint2d(10, p->m_position);
-    pFiler->writePoint2d(11, p->m_alignmentPoint);
+    wzfields::writeDxfTable(pFiler, *textDataRead(this), TextDataFieldRows{}, 4);
 }
 
 WzResult WzDbTextObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)
 {
     const WzResult result = WzDbAnnotScaleObjectContextData::readDxfFields(pFiler);
     if (result != eOk) return result;
-    auto* p = static_cast<WzDbTextObjectContextDataImpl*>(m_pImpl);
-    while (!pFiler->atEndOfObject() && !pFiler->atExtendedData())
-    {
-        switch (pFiler->nextGroupCode())
-        {
-        case 70: p->m_horizontalMode = pFiler->readInt16(); break;
-        case 50: p->m_rotation = pFiler->readAngle(); break;
-        case 10: p->m_position = pFiler->readPoint2d(); break;
-        case 11: p->m_alignmentPoint = pFiler->readPoint2d(); break;
-        case 101:
-            // An embedded object (the multiline form's data) starts there.
-            pFiler->pushBackGroup();
-            return eOk;
-        case -1: return eOk;
-        default: break;
-        }
-    }
+    wzcontextdata::readGroups(pFiler, *static_cast<WzDbTextObjectContextDataImpl*>(m_pImpl), TextDataFieldRows{}, true);
     return eOk;
 }
 

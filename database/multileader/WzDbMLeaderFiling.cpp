@@ -3,10 +3,13 @@
 // filer of an annotative multileader, the record of the current scale).
 
 #include "database/annotation/WzDbMLeaderObjectContextData.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
 #include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
 #include "database/scene/WzDbMLeaderStyleColor.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "runtime/versions/WzDwgVersion.h"
@@ -33,44 +36,197 @@ WzDbMLeaderAnnotContextImpl* chosenRecord(const WzDbMLeader* pLeader, const WzDb
     if (pOwn->isDefault()) return nullptr;
     return static_cast<WzDbMLeaderObjectContextDataImpl*>(WzDbObjectImpl::getImpl(pOwn.get()));
 }
-} // namespace
 
-// --- DWG ---------------------------------------------------------------------------------
-
-WzResult WzDbMLeaderImpl::readDwgData(WzDbDwgFiler* pFiler)
+// What the rows file: the multileader's record, and the annotation context
+// record a DXF write shows.
+struct MLeaderFiling
 {
-    const int version = pFiler->fileVersion();
-    if (since(version, WzDwgVersion::R2010) && pFiler->readInt16() != kFormatVersion) return eMakeMeProxy;
-    m_defaultContext.readDwgData(pFiler);
-    m_arrowheads.setLogicalLength(0);
-    m_blockAttributes.setLogicalLength(0);
-    m_styleId = pFiler->readHardPointerId();
-    m_overrideFlags = std::uint32_t(pFiler->readInt32());
-    m_leaderType = mleaderReadUInt16(pFiler);
-    m_leaderLineColor.readDwg(pFiler);
-    m_leaderLineTypeId = pFiler->readHardPointerId();
-    m_leaderLineWeight = pFiler->readInt32();
-    m_enableLanding = pFiler->readBool();
-    m_enableDogleg = pFiler->readBool();
-    m_doglegLength = pFiler->readDouble();
-    m_arrowheadId = pFiler->readHardPointerId();
-    m_arrowheadSize = pFiler->readDouble();
-    m_contentType = mleaderReadUInt16(pFiler);
-    m_textStyleId = pFiler->readHardPointerId();
-    // The entity record carries these of the own record again: they win.
-    m_defaultContext.m_textLeftAttachment = mleaderReadUInt16(pFiler);
-    m_defaultContext.m_textRightAttachment = mleaderReadUInt16(pFiler);
-    m_textAngleType = mleaderReadUInt16(pFiler);
-    m_textAlignmentType = mleaderReadUInt16(pFiler);
-    m_textColor.readDwg(pFiler);
-    m_enableFrameText = pFiler->readBool();
-    m_blockContentId = pFiler->readHardPointerId();
-    m_blockContentColor.readDwg(pFiler);
-    m_blockContentScale = pFiler->readScale3d();
-    m_blockContentRotation = pFiler->readDouble();
-    m_blockContentConnectionType = mleaderReadUInt16(pFiler);
-    m_isAnnotative = pFiler->readBool();
-    if (before(version, WzDwgVersion::R2010))
+    static constexpr bool kChecksItsNumbers = true;
+    WzDbMLeaderImpl& m;
+    const WzDbMLeaderAnnotContextImpl* pRecord = nullptr;
+    const WzDbObjectImpl* filedObject() const noexcept { return &m; }
+};
+
+// A field of the record or of its default annotation context record.
+template <class T, class C> T& fieldOf(WzDbMLeaderImpl& m, T C::*pField)
+{
+    if constexpr (std::is_same_v<C, WzDbMLeaderAnnotContextImpl>)
+        return m.m_defaultContext.*pField;
+    else
+        return m.*pField;
+}
+
+// The format version from 2010 on: another one makes the multileader a proxy
+// (the DXF read checks its 270 before the context record).
+struct MlFormatVersion
+{
+    static WzResult readDwg(WzDbDwgFiler* pFiler, MLeaderFiling&)
+    {
+        return pFiler->readInt16() != kFormatVersion ? eMakeMeProxy : eOk;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MLeaderFiling&) { pFiler->writeInt16(kFormatVersion); }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MLeaderFiling&)
+    {
+        if (since(pFiler->fileVersion(), WzDwgVersion::R2010)) pFiler->writeInt16(270, kFormatVersion);
+    }
+};
+
+// The annotation context record (its DXF block is read by the class before
+// the table's groups); a DWG read starts the arrowhead and attribute lists
+// anew after it.
+struct MlContextRecord
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MLeaderFiling& r)
+    {
+        r.m.m_defaultContext.readDwgData(pFiler);
+        r.m.m_arrowheads.setLogicalLength(0);
+        r.m.m_blockAttributes.setLogicalLength(0);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MLeaderFiling& r) { r.m.m_defaultContext.writeDwgData(pFiler); }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MLeaderFiling& r)
+    {
+        (r.pRecord ? *r.pRecord : r.m.m_defaultContext).writeDxfBlock(pFiler, false);
+    }
+};
+
+// A 16-bit unsigned value: written to DXF as a signed 16-bit group, read as
+// an unsigned one; WideDxf files it as 32 bits in DXF.
+template <auto Field, int GroupCode, bool WideDxf = false> struct MlUInt16
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MLeaderFiling& r) { fieldOf(r.m, Field) = mleaderReadUInt16(pFiler); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MLeaderFiling& r)
+    {
+        mleaderWriteUInt16(pFiler, fieldOf(r.m, Field));
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MLeaderFiling& r)
+    {
+        if (code != GroupCode) return false;
+        fieldOf(r.m, Field) = WideDxf ? std::uint16_t(pFiler->readUInt32()) : pFiler->readUInt16();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MLeaderFiling& r)
+    {
+        if (WideDxf)
+            pFiler->writeInt32(GroupCode, std::int32_t(fieldOf(r.m, Field)));
+        else
+            pFiler->writeInt16(GroupCode, std::int16_t(fieldOf(r.m, Field)));
+    }
+};
+using MlLeaderType = MlUInt16<&WzDbMLeaderImpl::m_leaderType, 170>;
+using MlContentType = MlUInt16<&WzDbMLeaderImpl::m_contentType, 172>;
+using MlTextLeftAttachment = MlUInt16<&WzDbMLeaderAnnotContextImpl::m_textLeftAttachment, 173>;
+using MlTextRightAttachment = MlUInt16<&WzDbMLeaderAnnotContextImpl::m_textRightAttachment, 95, true>;
+using MlTextAngleType = MlUInt16<&WzDbMLeaderImpl::m_textAngleType, 174>;
+using MlTextAlignmentType = MlUInt16<&WzDbMLeaderImpl::m_textAlignmentType, 175>;
+using MlBlockConnectionType = MlUInt16<&WzDbMLeaderImpl::m_blockContentConnectionType, 176>;
+using MlTextAlignInIpe = MlUInt16<&WzDbMLeaderImpl::m_textAlignInIpe, 178>;
+using MlTextAttachmentPoint = MlUInt16<&WzDbMLeaderImpl::m_textAttachmentPoint, 179>;
+
+// The override flags: 32 bits, read from DXF as unsigned.
+struct MlOverrideFlags
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MLeaderFiling& r)
+    {
+        r.m.m_overrideFlags = std::uint32_t(pFiler->readInt32());
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MLeaderFiling& r)
+    {
+        pFiler->writeInt32(std::int32_t(r.m.m_overrideFlags));
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MLeaderFiling& r)
+    {
+        if (code != 90) return false;
+        r.m.m_overrideFlags = pFiler->readUInt32();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MLeaderFiling& r)
+    {
+        pFiler->writeInt32(90, std::int32_t(r.m.m_overrideFlags));
+    }
+};
+
+// A colour: the colour's own DWG form; in DXF its 32-bit value, of which a
+// read keeps only the forms a multileader can hold.
+template <WzCmColor WzDbMLeaderImpl::*Color, int GroupCode> struct MlColor
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MLeaderFiling& r) { (r.m.*Color).readDwg(pFiler); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MLeaderFiling& r) { (r.m.*Color).writeDwg(pFiler); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MLeaderFiling& r)
+    {
+        if (code != GroupCode) return false;
+        setColorFromDxfValue(r.m.*Color, pFiler->readUInt32());
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MLeaderFiling& r)
+    {
+        pFiler->writeInt32(GroupCode, std::int32_t((r.m.*Color).color()));
+    }
+};
+using MlLeaderLineColor = MlColor<&WzDbMLeaderImpl::m_leaderLineColor, 91>;
+using MlTextColor = MlColor<&WzDbMLeaderImpl::m_textColor, 92>;
+using MlBlockContentColor = MlColor<&WzDbMLeaderImpl::m_blockContentColor, 93>;
+
+// A reference written to DXF only when it is set.
+template <WzDbObjectId WzDbMLeaderImpl::*Id, int GroupCode> struct MlOptionalId
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MLeaderFiling& r) { r.m.*Id = pFiler->readHardPointerId(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MLeaderFiling& r) { pFiler->writeHardPointerId(r.m.*Id); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MLeaderFiling& r)
+    {
+        if (code != GroupCode) return false;
+        r.m.*Id = pFiler->readObjectId();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MLeaderFiling& r)
+    {
+        pFiler->writeObjectIdIfNotNull(GroupCode, r.m.*Id);
+    }
+};
+using MlArrowhead = MlOptionalId<&WzDbMLeaderImpl::m_arrowheadId, 342>;
+using MlBlockContent = MlOptionalId<&WzDbMLeaderImpl::m_blockContentId, 344>;
+
+// The arrowhead size, written to DXF only when it is not 0.
+struct MlArrowheadSize
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MLeaderFiling& r) { r.m.m_arrowheadSize = pFiler->readDouble(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MLeaderFiling& r) { pFiler->writeDouble(r.m.m_arrowheadSize); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MLeaderFiling& r)
+    {
+        if (code != 42) return false;
+        r.m.m_arrowheadSize = pFiler->readDouble();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MLeaderFiling& r)
+    {
+        pFiler->writeDoubleIfNotDefault(42, r.m.m_arrowheadSize, 0.0);
+    }
+};
+
+// The block content's scale, as a scale in both forms.
+struct MlBlockContentScale
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MLeaderFiling& r) { r.m.m_blockContentScale = pFiler->readScale3d(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MLeaderFiling& r)
+    {
+        pFiler->writeScale3d(r.m.m_blockContentScale);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MLeaderFiling& r)
+    {
+        if (code != 10) return false;
+        r.m.m_blockContentScale = pFiler->readScale3d();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MLeaderFiling& r)
+    {
+        pFiler->writeScale3d(10, r.m.m_blockContentScale);
+    }
+};
+
+// The arrowheads of files before 2010: a count and (default, arrowhead)
+// pairs in DWG; 94 and 345 per entry in DXF.
+struct MlArrowheads
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MLeaderFiling& r)
     {
         const std::int32_t arrowheads = pFiler->readInt32();
         for (std::int32_t i = 0; i < arrowheads; ++i)
@@ -78,94 +234,143 @@ WzResult WzDbMLeaderImpl::readDwgData(WzDbDwgFiler* pFiler)
             WzMLeaderArrowheadEntry entry;
             entry.m_isDefault = pFiler->readBool();
             entry.m_arrowheadId = pFiler->readHardPointerId();
-            m_arrowheads.append(entry);
+            r.m.m_arrowheads.append(entry);
         }
     }
-    const std::int32_t attributes = pFiler->readInt32();
-    for (std::int32_t i = 0; i < attributes; ++i)
+    static void writeDwg(WzDbDwgFiler* pFiler, const MLeaderFiling& r)
     {
-        WzMLeaderBlockAttribute attribute;
-        attribute.m_attributeDefinitionId = pFiler->readSoftPointerId();
-        attribute.m_text = pFiler->readString();
-        attribute.m_index = pFiler->readInt16();
-        attribute.m_width = pFiler->readDouble();
-        m_blockAttributes.append(attribute);
-    }
-    if (m_defaultContext.m_hasBlockContent && !m_blockAttributes.isEmpty() &&
-        pFiler->kind() == WzDbFiler::IdTranslationFiler)
-        relinkBlockAttributes();
-    m_textDirectionNegative = pFiler->readBool();
-    m_textAlignInIpe = mleaderReadUInt16(pFiler);
-    m_textAttachmentPoint = mleaderReadUInt16(pFiler);
-    m_scale = pFiler->readDouble();
-    if (since(version, WzDwgVersion::R2010))
-    {
-        m_textAttachmentDirection = mleaderReadUInt16(pFiler);
-        m_defaultContext.m_textTopAttachment = mleaderReadUInt16(pFiler);
-        m_defaultContext.m_textBottomAttachment = mleaderReadUInt16(pFiler);
-    }
-    if (since(version, WzDwgVersion::R2013)) m_extendLeaderToText = pFiler->readBool();
-    return eOk;
-}
-
-void WzDbMLeaderImpl::writeDwgData(WzDbDwgFiler* pFiler) const
-{
-    const int version = pFiler->fileVersion();
-    if (since(version, WzDwgVersion::R2010)) pFiler->writeInt16(kFormatVersion);
-    m_defaultContext.writeDwgData(pFiler);
-    pFiler->writeHardPointerId(m_styleId);
-    pFiler->writeInt32(std::int32_t(m_overrideFlags));
-    mleaderWriteUInt16(pFiler, m_leaderType);
-    m_leaderLineColor.writeDwg(pFiler);
-    pFiler->writeHardPointerId(m_leaderLineTypeId);
-    pFiler->writeInt32(m_leaderLineWeight);
-    pFiler->writeBool(m_enableLanding);
-    pFiler->writeBool(m_enableDogleg);
-    pFiler->writeDouble(m_doglegLength);
-    pFiler->writeHardPointerId(m_arrowheadId);
-    pFiler->writeDouble(m_arrowheadSize);
-    mleaderWriteUInt16(pFiler, m_contentType);
-    pFiler->writeHardPointerId(m_textStyleId);
-    mleaderWriteUInt16(pFiler, m_defaultContext.m_textLeftAttachment);
-    mleaderWriteUInt16(pFiler, m_defaultContext.m_textRightAttachment);
-    mleaderWriteUInt16(pFiler, m_textAngleType);
-    mleaderWriteUInt16(pFiler, m_textAlignmentType);
-    m_textColor.writeDwg(pFiler);
-    pFiler->writeBool(m_enableFrameText);
-    pFiler->writeHardPointerId(m_blockContentId);
-    m_blockContentColor.writeDwg(pFiler);
-    pFiler->writeScale3d(m_blockContentScale);
-    pFiler->writeDouble(m_blockContentRotation);
-    mleaderWriteUInt16(pFiler, m_blockContentConnectionType);
-    pFiler->writeBool(m_isAnnotative);
-    if (before(version, WzDwgVersion::R2010))
-    {
-        pFiler->writeInt32(std::int32_t(m_arrowheads.length()));
-        for (const WzMLeaderArrowheadEntry& entry : m_arrowheads)
+        pFiler->writeInt32(std::int32_t(r.m.m_arrowheads.length()));
+        for (const WzMLeaderArrowheadEntry& entry : r.m.m_arrowheads)
         {
             pFiler->writeBool(entry.m_isDefault);
             pFiler->writeHardPointerId(entry.m_arrowheadId);
         }
     }
-    pFiler->writeInt32(std::int32_t(m_blockAttributes.length()));
-    for (const WzMLeaderBlockAttribute& attribute : m_blockAttributes)
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MLeaderFiling& r)
     {
-        pFiler->writeSoftPointerId(attribute.m_attributeDefinitionId);
-        pFiler->writeString(attribute.m_text);
-        pFiler->writeInt16(attribute.m_index);
-        pFiler->writeDouble(attribute.m_width);
+        if (code == 94)
+        {
+            WzMLeaderArrowheadEntry entry;
+            entry.m_isDefault = pFiler->readInt32() != 0;
+            r.m.m_arrowheads.append(entry);
+            return true;
+        }
+        if (code != 345) return false;
+        // An arrowhead before its entry has no place: passed over.
+        if (r.m.m_arrowheads.isEmpty())
+            reportMisplacedMLeaderGroup(pFiler, 345);
+        else
+            r.m.m_arrowheads[r.m.m_arrowheads.length() - 1].m_arrowheadId = pFiler->readObjectId();
+        return true;
     }
-    pFiler->writeBool(m_textDirectionNegative);
-    mleaderWriteUInt16(pFiler, m_textAlignInIpe);
-    mleaderWriteUInt16(pFiler, m_textAttachmentPoint);
-    pFiler->writeDouble(m_scale);
-    if (since(version, WzDwgVersion::R2010))
+    static void writeDxf(WzDbDxfFiler* pFiler, const MLeaderFiling& r)
     {
-        mleaderWriteUInt16(pFiler, m_textAttachmentDirection);
-        mleaderWriteUInt16(pFiler, m_defaultContext.m_textTopAttachment);
-        mleaderWriteUInt16(pFiler, m_defaultContext.m_textBottomAttachment);
+        if (!before(pFiler->fileVersion(), WzDwgVersion::R2010)) return;
+        for (const WzMLeaderArrowheadEntry& entry : r.m.m_arrowheads)
+        {
+            pFiler->writeInt32(94, entry.m_isDefault ? 1 : 0);
+            pFiler->writeObjectId(345, entry.m_arrowheadId);
+        }
     }
-    if (since(version, WzDwgVersion::R2013)) pFiler->writeBool(m_extendLeaderToText);
+};
+
+// The block attributes: a count and the entries in DWG (an id translation
+// links them to the block's definitions again); 330, 177, 44 and 302 per
+// entry in DXF.
+struct MlBlockAttributes
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MLeaderFiling& r)
+    {
+        const std::int32_t attributes = pFiler->readInt32();
+        for (std::int32_t i = 0; i < attributes; ++i)
+        {
+            WzMLeaderBlockAttribute attribute;
+            attribute.m_attributeDefinitionId = pFiler->readSoftPointerId();
+            attribute.m_text = pFiler->readString();
+            attribute.m_index = pFiler->readInt16();
+            attribute.m_width = pFiler->readDouble();
+            r.m.m_blockAttributes.append(attribute);
+        }
+        if (r.m.m_defaultContext.m_hasBlockContent && !r.m.m_blockAttributes.isEmpty() &&
+            pFiler->kind() == WzDbFiler::IdTranslationFiler)
+            r.m.relinkBlockAttributes();
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MLeaderFiling& r)
+    {
+        pFiler->writeInt32(std::int32_t(r.m.m_blockAttributes.length()));
+        for (const WzMLeaderBlockAttribute& attribute : r.m.m_blockAttributes)
+        {
+            pFiler->writeSoftPointerId(attribute.m_attributeDefinitionId);
+            pFiler->writeString(attribute.m_text);
+            pFiler->writeInt16(attribute.m_index);
+            pFiler->writeDouble(attribute.m_width);
+        }
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MLeaderFiling& r)
+    {
+        if (code != 330) return false;
+        WzMLeaderBlockAttribute attribute;
+        attribute.m_attributeDefinitionId = pFiler->readObjectId();
+        // Its three values follow in any order; other groups between them
+        // are passed over. The next entry's 330 ends an entry that lacks one
+        // of them, and is read again for that entry.
+        for (int counted = 0; counted < 3 && !pFiler->atEndOfSubclass();)
+        {
+            const int next = pFiler->nextGroupCode();
+            if (next == 330)
+            {
+                pFiler->pushBackGroup();
+                break;
+            }
+            switch (next)
+            {
+            case 44: attribute.m_width = pFiler->readDouble(); break;
+            case 177: attribute.m_index = pFiler->readInt16(); break;
+            case 302: pFiler->readString(attribute.m_text); break;
+            default: continue;
+            }
+            ++counted;
+        }
+        r.m.m_blockAttributes.append(attribute);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MLeaderFiling& r)
+    {
+        for (const WzMLeaderBlockAttribute& attribute : r.m.m_blockAttributes)
+        {
+            pFiler->writeObjectId(330, attribute.m_attributeDefinitionId);
+            pFiler->writeInt16(177, attribute.m_index);
+            pFiler->writeDouble(44, attribute.m_width);
+            pFiler->writeString(302, attribute.m_text);
+        }
+    }
+};
+
+// The rows of WzDbMLeader.fields.def as one visit.
+struct MLeaderFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/multileader/WzDbMLeader.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+} // namespace
+
+// --- DWG ---------------------------------------------------------------------------------
+
+WzResult WzDbMLeaderImpl::readDwgData(WzDbDwgFiler* pFiler)
+{
+    MLeaderFiling record{*this};
+    return wzfields::readDwgRows(pFiler, record, MLeaderFieldRows{});
+}
+
+void WzDbMLeaderImpl::writeDwgData(WzDbDwgFiler* pFiler) const
+{
+    wzfields::writeDwgTable(pFiler, MLeaderFiling{const_cast<WzDbMLeaderImpl&>(*this)}, MLeaderFieldRows{});
 }
 
 void WzDbMLeaderImpl::relinkBlockAttributes()
@@ -209,7 +414,20 @@ WzResult WzDbMLeader::readDwgFields(WzDbDwgFiler* pFiler)
     requireWriteOpen();
     const WzResult result = WzDbEntity::readDwgFields(pFiler);
     if (result != eOk) return result;
-    return mleaderFiledImpl(this)->readDwgData(pFiler);
+    WzDbMLeaderImpl* p = mleaderFiledImpl(this);
+    const bool wasAnnotative = p->m_isAnnotative;
+    const WzResult read = p->readDwgData(pFiler);
+    // Undo puts the state back as it was before the change: the drawing's
+    // annotative count follows the switch it brings back.
+    WzDbDatabase* pDb = database();
+    if (pFiler->kind() == WzDbFiler::UndoFiler && pDb && !isErased() && p->m_isAnnotative != wasAnnotative)
+    {
+        if (p->m_isAnnotative)
+            pDb->impl()->raiseAnnotativeCount();
+        else
+            pDb->impl()->lowerAnnotativeCount();
+    }
+    return read;
 }
 
 void WzDbMLeader::writeDwgFields(WzDbDwgFiler* pFiler) const
@@ -232,144 +450,16 @@ WzResult WzDbMLeaderImpl::readDxfData(WzDbDxfFiler* pFiler, WzDbMLeaderAnnotCont
     if (result != eOk) return result;
     m_arrowheads.setLogicalLength(0);
     m_blockAttributes.setLogicalLength(0);
+    MLeaderFiling record{*this};
     while (!pFiler->atEndOfSubclass())
-    {
-        switch (pFiler->nextGroupCode())
-        {
-        case 340: m_styleId = pFiler->readObjectId(); break;
-        case 90: m_overrideFlags = pFiler->readUInt32(); break;
-        case 170: m_leaderType = pFiler->readUInt16(); break;
-        case 91: setColorFromDxfValue(m_leaderLineColor, pFiler->readUInt32()); break;
-        case 341: m_leaderLineTypeId = pFiler->readObjectId(); break;
-        case 171: m_leaderLineWeight = pFiler->readInt16(); break;
-        case 290: m_enableLanding = pFiler->readBool(); break;
-        case 291: m_enableDogleg = pFiler->readBool(); break;
-        case 41: m_doglegLength = pFiler->readDouble(); break;
-        case 342: m_arrowheadId = pFiler->readObjectId(); break;
-        case 42: m_arrowheadSize = pFiler->readDouble(); break;
-        case 172: m_contentType = pFiler->readUInt16(); break;
-        case 343: m_textStyleId = pFiler->readObjectId(); break;
-        case 173: m_defaultContext.m_textLeftAttachment = pFiler->readUInt16(); break;
-        case 95: m_defaultContext.m_textRightAttachment = std::uint16_t(pFiler->readUInt32()); break;
-        case 174: m_textAngleType = pFiler->readUInt16(); break;
-        case 175: m_textAlignmentType = pFiler->readUInt16(); break;
-        case 92: setColorFromDxfValue(m_textColor, pFiler->readUInt32()); break;
-        case 292: m_enableFrameText = pFiler->readBool(); break;
-        case 344: m_blockContentId = pFiler->readObjectId(); break;
-        case 93: setColorFromDxfValue(m_blockContentColor, pFiler->readUInt32()); break;
-        case 10: m_blockContentScale = pFiler->readScale3d(); break;
-        case 43: m_blockContentRotation = pFiler->readDouble(); break;
-        case 176: m_blockContentConnectionType = pFiler->readUInt16(); break;
-        case 293: m_isAnnotative = pFiler->readBool(); break;
-        case 94:
-        {
-            WzMLeaderArrowheadEntry entry;
-            entry.m_isDefault = pFiler->readInt32() != 0;
-            m_arrowheads.append(entry);
-            break;
-        }
-        case 345:
-            // An arrowhead before its entry has no place: passed over.
-            if (m_arrowheads.isEmpty())
-                reportMisplacedMLeaderGroup(pFiler, 345);
-            else
-                m_arrowheads[m_arrowheads.length() - 1].m_arrowheadId = pFiler->readObjectId();
-            break;
-        case 330:
-        {
-            WzMLeaderBlockAttribute attribute;
-            attribute.m_attributeDefinitionId = pFiler->readObjectId();
-            // Its three values follow in any order; other groups between
-            // them are passed over. The next entry's 330 ends an entry that
-            // lacks one of them, and is read again for that entry.
-            for (int counted = 0; counted < 3 && !pFiler->atEndOfSubclass();)
-            {
-                const int code = pFiler->nextGroupCode();
-                if (code == 330)
-                {
-                    pFiler->pushBackGroup();
-                    break;
-                }
-                switch (code)
-                {
-                case 44: attribute.m_width = pFiler->readDouble(); break;
-                case 177: attribute.m_index = pFiler->readInt16(); break;
-                case 302: pFiler->readString(attribute.m_text); break;
-                default: continue;
-                }
-                ++counted;
-            }
-            m_blockAttributes.append(attribute);
-            break;
-        }
-        case 294: m_textDirectionNegative = pFiler->readBool(); break;
-        case 178: m_textAlignInIpe = pFiler->readUInt16(); break;
-        case 179: m_textAttachmentPoint = pFiler->readUInt16(); break;
-        case 45: m_scale = pFiler->readDouble(); break;
-        case 271: m_textAttachmentDirection = std::uint16_t(pFiler->readInt16()); break;
-        case 272: m_defaultContext.m_textBottomAttachment = std::uint16_t(pFiler->readInt16()); break;
-        case 273: m_defaultContext.m_textTopAttachment = std::uint16_t(pFiler->readInt16()); break;
-        case 295: m_extendLeaderToText = pFiler->readBool(); break;
-        default: break;
-        }
-    }
+        wzfields::readDxfGroupRows(pFiler, pFiler->nextGroupCode(), record, MLeaderFieldRows{});
     return eOk;
 }
 
 void WzDbMLeaderImpl::writeDxfData(WzDbDxfFiler* pFiler, const WzDbMLeaderAnnotContextImpl* pRecord) const
 {
-    const int version = pFiler->fileVersion();
-    if (since(version, WzDwgVersion::R2010)) pFiler->writeInt16(270, kFormatVersion);
-    (pRecord ? *pRecord : m_defaultContext).writeDxfBlock(pFiler, false);
-    pFiler->writeObjectId(340, m_styleId);
-    pFiler->writeInt32(90, std::int32_t(m_overrideFlags));
-    pFiler->writeInt16(170, std::int16_t(m_leaderType));
-    pFiler->writeInt32(91, std::int32_t(m_leaderLineColor.color()));
-    pFiler->writeObjectId(341, m_leaderLineTypeId);
-    pFiler->writeInt16(171, std::int16_t(m_leaderLineWeight));
-    pFiler->writeBool(290, m_enableLanding);
-    pFiler->writeBool(291, m_enableDogleg);
-    pFiler->writeDouble(41, m_doglegLength);
-    pFiler->writeObjectIdIfNotNull(342, m_arrowheadId);
-    pFiler->writeDoubleIfNotDefault(42, m_arrowheadSize, 0.0);
-    pFiler->writeInt16(172, std::int16_t(m_contentType));
-    pFiler->writeObjectId(343, m_textStyleId);
-    pFiler->writeInt16(173, std::int16_t(m_defaultContext.m_textLeftAttachment));
-    pFiler->writeInt32(95, std::int32_t(m_defaultContext.m_textRightAttachment));
-    pFiler->writeInt16(174, std::int16_t(m_textAngleType));
-    pFiler->writeInt16(175, std::int16_t(m_textAlignmentType));
-    pFiler->writeInt32(92, std::int32_t(m_textColor.color()));
-    pFiler->writeBool(292, m_enableFrameText);
-    pFiler->writeObjectIdIfNotNull(344, m_blockContentId);
-    pFiler->writeInt32(93, std::int32_t(m_blockContentColor.color()));
-    pFiler->writeScale3d(10, m_blockContentScale);
-    pFiler->writeDouble(43, m_blockContentRotation);
-    pFiler->writeInt16(176, std::int16_t(m_blockContentConnectionType));
-    pFiler->writeBool(293, m_isAnnotative);
-    if (before(version, WzDwgVersion::R2010))
-        for (const WzMLeaderArrowheadEntry& entry : m_arrowheads)
-        {
-            pFiler->writeInt32(94, entry.m_isDefault ? 1 : 0);
-            pFiler->writeObjectId(345, entry.m_arrowheadId);
-        }
-    for (const WzMLeaderBlockAttribute& attribute : m_blockAttributes)
-    {
-        pFiler->writeObjectId(330, attribute.m_attributeDefinitionId);
-        pFiler->writeInt16(177, attribute.m_index);
-        pFiler->writeDouble(44, attribute.m_width);
-        pFiler->writeString(302, attribute.m_text);
-    }
-    pFiler->writeBool(294, m_textDirectionNegative);
-    pFiler->writeInt16(178, std::int16_t(m_textAlignInIpe));
-    pFiler->writeInt16(179, std::int16_t(m_textAttachmentPoint));
-    pFiler->writeDouble(45, m_scale);
-    if (since(version, WzDwgVersion::R2010))
-    {
-        pFiler->writeInt16(271, std::int16_t(m_textAttachmentDirection));
-        pFiler->writeInt16(272, std::int16_t(m_defaultContext.m_textBottomAttachment));
-        pFiler->writeInt16(273, std::int16_t(m_defaultContext.m_textTopAttachment));
-    }
-    if (since(version, WzDwgVersion::R2013)) pFiler->writeBool(295, m_extendLeaderToText);
+    const MLeaderFiling record{const_cast<WzDbMLeaderImpl&>(*this), pRecord};
+    wzfields::writeDxfTable(pFiler, record, MLeaderFieldRows{}, 37);
 }
 
 WzResult WzDbMLeader::readDxfFields(WzDbDxfFiler* pFiler)

@@ -2,6 +2,7 @@
 // older files: the "ACAD_MLEADERVER" marker and the 2010 and 2012 blocks of
 // the round-trip xrecord.
 
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDwgMakeProxy.h"
 #include "database/objects/WzDbXrecord.h"
@@ -46,6 +47,91 @@ void setColorFromDxfValue(WzCmColor& color, std::uint32_t value)
     }
 }
 
+namespace
+{
+// What the style's rows file: the record, whether the fields of the later
+// 2007 release are there, and whether a DXF read met another format.
+struct MlsFiling
+{
+    static constexpr bool kChecksItsNumbers = true;
+    WzDbMLeaderStyleImpl& s;
+    bool bLaterFields = true;
+    bool bOtherFormat = false;
+    const WzDbObjectImpl* filedObject() const noexcept { return &s; }
+};
+
+// The format version from 2010 on: another one makes the style a proxy.
+struct MlsFormatVersion
+{
+    static WzResult readDwg(WzDbDwgFiler* pFiler, MlsFiling&)
+    {
+        return pFiler->readInt16() != kMlsFormatVersion ? eMakeMeProxy : eOk;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MlsFiling&) { pFiler->writeInt16(kMlsFormatVersion); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MlsFiling& r)
+    {
+        if (code != 179) return false;
+        if (pFiler->readInt16() != kMlsFormatVersion) r.bOtherFormat = true;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MlsFiling&)
+    {
+        if (since(pFiler->fileVersion(), WzDwgVersion::R2010)) pFiler->writeInt16(179, kMlsFormatVersion);
+    }
+};
+
+// The content type: 16 bits, written to DXF unsigned.
+struct MlsContentType
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MlsFiling& r) { r.s.m_contentType = pFiler->readInt16(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MlsFiling& r) { pFiler->writeInt16(r.s.m_contentType); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MlsFiling& r)
+    {
+        if (code != 170) return false;
+        r.s.m_contentType = pFiler->readInt16();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MlsFiling& r)
+    {
+        pFiler->writeUInt16(170, std::uint16_t(r.s.m_contentType));
+    }
+};
+
+// A colour: the colour's own DWG form; in DXF its 32-bit value, of which a
+// read keeps only the forms a style can hold (by layer otherwise).
+template <WzCmColor WzDbMLeaderStyleImpl::*Color, int GroupCode> struct MlsColor
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MlsFiling& r) { (r.s.*Color).readDwg(pFiler); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MlsFiling& r) { (r.s.*Color).writeDwg(pFiler); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MlsFiling& r)
+    {
+        if (code != GroupCode) return false;
+        setColorFromDxfValue(r.s.*Color, std::uint32_t(pFiler->readInt32()));
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MlsFiling& r)
+    {
+        pFiler->writeInt32(GroupCode, std::int32_t((r.s.*Color).color()));
+    }
+};
+using MlsLeaderLineColor = MlsColor<&WzDbMLeaderStyleImpl::m_leaderLineColor, 91>;
+using MlsTextColor = MlsColor<&WzDbMLeaderStyleImpl::m_textColor, 93>;
+using MlsBlockColor = MlsColor<&WzDbMLeaderStyleImpl::m_blockColor, 94>;
+
+// The rows of WzDbMLeaderStyle.fields.def as one visit.
+struct MlsFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/scene/WzDbMLeaderStyle.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+} // namespace
+
 // --- DWG ---------------------------------------------------------------------------------
 
 WzResult WzDbMLeaderStyle::readDwgFields(WzDbDwgFiler* pFiler)
@@ -53,63 +139,14 @@ WzResult WzDbMLeaderStyle::readDwgFields(WzDbDwgFiler* pFiler)
     requireWriteOpen();
     const WzResult result = WzDbObject::readDwgFields(pFiler);
     if (result != eOk) return result;
-    WzDbMLeaderStyleImpl& s = *mlsfImpl(this);
+    MlsFiling record{*mlsfImpl(this)};
     int maintenance = 0;
     const int version = pFiler->fileVersion(&maintenance);
-    if (since(version, WzDwgVersion::R2010) && pFiler->readInt16() != kMlsFormatVersion) return eMakeMeProxy;
-    // Two fields came with a maintenance release of 2007: older files have
-    // them only when they carry the version marker.
-    const bool laterFields =
-        since(version, WzDwgVersion::R2010) || (version == WzDwgVersion::AC1021 && maintenance > 21) || bool(xData(WzString(kMlsVersionApp)));
-    s.m_contentType = pFiler->readInt16();
-    s.m_drawMLeaderOrderType = pFiler->readInt16();
-    s.m_drawLeaderOrderType = pFiler->readInt16();
-    s.m_maxLeaderSegmentPoints = pFiler->readInt32();
-    s.m_firstSegmentAngleConstraint = pFiler->readDouble();
-    s.m_secondSegmentAngleConstraint = pFiler->readDouble();
-    s.m_leaderLineType = pFiler->readInt16();
-    s.m_leaderLineColor.readDwg(pFiler);
-    s.m_leaderLineTypeId = pFiler->readHardPointerId();
-    s.m_leaderLineWeight = pFiler->readInt32();
-    s.m_enableLanding = pFiler->readBool();
-    s.m_landingGap = pFiler->readDouble();
-    s.m_enableDogleg = pFiler->readBool();
-    s.m_doglegLength = pFiler->readDouble();
-    s.m_description = pFiler->readString();
-    s.m_arrowSymbolId = pFiler->readHardPointerId();
-    s.m_arrowSize = pFiler->readDouble();
-    s.m_defaultMTextContents = pFiler->readString();
-    s.m_textStyleId = pFiler->readHardPointerId();
-    s.m_textLeftAttachmentType = pFiler->readInt16();
-    s.m_textRightAttachmentType = pFiler->readInt16();
-    if (laterFields) s.m_textAngleType = pFiler->readInt16();
-    s.m_textAlignmentType = pFiler->readInt16();
-    s.m_textColor.readDwg(pFiler);
-    s.m_textHeight = pFiler->readDouble();
-    s.m_enableFrameText = pFiler->readBool();
-    if (laterFields) s.m_textAlignAlwaysLeft = pFiler->readBool();
-    s.m_alignSpace = pFiler->readDouble();
-    s.m_blockId = pFiler->readHardPointerId();
-    s.m_blockColor.readDwg(pFiler);
-    s.m_blockScale.sx = pFiler->readDouble();
-    s.m_blockScale.sy = pFiler->readDouble();
-    s.m_blockScale.sz = pFiler->readDouble();
-    s.m_enableBlockScale = pFiler->readBool();
-    s.m_blockRotation = pFiler->readDouble();
-    s.m_enableBlockRotation = pFiler->readBool();
-    s.m_blockConnectionType = pFiler->readInt16();
-    s.m_scaleFactor = pFiler->readDouble();
-    s.m_annotative = pFiler->readBool();
-    s.m_overwritePropertyValue = pFiler->readBool();
-    s.m_breakGapSize = pFiler->readDouble();
-    if (since(version, WzDwgVersion::R2010))
-    {
-        s.m_textAttachmentDirection = pFiler->readInt16();
-        s.m_topTextAttachmentType = pFiler->readInt16();
-        s.m_bottomTextAttachmentType = pFiler->readInt16();
-    }
-    if (since(version, WzDwgVersion::R2013)) s.m_group298Flag = pFiler->readBool();
-    if (pFiler->kind() == WzDbFiler::FileFiler) s.m_changed = true;
+    const bool laterRelease = version == WzDwgVersion::AC1021 && maintenance > 21;
+    record.bLaterFields = since(version, WzDwgVersion::R2010) || laterRelease || bool(xData(WzString(kMlsVersionApp)));
+    const WzResult read = wzfields::readDwgRows(pFiler, record, MlsFieldRows{});
+    if (read != eOk) return read;
+    if (pFiler->kind() == WzDbFiler::FileFiler) record.s.m_changed = true;
     return eOk;
 }
 
@@ -117,57 +154,7 @@ void WzDbMLeaderStyle::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDwgFields(pFiler);
-    const WzDbMLeaderStyleImpl& s = *mlsfImpl(this);
-    const int version = pFiler->fileVersion();
-    if (since(version, WzDwgVersion::R2010)) pFiler->writeInt16(kMlsFormatVersion);
-    pFiler->writeInt16(s.m_contentType);
-    pFiler->writeInt16(s.m_drawMLeaderOrderType);
-    pFiler->writeInt16(s.m_drawLeaderOrderType);
-    pFiler->writeInt32(s.m_maxLeaderSegmentPoints);
-    pFiler->writeDouble(s.m_firstSegmentAngleConstraint);
-    pFiler->writeDouble(s.m_secondSegmentAngleConstraint);
-    pFiler->writeInt16(s.m_leaderLineType);
-    s.m_leaderLineColor.writeDwg(pFiler);
-    pFiler->writeHardPointerId(s.m_leaderLineTypeId);
-    pFiler->writeInt32(s.m_leaderLineWeight);
-    pFiler->writeBool(s.m_enableLanding);
-    pFiler->writeDouble(s.m_landingGap);
-    pFiler->writeBool(s.m_enableDogleg);
-    pFiler->writeDouble(s.m_doglegLength);
-    pFiler->writeString(s.m_description);
-    pFiler->writeHardPointerId(s.m_arrowSymbolId);
-    pFiler->writeDouble(s.m_arrowSize);
-    pFiler->writeString(s.m_defaultMTextContents);
-    pFiler->writeHardPointerId(s.m_textStyleId);
-    pFiler->writeInt16(s.m_textLeftAttachmentType);
-    pFiler->writeInt16(s.m_textRightAttachmentType);
-    pFiler->writeInt16(s.m_textAngleType);
-    pFiler->writeInt16(s.m_textAlignmentType);
-    s.m_textColor.writeDwg(pFiler);
-    pFiler->writeDouble(s.m_textHeight);
-    pFiler->writeBool(s.m_enableFrameText);
-    pFiler->writeBool(s.m_textAlignAlwaysLeft);
-    pFiler->writeDouble(s.m_alignSpace);
-    pFiler->writeHardPointerId(s.m_blockId);
-    s.m_blockColor.writeDwg(pFiler);
-    pFiler->writeDouble(s.m_blockScale.sx);
-    pFiler->writeDouble(s.m_blockScale.sy);
-    pFiler->writeDouble(s.m_blockScale.sz);
-    pFiler->writeBool(s.m_enableBlockScale);
-    pFiler->writeDouble(s.m_blockRotation);
-    pFiler->writeBool(s.m_enableBlockRotation);
-    pFiler->writeInt16(s.m_blockConnectionType);
-    pFiler->writeDouble(s.m_scaleFactor);
-    pFiler->writeBool(s.m_annotative);
-    pFiler->writeBool(s.m_overwritePropertyValue);
-    pFiler->writeDouble(s.m_breakGapSize);
-    if (since(version, WzDwgVersion::R2010))
-    {
-        pFiler->writeInt16(s.m_textAttachmentDirection);
-        pFiler->writeInt16(s.m_topTextAttachmentType);
-        pFiler->writeInt16(s.m_bottomTextAttachmentType);
-    }
-    if (since(version, WzDwgVersion::R2013)) pFiler->writeBool(s.m_group298Flag);
+    wzfields::writeDwgTable(pFiler, MlsFiling{*mlsfImpl(this)}, MlsFieldRows{});
 }
 
 // --- DXF ---------------------------------------------------------------------------------
@@ -178,63 +165,13 @@ WzResult WzDbMLeaderStyle::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbObject::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbMLeaderStyle"))) return eOk;
-    WzDbMLeaderStyleImpl& s = *mlsfImpl(this);
+    MlsFiling record{*mlsfImpl(this)};
     while (!pFiler->isAtEndOfData())
     {
-        switch (pFiler->nextGroupCode())
-        {
-        case 179:
-            if (pFiler->readInt16() != kMlsFormatVersion) return eMakeMeProxy;
-            break;
-        case 170: s.m_contentType = pFiler->readInt16(); break;
-        case 171: s.m_drawMLeaderOrderType = pFiler->readInt16(); break;
-        case 172: s.m_drawLeaderOrderType = pFiler->readInt16(); break;
-        case 90: s.m_maxLeaderSegmentPoints = pFiler->readInt32(); break;
-        case 40: s.m_firstSegmentAngleConstraint = pFiler->readDouble(); break;
-        case 41: s.m_secondSegmentAngleConstraint = pFiler->readDouble(); break;
-        case 173: s.m_leaderLineType = pFiler->readInt16(); break;
-        case 91: setColorFromDxfValue(s.m_leaderLineColor, std::uint32_t(pFiler->readInt32())); break;
-        case 340: s.m_leaderLineTypeId = pFiler->readObjectId(); break;
-        case 92: s.m_leaderLineWeight = pFiler->readInt32(); break;
-        case 290: s.m_enableLanding = pFiler->readBool(); break;
-        case 42: s.m_landingGap = pFiler->readDouble(); break;
-        case 291: s.m_enableDogleg = pFiler->readBool(); break;
-        case 43: s.m_doglegLength = pFiler->readDouble(); break;
-        case 3: s.m_description = pFiler->readStringValue(); break;
-        case 341: s.m_arrowSymbolId = pFiler->readObjectId(); break;
-        case 44: s.m_arrowSize = pFiler->readDouble(); break;
-        case 300: s.m_defaultMTextContents = pFiler->readStringValue(); break;
-        case 342: s.m_textStyleId = pFiler->readObjectId(); break;
-        case 174: s.m_textLeftAttachmentType = pFiler->readInt16(); break;
-        case 178: s.m_textRightAttachmentType = pFiler->readInt16(); break;
-        case 175: s.m_textAngleType = pFiler->readInt16(); break;
-        case 176: s.m_textAlignmentType = pFiler->readInt16(); break;
-        case 93: setColorFromDxfValue(s.m_textColor, std::uint32_t(pFiler->readInt32())); break;
-        case 45: s.m_textHeight = pFiler->readDouble(); break;
-        case 292: s.m_enableFrameText = pFiler->readBool(); break;
-        case 297: s.m_textAlignAlwaysLeft = pFiler->readBool(); break;
-        case 46: s.m_alignSpace = pFiler->readDouble(); break;
-        case 343: s.m_blockId = pFiler->readObjectId(); break;
-        case 94: setColorFromDxfValue(s.m_blockColor, std::uint32_t(pFiler->readInt32())); break;
-        case 47: s.m_blockScale.sx = pFiler->readDouble(); break;
-        case 49: s.m_blockScale.sy = pFiler->readDouble(); break;
-        case 140: s.m_blockScale.sz = pFiler->readDouble(); break;
-        case 293: s.m_enableBlockScale = pFiler->readBool(); break;
-        case 141: s.m_blockRotation = pFiler->readDouble(); break;
-        case 294: s.m_enableBlockRotation = pFiler->readBool(); break;
-        case 177: s.m_blockConnectionType = pFiler->readInt16(); break;
-        case 142: s.m_scaleFactor = pFiler->readDouble(); break;
-        case 295: s.m_overwritePropertyValue = pFiler->readBool(); break;
-        case 296: s.m_annotative = pFiler->readBool(); break;
-        case 143: s.m_breakGapSize = pFiler->readDouble(); break;
-        case 271: s.m_textAttachmentDirection = pFiler->readInt16(); break;
-        case 272: s.m_bottomTextAttachmentType = pFiler->readInt16(); break;
-        case 273: s.m_topTextAttachmentType = pFiler->readInt16(); break;
-        case 298: s.m_group298Flag = pFiler->readBool(); break;
-        default: break;
-        }
+        wzfields::readDxfGroupRows(pFiler, pFiler->nextGroupCode(), record, MlsFieldRows{});
+        if (record.bOtherFormat) return eMakeMeProxy;
     }
-    s.m_changed = true;
+    record.s.m_changed = true;
     return eOk;
 }
 
@@ -242,58 +179,8 @@ void WzDbMLeaderStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDxfFields(pFiler);
-    const WzDbMLeaderStyleImpl& s = *mlsfImpl(this);
-    const int version = pFiler->fileVersion();
     pFiler->writeString(100, WzString(u"AcDbMLeaderStyle"));
-    if (since(version, WzDwgVersion::R2010)) pFiler->writeInt16(179, kMlsFormatVersion);
-    pFiler->writeUInt16(170, std::uint16_t(s.m_contentType));
-    pFiler->writeInt16(171, s.m_drawMLeaderOrderType);
-    pFiler->writeInt16(172, s.m_drawLeaderOrderType);
-    pFiler->writeInt32(90, s.m_maxLeaderSegmentPoints);
-    pFiler->writeDouble(40, s.m_firstSegmentAngleConstraint);
-    pFiler->writeDouble(41, s.m_secondSegmentAngleConstraint);
-    pFiler->writeInt16(173, s.m_leaderLineType);
-    pFiler->writeInt32(91, std::int32_t(s.m_leaderLineColor.color()));
-    pFiler->writeObjectId(340, s.m_leaderLineTypeId);
-    pFiler->writeInt32(92, s.m_leaderLineWeight);
-    pFiler->writeBool(290, s.m_enableLanding);
-    pFiler->writeDouble(42, s.m_landingGap);
-    pFiler->writeBool(291, s.m_enableDogleg);
-    pFiler->writeDouble(43, s.m_doglegLength);
-    pFiler->writeString(3, s.m_description);
-    pFiler->writeObjectId(341, s.m_arrowSymbolId);
-    pFiler->writeDouble(44, s.m_arrowSize);
-    pFiler->writeString(300, s.m_defaultMTextContents);
-    pFiler->writeObjectId(342, s.m_textStyleId);
-    pFiler->writeInt16(174, s.m_textLeftAttachmentType);
-    pFiler->writeInt16(178, s.m_textRightAttachmentType);
-    pFiler->writeInt16(175, s.m_textAngleType);
-    pFiler->writeInt16(176, s.m_textAlignmentType);
-    pFiler->writeInt32(93, std::int32_t(s.m_textColor.color()));
-    pFiler->writeDouble(45, s.m_textHeight);
-    pFiler->writeBool(292, s.m_enableFrameText);
-    pFiler->writeBool(297, s.m_textAlignAlwaysLeft);
-    pFiler->writeDouble(46, s.m_alignSpace);
-    pFiler->writeObjectId(343, s.m_blockId);
-    pFiler->writeInt32(94, std::int32_t(s.m_blockColor.color()));
-    pFiler->writeDouble(47, s.m_blockScale.sx);
-    pFiler->writeDouble(49, s.m_blockScale.sy);
-    pFiler->writeDouble(140, s.m_blockScale.sz);
-    pFiler->writeBool(293, s.m_enableBlockScale);
-    pFiler->writeDouble(141, s.m_blockRotation);
-    pFiler->writeBool(294, s.m_enableBlockRotation);
-    pFiler->writeInt16(177, s.m_blockConnectionType);
-    pFiler->writeDouble(142, s.m_scaleFactor);
-    pFiler->writeBool(295, s.m_overwritePropertyValue);
-    pFiler->writeBool(296, s.m_annotative);
-    pFiler->writeDouble(143, s.m_breakGapSize);
-    if (since(version, WzDwgVersion::R2010))
-    {
-        pFiler->writeInt16(271, s.m_textAttachmentDirection);
-        pFiler->writeInt16(272, s.m_bottomTextAttachmentType);
-        pFiler->writeInt16(273, s.m_topTextAttachmentType);
-    }
-    if (since(version, WzDwgVersion::R2013)) pFiler->writeBool(298, s.m_group298Flag);
+    wzfields::writeDxfTable(pFiler, MlsFiling{*mlsfImpl(this)}, MlsFieldRows{}, 46);
 }
 
 // --- what the load takes back ---------------------------------------------------------------

@@ -193,6 +193,8 @@ const WholeStateUndoTest::Kind kKinds[] = {
     {"an xrecord", "example_2018.dwg", "AcDbXrecord", true},
     {"a layout", "example_2018.dwg", "AcDbLayout", true},
     {"a table style", "example_2018.dwg", "AcDbTableStyle", true},
+    {"a leader's scale data", "2000/Leader.dwg", "AcDbLeaderObjectContextData", true},
+    {"a leader's scale data of another", "2013/gh44-error.dwg", "AcDbLeaderObjectContextData", true},
     {"a block reference with attributes", "example_2018.dwg", "AcDbBlockReference", false, "AcDbAttribute"},
     {"a multiline text", "example_2018.dwg", "AcDbMText", false},
 };

@@ -1065,3 +1065,35 @@ TEST_F(MLeaderContextDataTest, UndoneSwitchRestoresTheMultileader)
     EXPECT_DOUBLE_EQ(rec(p.get())->currentContextData(p.get())->m_textHeight, before);
 }
 } // namespace mleader_context_data_test
+
+namespace mleader_context_data_test
+{
+// The drawing's annotative count follows the state undo brings back: undoing
+// the switch on lowers it again, undoing the switch off raises it again.
+TEST_F(MLeaderContextDataTest, UndoneSwitchTakesTheAnnotativeCountBack)
+{
+    setCurrentScale(u"1:50");
+    WzDbObjectId id;
+    {
+        const WzSmartPtr<WzDbMLeader> p = newLeaderWithText();
+        id = p->objectId();
+    }
+    m_pDb->suspendUndoRecording(false);
+    ASSERT_TRUE(m_pDb->undoFiler(true));
+    auto undoneSwitch = [&](bool on) {
+        m_pDb->startUndoRecord();
+        checkedCast<WzDbMLeader>(id.openOrThrow(WzDb::kForWrite).get())->setAnnotative(on);
+        EXPECT_EQ(m_pImpl->m_annotationCounter, on ? 1 : 0);
+        m_pDb->undo();
+        EXPECT_EQ(checkedCast<WzDbMLeader>(id.openOrThrow(WzDb::kForRead).get())->isAnnotative(), !on);
+    };
+    undoneSwitch(true);
+    EXPECT_EQ(m_pImpl->m_annotationCounter, 0);
+    // Switched on for good, then the switch off undone.
+    m_pDb->startUndoRecord();
+    checkedCast<WzDbMLeader>(id.openOrThrow(WzDb::kForWrite).get())->setAnnotative(true);
+    ASSERT_EQ(m_pImpl->m_annotationCounter, 1);
+    undoneSwitch(false);
+    EXPECT_EQ(m_pImpl->m_annotationCounter, 1);
+}
+} // namespace mleader_context_data_test
