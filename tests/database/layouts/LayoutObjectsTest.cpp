@@ -5,12 +5,14 @@
 
 #include "fileio/DwgLoadFixture.h"
 #include "../CommonDataFixture.h"
+#include "../curves/CurveFixture.h"
 #include "../DwgObjectMap.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include "database/filing/WzDxfGroupFiler.h"
 #include "database/filing/dxf/WzDbDxfFileFilers.h"
@@ -28,6 +30,7 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbViewTableRecord.h"
 #include "runtime/values/WzResBuf.h"
 
 namespace layout_objects_test
@@ -230,6 +233,211 @@ TEST_F(DwgLoadFixture, PlotSettingsSurviveACopyFilerInEveryVersion)
         // Files before 2004 hold no shade plot values: the defaults come.
         EXPECT_EQ(t->m_shadePlotMode, version >= 24 ? 2 : 0);
         EXPECT_EQ(t->m_shadePlotCustomDpi, version >= 24 ? 150 : 300);
+    }
+}
+
+// A layout (and so its plot settings) with every field away from its
+// default, through DWG streams of every release and of the in-memory kinds,
+// the copy filer, ASCII and binary DXF and the group and bag filers: what a
+// filer carries comes back field by field, what it does not keeps the value
+// of the layout read into.
+TEST_F(DwgLoadFixture, PlotSettingsAndLayoutFieldsThroughEveryFilerKind)
+{
+    WzDbDatabasePtr pDb = newDrawing();
+    const WzDbObjectId someId = pDb->layerZeroId();
+    WzDbObjectId viewId;
+    {
+        const WzDbViewTableRecordPtr pView =
+            checkedCast<WzDbViewTableRecord>(wzDbClassDesc(WzDbClass::AcDbViewTableRecord)->createObject().get());
+        pView->setName(WzString(u"Plan"));
+        const WzDbObjectPtr pTable = pDb->viewTableId().openOrThrow(WzDb::kForWrite);
+        viewId = checkedCast<WzDbSymbolTable>(pTable.get())->add(pView.get());
+    }
+    auto newLayout = [&] {
+        const WzDbLayoutPtr p = WzDbLayout::createObject();
+        pDb->addObject(p.get());
+        return p;
+    };
+    const WzDbLayoutPtr pFrom = newLayout();
+    WzDbLayoutImpl* a = layoutImpl(pFrom.get());
+    a->m_altMediaName = WzString(u"Other");
+    a->m_pageSetupName = WzString(u"Setup");
+    a->m_deviceName = WzString(u"Printer A");
+    a->m_plotFlags = 0x1234;
+    a->m_leftMargin = 1.5, a->m_bottomMargin = 2.5, a->m_rightMargin = 3.5, a->m_topMargin = 4.5;
+    a->m_paperWidth = 215.9, a->m_paperHeight = 279.4;
+    a->m_mediaName = WzString(u"Letter");
+    a->m_plotOffset = WzGePoint2d(-0.25, 0.75);
+    a->m_paperUnits = 1, a->m_rotation = 3, a->m_plotAreaType = 2;
+    a->m_windowMin = WzGePoint2d(-5.0, -6.0), a->m_windowMax = WzGePoint2d(7.0, 8.0);
+    a->m_plotViewId = viewId;
+    a->m_customNumerator = 2.0, a->m_customDenominator = 3.0;
+    a->m_styleSheet = WzString(u"mono.ctb");
+    a->m_standardScaleType = 7, a->m_standardScaleFactor = 0.125;
+    a->m_imageOrigin = WzGePoint2d(1.5, -2.5);
+    a->m_shadePlotMode = 2, a->m_shadePlotResLevel = 4, a->m_shadePlotCustomDpi = 150;
+    a->m_shadePlotId = someId;
+    a->m_name = WzString(u"Sheet 9");
+    a->m_blockRecordId = pDb->paperSpaceBlockId();
+    a->m_tabOrder = -3;
+    a->m_layoutFlags = 3;
+    a->m_insertionBase = WzGePoint3d(1.0, 2.0, -3.0);
+    a->m_limitsMin = WzGePoint2d(-1.0, -2.0), a->m_limitsMax = WzGePoint2d(40.0, 30.0);
+    a->m_ucsOrigin = WzGePoint3d(9.0, 8.0, 7.0);
+    a->m_ucsXAxis = WzGeVector3d(0.0, 1.0, 0.0), a->m_ucsYAxis = WzGeVector3d(-1.0, 0.0, 0.0);
+    a->m_elevation = 2.25;
+    a->m_orthographicUcsType = 4;
+    a->m_extentsMin = WzGePoint3d(-4.0, -5.0, -6.0), a->m_extentsMax = WzGePoint3d(4.0, 5.0, 6.0);
+    a->m_baseUcsId = someId, a->m_namedUcsId = someId;
+
+    using curve_test::CurveTest;
+    using Copy = std::function<WzResult(const WzDbObject*, WzDbObject*)>;
+    auto byStream = [&](WzDbFiler::Kind kind, int version) -> Copy {
+        return [=, &pDb](const WzDbObject* from, WzDbObject* to) {
+            WzUInt8Array bytes;
+            common_data_test::KindDwgFiler w(kind, version, pDb.get());
+            w.openWrite(bytes);
+            from->writeDwgFields(&w);
+            w.closeWrite();
+            common_data_test::KindDwgFiler r(kind, version, pDb.get());
+            r.openRead(bytes);
+            const WzResult result = to->readDwgFields(&r);
+            // Every bit written is read again.
+            return result == eOk && r.bitsLeft() >= 8 ? eInvalidInput : result;
+        };
+    };
+    const Copy byCopyFiler = [&](const WzDbObject* from, WzDbObject* to) {
+        WzStaticRxObject<WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>> filer(nullptr, pDb.get());
+        from->writeDwgFields(&filer);
+        filer.seek(0, 0);
+        return to->readDwgFields(&filer);
+    };
+    auto byAscii = [&](int version) -> Copy {
+        return [=, &pDb](const WzDbObject* from, WzDbObject* to) {
+            return CurveTest::readDxfText(to, CurveTest::writtenDxfText(from, version, false, pDb.get()), version,
+                                          pDb.get());
+        };
+    };
+    const Copy byBinary = [&](const WzDbObject* from, WzDbObject* to) {
+        WzStaticRxObject<CurveTest::DxfController> controller;
+        controller.setStream(CurveTest::streamOf("").get());
+        controller.setVersion(33, 0);
+        controller.setDatabase(pDb.get());
+        WzStaticRxObject<WzDbBinaryDxfFilerImpl> filer;
+        filer.setController(&controller);
+        from->writeDxfFields(&filer);
+        filer.writeString(0, WzString(u"EOF"));
+        WzStreamBuf* s = controller.stream();
+        std::string text(std::size_t(s->size()), '\0');
+        s->rewind();
+        if (!text.empty()) s->readBytes(text.data(), std::uint32_t(text.size()));
+        return CurveTest::readDxfText<WzDbBinaryDxfFilerImpl>(to, text, 33, pDb.get());
+    };
+    auto byGroups = [&](WzDbFiler::Kind kind, int version) -> Copy {
+        return [=, &pDb](const WzDbObject* from, WzDbObject* to) {
+            WzDxfGroupFiler f;
+            f.setDatabase(pDb.get());
+            f.setKind(kind);
+            f.setFileVersion(version);
+            from->writeDxfFields(&f);
+            f.seek(0, 0);
+            return to->readDxfFields(&f);
+        };
+    };
+    struct Case
+    {
+        const char* name;
+        Copy copy;
+        bool dxf;
+        bool file;  // a file's DWG record: no alternative media name, list A alone
+        int version;
+    };
+    const Case cases[] = {
+        {"R14 file stream", byStream(WzDbFiler::FileFiler, 21), false, true, 21},
+        {"2000 file stream", byStream(WzDbFiler::FileFiler, 23), false, true, 23},
+        {"2004 file stream", byStream(WzDbFiler::FileFiler, 25), false, true, 25},
+        {"2007 file stream", byStream(WzDbFiler::FileFiler, 27), false, true, 27},
+        {"2018 file stream", byStream(WzDbFiler::FileFiler, 33), false, true, 33},
+        {"copy-kind stream", byStream(WzDbFiler::CopyFiler, 33), false, false, 33},
+        {"undo-kind stream", byStream(WzDbFiler::UndoFiler, 27), false, false, 27},
+        {"page-kind stream", byStream(WzDbFiler::PageFiler, 23), false, false, 23},
+        {"deep-clone stream", byStream(WzDbFiler::DeepCloneFiler, 33), false, false, 33},
+        {"copy filer", byCopyFiler, false, false, 33},
+        {"ASCII DXF 2000", byAscii(23), true, true, 23},
+        {"ASCII DXF 2018", byAscii(33), true, true, 33},
+        {"binary DXF 2018", byBinary, true, true, 33},
+        {"group filer 2018", byGroups(WzDbFiler::FileFiler, 33), true, true, 33},
+        {"bag filer", byGroups(WzDbFiler::BagFiler, 33), true, false, 33},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const WzDbLayoutPtr pTo = newLayout();
+        const WzDbLayoutPtr pDefaults = newLayout();
+        WzResult result = eNotImplemented;
+        ASSERT_EQ(thrownCode([&] { result = c.copy(pFrom.get(), pTo.get()); }), eOk);
+        ASSERT_EQ(result, eOk);
+        const WzDbLayoutImpl* b = layoutImpl(pTo.get());
+        const WzDbLayoutImpl* d = layoutImpl(pDefaults.get());
+        const bool memory = !c.dxf && !c.file;
+        const WzDbLayoutImpl* shade = c.version >= 24 ? a : d;
+        EXPECT_EQ(b->m_altMediaName, (memory ? a : d)->m_altMediaName);
+        EXPECT_EQ(b->m_pageSetupName, a->m_pageSetupName);
+        EXPECT_EQ(b->m_deviceName, a->m_deviceName);
+        EXPECT_EQ(b->m_plotFlags, a->m_plotFlags);
+        EXPECT_EQ(b->m_leftMargin, a->m_leftMargin);
+        EXPECT_EQ(b->m_bottomMargin, a->m_bottomMargin);
+        EXPECT_EQ(b->m_rightMargin, a->m_rightMargin);
+        EXPECT_EQ(b->m_topMargin, a->m_topMargin);
+        EXPECT_EQ(b->m_paperWidth, a->m_paperWidth);
+        EXPECT_EQ(b->m_paperHeight, a->m_paperHeight);
+        EXPECT_EQ(b->m_mediaName, a->m_mediaName);
+        EXPECT_TRUE(same(b->m_plotOffset, a->m_plotOffset));
+        EXPECT_EQ(b->m_paperUnits, a->m_paperUnits);
+        EXPECT_EQ(b->m_rotation, a->m_rotation);
+        EXPECT_EQ(b->m_plotAreaType, a->m_plotAreaType);
+        EXPECT_TRUE(same(b->m_windowMin, a->m_windowMin));
+        EXPECT_TRUE(same(b->m_windowMax, a->m_windowMax));
+        // By name before 2004 and in DXF, resolved in the view table.
+        EXPECT_EQ(b->m_plotViewId, a->m_plotViewId);
+        EXPECT_EQ(b->m_customNumerator, a->m_customNumerator);
+        EXPECT_EQ(b->m_customDenominator, a->m_customDenominator);
+        EXPECT_EQ(b->m_styleSheet, a->m_styleSheet);
+        EXPECT_EQ(b->m_standardScaleType, a->m_standardScaleType);
+        EXPECT_EQ(b->m_standardScaleFactor, a->m_standardScaleFactor);
+        EXPECT_TRUE(same(b->m_imageOrigin, a->m_imageOrigin));
+        EXPECT_EQ(b->m_shadePlotMode, shade->m_shadePlotMode);
+        EXPECT_EQ(b->m_shadePlotResLevel, shade->m_shadePlotResLevel);
+        EXPECT_EQ(b->m_shadePlotCustomDpi, shade->m_shadePlotCustomDpi);
+        EXPECT_EQ(b->m_shadePlotId, (c.version >= 27 ? a : d)->m_shadePlotId);
+        EXPECT_EQ(b->m_name, a->m_name);
+        EXPECT_EQ(b->m_blockRecordId, a->m_blockRecordId);
+        EXPECT_EQ(b->m_tabOrder, a->m_tabOrder);
+        EXPECT_EQ(b->m_layoutFlags, a->m_layoutFlags);
+        EXPECT_TRUE(same(b->m_insertionBase, a->m_insertionBase));
+        EXPECT_TRUE(same(b->m_limitsMin, a->m_limitsMin));
+        EXPECT_TRUE(same(b->m_limitsMax, a->m_limitsMax));
+        EXPECT_TRUE(same(b->m_ucsOrigin, a->m_ucsOrigin));
+        EXPECT_EQ(b->m_ucsXAxis.y, a->m_ucsXAxis.y);
+        EXPECT_EQ(b->m_ucsYAxis.x, a->m_ucsYAxis.x);
+        EXPECT_EQ(b->m_elevation, a->m_elevation);
+        EXPECT_EQ(b->m_orthographicUcsType, a->m_orthographicUcsType);
+        EXPECT_TRUE(same(b->m_extentsMin, a->m_extentsMin));
+        EXPECT_TRUE(same(b->m_extentsMax, a->m_extentsMax));
+        EXPECT_EQ(b->m_baseUcsId, a->m_baseUcsId);
+        EXPECT_EQ(b->m_namedUcsId, a->m_namedUcsId);
+        // In-memory records of 2004 on carry both viewport lists as they are.
+        if (memory && c.version >= 24)
+        {
+            auto sameIds = [](const WzDbObjectIdArray& x, const WzDbObjectIdArray& y) {
+                if (x.length() != y.length()) return false;
+                for (std::uint32_t i = 0; i < x.length(); ++i)
+                    if (x[i] != y[i]) return false;
+                return true;
+            };
+            EXPECT_TRUE(sameIds(b->m_listA, a->m_listA));
+            EXPECT_TRUE(sameIds(b->m_listB, a->m_listB));
+        }
     }
 }
 
