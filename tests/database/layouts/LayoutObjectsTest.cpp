@@ -659,6 +659,50 @@ TEST_F(DwgLoadFixture, ViewportR12GroupsByRelease)
     }
 }
 
+// An R12 record read back from DXF text: the centre by coordinate (2D
+// before AC1005), width, height, status (from AC1007) and number; 38 and
+// the groups of later releases are the entity's, never the viewport's.
+TEST_F(DwgLoadFixture, ViewportR12FieldsReadBackByRelease)
+{
+    WzDbDatabasePtr pDb = newDrawing();
+    const WzDbViewportPtr pFrom = WzDbViewport::createObject();
+    pDb->addObject(pFrom.get());
+    WzDbViewportImpl* a = viewportImpl(pFrom.get());
+    a->m_centerPoint = WzGePoint3d(1.5, -2.5, 3.25);
+    a->m_width = 10.5;
+    a->m_viewportHeight = 5.25;
+    struct Case
+    {
+        int version;
+        bool z, status;
+    };
+    const Case cases[] = {{10, false, false}, {12, true, false}, {14, true, true}, {16, true, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        using curve_test::CurveTest;
+        const std::string text =
+            CurveTest::writtenDxfText(pFrom.get(), c.version, true, pDb.get()) + "38\n99.0\n42\n7.0\n51\n0.5\n";
+        const WzDbViewportPtr pTo = WzDbViewport::createObject();
+        pDb->addObject(pTo.get());
+        const WzDbViewportImpl* b = viewportImpl(pTo.get());
+        const double lens = b->m_lensLength;
+        const double twist = b->m_twist;
+        WzResult result = eNotImplemented;
+        ASSERT_EQ(thrownCode([&] { result = CurveTest::readDxfText(pTo.get(), text, c.version, pDb.get()); }), eOk);
+        ASSERT_EQ(result, eOk);
+        EXPECT_EQ(b->m_centerPoint.x, a->m_centerPoint.x);
+        EXPECT_EQ(b->m_centerPoint.y, a->m_centerPoint.y);
+        EXPECT_EQ(b->m_centerPoint.z, c.z ? a->m_centerPoint.z : 0.0);
+        EXPECT_EQ(b->m_width, a->m_width);
+        EXPECT_EQ(b->m_viewportHeight, a->m_viewportHeight);
+        EXPECT_EQ(b->m_statusAsRead, c.status ? std::int16_t(viewportStatusInLayout(pFrom.get())) : -1);
+        EXPECT_EQ(b->m_numberAsRead, pFrom->number());
+        EXPECT_EQ(b->m_lensLength, lens);
+        EXPECT_EQ(b->m_twist, twist);
+    }
+}
+
 // --- layouts -----------------------------------------------------------------------------
 
 TEST_F(DwgLoadFixture, LayoutNamesRefuseThirteenCharacters)
