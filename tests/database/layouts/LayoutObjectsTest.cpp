@@ -5,6 +5,7 @@
 
 #include "fileio/DwgLoadFixture.h"
 #include "../CommonDataFixture.h"
+#include "../FilerKindCopies.h"
 #include "../curves/CurveFixture.h"
 #include "../DwgObjectMap.h"
 
@@ -290,60 +291,7 @@ TEST_F(DwgLoadFixture, PlotSettingsAndLayoutFieldsThroughEveryFilerKind)
     a->m_extentsMin = WzGePoint3d(-4.0, -5.0, -6.0), a->m_extentsMax = WzGePoint3d(4.0, 5.0, 6.0);
     a->m_baseUcsId = someId, a->m_namedUcsId = someId;
 
-    using curve_test::CurveTest;
-    using Copy = std::function<WzResult(const WzDbObject*, WzDbObject*)>;
-    auto byStream = [&](WzDbFiler::Kind kind, int version) -> Copy {
-        return [=, &pDb](const WzDbObject* from, WzDbObject* to) {
-            WzUInt8Array bytes;
-            common_data_test::KindDwgFiler w(kind, version, pDb.get());
-            w.openWrite(bytes);
-            from->writeDwgFields(&w);
-            w.closeWrite();
-            common_data_test::KindDwgFiler r(kind, version, pDb.get());
-            r.openRead(bytes);
-            const WzResult result = to->readDwgFields(&r);
-            // Every bit written is read again.
-            return result == eOk && r.bitsLeft() >= 8 ? eInvalidInput : result;
-        };
-    };
-    const Copy byCopyFiler = [&](const WzDbObject* from, WzDbObject* to) {
-        WzStaticRxObject<WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>> filer(nullptr, pDb.get());
-        from->writeDwgFields(&filer);
-        filer.seek(0, 0);
-        return to->readDwgFields(&filer);
-    };
-    auto byAscii = [&](int version) -> Copy {
-        return [=, &pDb](const WzDbObject* from, WzDbObject* to) {
-            return CurveTest::readDxfText(to, CurveTest::writtenDxfText(from, version, false, pDb.get()), version,
-                                          pDb.get());
-        };
-    };
-    const Copy byBinary = [&](const WzDbObject* from, WzDbObject* to) {
-        WzStaticRxObject<CurveTest::DxfController> controller;
-        controller.setStream(CurveTest::streamOf("").get());
-        controller.setVersion(33, 0);
-        controller.setDatabase(pDb.get());
-        WzStaticRxObject<WzDbBinaryDxfFilerImpl> filer;
-        filer.setController(&controller);
-        from->writeDxfFields(&filer);
-        filer.writeString(0, WzString(u"EOF"));
-        WzStreamBuf* s = controller.stream();
-        std::string text(std::size_t(s->size()), '\0');
-        s->rewind();
-        if (!text.empty()) s->readBytes(text.data(), std::uint32_t(text.size()));
-        return CurveTest::readDxfText<WzDbBinaryDxfFilerImpl>(to, text, 33, pDb.get());
-    };
-    auto byGroups = [&](WzDbFiler::Kind kind, int version) -> Copy {
-        return [=, &pDb](const WzDbObject* from, WzDbObject* to) {
-            WzDxfGroupFiler f;
-            f.setDatabase(pDb.get());
-            f.setKind(kind);
-            f.setFileVersion(version);
-            from->writeDxfFields(&f);
-            f.seek(0, 0);
-            return to->readDxfFields(&f);
-        };
-    };
+    using namespace filer_kind_copies;
     struct Case
     {
         const char* name;
@@ -352,22 +300,24 @@ TEST_F(DwgLoadFixture, PlotSettingsAndLayoutFieldsThroughEveryFilerKind)
         bool file;  // a file's DWG record: no alternative media name, list A alone
         int version;
     };
+    WzDbDatabase* d = pDb.get();
+    const WzDbFiler::Kind file = WzDbFiler::FileFiler;
     const Case cases[] = {
-        {"R14 file stream", byStream(WzDbFiler::FileFiler, 21), false, true, 21},
-        {"2000 file stream", byStream(WzDbFiler::FileFiler, 23), false, true, 23},
-        {"2004 file stream", byStream(WzDbFiler::FileFiler, 25), false, true, 25},
-        {"2007 file stream", byStream(WzDbFiler::FileFiler, 27), false, true, 27},
-        {"2018 file stream", byStream(WzDbFiler::FileFiler, 33), false, true, 33},
-        {"copy-kind stream", byStream(WzDbFiler::CopyFiler, 33), false, false, 33},
-        {"undo-kind stream", byStream(WzDbFiler::UndoFiler, 27), false, false, 27},
-        {"page-kind stream", byStream(WzDbFiler::PageFiler, 23), false, false, 23},
-        {"deep-clone stream", byStream(WzDbFiler::DeepCloneFiler, 33), false, false, 33},
-        {"copy filer", byCopyFiler, false, false, 33},
-        {"ASCII DXF 2000", byAscii(23), true, true, 23},
-        {"ASCII DXF 2018", byAscii(33), true, true, 33},
-        {"binary DXF 2018", byBinary, true, true, 33},
-        {"group filer 2018", byGroups(WzDbFiler::FileFiler, 33), true, true, 33},
-        {"bag filer", byGroups(WzDbFiler::BagFiler, 33), true, false, 33},
+        {"R14 file stream", byStream(d, file, 21), false, true, 21},
+        {"2000 file stream", byStream(d, file, 23), false, true, 23},
+        {"2004 file stream", byStream(d, file, 25), false, true, 25},
+        {"2007 file stream", byStream(d, file, 27), false, true, 27},
+        {"2018 file stream", byStream(d, file, 33), false, true, 33},
+        {"copy-kind stream", byStream(d, WzDbFiler::CopyFiler, 33), false, false, 33},
+        {"undo-kind stream", byStream(d, WzDbFiler::UndoFiler, 27), false, false, 27},
+        {"page-kind stream", byStream(d, WzDbFiler::PageFiler, 23), false, false, 23},
+        {"deep-clone stream", byStream(d, WzDbFiler::DeepCloneFiler, 33), false, false, 33},
+        {"copy filer", byCopyFiler(d), false, false, 33},
+        {"ASCII DXF 2000", byAsciiDxf(d, 23), true, true, 23},
+        {"ASCII DXF 2018", byAsciiDxf(d, 33), true, true, 33},
+        {"binary DXF 2018", byBinaryDxf(d, 33), true, true, 33},
+        {"group filer 2018", byGroups(d, file, 33), true, true, 33},
+        {"bag filer", byGroups(d, WzDbFiler::BagFiler, 33), true, false, 33},
     };
     for (const Case& c : cases)
     {

@@ -6,8 +6,7 @@
 
 #include "fileio/DwgLoadFixture.h"
 #include "SceneDwgFiler.h"
-#include "../CommonDataFixture.h"
-#include "../curves/CurveFixture.h"
+#include "../FilerKindCopies.h"
 
 #include <cmath>
 #include <functional>
@@ -422,61 +421,8 @@ TEST_F(TableStyleTest, TableStyleFieldsThroughEveryFilerKind)
     const WzDbTableStylePtr source = unusual();
     m_pDb->addObject(source.get());
     impl(*source).m_cellStyles[1].m_textStyleId = addTextStyle(u"Named", 0.0);
-    WzDbDatabase* pDb = m_pDb.get();
-    using curve_test::CurveTest;
-    using Copy = std::function<WzResult(const WzDbObject*, WzDbObject*)>;
-    auto byStream = [pDb](WzDbFiler::Kind kind, int version) -> Copy {
-        return [=](const WzDbObject* from, WzDbObject* to) {
-            WzUInt8Array bytes;
-            common_data_test::KindDwgFiler w(kind, version, pDb);
-            w.openWrite(bytes);
-            from->writeDwgFields(&w);
-            w.closeWrite();
-            common_data_test::KindDwgFiler r(kind, version, pDb);
-            r.openRead(bytes);
-            const WzResult result = to->readDwgFields(&r);
-            // Every bit written is read again.
-            return result == eOk && r.bitsLeft() >= 8 ? eInvalidInput : result;
-        };
-    };
-    const Copy byCopyFiler = [pDb](const WzDbObject* from, WzDbObject* to) {
-        WzStaticRxObject<WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>> filer(nullptr, pDb);
-        from->writeDwgFields(&filer);
-        filer.seek(0, 0);
-        return to->readDwgFields(&filer);
-    };
-    auto byAscii = [pDb](int version) -> Copy {
-        return [=](const WzDbObject* from, WzDbObject* to) {
-            return CurveTest::readDxfText(to, CurveTest::writtenDxfText(from, version, false, pDb), version, pDb);
-        };
-    };
-    const Copy byBinary = [pDb](const WzDbObject* from, WzDbObject* to) {
-        WzStaticRxObject<CurveTest::DxfController> controller;
-        controller.setStream(CurveTest::streamOf("").get());
-        controller.setVersion(33, 0);
-        controller.setDatabase(pDb);
-        WzStaticRxObject<WzDbBinaryDxfFilerImpl> filer;
-        filer.setController(&controller);
-        from->writeDxfFields(&filer);
-        filer.writeString(0, WzString(u"EOF"));
-        WzStreamBuf* s = controller.stream();
-        std::string text(std::size_t(s->size()), '\0');
-        s->rewind();
-        if (!text.empty()) s->readBytes(text.data(), std::uint32_t(text.size()));
-        return CurveTest::readDxfText<WzDbBinaryDxfFilerImpl>(to, text, 33, pDb);
-    };
-    auto byGroups = [pDb](WzDbFiler::Kind kind, int version) -> Copy {
-        return [=](const WzDbObject* from, WzDbObject* to) {
-            WzDxfGroupFiler f;
-            f.setDatabase(pDb);
-            f.setKind(kind);
-            f.setFileVersion(version);
-            from->writeDxfFields(&f);
-            f.append(WzResBuf::newStringBuffer(0, WzString(u"ENDOBJ")));
-            f.seek(0, 0);
-            return to->readDxfFields(&f);
-        };
-    };
+    WzDbDatabase* d = m_pDb.get();
+    using namespace filer_kind_copies;
     struct Case
     {
         const char* name;
@@ -487,19 +433,19 @@ TEST_F(TableStyleTest, TableStyleFieldsThroughEveryFilerKind)
     };
     const WzDbFiler::Kind file = WzDbFiler::FileFiler;
     const Case cases[] = {
-        {"2004 file stream", byStream(file, 25), false, file, 25},
-        {"2007 file stream", byStream(file, 27), false, file, 27},
-        {"2010 file stream", byStream(file, 29), false, file, 29},
-        {"2018 file stream", byStream(file, 33), false, file, 33},
-        {"copy-kind stream", byStream(WzDbFiler::CopyFiler, 33), false, WzDbFiler::CopyFiler, 33},
-        {"undo-kind stream", byStream(WzDbFiler::UndoFiler, 27), false, WzDbFiler::UndoFiler, 27},
-        {"page-kind stream", byStream(WzDbFiler::PageFiler, 31), false, WzDbFiler::PageFiler, 31},
-        {"copy filer", byCopyFiler, false, WzDbFiler::CopyFiler, 33},
-        {"ASCII DXF 2007", byAscii(27), true, file, 27},
-        {"ASCII DXF 2018", byAscii(33), true, file, 33},
-        {"binary DXF 2018", byBinary, true, file, 33},
-        {"group filer 2004", byGroups(file, 25), true, file, 25},
-        {"bag filer", byGroups(WzDbFiler::BagFiler, 33), true, WzDbFiler::BagFiler, 33},
+        {"2004 file stream", byStream(d, file, 25), false, file, 25},
+        {"2007 file stream", byStream(d, file, 27), false, file, 27},
+        {"2010 file stream", byStream(d, file, 29), false, file, 29},
+        {"2018 file stream", byStream(d, file, 33), false, file, 33},
+        {"copy-kind stream", byStream(d, WzDbFiler::CopyFiler, 33), false, WzDbFiler::CopyFiler, 33},
+        {"undo-kind stream", byStream(d, WzDbFiler::UndoFiler, 27), false, WzDbFiler::UndoFiler, 27},
+        {"page-kind stream", byStream(d, WzDbFiler::PageFiler, 31), false, WzDbFiler::PageFiler, 31},
+        {"copy filer", byCopyFiler(d), false, WzDbFiler::CopyFiler, 33},
+        {"ASCII DXF 2007", byAsciiDxf(d, 27), true, file, 27},
+        {"ASCII DXF 2018", byAsciiDxf(d, 33), true, file, 33},
+        {"binary DXF 2018", byBinaryDxf(d, 33), true, file, 33},
+        {"group filer 2004", byGroups(d, file, 25), true, file, 25},
+        {"bag filer", byGroups(d, WzDbFiler::BagFiler, 33), true, WzDbFiler::BagFiler, 33},
     };
     const WzDbTableStyleImpl& a = impl(*source);
     for (const Case& c : cases)
