@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "database/audit/WzAuditInfo.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/datastorage/WzDsDataStore.h"
 #include "database/layouts/WzDbLayout.h"
@@ -80,6 +81,139 @@ WzArray<std::uint8_t> layoutStreamBytes(WzStreamBuf* pStream)
     pStream->readBytes(bytes.asArrayPtr(), std::uint32_t(size));
     return bytes;
 }
+
+// What the layout's rows file: the record's members, and the last active
+// viewport a file's read holds until the viewport lists are read.
+struct LayoutFiling
+{
+    LayoutFiling(WzDbLayoutImpl& record, const WzDbLayout* pObject, const WzDbFiler* pFiler)
+        : self(record), pLayout(pObject), file(pFiler->kind() == WzDbFiler::FileFiler)
+    {
+    }
+    WzDbLayoutImpl& self;
+    const WzDbLayout* pLayout;
+    bool file;
+    WzDbObjectId lastActive;
+    // Nothing refuses the layout's numbers: they are taken as they come.
+    static constexpr bool kChecksItsNumbers = true;
+    const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+};
+
+// The block record: a soft pointer, hard for the purge filer (DXF 330 is a
+// row).
+struct LayoutBlockRecordStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, LayoutFiling& r) { r.self.m_blockRecordId = pFiler->readSoftPointerId(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const LayoutFiling& r)
+    {
+        if (pFiler->kind() == WzDbFiler::PurgeFiler)
+            pFiler->writeHardPointerId(r.self.m_blockRecordId);
+        else
+            pFiler->writeSoftPointerId(r.self.m_blockRecordId);
+    }
+};
+// The last active viewport (files only in DWG; DXF 331). The model layout's
+// names the "*Active" viewport record instead of being kept.
+struct LayoutLastActiveStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, LayoutFiling& r)
+    {
+        r.lastActive = pFiler->readSoftPointerId();
+        if (!r.lastActive.isNull() && isModelBlock(r.self.m_blockRecordId))
+        {
+            makeActiveViewportRecord(r.self.m_blockRecordId.database(), r.lastActive, pFiler->fileVersion());
+            r.lastActive = WzDbObjectId();
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const LayoutFiling& r)
+    {
+        const WzDbObjectIteratorPtr it = r.pLayout->viewportsByActivity();
+        pFiler->writeSoftPointerId(it->done() ? WzDbObjectId() : it->objectId());
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, LayoutFiling& r)
+    {
+        if (code != 331) return false;
+        WzDbObjectId id = pFiler->readObjectId();
+        if (isModelBlock(r.self.m_blockRecordId))
+        {
+            makeActiveViewportRecord(r.self.m_blockRecordId.database(), id, pFiler->fileVersion());
+            id = WzDbObjectId();
+        }
+        r.self.m_listB.setLogicalLength(0);
+        r.self.m_listB.append(id);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const LayoutFiling& r)
+    {
+        pFiler->writeObjectIdIfNotNull(331, r.pLayout->currentViewportId());
+    }
+};
+// The viewport lists of 2004-on records: a file holds list A only (list B
+// follows it, the last active viewport first), other filers both. Older
+// records' lists are rebuilt on the next refresh.
+struct LayoutViewportListsStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, LayoutFiling& r)
+    {
+        WzDbLayoutImpl* p = &r.self;
+        if (before(pFiler->fileVersion(), WzDwgVersion::R2004))
+        {
+            p->m_listA.setLogicalLength(0);
+            p->m_listB.append(r.lastActive);
+            return;
+        }
+        readLayoutIdList(pFiler, p->m_listA);
+        if (!r.file)
+        {
+            readLayoutIdList(pFiler, p->m_listB);
+            return;
+        }
+        p->m_listB = p->m_listA;
+        const WzDbObjectId& lastActive = r.lastActive;
+        const bool lastValid = !lastActive.isNull() && !lastActive.isErased();
+        if (!p->m_listB.isEmpty())
+        {
+            if (lastValid && p->m_listB[0] != lastActive)
+            {
+                const int at = p->m_listB.find(lastActive);
+                if (at > 0)
+                {
+                    p->m_listB.removeAt(std::uint32_t(at));
+                    p->m_listB.insertAt(0, lastActive);
+                }
+            }
+        }
+        else if (lastValid)
+            p->m_listB.append(lastActive);
+        else if (!isModelBlock(p->m_blockRecordId))
+            r.pLayout->rebuildViewportLists();
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const LayoutFiling& r)
+    {
+        if (before(pFiler->fileVersion(), WzDwgVersion::R2004)) return;
+        if (r.file)
+        {
+            writeLayoutIdList(pFiler, r.pLayout->viewportIds());
+            return;
+        }
+        writeLayoutIdList(pFiler, r.self.m_listA);
+        writeLayoutIdList(pFiler, r.self.m_listB);
+    }
+};
+
+// The rows of WzDbLayout.fields.def as visits.
+struct LayoutFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/layouts/WzDbLayout.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kLayoutDxfRanks = 18;
 } // namespace
 
 const WzRxClass* WzDbLayout::filedStateClass() const
@@ -91,108 +225,16 @@ WzResult WzDbLayout::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbPlotSettings::readDwgFields(pFiler);
     if (result != eOk) return result;
-    WzDbLayoutImpl* p = layoutFiled(this);
-    const bool file = pFiler->kind() == WzDbFiler::FileFiler;
-    const int version = pFiler->fileVersion();
-    p->m_listB.setLogicalLength(0);
-    p->m_name = pFiler->readString();
-    p->m_blockRecordId = pFiler->readSoftPointerId();
-    p->m_tabOrder = pFiler->readInt32();
-    p->m_layoutFlags = pFiler->readInt16();
-    WzDbObjectId lastActive;
-    if (file)
-    {
-        lastActive = pFiler->readSoftPointerId();
-        if (!lastActive.isNull() && isModelBlock(p->m_blockRecordId))
-        {
-            makeActiveViewportRecord(p->m_blockRecordId.database(), lastActive, version);
-            lastActive = WzDbObjectId();
-        }
-    }
-    p->m_insertionBase = pFiler->readPoint3d();
-    p->m_limitsMin = pFiler->readPoint2d();
-    p->m_limitsMax = pFiler->readPoint2d();
-    p->m_ucsOrigin = pFiler->readPoint3d();
-    p->m_ucsXAxis = pFiler->readVector3d();
-    p->m_ucsYAxis = pFiler->readVector3d();
-    p->m_elevation = pFiler->readDouble();
-    p->m_orthographicUcsType = pFiler->readInt16();
-    p->m_extentsMin = pFiler->readPoint3d();
-    p->m_extentsMax = pFiler->readPoint3d();
-    p->m_baseUcsId = pFiler->readHardPointerId();
-    p->m_namedUcsId = pFiler->readHardPointerId();
-    if (before(version, WzDwgVersion::R2004))
-    {
-        // The lists of older files are rebuilt on the next refresh.
-        p->m_listA.setLogicalLength(0);
-        p->m_listB.append(lastActive);
-        return eOk;
-    }
-    readLayoutIdList(pFiler, p->m_listA);
-    if (!file)
-    {
-        readLayoutIdList(pFiler, p->m_listB);
-        return eOk;
-    }
-    p->m_listB = p->m_listA;
-    const bool lastValid = !lastActive.isNull() && !lastActive.isErased();
-    if (!p->m_listB.isEmpty())
-    {
-        if (lastValid && p->m_listB[0] != lastActive)
-        {
-            const int at = p->m_listB.find(lastActive);
-            if (at > 0)
-            {
-                p->m_listB.removeAt(std::uint32_t(at));
-                p->m_listB.insertAt(0, lastActive);
-            }
-        }
-    }
-    else if (lastValid)
-        p->m_listB.append(lastActive);
-    else if (!isModelBlock(p->m_blockRecordId))
-        rebuildViewportLists();
-    return eOk;
+    LayoutFiling filing{*layoutFiled(this), this, pFiler};
+    filing.self.m_listB.setLogicalLength(0);
+    return wzfields::readDwgRows(pFiler, filing, LayoutFieldRows{});
 }
 
 void WzDbLayout::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     if (pFiler->kind() != WzDbFiler::IdTranslationFiler) refreshViewportLists();
     WzDbPlotSettings::writeDwgFields(pFiler);
-    const WzDbLayoutImpl* p = layoutFiled(this);
-    const bool file = pFiler->kind() == WzDbFiler::FileFiler;
-    pFiler->writeString(p->m_name);
-    if (pFiler->kind() == WzDbFiler::PurgeFiler)
-        pFiler->writeHardPointerId(p->m_blockRecordId);
-    else
-        pFiler->writeSoftPointerId(p->m_blockRecordId);
-    pFiler->writeInt32(p->m_tabOrder);
-    pFiler->writeInt16(p->m_layoutFlags);
-    if (file)
-    {
-        const WzDbObjectIteratorPtr it = viewportsByActivity();
-        pFiler->writeSoftPointerId(it->done() ? WzDbObjectId() : it->objectId());
-    }
-    pFiler->writePoint3d(p->m_insertionBase);
-    pFiler->writePoint2d(p->m_limitsMin);
-    pFiler->writePoint2d(p->m_limitsMax);
-    pFiler->writePoint3d(p->m_ucsOrigin);
-    pFiler->writeVector3d(p->m_ucsXAxis);
-    pFiler->writeVector3d(p->m_ucsYAxis);
-    pFiler->writeDouble(p->m_elevation);
-    pFiler->writeInt16(std::int16_t(p->m_orthographicUcsType));
-    pFiler->writePoint3d(p->m_extentsMin);
-    pFiler->writePoint3d(p->m_extentsMax);
-    pFiler->writeHardPointerId(p->m_baseUcsId);
-    pFiler->writeHardPointerId(p->m_namedUcsId);
-    if (before(pFiler->fileVersion(), WzDwgVersion::R2004)) return;
-    if (file)
-    {
-        writeLayoutIdList(pFiler, viewportIds());
-        return;
-    }
-    writeLayoutIdList(pFiler, p->m_listA);
-    writeLayoutIdList(pFiler, p->m_listB);
+    wzfields::writeDwgTable(pFiler, LayoutFiling{*layoutFiled(this), this, pFiler}, LayoutFieldRows{});
 }
 
 WzResult WzDbLayout::readDxfFields(WzDbDxfFiler* pFiler)
@@ -200,72 +242,25 @@ WzResult WzDbLayout::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbPlotSettings::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbLayout"))) return eOk;
-    WzDbLayoutImpl* p = layoutFiled(this);
-    p->resetLists();
+    LayoutFiling filing{*layoutFiled(this), this, pFiler};
+    filing.self.resetLists();
     while (!pFiler->atEndOfSubclass())
     {
         const int code = pFiler->nextGroupCode();
         if (code == -1) break;
-        switch (code)
-        {
-        case 1: p->m_name = pFiler->readStringValue(); break;
-        case 10: p->m_limitsMin = pFiler->readPoint2d(); break;
-        case 11: p->m_limitsMax = pFiler->readPoint2d(); break;
-        case 12: p->m_insertionBase = pFiler->readPoint3d(); break;
-        case 13: p->m_ucsOrigin = pFiler->readPoint3d(); break;
-        case 14: p->m_extentsMin = pFiler->readPoint3d(); break;
-        case 15: p->m_extentsMax = pFiler->readPoint3d(); break;
-        case 16: p->m_ucsXAxis = pFiler->readVector3d(); break;
-        case 17: p->m_ucsYAxis = pFiler->readVector3d(); break;
-        case 70: p->m_layoutFlags = pFiler->readInt16(); break;
-        case 71: p->m_tabOrder = pFiler->readInt16(); break;
-        case 72: p->m_paperUnits = pFiler->readInt16(); break;
-        case 76: p->m_orthographicUcsType = pFiler->readInt16(); break;
-        case 146: p->m_elevation = pFiler->readDouble(); break;
-        case 330: p->m_blockRecordId = pFiler->readObjectId(); break;
-        case 331:
-        {
-            WzDbObjectId id = pFiler->readObjectId();
-            if (isModelBlock(p->m_blockRecordId))
-            {
-                makeActiveViewportRecord(p->m_blockRecordId.database(), id, pFiler->fileVersion());
-                id = WzDbObjectId();
-            }
-            p->m_listB.setLogicalLength(0);
-            p->m_listB.append(id);
-            break;
-        }
-        case 345: p->m_namedUcsId = pFiler->readObjectId(); break;
-        case 346: p->m_baseUcsId = pFiler->readObjectId(); break;
-        default: break;
-        }
+        // Groups no row takes are passed over.
+        wzfields::readDxfGroupRows(pFiler, code, filing, LayoutFieldRows{});
     }
-    if (pFiler->kind() == WzDbFiler::FileFiler) rebuildViewportLists();
+    if (filing.file) rebuildViewportLists();
     return eOk;
 }
 
 void WzDbLayout::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbPlotSettings::writeDxfFields(pFiler);
-    const WzDbLayoutImpl* p = layoutFiled(this);
     pFiler->writeSubclassMarker(WzString(u"AcDbLayout"));
-    pFiler->writeString(1, p->m_name);
-    pFiler->writeInt16(70, p->m_layoutFlags);
-    pFiler->writeInt16(71, std::int16_t(p->m_tabOrder));
-    pFiler->writePoint2d(10, p->m_limitsMin);
-    pFiler->writePoint2d(11, p->m_limitsMax);
-    pFiler->writePoint3d(12, p->m_insertionBase);
-    pFiler->writePoint3d(14, p->m_extentsMin);
-    pFiler->writePoint3d(15, p->m_extentsMax);
-    pFiler->writeDouble(146, p->m_elevation);
-    pFiler->writePoint3d(13, p->m_ucsOrigin);
-    pFiler->writeVector3d(16, p->m_ucsXAxis);
-    pFiler->writeVector3d(17, p->m_ucsYAxis);
-    pFiler->writeInt16(76, std::int16_t(p->m_orthographicUcsType));
-    pFiler->writeObjectId(330, p->m_blockRecordId);
-    pFiler->writeObjectIdIfNotNull(331, currentViewportId());
-    pFiler->writeObjectIdIfNotNull(345, p->m_namedUcsId);
-    pFiler->writeObjectIdIfNotNull(346, p->m_baseUcsId);
+    wzfields::writeDxfTable(pFiler, LayoutFiling{*layoutFiled(this), this, pFiler}, LayoutFieldRows{},
+                            kLayoutDxfRanks);
 }
 
 // --- audit -------------------------------------------------------------------------------

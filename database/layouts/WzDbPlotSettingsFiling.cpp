@@ -1,6 +1,7 @@
 // Plot settings through the DWG and DXF filers, and the shade plot values
 // older files keep in the round-trip xrecord.
 
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/layouts/WzDbPlotSettings.h"
 #include "database/objects/WzDbXrecord.h"
@@ -25,6 +26,93 @@ WzDbDatabase* plotFilingDatabase(const WzDbFiler* pFiler, const WzDbObject* pObj
 }
 
 constexpr const char16_t* kPlotRoundTripKey = u"ACAD_XREC_ROUNDTRIP";
+
+void setShadePlotDefaults(WzDbPlotSettingsImpl& p)
+{
+    p.m_shadePlotMode = 0;
+    p.m_shadePlotResLevel = 2;
+    p.m_shadePlotCustomDpi = 300;
+}
+
+// What the plot settings' rows file: the record's members and the device
+// name as filed (a file's read registers it instead of storing it).
+struct PlotSettingsFiling
+{
+    PlotSettingsFiling(WzDbPlotSettingsImpl& record, const WzDbPlotSettings* pObject, const WzDbFiler* pFiler)
+        : self(record), pSettings(pObject), pDb(plotFilingDatabase(pFiler, pObject)),
+          file(pFiler->kind() == WzDbFiler::FileFiler), device(record.m_deviceName)
+    {
+    }
+    WzDbPlotSettingsImpl& self;
+    const WzDbPlotSettings* pSettings;
+    WzDbDatabase* pDb;
+    bool file;
+    WzString device;
+    // Nothing refuses the plot settings' numbers: they are taken as they come.
+    static constexpr bool kChecksItsNumbers = true;
+    const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+};
+
+struct PlotDeviceStep
+{
+    static void after(WzDbFiler*, PlotSettingsFiling& r)
+    {
+        if (r.file)
+            r.self.trackPlotConfigName(r.device, r.pDb, true);
+        else
+            r.self.m_deviceName = r.device;
+    }
+};
+struct PlotStyleSheetStep
+{
+    static void after(WzDbFiler*, PlotSettingsFiling& r)
+    {
+        if (r.file) r.self.m_styleTracking.setTrackedFileName(r.self.m_styleSheet, r.pDb, true);
+    }
+};
+// The plot view by name: DWG files before 2004 and every DXF; a read
+// resolves it in the view table.
+struct PlotViewNameStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, PlotSettingsFiling& r)
+    {
+        r.self.resolvePlotViewName(r.pDb, pFiler->readString());
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const PlotSettingsFiling& r)
+    {
+        pFiler->writeString(r.pSettings->plotViewName());
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, PlotSettingsFiling& r)
+    {
+        if (code != 6) return false;
+        r.self.resolvePlotViewName(r.pDb, pFiler->readStringValue());
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const PlotSettingsFiling& r)
+    {
+        pFiler->writeString(6, r.pSettings->plotViewName());
+    }
+};
+struct PlotShadeDefaultsStep
+{
+    static void readDwg(WzDbDwgFiler*, PlotSettingsFiling& r) { setShadePlotDefaults(r.self); }
+};
+
+// The rows of WzDbPlotSettings.fields.def as visits.
+struct PlotSettingsFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/layouts/WzDbPlotSettings.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD_THEN
+#undef WZ_FIELD
+    }
+};
+constexpr int kPlotSettingsDxfRanks = 31;
 } // namespace
 
 const WzRxClass* WzDbPlotSettings::filedStateClass() const
@@ -37,106 +125,15 @@ WzResult WzDbPlotSettings::readDwgFields(WzDbDwgFiler* pFiler)
     requireWriteOpen(true, true);
     const WzResult result = WzDbObject::readDwgFields(pFiler);
     if (result != eOk) return result;
-    WzDbPlotSettingsImpl* p = plotFiled(this);
-    const bool file = pFiler->kind() == WzDbFiler::FileFiler;
-    const int version = pFiler->fileVersion();
-    WzDbDatabase* pDb = plotFilingDatabase(pFiler, this);
-    if (!file) p->m_altMediaName = pFiler->readString();
-    p->m_pageSetupName = pFiler->readString();
-    const WzString device = pFiler->readString();
-    if (file)
-        p->trackPlotConfigName(device, pDb, true);
-    else
-        p->m_deviceName = device;
-    p->m_plotFlags = pFiler->readInt16();
-    p->m_leftMargin = pFiler->readDouble();
-    p->m_bottomMargin = pFiler->readDouble();
-    p->m_rightMargin = pFiler->readDouble();
-    p->m_topMargin = pFiler->readDouble();
-    p->m_paperWidth = pFiler->readDouble();
-    p->m_paperHeight = pFiler->readDouble();
-    p->m_mediaName = pFiler->readString();
-    p->m_plotOffset.x = pFiler->readDouble();
-    p->m_plotOffset.y = pFiler->readDouble();
-    p->m_paperUnits = pFiler->readInt16();
-    p->m_rotation = pFiler->readInt16();
-    p->m_plotAreaType = pFiler->readInt16();
-    p->m_windowMin.x = pFiler->readDouble();
-    p->m_windowMin.y = pFiler->readDouble();
-    p->m_windowMax.x = pFiler->readDouble();
-    p->m_windowMax.y = pFiler->readDouble();
-    if (before(version, WzDwgVersion::R2004))
-        p->resolvePlotViewName(pDb, pFiler->readString());
-    else
-        p->m_plotViewId = pFiler->readHardPointerId();
-    p->m_customNumerator = pFiler->readDouble();
-    p->m_customDenominator = pFiler->readDouble();
-    p->m_styleSheet = pFiler->readString();
-    if (file) p->m_styleTracking.setTrackedFileName(p->m_styleSheet, pDb, true);
-    p->m_standardScaleType = pFiler->readInt16();
-    p->m_standardScaleFactor = pFiler->readDouble();
-    p->m_imageOrigin.x = pFiler->readDouble();
-    p->m_imageOrigin.y = pFiler->readDouble();
-    if (since(version, WzDwgVersion::R2004))
-    {
-        p->m_shadePlotMode = pFiler->readInt16();
-        p->m_shadePlotResLevel = pFiler->readInt16();
-        p->m_shadePlotCustomDpi = pFiler->readInt16();
-    }
-    else
-    {
-        p->m_shadePlotMode = 0;
-        p->m_shadePlotResLevel = 2;
-        p->m_shadePlotCustomDpi = 300;
-    }
-    if (since(version, WzDwgVersion::R2007)) p->m_shadePlotId = pFiler->readSoftPointerId();
-    return eOk;
+    PlotSettingsFiling filing{*plotFiled(this), this, pFiler};
+    return wzfields::readDwgRows(pFiler, filing, PlotSettingsFieldRows{});
 }
 
 void WzDbPlotSettings::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDwgFields(pFiler);
-    const WzDbPlotSettingsImpl* p = plotFiled(this);
-    const int version = pFiler->fileVersion();
-    if (pFiler->kind() != WzDbFiler::FileFiler) pFiler->writeString(p->m_altMediaName);
-    pFiler->writeString(p->m_pageSetupName);
-    pFiler->writeString(p->m_deviceName);
-    pFiler->writeInt16(p->m_plotFlags);
-    pFiler->writeDouble(p->m_leftMargin);
-    pFiler->writeDouble(p->m_bottomMargin);
-    pFiler->writeDouble(p->m_rightMargin);
-    pFiler->writeDouble(p->m_topMargin);
-    pFiler->writeDouble(p->m_paperWidth);
-    pFiler->writeDouble(p->m_paperHeight);
-    pFiler->writeString(p->m_mediaName);
-    pFiler->writeDouble(p->m_plotOffset.x);
-    pFiler->writeDouble(p->m_plotOffset.y);
-    pFiler->writeInt16(p->m_paperUnits);
-    pFiler->writeInt16(p->m_rotation);
-    pFiler->writeInt16(p->m_plotAreaType);
-    pFiler->writeDouble(p->m_windowMin.x);
-    pFiler->writeDouble(p->m_windowMin.y);
-    pFiler->writeDouble(p->m_windowMax.x);
-    pFiler->writeDouble(p->m_windowMax.y);
-    if (before(version, WzDwgVersion::R2004))
-        pFiler->writeString(plotViewName());
-    else
-        pFiler->writeHardPointerId(p->m_plotViewId);
-    pFiler->writeDouble(p->m_customNumerator);
-    pFiler->writeDouble(p->m_customDenominator);
-    pFiler->writeString(p->m_styleSheet);
-    pFiler->writeInt16(p->m_standardScaleType);
-    pFiler->writeDouble(p->m_standardScaleFactor);
-    pFiler->writeDouble(p->m_imageOrigin.x);
-    pFiler->writeDouble(p->m_imageOrigin.y);
-    if (since(version, WzDwgVersion::R2004))
-    {
-        pFiler->writeInt16(p->m_shadePlotMode);
-        pFiler->writeInt16(p->m_shadePlotResLevel);
-        pFiler->writeInt16(p->m_shadePlotCustomDpi);
-    }
-    if (since(version, WzDwgVersion::R2007)) pFiler->writeSoftPointerId(p->m_shadePlotId);
+    wzfields::writeDwgTable(pFiler, PlotSettingsFiling{*plotFiled(this), this, pFiler}, PlotSettingsFieldRows{});
 }
 
 WzResult WzDbPlotSettings::readDxfFields(WzDbDxfFiler* pFiler)
@@ -145,62 +142,14 @@ WzResult WzDbPlotSettings::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbObject::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbPlotSettings"))) return eOk;
-    WzDbPlotSettingsImpl* p = plotFiled(this);
-    const bool file = pFiler->kind() == WzDbFiler::FileFiler;
-    WzDbDatabase* pDb = plotFilingDatabase(pFiler, this);
-    p->m_shadePlotMode = 0;
-    p->m_shadePlotResLevel = 2;
-    p->m_shadePlotCustomDpi = 300;
+    PlotSettingsFiling filing{*plotFiled(this), this, pFiler};
+    setShadePlotDefaults(filing.self);
     while (!pFiler->atEndOfSubclass())
     {
         const int code = pFiler->nextGroupCode();
         if (code == -1) break;
-        switch (code)
-        {
-        case 1: p->m_pageSetupName = pFiler->readStringValue(); break;
-        case 2:
-        {
-            const WzString device = pFiler->readStringValue();
-            if (file)
-                p->trackPlotConfigName(device, pDb, true);
-            else
-                p->m_deviceName = device;
-            break;
-        }
-        case 4: p->m_mediaName = pFiler->readStringValue(); break;
-        case 6: p->resolvePlotViewName(pDb, pFiler->readStringValue()); break;
-        case 7:
-            p->m_styleSheet = pFiler->readStringValue();
-            if (file) p->m_styleTracking.setTrackedFileName(p->m_styleSheet, pDb, true);
-            break;
-        case 40: p->m_leftMargin = pFiler->readDouble(); break;
-        case 41: p->m_bottomMargin = pFiler->readDouble(); break;
-        case 42: p->m_rightMargin = pFiler->readDouble(); break;
-        case 43: p->m_topMargin = pFiler->readDouble(); break;
-        case 44: p->m_paperWidth = pFiler->readDouble(); break;
-        case 45: p->m_paperHeight = pFiler->readDouble(); break;
-        case 46: p->m_plotOffset.x = pFiler->readDouble(); break;
-        case 47: p->m_plotOffset.y = pFiler->readDouble(); break;
-        case 48: p->m_windowMin.x = pFiler->readDouble(); break;
-        case 49: p->m_windowMin.y = pFiler->readDouble(); break;
-        case 140: p->m_windowMax.x = pFiler->readDouble(); break;
-        case 141: p->m_windowMax.y = pFiler->readDouble(); break;
-        case 142: p->m_customNumerator = pFiler->readDouble(); break;
-        case 143: p->m_customDenominator = pFiler->readDouble(); break;
-        case 147: p->m_standardScaleFactor = pFiler->readDouble(); break;
-        case 148: p->m_imageOrigin.x = pFiler->readDouble(); break;
-        case 149: p->m_imageOrigin.y = pFiler->readDouble(); break;
-        case 70: p->m_plotFlags = pFiler->readInt16(); break;
-        case 72: p->m_paperUnits = pFiler->readInt16(); break;
-        case 73: p->m_rotation = pFiler->readInt16(); break;
-        case 74: p->m_plotAreaType = pFiler->readInt16(); break;
-        case 75: p->m_standardScaleType = pFiler->readInt16(); break;
-        case 76: p->m_shadePlotMode = pFiler->readInt16(); break;
-        case 77: p->m_shadePlotResLevel = pFiler->readInt16(); break;
-        case 78: p->m_shadePlotCustomDpi = pFiler->readInt16(); break;
-        case 333: p->m_shadePlotId = pFiler->readObjectId(); break;
-        default: break;
-        }
+        // Groups no row takes are passed over.
+        wzfields::readDxfGroupRows(pFiler, code, filing, PlotSettingsFieldRows{});
     }
     return eOk;
 }
@@ -209,43 +158,9 @@ void WzDbPlotSettings::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDxfFields(pFiler);
-    const WzDbPlotSettingsImpl* p = plotFiled(this);
-    const int version = pFiler->fileVersion();
     pFiler->writeSubclassMarker(WzString(u"AcDbPlotSettings"));
-    pFiler->writeString(1, p->m_pageSetupName);
-    pFiler->writeString(2, p->m_deviceName);
-    pFiler->writeString(4, p->m_mediaName);
-    pFiler->writeString(6, plotViewName());
-    pFiler->writeDouble(40, p->m_leftMargin);
-    pFiler->writeDouble(41, p->m_bottomMargin);
-    pFiler->writeDouble(42, p->m_rightMargin);
-    pFiler->writeDouble(43, p->m_topMargin);
-    pFiler->writeDouble(44, p->m_paperWidth);
-    pFiler->writeDouble(45, p->m_paperHeight);
-    pFiler->writeDouble(46, p->m_plotOffset.x);
-    pFiler->writeDouble(47, p->m_plotOffset.y);
-    pFiler->writeDouble(48, p->m_windowMin.x);
-    pFiler->writeDouble(49, p->m_windowMin.y);
-    pFiler->writeDouble(140, p->m_windowMax.x);
-    pFiler->writeDouble(141, p->m_windowMax.y);
-    pFiler->writeDouble(142, p->m_customNumerator);
-    pFiler->writeDouble(143, p->m_customDenominator);
-    pFiler->writeInt16(70, p->m_plotFlags);
-    pFiler->writeInt16(72, p->m_paperUnits);
-    pFiler->writeInt16(73, p->m_rotation);
-    pFiler->writeInt16(74, p->m_plotAreaType);
-    pFiler->writeString(7, p->m_styleSheet);
-    pFiler->writeInt16(75, p->m_standardScaleType);
-    if (since(version, WzDwgVersion::R2004))
-    {
-        pFiler->writeInt16(76, p->m_shadePlotMode);
-        pFiler->writeInt16(77, p->m_shadePlotResLevel);
-        pFiler->writeInt16(78, p->m_shadePlotCustomDpi);
-    }
-    pFiler->writeDouble(147, p->m_standardScaleFactor);
-    pFiler->writeDouble(148, p->m_imageOrigin.x);
-    pFiler->writeDouble(149, p->m_imageOrigin.y);
-    if (since(version, WzDwgVersion::R2007) && !p->m_shadePlotId.isNull()) pFiler->writeObjectId(333, p->m_shadePlotId);
+    wzfields::writeDxfTable(pFiler, PlotSettingsFiling{*plotFiled(this), this, pFiler}, PlotSettingsFieldRows{},
+                            kPlotSettingsDxfRanks);
 }
 
 // --- conversions for older versions ------------------------------------------------------------

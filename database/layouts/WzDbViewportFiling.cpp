@@ -1,6 +1,7 @@
 // Viewport entities through the DWG, DXF and R12 DXF filers.
 
 #include <algorithm>
+#include <type_traits>
 
 #include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
@@ -66,6 +67,8 @@ struct ViewportFiling
     WzDbObjectIdArray frozen;
     // Nothing refuses the viewport's numbers: they are taken as they come.
     static constexpr bool kChecksItsNumbers = true;
+    // An R12 record's 38 goes to the entity's handler.
+    static constexpr bool kTakesR12Elevation = false;
     const WzDbObjectImpl* filedObject() const noexcept { return &self; }
 };
 
@@ -190,6 +193,23 @@ struct ViewportSunReferenceStep
     }
 };
 
+// The status and number of an R12 record, as read.
+struct ViewportR12StatusStep
+{
+    static bool readR12(WzDbDxfFiler* pFiler, int code, ViewportFiling& r)
+    {
+        if (code == 68)
+        {
+            r.self.m_statusAsRead = pFiler->readInt16();
+            r.statusRead = true;
+            return true;
+        }
+        if (code != 69) return false;
+        r.self.m_numberAsRead = pFiler->readInt16();
+        return true;
+    }
+};
+
 // The rows of WzDbViewport.fields.def as visits.
 struct ViewportFieldRows
 {
@@ -202,6 +222,30 @@ struct ViewportFieldRows
 #undef WZ_STEP
 #undef WZ_FIELD_THEN
 #undef WZ_FIELD
+    }
+};
+// The rows an R12 record holds (R12D) and the steps, as visits: the R12
+// reader is offered nothing else.
+template <class V> struct ViewportR12Visit
+{
+    V& visit;
+    template <class Dwg, class Dxf, class When, class T, class Cond>
+    void field(When when, int groupCode, int rank, T& member, Cond cond)
+    {
+        if constexpr (std::is_same_v<Dxf, wzfields::R12D>)
+            visit.template field<Dwg, Dxf>(when, groupCode, rank, member, cond);
+    }
+    template <class Step, class When, class R> void step(When when, int rank, R& record)
+    {
+        visit.template step<Step>(when, rank, record);
+    }
+};
+struct ViewportR12FieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+        ViewportR12Visit<V> only{visit};
+        ViewportFieldRows{}(only, r);
     }
 };
 constexpr int kViewportDxfRanks = 44;
@@ -265,32 +309,11 @@ WzResult WzDbViewport::readDxfFieldsR12(WzDbDxfFiler* pFiler)
     requireWriteOpen(true, true);
     WzDbViewportImpl* p = vpFiled(this);
     if (pFiler->kind() == WzDbFiler::FileFiler) p->m_ucsPerViewport = false;
-    bool statusRead = false;
-    for (;;)
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        if (code == 0 || code == 1001)
-        {
-            pFiler->pushBackGroup();
-            break;
-        }
-        switch (code)
-        {
-        case 10: p->m_centerPoint.x = pFiler->readDouble(); break;
-        case 20: p->m_centerPoint.y = pFiler->readDouble(); break;
-        case 30: p->m_centerPoint.z = pFiler->readDouble(); break;
-        case 40: p->m_width = pFiler->readDouble(); break;
-        case 41: p->m_viewportHeight = pFiler->readDouble(); break;
-        case 68:
-            p->m_statusAsRead = pFiler->readInt16();
-            statusRead = true;
-            break;
-        case 69: p->m_numberAsRead = pFiler->readInt16(); break;
-        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
-        }
-    }
-    applyDxfOffState(this, pFiler, statusRead);
+    ViewportFiling filing{*p, this, pFiler->kind() == WzDbFiler::FileFiler};
+    const WzResult result = wzfields::readR12Rows(pFiler, filing, ViewportR12FieldRows{},
+                                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
+    if (result != eOk) return result;
+    applyDxfOffState(this, pFiler, filing.statusRead);
     return eOk;
 }
 

@@ -201,8 +201,13 @@ WzDbObjectPtr WzDbPager::pageIn(const WzObjPageResolver& resolver)
     WzRxObject* pQueried = pNew ? pNew->queryProtocol(WzDbObject::desc()) : nullptr;
     if (!pQueried) throw WzError(eInvalidInput);
     const WzDbObjectPtr pObject(static_cast<WzDbObject*>(pQueried), kWzAttach);
-    pObject->readDwg(&filer);
     WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pObject.get());
+    // The record is read as the object it stands for, as a load reads it:
+    // an object without an id keeps no extension dictionary. The stub stays
+    // the resolver until the read succeeds, so a failed read changes nothing.
+    pImpl->m_id = WzDbObjectId(pStub);
+    pImpl->m_pDatabase = pStub->database();
+    pObject->readDwg(&filer);
     const std::int32_t count = filer.readInt32();
     if (count < 0 || std::uint32_t(count) > resolver.m_reactors.length()) throw WzError(eInvalidInput);
     for (std::int32_t i = 0; i < count; ++i)

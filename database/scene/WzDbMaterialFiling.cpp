@@ -1,6 +1,7 @@
 // The material's DWG and DXF forms and the filing of the procedural
 // textures its maps carry.
 
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/scene/WzDbMaterial.h"
 #include "runtime/values/WzCmColor.h"
@@ -597,148 +598,6 @@ void WzMaterialTextureFiling::readDxf(WzDbDxfFiler* pFiler, MatMapRecord& map)
     }
     map.m_pTexture = WzGiMaterialTexturePtr(pTexture.get());
 }
-
-// --- the material's DWG form ------------------------------------------------------------
-
-void WzDbMaterial::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    WzDbMaterialImpl* pImpl = matFileImpl(this);
-    const bool copy = matIsCopy(pFiler);
-    if (copy) pImpl->copyWorkingToStored();
-    pFiler->writeString(name());
-    pFiler->writeString(pImpl->m_description);
-    matWriteColorDwg(pFiler, pImpl->m_ambient);
-    matWriteColorDwg(pFiler, pImpl->m_diffuse);
-    matWriteMapDwg(pFiler, pImpl->m_stored[MatImpl::kDiffuse]);
-    matWriteColorDwg(pFiler, pImpl->m_specular);
-    matWriteMapDwg(pFiler, pImpl->m_stored[MatImpl::kSpecular]);
-    pFiler->writeDouble(pImpl->m_specularGloss);
-    matWriteMapDwg(pFiler, pImpl->m_stored[MatImpl::kReflection]);
-    pFiler->writeDouble(pImpl->m_opacity);
-    matWriteMapDwg(pFiler, pImpl->m_stored[MatImpl::kOpacity]);
-    matWriteMapDwg(pFiler, pImpl->m_stored[MatImpl::kBump]);
-    pFiler->writeDouble(pImpl->m_refractionIndex);
-    matWriteMapDwg(pFiler, pImpl->m_stored[MatImpl::kRefraction]);
-    if (since(pFiler->fileVersion(), WzDwgVersion::R2007))
-    {
-        pFiler->writeDouble(pImpl->m_translucence);
-        pFiler->writeDouble(pImpl->m_selfIllumination);
-        pFiler->writeDouble(pImpl->m_reflectivity);
-        pFiler->writeInt32(pImpl->m_illuminationModel);
-        pFiler->writeInt32(pImpl->m_channelFlags);
-        pFiler->writeInt32(pImpl->m_mode);
-    }
-    if (!copy) return;
-    pFiler->writeBool(pImpl->m_hasAdvancedData);
-    pFiler->writeDouble(pImpl->m_colorBleedScale);
-    pFiler->writeDouble(pImpl->m_indirectBumpScale);
-    pFiler->writeDouble(pImpl->m_reflectanceScale);
-    pFiler->writeDouble(pImpl->m_transmittanceScale);
-    pFiler->writeBool(pImpl->m_twoSided);
-    pFiler->writeInt16(std::int16_t(pImpl->m_luminanceMode));
-    pFiler->writeDouble(pImpl->m_luminance);
-    pFiler->writeBool(pImpl->m_anonymous);
-    pFiler->writeInt16(std::int16_t(pImpl->m_globalIllumination));
-    pFiler->writeInt16(std::int16_t(pImpl->m_finalGather));
-}
-
-WzResult WzDbMaterial::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    WzDbObject::readDwgFields(pFiler);
-    WzDbMaterialImpl* pImpl = matFileImpl(this);
-    const bool copy = matIsCopy(pFiler);
-    pImpl->m_name = pFiler->readString();
-    pImpl->m_description = pFiler->readString();
-    matReadColorDwg(pFiler, pImpl->m_ambient);
-    matReadColorDwg(pFiler, pImpl->m_diffuse);
-    matReadMapDwg(pFiler, pImpl->m_stored[MatImpl::kDiffuse]);
-    matReadColorDwg(pFiler, pImpl->m_specular);
-    matReadMapDwg(pFiler, pImpl->m_stored[MatImpl::kSpecular]);
-    pImpl->m_specularGloss = pFiler->readDouble();
-    matReadMapDwg(pFiler, pImpl->m_stored[MatImpl::kReflection]);
-    pImpl->m_opacity = pFiler->readDouble();
-    matReadMapDwg(pFiler, pImpl->m_stored[MatImpl::kOpacity]);
-    matReadMapDwg(pFiler, pImpl->m_stored[MatImpl::kBump]);
-    pImpl->m_refractionIndex = pFiler->readDouble();
-    matReadMapDwg(pFiler, pImpl->m_stored[MatImpl::kRefraction]);
-    if (since(pFiler->fileVersion(), WzDwgVersion::R2007))
-    {
-        pImpl->m_translucence = pFiler->readDouble();
-        pImpl->m_selfIllumination = pFiler->readDouble();
-        pImpl->m_reflectivity = pFiler->readDouble();
-        pImpl->m_illuminationModel = pFiler->readInt32();
-        pImpl->m_channelFlags = pFiler->readInt32();
-        pImpl->m_mode = pFiler->readInt32();
-    }
-    if (!copy) return eOk;
-    pImpl->m_hasAdvancedData = pFiler->readBool();
-    pImpl->m_colorBleedScale = pFiler->readDouble();
-    pImpl->m_indirectBumpScale = pFiler->readDouble();
-    pImpl->m_reflectanceScale = pFiler->readDouble();
-    pImpl->m_transmittanceScale = pFiler->readDouble();
-    pImpl->m_twoSided = pFiler->readBool();
-    pImpl->m_luminanceMode = pFiler->readInt16();
-    pImpl->m_luminance = pFiler->readDouble();
-    pImpl->m_anonymous = pFiler->readBool();
-    pImpl->m_globalIllumination = pFiler->readInt16();
-    pImpl->m_finalGather = pFiler->readInt16();
-    pImpl->copyStoredToWorking();
-    return eOk;
-}
-
-// --- the material's DXF form --------------------------------------------------------------
-
-void WzDbMaterial::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDxfFields(pFiler);
-    WzDbMaterialImpl* pImpl = matFileImpl(this);
-    const bool copy = matIsCopy(pFiler);
-    if (copy) pImpl->copyWorkingToStored();
-    const bool all = pFiler->wantsDefaultValues();
-    const int version = pFiler->fileVersion();
-    pFiler->writeString(100, WzString(u"AcDbMaterial"));
-    pFiler->writeString(1, name());
-    matWriteStringIfSet(pFiler, 2, pImpl->m_description, all);
-    matWriteColorDxf(pFiler, pImpl->m_ambient, 70, 40, 90, all);
-    matWriteColorDxf(pFiler, pImpl->m_diffuse, 71, 41, 91, all);
-    matWriteMapDxf(pFiler, pImpl->m_stored[MatImpl::kDiffuse], MatImpl::kDiffuse, all);
-    if (since(version, WzDwgVersion::R2007) || copy) matWriteTextureIfAny(pFiler, pImpl->m_stored[MatImpl::kDiffuse], MatImpl::kDiffuse);
-    matWriteDoubleUnless(pFiler, 44, pImpl->m_specularGloss, 0.5, all);
-    matWriteColorDxf(pFiler, pImpl->m_specular, 76, 45, 92, all);
-    for (int channel = MatImpl::kSpecular; channel < MatImpl::kChannelCount; ++channel)
-    {
-        if (channel == MatImpl::kOpacity) matWriteDoubleUnless(pFiler, 140, pImpl->m_opacity, 1.0, all);
-        if (channel == MatImpl::kRefraction) matWriteDoubleUnless(pFiler, 145, pImpl->m_refractionIndex, 1.0, all);
-        matWriteMapDxf(pFiler, pImpl->m_stored[channel], channel, all);
-        if (copy) matWriteTextureIfAny(pFiler, pImpl->m_stored[channel], channel);
-    }
-    if (since(version, WzDwgVersion::R2007))
-    {
-        matWriteDoubleUnless(pFiler, 148, pImpl->m_translucence, 0.0, all);
-        matWriteDoubleUnless(pFiler, 149, pImpl->m_selfIllumination, 0.0, all);
-        matWriteDoubleUnless(pFiler, 468, pImpl->m_reflectivity, 0.0, all);
-        if (all || pImpl->m_illuminationModel != 0) pFiler->writeInt32(93, pImpl->m_illuminationModel);
-        if (all || pImpl->m_channelFlags != 0) pFiler->writeInt32(94, pImpl->m_channelFlags);
-        if (all || pImpl->m_mode != 0) pFiler->writeInt8(282, std::int8_t(pImpl->m_mode));
-    }
-    if (!copy) return;
-    pFiler->writeBool(291, pImpl->m_hasAdvancedData);
-    pFiler->writeDouble(460, pImpl->m_colorBleedScale);
-    pFiler->writeDouble(461, pImpl->m_indirectBumpScale);
-    pFiler->writeDouble(462, pImpl->m_reflectanceScale);
-    pFiler->writeDouble(463, pImpl->m_transmittanceScale);
-    pFiler->writeBool(290, pImpl->m_twoSided);
-    pFiler->writeInt16(270, std::int16_t(pImpl->m_luminanceMode));
-    pFiler->writeDouble(464, pImpl->m_luminance);
-    pFiler->writeBool(293, pImpl->m_anonymous);
-    pFiler->writeInt16(272, std::int16_t(pImpl->m_globalIllumination));
-    pFiler->writeInt16(273, std::int16_t(pImpl->m_finalGather));
-}
-
 namespace
 {
 // The eleven advanced values of a copy, by position whatever their codes.
@@ -775,46 +634,137 @@ bool matMapGroup(int code, int& channel, int& field)
     }
     return false;
 }
-} // namespace
 
-WzResult WzDbMaterial::readDxfFields(WzDbDxfFiler* pFiler)
+// What the material's rows file: the record and the object (its name is the
+// dictionary's), and whether the filer is one of the in-memory kinds.
+struct MaterialFiling
 {
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbMaterial")) || pFiler->isAtEndOfData()) return eOk;
-    WzDbMaterialImpl* pImpl = matFileImpl(this);
-    const bool copy = matIsCopy(pFiler);
-    MatMapRecord& diffuse = pImpl->m_stored[MatImpl::kDiffuse];
-    while (!pFiler->isAtEndOfData())
+    MaterialFiling(WzDbMaterialImpl& record, const WzDbMaterial* pObject, const WzDbFiler* pFiler)
+        : self(record), pMaterial(pObject), copy(matIsCopy(pFiler))
     {
-        const int code = pFiler->nextGroupCode();
-        int channel = 0, field = 0;
-        // Codes shared by the advanced values, the texture items and the
-        // maps: the texture and advanced ones are taken first.
+    }
+    WzDbMaterialImpl& self;
+    const WzDbMaterial* pMaterial;
+    bool copy;
+    // Nothing refuses the material's numbers: they are taken as they come.
+    static constexpr bool kChecksItsNumbers = true;
+    const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+};
+
+struct MaterialNameStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MaterialFiling& r) { r.self.m_name = pFiler->readString(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MaterialFiling& r) { pFiler->writeString(r.pMaterial->name()); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MaterialFiling& r)
+    {
+        if (code != 1) return false;
+        r.self.m_name = pFiler->readStringValue();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MaterialFiling& r) { pFiler->writeString(1, r.pMaterial->name()); }
+};
+// A colour: in DWG its method byte, factor and (for method 1) value; in DXF
+// the method, factor and value groups.
+template <WzGiMaterialColorRecord WzDbMaterialImpl::*Member, int MethodCode, int FactorCode, int ValueCode>
+struct MaterialColorStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MaterialFiling& r) { matReadColorDwg(pFiler, r.self.*Member); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MaterialFiling& r) { matWriteColorDwg(pFiler, r.self.*Member); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MaterialFiling& r)
+    {
+        WzGiMaterialColorRecord& color = r.self.*Member;
+        if (code == MethodCode)
+            color.m_method = pFiler->readInt16();
+        else if (code == FactorCode)
+            color.m_factor = pFiler->readDouble();
+        else if (code == ValueCode)
+            color.m_color = WzCmEntityColor(std::uint32_t(pFiler->readInt32()));
+        else
+            return false;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MaterialFiling& r)
+    {
+        matWriteColorDxf(pFiler, r.self.*Member, MethodCode, FactorCode, ValueCode, pFiler->wantsDefaultValues());
+    }
+};
+using MaterialAmbientStep = MaterialColorStep<&WzDbMaterialImpl::m_ambient, 70, 40, 90>;
+using MaterialDiffuseStep = MaterialColorStep<&WzDbMaterialImpl::m_diffuse, 71, 41, 91>;
+using MaterialSpecularStep = MaterialColorStep<&WzDbMaterialImpl::m_specular, 76, 45, 92>;
+// A channel's map, and in DXF its procedural texture: the diffuse one from
+// 2007 on or for in-memory filers, the others for in-memory filers only. A
+// DXF read takes the maps' groups in MaterialGroupsDxfStep.
+template <int Channel> struct MaterialMapStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MaterialFiling& r) { matReadMapDwg(pFiler, r.self.m_stored[Channel]); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MaterialFiling& r)
+    {
+        matWriteMapDwg(pFiler, r.self.m_stored[Channel]);
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MaterialFiling& r)
+    {
+        const MatMapRecord& map = r.self.m_stored[Channel];
+        matWriteMapDxf(pFiler, map, Channel, pFiler->wantsDefaultValues());
+        const bool texture = Channel == MatImpl::kDiffuse ? since(pFiler->fileVersion(), WzDwgVersion::R2007) || r.copy
+                                                          : r.copy;
+        if (texture) matWriteTextureIfAny(pFiler, map, Channel);
+    }
+};
+using MaterialDiffuseMapStep = MaterialMapStep<MatImpl::kDiffuse>;
+using MaterialSpecularMapStep = MaterialMapStep<MatImpl::kSpecular>;
+using MaterialReflectionMapStep = MaterialMapStep<MatImpl::kReflection>;
+using MaterialOpacityMapStep = MaterialMapStep<MatImpl::kOpacity>;
+using MaterialBumpMapStep = MaterialMapStep<MatImpl::kBump>;
+using MaterialRefractionMapStep = MaterialMapStep<MatImpl::kRefraction>;
+// The mode in DXF: an 8-bit group.
+struct MaterialModeDxfStep
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MaterialFiling& r)
+    {
+        if (code != 282) return false;
+        r.self.m_mode = pFiler->readInt8();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MaterialFiling& r)
+    {
+        if (since(pFiler->fileVersion(), WzDwgVersion::R2007) && (pFiler->wantsDefaultValues() || r.self.m_mode != 0))
+            pFiler->writeInt8(282, std::int8_t(r.self.m_mode));
+    }
+};
+// The advanced values of in-memory filers: a DWG read then makes the stored
+// maps the working ones; DXF writes them for in-memory filers (a read takes
+// them by position, after 291, in MaterialGroupsDxfStep).
+struct MaterialAdvancedStep
+{
+    static void readDwg(WzDbDwgFiler*, MaterialFiling& r) { r.self.copyStoredToWorking(); }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MaterialFiling& r)
+    {
+        if (!r.copy) return;
+        const WzDbMaterialImpl* pImpl = &r.self;
+        pFiler->writeBool(291, pImpl->m_hasAdvancedData);
+        pFiler->writeDouble(460, pImpl->m_colorBleedScale);
+        pFiler->writeDouble(461, pImpl->m_indirectBumpScale);
+        pFiler->writeDouble(462, pImpl->m_reflectanceScale);
+        pFiler->writeDouble(463, pImpl->m_transmittanceScale);
+        pFiler->writeBool(290, pImpl->m_twoSided);
+        pFiler->writeInt16(270, std::int16_t(pImpl->m_luminanceMode));
+        pFiler->writeDouble(464, pImpl->m_luminance);
+        pFiler->writeBool(293, pImpl->m_anonymous);
+        pFiler->writeInt16(272, std::int16_t(pImpl->m_globalIllumination));
+        pFiler->writeInt16(273, std::int16_t(pImpl->m_finalGather));
+    }
+};
+// The DXF groups whose codes the diffuse texture, the advanced values and
+// the maps share: the texture and advanced ones are taken first.
+struct MaterialGroupsDxfStep
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MaterialFiling& r)
+    {
+        WzDbMaterialImpl* pImpl = &r.self;
+        MatMapRecord& diffuse = pImpl->m_stored[MatImpl::kDiffuse];
         switch (code)
         {
-        case 1: pImpl->m_name = pFiler->readStringValue(); continue;
-        case 2: pImpl->m_description = pFiler->readStringValue(); continue;
-        case 40: pImpl->m_ambient.m_factor = pFiler->readDouble(); continue;
-        case 41: pImpl->m_diffuse.m_factor = pFiler->readDouble(); continue;
-        case 45: pImpl->m_specular.m_factor = pFiler->readDouble(); continue;
-        case 70: pImpl->m_ambient.m_method = pFiler->readInt16(); continue;
-        case 71: pImpl->m_diffuse.m_method = pFiler->readInt16(); continue;
-        case 76: pImpl->m_specular.m_method = pFiler->readInt16(); continue;
-        case 90: pImpl->m_ambient.m_color = WzCmEntityColor(std::uint32_t(pFiler->readInt32())); continue;
-        case 91: pImpl->m_diffuse.m_color = WzCmEntityColor(std::uint32_t(pFiler->readInt32())); continue;
-        case 92: pImpl->m_specular.m_color = WzCmEntityColor(std::uint32_t(pFiler->readInt32())); continue;
-        case 44: pImpl->m_specularGloss = pFiler->readDouble(); continue;
-        case 140: pImpl->m_opacity = pFiler->readDouble(); continue;
-        case 145: pImpl->m_refractionIndex = pFiler->readDouble(); continue;
-        case 148: pImpl->m_translucence = pFiler->readDouble(); continue;
-        case 149: pImpl->m_selfIllumination = pFiler->readDouble(); continue;
-        case 468: pImpl->m_reflectivity = pFiler->readDouble(); continue;
-        case 93: pImpl->m_illuminationModel = pFiler->readInt32(); continue;
-        case 94: pImpl->m_channelFlags = pFiler->readInt32(); continue;
-        case 282: pImpl->m_mode = pFiler->readInt8(); continue;
-        case 277: WzMaterialTextureFiling::readDxf(pFiler, diffuse); continue;
+        case 277: WzMaterialTextureFiling::readDxf(pFiler, diffuse); return true;
         case 278:
         case 279:
         case 280:
@@ -823,33 +773,34 @@ WzResult WzDbMaterial::readDxfFields(WzDbDxfFiler* pFiler)
         case 463:
         case 464:
         case 466:
-        case 467: matApplyTextureGroupDxf(pFiler, code, diffuse); continue;
+        case 467: matApplyTextureGroupDxf(pFiler, code, diffuse); return true;
         case 460:
         case 461:
         case 465:
         case 95:
         case 96:
         case 97:
-        case 98: continue;
+        case 98: return true;
         case 291:
-            if (copy)
+            if (r.copy)
             {
                 pFiler->pushBackGroup();
                 matReadAdvancedDxf(pFiler, pImpl);
             }
-            continue;
+            return true;
         case 292:
-            if (copy && matTakeGroup(pFiler) >= 0)
+            if (r.copy && matTakeGroup(pFiler) >= 0)
             {
                 const int selected = pFiler->readInt16();
                 MatMapRecord dropped;
                 WzMaterialTextureFiling::readDxf(
                     pFiler, selected >= 0 && selected < MatImpl::kChannelCount ? pImpl->m_stored[selected] : dropped);
             }
-            continue;
+            return true;
         default: break;
         }
-        if (!matMapGroup(code, channel, field)) continue;
+        int channel = 0, field = 0;
+        if (!matMapGroup(code, channel, field)) return false;
         MatMapRecord& map = pImpl->m_stored[channel];
         switch (field)
         {
@@ -862,7 +813,69 @@ WzResult WzDbMaterial::readDxfFields(WzDbDxfFiler* pFiler)
         case 6: matReadTransformDxf(pFiler, code, map.m_mapper.m_transform); break;
         default: break;
         }
+        return true;
     }
-    if (copy) pImpl->copyStoredToWorking();
+};
+
+// The rows of WzDbMaterial.fields.def as visits.
+struct MaterialFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/scene/WzDbMaterial.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kMaterialDxfRanks = 21;
+} // namespace
+
+// --- the material's DWG form ------------------------------------------------------------
+
+void WzDbMaterial::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbObject::writeDwgFields(pFiler);
+    WzDbMaterialImpl* pImpl = matFileImpl(this);
+    if (matIsCopy(pFiler)) pImpl->copyWorkingToStored();
+    wzfields::writeDwgTable(pFiler, MaterialFiling{*pImpl, this, pFiler}, MaterialFieldRows{});
+}
+
+WzResult WzDbMaterial::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    WzDbObject::readDwgFields(pFiler);
+    MaterialFiling filing{*matFileImpl(this), this, pFiler};
+    return wzfields::readDwgRows(pFiler, filing, MaterialFieldRows{});
+}
+
+// --- the material's DXF form --------------------------------------------------------------
+
+void WzDbMaterial::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbObject::writeDxfFields(pFiler);
+    WzDbMaterialImpl* pImpl = matFileImpl(this);
+    if (matIsCopy(pFiler)) pImpl->copyWorkingToStored();
+    pFiler->writeString(100, WzString(u"AcDbMaterial"));
+    wzfields::writeDxfTable(pFiler, MaterialFiling{*pImpl, this, pFiler}, MaterialFieldRows{}, kMaterialDxfRanks);
+}
+
+WzResult WzDbMaterial::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbObject::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(u"AcDbMaterial")) || pFiler->isAtEndOfData()) return eOk;
+    MaterialFiling filing{*matFileImpl(this), this, pFiler};
+    while (!pFiler->isAtEndOfData())
+    {
+        const int code = pFiler->nextGroupCode();
+        // Groups no row or step takes are passed over.
+        wzfields::readDxfGroupRows(pFiler, code, filing, MaterialFieldRows{});
+    }
+    if (filing.copy) filing.self.copyStoredToWorking();
     return eOk;
 }

@@ -2,6 +2,7 @@
 // files: the formats of the 2007 layout kept in the round-trip xrecord, the
 // cell styles kept in a cell style map and the table template.
 
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/misc/WzDbCellStyleMap.h"
 #include "database/objects/WzDbDictionary.h"
@@ -57,24 +58,71 @@ WzString tsfTextStyleName(const WzDbObjectId& id)
 }
 } // namespace
 
-// --- DWG ---------------------------------------------------------------------------------
-
-WzResult WzDbTableStyle::readDwgFields(WzDbDwgFiler* pFiler)
+namespace
 {
-    requireWriteOpen();
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    WzDbTableStyleImpl& s = *tsfImpl(this);
-    const int version = pFiler->fileVersion();
-    if (before(version, WzDwgVersion::AC1024))
+// What the table style's rows file: the record's members, the flow direction
+// as filed (a read stores it through the class), and where a DXF read stands
+// in its cell blocks.
+struct TableStyleFiling
+{
+    TableStyleFiling(WzDbTableStyleImpl& record, const WzDbTableStyle* pObject, WzDbDatabase* pDatabase)
+        : self(record), pStyle(const_cast<WzDbTableStyle*>(pObject)), pDb(pDatabase),
+          flow(std::int16_t(record.m_flowDirection))
     {
-        s.m_description = pFiler->readString();
-        setFlowDirection(pFiler->readInt16());
-        s.m_flags = pFiler->readInt16();
-        s.m_horizontalMargin = pFiler->readDouble();
-        s.m_verticalMargin = pFiler->readDouble();
-        s.m_titleSuppressed = pFiler->readBool();
-        s.m_headerSuppressed = pFiler->readBool();
+    }
+    WzDbTableStyleImpl& self;
+    WzDbTableStyle* pStyle;
+    WzDbDatabase* pDb;
+    std::int16_t flow;
+    // The DXF cell block being read, the blocks begun, and what ends the read.
+    std::uint32_t current = 0;
+    std::uint32_t counter = 0;
+    WzResult failure = eOk;
+    // Nothing refuses the table style's numbers: they are taken as they come.
+    static constexpr bool kChecksItsNumbers = true;
+    const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+};
+
+// DWG stores the direction through the class; DXF takes only 1 as upward,
+// the legacy copy saying what the flag says, or the older DWG record written
+// from it could not be read back.
+struct TableFlowStep
+{
+    static void after(WzDbDwgFiler*, TableStyleFiling& r) { r.pStyle->setFlowDirection(r.flow); }
+    static void after(WzDbDxfFiler*, TableStyleFiling& r)
+    {
+        WzDbTableStyleImpl& s = r.self;
+        s.m_flowDirection = r.flow == 1 ? 1 : 0;
+        if (r.flow == 1)
+            s.m_tableCellStyle.m_formatFlags |= WzCellStyle::kFlowUpward;
+        else
+            s.m_tableCellStyle.m_formatFlags &= ~WzCellStyle::kFlowUpward;
+    }
+};
+// A suppression switch in DXF: read as 16 bits, written as a byte.
+template <bool WzDbTableStyleImpl::*Member, int Code> struct TableSuppressedStep
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, TableStyleFiling& r)
+    {
+        if (code != Code) return false;
+        r.self.*Member = pFiler->readInt16() != 0;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const TableStyleFiling& r)
+    {
+        pFiler->writeUInt8(Code, r.self.*Member ? 1 : 0);
+    }
+};
+using TableTitleSuppressedStep = TableSuppressedStep<&WzDbTableStyleImpl::m_titleSuppressed, 280>;
+using TableHeaderSuppressedStep = TableSuppressedStep<&WzDbTableStyleImpl::m_headerSuppressed, 281>;
+// The data, title and header cells of the older layout: DWG records before
+// 2010, and the three DXF blocks (each begun by its text style, 7).
+struct TableLegacyCellsStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, TableStyleFiling& r)
+    {
+        WzDbTableStyleImpl& s = r.self;
+        const int version = pFiler->fileVersion();
         for (std::uint32_t at = 0; at < 3; ++at)
         {
             WzCellStyle& cell = tsfStandard(s, at);
@@ -97,64 +145,13 @@ WzResult WzDbTableStyle::readDwgFields(WzDbDwgFiler* pFiler)
                 cell.m_formatString = pFiler->readString();
             }
         }
-        return eOk;
     }
-    s.m_dwgExtraFlag = pFiler->readUInt8();
-    s.m_description = pFiler->readString();
-    s.m_dwgExtraValue1 = pFiler->readInt32();
-    s.m_dwgExtraValue2 = pFiler->readInt32();
-    s.m_templateId = pFiler->readHardOwnershipId();
-    s.m_tableCellStyle.readDwg(pFiler);
-    s.m_tableCellStyle.m_styleId = std::uint32_t(pFiler->readInt32());
-    s.m_tableCellStyle.m_styleClass = std::uint32_t(pFiler->readInt32());
-    s.m_tableCellStyle.m_name = pFiler->readString();
-    s.m_flowDirection = (s.m_tableCellStyle.m_formatFlags & WzCellStyle::kFlowUpward) ? 1 : 0;
-    const std::int32_t count = pFiler->readInt32();
-    // An entry holds at least five numbers of two bits each.
-    if (count < 0) throw WzError_DwgObjectImproperlyRead();
-    if (std::uint64_t(count) * 10 > pFiler->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
-    s.m_cellStyles.setLogicalLength(3);
-    for (std::int32_t i = 0; i < count; ++i)
+    static void writeDwg(WzDbDwgFiler* pFiler, const TableStyleFiling& r)
     {
-        pFiler->readInt32();  // the writer's order number: each files by its id
-        WzCellStyle cell;
-        cell.readDwg(pFiler);
-        cell.m_styleId = std::uint32_t(pFiler->readInt32());
-        cell.m_styleClass = std::uint32_t(pFiler->readInt32());
-        cell.m_name = pFiler->readString();
-        s.fileCellStyleById(cell);
-    }
-    // The record has no margin pair of its own: a file's load composes it
-    // from the cell styles; an in-memory copy (undo, paging) takes it from
-    // the table's cell style, as the margin setters keep them.
-    if (pFiler->kind() != WzDbFiler::FileFiler)
-    {
-        s.m_verticalMargin = s.m_tableCellStyle.m_margins[0];
-        s.m_horizontalMargin = s.m_tableCellStyle.m_margins[1];
-    }
-    return eOk;
-}
-
-void WzDbTableStyle::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    const WzDbTableStyleImpl& s = *tsfImpl(this);
-    const int version = pFiler->fileVersion();
-    const WzCellStyle defaults;
-    auto at = [&](std::uint32_t i) -> const WzCellStyle& { return i < s.m_cellStyles.length() ? s.m_cellStyles[i] : defaults; };
-    if (before(version, WzDwgVersion::AC1024))
-    {
-        pFiler->writeString(s.m_description);
-        pFiler->writeInt16(std::int16_t(s.m_flowDirection));
-        pFiler->writeInt16(s.m_flags);
-        pFiler->writeDouble(s.m_horizontalMargin);
-        pFiler->writeDouble(s.m_verticalMargin);
-        pFiler->writeBool(s.m_titleSuppressed);
-        pFiler->writeBool(s.m_headerSuppressed);
+        const int version = pFiler->fileVersion();
         for (std::uint32_t i = 0; i < 3; ++i)
         {
-            const WzCellStyle& cell = at(i);
+            const WzCellStyle& cell = standardOrDefault(r.self, i);
             pFiler->writeHardPointerId(cell.m_textStyleId);
             pFiler->writeDouble(cell.m_textHeight);
             pFiler->writeInt16(std::int16_t(cell.m_alignment));
@@ -174,30 +171,198 @@ void WzDbTableStyle::writeDwgFields(WzDbDwgFiler* pFiler) const
                 pFiler->writeString(cell.m_formatString);
             }
         }
-        return;
     }
-    pFiler->writeUInt8(s.m_dwgExtraFlag);
-    pFiler->writeString(s.m_description);
-    pFiler->writeInt32(s.m_dwgExtraValue1);
-    pFiler->writeInt32(s.m_dwgExtraValue2);
-    pFiler->writeHardOwnershipId(s.m_templateId);
-    s.m_tableCellStyle.writeDwg(pFiler);
-    pFiler->writeInt32(std::int32_t(s.m_tableCellStyle.m_styleId));
-    pFiler->writeInt32(std::int32_t(s.m_tableCellStyle.m_styleClass));
-    pFiler->writeString(s.m_tableCellStyle.m_name);
-    const std::uint32_t count = s.m_cellStyles.length() < 3 ? 3 : s.m_cellStyles.length();
-    pFiler->writeInt32(std::int32_t(count));
-    for (std::uint32_t i = 0; i < count; ++i)
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, TableStyleFiling& r)
     {
-        // Title, header and data first under the ids 1, 2, 3.
-        const std::uint32_t position = i == 0 ? 1 : i == 1 ? 2 : i == 2 ? 0 : i;
-        const WzCellStyle& cell = at(position);
-        pFiler->writeInt32(i < 3 ? std::int32_t(i + 1) : std::int32_t(cell.m_styleId));
+        WzDbTableStyleImpl& s = r.self;
+        if (code == 7)
+        {
+            // More blocks than cell styles: this record fails, the file's
+            // other records still load.
+            if (r.counter >= s.m_cellStyles.length())
+            {
+                r.failure = eInvalidIndex;
+                return true;
+            }
+            r.current = r.counter++;
+            s.m_cellStyles[r.current].m_textStyleId = tsfTextStyleByName(r.pDb, pFiler->readStringValue());
+            return true;
+        }
+        if (r.current >= s.m_cellStyles.length()) return false;
+        WzCellStyle& cell = s.m_cellStyles[r.current];
+        if (code >= 62 && code <= 69)
+        {
+            pFiler->pushBackGroup();
+            WzCmColor& color = code == 62   ? cell.m_contentColor
+                               : code == 63 ? cell.m_backgroundColor
+                                            : cell.m_gridFormats[code - 64].m_color;
+            color.readDxf(pFiler, code - 62);
+            return true;
+        }
+        if (code >= 274 && code <= 279)
+        {
+            cell.m_gridFormats[code - 274].m_lineWeight = pFiler->readInt16();
+            return true;
+        }
+        if (code >= 284 && code <= 289)
+        {
+            cell.m_gridFormats[code - 284].m_invisible = pFiler->readInt16() == 0 ? 1 : 0;
+            return true;
+        }
+        switch (code)
+        {
+        case 1: cell.m_formatString = pFiler->readStringValue(); return true;
+        case 90: cell.m_dataType = pFiler->readUInt32(); return true;
+        case 91: cell.m_unitType = pFiler->readUInt32(); return true;
+        case 140: cell.m_textHeight = pFiler->readDouble(); return true;
+        case 170: cell.m_alignment = std::uint32_t(std::int32_t(pFiler->readInt16())); return true;
+        case 283: cell.m_backgroundFilled = pFiler->readInt16() != 0; return true;
+        default: return false;
+        }
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const TableStyleFiling& r)
+    {
+        const int version = pFiler->fileVersion();
+        for (std::uint32_t i = 0; i < 3; ++i)
+        {
+            const WzCellStyle& cell = standardOrDefault(r.self, i);
+            pFiler->writeName(7, tsfTextStyleName(cell.m_textStyleId));
+            pFiler->writeDouble(140, cell.m_textHeight);
+            pFiler->writeInt16(170, std::int16_t(cell.m_alignment));
+            cell.m_contentColor.writeDxf(pFiler, 0);
+            cell.m_backgroundColor.writeDxf(pFiler, 1);
+            pFiler->writeUInt8(283, cell.m_backgroundFilled ? 1 : 0);
+            if (since(version, WzDwgVersion::R2007))
+            {
+                pFiler->writeUInt32(90, cell.m_dataType);
+                pFiler->writeUInt32(91, cell.m_unitType);
+                pFiler->writeString(1, cell.m_formatString);
+            }
+            for (int j = 0; j < WzCellStyle::kGridCount; ++j)
+            {
+                const WzGridFormat& grid = cell.m_gridFormats[j];
+                pFiler->writeInt16(274 + j, std::int16_t(grid.m_lineWeight));
+                pFiler->writeUInt8(284 + j, grid.m_invisible == 0 ? 1 : 0);
+                grid.m_color.writeDxf(pFiler, j + 2);
+            }
+        }
+    }
+    // A standard cell the record may lack (fewer than three styles) files
+    // as a new one.
+    static const WzCellStyle& standardOrDefault(const WzDbTableStyleImpl& s, std::uint32_t at)
+    {
+        static const WzCellStyle defaults;
+        return at < s.m_cellStyles.length() ? s.m_cellStyles[at] : defaults;
+    }
+};
+// The table's own cell style of 2010-on records, with its id, class and
+// name; the flow direction follows its flag.
+struct TableCellStyleStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, TableStyleFiling& r)
+    {
+        WzCellStyle& cell = r.self.m_tableCellStyle;
+        cell.readDwg(pFiler);
+        cell.m_styleId = std::uint32_t(pFiler->readInt32());
+        cell.m_styleClass = std::uint32_t(pFiler->readInt32());
+        cell.m_name = pFiler->readString();
+        r.self.m_flowDirection = (cell.m_formatFlags & WzCellStyle::kFlowUpward) ? 1 : 0;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const TableStyleFiling& r)
+    {
+        const WzCellStyle& cell = r.self.m_tableCellStyle;
         cell.writeDwg(pFiler);
         pFiler->writeInt32(std::int32_t(cell.m_styleId));
         pFiler->writeInt32(std::int32_t(cell.m_styleClass));
         pFiler->writeString(cell.m_name);
     }
+};
+// The cell styles of 2010-on records: a count, then each with the writer's
+// order number, filed by its id (title, header and data first under 1, 2, 3).
+struct TableCellStylesStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, TableStyleFiling& r)
+    {
+        WzDbTableStyleImpl& s = r.self;
+        const std::int32_t count = pFiler->readInt32();
+        // An entry holds at least five numbers of two bits each.
+        if (count < 0) throw WzError_DwgObjectImproperlyRead();
+        if (std::uint64_t(count) * 10 > pFiler->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
+        s.m_cellStyles.setLogicalLength(3);
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            pFiler->readInt32();  // the writer's order number: each files by its id
+            WzCellStyle cell;
+            cell.readDwg(pFiler);
+            cell.m_styleId = std::uint32_t(pFiler->readInt32());
+            cell.m_styleClass = std::uint32_t(pFiler->readInt32());
+            cell.m_name = pFiler->readString();
+            s.fileCellStyleById(cell);
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const TableStyleFiling& r)
+    {
+        const WzDbTableStyleImpl& s = r.self;
+        const std::uint32_t count = s.m_cellStyles.length() < 3 ? 3 : s.m_cellStyles.length();
+        pFiler->writeInt32(std::int32_t(count));
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            const std::uint32_t position = i == 0 ? 1 : i == 1 ? 2 : i == 2 ? 0 : i;
+            const WzCellStyle& cell = TableLegacyCellsStep::standardOrDefault(s, position);
+            pFiler->writeInt32(i < 3 ? std::int32_t(i + 1) : std::int32_t(cell.m_styleId));
+            cell.writeDwg(pFiler);
+            pFiler->writeInt32(std::int32_t(cell.m_styleId));
+            pFiler->writeInt32(std::int32_t(cell.m_styleClass));
+            pFiler->writeString(cell.m_name);
+        }
+    }
+};
+// The record has no margin pair of its own: a file's load composes it from
+// the cell styles; an in-memory copy (undo, paging) takes it from the
+// table's cell style, as the margin setters keep them.
+struct TableMarginsStep
+{
+    static void readDwg(WzDbDwgFiler*, TableStyleFiling& r)
+    {
+        r.self.m_verticalMargin = r.self.m_tableCellStyle.m_margins[0];
+        r.self.m_horizontalMargin = r.self.m_tableCellStyle.m_margins[1];
+    }
+};
+
+// The rows of WzDbTableStyle.fields.def as visits.
+struct TableStyleFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/scene/WzDbTableStyle.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD_THEN
+#undef WZ_FIELD
+    }
+};
+constexpr int kTableStyleDxfRanks = 8;
+} // namespace
+
+// --- DWG ---------------------------------------------------------------------------------
+
+WzResult WzDbTableStyle::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    requireWriteOpen();
+    const WzResult result = WzDbObject::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    TableStyleFiling filing{*tsfImpl(this), this, pFiler->database()};
+    return wzfields::readDwgRows(pFiler, filing, TableStyleFieldRows{});
+}
+
+void WzDbTableStyle::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbObject::writeDwgFields(pFiler);
+    wzfields::writeDwgTable(pFiler, TableStyleFiling{*tsfImpl(this), this, pFiler->database()},
+                            TableStyleFieldRows{});
 }
 
 // --- DXF ---------------------------------------------------------------------------------
@@ -208,75 +373,13 @@ WzResult WzDbTableStyle::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbObject::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbTableStyle"))) return eOk;
-    WzDbTableStyleImpl& s = *tsfImpl(this);
-    WzDbDatabase* pDb = pFiler->database() ? pFiler->database() : database();
-    std::uint32_t current = 0;
-    std::uint32_t counter = 0;
+    TableStyleFiling filing{*tsfImpl(this), this, pFiler->database() ? pFiler->database() : database()};
     while (!pFiler->isAtEndOfData())
     {
         const int code = pFiler->nextGroupCode();
-        if (code == 7)
-        {
-            // More blocks than cell styles: this record fails, the file's
-            // other records still load.
-            if (counter >= s.m_cellStyles.length()) return eInvalidIndex;
-            current = counter++;
-            s.m_cellStyles[current].m_textStyleId = tsfTextStyleByName(pDb, pFiler->readStringValue());
-            continue;
-        }
-        switch (code)
-        {
-        case 3: s.m_description = pFiler->readStringValue(); continue;
-        case 70:
-        {
-            // Only 1 is upward: the legacy copy must say what the flag says,
-            // or the older DWG record written from it cannot be read back.
-            const std::int16_t direction = pFiler->readInt16();
-            s.m_flowDirection = direction == 1 ? 1 : 0;
-            if (direction == 1)
-                s.m_tableCellStyle.m_formatFlags |= WzCellStyle::kFlowUpward;
-            else
-                s.m_tableCellStyle.m_formatFlags &= ~WzCellStyle::kFlowUpward;
-            continue;
-        }
-        case 71: s.m_flags = pFiler->readInt16(); continue;
-        case 40: s.m_horizontalMargin = pFiler->readDouble(); continue;
-        case 41: s.m_verticalMargin = pFiler->readDouble(); continue;
-        case 280: s.m_titleSuppressed = pFiler->readInt16() != 0; continue;
-        case 281: s.m_headerSuppressed = pFiler->readInt16() != 0; continue;
-        default: break;
-        }
-        if (current >= s.m_cellStyles.length()) continue;
-        WzCellStyle& cell = s.m_cellStyles[current];
-        if (code >= 62 && code <= 69)
-        {
-            pFiler->pushBackGroup();
-            WzCmColor& color = code == 62   ? cell.m_contentColor
-                               : code == 63 ? cell.m_backgroundColor
-                                            : cell.m_gridFormats[code - 64].m_color;
-            color.readDxf(pFiler, code - 62);
-            continue;
-        }
-        if (code >= 274 && code <= 279)
-        {
-            cell.m_gridFormats[code - 274].m_lineWeight = pFiler->readInt16();
-            continue;
-        }
-        if (code >= 284 && code <= 289)
-        {
-            cell.m_gridFormats[code - 284].m_invisible = pFiler->readInt16() == 0 ? 1 : 0;
-            continue;
-        }
-        switch (code)
-        {
-        case 1: cell.m_formatString = pFiler->readStringValue(); break;
-        case 90: cell.m_dataType = pFiler->readUInt32(); break;
-        case 91: cell.m_unitType = pFiler->readUInt32(); break;
-        case 140: cell.m_textHeight = pFiler->readDouble(); break;
-        case 170: cell.m_alignment = std::uint32_t(std::int32_t(pFiler->readInt16())); break;
-        case 283: cell.m_backgroundFilled = pFiler->readInt16() != 0; break;
-        default: break;
-        }
+        // Groups no row or step takes are passed over.
+        wzfields::readDxfGroupRows(pFiler, code, filing, TableStyleFieldRows{});
+        if (filing.failure != eOk) return filing.failure;
     }
     return eOk;
 }
@@ -285,40 +388,9 @@ void WzDbTableStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDxfFields(pFiler);
-    const WzDbTableStyleImpl& s = *tsfImpl(this);
-    const int version = pFiler->fileVersion();
     pFiler->writeString(100, WzString(u"AcDbTableStyle"));
-    pFiler->writeString(3, s.m_description);
-    pFiler->writeInt16(70, std::int16_t(s.m_flowDirection));
-    pFiler->writeInt16(71, s.m_flags);
-    pFiler->writeDouble(40, s.m_horizontalMargin);
-    pFiler->writeDouble(41, s.m_verticalMargin);
-    pFiler->writeUInt8(280, s.m_titleSuppressed ? 1 : 0);
-    pFiler->writeUInt8(281, s.m_headerSuppressed ? 1 : 0);
-    const WzCellStyle defaults;
-    for (std::uint32_t i = 0; i < 3; ++i)
-    {
-        const WzCellStyle& cell = i < s.m_cellStyles.length() ? s.m_cellStyles[i] : defaults;
-        pFiler->writeName(7, tsfTextStyleName(cell.m_textStyleId));
-        pFiler->writeDouble(140, cell.m_textHeight);
-        pFiler->writeInt16(170, std::int16_t(cell.m_alignment));
-        cell.m_contentColor.writeDxf(pFiler, 0);
-        cell.m_backgroundColor.writeDxf(pFiler, 1);
-        pFiler->writeUInt8(283, cell.m_backgroundFilled ? 1 : 0);
-        if (since(version, WzDwgVersion::R2007))
-        {
-            pFiler->writeUInt32(90, cell.m_dataType);
-            pFiler->writeUInt32(91, cell.m_unitType);
-            pFiler->writeString(1, cell.m_formatString);
-        }
-        for (int j = 0; j < WzCellStyle::kGridCount; ++j)
-        {
-            const WzGridFormat& grid = cell.m_gridFormats[j];
-            pFiler->writeInt16(274 + j, std::int16_t(grid.m_lineWeight));
-            pFiler->writeUInt8(284 + j, grid.m_invisible == 0 ? 1 : 0);
-            grid.m_color.writeDxf(pFiler, j + 2);
-        }
-    }
+    wzfields::writeDxfTable(pFiler, TableStyleFiling{*tsfImpl(this), this, pFiler->database()},
+                            TableStyleFieldRows{}, kTableStyleDxfRanks);
 }
 
 // --- what the load takes back ---------------------------------------------------------------

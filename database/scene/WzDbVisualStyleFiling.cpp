@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDwgMakeProxy.h"
 #include "database/headerfiling/WzDbVisualStyleUse.h"
@@ -76,114 +77,6 @@ void vsfWriteDwgProperty(WzDbDwgFiler* pFiler, const WzGiVisualStyleImpl& data, 
     pFiler->writeInt16(std::int16_t(operation));
 }
 } // namespace
-
-// --- DWG ---------------------------------------------------------------------------------
-
-WzResult WzDbVisualStyle::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen();
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    WzDbVisualStyleImpl* pImpl = vsfImpl(this);
-    WzGiVisualStyleImpl& d = pImpl->m_data;
-    WzGiFaceStyleImpl& f = d.m_face;
-    WzGiEdgeStyleImpl& e = d.m_edge;
-    const int version = pFiler->fileVersion();
-    pImpl->m_description = pFiler->readString();
-    d.m_type = pFiler->readInt32();
-    if (since(version, WzDwgVersion::R2010))
-    {
-        pFiler->readInt16();  // layout number
-        pImpl->m_internalUseOnly = pFiler->readBool();
-        const std::int32_t last = since(version, WzDwgVersion::AC1027) ? WzGiVisualStyle::kPropertyCount - 1 : 27;
-        for (std::int32_t i = 0; i <= last; ++i) vsfReadDwgProperty(pFiler, d, i);
-        return eOk;
-    }
-    f.m_lightingModel = pFiler->readInt32();
-    f.m_lightingQuality = pFiler->readInt32();
-    f.m_faceColorMode = pFiler->readInt32();
-    f.m_opacity = pFiler->readDouble();
-    f.m_specular = pFiler->readDouble();
-    f.m_monoColor.readDwg(pFiler);
-    f.m_modifiers = pFiler->readInt32();
-    e.m_edgeModel = pFiler->readInt32();
-    e.m_edgeStyles = pFiler->readInt32();
-    e.m_intersectionColor.readDwg(pFiler);
-    e.m_obscuredColor.readDwg(pFiler);
-    e.m_obscuredLinetype = pFiler->readInt32();
-    e.m_creaseAngle = pFiler->readDouble();
-    e.m_modifiers = pFiler->readInt32();
-    e.m_edgeColor.readDwg(pFiler);
-    e.m_opacity = pFiler->readDouble();
-    e.m_width = pFiler->readInt16();
-    e.m_overhang = pFiler->readInt16();
-    e.m_jitter = pFiler->readInt32();
-    e.m_silhouetteColor.readDwg(pFiler);
-    e.setSilhouetteWidth(pFiler->readInt16());
-    e.m_haloGap = pFiler->readUInt8();
-    e.setIsolines(pFiler->readInt16());
-    e.m_hidePrecision = pFiler->readBool();
-    e.m_edgeStyleApply = pFiler->readInt16();
-    e.m_intersectionLinetype = pFiler->readInt16();
-    d.m_display.m_settings = pFiler->readInt32();
-    d.m_display.m_brightness = pFiler->readInt32();
-    d.m_display.m_shadowType = pFiler->readInt32();
-    if (version == WzDwgVersion::AC1021) pImpl->m_extraDouble = pFiler->readDouble();
-    pImpl->m_internalUseOnly = pFiler->readBool();
-    return eOk;
-}
-
-void WzDbVisualStyle::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    const WzDbVisualStyleImpl* pImpl = vsfImpl(this);
-    const WzGiVisualStyleImpl& d = pImpl->m_data;
-    const WzGiFaceStyleImpl& f = d.m_face;
-    const WzGiEdgeStyleImpl& e = d.m_edge;
-    const int version = pFiler->fileVersion();
-    pFiler->writeString(pImpl->m_description);
-    pFiler->writeInt32(d.m_type);
-    if (since(version, WzDwgVersion::R2010))
-    {
-        pFiler->writeInt16(2);
-        pFiler->writeBool(pImpl->m_internalUseOnly);
-        const std::int32_t last = since(version, WzDwgVersion::AC1027) ? WzGiVisualStyle::kPropertyCount - 1 : 27;
-        for (std::int32_t i = 0; i <= last; ++i) vsfWriteDwgProperty(pFiler, d, i);
-        return;
-    }
-    pFiler->writeInt32(f.m_lightingModel);
-    pFiler->writeInt32(f.m_lightingQuality);
-    pFiler->writeInt32(f.m_faceColorMode);
-    pFiler->writeDouble(f.m_opacity);
-    pFiler->writeDouble(f.m_specular);
-    f.m_monoColor.writeDwg(pFiler);
-    pFiler->writeInt32(f.m_modifiers);
-    pFiler->writeInt32(e.m_edgeModel);
-    pFiler->writeInt32(e.m_edgeStyles);
-    e.m_intersectionColor.writeDwg(pFiler);
-    e.m_obscuredColor.writeDwg(pFiler);
-    pFiler->writeInt32(e.m_obscuredLinetype);
-    pFiler->writeDouble(e.m_creaseAngle);
-    pFiler->writeInt32(e.m_modifiers);
-    e.m_edgeColor.writeDwg(pFiler);
-    pFiler->writeDouble(e.m_opacity);
-    pFiler->writeInt16(std::int16_t(e.m_width));
-    pFiler->writeInt16(std::int16_t(e.m_overhang));
-    pFiler->writeInt32(e.m_jitter);
-    e.m_silhouetteColor.writeDwg(pFiler);
-    pFiler->writeInt16(std::int16_t(e.m_silhouetteWidth));
-    pFiler->writeUInt8(std::uint8_t(e.m_haloGap));
-    pFiler->writeInt16(std::int16_t(e.m_isolines));
-    pFiler->writeBool(e.m_hidePrecision);
-    pFiler->writeInt16(std::int16_t(e.m_edgeStyleApply));
-    pFiler->writeInt16(std::int16_t(e.m_intersectionLinetype));
-    pFiler->writeInt32(d.m_display.m_settings);
-    pFiler->writeInt32(vsfTruncated(d.m_display.m_brightness));
-    pFiler->writeInt32(d.m_display.m_shadowType);
-    if (version == WzDwgVersion::AC1021) pFiler->writeDouble(pImpl->m_extraDouble);
-    pFiler->writeBool(pImpl->m_internalUseOnly);
-}
 
 // --- DXF ---------------------------------------------------------------------------------
 
@@ -309,7 +202,198 @@ void vsfReadPropertyList(WzDbDxfFiler* pFiler, WzDbVisualStyleImpl* pImpl)
         vsfReadOperation(pFiler, data, property);
     }
 }
+// What the visual style's rows file: the record's members, and the halo gap
+// and brightness as filed (a byte and a whole number in older records).
+struct VisualStyleFiling
+{
+    explicit VisualStyleFiling(WzDbVisualStyleImpl& record)
+        : self(record), haloGap(std::uint8_t(record.m_data.m_edge.m_haloGap)),
+          brightness(vsfTruncated(record.m_data.m_display.m_brightness))
+    {
+    }
+    WzDbVisualStyleImpl& self;
+    std::uint8_t haloGap;
+    std::int32_t brightness;
+    // Nothing refuses the visual style's numbers: they are taken as they come.
+    static constexpr bool kChecksItsNumbers = true;
+    const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+};
+
+// The layout number of 2010-on records: 2 is written, a read passes it over.
+struct VisualStyleLayoutNumberStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, VisualStyleFiling&) { pFiler->readInt16(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const VisualStyleFiling&) { pFiler->writeInt16(2); }
+};
+// The properties: the DWG list of 2010-on records (up to property 27 before
+// 2013); in DXF their groups up to 2010 (each with its operation from 2010),
+// the list from 2013 (after 177 3).
+struct VisualStylePropertiesStep
+{
+    static std::int32_t lastDwgProperty(int version)
+    {
+        return since(version, WzDwgVersion::AC1027) ? WzGiVisualStyle::kPropertyCount - 1 : 27;
+    }
+    static void readDwg(WzDbDwgFiler* pFiler, VisualStyleFiling& r)
+    {
+        const std::int32_t last = lastDwgProperty(pFiler->fileVersion());
+        for (std::int32_t i = 0; i <= last; ++i) vsfReadDwgProperty(pFiler, r.self.m_data, i);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const VisualStyleFiling& r)
+    {
+        const std::int32_t last = lastDwgProperty(pFiler->fileVersion());
+        for (std::int32_t i = 0; i <= last; ++i) vsfWriteDwgProperty(pFiler, r.self.m_data, i);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, VisualStyleFiling& r)
+    {
+        WzGiVisualStyleImpl& d = r.self.m_data;
+        if (code == 177)
+        {
+            if (pFiler->readInt16() == 3) vsfReadPropertyList(pFiler, &r.self);
+            return true;
+        }
+        const std::int32_t property = vsfPropertyOfGroup(code);
+        if (property < 0) return false;  // 62 (the fixed colour) and unknown groups
+        const int offset = vsfColorOffset(property);
+        vsfReadValue(pFiler, d, property, offset, d.propertyOperation(property));
+        if (since(pFiler->fileVersion(), WzDwgVersion::R2010)) vsfReadOperation(pFiler, d, property);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const VisualStyleFiling& r)
+    {
+        const WzDbVisualStyleImpl* pImpl = &r.self;
+        const WzGiVisualStyleImpl& d = pImpl->m_data;
+        const int version = pFiler->fileVersion();
+        auto writeValue = [&](std::int32_t property, int code) {
+            std::int32_t operation = 0;
+            WzStaticRxObject<WzGiVariant> value;
+            d.propertyValueInto(property, value, &operation);
+            const WzGiVariant* pValue = &value;
+            switch (pValue->type())
+            {
+            case WzGiVariant::kBoolean: pFiler->writeBool(code, pValue->asBool()); break;
+            case WzGiVariant::kDouble: pFiler->writeDouble(code, pValue->asDouble()); break;
+            case WzGiVariant::kString: pFiler->writeString(code, pValue->asString()); break;
+            case WzGiVariant::kColor:
+                d.colorProperty(property)->writeDxf(pFiler, code - 62);
+                break;
+            default:
+                if (code >= 90 && code <= 93)
+                    pFiler->writeInt32(code, pValue->asInt());
+                else
+                    pFiler->writeInt16(code, std::int16_t(pValue->asInt()));
+                break;
+            }
+            if (since(version, WzDwgVersion::R2010)) pFiler->writeInt16(176, std::int16_t(operation));
+        };
+        if (since(version, WzDwgVersion::AC1027))
+        {
+            pFiler->writeInt16(177, 3);
+            pFiler->writeBool(291, pImpl->m_internalUseOnly);
+            pFiler->writeInt16(70, WzGiVisualStyle::kPropertyCount);
+            for (std::int32_t i = 0; i < WzGiVisualStyle::kPropertyCount; ++i)
+            {
+                const std::int32_t kind = WzGiVisualStyle::propertyType(i);
+                const int code = kind == WzGiVariant::kBoolean ? 290
+                                 : kind == WzGiVariant::kInt   ? 90
+                                 : kind == WzGiVariant::kDouble ? 40
+                                 : kind == WzGiVariant::kColor  ? 62
+                                                                : 1;
+                writeValue(i, code);
+            }
+            return;
+        }
+        if (since(version, WzDwgVersion::R2010))
+        {
+            pFiler->writeInt16(177, 2);
+            pFiler->writeBool(291, pImpl->m_internalUseOnly);
+        }
+        for (const VsfGroup& g : kVsfGroups)
+        {
+            // A fixed colour index 5 stands before the mono colour.
+            if (g.property == 6) pFiler->writeInt16(62, 5);
+            writeValue(g.property, g.code);
+            if (g.property == 24 && before(version, WzDwgVersion::R2010))
+                pFiler->writeInt16(174, std::int16_t(d.m_edge.m_edgeStyleApply));
+        }
+    }
+};
+// A full colour of the older DWG records.
+template <class Pick> struct VisualStyleColorStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, VisualStyleFiling& r) { Pick::color(r.self).readDwg(pFiler); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const VisualStyleFiling& r) { Pick::color(r.self).writeDwg(pFiler); }
+};
+struct MonoColorOf
+{
+    template <class S> static auto& color(S& s) { return s.m_data.m_face.m_monoColor; }
+};
+struct IntersectionColorOf
+{
+    template <class S> static auto& color(S& s) { return s.m_data.m_edge.m_intersectionColor; }
+};
+struct ObscuredColorOf
+{
+    template <class S> static auto& color(S& s) { return s.m_data.m_edge.m_obscuredColor; }
+};
+struct EdgeColorOf
+{
+    template <class S> static auto& color(S& s) { return s.m_data.m_edge.m_edgeColor; }
+};
+struct SilhouetteColorOf
+{
+    template <class S> static auto& color(S& s) { return s.m_data.m_edge.m_silhouetteColor; }
+};
+using VisualStyleMonoColorStep = VisualStyleColorStep<MonoColorOf>;
+using VisualStyleIntersectionColorStep = VisualStyleColorStep<IntersectionColorOf>;
+using VisualStyleObscuredColorStep = VisualStyleColorStep<ObscuredColorOf>;
+using VisualStyleEdgeColorStep = VisualStyleColorStep<EdgeColorOf>;
+using VisualStyleSilhouetteColorStep = VisualStyleColorStep<SilhouetteColorOf>;
+struct VisualStyleHaloGapStep
+{
+    static void after(WzDbFiler*, VisualStyleFiling& r) { r.self.m_data.m_edge.m_haloGap = r.haloGap; }
+};
+struct VisualStyleBrightnessStep
+{
+    static void after(WzDbFiler*, VisualStyleFiling& r) { r.self.m_data.m_display.m_brightness = r.brightness; }
+};
+
+// The rows of WzDbVisualStyle.fields.def as visits.
+struct VisualStyleFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/scene/WzDbVisualStyle.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD_THEN
+#undef WZ_FIELD
+    }
+};
+constexpr int kVisualStyleDxfRanks = 5;
 } // namespace
+
+// --- DWG ---------------------------------------------------------------------------------
+
+WzResult WzDbVisualStyle::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    requireWriteOpen();
+    const WzResult result = WzDbObject::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    VisualStyleFiling filing{*vsfImpl(this)};
+    return wzfields::readDwgRows(pFiler, filing, VisualStyleFieldRows{});
+}
+
+void WzDbVisualStyle::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbObject::writeDwgFields(pFiler);
+    wzfields::writeDwgTable(pFiler, VisualStyleFiling{*vsfImpl(this)}, VisualStyleFieldRows{});
+}
+
+// --- DXF ---------------------------------------------------------------------------------
 
 WzResult WzDbVisualStyle::readDxfFields(WzDbDxfFiler* pFiler)
 {
@@ -317,29 +401,12 @@ WzResult WzDbVisualStyle::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbObject::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbVisualStyle"))) return eOk;
-    WzDbVisualStyleImpl* pImpl = vsfImpl(this);
-    WzGiVisualStyleImpl& d = pImpl->m_data;
-    const bool withOperations = since(pFiler->fileVersion(), WzDwgVersion::R2010);
+    VisualStyleFiling filing{*vsfImpl(this)};
     while (!pFiler->isAtEndOfData())
     {
         const int code = pFiler->nextGroupCode();
-        switch (code)
-        {
-        case 2: pImpl->m_description = pFiler->readStringValue(); continue;
-        case 70: d.m_type = pFiler->readInt16(); continue;
-        case 45: pImpl->m_extraDouble = pFiler->readDouble(); continue;
-        case 174: d.m_edge.m_edgeStyleApply = pFiler->readInt16(); continue;
-        case 291: pImpl->m_internalUseOnly = pFiler->readBool(); continue;
-        case 177:
-            if (pFiler->readInt16() == 3) vsfReadPropertyList(pFiler, pImpl);
-            continue;
-        default: break;
-        }
-        const std::int32_t property = vsfPropertyOfGroup(code);
-        if (property < 0) continue;  // 62 (the fixed colour) and unknown groups
-        int offset = vsfColorOffset(property);
-        vsfReadValue(pFiler, d, property, offset, d.propertyOperation(property));
-        if (withOperations) vsfReadOperation(pFiler, d, property);
+        // Groups no row or step takes are passed over.
+        wzfields::readDxfGroupRows(pFiler, code, filing, VisualStyleFieldRows{});
     }
     return eOk;
 }
@@ -348,68 +415,8 @@ void WzDbVisualStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDxfFields(pFiler);
-    const WzDbVisualStyleImpl* pImpl = vsfImpl(this);
-    const WzGiVisualStyleImpl& d = pImpl->m_data;
-    const int version = pFiler->fileVersion();
     pFiler->writeString(100, WzString(u"AcDbVisualStyle"));
-    pFiler->writeString(2, pImpl->m_description);
-    pFiler->writeInt16(70, std::int16_t(d.m_type));
-    auto writeValue = [&](std::int32_t property, int code) {
-        std::int32_t operation = 0;
-        WzStaticRxObject<WzGiVariant> value;
-        d.propertyValueInto(property, value, &operation);
-        const WzGiVariant* pValue = &value;
-        switch (pValue->type())
-        {
-        case WzGiVariant::kBoolean: pFiler->writeBool(code, pValue->asBool()); break;
-        case WzGiVariant::kDouble: pFiler->writeDouble(code, pValue->asDouble()); break;
-        case WzGiVariant::kString: pFiler->writeString(code, pValue->asString()); break;
-        case WzGiVariant::kColor:
-            d.colorProperty(property)->writeDxf(pFiler, code - 62);
-            break;
-        default:
-            if (code >= 90 && code <= 93)
-                pFiler->writeInt32(code, pValue->asInt());
-            else
-                pFiler->writeInt16(code, std::int16_t(pValue->asInt()));
-            break;
-        }
-        if (since(version, WzDwgVersion::R2010)) pFiler->writeInt16(176, std::int16_t(operation));
-    };
-    if (since(version, WzDwgVersion::AC1027))
-    {
-        pFiler->writeInt16(177, 3);
-        pFiler->writeBool(291, pImpl->m_internalUseOnly);
-        pFiler->writeInt16(70, WzGiVisualStyle::kPropertyCount);
-        for (std::int32_t i = 0; i < WzGiVisualStyle::kPropertyCount; ++i)
-        {
-            const std::int32_t kind = WzGiVisualStyle::propertyType(i);
-            const int code = kind == WzGiVariant::kBoolean ? 290
-                             : kind == WzGiVariant::kInt   ? 90
-                             : kind == WzGiVariant::kDouble ? 40
-                             : kind == WzGiVariant::kColor  ? 62
-                                                            : 1;
-            writeValue(i, code);
-        }
-        return;
-    }
-    if (since(version, WzDwgVersion::R2010))
-    {
-        pFiler->writeInt16(177, 2);
-        pFiler->writeBool(291, pImpl->m_internalUseOnly);
-    }
-    for (const VsfGroup& g : kVsfGroups)
-    {
-        // A fixed colour index 5 stands before the mono colour.
-        if (g.property == 6) pFiler->writeInt16(62, 5);
-        writeValue(g.property, g.code);
-        if (g.property == 24 && before(version, WzDwgVersion::R2010)) pFiler->writeInt16(174, std::int16_t(d.m_edge.m_edgeStyleApply));
-    }
-    if (before(version, WzDwgVersion::R2010))
-    {
-        pFiler->writeBool(291, pImpl->m_internalUseOnly);
-        pFiler->writeDouble(45, pImpl->m_extraDouble);
-    }
+    wzfields::writeDxfTable(pFiler, VisualStyleFiling{*vsfImpl(this)}, VisualStyleFieldRows{}, kVisualStyleDxfRanks);
 }
 
 // --- what the load brings back ------------------------------------------------------------

@@ -310,10 +310,6 @@ TEST_F(WholeStateUndoTest, PagedOutObjectsComeBackWhole)
     for (const Kind& kind : kKinds)
     {
         SCOPED_TRACE(kind.what);
-        // Their page form does not bring them back yet (dimension, layer
-        // record and layout: the page filer's kind files less than undo's).
-        const std::string name = kind.className;
-        if (name == "AcDbRotatedDimension" || name == "AcDbLayerTableRecord" || name == "AcDbLayout") continue;
         WzDbDatabase* pDb = drawing(kind.drawing);
         ASSERT_TRUE(pDb);
         const std::vector<WzDbObjectId> ids = objectsOf(pDb, kind);

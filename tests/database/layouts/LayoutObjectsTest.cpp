@@ -5,12 +5,15 @@
 
 #include "fileio/DwgLoadFixture.h"
 #include "../CommonDataFixture.h"
+#include "../FilerKindCopies.h"
+#include "../curves/CurveFixture.h"
 #include "../DwgObjectMap.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include "database/filing/WzDxfGroupFiler.h"
 #include "database/filing/dxf/WzDbDxfFileFilers.h"
@@ -28,6 +31,7 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbViewTableRecord.h"
 #include "runtime/values/WzResBuf.h"
 
 namespace layout_objects_test
@@ -230,6 +234,160 @@ TEST_F(DwgLoadFixture, PlotSettingsSurviveACopyFilerInEveryVersion)
         // Files before 2004 hold no shade plot values: the defaults come.
         EXPECT_EQ(t->m_shadePlotMode, version >= 24 ? 2 : 0);
         EXPECT_EQ(t->m_shadePlotCustomDpi, version >= 24 ? 150 : 300);
+    }
+}
+
+// A layout (and so its plot settings) with every field away from its
+// default, through DWG streams of every release and of the in-memory kinds,
+// the copy filer, ASCII and binary DXF and the group and bag filers: what a
+// filer carries comes back field by field, what it does not keeps the value
+// of the layout read into.
+TEST_F(DwgLoadFixture, PlotSettingsAndLayoutFieldsThroughEveryFilerKind)
+{
+    WzDbDatabasePtr pDb = newDrawing();
+    const WzDbObjectId someId = pDb->layerZeroId();
+    WzDbObjectId viewId;
+    {
+        const WzDbViewTableRecordPtr pView =
+            checkedCast<WzDbViewTableRecord>(wzDbClassDesc(WzDbClass::AcDbViewTableRecord)->createObject().get());
+        pView->setName(WzString(u"Plan"));
+        const WzDbObjectPtr pTable = pDb->viewTableId().openOrThrow(WzDb::kForWrite);
+        viewId = checkedCast<WzDbSymbolTable>(pTable.get())->add(pView.get());
+    }
+    auto newLayout = [&] {
+        const WzDbLayoutPtr p = WzDbLayout::createObject();
+        pDb->addObject(p.get());
+        return p;
+    };
+    const WzDbLayoutPtr pFrom = newLayout();
+    WzDbLayoutImpl* a = layoutImpl(pFrom.get());
+    a->m_altMediaName = WzString(u"Other");
+    a->m_pageSetupName = WzString(u"Setup");
+    a->m_deviceName = WzString(u"Printer A");
+    a->m_plotFlags = 0x1234;
+    a->m_leftMargin = 1.5, a->m_bottomMargin = 2.5, a->m_rightMargin = 3.5, a->m_topMargin = 4.5;
+    a->m_paperWidth = 215.9, a->m_paperHeight = 279.4;
+    a->m_mediaName = WzString(u"Letter");
+    a->m_plotOffset = WzGePoint2d(-0.25, 0.75);
+    a->m_paperUnits = 1, a->m_rotation = 3, a->m_plotAreaType = 2;
+    a->m_windowMin = WzGePoint2d(-5.0, -6.0), a->m_windowMax = WzGePoint2d(7.0, 8.0);
+    a->m_plotViewId = viewId;
+    a->m_customNumerator = 2.0, a->m_customDenominator = 3.0;
+    a->m_styleSheet = WzString(u"mono.ctb");
+    a->m_standardScaleType = 7, a->m_standardScaleFactor = 0.125;
+    a->m_imageOrigin = WzGePoint2d(1.5, -2.5);
+    a->m_shadePlotMode = 2, a->m_shadePlotResLevel = 4, a->m_shadePlotCustomDpi = 150;
+    a->m_shadePlotId = someId;
+    a->m_name = WzString(u"Sheet 9");
+    a->m_blockRecordId = pDb->paperSpaceBlockId();
+    a->m_tabOrder = -3;
+    a->m_layoutFlags = 3;
+    a->m_insertionBase = WzGePoint3d(1.0, 2.0, -3.0);
+    a->m_limitsMin = WzGePoint2d(-1.0, -2.0), a->m_limitsMax = WzGePoint2d(40.0, 30.0);
+    a->m_ucsOrigin = WzGePoint3d(9.0, 8.0, 7.0);
+    a->m_ucsXAxis = WzGeVector3d(0.0, 1.0, 0.0), a->m_ucsYAxis = WzGeVector3d(-1.0, 0.0, 0.0);
+    a->m_elevation = 2.25;
+    a->m_orthographicUcsType = 4;
+    a->m_extentsMin = WzGePoint3d(-4.0, -5.0, -6.0), a->m_extentsMax = WzGePoint3d(4.0, 5.0, 6.0);
+    a->m_baseUcsId = someId, a->m_namedUcsId = someId;
+
+    using namespace filer_kind_copies;
+    struct Case
+    {
+        const char* name;
+        Copy copy;
+        bool dxf;
+        bool file;  // a file's DWG record: no alternative media name, list A alone
+        int version;
+    };
+    WzDbDatabase* d = pDb.get();
+    const WzDbFiler::Kind file = WzDbFiler::FileFiler;
+    const Case cases[] = {
+        {"R14 file stream", byStream(d, file, 21), false, true, 21},
+        {"2000 file stream", byStream(d, file, 23), false, true, 23},
+        {"2004 file stream", byStream(d, file, 25), false, true, 25},
+        {"2007 file stream", byStream(d, file, 27), false, true, 27},
+        {"2018 file stream", byStream(d, file, 33), false, true, 33},
+        {"copy-kind stream", byStream(d, WzDbFiler::CopyFiler, 33), false, false, 33},
+        {"undo-kind stream", byStream(d, WzDbFiler::UndoFiler, 27), false, false, 27},
+        {"page-kind stream", byStream(d, WzDbFiler::PageFiler, 23), false, false, 23},
+        {"deep-clone stream", byStream(d, WzDbFiler::DeepCloneFiler, 33), false, false, 33},
+        {"copy filer", byCopyFiler(d), false, false, 33},
+        {"ASCII DXF 2000", byAsciiDxf(d, 23), true, true, 23},
+        {"ASCII DXF 2018", byAsciiDxf(d, 33), true, true, 33},
+        {"binary DXF 2018", byBinaryDxf(d, 33), true, true, 33},
+        {"group filer 2018", byGroups(d, file, 33), true, true, 33},
+        {"bag filer", byGroups(d, WzDbFiler::BagFiler, 33), true, false, 33},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const WzDbLayoutPtr pTo = newLayout();
+        const WzDbLayoutPtr pDefaults = newLayout();
+        WzResult result = eNotImplemented;
+        ASSERT_EQ(thrownCode([&] { result = c.copy(pFrom.get(), pTo.get()); }), eOk);
+        ASSERT_EQ(result, eOk);
+        const WzDbLayoutImpl* b = layoutImpl(pTo.get());
+        const WzDbLayoutImpl* d = layoutImpl(pDefaults.get());
+        const bool memory = !c.dxf && !c.file;
+        const WzDbLayoutImpl* shade = c.version >= 24 ? a : d;
+        EXPECT_EQ(b->m_altMediaName, (memory ? a : d)->m_altMediaName);
+        EXPECT_EQ(b->m_pageSetupName, a->m_pageSetupName);
+        EXPECT_EQ(b->m_deviceName, a->m_deviceName);
+        EXPECT_EQ(b->m_plotFlags, a->m_plotFlags);
+        EXPECT_EQ(b->m_leftMargin, a->m_leftMargin);
+        EXPECT_EQ(b->m_bottomMargin, a->m_bottomMargin);
+        EXPECT_EQ(b->m_rightMargin, a->m_rightMargin);
+        EXPECT_EQ(b->m_topMargin, a->m_topMargin);
+        EXPECT_EQ(b->m_paperWidth, a->m_paperWidth);
+        EXPECT_EQ(b->m_paperHeight, a->m_paperHeight);
+        EXPECT_EQ(b->m_mediaName, a->m_mediaName);
+        EXPECT_TRUE(same(b->m_plotOffset, a->m_plotOffset));
+        EXPECT_EQ(b->m_paperUnits, a->m_paperUnits);
+        EXPECT_EQ(b->m_rotation, a->m_rotation);
+        EXPECT_EQ(b->m_plotAreaType, a->m_plotAreaType);
+        EXPECT_TRUE(same(b->m_windowMin, a->m_windowMin));
+        EXPECT_TRUE(same(b->m_windowMax, a->m_windowMax));
+        // By name before 2004 and in DXF, resolved in the view table.
+        EXPECT_EQ(b->m_plotViewId, a->m_plotViewId);
+        EXPECT_EQ(b->m_customNumerator, a->m_customNumerator);
+        EXPECT_EQ(b->m_customDenominator, a->m_customDenominator);
+        EXPECT_EQ(b->m_styleSheet, a->m_styleSheet);
+        EXPECT_EQ(b->m_standardScaleType, a->m_standardScaleType);
+        EXPECT_EQ(b->m_standardScaleFactor, a->m_standardScaleFactor);
+        EXPECT_TRUE(same(b->m_imageOrigin, a->m_imageOrigin));
+        EXPECT_EQ(b->m_shadePlotMode, shade->m_shadePlotMode);
+        EXPECT_EQ(b->m_shadePlotResLevel, shade->m_shadePlotResLevel);
+        EXPECT_EQ(b->m_shadePlotCustomDpi, shade->m_shadePlotCustomDpi);
+        EXPECT_EQ(b->m_shadePlotId, (c.version >= 27 ? a : d)->m_shadePlotId);
+        EXPECT_EQ(b->m_name, a->m_name);
+        EXPECT_EQ(b->m_blockRecordId, a->m_blockRecordId);
+        EXPECT_EQ(b->m_tabOrder, a->m_tabOrder);
+        EXPECT_EQ(b->m_layoutFlags, a->m_layoutFlags);
+        EXPECT_TRUE(same(b->m_insertionBase, a->m_insertionBase));
+        EXPECT_TRUE(same(b->m_limitsMin, a->m_limitsMin));
+        EXPECT_TRUE(same(b->m_limitsMax, a->m_limitsMax));
+        EXPECT_TRUE(same(b->m_ucsOrigin, a->m_ucsOrigin));
+        EXPECT_EQ(b->m_ucsXAxis.y, a->m_ucsXAxis.y);
+        EXPECT_EQ(b->m_ucsYAxis.x, a->m_ucsYAxis.x);
+        EXPECT_EQ(b->m_elevation, a->m_elevation);
+        EXPECT_EQ(b->m_orthographicUcsType, a->m_orthographicUcsType);
+        EXPECT_TRUE(same(b->m_extentsMin, a->m_extentsMin));
+        EXPECT_TRUE(same(b->m_extentsMax, a->m_extentsMax));
+        EXPECT_EQ(b->m_baseUcsId, a->m_baseUcsId);
+        EXPECT_EQ(b->m_namedUcsId, a->m_namedUcsId);
+        // In-memory records of 2004 on carry both viewport lists as they are.
+        if (memory && c.version >= 24)
+        {
+            auto sameIds = [](const WzDbObjectIdArray& x, const WzDbObjectIdArray& y) {
+                if (x.length() != y.length()) return false;
+                for (std::uint32_t i = 0; i < x.length(); ++i)
+                    if (x[i] != y[i]) return false;
+                return true;
+            };
+            EXPECT_TRUE(sameIds(b->m_listA, a->m_listA));
+            EXPECT_TRUE(sameIds(b->m_listB, a->m_listB));
+        }
     }
 }
 
@@ -448,6 +606,50 @@ TEST_F(DwgLoadFixture, ViewportR12GroupsByRelease)
         }
         const auto from = std::find(codes.begin(), codes.end(), 10);
         EXPECT_EQ(std::vector<int>(from, codes.end()), c.codes);
+    }
+}
+
+// An R12 record read back from DXF text: the centre by coordinate (2D
+// before AC1005), width, height, status (from AC1007) and number; 38 and
+// the groups of later releases are the entity's, never the viewport's.
+TEST_F(DwgLoadFixture, ViewportR12FieldsReadBackByRelease)
+{
+    WzDbDatabasePtr pDb = newDrawing();
+    const WzDbViewportPtr pFrom = WzDbViewport::createObject();
+    pDb->addObject(pFrom.get());
+    WzDbViewportImpl* a = viewportImpl(pFrom.get());
+    a->m_centerPoint = WzGePoint3d(1.5, -2.5, 3.25);
+    a->m_width = 10.5;
+    a->m_viewportHeight = 5.25;
+    struct Case
+    {
+        int version;
+        bool z, status;
+    };
+    const Case cases[] = {{10, false, false}, {12, true, false}, {14, true, true}, {16, true, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        using curve_test::CurveTest;
+        const std::string text =
+            CurveTest::writtenDxfText(pFrom.get(), c.version, true, pDb.get()) + "38\n99.0\n42\n7.0\n51\n0.5\n";
+        const WzDbViewportPtr pTo = WzDbViewport::createObject();
+        pDb->addObject(pTo.get());
+        const WzDbViewportImpl* b = viewportImpl(pTo.get());
+        const double lens = b->m_lensLength;
+        const double twist = b->m_twist;
+        WzResult result = eNotImplemented;
+        ASSERT_EQ(thrownCode([&] { result = CurveTest::readDxfText(pTo.get(), text, c.version, pDb.get()); }), eOk);
+        ASSERT_EQ(result, eOk);
+        EXPECT_EQ(b->m_centerPoint.x, a->m_centerPoint.x);
+        EXPECT_EQ(b->m_centerPoint.y, a->m_centerPoint.y);
+        EXPECT_EQ(b->m_centerPoint.z, c.z ? a->m_centerPoint.z : 0.0);
+        EXPECT_EQ(b->m_width, a->m_width);
+        EXPECT_EQ(b->m_viewportHeight, a->m_viewportHeight);
+        EXPECT_EQ(b->m_statusAsRead, c.status ? std::int16_t(viewportStatusInLayout(pFrom.get())) : -1);
+        EXPECT_EQ(b->m_numberAsRead, pFrom->number());
+        EXPECT_EQ(b->m_lensLength, lens);
+        EXPECT_EQ(b->m_twist, twist);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "MaterialFixture.h"
+#include "../FilerKindCopies.h"
 #include "database/filing/WzDxfGroupFiler.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
@@ -474,6 +475,99 @@ TEST_F(MaterialTest, DwgCopyReproducesEveryField)
     EXPECT_TRUE(map.m_pTexture->isEqualTo(pGeneric.get()));
     // The written name is the dictionary key; the read stores it.
     EXPECT_EQ(impl(pCopy.get())->m_name, WzString(u"Source"));
+}
+
+// A material with every field set, through DWG streams of every kind, the
+// copy filer, ASCII and binary DXF and the group and bag filers: the
+// in-memory filers carry every field, the advanced values and the textures
+// of every map too; files carry what their version holds, and a read leaves
+// the advanced values as the material read into had them.
+TEST_F(MaterialTest, MaterialFieldsThroughEveryFilerKind)
+{
+    const WzDbMaterialPtr pSource = added(u"Source");
+    const WzGiWoodTexturePtr pWood = wood(0.1, 0.2, 0.3);
+    const WzGiMarbleTexturePtr pMarble = marble(0.4, 0.5);
+    const WzGiGenericTexturePtr pGeneric = generic();
+    fillEverything(pSource.get(), pWood.get(), pMarble.get(), pGeneric.get());
+    WzDbDatabase* d = m_pDb.get();
+    using namespace filer_kind_copies;
+    struct Case
+    {
+        const char* name;
+        Copy copy;
+        bool memory;
+        int version;
+    };
+    const WzDbFiler::Kind file = WzDbFiler::FileFiler;
+    const Case cases[] = {
+        {"2007 file stream", byStream(d, file, 27), false, 27},
+        {"2018 file stream", byStream(d, file, 33), false, 33},
+        {"copy-kind stream", byStream(d, WzDbFiler::CopyFiler, 33), true, 33},
+        {"undo-kind stream", byStream(d, WzDbFiler::UndoFiler, 27), true, 27},
+        {"page-kind stream", byStream(d, WzDbFiler::PageFiler, 33), true, 33},
+        {"deep-clone stream", byStream(d, WzDbFiler::DeepCloneFiler, 33), true, 33},
+        {"copy filer", byCopyFiler(d), true, 33},
+        {"ASCII DXF 2007", byAsciiDxf(d, 27), false, 27},
+        {"ASCII DXF 2018", byAsciiDxf(d, 33), false, 33},
+        {"binary DXF 2018", byBinaryDxf(d, 33), false, 33},
+        {"group filer 2018", byGroups(d, file, 33), false, 33},
+        {"bag filer", byGroups(d, WzDbFiler::BagFiler, 33), true, 33},
+    };
+    const WzDbMaterialPtr pFresh = WzDbMaterial::createObject();
+    // File streams go between materials outside the dictionary: a file's
+    // object record would name its owner by a handle this stream cannot
+    // resolve.
+    const WzDbMaterialPtr pPlain = WzDbMaterial::createObject();
+    fillEverything(pPlain.get(), pWood.get(), pMarble.get(), pGeneric.get());
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const bool stream = std::string(c.name).find("file stream") != std::string::npos;
+        const WzDbMaterialPtr pTo =
+            stream ? WzDbMaterial::createObject() : added((u"Copy" + std::u16string(1, char16_t(u'a' + n++))).c_str());
+        const WzDbMaterial* pFrom = stream ? pPlain.get() : pSource.get();
+        WzResult result = eNotImplemented;
+        ASSERT_EQ(thrownCode([&] { result = c.copy(pFrom, pTo.get()); }), eOk);
+        ASSERT_EQ(result, eOk);
+        if (c.memory)
+        {
+            expectSameMaterial(pSource.get(), pTo.get(), true);
+            continue;
+        }
+        const WzDbMaterial* later = pSource.get();
+        EXPECT_EQ(pTo->description(), pSource->description());
+        EXPECT_TRUE(pTo->ambient() == pSource->ambient());
+        WzGiMaterialColorRecord a, b;
+        WzGiMaterialMapRecord ma, mb;
+        double da = 0, db = 0;
+        pSource->specular(a, ma, da);
+        pTo->specular(b, mb, db);
+        EXPECT_TRUE(a == b);
+        EXPECT_EQ(db, da);
+        pSource->refraction(da, ma);
+        pTo->refraction(db, mb);
+        EXPECT_EQ(db, da);
+        // A file's read leaves the working maps to the load-time step.
+        const WzDbMaterialImpl* pStored = impl(pTo.get());
+        for (int channel = 0; channel < WzDbMaterialImpl::kChannelCount; ++channel)
+        {
+            SCOPED_TRACE(channel);
+            const WzGiMaterialMapRecord& want = impl(pFrom)->m_stored[channel];
+            const WzGiMaterialMapRecord& got = pStored->m_stored[channel];
+            EXPECT_EQ(got.m_fileName, want.m_fileName);
+            EXPECT_EQ(got.m_blendFactor, want.m_blendFactor);
+            EXPECT_EQ(got.m_mapper.m_uTiling, want.m_mapper.m_uTiling);
+            EXPECT_TRUE(got.m_mapper.m_transform.isEqualTo(want.m_mapper.m_transform));
+        }
+        EXPECT_EQ(pTo->translucence(), later->translucence());
+        EXPECT_EQ(pTo->reflectivity(), later->reflectivity());
+        EXPECT_EQ(pTo->channelFlags(), later->channelFlags());
+        EXPECT_EQ(pTo->mode(), later->mode());
+        // Files hold no advanced values.
+        EXPECT_EQ(pTo->colorBleedScale(), pFresh->colorBleedScale());
+        EXPECT_EQ(pTo->finalGather(), pFresh->finalGather());
+    }
 }
 
 TEST_F(MaterialTest, DwgFileFormKeepsOneTilingAndItsVersionsFields)

@@ -6,8 +6,11 @@
 
 #include "fileio/DwgLoadFixture.h"
 #include "SceneDwgFiler.h"
+#include "../FilerKindCopies.h"
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/filing/WzDwgStream.h"
@@ -379,6 +382,145 @@ TEST_F(TableStyleTest, DwgLayoutsByVersion)
             EXPECT_EQ(b.m_cellStyles[3].m_name, WzString(u"Totals"));
             EXPECT_EQ(b.m_cellStyles[3].m_alignment, 9u);
         }
+    }
+}
+
+// The fields a test compares, as text: the header values, the table's cell
+// style and every cell style.
+std::string tableStyleText(const WzDbTableStyleImpl& s)
+{
+    auto cellText = [](const WzCellStyle& c) {
+        std::string t = std::to_string(c.m_textHeight) + "," + std::to_string(c.m_alignment) + "," +
+                        std::to_string(c.m_contentColor.color()) + "," + std::to_string(c.m_backgroundColor.color()) +
+                        "," + std::to_string(c.m_backgroundFilled) + "," + std::to_string(c.m_dataType) + "," +
+                        std::to_string(c.m_unitType) + "," + wztest::narrow(c.m_formatString) + "," +
+                        std::to_string(c.m_styleId) + "," + std::to_string(c.m_styleClass) + "," +
+                        wztest::narrow(c.m_name) + "," + std::to_string(c.m_formatFlags) + "," +
+                        std::to_string(c.m_margins[0]) + "," + std::to_string(c.m_margins[1]) + ",";
+        for (const WzGridFormat& g : c.m_gridFormats)
+            t += std::to_string(g.m_lineWeight) + "/" + std::to_string(g.m_invisible) + "/" +
+                 std::to_string(g.m_color.color()) + ",";
+        return t;
+    };
+    std::string t = wztest::narrow(s.m_description) + ";" + std::to_string(s.m_flowDirection) + ";" +
+                    std::to_string(s.m_flags) + ";" + std::to_string(s.m_horizontalMargin) + ";" +
+                    std::to_string(s.m_verticalMargin) + ";" + std::to_string(s.m_titleSuppressed) + ";" +
+                    std::to_string(s.m_headerSuppressed) + ";" + std::to_string(s.m_dwgExtraFlag) + ";" +
+                    std::to_string(s.m_dwgExtraValue1) + ";" + std::to_string(s.m_dwgExtraValue2) + ";" +
+                    cellText(s.m_tableCellStyle) + ";";
+    for (const WzCellStyle& c : s.m_cellStyles) t += cellText(c) + ";";
+    return t;
+}
+
+// A style whose fields are away from their defaults through DWG streams of
+// both layouts and the in-memory kinds, the copy filer, ASCII and binary
+// DXF and the group and bag filers: what the filer carries comes back, the
+// rest keeps what the style read into had.
+TEST_F(TableStyleTest, TableStyleFieldsThroughEveryFilerKind)
+{
+    const WzDbTableStylePtr source = unusual();
+    m_pDb->addObject(source.get());
+    impl(*source).m_cellStyles[1].m_textStyleId = addTextStyle(u"Named", 0.0);
+    WzDbDatabase* d = m_pDb.get();
+    using namespace filer_kind_copies;
+    struct Case
+    {
+        const char* name;
+        Copy copy;
+        bool dxf;
+        WzDbFiler::Kind kind;
+        int version;
+    };
+    const WzDbFiler::Kind file = WzDbFiler::FileFiler;
+    const Case cases[] = {
+        {"2004 file stream", byStream(d, file, 25), false, file, 25},
+        {"2007 file stream", byStream(d, file, 27), false, file, 27},
+        {"2010 file stream", byStream(d, file, 29), false, file, 29},
+        {"2018 file stream", byStream(d, file, 33), false, file, 33},
+        {"copy-kind stream", byStream(d, WzDbFiler::CopyFiler, 33), false, WzDbFiler::CopyFiler, 33},
+        {"undo-kind stream", byStream(d, WzDbFiler::UndoFiler, 27), false, WzDbFiler::UndoFiler, 27},
+        {"page-kind stream", byStream(d, WzDbFiler::PageFiler, 31), false, WzDbFiler::PageFiler, 31},
+        {"copy filer", byCopyFiler(d), false, WzDbFiler::CopyFiler, 33},
+        {"ASCII DXF 2007", byAsciiDxf(d, 27), true, file, 27},
+        {"ASCII DXF 2018", byAsciiDxf(d, 33), true, file, 33},
+        {"binary DXF 2018", byBinaryDxf(d, 33), true, file, 33},
+        {"group filer 2004", byGroups(d, file, 25), true, file, 25},
+        {"bag filer", byGroups(d, WzDbFiler::BagFiler, 33), true, WzDbFiler::BagFiler, 33},
+    };
+    const WzDbTableStyleImpl& a = impl(*source);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const WzDbTableStylePtr target = WzDbTableStyle::createObject();
+        m_pDb->addObject(target.get());
+        // What the filer carries, put into a style as new as the target.
+        const WzDbTableStylePtr expected = WzDbTableStyle::createObject();
+        WzDbTableStyleImpl& e = impl(*expected);
+        const bool cellLayout = !c.dxf && c.version >= 29;
+        const bool formats = c.version >= 27;
+        e.m_description = a.m_description;
+        e.m_flowDirection = a.m_flowDirection;
+        e.m_tableCellStyle.m_formatFlags = a.m_tableCellStyle.m_formatFlags;
+        if (cellLayout)
+        {
+            e.m_dwgExtraFlag = a.m_dwgExtraFlag;
+            e.m_dwgExtraValue1 = a.m_dwgExtraValue1;
+            e.m_dwgExtraValue2 = a.m_dwgExtraValue2;
+            e.m_tableCellStyle = a.m_tableCellStyle;
+            e.m_cellStyles = a.m_cellStyles;
+            // A cell style files its margins only when it overrides them.
+            const WzCellStyle fresh;
+            auto margins = [&](WzCellStyle& cell) {
+                if (cell.m_marginOverride != 1)
+                    for (int m = 0; m < WzCellStyle::kMarginCount; ++m) cell.m_margins[m] = fresh.m_margins[m];
+            };
+            margins(e.m_tableCellStyle);
+            for (std::uint32_t i = 0; i < e.m_cellStyles.length(); ++i) margins(e.m_cellStyles[i]);
+            // In-memory records take the margins from the table's cell style.
+            if (c.kind != file)
+            {
+                e.m_verticalMargin = e.m_tableCellStyle.m_margins[0];
+                e.m_horizontalMargin = e.m_tableCellStyle.m_margins[1];
+            }
+        }
+        else
+        {
+            e.m_flags = a.m_flags;
+            e.m_horizontalMargin = a.m_horizontalMargin;
+            e.m_verticalMargin = a.m_verticalMargin;
+            e.m_titleSuppressed = a.m_titleSuppressed;
+            e.m_headerSuppressed = a.m_headerSuppressed;
+            for (std::uint32_t i = 0; i < 3; ++i)
+            {
+                const WzCellStyle& from = a.m_cellStyles[i];
+                WzCellStyle& to = e.m_cellStyles[i];
+                to.m_textStyleId = from.m_textStyleId;
+                to.m_textHeight = from.m_textHeight;
+                to.m_alignment = from.m_alignment;
+                to.m_contentColor = from.m_contentColor;
+                to.m_backgroundColor = from.m_backgroundColor;
+                to.m_backgroundFilled = from.m_backgroundFilled;
+                for (int g = 0; g < WzCellStyle::kGridCount; ++g)
+                {
+                    to.m_gridFormats[g].m_lineWeight = from.m_gridFormats[g].m_lineWeight;
+                    to.m_gridFormats[g].m_invisible = from.m_gridFormats[g].m_invisible;
+                    to.m_gridFormats[g].m_color = from.m_gridFormats[g].m_color;
+                }
+                if (formats)
+                {
+                    to.m_dataType = from.m_dataType;
+                    to.m_unitType = from.m_unitType;
+                    to.m_formatString = from.m_formatString;
+                }
+            }
+        }
+        WzResult result = eNotImplemented;
+        ASSERT_EQ(thrownCode([&] { result = c.copy(source.get(), target.get()); }), eOk);
+        ASSERT_EQ(result, eOk);
+        EXPECT_EQ(tableStyleText(impl(*target)), tableStyleText(e));
+        for (std::uint32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(impl(*target).m_cellStyles[i].m_textStyleId, cellLayout ? a.m_cellStyles[i].m_textStyleId
+                                                                                : e.m_cellStyles[i].m_textStyleId);
     }
 }
 

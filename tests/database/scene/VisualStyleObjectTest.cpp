@@ -5,6 +5,7 @@
 
 #include "fileio/DwgLoadFixture.h"
 #include "SceneDwgFiler.h"
+#include "../FilerKindCopies.h"
 
 #include "database/filing/WzDwgStream.h"
 #include "database/filing/WzDxfGroupFiler.h"
@@ -23,6 +24,7 @@
 #include "database/scene/WzDbVisualStyleImpl.h"
 #include "graphics/gi/WzGiRenderTraits.h"
 #include "runtime/values/WzResBuf.h"
+#include "VisualStyleText.h"
 
 namespace visual_style_object_test
 {
@@ -354,6 +356,93 @@ TEST_F(VisualStyleObjectTest, DxfLayoutsByVersion)
         if (version >= 31)
         {
             EXPECT_TRUE(WzGiVisualStyle::isEqualVisualStyle(pImpl->m_data, pBack->m_data));
+        }
+    }
+}
+
+// A style whose fields are away from their defaults through DWG streams of
+// the three layouts and of the in-memory kinds, the copy filer, ASCII and
+// binary DXF and the group and bag filers: from 2013 on (and through the
+// copy filer) every property and operation comes back; older layouts carry
+// the first 28 properties, their operations from 2010, and older DWG records
+// brightness as a whole number.
+TEST_F(VisualStyleObjectTest, VisualStyleFieldsThroughEveryFilerKind)
+{
+    const WzDbVisualStylePtr source = unusualStyle();
+    m_pDb->addObject(source.get());
+    auto implOf = [](const WzDbVisualStyle* p) {
+        return static_cast<WzDbVisualStyleImpl*>(WzDbObjectImpl::getImpl(p));
+    };
+    implOf(source.get())->m_extraDouble = 4.5;
+    WzDbDatabase* d = m_pDb.get();
+    using namespace filer_kind_copies;
+    struct Case
+    {
+        const char* name;
+        Copy copy;
+        bool dxf;
+        int version;
+    };
+    const WzDbFiler::Kind file = WzDbFiler::FileFiler;
+    const Case cases[] = {
+        {"2004 file stream", byStream(d, file, 25), false, 25},
+        {"2007 file stream", byStream(d, file, 27), false, 27},
+        {"2010 file stream", byStream(d, file, 29), false, 29},
+        {"2013 file stream", byStream(d, file, 31), false, 31},
+        {"2018 file stream", byStream(d, file, 33), false, 33},
+        {"copy-kind stream", byStream(d, WzDbFiler::CopyFiler, 33), false, 33},
+        {"undo-kind stream", byStream(d, WzDbFiler::UndoFiler, 27), false, 27},
+        {"page-kind stream", byStream(d, WzDbFiler::PageFiler, 31), false, 31},
+        {"copy filer", byCopyFiler(d), false, 33},
+        {"ASCII DXF 2007", byAsciiDxf(d, 27), true, 27},
+        {"ASCII DXF 2018", byAsciiDxf(d, 33), true, 33},
+        {"binary DXF 2018", byBinaryDxf(d, 33), true, 33},
+        {"group filer 2010", byGroups(d, file, 29), true, 29},
+        {"bag filer", byGroups(d, WzDbFiler::BagFiler, 33), true, 33},
+    };
+    const WzDbVisualStylePtr fresh = WzDbVisualStyle::createObject();
+    auto propertyText = [](const WzDbVisualStyle& style, std::int32_t i, bool withOperation) {
+        std::int32_t op = -7;
+        const WzGiVariantPtr v = style.propertyValue(i, &op);
+        std::string text;
+        switch (v->type())
+        {
+        case WzGiVariant::kBoolean: text = std::to_string(v->asBool()); break;
+        case WzGiVariant::kInt: text = std::to_string(v->asInt()); break;
+        case WzGiVariant::kDouble: text = std::to_string(v->asDouble()); break;
+        case WzGiVariant::kColor: text = std::to_string(v->asColor().color()); break;
+        default: text = wztest::asciiText(v->asString()); break;
+        }
+        return withOperation ? text + "/" + std::to_string(op) : text;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const WzDbVisualStylePtr target = WzDbVisualStyle::createObject();
+        m_pDb->addObject(target.get());
+        WzResult result = eNotImplemented;
+        ASSERT_EQ(thrownCode([&] { result = c.copy(source.get(), target.get()); }), eOk);
+        ASSERT_EQ(result, eOk);
+        EXPECT_EQ(target->description(), source->description());
+        EXPECT_EQ(target->type(), source->type());
+        EXPECT_EQ(target->isInternalUseOnly(), source->isInternalUseOnly());
+        // The extra number travels in 2007 DWG and in DXF before 2010.
+        const bool extra = c.dxf ? c.version < 29 : c.version == 27;
+        EXPECT_EQ(implOf(target.get())->m_extraDouble, extra ? 4.5 : 0.0);
+        const bool list = c.version >= 31;
+        const bool operations = c.version >= 29;
+        for (std::int32_t i = 0; i < WzGiVisualStyle::kPropertyCount; ++i)
+        {
+            SCOPED_TRACE(i);
+            const WzDbVisualStyle& want = list || i <= 27 ? *source : *fresh;
+            std::string expected = propertyText(want, i, false);
+            // Brightness (26) is a whole number in older DWG records.
+            if (i == 26 && !c.dxf && !operations) expected = std::to_string(0.0);
+            EXPECT_EQ(propertyText(*target, i, false), expected);
+            std::int32_t wantOp = -7, op = -7;
+            (operations || i > 27 ? want : *fresh).propertyValue(i, &wantOp);
+            target->propertyValue(i, &op);
+            EXPECT_EQ(op, wantOp);
         }
     }
 }
