@@ -19,6 +19,7 @@
 #include "database/filing/WzDxfGroupFiler.h"
 #include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "database/header/WzSysVarErrors.h"
+#include "database/fields/WzDbField.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbDictionaryVar.h"
 #include "database/objects/WzDbDictionaryWithDefault.h"
@@ -57,7 +58,8 @@ const WzDbClass::Id kClasses[] = {WzDbClass::AcDbDictionary,         WzDbClass::
                                   WzDbClass::AcDbRasterVariables,    WzDbClass::AcDbWipeoutVariables,
                                   WzDbClass::AcDbColor,              WzDbClass::AcDbIdBuffer,
                                   WzDbClass::AcDbModelDocViewStyle,  WzDbClass::AcDbRasterImageDefReactor,
-                                  WzDbClass::AcDbRasterImageDef,     WzDbClass::AcDbCellStyleMap};
+                                  WzDbClass::AcDbRasterImageDef,     WzDbClass::AcDbCellStyleMap,
+                                  WzDbClass::AcDbField};
 
 class CodeServices : public WzDbHostAppServices
 {
@@ -934,6 +936,40 @@ TEST_F(NamedSettingsObjectsTest, FieldTableObjectsThroughEveryFilerKind)
              // takes the stored name for it.
              const bool active = !c || (!dxf(c) && c->kind == WzDbFiler::UndoFiler);
              return imageDefState(implOf<WzDbRasterImageDefImpl>(p), active);
+         }},
+        {"field", [&] { return WzDbObjectPtr(added<WzDbField>()); },
+         [&](WzDbObject* p) {
+             auto* r = implOf<WzDbFieldImpl>(p);
+             r->m_evaluatorId = WzString(u"AcVar"), r->m_fieldCode = WzString(u"\\AcVar Date \\f \"M/d/yyyy\"");
+             r->m_childIds.append(one), r->m_objectIds.append(two), r->m_objectIds.append(one);
+             r->m_format = WzString(u"%lu2");
+             r->m_evaluationOption = 3, r->m_extraOptions = -1, r->m_fieldState = 2, r->m_evaluationStatus = 8;
+             r->m_evaluationErrorNumber = -7, r->m_evaluationErrorMessage = WzString(u"failed");
+             r->m_value.setDouble(2.5), r->m_valueKey = WzString(u"ACFD_FIELD_VALUE");
+             r->m_valueString = WzString(u"2.50");
+             r->m_data.append(WzFieldDataEntry{WzString(u"Key"), WzFieldValue(WzString(u"entry"))});
+             r->m_data.append(WzFieldDataEntry{WzString(u"Other"), WzFieldValue(4.0)});
+         },
+         [&](const WzDbObject* p, const FilerCase* c) {
+             auto* r = implOf<WzDbFieldImpl>(p);
+             // Releases before 2007 keep the format beside the value, which
+             // takes it when read.
+             const bool older = c && c->version < 26;
+             const bool format = !c || older;
+             std::string text = wztest::narrow(r->m_evaluatorId) + "|" + wztest::narrow(r->m_fieldCode) + "|" +
+                                idsText(r->m_childIds) + "|" + idsText(r->m_objectIds) + "|" +
+                                (format ? wztest::narrow(r->m_format) : std::string()) + "|";
+             for (std::int32_t x : {r->m_evaluationOption, r->m_extraOptions, r->m_fieldState, r->m_evaluationStatus,
+                                    r->m_evaluationErrorNumber})
+                 text += std::to_string(x) + ",";
+             text += wztest::narrow(r->m_evaluationErrorMessage) + "|" + wztest::narrow(r->m_valueKey) + "|" +
+                     std::to_string(r->m_value.doubleValue()) + "/" +
+                     (older ? wztest::narrow(r->m_format) : wztest::narrow(r->m_value.formatString())) + "|" +
+                     wztest::narrow(r->m_valueString);
+             for (const WzFieldDataEntry& e : r->m_data)
+                 text += "|" + wztest::narrow(e.key) + "=" + wztest::narrow(e.value.stringValue()) + "/" +
+                         std::to_string(e.value.doubleValue());
+             return text;
          }},
         {"cell style map", [&] { return WzDbObjectPtr(added<WzDbCellStyleMap>()); },
          [](WzDbObject* p) {
