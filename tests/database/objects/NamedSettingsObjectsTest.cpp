@@ -33,6 +33,10 @@
 #include "database/misc/WzDbCellStyleMap.h"
 #include "database/misc/WzDbCellStyleMapImpl.h"
 #include "database/objects/WzDbRasterVariables.h"
+#include "database/tablevalues/WzDbDataCell.h"
+#include "database/tablevalues/WzDbDataColumn.h"
+#include "database/tablevalues/WzDbDataTable.h"
+#include "database/tablevalues/WzDbDataTableImpl.h"
 #include "database/raster/WzDbRasterImageDef.h"
 #include "database/raster/WzDbRasterImageDefReactor.h"
 #include "database/objects/WzDbVbaProject.h"
@@ -59,7 +63,8 @@ const WzDbClass::Id kClasses[] = {WzDbClass::AcDbDictionary,         WzDbClass::
                                   WzDbClass::AcDbColor,              WzDbClass::AcDbIdBuffer,
                                   WzDbClass::AcDbModelDocViewStyle,  WzDbClass::AcDbRasterImageDefReactor,
                                   WzDbClass::AcDbRasterImageDef,     WzDbClass::AcDbCellStyleMap,
-                                  WzDbClass::AcDbField};
+                                  WzDbClass::AcDbField,              WzDbClass::WzDbDataCell,
+                                  WzDbClass::WzDbDataColumn,         WzDbClass::AcDbDataTable};
 
 class CodeServices : public WzDbHostAppServices
 {
@@ -969,6 +974,59 @@ TEST_F(NamedSettingsObjectsTest, FieldTableObjectsThroughEveryFilerKind)
              for (const WzFieldDataEntry& e : r->m_data)
                  text += "|" + wztest::narrow(e.key) + "=" + wztest::narrow(e.value.stringValue()) + "/" +
                          std::to_string(e.value.doubleValue());
+             return text;
+         }},
+        {"data table", [&] { return WzDbObjectPtr(added<WzDbDataTable>()); },
+         [&](WzDbObject* p) {
+             auto* t = static_cast<WzDbDataTable*>(p);
+             implOf<WzDbDataTableImpl>(p)->m_flags = 5;
+             t->setTableName(WzString(u"Parts"));
+             const std::int32_t types[] = {1, 2, 3, 4, 5, 10, 11};
+             const char16_t* names[] = {u"int", u"real", u"text", u"point", u"id", u"flag", u"vector"};
+             for (int c = 0; c < 7; ++c) t->appendColumn(types[c], WzString(names[c]));
+             for (int row = 0; row < 2; ++row)
+             {
+                 WzArray<WzDbDataCellPtr> cells;
+                 for (int c = 0; c < 7; ++c) cells.append(WzDbDataCell::createInstance());
+                 cells[0]->set(std::int32_t(7 - row)), cells[1]->set(0.25 + row), cells[2]->set(WzString(u"text"));
+                 cells[3]->set(WzGePoint3d(1.0, 2.0, 3.0 + row)), cells[4]->set(row ? one : two);
+                 cells[5]->set(row == 1), cells[6]->setVector(WzGeVector3d(0.0, -1.0, row));
+                 t->appendRow(cells);
+             }
+         },
+         [&](const WzDbObject* p, const FilerCase*) {
+             auto* r = implOf<WzDbDataTableImpl>(p);
+             std::string text = std::to_string(r->m_flags) + "," + std::to_string(r->m_numColumns) + "," +
+                                std::to_string(r->m_numRows) + "," + wztest::narrow(r->m_name);
+             for (const WzDbDataColumnPtr& c : r->m_columns)
+             {
+                 text += "|" + std::to_string(c->columnType()) + ":" + wztest::narrow(c->columnName());
+                 for (std::uint32_t i = 0; i < c->numCells(); ++i)
+                 {
+                     const WzDbDataCellPtr cell = c->getCellAt(i);
+                     char part[96];
+                     WzGePoint3d pt;
+                     WzGeVector3d v;
+                     switch (cell->cellType())
+                     {
+                     case 1: std::snprintf(part, sizeof part, "%d", cell->getInteger()); break;
+                     case 2: std::snprintf(part, sizeof part, "%g", cell->getDouble()); break;
+                     case 4:
+                         pt = cell->getPoint();
+                         std::snprintf(part, sizeof part, "%g,%g,%g", pt.x, pt.y, pt.z);
+                         break;
+                     case 10: std::snprintf(part, sizeof part, "%d", cell->getBool()); break;
+                     case 11:
+                         v = cell->getVector();
+                         std::snprintf(part, sizeof part, "%g,%g,%g", v.x, v.y, v.z);
+                         break;
+                     default: part[0] = 0; break;
+                     }
+                     text += ";" + std::to_string(cell->cellType()) + "/" + part;
+                     if (cell->cellType() == 3) text += wztest::narrow(cell->getString());
+                     if (cell->cellType() >= 5 && cell->cellType() <= 9) text += idText(cell->getObjectId());
+                 }
+             }
              return text;
          }},
         {"cell style map", [&] { return WzDbObjectPtr(added<WzDbCellStyleMap>()); },
