@@ -37,6 +37,7 @@
 #include "database/tablevalues/WzDbDataColumn.h"
 #include "database/tablevalues/WzDbDataTable.h"
 #include "database/tablevalues/WzDbDataTableImpl.h"
+#include "database/tablevalues/WzDbTableGeometry.h"
 #include "database/raster/WzDbRasterImageDef.h"
 #include "database/raster/WzDbRasterImageDefReactor.h"
 #include "database/objects/WzDbVbaProject.h"
@@ -64,7 +65,8 @@ const WzDbClass::Id kClasses[] = {WzDbClass::AcDbDictionary,         WzDbClass::
                                   WzDbClass::AcDbModelDocViewStyle,  WzDbClass::AcDbRasterImageDefReactor,
                                   WzDbClass::AcDbRasterImageDef,     WzDbClass::AcDbCellStyleMap,
                                   WzDbClass::AcDbField,              WzDbClass::WzDbDataCell,
-                                  WzDbClass::WzDbDataColumn,         WzDbClass::AcDbDataTable};
+                                  WzDbClass::WzDbDataColumn,         WzDbClass::AcDbDataTable,
+                                  WzDbClass::AcDbTableGeometry};
 
 class CodeServices : public WzDbHostAppServices
 {
@@ -1027,6 +1029,47 @@ TEST_F(NamedSettingsObjectsTest, FieldTableObjectsThroughEveryFilerKind)
                      if (cell->cellType() >= 5 && cell->cellType() <= 9) text += idText(cell->getObjectId());
                  }
              }
+             return text;
+         }},
+        {"table geometry", [&] { return WzDbObjectPtr(added<WzDbTableGeometry>()); },
+         [&](WzDbObject* p) {
+             auto* g = static_cast<WzDbTableGeometry*>(p);
+             g->setSize(2, 3);
+             for (std::uint32_t row = 0; row < 2; ++row)
+                 for (std::uint32_t column = 0; column < 3; ++column)
+                 {
+                     WzTableCellGeometry cell;
+                     cell.value93 = std::int32_t(10 * row + column), cell.value40 = 0.5 + row, cell.value41 = -1.0 - column;
+                     cell.id330 = (row + column) % 2 ? one : two;
+                     for (std::uint32_t k = 0; k < column; ++k)
+                     {
+                         WzTableContentGeometry content;
+                         content.vector10 = WzGeVector3d(1.0, k, 0.0), content.vector11 = WzGeVector3d(0.0, 1.0, k);
+                         content.value43 = 0.25, content.value44 = 2.0 + k, content.value45 = -3.0, content.value46 = 4.5;
+                         cell.contents.append(content);
+                     }
+                     g->setCellAt(row, column, cell);
+                 }
+         },
+         [&](const WzDbObject* p, const FilerCase*) {
+             const auto* g = static_cast<const WzDbTableGeometry*>(p);
+             std::string text = std::to_string(g->numRows()) + "x" + std::to_string(g->numColumns());
+             for (std::uint32_t row = 0; row < std::uint32_t(g->numRows()); ++row)
+                 for (std::uint32_t column = 0; column < std::uint32_t(g->numColumns()); ++column)
+                 {
+                     const WzTableCellGeometry& cell = g->cellAt(row, column);
+                     char part[96];
+                     std::snprintf(part, sizeof part, "|%d,%g,%g,%d,", cell.value93, cell.value40, cell.value41,
+                                   cell.count94);
+                     text += part + idText(cell.id330);
+                     for (const WzTableContentGeometry& k : cell.contents)
+                     {
+                         std::snprintf(part, sizeof part, ";%g,%g,%g/%g,%g,%g/%g,%g,%g,%g/%d", k.vector10.x, k.vector10.y,
+                                       k.vector10.z, k.vector11.x, k.vector11.y, k.vector11.z, k.value43, k.value44,
+                                       k.value45, k.value46, k.value95);
+                         text += part;
+                     }
+                 }
              return text;
          }},
         {"cell style map", [&] { return WzDbObjectPtr(added<WzDbCellStyleMap>()); },
