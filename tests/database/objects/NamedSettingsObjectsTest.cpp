@@ -38,6 +38,8 @@
 #include "database/tablevalues/WzDbDataTable.h"
 #include "database/tablevalues/WzDbDataTableImpl.h"
 #include "database/tablevalues/WzDbTableGeometry.h"
+#include "database/tablevalues/tabledata/WzDbDataLink.h"
+#include "database/tablevalues/tabledata/WzDbLinkedData.h"
 #include "database/raster/WzDbRasterImageDef.h"
 #include "database/raster/WzDbRasterImageDefReactor.h"
 #include "database/objects/WzDbVbaProject.h"
@@ -66,7 +68,8 @@ const WzDbClass::Id kClasses[] = {WzDbClass::AcDbDictionary,         WzDbClass::
                                   WzDbClass::AcDbRasterImageDef,     WzDbClass::AcDbCellStyleMap,
                                   WzDbClass::AcDbField,              WzDbClass::WzDbDataCell,
                                   WzDbClass::WzDbDataColumn,         WzDbClass::AcDbDataTable,
-                                  WzDbClass::AcDbTableGeometry};
+                                  WzDbClass::AcDbTableGeometry,      WzDbClass::AcDbLinkedData,
+                                  WzDbClass::AcDbDataLink};
 
 class CodeServices : public WzDbHostAppServices
 {
@@ -1070,6 +1073,43 @@ TEST_F(NamedSettingsObjectsTest, FieldTableObjectsThroughEveryFilerKind)
                          text += part;
                      }
                  }
+             return text;
+         }},
+        {"linked data", [&] { return WzDbObjectPtr(added<WzDbLinkedData>()); },
+         [](WzDbObject* p) {
+             static_cast<WzDbLinkedData*>(p)->setName(WzString(u"Linked"));
+             static_cast<WzDbLinkedData*>(p)->setDescription(WzString(u"Its description"));
+         },
+         [](const WzDbObject* p, const FilerCase*) {
+             const auto* d = static_cast<const WzDbLinkedData*>(p);
+             return wztest::narrow(d->name()) + "|" + wztest::narrow(d->description());
+         }},
+        {"data link", [&] { return WzDbObjectPtr(added<WzDbDataLink>()); },
+         [&](WzDbObject* p) {
+             auto* r = implOf<WzDbDataLinkImpl>(p);
+             r->m_text1 = WzString(u"link"), r->m_text300 = WzString(u"a"), r->m_text301 = WzString(u"b");
+             r->m_text302 = WzString(u"c"), r->m_text304 = WzString(u"d");
+             r->m_optionFlags = WzDbDataLinkImpl::kHasCustomData | 0x3, r->m_value91 = 7, r->m_value92 = -9;
+             r->m_value93 = 11;
+             for (int i = 0; i < 8; ++i) r->m_values170[i] = std::int16_t(i * 3 - 4);
+             r->m_objectIds.append(one), r->m_objectIds.append(two), r->m_ownedId = two;
+             for (const char16_t* key : {u"first", u"second"})
+             {
+                 WzCustomDataItem item;
+                 item.m_key = WzString(key);
+                 r->m_customDataItems.append(item);
+             }
+         },
+         [&](const WzDbObject* p, const FilerCase*) {
+             auto* r = implOf<WzDbDataLinkImpl>(p);
+             std::string text = wztest::narrow(r->m_text1) + wztest::narrow(r->m_text300) +
+                                wztest::narrow(r->m_text301) + wztest::narrow(r->m_text302) +
+                                wztest::narrow(r->m_text304) + "|" + std::to_string(r->m_optionFlags) + "," +
+                                std::to_string(r->m_value91) + "," + std::to_string(r->m_value92) + "," +
+                                std::to_string(r->m_value93) + "|";
+             for (std::int16_t v : r->m_values170) text += std::to_string(v) + ",";
+             text += "|" + idsText(r->m_objectIds) + "|" + idText(r->m_ownedId);
+             for (const WzCustomDataItem& item : r->m_customDataItems) text += "|" + wztest::narrow(item.m_key);
              return text;
          }},
         {"cell style map", [&] { return WzDbObjectPtr(added<WzDbCellStyleMap>()); },
