@@ -40,6 +40,8 @@
 #include "database/tablevalues/WzDbTableGeometry.h"
 #include "database/tablevalues/tabledata/WzDbDataLink.h"
 #include "database/tablevalues/tabledata/WzDbLinkedData.h"
+#include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
+#include "database/tablevalues/tabledata/WzDbTableContent.h"
 #include "database/raster/WzDbRasterImageDef.h"
 #include "database/raster/WzDbRasterImageDefReactor.h"
 #include "database/objects/WzDbVbaProject.h"
@@ -69,7 +71,8 @@ const WzDbClass::Id kClasses[] = {WzDbClass::AcDbDictionary,         WzDbClass::
                                   WzDbClass::AcDbField,              WzDbClass::WzDbDataCell,
                                   WzDbClass::WzDbDataColumn,         WzDbClass::AcDbDataTable,
                                   WzDbClass::AcDbTableGeometry,      WzDbClass::AcDbLinkedData,
-                                  WzDbClass::AcDbDataLink};
+                                  WzDbClass::AcDbDataLink,           WzDbClass::AcDbLinkedTableData,
+                                  WzDbClass::AcDbFormattedTableData, WzDbClass::AcDbTableContent};
 
 class CodeServices : public WzDbHostAppServices
 {
@@ -1111,6 +1114,15 @@ TEST_F(NamedSettingsObjectsTest, FieldTableObjectsThroughEveryFilerKind)
              text += "|" + idsText(r->m_objectIds) + "|" + idText(r->m_ownedId);
              for (const WzCustomDataItem& item : r->m_customDataItems) text += "|" + wztest::narrow(item.m_key);
              return text;
+         }},
+        {"table content", [&] { return WzDbObjectPtr(added<WzDbTableContent>()); },
+         [&](WzDbObject* p) {
+             static_cast<WzDbTableContent*>(p)->setName(WzString(u"Content"));
+             WzDbLinkedTableDataImpl::of(static_cast<WzDbTableContent*>(p))->m_tableStyleId = two;
+         },
+         [&](const WzDbObject* p, const FilerCase*) {
+             const auto* t = static_cast<const WzDbTableContent*>(p);
+             return wztest::narrow(t->name()) + "|" + idText(WzDbLinkedTableDataImpl::of(t)->m_tableStyleId);
          }},
         {"cell style map", [&] { return WzDbObjectPtr(added<WzDbCellStyleMap>()); },
          [](WzDbObject* p) {
