@@ -57,6 +57,7 @@
 // CRD a DWG double filed raw in the compact form of files from 2000 on and
 // as a bit double elsewhere; CP2 a DWG 2D point filed as two raw doubles in
 // that form and as a 2D point elsewhere (the single-line text's codings).
+// RC also files a std::int32_t member as one byte.
 //
 // A table may be expanded for a record of filed values rather than the
 // class's record (when the class keeps its fields in another form): such a
@@ -378,6 +379,8 @@ private:
             m = m_pFiler->readPoint2d();
         if (m_bCheck) wzcurves::requireFinite(std::isfinite(m.x) && std::isfinite(m.y));
     }
+    // A byte held in a 32-bit member (the table cell's edge flags).
+    void read(RC, std::int32_t& m) { m = m_pFiler->readUInt8(); }
 
     template <class T> const T& checked(const T& value) const
     {
@@ -467,6 +470,8 @@ private:
         else
             m_pFiler->writePoint2d(m);
     }
+    // A byte held in a 32-bit member (the table cell's edge flags).
+    void write(RC, std::int32_t m) { m_pFiler->writeUInt8(std::uint8_t(m)); }
     void write(LP, const WzGePoint3d& m) { m_pairStart = m; }
     void write(LPE, const WzGePoint3d& m)
     {

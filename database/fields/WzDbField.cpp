@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "database/entities/WzDbFieldTable.h"
 #include "database/fields/WzFdFieldEngine.h"
 #include "database/fields/WzFdFieldEvaluator.h"
 #include "database/fields/WzFdFieldEvaluatorLoader.h"
@@ -628,179 +629,259 @@ const WzRxClass* WzDbField::filedStateClass() const
     return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
 }
 
+namespace
+{
+// What the field's table files: its record, and for a DXF read the children
+// its count (90) still lets in.
+struct FieldFiling
+{
+    explicit FieldFiling(WzDbFieldImpl& field) : f(field) {}
+    WzDbFieldImpl& f;
+    std::uint32_t childrenLeft = 0;
+    const WzDbObjectImpl* filedObject() const noexcept { return &f; }
+};
+
+// The code in DXF: pieces under 3, the last under 2.
+struct FieldCodeDxf
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, FieldFiling& r)
+    {
+        if (code != 2 && code != 3) return false;
+        r.f.m_fieldCode += pFiler->readStringValue();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const FieldFiling& r) { field_object1::writeDxfCode(pFiler, r.f.m_fieldCode); }
+};
+
+// The fields the field owns.
+struct FieldChildren
+{
+    static void readDwg(WzDbDwgFiler* pFiler, FieldFiling& r)
+    {
+        r.f.m_childIds.setLogicalLength(0);
+        // A copy owns none of the original's children: the ids it reads are null.
+        const bool copying = pFiler->kind() == WzDbFiler::CopyFiler;
+        const std::uint32_t n = field_object1::checkedCount(pFiler);
+        for (std::uint32_t i = 0; i < n; ++i)
+        {
+            const WzDbObjectId id = pFiler->readHardOwnershipId();
+            if (!copying || !id.isNull()) r.f.m_childIds.append(id);
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const FieldFiling& r)
+    {
+        pFiler->writeInt32(static_cast<std::int32_t>(r.f.m_childIds.length()));
+        for (const WzDbObjectId& id : r.f.m_childIds) pFiler->writeHardOwnershipId(id);
+    }
+    // The count only bounds what follows; nothing is reserved from it.
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, FieldFiling& r)
+    {
+        if (code == 90)
+            r.childrenLeft = static_cast<std::uint32_t>(pFiler->readInt32());
+        else if (code == 360)
+        {
+            const WzDbObjectId id = pFiler->readObjectId();
+            if (r.childrenLeft > 0)
+            {
+                --r.childrenLeft;
+                r.f.m_childIds.append(id);
+            }
+        }
+        else
+            return false;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const FieldFiling& r)
+    {
+        pFiler->writeInt32(90, static_cast<std::int32_t>(r.f.m_childIds.length()));
+        for (const WzDbObjectId& id : r.f.m_childIds) pFiler->writeObjectId(360, id);
+    }
+};
+
+// The objects the field's code names.
+struct FieldObjects
+{
+    static void readDwg(WzDbDwgFiler* pFiler, FieldFiling& r)
+    {
+        r.f.m_objectIds.setLogicalLength(0);
+        const std::uint32_t m = field_object1::checkedCount(pFiler);
+        for (std::uint32_t i = 0; i < m; ++i) r.f.m_objectIds.append(pFiler->readSoftPointerId());
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const FieldFiling& r)
+    {
+        pFiler->writeInt32(static_cast<std::int32_t>(r.f.m_objectIds.length()));
+        for (const WzDbObjectId& id : r.f.m_objectIds) pFiler->writeSoftPointerId(id);
+    }
+    // The count (97) is read over: the ids come as they are.
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, FieldFiling& r)
+    {
+        if (code == 97)
+            pFiler->readInt32();
+        else if (code == 331)
+            r.f.m_objectIds.append(pFiler->readObjectId());
+        else
+            return false;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const FieldFiling& r)
+    {
+        pFiler->writeInt32(97, static_cast<std::int32_t>(r.f.m_objectIds.length()));
+        for (const WzDbObjectId& id : r.f.m_objectIds) pFiler->writeObjectId(331, id);
+    }
+};
+
+// A DXF value after its key (6 or 7); false when the value is refused.
+bool readFieldDxfValue(WzDbDxfFiler* pFiler, WzString& key, WzFieldValue& value)
+{
+    key = pFiler->readStringValue();
+    return value.readDxfFields(pFiler) == eOk;
+}
+
+// The field's value; DXF files it under its key (7).
+struct FieldValue
+{
+    static void readDwg(WzDbDwgFiler* pFiler, FieldFiling& r)
+    {
+        r.f.m_value = WzFieldValue();
+        r.f.m_value.readDwgFields(pFiler);
+        r.f.m_valueKey = WzString(u"ACFD_FIELD_VALUE");
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const FieldFiling& r) { r.f.m_value.writeDwgFields(pFiler); }
+    // Releases before 2007 keep the format beside the value: it is the
+    // value's own.
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, FieldFiling& r)
+    {
+        if (code != 7) return false;
+        WzString key;
+        WzFieldValue value;
+        if (!readFieldDxfValue(pFiler, key, value)) return true;
+        r.f.m_value = value;
+        r.f.m_valueKey = key;
+        if (field_object1::olderFieldLayout(pFiler) && !r.f.m_format.isEmpty())
+            r.f.m_value.setFormatString(r.f.m_format);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const FieldFiling& r)
+    {
+        pFiler->writeString(7, r.f.m_valueKey);
+        r.f.m_value.writeDxfFields(pFiler);
+    }
+};
+
+// The length of the value's text, made again from the text when read.
+struct FieldValueLength
+{
+    static void readDwg(WzDbDwgFiler* pFiler, FieldFiling&) { pFiler->readInt32(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const FieldFiling& r) { pFiler->writeInt32(r.f.m_valueString.getLength()); }
+    static void writeDxf(WzDbDxfFiler* pFiler, const FieldFiling& r) { pFiler->writeInt32(98, r.f.m_valueString.getLength()); }
+};
+
+// The field's data: keys with their values.
+struct FieldData
+{
+    static void readDwg(WzDbDwgFiler* pFiler, FieldFiling& r)
+    {
+        r.f.m_data.setLogicalLength(0);
+        const std::uint32_t k = field_object1::checkedCount(pFiler);
+        for (std::uint32_t i = 0; i < k; ++i)
+        {
+            WzFieldDataEntry entry;
+            entry.key = pFiler->readString();
+            entry.value.readDwgFields(pFiler);
+            r.f.m_data.append(entry);
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const FieldFiling& r)
+    {
+        pFiler->writeInt32(static_cast<std::int32_t>(r.f.m_data.length()));
+        for (const WzFieldDataEntry& e : r.f.m_data)
+        {
+            pFiler->writeString(e.key);
+            e.value.writeDwgFields(pFiler);
+        }
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, FieldFiling& r)
+    {
+        if (code != 6) return false;
+        WzString key;
+        WzFieldValue value;
+        if (readFieldDxfValue(pFiler, key, value)) r.f.m_data.append(WzFieldDataEntry{key, value});
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const FieldFiling& r)
+    {
+        pFiler->writeInt32(93, static_cast<std::int32_t>(r.f.m_data.length()));
+        for (const WzFieldDataEntry& e : r.f.m_data)
+        {
+            pFiler->writeString(6, e.key);
+            e.value.writeDxfFields(pFiler);
+        }
+    }
+};
+
+// Releases before 2007 keep the format beside the value: once read, it is
+// the value's own.
+struct FieldFormatIntoValue
+{
+    static void readDwg(WzDbDwgFiler*, FieldFiling& r)
+    {
+        if (!r.f.m_format.isEmpty()) r.f.m_value.setFormatString(r.f.m_format);
+    }
+};
+
+// The rows of WzDbField.fields.def as one visit.
+struct FieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/fields/WzDbField.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kFieldDxfRanks = 15;
+} // namespace
+
 void WzDbField::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
-    using namespace field_object1; using namespace field_object2;
     requireReadOpen();
     WzDbObject::writeDwgFields(pFiler);
-    const WzDbFieldImpl* p = fieldImplOf(this);
-    const bool older = olderFieldLayout(pFiler);
-    pFiler->writeString(p->m_evaluatorId);
-    pFiler->writeString(p->m_fieldCode);
-    pFiler->writeInt32(static_cast<std::int32_t>(p->m_childIds.length()));
-    for (const WzDbObjectId& id : p->m_childIds) pFiler->writeHardOwnershipId(id);
-    pFiler->writeInt32(static_cast<std::int32_t>(p->m_objectIds.length()));
-    for (const WzDbObjectId& id : p->m_objectIds) pFiler->writeSoftPointerId(id);
-    if (older) pFiler->writeString(p->m_format);
-    pFiler->writeInt32(p->m_evaluationOption);
-    pFiler->writeInt32(p->m_extraOptions);
-    pFiler->writeInt32(p->m_fieldState);
-    pFiler->writeInt32(p->m_evaluationStatus);
-    pFiler->writeInt32(p->m_evaluationErrorNumber);
-    pFiler->writeString(p->m_evaluationErrorMessage);
-    p->m_value.writeDwgFields(pFiler);
-    pFiler->writeString(p->m_valueString);
-    pFiler->writeInt32(p->m_valueString.getLength());
-    pFiler->writeInt32(static_cast<std::int32_t>(p->m_data.length()));
-    for (const WzFieldDataEntry& e : p->m_data)
-    {
-        pFiler->writeString(e.key);
-        e.value.writeDwgFields(pFiler);
-    }
+    const FieldFiling filing(*fieldImplOf(this));
+    wzfields::writeDwgTable(pFiler, filing, FieldRows{});
 }
 
 WzResult WzDbField::readDwgFields(WzDbDwgFiler* pFiler)
 {
-    using namespace field_object1; using namespace field_object2;
     requireWriteOpen(true, true);
     const WzResult result = WzDbObject::readDwgFields(pFiler);
     if (result != eOk) return result;
-    WzDbFieldImpl* p = fieldImplOf(this);
-    const bool older = olderFieldLayout(pFiler);
-    p->m_evaluatorId = pFiler->readString();
-    p->m_fieldCode = pFiler->readString();
-    p->m_childIds.setLogicalLength(0);
-    // A copy owns none of the original's children: the ids it reads are null.
-    const bool copying = pFiler->kind() == WzDbFiler::CopyFiler;
-    const std::uint32_t n = checkedCount(pFiler);
-    for (std::uint32_t i = 0; i < n; ++i)
-    {
-        const WzDbObjectId id = pFiler->readHardOwnershipId();
-        if (!copying || !id.isNull()) p->m_childIds.append(id);
-    }
-    p->m_objectIds.setLogicalLength(0);
-    const std::uint32_t m = checkedCount(pFiler);
-    for (std::uint32_t i = 0; i < m; ++i) p->m_objectIds.append(pFiler->readSoftPointerId());
-    if (older) p->m_format = pFiler->readString();
-    p->m_evaluationOption = pFiler->readInt32();
-    p->m_extraOptions = pFiler->readInt32();
-    p->m_fieldState = pFiler->readInt32();
-    p->m_evaluationStatus = pFiler->readInt32();
-    p->m_evaluationErrorNumber = pFiler->readInt32();
-    p->m_evaluationErrorMessage = pFiler->readString();
-    p->m_value = WzFieldValue();
-    p->m_value.readDwgFields(pFiler);
-    p->m_valueKey = WzString(u"ACFD_FIELD_VALUE");
-    p->m_valueString = pFiler->readString();
-    pFiler->readInt32();  // the text's length, made again from the text
-    p->m_data.setLogicalLength(0);
-    const std::uint32_t k = checkedCount(pFiler);
-    for (std::uint32_t i = 0; i < k; ++i)
-    {
-        WzFieldDataEntry entry;
-        entry.key = pFiler->readString();
-        entry.value.readDwgFields(pFiler);
-        p->m_data.append(entry);
-    }
-    if (older && !p->m_format.isEmpty()) p->m_value.setFormatString(p->m_format);
-    return eOk;
+    FieldFiling filing(*fieldImplOf(this));
+    return wzfields::readDwgRows(pFiler, filing, FieldRows{});
 }
 
 void WzDbField::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
-    using namespace field_object1; using namespace field_object2;
     requireReadOpen();
     WzDbObject::writeDxfFields(pFiler);
-    const WzDbFieldImpl* p = fieldImplOf(this);
     pFiler->writeString(100, WzString(u"AcDbField"));
-    pFiler->writeString(1, p->m_evaluatorId);
-    writeDxfCode(pFiler, p->m_fieldCode);
-    if (olderFieldLayout(pFiler) && (!p->m_format.isEmpty() || pFiler->wantsDefaultValues()))
-        pFiler->writeString(4, p->m_format);
-    pFiler->writeInt32(90, static_cast<std::int32_t>(p->m_childIds.length()));
-    for (const WzDbObjectId& id : p->m_childIds) pFiler->writeObjectId(360, id);
-    pFiler->writeInt32(97, static_cast<std::int32_t>(p->m_objectIds.length()));
-    for (const WzDbObjectId& id : p->m_objectIds) pFiler->writeObjectId(331, id);
-    pFiler->writeInt32(91, p->m_evaluationOption);
-    pFiler->writeInt32(92, p->m_extraOptions);
-    pFiler->writeInt32(94, p->m_fieldState);
-    pFiler->writeInt32(95, p->m_evaluationStatus);
-    pFiler->writeInt32(96, p->m_evaluationErrorNumber);
-    pFiler->writeString(300, p->m_evaluationErrorMessage);
-    pFiler->writeInt32(93, static_cast<std::int32_t>(p->m_data.length()));
-    for (const WzFieldDataEntry& e : p->m_data)
-    {
-        pFiler->writeString(6, e.key);
-        e.value.writeDxfFields(pFiler);
-    }
-    pFiler->writeString(7, p->m_valueKey);
-    p->m_value.writeDxfFields(pFiler);
-    pFiler->writeString(301, p->m_valueString);
-    pFiler->writeInt32(98, p->m_valueString.getLength());
+    const FieldFiling filing(*fieldImplOf(this));
+    wzfields::writeDxfTable(pFiler, filing, FieldRows{}, kFieldDxfRanks);
 }
 
 WzResult WzDbField::readDxfFields(WzDbDxfFiler* pFiler)
 {
-    using namespace field_object1; using namespace field_object2;
     requireWriteOpen(true, true);
     const WzResult result = WzDbObject::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbField"))) return eOk;
-    WzDbFieldImpl* p = fieldImplOf(this);
-    const bool older = olderFieldLayout(pFiler);
-    p->m_childIds.setLogicalLength(0);
-    p->m_objectIds.setLogicalLength(0);
-    p->m_data.setLogicalLength(0);
-    p->m_fieldCode = WzString();
-    std::uint32_t childrenLeft = 0;
+    FieldFiling filing(*fieldImplOf(this));
+    filing.f.m_childIds.setLogicalLength(0);
+    filing.f.m_objectIds.setLogicalLength(0);
+    filing.f.m_data.setLogicalLength(0);
+    filing.f.m_fieldCode = WzString();
     while (!pFiler->isAtEndOfData())
-    {
-        const int code = pFiler->nextGroupCode();
-        switch (code)
-        {
-        case 1: p->m_evaluatorId = pFiler->readStringValue(); break;
-        case 2:
-        case 3: p->m_fieldCode += pFiler->readStringValue(); break;
-        case 4: p->m_format = pFiler->readStringValue(); break;
-        case 6:
-        case 7:
-        {
-            const WzString key = pFiler->readStringValue();
-            WzFieldValue value;
-            if (value.readDxfFields(pFiler) != eOk) break;
-            if (code == 7)
-            {
-                p->m_value = value;
-                p->m_valueKey = key;
-                if (older && !p->m_format.isEmpty()) p->m_value.setFormatString(p->m_format);
-            }
-            else
-                p->m_data.append(WzFieldDataEntry{key, value});
-            break;
-        }
-        // The counts only bound what follows; nothing is reserved from them.
-        case 90: childrenLeft = static_cast<std::uint32_t>(pFiler->readInt32()); break;
-        case 360:
-        {
-            const WzDbObjectId id = pFiler->readObjectId();
-            if (childrenLeft > 0)
-            {
-                --childrenLeft;
-                p->m_childIds.append(id);
-            }
-            break;
-        }
-        case 97: pFiler->readInt32(); break;
-        case 331: p->m_objectIds.append(pFiler->readObjectId()); break;
-        case 91: p->m_evaluationOption = pFiler->readInt32(); break;
-        case 92: p->m_extraOptions = pFiler->readInt32(); break;
-        case 94: p->m_fieldState = pFiler->readInt32(); break;
-        case 95: p->m_evaluationStatus = pFiler->readInt32(); break;
-        case 96: p->m_evaluationErrorNumber = pFiler->readInt32(); break;
-        case 300: p->m_evaluationErrorMessage = pFiler->readStringValue(); break;
-        case 301: p->m_valueString = pFiler->readStringValue(); break;
-        default: break;
-        }
-    }
+        wzfields::readDxfGroupRows(pFiler, pFiler->nextGroupCode(), filing, FieldRows{});
     return eOk;
 }

@@ -1,11 +1,14 @@
-// The table's DWG fields (from WzDbTable.fields.def) and its DXF groups:
-// the older layouts' inline cells, the table-level override blocks and the
-// break data of the newer layout.
+// The table's fields, filed from WzDbTable.fields.def: DWG in both layouts
+// (the older layouts' inline cells, overrides and borders; the newer
+// layout's embedded content and break data) and the DXF groups.
 
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/registry/WzDbDatabase.h"
@@ -20,30 +23,6 @@ using namespace wzcurves;
 
 namespace
 {
-namespace tablecoding
-{
-struct BSX {};
-struct BL {};
-struct BS {};
-struct RC {};
-struct B {};
-struct HH {};
-struct HS {};
-struct DIR {};
-} // namespace tablecoding
-
-// Where the fields of a filer go: the layout by version code and kind.
-struct TableFilingContext
-{
-    int v = 0;
-    bool file = false;
-    bool newLayout() const { return since(v, WzDwgVersion::R2010); }
-    // A filer that is not a file filer keeps the inline cells too, beside
-    // the content of the newer layout.
-    bool older() const { return !newLayout() || !file; }
-    bool newer() const { return newLayout(); }
-};
-
 // Numbers of a read that were not finite and took their defaults.
 struct TableReadReport
 {
@@ -233,334 +212,6 @@ void writeBorderDwg(WzDbDwgFiler* pFiler, const WzDbTableImpl& r, TableBorder ki
     }
 }
 
-// --- the DWG visitors --------------------------------------------------------------------------------
-
-// Bits a cell record takes at the least: type, edge byte, two bits, two
-// 32-bit counts, a double and the overrides bit.
-constexpr std::uint64_t kTableMinCellBits = 19;
-
-class TableDwgReader
-{
-public:
-    TableDwgReader(WzDbDwgFiler* pFiler, TableReadReport& report) : m_pFiler(pFiler), m_report(report) {}
-
-    void field(bool when, tablecoding::BSX, std::int32_t& m)
-    {
-        if (go(when)) m = m_pFiler->readInt16();
-    }
-    void field(bool when, tablecoding::BL, std::int32_t& m)
-    {
-        if (go(when)) m = m_pFiler->readInt32();
-    }
-    void field(bool when, tablecoding::BS, std::int16_t& m)
-    {
-        if (go(when)) m = m_pFiler->readInt16();
-    }
-    void field(bool when, tablecoding::RC, std::uint8_t& m)
-    {
-        if (go(when)) m = m_pFiler->readUInt8();
-    }
-    void field(bool when, tablecoding::B, bool& m)
-    {
-        if (go(when)) m = m_pFiler->readBool();
-    }
-    void field(bool when, tablecoding::HH, WzDbObjectId& m)
-    {
-        if (go(when)) m = m_pFiler->readHardPointerId();
-    }
-    void field(bool when, tablecoding::HS, WzDbObjectId& m)
-    {
-        if (go(when)) m = m_pFiler->readSoftPointerId();
-    }
-    void field(bool when, tablecoding::DIR, WzGeVector3d& m)
-    {
-        if (go(when)) m = tableDirectionOrDefault(m_pFiler->readVector3d(), m_report);
-    }
-
-    void stepSizes(bool when, WzDbTableImpl& r)
-    {
-        if (!go(when)) return;
-        const std::int32_t columns = m_pFiler->readInt32();
-        const std::int32_t rows = m_pFiler->readInt32();
-        tableCheckedCount(m_pFiler, columns, 2);
-        tableCheckedCount(m_pFiler, rows, 2);
-        // Every width and height is a double of two bits at the least.
-        tableCheckedCount(m_pFiler, std::int64_t(columns) + std::int64_t(rows), 2);
-        // Every cell takes its record: the grid must fit what is left.
-        tableCheckedCount(m_pFiler, std::int64_t(rows) * std::int64_t(columns), kTableMinCellBits);
-        r.numColumns = columns;
-        r.numRows = rows;
-        r.columnWidths.clear();
-        r.rowHeights.clear();
-        for (std::int32_t i = 0; i < columns; ++i) r.columnWidths.append(m_report.finiteOr(m_pFiler->readDouble(), 0.0));
-        for (std::int32_t i = 0; i < rows; ++i) r.rowHeights.append(m_report.finiteOr(m_pFiler->readDouble(), 0.0));
-    }
-    void stepCells(bool when, WzDbTableImpl& r)
-    {
-        if (!go(when)) return;
-        r.resizeLegacyCells(r.numRows, r.numColumns);
-        for (std::uint32_t row = 0; row < r.legacyCells.length(); ++row)
-            for (std::uint32_t column = 0; column < r.legacyCells[row].length(); ++column)
-                r.legacyCells[row][column].readDwg(m_pFiler);
-    }
-    void stepTableOverrides(bool when, WzDbTableImpl& r)
-    {
-        if (go(when)) readTableOverridesDwg(m_pFiler, r, m_report);
-    }
-    void stepBorderColors(bool when, WzDbTableImpl& r)
-    {
-        if (go(when)) readBorderDwg(m_pFiler, r, TableBorder::Color);
-    }
-    void stepBorderLineweights(bool when, WzDbTableImpl& r)
-    {
-        if (go(when)) readBorderDwg(m_pFiler, r, TableBorder::Lineweight);
-    }
-    void stepBorderVisibility(bool when, WzDbTableImpl& r)
-    {
-        if (go(when)) readBorderDwg(m_pFiler, r, TableBorder::Visibility);
-    }
-    void stepKeptObjects(bool, WzDbTableImpl&) {}
-    void stepContent(bool when, WzDbTableImpl& r)
-    {
-        if (!go(when)) return;
-        // The content's reader checks its counts against the data left.
-        if (!r.content) r.content = WzDbTableContent::createObject();
-        WzDbLinkedTableDataImpl::of(r.content.get())->readDwgContentData(m_pFiler, true);
-    }
-    void stepBreaks(bool when, WzDbTableImpl& r)
-    {
-        if (!go(when)) return;
-        r.hasBreakData = m_pFiler->readInt32();
-        if (r.hasBreakData == 0) return;
-        r.breakOptions = m_pFiler->readInt32();
-        r.breakFlowDirection = m_pFiler->readInt32();
-        r.breakSpacing = m_report.finiteOr(m_pFiler->readDouble(), 0.99);
-        r.breakReserved1 = m_pFiler->readInt32();
-        r.breakReserved2 = m_pFiler->readInt32();
-        // A height record: a vector, a double and a 32-bit value.
-        const std::uint32_t n = tableCheckedCount(m_pFiler, m_pFiler->readInt32(), 10);
-        r.breakHeights.clear();
-        for (std::uint32_t i = 0; i < n; ++i)
-        {
-            WzTableBreakHeight h;
-            h.offset = readOffset();
-            h.height = m_report.finiteOr(m_pFiler->readDouble(), 0.0);
-            h.flags = std::uint32_t(m_pFiler->readInt32());
-            r.breakHeights.append(h);
-        }
-    }
-    void stepRowRanges(bool when, WzDbTableImpl& r)
-    {
-        if (!go(when)) return;
-        const std::uint32_t m = tableCheckedCount(m_pFiler, m_pFiler->readInt32(), 10);
-        r.breakRowRanges.clear();
-        for (std::uint32_t i = 0; i < m; ++i)
-        {
-            WzTableBreakRowRange range;
-            range.offset = readOffset();
-            range.firstRow = m_pFiler->readInt32();
-            range.lastRow = m_pFiler->readInt32();
-            r.breakRowRanges.append(range);
-        }
-    }
-
-    WzResult result() const noexcept { return m_result; }
-
-private:
-    bool go(bool when) const noexcept { return when && m_result == eOk; }
-    // A fragment offset; not finite, none.
-    WzGeVector3d readOffset()
-    {
-        const WzGeVector3d offset = m_pFiler->readVector3d();
-        if (isFinite(offset)) return offset;
-        ++m_report.replaced;
-        return WzGeVector3d();
-    }
-    WzDbDwgFiler* m_pFiler;
-    TableReadReport& m_report;
-    WzResult m_result = eOk;
-};
-
-class TableDwgWriter
-{
-public:
-    explicit TableDwgWriter(WzDbDwgFiler* pFiler) : m_pFiler(pFiler) {}
-
-    void field(bool when, tablecoding::BSX, std::int32_t m)
-    {
-        if (when) m_pFiler->writeInt16(std::int16_t(m & 0xFFFF));
-    }
-    void field(bool when, tablecoding::BL, std::int32_t m)
-    {
-        if (when) m_pFiler->writeInt32(m);
-    }
-    void field(bool when, tablecoding::BS, std::int16_t m)
-    {
-        if (when) m_pFiler->writeInt16(m);
-    }
-    void field(bool when, tablecoding::RC, std::uint8_t m)
-    {
-        if (when) m_pFiler->writeUInt8(m);
-    }
-    void field(bool when, tablecoding::B, bool m)
-    {
-        if (when) m_pFiler->writeBool(m);
-    }
-    void field(bool when, tablecoding::HH, const WzDbObjectId& m)
-    {
-        if (when) m_pFiler->writeHardPointerId(m);
-    }
-    void field(bool when, tablecoding::HS, const WzDbObjectId& m)
-    {
-        if (when) m_pFiler->writeSoftPointerId(m);
-    }
-    void field(bool when, tablecoding::DIR, const WzGeVector3d& m)
-    {
-        if (when) m_pFiler->writeVector3d(m);
-    }
-
-    void stepSizes(bool when, const WzDbTableImpl& r)
-    {
-        if (!when) return;
-        // The counts written are those of the arrays and cells written.
-        m_pFiler->writeInt32(std::int32_t(r.columnWidths.length()));
-        m_pFiler->writeInt32(std::int32_t(r.rowHeights.length()));
-        for (double w : r.columnWidths) m_pFiler->writeDouble(w);
-        for (double h : r.rowHeights) m_pFiler->writeDouble(h);
-    }
-    void stepCells(bool when, const WzDbTableImpl& r)
-    {
-        if (!when) return;
-        const std::uint32_t columns = r.columnWidths.length();
-        for (std::uint32_t row = 0; row < r.rowHeights.length(); ++row)
-            for (std::uint32_t column = 0; column < columns; ++column)
-            {
-                const bool held = row < r.legacyCells.length() && column < r.legacyCells[row].length();
-                (held ? r.legacyCells[row][column] : WzTableLegacyCell()).writeDwg(m_pFiler);
-            }
-    }
-    void stepTableOverrides(bool when, const WzDbTableImpl& r)
-    {
-        if (when) writeTableOverridesDwg(m_pFiler, r);
-    }
-    void stepBorderColors(bool when, const WzDbTableImpl& r)
-    {
-        if (when) writeBorderDwg(m_pFiler, r, TableBorder::Color);
-    }
-    void stepBorderLineweights(bool when, const WzDbTableImpl& r)
-    {
-        if (when) writeBorderDwg(m_pFiler, r, TableBorder::Lineweight);
-    }
-    void stepBorderVisibility(bool when, const WzDbTableImpl& r)
-    {
-        if (when) writeBorderDwg(m_pFiler, r, TableBorder::Visibility);
-    }
-    void stepKeptObjects(bool when, const WzDbTableImpl& r)
-    {
-        if (!when || !m_pFiler->controller()) return;
-        if (!r.contentObjectId.isNull()) m_pFiler->addReference(r.contentObjectId, WzDb::kHardPointerRef);
-        if (!r.tableGeometryId.isNull()) m_pFiler->addReference(r.tableGeometryId, WzDb::kHardPointerRef);
-    }
-    void stepContent(bool when, const WzDbTableImpl& r)
-    {
-        if (!when) return;
-        const WzDbTableContentPtr pContent = r.content ? r.content : WzDbTableContent::createObject();
-        WzDbLinkedTableDataImpl::of(pContent.get())->writeDwgContentData(m_pFiler, true);
-    }
-    void stepBreaks(bool when, const WzDbTableImpl& r)
-    {
-        if (!when) return;
-        if (r.hasBreakData == 0)
-        {
-            m_pFiler->writeInt32(0);
-            return;
-        }
-        m_pFiler->writeInt32(1);
-        m_pFiler->writeInt32(r.breakOptions);
-        m_pFiler->writeInt32(r.breakFlowDirection);
-        m_pFiler->writeDouble(r.breakSpacing);
-        m_pFiler->writeInt32(r.breakReserved1);
-        m_pFiler->writeInt32(r.breakReserved2);
-        m_pFiler->writeInt32(std::int32_t(r.breakHeights.length()));
-        for (const WzTableBreakHeight& h : r.breakHeights)
-        {
-            m_pFiler->writeVector3d(h.offset);
-            m_pFiler->writeDouble(h.height);
-            m_pFiler->writeInt32(std::int32_t(h.flags));
-        }
-    }
-    void stepRowRanges(bool when, const WzDbTableImpl& r)
-    {
-        if (!when) return;
-        if (r.hasBreakData == 0)
-        {
-            // One range over the whole table.
-            m_pFiler->writeInt32(1);
-            m_pFiler->writeVector3d(WzGeVector3d());
-            m_pFiler->writeInt32(0);
-            m_pFiler->writeInt32(std::int32_t(r.rowHeights.length()) - 1);
-            return;
-        }
-        m_pFiler->writeInt32(std::int32_t(r.breakRowRanges.length()));
-        for (const WzTableBreakRowRange& range : r.breakRowRanges)
-        {
-            m_pFiler->writeVector3d(range.offset);
-            m_pFiler->writeInt32(range.firstRow);
-            m_pFiler->writeInt32(range.lastRow);
-        }
-    }
-
-private:
-    WzDbDwgFiler* m_pFiler;
-};
-
-// The rows of WzDbTable.fields.def as one visit.
-template <class V, class R> void visitTableFields(V& visit, R& r, const TableFilingContext& c)
-{
-#define WZ_TABLE_FIELD(WHEN, CODING, MEMBER) visit.field(bool(WHEN), tablecoding::CODING{}, r.MEMBER);
-#define WZ_TABLE_STEP(WHEN, STEP) visit.step##STEP(bool(WHEN), r);
-#include "database/table/WzDbTable.fields.def"
-#undef WZ_TABLE_STEP
-#undef WZ_TABLE_FIELD
-}
-
-TableFilingContext tableFilingContextOf(const WzDbFiler* pFiler)
-{
-    TableFilingContext c;
-    c.v = pFiler->fileVersion();
-    c.file = pFiler->kind() == WzDbFiler::FileFiler;
-    return c;
-}
-} // namespace
-
-WzResult WzDbTable::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbBlockReference::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    wzQueueTableSync(this, pFiler);
-    auto* r = static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(this));
-    r->stateFlags &= std::uint8_t(~0x2);
-    TableReadReport report;
-    TableDwgReader reader(pFiler, report);
-    visitTableFields(reader, *r, tableFilingContextOf(pFiler));
-    if (r->hasBreakData != 0) r->hasBreakData = 1;
-    reportReplaced(this, pFiler, *r, report.replaced);
-    return reader.result();
-}
-
-void WzDbTable::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    const auto* r = static_cast<const WzDbTableImpl*>(requireReadOpen());
-    WzDbBlockReference::writeDwgFields(pFiler);
-    TableDwgWriter writer(pFiler);
-    visitTableFields(writer, *r, tableFilingContextOf(pFiler));
-}
-
-// --- DXF ------------------------------------------------------------------------------------------------
-
-namespace
-{
 // The first of the bits still pending in the word: its bit is cleared and
 // its index answered; -1 when none is.
 int takePendingTableBit(std::int32_t& pending, std::initializer_list<int> bits)
@@ -597,13 +248,6 @@ WzCmColor readTableDxfColor(WzDbDxfFiler* pFiler, int offset)
     return color;
 }
 
-// What the DXF read skipped (counts beyond the grid, cells before the sizes,
-// values without a pending flag).
-struct TableDxfSkips
-{
-    std::uint32_t count = 0;
-};
-
 void reportSkipped(const WzDbObject* pTable, WzDbDxfFiler* pFiler, const WzDbTableImpl& r, std::uint32_t count)
 {
     if (count == 0) return;
@@ -620,212 +264,317 @@ void reportSkipped(const WzDbObject* pTable, WzDbDxfFiler* pFiler, const WzDbTab
         pServices->warning(WzString(u"Table: ") + text + u" skipped");
 }
 
-} // namespace
+// Bits a cell record takes at the least: type, edge byte, two bits, two
+// 32-bit counts, a double and the overrides bit.
+constexpr std::uint64_t kTableMinCellBits = 19;
 
-WzResult WzDbTable::readDxfFields(WzDbDxfFiler* pFiler)
+// The inline-cell layout: files before 2010, and every filer that is not a
+// file filer (it keeps the inline cells beside the newer layout's content).
+bool olderLayout(int version, WzDbFiler::Kind kind)
 {
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbBlockReference::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    wzQueueTableSync(this, pFiler);
-    if (!pFiler->atSubclassData(WzString(u"AcDbTable"))) return eOk;
-    auto* r = static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(this));
-    r->stateFlags &= std::uint8_t(~0x2);
-    r->rowHeights.clear();
-    r->columnWidths.clear();
-    std::int32_t pendingTable = 0, pendingColor = 0, pendingLineweight = 0, pendingVisibility = 0;
-    std::int32_t dataType = 0, unitType = 0;
+    return before(version, WzDwgVersion::R2010) || kind != WzDbFiler::FileFiler;
+}
+
+// What the table's field table files: the table's record, the numbers a
+// read replaced, and for a DXF read the flag bits still waiting for their
+// values, the format data met so far and the groups skipped.
+struct TableFiling
+{
+    // Numbers that are not finite take their defaults (reported), never
+    // refusing the read.
+    static constexpr bool kChecksItsNumbers = true;
+    explicit TableFiling(WzDbTableImpl& table) : t(table) {}
+    WzDbTableImpl& t;
     TableReadReport report;
-    TableDxfSkips skips;
-    WzDbDatabase* pDb = pFiler->database();
-    const auto takeTable = [&](std::initializer_list<int> bits, const WzTableOverrideValue& v) {
-        const int bit = takePendingTableBit(pendingTable, bits);
-        if (bit < 0)
-            ++skips.count;
-        else
-            r->setTableOverride(bit + 1, v);
-    };
-    const auto takeBorderColor = [&](std::initializer_list<int> bits, const WzCmColor& color) {
-        const int bit = takePendingTableBit(pendingColor, bits);
-        if (bit < 0)
-            ++skips.count;
-        else
-            r->setTableOverride(40 + bit, WzTableOverrideValue::ofColor(color));
-    };
-    while (!pFiler->atEndOfSubclass())
+    WzDbDatabase* pDb = nullptr;
+    std::int32_t pendingTable = 0;
+    std::int32_t pendingColor = 0;
+    std::int32_t pendingLineweight = 0;
+    std::int32_t pendingVisibility = 0;
+    std::int32_t dataType = 0;
+    std::int32_t unitType = 0;
+    std::uint32_t skipped = 0;
+    const WzDbObjectImpl* filedObject() const noexcept { return &t; }
+};
+
+struct TableDirection
+{
+    template <class F> static void after(F*, TableFiling& r)
     {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
+        r.t.horizontalDirection = tableDirectionOrDefault(r.t.horizontalDirection, r.report);
+    }
+};
+
+// A DXF flag word also marks its bits as waiting for their values.
+struct PendingTableBits
+{
+    template <class F> static void after(F*, TableFiling& r) { r.pendingTable = r.t.tableOverrideFlags; }
+};
+struct PendingBorderColors
+{
+    template <class F> static void after(F*, TableFiling& r) { r.pendingColor = r.t.borderColorOverrideFlags; }
+};
+struct PendingBorderLineweights
+{
+    template <class F> static void after(F*, TableFiling& r) { r.pendingLineweight = r.t.borderLineweightOverrideFlags; }
+};
+struct PendingBorderVisibility
+{
+    template <class F> static void after(F*, TableFiling& r) { r.pendingVisibility = r.t.borderVisibilityOverrideFlags; }
+};
+
+// The block the table inserts, in DXF (DWG files it with the block
+// reference's fields).
+struct TableBlock
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, TableFiling& r)
+    {
+        if (code != 343) return false;
+        r.t.assignBlock(pFiler->readObjectId());
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const TableFiling& r) { pFiler->writeObjectId(343, r.t.m_blockRecordId); }
+};
+
+// The grid's counts; DWG files the column widths and row heights with them.
+struct TableSizes
+{
+    static void readDwg(WzDbDwgFiler* pFiler, TableFiling& r)
+    {
+        WzDbTableImpl& t = r.t;
+        const std::int32_t columns = pFiler->readInt32();
+        const std::int32_t rows = pFiler->readInt32();
+        tableCheckedCount(pFiler, columns, 2);
+        tableCheckedCount(pFiler, rows, 2);
+        // Every width and height is a double of two bits at the least.
+        tableCheckedCount(pFiler, std::int64_t(columns) + std::int64_t(rows), 2);
+        // Every cell takes its record: the grid must fit what is left.
+        tableCheckedCount(pFiler, std::int64_t(rows) * std::int64_t(columns), kTableMinCellBits);
+        t.numColumns = columns;
+        t.numRows = rows;
+        t.columnWidths.clear();
+        t.rowHeights.clear();
+        for (std::int32_t i = 0; i < columns; ++i) t.columnWidths.append(r.report.finiteOr(pFiler->readDouble(), 0.0));
+        for (std::int32_t i = 0; i < rows; ++i) t.rowHeights.append(r.report.finiteOr(pFiler->readDouble(), 0.0));
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const TableFiling& r)
+    {
+        // The counts written are those of the arrays and cells written.
+        pFiler->writeInt32(std::int32_t(r.t.columnWidths.length()));
+        pFiler->writeInt32(std::int32_t(r.t.rowHeights.length()));
+        for (double w : r.t.columnWidths) pFiler->writeDouble(w);
+        for (double h : r.t.rowHeights) pFiler->writeDouble(h);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, TableFiling& r)
+    {
+        if (code == 91)
+            r.t.numRows = pFiler->readInt32();
+        else if (code == 92)
+            r.t.numColumns = pFiler->readInt32();
+        else
+            return false;
+        return true;
+    }
+    // DXF counts the cells written.
+    static void writeDxf(WzDbDxfFiler* pFiler, const TableFiling& r)
+    {
+        const WzDbTableImpl& t = r.t;
+        pFiler->writeInt32(91, std::int32_t(t.legacyCells.length()));
+        pFiler->writeInt32(92, t.legacyCells.isEmpty() ? 0 : std::int32_t(t.legacyCells[0].length()));
+    }
+};
+
+// The DXF row heights and column widths (DWG files them with the counts).
+struct RowHeightsAndColumnWidths
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, TableFiling& r)
+    {
+        if (code == 141)
+            r.t.rowHeights.append(r.report.finiteOr(pFiler->readDouble(), 0.0));
+        else if (code == 142)
+            r.t.columnWidths.append(r.report.finiteOr(pFiler->readDouble(), 0.0));
+        else
+            return false;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const TableFiling& r)
+    {
+        for (double h : r.t.rowHeights) pFiler->writeDouble(141, h);
+        for (double w : r.t.columnWidths) pFiler->writeDouble(142, w);
+    }
+};
+
+// The inline cells, row by row.
+struct TableCells
+{
+    static void readDwg(WzDbDwgFiler* pFiler, TableFiling& r)
+    {
+        WzDbTableImpl& t = r.t;
+        t.resizeLegacyCells(t.numRows, t.numColumns);
+        for (std::uint32_t row = 0; row < t.legacyCells.length(); ++row)
+            for (std::uint32_t column = 0; column < t.legacyCells[row].length(); ++column)
+                t.legacyCells[row][column].readDwg(pFiler);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const TableFiling& r)
+    {
+        const WzDbTableImpl& t = r.t;
+        const std::uint32_t columns = t.columnWidths.length();
+        for (std::uint32_t row = 0; row < t.rowHeights.length(); ++row)
+            for (std::uint32_t column = 0; column < columns; ++column)
+            {
+                const bool held = row < t.legacyCells.length() && column < t.legacyCells[row].length();
+                (held ? t.legacyCells[row][column] : WzTableLegacyCell()).writeDwg(pFiler);
+            }
+    }
+    // The cells follow, row by row: a grid is sized only when the counts
+    // came first, and no larger than the cells that follow can fill (each
+    // cell is one 171 group at the least).
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, TableFiling& r)
+    {
+        if (code != 171) return false;
+        WzDbTableImpl& t = r.t;
+        pFiler->pushBackGroup();
+        const std::int64_t rows = t.numRows, columns = t.numColumns;
+        WzArray<WzTableLegacyCell> cells;
+        while (!pFiler->atEndOfSubclass())
+        {
+            if (pFiler->nextGroupCode() != 171)
+            {
+                pFiler->pushBackGroup();
+                break;
+            }
+            WzTableLegacyCell cell;
+            cell.readDxf(pFiler, pFiler->readInt16(), r.pDb);
+            if (std::int64_t(cells.length()) < rows * columns)
+                cells.append(cell);
+            else
+                ++r.skipped;
+        }
+        if (rows <= 0 || columns <= 0)
+        {
+            r.skipped += cells.length();
+            return true;
+        }
+        // Cells short of the grid keep their defaults, as long as the cells
+        // read fill whole rows' worth: a grid the cells cannot fill is not
+        // sized beyond them (memory follows the file).
+        const std::int64_t read = std::int64_t(cells.length());
+        if (read < rows * columns) ++r.skipped;
+        t.legacyCells.clear();
+        if (columns > read)
+        {
+            t.legacyCells.append(cells);
+            return true;
+        }
+        const std::int64_t fullRows = (read + columns - 1) / columns;
+        for (std::int64_t row = 0; row < fullRows; ++row)
+        {
+            WzArray<WzTableLegacyCell> line;
+            for (std::int64_t column = 0; column < columns; ++column)
+            {
+                const std::int64_t at = row * columns + column;
+                line.append(at < read ? cells[std::uint32_t(at)] : WzTableLegacyCell());
+            }
+            t.legacyCells.append(line);
+        }
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const TableFiling& r)
+    {
+        for (const WzArray<WzTableLegacyCell>& row : r.t.legacyCells)
+            for (const WzTableLegacyCell& cell : row) cell.writeDxf(pFiler, pFiler->database());
+    }
+};
+
+// The value of a DXF override group goes to the first of its bits still
+// pending in the word; a value no bit waits for is skipped.
+void takeTableOverride(TableFiling& r, std::initializer_list<int> bits, const WzTableOverrideValue& v)
+{
+    const int bit = takePendingTableBit(r.pendingTable, bits);
+    if (bit < 0)
+        ++r.skipped;
+    else
+        r.t.setTableOverride(bit + 1, v);
+}
+void takeBorderColor(TableFiling& r, std::initializer_list<int> bits, const WzCmColor& color)
+{
+    const int bit = takePendingTableBit(r.pendingColor, bits);
+    if (bit < 0)
+        ++r.skipped;
+    else
+        r.t.setTableOverride(40 + bit, WzTableOverrideValue::ofColor(color));
+}
+
+// The table-level overrides: in DWG the block behind its bit, in DXF one
+// group per value (the colour groups 63 and 64 serve the border colours too,
+// once no table bit waits for them).
+struct TableOverrides
+{
+    static void readDwg(WzDbDwgFiler* pFiler, TableFiling& r) { readTableOverridesDwg(pFiler, r.t, r.report); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const TableFiling& r) { writeTableOverridesDwg(pFiler, r.t); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, TableFiling& r)
+    {
         switch (code)
         {
-        case 342: r->tableStyleId = pFiler->readObjectId(); break;
-        case 343: r->assignBlock(pFiler->readObjectId()); break;
-        case 11: r->horizontalDirection = tableDirectionOrDefault(pFiler->readVector3d(), report); break;
-        case 90: r->tableValueFlags = pFiler->readInt32(); break;
-        case 91: r->numRows = pFiler->readInt32(); break;
-        case 92: r->numColumns = pFiler->readInt32(); break;
-        case 93: r->tableOverrideFlags = pendingTable = pFiler->readInt32(); break;
-        case 94: r->borderColorOverrideFlags = pendingColor = pFiler->readInt32(); break;
-        case 95: r->borderLineweightOverrideFlags = pendingLineweight = pFiler->readInt32(); break;
-        case 96: r->borderVisibilityOverrideFlags = pendingVisibility = pFiler->readInt32(); break;
-        case 280: takeTable({0}, WzTableOverrideValue::ofBool(pFiler->readInt8() != 0)); break;
-        case 281: takeTable({1}, WzTableOverrideValue::ofBool(pFiler->readInt8() != 0)); break;
-        case 70: takeTable({2}, WzTableOverrideValue::ofInt16(pFiler->readInt16())); break;
-        case 40: takeTable({3}, WzTableOverrideValue::ofDouble(report.finiteOr(pFiler->readDouble(), 0.0))); break;
-        case 41: takeTable({4}, WzTableOverrideValue::ofDouble(report.finiteOr(pFiler->readDouble(), 0.0))); break;
+        case 280: takeTableOverride(r, {0}, WzTableOverrideValue::ofBool(pFiler->readInt8() != 0)); break;
+        case 281: takeTableOverride(r, {1}, WzTableOverrideValue::ofBool(pFiler->readInt8() != 0)); break;
+        case 70: takeTableOverride(r, {2}, WzTableOverrideValue::ofInt16(pFiler->readInt16())); break;
+        case 40:
+            takeTableOverride(r, {3}, WzTableOverrideValue::ofDouble(r.report.finiteOr(pFiler->readDouble(), 0.0)));
+            break;
+        case 41:
+            takeTableOverride(r, {4}, WzTableOverrideValue::ofDouble(r.report.finiteOr(pFiler->readDouble(), 0.0)));
+            break;
         case 64:
         {
             const WzCmColor color = readTableDxfColor(pFiler, 2);
-            const int bit = takePendingTableBit(pendingTable, {7, 5, 6});
+            const int bit = takePendingTableBit(r.pendingTable, {7, 5, 6});
             if (bit >= 0)
-                r->setTableOverride(bit + 1, WzTableOverrideValue::ofColor(color));
+                r.t.setTableOverride(bit + 1, WzTableOverrideValue::ofColor(color));
             else
-                takeBorderColor({0, 6, 12}, color);
+                takeBorderColor(r, {0, 6, 12}, color);
             break;
         }
         case 63:
         {
             const WzCmColor color = readTableDxfColor(pFiler, 1);
-            const int bit = takePendingTableBit(pendingTable, {13, 11, 12});
+            const int bit = takePendingTableBit(r.pendingTable, {13, 11, 12});
             if (bit >= 0)
-                r->setTableOverride(bit + 1, WzTableOverrideValue::ofColor(color));
+                r.t.setTableOverride(bit + 1, WzTableOverrideValue::ofColor(color));
             else
-                takeBorderColor({3, 9, 15}, color);
+                takeBorderColor(r, {3, 9, 15}, color);
             break;
         }
-        case 65: takeBorderColor({1, 7, 13}, readTableDxfColor(pFiler, 3)); break;
-        case 66: takeBorderColor({2, 8, 14}, readTableDxfColor(pFiler, 4)); break;
-        case 68: takeBorderColor({4, 10, 16}, readTableDxfColor(pFiler, 6)); break;
-        case 69: takeBorderColor({5, 11, 17}, readTableDxfColor(pFiler, 7)); break;
-        case 283: takeTable({10, 8, 9}, WzTableOverrideValue::ofBool(pFiler->readInt8() != 0)); break;
-        case 170: takeTable({16, 14, 15}, WzTableOverrideValue::ofInt16(pFiler->readInt16())); break;
+        case 283: takeTableOverride(r, {10, 8, 9}, WzTableOverrideValue::ofBool(pFiler->readInt8() != 0)); break;
+        case 170: takeTableOverride(r, {16, 14, 15}, WzTableOverrideValue::ofInt16(pFiler->readInt16())); break;
         case 7:
         {
-            WzDbObjectId style = wzTableTextStyleNamed(pDb, pFiler->readStringValue());
-            if (style.isNull() && pDb) style = pDb->firstTextStyleId();
-            takeTable({19, 17, 18}, WzTableOverrideValue::ofId(style));
+            WzDbObjectId style = wzTableTextStyleNamed(r.pDb, pFiler->readStringValue());
+            if (style.isNull() && r.pDb) style = r.pDb->firstTextStyleId();
+            takeTableOverride(r, {19, 17, 18}, WzTableOverrideValue::ofId(style));
             break;
         }
         case 140:
-            takeTable({22, 20, 21}, WzTableOverrideValue::ofDouble(report.finiteOr(pFiler->readDouble(), 0.0)));
+            takeTableOverride(r, {22, 20, 21},
+                              WzTableOverrideValue::ofDouble(r.report.finiteOr(pFiler->readDouble(), 0.0)));
             break;
-        case 97: dataType = pFiler->readInt32(); break;
-        case 98: unitType = pFiler->readInt32(); break;
+        case 97: r.dataType = pFiler->readInt32(); break;
+        case 98: r.unitType = pFiler->readInt32(); break;
         case 4:
-            takeTable({23, 24, 25}, WzTableOverrideValue::ofFormat(dataType, unitType, pFiler->readStringValue()));
+            takeTableOverride(r, {23, 24, 25},
+                              WzTableOverrideValue::ofFormat(r.dataType, r.unitType, pFiler->readStringValue()));
             break;
-        case 274:
-        case 275:
-        case 276:
-        case 277:
-        case 278:
-        case 279:
-        {
-            const std::int16_t weight = pFiler->readInt16();
-            const int bit = takePendingTableEdge(pendingLineweight, code - 274);
-            if (bit < 0)
-                ++skips.count;
-            else
-                r->setTableOverride(70 + bit, WzTableOverrideValue::ofInt16(weight));
-            break;
+        default: return false;
         }
-        case 284:
-        case 285:
-        case 286:
-        case 287:
-        case 288:
-        case 289:
-        {
-            const bool visible = pFiler->readInt8() == 0;
-            const int bit = takePendingTableEdge(pendingVisibility, code - 284);
-            if (bit < 0)
-                ++skips.count;
-            else
-                r->setTableOverride(100 + bit, WzTableOverrideValue::ofBool(visible));
-            break;
-        }
-        case 141: r->rowHeights.append(report.finiteOr(pFiler->readDouble(), 0.0)); break;
-        case 142: r->columnWidths.append(report.finiteOr(pFiler->readDouble(), 0.0)); break;
-        case 171:
-        {
-            // The cells follow, row by row: a grid is sized only when the
-            // counts came first, and no larger than the cells that follow
-            // can fill (each cell is one 171 group at the least).
-            pFiler->pushBackGroup();
-            const std::int64_t rows = r->numRows, columns = r->numColumns;
-            WzArray<WzTableLegacyCell> cells;
-            while (!pFiler->atEndOfSubclass())
-            {
-                if (pFiler->nextGroupCode() != 171)
-                {
-                    pFiler->pushBackGroup();
-                    break;
-                }
-                WzTableLegacyCell cell;
-                cell.readDxf(pFiler, pFiler->readInt16(), pDb);
-                if (std::int64_t(cells.length()) < rows * columns)
-                    cells.append(cell);
-                else
-                    ++skips.count;
-            }
-            if (rows <= 0 || columns <= 0)
-            {
-                skips.count += cells.length();
-                break;
-            }
-            // Cells short of the grid keep their defaults, as long as the
-            // cells read fill whole rows' worth: a grid the cells cannot
-            // fill is not sized beyond them (memory follows the file).
-            const std::int64_t read = std::int64_t(cells.length());
-            if (read < rows * columns) ++skips.count;
-            r->legacyCells.clear();
-            if (columns > read)
-            {
-                r->legacyCells.append(cells);
-                break;
-            }
-            const std::int64_t fullRows = (read + columns - 1) / columns;
-            for (std::int64_t row = 0; row < fullRows; ++row)
-            {
-                WzArray<WzTableLegacyCell> line;
-                for (std::int64_t column = 0; column < columns; ++column)
-                {
-                    const std::int64_t at = row * columns + column;
-                    line.append(at < read ? cells[std::uint32_t(at)] : WzTableLegacyCell());
-                }
-                r->legacyCells.append(line);
-            }
-            break;
-        }
-        default: break;
-        }
+        return true;
     }
-    if (pendingTable != 0 || pendingColor != 0 || pendingLineweight != 0 || pendingVisibility != 0) ++skips.count;
-    reportReplaced(this, pFiler, *r, report.replaced);
-    reportSkipped(this, pFiler, *r, skips.count);
-    return eOk;
-}
-
-void WzDbTable::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    const auto* r = static_cast<const WzDbTableImpl*>(requireReadOpen());
-    WzDbBlockReference::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(u"AcDbTable"));
-    pFiler->writeObjectId(342, r->tableStyleId);
-    pFiler->writeObjectId(343, r->m_blockRecordId);
-    pFiler->writeVector3d(11, r->horizontalDirection);
-    pFiler->writeInt32(90, r->tableValueFlags);
-    pFiler->writeInt32(91, std::int32_t(r->legacyCells.length()));
-    pFiler->writeInt32(92, r->legacyCells.isEmpty() ? 0 : std::int32_t(r->legacyCells[0].length()));
-    pFiler->writeInt32(93, r->tableOverrideFlags);
-    pFiler->writeInt32(94, r->borderColorOverrideFlags);
-    pFiler->writeInt32(95, r->borderLineweightOverrideFlags);
-    pFiler->writeInt32(96, r->borderVisibilityOverrideFlags);
-    const auto valueOf = [r](std::int32_t key) { return tableOverrideOf(*r, key); };
-    const std::int32_t word = r->tableOverrideFlags;
-    const auto has = [word](std::int32_t key) { return (word & (1 << (key - 1))) != 0; };
-    if (word != 0)
+    static void writeDxf(WzDbDxfFiler* pFiler, const TableFiling& r)
     {
+        const WzDbTableImpl& t = r.t;
+        const std::int32_t word = t.tableOverrideFlags;
+        if (word == 0) return;
+        const auto valueOf = [&t](std::int32_t key) { return tableOverrideOf(t, key); };
+        const auto has = [word](std::int32_t key) { return (word & (1 << (key - 1))) != 0; };
         if (has(1)) pFiler->writeInt8(280, valueOf(1).b ? 1 : 0);
         if (has(2)) pFiler->writeInt8(281, valueOf(2).b ? 1 : 0);
         if (has(3)) pFiler->writeInt16(70, valueOf(3).i16);
@@ -853,24 +602,295 @@ void WzDbTable::writeDxfFields(WzDbDxfFiler* pFiler) const
                     pFiler->writeString(4, v.format);
                 }
     }
-    if (const std::int32_t colors = r->borderColorOverrideFlags)
+};
+
+struct BorderColors
+{
+    static void readDwg(WzDbDwgFiler* pFiler, TableFiling& r) { readBorderDwg(pFiler, r.t, TableBorder::Color); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const TableFiling& r) { writeBorderDwg(pFiler, r.t, TableBorder::Color); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, TableFiling& r)
     {
-        const struct { int offset; int k; } order[] = {{1, 3}, {2, 0}, {3, 1}, {4, 2}, {6, 4}, {7, 5}};
+        switch (code)
+        {
+        case 65: takeBorderColor(r, {1, 7, 13}, readTableDxfColor(pFiler, 3)); break;
+        case 66: takeBorderColor(r, {2, 8, 14}, readTableDxfColor(pFiler, 4)); break;
+        case 68: takeBorderColor(r, {4, 10, 16}, readTableDxfColor(pFiler, 6)); break;
+        case 69: takeBorderColor(r, {5, 11, 17}, readTableDxfColor(pFiler, 7)); break;
+        default: return false;
+        }
+        return true;
+    }
+    // By colour group (the file's order of the edges), then title, header
+    // and data rows.
+    static void writeDxf(WzDbDxfFiler* pFiler, const TableFiling& r)
+    {
+        const std::int32_t colors = r.t.borderColorOverrideFlags;
+        if (colors == 0) return;
+        const struct
+        {
+            int offset;
+            int k;
+        } order[] = {{1, 3}, {2, 0}, {3, 1}, {4, 2}, {6, 4}, {7, 5}};
         for (const auto& o : order)
             for (int g = 0; g < 3; ++g)
             {
                 const int bit = 6 * g + o.k;
-                if (colors & (1 << bit)) valueOf(40 + bit).color.writeDxf(pFiler, o.offset);
+                if (colors & (1 << bit)) tableOverrideOf(r.t, 40 + bit).color.writeDxf(pFiler, o.offset);
             }
     }
-    if (const std::int32_t weights = r->borderLineweightOverrideFlags)
-        for (int bit = 0; bit < 18; ++bit)
-            if (weights & (1 << bit)) pFiler->writeInt16(274 + bit % 6, valueOf(70 + bit).i16);
-    if (const std::int32_t visibility = r->borderVisibilityOverrideFlags)
-        for (int bit = 0; bit < 18; ++bit)
-            if (visibility & (1 << bit)) pFiler->writeInt8(284 + bit % 6, valueOf(100 + bit).b ? 0 : 1);
-    for (double h : r->rowHeights) pFiler->writeDouble(141, h);
-    for (double w : r->columnWidths) pFiler->writeDouble(142, w);
-    for (const WzArray<WzTableLegacyCell>& row : r->legacyCells)
-        for (const WzTableLegacyCell& cell : row) cell.writeDxf(pFiler, pFiler->database());
+};
+
+struct BorderLineweights
+{
+    static void readDwg(WzDbDwgFiler* pFiler, TableFiling& r) { readBorderDwg(pFiler, r.t, TableBorder::Lineweight); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const TableFiling& r)
+    {
+        writeBorderDwg(pFiler, r.t, TableBorder::Lineweight);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, TableFiling& r)
+    {
+        if (code < 274 || code > 279) return false;
+        const std::int16_t weight = pFiler->readInt16();
+        const int bit = takePendingTableEdge(r.pendingLineweight, code - 274);
+        if (bit < 0)
+            ++r.skipped;
+        else
+            r.t.setTableOverride(70 + bit, WzTableOverrideValue::ofInt16(weight));
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const TableFiling& r)
+    {
+        if (const std::int32_t weights = r.t.borderLineweightOverrideFlags)
+            for (int bit = 0; bit < 18; ++bit)
+                if (weights & (1 << bit)) pFiler->writeInt16(274 + bit % 6, tableOverrideOf(r.t, 70 + bit).i16);
+    }
+};
+
+// Visibility is filed inverted: 1 for a hidden border.
+struct BorderVisibility
+{
+    static void readDwg(WzDbDwgFiler* pFiler, TableFiling& r) { readBorderDwg(pFiler, r.t, TableBorder::Visibility); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const TableFiling& r)
+    {
+        writeBorderDwg(pFiler, r.t, TableBorder::Visibility);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, TableFiling& r)
+    {
+        if (code < 284 || code > 289) return false;
+        const bool visible = pFiler->readInt8() == 0;
+        const int bit = takePendingTableEdge(r.pendingVisibility, code - 284);
+        if (bit < 0)
+            ++r.skipped;
+        else
+            r.t.setTableOverride(100 + bit, WzTableOverrideValue::ofBool(visible));
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const TableFiling& r)
+    {
+        if (const std::int32_t visibility = r.t.borderVisibilityOverrideFlags)
+            for (int bit = 0; bit < 18; ++bit)
+                if (visibility & (1 << bit))
+                    pFiler->writeInt8(284 + bit % 6, tableOverrideOf(r.t, 100 + bit).b ? 0 : 1);
+    }
+};
+
+// A file's writer keeps the newer layout's content and geometry objects of
+// an older table among the references it files.
+struct KeptObjects
+{
+    static void writeDwg(WzDbDwgFiler* pFiler, const TableFiling& r)
+    {
+        if (!pFiler->controller()) return;
+        if (!r.t.contentObjectId.isNull()) pFiler->addReference(r.t.contentObjectId, WzDb::kHardPointerRef);
+        if (!r.t.tableGeometryId.isNull()) pFiler->addReference(r.t.tableGeometryId, WzDb::kHardPointerRef);
+    }
+};
+
+// The newer layout's cell data, embedded in the record.
+struct Content
+{
+    static void readDwg(WzDbDwgFiler* pFiler, TableFiling& r)
+    {
+        // The content's reader checks its counts against the data left.
+        if (!r.t.content) r.t.content = WzDbTableContent::createObject();
+        WzDbLinkedTableDataImpl::of(r.t.content.get())->readDwgContentData(pFiler, true);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const TableFiling& r)
+    {
+        const WzDbTableContentPtr pContent = r.t.content ? r.t.content : WzDbTableContent::createObject();
+        WzDbLinkedTableDataImpl::of(pContent.get())->writeDwgContentData(pFiler, true);
+    }
+};
+
+// A fragment offset; not finite, none.
+WzGeVector3d readTableOffset(WzDbDwgFiler* pFiler, TableReadReport& report)
+{
+    const WzGeVector3d offset = pFiler->readVector3d();
+    if (isFinite(offset)) return offset;
+    ++report.replaced;
+    return WzGeVector3d();
+}
+
+// The break data: options, spacing and the fragments' heights.
+struct Breaks
+{
+    static void readDwg(WzDbDwgFiler* pFiler, TableFiling& r)
+    {
+        WzDbTableImpl& t = r.t;
+        t.hasBreakData = pFiler->readInt32();
+        if (t.hasBreakData == 0) return;
+        t.breakOptions = pFiler->readInt32();
+        t.breakFlowDirection = pFiler->readInt32();
+        t.breakSpacing = r.report.finiteOr(pFiler->readDouble(), 0.99);
+        t.breakReserved1 = pFiler->readInt32();
+        t.breakReserved2 = pFiler->readInt32();
+        // A height record: a vector, a double and a 32-bit value.
+        const std::uint32_t n = tableCheckedCount(pFiler, pFiler->readInt32(), 10);
+        t.breakHeights.clear();
+        for (std::uint32_t i = 0; i < n; ++i)
+        {
+            WzTableBreakHeight h;
+            h.offset = readTableOffset(pFiler, r.report);
+            h.height = r.report.finiteOr(pFiler->readDouble(), 0.0);
+            h.flags = std::uint32_t(pFiler->readInt32());
+            t.breakHeights.append(h);
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const TableFiling& r)
+    {
+        const WzDbTableImpl& t = r.t;
+        if (t.hasBreakData == 0)
+        {
+            pFiler->writeInt32(0);
+            return;
+        }
+        pFiler->writeInt32(1);
+        pFiler->writeInt32(t.breakOptions);
+        pFiler->writeInt32(t.breakFlowDirection);
+        pFiler->writeDouble(t.breakSpacing);
+        pFiler->writeInt32(t.breakReserved1);
+        pFiler->writeInt32(t.breakReserved2);
+        pFiler->writeInt32(std::int32_t(t.breakHeights.length()));
+        for (const WzTableBreakHeight& h : t.breakHeights)
+        {
+            pFiler->writeVector3d(h.offset);
+            pFiler->writeDouble(h.height);
+            pFiler->writeInt32(std::int32_t(h.flags));
+        }
+    }
+};
+
+// The rows each fragment shows.
+struct RowRanges
+{
+    static void readDwg(WzDbDwgFiler* pFiler, TableFiling& r)
+    {
+        WzDbTableImpl& t = r.t;
+        const std::uint32_t m = tableCheckedCount(pFiler, pFiler->readInt32(), 10);
+        t.breakRowRanges.clear();
+        for (std::uint32_t i = 0; i < m; ++i)
+        {
+            WzTableBreakRowRange range;
+            range.offset = readTableOffset(pFiler, r.report);
+            range.firstRow = pFiler->readInt32();
+            range.lastRow = pFiler->readInt32();
+            t.breakRowRanges.append(range);
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const TableFiling& r)
+    {
+        const WzDbTableImpl& t = r.t;
+        if (t.hasBreakData == 0)
+        {
+            // One range over the whole table.
+            pFiler->writeInt32(1);
+            pFiler->writeVector3d(WzGeVector3d());
+            pFiler->writeInt32(0);
+            pFiler->writeInt32(std::int32_t(t.rowHeights.length()) - 1);
+            return;
+        }
+        pFiler->writeInt32(std::int32_t(t.breakRowRanges.length()));
+        for (const WzTableBreakRowRange& range : t.breakRowRanges)
+        {
+            pFiler->writeVector3d(range.offset);
+            pFiler->writeInt32(range.firstRow);
+            pFiler->writeInt32(range.lastRow);
+        }
+    }
+};
+
+// The rows of WzDbTable.fields.def as one visit.
+struct TableFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/table/WzDbTable.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD_THEN
+#undef WZ_FIELD
+    }
+};
+constexpr int kTableDxfRanks = 15;
+} // namespace
+
+WzResult WzDbTable::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbBlockReference::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    wzQueueTableSync(this, pFiler);
+    auto* r = static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(this));
+    r->stateFlags &= std::uint8_t(~0x2);
+    TableFiling filing(*r);
+    const WzResult read = wzfields::readDwgRows(pFiler, filing, TableFieldRows{});
+    if (r->hasBreakData != 0) r->hasBreakData = 1;
+    reportReplaced(this, pFiler, *r, filing.report.replaced);
+    return read;
+}
+
+void WzDbTable::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbBlockReference::writeDwgFields(pFiler);
+    const TableFiling filing(*static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(this)));
+    wzfields::writeDwgTable(pFiler, filing, TableFieldRows{});
+}
+
+WzResult WzDbTable::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbBlockReference::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    wzQueueTableSync(this, pFiler);
+    if (!pFiler->atSubclassData(WzString(u"AcDbTable"))) return eOk;
+    auto* r = static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(this));
+    r->stateFlags &= std::uint8_t(~0x2);
+    r->rowHeights.clear();
+    r->columnWidths.clear();
+    TableFiling filing(*r);
+    filing.pDb = pFiler->database();
+    while (!pFiler->atEndOfSubclass())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        wzfields::readDxfGroupRows(pFiler, code, filing, TableFieldRows{});
+    }
+    if (filing.pendingTable != 0 || filing.pendingColor != 0 || filing.pendingLineweight != 0 ||
+        filing.pendingVisibility != 0)
+        ++filing.skipped;
+    reportReplaced(this, pFiler, *r, filing.report.replaced);
+    reportSkipped(this, pFiler, *r, filing.skipped);
+    return eOk;
+}
+
+void WzDbTable::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbBlockReference::writeDxfFields(pFiler);
+    pFiler->writeSubclassMarker(WzString(u"AcDbTable"));
+    const TableFiling filing(*static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(this)));
+    wzfields::writeDxfTable(pFiler, filing, TableFieldRows{}, kTableDxfRanks);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbSymbolTable.h"
@@ -331,166 +332,7 @@ std::int32_t cellOwnedEdgeOverrides(const WzTableLegacyCell& c)
     if (mask & 0x8) word &= ~0x22200;
     return word;
 }
-} // namespace
 
-// --- DWG cell ------------------------------------------------------------------------------------
-
-void WzTableLegacyCell::readDwg(WzDbDwgFiler* pFiler)
-{
-    const int version = pFiler->fileVersion();
-    cellType = pFiler->readInt16();
-    edgeFlags = pFiler->readUInt8();
-    isMerged = pFiler->readBool();
-    isAutoFit = pFiler->readBool();
-    mergedWidth = pFiler->readInt32();
-    mergedHeight = pFiler->readInt32();
-    rotation = pFiler->readDouble();
-    if (!std::isfinite(rotation)) rotation = 0.0;
-    if (cellType == 1)
-    {
-        contentId = pFiler->readHardPointerId();
-        if (contentId.isNull() && !cellHasTypedValue(version)) value.setString(pFiler->readString());
-    }
-    else if (cellType == 2)
-    {
-        contentId = pFiler->readHardPointerId();
-        blockScale = pFiler->readDouble();
-        if (!std::isfinite(blockScale)) blockScale = 1.0;
-        if (pFiler->readBool())
-        {
-            const std::int16_t count = pFiler->readInt16();
-            // Each value takes at least a reference, a 16-bit index and a text.
-            if (count > 0 && std::uint64_t(count) * 6 > pFiler->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
-            for (std::int16_t i = 0; i < count; ++i)
-            {
-                WzTableAttributeValue a;
-                a.attributeDefinitionId = pFiler->readSoftPointerId();
-                a.index = pFiler->readInt16();
-                a.text = pFiler->readString();
-                attributeValues.append(a);
-            }
-        }
-    }
-    if (pFiler->readBool())
-    {
-        overrideFlags = pFiler->readInt32();
-        virtualEdgeFlags = pFiler->readUInt8();
-        if (overrideFlags & 0x1) setOverride(130, WzTableOverrideValue::ofInt16(pFiler->readInt16()));
-        if (overrideFlags & 0x2) setOverride(131, WzTableOverrideValue::ofBool(pFiler->readBool()));
-        WzCmColor color;
-        if (overrideFlags & 0x4)
-        {
-            color.readDwgFull(pFiler);
-            setOverride(132, WzTableOverrideValue::ofColor(color));
-        }
-        if (overrideFlags & 0x8)
-        {
-            color.readDwgFull(pFiler);
-            setOverride(133, WzTableOverrideValue::ofColor(color));
-        }
-        if (overrideFlags & 0x10) setOverride(134, WzTableOverrideValue::ofId(pFiler->readHardPointerId()));
-        if (overrideFlags & 0x20)
-        {
-            const double h = pFiler->readDouble();
-            setOverride(135, WzTableOverrideValue::ofDouble(std::isfinite(h) ? h : 0.0));
-        }
-        if (virtualEdgeFlags != 0 || edgeFlags != 0)
-        {
-            const std::int32_t word = cellOwnedEdgeOverrides(*this);
-            for (int e = 0; e < 4; ++e)
-            {
-                const int shift = 6 + e;
-                if (!(word & ((0x111) << shift))) continue;
-                if (word & (0x1 << shift))
-                {
-                    color.readDwgFull(pFiler);
-                    setOverride(136 + e, WzTableOverrideValue::ofColor(color));
-                }
-                if (word & (0x10 << shift)) setOverride(140 + e, WzTableOverrideValue::ofInt16(pFiler->readInt16()));
-                if (word & (0x100 << shift))
-                    setOverride(144 + e, WzTableOverrideValue::ofBool(pFiler->readInt16() == 0));
-            }
-        }
-    }
-    if (cellHasTypedValue(version))
-    {
-        extendedFlags = pFiler->readInt32();
-        readCellValueDwg(pFiler, value);
-    }
-}
-
-void WzTableLegacyCell::writeDwg(WzDbDwgFiler* pFiler) const
-{
-    const int version = pFiler->fileVersion();
-    pFiler->writeInt16(std::int16_t(cellType));
-    pFiler->writeUInt8(std::uint8_t(edgeFlags));
-    pFiler->writeBool(isMerged);
-    pFiler->writeBool(isAutoFit);
-    pFiler->writeInt32(mergedWidth);
-    pFiler->writeInt32(mergedHeight);
-    pFiler->writeDouble(rotation);
-    if (cellType == 1)
-    {
-        pFiler->writeHardPointerId(contentId);
-        if (contentId.isNull() && !cellHasTypedValue(version)) pFiler->writeString(valueText());
-    }
-    else if (cellType == 2)
-    {
-        pFiler->writeHardPointerId(contentId);
-        pFiler->writeDouble(blockScale);
-        const bool any = attributeValues.length() > 0;
-        pFiler->writeBool(any);
-        if (any)
-        {
-            pFiler->writeInt16(std::int16_t(attributeValues.length()));
-            for (const WzTableAttributeValue& a : attributeValues)
-            {
-                pFiler->writeSoftPointerId(a.attributeDefinitionId);
-                pFiler->writeInt16(a.index);
-                pFiler->writeString(a.text);
-            }
-        }
-    }
-    const bool withOverrides = overrideFlags != 0 || virtualEdgeFlags != 0;
-    pFiler->writeBool(withOverrides);
-    if (withOverrides)
-    {
-        pFiler->writeInt32(cellHasTypedValue(version) ? overrideFlags : (overrideFlags & 0x3FFFF));
-        pFiler->writeUInt8(virtualEdgeFlags);
-        const auto valueOf = [this](std::int32_t key) {
-            const WzTableOverride* o = override_(key);
-            return o ? o->value : WzTableOverrideValue();
-        };
-        if (overrideFlags & 0x1) pFiler->writeInt16(valueOf(130).i16);
-        if (overrideFlags & 0x2) pFiler->writeBool(valueOf(131).b);
-        if (overrideFlags & 0x4) valueOf(132).color.writeDwgFull(pFiler);
-        if (overrideFlags & 0x8) valueOf(133).color.writeDwgFull(pFiler);
-        if (overrideFlags & 0x10) pFiler->writeHardPointerId(valueOf(134).id);
-        if (overrideFlags & 0x20) pFiler->writeDouble(valueOf(135).d);
-        if (virtualEdgeFlags != 0 || edgeFlags != 0)
-        {
-            const std::int32_t word = cellOwnedEdgeOverrides(*this);
-            for (int e = 0; e < 4; ++e)
-            {
-                const int shift = 6 + e;
-                if (!(word & ((0x111) << shift))) continue;
-                if (word & (0x1 << shift)) valueOf(136 + e).color.writeDwgFull(pFiler);
-                if (word & (0x10 << shift)) pFiler->writeInt16(valueOf(140 + e).i16);
-                if (word & (0x100 << shift)) pFiler->writeInt16(cellVisibilityCode(valueOf(144 + e).b));
-            }
-        }
-    }
-    if (cellHasTypedValue(version))
-    {
-        pFiler->writeInt32(extendedFlags);
-        writeCellValueDwg(pFiler, value);
-    }
-}
-
-// --- DXF cell ------------------------------------------------------------------------------------
-
-namespace
-{
 WzDbObjectId cellTextStyleNamed(WzDbDatabase* pDb, const WzString& name)
 {
     if (!pDb || name.isEmpty()) return WzDbObjectId();
@@ -515,6 +357,324 @@ WzCmColor readCellDxfColor(WzDbDxfFiler* pFiler, int offset)
     color.readDxf(pFiler, offset);
     return color;
 }
+
+// --- the cell's field table (WzTableLegacyCell.fields.def) ---------------------------------------
+
+// What the cell's table files: the cell (const for the writers), and for a
+// DXF read the drawing its text style names are looked up in and the pieces
+// of text met so far.
+template <class Cell> struct LegacyCellFiling
+{
+    // The cell puts defaults in place of numbers that are not finite (its
+    // per-field steps) and never refuses them.
+    static constexpr bool kChecksItsNumbers = true;
+    explicit LegacyCellFiling(Cell& c, WzDbDatabase* pDatabase = nullptr) : cell(c), pDb(pDatabase) {}
+    Cell& cell;
+    WzDbDatabase* pDb;
+    WzString text;
+    bool sawText = false;
+    // A cell is not an object: nothing to report against.
+    const WzDbObjectImpl* filedObject() const noexcept { return nullptr; }
+};
+
+WzTableOverrideValue cellOverrideOf(const WzTableLegacyCell& c, std::int32_t key)
+{
+    const WzTableOverride* o = c.override_(key);
+    return o ? o->value : WzTableOverrideValue();
+}
+
+struct CellRotationOrZero
+{
+    template <class F, class R> static void after(F*, R& r)
+    {
+        if (!std::isfinite(r.cell.rotation)) r.cell.rotation = 0.0;
+    }
+};
+
+struct CellScaleOrOne
+{
+    template <class F, class R> static void after(F*, R& r)
+    {
+        if (!std::isfinite(r.cell.blockScale)) r.cell.blockScale = 1.0;
+    }
+};
+
+// The text of a text cell without a field, in the layouts before typed
+// values.
+struct CellText
+{
+    template <class R> static void readDwg(WzDbDwgFiler* pFiler, R& r) { r.cell.value.setString(pFiler->readString()); }
+    template <class R> static void writeDwg(WzDbDwgFiler* pFiler, const R& r) { pFiler->writeString(r.cell.valueText()); }
+    // The pieces (1 and 3) are joined in order; the value takes them once
+    // the cell's groups end.
+    template <class R> static bool readDxf(WzDbDxfFiler* pFiler, int code, R& r)
+    {
+        if (code != 1 && code != 3) return false;
+        r.text += pFiler->readStringValue();
+        r.sawText = true;
+        return true;
+    }
+    template <class R> static WzResult endDxf(WzDbDxfFiler* pFiler, R& r)
+    {
+        if (r.sawText && !cellHasTypedValue(pFiler->fileVersion())) r.cell.value.setString(r.text);
+        return eOk;
+    }
+    template <class R> static void writeDxf(WzDbDxfFiler* pFiler, const R& r)
+    {
+        const WzTableLegacyCell& c = r.cell;
+        if (c.cellType != 1 || !c.contentId.isNull() || cellHasTypedValue(pFiler->fileVersion())) return;
+        // Long texts go in pieces of 250 characters, the last under 1.
+        const WzString text = c.valueText();
+        const char16_t* s = text.chars();
+        const int size = text.getLength();
+        int at = 0;
+        if (size > 249)
+            while (size - at > 250)
+            {
+                int n = 250;
+                // A pair of surrogates stays in one piece.
+                if (s[at + n - 1] >= 0xD800 && s[at + n - 1] < 0xDC00) --n;
+                pFiler->writeString(3, WzString(s + at, n));
+                at += n;
+            }
+        pFiler->writeString(1, WzString(s + at, size - at));
+    }
+};
+
+// The attribute values of a block cell.
+struct CellAttributeValues
+{
+    template <class R> static void readDwg(WzDbDwgFiler* pFiler, R& r)
+    {
+        if (!pFiler->readBool()) return;
+        const std::int16_t count = pFiler->readInt16();
+        // Each value takes at least a reference, a 16-bit index and a text.
+        if (count > 0 && std::uint64_t(count) * 6 > pFiler->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
+        for (std::int16_t i = 0; i < count; ++i)
+        {
+            WzTableAttributeValue a;
+            a.attributeDefinitionId = pFiler->readSoftPointerId();
+            a.index = pFiler->readInt16();
+            a.text = pFiler->readString();
+            r.cell.attributeValues.append(a);
+        }
+    }
+    template <class R> static void writeDwg(WzDbDwgFiler* pFiler, const R& r)
+    {
+        const bool any = r.cell.attributeValues.length() > 0;
+        pFiler->writeBool(any);
+        if (!any) return;
+        pFiler->writeInt16(std::int16_t(r.cell.attributeValues.length()));
+        for (const WzTableAttributeValue& a : r.cell.attributeValues)
+        {
+            pFiler->writeSoftPointerId(a.attributeDefinitionId);
+            pFiler->writeInt16(a.index);
+            pFiler->writeString(a.text);
+        }
+    }
+    // 179 counts the pairs of 331 and 300 that follow; a pair cut short ends
+    // the list.
+    template <class R> static bool readDxf(WzDbDxfFiler* pFiler, int code, R& r)
+    {
+        if (code != 179) return false;
+        const std::int16_t count = pFiler->readInt16();
+        for (std::int16_t i = 0; i < count && !pFiler->atEndOfSubclass(); ++i)
+        {
+            WzTableAttributeValue a;
+            if (pFiler->nextGroupCode() == 331)
+                a.attributeDefinitionId = pFiler->readObjectId();
+            else
+            {
+                pFiler->pushBackGroup();
+                break;
+            }
+            if (pFiler->atEndOfSubclass()) break;
+            if (pFiler->nextGroupCode() == 300)
+                a.text = pFiler->readStringValue();
+            else
+                pFiler->pushBackGroup();
+            a.index = i;
+            r.cell.attributeValues.append(a);
+        }
+        return true;
+    }
+    template <class R> static void writeDxf(WzDbDxfFiler* pFiler, const R& r)
+    {
+        const WzTableLegacyCell& c = r.cell;
+        if (c.cellType != 2 || c.attributeValues.length() == 0) return;
+        pFiler->writeInt16(179, std::int16_t(c.attributeValues.length()));
+        for (const WzTableAttributeValue& a : c.attributeValues)
+        {
+            pFiler->writeObjectId(331, a.attributeDefinitionId);
+            pFiler->writeString(300, a.text);
+        }
+    }
+};
+
+// The cell-level overrides: in DWG a block behind a bit that holds the
+// override word, the virtual edges and the values; in DXF one group per
+// value, the word coming among the cell's rows.
+struct CellOverrides
+{
+    template <class R> static void readDwg(WzDbDwgFiler* pFiler, R& r)
+    {
+        WzTableLegacyCell& c = r.cell;
+        if (!pFiler->readBool()) return;
+        c.overrideFlags = pFiler->readInt32();
+        c.virtualEdgeFlags = pFiler->readUInt8();
+        if (c.overrideFlags & 0x1) c.setOverride(130, WzTableOverrideValue::ofInt16(pFiler->readInt16()));
+        if (c.overrideFlags & 0x2) c.setOverride(131, WzTableOverrideValue::ofBool(pFiler->readBool()));
+        WzCmColor color;
+        if (c.overrideFlags & 0x4)
+        {
+            color.readDwgFull(pFiler);
+            c.setOverride(132, WzTableOverrideValue::ofColor(color));
+        }
+        if (c.overrideFlags & 0x8)
+        {
+            color.readDwgFull(pFiler);
+            c.setOverride(133, WzTableOverrideValue::ofColor(color));
+        }
+        if (c.overrideFlags & 0x10) c.setOverride(134, WzTableOverrideValue::ofId(pFiler->readHardPointerId()));
+        if (c.overrideFlags & 0x20)
+        {
+            const double h = pFiler->readDouble();
+            c.setOverride(135, WzTableOverrideValue::ofDouble(std::isfinite(h) ? h : 0.0));
+        }
+        if (c.virtualEdgeFlags == 0 && c.edgeFlags == 0) return;
+        const std::int32_t word = cellOwnedEdgeOverrides(c);
+        for (int e = 0; e < 4; ++e)
+        {
+            const int shift = 6 + e;
+            if (!(word & ((0x111) << shift))) continue;
+            if (word & (0x1 << shift))
+            {
+                color.readDwgFull(pFiler);
+                c.setOverride(136 + e, WzTableOverrideValue::ofColor(color));
+            }
+            if (word & (0x10 << shift)) c.setOverride(140 + e, WzTableOverrideValue::ofInt16(pFiler->readInt16()));
+            if (word & (0x100 << shift)) c.setOverride(144 + e, WzTableOverrideValue::ofBool(pFiler->readInt16() == 0));
+        }
+    }
+    template <class R> static void writeDwg(WzDbDwgFiler* pFiler, const R& r)
+    {
+        const WzTableLegacyCell& c = r.cell;
+        const bool withOverrides = c.overrideFlags != 0 || c.virtualEdgeFlags != 0;
+        pFiler->writeBool(withOverrides);
+        if (!withOverrides) return;
+        pFiler->writeInt32(cellHasTypedValue(pFiler->fileVersion()) ? c.overrideFlags : (c.overrideFlags & 0x3FFFF));
+        pFiler->writeUInt8(c.virtualEdgeFlags);
+        if (c.overrideFlags & 0x1) pFiler->writeInt16(cellOverrideOf(c, 130).i16);
+        if (c.overrideFlags & 0x2) pFiler->writeBool(cellOverrideOf(c, 131).b);
+        if (c.overrideFlags & 0x4) cellOverrideOf(c, 132).color.writeDwgFull(pFiler);
+        if (c.overrideFlags & 0x8) cellOverrideOf(c, 133).color.writeDwgFull(pFiler);
+        if (c.overrideFlags & 0x10) pFiler->writeHardPointerId(cellOverrideOf(c, 134).id);
+        if (c.overrideFlags & 0x20) pFiler->writeDouble(cellOverrideOf(c, 135).d);
+        if (c.virtualEdgeFlags == 0 && c.edgeFlags == 0) return;
+        const std::int32_t word = cellOwnedEdgeOverrides(c);
+        for (int e = 0; e < 4; ++e)
+        {
+            const int shift = 6 + e;
+            if (!(word & ((0x111) << shift))) continue;
+            if (word & (0x1 << shift)) cellOverrideOf(c, 136 + e).color.writeDwgFull(pFiler);
+            if (word & (0x10 << shift)) pFiler->writeInt16(cellOverrideOf(c, 140 + e).i16);
+            if (word & (0x100 << shift)) pFiler->writeInt16(cellVisibilityCode(cellOverrideOf(c, 144 + e).b));
+        }
+    }
+    template <class R> static bool readDxf(WzDbDxfFiler* pFiler, int code, R& r)
+    {
+        WzTableLegacyCell& c = r.cell;
+        switch (code)
+        {
+        case 7: c.setOverride(134, WzTableOverrideValue::ofId(cellTextStyleNamed(r.pDb, pFiler->readStringValue()))); break;
+        case 63: c.setOverride(132, WzTableOverrideValue::ofColor(readCellDxfColor(pFiler, 1))); break;
+        case 64: c.setOverride(133, WzTableOverrideValue::ofColor(readCellDxfColor(pFiler, 2))); break;
+        case 65: c.setOverride(137, WzTableOverrideValue::ofColor(readCellDxfColor(pFiler, 3))); break;
+        case 66: c.setOverride(138, WzTableOverrideValue::ofColor(readCellDxfColor(pFiler, 4))); break;
+        case 68: c.setOverride(139, WzTableOverrideValue::ofColor(readCellDxfColor(pFiler, 6))); break;
+        case 69: c.setOverride(136, WzTableOverrideValue::ofColor(readCellDxfColor(pFiler, 7))); break;
+        case 140:
+        {
+            const double h = pFiler->readDouble();
+            c.setOverride(135, WzTableOverrideValue::ofDouble(std::isfinite(h) ? h : 0.0));
+            break;
+        }
+        case 170: c.setOverride(130, WzTableOverrideValue::ofInt16(pFiler->readInt16())); break;
+        case 275: c.setOverride(141, WzTableOverrideValue::ofInt16(pFiler->readInt16())); break;
+        case 276: c.setOverride(142, WzTableOverrideValue::ofInt16(pFiler->readInt16())); break;
+        case 278: c.setOverride(143, WzTableOverrideValue::ofInt16(pFiler->readInt16())); break;
+        case 279: c.setOverride(140, WzTableOverrideValue::ofInt16(pFiler->readInt16())); break;
+        case 283: c.setOverride(131, WzTableOverrideValue::ofBool(pFiler->readInt8() != 0)); break;
+        case 285: c.setOverride(145, WzTableOverrideValue::ofBool(pFiler->readInt8() == 0)); break;
+        case 286: c.setOverride(146, WzTableOverrideValue::ofBool(pFiler->readInt8() == 0)); break;
+        case 288: c.setOverride(147, WzTableOverrideValue::ofBool(pFiler->readInt8() == 0)); break;
+        case 289: c.setOverride(144, WzTableOverrideValue::ofBool(pFiler->readInt8() == 0)); break;
+        default: return false;
+        }
+        return true;
+    }
+    template <class R> static void writeDxf(WzDbDxfFiler* pFiler, const R& r)
+    {
+        const WzTableLegacyCell& c = r.cell;
+        const auto valueOf = [&c](std::int32_t key) { return cellOverrideOf(c, key); };
+        if (c.overrideFlags & 0x1) pFiler->writeInt16(170, valueOf(130).i16);
+        if (c.overrideFlags & 0x2) pFiler->writeInt8(283, valueOf(131).b ? 1 : 0);
+        if (c.overrideFlags & 0x4) valueOf(132).color.writeDxf(pFiler, 1);
+        if (c.overrideFlags & 0x8) valueOf(133).color.writeDxf(pFiler, 2);
+        if (c.overrideFlags & 0x10) pFiler->writeString(7, cellRecordName(valueOf(134).id));
+        if (c.overrideFlags & 0x20) pFiler->writeDouble(140, valueOf(135).d);
+        const std::int32_t word = cellOwnedEdgeOverrides(c);
+        if (word & 0x40) valueOf(136).color.writeDxf(pFiler, 7);
+        if (word & 0x80) valueOf(137).color.writeDxf(pFiler, 3);
+        if (word & 0x100) valueOf(138).color.writeDxf(pFiler, 4);
+        if (word & 0x200) valueOf(139).color.writeDxf(pFiler, 6);
+        if (word & 0x400) pFiler->writeInt16(279, valueOf(140).i16);
+        if (word & 0x800) pFiler->writeInt16(275, valueOf(141).i16);
+        if (word & 0x1000) pFiler->writeInt16(276, valueOf(142).i16);
+        if (word & 0x2000) pFiler->writeInt16(278, valueOf(143).i16);
+        if (word & 0x4000) pFiler->writeInt8(289, std::int8_t(cellVisibilityCode(valueOf(144).b)));
+        if (word & 0x8000) pFiler->writeInt8(285, std::int8_t(cellVisibilityCode(valueOf(145).b)));
+        if (word & 0x10000) pFiler->writeInt8(286, std::int8_t(cellVisibilityCode(valueOf(146).b)));
+        if (word & 0x20000) pFiler->writeInt8(288, std::int8_t(cellVisibilityCode(valueOf(147).b)));
+    }
+};
+
+// The typed value of the layouts from 2007 on; in DXF behind 301.
+struct CellTypedValue
+{
+    template <class R> static void readDwg(WzDbDwgFiler* pFiler, R& r) { readCellValueDwg(pFiler, r.cell.value); }
+    template <class R> static void writeDwg(WzDbDwgFiler* pFiler, const R& r) { writeCellValueDwg(pFiler, r.cell.value); }
+    // The text of 301 is not checked.
+    template <class R> static bool readDxf(WzDbDxfFiler* pFiler, int code, R& r)
+    {
+        if (code != 301) return false;
+        pFiler->readStringValue();
+        readCellValueDxf(pFiler, r.cell.value);
+        return true;
+    }
+    template <class R> static void writeDxf(WzDbDxfFiler* pFiler, const R& r)
+    {
+        if (!cellHasTypedValue(pFiler->fileVersion())) return;
+        pFiler->writeString(301, WzString(u"CELL_VALUE"));
+        writeCellValueDxf(pFiler, r.cell.value);
+    }
+};
+
+// The rows of WzTableLegacyCell.fields.def as one visit.
+struct LegacyCellFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/table/WzTableLegacyCell.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD_THEN
+#undef WZ_FIELD
+    }
+};
+constexpr int kLegacyCellDxfRanks = 16;
 } // namespace
 
 WzDbObjectId wzTableTextStyleNamed(WzDbDatabase* pDb, const WzString& name) { return cellTextStyleNamed(pDb, name); }
@@ -532,179 +692,44 @@ WzDbObjectId textStyleIdByName(const WzString& name, WzDbDatabase* pDb)
 }
 WzString wzTableRecordName(const WzDbObjectId& id) { return cellRecordName(id); }
 
+// --- the cell's DWG record and DXF groups ---------------------------------------------------------
+
+void WzTableLegacyCell::readDwg(WzDbDwgFiler* pFiler)
+{
+    LegacyCellFiling<WzTableLegacyCell> filing(*this);
+    wzfields::readDwgRows(pFiler, filing, LegacyCellFieldRows{});
+}
+
+void WzTableLegacyCell::writeDwg(WzDbDwgFiler* pFiler) const
+{
+    const LegacyCellFiling<const WzTableLegacyCell> filing(*this);
+    wzfields::writeDwgTable(pFiler, filing, LegacyCellFieldRows{});
+}
+
 void WzTableLegacyCell::readDxf(WzDbDxfFiler* pFiler, std::int16_t type, WzDbDatabase* pDb)
 {
     cellType = type;
-    WzString text;
-    bool sawText = false;
+    LegacyCellFiling<WzTableLegacyCell> filing(*this, pDb);
     while (!pFiler->atEndOfSubclass())
     {
         const int code = pFiler->nextGroupCode();
         if (code == -1) break;
-        switch (code)
+        // The next cell's first group ends this one.
+        if (code == 171)
         {
-        case 171: pFiler->pushBackGroup(); goto cellEnd;
-        case 1:
-        case 3:
-            text += pFiler->readStringValue();
-            sawText = true;
-            break;
-        case 7: setOverride(134, WzTableOverrideValue::ofId(cellTextStyleNamed(pDb, pFiler->readStringValue()))); break;
-        case 63: setOverride(132, WzTableOverrideValue::ofColor(readCellDxfColor(pFiler, 1))); break;
-        case 64: setOverride(133, WzTableOverrideValue::ofColor(readCellDxfColor(pFiler, 2))); break;
-        case 65: setOverride(137, WzTableOverrideValue::ofColor(readCellDxfColor(pFiler, 3))); break;
-        case 66: setOverride(138, WzTableOverrideValue::ofColor(readCellDxfColor(pFiler, 4))); break;
-        case 68: setOverride(139, WzTableOverrideValue::ofColor(readCellDxfColor(pFiler, 6))); break;
-        case 69: setOverride(136, WzTableOverrideValue::ofColor(readCellDxfColor(pFiler, 7))); break;
-        case 91: overrideFlags = pFiler->readInt32(); break;
-        case 92: extendedFlags = pFiler->readInt32(); break;
-        case 140:
-        {
-            const double h = pFiler->readDouble();
-            setOverride(135, WzTableOverrideValue::ofDouble(std::isfinite(h) ? h : 0.0));
+            pFiler->pushBackGroup();
             break;
         }
-        case 144:
-            blockScale = pFiler->readDouble();
-            if (!std::isfinite(blockScale)) blockScale = 1.0;
-            break;
-        case 145:
-            rotation = pFiler->readDouble();
-            if (!std::isfinite(rotation)) rotation = 0.0;
-            break;
-        case 170: setOverride(130, WzTableOverrideValue::ofInt16(pFiler->readInt16())); break;
-        case 172: edgeFlags = pFiler->readInt16(); break;
-        case 173: isMerged = pFiler->readInt16() != 0; break;
-        case 174: isAutoFit = pFiler->readInt16() != 0; break;
-        case 175: mergedWidth = pFiler->readInt16(); break;
-        case 176: mergedHeight = pFiler->readInt16(); break;
-        case 177: overrideFlags = pFiler->readInt16(); break;
-        case 178: virtualEdgeFlags = std::uint8_t(pFiler->readInt16()); break;
-        case 179:
-        {
-            const std::int16_t count = pFiler->readInt16();
-            for (std::int16_t i = 0; i < count && !pFiler->atEndOfSubclass(); ++i)
-            {
-                WzTableAttributeValue a;
-                if (pFiler->nextGroupCode() == 331)
-                    a.attributeDefinitionId = pFiler->readObjectId();
-                else
-                {
-                    pFiler->pushBackGroup();
-                    break;
-                }
-                if (pFiler->atEndOfSubclass()) break;
-                if (pFiler->nextGroupCode() == 300)
-                    a.text = pFiler->readStringValue();
-                else
-                    pFiler->pushBackGroup();
-                a.index = i;
-                attributeValues.append(a);
-            }
-            break;
-        }
-        case 275: setOverride(141, WzTableOverrideValue::ofInt16(pFiler->readInt16())); break;
-        case 276: setOverride(142, WzTableOverrideValue::ofInt16(pFiler->readInt16())); break;
-        case 278: setOverride(143, WzTableOverrideValue::ofInt16(pFiler->readInt16())); break;
-        case 279: setOverride(140, WzTableOverrideValue::ofInt16(pFiler->readInt16())); break;
-        case 283: setOverride(131, WzTableOverrideValue::ofBool(pFiler->readInt8() != 0)); break;
-        case 285: setOverride(145, WzTableOverrideValue::ofBool(pFiler->readInt8() == 0)); break;
-        case 286: setOverride(146, WzTableOverrideValue::ofBool(pFiler->readInt8() == 0)); break;
-        case 288: setOverride(147, WzTableOverrideValue::ofBool(pFiler->readInt8() == 0)); break;
-        case 289: setOverride(144, WzTableOverrideValue::ofBool(pFiler->readInt8() == 0)); break;
-        case 301:
-            pFiler->readStringValue();
-            readCellValueDxf(pFiler, value);
-            break;
-        case 340:
-        case 344: contentId = pFiler->readObjectId(); break;
-        default: break;
-        }
+        wzfields::readDxfGroupRows(pFiler, code, filing, LegacyCellFieldRows{});
     }
-cellEnd:
-    if (sawText && !cellHasTypedValue(pFiler->fileVersion())) value.setString(text);
+    wzfields::DxfEnd end(pFiler);
+    LegacyCellFieldRows{}(end, filing);
 }
 
 void WzTableLegacyCell::writeDxf(WzDbDxfFiler* pFiler, WzDbDatabase*) const
 {
-    const int version = pFiler->fileVersion();
-    pFiler->writeInt16(171, std::int16_t(cellType));
-    pFiler->writeInt16(172, std::int16_t(edgeFlags));
-    pFiler->writeInt16(173, isMerged ? 1 : 0);
-    pFiler->writeInt16(174, isAutoFit ? 1 : 0);
-    pFiler->writeInt16(175, std::int16_t(mergedWidth));
-    pFiler->writeInt16(176, std::int16_t(mergedHeight));
-    if (!cellHasTypedValue(version))
-        pFiler->writeInt16(177, std::int16_t(overrideFlags));
-    else
-        pFiler->writeInt32(91, overrideFlags);
-    pFiler->writeInt16(178, virtualEdgeFlags);
-    pFiler->writeDouble(145, rotation);
-    if (cellType == 1)
-    {
-        if (!contentId.isNull()) pFiler->writeObjectId(344, contentId);
-        if (!cellHasTypedValue(version) && contentId.isNull())
-        {
-            // Long texts go in pieces of 250 characters, the last under 1.
-            const WzString text = valueText();
-            const char16_t* s = text.chars();
-            const int size = text.getLength();
-            int at = 0;
-            if (size > 249)
-                while (size - at > 250)
-                {
-                    int n = 250;
-                    // A pair of surrogates stays in one piece.
-                    if (s[at + n - 1] >= 0xD800 && s[at + n - 1] < 0xDC00) --n;
-                    pFiler->writeString(3, WzString(s + at, n));
-                    at += n;
-                }
-            pFiler->writeString(1, WzString(s + at, size - at));
-        }
-    }
-    else if (cellType == 2)
-    {
-        if (!contentId.isNull()) pFiler->writeObjectId(340, contentId);
-        pFiler->writeDouble(144, blockScale);
-    }
-    const auto valueOf = [this](std::int32_t key) {
-        const WzTableOverride* o = override_(key);
-        return o ? o->value : WzTableOverrideValue();
-    };
-    if (overrideFlags & 0x1) pFiler->writeInt16(170, valueOf(130).i16);
-    if (overrideFlags & 0x2) pFiler->writeInt8(283, valueOf(131).b ? 1 : 0);
-    if (overrideFlags & 0x4) valueOf(132).color.writeDxf(pFiler, 1);
-    if (overrideFlags & 0x8) valueOf(133).color.writeDxf(pFiler, 2);
-    if (overrideFlags & 0x10) pFiler->writeString(7, cellRecordName(valueOf(134).id));
-    if (overrideFlags & 0x20) pFiler->writeDouble(140, valueOf(135).d);
-    const std::int32_t word = cellOwnedEdgeOverrides(*this);
-    if (word & 0x40) valueOf(136).color.writeDxf(pFiler, 7);
-    if (word & 0x80) valueOf(137).color.writeDxf(pFiler, 3);
-    if (word & 0x100) valueOf(138).color.writeDxf(pFiler, 4);
-    if (word & 0x200) valueOf(139).color.writeDxf(pFiler, 6);
-    if (word & 0x400) pFiler->writeInt16(279, valueOf(140).i16);
-    if (word & 0x800) pFiler->writeInt16(275, valueOf(141).i16);
-    if (word & 0x1000) pFiler->writeInt16(276, valueOf(142).i16);
-    if (word & 0x2000) pFiler->writeInt16(278, valueOf(143).i16);
-    if (word & 0x4000) pFiler->writeInt8(289, std::int8_t(cellVisibilityCode(valueOf(144).b)));
-    if (word & 0x8000) pFiler->writeInt8(285, std::int8_t(cellVisibilityCode(valueOf(145).b)));
-    if (word & 0x10000) pFiler->writeInt8(286, std::int8_t(cellVisibilityCode(valueOf(146).b)));
-    if (word & 0x20000) pFiler->writeInt8(288, std::int8_t(cellVisibilityCode(valueOf(147).b)));
-    if (cellType == 2 && attributeValues.length() > 0)
-    {
-        pFiler->writeInt16(179, std::int16_t(attributeValues.length()));
-        for (const WzTableAttributeValue& a : attributeValues)
-        {
-            pFiler->writeObjectId(331, a.attributeDefinitionId);
-            pFiler->writeString(300, a.text);
-        }
-    }
-    if (cellHasTypedValue(version))
-    {
-        pFiler->writeInt32(92, extendedFlags);
-        pFiler->writeString(301, WzString(u"CELL_VALUE"));
-        writeCellValueDxf(pFiler, value);
-    }
+    const LegacyCellFiling<const WzTableLegacyCell> filing(*this);
+    wzfields::writeDxfTable(pFiler, filing, LegacyCellFieldRows{}, kLegacyCellDxfRanks);
 }
 
 void WzTableLegacyCell::removeOverride(std::int32_t key) { wzRemoveTableOverride(overrides, key); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -557,126 +558,202 @@ void WzDbDataTableImpl::decomposeEntryForSave(WzDbObject* pObject, int format, i
     decomposeForSave(pObject, format, version);
 }
 
-void WzDbDataTable::writeDwgFields(WzDbDwgFiler* pFiler) const
+namespace
 {
-    using namespace data_table1; using namespace data_table2; using namespace data_table3;
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    WzDbDataTableImpl* p = dataTableImpl(this);
-    p->m_numColumns = static_cast<std::int32_t>(p->m_columns.length());
-    p->m_numRows = static_cast<std::int32_t>(liveRows(p));
-    pFiler->writeInt16(p->m_flags);
-    pFiler->writeInt32(p->m_numColumns);
-    pFiler->writeInt32(p->m_numRows);
-    pFiler->writeString(p->m_name);
-    for (const WzDbDataColumnPtr& c : p->m_columns)
+// What the data table's table files: its record, and for a DXF read the
+// column its groups fill.
+struct DataTableFiling
+{
+    explicit DataTableFiling(WzDbDataTableImpl& table) : t(table) {}
+    WzDbDataTableImpl& t;
+    WzDbDataColumnPtr current;
+    bool firstType = true;
+    const WzDbObjectImpl* filedObject() const noexcept { return &t; }
+};
+
+// The counts filed are those of the columns and live rows held; a DWG read
+// starts from no columns.
+struct DataTableCounts
+{
+    static void readDwg(WzDbDwgFiler*, DataTableFiling& r) { r.t.m_columns.setLogicalLength(0); }
+    static void refresh(const DataTableFiling& r)
     {
-        pFiler->writeInt32(c->columnType());
-        pFiler->writeString(c->columnName());
-        for (std::uint32_t r = 0; r < static_cast<std::uint32_t>(p->m_numRows); ++r)
+        r.t.m_numColumns = static_cast<std::int32_t>(r.t.m_columns.length());
+        r.t.m_numRows = static_cast<std::int32_t>(data_table2::liveRows(&r.t));
+    }
+    static void writeDwg(WzDbDwgFiler*, const DataTableFiling& r) { refresh(r); }
+    static void writeDxf(WzDbDxfFiler*, const DataTableFiling& r) { refresh(r); }
+};
+
+// Each column: its type and name, then its cells (DXF: by the group of the
+// type; a 92 starts the next column).
+struct DataTableColumns
+{
+    static void readDwg(WzDbDwgFiler* pFiler, DataTableFiling& r)
+    {
+        WzDbDataTableImpl* p = &r.t;
+        const auto columns = static_cast<std::uint32_t>(p->m_numColumns);
+        const auto rows = static_cast<std::uint32_t>(p->m_numRows);
+        // Every column takes bits for its type and name, every cell of a
+        // known type at least one: the counts are checked in 64 bits before
+        // anything is made. Ids are filed apart from the data (in the handle
+        // part of newer records), so their columns are bounded by the reads
+        // themselves, which fail at the end of the data; empty cells of
+        // unknown types are bounded by the data as well.
+        const std::uint64_t bits = pFiler->bitsLeft();
+        if (std::uint64_t(columns) * 2 > bits) throw WzError(eObjectImproperlyRead);
+        std::uint64_t emptyCells = 0;
+        for (std::uint32_t i = 0; i < columns; ++i)
         {
-            const WzDbDataCellPtr cell = r < c->numCells() ? c->getCellAt(r) : WzDbDataCellPtr();
-            if (cell)
-                writeDwgCell(pFiler, c->columnType(), cell.get());
+            const std::int32_t type = pFiler->readInt32();
+            WzDbDataColumnPtr column = WzDbDataColumn::createInstance();
+            column->setColumnType(type);
+            column->setColumnName(pFiler->readString());
+            const bool idType = type >= WzDbDataCell::kObjectId && type <= WzDbDataCell::kSoftPtrId;
+            if (data_table2::knownColumnType(type))
+            {
+                if (!idType && std::uint64_t(rows) > pFiler->bitsLeft()) throw WzError(eObjectImproperlyRead);
+            }
             else
-                writeDwgEmptyCell(pFiler, c->columnType());
+            {
+                // Cells of unknown types file nothing: their number is
+                // bounded by the data, and by a floor that any table written
+                // here stays within, so that what was written reads back.
+                emptyCells += rows;
+                if (emptyCells > std::max<std::uint64_t>(bits, data_table2::kMaxUnfiledCells))
+                    throw WzError(eObjectImproperlyRead);
+            }
+            for (std::uint32_t row = 0; row < rows; ++row) column->appendCell(data_table3::readDwgCell(pFiler, type));
+            p->m_columns.append(column);
         }
     }
+    static void writeDwg(WzDbDwgFiler* pFiler, const DataTableFiling& r)
+    {
+        const WzDbDataTableImpl* p = &r.t;
+        for (const WzDbDataColumnPtr& c : p->m_columns)
+        {
+            pFiler->writeInt32(c->columnType());
+            pFiler->writeString(c->columnName());
+            for (std::uint32_t row = 0; row < static_cast<std::uint32_t>(p->m_numRows); ++row)
+            {
+                const WzDbDataCellPtr cell = row < c->numCells() ? c->getCellAt(row) : WzDbDataCellPtr();
+                if (cell)
+                    data_table3::writeDwgCell(pFiler, c->columnType(), cell.get());
+                else
+                    data_table3::writeDwgEmptyCell(pFiler, c->columnType());
+            }
+        }
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, DataTableFiling& r)
+    {
+        if (code == 2)
+        {
+            r.current->setColumnName(pFiler->readStringValue());
+            return true;
+        }
+        if (code == 92)
+        {
+            if (!r.firstType)
+            {
+                r.t.m_columns.append(r.current);
+                r.current = WzDbDataColumn::createInstance();
+            }
+            r.firstType = false;
+            r.current->setColumnType(pFiler->readInt32());
+            return true;
+        }
+        const std::int32_t type = data_table3::typeOfDxfCode(code);
+        if (!type) return false;
+        WzDbDataCellPtr cell = WzDbDataCell::createInstance();
+        switch (type)
+        {
+        case 1: cell->set(pFiler->readInt32()); break;
+        case 2: cell->set(pFiler->readDouble()); break;
+        case 3: cell->set(pFiler->readStringValue()); break;
+        case 4: cell->set(pFiler->readPoint3d()); break;
+        case 10: cell->set(pFiler->readInt16() != 0); break;
+        case 11: cell->setVector(pFiler->readVector3d()); break;
+        default: cell->set(pFiler->readObjectId(), type); break;
+        }
+        r.current->appendCell(cell);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const DataTableFiling& r)
+    {
+        const WzDbDataTableImpl* p = &r.t;
+        for (const WzDbDataColumnPtr& c : p->m_columns)
+        {
+            const std::int32_t type = c->columnType();
+            pFiler->writeInt32(92, type);
+            pFiler->writeString(2, c->columnName());
+            const int code = data_table3::dxfCodeOfType(type);
+            if (!code) continue;
+            for (std::uint32_t row = 0; row < static_cast<std::uint32_t>(p->m_numRows); ++row)
+            {
+                const WzDbDataCellPtr cell = c->getCellAt(row);
+                if (!cell) continue;
+                switch (type)
+                {
+                case 1: pFiler->writeInt32(code, cell->getInteger()); break;
+                case 2: pFiler->writeDouble(code, cell->getDouble()); break;
+                case 3: pFiler->writeString(code, cell->getString()); break;
+                case 4: pFiler->writePoint3d(code, cell->getPoint()); break;
+                case 10: pFiler->writeInt16(code, cell->getBool() ? 1 : 0); break;
+                case 11: pFiler->writeVector3d(code, cell->getVector()); break;
+                default: pFiler->writeObjectId(code, cell->getObjectId()); break;
+                }
+            }
+        }
+    }
+};
+
+// The rows of WzDbDataTable.fields.def as one visit.
+struct DataTableRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/tablevalues/WzDbDataTable.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kDataTableDxfRanks = 6;
+} // namespace
+
+void WzDbDataTable::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbObject::writeDwgFields(pFiler);
+    const DataTableFiling filing(*data_table2::dataTableImpl(this));
+    wzfields::writeDwgTable(pFiler, filing, DataTableRows{});
 }
 
 WzResult WzDbDataTable::readDwgFields(WzDbDwgFiler* pFiler)
 {
-    using namespace data_table1; using namespace data_table2; using namespace data_table3;
     requireWriteOpen(true, true);
     const WzResult result = WzDbObject::readDwgFields(pFiler);
     if (result != eOk) return result;
-    WzDbDataTableImpl* p = dataTableImpl(this);
-    p->m_columns.setLogicalLength(0);
-    p->m_flags = pFiler->readInt16();
-    p->m_numColumns = pFiler->readInt32();
-    p->m_numRows = pFiler->readInt32();
-    p->m_name = pFiler->readString();
-    const auto columns = static_cast<std::uint32_t>(p->m_numColumns);
-    const auto rows = static_cast<std::uint32_t>(p->m_numRows);
-    // Every column takes bits for its type and name, every cell of a known
-    // type at least one: the counts are checked in 64 bits before anything is
-    // made. Ids are filed apart from the data (in the handle part of newer
-    // records), so their columns are bounded by the reads themselves, which
-    // fail at the end of the data; empty cells of unknown types are bounded
-    // by the data as well.
-    const std::uint64_t bits = pFiler->bitsLeft();
-    if (std::uint64_t(columns) * 2 > bits) throw WzError(eObjectImproperlyRead);
-    std::uint64_t emptyCells = 0;
-    for (std::uint32_t i = 0; i < columns; ++i)
-    {
-        const std::int32_t type = pFiler->readInt32();
-        WzDbDataColumnPtr column = WzDbDataColumn::createInstance();
-        column->setColumnType(type);
-        column->setColumnName(pFiler->readString());
-        const bool idType = type >= WzDbDataCell::kObjectId && type <= WzDbDataCell::kSoftPtrId;
-        if (knownColumnType(type))
-        {
-            if (!idType && std::uint64_t(rows) > pFiler->bitsLeft()) throw WzError(eObjectImproperlyRead);
-        }
-        else
-        {
-            // Cells of unknown types file nothing: their number is bounded
-            // by the data, and by a floor that any table written here stays
-            // within, so that what was written reads back.
-            emptyCells += rows;
-            if (emptyCells > std::max<std::uint64_t>(bits, kMaxUnfiledCells)) throw WzError(eObjectImproperlyRead);
-        }
-        for (std::uint32_t r = 0; r < rows; ++r) column->appendCell(readDwgCell(pFiler, type));
-        p->m_columns.append(column);
-    }
-    return eOk;
+    DataTableFiling filing(*data_table2::dataTableImpl(this));
+    return wzfields::readDwgRows(pFiler, filing, DataTableRows{});
 }
 
 void WzDbDataTable::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
-    using namespace data_table1; using namespace data_table2; using namespace data_table3;
     requireReadOpen();
     WzDbObject::writeDxfFields(pFiler);
-    WzDbDataTableImpl* p = dataTableImpl(this);
-    p->m_numColumns = static_cast<std::int32_t>(p->m_columns.length());
-    p->m_numRows = static_cast<std::int32_t>(liveRows(p));
-    pFiler->writeString(100, WzString(markerByClassName(pFiler) ? u"AcDbDataTable" : u"ACDBDATATABLE"));
-    pFiler->writeInt16(70, p->m_flags);
-    pFiler->writeInt32(90, p->m_numColumns);
-    pFiler->writeInt32(91, p->m_numRows);
-    pFiler->writeString(1, p->m_name);
-    for (const WzDbDataColumnPtr& c : p->m_columns)
-    {
-        const std::int32_t type = c->columnType();
-        pFiler->writeInt32(92, type);
-        pFiler->writeString(2, c->columnName());
-        const int code = dxfCodeOfType(type);
-        if (!code) continue;
-        for (std::uint32_t r = 0; r < static_cast<std::uint32_t>(p->m_numRows); ++r)
-        {
-            const WzDbDataCellPtr cell = c->getCellAt(r);
-            if (!cell) continue;
-            switch (type)
-            {
-            case 1: pFiler->writeInt32(code, cell->getInteger()); break;
-            case 2: pFiler->writeDouble(code, cell->getDouble()); break;
-            case 3: pFiler->writeString(code, cell->getString()); break;
-            case 4: pFiler->writePoint3d(code, cell->getPoint()); break;
-            case 10: pFiler->writeInt16(code, cell->getBool() ? 1 : 0); break;
-            case 11: pFiler->writeVector3d(code, cell->getVector()); break;
-            default: pFiler->writeObjectId(code, cell->getObjectId()); break;
-            }
-        }
-    }
+    const DataTableFiling filing(*data_table2::dataTableImpl(this));
+    pFiler->writeString(100, WzString(data_table3::markerByClassName(pFiler) ? u"AcDbDataTable" : u"ACDBDATATABLE"));
+    wzfields::writeDxfTable(pFiler, filing, DataTableRows{}, kDataTableDxfRanks);
 }
 
 WzResult WzDbDataTable::readDxfFields(WzDbDxfFiler* pFiler)
 {
-    using namespace data_table1; using namespace data_table2; using namespace data_table3;
     requireWriteOpen(true, true);
     const WzResult result = WzDbObject::readDxfFields(pFiler);
     if (result != eOk) return result;
-    if (markerByClassName(pFiler))
+    if (data_table3::markerByClassName(pFiler))
     {
         if (!pFiler->atSubclassData(WzString(u"AcDbDataTable"))) return eOk;
     }
@@ -685,49 +762,11 @@ WzResult WzDbDataTable::readDxfFields(WzDbDxfFiler* pFiler)
         if (pFiler->nextGroupCode() != 100) { pFiler->pushBackGroup(); return eOk; }
         if (pFiler->readStringValue() != WzString(u"ACDBDATATABLE")) return eOk;
     }
-    WzDbDataTableImpl* p = dataTableImpl(this);
-    p->m_columns.setLogicalLength(0);
-    WzDbDataColumnPtr current = WzDbDataColumn::createInstance();
-    bool firstType = true;
+    DataTableFiling filing(*data_table2::dataTableImpl(this));
+    filing.t.m_columns.setLogicalLength(0);
+    filing.current = WzDbDataColumn::createInstance();
     while (!pFiler->isAtEndOfData())
-    {
-        const int code = pFiler->nextGroupCode();
-        switch (code)
-        {
-        case 1: p->m_name = pFiler->readStringValue(); break;
-        case 2: current->setColumnName(pFiler->readStringValue()); break;
-        case 70: p->m_flags = pFiler->readInt16(); break;
-        case 90: p->m_numColumns = pFiler->readInt32(); break;
-        case 91: p->m_numRows = pFiler->readInt32(); break;
-        case 92:
-            if (!firstType)
-            {
-                p->m_columns.append(current);
-                current = WzDbDataColumn::createInstance();
-            }
-            firstType = false;
-            current->setColumnType(pFiler->readInt32());
-            break;
-        default:
-        {
-            const std::int32_t type = typeOfDxfCode(code);
-            if (!type) break;
-            WzDbDataCellPtr cell = WzDbDataCell::createInstance();
-            switch (type)
-            {
-            case 1: cell->set(pFiler->readInt32()); break;
-            case 2: cell->set(pFiler->readDouble()); break;
-            case 3: cell->set(pFiler->readStringValue()); break;
-            case 4: cell->set(pFiler->readPoint3d()); break;
-            case 10: cell->set(pFiler->readInt16() != 0); break;
-            case 11: cell->setVector(pFiler->readVector3d()); break;
-            default: cell->set(pFiler->readObjectId(), type); break;
-            }
-            current->appendCell(cell);
-            break;
-        }
-        }
-    }
-    p->m_columns.append(current);
+        wzfields::readDxfGroupRows(pFiler, pFiler->nextGroupCode(), filing, DataTableRows{});
+    filing.t.m_columns.append(filing.current);
     return eOk;
 }

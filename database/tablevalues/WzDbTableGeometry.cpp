@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -59,6 +60,222 @@ WzGeVector3d finiteOrZero(const WzGeVector3d& v)
 {
     return WzGeVector3d(finiteOrZero(v.x), finiteOrZero(v.y), finiteOrZero(v.z));
 }
+// --- the geometry's field table (WzDbTableGeometry.fields.def) -----------------------------------
+
+// What the geometry's table files: its record.
+struct GeometryFiling
+{
+    explicit GeometryFiling(WzDbTableGeometryImpl& geometry) : g(geometry) {}
+    WzDbTableGeometryImpl& g;
+    const WzDbObjectImpl* filedObject() const noexcept { return &g; }
+};
+
+// The grid held: rows, columns (the longest row) and their product.
+std::uint32_t heldColumns(const WzDbTableGeometryImpl& g)
+{
+    std::uint32_t columns = 0;
+    for (const auto& row : g.m_cells) columns = std::max<std::uint32_t>(columns, row.length());
+    return columns;
+}
+
+// DWG: the counts of the grid held; a read takes the counts and makes the
+// cell count again from them.
+struct GeometryGridCounts
+{
+    static void readDwg(WzDbDwgFiler* pFiler, GeometryFiling& r)
+    {
+        r.g.m_numRows = pFiler->readInt32();
+        r.g.m_numColumns = pFiler->readInt32();
+        pFiler->readInt32();  // the cell count, made again from rows and columns
+    }
+    // The record holds rows x columns cells: the grid held is written, its
+    // short rows completed with empty cells, so that what a partial DXF read
+    // left reads back (the counts it announced may exceed what came).
+    static void writeDwg(WzDbDwgFiler* pFiler, const GeometryFiling& r)
+    {
+        const std::uint32_t rows = r.g.m_cells.length();
+        const std::uint32_t columns = heldColumns(r.g);
+        pFiler->writeInt32(static_cast<std::int32_t>(rows));
+        pFiler->writeInt32(static_cast<std::int32_t>(columns));
+        pFiler->writeInt32(static_cast<std::int32_t>(std::uint64_t(rows) * columns));
+    }
+};
+
+// DXF: a content record's groups up to its 95 of 0.
+void readGeometryContentDxf(WzDbDxfFiler* pFiler, WzTableContentGeometry& content)
+{
+    while (!pFiler->isAtEndOfData())
+    {
+        switch (pFiler->nextGroupCode())
+        {
+        case 10: content.vector10 = finiteOrZero(vectorOfPoint(pFiler->readPoint3d())); break;
+        case 11: content.vector11 = finiteOrZero(vectorOfPoint(pFiler->readPoint3d())); break;
+        case 43: content.value43 = finiteOrZero(pFiler->readDouble()); break;
+        case 44: content.value44 = finiteOrZero(pFiler->readDouble()); break;
+        case 45: content.value45 = finiteOrZero(pFiler->readDouble()); break;
+        case 46: content.value46 = finiteOrZero(pFiler->readDouble()); break;
+        case 95:
+            if (pFiler->readInt32() == 0) return;
+            break;
+        default: break;
+        }
+    }
+}
+
+// DXF: a cell record's groups up to its contents (94 and their records).
+void readGeometryCellDxf(WzDbDxfFiler* pFiler, WzTableCellGeometry& cell)
+{
+    while (!pFiler->isAtEndOfData())
+    {
+        switch (pFiler->nextGroupCode())
+        {
+        case 93: cell.value93 = pFiler->readInt32(); break;
+        case 40: cell.value40 = finiteOrZero(pFiler->readDouble()); break;
+        case 41: cell.value41 = finiteOrZero(pFiler->readDouble()); break;
+        case 330: cell.id330 = pFiler->readObjectId(); break;
+        case 94:
+        {
+            const std::int32_t n = pFiler->readInt32();
+            cell.count94 = 0;
+            for (std::int32_t k = 0; k < n && !pFiler->isAtEndOfData(); ++k)
+            {
+                WzTableContentGeometry content;
+                readGeometryContentDxf(pFiler, content);
+                cell.contents.append(content);
+                ++cell.count94;
+            }
+            return;
+        }
+        default: break;
+        }
+    }
+}
+
+// The cells, row by row. DXF announces their number (92); the grid grows
+// with the records read, never from the counts alone: a row or cell is made
+// only when its first group has come.
+struct GeometryCells
+{
+    static void readDwg(WzDbDwgFiler* pFiler, GeometryFiling& r)
+    {
+        WzDbTableGeometryImpl* p = &r.g;
+        const auto rows = static_cast<std::uint32_t>(p->m_numRows);
+        const auto columns = static_cast<std::uint32_t>(p->m_numColumns);
+        // The grid is checked against the data left before it is sized.
+        if (std::uint64_t(rows) * columns * kLeastCellBits > pFiler->bitsLeft()) throw WzError(eObjectImproperlyRead);
+        sizeGeometryGrid(p, rows, columns);
+        for (std::uint32_t row = 0; row < rows; ++row)
+            for (std::uint32_t c = 0; c < columns; ++c)
+            {
+                WzTableCellGeometry& cell = p->m_cells[row][c];
+                cell.value93 = pFiler->readInt32();
+                cell.value40 = pFiler->readDouble();
+                cell.value41 = pFiler->readDouble();
+                cell.id330 = pFiler->readSoftPointerId();
+                cell.count94 = pFiler->readInt32();
+                const auto n = static_cast<std::uint32_t>(cell.count94);
+                if (std::uint64_t(n) * kLeastContentBits > pFiler->bitsLeft()) throw WzError(eObjectImproperlyRead);
+                for (std::uint32_t k = 0; k < n; ++k)
+                {
+                    WzTableContentGeometry content;
+                    content.vector10 = pFiler->readVector3d();
+                    content.vector11 = pFiler->readVector3d();
+                    content.value43 = pFiler->readDouble();
+                    content.value44 = pFiler->readDouble();
+                    content.value45 = pFiler->readDouble();
+                    content.value46 = pFiler->readDouble();
+                    content.value95 = pFiler->readInt32();
+                    cell.contents.append(content);
+                }
+            }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const GeometryFiling& r)
+    {
+        const std::uint32_t columns = heldColumns(r.g);
+        const WzTableCellGeometry empty;
+        for (const auto& row : r.g.m_cells)
+            for (std::uint32_t c = 0; c < columns; ++c)
+            {
+                const WzTableCellGeometry& cell = c < row.length() ? row[c] : empty;
+                pFiler->writeInt32(cell.value93);
+                pFiler->writeDouble(cell.value40);
+                pFiler->writeDouble(cell.value41);
+                pFiler->writeHardPointerId(cell.id330);
+                pFiler->writeInt32(static_cast<std::int32_t>(cell.contents.length()));
+                for (const WzTableContentGeometry& content : cell.contents)
+                {
+                    pFiler->writeVector3d(content.vector10);
+                    pFiler->writeVector3d(content.vector11);
+                    pFiler->writeDouble(content.value43);
+                    pFiler->writeDouble(content.value44);
+                    pFiler->writeDouble(content.value45);
+                    pFiler->writeDouble(content.value46);
+                    pFiler->writeInt32(content.value95);
+                }
+            }
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, GeometryFiling& r)
+    {
+        if (code != 92) return false;
+        WzDbTableGeometryImpl* p = &r.g;
+        pFiler->readInt32();
+        p->m_cells = WzArray<WzArray<WzTableCellGeometry>>();
+        const auto rows = static_cast<std::uint32_t>(std::max(p->m_numRows, 0));
+        const auto columns = static_cast<std::uint32_t>(std::max(p->m_numColumns, 0));
+        if (columns == 0) return true;
+        for (std::uint32_t row = 0; row < rows && !pFiler->isAtEndOfData(); ++row)
+        {
+            WzArray<WzTableCellGeometry> line;
+            for (std::uint32_t c = 0; c < columns && !pFiler->isAtEndOfData(); ++c)
+            {
+                WzTableCellGeometry cell;
+                readGeometryCellDxf(pFiler, cell);
+                line.append(cell);
+            }
+            p->m_cells.append(line);
+        }
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const GeometryFiling& r)
+    {
+        std::uint32_t cells = 0;
+        for (const auto& row : r.g.m_cells) cells += row.length();
+        pFiler->writeInt32(92, static_cast<std::int32_t>(cells));
+        for (const auto& row : r.g.m_cells)
+            for (const WzTableCellGeometry& cell : row)
+            {
+                pFiler->writeInt32(93, cell.value93);
+                pFiler->writeDouble(40, cell.value40);
+                pFiler->writeDouble(41, cell.value41);
+                pFiler->writeObjectId(330, cell.id330);
+                pFiler->writeInt32(94, static_cast<std::int32_t>(cell.contents.length()));
+                for (const WzTableContentGeometry& content : cell.contents)
+                {
+                    pFiler->writeVector3d(10, content.vector10);
+                    pFiler->writeVector3d(11, content.vector11);
+                    pFiler->writeDouble(43, content.value43);
+                    pFiler->writeDouble(44, content.value44);
+                    pFiler->writeDouble(45, content.value45);
+                    pFiler->writeDouble(46, content.value46);
+                    pFiler->writeInt32(95, 0);
+                }
+            }
+    }
+};
+
+// The rows of WzDbTableGeometry.fields.def as one visit.
+struct GeometryRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/tablevalues/WzDbTableGeometry.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kGeometryDxfRanks = 3;
 } // namespace table_geometry1
 } // namespace
 
@@ -132,40 +349,8 @@ WzResult WzDbTableGeometry::readDwgFields(WzDbDwgFiler* pFiler)
     requireWriteOpen(true, true);
     const WzResult result = WzDbObject::readDwgFields(pFiler);
     if (result != eOk) return result;
-    WzDbTableGeometryImpl* p = geometryImpl(this);
-    p->m_numRows = pFiler->readInt32();
-    p->m_numColumns = pFiler->readInt32();
-    pFiler->readInt32();  // the cell count, made again from rows and columns
-    const auto rows = static_cast<std::uint32_t>(p->m_numRows);
-    const auto columns = static_cast<std::uint32_t>(p->m_numColumns);
-    // The grid is checked against the data left before it is sized.
-    if (std::uint64_t(rows) * columns * kLeastCellBits > pFiler->bitsLeft()) throw WzError(eObjectImproperlyRead);
-    sizeGeometryGrid(p, rows, columns);
-    for (std::uint32_t r = 0; r < rows; ++r)
-        for (std::uint32_t c = 0; c < columns; ++c)
-        {
-            WzTableCellGeometry& cell = p->m_cells[r][c];
-            cell.value93 = pFiler->readInt32();
-            cell.value40 = pFiler->readDouble();
-            cell.value41 = pFiler->readDouble();
-            cell.id330 = pFiler->readSoftPointerId();
-            cell.count94 = pFiler->readInt32();
-            const auto n = static_cast<std::uint32_t>(cell.count94);
-            if (std::uint64_t(n) * kLeastContentBits > pFiler->bitsLeft()) throw WzError(eObjectImproperlyRead);
-            for (std::uint32_t k = 0; k < n; ++k)
-            {
-                WzTableContentGeometry content;
-                content.vector10 = pFiler->readVector3d();
-                content.vector11 = pFiler->readVector3d();
-                content.value43 = pFiler->readDouble();
-                content.value44 = pFiler->readDouble();
-                content.value45 = pFiler->readDouble();
-                content.value46 = pFiler->readDouble();
-                content.value95 = pFiler->readInt32();
-                cell.contents.append(content);
-            }
-        }
-    return eOk;
+    GeometryFiling filing(*geometryImpl(this));
+    return wzfields::readDwgRows(pFiler, filing, GeometryRows{});
 }
 
 void WzDbTableGeometry::writeDwgFields(WzDbDwgFiler* pFiler) const
@@ -173,37 +358,8 @@ void WzDbTableGeometry::writeDwgFields(WzDbDwgFiler* pFiler) const
     using namespace table_geometry1;
     requireReadOpen();
     WzDbObject::writeDwgFields(pFiler);
-    const WzDbTableGeometryImpl* p = geometryImpl(this);
-    // The record holds rows x columns cells: the grid held is written, its
-    // short rows completed with empty cells, so that what a partial DXF read
-    // left reads back (the counts it announced may exceed what came).
-    const std::uint32_t rows = p->m_cells.length();
-    std::uint32_t columns = 0;
-    for (const auto& row : p->m_cells) columns = std::max<std::uint32_t>(columns, row.length());
-    pFiler->writeInt32(static_cast<std::int32_t>(rows));
-    pFiler->writeInt32(static_cast<std::int32_t>(columns));
-    pFiler->writeInt32(static_cast<std::int32_t>(std::uint64_t(rows) * columns));
-    const WzTableCellGeometry empty;
-    for (const auto& row : p->m_cells)
-        for (std::uint32_t c = 0; c < columns; ++c)
-        {
-            const WzTableCellGeometry& cell = c < row.length() ? row[c] : empty;
-            pFiler->writeInt32(cell.value93);
-            pFiler->writeDouble(cell.value40);
-            pFiler->writeDouble(cell.value41);
-            pFiler->writeHardPointerId(cell.id330);
-            pFiler->writeInt32(static_cast<std::int32_t>(cell.contents.length()));
-            for (const WzTableContentGeometry& content : cell.contents)
-            {
-                pFiler->writeVector3d(content.vector10);
-                pFiler->writeVector3d(content.vector11);
-                pFiler->writeDouble(content.value43);
-                pFiler->writeDouble(content.value44);
-                pFiler->writeDouble(content.value45);
-                pFiler->writeDouble(content.value46);
-                pFiler->writeInt32(content.value95);
-            }
-        }
+    const GeometryFiling filing(*geometryImpl(this));
+    wzfields::writeDwgTable(pFiler, filing, GeometryRows{});
 }
 
 void WzDbTableGeometry::writeDxfFields(WzDbDxfFiler* pFiler) const
@@ -211,32 +367,9 @@ void WzDbTableGeometry::writeDxfFields(WzDbDxfFiler* pFiler) const
     using namespace table_geometry1;
     requireReadOpen();
     WzDbObject::writeDxfFields(pFiler);
-    const WzDbTableGeometryImpl* p = geometryImpl(this);
     pFiler->writeString(100, WzString(u"AcDbTableGeometry"));
-    pFiler->writeInt32(90, p->m_numRows);
-    pFiler->writeInt32(91, p->m_numColumns);
-    std::uint32_t cells = 0;
-    for (const auto& row : p->m_cells) cells += row.length();
-    pFiler->writeInt32(92, static_cast<std::int32_t>(cells));
-    for (const auto& row : p->m_cells)
-        for (const WzTableCellGeometry& cell : row)
-        {
-            pFiler->writeInt32(93, cell.value93);
-            pFiler->writeDouble(40, cell.value40);
-            pFiler->writeDouble(41, cell.value41);
-            pFiler->writeObjectId(330, cell.id330);
-            pFiler->writeInt32(94, static_cast<std::int32_t>(cell.contents.length()));
-            for (const WzTableContentGeometry& content : cell.contents)
-            {
-                pFiler->writeVector3d(10, content.vector10);
-                pFiler->writeVector3d(11, content.vector11);
-                pFiler->writeDouble(43, content.value43);
-                pFiler->writeDouble(44, content.value44);
-                pFiler->writeDouble(45, content.value45);
-                pFiler->writeDouble(46, content.value46);
-                pFiler->writeInt32(95, 0);
-            }
-        }
+    const GeometryFiling filing(*geometryImpl(this));
+    wzfields::writeDxfTable(pFiler, filing, GeometryRows{}, kGeometryDxfRanks);
 }
 
 WzResult WzDbTableGeometry::readDxfFields(WzDbDxfFiler* pFiler)
@@ -246,81 +379,8 @@ WzResult WzDbTableGeometry::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbObject::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbTableGeometry"))) return eOk;
-    WzDbTableGeometryImpl* p = geometryImpl(this);
-    // The grid grows with the records read, never from the counts alone: a
-    // row or cell is made only when its first group has come.
-    auto readContent = [&](WzTableContentGeometry& content) {
-        while (!pFiler->isAtEndOfData())
-        {
-            switch (pFiler->nextGroupCode())
-            {
-            case 10: content.vector10 = finiteOrZero(vectorOfPoint(pFiler->readPoint3d())); break;
-            case 11: content.vector11 = finiteOrZero(vectorOfPoint(pFiler->readPoint3d())); break;
-            case 43: content.value43 = finiteOrZero(pFiler->readDouble()); break;
-            case 44: content.value44 = finiteOrZero(pFiler->readDouble()); break;
-            case 45: content.value45 = finiteOrZero(pFiler->readDouble()); break;
-            case 46: content.value46 = finiteOrZero(pFiler->readDouble()); break;
-            case 95:
-                if (pFiler->readInt32() == 0) return;
-                break;
-            default: break;
-            }
-        }
-    };
-    auto readCell = [&](WzTableCellGeometry& cell) {
-        while (!pFiler->isAtEndOfData())
-        {
-            switch (pFiler->nextGroupCode())
-            {
-            case 93: cell.value93 = pFiler->readInt32(); break;
-            case 40: cell.value40 = finiteOrZero(pFiler->readDouble()); break;
-            case 41: cell.value41 = finiteOrZero(pFiler->readDouble()); break;
-            case 330: cell.id330 = pFiler->readObjectId(); break;
-            case 94:
-            {
-                const std::int32_t n = pFiler->readInt32();
-                cell.count94 = 0;
-                for (std::int32_t k = 0; k < n && !pFiler->isAtEndOfData(); ++k)
-                {
-                    WzTableContentGeometry content;
-                    readContent(content);
-                    cell.contents.append(content);
-                    ++cell.count94;
-                }
-                return;
-            }
-            default: break;
-            }
-        }
-    };
+    GeometryFiling filing(*geometryImpl(this));
     while (!pFiler->isAtEndOfData())
-    {
-        switch (pFiler->nextGroupCode())
-        {
-        case 90: p->m_numRows = pFiler->readInt32(); break;
-        case 91: p->m_numColumns = pFiler->readInt32(); break;
-        case 92:
-        {
-            pFiler->readInt32();
-            p->m_cells = WzArray<WzArray<WzTableCellGeometry>>();
-            const auto rows = static_cast<std::uint32_t>(std::max(p->m_numRows, 0));
-            const auto columns = static_cast<std::uint32_t>(std::max(p->m_numColumns, 0));
-            if (columns == 0) break;
-            for (std::uint32_t r = 0; r < rows && !pFiler->isAtEndOfData(); ++r)
-            {
-                WzArray<WzTableCellGeometry> row;
-                for (std::uint32_t c = 0; c < columns && !pFiler->isAtEndOfData(); ++c)
-                {
-                    WzTableCellGeometry cell;
-                    readCell(cell);
-                    row.append(cell);
-                }
-                p->m_cells.append(row);
-            }
-            break;
-        }
-        default: break;
-        }
-    }
+        wzfields::readDxfGroupRows(pFiler, pFiler->nextGroupCode(), filing, GeometryRows{});
     return eOk;
 }

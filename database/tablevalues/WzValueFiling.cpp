@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDwgStream.h"
 #include "database/registry/WzDbDatabase.h"
@@ -248,28 +249,128 @@ void writeDxfString(WzDbDxfFiler* pFiler, const WzString& text)
     }
     pFiler->writeString(1, WzString(s + start, static_cast<int>(n - start)));
 }
-} // namespace value_filing1
-} // namespace
+// --- the value's field table (WzValue.fields.def) -----------------------------------------------
 
-void WzValue::writeDwgFields(WzDbDwgFiler* pFiler) const
+// What the value's table files: the value's record, and for a DXF read the
+// text met so far, whether the group read was content, the result and
+// whether the end marker came.
+struct ValueFiling
 {
-    using namespace value_filing1;
-    const WzValueImpl* p = m_pImpl;
-    const bool newer = newerLayout(pFiler);
-    std::int32_t type = p->m_dataType;
-    if (newer)
-        pFiler->writeInt32(p->m_valueFlags);
-    else if (type == kDataGeneral)
-        type = kDataUnknown;
-    pFiler->writeInt32(type);
-    if (!newer || !(p->m_valueFlags & kFlagNoContent))
+    // A value takes the numbers as they come.
+    static constexpr bool kChecksItsNumbers = true;
+    explicit ValueFiling(WzValueImpl& v) : value(v) {}
+    WzValueImpl& value;
+    WzString text;
+    bool seen = false;
+    bool ended = false;
+    WzResult result = eOk;
+    // A value is not an object: nothing to report against.
+    const WzDbObjectImpl* filedObject() const noexcept { return nullptr; }
+};
+
+// The type a filer of the layout is given: the older layout has no general
+// type, and files it as unknown.
+std::int32_t filedDataType(const WzValueImpl& p, bool newer)
+{
+    return !newer && p.m_dataType == WzValue::kDataGeneral ? std::int32_t(WzValue::kDataUnknown) : p.m_dataType;
+}
+
+struct ValueFlagsCleared
+{
+    static void readDwg(WzDbDwgFiler*, ValueFiling& r) { r.value.m_valueFlags = 0; }
+};
+
+// A value of no content empties the content of the type read.
+struct ValueDataType
+{
+    static void readDwg(WzDbDwgFiler* pFiler, ValueFiling& r) { r.value.m_dataType = pFiler->readInt32(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const ValueFiling& r)
     {
+        pFiler->writeInt32(filedDataType(r.value, newerLayout(pFiler)));
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, ValueFiling& r)
+    {
+        if (code != 90) return false;
+        r.value.m_dataType = pFiler->readInt32();
+        if (newerLayout(pFiler) && (r.value.m_valueFlags & WzValue::kFlagNoContent)) resetContent(&r.value);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const ValueFiling& r)
+    {
+        pFiler->writeInt32(90, filedDataType(r.value, newerLayout(pFiler)));
+    }
+};
+
+// The content by its type: in DWG a number, a body of bytes or a reference
+// (none when the newer layout's flags say so); in DXF one group by type.
+struct ValueContent
+{
+    static void readDwg(WzDbDwgFiler* pFiler, ValueFiling& r)
+    {
+        WzValueImpl* p = &r.value;
+        const bool newer = newerLayout(pFiler);
+        if (newer && (p->m_valueFlags & WzValue::kFlagNoContent))
+        {
+            resetContent(p);
+            return;
+        }
+        switch (p->m_dataType)
+        {
+        case WzValue::kDataUnknown:
+        case WzValue::kDataLong: p->setInt32(pFiler->readInt32()); break;
+        case WzValue::kDataDouble: p->setDouble(pFiler->readDouble()); break;
+        case WzValue::kDataString: readStringBody(p, pFiler, newer); break;
+        case WzValue::kDataDate:
+        {
+            const std::uint32_t n = checkedByteCount(pFiler);
+            const std::string bytes = readBody(pFiler, n);
+            const std::uint32_t want = newer ? 16 : 8;
+            // A body of another size than the layout's is skipped and reads as 0.
+            std::int64_t seconds = 0;
+            if (n == want)
+                seconds = newer ? secondsOfRecord(reinterpret_cast<const std::uint8_t*>(bytes.data()))
+                                : getI64(reinterpret_cast<const std::uint8_t*>(bytes.data()));
+            p->setInt64(seconds);
+            break;
+        }
+        case WzValue::kDataPoint2d:
+        case WzValue::kDataPoint3d:
+        {
+            const std::uint32_t n = checkedByteCount(pFiler);
+            const std::string bytes = readBody(pFiler, n);
+            const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data());
+            const bool flat = p->m_dataType == WzValue::kDataPoint2d;
+            if (n != (flat ? 16u : 24u))
+            {
+                if (flat) p->setPoint2d(WzGePoint2d(0, 0));
+                else p->setPoint3d(WzGePoint3d(0, 0, 0));
+            }
+            else if (flat)
+                p->setPoint2d(WzGePoint2d(pointCoordinate(b), pointCoordinate(b + 8)));
+            else
+                p->setPoint3d(WzGePoint3d(pointCoordinate(b), pointCoordinate(b + 8), pointCoordinate(b + 16)));
+            break;
+        }
+        case WzValue::kDataObjectId: p->setObjectId(pFiler->readSoftPointerId()); break;
+        case WzValue::kDataGeneral:
+            p->m_dataType = WzValue::kDataString;
+            readStringBody(p, pFiler, newer);
+            break;
+        default: break;
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const ValueFiling& r)
+    {
+        const WzValueImpl* p = &r.value;
+        const bool newer = newerLayout(pFiler);
+        if (newer && (p->m_valueFlags & WzValue::kFlagNoContent)) return;
+        const std::int32_t type = filedDataType(*p, newer);
         switch (type)
         {
-        case kDataUnknown: pFiler->writeInt32(0); break;
-        case kDataLong: pFiler->writeInt32(contentLong(p)); break;
-        case kDataDouble: pFiler->writeDouble(contentDouble(p)); break;
-        case kDataString:
+        case WzValue::kDataUnknown: pFiler->writeInt32(0); break;
+        case WzValue::kDataLong: pFiler->writeInt32(contentLong(p)); break;
+        case WzValue::kDataDouble: pFiler->writeDouble(contentDouble(p)); break;
+        case WzValue::kDataString:
         {
             const WzString s = contentString(p);
             if (newer || pFiler->kind() != WzDbFiler::FileFiler)
@@ -294,7 +395,7 @@ void WzValue::writeDwgFields(WzDbDwgFiler* pFiler) const
             }
             break;
         }
-        case kDataDate:
+        case WzValue::kDataDate:
         {
             if (newer)
             {
@@ -312,21 +413,21 @@ void WzValue::writeDwgFields(WzDbDwgFiler* pFiler) const
             }
             break;
         }
-        case kDataPoint2d:
-        case kDataPoint3d:
+        case WzValue::kDataPoint2d:
+        case WzValue::kDataPoint3d:
         {
             const WzGePoint3d pt = contentPoint(p);
             std::uint8_t bytes[24];
             putDouble(bytes, pt.x);
             putDouble(bytes + 8, pt.y);
             putDouble(bytes + 16, pt.z);
-            const std::uint32_t n = type == kDataPoint2d ? 16 : 24;
+            const std::uint32_t n = type == WzValue::kDataPoint2d ? 16 : 24;
             pFiler->writeInt32(static_cast<std::int32_t>(n));
             pFiler->writeBytes(bytes, n);
             break;
         }
-        case kDataObjectId: pFiler->writeSoftPointerId(contentId(p)); break;
-        case kDataGeneral:
+        case WzValue::kDataObjectId: pFiler->writeSoftPointerId(contentId(p)); break;
+        case WzValue::kDataGeneral:
         {
             const WzBinaryData data = p->kind() == WzFieldVariant::kBinaryData ? p->asBinaryData() : WzBinaryData();
             pFiler->writeInt32(static_cast<std::int32_t>(data.length()));
@@ -336,139 +437,158 @@ void WzValue::writeDwgFields(WzDbDwgFiler* pFiler) const
         default: break;
         }
     }
-    if (!newer) return;
-    pFiler->writeInt32(p->m_unitType);
-    pFiler->writeString(p->m_format);
-    pFiler->writeString(p->m_formattedText);
+    // The content groups; the older layout's value ends after its first.
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, ValueFiling& r)
+    {
+        WzValueImpl* p = &r.value;
+        const bool newer = newerLayout(pFiler);
+        switch (code)
+        {
+        case 1:
+            r.text += pFiler->readStringValue();
+            p->setString(r.text);
+            p->m_dataType = WzValue::kDataString;
+            r.seen = true;
+            break;
+        case 2:
+            r.text += pFiler->readStringValue();
+            p->setString(r.text);
+            break;
+        case 11:
+        {
+            const WzGePoint3d pt = pFiler->readPoint3d();
+            if (p->m_dataType == WzValue::kDataPoint2d) p->setPoint2d(WzGePoint2d(pt.x, pt.y));
+            else p->setPoint3d(pt);
+            r.seen = true;
+            break;
+        }
+        case 91: p->setInt32(pFiler->readInt32()); r.seen = true; break;
+        case 92: pFiler->readInt32(); break;
+        case 140: p->setDouble(pFiler->readDouble()); r.seen = true; break;
+        case 310:
+        {
+            const WzArray<std::uint8_t> bytes = pFiler->readBinaryChunk();
+            if (p->m_dataType == WzValue::kDataDate)
+            {
+                std::int64_t seconds = 0;
+                if (!newer && bytes.length() == 8) seconds = getI64(bytes.asArrayPtr());
+                else if (newer && bytes.length() == 16) seconds = secondsOfRecord(bytes.asArrayPtr());
+                p->setInt64(seconds);
+            }
+            else
+                r.result = eInvalidResBuf;
+            r.seen = true;
+            break;
+        }
+        case 330: p->setObjectId(pFiler->readObjectId()); r.seen = true; break;
+        default: return false;
+        }
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const ValueFiling& r)
+    {
+        const WzValueImpl* p = &r.value;
+        const bool newer = newerLayout(pFiler);
+        switch (filedDataType(*p, newer))
+        {
+        case WzValue::kDataUnknown: pFiler->writeInt32(91, 0); break;
+        case WzValue::kDataLong: pFiler->writeInt32(91, contentLong(p)); break;
+        case WzValue::kDataDouble: pFiler->writeDouble(140, contentDouble(p)); break;
+        case WzValue::kDataString: writeDxfString(pFiler, contentString(p)); break;
+        case WzValue::kDataDate:
+        {
+            if (newer)
+            {
+                std::uint8_t record[16];
+                dateRecord(contentDate(p), record);
+                pFiler->writeInt32(92, 16);
+                pFiler->writeBinaryChunk(310, record, 16);
+            }
+            else
+            {
+                std::uint8_t bytes[8];
+                putI64(bytes, contentDate(p));
+                pFiler->writeInt32(92, 8);
+                pFiler->writeBinaryChunk(310, bytes, 8);
+            }
+            break;
+        }
+        case WzValue::kDataPoint2d:
+        {
+            const WzGePoint3d pt = contentPoint(p);
+            pFiler->writePoint3d(11, WzGePoint3d(pt.x, pt.y, 0.0));
+            break;
+        }
+        case WzValue::kDataPoint3d: pFiler->writePoint3d(11, contentPoint(p)); break;
+        case WzValue::kDataObjectId: pFiler->writeObjectId(330, contentId(p)); break;
+        default: break;
+        }
+    }
+};
+
+// The older layout's value of unknown type has no content; the newer
+// layout's DXF groups end at their marker.
+struct ValueEnd
+{
+    static void readDwg(WzDbDwgFiler* pFiler, ValueFiling& r)
+    {
+        if (!newerLayout(pFiler) && r.value.m_dataType == WzValue::kDataUnknown) r.value.m_valueFlags = 3;
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, ValueFiling& r)
+    {
+        if (code != 304) return false;
+        pFiler->readStringValue();
+        r.ended = true;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const ValueFiling&)
+    {
+        if (newerLayout(pFiler)) pFiler->writeString(304, WzString(u"ACVALUE_END"));
+    }
+};
+
+// The rows of WzValue.fields.def as one visit.
+struct ValueRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/tablevalues/WzValue.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kValueDxfRanks = 7;
+} // namespace value_filing1
+} // namespace
+
+void WzValue::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    const value_filing1::ValueFiling filing(*m_pImpl);
+    wzfields::writeDwgTable(pFiler, filing, value_filing1::ValueRows{});
 }
 
 void WzValue::readDwgFields(WzDbDwgFiler* pFiler)
 {
-    using namespace value_filing1;
-    WzValueImpl* p = m_pImpl;
-    const bool newer = newerLayout(pFiler);
-    p->m_valueFlags = newer ? pFiler->readInt32() : 0;
-    p->m_dataType = pFiler->readInt32();
-    if (newer && (p->m_valueFlags & kFlagNoContent))
-        resetContent(p);
-    else
-    {
-        switch (p->m_dataType)
-        {
-        case kDataUnknown:
-        case kDataLong: p->setInt32(pFiler->readInt32()); break;
-        case kDataDouble: p->setDouble(pFiler->readDouble()); break;
-        case kDataString: readStringBody(p, pFiler, newer); break;
-        case kDataDate:
-        {
-            const std::uint32_t n = checkedByteCount(pFiler);
-            const std::string bytes = readBody(pFiler, n);
-            const std::uint32_t want = newer ? 16 : 8;
-            // A body of another size than the layout's is skipped and reads as 0.
-            std::int64_t seconds = 0;
-            if (n == want)
-                seconds = newer ? secondsOfRecord(reinterpret_cast<const std::uint8_t*>(bytes.data()))
-                                : getI64(reinterpret_cast<const std::uint8_t*>(bytes.data()));
-            p->setInt64(seconds);
-            break;
-        }
-        case kDataPoint2d:
-        case kDataPoint3d:
-        {
-            const std::uint32_t n = checkedByteCount(pFiler);
-            const std::string bytes = readBody(pFiler, n);
-            const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data());
-            const bool flat = p->m_dataType == kDataPoint2d;
-            if (n != (flat ? 16u : 24u))
-            {
-                if (flat) p->setPoint2d(WzGePoint2d(0, 0));
-                else p->setPoint3d(WzGePoint3d(0, 0, 0));
-            }
-            else if (flat)
-                p->setPoint2d(WzGePoint2d(pointCoordinate(b), pointCoordinate(b + 8)));
-            else
-                p->setPoint3d(WzGePoint3d(pointCoordinate(b), pointCoordinate(b + 8), pointCoordinate(b + 16)));
-            break;
-        }
-        case kDataObjectId: p->setObjectId(pFiler->readSoftPointerId()); break;
-        case kDataGeneral:
-            p->m_dataType = kDataString;
-            readStringBody(p, pFiler, newer);
-            break;
-        default: break;
-        }
-    }
-    if (!newer)
-    {
-        if (p->m_dataType == kDataUnknown) p->m_valueFlags = 3;
-        return;
-    }
-    p->m_unitType = pFiler->readInt32();
-    p->m_format = pFiler->readString();
-    p->m_formattedText = pFiler->readString();
+    value_filing1::ValueFiling filing(*m_pImpl);
+    wzfields::readDwgRows(pFiler, filing, value_filing1::ValueRows{});
 }
 
 void WzValue::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
-    using namespace value_filing1;
-    const WzValueImpl* p = m_pImpl;
-    const bool newer = newerLayout(pFiler);
-    std::int32_t type = p->m_dataType;
-    if (newer)
-        pFiler->writeInt32(93, p->m_valueFlags);
-    else if (type == kDataGeneral)
-        type = kDataUnknown;
-    pFiler->writeInt32(90, type);
-    switch (type)
-    {
-    case kDataUnknown: pFiler->writeInt32(91, 0); break;
-    case kDataLong: pFiler->writeInt32(91, contentLong(p)); break;
-    case kDataDouble: pFiler->writeDouble(140, contentDouble(p)); break;
-    case kDataString: writeDxfString(pFiler, contentString(p)); break;
-    case kDataDate:
-    {
-        if (newer)
-        {
-            std::uint8_t record[16];
-            dateRecord(contentDate(p), record);
-            pFiler->writeInt32(92, 16);
-            pFiler->writeBinaryChunk(310, record, 16);
-        }
-        else
-        {
-            std::uint8_t bytes[8];
-            putI64(bytes, contentDate(p));
-            pFiler->writeInt32(92, 8);
-            pFiler->writeBinaryChunk(310, bytes, 8);
-        }
-        break;
-    }
-    case kDataPoint2d:
-    {
-        const WzGePoint3d pt = contentPoint(p);
-        pFiler->writePoint3d(11, WzGePoint3d(pt.x, pt.y, 0.0));
-        break;
-    }
-    case kDataPoint3d: pFiler->writePoint3d(11, contentPoint(p)); break;
-    case kDataObjectId: pFiler->writeObjectId(330, contentId(p)); break;
-    default: break;
-    }
-    if (!newer) return;
-    pFiler->writeInt32(94, p->m_unitType);
-    pFiler->writeString(300, p->m_format);
-    pFiler->writeString(302, p->m_formattedText);
-    pFiler->writeString(304, WzString(u"ACVALUE_END"));
+    const value_filing1::ValueFiling filing(*m_pImpl);
+    wzfields::writeDxfTable(pFiler, filing, value_filing1::ValueRows{}, value_filing1::kValueDxfRanks);
 }
 
+// The groups up to the next record or subclass, the end marker (304) of the
+// newer layout, or, in the older layout, the first content group.
 WzResult WzValue::readDxfFields(WzDbDxfFiler* pFiler)
 {
-    using namespace value_filing1;
-    WzValueImpl* p = m_pImpl;
-    const bool newer = newerLayout(pFiler);
-    p->m_valueFlags = 0;
-    WzString text;
-    WzResult result = eOk;
-    if (pFiler->atEndOfSubclass()) return result;
+    value_filing1::ValueFiling filing(*m_pImpl);
+    const bool newer = value_filing1::newerLayout(pFiler);
+    filing.value.m_valueFlags = 0;
+    if (pFiler->atEndOfSubclass()) return filing.result;
     for (;;)
     {
         const int code = pFiler->nextGroupCode();
@@ -477,60 +597,12 @@ WzResult WzValue::readDxfFields(WzDbDxfFiler* pFiler)
             pFiler->pushBackGroup();
             break;
         }
-        bool seen = false;
-        switch (code)
-        {
-        case 1:
-            text += pFiler->readStringValue();
-            p->setString(text);
-            p->m_dataType = kDataString;
-            seen = true;
-            break;
-        case 2:
-            text += pFiler->readStringValue();
-            p->setString(text);
-            break;
-        case 11:
-        {
-            const WzGePoint3d pt = pFiler->readPoint3d();
-            if (p->m_dataType == kDataPoint2d) p->setPoint2d(WzGePoint2d(pt.x, pt.y));
-            else p->setPoint3d(pt);
-            seen = true;
-            break;
-        }
-        case 90:
-            p->m_dataType = pFiler->readInt32();
-            if (newer && (p->m_valueFlags & kFlagNoContent)) resetContent(p);
-            break;
-        case 91: p->setInt32(pFiler->readInt32()); seen = true; break;
-        case 92: pFiler->readInt32(); break;
-        case 93: p->m_valueFlags = pFiler->readInt32(); break;
-        case 94: p->m_unitType = pFiler->readInt32(); break;
-        case 140: p->setDouble(pFiler->readDouble()); seen = true; break;
-        case 300: p->m_format = pFiler->readStringValue(); break;
-        case 302: p->m_formattedText = pFiler->readStringValue(); break;
-        case 304: pFiler->readStringValue(); return result;
-        case 310:
-        {
-            const WzArray<std::uint8_t> bytes = pFiler->readBinaryChunk();
-            if (p->m_dataType == kDataDate)
-            {
-                std::int64_t seconds = 0;
-                if (!newer && bytes.length() == 8) seconds = getI64(bytes.asArrayPtr());
-                else if (newer && bytes.length() == 16) seconds = secondsOfRecord(bytes.asArrayPtr());
-                p->setInt64(seconds);
-            }
-            else
-                result = eInvalidResBuf;
-            seen = true;
-            break;
-        }
-        case 330: p->setObjectId(pFiler->readObjectId()); seen = true; break;
-        default: break;
-        }
-        if ((!newer && seen) || pFiler->atEndOfSubclass()) break;
+        filing.seen = false;
+        wzfields::readDxfGroupRows(pFiler, code, filing, value_filing1::ValueRows{});
+        if (filing.ended) return filing.result;
+        if ((!newer && filing.seen) || pFiler->atEndOfSubclass()) break;
     }
-    return result;
+    return filing.result;
 }
 
 WzResult WzValue::toResBuf(WzSmartPtr<WzResBuf>& head) const

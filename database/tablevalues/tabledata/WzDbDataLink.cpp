@@ -1,5 +1,6 @@
 #include "database/tablevalues/tabledata/WzDbDataLink.h"
 
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -26,62 +27,154 @@ WzSmartPtr<WzDbDataLink> WzDbDataLink::createObject() { return wzCreateObjectWit
 
 WzRxObjectPtr WzDbDataLink::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
 
+namespace
+{
+// What the data link's table files: its record.
+struct DataLinkFiling
+{
+    explicit DataLinkFiling(WzDbDataLinkImpl& link) : l(link) {}
+    WzDbDataLinkImpl& l;
+    const WzDbObjectImpl* filedObject() const noexcept { return &l; }
+};
+
+// DXF files the options without the custom-data bit.
+struct DataLinkOptionsDxf
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, DataLinkFiling& r)
+    {
+        if (code != 90) return false;
+        r.l.m_optionFlags = pFiler->readInt32();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const DataLinkFiling& r)
+    {
+        pFiler->writeInt32(90, r.l.m_optionFlags & ~WzDbDataLinkImpl::kHasCustomData);
+    }
+};
+
+// Eight 16-bit values (DXF 170 to 177).
+struct DataLinkValues170
+{
+    static void readDwg(WzDbDwgFiler* pFiler, DataLinkFiling& r)
+    {
+        for (std::int16_t& v : r.l.m_values170) v = pFiler->readInt16();
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const DataLinkFiling& r)
+    {
+        for (const std::int16_t v : r.l.m_values170) pFiler->writeInt16(v);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, DataLinkFiling& r)
+    {
+        if (code < 170 || code > 177) return false;
+        r.l.m_values170[code - 170] = pFiler->readInt16();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const DataLinkFiling& r)
+    {
+        for (int i = 0; i < 8; ++i) pFiler->writeInt16(170 + i, r.l.m_values170[i]);
+    }
+};
+
+// The objects the link names. DXF's count (94) is passed over: the 330
+// groups are the ids.
+struct DataLinkObjects
+{
+    static void readDwg(WzDbDwgFiler* pFiler, DataLinkFiling& r)
+    {
+        const std::int32_t ids = pFiler->readInt32();
+        if (ids < 0) throw WzError_DwgObjectImproperlyRead();
+        r.l.m_objectIds.setLogicalLength(0);
+        // Grows as ids are read: a count beyond the data ends in a read error.
+        for (std::int32_t i = 0; i < ids; ++i) r.l.m_objectIds.append(pFiler->readSoftPointerId());
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const DataLinkFiling& r)
+    {
+        pFiler->writeInt32(std::int32_t(r.l.m_objectIds.length()));
+        for (const WzDbObjectId& id : r.l.m_objectIds) pFiler->writeSoftPointerId(id);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, DataLinkFiling& r)
+    {
+        if (code != 330) return false;
+        r.l.m_objectIds.append(pFiler->readObjectId());
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const DataLinkFiling& r)
+    {
+        pFiler->writeInt32(94, std::int32_t(r.l.m_objectIds.length()));
+        for (const WzDbObjectId& id : r.l.m_objectIds) pFiler->writeObjectId(330, id);
+    }
+};
+
+// The custom data items, when the options have their bit.
+struct DataLinkCustomData
+{
+    static void readDwg(WzDbDwgFiler* pFiler, DataLinkFiling& r)
+    {
+        r.l.m_customDataItems.setLogicalLength(0);
+        if ((r.l.m_optionFlags & WzDbDataLinkImpl::kHasCustomData) == 0) return;
+        const std::int32_t items = pFiler->readInt32();
+        if (items < 0 || std::uint64_t(items) * kDlItemBits > pFiler->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
+        for (std::int32_t i = 0; i < items; ++i)
+        {
+            WzCustomDataItem item;
+            item.readDwg(pFiler);
+            r.l.m_customDataItems.append(item);
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const DataLinkFiling& r)
+    {
+        if ((r.l.m_optionFlags & WzDbDataLinkImpl::kHasCustomData) == 0) return;
+        pFiler->writeInt32(std::int32_t(r.l.m_customDataItems.length()));
+        for (const WzCustomDataItem& item : r.l.m_customDataItems) item.writeDwg(pFiler);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, DataLinkFiling& r)
+    {
+        if (code != 305) return false;
+        if (pFiler->readStringValue() == WzString(u"CUSTOMDATA"))
+        {
+            WzDbLinkedTableDataImpl::readDataMapBlock(pFiler, r.l.m_customDataItems);
+            r.l.m_optionFlags |= WzDbDataLinkImpl::kHasCustomData;
+        }
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const DataLinkFiling& r)
+    {
+        if ((r.l.m_optionFlags & WzDbDataLinkImpl::kHasCustomData) == 0) return;
+        pFiler->writeString(305, WzString(u"CUSTOMDATA"));
+        WzDbLinkedTableDataImpl::writeDataMapBlock(pFiler, r.l.m_customDataItems);
+    }
+};
+
+// The rows of WzDbDataLink.fields.def as one visit.
+struct DataLinkRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/tablevalues/tabledata/WzDbDataLink.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kDataLinkDxfRanks = 13;
+} // namespace
+
 WzResult WzDbDataLink::readDwgFields(WzDbDwgFiler* pFiler)
 {
     requireWriteOpen(true, true);
     const WzResult base = WzDbObject::readDwgFields(pFiler);
     if (base != eOk) return base;
-    WzDbDataLinkImpl* p = dataLinkImplOf(this);
-    p->m_text1 = pFiler->readString();
-    p->m_text300 = pFiler->readString();
-    p->m_text301 = pFiler->readString();
-    p->m_text302 = pFiler->readString();
-    p->m_optionFlags = pFiler->readInt32();
-    p->m_value91 = pFiler->readInt32();
-    p->m_value92 = pFiler->readInt32();
-    for (std::int16_t& v : p->m_values170) v = pFiler->readInt16();
-    p->m_value93 = pFiler->readInt32();
-    p->m_text304 = pFiler->readString();
-    const std::int32_t ids = pFiler->readInt32();
-    if (ids < 0) throw WzError_DwgObjectImproperlyRead();
-    p->m_objectIds.setLogicalLength(0);
-    // Grows as ids are read: a count beyond the data ends in a read error.
-    for (std::int32_t i = 0; i < ids; ++i) p->m_objectIds.append(pFiler->readSoftPointerId());
-    p->m_ownedId = pFiler->readHardOwnershipId();
-    p->m_customDataItems.setLogicalLength(0);
-    if ((p->m_optionFlags & WzDbDataLinkImpl::kHasCustomData) == 0) return eOk;
-    const std::int32_t items = pFiler->readInt32();
-    if (items < 0 || std::uint64_t(items) * kDlItemBits > pFiler->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
-    for (std::int32_t i = 0; i < items; ++i)
-    {
-        WzCustomDataItem item;
-        item.readDwg(pFiler);
-        p->m_customDataItems.append(item);
-    }
-    return eOk;
+    DataLinkFiling filing(*dataLinkImplOf(this));
+    return wzfields::readDwgRows(pFiler, filing, DataLinkRows{});
 }
 
 void WzDbDataLink::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDwgFields(pFiler);
-    const WzDbDataLinkImpl* p = dataLinkImplOf(this);
-    pFiler->writeString(p->m_text1);
-    pFiler->writeString(p->m_text300);
-    pFiler->writeString(p->m_text301);
-    pFiler->writeString(p->m_text302);
-    pFiler->writeInt32(p->m_optionFlags);
-    pFiler->writeInt32(p->m_value91);
-    pFiler->writeInt32(p->m_value92);
-    for (const std::int16_t v : p->m_values170) pFiler->writeInt16(v);
-    pFiler->writeInt32(p->m_value93);
-    pFiler->writeString(p->m_text304);
-    pFiler->writeInt32(std::int32_t(p->m_objectIds.length()));
-    for (const WzDbObjectId& id : p->m_objectIds) pFiler->writeSoftPointerId(id);
-    pFiler->writeHardOwnershipId(p->m_ownedId);
-    if ((p->m_optionFlags & WzDbDataLinkImpl::kHasCustomData) == 0) return;
-    pFiler->writeInt32(std::int32_t(p->m_customDataItems.length()));
-    for (const WzCustomDataItem& item : p->m_customDataItems) item.writeDwg(pFiler);
+    const DataLinkFiling filing(*dataLinkImplOf(this));
+    wzfields::writeDwgTable(pFiler, filing, DataLinkRows{});
 }
 
 WzResult WzDbDataLink::readDxfFields(WzDbDxfFiler* pFiler)
@@ -90,37 +183,11 @@ WzResult WzDbDataLink::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult base = WzDbObject::readDxfFields(pFiler);
     if (base != eOk) return base;
     if (!pFiler->atSubclassData(WzString(u"AcDbDataLink"))) return eOk;
-    WzDbDataLinkImpl* p = dataLinkImplOf(this);
+    DataLinkFiling filing(*dataLinkImplOf(this));
     try
     {
         while (!pFiler->atEndOfFile() && !pFiler->isAtEndOfData())
-        {
-            const int code = pFiler->nextGroupCode();
-            switch (code)
-            {
-            case 1: p->m_text1 = pFiler->readStringValue(); break;
-            case 300: p->m_text300 = pFiler->readStringValue(); break;
-            case 301: p->m_text301 = pFiler->readStringValue(); break;
-            case 302: p->m_text302 = pFiler->readStringValue(); break;
-            case 304: p->m_text304 = pFiler->readStringValue(); break;
-            case 90: p->m_optionFlags = pFiler->readInt32(); break;
-            case 91: p->m_value91 = pFiler->readInt32(); break;
-            case 92: p->m_value92 = pFiler->readInt32(); break;
-            case 93: p->m_value93 = pFiler->readInt32(); break;
-            case 305:
-                if (pFiler->readStringValue() == WzString(u"CUSTOMDATA"))
-                {
-                    WzDbLinkedTableDataImpl::readDataMapBlock(pFiler, p->m_customDataItems);
-                    p->m_optionFlags |= WzDbDataLinkImpl::kHasCustomData;
-                }
-                break;
-            case 330: p->m_objectIds.append(pFiler->readObjectId()); break;
-            case 360: p->m_ownedId = pFiler->readObjectId(); break;
-            default:
-                if (code >= 170 && code <= 177) p->m_values170[code - 170] = pFiler->readInt16();
-                break;  // 94, the id count, among them: the 330 groups are the ids
-            }
-        }
+            wzfields::readDxfGroupRows(pFiler, pFiler->nextGroupCode(), filing, DataLinkRows{});
     }
     catch (const WzError& e)
     {
@@ -134,21 +201,6 @@ void WzDbDataLink::writeDxfFields(WzDbDxfFiler* pFiler) const
     requireReadOpen();
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbDataLink"));
-    const WzDbDataLinkImpl* p = dataLinkImplOf(this);
-    pFiler->writeString(1, p->m_text1);
-    pFiler->writeString(300, p->m_text300);
-    pFiler->writeString(301, p->m_text301);
-    pFiler->writeString(302, p->m_text302);
-    pFiler->writeInt32(90, p->m_optionFlags & ~WzDbDataLinkImpl::kHasCustomData);
-    pFiler->writeInt32(91, p->m_value91);
-    pFiler->writeInt32(92, p->m_value92);
-    for (int i = 0; i < 8; ++i) pFiler->writeInt16(170 + i, p->m_values170[i]);
-    pFiler->writeInt32(93, p->m_value93);
-    pFiler->writeString(304, p->m_text304);
-    pFiler->writeInt32(94, std::int32_t(p->m_objectIds.length()));
-    for (const WzDbObjectId& id : p->m_objectIds) pFiler->writeObjectId(330, id);
-    pFiler->writeObjectId(360, p->m_ownedId);
-    if ((p->m_optionFlags & WzDbDataLinkImpl::kHasCustomData) == 0) return;
-    pFiler->writeString(305, WzString(u"CUSTOMDATA"));
-    WzDbLinkedTableDataImpl::writeDataMapBlock(pFiler, p->m_customDataItems);
+    const DataLinkFiling filing(*dataLinkImplOf(this));
+    wzfields::writeDxfTable(pFiler, filing, DataLinkRows{}, kDataLinkDxfRanks);
 }

@@ -1,5 +1,8 @@
 #include "database/tablevalues/tabledata/WzDbLinkedData.h"
 
+#include <utility>
+
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -49,24 +52,34 @@ void WzDbLinkedData::setDescription(const WzString& description)
     linkedDataImplOf(this)->m_description = description;
 }
 
+namespace
+{
+// The rows of WzDbLinkedData.fields.def as one visit.
+struct LinkedDataRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#include "database/tablevalues/tabledata/WzDbLinkedData.fields.def"
+#undef WZ_FIELD
+    }
+};
+constexpr int kLinkedDataDxfRanks = 2;
+} // namespace
+
 WzResult WzDbLinkedData::readDwgFields(WzDbDwgFiler* pFiler)
 {
     requireWriteOpen(true, true);
     const WzResult base = WzDbObject::readDwgFields(pFiler);
     if (base != eOk) return base;
-    WzDbLinkedDataImpl* pImpl = linkedDataImplOf(this);
-    pImpl->m_name = pFiler->readString();
-    pImpl->m_description = pFiler->readString();
-    return eOk;
+    return wzfields::readDwgRows(pFiler, *linkedDataImplOf(this), LinkedDataRows{});
 }
 
 void WzDbLinkedData::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDwgFields(pFiler);
-    const WzDbLinkedDataImpl* pImpl = linkedDataImplOf(this);
-    pFiler->writeString(pImpl->m_name);
-    pFiler->writeString(pImpl->m_description);
+    wzfields::writeDwgTable(pFiler, std::as_const(*linkedDataImplOf(this)), LinkedDataRows{});
 }
 
 WzResult WzDbLinkedData::readDxfFields(WzDbDxfFiler* pFiler)
@@ -77,13 +90,7 @@ WzResult WzDbLinkedData::readDxfFields(WzDbDxfFiler* pFiler)
     if (!pFiler->atSubclassData(WzString(u"AcDbLinkedData"))) return eOk;
     WzDbLinkedDataImpl* pImpl = linkedDataImplOf(this);
     while (!pFiler->atEndOfFile() && !pFiler->isAtEndOfData())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == 1)
-            pImpl->m_name = pFiler->readStringValue();
-        else if (code == 300)
-            pImpl->m_description = pFiler->readStringValue();
-    }
+        wzfields::readDxfGroupRows(pFiler, pFiler->nextGroupCode(), *pImpl, LinkedDataRows{});
     return eOk;
 }
 
@@ -92,7 +99,5 @@ void WzDbLinkedData::writeDxfFields(WzDbDxfFiler* pFiler) const
     requireReadOpen();
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbLinkedData"));
-    const WzDbLinkedDataImpl* pImpl = linkedDataImplOf(this);
-    pFiler->writeString(1, pImpl->m_name);
-    pFiler->writeString(300, pImpl->m_description);
+    wzfields::writeDxfTable(pFiler, std::as_const(*linkedDataImplOf(this)), LinkedDataRows{}, kLinkedDataDxfRanks);
 }

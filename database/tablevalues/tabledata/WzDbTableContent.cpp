@@ -1,5 +1,6 @@
 #include "database/tablevalues/tabledata/WzDbTableContent.h"
 
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -128,22 +129,57 @@ void WzDbTableContent::setColumnWidth(std::int32_t column, double width)
     pColumn->m_width = width;
 }
 
+namespace
+{
+// What the content's table files: its record.
+struct TableContentFiling
+{
+    explicit TableContentFiling(WzDbLinkedTableDataImpl& table) : t(table) {}
+    WzDbLinkedTableDataImpl& t;
+    const WzDbObjectImpl* filedObject() const noexcept { return &t; }
+};
+
+// The content's data (its reader checks its counts against the data left).
+struct TableContentData
+{
+    static void readDwg(WzDbDwgFiler* pFiler, TableContentFiling& r) { r.t.readDwgContentData(pFiler, false); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const TableContentFiling& r) { r.t.writeDwgContentData(pFiler, false); }
+};
+
+// The rows of WzDbTableContent.fields.def as one visit.
+struct TableContentRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/tablevalues/tabledata/WzDbTableContent.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kTableContentDxfRanks = 1;
+} // namespace
+
 WzResult WzDbTableContent::readDwgFields(WzDbDwgFiler* pFiler)
 {
     requireWriteOpen(true, true);
     const WzResult base = WzDbFormattedTableData::readDwgFields(pFiler);
     if (base != eOk) return base;
-    WzDbLinkedTableDataImpl::of(this)->readDwgContentData(pFiler, false);
-    return eOk;
+    TableContentFiling filing(*WzDbLinkedTableDataImpl::of(this));
+    return wzfields::readDwgRows(pFiler, filing, TableContentRows{});
 }
 
 void WzDbTableContent::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     requireReadOpen();
     WzDbFormattedTableData::writeDwgFields(pFiler);
-    WzDbLinkedTableDataImpl::of(this)->writeDwgContentData(pFiler, false);
+    const TableContentFiling filing(*WzDbLinkedTableDataImpl::of(this));
+    wzfields::writeDwgTable(pFiler, filing, TableContentRows{});
 }
 
+// The style is the subclass's one group: anything else is left for the
+// next subclass.
 WzResult WzDbTableContent::readDxfFields(WzDbDxfFiler* pFiler)
 {
     requireWriteOpen(true, true);
@@ -151,12 +187,8 @@ WzResult WzDbTableContent::readDxfFields(WzDbDxfFiler* pFiler)
     if (base != eOk) return base;
     if (!pFiler->atSubclassData(WzString(u"AcDbTableContent"))) return eOk;
     if (pFiler->atEndOfFile() || pFiler->isAtEndOfData()) return eOk;
-    if (pFiler->nextGroupCode() != 340)
-    {
-        pFiler->pushBackGroup();
-        return eOk;
-    }
-    WzDbLinkedTableDataImpl::of(this)->m_tableStyleId = pFiler->readObjectId();
+    TableContentFiling filing(*WzDbLinkedTableDataImpl::of(this));
+    if (!wzfields::readDxfGroupRows(pFiler, pFiler->nextGroupCode(), filing, TableContentRows{})) pFiler->pushBackGroup();
     return eOk;
 }
 
@@ -165,7 +197,8 @@ void WzDbTableContent::writeDxfFields(WzDbDxfFiler* pFiler) const
     requireReadOpen();
     WzDbFormattedTableData::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbTableContent"));
-    pFiler->writeObjectId(340, WzDbLinkedTableDataImpl::of(this)->m_tableStyleId);
+    const TableContentFiling filing(*WzDbLinkedTableDataImpl::of(this));
+    wzfields::writeDxfTable(pFiler, filing, TableContentRows{}, kTableContentDxfRanks);
 }
 
 // --- the template ------------------------------------------------------------------------

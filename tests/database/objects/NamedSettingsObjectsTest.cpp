@@ -19,6 +19,7 @@
 #include "database/filing/WzDxfGroupFiler.h"
 #include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "database/header/WzSysVarErrors.h"
+#include "database/fields/WzDbField.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbDictionaryVar.h"
 #include "database/objects/WzDbDictionaryWithDefault.h"
@@ -32,6 +33,15 @@
 #include "database/misc/WzDbCellStyleMap.h"
 #include "database/misc/WzDbCellStyleMapImpl.h"
 #include "database/objects/WzDbRasterVariables.h"
+#include "database/tablevalues/WzDbDataCell.h"
+#include "database/tablevalues/WzDbDataColumn.h"
+#include "database/tablevalues/WzDbDataTable.h"
+#include "database/tablevalues/WzDbDataTableImpl.h"
+#include "database/tablevalues/WzDbTableGeometry.h"
+#include "database/tablevalues/tabledata/WzDbDataLink.h"
+#include "database/tablevalues/tabledata/WzDbLinkedData.h"
+#include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
+#include "database/tablevalues/tabledata/WzDbTableContent.h"
 #include "database/raster/WzDbRasterImageDef.h"
 #include "database/raster/WzDbRasterImageDefReactor.h"
 #include "database/objects/WzDbVbaProject.h"
@@ -57,7 +67,12 @@ const WzDbClass::Id kClasses[] = {WzDbClass::AcDbDictionary,         WzDbClass::
                                   WzDbClass::AcDbRasterVariables,    WzDbClass::AcDbWipeoutVariables,
                                   WzDbClass::AcDbColor,              WzDbClass::AcDbIdBuffer,
                                   WzDbClass::AcDbModelDocViewStyle,  WzDbClass::AcDbRasterImageDefReactor,
-                                  WzDbClass::AcDbRasterImageDef,     WzDbClass::AcDbCellStyleMap};
+                                  WzDbClass::AcDbRasterImageDef,     WzDbClass::AcDbCellStyleMap,
+                                  WzDbClass::AcDbField,              WzDbClass::WzDbDataCell,
+                                  WzDbClass::WzDbDataColumn,         WzDbClass::AcDbDataTable,
+                                  WzDbClass::AcDbTableGeometry,      WzDbClass::AcDbLinkedData,
+                                  WzDbClass::AcDbDataLink,           WzDbClass::AcDbLinkedTableData,
+                                  WzDbClass::AcDbFormattedTableData, WzDbClass::AcDbTableContent};
 
 class CodeServices : public WzDbHostAppServices
 {
@@ -934,6 +949,180 @@ TEST_F(NamedSettingsObjectsTest, FieldTableObjectsThroughEveryFilerKind)
              // takes the stored name for it.
              const bool active = !c || (!dxf(c) && c->kind == WzDbFiler::UndoFiler);
              return imageDefState(implOf<WzDbRasterImageDefImpl>(p), active);
+         }},
+        {"field", [&] { return WzDbObjectPtr(added<WzDbField>()); },
+         [&](WzDbObject* p) {
+             auto* r = implOf<WzDbFieldImpl>(p);
+             r->m_evaluatorId = WzString(u"AcVar"), r->m_fieldCode = WzString(u"\\AcVar Date \\f \"M/d/yyyy\"");
+             r->m_childIds.append(one), r->m_objectIds.append(two), r->m_objectIds.append(one);
+             r->m_format = WzString(u"%lu2");
+             r->m_evaluationOption = 3, r->m_extraOptions = -1, r->m_fieldState = 2, r->m_evaluationStatus = 8;
+             r->m_evaluationErrorNumber = -7, r->m_evaluationErrorMessage = WzString(u"failed");
+             r->m_value.setDouble(2.5), r->m_valueKey = WzString(u"ACFD_FIELD_VALUE");
+             r->m_valueString = WzString(u"2.50");
+             r->m_data.append(WzFieldDataEntry{WzString(u"Key"), WzFieldValue(WzString(u"entry"))});
+             r->m_data.append(WzFieldDataEntry{WzString(u"Other"), WzFieldValue(4.0)});
+         },
+         [&](const WzDbObject* p, const FilerCase* c) {
+             auto* r = implOf<WzDbFieldImpl>(p);
+             // Releases before 2007 keep the format beside the value, which
+             // takes it when read.
+             const bool older = c && c->version < 26;
+             const bool format = !c || older;
+             std::string text = wztest::narrow(r->m_evaluatorId) + "|" + wztest::narrow(r->m_fieldCode) + "|" +
+                                idsText(r->m_childIds) + "|" + idsText(r->m_objectIds) + "|" +
+                                (format ? wztest::narrow(r->m_format) : std::string()) + "|";
+             for (std::int32_t x : {r->m_evaluationOption, r->m_extraOptions, r->m_fieldState, r->m_evaluationStatus,
+                                    r->m_evaluationErrorNumber})
+                 text += std::to_string(x) + ",";
+             text += wztest::narrow(r->m_evaluationErrorMessage) + "|" + wztest::narrow(r->m_valueKey) + "|" +
+                     std::to_string(r->m_value.doubleValue()) + "/" +
+                     (older ? wztest::narrow(r->m_format) : wztest::narrow(r->m_value.formatString())) + "|" +
+                     wztest::narrow(r->m_valueString);
+             for (const WzFieldDataEntry& e : r->m_data)
+                 text += "|" + wztest::narrow(e.key) + "=" + wztest::narrow(e.value.stringValue()) + "/" +
+                         std::to_string(e.value.doubleValue());
+             return text;
+         }},
+        {"data table", [&] { return WzDbObjectPtr(added<WzDbDataTable>()); },
+         [&](WzDbObject* p) {
+             auto* t = static_cast<WzDbDataTable*>(p);
+             implOf<WzDbDataTableImpl>(p)->m_flags = 5;
+             t->setTableName(WzString(u"Parts"));
+             const std::int32_t types[] = {1, 2, 3, 4, 5, 10, 11};
+             const char16_t* names[] = {u"int", u"real", u"text", u"point", u"id", u"flag", u"vector"};
+             for (int c = 0; c < 7; ++c) t->appendColumn(types[c], WzString(names[c]));
+             for (int row = 0; row < 2; ++row)
+             {
+                 WzArray<WzDbDataCellPtr> cells;
+                 for (int c = 0; c < 7; ++c) cells.append(WzDbDataCell::createInstance());
+                 cells[0]->set(std::int32_t(7 - row)), cells[1]->set(0.25 + row), cells[2]->set(WzString(u"text"));
+                 cells[3]->set(WzGePoint3d(1.0, 2.0, 3.0 + row)), cells[4]->set(row ? one : two);
+                 cells[5]->set(row == 1), cells[6]->setVector(WzGeVector3d(0.0, -1.0, row));
+                 t->appendRow(cells);
+             }
+         },
+         [&](const WzDbObject* p, const FilerCase*) {
+             auto* r = implOf<WzDbDataTableImpl>(p);
+             std::string text = std::to_string(r->m_flags) + "," + std::to_string(r->m_numColumns) + "," +
+                                std::to_string(r->m_numRows) + "," + wztest::narrow(r->m_name);
+             for (const WzDbDataColumnPtr& c : r->m_columns)
+             {
+                 text += "|" + std::to_string(c->columnType()) + ":" + wztest::narrow(c->columnName());
+                 for (std::uint32_t i = 0; i < c->numCells(); ++i)
+                 {
+                     const WzDbDataCellPtr cell = c->getCellAt(i);
+                     char part[96];
+                     WzGePoint3d pt;
+                     WzGeVector3d v;
+                     switch (cell->cellType())
+                     {
+                     case 1: std::snprintf(part, sizeof part, "%d", cell->getInteger()); break;
+                     case 2: std::snprintf(part, sizeof part, "%g", cell->getDouble()); break;
+                     case 4:
+                         pt = cell->getPoint();
+                         std::snprintf(part, sizeof part, "%g,%g,%g", pt.x, pt.y, pt.z);
+                         break;
+                     case 10: std::snprintf(part, sizeof part, "%d", cell->getBool()); break;
+                     case 11:
+                         v = cell->getVector();
+                         std::snprintf(part, sizeof part, "%g,%g,%g", v.x, v.y, v.z);
+                         break;
+                     default: part[0] = 0; break;
+                     }
+                     text += ";" + std::to_string(cell->cellType()) + "/" + part;
+                     if (cell->cellType() == 3) text += wztest::narrow(cell->getString());
+                     if (cell->cellType() >= 5 && cell->cellType() <= 9) text += idText(cell->getObjectId());
+                 }
+             }
+             return text;
+         }},
+        {"table geometry", [&] { return WzDbObjectPtr(added<WzDbTableGeometry>()); },
+         [&](WzDbObject* p) {
+             auto* g = static_cast<WzDbTableGeometry*>(p);
+             g->setSize(2, 3);
+             for (std::uint32_t row = 0; row < 2; ++row)
+                 for (std::uint32_t column = 0; column < 3; ++column)
+                 {
+                     WzTableCellGeometry cell;
+                     cell.value93 = std::int32_t(10 * row + column), cell.value40 = 0.5 + row, cell.value41 = -1.0 - column;
+                     cell.id330 = (row + column) % 2 ? one : two;
+                     for (std::uint32_t k = 0; k < column; ++k)
+                     {
+                         WzTableContentGeometry content;
+                         content.vector10 = WzGeVector3d(1.0, k, 0.0), content.vector11 = WzGeVector3d(0.0, 1.0, k);
+                         content.value43 = 0.25, content.value44 = 2.0 + k, content.value45 = -3.0, content.value46 = 4.5;
+                         cell.contents.append(content);
+                     }
+                     g->setCellAt(row, column, cell);
+                 }
+         },
+         [&](const WzDbObject* p, const FilerCase*) {
+             const auto* g = static_cast<const WzDbTableGeometry*>(p);
+             std::string text = std::to_string(g->numRows()) + "x" + std::to_string(g->numColumns());
+             for (std::uint32_t row = 0; row < std::uint32_t(g->numRows()); ++row)
+                 for (std::uint32_t column = 0; column < std::uint32_t(g->numColumns()); ++column)
+                 {
+                     const WzTableCellGeometry& cell = g->cellAt(row, column);
+                     char part[96];
+                     std::snprintf(part, sizeof part, "|%d,%g,%g,%d,", cell.value93, cell.value40, cell.value41,
+                                   cell.count94);
+                     text += part + idText(cell.id330);
+                     for (const WzTableContentGeometry& k : cell.contents)
+                     {
+                         std::snprintf(part, sizeof part, ";%g,%g,%g/%g,%g,%g/%g,%g,%g,%g/%d", k.vector10.x, k.vector10.y,
+                                       k.vector10.z, k.vector11.x, k.vector11.y, k.vector11.z, k.value43, k.value44,
+                                       k.value45, k.value46, k.value95);
+                         text += part;
+                     }
+                 }
+             return text;
+         }},
+        {"linked data", [&] { return WzDbObjectPtr(added<WzDbLinkedData>()); },
+         [](WzDbObject* p) {
+             static_cast<WzDbLinkedData*>(p)->setName(WzString(u"Linked"));
+             static_cast<WzDbLinkedData*>(p)->setDescription(WzString(u"Its description"));
+         },
+         [](const WzDbObject* p, const FilerCase*) {
+             const auto* d = static_cast<const WzDbLinkedData*>(p);
+             return wztest::narrow(d->name()) + "|" + wztest::narrow(d->description());
+         }},
+        {"data link", [&] { return WzDbObjectPtr(added<WzDbDataLink>()); },
+         [&](WzDbObject* p) {
+             auto* r = implOf<WzDbDataLinkImpl>(p);
+             r->m_text1 = WzString(u"link"), r->m_text300 = WzString(u"a"), r->m_text301 = WzString(u"b");
+             r->m_text302 = WzString(u"c"), r->m_text304 = WzString(u"d");
+             r->m_optionFlags = WzDbDataLinkImpl::kHasCustomData | 0x3, r->m_value91 = 7, r->m_value92 = -9;
+             r->m_value93 = 11;
+             for (int i = 0; i < 8; ++i) r->m_values170[i] = std::int16_t(i * 3 - 4);
+             r->m_objectIds.append(one), r->m_objectIds.append(two), r->m_ownedId = two;
+             for (const char16_t* key : {u"first", u"second"})
+             {
+                 WzCustomDataItem item;
+                 item.m_key = WzString(key);
+                 r->m_customDataItems.append(item);
+             }
+         },
+         [&](const WzDbObject* p, const FilerCase*) {
+             auto* r = implOf<WzDbDataLinkImpl>(p);
+             std::string text = wztest::narrow(r->m_text1) + wztest::narrow(r->m_text300) +
+                                wztest::narrow(r->m_text301) + wztest::narrow(r->m_text302) +
+                                wztest::narrow(r->m_text304) + "|" + std::to_string(r->m_optionFlags) + "," +
+                                std::to_string(r->m_value91) + "," + std::to_string(r->m_value92) + "," +
+                                std::to_string(r->m_value93) + "|";
+             for (std::int16_t v : r->m_values170) text += std::to_string(v) + ",";
+             text += "|" + idsText(r->m_objectIds) + "|" + idText(r->m_ownedId);
+             for (const WzCustomDataItem& item : r->m_customDataItems) text += "|" + wztest::narrow(item.m_key);
+             return text;
+         }},
+        {"table content", [&] { return WzDbObjectPtr(added<WzDbTableContent>()); },
+         [&](WzDbObject* p) {
+             static_cast<WzDbTableContent*>(p)->setName(WzString(u"Content"));
+             WzDbLinkedTableDataImpl::of(static_cast<WzDbTableContent*>(p))->m_tableStyleId = two;
+         },
+         [&](const WzDbObject* p, const FilerCase*) {
+             const auto* t = static_cast<const WzDbTableContent*>(p);
+             return wztest::narrow(t->name()) + "|" + idText(WzDbLinkedTableDataImpl::of(t)->m_tableStyleId);
          }},
         {"cell style map", [&] { return WzDbObjectPtr(added<WzDbCellStyleMap>()); },
          [](WzDbObject* p) {

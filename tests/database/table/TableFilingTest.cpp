@@ -6,10 +6,14 @@
 #include "../annotation/PerClassDataFixture.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <numbers>
+#include <string>
 
+#include "database/filing/WzDbFilerController.h"
 #include "database/filing/WzDxfGroupFiler.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/table/WzDbTable.h"
@@ -17,6 +21,8 @@
 #include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/surfaces/WzGePlane.h"
+#include "runtime/objects/WzRxObject.h"
+#include "runtime/streams/WzStreamBuf.h"
 #include "runtime/values/WzResBuf.h"
 
 namespace table_filing_test
@@ -853,5 +859,236 @@ TEST_F(TableFilingTest, TransformsCarryTheGridAndScaleItsSizes)
     EXPECT_EQ(p->transformBy(stretch), eCannotTransformByNonUniformScaling);
     EXPECT_DOUBLE_EQ(p->width(), 7.5);
     EXPECT_TRUE(p->horizontalDirection().isEqualTo(WzGeVector3d(0.6, 0.8, 0.0)));
+}
+} // namespace table_filing_test
+
+namespace table_filing_test
+{
+class StreamDxfController : public WzDbFilerController
+{
+};
+
+// One inline cell through the filer: DWG streams are written and read back,
+// DXF filers give the cell's groups to its reader from its 171 on, as the
+// table's reader does.
+void fileCellThrough(WzDbDatabase* pDb, int form, WzDbFiler::Kind kind, int version, const WzTableLegacyCell& from,
+                     WzTableLegacyCell& to)
+{
+    if (form == 0)
+    {
+        WzUInt8Array bytes;
+        common_data_test::KindDwgFiler w(kind, version, pDb);
+        w.openWrite(bytes);
+        from.writeDwg(&w);
+        w.closeWrite();
+        common_data_test::KindDwgFiler r(kind, version, pDb);
+        r.openRead(bytes);
+        to.readDwg(&r);
+        EXPECT_LT(r.bitsLeft(), 8u);
+        return;
+    }
+    const auto readCell = [&](WzDbDxfFiler* pFiler) {
+        ASSERT_EQ(pFiler->nextGroupCode(), 171);
+        const std::int16_t type = pFiler->readInt16();
+        to.readDxf(pFiler, type, pDb);
+        EXPECT_TRUE(pFiler->atEndOfSubclass());
+    };
+    if (form == 1)
+    {
+        WzDxfGroupFiler f;
+        f.setDatabase(pDb);
+        f.setKind(kind);
+        f.setFileVersion(version);
+        from.writeDxf(&f, pDb);
+        f.rewind();
+        readCell(&f);
+        return;
+    }
+    const auto stream = [](const std::string& text) {
+        WzStreamBufPtr s(static_cast<WzStreamBuf*>(newMemoryStream().get()));
+        if (!text.empty()) s->writeBytes(text.data(), std::uint32_t(text.size()));
+        s->rewind();
+        return s;
+    };
+    const auto run = [&](auto* pWriter, auto* pReader) {
+        WzStaticRxObject<StreamDxfController> out;
+        out.setStream(stream("").get());
+        out.setVersion(version, 0);
+        out.setDatabase(pDb);
+        pWriter->setController(&out);
+        from.writeDxf(pWriter, pDb);
+        pWriter->writeInt16(0, 0);
+        WzStreamBuf* s = out.stream();
+        std::string text(std::size_t(s->size()), '\0');
+        s->rewind();
+        if (!text.empty()) s->readBytes(text.data(), std::uint32_t(text.size()));
+        WzStaticRxObject<StreamDxfController> in;
+        in.setStream(stream(text + (form == 2 ? "0\nEOF\n" : "")).get());
+        in.setVersion(version, 0);
+        in.setDatabase(pDb);
+        pReader->setController(&in);
+        readCell(pReader);
+    };
+    if (form == 2)
+    {
+        WzStaticRxObject<WzDbAsciiDxfFilerImpl> w, r;
+        run(&w, &r);
+    }
+    else
+    {
+        WzStaticRxObject<WzDbBinaryDxfFilerImpl> w, r;
+        run(&w, &r);
+    }
+}
+
+std::string cellIdText(const WzDbObjectId& id)
+{
+    return id.isNull() ? std::string("null") : std::to_string(id.handleRef().value());
+}
+
+// Every field of a cell as text; the overrides in key order.
+std::string legacyCellState(const WzTableLegacyCell& c)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, "type %d edges %d virtual %d merged %d fit %d spans %d,%d rot %.17g scale %.17g "
+                  "word %x ext %x content %s",
+                  c.cellType, c.edgeFlags, c.virtualEdgeFlags, c.isMerged, c.isAutoFit, c.mergedWidth,
+                  c.mergedHeight, c.rotation, c.blockScale, unsigned(c.overrideFlags), unsigned(c.extendedFlags),
+                  cellIdText(c.contentId).c_str());
+    std::string s = text;
+    const WzTableLegacyValue& v = c.value;
+    std::snprintf(text, sizeof text, " value %d,%d,%d,%d,%.17g,", v.valueFlags, v.dataType, v.unitType, v.longValue,
+                  v.doubleValue);
+    s += text + wztest::narrow(v.text) + "," + wztest::narrow(v.format) + "," + wztest::narrow(v.formattedText) +
+         "," + cellIdText(v.id);
+    for (const WzTableAttributeValue& a : c.attributeValues)
+        s += " attr " + cellIdText(a.attributeDefinitionId) + "/" + std::to_string(a.index) + "/" +
+             wztest::narrow(a.text);
+    for (std::int32_t key = 130; key <= 147; ++key)
+        if (const WzTableOverride* o = c.override_(key))
+        {
+            const WzTableOverrideValue& x = o->value;
+            s += " " + std::to_string(key) + "=" + std::to_string(x.kind) + ":" + std::to_string(x.b) + "," +
+                 std::to_string(x.i16) + "," + std::to_string(x.d) + "," + std::to_string(x.color.colorIndex()) +
+                 "," + cellIdText(x.id);
+        }
+    return s;
+}
+
+// A text cell (its text in a typed value, every cell override set, every
+// edge its own) and a block cell with attribute values, through DWG streams
+// of every release and kind and DXF group, ASCII and binary filers: field by
+// field, what each carries comes back.
+TEST_F(TableFilingTest, LegacyCellFieldsThroughEveryFilerKind)
+{
+    const WzDbObjectId style = m_pDb->standardTextStyleId();
+    const WzDbObjectId block = tableBlock();
+    WzCmColor red, blue, green;
+    red.setColorIndex(1), blue.setColorIndex(5), green.setColorIndex(3);
+
+    WzTableLegacyCell text;
+    text.edgeFlags = 0xF;
+    text.isAutoFit = true;
+    text.mergedWidth = 3;
+    text.mergedHeight = 2;
+    text.rotation = 0.5;
+    text.overrideFlags = 0x3FFFF | 0x400000;
+    text.extendedFlags = 0x40;
+    text.value.setString(WzString(u"cell text"));
+    text.value.format = WzString(u"%bl2");
+    text.value.formattedText = WzString(u"shown");
+    text.value.unitType = 2;
+    text.setOverride(130, WzTableOverrideValue::ofInt16(5));
+    text.setOverride(131, WzTableOverrideValue::ofBool(true));
+    text.setOverride(132, WzTableOverrideValue::ofColor(red));
+    text.setOverride(133, WzTableOverrideValue::ofColor(blue));
+    text.setOverride(134, WzTableOverrideValue::ofId(style));
+    text.setOverride(135, WzTableOverrideValue::ofDouble(0.3125));
+    for (std::int32_t e = 0; e < 4; ++e)
+    {
+        text.setOverride(136 + e, WzTableOverrideValue::ofColor(e % 2 ? green : red));
+        text.setOverride(140 + e, WzTableOverrideValue::ofInt16(std::int16_t(30 + e)));
+        text.setOverride(144 + e, WzTableOverrideValue::ofBool(e % 2 == 0));
+    }
+
+    WzTableLegacyCell blockCell;
+    blockCell.cellType = 2;
+    blockCell.edgeFlags = 0x1;
+    blockCell.virtualEdgeFlags = 0x2;
+    blockCell.isMerged = true;
+    blockCell.rotation = -1.25;
+    blockCell.contentId = block;
+    blockCell.blockScale = 2.5;
+    blockCell.overrideFlags = 0x1 | 0x40 | 0x80;
+    blockCell.setOverride(130, WzTableOverrideValue::ofInt16(9));
+    blockCell.setOverride(136, WzTableOverrideValue::ofColor(blue));
+    blockCell.setOverride(137, WzTableOverrideValue::ofColor(green));
+    blockCell.value.dataType = 2;
+    blockCell.value.doubleValue = -2.5e-7;
+    for (std::int16_t i : {5, 9})
+    {
+        WzTableAttributeValue a;
+        a.attributeDefinitionId = i == 5 ? block : style;
+        a.index = i;
+        a.text = WzString(i == 5 ? u"first" : u"second");
+        blockCell.attributeValues.append(a);
+    }
+
+    struct Case
+    {
+        const char* name;
+        int form;  // 0 DWG stream, 1 DXF groups, 2 ASCII DXF, 3 binary DXF
+        WzDbFiler::Kind kind;
+        int version;
+    };
+    const Case cases[] = {
+        {"R14 file stream", 0, WzDbFiler::FileFiler, 21},   {"2000 file stream", 0, WzDbFiler::FileFiler, 23},
+        {"2004 file stream", 0, WzDbFiler::FileFiler, 25},  {"2007 file stream", 0, WzDbFiler::FileFiler, 27},
+        {"copy-kind stream", 0, WzDbFiler::CopyFiler, 33},  {"undo-kind stream", 0, WzDbFiler::UndoFiler, 33},
+        {"page-kind stream", 0, WzDbFiler::PageFiler, 23},  {"id-kind stream", 0, WzDbFiler::IdFiler, 33},
+        {"2000 DXF groups", 1, WzDbFiler::FileFiler, 23},   {"2007 DXF groups", 1, WzDbFiler::FileFiler, 27},
+        {"bag groups", 1, WzDbFiler::BagFiler, 33},         {"2000 ASCII DXF", 2, WzDbFiler::FileFiler, 23},
+        {"2018 ASCII DXF", 2, WzDbFiler::FileFiler, 33},    {"2018 binary DXF", 3, WzDbFiler::FileFiler, 33},
+    };
+    // What the case's filer carries of a cell.
+    const auto carried = [](WzTableLegacyCell c, const Case& k) {
+        const bool typed = k.version >= 27;
+        if (!typed)
+        {
+            // Only a text cell's text, as a string value; no extended flags.
+            const WzString shown = c.valueText();
+            c.value = WzTableLegacyValue();
+            if (c.cellType == 1 && c.contentId.isNull()) c.value.setString(shown);
+            c.extendedFlags = 0;
+        }
+        if (k.form != 0)
+        {
+            // DXF before typed values files the word as 16 bits; an
+            // attribute's index is its place.
+            if (!typed) c.overrideFlags = std::int16_t(c.overrideFlags);
+            for (std::uint32_t i = 0; i < c.attributeValues.length(); ++i)
+                c.attributeValues[i].index = std::int16_t(i);
+        }
+        else if (!typed)
+            c.overrideFlags &= 0x3FFFF;
+        // The cell's own edge groups only: the others are not filed.
+        const std::int32_t mask = (c.virtualEdgeFlags | ~c.edgeFlags) & 0xF;
+        for (std::int32_t e = 0; e < 4; ++e)
+            if (mask & (1 << e))
+                for (std::int32_t key : {136 + e, 140 + e, 144 + e}) c.removeOverride(key);
+        return c;
+    };
+    for (const WzTableLegacyCell* pFrom : {&text, &blockCell})
+    {
+        SCOPED_TRACE(pFrom->cellType);
+        ASSERT_NE(legacyCellState(*pFrom), legacyCellState(WzTableLegacyCell())) << "fields left at defaults";
+        for (const Case& k : cases)
+        {
+            SCOPED_TRACE(k.name);
+            WzTableLegacyCell to;
+            ASSERT_EQ(thrownCode([&] { fileCellThrough(m_pDb.get(), k.form, k.kind, k.version, *pFrom, to); }), eOk);
+            EXPECT_EQ(legacyCellState(to), legacyCellState(carried(*pFrom, k)));
+        }
+    }
 }
 } // namespace table_filing_test

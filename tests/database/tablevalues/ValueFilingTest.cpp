@@ -12,10 +12,14 @@
 
 #include "../CommonDataFixture.h"
 #include "database/fields/WzFieldVariant.h"
+#include "database/filing/WzDbFilerController.h"
 #include "database/filing/WzDxfGroupFiler.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "database/tablevalues/WzValue.h"
 #include "database/tablevalues/WzValueImpl.h"
 #include "geometry/base/WzGePoint3d.h"
+#include "runtime/objects/WzRxObject.h"
+#include "runtime/streams/WzStreamBuf.h"
 #include "runtime/values/WzResBuf.h"
 #include "support/WzTestSupport.h"
 
@@ -386,5 +390,113 @@ TEST_F(ValueFilingTest, ResultBufferChains)
     EXPECT_EQ(angle.valueFlags() & 1, 0);
     EXPECT_EQ(angle.unitType(), 2);
     EXPECT_EQ(angle.doubleValue(), 1.25);
+}
+} // namespace value_filing_test
+
+namespace value_filing_test
+{
+class StreamDxfController : public WzDbFilerController
+{
+};
+
+// What a value holds in the layout of the version, as text: its type and
+// content, and from 2007 on its flags, unit, format and formatted text.
+std::string valueState(const WzValue& v, bool newer)
+{
+    std::string text = std::to_string(v.dataType()) + "|" +
+                       wztest::narrow(v.format(WzString(u""), WzValue::kFormatEditing, nullptr));
+    if (v.dataType() == WzValue::kDataDate) text += "|" + std::to_string(v.dateValue());
+    if (v.dataType() == WzValue::kDataObjectId) text += "|" + std::to_string(v.objectIdValue().handleRef().value());
+    if (newer)
+        text += "|" + std::to_string(v.valueFlags()) + "|" + std::to_string(v.unitType()) + "|" +
+                wztest::narrow(v.formatString()) + "|" + wztest::narrow(v.lastFormattedText());
+    return text;
+}
+
+// Every sample value through DWG streams of every layout and filer kind,
+// DXF group filers (file and bag kind), ASCII and binary DXF: what the
+// layout carries comes back, field by field.
+TEST_F(ValueFilingTest, ValuesThroughEveryFilerKind)
+{
+    struct Case
+    {
+        const char* name;
+        int form;  // 0 DWG stream, 1 DXF groups, 2 ASCII DXF, 3 binary DXF
+        WzDbFiler::Kind kind;
+        int version;
+    };
+    const Case cases[] = {
+        {"R14 file stream", 0, WzDbFiler::FileFiler, 21},  {"2004 file stream", 0, WzDbFiler::FileFiler, 25},
+        {"2007 file stream", 0, WzDbFiler::FileFiler, 27}, {"2018 file stream", 0, WzDbFiler::FileFiler, 33},
+        {"copy-kind stream", 0, WzDbFiler::CopyFiler, 23}, {"undo-kind stream", 0, WzDbFiler::UndoFiler, 33},
+        {"page-kind stream", 0, WzDbFiler::PageFiler, 25}, {"id-kind stream", 0, WzDbFiler::IdFiler, 33},
+        {"2000 DXF groups", 1, WzDbFiler::FileFiler, 23},  {"2018 DXF groups", 1, WzDbFiler::FileFiler, 33},
+        {"bag groups", 1, WzDbFiler::BagFiler, 33},        {"2000 ASCII DXF", 2, WzDbFiler::FileFiler, 23},
+        {"2018 ASCII DXF", 2, WzDbFiler::FileFiler, 33},   {"2018 binary DXF", 3, WzDbFiler::FileFiler, 33},
+    };
+    const auto stream = [](const std::string& text) {
+        WzStreamBufPtr s(static_cast<WzStreamBuf*>(newMemoryStream().get()));
+        if (!text.empty()) s->writeBytes(text.data(), std::uint32_t(text.size()));
+        s->rewind();
+        return s;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const bool newer = c.version > 25;
+        for (const WzValue& v : samples(m_layerA))
+        {
+            SCOPED_TRACE(valueState(v, true));
+            WzValue back;
+            if (c.form == 0)
+                back = dwgRoundTrip(v, c.version, c.kind);
+            else if (c.form == 1)
+            {
+                WzDxfGroupFiler f;
+                f.setKind(c.kind);
+                back = dxfRoundTrip(v, c.version, f);
+            }
+            else
+            {
+                const auto run = [&](auto* pWriter, auto* pReader) {
+                    WzStaticRxObject<StreamDxfController> out;
+                    out.setStream(stream("").get());
+                    out.setVersion(c.version, 0);
+                    out.setDatabase(m_pDb.get());
+                    pWriter->setController(&out);
+                    v.writeDxfFields(pWriter);
+                    pWriter->writeInt16(0, 0);
+                    WzStreamBuf* s = out.stream();
+                    std::string text(std::size_t(s->size()), '\0');
+                    s->rewind();
+                    if (!text.empty()) s->readBytes(text.data(), std::uint32_t(text.size()));
+                    WzStaticRxObject<StreamDxfController> in;
+                    in.setStream(stream(text + (c.form == 2 ? "0\nEOF\n" : "")).get());
+                    in.setVersion(c.version, 0);
+                    in.setDatabase(m_pDb.get());
+                    pReader->setController(&in);
+                    EXPECT_EQ(back.readDxfFields(pReader), eOk);
+                };
+                if (c.form == 2)
+                {
+                    WzStaticRxObject<WzDbAsciiDxfFilerImpl> w, r;
+                    run(&w, &r);
+                }
+                else
+                {
+                    WzStaticRxObject<WzDbBinaryDxfFilerImpl> w, r;
+                    run(&w, &r);
+                }
+            }
+            // ASCII DXF writes doubles with 16 digits: a value at the 17th
+            // comes back within them.
+            if (c.form == 2 && v.dataType() == WzValue::kDataDouble && v.doubleValue() != std::round(v.doubleValue() * 8) / 8)
+            {
+                EXPECT_NEAR(back.doubleValue(), v.doubleValue(), 1e-15);
+                continue;
+            }
+            EXPECT_EQ(valueState(back, newer), valueState(v, newer));
+        }
+    }
 }
 } // namespace value_filing_test
