@@ -60,13 +60,6 @@ DEPENDS = {
 # their record from the entity record; they wait for those classes' own
 # field tables.
 WAITING = {
-    ("fileio/helpers/WzDbR12FieldReaders.cpp", "database/dimensions/WzDbDimensionImpl.h"),
-    ("fileio/helpers/WzDbR12FieldReaders.cpp", "database/entities/WzDbEntityClassesImpl.h"),
-    ("fileio/helpers/WzDbR12FieldReaders.cpp", "database/registry/WzDbClassTreeImpl.h"),
-    ("fileio/r12/WzDwgR12Entities.cpp", "database/curves/WzDbPolylinesImpl.h"),
-    ("fileio/r12/WzDwgR12Entities.cpp", "database/entities/WzDbEntityClassesImpl.h"),
-    ("fileio/r12/WzDwgR12Entities.cpp", "database/meshes/WzDbMeshesImpl.h"),
-    ("fileio/r12/WzDwgR12Entities.cpp", "database/registry/WzDbClassTreeImpl.h"),
     ("fileio/r12/WzDwgR12TableRecords.cpp", "database/symboltables/WzDbSymbolTableImpl.h"),
     ("fileio/r12/WzDwgR12TableRecords.cpp", "database/symboltables/WzDbTextStyleTableRecordImpl.h"),
 }

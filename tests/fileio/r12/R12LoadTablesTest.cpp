@@ -925,6 +925,10 @@ TEST_F(R12TablesTest, RecordsShorterThanTheirFieldsFailAsAnEndOfFile)
         int type;
         std::function<void(R12Bytes&)> fields;
         WzResult cut = eUnexpectedEndOfFile;
+        // The option word of the record with only its mandatory fields.
+        std::uint16_t opts = 0;
+        // With every option bit set (a kind without optional fields loads).
+        WzResult allBits = eUnexpectedEndOfFile;
     };
     const Kind kinds[] = {
         {1, [&](R12Bytes& b) { doubles(b, 6); }},
@@ -939,6 +943,11 @@ TEST_F(R12TablesTest, RecordsShorterThanTheirFieldsFailAsAnEndOfFile)
         {16, [&](R12Bytes& b) { doubles(b, 3); b.str("v").str("TAG").u8(0); }},
         {21, [&](R12Bytes& b) { doubles(b, 6); }},
         {22, [&](R12Bytes& b) { doubles(b, 12); }},
+        {12, [&](R12Bytes& b) { doubles(b, 2); }},
+        {14, [&](R12Bytes& b) { b.i16(0); doubles(b, 2); }},
+        {19, [&](R12Bytes& b) { b.u8(0); }, eUnexpectedEndOfFile, 0x0001},
+        {23, [&](R12Bytes& b) { b.i16(-1); doubles(b, 5); }},
+        {24, [&](R12Bytes& b) { doubles(b, 5); b.i16(2); }, eUnexpectedEndOfFile, 0, eOk},
     };
     for (const Kind& kind : kinds)
     {
@@ -949,13 +958,17 @@ TEST_F(R12TablesTest, RecordsShorterThanTheirFieldsFailAsAnEndOfFile)
             R12FileBuilder f = baseFile();
             f.tables[kR12Style].itemSize = 187;
             f.tables[kR12Style].records.push_back(r12Record(0, "STANDARD", R12Bytes{}));
+            R12Bytes block;
+            block.i32(0);
+            f.tables[kR12Block].itemSize = 39;
+            f.tables[kR12Block].records.push_back(r12Record(0, "B", block));
             R12Entity e;
             e.type = kind.type;
-            e.opts = damage == 1 ? 0xFFFF : 0;
+            e.opts = damage == 1 ? 0xFFFF : kind.opts;
             kind.fields(e.body);
             if (damage == 2) e.body.b.pop_back();
             f.entities.push_back(f.record(e));
-            EXPECT_EQ(loadError(f.build()), damage == 0 ? eOk : damage == 1 ? eUnexpectedEndOfFile : kind.cut);
+            EXPECT_EQ(loadError(f.build()), damage == 0 ? eOk : damage == 1 ? kind.allBits : kind.cut);
         }
     }
 }
