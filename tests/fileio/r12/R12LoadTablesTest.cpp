@@ -17,6 +17,7 @@
 #include "database/curves/WzDbPolylinesImpl.h"
 #include "database/entities/WzDbCoreClassesImpl.h"
 #include "database/entities/WzDbEntity.h"
+#include "database/dimensions/kinds/WzDbDimensionKindsImpl.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "fileio/r12/WzDwgR12FileLoader.h"
 #include "fileio/r12/WzDwgR12XDataIterator.h"
@@ -907,6 +908,84 @@ TEST_F(R12TablesTest, HostileEntityRecordsFailWithTheirError)
         R12FileBuilder f = baseFile();
         c.damage(f);
         EXPECT_EQ(loadError(f.build()), c.expected);
+    }
+}
+
+// A DIMENSION record's kind byte sits amid its fields: every kind takes the
+// shared part and the points its class keeps from the one record (the
+// fourth point of a 2-line angle is in plane coordinates, z the elevation).
+TEST_F(R12TablesTest, DimensionKindsTakeTheirClassFromTheKindByte)
+{
+    const char* const kClasses[] = {"AcDbRotatedDimension",       "AcDbAlignedDimension",
+                                    "AcDb2LineAngularDimension",  "AcDbDiametricDimension",
+                                    "AcDbRadialDimension",        "AcDb3PointAngularDimension",
+                                    "AcDbOrdinateDimension"};
+    for (int kind = 0; kind < 7; ++kind)
+    {
+        SCOPED_TRACE(kClasses[kind]);
+        R12FileBuilder f = baseFile();
+        R12Entity e;
+        e.type = 23;
+        e.flags = 0x04;
+        e.opts = 0x02 | 0x04 | 0x08 | 0x10 | 0x20 | 0x40 | 0x80 | 0x100 | 0x400;
+        e.body.f64(-0.5);  // elevation
+        e.body.i16(-1).f64(1).f64(2).f64(3).f64(4).f64(5).u8(unsigned(kind | 0x80)).str("<>");
+        e.body.f64(10).f64(11).f64(12).f64(20).f64(21).f64(22).f64(30).f64(31).f64(32).f64(40).f64(41);
+        e.body.f64(2.5).f64(0.75).f64(0.25);
+        f.entities.push_back(f.record(e));
+        m_services.setPLINETYPE(0);
+        WzDbDatabasePtr pDb = load(f);
+        ASSERT_TRUE(pDb);
+        const auto entities = modelEntities(pDb.get());
+        ASSERT_EQ(entities.size(), 1u);
+        const WzDbObjectPtr& pDim = entities[0];
+        EXPECT_EQ(className(pDim), kClasses[kind]);
+        const auto* d = impl<WzDbDimensionImpl>(pDim);
+        EXPECT_POINT(d->m_definitionPoint, 1.0, 2.0, 3.0);
+        EXPECT_EQ(d->m_textPosition.x, 4.0);
+        EXPECT_EQ(d->m_textPosition.y, 5.0);
+        EXPECT_EQ(d->m_elevation, -0.5);
+        EXPECT_EQ(wztest::narrow(d->m_dimensionText), "<>");
+        EXPECT_EQ(d->m_textRotation, 0.25);
+        EXPECT_TRUE(d->m_userDefinedTextPosition);
+        EXPECT_FALSE(d->m_singleUseBlock);
+        switch (kind)
+        {
+        case 0:
+        case 1:
+        {
+            const auto* p = impl<WzDbAlignedDimensionImpl>(pDim);
+            EXPECT_POINT(p->m_extLine1Origin, 10.0, 11.0, 12.0);
+            EXPECT_POINT(p->m_extLine2Origin, 20.0, 21.0, 22.0);
+            if (kind == 0) EXPECT_EQ(impl<WzDbRotatedDimensionImpl>(pDim)->m_rotation, 0.75);
+            break;
+        }
+        case 2:
+        case 5:
+        {
+            const auto* p = impl<WzDb3PointAngularDimensionImpl>(pDim);
+            EXPECT_POINT(p->m_extLine1Origin, 10.0, 11.0, 12.0);
+            EXPECT_POINT(p->m_extLine2Origin, 20.0, 21.0, 22.0);
+            EXPECT_POINT(p->m_angleVertex, 30.0, 31.0, 32.0);
+            if (kind == 2) EXPECT_POINT(impl<WzDb2LineAngularDimensionImpl>(pDim)->m_arcPoint, 40.0, 41.0, -0.5);
+            break;
+        }
+        case 3:
+        case 4:
+        {
+            const auto* p = impl<WzDbRadialDimensionImpl>(pDim);
+            EXPECT_POINT(p->m_chordPoint, 30.0, 31.0, 32.0);
+            EXPECT_EQ(p->m_leaderLength, 2.5);
+            break;
+        }
+        default:
+        {
+            const auto* p = impl<WzDbOrdinateDimensionImpl>(pDim);
+            EXPECT_POINT(p->m_featurePoint, 10.0, 11.0, 12.0);
+            EXPECT_POINT(p->m_leaderEndPoint, 20.0, 21.0, 22.0);
+            break;
+        }
+        }
     }
 }
 
