@@ -28,7 +28,8 @@
 //         index (16 bits) as its record id; BLK0 and DST0 a block's or a
 //         dimension style's index, looked up only when not negative; CLR a
 //         colour index (16 bits, WzError eInvalidInput above 257);
-//         FIXED<N> a text of N bytes, ended early by a zero byte.
+//         FIXED<N> a text of N bytes, ended early by a zero byte; I32 a
+//         32-bit integer.
 // MEMBER  the member of the class record that holds the field
 //
 // A field whose numbers, when not finite, are reported as set to their
@@ -92,6 +93,7 @@ struct I16 {};
 struct I16B {};
 struct V2 {};
 struct RC5 {};
+struct I32 {};
 struct RCB {};
 struct BLK {};
 struct BLK0 {};
@@ -187,6 +189,7 @@ private:
     void read(RS, std::int16_t& m) { m = m_pFiler->readInt8(); }
     void read(GEN, std::uint8_t& m) { m = std::uint8_t((m & ~0x06) | (m_pFiler->readUInt8() & 0x06)); }
     void read(RC5, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readUInt8() & 0x1F); }
+    void read(I32, std::int32_t& m) { m = m_pFiler->readInt32(); }
     void read(RCB, bool& m) { m = m_pFiler->readUInt8() != 0; }
     void read(RCB, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readUInt8() != 0); }
     void read(BLK, WzDbObjectId& m) { m = m_record.recordId(WzDbR12DwgRecord::kBlocks, m_pFiler->readInt16()); }

@@ -180,9 +180,13 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
     }
     case kR12Layer:
     {
-        std::int16_t colour = pFiler->readInt16();
-        const std::int16_t linetype = pFiler->readInt16();
-        if (since(v, WzDwgVersion::AC1007)) pFiler->readInt16();
+        WzDbLayerR12DwgFields layer;
+        {
+            R12LoaderRecord record(this, pFiler, pRecord);
+            layer.read(record);
+        }
+        std::int16_t colour = layer.colour;
+        const std::int16_t linetype = layer.linetype;
         if (colour < 0)
         {
             WzDbSymbolTableLoading::setLayerOffRaw(pRecord, true);
@@ -224,8 +228,13 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
         break;
     case kR12Vx:
     {
-        std::int32_t position = pFiler->readInt32();
-        const std::int16_t viewport = pFiler->readInt16();
+        WzDbVXR12DwgFields vx;
+        {
+            R12LoaderRecord record(this, pFiler, pRecord);
+            vx.read(record);
+        }
+        const std::int32_t position = vx.position;
+        const std::int16_t viewport = vx.viewport;
         std::int64_t at = position;
         if (position != -1 && position < 0) at = std::int64_t(std::uint32_t(position) & 0x7FFFFFFFu) + extrasStart;
         if (position != -1 && viewport != 0)
