@@ -67,7 +67,6 @@ WzSmartPtr<WzDbEntity> wzDbReadR12DwgDimension(WzDbR12DwgRecord& record)
     p->m_elevation = d.textPoint.z;
     p->m_blockPosition = WzGePoint2d(d.blockPosition.x, d.blockPosition.y);
     p->m_dimensionText = d.text;
-    p->m_obliqueAngle = d.obliqueAngle;
     p->m_textRotation = d.textRotation;
     p->m_blockRotation = d.blockRotation;
     p->m_horizontalRotation = d.horizontalRotation;
@@ -81,9 +80,11 @@ WzSmartPtr<WzDbEntity> wzDbReadR12DwgDimension(WzDbR12DwgRecord& record)
     case 0:
     case 1:
     {
+        // Only the linear kinds have extension lines to slant.
         auto* q = static_cast<WzDbAlignedDimensionImpl*>(pImpl);
         q->m_extLine1Origin = d.points[0];
         q->m_extLine2Origin = d.points[1];
+        q->m_obliqueAngle = d.obliqueAngle;
         if (kind == 0) static_cast<WzDbRotatedDimensionImpl*>(pImpl)->m_rotation = d.rotation;
         break;
     }

@@ -913,7 +913,8 @@ TEST_F(R12TablesTest, HostileEntityRecordsFailWithTheirError)
 
 // A DIMENSION record's kind byte sits amid its fields: every kind takes the
 // shared part and the points its class keeps from the one record (the
-// fourth point of a 2-line angle is in plane coordinates, z the elevation).
+// fourth point of a 2-line angle is in plane coordinates, z the elevation);
+// the oblique angle and the rotation stay with the kinds that have them.
 TEST_F(R12TablesTest, DimensionKindsTakeTheirClassFromTheKindByte)
 {
     const char* const kClasses[] = {"AcDbRotatedDimension",       "AcDbAlignedDimension",
@@ -927,11 +928,11 @@ TEST_F(R12TablesTest, DimensionKindsTakeTheirClassFromTheKindByte)
         R12Entity e;
         e.type = 23;
         e.flags = 0x04;
-        e.opts = 0x02 | 0x04 | 0x08 | 0x10 | 0x20 | 0x40 | 0x80 | 0x100 | 0x400;
+        e.opts = 0x02 | 0x04 | 0x08 | 0x10 | 0x20 | 0x40 | 0x80 | 0x100 | 0x200 | 0x400;
         e.body.f64(-0.5);  // elevation
         e.body.i16(-1).f64(1).f64(2).f64(3).f64(4).f64(5).u8(unsigned(kind | 0x80)).str("<>");
         e.body.f64(10).f64(11).f64(12).f64(20).f64(21).f64(22).f64(30).f64(31).f64(32).f64(40).f64(41);
-        e.body.f64(2.5).f64(0.75).f64(0.25);
+        e.body.f64(2.5).f64(0.75).f64(0.125).f64(0.25);
         f.entities.push_back(f.record(e));
         m_services.setPLINETYPE(0);
         WzDbDatabasePtr pDb = load(f);
@@ -947,6 +948,8 @@ TEST_F(R12TablesTest, DimensionKindsTakeTheirClassFromTheKindByte)
         EXPECT_EQ(d->m_elevation, -0.5);
         EXPECT_EQ(wztest::narrow(d->m_dimensionText), "<>");
         EXPECT_EQ(d->m_textRotation, 0.25);
+        // The oblique angle slants extension lines: the linear kinds alone keep it.
+        EXPECT_EQ(d->m_obliqueAngle, kind <= 1 ? 0.125 : 0.0);
         EXPECT_TRUE(d->m_userDefinedTextPosition);
         EXPECT_FALSE(d->m_singleUseBlock);
         switch (kind)
