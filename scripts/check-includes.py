@@ -55,21 +55,7 @@ DEPENDS = {
 }
 
 # Private includes still to be removed: (including file, included header).
-# The readers of files before release 13 fill the records of entities and
-# symbol table records field by field, and the DXF dispatch entities derive
-# their record from the entity record; they wait for those classes' own
-# field tables.
-WAITING = {
-    ("fileio/helpers/WzDbR12FieldReaders.cpp", "database/dimensions/WzDbDimensionImpl.h"),
-    ("fileio/helpers/WzDbR12FieldReaders.cpp", "database/entities/WzDbEntityClassesImpl.h"),
-    ("fileio/helpers/WzDbR12FieldReaders.cpp", "database/registry/WzDbClassTreeImpl.h"),
-    ("fileio/r12/WzDwgR12Entities.cpp", "database/curves/WzDbPolylinesImpl.h"),
-    ("fileio/r12/WzDwgR12Entities.cpp", "database/entities/WzDbEntityClassesImpl.h"),
-    ("fileio/r12/WzDwgR12Entities.cpp", "database/meshes/WzDbMeshesImpl.h"),
-    ("fileio/r12/WzDwgR12Entities.cpp", "database/registry/WzDbClassTreeImpl.h"),
-    ("fileio/r12/WzDwgR12TableRecords.cpp", "database/symboltables/WzDbSymbolTableImpl.h"),
-    ("fileio/r12/WzDwgR12TableRecords.cpp", "database/symboltables/WzDbTextStyleTableRecordImpl.h"),
-}
+WAITING = set()
 
 # Libraries still reaching private records of the one below, as pairs
 # (including library, library of the record). A pair that no longer occurs is stale too.

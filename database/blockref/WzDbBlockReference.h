@@ -17,6 +17,7 @@ class WzDbAttribute;
 class WzDbBlockReferenceImpl;
 class WzDbMInsertBlockImpl;
 class WzDbObjectIterator;
+class WzDbR12DwgRecord;
 class WzDbSequenceEnd;
 class WzGiViewportDraw;
 class WzGiWorldDraw;
@@ -129,6 +130,8 @@ class WzDbBlockReference : public WzDbEntity
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
     void writeDxfFields(WzDbDxfFiler* pFiler) const override;
     WzResult readDxfFieldsR12(WzDbDxfFiler* pFiler) override;
+    // The fields of an R12 DWG INSERT record (WzDbBlockReference.r12dwg.def).
+    WzResult readR12DwgFields(WzDbR12DwgRecord& record);
     void writeDxfFieldsR12(WzDbDxfFiler* pFiler) const override;
 
     // The block reference level of the DWG fields (what a reference of
@@ -176,6 +179,9 @@ class WzDbMInsertBlock : public WzDbBlockReference
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
     void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+    // The fields of an R12 DWG INSERT record of an array: the reference's
+    // with the array's among them (WzDbMInsertBlock.r12dwg.def).
+    WzResult readR12DwgFields(WzDbR12DwgRecord& record);
 
 protected:
     explicit WzDbMInsertBlock(WzDbMInsertBlockImpl* pImpl) noexcept;

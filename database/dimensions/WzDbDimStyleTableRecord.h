@@ -13,6 +13,7 @@
 
 class WzDbDatabase;
 class WzDbDimStyleTableRecordImpl;
+class WzDbR12DwgRecord;
 
 class WzDbDimStyleTableRecord : public WzDbSymbolTableRecord
 {
@@ -57,6 +58,9 @@ class WzDbDimStyleTableRecord : public WzDbSymbolTableRecord
     // A file record still dependent on an external reference is removed
     // (88), reported when the load recovers.
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
+    // The fields of an R12 DWG DIMSTYLE record after the common part
+    // (WzDbDimStyleTableRecord.r12dwg.def).
+    WzResult readR12DwgFields(WzDbR12DwgRecord& record);
 
 protected:
     explicit WzDbDimStyleTableRecord(WzDbDimStyleTableRecordImpl* pImpl) noexcept;

@@ -23,7 +23,13 @@
 //         the file holds inverted, low 8 bits kept); RM a render mode (a
 //         16-bit integer, 0 outside 0 to 6); I16 a 16-bit integer; I16B a
 //         16-bit integer kept as bool (not 0); V2 a 2D point kept as a 2D
-//         vector. P3 also fills a double[3].
+//         vector. P3 also fills a double[3]. RC5 a byte of which the low 5
+//         bits are kept; RCB a byte kept as bool (not 0); BLK a block's
+//         index (16 bits) as its record id; BLK0 and DST0 a block's or a
+//         dimension style's index, looked up only when not negative; CLR a
+//         colour index (16 bits, WzError eInvalidInput above 257);
+//         FIXED<N> a text of N bytes, ended early by a zero byte; I32 a
+//         32-bit integer.
 // MEMBER  the member of the class record that holds the field
 //
 // A field whose numbers, when not finite, are reported as set to their
@@ -56,6 +62,8 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector2d.h"
 #include "geometry/base/WzGeVector3d.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/errors/WzError.h"
 #include "runtime/text/WzString.h"
 #include "runtime/values/WzDbObjectId.h"
 
@@ -84,6 +92,14 @@ struct RM {};
 struct I16 {};
 struct I16B {};
 struct V2 {};
+struct RC5 {};
+struct I32 {};
+struct RCB {};
+struct BLK {};
+struct BLK0 {};
+struct DST0 {};
+struct CLR {};
+template <int N> struct FIXED {};
 
 class Reader
 {
@@ -172,6 +188,27 @@ private:
     void read(RC4, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readUInt8() & 0x0F); }
     void read(RS, std::int16_t& m) { m = m_pFiler->readInt8(); }
     void read(GEN, std::uint8_t& m) { m = std::uint8_t((m & ~0x06) | (m_pFiler->readUInt8() & 0x06)); }
+    void read(RC5, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readUInt8() & 0x1F); }
+    void read(I32, std::int32_t& m) { m = m_pFiler->readInt32(); }
+    void read(RCB, bool& m) { m = m_pFiler->readUInt8() != 0; }
+    void read(RCB, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readUInt8() != 0); }
+    void read(BLK, WzDbObjectId& m) { m = m_record.recordId(WzDbR12DwgRecord::kBlocks, m_pFiler->readInt16()); }
+    void read(BLK0, WzDbObjectId& m) { readIndexed(WzDbR12DwgRecord::kBlocks, m); }
+    void read(DST0, WzDbObjectId& m) { readIndexed(WzDbR12DwgRecord::kDimStyles, m); }
+    void read(CLR, WzCmColor& m)
+    {
+        const std::uint16_t index = std::uint16_t(m_pFiler->readInt16());
+        if (index > 257) throw WzError(eInvalidInput);
+        WzCmColor color;
+        color.setColorIndex(index);
+        m = color;
+    }
+    template <int N> void read(FIXED<N>, WzString& m) { m = m_record.readFixedText(N); }
+    void readIndexed(WzDbR12DwgRecord::Table table, WzDbObjectId& m)
+    {
+        const std::int16_t index = m_pFiler->readInt16();
+        if (index >= 0) m = m_record.recordId(table, index);
+    }
 
     WzDbR12DwgRecord& m_record;
     WzDbDwgFiler* m_pFiler;

@@ -9,11 +9,18 @@
 
 #include <cstdint>
 
+#include "runtime/objects/WzRxObject.h"
 #include "runtime/values/WzDbObjectId.h"
 
 class WzDbAuditInfo;
 class WzDbDwgFiler;
+class WzDbEntity;
 class WzDbObject;
+class WzString;
+namespace WzDbClass
+{
+enum Id : unsigned;
+}
 
 class WzDbR12DwgRecord
 {
@@ -51,6 +58,16 @@ public:
     virtual std::uint32_t nonFiniteCount() const = 0;
     // The audit of the read when it repairs what it reads (recover), else null.
     virtual WzDbAuditInfo* auditInfo() const = 0;
+    // A value the read repaired: reported through the audit of the read when
+    // there is one, else the message as a warning.
+    virtual void reportFix(WzDbObject* pObject, const WzString& message, const WzString& value,
+                           const WzString& fix) = 0;
+    // A text of n bytes in the drawing's code page, ended early by a zero byte.
+    virtual WzString readFixedText(int n) = 0;
+
+    // A new entity of the class of a row of the class table; WzError
+    // eNotInitializedYet when that class is not registered.
+    static WzSmartPtr<WzDbEntity> newEntity(WzDbClass::Id row);
 
     // The object being read (what a report names).
     WzDbObject* object = nullptr;

@@ -18,6 +18,7 @@ class WzDbScale;
 class WzDbAnnotationScale;
 class WzDbLayout;
 class WzDbSun;
+class WzDbR12DwgRecord;
 class WzGiToneOperatorParameters;
 
 class WzDbViewportImpl : public WzDbEntityImpl, public WzViInfo
@@ -207,6 +208,14 @@ class WzDbViewport : public WzDbEntity
     // Kept in the viewport's exposure xrecords, as views keep them.
     void setToneOperatorParameters(const WzGiToneOperatorParameters& params);
     WzDbObjectId vxRecordId() const;
+    // The fields of an R12 DWG VIEWPORT record (WzDbViewport.r12dwg.def).
+    WzResult readR12DwgFields(WzDbR12DwgRecord& record);
+    // The viewport's number as an R12 DWG record held it (-1 when it was not
+    // read from one): the file's VX records name their viewport by it.
+    std::int16_t numberAsRead() const;
+    // The VX record of an R12 DWG file that names the viewport, and whether
+    // that record has the viewport on; as read, without undo.
+    void setR12VxRecordRaw(const WzDbObjectId& vxId, bool on);
     // The UCS part.
     const WzUCSInfo& ucsInfo() const;
     bool hasGroup74Flag() const;

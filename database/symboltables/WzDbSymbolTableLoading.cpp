@@ -112,6 +112,11 @@ void WzDbSymbolTableLoading::setRecordFlagsRaw(WzDbObject* pRecord, std::uint8_t
     recordImpl(pRecord)->m_flags = flags;
 }
 
+void WzDbSymbolTableLoading::setXrefBlockIdRaw(WzDbObject* pRecord, const WzDbObjectId& blockId)
+{
+    recordImpl(pRecord)->m_xrefBlockId = blockId;
+}
+
 void WzDbSymbolTableLoading::initTextStyleRaw(WzDbObject* pStyle, const WzString& fileName)
 {
     auto* pImpl = dynamic_cast<WzDbTextStyleTableRecordImpl*>(WzDbObjectImpl::getImpl(pStyle));

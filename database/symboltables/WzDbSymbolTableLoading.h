@@ -27,6 +27,8 @@ public:
     // 13 is read).
     static std::uint8_t recordFlagsRaw(const WzDbObject* pRecord);
     static void setRecordFlagsRaw(WzDbObject* pRecord, std::uint8_t flags);
+    // The block of the external reference a record comes from, as read.
+    static void setXrefBlockIdRaw(WzDbObject* pRecord, const WzDbObjectId& blockId);
     // A new text style record for the imperial measurement with its font
     // file, and a new dimension style record with the imperial dimension
     // variables and its text style: the records a file before release 13

@@ -11,6 +11,7 @@
 
 class WzDbTextStyleTableRecordImpl;
 class WzGiTextStyle;
+class WzDbR12DwgRecord;
 
 class WzDbTextStyleTableRecord : public WzDbSymbolTableRecord
 {
@@ -55,6 +56,9 @@ class WzDbTextStyleTableRecord : public WzDbSymbolTableRecord
     // The first and the current text style cannot be erased (116).
     WzResult subErase(bool erasing) override;
     WzResult readDxf(WzDbDxfFiler* pFiler) override;
+    // The fields of an R12 DWG STYLE record after the common part
+    // (WzDbTextStyleTableRecord.r12dwg.def).
+    WzResult readR12DwgFields(WzDbR12DwgRecord& record);
 
 protected:
     // The style handing its place to another object takes its font files

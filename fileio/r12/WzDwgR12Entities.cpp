@@ -1,110 +1,124 @@
 // The entity records of R12-and-older DWG files: the common body fields, the
 // reader of each type and the conversion of the record's extended data.
 
-#include <cmath>
-
 #include "fileio/r12/WzDwgR12FileLoader.h"
 #include "fileio/r12/WzDwgR12LoaderRecord.h"
 
-#include "database/audit/WzDbAuditInfo.h"
+#include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbCircle.h"
-#include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPoint.h"
-#include "database/curves/WzDbPolylinesImpl.h"
+#include "database/curves/WzDbPolylinesR12Dwg.h"
+#include "database/dimensions/WzDbDimensionR12Dwg.h"
 #include "database/entities/WzDbEntity.h"
-#include "database/entities/WzDbEntityClassesImpl.h"
-#include "fileio/helpers/WzDbR12FieldReaders.h"
+#include "database/entities/WzDbEntityLoading.h"
 #include "fileio/r12/WzDwgR12XDataIterator.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/meshes/WzDbFace.h"
-#include "database/meshes/WzDbMeshesImpl.h"
 #include "database/meshes/WzDbSolid.h"
 #include "database/meshes/WzDbTrace.h"
 #include "database/objectmodel/WzDbObjectLoading.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTree.h"
-#include "database/registry/WzDbClassTreeImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseFiledData.h"
+#include "database/symboltables/WzDbBlockR12DwgFields.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTableLoading.h"
 #include "database/text/WzDbAttribute.h"
 #include "database/text/WzDbShape.h"
 #include "database/text/WzDbText.h"
-#include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/values/WzResBuf.h"
 
 namespace
 {
-template <class TImpl>
-TImpl* r12EntityImpl(WzDbObject* pObject)
+// An entity of a fixed class whose own fields its class's R12 DWG table reads.
+template <WzDbClass::Id Row, class C> WzSmartPtr<WzDbEntity> readKindOf(WzDwgR12FileLoader&, WzDbR12DwgRecord& record)
 {
-    return static_cast<TImpl*>(WzDbObjectImpl::getImpl(pObject));
+    WzSmartPtr<WzDbEntity> pEntity = WzDbR12DwgRecord::newEntity(Row);
+    record.object = pEntity.get();
+    const WzResult result = checkedCast<C>(pEntity.get())->readR12DwgFields(record);
+    if (result != eOk) throw WzError(result);
+    return pEntity;
 }
 
-WzSmartPtr<WzDbEntity> newR12Entity(WzDbClass::Id row)
+// A kind with no fields of its own.
+template <WzDbClass::Id Row> WzSmartPtr<WzDbEntity> newKindOf(WzDwgR12FileLoader&, WzDbR12DwgRecord&)
 {
-    WzRxClass* pClass = wzDbClassDesc(row);
-    if (!pClass) throw WzError(eNotInitializedYet);
-    WzRxObjectPtr pObject = pClass->createObject();
-    auto* pEntity = dynamic_cast<WzDbEntity*>(pObject.get());
-    if (!pEntity) throw WzError(eNotInitializedYet);
-    return WzSmartPtr<WzDbEntity>(pEntity);
+    return WzDbR12DwgRecord::newEntity(Row);
 }
 
-WzGePoint3d r12Point2(WzR12DwgFiler* pFiler, double z)
+// A block reference, or an array reference when any of option bits 4 to 7
+// is set; attributes follow it when bit 7 of the flags byte is set.
+WzSmartPtr<WzDbEntity> readInsert(WzDwgR12FileLoader& loader, WzDbR12DwgRecord& record)
 {
-    const double x = pFiler->readDouble();
-    const double y = pFiler->readDouble();
-    return WzGePoint3d(x, y, z);
+    if (record.flags & 0x80) loader.attributesFollow = true;
+    if (record.options & 0xF0) return readKindOf<WzDbClass::AcDbMInsertBlock, WzDbMInsertBlock>(loader, record);
+    return readKindOf<WzDbClass::AcDbBlockReference, WzDbBlockReference>(loader, record);
 }
 
-template <class C> WzResult readFieldsOf(WzDbEntity* pEntity, WzDbR12DwgRecord& record)
+// Vertices always follow a polyline.
+WzSmartPtr<WzDbEntity> readPolyline(WzDwgR12FileLoader& loader, WzDbR12DwgRecord& record)
 {
-    return checkedCast<C>(pEntity)->readR12DwgFields(record);
+    loader.attributesFollow = true;
+    return wzDbReadR12DwgPolyline(record);
 }
 
-// The entity kinds whose own fields their class's R12 DWG table reads: the
-// record's type code, the class and its reader.
-struct R12TableKind
+WzSmartPtr<WzDbEntity> readVertex(WzDwgR12FileLoader& loader, WzDbR12DwgRecord& record)
+{
+    return wzDbReadR12DwgVertex(record, loader.pFollowerParent);
+}
+
+WzSmartPtr<WzDbEntity> readDimension(WzDwgR12FileLoader&, WzDbR12DwgRecord& record)
+{
+    return wzDbReadR12DwgDimension(record);
+}
+
+// The sequence end closing attributes holds one more value, not kept.
+WzSmartPtr<WzDbEntity> readSequenceEnd(WzDwgR12FileLoader& loader, WzDbR12DwgRecord& record)
+{
+    WzSmartPtr<WzDbEntity> pEntity = WzDbR12DwgRecord::newEntity(WzDbClass::AcDbSequenceEnd);
+    if (loader.attributesFollow)
+    {
+        record.filer()->readInt32();
+        loader.attributesFollow = false;
+    }
+    return pEntity;
+}
+
+// The entity kinds by the record's type code, each with the reader of its
+// fields, which makes the entity of the class they choose.
+struct R12EntityKind
 {
     int type;
-    WzDbClass::Id row;
-    WzResult (*read)(WzDbEntity*, WzDbR12DwgRecord&);
+    WzSmartPtr<WzDbEntity> (*read)(WzDwgR12FileLoader&, WzDbR12DwgRecord&);
 };
-const R12TableKind kR12TableKinds[] = {
-    {1, WzDbClass::AcDbLine, &readFieldsOf<WzDbLine>},
-    {2, WzDbClass::AcDbPoint, &readFieldsOf<WzDbPoint>},
-    {3, WzDbClass::AcDbCircle, &readFieldsOf<WzDbCircle>},
-    {4, WzDbClass::AcDbShape, &readFieldsOf<WzDbShape>},
-    {7, WzDbClass::AcDbText, &readFieldsOf<WzDbText>},
-    {8, WzDbClass::AcDbArc, &readFieldsOf<WzDbArc>},
-    {9, WzDbClass::AcDbTrace, &readFieldsOf<WzDbTrace>},
-    {11, WzDbClass::AcDbSolid, &readFieldsOf<WzDbSolid>},
-    {15, WzDbClass::AcDbAttributeDefinition, &readFieldsOf<WzDbAttributeDefinition>},
-    {16, WzDbClass::AcDbAttribute, &readFieldsOf<WzDbAttribute>},
-    {21, WzDbClass::AcDbLine, &readFieldsOf<WzDbLine>},
-    {22, WzDbClass::AcDbFace, &readFieldsOf<WzDbFace>},
+const R12EntityKind kR12EntityKinds[] = {
+    {1, &readKindOf<WzDbClass::AcDbLine, WzDbLine>},
+    {2, &readKindOf<WzDbClass::AcDbPoint, WzDbPoint>},
+    {3, &readKindOf<WzDbClass::AcDbCircle, WzDbCircle>},
+    {4, &readKindOf<WzDbClass::AcDbShape, WzDbShape>},
+    {7, &readKindOf<WzDbClass::AcDbText, WzDbText>},
+    {8, &readKindOf<WzDbClass::AcDbArc, WzDbArc>},
+    {9, &readKindOf<WzDbClass::AcDbTrace, WzDbTrace>},
+    {11, &readKindOf<WzDbClass::AcDbSolid, WzDbSolid>},
+    // The BLOCK record's own fields belong to its block record (below).
+    {12, &newKindOf<WzDbClass::AcDbBlockBegin>},
+    {13, &newKindOf<WzDbClass::AcDbBlockEnd>},
+    {14, &readInsert},
+    {15, &readKindOf<WzDbClass::AcDbAttributeDefinition, WzDbAttributeDefinition>},
+    {16, &readKindOf<WzDbClass::AcDbAttribute, WzDbAttribute>},
+    {17, &readSequenceEnd},
+    {19, &readPolyline},
+    {20, &readVertex},
+    {21, &readKindOf<WzDbClass::AcDbLine, WzDbLine>},
+    {22, &readKindOf<WzDbClass::AcDbFace, WzDbFace>},
+    {23, &readDimension},
+    {24, &readKindOf<WzDbClass::AcDbViewport, WzDbViewport>},
 };
-
-WzGePoint3d r12Point3(WzR12DwgFiler* pFiler)
-{
-    const double x = pFiler->readDouble();
-    const double y = pFiler->readDouble();
-    return WzGePoint3d(x, y, pFiler->readDouble());
-}
-
-WzGeVector3d r12Extrusion(WzR12DwgFiler* pFiler)
-{
-    WzGeVector3d normal;
-    validateNormal(normal, pFiler->readVector3d());
-    return normal;
-}
-
 } // namespace
 
 bool WzDwgR12FileLoader::flagsMeanNoZ() const noexcept
@@ -153,13 +167,12 @@ void WzDwgR12FileLoader::readCommonEntityFields(WzR12DwgFiler* pFiler)
 void WzDwgR12FileLoader::addReadEntity(WzDbEntity* pEntity)
 {
     addObjectWithHandle(pEntity, entity.handle);
-    auto* pImpl = r12EntityImpl<WzDbEntityImpl>(pEntity);
     WzDbDatabaseFiledData* p = database()->filedData();
     WzDbObjectId layer = entity.layerIndex < 0 ? p->m_layerZeroId : recordIdByIndex(kR12Layer, entity.layerIndex);
     if (layer.isNull()) layer = p->m_layerZeroId;
-    pImpl->setLayerId(layer);
-    pImpl->setLinetypeId(entity.linetypeId.isNull() ? p->m_linetypeByLayerId : entity.linetypeId);
-    pImpl->m_entityColor.setColorIndex(entity.colorIndex);
+    WzDbEntityLoading::setCommonPropertiesRaw(pEntity, layer,
+                                              entity.linetypeId.isNull() ? p->m_linetypeByLayerId : entity.linetypeId,
+                                              entity.colorIndex);
     if (entity.xdata.length()) convertXData(pEntity);
 }
 
@@ -204,58 +217,22 @@ void WzDwgR12FileLoader::convertXData(WzDbEntity* pEntity)
     }
 }
 
-void WzDwgR12FileLoader::appendR12Follower(WzDbEntity* pParent, WzDbEntity* pChild)
-{
-    // Polylines and block references keep their followers in their own container.
-    if (auto* pLine = dynamic_cast<WzEntitySeqEndContainer*>(WzDbObjectImpl::getImpl(pParent)))
-    {
-        pLine->appendSubentity(pChild);
-        return;
-    }
-    WzDbObjectImpl::getImpl(pChild)->setOwnerIdRaw(pParent->objectId());
-}
-
-void WzDwgR12FileLoader::setR12SequenceEnd(WzDbEntity* pParent, WzDbEntity* pSeqEnd)
-{
-    WzDbObjectImpl::getImpl(pSeqEnd)->setOwnerIdRaw(pParent->objectId());
-    if (auto* pLine = dynamic_cast<WzEntitySeqEndContainer*>(WzDbObjectImpl::getImpl(pParent)))
-        pLine->setSequenceEndId(pSeqEnd->objectId());
-}
-
 WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
 {
-    const int v = version();
-    const std::uint16_t opts = entity.opts;
-    const int type = entity.type;
     readCommonEntityFields(pFiler);
-    const double elev = entity.elevation;
-    for (const R12TableKind& kind : kR12TableKinds)
+    const int type = entity.type;
+    const R12EntityKind* pKind = nullptr;
+    for (const R12EntityKind& kind : kR12EntityKinds)
+        if (kind.type == type) pKind = &kind;
+    if (!pKind) throw WzError(eIllegalEntityType);
+    R12LoaderRecord record(this, pFiler, nullptr, entity);
+    WzSmartPtr<WzDbEntity> pEntity = pKind->read(*this, record);
+    WzDbBlockR12DwgFields block;
+    if (type == 12) block.read(record);
+    if (!pEntity) return WzDbObjectPtr();
+    addReadEntity(pEntity.get());
+    if (type == 12 || type == 13)
     {
-        if (kind.type != type) continue;
-        WzSmartPtr<WzDbEntity> pEntity = newR12Entity(kind.row);
-        R12LoaderRecord record(this, pFiler, pEntity.get(), entity);
-        const WzResult result = kind.read(pEntity.get(), record);
-        if (result != eOk) throw WzError(result);
-        addReadEntity(pEntity.get());
-        return WzDbObjectPtr(pEntity.get());
-    }
-    WzSmartPtr<WzDbEntity> pResult;
-    switch (type)
-    {
-    case 12:
-    case 13:
-    {
-        pResult = newR12Entity(type == 12 ? WzDbClass::AcDbBlockBegin : WzDbClass::AcDbBlockEnd);
-        WzGePoint3d base;
-        WzString path;
-        if (type == 12)
-        {
-            base = r12Point2(pFiler, elev);
-            if (since(v, WzDwgVersion::AC1005) && (opts & 0x01)) pFiler->readDouble();
-            if (since(v, WzDwgVersion::AC1007) && (opts & 0x02)) path = pFiler->readString();
-            if (since(v, WzDwgVersion::AC1007) && (opts & 0x04)) pFiler->readString();
-        }
-        addReadEntity(pResult.get());
         // Only a block definition's own list sets its begin and end.
         if (paperOwner == modelOwner && !modelOwner.isNull())
         {
@@ -263,335 +240,50 @@ WzDbObjectPtr WzDwgR12FileLoader::readEntityBody(WzR12DwgFiler* pFiler)
             auto pBlock = checkedCast<WzDbBlockTableRecord>(pOwner.get());
             if (type == 12)
             {
-                WzDbSymbolTableLoading::setBlockOriginRaw(pBlock, base);
-                WzDbSymbolTableLoading::setBlockBeginIdRaw(pBlock, pResult->objectId());
-                if (!path.isEmpty()) pBlock->setPathName(path);
+                WzDbSymbolTableLoading::setBlockOriginRaw(pBlock, block.origin);
+                WzDbSymbolTableLoading::setBlockBeginIdRaw(pBlock, pEntity->objectId());
+                if (!block.path.isEmpty()) pBlock->setPathName(block.path);
             }
             else
-                WzDbSymbolTableLoading::setBlockEndIdRaw(pBlock, pResult->objectId());
-            WzDbObjectLoading::setOwnerIdRaw(pResult.get(), modelOwner);
+                WzDbSymbolTableLoading::setBlockEndIdRaw(pBlock, pEntity->objectId());
+            WzDbObjectLoading::setOwnerIdRaw(pEntity.get(), modelOwner);
         }
-        return WzDbObjectPtr(pResult.get());
     }
-    case 17:
-        pResult = newR12Entity(WzDbClass::AcDbSequenceEnd);
-        if (attributesFollow)
-        {
-            pFiler->readInt32();
-            attributesFollow = false;
-        }
-        break;
-    case 14:
+    else if (type == 24)
+        linkViewportToVx(checkedCast<WzDbViewport>(pEntity.get()));
+    return WzDbObjectPtr(pEntity.get());
+}
+
+void WzDwgR12FileLoader::linkViewportToVx(WzDbViewport* pViewport)
+{
+    const std::int16_t number = pViewport->numberAsRead();
+    for (const auto& [recordId, position] : vxLinks)
     {
-        const bool array = (opts & 0xF0) != 0;
-        pResult = newR12Entity(array ? WzDbClass::AcDbMInsertBlock : WzDbClass::AcDbBlockReference);
-        auto* pReference = static_cast<WzDbBlockReference*>(pResult.get());
-        readR12InsertFields(this, pFiler, pReference);
-        if (array)
+        if (position != recordStart) continue;
+        WzDbObjectPtr pVx = recordId.open(WzDb::kForWrite);
+        auto* pRecord = dynamic_cast<WzDbVXTableRecord*>(pVx.get());
+        if (!pRecord) break;
+        // A record named with a number n chains to the table's record n.
+        const WzString name = WzDbSymbolTableLoading::recordNameRaw(pRecord);
+        int next = 0;
+        for (int i = 0; i < name.getLength() && next < 0x8000; ++i)
         {
-            auto* p = r12EntityImpl<WzDbMInsertBlockImpl>(pReference);
-            if (opts & 0x10) p->m_columns = pFiler->readInt16();
-            if (opts & 0x20) p->m_rows = pFiler->readInt16();
-            if (p->m_columns == 0) p->m_columns = 1;
-            if (p->m_rows == 0) p->m_rows = 1;
-            if (opts & 0x40) p->m_columnSpacing = pFiler->readDouble();
-            if (opts & 0x80) p->m_rowSpacing = pFiler->readDouble();
-        }
-        readR12InsertExtrusion(this, pFiler, pReference);
-        break;
-    }
-    case 19:
-    {
-        attributesFollow = true;
-        std::uint8_t flags = 0;
-        double startWidth = 0.0, endWidth = 0.0;
-        WzGeVector3d normal(0.0, 0.0, 1.0);
-        std::int16_t m = 0, n = 0, mDensity = 0, nDensity = 0, curve = 0;
-        if (opts & 0x01) flags = pFiler->readUInt8();
-        if (opts & 0x02) startWidth = pFiler->readDouble();
-        if (opts & 0x04) endWidth = pFiler->readDouble();
-        if (since(v, WzDwgVersion::AC1005))
-        {
-            if (opts & 0x08) normal = r12Extrusion(pFiler);
-            if (opts & 0x10) m = pFiler->readInt16();
-            if (opts & 0x20) n = pFiler->readInt16();
-            if (opts & 0x40) mDensity = pFiler->readInt16();
-            if (opts & 0x80) nDensity = pFiler->readInt16();
-            if (opts & 0x100) curve = pFiler->readInt16();
-        }
-        if (flags & 0x40)
-        {
-            pResult = newR12Entity(WzDbClass::AcDbPolyFaceMesh);
-            auto* p = r12EntityImpl<WzDbPolyFaceMeshImpl>(pResult.get());
-            p->m_polyFlags = flags;
-            p->m_numVertices = m;
-            p->m_numFaces = n;
-            p->m_curveType = curve;
-        }
-        else if (flags & 0x10)
-        {
-            pResult = newR12Entity(WzDbClass::AcDbPolygonMesh);
-            auto* p = r12EntityImpl<WzDbPolygonMeshImpl>(pResult.get());
-            p->m_polyFlags = flags;
-            p->m_mCount = m;
-            p->m_nCount = n;
-            p->m_mDensity = mDensity;
-            p->m_nDensity = nDensity;
-            p->m_curveType = curve;
-        }
-        else if (flags & 0x08)
-        {
-            pResult = newR12Entity(WzDbClass::AcDb3dPolyline);
-            auto* p = r12EntityImpl<WzDb3dPolylineImpl>(pResult.get());
-            p->m_polyFlags = flags;
-            p->m_curveType = curve;
-        }
-        else
-        {
-            pResult = newR12Entity(WzDbClass::AcDb2dPolyline);
-            auto* p = r12EntityImpl<WzDb2dPolylineImpl>(pResult.get());
-            p->m_polyFlags = flags;
-            p->m_defaultStartWidth = startWidth;
-            p->m_defaultEndWidth = endWidth;
-            p->m_elevation = elev;
-            p->m_thickness = entity.thickness;
-            p->m_normal = normal;
-            p->m_curveType = curve;
-        }
-        break;
-    }
-    case 20:
-    {
-        WzDbEntity* pParent = pFollowerParent;
-        WzDbObjectImpl* pParentImpl = pParent ? WzDbObjectImpl::getImpl(pParent) : nullptr;
-        const bool face = since(v, WzDwgVersion::AC1007) && (opts & 0x4000);
-        WzGePoint3d at(0.0, 0.0, elev);
-        if (!(face && since(v, WzDwgVersion::AC1009))) at = r12Point2(pFiler, elev);
-        double startWidth = 0.0, endWidth = 0.0, bulge = 0.0, tangent = 0.0;
-        std::uint8_t flags = 0;
-        if (opts & 0x01) startWidth = pFiler->readDouble();
-        if (opts & 0x02) endWidth = pFiler->readDouble();
-        if (opts & 0x04) bulge = pFiler->readDouble();
-        if (opts & 0x08) flags = std::uint8_t(pFiler->readUInt8() & 0x1F);
-        if (opts & 0x10) tangent = pFiler->readDouble();
-        if ((opts & 0x20) && (v == WzDwgVersion::AC1005 || v == WzDwgVersion::AC1006 || (since(v, WzDwgVersion::AC1007) && !(opts & 0x4000)))) pFiler->readVector3d();
-        std::int16_t indexes[4] = {0, 0, 0, 0};
-        if (face)
-            for (int i = 0; i < 4; ++i)
-                if (opts & (0x20 << i)) indexes[i] = pFiler->readInt16();
-        if (!pParentImpl || (!dynamic_cast<WzDb2dPolylineImpl*>(pParentImpl) &&
-                             !dynamic_cast<WzDb3dPolylineImpl*>(pParentImpl) &&
-                             !dynamic_cast<WzDbPolygonMeshImpl*>(pParentImpl) &&
-                             !dynamic_cast<WzDbPolyFaceMeshImpl*>(pParentImpl)))
-        {
-            if (WzDbAuditInfo* pAudit = auditInfo())
+            const char16_t c = name.charAt(i);
+            if (c < u'0' || c > u'9')
             {
-                pAudit->errorsFound(1);
-                pAudit->errorsFixed(1);
-                pAudit->reportError(WzString(u"AcDb2dVertex"), WzString(messageText(eShouldMatchToOwner)),
-                                    WzString(messageText(eInvalid)), WzString(messageText(eIgnored)));
+                next = 0;
+                break;
             }
-            return WzDbObjectPtr();
+            next = next * 10 + int(c - u'0');
         }
-        if (dynamic_cast<WzDbPolyFaceMeshImpl*>(pParentImpl))
-        {
-            if (opts & 0x4000)
-            {
-                pResult = newR12Entity(WzDbClass::AcDbFaceRecord);
-                auto* p = r12EntityImpl<WzDbFaceRecordImpl>(pResult.get());
-                for (int i = 0; i < 4; ++i) p->m_vertexIndices[i] = indexes[i];
-                p->m_vertexFlags = std::uint8_t(flags | 0x80);
-            }
-            else
-            {
-                pResult = newR12Entity(WzDbClass::AcDbPolyFaceMeshVertex);
-                auto* p = r12EntityImpl<WzDbPolyFaceMeshVertexImpl>(pResult.get());
-                p->m_position = at;
-                p->m_vertexFlags = std::uint8_t(flags | 0xC0);
-            }
-        }
-        else if (dynamic_cast<WzDbPolygonMeshImpl*>(pParentImpl))
-        {
-            pResult = newR12Entity(WzDbClass::AcDbPolygonMeshVertex);
-            auto* p = r12EntityImpl<WzDbPolygonMeshVertexImpl>(pResult.get());
-            p->m_position = at;
-            p->m_vertexFlags = std::uint8_t(flags | 0x40);
-        }
-        else if (dynamic_cast<WzDb3dPolylineImpl*>(pParentImpl))
-        {
-            pResult = newR12Entity(WzDbClass::AcDb3dPolylineVertex);
-            auto* p = r12EntityImpl<WzDb3dPolylineVertexImpl>(pResult.get());
-            p->m_position = at;
-            p->m_vertexFlags = std::uint8_t(flags | 0x20);
-        }
-        else
-        {
-            auto* pLine = static_cast<WzDb2dPolylineImpl*>(pParentImpl);
-            pResult = newR12Entity(WzDbClass::AcDb2dVertex);
-            auto* p = r12EntityImpl<WzDb2dVertexImpl>(pResult.get());
-            p->m_position = at;
-            p->m_startWidth = (opts & 0x01) ? startWidth : pLine->m_defaultStartWidth;
-            p->m_endWidth = (opts & 0x02) ? endWidth : pLine->m_defaultEndWidth;
-            p->m_bulge = bulge;
-            p->m_tangent = tangent;
-            p->m_flags = flags;
-        }
+        const WzDbObjectIdArray& vxIds = tables[kR12Vx].ids;
+        if (next > 0 && std::uint32_t(next) < vxIds.length()) pRecord->m_id348 = vxIds[std::uint32_t(next)];
+        WzDbSymbolTableLoading::assignRecordNameRaw(pRecord, number == 1 ? WzString(u"1") : WzString());
+        pRecord->m_id338 = pViewport->objectId();
+        // The record's on bit is the one the header record class reads
+        // (0x01); the sheet's own viewport carries it in these files.
+        pViewport->setR12VxRecordRaw(recordId, (WzDbSymbolTableLoading::recordFlagsRaw(pRecord) & 0x01) != 0);
+        if (number == cvport) database()->filedData()->m_viewportEntityHeaderId = recordId;
         break;
     }
-    case 23:
-    {
-        // The shared part is read into a rotated dimension first; the kind,
-        // known only from the type byte, then takes it.
-        WzSmartPtr<WzDbEntity> pRotated = newR12Entity(WzDbClass::AcDbRotatedDimension);
-        auto* d = r12EntityImpl<WzDbDimensionImpl>(pRotated.get());
-        std::uint8_t type = 0;
-        std::int16_t block = pFiler->readInt16();
-        if (block >= 0) d->m_dimBlockId = recordIdByIndex(kR12Block, block);
-        d->m_definitionPoint = r12Point2(pFiler, 0.0);
-        if (since(v, WzDwgVersion::AC1005)) d->m_definitionPoint.z = pFiler->readDouble();
-        const WzGePoint3d text = r12Point2(pFiler, elev);
-        d->m_textPosition = WzGePoint2d(text.x, text.y);
-        d->m_elevation = text.z;
-        if (opts & 0x01)
-        {
-            const WzGePoint3d at = r12Point2(pFiler, 0.0);
-            d->m_blockPosition = WzGePoint2d(at.x, at.y);
-        }
-        if (opts & 0x02) type = pFiler->readUInt8();
-        if (opts & 0x04) d->m_dimensionText = pFiler->readString();
-        WzGePoint3d points[4];
-        for (int i = 0; i < 3; ++i)
-            if (opts & (0x08u << i)) points[i] = since(v, WzDwgVersion::AC1005) ? r12Point3(pFiler) : r12Point2(pFiler, 0.0);
-        if (opts & 0x40) points[3] = r12Point2(pFiler, since(v, WzDwgVersion::AC1005) ? elev : 0.0);
-        double leader = 0.0, rotation = 0.0;
-        if (opts & 0x80) leader = pFiler->readDouble();
-        if (opts & 0x100) rotation = pFiler->readDouble();
-        if (since(v, WzDwgVersion::AC1007))
-        {
-            if (opts & 0x200) d->m_obliqueAngle = pFiler->readDouble();
-            if (opts & 0x400) d->m_textRotation = pFiler->readDouble();
-            if (opts & 0x800) pFiler->readDouble();
-            if (opts & 0x1000) d->m_blockRotation = pFiler->readDouble();
-        }
-        if (since(v, WzDwgVersion::AC1005))
-        {
-            if (opts & 0x2000) d->m_horizontalRotation = pFiler->readDouble();
-            if (opts & 0x4000) d->m_normal = r12Extrusion(pFiler);
-        }
-        if (since(v, WzDwgVersion::AC1007) && (opts & 0x8000))
-        {
-            const std::int16_t style = pFiler->readInt16();
-            if (style >= 0) d->m_dimStyleId = recordIdByIndex(kR12DimStyle, style);
-        }
-        d->m_singleUseBlock = (type & 0x20) != 0;
-        d->m_xTypeOrdinate = (type & 0x40) != 0;
-        d->m_userDefinedTextPosition = (type & 0x80) != 0;
-        const int kind = type & 0x1F;
-        if (kind > 6) throw WzError(eInvalidIndex);
-        static const WzDbClass::Id kRows[7] = {
-            WzDbClass::AcDbRotatedDimension,     WzDbClass::AcDbAlignedDimension, WzDbClass::AcDb2LineAngularDimension,
-            WzDbClass::AcDbDiametricDimension,   WzDbClass::AcDbRadialDimension,
-            WzDbClass::AcDb3PointAngularDimension, WzDbClass::AcDbOrdinateDimension};
-        pResult = kind == 0 ? pRotated : newR12Entity(kRows[kind]);
-        if (kind != 0)
-            copyDimensionData(static_cast<WzDbDimension*>(pResult.get()), static_cast<WzDbDimension*>(pRotated.get()));
-        WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pResult.get());
-        switch (kind)
-        {
-        case 0:
-        case 1:
-        {
-            auto* p = static_cast<WzDbAlignedDimensionImpl*>(pImpl);
-            p->m_extLine1Origin = points[0];
-            p->m_extLine2Origin = points[1];
-            if (kind == 0) static_cast<WzDbRotatedDimensionImpl*>(pImpl)->m_rotation = rotation;
-            break;
-        }
-        case 2:
-        {
-            // Both lines' ends, the end of the second line being the
-            // definition point's place in these files; the arc point is the
-            // fourth point, in plane coordinates.
-            auto* p = static_cast<WzDb2LineAngularDimensionImpl*>(pImpl);
-            p->m_extLine1Origin = points[0];
-            p->m_extLine2Origin = points[1];
-            p->m_angleVertex = points[2];
-            p->m_arcPoint = points[3];
-            p->arcPointToWorld();
-            break;
-        }
-        case 3:
-        case 4:
-        {
-            auto* p = static_cast<WzDbRadialDimensionImpl*>(pImpl);
-            p->m_chordPoint = points[2];
-            p->m_leaderLength = leader;
-            break;
-        }
-        case 5:
-        {
-            auto* p = static_cast<WzDb3PointAngularDimensionImpl*>(pImpl);
-            p->m_extLine1Origin = points[0];
-            p->m_extLine2Origin = points[1];
-            p->m_angleVertex = points[2];
-            break;
-        }
-        case 6:
-        {
-            auto* p = static_cast<WzDbOrdinateDimensionImpl*>(pImpl);
-            p->m_featurePoint = points[0];
-            p->m_leaderEndPoint = points[1];
-            break;
-        }
-        default: break;
-        }
-        break;
-    }
-    case 24:
-    {
-        pResult = newR12Entity(WzDbClass::AcDbViewport);
-        auto* pViewport = r12EntityImpl<WzDbViewportImpl>(pResult.get());
-        pViewport->m_centerPoint = pFiler->readPoint3d();
-        pViewport->m_width = pFiler->readDouble();
-        pViewport->m_viewportHeight = pFiler->readDouble();
-        const std::int16_t number = pFiler->readInt16();
-        pViewport->m_numberAsRead = number;
-        addReadEntity(pResult.get());
-        for (const auto& [recordId, position] : vxLinks)
-        {
-            if (position != recordStart) continue;
-            WzDbObjectPtr pVx = recordId.open(WzDb::kForWrite);
-            auto* pRecord = dynamic_cast<WzDbVXTableRecord*>(pVx.get());
-            if (!pRecord) break;
-            pViewport->m_vxRecordId = recordId;
-            // A record named with a number n chains to the table's record n.
-            const WzString name = WzDbSymbolTableLoading::recordNameRaw(pRecord);
-            int next = 0;
-            for (int i = 0; i < name.getLength() && next < 0x8000; ++i)
-            {
-                const char16_t c = name.charAt(i);
-                if (c < u'0' || c > u'9')
-                {
-                    next = 0;
-                    break;
-                }
-                next = next * 10 + int(c - u'0');
-            }
-            const WzDbObjectIdArray& vxIds = tables[kR12Vx].ids;
-            if (next > 0 && std::uint32_t(next) < vxIds.length()) pRecord->m_id348 = vxIds[std::uint32_t(next)];
-            WzDbSymbolTableLoading::assignRecordNameRaw(pRecord, number == 1 ? WzString(u"1") : WzString());
-            pRecord->m_id338 = pResult->objectId();
-            // The record's on bit is the one the header record class reads
-            // (0x01); the sheet's own viewport carries it in these files.
-            pViewport->setStatus(WzDbViewportImpl::kOff, (WzDbSymbolTableLoading::recordFlagsRaw(pRecord) & 0x01) == 0);
-            if (number == cvport) database()->filedData()->m_viewportEntityHeaderId = recordId;
-            break;
-        }
-        return WzDbObjectPtr(pResult.get());
-    }
-    default: throw WzError(eIllegalEntityType);
-    }
-    if (!pResult) return WzDbObjectPtr();
-    addReadEntity(pResult.get());
-    return WzDbObjectPtr(pResult.get());
 }

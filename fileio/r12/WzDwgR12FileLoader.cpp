@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "database/entities/WzDbEntityLoading.h"
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/entities/WzDbEntity.h"
 #include "fileio/WzDwgDateFields.h"
@@ -1062,12 +1063,12 @@ bool WzDwgR12FileLoader::readFollowers(WzDbEntity* pParent)
         if (!pEntity) return false;
         if (entity.type == 17)
         {
-            setR12SequenceEnd(pParent, pEntity);
+            WzDbEntityLoading::setSequenceEndRaw(pParent, pEntity);
             return true;
         }
         // Only vertices and attributes follow; anything else ends the run.
         if (entity.type != 16 && entity.type != 20) return false;
-        appendR12Follower(pParent, pEntity);
+        WzDbEntityLoading::appendFollowerRaw(pParent, pEntity);
     }
     return false;
 }

@@ -20,6 +20,7 @@ class WzDbEntity;
 class WzDbObject;
 class WzDbSymbolTable;
 class WzDbSymbolTableRecord;
+class WzDbViewport;
 class WzDwgR12FileLoader;
 
 // The table indexes of the format (index 0 is not used).
@@ -212,9 +213,9 @@ class WzDwgR12FileLoader : public WzDwgFileController, public DwgR12FileInfo
     bool flagsMeanNoZ() const noexcept;
     // The converted extended data of the record onto the entity.
     void convertXData(WzDbEntity* pEntity);
-    // A follower (vertex or attribute) joins its parent; a sequence end closes it.
-    void appendR12Follower(WzDbEntity* pParent, WzDbEntity* pChild);
-    void setR12SequenceEnd(WzDbEntity* pParent, WzDbEntity* pSeqEnd);
+    // The VX record the file links to the viewport just read (by the
+    // record's position) names it, and chains to the next record.
+    void linkViewportToVx(WzDbViewport* pViewport);
 
 protected:
     WzDwgR12FileLoader() = default;

@@ -41,6 +41,12 @@ public:
     }
     std::uint32_t nonFiniteCount() const override { return m_pFiler->nonFiniteCount(); }
     WzDbAuditInfo* auditInfo() const override { return m_pLoader->auditInfo(); }
+    void reportFix(WzDbObject* pObject, const WzString& message, const WzString& value,
+                   const WzString& fix) override
+    {
+        reportR12Fix(m_pLoader, pObject, message, value, fix);
+    }
+    WzString readFixedText(int n) override { return m_pLoader->readFixedName(m_pFiler, n); }
 
 private:
     WzDwgR12FileLoader* m_pLoader;

@@ -15,10 +15,10 @@
 #include "database/registry/WzDbDatabaseFiledData.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
-#include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/symboltables/WzDbSymbolTableLoading.h"
-#include "database/symboltables/WzDbRecordReadChecks.h"
-#include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
+#include "database/symboltables/WzDbSymbolTableRecordR12DwgFields.h"
+#include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/symboltables/WzDbUCSTableRecord.h"
 #include "database/symboltables/WzDbViewTableRecord.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
@@ -27,19 +27,9 @@
 
 namespace
 {
-WzDbSymbolTableRecordImpl* recordImplOf(WzDbSymbolTableRecord* pRecord)
-{
-    return static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pRecord));
-}
-
-WzCmColor r12RecordColor(std::int16_t index)
-{
-    const std::uint16_t u = std::uint16_t(index);
-    if (u > 257) throw WzError(eInvalidInput);
-    WzCmColor color;
-    color.setColorIndex(u);
-    return color;
-}
+// The flag of a text style record that holds a shape file: such a style may
+// have an empty name in every release and stays outside the table's names.
+constexpr std::uint8_t kShapeFileStyle = 0x01;
 
 WzString numberedName(const WzString& name, std::int32_t number)
 {
@@ -73,6 +63,8 @@ const R12RecordKind kR12RecordKinds[] = {
     {kR12View, &readRecordFieldsOf<WzDbViewTableRecord>},
     {kR12Ucs, &readRecordFieldsOf<WzDbUCSTableRecord>},
     {kR12Vport, &readRecordFieldsOf<WzDbViewportTableRecord>},
+    {kR12Style, &readRecordFieldsOf<WzDbTextStyleTableRecord>},
+    {kR12DimStyle, &readRecordFieldsOf<WzDbDimStyleTableRecord>},
 };
 } // namespace
 
@@ -82,23 +74,26 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
     WzDbDatabase* pDb = database();
     WzRxObjectPtr pNew = wzDbClassDesc(r12RecordClassOf(tableIndex))->createObject();
     auto pRecord = checkedCast<WzDbSymbolTableRecord>(pNew.get());
-    WzDbSymbolTableRecordImpl* pImpl = recordImplOf(pRecord);
     const int v = version();
 
-    // The common part.
-    pImpl->m_flags = std::uint8_t(pFiler->readUInt8() & ~0x20);
-    WzString name = readFixedName(pFiler, 32);
-    std::int16_t xrefIndex = -1;
-    if (since(v, WzDwgVersion::AC1007)) xrefIndex = pFiler->readInt16();
-    if (xrefIndex >= 0 && name.find(u'|') >= 0)
+    // The common part; the file's bit 0x20 (referenced) is not kept.
+    WzDbSymbolTableRecordR12DwgFields common;
     {
-        const WzDbObjectId block = readRecordId(kR12Block, xrefIndex);
+        R12LoaderRecord record(this, pFiler, pRecord);
+        common.read(record);
+    }
+    std::uint8_t flags = std::uint8_t(common.flags & ~0x20);
+    WzString name = common.name;
+    if (common.xrefIndex >= 0 && name.find(u'|') >= 0)
+    {
+        const WzDbObjectId block = readRecordId(kR12Block, common.xrefIndex);
         if (!block.isNull())
         {
-            pImpl->m_xrefBlockId = block;
-            pImpl->m_flags = std::uint8_t(pImpl->m_flags | 0x10);
+            WzDbSymbolTableLoading::setXrefBlockIdRaw(pRecord, block);
+            flags = std::uint8_t(flags | 0x10);
         }
     }
+    WzDbSymbolTableLoading::setRecordFlagsRaw(pRecord, flags);
 
     // Naming.
     const bool starBlock = tableIndex == kR12Block && !name.isEmpty() && name.chars()[0] == u'*';
@@ -111,17 +106,15 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
             WzDbSymbolTableLoading::markBlockAnonymousRaw(pBlock);
         }
         pBlock->setNameFromFile(name, v);
-        name = pImpl->nameCopy();
+        name = WzDbSymbolTableLoading::recordNameRaw(pRecord);
     }
-    else if (tableIndex != kR12Vx &&
-             !(tableIndex == kR12Style && (pImpl->m_flags & WzDbTextStyleTableRecordImpl::kShapeFile)))
+    else if (tableIndex != kR12Vx && !(tableIndex == kR12Style && (WzDbSymbolTableLoading::recordFlagsRaw(pRecord) & kShapeFileStyle)))
     {
-        // A shape-file style may have an empty name in every release.
         if (name.isEmpty()) name = WzString(u"$TEMP_REC") + WzString(std::to_string(number).c_str());
-        pImpl->assignName(name);
+        WzDbSymbolTableLoading::assignRecordNameRaw(pRecord, name);
     }
     else
-        pImpl->assignName(name);
+        WzDbSymbolTableLoading::assignRecordNameRaw(pRecord, name);
 
     // Duplicate names.
     if (tableIndex != kR12Vx && tableIndex != kR12Vport && !starBlock)
@@ -133,7 +126,7 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
             while (!pTable->getAt(newName).isNull()) newName = numberedName(newName, number);
             WzDbObjectPtr pOld = existing.openOrThrow(WzDb::kForWrite);
             auto pOldRecord = checkedCast<WzDbSymbolTableRecord>(pOld.get());
-            const std::uint8_t oldFlags = recordImplOf(pOldRecord)->m_flags;
+            const std::uint8_t oldFlags = WzDbSymbolTableLoading::recordFlagsRaw(pOldRecord);
             if (oldFlags & 0x80)
                 pOldRecord->setName(newName);
             else
@@ -141,9 +134,9 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
                 if (tableIndex == kR12Block)
                     checkedCast<WzDbBlockTableRecord>(pRecord)->setNameFromFile(newName, v);
                 else
-                    pImpl->assignName(newName);
+                    WzDbSymbolTableLoading::assignRecordNameRaw(pRecord, newName);
             }
-            if (!(oldFlags & 0x80) && !(pImpl->m_flags & 0x80))
+            if (!(oldFlags & 0x80) && !(WzDbSymbolTableLoading::recordFlagsRaw(pRecord) & 0x80))
             {
                 WzString message;
                 message.format(messageText(eDuplicateRecordName2), name.chars());
@@ -154,7 +147,7 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
 
     // Into the table.
     if (tableIndex == kR12Vx || tableIndex == kR12Vport || name.isEmpty() ||
-        (tableIndex == kR12Style && (pImpl->m_flags & WzDbTextStyleTableRecordImpl::kShapeFile)))
+        (tableIndex == kR12Style && (WzDbSymbolTableLoading::recordFlagsRaw(pRecord) & kShapeFileStyle)))
         addRecordRaw(pTable, pRecord);
     else
         pTable->add(pRecord);
@@ -187,15 +180,19 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
     }
     case kR12Layer:
     {
-        std::int16_t colour = pFiler->readInt16();
-        const std::int16_t linetype = pFiler->readInt16();
-        if (since(v, WzDwgVersion::AC1007)) pFiler->readInt16();
+        WzDbLayerR12DwgFields layer;
+        {
+            R12LoaderRecord record(this, pFiler, pRecord);
+            layer.read(record);
+        }
+        std::int16_t colour = layer.colour;
+        const std::int16_t linetype = layer.linetype;
         if (colour < 0)
         {
             WzDbSymbolTableLoading::setLayerOffRaw(pRecord, true);
             colour = std::int16_t(colour == -32768 ? 32767 : -colour);
         }
-        if (pImpl->m_flags & 0x80)
+        if (WzDbSymbolTableLoading::recordFlagsRaw(pRecord) & 0x80)
             colour = 7;
         else if (colour < 1 || colour > 255)
         {
@@ -225,74 +222,23 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
         }
         break;
     }
-    case kR12Style:
-    {
-        auto* pStyleImpl = static_cast<WzDbTextStyleTableRecordImpl*>(pImpl);
-        // The shape-file and vertical bits belong to the drawing style.
-        pStyleImpl->setRecordFlags(pImpl->m_flags);
-        WzGiTextStyle& style = pStyleImpl->m_style;
-        style.setTextSize(finiteFieldValue(pFiler->readDouble(), 0.0, pRecord, nullptr, u"Text size"));
-        style.setXScale(finiteFieldValue(pFiler->readDouble(), 1.0, pRecord, nullptr, u"Width factor"));
-        style.setObliquingAngle(finiteFieldValue(pFiler->readDouble(), 0.0, pRecord, nullptr, u"Obliquing angle"));
-        setTextStyleGenerationFlags(style, pFiler->readUInt8());
-        pStyleImpl->m_priorSize = finiteFieldValue(pFiler->readDouble(), 0.2, pRecord, nullptr, u"Last height");
-        pStyleImpl->setFileName(nullptr, readFixedName(pFiler, 64));
-        if (!pStyleImpl->isShapeFile()) pStyleImpl->setBigFontFileName(readFixedName(pFiler, 64));
-        break;
-    }
     case kR12AppId:
-        pImpl->m_flags = std::uint8_t(pImpl->m_flags & ~0x30);
+        WzDbSymbolTableLoading::setRecordFlagsRaw(
+            pRecord, std::uint8_t(WzDbSymbolTableLoading::recordFlagsRaw(pRecord) & ~0x30));
         break;
-    case kR12DimStyle:
-    {
-        auto* pDim = static_cast<WzDbDimStyleTableRecordImpl*>(pImpl);
-        double* reals[] = {&pDim->m_DIMSCALE, &pDim->m_DIMASZ, &pDim->m_DIMEXO, &pDim->m_DIMDLI, &pDim->m_DIMEXE,
-                           &pDim->m_DIMRND,   &pDim->m_DIMDLE, &pDim->m_DIMTP,  &pDim->m_DIMTM,  &pDim->m_DIMTXT,
-                           &pDim->m_DIMCEN,   &pDim->m_DIMTSZ, &pDim->m_DIMALTF, &pDim->m_DIMLFAC, &pDim->m_DIMTVP};
-        for (double* p : reals) *p = pFiler->readDouble();
-        pDim->m_DIMTOL = pFiler->readUInt8() != 0;
-        pDim->m_DIMLIM = pFiler->readUInt8() != 0;
-        pDim->m_DIMTIH = pFiler->readUInt8() != 0;
-        pDim->m_DIMTOH = pFiler->readUInt8() != 0;
-        pDim->m_DIMSE1 = pFiler->readUInt8() != 0;
-        pDim->m_DIMSE2 = pFiler->readUInt8() != 0;
-        pDim->m_DIMTAD = pFiler->readInt8();
-        pDim->m_DIMZIN = pFiler->readUInt8();
-        pDim->m_DIMALT = pFiler->readUInt8() != 0;
-        pDim->m_DIMALTD = pFiler->readInt8();
-        pDim->m_DIMTOFL = pFiler->readUInt8() != 0;
-        pDim->m_DIMSAH = pFiler->readUInt8() != 0;
-        pDim->m_DIMTIX = pFiler->readUInt8() != 0;
-        pDim->m_DIMSOXD = pFiler->readUInt8() != 0;
-        pDim->m_DIMPOST = readFixedName(pFiler, 16);
-        pDim->m_DIMAPOST = readFixedName(pFiler, 16);
-        WzDbObjectId* blocks[3] = {&pDim->m_DIMBLK, &pDim->m_DIMBLK1, &pDim->m_DIMBLK2};
-        for (WzDbObjectId* pSlot : blocks)
-        {
-            const WzString block = readFixedName(pFiler, 33);
-            if (block.isEmpty()) continue;
-            WzDbObjectPtr pBlocks = pDb->blockTableId().open(WzDb::kForRead);
-            if (auto* pTableBlocks = dynamic_cast<WzDbSymbolTable*>(pBlocks.get()))
-            {
-                const WzDbObjectId id = pTableBlocks->getAt(block);
-                if (!id.isNull()) *pSlot = id;
-            }
-        }
-        pDim->m_DIMCLRD = r12RecordColor(pFiler->readInt16());
-        pDim->m_DIMCLRE = r12RecordColor(pFiler->readInt16());
-        pDim->m_DIMCLRT = r12RecordColor(pFiler->readInt16());
-        pDim->m_DIMTFAC = pFiler->readDouble();
-        pDim->m_DIMGAP = pFiler->readDouble();
-        pDim->m_DIMTXSTY = pDb->firstTextStyleId();
-        break;
-    }
     case kR12Vx:
     {
-        std::int32_t position = pFiler->readInt32();
-        const std::int16_t viewport = pFiler->readInt16();
+        WzDbVXR12DwgFields vx;
+        {
+            R12LoaderRecord record(this, pFiler, pRecord);
+            vx.read(record);
+        }
+        const std::int32_t position = vx.position;
+        const std::int16_t viewport = vx.viewport;
         std::int64_t at = position;
         if (position != -1 && position < 0) at = std::int64_t(std::uint32_t(position) & 0x7FFFFFFFu) + extrasStart;
-        if (position != -1 && viewport != 0) pImpl->assignName(WzString(std::to_string(viewport).c_str()));
+        if (position != -1 && viewport != 0)
+            WzDbSymbolTableLoading::assignRecordNameRaw(pRecord, WzString(std::to_string(viewport).c_str()));
         if (position != -1) vxLinks.emplace_back(pRecord->objectId(), at);
         break;
     }
@@ -302,5 +248,5 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
     R12TableDescriptor& d = tables[tableIndex];
     d.ids.append(pRecord->objectId());
     d.referenced.push_back(0);
-    d.names.push_back(pImpl->nameCopy());
+    d.names.push_back(WzDbSymbolTableLoading::recordNameRaw(pRecord));
 }

@@ -290,8 +290,9 @@ TEST_F(R12LoadTest, TheEarliestReleasesAreRefused)
 // that announce fields past the record's end, flags bytes, type codes in and
 // out of range, lying lengths, numbers that are not finite and random bytes
 // (with the record's CRC made right again where the release has one, so that
-// the damage reaches the record's readers). A read and a recover end with a
-// drawing or an error code, never anything else.
+// the damage reaches the record's readers). The records damaged take every
+// kind in turn (a kind the drawing lacks, any record). A read and a recover
+// end with a drawing or an error code, never anything else.
 TEST_F(R12LoadTest, DamagedRecordsOfTheSharedDrawingsLoadOrFailWithAnError)
 {
     using Bytes = std::vector<std::uint8_t>;
@@ -317,10 +318,15 @@ TEST_F(R12LoadTest, DamagedRecordsOfTheSharedDrawingsLoadOrFailWithAnError)
             at += length + (withCrc ? 2 : 0);
         }
         ASSERT_FALSE(starts.empty());
+        static const int kKinds[] = {1, 2, 3, 4, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23, 24};
         for (int i = 0; i < kDamagesPerDrawing; ++i)
         {
             Bytes b = original;
-            const std::size_t at = starts[random() % starts.size()];
+            std::vector<std::size_t> ofKind;
+            for (const std::size_t start : starts)
+                if ((b[start] & 0x7F) == kKinds[i % std::size(kKinds)]) ofKind.push_back(start);
+            const std::vector<std::size_t>& pick = ofKind.empty() ? starts : ofKind;
+            const std::size_t at = pick[random() % pick.size()];
             const std::size_t length = le16(b, at + 2);
             const int kind = int(random() % 6);
             switch (kind)

@@ -17,6 +17,7 @@
 #include "database/curves/WzDbPolylinesImpl.h"
 #include "database/entities/WzDbCoreClassesImpl.h"
 #include "database/entities/WzDbEntity.h"
+#include "database/dimensions/kinds/WzDbDimensionKindsImpl.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "fileio/r12/WzDwgR12FileLoader.h"
 #include "fileio/r12/WzDwgR12XDataIterator.h"
@@ -910,6 +911,87 @@ TEST_F(R12TablesTest, HostileEntityRecordsFailWithTheirError)
     }
 }
 
+// A DIMENSION record's kind byte sits amid its fields: every kind takes the
+// shared part and the points its class keeps from the one record (the
+// fourth point of a 2-line angle is in plane coordinates, z the elevation);
+// the oblique angle and the rotation stay with the kinds that have them.
+TEST_F(R12TablesTest, DimensionKindsTakeTheirClassFromTheKindByte)
+{
+    const char* const kClasses[] = {"AcDbRotatedDimension",       "AcDbAlignedDimension",
+                                    "AcDb2LineAngularDimension",  "AcDbDiametricDimension",
+                                    "AcDbRadialDimension",        "AcDb3PointAngularDimension",
+                                    "AcDbOrdinateDimension"};
+    for (int kind = 0; kind < 7; ++kind)
+    {
+        SCOPED_TRACE(kClasses[kind]);
+        R12FileBuilder f = baseFile();
+        R12Entity e;
+        e.type = 23;
+        e.flags = 0x04;
+        e.opts = 0x02 | 0x04 | 0x08 | 0x10 | 0x20 | 0x40 | 0x80 | 0x100 | 0x200 | 0x400;
+        e.body.f64(-0.5);  // elevation
+        e.body.i16(-1).f64(1).f64(2).f64(3).f64(4).f64(5).u8(unsigned(kind | 0x80)).str("<>");
+        e.body.f64(10).f64(11).f64(12).f64(20).f64(21).f64(22).f64(30).f64(31).f64(32).f64(40).f64(41);
+        e.body.f64(2.5).f64(0.75).f64(0.125).f64(0.25);
+        f.entities.push_back(f.record(e));
+        m_services.setPLINETYPE(0);
+        WzDbDatabasePtr pDb = load(f);
+        ASSERT_TRUE(pDb);
+        const auto entities = modelEntities(pDb.get());
+        ASSERT_EQ(entities.size(), 1u);
+        const WzDbObjectPtr& pDim = entities[0];
+        EXPECT_EQ(className(pDim), kClasses[kind]);
+        const auto* d = impl<WzDbDimensionImpl>(pDim);
+        EXPECT_POINT(d->m_definitionPoint, 1.0, 2.0, 3.0);
+        EXPECT_EQ(d->m_textPosition.x, 4.0);
+        EXPECT_EQ(d->m_textPosition.y, 5.0);
+        EXPECT_EQ(d->m_elevation, -0.5);
+        EXPECT_EQ(wztest::narrow(d->m_dimensionText), "<>");
+        EXPECT_EQ(d->m_textRotation, 0.25);
+        // The oblique angle slants extension lines: the linear kinds alone keep it.
+        EXPECT_EQ(d->m_obliqueAngle, kind <= 1 ? 0.125 : 0.0);
+        EXPECT_TRUE(d->m_userDefinedTextPosition);
+        EXPECT_FALSE(d->m_singleUseBlock);
+        switch (kind)
+        {
+        case 0:
+        case 1:
+        {
+            const auto* p = impl<WzDbAlignedDimensionImpl>(pDim);
+            EXPECT_POINT(p->m_extLine1Origin, 10.0, 11.0, 12.0);
+            EXPECT_POINT(p->m_extLine2Origin, 20.0, 21.0, 22.0);
+            if (kind == 0) EXPECT_EQ(impl<WzDbRotatedDimensionImpl>(pDim)->m_rotation, 0.75);
+            break;
+        }
+        case 2:
+        case 5:
+        {
+            const auto* p = impl<WzDb3PointAngularDimensionImpl>(pDim);
+            EXPECT_POINT(p->m_extLine1Origin, 10.0, 11.0, 12.0);
+            EXPECT_POINT(p->m_extLine2Origin, 20.0, 21.0, 22.0);
+            EXPECT_POINT(p->m_angleVertex, 30.0, 31.0, 32.0);
+            if (kind == 2) EXPECT_POINT(impl<WzDb2LineAngularDimensionImpl>(pDim)->m_arcPoint, 40.0, 41.0, -0.5);
+            break;
+        }
+        case 3:
+        case 4:
+        {
+            const auto* p = impl<WzDbRadialDimensionImpl>(pDim);
+            EXPECT_POINT(p->m_chordPoint, 30.0, 31.0, 32.0);
+            EXPECT_EQ(p->m_leaderLength, 2.5);
+            break;
+        }
+        default:
+        {
+            const auto* p = impl<WzDbOrdinateDimensionImpl>(pDim);
+            EXPECT_POINT(p->m_featurePoint, 10.0, 11.0, 12.0);
+            EXPECT_POINT(p->m_leaderEndPoint, 20.0, 21.0, 22.0);
+            break;
+        }
+        }
+    }
+}
+
 // Every kind a class's table reads: its fields without the optional ones
 // load; every option bit set announces fields the record does not hold, and
 // one byte cut from the fields leaves a field short: both fail as an end of
@@ -925,6 +1007,10 @@ TEST_F(R12TablesTest, RecordsShorterThanTheirFieldsFailAsAnEndOfFile)
         int type;
         std::function<void(R12Bytes&)> fields;
         WzResult cut = eUnexpectedEndOfFile;
+        // The option word of the record with only its mandatory fields.
+        std::uint16_t opts = 0;
+        // With every option bit set (a kind without optional fields loads).
+        WzResult allBits = eUnexpectedEndOfFile;
     };
     const Kind kinds[] = {
         {1, [&](R12Bytes& b) { doubles(b, 6); }},
@@ -939,6 +1025,11 @@ TEST_F(R12TablesTest, RecordsShorterThanTheirFieldsFailAsAnEndOfFile)
         {16, [&](R12Bytes& b) { doubles(b, 3); b.str("v").str("TAG").u8(0); }},
         {21, [&](R12Bytes& b) { doubles(b, 6); }},
         {22, [&](R12Bytes& b) { doubles(b, 12); }},
+        {12, [&](R12Bytes& b) { doubles(b, 2); }},
+        {14, [&](R12Bytes& b) { b.i16(0); doubles(b, 2); }},
+        {19, [&](R12Bytes& b) { b.u8(0); }, eUnexpectedEndOfFile, 0x0001},
+        {23, [&](R12Bytes& b) { b.i16(-1); doubles(b, 5); }},
+        {24, [&](R12Bytes& b) { doubles(b, 5); b.i16(2); }, eUnexpectedEndOfFile, 0, eOk},
     };
     for (const Kind& kind : kinds)
     {
@@ -949,13 +1040,17 @@ TEST_F(R12TablesTest, RecordsShorterThanTheirFieldsFailAsAnEndOfFile)
             R12FileBuilder f = baseFile();
             f.tables[kR12Style].itemSize = 187;
             f.tables[kR12Style].records.push_back(r12Record(0, "STANDARD", R12Bytes{}));
+            R12Bytes block;
+            block.i32(0);
+            f.tables[kR12Block].itemSize = 39;
+            f.tables[kR12Block].records.push_back(r12Record(0, "B", block));
             R12Entity e;
             e.type = kind.type;
-            e.opts = damage == 1 ? 0xFFFF : 0;
+            e.opts = damage == 1 ? 0xFFFF : kind.opts;
             kind.fields(e.body);
             if (damage == 2) e.body.b.pop_back();
             f.entities.push_back(f.record(e));
-            EXPECT_EQ(loadError(f.build()), damage == 0 ? eOk : damage == 1 ? eUnexpectedEndOfFile : kind.cut);
+            EXPECT_EQ(loadError(f.build()), damage == 0 ? eOk : damage == 1 ? kind.allBits : kind.cut);
         }
     }
 }

@@ -1,0 +1,94 @@
+// The block reference and the array reference read from R12 DWG INSERT
+// records through WzDbBlockReference.r12dwg.def and
+// WzDbMInsertBlock.r12dwg.def.
+
+#include <cmath>
+
+#include "database/blockref/WzDbBlockReference.h"
+#include "database/blockref/WzDbBlockReferenceImpl.h"
+#include "database/entities/WzDbR12DwgFieldTable.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/text/WzString.h"
+#include "runtime/versions/WzDwgVersion.h"
+
+namespace
+{
+// A scale factor the reference can use: magnitude strictly inside (1e-15, 1e99).
+bool usableScale(double s)
+{
+    const double m = std::fabs(s);
+    return m > 1e-15 && m < 1e99;
+}
+
+struct InsertScaleUsable
+{
+    static void readR12Dwg(WzDbR12DwgRecord& record, WzDbBlockReferenceImpl& r)
+    {
+        double* scale = r.m_scale;
+        if (usableScale(scale[0]) && usableScale(scale[1]) && usableScale(scale[2])) return;
+        WzString message;
+        message.format(messageText(eScaleHasZeroComponent), scale[0], scale[1], scale[2]);
+        for (int i = 0; i < 3; ++i)
+            if (!usableScale(scale[i])) scale[i] = 1.0;
+        record.reportFix(record.object, message, WzString(messageText(eInvalid)),
+                         WzString(messageText(eScaleMustHaveNoZeroComponents)));
+    }
+};
+
+struct ArrayCountsAtLeastOne
+{
+    static void readR12Dwg(WzDbR12DwgRecord&, WzDbMInsertBlockImpl& r)
+    {
+        if (r.m_columns == 0) r.m_columns = 1;
+        if (r.m_rows == 0) r.m_rows = 1;
+    }
+};
+
+#define WZ_R12DWG WZ_R12DWG_VISIT
+#define WZ_R12DWG_STEP WZ_R12DWG_STEP_VISIT
+// The rows of WzDbMInsertBlock.r12dwg.def as one visit.
+struct MInsertR12DwgRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#include "database/blockref/WzDbMInsertBlock.r12dwg.def"
+    }
+};
+
+// The array's rows in an array reference's record; a plain reference has none.
+struct InsertArrayFields
+{
+    static void readR12Dwg(WzDbR12DwgRecord&, WzDbBlockReferenceImpl&) {}
+    static void readR12Dwg(WzDbR12DwgRecord& record, WzDbMInsertBlockImpl& r)
+    {
+        wzr12dwg::readR12DwgTable(record, r, MInsertR12DwgRows{});
+    }
+};
+
+// The rows of WzDbBlockReference.r12dwg.def as one visit.
+struct InsertR12DwgRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_R12DWG_CHECKED WZ_R12DWG_CHECKED_VISIT
+#include "database/blockref/WzDbBlockReference.r12dwg.def"
+#undef WZ_R12DWG_CHECKED
+    }
+};
+#undef WZ_R12DWG_STEP
+#undef WZ_R12DWG
+} // namespace
+
+WzResult WzDbBlockReference::readR12DwgFields(WzDbR12DwgRecord& record)
+{
+    wzr12dwg::readR12DwgTable(record, *static_cast<WzDbBlockReferenceImpl*>(WzDbObjectImpl::getImpl(this)),
+                              InsertR12DwgRows{});
+    return eOk;
+}
+
+WzResult WzDbMInsertBlock::readR12DwgFields(WzDbR12DwgRecord& record)
+{
+    wzr12dwg::readR12DwgTable(record, *static_cast<WzDbMInsertBlockImpl*>(WzDbObjectImpl::getImpl(this)),
+                              InsertR12DwgRows{});
+    return eOk;
+}

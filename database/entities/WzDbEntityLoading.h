@@ -1,0 +1,26 @@
+#pragma once
+// The operations on entities that only the readers of drawing files before
+// release 13 need: the common properties an entity record gives, and the
+// links of the entities that follow a polyline or block reference in those
+// files. They set what a read leaves without the notifications, undo or open
+// checks of the public setters.
+
+#include <cstdint>
+
+#include "runtime/values/WzDbObjectId.h"
+
+class WzDbEntity;
+
+class WzDbEntityLoading
+{
+public:
+    // The layer, linetype and colour index of the record, as read.
+    static void setCommonPropertiesRaw(WzDbEntity* pEntity, const WzDbObjectId& layerId,
+                                       const WzDbObjectId& linetypeId, std::uint16_t colorIndex);
+    // A vertex or attribute joins the entity it follows: into the list of
+    // followers of a polyline or block reference, else owned by that entity.
+    static void appendFollowerRaw(WzDbEntity* pParent, WzDbEntity* pFollower);
+    // The sequence end closing the followers: owned by the entity and, when
+    // it keeps a list of followers, the end of that list.
+    static void setSequenceEndRaw(WzDbEntity* pParent, WzDbEntity* pSequenceEnd);
+};

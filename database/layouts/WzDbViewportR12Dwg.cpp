@@ -1,0 +1,44 @@
+// The viewport read from R12 DWG VIEWPORT records through
+// WzDbViewport.r12dwg.def, and its link to the file's VX record.
+
+#include "database/entities/WzDbR12DwgFieldTable.h"
+#include "database/layouts/WzDbViewport.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "runtime/errors/WzError.h"
+
+namespace
+{
+// The rows of WzDbViewport.r12dwg.def as one visit.
+struct ViewportR12DwgRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_R12DWG WZ_R12DWG_VISIT
+#include "database/layouts/WzDbViewport.r12dwg.def"
+#undef WZ_R12DWG
+    }
+};
+
+WzDbViewportImpl* viewportImpl(const WzDbViewport* pViewport)
+{
+    return static_cast<WzDbViewportImpl*>(WzDbObjectImpl::getImpl(pViewport));
+}
+} // namespace
+
+WzResult WzDbViewport::readR12DwgFields(WzDbR12DwgRecord& record)
+{
+    wzr12dwg::readR12DwgTable(record, *viewportImpl(this), ViewportR12DwgRows{});
+    return eOk;
+}
+
+std::int16_t WzDbViewport::numberAsRead() const
+{
+    return viewportImpl(this)->m_numberAsRead;
+}
+
+void WzDbViewport::setR12VxRecordRaw(const WzDbObjectId& vxId, bool on)
+{
+    WzDbViewportImpl* p = viewportImpl(this);
+    p->m_vxRecordId = vxId;
+    p->setStatus(WzDbViewportImpl::kOff, !on);
+}
