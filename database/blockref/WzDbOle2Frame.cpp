@@ -8,6 +8,7 @@
 
 #include "database/blockref/WzOleItemInitStream.h"
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/raster/WzDbRasterImage.h"
@@ -256,90 +257,230 @@ const WzRxClass* WzDbOle2Frame::filedStateClass() const
     return filedThrough(WzDbEntity::filedStateClass(), WzDbEntity::desc(), desc());
 }
 
+// --- the field table -----------------------------------------------------------------------------
+
+namespace
+{
+// What the table's rows and steps file: the frame, its record and, for a
+// DXF read, what ends the read early.
+struct OleFrameFiled
+{
+    // The frame's own numbers are bytes of its item data, checked there.
+    static constexpr bool kChecksItsNumbers = true;
+
+    OleFrameFiled(const WzDbOle2Frame* pObject, WzDbOle2FrameImpl* pRecord)
+        : pFrame(const_cast<WzDbOle2Frame*>(pObject)), p(pRecord)
+    {
+    }
+    const WzDbObjectImpl* filedObject() const noexcept { return p; }
+
+    WzDbOle2Frame* pFrame;
+    WzDbOle2FrameImpl* p;
+    WzResult result = eOk;
+};
+
+// From 2000 on; older files give 0.
+struct OleFrameDwgValue
+{
+    static void readDwg(WzDbDwgFiler* pFiler, OleFrameFiled& r)
+    {
+        r.p->m_dwgValue = since(pFiler->fileVersion(), WzDwgVersion::R2000) ? pFiler->readInt32() : 0;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const OleFrameFiled& r)
+    {
+        if (since(pFiler->fileVersion(), WzDwgVersion::R2000)) pFiler->writeInt32(r.p->m_dwgValue);
+    }
+};
+
+// DXF: the handler's name of the item, else the one a file gave.
+struct OleFrameUserType
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, OleFrameFiled& r)
+    {
+        if (code != 3) return false;
+        r.p->m_userTypeName = pFiler->readStringValue();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const OleFrameFiled& r) { pFiler->writeString(3, r.pFrame->userType()); }
+};
+
+// DXF only, written: a read takes the corners from the item data.
+struct OleFrameCorners
+{
+    static void writeDxf(WzDbDxfFiler* pFiler, const OleFrameFiled& r)
+    {
+        pFiler->writePoint3d(10, r.p->m_upperLeft);
+        pFiler->writePoint3d(11, r.p->m_lowerRight);
+    }
+};
+
+// DXF: the handler's item type, else the one a file gave; 0 only when
+// defaults are wanted.
+struct OleFrameItemType
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, OleFrameFiled& r)
+    {
+        if (code != 71) return false;
+        r.p->m_itemType = std::uint8_t(pFiler->readInt16());
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const OleFrameFiled& r)
+    {
+        const int type = r.pFrame->itemType();
+        if (type != 0 || pFiler->wantsDefaultValues()) pFiler->writeInt16(71, std::int16_t(type));
+    }
+};
+
+// DXF only, written: whether the frame lies in paper space.
+struct OleFrameSpace
+{
+    static void writeDxf(WzDbDxfFiler* pFiler, const OleFrameFiled& r)
+    {
+        pFiler->writeInt16(72, ownedByModelSpace(r.pFrame) ? 0 : 1);
+    }
+};
+
+// The item data. DWG: its length, checked against the record before
+// anything grows (a block shorter than the head cannot be read), then the
+// bytes. DXF: 90, then the bytes only from 310 groups, the block growing
+// chunk by chunk, never from the announced length alone; another group
+// before the announced bytes ends the frame's read (the group is left to
+// the reader, so the rest of the file still reads).
+struct OleFrameItemData
+{
+    static void readDwg(WzDbDwgFiler* pFiler, OleFrameFiled& r)
+    {
+        const std::int32_t n = pFiler->readInt32();
+        if (n < 0 || std::uint64_t(n) > pFiler->bitsLeft() / 8 || std::size_t(n) < WzDbOle2FrameImpl::kHeadBytes)
+            throw WzError(eObjectImproperlyRead);
+        WzArray<std::uint8_t> data;
+        data.resize(std::size_t(n));
+        pFiler->readBytes(data.asArrayPtr(), std::uint32_t(n));
+        r.p->readItemData(data.asArrayPtr(), data.length(), r.pFrame->objectId(), eObjectImproperlyRead);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const OleFrameFiled& r)
+    {
+        WzArray<std::uint8_t> data;
+        r.p->writeItemData(data, ownedByModelSpace(r.pFrame));
+        pFiler->writeInt32(std::int32_t(data.length()));
+        pFiler->writeBytes(data.asArrayPtr(), std::uint32_t(data.length()));
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, OleFrameFiled& r)
+    {
+        if (code != 90) return false;
+        r.result = readDxfData(pFiler, r);
+        return true;
+    }
+    static WzResult readDxfData(WzDbDxfFiler* pFiler, OleFrameFiled& r)
+    {
+        const std::int32_t n = pFiler->readInt32();
+        if (n < 0) return eUnexpectedEndOfFile;
+        WzArray<std::uint8_t> data;
+        while (data.length() < std::size_t(n))
+        {
+            const int next = pFiler->nextGroupCode();
+            if (next != 310)
+            {
+                if (next != -1) pFiler->pushBackGroup();
+                return eUnexpectedEndOfFile;
+            }
+            const WzArray<std::uint8_t> chunk = pFiler->readBinaryChunk();
+            if (chunk.length() > std::size_t(n) - data.length()) return eUnexpectedEndOfFile;
+            data.append(chunk);
+        }
+        return r.p->readItemData(data.asArrayPtr(), data.length(), r.pFrame->objectId()) ? eOk : eUnexpectedEndOfFile;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const OleFrameFiled& r)
+    {
+        WzArray<std::uint8_t> data;
+        r.p->writeItemData(data, ownedByModelSpace(r.pFrame));
+        pFiler->writeInt32(90, std::int32_t(data.length()));
+        for (std::size_t at = 0; at < data.length(); at += kOleChunk)
+        {
+            const std::size_t count = std::min<std::size_t>(kOleChunk, data.length() - at);
+            pFiler->writeBinaryChunk(310, data.asArrayPtr() + at, std::uint32_t(count));
+        }
+    }
+};
+
+// A raw byte from 2000 on (older files and DXF reads without 73 give 1);
+// the handler follows it.
+struct OleFrameOutputQuality
+{
+    static void readDwg(WzDbDwgFiler* pFiler, OleFrameFiled& r)
+    {
+        r.p->m_outputQuality = since(pFiler->fileVersion(), WzDwgVersion::R2000) ? pFiler->readRawChar() : 1;
+        if (r.p->m_pHandler) r.p->m_pHandler->setFrameSetting(r.p->m_outputQuality);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const OleFrameFiled& r)
+    {
+        if (since(pFiler->fileVersion(), WzDwgVersion::R2000)) pFiler->writeRawChar(r.p->m_outputQuality);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, OleFrameFiled& r)
+    {
+        if (code != 73) return false;
+        r.p->m_outputQuality = std::uint8_t(pFiler->readInt16());
+        if (r.p->m_pHandler) r.p->m_pHandler->setFrameSetting(r.p->m_outputQuality);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const OleFrameFiled& r)
+    {
+        if (since(pFiler->fileVersion(), WzDwgVersion::R2000)) pFiler->writeInt16(73, r.p->m_outputQuality);
+    }
+};
+
+// DXF only, written: the frame's closing "OLE".
+struct OleFrameEnd
+{
+    static void writeDxf(WzDbDxfFiler* pFiler, const OleFrameFiled&) { pFiler->writeString(1, WzString(u"OLE")); }
+};
+
+struct OleFrameFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/blockref/WzDbOle2Frame.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kOleFrameDxfRanks = 8;
+} // namespace
+
+// A DWG read keeps what it read before a damaged part.
 WzResult WzDbOle2Frame::readDwgFields(WzDbDwgFiler* pFiler)
 {
     requireWriteOpen(true, true);
     const WzResult result = WzDbEntity::readDwgFields(pFiler);
     if (result != eOk) return result;
-    WzDbOle2FrameImpl* p = oleRecord(this);
-    const bool since2000 = since(pFiler->fileVersion(), WzDwgVersion::R2000);
-    p->m_oleVersion = pFiler->readInt32();
-    p->m_dwgValue = since2000 ? pFiler->readInt32() : 0;
-    const std::int32_t n = pFiler->readInt32();
-    // The item's length is checked against the record before anything
-    // grows; a block shorter than the head cannot be read.
-    if (n < 0 || std::uint64_t(n) > pFiler->bitsLeft() / 8 || std::size_t(n) < WzDbOle2FrameImpl::kHeadBytes)
-        throw WzError(eObjectImproperlyRead);
-    WzArray<std::uint8_t> data;
-    data.resize(std::size_t(n));
-    pFiler->readBytes(data.asArrayPtr(), std::uint32_t(n));
-    p->readItemData(data.asArrayPtr(), data.length(), objectId(), eObjectImproperlyRead);
-    p->m_outputQuality = since2000 ? pFiler->readRawChar() : 1;
-    if (p->m_pHandler) p->m_pHandler->setFrameSetting(p->m_outputQuality);
-    return eOk;
+    OleFrameFiled filed(this, oleRecord(this));
+    return wzfields::readDwgRows(pFiler, filed, OleFrameFieldRows{});
 }
 
 void WzDbOle2Frame::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbEntity::writeDwgFields(pFiler);
-    const WzDbOle2FrameImpl* p = oleRead(this);
-    const bool since2000 = since(pFiler->fileVersion(), WzDwgVersion::R2000);
-    pFiler->writeInt32(p->m_oleVersion);
-    if (since2000) pFiler->writeInt32(p->m_dwgValue);
-    WzArray<std::uint8_t> data;
-    p->writeItemData(data, ownedByModelSpace(this));
-    pFiler->writeInt32(std::int32_t(data.length()));
-    pFiler->writeBytes(data.asArrayPtr(), std::uint32_t(data.length()));
-    if (since2000) pFiler->writeRawChar(p->m_outputQuality);
+    const OleFrameFiled filed(this, oleRead(this));
+    wzfields::writeDwgTable(pFiler, filed, OleFrameFieldRows{});
 }
 
+// Groups no row takes are read over.
 WzResult WzDbOle2Frame::readDxfFields(WzDbDxfFiler* pFiler)
 {
     requireWriteOpen(true, true);
     const WzResult result = WzDbEntity::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbOle2Frame"))) return eOk;
-    WzDbOle2FrameImpl* p = oleRecord(this);
-    p->m_outputQuality = 1;
+    OleFrameFiled filed(this, oleRecord(this));
+    filed.p->m_outputQuality = 1;
     while (!pFiler->atEndOfSubclass())
     {
         const int code = pFiler->nextGroupCode();
         if (code == -1) break;
-        switch (code)
-        {
-        case 3: p->m_userTypeName = pFiler->readStringValue(); break;
-        case 70: p->m_oleVersion = pFiler->readInt16(); break;
-        case 71: p->m_itemType = std::uint8_t(pFiler->readInt16()); break;
-        case 73:
-            p->m_outputQuality = std::uint8_t(pFiler->readInt16());
-            if (p->m_pHandler) p->m_pHandler->setFrameSetting(p->m_outputQuality);
-            break;
-        case 90:
-        {
-            const std::int32_t n = pFiler->readInt32();
-            if (n < 0) return eUnexpectedEndOfFile;
-            // The data come only from 310 groups; the block grows chunk by
-            // chunk, never from the announced length alone. Another group
-            // before the announced bytes ends the frame's read (the group is
-            // left to the reader, so the rest of the file still reads).
-            WzArray<std::uint8_t> data;
-            while (data.length() < std::size_t(n))
-            {
-                const int next = pFiler->nextGroupCode();
-                if (next != 310)
-                {
-                    if (next != -1) pFiler->pushBackGroup();
-                    return eUnexpectedEndOfFile;
-                }
-                const WzArray<std::uint8_t> chunk = pFiler->readBinaryChunk();
-                if (chunk.length() > std::size_t(n) - data.length()) return eUnexpectedEndOfFile;
-                data.append(chunk);
-            }
-            if (!p->readItemData(data.asArrayPtr(), data.length(), objectId())) return eUnexpectedEndOfFile;
-            break;
-        }
-        default: break;
-        }
+        wzfields::readDxfGroupRows(pFiler, code, filed, OleFrameFieldRows{});
+        if (filed.result != eOk) return filed.result;
     }
     return eOk;
 }
@@ -347,24 +488,7 @@ WzResult WzDbOle2Frame::readDxfFields(WzDbDxfFiler* pFiler)
 void WzDbOle2Frame::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
-    const WzDbOle2FrameImpl* p = oleRead(this);
+    const OleFrameFiled filed(this, oleRead(this));
     pFiler->writeSubclassMarker(WzString(u"AcDbOle2Frame"));
-    pFiler->writeInt16(70, std::int16_t(p->m_oleVersion));
-    pFiler->writeString(3, userType());
-    pFiler->writePoint3d(10, p->m_upperLeft);
-    pFiler->writePoint3d(11, p->m_lowerRight);
-    const int type = itemType();
-    if (type != 0 || pFiler->wantsDefaultValues()) pFiler->writeInt16(71, std::int16_t(type));
-    const bool inModelSpace = ownedByModelSpace(this);
-    pFiler->writeInt16(72, inModelSpace ? 0 : 1);
-    if (since(pFiler->fileVersion(), WzDwgVersion::R2000)) pFiler->writeInt16(73, p->m_outputQuality);
-    WzArray<std::uint8_t> data;
-    p->writeItemData(data, inModelSpace);
-    pFiler->writeInt32(90, std::int32_t(data.length()));
-    for (std::size_t at = 0; at < data.length(); at += kOleChunk)
-    {
-        const std::size_t count = std::min<std::size_t>(kOleChunk, data.length() - at);
-        pFiler->writeBinaryChunk(310, data.asArrayPtr() + at, std::uint32_t(count));
-    }
-    pFiler->writeString(1, WzString(u"OLE"));
+    wzfields::writeDxfTable(pFiler, filed, OleFrameFieldRows{}, kOleFrameDxfRanks);
 }

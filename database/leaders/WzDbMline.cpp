@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/leaders/WzDbMline.h"
 #include "database/leaders/WzDbMlineImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -80,45 +81,248 @@ WzGePoint3d WzDbMline::vertexAt(int index) const
     return p->m_vertices[std::uint32_t(index)].position;
 }
 
+// --- the field table -----------------------------------------------------------------------------
+
+namespace
+{
+// What the table's rows and steps file: the multiline's record and, while
+// DXF groups come, the vertices read so far with the element they fill.
+struct MlineFiled
+{
+    // The DWG numbers are checked where the record has them (after the
+    // element count, and per vertex); DXF ones after the groups.
+    static constexpr bool kChecksItsNumbers = true;
+
+    MlineFiled(WzDbMline* pEntity, WzDbMlineImpl* pRecord) : pLine(pEntity), p(pRecord) {}
+    const WzDbObjectImpl* filedObject() const noexcept { return p; }
+
+    WzDbMline* pLine;
+    WzDbMlineImpl* p;
+    WzArray<WzMlineVertex> vertices;
+    WzMlineElementParams* pParams = nullptr;
+};
+
+// DXF only: the style's name before its reference; a multiline without a
+// style cannot be written.
+struct MlineNamedStyle
+{
+    static void writeDxf(WzDbDxfFiler* pFiler, const MlineFiled& r)
+    {
+        WzDbObjectPtr pStyle;
+        if (r.p->m_styleId.openObject(pStyle, WzDb::kForRead, false) != eOk ||
+            !dynamic_cast<WzDbMlineStyle*>(pStyle.get()))
+            throw WzError(eMLineStyleIsInvalid);
+        pFiler->writeString(2, static_cast<WzDbMlineStyle*>(pStyle.get())->name());
+    }
+};
+
+// A byte in DWG, a 16-bit group in DXF.
+struct MlineJustification
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MlineFiled& r) { r.p->m_justification = pFiler->readUInt8(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MlineFiled& r)
+    {
+        pFiler->writeUInt8(std::uint8_t(r.p->m_justification));
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MlineFiled& r)
+    {
+        if (code != 70) return false;
+        r.p->m_justification = std::uint8_t(pFiler->readInt16());
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MlineFiled& r)
+    {
+        pFiler->writeInt16(70, std::int16_t(r.p->m_justification));
+    }
+};
+
+// The flags as kept, except that the vertex bit is written from the vertices.
+std::int16_t mlineFiledFlags(const WzDbMlineImpl* p)
+{
+    const std::int16_t hasVertices = p->m_vertices.isEmpty() ? 0 : WzDbMlineImpl::kHasVertices;
+    return std::int16_t((p->m_flags & 0xE) | hasVertices);
+}
+
+struct MlineFlags
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MlineFiled& r) { r.p->m_flags = pFiler->readInt16(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MlineFiled& r) { pFiler->writeInt16(mlineFiledFlags(r.p)); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MlineFiled& r)
+    {
+        if (code != 71) return false;
+        r.p->m_flags = pFiler->readInt16();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MlineFiled& r) { pFiler->writeInt16(71, mlineFiledFlags(r.p)); }
+};
+
+// A DWG record whose scale or start is no number is damaged.
+struct MlineFiniteStart
+{
+    static void readDwg(WzDbDwgFiler*, MlineFiled& r)
+    {
+        wzcurves::requireFinite(wzcurves::isFinite(r.p->m_scale) && wzcurves::isFinite(r.p->m_startPoint));
+    }
+};
+
+// DXF only: the number of vertices (a read hands it to the entity's groups).
+struct MlineVertexCount
+{
+    static void writeDxf(WzDbDxfFiler* pFiler, const MlineFiled& r)
+    {
+        pFiler->writeInt16(72, std::int16_t(r.p->m_vertices.length()));
+    }
+};
+
+// Reads up to the count's number of values of the value code that follow a
+// count group; a group of another code ends the list early and is read as
+// itself.
+void readMlineParams(WzDbDxfFiler* pFiler, WzArray<double>& values, int valueCode)
+{
+    const int n = pFiler->readInt16();
+    for (int j = 0; j < n; ++j)
+    {
+        if (pFiler->atEndOfSubclass()) break;
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        if (code != valueCode)
+        {
+            pFiler->pushBackGroup();
+            break;
+        }
+        const double d = pFiler->readDouble();
+        values.append(std::isfinite(d) ? d : 0.0);
+    }
+}
+
+// The vertices with their directions and, per element, the dash and fill
+// parameters. DWG: the count (held to what the bits left can hold), then the
+// vertices, the whole list kept only once read; DXF: groups 11, 12, 13, 74
+// and 75 gather into the filing record (12, 13, 74 before any vertex and 75
+// before any element are passed over unread).
+struct MlineVertices
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MlineFiled& r)
+    {
+        using wzcurves::isFinite;
+        WzDbMlineImpl* p = r.p;
+        // A vertex takes at least nine doubles of two bits and two counts of
+        // two bits per element; a parameter at least two bits.
+        const std::uint32_t count =
+            fittingCount(pFiler, pFiler->readInt32(), 18 + 4 * std::uint64_t(p->m_numElements));
+        WzArray<WzMlineVertex> vertices;
+        for (std::uint32_t k = 0; k < count; ++k)
+        {
+            WzMlineVertex v;
+            v.position = pFiler->readPoint3d();
+            v.direction = pFiler->readVector3d();
+            v.miter = pFiler->readVector3d();
+            wzcurves::requireFinite(isFinite(v.position) && isFinite(v.direction) && isFinite(v.miter));
+            for (std::uint32_t i = 0; i < p->m_numElements; ++i)
+            {
+                WzMlineElementParams params;
+                const std::uint32_t nSegment = fittingCount(pFiler, pFiler->readInt16(), 2);
+                for (std::uint32_t j = 0; j < nSegment; ++j) params.segmentParams.append(pFiler->readDouble());
+                const std::uint32_t nFill = fittingCount(pFiler, pFiler->readInt16(), 2);
+                for (std::uint32_t j = 0; j < nFill; ++j) params.areaFillParams.append(pFiler->readDouble());
+                for (double d : params.segmentParams) wzcurves::requireFinite(isFinite(d));
+                for (double d : params.areaFillParams) wzcurves::requireFinite(isFinite(d));
+                v.elementParams.append(params);
+            }
+            vertices.append(v);
+        }
+        p->m_vertices = vertices;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MlineFiled& r)
+    {
+        const WzDbMlineImpl* p = r.p;
+        pFiler->writeInt32(std::int32_t(p->m_vertices.length()));
+        for (const WzMlineVertex& v : p->m_vertices)
+        {
+            pFiler->writePoint3d(v.position);
+            pFiler->writeVector3d(v.direction);
+            pFiler->writeVector3d(v.miter);
+            for (std::uint32_t i = 0; i < p->m_numElements; ++i)
+            {
+                static const WzMlineElementParams kNone;
+                const WzMlineElementParams& params = i < v.elementParams.length() ? v.elementParams[i] : kNone;
+                pFiler->writeInt16(std::int16_t(params.segmentParams.length()));
+                for (double d : params.segmentParams) pFiler->writeDouble(d);
+                pFiler->writeInt16(std::int16_t(params.areaFillParams.length()));
+                for (double d : params.areaFillParams) pFiler->writeDouble(d);
+            }
+        }
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MlineFiled& r)
+    {
+        WzMlineVertex* pVertex = r.vertices.isEmpty() ? nullptr : &r.vertices[r.vertices.length() - 1];
+        switch (code)
+        {
+        case 11:
+            r.vertices.append(WzMlineVertex());
+            r.vertices[r.vertices.length() - 1].position = pFiler->readPoint3d();
+            r.pParams = nullptr;
+            return true;
+        case 12:
+            if (pVertex) pVertex->direction = pFiler->readVector3d();
+            return true;
+        case 13:
+            if (pVertex) pVertex->miter = pFiler->readVector3d();
+            return true;
+        case 74:
+            if (!pVertex) return true;
+            pVertex->elementParams.append(WzMlineElementParams());
+            r.pParams = &pVertex->elementParams[pVertex->elementParams.length() - 1];
+            readMlineParams(pFiler, r.pParams->segmentParams, 41);
+            return true;
+        case 75:
+            if (r.pParams) readMlineParams(pFiler, r.pParams->areaFillParams, 42);
+            return true;
+        default: return false;
+        }
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MlineFiled& r)
+    {
+        for (const WzMlineVertex& v : r.p->m_vertices)
+        {
+            pFiler->writePoint3d(11, v.position, 16);
+            pFiler->writeVector3d(12, v.direction, 16);
+            pFiler->writeVector3d(13, v.miter, 16);
+            for (const WzMlineElementParams& params : v.elementParams)
+            {
+                pFiler->writeInt16(74, std::int16_t(params.segmentParams.length()));
+                for (double d : params.segmentParams) pFiler->writeDouble(41, d, 16);
+                pFiler->writeInt16(75, std::int16_t(params.areaFillParams.length()));
+                for (double d : params.areaFillParams) pFiler->writeDouble(42, d);
+            }
+        }
+    }
+};
+
+struct MlineFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/leaders/WzDbMline.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kMlineDxfRanks = 10;
+} // namespace
+
+// A DWG read keeps what it read before a damaged part, as the entity's own
+// part does.
 WzResult WzDbMline::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbEntity::readDwgFields(pFiler);
     if (result != eOk) return result;
     WzDbMlineImpl* p = mlineImpl(this);
-    using wzcurves::isFinite;
-    p->m_scale = pFiler->readDouble();
-    p->m_justification = pFiler->readUInt8();
-    p->m_startPoint = pFiler->readPoint3d();
-    p->m_normal = wzcurves::validatedNormal(pFiler->readNormalDirection(), pFiler, p);
-    p->m_flags = pFiler->readInt16();
-    p->m_numElements = pFiler->readUInt8();
-    wzcurves::requireFinite(isFinite(p->m_scale) && isFinite(p->m_startPoint));
-    // A vertex takes at least nine doubles of two bits and two counts of two
-    // bits per element; a parameter at least two bits.
-    const std::uint32_t count = fittingCount(pFiler, pFiler->readInt32(), 18 + 4 * std::uint64_t(p->m_numElements));
-    WzArray<WzMlineVertex> vertices;
-    for (std::uint32_t k = 0; k < count; ++k)
-    {
-        WzMlineVertex v;
-        v.position = pFiler->readPoint3d();
-        v.direction = pFiler->readVector3d();
-        v.miter = pFiler->readVector3d();
-        wzcurves::requireFinite(isFinite(v.position) && isFinite(v.direction) && isFinite(v.miter));
-        for (std::uint32_t i = 0; i < p->m_numElements; ++i)
-        {
-            WzMlineElementParams params;
-            const std::uint32_t nSegment = fittingCount(pFiler, pFiler->readInt16(), 2);
-            for (std::uint32_t j = 0; j < nSegment; ++j) params.segmentParams.append(pFiler->readDouble());
-            const std::uint32_t nFill = fittingCount(pFiler, pFiler->readInt16(), 2);
-            for (std::uint32_t j = 0; j < nFill; ++j) params.areaFillParams.append(pFiler->readDouble());
-            for (double d : params.segmentParams) wzcurves::requireFinite(isFinite(d));
-            for (double d : params.areaFillParams) wzcurves::requireFinite(isFinite(d));
-            v.elementParams.append(params);
-        }
-        vertices.append(v);
-    }
-    p->m_vertices = vertices;
-    p->m_styleId = pFiler->readHardPointerId();
+    MlineFiled filed(this, p);
+    const WzResult rows = wzfields::readDwgRows(pFiler, filed, MlineFieldRows{});
+    if (rows != eOk) return rows;
     p->m_cachedValue = DBL_MAX;
     return eOk;
 }
@@ -126,31 +330,9 @@ WzResult WzDbMline::readDwgFields(WzDbDwgFiler* pFiler)
 void WzDbMline::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbEntity::writeDwgFields(pFiler);
-    const auto* p = static_cast<const WzDbMlineImpl*>(requireReadOpen());
-    pFiler->writeDouble(p->m_scale);
-    pFiler->writeUInt8(std::uint8_t(p->m_justification));
-    pFiler->writePoint3d(p->m_startPoint);
-    pFiler->writeNormalDirection(p->m_normal);
-    const std::int16_t hasVertices = p->m_vertices.isEmpty() ? 0 : WzDbMlineImpl::kHasVertices;
-    pFiler->writeInt16(std::int16_t((p->m_flags & 0xE) | hasVertices));
-    pFiler->writeUInt8(p->m_numElements);
-    pFiler->writeInt32(std::int32_t(p->m_vertices.length()));
-    for (const WzMlineVertex& v : p->m_vertices)
-    {
-        pFiler->writePoint3d(v.position);
-        pFiler->writeVector3d(v.direction);
-        pFiler->writeVector3d(v.miter);
-        for (std::uint32_t i = 0; i < p->m_numElements; ++i)
-        {
-            static const WzMlineElementParams kNone;
-            const WzMlineElementParams& params = i < v.elementParams.length() ? v.elementParams[i] : kNone;
-            pFiler->writeInt16(std::int16_t(params.segmentParams.length()));
-            for (double d : params.segmentParams) pFiler->writeDouble(d);
-            pFiler->writeInt16(std::int16_t(params.areaFillParams.length()));
-            for (double d : params.areaFillParams) pFiler->writeDouble(d);
-        }
-    }
-    pFiler->writeHardPointerId(p->m_styleId);
+    const MlineFiled filed(const_cast<WzDbMline*>(this),
+                           static_cast<WzDbMlineImpl*>(requireReadOpen()));
+    wzfields::writeDwgTable(pFiler, filed, MlineFieldRows{});
 }
 
 WzResult WzDbMline::readDxfFields(WzDbDxfFiler* pFiler)
@@ -161,68 +343,19 @@ WzResult WzDbMline::readDxfFields(WzDbDxfFiler* pFiler)
     static const WzString kMarker(u"AcDbMline");
     if (!pFiler->atSubclassData(kMarker)) return eOk;
     WzDbMlineImpl* p = mlineImpl(this);
-    WzArray<WzMlineVertex> vertices;
-    WzMlineElementParams* pParams = nullptr;
-    // Reads up to n values of the value code that follow a count group; a
-    // group of another code ends the list early and is read as itself.
-    const auto readValues = [&](WzArray<double>& values, int valueCode) {
-        const int n = pFiler->readInt16();
-        for (int j = 0; j < n; ++j)
-        {
-            if (pFiler->atEndOfSubclass()) break;
-            const int code = pFiler->nextGroupCode();
-            if (code == -1) break;
-            if (code != valueCode)
-            {
-                pFiler->pushBackGroup();
-                break;
-            }
-            const double d = pFiler->readDouble();
-            values.append(std::isfinite(d) ? d : 0.0);
-        }
-    };
+    MlineFiled filed(this, p);
     while (!pFiler->atEndOfSubclass())
     {
         const int code = pFiler->nextGroupCode();
         if (code == -1) break;
-        WzMlineVertex* pVertex = vertices.isEmpty() ? nullptr : &vertices[vertices.length() - 1];
-        switch (code)
-        {
-        case 10: p->m_startPoint = pFiler->readPoint3d(); break;
-        case 11:
-            vertices.append(WzMlineVertex());
-            vertices[vertices.length() - 1].position = pFiler->readPoint3d();
-            pParams = nullptr;
-            break;
-        case 12:
-            if (pVertex) pVertex->direction = pFiler->readVector3d();
-            break;
-        case 13:
-            if (pVertex) pVertex->miter = pFiler->readVector3d();
-            break;
-        case 40: p->m_scale = pFiler->readDouble(); break;
-        case 70: p->m_justification = std::uint8_t(pFiler->readInt16()); break;
-        case 71: p->m_flags = pFiler->readInt16(); break;
-        case 73: p->m_numElements = std::uint8_t(pFiler->readInt16()); break;
-        case 74:
-            if (!pVertex) break;
-            pVertex->elementParams.append(WzMlineElementParams());
-            pParams = &pVertex->elementParams[pVertex->elementParams.length() - 1];
-            readValues(pParams->segmentParams, 41);
-            break;
-        case 75:
-            if (pParams) readValues(pParams->areaFillParams, 42);
-            break;
-        case 210: p->m_normal = wzcurves::validatedNormal(pFiler->readVector3d(), pFiler, p); break;
-        case 340: p->m_styleId = pFiler->readObjectId(); break;
-        default: p->readDxfGroup(this, pFiler, code, nullptr); break;
-        }
+        if (!wzfields::readDxfGroupRows(pFiler, code, filed, MlineFieldRows{}))
+            p->readDxfGroup(this, pFiler, code, nullptr);
     }
-    for (const WzMlineVertex& v : vertices)
+    for (const WzMlineVertex& v : filed.vertices)
         wzcurves::requireFinite(wzcurves::isFinite(v.position) && wzcurves::isFinite(v.direction) &&
                                 wzcurves::isFinite(v.miter));
     wzcurves::requireFinite(wzcurves::isFinite(p->m_scale) && wzcurves::isFinite(p->m_startPoint));
-    p->m_vertices = vertices;
+    p->m_vertices = filed.vertices;
     // A file without the style reference draws with the drawing's "Standard".
     p->m_cachedValue = DBL_MAX;
     return eOk;
@@ -231,35 +364,10 @@ WzResult WzDbMline::readDxfFields(WzDbDxfFiler* pFiler)
 void WzDbMline::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
-    const auto* p = static_cast<const WzDbMlineImpl*>(requireReadOpen());
+    const MlineFiled filed(const_cast<WzDbMline*>(this),
+                           static_cast<WzDbMlineImpl*>(requireReadOpen()));
     pFiler->writeSubclassMarker(WzString(u"AcDbMline"));
-    WzDbObjectPtr pStyle;
-    if (p->m_styleId.openObject(pStyle, WzDb::kForRead, false) != eOk || !dynamic_cast<WzDbMlineStyle*>(pStyle.get()))
-        throw WzError(eMLineStyleIsInvalid);
-    pFiler->writeString(2, static_cast<WzDbMlineStyle*>(pStyle.get())->name());
-    pFiler->writeObjectId(340, p->m_styleId);
-    pFiler->writeDouble(40, p->m_scale);
-    pFiler->writeInt16(70, std::int16_t(p->m_justification));
-    const std::int16_t hasVertices = p->m_vertices.isEmpty() ? 0 : WzDbMlineImpl::kHasVertices;
-    pFiler->writeInt16(71, std::int16_t((p->m_flags & 0xE) | hasVertices));
-    pFiler->writeInt16(72, std::int16_t(p->m_vertices.length()));
-    pFiler->writeInt16(73, p->m_numElements);
-    pFiler->writePoint3d(10, p->m_startPoint, 16);
-    if (pFiler->wantsDefaultValues() || !(p->m_normal.x == 0.0 && p->m_normal.y == 0.0 && p->m_normal.z == 0.0))
-        pFiler->writeVector3d(210, p->m_normal, 16);
-    for (const WzMlineVertex& v : p->m_vertices)
-    {
-        pFiler->writePoint3d(11, v.position, 16);
-        pFiler->writeVector3d(12, v.direction, 16);
-        pFiler->writeVector3d(13, v.miter, 16);
-        for (const WzMlineElementParams& params : v.elementParams)
-        {
-            pFiler->writeInt16(74, std::int16_t(params.segmentParams.length()));
-            for (double d : params.segmentParams) pFiler->writeDouble(41, d, 16);
-            pFiler->writeInt16(75, std::int16_t(params.areaFillParams.length()));
-            for (double d : params.areaFillParams) pFiler->writeDouble(42, d);
-        }
-    }
+    wzfields::writeDxfTable(pFiler, filed, MlineFieldRows{}, kMlineDxfRanks);
 }
 
 bool WzDbMline::subWorldDraw(WzGiWorldDraw* pWd)

@@ -6,6 +6,7 @@
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/entities/WzDbEntity.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/leaders/WzDbMlineStyleImpl.h"
@@ -374,164 +375,246 @@ const WzRxClass* WzDbMlineStyle::filedStateClass() const
     return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
 }
 
+// --- the field table -----------------------------------------------------------------------------
+
+namespace
+{
+// What the table's rows and steps file: the style and its record.
+struct MlineStyleFiled
+{
+    // The style never refused a number of a file.
+    static constexpr bool kChecksItsNumbers = true;
+
+    MlineStyleFiled(WzDbMlineStyle* pObject, WzDbMlineStyleImpl* pRecord) : pStyle(pObject), p(pRecord) {}
+    const WzDbObjectImpl* filedObject() const noexcept { return p; }
+
+    WzDbMlineStyle* pStyle;
+    WzDbMlineStyleImpl* p;
+};
+
+// A DXF name loses its leading blanks and is repaired as the audit does.
+struct MlineStyleName
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MlineStyleFiled& r) { r.p->m_name = pFiler->readString(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MlineStyleFiled& r) { pFiler->writeString(r.p->m_name); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MlineStyleFiled& r)
+    {
+        if (code != 2) return false;
+        r.p->m_name = trimLeadingBlanks(pFiler->readStringValue());
+        const WzDbFilerController* pController = pFiler->controller();
+        repairMlineStyleName(r.pStyle, pController ? pController->auditInfo() : nullptr);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MlineStyleFiled& r) { pFiler->writeString(2, r.p->m_name); }
+};
+
+// DWG data keeps the flags in their own bit order; DXF as they are.
+struct MlineStyleFlags
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MlineStyleFiled& r)
+    {
+        r.p->m_flags = mlineStyleFlagsFromDwg(std::uint16_t(pFiler->readInt16()));
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MlineStyleFiled& r)
+    {
+        pFiler->writeInt16(std::int16_t(mlineStyleFlagsToDwg(r.p->m_flags)));
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MlineStyleFiled& r)
+    {
+        if (code != 70) return false;
+        r.p->m_flags = std::uint16_t(pFiler->readInt16());
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MlineStyleFiled& r)
+    {
+        pFiler->writeInt16(70, std::int16_t(r.p->m_flags));
+    }
+};
+
+// The colour reader takes 62 and what follows it itself.
+struct MlineStyleFillColor
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MlineStyleFiled& r) { r.p->m_fillColor.readDwg(pFiler); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MlineStyleFiled& r) { r.p->m_fillColor.writeDwg(pFiler); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MlineStyleFiled& r)
+    {
+        if (code != 62) return false;
+        pFiler->pushBackGroup();
+        r.p->m_fillColor.readDxf(pFiler, 0);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MlineStyleFiled& r) { r.p->m_fillColor.writeDxf(pFiler, 0); }
+};
+
+// Whether the DWG record names each element's linetype by its table index
+// (files before 2018) rather than by reference.
+bool mlineStyleByIndex(const WzDbDwgFiler* pFiler)
+{
+    return pFiler->kind() == WzDbFiler::FileFiler && before(pFiler->fileVersion(), WzDwgVersion::R2018);
+}
+
+// The count, then per element its offset, colour and linetype. DWG: an 8-bit
+// count, so at most 255 elements, each read consuming its fields. DXF: 71,
+// then the element groups by their codes, as many as the count says; any
+// other group ends the list and is left for the next reader.
+struct MlineStyleElements
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MlineStyleFiled& r)
+    {
+        WzDbMlineStyleImpl* pImpl = r.p;
+        const std::uint8_t count = pFiler->readUInt8();
+        const bool byIndex = mlineStyleByIndex(pFiler);
+        WzDbDatabase* pDb = pImpl->m_pDatabase ? pImpl->m_pDatabase : pFiler->database();
+        pImpl->m_elements.setLogicalLength(0);
+        for (std::uint8_t i = 0; i < count; ++i)
+        {
+            WzMlineStyleElement e;
+            e.offset = pFiler->readDouble();
+            e.color.readDwg(pFiler);
+            if (byIndex)
+            {
+                // The linetype table may not be read yet: the index is kept
+                // for the end of the load, which looks it up again.
+                e.linetypeIndex = pFiler->readInt16();
+                e.linetypeId = linetypeOfIndex(pDb, e.linetypeIndex);
+            }
+            else
+                e.linetypeId = pFiler->readHardPointerId();
+            pImpl->m_elements.append(e);
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MlineStyleFiled& r)
+    {
+        const WzDbMlineStyleImpl* pImpl = r.p;
+        const std::uint32_t count = std::min<std::uint32_t>(pImpl->m_elements.length(), 255);
+        pFiler->writeUInt8(std::uint8_t(count));
+        const bool byIndex = mlineStyleByIndex(pFiler);
+        const WzSmartPtr<WzDbSymbolTable> pTable = byIndex ? linetypeTableOf(pImpl->m_pDatabase) : nullptr;
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            const WzMlineStyleElement& e = pImpl->m_elements[i];
+            pFiler->writeDouble(e.offset);
+            e.color.writeDwg(pFiler);
+            if (!byIndex)
+            {
+                pFiler->writeHardPointerId(e.linetypeId);
+                continue;
+            }
+            if (!pTable) throw WzError(eInvalidKey);
+            const std::int16_t index =
+                static_cast<WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable.get()))->indexOfId(e.linetypeId);
+            if (index < 0) throw WzError(eInvalidKey);
+            pFiler->writeInt16(index);
+        }
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MlineStyleFiled& r)
+    {
+        if (code != 71) return false;
+        WzDbMlineStyleImpl* pImpl = r.p;
+        WzDbDatabase* pDb = pImpl->m_pDatabase ? pImpl->m_pDatabase : pFiler->database();
+        const int count = std::uint16_t(pFiler->readInt16());
+        pImpl->m_elements.setLogicalLength(0);
+        int read = 0;
+        while (!pFiler->atEndOfFile())
+        {
+            const int elementCode = pFiler->nextGroupCode();
+            if (elementCode == 49 && read < count)
+            {
+                WzMlineStyleElement e;
+                e.color.setColorMethod(WzCmEntityColor::kByLayer);
+                e.offset = pFiler->readDouble();
+                e.linetypeId = linetypeOfName(pDb, WzString(u"CONTINUOUS"));
+                pImpl->m_elements.append(e);
+                ++read;
+            }
+            else if ((elementCode == 62 || elementCode == 420 || elementCode == 430) && read > 0)
+            {
+                pFiler->pushBackGroup();
+                pImpl->m_elements[pImpl->m_elements.length() - 1].color.readDxf(pFiler, 0);
+            }
+            else if (elementCode == 6 && read > 0)
+                pImpl->m_elements[pImpl->m_elements.length() - 1].linetypeId =
+                    linetypeOfName(pDb, pFiler->readStringValue());
+            else
+            {
+                pFiler->pushBackGroup();
+                break;
+            }
+        }
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MlineStyleFiled& r)
+    {
+        const WzDbMlineStyleImpl* pImpl = r.p;
+        pFiler->writeInt16(71, std::int16_t(pImpl->m_elements.length() & 0xFFFF));
+        for (std::uint32_t i = 0; i < pImpl->m_elements.length(); ++i)
+        {
+            const WzMlineStyleElement& e = pImpl->m_elements[i];
+            pFiler->writeDouble(49, e.offset);
+            e.color.writeDxf(pFiler, 0);
+            pFiler->writeString(6, linetypeNameForDxf(pImpl->m_pDatabase, e.linetypeId));
+        }
+    }
+};
+
+struct MlineStyleFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/leaders/WzDbMlineStyle.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kMlineStyleDxfRanks = 7;
+
+MlineStyleFiled filedStyle(const WzDbMlineStyle* pStyle, WzDbObjectImpl* pRecord)
+{
+    return MlineStyleFiled(const_cast<WzDbMlineStyle*>(pStyle), static_cast<WzDbMlineStyleImpl*>(pRecord));
+}
+} // namespace
+
+// A DWG read keeps what it read before a damaged part.
 WzResult WzDbMlineStyle::readDwgFields(WzDbDwgFiler* pFiler)
 {
     requireWriteOpen();
     const WzResult base = WzDbObject::readDwgFields(pFiler);
     if (base != eOk) return base;
-    WzDbMlineStyleImpl* pImpl = mlineImplOf(this);
-    pImpl->m_name = pFiler->readString();
-    pImpl->m_description = pFiler->readString();
-    pImpl->m_flags = mlineStyleFlagsFromDwg(std::uint16_t(pFiler->readInt16()));
-    pImpl->m_fillColor.readDwg(pFiler);
-    pImpl->m_startAngle = pFiler->readDouble();
-    pImpl->m_endAngle = pFiler->readDouble();
-    const std::uint8_t count = pFiler->readUInt8();
-    const bool byIndex = pFiler->kind() == WzDbFiler::FileFiler && before(pFiler->fileVersion(), WzDwgVersion::R2018);
-    WzDbDatabase* pDb = pImpl->m_pDatabase ? pImpl->m_pDatabase : pFiler->database();
-    pImpl->m_elements.setLogicalLength(0);
-    // At most 255 elements (an 8-bit count); each read consumes its fields.
-    for (std::uint8_t i = 0; i < count; ++i)
-    {
-        WzMlineStyleElement e;
-        e.offset = pFiler->readDouble();
-        e.color.readDwg(pFiler);
-        if (byIndex)
-        {
-            // The linetype table may not be read yet: the index is kept for
-            // the end of the load, which looks it up again.
-            e.linetypeIndex = pFiler->readInt16();
-            e.linetypeId = linetypeOfIndex(pDb, e.linetypeIndex);
-        }
-        else
-            e.linetypeId = pFiler->readHardPointerId();
-        pImpl->m_elements.append(e);
-    }
-    return eOk;
+    MlineStyleFiled filed = filedStyle(this, mlineImplOf(this));
+    return wzfields::readDwgRows(pFiler, filed, MlineStyleFieldRows{});
 }
 
 void WzDbMlineStyle::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
-    const auto* pImpl = static_cast<WzDbMlineStyleImpl*>(requireReadOpen());
+    const MlineStyleFiled filed = filedStyle(this, requireReadOpen());
     WzDbObject::writeDwgFields(pFiler);
-    pFiler->writeString(pImpl->m_name);
-    pFiler->writeString(pImpl->m_description);
-    pFiler->writeInt16(std::int16_t(mlineStyleFlagsToDwg(pImpl->m_flags)));
-    pImpl->m_fillColor.writeDwg(pFiler);
-    pFiler->writeDouble(pImpl->m_startAngle);
-    pFiler->writeDouble(pImpl->m_endAngle);
-    const std::uint32_t count = std::min<std::uint32_t>(pImpl->m_elements.length(), 255);
-    pFiler->writeUInt8(std::uint8_t(count));
-    const bool byIndex = pFiler->kind() == WzDbFiler::FileFiler && before(pFiler->fileVersion(), WzDwgVersion::R2018);
-    const WzSmartPtr<WzDbSymbolTable> pTable = byIndex ? linetypeTableOf(pImpl->m_pDatabase) : nullptr;
-    for (std::uint32_t i = 0; i < count; ++i)
-    {
-        const WzMlineStyleElement& e = pImpl->m_elements[i];
-        pFiler->writeDouble(e.offset);
-        e.color.writeDwg(pFiler);
-        if (!byIndex)
-        {
-            pFiler->writeHardPointerId(e.linetypeId);
-            continue;
-        }
-        if (!pTable) throw WzError(eInvalidKey);
-        const std::int16_t index =
-            static_cast<WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable.get()))->indexOfId(e.linetypeId);
-        if (index < 0) throw WzError(eInvalidKey);
-        pFiler->writeInt16(index);
-    }
+    wzfields::writeDwgTable(pFiler, filed, MlineStyleFieldRows{});
 }
 
+// Groups no row takes are read over; the read refuses nothing.
 WzResult WzDbMlineStyle::readDxfFields(WzDbDxfFiler* pFiler)
 {
     requireWriteOpen();
     const WzResult base = WzDbObject::readDxfFields(pFiler);
     if (base != eOk) return base;
     if (!pFiler->atSubclassData(WzString(u"AcDbMlineStyle"))) return eOk;
-    WzDbMlineStyleImpl* pImpl = mlineImplOf(this);
-    WzDbDatabase* pDb = pImpl->m_pDatabase ? pImpl->m_pDatabase : pFiler->database();
+    MlineStyleFiled filed = filedStyle(this, mlineImplOf(this));
     while (!pFiler->atEndOfFile() && !pFiler->isAtEndOfData())
     {
         const int code = pFiler->nextGroupCode();
-        switch (code)
-        {
-        case 2:
-        {
-            pImpl->m_name = trimLeadingBlanks(pFiler->readStringValue());
-            const WzDbFilerController* pController = pFiler->controller();
-            repairMlineStyleName(this, pController ? pController->auditInfo() : nullptr);
-            break;
-        }
-        case 3: pImpl->m_description = pFiler->readStringValue(); break;
-        case 51: pImpl->m_startAngle = pFiler->readAngle(); break;
-        case 52: pImpl->m_endAngle = pFiler->readAngle(); break;
-        case 62:
-            pFiler->pushBackGroup();
-            pImpl->m_fillColor.readDxf(pFiler, 0);
-            break;
-        case 70: pImpl->m_flags = std::uint16_t(pFiler->readInt16()); break;
-        case 71:
-        {
-            // The element groups by their codes, as many as the count says;
-            // any other group ends the list and is left for the next reader.
-            const int count = std::uint16_t(pFiler->readInt16());
-            pImpl->m_elements.setLogicalLength(0);
-            int read = 0;
-            while (!pFiler->atEndOfFile())
-            {
-                const int elementCode = pFiler->nextGroupCode();
-                if (elementCode == 49 && read < count)
-                {
-                    WzMlineStyleElement e;
-                    e.color.setColorMethod(WzCmEntityColor::kByLayer);
-                    e.offset = pFiler->readDouble();
-                    e.linetypeId = linetypeOfName(pDb, WzString(u"CONTINUOUS"));
-                    pImpl->m_elements.append(e);
-                    ++read;
-                }
-                else if ((elementCode == 62 || elementCode == 420 || elementCode == 430) && read > 0)
-                {
-                    pFiler->pushBackGroup();
-                    pImpl->m_elements[pImpl->m_elements.length() - 1].color.readDxf(pFiler, 0);
-                }
-                else if (elementCode == 6 && read > 0)
-                    pImpl->m_elements[pImpl->m_elements.length() - 1].linetypeId =
-                        linetypeOfName(pDb, pFiler->readStringValue());
-                else
-                {
-                    pFiler->pushBackGroup();
-                    break;
-                }
-            }
-            break;
-        }
-        default:
-            pFiler->readResBuf();
-            break;
-        }
+        if (!wzfields::readDxfGroupRows(pFiler, code, filed, MlineStyleFieldRows{})) pFiler->readResBuf();
     }
     return eOk;
 }
 
 void WzDbMlineStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
-    const auto* pImpl = static_cast<WzDbMlineStyleImpl*>(requireReadOpen());
+    const MlineStyleFiled filed = filedStyle(this, requireReadOpen());
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"AcDbMlineStyle"));
-    pFiler->writeString(2, pImpl->m_name);
-    pFiler->writeInt16(70, std::int16_t(pImpl->m_flags));
-    pFiler->writeString(3, pImpl->m_description);
-    pImpl->m_fillColor.writeDxf(pFiler, 0);
-    pFiler->writeAngle(51, pImpl->m_startAngle);
-    pFiler->writeAngle(52, pImpl->m_endAngle);
-    pFiler->writeInt16(71, std::int16_t(pImpl->m_elements.length() & 0xFFFF));
-    for (std::uint32_t i = 0; i < pImpl->m_elements.length(); ++i)
-    {
-        const WzMlineStyleElement& e = pImpl->m_elements[i];
-        pFiler->writeDouble(49, e.offset);
-        e.color.writeDxf(pFiler, 0);
-        pFiler->writeString(6, linetypeNameForDxf(pImpl->m_pDatabase, e.linetypeId));
-    }
+    wzfields::writeDxfTable(pFiler, filed, MlineStyleFieldRows{}, kMlineStyleDxfRanks);
 }
 
 void restoreMlineStylesAfterLoad(WzDbDatabase* pDb)

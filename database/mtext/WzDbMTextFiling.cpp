@@ -177,104 +177,6 @@ void readStyleReference(WzDbDwgFiler* pFiler, WzDbMTextImpl* p)
     if (!p->m_pDatabase && !id.isNull()) p->m_pDatabase = id.database();
 }
 
-void readEmbeddedDwgData(WzDbDwgFiler* pFiler, WzDbMTextImpl* p, WzDbAuditInfo* pAudit, const WzDbMText* pText)
-{
-    p->m_embeddedDataVersion = pFiler->readInt16();
-    p->m_embeddedDataDefaultFlag = pFiler->readBool() ? 1 : 0;
-    p->m_embeddedDataAppId = pFiler->readHardPointerId();
-    // Attachment, direction, location and the four sizes repeat the main
-    // part, whose values win.
-    pFiler->readInt32();
-    pFiler->readVector3d();
-    pFiler->readPoint3d();
-    for (int i = 0; i < 4; ++i) pFiler->readDouble();
-    p->m_columnType = pFiler->readInt16();
-    if (p->m_columnType == 0) return;
-    p->m_columnCount = mtClampedColumnCount(pFiler->readInt32(), pAudit, pText);
-    p->m_columnWidth = pFiler->readDouble();
-    p->m_columnGutter = pFiler->readDouble();
-    p->m_columnAutoHeight = pFiler->readBool();
-    p->m_columnFlowReversed = pFiler->readBool();
-    p->m_columnHeights.clear();
-    if (p->m_columnAutoHeight || p->m_columnType != 2) return;
-    // One height per column, appended as read: a short record ends the read.
-    for (std::int32_t i = 0; i < p->m_columnCount; ++i) p->m_columnHeights.push_back(pFiler->readDouble());
-}
-
-void writeEmbeddedDwgData(WzDbDwgFiler* pFiler, const WzDbMTextImpl* p)
-{
-    pFiler->writeInt16(p->m_embeddedDataVersion);
-    pFiler->writeBool(p->m_embeddedDataDefaultFlag != 0);
-    pFiler->writeHardPointerId(p->m_embeddedDataAppId);
-    pFiler->writeInt32(p->m_attachment);
-    pFiler->writeVector3d(p->m_direction);
-    pFiler->writePoint3d(p->m_location);
-    pFiler->writeDouble(p->m_width);
-    pFiler->writeDouble(p->m_definedHeight);
-    pFiler->writeDouble(p->m_actualWidth);
-    pFiler->writeDouble(p->m_actualHeight);
-    pFiler->writeInt16(std::int16_t(p->m_columnType));
-    if (p->m_columnType == 0) return;
-    pFiler->writeInt32(p->m_columnCount);
-    pFiler->writeDouble(p->m_columnWidth);
-    pFiler->writeDouble(p->m_columnGutter);
-    pFiler->writeBool(p->m_columnAutoHeight);
-    pFiler->writeBool(p->m_columnFlowReversed);
-    if (p->m_columnAutoHeight || p->m_columnType != 2) return;
-    const int n = std::int16_t(std::uint16_t(std::uint32_t(p->m_columnCount) & 0xFFFF));
-    if (n > 0 && std::size_t(n) > p->m_columnHeights.size()) throw WzError(eInvalidIndex);
-    for (int i = 0; i < n; ++i) pFiler->writeDouble(p->m_columnHeights[std::size_t(i)]);
-}
-
-// The DXF column object after the "Embedded Object" marker.
-void readEmbeddedColumns(WzDbDxfFiler* pFiler, WzDbMTextImpl* p, WzDbAuditInfo* pAudit, const WzDbMText* pText)
-{
-    while (!pFiler->atEndOfSubclass())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        switch (code)
-        {
-        case 44: p->m_columnWidth = pFiler->readDouble(); break;
-        case 45: p->m_columnGutter = pFiler->readDouble(); break;
-        case 46:
-        {
-            const double h = pFiler->readDouble();
-            // Heights beyond the most columns are read and dropped.
-            if (p->m_columnHeights.size() < std::size_t(kMtMaxColumns)) p->m_columnHeights.push_back(h);
-            break;
-        }
-        case 71: p->m_columnType = pFiler->readInt16(); break;
-        case 72:
-            p->m_columnCount = mtClampedColumnCount(pFiler->readUInt16(), pAudit, pText);
-            p->m_columnHeights.clear();
-            break;
-        case 73: p->m_columnAutoHeight = pFiler->readInt16() != 0; break;
-        case 74: p->m_columnFlowReversed = pFiler->readInt16() != 0; break;
-        default: break;  // the value was read with its code
-        }
-    }
-}
-
-void writeEmbeddedColumns(WzDbDxfFiler* pFiler, const WzDbMTextImpl* p)
-{
-    pFiler->writeEmbeddedObjectStart();
-    pFiler->writeUInt16(70, 1);
-    pFiler->writeVector3d(10, p->m_direction);
-    pFiler->writePoint3d(11, p->m_location);
-    pFiler->writeDouble(40, p->m_width);
-    pFiler->writeDouble(41, p->m_definedHeight);
-    pFiler->writeDouble(42, p->m_actualWidth);
-    pFiler->writeDouble(43, p->m_actualHeight);
-    pFiler->writeInt16(71, std::int16_t(p->m_columnType));
-    pFiler->writeUInt16(72, std::uint16_t(p->m_columnHeights.size()));
-    pFiler->writeDouble(44, p->m_columnWidth);
-    pFiler->writeDouble(45, p->m_columnGutter);
-    pFiler->writeInt16(73, p->m_columnAutoHeight ? 1 : 0);
-    pFiler->writeInt16(74, p->m_columnFlowReversed ? 1 : 0);
-    for (std::size_t i = 0; i < (p->m_columnHeights.size() & 0xFFFF); ++i) pFiler->writeDouble(46, p->m_columnHeights[i]);
-}
-
 template <class C> bool mtIsHexDigit(C c)
 {
     return (c >= C('0') && c <= C('9')) || (c >= C('A') && c <= C('F')) || (c >= C('a') && c <= C('f'));
@@ -730,6 +632,127 @@ struct MTextBackground
     }
 };
 
+// The embedded block's default flag: a bit kept as 1 or 0.
+struct MTextColumnsDefaultFlag
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r)
+    {
+        r.p->m_embeddedDataDefaultFlag = pFiler->readBool() ? 1 : 0;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r)
+    {
+        pFiler->writeBool(r.p->m_embeddedDataDefaultFlag != 0);
+    }
+};
+
+// Attachment, direction, location and the four sizes repeat the main part,
+// whose values win: DWG reads them over, and both forms write the main
+// part's (DXF after its 70 of 1).
+struct MTextColumnsMainPart
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MTextFiled&)
+    {
+        pFiler->readInt32();
+        pFiler->readVector3d();
+        pFiler->readPoint3d();
+        for (int i = 0; i < 4; ++i) pFiler->readDouble();
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r)
+    {
+        const WzDbMTextImpl* p = r.p;
+        pFiler->writeInt32(p->m_attachment);
+        pFiler->writeVector3d(p->m_direction);
+        pFiler->writePoint3d(p->m_location);
+        pFiler->writeDouble(p->m_width);
+        pFiler->writeDouble(p->m_definedHeight);
+        pFiler->writeDouble(p->m_actualWidth);
+        pFiler->writeDouble(p->m_actualHeight);
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r)
+    {
+        const WzDbMTextImpl* p = r.p;
+        pFiler->writeUInt16(70, 1);
+        pFiler->writeVector3d(10, p->m_direction);
+        pFiler->writePoint3d(11, p->m_location);
+        pFiler->writeDouble(40, p->m_width);
+        pFiler->writeDouble(41, p->m_definedHeight);
+        pFiler->writeDouble(42, p->m_actualWidth);
+        pFiler->writeDouble(43, p->m_actualHeight);
+    }
+};
+
+// The number of columns, held to 0..100 when read (reported to the
+// loader's audit); a DXF read clears the heights read so far, and DXF
+// writes the number of heights.
+struct MTextColumnCount
+{
+    static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r)
+    {
+        r.p->m_columnCount = mtClampedColumnCount(pFiler->readInt32(), r.pAudit, r.pText);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r) { pFiler->writeInt32(r.p->m_columnCount); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextFiled& r)
+    {
+        if (code != 72) return false;
+        r.p->m_columnCount = mtClampedColumnCount(pFiler->readUInt16(), r.pAudit, r.pText);
+        r.p->m_columnHeights.clear();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r)
+    {
+        pFiler->writeUInt16(72, std::uint16_t(r.p->m_columnHeights.size()));
+    }
+};
+
+// One height per column of dynamic columns of manual height. DWG appends
+// them as read (a short record ends the read) and writes as many as the
+// count's low 16 bits say; DXF keeps at most the most columns' worth.
+struct MTextColumnHeights
+{
+    static bool filed(const WzDbMTextImpl* p) { return !p->m_columnAutoHeight && p->m_columnType == 2; }
+    static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r)
+    {
+        WzDbMTextImpl* p = r.p;
+        p->m_columnHeights.clear();
+        if (!filed(p)) return;
+        for (std::int32_t i = 0; i < p->m_columnCount; ++i) p->m_columnHeights.push_back(pFiler->readDouble());
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r)
+    {
+        const WzDbMTextImpl* p = r.p;
+        if (!filed(p)) return;
+        const int n = std::int16_t(std::uint16_t(std::uint32_t(p->m_columnCount) & 0xFFFF));
+        if (n > 0 && std::size_t(n) > p->m_columnHeights.size()) throw WzError(eInvalidIndex);
+        for (int i = 0; i < n; ++i) pFiler->writeDouble(p->m_columnHeights[std::size_t(i)]);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextFiled& r)
+    {
+        if (code != 46) return false;
+        const double h = pFiler->readDouble();
+        // Heights beyond the most columns are read and dropped.
+        if (r.p->m_columnHeights.size() < std::size_t(kMtMaxColumns)) r.p->m_columnHeights.push_back(h);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r)
+    {
+        const std::vector<double>& heights = r.p->m_columnHeights;
+        for (std::size_t i = 0; i < (heights.size() & 0xFFFF); ++i) pFiler->writeDouble(46, heights[i]);
+    }
+};
+
+struct MTextColumnRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/mtext/WzDbMTextColumns.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kMTextColumnDxfRanks = 8;
+
 // The 2018 columns: DWG's embedded data block (an annotative text's file
 // record holds none: its columns live in its scale data), DXF's column
 // object after the "Embedded Object" marker, in files only.
@@ -737,19 +760,22 @@ struct MTextEmbeddedData
 {
     static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r)
     {
-        if (pFiler->readBool()) readEmbeddedDwgData(pFiler, r.p, r.pAudit, r.pText);
+        if (pFiler->readBool()) wzfields::readDwgRows(pFiler, r, MTextColumnRows{});
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r)
     {
         const bool embedded = !(pFiler->kind() == WzDbFiler::FileFiler && WzDbTextImpl::isAnnotative(r.p));
         pFiler->writeBool(embedded);
-        if (embedded) writeEmbeddedDwgData(pFiler, r.p);
+        if (embedded) wzfields::writeDwgTable(pFiler, r, MTextColumnRows{});
     }
     static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r)
     {
         if (since(pFiler->fileVersion(), WzDwgVersion::R2018) && r.p->m_columnType != 0 &&
             pFiler->kind() == WzDbFiler::FileFiler)
-            writeEmbeddedColumns(pFiler, r.p);
+        {
+            pFiler->writeEmbeddedObjectStart();
+            wzfields::writeDxfTable(pFiler, r, MTextColumnRows{}, kMTextColumnDxfRanks);
+        }
     }
 };
 
@@ -831,8 +857,14 @@ WzResult WzDbMText::readOwnDxfFields(WzDbDxfFiler* pFiler)
     p->m_contents = WzString(filed.contents.data(), int(filed.contents.size()));
     if (!wzcurves::isFinite(p->m_location)) return eObjectImproperlyRead;
     if (filed.bag) return eOk;
+    // The column object: groups no row takes were read with their codes.
     if (pFiler->kind() == WzDbFiler::FileFiler && pFiler->atEmbeddedObjectStart())
-        readEmbeddedColumns(pFiler, p, filed.pAudit, this);
+        while (!pFiler->atEndOfSubclass())
+        {
+            const int code = pFiler->nextGroupCode();
+            if (code == -1) break;
+            wzfields::readDxfGroupRows(pFiler, code, filed, MTextColumnRows{});
+        }
     mtRepairNonFinite(p, filed.pAudit, this);
     repairZeroHeight(p, pFiler, this);
     return eOk;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/objectmodel/WzDbStub.h"
@@ -85,19 +86,6 @@ void reportFixed(const WzDbObject* pObject, WzDbDatabase* pDb, const WzDbFiler* 
     warnHost(pDb, text);
 }
 
-// What a block begin carries of its block.
-struct BlockFields
-{
-    WzString name;
-    WzString path;
-    WzString description;
-    WzGePoint3d base;
-    std::int16_t flags = 0;
-    std::int16_t second = 0;
-    bool hasPath = false;
-    bool hasDescription = false;
-};
-
 bool finitePoint(const WzGePoint3d& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
@@ -164,102 +152,293 @@ WzResult WzDbBlockBegin::subGetGeomExtents(WzGeExtents3d&) const { return noGeom
 
 WzResult WzDbBlockBegin::readDxf(WzDbDxfFiler* pFiler) { return WzDbObject::readDxf(pFiler); }
 
+// --- the field table -----------------------------------------------------------------------------
+
+namespace
+{
+// What the table's rows and steps file. A read gathers what the groups give
+// of the block, applied once they are read; a write takes the owner block.
+struct BlockBeginFiled
+{
+    // The base is kept only when finite; nothing else is a number.
+    static constexpr bool kChecksItsNumbers = true;
+
+    BlockBeginFiled(const WzDbBlockBegin* pObject, bool bR12)
+        : pBegin(const_cast<WzDbBlockBegin*>(pObject)),
+          p(static_cast<WzDbBlockBeginImpl*>(WzDbObjectImpl::getImpl(pObject))), r12(bR12)
+    {
+    }
+    const WzDbObjectImpl* filedObject() const noexcept { return p; }
+
+    WzDbBlockBegin* pBegin;
+    WzDbBlockBeginImpl* p;
+    bool r12;
+    // Read.
+    WzString name;
+    WzString path;
+    WzString description;
+    WzGePoint3d base;
+    std::int16_t flags = 0;
+    std::int16_t second = 0;
+    // Written: the owner block (none writes no block groups) and its name.
+    WzDbBlockTableRecordPtr pBlock;
+    const WzDbBlockTableRecordImpl* pBlockImpl = nullptr;
+    WzString blockName;
+    WzDbDatabase* pDb = nullptr;
+
+    void setBlock(WzDbBlockTableRecordPtr pOwner)
+    {
+        pBlock = std::move(pOwner);
+        if (!pBlock) return;
+        pBlockImpl = blockRecordImpl(pBlock.get());
+        blockName = pBlock->getName();
+    }
+};
+
+// The file filer carries the block name: one starting with '*' renames an
+// owner whose name starts with '*' (or is kept aside while the reading
+// controller asks for it).
+struct BlockBeginDwgName
+{
+    static void readDwg(WzDbDwgFiler* pFiler, BlockBeginFiled& r)
+    {
+        const WzString name = pFiler->readString();
+        if (name.isEmpty() || name.chars()[0] != u'*') return;
+        WzDbFilerController* pController = pFiler->controller();
+        if (pController && pController->keepsBlockNamesAside())
+        {
+            r.p->m_pendingName = name;
+            return;
+        }
+        const WzDbObjectId ownerId = r.p->ownerId();
+        // A load opens the begin while its block record is still being read
+        // (open for write), and a record not read yet is not read from inside
+        // another read: the record's own name stands then.
+        WzDbStub* pStub = ownerId.stub();
+        WzDbObject* pOwner = pStub ? pStub->realObject() : nullptr;
+        if (!pOwner || WzDbObjectImpl::getImpl(pOwner)->openMode() != WzDb::kNotOpen) return;
+        const WzDbBlockTableRecordPtr pBlock =
+            tryCast<WzDbBlockTableRecord>(ownerId.open(WzDb::kForWrite, true).get());
+        if (!pBlock) return;
+        const WzString current = pBlock->getName();
+        if (current.isEmpty() || current.chars()[0] != u'*')
+            warnHost(pFiler->database(),
+                     describeObject(r.pBegin) + WzString(u": ") + WzString(messageText(eInvalidBlockTableRecordName)));
+        pBlock->setNameFromFile(name, pFiler->fileVersion());
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const BlockBeginFiled& r)
+    {
+        const WzDbBlockTableRecordPtr pBlock =
+            tryCast<WzDbBlockTableRecord>(r.p->ownerId().open(WzDb::kForRead, true).get());
+        pFiler->writeString(pBlock ? pBlock->getName() : WzString());
+    }
+};
+
+// R12 only: a paper-space block's 67 and the layer, which the R12 form
+// writes before the block groups; a read passes 67 over.
+struct BlockBeginR12Space
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, BlockBeginFiled& r)
+    {
+        if (!r.r12 || code != 67) return false;
+        pFiler->readInt16();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const BlockBeginFiled& r)
+    {
+        if (!r.r12) return;
+        const WzDbObjectId ownerId = r.p->ownerId();
+        if (r.pDb && !ownerId.isNull() && ownerId == r.pDb->paperSpaceBlockId()) pFiler->writeInt16(67, 1);
+        pFiler->writeName(8, r.pBegin->layerName());
+    }
+};
+
+struct BlockBeginName
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, BlockBeginFiled& r)
+    {
+        if (code != 2) return false;
+        r.name = pFiler->readStringValue();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const BlockBeginFiled& r)
+    {
+        if (r.pBlockImpl) pFiler->writeName(2, r.blockName);
+    }
+};
+
+// The block's flags that a file carries: the external-reference bits only
+// for a reference; R12 has no overlay bit and the dependent bit from AC1007.
+struct BlockBeginFlags
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, BlockBeginFiled& r)
+    {
+        if (code != 70) return false;
+        r.flags = pFiler->readInt16();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const BlockBeginFiled& r)
+    {
+        if (!r.pBlockImpl) return;
+        const std::uint8_t f = r.pBlockImpl->flags();
+        std::uint8_t out;
+        if (r.r12)
+        {
+            out = f & (kAnonymousFlag | kAttributesFlag);
+            if (f & kXrefFlag) out |= f & (kXrefFlag | kResolvedFlag | kReferencedFlag);
+            if (since(pFiler->fileVersion(), WzDwgVersion::AC1007)) out |= f & kDependentFlag;
+        }
+        else
+        {
+            out = f & (kAnonymousFlag | kAttributesFlag | kDependentFlag);
+            if (f & kXrefFlag) out |= f & (kXrefFlag | kOverlayFlag | kResolvedFlag | kReferencedFlag);
+        }
+        pFiler->writeInt16(70, std::int16_t(out));
+    }
+};
+
+// Not in R12: 71 bit 0 is the unloaded state, written only when set.
+struct BlockBeginUnloaded
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, BlockBeginFiled& r)
+    {
+        if (r.r12 || code != 71) return false;
+        r.second = std::int16_t(pFiler->readInt16() & 1);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const BlockBeginFiled& r)
+    {
+        if (!r.r12 && r.pBlockImpl && (r.pBlockImpl->m_blockState & kUnloadedState)) pFiler->writeInt16(71, 1);
+    }
+};
+
+// Kept only when finite; R12 also by coordinate (20, 30), and written 2D
+// before AC1005.
+struct BlockBeginBase
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, BlockBeginFiled& r)
+    {
+        if (code == 10)
+        {
+            const WzGePoint3d p = pFiler->readPoint3d();
+            if (finitePoint(p)) r.base = p;
+            return true;
+        }
+        if (!r.r12 || (code != 20 && code != 30)) return false;
+        const double v = pFiler->readDouble();
+        if (std::isfinite(v)) (code == 20 ? r.base.y : r.base.z) = v;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const BlockBeginFiled& r)
+    {
+        if (!r.pBlockImpl) return;
+        const WzGePoint3d& origin = r.pBlockImpl->m_origin;
+        if (r.r12 && before(pFiler->fileVersion(), WzDwgVersion::AC1005))
+            pFiler->writePoint2d(10, WzGePoint2d(origin.x, origin.y));
+        else
+            pFiler->writePoint3d(10, origin);
+    }
+};
+
+// The name again: read over; R12 writes it from AC1007 on.
+struct BlockBeginNameAgain
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, BlockBeginFiled&)
+    {
+        if (code != 3) return false;
+        pFiler->readStringValue();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const BlockBeginFiled& r)
+    {
+        if (!r.pBlockImpl || (r.r12 && before(pFiler->fileVersion(), WzDwgVersion::AC1007))) return;
+        pFiler->writeName(3, r.blockName);
+    }
+};
+
+// The external-reference path, empty for the spaces (in the full form only
+// before 2000); R12 writes it from AC1007 on.
+struct BlockBeginPath
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, BlockBeginFiled& r)
+    {
+        if (code != 1) return false;
+        r.path = pFiler->readStringValue();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const BlockBeginFiled& r)
+    {
+        if (!r.pBlockImpl) return;
+        const int version = pFiler->fileVersion();
+        if (r.r12 && before(version, WzDwgVersion::AC1007)) return;
+        const bool spacePathEmpty =
+            (r.r12 || before(version, WzDwgVersion::R2000)) && isSpaceBlock(r.pDb, r.p->ownerId());
+        pFiler->writeString(1, spacePathEmpty ? WzString() : r.pBlockImpl->m_xrefPath.fileName());
+    }
+};
+
+// Not in R12.
+struct BlockBeginDescription
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, BlockBeginFiled& r)
+    {
+        if (r.r12 || code != 4) return false;
+        r.description = pFiler->readStringValue();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const BlockBeginFiled& r)
+    {
+        if (!r.r12 && r.pBlockImpl) pFiler->writeString(4, r.pBlockImpl->m_description);
+    }
+};
+
+struct BlockBeginFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/text/WzDbBlockBegin.fields.def"
+#undef WZ_STEP
+    }
+};
+constexpr int kBlockBeginDxfRanks = 8;
+} // namespace
+
 WzResult WzDbBlockBegin::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk || pFiler->kind() != WzDbFiler::FileFiler) return result;
-    const WzString name = pFiler->readString();
-    if (name.isEmpty() || name.chars()[0] != u'*') return eOk;
-    WzDbFilerController* pController = pFiler->controller();
-    if (pController && pController->keepsBlockNamesAside())
-    {
-        static_cast<WzDbBlockBeginImpl*>(m_pImpl)->m_pendingName = name;
-        return eOk;
-    }
-    const WzDbObjectId ownerId = m_pImpl->ownerId();
-    // A load opens the begin while its block record is still being read
-    // (open for write), and a record not read yet is not read from inside
-    // another read: the record's own name stands then.
-    WzDbStub* pStub = ownerId.stub();
-    WzDbObject* pOwner = pStub ? pStub->realObject() : nullptr;
-    if (!pOwner || WzDbObjectImpl::getImpl(pOwner)->openMode() != WzDb::kNotOpen) return eOk;
-    const WzDbBlockTableRecordPtr pBlock = tryCast<WzDbBlockTableRecord>(ownerId.open(WzDb::kForWrite, true).get());
-    if (!pBlock) return eOk;
-    const WzString current = pBlock->getName();
-    if (current.isEmpty() || current.chars()[0] != u'*')
-        warnHost(pFiler->database(),
-                 describeObject(this) + WzString(u": ") + WzString(messageText(eInvalidBlockTableRecordName)));
-    pBlock->setNameFromFile(name, pFiler->fileVersion());
-    return eOk;
+    if (result != eOk) return result;
+    BlockBeginFiled filed(this, false);
+    return wzfields::readDwgRows(pFiler, filed, BlockBeginFieldRows{});
 }
 
 void WzDbBlockBegin::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbEntity::writeDwgFields(pFiler);
-    if (pFiler->kind() != WzDbFiler::FileFiler) return;
-    const WzDbBlockTableRecordPtr pBlock =
-        tryCast<WzDbBlockTableRecord>(m_pImpl->ownerId().open(WzDb::kForRead, true).get());
-    pFiler->writeString(pBlock ? pBlock->getName() : WzString());
+    wzfields::writeDwgTable(pFiler, BlockBeginFiled(this, false), BlockBeginFieldRows{});
 }
 
 void WzDbBlockBegin::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
     const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
-    const WzDbObjectId ownerId = m_pImpl->ownerId();
-    const WzDbBlockTableRecordPtr pBlock = blockRecordOrThrow(ownerId.open(WzDb::kForRead, bag));
+    BlockBeginFiled filed(this, false);
+    filed.setBlock(blockRecordOrThrow(m_pImpl->ownerId().open(WzDb::kForRead, bag)));
+    filed.pDb = m_pImpl->m_pDatabase ? m_pImpl->m_pDatabase : pFiler->database();
     pFiler->writeSubclassMarker(WzString(u"AcDbBlockBegin"));
-    if (!pBlock) return;
-    const WzDbBlockTableRecordImpl* pImpl = blockRecordImpl(pBlock.get());
-    const std::uint8_t f = pImpl->flags();
-    std::uint8_t out = f & (kAnonymousFlag | kAttributesFlag | kDependentFlag);
-    if (f & kXrefFlag) out |= f & (kXrefFlag | kOverlayFlag | kResolvedFlag | kReferencedFlag);
-    const WzString name = pBlock->getName();
-    pFiler->writeName(2, name);
-    pFiler->writeInt16(70, std::int16_t(out));
-    if (pImpl->m_blockState & kUnloadedState) pFiler->writeInt16(71, 1);
-    pFiler->writePoint3d(10, pImpl->m_origin);
-    pFiler->writeName(3, name);
-    WzDbDatabase* pDb = m_pImpl->m_pDatabase ? m_pImpl->m_pDatabase : pFiler->database();
-    const bool spacePathEmpty = before(pFiler->fileVersion(), WzDwgVersion::R2000) && isSpaceBlock(pDb, ownerId);
-    pFiler->writeString(1, spacePathEmpty ? WzString() : pImpl->m_xrefPath.fileName());
-    pFiler->writeString(4, pImpl->m_description);
+    wzfields::writeDxfTable(pFiler, filed, BlockBeginFieldRows{}, kBlockBeginDxfRanks);
 }
 
+// Groups no row takes are read over.
 WzResult WzDbBlockBegin::readDxfFields(WzDbDxfFiler* pFiler)
 {
     requireWriteOpen(true, true);
     const WzResult result = WzDbEntity::readDxfFields(pFiler);
     if (result != eOk) return result;
-    BlockFields in;
+    BlockBeginFiled in(this, false);
     if (pFiler->atSubclassData(WzString(u"AcDbBlockBegin")))
-    {
         while (!pFiler->atEndOfSubclass())
-        {
-            switch (pFiler->nextGroupCode())
-            {
-            case 1:
-                in.path = pFiler->readStringValue();
-                in.hasPath = true;
-                break;
-            case 2: in.name = pFiler->readStringValue(); break;
-            case 3: pFiler->readStringValue(); break;
-            case 4:
-                in.description = pFiler->readStringValue();
-                in.hasDescription = true;
-                break;
-            case 10:
-            {
-                const WzGePoint3d p = pFiler->readPoint3d();
-                if (finitePoint(p)) in.base = p;
-                break;
-            }
-            case 70: in.flags = pFiler->readInt16(); break;
-            case 71: in.second = std::int16_t(pFiler->readInt16() & 1); break;
-            default: break;
-            }
-        }
-    }
+            wzfields::readDxfGroupRows(pFiler, pFiler->nextGroupCode(), in, BlockBeginFieldRows{});
     WzDbDatabase* pDb = m_pImpl->m_pDatabase ? m_pImpl->m_pDatabase : pFiler->database();
     if (!pDb) throw WzError(eNoDatabase);
     const int version = pFiler->fileVersion();
@@ -293,68 +472,27 @@ WzResult WzDbBlockBegin::readDxfFields(WzDbDxfFiler* pFiler)
     return eOk;
 }
 
+
 void WzDbBlockBegin::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {
-    const WzDbObjectId ownerId = m_pImpl->ownerId();
-    WzDbDatabase* pDb = m_pImpl->m_pDatabase ? m_pImpl->m_pDatabase : pFiler->database();
-    const WzDbBlockTableRecordPtr pBlock = blockRecordOrThrow(ownerId.open(WzDb::kForRead, false));
-    const int version = pFiler->fileVersion();
-    if (pDb && !ownerId.isNull() && ownerId == pDb->paperSpaceBlockId()) pFiler->writeInt16(67, 1);
-    pFiler->writeName(8, layerName());
-    if (!pBlock) return;
-    const WzDbBlockTableRecordImpl* pImpl = blockRecordImpl(pBlock.get());
-    const std::uint8_t f = pImpl->flags();
-    std::uint8_t out = f & (kAnonymousFlag | kAttributesFlag);
-    if (f & kXrefFlag) out |= f & (kXrefFlag | kResolvedFlag | kReferencedFlag);
-    if (since(version, WzDwgVersion::AC1007)) out |= f & kDependentFlag;
-    const WzString name = pBlock->getName();
-    pFiler->writeName(2, name);
-    pFiler->writeInt16(70, std::int16_t(out));
-    if (before(version, WzDwgVersion::AC1005))
-        pFiler->writePoint2d(10, WzGePoint2d(pImpl->m_origin.x, pImpl->m_origin.y));
-    else
-        pFiler->writePoint3d(10, pImpl->m_origin);
-    if (since(version, WzDwgVersion::AC1007))
-    {
-        pFiler->writeName(3, name);
-        pFiler->writeString(1, isSpaceBlock(pDb, ownerId) ? WzString() : pImpl->m_xrefPath.fileName());
-    }
+    BlockBeginFiled filed(this, true);
+    filed.pDb = m_pImpl->m_pDatabase ? m_pImpl->m_pDatabase : pFiler->database();
+    filed.setBlock(blockRecordOrThrow(m_pImpl->ownerId().open(WzDb::kForRead, false)));
+    wzfields::writeDxfTable(pFiler, filed, BlockBeginFieldRows{}, kBlockBeginDxfRanks);
 }
 
+// Groups no row takes go to the entity's own handler.
 WzResult WzDbBlockBegin::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 {
     requireWriteOpen(true, true);
-    BlockFields in;
+    BlockBeginFiled in(this, true);
     WzDbEntityImpl* pEntity = static_cast<WzDbEntityImpl*>(m_pImpl);
     WzArray<std::uint8_t> graphics;
     while (!pFiler->atEndOfObject() && !pFiler->atExtendedData())
     {
         const int code = pFiler->nextGroupCode();
-        switch (code)
-        {
-        case 1:
-            in.path = pFiler->readStringValue();
-            in.hasPath = true;
-            break;
-        case 2: in.name = pFiler->readStringValue(); break;
-        case 3: pFiler->readStringValue(); break;
-        case 10:
-        {
-            const WzGePoint3d p = pFiler->readPoint3d();
-            if (finitePoint(p)) in.base = p;
-            break;
-        }
-        case 20:
-        case 30:
-        {
-            const double v = pFiler->readDouble();
-            if (std::isfinite(v)) (code == 20 ? in.base.y : in.base.z) = v;
-            break;
-        }
-        case 67: pFiler->readInt16(); break;
-        case 70: in.flags = pFiler->readInt16(); break;
-        default: pEntity->readDxfGroup(this, pFiler, code, &graphics); break;
-        }
+        if (!wzfields::readDxfGroupRows(pFiler, code, in, BlockBeginFieldRows{}))
+            pEntity->readDxfGroup(this, pFiler, code, &graphics);
     }
     WzDbDatabase* pDb = m_pImpl->m_pDatabase ? m_pImpl->m_pDatabase : pFiler->database();
     if (!pDb) throw WzError(eNoDatabase);

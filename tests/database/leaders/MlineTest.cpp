@@ -287,4 +287,165 @@ TEST_F(MlineTest, DxfParameterListsTakeOnlyTheirOwnCodes)
     ASSERT_EQ(r->m_vertices[1].elementParams.length(), 1u);
     EXPECT_TRUE(r->m_vertices[1].elementParams[0].segmentParams.isEmpty());
 }
+// Every multiline field away from its default through every filer kind: the
+// record read back holds what was filed, the flags' vertex bit set from the
+// vertices.
+TEST_F(MlineTest, MlineFieldsThroughEveryFilerKind)
+{
+    const FilerKindCase cases[] = {
+        {"R14 file stream", Route::kDwg, 21},
+        {"2000 file stream", Route::kDwg, 23},
+        {"2018 file stream", Route::kDwg, 33},
+        {"copy-kind stream", Route::kDwg, 33, WzDbFiler::CopyFiler},
+        {"undo-kind stream", Route::kDwg, 27, WzDbFiler::UndoFiler},
+        {"id-kind stream", Route::kDwg, 33, WzDbFiler::IdFiler},
+        {"copy filer", Route::kCopyFiler, 33},
+        {"2000 DXF", Route::kAsciiDxf, 23},
+        {"2018 DXF", Route::kAsciiDxf, 33},
+        {"2018 binary DXF", Route::kBinaryDxf, 33},
+        {"2018 groups", Route::kGroups, 33},
+        {"2018 bag", Route::kGroups, 33, WzDbFiler::BagFiler},
+    };
+    const std::vector<WzGePoint3d> points = {{1.0, 2.0, 0.5}, {4.0, -3.0, 0.5}, {-6.5, 2.25, 0.5}, {0.0, 8.0, 0.5}};
+    WzSmartPtr<WzDbMline> from = newMline(points, true, 0, 0.75);
+    WzDbMlineImpl* f = rec(from.get());
+    f->m_scale = -3.5;
+    f->m_justification = WzDbMlineImpl::kTop;
+    f->m_startPoint = WzGePoint3d(1.0, 2.0, 0.5);
+    f->m_normal = WzGeVector3d(0.0, 0.6, 0.8);
+    f->m_flags = std::int16_t(WzDbMlineImpl::kClosed | WzDbMlineImpl::kSuppressStartCaps |
+                              WzDbMlineImpl::kSuppressEndCaps);
+    f->m_vertices[2].elementParams[0].segmentParams.append(1.5);
+    f->m_vertices[2].elementParams[0].segmentParams.append(2.25);
+    f->m_vertices[3].elementParams[1].areaFillParams.append(0.125);
+    f->m_vertices[3].elementParams[1].areaFillParams.append(-4.0);
+    for (const FilerKindCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzSmartPtr<WzDbMline> to = make<WzDbMline>();
+        ASSERT_EQ(fileThrough(from.get(), to.get(), c), eOk);
+        const WzDbMlineImpl* t = rec(to.get());
+        EXPECT_EQ(t->m_scale, -3.5);
+        EXPECT_EQ(t->m_justification, WzDbMlineImpl::kTop);
+        EXPECT_EQ(t->m_startPoint, f->m_startPoint);
+        EXPECT_TRUE(t->m_normal.isEqualTo(f->m_normal));
+        EXPECT_EQ(t->m_flags, f->m_flags | WzDbMlineImpl::kHasVertices);
+        EXPECT_EQ(t->m_numElements, 2);
+        EXPECT_EQ(t->m_styleId, f->m_styleId);
+        ASSERT_EQ(t->m_vertices.length(), 4u);
+        for (std::uint32_t k = 0; k < 4; ++k)
+        {
+            const WzMlineVertex& a = t->m_vertices[k];
+            const WzMlineVertex& b = f->m_vertices[k];
+            EXPECT_EQ(a.position, b.position) << k;
+            EXPECT_TRUE(a.direction.isEqualTo(b.direction)) << k;
+            EXPECT_TRUE(a.miter.isEqualTo(b.miter)) << k;
+            ASSERT_EQ(a.elementParams.length(), 2u) << k;
+            for (std::uint32_t i = 0; i < 2; ++i)
+            {
+                const WzMlineElementParams& pa = a.elementParams[i];
+                const WzMlineElementParams& pb = b.elementParams[i];
+                ASSERT_EQ(pa.segmentParams.length(), pb.segmentParams.length()) << k << i;
+                for (std::uint32_t j = 0; j < pa.segmentParams.length(); ++j)
+                    EXPECT_NEAR(pa.segmentParams[j], pb.segmentParams[j], 1e-12) << k << i << j;
+                ASSERT_EQ(pa.areaFillParams.length(), pb.areaFillParams.length()) << k << i;
+                for (std::uint32_t j = 0; j < pa.areaFillParams.length(); ++j)
+                    EXPECT_EQ(pa.areaFillParams[j], pb.areaFillParams[j]) << k << i << j;
+            }
+        }
+    }
+}
+
+// Every multiline style field away from its default through every filer
+// kind. DWG files before 2018 name each element's linetype by its table
+// index, later ones and the in-memory kinds by reference; DXF by name.
+TEST_F(MlineTest, MlineStyleFieldsThroughEveryFilerKind)
+{
+    struct Case
+    {
+        const char* name;
+        Route route;
+        int version;
+        WzDbFiler::Kind kind;
+    };
+    const Case cases[] = {
+        {"R14 file stream", Route::kDwg, 21, WzDbFiler::FileFiler},
+        {"2013 file stream", Route::kDwg, 31, WzDbFiler::FileFiler},
+        {"2018 file stream", Route::kDwg, 33, WzDbFiler::FileFiler},
+        {"copy-kind stream", Route::kDwg, 33, WzDbFiler::CopyFiler},
+        {"undo-kind stream", Route::kDwg, 27, WzDbFiler::UndoFiler},
+        {"2000 DXF", Route::kAsciiDxf, 23, WzDbFiler::FileFiler},
+        {"2018 DXF", Route::kAsciiDxf, 33, WzDbFiler::FileFiler},
+        {"2018 groups", Route::kGroups, 33, WzDbFiler::FileFiler},
+        {"2018 bag", Route::kGroups, 33, WzDbFiler::BagFiler},
+    };
+    const auto style = [&](const WzDbObjectId& id) {
+        return checkedCast<WzDbMlineStyle>(id.openOrThrow(WzDb::kForWrite).get());
+    };
+    const auto styleRec = [](const WzDbMlineStyle* p) {
+        return static_cast<WzDbMlineStyleImpl*>(WzDbObjectImpl::getImpl(p));
+    };
+    const WzSmartPtr<WzDbMlineStyle> from = style(addStyle(0, 0.5));
+    WzDbMlineStyleImpl* f = styleRec(from.get());
+    f->m_name = WzString(u"Rails");
+    f->m_description = WzString(u"Two rails and a sleeper");
+    f->m_flags = WzDbMlineStyle::kShowJoints | WzDbMlineStyle::kFillOn | WzDbMlineStyle::kStartRoundCap |
+                 WzDbMlineStyle::kEndInnerArcs | WzDbMlineStyle::kEndSquareCap;
+    f->m_fillColor.setColorIndex(5);
+    f->m_startAngle = 1.25;
+    f->m_endAngle = 2.5;
+    f->m_elements[0].linetypeId = m_dashed;
+    f->m_elements[1].linetypeId = m_pDb->continuousLinetypeId();
+    f->m_elements[1].color.setColorIndex(4);
+    WzMlineStyleElement third;
+    third.offset = -2.0;
+    third.color.setColorIndex(3);
+    third.linetypeId = m_dashed;
+    f->m_elements.append(third);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const WzSmartPtr<WzDbMlineStyle> to = style(addStyle(0, 9.0));
+        WzResult result = eOk;
+        ASSERT_EQ(thrownCode([&] {
+                      if (c.route == Route::kDwg)
+                      {
+                          const WzUInt8Array bytes = dwgBytes(from.get(), c.kind, c.version);
+                          common_data_test::KindDwgFiler r(c.kind, c.version, m_pDb.get());
+                          r.openRead(bytes);
+                          result = to->readDwgFields(&r);
+                          EXPECT_LT(r.bitsLeft(), 8u);
+                      }
+                      else if (c.route == Route::kAsciiDxf)
+                          result = readDxfText(to.get(), writtenDxfText(from.get(), c.version, false, m_pDb.get()),
+                                               c.version, m_pDb.get());
+                      else
+                      {
+                          WzDxfGroupFiler g;
+                          g.setDatabase(m_pDb.get());
+                          g.setKind(c.kind);
+                          g.setFileVersion(c.version);
+                          from->writeDxfFields(&g);
+                          g.seek(0, 0);
+                          result = to->readDxfFields(&g);
+                      }
+                  }),
+                  eOk);
+        ASSERT_EQ(result, eOk);
+        const WzDbMlineStyleImpl* t = styleRec(to.get());
+        EXPECT_TRUE(t->m_name == f->m_name);
+        EXPECT_TRUE(t->m_description == f->m_description);
+        EXPECT_EQ(t->m_flags, f->m_flags);
+        EXPECT_EQ(t->m_fillColor.color(), f->m_fillColor.color());
+        EXPECT_NEAR(t->m_startAngle, 1.25, 1e-12);
+        EXPECT_NEAR(t->m_endAngle, 2.5, 1e-12);
+        ASSERT_EQ(t->m_elements.length(), 3u);
+        for (std::uint32_t i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(t->m_elements[i].offset, f->m_elements[i].offset) << i;
+            EXPECT_EQ(t->m_elements[i].color.color(), f->m_elements[i].color.color()) << i;
+            EXPECT_EQ(t->m_elements[i].linetypeId, f->m_elements[i].linetypeId) << i;
+        }
+    }
+}
 } // namespace mline_test

@@ -208,6 +208,49 @@ TEST_F(MTextFilingTest, DwgRecordsOfEveryVersionCarryTheFieldsTheVersionHolds)
     }
 }
 
+// The 2018 columns through every filer kind: DWG's embedded block carries
+// them with its version and default flag, the DXF column object of files
+// the columns alone (the block's own values stay a new text's), and what
+// cannot hold them (older files, a bag filer) leaves a new text's none.
+TEST_F(MTextFilingTest, ColumnsThroughEveryFilerKind)
+{
+    struct Case
+    {
+        FilerKindCase filing;
+        bool columns;
+        bool block;
+    };
+    const Case cases[] = {
+        {{"2013 file stream", Route::kDwg, 31}, false, false},
+        {{"2018 file stream", Route::kDwg, 33}, true, true},
+        {{"copy-kind stream", Route::kDwg, 33, WzDbFiler::CopyFiler}, true, true},
+        {{"undo-kind stream", Route::kDwg, 27, WzDbFiler::UndoFiler}, false, false},
+        {{"copy filer", Route::kCopyFiler, 33}, true, true},
+        {{"2018 DXF", Route::kAsciiDxf, 33}, true, false},
+        {{"2018 binary DXF", Route::kBinaryDxf, 33}, true, false},
+        {{"2018 bag", Route::kGroups, 33, WzDbFiler::BagFiler}, false, false},
+    };
+    WzSmartPtr<WzDbMText> from = newMText();
+    setEverything(from.get());
+    const WzDbMTextImpl fresh;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.filing.name);
+        WzSmartPtr<WzDbMText> to = newMText();
+        ASSERT_EQ(fileThrough(from.get(), to.get(), c.filing), eOk);
+        const WzDbMTextImpl* b = rec(to.get());
+        EXPECT_EQ(b->m_columnType, c.columns ? 2 : 0);
+        EXPECT_EQ(b->m_columnCount, c.columns ? 3 : fresh.m_columnCount);
+        EXPECT_EQ(b->m_columnWidth, c.columns ? 4.0 : fresh.m_columnWidth);
+        EXPECT_EQ(b->m_columnGutter, c.columns ? 0.5 : fresh.m_columnGutter);
+        EXPECT_FALSE(b->m_columnAutoHeight);
+        EXPECT_EQ(b->m_columnFlowReversed, c.columns);
+        EXPECT_EQ(b->m_columnHeights, c.columns ? (std::vector<double>{1.0, 2.5, 3.25}) : std::vector<double>());
+        EXPECT_EQ(b->m_embeddedDataVersion, c.block ? 7 : fresh.m_embeddedDataVersion);
+        EXPECT_EQ(b->m_embeddedDataDefaultFlag, c.block ? 0 : fresh.m_embeddedDataDefaultFlag);
+    }
+}
+
 // The 2018 record's column block by hand: heights only for dynamic columns
 // without auto height, as many as the count's low 16 bits (signed) say.
 TEST_F(MTextFilingTest, EmbeddedColumnsOf2018RecordsReadTheHeightsTheirTypeAndCountCall)

@@ -379,6 +379,67 @@ TEST_F(RasterImageTest, OleDataNeedsItsHeadAndWritesIn32ByteChunks)
     EXPECT_EQ(readDxf(q.get(), "100\nAcDbEntity\n8\n0\n100\nAcDbOle2Frame\n90\n1000\n310\n0011\n1\nOLE\n"),
               eUnexpectedEndOfFile);
 }
+// Every OLE frame field away from its default through every filer kind:
+// the version, the corners, header words and item bytes everywhere; the DWG
+// value and the output quality from 2000 on (older files give 0 and 1); the
+// user type and item type in DXF alone.
+TEST_F(RasterImageTest, OleFrameFieldsThroughEveryFilerKind)
+{
+    const FilerKindCase cases[] = {
+        {"R14 file stream", Route::kDwg, 21},
+        {"2000 file stream", Route::kDwg, 23},
+        {"2018 file stream", Route::kDwg, 33},
+        {"copy-kind stream", Route::kDwg, 33, WzDbFiler::CopyFiler},
+        {"undo-kind stream", Route::kDwg, 27, WzDbFiler::UndoFiler},
+        {"copy filer", Route::kCopyFiler, 33},
+        {"R14 DXF", Route::kAsciiDxf, 21},
+        {"2018 DXF", Route::kAsciiDxf, 33},
+        {"2018 binary DXF", Route::kBinaryDxf, 33},
+        {"2018 groups", Route::kGroups, 33},
+        {"2018 bag", Route::kGroups, 33, WzDbFiler::BagFiler},
+    };
+    const WzDbOle2FramePtr from = make<WzDbOle2Frame>();
+    auto* f = static_cast<WzDbOle2FrameImpl*>(WzDbObjectImpl::getImpl(from.get()));
+    f->m_oleVersion = 3;
+    f->m_dwgValue = 77;
+    f->m_userTypeName = WzString(u"Picture (Metafile)");
+    f->m_itemType = 2;
+    f->m_outputQuality = 3;
+    f->m_leadByte1 = 0x81;
+    f->m_leadByte2 = 0x56;
+    f->m_upperLeft = WzGePoint3d(1.0, 9.0, 0.0);
+    f->m_upperRight = WzGePoint3d(6.0, 9.0, 0.0);
+    f->m_lowerRight = WzGePoint3d(6.0, 2.0, 0.0);
+    f->m_lowerLeft = WzGePoint3d(1.0, 2.0, 0.0);
+    f->m_headerWord1 = -5;
+    f->m_headerWord2 = 300;
+    for (int i = 0; i < 70; ++i) f->m_itemData.append(std::uint8_t(i * 7));
+    for (const FilerKindCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const WzDbOle2FramePtr to = make<WzDbOle2Frame>();
+        ASSERT_EQ(fileThrough(from.get(), to.get(), c), eOk);
+        const auto* t = static_cast<const WzDbOle2FrameImpl*>(WzDbObjectImpl::getImpl(to.get()));
+        const bool dxf = c.route != Route::kDwg && c.route != Route::kCopyFiler;
+        const bool since2000 = c.version >= 23;
+        EXPECT_EQ(t->m_oleVersion, 3);
+        EXPECT_EQ(t->m_dwgValue, !dxf && since2000 ? 77 : 0);
+        EXPECT_EQ(t->m_outputQuality, since2000 ? 3 : 1);
+        EXPECT_TRUE(t->m_userTypeName == (dxf ? f->m_userTypeName : WzString()));
+        EXPECT_EQ(t->m_itemType, dxf ? 2 : 0);
+        EXPECT_EQ(t->m_leadByte1, 0x81);
+        EXPECT_EQ(t->m_leadByte2, 0x56);
+        EXPECT_EQ(t->m_upperLeft, f->m_upperLeft);
+        EXPECT_EQ(t->m_upperRight, f->m_upperRight);
+        EXPECT_EQ(t->m_lowerRight, f->m_lowerRight);
+        EXPECT_EQ(t->m_lowerLeft, f->m_lowerLeft);
+        EXPECT_EQ(t->m_headerWord1, -5);
+        EXPECT_EQ(t->m_headerWord2, 300);
+        ASSERT_EQ(t->m_itemData.length(), 70u);
+        for (std::uint32_t i = 0; i < 70; ++i) ASSERT_EQ(t->m_itemData[i], std::uint8_t(i * 7)) << i;
+    }
+}
+
 // A zigzag between x = 0 and x = 1 climbing `teeth` units, closed round the
 // left: simple, yet every edge shares one x range, so a sweep by x alone
 // compares all pairs.

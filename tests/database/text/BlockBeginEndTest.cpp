@@ -298,6 +298,76 @@ TEST_F(BlockBeginEndTest, OverlayFlagTravelsOnlyInTheNewForm)
     EXPECT_TRUE(has(written(q.get(), 12), "70=2"));
 }
 
+// What the begin files of its block, through the group filers of every
+// form: written from the block, the block's fields changed, and read back
+// through a begin, the block holds what that form carries again. R12 has no
+// overlay bit, unloaded state or description, and before AC1007 no
+// dependent bit or path; before AC1005 the base is 2D.
+TEST_F(BlockBeginEndTest, BlockFieldsThroughEveryFilerKind)
+{
+    struct Case
+    {
+        const char* name;
+        int version;
+        WzDbFiler::Kind kind;
+    };
+    const Case cases[] = {
+        {"R12 AC1004", 11, WzDbFiler::FileFiler}, {"R12 AC1006", 13, WzDbFiler::FileFiler},
+        {"R12 AC1009", 16, WzDbFiler::FileFiler}, {"R12 bag", 14, WzDbFiler::BagFiler},
+        {"R14", 21, WzDbFiler::FileFiler},        {"2018", 33, WzDbFiler::FileFiler},
+        {"2018 bag", 33, WzDbFiler::BagFiler},
+    };
+    constexpr std::uint8_t kFlags = 0x04 | 0x08 | 0x10 | 0x01;
+    const WzDbObjectId xref = addBlock(u"XR", kFlags);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const bool r12 = c.version <= 16;
+        {
+            WzDbBlockTableRecordPtr pBlock = block(xref, WzDb::kForWrite);
+            impl(pBlock)->setFlags(kFlags);
+            pBlock->setOrigin(WzGePoint3d(3.0, 4.0, 5.0));
+            pBlock->setPathName(WzString(u"x.dwg"));
+            pBlock->setComments(WzString(u"over"));
+            impl(pBlock)->setState(0x0002, true);
+        }
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setKind(c.kind);
+        f.setFileVersion(c.version);
+        {
+            WzDbBlockBeginPtr p = block(xref, WzDb::kForWrite)->openBlockBegin(WzDb::kForRead);
+            ASSERT_TRUE(p);
+            if (r12)
+                p->writeDxfFieldsR12(&f);
+            else
+                p->writeDxfFields(&f);
+        }
+        {
+            WzDbBlockTableRecordPtr pBlock = block(xref, WzDb::kForWrite);
+            impl(pBlock)->setFlags(0);
+            pBlock->setOrigin(WzGePoint3d(-1.0, -1.0, -1.0));
+            pBlock->setPathName(WzString(u"gone.dwg"));
+            pBlock->setComments(WzString(u"gone"));
+            impl(pBlock)->setState(0x0002, false);
+        }
+        f.rewind();
+        WzDbBlockBeginPtr pRead = begin(xref);
+        ASSERT_EQ(r12 ? pRead->readDxfFieldsR12(&f) : pRead->readDxfFields(&f), eOk);
+        pRead = nullptr;
+        WzDbBlockTableRecordPtr pBlock = block(xref);
+        std::uint8_t flags = kFlags;
+        if (r12) flags &= std::uint8_t(~0x08);
+        if (r12 && c.version < 14) flags &= std::uint8_t(~0x10);
+        EXPECT_EQ(impl(pBlock)->flags(), flags);
+        EXPECT_EQ(pBlock->origin(), WzGePoint3d(3.0, 4.0, r12 && c.version < 12 ? 0.0 : 5.0));
+        EXPECT_TRUE(pBlock->pathName() == WzString(r12 && c.version < 14 ? u"" : u"x.dwg"));
+        // The R12 form leaves the description and the state as they are.
+        EXPECT_TRUE(pBlock->comments() == WzString(r12 ? u"gone" : u"over"));
+        EXPECT_EQ(pBlock->isUnloaded(), !r12);
+    }
+}
+
 TEST_F(BlockBeginEndTest, SpacePathsAreEmptyInOldOutput)
 {
     {
