@@ -6,6 +6,7 @@
 // reported.
 
 #include <cmath>
+#include <type_traits>
 
 #include "database/annotation/WzDbDimensionObjectContextData.h"
 #include "database/audit/WzDbAuditInfo.h"
@@ -115,6 +116,13 @@ struct DimensionFiling
     // arrow flip.
     WzGePoint3d blockPosition{};
     bool inverted = false;
+    // What an R12 read gathers besides: the text point with its elevation
+    // as z, the normal by coordinate (zero when none came), the elevation
+    // (38), and whether the points come whole (a bag filer).
+    WzGePoint3d text{};
+    WzGeVector3d normal{0.0, 0.0, 0.0};
+    double elevation = 0.0;
+    bool wholePoints = false;
 
     // Numbers that are not finite take their defaults in the per-field
     // steps; 38 is the R12 reader's own group.
@@ -129,6 +137,29 @@ struct DimensionFiling
         return bag || dflt || impl.m_textLineSpacingStyle != 1 || impl.m_textLineSpacingFactor != 1.0;
     }
 };
+
+// One coordinate of an R12 point or vector group at gc (x), gc + 10 (y) and
+// gc + 20 (z); a bag filer gives it whole under gc. Its numbers are checked
+// after the groups.
+template <class T> bool takeR12Coordinate(WzDbDxfFiler* pFiler, int code, int gc, bool whole, T& value)
+{
+    if (code == gc && whole)
+    {
+        if constexpr (std::is_same_v<T, WzGeVector3d>)
+            value = pFiler->readVector3d();
+        else
+            value = pFiler->readPoint3d();
+    }
+    else if (code == gc)
+        value.x = pFiler->readDouble();
+    else if (code == gc + 10)
+        value.y = pFiler->readDouble();
+    else if (code == gc + 20)
+        value.z = pFiler->readDouble();
+    else
+        return false;
+    return true;
+}
 
 // --- Per-field steps: a number that is not finite takes the default, reported.
 
@@ -181,6 +212,10 @@ struct DimTextPositionStep
         r.impl.m_elevation = text.z;
         return true;
     }
+    static bool readR12(WzDbDxfFiler* pFiler, int code, DimensionFiling& r)
+    {
+        return takeR12Coordinate(pFiler, code, 11, r.wholePoints, r.text);
+    }
     static void writeDxf(WzDbDxfFiler* pFiler, const DimensionFiling& r)
     {
         const WzDbDimensionImpl& d = r.impl;
@@ -228,6 +263,12 @@ struct DimFlagsStep
         }
         return true;
     }
+    static bool readR12(WzDbDxfFiler* pFiler, int code, DimensionFiling& r)
+    {
+        if (code != 70) return false;
+        takeDimensionFlags(&r.impl, pFiler->readInt16());
+        return true;
+    }
     static void writeDxf(WzDbDxfFiler* pFiler, const DimensionFiling& r)
     {
         const WzDbDimensionImpl& d = r.impl;
@@ -254,6 +295,7 @@ struct DimTextStep
         r.impl.m_dimensionText = pFiler->readStringValue();
         return true;
     }
+    static bool readR12(WzDbDxfFiler* pFiler, int code, DimensionFiling& r) { return readDxf(pFiler, code, r); }
     static void writeDxf(WzDbDxfFiler* pFiler, const DimensionFiling& r)
     {
         const WzDbDimensionImpl& d = r.impl;
@@ -344,6 +386,10 @@ struct DimBlockPositionStep
         r.blockPosition = finiteOr(pFiler->readPoint3d(), WzGePoint3d(), pFiler, r.pDim, u"Block position");
         return true;
     }
+    static bool readR12(WzDbDxfFiler* pFiler, int code, DimensionFiling& r)
+    {
+        return takeR12Coordinate(pFiler, code, 12, r.wholePoints, r.blockPosition);
+    }
     static void writeDxf(WzDbDxfFiler* pFiler, const DimensionFiling& r)
     {
         const WzDbDimensionImpl& d = r.impl;
@@ -383,6 +429,13 @@ struct DimBlockNameStep
             r.impl.m_dimBlockId = blockId;
         return true;
     }
+    // R12: the block in the dimension's own database, or once the file is read.
+    static bool readR12(WzDbDxfFiler* pFiler, int code, DimensionFiling& r)
+    {
+        if (code != 2) return false;
+        takeR12DimBlockName(&r.impl, pFiler->readStringValue(), pFiler);
+        return true;
+    }
     static void writeDxf(WzDbDxfFiler* pFiler, const DimensionFiling& r)
     {
         const WzDbObjectId blockId = r.pContext ? r.pContext->dimensionBlockId() : r.impl.m_dimBlockId;
@@ -402,6 +455,10 @@ struct DimDefinitionPointStep
         if (code != 10) return false;
         r.impl.m_definitionPoint = finiteOr(pFiler->readPoint3d(), WzGePoint3d(), pFiler, r.pDim, u"Definition point");
         return true;
+    }
+    static bool readR12(WzDbDxfFiler* pFiler, int code, DimensionFiling& r)
+    {
+        return takeR12Coordinate(pFiler, code, 10, r.wholePoints, r.impl.m_definitionPoint);
     }
     static void writeDxf(WzDbDxfFiler* pFiler, const DimensionFiling& r)
     {
@@ -425,6 +482,12 @@ struct DimScaleTextRotationStep
             r.pDim->setTextRotation(angle);
         else
             r.impl.m_textRotation = angle;
+        return true;
+    }
+    static bool readR12(WzDbDxfFiler* pFiler, int code, DimensionFiling& r)
+    {
+        if (code != 53) return false;
+        r.impl.m_textRotation = pFiler->readAngle();
         return true;
     }
     static void writeDxf(WzDbDxfFiler* pFiler, const DimensionFiling& r)
@@ -452,12 +515,139 @@ struct DimStyleNameStep
         r.impl.m_dimStyleId = dimStyleIdByName(pFiler->readStringValue(), pFiler->database());
         return true;
     }
+    // R12: the style of the dimension's own database; none is an error.
+    static bool readR12(WzDbDxfFiler* pFiler, int code, DimensionFiling& r)
+    {
+        if (code != 3) return false;
+        const WzString name = pFiler->readStringValue();
+        WzDbDatabase* pDb = r.impl.m_pDatabase ? r.impl.m_pDatabase : pFiler->database();
+        if (!pDb) throw WzError(eNoDatabase);
+        r.impl.m_dimStyleId = dimStyleIdByName(name, pDb);
+        return true;
+    }
     static void writeDxf(WzDbDxfFiler* pFiler, const DimensionFiling& r)
     {
         if (r.r12 && before(pFiler->fileVersion(), WzDwgVersion::AC1007)) return;
         const WzString style = r.impl.m_dimStyleId.isNull() ? WzString() : symbolRecordName(r.impl.m_dimStyleId);
         if (!style.isEmpty()) pFiler->writeString(3, style);
     }
+};
+
+// R12 only: the groups whose rows the full DXF reader takes, and the end.
+struct DimR12NormalStep
+{
+    static bool readR12(WzDbDxfFiler* pFiler, int code, DimensionFiling& r)
+    {
+        return takeR12Coordinate(pFiler, code, 210, r.wholePoints, r.normal);
+    }
+};
+struct DimR12ElevationStep
+{
+    static bool readR12(WzDbDxfFiler* pFiler, int code, DimensionFiling& r)
+    {
+        if (code != 38) return false;
+        r.elevation = pFiler->readDouble();
+        return true;
+    }
+};
+struct DimR12HorizontalRotationStep
+{
+    static bool readR12(WzDbDxfFiler* pFiler, int code, DimensionFiling& r)
+    {
+        if (code != 51) return false;
+        r.impl.m_horizontalRotation = pFiler->readAngle();
+        return true;
+    }
+};
+// The classic kinds read the whole record themselves: their 54 goes to the
+// common groups.
+struct DimR12BlockRotationStep
+{
+    static bool readR12(WzDbDxfFiler* pFiler, int code, DimensionFiling& r)
+    {
+        if (code != 54 || r.impl.hasOwnR12Reader()) return false;
+        r.impl.m_blockRotation = pFiler->readAngle();
+        return true;
+    }
+};
+
+// After the R12 groups: numbers that are not finite take their defaults
+// (reported); a normal that came is validated; an elevation (38) not 0
+// replaces the z of the text, definition and block points; the kind
+// converts what it keeps otherwise; the block position goes into the plane;
+// a classic kind without a style read by a file or bag filer takes the
+// drawing's first.
+struct DimR12EndStep
+{
+    static void endR12(WzDbDxfFiler* pFiler, DimensionFiling& r)
+    {
+        WzDbDimensionImpl& d = r.impl;
+        WzDbDimension* pDim = r.pDim;
+        d.m_definitionPoint = finiteOr(d.m_definitionPoint, WzGePoint3d(), pFiler, pDim, u"Definition point");
+        const WzGePoint3d text = finiteOr(r.text, WzGePoint3d(), pFiler, pDim, u"Text position");
+        WzGePoint3d blockPosition = finiteOr(r.blockPosition, WzGePoint3d(), pFiler, pDim, u"Block position");
+        const double elevation = finiteOr(r.elevation, 0.0, pFiler, pDim, u"Elevation");
+        d.m_horizontalRotation = finiteOr(d.m_horizontalRotation, 0.0, pFiler, pDim, u"Horizontal rotation");
+        d.m_textRotation = finiteOr(d.m_textRotation, 0.0, pFiler, pDim, u"Text rotation");
+        d.m_blockRotation = finiteOr(d.m_blockRotation, 0.0, pFiler, pDim, u"Block rotation");
+        d.m_textPosition = WzGePoint2d(text.x, text.y);
+        d.m_elevation = text.z;
+        if (isFinite(r.normal) && r.normal.length() > 1e-10) d.m_normal = validatedNormal(r.normal, pFiler, &d);
+        if (std::fabs(elevation) > 1e-10)
+        {
+            d.m_elevation = elevation;
+            d.m_definitionPoint.z = elevation;
+            blockPosition.z = elevation;
+        }
+        d.finishR12Kind();
+        d.setBlockPositionFromWorld(blockPosition);
+        const WzDbFiler::Kind kind = pFiler->kind();
+        if (d.hasOwnR12Reader() && d.m_dimStyleId.isNull() && (kind == WzDbFiler::FileFiler || kind == WzDbFiler::BagFiler))
+            if (WzDbDatabase* pDb = pFiler->database()) d.m_dimStyleId = pDb->firstDimStyleId();
+    }
+};
+
+// The R12 reader of the table: each group goes to the first step that
+// takes it (the steps' readR12, in table order); the rows have no R12 form
+// of their own here, since R12 points come by coordinate and their numbers
+// are checked after the groups.
+class DimR12GroupReader
+{
+public:
+    explicit DimR12GroupReader(WzDbDxfFiler* pFiler) : m_pFiler(pFiler) {}
+    void setCode(int code) noexcept
+    {
+        m_code = code;
+        m_bTaken = false;
+    }
+    bool taken() const noexcept { return m_bTaken; }
+    template <class Dwg, class Dxf, class When, class T, class Cond> void field(When, int, int, T&, Cond) {}
+    template <class Step, class When, class R> void step(When, int, R& record)
+    {
+        if constexpr (requires { Step::readR12(m_pFiler, m_code, record); })
+        {
+            if (!m_bTaken) m_bTaken = Step::readR12(m_pFiler, m_code, record);
+        }
+    }
+
+private:
+    WzDbDxfFiler* m_pFiler;
+    int m_code = 0;
+    bool m_bTaken = false;
+};
+// The steps' end of an R12 read, in table order.
+class DimR12End
+{
+public:
+    explicit DimR12End(WzDbDxfFiler* pFiler) : m_pFiler(pFiler) {}
+    template <class Dwg, class Dxf, class When, class T, class Cond> void field(When, int, int, T&, Cond) {}
+    template <class Step, class When, class R> void step(When, int, R& record)
+    {
+        if constexpr (requires { Step::endR12(m_pFiler, record); }) Step::endR12(m_pFiler, record);
+    }
+
+private:
+    WzDbDxfFiler* m_pFiler;
 };
 
 // The rows of WzDbDimension.fields.def as visits.
@@ -578,12 +768,12 @@ WzResult WzDbDimension::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 {
     requireWriteOpen();
     WzDbDimensionImpl* p = filedDimension(this);
-    const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
-    const bool ownReader = p->hasOwnR12Reader();
-    WzGePoint3d blockPosition;
-    WzGeVector3d normal(0.0, 0.0, 0.0);
-    double elevation = 0.0;
-    WzGePoint3d text(p->m_textPosition.x, p->m_textPosition.y, p->m_elevation);
+    DimensionFiling filing = dimensionFiling(this, p, pFiler, true);
+    filing.text = WzGePoint3d(p->m_textPosition.x, p->m_textPosition.y, p->m_elevation);
+    filing.wholePoints = pFiler->kind() == WzDbFiler::BagFiler;
+    // Up to the next record or extended data (left unread); the groups no
+    // step takes are the kind's, else the entity's.
+    DimR12GroupReader reader(pFiler);
     for (;;)
     {
         const int code = pFiler->nextGroupCode();
@@ -593,63 +783,13 @@ WzResult WzDbDimension::readDxfFieldsR12(WzDbDxfFiler* pFiler)
             pFiler->pushBackGroup();
             break;
         }
-        switch (code)
-        {
-        case 1: p->m_dimensionText = pFiler->readStringValue(); break;
-        case 2: takeR12DimBlockName(p, pFiler->readStringValue(), pFiler); break;
-        case 3:
-        {
-            const WzString name = pFiler->readStringValue();
-            WzDbDatabase* pDb = p->m_pDatabase ? p->m_pDatabase : pFiler->database();
-            if (!pDb) throw WzError(eNoDatabase);
-            p->m_dimStyleId = dimStyleIdByName(name, pDb);
-            break;
-        }
-        case 10: if (bag) p->m_definitionPoint = pFiler->readPoint3d(); else p->m_definitionPoint.x = pFiler->readDouble(); break;
-        case 20: p->m_definitionPoint.y = pFiler->readDouble(); break;
-        case 30: p->m_definitionPoint.z = pFiler->readDouble(); break;
-        case 11: if (bag) text = pFiler->readPoint3d(); else text.x = pFiler->readDouble(); break;
-        case 21: text.y = pFiler->readDouble(); break;
-        case 31: text.z = pFiler->readDouble(); break;
-        case 12: if (bag) blockPosition = pFiler->readPoint3d(); else blockPosition.x = pFiler->readDouble(); break;
-        case 22: blockPosition.y = pFiler->readDouble(); break;
-        case 32: blockPosition.z = pFiler->readDouble(); break;
-        case 38: elevation = pFiler->readDouble(); break;
-        case 51: p->m_horizontalRotation = pFiler->readAngle(); break;
-        case 53: p->m_textRotation = pFiler->readAngle(); break;
-        case 70: takeDimensionFlags(p, pFiler->readInt16()); break;
-        case 210: if (bag) normal = pFiler->readVector3d(); else normal.x = pFiler->readDouble(); break;
-        case 220: normal.y = pFiler->readDouble(); break;
-        case 230: normal.z = pFiler->readDouble(); break;
-        default:
-            if (code == 54 && !ownReader)
-                p->m_blockRotation = pFiler->readAngle();
-            else if (!p->readR12KindGroup(pFiler, this, code, bag))
-                p->readDxfGroup(this, pFiler, code, nullptr);
-            break;
-        }
+        reader.setCode(code);
+        DimensionRows{}(reader, filing);
+        if (!reader.taken() && !p->readR12KindGroup(pFiler, this, code, filing.wholePoints))
+            p->readDxfGroup(this, pFiler, code, nullptr);
     }
-    p->m_definitionPoint = finiteOr(p->m_definitionPoint, WzGePoint3d(), pFiler, this, u"Definition point");
-    text = finiteOr(text, WzGePoint3d(), pFiler, this, u"Text position");
-    blockPosition = finiteOr(blockPosition, WzGePoint3d(), pFiler, this, u"Block position");
-    elevation = finiteOr(elevation, 0.0, pFiler, this, u"Elevation");
-    p->m_horizontalRotation = finiteOr(p->m_horizontalRotation, 0.0, pFiler, this, u"Horizontal rotation");
-    p->m_textRotation = finiteOr(p->m_textRotation, 0.0, pFiler, this, u"Text rotation");
-    p->m_blockRotation = finiteOr(p->m_blockRotation, 0.0, pFiler, this, u"Block rotation");
-    p->m_textPosition = WzGePoint2d(text.x, text.y);
-    p->m_elevation = text.z;
-    if (isFinite(normal) && normal.length() > 1e-10) p->m_normal = validatedNormal(normal, pFiler, p);
-    if (std::fabs(elevation) > 1e-10)
-    {
-        p->m_elevation = elevation;
-        p->m_definitionPoint.z = elevation;
-        blockPosition.z = elevation;
-    }
-    p->finishR12Kind();
-    p->setBlockPositionFromWorld(blockPosition);
-    const WzDbFiler::Kind kind = pFiler->kind();
-    if (ownReader && p->m_dimStyleId.isNull() && (kind == WzDbFiler::FileFiler || kind == WzDbFiler::BagFiler))
-        if (WzDbDatabase* pDb = pFiler->database()) p->m_dimStyleId = pDb->firstDimStyleId();
+    DimR12End end(pFiler);
+    DimensionRows{}(end, filing);
     return eOk;
 }
 

@@ -376,6 +376,47 @@ TEST_F(DimensionFilingTest, R12RecordsTakeTheFirstStyleAndTheElevation)
         EXPECT_EQ(p->m_dimStyleId, m_pDb->firstDimStyleId()) << c.name;
     }
 }
+// An R12 record's numbers that are not finite take their defaults once the
+// groups are read (the read still succeeds); the base reader (arc length)
+// takes 54, the classic kinds' reader hands it to the common groups.
+TEST_F(DimensionFilingTest, R12NumbersThatAreNotFiniteTakeTheirDefaults)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // A bag filer gives each point whole, under its first code, and angles
+    // in radians.
+    const auto d = [](int code, double v) { return WzResBuf::newDoubleBuffer(code, v); };
+    const auto pt = [](int code, double x, double y, double z) { return WzResBuf::newPointBuffer(code, x, y, z); };
+    const std::vector<WzResBufPtr> groups = {pt(10, 1.0, nan, 2.0), pt(11, 4.0, 5.0, 0.0), d(51, nan), d(53, 0.5),
+                                             d(54, 0.25), d(38, nan), pt(210, 0.0, 0.0, 2.0)};
+    const auto read = [&](WzDbDimension* pDim) {
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setFileVersion(16);
+        f.setKind(WzDbFiler::BagFiler);
+        for (const WzResBufPtr& g : groups) f.append(g);
+        f.rewind();
+        EXPECT_EQ(pDim->readDxfFieldsR12(&f), eOk);
+    };
+    const WzSmartPtr<WzDbArcDimension> pArc = resident<WzDbArcDimension>();
+    rec(pArc.get())->m_horizontalRotation = 0.75;
+    read(pArc.get());
+    const WzSmartPtr<WzDbAlignedDimension> pAligned = resident<WzDbAlignedDimension>();
+    read(pAligned.get());
+    for (const WzDbDimension* pDim : {static_cast<const WzDbDimension*>(pArc.get()), static_cast<const WzDbDimension*>(pAligned.get())})
+    {
+        const WzDbDimensionImpl* p = rec(pDim);
+        EXPECT_TRUE(p->m_definitionPoint.isEqualTo(WzGePoint3d::kOrigin));
+        EXPECT_TRUE(p->m_textPosition.isEqualTo(WzGePoint2d(4.0, 5.0)));
+        EXPECT_EQ(p->m_elevation, 0.0);
+        EXPECT_EQ(p->m_horizontalRotation, 0.0);
+        EXPECT_EQ(p->m_textRotation, 0.5);
+        // The normal came by coordinate and is made a unit vector.
+        EXPECT_TRUE(p->m_normal.isEqualTo(WzGeVector3d::kZAxis));
+    }
+    EXPECT_EQ(rec(pArc.get())->m_blockRotation, 0.25);
+    EXPECT_EQ(rec(pAligned.get())->m_blockRotation, 0.0);
+}
+
 // The kinds' R12 groups follow the shared ones: points 2D below version 12
 // (the rotated kind always 3D), then the values; the R12 reader takes them
 // back (file filer: coordinates one by one).
