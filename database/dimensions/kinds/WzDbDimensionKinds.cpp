@@ -75,11 +75,57 @@ struct ThreePointRows
 #include "database/dimensions/kinds/WzDb3PointAngularDimension.fields.def"
     }
 };
+// What the 2-line table files: the record, the dimension (for reports) and,
+// in a DXF read, the arc point as it came (16, plane coordinates).
+struct TwoLineFiling
+{
+    WzDb2LineAngularDimensionImpl& impl;
+    WzDbDimension* pDim;
+    WzGePoint3d arc{};
+    bool arcCame = false;
+    const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
+};
+
+// The arc point: DWG x and y in the plane (two raw doubles) at the
+// elevation, a value that is not finite taking the origin (reported); DXF
+// 16 in the plane, taken to the world once the groups are read.
+struct TwoLineArcPointStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, TwoLineFiling& r)
+    {
+        const WzGePoint2d xy = wzdim::finiteOr(pFiler->readRawPoint2d(), WzGePoint2d(), pFiler, r.pDim, u"Arc point");
+        r.impl.m_arcPoint = WzGePoint3d(xy.x, xy.y, r.impl.m_elevation);
+        r.impl.arcPointToWorld();
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const TwoLineFiling& r)
+    {
+        const WzGePoint3d inPlane = r.impl.arcPointInPlane();
+        pFiler->writeRawPoint2d(WzGePoint2d(inPlane.x, inPlane.y));
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, TwoLineFiling& r)
+    {
+        if (code != 16) return false;
+        r.arc = pFiler->readPoint3d();
+        r.arcCame = true;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const TwoLineFiling& r) { pFiler->writePoint3d(16, r.impl.arcPointInPlane()); }
+    static WzResult endDxf(WzDbDxfFiler* pFiler, TwoLineFiling& r)
+    {
+        if (!r.arcCame) return eOk;
+        r.impl.m_arcPoint = wzdim::finiteOr(r.arc, WzGePoint3d(), pFiler, r.pDim, u"Arc point");
+        r.impl.arcPointToWorld();
+        return eOk;
+    }
+};
+
 struct TwoLineRows
 {
     template <class V, class R> void operator()(V& visit, R& r) const
     {
+#define WZ_STEP WZ_STEP_VISIT
 #include "database/dimensions/kinds/WzDb2LineAngularDimension.fields.def"
+#undef WZ_STEP
     }
 };
 struct RadialRows
@@ -120,8 +166,8 @@ struct LargeRadialRows
 #undef WZ_FIELD
 
 // The highest rank of each table's DXF rows.
-constexpr int kRotatedRanks = 3, kAlignedRanks = 2, kAngularRanks = 3, kRadialRanks = 2, kOrdinateRanks = 2,
-              kArcRanks = 9, kLargeRadialRanks = 4;
+constexpr int kRotatedRanks = 3, kAlignedRanks = 2, kAngularRanks = 3, kTwoLineRanks = 4, kRadialRanks = 2,
+              kOrdinateRanks = 2, kArcRanks = 9, kLargeRadialRanks = 4;
 
 // What a kind's section does with a code its table does not take.
 enum class OtherGroups
@@ -393,57 +439,44 @@ WzGePoint3d WzDb2LineAngularDimension::line1End() const { return kindRead<WzDb2L
 WzGePoint3d WzDb2LineAngularDimension::line2Start() const { return kindRead<WzDb2LineAngularDimensionImpl>(this)->m_angleVertex; }
 WzGePoint3d WzDb2LineAngularDimension::line2End() const { return kindRead<WzDb2LineAngularDimensionImpl>(this)->m_definitionPoint; }
 
+TwoLineFiling twoLineFiling(const WzDbDimension* pDim)
+{
+    return TwoLineFiling{*kindRecord<WzDb2LineAngularDimensionImpl>(pDim), const_cast<WzDbDimension*>(pDim)};
+}
+
 WzResult WzDb2LineAngularDimension::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbDimension::readDwgFields(pFiler);
     if (result != eOk) return result;
-    WzDb2LineAngularDimensionImpl* p = kindRecord<WzDb2LineAngularDimensionImpl>(this);
-    // The arc point: x and y in the plane, at the elevation.
-    const WzGePoint2d xy = wzdim::finiteOr(pFiler->readRawPoint2d(), WzGePoint2d(), pFiler, this, u"Arc point");
-    p->m_arcPoint = WzGePoint3d(xy.x, xy.y, p->m_elevation);
-    p->arcPointToWorld();
-    return readKindDwg<WzDb2LineAngularDimensionImpl>(this, pFiler, TwoLineRows{});
+    TwoLineFiling filing = twoLineFiling(this);
+    wzfields::readDwgTable(pFiler, filing, TwoLineRows{});
+    return eOk;
 }
 
 void WzDb2LineAngularDimension::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbDimension::writeDwgFields(pFiler);
-    const WzDb2LineAngularDimensionImpl* p = kindRead<WzDb2LineAngularDimensionImpl>(this);
-    const WzGePoint3d inPlane = p->arcPointInPlane();
-    pFiler->writeRawPoint2d(WzGePoint2d(inPlane.x, inPlane.y));
-    wzfields::writeDwgTable(pFiler, *p, TwoLineRows{});
+    kindRead<WzDb2LineAngularDimensionImpl>(this);
+    wzfields::writeDwgTable(pFiler, twoLineFiling(this), TwoLineRows{});
 }
 
 WzResult WzDb2LineAngularDimension::readDxfFields(WzDbDxfFiler* pFiler)
 {
-    WzResult result = WzDbDimension::readDxfFields(pFiler);
+    const WzResult result = WzDbDimension::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDb2LineAngularDimension"))) return eOk;
-    WzDb2LineAngularDimensionImpl* p = kindRecord<WzDb2LineAngularDimensionImpl>(this);
-    bool arcCame = false;
-    WzGePoint3d arc = p->m_arcPoint;
-    result = wzfields::readDxfTable(pFiler, *p, TwoLineRows{}, [&](int code) {
-        if (code == 16)
-        {
-            arc = pFiler->readPoint3d();
-            arcCame = true;
-        }
-        else if (code != 40 && code != 50)
-            p->readDxfGroup(this, pFiler, code, nullptr);
+    TwoLineFiling filing = twoLineFiling(this);
+    return wzfields::readDxfTable(pFiler, filing, TwoLineRows{}, [&](int code) {
+        if (code != 40 && code != 50) filing.impl.readDxfGroup(this, pFiler, code, nullptr);
     });
-    if (result != eOk || !arcCame) return result;
-    // Files keep the arc point in plane coordinates.
-    p->m_arcPoint = wzdim::finiteOr(arc, WzGePoint3d(), pFiler, this, u"Arc point");
-    p->arcPointToWorld();
-    return eOk;
 }
 
 void WzDb2LineAngularDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbDimension::writeDxfFields(pFiler);
-    writeKindDxf<WzDb2LineAngularDimensionImpl>(this, pFiler, u"AcDb2LineAngularDimension", TwoLineRows{},
-                                                kAngularRanks);
-    pFiler->writePoint3d(16, kindRead<WzDb2LineAngularDimensionImpl>(this)->arcPointInPlane());
+    kindRead<WzDb2LineAngularDimensionImpl>(this);
+    pFiler->writeSubclassMarker(WzString(u"AcDb2LineAngularDimension"));
+    wzfields::writeDxfTable(pFiler, twoLineFiling(this), TwoLineRows{}, kTwoLineRanks);
 }
 
 // --- radial ------------------------------------------------------------------------------

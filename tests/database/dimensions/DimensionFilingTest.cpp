@@ -500,9 +500,9 @@ TEST_F(DimensionFilingTest, DimensionFieldsThroughEveryFilerKind)
         kOblique = 1024,    // R12 has no 52
         kAngles = 2048,     // angles go through degrees
     };
-    using Copy = std::function<WzResult(const WzDbRotatedDimension*, WzDbRotatedDimension*)>;
+    using Copy = std::function<WzResult(const WzDbDimension*, WzDbDimension*)>;
     auto byStream = [&](WzDbFiler::Kind kind, int version) -> Copy {
-        return [=, this](const WzDbRotatedDimension* a, WzDbRotatedDimension* b) {
+        return [=, this](const WzDbDimension* a, WzDbDimension* b) {
             WzUInt8Array bytes;
             common_data_test::KindDwgFiler w(kind, version, m_pDb.get());
             w.openWrite(bytes);
@@ -515,14 +515,14 @@ TEST_F(DimensionFilingTest, DimensionFieldsThroughEveryFilerKind)
             return result == eOk && r.bitsLeft() >= 8 ? eInvalidInput : result;
         };
     };
-    auto byCopyFiler = [&](const WzDbRotatedDimension* a, WzDbRotatedDimension* b) {
+    auto byCopyFiler = [&](const WzDbDimension* a, WzDbDimension* b) {
         WzStaticRxObject<WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>> filer(nullptr, m_pDb.get());
         a->writeDwgFields(&filer);
         filer.seek(0, 0);
         return b->readDwgFields(&filer);
     };
     auto byDxf = [&](bool binary, int version) -> Copy {
-        return [=, this](const WzDbRotatedDimension* a, WzDbRotatedDimension* b) {
+        return [=, this](const WzDbDimension* a, WzDbDimension* b) {
             auto copy = [&](auto& out, auto& in) {
                 WzStaticRxObject<DxfController> controller;
                 controller.setStream(streamOf("").get());
@@ -555,7 +555,7 @@ TEST_F(DimensionFilingTest, DimensionFieldsThroughEveryFilerKind)
         };
     };
     auto byBag = [&](int version) -> Copy {
-        return [=, this](const WzDbRotatedDimension* a, WzDbRotatedDimension* b) {
+        return [=, this](const WzDbDimension* a, WzDbDimension* b) {
             WzDxfGroupFiler f;
             f.setDatabase(m_pDb.get());
             f.setFileVersion(version);
@@ -683,6 +683,34 @@ TEST_F(DimensionFilingTest, DimensionFieldsThroughEveryFilerKind)
         EXPECT_TRUE(near(b->m_extLine1Origin, a->m_extLine1Origin));
         EXPECT_TRUE(near(b->m_extLine2Origin, a->m_extLine2Origin));
         EXPECT_LE(angle(b->m_rotation, a->m_rotation), tol);
+    }
+    // A 2-line angular dimension in a tilted plane: its arc point, kept in
+    // world coordinates and filed in the plane's, comes back through every
+    // filer (R12 before AC1005 has no plane: left out).
+    const WzSmartPtr<WzDb2LineAngularDimension> pTwoLine = resident<WzDb2LineAngularDimension>();
+    auto* t = kindRec<WzDb2LineAngularDimensionImpl>(pTwoLine.get());
+    t->m_normal = WzGeVector3d(0.0, 0.6, 0.8);
+    t->m_elevation = -1.5;
+    t->m_extLine1Origin = WzGePoint3d(1, 2, 3);
+    t->m_extLine2Origin = WzGePoint3d(-4, 5, -6);
+    t->m_angleVertex = WzGePoint3d(0.5, -0.25, 2);
+    t->m_definitionPoint = WzGePoint3d(7, -8, 9);
+    // A point of the plane at the elevation, so that DWG's x and y keep it.
+    t->m_arcPoint = WzGePoint3d(2.0, -1.5 * 0.6 + 0.8 * 1.25, -1.5 * 0.8 - 0.6 * 1.25);
+    for (const Case& c : cases)
+    {
+        if (c.loses & kFlat) continue;
+        SCOPED_TRACE(c.name);
+        const WzSmartPtr<WzDb2LineAngularDimension> pTo = resident<WzDb2LineAngularDimension>();
+        WzResult result = eNotImplemented;
+        ASSERT_EQ(wztest::thrownCode([&] { result = c.copy(pTwoLine.get(), pTo.get()); }), 0);
+        ASSERT_EQ(result, eOk);
+        const auto* b = kindRec<WzDb2LineAngularDimensionImpl>(pTo.get());
+        EXPECT_TRUE(near(b->m_arcPoint, t->m_arcPoint)) << b->m_arcPoint.x << " " << b->m_arcPoint.y << " " << b->m_arcPoint.z;
+        EXPECT_TRUE(near(b->m_extLine1Origin, t->m_extLine1Origin));
+        EXPECT_TRUE(near(b->m_extLine2Origin, t->m_extLine2Origin));
+        EXPECT_TRUE(near(b->m_angleVertex, t->m_angleVertex));
+        EXPECT_TRUE(near(b->m_definitionPoint, t->m_definitionPoint));
     }
 }
 
