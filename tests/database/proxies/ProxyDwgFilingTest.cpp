@@ -180,6 +180,81 @@ TEST_F(ProxyDwgFilingTest, InMemoryFilersCarryTheWholeProxy)
     EXPECT_THROW(back->readDwgFields(&r), WzError);
 }
 
+// A proxy object and a proxy entity, every part of the proxy's state set,
+// through every in-memory filer kind at releases on both sides of the 2018
+// change of the version fields: each comes back field by field.
+TEST_F(ProxyDwgFilingTest, ProxyFieldsThroughEveryFilerKind)
+{
+    const WzRxClassPtr pClass = proxyClassNamed(u"EveryKind", 0x81, false);
+    m_pDb->drawingClasses().appendUnindexed(WzString(u"EveryKind"), pClass.get());
+    const auto fill = [&](WzDbProxyData& data) {
+        data.m_pClass = pClass;
+        data.m_bWrapper = true;
+        data.m_fileVersion = 27;
+        data.m_maintenance = 9;
+        data.m_bDxfData = true;
+        for (std::uint8_t b : {0xDE, 0xAD, 0xBE, 0x01}) data.m_data.bytes().append(b);
+        data.m_data.setBitCount(27);
+        for (std::uint8_t b : {0x42, 0x43}) data.m_strings.bytes().append(b);
+        data.m_strings.setBitCount(13);
+        for (int kind = 0; kind < 4; ++kind)
+        {
+            WzDbProxyReference r;
+            r.m_type = WzDb::ReferenceType(3 - kind);
+            r.m_id = kind == 2 ? WzDbObjectId() : m_pDb->getObjectId(true, WzDbHandle(0x50 + kind));
+            data.m_references.append(r);
+        }
+    };
+    WzDbProxyObjectPtr pObject = WzDbProxyObject::createObject();
+    fill(pObject->proxyData());
+    WzDbProxyEntityPtr pEntity = WzDbProxyEntity::createObject();
+    fill(pEntity->proxyData());
+    struct Case
+    {
+        WzDbFiler::Kind kind;
+        int version;
+    };
+    const Case cases[] = {{WzDbFiler::CopyFiler, 21},       {WzDbFiler::CopyFiler, 33},
+                          {WzDbFiler::UndoFiler, 23},       {WzDbFiler::UndoFiler, 33},
+                          {WzDbFiler::IdFiler, 27},         {WzDbFiler::PageFiler, 25},
+                          {WzDbFiler::DeepCloneFiler, 31},  {WzDbFiler::WblockCloneFiler, 19}};
+    for (const Case& c : cases)
+        for (const bool entity : {false, true})
+        {
+            SCOPED_TRACE(::testing::Message() << c.kind << " " << c.version << (entity ? " entity" : " object"));
+            const WzDbObject* pFrom = entity ? static_cast<const WzDbObject*>(pEntity.get()) : pObject.get();
+            WzUInt8Array bytes;
+            ProxyTestFiler w(c.version, c.kind, m_pDb.get());
+            w.openWrite(bytes);
+            pFrom->writeDwgFields(&w);
+            w.closeWrite();
+            WzDbProxyObjectPtr backObject = WzDbProxyObject::createObject();
+            WzDbProxyEntityPtr backEntity = WzDbProxyEntity::createObject();
+            WzDbObject* pTo = entity ? static_cast<WzDbObject*>(backEntity.get()) : backObject.get();
+            ProxyTestFiler r(c.version, c.kind, m_pDb.get());
+            r.openRead(bytes);
+            ASSERT_EQ(pTo->readDwgFields(&r), eOk);
+            EXPECT_LT(r.bitsLeft(), 8u);
+            const WzDbProxyData& a = entity ? pEntity->proxyData() : pObject->proxyData();
+            const WzDbProxyData& b = entity ? backEntity->proxyData() : backObject->proxyData();
+            EXPECT_EQ(b.m_pClass.get(), pClass.get());
+            EXPECT_EQ(b.m_bWrapper, a.m_bWrapper);
+            EXPECT_EQ(b.m_bDxfData, a.m_bDxfData);
+            EXPECT_EQ(b.m_fileVersion, a.m_fileVersion);
+            EXPECT_EQ(b.m_maintenance, a.m_maintenance);
+            EXPECT_EQ(b.m_data.bitCount(), a.m_data.bitCount());
+            EXPECT_TRUE(b.m_data.bytes() == a.m_data.bytes());
+            EXPECT_EQ(b.m_strings.bitCount(), a.m_strings.bitCount());
+            EXPECT_TRUE(b.m_strings.bytes() == a.m_strings.bytes());
+            ASSERT_EQ(b.m_references.length(), a.m_references.length());
+            for (std::uint32_t k = 0; k < a.m_references.length(); ++k)
+            {
+                EXPECT_EQ(b.m_references[k].m_type, a.m_references[k].m_type);
+                EXPECT_EQ(b.m_references[k].m_id, a.m_references[k].m_id);
+            }
+        }
+}
+
 TEST_F(ProxyDwgFilingTest, StoredProxyHeadersByFileVersion)
 {
     const WzRxClassPtr pListed = proxyClassNamed(u"ListedClass", 1, false);
