@@ -798,5 +798,5 @@ void WzDbDimension::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
     const WzDbDimensionImpl* p = static_cast<const WzDbDimensionImpl*>(requireReadOpen());
     WzDbEntity::writeDxfFieldsR12(pFiler);
     wzfields::writeDxfTable(pFiler, dimensionFiling(this, p, pFiler, true), DimensionRows{}, kDimensionDxfRanks);
-    wzdim::writeR12KindGroups(p, pFiler);
+    p->writeR12KindGroups(pFiler);
 }
