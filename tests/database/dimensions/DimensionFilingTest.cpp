@@ -18,6 +18,7 @@
 #include "database/dimensions/kinds/WzDb2LineAngularDimension.h"
 #include "database/dimensions/kinds/WzDbAlignedDimension.h"
 #include "database/dimensions/kinds/WzDbArcDimension.h"
+#include "database/dimensions/kinds/WzDbDiametricDimension.h"
 #include "database/dimensions/kinds/WzDbDimensionKindsImpl.h"
 #include "database/dimensions/kinds/WzDbOrdinateDimension.h"
 #include "database/dimensions/kinds/WzDbRadialDimensionLarge.h"
@@ -31,6 +32,7 @@
 #include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "runtime/streams/WzStreamBuf.h"
 #include "runtime/values/WzResBuf.h"
+#include "runtime/versions/WzDwgVersion.h"
 
 namespace dimension_filing_test
 {
@@ -463,6 +465,101 @@ TEST_F(DimensionFilingTest, R12RecordsCarryTheKindsPointsAndValues)
     ASSERT_EQ(pBack->readDxfFieldsR12(&f), eOk);
     EXPECT_TRUE(pBack->extLine1Origin().isEqualTo(WzGePoint3d(1, 2, 3)));
     EXPECT_NEAR(pBack->rotation(), 0.5, 1e-12);
+}
+
+// Each classic kind's own R12 groups through the R12 writer and reader (a
+// bag filer) at AC1009, AC1006 and AC1004: its points (2D below AC1005, the
+// rotated kind always 3D) and values come back; an aligned record's 50 is
+// read and dropped, a value that is not finite takes 0.
+TEST_F(DimensionFilingTest, EachKindsR12GroupsComeBack)
+{
+    // A bag filer gives each point whole, as the R12 writer wrote it.
+    const auto round = [&](const WzDbDimension* pFrom, WzDbDimension* pTo, int version) {
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setFileVersion(version);
+        f.setKind(WzDbFiler::BagFiler);
+        pFrom->writeDxfFieldsR12(&f);
+        f.seek(0, 0);
+        return pTo->readDxfFieldsR12(&f);
+    };
+    const WzGePoint3d p13(1, 2, 3), p14(-4, 5, -6), p15(0.5, -0.25, 2), p16(2, 3, 0.75);
+    const auto same = [](const WzGePoint3d& a, const WzGePoint3d& b, bool flat) {
+        return a.isEqualTo(flat ? WzGePoint3d(b.x, b.y, 0.0) : b, WzGeTolerance(1e-9, 1e-9));
+    };
+    for (const int version : {16, 13, 11})
+        {
+            SCOPED_TRACE(version);
+            const bool flat = version < 12;
+            {
+                const WzSmartPtr<WzDbRotatedDimension> a = resident<WzDbRotatedDimension>();
+                a->setExtLine1Origin(p13);
+                a->setExtLine2Origin(p14);
+                a->setRotation(0.5);
+                rec(a.get())->m_obliqueAngle = 0.25;
+                const WzSmartPtr<WzDbRotatedDimension> b = resident<WzDbRotatedDimension>();
+                ASSERT_EQ(round(a.get(), b.get(), version), eOk);
+                EXPECT_TRUE(same(b->extLine1Origin(), p13, false));
+                EXPECT_TRUE(same(b->extLine2Origin(), p14, false));
+                EXPECT_NEAR(b->rotation(), 0.5, 1e-12);
+                EXPECT_NEAR(b->obliqueAngle(), 0.25, 1e-12);
+            }
+            {
+                const WzSmartPtr<WzDbAlignedDimension> a = resident<WzDbAlignedDimension>();
+                a->setExtLine1Origin(p13);
+                a->setExtLine2Origin(p14);
+                rec(a.get())->m_obliqueAngle = -0.5;
+                const WzSmartPtr<WzDbAlignedDimension> b = resident<WzDbAlignedDimension>();
+                ASSERT_EQ(round(a.get(), b.get(), version), eOk);
+                EXPECT_TRUE(same(b->extLine1Origin(), p13, flat));
+                EXPECT_TRUE(same(b->extLine2Origin(), p14, flat));
+                EXPECT_NEAR(std::remainder(b->obliqueAngle() + 0.5, 2 * 3.14159265358979323846), 0.0, 1e-12);
+            }
+            {
+                const WzSmartPtr<WzDb2LineAngularDimension> a = resident<WzDb2LineAngularDimension>();
+                auto* p = kindRec<WzDb2LineAngularDimensionImpl>(a.get());
+                p->m_extLine1Origin = p13, p->m_extLine2Origin = p14, p->m_angleVertex = p15, p->m_arcPoint = p16;
+                const WzSmartPtr<WzDb2LineAngularDimension> b = resident<WzDb2LineAngularDimension>();
+                ASSERT_EQ(round(a.get(), b.get(), version), eOk);
+                const auto* q = kindRec<WzDb2LineAngularDimensionImpl>(b.get());
+                EXPECT_TRUE(same(q->m_extLine1Origin, p13, flat));
+                EXPECT_TRUE(same(q->m_extLine2Origin, p14, flat));
+                EXPECT_TRUE(same(q->m_angleVertex, p15, flat));
+                EXPECT_TRUE(same(q->m_arcPoint, p16, flat));
+            }
+            {
+                const WzSmartPtr<WzDbDiametricDimension> a = resident<WzDbDiametricDimension>();
+                auto* p = kindRec<WzDbDiametricDimensionImpl>(a.get());
+                p->m_chordPoint = p15;
+                p->m_leaderLength = 2.5;
+                const WzSmartPtr<WzDbDiametricDimension> b = resident<WzDbDiametricDimension>();
+                ASSERT_EQ(round(a.get(), b.get(), version), eOk);
+                EXPECT_TRUE(same(kindRec<WzDbDiametricDimensionImpl>(b.get())->m_chordPoint, p15, flat));
+                EXPECT_EQ(b->leaderLength(), 2.5);
+            }
+            {
+                const WzSmartPtr<WzDbOrdinateDimension> a = resident<WzDbOrdinateDimension>();
+                auto* p = kindRec<WzDbOrdinateDimensionImpl>(a.get());
+                p->m_featurePoint = p13, p->m_leaderEndPoint = p14;
+                const WzSmartPtr<WzDbOrdinateDimension> b = resident<WzDbOrdinateDimension>();
+                ASSERT_EQ(round(a.get(), b.get(), version), eOk);
+                EXPECT_TRUE(same(b->featurePoint(), p13, flat));
+                EXPECT_TRUE(same(kindRec<WzDbOrdinateDimensionImpl>(b.get())->m_leaderEndPoint, p14, flat));
+            }
+        }
+    // An aligned record's 50 is dropped; a 52 that is not finite takes 0.
+    WzDxfGroupFiler f;
+    f.setDatabase(m_pDb.get());
+    f.setFileVersion(16);
+    f.setKind(WzDbFiler::BagFiler);
+    f.append(WzResBuf::newDoubleBuffer(50, 0.75));
+    f.append(WzResBuf::newDoubleBuffer(52, std::numeric_limits<double>::quiet_NaN()));
+    f.rewind();
+    const WzSmartPtr<WzDbAlignedDimension> pAligned = resident<WzDbAlignedDimension>();
+    rec(pAligned.get())->m_obliqueAngle = 0.125;
+    ASSERT_EQ(pAligned->readDxfFieldsR12(&f), eOk);
+    EXPECT_EQ(pAligned->obliqueAngle(), 0.0);
+    EXPECT_EQ(rec(pAligned.get())->m_horizontalRotation, 0.0);
 }
 
 // A DXF filer's controller over a stream of text.
