@@ -11,6 +11,7 @@
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/blockref/WzDbSpatialIndex.h"
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
@@ -464,6 +465,292 @@ void WzDbSpatialFilter::clipBoundaryRecord(WzGiClipBoundary& record, bool& enabl
 
 // --- filing -------------------------------------------------------------------------------------
 
+namespace
+{
+// What the filter's rows file: the record and what a DXF read keeps between
+// groups (the list the next 10 or 12 goes to, the count announced for it,
+// how far the 40s are, and a refusal that ends the read).
+struct FilterFiling
+{
+    WzDbSpatialFilterImpl& impl;
+    // The filter, for the keyhole of an inverted clip.
+    const WzDbSpatialFilter* pFilter;
+    WzArray<WzGePoint2d>* pPoints = nullptr;
+    std::size_t expected = 0;
+    std::size_t next = 0;
+    int state40 = 0;
+    WzResult result = eOk;
+
+    // The steps check the numbers where the filter always did.
+    static constexpr bool kChecksItsNumbers = true;
+    const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
+};
+
+void writeDwgPoints(WzDbDwgFiler* pFiler, const WzArray<WzGePoint2d>& points)
+{
+    pFiler->writeInt16(std::int16_t(points.length()));
+    for (const WzGePoint2d& q : points)
+        pFiler->writeRawPoint2d(q);
+}
+
+// The boundary: DWG a 16-bit count of 2RD pairs; DXF 70 and the 10s. A DXF
+// read takes 70 (the boundary) or 170 (the keyhole) as the count of the
+// points that follow: a point beyond it is refused with eInvalidIndex, one
+// that is not finite ends the read with eObjectImproperlyRead.
+struct FilterBoundaryStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, FilterFiling& r)
+    {
+        readDwgPoints(pFiler, std::uint16_t(pFiler->readInt16()), r.impl.m_boundary);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const FilterFiling& r) { writeDwgPoints(pFiler, r.impl.m_boundary); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, FilterFiling& r)
+    {
+        if (code == 70 || code == 170)
+        {
+            const std::int16_t n = pFiler->readInt16();
+            r.pPoints = code == 70 ? &r.impl.m_boundary : &r.impl.m_keyhole;
+            r.expected = n > 0 ? std::size_t(n) : 0;
+            r.next = 0;
+            r.pPoints->clear();
+            return true;
+        }
+        if (code != 10 && code != 12) return false;
+        // Every point is announced by its count: one beyond it is refused.
+        if (r.next >= r.expected) throw WzError(eInvalidIndex);
+        const WzGePoint2d q = pFiler->readPoint2d();
+        if (!std::isfinite(q.x) || !std::isfinite(q.y))
+            r.result = eObjectImproperlyRead;
+        else
+        {
+            r.pPoints->append(q);
+            ++r.next;
+        }
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const FilterFiling& r)
+    {
+        pFiler->writeInt16(70, std::int16_t(r.impl.m_boundary.length()));
+        for (const WzGePoint2d& q : r.impl.m_boundary)
+            pFiler->writePoint2d(10, q);
+    }
+};
+
+// DWG: the normal and the origin, both refused when not finite (DXF: their
+// rows, checked at the end).
+struct FilterPlaneDwgStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, FilterFiling& r)
+    {
+        const WzGeVector3d normal = pFiler->readVector3d();
+        const WzGePoint3d origin = pFiler->readPoint3d();
+        wzcurves::requireFinite(wzcurves::isFinite(normal) && wzcurves::isFinite(origin));
+        r.impl.m_normal = normal;
+        r.impl.m_origin = origin;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const FilterFiling& r)
+    {
+        pFiler->writeVector3d(r.impl.m_normal);
+        pFiler->writePoint3d(r.impl.m_origin);
+    }
+};
+
+// The front distance when its clip is on; a DXF 40 before 73 and before
+// any other 40.
+struct FilterFrontDistanceStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, FilterFiling& r)
+    {
+        r.impl.m_frontDistance = r.impl.m_frontOn ? pFiler->readDouble() : 1e300;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const FilterFiling& r)
+    {
+        if (r.impl.m_frontOn) pFiler->writeDouble(r.impl.m_frontDistance);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, FilterFiling& r)
+    {
+        if (code != 40 || r.state40 != 0) return false;
+        r.impl.m_frontDistance = pFiler->readDouble();
+        r.state40 = 1;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const FilterFiling& r)
+    {
+        if (r.impl.m_frontOn) pFiler->writeDouble(40, r.impl.m_frontDistance);
+    }
+};
+
+// A DXF 73 makes the 40s that follow the matrices' rows.
+struct FilterBackOnThen
+{
+    static void after(WzDbDwgFiler*, FilterFiling&) {}
+    static void after(WzDbDxfFiler*, FilterFiling& r) { ++r.state40; }
+};
+
+// The back distance when its clip is on (DXF 41); in DWG both distances
+// are then refused when not finite.
+struct FilterBackDistanceStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, FilterFiling& r)
+    {
+        r.impl.m_backDistance = r.impl.m_backOn ? pFiler->readDouble() : 1e300;
+        wzcurves::requireFinite(std::isfinite(r.impl.m_frontDistance) && std::isfinite(r.impl.m_backDistance));
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const FilterFiling& r)
+    {
+        if (r.impl.m_backOn) pFiler->writeDouble(r.impl.m_backDistance);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, FilterFiling& r)
+    {
+        if (code != 41) return false;
+        r.impl.m_backDistance = pFiler->readDouble();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const FilterFiling& r)
+    {
+        if (r.impl.m_backOn) pFiler->writeDouble(41, r.impl.m_backDistance);
+    }
+};
+
+// The inverse block transform and the clip space: three rows of four each.
+// DXF: 24 groups 40 in a run; another group ends them and is read as
+// itself; one that is not finite ends the read with eObjectImproperlyRead.
+struct FilterMatricesStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, FilterFiling& r)
+    {
+        readMatrixRows(pFiler, r.impl.m_inverseBlock);
+        readMatrixRows(pFiler, r.impl.m_clipSpace);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const FilterFiling& r)
+    {
+        writeMatrixRows(pFiler, r.impl.m_inverseBlock);
+        writeMatrixRows(pFiler, r.impl.m_clipSpace);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, FilterFiling& r)
+    {
+        if (code != 40) return false;
+        double values[24];
+        int taken = 0;
+        values[taken++] = pFiler->readDouble();
+        while (taken < 24)
+        {
+            const int more = pFiler->nextGroupCode();
+            if (more != 40)
+            {
+                if (more != -1) pFiler->pushBackGroup();
+                break;
+            }
+            values[taken++] = pFiler->readDouble();
+        }
+        for (int i = 0; i < taken; ++i)
+        {
+            if (!std::isfinite(values[i]))
+            {
+                r.result = eObjectImproperlyRead;
+                return true;
+            }
+            WzGeMatrix3d& m = i < 12 ? r.impl.m_inverseBlock : r.impl.m_clipSpace;
+            m(unsigned(i % 12) / 4, unsigned(i % 4)) = values[i];
+        }
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const FilterFiling& r)
+    {
+        for (const WzGeMatrix3d* m : {&r.impl.m_inverseBlock, &r.impl.m_clipSpace})
+            for (unsigned row = 0; row < 3; ++row)
+                for (unsigned c = 0; c < 4; ++c)
+                    pFiler->writeDouble(40, (*m)(row, c));
+    }
+};
+
+// After a DWG read of the matrices: the keyhole is read again (or built
+// when drawn) and the extents computed again.
+struct FilterDerivedStep
+{
+    static void readDwg(WzDbDwgFiler*, FilterFiling& r)
+    {
+        r.impl.m_keyhole.clear();
+        r.impl.m_boundaryExtentsValid = false;
+    }
+};
+
+// Filers that are not file filers: whether the clip is inverted (DXF 280,
+// an 8-bit group whose low byte is read).
+struct FilterInvertedStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, FilterFiling& r) { r.impl.m_inverted = pFiler->readBool(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const FilterFiling& r) { pFiler->writeBool(r.impl.m_inverted); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, FilterFiling& r)
+    {
+        if (code != 280) return false;
+        r.impl.m_inverted = (pFiler->readInt16() & 0xFF) != 0;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const FilterFiling& r)
+    {
+        if (pFiler->kind() != WzDbFiler::FileFiler) pFiler->writeUInt8(280, r.impl.m_inverted ? 1 : 0);
+    }
+};
+
+// An inverted clip's keyhole (DXF 170 and the 12s, read by the boundary's
+// step), for filers that are not file filers.
+struct FilterKeyholeStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, FilterFiling& r)
+    {
+        readDwgPoints(pFiler, std::uint16_t(pFiler->readInt16()), r.impl.m_keyhole);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const FilterFiling& r)
+    {
+        writeDwgPoints(pFiler, r.pFilter->invertedBoundary());
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const FilterFiling& r)
+    {
+        if (pFiler->kind() == WzDbFiler::FileFiler || !r.impl.m_inverted) return;
+        const WzArray<WzGePoint2d> keyhole = r.pFilter->invertedBoundary();
+        pFiler->writeInt16(170, std::int16_t(keyhole.length()));
+        for (const WzGePoint2d& q : keyhole)
+            pFiler->writePoint2d(12, q);
+    }
+};
+
+// After the DXF groups: the origin, the normal and the distances must be
+// finite.
+struct FilterDxfEndStep
+{
+    static WzResult endDxf(WzDbDxfFiler*, FilterFiling& r)
+    {
+        const WzDbSpatialFilterImpl& p = r.impl;
+        if (!wzcurves::isFinite(p.m_origin) || !wzcurves::isFinite(p.m_normal) || !std::isfinite(p.m_frontDistance) ||
+            !std::isfinite(p.m_backDistance))
+            return eObjectImproperlyRead;
+        return eOk;
+    }
+};
+
+// The rows of WzDbSpatialFilter.fields.def as visits.
+struct FilterRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/blockref/WzDbSpatialFilter.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD_THEN
+#undef WZ_FIELD
+    }
+};
+constexpr int kFilterDxfRanks = 11;
+
+FilterFiling filterFiling(const WzDbSpatialFilter* pFilter)
+{
+    return FilterFiling{*filterRecord(pFilter), pFilter};
+}
+} // namespace
+
 const WzRxClass* WzDbSpatialFilter::filedStateClass() const
 {
     return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
@@ -474,60 +761,15 @@ WzResult WzDbSpatialFilter::readDwgFields(WzDbDwgFiler* pFiler)
     requireWriteOpen(true, true);
     const WzResult result = WzDbObject::readDwgFields(pFiler);
     if (result != eOk) return result;
-    WzDbSpatialFilterImpl* p = filterRecord(this);
-    const std::uint16_t count = std::uint16_t(pFiler->readInt16());
-    readDwgPoints(pFiler, count, p->m_boundary);
-    const WzGeVector3d normal = pFiler->readVector3d();
-    const WzGePoint3d origin = pFiler->readPoint3d();
-    wzcurves::requireFinite(wzcurves::isFinite(normal) && wzcurves::isFinite(origin));
-    p->m_normal = normal;
-    p->m_origin = origin;
-    p->m_enabled = pFiler->readInt16() != 0;
-    p->m_frontOn = pFiler->readInt16() != 0;
-    p->m_frontDistance = p->m_frontOn ? pFiler->readDouble() : 1e300;
-    p->m_backOn = pFiler->readInt16() != 0;
-    p->m_backDistance = p->m_backOn ? pFiler->readDouble() : 1e300;
-    wzcurves::requireFinite(std::isfinite(p->m_frontDistance) && std::isfinite(p->m_backDistance));
-    readMatrixRows(pFiler, p->m_inverseBlock);
-    readMatrixRows(pFiler, p->m_clipSpace);
-    p->m_keyhole.clear();
-    p->m_boundaryExtentsValid = false;
-    if (pFiler->kind() != WzDbFiler::FileFiler)
-    {
-        p->m_inverted = pFiler->readBool();
-        if (p->m_inverted) readDwgPoints(pFiler, std::uint16_t(pFiler->readInt16()), p->m_keyhole);
-    }
-    return eOk;
+    FilterFiling filing = filterFiling(this);
+    return wzfields::readDwgRows(pFiler, filing, FilterRows{});
 }
 
 void WzDbSpatialFilter::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDwgFields(pFiler);
-    const WzDbSpatialFilterImpl* p = filterRecord(this);
-    pFiler->writeInt16(std::int16_t(p->m_boundary.length()));
-    for (const WzGePoint2d& q : p->m_boundary)
-        pFiler->writeRawPoint2d(q);
-    pFiler->writeVector3d(p->m_normal);
-    pFiler->writePoint3d(p->m_origin);
-    pFiler->writeInt16(p->m_enabled ? 1 : 0);
-    pFiler->writeInt16(p->m_frontOn ? 1 : 0);
-    if (p->m_frontOn) pFiler->writeDouble(p->m_frontDistance);
-    pFiler->writeInt16(p->m_backOn ? 1 : 0);
-    if (p->m_backOn) pFiler->writeDouble(p->m_backDistance);
-    writeMatrixRows(pFiler, p->m_inverseBlock);
-    writeMatrixRows(pFiler, p->m_clipSpace);
-    if (pFiler->kind() != WzDbFiler::FileFiler)
-    {
-        pFiler->writeBool(p->m_inverted);
-        if (p->m_inverted)
-        {
-            const WzArray<WzGePoint2d> keyhole = invertedBoundary();
-            pFiler->writeInt16(std::int16_t(keyhole.length()));
-            for (const WzGePoint2d& q : keyhole)
-                pFiler->writeRawPoint2d(q);
-        }
-    }
+    wzfields::writeDwgTable(pFiler, filterFiling(this), FilterRows{});
 }
 
 WzResult WzDbSpatialFilter::readDxfFields(WzDbDxfFiler* pFiler)
@@ -536,121 +778,31 @@ WzResult WzDbSpatialFilter::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = readFilterDxf(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbSpatialFilter"))) return eOk;
-    WzDbSpatialFilterImpl* p = filterRecord(this);
-    WzArray<WzGePoint2d>* pPoints = &p->m_boundary;
-    std::size_t expected = 0, next = 0;
-    int state40 = 0;
+    FilterFiling filing = filterFiling(this);
+    WzDbSpatialFilterImpl* p = &filing.impl;
+    filing.pPoints = &p->m_boundary;
     p->m_boundary.clear();
     p->m_keyhole.clear();
     p->m_boundaryExtentsValid = false;
+    // Groups no row or step takes are passed over.
     while (!pFiler->atEndOfSubclass())
     {
         const int code = pFiler->nextGroupCode();
         if (code == -1) break;
-        switch (code)
-        {
-        case 70:
-        case 170:
-        {
-            const std::int16_t n = pFiler->readInt16();
-            pPoints = code == 70 ? &p->m_boundary : &p->m_keyhole;
-            expected = n > 0 ? std::size_t(n) : 0;
-            next = 0;
-            pPoints->clear();
-            break;
-        }
-        case 10:
-        case 12:
-        {
-            // Every point is announced by its count: one beyond it is refused.
-            if (next >= expected) throw WzError(eInvalidIndex);
-            const WzGePoint2d q = pFiler->readPoint2d();
-            if (!std::isfinite(q.x) || !std::isfinite(q.y)) return eObjectImproperlyRead;
-            pPoints->append(q);
-            ++next;
-            break;
-        }
-        case 11: p->m_origin = pFiler->readPoint3d(); break;
-        case 210: p->m_normal = pFiler->readVector3d(); break;
-        case 41: p->m_backDistance = pFiler->readDouble(); break;
-        case 71: p->m_enabled = pFiler->readInt16() != 0; break;
-        case 72: p->m_frontOn = pFiler->readInt16() != 0; break;
-        case 73:
-            p->m_backOn = pFiler->readInt16() != 0;
-            ++state40;
-            break;
-        case 280: p->m_inverted = (pFiler->readInt16() & 0xFF) != 0; break;
-        case 40:
-        {
-            if (state40 == 0)
-            {
-                p->m_frontDistance = pFiler->readDouble();
-                state40 = 1;
-                break;
-            }
-            // The two matrices' rows: 24 values, only from groups 40;
-            // another group ends them and is read as itself.
-            double values[24];
-            int taken = 0;
-            values[taken++] = pFiler->readDouble();
-            while (taken < 24)
-            {
-                const int more = pFiler->nextGroupCode();
-                if (more != 40)
-                {
-                    if (more != -1) pFiler->pushBackGroup();
-                    break;
-                }
-                values[taken++] = pFiler->readDouble();
-            }
-            for (int i = 0; i < taken; ++i)
-            {
-                if (!std::isfinite(values[i])) return eObjectImproperlyRead;
-                WzGeMatrix3d& m = i < 12 ? p->m_inverseBlock : p->m_clipSpace;
-                m(unsigned(i % 12) / 4, unsigned(i % 4)) = values[i];
-            }
-            break;
-        }
-        default: break;
-        }
+        wzfields::readDxfGroupRows(pFiler, code, filing, FilterRows{});
+        if (filing.result != eOk) return filing.result;
     }
-    if (!wzcurves::isFinite(p->m_origin) || !wzcurves::isFinite(p->m_normal) || !std::isfinite(p->m_frontDistance) ||
-        !std::isfinite(p->m_backDistance))
-        return eObjectImproperlyRead;
-    return eOk;
+    wzfields::DxfEnd end(pFiler);
+    FilterRows{}(end, filing);
+    return end.result();
 }
 
 void WzDbSpatialFilter::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     requireReadOpen();
     writeFilterDxf(pFiler);
-    const WzDbSpatialFilterImpl* p = filterRecord(this);
     pFiler->writeSubclassMarker(WzString(u"AcDbSpatialFilter"));
-    pFiler->writeInt16(70, std::int16_t(p->m_boundary.length()));
-    for (const WzGePoint2d& q : p->m_boundary)
-        pFiler->writePoint2d(10, q);
-    pFiler->writeVector3d(210, p->m_normal);
-    pFiler->writePoint3d(11, p->m_origin);
-    pFiler->writeInt16(71, p->m_enabled ? 1 : 0);
-    pFiler->writeInt16(72, p->m_frontOn ? 1 : 0);
-    if (p->m_frontOn) pFiler->writeDouble(40, p->m_frontDistance);
-    pFiler->writeInt16(73, p->m_backOn ? 1 : 0);
-    if (p->m_backOn) pFiler->writeDouble(41, p->m_backDistance);
-    for (const WzGeMatrix3d* m : {&p->m_inverseBlock, &p->m_clipSpace})
-        for (unsigned r = 0; r < 3; ++r)
-            for (unsigned c = 0; c < 4; ++c)
-                pFiler->writeDouble(40, (*m)(r, c));
-    if (pFiler->kind() != WzDbFiler::FileFiler)
-    {
-        pFiler->writeInt16(280, p->m_inverted ? 1 : 0);
-        if (p->m_inverted)
-        {
-            const WzArray<WzGePoint2d> keyhole = invertedBoundary();
-            pFiler->writeInt16(170, std::int16_t(keyhole.length()));
-            for (const WzGePoint2d& q : keyhole)
-                pFiler->writePoint2d(12, q);
-        }
-    }
+    wzfields::writeDxfTable(pFiler, filterFiling(this), FilterRows{}, kFilterDxfRanks);
 }
 
 bool writeInvertedClipRoundTrip(WzDbObject* pObject, const WzArray<WzGePoint2d>& boundary,

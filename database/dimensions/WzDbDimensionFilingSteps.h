@@ -30,9 +30,4 @@ T finiteOr(const T& value, const T& fallback, WzDbFiler* pFiler, WzDbObject* pOb
 // a bag filer gives the whole point under gc. False for another code. A
 // coordinate that is not finite becomes 0, reported.
 bool takeR12Point(WzDbDxfFiler* pFiler, WzDbObject* pObject, int code, int gc, bool bag, WzGePoint3d& point);
-
-// The kind's own groups of an R12 DIMENSION record, after the shared ones:
-// its points (2D below version 12, else 3D; the rotated kind always 3D),
-// then its values. Nothing for the arc length and jogged radial kinds.
-void writeR12KindGroups(const WzDbDimensionImpl* p, WzDbDxfFiler* pFiler);
 } // namespace wzdim

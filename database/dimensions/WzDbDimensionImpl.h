@@ -33,6 +33,11 @@ public:
     // One group of an R12 DIMENSION record that belongs to the kind (its
     // points and values); false for a code the kind does not take.
     virtual bool readR12KindGroup(WzDbDxfFiler*, WzDbObject*, int, bool) { return false; }
+    // The kind's own groups of an R12 DIMENSION record, after the shared
+    // ones: its points (2D below version 12, else 3D; the rotated kind always
+    // 3D), then its values. Nothing here (the arc length and jogged radial
+    // kinds).
+    virtual void writeR12KindGroups(WzDbDxfFiler*) const {}
     // After the R12 groups: what the kind converts (the 2-line arc point).
     virtual void finishR12Kind() {}
     // Whether the kind reads the whole R12 record itself (the seven classic

@@ -12,6 +12,7 @@
 #include "database/filing/WzBitBuffer.h"
 #include "database/filing/WzDbProxyData.h"
 #include "database/filing/WzDwgInController.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/helpers/WzProxyDxfFilers.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/proxies/WzDbProxyEntity.h"
@@ -90,41 +91,27 @@ void readRecordRest(WzDbDwgFiler* pFiler, WzDbProxyData& data)
     pFiler->readRecordRest(data.m_data, data.m_strings, data.m_references);
 }
 
-void readProxyFileData(WzDbObject* pProxy, WzDbDwgFiler* pFiler, WzDbProxyData& data, bool hadClass)
+// What the proxy's table files: the proxy's data, whether its class was
+// known before the read (then a file read keeps it and takes the versions of
+// the file), and whether it is an entity (its class id in a file record).
+struct ProxyFiling
 {
-    const int v = pFiler->fileVersion();
-    data.m_bDxfData = false;
-    if (hadClass)
-        data.m_fileVersion = pFiler->fileVersion(&data.m_maintenance);
-    else if (before(v, WzDwgVersion::R2000))
+    WzDbProxyData& data;
+    const WzDbObjectImpl* pImpl;
+    bool hadClass = false;
+    bool entity = false;
+    const WzDbObjectImpl* filedObject() const noexcept { return pImpl; }
+};
+
+void writeTypedReference(WzDbDwgFiler* pFiler, const WzDbProxyReference& r)
+{
+    switch (r.m_type)
     {
-        pFiler->readInt32();  // the class id
-        const std::int32_t number = pFiler->readInt32();
-        data.m_fileVersion = v;
-        data.m_maintenance = 0;
-        data.m_bDxfData = true;
-        data.m_pClass = proxyClassForNumber(pFiler, number, v);
+    case WzDb::kSoftOwnershipRef: pFiler->writeSoftOwnershipId(r.m_id); break;
+    case WzDb::kHardOwnershipRef: pFiler->writeHardOwnershipId(r.m_id); break;
+    case WzDb::kHardPointerRef: pFiler->writeHardPointerId(r.m_id); break;
+    default: pFiler->writeSoftPointerId(r.m_id); break;
     }
-    else
-    {
-        std::int32_t number = pFiler->readInt32();
-        if (since(v, WzDwgVersion::R2004)) pFiler->readString();
-        readVersionFields(pFiler, data);
-        data.m_bDxfData = pFiler->readBool();
-        if (data.m_bDxfData)
-        {
-            pFiler->readInt32();
-            number = pFiler->readInt32();
-        }
-        data.m_pClass = proxyClassForNumber(pFiler, number, data.m_fileVersion);
-    }
-    (void)pProxy;
-    readRecordRest(pFiler, data);
-    // A 2000 or 2004 file keeps the text of 2007-and-later data inside the
-    // data bits: it is taken out into the string part.
-    if (!data.m_bDxfData && since(v, WzDwgVersion::R2000) && before(v, WzDwgVersion::R2007) &&
-        since(data.m_fileVersion, WzDwgVersion::AC1021) && data.m_strings.bitCount() == 0)
-        WzBitBuffer::splitStringPart(data.m_data, data.m_strings);
 }
 
 // The bits of a buffer as they stand; a count past the bytes (hostile data)
@@ -133,6 +120,142 @@ void writeStoredBits(WzDbDwgFiler* pFiler, const WzBitBuffer& bits)
 {
     pFiler->writeBits(WzBitBuffer(bits.bytes(), bits.validBitCount()));
 }
+
+// DXF data whose string part does not suit the target (text apart for a
+// 2004-or-older target, or none apart for a newer one) is coded again group
+// by group into the output; other data goes as it stands.
+bool writeRecodedDxfData(WzDbDwgFiler* pFiler, const WzDbProxyData& data, int v)
+{
+    const bool hasStrings = data.m_strings.validBitCount() > 0;
+    if (!data.m_bDxfData || hasStrings == (since(v, WzDwgVersion::R2007))) return false;
+    WzDbProxyData stored = data;
+    WzProxy2OrigDxfFiler in;
+    in.openForReading(pFiler->database(), stored);
+    WzProxy2ProxyDxfFiler out;
+    out.attachStream(pFiler);
+    // Each group consumes stored bits: the copy ends with the data.
+    while (!in.atEndOfObject()) out.copyGroup(&in);
+    out.finishAttached();
+    return true;
+}
+
+// --- file records ---------------------------------------------------------------------------
+
+// The class and versions of the record: before 2000 the class id and the
+// class number; from 2000 the number, from 2004 the class name, the versions
+// of the data and whether it is DXF data (then the class id and number
+// again). A proxy whose class was known keeps it and takes the file's
+// versions. A write of data read unchanged writes none of this again.
+struct ProxyFileClassStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, ProxyFiling& r)
+    {
+        WzDbProxyData& data = r.data;
+        const int v = pFiler->fileVersion();
+        data.m_bDxfData = false;
+        if (r.hadClass)
+            data.m_fileVersion = pFiler->fileVersion(&data.m_maintenance);
+        else if (before(v, WzDwgVersion::R2000))
+        {
+            pFiler->readInt32();  // the class id
+            const std::int32_t number = pFiler->readInt32();
+            data.m_fileVersion = v;
+            data.m_maintenance = 0;
+            data.m_bDxfData = true;
+            data.m_pClass = proxyClassForNumber(pFiler, number, v);
+        }
+        else
+        {
+            std::int32_t number = pFiler->readInt32();
+            if (since(v, WzDwgVersion::R2004)) pFiler->readString();
+            readVersionFields(pFiler, data);
+            data.m_bDxfData = pFiler->readBool();
+            if (data.m_bDxfData)
+            {
+                pFiler->readInt32();
+                number = pFiler->readInt32();
+            }
+            data.m_pClass = proxyClassForNumber(pFiler, number, data.m_fileVersion);
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const ProxyFiling& r)
+    {
+        const WzDbProxyData& data = r.data;
+        if (data.m_bWriteAsRead) return;
+        const int v = pFiler->fileVersion();
+        const std::int32_t classId = r.entity ? kProxyEntityClassId : kProxyObjectClassId;
+        std::int32_t number = 0;
+        if (WzDbDatabase* pDb = pFiler->database(); pDb && data.m_pClass)
+        {
+            const std::uint32_t index = pDb->drawingClasses().indexOf(data.m_pClass->className());
+            if (index < 0x7FFFFFFFu - 500) number = std::int32_t(500 + index);
+        }
+        if (before(v, WzDwgVersion::R2000))
+        {
+            pFiler->writeInt32(classId);
+            pFiler->writeInt32(number);
+            return;
+        }
+        pFiler->writeInt32(number);
+        if (since(v, WzDwgVersion::R2004))
+            pFiler->writeString(WzString(u"cn:") + (data.m_pClass ? data.m_pClass->className() : WzString()));
+        writeVersionFields(pFiler, data);
+        pFiler->writeBool(data.m_bDxfData);
+        if (data.m_bDxfData)
+        {
+            pFiler->writeInt32(classId);
+            pFiler->writeInt32(number);
+        }
+    }
+};
+
+// The opaque data. A read takes the rest of the record: the data bits to
+// the data end, the string part and the handle references up to the last
+// whole byte of the handle part; a 2000 or 2004 file keeps the text of
+// 2007-and-later data inside the data bits, which is taken out into the
+// string part. A write recodes DXF data whose string part does not suit
+// the target, else writes the stored bits as they stand (a target of
+// another version keeps the data's own version fields); text of
+// 2007-and-later data goes to the target's string part, or back into the
+// bits for an older target.
+struct ProxyFileDataStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, ProxyFiling& r)
+    {
+        WzDbProxyData& data = r.data;
+        const int v = pFiler->fileVersion();
+        readRecordRest(pFiler, data);
+        if (!data.m_bDxfData && since(v, WzDwgVersion::R2000) && before(v, WzDwgVersion::R2007) &&
+            since(data.m_fileVersion, WzDwgVersion::AC1021) && data.m_strings.bitCount() == 0)
+            WzBitBuffer::splitStringPart(data.m_data, data.m_strings);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const ProxyFiling& r)
+    {
+        const WzDbProxyData& data = r.data;
+        const int v = pFiler->fileVersion();
+        if (writeRecodedDxfData(pFiler, data, v)) return;
+        if (!data.m_bDxfData && before(v, WzDwgVersion::R2007) && since(data.m_fileVersion, WzDwgVersion::R2007))
+        {
+            WzBitBuffer merged(data.m_data.bytes(), data.m_data.validBitCount());
+            WzBitBuffer::appendStringPart(merged,
+                                          WzBitBuffer(data.m_strings.bytes(), data.m_strings.validBitCount()));
+            writeStoredBits(pFiler, merged);
+            return;
+        }
+        writeStoredBits(pFiler, data.m_data);
+        if (since(v, WzDwgVersion::R2007) && data.m_strings.validBitCount() > 0)
+            pFiler->writeStringPartBits(WzBitBuffer(data.m_strings.bytes(), data.m_strings.validBitCount()));
+    }
+};
+
+// The handle references, each of its kind (read with the data).
+struct ProxyFileReferencesStep
+{
+    static void writeDwg(WzDbDwgFiler* pFiler, const ProxyFiling& r)
+    {
+        for (const WzDbProxyReference& reference : r.data.m_references) writeTypedReference(pFiler, reference);
+    }
+};
 
 // --- in-memory layout -----------------------------------------------------------------------
 
@@ -162,67 +285,93 @@ void readBits(WzDbDwgFiler* pFiler, WzBitBuffer& bits)
     bits.setBitCount(std::min<std::uint64_t>(count, std::uint64_t(bytes) * 8));
 }
 
-void writeMemoryData(WzDbDwgFiler* pFiler, const WzDbProxyData& data)
+// The class by name: in-memory records never hold addresses. A read keeps
+// the same class object when it is still the proxy's, else looks the name
+// up in the drawing's classes, then in the runtime's.
+struct ProxyClassNameStep
 {
-    pFiler->writeBool(data.m_bWrapper);
-    pFiler->writeBool(data.m_bDxfData);
-    // The class by name: in-memory records never hold addresses.
-    pFiler->writeString(data.m_pClass ? data.m_pClass->className() : WzString());
-    writeVersionFields(pFiler, data);
-    writeBits(pFiler, data.m_data);
-    writeBits(pFiler, data.m_strings);
-    pFiler->writeInt32(std::int32_t(data.m_references.length()));
-    for (const WzDbProxyReference& r : data.m_references)
+    static void readDwg(WzDbDwgFiler* pFiler, ProxyFiling& r)
     {
-        pFiler->writeUInt8(std::uint8_t(r.m_type));
-        switch (r.m_type)
-        {
-        case WzDb::kSoftOwnershipRef: pFiler->writeSoftOwnershipId(r.m_id); break;
-        case WzDb::kHardOwnershipRef: pFiler->writeHardOwnershipId(r.m_id); break;
-        case WzDb::kHardPointerRef: pFiler->writeHardPointerId(r.m_id); break;
-        default: pFiler->writeSoftPointerId(r.m_id); break;
-        }
+        WzDbProxyData& data = r.data;
+        const WzString className = pFiler->readString();
+        if (className.isEmpty() || (data.m_pClass && data.m_pClass->className() == className)) return;
+        WzDbDatabase* pDb = pFiler->database();
+        WzRxObjectPtr pEntry = pDb ? drawingClassNamed(pDb, className) : WzRxObjectPtr();
+        if (!pEntry)
+            if (WzRxDictionary* pClasses = rxClassDictionaryPointer()) pEntry = pClasses->getAt(className);
+        if (auto* pClass = dynamic_cast<WzRxClass*>(pEntry.get())) data.m_pClass = pClass;
     }
-}
+    static void writeDwg(WzDbDwgFiler* pFiler, const ProxyFiling& r)
+    {
+        pFiler->writeString(r.data.m_pClass ? r.data.m_pClass->className() : WzString());
+    }
+};
 
-void readMemoryData(WzDbDwgFiler* pFiler, WzDbProxyData& data)
+struct ProxyVersionFieldsStep
 {
-    data.m_bWrapper = pFiler->readBool();
-    data.m_bDxfData = pFiler->readBool();
-    const WzString className = pFiler->readString();
-    if (!className.isEmpty())
+    static void readDwg(WzDbDwgFiler* pFiler, ProxyFiling& r) { readVersionFields(pFiler, r.data); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const ProxyFiling& r) { writeVersionFields(pFiler, r.data); }
+};
+
+struct ProxyDataBitsStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, ProxyFiling& r) { readBits(pFiler, r.data.m_data); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const ProxyFiling& r) { writeBits(pFiler, r.data.m_data); }
+};
+
+struct ProxyStringBitsStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, ProxyFiling& r) { readBits(pFiler, r.data.m_strings); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const ProxyFiling& r) { writeBits(pFiler, r.data.m_strings); }
+};
+
+// The count and the references, each a byte of its kind and the id. Each
+// reference consumes its bytes: a count past the data ends in the filer's
+// end-of-data error, not in a large allocation.
+struct ProxyMemoryReferencesStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, ProxyFiling& r)
     {
-        // The same class object when it is still the proxy's; else by name.
-        if (!data.m_pClass || data.m_pClass->className() != className)
+        WzDbProxyData& data = r.data;
+        const std::uint32_t count = std::uint32_t(pFiler->readInt32());
+        data.m_references.setLogicalLength(0);
+        for (std::uint32_t i = 0; i < count; ++i)
         {
-            WzDbDatabase* pDb = pFiler->database();
-            WzRxObjectPtr pEntry = pDb ? drawingClassNamed(pDb, className) : WzRxObjectPtr();
-            if (!pEntry)
-                if (WzRxDictionary* pClasses = rxClassDictionaryPointer()) pEntry = pClasses->getAt(className);
-            if (auto* pClass = dynamic_cast<WzRxClass*>(pEntry.get())) data.m_pClass = pClass;
+            WzDbProxyReference reference;
+            reference.m_type = WzDb::ReferenceType(pFiler->readUInt8() & 3);
+            switch (reference.m_type)
+            {
+            case WzDb::kSoftOwnershipRef: reference.m_id = pFiler->readSoftOwnershipId(); break;
+            case WzDb::kHardOwnershipRef: reference.m_id = pFiler->readHardOwnershipId(); break;
+            case WzDb::kHardPointerRef: reference.m_id = pFiler->readHardPointerId(); break;
+            default: reference.m_id = pFiler->readSoftPointerId(); break;
+            }
+            data.m_references.append(reference);
         }
     }
-    readVersionFields(pFiler, data);
-    readBits(pFiler, data.m_data);
-    readBits(pFiler, data.m_strings);
-    const std::uint32_t count = std::uint32_t(pFiler->readInt32());
-    data.m_references.setLogicalLength(0);
-    // Each reference consumes its bytes: a count past the data ends in the
-    // filer's end-of-data error, not in a large allocation.
-    for (std::uint32_t i = 0; i < count; ++i)
+    static void writeDwg(WzDbDwgFiler* pFiler, const ProxyFiling& r)
     {
-        WzDbProxyReference r;
-        r.m_type = WzDb::ReferenceType(pFiler->readUInt8() & 3);
-        switch (r.m_type)
+        pFiler->writeInt32(std::int32_t(r.data.m_references.length()));
+        for (const WzDbProxyReference& reference : r.data.m_references)
         {
-        case WzDb::kSoftOwnershipRef: r.m_id = pFiler->readSoftOwnershipId(); break;
-        case WzDb::kHardOwnershipRef: r.m_id = pFiler->readHardOwnershipId(); break;
-        case WzDb::kHardPointerRef: r.m_id = pFiler->readHardPointerId(); break;
-        default: r.m_id = pFiler->readSoftPointerId(); break;
+            pFiler->writeUInt8(std::uint8_t(reference.m_type));
+            writeTypedReference(pFiler, reference);
         }
-        data.m_references.append(r);
     }
-}
+};
+
+// The rows of WzDbProxyData.fields.def as visits.
+struct ProxyRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/proxies/WzDbProxyData.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
 } // namespace
 
 namespace
@@ -230,101 +379,21 @@ namespace
 // The proxy's part of a DWG read after the base data.
 WzResult proxyReadDwgFields(WzDbObject* pProxy, WzDbDwgFiler* pFiler, WzDbProxyData& data, bool hadClass)
 {
-    if (pFiler->kind() == WzDbFiler::FileFiler)
-        readProxyFileData(pProxy, pFiler, data, hadClass);
-    else
-        readMemoryData(pFiler, data);
-    return eOk;
-}
-
-// DXF data whose string part does not suit the target (text apart for a
-// 2004-or-older target, or none apart for a newer one) is coded again group
-// by group into the output; other data goes as it stands.
-bool writeRecodedDxfData(WzDbDwgFiler* pFiler, const WzDbProxyData& data, int v)
-{
-    const bool hasStrings = data.m_strings.validBitCount() > 0;
-    if (!data.m_bDxfData || hasStrings == (since(v, WzDwgVersion::R2007))) return false;
-    WzDbProxyData stored = data;
-    WzProxy2OrigDxfFiler in;
-    in.openForReading(pFiler->database(), stored);
-    WzProxy2ProxyDxfFiler out;
-    out.attachStream(pFiler);
-    // Each group consumes stored bits: the copy ends with the data.
-    while (!in.atEndOfObject()) out.copyGroup(&in);
-    out.finishAttached();
-    return true;
-}
-
-void proxyWriteDwgFileData(WzDbDwgFiler* pFiler, const WzDbProxyData& data, bool entity)
-{
-    const int v = pFiler->fileVersion();
-    if (!data.m_bWriteAsRead)
-    {
-        const std::int32_t classId = entity ? kProxyEntityClassId : kProxyObjectClassId;
-        std::int32_t number = 0;
-        if (WzDbDatabase* pDb = pFiler->database(); pDb && data.m_pClass)
-        {
-            const std::uint32_t index = pDb->drawingClasses().indexOf(data.m_pClass->className());
-            if (index < 0x7FFFFFFFu - 500) number = std::int32_t(500 + index);
-        }
-        if (before(v, WzDwgVersion::R2000))
-        {
-            pFiler->writeInt32(classId);
-            pFiler->writeInt32(number);
-        }
-        else
-        {
-            pFiler->writeInt32(number);
-            if (since(v, WzDwgVersion::R2004))
-                pFiler->writeString(WzString(u"cn:") + (data.m_pClass ? data.m_pClass->className() : WzString()));
-            writeVersionFields(pFiler, data);
-            pFiler->writeBool(data.m_bDxfData);
-            if (data.m_bDxfData)
-            {
-                pFiler->writeInt32(classId);
-                pFiler->writeInt32(number);
-            }
-        }
-    }
-    if (!writeRecodedDxfData(pFiler, data, v))
-    {
-        // The stored bits as they stand (a target of another version keeps
-        // the data's own version fields). Text of 2007-and-later data goes
-        // to the target's string part, or back into the bits for an older
-        // target.
-        if (!data.m_bDxfData && before(v, WzDwgVersion::R2007) && since(data.m_fileVersion, WzDwgVersion::R2007))
-        {
-            WzBitBuffer merged(data.m_data.bytes(), data.m_data.validBitCount());
-            WzBitBuffer::appendStringPart(merged,
-                                          WzBitBuffer(data.m_strings.bytes(), data.m_strings.validBitCount()));
-            writeStoredBits(pFiler, merged);
-        }
-        else
-        {
-            writeStoredBits(pFiler, data.m_data);
-            if (since(v, WzDwgVersion::R2007) && data.m_strings.validBitCount() > 0)
-                pFiler->writeStringPartBits(WzBitBuffer(data.m_strings.bytes(), data.m_strings.validBitCount()));
-        }
-    }
-    for (const WzDbProxyReference& r : data.m_references)
-        switch (r.m_type)
-        {
-        case WzDb::kSoftOwnershipRef: pFiler->writeSoftOwnershipId(r.m_id); break;
-        case WzDb::kHardOwnershipRef: pFiler->writeHardOwnershipId(r.m_id); break;
-        case WzDb::kHardPointerRef: pFiler->writeHardPointerId(r.m_id); break;
-        default: pFiler->writeSoftPointerId(r.m_id); break;
-        }
+    ProxyFiling filing{data, WzDbObjectImpl::getImpl(pProxy), hadClass};
+    return wzfields::readDwgRows(pFiler, filing, ProxyRows{});
 }
 
 void proxyWriteDwgFields(WzDbDwgFiler* pFiler, const WzDbProxyData& data, bool entity)
 {
+    ProxyFiling filing{const_cast<WzDbProxyData&>(data), nullptr, false, entity};
     if (pFiler->kind() != WzDbFiler::FileFiler)
     {
-        writeMemoryData(pFiler, data);
+        wzfields::writeDwgTable(pFiler, filing, ProxyRows{});
         return;
     }
+    // A file write of data read unchanged writes its header once only.
     const WzProxyWriteAsReadReset reset{data};
-    proxyWriteDwgFileData(pFiler, data, entity);
+    wzfields::writeDwgTable(pFiler, filing, ProxyRows{});
 }
 
 std::uint32_t proxyFlagsOf(const WzDbProxyData& data) { return data.m_pClass ? data.m_pClass->proxyFlags() : 0; }

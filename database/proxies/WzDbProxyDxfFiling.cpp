@@ -2,12 +2,14 @@
 // entity's, or the "AcDbZombie..." markers of older files) with its class,
 // versions, graphics, data bits, string bits and references; or, for a
 // record filed under its own class, every group of it kept as DXF data.
+// Both directions go through WzDbProxyDxf.fields.def.
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/filing/helpers/WzProxyDxfFilers.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
@@ -86,134 +88,7 @@ void proxyKeepGraphics(WzDbEntityImpl* pEntity, const WzUInt8Array& graphics)
     std::memcpy(pEntity->setGraphicsDataSize(graphics.length()), graphics.asArrayPtr(), graphics.length());
 }
 
-WzResult proxyReadDxfRecord(WzDbObject* pProxy, WzDbProxyData& data, WzDbDxfFiler* pFiler, WzDbEntityImpl* pEntity)
-{
-    data.m_data.clear();
-    data.m_strings.clear();
-    data.m_references.setLogicalLength(0);
-    data.m_bDxfData = false;
-    WzUInt8Array graphics;
-    WzUInt8Array* pTarget = nullptr;
-    std::uint64_t dataBits = 0, stringBits = 0;
-    while (!pFiler->atEndOfObject() && !pFiler->atExtendedData())
-    {
-        const int code = pFiler->nextGroupCode();
-        switch (code)
-        {
-        case 1:
-        {
-            WzDbDatabase* pDb = pFiler->database();
-            const WzRxObjectPtr pClass = pDb ? pDb->drawingClasses().getAt(pFiler->readStringValue()) : WzRxObjectPtr();
-            data.m_pClass = dynamic_cast<WzRxClass*>(pClass.get());
-            if (!data.m_pClass) return eNoClassId;
-            break;
-        }
-        case 91:
-        {
-            const std::int32_t number = pFiler->readInt32();
-            WzDbFilerController* pController = pFiler->controller();
-            data.m_pClass = pController ? pController->fileClassForNumber(number) : nullptr;
-            if (data.m_pClass) break;
-            if (WzDbAuditInfo* pAudit = pController ? pController->auditInfo() : nullptr)
-            {
-                pAudit->errorsFound(1);
-                const std::string digits = std::to_string(number);
-                const std::u16string text = u"Proxy Class Id - " + std::u16string(digits.begin(), digits.end());
-                pAudit->reportError(pProxy, WzString(text.c_str()), WzString(u"Invalid"), WzString(u"Skip"));
-                pAudit->errorsFixed(1);
-            }
-            return eNoClassId;
-        }
-        case 70: data.m_bDxfData = pFiler->readInt16() != 0; break;
-        case 71: data.m_fileVersion = pFiler->readInt16(); break;
-        case 95:
-        {
-            const std::uint32_t value = std::uint32_t(pFiler->readInt32());
-            data.m_fileVersion = int(value & 0xFFFF);
-            data.m_maintenance = int(value >> 16);
-            break;
-        }
-        case 97: data.m_maintenance = pFiler->readInt32(); break;
-        case 92:
-        case 160:
-            if (code == 92)
-                pFiler->readInt32();
-            else
-                pFiler->readInt64();
-            pTarget = &graphics;
-            break;
-        case 93: dataBits = std::uint32_t(pFiler->readInt32()); pTarget = &data.m_data.bytes(); break;
-        case 161: dataBits = std::uint64_t(pFiler->readInt64()); pTarget = &data.m_data.bytes(); break;
-        case 96: stringBits = std::uint32_t(pFiler->readInt32()); pTarget = &data.m_strings.bytes(); break;
-        case 162: stringBits = std::uint64_t(pFiler->readInt64()); pTarget = &data.m_strings.bytes(); break;
-        case 310:
-        case 311:
-        {
-            const WzUInt8Array chunk = pFiler->readBinaryChunk();
-            if (pTarget)
-                for (std::uint8_t b : chunk) pTarget->append(b);
-            break;
-        }
-        case 330:
-        case 340:
-        case 350:
-        case 360:
-        {
-            WzDbProxyReference reference;
-            reference.m_id = pFiler->readObjectId();
-            reference.m_type = WzDb::ReferenceType((code - 330) / 10);
-            data.m_references.append(reference);
-            break;
-        }
-        case 100:
-            // The groups of the stood-for class follow its own marker.
-            if (!data.m_bDxfData) break;
-            pFiler->pushBackGroup();
-            proxyCutToBits(pProxy, pFiler, data.m_data, dataBits);
-            proxyCutToBits(pProxy, pFiler, data.m_strings, stringBits);
-            proxyCaptureDxfGroups(pFiler, data);
-            proxyKeepGraphics(pEntity, graphics);
-            return eOk;
-        default: break;
-        }
-    }
-    if (!data.m_bDxfData)
-    {
-        proxyCutToBits(pProxy, pFiler, data.m_data, dataBits);
-        proxyCutToBits(pProxy, pFiler, data.m_strings, stringBits);
-        // A 2000 or 2004 file keeps the text of 2007-and-later data inside
-        // the bits; data whose end is no string part stays as read.
-        const int v = pFiler->fileVersion();
-        if (!data.m_bWrapper && since(data.m_fileVersion, WzDwgVersion::AC1021) && since(v, WzDwgVersion::R2000) && before(v, WzDwgVersion::R2007) && data.m_strings.bitCount() == 0)
-        {
-            try
-            {
-                WzBitBuffer::splitStringPart(data.m_data, data.m_strings);
-            }
-            catch (const WzError&)
-            {
-                data.m_strings.clear();
-            }
-        }
-    }
-    proxyKeepGraphics(pEntity, graphics);
-    return eOk;
-}
-
-WzResult proxyReadDxfFields(WzDbObject* pProxy, WzDbProxyData& data, WzDbDxfFiler* pFiler, WzDbEntityImpl* pEntity,
-                            const char16_t* pMarker, const char16_t* pOlderMarker)
-{
-    WzResult result = eOk;
-    if (pFiler->atSubclassData(WzString(pMarker)) || pFiler->atSubclassData(WzString(pOlderMarker)))
-        result = proxyReadDxfRecord(pProxy, data, pFiler, pEntity);
-    else
-        proxyCaptureDxfGroups(pFiler, data);
-    if (result != eOk) return result;
-    if (!data.m_pClass) return eNoClassId;
-    proxyTakeMarks(data);
-    return eOk;
-}
-// --- writing ----------------------------------------------------------------------------------
+// --- the groups ---------------------------------------------------------------------------------
 
 constexpr std::uint32_t kDxfChunkBytes = 127;
 
@@ -244,55 +119,185 @@ void proxyReplayDxfData(WzDbDxfFiler* pFiler, const WzDbProxyData& data)
     while (!in.atEndOfObject()) pFiler->copyGroup(&in);
 }
 
-void proxyWriteDxfRecord(WzDbDxfFiler* pFiler, const WzDbProxyData& data, const WzDbEntityImpl* pEntity,
-                         const WzDbEntity* pDrawn)
+// What the proxy's DXF table files: the proxy's data, the proxy (for
+// reports), an entity's record (its graphics) and the entity as drawn (to
+// record its graphics again for an older release); what a read gathers (the
+// graphics, where the next chunks go, the declared sizes) and how it ends
+// (a class that is not there, or the stood-for class's own groups).
+struct ProxyDxfFiling
 {
-    if (data.m_bWriteAsRead)
+    WzDbProxyData& data;
+    WzDbObject* pProxy = nullptr;
+    WzDbEntityImpl* pEntity = nullptr;
+    const WzDbEntity* pDrawn = nullptr;
+    WzUInt8Array graphics{};
+    WzUInt8Array* pTarget = nullptr;
+    std::uint64_t dataBits = 0;
+    std::uint64_t stringBits = 0;
+    bool stop = false;
+    WzResult result = eOk;
+    const WzDbObjectImpl* filedObject() const noexcept { return pEntity; }
+    // Whether the record is written anew (not replayed as it was read).
+    bool writtenAnew() const noexcept { return !data.m_bWriteAsRead; }
+};
+
+// Data read unchanged: its groups replayed as they were read.
+struct ProxyDxfAsReadStep
+{
+    static void writeDxf(WzDbDxfFiler* pFiler, const ProxyDxfFiling& r)
     {
-        proxyReplayDxfData(pFiler, data);
-        return;
+        if (!r.writtenAnew()) proxyReplayDxfData(pFiler, r.data);
     }
-    const int v = pFiler->fileVersion();
-    const bool entity = pEntity != nullptr;
-    const char16_t* pMarker = before(v, WzDwgVersion::AC1014) ? (entity ? u"AcDbZombieEntity" : u"AcDbZombieObject")
-                                                      : (entity ? u"AcDbProxyEntity" : u"AcDbProxyObject");
-    pFiler->writeString(100, WzString(pMarker));
-    pFiler->writeInt32(90, entity ? 498 : 499);
-    std::uint32_t index = 0xFFFFFFFFu;
-    WzDbDatabase* pDb = pFiler->database();
-    if (pFiler->controller() && pDb && data.m_pClass) index = pDb->drawingClasses().indexOf(data.m_pClass->className());
-    if (index < 0x7FFFFFFFu - 500)
-        pFiler->writeInt32(91, std::int32_t(500 + index));
-    else
-        pFiler->writeString(1, data.m_pClass ? data.m_pClass->className() : WzString());
-    if (since(v, WzDwgVersion::R2000) && before(v, WzDwgVersion::R2018))
-        pFiler->writeInt32(95, std::int32_t((std::uint32_t(data.m_maintenance) << 16) |
-                                            (std::uint32_t(data.m_fileVersion) & 0xFFFF)));
-    else if (since(v, WzDwgVersion::R2018))
+};
+
+// The marker (the zombie marker before R14) and the class id of proxies.
+struct ProxyDxfMarkerStep
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, ProxyDxfFiling& r)
     {
-        pFiler->writeInt16(71, std::int16_t(data.m_fileVersion));
-        pFiler->writeInt32(97, data.m_maintenance);
+        // The groups of the stood-for class follow its own marker.
+        if (code != 100) return false;
+        if (!r.data.m_bDxfData) return true;
+        pFiler->pushBackGroup();
+        proxyCutToBits(r.pProxy, pFiler, r.data.m_data, r.dataBits);
+        proxyCutToBits(r.pProxy, pFiler, r.data.m_strings, r.stringBits);
+        proxyCaptureDxfGroups(pFiler, r.data);
+        proxyKeepGraphics(r.pEntity, r.graphics);
+        r.stop = true;
+        return true;
     }
-    if (since(v, WzDwgVersion::R2000)) pFiler->writeInt16(70, data.m_bDxfData ? 1 : 0);
-    if (entity)
+    static void writeDxf(WzDbDxfFiler* pFiler, const ProxyDxfFiling& r)
     {
+        if (!r.writtenAnew()) return;
+        const bool entity = r.pEntity != nullptr;
+        const char16_t* pMarker = before(pFiler->fileVersion(), WzDwgVersion::AC1014)
+                                      ? (entity ? u"AcDbZombieEntity" : u"AcDbZombieObject")
+                                      : (entity ? u"AcDbProxyEntity" : u"AcDbProxyObject");
+        pFiler->writeString(100, WzString(pMarker));
+        pFiler->writeInt32(90, entity ? 498 : 499);
+    }
+};
+
+// The class: 91 its number in the file's class list, or 1 its name. A read
+// of a class that is not there ends with eNoClassId (a number is reported
+// to the audit of a recover).
+struct ProxyDxfClassStep
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, ProxyDxfFiling& r)
+    {
+        WzDbProxyData& data = r.data;
+        if (code == 1)
+        {
+            WzDbDatabase* pDb = pFiler->database();
+            const WzRxObjectPtr pClass = pDb ? pDb->drawingClasses().getAt(pFiler->readStringValue()) : WzRxObjectPtr();
+            data.m_pClass = dynamic_cast<WzRxClass*>(pClass.get());
+            if (!data.m_pClass) r.stop = true, r.result = eNoClassId;
+            return true;
+        }
+        if (code != 91) return false;
+        const std::int32_t number = pFiler->readInt32();
+        WzDbFilerController* pController = pFiler->controller();
+        data.m_pClass = pController ? pController->fileClassForNumber(number) : nullptr;
+        if (data.m_pClass) return true;
+        if (WzDbAuditInfo* pAudit = pController ? pController->auditInfo() : nullptr)
+        {
+            pAudit->errorsFound(1);
+            const std::string digits = std::to_string(number);
+            const std::u16string text = u"Proxy Class Id - " + std::u16string(digits.begin(), digits.end());
+            pAudit->reportError(r.pProxy, WzString(text.c_str()), WzString(u"Invalid"), WzString(u"Skip"));
+            pAudit->errorsFixed(1);
+        }
+        r.stop = true;
+        r.result = eNoClassId;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const ProxyDxfFiling& r)
+    {
+        if (!r.writtenAnew()) return;
+        const WzDbProxyData& data = r.data;
+        std::uint32_t index = 0xFFFFFFFFu;
+        WzDbDatabase* pDb = pFiler->database();
+        if (pFiler->controller() && pDb && data.m_pClass) index = pDb->drawingClasses().indexOf(data.m_pClass->className());
+        if (index < 0x7FFFFFFFu - 500)
+            pFiler->writeInt32(91, std::int32_t(500 + index));
+        else
+            pFiler->writeString(1, data.m_pClass ? data.m_pClass->className() : WzString());
+    }
+};
+
+// The versions of the data: 95 both in one (2000 to 2013), 71 and 97 from
+// 2018 on.
+struct ProxyDxfVersionsStep
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, ProxyDxfFiling& r)
+    {
+        WzDbProxyData& data = r.data;
+        if (code == 71)
+            data.m_fileVersion = pFiler->readInt16();
+        else if (code == 95)
+        {
+            const std::uint32_t value = std::uint32_t(pFiler->readInt32());
+            data.m_fileVersion = int(value & 0xFFFF);
+            data.m_maintenance = int(value >> 16);
+        }
+        else if (code == 97)
+            data.m_maintenance = pFiler->readInt32();
+        else
+            return false;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const ProxyDxfFiling& r)
+    {
+        if (!r.writtenAnew()) return;
+        const WzDbProxyData& data = r.data;
+        const int v = pFiler->fileVersion();
+        if (since(v, WzDwgVersion::R2000) && before(v, WzDwgVersion::R2018))
+            pFiler->writeInt32(95, std::int32_t((std::uint32_t(data.m_maintenance) << 16) |
+                                                (std::uint32_t(data.m_fileVersion) & 0xFFFF)));
+        else if (since(v, WzDwgVersion::R2018))
+        {
+            pFiler->writeInt16(71, std::int16_t(data.m_fileVersion));
+            pFiler->writeInt32(97, data.m_maintenance);
+        }
+    }
+};
+
+// An entity's graphics: its size (92, 160 from 2010 on) and its chunks
+// (310). A file saved for an older release than it was read from gets the
+// graphics recorded anew in that release's records (text, styled text and
+// their strings differ); none is the head of an empty graphics stream.
+struct ProxyDxfGraphicsStep
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, ProxyDxfFiling& r)
+    {
+        if (code == 92)
+            pFiler->readInt32();
+        else if (code == 160)
+            pFiler->readInt64();
+        else
+            return false;
+        r.pTarget = &r.graphics;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const ProxyDxfFiling& r)
+    {
+        if (!r.writtenAnew() || !r.pEntity) return;
+        const int v = pFiler->fileVersion();
+        const WzDbEntityImpl* pEntity = r.pEntity;
+        WzDbDatabase* pDb = pFiler->database();
         std::uint32_t size = 0;
         const std::uint8_t* pBytes = pEntity->graphicsData(size);
         WzUInt8Array graphics;
-        // A file saved for an older release than it was read from gets the
-        // graphics recorded anew in that release's records (text, styled
-        // text and their strings differ).
         const int source = pDb ? pDb->sourceFileVersion() : 0;
         bool rerecorded = false;
-        if (size && pDrawn && pFiler->controller() && v > 23 && v < source)
+        if (size && r.pDrawn && pFiler->controller() && v > 23 && v < source)
         {
-            const_cast<WzDbEntityImpl*>(pEntity)->makeProxyGraphics(const_cast<WzDbEntity*>(pDrawn), graphics, v);
+            r.pEntity->makeProxyGraphics(const_cast<WzDbEntity*>(r.pDrawn), graphics, v);
             rerecorded = graphics.length() > 8;
             if (!rerecorded) graphics.setLogicalLength(0);
         }
         if (!rerecorded && size == 0)
         {
-            // The head of an empty graphics stream: total size 8, no records.
             const std::uint8_t empty[8] = {8, 0, 0, 0, 0, 0, 0, 0};
             for (std::uint8_t b : empty) graphics.append(b);
         }
@@ -301,31 +306,167 @@ void proxyWriteDxfRecord(WzDbDxfFiler* pFiler, const WzDbProxyData& data, const 
         proxyWriteSize(pFiler, v, 92, 160, graphics.length());
         proxyWriteChunks(pFiler, 310, graphics, graphics.length());
     }
-    if (data.m_bDxfData)
+};
+
+// The data: DXF data replays its stored groups; other data writes the
+// string bits apart from 2007 on (96, 162 from 2010 on, chunks 311) or
+// inside the data bits for an older target, then the data bits (93, 161
+// from 2010 on, chunks 310). A read takes each chunk to what the last size
+// named.
+struct ProxyDxfDataStep
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, ProxyDxfFiling& r)
     {
-        proxyReplayDxfData(pFiler, data);
-        return;
+        WzDbProxyData& data = r.data;
+        switch (code)
+        {
+        case 93: r.dataBits = std::uint32_t(pFiler->readInt32()); r.pTarget = &data.m_data.bytes(); return true;
+        case 161: r.dataBits = std::uint64_t(pFiler->readInt64()); r.pTarget = &data.m_data.bytes(); return true;
+        case 96: r.stringBits = std::uint32_t(pFiler->readInt32()); r.pTarget = &data.m_strings.bytes(); return true;
+        case 162: r.stringBits = std::uint64_t(pFiler->readInt64()); r.pTarget = &data.m_strings.bytes(); return true;
+        case 310:
+        case 311:
+        {
+            const WzUInt8Array chunk = pFiler->readBinaryChunk();
+            if (r.pTarget)
+                for (std::uint8_t b : chunk) r.pTarget->append(b);
+            return true;
+        }
+        default: return false;
+        }
     }
-    WzBitBuffer bits(data.m_data.bytes(), data.m_data.validBitCount());
-    const WzBitBuffer strings(data.m_strings.bytes(), data.m_strings.validBitCount());
-    if (before(v, WzDwgVersion::AC1021) && since(data.m_fileVersion, WzDwgVersion::R2007))
-        WzBitBuffer::appendStringPart(bits, strings);
-    else if (since(v, WzDwgVersion::AC1021) && strings.bitCount() > 0)
+    static void writeDxf(WzDbDxfFiler* pFiler, const ProxyDxfFiling& r)
     {
-        proxyWriteSize(pFiler, v, 96, 162, strings.bitCount());
-        proxyWriteChunks(pFiler, 311, strings.bytes(), (strings.bitCount() + 7) / 8);
+        if (!r.writtenAnew()) return;
+        const WzDbProxyData& data = r.data;
+        if (data.m_bDxfData)
+        {
+            proxyReplayDxfData(pFiler, data);
+            return;
+        }
+        const int v = pFiler->fileVersion();
+        WzBitBuffer bits(data.m_data.bytes(), data.m_data.validBitCount());
+        const WzBitBuffer strings(data.m_strings.bytes(), data.m_strings.validBitCount());
+        if (before(v, WzDwgVersion::AC1021) && since(data.m_fileVersion, WzDwgVersion::R2007))
+            WzBitBuffer::appendStringPart(bits, strings);
+        else if (since(v, WzDwgVersion::AC1021) && strings.bitCount() > 0)
+        {
+            proxyWriteSize(pFiler, v, 96, 162, strings.bitCount());
+            proxyWriteChunks(pFiler, 311, strings.bytes(), (strings.bitCount() + 7) / 8);
+        }
+        proxyWriteSize(pFiler, v, 93, 161, bits.bitCount());
+        if (bits.bitCount() != 0) proxyWriteChunks(pFiler, 310, bits.bytes(), (bits.bitCount() + 7) / 8);
     }
-    proxyWriteSize(pFiler, v, 93, 161, bits.bitCount());
-    if (bits.bitCount() != 0) proxyWriteChunks(pFiler, 310, bits.bytes(), (bits.bitCount() + 7) / 8);
-    for (const WzDbProxyReference& r : data.m_references) pFiler->writeObjectId(330 + 10 * int(r.m_type & 3), r.m_id);
-    if (!data.m_references.isEmpty()) pFiler->writeInt32(94, 0);
+};
+
+// The references, 330 to 360 by kind, then 94 0 after them.
+struct ProxyDxfReferencesStep
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, ProxyDxfFiling& r)
+    {
+        if (code != 330 && code != 340 && code != 350 && code != 360) return false;
+        WzDbProxyReference reference;
+        reference.m_id = pFiler->readObjectId();
+        reference.m_type = WzDb::ReferenceType((code - 330) / 10);
+        r.data.m_references.append(reference);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const ProxyDxfFiling& r)
+    {
+        const WzDbProxyData& data = r.data;
+        if (!r.writtenAnew() || data.m_bDxfData) return;
+        for (const WzDbProxyReference& reference : data.m_references)
+            pFiler->writeObjectId(330 + 10 * int(reference.m_type & 3), reference.m_id);
+        if (!data.m_references.isEmpty()) pFiler->writeInt32(94, 0);
+    }
+};
+
+// After the groups: data that is not DXF data is cut to the bits declared;
+// a 2000 or 2004 file keeps the text of 2007-and-later data inside the
+// bits (data whose end is no string part stays as read); the graphics
+// become the entity's.
+struct ProxyDxfEndStep
+{
+    static WzResult endDxf(WzDbDxfFiler* pFiler, ProxyDxfFiling& r)
+    {
+        WzDbProxyData& data = r.data;
+        if (!data.m_bDxfData)
+        {
+            proxyCutToBits(r.pProxy, pFiler, data.m_data, r.dataBits);
+            proxyCutToBits(r.pProxy, pFiler, data.m_strings, r.stringBits);
+            const int v = pFiler->fileVersion();
+            if (!data.m_bWrapper && since(data.m_fileVersion, WzDwgVersion::AC1021) && since(v, WzDwgVersion::R2000) &&
+                before(v, WzDwgVersion::R2007) && data.m_strings.bitCount() == 0)
+            {
+                try
+                {
+                    WzBitBuffer::splitStringPart(data.m_data, data.m_strings);
+                }
+                catch (const WzError&)
+                {
+                    // Bits whose end is no string part are kept as read.
+                    data.m_strings.clear();
+                }
+            }
+        }
+        proxyKeepGraphics(r.pEntity, r.graphics);
+        return eOk;
+    }
+};
+
+// The rows of WzDbProxyDxf.fields.def as visits.
+struct ProxyDxfRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/proxies/WzDbProxyDxf.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+constexpr int kProxyDxfRanks = 8;
+
+// The groups up to the end of the object or its extended data; those no
+// row or step takes are passed over.
+WzResult proxyReadDxfRecord(WzDbObject* pProxy, WzDbProxyData& data, WzDbDxfFiler* pFiler, WzDbEntityImpl* pEntity)
+{
+    data.m_data.clear();
+    data.m_strings.clear();
+    data.m_references.setLogicalLength(0);
+    data.m_bDxfData = false;
+    ProxyDxfFiling filing{data, pProxy, pEntity};
+    while (!pFiler->atEndOfObject() && !pFiler->atExtendedData())
+    {
+        const int code = pFiler->nextGroupCode();
+        wzfields::readDxfGroupRows(pFiler, code, filing, ProxyDxfRows{});
+        if (filing.stop) return filing.result;
+    }
+    wzfields::DxfEnd end(pFiler);
+    ProxyDxfRows{}(end, filing);
+    return end.result();
 }
 
+WzResult proxyReadDxfFields(WzDbObject* pProxy, WzDbProxyData& data, WzDbDxfFiler* pFiler, WzDbEntityImpl* pEntity,
+                            const char16_t* pMarker, const char16_t* pOlderMarker)
+{
+    WzResult result = eOk;
+    if (pFiler->atSubclassData(WzString(pMarker)) || pFiler->atSubclassData(WzString(pOlderMarker)))
+        result = proxyReadDxfRecord(pProxy, data, pFiler, pEntity);
+    else
+        proxyCaptureDxfGroups(pFiler, data);
+    if (result != eOk) return result;
+    if (!data.m_pClass) return eNoClassId;
+    proxyTakeMarks(data);
+    return eOk;
+}
 void proxyWriteDxfFields(WzDbDxfFiler* pFiler, const WzDbProxyData& data, const WzDbEntityImpl* pEntity,
                          const WzDbEntity* pDrawn)
 {
     const WzProxyWriteAsReadReset reset{data};
-    proxyWriteDxfRecord(pFiler, data, pEntity, pDrawn);
+    ProxyDxfFiling filing{const_cast<WzDbProxyData&>(data), nullptr, const_cast<WzDbEntityImpl*>(pEntity), pDrawn};
+    wzfields::writeDxfTable(pFiler, filing, ProxyDxfRows{}, kProxyDxfRanks);
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "database/proxies/WzDbProxyEntityData.h"
 
 #include "database/entities/WzDbEntity.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
@@ -16,15 +17,34 @@ namespace
 {
 const char16_t* const kProxyDataKey = u"ACAD_PROXY_DATA";
 const char16_t* const kProxyDataMarker = u"AcDbProxyEntityData";
-// DXF: entry [r][c] under 41 + 4r + c; from 50 on the entries are filed as
-// angles.
-constexpr int kFirstMatrixCode = 41;
-constexpr int kFirstAngleCode = 50;
 
 WzDbProxyEntityDataImpl* proxyDataImpl(const WzDbProxyEntityData* p)
 {
     return static_cast<WzDbProxyEntityDataImpl*>(WzDbObjectImpl::getImpl(p));
 }
+
+// What the rows file: the record, whose entries are taken as they come (the
+// transform never refused a number).
+struct ProxyEntityDataFiling
+{
+    WzDbProxyEntityDataImpl& impl;
+    static constexpr bool kChecksItsNumbers = true;
+    const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
+};
+
+// The rows of WzDbProxyEntityData.fields.def as visits.
+struct ProxyEntityDataRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#include "database/proxies/WzDbProxyEntityData.fields.def"
+#undef WZ_FIELD
+    }
+};
+constexpr int kProxyEntityDataRanks = 16;
+
+ProxyEntityDataFiling proxyEntityDataFiling(const WzDbProxyEntityData* p) { return ProxyEntityDataFiling{*proxyDataImpl(p)}; }
 } // namespace
 
 WzDbProxyEntityData::WzDbProxyEntityData(WzDbProxyEntityDataImpl* pImpl) noexcept : WzDbObject(pImpl) {}
@@ -83,9 +103,7 @@ void WzDbProxyEntityData::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDwgFields(pFiler);
-    const WzGeMatrix3d& m = proxyDataImpl(this)->m_transform;
-    for (unsigned r = 0; r < 4; ++r)
-        for (unsigned c = 0; c < 4; ++c) pFiler->writeDouble(m(r, c));
+    wzfields::writeDwgTable(pFiler, proxyEntityDataFiling(this), ProxyEntityDataRows{});
 }
 
 WzResult WzDbProxyEntityData::readDwgFields(WzDbDwgFiler* pFiler)
@@ -93,10 +111,8 @@ WzResult WzDbProxyEntityData::readDwgFields(WzDbDwgFiler* pFiler)
     requireWriteOpen();
     const WzResult result = WzDbObject::readDwgFields(pFiler);
     if (result != eOk) return result;
-    WzGeMatrix3d& m = proxyDataImpl(this)->m_transform;
-    for (unsigned r = 0; r < 4; ++r)
-        for (unsigned c = 0; c < 4; ++c) m(r, c) = pFiler->readDouble();
-    return eOk;
+    ProxyEntityDataFiling filing = proxyEntityDataFiling(this);
+    return wzfields::readDwgRows(pFiler, filing, ProxyEntityDataRows{});
 }
 
 void WzDbProxyEntityData::writeDxfFields(WzDbDxfFiler* pFiler) const
@@ -104,15 +120,7 @@ void WzDbProxyEntityData::writeDxfFields(WzDbDxfFiler* pFiler) const
     requireReadOpen();
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(kProxyDataMarker));
-    const WzGeMatrix3d& m = proxyDataImpl(this)->m_transform;
-    for (int code = kFirstMatrixCode; code < kFirstMatrixCode + 16; ++code)
-    {
-        const double value = m(unsigned(code - kFirstMatrixCode) / 4, unsigned(code - kFirstMatrixCode) % 4);
-        if (code >= kFirstAngleCode)
-            pFiler->writeAngle(code, value);
-        else
-            pFiler->writeDouble(code, value);
-    }
+    wzfields::writeDxfTable(pFiler, proxyEntityDataFiling(this), ProxyEntityDataRows{}, kProxyEntityDataRanks);
 }
 
 WzResult WzDbProxyEntityData::readDxfFields(WzDbDxfFiler* pFiler)
@@ -121,16 +129,14 @@ WzResult WzDbProxyEntityData::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbObject::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(kProxyDataMarker))) return eOk;
-    WzGeMatrix3d& m = proxyDataImpl(this)->m_transform;
+    ProxyEntityDataFiling filing = proxyEntityDataFiling(this);
     // Other groups are passed over up to the end of the object (its
     // extended data left for the object's reader).
     while (!pFiler->atEndOfObject() && !pFiler->atExtendedData())
     {
         const int code = pFiler->nextGroupCode();
         if (code == -1) break;
-        if (code < kFirstMatrixCode || code >= kFirstMatrixCode + 16) continue;
-        const double value = code >= kFirstAngleCode ? pFiler->readAngle() : pFiler->readDouble();
-        m(unsigned(code - kFirstMatrixCode) / 4, unsigned(code - kFirstMatrixCode) % 4) = value;
+        wzfields::readDxfGroupRows(pFiler, code, filing, ProxyEntityDataRows{});
     }
     return eOk;
 }

@@ -22,6 +22,8 @@
 #include "runtime/errors/WzError.h"
 #include "runtime/versions/WzDwgVersion.h"
 
+#include <type_traits>
+
 // Descriptor, creation function and constructor of a kind X with record XImpl.
 #define WZ_DB_DIMENSION_KIND(X, Sym)                                                         \
     WZ_DB_DEFINE_MEMBERS(X, WzDbDimension, Sym)                                             \
@@ -61,11 +63,23 @@ struct RotatedRows
 #include "database/dimensions/kinds/WzDbRotatedDimension.fields.def"
     }
 };
+// R12: the aligned kind reads a 50 and drops it.
+struct AlignedR12RotationStep
+{
+    template <class R> static bool readR12(WzDbDxfFiler* pFiler, int code, R&)
+    {
+        if (code != 50) return false;
+        pFiler->readAngle();
+        return true;
+    }
+};
 struct AlignedRows
 {
     template <class V, class R> void operator()(V& visit, R& r) const
     {
+#define WZ_STEP WZ_STEP_VISIT
 #include "database/dimensions/kinds/WzDbAlignedDimension.fields.def"
+#undef WZ_STEP
     }
 };
 struct ThreePointRows
@@ -75,11 +89,73 @@ struct ThreePointRows
 #include "database/dimensions/kinds/WzDb3PointAngularDimension.fields.def"
     }
 };
+// What the 2-line table files: the record, the dimension (for reports) and,
+// in a DXF read, the arc point as it came (16, plane coordinates).
+struct TwoLineFiling
+{
+    WzDb2LineAngularDimensionImpl& impl;
+    WzDbObject* pDim;
+    WzGePoint3d arc{};
+    bool arcCame = false;
+    // An R12 read's points come whole (a bag filer).
+    bool wholePoints = false;
+    const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
+};
+
+// The arc point: DWG x and y in the plane (two raw doubles) at the
+// elevation, a value that is not finite taking the origin (reported); DXF
+// 16 in the plane, taken to the world once the groups are read.
+struct TwoLineArcPointStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, TwoLineFiling& r)
+    {
+        const WzGePoint2d xy = wzdim::finiteOr(pFiler->readRawPoint2d(), WzGePoint2d(), pFiler, r.pDim, u"Arc point");
+        r.impl.m_arcPoint = WzGePoint3d(xy.x, xy.y, r.impl.m_elevation);
+        r.impl.arcPointToWorld();
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const TwoLineFiling& r)
+    {
+        const WzGePoint3d inPlane = r.impl.arcPointInPlane();
+        pFiler->writeRawPoint2d(WzGePoint2d(inPlane.x, inPlane.y));
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, TwoLineFiling& r)
+    {
+        if (code != 16) return false;
+        r.arc = pFiler->readPoint3d();
+        r.arcCame = true;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const TwoLineFiling& r) { pFiler->writePoint3d(16, r.impl.arcPointInPlane()); }
+    // R12: 16, 26, 36 in the plane (the kind takes it to the world after
+    // the groups); written 2D below version 12.
+    static bool readR12(WzDbDxfFiler* pFiler, int code, TwoLineFiling& r)
+    {
+        return wzdim::takeR12Point(pFiler, r.pDim, code, 16, r.wholePoints, r.impl.m_arcPoint);
+    }
+    static void writeR12(WzDbDxfFiler* pFiler, const TwoLineFiling& r)
+    {
+        const WzGePoint3d inPlane = r.impl.arcPointInPlane();
+        if (before(pFiler->fileVersion(), WzDwgVersion::AC1005))
+            pFiler->writePoint2d(16, WzGePoint2d(inPlane.x, inPlane.y));
+        else
+            pFiler->writePoint3d(16, inPlane);
+    }
+    static WzResult endDxf(WzDbDxfFiler* pFiler, TwoLineFiling& r)
+    {
+        if (!r.arcCame) return eOk;
+        r.impl.m_arcPoint = wzdim::finiteOr(r.arc, WzGePoint3d(), pFiler, r.pDim, u"Arc point");
+        r.impl.arcPointToWorld();
+        return eOk;
+    }
+};
+
 struct TwoLineRows
 {
     template <class V, class R> void operator()(V& visit, R& r) const
     {
+#define WZ_STEP WZ_STEP_VISIT
 #include "database/dimensions/kinds/WzDb2LineAngularDimension.fields.def"
+#undef WZ_STEP
     }
 };
 struct RadialRows
@@ -120,8 +196,8 @@ struct LargeRadialRows
 #undef WZ_FIELD
 
 // The highest rank of each table's DXF rows.
-constexpr int kRotatedRanks = 3, kAlignedRanks = 2, kAngularRanks = 3, kRadialRanks = 2, kOrdinateRanks = 2,
-              kArcRanks = 9, kLargeRadialRanks = 4;
+constexpr int kRotatedRanks = 3, kAlignedRanks = 2, kAngularRanks = 3, kTwoLineRanks = 4, kRadialRanks = 2,
+              kOrdinateRanks = 2, kArcRanks = 9, kLargeRadialRanks = 4;
 
 // What a kind's section does with a code its table does not take.
 enum class OtherGroups
@@ -169,45 +245,165 @@ bool noneIgnored(int) { return false; }
 
 // --- R12 groups of the classic kinds ---------------------------------------------------
 
+namespace
+{
+// What a value row of a kind is called when its R12 number is not finite.
+const char16_t* r12ValueName(int code)
+{
+    switch (code)
+    {
+    case 50: return u"Rotation";
+    case 52: return u"Oblique angle";
+    default: return u"Leader length";
+    }
+}
+
+// The R12 form of a kind's rows: a point row by coordinate (13, 23, 33; a
+// bag filer's whole under 13), an angle or number row as its value, each
+// taking its default (reported) when not finite; steps give their readR12.
+class KindR12Reader
+{
+public:
+    KindR12Reader(WzDbDxfFiler* pFiler, WzDbObject* pSelf, int code, bool bag)
+        : m_pFiler(pFiler), m_pSelf(pSelf), m_code(code), m_bBag(bag)
+    {
+    }
+    bool taken() const noexcept { return m_bTaken; }
+
+    template <class Dwg, class Dxf, class When, class T, class Cond> void field(When, int gc, int, T& member, Cond)
+    {
+        if (m_bTaken) return;
+        if constexpr (std::is_same_v<Dxf, wzfields::P3>)
+            m_bTaken = wzdim::takeR12Point(m_pFiler, m_pSelf, m_code, gc, m_bBag, member);
+        else if constexpr (std::is_same_v<Dxf, wzfields::A> || std::is_same_v<Dxf, wzfields::D>)
+        {
+            if (gc != m_code) return;
+            const double value = std::is_same_v<Dxf, wzfields::A> ? m_pFiler->readAngle() : m_pFiler->readDouble();
+            member = wzdim::finiteOr(value, 0.0, m_pFiler, m_pSelf, r12ValueName(gc));
+            m_bTaken = true;
+        }
+    }
+    template <class Step, class When, class R> void step(When, int, R& record)
+    {
+        if constexpr (requires { Step::readR12(m_pFiler, m_code, record); })
+        {
+            if (!m_bTaken) m_bTaken = Step::readR12(m_pFiler, m_code, record);
+        }
+    }
+
+private:
+    WzDbDxfFiler* m_pFiler;
+    WzDbObject* m_pSelf;
+    int m_code;
+    bool m_bBag;
+    bool m_bTaken = false;
+};
+
+// Writes the R12 groups of a kind's rows of one DXF rank: points 2D below
+// version 12 (unless the kind keeps them 3D), angles when not 0 or the filer
+// wants defaults, numbers always; steps give their writeR12. Rank 0 holds
+// the values the full DXF section leaves to the shared one (52).
+class KindR12Writer
+{
+public:
+    KindR12Writer(WzDbDxfFiler* pFiler, bool always3d)
+        : m_pFiler(pFiler), m_bFlat(!always3d && before(pFiler->fileVersion(), WzDwgVersion::AC1005)),
+          m_bDefaults(pFiler->wantsDefaultValues())
+    {
+    }
+    void setRank(int rank) noexcept { m_rank = rank; }
+
+    template <class Dwg, class Dxf, class When, class T, class Cond> void field(When, int gc, int rank, const T& member, Cond)
+    {
+        if (rank != m_rank) return;
+        if constexpr (std::is_same_v<Dxf, wzfields::P3>)
+        {
+            if (m_bFlat)
+                m_pFiler->writePoint2d(gc, WzGePoint2d(member.x, member.y));
+            else
+                m_pFiler->writePoint3d(gc, member);
+        }
+        else if constexpr (std::is_same_v<Dxf, wzfields::A>)
+        {
+            if (m_bDefaults || member != 0.0) m_pFiler->writeAngle(gc, member);
+        }
+        else if constexpr (std::is_same_v<Dxf, wzfields::D>)
+            m_pFiler->writeDouble(gc, member);
+    }
+    template <class Step, class When, class R> void step(When, int rank, const R& record)
+    {
+        if constexpr (requires { Step::writeR12(m_pFiler, record); })
+        {
+            if (rank == m_rank) Step::writeR12(m_pFiler, record);
+        }
+    }
+
+private:
+    WzDbDxfFiler* m_pFiler;
+    bool m_bFlat;
+    bool m_bDefaults;
+    int m_rank = 0;
+};
+
+template <class Rows, class R> bool readKindR12(Rows rows, R& record, WzDbDxfFiler* pFiler, WzDbObject* pSelf, int code, bool bag)
+{
+    KindR12Reader reader(pFiler, pSelf, code, bag);
+    rows(reader, record);
+    return reader.taken();
+}
+
+// The ranks in order, then the values of rank 0.
+template <class Rows, class R> void writeKindR12(Rows rows, const R& record, WzDbDxfFiler* pFiler, int ranks, bool always3d)
+{
+    KindR12Writer writer(pFiler, always3d);
+    for (int rank = 1; rank <= ranks; ++rank)
+    {
+        writer.setRank(rank);
+        rows(writer, record);
+    }
+    writer.setRank(0);
+    rows(writer, record);
+}
+} // namespace
+
 bool WzDbAlignedDimensionImpl::readR12KindGroup(WzDbDxfFiler* pFiler, WzDbObject* pSelf, int code, bool bag)
 {
-    if (wzdim::takeR12Point(pFiler, pSelf, code, 13, bag, m_extLine1Origin)) return true;
-    if (wzdim::takeR12Point(pFiler, pSelf, code, 14, bag, m_extLine2Origin)) return true;
-    if (code == 52)
-    {
-        m_obliqueAngle = wzdim::finiteOr(pFiler->readAngle(), 0.0, pFiler, pSelf, u"Oblique angle");
-        return true;
-    }
-    if (code == 50)
-    {
-        // The aligned kind has no rotation of its own.
-        pFiler->readAngle();
-        return true;
-    }
-    return false;
+    return readKindR12(AlignedRows{}, *this, pFiler, pSelf, code, bag);
+}
+void WzDbAlignedDimensionImpl::writeR12KindGroups(WzDbDxfFiler* pFiler) const
+{
+    writeKindR12(AlignedRows{}, *this, pFiler, kAlignedRanks, false);
 }
 
 bool WzDbRotatedDimensionImpl::readR12KindGroup(WzDbDxfFiler* pFiler, WzDbObject* pSelf, int code, bool bag)
 {
-    if (code == 50)
-    {
-        m_rotation = wzdim::finiteOr(pFiler->readAngle(), 0.0, pFiler, pSelf, u"Rotation");
-        return true;
-    }
-    return WzDbAlignedDimensionImpl::readR12KindGroup(pFiler, pSelf, code, bag);
+    return readKindR12(RotatedRows{}, *this, pFiler, pSelf, code, bag);
+}
+// The rotated kind's points are always 3D.
+void WzDbRotatedDimensionImpl::writeR12KindGroups(WzDbDxfFiler* pFiler) const
+{
+    writeKindR12(RotatedRows{}, *this, pFiler, kRotatedRanks, true);
 }
 
 bool WzDb3PointAngularDimensionImpl::readR12KindGroup(WzDbDxfFiler* pFiler, WzDbObject* pSelf, int code, bool bag)
 {
-    return wzdim::takeR12Point(pFiler, pSelf, code, 13, bag, m_extLine1Origin) ||
-           wzdim::takeR12Point(pFiler, pSelf, code, 14, bag, m_extLine2Origin) ||
-           wzdim::takeR12Point(pFiler, pSelf, code, 15, bag, m_angleVertex);
+    return readKindR12(ThreePointRows{}, *this, pFiler, pSelf, code, bag);
+}
+void WzDb3PointAngularDimensionImpl::writeR12KindGroups(WzDbDxfFiler* pFiler) const
+{
+    writeKindR12(ThreePointRows{}, *this, pFiler, kAngularRanks, false);
 }
 
 bool WzDb2LineAngularDimensionImpl::readR12KindGroup(WzDbDxfFiler* pFiler, WzDbObject* pSelf, int code, bool bag)
 {
-    return WzDb3PointAngularDimensionImpl::readR12KindGroup(pFiler, pSelf, code, bag) ||
-           wzdim::takeR12Point(pFiler, pSelf, code, 16, bag, m_arcPoint);
+    TwoLineFiling filing{*this, pSelf};
+    filing.wholePoints = bag;
+    return readKindR12(TwoLineRows{}, filing, pFiler, pSelf, code, bag);
+}
+void WzDb2LineAngularDimensionImpl::writeR12KindGroups(WzDbDxfFiler* pFiler) const
+{
+    writeKindR12(TwoLineRows{}, TwoLineFiling{*const_cast<WzDb2LineAngularDimensionImpl*>(this), nullptr}, pFiler,
+                 kTwoLineRanks, false);
 }
 
 void WzDb2LineAngularDimensionImpl::arcPointToWorld()
@@ -224,54 +420,20 @@ WzGePoint3d WzDb2LineAngularDimensionImpl::arcPointInPlane() const
 
 bool WzDbRadialDimensionImpl::readR12KindGroup(WzDbDxfFiler* pFiler, WzDbObject* pSelf, int code, bool bag)
 {
-    if (wzdim::takeR12Point(pFiler, pSelf, code, 15, bag, m_chordPoint)) return true;
-    if (code != 40) return false;
-    m_leaderLength = wzdim::finiteOr(pFiler->readDouble(), 0.0, pFiler, pSelf, u"Leader length");
-    return true;
+    return readKindR12(RadialRows{}, *this, pFiler, pSelf, code, bag);
+}
+void WzDbRadialDimensionImpl::writeR12KindGroups(WzDbDxfFiler* pFiler) const
+{
+    writeKindR12(RadialRows{}, *this, pFiler, kRadialRanks, false);
 }
 
 bool WzDbOrdinateDimensionImpl::readR12KindGroup(WzDbDxfFiler* pFiler, WzDbObject* pSelf, int code, bool bag)
 {
-    return wzdim::takeR12Point(pFiler, pSelf, code, 13, bag, m_featurePoint) ||
-           wzdim::takeR12Point(pFiler, pSelf, code, 14, bag, m_leaderEndPoint);
+    return readKindR12(OrdinateRows{}, *this, pFiler, pSelf, code, bag);
 }
-
-void wzdim::writeR12KindGroups(const WzDbDimensionImpl* p, WzDbDxfFiler* pFiler)
+void WzDbOrdinateDimensionImpl::writeR12KindGroups(WzDbDxfFiler* pFiler) const
 {
-    const bool flat = before(pFiler->fileVersion(), WzDwgVersion::AC1005);
-    const bool dflt = pFiler->wantsDefaultValues();
-    const auto point = [&](int code, const WzGePoint3d& at, bool always3d) {
-        if (flat && !always3d)
-            pFiler->writePoint2d(code, WzGePoint2d(at.x, at.y));
-        else
-            pFiler->writePoint3d(code, at);
-    };
-    if (const auto* pAligned = dynamic_cast<const WzDbAlignedDimensionImpl*>(p))
-    {
-        const auto* pRotated = dynamic_cast<const WzDbRotatedDimensionImpl*>(p);
-        point(13, pAligned->m_extLine1Origin, pRotated != nullptr);
-        point(14, pAligned->m_extLine2Origin, pRotated != nullptr);
-        if (pRotated && (dflt || pRotated->m_rotation != 0.0)) pFiler->writeAngle(50, pRotated->m_rotation);
-        if (dflt || p->m_obliqueAngle != 0.0) pFiler->writeAngle(52, p->m_obliqueAngle);
-    }
-    else if (const auto* pAngular = dynamic_cast<const WzDb3PointAngularDimensionImpl*>(p))
-    {
-        point(13, pAngular->m_extLine1Origin, false);
-        point(14, pAngular->m_extLine2Origin, false);
-        point(15, pAngular->m_angleVertex, false);
-        if (const auto* pTwoLine = dynamic_cast<const WzDb2LineAngularDimensionImpl*>(p))
-            point(16, pTwoLine->arcPointInPlane(), false);
-    }
-    else if (const auto* pRadial = dynamic_cast<const WzDbRadialDimensionImpl*>(p))
-    {
-        point(15, pRadial->m_chordPoint, false);
-        pFiler->writeDouble(40, pRadial->m_leaderLength);
-    }
-    else if (const auto* pOrdinate = dynamic_cast<const WzDbOrdinateDimensionImpl*>(p))
-    {
-        point(13, pOrdinate->m_featurePoint, false);
-        point(14, pOrdinate->m_leaderEndPoint, false);
-    }
+    writeKindR12(OrdinateRows{}, *this, pFiler, kOrdinateRanks, false);
 }
 
 // --- rotated -----------------------------------------------------------------------------
@@ -393,57 +555,44 @@ WzGePoint3d WzDb2LineAngularDimension::line1End() const { return kindRead<WzDb2L
 WzGePoint3d WzDb2LineAngularDimension::line2Start() const { return kindRead<WzDb2LineAngularDimensionImpl>(this)->m_angleVertex; }
 WzGePoint3d WzDb2LineAngularDimension::line2End() const { return kindRead<WzDb2LineAngularDimensionImpl>(this)->m_definitionPoint; }
 
+TwoLineFiling twoLineFiling(const WzDbDimension* pDim)
+{
+    return TwoLineFiling{*kindRecord<WzDb2LineAngularDimensionImpl>(pDim), const_cast<WzDbDimension*>(pDim)};
+}
+
 WzResult WzDb2LineAngularDimension::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbDimension::readDwgFields(pFiler);
     if (result != eOk) return result;
-    WzDb2LineAngularDimensionImpl* p = kindRecord<WzDb2LineAngularDimensionImpl>(this);
-    // The arc point: x and y in the plane, at the elevation.
-    const WzGePoint2d xy = wzdim::finiteOr(pFiler->readRawPoint2d(), WzGePoint2d(), pFiler, this, u"Arc point");
-    p->m_arcPoint = WzGePoint3d(xy.x, xy.y, p->m_elevation);
-    p->arcPointToWorld();
-    return readKindDwg<WzDb2LineAngularDimensionImpl>(this, pFiler, TwoLineRows{});
+    TwoLineFiling filing = twoLineFiling(this);
+    wzfields::readDwgTable(pFiler, filing, TwoLineRows{});
+    return eOk;
 }
 
 void WzDb2LineAngularDimension::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbDimension::writeDwgFields(pFiler);
-    const WzDb2LineAngularDimensionImpl* p = kindRead<WzDb2LineAngularDimensionImpl>(this);
-    const WzGePoint3d inPlane = p->arcPointInPlane();
-    pFiler->writeRawPoint2d(WzGePoint2d(inPlane.x, inPlane.y));
-    wzfields::writeDwgTable(pFiler, *p, TwoLineRows{});
+    kindRead<WzDb2LineAngularDimensionImpl>(this);
+    wzfields::writeDwgTable(pFiler, twoLineFiling(this), TwoLineRows{});
 }
 
 WzResult WzDb2LineAngularDimension::readDxfFields(WzDbDxfFiler* pFiler)
 {
-    WzResult result = WzDbDimension::readDxfFields(pFiler);
+    const WzResult result = WzDbDimension::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDb2LineAngularDimension"))) return eOk;
-    WzDb2LineAngularDimensionImpl* p = kindRecord<WzDb2LineAngularDimensionImpl>(this);
-    bool arcCame = false;
-    WzGePoint3d arc = p->m_arcPoint;
-    result = wzfields::readDxfTable(pFiler, *p, TwoLineRows{}, [&](int code) {
-        if (code == 16)
-        {
-            arc = pFiler->readPoint3d();
-            arcCame = true;
-        }
-        else if (code != 40 && code != 50)
-            p->readDxfGroup(this, pFiler, code, nullptr);
+    TwoLineFiling filing = twoLineFiling(this);
+    return wzfields::readDxfTable(pFiler, filing, TwoLineRows{}, [&](int code) {
+        if (code != 40 && code != 50) filing.impl.readDxfGroup(this, pFiler, code, nullptr);
     });
-    if (result != eOk || !arcCame) return result;
-    // Files keep the arc point in plane coordinates.
-    p->m_arcPoint = wzdim::finiteOr(arc, WzGePoint3d(), pFiler, this, u"Arc point");
-    p->arcPointToWorld();
-    return eOk;
 }
 
 void WzDb2LineAngularDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbDimension::writeDxfFields(pFiler);
-    writeKindDxf<WzDb2LineAngularDimensionImpl>(this, pFiler, u"AcDb2LineAngularDimension", TwoLineRows{},
-                                                kAngularRanks);
-    pFiler->writePoint3d(16, kindRead<WzDb2LineAngularDimensionImpl>(this)->arcPointInPlane());
+    kindRead<WzDb2LineAngularDimensionImpl>(this);
+    pFiler->writeSubclassMarker(WzString(u"AcDb2LineAngularDimension"));
+    wzfields::writeDxfTable(pFiler, twoLineFiling(this), TwoLineRows{}, kTwoLineRanks);
 }
 
 // --- radial ------------------------------------------------------------------------------

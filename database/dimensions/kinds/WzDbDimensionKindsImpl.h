@@ -15,6 +15,7 @@ public:
     WzResult transformBy(const WzGeMatrix3d& xform, bool rotateHorizontal) override;
     bool hasOwnR12Reader() const noexcept override { return true; }
     bool readR12KindGroup(WzDbDxfFiler* pFiler, WzDbObject* pSelf, int code, bool bag) override;
+    void writeR12KindGroups(WzDbDxfFiler* pFiler) const override;
 
     WzGePoint3d m_extLine1Origin;  // DXF 13
     WzGePoint3d m_extLine2Origin;  // DXF 14
@@ -26,6 +27,7 @@ public:
     std::uint8_t kindCode() const noexcept override { return 0; }
     WzResult transformBy(const WzGeMatrix3d& xform, bool rotateHorizontal) override;
     bool readR12KindGroup(WzDbDxfFiler* pFiler, WzDbObject* pSelf, int code, bool bag) override;
+    void writeR12KindGroups(WzDbDxfFiler* pFiler) const override;
 
     double m_rotation = 0.0;  // DXF 50
 };
@@ -41,6 +43,7 @@ public:
     WzResult transformBy(const WzGeMatrix3d& xform, bool rotateHorizontal) override;
     bool hasOwnR12Reader() const noexcept override { return true; }
     bool readR12KindGroup(WzDbDxfFiler* pFiler, WzDbObject* pSelf, int code, bool bag) override;
+    void writeR12KindGroups(WzDbDxfFiler* pFiler) const override;
 
     WzGePoint3d m_extLine1Origin;  // DXF 13
     WzGePoint3d m_extLine2Origin;  // DXF 14
@@ -55,6 +58,7 @@ public:
     std::uint8_t kindCode() const noexcept override { return 2; }
     WzResult transformBy(const WzGeMatrix3d& xform, bool rotateHorizontal) override;
     bool readR12KindGroup(WzDbDxfFiler* pFiler, WzDbObject* pSelf, int code, bool bag) override;
+    void writeR12KindGroups(WzDbDxfFiler* pFiler) const override;
     void finishR12Kind() override { arcPointToWorld(); }
     // Files keep the arc point in the plane coordinates of the normal.
     void arcPointToWorld();
@@ -72,6 +76,7 @@ public:
     WzResult transformBy(const WzGeMatrix3d& xform, bool rotateHorizontal) override;
     bool hasOwnR12Reader() const noexcept override { return true; }
     bool readR12KindGroup(WzDbDxfFiler* pFiler, WzDbObject* pSelf, int code, bool bag) override;
+    void writeR12KindGroups(WzDbDxfFiler* pFiler) const override;
 
     WzGePoint3d m_chordPoint;     // DXF 15
     double m_leaderLength = 0.0;  // DXF 40
@@ -95,6 +100,7 @@ public:
     WzResult transformBy(const WzGeMatrix3d& xform, bool rotateHorizontal) override;
     bool hasOwnR12Reader() const noexcept override { return true; }
     bool readR12KindGroup(WzDbDxfFiler* pFiler, WzDbObject* pSelf, int code, bool bag) override;
+    void writeR12KindGroups(WzDbDxfFiler* pFiler) const override;
 
     WzGePoint3d m_featurePoint;    // DXF 13
     WzGePoint3d m_leaderEndPoint;  // DXF 14

@@ -619,4 +619,84 @@ TEST_F(BlockIndexesTest, LayerIndexRefusedDwgReadKeepsItsEntries)
     ASSERT_EQ(pFilter->layerCount(), 1);
     EXPECT_EQ(pFilter->layerNameAt(0), WzString(u"Kept"));
 }
+// Every field of a spatial filter away from its default, through every
+// route: what the route carries comes back field by field; file filers (DWG
+// streams, DXF files, the file kind's groups) do not carry the inverted
+// flag and its keyhole, so those keep a new filter's.
+TEST_F(BlockIndexesTest, SpatialFilterFieldsThroughEveryFilerKind)
+{
+    WzGeMatrix3d inverseBlock, clipSpace;
+    for (unsigned r = 0; r < 3; ++r)
+        for (unsigned c = 0; c < 4; ++c)
+        {
+            inverseBlock(r, c) = 0.25 * (r + 1) - 0.5 * c;
+            clipSpace(r, c) = r == c ? 2.0 : 0.125 * (c + 3 * r) - 1.0;
+        }
+    const WzGePoint2d boundary[] = {{-1.5, -2.0}, {4.0, -2.0}, {4.0, 3.25}, {-1.5, 3.25}};
+    const WzGePoint2d keyhole[] = {{-9.0, -9.0}, {9.0, -9.0}, {9.0, 9.0}, {-9.0, 9.0}, {-1.5, 0.5}};
+    for (const IndexRoute& route : kIndexRoutes)
+    {
+        SCOPED_TRACE(route.name);
+        const WzDbSpatialFilterPtr pFrom = WzDbSpatialFilter::createObject();
+        auto* a = static_cast<WzDbSpatialFilterImpl*>(WzDbObjectImpl::getImpl(pFrom.get()));
+        for (const WzGePoint2d& q : boundary) a->m_boundary.append(q);
+        a->m_normal = WzGeVector3d(0.0, 0.6, 0.8);
+        a->m_origin = WzGePoint3d(3.5, -7.25, 0.5);
+        a->m_enabled = false;
+        a->m_frontOn = true;
+        a->m_frontDistance = 12.5;
+        a->m_backOn = true;
+        a->m_backDistance = -4.75;
+        a->m_inverseBlock = inverseBlock;
+        a->m_clipSpace = clipSpace;
+        a->m_inverted = true;
+        for (const WzGePoint2d& q : keyhole) a->m_keyhole.append(q);
+        const WzDbSpatialFilterPtr pTo = WzDbSpatialFilter::createObject();
+        WzResult result = eNotImplemented;
+        ASSERT_EQ(thrownCode([&] { result = route.copy(*this, pFrom.get(), pTo.get()); }), eOk);
+        ASSERT_EQ(result, eOk);
+        const auto* b = static_cast<const WzDbSpatialFilterImpl*>(WzDbObjectImpl::getImpl(pTo.get()));
+        ASSERT_EQ(b->m_boundary.length(), 4u);
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(b->m_boundary[i].isEqualTo(boundary[i], WzGeTolerance(0.0, 0.0)));
+        EXPECT_EQ(b->m_normal.x, 0.0);
+        EXPECT_EQ(b->m_normal.y, 0.6);
+        EXPECT_EQ(b->m_normal.z, 0.8);
+        EXPECT_TRUE(b->m_origin.isEqualTo(a->m_origin, WzGeTolerance(0.0, 0.0)));
+        EXPECT_FALSE(b->m_enabled);
+        EXPECT_TRUE(b->m_frontOn);
+        EXPECT_EQ(b->m_frontDistance, 12.5);
+        EXPECT_TRUE(b->m_backOn);
+        EXPECT_EQ(b->m_backDistance, -4.75);
+        for (unsigned r = 0; r < 3; ++r)
+            for (unsigned c = 0; c < 4; ++c)
+            {
+                EXPECT_EQ(b->m_inverseBlock(r, c), inverseBlock(r, c)) << r << c;
+                EXPECT_EQ(b->m_clipSpace(r, c), clipSpace(r, c)) << r << c;
+            }
+        const std::string name = route.name;
+        const bool fileKind = name.find("file stream") != std::string::npos || name.find("DXF") != std::string::npos ||
+                              name == "group filer";
+        EXPECT_EQ(b->m_inverted, !fileKind);
+        ASSERT_EQ(b->m_keyhole.length(), fileKind ? 0u : 5u);
+        for (std::size_t i = 0; i < b->m_keyhole.length(); ++i)
+            EXPECT_TRUE(b->m_keyhole[i].isEqualTo(keyhole[i], WzGeTolerance(0.0, 0.0)));
+    }
+    // A filter whose clips are off files no distances: they come back as
+    // 1e300 whatever the filter read into held.
+    const WzDbSpatialFilterPtr pOff = WzDbSpatialFilter::createObject();
+    for (const IndexRoute& route : kIndexRoutes)
+    {
+        SCOPED_TRACE(route.name);
+        const WzDbSpatialFilterPtr pTo = WzDbSpatialFilter::createObject();
+        auto* b = static_cast<WzDbSpatialFilterImpl*>(WzDbObjectImpl::getImpl(pTo.get()));
+        b->m_frontDistance = b->m_backDistance = 2.0;
+        ASSERT_EQ(thrownCode([&] { ASSERT_EQ(route.copy(*this, pOff.get(), pTo.get()), eOk); }), eOk);
+        const bool dwg = std::string(route.name).find("DXF") == std::string::npos &&
+                         std::string(route.name).find("group") == std::string::npos &&
+                         std::string(route.name).find("bag") == std::string::npos;
+        // DXF leaves what no group set.
+        EXPECT_EQ(b->m_frontDistance, dwg ? 1e300 : 2.0);
+        EXPECT_EQ(b->m_backDistance, dwg ? 1e300 : 2.0);
+    }
+}
 } // namespace block_indexes_test

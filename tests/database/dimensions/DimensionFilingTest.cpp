@@ -1,7 +1,8 @@
 // The filing of dimensions: the shared DWG fields through every release and
 // filer kind they depend on, the DXF and R12 groups' edge cases (flips, the
 // block position, group 70, values that are not numbers), each kind's own
-// section and the R12 reader's style and elevation rules.
+// section, the R12 reader's style and elevation rules, and a dimension
+// of every non-default field through every filer kind.
 
 #include "../CommonDataFixture.h"
 #include "DimensionFixture.h"
@@ -9,19 +10,29 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <string>
 #include <unistd.h>
 
 #include "database/dimensions/kinds/WzDb2LineAngularDimension.h"
 #include "database/dimensions/kinds/WzDbAlignedDimension.h"
 #include "database/dimensions/kinds/WzDbArcDimension.h"
+#include "database/dimensions/kinds/WzDbDiametricDimension.h"
 #include "database/dimensions/kinds/WzDbDimensionKindsImpl.h"
 #include "database/dimensions/kinds/WzDbOrdinateDimension.h"
 #include "database/dimensions/kinds/WzDbRadialDimensionLarge.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/symboltables/WzDbBlockTable.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "database/filing/WzDxfGroupFiler.h"
+#include "database/filing/WzFlatFiler.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
+#include "runtime/streams/WzStreamBuf.h"
 #include "runtime/values/WzResBuf.h"
+#include "runtime/versions/WzDwgVersion.h"
 
 namespace dimension_filing_test
 {
@@ -367,6 +378,47 @@ TEST_F(DimensionFilingTest, R12RecordsTakeTheFirstStyleAndTheElevation)
         EXPECT_EQ(p->m_dimStyleId, m_pDb->firstDimStyleId()) << c.name;
     }
 }
+// An R12 record's numbers that are not finite take their defaults once the
+// groups are read (the read still succeeds); the base reader (arc length)
+// takes 54, the classic kinds' reader hands it to the common groups.
+TEST_F(DimensionFilingTest, R12NumbersThatAreNotFiniteTakeTheirDefaults)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // A bag filer gives each point whole, under its first code, and angles
+    // in radians.
+    const auto d = [](int code, double v) { return WzResBuf::newDoubleBuffer(code, v); };
+    const auto pt = [](int code, double x, double y, double z) { return WzResBuf::newPointBuffer(code, x, y, z); };
+    const std::vector<WzResBufPtr> groups = {pt(10, 1.0, nan, 2.0), pt(11, 4.0, 5.0, 0.0), d(51, nan), d(53, 0.5),
+                                             d(54, 0.25), d(38, nan), pt(210, 0.0, 0.0, 2.0)};
+    const auto read = [&](WzDbDimension* pDim) {
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setFileVersion(16);
+        f.setKind(WzDbFiler::BagFiler);
+        for (const WzResBufPtr& g : groups) f.append(g);
+        f.rewind();
+        EXPECT_EQ(pDim->readDxfFieldsR12(&f), eOk);
+    };
+    const WzSmartPtr<WzDbArcDimension> pArc = resident<WzDbArcDimension>();
+    rec(pArc.get())->m_horizontalRotation = 0.75;
+    read(pArc.get());
+    const WzSmartPtr<WzDbAlignedDimension> pAligned = resident<WzDbAlignedDimension>();
+    read(pAligned.get());
+    for (const WzDbDimension* pDim : {static_cast<const WzDbDimension*>(pArc.get()), static_cast<const WzDbDimension*>(pAligned.get())})
+    {
+        const WzDbDimensionImpl* p = rec(pDim);
+        EXPECT_TRUE(p->m_definitionPoint.isEqualTo(WzGePoint3d::kOrigin));
+        EXPECT_TRUE(p->m_textPosition.isEqualTo(WzGePoint2d(4.0, 5.0)));
+        EXPECT_EQ(p->m_elevation, 0.0);
+        EXPECT_EQ(p->m_horizontalRotation, 0.0);
+        EXPECT_EQ(p->m_textRotation, 0.5);
+        // The normal came by coordinate and is made a unit vector.
+        EXPECT_TRUE(p->m_normal.isEqualTo(WzGeVector3d::kZAxis));
+    }
+    EXPECT_EQ(rec(pArc.get())->m_blockRotation, 0.25);
+    EXPECT_EQ(rec(pAligned.get())->m_blockRotation, 0.0);
+}
+
 // The kinds' R12 groups follow the shared ones: points 2D below version 12
 // (the rotated kind always 3D), then the values; the R12 reader takes them
 // back (file filer: coordinates one by one).
@@ -413,6 +465,350 @@ TEST_F(DimensionFilingTest, R12RecordsCarryTheKindsPointsAndValues)
     ASSERT_EQ(pBack->readDxfFieldsR12(&f), eOk);
     EXPECT_TRUE(pBack->extLine1Origin().isEqualTo(WzGePoint3d(1, 2, 3)));
     EXPECT_NEAR(pBack->rotation(), 0.5, 1e-12);
+}
+
+// Each classic kind's own R12 groups through the R12 writer and reader (a
+// bag filer) at AC1009, AC1006 and AC1004: its points (2D below AC1005, the
+// rotated kind always 3D) and values come back; an aligned record's 50 is
+// read and dropped, a value that is not finite takes 0.
+TEST_F(DimensionFilingTest, EachKindsR12GroupsComeBack)
+{
+    // A bag filer gives each point whole, as the R12 writer wrote it.
+    const auto round = [&](const WzDbDimension* pFrom, WzDbDimension* pTo, int version) {
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setFileVersion(version);
+        f.setKind(WzDbFiler::BagFiler);
+        pFrom->writeDxfFieldsR12(&f);
+        f.seek(0, 0);
+        return pTo->readDxfFieldsR12(&f);
+    };
+    const WzGePoint3d p13(1, 2, 3), p14(-4, 5, -6), p15(0.5, -0.25, 2), p16(2, 3, 0.75);
+    const auto same = [](const WzGePoint3d& a, const WzGePoint3d& b, bool flat) {
+        return a.isEqualTo(flat ? WzGePoint3d(b.x, b.y, 0.0) : b, WzGeTolerance(1e-9, 1e-9));
+    };
+    for (const int version : {16, 13, 11})
+        {
+            SCOPED_TRACE(version);
+            const bool flat = version < 12;
+            {
+                const WzSmartPtr<WzDbRotatedDimension> a = resident<WzDbRotatedDimension>();
+                a->setExtLine1Origin(p13);
+                a->setExtLine2Origin(p14);
+                a->setRotation(0.5);
+                rec(a.get())->m_obliqueAngle = 0.25;
+                const WzSmartPtr<WzDbRotatedDimension> b = resident<WzDbRotatedDimension>();
+                ASSERT_EQ(round(a.get(), b.get(), version), eOk);
+                EXPECT_TRUE(same(b->extLine1Origin(), p13, false));
+                EXPECT_TRUE(same(b->extLine2Origin(), p14, false));
+                EXPECT_NEAR(b->rotation(), 0.5, 1e-12);
+                EXPECT_NEAR(b->obliqueAngle(), 0.25, 1e-12);
+            }
+            {
+                const WzSmartPtr<WzDbAlignedDimension> a = resident<WzDbAlignedDimension>();
+                a->setExtLine1Origin(p13);
+                a->setExtLine2Origin(p14);
+                rec(a.get())->m_obliqueAngle = -0.5;
+                const WzSmartPtr<WzDbAlignedDimension> b = resident<WzDbAlignedDimension>();
+                ASSERT_EQ(round(a.get(), b.get(), version), eOk);
+                EXPECT_TRUE(same(b->extLine1Origin(), p13, flat));
+                EXPECT_TRUE(same(b->extLine2Origin(), p14, flat));
+                EXPECT_NEAR(std::remainder(b->obliqueAngle() + 0.5, 2 * 3.14159265358979323846), 0.0, 1e-12);
+            }
+            {
+                const WzSmartPtr<WzDb2LineAngularDimension> a = resident<WzDb2LineAngularDimension>();
+                auto* p = kindRec<WzDb2LineAngularDimensionImpl>(a.get());
+                p->m_extLine1Origin = p13, p->m_extLine2Origin = p14, p->m_angleVertex = p15, p->m_arcPoint = p16;
+                const WzSmartPtr<WzDb2LineAngularDimension> b = resident<WzDb2LineAngularDimension>();
+                ASSERT_EQ(round(a.get(), b.get(), version), eOk);
+                const auto* q = kindRec<WzDb2LineAngularDimensionImpl>(b.get());
+                EXPECT_TRUE(same(q->m_extLine1Origin, p13, flat));
+                EXPECT_TRUE(same(q->m_extLine2Origin, p14, flat));
+                EXPECT_TRUE(same(q->m_angleVertex, p15, flat));
+                EXPECT_TRUE(same(q->m_arcPoint, p16, flat));
+            }
+            {
+                const WzSmartPtr<WzDbDiametricDimension> a = resident<WzDbDiametricDimension>();
+                auto* p = kindRec<WzDbDiametricDimensionImpl>(a.get());
+                p->m_chordPoint = p15;
+                p->m_leaderLength = 2.5;
+                const WzSmartPtr<WzDbDiametricDimension> b = resident<WzDbDiametricDimension>();
+                ASSERT_EQ(round(a.get(), b.get(), version), eOk);
+                EXPECT_TRUE(same(kindRec<WzDbDiametricDimensionImpl>(b.get())->m_chordPoint, p15, flat));
+                EXPECT_EQ(b->leaderLength(), 2.5);
+            }
+            {
+                const WzSmartPtr<WzDbOrdinateDimension> a = resident<WzDbOrdinateDimension>();
+                auto* p = kindRec<WzDbOrdinateDimensionImpl>(a.get());
+                p->m_featurePoint = p13, p->m_leaderEndPoint = p14;
+                const WzSmartPtr<WzDbOrdinateDimension> b = resident<WzDbOrdinateDimension>();
+                ASSERT_EQ(round(a.get(), b.get(), version), eOk);
+                EXPECT_TRUE(same(b->featurePoint(), p13, flat));
+                EXPECT_TRUE(same(kindRec<WzDbOrdinateDimensionImpl>(b.get())->m_leaderEndPoint, p14, flat));
+            }
+        }
+    // An aligned record's 50 is dropped; a 52 that is not finite takes 0.
+    WzDxfGroupFiler f;
+    f.setDatabase(m_pDb.get());
+    f.setFileVersion(16);
+    f.setKind(WzDbFiler::BagFiler);
+    f.append(WzResBuf::newDoubleBuffer(50, 0.75));
+    f.append(WzResBuf::newDoubleBuffer(52, std::numeric_limits<double>::quiet_NaN()));
+    f.rewind();
+    const WzSmartPtr<WzDbAlignedDimension> pAligned = resident<WzDbAlignedDimension>();
+    rec(pAligned.get())->m_obliqueAngle = 0.125;
+    ASSERT_EQ(pAligned->readDxfFieldsR12(&f), eOk);
+    EXPECT_EQ(pAligned->obliqueAngle(), 0.0);
+    EXPECT_EQ(rec(pAligned.get())->m_horizontalRotation, 0.0);
+}
+
+// A DXF filer's controller over a stream of text.
+struct DxfController : WzDbFilerController
+{
+};
+WzStreamBufPtr streamOf(const std::string& text)
+{
+    WzStreamBufPtr s(static_cast<WzStreamBuf*>(newMemoryStream().get()));
+    if (!text.empty()) s->writeBytes(text.data(), std::uint32_t(text.size()));
+    s->rewind();
+    return s;
+}
+
+// Every shared field of a rotated dimension (and its own) away from its
+// default, written and read back through DWG streams of every release and
+// kind, the copy filer, ASCII and binary DXF, R12 DXF of three releases and
+// the bag filer: what a filer carries comes back field by field, what it
+// does not keeps the default of the dimension read into.
+TEST_F(DimensionFilingTest, DimensionFieldsThroughEveryFilerKind)
+{
+    enum Loses
+    {
+        kExact = 0,
+        kDwgOnly = 1,       // block scale, DWG bit 6, oblique of the kind's DWG part
+        kCopyOnly = 2,      // the stored text size
+        kR2000 = 4,         // attachment, line spacing, measurement
+        kR2007 = 8,         // the arrow flips
+        kR2010 = 16,        // the class version
+        kR12 = 32,          // the block rotation (54) the classic kinds' R12 reader does not take
+        kFlat = 64,         // R12 before AC1005: 2D points, no 51 or 210
+        kBlock = 128,       // a copy drops the block
+        kSingleUse = 256,   // a deep clone drops the single-use flag
+        kXOrdinate = 512,   // DWG has no 64 of group 70 (the ordinate kind's own byte)
+        kOblique = 1024,    // R12 has no 52
+        kAngles = 2048,     // angles go through degrees
+    };
+    using Copy = std::function<WzResult(const WzDbDimension*, WzDbDimension*)>;
+    auto byStream = [&](WzDbFiler::Kind kind, int version) -> Copy {
+        return [=, this](const WzDbDimension* a, WzDbDimension* b) {
+            WzUInt8Array bytes;
+            common_data_test::KindDwgFiler w(kind, version, m_pDb.get());
+            w.openWrite(bytes);
+            a->writeDwgFields(&w);
+            w.closeWrite();
+            common_data_test::KindDwgFiler r(kind, version, m_pDb.get());
+            r.openRead(bytes);
+            const WzResult result = b->readDwgFields(&r);
+            // Every bit written is read again.
+            return result == eOk && r.bitsLeft() >= 8 ? eInvalidInput : result;
+        };
+    };
+    auto byCopyFiler = [&](const WzDbDimension* a, WzDbDimension* b) {
+        WzStaticRxObject<WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>> filer(nullptr, m_pDb.get());
+        a->writeDwgFields(&filer);
+        filer.seek(0, 0);
+        return b->readDwgFields(&filer);
+    };
+    auto byDxf = [&](bool binary, int version) -> Copy {
+        return [=, this](const WzDbDimension* a, WzDbDimension* b) {
+            auto copy = [&](auto& out, auto& in) {
+                WzStaticRxObject<DxfController> controller;
+                controller.setStream(streamOf("").get());
+                controller.setVersion(version, 0);
+                controller.setDatabase(m_pDb.get());
+                out.setController(&controller);
+                if (version <= 16)
+                    a->writeDxfFieldsR12(&out);
+                else
+                    a->writeDxfFields(&out);
+                out.writeInt16(0, 0);
+                WzStreamBuf* s = controller.stream();
+                std::string text(std::size_t(s->size()), '\0');
+                s->rewind();
+                if (!text.empty()) s->readBytes(text.data(), std::uint32_t(text.size()));
+                WzStaticRxObject<DxfController> back;
+                back.setStream(streamOf(text).get());
+                back.setVersion(version, 0);
+                back.setDatabase(m_pDb.get());
+                in.setController(&back);
+                return b->readDxf(&in);
+            };
+            if (binary)
+            {
+                WzStaticRxObject<WzDbBinaryDxfFilerImpl> out, in;
+                return copy(out, in);
+            }
+            WzStaticRxObject<WzDbAsciiDxfFilerImpl> out, in;
+            return copy(out, in);
+        };
+    };
+    auto byBag = [&](int version) -> Copy {
+        return [=, this](const WzDbDimension* a, WzDbDimension* b) {
+            WzDxfGroupFiler f;
+            f.setDatabase(m_pDb.get());
+            f.setFileVersion(version);
+            f.setKind(WzDbFiler::BagFiler);
+            if (version <= 16)
+                a->writeDxfFieldsR12(&f);
+            else
+                a->writeDxfFields(&f);
+            f.seek(0, 0);
+            return version <= 16 ? b->readDxfFieldsR12(&f) : b->readDxfFields(&f);
+        };
+    };
+    struct Case
+    {
+        const char* name;
+        Copy copy;
+        int loses;
+    };
+    const int dxf = kDwgOnly | kCopyOnly | kAngles;
+    const int r12 = dxf | kR2000 | kR2007 | kR2010 | kR12;
+    const Case cases[] = {
+        {"R13 file stream", byStream(WzDbFiler::FileFiler, 19), kCopyOnly | kR2000 | kR2007 | kR2010 | kXOrdinate},
+        {"R14 file stream", byStream(WzDbFiler::FileFiler, 21), kCopyOnly | kR2000 | kR2007 | kR2010 | kXOrdinate},
+        {"2000 file stream", byStream(WzDbFiler::FileFiler, 23), kCopyOnly | kR2007 | kR2010 | kXOrdinate},
+        {"2004 file stream", byStream(WzDbFiler::FileFiler, 25), kCopyOnly | kR2007 | kR2010 | kXOrdinate},
+        {"2007 file stream", byStream(WzDbFiler::FileFiler, 27), kCopyOnly | kR2010 | kXOrdinate},
+        {"2010 file stream", byStream(WzDbFiler::FileFiler, 29), kCopyOnly | kXOrdinate},
+        {"2018 file stream", byStream(WzDbFiler::FileFiler, 33), kCopyOnly | kXOrdinate},
+        {"copy-kind stream", byStream(WzDbFiler::CopyFiler, 33), kBlock | kXOrdinate},
+        {"undo-kind stream", byStream(WzDbFiler::UndoFiler, 23), kCopyOnly | kR2007 | kR2010 | kXOrdinate},
+        {"id-kind stream", byStream(WzDbFiler::IdFiler, 33), kCopyOnly | kXOrdinate},
+        {"page-kind stream", byStream(WzDbFiler::PageFiler, 21), kCopyOnly | kR2000 | kR2007 | kR2010 | kXOrdinate},
+        {"deep-clone stream", byStream(WzDbFiler::DeepCloneFiler, 33), kCopyOnly | kSingleUse | kXOrdinate},
+        {"copy filer", byCopyFiler, kBlock | kXOrdinate},
+        {"ASCII DXF 2000", byDxf(false, 23), dxf | kR2007 | kR2010},
+        {"ASCII DXF 2018", byDxf(false, 33), dxf},
+        {"binary DXF 2018", byDxf(true, 33), dxf},
+        {"R12 DXF AC1009", byDxf(false, 16), r12},
+        {"R12 DXF AC1006", byDxf(false, 13), r12},
+        {"R12 DXF AC1004", byDxf(false, 11), r12 | kFlat},
+        {"bag filer", byBag(33), dxf & ~kAngles},
+        {"R12 bag filer", byBag(16), r12 & ~kAngles},
+    };
+    const WzSmartPtr<WzDbRotatedDimension> pFrom = resident<WzDbRotatedDimension>();
+    WzDbRotatedDimensionImpl* a = kindRec<WzDbRotatedDimensionImpl>(pFrom.get());
+    a->m_normal = WzGeVector3d(0.0, 0.6, 0.8);
+    a->m_textPosition = WzGePoint2d(-3.25, 7.5);
+    a->m_elevation = 0.125;
+    a->m_dimensionText = WzString(u"<> mm");
+    a->m_textRotation = 0.3;
+    a->m_horizontalRotation = -0.2;
+    a->m_blockScale[0] = 2.0, a->m_blockScale[1] = 3.0, a->m_blockScale[2] = 4.0;
+    a->m_blockRotation = 1.1;
+    a->m_textAttachment = 7;
+    a->m_textLineSpacingStyle = 2;
+    a->m_textLineSpacingFactor = 1.5;
+    a->m_measurement = 12.75;
+    a->m_flipArrow1 = true;
+    a->m_flipArrow2 = true;
+    a->m_userDefinedTextPosition = true;
+    a->m_singleUseBlock = true;
+    a->m_dwgFlag64 = true;
+    a->m_xTypeOrdinate = true;
+    a->m_blockPosition = WzGePoint2d(5.0, -6.0);
+    a->m_dimStyleId = m_pDb->firstDimStyleId();
+    {
+        const WzRxObjectPtr pNew = wzDbClassDesc(WzDbClass::AcDbBlockTableRecord)->createObject();
+        const WzSmartPtr<WzDbBlockTableRecord> pBlock = checkedCast<WzDbBlockTableRecord>(pNew.get());
+        pBlock->setName(WzString(u"*D"));
+        WzDbObjectPtr pTable = m_pDb->blockTableId().openOrThrow(WzDb::kForWrite);
+        a->m_dimBlockId = checkedCast<WzDbBlockTable>(pTable.get())->add(pBlock.get());
+    }
+    a->m_storedTextWidth = 8.5;
+    a->m_storedTextHeight = 2.25;
+    a->m_classVersion = 3;
+    a->m_extLine1Origin = WzGePoint3d(1, 2, 3);
+    a->m_extLine2Origin = WzGePoint3d(-4, 5, -6);
+    a->m_definitionPoint = WzGePoint3d(7, -8, 9);
+    a->m_obliqueAngle = 0.4;
+    a->m_rotation = -0.9;
+    const WzSmartPtr<WzDbRotatedDimension> pDefaults = resident<WzDbRotatedDimension>();
+    const WzDbRotatedDimensionImpl* d = kindRec<WzDbRotatedDimensionImpl>(pDefaults.get());
+    const auto near = [](const auto& p, const auto& q) { return p.isEqualTo(q, WzGeTolerance(1e-9, 1e-9)); };
+    const auto angle = [](double x, double y) { return std::fabs(std::remainder(x - y, 2.0 * 3.14159265358979323846)); };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const WzSmartPtr<WzDbRotatedDimension> pTo = resident<WzDbRotatedDimension>();
+        WzResult result = eNotImplemented;
+        ASSERT_EQ(wztest::thrownCode([&] { result = c.copy(pFrom.get(), pTo.get()); }), 0);
+        ASSERT_EQ(result, eOk);
+        const WzDbRotatedDimensionImpl* b = kindRec<WzDbRotatedDimensionImpl>(pTo.get());
+        const auto from = [&](int lost) { return (c.loses & lost) ? d : a; };
+        const double tol = (c.loses & kAngles) ? 1e-12 : 0.0;
+        const bool flat = (c.loses & kFlat) != 0;
+        EXPECT_TRUE(near(b->m_normal, from(kFlat)->m_normal));
+        EXPECT_TRUE(near(b->m_textPosition, a->m_textPosition));
+        EXPECT_EQ(b->m_elevation, flat ? 0.0 : a->m_elevation);
+        EXPECT_EQ(b->m_dimensionText, a->m_dimensionText);
+        EXPECT_LE(angle(b->m_textRotation, a->m_textRotation), tol);
+        EXPECT_LE(angle(b->m_horizontalRotation, from(kFlat)->m_horizontalRotation), tol);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(b->m_blockScale[i], from(kDwgOnly)->m_blockScale[i]);
+        // The classic kinds' R12 reader hands 54 to the common groups.
+        EXPECT_LE(angle(b->m_blockRotation, from(kR12)->m_blockRotation), tol);
+        EXPECT_EQ(b->m_textAttachment, from(kR2000)->m_textAttachment);
+        EXPECT_EQ(b->m_textLineSpacingStyle, from(kR2000)->m_textLineSpacingStyle);
+        EXPECT_EQ(b->m_textLineSpacingFactor, from(kR2000)->m_textLineSpacingFactor);
+        EXPECT_EQ(b->m_measurement, from(kR2000)->m_measurement);
+        EXPECT_EQ(b->m_flipArrow1, from(kR2007)->m_flipArrow1);
+        EXPECT_EQ(b->m_flipArrow2, from(kR2007)->m_flipArrow2);
+        EXPECT_EQ(b->m_classVersion, from(kR2010)->m_classVersion);
+        EXPECT_EQ(b->m_userDefinedTextPosition, a->m_userDefinedTextPosition);
+        EXPECT_EQ(b->m_singleUseBlock, !(c.loses & kSingleUse));
+        EXPECT_EQ(b->m_dwgFlag64, from(kDwgOnly)->m_dwgFlag64);
+        EXPECT_EQ(b->m_xTypeOrdinate, from(kXOrdinate)->m_xTypeOrdinate);
+        EXPECT_TRUE(near(b->m_blockPosition, a->m_blockPosition));
+        EXPECT_EQ(b->m_dimStyleId, a->m_dimStyleId);
+        EXPECT_EQ(b->m_dimBlockId, (c.loses & kBlock) ? WzDbObjectId() : a->m_dimBlockId);
+        EXPECT_EQ(b->m_storedTextWidth, from(kCopyOnly)->m_storedTextWidth);
+        EXPECT_EQ(b->m_storedTextHeight, from(kCopyOnly)->m_storedTextHeight);
+        EXPECT_LE(angle(b->m_obliqueAngle, from(kOblique)->m_obliqueAngle), tol);
+        // The kind's own part.
+        const WzGePoint3d definition = a->m_definitionPoint;
+        EXPECT_TRUE(near(b->m_definitionPoint, flat ? WzGePoint3d(definition.x, definition.y, 0.0) : definition));
+        EXPECT_TRUE(near(b->m_extLine1Origin, a->m_extLine1Origin));
+        EXPECT_TRUE(near(b->m_extLine2Origin, a->m_extLine2Origin));
+        EXPECT_LE(angle(b->m_rotation, a->m_rotation), tol);
+    }
+    // A 2-line angular dimension in a tilted plane: its arc point, kept in
+    // world coordinates and filed in the plane's, comes back through every
+    // filer (R12 before AC1005 has no plane: left out).
+    const WzSmartPtr<WzDb2LineAngularDimension> pTwoLine = resident<WzDb2LineAngularDimension>();
+    auto* t = kindRec<WzDb2LineAngularDimensionImpl>(pTwoLine.get());
+    t->m_normal = WzGeVector3d(0.0, 0.6, 0.8);
+    t->m_elevation = -1.5;
+    t->m_extLine1Origin = WzGePoint3d(1, 2, 3);
+    t->m_extLine2Origin = WzGePoint3d(-4, 5, -6);
+    t->m_angleVertex = WzGePoint3d(0.5, -0.25, 2);
+    t->m_definitionPoint = WzGePoint3d(7, -8, 9);
+    // A point of the plane at the elevation, so that DWG's x and y keep it.
+    t->m_arcPoint = WzGePoint3d(2.0, -1.5 * 0.6 + 0.8 * 1.25, -1.5 * 0.8 - 0.6 * 1.25);
+    for (const Case& c : cases)
+    {
+        if (c.loses & kFlat) continue;
+        SCOPED_TRACE(c.name);
+        const WzSmartPtr<WzDb2LineAngularDimension> pTo = resident<WzDb2LineAngularDimension>();
+        WzResult result = eNotImplemented;
+        ASSERT_EQ(wztest::thrownCode([&] { result = c.copy(pTwoLine.get(), pTo.get()); }), 0);
+        ASSERT_EQ(result, eOk);
+        const auto* b = kindRec<WzDb2LineAngularDimensionImpl>(pTo.get());
+        EXPECT_TRUE(near(b->m_arcPoint, t->m_arcPoint)) << b->m_arcPoint.x << " " << b->m_arcPoint.y << " " << b->m_arcPoint.z;
+        EXPECT_TRUE(near(b->m_extLine1Origin, t->m_extLine1Origin));
+        EXPECT_TRUE(near(b->m_extLine2Origin, t->m_extLine2Origin));
+        EXPECT_TRUE(near(b->m_angleVertex, t->m_angleVertex));
+        EXPECT_TRUE(near(b->m_definitionPoint, t->m_definitionPoint));
+    }
 }
 
 // A drawing written for one test into a folder of its own, removed again

@@ -8,6 +8,7 @@
 
 #include "../ObjectModelFixture.h"
 #include "database/filing/WzDwgStream.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/filing/WzProxyClass.h"
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/proxies/WzDbProxyEntityImpl.h"
@@ -178,6 +179,146 @@ TEST_F(ProxyDwgFilingTest, InMemoryFilersCarryTheWholeProxy)
     ProxyTestFiler r(33, WzDbFiler::CopyFiler, m_pDb.get());
     r.openRead(bytes);
     EXPECT_THROW(back->readDwgFields(&r), WzError);
+}
+
+// A proxy object and a proxy entity, every part of the proxy's state set,
+// through every in-memory filer kind at releases on both sides of the 2018
+// change of the version fields: each comes back field by field.
+TEST_F(ProxyDwgFilingTest, ProxyFieldsThroughEveryFilerKind)
+{
+    const WzRxClassPtr pClass = proxyClassNamed(u"EveryKind", 0x81, false);
+    m_pDb->drawingClasses().appendUnindexed(WzString(u"EveryKind"), pClass.get());
+    const auto fill = [&](WzDbProxyData& data) {
+        data.m_pClass = pClass;
+        data.m_bWrapper = true;
+        data.m_fileVersion = 27;
+        data.m_maintenance = 9;
+        data.m_bDxfData = true;
+        for (std::uint8_t b : {0xDE, 0xAD, 0xBE, 0x01}) data.m_data.bytes().append(b);
+        data.m_data.setBitCount(27);
+        for (std::uint8_t b : {0x42, 0x43}) data.m_strings.bytes().append(b);
+        data.m_strings.setBitCount(13);
+        for (int kind = 0; kind < 4; ++kind)
+        {
+            WzDbProxyReference r;
+            r.m_type = WzDb::ReferenceType(3 - kind);
+            r.m_id = kind == 2 ? WzDbObjectId() : m_pDb->getObjectId(true, WzDbHandle(0x50 + kind));
+            data.m_references.append(r);
+        }
+    };
+    WzDbProxyObjectPtr pObject = WzDbProxyObject::createObject();
+    fill(pObject->proxyData());
+    WzDbProxyEntityPtr pEntity = WzDbProxyEntity::createObject();
+    fill(pEntity->proxyData());
+    struct Case
+    {
+        WzDbFiler::Kind kind;
+        int version;
+    };
+    const Case cases[] = {{WzDbFiler::CopyFiler, 21},       {WzDbFiler::CopyFiler, 33},
+                          {WzDbFiler::UndoFiler, 23},       {WzDbFiler::UndoFiler, 33},
+                          {WzDbFiler::IdFiler, 27},         {WzDbFiler::PageFiler, 25},
+                          {WzDbFiler::DeepCloneFiler, 31},  {WzDbFiler::WblockCloneFiler, 19}};
+    for (const Case& c : cases)
+        for (const bool entity : {false, true})
+        {
+            SCOPED_TRACE(::testing::Message() << c.kind << " " << c.version << (entity ? " entity" : " object"));
+            const WzDbObject* pFrom = entity ? static_cast<const WzDbObject*>(pEntity.get()) : pObject.get();
+            WzUInt8Array bytes;
+            ProxyTestFiler w(c.version, c.kind, m_pDb.get());
+            w.openWrite(bytes);
+            pFrom->writeDwgFields(&w);
+            w.closeWrite();
+            WzDbProxyObjectPtr backObject = WzDbProxyObject::createObject();
+            WzDbProxyEntityPtr backEntity = WzDbProxyEntity::createObject();
+            WzDbObject* pTo = entity ? static_cast<WzDbObject*>(backEntity.get()) : backObject.get();
+            ProxyTestFiler r(c.version, c.kind, m_pDb.get());
+            r.openRead(bytes);
+            ASSERT_EQ(pTo->readDwgFields(&r), eOk);
+            EXPECT_LT(r.bitsLeft(), 8u);
+            const WzDbProxyData& a = entity ? pEntity->proxyData() : pObject->proxyData();
+            const WzDbProxyData& b = entity ? backEntity->proxyData() : backObject->proxyData();
+            EXPECT_EQ(b.m_pClass.get(), pClass.get());
+            EXPECT_EQ(b.m_bWrapper, a.m_bWrapper);
+            EXPECT_EQ(b.m_bDxfData, a.m_bDxfData);
+            EXPECT_EQ(b.m_fileVersion, a.m_fileVersion);
+            EXPECT_EQ(b.m_maintenance, a.m_maintenance);
+            EXPECT_EQ(b.m_data.bitCount(), a.m_data.bitCount());
+            EXPECT_TRUE(b.m_data.bytes() == a.m_data.bytes());
+            EXPECT_EQ(b.m_strings.bitCount(), a.m_strings.bitCount());
+            EXPECT_TRUE(b.m_strings.bytes() == a.m_strings.bytes());
+            ASSERT_EQ(b.m_references.length(), a.m_references.length());
+            for (std::uint32_t k = 0; k < a.m_references.length(); ++k)
+            {
+                EXPECT_EQ(b.m_references[k].m_type, a.m_references[k].m_type);
+                EXPECT_EQ(b.m_references[k].m_id, a.m_references[k].m_id);
+            }
+        }
+}
+
+// A proxy object's record through DXF group filers of file and bag kind at
+// the releases that change its groups (95 from 2000, the string bits apart
+// from 2007, 64-bit sizes from 2010, 71 and 97 from 2018): class, versions,
+// data and string bits and references come back.
+TEST_F(ProxyDwgFilingTest, ProxyDxfFieldsThroughEveryFilerKind)
+{
+    const WzRxClassPtr pClass = proxyClassNamed(u"ByDxf", 0x81, false);
+    m_pDb->drawingClasses().putAt(WzString(u"ByDxf"), pClass.get());
+    struct Case
+    {
+        WzDbFiler::Kind kind;
+        int version;
+        int dataVersion;
+        bool strings;
+    };
+    const Case cases[] = {{WzDbFiler::FileFiler, 23, 21, false}, {WzDbFiler::FileFiler, 27, 27, true},
+                          {WzDbFiler::FileFiler, 29, 29, true},  {WzDbFiler::FileFiler, 33, 33, true},
+                          {WzDbFiler::BagFiler, 25, 23, false},  {WzDbFiler::BagFiler, 33, 31, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.kind << " " << c.version);
+        WzDbProxyObjectPtr p = WzDbProxyObject::createObject();
+        WzDbProxyData& data = p->proxyData();
+        data.m_pClass = pClass;
+        data.m_fileVersion = c.dataVersion;
+        data.m_maintenance = 4;
+        for (std::uint8_t b : {0x12, 0x34, 0x56, 0x78, 0x9A}) data.m_data.bytes().append(b);
+        data.m_data.setBitCount(37);
+        if (c.strings)
+        {
+            for (std::uint8_t b : {0x42, 0x43}) data.m_strings.bytes().append(b);
+            data.m_strings.setBitCount(16);
+        }
+        for (int kind = 0; kind < 4; ++kind)
+        {
+            WzDbProxyReference r;
+            r.m_type = WzDb::ReferenceType(kind);
+            r.m_id = m_pDb->getObjectId(true, WzDbHandle(0x60 + kind));
+            data.m_references.append(r);
+        }
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setFileVersion(c.version);
+        f.setKind(c.kind);
+        p->writeDxfFields(&f);
+        f.seek(0, 0);
+        WzDbProxyObjectPtr back = WzDbProxyObject::createObject();
+        ASSERT_EQ(back->readDxfFields(&f), eOk);
+        const WzDbProxyData& b = back->proxyData();
+        EXPECT_EQ(b.m_pClass.get(), pClass.get());
+        EXPECT_FALSE(b.m_bDxfData);
+        EXPECT_EQ(b.m_fileVersion, c.dataVersion);
+        EXPECT_EQ(b.m_maintenance, 4);
+        EXPECT_EQ(b.m_data.bitCount(), 37u);
+        EXPECT_TRUE(b.m_data.bytes() == data.m_data.bytes());
+        EXPECT_EQ(b.m_strings.bitCount(), c.strings ? 16u : 0u);
+        ASSERT_EQ(b.m_references.length(), 4u);
+        for (std::uint32_t k = 0; k < 4; ++k)
+        {
+            EXPECT_EQ(b.m_references[k].m_type, data.m_references[k].m_type);
+            EXPECT_EQ(b.m_references[k].m_id, data.m_references[k].m_id);
+        }
+    }
 }
 
 TEST_F(ProxyDwgFilingTest, StoredProxyHeadersByFileVersion)

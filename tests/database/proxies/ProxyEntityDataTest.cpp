@@ -9,6 +9,7 @@
 #include "database/curves/WzDb2dPolyline.h"
 #include "database/curves/WzDbPolylinesImpl.h"
 #include "database/curves/WzEntityContainer.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/proxies/WzDbProxyEntity.h"
@@ -16,6 +17,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/text/WzDbArcAlignedText.h"
 
+#include <cmath>
 #include <limits>
 
 namespace proxy_entity_data_test
@@ -152,6 +154,80 @@ TEST_F(ProxyEntityDataTest, MatrixFilesAsSixteenDoublesAndDxfAnglesFromFifty)
     ASSERT_EQ(pDwg->readDwgFields(&r), eOk);
     for (unsigned i = 0; i < 4; ++i)
         for (unsigned c = 0; c < 4; ++c) EXPECT_EQ(pDwg->transform()(i, c), m(i, c));
+}
+
+// The transform through DWG streams of every kind at several releases and
+// through group filers of file and bag kind: the record is the object's data
+// and the sixteen bit doubles row by row (the DXF groups 41 to 56, angles
+// from 50), and every entry comes back.
+TEST_F(ProxyEntityDataTest, ProxyEntityDataFieldsThroughEveryFilerKind)
+{
+    WzGeMatrix3d m;
+    for (unsigned r = 0; r < 4; ++r)
+        for (unsigned c = 0; c < 4; ++c) m(r, c) = -2.5 + r * 0.625 + c * 1.75;
+    m(1, 3) = -1e300;
+    WzDbProxyEntityDataPtr pData = WzDbProxyEntityData::createObject();
+    m_pDb->addObject(pData.get());
+    pData->setTransform(m);
+    struct Stream
+    {
+        WzDbFiler::Kind kind;
+        int version;
+    };
+    for (const Stream& c : {Stream{WzDbFiler::FileFiler, 21}, Stream{WzDbFiler::FileFiler, 33},
+                            Stream{WzDbFiler::CopyFiler, 23}, Stream{WzDbFiler::UndoFiler, 27},
+                            Stream{WzDbFiler::IdFiler, 31}, Stream{WzDbFiler::PageFiler, 25},
+                            Stream{WzDbFiler::DeepCloneFiler, 33}})
+    {
+        SCOPED_TRACE(::testing::Message() << c.kind << " " << c.version);
+        WzUInt8Array bytes, expected;
+        {
+            common_data_test::KindDwgFiler w(c.kind, c.version, m_pDb.get());
+            w.openWrite(bytes);
+            pData->writeDwgFields(&w);
+            w.closeWrite();
+            common_data_test::KindDwgFiler e(c.kind, c.version, m_pDb.get());
+            e.openWrite(expected);
+            pData->WzDbObject::writeDwgFields(&e);
+            for (unsigned r = 0; r < 4; ++r)
+                for (unsigned k = 0; k < 4; ++k) e.writeDouble(m(r, k));
+            e.closeWrite();
+        }
+        EXPECT_TRUE(bytes == expected);
+        WzDbProxyEntityDataPtr pBack = WzDbProxyEntityData::createObject();
+        m_pDb->addObject(pBack.get());
+        common_data_test::KindDwgFiler r(c.kind, c.version, m_pDb.get());
+        r.openRead(bytes);
+        ASSERT_EQ(pBack->readDwgFields(&r), eOk);
+        for (unsigned i = 0; i < 4; ++i)
+            for (unsigned k = 0; k < 4; ++k) EXPECT_EQ(pBack->transform()(i, k), m(i, k)) << i << k;
+    }
+    for (const WzDbFiler::Kind kind : {WzDbFiler::FileFiler, WzDbFiler::BagFiler})
+    {
+        SCOPED_TRACE(kind);
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setFileVersion(33);
+        f.setKind(kind);
+        pData->writeDxfFields(&f);
+        int code = 41;
+        bool inData = false;
+        for (const WzResBufPtr& g : f.groups())
+        {
+            if (g->typeCode() == 100 && g->stringValue() == WzString(u"AcDbProxyEntityData"))
+                inData = true;
+            else if (inData)
+                EXPECT_EQ(g->typeCode(), code++);
+        }
+        EXPECT_EQ(code, 57);
+        f.seek(0, 0);
+        WzDbProxyEntityDataPtr pBack = WzDbProxyEntityData::createObject();
+        m_pDb->addObject(pBack.get());
+        ASSERT_EQ(pBack->readDxfFields(&f), eOk);
+        for (unsigned i = 0; i < 4; ++i)
+            for (unsigned k = 0; k < 4; ++k)
+                EXPECT_NEAR(pBack->transform()(i, k), m(i, k), 1e-12 * std::fabs(m(i, k))) << i << k;
+    }
 }
 
 // A record cut short reads as damaged; the matrix read so far does not
