@@ -545,6 +545,95 @@ TEST_F(CommonDataTest, ReactorArraysByFilerKind)
     EXPECT_EQ(thrownCode([&] { r.readSoftPointerIdArray(ids, true); }), eObjectImproperlyRead);
 }
 
+// The common object data (owner, reactors, extension dictionary, the stored-
+// file flag and an undo record's state) through DWG streams of every kind and
+// of the releases where the form changes, and DXF group filers of file and
+// bag kind: read back, field by field, as far as each filer carries it.
+TEST_F(CommonDataTest, ObjectBaseFieldsThroughEveryFilerKind)
+{
+    struct Case
+    {
+        const char* name;
+        bool dwg;
+        WzDbFiler::Kind kind;
+        int version;
+    };
+    const Case cases[] = {
+        {"R14 file stream", true, WzDbFiler::FileFiler, 21},
+        {"2004 file stream", true, WzDbFiler::FileFiler, 25},
+        {"2013 file stream", true, WzDbFiler::FileFiler, 31},
+        {"2018 file stream", true, WzDbFiler::FileFiler, 33},
+        {"copy-kind stream", true, WzDbFiler::CopyFiler, 33},
+        {"undo-kind stream", true, WzDbFiler::UndoFiler, 33},
+        {"page-kind stream", true, WzDbFiler::PageFiler, 21},
+        {"deep-clone stream", true, WzDbFiler::DeepCloneFiler, 33},
+        {"wblock-clone stream", true, WzDbFiler::WblockCloneFiler, 33},
+        {"id-filer stream", true, WzDbFiler::IdFiler, 33},
+        {"2018 DXF groups", false, WzDbFiler::FileFiler, 33},
+        {"bag groups", false, WzDbFiler::BagFiler, 33},
+    };
+    auto idText = [](const WzDbObjectId& id) {
+        return id.isNull() ? std::string("null") : std::to_string(id.handleRef().value());
+    };
+    const WzDbObjectId reactorA = addClosed(), reactorB = addClosed();
+    auto state = [&](const WzDbObject* p, const Case& c) {
+        const WzDbObjectImpl* q = WzDbObjectImpl::getImpl(p);
+        std::string s = c.kind == WzDbFiler::CopyFiler ? "-" : idText(p->ownerId());
+        for (const WzDbObjectId& id : q->m_persistentReactors) s += "," + idText(id);
+        s += "," + idText(q->m_extDictId);
+        // The stored-file flag goes by release, for every kind.
+        s += c.dwg && c.version >= 31
+                 ? std::to_string(q->isSet(WzDbObjectImpl::kStoredFileFlag))
+                 : std::string("-");
+        s += c.kind == WzDbFiler::UndoFiler ? std::to_string(q->isSet(WzDbObjectImpl::kAppendUndo)) : std::string("-");
+        return s;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzDbEntityPtr src = newEntity(m_otherOwner);
+        // The file streams put the ids after their count, which this one
+        // stream cannot (ReactorArraysByFilerKind covers them).
+        if (!c.dwg || c.kind != WzDbFiler::FileFiler)
+        {
+            src->addPersistentReactor(reactorA);
+            src->addPersistentReactor(reactorB);
+        }
+        WzDbObjectImpl* pSrc = WzDbObjectImpl::getImpl(src.get());
+        pSrc->m_extDictId = addClosed();  // any object stands for the dictionary
+        pSrc->setFlags(WzDbObjectImpl::kStoredFileFlag | WzDbObjectImpl::kAppendUndo);
+
+        WzDbEntityPtr dst = newEntity(m_pDb->impl()->m_modelSpaceId);
+        WzResult result = eOk;
+        if (c.dwg)
+        {
+            WzUInt8Array bytes;
+            KindDwgFiler w(c.kind, c.version, m_pDb.get());
+            w.openWrite(bytes);
+            src->WzDbObject::writeDwgFields(&w);
+            w.closeWrite();
+            KindDwgFiler r(c.kind, c.version, m_pDb.get());
+            r.openRead(bytes);
+            result = dst->WzDbObject::readDwgFields(&r);
+            EXPECT_LT(r.bitsLeft(), 8u);
+        }
+        else
+        {
+            WzDxfGroupFiler f;
+            f.setDatabase(m_pDb.get());
+            f.setKind(c.kind);
+            f.setFileVersion(c.version);
+            src->WzDbObject::writeDxfFields(&f);
+            ASSERT_FALSE(f.codes().isEmpty());
+            EXPECT_EQ(f.codes()[0], 5);  // the handle first
+            f.rewind();
+            result = dst->WzDbObject::readDxfFields(&f);
+        }
+        EXPECT_EQ(result, eOk);
+        EXPECT_EQ(state(dst.get(), c), state(src.get(), c));
+    }
+}
+
 // --- DXF ----------------------------------------------------------------------------------
 
 TEST_F(CommonDataTest, DxfGroupsOfTheCommonEntityData)
